@@ -1,0 +1,35 @@
+# Helpers shared by every folder's CMakeLists.txt.
+#
+#   corvix_library(<folder-name> SOURCES ... [LIBS ...])
+#       static library corvix_<folder-name> (slashes become underscores),
+#       include root is the source tree, links Qt and the given libraries.
+#   corvix_test(<name> SOURCES ... [LIBS ...])
+#       one GoogleTest executable registered with CTest, with the shared
+#       test main and tests/support.
+
+find_package(GTest REQUIRED)
+add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+
+function(corvix_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  string(REPLACE "/" "_" target "corvix_${name}")
+  add_library(${target} STATIC ${ARG_SOURCES})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${ARG_LIBS}
+    Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::Sql Qt6::SerialPort Qt6::Xml)
+  if(NOT name STREQUAL "platform")
+    target_precompile_headers(${target} REUSE_FROM corvix_platform)
+  endif()
+  set_property(GLOBAL APPEND PROPERTY CORVIX_LIBRARIES ${target})
+endfunction()
+
+function(corvix_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE corvix_testsupport ${ARG_LIBS} GTest::gtest)
+  target_precompile_headers(${name} REUSE_FROM corvix_testsupport)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CORVIX_TEST_BINARY_DIR=${PROJECT_BINARY_DIR}"
+    TIMEOUT 600)
+endfunction()

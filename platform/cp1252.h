@@ -1,0 +1,19 @@
+#pragma once
+// Windows-1252 single-byte text, as the tills and every record file store it.
+// All 256 bytes map to a code point and back (the five bytes the code page
+// leaves undefined map to the C1 control of the same value).
+
+#include <QByteArray>
+#include <QString>
+
+namespace platform {
+
+QString fromCp1252(const QByteArray& bytes);
+QString fromCp1252(const char* data, qsizetype len);
+// Characters outside the code page become '?'.
+QByteArray toCp1252(const QString& text);
+char32_t cp1252ToUnicode(unsigned char b);
+// Answers -1 for characters outside the code page.
+int unicodeToCp1252(char32_t c);
+
+} // namespace platform

@@ -1,0 +1,142 @@
+#include "platform/files.h"
+
+#include <cerrno>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <atomic>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace platform {
+
+namespace {
+FileLayer& realLayer() {
+    static FileLayer layer;
+    return layer;
+}
+std::atomic<FileLayer*> current{nullptr};
+QByteArray native(const QString& p) { return QFile::encodeName(p); }
+} // namespace
+
+FileLayer& files() {
+    FileLayer* l = current.load();
+    return l ? *l : realLayer();
+}
+
+ScopedFileLayer::ScopedFileLayer(FileLayer* layer) : previous_(current.exchange(layer)) {}
+ScopedFileLayer::~ScopedFileLayer() { current.store(previous_); }
+
+int FileLayer::open(const QString& path, int flags, ShareMode share, int perm) {
+    int fd;
+    do fd = ::open(native(path).constData(), flags | O_CLOEXEC, perm);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) return -1;
+    int lock = 0;
+    const bool writing = (flags & O_ACCMODE) != O_RDONLY;
+    switch (share) {
+    case ShareMode::Exclusive: lock = LOCK_EX; break;
+    case ShareMode::DenyWrite: lock = writing ? LOCK_EX : LOCK_SH; break;
+    case ShareMode::DenyNone: lock = 0; break;
+    }
+    if (lock && ::flock(fd, lock | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+qint64 FileLayer::read(int fd, void* buf, qint64 len) {
+    ssize_t n;
+    do n = ::read(fd, buf, size_t(len));
+    while (n < 0 && errno == EINTR);
+    return n;
+}
+
+qint64 FileLayer::write(int fd, const void* buf, qint64 len) {
+    ssize_t n;
+    do n = ::write(fd, buf, size_t(len));
+    while (n < 0 && errno == EINTR);
+    return n;
+}
+
+qint64 FileLayer::seek(int fd, qint64 offset, int whence) { return ::lseek(fd, offset, whence); }
+
+qint64 FileLayer::size(int fd) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return -1;
+    return st.st_size;
+}
+
+bool FileLayer::truncate(int fd, qint64 length) { return ::ftruncate(fd, length) == 0; }
+bool FileLayer::sync(int fd) { return ::fsync(fd) == 0; }
+int FileLayer::close(int fd) { return ::close(fd); }
+
+bool FileLayer::rename(const QString& from, const QString& to) {
+    return ::rename(native(from).constData(), native(to).constData()) == 0;
+}
+
+bool FileLayer::remove(const QString& path) { return ::unlink(native(path).constData()) == 0; }
+
+bool FileLayer::exists(const QString& path) { return ::access(native(path).constData(), F_OK) == 0; }
+
+bool FileLayer::syncFolder(const QString& folder) {
+    int fd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool readExact(int fd, void* buf, qint64 len) {
+    auto* p = static_cast<char*>(buf);
+    while (len > 0) {
+        qint64 n = files().read(fd, p, len);
+        if (n <= 0) return false;
+        p += n;
+        len -= n;
+    }
+    return true;
+}
+
+bool writeExact(int fd, const void* buf, qint64 len) {
+    auto* p = static_cast<const char*>(buf);
+    while (len > 0) {
+        qint64 n = files().write(fd, p, len);
+        if (n <= 0) return false;
+        p += n;
+        len -= n;
+    }
+    return true;
+}
+
+bool replaceFileAtomic(const QString& path, const QByteArray& data) {
+    static std::atomic<unsigned> serial{0};
+    const QString tmp = path + QStringLiteral(".%1.%2.tmp").arg(::getpid()).arg(serial++);
+    FileLayer& fl = files();
+    int fd = fl.open(tmp, O_WRONLY | O_CREAT | O_TRUNC, ShareMode::Exclusive, 0644);
+    if (fd < 0) return false;
+    bool ok = writeExact(fd, data.constData(), data.size()) && fl.sync(fd);
+    ok = (fl.close(fd) == 0) && ok;
+    if (ok) ok = fl.rename(tmp, path);
+    if (!ok) {
+        fl.remove(tmp);
+        return false;
+    }
+    fl.syncFolder(QFileInfo(path).absolutePath());
+    return true;
+}
+
+std::optional<QByteArray> readWholeFile(const QString& path) {
+    FileHandle fh(files().open(path, O_RDONLY, ShareMode::DenyNone));
+    if (!fh.valid()) return std::nullopt;
+    qint64 sz = files().size(fh.get());
+    if (sz < 0) return std::nullopt;
+    QByteArray out;
+    out.resize(sz);
+    if (sz > 0 && !readExact(fh.get(), out.data(), sz)) return std::nullopt;
+    return out;
+}
+
+} // namespace platform

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+#include "platform/clock.h"
+#include "platform/datetime.h"
+
+using namespace platform;
+
+TEST(DateTime, DateValuesAgainstKnownDays) {
+    struct Case { int y, m, d; double value; };
+    const Case cases[] = {
+        {1899, 12, 30, 0},
+        {1900, 1, 1, 2},
+        {1900, 3, 1, 61},      // 1900 is not a leap year
+        {2000, 2, 29, 36585},
+        {2021, 3, 5, 44260},
+        {1600, 1, 1, -109571},
+        {2024, 12, 31, 45657},
+    };
+    for (const Case& c : cases) {
+        TDateTime v;
+        ASSERT_TRUE(encodeDate(c.y, c.m, c.d, v)) << c.y << "-" << c.m << "-" << c.d;
+        EXPECT_EQ(v, c.value) << c.y << "-" << c.m << "-" << c.d;
+        int y, m, d;
+        decodeDate(v, y, m, d);
+        EXPECT_EQ(std::tuple(y, m, d), std::tuple(c.y, c.m, c.d));
+    }
+    EXPECT_EQ(toGridDay(QDate(1600, 1, 1)), 0);
+    EXPECT_EQ(toGridDay(QDate(1899, 12, 30)), 109571);
+    EXPECT_EQ(toGridDay(QDate(1600, 3, 1)), 60);   // 1600 is a leap year
+    EXPECT_EQ(fromGridDay(toGridDay(QDate(2026, 12, 15))), QDate(2026, 12, 15));
+}
+
+TEST(DateTime, InvalidDatesAndTimesAreRefused) {
+    TDateTime v;
+    EXPECT_FALSE(encodeDate(2023, 2, 29, v));
+    EXPECT_TRUE(encodeDate(2024, 2, 29, v));
+    EXPECT_FALSE(encodeDate(1900, 2, 29, v));
+    EXPECT_FALSE(encodeDate(2024, 13, 1, v));
+    EXPECT_FALSE(encodeTime(24, 0, 0, 0, v));
+    EXPECT_TRUE(encodeTime(23, 59, 59, 999, v));
+}
+
+TEST(DateTime, TimeFractionsRoundTrip) {
+    TDateTime t;
+    ASSERT_TRUE(encodeTime(18, 0, 0, 0, t));
+    EXPECT_DOUBLE_EQ(t, 0.75);
+    QDateTime dt(QDate(2021, 3, 5), QTime(13, 45, 30, 250));
+    EXPECT_EQ(fromDateTimeValue(toDateTimeValue(dt)), dt);
+    // Before 1899-12-30 the time part counts forward from the day.
+    QDateTime early(QDate(1899, 12, 29), QTime(6, 0));
+    EXPECT_DOUBLE_EQ(toDateTimeValue(early), -1.25);
+    EXPECT_EQ(fromDateTimeValue(-1.25), early);
+}
+
+TEST(DateTime, DayOfWeekIsSundayFirst) {
+    EXPECT_EQ(dayOfWeekSundayFirst(QDate(2026, 12, 13)), 1);  // Sunday
+    EXPECT_EQ(dayOfWeekSundayFirst(QDate(2026, 12, 19)), 7);  // Saturday
+}
+
+TEST(Clock, TickDifferencesSurviveTheWrap) {
+    EXPECT_EQ(ticksBetween(0xFFFFFF00u, 0x00000010u), 0x110u);
+    EXPECT_EQ(ticksBetween(100, 350), 250u);
+    struct Fixed : Clock { uint32_t ticks() const override { return 5; } } fixed;
+    ScopedClock scope(&fixed);
+    EXPECT_EQ(tickCount(), 5u);
+    EXPECT_EQ(ticksSince(0xFFFFFFFEu), 7u);
+}

@@ -1,0 +1,3 @@
+#pragma once
+#include "platform/pch.h"
+#include <gtest/gtest.h>
