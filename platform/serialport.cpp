@@ -1,0 +1,221 @@
+#include "platform/serialport.h"
+
+#include <mutex>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <QSerialPort>
+#include <QTimer>
+#include "platform/settings.h"
+
+namespace platform {
+
+namespace {
+
+std::mutex mapMu;
+SerialPort::ComDeviceMap customMap;
+
+QString storeDevice(int comNumber) {
+    const auto v = SettingsStore::machine().readString(QString::fromLatin1(SerialPort::ComDevicesKey),
+                                                       QStringLiteral("COM%1").arg(comNumber));
+    if (v && !v->trimmed().isEmpty()) return v->trimmed();
+    return QStringLiteral("/dev/ttyS%1").arg(comNumber - 1);
+}
+
+// How often the modem lines of a device that reports them are read while a
+// trigger is armed; a CTS change shorter than this can be missed, which the
+// detection that uses it (many changes in a row) tolerates.
+constexpr int LinePollMs = 20;
+// How often a pending output queue is looked at while someone waits for it
+// to drain.
+constexpr int DrainPollMs = 2;
+
+} // namespace
+
+QString SerialPort::deviceForComNumber(int comNumber) {
+    if (comNumber < 1 || comNumber > MaxComNumber) return {};
+    ComDeviceMap map;
+    {
+        std::lock_guard lk(mapMu);
+        map = customMap;
+    }
+    return map ? map(comNumber) : storeDevice(comNumber);
+}
+
+void SerialPort::setComDeviceMap(ComDeviceMap map) {
+    std::lock_guard lk(mapMu);
+    customMap = std::move(map);
+}
+
+SerialPort::SerialPort(QObject* parent) : QObject(parent) {
+    port_ = new QSerialPort(this);
+    drainTimer_ = new QTimer(this);
+    drainTimer_->setInterval(DrainPollMs);
+    lineTimer_ = new QTimer(this);
+    lineTimer_->setInterval(LinePollMs);
+    connect(port_, &QSerialPort::readyRead, this, [this] {
+        const int n = bytesAvailable();
+        if (n > 0) emit dataAvailable(n);
+    });
+    connect(port_, &QSerialPort::bytesWritten, this, [this] {
+        if (drainWanted_) checkDrained();
+    });
+    connect(drainTimer_, &QTimer::timeout, this, &SerialPort::checkDrained);
+    connect(lineTimer_, &QTimer::timeout, this, &SerialPort::pollModemLines);
+}
+
+SerialPort::~SerialPort() { close(); }
+
+void SerialPort::setComNumber(int comNumber) { comNumber_ = comNumber; }
+
+bool SerialPort::open() {
+    if (port_->isOpen()) return true;
+    const QString device = deviceForComNumber(comNumber_);
+    if (device.isEmpty()) {
+        errorText_ = QStringLiteral("COM%1 is not a port number").arg(comNumber_);
+        return false;
+    }
+    port_->setPortName(device);
+    if (!port_->open(QIODevice::ReadWrite)) {
+        errorText_ = port_->errorString();
+        return false;
+    }
+    errorText_.clear();
+    lastLines_ = -1;
+    applySettings();
+    port_->clear(QSerialPort::AllDirections);
+    return true;
+}
+
+void SerialPort::close() {
+    drainTimer_->stop();
+    lineTimer_->stop();
+    drainWanted_ = false;
+    triggerMask_ = 0;
+    if (port_->isOpen()) port_->close();
+}
+
+bool SerialPort::isOpen() const { return port_->isOpen(); }
+
+void SerialPort::setBaudRate(int baud) {
+    baud_ = baud;
+    if (port_->isOpen()) port_->setBaudRate(baud);
+}
+
+void SerialPort::setHwFlowOptions(unsigned options) {
+    flow_ = options;
+    if (port_->isOpen()) applySettings();
+}
+
+void SerialPort::setRts(bool on) {
+    rts_ = on;
+    if (!port_->isOpen() || (flow_ & hwfUseRTS)) return;
+    // Lines without modem signals (pseudo-terminals) refuse this; they have
+    // no RTS to drive, so the refusal changes nothing.
+    int bit = TIOCM_RTS;
+    ::ioctl(int(port_->handle()), on ? TIOCMBIS : TIOCMBIC, &bit);
+}
+
+void SerialPort::applySettings() {
+    port_->setBaudRate(baud_);
+    port_->setDataBits(QSerialPort::Data8);
+    port_->setParity(QSerialPort::NoParity);
+    port_->setStopBits(QSerialPort::OneStop);
+    port_->setFlowControl(flow_ ? QSerialPort::HardwareControl : QSerialPort::NoFlowControl);
+    setRts(rts_);
+}
+
+bool SerialPort::write(const QByteArray& bytes) {
+    if (!port_->isOpen()) return false;
+    if (port_->write(bytes) != bytes.size()) return false;
+    port_->flush();   // non-blocking: hands the device what it takes now
+    return true;
+}
+
+int SerialPort::bytesAvailable() const { return port_->isOpen() ? int(port_->bytesAvailable()) : 0; }
+
+QByteArray SerialPort::readAll() { return port_->isOpen() ? port_->readAll() : QByteArray(); }
+
+void SerialPort::flushInput() {
+    if (port_->isOpen()) port_->clear(QSerialPort::Input);
+}
+
+void SerialPort::flushOutput() {
+    if (port_->isOpen()) port_->clear(QSerialPort::Output);
+    if (drainWanted_) checkDrained();
+}
+
+int SerialPort::driverOutputQueue() const {
+    if (!port_->isOpen()) return 0;
+    int n = 0;
+    if (::ioctl(int(port_->handle()), TIOCOUTQ, &n) != 0) return 0;
+    return n;
+}
+
+bool SerialPort::outputPending() const {
+    if (!port_->isOpen()) return false;
+    return port_->bytesToWrite() > 0 || driverOutputQueue() > 0;
+}
+
+void SerialPort::notifyWhenDrained() {
+    drainWanted_ = true;
+    // Reported from the event loop even when already drained, so a caller
+    // never sees the event inside its own call.
+    drainTimer_->start();
+}
+
+void SerialPort::checkDrained() {
+    if (!drainWanted_) {
+        drainTimer_->stop();
+        return;
+    }
+    if (port_->isOpen() && port_->bytesToWrite() > 0) port_->flush();
+    if (outputPending()) {
+        if (!drainTimer_->isActive()) drainTimer_->start();
+        return;
+    }
+    drainWanted_ = false;
+    drainTimer_->stop();
+    emit outputDrained();
+}
+
+void SerialPort::armModemStatusTrigger(uint8_t mask) {
+    triggerMask_ = mask;
+    if (!port_->isOpen() || mask == 0) return;
+    int lines = 0;
+    if (::ioctl(int(port_->handle()), TIOCMGET, &lines) == 0) {
+        if (lastLines_ < 0) lastLines_ = lines;
+        lineTimer_->start();
+    }
+}
+
+void SerialPort::disarmModemStatusTrigger() {
+    triggerMask_ = 0;
+    lineTimer_->stop();
+}
+
+void SerialPort::pollModemLines() {
+    if (!port_->isOpen() || triggerMask_ == 0) {
+        lineTimer_->stop();
+        return;
+    }
+    int lines = 0;
+    if (::ioctl(int(port_->handle()), TIOCMGET, &lines) != 0) {
+        lineTimer_->stop();
+        return;
+    }
+    uint8_t changed = 0;
+    if (lastLines_ >= 0 && ((lines ^ lastLines_) & TIOCM_CTS)) changed |= mlCTSChange;
+    lastLines_ = lines;
+    if (changed) injectModemStatusChange(changed);
+}
+
+void SerialPort::injectModemStatusChange(uint8_t changedLines) {
+    const uint8_t hit = changedLines & triggerMask_;
+    if (!hit) return;
+    // A trigger fires once; its owner re-arms it when it wants the next.
+    triggerMask_ = 0;
+    lineTimer_->stop();
+    emit modemStatusChanged(hit);
+}
+
+} // namespace platform

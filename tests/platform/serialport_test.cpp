@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+#include "platform/serialport.h"
+#include "platform/settings.h"
+#include "tests/support/pty.h"
+#include "tests/support/tempfolder.h"
+#include "tests/support/waitfor.h"
+
+using platform::SerialPort;
+using testsupport::PtyPair;
+using testsupport::waitFor;
+
+namespace {
+
+// Maps COM3 to the test's pseudo-terminal for the lifetime of the object.
+struct ComMap {
+    explicit ComMap(const QString& device, int com = 3) {
+        SerialPort::setComDeviceMap([device, com](int n) { return n == com ? device : QString(); });
+    }
+    ~ComMap() { SerialPort::setComDeviceMap(nullptr); }
+};
+
+QByteArray pattern(int n) {
+    QByteArray b;
+    for (int i = 0; i < n; ++i) b.append(char(i & 0xFF));
+    return b;
+}
+
+} // namespace
+
+class SerialPortBaud : public ::testing::TestWithParam<int> {};
+
+TEST_P(SerialPortBaud, PassesBytesBothWaysAndReportsDrainedOutput) {
+    PtyPair pty;
+    ComMap map(pty.slaveName());
+    SerialPort port;
+    port.setComNumber(3);
+    port.setBaudRate(GetParam());
+    ASSERT_TRUE(port.open()) << port.errorText().toStdString();
+    EXPECT_EQ(port.baudRate(), GetParam());
+
+    const QByteArray out = pattern(300);
+    int drained = 0;
+    QObject::connect(&port, &SerialPort::outputDrained, [&] { ++drained; });
+    ASSERT_TRUE(port.write(out));
+    port.notifyWhenDrained();
+    EXPECT_EQ(pty.readExactly(out.size()), out);
+    ASSERT_TRUE(waitFor([&] { return drained == 1; }));
+    EXPECT_FALSE(port.outputPending());
+
+    QByteArray in;
+    int reported = 0;
+    QObject::connect(&port, &SerialPort::dataAvailable, [&](int n) {
+        reported += n;
+        in += port.readAll();
+    });
+    const QByteArray back = pattern(257);
+    ASSERT_TRUE(pty.write(back));
+    ASSERT_TRUE(waitFor([&] { return in.size() >= back.size(); }));
+    EXPECT_EQ(in, back);
+    EXPECT_EQ(reported, back.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, SerialPortBaud, ::testing::Values(9600, 19200, 38400, 57600, 115200));
+
+TEST(SerialPort, DrainedIsAnEventEvenWhenNothingIsPending) {
+    PtyPair pty;
+    ComMap map(pty.slaveName());
+    SerialPort port;
+    port.setComNumber(3);
+    ASSERT_TRUE(port.open());
+    int drained = 0;
+    QObject::connect(&port, &SerialPort::outputDrained, [&] { ++drained; });
+    port.notifyWhenDrained();
+    EXPECT_EQ(drained, 0);   // never inside the caller's own call
+    EXPECT_TRUE(waitFor([&] { return drained == 1; }));
+}
+
+TEST(SerialPort, UnmappedOrOutOfRangeComNumbersDoNotOpen) {
+    PtyPair pty;
+    ComMap map(pty.slaveName());
+    SerialPort port;
+    for (int com : {0, 4, 21}) {
+        port.setComNumber(com);
+        EXPECT_FALSE(port.open()) << com;
+        EXPECT_FALSE(port.isOpen());
+        EXPECT_FALSE(port.errorText().isEmpty());
+    }
+    EXPECT_TRUE(SerialPort::deviceForComNumber(21).isEmpty());
+}
+
+TEST(SerialPort, DefaultMapFollowsComNumber) {
+    testsupport::TempProgramFolder folder;
+    platform::SettingsStore::reset();
+    SerialPort::setComDeviceMap(nullptr);
+    EXPECT_EQ(SerialPort::deviceForComNumber(1), QStringLiteral("/dev/ttyS0"));
+    EXPECT_EQ(SerialPort::deviceForComNumber(20), QStringLiteral("/dev/ttyS19"));
+}
+
+TEST(SerialPort, FlushInputDropsWhatArrived) {
+    PtyPair pty;
+    ComMap map(pty.slaveName());
+    SerialPort port;
+    port.setComNumber(3);
+    ASSERT_TRUE(port.open());
+    int avail = 0;
+    QObject::connect(&port, &SerialPort::dataAvailable, [&](int) { ++avail; });
+    pty.write("abc");
+    ASSERT_TRUE(waitFor([&] { return avail > 0 && port.bytesAvailable() == 3; }));
+    port.flushInput();
+    EXPECT_EQ(port.bytesAvailable(), 0);
+    EXPECT_TRUE(port.readAll().isEmpty());
+}
+
+TEST(SerialPort, ModemStatusTriggerFiresOncePerArming) {
+    PtyPair pty;
+    ComMap map(pty.slaveName());
+    SerialPort port;
+    port.setComNumber(3);
+    ASSERT_TRUE(port.open());
+    QList<uint8_t> changes;
+    QObject::connect(&port, &SerialPort::modemStatusChanged, [&](uint8_t lines) { changes.append(lines); });
+    port.injectModemStatusChange(platform::mlCTSChange);
+    EXPECT_TRUE(changes.isEmpty());   // not armed
+    port.armModemStatusTrigger(platform::mlCTSChange);
+    EXPECT_TRUE(port.modemStatusTriggerArmed());
+    port.injectModemStatusChange(platform::mlCTSChange);
+    port.injectModemStatusChange(platform::mlCTSChange);
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes.at(0), platform::mlCTSChange);
+    EXPECT_FALSE(port.modemStatusTriggerArmed());
+}
+
+TEST(SerialPort, ClosedPortRefusesWritesAndHasNothingPending) {
+    SerialPort port;
+    EXPECT_FALSE(port.write("x"));
+    EXPECT_FALSE(port.outputPending());
+    EXPECT_EQ(port.bytesAvailable(), 0);
+}
+
+TEST(SerialPort, SettingsStoreEntryNamesTheDevice) {
+    testsupport::TempProgramFolder folder;
+    platform::SettingsStore::reset();
+    auto& store = platform::SettingsStore::machine();
+    const QString key = QString::fromLatin1(SerialPort::ComDevicesKey);
+    SerialPort::setComDeviceMap(nullptr);
+    ASSERT_TRUE(store.writeString(key, QStringLiteral("COM7"), QStringLiteral(" /dev/ttyUSB3 ")));
+    EXPECT_EQ(SerialPort::deviceForComNumber(7), QStringLiteral("/dev/ttyUSB3"));
+    EXPECT_TRUE(store.removeValue(key, QStringLiteral("COM7")));
+    EXPECT_EQ(SerialPort::deviceForComNumber(7), QStringLiteral("/dev/ttyS6"));
+}
