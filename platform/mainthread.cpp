@@ -1,0 +1,91 @@
+#include "platform/mainthread.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
+
+namespace platform {
+
+namespace {
+
+std::mutex mu;
+std::condition_variable cv;
+std::atomic<bool> shuttingDown{false};
+
+struct Call {
+    std::function<void()> fn;
+    bool running = false;
+    bool done = false;
+    bool abandoned = false;
+    std::exception_ptr error;
+};
+
+} // namespace
+
+bool isMainThread() {
+    QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+bool runOnMain(const std::function<void()>& fn) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return false;
+    if (QThread::currentThread() == app->thread()) {
+        fn();
+        return true;
+    }
+    if (shuttingDown.load()) return false;
+
+    auto call = std::make_shared<Call>();
+    call->fn = fn;
+    QMetaObject::invokeMethod(app, [call] {
+        {
+            std::lock_guard lk(mu);
+            if (call->abandoned) return;
+            call->running = true;
+        }
+        try {
+            call->fn();
+        } catch (...) {
+            call->error = std::current_exception();
+        }
+        {
+            std::lock_guard lk(mu);
+            call->running = false;
+            call->done = true;
+        }
+        cv.notify_all();
+    }, Qt::QueuedConnection);
+
+    std::unique_lock lk(mu);
+    cv.wait(lk, [&] { return call->done || (shuttingDown.load() && !call->running); });
+    if (!call->done) {
+        call->abandoned = true;
+        return false;
+    }
+    lk.unlock();
+    if (call->error) std::rethrow_exception(call->error);
+    return true;
+}
+
+void beginShutdown() {
+    {
+        std::lock_guard lk(mu);
+        shuttingDown.store(true);
+    }
+    cv.notify_all();
+}
+
+bool shutdownBegun() { return shuttingDown.load(); }
+
+void clearShutdownForTests() {
+    std::lock_guard lk(mu);
+    shuttingDown.store(false);
+}
+
+} // namespace platform

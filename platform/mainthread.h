@@ -1,0 +1,30 @@
+#pragma once
+// runOnMain stands in for Synchronize: a worker hands a callable to the main
+// thread's event loop and waits until it has run.
+//
+//   - On the main thread the callable runs at once.
+//   - From a worker it is queued to the main thread; the worker blocks until
+//     it has run and answers true. An exception thrown by the callable is
+//     caught on the main thread and rethrown in the worker.
+//   - Once shutdown has begun a worker's call answers false without running,
+//     and a worker already waiting is released with false (unless the main
+//     thread has started its callable, which then finishes first), so the
+//     main thread can join its workers without a deadlock. A callable whose
+//     worker was released is never run afterwards.
+//   - Without a QCoreApplication there is no main loop: answers false.
+
+#include <functional>
+
+namespace platform {
+
+bool isMainThread();
+bool runOnMain(const std::function<void()>& fn);
+
+// Called by the main thread when the program starts to close; from then on
+// workers must not wait for it. Safe from any thread; idempotent.
+void beginShutdown();
+bool shutdownBegun();
+// Tests only: returns to the running state.
+void clearShutdownForTests();
+
+} // namespace platform

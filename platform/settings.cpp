@@ -1,0 +1,377 @@
+#include "platform/settings.h"
+
+#include <sys/stat.h>
+#include <map>
+#include <mutex>
+#include <vector>
+#include <QDir>
+#include <QFileInfo>
+
+#include "platform/files.h"
+#include "platform/programfolder.h"
+
+// File format (UTF-8, one store per file):
+//
+//   [Software\Kelvo POS\Corvix\System Settings]
+//   Name=string:text
+//   Count=integer:42
+//   Amount=currency:125000        (int64 in units of 1/10000)
+//   Rate=double:0.125
+//
+// Value names and texts escape '\' as "\\", line breaks as "\n" / "\r", and
+// in names '=' as "\=". A key is written as given between '[' and the last
+// ']'. Lines that do not parse are skipped, so a damaged entry reads as
+// missing instead of spoiling the whole store. Keys and value names compare
+// without regard to case, as registry names do; the case first written is
+// kept.
+
+namespace platform {
+
+namespace {
+
+enum class Kind { String, Integer, Currency, Double };
+
+struct Value {
+    Kind kind;
+    QString text;  // canonical text of the value
+};
+
+struct Entry {
+    QString name;
+    Value value;
+};
+
+struct Section {
+    QString key;
+    std::vector<Entry> entries;
+
+    Entry* find(const QString& name) {
+        for (auto& e : entries)
+            if (e.name.compare(name, Qt::CaseInsensitive) == 0) return &e;
+        return nullptr;
+    }
+};
+
+using Sections = std::vector<Section>;
+
+const char* kindTag(Kind k) {
+    switch (k) {
+    case Kind::String: return "string";
+    case Kind::Integer: return "integer";
+    case Kind::Currency: return "currency";
+    case Kind::Double: return "double";
+    }
+    return "string";
+}
+
+std::optional<Kind> kindFromTag(QStringView tag) {
+    if (tag == u"string") return Kind::String;
+    if (tag == u"integer") return Kind::Integer;
+    if (tag == u"currency") return Kind::Currency;
+    if (tag == u"double") return Kind::Double;
+    return std::nullopt;
+}
+
+QString escape(const QString& s, bool name) {
+    QString out;
+    out.reserve(s.size());
+    for (QChar c : s) {
+        if (c == '\\') out += QLatin1String("\\\\");
+        else if (c == '\n') out += QLatin1String("\\n");
+        else if (c == '\r') out += QLatin1String("\\r");
+        else if (name && c == '=') out += QLatin1String("\\=");
+        else out += c;
+    }
+    // A name starting like a section or comment line is marked so it parses back.
+    if (name && (out.startsWith('[') || out.startsWith(';'))) out.prepend(QLatin1String("\\"));
+    return out;
+}
+
+// Splits "name=value" at the first unescaped '='; unescapes both sides.
+bool splitLine(const QString& line, QString& name, QString& value) {
+    name.clear();
+    value.clear();
+    QString* target = &name;
+    bool inName = true;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        QChar c = line[i];
+        if (c == '\\' && i + 1 < line.size()) {
+            QChar n = line[++i];
+            if (n == 'n') *target += '\n';
+            else if (n == 'r') *target += '\r';
+            else *target += n;
+        } else if (inName && c == '=') {
+            inName = false;
+            target = &value;
+        } else {
+            *target += c;
+        }
+    }
+    return !inName;
+}
+
+bool validKey(const QString& key) {
+    return !key.isEmpty() && !key.contains('\n') && !key.contains('\r');
+}
+
+QString normalKey(const QString& key) {
+    QString k = key;
+    while (k.startsWith('\\')) k.remove(0, 1);
+    while (k.endsWith('\\')) k.chop(1);
+    return k;
+}
+
+Sections parse(const QByteArray& data) {
+    Sections out;
+    Section* current = nullptr;
+    const QStringList lines = QString::fromUtf8(data).split('\n');
+    for (QString line : lines) {
+        if (line.endsWith('\r')) line.chop(1);
+        if (line.isEmpty() || line.startsWith(';')) continue;
+        if (line.startsWith('[')) {
+            qsizetype end = line.lastIndexOf(']');
+            if (end < 1) { current = nullptr; continue; }
+            QString key = line.mid(1, end - 1);
+            current = nullptr;
+            for (auto& s : out)
+                if (s.key.compare(key, Qt::CaseInsensitive) == 0) current = &s;
+            if (!current) {
+                out.push_back(Section{key, {}});
+                current = &out.back();
+            }
+            continue;
+        }
+        if (!current) continue;
+        QString name, raw;
+        if (!splitLine(line, name, raw)) continue;
+        qsizetype colon = raw.indexOf(':');
+        if (colon < 0) continue;
+        auto kind = kindFromTag(QStringView(raw).left(colon));
+        if (!kind) continue;
+        Value v{*kind, raw.mid(colon + 1)};
+        if (Entry* e = current->find(name)) e->value = v;
+        else current->entries.push_back(Entry{name, v});
+    }
+    return out;
+}
+
+QByteArray serialise(const Sections& sections, SettingsRoot root) {
+    QString out = root == SettingsRoot::Machine ? QStringLiteral("; Corvix machine settings\n")
+                                                : QStringLiteral("; Corvix user settings\n");
+    for (const auto& s : sections) {
+        out += '\n';
+        out += '[' + s.key + "]\n";
+        for (const auto& e : s.entries) {
+            out += escape(e.name, true) + '=' + QLatin1String(kindTag(e.value.kind)) + ':' +
+                   escape(e.value.text, false) + '\n';
+        }
+    }
+    return out.toUtf8();
+}
+
+struct StoreState {
+    std::mutex mu;
+    QString path;       // file the cache was read from
+    qint64 mtimeNs = -1;
+    qint64 size = -1;
+    Sections sections;
+};
+
+StoreState& state(SettingsRoot root) {
+    static StoreState machineState, userState;
+    return root == SettingsRoot::Machine ? machineState : userState;
+}
+
+QString fileOf(SettingsRoot root) {
+    return SettingsStore::folder() + (root == SettingsRoot::Machine ? QStringLiteral("machine.ini")
+                                                                    : QStringLiteral("user.ini"));
+}
+
+void fileStamp(const QString& path, qint64& mtimeNs, qint64& size) {
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        mtimeNs = -1;
+        size = -1;
+        return;
+    }
+    mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    size = qint64(st.st_size);
+}
+
+// Brings the cache up to date with the file; caller holds st.mu. The file is
+// read again when the folder moved or the file changed on disk.
+void refresh(StoreState& st, SettingsRoot root) {
+    const QString path = fileOf(root);
+    qint64 mtime, size;
+    fileStamp(path, mtime, size);
+    if (path == st.path && mtime == st.mtimeNs && size == st.size) return;
+    st.path = path;
+    st.mtimeNs = mtime;
+    st.size = size;
+    st.sections.clear();
+    if (mtime < 0) return;
+    if (auto data = readWholeFile(path)) st.sections = parse(*data);
+}
+
+Section* findSection(Sections& sections, const QString& key) {
+    for (auto& s : sections)
+        if (s.key.compare(key, Qt::CaseInsensitive) == 0) return &s;
+    return nullptr;
+}
+
+std::optional<Value> readValue(SettingsRoot root, const QString& key, const QString& name, Kind kind) {
+    StoreState& st = state(root);
+    std::lock_guard lk(st.mu);
+    refresh(st, root);
+    Section* s = findSection(st.sections, normalKey(key));
+    if (!s) return std::nullopt;
+    Entry* e = s->find(name);
+    if (!e || e->value.kind != kind) return std::nullopt;
+    return e->value;
+}
+
+// Applies a change to a copy, writes the copy atomically and only then makes
+// it the cache, so a failed write changes nothing.
+template <typename Change>
+bool modify(SettingsRoot root, Change change) {
+    StoreState& st = state(root);
+    std::lock_guard lk(st.mu);
+    refresh(st, root);
+    Sections copy = st.sections;
+    if (!change(copy)) return false;
+    const QString path = fileOf(root);
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
+    if (!replaceFileAtomic(path, serialise(copy, root))) return false;
+    st.sections = std::move(copy);
+    fileStamp(path, st.mtimeNs, st.size);
+    return true;
+}
+
+bool writeValue(SettingsRoot root, const QString& key, const QString& name, Value v) {
+    const QString k = normalKey(key);
+    if (!validKey(k)) return false;
+    return modify(root, [&](Sections& sections) {
+        Section* s = findSection(sections, k);
+        if (!s) {
+            sections.push_back(Section{k, {}});
+            s = &sections.back();
+        }
+        if (Entry* e = s->find(name)) e->value = v;
+        else s->entries.push_back(Entry{name, v});
+        return true;
+    });
+}
+
+} // namespace
+
+SettingsStore::SettingsStore(SettingsRoot root) : root_(root) {}
+
+SettingsStore& SettingsStore::machine() {
+    static SettingsStore s(SettingsRoot::Machine);
+    return s;
+}
+
+SettingsStore& SettingsStore::user() {
+    static SettingsStore s(SettingsRoot::User);
+    return s;
+}
+
+QString SettingsStore::folder() {
+    QByteArray env = qgetenv("CORVIX_SETTINGS");
+    QString f = env.isEmpty() ? programPath(QStringLiteral("settings")) : QString::fromLocal8Bit(env);
+    if (!f.endsWith('/')) f += '/';
+    return f;
+}
+
+void SettingsStore::reset() {
+    for (SettingsRoot r : {SettingsRoot::Machine, SettingsRoot::User}) {
+        StoreState& st = state(r);
+        std::lock_guard lk(st.mu);
+        st.path.clear();
+        st.mtimeNs = st.size = -1;
+        st.sections.clear();
+    }
+}
+
+std::optional<QString> SettingsStore::readString(const QString& key, const QString& name) const {
+    auto v = readValue(root_, key, name, Kind::String);
+    if (!v) return std::nullopt;
+    return v->text;
+}
+
+std::optional<int32_t> SettingsStore::readInteger(const QString& key, const QString& name) const {
+    auto v = readValue(root_, key, name, Kind::Integer);
+    if (!v) return std::nullopt;
+    bool ok = false;
+    qlonglong n = v->text.toLongLong(&ok);
+    if (!ok || n < INT32_MIN || n > INT32_MAX) return std::nullopt;
+    return int32_t(n);
+}
+
+std::optional<int64_t> SettingsStore::readCurrency(const QString& key, const QString& name) const {
+    auto v = readValue(root_, key, name, Kind::Currency);
+    if (!v) return std::nullopt;
+    bool ok = false;
+    qlonglong n = v->text.toLongLong(&ok);
+    if (!ok) return std::nullopt;
+    return int64_t(n);
+}
+
+std::optional<double> SettingsStore::readDouble(const QString& key, const QString& name) const {
+    auto v = readValue(root_, key, name, Kind::Double);
+    if (!v) return std::nullopt;
+    bool ok = false;
+    double d = v->text.toDouble(&ok);
+    if (!ok) return std::nullopt;
+    return d;
+}
+
+bool SettingsStore::writeString(const QString& key, const QString& name, const QString& value) {
+    return writeValue(root_, key, name, Value{Kind::String, value});
+}
+
+bool SettingsStore::writeInteger(const QString& key, const QString& name, int32_t value) {
+    return writeValue(root_, key, name, Value{Kind::Integer, QString::number(value)});
+}
+
+bool SettingsStore::writeCurrency(const QString& key, const QString& name, int64_t value) {
+    return writeValue(root_, key, name, Value{Kind::Currency, QString::number(qlonglong(value))});
+}
+
+bool SettingsStore::writeDouble(const QString& key, const QString& name, double value) {
+    return writeValue(root_, key, name, Value{Kind::Double, QString::number(value, 'g', 17)});
+}
+
+bool SettingsStore::removeValue(const QString& key, const QString& name) {
+    const QString k = normalKey(key);
+    return modify(root_, [&](Sections& sections) {
+        Section* s = findSection(sections, k);
+        if (!s) return false;
+        for (auto it = s->entries.begin(); it != s->entries.end(); ++it) {
+            if (it->name.compare(name, Qt::CaseInsensitive) == 0) {
+                s->entries.erase(it);
+                return true;
+            }
+        }
+        return false;
+    });
+}
+
+bool SettingsStore::keyExists(const QString& key) const {
+    StoreState& st = state(root_);
+    std::lock_guard lk(st.mu);
+    refresh(st, root_);
+    return findSection(st.sections, normalKey(key)) != nullptr;
+}
+
+QStringList SettingsStore::valueNames(const QString& key) const {
+    StoreState& st = state(root_);
+    std::lock_guard lk(st.mu);
+    refresh(st, root_);
+    QStringList out;
+    if (Section* s = findSection(st.sections, normalKey(key)))
+        for (const auto& e : s->entries) out << e.name;
+    return out;
+}
+
+} // namespace platform

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <cstring>
+#include <QFile>
+#include <QLocalSocket>
+#include <QTemporaryDir>
+
+#include "platform/localipc.h"
+#include "tests/support/waitfor.h"
+
+using namespace platform;
+
+namespace {
+
+struct Received {
+    quint32 kind;
+    QByteArray payload;
+};
+
+class LocalIpcTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        folder = dir.path() + "/ipc";
+        setLocalEndpointFolder(folder);
+    }
+    void TearDown() override { setLocalEndpointFolder({}); }
+    void attach(LocalEndpoint& e) {
+        QObject::connect(&e, &LocalEndpoint::messageReceived,
+                         [this](quint32 k, const QByteArray& p) { got.push_back({k, p}); });
+    }
+    QTemporaryDir dir;
+    QString folder;
+    std::vector<Received> got;
+};
+
+} // namespace
+
+TEST(LocalMessageFormat, HeaderIsKindThenLengthLittleEndian) {
+    EXPECT_EQ(encodeLocalMessage(0x8065, "ab"), QByteArray("\x65\x80\x00\x00\x02\x00\x00\x00" "ab", 10));
+    EXPECT_EQ(encodeLocalMessage(1, {}).size(), 8);
+}
+
+TEST_F(LocalIpcTest, MessagesReachTheEndpointOfTheWindowClass) {
+    LocalEndpoint main("TfrmMain");
+    ASSERT_TRUE(main.listen());
+    attach(main);
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(main.path()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    EXPECT_TRUE(sendLocalMessage("TfrmMain", 0x8065, QByteArray("\x01\x00", 2)));
+    EXPECT_FALSE(sendLocalMessage("TfrmDWTrace", 0x4A, "x"));  // nobody listens there
+    ASSERT_TRUE(testsupport::waitFor([&] { return got.size() == 1; }));
+    EXPECT_EQ(got[0].kind, 0x8065u);
+    EXPECT_EQ(got[0].payload, QByteArray("\x01\x00", 2));
+}
+
+TEST_F(LocalIpcTest, SeveralMessagesInOneWriteAndSplitWritesAllArrive) {
+    LocalEndpoint trace("TfrmDWTrace");
+    ASSERT_TRUE(trace.listen());
+    attach(trace);
+    QLocalSocket s;
+    s.connectToServer(trace.path());
+    ASSERT_TRUE(s.waitForConnected(1000));
+    QByteArray two = encodeLocalMessage(1, "one") + encodeLocalMessage(2, "two");
+    QByteArray three = encodeLocalMessage(3, QByteArray(1000, 'z'));
+    s.write(two + three.left(5));
+    s.flush();
+    ASSERT_TRUE(testsupport::waitFor([&] { return got.size() == 2; }));
+    s.write(three.mid(5));
+    s.flush();
+    ASSERT_TRUE(testsupport::waitFor([&] { return got.size() == 3; }));
+    EXPECT_EQ(got[0].payload, QByteArray("one"));
+    EXPECT_EQ(got[1].kind, 2u);
+    EXPECT_EQ(got[2].payload.size(), 1000);
+}
+
+TEST_F(LocalIpcTest, OversizedLengthEndsTheConnection) {
+    LocalEndpoint main("TfrmMain");
+    ASSERT_TRUE(main.listen());
+    attach(main);
+    QLocalSocket s;
+    s.connectToServer(main.path());
+    ASSERT_TRUE(s.waitForConnected(1000));
+    s.write(QByteArray("\x01\x00\x00\x00\xff\xff\xff\xff", 8));
+    s.flush();
+    EXPECT_TRUE(testsupport::waitFor([&] { return s.state() == QLocalSocket::UnconnectedState; }));
+    EXPECT_TRUE(got.empty());
+}
+
+TEST_F(LocalIpcTest, SecondInstanceIsRefusedAndStaleSocketIsReplaced) {
+    {
+        LocalEndpoint first("TfrmMain");
+        ASSERT_TRUE(first.listen());
+        LocalEndpoint second("TfrmMain");
+        EXPECT_FALSE(second.listen());
+    }
+    // A socket file nobody serves, as a crash leaves it.
+    const QByteArray path = QFile::encodeName(folder + "/TfrmMain");
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr = {};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path.constData(), sizeof addr.sun_path - 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ::close(fd);
+    ASSERT_TRUE(QFile::exists(folder + "/TfrmMain"));
+    LocalEndpoint again("TfrmMain");
+    EXPECT_TRUE(again.listen());
+}
+
+TEST_F(LocalIpcTest, FolderOthersCanWriteIsRefused) {
+    ASSERT_EQ(::mkdir(QFile::encodeName(folder).constData(), 0777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+    LocalEndpoint main("TfrmMain");
+    EXPECT_FALSE(main.listen());
+}

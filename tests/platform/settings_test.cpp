@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+#include <thread>
+#include <vector>
+#include <QFile>
+
+#include "platform/files.h"
+#include "platform/settings.h"
+#include "tests/support/tempfolder.h"
+
+using platform::SettingsRoot;
+using platform::SettingsStore;
+
+namespace {
+
+const QString kKey = QStringLiteral("Software\\Kelvo POS\\Corvix\\System Settings");
+
+class SettingsTest : public ::testing::TestWithParam<SettingsRoot> {
+protected:
+    void SetUp() override { SettingsStore::reset(); }
+    void TearDown() override { SettingsStore::reset(); }
+    SettingsStore& store() { return SettingsStore::of(GetParam()); }
+    testsupport::TempProgramFolder folder;
+};
+
+class FailingRename : public platform::FileLayer {
+public:
+    bool rename(const QString&, const QString&) override { return false; }
+};
+
+} // namespace
+
+TEST_P(SettingsTest, TypedValuesRoundTripAndWrongTypeReadsMissing) {
+    ASSERT_TRUE(store().writeString(kKey, "Name", "Caf\u00e9 = \"bar\"\\x\nline"));
+    ASSERT_TRUE(store().writeInteger(kKey, "Count", -2147483647 - 1));
+    ASSERT_TRUE(store().writeCurrency(kKey, "Float", 123456789012345));
+    ASSERT_TRUE(store().writeDouble(kKey, "Rate", 0.1));
+
+    SettingsStore::reset();  // read back from the file, not the cache
+    EXPECT_EQ(store().readString(kKey, "Name"), QString("Caf\u00e9 = \"bar\"\\x\nline"));
+    EXPECT_EQ(store().readInteger(kKey, "Count"), -2147483647 - 1);
+    EXPECT_EQ(store().readCurrency(kKey, "Float"), 123456789012345);
+    EXPECT_EQ(store().readDouble(kKey, "Rate"), 0.1);
+
+    // Each value read through another type is missing.
+    EXPECT_FALSE(store().readInteger(kKey, "Name"));
+    EXPECT_FALSE(store().readString(kKey, "Count"));
+    EXPECT_FALSE(store().readDouble(kKey, "Float"));
+    EXPECT_FALSE(store().readCurrency(kKey, "Rate"));
+    EXPECT_FALSE(store().readString(kKey, "Absent"));
+    EXPECT_FALSE(store().readString(kKey + "\\Other", "Name"));
+}
+
+TEST_P(SettingsTest, NamesCompareWithoutCaseAndKeysListTheirValues) {
+    ASSERT_TRUE(store().writeInteger(kKey, "AutoStart", 1));
+    ASSERT_TRUE(store().writeInteger(kKey.toUpper(), "AUTOSTART", 2));
+    EXPECT_EQ(store().readInteger(kKey, "autostart"), 2);
+    EXPECT_EQ(store().valueNames(kKey), QStringList{"AutoStart"});
+    EXPECT_TRUE(store().keyExists("\\" + kKey));
+    EXPECT_TRUE(store().writeString(kKey, "a=b", "="));
+    EXPECT_TRUE(store().writeString(kKey, "[x]", ";"));
+    SettingsStore::reset();
+    EXPECT_EQ(store().readString(kKey, "a=b"), QString("="));
+    EXPECT_EQ(store().readString(kKey, "[x]"), QString(";"));
+    EXPECT_TRUE(store().removeValue(kKey, "AUTOSTART"));
+    EXPECT_FALSE(store().readInteger(kKey, "AutoStart"));
+    EXPECT_FALSE(store().removeValue(kKey, "AutoStart"));
+}
+
+TEST_P(SettingsTest, FailedWriteKeepsTheOldValue) {
+    ASSERT_TRUE(store().writeInteger(kKey, "Port", 1));
+    {
+        FailingRename failing;
+        platform::ScopedFileLayer scoped(&failing);
+        EXPECT_FALSE(store().writeInteger(kKey, "Port", 2));
+    }
+    EXPECT_EQ(store().readInteger(kKey, "Port"), 1);
+    SettingsStore::reset();
+    EXPECT_EQ(store().readInteger(kKey, "Port"), 1);
+}
+
+TEST_P(SettingsTest, SafeFromManyThreads) {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([this, t] {
+            for (int i = 0; i < 25; ++i) store().writeInteger(kKey, QString("T%1").arg(t), i);
+        });
+    for (auto& th : threads) th.join();
+    SettingsStore::reset();
+    for (int t = 0; t < 4; ++t) EXPECT_EQ(store().readInteger(kKey, QString("T%1").arg(t)), 24);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothRoots, SettingsTest,
+                         ::testing::Values(SettingsRoot::Machine, SettingsRoot::User));
+
+TEST(SettingsStoreFiles, StoresAreSeparateFilesAndDamagedLinesReadMissing) {
+    testsupport::TempProgramFolder folder;
+    SettingsStore::reset();
+    ASSERT_TRUE(SettingsStore::machine().writeInteger(kKey, "N", 1));
+    EXPECT_FALSE(SettingsStore::user().readInteger(kKey, "N"));
+    EXPECT_TRUE(folder.exists("settings/machine.ini"));
+    EXPECT_FALSE(folder.exists("settings/user.ini"));
+
+    folder.write("settings/user.ini",
+                 "[Software\\Kelvo POS\\Corvix\\System Settings]\n"
+                 "Good=integer:7\r\n"
+                 "NoTag=7\n"
+                 "BadTag=float:7\n"
+                 "BadNumber=integer:seven\n"
+                 "TooBig=integer:4294967296\n"
+                 "no equals sign\n");
+    EXPECT_EQ(SettingsStore::user().readInteger(kKey, "Good"), 7);
+    for (const char* name : {"NoTag", "BadTag", "BadNumber", "TooBig"})
+        EXPECT_FALSE(SettingsStore::user().readInteger(kKey, name)) << name;
+    SettingsStore::reset();
+}
