@@ -1,0 +1,729 @@
+#include "tillstore/liststruct.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/programfolder.h"
+#include "tillstore/diskstruct.h"
+#include "tillstore/programvalues.h"
+#include "tillstore/recordfile.h"
+#include "tillstore/systemsettings.h"
+
+namespace tillstore {
+
+namespace {
+uint32_t readLE(const uint8_t* p, int len) {
+    uint32_t v = 0;
+    for (int i = 0; i < len; ++i) v |= uint32_t(p[i]) << (8 * i);
+    return v;
+}
+uint16_t readU16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+} // namespace
+
+// ---------------------------------------------------------------- construction
+
+void ListStruct::init(uint16_t capacity, uint16_t baseSize, int16_t recordCode, bool keyed, uint16_t keyOffset,
+                      uint16_t keyLength, uint16_t flagOffset, uint16_t flagLength, uint16_t countOffset,
+                      uint16_t elementSize) {
+    if (capacity > MaxCapacity) throw std::invalid_argument("record list capacity beyond six pages");
+    capacity_ = capacity;
+    baseSize_ = baseSize;
+    recordCode_ = recordCode;
+    keyed_ = keyed;
+    keyOffset_ = keyOffset;
+    keyLength_ = keyLength == 0 ? 1 : keyLength;
+    flagOffset_ = flagOffset;
+    flagLength_ = flagLength;
+    countOffset_ = countOffset;
+    elementSize_ = elementSize == 0 ? 1 : elementSize;
+    paged_ = capacity >= 10000;
+    positions_ = std::make_shared<Positions>();
+    positions_->pos.assign(std::max<size_t>(capacity_, 1), -1);
+    generation_ = positions_->generation;
+}
+
+ListStruct::ListStruct(const QString& backupName, uint16_t capacity, uint16_t baseSize, int16_t recordCode,
+                       const QString& fileName, bool keyed, uint16_t keyOffset, uint16_t keyLength,
+                       DiskStruct* offsetIndex, uint16_t flagOffset, uint16_t flagLength, uint16_t countOffset,
+                       uint16_t elementSize) {
+    init(capacity, baseSize, recordCode, keyed, keyOffset, keyLength, flagOffset, flagLength, countOffset,
+         elementSize);
+    backupName_ = backupName.left(254);
+    fileName_ = fileName.left(254);
+    offsetIndex_ = offsetIndex;
+    AllocatePages();
+    LoadFile();
+}
+
+ListStruct::ListStruct(uint16_t capacity, uint16_t baseSize, int16_t recordCode, bool keyed, uint16_t keyOffset,
+                       uint16_t keyLength, uint16_t flagOffset, uint16_t flagLength, uint16_t countOffset,
+                       uint16_t elementSize) {
+    init(capacity, baseSize, recordCode, keyed, keyOffset, keyLength, flagOffset, flagLength, countOffset,
+         elementSize);
+    memoryOnly_ = true;
+    AllocatePages();
+}
+
+ListStruct::ListStruct(const ListStruct& other) {
+    init(other.capacity_, other.baseSize_, other.recordCode_, other.keyed_, other.keyOffset_, other.keyLength_,
+         other.flagOffset_, other.flagLength_, other.countOffset_, other.elementSize_);
+    memoryOnly_ = true;
+    paged_ = other.paged_;
+    fileName_ = other.fileName_;
+    backupName_ = other.backupName_;
+    offsetIndex_ = other.offsetIndex_;
+    positions_ = other.positions_;
+    generation_ = other.generation_;
+    unconvertedFile_ = other.unconvertedFile_;
+    AllocatePages();
+    CopyRecordsFrom(other);
+}
+
+ListStruct::~ListStruct() { FreeRecords(); }
+
+QString ListStruct::FilePath() const { return platform::programPath(fileName_); }
+
+// ---------------------------------------------------------------- pages
+
+void ListStruct::PageSlot(bool paged, uint32_t n, int& page, int& slot) {
+    if (!paged || n <= 10000) {
+        page = 0;
+        slot = int(n);
+    } else {
+        page = int(n / 10000);
+        slot = int(n % 10000);
+    }
+}
+
+void ListStruct::AllocatePages() {
+    if (hasPages_) return;
+    pages_[0].resize(paged_ ? PageSlots : size_t(capacity_) + 1);
+    // Enough further pages for the highest record number, capacity - 1.
+    const int lastPage = paged_ && capacity_ > 0 ? int((capacity_ - 1) / 10000) : 0;
+    for (int p = 1; p <= lastPage && p < MaxPages; ++p) pages_[size_t(p)].resize(PageSlots);
+    hasPages_ = true;
+}
+
+int ListStruct::PageCount() const {
+    int n = 0;
+    for (const auto& p : pages_)
+        if (!p.empty()) ++n;
+    return n;
+}
+
+int ListStruct::PageSize(int page) const {
+    if (page < 0 || page >= MaxPages) return 0;
+    return int(pages_[size_t(page)].size());
+}
+
+ListStruct::Record* ListStruct::slot(uint32_t index) const {
+    if (index >= capacity_ || !hasPages_) return nullptr;
+    int p, s;
+    PageSlot(paged_, index, p, s);
+    auto& page = const_cast<std::vector<Record>&>(pages_[size_t(p)]);
+    if (size_t(s) >= page.size()) return nullptr;
+    return &page[size_t(s)];
+}
+
+ListStruct::Record* ListStruct::slotOrNull(uint32_t index) const {
+    Record* r = slot(index);
+    return r && r->data ? r : nullptr;
+}
+
+// ---------------------------------------------------------------- keys
+
+uint32_t ListStruct::KeyValue(const void* keyBytes) const {
+    if (!keyBytes) return 0;
+    return readLE(static_cast<const uint8_t*>(keyBytes), std::min<int>(keyLength_, 4));
+}
+
+uint32_t ListStruct::keyOf(const Record& r) const {
+    if (!r.data || uint32_t(keyOffset_) + std::min<int>(keyLength_, 4) > r.size) return 0;
+    return KeyValue(r.data.get() + keyOffset_);
+}
+
+// Loading reads the record number as a 16-bit word up to key length 2.
+uint32_t ListStruct::loadKey(const uint8_t* record) const {
+    const int len = keyLength_ <= 2 ? 2 : 4;
+    if (uint32_t(keyOffset_) + len > baseSize_) return 0;
+    return readLE(record + keyOffset_, len);
+}
+
+uint16_t ListStruct::VariableCount(const void* record) const {
+    if (countOffset_ == 0 || !record) return 0;
+    return readU16(static_cast<const uint8_t*>(record) + countOffset_);
+}
+
+bool ListStruct::KeyDiffers(const void* keyBytes, uint32_t index) const {
+    if (keyed_) return KeyValue(keyBytes) != index;
+    const Record* r = slotOrNull(index);
+    if (!r) return KeyValue(keyBytes) != 0;
+    const int len = std::min<int>(keyLength_, 4);
+    if (uint32_t(keyOffset_) + len > r->size) return true;
+    return std::memcmp(r->data.get() + keyOffset_, keyBytes, size_t(len)) != 0;
+}
+
+bool ListStruct::flagged(const Record& r) const {
+    return r.data && flagOffset_ < r.size && r.data[flagOffset_] != 0;
+}
+
+// ---------------------------------------------------------------- record access
+
+bool ListStruct::PutRecord(uint32_t index, const void* data, uint32_t offset, uint32_t length, bool writeThrough) {
+    if (!data) return true;
+    if (index >= capacity_) return false;
+    Record* r = slot(index);
+    if (!r) return false;
+    const uint32_t len = length ? length : baseSize_;
+    bool created = false;
+    if (!r->data) {
+        uint32_t count = 0;
+        // The element count can only be taken from data that is the fixed
+        // part of the record.
+        if (keyed_ && countOffset_ && offset == 0 && len >= uint32_t(countOffset_) + 2)
+            count = VariableCount(data);
+        const uint32_t size = baseSize_ + (keyed_ ? count * elementSize_ : 0);
+        try {
+            r->data.reset(new uint8_t[size]());
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        r->size = size;
+        created = true;
+    }
+    if (uint64_t(offset) + len > r->size) {
+        if (created) *r = Record{};
+        return false;
+    }
+    std::memcpy(r->data.get() + offset, data, len);
+    if (!writeThrough) return true;
+    return WriteRecordToFile(index, data, offset, length);
+}
+
+bool ListStruct::WriteRecord(uint32_t index, const void* data, uint32_t offset, uint32_t length) {
+    return PutRecord(index, data, offset, length, true);
+}
+
+void ListStruct::zeroKeyAndFlag(void* buffer, uint32_t length) const {
+    auto* b = static_cast<uint8_t*>(buffer);
+    auto zero = [&](uint32_t off, uint32_t n) {
+        for (uint32_t i = off; i < off + n && i < length; ++i) b[i] = 0;
+    };
+    zero(keyOffset_, keyLength_);
+    zero(flagOffset_, flagLength_);
+}
+
+bool ListStruct::GetRecord(uint32_t index, void* buffer, uint32_t offset, uint32_t length) const {
+    if (!buffer) return false;
+    const uint32_t len = length ? length : baseSize_;
+    const Record* r = slotOrNull(index);
+    if (!r) {
+        if (keyed_ && offset == 0) zeroKeyAndFlag(buffer, len);
+        return keyed_ && index < capacity_;
+    }
+    if (uint64_t(offset) + len > r->size) return false;
+    std::memcpy(buffer, r->data.get() + offset, len);
+    return true;
+}
+
+bool ListStruct::ReadRecord(uint32_t index, void* buffer, uint32_t offset, uint32_t length) const {
+    return GetRecord(index, buffer, offset, length);
+}
+
+bool ListStruct::GetRecordPointer(uint32_t index, uint8_t*& out) const {
+    out = nullptr;
+    if (index >= capacity_) return false;
+    if (const Record* r = slotOrNull(index)) out = r->data.get();
+    return true;
+}
+
+uint32_t ListStruct::RecordSize(uint32_t index) const {
+    const Record* r = slotOrNull(index);
+    return r ? r->size : 0;
+}
+
+uint8_t* ListStruct::FindRecord(uint32_t keyValue) const {
+    if (keyed_) {
+        const Record* r = slotOrNull(keyValue);
+        return r ? r->data.get() : nullptr;
+    }
+    const int len = std::min<int>(keyLength_, 4);
+    uint8_t key[4];
+    for (int i = 0; i < 4; ++i) key[i] = uint8_t(keyValue >> (8 * i));
+    for (uint32_t i = 0; i < capacity_; ++i) {
+        const Record* r = slotOrNull(i);
+        if (!r) return nullptr;
+        if (uint32_t(keyOffset_) + len <= r->size && std::memcmp(r->data.get() + keyOffset_, key, size_t(len)) == 0)
+            return r->data.get();
+    }
+    return nullptr;
+}
+
+bool ListStruct::SwapRecords(uint32_t index1, uint32_t index2) {
+    Record* a = slot(index1);
+    Record* b = slot(index2);
+    if (!a || !b) return false;
+    if (index1 == index2) return true;
+    std::swap(*a, *b);
+    std::vector<int32_t> from(capacity_);
+    for (uint32_t i = 0; i < capacity_; ++i) from[i] = int32_t(i);
+    from[index1] = int32_t(index2);
+    from[index2] = int32_t(index1);
+    reorderedSlots(from);
+    return true;
+}
+
+// ---------------------------------------------------------------- iteration
+
+void ListStruct::First(int32_t& cursor) const { cursor = keyed_ ? 0 : -1; }
+
+void ListStruct::SetCursor(int32_t& cursor, int32_t index) const {
+    cursor = index >= 0 && uint32_t(index) < capacity_ ? index : 0;
+}
+
+bool ListStruct::ReadNext(int32_t& cursor, void* buffer, uint32_t offset, uint32_t length) const {
+    const int64_t next = int64_t(cursor) + 1;
+    if (next < 0 || next > int64_t(UINT32_MAX)) return false;
+    if (!GetRecord(uint32_t(next), buffer, offset, length)) return false;
+    ++cursor;
+    return true;
+}
+
+uint8_t* ListStruct::Next(int32_t& cursor) const {
+    ++cursor;
+    if (cursor < 0) return nullptr;
+    if (keyed_) {
+        while (uint32_t(cursor) < capacity_ && !slotOrNull(uint32_t(cursor))) ++cursor;
+        if (uint32_t(cursor) >= capacity_) return nullptr;
+    }
+    const Record* r = slotOrNull(uint32_t(cursor));
+    return r ? r->data.get() : nullptr;
+}
+
+// ---------------------------------------------------------------- changing by key
+
+bool ListStruct::AddRecord(const void* keyBytes, const void* data, bool overwrite) {
+    if (!keyBytes) return false;
+    const auto* kb = static_cast<const uint8_t*>(keyBytes);
+    if (keyed_) {
+        const uint32_t index = keyLength_ <= 2 ? readU16(kb) : readLE(kb, 4);
+        return PutRecord(index, data, 0, 0, true);
+    }
+    if (KeyValue(keyBytes) == 0) return false;
+    for (uint32_t i = 0; i < capacity_; ++i) {
+        const Record* r = slotOrNull(i);
+        if (!r) return PutRecord(i, data, 0, 0, true);
+        if (!KeyDiffers(keyBytes, i)) return overwrite ? PutRecord(i, data, 0, 0, true) : true;
+        if (keyOf(*r) == 0) return PutRecord(i, data, 0, 0, true);
+    }
+    return false;
+}
+
+void ListStruct::DeleteRecord(const void* keyBytes) {
+    if (!keyBytes) return;
+    const auto* kb = static_cast<const uint8_t*>(keyBytes);
+    if (keyed_) {
+        const uint32_t index = keyLength_ <= 2 ? readU16(kb) : readLE(kb, 4);
+        if (Record* r = slot(index)) *r = Record{};
+        return;
+    }
+    uint32_t found = capacity_;
+    uint32_t end = capacity_;
+    for (uint32_t i = 0; i < capacity_; ++i) {
+        if (!slotOrNull(i)) {
+            end = i;
+            break;
+        }
+        if (found == capacity_ && !KeyDiffers(keyBytes, i)) found = i;
+    }
+    if (found == capacity_) return;
+    *slot(found) = Record{};
+    std::vector<int32_t> from(capacity_);
+    for (uint32_t i = 0; i < capacity_; ++i) from[i] = int32_t(i);
+    for (uint32_t i = found; i + 1 < end; ++i) {
+        std::swap(*slot(i), *slot(i + 1));
+        from[i] = int32_t(i + 1);
+    }
+    from[end - 1] = -1;
+    reorderedSlots(from);
+}
+
+// ---------------------------------------------------------------- whole list
+
+bool ListStruct::CopyRecordsFrom(const ListStruct& other) {
+    AllocatePages();
+    for (uint32_t i = 0; i < capacity_; ++i) {
+        Record* mine = slot(i);
+        if (!mine) continue;
+        const Record* theirs = i < other.capacity_ ? other.slotOrNull(i) : nullptr;
+        if (!theirs) {
+            *mine = Record{};
+            continue;
+        }
+        try {
+            Record copy;
+            copy.data.reset(new uint8_t[theirs->size]);
+            copy.size = theirs->size;
+            std::memcpy(copy.data.get(), theirs->data.get(), theirs->size);
+            *mine = std::move(copy);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void ListStruct::FreeRecords() {
+    for (auto& page : pages_)
+        for (auto& r : page) r = Record{};
+}
+
+// ---------------------------------------------------------------- file positions
+
+int32_t ListStruct::positionOf(uint32_t index) const {
+    if (index >= positions_->pos.size()) return -1;
+    return positions_->pos[index];
+}
+
+int32_t ListStruct::FileOffsetOf(uint32_t index) const { return inStep() ? positionOf(index) : -1; }
+
+void ListStruct::setPosition(uint32_t index, int32_t offset) {
+    if (index >= positions_->pos.size()) return;
+    positions_->pos[index] = offset;
+    if (offsetIndex_) offsetIndex_->SetOffset(index, offset);
+}
+
+void ListStruct::renewPositions(const std::vector<int32_t>& pos) {
+    positions_->pos = pos;
+    positions_->pos.resize(std::max<size_t>(capacity_, 1), -1);
+    generation_ = ++positions_->generation;
+    if (offsetIndex_) {
+        offsetIndex_->Clear();
+        for (uint32_t i = 0; i < positions_->pos.size(); ++i)
+            if (positions_->pos[i] >= 0) offsetIndex_->SetOffset(i, positions_->pos[i]);
+    }
+}
+
+void ListStruct::reorderedSlots(const std::vector<int32_t>& from) {
+    // A working copy must not move the live list's positions; it only knows
+    // that its own slots no longer match them.
+    if (memoryOnly_ || !inStep()) {
+        generation_ = 0;
+        return;
+    }
+    std::vector<int32_t> pos(positions_->pos.size(), -1);
+    for (size_t i = 0; i < from.size() && i < pos.size(); ++i)
+        pos[i] = from[i] >= 0 ? positionOf(uint32_t(from[i])) : -1;
+    renewPositions(pos);
+}
+
+// ---------------------------------------------------------------- file image
+
+QByteArray ListStruct::fileImage(const Record& r) const {
+    uint32_t size = baseSize_;
+    QByteArray out(reinterpret_cast<const char*>(r.data.get()), int(std::min(r.size, uint32_t(baseSize_))));
+    out.resize(baseSize_);
+    if (keyed_ && countOffset_ && uint32_t(countOffset_) + 2 <= baseSize_) {
+        // The count goes to the file as the block can back it, so the file
+        // always reads back record for record.
+        const uint32_t held = (r.size - std::min(r.size, uint32_t(baseSize_))) / elementSize_;
+        const uint32_t count = std::min<uint32_t>(VariableCount(r.data.get()), held);
+        out[countOffset_] = char(count & 0xFF);
+        out[countOffset_ + 1] = char(count >> 8);
+        size += count * elementSize_;
+        out.append(reinterpret_cast<const char*>(r.data.get()) + baseSize_, int(count * elementSize_));
+    }
+    Q_UNUSED(size);
+    return out;
+}
+
+QByteArray ListStruct::HeaderBytes() const {
+    return recordfile::BuildHeader(baseSize_, countOffset_, elementSize_, RecordFileTitle(), platform::clock().now(),
+                                   SystemSettings().DayFirstDates());
+}
+
+bool ListStruct::replaceFile(const QByteArray& content) const {
+    return platform::replaceFileAtomic(FilePath(), content);
+}
+
+bool ListStruct::readForPatch(QByteArray& content, bool& wasMissing) const {
+    wasMissing = false;
+    content.clear();
+    platform::FileLayer& fl = platform::files();
+    const QString path = FilePath();
+    platform::FileHandle fh(fl.open(path, O_RDONLY, platform::ShareMode::DenyWrite));
+    if (!fh.valid()) {
+        if (fl.exists(path)) return false;
+        wasMissing = true;
+        return true;
+    }
+    const qint64 size = fl.size(fh.get());
+    if (size < 0) return false;
+    content.resize(size);
+    return size == 0 || platform::readExact(fh.get(), content.data(), size);
+}
+
+// ---------------------------------------------------------------- writes
+
+bool ListStruct::WriteHeader() {
+    if (!replaceFile(HeaderBytes())) return false;
+    renewPositions({});
+    return true;
+}
+
+bool ListStruct::SaveFile() {
+    if (memoryOnly_) return true;
+    if (!hasPages_ || unconvertedFile_) return false;
+
+    QByteArray content = HeaderBytes();
+    std::vector<int32_t> pos(std::max<size_t>(capacity_, 1), -1);
+    std::vector<uint32_t> dropped;
+    for (uint32_t i = 0; i < capacity_; ++i) {
+        const Record* r = slotOrNull(i);
+        if (!r) {
+            if (!keyed_) break;
+            continue;
+        }
+        if (keyOf(*r) == 0) {
+            dropped.push_back(i);
+            continue;
+        }
+        pos[i] = int32_t(content.size());
+        content.append(fileImage(*r));
+    }
+    if (!replaceFile(content)) return false;
+
+    for (uint32_t i : dropped) *slot(i) = Record{};
+    if (!keyed_ && !dropped.empty()) {
+        // Close the gaps the dropped records left, as the file has none.
+        uint32_t to = 0;
+        std::vector<int32_t> packed(pos.size(), -1);
+        for (uint32_t i = 0; i < capacity_; ++i) {
+            Record* r = slot(i);
+            if (!r->data) {
+                if (i >= dropped.back()) break;
+                continue;
+            }
+            if (to != i) std::swap(*slot(to), *r);
+            packed[to] = pos[i];
+            ++to;
+        }
+        pos = packed;
+    }
+    renewPositions(pos);
+    return true;
+}
+
+bool ListStruct::SaveFlagged() {
+    if (memoryOnly_) return true;
+    if (!hasPages_ || unconvertedFile_) return false;
+    if (!inStep()) return SaveFile();
+
+    QByteArray content;
+    bool missing = false;
+    // Only a missing file is started afresh; one that exists but cannot be
+    // opened is left alone.
+    if (!readForPatch(content, missing)) return false;
+    if (missing || content.size() < recordfile::HeaderSize) {
+        if (!missing) return false;
+        content = HeaderBytes();
+    }
+
+    std::vector<std::pair<uint32_t, int32_t>> appended;
+    std::vector<uint32_t> freed;
+    for (uint32_t i = 0; i < capacity_; ++i) {
+        const Record* r = slotOrNull(i);
+        if (!r) {
+            if (!keyed_) break;
+            continue;
+        }
+        if (!flagged(*r)) continue;
+        const QByteArray image = fileImage(*r);
+        int32_t at = missing ? -1 : positionOf(i);
+        if (at < 0) {
+            at = int32_t(content.size());
+            appended.push_back({i, at});
+        }
+        if (at + image.size() > content.size()) content.resize(at + image.size(), '\0');
+        std::memcpy(content.data() + at, image.constData(), size_t(image.size()));
+        if (keyed_ && elementSize_ == 1 && keyOf(*r) == 0) freed.push_back(i);
+    }
+    if (!replaceFile(content)) return false;
+    if (missing) renewPositions({});
+    for (auto [i, at] : appended) setPosition(i, at);
+    for (uint32_t i : freed) *slot(i) = Record{};
+    return true;
+}
+
+bool ListStruct::WriteRecordToFile(uint32_t index, const void* data, uint32_t offset, uint32_t length) {
+    if (memoryOnly_) return true;
+    if (!hasPages_ || unconvertedFile_) return false;
+    if (index >= capacity_ || !data) return false;
+    // Records with a variable part can change size: the whole list goes out
+    // first so every position is right. A list whose slots no longer match
+    // the known positions does the same.
+    if (elementSize_ > 1 || !inStep()) {
+        if (!SaveFile()) return false;
+    }
+    const uint32_t len = length ? length : baseSize_;
+
+    QByteArray content;
+    bool missing = false;
+    if (!readForPatch(content, missing) || missing || content.size() < recordfile::HeaderSize) return false;
+
+    int32_t at = positionOf(index);
+    const bool append = at < 0;
+    if (append) {
+        // A record new to the file goes on the end whole, so the file always
+        // holds complete records.
+        at = int32_t(content.size());
+        if (const Record* r = slotOrNull(index)) {
+            content.append(fileImage(*r));
+        } else {
+            if (offset != 0 || len != baseSize_) return false;
+            content.append(QByteArray(int(len), '\0'));
+        }
+    }
+    const qint64 end = qint64(at) + offset + len;
+    if (end > content.size()) content.resize(end, '\0');
+    std::memcpy(content.data() + at + offset, data, len);
+    if (!replaceFile(content)) return false;
+    if (append) setPosition(index, at);
+    return true;
+}
+
+// ---------------------------------------------------------------- loading
+
+bool ListStruct::LoadFile(uint32_t& count) {
+    count = 0;
+    AllocatePages();
+    FreeRecords();
+    unconvertedFile_ = false;
+    renewPositions({});
+
+    platform::FileLayer& fl = platform::files();
+    const QString path = FilePath();
+    QByteArray content;
+    {
+        platform::FileHandle fh(fl.open(path, O_RDONLY, platform::ShareMode::DenyWrite));
+        if (!fh.valid()) {
+            if (!fl.exists(path)) WriteHeader();
+            return false;
+        }
+        const qint64 size = fl.size(fh.get());
+        if (size < 0) return false;
+        content.resize(size);
+        if (size > 0 && !platform::readExact(fh.get(), content.data(), size)) return false;
+    }
+
+    if (content.size() < recordfile::LayoutOffset + recordfile::LayoutSize) {
+        // Too short to say what it holds: it starts again with no records.
+        WriteHeader();
+        return false;
+    }
+    const QByteArray block = content.mid(recordfile::LayoutOffset, recordfile::LayoutSize);
+    if (!recordfile::ReadLayout(block).isCurrent()) {
+        QByteArray converted;
+        if (!convertOnLoad(block, content, converted)) {
+            unconvertedFile_ = true;
+            return false;
+        }
+        content = converted;
+    }
+
+    bool full = false;
+    loadRecords(content, count, full);
+    return full;
+}
+
+void ListStruct::loadRecords(const QByteArray& content, uint32_t& count, bool& full) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(content.constData());
+    const qint64 size = content.size();
+    qint64 at = recordfile::HeaderSize;
+    std::vector<int32_t> pos(std::max<size_t>(capacity_, 1), -1);
+    full = false;
+
+    if (keyed_) {
+        while (at + baseSize_ <= size) {
+            const qint64 start = at;
+            const uint8_t* fixed = bytes + at;
+            at += baseSize_;
+            uint32_t elements = 0;
+            if (countOffset_ && uint32_t(countOffset_) + 2 <= baseSize_) elements = VariableCount(fixed);
+            const qint64 varBytes = qint64(elements) * elementSize_;
+            if (at + varBytes > size) break;
+            at += varBytes;
+            const uint32_t key = loadKey(fixed);
+            ++count;
+            if (key < capacity_) pos[key] = int32_t(start);
+            if (key == 0 || key >= capacity_) continue;
+            Record r;
+            try {
+                r.data.reset(new uint8_t[size_t(baseSize_ + varBytes)]);
+            } catch (const std::bad_alloc&) {
+                break;
+            }
+            r.size = uint32_t(baseSize_ + varBytes);
+            std::memcpy(r.data.get(), fixed, size_t(baseSize_ + varBytes));
+            *slot(key) = std::move(r);
+        }
+    } else {
+        uint32_t kept = 0;
+        while (kept < capacity_ && at + baseSize_ <= size) {
+            const qint64 start = at;
+            const uint8_t* rec = bytes + at;
+            at += baseSize_;
+            ++count;
+            if (loadKey(rec) == 0) continue;
+            Record r;
+            try {
+                r.data.reset(new uint8_t[baseSize_]);
+            } catch (const std::bad_alloc&) {
+                break;
+            }
+            r.size = baseSize_;
+            std::memcpy(r.data.get(), rec, baseSize_);
+            *slot(kept) = std::move(r);
+            pos[kept] = int32_t(start);
+            ++kept;
+        }
+        full = kept == capacity_;
+    }
+    renewPositions(pos);
+}
+
+bool ListStruct::convertOnLoad(const QByteArray& oldLayoutBlock, const QByteArray& original, QByteArray& converted) {
+    platform::FileLayer& fl = platform::files();
+    // A backup that cannot be removed gets a numbered name: 1P_till.tmp,
+    // 2P_till.tmp ... 10_till.tmp, the number written over the name's start.
+    QString name = backupName_;
+    for (int n = 1; fl.exists(platform::programPath(name)) && !fl.remove(platform::programPath(name)); ++n) {
+        const QString digits = QString::number(n);
+        if (digits.size() > backupName_.size()) return false;
+        name = digits + backupName_.mid(digits.size());
+    }
+    const QString backupPath = platform::programPath(name);
+    // The old file stays under its own name until the converter replaces it
+    // whole; the backup is a copy, so no crash leaves the store without it.
+    if (!platform::replaceFileAtomic(backupPath, original)) return false;
+
+    bool ok = ConvertFile(oldLayoutBlock, backupPath);
+    if (ok) {
+        auto now = platform::readWholeFile(FilePath());
+        ok = now && now->size() >= recordfile::HeaderSize &&
+             recordfile::ReadLayout(now->mid(recordfile::LayoutOffset, recordfile::LayoutSize)).isCurrent();
+        if (ok) converted = *now;
+    }
+    if (!ok) {
+        auto now = platform::readWholeFile(FilePath());
+        if (!now || *now != original) platform::replaceFileAtomic(FilePath(), original);
+        fl.remove(backupPath);
+        return false;
+    }
+    return true;
+}
+
+} // namespace tillstore

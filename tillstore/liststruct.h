@@ -1,0 +1,251 @@
+#pragma once
+// The record store of one kind of till programming data, kept in step with
+// the kind's record file (see recordfile.h).
+//
+// Two arrangements:
+//  - keyed: the record with key n lives in slot n; numbers run from 1 to
+//    capacity - 1 and key 0 means "no record". Only keyed lists have a
+//    variable part (an element count at the count offset and count x
+//    element size bytes behind the base size).
+//  - sequential: records fill slots 0, 1, 2 ... with no holes; the key is a
+//    search value and the first empty slot ends the list.
+//
+// Records are heap blocks owned by the list. Pointers handed out point into
+// them and stay valid until that record is deleted, the list is emptied or
+// reloaded, or the list is destroyed; callers never free them. A record
+// keeps its size for life: to change a variable part's element count,
+// delete the record and put it again.
+//
+// Memory-only lists (the setup dialogs' working copies) never touch a file:
+// every file operation answers true. The flag may be set and cleared at any
+// time (a committed copy swaps it with the live list).
+//
+// The list keeps the file position of every record it has read or written,
+// so a single-record write always reaches that record's own copy in the
+// file. When an offset index is attached (shared with copies, owned by the
+// program) the positions are kept there as well, for its other readers.
+//
+// Every write that changes the file builds the new content and replaces the
+// file atomically: a failed write answers false and leaves the file as it
+// was.
+//
+// No locking: a list belongs to the main thread, and code that shares one
+// between threads serialises every call.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+#include <QByteArray>
+#include <QString>
+
+namespace tillstore {
+
+class DiskStruct;
+
+class ListStruct {
+public:
+    static constexpr int PageSlots = 10001;
+    static constexpr int MaxPages = 6;
+    static constexpr uint32_t MaxCapacity = 60000;  // what six pages can address
+
+    // File-backed list: stores the layout, allocates the pages and loads the
+    // file (creating it when missing). A load that fails leaves the list
+    // empty or partly filled; nothing is reported.
+    ListStruct(const QString& backupName, uint16_t capacity, uint16_t baseSize, int16_t recordCode,
+               const QString& fileName, bool keyed, uint16_t keyOffset, uint16_t keyLength,
+               DiskStruct* offsetIndex, uint16_t flagOffset, uint16_t flagLength, uint16_t countOffset,
+               uint16_t elementSize);
+    // Memory-only list with the same layout and no file.
+    ListStruct(uint16_t capacity, uint16_t baseSize, int16_t recordCode, bool keyed, uint16_t keyOffset,
+               uint16_t keyLength, uint16_t flagOffset, uint16_t flagLength, uint16_t countOffset,
+               uint16_t elementSize);
+    // Memory-only copy: the other list's layout, file names, offset index and
+    // a deep copy of its records.
+    ListStruct(const ListStruct& other);
+    ListStruct& operator=(const ListStruct&) = delete;
+    // Frees every record; writes nothing.
+    ~ListStruct();
+
+    // ---- layout
+    bool IsMemoryOnly() const { return memoryOnly_; }
+    void SetMemoryOnly(bool on) { memoryOnly_ = on; }
+    bool IsKeyed() const { return keyed_; }
+    bool IsPaged() const { return paged_; }
+    int16_t RecordCode() const { return recordCode_; }
+    uint16_t BaseSize() const { return baseSize_; }
+    uint16_t Capacity() const { return capacity_; }
+    uint16_t CountOffset() const { return countOffset_; }
+    uint16_t ElementSize() const { return elementSize_; }
+    uint16_t FlagOffset() const { return flagOffset_; }
+    uint16_t FlagLength() const { return flagLength_; }
+    uint16_t KeyOffset() const { return keyOffset_; }
+    uint16_t KeyLength() const { return keyLength_; }
+    // Relative to the program folder.
+    const QString& FileName() const { return fileName_; }
+    const QString& BackupName() const { return backupName_; }
+    QString FilePath() const;
+    DiskStruct* OffsetIndex() const { return offsetIndex_; }
+
+    // Back-office change stamps of the tables the store was last reloaded
+    // from (SQL mode); -1 after every constructor.
+    double CacheStamp = -1;
+    double CacheStamp2 = -1;
+
+    // Where record number n lives: page n / 10000 and slot n mod 10000 in a
+    // paged list above 10000, otherwise page 0 and slot n.
+    static void PageSlot(bool paged, uint32_t n, int& page, int& slot);
+    // Number of pages allocated and the slots of each (for inspection).
+    int PageCount() const;
+    int PageSize(int page) const;
+
+    // ---- record access (record numbers, not keys)
+    // Length 0 means the base size. Null data: nothing happens, true. An
+    // empty slot gets a new record first (base size plus, keyed, the element
+    // count found at the count offset of data put at offset 0). A range
+    // outside the record is refused with false. With write-through the bytes
+    // then go to the file and that write's result is answered.
+    bool PutRecord(uint32_t index, const void* data, uint32_t offset = 0, uint32_t length = 0,
+                   bool writeThrough = false);
+    bool WriteRecord(uint32_t index, const void* data, uint32_t offset = 0, uint32_t length = 0);
+    // Copies length bytes from offset into buffer. An empty slot or an index
+    // beyond the capacity: a keyed list read at offset 0 zeroes the buffer's
+    // key and flag bytes; empty slots answer true in keyed lists, false in
+    // sequential ones; beyond the capacity false.
+    bool GetRecord(uint32_t index, void* buffer, uint32_t offset = 0, uint32_t length = 0) const;
+    bool ReadRecord(uint32_t index, void* buffer, uint32_t offset = 0, uint32_t length = 0) const;
+    // Pointer to the record or null for an empty slot; false beyond capacity.
+    bool GetRecordPointer(uint32_t index, uint8_t*& out) const;
+    // Size in bytes of the record's block; 0 for an empty slot.
+    uint32_t RecordSize(uint32_t index) const;
+    // Keyed: the record of that number. Sequential: the first record whose
+    // key bytes equal the low key bytes of the value.
+    uint8_t* FindRecord(uint32_t keyValue) const;
+    bool SwapRecords(uint32_t index1, uint32_t index2);
+    uint16_t VariableCount(const void* record) const;
+    uint32_t KeyValue(const void* keyBytes) const;
+    bool KeyDiffers(const void* keyBytes, uint32_t index) const;
+
+    // ---- iteration (the cursor belongs to the caller)
+    void First(int32_t& cursor) const;
+    void SetCursor(int32_t& cursor, int32_t index) const;
+    // GetRecord at cursor + 1; advances the cursor when that answers true.
+    // Keyed lists answer true for every slot up to capacity - 1 (empty ones
+    // with key and flag zeroed), sequential ones stop at the first empty slot.
+    bool ReadNext(int32_t& cursor, void* buffer, uint32_t offset = 0, uint32_t length = 0) const;
+    // Next record, skipping empty slots in keyed lists; null at the end.
+    uint8_t* Next(int32_t& cursor) const;
+
+    // ---- changing by key
+    // Stores data (write-through). Keyed: at the number given by the key.
+    // Sequential: in the slot carrying the key (only with overwrite; without
+    // it the answer is true and nothing changes), or the first empty or
+    // key-0 slot; false for key 0 or when no place is left.
+    bool AddRecord(const void* keyBytes, const void* data, bool overwrite);
+    // Memory only; the file follows at the next whole write. Sequential
+    // lists close the gap by moving later records down one slot.
+    void DeleteRecord(const void* keyBytes);
+
+    // ---- whole list
+    void AllocatePages();
+    bool CopyRecordsFrom(const ListStruct& other);
+    void FreeRecords();
+    // Counts every record read from the file, kept or dropped. Answers true
+    // only when a sequential list was filled to its capacity.
+    bool LoadFile(uint32_t& count);
+    bool LoadFile() { uint32_t n; return LoadFile(n); }
+    // Whole write: header and every record in slot order, records with key 0
+    // dropped from file and memory.
+    bool SaveFile();
+    // Writes the records whose first flag byte is set, in place when their
+    // position is known, appended otherwise. Flags are left as they are.
+    bool SaveFlagged();
+    // Writes one part of a record to its place in the file (appending a
+    // record whose place is not known yet).
+    bool WriteRecordToFile(uint32_t index, const void* data, uint32_t offset = 0, uint32_t length = 0);
+    // Replaces the file with a header and no records.
+    bool WriteHeader();
+    // The 150-byte header this list writes, dated now.
+    QByteArray HeaderBytes() const;
+
+    // Hands an outdated file to the converter (the file has been copied to
+    // backupPath); the converter writes the current layout under the record
+    // file's name. False when it could not.
+    bool ConvertFile(const QByteArray& oldLayoutBlock, const QString& backupPath);
+
+    // Known file position of a record number, -1 when none (for tests and
+    // the converter).
+    int32_t FileOffsetOf(uint32_t index) const;
+    // True after a load found a file it could not convert; file writes then
+    // answer false so the unread file is never overwritten.
+    bool HoldsUnconvertedFile() const { return unconvertedFile_; }
+
+private:
+    struct Record {
+        std::unique_ptr<uint8_t[]> data;
+        uint32_t size = 0;
+    };
+
+    void init(uint16_t capacity, uint16_t baseSize, int16_t recordCode, bool keyed, uint16_t keyOffset,
+              uint16_t keyLength, uint16_t flagOffset, uint16_t flagLength, uint16_t countOffset,
+              uint16_t elementSize);
+    Record* slot(uint32_t index) const;
+    Record* slotOrNull(uint32_t index) const;
+    uint32_t keyOf(const Record& r) const;
+    uint32_t loadKey(const uint8_t* record) const;
+    void zeroKeyAndFlag(void* buffer, uint32_t length) const;
+    // Bytes of a record as they go to the file: base size plus the variable
+    // part its count names, never beyond the block.
+    QByteArray fileImage(const Record& r) const;
+    bool flagged(const Record& r) const;
+
+    // File positions are a property of the file, shared by a list and its
+    // copies. A list is "in step" while its slots still match the table; a
+    // list out of step makes its next file write a whole write.
+    struct Positions {
+        std::vector<int32_t> pos;
+        uint64_t generation = 1;
+    };
+    bool inStep() const { return generation_ == positions_->generation; }
+    int32_t positionOf(uint32_t index) const;
+    void setPosition(uint32_t index, int32_t offset);
+    // Starts a new table generation that this list is in step with.
+    void renewPositions(const std::vector<int32_t>& pos);
+    // After slots were reordered by permutation `from` (new slot i took the
+    // record of old slot from[i], -1 for none).
+    void reorderedSlots(const std::vector<int32_t>& from);
+
+    // Reads the current file for a write that patches it. False when the
+    // file exists but cannot be opened or read; a missing file answers true
+    // with wasMissing set and no content.
+    bool readForPatch(QByteArray& content, bool& wasMissing) const;
+    void loadRecords(const QByteArray& content, uint32_t& count, bool& full);
+    bool convertOnLoad(const QByteArray& oldLayoutBlock, const QByteArray& original, QByteArray& converted);
+    bool replaceFile(const QByteArray& content) const;
+
+    bool memoryOnly_ = false;
+    bool keyed_ = false;
+    bool paged_ = false;
+    bool hasPages_ = false;
+    int16_t recordCode_ = 0;
+    uint16_t baseSize_ = 0;
+    uint16_t capacity_ = 0;
+    uint16_t countOffset_ = 0;
+    uint16_t elementSize_ = 1;
+    uint16_t flagOffset_ = 0;
+    uint16_t flagLength_ = 0;
+    uint16_t keyOffset_ = 0;
+    uint16_t keyLength_ = 1;
+    QString fileName_;
+    QString backupName_;
+    DiskStruct* offsetIndex_ = nullptr;
+
+    std::array<std::vector<Record>, MaxPages> pages_;
+    std::shared_ptr<Positions> positions_;
+    uint64_t generation_ = 0;
+    // Set when the file could not be brought to the current layout: the list
+    // then starts empty and refuses to write over the file it could not read.
+    bool unconvertedFile_ = false;
+};
+
+} // namespace tillstore

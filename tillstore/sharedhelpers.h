@@ -1,0 +1,40 @@
+#pragma once
+// Small helpers the whole till side shares: the program's version text, the
+// activity post for callers that hold plain texts, a bounded text copy for
+// fixed-width fields, record look-up by number and the numbering of a new
+// group record.
+
+#include <cstdint>
+#include <vector>
+#include <QString>
+#include "platform/bytes.h"
+
+namespace tillstore {
+
+class ListStruct;
+
+constexpr int ProgramVersionMajor = 1;
+constexpr int ProgramVersionMinor = 4;
+constexpr int ProgramVersionBuild = 48;
+
+// "1.4.48"
+QString ProgramVersionText();
+
+// Posts a line to the activity window (and its journal unless transient),
+// from any thread.
+void PostActivityLine(const QString& text, bool transient, bool replacePrevious, bool show, bool mainList);
+
+// Copies at most `length` bytes of the source into the target; a source
+// shorter than length is followed by zero bytes up to length, a longer one
+// leaves no terminator (fixed-width fields). Always true.
+bool CopyTextN(const char* source, char* target, size_t length);
+
+// The store's own record with that number (a 16-bit key), or null.
+uint8_t* FindRecordByNumber(uint16_t number, const ListStruct& store);
+
+// Fills a new group record: changed flag 1, the lowest number from 1 that no
+// row uses, byte 20 cleared and the name "<Group> <n>" (the translated word
+// cut to 13 characters). `rows` point at the existing group records.
+void InitNewGroupRecord(platform::ByteView group, const std::vector<const uint8_t*>& rows);
+
+} // namespace tillstore
