@@ -1,0 +1,798 @@
+#include "platform/localtables.h"
+
+#include <atomic>
+#include <QDir>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QThread>
+
+namespace platform {
+
+namespace {
+
+std::atomic<int> savepointCounter{0};
+
+QString engineError(const QSqlError& e) {
+    QString t = e.databaseText();
+    if (t.isEmpty()) t = e.text();
+    return t;
+}
+
+QVariant storable(const QVariant& v) {
+    if (v.typeId() == QMetaType::QDateTime) return timestampText(v.toDateTime());
+    if (v.typeId() == QMetaType::QDate) return v.toDate().toString(Qt::ISODate);
+    if (v.typeId() == QMetaType::QTime) return v.toTime().toString(QStringLiteral("HH:mm:ss"));
+    if (v.typeId() == QMetaType::QString && v.toString().isNull()) return QString(QLatin1String(""));
+    if (v.typeId() == QMetaType::Bool) return v.toBool() ? 1 : 0;
+    return v;
+}
+
+// One statement on the calling thread's connection.
+int run(LocalDatabase& db, const QString& sql, const QVariantList& binds, QVariant* lastId = nullptr) {
+    db.checkFault(sql);
+    QSqlQuery q(db.connection());
+    if (!q.prepare(sql)) throw LocalTableError(engineError(q.lastError()));
+    for (const QVariant& v : binds) q.addBindValue(storable(v));
+    if (!q.exec()) throw LocalTableError(engineError(q.lastError()));
+    if (lastId) *lastId = q.lastInsertId();
+    int n = q.numRowsAffected();
+    q.finish();
+    return n;
+}
+
+QList<QList<QVariant>> select(LocalDatabase& db, const QString& sql, const QVariantList& binds = {}) {
+    db.checkFault(sql);
+    QSqlQuery q(db.connection());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) throw LocalTableError(engineError(q.lastError()));
+    for (const QVariant& v : binds) q.addBindValue(storable(v));
+    if (!q.exec()) throw LocalTableError(engineError(q.lastError()));
+    QList<QList<QVariant>> rows;
+    const int n = q.record().count();
+    while (q.next()) {
+        QList<QVariant> r;
+        r.reserve(n);
+        for (int i = 0; i < n; ++i) r << q.value(i);
+        rows << r;
+    }
+    return rows;
+}
+
+QStringList splitFields(const QString& fields) {
+    QStringList out;
+    for (const QString& f : fields.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts))
+        out << f.trimmed();
+    return out;
+}
+
+QString storedIndexName(const QString& table, const QString& index) { return table + QLatin1Char('_') + index; }
+
+QString indexSql(const QString& table, const IndexDef& ix) {
+    QStringList cols;
+    for (const QString& f : splitFields(ix.fields)) {
+        QString c = quoteName(f);
+        if (ix.options & ixCaseInsensitive) c += QLatin1String(" COLLATE NOCASE");
+        cols << c;
+    }
+    return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+        .arg((ix.options & ixUnique) ? QStringLiteral("UNIQUE ") : QString(),
+             quoteName(storedIndexName(table, ix.name)), quoteName(table), cols.join(QLatin1String(", ")));
+}
+
+FieldType typeFromSql(const QString& declared, bool autoinc, int* size) {
+    const QString t = declared.trimmed().toUpper();
+    *size = 0;
+    static const QRegularExpression charRe(QStringLiteral("^(?:CHAR|VARCHAR|TEXT)\\s*\\(\\s*(\\d+)\\s*\\)$"));
+    auto m = charRe.match(t);
+    if (m.hasMatch()) { *size = m.captured(1).toInt(); return FieldType::Char; }
+    if (t == QLatin1String("INTEGER") || t == QLatin1String("INT")) return autoinc ? FieldType::AutoInc : FieldType::Integer;
+    if (t == QLatin1String("FLOAT") || t == QLatin1String("REAL") || t == QLatin1String("DOUBLE")) return FieldType::Float;
+    if (t == QLatin1String("TIMESTAMP")) return FieldType::TimeStamp;
+    if (t == QLatin1String("CURRENCY")) return FieldType::Currency;
+    if (t == QLatin1String("DATE")) return FieldType::Date;
+    if (t == QLatin1String("TIME")) return FieldType::Time;
+    if (t == QLatin1String("BOOLEAN")) return FieldType::Boolean;
+    if (t == QLatin1String("TEXT")) { *size = 255; return FieldType::Char; }
+    return FieldType::Unknown;
+}
+
+struct DiskColumn { FieldDef def; bool pk = false; };
+
+QList<DiskColumn> diskColumns(LocalDatabase& db, const QString& table) {
+    auto master = select(db, QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
+                         {table});
+    const bool autoinc = !master.isEmpty() && master[0][0].toString().contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
+    QList<DiskColumn> out;
+    for (const auto& r : select(db, QStringLiteral("PRAGMA table_info(%1)").arg(quoteName(table)))) {
+        DiskColumn c;
+        c.def.name = r[1].toString();
+        c.pk = r[5].toInt() > 0;
+        c.def.type = typeFromSql(r[2].toString(), autoinc && c.pk, &c.def.size);
+        out << c;
+    }
+    return out;
+}
+
+QList<IndexDef> diskSecondaryIndexes(LocalDatabase& db, const QString& table) {
+    QList<IndexDef> out;
+    const QString prefix = table + QLatin1Char('_');
+    for (const auto& r : select(db, QStringLiteral("PRAGMA index_list(%1)").arg(quoteName(table)))) {
+        if (r[3].toString() != QLatin1String("c")) continue;
+        IndexDef ix;
+        const QString stored = r[1].toString();
+        ix.name = stored.startsWith(prefix, Qt::CaseInsensitive) ? stored.mid(prefix.size()) : stored;
+        if (r[2].toInt()) ix.options |= ixUnique;
+        QStringList fields;
+        for (const auto& c : select(db, QStringLiteral("PRAGMA index_xinfo(%1)").arg(quoteName(stored)))) {
+            if (c[5].toInt() != 1) continue;
+            fields << c[2].toString();
+            if (c[4].toString().compare(QLatin1String("NOCASE"), Qt::CaseInsensitive) == 0) ix.options |= ixCaseInsensitive;
+        }
+        ix.fields = fields.join(QLatin1Char(';'));
+        out << ix;
+    }
+    return out;
+}
+
+} // namespace
+
+QString sqlTypeOf(const FieldDef& f) {
+    switch (f.type) {
+    case FieldType::Char: return QStringLiteral("CHAR(%1)").arg(f.size);
+    case FieldType::Integer: return QStringLiteral("INTEGER");
+    case FieldType::Float: return QStringLiteral("FLOAT");
+    case FieldType::TimeStamp: return QStringLiteral("TIMESTAMP");
+    case FieldType::AutoInc: return QStringLiteral("INTEGER");
+    case FieldType::Currency: return QStringLiteral("CURRENCY");
+    case FieldType::Date: return QStringLiteral("DATE");
+    case FieldType::Time: return QStringLiteral("TIME");
+    case FieldType::Boolean: return QStringLiteral("BOOLEAN");
+    case FieldType::Unknown: break;
+    }
+    throw LocalTableError(QStringLiteral("Unknown field type for %1").arg(f.name));
+}
+
+QString quoteName(const QString& name) {
+    QString n = name;
+    n.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+QString timestampText(const QDateTime& dt) {
+    if (dt.time().msec() != 0) return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QDateTime timestampFromText(const QString& text) {
+    QDateTime dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    if (!dt.isValid()) dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!dt.isValid()) dt = QDateTime::fromString(text, Qt::ISODateWithMs);
+    return dt;
+}
+
+// ---------------------------------------------------------------- database
+
+LocalDatabase::LocalDatabase(const QString& databaseName, const QString& folder)
+    : name_(databaseName), folder_(folder) {
+    QString f = folder_;
+    if (!f.endsWith(QLatin1Char('/'))) f += QLatin1Char('/');
+    path_ = f + databaseName + QStringLiteral(".db");
+}
+
+LocalDatabase::~LocalDatabase() {
+    closeThreadConnection();
+}
+
+static QString threadConnectionName(const QString& base) {
+    return base + QLatin1Char('@') + QString::number(quintptr(QThread::currentThreadId()), 16) + QLatin1Char('@') +
+           QString::number(quintptr(QThread::currentThread()), 16);
+}
+
+QSqlDatabase LocalDatabase::connection() {
+    const QString cname = threadConnectionName(name_ + QLatin1Char(':') + path_);
+    if (QSqlDatabase::contains(cname)) {
+        QSqlDatabase db = QSqlDatabase::database(cname, false);
+        if (db.isOpen()) return db;
+    }
+    QDir().mkpath(QFileInfo(path_).absolutePath());
+    QSqlDatabase db = QSqlDatabase::contains(cname) ? QSqlDatabase::database(cname, false)
+                                                    : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), cname);
+    db.setDatabaseName(path_);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open()) throw LocalTableError(engineError(db.lastError()));
+    {
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!connections_.contains(cname)) connections_ << cname;
+    return db;
+}
+
+void LocalDatabase::closeThreadConnection() {
+    const QString cname = threadConnectionName(name_ + QLatin1Char(':') + path_);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        connections_.removeAll(cname);
+    }
+    if (!QSqlDatabase::contains(cname)) return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(cname, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(cname);
+}
+
+int LocalDatabase::exec(const QString& sql, const QVariantList& binds) { return run(*this, sql, binds); }
+
+bool LocalDatabase::tableExists(const QString& table) {
+    auto r = select(*this, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
+                    {table});
+    return !r.isEmpty() && r[0][0].toInt() > 0;
+}
+
+void LocalDatabase::setFaultHook(FaultHook hook) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    hook_ = std::move(hook);
+}
+
+void LocalDatabase::checkFault(const QString& sql) const {
+    FaultHook h;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        h = hook_;
+    }
+    if (!h) return;
+    const QString e = h(sql);
+    if (!e.isEmpty()) throw LocalTableError(e);
+}
+
+// ------------------------------------------------------------- transaction
+
+LocalTransaction::LocalTransaction(LocalDatabase& db) : db_(db) {
+    name_ = QStringLiteral("sp%1").arg(++savepointCounter);
+    QSqlQuery q(db_.connection());
+    if (!q.exec(QStringLiteral("SAVEPOINT ") + name_)) throw LocalTableError(engineError(q.lastError()));
+}
+
+LocalTransaction::~LocalTransaction() {
+    if (done_) return;
+    QSqlQuery q(db_.connection());
+    q.exec(QStringLiteral("ROLLBACK TO ") + name_);
+    q.exec(QStringLiteral("RELEASE ") + name_);
+}
+
+void LocalTransaction::commit() {
+    QSqlQuery q(db_.connection());
+    if (!q.exec(QStringLiteral("RELEASE ") + name_)) throw LocalTableError(engineError(q.lastError()));
+    done_ = true;
+}
+
+// ------------------------------------------------------------------- query
+
+LocalQuery::LocalQuery(LocalDatabase& db) : db_(db) {}
+LocalQuery::~LocalQuery() = default;
+
+void LocalQuery::clear() {
+    sql_.clear();
+    binds_.clear();
+}
+
+void LocalQuery::bind(const QString& name, const QVariant& value) {
+    binds_[name.startsWith(QLatin1Char(':')) ? name : QLatin1Char(':') + name] = storable(value);
+}
+
+void LocalQuery::ensurePrepared() {
+    const QString text = sql_.join(QLatin1Char('\n'));
+    if (prepared_ && text == preparedText_) return;
+    q_ = std::make_unique<QSqlQuery>(db_.connection());
+    if (!q_->prepare(text)) {
+        const QString e = engineError(q_->lastError());
+        q_.reset();
+        prepared_ = false;
+        throw LocalTableError(e);
+    }
+    preparedText_ = text;
+    prepared_ = true;
+}
+
+void LocalQuery::Prepare() { ensurePrepared(); }
+
+void LocalQuery::UnPrepare() {
+    q_.reset();
+    prepared_ = false;
+    open_ = false;
+    eof_ = true;
+}
+
+void LocalQuery::Close() {
+    if (q_) q_->finish();
+    open_ = false;
+    eof_ = true;
+}
+
+static void bindAll(QSqlQuery& q, const QString& text, const QVariantMap& binds) {
+    for (auto it = binds.begin(); it != binds.end(); ++it) {
+        static const QRegularExpression wordEnd(QStringLiteral("\\W"));
+        int at = text.indexOf(it.key());
+        bool present = false;
+        while (at >= 0) {
+            const int end = at + int(it.key().size());
+            if (end >= text.size() || wordEnd.match(text.mid(end, 1)).hasMatch()) { present = true; break; }
+            at = text.indexOf(it.key(), end);
+        }
+        if (present) q.bindValue(it.key(), it.value());
+    }
+}
+
+void LocalQuery::ExecSQL() {
+    const QString text = sql_.join(QLatin1Char('\n'));
+    db_.checkFault(text);
+    ensurePrepared();
+    bindAll(*q_, text, binds_);
+    if (!q_->exec()) throw LocalTableError(engineError(q_->lastError()));
+    rowsAffected_ = q_->numRowsAffected();
+    lastId_ = q_->lastInsertId();
+    q_->finish();
+}
+
+void LocalQuery::Open() {
+    const QString text = sql_.join(QLatin1Char('\n'));
+    db_.checkFault(text);
+    ensurePrepared();
+    bindAll(*q_, text, binds_);
+    if (!q_->exec()) throw LocalTableError(engineError(q_->lastError()));
+    open_ = true;
+    eof_ = !q_->next();
+}
+
+void LocalQuery::Next() {
+    if (!open_ || eof_) return;
+    eof_ = !q_->next();
+}
+
+QVariant LocalQuery::field(const QString& name) const {
+    if (!open_ || eof_) throw LocalTableError(QStringLiteral("No current row"));
+    const int i = q_->record().indexOf(name);
+    if (i < 0) throw LocalTableError(QStringLiteral("Field '%1' not found").arg(name));
+    return q_->value(i);
+}
+
+QVariant LocalQuery::field(int index) const {
+    if (!open_ || eof_) throw LocalTableError(QStringLiteral("No current row"));
+    return q_->value(index);
+}
+
+// ------------------------------------------------------------------- table
+
+LocalTable::LocalTable(LocalDatabase& db, const QString& tableName) : db_(db), name_(tableName) {}
+LocalTable::~LocalTable() = default;
+
+bool LocalTable::exists() const { return db_.tableExists(name_); }
+
+void LocalTable::loadFieldDefs() {
+    fieldDefs.clear();
+    for (const DiskColumn& c : diskColumns(db_, name_)) fieldDefs << c.def;
+}
+
+void LocalTable::loadIndexDefs() {
+    indexDefs.clear();
+    const auto cols = diskColumns(db_, name_);
+    QStringList pk;
+    for (const DiskColumn& c : cols)
+        if (c.pk) pk << c.def.name;
+    if (!pk.isEmpty()) indexDefs << IndexDef{QString(), pk.join(QLatin1Char(';')), ixPrimary | ixUnique};
+    indexDefs << diskSecondaryIndexes(db_, name_);
+}
+
+const FieldDef* LocalTable::findField(const QString& name) const {
+    for (const FieldDef& f : fieldDefs)
+        if (f.name.compare(name, Qt::CaseInsensitive) == 0) return &f;
+    return nullptr;
+}
+
+const IndexDef* LocalTable::findIndex(const QString& name) const {
+    for (const IndexDef& ix : indexDefs)
+        if (ix.name.compare(name, Qt::CaseInsensitive) == 0) return &ix;
+    return nullptr;
+}
+
+QString LocalTable::createSql(const QString& name, const QList<FieldDef>& fields, const QString& primaryField) const {
+    const bool anyAutoInc =
+        std::any_of(fields.begin(), fields.end(), [](const FieldDef& x) { return x.type == FieldType::AutoInc; });
+    bool keyGiven = false;
+    QStringList cols;
+    for (const FieldDef& f : fields) {
+        QString c = quoteName(f.name) + QLatin1Char(' ') + sqlTypeOf(f);
+        if (f.type == FieldType::AutoInc && !keyGiven) {
+            // SQLite numbers only its one INTEGER PRIMARY KEY column.
+            c += QLatin1String(" PRIMARY KEY AUTOINCREMENT");
+            keyGiven = true;
+        } else if (!anyAutoInc && !keyGiven && !primaryField.isEmpty() &&
+                   f.name.compare(primaryField, Qt::CaseInsensitive) == 0) {
+            c += QLatin1String(" PRIMARY KEY");
+            keyGiven = true;
+        }
+        cols << c;
+    }
+    return QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteName(name), cols.join(QLatin1String(", ")));
+}
+
+void LocalTable::createTable() {
+    if (fieldDefs.isEmpty()) throw LocalTableError(QStringLiteral("Table %1 has no field definitions").arg(name_));
+    QString primary;
+    for (const IndexDef& ix : indexDefs)
+        if (ix.options & ixPrimary) primary = splitFields(ix.fields).value(0);
+    LocalTransaction t(db_);
+    run(db_, QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoteName(name_)), {});
+    run(db_, createSql(name_, fieldDefs, primary), {});
+    for (const IndexDef& ix : indexDefs)
+        if (!(ix.options & ixPrimary)) run(db_, indexSql(name_, ix), {});
+    t.commit();
+}
+
+void LocalTable::dropTable() { run(db_, QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoteName(name_)), {}); }
+
+void LocalTable::rebuild(const QList<FieldDef>& fields, const QString& primaryField, const QStringList& copyColumns) {
+    const QList<IndexDef> secondary = diskSecondaryIndexes(db_, name_);
+    const QString temp = name_ + QStringLiteral("__rebuild");
+    LocalTransaction t(db_);
+    run(db_, QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoteName(temp)), {});
+    run(db_, createSql(temp, fields, primaryField), {});
+    QStringList q;
+    for (const QString& c : copyColumns) q << quoteName(c);
+    if (!q.isEmpty()) {
+        const QString cols = q.join(QLatin1String(", "));
+        run(db_, QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 ORDER BY rowid").arg(quoteName(temp), cols, quoteName(name_)), {});
+    }
+    run(db_, QStringLiteral("DROP TABLE %1").arg(quoteName(name_)), {});
+    run(db_, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoteName(temp), quoteName(name_)), {});
+    for (const IndexDef& ix : secondary) {
+        bool ok = true;
+        for (const QString& f : splitFields(ix.fields))
+            ok = ok && std::any_of(fields.begin(), fields.end(), [&](const FieldDef& d) { return d.name.compare(f, Qt::CaseInsensitive) == 0; });
+        if (ok) run(db_, indexSql(name_, ix), {});
+    }
+    t.commit();
+}
+
+void LocalTable::addPrimaryIndex(const QString& field) {
+    const auto cols = diskColumns(db_, name_);
+    QList<FieldDef> fields;
+    QStringList names;
+    for (const DiskColumn& c : cols) { fields << c.def; names << c.def.name; }
+    rebuild(fields, field, names);
+}
+
+void LocalTable::addColumn(const FieldDef& f) {
+    if (f.type == FieldType::AutoInc) {
+        const auto cols = diskColumns(db_, name_);
+        QList<FieldDef> fields;
+        QStringList names;
+        for (const DiskColumn& c : cols) {
+            FieldDef d = c.def;
+            if (d.type == FieldType::AutoInc) d.type = FieldType::Integer;
+            fields << d;
+            names << d.name;
+        }
+        fields << f;
+        rebuild(fields, f.name, names);
+        return;
+    }
+    run(db_, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(quoteName(name_), quoteName(f.name), sqlTypeOf(f)), {});
+}
+
+void LocalTable::dropColumn(const QString& name) {
+    run(db_, QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(quoteName(name_), quoteName(name)), {});
+}
+
+void LocalTable::createIndex(const QString& indexName, const QString& fields, int options) {
+    run(db_, indexSql(name_, IndexDef{indexName, fields, options}), {});
+}
+
+void LocalTable::dropIndex(const QString& indexName) {
+    if (!indexName.isEmpty()) {
+        run(db_, QStringLiteral("DROP INDEX %1").arg(quoteName(storedIndexName(name_, indexName))), {});
+        return;
+    }
+    const auto cols = diskColumns(db_, name_);
+    if (std::none_of(cols.begin(), cols.end(), [](const DiskColumn& c) { return c.pk; }))
+        throw LocalTableError(QStringLiteral("Table %1 has no primary index").arg(name_));
+    QList<FieldDef> fields;
+    QStringList names;
+    for (const DiskColumn& c : cols) {
+        FieldDef d = c.def;
+        if (d.type == FieldType::AutoInc) d.type = FieldType::Integer;
+        fields << d;
+        names << d.name;
+    }
+    rebuild(fields, QString(), names);
+}
+
+void LocalTable::replaceKeyWithAutoInc(const QString& column) {
+    const auto cols = diskColumns(db_, name_);
+    QList<FieldDef> fields;
+    QStringList all, others;
+    bool found = false;
+    for (const DiskColumn& c : cols) {
+        FieldDef d = c.def;
+        if (d.name.compare(column, Qt::CaseInsensitive) == 0) {
+            d.type = FieldType::AutoInc;
+            found = true;
+        } else {
+            if (d.type == FieldType::AutoInc) d.type = FieldType::Integer;
+            others << d.name;
+        }
+        fields << d;
+        all << d.name;
+    }
+    if (!found) throw LocalTableError(QStringLiteral("Field '%1' not found in %2").arg(column, name_));
+    LocalTransaction outer(db_);
+    try {
+        // Numbers kept when they can be keys; duplicates or odd values mean
+        // the rows are numbered afresh.
+        rebuild(fields, column, all);
+    } catch (const LocalTableError&) {
+        rebuild(fields, column, others);
+    }
+    outer.commit();
+}
+
+void LocalTable::batchCopyFrom(LocalTable& source) {
+    if (fieldDefs.isEmpty()) {
+        source.loadFieldDefs();
+        source.loadIndexDefs();
+        fieldDefs = source.fieldDefs;
+        indexDefs = source.indexDefs;
+    }
+    LocalTransaction t(db_);
+    createTable();
+    appendRowsFrom(source);
+    t.commit();
+}
+
+void LocalTable::appendRowsFrom(LocalTable& source) {
+    const auto mine = diskColumns(db_, name_);
+    const auto theirs = diskColumns(db_, source.tableName());
+    QStringList common;
+    for (const DiskColumn& m : mine)
+        for (const DiskColumn& s : theirs)
+            if (m.def.name.compare(s.def.name, Qt::CaseInsensitive) == 0) common << quoteName(m.def.name);
+    if (common.isEmpty()) return;
+    const QString cols = common.join(QLatin1String(", "));
+    run(db_, QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 ORDER BY rowid").arg(quoteName(name_), cols, quoteName(source.tableName())), {});
+}
+
+void LocalTable::emptyTable() { run(db_, QStringLiteral("DELETE FROM %1").arg(quoteName(name_)), {}); }
+
+// ------------------------------------------------------------------ cursor
+
+int LocalTable::columnIndex(const QString& name) const {
+    for (int i = 0; i < cols_.size(); ++i)
+        if (cols_[i].name.compare(name, Qt::CaseInsensitive) == 0) return i;
+    throw LocalTableError(QStringLiteral("Field '%1' not found in %2").arg(name, name_));
+}
+
+void LocalTable::open() {
+    const auto cols = diskColumns(db_, name_);
+    if (cols.isEmpty()) throw LocalTableError(QStringLiteral("Table does not exist: %1").arg(name_));
+    cols_.clear();
+    QStringList names;
+    QString order = QStringLiteral("rowid");
+    pkCol_ = -1;
+    for (const DiskColumn& c : cols) {
+        if (c.pk) {
+            order = quoteName(c.def.name);
+            if (c.def.type == FieldType::Integer || c.def.type == FieldType::AutoInc) pkCol_ = int(cols_.size());
+        }
+        cols_ << c.def;
+        names << quoteName(c.def.name);
+    }
+    rows_.clear();
+    for (const auto& r : select(db_, QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY %3").arg(names.join(QLatin1String(", ")), quoteName(name_), order))) {
+        Row row;
+        row.rowid = r[0].toLongLong();
+        row.values = r.mid(1);
+        rows_ << row;
+    }
+    open_ = true;
+    state_ = State::Browse;
+    log_.clear();
+    if (filter_) {
+        QList<Row> kept;
+        for (pos_ = 0; pos_ < rows_.size(); ++pos_)
+            if (filter_(*this)) kept << rows_[pos_];
+        rows_ = kept;
+    }
+    pos_ = 0;
+}
+
+void LocalTable::close() {
+    open_ = false;
+    rows_.clear();
+    state_ = State::Browse;
+    pos_ = 0;
+}
+
+void LocalTable::first() { pos_ = 0; state_ = State::Browse; }
+void LocalTable::next() { if (pos_ < rows_.size()) ++pos_; state_ = State::Browse; }
+bool LocalTable::eof() const { return pos_ >= rows_.size(); }
+
+QVariant LocalTable::field(const QString& name) const {
+    if (!open_) throw LocalTableError(QStringLiteral("Table %1 is not open").arg(name_));
+    const int i = columnIndex(name);
+    if (state_ != State::Browse) return buffer_.values.value(i);
+    if (eof()) throw LocalTableError(QStringLiteral("No current row in %1").arg(name_));
+    return rows_[pos_].values.value(i);
+}
+
+void LocalTable::edit() {
+    if (!open_ || eof()) throw LocalTableError(QStringLiteral("No current row in %1").arg(name_));
+    buffer_ = rows_[pos_];
+    touched_ = QList<bool>(cols_.size(), false);
+    state_ = State::Edit;
+}
+
+void LocalTable::append() {
+    if (!open_) throw LocalTableError(QStringLiteral("Table %1 is not open").arg(name_));
+    buffer_ = Row{};
+    buffer_.values = QVariantList(cols_.size());
+    touched_ = QList<bool>(cols_.size(), false);
+    state_ = State::Insert;
+}
+
+QVariant LocalTable::fitValue(int col, const QVariant& v) const {
+    const FieldDef& f = cols_[col];
+    if (v.isNull()) return v;
+    switch (f.type) {
+    case FieldType::Char: return v.toString().left(f.size);
+    case FieldType::TimeStamp: return storable(v);
+    default: return storable(v);
+    }
+}
+
+void LocalTable::setField(const QString& name, const QVariant& value) {
+    if (state_ == State::Browse) throw LocalTableError(QStringLiteral("Table %1 is not in edit or insert mode").arg(name_));
+    const int i = columnIndex(name);
+    buffer_.values[i] = fitValue(i, value);
+    touched_[i] = true;
+}
+
+namespace {
+thread_local qint64 tempRowids = 0;
+}
+
+void LocalTable::post() {
+    if (state_ == State::Browse) return;
+    Change c;
+    c.kind = state_ == State::Insert ? Change::Insert : Change::Update;
+    c.rowid = buffer_.rowid;
+    for (int i = 0; i < cols_.size(); ++i)
+        if (touched_[i]) { c.cols << cols_[i].name; c.values << buffer_.values[i]; }
+    auto exec = [&](const Change& ch) -> qint64 {
+        QStringList q;
+        for (const QString& n : ch.cols) q << quoteName(n);
+        if (ch.kind == Change::Insert) {
+            QVariant id;
+            if (q.isEmpty())
+                run(db_, QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteName(name_)), {}, &id);
+            else
+                run(db_, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoteName(name_), q.join(QLatin1String(", ")),
+                    QStringList(q.size(), QStringLiteral("?")).join(QLatin1String(", "))), ch.values, &id);
+            return id.toLongLong();
+        }
+        if (q.isEmpty()) return ch.rowid;
+        QStringList sets;
+        for (const QString& n : q) sets << n + QLatin1String(" = ?");
+        QVariantList b = ch.values;
+        b << ch.rowid;
+        run(db_, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(quoteName(name_), sets.join(QLatin1String(", "))), b);
+        return ch.rowid;
+    };
+    if (cached_) {
+        if (c.kind == Change::Insert) c.rowid = buffer_.rowid = --tempRowids;
+        log_ << c;
+    } else {
+        const qint64 rid = exec(c);
+        // An integer key is the rowid itself: a changed key moves the row.
+        qint64 rowid = rid;
+        if (c.kind == Change::Update && pkCol_ >= 0 && touched_[pkCol_]) rowid = buffer_.values[pkCol_].toLongLong();
+        QStringList names;
+        for (const FieldDef& f : cols_) names << quoteName(f.name);
+        auto back = select(db_, QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid = ?").arg(names.join(QLatin1String(", ")), quoteName(name_)), {rowid});
+        if (!back.isEmpty()) {
+            buffer_.rowid = back[0][0].toLongLong();
+            buffer_.values = back[0].mid(1);
+        }
+    }
+    if (c.kind == Change::Insert) {
+        rows_ << buffer_;
+        pos_ = int(rows_.size()) - 1;
+    } else {
+        rows_[pos_] = buffer_;
+    }
+    state_ = State::Browse;
+}
+
+void LocalTable::cancel() { state_ = State::Browse; }
+
+void LocalTable::deleteRow() {
+    if (!open_ || eof()) throw LocalTableError(QStringLiteral("No current row in %1").arg(name_));
+    const qint64 rowid = rows_[pos_].rowid;
+    if (cached_) {
+        log_ << Change{Change::Delete, rowid, {}, {}};
+    } else {
+        run(db_, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoteName(name_)), {rowid});
+    }
+    rows_.removeAt(pos_);
+    state_ = State::Browse;
+}
+
+bool LocalTable::locate(const QStringList& fields, const QVariantList& values) {
+    if (!open_) throw LocalTableError(QStringLiteral("Table %1 is not open").arg(name_));
+    QList<int> idx;
+    for (const QString& f : fields) idx << columnIndex(f);
+    for (int r = 0; r < rows_.size(); ++r) {
+        bool match = true;
+        for (int k = 0; k < idx.size() && match; ++k) {
+            const QVariant& have = rows_[r].values[idx[k]];
+            const QVariant& want = values.value(k);
+            const FieldType t = cols_[idx[k]].type;
+            if (t == FieldType::Char || t == FieldType::TimeStamp || t == FieldType::Unknown)
+                match = have.toString() == storable(want).toString();
+            else
+                match = !have.isNull() && have.toDouble() == want.toDouble();
+        }
+        if (match) {
+            pos_ = r;
+            state_ = State::Browse;
+            return true;
+        }
+    }
+    return false;
+}
+
+void LocalTable::applyUpdates() {
+    if (log_.isEmpty()) return;
+    LocalTransaction t(db_);
+    QHash<qint64, qint64> real;  // temporary rowid of a cached insert -> its row
+    for (const Change& c : log_) {
+        const qint64 target = c.rowid < 0 ? real.value(c.rowid, 0) : c.rowid;
+        QStringList q;
+        for (const QString& n : c.cols) q << quoteName(n);
+        if (c.kind == Change::Insert) {
+            QVariant id;
+            if (q.isEmpty())
+                run(db_, QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteName(name_)), {}, &id);
+            else
+                run(db_, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoteName(name_), q.join(QLatin1String(", ")),
+                    QStringList(q.size(), QStringLiteral("?")).join(QLatin1String(", "))), c.values, &id);
+            real[c.rowid] = id.toLongLong();
+        } else if (c.kind == Change::Update) {
+            if (q.isEmpty()) continue;
+            QStringList sets;
+            for (const QString& n : q) sets << n + QLatin1String(" = ?");
+            QVariantList b = c.values;
+            b << target;
+            run(db_, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(quoteName(name_), sets.join(QLatin1String(", "))), b);
+        } else {
+            run(db_, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoteName(name_)), {target});
+        }
+    }
+    t.commit();
+    log_.clear();
+    if (open_) {
+        const int keep = pos_;
+        open();
+        pos_ = std::min(keep, int(rows_.size()));
+    }
+}
+
+void LocalTable::cancelUpdates() {
+    log_.clear();
+    if (open_) open();
+}
+
+} // namespace platform

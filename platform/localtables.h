@@ -1,0 +1,263 @@
+#pragma once
+// Local tables: the small table layer the local database is reached through.
+// One SQLite database file in the alias folder holds every local table; the
+// layer gives what the local-table code needs of a desktop table engine:
+// field and index definitions, create, batch copy, column add/drop, index
+// create/drop, rebuilds where SQLite cannot alter in place, cursors with
+// locate and filter, cached updates, and general queries.
+//
+// Threads: a LocalDatabase may be shared, but every connection belongs to one
+// thread. connection() opens (once) the calling thread's own connection,
+// named "<database name>@<thread>"; LocalTable and LocalQuery use the
+// connection of the thread that calls them, so an object is used from one
+// thread only.
+//
+// Errors: every failure of the engine throws LocalTableError with the engine's
+// message; callers decide what to report.
+//
+// Storage conventions: Char(n) is CHAR(n) text (the layer cuts texts to n
+// characters where it writes them), Integer INTEGER, Float FLOAT (real),
+// TimeStamp TIMESTAMP holding ISO text "yyyy-MM-dd HH:mm:ss[.zzz]", AutoInc an
+// INTEGER PRIMARY KEY AUTOINCREMENT column. A primary index is the table's
+// PRIMARY KEY on its one field. Index names are global in SQLite, so a
+// secondary index named N of table T is stored as "T_N"; the definitions give
+// it back under N.
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <QDateTime>
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace platform {
+
+class LocalTableError : public std::runtime_error {
+public:
+    explicit LocalTableError(const QString& message)
+        : std::runtime_error(message.toStdString()), message_(message) {}
+    QString message() const { return message_; }
+private:
+    QString message_;
+};
+
+enum class FieldType { Char, Integer, Float, TimeStamp, AutoInc, Currency, Date, Time, Boolean, Unknown };
+
+struct FieldDef {
+    QString name;
+    FieldType type = FieldType::Integer;
+    int size = 0;  // characters, Char only
+};
+
+enum IndexOption : int { ixPrimary = 1, ixUnique = 2, ixCaseInsensitive = 4 };
+
+struct IndexDef {
+    QString name;    // empty for the primary index
+    QString fields;  // field names separated by ';'
+    int options = 0;
+};
+
+// The declared SQL type of a field ("CHAR(40)", "INTEGER" ...).
+QString sqlTypeOf(const FieldDef& f);
+// A quoted identifier: "Limit" and every other name is safe to use.
+QString quoteName(const QString& name);
+// TimeStamp values as stored and read back (whole seconds unless the value
+// has milliseconds).
+QString timestampText(const QDateTime& dt);
+QDateTime timestampFromText(const QString& text);
+
+class LocalDatabase {
+public:
+    // databaseName names the connections; folder is the alias folder (created
+    // when missing); the file is <folder>/<databaseName>.db.
+    LocalDatabase(const QString& databaseName, const QString& folder);
+    ~LocalDatabase();
+    LocalDatabase(const LocalDatabase&) = delete;
+    LocalDatabase& operator=(const LocalDatabase&) = delete;
+
+    QString databaseName() const { return name_; }
+    QString filePath() const { return path_; }
+
+    // The calling thread's connection, opened on first use (WAL journal,
+    // busy timeout). Throws when the file cannot be opened.
+    QSqlDatabase connection();
+    // Closes the calling thread's connection (a worker before it ends).
+    void closeThreadConnection();
+
+    // Runs one statement with bound values; answers rows affected.
+    int exec(const QString& sql, const QVariantList& binds = {});
+    bool tableExists(const QString& table);
+
+    // Tests: a hook that sees every statement before it runs; a non-empty
+    // answer makes the statement fail with that message.
+    using FaultHook = std::function<QString(const QString& sql)>;
+    void setFaultHook(FaultHook hook);
+    // Raises the hook's error for sql, if any (the layer calls it).
+    void checkFault(const QString& sql) const;
+
+private:
+    QString name_;
+    QString folder_;
+    QString path_;
+    FaultHook hook_;
+    mutable std::mutex mutex_;
+    QStringList connections_;
+};
+
+// A transaction on the calling thread's connection, as a scope: rolled back
+// unless commit() ran. Nests (each level is a savepoint).
+class LocalTransaction {
+public:
+    explicit LocalTransaction(LocalDatabase& db);
+    ~LocalTransaction();
+    void commit();
+    LocalTransaction(const LocalTransaction&) = delete;
+    LocalTransaction& operator=(const LocalTransaction&) = delete;
+private:
+    LocalDatabase& db_;
+    QString name_;
+    bool done_ = false;
+};
+
+// A general query: SQL text as lines, named parameters (":name"), prepare,
+// open (rows) or exec (rows affected).
+class LocalQuery {
+public:
+    explicit LocalQuery(LocalDatabase& db);
+    ~LocalQuery();
+
+    LocalDatabase& database() const { return db_; }
+
+    QStringList& SQL() { return sql_; }
+    const QStringList& SQL() const { return sql_; }
+    void clear();            // empties the SQL text and the bound values
+    void add(const QString& line) { sql_ << line; }
+    void bind(const QString& name, const QVariant& value);
+
+    bool prepared() const { return prepared_; }
+    void Prepare();
+    void UnPrepare();
+    void Close();
+    void Open();     // runs a select and goes to its first row
+    void ExecSQL();  // runs a statement that returns no rows
+    int RowsAffected() const { return rowsAffected_; }
+    QVariant lastInsertId() const { return lastId_; }
+
+    bool eof() const { return eof_; }
+    void Next();
+    QVariant field(const QString& name) const;
+    QVariant field(int index) const;
+    bool isOpen() const { return open_; }
+
+private:
+    void ensurePrepared();
+    LocalDatabase& db_;
+    QStringList sql_;
+    QVariantMap binds_;
+    std::unique_ptr<QSqlQuery> q_;
+    QString preparedText_;
+    bool prepared_ = false;
+    bool open_ = false;
+    bool eof_ = true;
+    int rowsAffected_ = 0;
+    QVariant lastId_;
+};
+
+// A table object: definitions, schema changes and a cursor over its rows.
+class LocalTable {
+public:
+    LocalTable(LocalDatabase& db, const QString& tableName);
+    ~LocalTable();
+
+    LocalDatabase& database() const { return db_; }
+    QString tableName() const { return name_; }
+    void setTableName(const QString& name) { name_ = name; }
+
+    // Definitions held by the object (what a create uses).
+    QList<FieldDef> fieldDefs;
+    QList<IndexDef> indexDefs;
+
+    bool exists() const;
+    void loadFieldDefs();   // from the table on disk
+    void loadIndexDefs();
+    const FieldDef* findField(const QString& name) const;  // case-insensitive
+    const IndexDef* findIndex(const QString& name) const;
+
+    // Creates the table from the definitions; an existing table of this name
+    // is replaced (the new one is empty).
+    void createTable();
+    void dropTable();
+    // Adds the primary index on `field` to the table on disk (rebuilds it).
+    void addPrimaryIndex(const QString& field);
+    // Schema changes on the table on disk; the definitions are not refreshed.
+    void addColumn(const FieldDef& f);
+    void dropColumn(const QString& name);
+    void createIndex(const QString& indexName, const QString& fields, int options = 0);
+    void dropIndex(const QString& indexName);  // empty name: the primary index
+    // Replaces `column` by an AutoInc key column of the same name, keeping the
+    // rows (and their numbers when they are distinct whole numbers).
+    void replaceKeyWithAutoInc(const QString& column);
+    // Batch copy: this table is (re)created from `source`'s definitions and
+    // receives every row of it.
+    void batchCopyFrom(LocalTable& source);
+    // Batch append: every row of `source` is added, by matching field names.
+    void appendRowsFrom(LocalTable& source);
+    void emptyTable();
+
+    // Cursor. open() reads the rows in key order (filter applied).
+    using RowFilter = std::function<bool(const LocalTable&)>;
+    void setFilter(RowFilter f) { filter_ = std::move(f); }
+    void open();
+    void close();
+    bool isOpen() const { return open_; }
+    void first();
+    void next();
+    bool eof() const;
+    int recordCount() const { return int(rows_.size()); }
+    QVariant field(const QString& name) const;
+    void edit();
+    void append();
+    void setField(const QString& name, const QVariant& value);
+    void post();
+    void cancel();
+    void deleteRow();
+    bool locate(const QStringList& fields, const QVariantList& values);
+
+    // Cached updates: posts and deletes go to a change log that
+    // applyUpdates() writes in one transaction.
+    void setCachedUpdates(bool on) { cached_ = on; }
+    bool cachedUpdates() const { return cached_; }
+    void applyUpdates();
+    void cancelUpdates();
+    int pendingUpdates() const { return int(log_.size()); }
+
+private:
+    struct Row { qint64 rowid = 0; QVariantList values; };
+    struct Change { enum Kind { Insert, Update, Delete } kind = Insert; qint64 rowid = 0; QStringList cols; QVariantList values; };
+    enum class State { Browse, Edit, Insert };
+    int columnIndex(const QString& name) const;
+    QVariant fitValue(int col, const QVariant& v) const;
+    void rebuild(const QList<FieldDef>& fields, const QString& primaryField, const QStringList& copyColumns);
+    QString createSql(const QString& name, const QList<FieldDef>& fields, const QString& primaryField) const;
+
+    LocalDatabase& db_;
+    QString name_;
+    RowFilter filter_;
+    bool open_ = false;
+    QList<FieldDef> cols_;
+    int pkCol_ = -1;  // integer key column (the rowid), -1 when none
+    QList<Row> rows_;
+    int pos_ = 0;
+    State state_ = State::Browse;
+    Row buffer_;
+    QList<bool> touched_;
+    bool cached_ = false;
+    QList<Change> log_;
+};
+
+} // namespace platform
