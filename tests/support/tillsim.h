@@ -1,0 +1,94 @@
+#pragma once
+// The till side of a KelvoNet serial line on the master end of a pseudo-
+// terminal: a communication module that answers DLE status polls with its
+// list of devices, and tills that answer ENQ polls (ETX when they have
+// nothing to send, STX and a frame when they have), check and acknowledge
+// the host's frames and take the host's ACK or NAK of their own.
+//
+// Driven by the event loop of the thread that created it (tests wait with
+// testsupport::waitFor).
+
+#include <cstdint>
+#include <functional>
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+
+class QSocketNotifier;
+
+namespace testsupport {
+
+class PtyPair;
+
+class TillSimulator : public QObject {
+    Q_OBJECT
+public:
+    struct HostFrame {
+        uint16_t deviceId = 0;
+        QByteArray payload;   // command byte first
+        QByteArray wire;      // SOH .. sum as received
+    };
+
+    explicit TillSimulator(const PtyPair& pty, QObject* parent = nullptr);
+    ~TillSimulator() override;
+
+    // Devices listed in the answer to DLE (in this order).
+    void setDevices(const QList<uint16_t>& ids) { devices_ = ids; }
+    // Stops answering anything (a dead line); bytes are still recorded.
+    void setSilent(bool silent) { silent_ = silent; }
+
+    // Queues a frame for the next ENQ poll; it is sent again after a NAK.
+    void queueFrame(uint16_t deviceId, const QByteArray& payload);
+    // Queues bytes sent after STX exactly as given (malformed frames).
+    void queueRawFrame(const QByteArray& bytes);
+    int framesWaiting() const { return int(outgoing_.size()); }
+
+    // Bytes written back for each good host frame; the default answers ACK.
+    // An empty answer leaves the frame unanswered.
+    std::function<QByteArray(const HostFrame&)> answer;
+    // Called after each good host frame has been answered.
+    std::function<void(const HostFrame&)> onFrame;
+
+    // Till frame on the wire after STX: length (256 as 0), ID, payload, sum.
+    static QByteArray encodeTillFrame(uint16_t deviceId, const QByteArray& payload);
+    // Payload of an information reply ('R', version x 100, stat total, stat
+    // good, card reader, device type).
+    static QByteArray infoPayload(uint16_t version, uint16_t statTotal, uint16_t statGood, uint8_t cardReader,
+                                  uint8_t devType);
+
+    const QList<HostFrame>& frames() const { return frames_; }
+    QList<QByteArray> framePayloadsFor(uint16_t deviceId) const;
+    // Everything the host wrote, in order.
+    const QByteArray& received() const { return received_; }
+    // The host's answers to our frames (0x06, 0x06 0x16 or 0x15 each).
+    const QList<QByteArray>& hostAnswers() const { return hostAnswers_; }
+    int enqPolls() const { return enqPolls_; }
+    int dlePolls() const { return dlePolls_; }
+    int badFrames() const { return badFrames_; }
+    void clearRecords();
+
+private:
+    void onReadable();
+    void feed(const QByteArray& chunk);
+    void write(const QByteArray& bytes);
+    void answerEnq();
+    void finishHostFrame();
+
+    enum class State { Idle, FrameLength, FrameBody, WaitHostAnswer };
+    int fd_ = -1;
+    QSocketNotifier* notifier_ = nullptr;
+    State state_ = State::Idle;
+    QByteArray frame_;
+    int frameNeed_ = 0;
+    bool silent_ = false;
+    QList<uint16_t> devices_;
+    QList<QByteArray> outgoing_;
+    QList<HostFrame> frames_;
+    QByteArray received_;
+    QList<QByteArray> hostAnswers_;
+    int enqPolls_ = 0;
+    int dlePolls_ = 0;
+    int badFrames_ = 0;
+};
+
+} // namespace testsupport
