@@ -1,0 +1,72 @@
+#include "tillstore/workrecords.h"
+
+#include "platform/files.h"
+#include "platform/programfolder.h"
+#include "tillstore/programvalues.h"
+
+namespace tillstore {
+
+void TradingDateStruct::Clear() const {
+    setStartHour(0);
+    setStartMinute(0);
+    setFirstWeekDay(0);
+    setYearStart(QDate(today().year(), 1, 1));
+}
+
+QString TradingDateFileName() { return BaseName() + QStringLiteral(".trd"); }
+
+bool SaveTradingDateFile(const TradingDateStruct& record) {
+    return platform::replaceFileAtomic(platform::programPath(TradingDateFileName()),
+                                       QByteArray(reinterpret_cast<const char*>(record.data()), TradingDateStruct::Size));
+}
+
+bool LoadTradingDateFile(const TradingDateStruct& record) {
+    record.Clear();
+    const QString path = platform::programPath(TradingDateFileName());
+    if (platform::files().exists(path)) {
+        if (auto content = platform::readWholeFile(path)) {
+            const auto n = std::min<qsizetype>(content->size(), TradingDateStruct::Size);
+            record.bytes().copyIn(0, content->constData(), size_t(n));
+        }
+    }
+    return SaveTradingDateFile(record);
+}
+
+void SerStruct::Init() const {
+    for (size_t off : {2, 4, 6, 32, 34}) v_.setU16(off, 0);
+    const QDateTime now = nowDateTime();
+    for (size_t off : {8, 14}) setDateWords(v_, off, now.date());
+    for (size_t off : {20, 26}) {
+        v_.setU16(off, uint16_t(now.time().second()));
+        v_.setU16(off + 2, uint16_t(now.time().minute()));
+        v_.setU16(off + 4, uint16_t(now.time().hour()));
+    }
+}
+
+void ClearSaleWorkBlock(platform::ByteView block) {
+    block.setU16(0, 0);
+    block.setU16(26, 1);
+    block.setU8(32, 1);
+    block.setU8(33, 0);
+    block.setU8(34, 0);
+    block.setI32(36, 0);
+}
+
+platform::ByteView InitSaleWorkBlock(platform::ByteView block) {
+    ClearSaleWorkBlock(block);
+    return block;
+}
+
+void ClearSaleWorkIndex(platform::ByteView index) {
+    index.setI16(0, -1);
+    index.setI32(4, 0);
+    index.setI32(8, 0);
+    index.setI32(12, 0);
+}
+
+platform::ByteView InitSaleWorkIndex(platform::ByteView index) {
+    ClearSaleWorkIndex(index);
+    return index;
+}
+
+} // namespace tillstore
