@@ -8,13 +8,10 @@
 #include <QMenuBar>
 #include <QPixmap>
 #include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QToolBar>
 #include <QWidgetAction>
 
+#include "platform/localtables.h"
 #include "platform/programfolder.h"
 #include "platform/settings.h"
 
@@ -30,126 +27,143 @@ int32_t ApplicationType(bool sqlMode, bool corporate) {
 
 namespace {
 
-[[noreturn]] void fail(const QSqlQuery& q, const char* what) {
-    throw ToolButtonTableError(QStringLiteral("%1: %2").arg(QLatin1String(what), q.lastError().text()).toStdString());
-}
-
-void run(QSqlQuery& q, const char* what) {
-    if (!q.exec()) fail(q, what);
-}
-
 bool nonZero(const QVariant& v) { return v.toLongLong() != 0; }
 
-// Reads the columns the query holds; absent columns keep the record's values.
-void readRow(const QSqlQuery& q, BTS& b) {
-    const QSqlRecord r = q.record();
-    auto col = [&](const char* name) -> std::optional<QVariant> {
-        int i = r.indexOf(QLatin1String(name));
-        if (i < 0) return std::nullopt;
-        return q.value(i);
-    };
-    if (auto v = col("ID")) b.ID = v->toInt();
-    if (auto v = col("Name")) b.Name = v->toString();
-    if (auto v = col("Path")) b.Path = v->toString();
-    if (auto v = col("Displayed")) b.Displayed = nonZero(*v);
-    if (auto v = col("CXDefault")) b.CXDefault = nonZero(*v);
-    if (auto v = col("Posi")) b.Posi = v->toInt();
-    if (auto v = col("IconPath")) b.IconPath = v->toString();
-    if (auto v = col("FunctionName")) b.FunctionName = v->toString();
-    if (auto v = col("SQLDefault")) b.SQLDefault = v->toInt();
-    if (auto v = col("Type")) b.Type = v->toInt();
+// Runs the statement on the query and hands each row to the reader; the query
+// is closed and unprepared whatever happens, and engine errors come out as
+// table errors.
+template <typename Reader>
+void runQuery(platform::LocalQuery& q, const QStringList& lines, const QVariantMap& binds, bool rows, Reader&& read,
+              int* affected = nullptr) {
+    struct Closer {
+        platform::LocalQuery& q;
+        ~Closer() {
+            q.Close();
+            if (q.prepared()) q.UnPrepare();
+        }
+    } closer{q};
+    try {
+        q.clear();
+        for (const QString& line : lines) q.add(line);
+        for (auto it = binds.begin(); it != binds.end(); ++it) q.bind(it.key(), it.value());
+        q.Close();
+        if (!q.prepared()) q.Prepare();
+        if (rows) {
+            q.Open();
+            for (; !q.eof(); q.Next()) read(q);
+        } else {
+            q.ExecSQL();
+            if (affected) *affected = q.RowsAffected();
+        }
+    } catch (const std::exception& e) {
+        throw ToolButtonTableError(e.what());
+    }
+}
+
+void noRows(platform::LocalQuery&) {}
+
+// Reads the columns the statement selected; other fields keep their values.
+void readRow(const platform::LocalQuery& q, BTS& b, bool allColumns) {
+    b.ID = q.field(QStringLiteral("ID")).toInt();
+    b.Name = q.field(QStringLiteral("Name")).toString();
+    b.IconPath = q.field(QStringLiteral("IconPath")).toString();
+    b.Posi = q.field(QStringLiteral("Posi")).toInt();
+    if (!allColumns) return;
+    b.Path = q.field(QStringLiteral("Path")).toString();
+    b.Displayed = nonZero(q.field(QStringLiteral("Displayed")));
+    b.CXDefault = nonZero(q.field(QStringLiteral("CXDefault")));
+    b.FunctionName = q.field(QStringLiteral("FunctionName")).toString();
+    b.SQLDefault = q.field(QStringLiteral("SQLDefault")).toInt();
+    b.Type = q.field(QStringLiteral("Type")).toInt();
 }
 
 } // namespace
 
-SqlToolButtonTable::SqlToolButtonTable(QString connectionName) : connection_(std::move(connectionName)) {}
-
-std::vector<BTS> SqlToolButtonTable::displayedRows() {
-    QSqlQuery q(QSqlDatabase::database(connection_));
-    q.prepare(QStringLiteral("select ID, Name, IconPath, Posi from tblToolButtons where Displayed > 0 order by Posi"));
-    run(q, "reading the tool buttons");
+std::vector<BTS> LocalToolButtonTable::displayedRows() {
     std::vector<BTS> rows;
-    while (q.next()) {
-        BTS b;
-        readRow(q, b);
-        rows.push_back(std::move(b));
-    }
+    runQuery(query_,
+             {QStringLiteral("select ID, Name, IconPath, Posi from tblToolButtons"), QStringLiteral("where Displayed > 0"),
+              QStringLiteral("order by Posi")},
+             {}, true, [&](platform::LocalQuery& q) {
+                 BTS b;
+                 readRow(q, b, false);
+                 rows.push_back(std::move(b));
+             });
     return rows;
 }
 
-std::vector<BTS> SqlToolButtonTable::rowsOfApplicationType(int32_t applicationType) {
-    QSqlQuery q(QSqlDatabase::database(connection_));
-    q.prepare(QStringLiteral("select * from tblToolButtons where SQLDefault = ? order by Posi"));
-    q.addBindValue(applicationType);
-    run(q, "reading the tool buttons");
+std::vector<BTS> LocalToolButtonTable::rowsOfApplicationType(int32_t applicationType) {
     std::vector<BTS> rows;
-    while (q.next()) {
-        BTS b(applicationType);
-        readRow(q, b);
-        rows.push_back(std::move(b));
-    }
+    runQuery(query_,
+             {QStringLiteral("select * from tblToolButtons"), QStringLiteral("where SQLDefault = :type"),
+              QStringLiteral("order by Posi")},
+             {{QStringLiteral(":type"), applicationType}}, true, [&](platform::LocalQuery& q) {
+                 BTS b(applicationType);
+                 readRow(q, b, true);
+                 rows.push_back(std::move(b));
+             });
     return rows;
 }
 
-bool SqlToolButtonTable::selectButton(int32_t id, BTS& record) {
-    QSqlQuery q(QSqlDatabase::database(connection_));
-    q.prepare(QStringLiteral("select * from tblToolButtons where ID = ?"));
-    q.addBindValue(id);
-    run(q, "reading a tool button");
-    if (!q.next()) return false;
-    readRow(q, record);
-    return true;
+bool LocalToolButtonTable::selectButton(int32_t id, BTS& record) {
+    bool found = false;
+    runQuery(query_, {QStringLiteral("select * from tblToolButtons"), QStringLiteral("where ID = :id")},
+             {{QStringLiteral(":id"), id}}, true, [&](platform::LocalQuery& q) {
+                 if (found) return;
+                 readRow(q, record, true);
+                 found = true;
+             });
+    return found;
 }
 
-void SqlToolButtonTable::saveButton(BTS& b) {
-    QSqlDatabase db = QSqlDatabase::database(connection_);
-    QSqlQuery q(db);
+void LocalToolButtonTable::saveButton(BTS& b) {
     if (b.Deleted) {
-        q.prepare(QStringLiteral("delete from tblToolButtons where ID = ?"));
-        q.addBindValue(b.ID);
-        run(q, "deleting a tool button");
+        runQuery(query_, {QStringLiteral("delete from tblToolButtons"), QStringLiteral("where ID = :id")},
+                 {{QStringLiteral(":id"), b.ID}}, false, noRows);
         return;
     }
-    q.prepare(QStringLiteral("update tblToolButtons set Name = ?, Path = ?, Displayed = ?, Posi = ?, IconPath = ?, "
-                             "FunctionName = ?, Type = ? where ID = ?"));
-    q.addBindValue(b.Name);
-    q.addBindValue(b.Path);
-    q.addBindValue(b.Displayed ? 1 : 0);
-    q.addBindValue(b.Posi);
-    q.addBindValue(b.IconPath);
-    q.addBindValue(b.FunctionName);
-    q.addBindValue(b.Type);
-    q.addBindValue(b.ID);
-    run(q, "updating a tool button");
-    if (q.numRowsAffected() > 0) return;
+    int updated = 0;
+    runQuery(query_,
+             {QStringLiteral("update tblToolButtons"),
+              QStringLiteral("set Name = :name, Path = :path, Displayed = :displayed, Posi = :posi,"),
+              QStringLiteral("IconPath = :icon, FunctionName = :function, Type = :type"), QStringLiteral("where ID = :id")},
+             {{QStringLiteral(":name"), b.Name},
+              {QStringLiteral(":path"), b.Path},
+              {QStringLiteral(":displayed"), b.Displayed ? 1 : 0},
+              {QStringLiteral(":posi"), b.Posi},
+              {QStringLiteral(":icon"), b.IconPath},
+              {QStringLiteral(":function"), b.FunctionName},
+              {QStringLiteral(":type"), b.Type},
+              {QStringLiteral(":id"), b.ID}},
+             false, noRows, &updated);
+    if (updated > 0) return;
 
-    QSqlQuery m(db);
-    m.prepare(QStringLiteral("select max(ID) from tblToolButtons"));
-    run(m, "numbering a tool button");
     int32_t id = 200;
-    if (m.next() && !m.value(0).isNull()) id = std::max<int32_t>(200, m.value(0).toInt() + 1);
-
-    QSqlQuery ins(db);
-    ins.prepare(QStringLiteral("insert into tblToolButtons (ID, Name, Path, Displayed, CXDefault, Posi, IconPath, "
-                               "FunctionName, SQLDefault, Type) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    ins.addBindValue(id);
-    ins.addBindValue(b.Name);
-    ins.addBindValue(b.Path);
-    ins.addBindValue(b.Displayed ? 1 : 0);
-    ins.addBindValue(b.CXDefault ? 1 : 0);
-    ins.addBindValue(b.Posi);
-    ins.addBindValue(b.IconPath);
-    ins.addBindValue(b.FunctionName);
-    ins.addBindValue(b.SQLDefault);
-    ins.addBindValue(b.Type);
-    run(ins, "adding a tool button");
+    runQuery(query_, {QStringLiteral("select max(ID) as Largest from tblToolButtons")}, {}, true,
+             [&](platform::LocalQuery& q) {
+                 const QVariant v = q.field(QStringLiteral("Largest"));
+                 if (!v.isNull()) id = std::max<int32_t>(200, v.toInt() + 1);
+             });
+    runQuery(query_,
+             {QStringLiteral("insert into tblToolButtons"),
+              QStringLiteral("(ID, Name, Path, Displayed, CXDefault, Posi, IconPath, FunctionName, SQLDefault, Type)"),
+              QStringLiteral("values (:id, :name, :path, :displayed, :cxdefault, :posi, :icon, :function, :sqldefault, :type)")},
+             {{QStringLiteral(":id"), id},
+              {QStringLiteral(":name"), b.Name},
+              {QStringLiteral(":path"), b.Path},
+              {QStringLiteral(":displayed"), b.Displayed ? 1 : 0},
+              {QStringLiteral(":cxdefault"), b.CXDefault ? 1 : 0},
+              {QStringLiteral(":posi"), b.Posi},
+              {QStringLiteral(":icon"), b.IconPath},
+              {QStringLiteral(":function"), b.FunctionName},
+              {QStringLiteral(":sqldefault"), b.SQLDefault},
+              {QStringLiteral(":type"), b.Type}},
+             false, noRows);
     b.ID = id;
 }
 
-void SqlToolButtonTable::clearButtons() {
-    QSqlQuery q(QSqlDatabase::database(connection_));
-    q.prepare(QStringLiteral("delete from tblToolButtons"));
-    run(q, "clearing the tool buttons");
+void LocalToolButtonTable::clearButtons() {
+    runQuery(query_, {QStringLiteral("delete from tblToolButtons")}, {}, false, noRows);
 }
 
 // ---------------------------------------------------------------------------
@@ -414,9 +428,12 @@ void LoadUserToolButtons(ToolButtonHost& host, QMenuBar* mainMenu, QMenu* trayPo
         button->setTag(row.ID);
         const int32_t id = row.ID;
         QObject::connect(button, &QToolButton::clicked, button, [&host, id] { host.toolCommandClicked(id); });
+        // Taken before the bar's layout takes the button in and hides it
+        // until the next layout pass.
+        const bool shown = button->isVisibleTo(bar);
         bar->addWidget(button);
 
-        AddToolMenuEntries(host, row.Name, hint, !button->isHidden(), row.ID, mainMenu, trayOff ? nullptr : trayPopupMenu);
+        AddToolMenuEntries(host, row.Name, hint, shown, row.ID, mainMenu, trayOff ? nullptr : trayPopupMenu);
     }
     if (bar) bar->setVisible(barVisible);
 }

@@ -24,6 +24,10 @@ class QMenuBar;
 class QProcess;
 class QToolBar;
 
+namespace platform {
+class LocalQuery;
+}
+
 namespace components {
 
 // Button kinds, the choices "Default", "DLL" and "EXE".
@@ -60,7 +64,7 @@ public:
 };
 
 // The rows of tblToolButtons. Every operation throws ToolButtonTableError
-// when the database fails.
+// when the database fails; the query is closed on every path.
 class ToolButtonTable {
 public:
     virtual ~ToolButtonTable() = default;
@@ -81,11 +85,12 @@ public:
     virtual void clearButtons() = 0;
 };
 
-// tblToolButtons in a Qt SQL database (the local database's connection,
-// used on the thread that owns it). The table itself is created elsewhere.
-class SqlToolButtonTable : public ToolButtonTable {
+// tblToolButtons through the main window's general query on the local
+// database (qryGeneral), on the thread that owns its connection. The table
+// itself is created and upgraded with the local database.
+class LocalToolButtonTable : public ToolButtonTable {
 public:
-    explicit SqlToolButtonTable(QString connectionName);
+    explicit LocalToolButtonTable(platform::LocalQuery& query) : query_(query) {}
     std::vector<BTS> displayedRows() override;
     std::vector<BTS> rowsOfApplicationType(int32_t applicationType) override;
     bool selectButton(int32_t id, BTS& record) override;
@@ -93,7 +98,7 @@ public:
     void clearButtons() override;
 
 private:
-    QString connection_;
+    platform::LocalQuery& query_;
 };
 
 // One program started from a tool button. The window title stays empty here:
