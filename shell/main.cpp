@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QSocketNotifier>
 
+#include "platform/libraries.h"
+#include "platform/mainthread.h"
 #include "platform/programfolder.h"
 
 namespace {
@@ -22,28 +24,46 @@ void chooseDisplay() {
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
-} // namespace
 
-int main(int argc, char** argv) {
-    chooseDisplay();
-    QApplication app(argc, argv);
-    platform::setProgramFolder(platform::defaultProgramFolder());
-
-    // SIGTERM and SIGINT are the platform's close request: they reach the
-    // event loop through a socket pair and end it in order.
+// SIGTERM and SIGINT are the platform's close request: they reach the event
+// loop through a socket pair and end it in order. A starter may hand them to
+// us blocked; once the handlers are in place they are unblocked, so a close
+// request that came early is taken, not lost.
+void takeCloseRequests() {
     ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe);
-    QSocketNotifier notifier(signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&notifier, &QSocketNotifier::activated, &app, [] {
-        char c;
-        [[maybe_unused]] ssize_t n = ::read(signalPipe[0], &c, 1);
-        QCoreApplication::quit();
-    });
     struct sigaction sa = {};
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &sa, nullptr);
     ::sigaction(SIGINT, &sa, nullptr);
+}
 
-    return app.exec();
+void unblockCloseRequests() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    chooseDisplay();
+    takeCloseRequests();
+    QApplication app(argc, argv);
+    platform::setProgramFolder(platform::defaultProgramFolder());
+
+    QSocketNotifier notifier(signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, &app, [] {
+        char c;
+        [[maybe_unused]] ssize_t n = ::read(signalPipe[0], &c, 1);
+        QCoreApplication::quit();
+    });
+    unblockCloseRequests();
+
+    const int rc = app.exec();
+    platform::beginShutdown();
+    platform::unloadLibraries();
+    return rc;
 }
