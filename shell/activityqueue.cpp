@@ -1,0 +1,255 @@
+#include "shell/activityqueue.h"
+
+#include <memory>
+#include <QHeaderView>
+#include <QTreeWidget>
+
+#include "platform/activity.h"
+#include "platform/clock.h"
+#include "platform/cp1252.h"
+#include "platform/files.h"
+#include "platform/programfolder.h"
+#include "tillstore/datedfiles.h"
+
+namespace shell {
+
+namespace {
+
+std::mutex globalMu;
+std::unique_ptr<TActivityWindowQueue> globalQueue;
+ActivityWindowLists* registeredLists = nullptr;
+
+bool isTransientNode(const QTreeWidgetItem* item) { return item && item->data(0, Qt::UserRole).toInt() != 0; }
+
+void setNode(QTreeWidgetItem* item, const QString& text, bool transient) {
+    item->setText(0, text);
+    item->setData(0, Qt::UserRole, transient ? 1 : 0);
+}
+
+void trim(QTreeWidget* list) {
+    if (list->topLevelItemCount() <= kActivityListLimit) return;
+    list->setUpdatesEnabled(false);
+    while (list->topLevelItemCount() > kActivityListKeep) delete list->takeTopLevelItem(0);
+    list->setUpdatesEnabled(true);
+}
+
+int topIndex(QTreeWidget* list) {
+    QModelIndex i = list->indexAt(QPoint(1, 1));
+    return i.isValid() ? i.row() : 0;
+}
+
+int visibleRowCount(QTreeWidget* list) {
+    int row = list->topLevelItemCount() > 0 ? list->sizeHintForRow(0) : 0;
+    if (row <= 0) return 0;
+    return list->viewport()->height() / row;
+}
+
+void selectLast(QTreeWidget* list) {
+    QTreeWidgetItem* last = list->topLevelItem(list->topLevelItemCount() - 1);
+    if (!last) return;
+    list->setCurrentItem(last);
+    list->scrollToItem(last);
+}
+
+// Opens today's journal for appending with others kept out; created when missing.
+int openJournal() {
+    platform::FileLayer& fl = platform::files();
+    const QString path = ActivityJournalPath();
+    int fd = fl.open(path, O_RDWR | O_APPEND, platform::ShareMode::Exclusive);
+    if (fd < 0 && !fl.exists(path))
+        fd = fl.open(path, O_RDWR | O_APPEND | O_CREAT | O_TRUNC, platform::ShareMode::Exclusive, 0644);
+    return fd;
+}
+
+// A line that cannot be written whole is cut back off the journal.
+bool appendLine(int fd, const QString& text) {
+    platform::FileLayer& fl = platform::files();
+    const qint64 end = fl.size(fd);
+    const QByteArray line = ActivityJournalLine(text);
+    if (platform::writeExact(fd, line.constData(), line.size())) return true;
+    if (end >= 0) fl.truncate(fd, end);
+    return false;
+}
+
+} // namespace
+
+void TActivityWindowQueue::Post(QString text, bool transient, bool replacePrevious, bool show, bool mainList) {
+    Add(std::move(text), transient, replacePrevious, show, mainList);
+}
+
+bool TActivityWindowQueue::Add(QString text, bool transient, bool replacePrevious, bool show, bool mainList) {
+    std::lock_guard lk(mu_);
+    if (closed_) return false;
+    if (replacePrevious && !lines_.empty() && lines_.back().Transient) lines_.pop_back();
+    lines_.push_back(ActivityLine{std::move(text), transient, replacePrevious, show, mainList});
+    return true;
+}
+
+std::vector<ActivityLine> TActivityWindowQueue::TakeAll() {
+    std::vector<ActivityLine> out;
+    std::lock_guard lk(mu_);
+    out.swap(lines_);
+    return out;
+}
+
+size_t TActivityWindowQueue::Count() const {
+    std::lock_guard lk(mu_);
+    return lines_.size();
+}
+
+void TActivityWindowQueue::Close() {
+    std::lock_guard lk(mu_);
+    closed_ = true;
+}
+
+TActivityWindowQueue* ActivityQueue() {
+    std::lock_guard lk(globalMu);
+    return globalQueue.get();
+}
+
+void PostActivityLine(const QString& text, bool transient, bool replacePrevious, bool show, bool mainList) {
+    std::lock_guard lk(globalMu);
+    if (globalQueue) globalQueue->Post(text, transient, replacePrevious, show, mainList);
+}
+
+void CreateActivityQueue() {
+    {
+        std::lock_guard lk(globalMu);
+        if (!globalQueue) globalQueue = std::make_unique<TActivityWindowQueue>();
+    }
+    platform::setActivitySink([](const QString& text, const platform::ActivityFlags& f) {
+        PostActivityLine(text, f.transient, f.replacePrevious, f.show, f.mainList);
+    });
+}
+
+void DestroyActivityQueue() {
+    // Lines posted from here on are dropped, not kept in memory.
+    platform::setActivitySink([](const QString&, const platform::ActivityFlags&) {});
+    std::unique_ptr<TActivityWindowQueue> q;
+    {
+        std::lock_guard lk(globalMu);
+        q.swap(globalQueue);
+    }
+    if (q) q->Close();
+}
+
+// A control's own visible flag: not hidden by itself, whatever its parents do.
+bool ownVisible(const QWidget* w) {
+    return w->parentWidget() ? w->isVisibleTo(w->parentWidget()) : w->isVisible();
+}
+
+bool ActivityWindowLists::updateListShown() const {
+    return pnlUpdateATW && lstUpdateATW && ownVisible(pnlUpdateATW) && ownVisible(lstUpdateATW);
+}
+
+void setActivityWindowLists(ActivityWindowLists* lists) { registeredLists = lists; }
+
+void AddActivityLines(ActivityWindowLists& lists, const std::vector<ActivityLine>& lines) {
+    if (!lists.lstATW) return;
+    const bool updateShown = lists.updateListShown();
+    trim(lists.lstATW);
+    if (updateShown) trim(lists.lstUpdateATW);
+
+    QTreeWidget* target = nullptr;
+    bool began = false;
+    for (const ActivityLine& line : lines) {
+        if (!line.Show) continue;
+        if (!began) {
+            began = true;
+            lists.lstATW->setUpdatesEnabled(false);
+            if (lists.lstUpdateATW) lists.lstUpdateATW->setUpdatesEnabled(false);
+        }
+        target = (updateShown && !line.MainList) ? lists.lstUpdateATW : lists.lstATW;
+        const int n = target->topLevelItemCount();
+        QTreeWidgetItem* last = n > 0 ? target->topLevelItem(n - 1) : nullptr;
+        if (line.ReplacePrevious && isTransientNode(last)) {
+            setNode(last, line.Text, line.Transient);
+        } else {
+            auto* item = new QTreeWidgetItem;
+            setNode(item, line.Text, line.Transient);
+            target->addTopLevelItem(item);
+        }
+    }
+    if (!began) return;
+    // Follow the newest line only when the reader was already near the end.
+    if (visibleRowCount(target) + topIndex(target) + int(lines.size()) + 10 >= target->topLevelItemCount())
+        selectLast(target);
+    lists.lstATW->setUpdatesEnabled(true);
+    if (lists.lstUpdateATW) lists.lstUpdateATW->setUpdatesEnabled(true);
+}
+
+QString ActivityJournalPath() {
+    tillstore::DateRecord today;
+    tillstore::GetCurrentDateRecord(today);
+    return platform::programPath(tillstore::FormatDatedFileName(today, QStringLiteral("atw")));
+}
+
+QByteArray ActivityJournalLine(const QString& text) {
+    const QTime t = platform::clock().now().time();
+    const QString prefix = QStringLiteral("[%1:%2:%3] ")
+                               .arg(t.hour(), 2, 10, QLatin1Char('0'))
+                               .arg(t.minute(), 2, 10, QLatin1Char('0'))
+                               .arg(t.second(), 2, 10, QLatin1Char('0'));
+    // The journal was written in text mode: every line feed is CR LF on disk.
+    QByteArray out = platform::toCp1252(prefix + text);
+    out.replace("\r\n", "\n");
+    out.replace("\n", "\r\n");
+    out += "\r\n";
+    return out;
+}
+
+void FlushActivityWindowQueue(bool show) {
+    TActivityWindowQueue* q = ActivityQueue();
+    if (!q) return;
+    // The lines are taken out under the queue's lock; the window and the disk
+    // are worked without it, so a posting thread never waits for them.
+    const std::vector<ActivityLine> lines = q->TakeAll();
+    if (lines.empty()) return;
+    if (show && registeredLists) AddActivityLines(*registeredLists, lines);
+
+    platform::FileHandle journal(openJournal());
+    bool writing = journal.valid();
+    for (const ActivityLine& line : lines) {
+        if (!writing || line.Transient) continue;
+        if (!appendLine(journal.get(), line.Text)) writing = false;
+    }
+    journal.reset();
+
+    if (show && registeredLists) {
+        if (registeredLists->lstUpdateATW) registeredLists->lstUpdateATW->resizeColumnToContents(0);
+        if (registeredLists->lstATW) registeredLists->lstATW->resizeColumnToContents(0);
+    }
+}
+
+void WriteActivityListLine(QTreeWidget* list, const QString& text, bool transient, bool replacePrevious, bool show) {
+    if (show && list) {
+        trim(list);
+        const int n = list->topLevelItemCount();
+        QTreeWidgetItem* last = n > 0 ? list->topLevelItem(n - 1) : nullptr;
+        if (replacePrevious && isTransientNode(last)) {
+            setNode(last, text, transient);
+        } else {
+            const bool follow = visibleRowCount(list) + topIndex(list) + 10 >= n;
+            auto* item = new QTreeWidgetItem;
+            setNode(item, text, transient);
+            list->addTopLevelItem(item);
+            if (follow) selectLast(list);
+        }
+    }
+    if (transient) return;
+    platform::FileHandle journal(openJournal());
+    if (!journal.valid()) {
+        PostActivityLine(QStringLiteral("Unable to open Activity Window Journal!"), false, false, false, false);
+        return;
+    }
+    appendLine(journal.get(), text);
+}
+
+void WriteActivityLine(const QString& text, bool transient, bool replacePrevious, bool show) {
+    QTreeWidget* list = nullptr;
+    if (registeredLists)
+        list = registeredLists->updateListShown() ? registeredLists->lstUpdateATW : registeredLists->lstATW;
+    WriteActivityListLine(list, text, transient, replacePrevious, show);
+}
+
+} // namespace shell

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+#include <atomic>
+#include <thread>
+#include <QTreeWidget>
+#include <QWidget>
+
+#include "platform/activity.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "shell/activityqueue.h"
+#include "tests/support/tempfolder.h"
+#include "tests/support/waitfor.h"
+#include "tillstore/systemsettings.h"
+
+using namespace shell;
+
+namespace {
+
+class FixedClock : public platform::Clock {
+public:
+    QDateTime now() const override { return t; }
+    QDateTime t{QDate(2024, 3, 5), QTime(7, 8, 9)};
+};
+
+// The two lists as the main window holds them.
+struct Lists {
+    QWidget panel;
+    QTreeWidget& update = *new QTreeWidget(&panel);
+    QTreeWidget main;
+    ActivityWindowLists lists{&main, &update, &panel};
+    QStringList texts(QTreeWidget& l) const {
+        QStringList out;
+        for (int i = 0; i < l.topLevelItemCount(); ++i) out << l.topLevelItem(i)->text(0);
+        return out;
+    }
+};
+
+class ActivityQueueTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedYearFirst_ = tillstore::SystemSettings().view().u8(500);
+        tillstore::SystemSettings().view().setU8(500, 0);
+        CreateActivityQueue();
+        setActivityWindowLists(&w.lists);
+    }
+    void TearDown() override {
+        setActivityWindowLists(nullptr);
+        DestroyActivityQueue();
+        platform::setActivitySink(nullptr);
+        tillstore::SystemSettings().view().setU8(500, savedYearFirst_);
+    }
+    uint8_t savedYearFirst_ = 0;
+    QByteArray journal() const { return folder.read("05032024.atw"); }
+    testsupport::TempProgramFolder folder;
+    FixedClock clock;
+    platform::ScopedClock scoped{&clock};
+    Lists w;
+};
+
+class FailingWrites : public platform::FileLayer {
+public:
+    qint64 write(int, const void*, qint64) override { return -1; }
+};
+
+} // namespace
+
+TEST_F(ActivityQueueTest, LineFromAWorkerReachesTheJournalAfterTheDrain) {
+    std::thread worker([] { platform::postActivity("Till 3 online", {false, true, true, false}); });
+    worker.join();
+    EXPECT_TRUE(journal().isEmpty());
+    FlushActivityWindowQueue(true);
+    EXPECT_EQ(journal(), QByteArray("[07:08:09] Till 3 online\r\n"));
+    EXPECT_EQ(w.texts(w.main), QStringList{"Till 3 online"});
+    clock.t = clock.t.addSecs(3600 * 5 + 1);
+    platform::postActivity("Caf\u00e9", {});
+    FlushActivityWindowQueue(false);
+    EXPECT_EQ(journal(), QByteArray("[07:08:09] Till 3 online\r\n[12:08:10] Caf\xe9\r\n"));
+    EXPECT_EQ(w.main.topLevelItemCount(), 1);  // show false: journal only
+}
+
+TEST_F(ActivityQueueTest, YearFirstJournalName) {
+    tillstore::SystemSettings().view().setU8(500, 1);
+    platform::postActivity("x", {});
+    FlushActivityWindowQueue(true);
+    EXPECT_TRUE(folder.exists("20240305.atw"));
+}
+
+TEST_F(ActivityQueueTest, TransientLineReplacedInTheQueueNeverShownOrJournalled) {
+    ActivityQueue()->Post("Polling...", true, true, true, false);
+    ActivityQueue()->Post("Sale stored", false, true, true, false);
+    EXPECT_EQ(ActivityQueue()->Count(), 1u);
+    FlushActivityWindowQueue(true);
+    EXPECT_EQ(w.texts(w.main), QStringList{"Sale stored"});
+    EXPECT_EQ(journal(), QByteArray("[07:08:09] Sale stored\r\n"));
+}
+
+TEST_F(ActivityQueueTest, ReplaceRulesAcrossDrains) {
+    auto drainOne = [&](const QString& t, bool transient, bool replace) {
+        ActivityQueue()->Post(t, transient, replace, true, false);
+        FlushActivityWindowQueue(true);
+    };
+    drainOne("status 1", true, true);
+    drainOne("status 2", true, true);  // overwrites the transient node
+    EXPECT_EQ(w.texts(w.main), QStringList{"status 2"});
+    drainOne("ordinary", false, true);  // overwrites it in place, stops being transient
+    EXPECT_EQ(w.texts(w.main), QStringList{"ordinary"});
+    EXPECT_EQ(w.main.topLevelItem(0)->data(0, Qt::UserRole).toInt(), 0);
+    drainOne("next", false, true);  // previous node not transient: appended
+    EXPECT_EQ(w.texts(w.main), (QStringList{"ordinary", "next"}));
+    EXPECT_EQ(journal(), QByteArray("[07:08:09] ordinary\r\n[07:08:09] next\r\n"));
+}
+
+TEST_F(ActivityQueueTest, ShowAndTransientFlagsDecideWhereALineGoes) {
+    ActivityQueue()->Post("journal only", false, false, false, false);
+    ActivityQueue()->Post("shown only", true, false, true, false);
+    ActivityQueue()->Post("nowhere", true, false, false, false);
+    FlushActivityWindowQueue(true);
+    EXPECT_EQ(w.texts(w.main), QStringList{"shown only"});
+    EXPECT_EQ(journal(), QByteArray("[07:08:09] journal only\r\n"));
+}
+
+TEST_F(ActivityQueueTest, UpdateListTakesLinesUnlessMainListIsSet) {
+    w.panel.show();
+    ActivityQueue()->Post("to update", false, false, true, false);
+    ActivityQueue()->Post("to main", false, false, true, true);
+    FlushActivityWindowQueue(true);
+    EXPECT_EQ(w.texts(w.update), QStringList{"to update"});
+    EXPECT_EQ(w.texts(w.main), QStringList{"to main"});
+    w.panel.hide();
+    ActivityQueue()->Post("hidden update list", false, false, true, false);
+    FlushActivityWindowQueue(true);
+    EXPECT_EQ(w.texts(w.main), (QStringList{"to main", "hidden update list"}));
+}
+
+TEST_F(ActivityQueueTest, ListsAreCutBackTo900OnTheDrainAfterPassing1000) {
+    for (int i = 0; i < 1001; ++i) ActivityQueue()->Post(QString::number(i), false, false, true, false);
+    FlushActivityWindowQueue(true);
+    EXPECT_EQ(w.main.topLevelItemCount(), 1001);
+    ActivityQueue()->Post("last", false, false, true, false);
+    FlushActivityWindowQueue(true);
+    EXPECT_EQ(w.main.topLevelItemCount(), 901);
+    EXPECT_EQ(w.main.topLevelItem(0)->text(0), QString("101"));
+}
+
+TEST_F(ActivityQueueTest, FailedJournalWriteKeepsNoHalfLineAndTheLinesAreStillShown) {
+    {
+        FailingWrites failing;
+        platform::ScopedFileLayer scoped(&failing);
+        ActivityQueue()->Post("a", false, false, true, false);
+        ActivityQueue()->Post("b", false, false, true, false);
+        FlushActivityWindowQueue(true);
+    }
+    EXPECT_EQ(w.texts(w.main), (QStringList{"a", "b"}));
+    EXPECT_EQ(ActivityQueue()->Count(), 0u);
+    EXPECT_TRUE(journal().isEmpty());
+}
+
+TEST_F(ActivityQueueTest, SynchronousLineAndItsJournalFailure) {
+    WriteActivityLine("Importing", false, false, true);
+    EXPECT_EQ(w.texts(w.main), QStringList{"Importing"});
+    EXPECT_EQ(journal(), QByteArray("[07:08:09] Importing\r\n"));
+    // The journal held by someone else: the line stays shown, a notice is queued.
+    platform::FileHandle held(platform::files().open(folder.file("05032024.atw"), O_RDWR, platform::ShareMode::Exclusive));
+    ASSERT_TRUE(held.valid());
+    WriteActivityLine("Step 2", false, false, true);
+    EXPECT_EQ(w.main.topLevelItemCount(), 2);
+    auto lines = ActivityQueue()->TakeAll();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].Text, QString("Unable to open Activity Window Journal!"));
+    EXPECT_FALSE(lines[0].Show);
+}
+
+TEST_F(ActivityQueueTest, PostingAfterTheQueueIsGoneIsHarmless) {
+    std::atomic<bool> stop{false};
+    std::thread producer([&] {
+        while (!stop) platform::postActivity("busy", {});
+    });
+    ASSERT_TRUE(testsupport::waitFor([] { return ActivityQueue()->Count() > 10; }));
+    FlushActivityWindowQueue(true);
+    DestroyActivityQueue();
+    platform::postActivity("after", {});
+    stop = true;
+    producer.join();
+    EXPECT_EQ(ActivityQueue(), nullptr);
+    FlushActivityWindowQueue(true);  // nothing to drain, no crash
+    EXPECT_TRUE(platform::takeUnsunkActivity().isEmpty());
+}

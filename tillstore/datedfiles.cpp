@@ -1,0 +1,293 @@
+#include "tillstore/datedfiles.h"
+
+#include <atomic>
+#include <mutex>
+#include <QDir>
+
+#include "platform/bytes.h"
+#include "platform/clock.h"
+#include "platform/cp1252.h"
+#include "platform/files.h"
+#include "platform/programfolder.h"
+#include "tillstore/systemsettings.h"
+
+namespace tillstore {
+
+namespace {
+
+constexpr size_t kDayFirstDates = 497;
+constexpr size_t kYearFirstFileNames = 500;
+constexpr size_t kSQLMode = 1874;
+
+std::mutex hooksMu;
+std::function<QString(int)> optionLookup;
+std::function<std::vector<AuditJournalDefinition>()> journalSource;
+
+std::atomic<int> tradingStart{0};  // hour * 60 + minute
+std::atomic<bool> shortJournalNames{false};
+
+QString two(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
+QString four(int v) { return QStringLiteral("%1").arg(v, 4, 10, QLatin1Char('0')); }
+
+// The extension and tag fields were fixed-width ("%.3s", "%.2s").
+QString ext3(const QString& e) { return e.left(3); }
+
+QString datedName(uint16_t day, uint16_t month, uint16_t year, const QString& extension) {
+    if (YearFirstFileNames()) return four(year) + two(month) + two(day) + '.' + ext3(extension);
+    return two(day) + two(month) + four(year) + '.' + ext3(extension);
+}
+
+// Opens a journal for appending, others kept out; created when missing.
+int openJournal(const QString& path) {
+    platform::FileLayer& fl = platform::files();
+    int fd = fl.open(path, O_RDWR | O_APPEND, platform::ShareMode::Exclusive);
+    if (fd < 0 && !fl.exists(path))
+        fd = fl.open(path, O_RDWR | O_APPEND | O_CREAT | O_TRUNC, platform::ShareMode::Exclusive, 0644);
+    return fd;
+}
+
+QString definitionFolder(const AuditJournalDefinition& d) {
+    if (d.Path.isEmpty()) return platform::programFolder();
+    // Paths were written with either separator; only the folder part counts.
+    QString p = QString(d.Path).replace('\\', '/');
+    qsizetype slash = p.lastIndexOf('/');
+    QString folder = slash >= 0 ? p.left(slash + 1) : QString();
+    if (folder.isEmpty()) return platform::programFolder();
+    return folder;
+}
+
+bool openDefinitionJournals(const DateRecord& date, AuditJournalSet& handles) {
+    std::function<std::vector<AuditJournalDefinition>()> source;
+    {
+        std::lock_guard lk(hooksMu);
+        source = journalSource;
+    }
+    if (!source) return true;
+    bool all = true;
+    for (const auto& d : source()) {
+        if (d.Number == 0 || d.Number >= handles.size()) continue;
+        if (handles[d.Number] >= 0) platform::files().close(handles[d.Number]);
+        handles[d.Number] = openJournal(definitionFolder(d) + FormatDatedFileName(date, d.Name));
+        if (handles[d.Number] < 0) all = false;
+    }
+    return all;
+}
+
+QDate toQDate(const DateRecord& d) { return QDate(d.year, d.month, d.day); }
+
+bool validDate(const DateRecord* d) { return d && toQDate(*d).isValid(); }
+
+} // namespace
+
+bool YearFirstFileNames() { return SystemSettings().data()[kYearFirstFileNames] != 0; }
+
+bool SQLMode() { return SystemSettings().data()[kSQLMode] != 0; }
+
+bool MonthFirstDates() {
+    if (SQLMode()) {
+        std::function<QString(int)> lookup;
+        {
+            std::lock_guard lk(hooksMu);
+            lookup = optionLookup;
+        }
+        const QString order = lookup ? lookup(129) : QStringLiteral("DDMMYY");
+        return order != QLatin1String("DDMMYY");
+    }
+    return SystemSettings().data()[kDayFirstDates] == 0;
+}
+
+void setSystemOptionLookup(std::function<QString(int)> lookup) {
+    std::lock_guard lk(hooksMu);
+    optionLookup = std::move(lookup);
+}
+
+void SetTradingDayStart(int hour, int minute) { tradingStart = hour * 60 + minute; }
+
+void GetTradingDayStart(int& hour, int& minute) {
+    const int v = tradingStart;
+    hour = v / 60;
+    minute = v % 60;
+}
+
+void ApplyTradingDayStart(const TimeRecord& time, DateRecord& date) {
+    int hour, minute;
+    GetTradingDayStart(hour, minute);
+    if (time.hour < hour || (time.hour == hour && time.minute < minute)) {
+        if (date.day > 1) {
+            --date.day;
+        } else if (date.month > 1) {
+            --date.month;
+            date.day = uint16_t(QDate(date.year, date.month, 1).daysInMonth());
+        } else {
+            --date.year;
+            date.month = 12;
+            date.day = 31;
+        }
+    }
+}
+
+void SetShortAuditJournalNames(bool on) { shortJournalNames = on; }
+bool ShortAuditJournalNames() { return shortJournalNames; }
+
+QString FormatDatedFileName(const DateRecord& date, const QString& extension) {
+    return datedName(date.day, date.month, date.year, extension);
+}
+
+QString FormatDatedFileNameWithRollover(const TimeRecord& time, const DateRecord& date, const QString& extension) {
+    DateRecord d = date;
+    ApplyTradingDayStart(time, d);
+    return FormatDatedFileName(d, extension);
+}
+
+QString FormatShortDatedFileName(const TimeRecord& time, const DateRecord& date, const QString& tag,
+                                 const QString& extension) {
+    DateRecord d = date;
+    ApplyTradingDayStart(time, d);
+    const QString yy = two(d.year % 100);
+    if (YearFirstFileNames()) return yy + two(d.month) + two(d.day) + tag.left(2) + '.' + ext3(extension);
+    return two(d.day) + two(d.month) + yy + tag.left(2) + '.' + ext3(extension);
+}
+
+QString FormatDailySalesFileName(const DateRecord& date) { return FormatDatedFileName(date, QStringLiteral("sls")); }
+
+QString FormatTillSalesFileName(uint16_t number) { return QString::number(number) + QStringLiteral(".sls"); }
+
+void setAuditJournalDefinitions(std::function<std::vector<AuditJournalDefinition>()> source) {
+    std::lock_guard lk(hooksMu);
+    journalSource = std::move(source);
+}
+
+bool OpenAuditJournals(const DateRecord& date, AuditJournalSet& handles) {
+    if (handles[0] >= 0) platform::files().close(handles[0]);
+    handles[0] = openJournal(platform::programPath(FormatDatedFileName(date, QStringLiteral("ajl"))));
+    bool ok = handles[0] >= 0;
+    return openDefinitionJournals(date, handles) && ok;
+}
+
+bool OpenAuditJournalsAt(const TimeRecord& time, const DateRecord& date, AuditJournalSet& handles,
+                         const QString& tag) {
+    const QString main = ShortAuditJournalNames()
+                             ? FormatShortDatedFileName(time, date, tag, QStringLiteral("ajl"))
+                             : FormatDatedFileNameWithRollover(time, date, QStringLiteral("ajl"));
+    if (handles[0] >= 0) platform::files().close(handles[0]);
+    handles[0] = openJournal(platform::programPath(main));
+    bool ok = handles[0] >= 0;
+    return openDefinitionJournals(date, handles) && ok;
+}
+
+bool SeekAuditJournals(AuditJournalSet& handles, qint64 offset, int whence) {
+    bool ok = true;
+    for (int h : handles)
+        if (h >= 0 && platform::files().seek(h, offset, whence) != offset) ok = false;
+    return ok;
+}
+
+bool WriteAuditJournals(AuditJournalSet& handles, const QByteArray& text) {
+    bool ok = true;
+    for (int h : handles)
+        if (h >= 0 && !platform::writeExact(h, text.constData(), text.size())) ok = false;
+    return ok;
+}
+
+void CloseAuditJournals(AuditJournalSet& handles) {
+    for (int& h : handles) {
+        if (h >= 0) platform::files().close(h);
+        h = -1;
+    }
+}
+
+bool ReadEightByteRecords(EightByteBuffer& buffer, int& count, int handle) {
+    qint64 got = 0;
+    while (got < qint64(buffer.size())) {
+        qint64 n = platform::files().read(handle, buffer.data() + got, qint64(buffer.size()) - got);
+        if (n <= 0) break;
+        got += n;
+    }
+    count = int(got / kEightByteRecordSize);
+    return count > 0;
+}
+
+bool NextEightByteRecord(EightByteBuffer& buffer, int& count, int& index, int handle) {
+    if (index + 1 < count) {
+        ++index;
+        return true;
+    }
+    index = 0;
+    if (ReadEightByteRecords(buffer, count, handle)) return true;
+    count = 0;
+    return false;
+}
+
+qint64 SeekEightByteRecordType(uint8_t record[kEightByteRecordSize], int handle) {
+    platform::FileLayer& fl = platform::files();
+    for (;;) {
+        const qint64 at = fl.seek(handle, 0, SEEK_CUR);
+        if (at < 0) return -1;
+        qint64 n = fl.read(handle, record, kEightByteRecordSize);
+        if (n <= 0) return n;
+        if (n < kEightByteRecordSize) return 0;
+        if (uint16_t(record[0] | (record[1] << 8)) == kSaleStartRecordType) return fl.seek(handle, at, SEEK_SET);
+    }
+}
+
+QByteArray MakeSaleSequenceErrorRecord(uint8_t kind, const uint16_t* tillId, const uint16_t* lastSale,
+                                       const uint16_t* newSale, const DateRecord* firstDate,
+                                       const DateRecord* secondDate, const TimeRecord* firstTime,
+                                       const TimeRecord* secondTime) {
+    DateRecord today;
+    TimeRecord now;
+    GetCurrentDateRecord(today);
+    GetCurrentTimeRecord(now);
+    const DateRecord d1 = validDate(firstDate) ? *firstDate : today;
+    const DateRecord d2 = validDate(secondDate) ? *secondDate : (secondDate ? today : d1);
+    const TimeRecord t1 = firstTime ? *firstTime : now;
+    const TimeRecord t2 = secondTime ? *secondTime : now;
+
+    QByteArray rec(ser::Size, '\0');
+    platform::ByteView v(rec);
+    v.setU8(ser::Kind, kind);
+    if (tillId) v.setU16(ser::TillID, *tillId);
+    if (lastSale) v.setU16(ser::LastSale, *lastSale);
+    if (newSale) v.setU16(ser::NewSale, *newSale);
+    auto putDate = [&](size_t off, const DateRecord& d) {
+        v.setU16(off, d.day);
+        v.setU16(off + 2, d.month);
+        v.setU16(off + 4, d.year);
+    };
+    auto putTime = [&](size_t off, const TimeRecord& t) {
+        v.setU16(off, t.second);
+        v.setU16(off + 2, t.minute);
+        v.setU16(off + 4, t.hour);
+    };
+    putDate(ser::FirstDate, d1);
+    putDate(ser::SecondDate, d2);
+    putTime(ser::FirstTime, t1);
+    putTime(ser::SecondTime, t2);
+    return rec;
+}
+
+void LogSaleSequenceError(uint8_t kind, const uint16_t* tillId, const uint16_t* lastSale, const uint16_t* newSale,
+                          const DateRecord* firstDate, const DateRecord* secondDate, const TimeRecord* firstTime,
+                          const TimeRecord* secondTime) {
+    QByteArray rec =
+        MakeSaleSequenceErrorRecord(kind, tillId, lastSale, newSale, firstDate, secondDate, firstTime, secondTime);
+    platform::ByteView v(rec);
+    DateRecord day{v.u16(ser::FirstDate), v.u16(ser::FirstDate + 2), v.u16(ser::FirstDate + 4)};
+    const QDate last = QDate(v.u16(ser::SecondDate + 4), v.u16(ser::SecondDate + 2), v.u16(ser::SecondDate));
+    platform::FileLayer& fl = platform::files();
+    // A second date before the first writes the first day only.
+    for (int n = 0; n < kMaxSaleSequenceErrorDays; ++n) {
+        const QString path = platform::programPath(FormatDatedFileName(day, QStringLiteral("ser")));
+        int fd = fl.open(path, O_RDWR | O_CREAT, platform::ShareMode::Exclusive, 0644);
+        if (fd >= 0) {
+            // A short write is cut back off, so the file holds whole records only.
+            const qint64 end = fl.seek(fd, 0, SEEK_END);
+            if (end >= 0 && !platform::writeExact(fd, rec.constData(), rec.size())) fl.truncate(fd, end);
+            fl.close(fd);
+        }
+        if (!(toQDate(day) < last)) break;
+        NextDay(day);
+    }
+}
+
+} // namespace tillstore
