@@ -57,6 +57,7 @@ void AddOvcComboBoxItem(QComboBox* box, const QString& text, int32_t id, int32_t
 }
 
 void AddStringsItem(QAbstractItemModel* strings, const QString& text, int32_t id, int32_t mlu, int32_t plv) {
+    if (strings->columnCount() == 0 && !strings->insertColumn(0)) return;
     const int row = strings->rowCount();
     if (!strings->insertRow(row)) return;
     const QModelIndex at = strings->index(row, 0);

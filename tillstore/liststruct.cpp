@@ -504,7 +504,7 @@ bool ListStruct::SaveFile() {
         for (uint32_t i = 0; i < capacity_; ++i) {
             Record* r = slot(i);
             if (!r->data) {
-                if (i >= dropped.back()) break;
+                if (i > dropped.back()) break;
                 continue;
             }
             if (to != i) std::swap(*slot(to), *r);

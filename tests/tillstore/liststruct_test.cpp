@@ -1,0 +1,575 @@
+#include <gtest/gtest.h>
+#include <cstring>
+#include <QDir>
+#include <QFile>
+#include "platform/activity.h"
+#include "platform/files.h"
+#include "tests/support/tempfolder.h"
+#include "tests/tillstore/storefixtures.h"
+#include "tillstore/diskstruct.h"
+#include "tillstore/liststruct.h"
+
+using namespace tillstore;
+using namespace storefixtures;
+
+namespace {
+// Keyed list of 8-byte records, key word at 0, flag word at 2.
+std::unique_ptr<ListStruct> keyedFile(const QString& name, uint16_t capacity = 51, DiskStruct* index = nullptr) {
+    return std::make_unique<ListStruct>("K.tmp", capacity, 8, 3, name, true, 0, 2, index, 2, 2, 0, 0);
+}
+// Sequential list of 8-byte records keyed by the word at 0.
+std::unique_ptr<ListStruct> sequentialFile(const QString& name, uint16_t capacity = 10, DiskStruct* index = nullptr) {
+    return std::make_unique<ListStruct>("S.tmp", capacity, 8, 4, name, false, 0, 2, index, 2, 2, 0, 0);
+}
+ListStruct keyedMemory(uint16_t capacity = 51) { return ListStruct(capacity, 8, 3, true, 0, 2, 2, 2, 0, 0); }
+ListStruct sequentialMemory(uint16_t capacity = 10) { return ListStruct(capacity, 8, 4, false, 0, 2, 2, 2, 0, 0); }
+
+uint16_t payloadAt(const ListStruct& l, uint32_t index) {
+    uint8_t* p = nullptr;
+    l.GetRecordPointer(index, p);
+    return p ? word(p, 4) : 0;
+}
+QByteArray key(uint16_t k) { return QByteArray(reinterpret_cast<const char*>(&k), 2); }
+} // namespace
+
+// ---------------------------------------------------------------- loading
+
+TEST(ListLoad, KeyedLoadPlacesByKeyLaterDuplicateWinsAndDropsOutOfRangeKeys) {
+    testsupport::TempProgramFolder tmp;
+    tmp.write("k.dat", recordFile({record(7, 70), record(3, 30), record(0, 1), record(51, 2), record(60000, 3),
+                                   record(7, 71), record(50, 500)}));
+    auto list = keyedFile("k.dat");
+    EXPECT_EQ(payloadAt(*list, 3), 30);
+    EXPECT_EQ(payloadAt(*list, 7), 71);
+    EXPECT_EQ(payloadAt(*list, 50), 500);
+    int n = 0;
+    int32_t c;
+    list->First(c);
+    while (list->Next(c)) ++n;
+    EXPECT_EQ(n, 3);
+
+    uint32_t count = 0;
+    list->LoadFile(count);
+    EXPECT_EQ(count, 7u) << "every record read counts, kept or dropped";
+}
+
+TEST(ListLoad, SequentialLoadSkipsKeyZeroAndStopsAtCapacity) {
+    testsupport::TempProgramFolder tmp;
+    tmp.write("s.dat", recordFile({record(5, 1), record(0, 2), record(9, 3), record(5, 4), record(12, 5)}));
+    auto list = sequentialFile("s.dat", 3);
+    EXPECT_EQ(payloadAt(*list, 0), 1);
+    EXPECT_EQ(payloadAt(*list, 1), 3);
+    EXPECT_EQ(payloadAt(*list, 2), 4) << "a sequential list keeps records in file order, even a repeated key";
+    uint32_t count = 0;
+    EXPECT_TRUE(list->LoadFile(count)) << "filled to capacity";
+    EXPECT_EQ(count, 4u);
+}
+
+TEST(ListLoad, MissingFileIsCreatedWithAHeaderAndTheListStartsEmpty) {
+    testsupport::TempProgramFolder tmp;
+    auto list = keyedFile("none.dat");
+    EXPECT_EQ(tmp.read("none.dat").size(), 150);
+    EXPECT_EQ(list->FindRecord(1), nullptr);
+}
+
+TEST(ListLoad, FileTooShortForTheLayoutBlockStartsEmpty) {
+    testsupport::TempProgramFolder tmp;
+    for (int size : {0, 99, 139}) {
+        QByteArray shortFile = recordFile({}).left(size);
+        tmp.write("short.dat", shortFile);
+        auto list = keyedFile("short.dat");
+        int32_t c;
+        list->First(c);
+        EXPECT_EQ(list->Next(c), nullptr) << size;
+        const QByteArray now = tmp.read("short.dat");
+        EXPECT_EQ(now.size(), 150) << size;
+        EXPECT_TRUE(recordfile::ReadLayout(now.mid(100, 40)).isCurrent()) << size;
+    }
+}
+
+TEST(ListLoad, ShortRecordAtTheEndIsIgnored) {
+    testsupport::TempProgramFolder tmp;
+    tmp.write("tail.dat", recordFile({record(1, 10), record(2, 20).left(5)}));
+    auto list = keyedFile("tail.dat");
+    EXPECT_EQ(payloadAt(*list, 1), 10);
+    EXPECT_EQ(list->FindRecord(2), nullptr);
+}
+
+TEST(ListLoad, VariablePartsFollowTheirRecords) {
+    testsupport::TempProgramFolder tmp;
+    // Base 8, count word at 6, 4-byte elements.
+    QByteArray a = record(2, 20);
+    a[6] = 2;
+    a += QByteArray("AAAABBBB");
+    QByteArray b = record(4, 40);
+    tmp.write("v.dat", recordFile({a, b}, 8, 6, 4));
+    ListStruct list("V.tmp", 10, 8, 6, "v.dat", true, 0, 2, nullptr, 2, 2, 6, 4);
+    EXPECT_EQ(list.RecordSize(2), 16u);
+    EXPECT_EQ(list.RecordSize(4), 8u);
+    EXPECT_EQ(QByteArray(reinterpret_cast<char*>(list.FindRecord(2)) + 8, 8), QByteArray("AAAABBBB"));
+    EXPECT_EQ(list.VariableCount(list.FindRecord(2)), 2);
+}
+
+TEST(ListLoad, OutdatedFileIsKeptAndTheListStartsEmpty) {
+    testsupport::TempProgramFolder tmp;
+    platform::takeUnsunkActivity();
+    QByteArray old = recordFile({record(1, 10), record(2, 20)});
+    old[119] = 47;  // a legacy build byte: an older layout, not current
+    tmp.write("old.dat", old);
+    auto list = keyedFile("old.dat");
+    EXPECT_EQ(list->FindRecord(1), nullptr);
+    EXPECT_TRUE(list->HoldsUnconvertedFile());
+    EXPECT_EQ(tmp.read("old.dat"), old);
+    EXPECT_FALSE(tmp.exists("K.tmp")) << "the backup copy goes when nothing was converted";
+    EXPECT_FALSE(platform::takeUnsunkActivity().isEmpty());
+
+    // The unread file is never written over by this list.
+    ASSERT_TRUE(list->PutRecord(3, record(3, 30).constData()));
+    EXPECT_FALSE(list->SaveFile());
+    EXPECT_FALSE(list->SaveFlagged());
+    EXPECT_FALSE(list->WriteRecord(3, record(3, 31).constData()));
+    EXPECT_EQ(tmp.read("old.dat"), old);
+}
+
+TEST(ListLoad, FileWithoutMagicIsHandedToTheConverter) {
+    testsupport::TempProgramFolder tmp;
+    const QByteArray raw = record(1, 10) + record(2, 20) + QByteArray(150, 'x');
+    tmp.write("raw.dat", raw);
+    auto list = keyedFile("raw.dat");
+    EXPECT_TRUE(list->HoldsUnconvertedFile());
+    EXPECT_EQ(tmp.read("raw.dat"), raw);
+}
+
+// ---------------------------------------------------------------- pages
+
+TEST(ListPages, RecordNumbersMapToPagesAndSlots) {
+    struct Case { uint32_t n; int page; int slot; };
+    for (const Case c : {Case{0, 0, 0}, Case{9999, 0, 9999}, Case{10000, 0, 10000}, Case{10001, 1, 1},
+                         Case{19999, 1, 9999}, Case{20000, 2, 0}}) {
+        int p, s;
+        ListStruct::PageSlot(true, c.n, p, s);
+        EXPECT_EQ(p, c.page) << c.n;
+        EXPECT_EQ(s, c.slot) << c.n;
+    }
+    int p, s;
+    ListStruct::PageSlot(false, 999, p, s);
+    EXPECT_EQ(p, 0);
+    EXPECT_EQ(s, 999);
+
+    ListStruct big(20000, 8, 6, true, 0, 2, 2, 2, 0, 0);
+    EXPECT_TRUE(big.IsPaged());
+    EXPECT_EQ(big.PageCount(), 2);
+    EXPECT_EQ(big.PageSize(0), 10001);
+    EXPECT_EQ(big.PageSize(1), 10001);
+    for (uint32_t n : {10000u, 10001u, 19999u}) {
+        ASSERT_TRUE(big.PutRecord(n, record(uint16_t(n), uint16_t(n)).constData()));
+        EXPECT_EQ(payloadAt(big, n), uint16_t(n));
+    }
+    EXPECT_FALSE(big.PutRecord(20000, record(1, 1).constData()));
+
+    ListStruct small(51, 8, 3, true, 0, 2, 2, 2, 0, 0);
+    EXPECT_FALSE(small.IsPaged());
+    EXPECT_EQ(small.PageCount(), 1);
+    EXPECT_EQ(small.PageSize(0), 52);
+
+    // A capacity between the page sizes in use still reaches its last number.
+    ListStruct odd(15000, 8, 3, true, 0, 2, 2, 2, 0, 0);
+    EXPECT_TRUE(odd.PutRecord(14999, record(14999, 5).constData()));
+    EXPECT_EQ(payloadAt(odd, 14999), 5);
+}
+
+// ---------------------------------------------------------------- access
+
+TEST(ListAccess, PutRecordRules) {
+    ListStruct l = keyedMemory();
+    EXPECT_TRUE(l.PutRecord(5, nullptr));
+    EXPECT_EQ(l.FindRecord(5), nullptr) << "null data creates nothing";
+    EXPECT_FALSE(l.PutRecord(51, record(51, 1).constData())) << "index equal to the capacity";
+    ASSERT_TRUE(l.PutRecord(5, record(5, 50).constData()));
+    const uint16_t v = 77;
+    EXPECT_TRUE(l.PutRecord(5, &v, 4, 2));
+    EXPECT_EQ(payloadAt(l, 5), 77);
+    EXPECT_FALSE(l.PutRecord(5, record(5, 1).constData(), 4, 8)) << "past the record's end";
+    EXPECT_FALSE(l.PutRecord(6, &v, 7, 2)) << "past the end of a new record";
+    EXPECT_EQ(l.FindRecord(6), nullptr);
+}
+
+TEST(ListAccess, GetRecordOnEmptyAndMissingSlots) {
+    ListStruct keyed = keyedMemory();
+    QByteArray buf(8, '\x55');
+    EXPECT_TRUE(keyed.GetRecord(9, buf.data()));
+    EXPECT_EQ(buf, QByteArray("\0\0\0\0\x55\x55\x55\x55", 8)) << "only key and flag bytes are zeroed";
+
+    buf.fill('\x55');
+    EXPECT_TRUE(keyed.GetRecord(9, buf.data(), 4, 2));
+    EXPECT_EQ(buf, QByteArray(8, '\x55')) << "a read at an offset leaves the buffer alone";
+
+    buf.fill('\x55');
+    EXPECT_FALSE(keyed.GetRecord(51, buf.data()));
+    EXPECT_EQ(buf.left(4), QByteArray(4, '\0'));
+
+    ListStruct seq = sequentialMemory();
+    buf.fill('\x55');
+    EXPECT_FALSE(seq.GetRecord(0, buf.data()));
+    EXPECT_FALSE(seq.GetRecord(10, buf.data()));
+    EXPECT_EQ(buf, QByteArray(8, '\x55'));
+
+    uint8_t* p = reinterpret_cast<uint8_t*>(1);
+    EXPECT_TRUE(keyed.GetRecordPointer(9, p));
+    EXPECT_EQ(p, nullptr);
+    EXPECT_FALSE(keyed.GetRecordPointer(51, p));
+}
+
+TEST(ListAccess, KeyedIterationVisitsEverySlotBelowTheCapacity) {
+    ListStruct l = keyedMemory(51);
+    ASSERT_TRUE(l.PutRecord(3, record(3, 30).constData()));
+    ASSERT_TRUE(l.PutRecord(7, record(7, 70).constData()));
+    int32_t c;
+    l.First(c);
+    EXPECT_EQ(c, 0);
+    QByteArray buf(8, '\0');
+    int reads = 0, withKey = 0;
+    while (l.ReadNext(c, buf.data())) {
+        ++reads;
+        if (word(buf, 0) != 0) ++withKey;
+    }
+    EXPECT_EQ(reads, 50);
+    EXPECT_EQ(withKey, 2);
+
+    l.First(c);
+    uint8_t* r = l.Next(c);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(word(r, 0), 3);
+    r = l.Next(c);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(word(r, 0), 7);
+    EXPECT_EQ(l.Next(c), nullptr);
+
+    l.SetCursor(c, 60);
+    EXPECT_EQ(c, 0);
+    l.SetCursor(c, 6);
+    EXPECT_EQ(word(l.Next(c), 0), 7);
+}
+
+TEST(ListAccess, SequentialIterationEndsAtTheFirstEmptySlot) {
+    ListStruct l = sequentialMemory();
+    for (uint16_t k : {5, 9}) ASSERT_TRUE(l.AddRecord(key(k).constData(), record(k, k).constData(), false));
+    int32_t c;
+    l.First(c);
+    EXPECT_EQ(c, -1);
+    QByteArray buf(8, '\0');
+    int reads = 0;
+    while (l.ReadNext(c, buf.data())) ++reads;
+    EXPECT_EQ(reads, 2);
+    l.First(c);
+    EXPECT_NE(l.Next(c), nullptr);
+    EXPECT_NE(l.Next(c), nullptr);
+    EXPECT_EQ(l.Next(c), nullptr);
+}
+
+TEST(ListAccess, FindRecordAndKeyDiffers) {
+    ListStruct seq = sequentialMemory(3);
+    for (uint16_t k : {4, 8, 15}) ASSERT_TRUE(seq.AddRecord(key(k).constData(), record(k, k * 10).constData(), false));
+    EXPECT_EQ(word(seq.FindRecord(8), 4), 80);
+    EXPECT_EQ(seq.FindRecord(16), nullptr) << "a full list without the key";
+    EXPECT_EQ(word(seq.FindRecord(0x10008), 4), 80) << "only the key's low bytes count";
+    EXPECT_FALSE(seq.KeyDiffers(key(8).constData(), 1));
+    EXPECT_TRUE(seq.KeyDiffers(key(9).constData(), 1));
+
+    ListStruct keyed = keyedMemory();
+    ASSERT_TRUE(keyed.PutRecord(7, record(7, 1).constData()));
+    EXPECT_NE(keyed.FindRecord(7), nullptr);
+    EXPECT_EQ(keyed.FindRecord(8), nullptr);
+    EXPECT_EQ(keyed.FindRecord(51), nullptr);
+    EXPECT_FALSE(keyed.KeyDiffers(key(7).constData(), 7));
+    EXPECT_TRUE(keyed.KeyDiffers(key(7).constData(), 8));
+    EXPECT_EQ(keyed.KeyValue(key(0x1234).constData()), 0x1234u);
+
+    ListStruct empty = sequentialMemory();
+    EXPECT_TRUE(empty.KeyDiffers(key(3).constData(), 0));
+    EXPECT_FALSE(empty.KeyDiffers(key(0).constData(), 0));
+}
+
+TEST(ListAccess, SequentialAddRecord) {
+    ListStruct l = sequentialMemory(3);
+    EXPECT_FALSE(l.AddRecord(key(0).constData(), record(0, 1).constData(), true)) << "key 0";
+    ASSERT_TRUE(l.AddRecord(key(5).constData(), record(5, 50).constData(), false));
+    EXPECT_TRUE(l.AddRecord(key(5).constData(), record(5, 51).constData(), false));
+    EXPECT_EQ(payloadAt(l, 0), 50) << "present key, overwrite clear: unchanged";
+    EXPECT_TRUE(l.AddRecord(key(5).constData(), record(5, 52).constData(), true));
+    EXPECT_EQ(payloadAt(l, 0), 52);
+
+    ASSERT_TRUE(l.AddRecord(key(6).constData(), record(6, 60).constData(), false));
+    ASSERT_TRUE(l.AddRecord(key(7).constData(), record(7, 70).constData(), false));
+    EXPECT_FALSE(l.AddRecord(key(8).constData(), record(8, 80).constData(), false)) << "full";
+    EXPECT_EQ(l.FindRecord(8), nullptr);
+
+    // A record whose key was cleared is a free place.
+    const uint16_t zero = 0;
+    ASSERT_TRUE(l.PutRecord(1, &zero, 0, 2));
+    EXPECT_TRUE(l.AddRecord(key(8).constData(), record(8, 80).constData(), false));
+    EXPECT_EQ(payloadAt(l, 1), 80);
+}
+
+TEST(ListAccess, SequentialDeleteClosesTheGap) {
+    ListStruct l = sequentialMemory();
+    for (uint16_t k : {5, 9, 12}) ASSERT_TRUE(l.AddRecord(key(k).constData(), record(k, k).constData(), false));
+    l.DeleteRecord(key(9).constData());
+    EXPECT_EQ(payloadAt(l, 0), 5);
+    EXPECT_EQ(payloadAt(l, 1), 12);
+    uint8_t* p;
+    l.GetRecordPointer(2, p);
+    EXPECT_EQ(p, nullptr);
+    l.DeleteRecord(key(40).constData());
+    EXPECT_EQ(payloadAt(l, 1), 12);
+}
+
+TEST(ListAccess, KeyedAddDeleteAndSwap) {
+    ListStruct l = keyedMemory();
+    ASSERT_TRUE(l.AddRecord(key(4).constData(), record(4, 40).constData(), false));
+    EXPECT_EQ(payloadAt(l, 4), 40);
+    ASSERT_TRUE(l.AddRecord(key(9).constData(), record(9, 90).constData(), false));
+    EXPECT_TRUE(l.SwapRecords(4, 9));
+    EXPECT_EQ(payloadAt(l, 4), 90);
+    EXPECT_EQ(payloadAt(l, 9), 40);
+    EXPECT_FALSE(l.SwapRecords(4, 51));
+    l.DeleteRecord(key(4).constData());
+    EXPECT_EQ(l.FindRecord(4), nullptr);
+    l.DeleteRecord(key(200).constData());
+}
+
+TEST(ListAccess, VariablePartIsSizedWhenTheRecordIsMade) {
+    ListStruct l(10, 8, 6, true, 0, 2, 2, 2, 6, 4);
+    QByteArray fixed = record(2, 20);
+    fixed[6] = 3;
+    ASSERT_TRUE(l.PutRecord(2, fixed.constData()));
+    EXPECT_EQ(l.RecordSize(2), 20u);
+    EXPECT_TRUE(l.PutRecord(2, "ABCDEFGHIJKL", 8, 12));
+    EXPECT_FALSE(l.PutRecord(2, "ABCDEFGHIJKLMNOP", 8, 16)) << "the record keeps its size";
+    ListStruct seq(10, 8, 6, false, 0, 2, 2, 2, 6, 4);
+    ASSERT_TRUE(seq.PutRecord(0, fixed.constData()));
+    EXPECT_EQ(seq.RecordSize(0), 8u) << "sequential lists have no variable part";
+    EXPECT_EQ(ListStruct(10, 8, 6, true, 0, 0, 2, 2, 0, 0).KeyLength(), 1);
+    EXPECT_EQ(ListStruct(10, 8, 6, true, 0, 2, 2, 2, 0, 0).ElementSize(), 1);
+}
+
+TEST(ListAccess, CopyIsDeepAndMemoryOnly) {
+    testsupport::TempProgramFolder tmp;
+    DiskStruct index;
+    tmp.write("c.dat", recordFile({record(1, 10), record(2, 20)}));
+    auto live = keyedFile("c.dat", 51, &index);
+    ListStruct copy(*live);
+    EXPECT_TRUE(copy.IsMemoryOnly());
+    EXPECT_EQ(copy.FileName(), "c.dat");
+    EXPECT_EQ(copy.OffsetIndex(), &index);
+    EXPECT_EQ(copy.CacheStamp, -1);
+    EXPECT_EQ(copy.CacheStamp2, -1);
+    EXPECT_NE(copy.FindRecord(1), live->FindRecord(1));
+    const uint16_t v = 99;
+    ASSERT_TRUE(copy.PutRecord(1, &v, 4, 2));
+    EXPECT_EQ(payloadAt(*live, 1), 10);
+    EXPECT_EQ(payloadAt(copy, 1), 99);
+}
+
+// ---------------------------------------------------------------- writing
+
+TEST(ListSave, WholeWriteInSlotOrderDropsKeyZeroRecords) {
+    testsupport::TempProgramFolder tmp;
+    DiskStruct index;
+    auto list = keyedFile("w.dat", 51, &index);
+    for (uint16_t k : {9, 2, 5}) ASSERT_TRUE(list->PutRecord(k, record(k, k * 10).constData()));
+    const uint16_t zero = 0;
+    ASSERT_TRUE(list->PutRecord(5, &zero, 0, 2));  // key cleared: a record to drop
+    ASSERT_TRUE(list->SaveFile());
+    const auto recs = recordsOf(tmp.read("w.dat"), 8);
+    ASSERT_EQ(recs.size(), 2);
+    EXPECT_EQ(recs[0], record(2, 20));
+    EXPECT_EQ(recs[1], record(9, 90));
+    EXPECT_EQ(list->FindRecord(5), nullptr) << "dropped from memory as well";
+    int32_t off = 0;
+    EXPECT_TRUE(index.GetOffset(9, off));
+    EXPECT_EQ(off, 158);
+    EXPECT_FALSE(index.GetOffset(5, off));
+}
+
+TEST(ListSave, SequentialWholeWriteKeepsTheListWithoutHoles) {
+    testsupport::TempProgramFolder tmp;
+    auto list = sequentialFile("sw.dat");
+    for (uint16_t k : {3, 4, 5}) ASSERT_TRUE(list->AddRecord(key(k).constData(), record(k, k).constData(), false));
+    const uint16_t zero = 0;
+    ASSERT_TRUE(list->PutRecord(1, &zero, 0, 2));
+    ASSERT_TRUE(list->SaveFile());
+    EXPECT_EQ(recordsOf(tmp.read("sw.dat"), 8), (QList<QByteArray>{record(3, 3), record(5, 5)}));
+    EXPECT_EQ(payloadAt(*list, 1), 5);
+    EXPECT_EQ(list->FindRecord(5), list->FindRecord(5));
+    EXPECT_NE(list->FindRecord(5), nullptr);
+}
+
+TEST(ListSave, InterruptedWholeWriteLeavesThePreviousFileByteIdentical) {
+    testsupport::TempProgramFolder tmp;
+    tmp.write("keep.dat", recordFile({record(1, 10), record(2, 20)}));
+    auto list = keyedFile("keep.dat");
+    const QByteArray before = tmp.read("keep.dat");
+    for (uint16_t k = 3; k < 40; ++k) ASSERT_TRUE(list->PutRecord(k, record(k, k).constData()));
+    for (qint64 budget : {0, 1, 100, 151, 200}) {
+        FailingWrites failing(budget);
+        platform::ScopedFileLayer use(&failing);
+        EXPECT_FALSE(list->SaveFile()) << budget;
+    }
+    EXPECT_EQ(tmp.read("keep.dat"), before);
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList{"keep.dat"}) << "no temporary left behind";
+    EXPECT_EQ(payloadAt(*list, 39), 39) << "memory unchanged";
+    EXPECT_TRUE(list->SaveFile());
+    EXPECT_EQ(recordsOf(tmp.read("keep.dat"), 8).size(), 39);
+}
+
+TEST(ListSave, MemoryOnlyListsNeverTouchTheDisk) {
+    testsupport::TempProgramFolder tmp;
+    tmp.write("m.dat", recordFile({record(1, 10)}));
+    auto live = keyedFile("m.dat");
+    const QByteArray before = tmp.read("m.dat");
+    ListStruct copy(*live);
+    ListStruct plain = keyedMemory();
+    CountingLayer counting;
+    platform::ScopedFileLayer use(&counting);
+    for (ListStruct* l : {&copy, &plain}) {
+        EXPECT_TRUE(l->WriteRecord(4, record(4, 40, 8, 1).constData()));
+        EXPECT_TRUE(l->AddRecord(key(5).constData(), record(5, 50, 8, 1).constData(), false));
+        EXPECT_TRUE(l->SaveFlagged());
+        EXPECT_TRUE(l->SaveFile());
+        EXPECT_TRUE(l->WriteRecordToFile(4, record(4, 41).constData()));
+    }
+    EXPECT_EQ(counting.writes, 0);
+    EXPECT_EQ(counting.renames, 0);
+    EXPECT_EQ(counting.writeOpens, 0);
+    EXPECT_EQ(tmp.read("m.dat"), before);
+}
+
+TEST(ListSave, FlaggedWriteWritesOnlyFlaggedRecords) {
+    testsupport::TempProgramFolder tmp;
+    DiskStruct index;
+    tmp.write("f.dat", recordFile({record(1, 10), record(2, 20), record(3, 30)}));
+    auto list = keyedFile("f.dat", 51, &index);
+    // In memory: 1 changed and flagged, 2 changed but not flagged, 7 new and flagged.
+    ASSERT_TRUE(list->PutRecord(1, record(1, 11, 8, 1).constData()));
+    ASSERT_TRUE(list->PutRecord(2, record(2, 21).constData()));
+    ASSERT_TRUE(list->PutRecord(7, record(7, 70, 8, 1).constData()));
+    ASSERT_TRUE(list->SaveFlagged());
+    EXPECT_EQ(recordsOf(tmp.read("f.dat"), 8),
+              (QList<QByteArray>{record(1, 11, 8, 1), record(2, 20), record(3, 30), record(7, 70, 8, 1)}));
+    int32_t off = 0;
+    EXPECT_TRUE(index.GetOffset(7, off));
+    EXPECT_EQ(off, 150 + 3 * 8);
+    EXPECT_EQ(word(list->FindRecord(1), 2), 1) << "flags are the callers' to clear";
+
+    // Again: the appended record is now written in place, nothing grows.
+    ASSERT_TRUE(list->SaveFlagged());
+    EXPECT_EQ(tmp.read("f.dat").size(), 150 + 4 * 8);
+}
+
+TEST(ListSave, FlaggedWriteNeverTruncatesAFileItCannotOpen) {
+    testsupport::TempProgramFolder tmp;
+    tmp.write("g.dat", recordFile({record(1, 10), record(2, 20)}));
+    auto list = keyedFile("g.dat");
+    const QByteArray before = tmp.read("g.dat");
+    ASSERT_TRUE(list->PutRecord(1, record(1, 11, 8, 1).constData()));
+    {
+        RefusedOpen refused(tmp.file("g.dat"));
+        platform::ScopedFileLayer use(&refused);
+        EXPECT_FALSE(list->SaveFlagged());
+    }
+    EXPECT_EQ(tmp.read("g.dat"), before);
+
+    // A file that is really missing starts afresh with the flagged records.
+    QFile::remove(tmp.file("g.dat"));
+    ASSERT_TRUE(list->SaveFlagged());
+    EXPECT_EQ(recordsOf(tmp.read("g.dat"), 8), QList<QByteArray>{record(1, 11, 8, 1)});
+}
+
+TEST(ListSave, SingleRecordWritesLandOnTheRecordsOwnCopy) {
+    testsupport::TempProgramFolder tmp;
+    // A keyed file packed in any order, with gaps in the numbering.
+    tmp.write("p.dat", recordFile({record(9, 90), record(2, 20), record(30, 300)}));
+    auto keyed = keyedFile("p.dat");
+    ASSERT_TRUE(keyed->WriteRecord(30, record(30, 301).constData()));
+    const uint16_t v = 21;
+    ASSERT_TRUE(keyed->WriteRecord(2, &v, 4, 2));
+    ASSERT_TRUE(keyed->WriteRecord(12, record(12, 120).constData()));
+    EXPECT_EQ(recordsOf(tmp.read("p.dat"), 8),
+              (QList<QByteArray>{record(9, 90), record(2, 21), record(30, 301), record(12, 120)}));
+    auto reread = keyedFile("p.dat");
+    EXPECT_EQ(payloadAt(*reread, 30), 301);
+    EXPECT_EQ(payloadAt(*reread, 12), 120);
+
+    // A sequential file with a key-0 record before the one written.
+    tmp.write("q.dat", recordFile({record(4, 40), record(0, 0), record(6, 60)}));
+    auto seq = sequentialFile("q.dat");
+    ASSERT_TRUE(seq->WriteRecord(1, record(6, 61).constData()));
+    EXPECT_EQ(recordsOf(tmp.read("q.dat"), 8), (QList<QByteArray>{record(4, 40), record(0, 0), record(6, 61)}));
+
+    // After a delete the later records still write to their own copies.
+    seq->DeleteRecord(key(4).constData());
+    ASSERT_TRUE(seq->WriteRecord(0, record(6, 62).constData()));
+    EXPECT_EQ(recordsOf(tmp.read("q.dat"), 8), (QList<QByteArray>{record(4, 40), record(0, 0), record(6, 62)}));
+
+    // The group-store arrangement: sequential with an offset index.
+    DiskStruct index;
+    tmp.write("grp.dat", recordFile({record(1, 10), record(2, 20)}));
+    auto groups = sequentialFile("grp.dat", 15, &index);
+    ASSERT_TRUE(groups->WriteRecord(1, record(2, 22).constData()));
+    EXPECT_EQ(recordsOf(tmp.read("grp.dat"), 8), (QList<QByteArray>{record(1, 10), record(2, 22)}));
+}
+
+TEST(ListSave, FailedSingleRecordWriteLeavesTheFile) {
+    testsupport::TempProgramFolder tmp;
+    tmp.write("r.dat", recordFile({record(1, 10)}));
+    auto list = keyedFile("r.dat");
+    const QByteArray before = tmp.read("r.dat");
+    FailingWrites failing(3);
+    platform::ScopedFileLayer use(&failing);
+    EXPECT_FALSE(list->WriteRecord(1, record(1, 11).constData()));
+    EXPECT_FALSE(list->WriteRecord(2, record(2, 20).constData()));
+    EXPECT_EQ(tmp.read("r.dat"), before);
+}
+
+TEST(ListSave, VariableSizeRecordsWriteTheWholeList) {
+    testsupport::TempProgramFolder tmp;
+    ListStruct list("V.tmp", 10, 8, 6, "vv.dat", true, 0, 2, nullptr, 2, 2, 6, 4);
+    QByteArray a = record(3, 30);
+    a[6] = 1;
+    ASSERT_TRUE(list.PutRecord(3, a.constData()));
+    ASSERT_TRUE(list.PutRecord(3, "WXYZ", 8, 4));
+    ASSERT_TRUE(list.WriteRecord(1, record(1, 10).constData()));
+    const QByteArray f = tmp.read("vv.dat");
+    EXPECT_EQ(f.mid(150), record(1, 10) + a + QByteArray("WXYZ"));
+
+    // A count raised in place beyond the block goes out as the block holds it.
+    const uint16_t many = 9;
+    ASSERT_TRUE(list.PutRecord(3, &many, 6, 2));
+    ASSERT_TRUE(list.SaveFile());
+    ListStruct reread("V.tmp", 10, 8, 6, "vv.dat", true, 0, 2, nullptr, 2, 2, 6, 4);
+    EXPECT_EQ(reread.RecordSize(3), 12u);
+    EXPECT_EQ(payloadAt(reread, 1), 10);
+}
+
+TEST(ListSave, CommittedCopyWritesWholeAfterReordering) {
+    testsupport::TempProgramFolder tmp;
+    tmp.write("t.dat", recordFile({record(4, 40), record(6, 60), record(8, 80)}));
+    auto live = sequentialFile("t.dat");
+    ListStruct copy(*live);
+    copy.DeleteRecord(key(4).constData());
+    // The dialog's copy takes over as the file-backed list.
+    live->SetMemoryOnly(true);
+    copy.SetMemoryOnly(false);
+    ASSERT_TRUE(copy.WriteRecord(0, record(6, 61).constData()));
+    EXPECT_EQ(recordsOf(tmp.read("t.dat"), 8), (QList<QByteArray>{record(6, 61), record(8, 80)}));
+}
+
+TEST(ListSave, WriteHeaderEmptiesTheRecordArea) {
+    testsupport::TempProgramFolder tmp;
+    tmp.write("h.dat", recordFile({record(1, 10)}));
+    auto list = keyedFile("h.dat");
+    ASSERT_TRUE(list->WriteHeader());
+    EXPECT_EQ(tmp.read("h.dat").size(), 150);
+    EXPECT_EQ(list->HeaderBytes().size(), 150);
+}

@@ -1,0 +1,106 @@
+#pragma once
+// Small record layouts, file builders and failing file layers for the record
+// store tests. Record files are built byte by byte so a test states exactly
+// what the file holds.
+
+#include <cstdint>
+#include <initializer_list>
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "tillstore/recordfile.h"
+
+namespace storefixtures {
+
+// Record of the small test layouts: key word at 0, flag word at 2, then a
+// payload word at 4 and filler up to the base size.
+inline QByteArray record(uint16_t key, uint16_t payload, int baseSize = 8, uint16_t flag = 0) {
+    QByteArray r(baseSize, '\0');
+    r[0] = char(key & 0xFF);
+    r[1] = char(key >> 8);
+    r[2] = char(flag & 0xFF);
+    r[3] = char(flag >> 8);
+    r[4] = char(payload & 0xFF);
+    r[5] = char(payload >> 8);
+    return r;
+}
+
+inline uint16_t word(const QByteArray& b, int at) { return uint16_t(uint8_t(b[at]) | (uint8_t(b[at + 1]) << 8)); }
+inline uint32_t dword(const QByteArray& b, int at) { return uint32_t(word(b, at)) | (uint32_t(word(b, at + 2)) << 16); }
+inline uint16_t word(const uint8_t* p, int at) { return uint16_t(p[at] | (p[at + 1] << 8)); }
+
+// A current header for the given layout, then the records.
+inline QByteArray recordFile(std::initializer_list<QByteArray> records, uint32_t baseSize = 8, uint32_t countOffset = 0,
+                             uint32_t elementSize = 1) {
+    QByteArray f = tillstore::recordfile::BuildHeader(baseSize, countOffset, elementSize, "Test system file ",
+                                                      QDateTime(QDate(2021, 3, 5), QTime(10, 0)), true);
+    for (const QByteArray& r : records) f += r;
+    return f;
+}
+
+// The records of a file, from byte 150, in pieces of `size` bytes.
+inline QList<QByteArray> recordsOf(const QByteArray& file, int size) {
+    QList<QByteArray> out;
+    for (int at = tillstore::recordfile::HeaderSize; at + size <= file.size(); at += size) out << file.mid(at, size);
+    return out;
+}
+
+class FixedClock : public platform::Clock {
+public:
+    explicit FixedClock(QDateTime at) : at_(std::move(at)) {}
+    QDateTime now() const override { return at_; }
+private:
+    QDateTime at_;
+};
+
+// Writes fail once a byte budget is spent, as a full disk or a crash cuts
+// them short.
+class FailingWrites : public platform::FileLayer {
+public:
+    explicit FailingWrites(qint64 budget) : budget_(budget) {}
+    qint64 write(int fd, const void* buf, qint64 len) override {
+        if (budget_ <= 0) return -1;
+        const qint64 n = std::min(len, budget_);
+        budget_ -= n;
+        return FileLayer::write(fd, buf, n);
+    }
+private:
+    qint64 budget_;
+};
+
+// Every open of one path fails although the file is there (held elsewhere,
+// no permission).
+class RefusedOpen : public platform::FileLayer {
+public:
+    explicit RefusedOpen(QString path) : path_(std::move(path)) {}
+    int open(const QString& path, int flags, platform::ShareMode share, int perm) override {
+        if (path == path_) return -1;
+        return FileLayer::open(path, flags, share, perm);
+    }
+private:
+    QString path_;
+};
+
+// Counts writes and renames: proves that nothing touched the disk.
+class CountingLayer : public platform::FileLayer {
+public:
+    qint64 write(int fd, const void* buf, qint64 len) override {
+        ++writes;
+        return FileLayer::write(fd, buf, len);
+    }
+    bool rename(const QString& from, const QString& to) override {
+        ++renames;
+        return FileLayer::rename(from, to);
+    }
+    int open(const QString& path, int flags, platform::ShareMode share, int perm) override {
+        if ((flags & O_ACCMODE) != O_RDONLY || (flags & O_CREAT)) ++writeOpens;
+        return FileLayer::open(path, flags, share, perm);
+    }
+    int writes = 0;
+    int renames = 0;
+    int writeOpens = 0;
+};
+
+} // namespace storefixtures
