@@ -695,15 +695,20 @@ void ListStruct::loadRecords(const QByteArray& content, uint32_t& count, bool& f
     renewPositions(pos);
 }
 
+QString ListStruct::NumberedBackupName(const QString& name, int n) {
+    const QString digits = QString::number(n);
+    if (digits.size() > name.size()) return {};
+    return digits + name.mid(digits.size());
+}
+
 bool ListStruct::convertOnLoad(const QByteArray& oldLayoutBlock, const QByteArray& original, QByteArray& converted) {
     platform::FileLayer& fl = platform::files();
     // A backup that cannot be removed gets a numbered name: 1P_till.tmp,
     // 2P_till.tmp ... 10_till.tmp, the number written over the name's start.
     QString name = backupName_;
     for (int n = 1; fl.exists(platform::programPath(name)) && !fl.remove(platform::programPath(name)); ++n) {
-        const QString digits = QString::number(n);
-        if (digits.size() > backupName_.size()) return false;
-        name = digits + backupName_.mid(digits.size());
+        name = NumberedBackupName(backupName_, n);
+        if (name.isEmpty()) return false;
     }
     const QString backupPath = platform::programPath(name);
     // The old file stays under its own name until the converter replaces it

@@ -173,6 +173,12 @@ public:
     // file's name. False when it could not.
     bool ConvertFile(const QByteArray& oldLayoutBlock, const QString& backupPath);
 
+    // The backup name used when a backup of that name exists and cannot be
+    // deleted: the number n written over the name's first characters
+    // ("TP_till.tmp", 1 -> "1P_till.tmp", 10 -> "10_till.tmp"); empty when
+    // the number is longer than the name.
+    static QString NumberedBackupName(const QString& name, int n);
+
     // Known file position of a record number, -1 when none (for tests and
     // the converter).
     int32_t FileOffsetOf(uint32_t index) const;

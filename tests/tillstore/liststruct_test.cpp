@@ -2,6 +2,7 @@
 #include <cstring>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include "platform/activity.h"
 #include "platform/files.h"
 #include "tests/support/tempfolder.h"
@@ -572,4 +573,52 @@ TEST(ListSave, WriteHeaderEmptiesTheRecordArea) {
     ASSERT_TRUE(list->WriteHeader());
     EXPECT_EQ(tmp.read("h.dat").size(), 150);
     EXPECT_EQ(list->HeaderBytes().size(), 150);
+}
+
+// ---------------------------------------------------------------- conversion hand-over
+
+namespace {
+// Backups that cannot be deleted, and a record of where renames land.
+class StuckBackups : public platform::FileLayer {
+public:
+    explicit StuckBackups(QStringList stuck) : stuck_(std::move(stuck)) {}
+    bool remove(const QString& path) override {
+        if (stuck_.contains(QFileInfo(path).fileName())) return false;
+        return FileLayer::remove(path);
+    }
+    bool rename(const QString& from, const QString& to) override {
+        targets << QFileInfo(to).fileName();
+        return FileLayer::rename(from, to);
+    }
+    QStringList targets;
+private:
+    QStringList stuck_;
+};
+} // namespace
+
+TEST(ListConvert, NumberedBackupNames) {
+    struct Case { int n; const char* name; };
+    for (const Case c : {Case{1, "1P_till.tmp"}, Case{2, "2P_till.tmp"}, Case{9, "9P_till.tmp"}, Case{10, "10_till.tmp"},
+                         Case{123, "123till.tmp"}})
+        EXPECT_EQ(ListStruct::NumberedBackupName("TP_till.tmp", c.n), c.name);
+    EXPECT_EQ(ListStruct::NumberedBackupName("ab", 100), QString());
+}
+
+TEST(ListConvert, BackupThatCannotBeDeletedGetsANumberedName) {
+    testsupport::TempProgramFolder tmp;
+    QByteArray old = recordFile({record(1, 10)});
+    platform::ByteView(old).setU16(122, 103);
+    tmp.write("till.dat", old);
+    tmp.write("TP_till.tmp", "stuck");
+    tmp.write("1P_till.tmp", "stuck too");
+    StuckBackups layer({"TP_till.tmp", "1P_till.tmp"});
+    {
+        platform::ScopedFileLayer use(&layer);
+        ListStruct list("TP_till.tmp", 100, 8, 4, "till.dat", false, 0, 2, nullptr, 0, 1, 0, 0);
+        EXPECT_TRUE(list.HoldsUnconvertedFile());
+    }
+    EXPECT_TRUE(layer.targets.contains("2P_till.tmp")) << layer.targets.join(",").toStdString();
+    EXPECT_EQ(tmp.read("till.dat"), old);
+    EXPECT_EQ(tmp.read("TP_till.tmp"), "stuck");
+    EXPECT_FALSE(tmp.exists("2P_till.tmp"));
 }
