@@ -1,13 +1,11 @@
 #pragma once
 // Small helpers the whole till side shares: the program's version text, the
 // activity post for callers that hold plain texts, a bounded text copy for
-// fixed-width fields, record look-up by number and the numbering of a new
-// group record.
+// fixed-width fields and record look-up by number.
 
+#include <cstddef>
 #include <cstdint>
-#include <vector>
 #include <QString>
-#include "platform/bytes.h"
 
 namespace tillstore {
 
@@ -31,10 +29,5 @@ bool CopyTextN(const char* source, char* target, size_t length);
 
 // The store's own record with that number (a 16-bit key), or null.
 uint8_t* FindRecordByNumber(uint16_t number, const ListStruct& store);
-
-// Fills a new group record: changed flag 1, the lowest number from 1 that no
-// row uses, byte 20 cleared and the name "<Group> <n>" (the translated word
-// cut to 13 characters). `rows` point at the existing group records.
-void InitNewGroupRecord(platform::ByteView group, const std::vector<const uint8_t*>& rows);
 
 } // namespace tillstore

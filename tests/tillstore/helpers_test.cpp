@@ -5,7 +5,6 @@
 #include <QStandardItemModel>
 #include <QTreeWidget>
 #include "platform/activity.h"
-#include "platform/translate.h"
 #include "tests/support/tempfolder.h"
 #include "tests/tillstore/storefixtures.h"
 #include "tillstore/accessrights.h"
@@ -107,27 +106,6 @@ TEST(SharedHelpers, PostActivityLinePassesTheFlagsInOrder) {
     EXPECT_TRUE(flags.replacePrevious);
     EXPECT_TRUE(flags.show);
     EXPECT_FALSE(flags.mainList);
-}
-
-TEST(SharedHelpers, GroupNumberingTakesTheLowestFreeNumber) {
-    auto group = [](uint16_t n) {
-        std::vector<uint8_t> g(24, 0);
-        g[0] = uint8_t(n);
-        return g;
-    };
-    auto g1 = group(1), g2 = group(2), g4 = group(4);
-    std::vector<uint8_t> fresh(24, 0xEE);
-    InitNewGroupRecord(platform::ByteView(fresh.data(), 24), {g4.data(), g2.data(), g1.data()});
-    EXPECT_EQ(fresh[0] | (fresh[1] << 8), 3);
-    EXPECT_EQ(fresh[2], 1);
-    EXPECT_EQ(QByteArray(reinterpret_cast<char*>(fresh.data()) + 3, 8), QByteArray("Group 3\0", 8));
-    EXPECT_EQ(fresh[20], 0);
-    EXPECT_EQ(fresh[21], 0xEE);
-
-    platform::setTranslator([](const QString&) { return QStringLiteral("Warengruppenname"); });
-    InitNewGroupRecord(platform::ByteView(fresh.data(), 24), {});
-    platform::setTranslator(nullptr);
-    EXPECT_EQ(QByteArray(reinterpret_cast<char*>(fresh.data()) + 3, 16), QByteArray("Warengruppenn 1\0", 16));
 }
 
 TEST(SharedHelpers, FindRecordByNumber) {
