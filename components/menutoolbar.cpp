@@ -22,13 +22,15 @@ QString className(const std::exception& e) {
     return out;
 }
 
-// Follows the item's visibility, which the button itself does not.
+// The button takes the item's caption (its accelerator kept), state and
+// drop-down menu; the item's visibility goes to the bar's holder of the button.
 void link(QWidgetAction* holder, QToolButton* button, QAction* item) {
-    button->setDefaultAction(item);
-    if (item->menu()) {
-        button->setMenu(item->menu());
-        button->setPopupMode(QToolButton::InstantPopup);
-    }
+    button->setText(item->text());
+    button->setToolTip(item->toolTip());
+    button->setEnabled(item->isEnabled());
+    QMenu* dropDown = item->menu();
+    button->setMenu(dropDown);
+    button->setPopupMode(dropDown ? QToolButton::InstantPopup : QToolButton::DelayedPopup);
     holder->setVisible(item->isVisible());
 }
 
@@ -63,7 +65,10 @@ void TMenuToolBar::SetMenu(QMenuBar* menu) {
             addAction(holder);
             buttons_.push_back(holder);
             QAction* item = items.at(i);
-            connect(item, &QAction::changed, holder, [holder, button, item] { holder->setVisible(item->isVisible()); });
+            connect(item, &QAction::changed, holder, [holder, button, item] { link(holder, button, item); });
+            connect(button, &QToolButton::clicked, item, [item] {
+                if (!item->menu()) item->trigger();
+            });
         } catch (const std::exception& e) {
             delete button;
             // One item without a button is reported; the others still get theirs.
