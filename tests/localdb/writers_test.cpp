@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include "localdb/localtablemaint.h"
+#include "localdb/seatrows.h"
+#include "localdb/writers.h"
+#include "tests/localdb/fixture.h"
+
+using namespace localdb;
+using namespace localdbtest;
+
+namespace {
+
+struct Tables : Db {
+    FakeSources src;
+    Tables() { EXPECT_TRUE(UpgradeLocalTables(*data, src)); }
+    LocalQuery& q() { return data->qryGeneral; }
+};
+
+QByteArray plu(uint16_t number, const QByteArray& description, int32_t level1) {
+    QByteArray r = record(572, number);
+    platform::ByteView v(r);
+    v.setRawText(6, 20, description);
+    v.setI32(64, level1);
+    v.setI32(264, 99);
+    v.setRawText(268, 300, "123;456");
+    return r;
+}
+
+} // namespace
+
+TEST(RecordWriters, PluIsInsertedThenChangedInPlaceThenDeleted) {
+    Tables t;
+    QByteArray r = plu(7, "Cola", 250);
+    EXPECT_TRUE(SavePLUToDB(t.q(), platform::ByteView(r), 0));
+    platform::ByteView(r).setI32(64, 300);
+    EXPECT_TRUE(SavePLUToDB(t.q(), platform::ByteView(r), 0));
+    EXPECT_EQ(t.count("tblPLU"), 1);
+    EXPECT_EQ(t.texts("select PLV1 || '/' || Cost || '/' || Barcode from tblPLU where ID = 7"), QStringList{"300/99/123;456"});
+    EXPECT_FALSE(t.q().prepared());
+
+    QByteArray gone = record(572, 0);
+    EXPECT_TRUE(SavePLUToDB(t.q(), platform::ByteView(gone), 0));  // ID 0: no row to delete
+    EXPECT_EQ(t.count("tblPLU"), 1);
+    EXPECT_TRUE(SavePLUToDB(t.q(), platform::ByteView(gone), 7));
+    EXPECT_EQ(t.count("tblPLU"), 0);
+}
+
+TEST(RecordWriters, TextsWithQuotesAndSingleByteCharactersRoundTrip) {
+    Tables t;
+    const QByteArray raw("Caf\xe9 \"O'Neil\" \x80", 17);  // Windows-1252: e-acute, euro sign
+    QByteArray r = plu(3, raw, 1);
+    ASSERT_TRUE(SavePLUToDB(t.q(), platform::ByteView(r), 0));
+    const QString stored = t.texts("select Description from tblPLU where ID = 3").value(0);
+    EXPECT_EQ(stored, QString::fromUtf8("Caf\u00e9 \"O'Neil\" \u20ac"));
+    QByteArray back(20, '\0');
+    platform::ByteView(back).setText(0, 20, stored);
+    EXPECT_EQ(back.left(raw.size()), raw);
+}
+
+TEST(RecordWriters, MirrorWritersFillTheirColumns) {
+    Tables t;
+    QByteArray c = record(304, 12);
+    platform::ByteView v(c);
+    v.setTextZ(6, 17, "Ann");
+    v.setTextZ(23, 101, "1 Main St");
+    v.setTextZ(124, 21, "555");
+    v.setTextZ(145, 21, "556");
+    v.setU8(166, 1);
+    v.setI32(172, 900001);
+    v.setU16(184, 2);
+    v.setU8(186, 1);
+    v.setI32(196, 250);
+    v.setI32(200, 1500);
+    v.setF64(288, 12.345);
+    ASSERT_TRUE(SaveCustomerToDB(t.q(), v, 0));
+    EXPECT_EQ(t.texts("select Name || '|' || Address || '|' || PhoneH || '|' || PhoneW || '|' || MemberID || '|' || "
+                      "MemberActive || '|' || MemberType || '|' || AccountActive || '|' || \"Limit\" || '|' || Balance "
+                      "from tblCustomer"),
+              QStringList{"Ann|1 Main St|555|556|900001|1|2|1|250.0|1500.0"});
+    EXPECT_NEAR(t.values("select Points from tblCustomer").value(0).toDouble(), 12.35, 1e-9);  // two decimals
+    EXPECT_TRUE(SetCustomerPointsInDB(t.q(), 900001, 20.5));
+    EXPECT_TRUE(SetCustomerBalanceInDB(t.q(), 900001, -75));
+    EXPECT_TRUE(SetCustomerPointsInDB(t.q(), 4, 1));  // nobody: still true
+    EXPECT_EQ(t.texts("select Points || '/' || Balance from tblCustomer"), QStringList{"20.5/-75.0"});
+
+    QByteArray cat = record(44, 4);
+    platform::ByteView(cat).setTextZ(3, 17, "Hot");
+    platform::ByteView(cat).setU8(21, 2);
+    platform::ByteView(cat).setU16(32, 6);
+    ASSERT_TRUE(SaveCategoryToDB(t.q(), platform::ByteView(cat), 0));
+    EXPECT_EQ(t.texts("select Description || GroupID || Instruction from tblCategory"), QStringList{"Hot62"});
+
+    struct Case { bool (*writer)(LocalQuery&, ByteView, int32_t); const char* table; const char* column; int size; size_t nameOff; };
+    const Case cases[] = {{SaveGroupToDB, "tblGroup", "Description", 24, 3},   {SaveTillToDB, "tblTill", "Description", 5726, 2},
+                          {SaveLocationToDB, "tblLocation", "Description", 2776, 3}, {SaveMediaToDB, "tblMedia", "Description", 32, 2},
+                          {SaveMemberTypeToDB, "tblMemberType", "Name", 26, 4}};
+    for (const Case& k : cases) {
+        QByteArray r = record(k.size, 9);
+        platform::ByteView(r).setTextZ(k.nameOff, 17, "Nine");
+        ASSERT_TRUE(k.writer(t.q(), platform::ByteView(r), 0)) << k.table;
+        EXPECT_EQ(t.texts(QString("select ID || %1 from %2").arg(k.column, k.table)), QStringList{"9Nine"}) << k.table;
+    }
+    EXPECT_TRUE(ClearCustomersInDB(t.q()));
+    EXPECT_TRUE(ClearGroupsInDB(t.q()));
+    EXPECT_EQ(t.count("tblCustomer"), 0);
+    EXPECT_EQ(t.count("tblGroup"), 0);
+}
+
+TEST(RecordWriters, PriceLevelAliasRules) {
+    Tables t;
+    t.db().exec("delete from tblPLV");
+    EXPECT_TRUE(SavePLVToDB(t.q(), "Happy", -1, 30, 0, 10.0f, 2));
+    EXPECT_EQ(t.texts("select Alias from tblPLV where ID = 30"), QStringList{"0"});
+    EXPECT_TRUE(SavePLVToDB(t.q(), "Happy", 5, 30, 0, 10.0f, 2));
+    EXPECT_TRUE(SavePLVToDB(t.q(), "Happier", -1, 30, 0, 12.5f, 3));
+    EXPECT_EQ(t.texts("select Description || '/' || Alias || '/' || Percentage || '/' || PLV from tblPLV where ID = 30"),
+              QStringList{"Happier/5/12.5/3"});
+    EXPECT_TRUE(SavePLVToDB(t.q(), "x", 0, 0, 30, 0, 0));
+    EXPECT_EQ(t.count("tblPLV"), 0);
+}
+
+TEST(RecordWriters, AMissingTableAnswersFalseAndLeavesTheQueryClosed) {
+    Tables t;
+    t.db().exec("drop table tblGroup");
+    QByteArray g = record(24, 2);
+    EXPECT_FALSE(SaveGroupToDB(t.q(), platform::ByteView(g), 0));
+    EXPECT_FALSE(t.q().isOpen());
+    EXPECT_FALSE(t.q().prepared());
+    EXPECT_TRUE(platform::takeUnsunkActivity().isEmpty());
+}
+
+TEST(SeatRows, NewSeatTakesTheRowItInsertedAndItemsFollow) {
+    Tables t;
+    t.db().exec("insert into tblSeat (ID, Description) values (40, 'Later')");
+    Seat s;
+    s.Description = "Stalls";
+    ASSERT_TRUE(SaveSeatToDB(t.q(), s));
+    EXPECT_EQ(s.ID, 41);
+    EXPECT_EQ(t.texts("select Description from tblSeat where ID = 41"), QStringList{"Stalls"});
+
+    SeatConfig item;
+    item.SeatConfigID = s.ID;
+    item.SeatConfigItemID = 2;
+    ASSERT_TRUE(SaveSeatConfigToDB(t.q(), item));
+    const int itemRow = t.values("select max(ID) from tblSeatConfig").value(0).toInt();
+    item.ID = itemRow;
+    item.Enabled = 0;
+    item.SLength = 4;
+    item.SeatConfigID = 99;  // not changed by an update
+    ASSERT_TRUE(SaveSeatConfigToDB(t.q(), item));
+    EXPECT_EQ(t.texts("select SeatConfigID || '/' || SeatConfigItemID || '/' || Enabled || '/' || SLength from tblSeatConfig"),
+              QStringList{"41/2/0/4"});
+
+    ConfigRanges r;
+    r.SeatConfigID = itemRow;
+    r.Start = "A";
+    r.Finish = "K";
+    ASSERT_TRUE(SaveSeatConfigRangeToDB(t.q(), r));
+    EXPECT_EQ(t.texts("select Start || Finish from tblSeatConfigRanges"), QStringList{"AK"});
+
+    item.SeatConfigItemID = 77;
+    item.Description = "Box";
+    ASSERT_TRUE(SetSeatConfigItemDescriptionInDB(t.q(), item));
+    EXPECT_EQ(t.texts("select ID || Description from tblSeatConfigItems where ID > 3"), QStringList{"4Box"});
+
+    s.Deleted = 1;
+    ASSERT_TRUE(SaveSeatToDB(t.q(), s));
+    EXPECT_EQ(t.count("tblSeat"), 1);
+}
+
+TEST(SeatRows, AFailedInsertLeavesNoRowAndNoID) {
+    Tables t;
+    t.db().setFaultHook([](const QString& sql) { return sql.startsWith("insert into tblSeat") ? QString("forced") : QString(); });
+    Seat s;
+    EXPECT_FALSE(SaveSeatToDB(t.q(), s));
+    EXPECT_EQ(s.ID, 0);
+    EXPECT_EQ(t.count("tblSeat"), 0);
+}
