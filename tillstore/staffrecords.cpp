@@ -102,7 +102,7 @@ void ClerkTypeStruct::Clear() const {
     v_.setU8(26, 0);
     setUserGroups(0);
     v_.setI32(132, 0);
-    v_.fill(AccessRights, AccessRightCount, 0);
+    ClearAccessRights(v_.sub(AccessRights, AccessRightCount).data());
 }
 
 void CustomerStruct::setFieldDefaults() const {

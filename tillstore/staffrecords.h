@@ -6,14 +6,13 @@
 #include <array>
 #include <memory>
 
+#include "tillstore/accessrights.h"
 #include "tillstore/recordview.h"
 #include "tillstore/rowdataset.h"
 
 namespace tillstore {
 
 class ListStruct;
-
-constexpr int AccessRightCount = 50;  // 0 = allowed, 1 = denied
 
 class ClerkStruct : public RecordView {
 public:
