@@ -203,11 +203,13 @@ void ClearToolButtons(QToolBar* bar);
 void RemoveToolMenuEntries(QMenuBar* mainMenu, QMenu* trayPopupMenu);
 void AddToolMenuEntries(ToolButtonHost& host, const QString& name, const QString& hint, bool visible, int32_t id,
                         QMenuBar* mainMenu, QMenu* trayPopupMenu);
-// Rebuilds the bar and the tool entries of both menus. A table error ends the
+// Rebuilds the bar and the tool entries of both menus. Each bar button is a
+// TToolbarButton97 named "ToolButton<ID>". A table error ends the
 // rebuild and propagates; the bar's visibility is given back only when the
 // rebuild completes.
 void LoadUserToolButtons(ToolButtonHost& host, QMenuBar* mainMenu, QMenu* trayPopupMenu);
-// Runs the button whose row has this ID (IDs outside 100 to 199).
+// Runs the button whose row has this ID (IDs outside 100 to 199); a row that
+// is gone runs the default record. A table error propagates.
 void ToolButtonClick(ToolButtonHost& host, int32_t id);
 // Starts the program, unless a program of that file name started earlier is
 // still running. Nothing is reported when the start fails.

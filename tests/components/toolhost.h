@@ -27,9 +27,9 @@ struct ToolRow {
     int posi = 0;
     int sqlDefault = 0;
     int type = 0;
-    QString path;
-    QString functionName;
-    QString iconPath;
+    QString path = {};
+    QString functionName = {};
+    QString iconPath = {};
     int cxDefault = 0;
 };
 
