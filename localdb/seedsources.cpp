@@ -1,25 +1,60 @@
 #include "localdb/seedsources.h"
 
 #include "tillstore/liststruct.h"
+#include "tillstore/recordstores.h"
 #include "tillstore/systemsettings.h"
 
 namespace localdb {
 
-void StoreSources::ForEachRecord(SourceStore store, const std::function<void(platform::ByteView)>& visit) {
+namespace {
+tillstore::StoreKind kindOf(SourceStore s) {
+    using K = tillstore::StoreKind;
+    switch (s) {
+    case SourceStore::Customer: return K::Customer;
+    case SourceStore::MemberType: return K::MemberType;
+    case SourceStore::PLU: return K::PLU;
+    case SourceStore::Till: return K::Till;
+    case SourceStore::Group: return K::Group;
+    case SourceStore::Area: return K::Area;
+    case SourceStore::Media: return K::Media;
+    case SourceStore::Category: return K::Category;
+    case SourceStore::Tax: return K::Tax;
+    case SourceStore::DiscountType: return K::DiscountType;
+    }
+    return K::Till;
+}
+constexpr SourceStore AllSources[] = {SourceStore::Customer, SourceStore::MemberType, SourceStore::PLU,
+                                      SourceStore::Till,     SourceStore::Group,      SourceStore::Area,
+                                      SourceStore::Media,    SourceStore::Category,   SourceStore::Tax,
+                                      SourceStore::DiscountType};
+} // namespace
+
+void StoreSources::UseRecordStores(const tillstore::RecordStores& stores) {
+    for (SourceStore s : AllSources) stores_[s] = &stores.store(kindOf(s));
+}
+
+const tillstore::ListStruct* StoreSources::storeOf(SourceStore store) const {
     auto it = stores_.find(store);
-    if (it == stores_.end() || !it->second) return;
-    const tillstore::ListStruct& list = *it->second;
+    if (it != stores_.end()) return it->second;
+    if (tillstore::RecordStores* all = tillstore::RecordStores::instance()) return &all->store(kindOf(store));
+    return nullptr;
+}
+
+void StoreSources::ForEachRecord(SourceStore store, const std::function<void(platform::ByteView)>& visit) {
+    const tillstore::ListStruct* found = storeOf(store);
+    if (!found) return;
+    const tillstore::ListStruct& list = *found;
     int32_t cursor = 0;
     list.First(cursor);
     while (uint8_t* rec = list.Next(cursor)) visit(platform::ByteView(rec, list.BaseSize()));
 }
 
 QByteArray StoreSources::FindRecord(SourceStore store, uint32_t key) {
-    auto it = stores_.find(store);
-    if (it == stores_.end() || !it->second) return {};
-    const uint8_t* rec = it->second->FindRecord(key);
+    const tillstore::ListStruct* list = storeOf(store);
+    if (!list) return {};
+    const uint8_t* rec = list->FindRecord(key);
     if (!rec) return {};
-    return QByteArray(reinterpret_cast<const char*>(rec), it->second->BaseSize());
+    return QByteArray(reinterpret_cast<const char*>(rec), list->BaseSize());
 }
 
 platform::ByteView StoreSources::SettingsBlock() {

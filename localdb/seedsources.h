@@ -12,7 +12,7 @@
 #include "platform/bytes.h"
 #include "platform/localtables.h"
 
-namespace tillstore { class ListStruct; }
+namespace tillstore { class ListStruct; class RecordStores; }
 
 namespace localdb {
 
@@ -41,6 +41,9 @@ public:
 
     void SetEditionLevel(int level) { edition_ = level; }
     void SetStore(SourceStore store, const tillstore::ListStruct* list) { stores_[store] = list; }
+    // Every source store from the program's record stores. A store not set
+    // is taken from the process-wide record stores when they exist.
+    void UseRecordStores(const tillstore::RecordStores& stores);
     void SetSettingsBlock(platform::ByteView block) { settings_ = block; }
     void SetKitchenMonitor(std::function<bool()> init) { kmInit_ = std::move(init); }
     void SetToolButtonSeeder(ToolButtonSeeder seeder) { seeder_ = std::move(seeder); }
@@ -55,6 +58,7 @@ public:
     }
 
 private:
+    const tillstore::ListStruct* storeOf(SourceStore store) const;
     int edition_ = 0;
     std::map<SourceStore, const tillstore::ListStruct*> stores_;
     platform::ByteView settings_;
