@@ -177,8 +177,13 @@ bool OpenAuditJournalsAt(const TimeRecord& time, const DateRecord& date, AuditJo
 
 bool SeekAuditJournals(AuditJournalSet& handles, qint64 offset, int whence) {
     bool ok = true;
-    for (int h : handles)
-        if (h >= 0 && platform::files().seek(h, offset, whence) != offset) ok = false;
+    for (int h : handles) {
+        if (h < 0) continue;
+        const qint64 at = platform::files().seek(h, offset, whence);
+        // Only a seek from the start lands on the offset itself; from the end
+        // or the current place any position is a success.
+        if (at < 0 || (whence == SEEK_SET && at != offset)) ok = false;
+    }
     return ok;
 }
 

@@ -71,6 +71,8 @@ inline AuditJournalSet closedAuditJournals() { AuditJournalSet s; s.fill(-1); re
 bool OpenAuditJournals(const DateRecord& date, AuditJournalSet& handles);
 bool OpenAuditJournalsAt(const TimeRecord& time, const DateRecord& date, AuditJournalSet& handles,
                          const QString& tag);
+// True when every open entry could be positioned (from the start: exactly at
+// the offset).
 bool SeekAuditJournals(AuditJournalSet& handles, qint64 offset, int whence);
 // The text as given (Windows-1252 bytes, line ends as the caller made them).
 bool WriteAuditJournals(AuditJournalSet& handles, const QByteArray& text);

@@ -124,6 +124,7 @@ TEST_F(DatedFilesTest, AuditJournalSetGoesToProgramFolderAndDefinitionFolders) {
     // Appends on the next open; the "/maud" switch gives the short main name.
     SetShortAuditJournalNames(true);
     ASSERT_TRUE(OpenAuditJournalsAt({0, 0, 12}, {1, 3, 2024}, set, "T1"));
+    EXPECT_TRUE(SeekAuditJournals(set, 0, SEEK_END));  // also where the files are not empty
     EXPECT_TRUE(WriteAuditJournals(set, "two\r\n"));
     CloseAuditJournals(set);
     EXPECT_EQ(folder.read("010324T1.ajl"), QByteArray("two\r\n"));
