@@ -33,8 +33,8 @@ protected:
 
 // Storage first, so the view can be bound to it in the constructor.
 struct RecordStorage {
-    explicit RecordStorage(size_t n) : bytes(n, 0) {}
-    std::vector<uint8_t> bytes;
+    explicit RecordStorage(size_t n) : storage_(n, 0) {}
+    std::vector<uint8_t> storage_;
 };
 
 // An owned, zero-filled record of layout L (L::Size bytes, or more for a
@@ -42,15 +42,15 @@ struct RecordStorage {
 template <class L>
 class Record : private RecordStorage, public L {
 public:
-    explicit Record(size_t size = L::Size) : RecordStorage(size), L(platform::ByteView(bytes.data(), bytes.size())) {}
-    Record(const Record& o) : RecordStorage(o), L(platform::ByteView(bytes.data(), bytes.size())) {}
+    explicit Record(size_t size = L::Size) : RecordStorage(size), L(platform::ByteView(storage_.data(), storage_.size())) {}
+    Record(const Record& o) : RecordStorage(o), L(platform::ByteView(storage_.data(), storage_.size())) {}
     Record& operator=(const Record& o) {
-        bytes = o.bytes;
-        this->rebind(platform::ByteView(bytes.data(), bytes.size()));
+        storage_ = o.storage_;
+        this->rebind(platform::ByteView(storage_.data(), storage_.size()));
         return *this;
     }
     const L& view() const { return *this; }
-    QByteArray toByteArray() const { return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())); }
+    QByteArray toByteArray() const { return QByteArray(reinterpret_cast<const char*>(storage_.data()), qsizetype(storage_.size())); }
 };
 
 // A date stored as three words: day, month, year.
