@@ -10,6 +10,7 @@
 #include "tillstore/diskstruct.h"
 #include "tillstore/programvalues.h"
 #include "tillstore/recordfile.h"
+#include "tillstore/recordpatch.h"
 #include "tillstore/systemsettings.h"
 
 namespace tillstore {
@@ -41,7 +42,7 @@ void ListStruct::init(uint16_t capacity, uint16_t baseSize, int16_t recordCode, 
     elementSize_ = elementSize == 0 ? 1 : elementSize;
     paged_ = capacity >= 10000;
     positions_ = std::make_shared<Positions>();
-    positions_->pos.assign(std::max<size_t>(capacity_, 1), -1);
+    positions_->places.assign(std::max<size_t>(capacity_, 1), Place{});
     generation_ = positions_->generation;
 }
 
@@ -77,7 +78,7 @@ ListStruct::ListStruct(const ListStruct& other) {
     offsetIndex_ = other.offsetIndex_;
     positions_ = other.positions_;
     generation_ = other.generation_;
-    unconvertedFile_ = other.unconvertedFile_;
+    fileRefused_ = other.fileRefused_;
     AllocatePages();
     CopyRecordsFrom(other);
 }
@@ -383,27 +384,27 @@ void ListStruct::FreeRecords() {
 
 // ---------------------------------------------------------------- file positions
 
-int32_t ListStruct::positionOf(uint32_t index) const {
-    if (index >= positions_->pos.size()) return -1;
-    return positions_->pos[index];
+ListStruct::Place ListStruct::placeOf(uint32_t index) const {
+    if (index >= positions_->places.size()) return {};
+    return positions_->places[index];
 }
 
-int32_t ListStruct::FileOffsetOf(uint32_t index) const { return inStep() ? positionOf(index) : -1; }
+int32_t ListStruct::FileOffsetOf(uint32_t index) const { return inStep() ? placeOf(index).at : -1; }
 
-void ListStruct::setPosition(uint32_t index, int32_t offset) {
-    if (index >= positions_->pos.size()) return;
-    positions_->pos[index] = offset;
-    if (offsetIndex_) offsetIndex_->SetOffset(index, offset);
+void ListStruct::setPlace(uint32_t index, Place place) {
+    if (index >= positions_->places.size()) return;
+    positions_->places[index] = place;
+    if (offsetIndex_) offsetIndex_->SetOffset(index, place.at);
 }
 
-void ListStruct::renewPositions(const std::vector<int32_t>& pos) {
-    positions_->pos = pos;
-    positions_->pos.resize(std::max<size_t>(capacity_, 1), -1);
+void ListStruct::renewPositions(const std::vector<Place>& places) {
+    positions_->places = places;
+    positions_->places.resize(std::max<size_t>(capacity_, 1));
     generation_ = ++positions_->generation;
     if (offsetIndex_) {
         offsetIndex_->Clear();
-        for (uint32_t i = 0; i < positions_->pos.size(); ++i)
-            if (positions_->pos[i] >= 0) offsetIndex_->SetOffset(i, positions_->pos[i]);
+        for (uint32_t i = 0; i < positions_->places.size(); ++i)
+            if (positions_->places[i].at >= 0) offsetIndex_->SetOffset(i, positions_->places[i].at);
     }
 }
 
@@ -414,16 +415,15 @@ void ListStruct::reorderedSlots(const std::vector<int32_t>& from) {
         generation_ = 0;
         return;
     }
-    std::vector<int32_t> pos(positions_->pos.size(), -1);
-    for (size_t i = 0; i < from.size() && i < pos.size(); ++i)
-        pos[i] = from[i] >= 0 ? positionOf(uint32_t(from[i])) : -1;
-    renewPositions(pos);
+    std::vector<Place> places(positions_->places.size());
+    for (size_t i = 0; i < from.size() && i < places.size(); ++i)
+        if (from[i] >= 0) places[i] = placeOf(uint32_t(from[i]));
+    renewPositions(places);
 }
 
 // ---------------------------------------------------------------- file image
 
 QByteArray ListStruct::fileImage(const Record& r) const {
-    uint32_t size = baseSize_;
     QByteArray out(reinterpret_cast<const char*>(r.data.get()), int(std::min(r.size, uint32_t(baseSize_))));
     out.resize(baseSize_);
     if (keyed_ && countOffset_ && uint32_t(countOffset_) + 2 <= baseSize_) {
@@ -433,10 +433,8 @@ QByteArray ListStruct::fileImage(const Record& r) const {
         const uint32_t count = std::min<uint32_t>(VariableCount(r.data.get()), held);
         out[countOffset_] = char(count & 0xFF);
         out[countOffset_ + 1] = char(count >> 8);
-        size += count * elementSize_;
         out.append(reinterpret_cast<const char*>(r.data.get()) + baseSize_, int(count * elementSize_));
     }
-    Q_UNUSED(size);
     return out;
 }
 
@@ -446,24 +444,10 @@ QByteArray ListStruct::HeaderBytes() const {
 }
 
 bool ListStruct::replaceFile(const QByteArray& content) const {
+    // A change cut short is undone first, so no journal outlives the file
+    // it was written for.
+    if (!RollBackPendingPatch(FilePath())) return false;
     return platform::replaceFileAtomic(FilePath(), content);
-}
-
-bool ListStruct::readForPatch(QByteArray& content, bool& wasMissing) const {
-    wasMissing = false;
-    content.clear();
-    platform::FileLayer& fl = platform::files();
-    const QString path = FilePath();
-    platform::FileHandle fh(fl.open(path, O_RDONLY, platform::ShareMode::DenyWrite));
-    if (!fh.valid()) {
-        if (fl.exists(path)) return false;
-        wasMissing = true;
-        return true;
-    }
-    const qint64 size = fl.size(fh.get());
-    if (size < 0) return false;
-    content.resize(size);
-    return size == 0 || platform::readExact(fh.get(), content.data(), size);
 }
 
 // ---------------------------------------------------------------- writes
@@ -476,10 +460,10 @@ bool ListStruct::WriteHeader() {
 
 bool ListStruct::SaveFile() {
     if (memoryOnly_) return true;
-    if (!hasPages_ || unconvertedFile_) return false;
+    if (!hasPages_ || fileRefused_) return false;
 
     QByteArray content = HeaderBytes();
-    std::vector<int32_t> pos(std::max<size_t>(capacity_, 1), -1);
+    std::vector<Place> places(std::max<size_t>(capacity_, 1));
     std::vector<uint32_t> dropped;
     for (uint32_t i = 0; i < capacity_; ++i) {
         const Record* r = slotOrNull(i);
@@ -491,8 +475,9 @@ bool ListStruct::SaveFile() {
             dropped.push_back(i);
             continue;
         }
-        pos[i] = int32_t(content.size());
-        content.append(fileImage(*r));
+        const QByteArray image = fileImage(*r);
+        places[i] = {int32_t(content.size()), uint32_t(image.size())};
+        content.append(image);
     }
     if (!replaceFile(content)) return false;
 
@@ -500,7 +485,7 @@ bool ListStruct::SaveFile() {
     if (!keyed_ && !dropped.empty()) {
         // Close the gaps the dropped records left, as the file has none.
         uint32_t to = 0;
-        std::vector<int32_t> packed(pos.size(), -1);
+        std::vector<Place> packed(places.size());
         for (uint32_t i = 0; i < capacity_; ++i) {
             Record* r = slot(i);
             if (!r->data) {
@@ -508,31 +493,34 @@ bool ListStruct::SaveFile() {
                 continue;
             }
             if (to != i) std::swap(*slot(to), *r);
-            packed[to] = pos[i];
+            packed[to] = places[i];
             ++to;
         }
-        pos = packed;
+        places = packed;
     }
-    renewPositions(pos);
+    renewPositions(places);
     return true;
 }
 
 bool ListStruct::SaveFlagged() {
     if (memoryOnly_) return true;
-    if (!hasPages_ || unconvertedFile_) return false;
+    if (!hasPages_ || fileRefused_) return false;
     if (!inStep()) return SaveFile();
 
-    QByteArray content;
-    bool missing = false;
+    platform::FileLayer& fl = platform::files();
     // Only a missing file is started afresh; one that exists but cannot be
-    // opened is left alone.
-    if (!readForPatch(content, missing)) return false;
-    if (missing || content.size() < recordfile::HeaderSize) {
-        if (!missing) return false;
-        content = HeaderBytes();
+    // opened is left alone and the answer is false.
+    const bool missing = !fl.exists(FilePath()) && !fl.exists(UndoJournalPath(FilePath()));
+    qint64 end = recordfile::HeaderSize;
+    if (!missing) {
+        platform::FileHandle fh(fl.open(FilePath(), O_RDONLY, platform::ShareMode::DenyWrite));
+        if (!fh.valid()) return false;
+        end = fl.size(fh.get());
+        if (end < recordfile::HeaderSize) return false;
     }
 
-    std::vector<std::pair<uint32_t, int32_t>> appended;
+    std::vector<FilePatch> patches;
+    std::vector<std::pair<uint32_t, Place>> placed;
     std::vector<uint32_t> freed;
     for (uint32_t i = 0; i < capacity_; ++i) {
         const Record* r = slotOrNull(i);
@@ -542,57 +530,79 @@ bool ListStruct::SaveFlagged() {
         }
         if (!flagged(*r)) continue;
         const QByteArray image = fileImage(*r);
-        int32_t at = missing ? -1 : positionOf(i);
-        if (at < 0) {
-            at = int32_t(content.size());
-            appended.push_back({i, at});
+        Place at = missing ? Place{} : placeOf(i);
+        if (at.at < 0 || at.size != uint32_t(image.size())) {
+            // New to the file, or its variable part changed size: the record
+            // goes on the end, where loading takes the later copy.
+            at = {int32_t(end), uint32_t(image.size())};
+            end += image.size();
+            placed.push_back({i, at});
         }
-        if (at + image.size() > content.size()) content.resize(at + image.size(), '\0');
-        std::memcpy(content.data() + at, image.constData(), size_t(image.size()));
+        patches.push_back({at.at, image});
         if (keyed_ && elementSize_ == 1 && keyOf(*r) == 0) freed.push_back(i);
     }
-    if (!replaceFile(content)) return false;
-    if (missing) renewPositions({});
-    for (auto [i, at] : appended) setPosition(i, at);
+
+    if (missing) {
+        QByteArray content = HeaderBytes();
+        for (const FilePatch& p : patches) content.append(p.bytes);
+        if (!replaceFile(content)) return false;
+        renewPositions({});
+    } else if (!patches.empty() && !PatchRecordFile(FilePath(), patches)) {
+        return false;
+    }
+    for (auto [i, at] : placed) setPlace(i, at);
     for (uint32_t i : freed) *slot(i) = Record{};
     return true;
 }
 
 bool ListStruct::WriteRecordToFile(uint32_t index, const void* data, uint32_t offset, uint32_t length) {
     if (memoryOnly_) return true;
-    if (!hasPages_ || unconvertedFile_) return false;
+    if (!hasPages_ || fileRefused_) return false;
     if (index >= capacity_ || !data) return false;
-    // Records with a variable part can change size: the whole list goes out
-    // first so every position is right. A list whose slots no longer match
-    // the known positions does the same.
-    if (elementSize_ > 1 || !inStep()) {
-        if (!SaveFile()) return false;
-    }
     const uint32_t len = length ? length : baseSize_;
+    const Record* r = slotOrNull(index);
+    const QByteArray image = r ? fileImage(*r) : QByteArray();
 
-    QByteArray content;
-    bool missing = false;
-    if (!readForPatch(content, missing) || missing || content.size() < recordfile::HeaderSize) return false;
+    // A list whose slots no longer match the known positions, or a record
+    // whose variable part no longer fits its copy in the file, goes out
+    // whole first so every position is right again.
+    Place at = placeOf(index);
+    if (!inStep() || (at.at >= 0 && r && at.size != uint32_t(image.size()))) {
+        if (!SaveFile()) return false;
+        at = placeOf(index);
+    }
 
-    int32_t at = positionOf(index);
-    const bool append = at < 0;
+    platform::FileLayer& fl = platform::files();
+    qint64 end = 0;
+    {
+        if (!RollBackPendingPatch(FilePath())) return false;
+        platform::FileHandle fh(fl.open(FilePath(), O_RDONLY, platform::ShareMode::DenyWrite));
+        if (!fh.valid()) return false;
+        end = fl.size(fh.get());
+        if (end < recordfile::HeaderSize) return false;
+    }
+
+    QByteArray bytes;
+    const bool append = at.at < 0;
     if (append) {
         // A record new to the file goes on the end whole, so the file always
         // holds complete records.
-        at = int32_t(content.size());
-        if (const Record* r = slotOrNull(index)) {
-            content.append(fileImage(*r));
+        if (r) {
+            bytes = image;
         } else {
             if (offset != 0 || len != baseSize_) return false;
-            content.append(QByteArray(int(len), '\0'));
+            bytes = QByteArray(int(len), '\0');
         }
+        at = {int32_t(end), uint32_t(bytes.size())};
+        if (uint64_t(offset) + len > uint64_t(bytes.size())) return false;
+        std::memcpy(bytes.data() + offset, data, len);
+        if (!PatchRecordFile(FilePath(), {{at.at, bytes}})) return false;
+        setPlace(index, at);
+        return true;
     }
-    const qint64 end = qint64(at) + offset + len;
-    if (end > content.size()) content.resize(end, '\0');
-    std::memcpy(content.data() + at + offset, data, len);
-    if (!replaceFile(content)) return false;
-    if (append) setPosition(index, at);
-    return true;
+    if (uint64_t(offset) + len > at.size) return false;
+    bytes = QByteArray(static_cast<const char*>(data), int(len));
+    return PatchRecordFile(FilePath(), {{qint64(at.at) + offset, bytes}});
 }
 
 // ---------------------------------------------------------------- loading
@@ -601,11 +611,16 @@ bool ListStruct::LoadFile(uint32_t& count) {
     count = 0;
     AllocatePages();
     FreeRecords();
-    unconvertedFile_ = false;
+    fileRefused_ = false;
     renewPositions({});
 
     platform::FileLayer& fl = platform::files();
     const QString path = FilePath();
+    // A change that a crash cut short is undone before anything is read.
+    if (!RollBackPendingPatch(path)) {
+        fileRefused_ = true;
+        return false;
+    }
     QByteArray content;
     {
         platform::FileHandle fh(fl.open(path, O_RDONLY, platform::ShareMode::DenyWrite));
@@ -628,7 +643,7 @@ bool ListStruct::LoadFile(uint32_t& count) {
     if (!recordfile::ReadLayout(block).isCurrent()) {
         QByteArray converted;
         if (!convertOnLoad(block, content, converted)) {
-            unconvertedFile_ = true;
+            fileRefused_ = true;
             return false;
         }
         content = converted;
@@ -643,7 +658,7 @@ void ListStruct::loadRecords(const QByteArray& content, uint32_t& count, bool& f
     const auto* bytes = reinterpret_cast<const uint8_t*>(content.constData());
     const qint64 size = content.size();
     qint64 at = recordfile::HeaderSize;
-    std::vector<int32_t> pos(std::max<size_t>(capacity_, 1), -1);
+    std::vector<Place> places(std::max<size_t>(capacity_, 1));
     full = false;
 
     if (keyed_) {
@@ -658,7 +673,7 @@ void ListStruct::loadRecords(const QByteArray& content, uint32_t& count, bool& f
             at += varBytes;
             const uint32_t key = loadKey(fixed);
             ++count;
-            if (key < capacity_) pos[key] = int32_t(start);
+            if (key < capacity_) places[key] = {int32_t(start), uint32_t(baseSize_ + varBytes)};
             if (key == 0 || key >= capacity_) continue;
             Record r;
             try {
@@ -687,12 +702,12 @@ void ListStruct::loadRecords(const QByteArray& content, uint32_t& count, bool& f
             r.size = baseSize_;
             std::memcpy(r.data.get(), rec, baseSize_);
             *slot(kept) = std::move(r);
-            pos[kept] = int32_t(start);
+            places[kept] = {int32_t(start), baseSize_};
             ++kept;
         }
         full = kept == capacity_;
     }
-    renewPositions(pos);
+    renewPositions(places);
 }
 
 QString ListStruct::NumberedBackupName(const QString& name, int n) {

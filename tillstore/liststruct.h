@@ -25,9 +25,10 @@
 // file. When an offset index is attached (shared with copies, owned by the
 // program) the positions are kept there as well, for its other readers.
 //
-// Every write that changes the file builds the new content and replaces the
-// file atomically: a failed write answers false and leaves the file as it
-// was.
+// A whole write replaces the file atomically; single-record and flagged
+// writes change it in place under an undo journal (recordpatch.h). Either
+// way a failed write answers false and leaves the file as it was, and a
+// crash never leaves a half-written record behind.
 //
 // No locking: a list belongs to the main thread, and code that shares one
 // between threads serialises every call.
@@ -182,9 +183,10 @@ public:
     // Known file position of a record number, -1 when none (for tests and
     // the converter).
     int32_t FileOffsetOf(uint32_t index) const;
-    // True after a load found a file it could not convert; file writes then
-    // answer false so the unread file is never overwritten.
-    bool HoldsUnconvertedFile() const { return unconvertedFile_; }
+    // True after a load found a file it could not read (not convertible, or
+    // an interrupted change that could not be undone); the list is empty and
+    // file writes answer false, so the unread file is never overwritten.
+    bool HoldsUnreadFile() const { return fileRefused_; }
 
 private:
     struct Record {
@@ -205,26 +207,26 @@ private:
     QByteArray fileImage(const Record& r) const;
     bool flagged(const Record& r) const;
 
-    // File positions are a property of the file, shared by a list and its
-    // copies. A list is "in step" while its slots still match the table; a
-    // list out of step makes its next file write a whole write.
+    // File positions (and sizes there) are a property of the file, shared by
+    // a list and its copies. A list is "in step" while its slots still match
+    // the table; a list out of step makes its next file write a whole write.
+    struct Place {
+        int32_t at = -1;   // -1: not in the file
+        uint32_t size = 0;
+    };
     struct Positions {
-        std::vector<int32_t> pos;
+        std::vector<Place> places;
         uint64_t generation = 1;
     };
     bool inStep() const { return generation_ == positions_->generation; }
-    int32_t positionOf(uint32_t index) const;
-    void setPosition(uint32_t index, int32_t offset);
+    Place placeOf(uint32_t index) const;
+    void setPlace(uint32_t index, Place place);
     // Starts a new table generation that this list is in step with.
-    void renewPositions(const std::vector<int32_t>& pos);
+    void renewPositions(const std::vector<Place>& places);
     // After slots were reordered by permutation `from` (new slot i took the
     // record of old slot from[i], -1 for none).
     void reorderedSlots(const std::vector<int32_t>& from);
 
-    // Reads the current file for a write that patches it. False when the
-    // file exists but cannot be opened or read; a missing file answers true
-    // with wasMissing set and no content.
-    bool readForPatch(QByteArray& content, bool& wasMissing) const;
     void loadRecords(const QByteArray& content, uint32_t& count, bool& full);
     bool convertOnLoad(const QByteArray& oldLayoutBlock, const QByteArray& original, QByteArray& converted);
     bool replaceFile(const QByteArray& content) const;
@@ -249,9 +251,9 @@ private:
     std::array<std::vector<Record>, MaxPages> pages_;
     std::shared_ptr<Positions> positions_;
     uint64_t generation_ = 0;
-    // Set when the file could not be brought to the current layout: the list
-    // then starts empty and refuses to write over the file it could not read.
-    bool unconvertedFile_ = false;
+    // Set when the file could not be read: the list then starts empty and
+    // refuses to write over it.
+    bool fileRefused_ = false;
 };
 
 } // namespace tillstore

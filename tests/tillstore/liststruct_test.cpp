@@ -119,7 +119,7 @@ TEST(ListLoad, OutdatedFileIsKeptAndTheListStartsEmpty) {
     tmp.write("old.dat", old);
     auto list = keyedFile("old.dat");
     EXPECT_EQ(list->FindRecord(1), nullptr);
-    EXPECT_TRUE(list->HoldsUnconvertedFile());
+    EXPECT_TRUE(list->HoldsUnreadFile());
     EXPECT_EQ(tmp.read("old.dat"), old);
     EXPECT_FALSE(tmp.exists("K.tmp")) << "the backup copy goes when nothing was converted";
     EXPECT_FALSE(platform::takeUnsunkActivity().isEmpty());
@@ -137,7 +137,7 @@ TEST(ListLoad, FileWithoutMagicIsHandedToTheConverter) {
     const QByteArray raw = record(1, 10) + record(2, 20) + QByteArray(150, 'x');
     tmp.write("raw.dat", raw);
     auto list = keyedFile("raw.dat");
-    EXPECT_TRUE(list->HoldsUnconvertedFile());
+    EXPECT_TRUE(list->HoldsUnreadFile());
     EXPECT_EQ(tmp.read("raw.dat"), raw);
 }
 
@@ -533,24 +533,58 @@ TEST(ListSave, FailedSingleRecordWriteLeavesTheFile) {
     EXPECT_EQ(tmp.read("r.dat"), before);
 }
 
-TEST(ListSave, VariableSizeRecordsWriteTheWholeList) {
+TEST(ListSave, VariableSizeRecordsAreRewrittenWhenTheirSizeChanges) {
     testsupport::TempProgramFolder tmp;
     ListStruct list("V.tmp", 10, 8, 6, "vv.dat", true, 0, 2, nullptr, 2, 2, 6, 4);
     QByteArray a = record(3, 30);
     a[6] = 1;
     ASSERT_TRUE(list.PutRecord(3, a.constData()));
-    ASSERT_TRUE(list.PutRecord(3, "WXYZ", 8, 4));
+    ASSERT_TRUE(list.WriteRecord(3, "WXYZ", 8, 4));
     ASSERT_TRUE(list.WriteRecord(1, record(1, 10).constData()));
-    const QByteArray f = tmp.read("vv.dat");
-    EXPECT_EQ(f.mid(150), record(1, 10) + a + QByteArray("WXYZ"));
+    EXPECT_EQ(tmp.read("vv.dat").mid(150), a + QByteArray("WXYZ") + record(1, 10));
+
+    // Same size: in place.
+    ASSERT_TRUE(list.WriteRecord(3, "wxyz", 8, 4));
+    EXPECT_EQ(tmp.read("vv.dat").mid(150), a + QByteArray("wxyz") + record(1, 10));
+
+    // Two elements now: delete and put again, then the list goes out whole.
+    const uint16_t three = 3;
+    list.DeleteRecord(&three);
+    QByteArray b = record(3, 31);
+    b[6] = 2;
+    ASSERT_TRUE(list.PutRecord(3, b.constData()));
+    ASSERT_TRUE(list.WriteRecord(3, "AAAABBBB", 8, 8));
+    EXPECT_EQ(tmp.read("vv.dat").mid(150), record(1, 10) + b + QByteArray("AAAABBBB"));
 
     // A count raised in place beyond the block goes out as the block holds it.
     const uint16_t many = 9;
     ASSERT_TRUE(list.PutRecord(3, &many, 6, 2));
     ASSERT_TRUE(list.SaveFile());
     ListStruct reread("V.tmp", 10, 8, 6, "vv.dat", true, 0, 2, nullptr, 2, 2, 6, 4);
-    EXPECT_EQ(reread.RecordSize(3), 12u);
+    EXPECT_EQ(reread.RecordSize(3), 16u);
+    EXPECT_EQ(reread.VariableCount(reread.FindRecord(3)), 2);
     EXPECT_EQ(payloadAt(reread, 1), 10);
+}
+
+TEST(ListSave, FlaggedRecordThatGrewIsAppended) {
+    testsupport::TempProgramFolder tmp;
+    DiskStruct index;
+    tmp.write("cu.dat", recordFile({record(1, 10), record(2, 20)}, 8, 6, 4));
+    ListStruct list("C.tmp", 10, 8, 8, "cu.dat", true, 0, 2, &index, 2, 2, 6, 4);
+    const uint16_t one = 1;
+    list.DeleteRecord(&one);
+    QByteArray grown = record(1, 11, 8, 1);
+    grown[6] = 1;
+    ASSERT_TRUE(list.PutRecord(1, grown.constData()));
+    ASSERT_TRUE(list.PutRecord(1, "EEEE", 8, 4));
+    ASSERT_TRUE(list.SaveFlagged());
+    EXPECT_EQ(tmp.read("cu.dat").mid(150), record(1, 10) + record(2, 20) + grown + "EEEE");
+    int32_t off = 0;
+    ASSERT_TRUE(index.GetOffset(1, off));
+    EXPECT_EQ(off, 166);
+    ListStruct reread("C.tmp", 10, 8, 8, "cu.dat", true, 0, 2, nullptr, 2, 2, 6, 4);
+    EXPECT_EQ(payloadAt(reread, 1), 11) << "the later copy wins";
+    EXPECT_EQ(reread.RecordSize(1), 12u);
 }
 
 TEST(ListSave, CommittedCopyWritesWholeAfterReordering) {
@@ -615,10 +649,88 @@ TEST(ListConvert, BackupThatCannotBeDeletedGetsANumberedName) {
     {
         platform::ScopedFileLayer use(&layer);
         ListStruct list("TP_till.tmp", 100, 8, 4, "till.dat", false, 0, 2, nullptr, 0, 1, 0, 0);
-        EXPECT_TRUE(list.HoldsUnconvertedFile());
+        EXPECT_TRUE(list.HoldsUnreadFile());
     }
     EXPECT_TRUE(layer.targets.contains("2P_till.tmp")) << layer.targets.join(",").toStdString();
     EXPECT_EQ(tmp.read("till.dat"), old);
     EXPECT_EQ(tmp.read("TP_till.tmp"), "stuck");
     EXPECT_FALSE(tmp.exists("2P_till.tmp"));
+}
+
+// ---------------------------------------------------------------- interrupted in-place writes
+
+TEST(ListPatch, WriteCutShortIsUndoneAtOnce) {
+    testsupport::TempProgramFolder tmp;
+    tmp.write("u.dat", recordFile({record(1, 10), record(2, 20)}));
+    auto list = keyedFile("u.dat", 51);
+    const QByteArray before = tmp.read("u.dat");
+    for (qint64 budget : {0, 3}) {
+        for (uint16_t k : {2, 9}) {
+            FailingFileWrites failing(tmp.file("u.dat"), budget, true);
+            platform::ScopedFileLayer use(&failing);
+            EXPECT_FALSE(list->WriteRecord(k, record(k, 99).constData())) << budget << " " << k;
+        }
+    }
+    {
+        FailingFileWrites failing(tmp.file("u.dat"), 3, true);
+        platform::ScopedFileLayer use(&failing);
+        ASSERT_TRUE(list->PutRecord(2, record(2, 22, 8, 1).constData()));
+        EXPECT_FALSE(list->SaveFlagged());
+    }
+    EXPECT_EQ(tmp.read("u.dat"), before);
+    EXPECT_FALSE(tmp.exists("u.dat.undo"));
+    EXPECT_TRUE(list->WriteRecord(9, record(9, 91).constData())) << "the next write goes through";
+    EXPECT_EQ(recordsOf(tmp.read("u.dat"), 8).size(), 3);
+}
+
+TEST(ListPatch, CrashDuringAWriteIsRolledBackOnTheNextLoad) {
+    testsupport::TempProgramFolder tmp;
+    tmp.write("x.dat", recordFile({record(1, 10), record(2, 20)}));
+    const QByteArray before = tmp.read("x.dat");
+    {
+        auto list = keyedFile("x.dat", 51);
+        FailingFileWrites crash(tmp.file("x.dat"), 5, false);
+        platform::ScopedFileLayer use(&crash);
+        ASSERT_TRUE(list->PutRecord(1, record(1, 0xBEEF, 8, 1).constData()));
+        ASSERT_TRUE(list->PutRecord(5, record(5, 50, 8, 1).constData()));
+        EXPECT_FALSE(list->SaveFlagged());
+    }
+    // Half written, and the journal of the old bytes is still there.
+    EXPECT_NE(tmp.read("x.dat"), before);
+    ASSERT_TRUE(tmp.exists("x.dat.undo"));
+
+    auto reloaded = keyedFile("x.dat", 51);
+    EXPECT_EQ(tmp.read("x.dat"), before);
+    EXPECT_FALSE(tmp.exists("x.dat.undo"));
+    EXPECT_EQ(payloadAt(*reloaded, 1), 10);
+    EXPECT_EQ(reloaded->FindRecord(5), nullptr);
+}
+
+TEST(ListPatch, LeftOverJournalIsUndoneBeforeAWholeWrite) {
+    testsupport::TempProgramFolder tmp;
+    tmp.write("y.dat", recordFile({record(1, 10)}));
+    auto list = keyedFile("y.dat", 51);
+    {
+        FailingFileWrites crash(tmp.file("y.dat"), 2, false);
+        platform::ScopedFileLayer use(&crash);
+        EXPECT_FALSE(list->WriteRecord(1, record(1, 11).constData()));
+    }
+    ASSERT_TRUE(tmp.exists("y.dat.undo"));
+    ASSERT_TRUE(list->SaveFile());
+    EXPECT_FALSE(tmp.exists("y.dat.undo"));
+    EXPECT_EQ(recordsOf(tmp.read("y.dat"), 8), QList<QByteArray>{record(1, 11)});
+    auto reread = keyedFile("y.dat", 51);
+    EXPECT_EQ(payloadAt(*reread, 1), 11);
+}
+
+TEST(ListPatch, DamagedJournalIsDiscarded) {
+    testsupport::TempProgramFolder tmp;
+    const QByteArray file = recordFile({record(1, 10)});
+    tmp.write("z.dat", file);
+    tmp.write("z.dat.undo", "CVXUNDO1 but nothing sensible after it");
+    auto list = keyedFile("z.dat", 51);
+    EXPECT_FALSE(list->HoldsUnreadFile());
+    EXPECT_FALSE(tmp.exists("z.dat.undo"));
+    EXPECT_EQ(tmp.read("z.dat"), file);
+    EXPECT_EQ(payloadAt(*list, 1), 10);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <QByteArray>
+#include <QSet>
 #include <QDateTime>
 #include <QString>
 #include "platform/clock.h"
@@ -101,6 +102,49 @@ public:
     int writes = 0;
     int renames = 0;
     int writeOpens = 0;
+};
+
+} // namespace storefixtures
+
+namespace storefixtures {
+
+// Writes to one file fail once `budget` bytes have gone to it, as a crash or
+// a full disk would cut them; with `recover` the writes after the first
+// failure succeed again (an undo can still be written), without it they all
+// fail (as after a crash).
+class FailingFileWrites : public platform::FileLayer {
+public:
+    FailingFileWrites(QString path, qint64 budget, bool recover)
+        : path_(std::move(path)), budget_(budget), recover_(recover) {}
+    int open(const QString& path, int flags, platform::ShareMode share, int perm) override {
+        const int fd = FileLayer::open(path, flags, share, perm);
+        if (fd >= 0 && path == path_) fds_.insert(fd);
+        return fd;
+    }
+    int close(int fd) override {
+        fds_.remove(fd);
+        return FileLayer::close(fd);
+    }
+    qint64 write(int fd, const void* buf, qint64 len) override {
+        if (!fds_.contains(fd) || failed_ && recover_) return FileLayer::write(fd, buf, len);
+        if (budget_ <= 0) {
+            failed_ = true;
+            return -1;
+        }
+        const qint64 n = std::min(len, budget_);
+        budget_ -= n;
+        return FileLayer::write(fd, buf, n);
+    }
+    bool truncate(int fd, qint64 length) override {
+        if (fds_.contains(fd) && failed_ && !recover_) return false;
+        return FileLayer::truncate(fd, length);
+    }
+private:
+    QString path_;
+    qint64 budget_;
+    bool recover_;
+    bool failed_ = false;
+    QSet<int> fds_;
 };
 
 } // namespace storefixtures
