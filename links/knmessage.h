@@ -75,6 +75,14 @@ public:
     void MessageRaw(const QByteArray& bytes) {
         MessageRaw(int(bytes.size()), reinterpret_cast<const uint8_t*>(bytes.constData()));
     }
+    // The bytes exactly as given, awaiting no reply (a type the tills take
+    // with its high bit set).
+    void MessageRawKeepType(const QByteArray& bytes) {
+        if (bytes.isEmpty()) return;
+        payload_ = bytes;
+        originalType_ = uint8_t(bytes[0]);
+        ExpectReply = false;
+    }
     // The first byte as the caller gave it (before the high bit was taken off).
     int OriginalType() const { return originalType_; }
     QByteArray PeekOutput() const override { return payload_; }

@@ -1,0 +1,142 @@
+#pragma once
+// TBKelvoNet2 is one port slot of the main window. A serial or modem slot
+// owns the line's queue layer (made on first use) and forwards its events; a
+// modem slot also holds the dial-up device and a hang-up timer that drops an
+// idle dial-up line. Its dequeue operations are the one way the system drops
+// queued messages for a till, whatever kind of port the till is on: on the
+// Ethernet slot they go to the Ethernet queues.
+//
+// Threading: main thread only (its timers and events run there); the queues
+// its dequeue operations reach have their own locks.
+//
+// What the slot needs from outside the links (the online-till list, the till
+// records, the system settings, the main window's panels and the Ethernet
+// queues) comes in through PortServices, set once by the main window.
+
+#include <cstdint>
+#include <functional>
+#include <QObject>
+#include <QString>
+#include "links/jkelvonet2.h"
+
+class QTimer;
+class QWidget;
+
+namespace links {
+
+// The till endpoint of the online-till list; passed through, never read here.
+struct SRMStruct;
+
+// The dial-up device of a modem slot (made by the dialler).
+class TTapiDevice {
+public:
+    virtual ~TTapiDevice() = default;
+    virtual bool Connected() const = 0;
+    virtual void Dial(const QString& number) = 0;
+    virtual void CancelCall() = 0;
+    // Drops the connect, status, port-close, port-open and fail handlers.
+    virtual void ClearHandlers() = 0;
+};
+
+struct PortServices {
+    // The sales-intake setting.
+    std::function<bool()> salesIntakeOn;
+    // Walks the online-till list: (port slot, till ID, the dial-up device of
+    // the entry's slot) for each entry.
+    std::function<void(const std::function<void(int portSlot, uint16_t tillId, const TTapiDevice* tapi)>&)>
+        forEachOnlineTill;
+    // The index of the Ethernet slot (-1 when there is none).
+    std::function<int()> ethernetSlot;
+    // The till's record exists and its sale-exists reminder counter is set.
+    std::function<bool(uint16_t tillId)> tillHasUnsentSales;
+    // Rewrites the slot's status panel.
+    std::function<void(int slot)> showPortStatus;
+    // The Ethernet queues.
+    std::function<void(uint16_t tillId, const SRMStruct* endpoint, int extra)> dequeueEthernetTill;
+    std::function<void(uint16_t tillId, uint8_t kind, const SRMStruct* endpoint, int extra)> dequeueEthernetTillKind;
+    std::function<void()> clearAllEthernetQueues;
+};
+// The services every slot uses; empty members do nothing.
+PortServices& portServices();
+
+// State kept with each Ethernet connection's queues; no operation here reads
+// or writes it.
+class PendingRAM {
+public:
+    virtual ~PendingRAM() = default;
+    uint32_t Value1 = 0;
+    uint32_t Value2 = 0;
+    uint8_t Flag = 0;
+    int16_t Count = 0;
+};
+
+class TBKelvoNet2 : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int EthernetKind = 13;
+
+    explicit TBKelvoNet2(QObject* owner = nullptr);
+    ~TBKelvoNet2() override;
+
+    int Tag = 0;   // the slot number
+    std::function<void(TKelvoNet2* sender, uint32_t tag, uint32_t dbTag, uint32_t typeTag, uint16_t deviceID,
+                       uint32_t lowLag, uint32_t highLag)>
+        OnSendOK;
+    std::function<void(TKelvoNet2* sender)> OnMsgCountRefresh;
+    std::function<void(TKelvoNet2* sender, const QByteArray& rawFrame)> OnMessage;
+
+    TKelvoNet2* Net = nullptr;   // owned; null until first use
+    int32_t PortKind = 0;        // 0 serial or modem, 13 Ethernet
+    uint8_t ICMplusSeen = 0;
+    TTapiDevice* TapiDevice = nullptr;   // owned; modem slots only
+    uint32_t DialRecord = 0;
+    uint32_t HangupInterval = 60000;
+    int32_t DialParam = 0;
+    QTimer* HangupTimer = nullptr;
+    QString ModemName;
+    uint8_t AutoAnswer = 0;
+    QWidget* StatusPanel = nullptr;
+
+    void CreateNet();
+    void SetOpen(bool open);
+    bool GetOpen() const;
+    void SetComPort(uint8_t n);
+    uint8_t GetComPort() const;
+    platform::SerialPort* GetApdComPort() const;
+    int GetMessageCount() const;
+
+    void SetStatusPollRate(uint16_t v);
+    void SetAckResponseTimeOut(uint16_t v);
+    void SetMessagePollRate(uint16_t v);
+    void SetAttempts(uint16_t v);
+    void SetTimeoutFactor(uint8_t v);
+
+    void SetOnOnline(std::function<void(TKelvoNet2*)> h);
+    void SetOnOffline(std::function<void(TKelvoNet2*)> h);
+    void SetOnICMplus(std::function<void(TKelvoNet2*)> h);
+    void SetOnDeviceUp(std::function<void(TKelvoNet2*, uint16_t)> h);
+    void SetOnDeviceDown(std::function<void(TKelvoNet2*, uint16_t)> h);
+    void SetOnSendFail(decltype(TKelvoNet2::OnSendFail) h);
+
+    void DeviceDeQueue(uint16_t tillId, const SRMStruct* endpoint, int extra = 0);
+    void DeviceTagDeQueue(uint16_t tillId, uint8_t kind, const SRMStruct* endpoint, int extra = 0);
+    void DeQueueAll();
+
+    void Dial(const QString& number);
+    void StartHangupTimer(uint32_t intervalMs);
+    void HangUp();
+    bool TillsStillOnline() const;
+    void HangupTimerTimer();
+
+    void NetSendOK(TKelvoNet2* sender, uint32_t tag, uint32_t dbTag, uint32_t typeTag, uint16_t deviceID,
+                   uint32_t lowLag, uint32_t highLag);
+    void NetMessage(TKelvoNet2* sender, const QByteArray& rawFrame);
+    void NetMsgCountRefresh(TKelvoNet2* sender);
+
+private:
+    void rearmHangup();
+    void refreshPanel();
+    void dropTapiDevice();
+};
+
+} // namespace links
