@@ -16,6 +16,7 @@ namespace {
 std::mutex mu;
 std::condition_variable cv;
 std::atomic<bool> shuttingDown{false};
+int waiters = 0;  // guarded by mu
 
 struct Call {
     std::function<void()> fn;
@@ -63,7 +64,9 @@ bool runOnMain(const std::function<void()>& fn) {
     }, Qt::QueuedConnection);
 
     std::unique_lock lk(mu);
+    ++waiters;
     cv.wait(lk, [&] { return call->done || (shuttingDown.load() && !call->running); });
+    --waiters;
     if (!call->done) {
         call->abandoned = true;
         return false;
@@ -71,6 +74,11 @@ bool runOnMain(const std::function<void()>& fn) {
     lk.unlock();
     if (call->error) std::rethrow_exception(call->error);
     return true;
+}
+
+int runOnMainWaiters() {
+    std::lock_guard lk(mu);
+    return waiters;
 }
 
 void beginShutdown() {

@@ -19,6 +19,8 @@ namespace platform {
 
 bool isMainThread();
 bool runOnMain(const std::function<void()>& fn);
+// Workers waiting in runOnMain right now (diagnostics, tests).
+int runOnMainWaiters();
 
 // Called by the main thread when the program starts to close; from then on
 // workers must not wait for it. Safe from any thread; idempotent.

@@ -2,6 +2,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <cstring>
 #include <QFile>
@@ -119,4 +120,42 @@ TEST_F(LocalIpcTest, FolderOthersCanWriteIsRefused) {
     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
     LocalEndpoint main("TfrmMain");
     EXPECT_FALSE(main.listen());
+}
+
+// Even with the file modes opened up, a program of another user is turned
+// away by the peer check and delivers nothing.
+TEST_F(LocalIpcTest, PeerOfAnotherUserIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    LocalEndpoint main("TfrmMain");
+    ASSERT_TRUE(main.listen());
+    attach(main);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(main.path()).constData(), 0777), 0);
+    const QByteArray path = QFile::encodeName(main.path());
+    const QByteArray msg = encodeLocalMessage(0x8065, "xx");
+    pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+        int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr = {};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, path.constData(), sizeof addr.sun_path - 1);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) ::_exit(3);
+        [[maybe_unused]] ssize_t n = ::write(fd, msg.constData(), size_t(msg.size()));
+        char c;
+        // Waits until the endpoint closes the connection.
+        while (::read(fd, &c, 1) > 0) {}
+        ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    int status = -1;
+    ASSERT_TRUE(testsupport::waitFor([&] { return ::waitpid(child, &status, WNOHANG) == child; }));
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);  // it connected and was cut off
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(got.empty());
+    // The owner still gets through.
+    EXPECT_TRUE(sendLocalMessage("TfrmMain", 1, "ok"));
+    EXPECT_TRUE(testsupport::waitFor([&] { return got.size() == 1; }));
 }

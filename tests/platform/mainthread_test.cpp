@@ -2,6 +2,7 @@
 #include <atomic>
 #include <stdexcept>
 #include <thread>
+#include <QDeadlineTimer>
 
 #include "platform/mainthread.h"
 #include "tests/support/waitfor.h"
@@ -56,6 +57,10 @@ TEST(RunOnMain, WaitingWorkerIsReleasedWhenShutdownBegins) {
         result = runOnMain([&] { ran = true; });
         answered = true;
     });
+    // Wait without pumping events until the worker is blocked in the call.
+    QDeadlineTimer deadline(5000);
+    while (runOnMainWaiters() == 0 && !deadline.hasExpired()) std::this_thread::yield();
+    EXPECT_EQ(runOnMainWaiters(), 1);
     beginShutdown();
     worker.join();  // would hang if the worker were not released
     EXPECT_TRUE(answered);

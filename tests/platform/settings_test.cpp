@@ -2,6 +2,7 @@
 #include <thread>
 #include <vector>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include "platform/files.h"
 #include "platform/settings.h"
@@ -112,4 +113,20 @@ TEST(SettingsStoreFiles, StoresAreSeparateFilesAndDamagedLinesReadMissing) {
     for (const char* name : {"NoTag", "BadTag", "BadNumber", "TooBig"})
         EXPECT_FALSE(SettingsStore::user().readInteger(kKey, name)) << name;
     SettingsStore::reset();
+}
+
+TEST(SettingsStoreFiles, SettingsFolderCanBeNamedApart) {
+    testsupport::TempProgramFolder folder;
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    qputenv("CORVIX_SETTINGS", elsewhere.path().toLocal8Bit());
+    SettingsStore::reset();
+    EXPECT_EQ(SettingsStore::folder(), elsewhere.path() + '/');
+    EXPECT_TRUE(SettingsStore::user().writeString(kKey, "Where", "there"));
+    EXPECT_TRUE(QFile::exists(elsewhere.path() + "/user.ini"));
+    EXPECT_FALSE(folder.exists("settings/user.ini"));
+    qunsetenv("CORVIX_SETTINGS");
+    SettingsStore::reset();
+    EXPECT_EQ(SettingsStore::folder(), folder.file("settings/"));
+    EXPECT_FALSE(SettingsStore::user().readString(kKey, "Where"));
 }
