@@ -508,9 +508,10 @@ bool ListStruct::SaveFlagged() {
     if (!inStep()) return SaveFile();
 
     platform::FileLayer& fl = platform::files();
+    if (!RollBackPendingPatch(FilePath())) return false;
     // Only a missing file is started afresh; one that exists but cannot be
     // opened is left alone and the answer is false.
-    const bool missing = !fl.exists(FilePath()) && !fl.exists(UndoJournalPath(FilePath()));
+    const bool missing = !fl.exists(FilePath());
     qint64 end = recordfile::HeaderSize;
     if (!missing) {
         platform::FileHandle fh(fl.open(FilePath(), O_RDONLY, platform::ShareMode::DenyWrite));
@@ -625,17 +626,30 @@ bool ListStruct::LoadFile(uint32_t& count) {
     {
         platform::FileHandle fh(fl.open(path, O_RDONLY, platform::ShareMode::DenyWrite));
         if (!fh.valid()) {
-            if (!fl.exists(path)) WriteHeader();
+            if (!fl.exists(path)) {
+                WriteHeader();
+                return false;
+            }
+            // There but unreadable: never written over by a list that could
+            // not read it.
+            fileRefused_ = true;
             return false;
         }
         const qint64 size = fl.size(fh.get());
-        if (size < 0) return false;
-        content.resize(size);
-        if (size > 0 && !platform::readExact(fh.get(), content.data(), size)) return false;
+        content.resize(std::max<qint64>(size, 0));
+        if (size < 0 || (size > 0 && !platform::readExact(fh.get(), content.data(), size))) {
+            fileRefused_ = true;
+            return false;
+        }
     }
 
     if (content.size() < recordfile::LayoutOffset + recordfile::LayoutSize) {
         // Too short to say what it holds: it starts again with no records.
+        // What it did hold is kept under the backup name.
+        if (!content.isEmpty() && !platform::replaceFileAtomic(platform::programPath(backupName_), content)) {
+            fileRefused_ = true;
+            return false;
+        }
         WriteHeader();
         return false;
     }

@@ -85,7 +85,26 @@ TEST(ListLoad, FileTooShortForTheLayoutBlockStartsEmpty) {
         const QByteArray now = tmp.read("short.dat");
         EXPECT_EQ(now.size(), 150) << size;
         EXPECT_TRUE(recordfile::ReadLayout(now.mid(100, 40)).isCurrent()) << size;
+        if (size > 0) EXPECT_EQ(tmp.read("K.tmp"), shortFile) << "what it held is kept aside";
     }
+}
+
+TEST(ListLoad, FileThatCannotBeReadIsNeverWrittenOver) {
+    testsupport::TempProgramFolder tmp;
+    const QByteArray file = recordFile({record(1, 10)});
+    tmp.write("locked.dat", file);
+    RefusedOpen refused(tmp.file("locked.dat"));
+    std::unique_ptr<ListStruct> list;
+    {
+        platform::ScopedFileLayer use(&refused);
+        list = keyedFile("locked.dat");
+    }
+    EXPECT_TRUE(list->HoldsUnreadFile());
+    EXPECT_FALSE(list->SaveFile());
+    EXPECT_EQ(tmp.read("locked.dat"), file);
+    list->LoadFile();
+    EXPECT_FALSE(list->HoldsUnreadFile());
+    EXPECT_EQ(payloadAt(*list, 1), 10);
 }
 
 TEST(ListLoad, ShortRecordAtTheEndIsIgnored) {
