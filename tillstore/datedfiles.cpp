@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/programfolder.h"
 #include "tillstore/systemsettings.h"
+#include "tillstore/workrecords.h"
 
 namespace tillstore {
 
@@ -239,36 +240,23 @@ QByteArray MakeSaleSequenceErrorRecord(uint8_t kind, const uint16_t* tillId, con
                                        const uint16_t* newSale, const DateRecord* firstDate,
                                        const DateRecord* secondDate, const TimeRecord* firstTime,
                                        const TimeRecord* secondTime) {
-    DateRecord today;
-    TimeRecord now;
-    GetCurrentDateRecord(today);
-    GetCurrentTimeRecord(now);
-    const DateRecord d1 = validDate(firstDate) ? *firstDate : today;
-    const DateRecord d2 = validDate(secondDate) ? *secondDate : (secondDate ? today : d1);
-    const TimeRecord t1 = firstTime ? *firstTime : now;
-    const TimeRecord t2 = secondTime ? *secondTime : now;
+    // Fields of the record that SerStruct leaves unnamed.
+    constexpr size_t kKind = 0, kTillID = 2, kLastSale = 4, kNewSale = 6;
+    constexpr size_t kFirstDate = 8, kSecondDate = 14, kFirstTime = 20, kSecondTime = 26;
 
-    QByteArray rec(ser::Size, '\0');
-    platform::ByteView v(rec);
-    v.setU8(ser::Kind, kind);
-    if (tillId) v.setU16(ser::TillID, *tillId);
-    if (lastSale) v.setU16(ser::LastSale, *lastSale);
-    if (newSale) v.setU16(ser::NewSale, *newSale);
-    auto putDate = [&](size_t off, const DateRecord& d) {
-        v.setU16(off, d.day);
-        v.setU16(off + 2, d.month);
-        v.setU16(off + 4, d.year);
-    };
-    auto putTime = [&](size_t off, const TimeRecord& t) {
-        v.setU16(off, t.second);
-        v.setU16(off + 2, t.minute);
-        v.setU16(off + 4, t.hour);
-    };
-    putDate(ser::FirstDate, d1);
-    putDate(ser::SecondDate, d2);
-    putTime(ser::FirstTime, t1);
-    putTime(ser::SecondTime, t2);
-    return rec;
+    Record<SerStruct> rec;
+    rec.Init();  // dates today, times now, the rest 0
+    platform::ByteView v = rec.bytes();
+    v.setU8(kKind, kind);
+    if (tillId) v.setU16(kTillID, *tillId);
+    if (lastSale) v.setU16(kLastSale, *lastSale);
+    if (newSale) v.setU16(kNewSale, *newSale);
+    if (validDate(firstDate)) firstDate->write(v.data() + kFirstDate);
+    if (validDate(secondDate)) secondDate->write(v.data() + kSecondDate);
+    else if (!secondDate) v.copyIn(kSecondDate, v.data() + kFirstDate, 6);
+    if (firstTime) firstTime->write(v.data() + kFirstTime);
+    if (secondTime) secondTime->write(v.data() + kSecondTime);
+    return rec.toByteArray();
 }
 
 void LogSaleSequenceError(uint8_t kind, const uint16_t* tillId, const uint16_t* lastSale, const uint16_t* newSale,
@@ -276,9 +264,10 @@ void LogSaleSequenceError(uint8_t kind, const uint16_t* tillId, const uint16_t* 
                           const TimeRecord* secondTime) {
     QByteArray rec =
         MakeSaleSequenceErrorRecord(kind, tillId, lastSale, newSale, firstDate, secondDate, firstTime, secondTime);
-    platform::ByteView v(rec);
-    DateRecord day{v.u16(ser::FirstDate), v.u16(ser::FirstDate + 2), v.u16(ser::FirstDate + 4)};
-    const QDate last = QDate(v.u16(ser::SecondDate + 4), v.u16(ser::SecondDate + 2), v.u16(ser::SecondDate));
+    const SerStruct ser{platform::ByteView(rec)};
+    const QDate first = ser.firstDate();
+    const QDate last = ser.secondDate();
+    DateRecord day{uint16_t(first.day()), uint16_t(first.month()), uint16_t(first.year())};
     platform::FileLayer& fl = platform::files();
     // A second date before the first writes the first day only.
     for (int n = 0; n < kMaxSaleSequenceErrorDays; ++n) {

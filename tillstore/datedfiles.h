@@ -97,19 +97,7 @@ bool NextEightByteRecord(EightByteBuffer& buffer, int& count, int& index, int ha
 // end counts as the end.
 qint64 SeekEightByteRecordType(uint8_t record[kEightByteRecordSize], int handle);
 
-// Sale-sequence error record (".ser" day files), 36 bytes.
-namespace ser {
-constexpr int Kind = 0;
-constexpr int TillID = 2;
-constexpr int LastSale = 4;
-constexpr int NewSale = 6;
-constexpr int FirstDate = 8;
-constexpr int SecondDate = 14;
-constexpr int FirstTime = 20;
-constexpr int SecondTime = 26;
-constexpr int Size = 36;
-} // namespace ser
-
+// Sale-sequence errors (the record is SerStruct, workrecords.h).
 // Appends the record to the ".ser" file of every day from the first date to
 // the second (the first when none is given). A null pointer keeps the
 // record's initial value (dates today, times now, the rest 0). A range runs
