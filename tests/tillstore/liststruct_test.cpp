@@ -37,8 +37,10 @@ QByteArray key(uint16_t k) { return QByteArray(reinterpret_cast<const char*>(&k)
 
 TEST(ListLoad, KeyedLoadPlacesByKeyLaterDuplicateWinsAndDropsOutOfRangeKeys) {
     testsupport::TempProgramFolder tmp;
-    tmp.write("k.dat", recordFile({record(7, 70), record(3, 30), record(0, 1), record(51, 2), record(60000, 3),
-                                   record(7, 71), record(50, 500)}));
+    const QByteArray file = fixture("keyed-duplicate-and-stray-keys.dat");
+    ASSERT_EQ(file, recordFile({record(7, 70), record(3, 30), record(0, 1), record(51, 2), record(60000, 3),
+                                record(7, 71), record(50, 500)}));
+    tmp.write("k.dat", file);
     auto list = keyedFile("k.dat");
     EXPECT_EQ(payloadAt(*list, 3), 30);
     EXPECT_EQ(payloadAt(*list, 7), 71);
@@ -56,7 +58,9 @@ TEST(ListLoad, KeyedLoadPlacesByKeyLaterDuplicateWinsAndDropsOutOfRangeKeys) {
 
 TEST(ListLoad, SequentialLoadSkipsKeyZeroAndStopsAtCapacity) {
     testsupport::TempProgramFolder tmp;
-    tmp.write("s.dat", recordFile({record(5, 1), record(0, 2), record(9, 3), record(5, 4), record(12, 5)}));
+    const QByteArray file = fixture("sequential-key-zero-between.dat");
+    ASSERT_EQ(file, recordFile({record(5, 1), record(0, 2), record(9, 3), record(5, 4), record(12, 5)}));
+    tmp.write("s.dat", file);
     auto list = sequentialFile("s.dat", 3);
     EXPECT_EQ(payloadAt(*list, 0), 1);
     EXPECT_EQ(payloadAt(*list, 1), 3);
@@ -75,8 +79,10 @@ TEST(ListLoad, MissingFileIsCreatedWithAHeaderAndTheListStartsEmpty) {
 
 TEST(ListLoad, FileTooShortForTheLayoutBlockStartsEmpty) {
     testsupport::TempProgramFolder tmp;
+    const QByteArray cut = fixture("layout-block-cut-short.dat");
+    ASSERT_EQ(cut.size(), 139);
     for (int size : {0, 99, 139}) {
-        QByteArray shortFile = recordFile({}).left(size);
+        QByteArray shortFile = cut.left(size);
         tmp.write("short.dat", shortFile);
         auto list = keyedFile("short.dat");
         int32_t c;
@@ -109,7 +115,7 @@ TEST(ListLoad, FileThatCannotBeReadIsNeverWrittenOver) {
 
 TEST(ListLoad, ShortRecordAtTheEndIsIgnored) {
     testsupport::TempProgramFolder tmp;
-    tmp.write("tail.dat", recordFile({record(1, 10), record(2, 20).left(5)}));
+    tmp.write("tail.dat", fixture("last-record-cut-short.dat"));
     auto list = keyedFile("tail.dat");
     EXPECT_EQ(payloadAt(*list, 1), 10);
     EXPECT_EQ(list->FindRecord(2), nullptr);
@@ -133,8 +139,10 @@ TEST(ListLoad, VariablePartsFollowTheirRecords) {
 TEST(ListLoad, OutdatedFileIsKeptAndTheListStartsEmpty) {
     testsupport::TempProgramFolder tmp;
     platform::takeUnsunkActivity();
-    QByteArray old = recordFile({record(1, 10), record(2, 20)});
-    old[119] = 47;  // a legacy build byte: an older layout, not current
+    // Build 48 at offset 36, but a legacy build byte that takes its place.
+    const QByteArray old = fixture("legacy-build-byte-set.dat");
+    ASSERT_EQ(dword(old, 136), 48u);
+    ASSERT_EQ(uint8_t(old[119]), 47);
     tmp.write("old.dat", old);
     auto list = keyedFile("old.dat");
     EXPECT_EQ(list->FindRecord(1), nullptr);
@@ -153,7 +161,8 @@ TEST(ListLoad, OutdatedFileIsKeptAndTheListStartsEmpty) {
 
 TEST(ListLoad, FileWithoutMagicIsHandedToTheConverter) {
     testsupport::TempProgramFolder tmp;
-    const QByteArray raw = record(1, 10) + record(2, 20) + QByteArray(150, 'x');
+    const QByteArray raw = fixture("no-layout-magic.dat");
+    ASSERT_EQ(raw.size(), 166);
     tmp.write("raw.dat", raw);
     auto list = keyedFile("raw.dat");
     EXPECT_TRUE(list->HoldsUnreadFile());

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QSet>
 #include <QDateTime>
+#include <QFile>
 #include <QString>
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -26,6 +27,13 @@ inline QByteArray record(uint16_t key, uint16_t payload, int baseSize = 8, uint1
     r[4] = char(payload & 0xFF);
     r[5] = char(payload >> 8);
     return r;
+}
+
+// A record file kept beside the tests, named for the fault it provokes.
+inline QByteArray fixture(const char* name) {
+    QFile f(QStringLiteral(TILLSTORE_FIXTURES) + name);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll();
 }
 
 inline uint16_t word(const QByteArray& b, int at) { return uint16_t(uint8_t(b[at]) | (uint8_t(b[at + 1]) << 8)); }
