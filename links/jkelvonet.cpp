@@ -252,6 +252,7 @@ bool TKelvoNet::SendMsg(uint32_t tag, uint32_t dbTag, uint32_t typeTag, uint16_t
     FRetryCount = 0;
     FSoftFailCount = 0;
     FLinkActive = false;
+    ackTimeouts_ = 0;
     pTag_ = tag;
     pDBTag_ = dbTag;
     pTypeTag_ = typeTag;
@@ -654,7 +655,11 @@ void TKelvoNet::FTimeoutTimer() {
         ChangeState(FState);
         return;
     }
-    if (FTimeoutCount < timeoutThreshold_) {
+    // Polls answered in between reset FTimeoutCount, so a frame the till
+    // never answers is counted on its own: without this bound it would be
+    // sent again and again and its failure never reported.
+    if (FState == sAckNak) ++ackTimeouts_;
+    if (FTimeoutCount < timeoutThreshold_ && !(FState == sAckNak && ackTimeouts_ >= timeoutThreshold_)) {
         if (FLinkActive) {
             ChangeState(sIdle);
             myFlushIn();
@@ -666,6 +671,7 @@ void TKelvoNet::FTimeoutTimer() {
     }
     myFlushOut();
     FTimeoutCount = 0;
+    ackTimeouts_ = 0;
     switch (FState) {
     case sAckNak:
         DoSendFail(fsTimeout);

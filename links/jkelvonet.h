@@ -195,6 +195,7 @@ private:
     int FBusyCount = 0;
     uint16_t FBufferFullCount = 0;
     uint8_t FSoftFailCount = 0;
+    int ackTimeouts_ = 0;   // time-outs of the pending frame, polls in between notwithstanding
     uint16_t FOnlineTimeout = 100;
     bool modemAck_ = false;
 

@@ -45,7 +45,7 @@ TKelvoNet2::TKelvoNet2(QWidget* owner) : QWidget(owner) {
     link_->OnReadyForMessage = [this] { PopMessage(); };
     pending_ = std::make_unique<QList<TknMessage*>>();
     replyTimer_ = new QTimer(this);
-    replyTimer_->setInterval(ReplyTime);
+    replyTimer_->setInterval(ReplyTimeMs);
     connect(replyTimer_, &QTimer::timeout, this, &TKelvoNet2::FTimerOnTimer);
 }
 
@@ -297,7 +297,7 @@ void TKelvoNet2::FKelvoNetOnSendOK(uint32_t lowLag) {
     if (current_.AwaitReply) {
         current_.LowLag = lowLag;
         const uint8_t request = current_.Msg.isEmpty() ? 0 : uint8_t(current_.Msg[0]);
-        replyTimer_->setInterval(request == 0x21 || request == 0x40 ? 3 * ReplyTime : ReplyTime);
+        replyTimer_->setInterval(request == 0x21 || request == 0x40 ? 3 * ReplyTimeMs : ReplyTimeMs);
         startReplyTimer();
         return;
     }

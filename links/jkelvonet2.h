@@ -60,6 +60,8 @@ public:
 
     // The port slot this line sits in (copied from its port object).
     int Tag = 0;
+    // The reply time (ReplyTime; tests of resends shorten it).
+    int ReplyTimeMs = ReplyTime;
 
     // ---- events (raised only when set) ----
     std::function<void(TKelvoNet2* sender, uint32_t tag, uint32_t dbTag, uint32_t typeTag, uint16_t deviceID,

@@ -150,7 +150,7 @@ void TillSimulator::feed(const QByteArray& chunk) {
                     rec.append(char(id & 0xFF));
                     rec.append(char(id >> 8));
                 }
-                write(rec);
+                write(rec + dleTrailer_);
             } else if (c == SOH) {
                 frame_ = QByteArray(1, SOH);
                 state_ = State::FrameLength;

@@ -34,6 +34,8 @@ public:
 
     // Devices listed in the answer to DLE (in this order).
     void setDevices(const QList<uint16_t>& ids) { devices_ = ids; }
+    // Bytes sent after every DLE status record (a record that runs long).
+    void setDleTrailer(const QByteArray& bytes) { dleTrailer_ = bytes; }
     // Stops answering anything (a dead line); bytes are still recorded.
     void setSilent(bool silent) { silent_ = silent; }
 
@@ -42,6 +44,7 @@ public:
     // Queues bytes sent after STX exactly as given (malformed frames).
     void queueRawFrame(const QByteArray& bytes);
     int framesWaiting() const { return int(outgoing_.size()); }
+    void dropWaitingFrames() { outgoing_.clear(); }
 
     // Bytes written back for each good host frame; the default answers ACK.
     // An empty answer leaves the frame unanswered.
@@ -82,6 +85,7 @@ private:
     int frameNeed_ = 0;
     bool silent_ = false;
     QList<uint16_t> devices_;
+    QByteArray dleTrailer_;
     QList<QByteArray> outgoing_;
     QList<HostFrame> frames_;
     QByteArray received_;
