@@ -1,0 +1,72 @@
+#pragma once
+// Recording stand-ins for the services the till lists and senders call, and
+// a small till store built in memory.
+
+#include <memory>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "tillstore/activetills.h"
+#include "tillstore/liststruct.h"
+#include "tillstore/recordstores.h"
+#include "tillstore/systemsettings.h"
+#include "tillstore/tillrecords.h"
+
+namespace tillfakes {
+
+// A memory-only list with the till store's layout.
+inline std::unique_ptr<tillstore::ListStruct> tillStore() {
+    const auto& s = tillstore::SpecOf(tillstore::StoreKind::Till);
+    return std::make_unique<tillstore::ListStruct>(s.capacity, s.recordSize, s.code, s.keyed, s.keyOffset, s.keyLength,
+                                                   s.flagOffset, s.flagLength, s.countOffset, s.elementSize);
+}
+
+inline std::unique_ptr<tillstore::ListStruct> memoryStore(tillstore::StoreKind kind) {
+    const auto& s = tillstore::SpecOf(kind);
+    return std::make_unique<tillstore::ListStruct>(s.capacity, s.recordSize, s.code, s.keyed, s.keyOffset, s.keyLength,
+                                                   s.flagOffset, s.flagLength, s.countOffset, s.elementSize);
+}
+
+// Adds a till record with all flags clear; answers the store's own record.
+inline tillstore::TillStruct addTill(tillstore::ListStruct& store, uint16_t id, uint8_t deviceType = 1,
+                                     int32_t area = 0) {
+    tillstore::Record<tillstore::TillStruct> t;
+    t.setTillId(id);
+    t.setName(QStringLiteral("Till %1").arg(id));
+    t.setDeviceTypeByte(deviceType);
+    t.setAreaNumber(area);
+    store.AddRecord(t.data(), t.data(), true);
+    return tillstore::TillStruct(platform::ByteView(store.FindRecord(id), tillstore::TillStruct::Size));
+}
+
+// Sets the settings block's SQL-mode byte for one test.
+class ScopedSqlMode {
+public:
+    explicit ScopedSqlMode(bool on) : old_(tillstore::SystemSettings().data()[1874]) {
+        tillstore::SystemSettings().data()[1874] = on ? 1 : 0;
+    }
+    ~ScopedSqlMode() { tillstore::SystemSettings().data()[1874] = old_; }
+private:
+    uint8_t old_;
+};
+
+struct RecordingServices : tillstore::TillOnlineServices {
+    QStringList packets;
+    QStringList calls;
+    void XMLTillOnline(const QString& p) override { packets << p; }
+    void TillInformationSet(uint16_t id, const QStringList& f) override {
+        calls << QStringLiteral("info %1 %2").arg(id).arg(f.join(','));
+    }
+    void LorvetRemove(uint16_t id) override { calls << QStringLiteral("lorvet %1").arg(id); }
+    void SendGetInformation(const tillstore::SRMStruct& e, uint8_t type) override {
+        calls << QStringLiteral("getinfo %1 %2").arg(e.TillID).arg(type);
+    }
+    void KMNotifyTill(uint16_t id, bool on, uint8_t type, const QString& name) override {
+        calls << QStringLiteral("km %1 %2 %3 %4").arg(id).arg(on).arg(type).arg(name);
+    }
+    void BanquetNotifyTill(uint16_t id, bool on) override { calls << QStringLiteral("banquet %1 %2").arg(id).arg(on); }
+    void TillRecordAdded(uint16_t id) override { calls << QStringLiteral("added %1").arg(id); }
+};
+
+} // namespace tillfakes
