@@ -8,3 +8,246 @@ SystemSettingsStruct& SystemSettings() {
 }
 
 } // namespace tillstore
+
+// ---- fields, defaults and the settings file
+
+#include <mutex>
+
+#include "platform/files.h"
+#include "platform/programfolder.h"
+#include "platform/settings.h"
+#include "tillstore/filehelpers.h"
+#include "tillstore/programvalues.h"
+
+namespace tillstore {
+
+namespace {
+std::mutex sinkMutex;
+PriceLevelNameSink priceLevelSink;
+
+QString defaultPriceLevelName(int level) {
+    if (level == 0) return QStringLiteral("Zero");
+    if (level == 11) return QStringLiteral("Open");
+    return QStringLiteral("Price Level %1").arg(level);
+}
+} // namespace
+
+void setPriceLevelNameSink(PriceLevelNameSink sink) {
+    std::lock_guard lk(sinkMutex);
+    priceLevelSink = std::move(sink);
+}
+
+std::optional<size_t> SystemSettingsStruct::PriceLevelNameOffset(int level) {
+    if (level == 0) return 207;
+    if (level >= 1 && level <= 4) return 102 + 21 * size_t(level - 1);
+    if (level >= 5 && level <= 10) return 502 + 21 * size_t(level - 5);
+    if (level == 11) return 186;
+    return std::nullopt;
+}
+
+uint8_t* SystemSettingsStruct::PriceLevelName(int level) {
+    const auto off = PriceLevelNameOffset(level);
+    return off ? bytes_.data() + *off : nullptr;
+}
+
+QString SystemSettingsStruct::priceLevelName(int level) const {
+    const auto off = PriceLevelNameOffset(level);
+    return off ? cv().text(*off, 21) : QString();
+}
+
+void SystemSettingsStruct::SetPriceLevelName(int level) {
+    PriceLevelNameSink sink;
+    {
+        std::lock_guard lk(sinkMutex);
+        sink = priceLevelSink;
+    }
+    auto write = [&](int l, int alias) {
+        const QString name = defaultPriceLevelName(l);
+        cv().setTextZ(*PriceLevelNameOffset(l), 21, name);
+        if (sink) sink(l, name, alias);
+    };
+    if (level < 0) {
+        for (int l = 1; l <= 10; ++l) write(l, 0);
+        write(11, 0);
+        write(0, 0);
+    } else if (level <= 11) {
+        write(level, -1);
+    }
+}
+
+void SystemSettingsStruct::SetDefaults() {
+    const platform::ByteView v = cv();
+    for (size_t i = 0; i < 5; ++i) v.setU16(1748 + 2 * i, 0);
+    for (int n = 1; n <= PortSlotCount; ++n) portSlot(n).SetDefaults(n);
+    for (size_t i = 0; i < 10; ++i) {
+        v.setU8(316 + 8 * i, 1);
+        v.setI32(316 + 8 * i + 4, 0);
+    }
+    setReservedFloat(1.0f);
+    setTillSideMemberPoints(0);
+    setAccountInterfaceOff(1);
+    setRoomInterfacePort(1);
+    v.setTextZ(7, 20, QString());
+    setDrinkDefault(10);
+    setDrinkingAgeLimit(21);
+    setRefuseUnknownClockOnOff(0);
+    setRoomInterfaceBaudIndex(3);
+    v.setTextZ(29, 21, QString());
+    setMemberLink1SendAdjustments(0);
+    setLoyaltyDialogChoice(0);
+    v.setTextZ(52, 21, QString());
+    setMemberLink0SendAdjustments(0);
+    setPriceLevelRecording(1);
+    v.setTextZ(75, 21, QString());
+    v.setU8(96, 7);
+    setDollarEntryMode(1);
+    setRoundingMode(2);
+    setRoundingAmount(5);
+    for (int l = 0; l <= 11; ++l) v.setTextZ(*PriceLevelNameOffset(l), 21, defaultPriceLevelName(l));
+    setNoneText(QStringLiteral(" <None>"));
+    setUpdatePassCursor(0);
+    setUpdateOptions(255);
+    v.setU16(254, 0);
+    for (int g = 1; g <= 4; ++g) setUpdateTime(g, -1);
+    setDetailedReceipts(1);
+    setSiteNumber(0);
+    setDayFirstDatesByte(1);
+    v.setU8(498, 0);
+    v.setU8(499, 0);
+    setYearFirstFileNames(0);
+    v.setU8(501, 0);
+    setGroupAutoSort(0);
+    setGroupAutoInsert(0);
+    setSalesIntake(1);
+    setTableCoversPLU(0);
+    setTableIndexing(1);
+    setLocationHoldRecall(1);
+    v.setU16(686, 0);
+    v.setU16(688, 12);
+    setLanguageName(QStringLiteral("English"));
+    for (size_t i = 0; i < 4; ++i) v.setTextZ(1779 + 21 * i, 21, QString());
+    setOpenDrawerOnSplitPayment(0);
+    v.fill(1872, 10, 0);
+    v.setU16(1946, 0);
+    v.setI32(1948, 999);
+    v.setU16(1952, 0);
+    modem().SetDefaults();
+    setPointsRedemptionDivisor(250);
+    for (int n = 1; n <= 10; ++n) setSecurityLevelName(n, QStringLiteral("Security %1").arg(n));
+    setSentWithSystemSettings(0);
+    v.fill(2297, 2, 0);
+    setMemberLink1On(0);
+    setCardApprovalDelay(30);
+    setCardRequestFile(QString());
+    setCardTypeChoice(0);
+    setCardAuthorisationChoice(0);
+    setCardExpiryChoice(0);
+    setCardBatchPath(QString());
+    v.setTextZ(2836, 104, QStringLiteral("TERM1"));
+    setEthernetPortSlot(0);
+    setCardItemText(QStringLiteral("SALE"));
+    setCardItemCode(1);
+    setCardNumberMask(QStringLiteral("____****____****"));
+    setMemberLink1Path(QString());
+    v.setI32(3296, 30);
+    setCardSoftwareChoice(0);
+    setCardMerchantNumber(0);
+    setCardPaymentFile(QString());
+    setTillTestMessageSize(10);
+    setTillTestSizeIncrement(10);
+    setLinkVersion(110);
+    setForceKeypadUpdates(0);
+    for (int n = 1; n <= 8; ++n) setAccessLevelName(n, QStringLiteral("Access Level %1").arg(n));
+    v.setI32(3844, 0);
+    setMemberData(1);
+    setMemberLink0Path(QString());
+    setMemberLink0On(0);
+    setCardTipsChoice(0);
+    setPluPromoMinimum(1.0);
+    // Read after the edition bytes above: the live block's own mode decides.
+    setToolbarCaptionsBelow(SystemSettings().sqlMode() ? 0 : 1);
+    setEuroFont(0);
+    setSaleTimeSeconds(0);
+    setExclusiveUpdateSelection(0);
+    setTimeFormat24(0);
+    setMaximumTender(10000);
+    setRoomInterfaceAmountLimit(0);
+    setMaximumTableNumber(50000);
+    setSeatPLU(0);
+}
+
+QString SystemSettingsPath() {
+    const QString name = BaseName() + QStringLiteral(".sys");
+    if (SettingsInSystemFolder() && !SystemDirectory().isEmpty()) return SystemDirectory() + name;
+    return platform::programPath(name);
+}
+
+int ReadSystemSettings(SystemSettingsStruct& block, int handle) {
+    if (handle < 0) return 0;
+    platform::FileLayer& fl = platform::files();
+    if (fl.seek(handle, 0) != 0) return 0;
+    std::array<uint8_t, SystemSettingsStruct::Size> buf;
+    qint64 n = 0;
+    while (n < qint64(buf.size())) {
+        const qint64 got = fl.read(handle, buf.data() + n, qint64(buf.size()) - n);
+        if (got <= 0) break;
+        n += got;
+    }
+    if (n == 0) {
+        block.SetDefaults();
+        return 0;
+    }
+    std::copy(buf.begin(), buf.begin() + n, block.data());
+    if (n == qint64(SystemSettingsStruct::Size)) return int(n);
+    const platform::ByteView v = block.view();
+    if (n < 675) {
+        // The oldest layout kept these two fields lower down.
+        v.setRawText(632, 36, v.rawText(272, 36));
+        v.setU32(668, v.u32(308));
+        v.fill(672, 7, 0);
+    }
+    if (n <= 1368) {
+        block.setUpdateOptions(255);
+        for (int g = 1; g <= 4; ++g) block.setUpdateTime(g, -1);
+    }
+    return int(n);
+}
+
+bool SaveSystemSettings(const SystemSettingsStruct& block) {
+    return platform::replaceFileAtomic(
+        SystemSettingsPath(), QByteArray(reinterpret_cast<const char*>(block.data()), SystemSettingsStruct::Size));
+}
+
+void LoadSystemSettings(SystemSettingsStruct& block) {
+    block.SetDefaults();
+    const QString path = SystemSettingsPath();
+    platform::FileHandle file(platform::files().open(path, O_RDONLY, platform::ShareMode::DenyWrite));
+    block.SetDefaults();
+    if (!file.valid()) {
+        if (!platform::files().exists(path)) SaveSystemSettings(block);
+        return;
+    }
+    ReadSystemSettings(block, file.get());
+}
+
+void ApplyBackOfficeCardSettings(SystemSettingsStruct& block,
+                                 const std::function<std::optional<QString>(int option)>& option) {
+    auto number = [&](int id, int32_t fallback) {
+        const auto v = option ? option(id) : std::nullopt;
+        bool ok = false;
+        const int32_t n = v ? v->trimmed().toInt(&ok) : 0;
+        return ok ? n : fallback;
+    };
+    block.setCardApprovalDelay(number(172, 30));
+    block.setCardTypeChoice(number(146, block.cardTypeChoice()));
+    block.setCardAuthorisationChoice(number(147, block.cardAuthorisationChoice()));
+    block.setCardExpiryChoice(number(148, block.cardExpiryChoice()));
+    if (const auto mask = option ? option(118) : std::nullopt) block.setCardNumberMask(*mask);
+    block.setCardTipsChoice(number(119, block.cardTipsChoice()));
+    const QString key = QStringLiteral("Software\\Kelvo POS\\Corvix\\System Settings");
+    auto& reg = platform::SettingsStore::machine();
+    block.setCardRequestFile(reg.readString(key, QStringLiteral("CC_CreditFile")).value_or(QString()));
+    block.setCardBatchPath(reg.readString(key, QStringLiteral("CC_CreditBatch")).value_or(QString()));
+}
+
+} // namespace tillstore
