@@ -64,8 +64,9 @@ TEST(DateRecords, LeapYearsAndDayOfWeek) {
                           Case{D(31, 12, 1900), -1}, Case{D(1, 1, 1900), -1}, Case{D(5, 3, 2021), 5},
                           Case{D(29, 2, 2024), 4}, Case{D(1, 1, 2023), 0}, Case{D(1, 13, 2023), -1}}) {
         EXPECT_EQ(DayOfWeek(c.d), c.dow) << c.d.day << "-" << c.d.month << "-" << c.d.year;
-        if (c.dow >= 0 && c.d.month <= 12)
+        if (c.dow >= 0 && c.d.month <= 12) {
             EXPECT_EQ(c.dow, QDate(c.d.year, c.d.month, c.d.day).dayOfWeek() % 7);
+        }
     }
 }
 

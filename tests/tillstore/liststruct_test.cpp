@@ -91,7 +91,9 @@ TEST(ListLoad, FileTooShortForTheLayoutBlockStartsEmpty) {
         const QByteArray now = tmp.read("short.dat");
         EXPECT_EQ(now.size(), 150) << size;
         EXPECT_TRUE(recordfile::ReadLayout(now.mid(100, 40)).isCurrent()) << size;
-        if (size > 0) EXPECT_EQ(tmp.read("K.tmp"), shortFile) << "what it held is kept aside";
+        if (size > 0) {
+            EXPECT_EQ(tmp.read("K.tmp"), shortFile) << "what it held is kept aside";
+        }
     }
 }
 

@@ -134,7 +134,7 @@ public:
         return FileLayer::close(fd);
     }
     qint64 write(int fd, const void* buf, qint64 len) override {
-        if (!fds_.contains(fd) || failed_ && recover_) return FileLayer::write(fd, buf, len);
+        if (!fds_.contains(fd) || (failed_ && recover_)) return FileLayer::write(fd, buf, len);
         if (budget_ <= 0) {
             failed_ = true;
             return -1;
