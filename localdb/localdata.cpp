@@ -1,6 +1,9 @@
 #include "localdb/localdata.h"
 
+#include "localdb/writers.h"
 #include "platform/programfolder.h"
+#include "tillstore/clerkclock.h"
+#include "tillstore/saleamounts.h"
 
 namespace localdb {
 
@@ -22,6 +25,15 @@ LocalData::LocalData(const QString& aliasFolder)
     declare();
 }
 
+LocalData::~LocalData() {
+    if (!linked_) return;
+    if (tillstore::ClerkDatabase() == &Database1) tillstore::SetClerkDatabase(nullptr);
+    tillstore::SaleAmountHooks h = tillstore::SaleAmountHooksInForce();
+    h.setPointsInTable = nullptr;
+    h.setBalanceInTable = nullptr;
+    tillstore::SetSaleAmountHooks(std::move(h));
+}
+
 void LocalData::declare() {
     const IndexDef primary{QString(), QStringLiteral("ID"), platform::ixPrimary | platform::ixUnique};
     AreaTable.fieldDefs = {{"ID", FieldType::Integer, 0}, {"Name", FieldType::Char, 50}};
@@ -35,6 +47,16 @@ void LocalData::declare() {
                                  {"HandledTime", FieldType::Time, 0},  {"HandledDate", FieldType::Date, 0},
                                  {"HandledClerk", FieldType::Integer, 0}, {"Handled", FieldType::Boolean, 0}};
     for (platform::LocalTable* t : {&AreaTable, &TillTable, &SalesTable, &ExceptionsTable}) t->indexDefs = {primary};
+}
+
+void LocalData::InstallTillStoreLinks(std::function<int()> editionLevel) {
+    linked_ = true;
+    tillstore::SetClerkDatabase(&Database1);
+    tillstore::SaleAmountHooks h = tillstore::SaleAmountHooksInForce();
+    h.editionLevel = std::move(editionLevel);
+    h.setPointsInTable = [this](int32_t member, double points) { return SetCustomerPointsInDB(qryGeneral, member, points); };
+    h.setBalanceInTable = [this](int32_t member, double balance) { return SetCustomerBalanceInDB(qryGeneral, member, balance); };
+    tillstore::SetSaleAmountHooks(std::move(h));
 }
 
 void LocalData::Connect() { Database1.connection(); }

@@ -5,6 +5,7 @@
 // a worker that needs the database uses Database1 from its own thread, which
 // gives it a connection of its own.
 
+#include <functional>
 #include <QString>
 #include "platform/localtables.h"
 
@@ -20,6 +21,10 @@ QString AliasFolder(bool cxdbSwitch);
 class LocalData {
 public:
     explicit LocalData(const QString& aliasFolder);
+    // Takes back what InstallTillStoreLinks handed out.
+    ~LocalData();
+    LocalData(const LocalData&) = delete;
+    LocalData& operator=(const LocalData&) = delete;
 
     platform::LocalDatabase Database1;
     platform::LocalQuery qryGeneral;
@@ -38,8 +43,14 @@ public:
     // definitions.
     void EmptyDeclaredTables();
 
+    // Points the till-side helpers at this database: the clerk look-ups and
+    // clocking, and the member changes the sale helpers mirror into
+    // tblCustomer (through qryGeneral) at the analysis edition.
+    void InstallTillStoreLinks(std::function<int()> editionLevel);
+
 private:
     void declare();
+    bool linked_ = false;
 };
 
 } // namespace localdb

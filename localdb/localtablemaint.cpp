@@ -2,6 +2,7 @@
 
 #include <memory>
 #include "localdb/localdata.h"
+#include "localdb/mirrorsync.h"
 #include "localdb/seatrows.h"
 #include "localdb/seedsources.h"
 #include "localdb/tabledefs.h"
@@ -296,34 +297,11 @@ private:
     }
 
     void taxMedia() {
-        for (uint16_t n = 1; n <= 4; ++n) {
-            QByteArray tax = src_.FindRecord(SourceStore::Tax, n);
-            if (tax.size() < 33) continue;
-            platform::ByteView tv(tax);
-            const uint16_t number = tv.u16(0);
-            if (number == 0) continue;
-            QByteArray media(32, '\0');
-            platform::ByteView mv(media);
-            mv.setU16(mirror::MediaNumber, uint16_t(number - (tv.u16(4) == 0 ? 49 : 41)));
-            mv.setRawText(mirror::MediaName, mirror::MediaNameWidth, tv.rawText(16, 17));
-            SaveMediaToDB(data_.qryGeneral, mv, 0);
-        }
+        WriteTaxMediaToDB(data_.qryGeneral, [&](uint16_t n) { return src_.FindRecord(SourceStore::Tax, n); });
     }
 
     void priceLevels() {
-        // Level 0 goes to the writer too, which takes it as the deletion of
-        // row 0: no row for it.
-        static const int levels[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 11};
-        static const size_t offsets[] = {102, 123, 144, 165, 502, 523, 544, 565, 586, 607, 207, 186};
-        platform::ByteView block = src_.SettingsBlock();
-        for (int i = 0; i < 12; ++i) {
-            QString name;
-            try {
-                name = block.text(offsets[i], 21);
-            } catch (const std::exception&) {
-            }
-            SavePLVToDB(data_.qryGeneral, name, 0, levels[i], 0, 0.0f, 0);
-        }
+        WritePriceLevelNamesToDB(data_.qryGeneral, src_.SettingsBlock(), 0);
         src_.ForEachRecord(SourceStore::DiscountType, [&](platform::ByteView r) {
             if (r.size() < 35 || r.u16(0) == 0) return;
             SavePLVToDB(data_.qryGeneral, r.text(4, 21), 0, int(r.u16(0)) + 20, 0, float(r.f64(25)), int(r.u16(33)));

@@ -1,0 +1,143 @@
+#include "localdb/stockrows.h"
+
+#include <cmath>
+#include "localdb/writers.h"
+
+namespace localdb {
+
+bool SaveIngredientToDB(LocalQuery& q, const IngredientStruct& g, int32_t id) {
+    return Writer(q, [&] {
+        if (g.Deleted) {
+            RunStatement(q, {"delete from tblIngredients", "where ID = :id"}, {{"id", id}});
+            return true;
+        }
+        const QList<ColumnValue> values{{"ID", int(g.ID)},
+                                        {"Name", g.Name.left(100)},
+                                        {"UnitLabel", g.UnitLabel.left(100)},
+                                        {"Cost", Fixed(g.Cost, 6)},
+                                        {"TransferLabel", g.TransferLabel.left(100)},
+                                        {"TransferUnits", g.TransferUnits}};
+        if (UpdateRow(q, "tblIngredients", values, "ID", int(g.ID)) == 0) InsertRow(q, "tblIngredients", values);
+        return true;
+    });
+}
+
+static bool changeQOH(LocalQuery& q, int32_t location, int32_t ingredient, int32_t quantity, uint8_t deleteFlag,
+                      bool add) {
+    return Writer(q, [&] {
+        const QList<ColumnValue> key{{"loc", location}, {"ing", ingredient}};
+        if (deleteFlag) {
+            RunStatement(q, {"delete from tblQOH", "where LocationID = :loc and IngredientID = :ing"}, key);
+            return true;
+        }
+        QList<ColumnValue> binds = key;
+        binds << ColumnValue{"qty", quantity};
+        RunStatement(q,
+                     {"update tblQOH", add ? "set QOH = QOH + :qty" : "set QOH = :qty",
+                      "where LocationID = :loc and IngredientID = :ing"},
+                     binds);
+        if (q.RowsAffected() == 0)
+            InsertRow(q, "tblQOH", {{"LocationID", location}, {"IngredientID", ingredient}, {"QOH", quantity}});
+        return true;
+    });
+}
+
+bool AddQOHInDB(LocalQuery& q, int32_t location, int32_t ingredient, int32_t quantity, uint8_t deleteFlag) {
+    return changeQOH(q, location, ingredient, quantity, deleteFlag, true);
+}
+
+bool SetQOHInDB(LocalQuery& q, int32_t location, int32_t ingredient, int32_t quantity, uint8_t deleteFlag) {
+    return changeQOH(q, location, ingredient, quantity, deleteFlag, false);
+}
+
+bool DeductRecipeFromQOH(LocalQuery& q, float quantity, int32_t location, int32_t plu) {
+    return Writer(q, [&] {
+        RunStatement(q,
+                     {"update tblQOH set QOH = QOH - cast((:qty * (select Quantity from tblRecipeItems R where "
+                      "R.PLUID = :plu and R.IngredientID = tblQOH.IngredientID)) as Integer)",
+                      "where LocationID = :loc and IngredientID in (select IngredientID from tblRecipeItems where "
+                      "PLUID = :plu2)"},
+                     {{"qty", Fixed(double(quantity), 6)}, {"plu", plu}, {"loc", location}, {"plu2", plu}});
+        return q.RowsAffected() > 0;
+    });
+}
+
+bool SelectRecipeItemsFromDB(LocalQuery& q, const TQOHUpdateStruct& line, const TransferData& transfer,
+                             std::vector<TransferItemStruct>& items) {
+    return Writer(q, [&] {
+        bool ok = false;
+        int multiplier = line.Multiplier.trimmed().toInt(&ok);
+        if (!ok) multiplier = 1;
+        q.clear();
+        q.add("select * from tblRecipeItems where PLUID = :plu order by ID");
+        q.bind("plu", line.PLU);
+        q.Close();
+        if (!q.prepared()) q.Prepare();
+        q.Open();
+        for (; !q.eof(); q.Next()) {
+            TransferItemStruct item;
+            item.Active = 1;
+            item.ID = 0;
+            item.TransferID = transfer.ID;
+            item.IngredientID = q.field("IngredientID").toInt();
+            item.Quantity = int32_t(std::trunc(double(multiplier) * double(line.Quantity) * q.field("Quantity").toDouble()));
+            item.Variance = 0;
+            items.push_back(item);
+        }
+        return true;
+    });
+}
+
+int32_t SaveTransferToDB(LocalQuery& q, const TransferData& t) {
+    int32_t result = 0;
+    const bool ok = Writer(q, [&] {
+        platform::LocalTransaction tx(q.database());
+        if (t.Active == 0) {
+            RunStatement(q, {"delete from tblTransfer", "where ID = :id"}, {{"id", t.ID}});
+            RunStatement(q, {"delete from tblTransferItem", "where TransferID = :id"}, {{"id", t.ID}});
+            tx.commit();
+            result = t.ID;
+            return true;
+        }
+        // Date-times to whole seconds, as the stored literal would hold them.
+        QDateTime when = platform::fromDateTimeValue(t.DateTime);
+        when = when.addMSecs(-when.time().msec());
+        const QList<ColumnValue> values{{"DateTime", when},
+                                        {"ToLocationID", t.ToLocationID},
+                                        {"FromLocationID", t.FromLocationID},
+                                        {"Code", t.Code.left(50)},
+                                        {"ClerkID", t.ClerkID},
+                                        {"State", t.State},
+                                        {"Stocktake", int(t.Stocktake)},
+                                        {"Notes", t.Notes.left(255)}};
+        int32_t id = t.ID;
+        if (id == 0 || UpdateRow(q, "tblTransfer", values, "ID", id) == 0) {
+            InsertRow(q, "tblTransfer", values);
+            // The row this call inserted, whatever else was added since.
+            if (t.ID == 0) id = int32_t(q.lastInsertId().toLongLong());
+        }
+        if (id <= 0) return false;
+        tx.commit();
+        result = id;
+        return true;
+    });
+    return ok ? result : 0;
+}
+
+bool SaveTransferItemToDB(LocalQuery& q, const TransferItemStruct& item) {
+    return Writer(q, [&] {
+        if (item.Active == 0 || item.IngredientID == 0) {
+            if (item.ID != 0) RunStatement(q, {"delete from tblTransferItem", "where ID = :id"}, {{"id", item.ID}});
+            return true;
+        }
+        const QList<ColumnValue> values{{"TransferID", item.TransferID},
+                                        {"IngredientID", item.IngredientID},
+                                        {"Quantity", item.Quantity},
+                                        {"Variance", item.Variance}};
+        if (item.ID == 0 || UpdateRow(q, "tblTransferItem", values, "ID", item.ID) == 0)
+            InsertRow(q, "tblTransferItem", values);
+        return true;
+    });
+}
+
+} // namespace localdb
