@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+#include <QFile>
+
+#include "platform/activity.h"
+#include "platform/libraries.h"
+#include "tests/support/tempfolder.h"
+#include "updates/activityerror.h"
+#include "updates/sqldataaccesscore.h"
+
+namespace SQL = updates::SQLDataAccessCore;
+
+namespace {
+
+// A program folder with the chosen stand-in libraries and a call log.
+class Binder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::unloadLibraries();
+        SQL::ResetForTests();
+        platform::takeUnsunkActivity();
+        qputenv("STANDIN_LOG", QFile::encodeName(home.file("calls.log")));
+        updates::SetDataAccessLibraryPath(home.path() + "Quenby.dll");
+        SQL::CreateLoadedLibraries();
+    }
+    void TearDown() override {
+        platform::unloadLibraries();
+        SQL::ResetForTests();
+        qunsetenv("STANDIN_LOG");
+    }
+    void install(const char* file, const char* variant) {
+        const QString lib = QString("lib%1.so").arg(file);
+        ASSERT_TRUE(QFile::copy(QString(STANDIN_DIR) + "/" + variant + "/" + lib, home.file(lib)));
+    }
+    QStringList calls() const {
+        QStringList out = QString::fromLatin1(home.read("calls.log")).split('\n');
+        out.removeAll(QString());
+        return out;
+    }
+
+    testsupport::TempProgramFolder home;
+};
+
+} // namespace
+
+TEST_F(Binder, ExportsOfOneLibraryLoadAndListItOnceAndBindOnce) {
+    install("Lorvet", "current");
+    SQL::LorvetInit();
+    SQL::LorvetInit();
+    SQL::LorvetFinit();
+    EXPECT_EQ(calls(), QStringList({"Lorvet:init", "Lorvet:init", "Lorvet:finit"}));
+    EXPECT_EQ(SQL::LoadedLibraries(), QStringList{home.path() + "Lorvet.dll"});
+    EXPECT_TRUE(platform::takeUnsunkActivity().isEmpty());
+}
+
+TEST_F(Binder, MissingLibraryPostsOneLineAndAnswersTheNeutralValue) {
+    SQL::LorvetCheckVersion();
+    SQL::LorvetInit();
+    SQL::LorvetInit();
+    EXPECT_EQ(SQL::LorvetDisplay(3, 2, reinterpret_cast<const uint8_t*>("ab")), 0);
+    EXPECT_EQ(SQL::RequestSaleReceipt(3, 9), 0);
+    EXPECT_FALSE(SQL::DestroyAllStockOnHandOnOrder());
+    const QStringList lines = platform::takeUnsunkActivity();
+    EXPECT_EQ(lines, QStringList({"Unable to load function init from DLL " + home.path() + "Lorvet.dll",
+                                  "Unable to load function display from DLL " + home.path() + "Lorvet.dll",
+                                  "Unable to load function RequestSaleReceipt from DLL " + home.path() + "Quenby.dll",
+                                  "Unable to load function DestroyAllStockOnHandOnOrder from DLL " + home.path() +
+                                      "Quenby.dll"}));
+    EXPECT_TRUE(SQL::LoadedLibraries().isEmpty());
+}
+
+TEST_F(Binder, LoadFunctionOutcomes) {
+    install("Mabry", "current");
+    int outcome = -1;
+    EXPECT_NE(SQL::LoadFunction("OpenFerrow", "Mabry.dll", true, &outcome), nullptr);
+    EXPECT_EQ(outcome, SQL::BindFound);
+    EXPECT_EQ(SQL::LoadFunction("Nothing", "Mabry.dll", true, &outcome), nullptr);
+    EXPECT_EQ(outcome, SQL::BindNoExport);
+    EXPECT_EQ(SQL::LoadFunction("Nothing", "Absent.dll", true, &outcome), nullptr);
+    EXPECT_EQ(outcome, SQL::BindNoLibrary);
+    EXPECT_TRUE(platform::takeUnsunkActivity().isEmpty());
+    EXPECT_EQ(SQL::LoadFunction("Nothing", "Absent.dll", false), nullptr);
+    EXPECT_EQ(platform::takeUnsunkActivity(), QStringList{"Unable to load function Nothing from DLL Absent.dll"});
+    EXPECT_TRUE(SQL::FreeDLL("Absent.dll"));
+}
+
+TEST_F(Binder, ScreenLibraryVersionCheck) {
+    struct Case {
+        const char* variant;
+        QStringList lines;
+    } cases[] = {
+        {"current", {}},
+        {"old", {"New version of lorvet.dll required! Version 1.0.0.1 detected."}},
+        {"noversion", {"New version of lorvet.dll required!"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.variant);
+        platform::unloadLibraries();
+        SQL::ResetForTests();
+        QFile::remove(home.file("libLorvet.so"));
+        install("Lorvet", c.variant);
+        SQL::LorvetCheckVersion();
+        SQL::LorvetCheckVersion();
+        // The bind is once and quiet; the verdict is given at every check.
+        EXPECT_EQ(platform::takeUnsunkActivity(), c.lines + c.lines);
+    }
+    EXPECT_EQ(SQL::LorvetVersionText(12345678), "12.34.56.78");
+    EXPECT_EQ(SQL::LorvetVersionText(1000001), "1.0.0.1");
+}
+
+TEST_F(Binder, DataAccessWrappersForwardTheirArguments) {
+    install("Quenby", "current");
+    EXPECT_EQ(SQL::RequestSaleReceipt(4, 1234), 7);
+    SQL::SetTillUpdate2(2, 5, "PLU", true);
+    SQL::SetTillUpdate2(2, 5, "PLU", false);
+    SQL::TillInformation info;
+    info.screenSnoop = "N";
+    EXPECT_EQ(SQL::TillInformationSet(9, info), 1);
+    EXPECT_EQ(SQL::UpdateClose(12, 1), 1);
+    EXPECT_EQ(SQL::UpdateClose(-5, 1), 0);
+    SQL::SetUpdateInformation2();
+    EXPECT_EQ(calls(), QStringList({"Quenby:RequestSaleReceipt(4,0,1234)", "Quenby:SetTillUpdate2(2,5,PLU,100)",
+                                    "Quenby:SetTillUpdate2(2,5,PLU,0)", "Quenby:TillInformationSet(9,,,,,N,,)",
+                                    "Quenby:UpdateClose(12,1)", "Quenby:SetUpdateInformation2(10)"}));
+    EXPECT_EQ(platform::takeUnsunkActivity(), QStringList{"Exception in UpdateClose, DBID: -5 Value: 1"});
+}
+
+TEST_F(Binder, UpdateInformationFallsBackToTheOlderExport) {
+    install("Quenby", "old");
+    SQL::SetUpdateInformation2();
+    SQL::SetUpdateInformation2();
+    EXPECT_EQ(calls(), QStringList({"Quenby:SetUpdateInformation(1)", "Quenby:SetUpdateInformation(1)"}));
+    EXPECT_EQ(platform::takeUnsunkActivity(),
+              QStringList{"Unable to load function SetUpdateInformation2 from DLL " + home.path() + "Quenby.dll"});
+}
+
+namespace {
+int completions = 0;
+void completed() { ++completions; }
+} // namespace
+
+TEST_F(Binder, ExchangeWithoutTheExportStillCompletes) {
+    completions = 0;
+    SQL::ProcessOrvaneUpdates("/tmp/x", completed);
+    SQL::ProcessOrvaneUpdates("/tmp/x", nullptr);
+    EXPECT_EQ(completions, 1);
+}
+
+TEST(BinderText, TillInformationAlwaysHasSixCommas) {
+    SQL::TillInformation info;
+    EXPECT_EQ(SQL::TillInformationText(info), ",,,,,,");
+    info.version = "1.2";
+    info.ramVersion = "7";
+    EXPECT_EQ(SQL::TillInformationText(info), "1.2,,,,,,7");
+}
+
+TEST_F(Binder, ExitUnloadsInLoadOrderWithTheDataAccessCallFirst) {
+    install("Quenby", "current");
+    install("Lorvet", "current");
+    install("Mabry", "current");
+    // Loaded by another component before the binder was asked: used, not listed.
+    ASSERT_NE(platform::loadLibrary("Mabry.dll"), nullptr);
+    SQL::OpenFerrow();
+    ASSERT_NE(SQL::LoadDLL(updates::DataAccessLibraryPath()), nullptr);
+    SQL::LorvetInit();
+    EXPECT_EQ(SQL::LoadedLibraries(), QStringList({home.path() + "Quenby.dll", home.path() + "Lorvet.dll"}));
+
+    QStringList released;
+    static QStringList* sink;
+    sink = &released;
+    SQL::SetLibraryReleaser([](const QString& lib) {
+        sink->append(lib);
+        return true;
+    });
+    SQL::UnloadLoadedLibraries();
+    EXPECT_EQ(released, QStringList({home.path() + "Quenby.dll", home.path() + "Lorvet.dll"}));
+    EXPECT_TRUE(SQL::LoadedLibraries().isEmpty());
+    platform::unloadLibraries();
+    EXPECT_EQ(calls(), QStringList({"Mabry:OpenFerrow", "Lorvet:init", "Quenby:PerformBeforeDLLDestroy",
+                                    "Mabry:unload", "Quenby:unload", "Lorvet:unload"}));
+}
+
+TEST_F(Binder, LibrariesLoadedBeforeTheListExistsAreNotListed) {
+    SQL::ResetForTests();
+    install("Mabry", "current");
+    SQL::OpenFerrow();
+    EXPECT_TRUE(SQL::LoadedLibraries().isEmpty());
+}

@@ -1,0 +1,64 @@
+// A stand-in for a module library: every export appends one line naming
+// itself and its arguments to the file that STANDIN_LOG names, and so does
+// the library's unloading.
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace {
+void logLine(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void logLine(const char* fmt, ...) {
+    const char* path = std::getenv("STANDIN_LOG");
+    if (!path) return;
+    FILE* f = std::fopen(path, "a");
+    if (!f) return;
+    std::fprintf(f, "%s:", STANDIN_NAME);
+    va_list ap;
+    va_start(ap, fmt);
+    std::vfprintf(f, fmt, ap);
+    va_end(ap);
+    std::fputc('\n', f);
+    std::fclose(f);
+}
+} // namespace
+
+__attribute__((destructor)) static void standinUnload() { logLine("unload"); }
+
+extern "C" {
+
+#ifdef STANDIN_DATAACCESS
+void PerformBeforeDLLDestroy() { logLine("PerformBeforeDLLDestroy"); }
+int32_t RequestSaleReceipt(int32_t till, int32_t zero, int32_t receipt) {
+    logLine("RequestSaleReceipt(%d,%d,%d)", till, zero, receipt);
+    return 7;
+}
+void SetTillUpdate2(int32_t till, int32_t type, const char* text, int32_t priority) {
+    logLine("SetTillUpdate2(%d,%d,%s,%d)", till, type, text, priority);
+}
+void TillInformationSet(int32_t till, const char* text) { logLine("TillInformationSet(%d,%s)", till, text); }
+int32_t UpdateClose(int32_t id, uint8_t flag) {
+    if (id < 0) throw std::runtime_error("refused");
+    logLine("UpdateClose(%d,%d)", id, flag);
+    return 1;
+}
+#ifdef STANDIN_OLD_UPDATE_INFORMATION
+void SetUpdateInformation(int32_t value) { logLine("SetUpdateInformation(%d)", value); }
+#else
+void SetUpdateInformation2(int32_t value) { logLine("SetUpdateInformation2(%d)", value); }
+#endif
+#endif
+
+#ifdef STANDIN_LORVET
+#ifdef LORVET_VERSION
+uint32_t version() { return LORVET_VERSION; }
+#endif
+void init() { logLine("init"); }
+void finit() { logLine("finit"); }
+#endif
+
+#ifdef STANDIN_MABRY
+void OpenFerrow() { logLine("OpenFerrow"); }
+#endif
+}
