@@ -1,0 +1,89 @@
+#pragma once
+// Putting a dialog's working copy of the till store back without losing the
+// run-time state that changed meanwhile, and the file-mode update pass that
+// the one-second timer runs.
+//
+// A till record holds programming data that operators edit and run-time
+// state that the communication side keeps current (pending-update words and
+// lists, the snoop byte, versions, the last time synchronisation). A dialog
+// edits a memory-only copy for minutes while tills keep talking; the merge
+// rules say which side wins for each field.
+//
+// Main thread only: the timer event and the dialogs that commit.
+
+#include <cstdint>
+#include <memory>
+
+#include "tillstore/srmstruct.h"
+
+namespace tillstore {
+
+class ListStruct;
+class TActiveTills;
+class TillStruct;
+
+// Exchanges the two store pointers, then the lists' memory-only flags, so
+// each variable keeps the memory-only flag it had.
+void SwapRecordStores(std::unique_ptr<ListStruct>& a, std::unique_ptr<ListStruct>& b);
+
+// Dialogs call this on the copy they have just made, so that the copy
+// starts with nothing pending: kinds 0 to 16, 18 and 21 become 0, in place,
+// up to the first till ID 0.
+void ClearTillStoreUpdateFlags(ListStruct& tills);
+
+// Carries the live record's run-time state into the edited record of the
+// same till ID (nothing when the live store lacks the till): pending words
+// of kinds 0 to 16 that the edit left at 0 take the live value, kinds 18, 19,
+// 21 and 23 are ORed, the snoop byte and the reported run-time fields come
+// from the live record.
+void MergeTillRuntimeState(const TillStruct& edited, const ListStruct& live);
+// Every record of the edited store (up to till ID 0) merged and put back.
+bool MergeTillStoreState(ListStruct& edited, const ListStruct& live);
+// Merge, then swap: afterwards `live` holds the merged copy (file-backed)
+// and `edited` the old live list (memory-only), which the dialog frees. The
+// caller then writes the whole live store.
+bool CommitTillStore(std::unique_ptr<ListStruct>& edited, std::unique_ptr<ListStruct>& live);
+
+// Carries what one update step changed from the processed copy into the
+// till's current record: the fields the update engine owns.
+void MergeTillUpdateState(const TillStruct& processed, const TillStruct& target);
+
+// One step of the update engine for one till (filled by the update engine;
+// tests record the calls). Answers true when it sent something: the pass
+// then stays on the till for its next step. Sets `changed` when it changed
+// the record, which the pass then stores.
+class TillUpdateEngine {
+public:
+    virtual ~TillUpdateEngine() = default;
+    virtual bool ProcessTillUpdates(const SRMStruct& endpoint, uint16_t cursor, const TillStruct& record,
+                                    bool& changed, bool& proceed) = 0;
+};
+
+// The file-mode update pass over the till store. The cursor lives as long as
+// the pass object (the program keeps one for its run).
+class TillUpdatePass {
+public:
+    static constexpr uint8_t OfflineServedDeviceType = 253;
+    static constexpr int16_t OfflinePortSlot = 13;
+    static constexpr int16_t FirstTcpPortSlot = 12;
+    static constexpr int MaxStoredPerPass = 6;
+
+    // Null store or list: the process-wide ones.
+    TillUpdatePass(TillUpdateEngine& engine, ListStruct* tills = nullptr, TActiveTills* online = nullptr);
+
+    // One pass: nothing when the options word is 0; timerIntervalMs / 10
+    // steps, ending early when the cursor passes the last till or after the
+    // sixth record stored.
+    void ProcessTillUpdateRound(uint16_t updateOptions, int timerIntervalMs = 1000);
+
+    uint16_t cursor() const { return cursor_; }
+    void setCursor(uint16_t c) { cursor_ = c; }
+
+private:
+    TillUpdateEngine& engine_;
+    ListStruct* tills_;
+    TActiveTills* online_;
+    uint16_t cursor_ = 0;
+};
+
+} // namespace tillstore
