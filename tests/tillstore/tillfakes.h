@@ -12,6 +12,7 @@
 #include "tillstore/recordstores.h"
 #include "tillstore/systemsettings.h"
 #include "tillstore/tillrecords.h"
+#include "tillstore/tilltexts.h"
 
 namespace tillfakes {
 
@@ -67,6 +68,50 @@ struct RecordingServices : tillstore::TillOnlineServices {
     }
     void BanquetNotifyTill(uint16_t id, bool on) override { calls << QStringLiteral("banquet %1 %2").arg(id).arg(on); }
     void TillRecordAdded(uint16_t id) override { calls << QStringLiteral("added %1").arg(id); }
+};
+
+} // namespace tillfakes
+
+namespace tillfakes {
+
+struct QueuedMessage {
+    int kind, tag1, tag2;
+    uint16_t tillId;
+    QByteArray payload;
+    tillstore::SRMStruct endpoint;
+    int priority, deviceType;
+};
+
+// Records every message and installs itself for its lifetime.
+struct RecordingQueue : tillstore::TillMessageQueue, tillstore::LocalPortTextSender {
+    RecordingQueue() {
+        tillstore::InstallTillMessageQueue(this);
+        tillstore::InstallLocalPortTextSender(this);
+    }
+    ~RecordingQueue() override {
+        tillstore::InstallTillMessageQueue(nullptr);
+        tillstore::InstallLocalPortTextSender(nullptr);
+    }
+    bool QueueTillMessage(int kind, int tag1, int tag2, uint16_t tillId, int length, const uint8_t* data,
+                          const tillstore::SRMStruct* ep, int priority, int deviceType) override {
+        messages.push_back({kind, tag1, tag2, tillId, QByteArray(reinterpret_cast<const char*>(data), length),
+                            ep ? *ep : tillstore::SRMStruct(), priority, deviceType});
+        return answer;
+    }
+    bool SendLocalPortText(void* updater, uint16_t tillId, const tillstore::SRMStruct&, int priority, int deviceType,
+                           int subCode, const QString& text) override {
+        localTexts.push_back({updater, tillId, priority, deviceType, subCode, text});
+        return answer;
+    }
+    struct LocalText {
+        void* updater;
+        uint16_t tillId;
+        int priority, deviceType, subCode;
+        QString text;
+    };
+    std::vector<QueuedMessage> messages;
+    std::vector<LocalText> localTexts;
+    bool answer = true;
 };
 
 } // namespace tillfakes
