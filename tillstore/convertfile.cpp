@@ -1,6 +1,8 @@
 #include "tillstore/convertfile.h"
 
+#include "platform/files.h"
 #include "tillstore/liststruct.h"
+#include "tillstore/recordconversion.h"
 #include "tillstore/recordfile.h"
 #include "tillstore/sharedhelpers.h"
 
@@ -11,16 +13,25 @@ bool ListStruct::ConvertFile(const QByteArray& oldLayoutBlock, const QString& ba
 }
 
 bool ConvertRecordFile(ListStruct& list, const QByteArray& oldLayoutBlock, const QString& backupPath) {
-    // No older layout is carried over yet: the file is kept as it is and the
-    // store starts empty rather than reading records of the wrong size.
     const recordfile::LayoutInfo old = recordfile::ReadLayout(oldLayoutBlock);
-    PostActivityLine(QStringLiteral("Record file %1 has layout %2 build %3 and cannot be converted, kept unchanged")
-                         .arg(list.FileName())
-                         .arg(old.version)
-                         .arg(old.build),
-                     false, false, true, true);
-    Q_UNUSED(backupPath);
-    return false;
+    auto refuse = [&](const QString& why) {
+        PostActivityLine(QStringLiteral("Record file %1 (layout %2, build %3) cannot be converted: %4; kept unchanged")
+                             .arg(list.FileName())
+                             .arg(old.version)
+                             .arg(old.build)
+                             .arg(why),
+                         false, false, true, true);
+        return false;
+    };
+    const auto backup = platform::readWholeFile(backupPath);
+    if (!backup) return refuse(QStringLiteral("the backup cannot be read"));
+    const CurrentLayout current{list.RecordCode(), list.BaseSize(), list.CountOffset(), list.ElementSize()};
+    QString why;
+    const auto records = ConvertRecordImages(current, oldLayoutBlock, *backup, &why);
+    if (!records) return refuse(why);
+    if (!platform::replaceFileAtomic(list.FilePath(), list.HeaderBytes() + *records))
+        return refuse(QStringLiteral("the converted file cannot be written"));
+    return true;
 }
 
 } // namespace tillstore

@@ -138,27 +138,22 @@ TEST(ListLoad, VariablePartsFollowTheirRecords) {
     EXPECT_EQ(list.VariableCount(list.FindRecord(2)), 2);
 }
 
-TEST(ListLoad, OutdatedFileIsKeptAndTheListStartsEmpty) {
+TEST(ListLoad, OutdatedFileIsConvertedAndKeptUnderTheBackupName) {
     testsupport::TempProgramFolder tmp;
-    platform::takeUnsunkActivity();
     // Build 48 at offset 36, but a legacy build byte that takes its place.
     const QByteArray old = fixture("legacy-build-byte-set.dat");
     ASSERT_EQ(dword(old, 136), 48u);
     ASSERT_EQ(uint8_t(old[119]), 47);
     tmp.write("old.dat", old);
     auto list = keyedFile("old.dat");
-    EXPECT_EQ(list->FindRecord(1), nullptr);
-    EXPECT_TRUE(list->HoldsUnreadFile());
-    EXPECT_EQ(tmp.read("old.dat"), old);
-    EXPECT_FALSE(tmp.exists("K.tmp")) << "the backup copy goes when nothing was converted";
-    EXPECT_FALSE(platform::takeUnsunkActivity().isEmpty());
-
-    // The unread file is never written over by this list.
-    ASSERT_TRUE(list->PutRecord(3, record(3, 30).constData()));
-    EXPECT_FALSE(list->SaveFile());
-    EXPECT_FALSE(list->SaveFlagged());
-    EXPECT_FALSE(list->WriteRecord(3, record(3, 31).constData()));
-    EXPECT_EQ(tmp.read("old.dat"), old);
+    EXPECT_NE(list->FindRecord(1), nullptr);
+    EXPECT_FALSE(list->HoldsUnreadFile());
+    EXPECT_EQ(tmp.read("K.tmp"), old);
+    const QByteArray now = tmp.read("old.dat");
+    EXPECT_EQ(uint8_t(now[119]), 0);
+    EXPECT_EQ(word(now, 122), 104);
+    EXPECT_EQ(dword(now, 136), 48u);
+    EXPECT_EQ(now.mid(150), old.mid(150));
 }
 
 TEST(ListLoad, FileWithoutMagicIsHandedToTheConverter) {
@@ -167,8 +162,10 @@ TEST(ListLoad, FileWithoutMagicIsHandedToTheConverter) {
     ASSERT_EQ(raw.size(), 166);
     tmp.write("raw.dat", raw);
     auto list = keyedFile("raw.dat");
-    EXPECT_TRUE(list->HoldsUnreadFile());
-    EXPECT_EQ(tmp.read("raw.dat"), raw);
+    EXPECT_FALSE(list->HoldsUnreadFile());
+    EXPECT_EQ(tmp.read("K.tmp"), raw);
+    // Read as the oldest area layout from byte 0: too short for one record.
+    EXPECT_EQ(tmp.read("raw.dat").size(), 150);
 }
 
 // ---------------------------------------------------------------- pages
@@ -679,12 +676,13 @@ TEST(ListConvert, BackupThatCannotBeDeletedGetsANumberedName) {
     {
         platform::ScopedFileLayer use(&layer);
         ListStruct list("TP_till.tmp", 100, 8, 4, "till.dat", false, 0, 2, nullptr, 0, 1, 0, 0);
-        EXPECT_TRUE(list.HoldsUnreadFile());
+        EXPECT_FALSE(list.HoldsUnreadFile());
+        EXPECT_NE(list.FindRecord(1), nullptr);
     }
     EXPECT_TRUE(layer.targets.contains("2P_till.tmp")) << layer.targets.join(",").toStdString();
-    EXPECT_EQ(tmp.read("till.dat"), old);
+    EXPECT_EQ(tmp.read("2P_till.tmp"), old);
+    EXPECT_EQ(word(tmp.read("till.dat"), 122), 104);
     EXPECT_EQ(tmp.read("TP_till.tmp"), "stuck");
-    EXPECT_FALSE(tmp.exists("2P_till.tmp"));
 }
 
 // ---------------------------------------------------------------- interrupted in-place writes
