@@ -170,7 +170,10 @@ void TKelvoNet2::removeWhere(const std::function<bool(const TknMessage&)>& pred)
 }
 
 void TKelvoNet2::SetOpen(bool open) {
+    // Closing ends the exchange in flight without a result.
+    closing_ = !open;
     link_->SetOpen(open);
+    closing_ = false;
     if (!open) {
         replyTimer_->stop();
         DeQueueAll();
@@ -223,7 +226,7 @@ void TKelvoNet2::failStuckMessage() {
     // The link dropped a message that never went out (the line went
     // offline or came back online under it) and no reply time is running to
     // settle it: fail it, or the line would wait for it forever.
-    if (current_.Ready || link_->MsgPending() || replyTimer_->isActive()) return;
+    if (closing_ || current_.Ready || link_->MsgPending() || replyTimer_->isActive()) return;
     raiseSendFail(sfMessageStuck);
     current_.Ready = true;
 }

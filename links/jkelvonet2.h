@@ -184,6 +184,7 @@ private:
     QTimer* replyTimer_ = nullptr;
     mutable std::recursive_mutex lock_;
     TMsgToSend current_;
+    bool closing_ = false;
 };
 
 } // namespace links

@@ -291,6 +291,25 @@ TEST_F(KelvoNetLine, IcmPlusAfterSixteenCtsChanges) {
     EXPECT_EQ(icm, 1);
 }
 
+TEST(KelvoNetDefaults, AsShipped) {
+    TKelvoNet link;
+    EXPECT_EQ(link.ComPort(), 1);
+    EXPECT_EQ(link.BaudRate(), b115200);
+    EXPECT_EQ(link.MessagePollRate(), 300);
+    EXPECT_EQ(link.AttemptCount(), 2);
+    EXPECT_EQ(link.StatusPollRate(), 500);
+    EXPECT_EQ(link.AckResponseTimeOut(), 100);
+    EXPECT_EQ(link.TimeoutFactor(), 1);
+    EXPECT_EQ(link.TimeoutThreshold(), 10);
+    EXPECT_EQ(link.BufferFullThreshold(), 5);
+    EXPECT_FALSE(link.GetICMplus());
+    EXPECT_EQ(link.State(), sClosed);
+    EXPECT_EQ(link.findChild<QTimer*>(QStringLiteral("HEARTBEAT"))->interval(), 300);
+    EXPECT_EQ(link.findChild<QTimer*>(QStringLiteral("TIMEOUT"))->interval(), 100);
+    EXPECT_EQ(link.GetApdComPort()->hwFlowOptions(), unsigned(platform::hwfRequireCTS));
+    EXPECT_FALSE(link.GetApdComPort()->isOpen());
+}
+
 TEST_F(KelvoNetLine, PropertyRules) {
     struct { uint8_t set; uint8_t factor; int interval; } factors[] = {{0, 1, 100}, {7, 7, 700}, {60, 50, 5000}};
     auto* timeout = link.findChild<QTimer*>(QStringLiteral("TIMEOUT"));
