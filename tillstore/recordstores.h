@@ -47,7 +47,7 @@ struct StoreSpec {
 // In the order start-up creates them.
 const std::array<StoreSpec, FileBackedStoreCount>& FileBackedStores();
 const StoreSpec& SpecOf(StoreKind kind);
-// The spec of a record code; null for codes without a file-backed store.
+// The catalogue entry of a record code; null for codes without a file-backed store.
 const StoreSpec* SpecOfCode(int16_t code);
 
 struct MemoryListSpec {
