@@ -1,12 +1,14 @@
 #include "tillstore/clerkclock.h"
 
 #include <atomic>
+#include <cstring>
 #include <fcntl.h>
 #include "platform/activity.h"
 #include "platform/datetime.h"
 #include "platform/files.h"
 #include "platform/localtables.h"
 #include "platform/programfolder.h"
+#include "tillstore/accessrights.h"
 #include "tillstore/datedfiles.h"
 #include "tillstore/filehelpers.h"
 #include "tillstore/liststruct.h"
@@ -15,6 +17,7 @@
 #include "tillstore/reportdata.h"
 #include "tillstore/saleamounts.h"
 #include "tillstore/sharedhelpers.h"
+#include "tillstore/staffrecords.h"
 
 namespace tillstore {
 
@@ -124,6 +127,20 @@ void FillClerkName(int32_t clerk, uint8_t* reportRecord, size_t recordSize) {
         platform::ByteView(reportRecord, recordSize).setTextZ(40, 32, row[0].toString());
     } catch (const std::exception&) {
     }
+}
+
+bool ClerkTypeRights(uint16_t clerkType, uint8_t* rights) {
+    RecordStores* stores = RecordStores::instance();
+    const uint8_t* rec = stores && clerkType ? FindRecordByNumber(clerkType, stores->store(StoreKind::ClerkType)) : nullptr;
+    if (rec) {
+        std::memcpy(rights, rec + ClerkTypeStruct::AccessRights, AccessRightCount);
+        return true;
+    }
+    std::memset(rights, RightDenied, AccessRightCount);
+    platform::ActivityFlags f;
+    f.replacePrevious = true;
+    platform::postActivity(QStringLiteral("Clerk type %1 not found, no access rights given").arg(clerkType), f);
+    return false;
 }
 
 QByteArray clerkfile::Encode(uint8_t kind, const TimeRecord& time, const DateRecord& date, int32_t clerk) {

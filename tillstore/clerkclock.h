@@ -55,6 +55,11 @@ bool LogClerkName(int32_t clerk, bool enabled);
 // last byte always 0). Nothing for a null record or an unknown clerk.
 void FillClerkName(int32_t clerk, uint8_t* reportRecord, size_t recordSize);
 
+// The access rights (50 bytes, 0 allowed, 1 denied) of a clerk type from
+// the clerk type store. A clerk type that is not there grants nothing: every
+// right is denied, an activity line says so, and the answer is false.
+bool ClerkTypeRights(uint16_t clerkType, uint8_t* rights);
+
 // The 20-byte clerk file record.
 namespace clerkfile {
 constexpr int RecordSize = 20;

@@ -179,3 +179,20 @@ TEST(ShiftTips, SalesOfTheClerkInTheShift) {
         EXPECT_EQ(ClerkShiftNeedsTips(4), k.want) << k.what;
     }
 }
+
+TEST(ClerkLookups, AMissingClerkTypeGrantsNothing) {
+    testsupport::TempProgramFolder folder;
+    RecordStores::install(RecordStores::Create());
+    QByteArray type = record(188, 2);
+    type[136 + 5] = 1;
+    ASSERT_TRUE(RecordStores::instance()->store(StoreKind::ClerkType).PutRecord(2, type.constData()));
+    uint8_t rights[50];
+    ASSERT_TRUE(ClerkTypeRights(2, rights));
+    EXPECT_EQ(rights[5], 1);
+    EXPECT_EQ(rights[4], 0);
+    platform::takeUnsunkActivity();
+    EXPECT_FALSE(ClerkTypeRights(9, rights));
+    for (uint8_t r : rights) EXPECT_EQ(r, 1);
+    EXPECT_EQ(platform::takeUnsunkActivity(), QStringList{"Clerk type 9 not found, no access rights given"});
+    RecordStores::install(nullptr);
+}
