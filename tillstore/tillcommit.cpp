@@ -7,6 +7,7 @@
 #include "tillstore/liststruct.h"
 #include "tillstore/tilllookup.h"
 #include "tillstore/tillrecords.h"
+#include "tillstore/updateflags.h"
 
 namespace tillstore {
 
@@ -91,6 +92,8 @@ bool MergeTillStoreState(ListStruct& edited, const ListStruct& live) {
 bool CommitTillStore(std::unique_ptr<ListStruct>& edited, std::unique_ptr<ListStruct>& live) {
     MergeTillStoreState(*edited, *live);
     SwapRecordStores(live, edited);
+    // A whole write requested of the old list now belongs to the merged one.
+    RetargetTillStoreSave(edited.get(), live.get());
     return true;
 }
 
