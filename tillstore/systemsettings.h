@@ -49,6 +49,16 @@ public:
     SS_FIELD(uint8_t, refuseUnknownClockOnOff, setRefuseUnknownClockOnOff, 27, u8, setU8)
     // 0 1200, 1 2400, 2 4800, 4 19200, 7 115200, any other 9600.
     SS_FIELD(uint8_t, roomInterfaceBaudIndex, setRoomInterfaceBaudIndex, 28, u8, setU8)
+    int32_t roomInterfaceBaudRate() const {
+        switch (roomInterfaceBaudIndex()) {
+        case 0: return 1200;
+        case 1: return 2400;
+        case 2: return 4800;
+        case 4: return 19200;
+        case 7: return 115200;
+        default: return 9600;
+        }
+    }
     SS_FIELD(uint8_t, memberLink1SendAdjustments, setMemberLink1SendAdjustments, 50, u8, setU8)
     SS_FIELD(uint8_t, loyaltyDialogChoice, setLoyaltyDialogChoice, 51, u8, setU8)
     SS_FIELD(uint8_t, memberLink0SendAdjustments, setMemberLink0SendAdjustments, 73, u8, setU8)

@@ -32,6 +32,12 @@ void TaxStruct::Clear() const {
     v_.fill(PriceLevelBits, 6, 0xFF);
 }
 
+QString TaxTypeName(uint16_t type) {
+    return type == 0 ? QStringLiteral("USA") : type == 2 ? QStringLiteral("VAT_A") : QStringLiteral("VAT");
+}
+
+QString TaxStyleName(uint16_t style) { return style ? QStringLiteral("NET") : QStringLiteral("GROSS"); }
+
 void ExchangeRateStruct::SetDefaults() const {
     setChanged(0);
     setRate(1.0);

@@ -52,6 +52,10 @@ public:
     void Clear() const;
 };
 
+// "USA" (0), "VAT_A" (2), "VAT" (any other); "NET" (non-zero), "GROSS" (0).
+QString TaxTypeName(uint16_t type);
+QString TaxStyleName(uint16_t style);
+
 class ExchangeRateStruct : public RecordView {
 public:
     static constexpr size_t Size = 32;

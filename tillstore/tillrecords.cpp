@@ -148,6 +148,21 @@ void TillStruct::SetDeviceType(uint8_t type) const {
     setDeviceTypeByte(type);
 }
 
+int SerialPortCount(uint8_t deviceType) {
+    switch (deviceType) {
+    case 7: return 4;
+    case 21:
+    case 24: return 2;
+    case 2:
+    case 8:
+    case 10:
+    case 11:
+    case 15: return 1;
+    case 253: return 0;
+    default: return 3;
+    }
+}
+
 QString FormatCodeVersion(uint16_t ramVersion, uint16_t build) {
     QString s;
     if (build >= 10000)

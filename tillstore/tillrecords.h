@@ -115,6 +115,10 @@ public:
 using TillResetHook = std::function<void(uint16_t tillId)>;
 void setTillResetHook(TillResetHook hook);
 
+// The number of serial ports a device type has: ports 1 to n are serial,
+// n + 1 is remote, n + 2 a Windows printer, 10 the display.
+int SerialPortCount(uint8_t deviceType);
+
 // Code version text: "1.02.03(12.34)", "1.02.03(ROM)", "ROMA(AUS&NZ)" ...
 QString FormatCodeVersion(uint16_t ramVersion, uint16_t build);
 QString FormatTillCodeVersion(const TillStruct& till);
