@@ -313,17 +313,21 @@ void LocalQuery::Close() {
     eof_ = true;
 }
 
+static bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
+
+// Binds the values whose placeholder the statement names (a value left from
+// an earlier statement of the same query is not an error).
 static void bindAll(QSqlQuery& q, const QString& text, const QVariantMap& binds) {
     for (auto it = binds.begin(); it != binds.end(); ++it) {
-        static const QRegularExpression wordEnd(QStringLiteral("\\W"));
-        int at = text.indexOf(it.key());
-        bool present = false;
+        qsizetype at = text.indexOf(it.key());
         while (at >= 0) {
-            const int end = at + int(it.key().size());
-            if (end >= text.size() || wordEnd.match(text.mid(end, 1)).hasMatch()) { present = true; break; }
+            const qsizetype end = at + it.key().size();
+            if (end >= text.size() || !isWordChar(text[end])) {
+                q.bindValue(it.key(), it.value());
+                break;
+            }
             at = text.indexOf(it.key(), end);
         }
-        if (present) q.bindValue(it.key(), it.value());
     }
 }
 
