@@ -111,10 +111,16 @@ int32_t SaveTransferToDB(LocalQuery& q, const TransferData& t) {
                                         {"Stocktake", int(t.Stocktake)},
                                         {"Notes", t.Notes.left(255)}};
         int32_t id = t.ID;
-        if (id == 0 || UpdateRow(q, "tblTransfer", values, "ID", id) == 0) {
+        if (id == 0) {
             InsertRow(q, "tblTransfer", values);
             // The row this call inserted, whatever else was added since.
-            if (t.ID == 0) id = int32_t(q.lastInsertId().toLongLong());
+            id = int32_t(q.lastInsertId().toLongLong());
+        } else if (UpdateRow(q, "tblTransfer", values, "ID", id) == 0) {
+            // A transfer whose row has gone comes back under its own number,
+            // so the items that carry that number stay its items.
+            QList<ColumnValue> again{{"ID", id}};
+            again << values;
+            InsertRow(q, "tblTransfer", again);
         }
         if (id <= 0) return false;
         tx.commit();

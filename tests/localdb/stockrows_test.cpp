@@ -110,6 +110,11 @@ TEST(StockRows, TransfersSaveWithTheirOwnIdAndDeleteWithTheirItems) {
     EXPECT_TRUE(SaveTransferItemToDB(s.q2(), none));  // nothing written
     EXPECT_EQ(s.count("tblTransferItem"), 2);
 
+    // A transfer whose row vanished is saved again under its number.
+    s.db().exec("delete from tblTransfer where ID = 41");
+    EXPECT_EQ(SaveTransferToDB(s.q2(), t), 41);
+    EXPECT_EQ(s.texts("select Code from tblTransfer where ID = 41"), QStringList{"T-1"});
+
     t.Active = 0;
     EXPECT_EQ(SaveTransferToDB(s.q2(), t), 41);
     EXPECT_EQ(s.count("tblTransfer"), 1);
