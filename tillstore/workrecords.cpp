@@ -2,6 +2,7 @@
 
 #include "platform/files.h"
 #include "platform/programfolder.h"
+#include "tillstore/datedfiles.h"
 #include "tillstore/programvalues.h"
 
 namespace tillstore {
@@ -16,6 +17,7 @@ void TradingDateStruct::Clear() const {
 QString TradingDateFileName() { return BaseName() + QStringLiteral(".trd"); }
 
 bool SaveTradingDateFile(const TradingDateStruct& record) {
+    SetTradingDayStart(record.startHour(), record.startMinute());
     return platform::replaceFileAtomic(platform::programPath(TradingDateFileName()),
                                        QByteArray(reinterpret_cast<const char*>(record.data()), TradingDateStruct::Size));
 }

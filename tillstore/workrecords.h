@@ -25,7 +25,8 @@ public:
 QString TradingDateFileName();
 // Start-up: clears the record, reads the file when it exists and writes the
 // record back whole (creating the file when it was missing). False when the
-// file could not be written; the record is filled either way.
+// file could not be written; the record is filled either way. Reading and
+// saving also set the trading-day start that dated names follow.
 bool LoadTradingDateFile(const TradingDateStruct& record);
 // Rewrites the file whole (the system dialog, the RPL import).
 bool SaveTradingDateFile(const TradingDateStruct& record);

@@ -9,6 +9,7 @@
 #include "platform/datetime.h"
 #include "recordimage.h"
 #include "tests/support/tempfolder.h"
+#include "tillstore/datedfiles.h"
 #include "tillstore/devicerecords.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/prodrecords.h"
@@ -177,6 +178,11 @@ TEST_F(PlainFiles, ExistingTradingDateFileIsReadAndWrittenBack) {
     EXPECT_EQ(td.firstWeekDay(), 1);
     EXPECT_EQ(td.yearStart(), QDate(2024, 7, 1));
     EXPECT_EQ(folder.read(QStringLiteral("Corvix.trd")), file);
+    int hour = -1, minute = -1;
+    GetTradingDayStart(hour, minute);
+    SetTradingDayStart(0, 0);
+    EXPECT_EQ(hour, 6);
+    EXPECT_EQ(minute, 30);
 }
 
 TEST_F(PlainFiles, LevyFileIsCreatedWhenMissingAndLeftAloneOtherwise) {
