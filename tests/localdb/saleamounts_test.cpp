@@ -93,7 +93,9 @@ TEST(SaleAmounts, ScaledNumbers) {
         const uint16_t s = EncodeScaledNumber(c.value, sign);
         EXPECT_EQ(s, c.scaled) << c.value;
         EXPECT_EQ(sign, c.sign) << c.value;
-        if (c.value != 12.3456) EXPECT_NEAR(DecodeScaledNumber(s, sign), c.value, 1e-9);
+        if (c.value != 12.3456) {
+            EXPECT_NEAR(DecodeScaledNumber(s, sign), c.value, 1e-9);
+        }
     }
     int sign = 1;
     EXPECT_EQ(EncodeScaledNumber(123456, sign), 9999);
