@@ -1,5 +1,6 @@
 #include "tillstore/recordnumbering.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "tillstore/liststruct.h"
@@ -9,6 +10,12 @@ namespace tillstore {
 namespace {
 uint32_t keyOf(const ListStruct& store, const uint8_t* record) { return store.KeyValue(record + store.KeyOffset()); }
 
+// The walks read only the front of each record, up to the key (keypads are
+// 50 kB records).
+uint32_t keyPrefix(const ListStruct& store) {
+    return std::min<uint32_t>(store.BaseSize(), uint32_t(store.KeyOffset()) + store.KeyLength());
+}
+
 // A keyed store holds numbers 1 to capacity - 1 only; a number the store
 // could not hold is no free number.
 uint32_t bounded(const ListStruct& store, uint32_t n) {
@@ -17,20 +24,20 @@ uint32_t bounded(const ListStruct& store, uint32_t n) {
 } // namespace
 
 uint32_t NumberByFirstEmptySlot(const ListStruct& store) {
-    std::vector<uint8_t> buf(store.BaseSize());
+    std::vector<uint8_t> buf(keyPrefix(store));
     int32_t cursor;
     store.First(cursor);
-    for (uint32_t count = 1; store.ReadNext(cursor, buf.data()); ++count)
+    for (uint32_t count = 1; store.ReadNext(cursor, buf.data(), 0, uint32_t(buf.size())); ++count)
         if (keyOf(store, buf.data()) == 0) return count;
     return 0;
 }
 
 uint32_t NumberByCountingWalk(const ListStruct& store) {
-    std::vector<uint8_t> buf(store.BaseSize());
+    std::vector<uint8_t> buf(keyPrefix(store));
     uint32_t n = 1;
     int32_t cursor;
     store.First(cursor);
-    while (store.ReadNext(cursor, buf.data())) {
+    while (store.ReadNext(cursor, buf.data(), 0, uint32_t(buf.size()))) {
         const uint32_t key = keyOf(store, buf.data());
         if (key != 0 && key == n) ++n;
     }
@@ -38,13 +45,13 @@ uint32_t NumberByCountingWalk(const ListStruct& store) {
 }
 
 uint32_t NumberByRestartingWalk(const ListStruct& store, bool stopAtKeyZero) {
-    std::vector<uint8_t> buf(store.BaseSize());
+    std::vector<uint8_t> buf(keyPrefix(store));
     uint32_t n = 1;
     for (bool hit = true; hit;) {
         hit = false;
         int32_t cursor;
         store.First(cursor);
-        while (store.ReadNext(cursor, buf.data())) {
+        while (store.ReadNext(cursor, buf.data(), 0, uint32_t(buf.size()))) {
             const uint32_t key = keyOf(store, buf.data());
             if (stopAtKeyZero && key == 0) return bounded(store, n);
             if (key == n) {
@@ -66,9 +73,9 @@ uint32_t NumberByProbingKeys(const ListStruct& store) {
 }
 
 uint32_t NumberByProbingSlots(const ListStruct& store) {
-    std::vector<uint8_t> buf(store.BaseSize());
+    std::vector<uint8_t> buf(keyPrefix(store));
     for (uint32_t n = 1;; ++n) {
-        if (!store.GetRecord(n, buf.data())) return 0;
+        if (!store.GetRecord(n, buf.data(), 0, uint32_t(buf.size()))) return 0;
         if (keyOf(store, buf.data()) != n) return n;
     }
 }
