@@ -1,0 +1,60 @@
+#pragma once
+// Editions and the start-up data upgrades. The edition follows from the
+// executable's base name: it sets the program's title and may rename every
+// data file. The link version comes from the registry, never from the
+// settings file. A newer program version than the one that last ran gets its
+// one-time upgrades of the settings block (and, in the analysis edition, of
+// the PLU costs), and the saved form and grid layouts are dropped when the
+// version changed. Main thread, at start-up.
+
+#include <cstdint>
+#include <functional>
+#include <QString>
+
+namespace tillstore { class SystemSettingsStruct; class ListStruct; }
+
+namespace shell {
+
+struct Edition {
+    QString title;
+    QString baseName;
+};
+// The edition of an executable's base name.
+Edition EditionOf(const QString& executableBaseName);
+
+// The title the edition step settled ("Corvix" before it ran).
+QString ProgramTitle();
+void SetProgramTitle(const QString& title);
+
+// The installation's edition level (0 to 3, 3 the analysis edition). The
+// program only reads it; nothing here provides another, so it is 3.
+int EditionLevel();
+void SetEditionLevelForTests(int level);
+
+// a.b.c read as a x 10000 + b x 100 + c; what cannot be read counts as 0.
+uint32_t ParseVersionNumber(const QString& versionText);
+
+// The link version (settings word 3576): "Brontel" of "System Settings",
+// 118 when it cannot be read.
+void ReadLinkVersion(tillstore::SystemSettingsStruct& settings);
+
+// The analysis edition's PLU cost upgrade runs through the local database's
+// general query; the program hands in how to reach it.
+class PluCostQueries {
+public:
+    virtual ~PluCostQueries() = default;
+    virtual void exec(const QString& sql) = 0;
+    // Rows of a select of "ID" and "Cost", in order.
+    virtual void forEachIdCost(const QString& sql, const std::function<void(int32_t id, int32_t cost)>& row) = 0;
+    // Writes one PLU record back to the local PLU table.
+    virtual void savePlu(const uint8_t* record, int32_t id) = 0;
+};
+
+// The one-time upgrades after the "Version" last run; writes "Version".
+// pluStore and costs may be null (no analysis-edition cost upgrade).
+void UpgradeSettingsOnNewVersion(tillstore::SystemSettingsStruct& settings, tillstore::ListStruct* pluStore,
+                                 PluCostQueries* costs);
+// The cost upgrade alone; an exception ends it silently.
+void RecomputePluCosts(tillstore::ListStruct& pluStore, PluCostQueries& costs);
+
+} // namespace shell

@@ -1,0 +1,304 @@
+#include "shell/fmain.h"
+
+#include <chrono>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include "platform/mainthread.h"
+#include "platform/programfolder.h"
+#include "platform/translate.h"
+#include "shell/activityqueue.h"
+#include "shell/editions.h"
+#include "shell/programhooks.h"
+#include "shell/registry.h"
+#include "shell/workers.h"
+#include "tillstore/activetills.h"
+#include "tillstore/liststruct.h"
+#include "tillstore/programvalues.h"
+#include "tillstore/recordstores.h"
+#include "tillstore/sharedhelpers.h"
+#include "tillstore/systemsettings.h"
+#include "tillstore/tilllookup.h"
+
+namespace shell {
+
+namespace {
+
+TfrmMain* mainWindow = nullptr;
+
+const QString SystemSection = regsection::SystemSettings;
+
+bool sqlMode() { return tillstore::SystemSettings().sqlMode() != 0; }
+
+template <typename Fn, typename... Args>
+void call(const Fn& hook, Args&&... args) {
+    if (hook) hook(std::forward<Args>(args)...);
+}
+
+// Flags of a till record the till walk at start-up normalises.
+constexpr size_t TillIdOffset = 0;
+constexpr size_t TillWalkField1 = 2119;   // becomes -1
+constexpr size_t TillWalkField2 = 5628;   // at most 0
+constexpr size_t TillUpdateWord19 = 96;   // 1 when set
+constexpr size_t TillUpdateWords = 20;    // kinds 0 to 15: at most 1
+constexpr size_t TillOnlineByte = 19;
+
+} // namespace
+
+const std::bitset<256>& EthernetMessageTypeSet() {
+    static const std::bitset<256> set = [] {
+        std::bitset<256> s;
+        for (int t : {0, 4, 10, 65, 66, 81, 138}) s.set(size_t(t));
+        return s;
+    }();
+    return set;
+}
+
+std::recursive_mutex& ClerksLock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
+
+TfrmMain* MainWindow() { return mainWindow; }
+
+void SaveGlobalSettings() {
+    tillstore::SystemSettingsStruct& s = tillstore::SystemSettings();
+    if (s.sqlMode()) call(Hooks().reportUpdateState, s.updateOptions() != 0);
+    tillstore::SaveSystemSettings(s);
+}
+
+TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner) {
+    setObjectName(QStringLiteral("frmMain"));
+    statusbarLastReset = 0;
+    noTillResets = ReadRegInteger(QStringLiteral("SystemNoTillResets"), SystemSection, HKEY_LOCAL_MACHINE, 0) != 0;
+    noRamUpdates = ReadRegInteger(QStringLiteral("SystemNoRAMUpdates"), SystemSection, HKEY_LOCAL_MACHINE, 0) != 0;
+    trayEnabled = ReadRegInteger(QStringLiteral("SystemTrayEnabled"), SystemSection, HKEY_LOCAL_MACHINE, 0) != 0;
+    timeAttendanceInterval =
+        int32_t(ReadRegFloat(QStringLiteral("M_Interval"), regsection::TimeAttendance, HKEY_LOCAL_MACHINE));
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &TfrmMain::onTimer);
+
+    confirm = [this](const QString& text) {
+        return QMessageBox::question(this, QGuiApplication::applicationDisplayName(), text,
+                                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    };
+    warn = [this](const QString& text, const QString& caption) { QMessageBox::warning(this, caption, text); };
+    mainWindow = this;
+}
+
+TfrmMain::~TfrmMain() {
+    FormDestroy();
+    if (mainWindow == this) mainWindow = nullptr;
+}
+
+void ApplySQLEditionSettings(TfrmMain* window) {
+    tillstore::SystemSettingsStruct& settings = tillstore::SystemSettings();
+    const bool s = settings.sqlMode() != 0;
+    if (s)
+        if (tillstore::RecordStores* stores = tillstore::RecordStores::instance()) stores->SetSqlModeMemoryOnly();
+    if (window) {
+        window->pluNotesVisible = !s;
+        window->tableRestoreVisible = s;
+        window->requestUpdatesVisible = s;
+    }
+    if (!s) return;
+    call(Hooks().sqlEditionSetup);
+    SaveGlobalSettings();
+    const auto& lookup = Hooks().systemOption;
+    tillstore::ApplyBackOfficeCardSettings(settings, [&lookup](int option) -> std::optional<QString> {
+        return lookup ? lookup(option) : std::nullopt;
+    });
+}
+
+void TfrmMain::ApplySQLEditionSettings() { shell::ApplySQLEditionSettings(this); }
+
+void TfrmMain::FormCreate() {
+    if (created_) return;
+    created_ = true;
+    tillstore::SystemSettingsStruct& settings = tillstore::SystemSettings();
+
+    (void)EthernetMessageTypeSet();
+    trayHint = tillstore::BaseName() + QStringLiteral(" v") + tillstore::ProgramVersionText();
+    call(Hooks().setDataAccessLibraryPath, platform::programFolder() + QStringLiteral("Quenby.dll"));
+    ApplySQLEditionSettings();
+
+    forceDeviceOnlineVisible = settings.sqlMode() != 0;
+    forceDeviceOnline = forceDeviceOnlineVisible &&
+                        ReadRegInteger(QStringLiteral("ForceDeviceOnline"), SystemSection, HKEY_LOCAL_MACHINE, 0) != 0;
+
+    kitchenMonitorAnswered = Hooks().kitchenMonitorInit ? Hooks().kitchenMonitorInit() : false;
+
+    try {
+        call(Hooks().buildLocalTables, kitchenMonitorAnswered);
+    } catch (const std::exception& e) {
+        PostActivityLine(QStringLiteral("Exception in FormCreate ") + QString::fromLocal8Bit(e.what()), false, true,
+                         true, false);
+    }
+
+    tillstore::RecordStores* stores = tillstore::RecordStores::instance();
+    PluCostQueries* costs = Hooks().pluCostQueries ? Hooks().pluCostQueries() : nullptr;
+    UpgradeSettingsOnNewVersion(settings, stores ? &stores->store(tillstore::StoreKind::PLU) : nullptr, costs);
+    tillstore::SaveSystemSettings(settings);
+
+    communicationsResult = StartServer();
+
+    splitATW = ReadRegInteger(QStringLiteral("SplitATW"), SystemSection, HKEY_LOCAL_MACHINE, 0) != 0;
+    Timer1->start();
+}
+
+void TfrmMain::WalkTillRecords(tillstore::ListStruct& tills) {
+    const uint16_t recordSize = tillstore::SpecOf(tillstore::StoreKind::Till).recordSize;
+    int32_t cursor;
+    tills.First(cursor);
+    while (uint8_t* stored = tills.Next(cursor)) {
+        QByteArray copy(reinterpret_cast<const char*>(stored), recordSize);
+        platform::ByteView rec(copy);
+        if (rec.u16(TillIdOffset) == 0) break;
+        bool changed = false;
+        if (rec.i32(TillWalkField1) != -1) {
+            rec.setI32(TillWalkField1, -1);
+            changed = true;
+        }
+        if (rec.i32(TillWalkField2) > 0) {
+            rec.setI32(TillWalkField2, 0);
+            changed = true;
+        }
+        if (rec.u32(TillUpdateWord19) > 1) {
+            rec.setU32(TillUpdateWord19, 1);
+            changed = true;
+        }
+        for (size_t kind = 0; kind < 16; ++kind) {
+            const size_t off = TillUpdateWords + 4 * kind;
+            if (rec.u32(off) > 1) {
+                rec.setU32(off, 1);
+                changed = true;
+            }
+        }
+        if (changed) tills.AddRecord(copy.constData(), copy.constData(), true);
+    }
+}
+
+int TfrmMain::StartServer() {
+    call(Hooks().clearPortSlots);
+    QGuiApplication::setApplicationDisplayName(tillstore::BaseName());
+    if (tillstore::RecordStores* stores = tillstore::RecordStores::instance()) WalkTillRecords(stores->tills());
+    ShowUpdateMenuChecks();
+    const tillstore::SystemSettingsStruct& settings = tillstore::SystemSettings();
+    salesChecked = settings.salesIntake() != 0;
+    detailChecked = settings.detailedReceipts() != 0;
+    call(Hooks().lorvetCheckVersion);
+    call(Hooks().lorvetInit);
+    return Hooks().startCommunications ? Hooks().startCommunications(3) : 0;
+}
+
+void TfrmMain::ShowUpdateMenuChecks() {
+    const uint16_t w = tillstore::SystemSettings().updateOptions();
+    for (int bit = 1; bit <= 4; ++bit) updateChecks[size_t(bit)] = (w >> bit) & 1;
+    updateChecks[0] = updateChecks[1] && updateChecks[2] && updateChecks[3] && updateChecks[4];
+}
+
+void TfrmMain::onTimer() { FlushActivityWindowQueue(true); }
+
+bool TfrmMain::FormCloseQuery() {
+    if (Hooks().modifyDialogsOpen && Hooks().modifyDialogsOpen()) {
+        warn(platform::TranslateText(QStringLiteral("Close all Modify dialods before exiting!")),
+             platform::TranslateText(QStringLiteral("Warning")));
+        return false;
+    }
+    if (confirm(platform::TranslateText(QStringLiteral("Are you sure you wish to Quit?")))) return true;
+    call(Hooks().showLogon);
+    return false;
+}
+
+void TfrmMain::Exit1Click() {
+    if (Hooks().modifyDialogsOpen && Hooks().modifyDialogsOpen()) {
+        warn(platform::TranslateText(QStringLiteral("Close all Modify dialods before exiting!")),
+             platform::TranslateText(QStringLiteral("Warning")));
+        return;
+    }
+    if (!confirm(platform::TranslateText(QStringLiteral("Are you sure you wish to Quit?")))) return;
+    closeAllowed_ = true;
+    QCoreApplication::exit(0);
+}
+
+void TfrmMain::Exit2Click() {
+    closeAllowed_ = true;
+    QCoreApplication::exit(0);
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+    if (closeAllowed_ || FormCloseQuery()) {
+        closeAllowed_ = true;
+        event->accept();
+        QCoreApplication::exit(0);
+    } else {
+        event->ignore();
+    }
+}
+
+void TfrmMain::FormDestroy() {
+    if (destroyed_ || !created_) {
+        destroyed_ = true;
+        return;
+    }
+    destroyed_ = true;
+    ProgramHooks& hooks = Hooks();
+
+    Timer1->stop();
+    ShuttingDown = 1;
+    // Workers waiting on the main thread are released, so they can be joined.
+    platform::beginShutdown();
+    call(hooks.closeServers);
+    call(hooks.terminateProcessingThread);
+    call(hooks.closePorts);
+    // No worker may outlive what it uses: each one is joined here, bounded.
+    StopAllWorkers(std::chrono::milliseconds(WorkerJoinLimitMs));
+
+    WriteRegInteger(QStringLiteral("SystemStatusbarResetTime"), statusbarResetTime, SystemSection, HKEY_LOCAL_MACHINE);
+    if (statusbarResetTime != 0) {
+        WriteRegCurrency(QStringLiteral("SystemStatusbarLastReset"), statusbarLastReset, SystemSection,
+                         HKEY_LOCAL_MACHINE);
+        WriteRegFloat(QStringLiteral("SystemSaleStatsSaleTotal"), saleStatsTotal, SystemSection, HKEY_LOCAL_MACHINE);
+        WriteRegInteger(QStringLiteral("SystemSaleStatsSales"), saleStatsSales, SystemSection, HKEY_LOCAL_MACHINE);
+    }
+    call(hooks.lorvetFinit);
+
+    PostActivityLine(tillstore::BaseName() + QStringLiteral(" Shutdown"), false, false, DetailedLogging.load(), false);
+    FlushActivityWindowQueue(false);
+    DestroyActivityQueue();
+
+    WriteRegInteger(QStringLiteral("SystemNoTillResets"), noTillResets ? 1 : 0, SystemSection, HKEY_LOCAL_MACHINE);
+    WriteRegInteger(QStringLiteral("SystemNoRAMUpdates"), noRamUpdates ? 1 : 0, SystemSection, HKEY_LOCAL_MACHINE);
+
+    // The online tills go offline: the back office is told in SQL mode, the
+    // till records forget their online mark in file mode.
+    if (tillstore::TActiveTills* online = tillstore::OnlineTills()) {
+        int index = 0;
+        tillstore::SRMStruct entry;
+        while (online->GetNext(index, entry)) {
+            const uint16_t tillId = entry.TillID;
+            if (sqlMode()) {
+                call(hooks.reportTillOffline, tillId);
+            } else if (tillstore::ListStruct* store = tillstore::ProcessTillStore()) {
+                uint8_t* rec = nullptr;
+                tillstore::FindTillRecord(rec, tillId, *store);
+                if (rec) rec[TillOnlineByte] = 0;
+            }
+        }
+    }
+    tillstore::TActiveTills* online = tillstore::OnlineTills();
+    tillstore::TActiveTills* seen = tillstore::SeenTills();
+    tillstore::InstallActiveTills(nullptr, nullptr);
+    delete online;
+    delete seen;
+
+    call(hooks.closeLocalDatabase);
+    call(hooks.finaliseModuleInterfaces);
+}
+
+} // namespace shell

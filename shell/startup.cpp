@@ -1,0 +1,234 @@
+#include "shell/startup.h"
+
+#include <cstdio>
+#include <memory>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
+
+#include "components/toolbuttons.h"
+#include "platform/cp1252.h"
+#include "platform/files.h"
+#include "platform/programfolder.h"
+#include "platform/settings.h"
+#include "shell/activityqueue.h"
+#include "shell/editions.h"
+#include "shell/fmain.h"
+#include "shell/onlyonerunning.h"
+#include "shell/programhooks.h"
+#include "shell/registry.h"
+#include "tillstore/buttonupdatefile.h"
+#include "tillstore/datedfiles.h"
+#include "tillstore/filehelpers.h"
+#include "tillstore/programvalues.h"
+#include "tillstore/prompttexts.h"
+#include "tillstore/recordstores.h"
+#include "tillstore/sharedhelpers.h"
+#include "tillstore/systemsettings.h"
+#include "tillstore/tenderrecords.h"
+#include "tillstore/workrecords.h"
+
+namespace shell {
+
+ProgramHooks& Hooks() {
+    static ProgramHooks hooks;
+    return hooks;
+}
+
+namespace {
+
+QString aliasFolder;
+uint8_t tradingDateBytes[tillstore::TradingDateStruct::Size];
+std::unique_ptr<components::StartedPrograms> launchedPrograms;
+
+constexpr int TillTextEntrySize = 16;
+constexpr int RemoteTillEntry = 66;
+
+// The platform draws no box where nobody can click it away: a headless run
+// gets the text on its error output instead.
+bool displayPresent() {
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+void showBox(const QString& caption, const QString& text, QMessageBox::Icon icon) {
+    if (!displayPresent()) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(caption), qPrintable(text));
+        return;
+    }
+    QMessageBox box(icon, caption, text, QMessageBox::Ok);
+    box.exec();
+}
+
+// An entry's text: at its start, a zero byte after a shorter text, never
+// more than 16 bytes.
+void writeEntry(int handle, int entry, const QString& text) {
+    QByteArray bytes = platform::toCp1252(text).left(TillTextEntrySize);
+    if (bytes.size() < TillTextEntrySize) bytes.append('\0');
+    platform::FileLayer& f = platform::files();
+    if (f.seek(handle, qint64(entry) * TillTextEntrySize) < 0) return;
+    platform::writeExact(handle, bytes.constData(), bytes.size());
+}
+
+void startupExitSteps() {
+    if (tillstore::RecordStores* stores = tillstore::RecordStores::instance()) {
+        stores->SaveOnExit();
+        tillstore::RecordStores::install(nullptr);
+    }
+    if (launchedPrograms) {
+        try {
+            launchedPrograms->closeAll();
+        } catch (...) {
+        }
+        launchedPrograms.reset();
+    }
+    if (Hooks().unloadLoadedLibraries) Hooks().unloadLoadedLibraries();
+}
+
+} // namespace
+
+CommandLineSwitches ParseCommandLine(const QStringList& arguments) {
+    CommandLineSwitches s;
+    for (const QString& arg : arguments) {
+        const QString a = arg.toLower();
+        if (a == QLatin1String("/maud")) {
+            s.shortAuditJournals = true;
+            s.cxdbAlias = true;
+        } else if (a == QLatin1String("/novel")) {
+            s.cxdbAlias = true;
+        } else if (a == QLatin1String("/localreg")) {
+            s.settingsInSystemFolder = true;
+        }
+    }
+    return s;
+}
+
+QString AliasFolder() { return aliasFolder; }
+
+tillstore::TradingDateStruct TradingDateRecord() {
+    return tillstore::TradingDateStruct(platform::ByteView(tradingDateBytes, sizeof tradingDateBytes));
+}
+
+components::StartedPrograms* LaunchedPrograms() { return launchedPrograms.get(); }
+
+QString ExecutableBaseName(const QString& executablePath) { return QFileInfo(executablePath).completeBaseName(); }
+
+void FillTillTextDefaults(int first, int end, int handle) {
+    if (handle < 0) return;
+    for (int n = first; n < end; ++n) writeEntry(handle, n, tillstore::GetDefaultPromptText(n));
+}
+
+void ExtendTillTextFile(int handle) {
+    if (handle < 0) return;
+    const qint64 size = platform::files().size(handle);
+    if (size < 0) return;
+    int count = int((size + TillTextEntrySize - 1) / TillTextEntrySize);
+    if (count == 67) count = 66;
+    FillTillTextDefaults(count, tillstore::PromptCount, handle);
+}
+
+void PrepareTillTextFile() {
+    const QString name = tillstore::BaseName() + QStringLiteral(".int");
+    int handle = tillstore::OpenProgramFile(name, O_RDWR | O_CREAT, platform::ShareMode::Exclusive);
+    if (handle < 0) return;
+    ExtendTillTextFile(handle);
+    char entry[TillTextEntrySize];
+    platform::FileLayer& f = platform::files();
+    if (f.seek(handle, qint64(RemoteTillEntry) * TillTextEntrySize) >= 0 &&
+        platform::readExact(handle, entry, TillTextEntrySize) && entry[0] == ' ' && entry[1] == '\0') {
+        static const char remote[] = "No remote till";  // with its zero, 15 bytes: the last byte stays
+        std::memcpy(entry, remote, sizeof remote);
+        if (f.seek(handle, qint64(RemoteTillEntry) * TillTextEntrySize) >= 0)
+            platform::writeExact(handle, entry, TillTextEntrySize);
+    }
+    f.close(handle);
+}
+
+void PrepareTradingDateFile() {
+    const tillstore::TradingDateStruct record = TradingDateRecord();
+    record.Clear();
+    const QString path = platform::programPath(tillstore::TradingDateFileName());
+    if (platform::files().exists(path)) {
+        if (auto content = platform::readWholeFile(path)) {
+            const qsizetype n = std::min<qsizetype>(content->size(), tillstore::TradingDateStruct::Size);
+            record.bytes().copyIn(0, content->constData(), size_t(n));
+        }
+        return;
+    }
+    tillstore::SaveTradingDateFile(record);
+}
+
+void PrepareButtonUpdateFile() {
+    int handle = tillstore::OpenProgramFile(tillstore::ButtonUpdateFileName(), O_RDWR | O_CREAT,
+                                            platform::ShareMode::DenyNone);
+    if (handle >= 0) platform::files().close(handle);
+}
+
+int RunProgram(QApplication& app) {
+    ProgramHooks& hooks = Hooks();
+    const QString executableName = ExecutableBaseName(QCoreApplication::applicationFilePath());
+
+    if (!OnlyOneRunning(executableName)) {
+        showBox(QStringLiteral("Error"), QString::fromLatin1(AlreadyRunningText), QMessageBox::Warning);
+        return 0;
+    }
+
+    try {
+        const Edition edition = EditionOf(executableName);
+        SetProgramTitle(edition.title);
+        tillstore::SetBaseName(edition.baseName);
+        tillstore::SetRecordFileTitle(edition.title + QStringLiteral(" system file "));
+        if (hooks.setDataAccessLibraryPath)
+            hooks.setDataAccessLibraryPath(platform::programFolder() + QStringLiteral("Quenby.dll"));
+
+        const CommandLineSwitches switches = ParseCommandLine(app.arguments());
+        tillstore::SetShortAuditJournalNames(switches.shortAuditJournals);
+        tillstore::SetSettingsInSystemFolder(switches.settingsInSystemFolder);
+        aliasFolder = platform::programFolder() +
+                      (switches.cxdbAlias ? QStringLiteral("CXDB/") : QStringLiteral("Corvix32DB/"));
+        QDir().mkpath(aliasFolder);
+        if (hooks.pointAlias) hooks.pointAlias(aliasFolder);
+
+        tillstore::SystemSettingsStruct& settings = tillstore::SystemSettings();
+        settings.SetDefaults();
+        DetailedLogging = false;
+        PrepareTillTextFile();
+        tillstore::LoadSystemSettings(settings);
+        ReadLinkVersion(settings);
+        PrepareTradingDateFile();
+        PrepareButtonUpdateFile();
+        tillstore::EnsureLevyFile();
+
+        launchedPrograms = std::make_unique<components::StartedPrograms>();
+        if (hooks.createLoadedLibraries) hooks.createLoadedLibraries();
+
+        CreateActivityQueue();
+        PostActivityLine(tillstore::BaseName() + QStringLiteral(" Startup, version ") + tillstore::ProgramVersionText(),
+                         false, false, DetailedLogging.load(), false);
+
+        tillstore::RecordStores::install(tillstore::RecordStores::Create());
+
+        QGuiApplication::setApplicationDisplayName(tillstore::BaseName());
+        const bool trayEnabled =
+            ReadRegInteger(QStringLiteral("SystemTrayEnabled"), regsection::SystemSettings, HKEY_LOCAL_MACHINE, 0) != 0;
+        QGuiApplication::setApplicationDisplayName(QStringLiteral("Corvix"));
+
+        auto window = std::make_unique<TfrmMain>();
+        window->FormCreate();
+        if (!trayEnabled && settings.clerkLogonAtServer() == 0) window->show();
+        if (hooks.showLogon) hooks.showLogon();
+
+        app.exec();
+        window.reset();
+    } catch (const std::exception& e) {
+        showBox(QGuiApplication::applicationDisplayName(), QString::fromLocal8Bit(e.what()), QMessageBox::Critical);
+    } catch (...) {
+        showBox(QGuiApplication::applicationDisplayName(), QStringLiteral("Unknown exception"), QMessageBox::Critical);
+    }
+    startupExitSteps();
+    return 0;
+}
+
+} // namespace shell

@@ -1,0 +1,62 @@
+#pragma once
+// The program's start-up and exit around the main window's life: the
+// single-instance check, the names of every data file, the command line, the
+// plain data files, the activity queue, the record stores, the main window
+// and the message loop; afterwards the till store written back, the programs
+// started from the tool buttons closed and the loaded libraries released.
+// Main thread.
+
+#include <atomic>
+#include <cstdint>
+#include <QString>
+#include <QStringList>
+
+class QApplication;
+
+namespace components { class StartedPrograms; }
+namespace tillstore { class TradingDateStruct; }
+
+namespace shell {
+
+// ---- command line
+struct CommandLineSwitches {
+    bool shortAuditJournals = false;  // "/maud"
+    bool cxdbAlias = false;           // "/maud" or "/novel"
+    bool settingsInSystemFolder = false;  // "/localreg"
+};
+// Every argument from the program path on, without regard to case.
+CommandLineSwitches ParseCommandLine(const QStringList& arguments);
+
+// ---- process-wide values set at start-up
+// The local database's alias folder ("Corvix32DB/" or "CXDB/" under the
+// program folder).
+QString AliasFolder();
+// The process-wide trading-date record.
+tillstore::TradingDateStruct TradingDateRecord();
+// The programs started from the tool buttons; null outside the program's run.
+components::StartedPrograms* LaunchedPrograms();
+
+// The executable's base name (file name without extension).
+QString ExecutableBaseName(const QString& executablePath);
+
+// ---- the data files
+// The till text file: entries first to end - 1 get their default texts.
+void FillTillTextDefaults(int first, int end, int handle);
+// The entries a short till text file lacks get their defaults (-1: nothing).
+void ExtendTillTextFile(int handle);
+// Start-up step of the till text file (created, completed, "No remote till").
+void PrepareTillTextFile();
+// Start-up step of the trading-date file: read when it exists, created with
+// the cleared record when it does not.
+void PrepareTradingDateFile();
+// Start-up step of the button-update file: exists afterwards.
+void PrepareButtonUpdateFile();
+
+// ---- the whole run
+// Runs the program in the application given; answers the exit code (0).
+int RunProgram(QApplication& app);
+
+// Text shown when a second copy starts.
+inline constexpr char AlreadyRunningText[] = "Application is already running";
+
+} // namespace shell

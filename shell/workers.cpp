@@ -1,0 +1,71 @@
+#include "shell/workers.h"
+
+#include <map>
+#include <mutex>
+#include <QThread>
+
+#include "platform/activity.h"
+
+namespace shell {
+
+namespace {
+std::mutex mu;
+std::map<int, WorkerEntry> workers;
+int nextId = 1;
+} // namespace
+
+int RegisterWorker(WorkerEntry entry) {
+    std::lock_guard lk(mu);
+    const int id = nextId++;
+    workers.emplace(id, std::move(entry));
+    return id;
+}
+
+int RegisterWorker(const QString& name, QThread* thread) {
+    return RegisterWorker(WorkerEntry{
+        name,
+        [thread] {
+            thread->requestInterruption();
+            thread->quit();
+        },
+        [thread](std::chrono::milliseconds limit) { return thread->wait(QDeadlineTimer(limit.count())); },
+    });
+}
+
+void UnregisterWorker(int id) {
+    std::lock_guard lk(mu);
+    workers.erase(id);
+}
+
+int RegisteredWorkerCount() {
+    std::lock_guard lk(mu);
+    return int(workers.size());
+}
+
+QStringList StopAllWorkers(std::chrono::milliseconds limit) {
+    std::map<int, WorkerEntry> stopping;
+    {
+        std::lock_guard lk(mu);
+        stopping.swap(workers);
+    }
+    for (auto& [id, w] : stopping)
+        if (w.requestStop) w.requestStop();
+
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    QStringList late;
+    for (auto& [id, w] : stopping) {
+        if (!w.join) continue;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() < 0) left = std::chrono::milliseconds(0);
+        if (!w.join(left)) late << w.name;
+    }
+    for (const QString& name : late) {
+        platform::ActivityFlags journalOnly;
+        journalOnly.show = false;
+        journalOnly.mainList = false;
+        platform::postActivity(name + QStringLiteral(" did not stop in time"), journalOnly);
+    }
+    return late;
+}
+
+} // namespace shell
