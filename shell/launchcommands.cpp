@@ -1,0 +1,104 @@
+#include "shell/launchcommands.h"
+
+#include <QMetaObject>
+
+#include "platform/activity.h"
+#include "platform/bytes.h"
+#include "platform/localipc.h"
+#include "platform/translate.h"
+
+namespace shell {
+
+QByteArray EncodeLaunchDialog(int32_t command, int32_t data) {
+    QByteArray payload(launchmessage::kSize, '\0');
+    platform::ByteView v(reinterpret_cast<uint8_t*>(payload.data()), size_t(payload.size()));
+    v.setI32(launchmessage::kCommand, command);
+    v.setI32(launchmessage::kData, data);
+    return payload;
+}
+
+bool DecodeLaunchDialog(const QByteArray& payload, int32_t& command, int32_t& data) {
+    if (payload.size() != launchmessage::kSize) return false;
+    platform::ByteView v(reinterpret_cast<uint8_t*>(const_cast<char*>(payload.data())), size_t(payload.size()));
+    command = v.i32(launchmessage::kCommand);
+    data = v.i32(launchmessage::kData);
+    return true;
+}
+
+bool SendLaunchDialog(int32_t command, int32_t data, int timeoutMs) {
+    return platform::sendLocalMessage(QString::fromLatin1(kMainWindowClass), WM_LAUNCH_DIALOG,
+                                      EncodeLaunchDialog(command, data), timeoutMs);
+}
+
+bool IsLaunchCommand(int32_t command) { return (command >= 1 && command <= 7) || command == 9 || command == 10; }
+
+QString InvalidLaunchDialogText(int32_t command, int32_t data) {
+    return QStringLiteral("Invalid Launch Dialog Command, ") + QString::number(command) + QStringLiteral(" ,") +
+           QString::number(data);
+}
+
+LaunchCommands::LaunchCommands(LaunchCommandHost& host, QObject* parent)
+    : QObject(parent), host_(host),
+      endpoint_(std::make_unique<platform::LocalEndpoint>(QString::fromLatin1(kMainWindowClass))) {
+    connect(endpoint_.get(), &platform::LocalEndpoint::messageReceived, this, &LaunchCommands::onMessage);
+}
+
+LaunchCommands::~LaunchCommands() = default;
+
+bool LaunchCommands::listen() { return endpoint_->listen(); }
+void LaunchCommands::close() { endpoint_->close(); }
+bool LaunchCommands::isListening() const { return endpoint_->isListening(); }
+
+void LaunchCommands::onMessage(quint32 kind, const QByteArray& payload) {
+    int32_t command = 0, data = 0;
+    if (kind != WM_LAUNCH_DIALOG || !DecodeLaunchDialog(payload, command, data)) return;
+    // Out of the socket's read handler first: a command may run a modal loop.
+    QMetaObject::invokeMethod(
+        this, [this, command, data] { LaunchDialogMsg(command, data); }, Qt::QueuedConnection);
+}
+
+void LaunchCommands::LaunchDialogMsg(int32_t command, int32_t data) {
+    if (host_.sqlMode() || !IsLaunchCommand(command)) {
+        platform::ActivityFlags flags;
+        flags.transient = false;
+        flags.replacePrevious = false;
+        flags.show = true;
+        flags.mainList = false;
+        platform::postActivity(InvalidLaunchDialogText(command, data), flags);
+        return;
+    }
+    OpenDialog(command, data);
+}
+
+void LaunchCommands::OpenDialog(int32_t command, int32_t data) {
+    if (command >= lcKeypads && command <= lcSystem) {
+        host_.openSetupDialog(command);
+    } else if (command == lcQuit) {
+        quit(data);
+    } else if (command == lcActivityWindow) {
+        host_.setActivityWindowAlone(data != 0);
+    }
+}
+
+void LaunchCommands::quit(int32_t data) {
+    if (!host_.closeModuleDialogs() || host_.modalFormActive()) {
+        host_.showWarning(platform::TranslateText(QStringLiteral("Close all dialogs before exiting!")),
+                          platform::TranslateText(QStringLiteral("Warning")));
+        return;
+    }
+    if (data == 0 && !host_.confirm(platform::TranslateText(QStringLiteral("Are you sure you wish to Quit?")))) return;
+    host_.saveWindowLayout();
+    host_.terminateApplication();
+}
+
+void LaunchCommands::PostModemReset(int32_t portIndex) {
+    QMetaObject::invokeMethod(this, [this, portIndex] { host_.modemReset(portIndex); }, Qt::QueuedConnection);
+}
+
+void LaunchCommands::PostMenuChanged() {
+    // The menu switch has already happened; the message only lets the event
+    // loop run once before anything else looks at the menu.
+    QMetaObject::invokeMethod(this, [] {}, Qt::QueuedConnection);
+}
+
+} // namespace shell

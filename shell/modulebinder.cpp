@@ -1,0 +1,83 @@
+#include "shell/modulebinder.h"
+
+#include <mutex>
+
+#include "platform/activity.h"
+#include "platform/libraries.h"
+#include "platform/programfolder.h"
+
+namespace shell {
+
+namespace {
+
+std::mutex mu;
+ModuleBinder installed;
+QStringList standInLoaded;
+
+void* standInLoad(const char* exportName, const QString& library, bool quiet) {
+    void* address = nullptr;
+    if (platform::loadLibrary(library)) {
+        {
+            std::lock_guard lk(mu);
+            if (!standInLoaded.contains(library)) standInLoaded << library;
+        }
+        address = platform::resolveExport(library, exportName);
+    }
+    if (!address && !quiet) {
+        platform::ActivityFlags flags;
+        flags.show = true;
+        flags.mainList = true;
+        platform::postActivity(QStringLiteral("Unable to load function ") + QLatin1String(exportName) +
+                                   QStringLiteral(" from DLL ") + library,
+                               flags);
+    }
+    return address;
+}
+
+} // namespace
+
+void SetModuleBinder(ModuleBinder binder) {
+    std::lock_guard lk(mu);
+    installed = std::move(binder);
+}
+
+void ResetModuleBinder() {
+    std::lock_guard lk(mu);
+    installed = {};
+    standInLoaded.clear();
+}
+
+void* LoadModuleFunction(const char* exportName, const QString& library, bool quiet) {
+    decltype(installed.loadFunction) fn;
+    {
+        std::lock_guard lk(mu);
+        fn = installed.loadFunction;
+    }
+    return fn ? fn(exportName, library, quiet) : standInLoad(exportName, library, quiet);
+}
+
+QStringList LoadedModuleLibraries() {
+    decltype(installed.loadedLibraries) fn;
+    {
+        std::lock_guard lk(mu);
+        if (!installed.loadedLibraries) return standInLoaded;
+        fn = installed.loadedLibraries;
+    }
+    return fn();
+}
+
+} // namespace shell
+
+namespace shell {
+
+void* LoadDataAccessFunction(const char* exportName) {
+    decltype(installed.loadDataAccessFunction) fn;
+    {
+        std::lock_guard lk(mu);
+        fn = installed.loadDataAccessFunction;
+    }
+    if (fn) return fn(exportName);
+    return LoadModuleFunction(exportName, platform::programFolder() + QStringLiteral("Quenby.dll"), false);
+}
+
+} // namespace shell

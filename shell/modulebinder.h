@@ -1,0 +1,46 @@
+#pragma once
+// How the shell binds the exports of module libraries ("Name.dll" files such
+// as the kitchen-monitor, banquet, report and language libraries).
+//
+// The program's one binder lives with the data-access side, which the shell
+// is built before; start-up installs it here (SetModuleBinder), so every
+// library the shell loads is loaded once, listed among the loaded libraries
+// and unloaded at exit like any other. Until then, and in tests, a plain
+// binder over the platform loader stands in: it keeps its own list of the
+// library names it loaded, in load order.
+//
+// Both forms follow one contract: LoadFunction answers the export's address
+// or null; unless quiet, a miss posts "Unable to load function <export> from
+// DLL <library>" as a lasting, shown line of the main activity list.
+// Safe from any thread; installed once at start-up before any library use.
+
+#include <functional>
+#include <QString>
+#include <QStringList>
+
+namespace shell {
+
+struct ModuleBinder {
+    std::function<void*(const char* exportName, const QString& library, bool quiet)> loadFunction;
+    // The loaded-library list: file names as given to the binder, load order.
+    std::function<QStringList()> loadedLibraries;
+    // LoadFunction on the data-access library, not quiet.
+    std::function<void*(const char* exportName)> loadDataAccessFunction;
+};
+
+// An empty member keeps the stand-in binder for that part.
+void SetModuleBinder(ModuleBinder binder);
+// Puts the stand-in binder back and forgets what it listed (tests).
+void ResetModuleBinder();
+
+void* LoadModuleFunction(const char* exportName, const QString& library, bool quiet);
+QStringList LoadedModuleLibraries();
+// The stand-in takes "Quenby.dll" from the program folder.
+void* LoadDataAccessFunction(const char* exportName);
+
+template <typename Fn>
+Fn LoadModuleFunctionAs(const char* exportName, const QString& library, bool quiet) {
+    return reinterpret_cast<Fn>(LoadModuleFunction(exportName, library, quiet));
+}
+
+} // namespace shell
