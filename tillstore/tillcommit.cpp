@@ -58,18 +58,21 @@ void ClearTillStoreUpdateFlags(ListStruct& tills) {
 }
 
 void MergeTillRuntimeState(const TillStruct& edited, const ListStruct& live) {
-    Record<TillStruct> rec;
+    // The walk reads the live records where they lie: a commit merges every
+    // till against the whole live store.
+    const uint8_t* found = nullptr;
     int32_t cursor;
     live.First(cursor);
-    bool found = false;
-    while (live.ReadNext(cursor, rec.data())) {
-        if (rec.tillId() == 0) break;
-        if (rec.tillId() == edited.tillId()) {
-            found = true;
+    while (const uint8_t* p = live.Next(cursor)) {
+        const uint16_t id = uint16_t(p[0] | (p[1] << 8));
+        if (id == 0) break;
+        if (id == edited.tillId()) {
+            found = p;
             break;
         }
     }
     if (!found) return;
+    const TillStruct rec(platform::ByteView(const_cast<uint8_t*>(found), TillStruct::Size));
     for (int k = 0; k <= ukKeypadChange; ++k)
         if (edited.update(k) == 0) edited.setUpdate(k, rec.update(k));
     for (int k : {int(ukForceUpdate), int(ukDelayedSaleReminder), int(ukPLUReset), 23})
