@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "platform/activity.h"
+#include "platform/localipc.h"
+#include "shell/activityqueue.h"
+#include "shell/launchcommands.h"
+#include "tests/support/tempfolder.h"
+#include "tests/support/waitfor.h"
+
+using namespace shell;
+
+namespace {
+
+struct Host : LaunchCommandHost {
+    bool sqlMode() const override { return sql; }
+    void openSetupDialog(int32_t command) override { calls << QStringLiteral("open %1").arg(command); }
+    bool closeModuleDialogs() override {
+        calls << "closeModuleDialogs";
+        return modulesReady;
+    }
+    bool modalFormActive() const override { return modal; }
+    void showWarning(const QString& text, const QString& caption) override {
+        calls << QStringLiteral("warning %1|%2").arg(text, caption);
+    }
+    bool confirm(const QString& text) override {
+        calls << QStringLiteral("confirm %1").arg(text);
+        return answerYes;
+    }
+    void saveWindowLayout() override { calls << "saveWindowLayout"; }
+    void terminateApplication() override { calls << "terminate"; }
+    void setActivityWindowAlone(bool alone) override { calls << QStringLiteral("activity %1").arg(alone); }
+    void modemReset(int32_t index) override { calls << QStringLiteral("modemReset %1").arg(index); }
+
+    bool sql = false, modulesReady = true, modal = false, answerYes = false;
+    QStringList calls;
+};
+
+class LaunchEndpoint : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::setLocalEndpointFolder(home.file("ipc"));
+        CreateActivityQueue();
+        ASSERT_TRUE(commands.listen());
+    }
+    void TearDown() override {
+        commands.close();
+        DestroyActivityQueue();
+        platform::setActivitySink(nullptr);
+        platform::setLocalEndpointFolder(QString());
+    }
+    // Lines the activity queue holds now.
+    std::vector<ActivityLine> queued() { return ActivityQueue()->TakeAll(); }
+    bool send(int32_t command, int32_t data) { return SendLaunchDialog(command, data); }
+    // Sends, then waits until the host saw something or a line was queued.
+    void deliver(int32_t command, int32_t data) {
+        const qsizetype before = host.calls.size();
+        ASSERT_TRUE(send(command, data));
+        ASSERT_TRUE(testsupport::waitFor([&] { return host.calls.size() > before || ActivityQueue()->Count() > 0; }));
+    }
+
+    testsupport::TempProgramFolder home;
+    Host host;
+    LaunchCommands commands{host};
+};
+
+} // namespace
+
+TEST(LaunchMessage, PayloadIsTwoLittleEndianLongs) {
+    EXPECT_EQ(EncodeLaunchDialog(11, 5), QByteArray::fromHex("0b00000005000000"));
+    EXPECT_EQ(EncodeLaunchDialog(-1, 258), QByteArray::fromHex("ffffffff02010000"));
+    int32_t c = 0, d = 0;
+    ASSERT_TRUE(DecodeLaunchDialog(QByteArray::fromHex("0900000001000000"), c, d));
+    EXPECT_EQ(c, 9);
+    EXPECT_EQ(d, 1);
+    for (const char* bad : {"", "09000000", "090000000100000000"})
+        EXPECT_FALSE(DecodeLaunchDialog(QByteArray::fromHex(bad), c, d)) << bad;
+    EXPECT_EQ(WM_LAUNCH_DIALOG, 0x8065u);
+    EXPECT_EQ(WM_RESET_MODEM, 0x8066u);
+    EXPECT_EQ(WM_MENU_CHANGED, 0x8067u);
+}
+
+TEST(LaunchMessage, InvalidCommandText) {
+    EXPECT_EQ(InvalidLaunchDialogText(11, 5), "Invalid Launch Dialog Command, 11 ,5");
+    EXPECT_EQ(InvalidLaunchDialogText(0, 0), "Invalid Launch Dialog Command, 0 ,0");
+    EXPECT_EQ(InvalidLaunchDialogText(-3, -70000), "Invalid Launch Dialog Command, -3 ,-70000");
+}
+
+TEST_F(LaunchEndpoint, UnknownCommandIsJournalledAndOpensNothing) {
+    deliver(11, 5);
+    const auto lines = queued();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].Text, "Invalid Launch Dialog Command, 11 ,5");
+    EXPECT_FALSE(lines[0].Transient);
+    EXPECT_FALSE(lines[0].ReplacePrevious);
+    EXPECT_TRUE(lines[0].Show);
+    EXPECT_FALSE(lines[0].MainList);
+    EXPECT_TRUE(host.calls.isEmpty());
+
+    deliver(8, 2);
+    FlushActivityWindowQueue(false);
+    const QString journal = QString::fromLatin1(home.read(QFileInfo(ActivityJournalPath()).fileName()));
+    EXPECT_TRUE(journal.contains(QRegularExpression(R"(^\[\d\d:\d\d:\d\d\] Invalid Launch Dialog Command, 8 ,2\r\n$)")))
+        << journal.toStdString();
+}
+
+TEST_F(LaunchEndpoint, NumbersOutsideTheTableAreInvalid) {
+    for (int32_t command : {0, 8, 11, -1, 65536}) {
+        deliver(command, 1);
+        const auto lines = queued();
+        ASSERT_EQ(lines.size(), 1u) << command;
+        EXPECT_EQ(lines[0].Text, InvalidLaunchDialogText(command, 1));
+    }
+    EXPECT_TRUE(host.calls.isEmpty());
+}
+
+TEST_F(LaunchEndpoint, SqlModeCarriesOutNoCommand) {
+    host.sql = true;
+    for (int32_t command : {4, 9, 10}) {
+        deliver(command, 1);
+        const auto lines = queued();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].Text, InvalidLaunchDialogText(command, 1));
+    }
+    EXPECT_TRUE(host.calls.isEmpty());
+}
+
+TEST_F(LaunchEndpoint, DialogCommandsOpenTheirDialog) {
+    for (int32_t command = 1; command <= 7; ++command) deliver(command, 99);
+    EXPECT_EQ(host.calls, (QStringList{"open 1", "open 2", "open 3", "open 4", "open 5", "open 6", "open 7"}));
+    EXPECT_EQ(ActivityQueue()->Count(), 0u);
+}
+
+TEST_F(LaunchEndpoint, QuitWithDataQuitsWithoutAsking) {
+    deliver(9, 1);
+    EXPECT_EQ(host.calls, (QStringList{"closeModuleDialogs", "saveWindowLayout", "terminate"}));
+}
+
+TEST_F(LaunchEndpoint, ActivityWindowModes) {
+    deliver(10, 1);
+    deliver(10, 0);
+    EXPECT_EQ(host.calls, (QStringList{"activity 1", "activity 0"}));
+}
+
+TEST_F(LaunchEndpoint, MalformedAndForeignFramesAreIgnored) {
+    ASSERT_TRUE(platform::sendLocalMessage(kMainWindowClass, WM_LAUNCH_DIALOG, QByteArray::fromHex("09000000")));
+    ASSERT_TRUE(platform::sendLocalMessage(kMainWindowClass, WM_RESET_MODEM, EncodeLaunchDialog(0, 3)));
+    deliver(4, 0);
+    EXPECT_EQ(host.calls, QStringList{"open 4"});
+}
+
+TEST_F(LaunchEndpoint, CommandRunsFromTheEventLoopNotInsideTheRead) {
+    commands.LaunchDialogMsg(2, 0);
+    EXPECT_EQ(host.calls, QStringList{"open 2"});
+    ASSERT_TRUE(send(3, 0));
+    // Nothing runs before the event loop does.
+    EXPECT_EQ(host.calls, QStringList{"open 2"});
+    ASSERT_TRUE(testsupport::waitFor([&] { return host.calls.size() == 2; }));
+}
+
+TEST(LaunchQuit, AsksFirstWithDataZero) {
+    Host host;
+    LaunchCommands commands(host);
+    commands.OpenDialog(9, 0);
+    EXPECT_EQ(host.calls, (QStringList{"closeModuleDialogs", "confirm Are you sure you wish to Quit?"}));
+    host.calls.clear();
+    host.answerYes = true;
+    commands.OpenDialog(9, 0);
+    EXPECT_EQ(host.calls, (QStringList{"closeModuleDialogs", "confirm Are you sure you wish to Quit?",
+                                       "saveWindowLayout", "terminate"}));
+}
+
+TEST(LaunchQuit, RefusedWhileAModuleOrAModalDialogIsOpen) {
+    Host host;
+    LaunchCommands commands(host);
+    host.modulesReady = false;
+    commands.OpenDialog(9, 1);
+    host.modulesReady = true;
+    host.modal = true;
+    commands.OpenDialog(9, 1);
+    const QString warning = "warning Close all dialogs before exiting!|Warning";
+    EXPECT_EQ(host.calls, (QStringList{"closeModuleDialogs", warning, "closeModuleDialogs", warning}));
+}
+
+TEST(LaunchQueuedCalls, ModemResetRunsLaterFromTheEventLoop) {
+    Host host;
+    LaunchCommands commands(host);
+    commands.PostModemReset(4);
+    commands.PostMenuChanged();
+    EXPECT_TRUE(host.calls.isEmpty());
+    ASSERT_TRUE(testsupport::waitFor([&] { return !host.calls.isEmpty(); }));
+    EXPECT_EQ(host.calls, QStringList{"modemReset 4"});
+}
