@@ -13,6 +13,7 @@
 #include "tillstore/prodrecords.h"
 #include "tillstore/recordview.h"
 #include "tillstore/sharedhelpers.h"
+#include "tillstore/systemsettings.h"
 #include "tillstore/tilllookup.h"
 #include "tillstore/tillrecords.h"
 #include "tillstore/tilltexts.h"
@@ -418,6 +419,14 @@ extern "C" int32_t KMPrintCallback(int32_t tillId, const char* text) {
         }
     }
     return 1;
+}
+
+void StartMessagingBridges() {
+    const tillstore::SystemSettingsStruct& settings = tillstore::SystemSettings();
+    BanquetInit(&ModuleSendToTill, settings.banquetBridgeCount());
+    KMInit(&ModuleSendToTill);
+    KMInitPrintFunc(&KMPrintCallback);
+    if (settings.corporateLink() != 0) CallDataAccessModuleMode(1);
 }
 
 void ResetModuleBridgesForTests() {

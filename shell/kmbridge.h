@@ -119,6 +119,13 @@ bool KMSendGroups();
 void KMSendSaleItems(int32_t tillId, const uint8_t* saleBlock, size_t blockLength, int capacity, bool last,
                      uint8_t source);
 
+// Communications start: the banquet library with the send callback and the
+// banquet connection count (word 1938 when bit 10 of the edition flags is
+// set, else 0), the kitchen-monitor library with the send and print
+// callbacks, and the data-access module's mode 1 when the corporate link is
+// on. In that order.
+void StartMessagingBridges();
+
 // Tests: every bridge unbound again and the sale buffer dropped.
 void ResetModuleBridgesForTests();
 

@@ -6,6 +6,8 @@
 #include "platform/bytes.h"
 #include "platform/localipc.h"
 #include "platform/translate.h"
+#include "shell/modulebinder.h"
+#include "shell/registry.h"
 
 namespace shell {
 
@@ -99,6 +101,22 @@ void LaunchCommands::PostMenuChanged() {
     // The menu switch has already happened; the message only lets the event
     // loop run once before anything else looks at the menu.
     QMetaObject::invokeMethod(this, [] {}, Qt::QueuedConnection);
+}
+
+void RequestExchangeSales() {
+    using Fn = void (*)();
+    static bool tried = false;
+    static Fn fn = nullptr;
+    if (!tried) {
+        tried = true;
+        fn = reinterpret_cast<Fn>(LoadDataAccessFunction("RequestKelvoSQLExchangeSalesProcess"));
+    }
+    if (fn) fn();
+}
+
+bool WriteForceDeviceOnline(bool checked) {
+    return WriteRegInteger(QStringLiteral("ForceDeviceOnline"), checked ? 1 : 0, regsection::SystemSettings,
+                           HKEY_LOCAL_MACHINE);
 }
 
 } // namespace shell

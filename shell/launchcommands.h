@@ -129,4 +129,16 @@ private:
     std::unique_ptr<platform::LocalEndpoint> endpoint_;
 };
 
+// Menu commands of the main window without a dialog of their own.
+// "Request Exchange Sales": the data-access export
+// "RequestKelvoSQLExchangeSalesProcess", bound on first use (a miss is
+// reported once) and called without arguments.
+void RequestExchangeSales();
+// "Force Device Online": the new check state as "ForceDeviceOnline" of
+// "System Settings" (machine), 1 checked, 0 not; false when not stored.
+bool WriteForceDeviceOnline(bool checked);
+// "Language setup" opens the language editor of this library through
+// ModuleLauncher::InvokeModuleDialog with the clerk entry.
+inline constexpr const char* kLanguageLibrary = "Lexwyn.dll";
+
 } // namespace shell

@@ -248,6 +248,15 @@ void ApplyToolButtonStyle(QToolButton* button, bool sqlMode, bool textBelow) {
     button->setToolButtonStyle(textBelow ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon);
 }
 
+bool ApplyDisplayTextBelow(QWidget* mainWindow, bool checked, bool sqlMode) {
+    tillstore::SystemSettingsStruct& settings = tillstore::SystemSettings();
+    settings.setToolbarCaptionsBelow(checked ? 1 : 0);
+    if (mainWindow)
+        for (components::TToolbarButton97* b : mainWindow->findChildren<components::TToolbarButton97*>())
+            ApplyToolButtonStyle(b, sqlMode, checked);
+    return tillstore::SaveSystemSettings(settings);
+}
+
 QDate ToolCommandHost::today() const { return tillstore::today(); }
 
 int32_t ToolCommandHost::stockFeatures() const { return tillstore::SystemSettings().stockFeatures(); }

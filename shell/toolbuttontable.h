@@ -21,6 +21,7 @@
 #include "tillstore/workrecords.h"
 
 class QToolButton;
+class QWidget;
 
 namespace platform {
 class LocalQuery;
@@ -80,6 +81,12 @@ int ToolButtonHeight(bool sqlMode, bool textBelow);
 // Size and layout of a button: picture above the caption when textBelow,
 // else beside it.
 void ApplyToolButtonStyle(QToolButton* button, bool sqlMode, bool textBelow);
+
+// "Display text below": byte 4128 of the settings block takes the new check
+// state, every tool button of the window (TToolbarButton97) its new size
+// and layout, and the settings file the whole block. False when the file
+// could not be written.
+bool ApplyDisplayTextBelow(QWidget* mainWindow, bool checked, bool sqlMode);
 
 // What a tool command needs of the main window.
 class ToolCommandHost {

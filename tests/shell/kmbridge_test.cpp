@@ -9,6 +9,7 @@
 #include "tillstore/recordstores.h"
 #include "tillstore/sharedhelpers.h"
 #include "tillstore/tillrecords.h"
+#include "tillstore/systemsettings.h"
 #include "tillstore/tilltexts.h"
 
 using namespace shell;
@@ -441,4 +442,37 @@ TEST(DataAccessModuleModeTest, MissingExportIsReportedOnce) {
     CallDataAccessModuleMode(1);
     EXPECT_EQ(folder.activity(),
               QStringList{"Unable to load function DataAccessModuleMode from DLL " + folder.home.path() + "Quenby.dll"});
+}
+
+TEST(MessagingBridges, CommunicationsStartInitialisesBothLibrariesInOrder) {
+    shelltest::StandInFolder folder;
+    folder.install("Fenlow");
+    folder.install("Harrick");
+    tillstore::SystemSettingsStruct& settings = tillstore::SystemSettings();
+    const tillstore::SystemSettingsStruct saved = settings;
+    settings.setEditionFlags(1u << 10);
+    settings.setBanquetConnections(3);
+    settings.setCorporateLink(1);
+    StartMessagingBridges();
+    settings = saved;
+    const QString version = tillstore::ProgramVersionText();
+    EXPECT_EQ(folder.calls(), (QStringList{"Harrick:InitBanquet callback 3 " + version,
+                                           "Fenlow:InitKM callback " + version + " English",
+                                           "Fenlow:InitKMPrintFunc callback"}));
+    EXPECT_EQ(folder.activity(),
+              QStringList{"Unable to load function DataAccessModuleMode from DLL " + folder.home.path() + "Quenby.dll"});
+}
+
+TEST(MessagingBridges, BanquetCountNeedsItsEditionBit) {
+    shelltest::StandInFolder folder;
+    folder.install("Harrick");
+    tillstore::SystemSettingsStruct& settings = tillstore::SystemSettings();
+    const tillstore::SystemSettingsStruct saved = settings;
+    settings.setEditionFlags(0);
+    settings.setBanquetConnections(3);
+    settings.setCorporateLink(0);
+    StartMessagingBridges();
+    settings = saved;
+    EXPECT_EQ(folder.calls(), QStringList{"Harrick:InitBanquet callback 0 " + tillstore::ProgramVersionText()});
+    EXPECT_TRUE(folder.activity().isEmpty());
 }

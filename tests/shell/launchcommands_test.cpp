@@ -7,6 +7,8 @@
 #include "platform/localipc.h"
 #include "shell/activityqueue.h"
 #include "shell/launchcommands.h"
+#include "shell/modulebinder.h"
+#include "shell/registry.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/waitfor.h"
 
@@ -192,4 +194,24 @@ TEST(LaunchQueuedCalls, ModemResetRunsLaterFromTheEventLoop) {
     EXPECT_TRUE(host.calls.isEmpty());
     ASSERT_TRUE(testsupport::waitFor([&] { return !host.calls.isEmpty(); }));
     EXPECT_EQ(host.calls, QStringList{"modemReset 4"});
+}
+
+TEST(MenuCommands, RequestExchangeSalesReportsAMissingExportOnce) {
+    testsupport::TempProgramFolder home;
+    ResetModuleBinder();
+    platform::setActivitySink(nullptr);
+    platform::takeUnsunkActivity();
+    RequestExchangeSales();
+    RequestExchangeSales();
+    EXPECT_EQ(platform::takeUnsunkActivity(),
+              QStringList{"Unable to load function RequestKelvoSQLExchangeSalesProcess from DLL " + home.path() +
+                          "Quenby.dll"});
+}
+
+TEST(MenuCommands, ForceDeviceOnlineIsStoredInTheMachineSettings) {
+    testsupport::TempProgramFolder home;
+    ASSERT_TRUE(WriteForceDeviceOnline(true));
+    EXPECT_EQ(ReadRegInteger("ForceDeviceOnline", regsection::SystemSettings, HKEY_LOCAL_MACHINE, -1), 1);
+    ASSERT_TRUE(WriteForceDeviceOnline(false));
+    EXPECT_EQ(ReadRegInteger("ForceDeviceOnline", regsection::SystemSettings, HKEY_LOCAL_MACHINE, -1), 0);
 }

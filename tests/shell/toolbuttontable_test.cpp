@@ -7,6 +7,9 @@
 #include "platform/localtables.h"
 #include "platform/translate.h"
 #include "shell/toolbuttontable.h"
+#include "tillstore/systemsettings.h"
+#include <QWidget>
+#include <QFileInfo>
 #include "tests/support/tempfolder.h"
 
 using namespace shell;
@@ -280,4 +283,24 @@ TEST(ToolCommands, TradeDayStartIsTheFirstWeekdayOfThisWeek) {
     t.setStartHour(0);
     t.setStartMinute(0);
     EXPECT_NEAR(TradeDayStart(QDate(2024, 3, 6), t), platform::toDateValue(QDate(2024, 3, 4)), 1e-9);  // Wednesday
+}
+
+TEST(ToolButtonSize, DisplayTextBelowRestylesEveryButtonAndStoresTheSettings) {
+    testsupport::TempProgramFolder home;
+    tillstore::SystemSettingsStruct& settings = tillstore::SystemSettings();
+    const tillstore::SystemSettingsStruct saved = settings;
+    QWidget window;
+    auto* a = new components::TToolbarButton97(&window);
+    auto* b = new components::TToolbarButton97(new QWidget(&window));
+    ASSERT_TRUE(ApplyDisplayTextBelow(&window, true, true));
+    EXPECT_EQ(a->size(), QSize(81, 50));
+    EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    EXPECT_EQ(settings.toolbarCaptionsBelow(), 1);
+    const QByteArray file = home.read(QFileInfo(tillstore::SystemSettingsPath()).fileName());
+    ASSERT_EQ(file.size(), int(tillstore::SystemSettingsStruct::Size));
+    EXPECT_EQ(uint8_t(file[4128]), 1);
+    ASSERT_TRUE(ApplyDisplayTextBelow(&window, false, false));
+    EXPECT_EQ(a->size(), QSize(90, 36));
+    EXPECT_EQ(settings.toolbarCaptionsBelow(), 0);
+    settings = saved;
 }
