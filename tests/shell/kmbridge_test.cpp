@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QFile>
 
 #include "shell/kmbridge.h"
 #include "shell/kmrecords.h"
@@ -368,8 +369,9 @@ TEST_F(KMBridge, SaleItemsBeyondTheBufferAreDroppedWithALine) {
 
 TEST_F(KMBridge, SaleBlockCountIsNeverReadPastTheBlock) {
     folder.install("Fenlow");
-    QByteArray block = saleBlock(7, {{1, 1, 1}, {2, 1, 1}});
-    block[2] = char(200);  // claims 200 items
+    QFile f(QStringLiteral(SHELL_FIXTURES "kmsale-count-past-block.bin"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray block = f.readAll();  // claims 200 items, holds two
     KMSendSaleItems(6, reinterpret_cast<const uint8_t*>(block.constData()), size_t(block.size()), 31, true, 0);
     EXPECT_EQ(folder.calls(), QStringList{"Fenlow:KMSaleRcv 6 7 0 2 " + pairs({{1, 1}, {1, 2}}) + " 0"});
 }

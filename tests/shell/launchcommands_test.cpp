@@ -147,7 +147,11 @@ TEST_F(LaunchEndpoint, ActivityWindowModes) {
 }
 
 TEST_F(LaunchEndpoint, MalformedAndForeignFramesAreIgnored) {
-    ASSERT_TRUE(platform::sendLocalMessage(kMainWindowClass, WM_LAUNCH_DIALOG, QByteArray::fromHex("09000000")));
+    for (const char* fixture : {"launch-payload-cut-short.bin", "launch-payload-overlong.bin"}) {
+        QFile f(QStringLiteral(SHELL_FIXTURES) + fixture);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << fixture;
+        ASSERT_TRUE(platform::sendLocalMessage(kMainWindowClass, WM_LAUNCH_DIALOG, f.readAll()));
+    }
     ASSERT_TRUE(platform::sendLocalMessage(kMainWindowClass, WM_RESET_MODEM, EncodeLaunchDialog(0, 3)));
     deliver(4, 0);
     EXPECT_EQ(host.calls, QStringList{"open 4"});
