@@ -11,6 +11,7 @@
 #include "tillstore/activetills.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/prodrecords.h"
+#include "tillstore/receipttext.h"
 #include "tillstore/recordview.h"
 #include "tillstore/sharedhelpers.h"
 #include "tillstore/systemsettings.h"
@@ -395,11 +396,8 @@ extern "C" int32_t KMPrintCallback(int32_t tillId, const char* text) {
     const tillstore::TillStruct till(platform::ByteView(r, tillstore::TillStruct::Size));
 
     QString printText = text ? platform::fromCp1252(QByteArray(text)) : QString();
-    QString trailer;
     if (tillstore::ListStruct* areas = services->store(tillstore::StoreKind::Area))
-        if (uint8_t* a = areas->FindRecord(uint32_t(till.areaNumber())))
-            trailer = tillstore::AreaStruct(platform::ByteView(a, tillstore::AreaStruct::Size)).receiptTrailer();
-    printText += services->expandReceiptTrailer(trailer, uint16_t(tillId));
+        printText += tillstore::ExpandReceiptTrailer(uint16_t(till.areaNumber()), unsigned(tillId), areas);
 
     for (int k = 0; k < tillstore::TillStruct::PortCount; ++k) {
         const tillstore::TillPortStruct port = till.port(k);

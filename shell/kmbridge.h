@@ -81,8 +81,6 @@ public:
     virtual void tillInformationSet(uint16_t tillId, const QStringList& fields) {}
     // A back-office system option (SQL mode); none when it cannot be read.
     virtual std::optional<QString> systemOption(int optionId) { return std::nullopt; }
-    // The area's receipt trailer expanded for the till.
-    virtual QString expandReceiptTrailer(const QString& trailer, uint16_t tillId) { return trailer; }
 };
 // The main window installs its own (nullptr: the defaults). The object
 // outlives every bridge call.

@@ -51,9 +51,6 @@ struct Services : ModuleBridgeServices {
         if (id == 145 && option145) return *option145;
         return std::nullopt;
     }
-    QString expandReceiptTrailer(const QString& trailer, uint16_t tillId) override {
-        return trailer + QStringLiteral("#%1").arg(tillId);
-    }
 
     std::unique_ptr<tillstore::ListStruct> tills, plus = memoryStore(StoreKind::PLU),
                                                   categories = memoryStore(StoreKind::Category),
@@ -397,7 +394,7 @@ TEST_F(KMBridge, PrintCallbackPrintsOnLocalAndRemoteJournalPrinters) {
         tillstore::TActiveTills::OnlineList, tillstore::TActiveTills::Setup{services.tills.get(), nullptr, nullptr, "h"});
     tillstore::Record<tillstore::AreaStruct> area;
     area.setNumber(2);
-    area.setReceiptTrailer("Thank you");
+    area.setReceiptTrailer(" - thank you");
     services.areas->AddRecord(area.data(), area.data(), true);
 
     tillstore::TillStruct till = addTill(4, "Kitchen", 1, 2);
@@ -421,7 +418,7 @@ TEST_F(KMBridge, PrintCallbackPrintsOnLocalAndRemoteJournalPrinters) {
     services.online->TillOnline(out, 9, 11, false, 0, "127.0.0.4");
     sender.sent.clear();
     EXPECT_EQ(KMPrintCallback(4, "Order 12"), 1);
-    EXPECT_EQ(sender.sent, (QStringList{"print 4 3 Order 12Thank you#4", "print 8 4 Order 12Thank you#4"}));
+    EXPECT_EQ(sender.sent, (QStringList{"print 4 3 Order 12 - thank you", "print 8 4 Order 12 - thank you"}));
     EXPECT_EQ(KMPrintCallback(5, "x"), 0);
 }
 
