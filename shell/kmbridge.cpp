@@ -8,6 +8,7 @@
 #include "shell/activityqueue.h"
 #include "shell/kmrecords.h"
 #include "shell/modulebinder.h"
+#include "shell/programhooks.h"
 #include "tillstore/activetills.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/prodrecords.h"
@@ -115,6 +116,11 @@ tillstore::ListStruct* ModuleBridgeServices::store(tillstore::StoreKind kind) {
 tillstore::TActiveTills* ModuleBridgeServices::onlineTills() { return tillstore::OnlineTills(); }
 
 bool ModuleBridgeServices::sqlMode() const { return tillstore::SqlModeActive(); }
+
+std::optional<QString> ModuleBridgeServices::systemOption(int optionId) {
+    if (Hooks().systemOption) return Hooks().systemOption(optionId);
+    return std::nullopt;
+}
 
 void SetModuleBridgeServices(ModuleBridgeServices* s) { services = s ? s : &defaultServices; }
 

@@ -80,7 +80,8 @@ public:
     // (version, terminal type, total and available memory, three texts).
     virtual void tillInformationSet(uint16_t tillId, const QStringList& fields) {}
     // A back-office system option (SQL mode); none when it cannot be read.
-    virtual std::optional<QString> systemOption(int optionId) { return std::nullopt; }
+    // The default asks the program's hook (programhooks.h).
+    virtual std::optional<QString> systemOption(int optionId);
 };
 // The main window installs its own (nullptr: the defaults). The object
 // outlives every bridge call.

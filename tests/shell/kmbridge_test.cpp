@@ -3,6 +3,7 @@
 
 #include "shell/kmbridge.h"
 #include "shell/kmrecords.h"
+#include "shell/programhooks.h"
 #include "tests/shell/standinfolder.h"
 #include "tillstore/activetills.h"
 #include "tillstore/liststruct.h"
@@ -474,4 +475,19 @@ TEST(MessagingBridges, BanquetCountNeedsItsEditionBit) {
     settings = saved;
     EXPECT_EQ(folder.calls(), QStringList{"Harrick:InitBanquet callback 0 " + tillstore::ProgramVersionText()});
     EXPECT_TRUE(folder.activity().isEmpty());
+}
+
+TEST(ProgramLanguageTest, ProgramsOwnOptionLookUpByDefault) {
+    SetModuleBridgeServices(nullptr);
+    tillstore::SystemSettingsStruct& settings = tillstore::SystemSettings();
+    const uint8_t sql = settings.sqlMode();
+    settings.setSqlMode(1);
+    Hooks().systemOption = [](int id) -> std::optional<QString> {
+        if (id == 145) return QStringLiteral("Italiano ");
+        return std::nullopt;
+    };
+    EXPECT_EQ(ProgramLanguage(), "Italiano");
+    Hooks().systemOption = nullptr;
+    EXPECT_EQ(ProgramLanguage(), "English");
+    settings.setSqlMode(sql);
 }
