@@ -2,6 +2,7 @@
 #include <csignal>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include "tests/support/tempfolder.h"
 
@@ -24,6 +25,9 @@ TEST(Program, StartsAndClosesOnSigterm) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("CORVIX_HOME", home.path());
+    // A runtime folder of its own: the single-instance lock lives there.
+    QTemporaryDir runtime;
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.remove("DISPLAY");
     env.remove("WAYLAND_DISPLAY");

@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+#include <csignal>
+#include <memory>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include "platform/bytes.h"
+#include "tests/support/tempfolder.h"
+#include "tests/support/waitfor.h"
+
+namespace {
+
+QString programPath() {
+    const QByteArray dir = qgetenv("CORVIX_TEST_BINARY_DIR");
+    return dir.isEmpty() ? QString() : QString::fromLocal8Bit(dir) + "/bin/corvix";
+}
+
+// One run of the real program on the offscreen platform, its program folder
+// and runtime folder given by the test.
+class ProgramRun {
+public:
+    ProgramRun(const QString& exe, const QString& home, const QString& runtime) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("CORVIX_HOME", home);
+        env.insert("XDG_RUNTIME_DIR", runtime);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.remove("DISPLAY");
+        env.remove("WAYLAND_DISPLAY");
+        env.remove("CORVIX_SETTINGS");
+        p_.setProcessEnvironment(env);
+        // Held blocked until the program's handlers are in place.
+        p_.setChildProcessModifier([] {
+            sigset_t set;
+            sigemptyset(&set);
+            sigaddset(&set, SIGTERM);
+            ::sigprocmask(SIG_BLOCK, &set, nullptr);
+        });
+        p_.start(exe, {});
+        started_ = p_.waitForStarted(5000);
+    }
+    ~ProgramRun() {
+        if (p_.state() != QProcess::NotRunning) {
+            p_.kill();
+            p_.waitForFinished(5000);
+        }
+    }
+    bool started() const { return started_; }
+    // SIGTERM; the exit code, or -1 when it did not end normally in time.
+    int terminate() {
+        ::kill(pid_t(p_.processId()), SIGTERM);
+        if (!p_.waitForFinished(10000) || p_.exitStatus() != QProcess::NormalExit) return -1;
+        return p_.exitCode();
+    }
+    QProcess& process() { return p_; }
+
+private:
+    QProcess p_;
+    bool started_ = false;
+};
+
+QString journalOf(const QString& home) {
+    const QStringList files = QDir(home).entryList({"*.atw"}, QDir::Files);
+    if (files.isEmpty()) return {};
+    QFile f(home + files.first());
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+}
+
+bool journalHas(const QString& home, const QString& text) {
+    return testsupport::waitFor([&] { return journalOf(home).contains(text); }, 15000);
+}
+
+QByteArray fileOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// "[hh:mm:ss] text" on a line of its own.
+bool hasJournalLine(const QString& journal, const QString& text) {
+    for (const QString& line : journal.split("\r\n"))
+        if (line.size() == 11 + text.size() && line.endsWith(text) && line[0] == '[' && line[3] == ':' &&
+            line[6] == ':' && line.mid(9, 2) == "] ")
+            return true;
+    return false;
+}
+
+const char* const RecordExtensions[] = {".trm", ".ecm", ".tax", ".fin", ".exr", ".grp", ".are", ".lyt", ".tff",
+                                        ".vtg", ".atm", ".ajc", ".crl", ".ups", ".mty", ".ppr", ".cty", ".dty",
+                                        ".mdm", ".ftp", ".plc", ".kpc", ".prd", ".tep", ".cus", ".cat"};
+
+void expectCurrentHeader(const QByteArray& file, const QString& title) {
+    ASSERT_GE(file.size(), 150);
+    EXPECT_TRUE(file.startsWith(title.toLatin1())) << file.left(40).toStdString();
+    EXPECT_EQ(file.mid(100, 7), QByteArray("721205\0", 7));
+    QByteArray copy = file;
+    platform::ByteView v(copy);
+    EXPECT_EQ(v.u16(122), 104);
+    EXPECT_EQ(v.u32(136), 48u);
+}
+
+class ProgramStart : public ::testing::Test {
+protected:
+    void SetUp() override {
+        exe = programPath();
+        if (exe.isEmpty()) GTEST_SKIP() << "CORVIX_TEST_BINARY_DIR is set by ctest";
+        ASSERT_TRUE(runtime.isValid());
+    }
+    QString exe;
+    QTemporaryDir runtime;
+};
+
+} // namespace
+
+TEST_F(ProgramStart, FirstStartCreatesTheDataFilesAndJournalsStartAndShutdown) {
+    testsupport::TempProgramFolder home;
+    ProgramRun run(exe, home.path(), runtime.path());
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(journalHas(home.path(), "Corvix Startup, version 1.4.48"))
+        << run.process().readAllStandardError().toStdString();
+    ASSERT_EQ(run.terminate(), 0) << run.process().readAllStandardError().toStdString();
+
+    const QString journal = journalOf(home.path());
+    EXPECT_TRUE(hasJournalLine(journal, "Corvix Startup, version 1.4.48")) << journal.toStdString();
+    EXPECT_TRUE(hasJournalLine(journal, "Corvix Shutdown")) << journal.toStdString();
+    EXPECT_LT(journal.indexOf("Startup"), journal.indexOf("Shutdown"));
+
+    EXPECT_EQ(fileOf(home.file("Corvix.sys")).size(), 4152);
+    QByteArray trd = fileOf(home.file("Corvix.trd"));
+    ASSERT_EQ(trd.size(), 20);
+    platform::ByteView t(trd);
+    EXPECT_EQ(t.u16(12), 1);
+    EXPECT_EQ(t.u16(14), 1);
+    EXPECT_EQ(t.u16(16), QDate::currentDate().year());
+    EXPECT_EQ(fileOf(home.file("Corvix.lvy")), QByteArray(250, '\0'));
+    EXPECT_TRUE(home.exists("Corvix.cnb"));
+    EXPECT_EQ(fileOf(home.file("Corvix.cnb")).size(), 0);
+    const QByteArray texts = fileOf(home.file("Corvix.int"));
+    ASSERT_EQ(texts.size(), 1472);
+    EXPECT_EQ(texts.mid(0, 2), QByteArray("$\0", 2));
+    EXPECT_EQ(texts.mid(38 * 16, 4), QByteArray("JAN\0", 4));
+    for (const char* ext : RecordExtensions) {
+        SCOPED_TRACE(ext);
+        expectCurrentHeader(fileOf(home.file(QString("Corvix") + ext)), "Corvix system file ");
+    }
+    EXPECT_EQ(fileOf(home.file("Corvix.fin")).size(), 1174);
+
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "startup-check");
+        db.setDatabaseName(home.file("Corvix32DB/CorvixDB.db"));
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("select count(*) from sqlite_master where type = 'table' and name not like 'sqlite_%'"));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), 37);
+    }
+    QSqlDatabase::removeDatabase("startup-check");
+}
+
+TEST_F(ProgramStart, SecondCopyIsRefusedWhileAnotherNameRunsBeside) {
+    testsupport::TempProgramFolder first;
+    ProgramRun one(exe, first.path(), runtime.path());
+    ASSERT_TRUE(one.started());
+    ASSERT_TRUE(journalHas(first.path(), "Corvix Startup"));
+
+    // The same program from another folder: refused at once, nothing created.
+    QTemporaryDir secondHome;
+    ProgramRun two(exe, secondHome.path() + "/", runtime.path());
+    ASSERT_TRUE(two.process().waitForFinished(10000));
+    EXPECT_EQ(two.process().exitCode(), 0);
+    EXPECT_TRUE(two.process().readAllStandardError().contains("Application is already running"));
+    EXPECT_TRUE(QDir(secondHome.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+
+    // Another executable name is another program: it runs, as its edition.
+    QTemporaryDir bin;
+    const QString tw = bin.path() + "/tw";
+    if (!QFile::copy(exe, tw)) GTEST_FAIL() << "cannot copy the program";
+    QFile::setPermissions(tw, QFile::permissions(exe));
+    QTemporaryDir twHome;
+    const QString twPath = twHome.path() + "/";
+    ProgramRun three(tw, twPath, runtime.path());
+    ASSERT_TRUE(three.started());
+    ASSERT_TRUE(journalHas(twPath, "T&W Startup, version 1.4.48"))
+        << three.process().readAllStandardError().toStdString();
+    EXPECT_EQ(three.terminate(), 0);
+    EXPECT_TRUE(hasJournalLine(journalOf(twPath), "T&W Shutdown"));
+    EXPECT_EQ(fileOf(twPath + "T&W.sys").size(), 4152);
+    for (const char* ext : RecordExtensions) {
+        SCOPED_TRACE(ext);
+        expectCurrentHeader(fileOf(twPath + "T&W" + ext), "Tapwell system file ");
+    }
+    EXPECT_FALSE(QFile::exists(twPath + "tw.sys"));
+
+    EXPECT_EQ(one.terminate(), 0);
+}
+
+namespace {
+
+void writeMachineSettings(const testsupport::TempProgramFolder& home, const QString& version) {
+    QDir().mkpath(home.file("settings"));
+    QFile f(home.file("settings/machine.ini"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("[Software\\Kelvo POS\\Corvix\\System Settings]\nVersion=string:" + version.toUtf8() + "\n");
+}
+
+QString machineSettings(const testsupport::TempProgramFolder& home) {
+    return QString::fromUtf8(fileOf(home.file("settings/machine.ini")));
+}
+
+} // namespace
+
+// The stored version decides which one-time upgrades run; each start writes
+// the current version.
+TEST_F(ProgramStart, StoredVersionDecidesTheOneTimeUpgrades) {
+    testsupport::TempProgramFolder home;
+    const auto runOnce = [&] {
+        ProgramRun run(exe, home.path(), runtime.path());
+        ASSERT_TRUE(run.started());
+        ASSERT_TRUE(testsupport::waitFor(
+            [&] { return journalOf(home.path()).count("Corvix Startup") > journalOf(home.path()).count("Corvix Shutdown"); },
+            15000));
+        ASSERT_EQ(run.terminate(), 0);
+    };
+    runOnce();  // first start: every upgrade, the settings file made
+
+    struct Case {
+        const char* stored;
+        bool portSlots;
+        bool maximumTender;
+    } cases[] = {{"1.3.28", true, true}, {"1.3.29", false, true}, {"1.4.0", false, true}, {"1.4.48", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        QByteArray sys = fileOf(home.file("Corvix.sys"));
+        ASSERT_EQ(sys.size(), 4152);
+        platform::ByteView s(sys);
+        s.setI32(692 + 4, 7);
+        s.setI32(692 + 88 * 11 + 64, 9);
+        s.setI32(4140, 5);
+        home.write("Corvix.sys", sys);
+        writeMachineSettings(home, c.stored);
+
+        runOnce();
+        QByteArray after = fileOf(home.file("Corvix.sys"));
+        ASSERT_EQ(after.size(), 4152);
+        platform::ByteView a(after);
+        EXPECT_EQ(a.i32(692 + 4), c.portSlots ? 255 : 7);
+        EXPECT_EQ(a.i32(692 + 88 * 11 + 64), c.portSlots ? 2 : 9);
+        EXPECT_EQ(a.i32(4140), c.maximumTender ? 10000 : 5);
+        EXPECT_TRUE(machineSettings(home).contains("Version=string:1.4.48")) << machineSettings(home).toStdString();
+    }
+}
