@@ -70,7 +70,9 @@ public:
     enum Kind : uint8_t { OnlineList = 0, SeenList = 1 };
 
     struct Setup {
-        // The till store; null means the process-wide one.
+        // The till store; null means the process-wide one, looked up at each
+        // use so that a commit's swap is followed. A store given here is
+        // used as it is: never give the process-wide one.
         ListStruct* tillStore = nullptr;
         // The seen-tills list the online list copies entries into.
         TActiveTills* seenTills = nullptr;

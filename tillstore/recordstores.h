@@ -79,6 +79,11 @@ public:
     ListStruct& taxes() const { return store(StoreKind::Tax); }
     ListStruct& customers() const { return store(StoreKind::Customer); }
     ListStruct* byCode(int16_t code) const;
+    // The slot that holds a store, so that a dialog's memory-only copy can be
+    // swapped in (CommitTillStore, SwapRecordStores). After a swap a
+    // reference taken from store() names the old list: take it again.
+    // Never leave a slot empty.
+    std::unique_ptr<ListStruct>& slot(StoreKind kind) { return stores_[size_t(kind)]; }
     HashStruct& memberIndex() const { return *memberIndex_; }
 
     // SQL mode: the stores whose data comes from the back office become

@@ -5,6 +5,7 @@
 
 #include "tillstore/activetills.h"
 #include "tillstore/liststruct.h"
+#include "tillstore/recordstores.h"
 #include "tillstore/tilllookup.h"
 #include "tillstore/tillrecords.h"
 #include "tillstore/updateflags.h"
@@ -93,11 +94,17 @@ bool MergeTillStoreState(ListStruct& edited, const ListStruct& live) {
 }
 
 bool CommitTillStore(std::unique_ptr<ListStruct>& edited, std::unique_ptr<ListStruct>& live) {
+    if (!edited || !live) return false;
     MergeTillStoreState(*edited, *live);
     SwapRecordStores(live, edited);
     // A whole write requested of the old list now belongs to the merged one.
     RetargetTillStoreSave(edited.get(), live.get());
     return true;
+}
+
+bool CommitTillStore(std::unique_ptr<ListStruct>& edited) {
+    RecordStores* stores = RecordStores::instance();
+    return stores && CommitTillStore(edited, stores->slot(StoreKind::Till));
 }
 
 void MergeTillUpdateState(const TillStruct& processed, const TillStruct& target) {

@@ -42,7 +42,12 @@ bool MergeTillStoreState(ListStruct& edited, const ListStruct& live);
 // Merge, then swap: afterwards `live` holds the merged copy (file-backed)
 // and `edited` the old live list (memory-only), which the dialog frees. The
 // caller then writes the whole live store.
+// False, and nothing changed, when either list is missing.
 bool CommitTillStore(std::unique_ptr<ListStruct>& edited, std::unique_ptr<ListStruct>& live);
+// The same into the process-wide till store's slot; false when start-up has
+// not made the stores. Whoever looks the till store up again (ProcessTillStore,
+// RecordStores::tills) gets the merged list.
+bool CommitTillStore(std::unique_ptr<ListStruct>& edited);
 
 // Carries what one update step changed from the processed copy into the
 // till's current record: the fields the update engine owns.
@@ -68,7 +73,9 @@ public:
     static constexpr int16_t FirstTcpPortSlot = 12;
     static constexpr int MaxStoredPerPass = 6;
 
-    // Null store or list: the process-wide ones.
+    // Null store or list: the process-wide ones, looked up at every round so
+    // that a commit's swap is followed. A store given here is not followed:
+    // pass only lists no commit replaces.
     TillUpdatePass(TillUpdateEngine& engine, ListStruct* tills = nullptr, TActiveTills* online = nullptr);
 
     // One pass: nothing when the options word is 0; timerIntervalMs / 10

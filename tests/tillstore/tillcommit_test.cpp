@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/tempfolder.h"
 #include "tests/tillstore/tillfakes.h"
+#include "tillstore/programvalues.h"
 #include "tillstore/tillcommit.h"
+#include "tillstore/tilllookup.h"
+#include "tillstore/updateflags.h"
 
 using namespace tillstore;
 
@@ -89,6 +93,56 @@ TEST(CommitTillStore, MergeRulesPerField) {
     EXPECT_EQ(m.build(), 1234);
     EXPECT_EQ(m.date(), QDate(2026, 12, 1));
     EXPECT_EQ(at(*live, 9).update(ukTax), 7);
+}
+
+TEST(CommitTillStore, MemoryOnlyCopyGoesIntoTheProcessWideTillStore) {
+    testsupport::TempProgramFolder folder;
+    SetBaseName(QStringLiteral("Corvix"));
+    auto orphan = tillfakes::tillStore();
+    ListStruct* orphanList = orphan.get();
+    EXPECT_FALSE(CommitTillStore(orphan));  // no stores yet
+    EXPECT_EQ(orphan.get(), orphanList);
+
+    RecordStores::install(RecordStores::Create());
+    struct Uninstall {
+        ~Uninstall() { RecordStores::install(nullptr); }
+    } uninstall;
+    ListStruct& live = RecordStores::instance()->tills();
+    const TillStruct l = tillfakes::addTill(live, 4);
+    l.setUpdate(ukTax, 3);
+    l.setCodeVersion(612);
+    RequestTillStoreSave(live);
+
+    auto edited = std::make_unique<ListStruct>(live);
+    ASSERT_TRUE(edited->IsMemoryOnly());
+    ClearTillStoreUpdateFlags(*edited);
+    at(*edited, 4).setName(QStringLiteral("New name"));
+    at(*edited, 4).setCodeVersion(1);
+    tillfakes::addTill(*edited, 9);
+
+    ListStruct* copy = edited.get();
+    ListStruct* oldLive = &live;
+    ASSERT_TRUE(CommitTillStore(edited));
+    EXPECT_EQ(&RecordStores::instance()->tills(), copy);
+    EXPECT_EQ(ProcessTillStore(), copy);
+    EXPECT_EQ(RecordStores::instance()->byCode(SpecOf(StoreKind::Till).code), copy);
+    EXPECT_EQ(edited.get(), oldLive);
+    EXPECT_FALSE(copy->IsMemoryOnly());
+    EXPECT_TRUE(edited->IsMemoryOnly());
+    EXPECT_EQ(at(*copy, 4).update(ukTax), 3);
+    EXPECT_EQ(at(*copy, 4).codeVersion(), 612);
+    Record<TillStruct> added;
+    added.setTillId(9);
+    GetTillRecord(added);
+    EXPECT_EQ(added.tillId(), 9);
+
+    // The dialog frees the old list; the requested whole write is the merged list's.
+    edited.reset();
+    ASSERT_TRUE(SaveRequestedTillStore());
+    auto reread = RecordStores::Create();
+    EXPECT_EQ(at(reread->tills(), 4).name(), QStringLiteral("New name"));
+    EXPECT_EQ(at(reread->tills(), 4).update(ukTax), 3);
+    EXPECT_NE(reread->tills().FindRecord(9), nullptr);
 }
 
 TEST(CommitTillStore, UpdateStateMergeTakesOnlyTheEngineFields) {
