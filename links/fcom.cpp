@@ -124,13 +124,13 @@ void TBKelvoNet2::refreshPanel() {
     if (const auto& f = portServices().showPortStatus) f(Tag);
 }
 
-void TBKelvoNet2::DeviceDeQueue(uint16_t tillId, const SRMStruct* endpoint, int extra) {
+void TBKelvoNet2::DeviceDeQueue(uint16_t tillId, const tillstore::SRMStruct* endpoint, int extra) {
     if (Net) Net->DeviceDeQueue(tillId);
     else if (endpoint && portServices().dequeueEthernetTill) portServices().dequeueEthernetTill(tillId, endpoint, extra);
     refreshPanel();
 }
 
-void TBKelvoNet2::DeviceTagDeQueue(uint16_t tillId, uint8_t kind, const SRMStruct* endpoint, int extra) {
+void TBKelvoNet2::DeviceTagDeQueue(uint16_t tillId, uint8_t kind, const tillstore::SRMStruct* endpoint, int extra) {
     if (Net) Net->DeviceTagDeQueue(tillId, kind);
     else if (endpoint && portServices().dequeueEthernetTillKind)
         portServices().dequeueEthernetTillKind(tillId, kind, endpoint, extra);

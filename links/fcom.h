@@ -18,14 +18,12 @@
 #include <QObject>
 #include <QString>
 #include "links/jkelvonet2.h"
+#include "tillstore/srmstruct.h"
 
 class QTimer;
 class QWidget;
 
 namespace links {
-
-// The till endpoint of the online-till list; passed through, never read here.
-struct SRMStruct;
 
 // The dial-up device of a modem slot (made by the dialler).
 class TTapiDevice {
@@ -52,8 +50,8 @@ struct PortServices {
     // Rewrites the slot's status panel.
     std::function<void(int slot)> showPortStatus;
     // The Ethernet queues.
-    std::function<void(uint16_t tillId, const SRMStruct* endpoint, int extra)> dequeueEthernetTill;
-    std::function<void(uint16_t tillId, uint8_t kind, const SRMStruct* endpoint, int extra)> dequeueEthernetTillKind;
+    std::function<void(uint16_t tillId, const tillstore::SRMStruct* endpoint, int extra)> dequeueEthernetTill;
+    std::function<void(uint16_t tillId, uint8_t kind, const tillstore::SRMStruct* endpoint, int extra)> dequeueEthernetTillKind;
     std::function<void()> clearAllEthernetQueues;
 };
 // The services every slot uses; empty members do nothing.
@@ -118,8 +116,8 @@ public:
     void SetOnDeviceDown(std::function<void(TKelvoNet2*, uint16_t)> h);
     void SetOnSendFail(decltype(TKelvoNet2::OnSendFail) h);
 
-    void DeviceDeQueue(uint16_t tillId, const SRMStruct* endpoint, int extra = 0);
-    void DeviceTagDeQueue(uint16_t tillId, uint8_t kind, const SRMStruct* endpoint, int extra = 0);
+    void DeviceDeQueue(uint16_t tillId, const tillstore::SRMStruct* endpoint, int extra = 0);
+    void DeviceTagDeQueue(uint16_t tillId, uint8_t kind, const tillstore::SRMStruct* endpoint, int extra = 0);
     void DeQueueAll();
 
     void Dial(const QString& number);

@@ -52,11 +52,12 @@ TEST_F(PortObject, EthernetDequeueWithoutEndpointOnlyRefreshesThePanel) {
     slot.Tag = 11;
     slot.PortKind = TBKelvoNet2::EthernetKind;
     int dequeued = 0, cleared = 0;
-    portServices().dequeueEthernetTill = [&](uint16_t, const SRMStruct*, int) { ++dequeued; };
+    portServices().dequeueEthernetTill = [&](uint16_t, const tillstore::SRMStruct*, int) { ++dequeued; };
     portServices().clearAllEthernetQueues = [&] { ++cleared; };
     slot.DeviceDeQueue(5, nullptr);
     EXPECT_EQ(dequeued, 0);
-    slot.DeviceDeQueue(5, reinterpret_cast<const SRMStruct*>(&slot));
+    const tillstore::SRMStruct endpoint{5, 12, 1, {QStringLiteral("127.0.0.2"), 0}};
+    slot.DeviceDeQueue(5, &endpoint);
     EXPECT_EQ(dequeued, 1);
     slot.DeQueueAll();
     EXPECT_EQ(cleared, 1);
