@@ -16,6 +16,9 @@
 #include "platform/programfolder.h"
 #include "platform/settings.h"
 #include "shell/editions.h"
+#include "shell/kmbridge.h"
+#include "shell/modulebinder.h"
+#include "shell/modulelaunch.h"
 #include "shell/programhooks.h"
 #include "shell/startup.h"
 #include "tillstore/recordstores.h"
@@ -91,6 +94,16 @@ std::unique_ptr<LocalDatabase> localDatabase;
 void installProgramHooks() {
     namespace SQL = updates::SQLDataAccessCore;
     shell::ProgramHooks& h = shell::Hooks();
+    // Every library the shell binds goes through the one binder.
+    shell::SetModuleBinder(shell::ModuleBinder{
+        [](const char* exportName, const QString& library, bool quiet) {
+            return SQL::LoadFunction(exportName, library, quiet);
+        },
+        SQL::LoadedLibraries,
+        SQL::LoadDataAccessFunction,
+    });
+    h.kitchenMonitorInit = [] { return shell::KMInit(nullptr); };
+    h.modifyDialogsOpen = [] { return !shell::ModuleLauncher::CloseModuleDialogs(); };
     h.setDataAccessLibraryPath = updates::SetDataAccessLibraryPath;
     h.createLoadedLibraries = SQL::CreateLoadedLibraries;
     h.unloadLoadedLibraries = SQL::UnloadLoadedLibraries;

@@ -11,10 +11,11 @@
 #include <QString>
 #include <QStringList>
 
+#include "tillstore/workrecords.h"
+
 class QApplication;
 
 namespace components { class StartedPrograms; }
-namespace tillstore { class TradingDateStruct; }
 
 namespace shell {
 

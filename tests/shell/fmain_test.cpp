@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+#include <thread>
+#include <QFile>
+#include <QTimer>
+
+#include "platform/mainthread.h"
+#include "platform/settings.h"
+#include "shell/activityqueue.h"
+#include "shell/fmain.h"
+#include "shell/programhooks.h"
+#include "shell/workers.h"
+#include "tests/support/tempfolder.h"
+#include "tillstore/liststruct.h"
+#include "tillstore/programvalues.h"
+#include "tillstore/recordstores.h"
+#include "tillstore/systemsettings.h"
+#include "tillstore/tillrecords.h"
+
+using namespace shell;
+
+namespace {
+
+// A program folder with record stores, the activity queue and empty hooks.
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::SettingsStore::reset();
+        platform::clearShutdownForTests();
+        ShuttingDown = 0;
+        tillstore::SetBaseName("Corvix");
+        Hooks() = ProgramHooks{};
+        tillstore::SystemSettings().SetDefaults();
+        tillstore::RecordStores::install(tillstore::RecordStores::Create());
+        CreateActivityQueue();
+    }
+    void TearDown() override {
+        DestroyActivityQueue();
+        tillstore::RecordStores::install(nullptr);
+        Hooks() = ProgramHooks{};
+        platform::clearShutdownForTests();
+        ShuttingDown = 0;
+    }
+    QByteArray tillRecord(uint16_t id) {
+        QByteArray r(int(tillstore::TillStruct::Size), '\0');
+        platform::ByteView v(r);
+        v.setU16(0, id);
+        return r;
+    }
+    void addTill(const QByteArray& r) {
+        ASSERT_TRUE(tillstore::RecordStores::instance()->tills().AddRecord(r.constData(), r.constData(), true));
+    }
+    platform::ByteView stored(uint16_t id) {
+        return platform::ByteView(tillstore::RecordStores::instance()->tills().FindRecord(id),
+                                  tillstore::TillStruct::Size);
+    }
+    testsupport::TempProgramFolder home;
+};
+
+} // namespace
+
+// Update words above 1 become 1, set kind-19 words become 1, the field at
+// 2119 becomes -1 and the one at 5628 no more than 0; only changed records
+// are written back.
+TEST_F(MainWindow, StartServerNormalisesTheTillRecords) {
+    QByteArray one = tillRecord(1);
+    platform::ByteView a(one);
+    a.setU32(20, 5);
+    a.setU32(24, 0);
+    a.setU32(28, 1);
+    a.setU32(96, 3);
+    a.setI32(5628, 12);
+    addTill(one);
+    QByteArray two = tillRecord(2);
+    platform::ByteView b(two);
+    b.setI32(2119, -1);
+    b.setU32(20, 1);
+    addTill(two);
+    // Changed in memory only: a write-back of till 2 would carry it to the file.
+    stored(2).setU8(100, 'm');
+
+    TfrmMain w;
+    w.StartServer();
+    platform::ByteView s1 = stored(1);
+    EXPECT_EQ(s1.u32(20), 1u);
+    EXPECT_EQ(s1.u32(24), 0u);
+    EXPECT_EQ(s1.u32(28), 1u);
+    EXPECT_EQ(s1.u32(96), 1u);
+    EXPECT_EQ(s1.i32(2119), -1);
+    EXPECT_EQ(s1.i32(5628), 0);
+
+    tillstore::RecordStores::install(nullptr);
+    auto reread = tillstore::RecordStores::Create();
+    platform::ByteView f1(reread->tills().FindRecord(1), tillstore::TillStruct::Size);
+    platform::ByteView f2(reread->tills().FindRecord(2), tillstore::TillStruct::Size);
+    EXPECT_EQ(f1.u32(20), 1u);
+    EXPECT_EQ(f1.i32(2119), -1);
+    EXPECT_EQ(f2.u8(100), 0) << "a record that needed no change was written";
+}
+
+TEST_F(MainWindow, UpdateMenuChecksFollowTheSelectiveUpdateBits) {
+    struct Case {
+        uint16_t word;
+        std::array<bool, 5> checks;
+    } cases[] = {
+        {0x1E, {true, true, true, true, true}},
+        {0x16, {false, true, true, false, true}},
+        {0x00, {false, false, false, false, false}},
+        {0xFF, {true, true, true, true, true}},
+    };
+    TfrmMain w;
+    for (const Case& c : cases) {
+        tillstore::SystemSettings().setUpdateOptions(c.word);
+        w.ShowUpdateMenuChecks();
+        EXPECT_EQ(w.updateChecks, c.checks) << c.word;
+    }
+}
+
+TEST_F(MainWindow, CloseRules) {
+    TfrmMain w;
+    QStringList asked, warned;
+    bool answer = false;
+    bool dialogsOpen = true;
+    int logons = 0;
+    w.confirm = [&](const QString& t) {
+        asked << t;
+        return answer;
+    };
+    w.warn = [&](const QString& t, const QString& caption) { warned << caption + ": " + t; };
+    Hooks().modifyDialogsOpen = [&] { return dialogsOpen; };
+    Hooks().showLogon = [&] { ++logons; };
+
+    EXPECT_FALSE(w.FormCloseQuery());
+    EXPECT_EQ(warned, QStringList{"Warning: Close all Modify dialods before exiting!"});
+    EXPECT_TRUE(asked.isEmpty());
+
+    dialogsOpen = false;
+    EXPECT_FALSE(w.FormCloseQuery());
+    EXPECT_EQ(asked, QStringList{"Are you sure you wish to Quit?"});
+    EXPECT_EQ(logons, 1);
+
+    answer = true;
+    EXPECT_TRUE(w.FormCloseQuery());
+    EXPECT_EQ(logons, 1);
+}
+
+// Destruction stops the timer, the servers, the processing thread, the ports
+// and every worker before the shutdown line, the offline reports and the
+// closing of the local database.
+TEST_F(MainWindow, DestructionStopsEveryWorkerBeforeTheStoresGo) {
+    QStringList order;
+    ProgramHooks& h = Hooks();
+    h.startCommunications = [&](int what) {
+        order << QString("start %1").arg(what);
+        return 0;
+    };
+    h.closeServers = [&] { order << "servers"; };
+    h.terminateProcessingThread = [&] { order << "processing"; };
+    h.closePorts = [&] { order << "ports"; };
+    h.lorvetFinit = [&] { order << "finit"; };
+    h.closeLocalDatabase = [&] { order << "database"; };
+
+    std::atomic<bool> stop{false};
+    std::thread worker([&] {
+        // A worker waiting on the main thread is let go at shutdown.
+        while (!stop) platform::runOnMain([] {});
+    });
+    RegisterWorker(WorkerEntry{"worker", [&] { stop = true; }, [&](std::chrono::milliseconds) {
+                                   worker.join();
+                                   order << "worker joined";
+                                   return true;
+                               }});
+    {
+        TfrmMain w;
+        w.FormCreate();
+        EXPECT_TRUE(w.Timer1->isActive());
+        EXPECT_EQ(w.trayHint, "Corvix v1.4.48");
+        EXPECT_TRUE(QFile::exists(home.file("Corvix.sys")));
+    }
+    EXPECT_EQ(ShuttingDown.load(), 1);
+    EXPECT_EQ(order, QStringList({"start 3", "servers", "processing", "ports", "worker joined", "finit", "database"}));
+    EXPECT_EQ(RegisteredWorkerCount(), 0);
+    EXPECT_EQ(ActivityQueue(), nullptr);
+    PostActivityLine("after shutdown", false, false, true, true);  // dropped without harm
+    CreateActivityQueue();
+}

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include "shell/workers.h"
+
+using namespace std::chrono_literals;
+
+// Every worker is told to stop before any is waited for, and each one is
+// joined; the registry is empty afterwards.
+TEST(Workers, AllAreToldToStopAndJoined) {
+    QThread loop;
+    loop.start();
+    std::atomic<bool> stop{false};
+    std::thread plain([&] {
+        while (!stop) std::this_thread::yield();
+    });
+    shell::RegisterWorker("event loop", &loop);
+    shell::RegisterWorker(shell::WorkerEntry{"plain", [&] { stop = true; },
+                                             [&](std::chrono::milliseconds) {
+                                                 plain.join();
+                                                 return true;
+                                             }});
+    EXPECT_EQ(shell::RegisteredWorkerCount(), 2);
+    EXPECT_TRUE(shell::StopAllWorkers(5000ms).isEmpty());
+    EXPECT_TRUE(loop.isFinished());
+    EXPECT_FALSE(plain.joinable());
+    EXPECT_EQ(shell::RegisteredWorkerCount(), 0);
+}
+
+// A worker that does not end is waited for no longer than the limit and is
+// named; one that unregistered itself is not waited for.
+TEST(Workers, JoinIsBoundedAndLateWorkersAreNamed) {
+    std::mutex mu;
+    std::condition_variable cv;
+    bool release = false;
+    std::thread stuck([&] {
+        std::unique_lock lk(mu);
+        cv.wait(lk, [&] { return release; });
+    });
+    shell::RegisterWorker(shell::WorkerEntry{"stuck", [] {}, [&](std::chrono::milliseconds limit) {
+                                                 std::unique_lock lk(mu);
+                                                 return cv.wait_for(lk, limit, [&] { return release; });
+                                             }});
+    const int gone = shell::RegisterWorker(shell::WorkerEntry{"gone", [] { FAIL(); }, {}});
+    shell::UnregisterWorker(gone);
+
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(shell::StopAllWorkers(100ms), QStringList{"stuck"});
+    EXPECT_LT(t.elapsed(), 3000);
+    {
+        std::lock_guard lk(mu);
+        release = true;
+    }
+    cv.notify_all();
+    stuck.join();
+}
