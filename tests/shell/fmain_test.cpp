@@ -183,3 +183,63 @@ TEST_F(MainWindow, DestructionStopsEveryWorkerBeforeTheStoresGo) {
     PostActivityLine("after shutdown", false, false, true, true);  // dropped without harm
     CreateActivityQueue();
 }
+
+// SQL mode: the back-office stores become memory-only, the data-access side
+// is set up, the settings are saved and the card options copied in; file
+// mode does none of it and shows "PLU Notes".
+TEST_F(MainWindow, SqlEditionStepRunsOnlyInSqlMode) {
+    int setups = 0;
+    Hooks().sqlEditionSetup = [&] { ++setups; };
+    Hooks().systemOption = [](int option) -> std::optional<QString> {
+        if (option == 172) return QString("45");
+        return std::nullopt;
+    };
+    tillstore::SystemSettings().setCardApprovalDelay(0);
+
+    TfrmMain file;
+    ApplySQLEditionSettings(&file);
+    EXPECT_EQ(setups, 0);
+    EXPECT_TRUE(file.pluNotesVisible);
+    EXPECT_FALSE(file.tableRestoreVisible);
+    EXPECT_EQ(tillstore::SystemSettings().cardApprovalDelay(), 0);
+    EXPECT_FALSE(tillstore::RecordStores::instance()->store(tillstore::StoreKind::PLU).IsMemoryOnly());
+
+    tillstore::SystemSettings().setSqlMode(1);
+    TfrmMain sql;
+    ApplySQLEditionSettings(&sql);
+    EXPECT_EQ(setups, 1);
+    EXPECT_FALSE(sql.pluNotesVisible);
+    EXPECT_TRUE(sql.tableRestoreVisible);
+    EXPECT_TRUE(sql.requestUpdatesVisible);
+    EXPECT_EQ(tillstore::SystemSettings().cardApprovalDelay(), 45);
+    EXPECT_TRUE(tillstore::RecordStores::instance()->store(tillstore::StoreKind::PLU).IsMemoryOnly());
+    EXPECT_FALSE(tillstore::RecordStores::instance()->tills().IsMemoryOnly());
+    EXPECT_TRUE(QFile::exists(home.file("Corvix.sys")));
+    tillstore::SystemSettings().setSqlMode(0);
+}
+
+// A failure while the local tables are built is one activity line; the
+// creation goes on to the settings save, communications and the timer.
+TEST_F(MainWindow, LocalTableFailureIsReportedAndCreationGoesOn) {
+    Hooks().buildLocalTables = [](bool) { throw std::runtime_error("disk full"); };
+    bool started = false;
+    Hooks().startCommunications = [&](int) {
+        started = true;
+        return 1;
+    };
+    TfrmMain w;
+    w.FormCreate();
+    EXPECT_TRUE(started);
+    EXPECT_EQ(w.communicationsResult, 1);
+    EXPECT_TRUE(w.Timer1->isActive());
+    bool found = false;
+    for (const ActivityLine& l : ActivityQueue()->TakeAll())
+        if (l.Text == "Exception in FormCreate disk full") {
+            found = true;
+            EXPECT_FALSE(l.Transient);
+            EXPECT_TRUE(l.ReplacePrevious);
+            EXPECT_TRUE(l.Show);
+            EXPECT_FALSE(l.MainList);
+        }
+    EXPECT_TRUE(found);
+}
