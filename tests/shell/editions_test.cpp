@@ -111,3 +111,18 @@ TEST(Editions, OneTimeUpgradesFollowTheStoredVersion) {
     EXPECT_EQ(costs.statements, 0);
     SetEditionLevelForTests(3);
 }
+
+TEST(Editions, LinkVersionComesFromTheRegistryOnly) {
+    testsupport::TempProgramFolder home;
+    platform::SettingsStore::reset();
+    tillstore::SystemSettingsStruct s;
+    s.setLinkVersion(77);
+    ReadLinkVersion(s);
+    EXPECT_EQ(s.linkVersion(), 118);
+    platform::SettingsStore::machine().writeString(RegSectionKey(regsection::SystemSettings), "Brontel", "120");
+    ReadLinkVersion(s);
+    EXPECT_EQ(s.linkVersion(), 118) << "a text value is no integer";
+    platform::SettingsStore::machine().writeInteger(RegSectionKey(regsection::SystemSettings), "Brontel", 120);
+    ReadLinkVersion(s);
+    EXPECT_EQ(s.linkVersion(), 120);
+}
