@@ -10,15 +10,12 @@
 #include "platform/files.h"
 #include "platform/programfolder.h"
 #include "tillstore/systemsettings.h"
+#include "tillstore/tilllookup.h"
 #include "tillstore/workrecords.h"
 
 namespace tillstore {
 
 namespace {
-
-constexpr size_t kDayFirstDates = 497;
-constexpr size_t kYearFirstFileNames = 500;
-constexpr size_t kSQLMode = 1874;
 
 std::mutex hooksMu;
 std::function<QString(int)> optionLookup;
@@ -80,12 +77,10 @@ bool validDate(const DateRecord* d) { return d && toQDate(*d).isValid(); }
 
 } // namespace
 
-bool YearFirstFileNames() { return SystemSettings().data()[kYearFirstFileNames] != 0; }
-
-bool SQLMode() { return SystemSettings().data()[kSQLMode] != 0; }
+bool YearFirstFileNames() { return SystemSettings().yearFirstFileNames() != 0; }
 
 bool MonthFirstDates() {
-    if (SQLMode()) {
+    if (SqlModeActive()) {
         std::function<QString(int)> lookup;
         {
             std::lock_guard lk(hooksMu);
@@ -94,7 +89,7 @@ bool MonthFirstDates() {
         const QString order = lookup ? lookup(129) : QStringLiteral("DDMMYY");
         return order != QLatin1String("DDMMYY");
     }
-    return SystemSettings().data()[kDayFirstDates] == 0;
+    return !SystemSettings().DayFirstDates();
 }
 
 void setSystemOptionLookup(std::function<QString(int)> lookup) {

@@ -20,13 +20,12 @@
 
 namespace tillstore {
 
-// Settings-block switches (bytes 500, 497 and 1874).
+// The settings block's year-first file names switch.
 bool YearFirstFileNames();
-bool SQLMode();
 // True when dates are written month first. In SQL mode from back-office
 // system option 129 (anything but "DDMMYY" is month first), in file mode from
-// the day-first byte 497 (0 is month first): both modes give the same answer
-// for the same order.
+// the settings block's day-first byte (0 is month first): both modes give the
+// same answer for the same order.
 bool MonthFirstDates();
 // The look-up of back-office system options by number (installed by the
 // data-access layer); without one, SQL mode reads option 129 as "DDMMYY".

@@ -7,6 +7,7 @@
 #include "tillstore/recordview.h"
 #include "tillstore/systemsettings.h"
 #include "tillstore/tenderrecords.h"
+#include "tillstore/tilllookup.h"
 
 namespace tillstore {
 
@@ -96,8 +97,7 @@ int MediaName(QString& out, int32_t number, ListStruct& mediaStore, bool receipt
         out = QStringLiteral("Account Charge");
         return 1;
     }
-    const bool sqlMode = SystemSettings().data()[1874] != 0;
-    if (sqlMode) {
+    if (SqlModeActive()) {
         const MediaObjectLookup lookup = currentLookup();
         if (const auto description = lookup ? lookup(number) : std::nullopt) {
             QString s = *description;

@@ -5,11 +5,13 @@
 #include "platform/activity.h"
 #include "tillstore/hashstruct.h"
 #include "tillstore/liststruct.h"
+#include "tillstore/memberlinks.h"
 #include "tillstore/prodrecords.h"
 #include "tillstore/recordstores.h"
 #include "tillstore/sharedhelpers.h"
 #include "tillstore/staffrecords.h"
 #include "tillstore/systemsettings.h"
+#include "tillstore/tillrecords.h"
 
 namespace tillstore {
 
@@ -60,11 +62,11 @@ bool storeMember(uint16_t n, const QByteArray& record) {
 }
 
 bool memberLinkOn() {
-    platform::ByteView s = SystemSettings().view();
-    return s.u8(SettingsLinks[0].on) != 0 || s.u8(SettingsLinks[1].on) != 0;
+    const SystemSettingsStruct& s = SystemSettings();
+    return s.memberLink0On() != 0 || s.memberLink1On() != 0;
 }
 
-bool tillSidePoints() { return SystemSettings().view().u8(TillSidePointsOffset) != 0; }
+bool tillSidePoints() { return SystemSettings().tillSideMemberPoints() != 0; }
 
 } // namespace
 
@@ -222,21 +224,15 @@ int AddMemberPoints(uint16_t area, platform::ByteView till, uint32_t memberId, d
     if (!memberLinkOn()) {
         if (tillSidePoints() && hooks().markTillsForMember) hooks().markTillsForMember(memberId);
     } else {
-        const int link = kind == 0 ? 0 : 1;
-        platform::ByteView s = SystemSettings().view();
-        bool on = s.u8(SettingsLinks[link].on) != 0;
-        QString path = s.text(SettingsLinks[link].path, LinkPathWidth);
-        bool second = s.u8(SettingsLinks[link].second) != 0;
         RecordStores* stores = RecordStores::instance();
         const uint8_t* arec = stores ? FindRecordByNumber(area, stores->store(StoreKind::Area)) : nullptr;
-        if (arec) {
-            platform::ByteView a(const_cast<uint8_t*>(arec), stores->store(StoreKind::Area).BaseSize());
-            if (a.u16(0) != 0 && a.u8(AreaLinkOverridesOffOffset) == 0) {
-                on = a.u8(AreaLinks[link].on) != 0;
-                path = a.text(AreaLinks[link].path, LinkPathWidth);
-                second = a.u8(AreaLinks[link].second) != 0;
-            }
-        }
+        const AreaStruct areaRecord(platform::ByteView(const_cast<uint8_t*>(arec), arec ? AreaStruct::Size : 0));
+        const MemberLinkSettings links =
+            EffectiveMemberLinks(arec && areaRecord.number() != 0 ? &areaRecord : nullptr, SystemSettings());
+        // Kind 0 goes to link 0, the account engine; every other kind to the loyalty engine.
+        const bool on = kind == 0 ? links.accountEngineOn : links.loyaltyEngineOn;
+        const QString& path = kind == 0 ? links.accountProgram : links.loyaltyProgram;
+        const bool second = kind == 0 ? links.accountSendAdjustments : links.loyaltySendAdjustments;
         const uint16_t tillId = till.size() >= 2 ? till.u16(0) : 0;
         if (on && second && hooks().tillOnline && hooks().tillOnline(tillId) && hooks().startMemberRequest)
             hooks().startMemberRequest(kind + 4, memberId, path, int64_t(std::floor(amount)), till);
@@ -248,7 +244,7 @@ void AddMemberRedeemEntry(int index, platform::ByteView entries, int32_t amount,
     const size_t at = size_t(index) * 8;
     if (entries.i16(at) != LoyaltyEntryType) entries.setU16(at + 2, 100);
     entries.setI16(at, LoyaltyEntryType);
-    const uint16_t divisor = SystemSettings().view().u16(RedeemDivisorOffset);
+    const uint16_t divisor = SystemSettings().pointsRedemptionDivisor();
     entries.setI32(at + 4, divisor);
     const double r = divisor * 0.1;
     const double v = r == 0 ? amount * 0.01 : amount / r;

@@ -88,13 +88,6 @@ namespace saleamounts {
 constexpr size_t CategoryKindOffset = 40;
 constexpr uint16_t SummedCategoryKind = 20;
 constexpr size_t AreaMarkedOffset = 2727;
-constexpr size_t TillSidePointsOffset = 4;
-constexpr size_t RedeemDivisorOffset = 2084;
-struct MemberLink { size_t on, path, second; };
-constexpr MemberLink SettingsLinks[2] = {{4109, 3849, 73}, {2299, 3033, 50}};
-constexpr MemberLink AreaLinks[2] = {{2181, 2442, 2719}, {2180, 2182, 2717}};
-constexpr size_t AreaLinkOverridesOffOffset = 2178;
-constexpr size_t LinkPathWidth = 255;
 constexpr int16_t LoyaltyEntryType = -6;
 } // namespace saleamounts
 

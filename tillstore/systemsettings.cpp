@@ -111,7 +111,7 @@ void SystemSettingsStruct::SetDefaults() {
     for (int g = 1; g <= 4; ++g) setUpdateTime(g, -1);
     setDetailedReceipts(1);
     setSiteNumber(0);
-    setDayFirstDatesByte(1);
+    SetDayFirstDates(true);
     v.setU8(498, 0);
     v.setU8(499, 0);
     setYearFirstFileNames(0);

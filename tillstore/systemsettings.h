@@ -76,7 +76,7 @@ public:
     void setUpdateTime(int g, int16_t minutes) { cv().setI16(256 + 2 * size_t(g - 1), minutes); }
     SS_FIELD(uint8_t, detailedReceipts, setDetailedReceipts, 270, u8, setU8)
     SS_FIELD(uint16_t, siteNumber, setSiteNumber, 312, u16, setU16)
-    SS_FIELD(uint8_t, dayFirstDates, setDayFirstDatesByte, 497, u8, setU8)
+    // 497: DayFirstDates above.
     SS_FIELD(uint8_t, yearFirstFileNames, setYearFirstFileNames, 500, u8, setU8)
     SS_FIELD(uint8_t, groupAutoSort, setGroupAutoSort, 628, u8, setU8)  // 0 off, 1 on, 3 not on the master
     SS_FIELD(uint8_t, groupAutoInsert, setGroupAutoInsert, 629, u8, setU8)

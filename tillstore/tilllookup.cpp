@@ -9,17 +9,9 @@
 
 namespace tillstore {
 
-namespace {
-constexpr size_t SqlModeOffset = 1874;
-constexpr size_t UpdateOptionsOffset = 252;
-} // namespace
+bool SqlModeActive() { return SystemSettings().sqlMode() != 0; }
 
-bool SqlModeActive() { return SystemSettings().data()[SqlModeOffset] != 0; }
-
-uint16_t UpdateOptionsWord() {
-    const uint8_t* b = SystemSettings().data() + UpdateOptionsOffset;
-    return uint16_t(b[0] | (b[1] << 8));
-}
+uint16_t UpdateOptionsWord() { return SystemSettings().updateOptions(); }
 
 ListStruct* ProcessTillStore() {
     RecordStores* rs = RecordStores::instance();

@@ -9,9 +9,9 @@ namespace tillstore {
 class ListStruct;
 class TillStruct;
 
-// The settings block's SQL-mode byte (offset 1874): non-zero = SQL mode.
+// The settings block's SQL-mode byte: non-zero = SQL mode.
 bool SqlModeActive();
-// The settings block's update options word (offset 252); 0 = no updates.
+// The settings block's update options word; 0 = no updates.
 uint16_t UpdateOptionsWord();
 
 // The process-wide till store; null before start-up made the stores.

@@ -44,10 +44,10 @@ inline tillstore::TillStruct addTill(tillstore::ListStruct& store, uint16_t id, 
 // Sets the settings block's SQL-mode byte for one test.
 class ScopedSqlMode {
 public:
-    explicit ScopedSqlMode(bool on) : old_(tillstore::SystemSettings().data()[1874]) {
-        tillstore::SystemSettings().data()[1874] = on ? 1 : 0;
+    explicit ScopedSqlMode(bool on) : old_(tillstore::SystemSettings().sqlMode()) {
+        tillstore::SystemSettings().setSqlMode(on ? 1 : 0);
     }
-    ~ScopedSqlMode() { tillstore::SystemSettings().data()[1874] = old_; }
+    ~ScopedSqlMode() { tillstore::SystemSettings().setSqlMode(old_); }
 private:
     uint8_t old_;
 };
