@@ -1,0 +1,91 @@
+#pragma once
+// What the benchmarks measure against: a program folder holding the real
+// record stores with a full PLU store, and a file layer that times every
+// call it passes on.
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <benchmark/benchmark.h>
+#include <QByteArray>
+#include "platform/files.h"
+#include "tests/support/tempfolder.h"
+#include "tillstore/liststruct.h"
+#include "tillstore/recordstores.h"
+
+namespace bench {
+
+// Every number a PLU store holds: 1 to capacity - 1.
+constexpr uint16_t PluCount = 19999;
+// Modifier links each benchmark PLU carries in its variable part.
+constexpr uint16_t PluElements = 2;
+
+// A PLU as the setup dialogs leave one: description, category, three price
+// levels, cost, barcode and two 4-byte elements behind the fixed part.
+QByteArray PluRecord(uint16_t number, int32_t price = 250);
+
+// A fresh program folder with the record stores made by start-up and the
+// PLU store filled with PluCount PLUs (saved whole when `saved`).
+class StoreFolder {
+public:
+    // One folder for the whole run, made on first use (the benchmarks that
+    // change it leave it a full, saved PLU store).
+    static StoreFolder& shared();
+    explicit StoreFolder(bool saved = true);
+    ~StoreFolder();
+    tillstore::RecordStores& stores() { return *stores_; }
+    tillstore::ListStruct& plus() { return stores_->store(tillstore::StoreKind::PLU); }
+    QString path() const { return folder_.path(); }
+
+private:
+    testsupport::TempProgramFolder folder_;
+    std::unique_ptr<tillstore::RecordStores> stores_;
+};
+
+// Passes every call to the real layer and keeps how many there were and how
+// long they took, per kind of call.
+class TimingFileLayer : public platform::FileLayer {
+public:
+    enum Op { Open, Read, Write, Seek, Size, Truncate, Sync, Close, Rename, Remove, Exists, SyncFolder, OpCount };
+    struct Tally {
+        int64_t calls = 0;
+        double seconds = 0;
+    };
+
+    int open(const QString& path, int flags, platform::ShareMode share, int perm) override;
+    qint64 read(int fd, void* buf, qint64 len) override;
+    qint64 write(int fd, const void* buf, qint64 len) override;
+    qint64 seek(int fd, qint64 offset, int whence) override;
+    qint64 size(int fd) override;
+    bool truncate(int fd, qint64 length) override;
+    bool sync(int fd) override;
+    int close(int fd) override;
+    bool rename(const QString& from, const QString& to) override;
+    bool remove(const QString& path) override;
+    bool exists(const QString& path) override;
+    bool syncFolder(const QString& folder) override;
+
+    // Answers every sync at once without syncing: what a write would cost
+    // if durability were free (never for real use).
+    void setSkipSyncs(bool on) { skipSyncs_ = on; }
+    void reset() { tally_ = {}; }
+    const Tally& tally(Op op) const { return tally_[op]; }
+    // Per iteration: calls and milliseconds of the syncs, the folder syncs
+    // and everything else the layer did.
+    void report(benchmark::State& state) const;
+
+private:
+    template <class F>
+    auto timed(Op op, F&& f) {
+        const auto start = std::chrono::steady_clock::now();
+        auto result = f();
+        tally_[op].calls++;
+        tally_[op].seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return result;
+    }
+    std::array<Tally, OpCount> tally_{};
+    bool skipSyncs_ = false;
+};
+
+} // namespace bench
