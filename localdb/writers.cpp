@@ -1,6 +1,7 @@
 #include "localdb/writers.h"
 
 #include <cmath>
+#include <QHash>
 
 namespace localdb {
 
@@ -27,30 +28,61 @@ void RunStatement(LocalQuery& q, const QStringList& lines, const QList<ColumnVal
 
 static QString param(const QString& column) { return QLatin1Char(':') + column; }
 
+namespace {
+
+// The text of an update or insert depends only on the table and the columns
+// named, so each shape is put together once per thread; a writer called once
+// per record then hands the query the same text every time, and the query
+// reuses the statement it compiled for it.
+enum class Shape { Update, Insert };
+
+QStringList statementText(Shape shape, const QString& table, const QList<ColumnValue>& values,
+                          const QString& keyColumn) {
+    thread_local QHash<QString, QStringList> texts;
+    // Names never hold a line break.
+    QString key = table;
+    key += QLatin1String(shape == Shape::Update ? "\nU\n" : "\nI\n");
+    key += keyColumn;
+    for (const ColumnValue& v : values) {
+        key += QLatin1Char('\n');
+        key += v.column;
+    }
+    auto it = texts.constFind(key);
+    if (it != texts.constEnd()) return *it;
+    // Shapes are few; a bound only guards against a caller that makes many.
+    if (texts.size() >= 512) texts.clear();
+    QStringList lines;
+    if (shape == Shape::Update) {
+        QStringList sets;
+        for (const ColumnValue& v : values)
+            sets << platform::quoteName(v.column) + QLatin1String(" = ") + param(v.column);
+        lines << QStringLiteral("update ") + table << QStringLiteral("set ") + sets.join(QLatin1String(", "))
+              << QStringLiteral("where ") + platform::quoteName(keyColumn) + QLatin1String(" = :whereKey");
+    } else {
+        QStringList cols, params;
+        for (const ColumnValue& v : values) {
+            cols << platform::quoteName(v.column);
+            params << param(v.column);
+        }
+        lines << QStringLiteral("insert into ") + table + QLatin1String(" (") + cols.join(QLatin1String(", ")) + QLatin1Char(')')
+              << QStringLiteral("values (") + params.join(QLatin1String(", ")) + QLatin1Char(')');
+    }
+    return *texts.insert(key, lines);
+}
+
+} // namespace
+
 int UpdateRow(LocalQuery& q, const QString& table, const QList<ColumnValue>& values, const QString& keyColumn,
               const QVariant& key) {
-    QStringList sets;
-    for (const ColumnValue& v : values) sets << platform::quoteName(v.column) + QLatin1String(" = ") + param(v.column);
     QList<ColumnValue> binds = values;
     binds << ColumnValue{QStringLiteral("whereKey"), key};
-    RunStatement(q,
-                 {QStringLiteral("update ") + table, QStringLiteral("set ") + sets.join(QLatin1String(", ")),
-                  QStringLiteral("where ") + platform::quoteName(keyColumn) + QLatin1String(" = :whereKey")},
-                 binds);
+    RunStatement(q, statementText(Shape::Update, table, values, keyColumn), binds);
     return q.RowsAffected();
 }
 
 void InsertRow(LocalQuery& q, const QString& table, const QList<ColumnValue>& values) {
-    QStringList cols, params;
-    for (const ColumnValue& v : values) {
-        cols << platform::quoteName(v.column);
-        params << param(v.column);
-    }
     q.Close();
-    RunStatement(q,
-                 {QStringLiteral("insert into ") + table + QLatin1String(" (") + cols.join(QLatin1String(", ")) + QLatin1Char(')'),
-                  QStringLiteral("values (") + params.join(QLatin1String(", ")) + QLatin1Char(')')},
-                 values);
+    RunStatement(q, statementText(Shape::Insert, table, values, QString()), values);
 }
 
 namespace {
@@ -83,12 +115,19 @@ bool SavePLUToDB(LocalQuery& q, ByteView p, int32_t id) {
     try {
         const uint16_t n = p.u16(PluNumber);
         if (n != 0) {
-            v << ColumnValue{"ID", int(n)} << ColumnValue{"Description", cut(p, PluDescription, PluDescriptionWidth, 40)}
-              << ColumnValue{"CategoryID", int(p.u16(PluCategory))}
-              << ColumnValue{"Barcode", cut(p, PluBarcode, PluBarcodeWidth, 300)};
+            static const QStringList levelColumns = [] {
+                QStringList names;
+                for (int level = 1; level <= 50; ++level) names << QStringLiteral("PLV%1").arg(level);
+                return names;
+            }();
+            v.reserve(55);
+            v << ColumnValue{QStringLiteral("ID"), int(n)}
+              << ColumnValue{QStringLiteral("Description"), cut(p, PluDescription, PluDescriptionWidth, 40)}
+              << ColumnValue{QStringLiteral("CategoryID"), int(p.u16(PluCategory))}
+              << ColumnValue{QStringLiteral("Barcode"), cut(p, PluBarcode, PluBarcodeWidth, 300)};
             for (int level = 1; level <= 50; ++level)
-                v << ColumnValue{QStringLiteral("PLV%1").arg(level), p.i32(PluPrices + 4 * size_t(level - 1))};
-            v << ColumnValue{"Cost", p.i32(PluCost)};
+                v << ColumnValue{levelColumns[level - 1], p.i32(PluPrices + 4 * size_t(level - 1))};
+            v << ColumnValue{QStringLiteral("Cost"), p.i32(PluCost)};
         }
         return deleteOrSave(q, QStringLiteral("tblPLU"), n, id, v);
     } catch (const std::exception&) {

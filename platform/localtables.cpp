@@ -12,6 +12,7 @@ namespace platform {
 namespace {
 
 std::atomic<int> savepointCounter{0};
+std::atomic<quint64> connectionChanges{1};
 
 QString engineError(const QSqlError& e) {
     QString t = e.databaseText();
@@ -201,6 +202,7 @@ QSqlDatabase LocalDatabase::connection() {
     db.setDatabaseName(path_);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open()) throw LocalTableError(engineError(db.lastError()));
+    ++connectionChanges;
     {
         QSqlQuery q(db);
         q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
@@ -223,7 +225,10 @@ void LocalDatabase::closeThreadConnection() {
         db.close();
     }
     QSqlDatabase::removeDatabase(cname);
+    ++connectionChanges;
 }
+
+quint64 LocalDatabase::connectionGeneration() { return connectionChanges.load(); }
 
 int LocalDatabase::exec(const QString& sql, const QVariantList& binds) { return run(*this, sql, binds); }
 
@@ -284,89 +289,135 @@ void LocalQuery::bind(const QString& name, const QVariant& value) {
     binds_[name.startsWith(QLatin1Char(':')) ? name : QLatin1Char(':') + name] = storable(value);
 }
 
-void LocalQuery::ensurePrepared() {
-    const QString text = sql_.join(QLatin1Char('\n'));
-    if (prepared_ && text == preparedText_) return;
-    q_ = std::make_unique<QSqlQuery>(db_.connection());
-    if (!q_->prepare(text)) {
-        const QString e = engineError(q_->lastError());
-        q_.reset();
-        prepared_ = false;
-        throw LocalTableError(e);
+namespace {
+
+bool isPlaceholderChar(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_';
+}
+
+// The parameter names of a statement as the driver reads them (":name", not
+// after another ':'), each once. Names inside quotes come along too; binding
+// a name the driver does not know does nothing.
+QStringList placeholdersOf(const QString& text) {
+    QStringList out;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i + 1 < n; ++i) {
+        if (text[i] != QLatin1Char(':') || (i > 0 && text[i - 1] == QLatin1Char(':')) || !isPlaceholderChar(text[i + 1]))
+            continue;
+        qsizetype end = i + 2;
+        while (end < n && isPlaceholderChar(text[end])) ++end;
+        const QString name = text.mid(i, end - i);
+        if (!out.contains(name)) out << name;
+        i = end - 1;
     }
-    preparedText_ = text;
+    return out;
+}
+
+} // namespace
+
+void LocalQuery::keep(Statement&& s) {
+    if (!s.query) return;
+    s.query->finish();
+    kept_.push_back(std::move(s));
+    if (kept_.size() > KeptStatements) kept_.erase(kept_.begin());
+}
+
+void LocalQuery::ensurePrepared(const QString& text) {
+    const quint64 generation = LocalDatabase::connectionGeneration();
+    const void* thread = QThread::currentThread();
+    auto usable = [&](const Statement& s) { return s.query && s.generation == generation && s.thread == thread; };
+    if (prepared_ && current_.text == text && usable(current_)) return;
+    prepared_ = false;
+    keep(std::move(current_));
+    current_ = Statement{};
+    for (auto it = kept_.rbegin(); it != kept_.rend(); ++it) {
+        if (it->text != text) continue;
+        Statement s = std::move(*it);
+        kept_.erase(std::next(it).base());
+        if (usable(s)) {
+            current_ = std::move(s);
+            prepared_ = true;
+            return;
+        }
+        break;
+    }
+    Statement s;
+    s.query = std::make_unique<QSqlQuery>(db_.connection());
+    if (!s.query->prepare(text)) throw LocalTableError(engineError(s.query->lastError()));
+    s.text = text;
+    s.placeholders = placeholdersOf(text);
+    s.thread = thread;
+    // Opening the connection just now counts as a change.
+    s.generation = LocalDatabase::connectionGeneration();
+    current_ = std::move(s);
     prepared_ = true;
 }
 
-void LocalQuery::Prepare() { ensurePrepared(); }
+void LocalQuery::Prepare() { ensurePrepared(sql_.join(QLatin1Char('\n'))); }
 
 void LocalQuery::UnPrepare() {
-    q_.reset();
+    keep(std::move(current_));
+    current_ = Statement{};
     prepared_ = false;
     open_ = false;
     eof_ = true;
 }
 
 void LocalQuery::Close() {
-    if (q_) q_->finish();
+    if (current_.query) current_.query->finish();
     open_ = false;
     eof_ = true;
 }
 
-static bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
-
-// Binds the values whose placeholder the statement names (a value left from
-// an earlier statement of the same query is not an error).
-static void bindAll(QSqlQuery& q, const QString& text, const QVariantMap& binds) {
-    for (auto it = binds.begin(); it != binds.end(); ++it) {
-        qsizetype at = text.indexOf(it.key());
-        while (at >= 0) {
-            const qsizetype end = at + it.key().size();
-            if (end >= text.size() || !isWordChar(text[end])) {
-                q.bindValue(it.key(), it.value());
-                break;
-            }
-            at = text.indexOf(it.key(), end);
-        }
+// A value left from an earlier statement of the same query and not named by
+// this one is not an error; a name with no value runs as null.
+void LocalQuery::bindAll() {
+    QSqlQuery& q = *current_.query;
+    for (const QString& name : current_.placeholders) {
+        const auto it = binds_.constFind(name);
+        q.bindValue(name, it == binds_.constEnd() ? QVariant() : it.value());
     }
 }
 
 void LocalQuery::ExecSQL() {
     const QString text = sql_.join(QLatin1Char('\n'));
     db_.checkFault(text);
-    ensurePrepared();
-    bindAll(*q_, text, binds_);
-    if (!q_->exec()) throw LocalTableError(engineError(q_->lastError()));
-    rowsAffected_ = q_->numRowsAffected();
-    lastId_ = q_->lastInsertId();
-    q_->finish();
+    ensurePrepared(text);
+    bindAll();
+    QSqlQuery& q = *current_.query;
+    if (!q.exec()) throw LocalTableError(engineError(q.lastError()));
+    rowsAffected_ = q.numRowsAffected();
+    lastId_ = q.lastInsertId();
+    q.finish();
 }
 
 void LocalQuery::Open() {
     const QString text = sql_.join(QLatin1Char('\n'));
     db_.checkFault(text);
-    ensurePrepared();
-    bindAll(*q_, text, binds_);
-    if (!q_->exec()) throw LocalTableError(engineError(q_->lastError()));
+    ensurePrepared(text);
+    bindAll();
+    QSqlQuery& q = *current_.query;
+    if (!q.exec()) throw LocalTableError(engineError(q.lastError()));
     open_ = true;
-    eof_ = !q_->next();
+    eof_ = !q.next();
 }
 
 void LocalQuery::Next() {
     if (!open_ || eof_) return;
-    eof_ = !q_->next();
+    eof_ = !current_.query->next();
 }
 
 QVariant LocalQuery::field(const QString& name) const {
     if (!open_ || eof_) throw LocalTableError(QStringLiteral("No current row"));
-    const int i = q_->record().indexOf(name);
+    const int i = current_.query->record().indexOf(name);
     if (i < 0) throw LocalTableError(QStringLiteral("Field '%1' not found").arg(name));
-    return q_->value(i);
+    return current_.query->value(i);
 }
 
 QVariant LocalQuery::field(int index) const {
     if (!open_ || eof_) throw LocalTableError(QStringLiteral("No current row"));
-    return q_->value(index);
+    return current_.query->value(index);
 }
 
 // ------------------------------------------------------------------- table

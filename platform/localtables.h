@@ -27,6 +27,7 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <vector>
 #include <QDateTime>
 #include <QList>
 #include <QSqlDatabase>
@@ -88,6 +89,9 @@ public:
     QSqlDatabase connection();
     // Closes the calling thread's connection (a worker before it ends).
     void closeThreadConnection();
+    // Changes whenever any local-table connection is opened or closed:
+    // statements compiled before then are not used again.
+    static quint64 connectionGeneration();
 
     // Runs one statement with bound values; answers rows affected.
     int exec(const QString& sql, const QVariantList& binds = {});
@@ -126,6 +130,15 @@ private:
 
 // A general query: SQL text as lines, named parameters (":name"), prepare,
 // open (rows) or exec (rows affected).
+//
+// Every run binds each parameter the statement names to the value bound
+// under that name since the last clear(), or to null when there is none.
+// UnPrepare() (and preparing another text) keeps the compiled statement
+// aside, and preparing the same text again on the same connection takes it
+// back instead of compiling anew: code that runs a few statements over and
+// over (a writer called once per record) compiles each only once. Kept
+// statements are always reset, so they hold no lock and no read snapshot;
+// opening or closing any connection drops them.
 class LocalQuery {
 public:
     explicit LocalQuery(LocalDatabase& db);
@@ -155,12 +168,23 @@ public:
     bool isOpen() const { return open_; }
 
 private:
-    void ensurePrepared();
+    // A compiled statement and what it was compiled for.
+    struct Statement {
+        std::unique_ptr<QSqlQuery> query;
+        QString text;
+        QStringList placeholders;  // the names it binds, each once
+        const void* thread = nullptr;
+        quint64 generation = 0;
+    };
+    static constexpr size_t KeptStatements = 16;
+    void ensurePrepared(const QString& text);
+    void keep(Statement&& s);
+    void bindAll();
     LocalDatabase& db_;
     QStringList sql_;
     QVariantMap binds_;
-    std::unique_ptr<QSqlQuery> q_;
-    QString preparedText_;
+    Statement current_;
+    std::vector<Statement> kept_;  // least recently used first
     bool prepared_ = false;
     bool open_ = false;
     bool eof_ = true;
