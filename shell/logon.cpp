@@ -1,0 +1,185 @@
+#include "shell/logon.h"
+
+#include <QCryptographicHash>
+#include <QRandomGenerator>
+
+#include "platform/activity.h"
+#include "platform/localtables.h"
+#include "platform/translate.h"
+#include "shell/registry.h"
+#include "tillstore/liststruct.h"
+#include "tillstore/recordstores.h"
+#include "tillstore/staffrecords.h"
+
+namespace shell {
+
+namespace {
+BackOfficeClerkLookup& backOffice() {
+    static BackOfficeClerkLookup l;
+    return l;
+}
+ClerkTypeRights& typeRights() {
+    static ClerkTypeRights r;
+    return r;
+}
+
+QString digestOf(const QString& salt, int64_t password) {
+    const QByteArray text = salt.toLatin1() + QByteArray::number(qlonglong(password));
+    return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex());
+}
+
+AccessRights deniedRights() {
+    AccessRights r;
+    r.fill(1);
+    r[0] = 0;
+    return r;
+}
+
+void logonMaster(LogonResult& result) {
+    result.outcome = LogonOutcome::Master;
+    result.hint = platform::TranslateText(QStringLiteral("Logoff")) + QStringLiteral(" Master");
+    LogOnMasterRights();
+    platform::ActivityFlags flags;
+    flags.mainList = true;
+    platform::postActivity(QStringLiteral("Logon Master"), flags);
+}
+} // namespace
+
+TLogonClerk& LogonClerk() {
+    static TLogonClerk clerk;
+    return clerk;
+}
+
+const AccessRights& MasterRights() {
+    static const AccessRights rights{};
+    return rights;
+}
+
+bool LoggedOn() { return LogonClerk().Rights.has_value(); }
+
+void LogOffClerk() {
+    TLogonClerk& c = LogonClerk();
+    c.Clerk.reset();
+    c.Rights.reset();
+    c.OwnRights = deniedRights();
+}
+
+void LogOnMasterRights() {
+    TLogonClerk& c = LogonClerk();
+    c.Clerk.reset();
+    c.Rights = MasterRights();
+}
+
+int32_t MapAccessRight(int32_t right, bool sqlMode) {
+    if (!sqlMode) return right;
+    static constexpr int32_t map[13] = {0, 1, 6, 7, 5, 9, 12, 11, 8, 4, 17, 20, 21};
+    return right >= 1 && right <= 12 ? map[right] : right;
+}
+
+std::optional<int64_t> PasswordNumber(const QString& text) {
+    bool ok = false;
+    const qlonglong n = text.trimmed().toLongLong(&ok);
+    if (!ok) return std::nullopt;
+    return int64_t(n);
+}
+
+bool SetMasterPassword(const QString& digits) {
+    const QString section = regsection::SystemSettings;
+    if (digits.isEmpty()) {
+        platform::SettingsStore& m = platform::SettingsStore::machine();
+        m.removeValue(RegSectionKey(section), QLatin1String(kMasterPasswordSalt));
+        m.removeValue(RegSectionKey(section), QLatin1String(kMasterPasswordDigest));
+        return !MasterPasswordAccepted(0) && ReadRegString(QLatin1String(kMasterPasswordDigest), section,
+                                                           HKEY_LOCAL_MACHINE).isEmpty();
+    }
+    const std::optional<int64_t> n = PasswordNumber(digits);
+    if (!n) return false;
+    const QString salt = QString::number(QRandomGenerator::system()->generate64(), 16);
+    return WriteRegString(QLatin1String(kMasterPasswordSalt), salt, section, HKEY_LOCAL_MACHINE) &&
+           WriteRegString(QLatin1String(kMasterPasswordDigest), digestOf(salt, *n), section, HKEY_LOCAL_MACHINE);
+}
+
+bool MasterPasswordAccepted(std::optional<int64_t> password) {
+    if (!password) return false;
+    const QString section = regsection::SystemSettings;
+    const QString digest = ReadRegString(QLatin1String(kMasterPasswordDigest), section, HKEY_LOCAL_MACHINE);
+    if (digest.isEmpty()) return false;
+    const QString salt = ReadRegString(QLatin1String(kMasterPasswordSalt), section, HKEY_LOCAL_MACHINE);
+    return digestOf(salt, *password) == digest;
+}
+
+void setBackOfficeClerkLookup(BackOfficeClerkLookup lookup) { backOffice() = std::move(lookup); }
+void setClerkTypeRights(ClerkTypeRights rights) { typeRights() = std::move(rights); }
+
+std::optional<AccessRights> RightsOfClerkType(int32_t clerkType) {
+    if (typeRights()) return typeRights()(clerkType);
+    tillstore::RecordStores* stores = tillstore::RecordStores::instance();
+    if (!stores || clerkType <= 0) return std::nullopt;
+    uint8_t* record = stores->store(tillstore::StoreKind::ClerkType).FindRecord(uint32_t(clerkType));
+    if (!record) return std::nullopt;
+    AccessRights r;
+    std::copy_n(record + tillstore::ClerkTypeStruct::AccessRights, r.size(), r.begin());
+    return r;
+}
+
+bool ClerksTableEmpty(platform::LocalDatabase& db) {
+    platform::LocalQuery q(db);
+    q.add(QStringLiteral("SELECT COUNT(*) FROM Clerks"));
+    q.Open();
+    const bool empty = q.eof() || q.field(0).toLongLong() == 0;
+    q.Close();
+    return empty;
+}
+
+LogonResult CheckLogonCredentials(const LogonAttempt& attempt, bool sqlMode, platform::LocalDatabase* db) {
+    LogonResult result;
+    TLogonClerk& logon = LogonClerk();
+    logon.Rights.reset();
+    logon.Clerk.reset();
+    // A password that is not a number matches no clerk: reading it as 0
+    // would log on any clerk whose password is 0.
+    const std::optional<int64_t> p = PasswordNumber(attempt.password);
+    const QString logoff = platform::TranslateText(QStringLiteral("Logoff")) + QLatin1Char(' ');
+
+    if (p && sqlMode) {
+        if (backOffice()) {
+            const QString wanted = QString::number(qlonglong(*p));
+            for (const BackOfficeClerk& clerk : backOffice()(attempt.byName, attempt.name, attempt.id)) {
+                if (clerk.Password != wanted) continue;
+                logon.Clerk = clerk;
+                AccessRights own = deniedRights();
+                for (int32_t area : clerk.AccessAreas)
+                    if (area >= 0 && area < 50) own[size_t(area)] = 0;
+                logon.OwnRights = own;
+                logon.Rights = own;
+                result.outcome = LogonOutcome::Clerk;
+                result.hint = logoff + clerk.Description;
+                return result;
+            }
+        }
+    } else if (p && db) {
+        platform::LocalQuery q(*db);
+        if (attempt.byName) {
+            q.add(QStringLiteral("SELECT ID, Name, Password, Type FROM Clerks WHERE Name = :name ORDER BY ID"));
+            q.bind(QStringLiteral(":name"), attempt.name);
+        } else {
+            q.add(QStringLiteral("SELECT ID, Name, Password, Type FROM Clerks WHERE ID = :id ORDER BY ID"));
+            q.bind(QStringLiteral(":id"), attempt.id);
+        }
+        q.Open();
+        for (; !q.eof(); q.Next()) {
+            if (q.field(QStringLiteral("Password")).toLongLong() != *p) continue;
+            std::optional<AccessRights> rights = RightsOfClerkType(q.field(QStringLiteral("Type")).toInt());
+            logon.Rights = rights ? *rights : MasterRights();
+            result.outcome = LogonOutcome::Clerk;
+            result.hint = logoff + q.field(QStringLiteral("Name")).toString().trimmed();
+            q.Close();
+            return result;
+        }
+        q.Close();
+    }
+    if (MasterPasswordAccepted(p)) logonMaster(result);
+    return result;
+}
+
+} // namespace shell
