@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cstring>
 #include <fcntl.h>
-#include "platform/activity.h"
 #include "platform/datetime.h"
 #include "platform/files.h"
 #include "platform/localtables.h"
@@ -24,15 +23,6 @@ namespace tillstore {
 namespace {
 
 std::atomic<platform::LocalDatabase*> clerkDb{nullptr};
-
-platform::ActivityFlags nameLineFlags() {
-    platform::ActivityFlags f;
-    f.transient = false;
-    f.replacePrevious = true;
-    f.show = true;
-    f.mainList = true;
-    return f;
-}
 
 // One row of Clerks by ID; false when there is none. Throws on table errors.
 bool readClerk(int32_t clerk, const QStringList& columns, QVariantList& out) {
@@ -115,7 +105,7 @@ bool LogClerkName(int32_t clerk, bool enabled) {
         } catch (const std::exception&) {
         }
     }
-    platform::postActivity(QStringLiteral("    %1").arg(name, -16), nameLineFlags());
+    PostNameLine(name);
     return found;
 }
 
@@ -137,9 +127,8 @@ bool ClerkTypeRights(uint16_t clerkType, uint8_t* rights) {
         return true;
     }
     std::memset(rights, RightDenied, AccessRightCount);
-    platform::ActivityFlags f;
-    f.replacePrevious = true;
-    platform::postActivity(QStringLiteral("Clerk type %1 not found, no access rights given").arg(clerkType), f);
+    PostActivityLine(QStringLiteral("Clerk type %1 not found, no access rights given").arg(clerkType), false, true, true,
+                     true);
     return false;
 }
 

@@ -108,18 +108,7 @@ void GetTradingDayStart(int& hour, int& minute) {
 void ApplyTradingDayStart(const TimeRecord& time, DateRecord& date) {
     int hour, minute;
     GetTradingDayStart(hour, minute);
-    if (time.hour < hour || (time.hour == hour && time.minute < minute)) {
-        if (date.day > 1) {
-            --date.day;
-        } else if (date.month > 1) {
-            --date.month;
-            date.day = uint16_t(QDate(date.year, date.month, 1).daysInMonth());
-        } else {
-            --date.year;
-            date.month = 12;
-            date.day = 31;
-        }
-    }
+    if (time.hour < hour || (time.hour == hour && time.minute < minute)) PreviousDay(date);
 }
 
 void SetShortAuditJournalNames(bool on) { shortJournalNames = on; }

@@ -13,6 +13,13 @@ void putWord(uint8_t* p, uint16_t v) {
     p[1] = uint8_t(v >> 8);
 }
 int monthLength(int year, int month) { return platform::daysInMonth(year, month); }
+void stepMonth(DateRecord& date) {
+    ++date.month;
+    if (date.month > 12) {
+        date.month = 1;
+        ++date.year;
+    }
+}
 } // namespace
 
 DateRecord DateRecord::read(const uint8_t* p) { return {word(p), word(p + 2), word(p + 4)}; }
@@ -57,11 +64,7 @@ void NextDay(DateRecord& date) {
     ++date.day;
     if (date.day > monthLength(date.year, date.month)) {
         date.day = 1;
-        ++date.month;
-        if (date.month > 12) {
-            date.month = 1;
-            ++date.year;
-        }
+        stepMonth(date);
     }
 }
 
@@ -84,18 +87,11 @@ void PreviousDay(DateRecord& date) {
 }
 
 void NextMonthSameDay(DateRecord& date) {
-    ++date.month;
-    if (date.month > 12) {
-        date.month = 1;
-        ++date.year;
-    }
+    stepMonth(date);
+    // A day the next month lacks becomes the first of the month after.
     if (date.day > monthLength(date.year, date.month)) {
         date.day = 1;
-        ++date.month;
-        if (date.month > 12) {
-            date.month = 1;
-            ++date.year;
-        }
+        stepMonth(date);
     }
 }
 

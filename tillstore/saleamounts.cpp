@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <QLocale>
-#include "platform/activity.h"
 #include "tillstore/hashstruct.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/memberlinks.h"
@@ -25,24 +24,6 @@ SaleAmountHooks& hooks() {
 }
 
 int editionLevel() { return hooks().editionLevel ? hooks().editionLevel() : 0; }
-
-platform::ActivityFlags nameLineFlags() {
-    platform::ActivityFlags f;
-    f.transient = false;
-    f.replacePrevious = true;
-    f.show = true;
-    f.mainList = true;
-    return f;
-}
-
-platform::ActivityFlags plainFlags() {
-    platform::ActivityFlags f;
-    f.transient = false;
-    f.replacePrevious = false;
-    f.show = false;
-    f.mainList = false;
-    return f;
-}
 
 // The customer record of a member number through the member index; its
 // record number, 0 when there is none.
@@ -177,12 +158,11 @@ uint8_t LogMemberBalance(uint32_t memberId, double& points, bool log) {
     const bool found = memberRecord(memberId, rec) != 0;
     CustomerStruct c(found ? platform::ByteView(rec) : platform::ByteView());
     const QString name = found ? c.name() : QStringLiteral("Unknown");
-    if (log) platform::postActivity(QStringLiteral("    %1").arg(name, -16), nameLineFlags());
+    if (log) PostNameLine(name);
     points = found ? c.pointsBalance() : 0.0;
     // Signed: a member whose points went below zero shows a negative balance.
-    platform::postActivity(QString::asprintf("Mem #%lu balance %lld", (unsigned long)memberId,
-                                             (long long)std::trunc(points)),
-                           plainFlags());
+    PostActivityLine(QString::asprintf("Mem #%lu balance %lld", (unsigned long)memberId, (long long)std::trunc(points)),
+                     false, false, false, false);
     return found ? c.loyaltyMember() : 0;
 }
 
@@ -191,9 +171,10 @@ void LogAccountBalance(uint32_t memberId, int32_t& balance, bool log) {
     const bool found = memberRecord(memberId, rec) != 0;
     const bool account = found && CustomerStruct(platform::ByteView(rec)).accountHolder() != 0;
     const QString name = account ? CustomerStruct(platform::ByteView(rec)).name() : QStringLiteral("Unknown");
-    if (log) platform::postActivity(QStringLiteral("    %1").arg(name, -16), nameLineFlags());
+    if (log) PostNameLine(name);
     balance = account ? CustomerStruct(platform::ByteView(rec)).accountBalance() : 0;
-    platform::postActivity(QString::asprintf("Acc #%lu balance %li", (unsigned long)memberId, (long)balance), plainFlags());
+    PostActivityLine(QString::asprintf("Acc #%lu balance %li", (unsigned long)memberId, (long)balance), false, false,
+                     false, false);
 }
 
 int UpdateMemberBalance(uint32_t memberId, int32_t fallback, int32_t amount, QByteArray* recordOut) {

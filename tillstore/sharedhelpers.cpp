@@ -18,6 +18,10 @@ void PostActivityLine(const QString& text, bool transient, bool replacePrevious,
     platform::postActivity(text, flags);
 }
 
+void PostNameLine(const QString& name) {
+    PostActivityLine(QStringLiteral("    %1").arg(name, -16), false, true, true, true);
+}
+
 bool CopyTextN(const char* source, char* target, size_t length) {
     size_t i = 0;
     for (; i < length && source && source[i] != '\0'; ++i) target[i] = source[i];

@@ -21,6 +21,9 @@ QString ProgramVersionText();
 // Posts a line to the activity window (and its journal unless transient),
 // from any thread.
 void PostActivityLine(const QString& text, bool transient, bool replacePrevious, bool show, bool mainList);
+// The name line of a clerk or member look-up: four spaces and the name
+// left-aligned in 16 characters, replacing the main list's last line.
+void PostNameLine(const QString& name);
 
 // Copies at most `length` bytes of the source into the target; a source
 // shorter than length is followed by zero bytes up to length, a longer one

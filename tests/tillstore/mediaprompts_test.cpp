@@ -32,10 +32,10 @@ protected:
     MediaNames()
         : media(1000, 32, 2, false, 0, 2, 0, 1, 0, 0), taxes(51, 76, 17, true, 0, 2, 0, 1, 0, 0) {
         AddDefaultMedia(media);
-        SystemSettings().data()[1874] = 0;
+        SystemSettings().setSqlMode(0);
     }
     ~MediaNames() override {
-        SystemSettings().data()[1874] = 0;
+        SystemSettings().setSqlMode(0);
         setMediaObjectLookup(nullptr);
     }
     void addTax(uint16_t number, const char* name, bool inUse) {
@@ -98,7 +98,7 @@ TEST_F(MediaNames, TaxMediaUseTheTaxNameWhenItIsInUse) {
 }
 
 TEST_F(MediaNames, SqlModeNamesFromTheMediaObjects) {
-    SystemSettings().data()[1874] = 1;
+    SystemSettings().setSqlMode(1);
     setMediaObjectLookup([](int32_t id) -> std::optional<QString> {
         if (id == 65525) return QStringLiteral("Member credit line");
         if (id == 65030) return QStringLiteral("Spoilt");
