@@ -6,19 +6,13 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "tests/support/tempfolder.h"
+#include "tests/tillstore/storefixtures.h"
 #include "tillstore/datedfiles.h"
 #include "tillstore/systemsettings.h"
 
 using namespace tillstore;
 
 namespace {
-
-class FixedClock : public platform::Clock {
-public:
-    explicit FixedClock(QDateTime t) : t_(std::move(t)) {}
-    QDateTime now() const override { return t_; }
-    QDateTime t_;
-};
 
 // Settings bytes and process-wide switches put back after each test.
 class DatedFilesTest : public ::testing::Test {
@@ -180,7 +174,7 @@ TEST_F(DatedFilesTest, EightByteRecordsAreReadInTensAndSaleStartsFound) {
 }
 
 TEST_F(DatedFilesTest, SaleSequenceErrorGoesToEveryDayOfTheRange) {
-    FixedClock clock(QDateTime(QDate(2024, 5, 2), QTime(9, 8, 7)));
+    storefixtures::FixedClock clock(QDateTime(QDate(2024, 5, 2), QTime(9, 8, 7)));
     platform::ScopedClock scoped(&clock);
     const uint16_t till = 7, last = 100, next = 103;
     const DateRecord from{30, 4, 2024}, to{2, 5, 2024};

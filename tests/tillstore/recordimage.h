@@ -11,6 +11,7 @@
 #include "platform/bytes.h"
 #include "platform/clock.h"
 #include "platform/cp1252.h"
+#include "tests/tillstore/storefixtures.h"
 
 namespace recordimage {
 
@@ -41,13 +42,7 @@ private:
     QByteArray b_;
 };
 
-class FixedClock : public platform::Clock {
-public:
-    explicit FixedClock(QDateTime at) : at_(std::move(at)) {}
-    QDateTime now() const override { return at_; }
-private:
-    QDateTime at_;
-};
+using storefixtures::FixedClock;
 
 // Byte-level difference report: the first differing offsets.
 inline std::string firstDifferences(const QByteArray& got, const QByteArray& want) {
