@@ -1,3 +1,4 @@
+#include "shell/fMainWiring.h"
 #include "shell/fmain.h"
 
 #include <chrono>
@@ -89,6 +90,7 @@ TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner) {
     };
     warn = [this](const QString& text, const QString& caption) { QMessageBox::warning(this, caption, text); };
     mainWindow = this;
+    AttachMainUi(*this);
 }
 
 TfrmMain::~TfrmMain() {
@@ -148,6 +150,7 @@ void TfrmMain::FormCreate() {
     communicationsResult = StartServer();
 
     splitATW = ReadRegInteger(QStringLiteral("SplitATW"), SystemSection, HKEY_LOCAL_MACHINE, 0) != 0;
+    MainUiCreated(*this);
     Timer1->start();
 }
 
@@ -222,17 +225,20 @@ void TfrmMain::Exit1Click() {
         return;
     }
     if (!confirm(platform::TranslateText(QStringLiteral("Are you sure you wish to Quit?")))) return;
+    SaveMainWindowLayout();
     closeAllowed_ = true;
     QCoreApplication::exit(0);
 }
 
 void TfrmMain::Exit2Click() {
+    SaveMainWindowLayout();
     closeAllowed_ = true;
     QCoreApplication::exit(0);
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
     if (closeAllowed_ || FormCloseQuery()) {
+        if (!closeAllowed_) SaveMainWindowLayout();
         closeAllowed_ = true;
         event->accept();
         QCoreApplication::exit(0);
@@ -259,6 +265,7 @@ void TfrmMain::FormDestroy() {
     // No worker may outlive what it uses: each one is joined here, bounded.
     StopAllWorkers(std::chrono::milliseconds(WorkerJoinLimitMs));
 
+    MainUiDestroying(*this);
     WriteRegInteger(QStringLiteral("SystemStatusbarResetTime"), statusbarResetTime, SystemSection, HKEY_LOCAL_MACHINE);
     if (statusbarResetTime != 0) {
         WriteRegCurrency(QStringLiteral("SystemStatusbarLastReset"), statusbarLastReset, SystemSection,

@@ -1,0 +1,93 @@
+#include "shell/fMainWiring.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QTreeWidget>
+
+#include "platform/programfolder.h"
+#include "shell/fMainUi.h"
+#include "shell/fmain.h"
+#include "shell/mainlayout.h"
+#include "shell/modulebinder.h"
+#include "shell/programhooks.h"
+#include "shell/toolbuttontable.h"
+#include "tillstore/systemsettings.h"
+
+namespace shell {
+
+void RequestTillUpdatesNow() {
+    using Fn = void (*)();
+    const QString library = platform::programFolder() + QStringLiteral("Quenby.dll");
+    const char* name = tillstore::SystemSettings().updateOptions() != 0 ? "RequestTillUpdates2" : "ProcessPriorityUpdates2";
+    if (Fn fn = LoadModuleFunctionAs<Fn>(name, library, false)) fn();
+}
+
+void AttachMainUi(TfrmMain& w) {
+    MainUiHost host;
+    host.modifyDialogsOpen = [] { return Hooks().modifyDialogsOpen && Hooks().modifyDialogsOpen(); };
+    host.saveGlobalSettings = [] { SaveGlobalSettings(); };
+    host.requestTillUpdatesNow = [] { RequestTillUpdatesNow(); };
+    host.displayTextBelow = [&w](bool below) {
+        ApplyDisplayTextBelow(&w, below, tillstore::SystemSettings().sqlMode() != 0);
+    };
+    host.exitProgram = [&w] { w.Exit1Click(); };
+    host.trayExit = [&w] { w.Exit2Click(); };
+    // Before the message loop runs, ending it must wait until it has begun.
+    host.terminateApplication = [] {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    };
+    host.statusbarResetTime = &w.statusbarResetTime;
+    host.confirm = [&w](const QString& text, const QString&) { return w.confirm && w.confirm(text); };
+    host.warn = [&w](const QString& text, const QString& caption) {
+        if (w.warn) w.warn(text, caption);
+    };
+    auto* ui = new TfrmMainUi(&w, std::move(host));
+    ui->item(QStringLiteral("NoResetTills1"))->setChecked(w.noTillResets);
+    ui->item(QStringLiteral("NoRAMUpdates1"))->setChecked(w.noRamUpdates);
+    QObject::connect(ui->item(QStringLiteral("NoResetTills1")), &QAction::toggled, &w, [&w](bool on) { w.noTillResets = on; });
+    QObject::connect(ui->item(QStringLiteral("NoRAMUpdates1")), &QAction::toggled, &w, [&w](bool on) { w.noRamUpdates = on; });
+    if (w.trayEnabled) ui->SetTrayIconActive(true);
+    if (!Hooks().showLogon) Hooks().showLogon = [] { if (TfrmMainUi* u = MainUi()) u->ShowLogon(); };
+}
+
+void MainUiCreated(TfrmMain& w) {
+    TfrmMainUi* ui = MainUi();
+    if (!ui) return;
+    ui->tiKelvo->setToolTip(w.trayHint);
+    ui->ShowUpdateMenuChecks();
+    ui->item(QStringLiteral("Sales2"))->setChecked(w.salesChecked);
+    ui->item(QStringLiteral("Detail1"))->setChecked(w.detailChecked);
+    QAction* force = ui->item(QStringLiteral("miForceDeviceOnline"));
+    force->setChecked(w.forceDeviceOnline);
+    force->setVisible(w.forceDeviceOnlineVisible);
+    ui->item(QStringLiteral("PreparationInstructions1"))->setVisible(w.pluNotesVisible);
+    ui->item(QStringLiteral("TableRestore1"))->setVisible(w.tableRestoreVisible);
+    ui->item(QStringLiteral("RequestUpdates1"))->setVisible(w.requestUpdatesVisible);
+    ui->item(QStringLiteral("RequestExchangeSales1"))->setVisible(w.requestUpdatesVisible);
+    ui->item(QStringLiteral("Displaytextbelow1"))->setChecked(tillstore::SystemSettings().toolbarCaptionsBelow() != 0);
+    ui->pnlATWHost->show();
+    ui->LoadWindowLayout();
+    ui->item(QStringLiteral("SplitATW1"))->setChecked(w.splitATW);
+    ui->LayoutActivityPanels();
+    ui->lstATW->resizeColumnToContents(0);
+    ui->lstUpdateATW->resizeColumnToContents(0);
+}
+
+void SaveMainWindowLayout() {
+    if (TfrmMainUi* ui = MainUi()) ui->SaveWindowLayout();
+}
+
+void MainUiDestroying(TfrmMain& w) {
+    TfrmMainUi* ui = MainUi();
+    if (!ui) return;
+    ui->SaveStatusBarLayout();
+    ui->SaveActivityPanelLayout();
+    w.noTillResets = ui->item(QStringLiteral("NoResetTills1"))->isChecked();
+    w.noRamUpdates = ui->item(QStringLiteral("NoRAMUpdates1"))->isChecked();
+    w.splitATW = ui->item(QStringLiteral("SplitATW1"))->isChecked();
+}
+
+} // namespace shell

@@ -1,0 +1,30 @@
+#pragma once
+// Puts the window's controls (TfrmMainUi) on the main window and keeps the
+// window's plain state values and its controls in step at the points of the
+// window's life that need it.
+//
+// Main thread only; each is called once by TfrmMain at the place named.
+
+namespace shell {
+
+class TfrmMain;
+
+// End of the constructor: builds the controls, the tray icon when enabled,
+// the check marks read from the settings.
+void AttachMainUi(TfrmMain& window);
+// FormCreate, after communications started and before the timer: the update,
+// sales and detail checks, the start-up visibilities, the saved layout, the
+// split of the activity lists.
+void MainUiCreated(TfrmMain& window);
+// Every orderly quit, before the application ends.
+void SaveMainWindowLayout();
+// Start of FormDestroy: status-bar widths, the activity-list layout, and the
+// check marks back into the window's values, which the destruction saves.
+void MainUiDestroying(TfrmMain& window);
+
+// Asks the data-access module for till updates at once: all updates when the
+// selective-update word is set, else the priority messages only. A missing
+// export makes it do nothing.
+void RequestTillUpdatesNow();
+
+} // namespace shell
