@@ -69,6 +69,22 @@ QStringList loadedLibraryPaths() {
     return out;
 }
 
+bool unloadLibrary(const QString& dllName) {
+    const QString file = libraryFileName(dllName);
+    void* handle = nullptr;
+    {
+        std::lock_guard lk(mu);
+        for (auto it = loaded.begin(); it != loaded.end(); ++it) {
+            if (it->key != file) continue;
+            handle = it->handle;
+            loaded.erase(it);
+            break;
+        }
+    }
+    // Closed outside the lock: a library's own unload code may load another.
+    return !handle || ::dlclose(handle) == 0;
+}
+
 void unloadLibraries() {
     std::vector<Loaded> closing;
     {

@@ -102,6 +102,7 @@ void installProgramHooks() {
         SQL::LoadedLibraries,
         SQL::LoadDataAccessFunction,
     });
+    SQL::SetLibraryReleaser(platform::unloadLibrary);
     h.kitchenMonitorInit = [] { return shell::KMInit(nullptr); };
     h.modifyDialogsOpen = [] { return !shell::ModuleLauncher::CloseModuleDialogs(); };
     h.setDataAccessLibraryPath = updates::SetDataAccessLibraryPath;

@@ -63,9 +63,10 @@ QStringList LoadedLibraries();
 // gone afterwards.
 void UnloadLoadedLibraries();
 
-// How a library is released. The platform keeps each library mapped until
-// its own unload at exit, which follows the binder's and closes in the same
-// load order; a releaser installed here releases one library at once.
+// How FreeDLL releases a library. The program installs the platform's
+// platform::unloadLibrary, which releases that one library at once; without
+// a releaser a library stays mapped until the platform's own unload at exit,
+// which follows the binder's and closes the rest in load order.
 using LibraryReleaser = bool (*)(const QString& library);
 void SetLibraryReleaser(LibraryReleaser releaser);
 

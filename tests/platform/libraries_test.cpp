@@ -79,3 +79,33 @@ TEST_F(LibrariesTest, UnloadsInLoadOrder) {
     EXPECT_EQ(unloaded, (std::vector<std::string>{"StandInB", "StandInA"}));
     EXPECT_TRUE(loadedLibraryPaths().isEmpty());
 }
+
+TEST_F(LibrariesTest, ReleasesOneLibraryAndLeavesTheRestInLoadOrder) {
+    install(folder, "StandInB", "First.dll");
+    install(folder, "StandInA", "Second.dll");
+    install(folder, "StandInPath", "Third.dll");
+    auto hookUp = [](const char* dll) {
+        auto setHook = resolveFunction<HookFn>(dll, "SetUnloadHook");
+        ASSERT_NE(setHook, nullptr);
+        setHook(&onUnload);
+    };
+    for (const char* dll : {"First.dll", "Second.dll", "Third.dll"}) hookUp(dll);
+    unloaded.clear();
+
+    // Callers name a library by its full path as often as by its bare name.
+    EXPECT_TRUE(unloadLibrary(folder.file("Second.dll")));
+    EXPECT_EQ(unloaded, (std::vector<std::string>{"StandInA"}));
+    EXPECT_EQ(loadedLibraryPaths(), (QStringList{folder.file("libFirst.so"), folder.file("libThird.so")}));
+    EXPECT_TRUE(unloadLibrary("Second.dll"));
+    EXPECT_TRUE(unloadLibrary("NeverLoaded.dll"));
+    EXPECT_EQ(unloaded.size(), 1u);
+
+    // A released library is mapped afresh on its next use, after the others.
+    auto name = resolveFunction<NameFn>("Second.dll", "StandInName");
+    ASSERT_NE(name, nullptr);
+    EXPECT_STREQ(name(), "StandInA");
+    hookUp("Second.dll");
+    unloaded.clear();
+    unloadLibraries();
+    EXPECT_EQ(unloaded, (std::vector<std::string>{"StandInB", "StandInPath", "StandInA"}));
+}

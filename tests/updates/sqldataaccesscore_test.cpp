@@ -179,6 +179,27 @@ TEST_F(Binder, ExitUnloadsInLoadOrderWithTheDataAccessCallFirst) {
                                     "Mabry:unload", "Quenby:unload", "Lorvet:unload"}));
 }
 
+TEST_F(Binder, ThePlatformReleaserFreesEachListedLibraryAtOnce) {
+    install("Quenby", "current");
+    install("Lorvet", "current");
+    install("Mabry", "current");
+    ASSERT_NE(platform::loadLibrary("Mabry.dll"), nullptr);
+    SQL::OpenFerrow();
+    ASSERT_NE(SQL::LoadDLL(updates::DataAccessLibraryPath()), nullptr);
+    SQL::LorvetInit();
+    SQL::SetLibraryReleaser(platform::unloadLibrary);
+
+    SQL::UnloadLoadedLibraries();
+    // Released by the binder itself, in its order; the one it did not load is
+    // left to the platform's unload at exit.
+    EXPECT_EQ(calls(), QStringList({"Mabry:OpenFerrow", "Lorvet:init", "Quenby:PerformBeforeDLLDestroy",
+                                    "Quenby:unload", "Lorvet:unload"}));
+    EXPECT_EQ(platform::loadedLibraryPaths(), QStringList{home.file("libMabry.so")});
+    EXPECT_TRUE(SQL::FreeDLL(home.path() + "Lorvet.dll"));
+    platform::unloadLibraries();
+    EXPECT_EQ(calls().last(), "Mabry:unload");
+}
+
 TEST_F(Binder, LibrariesLoadedBeforeTheListExistsAreNotListed) {
     SQL::ResetForTests();
     install("Mabry", "current");
