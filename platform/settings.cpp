@@ -357,6 +357,21 @@ bool SettingsStore::removeValue(const QString& key, const QString& name) {
     });
 }
 
+bool SettingsStore::removeKey(const QString& key) {
+    const QString k = normalKey(key);
+    if (!validKey(k)) return false;
+    const QString below = k + QLatin1Char('\\');
+    return modify(root_, [&](Sections& sections) {
+        const auto doomed = [&](const Section& s) {
+            const QString name = normalKey(s.key);
+            return name.compare(k, Qt::CaseInsensitive) == 0 || name.startsWith(below, Qt::CaseInsensitive);
+        };
+        const auto before = sections.size();
+        std::erase_if(sections, doomed);
+        return sections.size() != before;
+    });
+}
+
 bool SettingsStore::keyExists(const QString& key) const {
     StoreState& st = state(root_);
     std::lock_guard lk(st.mu);

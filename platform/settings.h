@@ -32,6 +32,10 @@ public:
     bool writeDouble(const QString& key, const QString& name, double value);
 
     bool removeValue(const QString& key, const QString& name);
+    // Deletes the key with all its values and every key below it, as a
+    // registry key is deleted. False when there was no such key or the store
+    // could not be written (then nothing changed).
+    bool removeKey(const QString& key);
     bool keyExists(const QString& key) const;
     QStringList valueNames(const QString& key) const;
 

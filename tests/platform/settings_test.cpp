@@ -67,6 +67,39 @@ TEST_P(SettingsTest, NamesCompareWithoutCaseAndKeysListTheirValues) {
     EXPECT_FALSE(store().removeValue(kKey, "AutoStart"));
 }
 
+TEST_P(SettingsTest, RemovingAKeyTakesItsValuesAndEveryKeyBelowIt) {
+    const QString forms = QStringLiteral("Software\\Kelvo POS\\Corvix\\Forms");
+    ASSERT_TRUE(store().writeInteger(forms, "Top", 10));
+    ASSERT_TRUE(store().writeInteger(forms + "\\TfrmPLU", "Width", 640));
+    ASSERT_TRUE(store().writeString(forms + "\\TfrmPLU\\Columns", "Order", "1,2,3"));
+    // A neighbour whose name only begins the same way is not below the key.
+    ASSERT_TRUE(store().writeInteger(forms + "Old", "Top", 1));
+    ASSERT_TRUE(store().writeInteger(kKey, "Port", 5));
+
+    // Case and the leading and trailing separators do not matter, as for any key.
+    EXPECT_TRUE(store().removeKey("\\" + forms.toUpper() + "\\"));
+    SettingsStore::reset();
+    for (const QString& gone : {forms, forms + "\\TfrmPLU", forms + "\\TfrmPLU\\Columns"}) {
+        SCOPED_TRACE(gone.toStdString());
+        EXPECT_FALSE(store().keyExists(gone));
+        EXPECT_TRUE(store().valueNames(gone).isEmpty());
+    }
+    EXPECT_EQ(store().readInteger(forms + "Old", "Top"), 1);
+    EXPECT_EQ(store().readInteger(kKey, "Port"), 5);
+    EXPECT_FALSE(store().removeKey(forms));
+    EXPECT_FALSE(store().removeKey(""));
+
+    // A key whose file cannot be replaced is left whole.
+    ASSERT_TRUE(store().writeInteger(forms + "\\TfrmPLU", "Width", 640));
+    {
+        FailingRename failing;
+        platform::ScopedFileLayer scoped(&failing);
+        EXPECT_FALSE(store().removeKey(forms));
+    }
+    SettingsStore::reset();
+    EXPECT_EQ(store().readInteger(forms + "\\TfrmPLU", "Width"), 640);
+}
+
 TEST_P(SettingsTest, FailedWriteKeepsTheOldValue) {
     ASSERT_TRUE(store().writeInteger(kKey, "Port", 1));
     {
