@@ -95,10 +95,7 @@ void UpgradeSettingsOnNewVersion(tillstore::SystemSettingsStruct& settings, till
     if (oldVersion != tillstore::ProgramVersionText()) {
         // Every form and grid starts again with its built-in layout.
         platform::SettingsStore& user = platform::SettingsStore::user();
-        for (const QString& section : {regsection::Forms, regsection::Grids}) {
-            const QString key = RegSectionKey(section);
-            for (const QString& name : user.valueNames(key)) user.removeValue(key, name);
-        }
+        for (const QString& section : {regsection::Forms, regsection::Grids}) user.removeKey(RegSectionKey(section));
     }
 }
 

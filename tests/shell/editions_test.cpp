@@ -84,7 +84,11 @@ TEST(Editions, OneTimeUpgradesFollowTheStoredVersion) {
             machine.writeString(key, "Version", c.stored);
         else
             machine.removeValue(key, "Version");
-        platform::SettingsStore::user().writeInteger(RegSectionKey(regsection::Forms), "frmPLU", 4);
+        platform::SettingsStore& user = platform::SettingsStore::user();
+        user.writeInteger(RegSectionKey(regsection::Forms), "frmPLU", 4);
+        // A layout kept below the section goes with it.
+        const QString gridColumns = RegSectionKey(regsection::Grids) + "TfrmPLU\\grdPLU";
+        user.writeString(gridColumns, "Widths", "40,120");
 
         tillstore::SystemSettingsStruct s;
         s.view().setI32(692 + 4, 7);
@@ -99,6 +103,7 @@ TEST(Editions, OneTimeUpgradesFollowTheStoredVersion) {
         EXPECT_EQ(s.maximumTender(), c.tender ? 10000 : 5);
         EXPECT_EQ(platform::SettingsStore::user().readInteger(RegSectionKey(regsection::Forms), "frmPLU").has_value(),
                   !c.layoutsDropped);
+        EXPECT_EQ(user.keyExists(gridColumns), !c.layoutsDropped);
         EXPECT_EQ(machine.readString(key, "Version").value_or(""), "1.4.48");
     }
 
