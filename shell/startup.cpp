@@ -147,17 +147,8 @@ void PrepareTillTextFile() {
 }
 
 void PrepareTradingDateFile() {
-    const tillstore::TradingDateStruct record = TradingDateRecord();
-    record.Clear();
-    const QString path = platform::programPath(tillstore::TradingDateFileName());
-    if (platform::files().exists(path)) {
-        if (auto content = platform::readWholeFile(path)) {
-            const qsizetype n = std::min<qsizetype>(content->size(), tillstore::TradingDateStruct::Size);
-            record.bytes().copyIn(0, content->constData(), size_t(n));
-        }
-        return;
-    }
-    tillstore::SaveTradingDateFile(record);
+    // A file that cannot be read or created leaves the cleared record.
+    tillstore::LoadTradingDateFile(TradingDateRecord());
 }
 
 void PrepareButtonUpdateFile() {

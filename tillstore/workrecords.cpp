@@ -25,13 +25,14 @@ bool SaveTradingDateFile(const TradingDateStruct& record) {
 bool LoadTradingDateFile(const TradingDateStruct& record) {
     record.Clear();
     const QString path = platform::programPath(TradingDateFileName());
-    if (platform::files().exists(path)) {
-        if (auto content = platform::readWholeFile(path)) {
-            const auto n = std::min<qsizetype>(content->size(), TradingDateStruct::Size);
-            record.bytes().copyIn(0, content->constData(), size_t(n));
-        }
+    if (!platform::files().exists(path)) return SaveTradingDateFile(record);
+    const auto content = platform::readWholeFile(path);
+    if (content) {
+        const auto n = std::min<qsizetype>(content->size(), TradingDateStruct::Size);
+        record.bytes().copyIn(0, content->constData(), size_t(n));
     }
-    return SaveTradingDateFile(record);
+    SetTradingDayStart(record.startHour(), record.startMinute());
+    return content.has_value();
 }
 
 void SerStruct::Init() const {

@@ -23,10 +23,12 @@ public:
 
 // Base name + ".trd": exactly one record, no header.
 QString TradingDateFileName();
-// Start-up: clears the record, reads the file when it exists and writes the
-// record back whole (creating the file when it was missing). False when the
-// file could not be written; the record is filled either way. Reading and
-// saving also set the trading-day start that dated names follow.
+// Start-up: clears the record and reads the file into it when it exists; an
+// existing file is only read, never written. When there is none it is created
+// with the cleared record. False when an existing file could not be read (the
+// record stays cleared) or a new one could not be written; the record is
+// filled either way. Reading and saving also set the trading-day start that
+// dated names follow.
 bool LoadTradingDateFile(const TradingDateStruct& record);
 // Rewrites the file whole (the system dialog, the RPL import).
 bool SaveTradingDateFile(const TradingDateStruct& record);

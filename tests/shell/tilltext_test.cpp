@@ -4,6 +4,7 @@
 #include "platform/files.h"
 #include "shell/startup.h"
 #include "tests/support/tempfolder.h"
+#include "tillstore/datedfiles.h"
 #include "tillstore/programvalues.h"
 
 namespace {
@@ -68,6 +69,11 @@ TEST(TillTextFile, ExistingTradingDateFileIsReadNotRewritten) {
     shell::PrepareTradingDateFile();
     EXPECT_EQ(shell::TradingDateRecord().startHour(), 6);
     EXPECT_EQ(home.read("Corvix.trd"), trd);
+    // Sale times are counted against the day start the file holds.
+    int hour = -1, minute = -1;
+    tillstore::GetTradingDayStart(hour, minute);
+    EXPECT_EQ(hour, 6);
+    EXPECT_EQ(minute, 0);
 
     testsupport::TempProgramFolder empty;
     shell::PrepareTradingDateFile();

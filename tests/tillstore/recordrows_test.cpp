@@ -2,9 +2,11 @@
 // files of record kinds (trading date, levies), and the ECM password setting.
 
 #include <map>
+#include <sys/stat.h>
 #include <set>
 #include <stdexcept>
 #include <gtest/gtest.h>
+#include <QFile>
 
 #include "platform/datetime.h"
 #include "recordimage.h"
@@ -164,7 +166,7 @@ TEST_F(PlainFiles, NewTradingDateFileHoldsTheFirstOfJanuary) {
     EXPECT_EQ(stored.firstWeekDay(), 0);
 }
 
-TEST_F(PlainFiles, ExistingTradingDateFileIsReadAndWrittenBack) {
+TEST_F(PlainFiles, ExistingTradingDateFileIsReadIntoTheRecord) {
     QByteArray file(20, '\0');
     file[4] = 6;   // 06:30
     file[2] = 30;
@@ -183,6 +185,42 @@ TEST_F(PlainFiles, ExistingTradingDateFileIsReadAndWrittenBack) {
     SetTradingDayStart(0, 0);
     EXPECT_EQ(hour, 6);
     EXPECT_EQ(minute, 30);
+}
+
+TEST_F(PlainFiles, ExistingTradingDateFileIsNeverRewritten) {
+    struct Case {
+        const char* what;
+        QByteArray file;
+        int hour, minute;
+    } cases[] = {
+        // Seconds, minutes, hours only: the rest of the record stays cleared.
+        {"short", QByteArray("\0\0\x0f\0\x05\0", 6), 5, 15},
+        {"long", QByteArray(20, '\x01') + QByteArray("tail"), 0x0101, 0x0101},
+    };
+    auto inode = [this] {
+        struct stat st {};
+        ::stat(QFile::encodeName(folder.file(QStringLiteral("Corvix.trd"))).constData(), &st);
+        return st.st_ino;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder.write(QStringLiteral("Corvix.trd"), c.file);
+        const auto before = inode();
+        Record<TradingDateStruct> td;
+        ASSERT_TRUE(LoadTradingDateFile(td));
+        EXPECT_EQ(folder.read(QStringLiteral("Corvix.trd")), c.file);
+        EXPECT_EQ(inode(), before);
+        EXPECT_EQ(td.startHour(), c.hour);
+        EXPECT_EQ(td.startMinute(), c.minute);
+    }
+    Record<TradingDateStruct> td;
+    ASSERT_TRUE(LoadTradingDateFile(td));
+    EXPECT_EQ(td.firstWeekDay(), 0x01010101);
+    folder.write(QStringLiteral("Corvix.trd"), cases[0].file);
+    ASSERT_TRUE(LoadTradingDateFile(td));
+    EXPECT_EQ(td.firstWeekDay(), 0);
+    EXPECT_EQ(td.yearStart(), QDate(2024, 1, 1));
+    SetTradingDayStart(0, 0);
 }
 
 TEST_F(PlainFiles, LevyFileIsCreatedWhenMissingAndLeftAloneOtherwise) {
