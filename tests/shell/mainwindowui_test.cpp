@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenuBar>
+#include <QToolBar>
+
+#include "components/nubospanel.h"
+#include "platform/mainthread.h"
+#include "platform/settings.h"
+#include "shell/activityqueue.h"
+#include "shell/fMainUi.h"
+#include "shell/fmain.h"
+#include "shell/programhooks.h"
+#include "shell/registry.h"
+#include "tests/support/tempfolder.h"
+#include "tillstore/programvalues.h"
+#include "tillstore/recordstores.h"
+#include "tillstore/systemsettings.h"
+
+using namespace shell;
+
+namespace {
+
+// The program's main window with its controls, created as start-up does.
+class MainWindowUi : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::SettingsStore::reset();
+        platform::clearShutdownForTests();
+        ShuttingDown = 0;
+        tillstore::SetBaseName("Corvix");
+        Hooks() = ProgramHooks{};
+        tillstore::SystemSettings().SetDefaults();
+        tillstore::RecordStores::install(tillstore::RecordStores::Create());
+        CreateActivityQueue();
+    }
+    void TearDown() override {
+        window.reset();
+        DestroyActivityQueue();
+        tillstore::RecordStores::install(nullptr);
+        Hooks() = ProgramHooks{};
+        platform::clearShutdownForTests();
+        ShuttingDown = 0;
+    }
+    void start() {
+        if (!ActivityQueue()) CreateActivityQueue();
+        window = std::make_unique<TfrmMain>();
+        window->confirm = [this](const QString& text) {
+            questions << text;
+            return answer;
+        };
+        window->warn = [this](const QString& text, const QString&) { warnings << text; };
+        window->FormCreate();
+        ui = MainUi();
+        ASSERT_NE(ui, nullptr);
+        ASSERT_EQ(ui->window(), window.get());
+    }
+    QAction* item(const char* name) { return ui->item(QLatin1String(name)); }
+
+    testsupport::TempProgramFolder home;
+    std::unique_ptr<TfrmMain> window;
+    TfrmMainUi* ui = nullptr;
+    QStringList questions, warnings;
+    bool answer = true;
+};
+
+} // namespace
+
+TEST_F(MainWindowUi, FileModeStartStates) {
+    tillstore::SystemSettings().setUpdateOptions(0x06);
+    tillstore::SystemSettings().setSalesIntake(0);
+    WriteRegInteger("SystemNoTillResets", 1, regsection::SystemSettings, HKEY_LOCAL_MACHINE);
+    WriteRegInteger("SplitATW", 1, regsection::SystemSettings, HKEY_LOCAL_MACHINE);
+    start();
+    EXPECT_TRUE(item("PreparationInstructions1")->isVisible());
+    EXPECT_FALSE(item("TableRestore1")->isVisible());
+    EXPECT_FALSE(item("RequestUpdates1")->isVisible());
+    EXPECT_FALSE(item("miForceDeviceOnline")->isVisible());
+    EXPECT_TRUE(item("NoResetTills1")->isChecked());
+    EXPECT_FALSE(item("NoRAMUpdates1")->isChecked());
+    EXPECT_FALSE(item("Update1")->isChecked());
+    EXPECT_TRUE(item("smuPLU")->isChecked());
+    EXPECT_FALSE(item("smuMember")->isChecked());
+    EXPECT_FALSE(item("Sales2")->isChecked());
+    EXPECT_TRUE(item("SplitATW1")->isChecked());
+    EXPECT_FALSE(ui->pnlUpdateATW->isHidden());
+    // Without a layout key the window is 600 high.
+    EXPECT_EQ(window->height(), 600);
+}
+
+TEST_F(MainWindowUi, SqlModeStartStates) {
+    tillstore::SystemSettings().setSqlMode(1);
+    tillstore::SystemSettings().setUpdateOptions(0);
+    WriteRegInteger("ForceDeviceOnline", 1, regsection::SystemSettings, HKEY_LOCAL_MACHINE);
+    start();
+    EXPECT_FALSE(item("PreparationInstructions1")->isVisible());
+    EXPECT_TRUE(item("TableRestore1")->isVisible());
+    EXPECT_TRUE(item("RequestUpdates1")->isVisible());
+    EXPECT_TRUE(item("miForceDeviceOnline")->isVisible());
+    EXPECT_TRUE(item("miForceDeviceOnline")->isChecked());
+    ui->UpdateViewMenus();
+    EXPECT_EQ(item("RequestUpdates1")->text(), "Request Priority Msgs");
+}
+
+TEST_F(MainWindowUi, QuitSavesTheLayoutThatTheNextStartRestores) {
+    start();
+    window->show();
+    window->move(30, 20);
+    window->resize(1000, 700);
+    ui->DockToolBar(ui->docBottom);
+    item("NoRAMUpdates1")->trigger();
+    answer = false;
+    item("Exit1")->trigger();
+    EXPECT_EQ(questions, QStringList{"Are you sure you wish to Quit?"});
+    EXPECT_FALSE(platform::SettingsStore::user().keyExists(QLatin1String(components::kMainPropertiesKey)));
+    answer = true;
+    item("Exit1")->trigger();
+    window.reset();
+    EXPECT_EQ(ReadRegInteger("SystemNoRAMUpdates", regsection::SystemSettings, HKEY_LOCAL_MACHINE, -1), 1);
+    EXPECT_EQ(ReadRegInteger("zpnlCom", regsection::StatusBar, HKEY_CURRENT_USER, -1), 60);
+    EXPECT_EQ(ReadRegInteger("ATWPanelAlign", regsection::SystemSettings, HKEY_LOCAL_MACHINE, -1), 5);
+
+    platform::clearShutdownForTests();
+    ShuttingDown = 0;
+    start();
+    EXPECT_EQ(window->size(), QSize(1000, 700));
+    EXPECT_EQ(window->pos(), QPoint(30, 20));
+    EXPECT_EQ(ui->toolBarDock(), ui->docBottom);
+    EXPECT_TRUE(item("NoRAMUpdates1")->isChecked());
+}
+
+TEST_F(MainWindowUi, ModuleDialogOpenRefusesTheQuit) {
+    Hooks().modifyDialogsOpen = [] { return true; };
+    start();
+    item("Exit1")->trigger();
+    EXPECT_EQ(warnings, QStringList{"Close all Modify dialods before exiting!"});
+    EXPECT_TRUE(questions.isEmpty());
+}
