@@ -17,13 +17,21 @@ void FinishQuery(LocalQuery& q) {
     }
 }
 
-void RunStatement(LocalQuery& q, const QStringList& lines, const QList<ColumnValue>& binds) {
+namespace {
+void runStatement(LocalQuery& q, const QStringList& lines, const QList<ColumnValue>& binds,
+                  const ColumnValue* extra = nullptr) {
     q.clear();
-    for (const QString& l : lines) q.add(l);
+    q.SQL() = lines;
     for (const ColumnValue& b : binds) q.bind(b.column, b.value);
+    if (extra) q.bind(extra->column, extra->value);
     q.Close();
     if (!q.prepared()) q.Prepare();
     q.ExecSQL();
+}
+} // namespace
+
+void RunStatement(LocalQuery& q, const QStringList& lines, const QList<ColumnValue>& binds) {
+    runStatement(q, lines, binds);
 }
 
 static QString param(const QString& column) { return QLatin1Char(':') + column; }
@@ -38,45 +46,62 @@ enum class Shape { Update, Insert };
 
 QStringList statementText(Shape shape, const QString& table, const QList<ColumnValue>& values,
                           const QString& keyColumn) {
-    thread_local QHash<QString, QStringList> texts;
-    // Names never hold a line break.
-    QString key = table;
-    key += QLatin1String(shape == Shape::Update ? "\nU\n" : "\nI\n");
-    key += keyColumn;
-    for (const ColumnValue& v : values) {
-        key += QLatin1Char('\n');
-        key += v.column;
-    }
-    auto it = texts.constFind(key);
-    if (it != texts.constEnd()) return *it;
+    struct Text {
+        Shape shape;
+        QString table, keyColumn;
+        QStringList columns;
+        QStringList lines;
+    };
+    thread_local QMultiHash<size_t, Text> texts;
+    // A plain FNV hash: the general string hash is the dearer part here.
+    size_t h = 14695981039346656037ull ^ size_t(shape);
+    auto mix = [&h](const QString& name) {
+        for (QChar c : name) h = (h ^ c.unicode()) * 1099511628211ull;
+        h = (h ^ 0xFFFF) * 1099511628211ull;  // the end of a name
+    };
+    mix(table);
+    mix(keyColumn);
+    for (const ColumnValue& v : values) mix(v.column);
+    auto same = [&](const Text& t) {
+        if (t.shape != shape || t.columns.size() != values.size() || t.table != table || t.keyColumn != keyColumn)
+            return false;
+        for (qsizetype i = 0; i < values.size(); ++i)
+            if (t.columns[i] != values[i].column) return false;
+        return true;
+    };
+    for (auto it = texts.constFind(h); it != texts.constEnd() && it.key() == h; ++it)
+        if (same(it.value())) return it.value().lines;
     // Shapes are few; a bound only guards against a caller that makes many.
     if (texts.size() >= 512) texts.clear();
-    QStringList lines;
+    Text t{shape, table, keyColumn, {}, {}};
+    for (const ColumnValue& v : values) t.columns << v.column;
     if (shape == Shape::Update) {
         QStringList sets;
         for (const ColumnValue& v : values)
             sets << platform::quoteName(v.column) + QLatin1String(" = ") + param(v.column);
-        lines << QStringLiteral("update ") + table << QStringLiteral("set ") + sets.join(QLatin1String(", "))
-              << QStringLiteral("where ") + platform::quoteName(keyColumn) + QLatin1String(" = :whereKey");
+        t.lines << QStringLiteral("update ") + table << QStringLiteral("set ") + sets.join(QLatin1String(", "))
+                << QStringLiteral("where ") + platform::quoteName(keyColumn) + QLatin1String(" = :whereKey");
     } else {
         QStringList cols, params;
         for (const ColumnValue& v : values) {
             cols << platform::quoteName(v.column);
             params << param(v.column);
         }
-        lines << QStringLiteral("insert into ") + table + QLatin1String(" (") + cols.join(QLatin1String(", ")) + QLatin1Char(')')
-              << QStringLiteral("values (") + params.join(QLatin1String(", ")) + QLatin1Char(')');
+        t.lines << QStringLiteral("insert into ") + table + QLatin1String(" (") + cols.join(QLatin1String(", ")) +
+                       QLatin1Char(')')
+                << QStringLiteral("values (") + params.join(QLatin1String(", ")) + QLatin1Char(')');
     }
-    return *texts.insert(key, lines);
+    const QStringList lines = t.lines;
+    texts.insert(h, std::move(t));
+    return lines;
 }
 
 } // namespace
 
 int UpdateRow(LocalQuery& q, const QString& table, const QList<ColumnValue>& values, const QString& keyColumn,
               const QVariant& key) {
-    QList<ColumnValue> binds = values;
-    binds << ColumnValue{QStringLiteral("whereKey"), key};
-    RunStatement(q, statementText(Shape::Update, table, values, keyColumn), binds);
+    const ColumnValue where{QStringLiteral("whereKey"), key};
+    runStatement(q, statementText(Shape::Update, table, values, keyColumn), values, &where);
     return q.RowsAffected();
 }
 

@@ -21,12 +21,16 @@ QString engineError(const QSqlError& e) {
 }
 
 QVariant storable(const QVariant& v) {
-    if (v.typeId() == QMetaType::QDateTime) return timestampText(v.toDateTime());
-    if (v.typeId() == QMetaType::QDate) return v.toDate().toString(Qt::ISODate);
-    if (v.typeId() == QMetaType::QTime) return v.toTime().toString(QStringLiteral("HH:mm:ss"));
-    if (v.typeId() == QMetaType::QString && v.toString().isNull()) return QString(QLatin1String(""));
-    if (v.typeId() == QMetaType::Bool) return v.toBool() ? 1 : 0;
-    return v;
+    switch (v.typeId()) {
+    case QMetaType::QDateTime: return timestampText(v.toDateTime());
+    case QMetaType::QDate: return v.toDate().toString(Qt::ISODate);
+    case QMetaType::QTime: return v.toTime().toString(QStringLiteral("HH:mm:ss"));
+    case QMetaType::QString:
+        if (static_cast<const QString*>(v.constData())->isNull()) return QString(QLatin1String(""));
+        return v;
+    case QMetaType::Bool: return v.toBool() ? 1 : 0;
+    default: return v;
+    }
 }
 
 // One statement on the calling thread's connection.
@@ -280,13 +284,61 @@ void LocalTransaction::commit() {
 LocalQuery::LocalQuery(LocalDatabase& db) : db_(db) {}
 LocalQuery::~LocalQuery() = default;
 
+uint32_t LocalQuery::Binds::hashOf(const QString& name) {
+    uint32_t h = 2166136261u;
+    for (QChar c : name) h = (h ^ c.unicode()) * 16777619u;
+    return h;
+}
+
+void LocalQuery::Binds::clear() {
+    values_.clear();
+    std::fill(slots_.begin(), slots_.end(), -1);
+}
+
+void LocalQuery::Binds::reindex(size_t count) {
+    slots_.assign(count, -1);
+    const size_t mask = count - 1;
+    for (size_t i = 0; i < values_.size(); ++i) {
+        size_t at = hashOf(values_[i].first) & mask;
+        while (slots_[at] >= 0) at = (at + 1) & mask;
+        slots_[at] = int32_t(i);
+    }
+}
+
+void LocalQuery::Binds::set(const QString& name, QVariant value) {
+    if (slots_.empty()) slots_.assign(128, -1);
+    const size_t mask = slots_.size() - 1;
+    size_t at = hashOf(name) & mask;
+    for (; slots_[at] >= 0; at = (at + 1) & mask) {
+        auto& entry = values_[size_t(slots_[at])];
+        if (entry.first == name) {
+            entry.second = std::move(value);
+            return;
+        }
+    }
+    slots_[at] = int32_t(values_.size());
+    values_.emplace_back(name, std::move(value));
+    // Kept at most half full, so every probe ends soon.
+    if (values_.size() * 2 > slots_.size()) reindex(slots_.size() * 2);
+}
+
+const QVariant* LocalQuery::Binds::find(const QString& name) const {
+    if (slots_.empty()) return nullptr;
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = hashOf(name) & mask; slots_[at] >= 0; at = (at + 1) & mask) {
+        const auto& entry = values_[size_t(slots_[at])];
+        if (entry.first == name) return &entry.second;
+    }
+    return nullptr;
+}
+
 void LocalQuery::clear() {
     sql_.clear();
     binds_.clear();
 }
 
 void LocalQuery::bind(const QString& name, const QVariant& value) {
-    binds_[name.startsWith(QLatin1Char(':')) ? name : QLatin1Char(':') + name] = storable(value);
+    binds_.set(name.startsWith(QLatin1Char(':')) ? name.mid(1) : name, storable(value));
 }
 
 namespace {
@@ -347,6 +399,7 @@ void LocalQuery::ensurePrepared(const QString& text) {
     if (!s.query->prepare(text)) throw LocalTableError(engineError(s.query->lastError()));
     s.text = text;
     s.placeholders = placeholdersOf(text);
+    for (const QString& p : s.placeholders) s.keys << p.mid(1);
     s.thread = thread;
     // Opening the connection just now counts as a change.
     s.generation = LocalDatabase::connectionGeneration();
@@ -374,9 +427,9 @@ void LocalQuery::Close() {
 // this one is not an error; a name with no value runs as null.
 void LocalQuery::bindAll() {
     QSqlQuery& q = *current_.query;
-    for (const QString& name : current_.placeholders) {
-        const auto it = binds_.constFind(name);
-        q.bindValue(name, it == binds_.constEnd() ? QVariant() : it.value());
+    for (qsizetype i = 0; i < current_.placeholders.size(); ++i) {
+        const QVariant* v = binds_.find(current_.keys[i]);
+        q.bindValue(current_.placeholders[i], v ? *v : QVariant());
     }
 }
 

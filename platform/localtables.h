@@ -23,6 +23,7 @@
 // secondary index named N of table T is stored as "T_N"; the definitions give
 // it back under N.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -172,7 +173,10 @@ private:
     struct Statement {
         std::unique_ptr<QSqlQuery> query;
         QString text;
-        QStringList placeholders;  // the names it binds, each once
+        // The names it binds, each once: as the driver knows them (":name")
+        // and as bind() keeps them (without the colon).
+        QStringList placeholders;
+        QStringList keys;
         const void* thread = nullptr;
         quint64 generation = 0;
     };
@@ -182,7 +186,21 @@ private:
     void bindAll();
     LocalDatabase& db_;
     QStringList sql_;
-    QVariantMap binds_;
+    // The bound values by name (without the colon). A small table of its
+    // own: the values are cleared and bound again for every statement, and
+    // the general string hash costs more than the statement itself here.
+    class Binds {
+    public:
+        void clear();
+        void set(const QString& name, QVariant value);
+        const QVariant* find(const QString& name) const;
+    private:
+        static uint32_t hashOf(const QString& name);
+        void reindex(size_t count);
+        std::vector<std::pair<QString, QVariant>> values_;
+        std::vector<int32_t> slots_;  // index into values_, -1 for none
+    };
+    Binds binds_;
     Statement current_;
     std::vector<Statement> kept_;  // least recently used first
     bool prepared_ = false;
