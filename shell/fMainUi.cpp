@@ -328,6 +328,17 @@ void TfrmMainUi::buildActivityArea() {
     PageControl1->addTab(tabCorporate, TranslateText(QStringLiteral("Corporate")));
     // The tabs show only with the corporate link.
     PageControl1->tabBar()->hide();
+    pnlCorp = new QWidget(tabCorporate);
+    pnlCorp->setObjectName(QStringLiteral("pnlCorp"));
+    pnlCorp->hide();
+    auto* corpLayout = new QVBoxLayout(tabCorporate);
+    corpLayout->setContentsMargins(0, 0, 0, 0);
+    corpLayout->addWidget(pnlCorp);
+    pgeCorp = new QTabWidget(pnlCorp);
+    pgeCorp->setObjectName(QStringLiteral("pgeCorp"));
+    auto* pageLayout = new QVBoxLayout(pnlCorp);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->addWidget(pgeCorp);
     auto* tl = new QVBoxLayout(tabATW);
     tl->setContentsMargins(0, 0, 0, 0);
     pnlATWHost = new AlignHost(tabATW);
@@ -986,6 +997,48 @@ void TfrmMainUi::LoadWindowLayout() {
     if (!toolVisible) return fail();
     tbrToolButtons->setVisible(*toolVisible != 0);
     CheckShowToolbarItems(*toolVisible != 0);
+}
+
+void TfrmMainUi::SetActivityWindowAlone(bool alone) {
+    platform::SettingsStore& user = platform::SettingsStore::user();
+    const QString key = layoutKey();
+    auto menusShown = [this](bool shown) {
+        for (const char* n : {"mngFile", "Window1", "Views1"})
+            if (QAction* a = item(QLatin1String(n))) a->setVisible(shown);
+    };
+    if (alone) {
+        if (!RestoreFloatingControl(user, pnlActivity, QStringLiteral("Activity"), true)) {
+            // Never saved: it floats where it is now.
+            const QRect now(pnlActivity->mapToGlobal(QPoint(0, 0)), pnlActivity->size());
+            auto* site = new components::TfrmFloatSite(window_);
+            site->FormDockDrop(pnlActivity);
+            site->move(now.topLeft());
+            site->resize(now.size());
+            site->show();
+        }
+        QWidget* host = components::FloatingHostOf(pnlActivity);
+        host->raise();
+        host->activateWindow();
+        menusShown(false);
+        MenuToolBar1->SetMenu(nullptr);
+        MenuToolBar1->SetMenu(mnuMain);
+        MenuToolBar1->show();
+        pnlActivity->show();
+    } else {
+        SaveControlPosition(user, key, pnlActivity, QStringLiteral("Activity"));
+        SetPanelAlign(pnlActivity, PanelAlign::None);
+        DockPanel(pnlActivity, pnlActivitySite, PanelAlign::None);
+        MenuToolBar1->hide();
+        menusShown(true);
+        MenuToolBar1->SetMenu(nullptr);
+        pnlActivity->setVisible(window_->isVisible());
+    }
+    SetPanelAlignment(pnlActivity, PanelAlign::Client);
+}
+
+void TfrmMainUi::ShowCorporatePage() {
+    PageControl1->tabBar()->show();
+    pnlCorp->show();
 }
 
 QRect TfrmMainUi::ReadSavedBounds(platform::SettingsStore& store, const QString& name) {

@@ -125,6 +125,12 @@ public:
     bool viewVisible(int view) const;  // 1 menu, 2 activity, 3 status bar, 4 tool bar
     void SaveWindowLayout();
     void LoadWindowLayout();
+    // The activity window on its own (true: floating at its remembered place,
+    // carrying the menu as a tool bar) or back inside the main window.
+    void SetActivityWindowAlone(bool alone);
+    // With the corporate link the page tabs show and the sites page gets its
+    // panel.
+    void ShowCorporatePage();
     bool RestoreFloatingControl(platform::SettingsStore& store, QWidget* panel, const QString& name, bool force);
     static QRect ReadSavedBounds(platform::SettingsStore& store, const QString& name);
     // Status bar panel widths under "StatusBar" (user).
@@ -165,6 +171,8 @@ public:
     QTabWidget* PageControl1 = nullptr;
     QWidget* tabATW = nullptr;
     QWidget* tabCorporate = nullptr;
+    QWidget* pnlCorp = nullptr;
+    QTabWidget* pgeCorp = nullptr;
     AlignHost* pnlATWHost = nullptr;
     components::TNubosPanel* pnlATW = nullptr;
     components::TNubosPanel* pnlUpdateATW = nullptr;

@@ -68,6 +68,7 @@ void MainUiCreated(TfrmMain& w) {
     ui->item(QStringLiteral("RequestUpdates1"))->setVisible(w.requestUpdatesVisible);
     ui->item(QStringLiteral("RequestExchangeSales1"))->setVisible(w.requestUpdatesVisible);
     ui->item(QStringLiteral("Displaytextbelow1"))->setChecked(tillstore::SystemSettings().toolbarCaptionsBelow() != 0);
+    if (tillstore::SystemSettings().corporateLink() != 0) ui->ShowCorporatePage();
     ui->pnlATWHost->show();
     ui->LoadWindowLayout();
     ui->item(QStringLiteral("SplitATW1"))->setChecked(w.splitATW);

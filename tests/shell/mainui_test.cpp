@@ -9,11 +9,13 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QWindow>
 
+#include "components/menutoolbar.h"
 #include "components/nubospanel.h"
 #include "shell/activityqueue.h"
 #include "shell/dialogregistry.h"
@@ -473,4 +475,37 @@ TEST(MainUi, WindowLaysOutWithoutOverlapsAt1024x768) {
         const QRect inWindow(w->mapTo(f.window.get(), QPoint(0, 0)), w->size());
         EXPECT_TRUE(f.window->rect().contains(inWindow)) << n;
     }
+}
+
+TEST(MainUi, ActivityWindowOnItsOwnAndBack) {
+    MainUiFixture f;
+    f.window->show();
+    f.ui->SetActivityWindowAlone(true);
+    QWidget* site = components::FloatingHostOf(f.ui->pnlActivity);
+    EXPECT_TRUE(site->isWindow());
+    EXPECT_FALSE(f.item("mngFile")->isVisible());
+    EXPECT_FALSE(f.item("Window1")->isVisible());
+    EXPECT_FALSE(f.item("Views1")->isVisible());
+    EXPECT_TRUE(f.ui->MenuToolBar1->isVisible());
+    EXPECT_EQ(f.ui->MenuToolBar1->Menu(), f.ui->mnuMain);
+
+    f.ui->SetActivityWindowAlone(false);
+    EXPECT_FALSE(components::FloatingHostOf(f.ui->pnlActivity)->isWindow());
+    EXPECT_TRUE(f.item("mngFile")->isVisible());
+    EXPECT_TRUE(f.item("Window1")->isVisible());
+    EXPECT_FALSE(f.ui->MenuToolBar1->isVisible());
+    EXPECT_EQ(f.ui->MenuToolBar1->Menu(), nullptr);
+    EXPECT_TRUE(f.ui->viewVisible(2));
+    const QString key = QLatin1String(components::kMainPropertiesKey);
+    EXPECT_EQ(platform::SettingsStore::user().readInteger(key, "Activity_Floating").value_or(-1), 1);
+}
+
+TEST(MainUi, CorporateLinkShowsThePageTabs) {
+    MainUiFixture f;
+    f.window->show();
+    EXPECT_FALSE(f.ui->PageControl1->tabBar()->isVisible());
+    f.ui->ShowCorporatePage();
+    EXPECT_TRUE(f.ui->PageControl1->tabBar()->isVisible());
+    EXPECT_EQ(f.ui->PageControl1->tabText(1), "Corporate");
+    EXPECT_NE(f.window->findChild<QTabWidget*>("pgeCorp"), nullptr);
 }
