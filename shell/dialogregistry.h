@@ -30,6 +30,16 @@ enum class DialogId : int {
     Help,                // the help file's main topic
     RequestExchangeSales,
     ForceDeviceOnline,
+    // The set-up dialogs of the launch commands 1 to 7 (also the menus' and
+    // tool buttons' way in); each opener brings its single instance to the
+    // front when it exists, else creates it and shows it modally.
+    Keypads,
+    Tills,
+    Locations,
+    Products,
+    Clerks,
+    Members,
+    SystemSetup,
     Count
 };
 

@@ -12,6 +12,7 @@
 #include "platform/translate.h"
 #include "shell/activityqueue.h"
 #include "shell/editions.h"
+#include "shell/fMainLaunch.h"
 #include "shell/programhooks.h"
 #include "shell/registry.h"
 #include "shell/workers.h"
@@ -91,6 +92,7 @@ TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner) {
     warn = [this](const QString& text, const QString& caption) { QMessageBox::warning(this, caption, text); };
     mainWindow = this;
     AttachMainUi(*this);
+    launch_ = std::make_unique<MainWindowLaunch>(*this);
 }
 
 TfrmMain::~TfrmMain() {
@@ -148,6 +150,7 @@ void TfrmMain::FormCreate() {
     tillstore::SaveSystemSettings(settings);
 
     communicationsResult = StartServer();
+    launch_->Started();
 
     splitATW = ReadRegInteger(QStringLiteral("SplitATW"), SystemSection, HKEY_LOCAL_MACHINE, 0) != 0;
     MainUiCreated(*this);
@@ -205,6 +208,8 @@ void TfrmMain::ShowUpdateMenuChecks() {
     updateChecks[0] = updateChecks[1] && updateChecks[2] && updateChecks[3] && updateChecks[4];
 }
 
+void TfrmMain::OpenDialog(int32_t command, int32_t data) { launch_->launchCommands().OpenDialog(command, data); }
+
 void TfrmMain::onTimer() { FlushActivityWindowQueue(true); }
 
 bool TfrmMain::FormCloseQuery() {
@@ -256,6 +261,7 @@ void TfrmMain::FormDestroy() {
     ProgramHooks& hooks = Hooks();
 
     Timer1->stop();
+    launch_->Stopping();
     ShuttingDown = 1;
     // Workers waiting on the main thread are released, so they can be joined.
     platform::beginShutdown();

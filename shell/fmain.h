@@ -16,6 +16,7 @@
 #include <bitset>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <QMainWindow>
 
@@ -24,6 +25,8 @@ class QTimer;
 namespace tillstore { class ListStruct; }
 
 namespace shell {
+
+class MainWindowLaunch;
 
 // The Ethernet message type bytes the message handling accepts.
 const std::bitset<256>& EthernetMessageTypeSet();
@@ -54,6 +57,10 @@ public:
     // Starts communications; answers their result.
     int StartServer();
     void ShowUpdateMenuChecks();
+    // Carries out a launch command (1 to 7 dialogs, 9 quit, 10 activity window).
+    void OpenDialog(int32_t command, int32_t data);
+    // Launch commands, module libraries, tool buttons and bridges.
+    MainWindowLaunch* launch() const { return launch_.get(); }
 
     // The three ways to end the program.
     void Exit1Click();
@@ -102,6 +109,7 @@ private:
     void onTimer();
 
     std::array<std::mutex, 4> sections_;
+    std::unique_ptr<MainWindowLaunch> launch_;
     bool created_ = false;
     bool destroyed_ = false;
     bool closeAllowed_ = false;

@@ -16,6 +16,7 @@
 #include "platform/programfolder.h"
 #include "platform/settings.h"
 #include "shell/editions.h"
+#include "shell/fMainLaunch.h"
 #include "shell/kmbridge.h"
 #include "shell/modulebinder.h"
 #include "shell/modulelaunch.h"
@@ -133,6 +134,11 @@ void installProgramHooks() {
     };
     h.pluCostQueries = []() -> shell::PluCostQueries* { return localDatabase.get(); };
     h.closeLocalDatabase = [] { localDatabase.reset(); };
+    shell::MainWindowServices& services = shell::MainServices();
+    services.generalQuery = []() -> platform::LocalQuery* {
+        return localDatabase ? &localDatabase->data.qryGeneral : nullptr;
+    };
+    services.openFerrow = SQL::OpenFerrow;
 }
 
 void unblockCloseRequests() {

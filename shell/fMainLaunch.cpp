@@ -1,0 +1,238 @@
+#include "shell/fMainLaunch.h"
+
+#include <QApplication>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QToolBar>
+
+#include "components/fFloatSite.h"
+#include "components/nubospanel.h"
+#include "shell/activityqueue.h"
+#include "shell/dialogregistry.h"
+#include "shell/editions.h"
+#include "shell/fMainUi.h"
+#include "shell/fMainWiring.h"
+#include "shell/fmain.h"
+#include "shell/kmbridge.h"
+#include "shell/logon.h"
+#include "shell/programhooks.h"
+#include "shell/startup.h"
+#include "tillstore/systemsettings.h"
+
+namespace shell {
+
+namespace {
+
+// Stands in while the local database is not there: no rows, nothing stored.
+class NoToolButtonTable : public components::ToolButtonTable {
+public:
+    std::vector<components::BTS> displayedRows() override { return {}; }
+    std::vector<components::BTS> rowsOfApplicationType(int32_t) override { return {}; }
+    bool selectButton(int32_t, components::BTS&) override { return false; }
+    void saveButton(components::BTS&) override {}
+    void clearButtons() override {}
+};
+
+NoToolButtonTable& noTable() {
+    static NoToolButtonTable table;
+    return table;
+}
+
+void reportToolButtonError(const std::exception& e) {
+    PostActivityLine(QStringLiteral("Tool buttons: ") + QString::fromLocal8Bit(e.what()), false, false, true, false);
+}
+
+} // namespace
+
+MainWindowServices& MainServices() {
+    static MainWindowServices services;
+    return services;
+}
+
+MainWindowLaunch::MainWindowLaunch(TfrmMain& window) : window_(window), commands_(*this), launcher_(*this) {
+    // Quit and logoff ask the module dialogs first.
+    if (!Hooks().modifyDialogsOpen) Hooks().modifyDialogsOpen = [] { return !ModuleLauncher::CloseModuleDialogs(); };
+    if (TfrmMainUi* ui = MainUi()) ui->host().loadUserToolButtons = [this] { ReloadToolButtons(); };
+}
+
+MainWindowLaunch::~MainWindowLaunch() { Stopping(); }
+
+void MainWindowLaunch::Started() {
+    StartMessagingBridges();
+    if (!commands_.listen())
+        PostActivityLine(QStringLiteral("Launch commands cannot be received"), false, false, true, false);
+    ReloadToolButtons();
+}
+
+void MainWindowLaunch::Stopping() {
+    commands_.close();
+    if (TfrmMainUi* ui = MainUi()) components::ClearToolButtons(ui->tbrToolButtons);
+    // The query goes with the local database, closed later in the destruction.
+    table_.reset();
+}
+
+void MainWindowLaunch::ReloadToolButtons() {
+    TfrmMainUi* ui = MainUi();
+    if (!ui) return;
+    try {
+        components::LoadUserToolButtons(*this, ui->mnuMain, ui->PopupMenu2);
+    } catch (const components::ToolButtonTableError& e) {
+        reportToolButtonError(e);
+    }
+}
+
+// ---- LaunchCommandHost
+
+bool MainWindowLaunch::sqlMode() const { return tillstore::SystemSettings().sqlMode() != 0; }
+
+void MainWindowLaunch::openSetupDialog(int32_t command) {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+        return;
+    }
+    if (command < lcKeypads || command > lcSystem) return;
+    OpenDialog(DialogId(int(DialogId::Keypads) + command - lcKeypads), &window_);
+}
+
+bool MainWindowLaunch::closeModuleDialogs() { return ModuleLauncher::CloseModuleDialogs(); }
+
+bool MainWindowLaunch::modalFormActive() const { return QApplication::activeModalWidget() != nullptr; }
+
+void MainWindowLaunch::showWarning(const QString& text, const QString& caption) {
+    if (window_.warn) window_.warn(text, caption);
+}
+
+bool MainWindowLaunch::confirm(const QString& text) { return window_.confirm && window_.confirm(text); }
+
+void MainWindowLaunch::saveWindowLayout() { SaveMainWindowLayout(); }
+
+void MainWindowLaunch::terminateApplication() {
+    // The window's own orderly end, once the events already posted have run.
+    QPointer<TfrmMain> w(&window_);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [w] {
+            if (w) w->Exit2Click();
+            else QCoreApplication::exit(0);
+        },
+        Qt::QueuedConnection);
+}
+
+void MainWindowLaunch::setActivityWindowAlone(bool alone) {
+    TfrmMainUi* ui = MainUi();
+    if (!ui) return;
+    QWidget* panel = ui->pnlActivity;
+    auto* site = qobject_cast<components::TfrmFloatSite*>(components::FloatingHostOf(panel));
+    const bool floating = site && site->isWindow();
+    if (alone && !floating) {
+        if (!site) {
+            site = new components::TfrmFloatSite(&window_);
+            site->FormDockDrop(panel);
+        } else {
+            if (QWidget* old = site->parentWidget(); old && old->layout()) old->layout()->removeWidget(site);
+            site->setParent(&window_, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+        }
+        components::SetPanelAlignment(site, components::PanelAlign::None);
+        site->show();
+    } else if (!alone && floating) {
+        // Closing the float site docks its panel back into the window.
+        site->close();
+    }
+}
+
+void MainWindowLaunch::modemReset(int32_t portIndex) {
+    if (MainServices().modemReset) MainServices().modemReset(portIndex);
+}
+
+// ---- ModuleLaunchHost
+
+uintptr_t MainWindowLaunch::mainWindowHandle() const { return uintptr_t(window_.internalWinId()); }
+
+int32_t MainWindowLaunch::logonClerkId() const { return loggedOnClerkId().value_or(0); }
+
+// ---- components::ToolButtonHost
+
+QToolBar* MainWindowLaunch::toolButtonBar() { return MainUi() ? MainUi()->tbrToolButtons : nullptr; }
+QMenuBar* MainWindowLaunch::mainMenu() { return MainUi() ? MainUi()->mnuMain : nullptr; }
+QMenu* MainWindowLaunch::trayPopupMenu() { return MainUi() ? MainUi()->PopupMenu2 : nullptr; }
+
+bool MainWindowLaunch::corporateFlag() const { return corporateLink(); }
+
+bool MainWindowLaunch::clerkLogonRequired() const { return MainUi() && MainUi()->clerkLogonRequired(); }
+
+std::optional<int32_t> MainWindowLaunch::loggedOnClerkId() const {
+    if (!LoggedOn()) return std::nullopt;
+    const TLogonClerk& clerk = LogonClerk();
+    return clerk.Clerk ? clerk.Clerk->ID : 0;
+}
+
+std::optional<std::array<uint8_t, 50>> MainWindowLaunch::clerkAccessRights() const {
+    if (!LoggedOn()) return std::nullopt;
+    return LogonClerk().Rights;
+}
+
+void MainWindowLaunch::sizeToolButton(QToolButton* button) {
+    ApplyToolButtonStyle(button, sqlMode(), tillstore::SystemSettings().toolbarCaptionsBelow() != 0);
+}
+
+void MainWindowLaunch::toolCommandClicked(int32_t tag) {
+    try {
+        RunToolCommand(*this, tag);
+    } catch (const components::ToolButtonTableError& e) {
+        reportToolButtonError(e);
+    }
+}
+
+void MainWindowLaunch::invokeModuleDialog(const QString& functionName, const QString& libraryPath) {
+    launcher_.InvokeModuleDialog(functionName, libraryPath);
+}
+
+void MainWindowLaunch::openDialog(int32_t command, int32_t data) { commands_.OpenDialog(command, data); }
+
+void MainWindowLaunch::addDefaultToolButtons(bool kitchenMonitorPresent) {
+    platform::LocalQuery* q = MainServices().generalQuery ? MainServices().generalQuery() : nullptr;
+    if (q) AddDefaultToolButtons(*q, kitchenMonitorPresent);
+}
+
+bool MainWindowLaunch::kitchenMonitorPresent() { return KMInit(nullptr); }
+
+components::ToolButtonTable& MainWindowLaunch::toolButtonTable() {
+    if (!table_) {
+        // The local database exists only from the window's creation on.
+        platform::LocalQuery* q = MainServices().generalQuery ? MainServices().generalQuery() : nullptr;
+        if (!q) return noTable();
+        table_ = std::make_unique<components::LocalToolButtonTable>(*q);
+    }
+    return *table_;
+}
+
+components::StartedPrograms& MainWindowLaunch::startedPrograms() {
+    if (components::StartedPrograms* programs = LaunchedPrograms()) return *programs;
+    return ownPrograms_;
+}
+
+// ---- ToolCommandHost
+
+void MainWindowLaunch::toolButtonClick(int32_t tag) { components::ToolButtonClick(*this, tag); }
+
+int MainWindowLaunch::editionLevel() const { return EditionLevel(); }
+
+tillstore::TradingDateStruct MainWindowLaunch::tradingDate() const { return TradingDateRecord(); }
+
+void MainWindowLaunch::launchReportModule(int32_t reportListMode, double tradeDayStart, const QString& text) {
+    launcher_.CallLaunchReportModule(reportListMode, tradeDayStart, text);
+}
+
+void MainWindowLaunch::exportRPLFile(const QString& fileName, const std::array<bool, 14>& sections) {
+    if (MainServices().exportRPLFile) MainServices().exportRPLFile(fileName, sections);
+}
+
+void MainWindowLaunch::openFerrow() {
+    if (MainServices().openFerrow) MainServices().openFerrow();
+}
+
+} // namespace shell

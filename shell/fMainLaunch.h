@@ -1,0 +1,111 @@
+#pragma once
+// The main window's side of the launch commands, the module libraries, the
+// user tool buttons and the messaging bridges: one object, owned by the
+// window, that answers what each of those asks of the window.
+//
+// Main thread only. Built at the end of the window's construction; started
+// when communications have started in the window's creation; stopped at the
+// start of its destruction, before the ports and threads go.
+
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "components/toolbuttons.h"
+#include "shell/launchcommands.h"
+#include "shell/modulelaunch.h"
+#include "shell/toolbuttontable.h"
+
+namespace platform {
+class LocalQuery;
+}
+
+namespace shell {
+
+class TfrmMain;
+
+// What the window reaches in the layers above the shell. The program entry
+// fills these in; an empty one leaves its part out (no tool-button table:
+// an empty tool bar; no RPL export or reporting program: the command does
+// nothing).
+struct MainWindowServices {
+    // The general query of the local database (the tool-button table's).
+    std::function<platform::LocalQuery*()> generalQuery;
+    std::function<void(const QString& fileName, const std::array<bool, 14>& sections)> exportRPLFile;
+    std::function<void()> openFerrow;
+    // 0x8066: cancel the call of the port object's modem and answer again.
+    std::function<void(int32_t portIndex)> modemReset;
+};
+MainWindowServices& MainServices();
+
+class MainWindowLaunch : public LaunchCommandHost,
+                         public ModuleLaunchHost,
+                         public components::ToolButtonHost,
+                         public ToolCommandHost {
+public:
+    explicit MainWindowLaunch(TfrmMain& window);
+    ~MainWindowLaunch() override;
+
+    // Communications have started: the bridges, the launch endpoint, the
+    // tool bar.
+    void Started();
+    // The endpoint closed and the tool bar emptied; the started programs are
+    // asked to close when this object goes.
+    void Stopping();
+
+    LaunchCommands& launchCommands() { return commands_; }
+    ModuleLauncher& moduleLauncher() { return launcher_; }
+    // Rebuilds the tool bar and its menu entries; a table error is reported
+    // as an activity line and leaves the bar as far as it was built.
+    void ReloadToolButtons();
+
+    // LaunchCommandHost
+    bool sqlMode() const override;
+    void openSetupDialog(int32_t command) override;
+    bool closeModuleDialogs() override;
+    bool modalFormActive() const override;
+    void showWarning(const QString& text, const QString& caption) override;
+    bool confirm(const QString& text) override;
+    void saveWindowLayout() override;
+    void terminateApplication() override;
+    void setActivityWindowAlone(bool alone) override;
+    void modemReset(int32_t portIndex) override;
+
+    // ModuleLaunchHost
+    uintptr_t mainWindowHandle() const override;
+    int32_t logonClerkId() const override;
+
+    // components::ToolButtonHost
+    QToolBar* toolButtonBar() override;
+    QMenuBar* mainMenu() override;
+    QMenu* trayPopupMenu() override;
+    bool corporateFlag() const override;
+    bool clerkLogonRequired() const override;
+    std::optional<int32_t> loggedOnClerkId() const override;
+    std::optional<std::array<uint8_t, 50>> clerkAccessRights() const override;
+    void sizeToolButton(QToolButton* button) override;
+    void toolCommandClicked(int32_t tag) override;
+    void invokeModuleDialog(const QString& functionName, const QString& libraryPath) override;
+    void openDialog(int32_t command, int32_t data) override;  // also ToolCommandHost's
+    void addDefaultToolButtons(bool kitchenMonitorPresent) override;
+    bool kitchenMonitorPresent() override;
+    components::ToolButtonTable& toolButtonTable() override;
+    components::StartedPrograms& startedPrograms() override;
+
+    // ToolCommandHost
+    void toolButtonClick(int32_t tag) override;
+    int editionLevel() const override;
+    tillstore::TradingDateStruct tradingDate() const override;
+    void launchReportModule(int32_t reportListMode, double tradeDayStart, const QString& text) override;
+    void exportRPLFile(const QString& fileName, const std::array<bool, 14>& sections) override;
+    void openFerrow() override;
+
+private:
+    TfrmMain& window_;
+    LaunchCommands commands_;
+    ModuleLauncher launcher_;
+    std::unique_ptr<components::ToolButtonTable> table_;
+    components::StartedPrograms ownPrograms_;
+};
+
+} // namespace shell
