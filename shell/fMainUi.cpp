@@ -533,11 +533,12 @@ void TfrmMainUi::ShowLogon() {
     const bool sql = tillstore::SystemSettings().sqlMode() != 0;
     platform::LocalDatabase* db = host_.localDatabase ? host_.localDatabase() : nullptr;
     if (!sql) {
-        bool empty = true;
+        // A Clerks table that cannot be read does not waive the logon.
+        bool empty = false;
         try {
             if (db) empty = ClerksTableEmpty(*db);
         } catch (const std::exception&) {
-            empty = true;
+            empty = false;
         }
         if (empty) {
             LogOnMasterRights();
@@ -789,7 +790,9 @@ void TfrmMainUi::mouseUp(QObject* control, const QPoint& p, Qt::MouseButton butt
 
 bool TfrmMainUi::eventFilter(QObject* watched, QEvent* event) {
     if (watched == window_) {
-        if (event->type() == QEvent::WindowStateChange && window_->isMinimized()) ApplicationMinimize();
+        // Hidden once the state change is over, not inside it.
+        if (event->type() == QEvent::WindowStateChange && (window_->windowState() & Qt::WindowMinimized))
+            QMetaObject::invokeMethod(this, [this] { ApplicationMinimize(); }, Qt::QueuedConnection);
         return false;
     }
     switch (event->type()) {

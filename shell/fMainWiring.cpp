@@ -18,6 +18,15 @@
 
 namespace shell {
 
+namespace {
+std::function<platform::LocalDatabase*()>& logonDatabase() {
+    static std::function<platform::LocalDatabase*()> db;
+    return db;
+}
+} // namespace
+
+void SetLogonDatabase(std::function<platform::LocalDatabase*()> database) { logonDatabase() = std::move(database); }
+
 void RequestTillUpdatesNow() {
     using Fn = void (*)();
     const QString library = platform::programFolder() + QStringLiteral("Quenby.dll");
@@ -27,6 +36,7 @@ void RequestTillUpdatesNow() {
 
 void AttachMainUi(TfrmMain& w) {
     MainUiHost host;
+    host.localDatabase = []() -> platform::LocalDatabase* { return logonDatabase() ? logonDatabase()() : nullptr; };
     host.modifyDialogsOpen = [] { return Hooks().modifyDialogsOpen && Hooks().modifyDialogsOpen(); };
     host.saveGlobalSettings = [] { SaveGlobalSettings(); };
     host.requestTillUpdatesNow = [] { RequestTillUpdatesNow(); };

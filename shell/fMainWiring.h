@@ -5,9 +5,20 @@
 //
 // Main thread only; each is called once by TfrmMain at the place named.
 
+#include <functional>
+
+namespace platform {
+class LocalDatabase;
+}
+
 namespace shell {
 
 class TfrmMain;
+
+// The local database whose Clerks table the file-mode logon reads; the
+// program entry installs it (none: the logon is asked and only the service
+// password opens it).
+void SetLogonDatabase(std::function<platform::LocalDatabase*()> database);
 
 // End of the constructor: builds the controls, the tray icon when enabled,
 // the check marks read from the settings.

@@ -216,3 +216,13 @@ TEST(Logon, AccessRightNumbersInSqlMode) {
     EXPECT_FALSE(PasswordNumber("4 2").has_value());
     EXPECT_FALSE(PasswordNumber("").has_value());
 }
+
+TEST(Logon, UnreadableClerksTableStillAsksForALogon) {
+    LogonFixture f;
+    f.ui->host().localDatabase = [] { return nullptr; };
+    f.attempts = {{false, "", 1, "1234"}};
+    f.ui->ShowLogon();
+    EXPECT_EQ(f.shown, 1);
+    EXPECT_FALSE(LoggedOn());
+    EXPECT_EQ(f.errors, QStringList{"Incorrect password|Error"});
+}

@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSystemTrayIcon>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -508,4 +509,20 @@ TEST(MainUi, CorporateLinkShowsThePageTabs) {
     EXPECT_TRUE(f.ui->PageControl1->tabBar()->isVisible());
     EXPECT_EQ(f.ui->PageControl1->tabText(1), "Corporate");
     EXPECT_NE(f.window->findChild<QTabWidget*>("pgeCorp"), nullptr);
+}
+
+TEST(MainUi, TrayIconClickAndMinimise) {
+    MainUiFixture f;
+    f.ui->SetTrayIconActive(true);
+    f.window->show();
+    f.window->showMinimized();
+    ASSERT_TRUE(testsupport::waitFor([&] { return !f.window->isVisible(); }));
+    // With the tray user interface disabled a click brings nothing up.
+    WriteRegInteger("SystemTrayUserInterfaceDisabled", 1, regsection::SystemSettings, HKEY_LOCAL_MACHINE);
+    f.ui->tiKelvoClick();
+    EXPECT_FALSE(f.window->isVisible());
+    WriteRegInteger("SystemTrayUserInterfaceDisabled", 0, regsection::SystemSettings, HKEY_LOCAL_MACHINE);
+    f.ui->tiKelvoClick();
+    EXPECT_TRUE(f.window->isVisible());
+    EXPECT_EQ(f.ui->tiKelvo->contextMenu(), f.ui->PopupMenu2);
 }
