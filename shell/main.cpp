@@ -17,6 +17,7 @@
 #include "platform/settings.h"
 #include "shell/editions.h"
 #include "shell/fMainLaunch.h"
+#include "shell/fMainWiring.h"
 #include "shell/kmbridge.h"
 #include "shell/modulebinder.h"
 #include "shell/modulelaunch.h"
@@ -134,6 +135,8 @@ void installProgramHooks() {
     };
     h.pluCostQueries = []() -> shell::PluCostQueries* { return localDatabase.get(); };
     h.closeLocalDatabase = [] { localDatabase.reset(); };
+    shell::SetLogonDatabase(
+        []() -> platform::LocalDatabase* { return localDatabase ? &localDatabase->data.Database1 : nullptr; });
     shell::MainWindowServices& services = shell::MainServices();
     services.generalQuery = []() -> platform::LocalQuery* {
         return localDatabase ? &localDatabase->data.qryGeneral : nullptr;
