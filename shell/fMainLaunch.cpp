@@ -1,14 +1,11 @@
 #include "shell/fMainLaunch.h"
 
 #include <QApplication>
-#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QToolBar>
 
-#include "components/fFloatSite.h"
-#include "components/nubospanel.h"
 #include "shell/activityqueue.h"
 #include "shell/dialogregistry.h"
 #include "shell/editions.h"
@@ -122,26 +119,7 @@ void MainWindowLaunch::terminateApplication() {
 }
 
 void MainWindowLaunch::setActivityWindowAlone(bool alone) {
-    TfrmMainUi* ui = MainUi();
-    if (!ui) return;
-    QWidget* panel = ui->pnlActivity;
-    auto* site = qobject_cast<components::TfrmFloatSite*>(components::FloatingHostOf(panel));
-    const bool floating = site && site->isWindow();
-    if (alone && !floating) {
-        if (!site) {
-            site = new components::TfrmFloatSite(&window_);
-            site->FormDockDrop(panel);
-        } else {
-            if (QWidget* old = site->parentWidget(); old && old->layout()) old->layout()->removeWidget(site);
-            site->setParent(&window_, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-        }
-        components::SetPanelAlignment(site, components::PanelAlign::None);
-        site->show();
-    } else if (!alone && floating) {
-        // Closing the float site docks its panel back into the window.
-        site->close();
-    }
+    if (TfrmMainUi* ui = MainUi()) ui->SetActivityWindowAlone(alone);
 }
 
 void MainWindowLaunch::modemReset(int32_t portIndex) {

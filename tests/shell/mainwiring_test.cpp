@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QTimer>
+#include <QToolBar>
+
+#include "components/toolbuttons.h"
+#include "platform/activity.h"
+#include "platform/localipc.h"
+#include "platform/localtables.h"
+#include "platform/mainthread.h"
+#include "platform/settings.h"
+#include "shell/activityqueue.h"
+#include "shell/dialogregistry.h"
+#include "shell/fMainLaunch.h"
+#include "shell/fMainUi.h"
+#include "shell/fmain.h"
+#include "shell/kmbridge.h"
+#include "shell/launchcommands.h"
+#include "shell/programhooks.h"
+#include "shell/toolbuttontable.h"
+#include "tests/support/tempfolder.h"
+#include "tests/support/waitfor.h"
+#include "tillstore/programvalues.h"
+#include "tillstore/recordstores.h"
+#include "tillstore/systemsettings.h"
+
+using namespace shell;
+
+namespace {
+
+// The real main window, created, in a program folder whose local database
+// holds the seeded tool-button table.
+class MainWindowWiring : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::SettingsStore::reset();
+        platform::clearShutdownForTests();
+        ShuttingDown = 0;
+        tillstore::SetBaseName("Corvix");
+        Hooks() = ProgramHooks{};
+        ResetModuleBridgesForTests();
+        tillstore::SystemSettings().SetDefaults();
+        tillstore::RecordStores::install(tillstore::RecordStores::Create());
+        CreateActivityQueue();
+        platform::setLocalEndpointFolder(home.file("ipc"));
+
+        db.exec(QStringLiteral(
+            "create table tblToolButtons (ID integer primary key, Name char(50), Path char(255), Displayed integer, "
+            "CXDefault integer, Posi integer, IconPath char(255), Type integer, FunctionName char(255), "
+            "SQLDefault integer)"));
+        ASSERT_TRUE(AddDefaultToolButtons(q, false, 0));
+        MainServices() = MainWindowServices{};
+        MainServices().generalQuery = [this] { return &q; };
+
+        window = std::make_unique<TfrmMain>();
+        window->confirm = [this](const QString& text) {
+            questions << text;
+            return true;
+        };
+        window->warn = [this](const QString& text, const QString&) { warnings << text; };
+        window->FormCreate();
+    }
+    void TearDown() override {
+        window.reset();
+        MainServices() = MainWindowServices{};
+        DestroyActivityQueue();
+        platform::setActivitySink(nullptr);
+        platform::setLocalEndpointFolder(QString());
+        tillstore::RecordStores::install(nullptr);
+        Hooks() = ProgramHooks{};
+        platform::clearShutdownForTests();
+        ShuttingDown = 0;
+    }
+    QString journal() {
+        FlushActivityWindowQueue(false);
+        return QString::fromLatin1(home.read(QFileInfo(ActivityJournalPath()).fileName()));
+    }
+    QStringList displayedIds() {
+        QStringList out;
+        QSqlQuery rows(db.connection());
+        rows.exec(QStringLiteral("select ID from tblToolButtons where Displayed > 0 order by Posi"));
+        while (rows.next()) out << QStringLiteral("ToolButton") + rows.value(0).toString();
+        return out;
+    }
+    QStringList barButtons() {
+        QStringList out;
+        for (auto* b : MainUi()->tbrToolButtons->findChildren<components::TToolbarButton97*>())
+            out << b->objectName();
+        return out;
+    }
+
+    testsupport::TempProgramFolder home;
+    platform::LocalDatabase db{QStringLiteral("CorvixDB"), home.file("CXDB")};
+    platform::LocalQuery q{db};
+    std::unique_ptr<TfrmMain> window;
+    QStringList questions, warnings;
+};
+
+} // namespace
+
+TEST_F(MainWindowWiring, UnknownLaunchCommandIsJournalled) {
+    ASSERT_TRUE(SendLaunchDialog(11, 5));
+    QString text;
+    EXPECT_TRUE(testsupport::waitFor([&] {
+        text = journal();
+        return text.contains(QStringLiteral("] Invalid Launch Dialog Command, 11 ,5\r\n"));
+    })) << text.toStdString();
+    EXPECT_TRUE(questions.isEmpty());
+}
+
+TEST_F(MainWindowWiring, QuitCommandWithDataEndsTheProgramWithoutAsking) {
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    guard.start(5000);
+    ASSERT_TRUE(SendLaunchDialog(lcQuit, 1));
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    guard.stop();
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_TRUE(warnings.isEmpty());
+}
+
+TEST_F(MainWindowWiring, ToolBarShowsTheDefaultButtonsAfterStartUp) {
+    const QStringList expected = displayedIds();
+    for (int id = 101; id <= 109; ++id) EXPECT_TRUE(expected.contains(QStringLiteral("ToolButton%1").arg(id))) << id;
+    EXPECT_EQ(barButtons(), expected);
+    // The window's destruction takes them off again.
+    QToolBar* bar = MainUi()->tbrToolButtons;
+    window->FormDestroy();
+    EXPECT_TRUE(bar->findChildren<components::TToolbarButton97*>().isEmpty());
+}
+
+// Commands 1 to 7 open the registered set-up dialog; without one nothing opens.
+TEST_F(MainWindowWiring, SetupCommandsOpenTheirRegisteredDialog) {
+    QList<QWidget*> owners;
+    RegisterDialog(DialogId::Products, [&](QWidget* owner) { owners << owner; });
+    window->OpenDialog(lcProducts, 0);
+    window->OpenDialog(lcClerks, 0);
+    RegisterDialog(DialogId::Products, {});
+    window->OpenDialog(lcProducts, 0);
+    EXPECT_EQ(owners, QList<QWidget*>{window.get()});
+}
