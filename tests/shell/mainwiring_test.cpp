@@ -142,3 +142,15 @@ TEST_F(MainWindowWiring, SetupCommandsOpenTheirRegisteredDialog) {
     window->OpenDialog(lcProducts, 0);
     EXPECT_EQ(owners, QList<QWidget*>{window.get()});
 }
+
+// A click on the bar's own buttons (IDs 101 to 107) is the launch command of
+// the same number.
+TEST_F(MainWindowWiring, ToolButtonClickRunsItsLaunchCommand) {
+    int opened = 0;
+    RegisterDialog(DialogId::Tills, [&](QWidget*) { ++opened; });
+    auto* button = MainUi()->tbrToolButtons->findChild<components::TToolbarButton97*>(QStringLiteral("ToolButton102"));
+    ASSERT_NE(button, nullptr);
+    button->click();
+    RegisterDialog(DialogId::Tills, {});
+    EXPECT_EQ(opened, 1);
+}
