@@ -209,8 +209,8 @@ void TfrmMainUi::buildMenus() {
     update1->setVisible(false);
     QAction* req = addItem(pmuATW, "RequestUpdates1", "Request Updates");
     connect(req, &QAction::triggered, this, [this] { if (host_.requestTillUpdatesNow) host_.requestTillUpdatesNow(); });
-    for (const char* n : {"NoResetTills1", "NoRAMUpdates1"}) {
-        QAction* a = addItem(pmuATW, n, n[2] == 'R' && n[3] == 'e' ? "No Till Resets" : "No RAM Updates");
+    for (const auto& [n, caption] : {std::pair{"NoResetTills1", "No Till Resets"}, std::pair{"NoRAMUpdates1", "No RAM Updates"}}) {
+        QAction* a = addItem(pmuATW, n, caption);
         a->setCheckable(true);
         a->setVisible(false);
     }
