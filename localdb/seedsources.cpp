@@ -29,13 +29,10 @@ constexpr SourceStore AllSources[] = {SourceStore::Customer, SourceStore::Member
                                       SourceStore::DiscountType};
 } // namespace
 
-void StoreSources::UseRecordStores(const tillstore::RecordStores& stores) {
-    for (SourceStore s : AllSources) stores_[s] = &stores.store(kindOf(s));
-}
-
 const tillstore::ListStruct* StoreSources::storeOf(SourceStore store) const {
     auto it = stores_.find(store);
     if (it != stores_.end()) return it->second;
+    if (recordStores_) return &recordStores_->store(kindOf(store));
     if (tillstore::RecordStores* all = tillstore::RecordStores::instance()) return &all->store(kindOf(store));
     return nullptr;
 }

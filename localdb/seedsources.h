@@ -41,9 +41,11 @@ public:
 
     void SetEditionLevel(int level) { edition_ = level; }
     void SetStore(SourceStore store, const tillstore::ListStruct* list) { stores_[store] = list; }
-    // Every source store from the program's record stores. A store not set
-    // is taken from the process-wide record stores when they exist.
-    void UseRecordStores(const tillstore::RecordStores& stores);
+    // Every source store from the program's record stores, looked up at each
+    // use: a committed dialog copy replaces a store's list, so a list pointer
+    // kept from start-up would name freed memory. A store neither set nor
+    // given this way is taken from the process-wide record stores.
+    void UseRecordStores(const tillstore::RecordStores& stores) { recordStores_ = &stores; }
     void SetSettingsBlock(platform::ByteView block) { settings_ = block; }
     void SetKitchenMonitor(std::function<bool()> init) { kmInit_ = std::move(init); }
     void SetToolButtonSeeder(ToolButtonSeeder seeder) { seeder_ = std::move(seeder); }
@@ -61,6 +63,7 @@ private:
     const tillstore::ListStruct* storeOf(SourceStore store) const;
     int edition_ = 0;
     std::map<SourceStore, const tillstore::ListStruct*> stores_;
+    const tillstore::RecordStores* recordStores_ = nullptr;
     platform::ByteView settings_;
     std::function<bool()> kmInit_;
     ToolButtonSeeder seeder_;

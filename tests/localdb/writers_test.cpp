@@ -47,7 +47,7 @@ TEST(RecordWriters, PluIsInsertedThenChangedInPlaceThenDeleted) {
 
 TEST(RecordWriters, TextsWithQuotesAndSingleByteCharactersRoundTrip) {
     Tables t;
-    const QByteArray raw("Caf\xe9 \"O'Neil\" \x80", 17);  // Windows-1252: e-acute, euro sign
+    const QByteArray raw("Caf\xe9 \"O'Neil\" \x80");  // Windows-1252: e-acute, euro sign
     QByteArray r = plu(3, raw, 1);
     ASSERT_TRUE(SavePLUToDB(t.q(), platform::ByteView(r), 0));
     const QString stored = t.texts("select Description from tblPLU where ID = 3").value(0);
