@@ -7,6 +7,7 @@
 #include "platform/localtables.h"
 #include "platform/translate.h"
 #include "shell/registry.h"
+#include "tillstore/clerkclock.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/recordstores.h"
 #include "tillstore/staffrecords.h"
@@ -113,12 +114,10 @@ void setClerkTypeRights(ClerkTypeRights rights) { typeRights() = std::move(right
 
 std::optional<AccessRights> RightsOfClerkType(int32_t clerkType) {
     if (typeRights()) return typeRights()(clerkType);
-    tillstore::RecordStores* stores = tillstore::RecordStores::instance();
-    if (!stores || clerkType <= 0) return std::nullopt;
-    uint8_t* record = stores->store(tillstore::StoreKind::ClerkType).FindRecord(uint32_t(clerkType));
-    if (!record) return std::nullopt;
+    // A clerk type that is not there grants nothing (and says so): a clerk
+    // must never get every right because its type was deleted.
     AccessRights r;
-    std::copy_n(record + tillstore::ClerkTypeStruct::AccessRights, r.size(), r.begin());
+    tillstore::ClerkTypeRights(uint16_t(clerkType), r.data());
     return r;
 }
 
@@ -170,7 +169,11 @@ LogonResult CheckLogonCredentials(const LogonAttempt& attempt, bool sqlMode, pla
         for (; !q.eof(); q.Next()) {
             if (q.field(QStringLiteral("Password")).toLongLong() != *p) continue;
             std::optional<AccessRights> rights = RightsOfClerkType(q.field(QStringLiteral("Type")).toInt());
-            logon.Rights = rights ? *rights : MasterRights();
+            if (!rights) {
+                rights.emplace();
+                rights->fill(tillstore::RightDenied);
+            }
+            logon.Rights = *rights;
             result.outcome = LogonOutcome::Clerk;
             result.hint = logoff + q.field(QStringLiteral("Name")).toString().trimmed();
             q.Close();

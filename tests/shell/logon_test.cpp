@@ -113,12 +113,14 @@ TEST(Logon, NameModeMatchesLiterallyAndTheFirstMatchingRowWins) {
     EXPECT_TRUE(LoggedOn());
     LogOffClerk();
     // Two clerks named Ann: the one whose password matches; its type does not
-    // exist, so every right is allowed.
+    // exist, so no right is given.
     f.attempts = {{true, "Ann", 0, "777"}};
     f.ui->ShowLogon();
     ASSERT_TRUE(LoggedOn());
-    EXPECT_EQ(*LogonClerk().Rights, MasterRights());
-    EXPECT_TRUE(f.item("TillManager1")->isVisible());
+    AccessRights none;
+    none.fill(1);
+    EXPECT_EQ(*LogonClerk().Rights, none);
+    EXPECT_FALSE(f.item("TillManager1")->isVisible());
     // The choice and the typed name are remembered for the next logon.
     EXPECT_EQ(ReadRegInteger("chkName", LogonPropertiesSection, HKEY_CURRENT_USER, -1), 1);
     EXPECT_EQ(ReadRegString("txtName", LogonPropertiesSection, HKEY_CURRENT_USER), "Ann");
