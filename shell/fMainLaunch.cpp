@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QToolBar>
 
+#include "components/fToolbarConfig.h"
 #include "shell/activityqueue.h"
 #include "shell/dialogregistry.h"
 #include "shell/editions.h"
@@ -52,9 +53,23 @@ MainWindowLaunch::MainWindowLaunch(TfrmMain& window) : window_(window), commands
     // Quit and logoff ask the module dialogs first.
     if (!Hooks().modifyDialogsOpen) Hooks().modifyDialogsOpen = [] { return !ModuleLauncher::CloseModuleDialogs(); };
     if (TfrmMainUi* ui = MainUi()) ui->host().loadUserToolButtons = [this] { ReloadToolButtons(); };
+    RegisterDialog(DialogId::ToolbarConfig, [this](QWidget* owner) {
+        if (components::TfrmToolbarConfig* open = components::TfrmToolbarConfig::instance()) {
+            open->raise();
+            open->activateWindow();
+            return;
+        }
+        toolbarConfig_ = new components::TfrmToolbarConfig(*this, owner);
+        toolbarConfig_->open();
+    });
 }
 
-MainWindowLaunch::~MainWindowLaunch() { Stopping(); }
+MainWindowLaunch::~MainWindowLaunch() {
+    // The dialog edits through this object: it goes first.
+    RegisterDialog(DialogId::ToolbarConfig, {});
+    delete toolbarConfig_.data();
+    Stopping();
+}
 
 void MainWindowLaunch::Started() {
     StartMessagingBridges();

@@ -11,11 +11,16 @@
 #include <functional>
 #include <memory>
 
+#include <QPointer>
+
 #include "components/toolbuttons.h"
 #include "shell/launchcommands.h"
 #include "shell/modulelaunch.h"
 #include "shell/toolbuttontable.h"
 
+namespace components {
+class TfrmToolbarConfig;
+}
 namespace platform {
 class LocalQuery;
 }
@@ -106,6 +111,7 @@ private:
     ModuleLauncher launcher_;
     std::unique_ptr<components::ToolButtonTable> table_;
     components::StartedPrograms ownPrograms_;
+    QPointer<components::TfrmToolbarConfig> toolbarConfig_;
 };
 
 } // namespace shell

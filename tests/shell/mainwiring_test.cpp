@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+#include <QAction>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QTimer>
 #include <QToolBar>
 
+#include "components/fToolbarConfig.h"
 #include "components/toolbuttons.h"
 #include "platform/activity.h"
 #include "platform/localipc.h"
@@ -153,4 +155,21 @@ TEST_F(MainWindowWiring, ToolButtonClickRunsItsLaunchCommand) {
     button->click();
     RegisterDialog(DialogId::Tills, {});
     EXPECT_EQ(opened, 1);
+}
+
+// The window's own tool-bar dialog is there from the start: its menu item is
+// enabled and opens it over the window.
+TEST_F(MainWindowWiring, ToolbarConfigurationItemOpensTheDialog) {
+    QAction* item = MainUi()->item(QStringLiteral("ToolBarConfiguration1"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isEnabled());
+    item->trigger();
+    components::TfrmToolbarConfig* dialog = components::TfrmToolbarConfig::instance();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->parentWidget(), window.get());
+    EXPECT_TRUE(dialog->isVisible());
+    // A second click brings the same one to the front.
+    item->trigger();
+    EXPECT_EQ(components::TfrmToolbarConfig::instance(), dialog);
+    EXPECT_EQ(window->findChildren<components::TfrmToolbarConfig*>().size(), 1);
 }
