@@ -1,6 +1,8 @@
 #include "shell/fMainUi.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 #include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
@@ -70,6 +72,17 @@ constexpr DialogItem kDialogItems[] = {
     {"RequestExchangeSales1", DialogId::RequestExchangeSales},
     {"miForceDeviceOnline", DialogId::ForceDeviceOnline},
 };
+
+// Who is logged on and with which rights: what the tool bar is built for.
+struct ClerkState {
+    std::optional<AccessRights> rights;
+    std::optional<int32_t> clerk;
+    bool operator==(const ClerkState&) const = default;
+};
+ClerkState clerkState() {
+    const TLogonClerk& c = LogonClerk();
+    return {c.Rights, c.Clerk ? std::optional<int32_t>(c.Clerk->ID) : std::nullopt};
+}
 
 QTreeWidget* makeList(QWidget* parent, const char* name) {
     auto* l = new QTreeWidget(parent);
@@ -529,6 +542,16 @@ void TfrmMainUi::BringMainWindowUp() {
 }
 
 void TfrmMainUi::ShowLogon() {
+    // The tool bar shows what the clerk may use: rebuilt once whenever this
+    // logon (or the logoff before it) changed who is logged on.
+    struct Reload {
+        TfrmMainUi& ui;
+        ClerkState before = clerkState();
+        ~Reload() {
+            const bool changed = std::exchange(ui.clerkLoggedOff_, false) || clerkState() != before;
+            if (changed && ui.host_.loadUserToolButtons) ui.host_.loadUserToolButtons();
+        }
+    } reload{*this};
     btnLogoff->setToolTip(TranslateText(QStringLiteral("Logoff")));
     const bool sql = tillstore::SystemSettings().sqlMode() != 0;
     platform::LocalDatabase* db = host_.localDatabase ? host_.localDatabase() : nullptr;
@@ -566,7 +589,6 @@ void TfrmMainUi::ShowLogon() {
         BringMainWindowUp();
         return;
     }
-    if (host_.loadUserToolButtons) host_.loadUserToolButtons();
     item(QStringLiteral("Exit2"))->setVisible(sysInt("SystemTrayUserInterfaceDisabled", 0) != 0);
     bool tillManager = true;
     if (required && LoggedOn())
@@ -581,6 +603,7 @@ void TfrmMainUi::btnLogoffClick() {
              TranslateText(QStringLiteral("Warning")));
         return;
     }
+    if (LoggedOn()) clerkLoggedOff_ = true;
     LogOffClerk();
     ShowLogon();
 }

@@ -222,6 +222,8 @@ private:
     MainUiHost host_;
     ActivityWindowLists lists_;
     bool trayActive_ = false;
+    // A logoff changed the clerk before the logon is shown again.
+    bool clerkLoggedOff_ = false;
     // Drag state of the activity lists.
     QPoint pressPoint_;
     QPointer<QWidget> dragPanel_;

@@ -33,6 +33,7 @@ struct LogonFixture : MainUiFixture {
     QList<Typed> attempts;  // what the logon window gets typed, one per showing
     QStringList errors;
     int shown = 0;
+    int toolBarLoads = 0;
     bool shutdownAsked = false;
 
     LogonFixture() {
@@ -51,6 +52,7 @@ struct LogonFixture : MainUiFixture {
         MainUiHost h = host();
         h.localDatabase = [this] { return db.get(); };
         h.terminateApplication = [this] { shutdownAsked = true; };
+        h.loadUserToolButtons = [this] { ++toolBarLoads; };
         h.runLogonWindow = [this](TfrmVELLogon& w) {
             ++shown;
             w.showError = [this](const QString& text, const QString& caption) { errors << text + "|" + caption; };
@@ -227,4 +229,40 @@ TEST(Logon, UnreadableClerksTableStillAsksForALogon) {
     EXPECT_EQ(f.shown, 1);
     EXPECT_FALSE(LoggedOn());
     EXPECT_EQ(f.errors, QStringList{"Incorrect password|Error"});
+}
+
+// The tool bar is rebuilt once each time the logged-on clerk (and so the
+// rights it is built for) changes, and not when nothing changed.
+TEST(Logon, ToolBarIsRebuiltOnceForEveryChangeOfClerk) {
+    LogonFixture f;
+    f.attempts = {{false, "", 1, "1235"}, {false, "", 1, "1234"}};
+    f.ui->ShowLogon();
+    EXPECT_EQ(f.toolBarLoads, 1);
+    f.ui->ShowLogon();  // already logged on
+    EXPECT_EQ(f.toolBarLoads, 1);
+    f.attempts = {{false, "", 2, "55"}};
+    f.ui->btnLogoff->click();
+    EXPECT_EQ(f.toolBarLoads, 2);
+    // Logoff with no logon asked any more: nobody is logged on afterwards.
+    tillstore::SystemSettings().setClerkLogonAtServer(0);
+    f.ui->btnLogoff->click();
+    EXPECT_FALSE(LoggedOn());
+    EXPECT_EQ(f.toolBarLoads, 3);
+    f.ui->btnLogoff->click();  // nobody to log off
+    EXPECT_EQ(f.toolBarLoads, 3);
+    // An empty Clerks table gives every right at once.
+    f.db->exec("delete from Clerks");
+    f.ui->ShowLogon();
+    EXPECT_EQ(*LogonClerk().Rights, MasterRights());
+    EXPECT_EQ(f.toolBarLoads, 4);
+    // A logon window left without a logon changes nothing.
+    tillstore::SystemSettings().setClerkLogonAtServer(1);
+    f.db->exec("insert into Clerks (ID, Name, Type, Password) values (1, 'Ann', 1, 1234)");
+    f.attempts = {{false, "", 1, "1"}};
+    f.ui->btnLogoff->click();
+    EXPECT_FALSE(LoggedOn());
+    EXPECT_EQ(f.toolBarLoads, 5);  // the logoff itself
+    f.attempts = {{false, "", 1, "1"}};
+    f.ui->ShowLogon();
+    EXPECT_EQ(f.toolBarLoads, 5);
 }
