@@ -7,7 +7,7 @@
 #include "localdb/seedsources.h"
 #include "localdb/tabledefs.h"
 #include "localdb/writers.h"
-#include "platform/activity.h"
+#include "tillstore/sharedhelpers.h"
 
 namespace localdb {
 
@@ -19,14 +19,7 @@ using platform::LocalTableError;
 
 namespace {
 
-void report(const QString& text) {
-    platform::ActivityFlags f;
-    f.transient = false;
-    f.replacePrevious = true;
-    f.show = true;
-    f.mainList = false;
-    platform::postActivity(text, f);
-}
+void report(const QString& text) { tillstore::PostActivityLine(text, false, true, true, false); }
 
 bool isTableType(FieldType t) {
     return t == FieldType::Char || t == FieldType::Integer || t == FieldType::Float || t == FieldType::TimeStamp ||

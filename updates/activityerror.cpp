@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "platform/activity.h"
 #include "platform/programfolder.h"
+#include "tillstore/sharedhelpers.h"
 
 namespace updates {
 
@@ -24,12 +24,7 @@ void SetDataAccessLibraryPath(const QString& path) {
 }
 
 void LogActivityError(const QString& text) {
-    platform::ActivityFlags flags;
-    flags.transient = false;
-    flags.replacePrevious = false;
-    flags.show = true;
-    flags.mainList = true;
-    platform::postActivity(text, flags);
+    tillstore::PostActivityLine(text, false, false, true, true);
 }
 
 } // namespace updates

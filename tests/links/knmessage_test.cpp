@@ -3,6 +3,7 @@
 #include "links/kncontrol.h"
 #include "links/knmessage.h"
 #include "platform/clock.h"
+#include "tests/support/fixedclock.h"
 
 using namespace links;
 
@@ -32,13 +33,7 @@ std::function<std::unique_ptr<TknMessage>()> with(F f) {
 
 QByteArray zeros(int n) { return QByteArray(n, '\0'); }
 
-class FixedClock : public platform::Clock {
-public:
-    explicit FixedClock(QDateTime t) : t_(std::move(t)) {}
-    QDateTime now() const override { return t_; }
-private:
-    QDateTime t_;
-};
+using testsupport::FixedClock;
 
 } // namespace
 

@@ -8,19 +8,14 @@
 #include "tillstore/datedfiles.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/recordstores.h"
+#include "tests/support/fixedclock.h"
 
 using namespace tillstore;
 using localdbtest::record;
 
 namespace {
 
-class FixedClock : public platform::Clock {
-public:
-    explicit FixedClock(QDateTime t) : t_(std::move(t)) {}
-    QDateTime now() const override { return t_; }
-private:
-    QDateTime t_;
-};
+using testsupport::FixedClock;
 
 const QDate Today(2026, 3, 10);
 const DateRecord TodayRec{10, 3, 2026};

@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "tests/localdb/fixture.h"
 #include "tillstore/tillrecords.h"
+#include "tests/support/fixedclock.h"
 
 using namespace localdb;
 using namespace localdbtest;
@@ -20,13 +21,7 @@ struct Stock : Db {
     QStringList qoh() { return texts("select LocationID || '/' || IngredientID || '=' || QOH from tblQOH order by LocationID, IngredientID"); }
 };
 
-class FixedClock : public platform::Clock {
-public:
-    explicit FixedClock(QDateTime t) : t_(std::move(t)) {}
-    QDateTime now() const override { return t_; }
-private:
-    QDateTime t_;
-};
+using testsupport::FixedClock;
 
 } // namespace
 

@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "tillstore/recordfile.h"
+#include "tests/support/fixedclock.h"
 
 namespace storefixtures {
 
@@ -56,13 +57,7 @@ inline QList<QByteArray> recordsOf(const QByteArray& file, int size) {
     return out;
 }
 
-class FixedClock : public platform::Clock {
-public:
-    explicit FixedClock(QDateTime at) : at_(std::move(at)) {}
-    QDateTime now() const override { return at_; }
-private:
-    QDateTime at_;
-};
+using testsupport::FixedClock;
 
 // Writes fail once a byte budget is spent, as a full disk or a crash cuts
 // them short.
