@@ -9,6 +9,7 @@
 #include "shell/fmain.h"
 #include "shell/programhooks.h"
 #include "shell/workers.h"
+#include "tests/shell/programstate.h"
 #include "tests/support/tempfolder.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/programvalues.h"
@@ -24,21 +25,10 @@ namespace {
 class MainWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::SettingsStore::reset();
-        platform::clearShutdownForTests();
-        ShuttingDown = 0;
-        tillstore::SetBaseName("Corvix");
-        Hooks() = ProgramHooks{};
-        tillstore::SystemSettings().SetDefaults();
-        tillstore::RecordStores::install(tillstore::RecordStores::Create());
-        CreateActivityQueue();
+        mainwindowtest::startProgramState();
     }
     void TearDown() override {
-        DestroyActivityQueue();
-        tillstore::RecordStores::install(nullptr);
-        Hooks() = ProgramHooks{};
-        platform::clearShutdownForTests();
-        ShuttingDown = 0;
+        mainwindowtest::endProgramState();
     }
     QByteArray tillRecord(uint16_t id) {
         QByteArray r(int(tillstore::TillStruct::Size), '\0');

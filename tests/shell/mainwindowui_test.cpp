@@ -12,6 +12,7 @@
 #include "shell/fmain.h"
 #include "shell/programhooks.h"
 #include "shell/registry.h"
+#include "tests/shell/programstate.h"
 #include "tests/support/tempfolder.h"
 #include "tillstore/programvalues.h"
 #include "tillstore/recordstores.h"
@@ -25,22 +26,11 @@ namespace {
 class MainWindowUi : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::SettingsStore::reset();
-        platform::clearShutdownForTests();
-        ShuttingDown = 0;
-        tillstore::SetBaseName("Corvix");
-        Hooks() = ProgramHooks{};
-        tillstore::SystemSettings().SetDefaults();
-        tillstore::RecordStores::install(tillstore::RecordStores::Create());
-        CreateActivityQueue();
+        mainwindowtest::startProgramState();
     }
     void TearDown() override {
         window.reset();
-        DestroyActivityQueue();
-        tillstore::RecordStores::install(nullptr);
-        Hooks() = ProgramHooks{};
-        platform::clearShutdownForTests();
-        ShuttingDown = 0;
+        mainwindowtest::endProgramState();
     }
     void start() {
         if (!ActivityQueue()) CreateActivityQueue();

@@ -22,6 +22,7 @@
 #include "shell/launchcommands.h"
 #include "shell/programhooks.h"
 #include "shell/toolbuttontable.h"
+#include "tests/shell/programstate.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/waitfor.h"
 #include "tillstore/programvalues.h"
@@ -37,15 +38,8 @@ namespace {
 class MainWindowWiring : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::SettingsStore::reset();
-        platform::clearShutdownForTests();
-        ShuttingDown = 0;
-        tillstore::SetBaseName("Corvix");
-        Hooks() = ProgramHooks{};
+        mainwindowtest::startProgramState();
         ResetModuleBridgesForTests();
-        tillstore::SystemSettings().SetDefaults();
-        tillstore::RecordStores::install(tillstore::RecordStores::Create());
-        CreateActivityQueue();
         platform::setLocalEndpointFolder(home.file("ipc"));
 
         db.exec(QStringLiteral(
@@ -67,13 +61,9 @@ protected:
     void TearDown() override {
         window.reset();
         MainServices() = MainWindowServices{};
-        DestroyActivityQueue();
-        platform::setActivitySink(nullptr);
         platform::setLocalEndpointFolder(QString());
-        tillstore::RecordStores::install(nullptr);
-        Hooks() = ProgramHooks{};
-        platform::clearShutdownForTests();
-        ShuttingDown = 0;
+        mainwindowtest::endProgramState();
+        platform::setActivitySink(nullptr);
     }
     QString journal() {
         FlushActivityWindowQueue(false);
