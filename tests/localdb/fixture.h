@@ -12,6 +12,8 @@
 #include "localdb/seedsources.h"
 #include "platform/activity.h"
 #include "tests/support/tempfolder.h"
+#include "tillstore/liststruct.h"
+#include "tillstore/recordstores.h"
 
 namespace localdbtest {
 
@@ -97,5 +99,12 @@ struct Db {
     // The whole schema as text, to prove a run changed nothing.
     QStringList schema() { return texts("select type || ' ' || name || ' ' || coalesce(sql, '') from sqlite_master order by name"); }
 };
+
+// A record store of that kind in memory only, empty.
+inline std::unique_ptr<tillstore::ListStruct> memoryStore(tillstore::StoreKind kind) {
+    const tillstore::StoreSpec& s = tillstore::SpecOf(kind);
+    return std::make_unique<tillstore::ListStruct>(s.capacity, s.recordSize, s.code, s.keyed, s.keyOffset, s.keyLength,
+                                                   s.flagOffset, s.flagLength, s.countOffset, s.elementSize);
+}
 
 } // namespace localdbtest

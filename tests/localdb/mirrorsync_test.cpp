@@ -11,12 +11,6 @@ using namespace localdbtest;
 
 namespace {
 
-std::unique_ptr<tillstore::ListStruct> memoryStore(tillstore::StoreKind kind) {
-    const tillstore::StoreSpec& s = tillstore::SpecOf(kind);
-    return std::make_unique<tillstore::ListStruct>(s.capacity, s.recordSize, s.code, s.keyed, s.keyOffset, s.keyLength,
-                                                   s.flagOffset, s.flagLength, s.countOffset, s.elementSize);
-}
-
 struct Mirror : Db {
     FakeSources src;
     Mirror() {

@@ -9,14 +9,6 @@
 using namespace localdb;
 using namespace localdbtest;
 
-namespace {
-std::unique_ptr<tillstore::ListStruct> memoryStore(tillstore::StoreKind kind) {
-    const tillstore::StoreSpec& s = tillstore::SpecOf(kind);
-    return std::make_unique<tillstore::ListStruct>(s.capacity, s.recordSize, s.code, s.keyed, s.keyOffset, s.keyLength,
-                                                   s.flagOffset, s.flagLength, s.countOffset, s.elementSize);
-}
-} // namespace
-
 TEST(StoreSources, NewMirrorTablesAreFilledFromTheRecordStores) {
     Db db;
     auto plus = memoryStore(tillstore::StoreKind::PLU);
