@@ -31,6 +31,17 @@ protected:
         const QString lib = QString("lib%1.so").arg(file);
         ASSERT_TRUE(QFile::copy(QString(STANDIN_DIR) + "/" + variant + "/" + lib, home.file(lib)));
     }
+    // The three module libraries in use; Mabry loaded by another component
+    // before the binder was asked (used, not listed).
+    void loadAllThree() {
+        install("Quenby", "current");
+        install("Lorvet", "current");
+        install("Mabry", "current");
+        ASSERT_NE(platform::loadLibrary("Mabry.dll"), nullptr);
+        SQL::OpenFerrow();
+        ASSERT_NE(SQL::LoadDLL(updates::DataAccessLibraryPath()), nullptr);
+        SQL::LorvetInit();
+    }
     QStringList calls() const {
         QStringList out = QString::fromLatin1(home.read("calls.log")).split('\n');
         out.removeAll(QString());
@@ -154,14 +165,7 @@ TEST(BinderText, TillInformationAlwaysHasSixCommas) {
 }
 
 TEST_F(Binder, ExitUnloadsInLoadOrderWithTheDataAccessCallFirst) {
-    install("Quenby", "current");
-    install("Lorvet", "current");
-    install("Mabry", "current");
-    // Loaded by another component before the binder was asked: used, not listed.
-    ASSERT_NE(platform::loadLibrary("Mabry.dll"), nullptr);
-    SQL::OpenFerrow();
-    ASSERT_NE(SQL::LoadDLL(updates::DataAccessLibraryPath()), nullptr);
-    SQL::LorvetInit();
+    ASSERT_NO_FATAL_FAILURE(loadAllThree());
     EXPECT_EQ(SQL::LoadedLibraries(), QStringList({home.path() + "Quenby.dll", home.path() + "Lorvet.dll"}));
 
     QStringList released;
@@ -180,13 +184,7 @@ TEST_F(Binder, ExitUnloadsInLoadOrderWithTheDataAccessCallFirst) {
 }
 
 TEST_F(Binder, ThePlatformReleaserFreesEachListedLibraryAtOnce) {
-    install("Quenby", "current");
-    install("Lorvet", "current");
-    install("Mabry", "current");
-    ASSERT_NE(platform::loadLibrary("Mabry.dll"), nullptr);
-    SQL::OpenFerrow();
-    ASSERT_NE(SQL::LoadDLL(updates::DataAccessLibraryPath()), nullptr);
-    SQL::LorvetInit();
+    ASSERT_NO_FATAL_FAILURE(loadAllThree());
     SQL::SetLibraryReleaser(platform::unloadLibrary);
 
     SQL::UnloadLoadedLibraries();
