@@ -171,6 +171,7 @@ TEST_F(ActivityQueueTest, SynchronousLineAndItsJournalFailure) {
 }
 
 TEST_F(ActivityQueueTest, PostingAfterTheQueueIsGoneIsHarmless) {
+    platform::takeUnsunkActivity();  // lines kept before this test
     std::atomic<bool> stop{false};
     std::thread producer([&] {
         while (!stop) platform::postActivity("busy", {});

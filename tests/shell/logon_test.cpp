@@ -72,6 +72,9 @@ struct LogonFixture : MainUiFixture {
         };
         open(h);
         LogOffClerk();
+        // Lines are read back from the ones kept while no sink takes them,
+        // whatever an earlier test left installed.
+        platform::setActivitySink(nullptr);
     }
     ~LogonFixture() {
         setClerkTypeRights(nullptr);

@@ -18,6 +18,7 @@
 
 #include "components/menutoolbar.h"
 #include "components/nubospanel.h"
+#include "platform/activity.h"
 #include "shell/activityqueue.h"
 #include "shell/dialogregistry.h"
 #include "shell/mainlayout.h"
@@ -216,6 +217,7 @@ TEST(MainUi, ActivityListsTrimAndReplaceOnScreen) {
     EXPECT_EQ(lst->topLevelItem(lst->topLevelItemCount() - 1)->text(0), "done");
     EXPECT_EQ(lst->topLevelItem(lst->topLevelItemCount() - 2)->text(0), "line 1000");
     DestroyActivityQueue();
+    platform::setActivitySink(nullptr);
 }
 
 TEST(MainUi, ActivityPanelsLaidOutFromTheSettings) {

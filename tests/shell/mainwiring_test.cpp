@@ -63,7 +63,6 @@ protected:
         MainServices() = MainWindowServices{};
         platform::setLocalEndpointFolder(QString());
         mainwindowtest::endProgramState();
-        platform::setActivitySink(nullptr);
     }
     QString journal() {
         FlushActivityWindowQueue(false);

@@ -3,6 +3,7 @@
 // behind: fresh settings and record stores, the activity queue, no hooks,
 // no shutdown under way.
 
+#include "platform/activity.h"
 #include "platform/mainthread.h"
 #include "platform/settings.h"
 #include "shell/activityqueue.h"
@@ -27,6 +28,9 @@ inline void startProgramState() {
 
 inline void endProgramState() {
     shell::DestroyActivityQueue();
+    // The queue leaves a sink that drops lines; later tests read the lines
+    // kept without one.
+    platform::setActivitySink(nullptr);
     tillstore::RecordStores::install(nullptr);
     shell::Hooks() = shell::ProgramHooks{};
     platform::clearShutdownForTests();
