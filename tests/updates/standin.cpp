@@ -7,22 +7,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-namespace {
-void logLine(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-void logLine(const char* fmt, ...) {
-    const char* path = std::getenv("STANDIN_LOG");
-    if (!path) return;
-    FILE* f = std::fopen(path, "a");
-    if (!f) return;
-    std::fprintf(f, "%s:", STANDIN_NAME);
-    va_list ap;
-    va_start(ap, fmt);
-    std::vfprintf(f, fmt, ap);
-    va_end(ap);
-    std::fputc('\n', f);
-    std::fclose(f);
-}
-} // namespace
+#include "tests/support/standinlog.h"
 
 __attribute__((destructor)) static void standinUnload() { logLine("unload"); }
 

@@ -8,22 +8,9 @@
 #include <stdexcept>
 #include <string>
 
-namespace {
-void logLine(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-void logLine(const char* fmt, ...) {
-    const char* path = std::getenv("STANDIN_LOG");
-    if (!path) return;
-    FILE* f = std::fopen(path, "a");
-    if (!f) return;
-    std::fprintf(f, "%s:", STANDIN_NAME);
-    va_list ap;
-    va_start(ap, fmt);
-    std::vfprintf(f, fmt, ap);
-    va_end(ap);
-    std::fputc('\n', f);
-    std::fclose(f);
-}
+#include "tests/support/standinlog.h"
 
+namespace {
 [[maybe_unused]] std::string hex(const uint8_t* data, int32_t length) {
     static const char digits[] = "0123456789abcdef";
     std::string out;
