@@ -7,6 +7,7 @@
 #include "platform/activity.h"
 #include "platform/clock.h"
 #include "platform/serialport.h"
+#include "tests/support/hex.h"
 #include "tests/support/pty.h"
 #include "tests/support/tillsim.h"
 #include "tests/support/waitfor.h"
@@ -18,7 +19,7 @@ using testsupport::waitFor;
 
 namespace {
 
-QByteArray hex(const char* h) { return QByteArray::fromHex(QByteArray(h).replace(' ', "")); }
+using testsupport::hex;
 
 struct Result {
     uint32_t tag, dbTag, typeTag;

@@ -3,6 +3,7 @@
 #include <QTimer>
 #include "links/jkelvonet.h"
 #include "platform/serialport.h"
+#include "tests/support/hex.h"
 #include "tests/support/pty.h"
 #include "tests/support/tillsim.h"
 #include "tests/support/waitfor.h"
@@ -14,7 +15,7 @@ using testsupport::waitFor;
 
 namespace {
 
-QByteArray hex(const char* h) { return QByteArray::fromHex(QByteArray(h).replace(' ', "")); }
+using testsupport::hex;
 
 struct Fail {
     uint32_t tag, dbTag, typeTag;

@@ -3,13 +3,14 @@
 #include "links/kncontrol.h"
 #include "links/knmessage.h"
 #include "platform/clock.h"
+#include "tests/support/hex.h"
 #include "tests/support/fixedclock.h"
 
 using namespace links;
 
 namespace {
 
-QByteArray hex(const char* h) { return QByteArray::fromHex(QByteArray(h).replace(' ', "")); }
+using testsupport::hex;
 
 struct Golden {
     const char* name;
