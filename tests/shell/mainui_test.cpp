@@ -106,7 +106,9 @@ void checkMenuTree(MainUiFixture& f) {
         EXPECT_EQ(a->text(), QString::fromLatin1(s.caption));
         EXPECT_EQ(a->isVisible(), s.visible);
         EXPECT_EQ(a->isCheckable(), s.checkable);
-        if (s.checkable) EXPECT_EQ(a->isChecked(), s.checked);
+        if (s.checkable) {
+            EXPECT_EQ(a->isChecked(), s.checked);
+        }
     }
     EXPECT_EQ(f.item("Exit1")->shortcut(), QKeySequence(Qt::ALT | Qt::Key_X));
     EXPECT_EQ(f.item("TillTraffic1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
