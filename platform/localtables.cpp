@@ -772,6 +772,37 @@ namespace {
 thread_local qint64 tempRowids = 0;
 }
 
+// Writes one change to the table: an insert answers its new row, an update
+// or delete the row it was given.
+qint64 LocalTable::writeChange(const Change& c, qint64 rowid) {
+    QStringList q;
+    for (const QString& n : c.cols) q << quoteName(n);
+    switch (c.kind) {
+    case Change::Insert: {
+        QVariant id;
+        if (q.isEmpty())
+            run(db_, QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteName(name_)), {}, &id);
+        else
+            run(db_, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoteName(name_), q.join(QLatin1String(", ")),
+                QStringList(q.size(), QStringLiteral("?")).join(QLatin1String(", "))), c.values, &id);
+        return id.toLongLong();
+    }
+    case Change::Update: {
+        if (q.isEmpty()) return rowid;
+        QStringList sets;
+        for (const QString& n : q) sets << n + QLatin1String(" = ?");
+        QVariantList b = c.values;
+        b << rowid;
+        run(db_, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(quoteName(name_), sets.join(QLatin1String(", "))), b);
+        return rowid;
+    }
+    case Change::Delete:
+        run(db_, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoteName(name_)), {rowid});
+        return rowid;
+    }
+    return rowid;
+}
+
 void LocalTable::post() {
     if (state_ == State::Browse) return;
     Change c;
@@ -779,31 +810,11 @@ void LocalTable::post() {
     c.rowid = buffer_.rowid;
     for (int i = 0; i < cols_.size(); ++i)
         if (touched_[i]) { c.cols << cols_[i].name; c.values << buffer_.values[i]; }
-    auto exec = [&](const Change& ch) -> qint64 {
-        QStringList q;
-        for (const QString& n : ch.cols) q << quoteName(n);
-        if (ch.kind == Change::Insert) {
-            QVariant id;
-            if (q.isEmpty())
-                run(db_, QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteName(name_)), {}, &id);
-            else
-                run(db_, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoteName(name_), q.join(QLatin1String(", ")),
-                    QStringList(q.size(), QStringLiteral("?")).join(QLatin1String(", "))), ch.values, &id);
-            return id.toLongLong();
-        }
-        if (q.isEmpty()) return ch.rowid;
-        QStringList sets;
-        for (const QString& n : q) sets << n + QLatin1String(" = ?");
-        QVariantList b = ch.values;
-        b << ch.rowid;
-        run(db_, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(quoteName(name_), sets.join(QLatin1String(", "))), b);
-        return ch.rowid;
-    };
     if (cached_) {
         if (c.kind == Change::Insert) c.rowid = buffer_.rowid = --tempRowids;
         log_ << c;
     } else {
-        const qint64 rid = exec(c);
+        const qint64 rid = writeChange(c, c.rowid);
         // An integer key is the rowid itself: a changed key moves the row.
         qint64 rowid = rid;
         if (c.kind == Change::Update && pkCol_ >= 0 && touched_[pkCol_]) rowid = buffer_.values[pkCol_].toLongLong();
@@ -868,26 +879,8 @@ void LocalTable::applyUpdates() {
     QHash<qint64, qint64> real;  // temporary rowid of a cached insert -> its row
     for (const Change& c : log_) {
         const qint64 target = c.rowid < 0 ? real.value(c.rowid, 0) : c.rowid;
-        QStringList q;
-        for (const QString& n : c.cols) q << quoteName(n);
-        if (c.kind == Change::Insert) {
-            QVariant id;
-            if (q.isEmpty())
-                run(db_, QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteName(name_)), {}, &id);
-            else
-                run(db_, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoteName(name_), q.join(QLatin1String(", ")),
-                    QStringList(q.size(), QStringLiteral("?")).join(QLatin1String(", "))), c.values, &id);
-            real[c.rowid] = id.toLongLong();
-        } else if (c.kind == Change::Update) {
-            if (q.isEmpty()) continue;
-            QStringList sets;
-            for (const QString& n : q) sets << n + QLatin1String(" = ?");
-            QVariantList b = c.values;
-            b << target;
-            run(db_, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(quoteName(name_), sets.join(QLatin1String(", "))), b);
-        } else {
-            run(db_, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoteName(name_)), {target});
-        }
+        const qint64 written = writeChange(c, target);
+        if (c.kind == Change::Insert) real[c.rowid] = written;
     }
     t.commit();
     log_.clear();

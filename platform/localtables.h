@@ -283,6 +283,7 @@ private:
     struct Change { enum Kind { Insert, Update, Delete } kind = Insert; qint64 rowid = 0; QStringList cols; QVariantList values; };
     enum class State { Browse, Edit, Insert };
     int columnIndex(const QString& name) const;
+    qint64 writeChange(const Change& c, qint64 rowid);
     QVariant fitValue(int col, const QVariant& v) const;
     void rebuild(const QList<FieldDef>& fields, const QString& primaryField, const QStringList& copyColumns);
     QString createSql(const QString& name, const QList<FieldDef>& fields, const QString& primaryField) const;
