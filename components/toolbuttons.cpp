@@ -37,9 +37,14 @@ void runQuery(platform::LocalQuery& q, const QStringList& lines, const QVariantM
               int* affected = nullptr) {
     struct Closer {
         platform::LocalQuery& q;
+        // A failure while closing must not escape a destructor that may run
+        // during unwinding; the statement's own error is the one reported.
         ~Closer() {
-            q.Close();
-            if (q.prepared()) q.UnPrepare();
+            try {
+                q.Close();
+                if (q.prepared()) q.UnPrepare();
+            } catch (...) {
+            }
         }
     } closer{q};
     try {
@@ -463,6 +468,11 @@ void LaunchToolProgram(ToolButtonHost& host, const QString& programPath) {
     // second click only declines to start a second copy.
     if (programs.findRunning(fileName)) return;
     programs.start(fileName, LocalPath(programPath), ToolProgramArguments(host.loggedOnClerkId(), host.corporateFlag()));
+}
+
+void RunToolButtonStatement(platform::LocalQuery& q, const QStringList& lines, const QVariantMap& binds, bool rows,
+                            const std::function<void(platform::LocalQuery&)>& read, int* affected) {
+    runQuery(q, lines, binds, rows, [&](platform::LocalQuery& row) { if (read) read(row); }, affected);
 }
 
 } // namespace components

@@ -1,4 +1,6 @@
 #pragma once
+
+#include <functional>
 // The user tool buttons of the main window: the button record BTS, the table
 // behind it, the rebuilding of the tool bar and of the tool entries at the top
 // of the main window's second menu and of the tray popup menu, the running of
@@ -62,6 +64,13 @@ class ToolButtonTableError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// Runs one statement of the tool-button table on the query with its bound
+// values: a statement with rows opens and hands each row to `read`, any other
+// executes and reports the rows it changed. The query is closed and
+// unprepared whatever happens; engine errors come out as ToolButtonTableError.
+void RunToolButtonStatement(platform::LocalQuery& q, const QStringList& lines, const QVariantMap& binds, bool rows,
+                            const std::function<void(platform::LocalQuery&)>& read, int* affected = nullptr);
 
 // The rows of tblToolButtons. Every operation throws ToolButtonTableError
 // when the database fails; the query is closed on every path.

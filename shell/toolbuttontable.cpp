@@ -20,28 +20,8 @@ constexpr const char* kCorporate = "DialogInvokeHandleClerkOVCorporate";
 // Runs one statement; the query is closed and unprepared whatever happens.
 bool run(platform::LocalQuery& q, const QStringList& lines, const QVariantMap& binds = {}, int* affected = nullptr,
          bool rows = false) {
-    struct Closer {
-        platform::LocalQuery& q;
-        ~Closer() {
-            try {
-                q.Close();
-                if (q.prepared()) q.UnPrepare();
-            } catch (...) {
-            }
-        }
-    } closer{q};
     try {
-        q.clear();
-        for (const QString& line : lines) q.add(line);
-        for (auto it = binds.begin(); it != binds.end(); ++it) q.bind(it.key(), it.value());
-        q.Close();
-        if (!q.prepared()) q.Prepare();
-        if (rows) {
-            q.Open();
-        } else {
-            q.ExecSQL();
-            if (affected) *affected = q.RowsAffected();
-        }
+        components::RunToolButtonStatement(q, lines, binds, rows, nullptr, affected);
         return true;
     } catch (...) {
         return false;
