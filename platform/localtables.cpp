@@ -433,25 +433,27 @@ void LocalQuery::bindAll() {
     }
 }
 
-void LocalQuery::ExecSQL() {
+// Prepares the SQL text (or takes its kept statement back), binds the values
+// and executes it.
+QSqlQuery& LocalQuery::execute() {
     const QString text = sql_.join(QLatin1Char('\n'));
     db_.checkFault(text);
     ensurePrepared(text);
     bindAll();
     QSqlQuery& q = *current_.query;
     if (!q.exec()) throw LocalTableError(engineError(q.lastError()));
+    return q;
+}
+
+void LocalQuery::ExecSQL() {
+    QSqlQuery& q = execute();
     rowsAffected_ = q.numRowsAffected();
     lastId_ = q.lastInsertId();
     q.finish();
 }
 
 void LocalQuery::Open() {
-    const QString text = sql_.join(QLatin1Char('\n'));
-    db_.checkFault(text);
-    ensurePrepared(text);
-    bindAll();
-    QSqlQuery& q = *current_.query;
-    if (!q.exec()) throw LocalTableError(engineError(q.lastError()));
+    QSqlQuery& q = execute();
     open_ = true;
     eof_ = !q.next();
 }

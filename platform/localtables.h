@@ -184,6 +184,7 @@ private:
     void ensurePrepared(const QString& text);
     void keep(Statement&& s);
     void bindAll();
+    QSqlQuery& execute();
     LocalDatabase& db_;
     QStringList sql_;
     // The bound values by name (without the colon). A small table of its
