@@ -11,6 +11,8 @@ PortServices& portServices() {
     static PortServices s;
     return s;
 }
+// Listed from the start, so a program that never fills one says so.
+[[maybe_unused]] const bool portServicesListed = (portServices(), true);
 
 namespace {
 bool salesIntakeOn() {

@@ -13,6 +13,7 @@
 // records, the system settings, the main window's panels and the Ethernet
 // queues) comes in through PortServices, set once by the main window.
 
+#include "platform/hooks.h"
 #include <cstdint>
 #include <functional>
 #include <QObject>
@@ -38,21 +39,20 @@ public:
 
 struct PortServices {
     // The sales-intake setting.
-    std::function<bool()> salesIntakeOn;
+    platform::Hook<bool()> salesIntakeOn{"links.salesIntakeOn"};
     // Walks the online-till list: (port slot, till ID, the dial-up device of
     // the entry's slot) for each entry.
-    std::function<void(const std::function<void(int portSlot, uint16_t tillId, const TTapiDevice* tapi)>&)>
-        forEachOnlineTill;
+    platform::Hook<void(const std::function<void(int portSlot, uint16_t tillId, const TTapiDevice* tapi)>&)> forEachOnlineTill{"links.forEachOnlineTill"};
     // The index of the Ethernet slot (-1 when there is none).
-    std::function<int()> ethernetSlot;
+    platform::Hook<int()> ethernetSlot{"links.ethernetSlot"};
     // The till's record exists and its sale-exists reminder counter is set.
-    std::function<bool(uint16_t tillId)> tillHasUnsentSales;
+    platform::Hook<bool(uint16_t tillId)> tillHasUnsentSales{"links.tillHasUnsentSales"};
     // Rewrites the slot's status panel.
-    std::function<void(int slot)> showPortStatus;
+    platform::Hook<void(int slot)> showPortStatus{"links.showPortStatus"};
     // The Ethernet queues.
-    std::function<void(uint16_t tillId, const tillstore::SRMStruct* endpoint, int extra)> dequeueEthernetTill;
-    std::function<void(uint16_t tillId, uint8_t kind, const tillstore::SRMStruct* endpoint, int extra)> dequeueEthernetTillKind;
-    std::function<void()> clearAllEthernetQueues;
+    platform::Hook<void(uint16_t tillId, const tillstore::SRMStruct* endpoint, int extra)> dequeueEthernetTill{"links.dequeueEthernetTill"};
+    platform::Hook<void(uint16_t tillId, uint8_t kind, const tillstore::SRMStruct* endpoint, int extra)> dequeueEthernetTillKind{"links.dequeueEthernetTillKind"};
+    platform::Hook<void()> clearAllEthernetQueues{"links.clearAllEthernetQueues"};
 };
 // The services every slot uses; empty members do nothing.
 PortServices& portServices();

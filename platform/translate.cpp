@@ -2,18 +2,20 @@
 
 #include <mutex>
 
+#include "platform/hooks.h"
+
 namespace platform {
 
 namespace {
 std::mutex mu;
-std::function<QString(const QString&)> translator;
+Hook<QString(const QString&)> translator{"platform.translator"};
 } // namespace
 
 QString TranslateText(const QString& text) {
     std::function<QString(const QString&)> t;
     {
         std::lock_guard lk(mu);
-        t = translator;
+        t = translator.function();
     }
     return t ? t(text) : text;
 }

@@ -48,10 +48,10 @@ MainWindowServices& MainServices() {
     static MainWindowServices services;
     return services;
 }
+// Listed from the start, so a program that never fills one says so.
+[[maybe_unused]] const bool mainServicesListed = (MainServices(), true);
 
 MainWindowLaunch::MainWindowLaunch(TfrmMain& window) : window_(window), commands_(*this), launcher_(*this) {
-    // Quit and logoff ask the module dialogs first.
-    if (!Hooks().modifyDialogsOpen) Hooks().modifyDialogsOpen = [] { return !ModuleLauncher::CloseModuleDialogs(); };
     if (TfrmMainUi* ui = MainUi()) ui->host().loadUserToolButtons = [this] { ReloadToolButtons(); };
     RegisterDialog(DialogId::ToolbarConfig, [this](QWidget* owner) {
         if (components::TfrmToolbarConfig* open = components::TfrmToolbarConfig::instance()) {

@@ -7,6 +7,7 @@
 // when communications have started in the window's creation; stopped at the
 // start of its destruction, before the ports and threads go.
 
+#include "platform/hooks.h"
 #include <array>
 #include <functional>
 #include <memory>
@@ -35,11 +36,11 @@ class TfrmMain;
 // nothing).
 struct MainWindowServices {
     // The general query of the local database (the tool-button table's).
-    std::function<platform::LocalQuery*()> generalQuery;
-    std::function<void(const QString& fileName, const std::array<bool, 14>& sections)> exportRPLFile;
-    std::function<void()> openFerrow;
+    platform::Hook<platform::LocalQuery*()> generalQuery{"shell.generalQuery"};
+    platform::Hook<void(const QString& fileName, const std::array<bool, 14>& sections)> exportRPLFile{"shell.exportRPLFile"};
+    platform::Hook<void()> openFerrow{"shell.openFerrow"};
     // 0x8066: cancel the call of the port object's modem and answer again.
-    std::function<void(int32_t portIndex)> modemReset;
+    platform::Hook<void(int32_t portIndex)> modemReset{"shell.modemReset"};
 };
 MainWindowServices& MainServices();
 

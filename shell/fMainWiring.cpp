@@ -19,10 +19,12 @@
 namespace shell {
 
 namespace {
-std::function<platform::LocalDatabase*()>& logonDatabase() {
-    static std::function<platform::LocalDatabase*()> db;
+platform::Hook<platform::LocalDatabase*()>& logonDatabase() {
+    static platform::Hook<platform::LocalDatabase*()> db{"shell.logonDatabase"};
     return db;
 }
+// Listed from the start, so a program that never installs it says so.
+[[maybe_unused]] const bool logonDatabaseListed = (logonDatabase(), true);
 } // namespace
 
 void SetLogonDatabase(std::function<platform::LocalDatabase*()> database) { logonDatabase() = std::move(database); }
@@ -60,7 +62,6 @@ void AttachMainUi(TfrmMain& w) {
     QObject::connect(ui->item(QStringLiteral("NoResetTills1")), &QAction::toggled, &w, [&w](bool on) { w.noTillResets = on; });
     QObject::connect(ui->item(QStringLiteral("NoRAMUpdates1")), &QAction::toggled, &w, [&w](bool on) { w.noRamUpdates = on; });
     if (w.trayEnabled) ui->SetTrayIconActive(true);
-    if (!Hooks().showLogon) Hooks().showLogon = [] { if (TfrmMainUi* u = MainUi()) u->ShowLogon(); };
 }
 
 void MainUiCreated(TfrmMain& w) {

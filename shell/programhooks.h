@@ -8,9 +8,10 @@
 // Every hook is called on the main thread, in the order the lifecycle gives.
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <QString>
+
+#include "platform/hooks.h"
 
 namespace shell {
 
@@ -19,59 +20,59 @@ class PluCostQueries;
 struct ProgramHooks {
     // ---- start-up and exit (program entry)
     // The data-access library's path (program folder + "Quenby.dll").
-    std::function<void(const QString& path)> setDataAccessLibraryPath;
+    platform::Hook<void(const QString& path)> setDataAccessLibraryPath{"shell.setDataAccessLibraryPath"};
     // The binder's list of loaded libraries, created with the activity queue.
-    std::function<void()> createLoadedLibraries;
+    platform::Hook<void()> createLoadedLibraries{"shell.createLoadedLibraries"};
     // Exit: the binder releases its libraries in load order.
-    std::function<void()> unloadLoadedLibraries;
+    platform::Hook<void()> unloadLoadedLibraries{"shell.unloadLoadedLibraries"};
     // The local database alias folder, created or moved (full path).
-    std::function<void(const QString& aliasFolder)> pointAlias;
+    platform::Hook<void(const QString& aliasFolder)> pointAlias{"shell.pointAlias"};
 
     // ---- main window creation
     // SQL edition: load the data-access library, hand it the update
     // procedure and information, set up the location and data-access module
     // interfaces and the workstation's menu items.
-    std::function<void()> sqlEditionSetup;
+    platform::Hook<void()> sqlEditionSetup{"shell.sqlEditionSetup"};
     // A back-office system option's value (SQL mode), nothing when unknown.
-    std::function<std::optional<QString>(int option)> systemOption;
+    platform::Hook<std::optional<QString>(int option)> systemOption{"shell.systemOption"};
     // The kitchen-monitor library's initialisation; whether it answered.
-    std::function<bool()> kitchenMonitorInit;
+    platform::Hook<bool()> kitchenMonitorInit{"shell.kitchenMonitorInit"};
     // Connects the local database and creates or upgrades the local tables
     // (throws on a failure that ends the schema work).
-    std::function<void(bool kitchenMonitor)> buildLocalTables;
+    platform::Hook<void(bool kitchenMonitor)> buildLocalTables{"shell.buildLocalTables"};
     // The general query of the local database, for the PLU cost upgrade.
-    std::function<PluCostQueries*()> pluCostQueries;
+    platform::Hook<PluCostQueries*()> pluCostQueries{"shell.pluCostQueries"};
     // Screen library version check, initialisation and finalisation.
-    std::function<void()> lorvetCheckVersion;
-    std::function<void()> lorvetInit;
-    std::function<void()> lorvetFinit;
+    platform::Hook<void()> lorvetCheckVersion{"shell.lorvetCheckVersion"};
+    platform::Hook<void()> lorvetInit{"shell.lorvetInit"};
+    platform::Hook<void()> lorvetFinit{"shell.lorvetFinit"};
     // SQL mode, before the settings are saved: whether any update bit is set.
-    std::function<void(bool anyUpdateBit)> reportUpdateState;
+    platform::Hook<void(bool anyUpdateBit)> reportUpdateState{"shell.reportUpdateState"};
     // Clears the twelve port slots.
-    std::function<void()> clearPortSlots;
+    platform::Hook<void()> clearPortSlots{"shell.clearPortSlots"};
     // Starts the ports, servers and the message-processing thread; answers
     // the communications' result.
-    std::function<int(int what)> startCommunications;
+    platform::Hook<int(int what)> startCommunications{"shell.startCommunications"};
 
     // ---- main window destruction
     // Closes the four socket servers.
-    std::function<void()> closeServers;
+    platform::Hook<void()> closeServers{"shell.closeServers"};
     // Asks the message-processing thread to end.
-    std::function<void()> terminateProcessingThread;
+    platform::Hook<void()> terminateProcessingThread{"shell.terminateProcessingThread"};
     // Takes the event handlers off every port object, closes and frees them.
-    std::function<void()> closePorts;
+    platform::Hook<void()> closePorts{"shell.closePorts"};
     // SQL mode: reports one till offline to the back office.
-    std::function<void(uint16_t tillId)> reportTillOffline;
+    platform::Hook<void(uint16_t tillId)> reportTillOffline{"shell.reportTillOffline"};
     // Closes the local database.
-    std::function<void()> closeLocalDatabase;
+    platform::Hook<void()> closeLocalDatabase{"shell.closeLocalDatabase"};
     // Finalises the location and data-access module interfaces.
-    std::function<void()> finaliseModuleInterfaces;
+    platform::Hook<void()> finaliseModuleInterfaces{"shell.finaliseModuleInterfaces"};
 
     // ---- closing
     // Whether a module library reports a dialog that cannot close yet.
-    std::function<bool()> modifyDialogsOpen;
+    platform::Hook<bool()> modifyDialogsOpen{"shell.modifyDialogsOpen"};
     // The logon check of the main window.
-    std::function<void()> showLogon;
+    platform::Hook<void()> showLogon{"shell.showLogon"};
 };
 
 // The program's hooks (empty until the entry installs them).

@@ -11,6 +11,7 @@
 #include "components/toolbuttons.h"
 #include "platform/cp1252.h"
 #include "platform/files.h"
+#include "platform/hooks.h"
 #include "platform/programfolder.h"
 #include "platform/settings.h"
 #include "shell/activityqueue.h"
@@ -36,6 +37,8 @@ ProgramHooks& Hooks() {
     static ProgramHooks hooks;
     return hooks;
 }
+// Listed from the start, so a program that never fills one says so.
+[[maybe_unused]] const bool hooksListed = (Hooks(), true);
 
 namespace {
 
@@ -70,6 +73,13 @@ void writeEntry(int handle, int entry, const QString& text) {
     platform::FileLayer& f = platform::files();
     if (f.seek(handle, qint64(entry) * TillTextEntrySize) < 0) return;
     platform::writeExact(handle, bytes.constData(), bytes.size());
+}
+
+// A hook nobody filled is said at every start on the error output, so a
+// part left out of the program is seen, not forgotten.
+void reportEmptyHooks() {
+    for (const QString& name : platform::EmptyHooks())
+        std::fprintf(stderr, "%s%s\n", EmptyHookText, qPrintable(name));
 }
 
 void startupExitSteps() {
@@ -208,6 +218,7 @@ int RunProgram(QApplication& app) {
 
         auto window = std::make_unique<TfrmMain>();
         window->FormCreate();
+        reportEmptyHooks();
         if (!trayEnabled && settings.clerkLogonAtServer() == 0) window->show();
         if (hooks.showLogon) hooks.showLogon();
 

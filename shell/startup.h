@@ -57,6 +57,10 @@ void PrepareButtonUpdateFile();
 // Runs the program in the application given; answers the exit code (0).
 int RunProgram(QApplication& app);
 
+// Start of the error-output line naming a hook the started program left
+// empty (one line per hook, after the main window was created).
+inline constexpr char EmptyHookText[] = "Hook not installed: ";
+
 // Text shown when a second copy starts.
 inline constexpr char AlreadyRunningText[] = "Application is already running";
 

@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/cp1252.h"
 #include "platform/files.h"
+#include "platform/hooks.h"
 #include "platform/programfolder.h"
 #include "tillstore/systemsettings.h"
 #include "tillstore/tilllookup.h"
@@ -18,8 +19,8 @@ namespace tillstore {
 namespace {
 
 std::mutex hooksMu;
-std::function<QString(int)> optionLookup;
-std::function<std::vector<AuditJournalDefinition>()> journalSource;
+platform::Hook<QString(int)> optionLookup{"tillstore.systemOptionLookup"};
+platform::Hook<std::vector<AuditJournalDefinition>()> journalSource{"tillstore.auditJournalDefinitions"};
 
 std::atomic<int> tradingStart{0};  // hour * 60 + minute
 std::atomic<bool> shortJournalNames{false};
@@ -58,7 +59,7 @@ bool openDefinitionJournals(const DateRecord& date, AuditJournalSet& handles) {
     std::function<std::vector<AuditJournalDefinition>()> source;
     {
         std::lock_guard lk(hooksMu);
-        source = journalSource;
+        source = journalSource.function();
     }
     if (!source) return true;
     bool all = true;
@@ -84,7 +85,7 @@ bool MonthFirstDates() {
         std::function<QString(int)> lookup;
         {
             std::lock_guard lk(hooksMu);
-            lookup = optionLookup;
+            lookup = optionLookup.function();
         }
         const QString order = lookup ? lookup(129) : QStringLiteral("DDMMYY");
         return order != QLatin1String("DDMMYY");

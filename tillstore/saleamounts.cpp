@@ -22,6 +22,8 @@ SaleAmountHooks& hooks() {
     static SaleAmountHooks h;
     return h;
 }
+// Listed from the start, so a program that never fills one says so.
+[[maybe_unused]] const bool hooksListed = (hooks(), true);
 
 int editionLevel() { return hooks().editionLevel ? hooks().editionLevel() : 0; }
 

@@ -6,6 +6,7 @@
 // Main thread only (the sale intake runs synchronised to it): the customer
 // store and the member index are not locked.
 
+#include "platform/hooks.h"
 #include <cstdint>
 #include <functional>
 #include <QByteArray>
@@ -69,16 +70,15 @@ int LoyaltyConditionPercent(const TimeRecord& time, const DateRecord& date, int 
 // ---- what these helpers need from other parts of the program
 
 struct SaleAmountHooks {
-    std::function<int()> editionLevel;                                        // 0 when not set
-    std::function<bool(int32_t memberId, double points)> setPointsInTable;    // local customer table
-    std::function<bool(int32_t memberId, double balance)> setBalanceInTable;  // local customer table
-    std::function<void(uint32_t memberId)> markTillsForMember;                // every till gets the member
-    std::function<bool(uint16_t tillId)> tillOnline;
+    platform::Hook<int()> editionLevel{"tillstore.editionLevel"};                                        // 0 when not set
+    platform::Hook<bool(int32_t memberId, double points)> setPointsInTable{"tillstore.setPointsInTable"};    // local customer table
+    platform::Hook<bool(int32_t memberId, double balance)> setBalanceInTable{"tillstore.setBalanceInTable"};  // local customer table
+    platform::Hook<void(uint32_t memberId)> markTillsForMember{"tillstore.markTillsForMember"};                // every till gets the member
+    platform::Hook<bool(uint16_t tillId)> tillOnline{"tillstore.tillOnline"};
     // A member-node request: request code, member, program path, amount,
     // till record.
-    std::function<void(int requestCode, uint32_t memberId, const QString& path, int64_t amount, platform::ByteView till)>
-        startMemberRequest;
-    std::function<QString()> currencySymbol;  // the system locale's when not set
+    platform::Hook<void(int requestCode, uint32_t memberId, const QString& path, int64_t amount, platform::ByteView till)> startMemberRequest{"tillstore.startMemberRequest"};
+    platform::Hook<QString()> currencySymbol{"tillstore.currencySymbol"};  // the system locale's when not set
 };
 void SetSaleAmountHooks(SaleAmountHooks hooks);
 const SaleAmountHooks& SaleAmountHooksInForce();

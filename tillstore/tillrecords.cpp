@@ -3,13 +3,14 @@
 #include <mutex>
 
 #include "platform/datetime.h"
+#include "platform/hooks.h"
 #include "platform/translate.h"
 
 namespace tillstore {
 
 namespace {
 std::mutex hookMutex;
-TillResetHook tillResetHook;
+platform::Hook<void(uint16_t tillId)> tillResetHook{"tillstore.tillReset"};
 } // namespace
 
 void setTillResetHook(TillResetHook hook) {
@@ -56,7 +57,7 @@ void TillStruct::SetAllUpdateFlags() const {
     TillResetHook hook;
     {
         std::lock_guard lk(hookMutex);
-        hook = tillResetHook;
+        hook = tillResetHook.function();
     }
     if (hook) hook(tillId());
     for (int k : {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 18, 21}) setUpdate(k, 1);

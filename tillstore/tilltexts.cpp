@@ -4,24 +4,25 @@
 
 #include "platform/bytes.h"
 #include "platform/clock.h"
+#include "platform/hooks.h"
 #include "tillstore/activetills.h"
 #include "tillstore/sharedhelpers.h"
 
 namespace tillstore {
 
 namespace {
-std::atomic<TillMessageQueue*> installedQueue{nullptr};
-std::atomic<LocalPortTextSender*> installedLocalPort{nullptr};
+platform::ObjectHook<TillMessageQueue> installedQueue{"tillstore.tillMessageQueue"};
+platform::ObjectHook<LocalPortTextSender> installedLocalPort{"tillstore.localPortTextSender"};
 constexpr int NormalPriority = 1;
 constexpr int LocalPortDeviceType = 1;
 } // namespace
 
-void InstallTillMessageQueue(TillMessageQueue* queue) { installedQueue.store(queue); }
-void InstallLocalPortTextSender(LocalPortTextSender* sender) { installedLocalPort.store(sender); }
+void InstallTillMessageQueue(TillMessageQueue* queue) { installedQueue.install(queue); }
+void InstallLocalPortTextSender(LocalPortTextSender* sender) { installedLocalPort.install(sender); }
 
 bool QueueTillMessage(int kind, int tag1, int tag2, uint16_t tillId, int length, const uint8_t* data,
                       const SRMStruct* endpoint, int priority, int deviceType) {
-    TillMessageQueue* q = installedQueue.load();
+    TillMessageQueue* q = installedQueue.get();
     return q && q->QueueTillMessage(kind, tag1, tag2, tillId, length, data, endpoint, priority, deviceType);
 }
 
@@ -46,7 +47,7 @@ QStringList LongTextPieces(int line, const QString& text) {
 }
 
 void SendLongTextToTill(void* updater, const SRMStruct& endpoint, int line, const QString& text) {
-    LocalPortTextSender* s = installedLocalPort.load();
+    LocalPortTextSender* s = installedLocalPort.get();
     if (!s) return;
     for (const QString& piece : LongTextPieces(line, text))
         s->SendLocalPortText(updater, endpoint.TillID, endpoint, NormalPriority, LocalPortDeviceType, line + 1, piece);

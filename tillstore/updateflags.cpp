@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/hooks.h"
 #include "platform/programfolder.h"
 #include "tillstore/activetills.h"
 #include "tillstore/bitsets.h"
@@ -26,7 +27,7 @@ namespace tillstore {
 
 namespace {
 
-std::atomic<TillUpdateRequests*> installedRequests{nullptr};
+platform::ObjectHook<TillUpdateRequests> installedRequests{"tillstore.tillUpdateRequests"};
 
 constexpr int KeyTypeLinkedGraphic = 62;
 constexpr int SalesResetUpdateType = 15;
@@ -118,7 +119,7 @@ DeferredSave& deferred() {
 
 } // namespace
 
-void InstallTillUpdateRequests(TillUpdateRequests* requests) { installedRequests.store(requests); }
+void InstallTillUpdateRequests(TillUpdateRequests* requests) { installedRequests.install(requests); }
 
 // ---------------------------------------------------------------- pending lists
 
@@ -153,7 +154,7 @@ bool SetTerminalsCategoryFlag(ListStruct& tills) { return writtenBack(tills, set
 
 void SetTerminalsResetSalesFlag(ListStruct& tills) {
     if (SqlModeActive()) {
-        if (TillUpdateRequests* r = installedRequests.load()) {
+        if (TillUpdateRequests* r = installedRequests.get()) {
             r->SetTillUpdateForAllTills(SalesResetUpdateType, QString());
             r->RequestTillUpdatesNow();
         }

@@ -252,3 +252,63 @@ TEST_F(ProgramStart, StoredVersionDecidesTheOneTimeUpgrades) {
         EXPECT_TRUE(machineSettings(home).contains("Version=string:1.4.48")) << machineSettings(home).toStdString();
     }
 }
+
+namespace {
+
+// Hooks whose serving subsystem is not in the program yet, each with the
+// part that will fill it. A folder that comes in installs its hooks and
+// takes them off this list; a hook on it that the program now fills fails
+// the test too, so the list stays true.
+const char* const HooksOfPartsNotBuilt[] = {
+    // language library
+    "platform.translator",
+    // links: the ports, the socket servers, the message-processing thread
+    "shell.clearPortSlots",
+    "shell.closePorts",
+    "shell.closeServers",
+    "shell.modemReset",
+    "shell.startCommunications",
+    "shell.terminateProcessingThread",
+    "tillstore.localPortTextSender",
+    "tillstore.tillMessageQueue",
+    "tillstore.tillOnline",
+    // dispatch: the till update requests and the till reset
+    "tillstore.tillReset",
+    "tillstore.tillUpdateRequests",
+    // the RPL export
+    "shell.exportRPLFile",
+    // the data-access module: back-office options and its interfaces
+    "shell.finaliseModuleInterfaces",
+    "shell.pointAlias",
+    "shell.systemOption",
+    "tillstore.systemOptionLookup",
+    // the till side's links to the local database and the member requests
+    "tillstore.auditJournalDefinitions",
+    "tillstore.currencySymbol",
+    "tillstore.editionLevel",
+    "tillstore.markTillsForMember",
+    "tillstore.setBalanceInTable",
+    "tillstore.setPointsInTable",
+    "tillstore.startMemberRequest",
+};
+
+} // namespace
+
+// Every hook of a lower layer is filled by the program entry once the main
+// window stands, except those of parts not built yet, which are named.
+TEST_F(ProgramStart, FillsEveryHookButThoseOfPartsNotBuilt) {
+    testsupport::TempProgramFolder home;
+    ProgramRun run(exe, home.path(), runtime.path());
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(journalHas(home.path(), "Corvix Startup"));
+    ASSERT_EQ(run.terminate(), 0);
+
+    QStringList empty;
+    for (const QString& line : QString::fromLocal8Bit(run.process().readAllStandardError()).split('\n'))
+        if (line.startsWith("Hook not installed: ")) empty << line.mid(20).trimmed();
+    QStringList expected;
+    for (const char* name : HooksOfPartsNotBuilt) expected << name;
+    empty.sort();
+    expected.sort();
+    EXPECT_EQ(empty, expected);
+}

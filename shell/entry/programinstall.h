@@ -1,0 +1,17 @@
+#pragma once
+// The one place where the program is put together: every folder above the
+// platform that serves a hook of a lower layer (or has start and stop steps
+// to run) has an install function, and InstallProgram calls them all, in
+// build order, before the program runs. The program entry calls it once; a
+// test that starts the real main window calls it the same way, so both see
+// the same program. Main thread.
+//
+// A folder that comes into the program adds its own
+// `<folder>::InstallIntoProgram()` and one line to InstallProgram, and takes
+// its hooks off the not-built list of the program test.
+
+namespace shell {
+
+void InstallProgram();
+
+} // namespace shell

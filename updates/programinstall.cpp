@@ -1,0 +1,43 @@
+#include "updates/programinstall.h"
+
+#include "platform/libraries.h"
+#include "shell/fMainLaunch.h"
+#include "shell/modulebinder.h"
+#include "shell/programhooks.h"
+#include "updates/activityerror.h"
+#include "updates/sqldataaccesscore.h"
+
+namespace updates {
+
+void InstallIntoProgram() {
+    namespace SQL = SQLDataAccessCore;
+    shell::ProgramHooks& h = shell::Hooks();
+    // Every library the shell binds goes through the one binder.
+    shell::SetModuleBinder(shell::ModuleBinder{
+        [](const char* exportName, const QString& library, bool quiet) {
+            return SQL::LoadFunction(exportName, library, quiet);
+        },
+        SQL::LoadedLibraries,
+        SQL::LoadDataAccessFunction,
+    });
+    SQL::SetLibraryReleaser(platform::unloadLibrary);
+    h.setDataAccessLibraryPath = SetDataAccessLibraryPath;
+    h.createLoadedLibraries = SQL::CreateLoadedLibraries;
+    h.unloadLoadedLibraries = SQL::UnloadLoadedLibraries;
+    h.sqlEditionSetup = [] {
+        SQL::LoadDLL(DataAccessLibraryPath());
+        SQL::SetUpdateInformation2();
+    };
+    h.reportUpdateState = [](bool anyBit) { SQL::UpdateState(anyBit ? 1 : 0, 0); };
+    h.lorvetCheckVersion = SQL::LorvetCheckVersion;
+    h.lorvetInit = SQL::LorvetInit;
+    h.lorvetFinit = SQL::LorvetFinit;
+    h.reportTillOffline = [](uint16_t tillId) {
+        SQL::TillInformation info;
+        info.screenSnoop = QStringLiteral("N");
+        SQL::TillInformationSet(tillId, info);
+    };
+    shell::MainServices().openFerrow = SQL::OpenFerrow;
+}
+
+} // namespace updates

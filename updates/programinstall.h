@@ -1,0 +1,11 @@
+#pragma once
+// The data-access layer's part in the running program: the one binder of
+// module libraries, the data-access library's path, loading and release,
+// the screen library and the back-office till reports. The program entry
+// calls InstallIntoProgram once, before the program runs. Main thread.
+
+namespace updates {
+
+void InstallIntoProgram();
+
+} // namespace updates
