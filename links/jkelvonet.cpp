@@ -100,20 +100,17 @@ TKelvoNet::TKelvoNet(QObject* owner) : QObject(owner) {
     heartbeat_ = new QTimer(this);
     heartbeat_->setObjectName(QStringLiteral("HEARTBEAT"));
     heartbeat_->setProperty("Tag", 1);
+    heartbeat_->setTimerType(Qt::PreciseTimer);
     heartbeat_->setInterval(messagePollRate_);
     timeout_ = new QTimer(this);
     timeout_->setObjectName(QStringLiteral("TIMEOUT"));
     timeout_->setProperty("Tag", 2);
+    timeout_->setTimerType(Qt::PreciseTimer);
     timeout_->setInterval(timeoutFactor_ * 100);
     connect(heartbeat_, &QTimer::timeout, this, &TKelvoNet::FHeartbeatTimer);
     connect(timeout_, &QTimer::timeout, this, &TKelvoNet::FTimeoutTimer);
     connect(port_, &platform::SerialPort::dataAvailable, this, &TKelvoNet::FApdComPortOnTriggerAvail);
     connect(port_, &platform::SerialPort::modemStatusChanged, this, &TKelvoNet::FApdComPortOnTriggerModemStatus);
-    connect(port_, &platform::SerialPort::outputDrained, this, [this] {
-        if (!timeoutAwaitsDrain_) return;
-        timeoutAwaitsDrain_ = false;
-        if (FState == sEtxStx || FState == sRcvPkt || FState == sAckNak || FState == sDLE) StartTimer(timeout_);
-    });
     FDleRecord.reserve(DleRecordSize);
 }
 
@@ -183,10 +180,7 @@ void TKelvoNet::StartTimer(QTimer* t) {
     t->start();
 }
 
-void TKelvoNet::StopTimer(QTimer* t) {
-    t->stop();
-    if (t == timeout_) timeoutAwaitsDrain_ = false;
-}
+void TKelvoNet::StopTimer(QTimer* t) { t->stop(); }
 
 void TKelvoNet::SetTimerInterval(QTimer* t, int ms) {
     if (t->interval() != ms) t->setInterval(ms);
@@ -279,11 +273,7 @@ void TKelvoNet::myFlushOut() {
     if (port_->isOpen() && port_->outputPending()) port_->flushOutput();
 }
 
-bool TKelvoNet::jWaitForOutBuffEmpty() {
-    // The port pushes what the device takes at once; what is left drains in
-    // the background and is reported by the port's output-drained event.
-    return !port_->outputPending();
-}
+bool TKelvoNet::jWaitForOutBuffEmpty() { return port_->drainOutput(platform::MaxDrainRounds); }
 
 void TKelvoNet::jPutChar(uint8_t b) {
     myFlushIn();
@@ -310,17 +300,6 @@ void TKelvoNet::latchTags() {
 
 // ---- states ---------------------------------------------------------------------
 
-void TKelvoNet::startTimeoutAfterDrain() {
-    // A waiting state's time-out counts from the moment its bytes have left.
-    if (port_->isOpen() && port_->outputPending()) {
-        timeout_->stop();
-        timeoutAwaitsDrain_ = true;
-        port_->notifyWhenDrained();
-        return;
-    }
-    StartTimer(timeout_);
-}
-
 void TKelvoNet::ChangeState(TState s) {
     if (FState == sDLE && s == sIdle) {
         myFlushIn();
@@ -334,7 +313,7 @@ void TKelvoNet::ChangeState(TState s) {
     case sEtxStx:
     case sRcvPkt:
     case sAckNak:
-    case sDLE: startTimeoutAfterDrain(); break;
+    case sDLE: StartTimer(timeout_); break;
     case sClosed: break;
     }
 }
@@ -348,7 +327,7 @@ void TKelvoNet::stateOpen() {
     // Every fifth train waits longer, so a slow line gets a chance to answer.
     if (FOpenCount % 5 == 0) interval = (10 / qMin<int>(timeoutFactor_, 10)) * 100;
     SetTimerInterval(timeout_, interval);
-    startTimeoutAfterDrain();
+    StartTimer(timeout_);
 }
 
 void TKelvoNet::stateIdle() {

@@ -9,9 +9,13 @@
 // Threading: main thread only. The two timers, the port's data and modem-
 // status events and every event raised run there. SendMsg and the writes
 // hold the link's lock, because the queue layer calls SendMsg from inside
-// the link's own events. Nothing blocks: writes are queued on the port, and
-// a waiting state starts its time-out only once the port reports the frame
-// has drained.
+// the link's own events. Nothing blocks: a write lets the port push its
+// output a bounded number of rounds (platform::MaxDrainRounds) and goes on;
+// output the line cannot take (CTS held low, flow suspended) is the business
+// of the timers: a time-out with output pending gets one extra period, an
+// idle decision that finds output pending five times takes the line offline,
+// and HEARTBEAT flushes what is left. Both timers are precise: the poll pause
+// and the time-outs are kept to the millisecond.
 
 #include <cstdint>
 #include <functional>
@@ -124,6 +128,7 @@ public:
     uint16_t FEnqCount = 0;
     uint16_t FBadStateCount = 0;
     uint32_t FOpenCount = 0;
+    uint32_t OpenTick() const { return FOpenTick; }   // tick of the last ENQ train
 
 private:
     void Initialise();
@@ -156,7 +161,6 @@ private:
     void FTimeoutTimer();
     void FApdComPortOnTriggerAvail(int count);
     void FApdComPortOnTriggerModemStatus();
-    void startTimeoutAfterDrain();
 
     void StartTimer(QTimer* t);
     void StopTimer(QTimer* t);
@@ -204,7 +208,6 @@ private:
     int FModemStatusCount = 0;
     bool FICMplus = false;
     uint32_t FOpenTick = 0;
-    bool timeoutAwaitsDrain_ = false;
 };
 
 } // namespace links

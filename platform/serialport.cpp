@@ -1,9 +1,13 @@
 #include "platform/serialport.h"
 
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <unistd.h>
 #include <QSerialPort>
+#include <QSocketNotifier>
 #include <QTimer>
 #include "platform/settings.h"
 
@@ -26,8 +30,9 @@ QString storeDevice(int comNumber) {
 // detection that uses it (many changes in a row) tolerates.
 constexpr int LinePollMs = 20;
 // How often a pending output queue is looked at while someone waits for it
-// to drain.
+// to drain, and how often CTS is read while output waits for it.
 constexpr int DrainPollMs = 2;
+constexpr int CtsPollMs = 2;
 
 } // namespace
 
@@ -52,14 +57,14 @@ SerialPort::SerialPort(QObject* parent) : QObject(parent) {
     drainTimer_->setInterval(DrainPollMs);
     lineTimer_ = new QTimer(this);
     lineTimer_->setInterval(LinePollMs);
+    ctsTimer_ = new QTimer(this);
+    ctsTimer_->setInterval(CtsPollMs);
     connect(port_, &QSerialPort::readyRead, this, [this] {
         const int n = bytesAvailable();
         if (n > 0) emit dataAvailable(n);
     });
-    connect(port_, &QSerialPort::bytesWritten, this, [this] {
-        if (drainWanted_) checkDrained();
-    });
     connect(drainTimer_, &QTimer::timeout, this, &SerialPort::checkDrained);
+    connect(ctsTimer_, &QTimer::timeout, this, &SerialPort::processCommunications);
     connect(lineTimer_, &QTimer::timeout, this, &SerialPort::pollModemLines);
 }
 
@@ -83,14 +88,22 @@ bool SerialPort::open() {
     lastLines_ = -1;
     applySettings();
     port_->clear(QSerialPort::AllDirections);
+    out_.clear();
+    writable_ = new QSocketNotifier(port_->handle(), QSocketNotifier::Write, this);
+    writable_->setEnabled(false);
+    connect(writable_, &QSocketNotifier::activated, this, &SerialPort::processCommunications);
     return true;
 }
 
 void SerialPort::close() {
     drainTimer_->stop();
     lineTimer_->stop();
+    ctsTimer_->stop();
     drainWanted_ = false;
     triggerMask_ = 0;
+    out_.clear();
+    delete writable_;
+    writable_ = nullptr;
     if (port_->isOpen()) port_->close();
 }
 
@@ -120,15 +133,67 @@ void SerialPort::applySettings() {
     port_->setDataBits(QSerialPort::Data8);
     port_->setParity(QSerialPort::NoParity);
     port_->setStopBits(QSerialPort::OneStop);
-    port_->setFlowControl(flow_ ? QSerialPort::HardwareControl : QSerialPort::NoFlowControl);
+    // The driver's handshake only where RTS takes part in it; CTS-only flow
+    // is held back in processCommunications.
+    port_->setFlowControl((flow_ & hwfUseRTS) ? QSerialPort::HardwareControl : QSerialPort::NoFlowControl);
     setRts(rts_);
+    processCommunications();
 }
 
 bool SerialPort::write(const QByteArray& bytes) {
     if (!port_->isOpen()) return false;
-    if (port_->write(bytes) != bytes.size()) return false;
-    port_->flush();   // non-blocking: hands the device what it takes now
+    out_ += bytes;
+    processCommunications();
     return true;
+}
+
+bool SerialPort::cts() const {
+    if (injectedCts_ >= 0) return injectedCts_ == 1;
+    int lines = 0;
+    if (!port_->isOpen() || ::ioctl(int(port_->handle()), TIOCMGET, &lines) != 0) return true;
+    return (lines & TIOCM_CTS) != 0;
+}
+
+void SerialPort::injectCts(bool high) {
+    const int level = high ? 1 : 0;
+    if (injectedCts_ == level) return;
+    const bool changed = injectedCts_ >= 0 || !high;   // no level yet reads high
+    injectedCts_ = level;
+    if (changed) injectModemStatusChange(mlCTSChange);
+    processCommunications();
+}
+
+bool SerialPort::outputHeldByCts() const {
+    return (flow_ & hwfRequireCTS) && !(flow_ & hwfUseRTS) && !cts();
+}
+
+void SerialPort::processCommunications() {
+    if (!port_->isOpen() || out_.isEmpty()) {
+        ctsTimer_->stop();
+        if (writable_) writable_->setEnabled(false);
+        return;
+    }
+    if (outputHeldByCts()) {
+        if (writable_) writable_->setEnabled(false);
+        if (!ctsTimer_->isActive()) ctsTimer_->start();
+        return;
+    }
+    ctsTimer_->stop();
+    const ssize_t n = ::write(int(port_->handle()), out_.constData(), size_t(out_.size()));
+    if (n > 0) out_.remove(0, n);
+    else if (n < 0 && errno != EAGAIN && errno != EINTR) errorText_ = QString::fromLocal8Bit(::strerror(errno));
+    watchOutput();
+}
+
+void SerialPort::watchOutput() {
+    // The rest goes out as the device frees room (a suspended line keeps it
+    // until it resumes or the owner flushes it).
+    if (writable_) writable_->setEnabled(!out_.isEmpty());
+}
+
+bool SerialPort::drainOutput(int rounds) {
+    for (int i = 0; i < rounds && outputPending(); ++i) processCommunications();
+    return !outputPending();
 }
 
 int SerialPort::bytesAvailable() const { return port_->isOpen() ? int(port_->bytesAvailable()) : 0; }
@@ -140,7 +205,9 @@ void SerialPort::flushInput() {
 }
 
 void SerialPort::flushOutput() {
+    out_.clear();
     if (port_->isOpen()) port_->clear(QSerialPort::Output);
+    processCommunications();
     if (drainWanted_) checkDrained();
 }
 
@@ -153,7 +220,7 @@ int SerialPort::driverOutputQueue() const {
 
 bool SerialPort::outputPending() const {
     if (!port_->isOpen()) return false;
-    return port_->bytesToWrite() > 0 || driverOutputQueue() > 0;
+    return !out_.isEmpty() || driverOutputQueue() > 0;
 }
 
 void SerialPort::notifyWhenDrained() {
@@ -168,7 +235,7 @@ void SerialPort::checkDrained() {
         drainTimer_->stop();
         return;
     }
-    if (port_->isOpen() && port_->bytesToWrite() > 0) port_->flush();
+    processCommunications();
     if (outputPending()) {
         if (!drainTimer_->isActive()) drainTimer_->start();
         return;

@@ -11,9 +11,15 @@
 // own map (pseudo-terminal slaves) with setComDeviceMap.
 //
 // Threading: a port belongs to the thread that created it (the main thread
-// for the till links). Nothing here blocks: writes are queued and pushed to
-// the device as far as it takes them now, and "the output has drained" is an
-// event (outputDrained), never a wait.
+// for the till links). Nothing here blocks: writes are queued in the port's
+// own output buffer and pushed to the device as far as it takes them now;
+// what is left is pushed from the event loop as the device frees room, and
+// "the output has drained" is an event (outputDrained), never a wait.
+//
+// Flow control: {hwfUseRTS, hwfRequireCTS} is the driver's RTS/CTS handshake
+// (modem lines). {hwfRequireCTS} alone is CTS-only flow: the port holds its
+// output while the far end keeps CTS low and leaves RTS as setRts put it, so
+// it is done here and not by the driver (whose handshake drives RTS too).
 
 #include <cstdint>
 #include <functional>
@@ -22,6 +28,7 @@
 #include <QString>
 
 class QSerialPort;
+class QSocketNotifier;
 class QTimer;
 
 namespace platform {
@@ -36,6 +43,11 @@ enum HwFlowOption : unsigned {
 enum ModemLine : uint8_t {
     mlCTSChange = 0x10,
 };
+
+// How many times the writer lets the port push its output before it goes on
+// without waiting for the rest: an output the line cannot take (CTS held
+// low, flow suspended) never holds the caller up.
+constexpr int MaxDrainRounds = 21;
 
 class SerialPort : public QObject {
     Q_OBJECT
@@ -76,8 +88,14 @@ public:
     bool tapiMode() const { return tapiMode_; }
 
     // Queues the bytes and pushes as many as the device takes now.
-    // Returns false when the port is closed or the device refused them.
+    // Returns false when the port is closed.
     bool write(const QByteArray& bytes);
+    // One round of pushing the output buffer to the device, as far as the
+    // device and CTS-only flow allow now; never waits.
+    void processCommunications();
+    // Pushes up to `rounds` times while output is pending; true when nothing
+    // is left (bytes in the driver's queue count as pending).
+    bool drainOutput(int rounds = MaxDrainRounds);
     int bytesAvailable() const;
     QByteArray readAll();
     void flushInput();
@@ -97,6 +115,14 @@ public:
     bool modemStatusTriggerArmed() const { return triggerMask_ != 0; }
     void injectModemStatusChange(uint8_t changedLines);
 
+    // The CTS line as the device reports it; a device without modem lines
+    // (a pseudo-terminal) reads high unless injectCts has set a level.
+    bool cts() const;
+    // Stands in for the far end raising or dropping CTS on a device that
+    // does not report its lines; a change also counts as a CTS change for
+    // the modem-status trigger.
+    void injectCts(bool high);
+
 signals:
     void dataAvailable(int count);
     void outputDrained();
@@ -107,10 +133,15 @@ private:
     void checkDrained();
     void pollModemLines();
     int driverOutputQueue() const;
+    bool outputHeldByCts() const;
+    void watchOutput();
 
     QSerialPort* port_ = nullptr;
     QTimer* drainTimer_ = nullptr;
     QTimer* lineTimer_ = nullptr;
+    QTimer* ctsTimer_ = nullptr;             // looks at CTS while output is held for it
+    QSocketNotifier* writable_ = nullptr;    // the device has room again
+    QByteArray out_;                         // output not yet taken by the device
     int comNumber_ = 1;
     int baud_ = 115200;
     unsigned flow_ = 0;
@@ -119,6 +150,7 @@ private:
     bool drainWanted_ = false;
     uint8_t triggerMask_ = 0;
     int lastLines_ = -1;
+    int injectedCts_ = -1;   // -1: none, else the level the test set
     QString errorText_;
 };
 

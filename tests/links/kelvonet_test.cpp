@@ -1,5 +1,7 @@
 // The KelvoNet link layer against the simulated till line.
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <termios.h>
 #include <QTimer>
 #include "links/jkelvonet.h"
 #include "platform/serialport.h"
@@ -47,6 +49,7 @@ protected:
     void TearDown() override {
         link.SetOpen(false);
         SerialPort::setComDeviceMap(nullptr);
+        EXPECT_TRUE(sim.violations().isEmpty()) << sim.violations().join(QStringLiteral("; ")).toStdString();
     }
     void openOnline() {
         link.SetOpen(true);
@@ -276,6 +279,43 @@ TEST_F(KelvoNetLine, DeadLineGoesOfflineAndBackToTrains) {
     EXPECT_TRUE(waitFor([&] { return online == 2; }));
 }
 
+TEST_F(KelvoNetLine, HeldOutputTakesTheLineOfflineAndItCarriesOnWhenOutputFlows) {
+    openOnline();
+    pty.suspendOutput(true);
+    ASSERT_TRUE(waitFor([&] { return offline == 1; }, 10000)) << "the link stalled on output it cannot send";
+    const uint32_t trains = link.FOpenCount;
+    const qsizetype onWire = sim.received().size();
+    ASSERT_TRUE(waitFor([&] { return link.FOpenCount >= trains + 3; })) << "it keeps sending ENQ trains";
+    EXPECT_EQ(sim.received().size(), onWire);
+    pty.suspendOutput(false);
+    ASSERT_TRUE(waitFor([&] { return online == 2; }));
+    ASSERT_TRUE(link.SendMsg(1, 0, 0, 0x1234, "P1", false));
+    EXPECT_TRUE(waitFor([&] { return oks.size() == 1; }));
+}
+
+TEST_F(KelvoNetLine, AfterIcmPlusOutputWaitsForCtsAndRtsStaysAsSet) {
+    openOnline();
+    SerialPort* port = link.GetApdComPort();
+    port->setRts(true);
+    for (int i = 0; i < 16; ++i) port->injectCts(i % 2 == 1);   // 16 changes, CTS ends high
+    ASSERT_TRUE(link.GetICMplus());
+    EXPECT_EQ(port->hwFlowOptions(), unsigned(platform::hwfRequireCTS));
+    termios tio{};
+    ::tcgetattr(pty.slaveFd(), &tio);
+    EXPECT_FALSE(tio.c_cflag & CRTSCTS) << "the driver's handshake would drive RTS";
+    EXPECT_TRUE(port->rts());
+
+    port->injectCts(false);
+    const qsizetype onWire = sim.received().size();
+    const uint16_t polls = link.FEnqCount;
+    ASSERT_TRUE(waitFor([&] { return link.FEnqCount >= polls + 2; }));
+    EXPECT_EQ(sim.received().size(), onWire) << "nothing leaves while CTS is low";
+    port->injectCts(true);
+    ASSERT_TRUE(waitFor([&] { return sim.received().size() > onWire; }));
+    ASSERT_TRUE(link.SendMsg(2, 0, 0, 0x1234, "P2", false));
+    EXPECT_TRUE(waitFor([&] { return oks.contains(2u); }, 8000));
+}
+
 TEST_F(KelvoNetLine, IcmPlusAfterSixteenCtsChanges) {
     openOnline();
     int icm = 0;
@@ -292,8 +332,70 @@ TEST_F(KelvoNetLine, IcmPlusAfterSixteenCtsChanges) {
     EXPECT_EQ(icm, 1);
 }
 
+// The line at the shipped settings: 300 ms polls, 100 ms ACK time-out,
+// 500 ms status polls, 100 ms time-out.
+class KelvoNetDefaultLine : public ::testing::Test {
+protected:
+    testsupport::PtyPair pty;
+    TillSimulator sim{pty};
+    TKelvoNet link;
+    int online = 0;
+
+    void SetUp() override {
+        SerialPort::setComDeviceMap([this](int) { return pty.slaveName(); });
+        sim.setPollPause(link.MessagePollRate());
+        link.OnOnline = [this](uint16_t) { ++online; };
+    }
+    void TearDown() override {
+        link.SetOpen(false);
+        SerialPort::setComDeviceMap(nullptr);
+        EXPECT_TRUE(sim.violations().isEmpty()) << sim.violations().join(QStringLiteral("; ")).toStdString();
+    }
+};
+
+TEST_F(KelvoNetDefaultLine, IdleLineIsPolledOncePerPollRate) {
+    link.SetOpen(true);
+    ASSERT_TRUE(waitFor([&] { return online == 1; }));
+    sim.clearRecords();
+    ASSERT_TRUE(waitFor([&] { return sim.enqPolls() >= 10; }, 10000));
+    QList<uint32_t> gaps;
+    const TillSimulator::Poll* last = nullptr;
+    for (const auto& p : sim.polls()) {
+        if (p.byte != 0x05) continue;
+        if (last) gaps.append(p.tick - last->tick);
+        last = &p;
+    }
+    std::sort(gaps.begin(), gaps.end());
+    // None sooner than the pause (the simulator holds the host to it); a
+    // poll that missed its mark would wait a whole further period (600 ms).
+    EXPECT_GE(gaps.front(), 300u);
+    EXPECT_LT(gaps[gaps.size() / 2], 450u);
+    EXPECT_GE(sim.dlePolls(), 3) << "status polls every 500 ms come between the ENQs";
+}
+
+TEST_F(KelvoNetDefaultLine, TrainsWaitTheirFullTimeOut) {
+    sim.setSilent(true);
+    link.SetOpen(true);
+    QList<std::pair<uint32_t, uint32_t>> trains;   // (train number, tick)
+    ASSERT_TRUE(waitFor([&] {
+        if (trains.isEmpty() || trains.last().first != link.FOpenCount) trains.append({link.FOpenCount, link.OpenTick()});
+        return link.FOpenCount >= 7;
+    }, 8000));
+    int checked = 0;
+    for (int i = 1; i < trains.size(); ++i) {
+        const auto [n, tick] = trains[i - 1];
+        if (trains[i].first != n + 1) continue;
+        const uint32_t wait = n % 5 == 0 ? 1000 : 100;   // every fifth train waits 1000 ms
+        EXPECT_GE(trains[i].second - tick, wait) << "after train " << n;
+        ++checked;
+    }
+    EXPECT_GE(checked, 4);
+}
+
 TEST(KelvoNetDefaults, AsShipped) {
     TKelvoNet link;
+    for (const char* name : {"HEARTBEAT", "TIMEOUT"})
+        EXPECT_EQ(link.findChild<QTimer*>(QString::fromLatin1(name))->timerType(), Qt::PreciseTimer) << name;
     EXPECT_EQ(link.ComPort(), 1);
     EXPECT_EQ(link.BaudRate(), b115200);
     EXPECT_EQ(link.MessagePollRate(), 300);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <termios.h>
 #include "platform/serialport.h"
 #include "platform/settings.h"
 #include "tests/support/pty.h"
@@ -147,4 +148,63 @@ TEST(SerialPort, SettingsStoreEntryNamesTheDevice) {
     EXPECT_EQ(SerialPort::deviceForComNumber(7), QStringLiteral("/dev/ttyUSB3"));
     EXPECT_TRUE(store.removeValue(key, QStringLiteral("COM7")));
     EXPECT_EQ(SerialPort::deviceForComNumber(7), QStringLiteral("/dev/ttyS6"));
+}
+
+TEST(SerialPort, SuspendedOutputIsHeldWithoutBlockingAndGoesOutOnResume) {
+    PtyPair pty;
+    ComMap map(pty.slaveName());
+    SerialPort port;
+    port.setComNumber(3);
+    ASSERT_TRUE(port.open());
+    pty.suspendOutput(true);
+    ASSERT_TRUE(port.write("held"));
+    EXPECT_FALSE(port.drainOutput()) << "a bounded drain gives up on a line that takes nothing";
+    EXPECT_TRUE(port.outputPending());
+    EXPECT_TRUE(pty.readAvailable().isEmpty());
+    pty.suspendOutput(false);
+    EXPECT_EQ(pty.readExactly(4), QByteArray("held"));
+    EXPECT_TRUE(waitFor([&] { return !port.outputPending(); }));
+
+    pty.suspendOutput(true);
+    port.write("dropped");
+    port.flushOutput();
+    EXPECT_FALSE(port.outputPending());
+    pty.suspendOutput(false);
+    port.write("next");
+    EXPECT_EQ(pty.readExactly(4), QByteArray("next"));
+}
+
+TEST(SerialPort, CtsOnlyFlowHoldsOutputInThePortAndLeavesRtsAlone) {
+    PtyPair pty;
+    ComMap map(pty.slaveName());
+    SerialPort port;
+    port.setComNumber(3);
+    ASSERT_TRUE(port.open());
+    auto driverHandshake = [&] {
+        termios tio{};
+        ::tcgetattr(pty.slaveFd(), &tio);
+        return (tio.c_cflag & CRTSCTS) != 0;
+    };
+    port.setRts(true);
+    port.setHwFlowOptions(platform::hwfRequireCTS);
+    EXPECT_FALSE(driverHandshake()) << "the driver's handshake would drive RTS";
+    EXPECT_TRUE(port.rts());
+
+    EXPECT_TRUE(port.cts()) << "a line that reports no modem lines reads CTS high";
+    port.injectCts(false);
+    port.write("wait");
+    EXPECT_FALSE(port.drainOutput());
+    EXPECT_TRUE(pty.readAvailable().isEmpty());
+    port.injectCts(true);
+    EXPECT_EQ(pty.readExactly(4), QByteArray("wait"));
+
+    // Without CTS-only flow a low CTS holds nothing back.
+    port.setHwFlowOptions(0);
+    port.injectCts(false);
+    port.write("free");
+    EXPECT_EQ(pty.readExactly(4), QByteArray("free"));
+
+    // A modem line's RTS/CTS handshake is the driver's.
+    port.setHwFlowOptions(platform::hwfUseRTS | platform::hwfRequireCTS);
+    EXPECT_TRUE(driverHandshake());
 }

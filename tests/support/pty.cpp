@@ -48,6 +48,8 @@ QByteArray PtyPair::readAvailable() const {
     return out;
 }
 
+void PtyPair::suspendOutput(bool suspended) const { ::tcflow(slave_, suspended ? TCOOFF : TCOON); }
+
 QByteArray PtyPair::readExactly(int count, int timeoutMs) const {
     QByteArray out;
     waitFor([&] { out += readAvailable(); return out.size() >= count; }, timeoutMs);

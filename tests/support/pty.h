@@ -15,6 +15,7 @@ public:
     PtyPair& operator=(const PtyPair&) = delete;
 
     int masterFd() const { return master_; }
+    int slaveFd() const { return slave_; }
     QString slaveName() const { return slaveName_; }
     // Writes all bytes to the master side.
     bool write(const QByteArray& bytes) const;
@@ -23,6 +24,9 @@ public:
     // Reads until `count` bytes arrived or the time limit passed; events of
     // the calling thread's loop keep running while it waits.
     QByteArray readExactly(int count, int timeoutMs = 3000) const;
+    // Suspends or resumes the program's output on the line (as XOFF/XON
+    // would): while suspended its writes are not taken.
+    void suspendOutput(bool suspended) const;
 private:
     int master_ = -1;
     int slave_ = -1;   // held open so the line never hangs up between opens

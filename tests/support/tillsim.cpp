@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <unistd.h>
 #include <QSocketNotifier>
+#include "platform/clock.h"
 #include "tests/support/pty.h"
 
 namespace testsupport {
@@ -62,6 +63,8 @@ void TillSimulator::clearRecords() {
     received_.clear();
     hostAnswers_.clear();
     enqPolls_ = dlePolls_ = badFrames_ = 0;
+    polls_.clear();
+    violations_.clear();
 }
 
 void TillSimulator::onReadable() {
@@ -90,11 +93,22 @@ void TillSimulator::write(const QByteArray& bytes) {
     }
 }
 
-void TillSimulator::answerEnq() {
+void TillSimulator::answerEnq(uint32_t tick) {
     ++enqPolls_;
+    polls_.append({tick, ENQ});
+    // After an idle ETX the host polls again at once (its poll mark still
+    // lies ahead) or waits the full pause; a poll in between came from a
+    // timer that fired early.
+    const uint32_t gap = tick - etxPollTick_;
+    if (pollPause_ > 0 && idleSinceEtx_ && gap >= uint32_t(pollPause_ / 2) && gap < uint32_t(pollPause_))
+        violations_.append(QStringLiteral("ENQ %1 ms after an idle poll, pause %2 ms").arg(gap).arg(pollPause_));
+    framesSincePoll_ = 0;
+    idleSinceEtx_ = false;
     if (silent_) return;
     if (outgoing_.isEmpty()) {
         write(QByteArray(1, ETX));
+        idleSinceEtx_ = true;
+        etxPollTick_ = tick;
         return;
     }
     write(QByteArray(1, STX) + outgoing_.first());
@@ -119,9 +133,11 @@ void TillSimulator::finishHostFrame() {
 }
 
 void TillSimulator::feed(const QByteArray& chunk) {
+    const uint32_t tick = platform::tickCount();
     received_ += chunk;
     bool enqAnswered = false;   // a train in one read gets one answer, as from a busy line
     for (char c : chunk) {
+        if (c != ENQ) idleSinceEtx_ = false;
         switch (state_) {
         case State::WaitHostAnswer:
             if (c == ACK) {
@@ -141,10 +157,11 @@ void TillSimulator::feed(const QByteArray& chunk) {
             if (c == SYN && !hostAnswers_.isEmpty() && hostAnswers_.last() == QByteArray(1, ACK)) {
                 hostAnswers_.last().append(SYN);
             } else if (c == ENQ) {
-                if (!enqAnswered) answerEnq();
+                if (!enqAnswered) answerEnq(tick);
                 enqAnswered = true;
             } else if (c == DLE) {
                 ++dlePolls_;
+                polls_.append({tick, DLE});
                 QByteArray rec(1, char(devices_.size()));
                 for (uint16_t id : devices_) {
                     rec.append(char(id & 0xFF));
@@ -152,6 +169,7 @@ void TillSimulator::feed(const QByteArray& chunk) {
                 }
                 write(rec + dleTrailer_);
             } else if (c == SOH) {
+                if (++framesSincePoll_ > 2) violations_.append(QStringLiteral("a third frame after one poll"));
                 frame_ = QByteArray(1, SOH);
                 state_ = State::FrameLength;
             }

@@ -5,6 +5,15 @@
 // nothing to send, STX and a frame when they have), check and acknowledge
 // the host's frames and take the host's ACK or NAK of their own.
 //
+// It holds the host to the line's rules and lists every breach in
+// violations(): at most two frames follow one ENQ poll, and (once
+// setPollPause names the host's poll rate) after an idle exchange, our ETX
+// followed by nothing but the next ENQ, that ENQ comes at once or after the
+// full pause, never from a timer that fired early (half the pause or more,
+// yet short of it).
+// Every poll is stamped with the tick it arrived at, so a test can read the
+// host's timing off the wire.
+//
 // Driven by the event loop of the thread that created it (tests wait with
 // testsupport::waitFor).
 
@@ -13,6 +22,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QStringList>
 
 class QSocketNotifier;
 
@@ -23,6 +33,10 @@ class PtyPair;
 class TillSimulator : public QObject {
     Q_OBJECT
 public:
+    struct Poll {
+        uint32_t tick = 0;   // platform::tickCount() when it arrived
+        char byte = 0;       // ENQ (one per train read) or DLE
+    };
     struct HostFrame {
         uint16_t deviceId = 0;
         QByteArray payload;   // command byte first
@@ -38,6 +52,8 @@ public:
     void setDleTrailer(const QByteArray& bytes) { dleTrailer_ = bytes; }
     // Stops answering anything (a dead line); bytes are still recorded.
     void setSilent(bool silent) { silent_ = silent; }
+    // The host's poll rate in ms (0, the default, checks no pause).
+    void setPollPause(int ms) { pollPause_ = ms; }
 
     // Queues a frame for the next ENQ poll; it is sent again after a NAK.
     void queueFrame(uint16_t deviceId, const QByteArray& payload);
@@ -68,13 +84,15 @@ public:
     int enqPolls() const { return enqPolls_; }
     int dlePolls() const { return dlePolls_; }
     int badFrames() const { return badFrames_; }
+    const QList<Poll>& polls() const { return polls_; }
+    const QStringList& violations() const { return violations_; }
     void clearRecords();
 
 private:
     void onReadable();
     void feed(const QByteArray& chunk);
     void write(const QByteArray& bytes);
-    void answerEnq();
+    void answerEnq(uint32_t tick);
     void finishHostFrame();
 
     enum class State { Idle, FrameLength, FrameBody, WaitHostAnswer };
@@ -93,6 +111,12 @@ private:
     int enqPolls_ = 0;
     int dlePolls_ = 0;
     int badFrames_ = 0;
+    int pollPause_ = 0;
+    QList<Poll> polls_;
+    QStringList violations_;
+    int framesSincePoll_ = 0;
+    bool idleSinceEtx_ = false;   // our last answer was ETX and nothing came since
+    uint32_t etxPollTick_ = 0;
 };
 
 } // namespace testsupport
