@@ -1,5 +1,6 @@
 #include "shell/entry/programinstall.h"
 
+#include "dispatch/programinstall.h"
 #include "localdb/programinstall.h"
 #include "shell/fMainUi.h"
 #include "shell/kmbridge.h"
@@ -24,6 +25,7 @@ void installShell() {
 void InstallProgram() {
     installShell();
     localdb::InstallIntoProgram();
+    dispatch::InstallIntoProgram();
     updates::InstallIntoProgram();
 }
 

@@ -267,11 +267,21 @@ const char* const HooksOfPartsNotBuilt[] = {
     "shell.closePorts",
     "shell.closeServers",
     "shell.modemReset",
-    "shell.startCommunications",
-    "shell.terminateProcessingThread",
     "tillstore.localPortTextSender",
     "tillstore.tillMessageQueue",
     "tillstore.tillOnline",
+    // dispatch: the families registered by the folders above it, the back
+    // office's data access, and what it needs of the ports and statistics
+    "dispatch.backOffice",
+    "dispatch.cardApproval",
+    "dispatch.comPortOfSlot",
+    "dispatch.countTraffic",
+    "dispatch.deviceDeQueue",
+    "dispatch.deviceTagDeQueue",
+    "dispatch.saleIntake",
+    "dispatch.sendGetInformation",
+    "dispatch.sqlModeHandlers",
+    "dispatch.updateEngine",
     // dispatch: the till update requests and the till reset
     "tillstore.tillReset",
     "tillstore.tillUpdateRequests",

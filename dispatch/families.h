@@ -1,0 +1,189 @@
+#pragma once
+// The message families whose handlers live in folders above the dispatch:
+// sales intake, the till update engine, card approval and the SQL-mode
+// handlers (restaurant tables, event-day orders, message profiles). Each
+// family is one small interface; the folder that owns it registers its
+// implementation from its install step, which the program entry calls in one
+// place before communications start. The dispatch never names those folders.
+//
+// A family left unregistered is not a silent drop: a message that needs it is
+// answered as an unexpected message (the shown "Unexpected Msg ..." line,
+// no reply, so a till resends a sale it sees unacknowledged) and a
+// journal-only line names the missing family (PostUnhandled).
+//
+// Threads: register before communications start and unregister (nullptr)
+// only after they have stopped; the dispatch reads the pointers on the main
+// thread and, for card requests of threaded-server tills, on reader threads.
+// Every call below is made on the main thread unless its comment says so.
+// The registered objects outlive the communications.
+
+#include <cstdint>
+#include <functional>
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include "platform/hooks.h"
+#include "tillstore/srmstruct.h"
+
+namespace tillstore {
+class TillStruct;
+}
+
+namespace dispatch {
+
+struct Process_Struct;
+
+// What the central processor knows of the sending till when it hands a
+// message on.
+struct TillContext {
+    QString Name;
+    uint16_t AreaNumber = 0;
+    QString AreaName;
+    tillstore::SRMStruct Endpoint;
+};
+
+// ---- sales intake ('S' sale records, priority function requests, notes)
+class SaleIntake {
+public:
+    virtual ~SaleIntake() = default;
+    // A sale record ('S'). Answers false when the sale was not taken; the
+    // intake acknowledges the till itself once the sale is stored.
+    virtual bool HandleTillSaleMessage(const Process_Struct& msg, const TillContext& till, int flag) = 0;
+    // Every function request ends here; a code that is no configured
+    // priority message does nothing.
+    virtual void ProcessPriorityMessage(uint16_t code, uint16_t tillId, uint16_t areaNumber, const QByteArray& text) {
+    }
+    // The notes text of a PLU, empty when there are none.
+    virtual QString PluNotes(uint32_t plu) { return {}; }
+};
+
+// ---- till update engine (send results, update requests, till screens)
+class UpdateEngine {
+public:
+    virtual ~UpdateEngine() = default;
+    // SQL mode: closes the back-office till-update record of a send result
+    // (flag 1 done or refused, 0 not sent).
+    virtual void CloseTillUpdateRecord(uint32_t dbTag, int flag) = 0;
+    // The till confirmed the start of a code upgrade: download the RAM code
+    // on a worker of its own. False when it could not be started.
+    virtual bool StartRAMCodeDownload(uint32_t dbTag, const tillstore::TillStruct& till,
+                                      const tillstore::SRMStruct& endpoint) = 0;
+    // Whether the till still has updates that the update options allow.
+    virtual bool TillHasPendingUpdates(const tillstore::TillStruct& till) = 0;
+    // The till-test window's counters (kind tag 21 traffic).
+    virtual void TillTestError(uint16_t tillId) {}
+    virtual void TillTestSent(uint16_t tillId, uint32_t replyMs) {}
+    // The tills dialog's update column, when the dialog is open.
+    virtual void RefreshUpdateColumn() {}
+    // A stock-handheld request (0x07 kinds 5 to 8), run on a worker of its
+    // own that copies what it needs.
+    virtual void StockHandheldRequest(uint8_t kind, uint16_t first, const Process_Struct& msg, uint16_t second,
+                                      const tillstore::SRMStruct& endpoint) = 0;
+    // Screen snapshots (0x01 08 FF): the header opens the till's window;
+    // AddSnapshotChunk answers whether the chunk is to be acknowledged.
+    virtual void ShowSnapshot(uint16_t tillId, uint16_t width, uint16_t height, uint8_t formatByte,
+                              uint16_t formatValue) = 0;
+    virtual bool AddSnapshotChunk(uint16_t tillId, uint16_t chunk, const uint8_t* data, int length) = 0;
+    // The main window's update-request action.
+    virtual void RequestUpdates() {}
+};
+
+// ---- card approval (card requests 0xF000 to 0xF100, 0xF00D)
+struct CardRequest {
+    tillstore::SRMStruct Endpoint;
+    uint16_t TillID = 0;
+    uint32_t Reference = 0;
+    // The request payload as the till sent it after the type byte: at most
+    // PayloadLimit bytes (the record's field keeps a terminator after them).
+    static constexpr int PayloadField = 120;
+    static constexpr int PayloadLimit = PayloadField - 1;
+    QByteArray Payload;
+    // 0xF00D requests carry their text in a message buffer of their own
+    // (code, three zero words, three zero double words, 100 text bytes).
+    bool TextRequest = false;
+};
+class CardApproval {
+public:
+    virtual ~CardApproval() = default;
+    // Starts the card-request worker, which answers the till itself and
+    // stores a tip through the tip callback of its own family. Throws when
+    // the worker cannot be made or started (the caller retries). May be
+    // called from a reader thread of the threaded till server.
+    virtual void StartCardRequest(const CardRequest& request) = 0;
+};
+
+// ---- SQL-mode handlers (restaurant tables, event-day orders, profiles)
+class SqlModeHandlers {
+public:
+    virtual ~SqlModeHandlers() = default;
+    // A till-to-till message for a restaurant table: d[3] is 'n', '5', '=',
+    // '>', 'o' or 'q'.
+    virtual void TableMessage(uint8_t code, const Process_Struct& msg, const tillstore::SRMStruct& endpoint) = 0;
+    // A message-profile part ('3') of a till with a record.
+    virtual void MessageProfile(const Process_Struct& msg, const tillstore::TillStruct& till) = 0;
+    // An event-day-order request (kind 4 summary, 5 suite exceptions), run
+    // on a worker of its own.
+    virtual void EventDayOrderRequest(int kind, uint16_t valueA, uint16_t valueD,
+                                      const tillstore::SRMStruct& endpoint) = 0;
+};
+
+// ---- the back-office data access the dispatch calls (SQL mode); filled by
+// the program entry from the data-access layer. Every call is optional.
+class BackOffice {
+public:
+    virtual ~BackOffice() = default;
+    // Till information fields in order; an empty text is an absent field.
+    virtual void TillInformationSet(uint16_t tillId, const QStringList& fields) {}
+    virtual void SetTillUpdate2(uint16_t tillId, int updateType, const QString& text, bool priority) {}
+    virtual void AddTillUpdate(uint16_t tillId, int updateType, bool priority, const QString& text, int value) {}
+    virtual void RequestTillUpdatesNow() {}
+    // Reloads the till's record from the back office; false when unknown.
+    virtual bool LoadTillRecordFromSQL(uint16_t tillId, tillstore::TillStruct& till) { return false; }
+    // The screen library ('9' screen data).
+    virtual bool LorvetDisplay(uint16_t tillId, const uint8_t* data, int length) { return false; }
+    virtual void LorvetRemove(uint16_t tillId) {}
+    virtual int32_t RequestSaleReceipt(uint16_t tillId, int32_t receipt) { return 0; }
+};
+
+// ---- what the dispatch needs of the links beyond QueueTillMessage; filled
+// by the links' install step. An empty member skips its step.
+struct LinkServices {
+    // Drops the till's queued messages (all, or those of one kind tag) on
+    // the queues of that port slot.
+    platform::Hook<void(int portSlot, uint16_t tillId, const tillstore::SRMStruct* endpoint)> deviceDeQueue{
+        "dispatch.deviceDeQueue"};
+    platform::Hook<void(int portSlot, uint16_t tillId, uint8_t kind, const tillstore::SRMStruct* endpoint)>
+        deviceTagDeQueue{"dispatch.deviceTagDeQueue"};
+    // The com port (1 to 11) the serial slot uses; 0 for none or Ethernet.
+    platform::Hook<int(int portSlot)> comPortOfSlot{"dispatch.comPortOfSlot"};
+    // Asks the till for its information ('R').
+    platform::Hook<void(const tillstore::SRMStruct& endpoint, uint8_t deviceType)> sendGetInformation{
+        "dispatch.sendGetInformation"};
+    // The traffic statistics: one message of the till, a sale or not.
+    platform::Hook<void(uint16_t tillId, bool sale)> countTraffic{"dispatch.countTraffic"};
+};
+LinkServices& Links();
+
+void RegisterSaleIntake(SaleIntake* family);
+void RegisterUpdateEngine(UpdateEngine* family);
+void RegisterCardApproval(CardApproval* family);
+void RegisterSqlModeHandlers(SqlModeHandlers* family);
+void RegisterBackOffice(BackOffice* backOffice);
+
+// The registered families; null when none.
+SaleIntake* Sales();
+UpdateEngine* Updates();
+CardApproval* Cards();
+SqlModeHandlers* SqlMode();
+// Never null: without a registration a back office that does nothing.
+BackOffice& Office();
+
+// The answer to a message whose family is not registered: the shown
+// "Unexpected Msg, Msg Type <t>, Length <n>, Till <id>" line and the
+// journal-only line "No <family> handler for Msg Type <t>, Till <id>".
+void PostUnhandled(const Process_Struct& msg, const QString& family);
+// The "Unexpected Msg ..." line alone (a type no family owns).
+void PostUnexpected(const Process_Struct& msg);
+
+} // namespace dispatch

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <vector>
+#include <QElapsedTimer>
+
+#include "dispatch/processqueue.h"
+#include "platform/activity.h"
+#include "platform/mainthread.h"
+#include "tests/support/waitfor.h"
+
+using dispatch::Process_Struct;
+using dispatch::TProcessQueue;
+using dispatch::TThreadProcessMsg;
+
+namespace {
+
+std::unique_ptr<Process_Struct> message(uint32_t till, uint8_t type = 'S') {
+    const uint8_t data[2] = {type, 0};
+    return std::make_unique<Process_Struct>(till, data, 2, 0, 0, QString());
+}
+
+// What a processor saw, in order, and on which thread.
+struct Recorder {
+    std::mutex mu;
+    std::vector<uint32_t> tills;
+    std::atomic<bool> offMain{false};
+    dispatch::MessageProcessor processor() {
+        return [this](Process_Struct& m) {
+            if (!platform::isMainThread()) offMain = true;
+            std::lock_guard<std::mutex> lock(mu);
+            tills.push_back(m.TillID);
+            return true;
+        };
+    }
+    size_t count() {
+        std::lock_guard<std::mutex> lock(mu);
+        return tills.size();
+    }
+};
+
+class ProcessQueueTest : public ::testing::Test {
+protected:
+    void SetUp() override { platform::takeUnsunkActivity(); }
+    void TearDown() override { platform::takeUnsunkActivity(); }
+};
+
+} // namespace
+
+// Card list first, then the priority list, then the normal list; first in
+// first out within each; priorities above 2 count as 2, negative ones as 0.
+TEST_F(ProcessQueueTest, PopsByListThenByArrival) {
+    TProcessQueue q;
+    for (uint32_t i = 0; i < 20; ++i) q.Push(message(100 + i), i % 2 ? 0 : -3);
+    for (uint32_t i = 0; i < 10; ++i) q.Push(message(200 + i), 1);
+    q.Push(message(300), 2);
+    q.Push(message(301), 7);
+    std::vector<uint32_t> order;
+    while (auto m = q.Pop()) order.push_back(m->TillID);
+    std::vector<uint32_t> expected = {300, 301};
+    for (uint32_t i = 0; i < 10; ++i) expected.push_back(200 + i);
+    for (uint32_t i = 0; i < 20; ++i) expected.push_back(100 + i);
+    EXPECT_EQ(order, expected);
+    const QStringList lines = platform::takeUnsunkActivity();
+    EXPECT_EQ(lines.count(QStringLiteral("Popping cc priority msg")), 2);
+    EXPECT_EQ(lines.count(QStringLiteral("Popping priority msg")), 10);
+    EXPECT_EQ(lines.size(), 12);
+}
+
+TEST_F(ProcessQueueTest, PushSetsThePresentEventAndResetClearsIt) {
+    TProcessQueue q;
+    EXPECT_EQ(q.WaitPresent(10), TProcessQueue::WaitResult::Timeout);
+    EXPECT_EQ(q.Push(message(1), 0), 1);
+    EXPECT_EQ(q.WaitPresent(10), TProcessQueue::WaitResult::Signaled);
+    EXPECT_EQ(q.WaitPresent(10), TProcessQueue::WaitResult::Signaled) << "the event is manual-reset";
+    q.ResetPresent();
+    EXPECT_EQ(q.WaitPresent(10), TProcessQueue::WaitResult::Timeout);
+}
+
+// Messages are processed on the main thread, strictly in pop order, even
+// when they were all queued before the thread started.
+TEST_F(ProcessQueueTest, ThreadProcessesOnTheMainThreadInPriorityOrder) {
+    Recorder rec;
+    TThreadProcessMsg t(rec.processor());
+    for (uint32_t i = 0; i < 20; ++i) t.Queue().Push(message(100 + i), 0);
+    for (uint32_t i = 0; i < 10; ++i) t.Queue().Push(message(200 + i), 1);
+    t.Queue().Push(message(300), 2);
+    t.start();
+    ASSERT_TRUE(testsupport::waitFor([&] { return rec.count() == 31; }));
+    EXPECT_FALSE(rec.offMain.load());
+    EXPECT_EQ(rec.tills.front(), 300u);
+    EXPECT_EQ(rec.tills[1], 200u);
+    EXPECT_EQ(rec.tills.back(), 119u);
+}
+
+// An idle thread sleeps; a push ends the idle wait within about 110 ms.
+TEST_F(ProcessQueueTest, AnIdleThreadTakesAPushWithinAboutATenthOfASecond) {
+    Recorder rec;
+    TThreadProcessMsg t(rec.processor());
+    t.start();
+    // Let it find the queue empty and go idle.
+    QElapsedTimer idle;
+    idle.start();
+    testsupport::waitFor([&] { return idle.elapsed() > 300; });
+    QElapsedTimer taken;
+    taken.start();
+    t.Queue().Push(message(5), 0);
+    ASSERT_TRUE(testsupport::waitFor([&] { return rec.count() == 1; }));
+    // The bound is the loop's own (100 ms sleep + 10 ms look) with room for
+    // a loaded machine; the point is that it is not the idle thread's poll.
+    EXPECT_LT(taken.elapsed(), 2000);
+}
+
+TEST_F(ProcessQueueTest, AProcessingFailureIsJournalledAndTheNextMessageFollows) {
+    std::vector<uint32_t> seen;
+    TThreadProcessMsg t([&](Process_Struct& m) -> bool {
+        seen.push_back(m.TillID);
+        if (m.TillID == 1) throw std::runtime_error("bad");
+        return true;
+    });
+    t.Queue().Push(message(1), 0);
+    t.Queue().Push(message(2), 0);
+    t.start();
+    ASSERT_TRUE(testsupport::waitFor([&] { return seen.size() == 2; }));
+    EXPECT_EQ(seen, (std::vector<uint32_t>{1, 2}));
+    EXPECT_TRUE(t.ErrorText().endsWith(QStringLiteral(" Exception in ProcessMsg Loop thread")));
+    bool journalled = false;
+    for (const QString& l : platform::takeUnsunkActivity())
+        journalled |= l.endsWith(QStringLiteral(" Exception in ProcessMsg Loop thread"));
+    EXPECT_TRUE(journalled);
+    ASSERT_TRUE(testsupport::waitFor([&] { return t.Processed() == 2; }));
+}
+
+// Ending the thread with messages queued leaves them unprocessed; the
+// queue frees them with the thread.
+TEST_F(ProcessQueueTest, TerminatingWithMessagesQueuedLeavesThemUnprocessed) {
+    Recorder rec;
+    TThreadProcessMsg t(rec.processor());
+    for (uint32_t i = 0; i < 5; ++i) t.Queue().Push(message(i + 1), 0);
+    t.Terminate();
+    t.start();
+    ASSERT_TRUE(t.wait(5000));
+    EXPECT_EQ(rec.count(), 0u);
+    EXPECT_EQ(t.Queue().Count(), 5u);
+}
