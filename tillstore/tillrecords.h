@@ -92,6 +92,14 @@ public:
     TS_I32(journalMode, setJournalMode, 2137)
     TillPortStruct port(int k) const { return TillPortStruct(v_.sub(PortsOffset + TillPortStruct::Size * size_t(k), TillPortStruct::Size)); }
     TS_U16(codeVersion, setCodeVersion, 5555)
+    // Run-time state the message dispatch keeps: the next card request's
+    // reference number, the last sale number the till sent, the two further
+    // version words of its start message and its message-profile counter.
+    TS_U32(cardReference, setCardReference, 5563)
+    TS_U16(lastSaleNumber, setLastSaleNumber, 5567)
+    TS_U16(firstFurtherVersion, setFirstFurtherVersion, 5581)
+    TS_U16(secondFurtherVersion, setSecondFurtherVersion, 5583)
+    TS_U8(profileCounter, setProfileCounter, 5621)
     TS_U16(totalMemory, setTotalMemory, 5557)
     TS_U16(availableMemory, setAvailableMemory, 5559)
     QDate date() const { return dateWords(v_, 5593); }

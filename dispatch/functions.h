@@ -1,0 +1,28 @@
+#pragma once
+// The message families the central processor hands on inside the dispatch:
+// function requests ('F'), printer redirection (0x00 with 'D', 0x7F), tips
+// and takings ('H') and the sale-buffer state ('h'). Main thread, inside
+// ProcessTillMessage; each answers the processor's result for its message.
+
+#include <cstdint>
+#include <QByteArray>
+
+#include "tillstore/srmstruct.h"
+
+namespace dispatch {
+
+struct Process_Struct;
+struct TillStartInfo;
+
+// The argument text of a function request: d[3] up to the end of the
+// message or the first zero byte.
+QByteArray FunctionArgumentText(const Process_Struct& msg);
+
+// False only when a reply to the till could not be queued.
+bool ProcessFunctionRequest(const Process_Struct& msg, const tillstore::SRMStruct& ep, uint16_t areaNumber);
+void HandleRedirectedPrint(Process_Struct& msg, const tillstore::SRMStruct& ep);
+void HandlePrinterError(Process_Struct& msg, const tillstore::SRMStruct& ep);
+bool HandleTipOrTakings(Process_Struct& msg, const tillstore::SRMStruct& ep, const TillStartInfo& info);
+bool HandleSaleBufferState(Process_Struct& msg, const TillStartInfo& info);
+
+} // namespace dispatch

@@ -1,0 +1,300 @@
+#include "dispatch/processor.h"
+
+#include <vector>
+
+#include "dispatch/auditjournal.h"
+#include "dispatch/families.h"
+#include "dispatch/functions.h"
+#include "dispatch/incoming.h"
+#include "dispatch/replies.h"
+#include "dispatch/sendresults.h"
+#include "dispatch/tillstart.h"
+#include "platform/clock.h"
+#include "shell/kmbridge.h"
+#include "tillstore/activetills.h"
+#include "tillstore/firmware.h"
+#include "tillstore/liststruct.h"
+#include "tillstore/saleamounts.h"
+#include "tillstore/sharedhelpers.h"
+#include "tillstore/systemsettings.h"
+#include "tillstore/tilllookup.h"
+
+namespace dispatch {
+
+using tillstore::SRMStruct;
+using tillstore::TillStruct;
+
+namespace {
+constexpr int MaxTableDestination = 255;
+constexpr int MessageEntrySize = 8;
+
+void ordinary(const QString& text) { tillstore::PostActivityLine(text, false, true, true, false); }
+void journalOnly(const QString& text) { tillstore::PostActivityLine(text, false, false, false, false); }
+void mainList(const QString& text) { tillstore::PostActivityLine(text, false, false, true, true); }
+
+bool sqlMode() { return tillstore::SqlModeActive(); }
+
+TillStruct storedTill(uint16_t tillId) {
+    uint8_t* p = nullptr;
+    if (tillstore::ProcessTillStore()) tillstore::FindTillRecord(p, tillId);
+    return p ? TillStruct(platform::ByteView(p, TillStruct::Size)) : TillStruct();
+}
+
+void writeRow(const TillStruct& till) {
+    if (tillstore::ListStruct* store = tillstore::ProcessTillStore()) store->AddRecord(till.data(), till.data(), true);
+}
+
+// Start and version messages carry the build at 9-10; a short one has none.
+void zeroShortBuild(Process_Struct& msg) {
+    if (msg.Length < 11) msg.setU16(9, 0);
+}
+
+QString versionOf(uint16_t version, uint16_t build) { return tillstore::FormatCodeVersion(version, build); }
+
+bool forwardTillMessage(Process_Struct& msg, const SRMStruct& ep) {
+    const uint16_t destination = msg.u16(1);
+    const uint16_t sender = uint16_t(msg.TillID);
+    msg.setU16(1, sender);
+    const QByteArray bytes(reinterpret_cast<const char*>(msg.Data), msg.Length);
+    SRMStruct to;
+    tillstore::TActiveTills* online = tillstore::OnlineTills();
+    if (online && online->FindTill(destination, to)) {
+        SendReply(destination, to, bytes, 2);
+        journalOnly(QStringLiteral("Sent Msg to Destination %1").arg(destination));
+    } else {
+        mainList(QStringLiteral("Bounce Msg, till not online # %1, Send back to %2").arg(destination).arg(sender));
+        SendReply(sender, ep, bytes, 2);
+    }
+    return true;
+}
+
+void tableOrRedirect(Process_Struct& msg, const SRMStruct& ep) {
+    const uint8_t code = msg.Data[3];
+    if (code == 'D') {
+        HandleRedirectedPrint(msg, ep);
+        return;
+    }
+    if (msg.u16(1) > MaxTableDestination) {
+        journalOnly(QStringLiteral("Redirect Table Msg# %1, From %2, To %3").arg(code).arg(msg.TillID).arg(msg.u16(1)));
+        forwardTillMessage(msg, ep);
+        return;
+    }
+    if (!sqlMode()) return;
+    switch (code) {
+    case 'n': case '5': case '=': case '>': case 'o': case 'q':
+        if (SqlModeHandlers* h = SqlMode())
+            h->TableMessage(code, msg, ep);
+        else
+            PostUnhandled(msg, QStringLiteral("restaurant table"));
+        break;
+    default:
+        break;
+    }
+}
+
+void messageProfile(const Process_Struct& msg) {
+    if (!sqlMode()) return;
+    const TillStruct till = storedTill(uint16_t(msg.TillID));
+    if (!till.data()) return;
+    if (SqlModeHandlers* h = SqlMode())
+        h->MessageProfile(msg, till);
+    else
+        PostUnhandled(msg, QStringLiteral("message profile"));
+}
+
+void coldBootWithReset(Process_Struct& msg, uint16_t tillId) {
+    TillStartInfo info;
+    const TillStruct till = HandleTillStart(tillId, &msg, info, true, true, 1);
+    if (till.data()) writeRow(till);
+    SyncTillUpdateFlagsById(tillId);
+    if (till.data()) {
+        till.setLastSaleNumber(0);
+        ordinary(QStringLiteral("%1 %2 (v%3)").arg(QStringLiteral("cold boot"), info.Name,
+                                                     versionOf(msg.u16(1), msg.u16(9))));
+    } else {
+        ordinary(QStringLiteral("%1 %2").arg(QStringLiteral("cold boot"), info.Name));
+    }
+}
+
+void coldBootWithReload(Process_Struct& msg, uint16_t tillId) {
+    TillStruct till = storedTill(tillId);
+    std::vector<uint8_t> scratch(TillStruct::Size, 0);
+    if (till.data()) {
+        if (sqlMode()) Office().LoadTillRecordFromSQL(tillId, till);
+        till.setUpdate(tillstore::ukCodeReset, 0);
+        till.setLastSaleNumber(0);
+        writeRow(till);
+        till.setCodeVersion(msg.u16(1));
+        till.setBuild(msg.u16(9));
+    } else {
+        const TillStruct s(platform::ByteView(scratch.data(), scratch.size()));
+        if (sqlMode()) {
+            TillStruct load = s;
+            Office().LoadTillRecordFromSQL(tillId, load);
+        }
+        s.setCodeVersion(msg.u16(1));
+        s.setBuild(msg.u16(9));
+    }
+    const TillStruct shown = till.data() ? till : TillStruct(platform::ByteView(scratch.data(), scratch.size()));
+    ordinary(QStringLiteral("%1 %2 (v%3)").arg(QStringLiteral("cold boot")).arg(tillId).arg(tillstore::FormatTillCodeVersion(shown)));
+    TillStartInfo info;
+    if (till.data() && tillstore::TillCodeVersionDiffers(till)) {
+        ordinary(QStringLiteral("ERROR: No Code upgrade to ") + FormatTillName(&till, tillId));
+        HandleTillStart(tillId, &msg, info, true, true, 0);
+    } else {
+        HandleTillStart(tillId, &msg, info, true, true, 1);
+    }
+    SyncTillUpdateFlagsById(tillId);
+}
+
+void moduleAnnouncement(const Process_Struct& msg) {
+    if (msg.TillID != 0) {
+        PostUnexpected(msg);
+        return;
+    }
+    if (msg.Data[3] == 0) {
+        SRMStruct module;
+        module.TillID = 0;
+        module.Port = int16_t(msg.Port);
+        module.Online = 1;
+        module.Socket.Address = msg.Address;
+        module.Socket.Slot = msg.Slot;
+        SendReply(0, module, {0x0A, 0x01}, 0);
+    }
+    const QString version = tillstore::FormatFixed(msg.u16(1) * 0.01, 2);
+    ordinary((msg.Address.isEmpty() ? QStringLiteral("online, ICM Kelvonet v") : QStringLiteral("online, ECM Kelvonet v")) +
+             version);
+}
+
+bool saleRecord(Process_Struct& msg, const TillStartInfo& info, const SRMStruct& ep) {
+    const TillStruct till = storedTill(uint16_t(msg.TillID));
+    if (till.data() && till.tillId() != 0) till.setUpdate(tillstore::ukDelayedSaleReminder, 1);
+    if (tillstore::SystemSettings().salesIntake() == 0) {
+        journalOnly(QStringLiteral("Sale not taken while sales intake is off, Till %1 Sale ID %2").arg(msg.TillID).arg(msg.u16(1)));
+        return true;
+    }
+    SaleIntake* sales = Sales();
+    if (!sales) {
+        PostUnhandled(msg, QStringLiteral("sales intake"));
+        return true;
+    }
+    try {
+        TillContext ctx{info.Name, info.AreaNumber, info.AreaName, ep};
+        return sales->HandleTillSaleMessage(msg, ctx, 0);
+    } catch (...) {
+        journalOnly(QStringLiteral("Exception in Store Sales ") + QString::number(platform::tickCount()));
+        return true;
+    }
+}
+
+void screenData(const Process_Struct& msg) {
+    const uint16_t tillId = uint16_t(msg.TillID);
+    const TillStruct till = storedTill(tillId);
+    // The online byte of the record (919) is set while the till's screen is open.
+    if (!sqlMode() && till.data() && till.tillId() != 0 && till.byte919() == 0) {
+        Office().LorvetRemove(tillId);
+        return;
+    }
+    Office().LorvetDisplay(tillId, msg.Data + 1, msg.Length > 0 ? msg.Length - 1 : 0);
+}
+
+bool keypadChange(const Process_Struct& msg, const SRMStruct& ep) {
+    const uint16_t tillId = uint16_t(msg.TillID);
+    if (!SendReply(tillId, ep, {ReplyQ}, 0)) return false;
+    return TryWriteAJLKeypadLine(tillId, msg.Data[1]);
+}
+
+void kitchenItems(Process_Struct& msg) {
+    const int n = (int(msg.Length) - 8) / 8;   // truncates toward zero
+    msg.setU16(3, uint16_t(n));
+    shell::KMSendSaleItems(int32_t(msg.TillID), msg.Data + 1, size_t(msg.Length > 0 ? msg.Length - 1 : 0),
+                           uint8_t(n), true, 0);
+}
+} // namespace
+
+bool ProcessTillMessage(Process_Struct& msg) {
+    const uint16_t tillId = uint16_t(msg.TillID);
+    SRMStruct ep;
+    if (tillstore::TActiveTills* online = tillstore::OnlineTills())
+        online->TillOnline(ep, tillId, int16_t(msg.Port), true, msg.Slot, msg.Address);
+
+    switch (msg.type()) {
+    case 0x00:
+        tableOrRedirect(msg, ep);
+        return true;
+    case 0x04:
+        shell::BanquetPassMessage(int32_t(msg.TillID), msg.Data, msg.Length);
+        return true;
+    case 0x05:
+    case 0x85:
+        shell::KMPassMessage(int32_t(msg.TillID), msg.Data, msg.Length);
+        return true;
+    case '3':
+        messageProfile(msg);
+        return true;
+    case 'R': {
+        zeroShortBuild(msg);
+        TillStartInfo info;
+        HandleTillStart(tillId, &msg, info, false, false, 1);
+        return true;
+    }
+    case 'T': {
+        zeroShortBuild(msg);
+        TillStartInfo info;
+        if (!HandleTillStart(tillId, &msg, info, false, true, 1).data()) return true;
+        SyncTillUpdateFlagsById(tillId);
+        ordinary(QStringLiteral("%1 %2 (v%3)").arg(QStringLiteral("power up"), info.Name, versionOf(msg.u16(1), msg.u16(9))));
+        return true;
+    }
+    case 'U':
+        zeroShortBuild(msg);
+        coldBootWithReset(msg, tillId);
+        return true;
+    case 0x7F:
+        HandlePrinterError(msg, ep);
+        return true;
+    case 0xA1:
+        ColdBootNotice(msg);
+        return true;
+    case 0xC0:
+        zeroShortBuild(msg);
+        coldBootWithReload(msg, tillId);
+        return true;
+    default:
+        break;
+    }
+
+    TillStartInfo info;
+    HandleTillStart(tillId, nullptr, info, false, true, 1);
+    switch (msg.type()) {
+    case 'S':
+        return saleRecord(msg, info, ep);
+    case '9':
+        screenData(msg);
+        return true;
+    case 'E':
+        return keypadChange(msg, ep);
+    case 'F':
+        return ProcessFunctionRequest(msg, ep, info.AreaNumber);
+    case 'H':
+        return HandleTipOrTakings(msg, ep, info);
+    case 'Z':
+        ordinary(QStringLiteral("Rec 90 %1").arg(tillId));
+        return true;
+    case 'h':
+        return HandleSaleBufferState(msg, info);
+    case 'y':
+        return true;
+    case '~':
+        kitchenItems(msg);
+        return true;
+    case 0x09:
+        moduleAnnouncement(msg);
+        return true;
+    default:
+        PostUnexpected(msg);
+        return true;
+    }
+}
+
+} // namespace dispatch

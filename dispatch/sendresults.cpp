@@ -1,0 +1,227 @@
+#include "dispatch/sendresults.h"
+
+#include <QApplication>
+
+#include "dispatch/families.h"
+#include "tillstore/activetills.h"
+#include "tillstore/liststruct.h"
+#include "tillstore/sharedhelpers.h"
+#include "tillstore/systemsettings.h"
+#include "tillstore/tilllookup.h"
+#include "tillstore/tillrecords.h"
+
+namespace dispatch {
+
+using tillstore::TillStruct;
+
+namespace {
+constexpr int TillTestKind = 21;
+constexpr int OrdinaryKindLimit = 18;   // kind tags from here on are no updates
+constexpr int CodeUpgradeStart = 10000;
+constexpr uint8_t SorrelDeviceType = 12;
+constexpr int ModemPortType = 2;
+
+void ordinary(const QString& text) { tillstore::PostActivityLine(text, false, true, true, false); }
+void journalOnly(const QString& text) { tillstore::PostActivityLine(text, false, false, false, false); }
+
+bool sqlMode() { return tillstore::SqlModeActive(); }
+
+// The stored record of the till (a view into the store), or an empty view.
+TillStruct storedTill(uint16_t tillId) {
+    uint8_t* p = nullptr;
+    if (tillstore::ProcessTillStore()) tillstore::FindTillRecord(p, tillId);
+    return p ? TillStruct(platform::ByteView(p, TillStruct::Size)) : TillStruct();
+}
+
+bool onlineEndpoint(uint16_t tillId, tillstore::SRMStruct& ep) {
+    tillstore::TActiveTills* online = tillstore::OnlineTills();
+    return online && online->FindTill(tillId, ep);
+}
+
+void closeUpdateRecord(uint32_t dbTag, int flag) {
+    if (!sqlMode()) return;
+    if (UpdateEngine* u = Updates())
+        u->CloseTillUpdateRecord(dbTag, flag);
+    else
+        journalOnly(QStringLiteral("No update engine to close update record %1").arg(dbTag));
+}
+
+QString completionText(int kind) {
+    static const char* const texts[] = {
+        "Prompt update to", "Code upgrade to", "Tax update to",     "Button update to", "Levy update to",
+        "Location update to", "Keypad update to", "System update to", "Till update to", "PLU update to",
+        "Category update to", "Member update to", "Clerk update to"};
+    if (kind == tillstore::ukPLUs && sqlMode()) return QStringLiteral("Stock update to");
+    if (kind >= 0 && kind <= tillstore::ukClerks) return QString::fromLatin1(texts[kind]);
+    if (kind == tillstore::ukKeypadChange) return QStringLiteral("Keypad change to");
+    if (kind == tillstore::uk17) return QStringLiteral("Table name update to");
+    return {};
+}
+
+size_t pendingListOf(int kind) {
+    switch (kind) {
+    case tillstore::ukPLUs: return TillStruct::PendingPLUs;
+    case tillstore::ukMembers: return TillStruct::PendingMembers;
+    default: return TillStruct::PendingClerks;
+    }
+}
+
+QString pendingListName(int kind) {
+    switch (kind) {
+    case tillstore::ukPLUs: return QStringLiteral("PLU");
+    case tillstore::ukMembers: return QStringLiteral("Member");
+    default: return QStringLiteral("Clerk");
+    }
+}
+} // namespace
+
+QString UpdateKindName(int kind) {
+    const QString name = tillstore::UpdateKindName(kind, sqlMode());
+    return QStringLiteral("#%1-%2").arg(kind).arg(name.isEmpty() ? QStringLiteral("Unknown") : name);
+}
+
+QString SendErrorName(int code, int kind) {
+    static const char* const texts[] = {"ICM to Till communication fault",
+                                        "Till not online",
+                                        "Invalid id",
+                                        "Corrupt Message received by till",
+                                        "Message not received by till",
+                                        "Corrupt data",
+                                        "Till Timeout:Storing message"};
+    QString text;
+    if (code >= 0 && code <= 6)
+        text = QString::fromLatin1(texts[code]);
+    else if (code == 7)
+        text = kind == 1                  ? QStringLiteral("Sale(s) active in till")
+               : kind == 9                ? QStringLiteral("Memory full/Invalid price level")
+               : kind >= 10 && kind <= 12 ? QStringLiteral("Memory full")
+                                          : QStringLiteral("Message not supported/Invalid data");
+    else if (code == 8)
+        text = QStringLiteral("Message stuck");
+    else
+        text = QStringLiteral("Unknown");
+    return QStringLiteral("#%1-%2").arg(code).arg(text);
+}
+
+QString FormatTillName(const TillStruct* till, uint16_t tillId) {
+    if (till && till->data()) return QStringLiteral("%1(#%2)").arg(till->name()).arg(till->tillId());
+    return QStringLiteral("Unknown(#%1)").arg(tillId);
+}
+
+void TillSendFailed(int portSlot, int count, uint32_t dbTag, int kind, uint16_t tillId, int code) {
+    if (kind == TillTestKind)
+        if (UpdateEngine* u = Updates()) u->TillTestError(tillId);
+    if (kind >= OrdinaryKindLimit) return;
+
+    TillStruct till = storedTill(tillId);
+    const TillStruct* rec = till.data() ? &till : nullptr;
+    ordinary(QStringLiteral("Error ") + SendErrorName(code, kind) + QStringLiteral(", Till:") +
+             FormatTillName(rec, tillId) + QStringLiteral(" Type:") + UpdateKindName(kind) + QStringLiteral(" Count:") +
+             CountText(count));
+    if (!rec) return;
+    QApplication::beep();
+
+    LinkServices& links = Links();
+    tillstore::SRMStruct ep;
+    if (kind == tillstore::ukCodeUpgrade && code != 5) {
+        const bool online = onlineEndpoint(tillId, ep);
+        if (online && links.deviceDeQueue) links.deviceDeQueue(ep.Port, tillId, &ep);
+        ordinary(QStringLiteral("ERROR: No Code upgrade to ") + FormatTillName(rec, tillId));
+        if (sqlMode()) {
+            closeUpdateRecord(dbTag, 1);
+            if (online && links.sendGetInformation) links.sendGetInformation(ep, till.deviceType());
+            if (tillstore::UpdateOptionsWord() != 0) Office().RequestTillUpdatesNow();
+        }
+        if (code != 7) till.setUpdate(tillstore::ukCodeReset, 1);
+        till.setUpdate(tillstore::ukCodeUpgrade, 0);
+    }
+    if (till.deviceType() == SorrelDeviceType && kind == tillstore::ukKeypad) {
+        for (int i = 0; i < TillStruct::GraphicListLength; ++i) {
+            till.setGraphicNumber(i, 0);
+            till.setGraphicByte(i, 0);
+            till.setGraphicChanged(i, 0);
+        }
+        till.setByte949(1);
+    }
+    if (code == 1) {
+        closeUpdateRecord(dbTag, 0);
+    } else if (code == 4 || code == 6) {
+        const int comPort = links.comPortOfSlot ? links.comPortOfSlot(portSlot) : 0;
+        const bool modem =
+            comPort >= 1 && comPort <= 11 && tillstore::SystemSettings().portSlot(comPort).portType() == ModemPortType;
+        if (!modem) {
+            closeUpdateRecord(dbTag, 0);
+            tillstore::SRMStruct route;
+            const bool online = onlineEndpoint(tillId, route);
+            if (links.deviceTagDeQueue) links.deviceTagDeQueue(portSlot, tillId, uint8_t(kind), online ? &route : nullptr);
+            if (till.update(kind) > 1) till.setUpdate(kind, 1);
+        }
+    } else if (sqlMode()) {
+        closeUpdateRecord(dbTag, 1);
+        if (kind != tillstore::ukCodeUpgrade)
+            ordinary(QStringLiteral("ERROR: No Update type: ") + UpdateKindName(kind) + QStringLiteral(", to ") +
+                     FormatTillName(rec, tillId));
+    }
+}
+
+void TillMessageSent(int portSlot, int count, uint32_t dbTag, int kind, uint16_t tillId, uint32_t linkMs,
+                     uint32_t replyMs, uint8_t slot, const QString& address) {
+    if (kind == TillTestKind)
+        if (UpdateEngine* u = Updates()) u->TillTestSent(tillId, replyMs);
+    TillStruct till = storedTill(tillId);
+    if (!till.data() || kind >= OrdinaryKindLimit) return;
+    const QString name = FormatTillName(&till, tillId);
+
+    if (kind == tillstore::ukCodeUpgrade && count == CodeUpgradeStart) {
+        tillstore::SRMStruct ep;
+        if (!onlineEndpoint(tillId, ep)) return;
+        UpdateEngine* u = Updates();
+        if (!u)
+            journalOnly(QStringLiteral("No update engine for the code upgrade of ") + name);
+        else if (!u->StartRAMCodeDownload(dbTag, till, ep))
+            journalOnly(QStringLiteral("The code download to %1 could not be started").arg(name));
+        return;
+    }
+    if (count != 0 && kind != tillstore::ukPriceLevelChange) {
+        tillstore::PostActivityLine(QStringLiteral("Sent.. ") + name + QStringLiteral(", Type:") + UpdateKindName(kind) +
+                                        QStringLiteral(" Count:") + CountText(count),
+                                    true, true, true, false);
+        return;
+    }
+
+    closeUpdateRecord(dbTag, 1);
+    bool changed = false;
+    if (kind == tillstore::ukCodeReset || kind == tillstore::ukSalesReset) return;
+    if (kind == tillstore::ukPriceLevelChange) {
+        if (count != 0) ordinary(QStringLiteral("%1%2) to %3").arg(QStringLiteral("PLC(plv ")).arg(count).arg(name));
+    } else {
+        ordinary(QStringLiteral("%1 %2").arg(completionText(kind), name));
+    }
+    if (kind == tillstore::ukPLUs || kind == tillstore::ukMembers || kind == tillstore::ukClerks) {
+        if (till.update(kind) != 1) {
+            const size_t list = pendingListOf(kind);
+            for (int i = 0; i < TillStruct::PendingListLength; ++i) till.setPending(list, i, 0);
+            changed = true;
+        }
+        if (till.update(tillstore::ukPLUReset) != 1) {
+            journalOnly(QStringLiteral("Reset all_f flag in %1, Till %2").arg(pendingListName(kind)).arg(tillId));
+            till.setUpdate(tillstore::ukPLUReset, 0);
+            changed = true;
+        }
+    }
+    if (till.update(kind) != 1) {
+        till.setUpdate(kind, 0);
+        changed = true;
+    }
+    if (!sqlMode() && kind != tillstore::ukCodeUpgrade) {
+        UpdateEngine* u = Updates();
+        tillstore::SRMStruct ep;
+        if (u && !u->TillHasPendingUpdates(till) && onlineEndpoint(tillId, ep) && Links().sendGetInformation)
+            Links().sendGetInformation(ep, till.deviceType());
+    }
+    if (changed)
+        if (tillstore::ListStruct* store = tillstore::ProcessTillStore()) store->AddRecord(till.data(), till.data(), true);
+    if (UpdateEngine* u = Updates()) u->RefreshUpdateColumn();
+}
+
+} // namespace dispatch
