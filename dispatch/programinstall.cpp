@@ -1,11 +1,13 @@
 #include "dispatch/programinstall.h"
 
+#include "dispatch/localport.h"
 #include "dispatch/processqueue.h"
 #include "shell/programhooks.h"
 
 namespace dispatch {
 
 void InstallIntoProgram() {
+    InstallLocalPortTextSender();
     shell::ProgramHooks& hooks = shell::Hooks();
     auto start = hooks.startCommunications.function();
     hooks.startCommunications = [start](int what) {

@@ -267,7 +267,6 @@ const char* const HooksOfPartsNotBuilt[] = {
     "shell.closePorts",
     "shell.closeServers",
     "shell.modemReset",
-    "tillstore.localPortTextSender",
     "tillstore.tillMessageQueue",
     "tillstore.tillOnline",
     // dispatch: the families registered by the folders above it, the back
