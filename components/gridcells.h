@@ -1,0 +1,212 @@
+#pragma once
+// The record grid's column and cell model: the 32 cell kinds, the column
+// definition, the row record with its cell values, the option lists of combo
+// columns, and the conversions between a cell and its field in the caller's
+// record. The grid never owns a record: a row points at the caller's bytes
+// and a column names a field there by its byte offset; fields are read and
+// written through platform::ByteView, little-endian, text in Windows-1252.
+//
+// Threading: main thread only, like the grid that uses it. Nothing here
+// fails loudly: a field address that is null reads as an empty cell and is
+// never written.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace components {
+
+enum MyCell_Type : int {
+    wpPassword = 0,
+    wpBitmap,
+    wpIcon,
+    wpLockedCol,
+    wpNumString,
+    wpString,
+    wpDouble,
+    wpExDouble,
+    wpPrimary,
+    wpNumerical,
+    wpDoubleCurrency,
+    wpDoubleExCurrency,
+    wpCurrency,
+    wpCheckbox,
+    wpCheckboxNum,
+    wpCheckboxWORD,
+    wpDoubleCombobox,
+    wpCurrCombobox,
+    wpCombobox,
+    wpWordCombobox,
+    wpByteCombobox,
+    wpDate,
+    wpTime,
+    wpNone,
+    wpInvisible,
+    wpDoublePerc,
+    wpLong,
+    wpByte,
+    wpIntCombobox,
+    wpStringCurrency,
+    wpStringCombobox,
+    wpDWORD,
+};
+constexpr int CellKindCount = 32;
+
+enum TOvcTblAccess { otxDefault, otxNormal, otxReadOnly, otxInvisible };
+enum TOvcTblAdjust { otaDefault, otaTopLeft, otaTopCenter, otaTopRight, otaCenterLeft, otaCenter, otaCenterRight,
+                     otaBottomLeft, otaBottomCenter, otaBottomRight };
+
+// A row holds one cell entry per column, so a grid has at most this many.
+constexpr int MaxGridColumns = 150;
+// The editor buffer of a password cell and the text of an amount combo cell.
+constexpr int PasswordBufferLength = 100;
+constexpr int AmountTextLength = 51;
+
+// The object of every item in a combo cell's drop-down list.
+struct TMyData {
+    uint32_t ID = 0;
+    uint32_t MLU = 0;
+    uint32_t PLV = 0;
+    QString STR;
+};
+
+// One fixed choice of a combo column.
+struct ComboData {
+    int32_t Value = 0;
+    QString Text;
+};
+
+// The drop-down list a combo column's cells share. Items are added only
+// through AddComboItem, so every item carries a TMyData.
+class TWideComboBox {
+public:
+    struct Item {
+        QString text;
+        TMyData data;
+    };
+    bool sorted = false;   // items kept in text order as they are added
+    const std::vector<Item>& items() const { return items_; }
+    int count() const { return int(items_.size()); }
+    void clear() { items_.clear(); }
+    int add(const QString& text, const TMyData& data);
+    // Width of the opened list: the widest item + 20, or 0 with no text.
+    int droppedWidth(const std::function<int(const QString&)>& measure) const;
+
+private:
+    std::vector<Item> items_;
+};
+
+int TCComboFindData(const TWideComboBox& combo, uint32_t value);
+int TCComboFindDataDef(const TWideComboBox& combo, uint32_t value);
+int32_t TCComboGetDataDef(const TWideComboBox& combo, uint32_t index);
+int32_t TCComboGetStringData(const TWideComboBox& combo, const QString& text);
+QString TCComboGetDesc(const TWideComboBox& combo, uint32_t index);
+void AddComboItem(TWideComboBox& combo, const QString& text, int32_t id, int32_t mlu, int32_t plv);
+
+// Removes every character except digits, the first '-' before the first
+// digit and the first '.'.
+void StripToNumber(QString& text);
+// Hundredths of an amount text, or `def` when it is not one. Besides digits,
+// one '.', a leading '-', a currency symbol, spaces and thousands
+// separators, nothing may stand in the text: "1.2.3", "12-3", "(5.00)",
+// "12abc" and "12,5" are refused rather than read as another number.
+int32_t TextToHundredths(const QString& text, int32_t def);
+// The same result with its own failure: false when the text is no amount.
+bool ParseHundredths(const QString& text, int32_t& out);
+// Hundredths of a plain decimal text (no symbols, no separators).
+bool PlainHundredths(const QString& text, int32_t& out);
+// An amount in hundredths shown "%lg"-style and in the system currency.
+QString FormatHundredthsG(int32_t hundredths);
+QString FormatHundredthsCurrency(int32_t hundredths);
+
+inline int FieldOffset(const void* record, const void* field) {
+    return int(static_cast<const char*>(field) - static_cast<const char*>(record));
+}
+
+class TOvcCustomTable1;
+
+// One column of the grid.
+struct TGridData {
+    using UpdateCombo = std::function<void(TWideComboBox& sender, uint32_t id, void* adata, int loading)>;
+    using UpdateString = std::function<void(TGridData& sender, uint32_t id, uint8_t** itemdata, void* adata, int loading)>;
+    using SaveString = std::function<void(TOvcCustomTable1* sender, uint32_t id, const struct GridCell& adata, void* sdata)>;
+    using ChangePrimary = std::function<int(uint32_t oldId, uint32_t newId, int& resetV)>;
+    using ChangeEdit = std::function<void(TOvcCustomTable1* sender, uint32_t id, void* adata, uint32_t row, uint32_t col)>;
+    using ChangeCombo = std::function<void(TOvcCustomTable1* sender, uint32_t id, void* adata, bool& update)>;
+    using SetRowAccess = std::function<bool(uint32_t id, void* adata)>;
+
+    QString Heading;
+    MyCell_Type Type = wpString;
+    TOvcTblAccess Access = otxDefault;
+    uint32_t Offset = 0;
+    std::unique_ptr<std::vector<ComboData>> Data;
+    int Width = 0;
+    bool SortDown = true;
+    bool PrimaryKey = false;
+    bool FlagUpdate = true;
+    int32_t StringLength = 17;
+    bool Sorting = false;
+    int32_t Loading = 1;
+    int32_t MinValue = INT32_MIN;
+    int32_t MaxValue = INT32_MAX;
+    TOvcTblAdjust Justify = otaCenterLeft;
+    class QWidget* Filter = nullptr;
+
+    UpdateCombo OnUpdateCombo;
+    UpdateString OnUpdateString;
+    SaveString OnSaveString;
+    ChangePrimary OnChangePrimary;
+    ChangeEdit OnChangeEdit;
+    ChangeCombo OnChangeCombo;
+    SetRowAccess OnSetRowAccess;
+
+    // Set when the cells are created: the kind as defined (the editor's
+    // settings follow it), the access of the cell component, the combo list.
+    MyCell_Type DefinedType = wpString;
+    TOvcTblAccess CellAccess = otxDefault;
+    bool Hidden = false;
+    TWideComboBox Combo;
+};
+
+bool IsListCombo(MyCell_Type t);      // 32/16/8-bit code combos
+bool IsAnyCombo(MyCell_Type t);       // every drop-down kind
+bool IsAmountCombo(MyCell_Type t);
+bool IsCheckKind(MyCell_Type t);
+bool IsTextKind(MyCell_Type t);
+
+// The value a cell holds, in the form its kind needs (unused parts stay
+// empty): 32-bit value (numbers, check boxes, dates, times), double, text
+// (text cells, the password's Text, an amount combo's text), the password's
+// editor buffer, the combo index/value/description, the picture address.
+struct GridCell {
+    bool present = false;
+    int32_t i = 0;
+    double d = 0;
+    QByteArray text;
+    QByteArray buffer;
+    int32_t index = -1;
+    int32_t value = 0;
+    QString desc;
+    const uint8_t* ptr = nullptr;
+};
+
+struct GridRow {
+    uint32_t Key = 0;
+    std::array<GridCell, MaxGridColumns> Cells;
+    uint8_t* Item = nullptr;
+    bool Changed = false;
+};
+
+// Reads one field into its cell (row creation when `create`, else refresh),
+// and writes one cell back into its field. `field` is the field's address.
+void ReadCell(TGridData& col, GridCell& cell, uint8_t* field, bool create);
+void WriteCell(const TGridData& col, const GridCell& cell, uint8_t* field);
+// The field (in its width) of a code combo.
+void WriteComboCode(MyCell_Type t, uint8_t* field, int32_t code);
+
+} // namespace components

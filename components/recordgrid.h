@@ -1,0 +1,267 @@
+#pragma once
+// TOvcCustomTable1, the editable record grid of the setup dialogs. Each row
+// binds one record of the caller (a key and the record's address), each
+// column one field of that record (a byte offset and a cell kind, see
+// gridcells.h). Loading a row copies the fields into cells the grid owns;
+// the user edits the cells; CommitChanges copies the cells of the changed
+// rows back into the records, and the dialog saves its records wherever they
+// belong. The grid also sorts by a heading click, hides rows through a
+// filter panel, and keeps per user (settings store, user root) the active
+// row, the column widths and the filters under its object name.
+//
+// Qt model/view: the table is a QTableView over a model of the shown rows
+// (RowList), with a delegate per cell kind. Row numbers in this interface
+// are the table's, 1-based (row 0 is the heading row), positions are
+// 0-based entries of RowList.
+//
+// Use: set the object name (ggXxx), the captions and settings, assign the
+// events, then call Loaded() once, as a form does when it is loaded: it
+// defines the columns, creates the cells, loads the rows and shows them.
+// Main thread only. The grid never owns or frees the records.
+
+#include <functional>
+#include <memory>
+#include <vector>
+#include <QAbstractTableModel>
+#include <QPoint>
+#include <QTimer>
+#include <QWidget>
+#include "components/gridcells.h"
+
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTableView;
+
+namespace components {
+
+class GridModel;
+
+class TOvcCustomTable1 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TOvcCustomTable1(QWidget* parent = nullptr);
+    ~TOvcCustomTable1() override;
+
+    // ---- events (Sender is the grid; ID a row's key; adata its record) ----
+    std::function<void(TOvcCustomTable1*)> OnDefineColumns, OnInitData, OnLoadData, OnEnable, OnDisable, OnLoseFocus;
+    std::function<bool(uint32_t id, void* adata, int reset)> OnFlagUpdate;
+    std::function<void(TOvcCustomTable1*, uint32_t& id, void*& adata)> OnAdd;
+    std::function<void(TOvcCustomTable1*, uint32_t id, void* adata)> OnDelete, OnDefault, OnDefault2, OnActiveRowChange;
+    std::function<void(TOvcCustomTable1*, uint32_t& id, void*& adata)> OnLeavingRowChange;
+    std::function<void(TOvcCustomTable1*, int rowNum, int colNum)> OnMyActiveCellChanged;
+    // Asks "Delete this item ?"; unset, a warning box with Yes and No asks.
+    std::function<bool(const QString& question)> ConfirmDelete;
+
+    // ---- published settings ----
+    bool LockedCol = false;
+    bool SupressSort = false;
+    bool Filters = false;
+    bool ActiveDefault = false;
+    bool ActiveDefault2 = false;
+    bool ResetRow = false;
+    bool ResetColWidth = false;
+    QString DefaultLabel = QStringLiteral("Default");
+    QString Default2Label = QStringLiteral("Other");
+    QString FilterLabel = QStringLiteral("Filters");
+    QString AddLabel = QStringLiteral("Add");
+    QString DeleteLabel = QStringLiteral("Delete");
+
+    // Set-up when the form is loaded (columns, cells, rows, SetRows).
+    void Loaded();
+
+    // ---- columns ----
+    int AddCellComponent(const QString& heading, MyCell_Type type, uint32_t offset, int width = 0,
+                         TGridData::UpdateCombo onUpdateCombo = {}, TGridData::UpdateString onUpdateString = {},
+                         TGridData::SaveString onSaveString = {}, TGridData::ChangeCombo onChangeCombo = {},
+                         TGridData::ChangePrimary onChangePrimary = {}, bool flagUpdate = true,
+                         TGridData::SetRowAccess onSetRowAccess = {}, int stringLength = 17, bool sorting = false,
+                         TGridData::ChangeEdit onChangeEdit = {}, TOvcTblAdjust justify = otaCenterLeft,
+                         int minValue = INT32_MIN, int maxValue = INT32_MAX);
+    // False (and nothing added) once the grid holds its 150 columns.
+    bool ColumnRefused() const { return columnsRefused_; }
+    void AddOnToCellComponent(int column, uint32_t value, const QString& text);
+
+    // ---- rows ----
+    int AddTList(uint32_t key, void* item);
+    void ClearList();
+    void DeleteTList(int index);
+    void* GetCurrentItem() const;
+    void* GetItemAt(int row) const;
+    void RefreshCell(uint32_t row, uint32_t column);
+    void RefreshRow(uint32_t row);
+    void RefreshCol(uint32_t column);
+    void RefreshAll();
+    void Refresh_Cell(uint32_t row, uint32_t column);
+    void Refresh_Row(uint32_t row);
+    void Refresh_Col(uint32_t column);
+    void Refresh_All();
+    bool FlagUpdate(bool& changed, uint32_t key, void* item, int value, bool force);
+    bool FlagActiveUpdate(int value, bool force);
+    void InternalCommit();
+    void CommitChanges();
+
+    // ---- row operations ----
+    virtual void Add();
+    virtual void ActiveRowChange(int row);
+    virtual void LeavingRowChange(int row);
+    virtual void DefineColumns();
+    virtual void InitData();
+    virtual void LoadData();
+    virtual void Delete();
+    virtual void Default();
+    virtual void Default2();
+    void AddToList(uint32_t key, void* item);
+    void AddItem(uint32_t& key, void*& item);
+    void DeleteIndexFromList(int position);
+    void DeleteFromList(int position);
+    void DeleteDataItem(void* item);
+    void MyStopEditingState(bool keep);
+    void SetRows();
+    void SetActiveRowHighlight(bool on);
+
+    // ---- sorting and filtering ----
+    void HeadingClick(int column);
+    void QSortData(int column);
+    bool CompareGridItems(int column, const GridRow* a, const GridRow* b) const;
+    void RemoveFilteredItems();
+    void RefreshHidden();
+    void ToggleFilters();
+
+    // ---- saved state ----
+    void SaveActiveRow();
+    void ZeroActiveRow();
+    void SetActiveRow();
+    void SaveColumnWidths();
+    void SetColumnWidths();
+    void SetRegFilterSetting();
+    void RegFilterSetting();
+    void LoadFilterElementData(QWidget* control);
+    void SaveFilterElementData(QWidget* control);
+    void GenericResize(bool grow);
+
+    // ---- table state ----
+    int ActiveRow() const { return activeRow_; }
+    int ActiveCol() const { return activeCol_; }
+    // Moves the active cell as the user does (row events as for a move).
+    void MoveActiveCell(int row, int col);
+    int ColCount() const { return int(ColumnList.size()); }
+    int ColWidth(int column) const;
+    void SetColWidth(int column, int width);
+    TOvcTblAccess Access = otxDefault;
+    int RowLimit = 2;
+    int LockedRows = 1;
+    int LockedCols = 0;
+    int TopRow = 1;
+    bool RowHighlight() const { return highlight_; }
+
+    std::vector<std::unique_ptr<TGridData>> ColumnList;
+    std::vector<GridRow*> RowList;      // shown rows, display order
+    std::vector<GridRow*> AllRowList;   // every row, load order; owns them
+    int SortColumn = -1;
+    bool RowMoving = false;
+    bool SuppressRowEvents = true;
+    int HintColumn = -1;
+
+    QMenu* GridMenu = nullptr;
+    QWidget* ButtonPanel = nullptr;
+    QFrame* FilterPanel = nullptr;
+    QLabel* FilterCaption = nullptr;
+    QWidget* FilterStrip = nullptr;
+    QAction* mnuAdd = nullptr;
+    QAction* mnuDefault = nullptr;
+    QAction* mnuDefault2 = nullptr;
+    QAction* mnuDelete = nullptr;
+    QAction* mnuFilters = nullptr;
+    QPushButton* btnAdd = nullptr;
+    QPushButton* btnDefault = nullptr;
+    QPushButton* btnDefault2 = nullptr;
+    QPushButton* btnDelete = nullptr;
+
+    QTableView* view() const { return view_; }
+    GridModel* model() const { return model_; }
+
+    // ---- what the model and the delegates call ----
+    bool IsEditableDataCell(int row, int col) const;
+    // The cell's data as the table asks for it (paint or edit).
+    const GridCell* CellData(int row, int col, bool forEdit);
+    // An edit of the cell at (row, col), 1-based row; false when refused.
+    bool EditCell(int row, int col, const QVariant& value);
+    void RebuildComboList(TGridData& col, GridRow& row, int loading);
+    // Opens the context menu as a mouse release at (row, col) does.
+    void MouseRelease(int row, int col, bool rightButton, bool belowRows, const QPoint& at);
+    // The filter control of a column (null when it has none).
+    QWidget* FilterControl(int column) const;
+    // The table reports that rows r1 and r2 (1-based) changed places.
+    void RowsExchanged(int r1, int r2);
+    // The position in RowList of a row (-1 when not shown).
+    int row(const GridRow& r) const;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void Init();
+    void createCellComponent(int index, TGridData& col);
+    void createFilterControl(int index, TGridData& col);
+    void layoutFilterStrip();
+    void filterChanged();
+    void createRowCells(GridRow& row);
+    uint8_t* fieldAddress(TGridData& col, GridRow& row);
+    void readRowCell(GridRow& row, int c, bool create);
+    void freeRow(GridRow* row);
+    void afterRowCountChange(bool repaint);
+    void setAccessFromRows();
+    void repaint(int row = -1, int col = -1);
+    void setActiveSilently(int row, int col);
+    void afterMove(int row, int col);
+    void cellChanged(GridRow& row, int c, const QVariant& value);
+    bool primaryExit(GridRow& row, int c, uint32_t newKey);
+    bool amountExit(GridRow& row, int c, const QString& typed);
+    void updateButtons();
+    void showHeadHint();
+    QString gridsKey() const;
+    QString filterKey() const;
+    QString widthKey() const;
+
+    QTableView* view_ = nullptr;
+    GridModel* model_ = nullptr;
+    int activeRow_ = 0;
+    int activeCol_ = 0;
+    bool highlight_ = false;
+    bool loaded_ = false;
+    bool columnsRefused_ = false;
+    bool silentMove_ = false;
+    std::vector<QWidget*> filterControls_;
+    std::vector<QWidget*> filterPanels_;
+    QTimer hintTimer_;
+    QPoint hintPoint_;
+};
+
+// The table model of a grid's shown rows: one row per RowList entry, one
+// column per column definition; headings lower-cased ("id" shows empty),
+// the hint (tool tip) the heading as defined.
+class GridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit GridModel(TOvcCustomTable1* grid) : QAbstractTableModel(grid), grid_(grid) {}
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    void reset() { beginResetModel(); endResetModel(); }
+    void changed(int row, int col);
+    // The text a cell shows.
+    QString displayText(int row, int col) const;
+
+private:
+    TOvcCustomTable1* grid_;
+};
+
+} // namespace components

@@ -1,0 +1,158 @@
+#include "components/recordgridview.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleValidator>
+#include <QIntValidator>
+#include <QLineEdit>
+#include <QTimeEdit>
+#include "components/recordgrid.h"
+#include "platform/cp1252.h"
+#include "platform/datetime.h"
+
+namespace components {
+
+void GridView::endEdit(bool keep) {
+    QWidget* ed = editor_;
+    if (!ed) return;
+    editor_ = nullptr;
+    try {
+        if (keep) commitData(ed);
+        closeEditor(ed, QAbstractItemDelegate::NoHint);
+    } catch (...) {
+        // An editor that cannot give up its value (an invalid entry) must
+        // not stop the row operation that ends it.
+    }
+}
+
+TGridData& GridDelegate::column(const QModelIndex& index) const { return *grid_->ColumnList[size_t(index.column())]; }
+
+QWidget* GridDelegate::opened(QWidget* editor) const {
+    view_->editorOpened(editor);
+    return editor;
+}
+
+NumericSettings NumericSettingsOf(const TGridData& col) {
+    NumericSettings s;
+    switch (col.DefinedType) {
+    case wpDouble:
+    case wpInvisible: s = {true, 2, false, 0, 1000000000}; break;
+    case wpExDouble: s = {true, 4, false, 0, 1000000000}; break;
+    case wpDoublePerc: s = {true, 2, false, -100, 100}; break;
+    case wpDoubleCurrency: s = {true, 2, true, 0, 1000000000}; break;
+    case wpDoubleExCurrency: s = {true, 6, true, 0, 1000000000}; break;
+    case wpCurrency: s = {false, 0, true, 0, 65535}; break;
+    case wpPrimary:
+    case wpNumerical: s = {false, 0, false, 0, 65535}; break;
+    case wpByte: s = {false, 0, false, 0, 255}; break;
+    case wpLong: s = {false, 0, false, double(col.MinValue), double(col.MaxValue)}; break;
+    case wpDWORD: s = {false, 0, false, 0, 4294967295.0}; break;
+    default: break;
+    }
+    return s;
+}
+
+// ---- text ----------------------------------------------------------------------
+
+QWidget* TextCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const {
+    const TGridData& col = column(index);
+    auto* e = new QLineEdit(parent);
+    int max = std::max(0, col.StringLength - 1);
+    if (col.Type == wpPassword) {
+        e->setEchoMode(QLineEdit::Password);
+        max = std::min(max, PasswordBufferLength);
+    }
+    e->setMaxLength(max);
+    return opened(e);
+}
+
+void TextCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    static_cast<QLineEdit*>(editor)->setText(index.data(Qt::EditRole).toString());
+}
+
+void TextCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+    model->setData(index, static_cast<QLineEdit*>(editor)->text(), Qt::EditRole);
+}
+
+// ---- numbers ---------------------------------------------------------------------
+
+QWidget* NumericCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const {
+    const NumericSettings s = NumericSettingsOf(column(index));
+    auto* e = new QLineEdit(parent);
+    if (s.isDouble) {
+        auto* v = new QDoubleValidator(s.min, s.max, s.decimals, e);
+        v->setNotation(QDoubleValidator::StandardNotation);
+        v->setLocale(QLocale::c());
+        e->setValidator(v);
+    } else if (s.max <= INT32_MAX) {
+        e->setValidator(new QIntValidator(int(s.min), int(s.max), e));
+    }
+    return opened(e);
+}
+
+void NumericCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    static_cast<QLineEdit*>(editor)->setText(index.data(Qt::EditRole).toString());
+}
+
+void NumericCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+    model->setData(index, static_cast<QLineEdit*>(editor)->text(), Qt::EditRole);
+}
+
+// ---- drop-downs --------------------------------------------------------------------
+
+QWidget* ComboCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const {
+    // Opening an editor asks for the cell's data for editing, so a column
+    // that builds its list per row builds it for this row.
+    grid_->CellData(index.row() + 1, index.column(), true);
+    TGridData& col = column(index);
+    auto* box = new QComboBox(parent);
+    if (IsAmountCombo(col.Type)) {
+        box->setEditable(true);
+        box->lineEdit()->setMaxLength(AmountTextLength - 1);
+    }
+    for (const auto& it : col.Combo.items()) box->addItem(it.text, it.data.ID);
+    const QFontMetrics fm(box->font());
+    const int wide = col.Combo.droppedWidth([&](const QString& t) { return fm.horizontalAdvance(t); });
+    if (wide > 0) box->view()->setMinimumWidth(wide);
+    return opened(box);
+}
+
+void ComboCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    auto* box = static_cast<QComboBox*>(editor);
+    const GridCell* cell = grid_->CellData(index.row() + 1, index.column(), true);
+    if (!cell) return;
+    box->setCurrentIndex(cell->index);
+    if (box->isEditable() && cell->index < 0) box->setEditText(platform::fromCp1252(cell->text));
+}
+
+void ComboCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+    auto* box = static_cast<QComboBox*>(editor);
+    const int at = box->currentIndex();
+    // A typed amount is a text; a chosen item is its position.
+    if (box->isEditable() && (at < 0 || box->currentText() != box->itemText(at)))
+        model->setData(index, box->currentText(), Qt::EditRole);
+    else
+        model->setData(index, at, Qt::EditRole);
+}
+
+// ---- dates and times -----------------------------------------------------------------
+
+QWidget* DateTimeCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const {
+    if (column(index).Type == wpDate) return opened(new QDateEdit(parent));
+    auto* t = new QTimeEdit(parent);
+    t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    return opened(t);
+}
+
+void DateTimeCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    const QVariant v = index.data(Qt::EditRole);
+    if (auto* d = qobject_cast<QDateEdit*>(editor)) d->setDate(v.toDate());
+    else if (auto* t = qobject_cast<QTimeEdit*>(editor)) t->setTime(v.toTime());
+}
+
+void DateTimeCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+    if (auto* d = qobject_cast<QDateEdit*>(editor)) model->setData(index, d->date(), Qt::EditRole);
+    else if (auto* t = qobject_cast<QTimeEdit*>(editor)) model->setData(index, t->time(), Qt::EditRole);
+}
+
+} // namespace components

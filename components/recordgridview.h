@@ -1,0 +1,84 @@
+#pragma once
+// The table view of the record grid and its cell delegates, one delegate
+// class per family of cell kinds (text, number, drop-down, date and time);
+// check boxes are the model's checkable cells and need no editor. Internal
+// to the grid (recordgrid.cpp); main thread only.
+
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include "components/gridcells.h"
+
+namespace components {
+
+class TOvcCustomTable1;
+
+class GridView : public QTableView {
+    Q_OBJECT
+public:
+    explicit GridView(QWidget* parent) : QTableView(parent) {}
+    // Ends the open cell editor, keeping (true) or dropping its value.
+    void endEdit(bool keep);
+    void editorOpened(QWidget* editor) { editor_ = editor; }
+    QWidget* openEditor() const { return editor_; }
+
+private:
+    QPointer<QWidget> editor_;
+};
+
+// The delegates share the grid: it knows each column's kind and settings.
+class GridDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    GridDelegate(TOvcCustomTable1* grid, GridView* view) : QStyledItemDelegate(view), grid_(grid), view_(view) {}
+
+protected:
+    TGridData& column(const QModelIndex& index) const;
+    QWidget* opened(QWidget* editor) const;
+    TOvcCustomTable1* grid_;
+    GridView* view_;
+};
+
+class TextCellDelegate : public GridDelegate {
+public:
+    using GridDelegate::GridDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+};
+
+class NumericCellDelegate : public GridDelegate {
+public:
+    using GridDelegate::GridDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+};
+
+class ComboCellDelegate : public GridDelegate {
+public:
+    using GridDelegate::GridDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+};
+
+class DateTimeCellDelegate : public GridDelegate {
+public:
+    using GridDelegate::GridDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+};
+
+// Picture masks and ranges of the number kinds (by the kind as defined).
+struct NumericSettings {
+    bool isDouble = false;
+    int decimals = 0;
+    bool currency = false;
+    double min = 0;
+    double max = 0;
+};
+NumericSettings NumericSettingsOf(const TGridData& col);
+
+} // namespace components

@@ -1,0 +1,489 @@
+// The record grid, headless: through its model and view, found by name.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include "components/recordgrid.h"
+#include "platform/bytes.h"
+#include "platform/cp1252.h"
+#include "platform/datetime.h"
+#include "platform/settings.h"
+#include "tests/support/hex.h"
+#include "tests/support/tempfolder.h"
+
+using namespace components;
+using testsupport::hex;
+
+namespace {
+
+constexpr uint32_t At = 8;   // the field under test sits here in every record
+
+QByteArray f64(double v) {
+    QByteArray b(8, 0);
+    std::memcpy(b.data(), &v, 8);
+    return b;
+}
+QByteArray i32(int32_t v) {
+    QByteArray b;
+    platform::appendU32(b, uint32_t(v));
+    return b;
+}
+
+struct Record {
+    QByteArray bytes = QByteArray(64, '\0');
+    uint8_t* data() { return reinterpret_cast<uint8_t*>(bytes.data()); }
+    void put(const QByteArray& field) { bytes.replace(int(At), field.size(), field); }
+    QByteArray field(int n) const { return bytes.mid(int(At), n); }
+};
+
+// A grid of one column of the given kind over one record.
+struct OneColumnGrid {
+    testsupport::TempProgramFolder folder;
+    TOvcCustomTable1 grid;
+    Record rec;
+    explicit OneColumnGrid(MyCell_Type kind, int stringLength = 17, int minValue = INT32_MIN,
+                           int maxValue = INT32_MAX) {
+        platform::SettingsStore::reset();
+        grid.setObjectName(QStringLiteral("ggKinds"));
+        grid.OnDefineColumns = [=, this](TOvcCustomTable1* g) {
+            const int c = g->AddCellComponent(QStringLiteral("Field"), kind, At, 0, {}, {}, {}, {},
+                                              [](uint32_t, uint32_t, int&) { return 1; }, true, {}, stringLength,
+                                              false, {}, otaCenterLeft, minValue, maxValue);
+            g->AddOnToCellComponent(c, 1, QStringLiteral("One"));
+            g->AddOnToCellComponent(c, 2, QStringLiteral("Two"));
+            g->AddOnToCellComponent(c, 0, QStringLiteral("None"));
+        };
+        grid.OnLoadData = [this](TOvcCustomTable1* g) { g->AddTList(1, rec.data()); };
+    }
+    QString shown() const { return grid.model()->index(0, 0).data(Qt::DisplayRole).toString(); }
+};
+
+} // namespace
+
+TEST(RecordGridAmounts, StripAndHundredths) {
+    struct { const char* in; const char* stripped; } strips[] = {
+        {"-$1,234.50", "-1234.50"}, {"($1,234.50)", "1234.50"}, {"1.2.3", "1.23"}, {"12-3", "123"}, {"abc", ""}};
+    for (auto c : strips) {
+        QString s = QString::fromLatin1(c.in);
+        StripToNumber(s);
+        EXPECT_EQ(s, QString::fromLatin1(c.stripped)) << c.in;
+    }
+    // Amounts that are not well formed are refused instead of being read as
+    // a different number.
+    struct { const char* in; int32_t hundredths; } amounts[] = {
+        {"12.34", 1234}, {"0.53", 53}, {"-$1,234.50", -123450}, {"$ 7", 700}, {"1,234,567.89", 123456789},
+        {".5", 50}, {"1.239", 123}, {"abc", -1}, {"1.2.3", -1}, {"12-3", -1}, {"($1,234.50)", -1}, {"12abc", -1}, {"12,5", -1},
+        {"", -1}, {"-", -1}};
+    for (auto c : amounts) EXPECT_EQ(TextToHundredths(QString::fromLatin1(c.in), -1), c.hundredths) << c.in;
+}
+
+TEST(RecordGridCombo, LookUps) {
+    TWideComboBox combo;
+    AddComboItem(combo, QStringLiteral("A"), 5, 0, 0);
+    AddComboItem(combo, QStringLiteral("B"), 7, 0, 0);
+    EXPECT_EQ(TCComboFindData(combo, 7), 1);
+    EXPECT_EQ(TCComboFindData(combo, 9), -1);
+    EXPECT_EQ(TCComboFindDataDef(combo, 9), 0) << "no item with ID 0: the first";
+    AddComboItem(combo, QStringLiteral("zero"), 0, 0, 0);
+    AddComboItem(combo, QStringLiteral("zero again"), 0, 0, 0);
+    EXPECT_EQ(TCComboFindDataDef(combo, 9), 3) << "the last item with ID 0";
+    EXPECT_EQ(TCComboGetDataDef(combo, 1), 7);
+    EXPECT_EQ(TCComboGetDataDef(combo, uint32_t(-1)), 0);
+    EXPECT_EQ(TCComboGetStringData(combo, QStringLiteral("B")), 7);
+    EXPECT_EQ(TCComboGetStringData(combo, QStringLiteral("b")), 0);
+    EXPECT_EQ(TCComboGetDesc(combo, 9), QString());
+}
+
+TEST(RecordGridKinds, EveryKindReadsShowsEditsAndCommitsItsField) {
+    const QDate day(2026, 12, 15);
+    struct Case {
+        MyCell_Type kind;
+        QByteArray in;
+        QString shown;
+        QVariant edit;   // invalid: the cell takes no edit
+        int role;
+        QByteArray out;
+        int stringLength = 17;
+    };
+    const QString pound = FormatHundredthsCurrency(1250);
+    const std::vector<Case> cases = {
+        {wpPassword, QByteArray("secret\0", 7), QStringLiteral("******"), QStringLiteral("pw"), Qt::EditRole,
+         QByteArray("pw\0\0\0\0\0\0\0", 9), 9},
+        {wpBitmap, hex("AA"), QString(), {}, 0, hex("AA")},
+        {wpIcon, hex("BB"), QString(), {}, 0, hex("BB")},
+        {wpLockedCol, hex("CC"), QStringLiteral("1"), {}, 0, hex("CC")},
+        {wpNumString, QByteArray("123"), QStringLiteral("123"), QStringLiteral("1234567"), Qt::EditRole,
+         QByteArray("12345\0", 6), 6},
+        {wpString, QByteArray("abc"), QStringLiteral("abc"), QStringLiteral("wxyz!"), Qt::EditRole,
+         QByteArray("wxyz\0", 5), 5},
+        {wpDouble, f64(12.5), QStringLiteral("12.50"), QStringLiteral("3.25"), Qt::EditRole, f64(3.25)},
+        {wpExDouble, f64(1.23456), QStringLiteral("1.2346"), QStringLiteral("2.5"), Qt::EditRole, f64(2.5)},
+        {wpPrimary, hex("07 00 EE"), QStringLiteral("7"), QStringLiteral("300"), Qt::EditRole, hex("2C 01 EE")},
+        {wpNumerical, hex("01 02 EE"), QStringLiteral("513"), QStringLiteral("65535"), Qt::EditRole, hex("FF FF EE")},
+        {wpDoubleCurrency, f64(12.5), QStringLiteral("$12.50"), QStringLiteral("7.75"), Qt::EditRole, f64(7.75)},
+        {wpDoubleExCurrency, f64(1.5), QStringLiteral("$1.500000"), QStringLiteral("0.125"), Qt::EditRole, f64(0.125)},
+        {wpCurrency, hex("7D 00"), QStringLiteral("$125.00"), QStringLiteral("300"), Qt::EditRole, hex("2C 01")},
+        {wpCheckbox, hex("00 EE"), QString(), int(Qt::Checked), Qt::CheckStateRole, hex("01 EE")},
+        {wpCheckboxNum, hex("00 00 00 00"), QString(), int(Qt::Checked), Qt::CheckStateRole, hex("01 00 00 00")},
+        {wpCheckboxWORD, hex("01 00 EE"), QString(), int(Qt::Unchecked), Qt::CheckStateRole, hex("00 00 EE")},
+        {wpDoubleCombobox, i32(1250), QStringLiteral("12.5"), QStringLiteral("7.25"), Qt::EditRole, i32(725)},
+        {wpCurrCombobox, i32(1250), pound, QStringLiteral("$1,234.50"), Qt::EditRole, i32(123450)},
+        {wpCombobox, i32(2), QStringLiteral("Two"), 0, Qt::EditRole, i32(1)},
+        {wpWordCombobox, hex("02 00 EE"), QStringLiteral("Two"), 2, Qt::EditRole, hex("00 00 EE")},
+        {wpByteCombobox, hex("01 EE"), QStringLiteral("One"), 1, Qt::EditRole, hex("02 EE")},
+        {wpDate, i32(platform::toGridDay(day)), day.toString(QStringLiteral("dd/MM/yyyy")), QDate(2027, 1, 2),
+         Qt::EditRole, i32(platform::toGridDay(QDate(2027, 1, 2)))},
+        {wpTime, i32(3661), QStringLiteral("01:01:01"), QTime(2, 0), Qt::EditRole, i32(7200)},
+        {wpNone, hex("DD"), QString(), {}, 0, hex("DD")},
+        {wpInvisible, f64(2.5), QStringLiteral("2.50"), QStringLiteral("1"), Qt::EditRole, f64(1)},
+        {wpDoublePerc, f64(-12.5), QStringLiteral("-12.50"), QStringLiteral("50"), Qt::EditRole, f64(50)},
+        {wpLong, i32(-5), QStringLiteral("-5"), QStringLiteral("7"), Qt::EditRole, i32(7)},
+        {wpByte, hex("C8 EE"), QStringLiteral("200"), QStringLiteral("255"), Qt::EditRole, hex("FF EE")},
+        {wpIntCombobox, i32(1), QStringLiteral("One"), 1, Qt::EditRole, i32(2)},
+        {wpStringCurrency, QByteArray("$5.00"), QStringLiteral("$5.00"), QStringLiteral("12"), Qt::EditRole,
+         platform::toCp1252(FormatHundredthsCurrency(1200)).leftJustified(12, '\0'), 12},
+        {wpStringCombobox, QByteArray("Two"), QStringLiteral("Two"), 0, Qt::EditRole, QByteArray("One\0\0\0\0\0", 8), 8},
+        {wpDWORD, hex("FF FF FF FF"), QStringLiteral("4294967295"), QStringLiteral("3000000000"), Qt::EditRole,
+         hex("00 5E D0 B2")},
+    };
+    ASSERT_EQ(cases.size(), size_t(CellKindCount));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << int(c.kind));
+        OneColumnGrid g(c.kind, c.stringLength, -10, 10);
+        g.rec.put(c.in);
+        g.grid.Loaded();
+        ASSERT_EQ(g.grid.RowList.size(), 1u);
+        if (c.kind != wpNone) {
+            EXPECT_EQ(g.shown(), c.shown);
+        }
+        EXPECT_EQ(g.grid.view()->isColumnHidden(0), c.kind == wpInvisible);
+        const QModelIndex cell = g.grid.model()->index(0, 0);
+        if (c.edit.isValid()) EXPECT_TRUE(g.grid.model()->setData(cell, c.edit, c.role));
+        else EXPECT_FALSE(g.grid.model()->flags(cell) & Qt::ItemIsEditable);
+        g.grid.CommitChanges();
+        EXPECT_EQ(g.rec.field(int(c.out.size())).toHex(' '), c.out.toHex(' '));
+    }
+}
+
+TEST(RecordGridKinds, OutOfRangeAndUnreadableEditsKeepTheCell) {
+    struct { MyCell_Type kind; QByteArray in; QString edit; } cases[] = {
+        {wpDoublePerc, f64(1), QStringLiteral("150")},
+        {wpLong, i32(3), QStringLiteral("11")},
+        {wpByte, hex("05"), QStringLiteral("256")},
+        {wpPrimary, hex("07 00"), QStringLiteral("70000")},
+        {wpCurrCombobox, i32(500), QStringLiteral("abc")},
+        {wpCurrCombobox, i32(500), QStringLiteral("12,5")},
+        {wpDoubleCombobox, i32(500), QStringLiteral("1.2.3")},
+        {wpStringCurrency, QByteArray("$5.00"), QStringLiteral("abc")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << int(c.kind) << " edit " << c.edit.toStdString());
+        OneColumnGrid g(c.kind, 17, -10, 10);
+        g.rec.put(c.in);
+        const QByteArray before = g.rec.bytes;
+        g.grid.Loaded();
+        const QString shown = g.shown();
+        EXPECT_FALSE(g.grid.model()->setData(g.grid.model()->index(0, 0), c.edit, Qt::EditRole));
+        EXPECT_EQ(g.shown(), shown);
+        EXPECT_FALSE(g.grid.RowList[0]->Changed);
+        g.grid.CommitChanges();
+        EXPECT_EQ(g.rec.bytes, before);
+    }
+}
+
+TEST(RecordGridKinds, UnknownComboCodeBecomesTheDefaultItemOnLoad) {
+    OneColumnGrid g(wpCombobox);
+    g.rec.put(i32(9));
+    g.grid.Loaded();
+    EXPECT_EQ(g.shown(), QStringLiteral("None"));
+    EXPECT_EQ(g.rec.field(4), i32(0)) << "the record takes the default item's code at once";
+}
+
+namespace {
+
+// A small PLU-like list: key u16 at 0, name (10) at 2, price hundredths at 12,
+// kind code at 16, in-stock flag at 20.
+struct Plu {
+    QByteArray bytes = QByteArray(24, '\0');
+    Plu(uint16_t key, const char* name, int32_t price, int32_t kind, bool stock) {
+        platform::ByteView v(bytes);
+        v.setU16(0, key);
+        v.setRawText(2, 10, name);
+        v.setI32(12, price);
+        v.setI32(16, kind);
+        v.setU8(20, stock);
+    }
+    uint8_t* data() { return reinterpret_cast<uint8_t*>(bytes.data()); }
+};
+
+struct PluGrid {
+    testsupport::TempProgramFolder folder;
+    std::vector<Plu> plus;
+    std::unique_ptr<TOvcCustomTable1> grid;
+    QStringList log;
+    int refills = 0;
+
+    PluGrid() {
+        platform::SettingsStore::reset();
+        plus = {{30, "Cola", 250, 1, true}, {10, "Ale", 480, 2, false}, {20, "Cider", 500, 1, true}};
+    }
+    TOvcCustomTable1& make(bool withEvents = true) {
+        grid = std::make_unique<TOvcCustomTable1>();
+        auto& g = *grid;
+        g.setObjectName(QStringLiteral("ggPLUList"));
+        g.ConfirmDelete = [](const QString&) { return true; };
+        g.OnDefineColumns = [this](TOvcCustomTable1* t) {
+            log << QStringLiteral("DefineColumns");
+            t->AddCellComponent(QStringLiteral("ID"), wpPrimary, 0, 0, {}, {}, {}, {},
+                                [](uint32_t, uint32_t newId, int&) { return newId == 99 ? 0 : 1; });
+            t->AddCellComponent(QStringLiteral("Name"), wpString, 2, 0, {}, {}, {}, {}, {}, true, {}, 10);
+            t->AddCellComponent(QStringLiteral("Price"), wpCurrCombobox, 12);
+            t->AddCellComponent(QStringLiteral("Kind"), wpCombobox, 16, 0,
+                                [this](TWideComboBox& combo, uint32_t, void*, int) {
+                                    ++refills;
+                                    AddComboItem(combo, QStringLiteral("Drink"), 1, 0, 0);
+                                    AddComboItem(combo, QStringLiteral("Food"), 2, 0, 0);
+                                });
+            t->AddCellComponent(QStringLiteral("Stock"), wpCheckbox, 20, 0, {}, {}, {}, {}, {}, false);
+        };
+        g.OnLoadData = [this](TOvcCustomTable1* t) {
+            log << QStringLiteral("LoadData");
+            for (Plu& p : plus) t->AddTList(platform::ByteView(p.bytes).u16(0), p.data());
+        };
+        if (withEvents) {
+            g.OnInitData = [this](TOvcCustomTable1*) { log << QStringLiteral("InitData"); };
+            g.OnEnable = [this](TOvcCustomTable1*) { log << QStringLiteral("Enable"); };
+            g.OnDisable = [this](TOvcCustomTable1*) { log << QStringLiteral("Disable"); };
+            g.OnActiveRowChange = [this](TOvcCustomTable1*, uint32_t id, void*) {
+                log << QStringLiteral("ActiveRowChange %1").arg(id);
+            };
+            g.OnLeavingRowChange = [this](TOvcCustomTable1*, uint32_t& id, void*&) {
+                log << QStringLiteral("LeavingRowChange %1").arg(id);
+            };
+            g.OnFlagUpdate = [this](uint32_t id, void*, int reset) {
+                log << QStringLiteral("FlagUpdate %1 %2").arg(id).arg(reset);
+                return true;
+            };
+        }
+        return g;
+    }
+    QStringList keysShown() const {
+        QStringList k;
+        for (const GridRow* r : grid->RowList) k << QString::number(r->Key);
+        return k;
+    }
+};
+
+} // namespace
+
+TEST(RecordGridEvents, LoadEditRowChangeAndCommitInOrder) {
+    PluGrid p;
+    TOvcCustomTable1& g = p.make();
+    g.Loaded();
+    EXPECT_EQ(p.log, (QStringList{"Enable", "InitData", "DefineColumns", "Disable", "LoadData", "Enable",
+                                  "ActiveRowChange 10", "ActiveRowChange 10"}));
+    EXPECT_EQ(p.keysShown(), (QStringList{"10", "20", "30"})) << "sorted by the key column";
+    EXPECT_EQ(p.refills, 1) << "one refill of the option list for the whole load";
+
+    p.log.clear();
+    EXPECT_TRUE(g.model()->setData(g.model()->index(0, 1), QStringLiteral("Bitter"), Qt::EditRole));
+    EXPECT_EQ(p.log, (QStringList{"FlagUpdate 10 0"}));
+    EXPECT_EQ(p.plus[1].bytes.mid(2, 3), QByteArray("Ale")) << "nothing written before the commit";
+
+    p.log.clear();
+    g.MoveActiveCell(2, 1);
+    EXPECT_EQ(p.log, (QStringList{"LeavingRowChange 10", "ActiveRowChange 20"}));
+
+    p.log.clear();
+    g.CommitChanges();
+    EXPECT_EQ(p.log, (QStringList{"LeavingRowChange 20"}));
+    EXPECT_EQ(p.plus[1].bytes.mid(2, 7), QByteArray("Bitter\0", 7));
+    g.CommitChanges();   // committing twice writes the same rows again
+    EXPECT_EQ(p.plus[1].bytes.mid(2, 7), QByteArray("Bitter\0", 7));
+}
+
+TEST(RecordGridEvents, CheckBoxWithoutFlagUpdateStillMarksTheRowChanged) {
+    PluGrid p;
+    TOvcCustomTable1& g = p.make();
+    g.Loaded();
+    p.log.clear();
+    EXPECT_TRUE(g.model()->setData(g.model()->index(0, 4), int(Qt::Checked), Qt::CheckStateRole));
+    EXPECT_TRUE(p.log.isEmpty());
+    EXPECT_TRUE(g.RowList[0]->Changed);
+    g.CommitChanges();
+    EXPECT_EQ(p.plus[1].bytes.at(20), '\x01');
+}
+
+TEST(RecordGridEvents, PrimaryKeyChangeAskedAndRefused) {
+    PluGrid p;
+    TOvcCustomTable1& g = p.make();
+    g.Loaded();
+    const QModelIndex key = g.model()->index(0, 0);
+    p.log.clear();
+    EXPECT_TRUE(g.model()->setData(key, QStringLiteral("10"), Qt::EditRole));
+    EXPECT_TRUE(p.log.isEmpty()) << "the same key raises nothing";
+    EXPECT_FALSE(g.model()->setData(key, QStringLiteral("99"), Qt::EditRole)) << "refused by OnChangePrimary";
+    EXPECT_EQ(g.RowList[0]->Key, 10u);
+    EXPECT_TRUE(g.model()->setData(key, QStringLiteral("11"), Qt::EditRole));
+    EXPECT_EQ(p.log, (QStringList{"FlagUpdate 11 1"}));
+    EXPECT_EQ(g.RowList[0]->Key, 11u);
+    EXPECT_EQ(platform::ByteView(p.plus[1].bytes).u16(0), 11);
+}
+
+TEST(RecordGridRows, AddDeleteDefaultAndTheEmptyState) {
+    PluGrid p;
+    TOvcCustomTable1& g = p.make();
+    std::vector<Plu> added;
+    added.reserve(4);
+    int deletes = 0;
+    g.OnAdd = [&](TOvcCustomTable1*, uint32_t& id, void*& adata) {
+        if (added.size() == 1) return;   // the second add is cancelled
+        added.emplace_back(40, "New", 0, 1, false);
+        id = 40;
+        adata = added.back().data();
+    };
+    g.OnDelete = [&](TOvcCustomTable1*, uint32_t, void*) { ++deletes; };
+    g.Loaded();
+    ASSERT_TRUE(g.findChild<QPushButton*>(QStringLiteral("btnAdd")));
+    ASSERT_TRUE(g.findChild<QPushButton*>(QStringLiteral("btnDelete")));
+    EXPECT_FALSE(g.findChild<QPushButton*>(QStringLiteral("btnDefault")));
+
+    g.Add();
+    EXPECT_EQ(p.keysShown(), (QStringList{"10", "20", "30", "40"})) << "appended, not sorted";
+    EXPECT_EQ(g.ActiveRow(), 4);
+    p.log.clear();
+    g.Add();   // cancelled: the active row is flagged instead
+    EXPECT_EQ(g.RowList.size(), 4u);
+
+    bool answer = false;
+    g.ConfirmDelete = [&](const QString& q) {
+        EXPECT_EQ(q, QStringLiteral("Delete this item ?"));
+        return answer;
+    };
+    g.Delete();
+    EXPECT_EQ(deletes, 0) << "answered No";
+    EXPECT_EQ(g.RowList.size(), 4u);
+    answer = true;
+    p.log.clear();
+    g.Delete();
+    EXPECT_EQ(deletes, 1);
+    EXPECT_EQ(p.log.first(), QStringLiteral("FlagUpdate 40 1"));
+
+    p.log.clear();
+    while (!g.RowList.empty()) g.DeleteIndexFromList(0);
+    EXPECT_EQ(deletes, 4);
+    EXPECT_TRUE(p.log.contains(QStringLiteral("Disable")));
+    EXPECT_EQ(p.log.last(), QStringLiteral("ActiveRowChange 0"));
+    EXPECT_EQ(g.Access, otxInvisible);
+    EXPECT_FALSE(g.RowHighlight());
+    EXPECT_EQ(g.RowLimit, g.LockedRows + 1);
+    EXPECT_FALSE(g.btnDelete->isEnabled());
+    EXPECT_EQ(g.GetCurrentItem(), nullptr);
+}
+
+TEST(RecordGridRows, RightClickBelowTheRowsWithOnlyDeleteOpensNoMenu) {
+    PluGrid p;
+    TOvcCustomTable1& g = p.make();
+    g.OnDelete = [](TOvcCustomTable1*, uint32_t, void*) {};
+    g.Loaded();
+    g.MouseRelease(4, 1, true, true, QPoint(10, 10));
+    EXPECT_FALSE(g.GridMenu->isVisible());
+    EXPECT_FALSE(g.mnuDelete->isVisible());
+}
+
+TEST(RecordGridRows, TooManyColumnsAreRefused) {
+    testsupport::TempProgramFolder folder;
+    TOvcCustomTable1 g;
+    g.setObjectName(QStringLiteral("ggWide"));
+    g.OnDefineColumns = [](TOvcCustomTable1* t) {
+        for (int i = 0; i < 200; ++i) t->AddCellComponent(QStringLiteral("C%1").arg(i), wpByte, 0);
+    };
+    g.Loaded();
+    EXPECT_TRUE(g.ColumnRefused());
+    EXPECT_EQ(g.ColCount(), MaxGridColumns);
+    EXPECT_EQ(g.ColumnList.back()->Type, wpNone);
+}
+
+TEST(RecordGridSort, HeadingClicksAlternateAndFiltersShowLoadOrder) {
+    PluGrid p;
+    TOvcCustomTable1& g = p.make(false);
+    g.Loaded();
+    g.HeadingClick(1);
+    EXPECT_EQ(p.keysShown(), (QStringList{"10", "20", "30"})) << "Ale, Cider, Cola";
+    g.HeadingClick(1);
+    EXPECT_EQ(p.keysShown(), (QStringList{"30", "20", "10"}));
+    g.HeadingClick(1);
+    EXPECT_EQ(p.keysShown(), (QStringList{"10", "20", "30"}));
+    g.HeadingClick(g.ColCount() - 1);   // the filler column does not sort
+    EXPECT_EQ(g.SortColumn, 1);
+
+    g.ToggleFilters();
+    EXPECT_FALSE(g.FilterPanel->isHidden());
+    EXPECT_EQ(g.FilterCaption->text(), QStringLiteral("Filters"));
+    auto* name = g.findChild<QLineEdit*>(QStringLiteral("ggCol1"));
+    ASSERT_TRUE(name);
+    name->setText(QStringLiteral("c"));
+    EXPECT_EQ(p.keysShown(), (QStringList{"30", "20"})) << "load order, 'c' anywhere in any case";
+    EXPECT_EQ(g.FilterCaption->text(), QStringLiteral("Filters (Active)"));
+    name->clear();
+    auto* stock = g.findChild<QCheckBox*>(QStringLiteral("ggCol4"));
+    ASSERT_TRUE(stock);
+    EXPECT_EQ(stock->checkState(), Qt::PartiallyChecked);
+    stock->click();   // partially checked -> checked
+    EXPECT_EQ(stock->checkState(), Qt::Checked);
+    EXPECT_EQ(p.keysShown(), (QStringList{"30", "20"}));
+    auto* key = g.findChild<QLineEdit*>(QStringLiteral("ggCol0"));
+    stock->setCheckState(Qt::PartiallyChecked);
+    key->setText(QStringLiteral("0"));
+    EXPECT_EQ(p.keysShown(), (QStringList{"30", "10", "20"}));
+    g.ToggleFilters();
+    EXPECT_EQ(p.keysShown().size(), 3);
+    EXPECT_EQ(g.FilterCaption->text(), QStringLiteral("Filters"));
+}
+
+TEST(RecordGridLayout, SavedAndRestoredAcrossTwoGrids) {
+    PluGrid p;
+    {
+        TOvcCustomTable1& g = p.make(false);
+        g.Loaded();
+        g.MoveActiveCell(2, 1);
+        g.SetColWidth(1, 77);
+        g.ToggleFilters();
+        auto* name = g.findChild<QLineEdit*>(QStringLiteral("ggCol1"));
+        name->setText(QStringLiteral("i"));
+        QFocusEvent out(QEvent::FocusOut);
+        QCoreApplication::sendEvent(name, &out);
+        p.grid.reset();
+    }
+    auto& store = platform::SettingsStore::user();
+    const QString key = QStringLiteral("Software\\Kelvo POS\\Corvix\\Grids");
+    EXPECT_EQ(store.readInteger(key, QStringLiteral("ggPLUList")), 20);
+    EXPECT_EQ(store.readInteger(key + QStringLiteral("\\ggPLUListColumnWidth"), QStringLiteral("1")), 77);
+    EXPECT_EQ(store.readString(key + QStringLiteral("\\ggPLUList"), QStringLiteral("ggCol1FilterText")),
+              QStringLiteral("i"));
+    EXPECT_EQ(store.readInteger(key + QStringLiteral("\\ggPLUList"), QStringLiteral("Filters")), 1);
+
+    TOvcCustomTable1& again = p.make(false);
+    again.Loaded();
+    EXPECT_FALSE(again.FilterPanel->isHidden());
+    EXPECT_EQ(again.findChild<QLineEdit*>(QStringLiteral("ggCol1"))->text(), QStringLiteral("i"));
+    EXPECT_EQ(p.keysShown(), (QStringList{"20"})) << "the saved filter is applied at the load";
+    EXPECT_EQ(again.ColWidth(1), 77);
+    EXPECT_EQ(again.RowList[size_t(again.ActiveRow() - 1)]->Key, 20u);
+
+    p.grid.reset();
+    TOvcCustomTable1& reset = p.make(false);
+    reset.ResetRow = true;
+    reset.ResetColWidth = true;
+    reset.Loaded();
+    EXPECT_EQ(reset.ActiveRow(), 1);
+    EXPECT_NE(reset.ColWidth(1), 77);
+}
