@@ -47,6 +47,10 @@ void* loadLibrary(const QString& dllName) {
     void* h = nullptr;
     const QString local = programPath(file);
     if (QFileInfo::exists(local)) h = openFile(local, foundAt);
+    // The libraries the build puts beside the program's executable.
+    const QString beside = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath() +
+                           QLatin1Char('/') + file;
+    if (!h && QFileInfo::exists(beside)) h = openFile(beside, foundAt);
     // A bare file name makes the dynamic linker search the library path.
     if (!h) h = openFile(file, foundAt);
     if (!h) return nullptr;

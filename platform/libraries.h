@@ -1,7 +1,8 @@
 #pragma once
 // Libraries the system names as "Name.dll" are the platform's "libName.so":
-// first the one in the program folder, then whatever the library path (the
-// dynamic linker's search) finds. A library is loaded once, its exports are
+// first the one in the program folder, then the one beside the executable
+// (where the build puts the program's own libraries), then whatever the
+// library path (the dynamic linker's search) finds. A library is loaded once, its exports are
 // looked up by name, and it stays loaded until it is released on its own
 // (unloadLibrary) or by unloadLibraries() at exit, which closes the rest in
 // the order they were loaded. Addresses resolved from a library are dangling
