@@ -1,12 +1,16 @@
-// The benchmarks' main: a core application (the database drivers are
-// plug-ins and need one), then Google Benchmark's own command line.
+// The benchmarks' main: an application (the database drivers are plug-ins
+// and need one; the grid benchmarks need widgets, offscreen without a
+// display), then Google Benchmark's own command line.
 #include <benchmark/benchmark.h>
-#include <QCoreApplication>
+#include <QApplication>
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
