@@ -18,11 +18,13 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include "components/filterbar.h"
 #include "components/recordgridview.h"
 #include "platform/bytes.h"
 #include "platform/cp1252.h"
 #include "platform/datetime.h"
 #include "platform/settings.h"
+#include "platform/translate.h"
 
 namespace components {
 
@@ -168,25 +170,10 @@ void TOvcCustomTable1::Loaded() {
     InitData();
 
     auto* lay = static_cast<QVBoxLayout*>(layout());
-    FilterPanel = new QFrame(this);
-    FilterPanel->setObjectName(QStringLiteral("FilterPanel"));
-    FilterPanel->setFrameShape(QFrame::Panel);
-    FilterPanel->setFrameShadow(QFrame::Sunken);
-    FilterPanel->setLineWidth(1);
-    FilterPanel->setFixedHeight(43);
-    FilterPanel->setAutoFillBackground(true);
-    auto* fl = new QVBoxLayout(FilterPanel);
-    fl->setContentsMargins(1, 1, 1, 1);
-    fl->setSpacing(0);
-    FilterCaption = new QLabel(FilterLabel, FilterPanel);
-    FilterCaption->setObjectName(QStringLiteral("FilterCaption"));
-    fl->addWidget(FilterCaption);
-    auto* inner = new QWidget(FilterPanel);
-    fl->addWidget(inner, 1);
-    FilterStrip = new QWidget(inner);
-    FilterStrip->setObjectName(QStringLiteral("FilterStrip"));
-    FilterStrip->resize(2, 22);
-    FilterPanel->hide();
+    const FilterBar bar = MakeFilterBar(this, platform::TranslateText(FilterLabel));
+    FilterPanel = bar.panel;
+    FilterCaption = bar.caption;
+    FilterStrip = bar.strip;
     lay->insertWidget(0, FilterPanel);
 
     ButtonPanel = new QWidget(this);
@@ -206,11 +193,11 @@ void TOvcCustomTable1::Loaded() {
     auto offer = [&](bool assigned, QAction*& item, QPushButton*& button, const QString& caption, const char* name,
                      void (TOvcCustomTable1::*run)()) {
         if (!assigned) return;
-        item = GridMenu->addAction(caption);
+        item = GridMenu->addAction(platform::TranslateText(caption));
         item->setObjectName(QString::fromLatin1("mnu") + QString::fromLatin1(name));
         connect(item, &QAction::triggered, this, [this, run] { (this->*run)(); });
         ButtonPanel->show();
-        button = new QPushButton(caption, ButtonPanel);
+        button = new QPushButton(platform::TranslateText(caption), ButtonPanel);
         button->setObjectName(QString::fromLatin1("btn") + QString::fromLatin1(name));
         button->setFocusPolicy(Qt::StrongFocus);
         bl->insertWidget(1, button);   // each new button to the left of the earlier ones
@@ -223,7 +210,7 @@ void TOvcCustomTable1::Loaded() {
     offer(bool(OnDelete), mnuDelete, btnDelete, DeleteLabel, "Delete", &TOvcCustomTable1::Delete);
     offer(bool(OnDefault), mnuDefault, btnDefault, DefaultLabel, "Default", &TOvcCustomTable1::Default);
     offer(bool(OnDefault2), mnuDefault2, btnDefault2, Default2Label, "Default2", &TOvcCustomTable1::Default2);
-    mnuFilters = GridMenu->addAction(FilterLabel);
+    mnuFilters = GridMenu->addAction(platform::TranslateText(FilterLabel));
     mnuFilters->setObjectName(QStringLiteral("mnuFilters"));
     mnuFilters->setCheckable(true);
     connect(mnuFilters, &QAction::triggered, this, [this] { ToggleFilters(); });
@@ -245,7 +232,7 @@ void TOvcCustomTable1::LoadData() {
 }
 
 void TOvcCustomTable1::DefineColumns() {
-    if (LockedCol) AddCellComponent(QStringLiteral("Drag to change order"), wpLockedCol, 0);
+    if (LockedCol) AddCellComponent(platform::TranslateText(QStringLiteral("Drag to change order")), wpLockedCol, 0);
     if (OnDefineColumns) OnDefineColumns(this);
     // The filler always has its place: the dialog's columns stop one short.
     columnsRefused_ = columnsRefused_ || ColumnList.size() > size_t(MaxGridColumns - 1);
@@ -685,7 +672,7 @@ void TOvcCustomTable1::Delete() {
     if (activeRow_ == 0) return;
     const int pos = activeRow_ - LockedRows;
     if (pos < 0 || size_t(pos) >= RowList.size() || !OnDelete) return;
-    const QString question = QStringLiteral("Delete this item ?");
+    const QString question = platform::TranslateText(QStringLiteral("Delete this item ?"));
     const bool yes = ConfirmDelete ? ConfirmDelete(question)
                                    : QMessageBox::warning(this, QString(), question, QMessageBox::Yes | QMessageBox::No) ==
                                          QMessageBox::Yes;
@@ -741,39 +728,24 @@ void TOvcCustomTable1::DeleteDataItem(void* item) {
     afterRowCountChange(true);
 }
 
-void TOvcCustomTable1::Default() {
-    if (activeRow_ == 0) return;
-    GridRow* r = nullptr;
-    if (!ActiveDefault) {
-        const int pos = activeRow_ - LockedRows;
-        if (pos < 0 || size_t(pos) >= RowList.size()) return;
-        r = RowList[size_t(pos)];
-    }
-    if (!OnDefault) return;
-    if (r) {
-        OnDefault(this, r->Key, r->Item);
-        FlagUpdate(r->Changed, r->Key, r->Item, 0, false);
-    } else {
-        OnDefault(this, 0, nullptr);
-    }
-    MyStopEditingState(false);
-    Refresh_Row(uint32_t(activeRow_ - LockedRows));
-}
+void TOvcCustomTable1::Default() { runDefault(ActiveDefault, OnDefault); }
 
-void TOvcCustomTable1::Default2() {
+void TOvcCustomTable1::Default2() { runDefault(ActiveDefault2, OnDefault2); }
+
+void TOvcCustomTable1::runDefault(bool wholeGrid, const RowEvent& handler) {
     if (activeRow_ == 0) return;
     GridRow* r = nullptr;
-    if (!ActiveDefault2) {
+    if (!wholeGrid) {
         const int pos = activeRow_ - LockedRows;
         if (pos < 0 || size_t(pos) >= RowList.size()) return;
         r = RowList[size_t(pos)];
     }
-    if (!OnDefault2) return;
+    if (!handler) return;
     if (r) {
-        OnDefault2(this, r->Key, r->Item);
+        handler(this, r->Key, r->Item);
         FlagUpdate(r->Changed, r->Key, r->Item, 0, false);
     } else {
-        OnDefault2(this, 0, nullptr);
+        handler(this, 0, nullptr);
     }
     MyStopEditingState(false);
     Refresh_Row(uint32_t(activeRow_ - LockedRows));
@@ -1029,8 +1001,7 @@ void TOvcCustomTable1::cellChanged(GridRow& r, int col, const QVariant& choice) 
             if (!r.Item) return;
             cell.index = choice.toInt();
             c.Loading = 0;
-            c.Combo.clear();
-            c.OnUpdateCombo(c.Combo, r.Key, r.Item, 0);
+            RebuildComboList(c, r, 0);   // the list of this row
             cell.value = TCComboGetDataDef(c.Combo, uint32_t(cell.index));
             WriteComboCode(c.Type, r.Item + c.Offset, cell.value);
             cell.desc = TCComboGetDesc(c.Combo, uint32_t(cell.index));
@@ -1046,8 +1017,7 @@ void TOvcCustomTable1::cellChanged(GridRow& r, int col, const QVariant& choice) 
             if (!r.Item) return;
             cell.index = choice.toInt();
             c.Loading = 0;
-            c.Combo.clear();
-            c.OnUpdateCombo(c.Combo, r.Key, r.Item, 0);
+            RebuildComboList(c, r, 0);   // the list of this row
             cell.value = TCComboGetStringData(c.Combo, cell.desc);
             platform::ByteView(r.Item + c.Offset, size_t(c.StringLength))
                 .setRawText(0, size_t(c.StringLength - 1), platform::toCp1252(cell.desc));
@@ -1307,12 +1277,8 @@ void TOvcCustomTable1::RemoveFilteredItems() {
             removed = true;
         }
     }
-    FilterCaption->setText(removed ? FilterLabel + QStringLiteral(" (Active)") : FilterLabel);
-    QPalette p = FilterPanel->palette();
-    p.setColor(QPalette::Window, QApplication::palette().color(removed ? QPalette::Inactive : QPalette::Active,
-                                                               removed ? QPalette::Highlight : QPalette::Button));
-    FilterPanel->setPalette(p);
-    FilterPanel->setProperty("filterActive", removed);
+    FilterCaption->setText(platform::TranslateText(removed ? FilterLabel + QStringLiteral(" (Active)") : FilterLabel));
+    ShowFilterActive(FilterPanel, removed);
 }
 
 void TOvcCustomTable1::RefreshHidden() {

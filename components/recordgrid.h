@@ -49,7 +49,8 @@ public:
     std::function<void(TOvcCustomTable1*)> OnDefineColumns, OnInitData, OnLoadData, OnEnable, OnDisable, OnLoseFocus;
     std::function<bool(uint32_t id, void* adata, int reset)> OnFlagUpdate;
     std::function<void(TOvcCustomTable1*, uint32_t& id, void*& adata)> OnAdd;
-    std::function<void(TOvcCustomTable1*, uint32_t id, void* adata)> OnDelete, OnDefault, OnDefault2, OnActiveRowChange;
+    using RowEvent = std::function<void(TOvcCustomTable1*, uint32_t id, void* adata)>;
+    RowEvent OnDelete, OnDefault, OnDefault2, OnActiveRowChange;
     std::function<void(TOvcCustomTable1*, uint32_t& id, void*& adata)> OnLeavingRowChange;
     std::function<void(TOvcCustomTable1*, int rowNum, int colNum)> OnMyActiveCellChanged;
     // Asks "Delete this item ?"; unset, a warning box with Yes and No asks.
@@ -224,6 +225,7 @@ private:
     bool amountExit(GridRow& row, int c, const QString& typed);
     void updateButtons();
     void showHeadHint();
+    void runDefault(bool wholeGrid, const RowEvent& handler);
     QString gridsKey() const;
     QString filterKey() const;
     QString widthKey() const;

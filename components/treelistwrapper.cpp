@@ -13,7 +13,9 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include "components/filterbar.h"
 #include "platform/settings.h"
+#include "platform/translate.h"
 
 namespace components {
 
@@ -193,27 +195,12 @@ void TreeListWrapper::Setup(PopulateRowEvent populate, std::unique_ptr<TreeObjec
         delete FilterPanel;
         FilterPanel = nullptr;
     }
-    FilterPanel = new QFrame(HostPanel);
-    FilterPanel->setObjectName(QStringLiteral("FilterPanel"));
-    FilterPanel->setFrameShape(QFrame::Panel);
-    FilterPanel->setFrameShadow(QFrame::Sunken);
-    FilterPanel->setLineWidth(1);
-    FilterPanel->setFixedHeight(43);
-    FilterPanel->setAutoFillBackground(true);
-    FilterPanel->hide();
+    const FilterBar bar = MakeFilterBar(HostPanel, platform::TranslateText(QStringLiteral("Filter")));
+    FilterPanel = bar.panel;
+    FilterLabel = bar.caption;
+    EditorArea = bar.area;
+    EditorStrip = bar.strip;
     static_cast<QVBoxLayout*>(HostPanel->layout())->insertWidget(0, FilterPanel);
-    auto* fl = new QVBoxLayout(FilterPanel);
-    fl->setContentsMargins(1, 1, 1, 1);
-    fl->setSpacing(1);
-    FilterLabel = new QLabel(QStringLiteral("Filter"), FilterPanel);
-    FilterLabel->setObjectName(QStringLiteral("FilterLabel"));
-    fl->addWidget(FilterLabel);
-    EditorArea = new QFrame(FilterPanel);
-    EditorArea->setObjectName(QStringLiteral("EditorArea"));
-    fl->addWidget(EditorArea, 1);
-    EditorStrip = new QWidget(EditorArea);
-    EditorStrip->setObjectName(QStringLiteral("EditorStrip"));
-    EditorStrip->resize(2, 22);
 
     const QList<int> visible = tree->visibleColumns();
     for (int i = 0; i < visible.size(); ++i) {
@@ -253,7 +240,7 @@ void TreeListWrapper::Setup(PopulateRowEvent populate, std::unique_ptr<TreeObjec
     PopulateRow = std::move(populate);
 
     if (!FilterMenuItem) {
-        FilterMenuItem = new QAction(QStringLiteral("Filter"), tree);
+        FilterMenuItem = new QAction(platform::TranslateText(QStringLiteral("Filter")), tree);
         FilterMenuItem->setObjectName(QStringLiteral("FilterMenuItem"));
         FilterMenuItem->setCheckable(true);
         QObject::connect(FilterMenuItem, &QAction::triggered, FilterMenuItem, [this] { FilterMenuClick(); });
@@ -299,12 +286,8 @@ void TreeListWrapper::Populate() {
     }
     const bool all = TreeList->topLevelItemCount() == count;
     if (FilterLabel) {
-        FilterLabel->setText(all ? QStringLiteral("Filter") : QStringLiteral("Filter (Active)"));
-        QPalette p = FilterPanel->palette();
-        p.setColor(QPalette::Window, QApplication::palette().color(all ? QPalette::Active : QPalette::Inactive,
-                                                                   all ? QPalette::Button : QPalette::Highlight));
-        FilterPanel->setPalette(p);
-        FilterPanel->setProperty("filterActive", !all);
+        FilterLabel->setText(platform::TranslateText(all ? QStringLiteral("Filter") : QStringLiteral("Filter (Active)")));
+        ShowFilterActive(FilterPanel, !all);
     }
     TreeList->setUpdatesEnabled(true);
     UpdateButtons();

@@ -306,6 +306,10 @@ TEST_F(KelvoNetLine, AfterIcmPlusOutputWaitsForCtsAndRtsStaysAsSet) {
     EXPECT_TRUE(port->rts());
 
     port->injectCts(false);
+    // Bytes that left before CTS dropped are read first, by the time the
+    // link has written (and the port held) its next poll.
+    const uint16_t first = link.FEnqCount;
+    ASSERT_TRUE(waitFor([&] { return link.FEnqCount > first; }));
     const qsizetype onWire = sim.received().size();
     const uint16_t polls = link.FEnqCount;
     ASSERT_TRUE(waitFor([&] { return link.FEnqCount >= polls + 2; }));
