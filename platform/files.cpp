@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace platform {
 
@@ -115,8 +116,14 @@ bool replaceFileAtomic(const QString& path, const QByteArray& data) {
     static std::atomic<unsigned> serial{0};
     const QString tmp = path + QStringLiteral(".%1.%2.tmp").arg(::getpid()).arg(serial++);
     FileLayer& fl = files();
-    int fd = fl.open(tmp, O_WRONLY | O_CREAT | O_TRUNC, ShareMode::Exclusive, 0644);
+    // The replacement is no more open than the file it replaces.
+    struct stat old;
+    const bool replacing = ::stat(native(path).constData(), &old) == 0;
+    const mode_t perm = replacing ? (old.st_mode & 07777) : 0600;
+    int fd = fl.open(tmp, O_WRONLY | O_CREAT | O_TRUNC, ShareMode::Exclusive, int(perm));
     if (fd < 0) return false;
+    // open(2) narrows the mode by the umask; the old file's bits are kept as they were.
+    if (replacing) ::fchmod(fd, perm);
     bool ok = writeExact(fd, data.constData(), data.size()) && fl.sync(fd);
     ok = (fl.close(fd) == 0) && ok;
     if (ok) ok = fl.rename(tmp, path);
@@ -126,6 +133,43 @@ bool replaceFileAtomic(const QString& path, const QByteArray& data) {
     }
     fl.syncFolder(QFileInfo(path).absolutePath());
     return true;
+}
+
+bool makeOwnerFolder(const QString& folder) {
+    const QString clean = QDir::cleanPath(QDir(folder).absolutePath());
+    QByteArray path = native(clean);
+    for (qsizetype i = 1; i <= path.size(); ++i) {
+        if (i < path.size() && path[i] != '/') continue;
+        const QByteArray part = path.left(i);
+        if (::mkdir(part.constData(), 0700) != 0 && errno != EEXIST) return false;
+    }
+    struct stat st;
+    return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+QStringList removeInterruptedReplaces(const QString& folder) {
+    static const QRegularExpression temporary(QStringLiteral("^.+\\.[0-9]+\\.[0-9]+\\.tmp$"));
+    QStringList removed;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!temporary.match(name).hasMatch()) continue;
+        if (files().remove(dir.filePath(name))) removed << name;
+    }
+    if (!removed.isEmpty()) files().syncFolder(dir.absolutePath());
+    return removed;
+}
+
+QString keepCopyAside(const QString& path, const QByteArray& bytes) {
+    const QString base = path + QStringLiteral(".damaged");
+    for (int n = 0; n < 1000; ++n) {
+        const QString aside = n == 0 ? base : base + QLatin1Char('.') + QString::number(n);
+        if (files().exists(aside)) {
+            if (readWholeFile(aside) == bytes) return aside;
+            continue;
+        }
+        return replaceFileAtomic(aside, bytes) ? aside : QString();
+    }
+    return {};
 }
 
 std::optional<QByteArray> readWholeFile(const QString& path) {

@@ -16,6 +16,7 @@
 #include <memory>
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 
@@ -59,10 +60,27 @@ private:
 bool readExact(int fd, void* buf, qint64 len);
 bool writeExact(int fd, const void* buf, qint64 len);
 
-// Whole-file replace: the data goes to a temporary file beside the target,
-// is synced and renamed over it. On any failure the old file is untouched,
-// the temporary is removed and the answer is false.
+// Whole-file replace: the data goes to a temporary file beside the target
+// ("<name>.<pid>.<serial>.tmp"), is synced and renamed over it. The new file
+// keeps the permission bits of the one it replaces; a new file is owner-only
+// (0600). On any failure the old file is untouched, the temporary is removed
+// and the answer is false.
 bool replaceFileAtomic(const QString& path, const QByteArray& data);
+
+// Creates a folder and any missing parents owner-only (0700); true when it
+// exists afterwards.
+bool makeOwnerFolder(const QString& folder);
+
+// Removes the temporaries that an interrupted replace left in a folder (the
+// file they were meant to replace is still whole: the rename is the commit).
+// Answers the names removed. Call only while no other instance writes there.
+QStringList removeInterruptedReplaces(const QString& folder);
+
+// Keeps a copy of bytes that are about to be given up (a damaged or unread
+// file) beside the file: "<path>.damaged", or "<path>.damaged.<n>" when that
+// name is taken by different bytes. A copy with the same bytes is reused.
+// Answers the copy's path, empty when it could not be written.
+QString keepCopyAside(const QString& path, const QByteArray& bytes);
 
 // Whole-file read; nullopt when the file cannot be opened or read.
 std::optional<QByteArray> readWholeFile(const QString& path);

@@ -41,7 +41,7 @@ int openJournal(const QString& path) {
     platform::FileLayer& fl = platform::files();
     int fd = fl.open(path, O_RDWR | O_APPEND, platform::ShareMode::Exclusive);
     if (fd < 0 && !fl.exists(path))
-        fd = fl.open(path, O_RDWR | O_APPEND | O_CREAT | O_TRUNC, platform::ShareMode::Exclusive, 0644);
+        fd = fl.open(path, O_RDWR | O_APPEND | O_CREAT | O_TRUNC, platform::ShareMode::Exclusive, 0600);
     return fd;
 }
 
@@ -257,7 +257,7 @@ void LogSaleSequenceError(uint8_t kind, const uint16_t* tillId, const uint16_t* 
     // A second date before the first writes the first day only.
     for (int n = 0; n < kMaxSaleSequenceErrorDays; ++n) {
         const QString path = platform::programPath(FormatDatedFileName(day, QStringLiteral("ser")));
-        int fd = fl.open(path, O_RDWR | O_CREAT, platform::ShareMode::Exclusive, 0644);
+        int fd = fl.open(path, O_RDWR | O_CREAT, platform::ShareMode::Exclusive, 0600);
         if (fd >= 0) {
             // A short write is cut back off, so the file holds whole records only.
             const qint64 end = fl.seek(fd, 0, SEEK_END);

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include "platform/files.h"
 #include "tests/support/tempfolder.h"
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 using namespace platform;
 
@@ -80,4 +83,52 @@ TEST(Files, ExactReadFailsOnShortFile) {
     EXPECT_FALSE(readExact(fh.get(), buf, 10));
     files().seek(fh.get(), 0);
     EXPECT_TRUE(readExact(fh.get(), buf, 5));
+}
+
+namespace {
+mode_t modeOf(const QString& path) {
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : mode_t(-1);
+}
+} // namespace
+
+TEST(Files, AtomicReplaceKeepsTheModeOfTheFileItReplacesAndMakesNewFilesOwnerOnly) {
+    testsupport::TempProgramFolder tmp;
+    const QString p = tmp.file("m.dat");
+    ASSERT_TRUE(replaceFileAtomic(p, "new"));
+    EXPECT_EQ(modeOf(p), mode_t(0600)) << "a new file is the owner's alone";
+    for (mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0444)}) {
+        ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), mode), 0);
+        ASSERT_TRUE(replaceFileAtomic(p, "again"));
+        EXPECT_EQ(modeOf(p), mode);
+    }
+}
+
+TEST(Files, OwnerFoldersAreMadeWithTheirParents) {
+    testsupport::TempProgramFolder tmp;
+    ASSERT_TRUE(makeOwnerFolder(tmp.file("a/b/c")));
+    for (const char* f : {"a", "a/b", "a/b/c"})
+        EXPECT_EQ(QFileInfo(tmp.file(f)).permissions() & 0x0077, 0) << f;
+    EXPECT_TRUE(makeOwnerFolder(tmp.file("a/b")));
+}
+
+TEST(Files, InterruptedReplacesAreRemovedAndNothingElse) {
+    testsupport::TempProgramFolder tmp;
+    for (const char* name : {"Corvix.prd.4242.0.tmp", "Corvix.prd.undo.4242.3.tmp", "TP_till.tmp", "notes.tmp",
+                             "Corvix.prd", "a.1.tmp"})
+        tmp.write(name, "x");
+    QStringList removed = removeInterruptedReplaces(tmp.path());
+    removed.sort();
+    EXPECT_EQ(removed, QStringList({"Corvix.prd.4242.0.tmp", "Corvix.prd.undo.4242.3.tmp"}));
+    for (const char* kept : {"TP_till.tmp", "notes.tmp", "Corvix.prd", "a.1.tmp"}) EXPECT_TRUE(tmp.exists(kept)) << kept;
+}
+
+TEST(Files, CopiesAsideAreNumberedAndNeverReplaced) {
+    testsupport::TempProgramFolder tmp;
+    const QString p = tmp.file("s.ini");
+    EXPECT_EQ(keepCopyAside(p, "first"), p + ".damaged");
+    EXPECT_EQ(keepCopyAside(p, "first"), p + ".damaged") << "the same bytes are kept once";
+    EXPECT_EQ(keepCopyAside(p, "second"), p + ".damaged.1");
+    EXPECT_EQ(tmp.read("s.ini.damaged"), "first");
+    EXPECT_EQ(tmp.read("s.ini.damaged.1"), "second");
 }
