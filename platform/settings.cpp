@@ -6,7 +6,9 @@
 #include <vector>
 #include <QDir>
 #include <QFileInfo>
+#include <QStringDecoder>
 
+#include "platform/activity.h"
 #include "platform/files.h"
 #include "platform/programfolder.h"
 
@@ -24,6 +26,11 @@
 // missing instead of spoiling the whole store. Keys and value names compare
 // without regard to case, as registry names do; the case first written is
 // kept.
+//
+// A store that exists but cannot be read, or holds a line that does not
+// parse (or bytes that are not UTF-8), is never written over: a copy is kept
+// beside it (see keepCopyAside), the journal says so, what did parse is read
+// and every write answers false until the file is mended on disk.
 
 namespace platform {
 
@@ -121,16 +128,31 @@ QString normalKey(const QString& key) {
     return k;
 }
 
-Sections parse(const QByteArray& data) {
+// damagedLine: the number (from 1) of the first line that did not parse,
+// 0 when every line did.
+Sections parse(const QByteArray& data, int& damagedLine) {
     Sections out;
     Section* current = nullptr;
-    const QStringList lines = QString::fromUtf8(data).split('\n');
+    damagedLine = 0;
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(data);
+    if (utf8.hasError() || data.contains('\0')) damagedLine = 1;
+    const QStringList lines = text.split('\n');
+    int number = 0;
     for (QString line : lines) {
+        ++number;
+        const auto damaged = [&] {
+            if (damagedLine == 0) damagedLine = number;
+        };
         if (line.endsWith('\r')) line.chop(1);
         if (line.isEmpty() || line.startsWith(';')) continue;
         if (line.startsWith('[')) {
             qsizetype end = line.lastIndexOf(']');
-            if (end < 1) { current = nullptr; continue; }
+            if (end < 1) {
+                current = nullptr;
+                damaged();
+                continue;
+            }
             QString key = line.mid(1, end - 1);
             current = nullptr;
             for (auto& s : out)
@@ -141,13 +163,17 @@ Sections parse(const QByteArray& data) {
             }
             continue;
         }
-        if (!current) continue;
         QString name, raw;
-        if (!splitLine(line, name, raw)) continue;
+        if (!current || !splitLine(line, name, raw)) {
+            damaged();
+            continue;
+        }
         qsizetype colon = raw.indexOf(':');
-        if (colon < 0) continue;
-        auto kind = kindFromTag(QStringView(raw).left(colon));
-        if (!kind) continue;
+        auto kind = colon < 0 ? std::nullopt : kindFromTag(QStringView(raw).left(colon));
+        if (!kind) {
+            damaged();
+            continue;
+        }
         Value v{*kind, raw.mid(colon + 1)};
         if (Entry* e = current->find(name)) e->value = v;
         else current->entries.push_back(Entry{name, v});
@@ -175,6 +201,7 @@ struct StoreState {
     qint64 mtimeNs = -1;
     qint64 size = -1;
     Sections sections;
+    bool held = false;  // the file could not be read whole: never written over
 };
 
 StoreState& state(SettingsRoot root) {
@@ -199,19 +226,53 @@ void fileStamp(const QString& path, qint64& mtimeNs, qint64& size) {
 }
 
 // Brings the cache up to date with the file; caller holds st.mu. The file is
-// read again when the folder moved or the file changed on disk.
-void refresh(StoreState& st, SettingsRoot root) {
+// read again when the folder moved or the file changed on disk. Answers the
+// journal line about a store that could not be read, to be posted once the
+// lock is released.
+QString refresh(StoreState& st, SettingsRoot root) {
     const QString path = fileOf(root);
     qint64 mtime, size;
     fileStamp(path, mtime, size);
-    if (path == st.path && mtime == st.mtimeNs && size == st.size) return;
+    if (path == st.path && mtime == st.mtimeNs && size == st.size) return {};
     st.path = path;
     st.mtimeNs = mtime;
     st.size = size;
     st.sections.clear();
-    if (mtime < 0) return;
-    if (auto data = readWholeFile(path)) st.sections = parse(*data);
+    st.held = false;
+    if (mtime < 0) return {};
+    const auto data = readWholeFile(path);
+    if (!data) {
+        st.held = true;
+        return QStringLiteral("Settings store %1 cannot be read; running on default settings, the file is not written")
+            .arg(path);
+    }
+    int damagedLine = 0;
+    st.sections = parse(*data, damagedLine);
+    if (damagedLine == 0) return {};
+    st.held = true;
+    const QString aside = keepCopyAside(path, *data);
+    return QStringLiteral("Settings store %1 is damaged at line %2; %3; running on the settings that could be read, "
+                          "the file is not written")
+        .arg(path)
+        .arg(damagedLine)
+        .arg(aside.isEmpty() ? QStringLiteral("no copy could be kept") : QStringLiteral("a copy is kept as ") + aside);
 }
+
+// The store's state under its lock, brought up to date; a line about a
+// damaged file is posted after the lock is released.
+class LockedState {
+public:
+    explicit LockedState(SettingsRoot root) : st_(state(root)), lock_(st_.mu) { note_ = refresh(st_, root); }
+    ~LockedState() {
+        lock_.unlock();
+        if (!note_.isEmpty()) postActivity(note_);
+    }
+    StoreState* operator->() { return &st_; }
+private:
+    StoreState& st_;
+    std::unique_lock<std::mutex> lock_;
+    QString note_;
+};
 
 Section* findSection(Sections& sections, const QString& key) {
     for (auto& s : sections)
@@ -220,10 +281,8 @@ Section* findSection(Sections& sections, const QString& key) {
 }
 
 std::optional<Value> readValue(SettingsRoot root, const QString& key, const QString& name, Kind kind) {
-    StoreState& st = state(root);
-    std::lock_guard lk(st.mu);
-    refresh(st, root);
-    Section* s = findSection(st.sections, normalKey(key));
+    LockedState st(root);
+    Section* s = findSection(st->sections, normalKey(key));
     if (!s) return std::nullopt;
     Entry* e = s->find(name);
     if (!e || e->value.kind != kind) return std::nullopt;
@@ -234,16 +293,15 @@ std::optional<Value> readValue(SettingsRoot root, const QString& key, const QStr
 // it the cache, so a failed write changes nothing.
 template <typename Change>
 bool modify(SettingsRoot root, Change change) {
-    StoreState& st = state(root);
-    std::lock_guard lk(st.mu);
-    refresh(st, root);
-    Sections copy = st.sections;
+    LockedState st(root);
+    if (st->held) return false;
+    Sections copy = st->sections;
     if (!change(copy)) return false;
     const QString path = fileOf(root);
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
+    if (!makeOwnerFolder(QFileInfo(path).absolutePath())) return false;
     if (!replaceFileAtomic(path, serialise(copy, root))) return false;
-    st.sections = std::move(copy);
-    fileStamp(path, st.mtimeNs, st.size);
+    st->sections = std::move(copy);
+    fileStamp(path, st->mtimeNs, st->size);
     return true;
 }
 
@@ -290,6 +348,7 @@ void SettingsStore::reset() {
         st.path.clear();
         st.mtimeNs = st.size = -1;
         st.sections.clear();
+        st.held = false;
     }
 }
 
@@ -373,18 +432,14 @@ bool SettingsStore::removeKey(const QString& key) {
 }
 
 bool SettingsStore::keyExists(const QString& key) const {
-    StoreState& st = state(root_);
-    std::lock_guard lk(st.mu);
-    refresh(st, root_);
-    return findSection(st.sections, normalKey(key)) != nullptr;
+    LockedState st(root_);
+    return findSection(st->sections, normalKey(key)) != nullptr;
 }
 
 QStringList SettingsStore::valueNames(const QString& key) const {
-    StoreState& st = state(root_);
-    std::lock_guard lk(st.mu);
-    refresh(st, root_);
+    LockedState st(root_);
     QStringList out;
-    if (Section* s = findSection(st.sections, normalKey(key)))
+    if (Section* s = findSection(st->sections, normalKey(key)))
         for (const auto& e : s->entries) out << e.name;
     return out;
 }

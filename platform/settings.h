@@ -4,7 +4,10 @@
 // "settings/" in the program folder). Keys are registry-style paths such as
 // "Software\Kelvo POS\Corvix\System Settings"; values are typed (text,
 // 32-bit integer, currency as int64 x 10000, double). A value stored with one
-// type reads as missing through another. Safe from any thread.
+// type reads as missing through another. A store that exists but cannot be
+// read or parsed is never written over: a copy is kept beside it, the
+// journal names both, and writes answer false until the file is mended.
+// New files are owner-only in an owner-only folder. Safe from any thread.
 
 #include <cstdint>
 #include <optional>

@@ -4,8 +4,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <QFileInfo>
+
+#include "platform/activity.h"
 #include "platform/files.h"
 #include "platform/settings.h"
+#include "tests/support/damage.h"
+#include "tests/support/refusedopen.h"
 #include "tests/support/tempfolder.h"
 
 using platform::SettingsRoot;
@@ -162,4 +167,70 @@ TEST(SettingsStoreFiles, SettingsFolderCanBeNamedApart) {
     SettingsStore::reset();
     EXPECT_EQ(SettingsStore::folder(), folder.file("settings/"));
     EXPECT_FALSE(SettingsStore::user().readString(kKey, "Where"));
+}
+
+// ---------------------------------------------------------------- damaged stores
+
+namespace {
+bool journalNames(const QStringList& lines, const QString& what) {
+    for (const QString& l : lines)
+        if (l.contains(what)) return true;
+    return false;
+}
+
+} // namespace
+
+TEST_P(SettingsTest, ADamagedStoreIsKeptAsideAndNeverWrittenOver) {
+    const QString file = GetParam() == SettingsRoot::Machine ? "settings/machine.ini" : "settings/user.ini";
+    ASSERT_TRUE(store().writeString(kKey, "Venue", "The Anchor"));
+    ASSERT_TRUE(store().writeInteger(kKey, "Tills", 12));
+    const QByteArray good = folder.read(file);
+    for (const auto& c : testsupport::kDamageCases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bad = testsupport::damaged(good, c.damage);
+        folder.write(file, bad);
+        SettingsStore::reset();
+        platform::takeUnsunkActivity();
+        store().readString(kKey, "Venue");
+        const bool written = store().writeInteger(kKey, "Later", 1);
+        const QStringList journal = platform::takeUnsunkActivity();
+        // An empty store, or one that lost only its last line feed, is whole:
+        // every value in it is still read and written back.
+        if (c.damage == testsupport::Damage::Empty || c.damage == testsupport::Damage::OneByteShort) {
+            EXPECT_TRUE(written);
+            if (!bad.isEmpty()) {
+                EXPECT_EQ(store().readInteger(kKey, "Tills"), 12);
+            }
+            continue;
+        }
+        EXPECT_FALSE(written);
+        EXPECT_EQ(folder.read(file), bad) << "never written over";
+        EXPECT_EQ(folder.read(file + ".damaged"), bad) << "a copy kept beside it";
+        EXPECT_TRUE(journalNames(journal, folder.file(file))) << journal.join('\n').toStdString();
+        QFile::remove(folder.file(file + ".damaged"));
+    }
+    // Mended on disk: written again.
+    folder.write(file, good);
+    EXPECT_TRUE(store().writeInteger(kKey, "Later", 1));
+    EXPECT_EQ(store().readString(kKey, "Venue"), "The Anchor");
+}
+
+TEST_P(SettingsTest, AStoreThatCannotBeReadRunsOnDefaultsAndIsNeverWrittenOver) {
+    const QString file = GetParam() == SettingsRoot::Machine ? "settings/machine.ini" : "settings/user.ini";
+    ASSERT_TRUE(store().writeInteger(kKey, "Tills", 12));
+    const QByteArray good = folder.read(file);
+    SettingsStore::reset();
+    testsupport::RefusedOpen layer(folder.file(file));
+    platform::ScopedFileLayer use(&layer);
+    platform::takeUnsunkActivity();
+    EXPECT_FALSE(store().readInteger(kKey, "Tills"));
+    EXPECT_FALSE(store().writeInteger(kKey, "Tills", 13));
+    EXPECT_TRUE(journalNames(platform::takeUnsunkActivity(), folder.file(file)));
+    EXPECT_EQ(folder.read(file), good);
+}
+
+TEST_P(SettingsTest, StoresAreOwnerOnly) {
+    ASSERT_TRUE(store().writeInteger(kKey, "Tills", 12));
+    const QString file = GetParam() == SettingsRoot::Machine ? "settings/machine.ini" : "settings/user.ini";
+    EXPECT_EQ(QFile::permissions(folder.file(file)) & 0x0077, 0) << "no group or other bits";
 }

@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "tillstore/recordfile.h"
 #include "tests/support/fixedclock.h"
+#include "tests/support/refusedopen.h"
 
 namespace storefixtures {
 
@@ -74,18 +75,7 @@ private:
     qint64 budget_;
 };
 
-// Every open of one path fails although the file is there (held elsewhere,
-// no permission).
-class RefusedOpen : public platform::FileLayer {
-public:
-    explicit RefusedOpen(QString path) : path_(std::move(path)) {}
-    int open(const QString& path, int flags, platform::ShareMode share, int perm) override {
-        if (path == path_) return -1;
-        return FileLayer::open(path, flags, share, perm);
-    }
-private:
-    QString path_;
-};
+using testsupport::RefusedOpen;
 
 // Counts writes and renames: proves that nothing touched the disk.
 class CountingLayer : public platform::FileLayer {
