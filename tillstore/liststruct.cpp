@@ -11,6 +11,7 @@
 #include "tillstore/programvalues.h"
 #include "tillstore/recordfile.h"
 #include "tillstore/recordpatch.h"
+#include "tillstore/sharedhelpers.h"
 #include "tillstore/systemsettings.h"
 
 namespace tillstore {
@@ -617,11 +618,18 @@ bool ListStruct::LoadFile(uint32_t& count) {
 
     platform::FileLayer& fl = platform::files();
     const QString path = FilePath();
-    // A change that a crash cut short is undone before anything is read.
-    if (!RollBackPendingPatch(path)) {
+    // Every file held unread, restarted, converted or cut is named in the
+    // journal with where its old bytes are.
+    const auto refuse = [&](const QString& why) {
         fileRefused_ = true;
+        PostActivityLine(QStringLiteral("Record file %1 %2; it is left as it is and this store starts empty, "
+                                        "its changes are not saved")
+                             .arg(fileName_, why),
+                         false, false, true, true);
         return false;
-    }
+    };
+    // A change that a crash cut short is undone before anything is read.
+    if (!RollBackPendingPatch(path)) return refuse(QStringLiteral("holds an interrupted change that cannot be undone"));
     QByteArray content;
     {
         platform::FileHandle fh(fl.open(path, O_RDONLY, platform::ShareMode::DenyWrite));
@@ -632,25 +640,29 @@ bool ListStruct::LoadFile(uint32_t& count) {
             }
             // There but unreadable: never written over by a list that could
             // not read it.
-            fileRefused_ = true;
-            return false;
+            return refuse(QStringLiteral("cannot be opened"));
         }
         const qint64 size = fl.size(fh.get());
         content.resize(std::max<qint64>(size, 0));
-        if (size < 0 || (size > 0 && !platform::readExact(fh.get(), content.data(), size))) {
-            fileRefused_ = true;
-            return false;
-        }
+        if (size < 0 || (size > 0 && !platform::readExact(fh.get(), content.data(), size)))
+            return refuse(QStringLiteral("cannot be read"));
     }
 
     if (content.size() < recordfile::LayoutOffset + recordfile::LayoutSize) {
         // Too short to say what it holds: it starts again with no records.
         // What it did hold is kept under the backup name.
-        if (!content.isEmpty() && !platform::replaceFileAtomic(platform::programPath(backupName_), content)) {
-            fileRefused_ = true;
-            return false;
+        QString kept;
+        if (!content.isEmpty()) {
+            kept = keepAside(content);
+            if (kept.isEmpty()) return refuse(QStringLiteral("is too short to read and no backup could be written"));
         }
         WriteHeader();
+        PostActivityLine(
+            QStringLiteral("Record file %1 is too short to read (%2 bytes); it starts again with no records%3")
+                .arg(fileName_)
+                .arg(content.size())
+                .arg(kept.isEmpty() ? QString() : QStringLiteral(", what it held is kept as ") + kept),
+            false, false, true, true);
         return false;
     }
     const QByteArray block = content.mid(recordfile::LayoutOffset, recordfile::LayoutSize);
@@ -664,11 +676,51 @@ bool ListStruct::LoadFile(uint32_t& count) {
     }
 
     bool full = false;
-    loadRecords(content, count, full);
+    const qint64 whole = loadRecords(content, count, full);
+    if (whole < content.size()) cutPartialTail(content, whole);
     return full;
 }
 
-void ListStruct::loadRecords(const QByteArray& content, uint32_t& count, bool& full) {
+QString ListStruct::keepAside(const QByteArray& content) const {
+    // An earlier backup is never replaced: a later one takes a numbered name,
+    // 1P_till.tmp, 2P_till.tmp ... 10_till.tmp, the number over the name's start.
+    platform::FileLayer& fl = platform::files();
+    QString name = backupName_;
+    for (int n = 1; fl.exists(platform::programPath(name)); ++n) {
+        name = NumberedBackupName(backupName_, n);
+        if (name.isEmpty()) return {};
+    }
+    return platform::replaceFileAtomic(platform::programPath(name), content) ? name : QString();
+}
+
+void ListStruct::cutPartialTail(const QByteArray& content, qint64 whole) {
+    // Appends go at the end of the file: a tail that is not a whole record
+    // would shift every record written after it.
+    const QString kept = keepAside(content);
+    bool cut = false;
+    if (!kept.isEmpty()) {
+        platform::FileLayer& fl = platform::files();
+        platform::FileHandle fh(fl.open(FilePath(), O_RDWR, platform::ShareMode::DenyWrite));
+        cut = fh.valid() && fl.truncate(fh.get(), whole) && fl.sync(fh.get());
+    }
+    if (!cut) {
+        fileRefused_ = true;
+        PostActivityLine(QStringLiteral("Record file %1 ends inside a record (%2 bytes after the last whole record) "
+                                        "and cannot be cut back; its changes are not saved")
+                             .arg(fileName_)
+                             .arg(content.size() - whole),
+                         false, false, true, true);
+        return;
+    }
+    PostActivityLine(QStringLiteral("Record file %1 ends inside a record: %2 bytes after the last whole record are "
+                                    "cut off, the file as it was is kept as %3")
+                         .arg(fileName_)
+                         .arg(content.size() - whole)
+                         .arg(kept),
+                     false, false, true, true);
+}
+
+qint64 ListStruct::loadRecords(const QByteArray& content, uint32_t& count, bool& full) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(content.constData());
     const qint64 size = content.size();
     qint64 at = recordfile::HeaderSize;
@@ -683,7 +735,10 @@ void ListStruct::loadRecords(const QByteArray& content, uint32_t& count, bool& f
             uint32_t elements = 0;
             if (countOffset_ && uint32_t(countOffset_) + 2 <= baseSize_) elements = VariableCount(fixed);
             const qint64 varBytes = qint64(elements) * elementSize_;
-            if (at + varBytes > size) break;
+            if (at + varBytes > size) {
+                at = start;
+                break;
+            }
             at += varBytes;
             const uint32_t key = loadKey(fixed);
             ++count;
@@ -693,6 +748,7 @@ void ListStruct::loadRecords(const QByteArray& content, uint32_t& count, bool& f
             try {
                 r.data.reset(new uint8_t[size_t(baseSize_ + varBytes)]);
             } catch (const std::bad_alloc&) {
+                at = size;
                 break;
             }
             r.size = uint32_t(baseSize_ + varBytes);
@@ -711,6 +767,7 @@ void ListStruct::loadRecords(const QByteArray& content, uint32_t& count, bool& f
             try {
                 r.data.reset(new uint8_t[baseSize_]);
             } catch (const std::bad_alloc&) {
+                at = size;
                 break;
             }
             r.size = baseSize_;
@@ -720,8 +777,11 @@ void ListStruct::loadRecords(const QByteArray& content, uint32_t& count, bool& f
             ++kept;
         }
         full = kept == capacity_;
+        // Records beyond the capacity are whole; only a cut one is a tail.
+        if (kept == capacity_ || at + baseSize_ <= size) at = size;
     }
     renewPositions(places);
+    return std::min(at, size);
 }
 
 QString ListStruct::NumberedBackupName(const QString& name, int n) {
@@ -732,17 +792,17 @@ QString ListStruct::NumberedBackupName(const QString& name, int n) {
 
 bool ListStruct::convertOnLoad(const QByteArray& oldLayoutBlock, const QByteArray& original, QByteArray& converted) {
     platform::FileLayer& fl = platform::files();
-    // A backup that cannot be removed gets a numbered name: 1P_till.tmp,
-    // 2P_till.tmp ... 10_till.tmp, the number written over the name's start.
-    QString name = backupName_;
-    for (int n = 1; fl.exists(platform::programPath(name)) && !fl.remove(platform::programPath(name)); ++n) {
-        name = NumberedBackupName(backupName_, n);
-        if (name.isEmpty()) return false;
-    }
-    const QString backupPath = platform::programPath(name);
     // The old file stays under its own name until the converter replaces it
     // whole; the backup is a copy, so no crash leaves the store without it.
-    if (!platform::replaceFileAtomic(backupPath, original)) return false;
+    const QString name = keepAside(original);
+    if (name.isEmpty()) {
+        PostActivityLine(QStringLiteral("Record file %1 is in an older layout and no backup of it could be written; "
+                                        "it is left as it is and this store starts empty, its changes are not saved")
+                             .arg(fileName_),
+                         false, false, true, true);
+        return false;
+    }
+    const QString backupPath = platform::programPath(name);
 
     bool ok = ConvertFile(oldLayoutBlock, backupPath);
     if (ok) {
@@ -757,6 +817,14 @@ bool ListStruct::convertOnLoad(const QByteArray& oldLayoutBlock, const QByteArra
         fl.remove(backupPath);
         return false;
     }
+    const recordfile::LayoutInfo old = recordfile::ReadLayout(oldLayoutBlock);
+    PostActivityLine(QStringLiteral("Record file %1 (layout %2, build %3) converted to the current layout; the "
+                                    "original is kept as %4")
+                         .arg(fileName_)
+                         .arg(old.version)
+                         .arg(old.build)
+                         .arg(name),
+                     false, false, true, true);
     return true;
 }
 

@@ -52,7 +52,7 @@ public:
 
     // File-backed list: stores the layout, allocates the pages and loads the
     // file (creating it when missing). A load that fails leaves the list
-    // empty or partly filled; nothing is reported.
+    // empty or partly filled; see LoadFile for what is journalled.
     ListStruct(const QString& backupName, uint16_t capacity, uint16_t baseSize, int16_t recordCode,
                const QString& fileName, bool keyed, uint16_t keyOffset, uint16_t keyLength,
                DiskStruct* offsetIndex, uint16_t flagOffset, uint16_t flagLength, uint16_t countOffset,
@@ -152,7 +152,13 @@ public:
     bool CopyRecordsFrom(const ListStruct& other);
     void FreeRecords();
     // Counts every record read from the file, kept or dropped. Answers true
-    // only when a sequential list was filled to its capacity.
+    // only when a sequential list was filled to its capacity. Whatever the
+    // load gives up is kept and journalled, never lost: a file too short for
+    // a header is kept under the backup name and restarted; an outdated one
+    // is kept there and converted (a result that fails the layout's checks is
+    // refused); one ending inside a record is kept there and cut back to its
+    // last whole record, so appends stay aligned; one that cannot be read is
+    // held (HoldsUnreadFile). A backup never replaces an earlier one.
     bool LoadFile(uint32_t& count);
     bool LoadFile() { uint32_t n; return LoadFile(n); }
     // Whole write: header and every record in slot order, records with key 0
@@ -174,8 +180,8 @@ public:
     // file's name. False when it could not.
     bool ConvertFile(const QByteArray& oldLayoutBlock, const QString& backupPath);
 
-    // The backup name used when a backup of that name exists and cannot be
-    // deleted: the number n written over the name's first characters
+    // The backup name used when a backup of that name exists already: the
+    // number n written over the name's first characters
     // ("TP_till.tmp", 1 -> "1P_till.tmp", 10 -> "10_till.tmp"); empty when
     // the number is longer than the name.
     static QString NumberedBackupName(const QString& name, int n);
@@ -227,7 +233,14 @@ private:
     // record of old slot from[i], -1 for none).
     void reorderedSlots(const std::vector<int32_t>& from);
 
-    void loadRecords(const QByteArray& content, uint32_t& count, bool& full);
+    // Answers where the whole records end (the content's size when nothing
+    // is left over but records beyond a sequential list's capacity).
+    qint64 loadRecords(const QByteArray& content, uint32_t& count, bool& full);
+    // Writes a copy of content under the first free backup name (the name
+    // itself, then numbered); answers that name, empty on failure.
+    QString keepAside(const QByteArray& content) const;
+    // The file holds a cut record after its last whole one at `whole`.
+    void cutPartialTail(const QByteArray& content, qint64 whole);
     bool convertOnLoad(const QByteArray& oldLayoutBlock, const QByteArray& original, QByteArray& converted);
     bool replaceFile(const QByteArray& content) const;
 

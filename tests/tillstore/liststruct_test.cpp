@@ -91,8 +91,12 @@ TEST(ListLoad, FileTooShortForTheLayoutBlockStartsEmpty) {
         const QByteArray now = tmp.read("short.dat");
         EXPECT_EQ(now.size(), 150) << size;
         EXPECT_TRUE(recordfile::ReadLayout(now.mid(100, 40)).isCurrent()) << size;
-        if (size > 0) {
-            EXPECT_EQ(tmp.read("K.tmp"), shortFile) << "what it held is kept aside";
+        // What it held is kept aside; a later backup takes a numbered name.
+        if (size == 99) {
+            EXPECT_EQ(tmp.read("K.tmp"), shortFile);
+        }
+        if (size == 139) {
+            EXPECT_EQ(tmp.read("1.tmp"), shortFile);
         }
     }
 }
