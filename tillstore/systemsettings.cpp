@@ -13,6 +13,9 @@ SystemSettingsStruct& SystemSettings() {
 
 #include <mutex>
 
+#include <algorithm>
+
+#include "platform/activity.h"
 #include "platform/files.h"
 #include "platform/programfolder.h"
 #include "platform/settings.h"
@@ -213,21 +216,87 @@ int ReadSystemSettings(SystemSettingsStruct& block, int handle) {
     return int(n);
 }
 
+namespace {
+// The settings file that start-up could not read: never saved over.
+QString heldSettingsPath;
+
+// Values the program never writes into a block: a block holding them was
+// not written as one (random bytes, another file under this name).
+bool plausible(const SystemSettingsStruct& block) {
+    return block.sqlMode() <= 1 && block.corporateLink() <= 1 && block.data()[SystemSettingsStruct::DayFirstDatesOffset] <= 1;
+}
+
+void reportSettingsFile(const QString& text) {
+    platform::ActivityFlags flags;
+    flags.mainList = true;
+    platform::postActivity(text, flags);
+}
+} // namespace
+
 bool SaveSystemSettings(const SystemSettingsStruct& block) {
+    const QString path = SystemSettingsPath();
+    if (!heldSettingsPath.isEmpty() && heldSettingsPath == path) return false;
     return platform::replaceFileAtomic(
-        SystemSettingsPath(), QByteArray(reinterpret_cast<const char*>(block.data()), SystemSettingsStruct::Size));
+        path, QByteArray(reinterpret_cast<const char*>(block.data()), SystemSettingsStruct::Size));
 }
 
 void LoadSystemSettings(SystemSettingsStruct& block) {
     block.SetDefaults();
+    heldSettingsPath.clear();
     const QString path = SystemSettingsPath();
     platform::FileHandle file(platform::files().open(path, O_RDONLY, platform::ShareMode::DenyWrite));
-    block.SetDefaults();
+    const auto hold = [&](const QString& why) {
+        heldSettingsPath = path;
+        reportSettingsFile(QStringLiteral("Settings file %1 %2; running on the default settings, the file is not "
+                                          "written")
+                               .arg(path, why));
+    };
     if (!file.valid()) {
         if (!platform::files().exists(path)) SaveSystemSettings(block);
+        else hold(QStringLiteral("cannot be opened"));
         return;
     }
-    ReadSystemSettings(block, file.get());
+    const qint64 size = platform::files().size(file.get());
+    QByteArray bytes(int(std::clamp<qint64>(size, 0, 2 * qint64(SystemSettingsStruct::Size))), '\0');
+    if (size < 0 || !platform::readExact(file.get(), bytes.data(), bytes.size())) {
+        hold(QStringLiteral("cannot be read"));
+        return;
+    }
+    if (size == 0) {
+        reportSettingsFile(QStringLiteral("Settings file %1 is empty; the default settings are used").arg(path));
+        return;
+    }
+    SystemSettingsStruct read = block;
+    ReadSystemSettings(read, file.get());
+    const bool impossible = !plausible(read);
+    if (!impossible && size == qint64(SystemSettingsStruct::Size)) {
+        block = read;
+        return;
+    }
+    // Anything but a whole current block is about to be given up or
+    // rewritten in the current size: its bytes are kept first.
+    const QByteArray whole = size > bytes.size() ? platform::readWholeFile(path).value_or(bytes) : bytes;
+    const QString aside = platform::keepCopyAside(path, whole);
+    if (aside.isEmpty()) {
+        hold(QStringLiteral("could not be read as a settings block and no copy of it could be kept"));
+        return;
+    }
+    if (impossible) {
+        reportSettingsFile(QStringLiteral("Settings file %1 (%2 bytes) holds values no settings block has; it is kept "
+                                          "as %3 and the default settings are used")
+                               .arg(path)
+                               .arg(size)
+                               .arg(aside));
+        return;
+    }
+    block = read;
+    reportSettingsFile(QStringLiteral("Settings file %1 (%2 bytes) is %3; the original is kept as %4")
+                           .arg(path)
+                           .arg(size)
+                           .arg(size > qint64(SystemSettingsStruct::Size)
+                                    ? QStringLiteral("longer than a settings block and read up to its end")
+                                    : QStringLiteral("read as an older layout"))
+                           .arg(aside));
 }
 
 void ApplyBackOfficeCardSettings(SystemSettingsStruct& block,

@@ -189,9 +189,14 @@ QString SystemSettingsPath();
 // (bytes beyond what was read keep their defaults). Answers the count read.
 int ReadSystemSettings(SystemSettingsStruct& block, int handle);
 // Start-up: defaults, then the file; a missing file is created holding the
-// defaults; a file that cannot be opened leaves the defaults in force.
+// defaults. A file that cannot be opened or read leaves the defaults in
+// force and is never saved over. A file holding values no block has (a mode,
+// link or date-order byte other than 0 or 1) is copied aside and the
+// defaults are used; a shorter (older) or longer file is copied aside and
+// read up to the block. Each of these is journalled with the copy's name.
 void LoadSystemSettings(SystemSettingsStruct& block);
-// Replaces the settings file with the whole block.
+// Replaces the settings file with the whole block; false while the file is
+// one start-up could not read.
 bool SaveSystemSettings(const SystemSettingsStruct& block);
 // SQL mode: the card settings come from back-office system options (172,
 // 146, 147, 148, 118, 119) and the "System Settings" values "CC_CreditFile"

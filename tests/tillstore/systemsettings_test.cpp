@@ -144,10 +144,13 @@ protected:
         b.SetDefaults();
         return bytesOf(b);
     }
-    // An older file: the defaults' first n bytes with a pattern over them.
+    // An older file: the defaults' first n bytes with a pattern over them;
+    // the date-order, mode and link bytes hold 0 or 1, as every real file does.
     QByteArray oldFile(int n) {
         QByteArray f(n, '\0');
         for (int i = 0; i < n; ++i) f[i] = char(i * 7 + 3);
+        for (int flag : {497, 1874, 1881})
+            if (flag < n) f[flag] = char(flag % 2);
         return f;
     }
     SystemSettingsStruct load() {

@@ -1,0 +1,189 @@
+// Damaged record files and settings blocks: whatever a load cannot use stays
+// on disk (the file itself, or a copy under the backup name), and the journal
+// names the file.
+
+#include <gtest/gtest.h>
+#include <QDir>
+
+#include "platform/activity.h"
+#include "platform/files.h"
+#include "tests/support/damage.h"
+#include "tests/support/tempfolder.h"
+#include "tests/tillstore/storefixtures.h"
+#include "tillstore/liststruct.h"
+#include "tillstore/programvalues.h"
+#include "tillstore/recordstores.h"
+#include "tillstore/systemsettings.h"
+
+using namespace tillstore;
+using namespace storefixtures;
+using testsupport::Damage;
+
+namespace {
+
+bool journalNames(const QStringList& lines, const QString& what) {
+    for (const QString& l : lines)
+        if (l.contains(what)) return true;
+    return false;
+}
+
+struct Layout {
+    const char* name;
+    bool keyed;
+    uint16_t capacity, countOffset, elementSize;
+};
+const Layout kLayouts[] = {
+    {"keyed", true, 51, 0, 0},
+    {"keyed with a variable part", true, 10, 6, 4},
+    {"sequential", false, 10, 0, 0},
+};
+
+std::unique_ptr<ListStruct> listOn(const Layout& l, const QString& file) {
+    return std::make_unique<ListStruct>("D.tmp", l.capacity, 8, 9, file, l.keyed, 0, 2, nullptr, 2, 2, l.countOffset,
+                                        l.elementSize);
+}
+
+QByteArray goodFile(const Layout& l) {
+    QByteArray withElements = record(3, 30);
+    if (l.countOffset) {
+        withElements[6] = 2;
+        withElements += QByteArray("AAAABBBB");
+    }
+    return recordFile({record(1, 10), withElements, record(5, 50)}, 8, l.countOffset, l.elementSize ? l.elementSize : 1);
+}
+
+} // namespace
+
+TEST(DamagedRecordFiles, DamagedBytesStayOnDiskAndTheJournalNamesTheFile) {
+    for (const Layout& layout : kLayouts) {
+        for (const auto& c : testsupport::kDamageCases) {
+            SCOPED_TRACE(std::string(layout.name) + ", " + c.name);
+            testsupport::TempProgramFolder tmp;
+            platform::takeUnsunkActivity();
+            const QByteArray bad = testsupport::damaged(goodFile(layout), c.damage);
+            tmp.write("d.dat", bad);
+            auto list = listOn(layout, "d.dat");
+            list->SaveFile();  // what the program does at exit
+            const QStringList journal = platform::takeUnsunkActivity();
+            EXPECT_TRUE(journalNames(journal, "d.dat")) << journal.join('\n').toStdString();
+            if (!bad.isEmpty()) {
+                EXPECT_TRUE(testsupport::bytesKeptUnder(tmp.path(), bad));
+            }
+        }
+    }
+}
+
+TEST(DamagedRecordFiles, ACutLastRecordIsKeptAsideAndCutSoAppendsStayAligned) {
+    testsupport::TempProgramFolder tmp;
+    platform::takeUnsunkActivity();
+    const QByteArray file = fixture("last-record-cut-short.dat");
+    const qint64 whole = 150 + ((file.size() - 150) / 8) * 8;
+    ASSERT_NE(whole, file.size());
+    tmp.write("tail.dat", file);
+    auto list = std::make_unique<ListStruct>("K.tmp", 51, 8, 3, "tail.dat", true, 0, 2, nullptr, 2, 2, 0, 0);
+    EXPECT_EQ(tmp.read("K.tmp"), file);
+    EXPECT_EQ(tmp.read("tail.dat"), file.left(whole));
+    EXPECT_TRUE(journalNames(platform::takeUnsunkActivity(), "K.tmp"));
+
+    const QByteArray added = record(7, 70);
+    ASSERT_TRUE(list->AddRecord(added.constData(), added.constData(), true));
+    EXPECT_EQ(tmp.read("tail.dat"), file.left(whole) + added);
+    auto reread = std::make_unique<ListStruct>("K.tmp", 51, 8, 3, "tail.dat", true, 0, 2, nullptr, 2, 2, 0, 0);
+    ASSERT_NE(reread->FindRecord(7), nullptr);
+    EXPECT_EQ(word(reread->FindRecord(7), 4), 70);
+    EXPECT_EQ(word(reread->FindRecord(1), 4), 10);
+}
+
+TEST(DamagedRecordFiles, ALaterBackupNeverReplacesAnEarlierOne) {
+    testsupport::TempProgramFolder tmp;
+    tmp.write("K.tmp", "an earlier backup");
+    const QByteArray cut = fixture("layout-block-cut-short.dat");
+    tmp.write("k.dat", cut);
+    auto list = std::make_unique<ListStruct>("K.tmp", 51, 8, 3, "k.dat", true, 0, 2, nullptr, 2, 2, 0, 0);
+    EXPECT_EQ(tmp.read("K.tmp"), "an earlier backup");
+    EXPECT_EQ(tmp.read("1.tmp"), cut);
+}
+
+TEST(DamagedRecordFiles, AConversionIntoKeysBeyondTheStoreIsRefused) {
+    testsupport::TempProgramFolder tmp;
+    SetBaseName(QStringLiteral("Corvix"));
+    platform::takeUnsunkActivity();
+    // No layout block: random bytes would be read as the oldest tax layout
+    // from byte 0, with record numbers far beyond the store's 51.
+    const StoreSpec& tax = SpecOf(StoreKind::Tax);
+    const QByteArray raw = testsupport::randomBytes(tax.recordSize * 20, 5);
+    tmp.write("Corvix.tax", raw);
+    auto list = std::make_unique<ListStruct>(QString::fromLatin1(tax.backupName), tax.capacity, tax.recordSize,
+                                             tax.code, "Corvix.tax", tax.keyed, tax.keyOffset, tax.keyLength, nullptr,
+                                             tax.flagOffset, tax.flagLength, tax.countOffset, tax.elementSize);
+    EXPECT_TRUE(list->HoldsUnreadFile());
+    EXPECT_FALSE(list->SaveFile());
+    EXPECT_EQ(tmp.read("Corvix.tax"), raw);
+    const QStringList journal = platform::takeUnsunkActivity();
+    EXPECT_TRUE(journalNames(journal, "Record file Corvix.tax")) << journal.join('\n').toStdString();
+    EXPECT_TRUE(journalNames(journal, "beyond the store's 51")) << journal.join('\n').toStdString();
+}
+
+// ---------------------------------------------------------------- settings block
+
+namespace {
+class SettingsBlockFiles : public ::testing::Test {
+protected:
+    SettingsBlockFiles() { SetBaseName(QStringLiteral("Corvix")); }
+    QByteArray goodBlock() {
+        SystemSettingsStruct b;
+        b.SetDefaults();
+        return QByteArray(reinterpret_cast<const char*>(b.data()), SystemSettingsStruct::Size);
+    }
+    testsupport::TempProgramFolder folder;
+};
+} // namespace
+
+TEST_F(SettingsBlockFiles, DamagedBytesStayOnDiskAndTheJournalNamesTheFile) {
+    for (const auto& c : testsupport::kDamageCases) {
+        SCOPED_TRACE(c.name);
+        platform::takeUnsunkActivity();
+        const QByteArray bad = testsupport::damaged(goodBlock(), c.damage);
+        folder.write("Corvix.sys", bad);
+        SystemSettingsStruct block;
+        LoadSystemSettings(block);
+        SaveSystemSettings(block);  // the save at the main window's creation
+        const QStringList journal = platform::takeUnsunkActivity();
+        EXPECT_TRUE(journalNames(journal, folder.file("Corvix.sys"))) << journal.join('\n').toStdString();
+        if (!bad.isEmpty()) {
+            EXPECT_TRUE(testsupport::bytesKeptUnder(folder.path(), bad));
+        }
+        EXPECT_LE(block.sqlMode(), 1);
+        EXPECT_LE(block.corporateLink(), 1);
+        for (const QString& name : QDir(folder.path()).entryList({"Corvix.sys.damaged*"})) QFile::remove(folder.file(name));
+    }
+}
+
+TEST_F(SettingsBlockFiles, RandomBytesNeverSwitchSqlModeOn) {
+    QByteArray bad = testsupport::randomBytes(SystemSettingsStruct::Size, 7);
+    bad[1874] = 1;   // SQL mode, as random bytes may well say
+    bad[1881] = 9;
+    folder.write("Corvix.sys", bad);
+    SystemSettingsStruct block;
+    LoadSystemSettings(block);
+    EXPECT_EQ(block.sqlMode(), 0);
+    EXPECT_EQ(folder.read("Corvix.sys.damaged"), bad);
+}
+
+TEST_F(SettingsBlockFiles, ABlockThatCannotBeReadIsNeverSavedOver) {
+    const QByteArray good = goodBlock();
+    folder.write("Corvix.sys", good);
+    RefusedOpen refused(folder.file("Corvix.sys"));
+    SystemSettingsStruct block;
+    {
+        platform::ScopedFileLayer use(&refused);
+        platform::takeUnsunkActivity();
+        LoadSystemSettings(block);
+        EXPECT_TRUE(journalNames(platform::takeUnsunkActivity(), folder.file("Corvix.sys")));
+    }
+    block.setSqlMode(1);
+    EXPECT_FALSE(SaveSystemSettings(block));
+    EXPECT_EQ(folder.read("Corvix.sys"), good);
+    LoadSystemSettings(block);  // readable again: saved as usual
+    EXPECT_TRUE(SaveSystemSettings(block));
+}
