@@ -1,11 +1,18 @@
 #include "platform/localtables.h"
 
 #include <atomic>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QThread>
+
+#include "platform/activity.h"
+#include "platform/files.h"
 
 namespace platform {
 
@@ -200,21 +207,53 @@ QSqlDatabase LocalDatabase::connection() {
         QSqlDatabase db = QSqlDatabase::database(cname, false);
         if (db.isOpen()) return db;
     }
-    QDir().mkpath(QFileInfo(path_).absolutePath());
+    makeOwnerFolder(QFileInfo(path_).absolutePath());
+    const bool existed = QFileInfo::exists(path_);
     QSqlDatabase db = QSqlDatabase::contains(cname) ? QSqlDatabase::database(cname, false)
                                                     : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), cname);
     db.setDatabaseName(path_);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-    if (!db.open()) throw LocalTableError(engineError(db.lastError()));
+    if (!db.open()) throw LocalTableError(unusable(engineError(db.lastError())));
+    {
+        // The engine opens lazily: read the file's header now, so a damaged
+        // file is named here and not by whichever statement comes first.
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("PRAGMA schema_version"))) {
+            const QString why = engineError(q.lastError());
+            q.finish();
+            db.close();
+            throw LocalTableError(unusable(why));
+        }
+    }
     ++connectionChanges;
     {
         QSqlQuery q(db);
         q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
     }
+    if (!existed) ::chmod(QFile::encodeName(path_).constData(), 0600);
+    reportIfReadOnly();
     std::lock_guard<std::mutex> lock(mutex_);
     if (!connections_.contains(cname)) connections_ << cname;
     return db;
+}
+
+QString LocalDatabase::unusable(const QString& why) const {
+    return QStringLiteral("Local database %1 cannot be used (%2); the program runs without local tables")
+        .arg(QDir::toNativeSeparators(path_), why);
+}
+
+void LocalDatabase::reportIfReadOnly() {
+    const QByteArray file = QFile::encodeName(path_);
+    const QByteArray folder = QFile::encodeName(QFileInfo(path_).absolutePath());
+    if (::access(file.constData(), W_OK) == 0 && ::access(folder.constData(), W_OK) == 0) return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (readOnlyReported_) return;
+        readOnlyReported_ = true;
+    }
+    postActivity(QStringLiteral("Local database %1 is read-only; changes to the local tables cannot be saved")
+                     .arg(QDir::toNativeSeparators(path_)));
 }
 
 void LocalDatabase::closeThreadConnection() {

@@ -86,7 +86,10 @@ public:
     QString filePath() const { return path_; }
 
     // The calling thread's connection, opened on first use (WAL journal,
-    // busy timeout). Throws when the file cannot be opened.
+    // busy timeout; a new file is owner-only). Throws when the file cannot be
+    // opened or is not a database, with a text naming the file and that the
+    // program goes on without its local tables. A file or folder that cannot
+    // be written is reported once as an activity line.
     QSqlDatabase connection();
     // Closes the calling thread's connection (a worker before it ends).
     void closeThreadConnection();
@@ -106,12 +109,16 @@ public:
     void checkFault(const QString& sql) const;
 
 private:
+    QString unusable(const QString& why) const;
+    void reportIfReadOnly();
+
     QString name_;
     QString folder_;
     QString path_;
     FaultHook hook_;
     mutable std::mutex mutex_;
     QStringList connections_;
+    bool readOnlyReported_ = false;
 };
 
 // A transaction on the calling thread's connection, as a scope: rolled back

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QThread>
 #include "platform/localtables.h"
 #include "tests/support/tempfolder.h"
@@ -214,4 +217,29 @@ TEST(LocalTables, EveryThreadHasItsOwnConnection) {
     EXPECT_TRUE(theirs.startsWith("CorvixDB"));
     EXPECT_EQ(f.names(), QStringList{"w"});
     EXPECT_FALSE(QSqlDatabase::contains(theirs));
+}
+
+TEST(LocalDatabaseFile, ADamagedFileIsNamedWithItsConsequenceAndKept) {
+    testsupport::TempProgramFolder folder;
+    const QByteArray junk = QByteArray("not a database at all, ") + QByteArray(4096, '\x5a');
+    QDir().mkpath(folder.file("Corvix32DB"));
+    folder.write("Corvix32DB/CorvixDB.db", junk);
+    LocalDatabase db{"CorvixDB", folder.path() + "Corvix32DB/"};
+    try {
+        db.connection();
+        ADD_FAILURE() << "a damaged file opened";
+    } catch (const LocalTableError& e) {
+        const QString text = QString::fromLocal8Bit(e.what());
+        EXPECT_TRUE(text.contains(folder.file("Corvix32DB/CorvixDB.db"))) << text.toStdString();
+        EXPECT_TRUE(text.contains("the program runs without local tables")) << text.toStdString();
+    }
+    EXPECT_EQ(folder.read("Corvix32DB/CorvixDB.db"), junk);
+}
+
+TEST(LocalDatabaseFile, ANewFileIsOwnerOnly) {
+    testsupport::TempProgramFolder folder;
+    LocalDatabase db{"CorvixDB", folder.path() + "Fresh/"};
+    db.exec("create table t (a integer)");
+    EXPECT_EQ(QFile::permissions(db.filePath()) & 0x0077, 0);
+    EXPECT_EQ(QFileInfo(folder.file("Fresh")).permissions() & 0x0077, 0);
 }
