@@ -1,5 +1,8 @@
 #include "shell/activityqueue.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <QHeaderView>
 #include <QTreeWidget>
@@ -57,7 +60,7 @@ int openJournal() {
     const QString path = ActivityJournalPath();
     int fd = fl.open(path, O_RDWR | O_APPEND, platform::ShareMode::Exclusive);
     if (fd < 0 && !fl.exists(path))
-        fd = fl.open(path, O_RDWR | O_APPEND | O_CREAT | O_TRUNC, platform::ShareMode::Exclusive, 0644);
+        fd = fl.open(path, O_RDWR | O_APPEND | O_CREAT | O_TRUNC, platform::ShareMode::Exclusive, 0600);
     return fd;
 }
 
@@ -69,6 +72,45 @@ bool appendLine(int fd, const QString& text) {
     if (platform::writeExact(fd, line.constData(), line.size())) return true;
     if (end >= 0) fl.truncate(fd, end);
     return false;
+}
+
+// Lines the journal could not take since it last could. They go to the
+// error output instead, and the journal notes them once it can be written.
+struct JournalFailures {
+    int lines = 0;
+    QString since;
+};
+JournalFailures journalFailures;
+
+QString clockText() { return platform::clock().now().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")); }
+
+void journalFailed(const QString& text) {
+    if (journalFailures.lines++ == 0) {
+        journalFailures.since = clockText();
+        std::fprintf(stderr, "Activity journal %s cannot be written (%s); its lines follow here\n",
+                     qPrintable(ActivityJournalPath()), std::strerror(errno));
+    }
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+// Journals non-transient lines in order; a line that fails and every later
+// one go to the error output.
+void journalLines(const std::vector<const QString*>& lines) {
+    if (lines.empty()) return;
+    platform::FileHandle journal(openJournal());
+    bool writing = journal.valid();
+    if (writing && journalFailures.lines > 0) {
+        const QString note = QStringLiteral("%1 activity lines could not be written to this journal from %2 to %3")
+                                 .arg(journalFailures.lines)
+                                 .arg(journalFailures.since, clockText());
+        if (appendLine(journal.get(), note)) journalFailures = {};
+        else writing = false;
+    }
+    for (const QString* text : lines) {
+        if (writing && appendLine(journal.get(), *text)) continue;
+        writing = false;
+        journalFailed(*text);
+    }
 }
 
 } // namespace
@@ -117,6 +159,7 @@ void CreateActivityQueue() {
         std::lock_guard lk(globalMu);
         if (!globalQueue) globalQueue = std::make_unique<TActivityWindowQueue>();
     }
+    journalFailures = {};
     platform::setActivitySink([](const QString& text, const platform::ActivityFlags& f) {
         PostActivityLine(text, f.transient, f.replacePrevious, f.show, f.mainList);
     });
@@ -207,13 +250,11 @@ void FlushActivityWindowQueue(bool show) {
     if (lines.empty()) return;
     if (show && registeredLists) AddActivityLines(*registeredLists, lines);
 
-    platform::FileHandle journal(openJournal());
-    bool writing = journal.valid();
-    for (const ActivityLine& line : lines) {
-        if (!writing || line.Transient) continue;
-        if (!appendLine(journal.get(), line.Text)) writing = false;
-    }
-    journal.reset();
+    std::vector<const QString*> journalled;
+    journalled.reserve(lines.size());
+    for (const ActivityLine& line : lines)
+        if (!line.Transient) journalled.push_back(&line.Text);
+    journalLines(journalled);
 
     if (show && registeredLists) {
         if (registeredLists->lstUpdateATW) registeredLists->lstUpdateATW->resizeColumnToContents(0);
@@ -237,12 +278,12 @@ void WriteActivityListLine(QTreeWidget* list, const QString& text, bool transien
         }
     }
     if (transient) return;
-    platform::FileHandle journal(openJournal());
-    if (!journal.valid()) {
-        PostActivityLine(QStringLiteral("Unable to open Activity Window Journal!"), false, false, false, false);
-        return;
+    {
+        platform::FileHandle journal(openJournal());
+        if (!journal.valid())
+            PostActivityLine(QStringLiteral("Unable to open Activity Window Journal!"), false, false, false, false);
     }
-    appendLine(journal.get(), text);
+    journalLines({&text});
 }
 
 void WriteActivityLine(const QString& text, bool transient, bool replacePrevious, bool show) {

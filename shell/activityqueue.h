@@ -63,6 +63,8 @@ private:
 // DestroyActivityQueue. Main thread.
 TActivityWindowQueue* ActivityQueue();
 // Creates the queue and makes it the sink of platform::postActivity.
+// A journal that cannot be written is said on the error output with every
+// line it missed, and noted in the journal once it can be written again.
 void CreateActivityQueue();
 // Closes and frees the queue; posts after this are dropped without harm.
 void DestroyActivityQueue();

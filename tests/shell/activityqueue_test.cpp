@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <atomic>
+#include <cstdio>
+#include <unistd.h>
 #include <thread>
 #include <QTreeWidget>
 #include <QWidget>
@@ -185,4 +187,57 @@ TEST_F(ActivityQueueTest, PostingAfterTheQueueIsGoneIsHarmless) {
     EXPECT_EQ(ActivityQueue(), nullptr);
     FlushActivityWindowQueue(true);  // nothing to drain, no crash
     EXPECT_TRUE(platform::takeUnsunkActivity().isEmpty());
+}
+
+namespace {
+// The error output of the process, caught in a file for one scope.
+class CaughtStderr {
+public:
+    CaughtStderr() {
+        std::fflush(stderr);
+        saved_ = ::dup(2);
+        file_ = std::tmpfile();
+        ::dup2(::fileno(file_), 2);
+    }
+    ~CaughtStderr() { restore(); }
+    QByteArray text() {
+        restore();
+        std::rewind(file_);
+        QByteArray out;
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, file_)) > 0) out.append(buf, qsizetype(n));
+        return out;
+    }
+private:
+    void restore() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        ::dup2(saved_, 2);
+        ::close(saved_);
+        saved_ = -1;
+    }
+    int saved_ = -1;
+    FILE* file_ = nullptr;
+};
+} // namespace
+
+TEST_F(ActivityQueueTest, AJournalThatCannotBeWrittenSaysSoOnStderrAndIsNotedOnceItCanBe) {
+    CaughtStderr caught;
+    {
+        FailingWrites failing;
+        platform::ScopedFileLayer scoped(&failing);
+        ActivityQueue()->Post("Till 3 online", false, false, true, false);
+        ActivityQueue()->Post("Till 4 online", false, false, true, false);
+        FlushActivityWindowQueue(true);
+    }
+    const QByteArray err = caught.text();
+    EXPECT_TRUE(err.contains("05032024.atw cannot be written")) << err.toStdString();
+    EXPECT_TRUE(err.contains("Till 3 online\n")) << err.toStdString();
+    EXPECT_TRUE(err.contains("Till 4 online\n")) << err.toStdString();
+
+    ActivityQueue()->Post("Till 5 online", false, false, true, false);
+    FlushActivityWindowQueue(true);
+    EXPECT_EQ(journal(), QByteArray("[07:08:09] 2 activity lines could not be written to this journal from 05/03/2024 "
+                                    "07:08:09 to 05/03/2024 07:08:09\r\n[07:08:09] Till 5 online\r\n"));
 }
