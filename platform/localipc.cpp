@@ -3,11 +3,15 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <mutex>
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>
+#include <QPointer>
+#include <QTimer>
 
+#include "platform/activity.h"
 #include "platform/bytes.h"
 
 namespace platform {
@@ -16,6 +20,8 @@ namespace {
 
 std::mutex folderMu;
 QString folderOverride;
+
+constexpr int kFramesPerTurn = 64;
 
 bool peerIsSameUser(qintptr fd) {
     struct ucred cred = {};
@@ -66,9 +72,16 @@ void setLocalEndpointFolder(const QString& folder) {
 QString localEndpointPath(const QString& windowClass) { return localEndpointFolder() + windowClass; }
 
 LocalEndpoint::LocalEndpoint(const QString& windowClass, QObject* parent)
-    : QObject(parent), windowClass_(windowClass) {
+    : LocalEndpoint(windowClass, LocalEndpointLimits{}, parent) {}
+
+LocalEndpoint::LocalEndpoint(const QString& windowClass, const LocalEndpointLimits& limits, QObject* parent)
+    : QObject(parent), windowClass_(windowClass), limits_(limits) {
     server_.setSocketOptions(QLocalServer::UserAccessOption);
     connect(&server_, &QLocalServer::newConnection, this, &LocalEndpoint::onNewConnection);
+    watch_ = new QTimer(this);
+    watch_->setInterval(limits_.watchMs);
+    connect(watch_, &QTimer::timeout, this, &LocalEndpoint::watch);
+    clock_.start();
 }
 
 LocalEndpoint::~LocalEndpoint() { close(); }
@@ -79,6 +92,13 @@ bool LocalEndpoint::isListening() const { return server_.isListening(); }
 
 bool LocalEndpoint::listen() {
     if (server_.isListening()) return true;
+    if (!startListening()) return false;
+    wanted_ = true;
+    watch_->start();
+    return true;
+}
+
+bool LocalEndpoint::startListening() {
     if (windowClass_.isEmpty() || windowClass_.contains('/')) return false;
     if (!safeFolder(localEndpointFolder())) return false;
     const QString p = path();
@@ -94,30 +114,66 @@ bool LocalEndpoint::listen() {
 }
 
 void LocalEndpoint::close() {
+    wanted_ = false;
+    if (watch_) watch_->stop();
     const bool was = server_.isListening();
     const QString p = server_.fullServerName();
     server_.close();
-    for (auto it = buffers_.begin(); it != buffers_.end(); ++it) {
+    for (auto it = connections_.begin(); it != connections_.end(); ++it) {
         it.key()->disconnect(this);
         it.key()->abort();
         it.key()->deleteLater();
     }
-    buffers_.clear();
+    connections_.clear();
     if (was && !p.isEmpty()) QFile::remove(p);
+}
+
+void LocalEndpoint::drop(QLocalSocket* s) {
+    connections_.remove(s);
+    s->disconnect(this);
+    s->abort();
+    s->deleteLater();
+}
+
+void LocalEndpoint::watch() {
+    if (!wanted_) return;
+    const qint64 now = clock_.elapsed();
+    QList<QLocalSocket*> silent;
+    for (auto it = connections_.begin(); it != connections_.end(); ++it)
+        if (now - it->lastHeardMs >= limits_.idleMs) silent << it.key();
+    for (QLocalSocket* s : silent) drop(s);
+
+    // The server stops for good when accepting fails (no descriptors left)
+    // and takes its socket file with it: listen again once it can.
+    if (server_.isListening()) return;
+    const QString why = server_.errorString();
+    if (startListening()) {
+        postActivity(QStringLiteral("Local endpoint %1 stopped accepting connections (%2); it listens again")
+                         .arg(path(), why));
+        relistenReported_ = false;
+    } else if (!relistenReported_) {
+        relistenReported_ = true;
+        postActivity(QStringLiteral("Local endpoint %1 stopped accepting connections (%2) and cannot listen again "
+                                    "yet; it keeps trying")
+                         .arg(path(), why));
+    }
 }
 
 void LocalEndpoint::onNewConnection() {
     while (QLocalSocket* s = server_.nextPendingConnection()) {
-        if (!peerIsSameUser(s->socketDescriptor())) {
+        if (!peerIsSameUser(s->socketDescriptor()) || connections_.size() >= limits_.maxConnections) {
             s->abort();
             s->deleteLater();
             continue;
         }
-        buffers_.insert(s, {});
+        // Unread bytes stay in the kernel, not in our memory.
+        const qint64 frame = localmessage::kHeader + qint64(limits_.maxPayload);
+        s->setReadBufferSize(frame * std::max(1, limits_.bufferedFrames));
+        connections_.insert(s, Connection{{}, clock_.elapsed()});
         connect(s, &QLocalSocket::readyRead, this, [this, s] { onReadyRead(s); });
         connect(s, &QLocalSocket::disconnected, this, [this, s] {
             onReadyRead(s);
-            buffers_.remove(s);
+            connections_.remove(s);
             s->deleteLater();
         });
         if (s->bytesAvailable() > 0) onReadyRead(s);
@@ -125,26 +181,42 @@ void LocalEndpoint::onNewConnection() {
 }
 
 void LocalEndpoint::onReadyRead(QLocalSocket* s) {
-    auto it = buffers_.find(s);
-    if (it == buffers_.end()) return;
-    it->append(s->readAll());
-    // One readyRead may bring several messages: take every complete one.
-    for (;;) {
-        it = buffers_.find(s);  // a receiver may have closed the endpoint
-        if (it == buffers_.end()) return;
-        QByteArray& buf = *it;
+    auto it = connections_.find(s);
+    if (it == connections_.end()) return;
+    const qint64 frame = localmessage::kHeader + qint64(limits_.maxPayload);
+    for (int taken = 0;; ++taken) {
+        it = connections_.find(s);  // a receiver may have closed the endpoint
+        if (it == connections_.end()) return;
+        // A sender that never pauses does not hold the thread: the rest is
+        // taken from the event loop, after whatever else is waiting there.
+        if (taken == kFramesPerTurn) {
+            QPointer<QLocalSocket> later(s);
+            QMetaObject::invokeMethod(
+                this, [this, later] { if (later) onReadyRead(later); }, Qt::QueuedConnection);
+            return;
+        }
+        // Never more than one frame's worth beyond what is being taken apart.
+        const qint64 room = frame - it->buffer.size();
+        if (room > 0 && s->bytesAvailable() > 0) {
+            const QByteArray more = s->read(room);
+            if (!more.isEmpty()) {
+                it->buffer.append(more);
+                it->lastHeardMs = clock_.elapsed();
+            }
+        }
+        QByteArray& buf = it->buffer;
         if (buf.size() < localmessage::kHeader) return;
         ByteView v(buf);
         const uint32_t kind = v.u32(localmessage::kKind);
         const uint32_t len = v.u32(localmessage::kLength);
-        if (len > kMaxLocalPayload) {
-            buffers_.erase(it);
-            s->disconnect(this);
-            s->abort();
-            s->deleteLater();
+        if (len > limits_.maxPayload) {
+            drop(s);
             return;
         }
-        if (buf.size() < localmessage::kHeader + qsizetype(len)) return;
+        if (buf.size() < localmessage::kHeader + qsizetype(len)) {
+            if (s->bytesAvailable() > 0) continue;
+            return;
+        }
         QByteArray payload = buf.mid(localmessage::kHeader, len);
         buf.remove(0, localmessage::kHeader + len);
         emit messageReceived(kind, payload);

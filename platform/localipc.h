@@ -12,15 +12,23 @@
 //   offset 4  uint32 LE  length  of the payload, at most kMaxLocalPayload
 //   offset 8  length bytes       payload
 // A length above the limit ends the connection.
+//
+// An endpoint stays up under a flood or a hostile local program: it holds at
+// most a set number of connections (one more is closed at once), closes a
+// connection that has sent nothing for a while, buffers at most a few frames
+// per connection, and when accepting fails (no file descriptors left) it
+// listens again as soon as it can, with a line in the journal each time.
 
 #include <cstdint>
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QLocalServer>
 #include <QObject>
 #include <QString>
 
 class QLocalSocket;
+class QTimer;
 
 namespace platform {
 
@@ -33,6 +41,14 @@ constexpr uint32_t kMaxLocalPayload = 16u * 1024 * 1024;
 
 QByteArray encodeLocalMessage(uint32_t kind, const QByteArray& payload);
 
+struct LocalEndpointLimits {
+    uint32_t maxPayload = kMaxLocalPayload;  // a longer frame ends its connection
+    int maxConnections = 16;
+    int idleMs = 5000;        // a connection silent this long is closed
+    int bufferedFrames = 4;   // frames of maxPayload one connection may hold unread
+    int watchMs = 1000;       // how often idle connections and the listener are checked
+};
+
 // Folder of the endpoints: $XDG_RUNTIME_DIR/corvix, else /tmp/corvix-<uid>;
 // created mode 0700 and refused when another user owns it or can write to it.
 QString localEndpointFolder();
@@ -44,6 +60,7 @@ class LocalEndpoint : public QObject {
     Q_OBJECT
 public:
     explicit LocalEndpoint(const QString& windowClass, QObject* parent = nullptr);
+    LocalEndpoint(const QString& windowClass, const LocalEndpointLimits& limits, QObject* parent = nullptr);
     ~LocalEndpoint() override;
 
     // Starts listening. False when the folder is unsafe, or when a live
@@ -54,18 +71,32 @@ public:
     bool isListening() const;
     QString windowClass() const { return windowClass_; }
     QString path() const;
+    int connectionCount() const { return int(connections_.size()); }
 
 signals:
     // Delivered on the thread that owns the endpoint (the main thread).
     void messageReceived(quint32 kind, const QByteArray& payload);
 
 private:
+    struct Connection {
+        QByteArray buffer;
+        qint64 lastHeardMs = 0;
+    };
+    bool startListening();
     void onNewConnection();
     void onReadyRead(QLocalSocket* s);
+    void drop(QLocalSocket* s);
+    // Closes silent connections and listens again after an accept failure.
+    void watch();
 
     QString windowClass_;
+    LocalEndpointLimits limits_;
     QLocalServer server_;
-    QHash<QLocalSocket*, QByteArray> buffers_;
+    QHash<QLocalSocket*, Connection> connections_;
+    QTimer* watch_ = nullptr;
+    QElapsedTimer clock_;
+    bool wanted_ = false;          // listen() succeeded and close() has not run
+    bool relistenReported_ = false;
 };
 
 // Connects to the endpoint of `windowClass` and writes one message; false

@@ -65,6 +65,11 @@ std::recursive_mutex& ClerksLock() {
 
 TfrmMain* MainWindow() { return mainWindow; }
 
+bool DisplayPresent() {
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
 void SaveGlobalSettings() {
     tillstore::SystemSettingsStruct& s = tillstore::SystemSettings();
     if (s.sqlMode()) call(Hooks().reportUpdateState, s.updateOptions() != 0);
@@ -85,11 +90,24 @@ TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner) {
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, &TfrmMain::onTimer);
 
+    // Without a display nobody can answer a box: the question is answered No
+    // and the warning journalled instead, so no loop waits for a click.
     confirm = [this](const QString& text) {
+        if (!DisplayPresent()) {
+            PostActivityLine(text + QStringLiteral(" - answered No: there is no display to ask on"), false, false,
+                             true, true);
+            return false;
+        }
         return QMessageBox::question(this, QGuiApplication::applicationDisplayName(), text,
                                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     };
-    warn = [this](const QString& text, const QString& caption) { QMessageBox::warning(this, caption, text); };
+    warn = [this](const QString& text, const QString& caption) {
+        if (!DisplayPresent()) {
+            PostActivityLine(caption + QStringLiteral(": ") + text, false, false, true, true);
+            return;
+        }
+        QMessageBox::warning(this, caption, text);
+    };
     mainWindow = this;
     AttachMainUi(*this);
     launch_ = std::make_unique<MainWindowLaunch>(*this);

@@ -118,6 +118,10 @@ private:
 // The process's main window; null outside its life.
 TfrmMain* MainWindow();
 
+// False on the offscreen (headless) platform, where a box would wait for a
+// click nobody can give.
+bool DisplayPresent();
+
 // The SQL edition's step of the creation, usable without a window.
 void ApplySQLEditionSettings(TfrmMain* window);
 

@@ -39,24 +39,66 @@ QString InvalidLaunchDialogText(int32_t command, int32_t data) {
            QString::number(data);
 }
 
+namespace {
+// A launch frame is 8 bytes; a few short frames of other kinds are still
+// read and ignored, anything longer ends its connection.
+platform::LocalEndpointLimits launchEndpointLimits() {
+    platform::LocalEndpointLimits limits;
+    limits.maxPayload = 256;
+    return limits;
+}
+} // namespace
+
 LaunchCommands::LaunchCommands(LaunchCommandHost& host, QObject* parent)
     : QObject(parent), host_(host),
-      endpoint_(std::make_unique<platform::LocalEndpoint>(QString::fromLatin1(kMainWindowClass))) {
+      endpoint_(std::make_unique<platform::LocalEndpoint>(QString::fromLatin1(kMainWindowClass),
+                                                          launchEndpointLimits())) {
     connect(endpoint_.get(), &platform::LocalEndpoint::messageReceived, this, &LaunchCommands::onMessage);
 }
 
 LaunchCommands::~LaunchCommands() = default;
 
 bool LaunchCommands::listen() { return endpoint_->listen(); }
-void LaunchCommands::close() { endpoint_->close(); }
+void LaunchCommands::close() {
+    endpoint_->close();
+    pending_.clear();
+}
 bool LaunchCommands::isListening() const { return endpoint_->isListening(); }
 
 void LaunchCommands::onMessage(quint32 kind, const QByteArray& payload) {
     int32_t command = 0, data = 0;
     if (kind != WM_LAUNCH_DIALOG || !DecodeLaunchDialog(payload, command, data)) return;
+    if (int(pending_.size()) >= kPendingLaunchLimit) {
+        if (dropped_++ == 0)
+            platform::postActivity(QStringLiteral("Launch commands arrive faster than they are carried out; "
+                                                  "later ones are dropped"));
+        return;
+    }
+    pending_.emplace_back(command, data);
     // Out of the socket's read handler first: a command may run a modal loop.
-    QMetaObject::invokeMethod(
-        this, [this, command, data] { LaunchDialogMsg(command, data); }, Qt::QueuedConnection);
+    if (runScheduled_) return;
+    runScheduled_ = true;
+    QMetaObject::invokeMethod(this, &LaunchCommands::runPending, Qt::QueuedConnection);
+}
+
+void LaunchCommands::runPending() {
+    runScheduled_ = false;
+    // A command with a box open runs a loop of its own: the next waits until
+    // it has returned.
+    if (running_ || pending_.empty()) return;
+    const auto [command, data] = pending_.front();
+    pending_.pop_front();
+    running_ = true;
+    LaunchDialogMsg(command, data);
+    running_ = false;
+    if (pending_.empty() && dropped_ > 0) {
+        platform::postActivity(QStringLiteral("%1 launch commands were dropped").arg(dropped_));
+        dropped_ = 0;
+    }
+    if (!pending_.empty() && !runScheduled_) {
+        runScheduled_ = true;
+        QMetaObject::invokeMethod(this, &LaunchCommands::runPending, Qt::QueuedConnection);
+    }
 }
 
 void LaunchCommands::LaunchDialogMsg(int32_t command, int32_t data) {

@@ -28,10 +28,15 @@
 //
 // Threads: everything here runs on the main thread. A command is carried out
 // from the event loop, never inside the socket's read handler, so a dialog's
-// modal loop never runs inside a socket event.
+// modal loop never runs inside a socket event. Commands from the endpoint are
+// carried out one at a time: while one has a box or dialog open, the next
+// wait for it to close (a flood beyond kPendingLaunchLimit is dropped with one
+// journal line), so no command's modal loop ever runs inside another's.
 
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <utility>
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -48,6 +53,8 @@ constexpr uint32_t WM_RESET_MODEM = WM_APP + 102;    // 0x8066
 constexpr uint32_t WM_MENU_CHANGED = WM_APP + 103;   // 0x8067
 
 inline constexpr const char* kMainWindowClass = "TfrmMain";
+// Commands from the endpoint waiting for the one being carried out.
+constexpr int kPendingLaunchLimit = 64;
 
 namespace launchmessage {
 constexpr int kCommand = 0;
@@ -121,12 +128,20 @@ public:
     void PostModemReset(int32_t portIndex);
     void PostMenuChanged();
 
+    platform::LocalEndpoint& endpoint() { return *endpoint_; }
+
 private:
     void onMessage(quint32 kind, const QByteArray& payload);
     void quit(int32_t data);
+    // Carries out the oldest waiting command unless one is running.
+    void runPending();
 
     LaunchCommandHost& host_;
     std::unique_ptr<platform::LocalEndpoint> endpoint_;
+    std::deque<std::pair<int32_t, int32_t>> pending_;
+    bool running_ = false;
+    bool runScheduled_ = false;
+    int dropped_ = 0;
 };
 
 // Menu commands of the main window without a dialog of their own.

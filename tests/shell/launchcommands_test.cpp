@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include "platform/activity.h"
 #include "platform/localipc.h"
@@ -218,4 +221,61 @@ TEST(MenuCommands, ForceDeviceOnlineIsStoredInTheMachineSettings) {
     EXPECT_EQ(ReadRegInteger("ForceDeviceOnline", regsection::SystemSettings, HKEY_LOCAL_MACHINE, -1), 1);
     ASSERT_TRUE(WriteForceDeviceOnline(false));
     EXPECT_EQ(ReadRegInteger("ForceDeviceOnline", regsection::SystemSettings, HKEY_LOCAL_MACHINE, -1), 0);
+}
+
+namespace {
+// A quit question that stays open, as a box on a display does, running its
+// own loop while more commands arrive.
+struct BoxHost : Host {
+    bool confirm(const QString& text) override {
+        ++depth;
+        deepest = std::max(deepest, depth);
+        Host::confirm(text);
+        QEventLoop box;
+        QTimer::singleShot(300, &box, &QEventLoop::quit);
+        box.exec();
+        --depth;
+        return false;
+    }
+    int depth = 0, deepest = 0;
+};
+} // namespace
+
+TEST(LaunchFlood, ABoxOpenAtATimeAndTheRestWaitForIt) {
+    testsupport::TempProgramFolder home;
+    platform::setLocalEndpointFolder(home.file("ipc"));
+    BoxHost host;
+    LaunchCommands commands(host);
+    ASSERT_TRUE(commands.listen());
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(SendLaunchDialog(9, 0));
+    ASSERT_TRUE(SendLaunchDialog(10, 1));
+    ASSERT_TRUE(testsupport::waitFor([&] { return host.calls.contains("activity 1"); }, 10000));
+    EXPECT_EQ(host.deepest, 1) << "no box opened inside another";
+    EXPECT_EQ(host.calls.count("confirm Are you sure you wish to Quit?"), 3);
+    EXPECT_EQ(host.calls.last(), "activity 1") << "later commands wait their turn";
+    commands.close();
+    platform::setLocalEndpointFolder(QString());
+}
+
+TEST(LaunchFlood, MoreThanCanWaitIsDroppedWithALine) {
+    testsupport::TempProgramFolder home;
+    platform::setLocalEndpointFolder(home.file("ipc"));
+    platform::setActivitySink(nullptr);
+    platform::takeUnsunkActivity();
+    BoxHost host;
+    LaunchCommands commands(host);
+    ASSERT_TRUE(commands.listen());
+    QLocalSocket s;
+    s.connectToServer(platform::localEndpointPath(kMainWindowClass));
+    ASSERT_TRUE(s.waitForConnected(2000));
+    QByteArray flood;
+    for (int i = 0; i < 3 * kPendingLaunchLimit; ++i)
+        flood += platform::encodeLocalMessage(WM_LAUNCH_DIALOG, EncodeLaunchDialog(99, i));
+    s.write(flood);
+    ASSERT_TRUE(s.waitForBytesWritten(2000));
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return platform::takeUnsunkActivity().filter("launch commands were dropped").size() > 0; }, 10000));
+    EXPECT_EQ(host.deepest, 0);
+    commands.close();
+    platform::setLocalEndpointFolder(QString());
 }
