@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     QObject::connect(&notifier, &QSocketNotifier::activated, &app, [] {
         char c;
         [[maybe_unused]] ssize_t n = ::read(signalPipe[0], &c, 1);
-        QCoreApplication::exit(0);
+        shell::RequestProgramClose();
     });
     unblockCloseRequests();
 

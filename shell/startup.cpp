@@ -1,6 +1,7 @@
 #include "shell/startup.h"
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <memory>
 #include <QApplication>
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QMessageBox>
 
 #include "components/toolbuttons.h"
+#include "platform/activity.h"
 #include "platform/cp1252.h"
 #include "platform/files.h"
 #include "platform/hooks.h"
@@ -45,19 +47,15 @@ namespace {
 QString aliasFolder;
 uint8_t tradingDateBytes[tillstore::TradingDateStruct::Size];
 std::unique_ptr<components::StartedPrograms> launchedPrograms;
+std::atomic<bool> closeRequested{false};
 
 constexpr int TillTextEntrySize = 16;
 constexpr int RemoteTillEntry = 66;
 
 // The platform draws no box where nobody can click it away: a headless run
 // gets the text on its error output instead.
-bool displayPresent() {
-    const QString platform = QGuiApplication::platformName();
-    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
-}
-
 void showBox(const QString& caption, const QString& text, QMessageBox::Icon icon) {
-    if (!displayPresent()) {
+    if (!DisplayPresent()) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(caption), qPrintable(text));
         return;
     }
@@ -167,6 +165,13 @@ void PrepareButtonUpdateFile() {
     if (handle >= 0) platform::files().close(handle);
 }
 
+void RequestProgramClose() {
+    closeRequested = true;
+    QCoreApplication::exit(0);
+}
+
+bool ProgramCloseRequested() { return closeRequested.load(); }
+
 int RunProgram(QApplication& app) {
     ProgramHooks& hooks = Hooks();
     const QString executableName = ExecutableBaseName(QCoreApplication::applicationFilePath());
@@ -175,6 +180,16 @@ int RunProgram(QApplication& app) {
         showBox(QStringLiteral("Error"), QString::fromLatin1(AlreadyRunningText), QMessageBox::Warning);
         return 0;
     }
+
+    // Everything the program creates is its owner's alone.
+    ::umask(077);
+    platform::makeOwnerFolder(platform::programFolder());
+    // Only this instance writes here now: what an interrupted replace left
+    // behind goes (the file it was meant to replace is still whole).
+    QStringList interrupted = platform::removeInterruptedReplaces(platform::programFolder());
+    interrupted += platform::removeInterruptedReplaces(platform::SettingsStore::folder());
+    for (const QString& name : interrupted)
+        platform::postActivity(QStringLiteral("Removed %1, left by an interrupted write").arg(name));
 
     try {
         const Edition edition = EditionOf(executableName);
@@ -189,7 +204,7 @@ int RunProgram(QApplication& app) {
         tillstore::SetSettingsInSystemFolder(switches.settingsInSystemFolder);
         aliasFolder = platform::programFolder() +
                       (switches.cxdbAlias ? QStringLiteral("CXDB/") : QStringLiteral("Corvix32DB/"));
-        QDir().mkpath(aliasFolder);
+        platform::makeOwnerFolder(aliasFolder);
         if (hooks.pointAlias) hooks.pointAlias(aliasFolder);
 
         tillstore::SystemSettingsStruct& settings = tillstore::SystemSettings();
@@ -206,6 +221,9 @@ int RunProgram(QApplication& app) {
         if (hooks.createLoadedLibraries) hooks.createLoadedLibraries();
 
         CreateActivityQueue();
+        // What was posted before there was a queue (the files and settings
+        // read above) is shown and journalled too.
+        for (const QString& early : platform::takeUnsunkActivity()) PostActivityLine(early, false, false, true, true);
         PostActivityLine(tillstore::BaseName() + QStringLiteral(" Startup, version ") + tillstore::ProgramVersionText(),
                          false, false, DetailedLogging.load(), false);
 
@@ -222,7 +240,9 @@ int RunProgram(QApplication& app) {
         if (!trayEnabled && settings.clerkLogonAtServer() == 0) window->show();
         if (hooks.showLogon) hooks.showLogon();
 
-        app.exec();
+        // A close request taken inside the logon window's loop ended that
+        // loop only; it ends the program as well.
+        if (!ProgramCloseRequested()) app.exec();
         window.reset();
     } catch (const std::exception& e) {
         showBox(QGuiApplication::applicationDisplayName(), QString::fromLocal8Bit(e.what()), QMessageBox::Critical);

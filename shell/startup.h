@@ -56,6 +56,12 @@ void PrepareButtonUpdateFile();
 // ---- the whole run
 // Runs the program in the application given; answers the exit code (0).
 int RunProgram(QApplication& app);
+// The platform's close request (SIGTERM, SIGINT), from the event loop: ends
+// every loop running now (a logon window or dialog open before or inside the
+// message loop), and a message loop not yet begun is never entered, so the
+// program ends in the orderly way whenever the request comes.
+void RequestProgramClose();
+bool ProgramCloseRequested();
 
 // Start of the error-output line naming a hook the started program left
 // empty (one line per hook, after the main window was created).

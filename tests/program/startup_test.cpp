@@ -11,82 +11,12 @@
 
 #include "platform/bytes.h"
 #include "tests/support/tempfolder.h"
+#include "tests/program/programrun.h"
 #include "tests/support/waitfor.h"
 
+using namespace programtest;
+
 namespace {
-
-QString programPath() {
-    const QByteArray dir = qgetenv("CORVIX_TEST_BINARY_DIR");
-    return dir.isEmpty() ? QString() : QString::fromLocal8Bit(dir) + "/bin/corvix";
-}
-
-// One run of the real program on the offscreen platform, its program folder
-// and runtime folder given by the test.
-class ProgramRun {
-public:
-    ProgramRun(const QString& exe, const QString& home, const QString& runtime) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("CORVIX_HOME", home);
-        env.insert("XDG_RUNTIME_DIR", runtime);
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.remove("DISPLAY");
-        env.remove("WAYLAND_DISPLAY");
-        env.remove("CORVIX_SETTINGS");
-        p_.setProcessEnvironment(env);
-        // Held blocked until the program's handlers are in place.
-        p_.setChildProcessModifier([] {
-            sigset_t set;
-            sigemptyset(&set);
-            sigaddset(&set, SIGTERM);
-            ::sigprocmask(SIG_BLOCK, &set, nullptr);
-        });
-        p_.start(exe, {});
-        started_ = p_.waitForStarted(5000);
-    }
-    ~ProgramRun() {
-        if (p_.state() != QProcess::NotRunning) {
-            p_.kill();
-            p_.waitForFinished(5000);
-        }
-    }
-    bool started() const { return started_; }
-    // SIGTERM; the exit code, or -1 when it did not end normally in time.
-    int terminate() {
-        ::kill(pid_t(p_.processId()), SIGTERM);
-        if (!p_.waitForFinished(10000) || p_.exitStatus() != QProcess::NormalExit) return -1;
-        return p_.exitCode();
-    }
-    QProcess& process() { return p_; }
-
-private:
-    QProcess p_;
-    bool started_ = false;
-};
-
-QString journalOf(const QString& home) {
-    const QStringList files = QDir(home).entryList({"*.atw"}, QDir::Files);
-    if (files.isEmpty()) return {};
-    QFile f(home + files.first());
-    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
-}
-
-bool journalHas(const QString& home, const QString& text) {
-    return testsupport::waitFor([&] { return journalOf(home).contains(text); }, 15000);
-}
-
-QByteArray fileOf(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// "[hh:mm:ss] text" on a line of its own.
-bool hasJournalLine(const QString& journal, const QString& text) {
-    for (const QString& line : journal.split("\r\n"))
-        if (line.size() == 11 + text.size() && line.endsWith(text) && line[0] == '[' && line[3] == ':' &&
-            line[6] == ':' && line.mid(9, 2) == "] ")
-            return true;
-    return false;
-}
 
 const char* const RecordExtensions[] = {".trm", ".ecm", ".tax", ".fin", ".exr", ".grp", ".are", ".lyt", ".tff",
                                         ".vtg", ".atm", ".ajc", ".crl", ".ups", ".mty", ".ppr", ".cty", ".dty",
