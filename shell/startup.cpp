@@ -221,11 +221,11 @@ int RunProgram(QApplication& app) {
         if (hooks.createLoadedLibraries) hooks.createLoadedLibraries();
 
         CreateActivityQueue();
+        PostActivityLine(tillstore::BaseName() + QStringLiteral(" Startup, version ") + tillstore::ProgramVersionText(),
+                         false, false, DetailedLogging.load(), false);
         // What was posted before there was a queue (the files and settings
         // read above) is shown and journalled too.
         for (const QString& early : platform::takeUnsunkActivity()) PostActivityLine(early, false, false, true, true);
-        PostActivityLine(tillstore::BaseName() + QStringLiteral(" Startup, version ") + tillstore::ProgramVersionText(),
-                         false, false, DetailedLogging.load(), false);
 
         tillstore::RecordStores::install(tillstore::RecordStores::Create());
 
