@@ -154,6 +154,12 @@ TOvcCustomTable1::~TOvcCustomTable1() {
     OnActiveRowChange = nullptr;
     OnLeavingRowChange = nullptr;
     ClearList();
+    // The view, the panels and the filter controls go now, while the columns
+    // they ask about still exist.
+    loaded_ = false;
+    silentMove_ = true;
+    const QObjectList kids = children();
+    for (QObject* k : kids) delete k;
 }
 
 void TOvcCustomTable1::Loaded() {

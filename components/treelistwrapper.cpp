@@ -148,7 +148,6 @@ TreeListWrapper::~TreeListWrapper() {
         TreeList->OnCompare = nullptr;
         TreeList->OnSelectedCountChange = PrevSelectedCountChange;
     }
-    if (FilterMenuItem) QObject::disconnect(FilterMenuItem, nullptr, nullptr, nullptr);
 }
 
 QString TreeListWrapper::key() const { return QString::fromLatin1(GridsKey) + QLatin1Char('\\') + TreeList->objectName(); }
@@ -222,11 +221,11 @@ void TreeListWrapper::Setup(PopulateRowEvent populate, std::unique_ptr<TreeObjec
             auto* box = new QCheckBox(cell);
             box->setTristate(true);
             box->setCheckState(Qt::PartiallyChecked);
-            QObject::connect(box, &QCheckBox::clicked, box, [this] { Populate(); });
+            QObject::connect(box, &QCheckBox::clicked, guard_.get(), [this] { Populate(); });
             editor = box;
         } else {
             auto* edit = new QLineEdit(cell);
-            QObject::connect(edit, &QLineEdit::textChanged, edit, [this] { Populate(); });
+            QObject::connect(edit, &QLineEdit::textChanged, guard_.get(), [this] { Populate(); });
             editor = edit;
         }
         editor->setObjectName(QStringLiteral("ggCol") + col.name);
@@ -243,7 +242,7 @@ void TreeListWrapper::Setup(PopulateRowEvent populate, std::unique_ptr<TreeObjec
         FilterMenuItem = new QAction(platform::TranslateText(QStringLiteral("Filter")), tree);
         FilterMenuItem->setObjectName(QStringLiteral("FilterMenuItem"));
         FilterMenuItem->setCheckable(true);
-        QObject::connect(FilterMenuItem, &QAction::triggered, FilterMenuItem, [this] { FilterMenuClick(); });
+        QObject::connect(FilterMenuItem, &QAction::triggered, guard_.get(), [this] { FilterMenuClick(); });
         if (!tree->PopupMenu) tree->PopupMenu = new QMenu(tree);
         tree->PopupMenu->addAction(FilterMenuItem);
     }

@@ -145,7 +145,9 @@ private:
     std::unique_ptr<QStringList> excluded_;
     PopulateRowEvent PopulateRow;
     std::function<void(TdxTreeList*)> PrevSelectedCountChange;
-    std::unique_ptr<QObject> guard_;   // event filter of the editors, gone with the wrapper
+    // The editors' event filter and the receiver of their signals: with it
+    // gone, nothing reaches a deleted wrapper.
+    std::unique_ptr<QObject> guard_;
 };
 
 } // namespace components

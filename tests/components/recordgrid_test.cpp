@@ -487,3 +487,14 @@ TEST(RecordGridLayout, SavedAndRestoredAcrossTwoGrids) {
     EXPECT_EQ(reset.ActiveRow(), 1);
     EXPECT_NE(reset.ColWidth(1), 77);
 }
+
+TEST(RecordGridRows, AShownGridIsDestroyedWithoutTouchingItsFreedColumns) {
+    PluGrid p;
+    TOvcCustomTable1& g = p.make(false);
+    g.show();
+    g.Loaded();
+    g.view()->scrollToBottom();
+    QCoreApplication::processEvents();
+    p.grid.reset();   // the view's header asked for its headings while its columns were freed
+    SUCCEED();
+}
