@@ -27,6 +27,7 @@
 #include "tillstore/srmstruct.h"
 
 namespace tillstore {
+class AreaStruct;
 class TillStruct;
 }
 
@@ -87,6 +88,14 @@ public:
     virtual bool AddSnapshotChunk(uint16_t tillId, uint16_t chunk, const uint8_t* data, int length) = 0;
     // The main window's update-request action.
     virtual void RequestUpdates() {}
+    // Function requests of a till (file mode): a PLU enabled or disabled on
+    // it, its area's data with the area's active price levels, and a keypad
+    // (the till record given carries the keypad number to send). Sent
+    // directly, without an update worker.
+    virtual void SendPLUEnable(bool enable, const tillstore::TillStruct& till, uint32_t plu) {}
+    virtual void SendAreaUpdate(uint16_t tillId, const tillstore::AreaStruct& area,
+                                const tillstore::SRMStruct& endpoint) {}
+    virtual void SendKeypadUpdate(const tillstore::TillStruct& till, const tillstore::SRMStruct& endpoint) {}
 };
 
 // ---- card approval (card requests 0xF000 to 0xF100, 0xF00D)
@@ -144,6 +153,8 @@ public:
     virtual bool LorvetDisplay(uint16_t tillId, const uint8_t* data, int length) { return false; }
     virtual void LorvetRemove(uint16_t tillId) {}
     virtual int32_t RequestSaleReceipt(uint16_t tillId, int32_t receipt) { return 0; }
+    // The area of that location number into the record; false when none.
+    virtual bool LoadAreaRecordByLocationID(uint16_t area, tillstore::AreaStruct& out) { return false; }
 };
 
 // ---- what the dispatch needs of the links beyond QueueTillMessage; filled

@@ -1,18 +1,179 @@
 #include "dispatch/functions.h"
 
 #include <cstring>
+#include <vector>
 
 #include "dispatch/auditjournal.h"
 #include "dispatch/families.h"
+#include "dispatch/localport.h"
 #include "dispatch/processstruct.h"
 #include "dispatch/replies.h"
 #include "dispatch/tillstart.h"
+#include "platform/cp1252.h"
+#include "tillstore/activetills.h"
+#include "tillstore/prodrecords.h"
+#include "tillstore/recordstores.h"
+#include "tillstore/sharedhelpers.h"
+#include "tillstore/tilllookup.h"
+#include "tillstore/tillrecords.h"
 
 namespace dispatch {
 
 namespace {
 constexpr uint16_t CardTextRequest = 0xF00D;
 constexpr int CardTextLimit = 100;
+constexpr uint16_t PluNotes = 0xFC34, DisablePlu = 0xFC35, EnablePlu = 0xFC36, EventDayOrderSummary = 0xFC37,
+                   SuiteExceptions = 0xFC38, SaleReceipt = 0x4D79;
+constexpr int NotesPiece = 254;
+constexpr int AreaNameWidth = 16;
+constexpr uint8_t ReceiptPrinter = 1;
+
+void journalOnly(const QString& text) { tillstore::PostActivityLine(text, false, false, false, false); }
+bool sqlMode() { return tillstore::SqlModeActive(); }
+
+tillstore::TillStruct storedTill(uint16_t tillId) {
+    uint8_t* p = nullptr;
+    if (tillstore::ProcessTillStore()) tillstore::FindTillRecord(p, tillId);
+    return p ? tillstore::TillStruct(platform::ByteView(p, tillstore::TillStruct::Size)) : tillstore::TillStruct();
+}
+
+tillstore::ListStruct* storeOf(tillstore::StoreKind kind) {
+    tillstore::RecordStores* stores = tillstore::RecordStores::instance();
+    return stores ? &stores->store(kind) : nullptr;
+}
+
+void noEngine(const QString& what, uint16_t tillId) {
+    journalOnly(QStringLiteral("No update engine handler for %1, Till %2").arg(what).arg(tillId));
+}
+
+// The till's receipt printer: one of its own serial ports, else a printer
+// port that lives on another till (port type: till ID, device type, port).
+bool findPrinter(const tillstore::TillStruct& till, uint16_t& printerTill, int& printerPort) {
+    printerTill = till.tillId();
+    printerPort = 0;
+    for (int k = 0; k < tillstore::TillStruct::PortCount && printerPort == 0; ++k) {
+        const tillstore::TillPortStruct p = till.port(k);
+        if (p.port() >= 1 && p.port() <= 3 && p.deviceKind() == ReceiptPrinter) printerPort = p.port();
+    }
+    if (printerPort == 0 || printerTill == 0) {
+        for (int k = 0; k < tillstore::TillStruct::PortCount; ++k) {
+            const tillstore::TillPortStruct p = till.port(k);
+            const uint32_t packed = uint32_t(p.deviceKind());
+            if (p.port() >= 4 && ((packed >> 16) & 0xFF) == ReceiptPrinter) {
+                printerPort = int(packed >> 24);
+                printerTill = uint16_t(packed & 0xFFFF);
+                break;
+            }
+        }
+    }
+    return printerPort != 0 && printerTill != 0;
+}
+
+void pluNotes(uint16_t tillId, const QByteArray& text, const tillstore::SRMStruct& ep) {
+    const tillstore::TillStruct till = storedTill(tillId);
+    if (!till.data() || tillId == 0) return;
+    uint16_t printerTill = 0;
+    int printerPort = 0;
+    if (!findPrinter(till, printerTill, printerPort) || ep.TillID == 0) return;
+    // A printer on another till is reached through that till's own route.
+    tillstore::SRMStruct route = ep;
+    if (printerTill != tillId) {
+        tillstore::TActiveTills* online = tillstore::OnlineTills();
+        if (!online || !online->FindTill(printerTill, route)) {
+            journalOnly(QStringLiteral("PLU notes of till %1 not printed, printer till %2 not online").arg(tillId).arg(printerTill));
+            return;
+        }
+    }
+    const int n = text.trimmed().toInt();
+    QString notes;   // the heading, then the PLU's notes
+    tillstore::ListStruct* plus = storeOf(tillstore::StoreKind::PLU);
+    uint8_t* plu = plus ? tillstore::FindRecordByNumber(uint16_t(n), *plus) : nullptr;
+    if (plu)
+        notes = tillstore::ProdStruct(platform::ByteView(plu, tillstore::ProdStruct::Size)).description() +
+                QStringLiteral(": \r\n");
+    else
+        notes = QStringLiteral("PLU # ") + QString::fromLatin1(text) + QStringLiteral(": \r\n");
+    QString body = notes;
+    if (SaleIntake* s = Sales()) body += s->PluNotes(uint32_t(n));
+    body += QStringLiteral("\r\n");
+    for (int at = 0; at < body.size(); at += NotesPiece)
+        SendLocalPortText(nullptr, printerTill, route, body.mid(at, NotesPiece), uint8_t(printerPort + 1), 1, 1);
+}
+
+void pluEnable(uint16_t tillId, bool enable, const QByteArray& text) {
+    const int n = text.trimmed().toInt();
+    if (sqlMode()) {
+        Office().AddTillUpdate(tillId, enable ? 36 : 35, true, QStringLiteral("%1,%2").arg(tillId).arg(n), 1);
+        if (UpdateEngine* u = Updates())
+            u->RequestUpdates();
+        else
+            noEngine(QStringLiteral("update requests"), tillId);
+        return;
+    }
+    const tillstore::TillStruct till = storedTill(tillId);
+    if (!till.data()) return;
+    if (UpdateEngine* u = Updates())
+        u->SendPLUEnable(enable, till, uint32_t(n));
+    else
+        noEngine(QStringLiteral("PLU enable"), tillId);
+}
+
+// False when a message to the till could not be queued.
+bool areaChange(uint16_t tillId, uint16_t code, const QByteArray& text, const tillstore::SRMStruct& ep) {
+    if (!SendReply(tillId, ep, {ReplyQ}, 1)) return false;
+    uint16_t number = code & 0xFF;
+    if (number == 0) number = uint16_t(text.left(3).trimmed().toInt());
+    std::vector<uint8_t> scratch(tillstore::AreaStruct::Size, 0);
+    tillstore::AreaStruct area;
+    if (sqlMode()) {
+        tillstore::AreaStruct loaded(platform::ByteView(scratch.data(), scratch.size()));
+        if (Office().LoadAreaRecordByLocationID(number, loaded)) area = loaded;
+    } else if (tillstore::ListStruct* areas = storeOf(tillstore::StoreKind::Area)) {
+        if (uint8_t* a = tillstore::FindRecordByNumber(number, *areas))
+            area = tillstore::AreaStruct(platform::ByteView(a, tillstore::AreaStruct::Size));
+    }
+    if (!area.data() || area.number() == 0) return true;
+    const QString name = area.name();
+    QByteArray named("p\"");
+    named += platform::toCp1252(name.leftJustified(AreaNameWidth, ' ', true));
+    if (!SendReply(tillId, ep, named, 1)) return false;
+    if (!SendReply(tillId, ep, {'p', '[', uint8_t(area.number() & 0xFF)}, 1)) return false;
+    SendLocalPortText(nullptr, tillId, ep, name.leftJustified(DisplayLineWidth, ' '), 1, 1, 1);
+    SendLocalPortText(nullptr, tillId, ep, QStringLiteral("1234567890123456789012345678901234567890"), 7, 1, 1);
+    if (UpdateEngine* u = Updates())
+        u->SendAreaUpdate(tillId, area, ep);
+    else
+        noEngine(QStringLiteral("area updates"), tillId);
+    return true;
+}
+
+bool keypadChange(uint16_t tillId, uint16_t code, const tillstore::SRMStruct& ep) {
+    if (!SendReply(tillId, ep, {ReplyQ}, 1)) return false;
+    if (sqlMode()) return true;
+    const tillstore::TillStruct till = storedTill(tillId);
+    if (!till.data() || till.tillId() == 0) return true;
+    std::vector<uint8_t> copy(till.data(), till.data() + tillstore::TillStruct::Size);
+    const tillstore::TillStruct requested(platform::ByteView(copy.data(), copy.size()));
+    requested.setKeypadNumber(code & 0xFF);
+    if (UpdateEngine* u = Updates())
+        u->SendKeypadUpdate(requested, ep);
+    else
+        noEngine(QStringLiteral("keypad updates"), tillId);
+    return true;
+}
+
+void eventDayOrder(const Process_Struct& msg, int kind, const tillstore::SRMStruct& ep) {
+    if (!sqlMode()) return;
+    SqlModeHandlers* h = SqlMode();
+    if (!h) {
+        PostUnhandled(msg, QStringLiteral("event-day order"));
+        return;
+    }
+    if (kind == 4)
+        h->EventDayOrderRequest(4, msg.u16(3), msg.u16(5), ep);
+    else
+        h->EventDayOrderRequest(5, 0, 0, ep);
+}
 
 void priorityProcessing(uint16_t code, uint16_t tillId, uint16_t area, const QByteArray& text) {
     if (SaleIntake* s = Sales()) s->ProcessPriorityMessage(code, tillId, area, text);
@@ -54,8 +215,22 @@ bool ProcessFunctionRequest(const Process_Struct& msg, const tillstore::SRMStruc
         cardTextRequest(msg, ep);
         return true;
     }
-    if (!SendReply(tillId, ep, {ReplyQ}, 0)) return false;
-    WriteAJLFunctionText(tillId, code, text);
+    if (code == PluNotes) {
+        pluNotes(tillId, text, ep);
+    } else if (code == DisablePlu || code == EnablePlu) {
+        pluEnable(tillId, code == EnablePlu, text);
+    } else if (code >= 0xFE00 && code <= 0xFEFF) {
+        if (!areaChange(tillId, code, text, ep)) return false;
+    } else if (code >= 0xFD00 && code <= 0xFDFF) {
+        if (!keypadChange(tillId, code, ep)) return false;
+    } else if (code == EventDayOrderSummary || code == SuiteExceptions) {
+        eventDayOrder(msg, code == EventDayOrderSummary ? 4 : 5, ep);
+    } else if (code == SaleReceipt) {
+        Office().RequestSaleReceipt(tillId, text.trimmed().toInt());
+    } else {
+        if (!SendReply(tillId, ep, {ReplyQ}, 0)) return false;
+        WriteAJLFunctionText(tillId, code, text);
+    }
     priorityProcessing(code, tillId, areaNumber, text);
     return true;
 }

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include "dispatch/families.h"
+#include "dispatch/functions.h"
+#include "dispatch/processstruct.h"
+#include "tests/dispatch/fixture.h"
+#include "tillstore/liststruct.h"
+#include "tillstore/recordstores.h"
+
+using namespace dispatch;
+using namespace tillstore;
+using dispatchtest::bytes;
+
+namespace {
+Process_Struct request(uint16_t till, uint16_t code, const QByteArray& text) {
+    QByteArray b = bytes({'F', code & 0xFF, code >> 8}) + text;
+    return Process_Struct(till, reinterpret_cast<const uint8_t*>(b.constData()), int(b.size()), 0, 0, QString());
+}
+
+struct Engine : UpdateEngine {
+    void CloseTillUpdateRecord(uint32_t, int) override {}
+    bool StartRAMCodeDownload(uint32_t, const TillStruct&, const SRMStruct&) override { return true; }
+    bool TillHasPendingUpdates(const TillStruct&) override { return false; }
+    void StockHandheldRequest(uint8_t, uint16_t, const Process_Struct&, uint16_t, const SRMStruct&) override {}
+    void ShowSnapshot(uint16_t, uint16_t, uint16_t, uint8_t, uint16_t) override {}
+    bool AddSnapshotChunk(uint16_t, uint16_t, const uint8_t*, int) override { return false; }
+    void SendAreaUpdate(uint16_t tillId, const AreaStruct& area, const SRMStruct&) override { areas.push_back(area.number()); }
+    void SendKeypadUpdate(const TillStruct& till, const SRMStruct&) override { keypads.push_back(till.keypadNumber()); }
+    std::vector<int> areas, keypads;
+};
+} // namespace
+
+class FunctionRequestTest : public dispatchtest::DispatchTest {
+protected:
+    void SetUp() override {
+        DispatchTest::SetUp();
+        RegisterUpdateEngine(&engine);
+        std::vector<uint8_t> rec(AreaStruct::Size, 0);
+        AreaStruct a(platform::ByteView(rec.data(), rec.size()));
+        a.setNumber(7);
+        a.setName(QStringLiteral("Garden Bar Lounge Room"));   // kept as its first 16 characters
+        RecordStores::instance()->store(StoreKind::Area).AddRecord(rec.data(), rec.data(), true);
+        ep = online(5);
+        addTill(5).setKeypadNumber(2);
+    }
+    void TearDown() override {
+        RegisterUpdateEngine(nullptr);
+        DispatchTest::TearDown();
+    }
+    Engine engine;
+    SRMStruct ep;
+};
+
+TEST_F(FunctionRequestTest, AreaChangeAnswersQThenTheAreaNameAndNumber) {
+    for (const auto& [code, text] : {std::pair<uint16_t, QByteArray>{0xFE07, "999"}, {0xFE00, "007"}}) {
+        queue.sent.clear();
+        ASSERT_TRUE(ProcessFunctionRequest(request(5, code, text), ep, 0));
+        ASSERT_EQ(queue.sent.size(), 5u) << std::hex << code;
+        EXPECT_EQ(queue.sent[0].bytes, bytes({'Q'}));
+        EXPECT_EQ(queue.sent[1].bytes, QByteArray("p\"Garden Bar Loung"));
+        EXPECT_EQ(queue.sent[2].bytes, bytes({'p', '[', 7}));
+        EXPECT_EQ(queue.sent[3].bytes, QByteArray("D\x01" "Garden Bar Loung") + QByteArray(16, ' '));
+        EXPECT_EQ(queue.sent[4].bytes, QByteArray("D\x07" "1234567890123456789012345678901234567890"));
+        for (const auto& s : queue.sent) EXPECT_EQ(s.priority, 1);
+    }
+    EXPECT_EQ(engine.areas, (std::vector<int>{7, 7}));
+}
+
+TEST_F(FunctionRequestTest, AnUnknownAreaEndsAfterTheQ) {
+    ASSERT_TRUE(ProcessFunctionRequest(request(5, 0xFE09, ""), ep, 0));
+    EXPECT_EQ(queue.sent.size(), 1u);
+    EXPECT_TRUE(engine.areas.empty());
+}
+
+TEST_F(FunctionRequestTest, KeypadChangeSendsTheRequestedKeypadAndKeepsTheRecordsOwn) {
+    ASSERT_TRUE(ProcessFunctionRequest(request(5, 0xFD04, ""), ep, 0));
+    EXPECT_EQ(queue.sent.at(0).bytes, bytes({'Q'}));
+    EXPECT_EQ(engine.keypads, std::vector<int>{4});
+    EXPECT_EQ(till(5).keypadNumber(), 2);
+}
+
+TEST_F(FunctionRequestTest, CodesOutsideTheRangesAreJournalled) {
+    ASSERT_TRUE(ProcessFunctionRequest(request(5, 0xFF00, "hello"), ep, 0));
+    EXPECT_EQ(queue.sent.at(0).bytes, bytes({'Q'}));
+    EXPECT_EQ(queue.sent.at(0).priority, 0);
+    EXPECT_TRUE(journal().contains("K, 65280, \"hello\"\n"));
+    queue.refuse = true;
+    EXPECT_FALSE(ProcessFunctionRequest(request(5, 0xFF01, "x"), ep, 0));
+}
+
+TEST(FunctionArguments, EndAtTheMessageEndOrAZeroByte) {
+    EXPECT_EQ(FunctionArgumentText(request(5, 0xFF00, QByteArray("12\0junk", 7))), QByteArray("12"));
+    EXPECT_EQ(FunctionArgumentText(request(5, 0xFF00, "")), QByteArray());
+}
