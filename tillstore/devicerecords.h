@@ -152,6 +152,8 @@ public:
     static constexpr int16_t Code = 42;
     using OutputResourceStruct::OutputResourceStruct;
     TS_TEXT(name, setName, 4, 17)
+    TS_U8(settingNumber, setSettingNumber, 21)
+    TS_U16(value, setValue, 22)
     void Clear() const;
     void InitNew(const ListStruct& store) const;
 };

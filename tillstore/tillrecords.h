@@ -109,6 +109,13 @@ public:
     TS_U16(build, setBuild, 5622)
     TS_U16(requiredSubVersion, setRequiredSubVersion, 5624)
     TS_I32(scheduledKeypad, setScheduledKeypad, 5628)
+    TS_I32(setting85, setSetting85, 5601)
+    TS_U8(roundingOverride, setRoundingOverride, 5682)
+    TS_U8(roundingMode, setRoundingMode, 5683)
+    TS_U16(roundingAmount, setRoundingAmount, 5684)
+    static constexpr int ForcedPLUCount = 10;
+    int32_t forcedPLU(int i) const { return v_.i32(5686 + 4 * size_t(i)); }
+    void setForcedPLU(int i, int32_t plu) const { v_.setI32(5686 + 4 * size_t(i), plu); }
 
     void SetDefaults() const;
     void FormatName() const;
@@ -186,7 +193,19 @@ public:
     TS_U8(ageHourlyLimit, setAgeHourlyLimit, 2725)
     TS_U8(ageDefaultLimit, setAgeDefaultLimit, 2726)
     TS_U8(ageVerificationMode, setAgeVerificationMode, 2727)
+    TS_U8(roundingOverride, setRoundingOverride, 2728)
+    TS_U8(roundingMode, setRoundingMode, 2729)
+    TS_U16(roundingAmount, setRoundingAmount, 2730)
+    static constexpr int ForcedPLUCount = 10;
+    int32_t forcedPLU(int i) const { return v_.i32(2732 + 4 * size_t(i)); }
+    void setForcedPLU(int i, int32_t plu) const { v_.setI32(2732 + 4 * size_t(i), plu); }
     TS_U8(ageSaleLimit, setAgeSaleLimit, 2772)
+    // The texts as the till gets them: bytes up to the field's terminator.
+    QByteArray idleTextBytes() const { return v_.rawText(22, 109); }
+    QByteArray receiptHeaderBytes() const { return v_.rawText(144, 257); }
+    QByteArray receiptTrailerBytes() const { return v_.rawText(401, 513); }
+    QByteArray instructionEscapeBytes() const { return v_.rawText(966, 41); }
+    QByteArray normalEscapeBytes() const { return v_.rawText(1007, 41); }
 
     void Clear() const;
     void SetDefaults() const;

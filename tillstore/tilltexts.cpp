@@ -26,6 +26,12 @@ bool QueueTillMessage(int kind, int tag1, int tag2, uint16_t tillId, int length,
     return q && q->QueueTillMessage(kind, tag1, tag2, tillId, length, data, endpoint, priority, deviceType);
 }
 
+bool SendLocalPortText(void* updater, uint16_t tillId, const SRMStruct& endpoint, int priority, int deviceType,
+                       int subCode, const QString& text) {
+    LocalPortTextSender* s = installedLocalPort.load();
+    return s && s->SendLocalPortText(updater, tillId, endpoint, priority, deviceType, subCode, text);
+}
+
 QStringList LongTextPieces(int line, const QString& text) {
     QString t = text;
     if (line == 0) t = t.leftJustified(32, QLatin1Char(' '), true);

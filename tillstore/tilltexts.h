@@ -45,6 +45,9 @@ void InstallLocalPortTextSender(LocalPortTextSender* sender);
 
 bool QueueTillMessage(int kind, int tag1, int tag2, uint16_t tillId, int length, const uint8_t* data,
                       const SRMStruct* endpoint, int priority, int deviceType);
+// The installed local-port sender's answer; false while none is installed.
+bool SendLocalPortText(void* updater, uint16_t tillId, const SRMStruct& endpoint, int priority, int deviceType,
+                       int subCode, const QString& text);
 
 constexpr int LongTextPiece = 250;
 constexpr int DataBlockBytes = 254;
