@@ -69,7 +69,7 @@ protected:
     }
 
     testsupport::TempProgramFolder home;
-    FakeSlots lines_;
+    FakeSlots lines_;  // the port slot table
     tillfakes::RecordingQueue queue;
     tillstore::SRMStruct endpoint;
 };

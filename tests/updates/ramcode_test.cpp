@@ -1,0 +1,113 @@
+// The code upload: its messages for each line and code version, its
+// failures, and the worker the send result of the reset-code starts.
+#include <gtest/gtest.h>
+
+#include "platform/activity.h"
+#include "tests/support/waitfor.h"
+#include "tests/updates/senderfixture.h"
+#include "tillstore/activetills.h"
+#include "tillstore/liststruct.h"
+#include "updates/ramcode.h"
+
+using namespace updates;
+using senderfixture::hex;
+using senderfixture::SenderTest;
+
+namespace {
+
+class RamCodeTest : public SenderTest {
+protected:
+    RamCodeTest() {
+        // A code image of 1000 bytes with its version tag.
+        QByteArray image(1000, '\x55');
+        image.replace(100, 10, QByteArray("6.00\x01KELVO", 10));
+        home.write("code.bin", image);
+        lines_.table[0] = {true, false, 1};
+        till.setTillId(7);
+        till.setDeviceTypeByte(1);
+        till.setCodeVersion(600);
+        till.setCodeFile(home.file("code.bin"));
+        platform::takeUnsunkActivity();
+    }
+    tillstore::Record<tillstore::TillStruct> till;
+};
+
+TEST_F(RamCodeTest, DirectLineSendsFiveNumberedBlocks) {
+    ASSERT_TRUE(UploadRAMCode(nullptr, 0, till, &endpoint));
+    const QList<QByteArray> p = payloads();
+    ASSERT_EQ(p.size(), 7);
+    EXPECT_EQ(p[0], hex("70 5F 01"));
+    for (int b = 0; b < 5; ++b) {
+        EXPECT_EQ(p[1 + b].size(), 203);
+        EXPECT_EQ(p[1 + b].left(3), QByteArray("#") + char(b) + '\0');
+    }
+    EXPECT_EQ(p[6], hex("40 04 00 A5 A5"));
+    EXPECT_EQ(tag1s(), (QList<int>{1, 2, 3, 4, 5, 6, 0}));
+    for (const auto& m : queue.messages) {
+        EXPECT_EQ(m.kind, 1);
+        EXPECT_EQ(m.priority, 1);
+    }
+}
+
+TEST_F(RamCodeTest, ModemLineSendsBlocksOfOneHundred) {
+    serialLine(2, 100);
+    ASSERT_TRUE(UploadRAMCode(nullptr, 0, till, &endpoint));
+    const QList<QByteArray> p = payloads();
+    ASSERT_EQ(p.size(), 12);
+    for (int b = 0; b < 10; ++b) EXPECT_EQ(p[1 + b].size(), 103) << b;
+    EXPECT_EQ(p[11], hex("40 09 00 A5 A5"));
+}
+
+TEST_F(RamCodeTest, OldCodeGetsUnnumberedBlocks) {
+    till.setCodeVersion(585);
+    ASSERT_TRUE(UploadRAMCode(nullptr, 0, till, &endpoint));
+    const QList<QByteArray> p = payloads();
+    ASSERT_EQ(p.size(), 6);
+    EXPECT_EQ(p[0].size(), 201);
+    EXPECT_EQ(uint8_t(p[0][0]), 0xA3);
+    EXPECT_EQ(p[5], hex("40 00 00 A5 A5"));
+}
+
+TEST_F(RamCodeTest, FailuresSendNoGoCode) {
+    till.setDeviceTypeByte(12);  // needs a family image
+    EXPECT_FALSE(UploadRAMCode(nullptr, 0, till, &endpoint));
+    EXPECT_TRUE(queue.messages.empty());
+    EXPECT_TRUE(platform::takeUnsunkActivity().contains(QStringLiteral("Code file error, invalid file format")));
+
+    till.setDeviceTypeByte(1);
+    {
+        senderfixture::RefuseFrom refuse(3);
+        EXPECT_FALSE(UploadRAMCode(nullptr, 0, till, &endpoint));
+        EXPECT_EQ(refuse.payloads.size(), 2);
+    }
+    tillstore::InstallTillMessageQueue(&queue);
+
+    EXPECT_FALSE(SendRAMCodeFile(nullptr, 1, 0, 7, 1, 600, home.file("missing.bin"), &endpoint));
+    EXPECT_TRUE(platform::takeUnsunkActivity().contains(
+        QStringLiteral("Unable to open RAM file %1").arg(home.file("missing.bin"))));
+
+    lines_.table.clear();  // the slot has no port object
+    EXPECT_FALSE(UploadRAMCode(nullptr, 0, till, &endpoint));
+}
+
+TEST_F(RamCodeTest, SendResultOfTheResetCodeStartsTheUploadWorker) {
+    tillstore::ListStruct& tills = tillstore::RecordStores::instance()->tills();
+    tills.AddRecord(till.data(), till.data(), true);
+    tillstore::TActiveTills online(tillstore::TActiveTills::OnlineList, tillstore::TActiveTills::Setup{&tills});
+    tillstore::TActiveTills* previousOnline = tillstore::OnlineTills();
+    tillstore::TActiveTills* previousSeen = tillstore::SeenTills();
+    tillstore::InstallActiveTills(&online, previousSeen);
+    tillstore::SRMStruct e;
+    online.TillOnline(e, 7, 0, false, 0, QString());
+
+    EXPECT_FALSE(StartRAMCodeOnSendResult(1, 1, 0, 7));
+    EXPECT_FALSE(StartRAMCodeOnSendResult(1, 10000, 0, 8));  // not online
+    ASSERT_TRUE(StartRAMCodeOnSendResult(1, 10000, 0, 7));
+    EXPECT_TRUE(testsupport::waitFor([] { return TRAMCode_Thread::Running() == 0; }));
+    tillstore::InstallActiveTills(previousOnline, previousSeen);
+    const QList<QByteArray> p = payloads();
+    ASSERT_EQ(p.size(), 7);
+    EXPECT_EQ(p[6], hex("40 04 00 A5 A5"));
+}
+
+} // namespace
