@@ -28,7 +28,7 @@ bool QueueTillMessage(int kind, int tag1, int tag2, uint16_t tillId, int length,
 
 bool SendLocalPortText(void* updater, uint16_t tillId, const SRMStruct& endpoint, int priority, int deviceType,
                        int subCode, const QString& text) {
-    LocalPortTextSender* s = installedLocalPort.load();
+    LocalPortTextSender* s = installedLocalPort.get();
     return s && s->SendLocalPortText(updater, tillId, endpoint, priority, deviceType, subCode, text);
 }
 

@@ -2,10 +2,12 @@
 
 #include "platform/libraries.h"
 #include "shell/fMainLaunch.h"
+#include "shell/fmain.h"
 #include "shell/modulebinder.h"
 #include "shell/programhooks.h"
 #include "updates/activityerror.h"
 #include "updates/sqldataaccesscore.h"
+#include "updates/updateframe.h"
 
 namespace updates {
 
@@ -38,6 +40,12 @@ void InstallIntoProgram() {
         SQL::TillInformationSet(tillId, info);
     };
     shell::MainServices().openFerrow = SQL::OpenFerrow;
+    // The update senders obey the main window's update menu.
+    InstallEngineSwitches({
+        [] { return shell::MainWindow() && shell::MainWindow()->noTillResets; },
+        [] { return shell::MainWindow() && shell::MainWindow()->noRamUpdates; },
+        [] { return shell::MainWindow() && shell::MainWindow()->detailChecked; },
+    });
 }
 
 } // namespace updates

@@ -1,7 +1,8 @@
 #pragma once
 // The data-access layer's part in the running program: the one binder of
 // module libraries, the data-access library's path, loading and release,
-// the screen library and the back-office till reports. The program entry
+// the screen library, the back-office till reports and the main window's
+// switches the update senders obey. The program entry
 // calls InstallIntoProgram once, before the program runs. Main thread.
 
 namespace updates {

@@ -81,7 +81,8 @@ int AssignPortSlot(UpdateThread* thread, const tillstore::TillPortStruct& port, 
 bool SendSystemUpdate(UpdateThread* thread, const AreaStruct& area, uint16_t tillId, uint16_t codeVersion,
                       int deviceType, const PriceLevelSet& levels, const SRMStruct* endpoint, int tag2);
 bool SendSystemHeader(UpdateThread* thread, uint16_t tillId, const SRMStruct* endpoint, int deviceType);
-// Always true: the day's synchronisation counts as attempted.
+// Whether the time message was queued: the day's synchronisation is stored
+// only then, so a till that could not be reached gets it on its next visit.
 bool SendTimeSync(UpdateThread* thread, uint16_t tillId, const SRMStruct* endpoint, int deviceType);
 // The time message 'p' 6 for a local date and time.
 QByteArray TimeMessage(const QDateTime& local);

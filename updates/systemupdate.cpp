@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/clock.h"
+#include "platform/hooks.h"
 #include "tillstore/datedfiles.h"
 #include "tillstore/devicerecords.h"
 #include "tillstore/liststruct.h"
@@ -18,7 +19,7 @@
 namespace updates {
 
 namespace {
-std::atomic<const LineTimeOffsets*> lineOffsets{nullptr};
+platform::ObjectHook<const LineTimeOffsets> lineOffsets{"updates.lineTimeOffsets"};
 
 constexpr uint8_t DiscountTable = ';', Glyph = '6';
 constexpr int DiscountCount = 20;
@@ -69,10 +70,10 @@ UpdateMessage glyph(uint16_t offset, const uint8_t* bitmap) {
 }
 } // namespace
 
-void InstallLineTimeOffsets(const LineTimeOffsets* offsets) { lineOffsets.store(offsets); }
+void InstallLineTimeOffsets(const LineTimeOffsets* offsets) { lineOffsets.install(offsets); }
 
 QDateTime AdjustTimeForTill(const QDateTime& local, const SRMStruct* endpoint) {
-    const LineTimeOffsets* o = lineOffsets.load();
+    const LineTimeOffsets* o = lineOffsets.get();
     if (!o || !endpoint || !endpoint->portInRange()) return local;
     return local.addSecs(qint64(o->OffsetMinutes(*endpoint)) * 60);
 }

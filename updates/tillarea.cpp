@@ -1,5 +1,6 @@
 #include "updates/tillarea.h"
 
+#include "platform/hooks.h"
 #include "tillstore/bitsets.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/recordstores.h"
@@ -13,7 +14,7 @@ using tillstore::AreaStruct;
 using tillstore::TillStruct;
 
 namespace {
-BackOfficeUpdateSource* installedSource = nullptr;
+platform::ObjectHook<BackOfficeUpdateSource> installedSource{"updates.backOfficeSource"};
 
 tillstore::ListStruct* areaStore() {
     auto* rs = tillstore::RecordStores::instance();
@@ -32,8 +33,8 @@ uint8_t* storedTill(uint16_t tillId) {
 TillStruct tillView(uint8_t* rec) { return TillStruct(platform::ByteView(rec, TillStruct::Size)); }
 } // namespace
 
-void InstallBackOfficeUpdateSource(BackOfficeUpdateSource* source) { installedSource = source; }
-BackOfficeUpdateSource* BackOfficeSource() { return installedSource; }
+void InstallBackOfficeUpdateSource(BackOfficeUpdateSource* source) { installedSource.install(source); }
+BackOfficeUpdateSource* BackOfficeSource() { return installedSource.get(); }
 
 PriceLevelSet GetActivePriceLevels(uint16_t activeWord) {
     PriceLevelSet s;

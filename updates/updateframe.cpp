@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 
+#include "platform/hooks.h"
+
 #include "tillstore/sharedhelpers.h"
 #include "tillstore/systemsettings.h"
 #include "tillstore/tilltexts.h"
@@ -10,18 +12,30 @@
 namespace updates {
 
 namespace {
-std::atomic<const PortSlotDirectory*> slotDirectory{nullptr};
-EngineSwitches switches;
+platform::ObjectHook<const PortSlotDirectory> slotDirectory{"updates.portSlotDirectory"};
+platform::Hook<bool()> noTillResets{"updates.noTillResets"};
+platform::Hook<bool()> noRamUpdates{"updates.noRamUpdates"};
+platform::Hook<bool()> detailLines{"updates.detailLines"};
 
-bool ask(bool (*f)()) { return f && f(); }
+bool ask(const platform::Hook<bool()>& f) { return f && f(); }
 } // namespace
 
-void InstallPortSlotDirectory(const PortSlotDirectory* directory) { slotDirectory.store(directory); }
+void InstallPortSlotDirectory(const PortSlotDirectory* directory) { slotDirectory.install(directory); }
 
 PortSlotLine PortSlotOf(const SRMStruct* endpoint) {
-    const PortSlotDirectory* d = slotDirectory.load();
+    const PortSlotDirectory* d = slotDirectory.get();
     if (!d || !endpoint || !endpoint->portInRange()) return {};
     return d->Line(endpoint->Port);
+}
+
+void DequeueTill(uint16_t tillId, const SRMStruct* endpoint) {
+    const PortSlotDirectory* d = slotDirectory.get();
+    if (d && endpoint && endpoint->portInRange()) d->DeviceDeQueue(tillId, *endpoint);
+}
+
+void DequeueTillKind(uint16_t tillId, int kind, const SRMStruct* endpoint) {
+    const PortSlotDirectory* d = slotDirectory.get();
+    if (d && endpoint && endpoint->portInRange()) d->DeviceTagDeQueue(tillId, kind, *endpoint);
 }
 
 int SerialLineKind(const SRMStruct* endpoint) {
@@ -152,12 +166,16 @@ void SendTillPrinterLine(UpdateThread* thread, uint16_t tillId, const SRMStruct&
                                  text.leftJustified(32, QLatin1Char(' '), true));
 }
 
-void InstallEngineSwitches(const EngineSwitches& s) { switches = s; }
-bool NoTillResets() { return ask(switches.noTillResets); }
-bool NoRamUpdates() { return ask(switches.noRamUpdates); }
+void InstallEngineSwitches(const EngineSwitches& s) {
+    noTillResets = s.noTillResets;
+    noRamUpdates = s.noRamUpdates;
+    detailLines = s.detail;
+}
+bool NoTillResets() { return ask(noTillResets); }
+bool NoRamUpdates() { return ask(noRamUpdates); }
 
 void PostDetailLine(const QString& text) {
-    tillstore::PostActivityLine(text, false, false, ask(switches.detail), false);
+    tillstore::PostActivityLine(text, false, false, ask(detailLines), false);
 }
 
 void PostUpdateLine(const QString& text) { tillstore::PostActivityLine(text, false, true, true, false); }

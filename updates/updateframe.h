@@ -20,6 +20,7 @@
 // allow that.
 
 #include <cstdint>
+#include <functional>
 #include <QByteArray>
 #include <QString>
 
@@ -67,11 +68,17 @@ class PortSlotDirectory {
 public:
     virtual ~PortSlotDirectory() = default;
     virtual PortSlotLine Line(int slot) const = 0;
+    // Drop the till's queued messages (of one kind tag) on the endpoint's
+    // port.
+    virtual void DeviceDeQueue(uint16_t /*tillId*/, const SRMStruct& /*endpoint*/) const {}
+    virtual void DeviceTagDeQueue(uint16_t /*tillId*/, int /*kind*/, const SRMStruct& /*endpoint*/) const {}
 };
 // The links install the table of port slots at start-up; without one every
 // slot counts as empty.
 void InstallPortSlotDirectory(const PortSlotDirectory* directory);
 PortSlotLine PortSlotOf(const SRMStruct* endpoint);
+void DequeueTill(uint16_t tillId, const SRMStruct* endpoint);
+void DequeueTillKind(uint16_t tillId, int kind, const SRMStruct* endpoint);
 // The port record kind of the endpoint's serial or modem line (1 direct, 2
 // modem, 5 RF); 0 for the TCP slot, an empty slot or no endpoint.
 int SerialLineKind(const SRMStruct* endpoint);
@@ -180,9 +187,9 @@ void SendTillPrinterLine(UpdateThread* thread, uint16_t tillId, const SRMStruct&
 // Switches of the main window the senders obey; the program entry installs
 // them, each defaults to off.
 struct EngineSwitches {
-    bool (*noTillResets)() = nullptr;
-    bool (*noRamUpdates)() = nullptr;
-    bool (*detail)() = nullptr;
+    std::function<bool()> noTillResets;
+    std::function<bool()> noRamUpdates;
+    std::function<bool()> detail;
 };
 void InstallEngineSwitches(const EngineSwitches& switches);
 bool NoTillResets();

@@ -286,7 +286,7 @@ TEST_F(ClerkTest, FullReloadSubCodeUnlessTillResetsAreOff) {
     EXPECT_EQ(p[1].size(), 2 + 28);
     EXPECT_EQ(uint8_t(p[0][1]), 103);
     queue.messages.clear();
-    InstallEngineSwitches({[] { return true; }, nullptr, nullptr});
+    InstallEngineSwitches({[] { return true; }, {}, {}});
     ASSERT_TRUE(SendClerkUpdate(till, &endpoint, area));
     InstallEngineSwitches({});
     EXPECT_EQ(uint8_t(payloads()[0][1]), 3);
@@ -492,7 +492,7 @@ TEST_F(TaxTest, PriceLevelChangeAndPLUReset) {
     EXPECT_EQ(till.byte949(), 1);
 
     queue.messages.clear();
-    InstallEngineSwitches({[] { return true; }, nullptr, nullptr});
+    InstallEngineSwitches({[] { return true; }, {}, {}});
     EXPECT_FALSE(SendPLUReset(till, PriceLevelSet{}, &endpoint, 12));
     InstallEngineSwitches({});
     EXPECT_TRUE(queue.messages.empty());
