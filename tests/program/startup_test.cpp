@@ -229,10 +229,7 @@ const char* const HooksOfPartsNotBuilt[] = {
     "tillstore.setBalanceInTable",
     "tillstore.setPointsInTable",
     "tillstore.startMemberRequest",
-    // the update senders: the links' port slot table and line time offsets,
-    // the business objects' copies for SQL mode
-    "updates.backOfficeSource",
-    "updates.lineTimeOffsets",
+    // the update senders: the links' port slot table
     "updates.portSlotDirectory",
 };
 
