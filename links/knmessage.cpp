@@ -1,5 +1,7 @@
 #include "links/knmessage.h"
 
+#include "platform/money.h"
+
 #include <cmath>
 #include "platform/bytes.h"
 #include "platform/cp1252.h"
@@ -20,8 +22,7 @@ QByteArray LongBytes(int32_t v) {
 
 int32_t MoneyCents(double amount) {
     // A currency value holds four decimals; cents drop the last two toward zero.
-    const int64_t tenThousandths = std::llround(amount * 10000.0);
-    return int32_t(tenThousandths / 100);
+    return int32_t(platform::Money::fromDouble(amount).cents(platform::Rounding::TowardZero));
 }
 
 QByteArray MoneyBytes(double amount) { return LongBytes(MoneyCents(amount)); }

@@ -88,20 +88,30 @@ uint16_t EncodeScaledNumber(double value, int& sign) {
     return 9999;
 }
 
-double ScaleByEncodedQuantity(uint16_t scaledQuantity, int32_t amount) {
+platform::Money LineTotal(uint16_t scaledQuantity, int32_t unitPriceCents) {
     const int mantissa = scaledQuantity % 10000;
     const int decimals = scaledQuantity / 10000;
-    return double(RoundHalfUp(double(amount) * mantissa / std::pow(10.0, decimals)));
+    int64_t scale = 1;
+    for (int i = 0; i < decimals; ++i) scale *= 10;
+    const int64_t cents =
+        platform::Money::divide(int64_t(unitPriceCents) * mantissa, scale, platform::Rounding::HalfUp);
+    return platform::Money::fromCents(cents);
+}
+
+double ScaleByEncodedQuantity(uint16_t scaledQuantity, int32_t amount) {
+    return double(LineTotal(scaledQuantity, amount).cents(platform::Rounding::HalfUp));
 }
 
 QString FormatFixed(double value, int decimals) {
     return QString::asprintf("%.*f", decimals, value);
 }
 
-QString FormatCurrency(double value) {
+QString FormatCurrency(platform::Money value) {
     const QLocale l = QLocale::system();
-    return l.toCurrencyString(value, l.currencySymbol(), 2);
+    return l.toCurrencyString(value.roundedToCents(platform::Rounding::HalfUp).toDouble(), l.currencySymbol(), 2);
 }
+
+QString FormatCurrency(double value) { return FormatCurrency(platform::Money::fromDouble(value)); }
 
 void InsertCurrencySymbol(QString& text) {
     const QString symbol = hooks().currencySymbol ? hooks().currencySymbol() : QLocale::system().currencySymbol();

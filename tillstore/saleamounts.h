@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QString>
 #include "platform/bytes.h"
+#include "platform/money.h"
 #include "tillstore/daterecords.h"
 
 namespace tillstore {
@@ -28,8 +29,13 @@ double DecodeScaledNumber(uint16_t scaled, int sign);
 // hold it, rounded at 3 when none does exactly; values that do not fit a
 // four-digit mantissa are held at 9999 (or the largest the decimals allow).
 uint16_t EncodeScaledNumber(double value, int& sign);
+// An item's line total: the unit price in cents times the scaled quantity,
+// rounded half up to whole cents, in integers throughout.
+platform::Money LineTotal(uint16_t scaledQuantity, int32_t unitPriceCents);
+// LineTotal in cents, as the callers that still keep double totals read it.
 double ScaleByEncodedQuantity(uint16_t scaledQuantity, int32_t amount);
 QString FormatFixed(double value, int decimals);
+QString FormatCurrency(platform::Money value);
 QString FormatCurrency(double value);
 // Puts the currency symbol into the padding of a right-aligned amount text.
 void InsertCurrencySymbol(QString& text);

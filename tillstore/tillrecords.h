@@ -82,7 +82,11 @@ public:
     void setGraphicByte(int i, uint8_t n) const { v_.setU8(GraphicList + 3 * size_t(i) + 1, n); }
     uint8_t graphicChanged(int i) const { return v_.u8(GraphicList + 3 * size_t(i) + 2); }
     void setGraphicChanged(int i, uint8_t n) const { v_.setU8(GraphicList + 3 * size_t(i) + 2, n); }
+    // The "DSale Exists" reminder counter: the pending-update word of kind 19.
+    TS_I32(dSaleCounter, setDSaleCounter, 96)
     TS_U16(word1100, setWord1100, 1100)
+    // 0 off, 1 on, 2 auto (the same word as word1100).
+    TS_U16(kitchenMode, setKitchenMode, 1100)
     TS_I32(scheduledPriceLevel, setScheduledPriceLevel, 2119)
     TS_U8(deviceType, setDeviceTypeByte, 2123)
     TS_I32(areaNumber, setAreaNumber, 2124)
@@ -102,6 +106,10 @@ public:
     TS_U8(profileCounter, setProfileCounter, 5621)
     TS_U16(totalMemory, setTotalMemory, 5557)
     TS_U16(availableMemory, setAvailableMemory, 5559)
+    // The last posted sale: number (0 = none), date and time words, clerk.
+    TS_U16(lastSaleId, setLastSaleId, 5567)
+    static constexpr size_t LastSaleDateOffset = 5569, LastSaleTimeOffset = 5575;
+    TS_U16(lastClerkId, setLastClerkId, 5626)
     QDate date() const { return dateWords(v_, 5593); }
     void setDate(const QDate& d) const { setDateWords(v_, 5593, d); }
     TS_U8(lastPriceLevel, setLastPriceLevel, 5599)

@@ -1,0 +1,270 @@
+#include "sales/tempsalesbuffer.h"
+
+#include <cerrno>
+#include "platform/files.h"
+#include "platform/programfolder.h"
+#include "sales/saleintake.h"
+#include "sales/salerecords.h"
+#include "tillstore/datedfiles.h"
+#include "tillstore/sharedhelpers.h"
+
+namespace sales {
+
+using namespace salesbuffer;
+
+namespace {
+
+void journal(const QString& line) { tillstore::PostActivityLine(line, false, false, false, false); }
+
+struct Header {
+    uint32_t count = 0;
+    uint8_t complete = 0;
+};
+
+qint64 slotOffset(uint32_t k) { return qint64(FirstSlotOffset) + qint64(bufferedblock::Size) * qint64(k); }
+
+// The buffer file of one call: every transfer is whole or the call fails.
+class BufferFile {
+public:
+    explicit BufferFile(int fd) : fd_(fd) {}
+    int fd() const { return fd_.get(); }
+    bool readHeader(Header& h) {
+        uint8_t b[HeaderSize];
+        if (!at(0) || !platform::readExact(fd(), b, HeaderSize)) return false;
+        const platform::ByteView v(b, HeaderSize);
+        h.count = v.u32(BlockCountOffset);
+        h.complete = v.u8(SaleCompleteOffset);
+        return true;
+    }
+    bool writeHeader(const Header& h) {
+        uint8_t b[HeaderSize] = {};
+        const platform::ByteView v(b, HeaderSize);
+        v.setU32(BlockCountOffset, h.count);
+        v.setU8(SaleCompleteOffset, h.complete);
+        return at(0) && platform::writeExact(fd(), b, HeaderSize);
+    }
+    bool readSlot(uint32_t k, QByteArray& slot) {
+        slot = QByteArray(int(bufferedblock::Size), '\0');
+        return at(slotOffset(k)) && platform::readExact(fd(), slot.data(), slot.size());
+    }
+    bool writeSlot(uint32_t k, const QByteArray& slot) {
+        return at(slotOffset(k)) && platform::writeExact(fd(), slot.constData(), slot.size());
+    }
+    bool at(qint64 off) { return platform::files().seek(fd(), off, SEEK_SET) == off; }
+    bool sync() { return platform::files().sync(fd()); }
+
+private:
+    platform::FileHandle fd_;
+};
+
+// The stored sale is replaced by the new block: first emptied, then the
+// block goes to slot 0, then the header counts it. A crash between the steps
+// leaves an empty buffer (the till sends the unacknowledged block again),
+// never the old header over the new slot.
+bool startWith(BufferFile& f, const QByteArray& slot, const Header& h) {
+    return f.writeHeader(Header{}) && f.writeSlot(0, slot) && f.writeHeader(h) && f.sync();
+}
+
+void startLine(uint32_t msgTill, uint16_t n, const Header& h) {
+    journal(QStringLiteral("W_SBuffer %1 | 0 0 0 | %2 %3 %4").arg(uint16_t(msgTill)).arg(n).arg(h.count).arg(h.complete));
+}
+
+void changeLine(uint32_t msgTill, uint16_t b, const Header& old, uint16_t n, const Header& h) {
+    journal(QStringLiteral("W_SBuffer %1 | %2 %3 %4 | %5 %6 %7")
+                .arg(uint16_t(msgTill))
+                .arg(b)
+                .arg(old.count)
+                .arg(old.complete)
+                .arg(n)
+                .arg(h.count)
+                .arg(h.complete));
+}
+
+// Copies the stored sale, header as read and its slots, to the ".cps" file
+// (replacing one of the same name whole).
+bool writeIncompleteCopy(BufferFile& f, const Header& h, uint16_t storedTill, uint16_t storedSale) {
+    journal(QStringLiteral("Incomplete temp sales buffer, Till ID %1, Sale ID %2").arg(storedTill).arg(storedSale));
+    QByteArray copy(int(HeaderSize), '\0');
+    const platform::ByteView v(copy);
+    v.setU32(BlockCountOffset, h.count);
+    v.setU8(SaleCompleteOffset, h.complete);
+    for (uint32_t i = 0; i < h.count; ++i) {
+        QByteArray slot;
+        if (!f.readSlot(i, slot)) break;
+        copy += slot;
+    }
+    const QString name = IncompleteSaleCopyName(storedTill, storedSale);
+    if (platform::replaceFileAtomic(platform::programPath(name), copy)) return true;
+    journal(QStringLiteral("Incomplete sale copy %1 not written").arg(name));
+    return false;
+}
+
+bool postStored(BufferFile& f, uint16_t storedTill, uint16_t storedSale, uint32_t count, const TillContext& till) {
+    if (!f.at(qint64(FirstSlotOffset))) return false;
+    QString name;
+    SaleToPost sale;
+    sale.tillId = storedTill;
+    sale.saleNumber = storedSale;
+    sale.blockCount = count;
+    sale.bufferHandle = f.fd();
+    sale.nameBuffer = &name;
+    sale.till = &till;
+    return PostTillSale(sale);
+}
+
+// A buffer whose header cannot be read whole is kept aside, not written over.
+void setAside(const QString& path) {
+    const QString aside = path + QStringLiteral(".unreadable");
+    platform::files().remove(aside);
+    platform::files().rename(path, aside);
+    journal(QStringLiteral("Temp sales buffer %1 unreadable, kept as %2").arg(path, aside));
+}
+
+int openBuffer(const QString& path, bool& created) {
+    created = false;
+    int fd = platform::files().open(path, O_RDWR, platform::ShareMode::Exclusive);
+    if (fd >= 0 || platform::files().exists(path)) return fd;
+    created = true;
+    return platform::files().open(path, O_RDWR | O_CREAT | O_TRUNC, platform::ShareMode::Exclusive, 0600);
+}
+
+} // namespace
+
+QString TempSalesBufferName(uint16_t tillId) { return tillstore::FormatTillSalesFileName(tillId); }
+
+QString IncompleteSaleCopyName(uint16_t tillId, uint16_t saleNumber) {
+    return QStringLiteral("%1_%2.cps").arg(tillId).arg(saleNumber);
+}
+
+bool BufferSalePart(uint32_t messageTillId, const QByteArray& block, const TillContext& till) {
+    const QByteArray slot = MakeBufferedSaleBlock(uint16_t(messageTillId), block);
+    QByteArray slotCopy = slot;
+    const SaleBlock incoming = BufferedSaleBlock(platform::ByteView(slotCopy)).block();
+    const uint8_t p = incoming.partNumber();
+    const uint16_t n = incoming.saleNumber();
+
+    const QString path = platform::programPath(TempSalesBufferName(uint16_t(messageTillId)));
+    bool created = false;
+    const int fd = openBuffer(path, created);
+    if (fd < 0) return false;
+    BufferFile f(fd);
+
+    Header h;
+    if (!created && platform::files().size(fd) > 0 && !f.readHeader(h)) {
+        f = BufferFile(-1);
+        setAside(path);
+        return false;
+    }
+
+    if (h.count == 0) {
+        h.count = p <= 1 ? 1 : 0;
+        h.complete = p == 0 ? 1 : 0;
+        if (!startWith(f, slot, h)) return false;
+        startLine(messageTillId, n, h);
+        return h.count != 0;
+    }
+
+    QByteArray stored;
+    if (!f.readSlot(0, stored)) return false;
+    const BufferedSaleBlock storedBlock{platform::ByteView(stored)};
+    const uint16_t storedTill = storedBlock.tillId();
+    const uint16_t b = storedBlock.block().saleNumber();
+    const Header old = h;
+
+    if (n != b && h.complete == 0) {  // 1 and 8: the stored sale never completed
+        writeIncompleteCopy(f, h, storedTill, b);
+        h = p != 0 ? Header{uint32_t(p == 1 ? 1 : 0), 0} : Header{1, 1};
+        if (!startWith(f, slot, h)) return false;
+        startLine(messageTillId, n, h);
+        return h.count != 0;
+    }
+    if (n != b) {  // 2 and 7: post the complete stored sale
+        Header again;
+        if (!f.readHeader(again)) return false;
+        if (!postStored(f, storedTill, b, again.count, till)) {
+            journal(QStringLiteral("FW_Sale %1 %2 %3 %4")
+                        .arg(uint16_t(messageTillId))
+                        .arg(b)
+                        .arg(again.count)
+                        .arg(p != 0 ? 0 : 1));
+            return false;
+        }
+        h = p != 0 ? Header{uint32_t(p == 1 ? 1 : 0), 0} : Header{1, 1};
+        if (!startWith(f, slot, h)) return false;
+        changeLine(messageTillId, b, old, n, h);
+        return true;
+    }
+    if (p != 0) {
+        if (h.complete == 0) {  // 3: the next block, or one sent again
+            if (p > h.count + 1) return false;
+            if (!f.writeSlot(p - 1, slot)) return false;
+            if (p == h.count + 1) {
+                h.count = p;
+                if (!f.writeHeader(h)) return false;
+            }
+        } else if (!f.writeSlot(p - 1, slot)) {  // 4: a block of the complete sale again
+            return false;
+        }
+        if (!f.sync()) return false;
+        changeLine(messageTillId, b, old, n, h);
+        return true;
+    }
+    if (h.complete == 1) {  // 5: the last block sent again
+        if (!f.writeHeader(h) || !f.writeSlot(h.count - 1, slot) || !f.sync()) return false;
+    } else {  // 6: the last block
+        h.complete = 1;
+        if (!f.writeSlot(h.count, slot)) return false;
+        h.count += 1;
+        if (!f.writeHeader(h) || !f.sync()) return false;
+    }
+    changeLine(messageTillId, b, old, n, h);
+    return true;
+}
+
+void CountBufferedSaleRecords(uint32_t& total, uint16_t tillId, uint16_t saleNumber) {
+    const int fd = platform::files().open(platform::programPath(TempSalesBufferName(tillId)), O_RDONLY,
+                                          platform::ShareMode::Exclusive);
+    if (fd < 0) return;
+    BufferFile f(fd);
+    Header h;
+    if (!f.readHeader(h)) return;
+    for (uint32_t i = 0; i < h.count; ++i) {
+        QByteArray slot;
+        if (!f.readSlot(i, slot)) return;
+        const SaleBlock block = BufferedSaleBlock(platform::ByteView(slot)).block();
+        if (block.saleNumber() != saleNumber) return;
+        total += block.recordCountByte();
+    }
+}
+
+bool FlushTillSalesBuffer(uint16_t tillId, const TillContext& till) {
+    const QString path = platform::programPath(TempSalesBufferName(tillId));
+    const int fd = platform::files().open(path, O_RDWR, platform::ShareMode::Exclusive);
+    if (fd < 0) return !platform::files().exists(path);
+    BufferFile f(fd);
+    Header h;
+    if (platform::files().size(fd) == 0) return true;
+    if (!f.readHeader(h)) {
+        f = BufferFile(-1);
+        setAside(path);
+        return false;
+    }
+    if (h.count == 0) return true;
+    QByteArray stored;
+    if (!f.readSlot(0, stored)) return false;
+    const BufferedSaleBlock storedBlock{platform::ByteView(stored)};
+    const uint16_t storedTill = storedBlock.tillId();
+    const uint16_t b = storedBlock.block().saleNumber();
+    const QString values = QStringLiteral("%1 %2 %3 %4").arg(storedTill).arg(b).arg(h.count).arg(h.complete);
+    if (h.complete == 1) {
+        if (!postStored(f, storedTill, b, h.count, till)) {
+            journal(QStringLiteral("FW_Sale ") + values);
+            return false;
+        }
+    } else {
+        journal(QStringLiteral("FW_LostSale ") + values);
+    }
+    return f.writeHeader(Header{}) && f.sync();
+}
+
+} // namespace sales

@@ -1,0 +1,57 @@
+#pragma once
+// A till's temporary sales buffer "<till>.sls" in the program folder: the
+// till's last received sale, block by block, and the ".cps" copies of sales
+// that never completed.
+//
+// File layout (little-endian): BlockCount u32 at 0 (valid slots),
+// SaleComplete u8 at 4 (1 once the block numbered 0 arrived), then 255-byte
+// slots (BufferedSaleBlock, salerecords.h) from offset 5. The file is never
+// shortened: slots past BlockCount are left-overs. A ".cps" copy has the same
+// layout with exactly BlockCount slots.
+//
+// Main thread only. Every call opens the file exclusively and closes it
+// before it returns; nothing is cached. A write is ordered so that a crash
+// part-way leaves either the old buffer or an empty one, never a header that
+// counts a slot not yet written, and the file is synced before the caller
+// answers the till.
+
+#include <cstdint>
+#include <QByteArray>
+#include <QString>
+
+namespace sales {
+
+struct TillContext;
+
+namespace salesbuffer {
+constexpr size_t BlockCountOffset = 0;   // u32
+constexpr size_t SaleCompleteOffset = 4; // u8
+constexpr size_t HeaderSize = 5;
+constexpr size_t FirstSlotOffset = HeaderSize;
+} // namespace salesbuffer
+
+// "12.sls"
+QString TempSalesBufferName(uint16_t tillId);
+// "12_4711.cps"
+QString IncompleteSaleCopyName(uint16_t tillId, uint16_t saleNumber);
+
+// Stores one sale block (253 bytes) of the till into its buffer, posting a
+// complete stored sale first when a new sale starts. False when the buffer
+// cannot be opened, read or written, when a block is missing before this
+// one, when the stored sale could not be posted, or when a first block
+// numbered above 1 arrives in an empty buffer (it is kept, but counts for
+// nothing until block 1 arrives). The till gets no reply then and sends the
+// block again.
+bool BufferSalePart(uint32_t messageTillId, const QByteArray& block, const TillContext& till);
+
+// Adds the record counts of the buffered blocks of that sale (from slot 0,
+// while the sale number matches) to total. A buffer that cannot be read
+// leaves total as it is.
+void CountBufferedSaleRecords(uint32_t& total, uint16_t tillId, uint16_t saleNumber);
+
+// The till holds no further sale: a complete stored sale is posted, an
+// incomplete one dropped with a journal line, and the buffer emptied. A
+// failed posting leaves the buffer unchanged and answers false.
+bool FlushTillSalesBuffer(uint16_t tillId, const TillContext& till);
+
+} // namespace sales

@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include "tests/sales/salefixture.h"
+#include "tillstore/datedfiles.h"
+#include "tillstore/tillrecords.h"
+
+using namespace salestest;
+using sales::MakeBufferedSaleBlock;
+
+namespace {
+
+QByteArray bytes(std::initializer_list<int> b) {
+    QByteArray out;
+    for (int v : b) out.append(char(v));
+    return out;
+}
+
+QByteArray payload(const tillfakes::QueuedMessage& m) { return m.payload; }
+
+TEST(SaleIntake, SingleBlockSaleIsBufferedAndAcknowledgedWithItsRecordCount) {
+    Intake in;
+    ASSERT_TRUE(in.send(7, itemsBlock(100, 0, 2)));
+    ASSERT_EQ(in.queue.messages.size(), 1u);
+    const auto& m = in.queue.messages[0];
+    EXPECT_EQ(m.payload, bytes({0x41, 0x64, 0x00, 0x02, 0x00}));
+    EXPECT_EQ(m.kind, 18);
+    EXPECT_EQ(m.tag1, 0);
+    EXPECT_EQ(m.tag2, 0);
+    EXPECT_EQ(m.tillId, 7);
+    EXPECT_EQ(m.priority, 1);
+    EXPECT_EQ(in.buffer().left(5), bytes({1, 0, 0, 0, 1}));
+    EXPECT_EQ(in.buffer().mid(5, 2), bytes({7, 0}));
+    EXPECT_EQ(in.buffer().mid(7, 253), itemsBlock(100, 0, 2));
+    EXPECT_EQ(Intake::tillRecord(7).dSaleCounter(), 1);
+    EXPECT_TRUE(in.stores.posted.empty()) << "posted only when the next sale starts";
+}
+
+TEST(SaleIntake, MultiBlockSaleGetsPartRepliesThenTheSumOfItsCounts) {
+    Intake in;
+    ASSERT_TRUE(in.send(7, itemsBlock(200, 1, 31)));
+    ASSERT_TRUE(in.send(7, itemsBlock(200, 2, 31)));
+    ASSERT_TRUE(in.send(7, itemsBlock(200, 0, 5)));
+    ASSERT_EQ(in.queue.messages.size(), 3u);
+    EXPECT_EQ(payload(in.queue.messages[0]), bytes({0x51}));
+    EXPECT_EQ(payload(in.queue.messages[1]), bytes({0x51}));
+    EXPECT_EQ(payload(in.queue.messages[2]), bytes({0x41, 0xC8, 0x00, 0x43, 0x00}));
+    EXPECT_EQ(in.header(), bytes({3, 0, 0, 0, 1}));
+    EXPECT_TRUE(in.stores.posted.empty());
+    tillstore::DateRecord today;
+    tillstore::GetCurrentDateRecord(today);
+    EXPECT_FALSE(in.folder.exists(tillstore::FormatDailySalesFileName(today)));
+}
+
+TEST(SaleIntake, AMissingBlockIsRefusedWithoutReplyUntilItArrives) {
+    Intake in;
+    ASSERT_TRUE(in.send(7, itemsBlock(300, 1, 3)));
+    const QByteArray before = in.buffer();
+    in.queue.messages.clear();
+    EXPECT_FALSE(in.send(7, itemsBlock(300, 3, 3)));
+    EXPECT_TRUE(in.queue.messages.empty());
+    EXPECT_EQ(in.buffer(), before);
+    EXPECT_TRUE(in.send(7, itemsBlock(300, 2, 3)));
+    EXPECT_TRUE(in.send(7, itemsBlock(300, 3, 3)));
+    EXPECT_EQ(in.header(), bytes({3, 0, 0, 0, 0}));
+    EXPECT_EQ(in.queue.messages.size(), 2u);
+}
+
+TEST(SaleIntake, ANewSaleOverAnIncompleteOneCopiesItAside) {
+    for (uint8_t newPart : {uint8_t(1), uint8_t(0)}) {
+        SCOPED_TRACE(newPart);
+        Intake in;
+        ASSERT_TRUE(in.send(7, itemsBlock(200, 1, 4)));
+        in.journal();
+        ASSERT_TRUE(in.send(7, itemsBlock(300, newPart, 2)));
+        const QByteArray copy = in.folder.read("7_200.cps");
+        ASSERT_EQ(copy.size(), 5 + 255);
+        EXPECT_EQ(copy.left(5), bytes({1, 0, 0, 0, 0}));
+        EXPECT_EQ(copy.mid(5), MakeBufferedSaleBlock(7, itemsBlock(200, 1, 4)));
+        EXPECT_TRUE(in.journal().contains("Incomplete temp sales buffer, Till ID 7, Sale ID 200"));
+        EXPECT_EQ(in.header(), newPart ? bytes({1, 0, 0, 0, 0}) : bytes({1, 0, 0, 0, 1}));
+        EXPECT_TRUE(in.stores.posted.empty());
+    }
+}
+
+TEST(SaleIntake, TheNextSalePostsTheCompleteOneAndAFailedPostKeepsIt) {
+    Intake in;
+    ASSERT_TRUE(in.send(7, itemsBlock(100, 0, 2)));
+    in.stores.answer = false;
+    in.queue.messages.clear();
+    EXPECT_FALSE(in.send(7, itemsBlock(101, 0, 1)));
+    EXPECT_TRUE(in.queue.messages.empty()) << "no reply while the stored sale is not posted";
+    EXPECT_EQ(in.header(), bytes({1, 0, 0, 0, 1}));
+    EXPECT_TRUE(in.journal().contains("FW_Sale 7 100 1 1"));
+    in.stores.answer = true;
+    ASSERT_TRUE(in.send(7, itemsBlock(101, 0, 1)));
+    ASSERT_EQ(in.stores.posted.size(), 2u);
+    const PostedSale& p = in.stores.posted[1];
+    EXPECT_EQ(p.saleNumber, 100);
+    EXPECT_EQ(p.blockCount, 1u);
+    EXPECT_EQ(p.slotBytes[0], MakeBufferedSaleBlock(7, itemsBlock(100, 0, 2)));
+    EXPECT_EQ(in.header(), bytes({1, 0, 0, 0, 1}));
+    EXPECT_EQ(in.buffer().mid(7, 2), bytes({101, 0}));
+}
+
+// The eight cases of the buffer, from a stored sale 200 (collecting with two
+// blocks, or complete with three) and one incoming block.
+TEST(SaleBuffer, EveryCaseLeavesTheHeaderItsRowSays) {
+    struct Case {
+        const char* name;
+        bool complete;
+        uint16_t sale;
+        uint8_t part;
+        bool result;
+        QByteArray header;
+        size_t posted;
+        bool copied;
+    } cases[] = {
+        {"1 new part 1 over collecting", false, 300, 1, true, bytes({1, 0, 0, 0, 0}), 0, true},
+        {"1 new part 2 over collecting", false, 300, 2, false, bytes({0, 0, 0, 0, 0}), 0, true},
+        {"2 new part 1 over complete", true, 300, 1, true, bytes({1, 0, 0, 0, 0}), 1, false},
+        {"3 next block", false, 200, 3, true, bytes({3, 0, 0, 0, 0}), 0, false},
+        {"3 block sent again", false, 200, 2, true, bytes({2, 0, 0, 0, 0}), 0, false},
+        {"4 block of complete sale again", true, 200, 1, true, bytes({3, 0, 0, 0, 1}), 0, false},
+        {"5 last block again", true, 200, 0, true, bytes({3, 0, 0, 0, 1}), 0, false},
+        {"6 last block", false, 200, 0, true, bytes({3, 0, 0, 0, 1}), 0, false},
+        {"7 new single block over complete", true, 300, 0, true, bytes({1, 0, 0, 0, 1}), 1, false},
+        {"8 new single block over collecting", false, 300, 0, true, bytes({1, 0, 0, 0, 1}), 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Intake in;
+        ASSERT_TRUE(sales::BufferSalePart(7, itemsBlock(200, 1, 2), in.till));
+        ASSERT_TRUE(sales::BufferSalePart(7, itemsBlock(200, 2, 2), in.till));
+        if (c.complete) ASSERT_TRUE(sales::BufferSalePart(7, itemsBlock(200, 0, 2), in.till));
+        const QByteArray incoming = itemsBlock(c.sale, c.part, 1);
+        EXPECT_EQ(sales::BufferSalePart(7, incoming, in.till), c.result);
+        EXPECT_EQ(in.header(), c.header);
+        EXPECT_EQ(in.stores.posted.size(), c.posted);
+        EXPECT_EQ(in.folder.exists("7_200.cps"), c.copied);
+        const int slot = c.sale != 200 ? 0 : c.part ? c.part - 1 : (c.complete ? 2 : 2);
+        EXPECT_EQ(in.buffer().mid(5 + 255 * slot, 255), MakeBufferedSaleBlock(7, incoming));
+    }
+}
+
+TEST(SaleBuffer, AFirstBlockAboveOneInAnEmptyBufferIsKeptButCountsForNothing) {
+    Intake in;
+    EXPECT_FALSE(sales::BufferSalePart(7, itemsBlock(400, 2, 1), in.till));
+    EXPECT_EQ(in.header(), bytes({0, 0, 0, 0, 0}));
+    EXPECT_TRUE(sales::BufferSalePart(7, itemsBlock(400, 1, 1), in.till));
+    EXPECT_EQ(in.header(), bytes({1, 0, 0, 0, 0}));
+}
+
+TEST(SaleBuffer, FlushPostsACompleteSaleDropsAnIncompleteOneAndKeepsOldSlots) {
+    Intake in;
+    ASSERT_TRUE(in.send(7, itemsBlock(100, 0, 2)));
+    ASSERT_TRUE(sales::FlushTillSalesBuffer(7, in.till));
+    ASSERT_EQ(in.stores.posted.size(), 1u);
+    EXPECT_EQ(in.header(), bytes({0, 0, 0, 0, 0}));
+    EXPECT_EQ(in.buffer().size(), 5 + 255) << "never shortened";
+
+    ASSERT_TRUE(in.send(7, itemsBlock(101, 1, 2)));
+    in.journal();
+    ASSERT_TRUE(sales::FlushTillSalesBuffer(7, in.till));
+    EXPECT_EQ(in.stores.posted.size(), 1u);
+    EXPECT_TRUE(in.journal().contains("FW_LostSale 7 101 1 0"));
+    EXPECT_EQ(in.header(), bytes({0, 0, 0, 0, 0}));
+
+    ASSERT_TRUE(in.send(7, itemsBlock(102, 0, 1)));
+    in.stores.answer = false;
+    EXPECT_FALSE(sales::FlushTillSalesBuffer(7, in.till));
+    EXPECT_EQ(in.header(), bytes({1, 0, 0, 0, 1}));
+}
+
+TEST(SaleBuffer, AnUnreadableBufferIsKeptAsideNotWrittenOver) {
+    Intake in;
+    in.folder.write("7.sls", bytes({1, 0, 0}));
+    EXPECT_FALSE(in.send(7, itemsBlock(100, 0, 1)));
+    EXPECT_TRUE(in.queue.messages.empty());
+    EXPECT_EQ(in.folder.read("7.sls.unreadable"), bytes({1, 0, 0}));
+    EXPECT_TRUE(in.send(7, itemsBlock(100, 0, 1)));
+}
+
+TEST(SaleIntake, FileModeTillWithoutAreaIsRefusedWithALine) {
+    Intake in;
+    in.area = 0;
+    EXPECT_TRUE(in.send(7, itemsBlock(100, 0, 1)));
+    EXPECT_TRUE(in.queue.messages.empty());
+    EXPECT_FALSE(in.folder.exists("7.sls"));
+    EXPECT_TRUE(in.journal().contains("Sales not downloaded. Location not assigned, Bar 1"));
+}
+
+TEST(SaleIntake, SqlModeTakesATillWithoutAreaAndKeepsNoBookkeeping) {
+    Intake in;
+    tillfakes::ScopedSqlMode sql(true);
+    in.area = 0;
+    ASSERT_TRUE(in.send(7, itemsBlock(100, 0, 1)));
+    ASSERT_TRUE(in.send(7, itemsBlock(105, 0, 1)));
+    EXPECT_EQ(in.stores.posted.size(), 1u);
+    EXPECT_EQ(Intake::tillRecord(7).lastSaleId(), 0);
+}
+
+TEST(SaleIntake, APartReplyThatCannotBeQueuedFails) {
+    Intake in;
+    in.queue.answer = false;
+    EXPECT_FALSE(in.send(7, itemsBlock(100, 1, 1)));
+    EXPECT_TRUE(in.send(7, itemsBlock(100, 0, 1))) << "a lost acknowledgement is not a failure";
+}
+
+// The sale-number sequence check after each posted sale.
+TEST(SaleIntake, SaleNumberGapsAreLoggedAndTheSaleStillPosted) {
+    struct Case {
+        uint16_t last, next;
+        bool missing;
+    } cases[] = {{0, 17, false},    {17, 17, false}, {17, 18, false}, {17, 1, false},
+                 {17, 20, true},    {65535, 0, true}, {65535, 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("%1 -> %2").arg(c.last).arg(c.next).toStdString());
+        Intake in;
+        in.stores.clerk = 9;
+        Intake::tillRecord(7).setLastSaleId(c.last);
+        in.journal();
+        sales::SaleToPost sale;
+        sale.tillId = 7;
+        sale.saleNumber = c.next;
+        sale.till = &in.till;
+        ASSERT_TRUE(sales::PostTillSale(sale));
+        const QString line = QString("Sale missing, Bar 1, %1 - %2").arg(c.last).arg(c.next);
+        EXPECT_EQ(in.journal().contains(line), c.missing);
+        tillstore::DateRecord today;
+        tillstore::GetCurrentDateRecord(today);
+        const QByteArray ser = in.folder.read(tillstore::FormatDatedFileName(today, "ser"));
+        EXPECT_EQ(ser.size(), c.missing ? 36 : 0);
+        const tillstore::TillStruct t = Intake::tillRecord(7);
+        EXPECT_EQ(t.lastSaleId(), c.next);
+        EXPECT_EQ(t.lastClerkId(), 9);
+        EXPECT_EQ(tillstore::DateRecord::read(t.data() + t.LastSaleDateOffset).year, today.year);
+    }
+}
+
+TEST(SaleIntake, WithoutAStoreASaleStaysBufferedAndTheJournalSaysWhy) {
+    Intake in;
+    sales::InstallSaleStores(nullptr);
+    ASSERT_TRUE(in.send(7, itemsBlock(100, 0, 1)));
+    in.journal();
+    EXPECT_FALSE(in.send(7, itemsBlock(101, 0, 1)));
+    EXPECT_TRUE(in.journal().contains("Sale not posted, no sale store: Till ID 7, Sale ID 100"));
+    EXPECT_EQ(in.buffer().mid(7, 2), bytes({100, 0}));
+}
+
+} // namespace
