@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include "platform/cp1252.h"
 #include "platform/files.h"
+#include "platform/localtables.h"
 #include "sales/saledates.h"
 #include "sales/salerecords.h"
 #include "sales/tempsalesbuffer.h"
@@ -629,7 +630,7 @@ void Walk::finish() {
                                                        int32_t(tillstore::RoundHalfUp(r_.redeemTotal))))
             : 0.0;
     r_.header = SaleStatement{headerSql(),
-                              {when, lastSaleNumber_, lastSlotTill_, area_, mappedLevel(priceLevel_), r_.clerk,
+                              {platform::timestampText(when), lastSaleNumber_, lastSlotTill_, area_, mappedLevel(priceLevel_), r_.clerk,
                                r_.memberNumber, r_.accountNumber, awarded, double(table_), r_.accountBalance},
                               false};
 }

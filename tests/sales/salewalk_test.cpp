@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include "localdb/localtablemaint.h"
 #include "platform/datetime.h"
+#include "platform/localtables.h"
 #include "sales/saledates.h"
 #include "sales/salewalk.h"
 #include "tillstore/saleamounts.h"
@@ -135,7 +136,7 @@ TEST(SaleWalk, TheTimeStampMovesToTheFrontOfTheWalkedCopyOnly) {
     EXPECT_EQ(w.r.date.day, 1);
     EXPECT_EQ(w.r.date.year, 2024);
     EXPECT_EQ(w.buffer().mid(5 + 2 + 5, 2), QByteArray("\x01\x00", 2)) << "the buffer keeps the till's bytes";
-    EXPECT_EQ(w.r.header.values[0], QVariant(QDateTime(QDate(2024, 3, 1), QTime(14, 5, 9))));
+    EXPECT_EQ(w.r.header.values[0], platform::timestampText(QDateTime(QDate(2024, 3, 1), QTime(14, 5, 9))));
 }
 
 TEST(SaleWalk, FirstClerkTableAndMemberMakeTheHeaderRow) {
