@@ -22,13 +22,8 @@ namespace {
 
 struct WalkingStores : sales::SaleStores {
     bool StoreFileModeSale(const sales::SaleToStore& s) override {
-        sales::ScanInput in;
-        in.bufferHandle = s.sale.bufferHandle;
-        in.blockCount = s.sale.blockCount;
-        in.tillName = s.sale.till->tillName;
+        sales::ScanInput in = sales::ScanInputFor(s, platform::ByteView(entries));
         in.showSaleLines = true;
-        in.areaNumber = s.sale.till->areaNumber;
-        in.loyaltyEntries = platform::ByteView(entries);
         sales::ScanResult r;
         const bool ok = sales::ScanSaleInfo(in, r);
         r.afterCommit.drop();

@@ -73,26 +73,26 @@ void SeekNextSaleHeader(tillstore::EightByteBuffer& buffer, uint16_t& count, uin
 
 void InstallReportLaunchers(ReportLaunchers l) { launchers() = std::move(l); }
 
-void LaunchConsolidatedReport(const ReportRequest& request) {
-    if (launchers().consolidated) {
-        launchers().consolidated(request);
+namespace {
+void launch(const std::function<void(const ReportRequest&)>& starter, const char* report, const ReportRequest& q) {
+    if (starter) {
+        starter(q);
         return;
     }
-    tillstore::PostActivityLine(QStringLiteral("Report not started: no report service, till %1, kind %2")
-                                    .arg(request.tillId)
-                                    .arg(request.kind),
+    tillstore::PostActivityLine(QStringLiteral("%1 not started: no report service, till %2, kind %3")
+                                    .arg(QLatin1String(report))
+                                    .arg(q.tillId)
+                                    .arg(q.kind),
                                 false, false, false, false);
+}
+} // namespace
+
+void LaunchConsolidatedReport(const ReportRequest& request) {
+    launch(launchers().consolidated, "Consolidated report", request);
 }
 
 void LaunchTimeAttendanceReport(const ReportRequest& request) {
-    if (launchers().timeAttendance) {
-        launchers().timeAttendance(request);
-        return;
-    }
-    tillstore::PostActivityLine(QStringLiteral("Time attendance report not started: no report service, till %1, kind %2")
-                                    .arg(request.tillId)
-                                    .arg(request.kind),
-                                false, false, false, false);
+    launch(launchers().timeAttendance, "Time attendance report", request);
 }
 
 } // namespace sales

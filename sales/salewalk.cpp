@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "platform/localtables.h"
 #include "sales/saledates.h"
+#include "sales/saleintake.h"
 #include "sales/salerecords.h"
 #include "sales/tempsalesbuffer.h"
 #include "shell/kmbridge.h"
@@ -649,6 +650,16 @@ bool ScanSaleInfo(const ScanInput& input, ScanResult& result) {
     if (walk.run()) return true;
     result.afterCommit.drop();
     return false;
+}
+
+ScanInput ScanInputFor(const SaleToStore& s, platform::ByteView loyaltyEntries) {
+    ScanInput in;
+    in.bufferHandle = s.sale.bufferHandle;
+    in.blockCount = s.sale.blockCount;
+    in.tillName = s.sale.till ? s.sale.till->tillName : QString();
+    in.areaNumber = s.sale.till ? s.sale.till->areaNumber : nullptr;
+    in.loyaltyEntries = loyaltyEntries;
+    return in;
 }
 
 void InstallSaleWalkServices(SaleWalkServices s) { services() = std::move(s); }

@@ -72,6 +72,11 @@ struct ScanInput {
     platform::ByteView loyaltyEntries;  // 8 bytes per sale record
 };
 
+struct SaleToStore;
+// The input for a sale handed to a store: its buffer, blocks, till name and
+// area; the till record and the sale-lines switch are the caller's.
+ScanInput ScanInputFor(const SaleToStore& sale, platform::ByteView loyaltyEntries);
+
 struct ScanResult {
     std::vector<QByteArray> blocks;  // the sale's 255-byte slots, mended
     std::vector<TQOHUpdateStruct> stockUpdates;

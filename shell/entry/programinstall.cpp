@@ -2,6 +2,7 @@
 
 #include "dispatch/programinstall.h"
 #include "localdb/programinstall.h"
+#include "sales/programinstall.h"
 #include "shell/fMainUi.h"
 #include "shell/kmbridge.h"
 #include "shell/modulelaunch.h"
@@ -26,6 +27,7 @@ void InstallProgram() {
     installShell();
     localdb::InstallIntoProgram();
     dispatch::InstallIntoProgram();
+    sales::InstallIntoProgram();
     updates::InstallIntoProgram();
 }
 

@@ -13,13 +13,8 @@ struct WalkingStores : sales::SaleStores {
     WalkingStores() { sales::InstallSaleStores(this); }
     ~WalkingStores() override { sales::InstallSaleStores(nullptr); }
     bool StoreFileModeSale(const sales::SaleToStore& s) override {
-        sales::ScanInput in;
-        in.bufferHandle = s.sale.bufferHandle;
-        in.blockCount = s.sale.blockCount;
-        in.tillName = s.sale.till->tillName;
+        sales::ScanInput in = sales::ScanInputFor(s, platform::ByteView(entries));
         in.showSaleLines = true;
-        in.areaNumber = s.sale.till->areaNumber;
-        in.loyaltyEntries = platform::ByteView(entries);
         walks.emplace_back();
         return sales::ScanSaleInfo(in, walks.back());
     }

@@ -30,6 +30,8 @@ inline QByteArray rec(uint16_t code, uint16_t value, int32_t amount) {
     return r;
 }
 
+inline QByteArray media(uint16_t m, int32_t amount) { return rec(sales::salerecord::Media, m, amount); }
+
 // A 253-byte sale block: header, then the records (count = records given
 // unless told).
 inline QByteArray block(uint16_t sale, uint8_t part, const std::vector<QByteArray>& records = {},

@@ -27,7 +27,7 @@ QByteArray stamp(int h, int m, int s, int day, int month, int year) {
     sales::SaleRecord::encodeTimeStamp(platform::ByteView(r), t, d);
     return r;
 }
-QByteArray media(uint16_t m, int32_t amount) { return rec(sales::salerecord::Media, m, amount); }
+
 QByteArray event(uint16_t code, int32_t amount) { return rec(sales::salerecord::Event, code, amount); }
 
 // Walks a sale given as blocks through a real buffer file of till 7.

@@ -1,0 +1,61 @@
+#pragma once
+// The file-mode sale store: walks one complete buffered sale, appends its
+// records to the day's daily sales file and writes its rows to the local
+// sale tables, all or nothing, then carries out what the walk queued and
+// updates the account and member records.
+//
+// Order of the work: the disk-space check, the walk, the daily-file records
+// assembled in memory, the local rows in one transaction, the daily file
+// written in one write and synced, the transaction committed, then the
+// walk's queued actions and the account and member updates. A failure
+// before the commit leaves nothing of the sale in the daily file or the
+// tables, and the sale stays in the buffer for the next try.
+//
+// Main thread, inside SaleLock(); the local database is the main window's
+// (its connection on this thread).
+
+#include <cstdint>
+#include <functional>
+#include <QByteArray>
+#include "sales/saleintake.h"
+#include "sales/salewalk.h"
+
+namespace platform { class LocalDatabase; }
+
+namespace sales {
+
+// Disk room a sale needs per buffered block before anything is written.
+constexpr double DiskBytesPerBlock = 1275.0;
+
+// The daily-file records of one walked sale: the header, the time stamp,
+// the account, member and price-level records, the sale's records with the
+// loyalty entries before the records they belong to, and the member points
+// record. tillPriceLevel 0 or below is written as 1.
+struct DailySaleRecordsInput {
+    const ScanResult* walk = nullptr;
+    uint16_t tillId = 0;
+    uint16_t area = 0;
+    bool tillKnown = false;
+    int32_t tillPriceLevel = 0;
+    platform::ByteView loyaltyEntries;
+    bool memberPointsRecord = false;
+};
+QByteArray BuildDailySaleRecords(const DailySaleRecordsInput& in);
+
+class FileModeSaleStore : public SaleStores {
+public:
+    // The local database, looked up at each sale (null: rows cannot be
+    // written and the sale is not stored). freeBytes answers the free space
+    // of the program folder's file system, or a negative number when that
+    // cannot be told (tests substitute it).
+    explicit FileModeSaleStore(std::function<platform::LocalDatabase*()> database,
+                               std::function<double()> freeBytes = {});
+    bool StoreFileModeSale(const SaleToStore& sale) override;
+    bool ExportSqlModeSale(const SaleToStore& sale) override;
+
+private:
+    std::function<platform::LocalDatabase*()> database_;
+    std::function<double()> freeBytes_;
+};
+
+} // namespace sales
