@@ -207,7 +207,6 @@ const char* const HooksOfPartsNotBuilt[] = {
     "dispatch.countTraffic",
     "dispatch.deviceDeQueue",
     "dispatch.deviceTagDeQueue",
-    "dispatch.saleIntake",
     "dispatch.sendGetInformation",
     "dispatch.sqlModeHandlers",
     "dispatch.updateEngine",
