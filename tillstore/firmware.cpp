@@ -46,11 +46,11 @@ bool ScanFirmwareBytes(const QByteArray& image, uint16_t& version, uint16_t& bui
     const qsizetype n = image.size();
     uint16_t foundVersion = 0, foundBuild = 0;
     bool versionAccepted = false;
-    // A family marker fixes the build; a tag's revision byte only stands in
-    // for it until a marker is found.
-    bool markerFound = false;
+    // Markers are looked for only while no build is known: an accepted tag's
+    // revision byte is a build, so a marker behind it is not read.
     int detected = fkVersionTag;
-    for (qsizetype i = 0; i < n; ++i) {
+    bool done = false;
+    for (qsizetype i = 0; i < n && !done; ++i) {
         if (!versionAccepted && isDigit(d[i])) {
             if (n - i >= TagSize && d[i + 1] == '.' && isDigit(d[i + 2]) && isDigit(d[i + 3]) &&
                 std::memcmp(d + i + 5, "KELVO", 5) == 0) {
@@ -58,25 +58,19 @@ bool ScanFirmwareBytes(const QByteArray& image, uint16_t& version, uint16_t& bui
                 if (value >= 501) {
                     versionAccepted = true;
                     foundVersion = value;
-                    if (markerFound) break;
-                    foundBuild = d[i + 4];
+                    if (foundBuild != 0) done = true;
+                    else foundBuild = d[i + 4];
                 }
             }
-        } else if (!markerFound && n - i >= MarkerSize) {
+        } else if (foundBuild == 0 && n - i >= MarkerSize) {
             for (const Marker& m : markers) {
                 uint16_t value;
                 if (!markerAt(d + i, m, value)) continue;
-                markerFound = true;
                 foundBuild = value;
                 family = m.code;
                 detected = fkFamilyMarker;
+                done = m.endsWalk || versionAccepted;
                 break;
-            }
-            if (markerFound) {
-                const Marker* hit = nullptr;
-                for (const Marker& m : markers)
-                    if (m.code == family) hit = &m;
-                if (hit->endsWalk || versionAccepted) break;
             }
         }
     }
