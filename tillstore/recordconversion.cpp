@@ -11,6 +11,8 @@
 #include "tillstore/medianumbers.h"
 #include "tillstore/recordfile.h"
 #include "tillstore/recordview.h"
+#include "tillstore/sharedhelpers.h"
+#include "tillstore/staffrecords.h"
 
 namespace tillstore {
 
@@ -265,11 +267,25 @@ void pluRules(const LayoutId& l, Bytes& b) {
 // A record repacked field by field: what the rule does not name is zero.
 Bytes repacked(const Bytes& old, size_t size) { return Bytes(std::max(size, old.size()), 0); }
 
-void clerkTypeRules(const LayoutId& l, platform::ByteView v) {
+// True when the clerk type's access rights were made: they did not exist
+// yet, so all but the first are denied (a cleared right is an allowed one,
+// and denying the first too would lock every clerk out).
+bool clerkTypeRules(const LayoutId& l, platform::ByteView v) {
     if (l.before(101, 110)) setZero(v, 128, 8);
-    // The access rights did not exist yet: every one is denied (1), not
-    // cleared, since a cleared right is an allowed one.
-    if (l.before(101, 209)) v.fill(136, 50, 1);
+    if (!l.before(101, 209)) return false;
+    DenyAllAccessRights(v.sub(ClerkTypeStruct::AccessRights, AccessRightCount).data());
+    return true;
+}
+
+// One line per clerk type whose rights conversion made, so the operator
+// grants the rest.
+void postDeniedRights(const std::vector<std::pair<uint16_t, QString>>& clerkTypes) {
+    for (const auto& [number, name] : clerkTypes)
+        PostActivityLine(QStringLiteral("Clerk type %1 %2: access rights denied by the conversion, grant them in clerk "
+                                        "type setup")
+                             .arg(number)
+                             .arg(name),
+                         false, false, true, true);
 }
 
 } // namespace
@@ -319,6 +335,7 @@ std::optional<QByteArray> ConvertRecordImages(const CurrentLayout& current, cons
     // added, then moved down by a later rule): the work buffer has room.
     const size_t work = std::max<size_t>(plan->oldRecordSize, current.baseSize) + 64;
     const int16_t code = current.code;
+    std::vector<std::pair<uint16_t, QString>> deniedClerkTypes;
     for (;;) {
         Bytes b(work, 0);
         if (!in.read(b.data(), plan->oldRecordSize)) break;
@@ -364,7 +381,12 @@ std::optional<QByteArray> ConvertRecordImages(const CurrentLayout& current, cons
             case 17:
                 if (l.before(101, 81)) v.fill(70, 2, 0xFF);
                 break;
-            case 35: clerkTypeRules(l, v); break;
+            case 35:
+                if (clerkTypeRules(l, v) && v.u16(0) != 0) {
+                    const ClerkTypeStruct type(v);
+                    deniedClerkTypes.push_back({type.number(), type.name()});
+                }
+                break;
             case 36:
                 if (l.before(101, 81)) v.setU16(40, 1);
                 if (l.before(103, 40)) {
@@ -453,6 +475,7 @@ std::optional<QByteArray> ConvertRecordImages(const CurrentLayout& current, cons
         out += record;
         if (!complete) break;
     }
+    postDeniedRights(deniedClerkTypes);
     return out;
 }
 

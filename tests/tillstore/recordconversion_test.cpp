@@ -14,6 +14,7 @@
 #include "tillstore/recordconversion.h"
 #include "tillstore/recordfile.h"
 #include "tillstore/recordstores.h"
+#include "tillstore/staffrecords.h"
 
 using namespace tillstore;
 
@@ -241,7 +242,7 @@ const std::vector<ConversionCase>& cases() {
         {"loyalty condition (101, 100)", 33, 101, 100, 556, [] { return pattern(556); },
          [] { return pattern(556).left(555); }},
         {"clerk type (101, 100)", 35, 101, 100, 128, [] { return pattern(128); },
-         [] { Bytes e = pattern(128) + Bytes(60, '\0'); for (int i = 136; i < 186; ++i) e[i] = 1; return e; }},
+         [] { Bytes e = pattern(128) + Bytes(60, '\0'); for (int i = 137; i < 186; ++i) e[i] = 1; return e; }},
         {"discount type (101, 50)", 36, 101, 50, 40, [] { return withText(pattern(40), 4, "Half price"); },
          [] {
              const Bytes p = withText(pattern(40), 4, "Half price");
@@ -375,6 +376,27 @@ TEST(RecordConversionPlan, BackupEndingInsideARecordKeepsTheRecordsBefore) {
     const auto records = ConvertRecordImages(cur, file.mid(100, 40), file);
     ASSERT_TRUE(records);
     EXPECT_EQ(records->size(), 76);
+}
+
+TEST_F(RecordConversion, EachClerkTypeGivenDeniedRightsIsReportedOnce) {
+    platform::takeUnsunkActivity();
+    const StoreSpec& spec = *SpecOfCode(35);
+    Bytes records;
+    for (uint16_t number : {3, 0, 7}) {
+        Bytes r(136, '\0');
+        put16(r, 0, number);
+        putText(r, 4, number == 3 ? "Manager" : "Bar");
+        records += r;
+    }
+    folder.write(BaseName() + QLatin1String(spec.extension), oldHeader(101, 150, 136) + records);
+    auto store = openStore(spec);
+    const QStringList lines = platform::takeUnsunkActivity();
+    ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("Clerk type 3 Manager"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("Clerk type 7 Bar"))) << lines[1].toStdString();
+    const ClerkTypeStruct type(platform::ByteView(store->FindRecord(7), ClerkTypeStruct::Size));
+    EXPECT_EQ(type.accessRight(0), RightAllowed);
+    for (int n = 1; n < int(AccessRightCount); ++n) EXPECT_EQ(type.accessRight(n), RightDenied) << n;
 }
 
 class UnconvertibleFile : public RecordConversion {};
