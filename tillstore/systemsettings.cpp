@@ -308,11 +308,11 @@ void ApplyBackOfficeCardSettings(SystemSettingsStruct& block,
         return ok ? n : fallback;
     };
     block.setCardApprovalDelay(number(172, 30));
-    block.setCardTypeChoice(number(146, block.cardTypeChoice()));
-    block.setCardAuthorisationChoice(number(147, block.cardAuthorisationChoice()));
-    block.setCardExpiryChoice(number(148, block.cardExpiryChoice()));
-    if (const auto mask = option ? option(118) : std::nullopt) block.setCardNumberMask(*mask);
-    block.setCardTipsChoice(number(119, block.cardTipsChoice()));
+    block.setCardTypeChoice(number(146, 0));
+    block.setCardAuthorisationChoice(number(147, 0));
+    block.setCardExpiryChoice(number(148, 0));
+    block.setCardNumberMask((option ? option(118) : std::nullopt).value_or(QString()));
+    block.setCardTipsChoice(number(119, 0));
     const QString key = QStringLiteral("Software\\Kelvo POS\\Corvix\\System Settings");
     auto& reg = platform::SettingsStore::machine();
     block.setCardRequestFile(reg.readString(key, QStringLiteral("CC_CreditFile")).value_or(QString()));

@@ -200,8 +200,8 @@ void LoadSystemSettings(SystemSettingsStruct& block);
 bool SaveSystemSettings(const SystemSettingsStruct& block);
 // SQL mode: the card settings come from back-office system options (172,
 // 146, 147, 148, 118, 119) and the "System Settings" values "CC_CreditFile"
-// and "CC_CreditBatch". An option the look-up does not answer keeps its
-// default (172: 30).
+// and "CC_CreditBatch". An option the look-up does not answer reads as its
+// default: 172 as 30, the card mask (118) as empty, the others as 0.
 void ApplyBackOfficeCardSettings(SystemSettingsStruct& block,
                                  const std::function<std::optional<QString>(int option)>& option);
 

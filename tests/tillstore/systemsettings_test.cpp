@@ -246,4 +246,21 @@ TEST_F(SettingsFile, SqlModeCardSettingsComeFromTheBackOffice) {
     EXPECT_EQ(b.cardBatchPath(), QString());
 }
 
+TEST_F(SettingsFile, SqlModeCardOptionsMissingFromTheBackOfficeReadAsTheirDefaults) {
+    SystemSettingsStruct b;
+    b.SetDefaults();
+    b.setCardApprovalDelay(5);
+    b.setCardTypeChoice(7);
+    b.setCardAuthorisationChoice(7);
+    b.setCardExpiryChoice(7);
+    b.setCardTipsChoice(7);
+    ApplyBackOfficeCardSettings(b, [](int) -> std::optional<QString> { return std::nullopt; });
+    EXPECT_EQ(b.cardApprovalDelay(), 30);
+    EXPECT_EQ(b.cardTypeChoice(), 0);
+    EXPECT_EQ(b.cardAuthorisationChoice(), 0);
+    EXPECT_EQ(b.cardExpiryChoice(), 0);
+    EXPECT_EQ(b.cardTipsChoice(), 0);
+    EXPECT_EQ(b.cardNumberMask(), QString()) << "the block's default mask is not kept";
+}
+
 } // namespace
