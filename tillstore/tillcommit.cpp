@@ -6,6 +6,7 @@
 #include "tillstore/activetills.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/recordstores.h"
+#include "tillstore/systemsettings.h"
 #include "tillstore/tilllookup.h"
 #include "tillstore/tillrecords.h"
 #include "tillstore/updateflags.h"
@@ -130,6 +131,9 @@ void MergeTillUpdateState(const TillStruct& processed, const TillStruct& target)
 TillUpdatePass::TillUpdatePass(TillUpdateEngine& engine, ListStruct* tills, TActiveTills* online)
     : engine_(engine), tills_(tills), online_(online) {}
 
+uint16_t TillUpdatePass::cursor() const { return SystemSettings().updatePassCursor(); }
+void TillUpdatePass::setCursor(uint16_t c) { SystemSettings().setUpdatePassCursor(c); }
+
 void TillUpdatePass::ProcessTillUpdateRound(uint16_t updateOptions, int timerIntervalMs) {
     if (updateOptions == 0) return;
     const int steps = timerIntervalMs / 10;
@@ -141,30 +145,31 @@ void TillUpdatePass::ProcessTillUpdateRound(uint16_t updateOptions, int timerInt
     Record<TillStruct> rec;
     int stored = 0;
     for (int step = 0; step < steps; ++step) {
-        int32_t c = cursor_;
+        int32_t c = cursor();
         tills->SetCursor(c, c);
-        cursor_ = uint16_t(c);
-        if (!tills->ReadRecord(cursor_, rec.data())) {
-            cursor_ = 0;
+        const uint16_t at = uint16_t(c);
+        setCursor(at);
+        if (!tills->ReadRecord(at, rec.data())) {
+            setCursor(0);
             return;
         }
         SRMStruct endpoint;
         const uint16_t id = rec.tillId();
         if (online && online->FindTill(id, endpoint)) {
             if (endpoint.Port >= FirstTcpPortSlot) {
-                ++cursor_;
+                setCursor(at + 1);
                 continue;
             }
         } else if (id != 0 && rec.deviceType() == OfflineServedDeviceType) {
             endpoint.TillID = id;
             endpoint.Port = OfflinePortSlot;
         } else {
-            ++cursor_;
+            setCursor(at + 1);
             continue;
         }
 
         bool changed = false, proceed = false;
-        if (!engine_.ProcessTillUpdates(endpoint, cursor_, rec, changed, proceed)) ++cursor_;
+        if (!engine_.ProcessTillUpdates(endpoint, at, rec, changed, proceed)) setCursor(at + 1);
         if (!changed) continue;
 
         // A dialog or another part of the program may have changed the

@@ -64,8 +64,9 @@ public:
                                     bool& changed, bool& proceed) = 0;
 };
 
-// The file-mode update pass over the till store. The cursor lives as long as
-// the pass object (the program keeps one for its run).
+// The file-mode update pass over the till store. Its cursor is the settings
+// block's update-pass word, so it carries from one pass to the next (and
+// from one pass object to another) for the whole run.
 class TillUpdatePass {
 public:
     static constexpr uint8_t OfflineServedDeviceType = 253;
@@ -83,14 +84,13 @@ public:
     // sixth record stored.
     void ProcessTillUpdateRound(uint16_t updateOptions, int timerIntervalMs = 1000);
 
-    uint16_t cursor() const { return cursor_; }
-    void setCursor(uint16_t c) { cursor_ = c; }
+    uint16_t cursor() const;
+    void setCursor(uint16_t c);
 
 private:
     TillUpdateEngine& engine_;
     ListStruct* tills_;
     TActiveTills* online_;
-    uint16_t cursor_ = 0;
 };
 
 } // namespace tillstore

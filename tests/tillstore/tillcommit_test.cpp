@@ -3,6 +3,7 @@
 #include "tests/support/tempfolder.h"
 #include "tests/tillstore/tillfakes.h"
 #include "tillstore/programvalues.h"
+#include "tillstore/systemsettings.h"
 #include "tillstore/tillcommit.h"
 #include "tillstore/tilllookup.h"
 #include "tillstore/updateflags.h"
@@ -183,7 +184,14 @@ TEST(CommitTillStore, UpdateStateMergeTakesOnlyTheEngineFields) {
     EXPECT_EQ(target.data()[180], 0x5A);
 }
 
-TEST(TillUpdatePass, EmptyStoreAndOptionsZero) {
+// The pass's cursor is the settings block's word: each test starts it at 0.
+class UpdatePass : public ::testing::Test {
+protected:
+    UpdatePass() { SystemSettings().setUpdatePassCursor(0); }
+    ~UpdatePass() override { SystemSettings().setUpdatePassCursor(0); }
+};
+
+TEST_F(UpdatePass, EmptyStoreAndOptionsZero) {
     auto tills = tillfakes::tillStore();
     TActiveTills online(TActiveTills::OnlineList);
     RecordingEngine engine;
@@ -198,7 +206,7 @@ TEST(TillUpdatePass, EmptyStoreAndOptionsZero) {
     EXPECT_TRUE(engine.calls.empty());
 }
 
-TEST(TillUpdatePass, ServesOnlineTillsAndOfflineType253Only) {
+TEST_F(UpdatePass, ServesOnlineTillsAndOfflineType253Only) {
     auto tills = tillfakes::tillStore();
     tillfakes::addTill(*tills, 1);        // online on a serial slot
     tillfakes::addTill(*tills, 2);        // offline
@@ -222,7 +230,7 @@ TEST(TillUpdatePass, ServesOnlineTillsAndOfflineType253Only) {
     EXPECT_EQ(pass.cursor(), 0);  // passed the last till
 }
 
-TEST(TillUpdatePass, StaysOnATillWhileItSendsAndStopsAfterSixStores) {
+TEST_F(UpdatePass, StaysOnATillWhileItSendsAndStopsAfterSixStores) {
     auto tills = tillfakes::tillStore();
     for (uint16_t id = 1; id <= 3; ++id) tillfakes::addTill(*tills, id, 253).setUpdate(ukPLUs, 1);
     RecordingEngine engine;
@@ -242,4 +250,24 @@ TEST(TillUpdatePass, StaysOnATillWhileItSendsAndStopsAfterSixStores) {
     pass.ProcessTillUpdateRound(1);
     EXPECT_EQ(engine.calls[6].tillId, 3);
     EXPECT_EQ(at(*tills, 3).update(ukPLUs), 0);
+}
+
+TEST_F(UpdatePass, CursorIsTheSettingsBlockWordAcrossPassObjects) {
+    auto tills = tillfakes::tillStore();
+    for (uint16_t id = 1; id <= 3; ++id) tillfakes::addTill(*tills, id, 253);
+    TActiveTills online(TActiveTills::OnlineList);
+    RecordingEngine engine;
+    engine.sends[3] = 1;  // the third till keeps the pass on it once
+    SystemSettings().setUpdatePassCursor(2);
+    {
+        TillUpdatePass pass(engine, tills.get(), &online);
+        pass.ProcessTillUpdateRound(1, 10);  // one step
+    }
+    ASSERT_EQ(engine.calls.size(), 1u);
+    EXPECT_EQ(engine.calls[0].tillId, 3) << "the pass starts at the block's word";
+    EXPECT_EQ(SystemSettings().updatePassCursor(), 2) << "a till that was sent something keeps the cursor";
+    TillUpdatePass next(engine, tills.get(), &online);
+    next.ProcessTillUpdateRound(1, 10);
+    EXPECT_EQ(engine.calls.back().tillId, 3);
+    EXPECT_EQ(SystemSettings().updatePassCursor(), 3);
 }
