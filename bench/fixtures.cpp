@@ -1,8 +1,14 @@
 #include "bench/fixtures.h"
 
+#include <algorithm>
+#include <fcntl.h>
 #include <stdexcept>
+#include <unistd.h>
+#include <QFile>
+#include <QFileInfo>
 #include "platform/bytes.h"
 #include "tillstore/prodrecords.h"
+#include "tillstore/tillrecords.h"
 
 namespace bench {
 
@@ -37,6 +43,93 @@ StoreFolder::StoreFolder(bool saved) {
 }
 
 StoreFolder::~StoreFolder() { stores_.reset(); }
+
+tillstore::ListStruct& StoreFolder::tills(uint16_t n) {
+    tillstore::ListStruct& list = stores_->store(tillstore::StoreKind::Till);
+    list.FreeRecords();
+    tillstore::Record<tillstore::TillStruct> t;
+    for (uint16_t id = 1; id <= n; ++id) {
+        t.setTillId(id);
+        t.setName(QStringLiteral("Till %1").arg(id));
+        t.setDeviceTypeByte(1);
+        if (!list.PutRecord(id - 1u, t.data())) throw std::runtime_error("till store refused a record");
+    }
+    if (!list.SaveFile()) throw std::runtime_error("till store could not be saved");
+    return list;
+}
+
+namespace {
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+QByteArray native(const QString& p) { return QFile::encodeName(p); }
+bool writeAll(int fd, const char* p, qint64 n) {
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, size_t(n));
+        if (w <= 0) return false;
+        p += w;
+        n -= w;
+    }
+    return true;
+}
+bool syncFolderOf(const QString& path) {
+    const int fd = ::open(native(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+} // namespace
+
+void Paired::report(benchmark::State& state, const char* anchorName) const {
+    const double ours = median(ours_), anchor = median(anchor_);
+    state.counters["ours_ms"] = ours * 1000;
+    state.counters[anchorName] = anchor * 1000;
+    if (anchor > 0) state.counters["ratio"] = ours / anchor;
+}
+
+namespace raw {
+
+bool replaceFile(const QString& path, const QByteArray& data) {
+    const QString tmp = path + QStringLiteral(".raw.tmp");
+    const int fd = ::open(native(tmp).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0) return false;
+    bool ok = writeAll(fd, data.constData(), data.size()) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(native(tmp).constData(), native(path).constData()) == 0;
+    return ok && syncFolderOf(path);
+}
+
+bool patchFile(const QString& path, const std::vector<Region>& regions) {
+    const int fd = ::open(native(path).constData(), O_RDWR);
+    if (fd < 0) return false;
+    QByteArray journal(20, '\0');
+    for (const Region& r : regions) {
+        QByteArray old(r.bytes.size(), '\0');
+        const ssize_t got = ::pread(fd, old.data(), size_t(old.size()), r.at);
+        journal.append(reinterpret_cast<const char*>(&r.at), 8);
+        journal.append(old.constData(), std::max<ssize_t>(got, 0));
+    }
+    const QString jpath = path + QStringLiteral(".raw.undo");
+    bool ok = replaceFile(jpath, journal);
+    for (const Region& r : regions)
+        ok = ok && ::pwrite(fd, r.bytes.constData(), size_t(r.bytes.size()), r.at) == r.bytes.size();
+    ok = ok && ::fdatasync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::unlink(native(jpath).constData()) == 0;
+    return ok && syncFolderOf(path);
+}
+
+bool writeAndSync(const QString& path, const QByteArray& bytes) {
+    const int fd = ::open(native(path).constData(), O_WRONLY | O_CREAT, 0600);
+    if (fd < 0) return false;
+    bool ok = ::pwrite(fd, bytes.constData(), size_t(bytes.size()), 0) == bytes.size() && ::fdatasync(fd) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
+} // namespace raw
 
 StoreFolder& StoreFolder::shared() {
     static StoreFolder folder;

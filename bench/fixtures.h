@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <vector>
 #include <benchmark/benchmark.h>
 #include <QByteArray>
 #include "platform/files.h"
@@ -25,6 +26,42 @@ constexpr uint16_t PluElements = 2;
 // levels, cost, barcode and two 4-byte elements behind the fixed part.
 QByteArray PluRecord(uint16_t number, int32_t price = 250);
 
+// Medians of paired rounds: each round times our own work and then its raw
+// anchor (the same physical work done with plain POSIX or SQLite calls), so
+// both see the same disk and the same load. Reported as ours_ms, anchor_ms
+// and ratio (ours / anchor).
+class Paired {
+public:
+    template <class F>
+    static double seconds(F&& f) {
+        const auto start = std::chrono::steady_clock::now();
+        f();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    void ours(double s) { ours_.push_back(s); }
+    void anchor(double s) { anchor_.push_back(s); }
+    void report(benchmark::State& state, const char* anchorName = "anchor_ms") const;
+
+private:
+    std::vector<double> ours_, anchor_;
+};
+
+// Raw anchors: plain POSIX calls doing the physical work of our writes.
+namespace raw {
+// Write to a temporary file, fsync, rename over the target, fsync the folder.
+bool replaceFile(const QString& path, const QByteArray& data);
+// The undo-journal protocol with plain calls: journal written whole,
+// fsynced and renamed into place, folder fsynced; one pwrite per region;
+// fdatasync; journal removed; folder fsynced.
+struct Region {
+    qint64 at;
+    QByteArray bytes;
+};
+bool patchFile(const QString& path, const std::vector<Region>& regions);
+// One fdatasync of a file holding `bytes` freshly written bytes.
+bool writeAndSync(const QString& path, const QByteArray& bytes);
+} // namespace raw
+
 // A fresh program folder with the record stores made by start-up and the
 // PLU store filled with PluCount PLUs (saved whole when `saved`).
 class StoreFolder {
@@ -36,6 +73,8 @@ public:
     ~StoreFolder();
     tillstore::RecordStores& stores() { return *stores_; }
     tillstore::ListStruct& plus() { return stores_->store(tillstore::StoreKind::PLU); }
+    // The till store holding tills 1 to n and nothing else, saved whole.
+    tillstore::ListStruct& tills(uint16_t n);
     QString path() const { return folder_.path(); }
 
 private:
