@@ -145,6 +145,12 @@ qint64 TimingFileLayer::read(int fd, void* buf, qint64 len) {
 qint64 TimingFileLayer::write(int fd, const void* buf, qint64 len) {
     return timed(Write, [&] { return FileLayer::write(fd, buf, len); });
 }
+qint64 TimingFileLayer::readAt(int fd, void* buf, qint64 len, qint64 offset) {
+    return timed(ReadAt, [&] { return FileLayer::readAt(fd, buf, len, offset); });
+}
+qint64 TimingFileLayer::writeAt(int fd, const void* buf, qint64 len, qint64 offset) {
+    return timed(WriteAt, [&] { return FileLayer::writeAt(fd, buf, len, offset); });
+}
 qint64 TimingFileLayer::seek(int fd, qint64 offset, int whence) {
     return timed(Seek, [&] { return FileLayer::seek(fd, offset, whence); });
 }

@@ -86,7 +86,7 @@ private:
 // long they took, per kind of call.
 class TimingFileLayer : public platform::FileLayer {
 public:
-    enum Op { Open, Read, Write, Seek, Size, Truncate, Sync, Close, Rename, Remove, Exists, SyncFolder, OpCount };
+    enum Op { Open, Read, Write, ReadAt, WriteAt, Seek, Size, Truncate, Sync, Close, Rename, Remove, Exists, SyncFolder, OpCount };
     struct Tally {
         int64_t calls = 0;
         double seconds = 0;
@@ -95,6 +95,8 @@ public:
     int open(const QString& path, int flags, platform::ShareMode share, int perm) override;
     qint64 read(int fd, void* buf, qint64 len) override;
     qint64 write(int fd, const void* buf, qint64 len) override;
+    qint64 readAt(int fd, void* buf, qint64 len, qint64 offset) override;
+    qint64 writeAt(int fd, const void* buf, qint64 len, qint64 offset) override;
     qint64 seek(int fd, qint64 offset, int whence) override;
     qint64 size(int fd) override;
     bool truncate(int fd, qint64 length) override;

@@ -6,6 +6,7 @@
 
 #include "bench/fixtures.h"
 #include "tillstore/liststruct.h"
+#include "tillstore/tillrecords.h"
 #include "tillstore/updateflags.h"
 
 namespace {
@@ -15,6 +16,20 @@ using bench::StoreFolder;
 using bench::TimingFileLayer;
 using tillstore::ListStruct;
 
+// Every till's pending words and lists cleared in memory, so each round's
+// walk changes every record (the file still holds the previous round's).
+void clearPending(ListStruct& tills) {
+    using tillstore::TillStruct;
+    int32_t cursor;
+    tills.First(cursor);
+    while (uint8_t* p = tills.Next(cursor)) {
+        const TillStruct t(platform::ByteView(p, TillStruct::Size));
+        for (int k = 0; k < tillstore::UpdateKindCount; ++k) t.setUpdate(k, 0);
+        for (size_t list : {TillStruct::PendingPLUs, TillStruct::PendingMembers, TillStruct::PendingClerks})
+            for (int i = 0; i < TillStruct::PendingListLength; ++i) t.setPending(list, i, 0);
+    }
+}
+
 template <class Setter>
 void setterBeside(benchmark::State& state, Setter setter) {
     ListStruct& tills = StoreFolder::shared().tills(uint16_t(state.range(0)));
@@ -23,6 +38,9 @@ void setterBeside(benchmark::State& state, Setter setter) {
     Paired paired;
     uint16_t n = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        clearPending(tills);
+        state.ResumeTiming();
         ++n;
         bool ok = true;
         paired.ours(Paired::seconds([&] { ok = setter(tills, n); }));

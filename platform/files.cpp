@@ -62,6 +62,20 @@ qint64 FileLayer::write(int fd, const void* buf, qint64 len) {
     return n;
 }
 
+qint64 FileLayer::readAt(int fd, void* buf, qint64 len, qint64 offset) {
+    ssize_t n;
+    do n = ::pread(fd, buf, size_t(len), off_t(offset));
+    while (n < 0 && errno == EINTR);
+    return n;
+}
+
+qint64 FileLayer::writeAt(int fd, const void* buf, qint64 len, qint64 offset) {
+    ssize_t n;
+    do n = ::pwrite(fd, buf, size_t(len), off_t(offset));
+    while (n < 0 && errno == EINTR);
+    return n;
+}
+
 qint64 FileLayer::seek(int fd, qint64 offset, int whence) { return ::lseek(fd, offset, whence); }
 
 qint64 FileLayer::size(int fd) {
@@ -108,6 +122,30 @@ bool writeExact(int fd, const void* buf, qint64 len) {
         if (n <= 0) return false;
         p += n;
         len -= n;
+    }
+    return true;
+}
+
+bool readExactAt(int fd, void* buf, qint64 len, qint64 offset) {
+    auto* p = static_cast<char*>(buf);
+    while (len > 0) {
+        const qint64 n = files().readAt(fd, p, len, offset);
+        if (n <= 0) return false;
+        p += n;
+        len -= n;
+        offset += n;
+    }
+    return true;
+}
+
+bool writeExactAt(int fd, const void* buf, qint64 len, qint64 offset) {
+    auto* p = static_cast<const char*>(buf);
+    while (len > 0) {
+        const qint64 n = files().writeAt(fd, p, len, offset);
+        if (n <= 0) return false;
+        p += n;
+        len -= n;
+        offset += n;
     }
     return true;
 }

@@ -30,6 +30,9 @@ public:
     virtual int open(const QString& path, int flags, ShareMode share, int perm = 0600);
     virtual qint64 read(int fd, void* buf, qint64 len);
     virtual qint64 write(int fd, const void* buf, qint64 len);
+    // Positioned transfers (pread/pwrite): the handle's own position stays.
+    virtual qint64 readAt(int fd, void* buf, qint64 len, qint64 offset);
+    virtual qint64 writeAt(int fd, const void* buf, qint64 len, qint64 offset);
     virtual qint64 seek(int fd, qint64 offset, int whence = SEEK_SET);
     virtual qint64 size(int fd);
     virtual bool truncate(int fd, qint64 length);
@@ -59,6 +62,8 @@ private:
 // when the file ends early or an error occurs.
 bool readExact(int fd, void* buf, qint64 len);
 bool writeExact(int fd, const void* buf, qint64 len);
+bool readExactAt(int fd, void* buf, qint64 len, qint64 offset);
+bool writeExactAt(int fd, const void* buf, qint64 len, qint64 offset);
 
 // Whole-file replace: the data goes to a temporary file beside the target
 // ("<name>.<pid>.<serial>.tmp"), is synced and renamed over it. The new file

@@ -177,6 +177,7 @@ void TfrmMain::FormCreate() {
 
 void TfrmMain::WalkTillRecords(tillstore::ListStruct& tills) {
     const uint16_t recordSize = tillstore::SpecOf(tillstore::StoreKind::Till).recordSize;
+    tillstore::GroupedWrites group(tills);  // one change of the file for the walk
     int32_t cursor;
     tills.First(cursor);
     while (uint8_t* stored = tills.Next(cursor)) {

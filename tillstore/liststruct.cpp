@@ -25,6 +25,15 @@ uint32_t readLE(const uint8_t* p, int len) {
 uint16_t readU16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 } // namespace
 
+struct ListStruct::Gathered {
+    bool endKnown = false;  // the file was checked and `end` read from it
+    qint64 end = 0;         // the file's length with the gathered appends
+    std::vector<FilePatch> patches;
+    std::vector<std::pair<uint32_t, Place>> placed;
+    bool mirrorsMemory = true;
+    bool failed = false;    // a flush of this group did not reach the file
+};
+
 // ---------------------------------------------------------------- construction
 
 void ListStruct::init(uint16_t capacity, uint16_t baseSize, int16_t recordCode, bool keyed, uint16_t keyOffset,
@@ -410,6 +419,8 @@ void ListStruct::renewPositions(const std::vector<Place>& places) {
 }
 
 void ListStruct::reorderedSlots(const std::vector<int32_t>& from) {
+    // Gathered appends name slots by their old numbers.
+    flushGroup();
     // A working copy must not move the live list's positions; it only knows
     // that its own slots no longer match them.
     if (memoryOnly_ || !inStep()) {
@@ -423,6 +434,12 @@ void ListStruct::reorderedSlots(const std::vector<int32_t>& from) {
 }
 
 // ---------------------------------------------------------------- file image
+
+uint32_t ListStruct::fileImageSize(const Record& r) const {
+    if (!keyed_ || !countOffset_ || uint32_t(countOffset_) + 2 > baseSize_) return baseSize_;
+    const uint32_t held = (r.size - std::min(r.size, uint32_t(baseSize_))) / elementSize_;
+    return baseSize_ + std::min<uint32_t>(VariableCount(r.data.get()), held) * elementSize_;
+}
 
 QByteArray ListStruct::fileImage(const Record& r) const {
     QByteArray out(reinterpret_cast<const char*>(r.data.get()), int(std::min(r.size, uint32_t(baseSize_))));
@@ -453,8 +470,69 @@ bool ListStruct::replaceFile(const QByteArray& content) const {
 
 // ---------------------------------------------------------------- writes
 
+bool ListStruct::fileEnd(qint64& end) {
+    if (group_ && group_->endKnown) {
+        end = group_->end;
+        return true;
+    }
+    platform::FileLayer& fl = platform::files();
+    if (!RollBackPendingPatch(FilePath())) return false;
+    platform::FileHandle fh(fl.open(FilePath(), O_RDONLY, platform::ShareMode::DenyWrite));
+    if (!fh.valid()) return false;
+    end = fl.size(fh.get());
+    if (end < recordfile::HeaderSize) return false;
+    if (group_) {
+        group_->endKnown = true;
+        group_->end = end;
+    }
+    return true;
+}
+
+ListStruct::Place ListStruct::knownPlace(uint32_t index) const {
+    if (group_)
+        for (auto it = group_->placed.rbegin(); it != group_->placed.rend(); ++it)
+            if (it->first == index) return it->second;
+    return placeOf(index);
+}
+
+bool ListStruct::submit(std::vector<FilePatch> patches, const std::vector<std::pair<uint32_t, Place>>& placed,
+                        qint64 end, bool mirrors) {
+    if (group_) {
+        Gathered& g = *group_;
+        for (FilePatch& p : patches) g.patches.push_back(std::move(p));
+        g.placed.insert(g.placed.end(), placed.begin(), placed.end());
+        g.end = end;
+        g.mirrorsMemory = g.mirrorsMemory && mirrors;
+        return true;
+    }
+    if (!patches.empty() && !PatchRecordFile(FilePath(), patches)) return false;
+    for (auto [i, at] : placed) setPlace(i, at);
+    return true;
+}
+
+bool ListStruct::flushGroup() {
+    if (!group_ || group_->patches.empty()) return true;
+    Gathered& g = *group_;
+    const bool ok = PatchRecordFile(FilePath(), g.patches);
+    if (ok)
+        for (auto [i, at] : g.placed) setPlace(i, at);
+    else
+        g.failed = true;
+    dropGathered();
+    return ok;
+}
+
+void ListStruct::dropGathered() {
+    if (!group_) return;
+    group_->patches.clear();
+    group_->placed.clear();
+    group_->endKnown = false;
+    group_->mirrorsMemory = true;
+}
+
 bool ListStruct::WriteHeader() {
     if (!replaceFile(HeaderBytes())) return false;
+    dropGathered();
     renewPositions({});
     return true;
 }
@@ -462,6 +540,9 @@ bool ListStruct::WriteHeader() {
 bool ListStruct::SaveFile() {
     if (memoryOnly_) return true;
     if (!hasPages_ || fileRefused_) return false;
+    // Gathered bytes that are not the records' own go to the file first; the
+    // others are in the image and are superseded by it.
+    if (group_ && !group_->mirrorsMemory && !flushGroup()) return false;
 
     QByteArray content = HeaderBytes();
     std::vector<Place> places(std::max<size_t>(capacity_, 1));
@@ -481,6 +562,7 @@ bool ListStruct::SaveFile() {
         content.append(image);
     }
     if (!replaceFile(content)) return false;
+    dropGathered();
 
     for (uint32_t i : dropped) *slot(i) = Record{};
     if (!keyed_ && !dropped.empty()) {
@@ -514,11 +596,11 @@ bool ListStruct::SaveFlagged() {
     // opened is left alone and the answer is false.
     const bool missing = !fl.exists(FilePath());
     qint64 end = recordfile::HeaderSize;
-    if (!missing) {
-        platform::FileHandle fh(fl.open(FilePath(), O_RDONLY, platform::ShareMode::DenyWrite));
-        if (!fh.valid()) return false;
-        end = fl.size(fh.get());
-        if (end < recordfile::HeaderSize) return false;
+    if (missing) {
+        // What a group gathered for the file that went can no longer land.
+        flushGroup();
+    } else if (!fileEnd(end)) {
+        return false;
     }
 
     std::vector<FilePatch> patches;
@@ -532,7 +614,7 @@ bool ListStruct::SaveFlagged() {
         }
         if (!flagged(*r)) continue;
         const QByteArray image = fileImage(*r);
-        Place at = missing ? Place{} : placeOf(i);
+        Place at = missing ? Place{} : knownPlace(i);
         if (at.at < 0 || at.size != uint32_t(image.size())) {
             // New to the file, or its variable part changed size: the record
             // goes on the end, where loading takes the later copy.
@@ -549,10 +631,10 @@ bool ListStruct::SaveFlagged() {
         for (const FilePatch& p : patches) content.append(p.bytes);
         if (!replaceFile(content)) return false;
         renewPositions({});
-    } else if (!patches.empty() && !PatchRecordFile(FilePath(), patches)) {
+        for (auto [i, at] : placed) setPlace(i, at);
+    } else if (!submit(std::move(patches), placed, end, true)) {
         return false;
     }
-    for (auto [i, at] : placed) setPlace(i, at);
     for (uint32_t i : freed) *slot(i) = Record{};
     return true;
 }
@@ -563,53 +645,62 @@ bool ListStruct::WriteRecordToFile(uint32_t index, const void* data, uint32_t of
     if (index >= capacity_ || !data) return false;
     const uint32_t len = length ? length : baseSize_;
     const Record* r = slotOrNull(index);
-    const QByteArray image = r ? fileImage(*r) : QByteArray();
 
     // A list whose slots no longer match the known positions, or a record
     // whose variable part no longer fits its copy in the file, goes out
     // whole first so every position is right again.
-    Place at = placeOf(index);
-    if (!inStep() || (at.at >= 0 && r && at.size != uint32_t(image.size()))) {
+    Place at = knownPlace(index);
+    if (!inStep() || (at.at >= 0 && r && at.size != fileImageSize(*r))) {
         if (!SaveFile()) return false;
-        at = placeOf(index);
+        at = knownPlace(index);
     }
-
-    platform::FileLayer& fl = platform::files();
     qint64 end = 0;
-    {
-        if (!RollBackPendingPatch(FilePath())) return false;
-        platform::FileHandle fh(fl.open(FilePath(), O_RDONLY, platform::ShareMode::DenyWrite));
-        if (!fh.valid()) return false;
-        end = fl.size(fh.get());
-        if (end < recordfile::HeaderSize) return false;
-    }
+    if (!fileEnd(end)) return false;
+    const bool mirrors =
+        r && uint64_t(offset) + len <= r->size && std::memcmp(r->data.get() + offset, data, len) == 0;
 
-    QByteArray bytes;
-    const bool append = at.at < 0;
-    if (append) {
+    if (at.at < 0) {
         // A record new to the file goes on the end whole, so the file always
         // holds complete records.
+        QByteArray bytes;
         if (r) {
-            bytes = image;
+            bytes = fileImage(*r);
         } else {
             if (offset != 0 || len != baseSize_) return false;
             bytes = QByteArray(int(len), '\0');
         }
-        at = {int32_t(end), uint32_t(bytes.size())};
         if (uint64_t(offset) + len > uint64_t(bytes.size())) return false;
         std::memcpy(bytes.data() + offset, data, len);
-        if (!PatchRecordFile(FilePath(), {{at.at, bytes}})) return false;
-        setPlace(index, at);
-        return true;
+        at = {int32_t(end), uint32_t(bytes.size())};
+        return submit({{at.at, bytes}}, {{index, at}}, end + bytes.size(), mirrors);
     }
     if (uint64_t(offset) + len > at.size) return false;
-    bytes = QByteArray(static_cast<const char*>(data), int(len));
-    return PatchRecordFile(FilePath(), {{qint64(at.at) + offset, bytes}});
+    return submit({{qint64(at.at) + offset, QByteArray(static_cast<const char*>(data), int(len))}}, {}, end, mirrors);
+}
+
+// ---------------------------------------------------------------- grouped writes
+
+GroupedWrites::GroupedWrites(ListStruct& list) : list_(list) {
+    if (list_.groupDepth_++ == 0) list_.group_ = std::make_unique<ListStruct::Gathered>();
+}
+
+GroupedWrites::~GroupedWrites() { Commit(); }
+
+bool GroupedWrites::Commit() {
+    if (closed_) return result_;
+    closed_ = true;
+    if (--list_.groupDepth_ > 0) return result_ = true;
+    const bool flushed = list_.flushGroup();
+    result_ = flushed && !list_.group_->failed;
+    list_.group_.reset();
+    return result_;
 }
 
 // ---------------------------------------------------------------- loading
 
 bool ListStruct::LoadFile(uint32_t& count) {
+    // What a group gathered goes in before the file is read back.
+    flushGroup();
     count = 0;
     AllocatePages();
     FreeRecords();

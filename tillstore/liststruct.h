@@ -28,7 +28,8 @@
 // A whole write replaces the file atomically; single-record and flagged
 // writes change it in place under an undo journal (recordpatch.h). Either
 // way a failed write answers false and leaves the file as it was, and a
-// crash never leaves a half-written record behind.
+// crash never leaves a half-written record behind. Writes made while a
+// GroupedWrites is open on the list reach the file together, as one change.
 //
 // No locking: a list belongs to the main thread, and code that shares one
 // between threads serialises every call.
@@ -36,6 +37,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 #include <QByteArray>
 #include <QString>
@@ -43,6 +45,7 @@
 namespace tillstore {
 
 class DiskStruct;
+struct FilePatch;
 
 class ListStruct {
 public:
@@ -193,8 +196,12 @@ public:
     // an interrupted change that could not be undone); the list is empty and
     // file writes answer false, so the unread file is never overwritten.
     bool HoldsUnreadFile() const { return fileRefused_; }
+    // True while a GroupedWrites gathers this list's writes.
+    bool InWriteGroup() const { return group_ != nullptr; }
 
 private:
+    friend class GroupedWrites;
+    struct Gathered;
     struct Record {
         std::unique_ptr<uint8_t[]> data;
         uint32_t size = 0;
@@ -211,6 +218,7 @@ private:
     // Bytes of a record as they go to the file: base size plus the variable
     // part its count names, never beyond the block.
     QByteArray fileImage(const Record& r) const;
+    uint32_t fileImageSize(const Record& r) const;
     bool flagged(const Record& r) const;
 
     // File positions (and sizes there) are a property of the file, shared by
@@ -244,6 +252,23 @@ private:
     bool convertOnLoad(const QByteArray& oldLayoutBlock, const QByteArray& original, QByteArray& converted);
     bool replaceFile(const QByteArray& content) const;
 
+    // The file's length once a change a crash cut short is undone (within
+    // a group: with the gathered appends); false when the file cannot be
+    // opened or is shorter than a header.
+    bool fileEnd(qint64& end);
+    // Where a record is or will be once the gathered writes are in.
+    Place knownPlace(uint32_t index) const;
+    // Writes the patches now, or gathers them in the open group. `placed`
+    // are the positions of records the patches append, `end` the file's
+    // length after them; `mirrors` says every byte is the list's own.
+    bool submit(std::vector<FilePatch> patches, const std::vector<std::pair<uint32_t, Place>>& placed,
+                qint64 end, bool mirrors);
+    // Writes what the group gathered; false (and the group failed) when the
+    // file did not take it.
+    bool flushGroup();
+    // Forgets what the group gathered (a whole write has superseded it).
+    void dropGathered();
+
     bool memoryOnly_ = false;
     bool keyed_ = false;
     bool paged_ = false;
@@ -267,6 +292,30 @@ private:
     // Set when the file could not be read: the list then starts empty and
     // refuses to write over it.
     bool fileRefused_ = false;
+    std::unique_ptr<Gathered> group_;
+    int groupDepth_ = 0;
+};
+
+// Gathers the single-record and flagged writes made to one list while it
+// lives into one change of the record file: one undo journal and one sync
+// for all of them, however many records they touch. Each write answers true
+// once gathered; Commit (or the end of the scope) writes them and answers
+// whether the file took them, all or none. A whole write inside the group
+// (SaveFile) carries the gathered records with it, so a walk that ends in
+// one costs one whole write. Groups on one list nest; the outermost commits
+// (an inner Commit answers true). Main thread, like the list.
+class GroupedWrites {
+public:
+    explicit GroupedWrites(ListStruct& list);
+    ~GroupedWrites();
+    GroupedWrites(const GroupedWrites&) = delete;
+    GroupedWrites& operator=(const GroupedWrites&) = delete;
+    bool Commit();
+
+private:
+    ListStruct& list_;
+    bool closed_ = false;
+    bool result_ = true;
 };
 
 } // namespace tillstore

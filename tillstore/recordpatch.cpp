@@ -1,6 +1,8 @@
 #include "tillstore/recordpatch.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <QFileInfo>
 #include "platform/bytes.h"
 #include "platform/files.h"
@@ -58,10 +60,67 @@ bool restore(int fd, qint64 oldSize, const std::vector<Region>& regions) {
     bool ok = true;
     for (const Region& r : regions) {
         if (r.old.isEmpty()) continue;
-        ok = files().seek(fd, r.at) == r.at && platform::writeExact(fd, r.old.constData(), r.old.size()) && ok;
+        ok = platform::writeExactAt(fd, r.old.constData(), r.old.size(), r.at) && ok;
     }
     ok = files().truncate(fd, oldSize) && ok;
     return files().sync(fd) && ok;
+}
+
+struct Extent {
+    qint64 at;
+    QByteArray bytes;
+};
+
+// The patches as the file is to hold them: overlapping or touching patches
+// joined into one extent in file order, a later patch winning where two
+// overlap.
+std::vector<Extent> joined(const std::vector<FilePatch>& patches) {
+    std::vector<std::pair<qint64, qint64>> spans;
+    spans.reserve(patches.size());
+    for (const FilePatch& p : patches)
+        if (!p.bytes.isEmpty()) spans.push_back({p.at, p.at + p.bytes.size()});
+    std::sort(spans.begin(), spans.end());
+    std::vector<std::pair<qint64, qint64>> merged;
+    for (auto [at, end] : spans) {
+        if (!merged.empty() && at <= merged.back().second)
+            merged.back().second = std::max(merged.back().second, end);
+        else
+            merged.push_back({at, end});
+    }
+    std::vector<Extent> out;
+    out.reserve(merged.size());
+    for (auto [at, end] : merged) out.push_back({at, QByteArray(end - at, Qt::Uninitialized)});
+    for (const FilePatch& p : patches) {
+        if (p.bytes.isEmpty()) continue;
+        auto it = std::upper_bound(out.begin(), out.end(), p.at, [](qint64 at, const Extent& e) { return at < e.at; });
+        Extent& e = *std::prev(it);
+        std::memcpy(e.bytes.data() + (p.at - e.at), p.bytes.constData(), size_t(p.bytes.size()));
+    }
+    return out;
+}
+
+// The runs [from, to) where `now` differs from `old`; runs closer together
+// than a few dozen bytes are written as one.
+std::vector<std::pair<qint64, qint64>> changedRuns(const char* old, const char* now, qint64 n) {
+    constexpr qint64 Block = 64;
+    constexpr qint64 Gap = 64;
+    std::vector<std::pair<qint64, qint64>> runs;
+    qint64 i = 0;
+    while (i < n) {
+        while (i + Block <= n && std::memcmp(old + i, now + i, Block) == 0) i += Block;
+        while (i < n && old[i] == now[i]) ++i;
+        if (i >= n) break;
+        const qint64 from = i;
+        qint64 last = i;
+        for (; i < n; ++i) {
+            if (old[i] != now[i])
+                last = i;
+            else if (i - last >= Gap)
+                break;
+        }
+        runs.push_back({from, last + 1});
+    }
+    return runs;
 }
 
 bool removeJournal(const QString& journal) {
@@ -98,24 +157,39 @@ bool PatchRecordFile(const QString& path, const std::vector<FilePatch>& patches)
     const qint64 oldSize = files().size(fd);
     if (oldSize < 0) return false;
 
+    // Only the bytes that change are journalled and written: each joined
+    // extent is compared with what the file holds, and whatever lies beyond
+    // the file's end is appended.
     std::vector<Region> regions;
-    for (const FilePatch& p : patches) {
-        Region r{p.at, {}};
-        const qint64 inside = std::min<qint64>(p.bytes.size(), std::max<qint64>(0, oldSize - p.at));
+    struct Change {
+        const char* bytes;  // the region's new bytes
+        qint64 length;
+    };
+    std::vector<Change> changes;
+    const std::vector<Extent> extents = joined(patches);
+    for (const Extent& e : extents) {
+        const qint64 inside = std::clamp<qint64>(oldSize - e.at, 0, e.bytes.size());
         if (inside > 0) {
-            r.old.resize(inside);
-            if (files().seek(fd, p.at) != p.at || !platform::readExact(fd, r.old.data(), inside)) return false;
+            QByteArray old(inside, Qt::Uninitialized);
+            if (!platform::readExactAt(fd, old.data(), inside, e.at)) return false;
+            for (auto [from, to] : changedRuns(old.constData(), e.bytes.constData(), inside)) {
+                regions.push_back({e.at + from, old.mid(from, to - from)});
+                changes.push_back({e.bytes.constData() + from, to - from});
+            }
         }
-        regions.push_back(std::move(r));
+        if (inside < e.bytes.size()) {
+            regions.push_back({e.at + inside, {}});
+            changes.push_back({e.bytes.constData() + inside, e.bytes.size() - inside});
+        }
     }
+    if (regions.empty()) return true;  // the file holds every byte already
+
     const QString journal = UndoJournalPath(path);
     if (!platform::replaceFileAtomic(journal, encode(oldSize, regions))) return false;
 
     bool ok = true;
-    for (const FilePatch& p : patches) {
-        if (p.at > oldSize && files().size(fd) < p.at) ok = ok && files().truncate(fd, p.at);
-        ok = ok && files().seek(fd, p.at) == p.at && platform::writeExact(fd, p.bytes.constData(), p.bytes.size());
-    }
+    for (size_t i = 0; i < regions.size() && ok; ++i)
+        ok = platform::writeExactAt(fd, changes[i].bytes, changes[i].length, regions[i].at);
     ok = ok && files().sync(fd);
     if (ok && removeJournal(journal)) return true;
     // Cut short: put the old bytes back. When even that fails the journal

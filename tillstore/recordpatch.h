@@ -6,6 +6,10 @@
 // removed. A write that fails rolls the file back at once; a journal left
 // by a crash is rolled back before the file is next read or written. So a
 // record file always holds either all of a change or none of it.
+//
+// Only the bytes that differ from the file's are journalled and written,
+// with positioned calls, patches that touch joined into one; the file ends
+// up byte for byte as if every patch had been written as given.
 
 #include <vector>
 #include <QByteArray>
@@ -20,8 +24,9 @@ struct FilePatch {
 
 QString UndoJournalPath(const QString& recordFilePath);
 
-// Applies every patch or none. False when the file cannot be opened (it must
-// exist) or any step fails; the file is then as it was.
+// Applies every patch or none (a later patch wins where two overlap). False
+// when the file cannot be opened (it must exist) or any step fails; the file
+// is then as it was.
 bool PatchRecordFile(const QString& path, const std::vector<FilePatch>& patches);
 
 // Rolls back a change a crash left half done. True when there was nothing

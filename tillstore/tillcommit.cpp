@@ -142,6 +142,8 @@ void TillUpdatePass::ProcessTillUpdateRound(uint16_t updateOptions, int timerInt
     TActiveTills* online = online_ ? online_ : OnlineTills();
     if (!tills) return;
 
+    // The records a pass stores reach the file as one change.
+    GroupedWrites group(*tills);
     Record<TillStruct> rec;
     int stored = 0;
     for (int step = 0; step < steps; ++step) {

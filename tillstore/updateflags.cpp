@@ -34,10 +34,11 @@ constexpr int SalesResetUpdateType = 15;
 
 TillStruct tillAt(uint8_t* p) { return TillStruct(platform::ByteView(p, TillStruct::Size)); }
 
-// Read, change, store with write-through. `allStored` reports whether every
-// store succeeded.
+// Read, change, store with write-through; the stores of one walk reach the
+// file as one change. `allStored` reports whether every store succeeded.
 template <class Change>
 bool writtenBack(ListStruct& tills, Change change, bool* allStored = nullptr) {
+    GroupedWrites group(tills);
     Record<TillStruct> rec;
     int32_t cursor;
     tills.First(cursor);
@@ -47,8 +48,22 @@ bool writtenBack(ListStruct& tills, Change change, bool* allStored = nullptr) {
         if (rec.tillId() == 0) break;
         if (change(rec.view())) ok = tills.AddRecord(rec.data(), rec.data(), true) && ok;
     }
+    ok = group.Commit() && ok;
     if (allStored) *allStored = ok;
     return last;
+}
+
+// Written back, then the store written whole: the whole write carries the
+// walk's records, so the pair costs one whole write. Answers that write's
+// result; a store the write failed for stays requested for the next tick.
+template <class Change>
+bool writtenBackThenSaved(ListStruct& tills, Change change) {
+    GroupedWrites group(tills);
+    writtenBack(tills, change);
+    const bool saved = tills.SaveFile();
+    group.Commit();
+    if (!saved) RequestTillStoreSave(tills);
+    return saved;
 }
 
 template <class Change>
@@ -217,35 +232,27 @@ void ResetPLUFlags(ListStruct& tills) {
 }
 
 bool SetTerminalsMemberFlag(ListStruct& tills, uint32_t member) {
-    bool ok = true;
-    writtenBack(
-        tills,
-        [member](const TillStruct& t) {
-            t.setUpdate(ukMembers, 1);
-            AddToMemberPendingList(t, member);
-            return true;
-        },
-        &ok);
-    RequestTillStoreSave(tills);
-    return ok;
+    return writtenBackThenSaved(tills, [member](const TillStruct& t) {
+        t.setUpdate(ukMembers, 1);
+        AddToMemberPendingList(t, member);
+        return true;
+    });
 }
 
 bool SetTerminalsAllMembersFlag(ListStruct& tills) {
-    writtenBack(tills, [](const TillStruct& t) {
+    return writtenBackThenSaved(tills, [](const TillStruct& t) {
         t.setUpdate(ukMembers, 1);
         SetPendingListAll(t, TillStruct::PendingMembers);
         return true;
     });
-    return tills.SaveFile();
 }
 
 bool SetTerminalsKind18Flag(ListStruct& tills, uint8_t deviceType) {
-    writtenBack(tills, [deviceType](const TillStruct& t) {
+    return writtenBackThenSaved(tills, [deviceType](const TillStruct& t) {
         if (deviceType != 0 && t.deviceType() != deviceType) return false;
         t.setUpdate(ukForceUpdate, 1);
         return true;
     });
-    return tills.SaveFile();
 }
 
 // ---------------------------------------------------------------- in place
@@ -347,6 +354,7 @@ void FlagTillGraphicChanged(ListStruct& tills, uint8_t graphic) {
 // ---------------------------------------------------------------- removals
 
 void RemoveCatFromProducts(ListStruct& plus, const uint8_t* categorySet, uint8_t& changed) {
+    GroupedWrites group(plus);
     Record<ProdStruct> rec;
     int32_t cursor;
     plus.First(cursor);
@@ -359,6 +367,7 @@ void RemoveCatFromProducts(ListStruct& plus, const uint8_t* categorySet, uint8_t
 }
 
 void RenameCatInProducts(ListStruct& plus, const uint8_t* map256) {
+    GroupedWrites group(plus);
     Record<ProdStruct> rec;
     int32_t cursor;
     plus.First(cursor);
@@ -372,6 +381,7 @@ void RenameCatInProducts(ListStruct& plus, const uint8_t* map256) {
 }
 
 void ClearKeypadKeysOfType62(ListStruct& keypads, uint8_t value, uint8_t& changed) {
+    GroupedWrites group(keypads);
     Record<KeypadStruct> rec;
     int32_t cursor;
     keypads.First(cursor);

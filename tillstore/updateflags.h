@@ -10,7 +10,9 @@
 //
 // Two ways of storing a change, each setter uses one:
 //  - written back: each record is read into a buffer, changed and stored
-//    with AddRecord (overwrite, write-through), so the file changes at once;
+//    with AddRecord (overwrite, write-through), so the file changes at once:
+//    all the records of one walk as one change (GroupedWrites), whose
+//    failure leaves the file as it was before the walk;
 //    such setters answer the last read result (false when the walk reached
 //    the end of the store, true when it stopped at a till ID of 0);
 //  - in place: the stored records change in memory; whoever saves the store
@@ -64,12 +66,11 @@ bool RemoveKeypadFromTerminals(ListStruct& tills, int32_t keypad);
 bool ClearTerminalsKeypad(ListStruct& tills);
 void ResetPLUFlags(ListStruct& tills);
 
-// Member changes come with every member sale: the records are written back
-// and the whole-store write is left to the next timer tick
-// (SaveRequestedTillStore), so a busy till does not rewrite the whole till
-// store for each sale. True when every record write succeeded.
+// Written back, then the whole store is written: its result. The records
+// written back go out with the whole write (one write for the pair); when
+// the whole write fails the store stays requested for the next timer tick
+// (SaveRequestedTillStore).
 bool SetTerminalsMemberFlag(ListStruct& tills, uint32_t member);
-// Written back, then the whole store is written: its result.
 bool SetTerminalsAllMembersFlag(ListStruct& tills);
 bool SetTerminalsKind18Flag(ListStruct& tills, uint8_t deviceType);  // type 0: every till
 

@@ -9,6 +9,7 @@
 #include "tests/tillstore/storefixtures.h"
 #include "tillstore/diskstruct.h"
 #include "tillstore/liststruct.h"
+#include "tillstore/recordpatch.h"
 
 using namespace tillstore;
 using namespace storefixtures;
@@ -700,13 +701,14 @@ TEST(ListPatch, WriteCutShortIsUndoneAtOnce) {
         for (uint16_t k : {2, 9}) {
             FailingFileWrites failing(tmp.file("u.dat"), budget, true);
             platform::ScopedFileLayer use(&failing);
-            EXPECT_FALSE(list->WriteRecord(k, record(k, 99).constData())) << budget << " " << k;
+            // Four bytes change, more than the budget lets through.
+            EXPECT_FALSE(list->WriteRecord(k, record(k, 0x9999, 8, 0x7777).constData())) << budget << " " << k;
         }
     }
     {
         FailingFileWrites failing(tmp.file("u.dat"), 3, true);
         platform::ScopedFileLayer use(&failing);
-        ASSERT_TRUE(list->PutRecord(2, record(2, 22, 8, 1).constData()));
+        ASSERT_TRUE(list->PutRecord(2, record(2, 0x2222, 8, 1).constData()));
         EXPECT_FALSE(list->SaveFlagged());
     }
     EXPECT_EQ(tmp.read("u.dat"), before);
@@ -745,14 +747,14 @@ TEST(ListPatch, LeftOverJournalIsUndoneBeforeAWholeWrite) {
     {
         FailingFileWrites crash(tmp.file("y.dat"), 2, false);
         platform::ScopedFileLayer use(&crash);
-        EXPECT_FALSE(list->WriteRecord(1, record(1, 11).constData()));
+        EXPECT_FALSE(list->WriteRecord(1, record(1, 0x1111, 8, 1).constData()));
     }
     ASSERT_TRUE(tmp.exists("y.dat.undo"));
     ASSERT_TRUE(list->SaveFile());
     EXPECT_FALSE(tmp.exists("y.dat.undo"));
-    EXPECT_EQ(recordsOf(tmp.read("y.dat"), 8), QList<QByteArray>{record(1, 11)});
+    EXPECT_EQ(recordsOf(tmp.read("y.dat"), 8), QList<QByteArray>{record(1, 0x1111, 8, 1)});
     auto reread = keyedFile("y.dat", 51);
-    EXPECT_EQ(payloadAt(*reread, 1), 11);
+    EXPECT_EQ(payloadAt(*reread, 1), 0x1111);
 }
 
 TEST(ListPatch, DamagedJournalIsDiscarded) {
@@ -765,4 +767,155 @@ TEST(ListPatch, DamagedJournalIsDiscarded) {
     EXPECT_FALSE(tmp.exists("z.dat.undo"));
     EXPECT_EQ(tmp.read("z.dat"), file);
     EXPECT_EQ(payloadAt(*list, 1), 10);
+}
+
+// ---------------------------------------------------------------- grouped writes
+
+namespace {
+// Counts the syncs and the undo journals put in place.
+struct SyncCounter : platform::FileLayer {
+    bool sync(int fd) override {
+        ++syncs;
+        return FileLayer::sync(fd);
+    }
+    bool syncFolder(const QString& folder) override {
+        ++folderSyncs;
+        return FileLayer::syncFolder(folder);
+    }
+    bool rename(const QString& from, const QString& to) override {
+        if (to.endsWith(QStringLiteral(".undo"))) ++journals;
+        else ++wholeWrites;
+        return FileLayer::rename(from, to);
+    }
+    int syncs = 0, folderSyncs = 0, journals = 0, wholeWrites = 0;
+};
+
+// The same writes, one by one or in a group: records 1 and 3 whole, a part
+// of 2, record 12 new to the file and then a part of it.
+void someWrites(ListStruct& l) {
+    const uint16_t v = 21, w = 122;
+    ASSERT_TRUE(l.WriteRecord(1, record(1, 11).constData()));
+    ASSERT_TRUE(l.WriteRecord(3, record(3, 31).constData()));
+    ASSERT_TRUE(l.WriteRecord(2, &v, 4, 2));
+    ASSERT_TRUE(l.WriteRecord(12, record(12, 120).constData()));
+    ASSERT_TRUE(l.WriteRecord(12, &w, 4, 2));
+}
+} // namespace
+
+TEST(ListGroup, WritesOfAGroupReachTheFileAsOneChangeByteForByte) {
+    testsupport::TempProgramFolder tmp;
+    const QByteArray file = recordFile({record(1, 10), record(2, 20), record(3, 30), record(4, 40)});
+    tmp.write("one.dat", file);
+    tmp.write("grouped.dat", file);
+    auto one = keyedFile("one.dat");
+    someWrites(*one);
+
+    auto grouped = keyedFile("grouped.dat");
+    SyncCounter counter;
+    {
+        platform::ScopedFileLayer use(&counter);
+        GroupedWrites outer(*grouped);
+        {
+            GroupedWrites inner(*grouped);
+            someWrites(*grouped);
+            EXPECT_TRUE(inner.Commit()) << "an inner group leaves the commit to the outer one";
+        }
+        EXPECT_EQ(tmp.read("grouped.dat"), file) << "nothing reaches the file before the commit";
+        EXPECT_EQ(grouped->FileOffsetOf(12), -1);
+        EXPECT_TRUE(outer.Commit());
+        EXPECT_FALSE(grouped->InWriteGroup());
+    }
+    EXPECT_EQ(counter.journals, 1);
+    EXPECT_LE(counter.syncs, 2) << "the journal and the file, once each";
+    EXPECT_EQ(tmp.read("grouped.dat"), tmp.read("one.dat"));
+    EXPECT_EQ(grouped->FileOffsetOf(12), one->FileOffsetOf(12));
+    EXPECT_FALSE(tmp.exists("grouped.dat.undo"));
+    // Positions are right after the commit: a later write lands in place.
+    ASSERT_TRUE(grouped->WriteRecord(12, record(12, 123).constData()));
+    EXPECT_EQ(recordsOf(tmp.read("grouped.dat"), 8).last(), record(12, 123));
+}
+
+TEST(ListGroup, FailedCommitLeavesTheFileAsBeforeTheGroup) {
+    testsupport::TempProgramFolder tmp;
+    tmp.write("f.dat", recordFile({record(1, 10), record(2, 20), record(3, 30)}));
+    const QByteArray before = tmp.read("f.dat");
+    auto list = keyedFile("f.dat");
+    {
+        FailingFileWrites failing(tmp.file("f.dat"), 3, true);
+        platform::ScopedFileLayer use(&failing);
+        GroupedWrites group(*list);
+        someWrites(*list);
+        EXPECT_FALSE(group.Commit());
+    }
+    EXPECT_EQ(tmp.read("f.dat"), before);
+    EXPECT_FALSE(tmp.exists("f.dat.undo"));
+    EXPECT_EQ(list->FileOffsetOf(12), -1) << "a record that never reached the file has no place there";
+
+    // Cut short with no way back (a crash): the next load undoes it.
+    {
+        FailingFileWrites crash(tmp.file("f.dat"), 5, false);
+        platform::ScopedFileLayer use(&crash);
+        GroupedWrites group(*list);
+        someWrites(*list);
+        EXPECT_FALSE(group.Commit());
+    }
+    ASSERT_TRUE(tmp.exists("f.dat.undo"));
+    auto reloaded = keyedFile("f.dat");
+    EXPECT_EQ(tmp.read("f.dat"), before);
+    EXPECT_EQ(payloadAt(*reloaded, 1), 10);
+    EXPECT_EQ(reloaded->FindRecord(12), nullptr);
+}
+
+TEST(ListGroup, WholeWriteInsideAGroupCarriesTheGatheredRecords) {
+    testsupport::TempProgramFolder tmp;
+    tmp.write("w.dat", recordFile({record(1, 10), record(2, 20), record(3, 30)}));
+    auto list = keyedFile("w.dat");
+    SyncCounter counter;
+    {
+        platform::ScopedFileLayer use(&counter);
+        GroupedWrites group(*list);
+        someWrites(*list);
+        ASSERT_TRUE(list->SaveFile());
+        EXPECT_TRUE(group.Commit());
+    }
+    EXPECT_EQ(counter.journals, 0);
+    EXPECT_EQ(counter.wholeWrites, 1);
+    EXPECT_EQ(recordsOf(tmp.read("w.dat"), 8),
+              (QList<QByteArray>{record(1, 11), record(2, 21), record(3, 31), record(12, 122)}));
+}
+
+TEST(ListPatch, OnlyChangedBytesAreJournalledAndTheFileEndsAsIfEveryPatchWereWritten) {
+    testsupport::TempProgramFolder tmp;
+    QByteArray file = recordFile({record(1, 10), record(2, 20), record(3, 30)});
+    tmp.write("c.dat", file);
+    const qint64 r1 = recordfile::HeaderSize, r2 = r1 + 8;
+    // Two touching patches (the later one wins where they overlap), one
+    // that changes nothing, and one beyond the end after a gap.
+    const std::vector<FilePatch> patches = {
+        {r1, record(1, 0x0A0B)}, {r1 + 4, QByteArray("\x0C\x0D", 2)}, {r2, record(2, 20)},
+        {r2 + 24, record(9, 90)}};
+    QByteArray want = file;
+    want.replace(int(r1), 8, record(1, 0x0D0C));
+    want += QByteArray(8, '\0') + record(9, 90);
+    struct JournalSize : platform::FileLayer {
+        bool rename(const QString& from, const QString& to) override {
+            if (to.endsWith(QStringLiteral(".undo"))) size = QFileInfo(from).size();
+            return FileLayer::rename(from, to);
+        }
+        qint64 size = -1;
+    } journal;
+    {
+        platform::ScopedFileLayer use(&journal);
+        ASSERT_TRUE(PatchRecordFile(tmp.file("c.dat"), patches));
+    }
+    EXPECT_EQ(tmp.read("c.dat"), want);
+    // Header, the two changed bytes of record 1 and the append's empty region.
+    EXPECT_EQ(journal.size, 20 + (12 + 2) + 12 + 2);
+    journal.size = -1;
+    {
+        platform::ScopedFileLayer use(&journal);
+        ASSERT_TRUE(PatchRecordFile(tmp.file("c.dat"), {{r2, record(2, 20)}}));
+    }
+    EXPECT_EQ(journal.size, -1) << "a patch that changes nothing writes nothing";
+    EXPECT_EQ(tmp.read("c.dat"), want);
 }

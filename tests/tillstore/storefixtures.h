@@ -66,12 +66,20 @@ class FailingWrites : public platform::FileLayer {
 public:
     explicit FailingWrites(qint64 budget) : budget_(budget) {}
     qint64 write(int fd, const void* buf, qint64 len) override {
+        const qint64 n = take(len);
+        return n < 0 ? -1 : FileLayer::write(fd, buf, n);
+    }
+    qint64 writeAt(int fd, const void* buf, qint64 len, qint64 offset) override {
+        const qint64 n = take(len);
+        return n < 0 ? -1 : FileLayer::writeAt(fd, buf, n, offset);
+    }
+private:
+    qint64 take(qint64 len) {
         if (budget_ <= 0) return -1;
         const qint64 n = std::min(len, budget_);
         budget_ -= n;
-        return FileLayer::write(fd, buf, n);
+        return n;
     }
-private:
     qint64 budget_;
 };
 
@@ -83,6 +91,10 @@ public:
     qint64 write(int fd, const void* buf, qint64 len) override {
         ++writes;
         return FileLayer::write(fd, buf, len);
+    }
+    qint64 writeAt(int fd, const void* buf, qint64 len, qint64 offset) override {
+        ++writes;
+        return FileLayer::writeAt(fd, buf, len, offset);
     }
     bool rename(const QString& from, const QString& to) override {
         ++renames;
@@ -119,20 +131,29 @@ public:
         return FileLayer::close(fd);
     }
     qint64 write(int fd, const void* buf, qint64 len) override {
-        if (!fds_.contains(fd) || (failed_ && recover_)) return FileLayer::write(fd, buf, len);
-        if (budget_ <= 0) {
-            failed_ = true;
-            return -1;
-        }
-        const qint64 n = std::min(len, budget_);
-        budget_ -= n;
-        return FileLayer::write(fd, buf, n);
+        const qint64 n = take(fd, len);
+        return n < 0 ? -1 : FileLayer::write(fd, buf, n);
+    }
+    qint64 writeAt(int fd, const void* buf, qint64 len, qint64 offset) override {
+        const qint64 n = take(fd, len);
+        return n < 0 ? -1 : FileLayer::writeAt(fd, buf, n, offset);
     }
     bool truncate(int fd, qint64 length) override {
         if (fds_.contains(fd) && failed_ && !recover_) return false;
         return FileLayer::truncate(fd, length);
     }
 private:
+    // How much of a write to one file goes through; -1: none.
+    qint64 take(int fd, qint64 len) {
+        if (!fds_.contains(fd) || (failed_ && recover_)) return len;
+        if (budget_ <= 0) {
+            failed_ = true;
+            return -1;
+        }
+        const qint64 n = std::min(len, budget_);
+        budget_ -= n;
+        return n;
+    }
     QString path_;
     qint64 budget_;
     bool recover_;

@@ -106,12 +106,11 @@ TEST(UpdateFlagSetters, WordsListsAndStoringPerKind) {
         auto store = fileTillStore();
         addThreeTills(*store);
         c.call(*store);
-        SaveRequestedTillStore();  // the member flag leaves its whole write to the tick
         auto reread = fileTillStore();
         for (uint16_t id : {1, 2, 3}) {
             const int32_t want = c.tills.count(id) ? 1 : 0;
             EXPECT_EQ(at(*store, id).update(c.kind), want) << "till " << id;
-            const bool onDisk = c.storing == Storing::WrittenBack || c.name == std::string("SetTerminalsMemberFlag");
+            const bool onDisk = c.storing == Storing::WrittenBack;
             EXPECT_EQ(at(*reread, id).update(c.kind), onDisk ? want : 0) << "till " << id << " in the file";
             for (int k = 0; k < UpdateKindCount; ++k) {
                 if (k == c.kind || (c.alsoCheck && c.kind == ukPLUReset)) continue;
@@ -445,35 +444,46 @@ TEST(RemindDSaleExists, EverySecondMinuteWhileTheCounterRuns) {
     EXPECT_EQ(idle.update(ukDelayedSaleReminder), 0);
 }
 
-TEST(DeferredTillStoreSave, MemberChangesWriteTheWholeStoreOncePerTick) {
+TEST(DeferredTillStoreSave, MemberChangeWritesTheStoreWholeAndAFailedWriteWaitsForTheTick) {
     testsupport::TempProgramFolder folder;
     auto store = fileTillStore();
     addThreeTills(*store);
     ASSERT_TRUE(SaveRequestedTillStore());  // nothing requested
-    // Counts whole writes: a new file renamed over the store's file.
+    // Counts whole writes (a new file renamed over the store's file) and
+    // undo journals; can refuse the whole writes.
     struct WholeWrites : platform::FileLayer {
         bool rename(const QString& from, const QString& to) override {
-            if (to.endsWith(QStringLiteral("test.trm"))) ++renames;
+            if (to.endsWith(QStringLiteral(".undo"))) ++journals;
+            if (!to.endsWith(QStringLiteral("test.trm"))) return FileLayer::rename(from, to);
+            if (refuse) return false;
+            ++renames;
             return FileLayer::rename(from, to);
         }
-        int renames = 0;
+        int renames = 0, journals = 0;
+        bool refuse = false;
     } counting;
     {
         platform::ScopedFileLayer layer(&counting);
         for (uint32_t m = 1; m <= 5; ++m) ASSERT_TRUE(SetTerminalsMemberFlag(*store, m));
     }
-    EXPECT_EQ(counting.renames, 0);  // no whole write yet
+    EXPECT_EQ(counting.renames, 5);
+    EXPECT_EQ(counting.journals, 0) << "the records written back go out with the whole write";
+    EXPECT_FALSE(TillStoreSaveRequested());
+    listIs(at(*fileTillStore(), 2), TillStruct::PendingMembers, {1, 2, 3, 4, 5});
+
+    counting.refuse = true;
+    {
+        platform::ScopedFileLayer layer(&counting);
+        EXPECT_FALSE(SetTerminalsMemberFlag(*store, 6)) << "the whole write's result";
+    }
     EXPECT_TRUE(TillStoreSaveRequested());
+    listIs(at(*fileTillStore(), 2), TillStruct::PendingMembers, {1, 2, 3, 4, 5, 6});  // written back
+    counting.refuse = false;
     {
         platform::ScopedFileLayer layer(&counting);
         EXPECT_TRUE(SaveRequestedTillStore());
         EXPECT_TRUE(SaveRequestedTillStore());
     }
-    EXPECT_EQ(counting.renames, 1);
+    EXPECT_EQ(counting.renames, 6);
     EXPECT_FALSE(TillStoreSaveRequested());
-    auto reread = fileTillStore();
-    listIs(at(*reread, 2), TillStruct::PendingMembers, {1, 2, 3, 4, 5});
-    const QByteArray afterTick = folder.read(QStringLiteral("test.trm"));
-    store->SaveFile();
-    EXPECT_EQ(folder.read(QStringLiteral("test.trm")).mid(150), afterTick.mid(150));
 }
