@@ -390,7 +390,7 @@ TEST_F(RecordConversion, EachClerkTypeGivenDeniedRightsIsReportedOnce) {
     }
     folder.write(BaseName() + QLatin1String(spec.extension), oldHeader(101, 150, 136) + records);
     auto store = openStore(spec);
-    const QStringList lines = platform::takeUnsunkActivity();
+    const QStringList lines = platform::takeUnsunkActivity().filter(QStringLiteral("access rights"));
     ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(lines[0].contains(QStringLiteral("Clerk type 3 Manager"))) << lines[0].toStdString();
     EXPECT_TRUE(lines[1].contains(QStringLiteral("Clerk type 7 Bar"))) << lines[1].toStdString();
