@@ -11,6 +11,7 @@
 #include "shell/fMainWiring.h"
 #include "shell/programhooks.h"
 #include "shell/startup.h"
+#include "shell/toolbuttontable.h"
 #include "tillstore/recordstores.h"
 #include "tillstore/systemsettings.h"
 
@@ -65,7 +66,10 @@ void InstallIntoProgram() {
         if (auto* stores = tillstore::RecordStores::instance()) sources.UseRecordStores(*stores);
         sources.SetSettingsBlock(tillstore::SystemSettings().view());
         sources.SetKitchenMonitor([kitchenMonitor] { return kitchenMonitor; });
+        sources.SetToolButtonSeeder([](platform::LocalQuery& q, bool km) { shell::AddDefaultToolButtons(q, km); });
         UpgradeLocalTables(database->data, sources);
+        database->data.EnsureDeclaredTables();
+        database->data.InstallTillStoreLinks(shell::EditionLevel);
     };
     h.pluCostQueries = []() -> shell::PluCostQueries* { return database.get(); };
     h.closeLocalDatabase = [] { database.reset(); };

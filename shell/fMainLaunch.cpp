@@ -62,11 +62,27 @@ MainWindowLaunch::MainWindowLaunch(TfrmMain& window) : window_(window), commands
         toolbarConfig_ = new components::TfrmToolbarConfig(*this, owner);
         toolbarConfig_->open();
     });
+    // The menu commands that reach the module libraries and the data-access
+    // module.
+    RegisterDialog(DialogId::LanguageSetup,
+                   [this](QWidget*) { launcher_.InvokeModuleDialog(QStringLiteral("DialogInvokeHandleClerk"), QLatin1String(kLanguageLibrary)); });
+    RegisterDialog(DialogId::PluNotes,
+                   [this](QWidget*) { launcher_.InvokeModuleDialog(QStringLiteral("DialogInvokeHandlePath"), QStringLiteral("Pennock.dll")); });
+    RegisterDialog(DialogId::RequestExchangeSales, [](QWidget*) { RequestExchangeSales(); });
+    // The item has toggled its own check mark when this runs.
+    RegisterDialog(DialogId::ForceDeviceOnline, [this](QWidget*) {
+        TfrmMainUi* ui = MainUi();
+        if (!ui) return;
+        window_.forceDeviceOnline = ui->item(QStringLiteral("miForceDeviceOnline"))->isChecked();
+        WriteForceDeviceOnline(window_.forceDeviceOnline);
+    });
 }
 
 MainWindowLaunch::~MainWindowLaunch() {
     // The dialog edits through this object: it goes first.
-    RegisterDialog(DialogId::ToolbarConfig, {});
+    for (DialogId id : {DialogId::ToolbarConfig, DialogId::LanguageSetup, DialogId::PluNotes,
+                        DialogId::RequestExchangeSales, DialogId::ForceDeviceOnline})
+        RegisterDialog(id, {});
     delete toolbarConfig_.data();
     Stopping();
 }

@@ -186,6 +186,9 @@ void TfrmMainUi::buildMenus() {
     connect(exit1, &QAction::triggered, this, [this] { if (host_.exitProgram) host_.exitProgram(); });
 
     QMenu* edit = addSubmenu(mnuMain, "mngEdit", "&Edit");
+    // The user tool entries are kept at the top, above this line, with their
+    // Ctrl+letter keys; the menu's own entries follow it.
+    edit->addSeparator()->setObjectName(QStringLiteral("EditToolEntries"));
     addItem(edit, "ToolBarConfiguration1", "Toolbar Configuration");
     addItem(edit, "CashUp1", "Cash Up");
     addItem(edit, "mitCommunications", "Communications");

@@ -14,7 +14,9 @@
 #include "shell/modulebinder.h"
 #include "shell/programhooks.h"
 #include "shell/toolbuttontable.h"
+#include "tillstore/recordstores.h"
 #include "tillstore/systemsettings.h"
+#include "tillstore/updateflags.h"
 
 namespace shell {
 
@@ -31,9 +33,19 @@ void SetLogonDatabase(std::function<platform::LocalDatabase*()> database) { logo
 
 void RequestTillUpdatesNow() {
     using Fn = void (*)();
-    const QString library = platform::programFolder() + QStringLiteral("Quenby.dll");
-    const char* name = tillstore::SystemSettings().updateOptions() != 0 ? "RequestTillUpdates2" : "ProcessPriorityUpdates2";
-    if (Fn fn = LoadModuleFunctionAs<Fn>(name, library, false)) fn();
+    // Each export is bound on its first use only; a miss is remembered too.
+    struct Bound {
+        const char* name;
+        bool tried = false;
+        Fn fn = nullptr;
+    };
+    static Bound all{"RequestTillUpdates2"}, priority{"ProcessPriorityUpdates2"};
+    Bound& b = tillstore::SystemSettings().updateOptions() != 0 ? all : priority;
+    if (!b.tried) {
+        b.tried = true;
+        b.fn = LoadModuleFunctionAs<Fn>(b.name, platform::programFolder() + QStringLiteral("Quenby.dll"), false);
+    }
+    if (b.fn) b.fn();
 }
 
 void AttachMainUi(TfrmMain& w) {
@@ -50,6 +62,10 @@ void AttachMainUi(TfrmMain& w) {
     // Before the message loop runs, ending it must wait until it has begun.
     host.terminateApplication = [] {
         QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    };
+    host.resetTillReportFlags = [] {
+        if (tillstore::RecordStores* stores = tillstore::RecordStores::instance())
+            tillstore::SetTerminalsResetSalesFlag(stores->tills());
     };
     host.statusbarResetTime = &w.statusbarResetTime;
     host.confirm = [&w](const QString& text, const QString&) { return w.confirm && w.confirm(text); };

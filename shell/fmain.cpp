@@ -23,6 +23,7 @@
 #include "tillstore/sharedhelpers.h"
 #include "tillstore/systemsettings.h"
 #include "tillstore/tilllookup.h"
+#include "tillstore/updateflags.h"
 
 namespace shell {
 
@@ -229,7 +230,11 @@ void TfrmMain::ShowUpdateMenuChecks() {
 
 void TfrmMain::OpenDialog(int32_t command, int32_t data) { launch_->launchCommands().OpenDialog(command, data); }
 
-void TfrmMain::onTimer() { FlushActivityWindowQueue(true); }
+void TfrmMain::onTimer() {
+    FlushActivityWindowQueue(true);
+    // Member changes leave the whole till store to be written here, once.
+    tillstore::SaveRequestedTillStore();
+}
 
 bool TfrmMain::FormCloseQuery() {
     if (Hooks().modifyDialogsOpen && Hooks().modifyDialogsOpen()) {

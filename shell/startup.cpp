@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 
+#include <atomic>
 #include <cstdio>
 #include <sys/stat.h>
 #include <memory>
@@ -137,6 +138,24 @@ void ExtendTillTextFile(int handle) {
     FillTillTextDefaults(count, tillstore::PromptCount, handle);
 }
 
+QString GetCurrencySymbol() {
+    static std::atomic<char> remembered{0};
+    if (const char c = remembered.load()) return QString(QLatin1Char(c));
+    const QString name = tillstore::BaseName() + QStringLiteral(".int");
+    char entry[TillTextEntrySize + 1] = {};
+    qint64 got = -1;
+    const int handle = tillstore::OpenProgramFile(name, O_RDWR, platform::ShareMode::Exclusive);
+    if (handle >= 0) {
+        got = platform::files().read(handle, entry, TillTextEntrySize);
+        platform::files().close(handle);
+    }
+    if (got <= 0) {
+        remembered.store('$');
+        return QStringLiteral("$");
+    }
+    return platform::fromCp1252(QByteArray(entry, int(qstrnlen(entry, size_t(got)))));
+}
+
 void PrepareTillTextFile() {
     const QString name = tillstore::BaseName() + QStringLiteral(".int");
     int handle = tillstore::OpenProgramFile(name, O_RDWR | O_CREAT, platform::ShareMode::Exclusive);
@@ -172,8 +191,62 @@ void RequestProgramClose() {
 
 bool ProgramCloseRequested() { return closeRequested.load(); }
 
-int RunProgram(QApplication& app) {
+std::unique_ptr<TfrmMain> StartProgram(const QStringList& arguments) {
     ProgramHooks& hooks = Hooks();
+    const QString executableName = ExecutableBaseName(QCoreApplication::applicationFilePath());
+    const Edition edition = EditionOf(executableName);
+    SetProgramTitle(edition.title);
+    tillstore::SetBaseName(edition.baseName);
+    tillstore::SetRecordFileTitle(edition.title + QStringLiteral(" system file "));
+    if (hooks.setDataAccessLibraryPath)
+        hooks.setDataAccessLibraryPath(platform::programFolder() + QStringLiteral("Quenby.dll"));
+
+    const CommandLineSwitches switches = ParseCommandLine(arguments);
+    tillstore::SetShortAuditJournalNames(switches.shortAuditJournals);
+    tillstore::SetSettingsInSystemFolder(switches.settingsInSystemFolder);
+    aliasFolder = platform::programFolder() +
+                  (switches.cxdbAlias ? QStringLiteral("CXDB/") : QStringLiteral("Corvix32DB/"));
+    platform::makeOwnerFolder(aliasFolder);
+    if (hooks.pointAlias) hooks.pointAlias(aliasFolder);
+
+    tillstore::SystemSettingsStruct& settings = tillstore::SystemSettings();
+    settings.SetDefaults();
+    DetailedLogging = false;
+    PrepareTillTextFile();
+    tillstore::LoadSystemSettings(settings);
+    ReadLinkVersion(settings);
+    PrepareTradingDateFile();
+    PrepareButtonUpdateFile();
+    tillstore::EnsureLevyFile();
+
+    launchedPrograms = std::make_unique<components::StartedPrograms>();
+    if (hooks.createLoadedLibraries) hooks.createLoadedLibraries();
+
+    CreateActivityQueue();
+    PostActivityLine(tillstore::BaseName() + QStringLiteral(" Startup, version ") + tillstore::ProgramVersionText(),
+                     false, false, DetailedLogging.load(), false);
+    // What was posted before there was a queue (the files and settings
+    // read above) is shown and journalled too.
+    for (const QString& early : platform::takeUnsunkActivity()) PostActivityLine(early, false, false, true, true);
+
+    tillstore::RecordStores::install(tillstore::RecordStores::Create());
+
+    QGuiApplication::setApplicationDisplayName(tillstore::BaseName());
+    const bool trayEnabled =
+        ReadRegInteger(QStringLiteral("SystemTrayEnabled"), regsection::SystemSettings, HKEY_LOCAL_MACHINE, 0) != 0;
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Corvix"));
+
+    auto window = std::make_unique<TfrmMain>();
+    window->FormCreate();
+    reportEmptyHooks();
+    if (!trayEnabled && settings.clerkLogonAtServer() == 0) window->show();
+    if (hooks.showLogon) hooks.showLogon();
+    return window;
+}
+
+void EndProgram() { startupExitSteps(); }
+
+int RunProgram(QApplication& app) {
     const QString executableName = ExecutableBaseName(QCoreApplication::applicationFilePath());
 
     if (!OnlyOneRunning(executableName)) {
@@ -192,54 +265,7 @@ int RunProgram(QApplication& app) {
         platform::postActivity(QStringLiteral("Removed %1, left by an interrupted write").arg(name));
 
     try {
-        const Edition edition = EditionOf(executableName);
-        SetProgramTitle(edition.title);
-        tillstore::SetBaseName(edition.baseName);
-        tillstore::SetRecordFileTitle(edition.title + QStringLiteral(" system file "));
-        if (hooks.setDataAccessLibraryPath)
-            hooks.setDataAccessLibraryPath(platform::programFolder() + QStringLiteral("Quenby.dll"));
-
-        const CommandLineSwitches switches = ParseCommandLine(app.arguments());
-        tillstore::SetShortAuditJournalNames(switches.shortAuditJournals);
-        tillstore::SetSettingsInSystemFolder(switches.settingsInSystemFolder);
-        aliasFolder = platform::programFolder() +
-                      (switches.cxdbAlias ? QStringLiteral("CXDB/") : QStringLiteral("Corvix32DB/"));
-        platform::makeOwnerFolder(aliasFolder);
-        if (hooks.pointAlias) hooks.pointAlias(aliasFolder);
-
-        tillstore::SystemSettingsStruct& settings = tillstore::SystemSettings();
-        settings.SetDefaults();
-        DetailedLogging = false;
-        PrepareTillTextFile();
-        tillstore::LoadSystemSettings(settings);
-        ReadLinkVersion(settings);
-        PrepareTradingDateFile();
-        PrepareButtonUpdateFile();
-        tillstore::EnsureLevyFile();
-
-        launchedPrograms = std::make_unique<components::StartedPrograms>();
-        if (hooks.createLoadedLibraries) hooks.createLoadedLibraries();
-
-        CreateActivityQueue();
-        PostActivityLine(tillstore::BaseName() + QStringLiteral(" Startup, version ") + tillstore::ProgramVersionText(),
-                         false, false, DetailedLogging.load(), false);
-        // What was posted before there was a queue (the files and settings
-        // read above) is shown and journalled too.
-        for (const QString& early : platform::takeUnsunkActivity()) PostActivityLine(early, false, false, true, true);
-
-        tillstore::RecordStores::install(tillstore::RecordStores::Create());
-
-        QGuiApplication::setApplicationDisplayName(tillstore::BaseName());
-        const bool trayEnabled =
-            ReadRegInteger(QStringLiteral("SystemTrayEnabled"), regsection::SystemSettings, HKEY_LOCAL_MACHINE, 0) != 0;
-        QGuiApplication::setApplicationDisplayName(QStringLiteral("Corvix"));
-
-        auto window = std::make_unique<TfrmMain>();
-        window->FormCreate();
-        reportEmptyHooks();
-        if (!trayEnabled && settings.clerkLogonAtServer() == 0) window->show();
-        if (hooks.showLogon) hooks.showLogon();
-
+        std::unique_ptr<TfrmMain> window = StartProgram(app.arguments());
         // A close request taken inside the logon window's loop ended that
         // loop only; it ends the program as well.
         if (!ProgramCloseRequested()) app.exec();
@@ -249,7 +275,7 @@ int RunProgram(QApplication& app) {
     } catch (...) {
         showBox(QGuiApplication::applicationDisplayName(), QStringLiteral("Unknown exception"), QMessageBox::Critical);
     }
-    startupExitSteps();
+    EndProgram();
     return 0;
 }
 

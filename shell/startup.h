@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +19,8 @@ class QApplication;
 namespace components { class StartedPrograms; }
 
 namespace shell {
+
+class TfrmMain;
 
 // ---- command line
 struct CommandLineSwitches {
@@ -45,6 +48,10 @@ QString ExecutableBaseName(const QString& executablePath);
 void FillTillTextDefaults(int first, int end, int handle);
 // The entries a short till text file lacks get their defaults (-1: nothing).
 void ExtendTillTextFile(int handle);
+// Entry 0 of the till text file, the currency symbol (at most 16
+// characters). A file that cannot be read gives "$", and every later call
+// answers "$" without reading it again.
+QString GetCurrencySymbol();
 // Start-up step of the till text file (created, completed, "No remote till").
 void PrepareTillTextFile();
 // Start-up step of the trading-date file: read when it exists, created with
@@ -54,6 +61,12 @@ void PrepareTradingDateFile();
 void PrepareButtonUpdateFile();
 
 // ---- the whole run
+// The start-up steps up to the created main window, shown unless the tray or
+// the server logon keeps it hidden; the message loop is the caller's.
+// Throws what a step throws.
+std::unique_ptr<TfrmMain> StartProgram(const QStringList& arguments);
+// The exit steps, once the main window is gone.
+void EndProgram();
 // Runs the program in the application given; answers the exit code (0).
 int RunProgram(QApplication& app);
 // The platform's close request (SIGTERM, SIGINT), from the event loop: ends

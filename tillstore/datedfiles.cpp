@@ -28,8 +28,9 @@ std::atomic<bool> shortJournalNames{false};
 QString two(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
 QString four(int v) { return QStringLiteral("%1").arg(v, 4, 10, QLatin1Char('0')); }
 
-// The extension and tag fields were fixed-width ("%.3s", "%.2s").
-QString ext3(const QString& e) { return e.left(3); }
+// The extension is written with a minimum width of three (a shorter one
+// gets leading blanks, a longer one is kept whole); the tag is cut to two.
+QString ext3(const QString& e) { return e.rightJustified(3, QLatin1Char(' ')); }
 
 QString datedName(uint16_t day, uint16_t month, uint16_t year, const QString& extension) {
     if (YearFirstFileNames()) return four(year) + two(month) + two(day) + '.' + ext3(extension);
@@ -174,9 +175,12 @@ bool SeekAuditJournals(AuditJournalSet& handles, qint64 offset, int whence) {
 }
 
 bool WriteAuditJournals(AuditJournalSet& handles, const QByteArray& text) {
+    // The journals are text files: every line end lands as CR LF.
+    QByteArray lines = text;
+    lines.replace("\n", "\r\n");
     bool ok = true;
     for (int h : handles)
-        if (h >= 0 && !platform::writeExact(h, text.constData(), text.size())) ok = false;
+        if (h >= 0 && !platform::writeExact(h, lines.constData(), lines.size())) ok = false;
     return ok;
 }
 

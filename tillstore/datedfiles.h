@@ -42,8 +42,9 @@ void ApplyTradingDayStart(const TimeRecord& time, DateRecord& date);
 void SetShortAuditJournalNames(bool on);
 bool ShortAuditJournalNames();
 
-// File names (no folder). The extension is cut to three characters and the
-// tag to two, as the fixed-width formats did.
+// File names (no folder). The extension has a minimum width of three (a
+// shorter one is led by blanks, a longer one kept whole); the tag is cut to
+// two.
 QString FormatDatedFileName(const DateRecord& date, const QString& extension);
 QString FormatDatedFileNameWithRollover(const TimeRecord& time, const DateRecord& date, const QString& extension);
 QString FormatShortDatedFileName(const TimeRecord& time, const DateRecord& date, const QString& tag,
@@ -73,7 +74,8 @@ bool OpenAuditJournalsAt(const TimeRecord& time, const DateRecord& date, AuditJo
 // True when every open entry could be positioned (from the start: exactly at
 // the offset).
 bool SeekAuditJournals(AuditJournalSet& handles, qint64 offset, int whence);
-// The text as given (Windows-1252 bytes, line ends as the caller made them).
+// The text as given (Windows-1252 bytes), written as to a text file: each
+// "\n" lands as CR LF.
 bool WriteAuditJournals(AuditJournalSet& handles, const QByteArray& text);
 void CloseAuditJournals(AuditJournalSet& handles);
 

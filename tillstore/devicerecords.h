@@ -164,6 +164,7 @@ public:
     static constexpr int16_t Code = 40;
     using OutputResourceStruct::OutputResourceStruct;
     TS_TEXT(name, setName, 4, 10)
+    TS_TEXT(path, setPath, 14, 260)
     void Clear() const;
     void InitNew(const ListStruct& store) const;
 };

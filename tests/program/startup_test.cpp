@@ -85,7 +85,10 @@ TEST_F(ProgramStart, FirstStartCreatesTheDataFilesAndJournalsStartAndShutdown) {
         QSqlQuery q(db);
         ASSERT_TRUE(q.exec("select count(*) from sqlite_master where type = 'table' and name not like 'sqlite_%'"));
         ASSERT_TRUE(q.next());
-        EXPECT_EQ(q.value(0).toInt(), 37);
+        // The local tables and the main window's four declared tables.
+        EXPECT_EQ(q.value(0).toInt(), 41);
+        for (const char* table : {"Areas", "Tills", "Sales", "Exceptions"})
+            EXPECT_TRUE(db.tables().contains(table)) << table;
     }
     QSqlDatabase::removeDatabase("startup-check");
 }
@@ -198,7 +201,6 @@ const char* const HooksOfPartsNotBuilt[] = {
     "shell.closeServers",
     "shell.modemReset",
     "tillstore.tillMessageQueue",
-    "tillstore.tillOnline",
     // dispatch: the families registered by the folders above it, the back
     // office's data access, and what it needs of the ports and statistics
     "dispatch.backOffice",
@@ -220,13 +222,7 @@ const char* const HooksOfPartsNotBuilt[] = {
     "shell.pointAlias",
     "shell.systemOption",
     "tillstore.systemOptionLookup",
-    // the till side's links to the local database and the member requests
-    "tillstore.auditJournalDefinitions",
-    "tillstore.currencySymbol",
-    "tillstore.editionLevel",
-    "tillstore.markTillsForMember",
-    "tillstore.setBalanceInTable",
-    "tillstore.setPointsInTable",
+    // the member-node exchange of the loyalty link
     "tillstore.startMemberRequest",
     // the update senders: the links' port slot table
     "updates.portSlotDirectory",

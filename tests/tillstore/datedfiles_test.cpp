@@ -53,7 +53,9 @@ TEST_F(DatedFilesTest, NamesInBothOrders) {
     }
     yearFirst(false);
     EXPECT_EQ(FormatDailySalesFileName(kMarch5), QString("05032024.sls"));
-    EXPECT_EQ(FormatDatedFileName(kMarch5, "atwx"), QString("05032024.atw"));
+    // The extension has a minimum width of three and is never cut.
+    EXPECT_EQ(FormatDatedFileName(kMarch5, "audit"), QString("05032024.audit"));
+    EXPECT_EQ(FormatDatedFileName(kMarch5, "ab"), QString("05032024. ab"));
     EXPECT_EQ(FormatTillSalesFileName(42), QString("42.sls"));
 }
 
@@ -108,7 +110,7 @@ TEST_F(DatedFilesTest, AuditJournalSetGoesToProgramFolderAndDefinitionFolders) {
     EXPECT_GE(set[2], 0);
     EXPECT_GE(set[3], 0);
     EXPECT_TRUE(SeekAuditJournals(set, 0, SEEK_END));
-    EXPECT_TRUE(WriteAuditJournals(set, "line\r\n"));
+    EXPECT_TRUE(WriteAuditJournals(set, "line\n"));
     CloseAuditJournals(set);
     for (int h : set) EXPECT_EQ(h, -1);
     EXPECT_EQ(folder.read("29022024.ajl"), QByteArray("line\r\n"));
@@ -119,7 +121,7 @@ TEST_F(DatedFilesTest, AuditJournalSetGoesToProgramFolderAndDefinitionFolders) {
     SetShortAuditJournalNames(true);
     ASSERT_TRUE(OpenAuditJournalsAt({0, 0, 12}, {1, 3, 2024}, set, "T1"));
     EXPECT_TRUE(SeekAuditJournals(set, 0, SEEK_END));  // also where the files are not empty
-    EXPECT_TRUE(WriteAuditJournals(set, "two\r\n"));
+    EXPECT_TRUE(WriteAuditJournals(set, "two\n"));
     CloseAuditJournals(set);
     EXPECT_EQ(folder.read("010324T1.ajl"), QByteArray("two\r\n"));
     EXPECT_EQ(folder.read("01032024.aj3"), QByteArray("line\r\ntwo\r\n"));

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+#include <memory>
+#include <QAction>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QToolBar>
+
+#include "components/toolbuttons.h"
+#include "platform/activity.h"
+#include "platform/settings.h"
+#include "shell/activityqueue.h"
+#include "shell/entry/programinstall.h"
+#include "shell/fMainUi.h"
+#include "shell/fmain.h"
+#include "shell/startup.h"
+#include "shell/toolbuttontable.h"
+#include "tests/support/tempfolder.h"
+
+namespace {
+
+// The real program put together in this process: the entry's install steps,
+// then the start-up up to the main window, in a fresh program folder.
+class ProgramWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::SettingsStore::reset();
+        shell::InstallProgram();
+        window = shell::StartProgram({QStringLiteral("corvix")});
+        ASSERT_NE(shell::MainUi(), nullptr);
+    }
+    void TearDown() override {
+        window.reset();
+        shell::EndProgram();
+        shell::DestroyActivityQueue();
+        platform::setActivitySink(nullptr);
+    }
+    QMenu* editMenu() const { return shell::MainUi()->mnuMain->actions().at(1)->menu(); }
+
+    testsupport::TempProgramFolder home;
+    std::unique_ptr<shell::TfrmMain> window;
+};
+
+QList<int> rowIds(const QString& dbFile, const QString& where) {
+    QList<int> ids;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("window-check"));
+        db.setDatabaseName(dbFile);
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("select ID from tblToolButtons ") + where + QStringLiteral(" order by Posi"));
+            while (q.next()) ids << q.value(0).toInt();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("window-check"));
+    return ids;
+}
+
+} // namespace
+
+// A first start from an empty program folder seeds the tool-button table
+// with every default set, and the bar and "&Edit" show the file-mode set.
+TEST_F(ProgramWindow, FirstStartSeedsTheToolButtonsAndShowsTheFileModeSet) {
+    const QString dbFile = home.file("Corvix32DB/CorvixDB.db");
+    const QList<int> rows = rowIds(dbFile, QString());
+    for (const shell::DefaultToolButton& b : shell::FileModeToolButtons()) EXPECT_TRUE(rows.contains(b.id)) << b.id;
+    for (const shell::DefaultToolButton& b : shell::SqlModeToolButtons()) EXPECT_TRUE(rows.contains(b.id)) << b.id;
+    EXPECT_TRUE(rows.contains(shell::KitchenMonitorToolButton().id));
+
+    QStringList shown;
+    for (int id : rowIds(dbFile, QStringLiteral("where Displayed > 0"))) shown << QStringLiteral("ToolButton%1").arg(id);
+    QStringList bar;
+    for (auto* b : shell::MainUi()->tbrToolButtons->findChildren<components::TToolbarButton97*>()) bar << b->objectName();
+    EXPECT_EQ(bar, shown);
+    for (int id = 101; id <= 109; ++id) EXPECT_TRUE(bar.contains(QStringLiteral("ToolButton%1").arg(id))) << id;
+
+    // The tool entries stand at the top of "&Edit", above its separator, each
+    // with the Ctrl key of its accelerator.
+    const QList<QAction*> entries = editMenu()->actions();
+    qsizetype separator = -1;
+    for (qsizetype i = 0; i < entries.size() && separator < 0; ++i)
+        if (entries[i]->isSeparator()) separator = i;
+    ASSERT_EQ(separator, shown.size());
+    for (qsizetype i = 0; i < separator; ++i) {
+        const QString name = entries[i]->text();
+        const qsizetype amp = name.indexOf('&');
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_GT(entries[i]->property("Tag").toInt(), 0);
+        if (amp >= 0 && amp + 1 < name.size())
+            EXPECT_EQ(entries[i]->shortcut(), QKeySequence(QStringLiteral("Ctrl+") + name[amp + 1].toUpper()));
+    }
+    EXPECT_EQ(entries[separator + 1]->objectName(), QStringLiteral("ToolBarConfiguration1"));
+
+    // A rebuild (a logon change) leaves one entry per row.
+    shell::MainUi()->host().loadUserToolButtons();
+    qsizetype tagged = 0;
+    for (QAction* a : editMenu()->actions()) tagged += a->property("Tag").toInt() > 0;
+    EXPECT_EQ(tagged, shown.size());
+}
+
+// The menu commands reach the parts that carry them out.
+TEST_F(ProgramWindow, MenuCommandsReachTheModulesAndTheSettings) {
+    const auto item = [](const char* name) { return shell::MainUi()->item(QLatin1String(name)); };
+    const auto journal = [&] {
+        shell::FlushActivityWindowQueue(false);
+        return QString::fromLatin1(home.read(QFileInfo(shell::ActivityJournalPath()).fileName()));
+    };
+
+    // Without the libraries each names the entry it looked for.
+    item("Languagesetup1")->trigger();
+    item("PreparationInstructions1")->trigger();
+    const QString text = journal();
+    EXPECT_TRUE(text.contains("Unable to load function DialogInvokeHandleClerk from DLL")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Lexwyn.dll")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Unable to load function DialogInvokeHandlePath from DLL")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Pennock.dll")) << text.toStdString();
+
+    // "Force Device Online" keeps its check in the machine settings.
+    const QString key = QLatin1String(components::kSystemSettingsKey);
+    QAction* force = item("miForceDeviceOnline");
+    const bool before = force->isChecked();
+    for (bool on : {!before, before}) {
+        force->trigger();
+        EXPECT_EQ(force->isChecked(), on);
+        EXPECT_EQ(platform::SettingsStore::machine().readInteger(key, QStringLiteral("ForceDeviceOnline")), on ? 1 : 0);
+    }
+}
