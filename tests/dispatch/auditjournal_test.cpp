@@ -33,7 +33,7 @@ TEST_F(AuditJournalWrites, EntriesAppendToTodaysJournal) {
     ASSERT_TRUE(TryWriteAJLFunctionText(5, 0xFC99, "ABC"));
     WriteAJLPortText(5, 3, nullptr);
     ASSERT_TRUE(TryWriteAJLKeypadLine(5, 2));
-    const QList<QByteArray> got = journal().split('\n');
+    const QStringList got = QString::fromLatin1(journal()).split("\r\n");  // a text file
     ASSERT_EQ(got.size(), 6);
     EXPECT_TRUE(got[0].startsWith("H, 5, -1, "));
     EXPECT_EQ(got[1], "K, 64665, \"ABC\"");

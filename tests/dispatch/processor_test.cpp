@@ -92,7 +92,7 @@ TEST_F(ProcessorTest, KeypadChangeIsJournalledOnlyWhenItsReplyWasQueued) {
     EXPECT_TRUE(journal().isEmpty());
     queue.refuse = false;
     EXPECT_TRUE(ProcessTillMessage(m));
-    EXPECT_EQ(journal(), "KP, 5, 3\n");
+    EXPECT_EQ(journal(), "KP, 5, 3\r\n");  // a text file: each line ends CR LF
     EXPECT_EQ(queue.sent.back().bytes, bytes({'Q'}));
 }
 
@@ -102,7 +102,7 @@ TEST_F(ProcessorTest, AJournalledFunctionIsAnsweredQAndWritten) {
     EXPECT_TRUE(ProcessTillMessage(m));
     ASSERT_EQ(queue.sent.size(), 1u);
     EXPECT_EQ(queue.sent[0].bytes, bytes({0x51}));
-    const QList<QByteArray> j = journal().split('\n');
+    const QStringList j = QString::fromLatin1(journal()).split("\r\n");  // a text file
     ASSERT_GE(j.size(), 2);
     EXPECT_TRUE(j[0].startsWith("H, 5, -1, "));
     EXPECT_EQ(j[1], "K, 64665, \"ABC\"");
