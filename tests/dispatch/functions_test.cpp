@@ -83,7 +83,7 @@ TEST_F(FunctionRequestTest, CodesOutsideTheRangesAreJournalled) {
     ASSERT_TRUE(ProcessFunctionRequest(request(5, 0xFF00, "hello"), ep, 0));
     EXPECT_EQ(queue.sent.at(0).bytes, bytes({'Q'}));
     EXPECT_EQ(queue.sent.at(0).priority, 0);
-    EXPECT_TRUE(journal().contains("K, 65280, \"hello\"\n"));
+    EXPECT_TRUE(journal().contains("K, 65280, \"hello\"\r\n"));  // a text file: lines end CR LF
     queue.refuse = true;
     EXPECT_FALSE(ProcessFunctionRequest(request(5, 0xFF01, "x"), ep, 0));
 }
