@@ -1,7 +1,9 @@
 #include "shell/logon.h"
 
-#include <QCryptographicHash>
 #include <QRandomGenerator>
+#include <QStringList>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
 
 #include "platform/activity.h"
 #include "platform/localtables.h"
@@ -24,9 +26,41 @@ ClerkTypeRights& typeRights() {
     return r;
 }
 
+// The master password is a short number, so its digest must be slow to
+// guess: scrypt, with its cost kept in the stored text so a later cost still
+// reads the digests written before it ("scrypt$N$r$p$<hex>").
+constexpr uint64_t kScryptN = 1u << 15;
+constexpr uint64_t kScryptR = 8;
+constexpr uint64_t kScryptP = 1;
+
+QString scryptDigest(const QByteArray& salt, int64_t password, uint64_t n, uint64_t r, uint64_t p) {
+    const QByteArray text = QByteArray::number(qlonglong(password));
+    unsigned char key[32];
+    // Memory needed is 128 * N * r bytes; allow that plus room.
+    const uint64_t maxMem = 128 * n * r + (16u << 20);
+    if (EVP_PBE_scrypt(text.constData(), size_t(text.size()), reinterpret_cast<const unsigned char*>(salt.constData()),
+                       size_t(salt.size()), n, r, p, maxMem, key, sizeof key) != 1)
+        return {};
+    return QStringLiteral("scrypt$%1$%2$%3$").arg(n).arg(r).arg(p) +
+           QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(key), sizeof key).toHex());
+}
+
 QString digestOf(const QString& salt, int64_t password) {
-    const QByteArray text = salt.toLatin1() + QByteArray::number(qlonglong(password));
-    return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex());
+    return scryptDigest(salt.toLatin1(), password, kScryptN, kScryptR, kScryptP);
+}
+
+// Whether a stored digest is that of the password, at the cost it was made with.
+bool digestMatches(const QString& stored, const QString& salt, int64_t password) {
+    const QStringList f = stored.split(QLatin1Char('$'));
+    if (f.size() != 5 || f[0] != QLatin1String("scrypt")) return false;
+    bool okN = false, okR = false, okP = false;
+    const uint64_t n = f[1].toULongLong(&okN), r = f[2].toULongLong(&okR), p = f[3].toULongLong(&okP);
+    // A cost outside what we would ever write is a damaged setting, not a digest to try.
+    if (!okN || !okR || !okP || n < 2 || (n & (n - 1)) || n > (1u << 20) || r < 1 || r > 32 || p < 1 || p > 16)
+        return false;
+    const QString got = scryptDigest(salt.toLatin1(), password, n, r, p);
+    const QByteArray a = got.toLatin1(), b = stored.toLatin1();
+    return !a.isEmpty() && a.size() == b.size() && CRYPTO_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
 }
 
 AccessRights deniedRights() {
@@ -95,7 +129,8 @@ bool SetMasterPassword(const QString& digits) {
     }
     const std::optional<int64_t> n = PasswordNumber(digits);
     if (!n) return false;
-    const QString salt = QString::number(QRandomGenerator::system()->generate64(), 16);
+    const QString salt = QString::number(QRandomGenerator::system()->generate64(), 16) +
+                         QString::number(QRandomGenerator::system()->generate64(), 16);
     return WriteRegString(QLatin1String(kMasterPasswordSalt), salt, section, HKEY_LOCAL_MACHINE) &&
            WriteRegString(QLatin1String(kMasterPasswordDigest), digestOf(salt, *n), section, HKEY_LOCAL_MACHINE);
 }
@@ -106,7 +141,7 @@ bool MasterPasswordAccepted(std::optional<int64_t> password) {
     const QString digest = ReadRegString(QLatin1String(kMasterPasswordDigest), section, HKEY_LOCAL_MACHINE);
     if (digest.isEmpty()) return false;
     const QString salt = ReadRegString(QLatin1String(kMasterPasswordSalt), section, HKEY_LOCAL_MACHINE);
-    return digestOf(salt, *password) == digest;
+    return digestMatches(digest, salt, *password);
 }
 
 void setBackOfficeClerkLookup(BackOfficeClerkLookup lookup) { backOffice() = std::move(lookup); }

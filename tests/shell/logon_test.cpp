@@ -173,6 +173,26 @@ TEST(Logon, MasterPasswordIsASettingAndEveryUseIsJournalled) {
     EXPECT_EQ(platform::takeUnsunkActivity(), QStringList{"Logon Master"});
 }
 
+TEST(Logon, MasterPasswordDigestIsASlowSaltedHashWithItsCost) {
+    LogonFixture f;
+    ASSERT_TRUE(SetMasterPassword("31415"));
+    const QString first = ReadRegString(kMasterPasswordDigest, regsection::SystemSettings, HKEY_LOCAL_MACHINE);
+    EXPECT_TRUE(first.startsWith("scrypt$32768$8$1$")) << first.toStdString();
+    EXPECT_EQ(first.size(), QString("scrypt$32768$8$1$").size() + 64);
+    // The same password set again gets its own salt, so another digest.
+    ASSERT_TRUE(SetMasterPassword("31415"));
+    EXPECT_NE(ReadRegString(kMasterPasswordDigest, regsection::SystemSettings, HKEY_LOCAL_MACHINE), first);
+    EXPECT_TRUE(MasterPasswordAccepted(31415));
+    EXPECT_FALSE(MasterPasswordAccepted(31416));
+    // A digest whose cost was tampered with, or an old bare SHA-256, never matches.
+    const QString kept = ReadRegString(kMasterPasswordDigest, regsection::SystemSettings, HKEY_LOCAL_MACHINE);
+    for (const QString& bad : {QString(kept).replace("$32768$", "$3$"), QString(kept).replace("$32768$", "$2097152$"),
+                               kept.section('$', 4)}) {
+        WriteRegString(kMasterPasswordDigest, bad, regsection::SystemSettings, HKEY_LOCAL_MACHINE);
+        EXPECT_FALSE(MasterPasswordAccepted(31415)) << bad.toStdString();
+    }
+}
+
 TEST(Logon, ShutdownEndsTheProgramWithoutALogon) {
     LogonFixture f;
     f.attempts = {{false, "", 0, "<shutdown>"}};
