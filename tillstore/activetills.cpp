@@ -109,7 +109,7 @@ int TActiveTills::indexOf(uint16_t tillId) const {
 void TActiveTills::copyToSeen(const SRMStruct& e) const {
     if (!seen_ || seen_ == this) return;
     SRMStruct ignored;
-    seen_->SetTill(ignored, e.TillID, e.Port, false, e.Socket.Slot, e.Socket.Address);
+    seen_->SetTill(ignored, e.TillID, e.Port, false, e.Socket.Slot, e.Socket.Address, e.Socket);
 }
 
 int TActiveTills::Count() const {
@@ -135,7 +135,7 @@ bool TActiveTills::FindTill(uint16_t tillId, SRMStruct& out) const {
 }
 
 void TActiveTills::SetTill(SRMStruct& out, uint16_t tillId, int16_t port, bool, uint16_t slot,
-                           const QString& address) {
+                           const QString& address, const EthernetSocket& route) {
     if (tillId == 0) return;
     Lock lk(mutex_);
     int i = indexOf(tillId);
@@ -150,11 +150,13 @@ void TActiveTills::SetTill(SRMStruct& out, uint16_t tillId, int16_t port, bool, 
     e.Port = port;
     e.Socket.Address = address;
     e.Socket.Slot = uint16_t(slot & 0xFF);
+    e.Socket.Server = route.Server;
+    e.Socket.Connection = route.Connection;
     out = e;
 }
 
 bool TActiveTills::TillOnline(SRMStruct& out, uint16_t tillId, int16_t port, bool createRecord, uint16_t slot,
-                              const QString& address) {
+                              const QString& address, const EthernetSocket& route) {
     if (tillId == 0) return false;
 
     ListStruct* tills = store();
@@ -175,10 +177,13 @@ bool TActiveTills::TillOnline(SRMStruct& out, uint16_t tillId, int16_t port, boo
         const int i = indexOf(tillId);
         if (i >= 0) {
             SRMStruct& e = *entries_[size_t(i)];
-            const bool moved = e.Port != port || e.Socket.Address != address;
+            const bool moved = e.Port != port || e.Socket.Address != address || e.Socket.Server != route.Server ||
+                               e.Socket.Connection != route.Connection;
             e.Port = port;
             e.Socket.Address = address;
             e.Socket.Slot = uint16_t(slot & 0xFF);
+            e.Socket.Server = route.Server;
+            e.Socket.Connection = route.Connection;
             if (moved) copyToSeen(e);
             if (askInformation && services_) services_->SendGetInformation(e, defaults.deviceType());
             entry = e;
@@ -189,6 +194,8 @@ bool TActiveTills::TillOnline(SRMStruct& out, uint16_t tillId, int16_t port, boo
             e->Online = 1;
             e->Socket.Address = address;
             e->Socket.Slot = uint16_t(slot & 0xFF);
+            e->Socket.Server = route.Server;
+            e->Socket.Connection = route.Connection;
             entry = *e;
             entries_.push_back(std::move(e));
             added = true;

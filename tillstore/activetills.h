@@ -105,10 +105,13 @@ public:
     // Records that the till is reachable on that route; false only for till
     // ID 0. A till without a record gets a default one (stored when
     // createRecord is set).
+    // `route` adds the server and connection of a TCP till (its Address and
+    // Slot are not read: those come from `address` and `slot`).
     bool TillOnline(SRMStruct& out, uint16_t tillId, int16_t port, bool createRecord, uint16_t slot,
-                    const QString& address);
+                    const QString& address, const EthernetSocket& route = {});
     // Updates or appends the entry and reports nothing (the seen-tills list).
-    void SetTill(SRMStruct& out, uint16_t tillId, int16_t port, bool ignored, uint16_t slot, const QString& address);
+    void SetTill(SRMStruct& out, uint16_t tillId, int16_t port, bool ignored, uint16_t slot, const QString& address,
+                 const EthernetSocket& route = {});
     bool TillOffline(uint16_t tillId);
     void RemovePort(int16_t port);
     // Case-sensitive match of the peer address; true when any was removed.

@@ -17,9 +17,14 @@
 
 namespace tillstore {
 
+// The TCP servers a till can be reached through.
+enum EthernetServerKind : uint8_t { esNone = 0, esThreaded = 1, esInterface = 2, esEcm = 3 };
+
 struct EthernetSocket {
     QString Address;
     uint16_t Slot = 0;
+    uint8_t Server = esNone;
+    uint32_t Connection = 0;   // the connection's number, 0 for none
 
     bool operator==(const EthernetSocket&) const = default;
 };

@@ -1,6 +1,15 @@
 #include "shell/entry/programinstall.h"
 
+#include "dispatch/families.h"
+#include "dispatch/incoming.h"
 #include "dispatch/programinstall.h"
+#include "dispatch/sendresults.h"
+#include "dispatch/tillstart.h"
+#include "links/ethernetlinks.h"
+#include "links/fcom.h"
+#include "links/portslots.h"
+#include "links/tillevents.h"
+#include "links/programinstall.h"
 #include "localdb/programinstall.h"
 #include "sales/programinstall.h"
 #include "shell/fMainUi.h"
@@ -44,6 +53,48 @@ void installTillSide() {
     h.currencySymbol = GetCurrencySymbol;
     tillstore::SetSaleAmountHooks(std::move(h));
 }
+
+// The links raise their till events into the dispatch, and the dispatch
+// drops and asks through the links' port slots.
+class DispatchTillEvents final : public links::TillEventSink {
+public:
+    void TillMessageReceived(int port, uint16_t tillId, const tillstore::EthernetSocket& socket, int length,
+                             const uint8_t* message) override {
+        dispatch::TillMessageReceived(port, tillId, message, length, uint8_t(socket.Slot), socket.Address);
+    }
+    void TillSendFailed(int port, uint32_t count, uint32_t dbTag, uint32_t type, uint16_t tillId,
+                        uint8_t failCode) override {
+        dispatch::TillSendFailed(port, int(count), dbTag, int(type), tillId, failCode);
+    }
+    void TillMessageSent(int port, uint32_t count, uint32_t dbTag, uint32_t type, uint16_t tillId, uint32_t linkTime,
+                         uint32_t replyTime, uint8_t slotByte, const QString& address) override {
+        dispatch::TillMessageSent(port, int(count), dbTag, int(type), tillId, linkTime, replyTime, slotByte, address);
+    }
+    void SyncTillUpdateFlags(uint8_t* tillRecord) override {
+        if (tillRecord)
+            dispatch::SyncTillUpdateFlags(
+                tillstore::TillStruct(platform::ByteView(tillRecord, tillstore::TillStruct::Size)));
+    }
+};
+
+void installLinksIntoDispatch() {
+    static DispatchTillEvents events;
+    links::InstallTillEventSink(&events);
+    dispatch::LinkServices& l = dispatch::Links();
+    l.deviceDeQueue = [](int slot, uint16_t tillId, const tillstore::SRMStruct* endpoint) {
+        if (links::TBKelvoNet2* port = links::PortSlots().at(slot)) port->DeviceDeQueue(tillId, endpoint);
+    };
+    l.deviceTagDeQueue = [](int slot, uint16_t tillId, uint8_t kind, const tillstore::SRMStruct* endpoint) {
+        if (links::TBKelvoNet2* port = links::PortSlots().at(slot)) port->DeviceTagDeQueue(tillId, kind, endpoint);
+    };
+    l.comPortOfSlot = [](int slot) {
+        links::TBKelvoNet2* port = links::PortSlots().at(slot);
+        return port && port->PortKind == 0 ? int(port->GetComPort()) : 0;
+    };
+    l.sendGetInformation = [](const tillstore::SRMStruct& endpoint, uint8_t deviceType) {
+        links::SendGetInformation(endpoint.TillID, endpoint, deviceType);
+    };
+}
 } // namespace
 
 void InstallProgram() {
@@ -52,6 +103,8 @@ void InstallProgram() {
     localdb::InstallIntoProgram();
     dispatch::InstallIntoProgram();
     sales::InstallIntoProgram();
+    links::InstallIntoProgram();
+    installLinksIntoDispatch();
     updates::InstallIntoProgram();
 }
 

@@ -195,21 +195,19 @@ namespace {
 const char* const HooksOfPartsNotBuilt[] = {
     // language library
     "platform.translator",
-    // links: the ports, the socket servers, the message-processing thread
+    // links: the ports, their panels, the message-processing thread
+    "links.forEachOnlineTill",
+    "links.salesIntakeOn",
+    "links.showPortStatus",
+    "links.tillHasUnsentSales",
     "shell.clearPortSlots",
     "shell.closePorts",
-    "shell.closeServers",
     "shell.modemReset",
-    "tillstore.tillMessageQueue",
     // dispatch: the families registered by the folders above it, the back
-    // office's data access, and what it needs of the ports and statistics
+    // office's data access, and the traffic statistics
     "dispatch.backOffice",
     "dispatch.cardApproval",
-    "dispatch.comPortOfSlot",
     "dispatch.countTraffic",
-    "dispatch.deviceDeQueue",
-    "dispatch.deviceTagDeQueue",
-    "dispatch.sendGetInformation",
     "dispatch.sqlModeHandlers",
     "dispatch.updateEngine",
     // dispatch: the till update requests and the till reset

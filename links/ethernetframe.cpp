@@ -1,0 +1,60 @@
+#include "links/ethernetframe.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace links {
+
+void EthernetFrameBuffer::reset() {
+    headerBytes_ = 0;
+    expected_ = 0;
+    received_ = 0;
+    sized_ = false;
+    complete_ = false;
+}
+
+QByteArray EthernetFrameBuffer::record() const {
+    if (!complete_) return {};
+    return QByteArray(reinterpret_cast<const char*>(data_.data()), headerBytes_ + expected_);
+}
+
+EthernetFrameBuffer::Step EthernetFrameBuffer::feed(const uint8_t* data, size_t size, size_t& pos) {
+    if (complete_) reset();
+    while (pos < size) {
+        if (headerBytes_ == 0) {
+            data_[0] = data[pos++];
+            headerBytes_ = 1;
+            if (data_[0] != shell::inrecord::Message) {
+                expected_ = shell::InPayloadSize(dialect_, data_[0], linkVersion_);
+                sized_ = true;
+            }
+        }
+        if (!sized_) {
+            // The length field of a message, one byte at a time: a field cut
+            // between two reads keeps what it has and waits for the rest.
+            const int lengthBytes = shell::InLengthBytes(dialect_);
+            while (headerBytes_ < 1 + lengthBytes && pos < size) data_[size_t(headerBytes_++)] = data[pos++];
+            if (headerBytes_ < 1 + lengthBytes) return Step::NeedMore;
+            const int field = lengthBytes == 1 ? data_[1] : (data_[1] | (data_[2] << 8));
+            if (field > shell::kMaxTillMessage) {
+                framingLength_ = field + shell::InMessageFixedPart(dialect_);
+                framingHeader_ = QByteArray(reinterpret_cast<const char*>(data_.data()), headerBytes_);
+                reset();
+                return Step::FramingError;
+            }
+            expected_ = shell::InMessageLength(field) + shell::InMessageFixedPart(dialect_);
+            sized_ = true;
+        }
+        const size_t take = std::min(size_t(expected_ - received_), size - pos);
+        std::memcpy(data_.data() + headerBytes_ + received_, data + pos, take);
+        pos += take;
+        received_ += int(take);
+        if (received_ == expected_) {
+            complete_ = true;
+            return Step::Record;
+        }
+    }
+    return Step::NeedMore;
+}
+
+} // namespace links

@@ -1,0 +1,260 @@
+#include "links/ethernetlinks.h"
+
+#include <algorithm>
+#include <QByteArray>
+
+#include "links/fcom.h"
+#include "links/portslots.h"
+#include "platform/activity.h"
+#include "platform/bytes.h"
+#include "platform/clock.h"
+#include "shell/ethernetrecord.h"
+#include "shell/tcpipqueue.h"
+#include "tillstore/tilllookup.h"
+
+namespace links {
+
+using tillstore::EthernetServerKind;
+using tillstore::SRMStruct;
+
+PortSlotTable& PortSlots() {
+    static PortSlotTable table;
+    return table;
+}
+
+namespace {
+
+std::atomic<uint32_t> nextConnectionNumber{1};
+std::mutex QueueLock;
+
+constexpr int TillSlots = 9;
+constexpr uint8_t SaleDelete = 'A';
+constexpr int InformationKind = 18;
+
+void postLine(const QString& text) { platform::postActivity(text, {false, false, true, false}); }
+
+QString tagsText(uint16_t tillId, int type, int count, int dbTag) {
+    return QStringLiteral("TillID: %1 Type:%2 Count:%3 DBTag:%4").arg(tillId).arg(type).arg(count).arg(dbTag);
+}
+
+bool slotInRange(const SRMStruct& e) { return e.Socket.Slot < TillSlots; }
+
+// Whether a connection of that server can take the endpoint's till: its slot
+// must name one of the nine queues (an ECM has one queue for every slot).
+bool slotFits(const EthernetConnection& c, const SRMStruct& e) {
+    return c.server() == tillstore::esEcm || slotInRange(e);
+}
+
+enum class Use { Queue, Dequeue };
+
+// The connection that carries the endpoint's till. The connection the till
+// came up on is taken while it is open, even when a newer one from the same
+// address superseded it (two interface programs on one host); by address only
+// live connections match. Dequeueing looks at superseded connections too
+// (their queues still hold the till's records), and passes over a
+// thread-per-connection match that has no queues.
+EthernetConnection* findConnection(EthernetRegistry& reg, const SRMStruct& e, Use use) {
+    EthernetConnection* found = nullptr;
+    const auto usable = [&](EthernetConnection& c) {
+        if (!slotFits(c, e)) return false;
+        if (c.server() == tillstore::esThreaded) return use == Use::Queue || c.queue(e.Socket.Slot) != nullptr;
+        return use == Use::Dequeue || c.Tag.load() == 0;
+    };
+    if (e.Socket.Server != tillstore::esNone && e.Socket.Connection != 0) {
+        reg.forEach(EthernetServerKind(e.Socket.Server), [&](EthernetConnection& c) {
+            if (!found && c.number() == e.Socket.Connection && c.routable() && slotFits(c, e)) found = &c;
+        });
+        if (found) return found;
+    }
+    // By peer address: threaded connections in accept order, the others
+    // newest first.
+    reg.forEach(tillstore::esThreaded, [&](EthernetConnection& c) {
+        if (!found && c.peerAddress() == e.Socket.Address && usable(c)) found = &c;
+    });
+    for (EthernetServerKind kind : {tillstore::esInterface, tillstore::esEcm}) {
+        if (found) break;
+        reg.forEach(kind, [&](EthernetConnection& c) {
+            if (c.peerAddress() == e.Socket.Address && usable(c)) found = &c;
+        });
+    }
+    return found;
+}
+
+bool isTillRecord(const EthernetConnection& c, const QByteArray& r, uint16_t tillId, const uint32_t* type) {
+    if (r.isEmpty() || uint8_t(r[0]) != shell::kTillMessageRecord) return false;
+    QByteArray copy = r;
+    const platform::ByteView v(copy);
+    if (c.server() == tillstore::esThreaded) {
+        if (r.size() < shell::oldrecord::Payload || v.u16(shell::oldrecord::TillID) != tillId) return false;
+        return !type || v.u32(shell::oldrecord::KindTag) == *type;
+    }
+    if (r.size() < shell::newrecord::Payload || v.u32(shell::newrecord::TillID) != tillId) return false;
+    return !type || v.u32(shell::newrecord::KindTag) == *type;
+}
+
+void dequeue(uint16_t tillId, const uint32_t* type, const SRMStruct* endpoint) {
+    if (!endpoint) return;
+    EthernetRegistry& reg = EthernetConnections();
+    std::lock_guard lk(reg.lock());
+    EthernetConnection* c = findConnection(reg, *endpoint, Use::Dequeue);
+    if (!c) return;
+    shell::TCPIPQueueBase* q = c->queue(endpoint->Socket.Slot);
+    if (!q) return;
+    q->RemoveIf([&](const QByteArray& r) { return isTillRecord(*c, r, tillId, type); });
+    if (c->server() == tillstore::esInterface && c->dequeueVersion() >= DequeueNoticeVersion)
+        q->Push(shell::MakeNewDequeueNotice(0, 0, tillId, type ? *type : shell::newrecord::NoticeKindTag), 2);
+}
+
+} // namespace
+
+EthernetConnection::EthernetConnection(EthernetServerKind server, QString peerAddress)
+    : server_(server), number_(nextConnectionNumber.fetch_add(1)), peerAddress_(std::move(peerAddress)) {}
+
+int EthernetConnection::QueuedCount() {
+    int n = 0;
+    for (int s = 0; s < queueSlots(); ++s)
+        if (shell::TCPIPQueueBase* q = queue(s)) n += q->Count();
+    return n;
+}
+
+void EthernetRegistry::add(EthernetConnection* c) {
+    std::lock_guard lk(mu_);
+    list_.push_back(c);
+}
+
+void EthernetRegistry::remove(EthernetConnection* c) {
+    std::lock_guard lk(mu_);
+    list_.erase(std::remove(list_.begin(), list_.end(), c), list_.end());
+}
+
+void EthernetRegistry::forEach(EthernetServerKind server, const std::function<void(EthernetConnection&)>& f) {
+    std::lock_guard lk(mu_);
+    for (EthernetConnection* c : list_)
+        if (server == tillstore::esNone || c->server() == server) f(*c);
+}
+
+int EthernetRegistry::Count() {
+    std::lock_guard lk(mu_);
+    return int(list_.size());
+}
+
+int EthernetRegistry::LiveCount() {
+    int n = 0;
+    forEach(tillstore::esNone, [&](EthernetConnection& c) { n += c.Tag.load() == 0 ? 1 : 0; });
+    return n;
+}
+
+int EthernetRegistry::QueuedCount() {
+    int n = 0;
+    forEach(tillstore::esNone, [&](EthernetConnection& c) { n += c.QueuedCount(); });
+    return n;
+}
+
+EthernetRegistry& EthernetConnections() {
+    static EthernetRegistry registry;
+    return registry;
+}
+
+bool QueueEthernetTillMessage(uint32_t type, uint32_t count, uint32_t dbTag, uint16_t tillId, int length,
+                              const uint8_t* data, const SRMStruct& endpoint, int priority) {
+    EthernetRegistry& reg = EthernetConnections();
+    std::lock_guard lk(reg.lock());
+    EthernetConnection* c = findConnection(reg, endpoint, Use::Queue);
+    if (!c) return false;
+    shell::TCPIPQueueBase* q = c->queue(endpoint.Socket.Slot);
+    if (!q) return false;
+    const QByteArray message(reinterpret_cast<const char*>(data), length);
+    const QByteArray record =
+        c->server() == tillstore::esThreaded
+            ? shell::MakeOldTillMessage(count, dbTag, type, tillId, priority != 0, message)
+            : shell::MakeNewTillMessage(count, dbTag, type, tillId, priority != 0, message);
+    if (record.isEmpty()) return false;
+    q->Push(record, priority);
+    c->pushed();
+    return true;
+}
+
+bool EthernetRouter::QueueTillMessage(int type, int count, int dbTag, uint16_t tillId, int length,
+                                      const uint8_t* data, const SRMStruct* endpoint, int priority, int) {
+    const QString tags = tagsText(tillId, type, count, dbTag);
+    if (!endpoint || !endpoint->portInRange()) {
+        postLine(QStringLiteral("Invalid PortNum, Error pushing Msg to queue, ") + tags);
+        return false;
+    }
+    TBKelvoNet2* port = PortSlots().at(endpoint->Port);
+    if (!port) {
+        postLine(QStringLiteral("Invalid port, Error pushing Msg to queue, ") + tags);
+        return false;
+    }
+    bool result = false;
+    try {
+        if (length < 1 || !data) {
+            postLine(QStringLiteral("Error pushing Msg to queue, ") + tags);
+            return false;
+        }
+        if (length > shell::kMaxTillMessage) {
+            postLine(QStringLiteral("Error: Msg length greater than %1. Actual length =  %2, Till ID:%3 Type:%4 "
+                                    "Count:%5 DBTag:%6 Msg ID:%7")
+                         .arg(shell::kMaxTillMessage)
+                         .arg(length)
+                         .arg(tillId)
+                         .arg(type)
+                         .arg(count)
+                         .arg(dbTag)
+                         .arg(data[0]));
+            length = shell::kMaxTillMessage;
+        }
+        {
+            std::lock_guard lk(QueueLock);
+            if (data[0] == SaleDelete && length >= 4)
+                platform::postActivity(QStringLiteral("%1Send sale delete %2 Sale ID %3, Items %4")
+                                           .arg(platform::tickCount())
+                                           .arg(tillId)
+                                           .arg(data[1] | (data[2] << 8))
+                                           .arg(data[3]),
+                                       {false, false, false, false});
+            if (port->PortKind == 0) {
+                // The queue layer takes the high bit off a type once and
+                // decides from the type as given whether a reply is awaited.
+                result = port->Net && port->Net->SendRx(uint32_t(count), uint32_t(dbTag), uint32_t(type), tillId,
+                                                        priority, length, data);
+            } else {
+                result = QueueEthernetTillMessage(uint32_t(type), uint32_t(count), uint32_t(dbTag), tillId, length,
+                                                  data, *endpoint, priority);
+            }
+        }
+        if (port->PortKind == 0 && !tillstore::SqlModeActive())
+            if (const auto& show = portServices().showPortStatus) show(endpoint->Port);
+    } catch (...) {
+        postLine(QStringLiteral("Exception pushing Msg to queue, ") + tags);
+        return result;
+    }
+    if (!result) postLine(QStringLiteral("Error pushing Msg to queue, ") + tags);
+    return result;
+}
+
+void DequeueEthernetTill(uint16_t tillId, const SRMStruct* endpoint, int) { dequeue(tillId, nullptr, endpoint); }
+
+void DequeueEthernetTillKind(uint16_t tillId, uint32_t type, const SRMStruct* endpoint, int) {
+    dequeue(tillId, &type, endpoint);
+}
+
+void ClearAllEthernetQueues() {
+    EthernetConnections().forEach(tillstore::esNone, [](EthernetConnection& c) {
+        for (int s = 0; s < c.queueSlots(); ++s)
+            if (shell::TCPIPQueueBase* q = c.queue(s)) q->RemoveIf([](const QByteArray&) { return true; });
+    });
+}
+
+bool SendGetInformation(uint16_t tillId, const SRMStruct& endpoint, int deviceType) {
+    const uint8_t getInformation = 'R';
+    tillstore::QueueTillMessage(InformationKind, 0, 0, tillId, 1, &getInformation, &endpoint, 0, deviceType);
+    return true;
+}
+
+bool QueueTillMessageCallback(int kind, int tag1, int tag2, uint16_t tillId, int length, const uint8_t* data,
+                              const SRMStruct* endpoint, int priority, int, int deviceType) {
+    return tillstore::QueueTillMessage(kind, tag1, tag2, tillId, length, data, endpoint, priority, deviceType);
+}
+
+} // namespace links

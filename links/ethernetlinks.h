@@ -1,0 +1,124 @@
+#pragma once
+// The Ethernet connections of the three TCP servers as message routing sees
+// them, and the routing itself: QueueTillMessage and the Ethernet queue
+// maintenance (dequeue one till, one till's kind, clear everything).
+//
+// Every server registers each connection it accepts and unregisters it
+// before the connection is freed; routing walks the registered connections
+// under the registry's lock, so a connection is never freed under a push.
+// Registration, the Tag mark and the version are written on the server's
+// thread; the queues have their own locks. QueueTillMessage may be called
+// from any thread; QueueLock serialises the hand-over.
+//
+// A message goes where the till's endpoint says: the serial or modem port of
+// its Port, or for the Ethernet slot the connection its Server and
+// Connection name. When that connection is gone or superseded the message
+// goes, as it always did, to the live connection whose peer address is the
+// endpoint's Address (threaded connections in accept order, then till
+// interface connections newest first, then ECMs newest first).
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <vector>
+#include <QString>
+
+#include "tillstore/srmstruct.h"
+#include "tillstore/tilltexts.h"
+
+namespace shell {
+class TCPIPQueueBase;
+}
+
+namespace links {
+
+class EthernetConnection {
+public:
+    EthernetConnection(tillstore::EthernetServerKind server, QString peerAddress);
+    virtual ~EthernetConnection() = default;
+    EthernetConnection(const EthernetConnection&) = delete;
+    EthernetConnection& operator=(const EthernetConnection&) = delete;
+
+    tillstore::EthernetServerKind server() const { return server_; }
+    // Identifies the connection while it lives; never 0, never reused.
+    uint32_t number() const { return number_; }
+    const QString& peerAddress() const { return peerAddress_; }
+
+    // 0 live; 1 superseded by a newer connection from the same address, or
+    // disconnecting: routing and counting skip it.
+    std::atomic<int> Tag{0};
+
+    // The send queue of a till slot (ECMs have one queue for every slot);
+    // null when the connection has no queues (yet).
+    virtual shell::TCPIPQueueBase* queue(int slot) = 0;
+    virtual int queueSlots() const = 0;
+    // False once the connection is going: then not even its number routes to it.
+    virtual bool routable() const { return true; }
+    // The interface version that enables dequeue notices (0 = none reported).
+    virtual int dequeueVersion() const { return 0; }
+    // Called after a record was pushed (the ECM starts sending); any thread.
+    virtual void pushed() {}
+    int QueuedCount();
+
+private:
+    tillstore::EthernetServerKind server_;
+    uint32_t number_;
+    QString peerAddress_;
+};
+
+// The registered connections of every server, in accept order.
+class EthernetRegistry {
+public:
+    void add(EthernetConnection* c);
+    void remove(EthernetConnection* c);
+    // Calls f for each connection of the server (all servers for esNone),
+    // in accept order, under the registry's lock.
+    void forEach(tillstore::EthernetServerKind server, const std::function<void(EthernetConnection&)>& f);
+    // Connections of all servers (ConnectionCount), those whose Tag is 0,
+    // and the records queued on all of them.
+    int Count();
+    int LiveCount();
+    int QueuedCount();
+
+    // Held across a search and the push that follows it.
+    std::recursive_mutex& lock() { return mu_; }
+
+private:
+    std::recursive_mutex mu_;
+    std::vector<EthernetConnection*> list_;
+};
+
+EthernetRegistry& EthernetConnections();
+
+// The routing of every outgoing till message (installed as the till store's
+// queue at start-up).
+class EthernetRouter : public tillstore::TillMessageQueue {
+public:
+    bool QueueTillMessage(int kind, int tag1, int tag2, uint16_t tillId, int length, const uint8_t* data,
+                          const tillstore::SRMStruct* endpoint, int priority, int deviceType) override;
+};
+
+// True when a connection took the message (a message for a till whose
+// connection has gone is dropped and answers false).
+bool QueueEthernetTillMessage(uint32_t type, uint32_t count, uint32_t dbTag, uint16_t tillId, int length,
+                              const uint8_t* data, const tillstore::SRMStruct& endpoint, int priority);
+// Drops the till's queued records (of one kind tag with DequeueEthernetTillKind)
+// on the connection the endpoint names; a till interface of version 200 or
+// above is then told to drop what it holds (a high-priority dequeue notice).
+void DequeueEthernetTill(uint16_t tillId, const tillstore::SRMStruct* endpoint, int unused = 0);
+void DequeueEthernetTillKind(uint16_t tillId, uint32_t type, const tillstore::SRMStruct* endpoint, int unused = 0);
+void ClearAllEthernetQueues();
+
+// 'R' (get information), kind tag 18, priority 0. Always true.
+bool SendGetInformation(uint16_t tillId, const tillstore::SRMStruct& endpoint, int deviceType);
+inline int DefaultTillDeviceType() { return 1; }
+// The card-transaction thread's entry: QueueTillMessage with one more
+// argument that is not used.
+bool QueueTillMessageCallback(int kind, int tag1, int tag2, uint16_t tillId, int length, const uint8_t* data,
+                              const tillstore::SRMStruct* endpoint, int priority, int unused, int deviceType);
+
+// The interface version from which dequeue notices are understood.
+constexpr int DequeueNoticeVersion = 200;
+
+} // namespace links

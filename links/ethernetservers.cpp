@@ -1,0 +1,115 @@
+#include "links/ethernetservers.h"
+
+#include <QTimer>
+
+#include "links/ethernetlinks.h"
+#include "links/fcom.h"
+#include "links/portslots.h"
+#include "links/wtcpipserver.h"
+#include "platform/activity.h"
+#include "shell/programhooks.h"
+#include "tillstore/activetills.h"
+#include "tillstore/systemsettings.h"
+#include "tillstore/tilltexts.h"
+
+namespace links {
+
+namespace {
+EthernetRouter router;
+} // namespace
+
+EthernetServers::EthernetServers() : timer2_(new QTimer(this)) {
+    timer2_->setTimerType(Qt::PreciseTimer);
+    timer2_->setInterval(Timer2Interval);
+    connect(timer2_, &QTimer::timeout, this, &EthernetServers::Timer2Timer);
+}
+
+EthernetServers::~EthernetServers() {
+    Stop();
+    if (ethernetSlot_ && PortSlots().at(ethernetSlot_->Tag) == ethernetSlot_.get()) {
+        PortSlots().set(ethernetSlot_->Tag, nullptr);
+        PortSlots().SetEthernetPortNumber(0);
+    }
+    if (online_ && tillstore::OnlineTills() == online_.get()) tillstore::InstallActiveTills(nullptr, nullptr);
+}
+
+void EthernetServers::Start() {
+    if (!tillstore::OnlineTills()) {
+        // Until the start of communications makes them with their services,
+        // the tills that come up are kept here.
+        seen_ = std::make_unique<tillstore::TActiveTills>(tillstore::TActiveTills::SeenList);
+        tillstore::TActiveTills::Setup setup;
+        setup.seenTills = seen_.get();
+        online_ = std::make_unique<tillstore::TActiveTills>(tillstore::TActiveTills::OnlineList, setup);
+        tillstore::InstallActiveTills(online_.get(), seen_.get());
+    }
+    PortSlotTable& table = PortSlots();
+    if (table.EthernetSlot() < 0) {
+        int e = 0;
+        while (e < PortSlotTable::Count && table.at(e)) ++e;
+        if (e < PortSlotTable::Count) {
+            ethernetSlot_ = std::make_unique<TBKelvoNet2>();
+            ethernetSlot_->PortKind = TBKelvoNet2::EthernetKind;
+            ethernetSlot_->Tag = e;
+            table.set(e, ethernetSlot_.get());
+            table.SetEthernetPortNumber(e + 1);
+        }
+    }
+    if (tillstore::SystemSettings().ethernetTills() != 0) {
+        if (!wtcpip_) wtcpip_ = std::make_unique<TWTCPIPServer>();
+        wtcpip_->Close();
+        QString error;
+        if (!wtcpip_->Listen(TWTCPIPServer::OptionsFromSettings(), error))
+            platform::postActivity(QStringLiteral("Exception opening WTCPIPServer: ") + error,
+                                   {false, false, true, false});
+    }
+    timer2_->start();
+}
+
+void EthernetServers::Stop() {
+    timer2_->stop();
+    if (wtcpip_) wtcpip_->Close();
+}
+
+void EthernetServers::Timer2Timer() {
+    timer2_->stop();
+    try {
+        if (wtcpip_) wtcpip_->Pump();
+    } catch (const std::exception& e) {
+        platform::postActivity(QStringLiteral("Exception in Timer2: ") + QString::fromLocal8Bit(e.what()),
+                               {false, false, true, false});
+    }
+    timer2_->start();
+}
+
+EthernetServers& Ethernet() {
+    static EthernetServers* servers = new EthernetServers();
+    return *servers;
+}
+
+void InstallEthernetLinks(shell::ProgramHooks& hooks) {
+    tillstore::InstallTillMessageQueue(&router);
+    PortServices& services = portServices();
+    services.ethernetSlot = [] { return PortSlots().EthernetSlot(); };
+    services.dequeueEthernetTill = [](uint16_t tillId, const tillstore::SRMStruct* endpoint, int extra) {
+        DequeueEthernetTill(tillId, endpoint, extra);
+    };
+    services.dequeueEthernetTillKind = [](uint16_t tillId, uint8_t kind, const tillstore::SRMStruct* endpoint,
+                                          int extra) { DequeueEthernetTillKind(tillId, kind, endpoint, extra); };
+    services.clearAllEthernetQueues = [] { ClearAllEthernetQueues(); };
+    // Other steps of the start and of the close may be in these hooks
+    // already: they keep their place.
+    auto start = hooks.startCommunications.function();
+    hooks.startCommunications = [start](int what) {
+        const int result = start ? start(what) : 0;
+        Ethernet().Start();
+        return result;
+    };
+    auto close = hooks.closeServers.function();
+    hooks.closeServers = [close] {
+        Ethernet().Stop();
+        if (close) close();
+    };
+}
+
+} // namespace links

@@ -1,0 +1,63 @@
+#pragma once
+// The Ethernet side of the running program: the Ethernet port slot, the till
+// interface server (when the settings block's Ethernet till switch is on)
+// and the send timer that empties the connections' queues every 500 ms.
+//
+// InstallEthernetLinks is the program entry's install step: it makes the
+// message routing the till store's queue, hands the Ethernet queue
+// maintenance to the port objects, and starts and closes this side through
+// the start-of-communications and close-servers hooks.
+//
+// Threading: main thread only.
+
+#include <memory>
+#include <QObject>
+
+class QTimer;
+
+namespace shell {
+struct ProgramHooks;
+}
+namespace tillstore {
+class TActiveTills;
+}
+
+namespace links {
+
+class TBKelvoNet2;
+class TWTCPIPServer;
+
+class EthernetServers : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int Timer2Interval = 500;
+
+    EthernetServers();
+    ~EthernetServers() override;
+
+    // Makes the Ethernet slot after the serial ports already in the table,
+    // the online-till lists when none are installed yet, opens the servers
+    // its switches allow and starts the send timer. Calling it again
+    // re-opens the servers.
+    void Start();
+    // Stops the timer and closes every server and connection.
+    void Stop();
+
+    TWTCPIPServer* InterfaceServer() const { return wtcpip_.get(); }
+    QTimer* Timer2() const { return timer2_; }
+    // One tick of the send timer.
+    void Timer2Timer();
+
+private:
+    std::unique_ptr<TWTCPIPServer> wtcpip_;
+    std::unique_ptr<TBKelvoNet2> ethernetSlot_;
+    std::unique_ptr<tillstore::TActiveTills> online_, seen_;
+    QTimer* timer2_;
+};
+
+// The program's Ethernet side (made on first use).
+EthernetServers& Ethernet();
+
+void InstallEthernetLinks(shell::ProgramHooks& hooks);
+
+} // namespace links

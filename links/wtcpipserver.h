@@ -1,0 +1,116 @@
+#pragma once
+// TWTCPIPServer: the till interface server. Ethernet till interfaces connect
+// to it and speak the current dialect of the Ethernet till records
+// (shell/ethernetrecord.h). Each accepted connection is a TTcpSrvClient with
+// nine send queues, one per till slot, and its own receive state; a record
+// split across any number of reads is dispatched once, whole.
+//
+// Incoming records become the till events (links/tillevents.h) with the
+// Ethernet slot's port number. Outgoing records are put on the queues by the
+// message routing (links/ethernetlinks.h) and leave only through Pump, which
+// the send timer calls every 500 ms: at most 500 records per connection and
+// tick, none to a connection whose socket still holds unsent data.
+//
+// A connection that loses framing (a message longer than 256 bytes) is
+// closed with a line that dumps what it sent; nothing of it is dispatched.
+// Interfaces may be limited to an allow-list of addresses (machine setting
+// "System Settings" / "EthernetInterfaceHosts": addresses separated by
+// commas or spaces; empty lets every address in). Every connection accepted
+// or refused is logged.
+//
+// Threading: main thread only (socket events and the send timer). The queues
+// take pushes from any thread.
+
+#include <array>
+#include <memory>
+#include <vector>
+#include <QHostAddress>
+#include <QObject>
+#include <QStringList>
+
+#include "links/ethernetframe.h"
+#include "links/ethernetlinks.h"
+#include "shell/tcpipqueue.h"
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace links {
+
+class TTcpSrvClient : public QObject, public EthernetConnection {
+    Q_OBJECT
+public:
+    static constexpr int QueueCount = 9;
+
+    TTcpSrvClient(QTcpSocket* socket, const QString& peerAddress, QObject* parent);
+    ~TTcpSrvClient() override;
+
+    QTcpSocket* socket() const { return socket_; }
+    int IcmVersion = 0;
+    // Disconnecting: no longer routed to, not even by its number.
+    bool closing = false;
+
+    shell::TCPIPQueueBase* queue(int slot) override;
+    int queueSlots() const override { return QueueCount; }
+    int dequeueVersion() const override { return IcmVersion; }
+    bool routable() const override { return !closing; }
+
+    EthernetFrameBuffer frame{shell::Dialect::Current};
+
+private:
+    QTcpSocket* socket_;
+    std::array<std::unique_ptr<shell::TTCPIPQueueNew>, QueueCount> queues_;
+};
+
+class TWTCPIPServer : public QObject {
+    Q_OBJECT
+public:
+    static constexpr quint16 DefaultPort = 8885;
+    static constexpr int RecordsPerTick = 500;
+
+    struct Options {
+        QHostAddress address = QHostAddress::AnyIPv4;
+        quint16 port = DefaultPort;
+        // Empty: every address may connect.
+        QStringList allowedHosts;
+    };
+    // The options of the machine settings ("System Settings" values
+    // "EthernetInterfaceAddress" and "EthernetInterfacePort", 0.0.0.0 and 8885
+    // when absent, port 0 for any free one; the allow-list
+    // "EthernetInterfaceHosts").
+    static Options OptionsFromSettings();
+
+    explicit TWTCPIPServer(QObject* parent = nullptr);
+    ~TWTCPIPServer() override;
+
+    // Listens; false with the reason in `error`.
+    bool Listen(const Options& options, QString& error);
+    bool listening() const;
+    quint16 serverPort() const;
+    // Closes every connection (each raises its disconnect), then the server.
+    void Close();
+
+    // The connections in accept order.
+    const std::vector<TTcpSrvClient*>& clients() const { return clients_; }
+    // One queued record of the connection, sent whole; false when none was
+    // waiting or the socket took less than the whole record.
+    bool SendQueuedRecord(TTcpSrvClient& client);
+    // The send timer's share: every connection with nothing unsent gets up to
+    // RecordsPerTick records.
+    void Pump();
+
+private:
+    void clientConnect();
+    void clientDisconnect(TTcpSrvClient* client);
+    void dataAvailable(TTcpSrvClient* client);
+    void dispatch(TTcpSrvClient& client, const QByteArray& record);
+    void lostFraming(TTcpSrvClient& client, const QByteArray& rest);
+    bool allowed(const QString& address) const;
+
+    QTcpServer* server_;
+    Options options_;
+    std::vector<TTcpSrvClient*> clients_;
+    int sendIndex_ = 0;
+};
+
+} // namespace links

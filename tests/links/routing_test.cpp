@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include "links/ethernetlinks.h"
+#include "links/fcom.h"
+#include "links/portslots.h"
+#include "platform/activity.h"
+#include "platform/bytes.h"
+#include "shell/ethernetrecord.h"
+#include "shell/tcpipqueue.h"
+
+using namespace links;
+using tillstore::SRMStruct;
+
+namespace {
+
+// A connection of any server with real queues, registered while it lives.
+class QueuedConnection : public EthernetConnection {
+public:
+    QueuedConnection(tillstore::EthernetServerKind server, const QString& address, int version = 0)
+        : EthernetConnection(server, address), version_(version) {
+        for (auto& q : queues_) {
+            if (server == tillstore::esThreaded) q = std::make_unique<shell::TTCPIPQueueOld>();
+            else q = std::make_unique<shell::TTCPIPQueueNew>();
+        }
+        EthernetConnections().add(this);
+    }
+    ~QueuedConnection() override { EthernetConnections().remove(this); }
+    shell::TCPIPQueueBase* queue(int slot) override {
+        if (server() == tillstore::esEcm) slot = 0;
+        return slot >= 0 && slot < 9 ? queues_[size_t(slot)].get() : nullptr;
+    }
+    int queueSlots() const override { return server() == tillstore::esEcm ? 1 : 9; }
+    int dequeueVersion() const override { return version_; }
+    bool routable() const override { return !closing; }
+    void pushed() override { ++pushes; }
+
+    // Everything queued on the slot, in the order it would leave.
+    QList<QByteArray> drain(int slot) {
+        QList<QByteArray> out;
+        QByteArray r;
+        while (queue(slot)->Pop(r) > 0) out << r;
+        return out;
+    }
+    bool closing = false;
+    int pushes = 0;
+
+private:
+    int version_;
+    std::array<std::unique_ptr<shell::TCPIPQueueBase>, 9> queues_;
+};
+
+class Routing : public ::testing::Test {
+protected:
+    TBKelvoNet2 serial, ethernet;
+    EthernetRouter router;
+
+    void SetUp() override {
+        platform::setActivitySink(nullptr);
+        platform::takeUnsunkActivity();
+        serial.Tag = 0;
+        serial.SetComPort(1);
+        ethernet.Tag = 1;
+        ethernet.PortKind = TBKelvoNet2::EthernetKind;
+        PortSlots().set(0, &serial);
+        PortSlots().set(1, &ethernet);
+        PortSlots().SetEthernetPortNumber(2);
+    }
+    void TearDown() override {
+        for (int i = 0; i < PortSlotTable::Count; ++i) PortSlots().set(i, nullptr);
+        PortSlots().SetEthernetPortNumber(0);
+        platform::takeUnsunkActivity();
+    }
+    static SRMStruct tcpTill(uint16_t till, const QString& address, uint16_t slot,
+                             const EthernetConnection* on = nullptr) {
+        SRMStruct e;
+        e.TillID = till;
+        e.Port = 1;
+        e.Socket.Address = address;
+        e.Socket.Slot = slot;
+        if (on) {
+            e.Socket.Server = on->server();
+            e.Socket.Connection = on->number();
+        }
+        return e;
+    }
+    bool queue(const SRMStruct& e, const QByteArray& msg, int priority = 1, int type = 18) {
+        return router.QueueTillMessage(type, 4, 5, e.TillID, int(msg.size()),
+                                       reinterpret_cast<const uint8_t*>(msg.constData()), &e, priority, 1);
+    }
+};
+
+uint32_t tillOf(const QByteArray& newRecord) {
+    QByteArray c = newRecord;
+    return platform::ByteView(c).u32(shell::newrecord::TillID);
+}
+
+} // namespace
+
+TEST_F(Routing, UnroutableEndpointsAnswerFalseWithTheirLine) {
+    SRMStruct e = tcpTill(5, "127.0.0.2", 0);
+    const struct {
+        int16_t port;
+        const char* line;
+    } cases[] = {
+        {12, "Invalid PortNum, Error pushing Msg to queue, TillID: 5 Type:18 Count:4 DBTag:5"},
+        {-1, "Invalid PortNum, Error pushing Msg to queue, TillID: 5 Type:18 Count:4 DBTag:5"},
+        {7, "Invalid port, Error pushing Msg to queue, TillID: 5 Type:18 Count:4 DBTag:5"},
+        // The Ethernet slot with no connection from that address.
+        {1, "Error pushing Msg to queue, TillID: 5 Type:18 Count:4 DBTag:5"},
+    };
+    for (const auto& c : cases) {
+        e.Port = c.port;
+        EXPECT_FALSE(queue(e, "R")) << c.port;
+        EXPECT_EQ(platform::takeUnsunkActivity(), QStringList{c.line}) << c.port;
+    }
+    EXPECT_FALSE(router.QueueTillMessage(18, 4, 5, 5, 1, reinterpret_cast<const uint8_t*>("R"), nullptr, 1, 1));
+    EXPECT_EQ(platform::takeUnsunkActivity(),
+              QStringList{"Invalid PortNum, Error pushing Msg to queue, TillID: 5 Type:18 Count:4 DBTag:5"});
+}
+
+TEST_F(Routing, SerialTillGoesToItsPortWithTheCallersBytesUntouched) {
+    SRMStruct e;
+    e.TillID = 9;
+    e.Port = 0;
+    QByteArray msg = QByteArray("\x85\x01", 2);
+    const int before = serial.GetMessageCount();
+    EXPECT_TRUE(queue(e, msg));
+    EXPECT_EQ(serial.GetMessageCount(), before + 1);
+    // The high bit comes off once, in the queue layer, which also decides from
+    // 0x85 that no reply is awaited.
+    EXPECT_EQ(uint8_t(msg[0]), 0x85);
+}
+
+TEST_F(Routing, TooLongMessageIsLoggedAndCutTo256) {
+    QueuedConnection c(tillstore::esInterface, "127.0.0.2");
+    const SRMStruct e = tcpTill(5, "127.0.0.2", 3, &c);
+    EXPECT_TRUE(queue(e, QByteArray(300, 'x')));
+    EXPECT_EQ(platform::takeUnsunkActivity(),
+              QStringList{"Error: Msg length greater than 256. Actual length =  300, Till ID:5 Type:18 Count:4 "
+                          "DBTag:5 Msg ID:120"});
+    const QList<QByteArray> out = c.drain(3);
+    ASSERT_EQ(out.size(), 1);
+    EXPECT_EQ(out[0].size(), 20 + 256);
+}
+
+TEST_F(Routing, RoutesByConnectionThenFallsBackToTheLiveAddress) {
+    QueuedConnection threaded(tillstore::esThreaded, "127.0.0.3");
+    auto first = std::make_unique<QueuedConnection>(tillstore::esInterface, "127.0.0.2");
+    QueuedConnection second(tillstore::esInterface, "127.0.0.2");
+    QueuedConnection ecm(tillstore::esEcm, "127.0.0.4");
+    // Two interface programs behind one address: the older one is marked
+    // superseded, yet its own tills still reach it.
+    first->Tag = 1;
+    EXPECT_TRUE(queue(tcpTill(1, "127.0.0.2", 0, first.get()), "a"));
+    EXPECT_TRUE(queue(tcpTill(2, "127.0.0.2", 0, &second), "b"));
+    // Without a connection named, the newest live one from the address.
+    EXPECT_TRUE(queue(tcpTill(3, "127.0.0.2", 0), "c"));
+    EXPECT_TRUE(queue(tcpTill(4, "127.0.0.3", 2), "d"));
+    EXPECT_TRUE(queue(tcpTill(5, "127.0.0.4", 7, &ecm), "e"));
+    EXPECT_EQ(ecm.pushes, 1);
+    // Slot 9 names no queue of a till interface or threaded connection.
+    EXPECT_FALSE(queue(tcpTill(6, "127.0.0.2", 9), "f"));
+    EXPECT_FALSE(queue(tcpTill(6, "127.0.0.3", 9), "f"));
+
+    const QList<QByteArray> onFirst = first->drain(0), onSecond = second.drain(0);
+    ASSERT_EQ(onFirst.size(), 1);
+    EXPECT_EQ(tillOf(onFirst[0]), 1u);
+    ASSERT_EQ(onSecond.size(), 2);
+    EXPECT_EQ(tillOf(onSecond[0]), 2u);
+    EXPECT_EQ(tillOf(onSecond[1]), 3u);
+    const QList<QByteArray> onThreaded = threaded.drain(2);
+    ASSERT_EQ(onThreaded.size(), 1);
+    EXPECT_EQ(onThreaded[0].size(), shell::oldrecord::Payload + 1);
+    EXPECT_EQ(ecm.drain(0).size(), 1);
+
+    // Once the connection a till came up on is going, its address decides.
+    first->closing = true;
+    EXPECT_TRUE(queue(tcpTill(1, "127.0.0.2", 0, first.get()), "g"));
+    EXPECT_EQ(second.drain(0).size(), 1);
+    first.reset();
+    EXPECT_TRUE(queue(tcpTill(1, "127.0.0.2", 0), "h"));
+    EXPECT_EQ(second.drain(0).size(), 1);
+}
+
+TEST_F(Routing, PriorityFlagAndTypeTravelUnchanged) {
+    QueuedConnection c(tillstore::esInterface, "127.0.0.2");
+    const SRMStruct e = tcpTill(5, "127.0.0.2", 0, &c);
+    EXPECT_TRUE(queue(e, QByteArray("\x85\x01", 2), 0));
+    EXPECT_TRUE(queue(e, "N", 2));
+    const QList<QByteArray> out = c.drain(0);
+    ASSERT_EQ(out.size(), 2);
+    EXPECT_EQ(uint8_t(out[0][shell::newrecord::Priority]), 1);   // the high one first
+    EXPECT_EQ(uint8_t(out[1][shell::newrecord::Priority]), 0);
+    EXPECT_EQ(uint8_t(out[1][shell::newrecord::Payload]), 0x85);
+}
+
+TEST_F(Routing, DequeueTellsAnInterfaceFrom200OnAndGoesFirst) {
+    for (int version : {0, 199, 200, 210}) {
+        QueuedConnection c(tillstore::esInterface, "127.0.0.2", version);
+        const SRMStruct e = tcpTill(7, "127.0.0.2", 1, &c);
+        const SRMStruct other = tcpTill(8, "127.0.0.2", 1, &c);
+        queue(e, "a", 0);
+        queue(e, "b", 1, 3);
+        queue(other, "c", 0);
+        DequeueEthernetTill(7, &e);
+        const QList<QByteArray> out = c.drain(1);
+        if (version >= 200) {
+            ASSERT_EQ(out.size(), 2) << version;
+            EXPECT_EQ(out[0], shell::MakeNewDequeueNotice(0, 0, 7)) << version;
+            EXPECT_EQ(tillOf(out[1]), 8u);
+        } else {
+            ASSERT_EQ(out.size(), 1) << version;
+            EXPECT_EQ(tillOf(out[0]), 8u);
+        }
+    }
+}
+
+TEST_F(Routing, DequeueOfOneKindAndClearingEverything) {
+    QueuedConnection c(tillstore::esInterface, "127.0.0.2", 210);
+    QueuedConnection t(tillstore::esThreaded, "127.0.0.3");
+    const SRMStruct e = tcpTill(7, "127.0.0.2", 1, &c);
+    const SRMStruct te = tcpTill(7, "127.0.0.3", 1, &t);
+    queue(e, "a", 1, 3);
+    queue(e, "b", 1, 4);
+    queue(te, "a", 1, 3);
+    queue(te, "b", 1, 4);
+    DequeueEthernetTillKind(7, 3, &e);
+    DequeueEthernetTillKind(7, 3, &te);
+    QList<QByteArray> out = c.drain(1);
+    ASSERT_EQ(out.size(), 2);
+    EXPECT_EQ(out[0], shell::MakeNewDequeueNotice(0, 0, 7, 3));
+    EXPECT_EQ(out[1][shell::newrecord::Payload], 'b');
+    out = t.drain(1);
+    ASSERT_EQ(out.size(), 1);   // nothing is sent to a threaded connection
+    EXPECT_EQ(out[0][shell::oldrecord::Payload], 'b');
+
+    queue(e, "x");
+    queue(te, "y");
+    EXPECT_EQ(EthernetConnections().QueuedCount(), 2);
+    ClearAllEthernetQueues();
+    EXPECT_EQ(EthernetConnections().QueuedCount(), 0);
+}
+
+TEST_F(Routing, PortObjectsDequeueThroughTheEthernetQueues) {
+    QueuedConnection c(tillstore::esInterface, "127.0.0.2", 210);
+    portServices().dequeueEthernetTill = [](uint16_t till, const SRMStruct* e, int x) { DequeueEthernetTill(till, e, x); };
+    const SRMStruct e = tcpTill(7, "127.0.0.2", 0, &c);
+    queue(e, "a");
+    ethernet.DeviceDeQueue(7, &e);
+    portServices() = {};
+    const QList<QByteArray> out = c.drain(0);
+    ASSERT_EQ(out.size(), 1);
+    EXPECT_EQ(uint8_t(out[0][0]), shell::kDequeueNoticeRecord);
+}

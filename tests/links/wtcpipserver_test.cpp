@@ -1,0 +1,346 @@
+#include <gtest/gtest.h>
+#include <map>
+#include <QElapsedTimer>
+#include <QTcpServer>
+
+#include "links/ethernetservers.h"
+#include "links/portslots.h"
+#include "links/tillevents.h"
+#include "links/wtcpipserver.h"
+#include "platform/activity.h"
+#include "platform/settings.h"
+#include "platform/sockets.h"
+#include "shell/programhooks.h"
+#include "tillstore/activetills.h"
+#include "tillstore/systemsettings.h"
+#include "tests/support/hex.h"
+#include "tests/support/interfacesim.h"
+#include "tests/support/loopback.h"
+#include "tests/support/tempfolder.h"
+#include "tests/support/waitfor.h"
+
+using namespace links;
+using testsupport::hex;
+using testsupport::InterfaceSimulator;
+using testsupport::waitFor;
+
+namespace {
+
+const QString Key = QStringLiteral("Software\\Kelvo POS\\Corvix\\System Settings");
+
+struct Received {
+    uint16_t till;
+    tillstore::EthernetSocket socket;
+    QByteArray message;
+};
+
+class RecordingSink : public TillEventSink {
+public:
+    QList<Received> messages;
+    QList<std::array<uint32_t, 6>> failed;
+    QList<std::array<uint32_t, 8>> sent;
+    void TillMessageReceived(int port, uint16_t till, const tillstore::EthernetSocket& s, int length,
+                             const uint8_t* m) override {
+        messages.append({till, s, QByteArray(reinterpret_cast<const char*>(m), length)});
+    }
+    void TillSendFailed(int port, uint32_t c, uint32_t d, uint32_t t, uint16_t till, uint8_t code) override {
+        failed.append({uint32_t(port), c, d, t, till, code});
+    }
+    void TillMessageSent(int port, uint32_t c, uint32_t d, uint32_t t, uint16_t till, uint32_t link, uint32_t reply,
+                         uint8_t slotByte, const QString&) override {
+        sent.append({uint32_t(port), c, d, t, till, link, reply, slotByte});
+    }
+    void SyncTillUpdateFlags(uint8_t*) override {}
+};
+
+// The till interface server as the program starts it: switched on in the
+// settings block, on its own loopback address and a free port.
+class InterfaceServer : public ::testing::Test {
+protected:
+    testsupport::TempProgramFolder home;
+    shell::ProgramHooks hooks;
+    RecordingSink sink;
+    QHostAddress address = testsupport::nextLoopbackAddress();
+    std::unique_ptr<EthernetServers> servers;
+    std::vector<std::unique_ptr<InterfaceSimulator>> sims;
+
+    void SetUp() override {
+        platform::SettingsStore::reset();
+        platform::setActivitySink(nullptr);
+        platform::takeUnsunkActivity();
+        InstallEthernetLinks(hooks);
+        InstallTillEventSink(&sink);
+        tillstore::SystemSettings().setEthernetTills(1);
+        auto& m = platform::SettingsStore::machine();
+        m.writeString(Key, "EthernetInterfaceAddress", address.toString());
+        m.writeInteger(Key, "EthernetInterfacePort", 0);
+    }
+    void start() {
+        servers = std::make_unique<EthernetServers>();
+        servers->Start();
+        ASSERT_TRUE(servers->InterfaceServer() && servers->InterfaceServer()->listening())
+            << platform::takeUnsunkActivity().join('\n').toStdString();
+    }
+    void TearDown() override {
+        sims.clear();
+        servers.reset();
+        InstallTillEventSink(nullptr);
+        tillstore::SystemSettings().setEthernetTills(0);
+        platform::takeUnsunkActivity();
+    }
+    InterfaceSimulator& connectSim(const QHostAddress& from = testsupport::nextLoopbackAddress()) {
+        sims.push_back(std::make_unique<InterfaceSimulator>(from));
+        InterfaceSimulator& s = *sims.back();
+        s.connectTo(address, servers->InterfaceServer()->serverPort());
+        EXPECT_TRUE(waitFor([&] { return s.connected(); }));
+        return s;
+    }
+    size_t clientCount() const { return servers->InterfaceServer()->clients().size(); }
+    bool linePosted(const QString& start) {
+        for (const QString& l : platform::takeUnsunkActivity())
+            if (l.startsWith(start)) return true;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(InterfaceServer, TillWithoutARecordIsAskedForItsInformationAtTheNextTick) {
+    start();
+    InterfaceSimulator& sim = connectSim();
+    ASSERT_TRUE(waitFor([&] { return clientCount() == 1; }));
+    const qint64 sentAt = sim.elapsedMs();
+    sim.send(hex("04 07 00 00 00 00"));
+    ASSERT_TRUE(waitFor([&] { return !sim.records().isEmpty(); }, 3000));
+    EXPECT_EQ(sim.records()[0].wire, hex("09 000000000000000000000000 07000000 00 0100 52"));
+    // One send-timer period of 500 ms, with room for a loaded machine.
+    EXPECT_LT(sim.records()[0].atMs - sentAt, 1500);
+    EXPECT_FALSE(sim.protocolError());
+    tillstore::SRMStruct e;
+    ASSERT_TRUE(tillstore::OnlineTills()->FindTill(7, e));
+    EXPECT_EQ(e.Port, PortSlots().EthernetSlot());
+    EXPECT_EQ(e.Socket.Address, sim.localAddress().toString());
+    EXPECT_EQ(e.Socket.Server, tillstore::esInterface);
+    EXPECT_EQ(e.Socket.Connection, servers->InterfaceServer()->clients()[0]->number());
+}
+
+TEST_F(InterfaceServer, DeviceDownSendsADequeueNoticeOnlyFromVersion200) {
+    start();
+    for (uint16_t version : {210, 199}) {
+        InterfaceSimulator& sim = connectSim();
+        platform::takeUnsunkActivity();
+        sim.version(version);
+        sim.send(hex("04 07 00 00 00 00"));
+        sim.send(hex("04 08 00 00 00 00"));
+        ASSERT_TRUE(waitFor([&] { return sim.records().size() == 2; }, 3000)) << version;
+        sim.clearRecords();
+        sim.send(hex("05 07 00 00 00 00"));
+        // A marker behind the notice: a message for till 8 at low priority.
+        ASSERT_TRUE(waitFor([&] {
+            tillstore::SRMStruct e;
+            return !tillstore::OnlineTills()->FindTill(7, e);
+        }));
+        tillstore::SRMStruct eight;
+        ASSERT_TRUE(tillstore::OnlineTills()->FindTill(8, eight));
+        ASSERT_TRUE(tillstore::QueueTillMessage(18, 0, 0, 8, 1, reinterpret_cast<const uint8_t*>("Q"), &eight, 0, 1));
+        ASSERT_TRUE(waitFor([&] { return !sim.records().isEmpty() && sim.records().back().tillId == 8; }, 3000));
+        const bool warned = linePosted("Unable to do Code upgrades with this version of ZUVAvazer. Requires v2.0.13+ "
+                                       "or v2.1.0.1+");
+        if (version >= 200) {
+            ASSERT_EQ(sim.records().size(), 2);
+            EXPECT_EQ(sim.records()[0].wire, hex("0D 00000000 00000000 FFFF0000 07000000"));
+            EXPECT_FALSE(warned);
+        } else {
+            EXPECT_EQ(sim.records().size(), 1);
+            EXPECT_TRUE(warned);
+        }
+        EXPECT_FALSE(sim.protocolError());
+        tillstore::OnlineTills()->TillOffline(8);
+    }
+}
+
+TEST_F(InterfaceServer, RecordsSentOneBytePerWriteAreDispatchedOnce) {
+    start();
+    InterfaceSimulator& sim = connectSim();
+    const QByteArray full(256, 'm');
+    // Length 00 00 carries 256 bytes.
+    const QByteArray message = hex("06 0000 09000000") + full + hex("00 04");
+    sim.sendBytewise(message + hex("07 01000000 02000000 03000000 0900 0000 05") +
+                     hex("08 01000000 02000000 03000000 0900 0000 06 0A000000 0B000000"));
+    ASSERT_TRUE(waitFor([&] { return sink.sent.size() == 1; }, 10000));
+    ASSERT_EQ(sink.messages.size(), 1);
+    EXPECT_EQ(sink.messages[0].till, 9);
+    EXPECT_EQ(sink.messages[0].message, full);
+    EXPECT_EQ(sink.messages[0].socket.Slot, 4);
+    EXPECT_EQ(sink.messages[0].socket.Address, sim.localAddress().toString());
+    const uint32_t port = uint32_t(PortSlots().EthernetSlot());
+    ASSERT_EQ(sink.failed.size(), 1);
+    EXPECT_EQ(sink.failed[0], (std::array<uint32_t, 6>{port, 1, 2, 3, 9, 5}));
+    EXPECT_EQ(sink.sent[0], (std::array<uint32_t, 8>{port, 1, 2, 3, 9, 10, 11, 6}));
+}
+
+TEST_F(InterfaceServer, LostFramingClosesThatConnectionWithADumpAndNoBox) {
+    start();
+    InterfaceSimulator& good = connectSim();
+    InterfaceSimulator& bad = connectSim();
+    ASSERT_TRUE(waitFor([&] { return clientCount() == 2; }));
+    bad.send(hex("06 0101 07000000") + QByteArray(20, 'x'));
+    ASSERT_TRUE(waitFor([&] { return bad.disconnected(); }));
+    const QStringList lines = platform::takeUnsunkActivity();
+    ASSERT_FALSE(lines.filter("WTCPDEBUG: ReceivedData: Length 263, Data: |6|1|1|7|0|0|0|120").isEmpty())
+        << lines.join('\n').toStdString();
+    EXPECT_TRUE(sink.messages.isEmpty());
+    good.message(3, 0, "S");
+    ASSERT_TRUE(waitFor([&] { return sink.messages.size() == 1; }));
+    EXPECT_TRUE(good.connected());
+}
+
+TEST_F(InterfaceServer, SecondConnectionFromAnAddressSupersedesTheFirstAndTillsStayWhileOneIsLeft) {
+    start();
+    const QHostAddress host = testsupport::nextLoopbackAddress();
+    InterfaceSimulator& older = connectSim(host);
+    ASSERT_TRUE(waitFor([&] { return clientCount() == 1; }));
+    older.deviceUp(21, 0);
+    ASSERT_TRUE(waitFor([&] { return !older.records().isEmpty(); }, 3000));
+    InterfaceSimulator& newer = connectSim(host);
+    ASSERT_TRUE(waitFor([&] { return clientCount() == 2; }));
+    const auto& clients = servers->InterfaceServer()->clients();
+    EXPECT_EQ(clients[0]->Tag.load(), 1);
+    EXPECT_EQ(clients[1]->Tag.load(), 0);
+    EXPECT_TRUE(linePosted(QStringLiteral("Ignoring existing Ethernet connection{TCP} (DUP connection): %1, "
+                                          "Addresses {New}%2, {Old}%3")
+                               .arg(host.toString())
+                               .arg(clients[1]->number())
+                               .arg(clients[0]->number())));
+    EXPECT_TRUE(older.connected());
+    tillstore::SRMStruct e;
+    older.close();
+    ASSERT_TRUE(waitFor([&] { return clientCount() == 1; }));
+    EXPECT_TRUE(tillstore::OnlineTills()->FindTill(21, e));
+    newer.close();
+    ASSERT_TRUE(waitFor([&] { return clientCount() == 0; }));
+    EXPECT_FALSE(tillstore::OnlineTills()->FindTill(21, e));
+}
+
+TEST_F(InterfaceServer, AllowListRefusesOtherAddressesAndLogsEachConnection) {
+    const QHostAddress allowed = testsupport::nextLoopbackAddress();
+    platform::SettingsStore::machine().writeString(Key, "EthernetInterfaceHosts", allowed.toString() + ", 10.1.1.1");
+    start();
+    InterfaceSimulator& in = connectSim(allowed);
+    ASSERT_TRUE(waitFor([&] { return clientCount() == 1; }));
+    const QHostAddress other = testsupport::nextLoopbackAddress();
+    sims.push_back(std::make_unique<InterfaceSimulator>(other));
+    sims.back()->connectTo(address, servers->InterfaceServer()->serverPort());
+    ASSERT_TRUE(waitFor([&] { return sims.back()->disconnected(); }));
+    const QStringList lines = platform::takeUnsunkActivity();
+    EXPECT_EQ(lines.filter("Ethernet connection refused (address not in EthernetInterfaceHosts): " + other.toString())
+                  .size(),
+              1);
+    EXPECT_EQ(lines.filter("Ethernet Up" + allowed.toString() + ", Address ").size(), 1);
+    EXPECT_EQ(clientCount(), 1u);
+    EXPECT_TRUE(in.connected());
+}
+
+TEST_F(InterfaceServer, RefusedBindIsReportedAndAShortWriteShutsTheConnection) {
+    struct Breaking : platform::SocketLayer {
+        bool refuseListen = true;
+        bool cutWrites = false;
+        bool listen(QTcpServer& s, const QHostAddress& a, quint16 p, QString& error) override {
+            if (refuseListen) {
+                error = "address in use";
+                return false;
+            }
+            return SocketLayer::listen(s, a, p, error);
+        }
+        qint64 write(QAbstractSocket& s, const char* d, qint64 n) override {
+            return cutWrites ? SocketLayer::write(s, d, n / 2) : SocketLayer::write(s, d, n);
+        }
+    } layer;
+    platform::ScopedSocketLayer scoped(&layer);
+    servers = std::make_unique<EthernetServers>();
+    servers->Start();
+    EXPECT_TRUE(linePosted("Exception opening WTCPIPServer: address in use"));
+    layer.refuseListen = false;
+    servers->Start();
+    ASSERT_TRUE(servers->InterfaceServer()->listening());
+    InterfaceSimulator& sim = connectSim();
+    ASSERT_TRUE(waitFor([&] { return clientCount() == 1; }));
+    layer.cutWrites = true;
+    sim.deviceUp(31, 0);
+    ASSERT_TRUE(waitFor([&] { return sim.disconnected(); }, 3000));
+    EXPECT_TRUE(sim.records().isEmpty());
+}
+
+// 200 interface connections, four behind each address, five tills on each:
+// every message reaches its till and the server hears every till's messages
+// from the connection it came up on; a connection that sends garbage is
+// closed and the rest go on.
+TEST_F(InterfaceServer, TwoHundredConnectionsCarryEveryMessageOnceToItsTill) {
+    constexpr int Connections = 200, TillsEach = 5, Messages = 20;
+    start();
+    std::vector<QHostAddress> hosts;
+    for (int i = 0; i < Connections / 4; ++i) hosts.push_back(testsupport::nextLoopbackAddress());
+    std::vector<InterfaceSimulator*> list;
+    for (int c = 0; c < Connections; ++c) list.push_back(&connectSim(hosts[size_t(c / 4)]));
+    ASSERT_TRUE(waitFor([&] { return clientCount() == size_t(Connections); }, 20000));
+    const auto tillOf = [](int c, int t) { return uint16_t(1000 + c * TillsEach + t); };
+    for (int c = 0; c < Connections; ++c)
+        for (int t = 0; t < TillsEach; ++t) list[size_t(c)]->deviceUp(tillOf(c, t), uint8_t(t));
+    ASSERT_TRUE(waitFor([&] { return tillstore::OnlineTills()->Count() == Connections * TillsEach; }, 20000));
+    // Wait for the information requests, then count only what follows.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            for (auto* s : list)
+                if (s->records().size() < TillsEach) return false;
+            return true;
+        },
+        20000));
+    for (auto* s : list) s->clearRecords();
+
+    InterfaceSimulator& garbage = connectSim(hosts[0]);
+    garbage.send(hex("06 FFFF") + QByteArray(40, char(0xEE)));
+    for (int c = 0; c < Connections; ++c)
+        for (int t = 0; t < TillsEach; ++t) {
+            tillstore::SRMStruct e;
+            ASSERT_TRUE(tillstore::OnlineTills()->FindTill(tillOf(c, t), e));
+            for (int m = 0; m < Messages; ++m) {
+                const QByteArray body = "M" + QByteArray::number(m);
+                ASSERT_TRUE(tillstore::QueueTillMessage(18, m, 0, e.TillID, int(body.size()),
+                                                        reinterpret_cast<const uint8_t*>(body.constData()), &e, 1, 1));
+                list[size_t(c)]->message(e.TillID, uint8_t(t), "S" + QByteArray::number(m));
+            }
+        }
+    ASSERT_TRUE(waitFor([&] { return sink.messages.size() == Connections * TillsEach * Messages; }, 60000))
+        << sink.messages.size();
+    ASSERT_TRUE(waitFor(
+        [&] {
+            for (auto* s : list)
+                if (s->records().size() < TillsEach * Messages) return false;
+            return true;
+        },
+        60000));
+    EXPECT_TRUE(garbage.disconnected());
+
+    for (int c = 0; c < Connections; ++c) {
+        InterfaceSimulator& s = *list[size_t(c)];
+        EXPECT_FALSE(s.protocolError());
+        EXPECT_TRUE(s.connected());
+        ASSERT_EQ(s.records().size(), TillsEach * Messages) << c;
+        std::map<uint32_t, int> next;
+        for (const auto& r : s.records()) {
+            EXPECT_GE(r.tillId, tillOf(c, 0));
+            EXPECT_LE(r.tillId, tillOf(c, TillsEach - 1));
+            EXPECT_EQ(r.message, "M" + QByteArray::number(next[r.tillId]));
+            EXPECT_EQ(r.count, uint32_t(next[r.tillId]));
+            ++next[r.tillId];
+        }
+    }
+    std::map<uint16_t, int> nextIn;
+    for (const Received& r : sink.messages) {
+        EXPECT_EQ(r.message, "S" + QByteArray::number(nextIn[r.till]++));
+        tillstore::SRMStruct e;
+        ASSERT_TRUE(tillstore::OnlineTills()->FindTill(r.till, e));
+        EXPECT_EQ(r.socket.Connection, e.Socket.Connection);
+    }
+    for (const auto& [till, n] : nextIn) EXPECT_EQ(n, Messages) << till;
+}

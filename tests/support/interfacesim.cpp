@@ -1,0 +1,102 @@
+#include "tests/support/interfacesim.h"
+
+#include <QTcpSocket>
+
+#include "platform/bytes.h"
+#include "shell/ethernetrecord.h"
+#include "tests/support/waitfor.h"
+
+namespace testsupport {
+
+using shell::Dialect;
+
+InterfaceSimulator::InterfaceSimulator(const QHostAddress& local, QObject* parent)
+    : QObject(parent), local_(local), socket_(new QTcpSocket(this)) {
+    clock_.start();
+    connect(socket_, &QTcpSocket::readyRead, this, &InterfaceSimulator::readServer);
+    connect(socket_, &QTcpSocket::disconnected, this, [this] { disconnected_ = true; });
+}
+
+InterfaceSimulator::~InterfaceSimulator() = default;
+
+void InterfaceSimulator::connectTo(const QHostAddress& server, quint16 port) {
+    socket_->bind(local_, 0);
+    socket_->connectToHost(server, port);
+}
+
+bool InterfaceSimulator::connected() const { return socket_->state() == QAbstractSocket::ConnectedState; }
+
+void InterfaceSimulator::send(const QByteArray& bytes) { socket_->write(bytes); }
+
+void InterfaceSimulator::sendBytewise(const QByteArray& bytes) {
+    // Each byte is handed to the kernel and the event loop runs a little
+    // before the next, so a server in this thread reads them one by one.
+    for (char b : bytes) {
+        socket_->write(&b, 1);
+        socket_->flush();
+        QElapsedTimer t;
+        t.start();
+        waitFor([&] { return socket_->bytesToWrite() == 0 && t.elapsed() >= 2; }, 1000);
+    }
+}
+
+void InterfaceSimulator::deviceUp(uint16_t tillId, uint8_t slot) {
+    send(shell::MakeInDeviceUp(Dialect::Current, tillId, slot));
+}
+void InterfaceSimulator::deviceDown(uint16_t tillId) { send(shell::MakeInDeviceDown(Dialect::Current, tillId)); }
+void InterfaceSimulator::message(uint16_t tillId, uint8_t slot, const QByteArray& m) {
+    send(shell::MakeInMessage(Dialect::Current, tillId, slot, m));
+}
+void InterfaceSimulator::version(uint16_t v) { send(shell::MakeInVersion(v)); }
+void InterfaceSimulator::sendFailed(uint32_t count, uint32_t dbTag, uint32_t type, uint16_t tillId, uint8_t code) {
+    send(shell::MakeInSendFailed(Dialect::Current, 0, count, dbTag, type, tillId, code));
+}
+void InterfaceSimulator::sent(uint32_t count, uint32_t dbTag, uint32_t type, uint16_t tillId, uint8_t slotByte,
+                              uint32_t linkTime, uint32_t replyTime) {
+    send(shell::MakeInSent(Dialect::Current, 0, count, dbTag, type, tillId, slotByte, linkTime, replyTime));
+}
+void InterfaceSimulator::close() { socket_->disconnectFromHost(); }
+
+void InterfaceSimulator::readServer() {
+    pending_ += socket_->readAll();
+    for (;;) {
+        if (pending_.isEmpty() || protocolError_) return;
+        const uint8_t kind = uint8_t(pending_[0]);
+        int size = 0;
+        if (kind == shell::kTillMessageRecord) {
+            if (pending_.size() < shell::newrecord::Payload) return;
+            const platform::ByteView v(pending_);
+            const int length = v.u16(shell::newrecord::Length);
+            if (length < 1 || length > shell::kMaxTillMessage) {
+                protocolError_ = true;
+                return;
+            }
+            size = shell::newrecord::Payload + length;
+        } else if (kind == shell::kDequeueNoticeRecord) {
+            size = shell::newrecord::NoticeSize;
+        } else {
+            protocolError_ = true;
+            return;
+        }
+        if (pending_.size() < size) return;
+        Record r;
+        r.wire = pending_.left(size);
+        pending_.remove(0, size);
+        const platform::ByteView v(r.wire);
+        r.kind = kind;
+        r.count = v.u32(shell::newrecord::Tag1);
+        r.dbTag = v.u32(shell::newrecord::Tag2);
+        r.type = v.u32(shell::newrecord::KindTag);
+        r.tillId = v.u32(shell::newrecord::TillID);
+        if (kind == shell::kTillMessageRecord) {
+            r.priority = v.u8(shell::newrecord::Priority);
+            r.message = r.wire.mid(shell::newrecord::Payload);
+        } else if (r.count != 0 || r.dbTag != 0) {
+            protocolError_ = true;
+        }
+        r.atMs = clock_.elapsed();
+        records_.append(r);
+    }
+}
+
+} // namespace testsupport

@@ -1,0 +1,73 @@
+#pragma once
+// The interface program's side of the till interface server: one TCP
+// connection from its own loopback address that reports tills up and down,
+// relays their messages and send results, and takes the server's records.
+// It reads the server's stream as strictly as an interface must: a kind
+// other than a till message (9) or a dequeue notice (13), a message length
+// outside 1..256 or a notice with non-zero tags sets protocolError.
+//
+// Driven by the event loop of the thread that created it (tests wait with
+// testsupport::waitFor).
+
+#include <cstdint>
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+
+class QTcpSocket;
+
+namespace testsupport {
+
+class InterfaceSimulator : public QObject {
+    Q_OBJECT
+public:
+    struct Record {
+        uint8_t kind = 0;           // 9 or 13
+        uint32_t count = 0, dbTag = 0, type = 0, tillId = 0;
+        uint8_t priority = 0;
+        QByteArray message;
+        QByteArray wire;            // the record as received
+        qint64 atMs = 0;            // since the simulator was made
+    };
+
+    explicit InterfaceSimulator(const QHostAddress& local, QObject* parent = nullptr);
+    ~InterfaceSimulator() override;
+
+    // Starts connecting; connected() tells when it is up.
+    void connectTo(const QHostAddress& server, quint16 port);
+    bool connected() const;
+    bool disconnected() const { return disconnected_; }
+    QHostAddress localAddress() const { return local_; }
+
+    void send(const QByteArray& bytes);
+    // One write (and one flush) per byte.
+    void sendBytewise(const QByteArray& bytes);
+    void deviceUp(uint16_t tillId, uint8_t slot);
+    void deviceDown(uint16_t tillId);
+    void message(uint16_t tillId, uint8_t slot, const QByteArray& message);
+    void version(uint16_t version);
+    void sendFailed(uint32_t count, uint32_t dbTag, uint32_t type, uint16_t tillId, uint8_t failCode);
+    void sent(uint32_t count, uint32_t dbTag, uint32_t type, uint16_t tillId, uint8_t slotByte, uint32_t linkTime,
+              uint32_t replyTime);
+    void close();
+
+    const QList<Record>& records() const { return records_; }
+    void clearRecords() { records_.clear(); }
+    bool protocolError() const { return protocolError_; }
+    qint64 elapsedMs() const { return clock_.elapsed(); }
+
+private:
+    void readServer();
+
+    QHostAddress local_;
+    QTcpSocket* socket_;
+    QByteArray pending_;
+    QList<Record> records_;
+    bool protocolError_ = false;
+    bool disconnected_ = false;
+    QElapsedTimer clock_;
+};
+
+} // namespace testsupport
