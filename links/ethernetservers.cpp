@@ -30,18 +30,17 @@ EthernetServers::~EthernetServers() {
         PortSlots().set(ethernetSlot_->Tag, nullptr);
         PortSlots().SetEthernetPortNumber(0);
     }
-    if (online_ && tillstore::OnlineTills() == online_.get()) tillstore::InstallActiveTills(nullptr, nullptr);
 }
 
 void EthernetServers::Start() {
     if (!tillstore::OnlineTills()) {
         // Until the start of communications makes them with their services,
-        // the tills that come up are kept here.
-        seen_ = std::make_unique<tillstore::TActiveTills>(tillstore::TActiveTills::SeenList);
+        // the tills that come up are kept in lists made here. Once installed
+        // they belong to the program, which frees them with the main window.
+        auto* seen = new tillstore::TActiveTills(tillstore::TActiveTills::SeenList);
         tillstore::TActiveTills::Setup setup;
-        setup.seenTills = seen_.get();
-        online_ = std::make_unique<tillstore::TActiveTills>(tillstore::TActiveTills::OnlineList, setup);
-        tillstore::InstallActiveTills(online_.get(), seen_.get());
+        setup.seenTills = seen;
+        tillstore::InstallActiveTills(new tillstore::TActiveTills(tillstore::TActiveTills::OnlineList, setup), seen);
     }
     PortSlotTable& table = PortSlots();
     if (table.EthernetSlot() < 0) {

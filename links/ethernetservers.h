@@ -51,7 +51,6 @@ public:
 private:
     std::unique_ptr<TWTCPIPServer> wtcpip_;
     std::unique_ptr<TBKelvoNet2> ethernetSlot_;
-    std::unique_ptr<tillstore::TActiveTills> online_, seen_;
     QTimer* timer2_;
 };
 
