@@ -13,6 +13,12 @@ void EthernetFrameBuffer::reset() {
     complete_ = false;
 }
 
+int EthernetFrameBuffer::needed() const {
+    if (headerBytes_ == 0 || complete_) return 1;
+    if (!sized_) return 1 + shell::InLengthBytes(dialect_) - headerBytes_;
+    return expected_ - received_;
+}
+
 QByteArray EthernetFrameBuffer::record() const {
     if (!complete_) return {};
     return QByteArray(reinterpret_cast<const char*>(data_.data()), headerBytes_ + expected_);

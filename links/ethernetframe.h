@@ -46,6 +46,11 @@ public:
     int framingLength() const { return framingLength_; }
     QByteArray framingHeader() const { return framingHeader_; }
 
+    // The bytes the current record still lacks as far as is known now: 1
+    // for a kind byte, the rest of a length field, the rest of the payload
+    // (a blocking reader asks for exactly this many).
+    int needed() const;
+
     // Between records (nothing of a record read yet).
     bool idle() const { return headerBytes_ == 0 || complete_; }
     void reset();

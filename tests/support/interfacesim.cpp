@@ -1,5 +1,6 @@
 #include "tests/support/interfacesim.h"
 
+#include <chrono>
 #include <QTcpSocket>
 
 #include "platform/bytes.h"
@@ -94,6 +95,9 @@ void InterfaceSimulator::readServer() {
         } else if (r.count != 0 || r.dbTag != 0) {
             protocolError_ = true;
         }
+        r.atNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                     std::chrono::steady_clock::now().time_since_epoch())
+                     .count();
         r.atMs = clock_.elapsed();
         records_.append(r);
     }

@@ -30,6 +30,7 @@ public:
         QByteArray message;
         QByteArray wire;            // the record as received
         qint64 atMs = 0;            // since the simulator was made
+        qint64 atNs = 0;            // steady clock, nanoseconds since its epoch
     };
 
     explicit InterfaceSimulator(const QHostAddress& local, QObject* parent = nullptr);
