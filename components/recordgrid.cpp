@@ -147,6 +147,9 @@ TOvcCustomTable1::TOvcCustomTable1(QWidget* parent) : QWidget(parent) {
 
 TOvcCustomTable1::~TOvcCustomTable1() {
     disconnect(qApp, nullptr, this, nullptr);
+    // A child that loses the focus while it is deleted below still reaches
+    // the event filter, after the view it compares with may be gone.
+    closing_ = true;
     if (loaded_) {
         SaveActiveRow();
         SaveColumnWidths();
@@ -440,6 +443,7 @@ void TOvcCustomTable1::filterChanged() {
 }
 
 bool TOvcCustomTable1::eventFilter(QObject* o, QEvent* e) {
+    if (closing_) return false;
     if (e->type() == QEvent::FocusOut) {
         for (QWidget* c : filterControls_)
             if (c == o) SaveFilterElementData(c);

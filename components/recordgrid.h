@@ -238,6 +238,7 @@ private:
     bool loaded_ = false;
     bool columnsRefused_ = false;
     bool silentMove_ = false;
+    bool closing_ = false;
     std::vector<QWidget*> filterControls_;
     std::vector<QWidget*> filterPanels_;
     QTimer hintTimer_;
