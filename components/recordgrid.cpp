@@ -91,6 +91,92 @@ struct WaitCursor {
 
 } // namespace
 
+// ---- look ------------------------------------------------------------------------
+
+GridColours DefaultGridColours(const QPalette& p) {
+    GridColours c;
+    const QColor window = p.color(QPalette::Base), windowText = p.color(QPalette::Text);
+    const QColor highlight = p.color(QPalette::Highlight), highlightText = p.color(QPalette::HighlightedText);
+    const QColor face = p.color(QPalette::Button), shadow = p.color(QPalette::Dark), light = p.color(QPalette::Light);
+    c.activeUnfocused = p.color(QPalette::Disabled, QPalette::Text);   // the grey text colour
+    c.activeUnfocusedText = windowText;
+    c.activeFocused = highlight;
+    c.activeFocusedText = highlightText;
+    c.editing = window;
+    c.editingText = windowText;
+    c.locked = face;
+    c.lockedText = windowText;
+    c.selected = highlight;
+    c.selectedText = highlightText;
+    c.background = window;
+    c.backgroundText = windowText;
+    c.activeFocusedPen = {GridEffect::Both, Qt::DotLine, highlightText, light};
+    c.activeUnfocusedPen = {GridEffect::None, Qt::NoPen, {}, {}};
+    c.lockedPen = {GridEffect::ThreeD, Qt::SolidLine, shadow, light};
+    c.normalPen = {GridEffect::None, Qt::NoPen, shadow, light};
+    return c;
+}
+
+QRect NewCheckGlyphRect(int glyph) { return QRect(14 * glyph, 0, 13, 13); }
+
+const QImage& NewCheckGlyphs() {
+    static const QImage glyphs = [] {
+        // The sixteen colours of the system palette.
+        static constexpr QRgb sixteen[16] = {
+            qRgb(0, 0, 0),       qRgb(128, 0, 0),     qRgb(0, 128, 0),   qRgb(128, 128, 0),
+            qRgb(0, 0, 128),     qRgb(128, 0, 128),   qRgb(0, 128, 128), qRgb(192, 192, 192),
+            qRgb(128, 128, 128), qRgb(255, 0, 0),     qRgb(0, 255, 0),   qRgb(255, 255, 0),
+            qRgb(0, 0, 255),     qRgb(255, 0, 255),   qRgb(0, 255, 255), qRgb(255, 255, 255)};
+        enum : uint8_t { Black = 0, Silver = 7, Grey = 8, White = 15 };
+        QImage img(41, 13, QImage::Format_Indexed8);
+        img.setColorTable(QList<QRgb>(std::begin(sixteen), std::end(sixteen)));
+        img.fill(Silver);
+        // A tick of three pixels' thickness, from the left middle down and up
+        // to the top right of the 9 x 9 inside.
+        static constexpr int tick[7][2] = {{0, 4}, {1, 5}, {2, 6}, {3, 5}, {4, 4}, {5, 3}, {6, 2}};
+        for (int g = 0; g < 3; ++g) {
+            const int x0 = 14 * g;
+            for (int i = 0; i < 13; ++i) {
+                img.setPixel(x0 + i, 0, Grey);   // sunken frame: outer grey and white
+                img.setPixel(x0, i, Grey);
+                img.setPixel(x0 + i, 12, White);
+                img.setPixel(x0 + 12, i, White);
+            }
+            for (int i = 1; i < 12; ++i) {
+                img.setPixel(x0 + i, 1, Black);   // inner black and silver
+                img.setPixel(x0 + 1, i, Black);
+                img.setPixel(x0 + i, 11, Silver);
+                img.setPixel(x0 + 11, i, Silver);
+            }
+            const uint8_t inside = g == 2 ? Silver : White;
+            for (int y = 2; y < 11; ++y)
+                for (int x = 2; x < 11; ++x) img.setPixel(x0 + x, y, inside);
+            if (g == 0) continue;
+            const uint8_t mark = g == 2 ? Grey : Black;
+            for (const auto& t : tick)
+                for (int d = 0; d < 3; ++d) img.setPixel(x0 + 3 + t[0], 2 + t[1] + d - 1, mark);
+        }
+        return img;
+    }();
+    return glyphs;
+}
+
+QString WrapHintText(const QString& text, const QFontMetrics& metrics, int width) {
+    QStringList lines;
+    QString line;
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        if (!line.isEmpty() && metrics.horizontalAdvance(longer) > width) {
+            lines << line;
+            line = word;
+        } else {
+            line = longer;
+        }
+    }
+    if (!line.isEmpty()) lines << line;
+    return lines.join(QLatin1Char('\n'));
+}
+
 // ---- construction and set-up ---------------------------------------------------
 
 TOvcCustomTable1::TOvcCustomTable1(QWidget* parent) : QWidget(parent) {
@@ -116,13 +202,6 @@ TOvcCustomTable1::TOvcCustomTable1(QWidget* parent) : QWidget(parent) {
     lay->addWidget(view_);
     hintTimer_.setSingleShot(true);
     connect(&hintTimer_, &QTimer::timeout, this, &TOvcCustomTable1::showHeadHint);
-    // Dragging a row by its handle exchanges it with the row dropped on.
-    connect(view_->verticalHeader(), &QHeaderView::sectionMoved, this, [this](int, int from, int to) {
-        QHeaderView* h = view_->verticalHeader();
-        const QSignalBlocker quiet(h);
-        h->moveSection(to, from);
-        RowsExchanged(from + 1, to + 1);
-    });
 
     connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& cur, const QModelIndex&) {
@@ -171,10 +250,9 @@ void TOvcCustomTable1::Loaded() {
     LockedRows = 1;
     RowLimit = 2;
     LockedCols = LockedCol ? 1 : 0;
-    if (LockedCol) {
-        view_->verticalHeader()->show();
-        view_->verticalHeader()->setSectionsMovable(true);
-    }
+    colours_ = DefaultGridColours(QApplication::palette());
+    view_->setShowGrid(false);
+    view_->setItemDelegate(new GridDelegate(this, static_cast<GridView*>(view_)));
     activeRow_ = LockedRows;
     InitData();
 
@@ -329,6 +407,7 @@ void TOvcCustomTable1::createCellComponent(int index, TGridData& col) {
     case wpTime: d = new DateTimeCellDelegate(this, gv); break;
     default:
         if (IsAnyCombo(col.Type)) d = new ComboCellDelegate(this, gv);
+        else if (IsCheckKind(col.Type)) d = new CheckCellDelegate(this, gv);
         break;
     }
     if (d) view_->setItemDelegateForColumn(index, d);
@@ -444,6 +523,7 @@ void TOvcCustomTable1::filterChanged() {
 
 bool TOvcCustomTable1::eventFilter(QObject* o, QEvent* e) {
     if (closing_) return false;
+    if (o == view_->viewport() && dragRows(static_cast<QMouseEvent*>(e), e->type())) return true;
     if (e->type() == QEvent::FocusOut) {
         for (QWidget* c : filterControls_)
             if (c == o) SaveFilterElementData(c);
@@ -487,9 +567,10 @@ bool TOvcCustomTable1::eventFilter(QObject* o, QEvent* e) {
 
 void TOvcCustomTable1::showHeadHint() {
     if (HintColumn < 0 || size_t(HintColumn) >= ColumnList.size()) return;
-    // Shown 20 pixels below the point for two seconds, wrapped at 50 pixels.
-    QToolTip::showText(hintPoint_ + QPoint(0, 20), ColumnList[size_t(HintColumn)]->Heading,
-                       view_->horizontalHeader(), {}, 2000);
+    // Shown 20 pixels below the point for two seconds.
+    const QString text = WrapHintText(ColumnList[size_t(HintColumn)]->Heading, QFontMetrics(QToolTip::font()),
+                                      HeadHintWidth);
+    QToolTip::showText(hintPoint_ + QPoint(0, 20), text, view_->horizontalHeader(), {}, 2000);
 }
 
 // ---- rows -----------------------------------------------------------------------------
@@ -822,12 +903,12 @@ void TOvcCustomTable1::SetRows() {
 
 void TOvcCustomTable1::SetActiveRowHighlight(bool on) {
     highlight_ = on;
-    QPalette p = view_->palette();
-    p.setColor(QPalette::Highlight, on ? QApplication::palette().color(QPalette::Highlight)
-                                       : QApplication::palette().color(QPalette::Base));
-    p.setColor(QPalette::HighlightedText, on ? QApplication::palette().color(QPalette::HighlightedText)
-                                             : QApplication::palette().color(QPalette::Text));
-    view_->setPalette(p);
+    // Off, the focused active cell looks like any other, with no frame.
+    const GridColours look = DefaultGridColours(QApplication::palette());
+    colours_.activeFocused = on ? look.activeFocused : colours_.background;
+    colours_.activeFocusedText = on ? look.activeFocusedText : colours_.backgroundText;
+    colours_.activeFocusedPen = on ? look.activeFocusedPen : GridPen{};
+    view_->viewport()->update();
     if (on && OnEnable) OnEnable(this);
     if (!on && OnDisable) OnDisable(this);
     updateButtons();
@@ -1087,6 +1168,37 @@ void TOvcCustomTable1::MouseRelease(int row, int col, bool rightButton, bool bel
     for (QAction* a : {mnuDefault, mnuDefault2, mnuDelete})
         if (a) a->setVisible(true);
     if (rightButton && GridMenu) GridMenu->popup(at);
+}
+
+bool TOvcCustomTable1::dragRows(QMouseEvent* me, QEvent::Type type) {
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+        return false;
+    const QModelIndex at = view_->indexAt(me->position().toPoint());
+    const int over = at.isValid() ? at.row() + 1 : 0;
+    switch (type) {
+    case QEvent::MouseButtonPress:
+        // The handle is the drag column, the first one.
+        dragRow_ = LockedCol && me->button() == Qt::LeftButton && over > 0 && at.column() == 0 ? over : 0;
+        dragging_ = false;
+        return false;
+    case QEvent::MouseMove:
+        if (dragRow_ == 0 || !(me->buttons() & Qt::LeftButton)) return false;
+        if (over != dragRow_ && !dragging_) {
+            dragging_ = true;
+            view_->viewport()->setCursor(Qt::SizeVerCursor);
+        }
+        return dragging_;
+    default: {
+        const int from = dragRow_;
+        const bool dropped = dragging_;
+        dragRow_ = 0;
+        dragging_ = false;
+        if (!dropped) return false;
+        view_->viewport()->unsetCursor();
+        if (over > 0 && over != from) RowsExchanged(from, over);
+        return true;
+    }
+    }
 }
 
 void TOvcCustomTable1::RowsExchanged(int r1, int r2) {

@@ -23,6 +23,9 @@
 #include <memory>
 #include <vector>
 #include <QAbstractTableModel>
+#include <QEvent>
+#include <QColor>
+#include <QImage>
 #include <QPoint>
 #include <QTimer>
 #include <QWidget>
@@ -34,10 +37,44 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QTableView;
+class QFontMetrics;
+class QMouseEvent;
 
 namespace components {
 
 class GridModel;
+
+// How a grid paints its cells: a colour and a text colour per cell state,
+// and the frame (pen) drawn round the active cell and between cells.
+enum class GridEffect { None, Both, ThreeD };   // no lines, all four sides, raised 3-D
+struct GridPen {
+    GridEffect effect = GridEffect::None;
+    Qt::PenStyle style = Qt::NoPen;
+    QColor normal;      // the line; bottom and right of a raised cell
+    QColor secondary;   // top and left of a raised cell
+};
+struct GridColours {
+    QColor activeUnfocused, activeUnfocusedText;
+    QColor activeFocused, activeFocusedText;
+    QColor editing, editingText;
+    QColor locked, lockedText;
+    QColor selected, selectedText;
+    QColor background, backgroundText;
+    GridPen activeFocusedPen, activeUnfocusedPen, lockedPen, normalPen;
+};
+// The look every grid takes when it is loaded, from the palette's roles.
+GridColours DefaultGridColours(const QPalette& palette);
+
+// The check box glyphs: one 41 x 13 picture of 16 colours holding three
+// 13 x 13 glyphs side by side, a pixel apart (unchecked, checked, grayed).
+// A check cell cycles through the first two only.
+const QImage& NewCheckGlyphs();
+QRect NewCheckGlyphRect(int glyph);
+
+// A heading hint's text broken at word breaks into lines of at most the
+// given width (a word wider than that keeps a line of its own).
+QString WrapHintText(const QString& text, const QFontMetrics& metrics, int width);
+constexpr int HeadHintWidth = 50;
 
 class TOvcCustomTable1 : public QWidget {
     Q_OBJECT
@@ -181,6 +218,9 @@ public:
     QPushButton* btnDefault2 = nullptr;
     QPushButton* btnDelete = nullptr;
 
+    // The look in force; the row highlight switch changes the active cell's.
+    const GridColours& Colours() const { return colours_; }
+
     QTableView* view() const { return view_; }
     GridModel* model() const { return model_; }
 
@@ -225,6 +265,8 @@ private:
     bool amountExit(GridRow& row, int c, const QString& typed);
     void updateButtons();
     void showHeadHint();
+    // Rows dragged by their handle; true when the event was taken.
+    bool dragRows(QMouseEvent* me, QEvent::Type type);
     void runDefault(bool wholeGrid, const RowEvent& handler);
     QString gridsKey() const;
     QString filterKey() const;
@@ -243,6 +285,9 @@ private:
     std::vector<QWidget*> filterPanels_;
     QTimer hintTimer_;
     QPoint hintPoint_;
+    GridColours colours_;
+    int dragRow_ = 0;   // the row whose handle the mouse went down on
+    bool dragging_ = false;
 };
 
 // The table model of a grid's shown rows: one row per RowList entry, one

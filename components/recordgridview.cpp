@@ -1,6 +1,10 @@
 #include "components/recordgridview.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QDateEdit>
 #include <QDoubleValidator>
 #include <QIntValidator>
@@ -29,7 +33,85 @@ TGridData& GridDelegate::column(const QModelIndex& index) const { return *grid_-
 
 QWidget* GridDelegate::opened(QWidget* editor) const {
     view_->editorOpened(editor);
+    const GridColours& look = grid_->Colours();
+    QPalette p = editor->palette();
+    p.setColor(QPalette::Base, look.editing);
+    p.setColor(QPalette::Text, look.editingText);
+    editor->setPalette(p);
     return editor;
+}
+
+void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QStyleOptionViewItem opt(option);
+    initStyleOption(&opt, index);
+    const GridColours& look = grid_->Colours();
+    QColor back = look.background, text = look.backgroundText;
+    const GridPen* pen = &look.normalPen;
+    if (index.column() < grid_->LockedCols) {
+        back = look.locked;
+        text = look.lockedText;
+        pen = &look.lockedPen;
+    } else if (view_->currentIndex() == index) {
+        const bool focused = view_->hasFocus();
+        back = focused ? look.activeFocused : look.activeUnfocused;
+        text = focused ? look.activeFocusedText : look.activeUnfocusedText;
+        pen = focused ? &look.activeFocusedPen : &look.activeUnfocusedPen;
+    } else if (opt.state & QStyle::State_Selected) {
+        back = look.selected;
+        text = look.selectedText;
+    }
+    painter->fillRect(opt.rect, back);
+    opt.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+    opt.backgroundBrush = back;
+    opt.palette.setColor(QPalette::Text, text);
+    opt.palette.setColor(QPalette::HighlightedText, text);
+    const bool check = opt.features & QStyleOptionViewItem::HasCheckIndicator;
+    opt.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+    QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+    if (check) {
+        const QRect glyph = NewCheckGlyphRect(opt.checkState == Qt::Checked ? 1 : 0);
+        const QPoint at(opt.rect.left() + (opt.rect.width() - glyph.width()) / 2,
+                        opt.rect.top() + (opt.rect.height() - glyph.height()) / 2);
+        painter->drawImage(at, NewCheckGlyphs(), glyph);
+    }
+    const QRect r = opt.rect;
+    switch (pen->effect) {
+    case GridEffect::None: break;
+    case GridEffect::Both:
+        painter->setPen(QPen(pen->normal, 1, pen->style));
+        painter->drawRect(r.adjusted(0, 0, -1, -1));   // an outline covers width + 1 pixels
+        break;
+    case GridEffect::ThreeD:
+        painter->setPen(QPen(pen->secondary, 1, pen->style));
+        painter->drawLine(r.topLeft(), r.topRight());
+        painter->drawLine(r.topLeft(), r.bottomLeft());
+        painter->setPen(QPen(pen->normal, 1, pen->style));
+        painter->drawLine(r.bottomLeft(), r.bottomRight());
+        painter->drawLine(r.topRight(), r.bottomRight());
+        break;
+    }
+}
+
+bool CheckCellDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                                    const QModelIndex& index) {
+    if (!(index.flags() & Qt::ItemIsUserCheckable)) return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonRelease: {
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (me->button() != Qt::LeftButton || !option.rect.contains(me->position().toPoint())) return false;
+        break;
+    }
+    case QEvent::MouseButtonDblClick: return true;   // the click before it toggled already
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Space && key != Qt::Key_Select) return false;
+        break;
+    }
+    default: return false;
+    }
+    const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    return model->setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
 }
 
 NumericSettings NumericSettingsOf(const TGridData& col) {

@@ -31,12 +31,23 @@ class GridDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     GridDelegate(TOvcCustomTable1* grid, GridView* view) : QStyledItemDelegate(view), grid_(grid), view_(view) {}
+    // Every cell is painted in the grid's colours for its state.
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 protected:
     TGridData& column(const QModelIndex& index) const;
     QWidget* opened(QWidget* editor) const;
     TOvcCustomTable1* grid_;
     GridView* view_;
+};
+
+// Check cells draw the grid's own glyphs and take the activating click: a
+// click anywhere in an editable cell, or the space bar, toggles it.
+class CheckCellDelegate : public GridDelegate {
+public:
+    using GridDelegate::GridDelegate;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
 };
 
 class TextCellDelegate : public GridDelegate {

@@ -1,0 +1,186 @@
+// The record grid as the user sees and handles it: its colours and frames,
+// the check glyphs, the heading hint and rows dragged by their handle.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTest>
+#include <QToolTip>
+#include "components/recordgrid.h"
+#include "platform/bytes.h"
+#include "platform/settings.h"
+#include "tests/support/tempfolder.h"
+#include "tests/support/waitfor.h"
+
+using namespace components;
+
+namespace {
+
+// Key u16 at 0, name (10) at 2, in-stock flag at 12.
+struct Item {
+    QByteArray bytes = QByteArray(16, '\0');
+    Item(uint16_t key, const char* name, bool stock) {
+        platform::ByteView v(bytes);
+        v.setU16(0, key);
+        v.setRawText(2, 10, name);
+        v.setU8(12, stock);
+    }
+    uint8_t* data() { return reinterpret_cast<uint8_t*>(bytes.data()); }
+};
+
+struct ShownGrid {
+    testsupport::TempProgramFolder folder;
+    std::vector<Item> items{{10, "Ale", false}, {20, "Cider", true}, {30, "Cola", false}};
+    TOvcCustomTable1 grid;
+    QStringList flagged;
+
+    explicit ShownGrid(bool dragColumn) {
+        platform::SettingsStore::reset();
+        grid.setObjectName(QStringLiteral("ggItems"));
+        grid.LockedCol = dragColumn;
+        grid.SupressSort = true;
+        grid.OnDefineColumns = [](TOvcCustomTable1* t) {
+            t->AddCellComponent(QStringLiteral("ID"), wpPrimary, 0);
+            t->AddCellComponent(QStringLiteral("Name of the item"), wpString, 2, 0, {}, {}, {}, {}, {}, true, {}, 10);
+            t->AddCellComponent(QStringLiteral("Stock"), wpCheckbox, 12);
+        };
+        grid.OnLoadData = [this](TOvcCustomTable1* t) {
+            for (Item& i : items) t->AddTList(platform::ByteView(i.bytes).u16(0), i.data());
+        };
+        grid.OnFlagUpdate = [this](uint32_t id, void*, int) {
+            flagged << QString::number(id);
+            return true;
+        };
+        grid.resize(400, 200);
+        grid.show();
+        grid.Loaded();
+        QCoreApplication::processEvents();
+    }
+    QTableView* view() { return grid.view(); }
+    QRect cell(int row, int col) { return view()->visualRect(grid.model()->index(row, col)); }
+    QImage picture() { return view()->viewport()->grab().toImage(); }
+    QStringList keys() const {
+        QStringList k;
+        for (const GridRow* r : grid.RowList) k << QString::number(r->Key);
+        return k;
+    }
+};
+
+} // namespace
+
+TEST(RecordGridLook, CellsTakeTheColoursOfTheirState) {
+    ShownGrid g(true);
+    const QPalette pal = QApplication::palette();
+    const GridColours& look = g.grid.Colours();
+    EXPECT_EQ(look.activeFocused, pal.color(QPalette::Highlight));
+    EXPECT_EQ(look.activeUnfocused, pal.color(QPalette::Disabled, QPalette::Text));
+    EXPECT_EQ(look.locked, pal.color(QPalette::Button));
+    EXPECT_EQ(look.background, pal.color(QPalette::Base));
+    EXPECT_EQ(look.activeFocusedPen.effect, GridEffect::Both);
+    EXPECT_EQ(look.activeFocusedPen.style, Qt::DotLine);
+    EXPECT_EQ(look.lockedPen.effect, GridEffect::ThreeD);
+    EXPECT_EQ(look.normalPen.effect, GridEffect::None);
+    EXPECT_FALSE(g.view()->showGrid());
+
+    g.grid.MoveActiveCell(1, 1);   // row 1, the name column
+    const auto inside = [&](int row, int col) {
+        g.view()->viewport()->repaint();
+        const QImage img = g.picture();
+        const QRect r = g.cell(row, col);
+        return img.pixelColor(r.left() + 2, r.top() + 2).rgb();
+    };
+    g.grid.activateWindow();
+    g.view()->setFocus();
+    ASSERT_TRUE(testsupport::waitFor([&] { return g.view()->hasFocus(); }));
+    EXPECT_EQ(inside(0, 1), look.activeFocused.rgb()) << "the active cell, focused";
+    g.view()->clearFocus();
+    ASSERT_FALSE(g.view()->hasFocus());
+    EXPECT_EQ(inside(0, 1), look.activeUnfocused.rgb()) << "the active cell, unfocused";
+    EXPECT_EQ(inside(0, 2), look.selected.rgb()) << "the rest of the active row";
+    EXPECT_EQ(inside(1, 1), look.background.rgb());
+    EXPECT_EQ(inside(1, 0), look.locked.rgb()) << "the drag column";
+    const QImage img = g.picture();
+    const QRect handle = g.cell(1, 0);
+    EXPECT_EQ(img.pixelColor(handle.left(), handle.top() + 5).rgb(), look.lockedPen.secondary.rgb()) << "light left";
+    EXPECT_EQ(img.pixelColor(handle.right(), handle.top() + 5).rgb(), look.lockedPen.normal.rgb()) << "shadow right";
+
+    g.grid.SetActiveRowHighlight(false);
+    EXPECT_EQ(g.grid.Colours().activeFocused, look.background);
+    EXPECT_EQ(g.grid.Colours().activeFocusedPen.effect, GridEffect::None);
+    g.grid.SetActiveRowHighlight(true);
+    EXPECT_EQ(g.grid.Colours().activeFocused, pal.color(QPalette::Highlight));
+}
+
+TEST(RecordGridLook, CheckCellsDrawTheirGlyphsAndToggleOnAnyClick) {
+    const QImage& glyphs = NewCheckGlyphs();
+    EXPECT_EQ(glyphs.size(), QSize(41, 13));
+    EXPECT_EQ(glyphs.colorCount(), 16);
+    const auto inkInside = [&](int glyph, QRgb ink) {
+        const QRect r = NewCheckGlyphRect(glyph).adjusted(2, 2, -2, -2);
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (glyphs.pixel(x, y) == ink) return true;
+        return false;
+    };
+    EXPECT_FALSE(inkInside(0, qRgb(0, 0, 0))) << "unchecked";
+    EXPECT_TRUE(inkInside(1, qRgb(0, 0, 0))) << "checked";
+    EXPECT_TRUE(inkInside(2, qRgb(128, 128, 128))) << "grayed";
+    EXPECT_FALSE(inkInside(2, qRgb(0, 0, 0)));
+
+    ShownGrid g(false);
+    const QRect stock = g.cell(1, 2);   // Cider, in stock
+    const QImage img = g.picture();
+    const QRect glyph = NewCheckGlyphRect(1);
+    const QPoint at(stock.left() + (stock.width() - 13) / 2, stock.top() + (stock.height() - 13) / 2);
+    EXPECT_EQ(img.copy(QRect(at, glyph.size())).convertToFormat(QImage::Format_RGB32),
+              glyphs.copy(glyph).convertToFormat(QImage::Format_RGB32));
+
+    // Not on the glyph, and on a cell that is not yet active: it toggles.
+    QTest::mouseClick(g.view()->viewport(), Qt::LeftButton, {}, stock.topLeft() + QPoint(3, 3));
+    EXPECT_EQ(g.grid.model()->index(1, 2).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    QTest::mouseClick(g.view()->viewport(), Qt::LeftButton, {}, stock.center());
+    EXPECT_EQ(g.grid.model()->index(1, 2).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QTest::mouseClick(g.view()->viewport(), Qt::RightButton, {}, stock.center());
+    EXPECT_EQ(g.grid.model()->index(1, 2).data(Qt::CheckStateRole).toInt(), int(Qt::Checked)) << "right button";
+}
+
+TEST(RecordGridLook, HeadingHintIsWrappedAtFiftyPixels) {
+    const QFontMetrics fm(QToolTip::font());
+    const QString wrapped = WrapHintText(QStringLiteral("Name of the item"), fm, HeadHintWidth);
+    const QStringList lines = wrapped.split('\n');
+    EXPECT_GT(lines.size(), 1);
+    EXPECT_EQ(lines.join(' '), QStringLiteral("Name of the item")) << "broken at word breaks only";
+    for (const QString& l : lines)
+        EXPECT_TRUE(fm.horizontalAdvance(l) <= HeadHintWidth || !l.contains(' ')) << l.toStdString();
+    EXPECT_EQ(WrapHintText(QStringLiteral("Extraordinarily"), fm, HeadHintWidth), QStringLiteral("Extraordinarily"));
+
+    ShownGrid g(false);
+    QHeaderView* header = g.view()->horizontalHeader();
+    const QPoint over(header->sectionViewportPosition(1) + 5, header->height() / 2);
+    QTest::mouseMove(header->viewport(), over);
+    ASSERT_TRUE(testsupport::waitFor([&] { return QToolTip::isVisible(); }, 5000));
+    EXPECT_EQ(QToolTip::text(), wrapped);
+    QToolTip::hideText();
+}
+
+TEST(RecordGridLook, RowsDraggedByTheirHandleChangePlaces) {
+    ShownGrid g(true);
+    QWidget* vp = g.view()->viewport();
+    const auto drag = [&](QPoint from, QPoint to) {
+        QTest::mousePress(vp, Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), vp->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
+                         {});
+        QCoreApplication::sendEvent(vp, &move);
+        QTest::mouseRelease(vp, Qt::LeftButton, {}, to);
+    };
+    g.flagged.clear();
+    drag(g.cell(0, 0).center(), g.cell(2, 0).center());
+    EXPECT_EQ(g.keys(), (QStringList{"30", "20", "10"}));
+    EXPECT_EQ(g.flagged, (QStringList{"30"})) << "the row now in the first place is flagged";
+    EXPECT_EQ(platform::ByteView(g.items[0].bytes).u16(0), 10) << "no record field changes";
+
+    // Pressed outside the handle, the same movement exchanges nothing.
+    drag(g.cell(0, 1).center(), g.cell(2, 1).center());
+    EXPECT_EQ(g.keys(), (QStringList{"30", "20", "10"}));
+}
