@@ -165,7 +165,8 @@ void TfrmMain::FormCreate() {
 
     tillstore::RecordStores* stores = tillstore::RecordStores::instance();
     PluCostQueries* costs = Hooks().pluCostQueries ? Hooks().pluCostQueries() : nullptr;
-    UpgradeSettingsOnNewVersion(settings, stores ? &stores->store(tillstore::StoreKind::PLU) : nullptr, costs);
+    UpgradeSettingsOnNewVersion(settings, stores ? &stores->store(tillstore::StoreKind::PLU) : nullptr, costs,
+                                StoredDataOfThisStart());
     tillstore::SaveSystemSettings(settings);
 
     communicationsResult = StartServer();

@@ -89,6 +89,7 @@ ListStruct::ListStruct(const ListStruct& other) {
     positions_ = other.positions_;
     generation_ = other.generation_;
     fileRefused_ = other.fileRefused_;
+    foundLayout_ = other.foundLayout_;
     AllocatePages();
     CopyRecordsFrom(other);
 }
@@ -705,6 +706,7 @@ bool ListStruct::LoadFile(uint32_t& count) {
     AllocatePages();
     FreeRecords();
     fileRefused_ = false;
+    foundLayout_.reset();
     renewPositions({});
 
     platform::FileLayer& fl = platform::files();
@@ -757,7 +759,9 @@ bool ListStruct::LoadFile(uint32_t& count) {
         return false;
     }
     const QByteArray block = content.mid(recordfile::LayoutOffset, recordfile::LayoutSize);
-    if (!recordfile::ReadLayout(block).isCurrent()) {
+    const recordfile::LayoutInfo found = recordfile::ReadLayout(block);
+    foundLayout_ = LayoutId{found.version, found.build};
+    if (!found.isCurrent()) {
         QByteArray converted;
         if (!convertOnLoad(block, content, converted)) {
             fileRefused_ = true;

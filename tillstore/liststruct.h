@@ -42,6 +42,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "tillstore/recordconversion.h"
+
 namespace tillstore {
 
 class DiskStruct;
@@ -196,6 +198,10 @@ public:
     // an interrupted change that could not be undone); the list is empty and
     // file writes answer false, so the unread file is never overwritten.
     bool HoldsUnreadFile() const { return fileRefused_; }
+    // The layout stamp the last load found in the file, before any
+    // conversion: it names the release that wrote the file. None when there
+    // was no file or it was too short to carry one.
+    const std::optional<LayoutId>& FoundLayout() const { return foundLayout_; }
     // True while a GroupedWrites gathers this list's writes.
     bool InWriteGroup() const { return group_ != nullptr; }
 
@@ -292,6 +298,7 @@ private:
     // Set when the file could not be read: the list then starts empty and
     // refuses to write over it.
     bool fileRefused_ = false;
+    std::optional<LayoutId> foundLayout_;
     std::unique_ptr<Gathered> group_;
     int groupDepth_ = 0;
 };

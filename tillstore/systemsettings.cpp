@@ -219,6 +219,8 @@ int ReadSystemSettings(SystemSettingsStruct& block, int handle) {
 namespace {
 // The settings file that start-up could not read: never saved over.
 QString heldSettingsPath;
+// How much of the block the last load took from the file.
+size_t bytesLoaded = 0;
 
 // Values the program never writes into a block: a block holding them was
 // not written as one (random bytes, another file under this name).
@@ -243,6 +245,7 @@ bool SaveSystemSettings(const SystemSettingsStruct& block) {
 void LoadSystemSettings(SystemSettingsStruct& block) {
     block.SetDefaults();
     heldSettingsPath.clear();
+    bytesLoaded = 0;
     const QString path = SystemSettingsPath();
     platform::FileHandle file(platform::files().open(path, O_RDONLY, platform::ShareMode::DenyWrite));
     const auto hold = [&](const QString& why) {
@@ -271,6 +274,7 @@ void LoadSystemSettings(SystemSettingsStruct& block) {
     const bool impossible = !plausible(read);
     if (!impossible && size == qint64(SystemSettingsStruct::Size)) {
         block = read;
+        bytesLoaded = SystemSettingsStruct::Size;
         return;
     }
     // Anything but a whole current block is about to be given up or
@@ -290,6 +294,7 @@ void LoadSystemSettings(SystemSettingsStruct& block) {
         return;
     }
     block = read;
+    bytesLoaded = size_t(std::min<qint64>(size, qint64(SystemSettingsStruct::Size)));
     reportSettingsFile(QStringLiteral("Settings file %1 (%2 bytes) is %3; the original is kept as %4")
                            .arg(path)
                            .arg(size)
@@ -298,6 +303,8 @@ void LoadSystemSettings(SystemSettingsStruct& block) {
                                     : QStringLiteral("read as an older layout"))
                            .arg(aside));
 }
+
+size_t SettingsBytesLoaded() { return bytesLoaded; }
 
 void ApplyBackOfficeCardSettings(SystemSettingsStruct& block,
                                  const std::function<std::optional<QString>(int option)>& option) {

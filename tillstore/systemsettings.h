@@ -195,6 +195,10 @@ int ReadSystemSettings(SystemSettingsStruct& block, int handle);
 // defaults are used; a shorter (older) or longer file is copied aside and
 // read up to the block. Each of these is journalled with the copy's name.
 void LoadSystemSettings(SystemSettingsStruct& block);
+// How many bytes of the block the last LoadSystemSettings took from the
+// file: 4152 for a whole block, less for an older, shorter one, 0 when the
+// block holds the defaults (no file, an empty one, or one given up).
+size_t SettingsBytesLoaded();
 // Replaces the settings file with the whole block; false while the file is
 // one start-up could not read.
 bool SaveSystemSettings(const SystemSettingsStruct& block);

@@ -65,19 +65,41 @@ struct CountingCosts : PluCostQueries {
 TEST(Editions, OneTimeUpgradesFollowTheStoredVersion) {
     testsupport::TempProgramFolder home;
     platform::SettingsStore::reset();
+    using tillstore::LayoutId;
+    const StoredData current{4152, LayoutId{104, 48}, LayoutId{104, 48}};
     struct Case {
-        const char* stored;  // nullptr: never ran
+        const char* name;
+        const char* stored;  // nullptr: no version in the settings store
+        StoredData data;
         bool ports, tender, costs, layoutsDropped;
     } cases[] = {
-        {nullptr, true, true, true, true},    {"1.3.28", true, true, true, true},
-        {"1.3.29", false, true, true, true},  {"1.3.40", false, true, false, true},
-        {"1.4.0", false, true, false, true},  {"1.4.48", false, false, false, false},
+        // A stored version decides alone, whatever the files say.
+        {"1.3.28", "1.3.28", current, true, true, true, true},
+        {"1.3.29", "1.3.29", current, false, true, true, true},
+        {"1.3.40", "1.3.40", current, false, true, false, true},
+        {"1.4.0", "1.4.0", current, false, true, false, true},
+        {"1.4.48", "1.4.48", StoredData{}, false, false, false, false},
+        // No version: the first start in an empty folder gets every step
+        // that has data to change (there is no PLU file to cost).
+        {"first start ever", nullptr, StoredData{}, true, true, false, true},
+        // An installation moved here with data of the current layout.
+        {"moved, current files", nullptr, current, false, false, false, true},
+        // Moved from 1.3.30: its record files say so.
+        {"moved from 1.3.30", nullptr, StoredData{4152, LayoutId{103, 30}, LayoutId{103, 30}}, false, true, true, true},
+        // A settings file too short to hold the port slots, record files current.
+        {"short settings file", nullptr, StoredData{1700, LayoutId{104, 48}, LayoutId{104, 48}}, true, true, false,
+         true},
+        // A settings file that holds the ports but not the maximum tender.
+        {"settings without tender", nullptr, StoredData{4000, LayoutId{104, 48}, std::nullopt}, false, true, false,
+         true},
+        // Each file is judged by itself: an old PLU file in a current installation.
+        {"old PLU file", nullptr, StoredData{4152, LayoutId{104, 48}, LayoutId{103, 39}}, false, false, true, true},
     };
     SetEditionLevelForTests(3);
     auto stores = tillstore::RecordStores::Create();
     tillstore::ListStruct& plu = stores->store(tillstore::StoreKind::PLU);
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.stored ? c.stored : "none");
+        SCOPED_TRACE(c.name);
         platform::SettingsStore& machine = platform::SettingsStore::machine();
         const QString key = RegSectionKey(regsection::SystemSettings);
         if (c.stored)
@@ -95,7 +117,7 @@ TEST(Editions, OneTimeUpgradesFollowTheStoredVersion) {
         s.view().setI32(692 + 88 * 11 + 64, 9);
         s.setMaximumTender(5);
         CountingCosts costs;
-        UpgradeSettingsOnNewVersion(s, &plu, &costs);
+        UpgradeSettingsOnNewVersion(s, &plu, &costs, c.data);
         EXPECT_EQ(costs.statements, c.costs ? 2 : 0);
 
         EXPECT_EQ(s.view().i32(692 + 4), c.ports ? 255 : 7);
@@ -112,7 +134,7 @@ TEST(Editions, OneTimeUpgradesFollowTheStoredVersion) {
     platform::SettingsStore::machine().removeValue(RegSectionKey(regsection::SystemSettings), "Version");
     tillstore::SystemSettingsStruct s;
     CountingCosts costs;
-    UpgradeSettingsOnNewVersion(s, &plu, &costs);
+    UpgradeSettingsOnNewVersion(s, &plu, &costs, StoredData{4152, LayoutId{103, 1}, LayoutId{103, 1}});
     EXPECT_EQ(costs.statements, 0);
     SetEditionLevelForTests(3);
 }
