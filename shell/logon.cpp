@@ -1,5 +1,11 @@
 #include "shell/logon.h"
 
+#include <termios.h>
+#include <unistd.h>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
 #include <QRandomGenerator>
 #include <QStringList>
 #include <openssl/crypto.h>
@@ -133,6 +139,45 @@ bool SetMasterPassword(const QString& digits) {
                          QString::number(QRandomGenerator::system()->generate64(), 16);
     return WriteRegString(QLatin1String(kMasterPasswordSalt), salt, section, HKEY_LOCAL_MACHINE) &&
            WriteRegString(QLatin1String(kMasterPasswordDigest), digestOf(salt, *n), section, HKEY_LOCAL_MACHINE);
+}
+
+namespace {
+// One line from stdin, not echoed when stdin is a terminal; none at its end.
+std::optional<QString> readSecretLine(const char* prompt) {
+    std::fputs(prompt, stderr);
+    std::fflush(stderr);
+    termios old {};
+    const bool terminal = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &old) == 0;
+    if (terminal) {
+        termios quiet = old;
+        quiet.c_lflag &= tcflag_t(~ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    std::string line;
+    const bool got = bool(std::getline(std::cin, line));
+    if (terminal) {
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &old);
+        std::fputs("\n", stderr);
+    }
+    if (!got) return std::nullopt;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return QString::fromStdString(line);
+}
+} // namespace
+
+int SetMasterPasswordFromTerminal() {
+    const auto first = readSecretLine("New master password (digits, empty to remove it): ");
+    const auto second = first ? readSecretLine("The same again: ") : std::nullopt;
+    const auto fail = [](const char* why) {
+        std::fprintf(stderr, "%s; the master password is not changed\n", why);
+        return 1;
+    };
+    if (!first || !second) return fail("No password was given");
+    if (*first != *second) return fail("The two entries differ");
+    if (!first->isEmpty() && !PasswordNumber(*first)) return fail("A master password is a number");
+    if (!SetMasterPassword(*first)) return fail("The settings store did not take it");
+    std::fputs(first->isEmpty() ? "The master password is removed\n" : "The master password is set\n", stderr);
+    return 0;
 }
 
 bool MasterPasswordAccepted(std::optional<int64_t> password) {

@@ -59,6 +59,15 @@ inline constexpr const char* kMasterPasswordSalt = "MasterPasswordSalt";
 // Stores the digest of a password of digits; false when the text is not a
 // number or the store refused. An empty text removes the setting.
 bool SetMasterPassword(const QString& digits);
+
+// The program option that sets it: "--set-master-password".
+inline constexpr const char* kSetMasterPasswordOption = "--set-master-password";
+// Asks for the password twice on the terminal (stdin, not echoed when it is
+// a terminal; prompts and answers on stderr) and stores its digest; an
+// empty entry removes the setting. Answers the program's exit code: 0 when
+// stored, 1 when the entries differ, are no number, or the store refused.
+// Runs before and instead of the server.
+int SetMasterPasswordFromTerminal();
 bool MasterPasswordAccepted(std::optional<int64_t> password);
 
 // Where the logon finds its clerks. The defaults: the local Clerks table and

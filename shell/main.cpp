@@ -12,6 +12,7 @@
 #include "platform/programfolder.h"
 #include "platform/settings.h"
 #include "shell/entry/programinstall.h"
+#include "shell/logon.h"
 #include "shell/startup.h"
 
 namespace {
@@ -59,6 +60,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     platform::setProgramFolder(platform::defaultProgramFolder());
     platform::SettingsStore::reset();
+    if (app.arguments().contains(QLatin1String(shell::kSetMasterPasswordOption)))
+        return shell::SetMasterPasswordFromTerminal();
     shell::InstallProgram();
 
     QSocketNotifier notifier(signalPipe[0], QSocketNotifier::Read);

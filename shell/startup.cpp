@@ -246,17 +246,43 @@ std::unique_ptr<TfrmMain> StartProgram(const QStringList& arguments) {
 
 void EndProgram() { startupExitSteps(); }
 
+namespace {
+// Nothing has started yet: the reason goes to stderr and into the journal
+// of the program folder, and to a box when there is a display.
+void refuseWithoutInstanceLock(const InstanceCheck& instance) {
+    const QString text = QStringLiteral("The single-instance lock %1 cannot be created (%2); the program does not "
+                                        "start, so that no second copy can run over the same data files and till "
+                                        "ports")
+                             .arg(instance.lockPath, instance.failure);
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    platform::makeOwnerFolder(platform::programFolder());
+    CreateActivityQueue();
+    PostActivityLine(text, false, false, true, true);
+    FlushActivityWindowQueue(false);
+    DestroyActivityQueue();
+    if (DisplayPresent()) showBox(QStringLiteral("Error"), text, QMessageBox::Critical);
+}
+} // namespace
+
 int RunProgram(QApplication& app) {
     const QString executableName = ExecutableBaseName(QCoreApplication::applicationFilePath());
 
-    if (!OnlyOneRunning(executableName)) {
+    // Everything the program creates is its owner's alone.
+    ::umask(077);
+    const QString folder = platform::programFolder();
+    // Without a runtime folder the lock lives in the program folder.
+    if (InstanceLockPath(executableName, folder).startsWith(folder)) platform::makeOwnerFolder(folder);
+    const InstanceCheck instance = OnlyOneRunning(executableName, folder);
+    if (instance.result == InstanceCheck::AlreadyRunning) {
         showBox(QStringLiteral("Error"), QString::fromLatin1(AlreadyRunningText), QMessageBox::Warning);
         return 0;
     }
+    if (instance.result == InstanceCheck::NoLock) {
+        refuseWithoutInstanceLock(instance);
+        return 1;
+    }
 
-    // Everything the program creates is its owner's alone.
-    ::umask(077);
-    platform::makeOwnerFolder(platform::programFolder());
+    platform::makeOwnerFolder(folder);
     // Only this instance writes here now: what an interrupted replace left
     // behind goes (the file it was meant to replace is still whole).
     QStringList interrupted = platform::removeInterruptedReplaces(platform::programFolder());

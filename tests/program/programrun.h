@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 #include "tests/support/waitfor.h"
 
@@ -22,7 +23,7 @@ inline QString programPath() {
 // and runtime folder given by the test.
 class ProgramRun {
 public:
-    ProgramRun(const QString& exe, const QString& home, const QString& runtime) {
+    ProgramRun(const QString& exe, const QString& home, const QString& runtime, const QStringList& arguments = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("CORVIX_HOME", home);
         env.insert("XDG_RUNTIME_DIR", runtime);
@@ -38,7 +39,7 @@ public:
             sigaddset(&set, SIGTERM);
             ::sigprocmask(SIG_BLOCK, &set, nullptr);
         });
-        p_.start(exe, {});
+        p_.start(exe, arguments);
         started_ = p_.waitForStarted(5000);
     }
     ~ProgramRun() {

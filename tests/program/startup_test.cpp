@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <csignal>
 #include <memory>
+#include <optional>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,8 @@
 #include <QTemporaryDir>
 
 #include "platform/bytes.h"
+#include "platform/settings.h"
+#include "shell/logon.h"
 #include "tests/support/tempfolder.h"
 #include "tests/program/programrun.h"
 #include "tests/support/waitfor.h"
@@ -130,6 +133,41 @@ TEST_F(ProgramStart, SecondCopyIsRefusedWhileAnotherNameRunsBeside) {
     EXPECT_EQ(one.terminate(), 0);
 }
 
+// A lock that cannot be made where it belongs stops the start with the
+// reason; nothing of the installation is touched.
+TEST_F(ProgramStart, RefusesToStartWhenTheInstanceLockCannotBeMade) {
+    testsupport::TempProgramFolder home;
+    ASSERT_TRUE(QDir(runtime.path()).mkdir("corvix.lock"));  // the lock's place is taken by a folder
+    ProgramRun run(exe, home.path(), runtime.path());
+    ASSERT_TRUE(run.process().waitForFinished(10000));
+    EXPECT_EQ(run.process().exitCode(), 1);
+    const QString err = QString::fromLocal8Bit(run.process().readAllStandardError());
+    const QString reason = "The single-instance lock " + runtime.path() + "/corvix.lock cannot be created";
+    EXPECT_TRUE(err.contains(reason)) << err.toStdString();
+    EXPECT_TRUE(journalOf(home.path()).contains(reason)) << journalOf(home.path()).toStdString();
+    EXPECT_FALSE(home.exists("Corvix.sys"));
+}
+
+// Without a runtime folder the lock is kept in the program folder, and it
+// still keeps a second copy out.
+TEST_F(ProgramStart, WithoutARuntimeFolderTheLockIsKeptInTheProgramFolder) {
+    testsupport::TempProgramFolder home;
+    // Named but not there, nor its parent (so nothing on the way makes it).
+    const QString missing = runtime.path() + "/gone/run";
+    ProgramRun one(exe, home.path(), missing);
+    ASSERT_TRUE(one.started());
+    ASSERT_TRUE(journalHas(home.path(), "Corvix Startup")) << one.process().readAllStandardError().toStdString();
+    EXPECT_TRUE(home.exists("corvix.lock"));
+
+    ProgramRun two(exe, home.path(), missing);
+    ASSERT_TRUE(two.process().waitForFinished(10000));
+    EXPECT_EQ(two.process().exitCode(), 0);
+    EXPECT_TRUE(two.process().readAllStandardError().contains("Application is already running"));
+    EXPECT_EQ(journalOf(home.path()).count("Corvix Startup"), 1);
+    EXPECT_EQ(one.terminate(), 0);
+    EXPECT_FALSE(QFile::exists(missing));
+}
+
 namespace {
 
 void writeMachineSettings(const testsupport::TempProgramFolder& home, const QString& version) {
@@ -184,6 +222,145 @@ TEST_F(ProgramStart, StoredVersionDecidesTheOneTimeUpgrades) {
         EXPECT_EQ(a.i32(4140), c.maximumTender ? 10000 : 5);
         EXPECT_TRUE(machineSettings(home).contains("Version=string:1.4.48")) << machineSettings(home).toStdString();
     }
+}
+
+namespace {
+
+// Starts the program on a folder and stops it once it has started.
+void runToTheEnd(const QString& exe, const testsupport::TempProgramFolder& home, const QString& runtime) {
+    ProgramRun run(exe, home.path(), runtime);
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return journalOf(home.path()).count("Corvix Startup") > journalOf(home.path()).count("Corvix Shutdown"); },
+        15000));
+    ASSERT_EQ(run.terminate(), 0) << run.process().readAllStandardError().toStdString();
+}
+
+constexpr int PluRecordSize = 572;
+constexpr int PluCostOffset = 264;
+
+QByteArray pluRecord(uint16_t number, int32_t cost) {
+    QByteArray rec(PluRecordSize, '\0');
+    platform::ByteView v(rec);
+    v.setU16(0, number);
+    v.setI32(PluCostOffset, cost);
+    return rec;
+}
+
+// The cost of a PLU in the PLU file; nullopt when the file does not hold it.
+std::optional<int32_t> pluCostInFile(const QByteArray& file, uint16_t number) {
+    QByteArray copy = file;
+    platform::ByteView v(copy);
+    for (qint64 at = 150; at + PluRecordSize <= copy.size();) {
+        if (v.u16(size_t(at)) == number) return v.i32(size_t(at) + PluCostOffset);
+        at += PluRecordSize + 4 * qint64(v.u16(size_t(at) + 60));
+    }
+    return std::nullopt;
+}
+
+// An installation as it is moved to another machine: its data files of the
+// current layout, its settings block holding the operator's port fields and
+// maximum tender, two PLUs with costs of their own; no settings store.
+void prepareMovedInstallation(const QString& exe, const testsupport::TempProgramFolder& home, const QString& runtime) {
+    runToTheEnd(exe, home, runtime);
+    home.write("Corvix.prd", fileOf(home.file("Corvix.prd")) + pluRecord(5, 1234) + pluRecord(6, 99));
+    QByteArray sys = fileOf(home.file("Corvix.sys"));
+    ASSERT_EQ(sys.size(), 4152);
+    platform::ByteView s(sys);
+    s.setI32(692 + 4, 7);
+    s.setI32(692 + 88 * 11 + 64, 9);
+    s.setI32(4140, 5);
+    home.write("Corvix.sys", sys);
+    // A trading-date file cut short on the way.
+    home.write("Corvix.trd", fileOf(home.file("Corvix.trd")).left(14));
+    // The local tables are made again from the record files.
+    ASSERT_TRUE(QDir(home.file("Corvix32DB")).removeRecursively());
+    ASSERT_TRUE(QDir(home.file("settings")).removeRecursively());
+}
+
+} // namespace
+
+// The settings store starts empty on the machine an installation was moved
+// to: the data files say they are current, and no one-time upgrade is made
+// to them again.
+TEST_F(ProgramStart, MovedInstallationStartsWithItsPluCostsAndPortFieldsUnchanged) {
+    testsupport::TempProgramFolder home;
+    prepareMovedInstallation(exe, home, runtime.path());
+    runToTheEnd(exe, home, runtime.path());
+
+    QByteArray sys = fileOf(home.file("Corvix.sys"));
+    ASSERT_EQ(sys.size(), 4152);
+    platform::ByteView a(sys);
+    EXPECT_EQ(a.i32(692 + 4), 7);
+    EXPECT_EQ(a.i32(692 + 88 * 11 + 64), 9);
+    EXPECT_EQ(a.i32(4140), 5);
+    const QByteArray plu = fileOf(home.file("Corvix.prd"));
+    EXPECT_EQ(pluCostInFile(plu, 5), 1234);
+    EXPECT_EQ(pluCostInFile(plu, 6), 99);
+    EXPECT_TRUE(machineSettings(home).contains("Version=string:1.4.48")) << machineSettings(home).toStdString();
+    // Start-up wrote the trading-date record back whole, its year start kept.
+    QByteArray trd = fileOf(home.file("Corvix.trd"));
+    ASSERT_EQ(trd.size(), 20);
+    EXPECT_EQ(platform::ByteView(trd).u16(12), 1);
+    EXPECT_TRUE(journalOf(home.path()).contains("Trading-date file Corvix.trd held 14 of its 20 bytes"));
+}
+
+// The program option asks for the master password twice and keeps only a
+// salted digest of it; it never starts the server.
+TEST_F(ProgramStart, MasterPasswordOptionStoresItsSaltedDigest) {
+    testsupport::TempProgramFolder home;
+    const auto setWith = [&](const QByteArray& typed) {
+        ProgramRun set(exe, home.path(), runtime.path(), {"--set-master-password"});
+        EXPECT_TRUE(set.started());
+        set.process().write(typed);
+        set.process().closeWriteChannel();
+        EXPECT_TRUE(set.process().waitForFinished(20000));
+        return set.process().exitCode();
+    };
+    EXPECT_EQ(setWith("31415\n31415\n"), 0);
+    const QString stored = machineSettings(home);
+    EXPECT_TRUE(stored.contains("MasterPasswordDigest=string:scrypt$")) << stored.toStdString();
+    EXPECT_TRUE(stored.contains("MasterPasswordSalt=")) << stored.toStdString();
+    EXPECT_FALSE(stored.contains("31415"));
+    platform::SettingsStore::reset();
+    EXPECT_TRUE(shell::MasterPasswordAccepted(31415));
+    EXPECT_FALSE(shell::MasterPasswordAccepted(31416));
+
+    // Entries that differ, or are no number, change nothing.
+    EXPECT_EQ(setWith("2718\n2719\n"), 1);
+    EXPECT_EQ(setWith("pass\npass\n"), 1);
+    EXPECT_EQ(machineSettings(home), stored);
+    EXPECT_FALSE(home.exists("Corvix.sys"));
+    EXPECT_FALSE(journalOf(home.path()).contains("Startup"));
+
+    // An empty entry removes it.
+    EXPECT_EQ(setWith("\n\n"), 0);
+    platform::SettingsStore::reset();
+    EXPECT_FALSE(shell::MasterPasswordAccepted(31415));
+    EXPECT_FALSE(machineSettings(home).contains("MasterPasswordDigest"));
+}
+
+// When the cost upgrade does run, a PLU made of a recipe costs its recipe
+// and a PLU without one keeps the cost the operator gave it.
+TEST_F(ProgramStart, CostUpgradeCostsOnlyThePlusMadeOfARecipe) {
+    testsupport::TempProgramFolder home;
+    prepareMovedInstallation(exe, home, runtime.path());
+    runToTheEnd(exe, home, runtime.path());  // the local tables made from the files
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "recipe-costs");
+        db.setDatabaseName(home.file("Corvix32DB/CorvixDB.db"));
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("insert into tblIngredients (ID, Name, Cost) values (7, 'Syrup', 40)"));
+        ASSERT_TRUE(q.exec("insert into tblRecipeItems (PLUID, IngredientID, Quantity) values (6, 7, 2)"));
+    }
+    QSqlDatabase::removeDatabase("recipe-costs");
+    writeMachineSettings(home, "1.3.20");
+    runToTheEnd(exe, home, runtime.path());
+
+    const QByteArray plu = fileOf(home.file("Corvix.prd"));
+    EXPECT_EQ(pluCostInFile(plu, 5), 1234);
+    EXPECT_EQ(pluCostInFile(plu, 6), 80);
 }
 
 namespace {

@@ -2,29 +2,77 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include "shell/onlyonerunning.h"
 
+namespace {
+// Sets XDG_RUNTIME_DIR for one test and puts the previous value back.
+class ScopedRuntimeFolder {
+public:
+    explicit ScopedRuntimeFolder(const QString& folder) : previous_(qgetenv("XDG_RUNTIME_DIR")) {
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder));
+    }
+    ~ScopedRuntimeFolder() { qputenv("XDG_RUNTIME_DIR", previous_); }
+
+private:
+    QByteArray previous_;
+};
+
+int holdLock(const QString& path) {
+    const QByteArray p = QFile::encodeName(path);
+    const int fd = ::open(p.constData(), O_RDWR | O_CREAT, 0600);
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+} // namespace
+
 // The lock lives in the runtime folder under the name given; a holder of
 // another open of it (another process, as far as flock is concerned) keeps
 // this one out until it lets go.
 TEST(OnlyOneRunning, RefusedWhileAnotherHolderOwnsTheName) {
-    QTemporaryDir runtime;
-    const QByteArray previous = qgetenv("XDG_RUNTIME_DIR");
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    QTemporaryDir runtime, program;
+    ScopedRuntimeFolder scoped(runtime.path());
 
-    EXPECT_EQ(shell::InstanceLockPath("T&W"), runtime.path() + "/T&W.lock");
-    const QByteArray path = QFile::encodeName(shell::InstanceLockPath("holder-test"));
-    const int other = ::open(path.constData(), O_RDWR | O_CREAT, 0600);
+    EXPECT_EQ(shell::InstanceLockPath("T&W", program.path()), runtime.path() + "/T&W.lock");
+    const int other = holdLock(shell::InstanceLockPath("holder-test", program.path()));
     ASSERT_GE(other, 0);
-    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
-    EXPECT_FALSE(shell::OnlyOneRunning("holder-test"));
-    EXPECT_TRUE(shell::OnlyOneRunning("another-name"));
+    EXPECT_EQ(shell::OnlyOneRunning("holder-test", program.path()).result, shell::InstanceCheck::AlreadyRunning);
+    EXPECT_EQ(shell::OnlyOneRunning("another-name", program.path()).result, shell::InstanceCheck::Only);
     ::close(other);  // the other copy ended
-    EXPECT_TRUE(shell::OnlyOneRunning("holder-test"));
-    EXPECT_TRUE(shell::OnlyOneRunning("holder-test"));  // asking again in the same process
+    EXPECT_EQ(shell::OnlyOneRunning("holder-test", program.path()).result, shell::InstanceCheck::Only);
+    // Asking again in the same process.
+    EXPECT_EQ(shell::OnlyOneRunning("holder-test", program.path()).result, shell::InstanceCheck::Only);
+}
 
-    qputenv("XDG_RUNTIME_DIR", previous);
+// Without a runtime folder the lock is in the program folder; a copy that
+// took that lock keeps out one that finds the runtime folder later.
+TEST(OnlyOneRunning, ProgramFolderHoldsTheLockWithoutARuntimeFolder) {
+    QTemporaryDir runtime, program;
+    const QString programFolder = program.path() + "/";
+    {
+        ScopedRuntimeFolder missing(runtime.path() + "/gone");
+        EXPECT_EQ(shell::InstanceLockPath("fallback-test", programFolder), programFolder + "fallback-test.lock");
+    }
+    const int other = holdLock(programFolder + "fallback-test.lock");
+    ASSERT_GE(other, 0);
+    ScopedRuntimeFolder present(runtime.path());
+    EXPECT_EQ(shell::OnlyOneRunning("fallback-test", programFolder).result, shell::InstanceCheck::AlreadyRunning);
+    ::close(other);
+}
+
+// A lock file that cannot be made is told apart from a running copy.
+TEST(OnlyOneRunning, ALockThatCannotBeMadeIsNamedWithTheReason) {
+    QTemporaryDir runtime, program;
+    ScopedRuntimeFolder scoped(runtime.path());
+    ASSERT_TRUE(QDir(runtime.path()).mkdir("blocked.lock"));
+    const shell::InstanceCheck check = shell::OnlyOneRunning("blocked", program.path());
+    EXPECT_EQ(check.result, shell::InstanceCheck::NoLock);
+    EXPECT_EQ(check.lockPath, runtime.path() + "/blocked.lock");
+    EXPECT_FALSE(check.failure.isEmpty());
 }
