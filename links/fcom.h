@@ -19,6 +19,7 @@
 #include <QObject>
 #include <QString>
 #include "links/jkelvonet2.h"
+#include "shell/tcpipqueue.h"
 #include "tillstore/srmstruct.h"
 
 class QTimer;
@@ -57,16 +58,8 @@ struct PortServices {
 // The services every slot uses; empty members do nothing.
 PortServices& portServices();
 
-// State kept with each Ethernet connection's queues; no operation here reads
-// or writes it.
-class PendingRAM {
-public:
-    virtual ~PendingRAM() = default;
-    uint32_t Value1 = 0;
-    uint32_t Value2 = 0;
-    uint8_t Flag = 0;
-    int16_t Count = 0;
-};
+// State kept with each Ethernet connection's queues (one per queue slot).
+using PendingRAM = shell::PendingRAM;
 
 class TBKelvoNet2 : public QObject {
     Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "localdb/clockrows.h"
 #include "localdb/localdata.h"
 #include "localdb/localtablemaint.h"
 #include "localdb/seedsources.h"
@@ -72,6 +73,9 @@ void InstallIntoProgram() {
         database->data.InstallTillStoreLinks(shell::EditionLevel);
     };
     h.pluCostQueries = []() -> shell::PluCostQueries* { return database.get(); };
+    h.insertBootLog = [](const tillstore::TillStruct* till, int32_t resetType) {
+        return database && InsertBootLogToDB(database->data.qryGeneral, till, resetType);
+    };
     h.closeLocalDatabase = [] { database.reset(); };
     shell::SetLogonDatabase([]() -> platform::LocalDatabase* { return database ? &database->data.Database1 : nullptr; });
     shell::MainServices().generalQuery = []() -> platform::LocalQuery* {

@@ -649,15 +649,14 @@ void TfrmMainUi::LayoutActivityPanels() {
         }
         if (PanelAlignment(pnlUpdateATW) == PanelAlign::Client) {
             SetPanelAlignment(pnlATW, align(sysInt("ATWPanelAlign", 5)));
-            if (PanelAlignment(pnlATW) == PanelAlign::Client || PanelAlignment(pnlATW) == PanelAlign::None)
-                SetPanelAlignment(pnlATW, PanelAlign::Left);
-            sizes();
+            if (PanelAlignment(pnlATW) == PanelAlign::Client) SetPanelAlignment(pnlATW, PanelAlign::Left);
             PlaceActivitySplitter(pnlATW);
         } else {
             SetPanelAlignment(pnlATW, PanelAlign::Client);
-            sizes();
             PlaceActivitySplitter(pnlUpdateATW);
         }
+        // The stored sizes stand as stored, after the splitter's limits.
+        sizes();
     } else {
         sizes();
         SetPanelAlignment(pnlATW, PanelAlign::Client);
@@ -1036,15 +1035,9 @@ void TfrmMainUi::SetActivityWindowAlone(bool alone) {
             if (QAction* a = item(QLatin1String(n))) a->setVisible(shown);
     };
     if (alone) {
-        if (!RestoreFloatingControl(user, pnlActivity, QStringLiteral("Activity"), true)) {
-            // Never saved: it floats where it is now.
-            const QRect now(pnlActivity->mapToGlobal(QPoint(0, 0)), pnlActivity->size());
-            auto* site = new components::TfrmFloatSite(window_);
-            site->FormDockDrop(pnlActivity);
-            site->move(now.topLeft());
-            site->resize(now.size());
-            site->show();
-        }
+        // With no place ever saved there is nowhere to float it to: the
+        // command does nothing.
+        if (!RestoreFloatingControl(user, pnlActivity, QStringLiteral("Activity"), true)) return;
         QWidget* host = components::FloatingHostOf(pnlActivity);
         host->raise();
         host->activateWindow();

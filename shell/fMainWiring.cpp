@@ -48,6 +48,11 @@ void RequestTillUpdatesNow() {
     if (b.fn) b.fn();
 }
 
+bool InsertBootLogRow(const tillstore::TillStruct* till, uint8_t resetType) {
+    const auto& write = Hooks().insertBootLog;
+    return write && write(till, int32_t(uint32_t(resetType)));
+}
+
 void AttachMainUi(TfrmMain& w) {
     MainUiHost host;
     host.localDatabase = []() -> platform::LocalDatabase* { return logonDatabase() ? logonDatabase()() : nullptr; };

@@ -5,10 +5,14 @@
 //
 // Main thread only; each is called once by TfrmMain at the place named.
 
+#include <cstdint>
 #include <functional>
 
 namespace platform {
 class LocalDatabase;
+}
+namespace tillstore {
+class TillStruct;
 }
 
 namespace shell {
@@ -37,5 +41,9 @@ void MainUiDestroying(TfrmMain& window);
 // selective-update word is set, else the priority messages only. A missing
 // export makes it do nothing.
 void RequestTillUpdatesNow();
+
+// One row of the boot log for a till that reports a cold boot or a reset,
+// written through the main window's general query; false when it was not.
+bool InsertBootLogRow(const tillstore::TillStruct* till, uint8_t resetType);
 
 } // namespace shell

@@ -13,6 +13,8 @@
 
 #include "platform/hooks.h"
 
+namespace tillstore { class TillStruct; }
+
 namespace shell {
 
 class PluCostQueries;
@@ -48,6 +50,9 @@ struct ProgramHooks {
     platform::Hook<void()> lorvetFinit{"shell.lorvetFinit"};
     // SQL mode, before the settings are saved: whether any update bit is set.
     platform::Hook<void(bool anyUpdateBit)> reportUpdateState{"shell.reportUpdateState"};
+    // Writes one boot-log row of a till through the general query of the
+    // local database; false when it was not written.
+    platform::Hook<bool(const tillstore::TillStruct* till, int32_t resetType)> insertBootLog{"shell.insertBootLog"};
     // Clears the twelve port slots.
     platform::Hook<void()> clearPortSlots{"shell.clearPortSlots"};
     // Starts the ports, servers and the message-processing thread; answers

@@ -18,11 +18,28 @@
 
 namespace shell {
 
+// The RAM-code download state of the device behind one queue slot; made
+// zeroed with its queue and destroyed with it. The queue itself never reads
+// or writes it.
+class PendingRAM {
+public:
+    virtual ~PendingRAM() = default;
+    uint32_t Value1 = 0;
+    uint32_t Value2 = 0;
+    uint8_t Flag = 0;
+    int16_t Count = 0;
+};
+
 class TCPIPQueueBase {
 public:
     enum Level { High = 0, Normal = 1, Low = 2 };
 
     virtual ~TCPIPQueueBase() = default;
+
+    // The device's RAM-code download state; the code that downloads takes
+    // care of its own locking.
+    PendingRAM& Pending() { return pending_; }
+    const PendingRAM& Pending() const { return pending_; }
 
     // Always true: the record is queued.
     bool Push(QByteArray record, int priority);
@@ -48,6 +65,7 @@ private:
         std::deque<QByteArray> records;
     };
     List lists_[3];
+    PendingRAM pending_;
 };
 
 class TTCPIPQueueOld : public TCPIPQueueBase {

@@ -4,6 +4,7 @@
 #include "platform/programfolder.h"
 #include "tillstore/datedfiles.h"
 #include "tillstore/programvalues.h"
+#include "tillstore/sharedhelpers.h"
 
 namespace tillstore {
 
@@ -27,12 +28,22 @@ bool LoadTradingDateFile(const TradingDateStruct& record) {
     const QString path = platform::programPath(TradingDateFileName());
     if (!platform::files().exists(path)) return SaveTradingDateFile(record);
     const auto content = platform::readWholeFile(path);
-    if (content) {
-        const auto n = std::min<qsizetype>(content->size(), TradingDateStruct::Size);
-        record.bytes().copyIn(0, content->constData(), size_t(n));
+    if (!content) {
+        SetTradingDayStart(record.startHour(), record.startMinute());
+        return false;
     }
+    const auto n = std::min<qsizetype>(content->size(), TradingDateStruct::Size);
+    record.bytes().copyIn(0, content->constData(), size_t(n));
     SetTradingDayStart(record.startHour(), record.startMinute());
-    return content.has_value();
+    if (n == TradingDateStruct::Size) return true;
+    // The record goes back at offset 0: a short file becomes whole, what it
+    // held kept as its start and the cleared record after it.
+    PostActivityLine(QStringLiteral("Trading-date file %1 held %2 of its %3 bytes; the rest are the cleared record's")
+                         .arg(TradingDateFileName())
+                         .arg(n)
+                         .arg(TradingDateStruct::Size),
+                     false, false, true, true);
+    return SaveTradingDateFile(record);
 }
 
 void SerStruct::Init() const {

@@ -23,9 +23,10 @@ public:
 
 // Base name + ".trd": exactly one record, no header.
 QString TradingDateFileName();
-// Start-up: clears the record and reads the file into it when it exists; an
-// existing file is only read, never written. When there is none it is created
-// with the cleared record. False when an existing file could not be read (the
+// Start-up: clears the record and reads the file into it when it exists.
+// When there is none it is created with the cleared record; a short one is
+// made whole (its bytes, then the cleared record's), with a journal line; a
+// whole one is only read. False when an existing file could not be read (the
 // record stays cleared) or a new one could not be written; the record is
 // filled either way. Reading and saving also set the trading-day start that
 // dated names follow.

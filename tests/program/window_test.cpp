@@ -8,16 +8,21 @@
 #include <QSqlQuery>
 #include <QToolBar>
 
+#include "components/fFloatSite.h"
+#include "components/menutoolbar.h"
+#include "components/nubospanel.h"
 #include "components/toolbuttons.h"
 #include "platform/activity.h"
 #include "platform/settings.h"
 #include "shell/activityqueue.h"
 #include "shell/entry/programinstall.h"
 #include "shell/fMainUi.h"
+#include "shell/fMainWiring.h"
 #include "shell/fmain.h"
 #include "shell/startup.h"
 #include "shell/toolbuttontable.h"
 #include "tests/support/tempfolder.h"
+#include "tillstore/tillrecords.h"
 
 namespace {
 
@@ -126,4 +131,35 @@ TEST_F(ProgramWindow, MenuCommandsReachTheModulesAndTheSettings) {
         EXPECT_EQ(force->isChecked(), on);
         EXPECT_EQ(platform::SettingsStore::machine().readInteger(key, QStringLiteral("ForceDeviceOnline")), on ? 1 : 0);
     }
+}
+
+// A till's cold boot or reset reaches the boot log of the program's own
+// local database.
+TEST_F(ProgramWindow, BootLogRowsGoToTheLocalDatabase) {
+    QByteArray rec(int(tillstore::TillStruct::Size), '\0');
+    tillstore::TillStruct till{platform::ByteView(rec)};
+    till.setTillId(6);
+    EXPECT_TRUE(shell::InsertBootLogRow(&till, 1));
+    EXPECT_TRUE(shell::InsertBootLogRow(&till, 200));
+    QStringList rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bootlog-check"));
+        db.setDatabaseName(home.file("Corvix32DB/CorvixDB.db"));
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("select TillID || '|' || ResetType from tblBootLog order by ID"));
+        while (q.next()) rows << q.value(0).toString();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bootlog-check"));
+    EXPECT_EQ(rows, (QStringList{"6|1", "6|200"}));
+}
+
+// Launch command 10 with no place ever saved for the activity window leaves
+// the window as it is.
+TEST_F(ProgramWindow, ActivityWindowCommandWithNoSavedPlaceDoesNothing) {
+    window->show();
+    window->OpenDialog(10, 1);
+    EXPECT_FALSE(components::FloatingHostOf(shell::MainUi()->pnlActivity)->isWindow());
+    EXPECT_TRUE(shell::MainUi()->item(QStringLiteral("mngFile"))->isVisible());
+    EXPECT_FALSE(shell::MainUi()->MenuToolBar1->isVisible());
 }

@@ -259,6 +259,26 @@ TEST(MainUi, ActivityPanelsLaidOutFromTheSettings) {
     EXPECT_EQ(ReadRegInteger("ATWPanelAlign", regsection::SystemSettings, HKEY_LOCAL_MACHINE, -1), 4);
 }
 
+// Only a main list that would fill the host as well is put left; the
+// stored sizes are applied after the splitter's limits, as stored.
+TEST(MainUi, ActivityPanelsKeepAStoredAlignmentOfNoneAndTheStoredSizes) {
+    MainUiFixture f;
+    f.window->resize(1024, 768);
+    f.window->show();
+    f.item("SplitATW1")->setChecked(true);
+    WriteRegInteger("ATWUpdatePanelAlign", 5, regsection::SystemSettings, HKEY_LOCAL_MACHINE);
+    WriteRegInteger("ATWPanelAlign", 0, regsection::SystemSettings, HKEY_LOCAL_MACHINE);
+    f.ui->LayoutActivityPanels();
+    EXPECT_EQ(PanelAlignment(f.ui->pnlATW), PanelAlign::None);
+
+    WriteRegInteger("ATWUpdatePanelAlign", 4, regsection::SystemSettings, HKEY_LOCAL_MACHINE);
+    WriteRegInteger("ATWUpdatePanelWidth", 6, regsection::SystemSettings, HKEY_LOCAL_MACHINE);
+    f.ui->pnlUpdateATW->resize(300, f.ui->pnlUpdateATW->height());
+    f.ui->LayoutActivityPanels();
+    EXPECT_EQ(PanelAlignment(f.ui->pnlUpdateATW), PanelAlign::Right);
+    EXPECT_EQ(f.ui->pnlUpdateATW->width(), 6);
+}
+
 TEST(MainUi, SplitterKeepsANarrowPanelAtTenPixels) {
     MainUiFixture f;
     f.window->resize(800, 600);
@@ -485,6 +505,21 @@ TEST(MainUi, WindowLaysOutWithoutOverlapsAt1024x768) {
 TEST(MainUi, ActivityWindowOnItsOwnAndBack) {
     MainUiFixture f;
     f.window->show();
+    const QString key = QLatin1String(components::kMainPropertiesKey);
+    platform::SettingsStore& user = platform::SettingsStore::user();
+    // No place saved yet: nowhere to float it to, nothing happens.
+    f.ui->SetActivityWindowAlone(true);
+    EXPECT_FALSE(components::FloatingHostOf(f.ui->pnlActivity)->isWindow());
+    EXPECT_TRUE(f.item("mngFile")->isVisible());
+    EXPECT_FALSE(f.ui->MenuToolBar1->isVisible());
+    EXPECT_FALSE(user.readInteger(key, "Activity_Floating").has_value());
+
+    // Docked at the last save: forced to float at the saved place.
+    user.writeInteger(key, "Activity_Floating", 0);
+    user.writeInteger(key, "Activity_Left", 40);
+    user.writeInteger(key, "Activity_Top", 30);
+    user.writeInteger(key, "Activity_Width", 500);
+    user.writeInteger(key, "Activity_Height", 300);
     f.ui->SetActivityWindowAlone(true);
     QWidget* site = components::FloatingHostOf(f.ui->pnlActivity);
     EXPECT_TRUE(site->isWindow());
@@ -501,8 +536,7 @@ TEST(MainUi, ActivityWindowOnItsOwnAndBack) {
     EXPECT_FALSE(f.ui->MenuToolBar1->isVisible());
     EXPECT_EQ(f.ui->MenuToolBar1->Menu(), nullptr);
     EXPECT_TRUE(f.ui->viewVisible(2));
-    const QString key = QLatin1String(components::kMainPropertiesKey);
-    EXPECT_EQ(platform::SettingsStore::user().readInteger(key, "Activity_Floating").value_or(-1), 1);
+    EXPECT_EQ(user.readInteger(key, "Activity_Floating").value_or(-1), 1);
 }
 
 TEST(MainUi, CorporateLinkShowsThePageTabs) {

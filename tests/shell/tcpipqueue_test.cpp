@@ -81,3 +81,25 @@ TEST(TCPIPQueue, RemoveIfTakesOneTillsRecordsFromEveryLevel) {
     EXPECT_EQ(q.RemoveIf([](const QByteArray& r) { QByteArray c = r; return platform::ByteView(c).u32(newrecord::TillID) == 5; }), 3);
     EXPECT_EQ(q.Count(), 3);
 }
+
+// Each device slot's queue carries the device's RAM-code download state,
+// zeroed when the queue is made and its own: traffic leaves it alone.
+TEST(TCPIPQueue, EachQueueCarriesItsOwnPendingRamState) {
+    TTCPIPQueueNew first, second;
+    for (const PendingRAM* p : {&first.Pending(), &second.Pending()}) {
+        EXPECT_EQ(p->Value1, 0u);
+        EXPECT_EQ(p->Value2, 0u);
+        EXPECT_EQ(p->Flag, 0);
+        EXPECT_EQ(p->Count, 0);
+    }
+    first.Pending().Value1 = 70;
+    first.Pending().Count = 3;
+    first.Push(newRecord(5, 10), 1);
+    QByteArray r;
+    EXPECT_EQ(first.Pop(r), 30);
+    EXPECT_EQ(first.Pending().Value1, 70u);
+    EXPECT_EQ(first.Pending().Count, 3);
+    EXPECT_EQ(second.Pending().Value1, 0u);
+    TTCPIPQueueOld old;
+    EXPECT_EQ(old.Pending().Flag, 0);
+}

@@ -187,15 +187,22 @@ TEST_F(PlainFiles, ExistingTradingDateFileIsReadIntoTheRecord) {
     EXPECT_EQ(minute, 30);
 }
 
-TEST_F(PlainFiles, ExistingTradingDateFileIsNeverRewritten) {
+// A whole file is only read; a short one becomes whole, its bytes first.
+TEST_F(PlainFiles, ExistingTradingDateFileIsRewrittenOnlyWhenShort) {
+    Record<TradingDateStruct> cleared;
+    cleared.Clear();
+    const QByteArray clearedBytes(reinterpret_cast<const char*>(cleared.data()), 20);
+    const QByteArray shortFile("\0\0\x0f\0\x05\0", 6);
     struct Case {
         const char* what;
         QByteArray file;
+        QByteArray after;  // empty: the file as it was, never replaced
         int hour, minute;
     } cases[] = {
         // Seconds, minutes, hours only: the rest of the record stays cleared.
-        {"short", QByteArray("\0\0\x0f\0\x05\0", 6), 5, 15},
-        {"long", QByteArray(20, '\x01') + QByteArray("tail"), 0x0101, 0x0101},
+        {"short", shortFile, shortFile + clearedBytes.mid(6), 5, 15},
+        {"whole", clearedBytes, {}, 0, 0},
+        {"long", QByteArray(20, '\x01') + QByteArray("tail"), {}, 0x0101, 0x0101},
     };
     auto inode = [this] {
         struct stat st {};
@@ -208,8 +215,8 @@ TEST_F(PlainFiles, ExistingTradingDateFileIsNeverRewritten) {
         const auto before = inode();
         Record<TradingDateStruct> td;
         ASSERT_TRUE(LoadTradingDateFile(td));
-        EXPECT_EQ(folder.read(QStringLiteral("Corvix.trd")), c.file);
-        EXPECT_EQ(inode(), before);
+        EXPECT_EQ(folder.read(QStringLiteral("Corvix.trd")), c.after.isEmpty() ? c.file : c.after);
+        if (c.after.isEmpty()) EXPECT_EQ(inode(), before);
         EXPECT_EQ(td.startHour(), c.hour);
         EXPECT_EQ(td.startMinute(), c.minute);
     }
