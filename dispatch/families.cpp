@@ -13,6 +13,8 @@ platform::ObjectHook<UpdateEngine> updates{"dispatch.updateEngine"};
 platform::ObjectHook<CardApproval> cards{"dispatch.cardApproval"};
 platform::ObjectHook<SqlModeHandlers> sqlMode{"dispatch.sqlModeHandlers"};
 platform::ObjectHook<BackOffice> office{"dispatch.backOffice"};
+platform::ObjectHook<MemberEntryBuilder> memberEntries{"dispatch.memberEntryBuilder"};
+platform::ObjectHook<MemberServices> members{"dispatch.memberServices"};
 BackOffice noOffice;
 LinkServices links;
 } // namespace
@@ -22,6 +24,8 @@ void RegisterUpdateEngine(UpdateEngine* family) { updates.install(family); }
 void RegisterCardApproval(CardApproval* family) { cards.install(family); }
 void RegisterSqlModeHandlers(SqlModeHandlers* family) { sqlMode.install(family); }
 void RegisterBackOffice(BackOffice* backOffice) { office.install(backOffice); }
+void RegisterMemberEntryBuilder(MemberEntryBuilder* builder) { memberEntries.install(builder); }
+void RegisterMemberServices(MemberServices* services) { members.install(services); }
 
 LinkServices& Links() { return links; }
 
@@ -29,6 +33,8 @@ SaleIntake* Sales() { return sales.get(); }
 UpdateEngine* Updates() { return updates.get(); }
 CardApproval* Cards() { return cards.get(); }
 SqlModeHandlers* SqlMode() { return sqlMode.get(); }
+MemberEntryBuilder* MemberEntries() { return memberEntries.get(); }
+MemberServices* Members() { return members.get(); }
 BackOffice& Office() {
     BackOffice* o = office.get();
     return o ? *o : noOffice;

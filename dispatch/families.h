@@ -19,11 +19,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include "platform/hooks.h"
+#include "tillstore/daterecords.h"
 #include "tillstore/srmstruct.h"
 
 namespace tillstore {
@@ -57,6 +59,21 @@ public:
     }
     // The notes text of a PLU, empty when there are none.
     virtual QString PluNotes(uint32_t plu) { return {}; }
+    // The till has no sale in progress ('h' 0): its temporary sale buffer
+    // is emptied. A complete buffered sale is posted first; an incomplete
+    // one is dropped with its journal line. True when the buffer is empty
+    // afterwards or there was none; false leaves the buffer as it was (the
+    // till's next 'h' tries again). An intake that does not override this
+    // cannot clear buffers: the dispatch says so and reports the failure.
+    virtual std::optional<bool> ClearTillSaleBuffer(uint16_t tillId, const TillContext& till) { return std::nullopt; }
+    // The clerk's consolidated report after the till entered its takings,
+    // started on the report worker (the values are the report's own). False
+    // when the intake cannot start one.
+    virtual bool StartConsolidatedReport(uint16_t clerk, const tillstore::TimeRecord& time,
+                                         const tillstore::DateRecord& date, uint16_t tillId, uint8_t optionA,
+                                         uint8_t optionB, int kind) {
+        return false;
+    }
 };
 
 // ---- till update engine (send results, update requests, till screens)
@@ -88,6 +105,9 @@ public:
     virtual bool AddSnapshotChunk(uint16_t tillId, uint16_t chunk, const uint8_t* data, int length) = 0;
     // The main window's update-request action.
     virtual void RequestUpdates() {}
+    // The printer-error window: print data a till forwarded (its port 99),
+    // shown in the window, which is opened and brought forward first.
+    virtual void ShowPrinterErrorData(uint16_t tillId, const uint8_t* data, int length) {}
     // Function requests of a till (file mode): a PLU enabled or disabled on
     // it, its area's data with the area's active price levels, and a keypad
     // (the till record given carries the keypad number to send). Sent
@@ -137,6 +157,55 @@ public:
                                       const tillstore::SRMStruct& endpoint) = 0;
 };
 
+// ---- the update engine's member entry builders, for the member requests a
+// till makes through its member ports (file mode). Filled by the program
+// entry from the update engine.
+class MemberEntryBuilder {
+public:
+    virtual ~MemberEntryBuilder() = default;
+    // Entries of entrySize bytes that fit behind a header of headerLength
+    // bytes in one message to that endpoint.
+    virtual int MaxRecordsPerMessage(int headerLength, int entrySize, const tillstore::SRMStruct& endpoint) = 0;
+    // Appends the member's 28-byte entry, or nothing for a member the till
+    // is not sent (number 0; no name below code version 601). The price
+    // level entry takes the till's area and its active price levels.
+    virtual void AddMemberEntry(QByteArray& entries, const uint8_t* customer, const tillstore::TillStruct& till) = 0;
+    virtual void AddMemberEntryWithPriceLevel(QByteArray& entries, const uint8_t* customer,
+                                              const tillstore::TillStruct& till) = 0;
+};
+
+// ---- member requests answered elsewhere than the server's own member data:
+// the member node (member-link mode 1), the room interface (mode 2) and, in
+// SQL mode, the member worker of the back office. Each starts its own worker
+// that copies what it needs and answers the till itself. False when the
+// service could not take the request.
+class MemberServices {
+public:
+    virtual ~MemberServices() = default;
+    virtual bool StartMemberNodeRequest(int requestCode, uint32_t member, const QString& linkText, uint8_t linkByte,
+                                        const tillstore::TillStruct& till, char selector,
+                                        const tillstore::SRMStruct& endpoint) = 0;
+    virtual bool QueueRoomInterfaceMessage(int messageType, uint32_t account) = 0;
+    virtual bool StartMemberRequest(int kind, uint32_t member, uint16_t extra, int mode,
+                                    const tillstore::TillStruct& till, char selector,
+                                    const tillstore::SRMStruct& endpoint) = 0;
+};
+
+// A tip of a card transaction as the tip business object takes it (SQL
+// mode). The card number is already masked to its last four digits.
+struct TipRow {
+    int State = 0;
+    uint32_t RefID = 0;
+    uint16_t TillID = 0;
+    uint32_t LocationID = 0;
+    uint32_t ClerkID = 0;
+    QString CardNumber, Expiry;
+    int32_t Authorisation = 0;
+    int32_t SaleTotal = 0, Tendered = 0, TaxTotal = 0, TipAmount = 0, PriorAuthAmount = 0;
+    int TipType = 0;
+    uint32_t TableID = 0;
+};
+
 // ---- the back-office data access the dispatch calls (SQL mode); filled by
 // the program entry from the data-access layer. Every call is optional.
 class BackOffice {
@@ -155,6 +224,9 @@ public:
     virtual int32_t RequestSaleReceipt(uint16_t tillId, int32_t receipt) { return 0; }
     // The area of that location number into the record; false when none.
     virtual bool LoadAreaRecordByLocationID(uint16_t area, tillstore::AreaStruct& out) { return false; }
+    // The tip business objects: a new tip, and a tip made final.
+    virtual void AddTipObject(const TipRow& tip) {}
+    virtual void UpdateTipObject(uint16_t tillId, uint32_t reference, int state) {}
 };
 
 // ---- what the dispatch needs of the links beyond QueueTillMessage; filled
@@ -181,12 +253,16 @@ void RegisterUpdateEngine(UpdateEngine* family);
 void RegisterCardApproval(CardApproval* family);
 void RegisterSqlModeHandlers(SqlModeHandlers* family);
 void RegisterBackOffice(BackOffice* backOffice);
+void RegisterMemberEntryBuilder(MemberEntryBuilder* builder);
+void RegisterMemberServices(MemberServices* services);
 
 // The registered families; null when none.
 SaleIntake* Sales();
 UpdateEngine* Updates();
 CardApproval* Cards();
 SqlModeHandlers* SqlMode();
+MemberEntryBuilder* MemberEntries();
+MemberServices* Members();
 // Never null: without a registration a back office that does nothing.
 BackOffice& Office();
 

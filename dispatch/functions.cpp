@@ -1,6 +1,7 @@
 #include "dispatch/functions.h"
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "dispatch/auditjournal.h"
@@ -9,8 +10,10 @@
 #include "dispatch/processstruct.h"
 #include "dispatch/replies.h"
 #include "dispatch/tillstart.h"
+#include "platform/clock.h"
 #include "platform/cp1252.h"
 #include "tillstore/activetills.h"
+#include "tillstore/liststruct.h"
 #include "tillstore/prodrecords.h"
 #include "tillstore/recordstores.h"
 #include "tillstore/sharedhelpers.h"
@@ -243,13 +246,32 @@ void HandlePrinterError(Process_Struct& msg, const tillstore::SRMStruct&) {
     PostUnhandled(msg, QStringLiteral("printer error"));
 }
 
-bool HandleTipOrTakings(Process_Struct& msg, const tillstore::SRMStruct&, const TillStartInfo&) {
-    PostUnhandled(msg, QStringLiteral("tips and takings"));
-    return true;
-}
-
-bool HandleSaleBufferState(Process_Struct& msg, const TillStartInfo&) {
-    PostUnhandled(msg, QStringLiteral("sale buffer"));
+bool HandleSaleBufferState(Process_Struct& msg, const TillStartInfo& info, const tillstore::SRMStruct& ep) {
+    const uint16_t tillId = uint16_t(msg.TillID);
+    const QString tick = QString::number(platform::tickCount());
+    if (msg.Data[1] != 0) {
+        journalOnly(tick + QStringLiteral(" Still has sale, To ") + QString::number(tillId));
+        return true;
+    }
+    SaleIntake* sales = Sales();
+    if (!sales) {
+        PostUnhandled(msg, QStringLiteral("sales intake"));
+        return true;
+    }
+    const std::optional<bool> cleared =
+        sales->ClearTillSaleBuffer(tillId, TillContext{info.Name, info.AreaNumber, info.AreaName, ep});
+    if (!cleared) journalOnly(QStringLiteral("The sales intake cannot clear sale buffers, Till %1").arg(tillId));
+    if (!cleared.value_or(false)) {
+        journalOnly(tick + QStringLiteral(" Failed: Clearing sale buffer, Till ") + QString::number(tillId));
+        return true;
+    }
+    journalOnly(tick + QStringLiteral(" Cleared sale buffer, Till ") + QString::number(tillId));
+    const tillstore::TillStruct till = storedTill(tillId);
+    if (till.data()) {
+        std::vector<uint8_t> copy(till.data(), till.data() + tillstore::TillStruct::Size);
+        tillstore::TillStruct(platform::ByteView(copy.data(), copy.size())).setUpdate(tillstore::ukDelayedSaleReminder, 0);
+        if (tillstore::ListStruct* store = tillstore::ProcessTillStore()) store->AddRecord(copy.data(), copy.data(), true);
+    }
     return true;
 }
 

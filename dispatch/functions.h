@@ -22,7 +22,8 @@ QByteArray FunctionArgumentText(const Process_Struct& msg);
 bool ProcessFunctionRequest(const Process_Struct& msg, const tillstore::SRMStruct& ep, uint16_t areaNumber);
 void HandleRedirectedPrint(Process_Struct& msg, const tillstore::SRMStruct& ep);
 void HandlePrinterError(Process_Struct& msg, const tillstore::SRMStruct& ep);
-bool HandleTipOrTakings(Process_Struct& msg, const tillstore::SRMStruct& ep, const TillStartInfo& info);
-bool HandleSaleBufferState(Process_Struct& msg, const TillStartInfo& info);
+// 'h': the till's sale buffer is emptied through the sales intake when the
+// till has no sale in progress.
+bool HandleSaleBufferState(Process_Struct& msg, const TillStartInfo& info, const tillstore::SRMStruct& ep);
 
 } // namespace dispatch

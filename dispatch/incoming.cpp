@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "dispatch/families.h"
+#include "dispatch/peripheral.h"
 #include "dispatch/processqueue.h"
 #include "dispatch/processstruct.h"
 #include "dispatch/replies.h"
@@ -26,6 +27,7 @@ constexpr uint8_t TypeSnapshot = 0x01;
 constexpr uint8_t TypeStockHandheld = 0x07;
 constexpr uint8_t TypePresence = 0x0A;
 constexpr uint8_t TypeColdBoot = 0xA1;
+constexpr uint8_t TypePeripheral = 'D';
 constexpr uint16_t CardRangeFirst = 0xF000, CardRangeLast = 0xF100, CardTextRequest = 0xF00D;
 constexpr int CardAttempts = 5;
 
@@ -211,6 +213,9 @@ void TillMessageReceived(int portSlot, uint32_t tillId, const uint8_t* data, int
         break;
     case TypeColdBoot:
         ColdBootNotice(*msg);
+        return;
+    case TypePeripheral:
+        HandlePeripheralMessage(*msg);
         return;
     default:
         break;

@@ -9,6 +9,7 @@
 #include "dispatch/replies.h"
 #include "dispatch/sendresults.h"
 #include "dispatch/tillstart.h"
+#include "dispatch/tipstakings.h"
 #include "platform/clock.h"
 #include "shell/kmbridge.h"
 #include "tillstore/activetills.h"
@@ -282,7 +283,7 @@ bool ProcessTillMessage(Process_Struct& msg) {
         ordinary(QStringLiteral("Rec 90 %1").arg(tillId));
         return true;
     case 'h':
-        return HandleSaleBufferState(msg, info);
+        return HandleSaleBufferState(msg, info, ep);
     case 'y':
         return true;
     case '~':

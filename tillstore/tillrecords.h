@@ -115,6 +115,10 @@ public:
     TS_U8(lastPriceLevel, setLastPriceLevel, 5599)
     TS_U8(byte5600, setByte5600, 5600)
     TS_U16(build, setBuild, 5622)
+    // A timed member session on the till's member ports: its start (seconds
+    // since 1970) and the member swiped.
+    TS_U32(memberSessionStart, setMemberSessionStart, 5605)
+    TS_U32(memberSessionNumber, setMemberSessionNumber, 5617)
     TS_U16(requiredSubVersion, setRequiredSubVersion, 5624)
     TS_I32(scheduledKeypad, setScheduledKeypad, 5628)
     TS_I32(setting85, setSetting85, 5601)

@@ -23,6 +23,9 @@
 #include "tillstore/saleamounts.h"
 #include "tillstore/updateflags.h"
 #include "updates/programinstall.h"
+#include "updates/senders.h"
+#include "updates/tillarea.h"
+#include "updates/updateframe.h"
 
 namespace shell {
 
@@ -95,6 +98,47 @@ void installLinksIntoDispatch() {
         links::SendGetInformation(endpoint.TillID, endpoint, deviceType);
     };
 }
+// The member entries a till asks for through its member ports are built by
+// the update engine's entry builders.
+class UpdateEngineMemberEntries final : public dispatch::MemberEntryBuilder {
+public:
+    int MaxRecordsPerMessage(int headerLength, int entrySize, const tillstore::SRMStruct& endpoint) override {
+        return updates::MaxRecordsPerMessage(uint16_t(headerLength), uint16_t(entrySize), &endpoint);
+    }
+    void AddMemberEntry(QByteArray& entries, const uint8_t* customer, const tillstore::TillStruct& till) override {
+        append(entries, [&](uint8_t* buffer, int& count) {
+            updates::AddMemberEntry(buffer, member(customer), count, till);
+        });
+    }
+    void AddMemberEntryWithPriceLevel(QByteArray& entries, const uint8_t* customer,
+                                      const tillstore::TillStruct& till) override {
+        tillstore::Record<tillstore::AreaStruct> area;
+        updates::PriceLevelSet levels;
+        updates::GetTillAreaAndPriceLevels(till, area, levels);
+        append(entries, [&](uint8_t* buffer, int& count) {
+            updates::AddMemberEntryWithPriceLevel(buffer, member(customer), false, count, till, levels, area, true);
+        });
+    }
+
+private:
+    static tillstore::CustomerStruct member(const uint8_t* customer) {
+        return tillstore::CustomerStruct(
+            platform::ByteView(const_cast<uint8_t*>(customer), tillstore::CustomerStruct::Size));
+    }
+    // The builders write behind a 2-byte header.
+    template <class Build>
+    static void append(QByteArray& entries, Build build) {
+        uint8_t buffer[2 + updates::MemberEntrySize] = {};
+        int count = 0;
+        build(buffer, count);
+        if (count > 0) entries.append(reinterpret_cast<const char*>(buffer + 2), updates::MemberEntrySize);
+    }
+};
+
+void installUpdatesIntoDispatch() {
+    static UpdateEngineMemberEntries memberEntries;
+    dispatch::RegisterMemberEntryBuilder(&memberEntries);
+}
 } // namespace
 
 void InstallProgram() {
@@ -106,6 +150,7 @@ void InstallProgram() {
     links::InstallIntoProgram();
     installLinksIntoDispatch();
     updates::InstallIntoProgram();
+    installUpdatesIntoDispatch();
 }
 
 } // namespace shell

@@ -385,6 +385,7 @@ const char* const HooksOfPartsNotBuilt[] = {
     "dispatch.backOffice",
     "dispatch.cardApproval",
     "dispatch.countTraffic",
+    "dispatch.memberServices",
     "dispatch.sqlModeHandlers",
     "dispatch.updateEngine",
     // dispatch: the till update requests and the till reset
@@ -399,7 +400,9 @@ const char* const HooksOfPartsNotBuilt[] = {
     "tillstore.systemOptionLookup",
     // the member-node exchange of the loyalty link
     "tillstore.startMemberRequest",
-    // the update senders: the links' port slot table
+    // the update senders: the links' port slot table, and the back office
+    // they read in SQL mode
+    "updates.backOfficeSource",
     "updates.portSlotDirectory",
 };
 
