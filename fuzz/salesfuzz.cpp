@@ -76,6 +76,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         area = 1;
         sales::HandleTillSaleMessage(tillId, QByteArray(1, char(sales::saleblock::MessageType)) + block, till, endpoint);
     }
-    for (uint16_t t = 0; t < 4; ++t) sales::FlushTillSalesBuffer(t, till);
+    for (uint16_t t = 0; t < 4; ++t) sales::ClearTillSaleBuffer(t, till);
     return 0;
 }

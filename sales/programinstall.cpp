@@ -6,6 +6,7 @@
 #include "localdb/programinstall.h"
 #include "sales/filemodestore.h"
 #include "sales/saleintake.h"
+#include "sales/tempsalesbuffer.h"
 
 namespace sales {
 
@@ -19,6 +20,11 @@ public:
         const TillContext context{till.Name, &area, till.AreaName};
         const QByteArray data(reinterpret_cast<const char*>(msg.Data), msg.Length);
         return sales::HandleTillSaleMessage(msg.TillID, data, context, till.Endpoint);
+    }
+    bool ClearTillSaleBuffer(uint16_t tillId, const dispatch::TillContext& till) override {
+        uint16_t area = till.AreaNumber;
+        const TillContext context{till.Name, &area, till.AreaName};
+        return sales::ClearTillSaleBuffer(tillId, context);
     }
 };
 

@@ -237,10 +237,11 @@ void CountBufferedSaleRecords(uint32_t& total, uint16_t tillId, uint16_t saleNum
     }
 }
 
-bool FlushTillSalesBuffer(uint16_t tillId, const TillContext& till) {
+bool ClearTillSaleBuffer(uint16_t tillId, const TillContext& till) {
     const QString path = platform::programPath(TempSalesBufferName(tillId));
+    // A buffer another opener holds is not ours to clear now.
     const int fd = platform::files().open(path, O_RDWR, platform::ShareMode::Exclusive);
-    if (fd < 0) return !platform::files().exists(path);
+    if (fd < 0) return true;
     BufferFile f(fd);
     Header h;
     if (platform::files().size(fd) == 0) return true;
@@ -251,13 +252,12 @@ bool FlushTillSalesBuffer(uint16_t tillId, const TillContext& till) {
     }
     if (h.count == 0) return true;
     QByteArray stored;
-    if (!f.readSlot(0, stored)) return false;
+    if (!f.readSlot(0, stored) || !f.readHeader(h)) return false;
     const BufferedSaleBlock storedBlock{platform::ByteView(stored)};
-    const uint16_t storedTill = storedBlock.tillId();
     const uint16_t b = storedBlock.block().saleNumber();
-    const QString values = QStringLiteral("%1 %2 %3 %4").arg(storedTill).arg(b).arg(h.count).arg(h.complete);
-    if (h.complete == 1) {
-        if (!postStored(f, storedTill, b, h.count, till)) {
+    const QString values = QStringLiteral("%1 %2 %3 %4").arg(tillId).arg(b).arg(h.count).arg(h.complete);
+    if (h.complete != 0) {
+        if (!postStored(f, storedBlock.tillId(), b, h.count, till)) {
             journal(QStringLiteral("FW_Sale ") + values);
             return false;
         }

@@ -50,8 +50,11 @@ bool BufferSalePart(uint32_t messageTillId, const QByteArray& block, const TillC
 void CountBufferedSaleRecords(uint32_t& total, uint16_t tillId, uint16_t saleNumber);
 
 // The till holds no further sale: a complete stored sale is posted, an
-// incomplete one dropped with a journal line, and the buffer emptied. A
-// failed posting leaves the buffer unchanged and answers false.
-bool FlushTillSalesBuffer(uint16_t tillId, const TillContext& till);
+// incomplete one dropped with a "FW_LostSale" journal line, and the buffer
+// emptied. True when the buffer is empty afterwards or there was none (or
+// another opener holds it); a failed posting leaves the buffer unchanged,
+// journals "FW_Sale" and answers false, as does a buffer too short for the
+// slot its header counts.
+bool ClearTillSaleBuffer(uint16_t tillId, const TillContext& till);
 
 } // namespace sales

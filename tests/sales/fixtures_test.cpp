@@ -69,7 +69,7 @@ TEST(SaleFixtures, ARecordCountAbove31IsReportedAndWalkedByItsLowBits) {
     WalkingStores stores;
     replay(in, "record-count-above-31.sale");
     in.journal();
-    ASSERT_TRUE(sales::FlushTillSalesBuffer(7, in.till));
+    ASSERT_TRUE(sales::ClearTillSaleBuffer(7, in.till));
     ASSERT_EQ(stores.walks.size(), 1u);
     EXPECT_TRUE(in.journal().contains("To many items 40"));
     EXPECT_EQ(stores.walks[0].itemStatements.size(), 8u);

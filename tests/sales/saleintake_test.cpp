@@ -153,22 +153,39 @@ TEST(SaleBuffer, AFirstBlockAboveOneInAnEmptyBufferIsKeptButCountsForNothing) {
 TEST(SaleBuffer, FlushPostsACompleteSaleDropsAnIncompleteOneAndKeepsOldSlots) {
     Intake in;
     ASSERT_TRUE(in.send(7, itemsBlock(100, 0, 2)));
-    ASSERT_TRUE(sales::FlushTillSalesBuffer(7, in.till));
+    ASSERT_TRUE(sales::ClearTillSaleBuffer(7, in.till));
     ASSERT_EQ(in.stores.posted.size(), 1u);
     EXPECT_EQ(in.header(), bytes({0, 0, 0, 0, 0}));
     EXPECT_EQ(in.buffer().size(), 5 + 255) << "never shortened";
 
     ASSERT_TRUE(in.send(7, itemsBlock(101, 1, 2)));
     in.journal();
-    ASSERT_TRUE(sales::FlushTillSalesBuffer(7, in.till));
+    ASSERT_TRUE(sales::ClearTillSaleBuffer(7, in.till));
     EXPECT_EQ(in.stores.posted.size(), 1u);
     EXPECT_TRUE(in.journal().contains("FW_LostSale 7 101 1 0"));
     EXPECT_EQ(in.header(), bytes({0, 0, 0, 0, 0}));
 
     ASSERT_TRUE(in.send(7, itemsBlock(102, 0, 1)));
     in.stores.answer = false;
-    EXPECT_FALSE(sales::FlushTillSalesBuffer(7, in.till));
+    EXPECT_FALSE(sales::ClearTillSaleBuffer(7, in.till));
     EXPECT_EQ(in.header(), bytes({1, 0, 0, 0, 1}));
+}
+
+TEST(SaleBuffer, ClearingTellsAnEmptyBufferFromOneTooShortForItsCount) {
+    Intake in;
+    EXPECT_TRUE(sales::ClearTillSaleBuffer(7, in.till)) << "no buffer: nothing to clear";
+    in.folder.write("7.sls", bytes({0, 0, 0, 0, 1}) + QByteArray(255, 'x'));
+    EXPECT_TRUE(sales::ClearTillSaleBuffer(7, in.till));
+    EXPECT_EQ(in.buffer(), bytes({0, 0, 0, 0, 1}) + QByteArray(255, 'x')) << "count 0 is left untouched";
+    in.folder.write("7.sls", bytes({1, 0, 0, 0, 1}) + QByteArray(200, '\0'));
+    EXPECT_FALSE(sales::ClearTillSaleBuffer(7, in.till));
+    EXPECT_TRUE(in.stores.posted.empty());
+    QByteArray forty = bytes({40, 0, 0, 0, 0}) + MakeBufferedSaleBlock(7, itemsBlock(55, 1, 1));
+    in.folder.write("7.sls", forty);
+    in.journal();
+    EXPECT_TRUE(sales::ClearTillSaleBuffer(7, in.till));
+    EXPECT_TRUE(in.journal().contains("FW_LostSale 7 55 40 0"));
+    EXPECT_EQ(in.header(), bytes({0, 0, 0, 0, 0}));
 }
 
 TEST(SaleBuffer, AnUnreadableBufferIsKeptAsideNotWrittenOver) {
