@@ -56,8 +56,9 @@ public:
     // The till holds no further sale ('h' with a zero data byte): a complete
     // buffered sale is posted, an incomplete one dropped, and the till's
     // buffer emptied. True when the buffer is empty afterwards or there was
-    // none; false when a complete sale could not be posted (it stays).
-    virtual bool ClearTillSaleBuffer(uint16_t tillId, const TillContext& till) = 0;
+    // none; false when a complete sale could not be posted (it stays), and
+    // from a family that keeps no buffers.
+    virtual bool ClearTillSaleBuffer(uint16_t tillId, const TillContext& till) { return false; }
     // Every function request ends here; a code that is no configured
     // priority message does nothing.
     virtual void ProcessPriorityMessage(uint16_t code, uint16_t tillId, uint16_t areaNumber, const QByteArray& text) {

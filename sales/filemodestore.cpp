@@ -1,7 +1,9 @@
 #include "sales/filemodestore.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sys/statvfs.h>
+#include <QCryptographicHash>
 #include "platform/files.h"
 #include "platform/localtables.h"
 #include "platform/programfolder.h"
@@ -43,6 +45,44 @@ bool memberPointsRecordDue(int32_t member) {
     uint8_t* record = tillstore::FindMemberByID(uint32_t(member));
     if (!record) return true;
     return tillstore::CustomerStruct(platform::ByteView(record, tillstore::CustomerStruct::Size)).loyaltyMember() != 0;
+}
+
+// Every posted sale leaves one row here, written in the transaction of its
+// local rows: the sale's key (till, sale number, daily file, digest of its
+// buffered blocks), its clerk, and until its daily-file append is known to be
+// whole, where that append goes and its bytes.
+const QString PostingsTable = QStringLiteral("tblSalePostings");
+
+void ensurePostingsTable(platform::LocalDatabase& db) {
+    db.exec(QStringLiteral("create table if not exists tblSalePostings (ID integer primary key, TillID integer, "
+                           "SaleNumber integer, DailyFile text, Digest text, Clerk integer, DailyOffset integer, "
+                           "DailyBytes blob)"));
+    db.exec(QStringLiteral("create index if not exists tblSalePostings_Sale on tblSalePostings "
+                           "(TillID, SaleNumber, DailyFile)"));
+}
+
+// Makes one daily-file append whole: the bytes already at their offset are
+// kept, a torn tail is completed, and an append that never began is made.
+bool completeAppend(const FileModeSaleStore::Append& p) {
+    const int fd = tillstore::OpenProgramFile(p.file, O_RDWR | O_CREAT, platform::ShareMode::DenyWrite);
+    if (fd < 0) return false;
+    platform::FileHandle f(fd);
+    const qint64 size = platform::files().size(fd);
+    qint64 have = std::clamp<qint64>(size - p.offset, 0, p.bytes.size());
+    QByteArray there(int(have), '\0');
+    if (have > 0 && !platform::readExactAt(fd, there.data(), have, p.offset)) return false;
+    if (there != p.bytes.left(int(have))) {
+        // Not the bytes this sale left: it goes whole to the end.
+        journalMain(QStringLiteral("FW_Sale, %1 changed at %2, sale appended again at its end").arg(p.file).arg(p.offset));
+        return platform::writeExactAt(fd, p.bytes.constData(), p.bytes.size(), size) && platform::files().sync(fd);
+    }
+    if (have == p.bytes.size()) return true;
+    return platform::writeExactAt(fd, p.bytes.constData() + have, p.bytes.size() - have, p.offset + have) &&
+           platform::files().sync(fd);
+}
+
+QString saleDigest(const QByteArray& buffered) {
+    return QString::fromLatin1(QCryptographicHash::hash(buffered, QCryptographicHash::Sha1).toHex());
 }
 
 } // namespace
@@ -97,6 +137,33 @@ FileModeSaleStore::FileModeSaleStore(std::function<platform::LocalDatabase*()> d
                                      std::function<double()> freeBytes)
     : database_(std::move(database)), freeBytes_(freeBytes ? std::move(freeBytes) : programFolderFreeBytes) {}
 
+// Appends whose completion is not yet recorded: before the first sale of a
+// run every row that still holds its bytes (a run that ended between the
+// commit and the append), then any whose append failed.
+bool FileModeSaleStore::CompletePendingAppends(platform::LocalDatabase& db) {
+    if (!pendingChecked_) {
+        ensurePostingsTable(db);
+        platform::LocalQuery q(db);
+        q.add(QStringLiteral("select ID, DailyFile, DailyOffset, DailyBytes from tblSalePostings "
+                             "where DailyBytes is not null order by ID"));
+        q.Open();
+        for (; !q.eof(); q.Next())
+            pending_.push_back({q.field(0).toLongLong(), q.field(1).toString(), q.field(2).toLongLong(),
+                                q.field(3).toByteArray()});
+        q.Close();
+        pendingChecked_ = true;
+    }
+    while (!pending_.empty()) {
+        if (!completeAppend(pending_.front())) {
+            journal(QStringLiteral("FW_Sale, daily file %1 not completed").arg(pending_.front().file));
+            return false;
+        }
+        appended_.push_back(pending_.front().id);
+        pending_.erase(pending_.begin());
+    }
+    return true;
+}
+
 bool FileModeSaleStore::ExportSqlModeSale(const SaleToStore& sale) {
     journalMain(QStringLiteral("FW_Sale, no back-office sale export: Till ID %1, Sale ID %2")
                     .arg(sale.sale.tillId)
@@ -138,6 +205,41 @@ bool FileModeSaleStore::StoreFileModeSale(const SaleToStore& s) {
     uint8_t* tillRecord = nullptr;
     tillstore::FindTillRecord(tillRecord, tillId);
 
+    // A sale already posted (the run ended before its buffer moved on) is
+    // answered from its posting; nothing of it is done again.
+    QByteArray buffered(int(sale.blockCount * bufferedblock::Size), '\0');
+    if (!platform::readExact(fd, buffered.data(), buffered.size())) {
+        journal(QStringLiteral("FW_Sale, Read fail 2"));
+        return false;
+    }
+    platform::files().seek(fd, start);
+    const QString dailyName =
+        SalesFileNameForRecord(reinterpret_cast<const uint8_t*>(buffered.constData()) + bufferedblock::BlockOffset +
+                               saleblock::RecordsOffset);
+    const QString digest = saleDigest(buffered);
+    try {
+        if (!CompletePendingAppends(*db)) return false;
+        platform::LocalQuery q(*db);
+        q.add(QStringLiteral("select Clerk from tblSalePostings where TillID = :till and SaleNumber = :sale and "
+                             "DailyFile = :file and Digest = :digest"));
+        q.bind(QStringLiteral("till"), tillId);
+        q.bind(QStringLiteral("sale"), sale.saleNumber);
+        q.bind(QStringLiteral("file"), dailyName);
+        q.bind(QStringLiteral("digest"), digest);
+        q.Open();
+        if (!q.eof()) {
+            *s.clerk = uint16_t(q.field(0).toUInt());
+            q.Close();
+            if (sale.nameBuffer) *sale.nameBuffer = dailyName;
+            journalMain(QStringLiteral("Sale already posted, Till ID %1, Sale ID %2").arg(tillId).arg(sale.saleNumber));
+            return true;
+        }
+        q.Close();
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("FW_Sale, local tables: %1").arg(QString::fromLocal8Bit(e.what())));
+        return false;
+    }
+
     QByteArray entries(int((sale.blockCount + 1) * saleblock::MaxRecords * salerecord::Size), '\0');
     ScanInput in = ScanInputFor(s, platform::ByteView(entries));
     in.tillRecord = tillRecord;
@@ -174,9 +276,12 @@ bool FileModeSaleStore::StoreFileModeSale(const SaleToStore& s) {
     records.memberPointsRecord = memberPointsRecordDue(w.memberNumber);
     const QByteArray stream = BuildDailySaleRecords(records);
 
+    // The daily file is held from here to the append, so the offset the
+    // posting records is where the append lands.
     const int out = tillstore::OpenProgramFile(fileName, O_WRONLY | O_APPEND | O_CREAT, platform::ShareMode::DenyWrite);
     if (out < 0) return false;
     platform::FileHandle daily(out);
+    Append append{0, fileName, platform::files().size(daily.get()), stream};
     try {
         platform::LocalTransaction tx(*db);
         db->exec(w.header.sql, w.header.values);
@@ -199,13 +304,31 @@ bool FileModeSaleStore::StoreFileModeSale(const SaleToStore& s) {
                 // A venue without a drink log: the sale stands without it.
             }
         }
-        if (!platform::writeExact(daily.get(), stream.constData(), stream.size()) || !platform::files().sync(daily.get()))
-            return false;
+        db->exec(QStringLiteral("insert into tblSalePostings (TillID, SaleNumber, DailyFile, Digest, Clerk, "
+                                "DailyOffset, DailyBytes) values (?, ?, ?, ?, ?, ?, ?)"),
+                 {tillId, sale.saleNumber, dailyName, digest, w.clerk, append.offset, stream});
+        platform::LocalQuery last(*db);
+        last.add(QStringLiteral("select last_insert_rowid()"));
+        last.Open();
+        append.id = last.field(0).toLongLong();
+        last.Close();
+        // Appends already known whole no longer need their bytes.
+        for (qint64 done : appended_)
+            db->exec(QStringLiteral("update tblSalePostings set DailyBytes = null where ID = ?"), {done});
         tx.commit();
+        appended_.clear();
     } catch (const std::exception& e) {
         journal(QStringLiteral("FW_Sale, local tables: %1").arg(QString::fromLocal8Bit(e.what())));
         return false;
     }
+    // Committed: from here the posting completes this append, at the next
+    // sale or the next start, if this one does not.
+    if (!platform::writeExact(daily.get(), stream.constData(), stream.size()) || !platform::files().sync(daily.get())) {
+        journal(QStringLiteral("FW_Sale, daily file %1 not written").arg(fileName));
+        pending_.push_back(append);
+        return false;
+    }
+    appended_.push_back(append.id);
     const SaleBlock last = BufferedSaleBlock(platform::ByteView(w.blocks.back())).block();
     journalMain(QStringLiteral("W_Sales %1 %2 | %3 %4").arg(tillId).arg(last.saleNumber()).arg(area).arg(areaName));
 

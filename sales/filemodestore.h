@@ -1,21 +1,31 @@
 #pragma once
 // The file-mode sale store: walks one complete buffered sale, appends its
 // records to the day's daily sales file and writes its rows to the local
-// sale tables, all or nothing, then carries out what the walk queued and
-// updates the account and member records.
+// sale tables, then carries out what the walk queued and updates the account
+// and member records.
 //
-// Order of the work: the disk-space check, the walk, the daily-file records
-// assembled in memory, the local rows in one transaction, the daily file
-// written in one write and synced, the transaction committed, then the
-// walk's queued actions and the account and member updates. A failure
-// before the commit leaves nothing of the sale in the daily file or the
-// tables, and the sale stays in the buffer for the next try.
+// Exactly once: every posted sale leaves a posting row (till, sale number,
+// daily file, digest of its buffered blocks) in the transaction of its
+// rows, together with the offset and bytes of its daily-file append. The
+// append follows the commit; until it is known whole the row keeps its
+// bytes, and the first sale of the next run (or the next sale after a failed
+// append) completes it. A sale that finds its posting row is answered from
+// it and nothing of it is done again, so a sale offered again after a crash
+// is neither appended nor deducted twice.
+//
+// Order of the work: the disk-space check, the posting look-up, the walk,
+// the daily-file records assembled in memory, the local rows and the posting
+// in one transaction, the commit, the daily file written in one write and
+// synced, then the walk's queued actions and the account and member updates.
+// A failure before the commit leaves nothing of the sale anywhere, and the
+// sale stays in the buffer for the next try.
 //
 // Main thread, inside SaleLock(); the local database is the main window's
 // (its connection on this thread).
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 #include <QByteArray>
 #include "sales/saleintake.h"
 #include "sales/salewalk.h"
@@ -53,9 +63,23 @@ public:
     bool StoreFileModeSale(const SaleToStore& sale) override;
     bool ExportSqlModeSale(const SaleToStore& sale) override;
 
+    // One committed sale's daily-file append: posting row, file, where it
+    // begins and its bytes.
+    struct Append {
+        qint64 id = 0;
+        QString file;
+        qint64 offset = 0;
+        QByteArray bytes;
+    };
+
 private:
+    bool CompletePendingAppends(platform::LocalDatabase& db);
+
     std::function<platform::LocalDatabase*()> database_;
     std::function<double()> freeBytes_;
+    bool pendingChecked_ = false;
+    std::vector<Append> pending_;   // committed, daily-file append not known whole
+    std::vector<qint64> appended_;  // whole; their bytes dropped in the next commit
 };
 
 } // namespace sales

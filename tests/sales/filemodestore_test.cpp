@@ -81,4 +81,45 @@ TEST(FileModeStore, AFailingTableWriteLeavesNoRecordInTheDailyFile) {
     EXPECT_EQ(s.count("tblSaleHeader"), 1);
 }
 
+TEST(FileModeStore, ASaleOfferedAgainAfterItWasPostedIsStoredOnce) {
+    Store s;
+    const QByteArray stamp = stampRecord(9, 30, 0, 2, 3, 2024);
+    ASSERT_TRUE(s.in->send(7, block(90, 0, {stamp, rec(12, 20150, 200)})));
+    const QByteArray buffered = s.in->buffer();
+    ASSERT_TRUE(s.in->send(7, block(91, 0, {rec(1, 1, 1)})));
+    const QString name = tillstore::FormatDailySalesFileName({2, 3, 2024});
+    const QByteArray daily = s.in->folder.read(name);
+    ASSERT_FALSE(daily.isEmpty());
+    // The run ended after the commit, before the buffer moved on.
+    s.in->folder.write("7.sls", buffered);
+    s.in->journal();
+    ASSERT_TRUE(s.in->send(7, block(91, 0, {rec(1, 1, 1)})));
+    EXPECT_TRUE(s.in->journal().contains("Sale already posted, Till ID 7, Sale ID 90"));
+    EXPECT_EQ(s.in->folder.read(name), daily);
+    EXPECT_EQ(s.count("tblSaleHeader"), 1);
+    EXPECT_EQ(s.count("tblSaleItems"), 1);
+}
+
+TEST(FileModeStore, AnAppendCutShortByTheEndOfARunIsCompletedByTheNextRun) {
+    Store s;
+    const QByteArray stamp = stampRecord(9, 30, 0, 2, 3, 2024);
+    const QString name = tillstore::FormatDailySalesFileName({2, 3, 2024});
+    ASSERT_TRUE(s.in->send(7, block(95, 0, {stamp, rec(12, 20150, 200)})));
+    ASSERT_TRUE(s.in->send(7, block(96, 0, {stamp, rec(13, 1, 100)})));
+    const QByteArray whole = s.in->folder.read(name);
+    // The run ended a few bytes into the append; its posting kept the bytes.
+    s.db().exec("update tblSalePostings set DailyBytes = ? where SaleNumber = 95", {whole});
+    s.in->folder.write(name, whole.left(11));
+    // A new run: its first sale completes the append before anything else.
+    s.store = std::make_unique<sales::FileModeSaleStore>([&s] { return &s.db(); }, [&s] { return s.free; });
+    sales::InstallSaleStores(s.store.get());
+    ASSERT_TRUE(s.in->send(7, block(97, 0, {stamp, rec(14, 1, 100)})));
+    const QByteArray after = s.in->folder.read(name);
+    EXPECT_EQ(after.left(whole.size()), whole);
+    ASSERT_EQ(after.size(), 2 * whole.size()) << "sale 96 follows the whole of 95";
+    EXPECT_EQ(after.mid(whole.size() + 2, 2), QByteArray("\x60\x00", 2));
+    EXPECT_EQ(s.texts("select count(*) from tblSalePostings where DailyBytes is not null"), QStringList{"1"})
+        << "only the last append keeps its bytes until the next commit";
+}
+
 } // namespace

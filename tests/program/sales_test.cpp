@@ -1,0 +1,114 @@
+// Sales from simulated tills through the real program: the replies, the
+// temporary sales buffers, the incomplete-sale copies, the sale-number
+// check and the till's answer to an event inside a sale.
+
+#include <gtest/gtest.h>
+#include <QDate>
+
+#include "tests/program/salesite.h"
+#include "tests/support/hex.h"
+
+using namespace programtest;
+using testsupport::hex;
+
+namespace {
+
+QByteArray header(uint32_t count, uint8_t complete) {
+    QByteArray h(5, '\0');
+    platform::ByteView v(h);
+    v.setU32(0, count);
+    v.setU8(4, complete);
+    return h;
+}
+
+class ProgramSales : public SaleSite {};
+
+} // namespace
+
+TEST_F(ProgramSales, BlocksAreBufferedAndAnsweredPerTill) {
+    start();
+    // Till 7: one block of two records.
+    const QByteArray s100 = itemSale(100, 0, 2);
+    sendSale(7, s100);
+    EXPECT_EQ(nextReply(7), hex("41 64 00 02 00"));
+    EXPECT_EQ(file("7.sls").left(5), header(1, 1));
+    EXPECT_EQ(file("7.sls").mid(5, 255), hex("07 00") + s100);
+
+    // Till 8: three blocks of 31, 31 and 5 records.
+    sendSale(8, itemSale(200, 1, 31));
+    EXPECT_EQ(nextReply(8), "Q");
+    sendSale(8, itemSale(200, 2, 31));
+    EXPECT_EQ(nextReply(8), "Q");
+    sendSale(8, itemSale(200, 0, 5));
+    EXPECT_EQ(nextReply(8), hex("41 C8 00 43 00"));
+    EXPECT_EQ(file("8.sls").left(5), header(3, 1));
+
+    // Till 9: part 3 before part 2 is refused without a word.
+    sendSale(9, itemSale(300, 1, 3));
+    EXPECT_EQ(nextReply(9), "Q");
+    const QByteArray before = file("9.sls");
+    sendSale(9, itemSale(300, 3, 3));
+    EXPECT_TRUE(silentFor(9, 2000));
+    EXPECT_EQ(file("9.sls"), before);
+    sendSale(9, itemSale(300, 2, 3));
+    EXPECT_EQ(nextReply(9), "Q");
+    sendSale(9, itemSale(300, 3, 3));
+    EXPECT_EQ(nextReply(9), "Q");
+    EXPECT_EQ(file("9.sls").left(5), header(3, 0));
+
+    // Till 10: a new sale over one still collecting.
+    const QByteArray s200 = itemSale(200, 1, 4);
+    sendSale(10, s200);
+    EXPECT_EQ(nextReply(10), "Q");
+    sendSale(10, itemSale(300, 1, 2));
+    EXPECT_EQ(nextReply(10), "Q");
+    EXPECT_EQ(file("10_200.cps"), header(1, 0) + hex("0A 00") + s200);
+    EXPECT_TRUE(journalHas(home.path(), "Incomplete temp sales buffer, Till ID 10, Sale ID 200"));
+
+    EXPECT_TRUE(dailyFiles().isEmpty()) << "no sale is posted before the till's next sale";
+    EXPECT_FALSE(sim->protocolError());
+}
+
+TEST_F(ProgramSales, AGapInTheSaleNumbersIsJournalledAndRecordedForTheDay) {
+    start();
+    ASSERT_TRUE(QDir(home.path()).entryList({"*.ser"}, QDir::Files).isEmpty());
+    // Each sale is posted when the next one arrives.
+    for (uint16_t n : {17, 20, 21}) {
+        sendSale(7, itemSale(n, 0, 1));
+        ASSERT_EQ(nextReply(7).left(1), "A") << n;
+    }
+    ASSERT_TRUE(journalHas(home.path(), "Sale missing, Till 7, 17 - 20"));
+    const QStringList sers = QDir(home.path()).entryList({"*.ser"}, QDir::Files);
+    ASSERT_EQ(sers.size(), 1) << "one day file: " << sers.join(',').toStdString();
+    EXPECT_EQ(file(sers[0]).size(), 36);
+
+    // 65535 → 1 and 17 → 1 are a new start, not a gap.
+    for (uint16_t n : {65535, 1, 17, 1, 2}) {
+        sendSale(8, itemSale(n, 0, 1));
+        ASSERT_EQ(nextReply(8).left(1), "A") << n;
+    }
+    ASSERT_TRUE(testsupport::waitFor([&] { return file(sers[0]).size() == 36 * 2; }, 15000))
+        << "only 1 → 17 breaks the sequence of till 8";
+    EXPECT_TRUE(journal().contains("Sale missing, Till 8, 1 - 17"));
+    EXPECT_FALSE(journal().contains("Sale missing, Till 8, 65535 - 1"));
+    EXPECT_FALSE(journal().contains("Sale missing, Till 8, 17 - 1"));
+    EXPECT_EQ(dailyFiles().size(), 1);
+}
+
+TEST_F(ProgramSales, AClockOutOfAClerkNotClockedOnIsAnsweredOnTheTill) {
+    start();
+    const QDateTime now = QDateTime::currentDateTime();
+    QByteArray stamp(8, '\0');
+    sales::SaleRecord::encodeTimeStamp(
+        platform::ByteView(stamp),
+        tillstore::TimeRecord{uint16_t(now.time().second()), uint16_t(now.time().minute()), uint16_t(now.time().hour())},
+        tillstore::DateRecord{uint16_t(now.date().day()), uint16_t(now.date().month()), uint16_t(now.date().year())});
+    sendSale(7, saleBlock(5, 0, {stamp, saleRecord(sales::salerecord::Event, sales::event::ClockOut, 12)}));
+    EXPECT_EQ(nextReply(7).left(1), "A");
+    // Posted when the next sale starts; the answer follows the commit.
+    sendSale(7, itemSale(6, 0, 1));
+    QByteArray answer;
+    for (int i = 0; i < 2 && answer.left(1) != "D"; ++i) answer = nextReply(7);
+    EXPECT_EQ(answer, QByteArray("D\x01", 2) + QByteArray("Not currently clocked in!").leftJustified(32, ' '));
+    EXPECT_TRUE(journalHas(home.path(), "No Clock Out: Not currently clocked in, clerk 12"));
+}
