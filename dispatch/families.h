@@ -100,28 +100,39 @@ public:
     virtual void TillTestSent(uint16_t tillId, uint32_t replyMs) {}
     // The tills dialog's update column, when the dialog is open.
     virtual void RefreshUpdateColumn() {}
+    // The members below answer whether this program serves them; one that
+    // does not answers false and the dispatch names what went unserved, as
+    // for a missing family.
     // A stock-handheld request (0x07 kinds 5 to 8), run on a worker of its
     // own that copies what it needs.
-    virtual void StockHandheldRequest(uint8_t kind, uint16_t first, const Process_Struct& msg, uint16_t second,
-                                      const tillstore::SRMStruct& endpoint) = 0;
+    virtual bool StockHandheldRequest(uint8_t kind, uint16_t first, const Process_Struct& msg, uint16_t second,
+                                      const tillstore::SRMStruct& endpoint) {
+        return false;
+    }
     // Screen snapshots (0x01 08 FF): the header opens the till's window;
     // AddSnapshotChunk answers whether the chunk is to be acknowledged.
-    virtual void ShowSnapshot(uint16_t tillId, uint16_t width, uint16_t height, uint8_t formatByte,
-                              uint16_t formatValue) = 0;
-    virtual bool AddSnapshotChunk(uint16_t tillId, uint16_t chunk, const uint8_t* data, int length) = 0;
+    virtual bool ShowSnapshot(uint16_t tillId, uint16_t width, uint16_t height, uint8_t formatByte,
+                              uint16_t formatValue) {
+        return false;
+    }
+    virtual bool AddSnapshotChunk(uint16_t tillId, uint16_t chunk, const uint8_t* data, int length) { return false; }
     // The main window's update-request action.
-    virtual void RequestUpdates() {}
+    virtual bool RequestUpdates() { return false; }
     // The printer-error window: print data a till forwarded (its port 99),
     // shown in the window, which is opened and brought forward first.
-    virtual void ShowPrinterErrorData(uint16_t tillId, const uint8_t* data, int length) {}
+    virtual bool ShowPrinterErrorData(uint16_t tillId, const uint8_t* data, int length) { return false; }
     // Function requests of a till (file mode): a PLU enabled or disabled on
     // it, its area's data with the area's active price levels, and a keypad
     // (the till record given carries the keypad number to send). Sent
     // directly, without an update worker.
-    virtual void SendPLUEnable(bool enable, const tillstore::TillStruct& till, uint32_t plu) {}
-    virtual void SendAreaUpdate(uint16_t tillId, const tillstore::AreaStruct& area,
-                                const tillstore::SRMStruct& endpoint) {}
-    virtual void SendKeypadUpdate(const tillstore::TillStruct& till, const tillstore::SRMStruct& endpoint) {}
+    virtual bool SendPLUEnable(bool enable, const tillstore::TillStruct& till, uint32_t plu) { return false; }
+    virtual bool SendAreaUpdate(uint16_t tillId, const tillstore::AreaStruct& area,
+                                const tillstore::SRMStruct& endpoint) {
+        return false;
+    }
+    virtual bool SendKeypadUpdate(const tillstore::TillStruct& till, const tillstore::SRMStruct& endpoint) {
+        return false;
+    }
 };
 
 // ---- card approval (card requests 0xF000 to 0xF100, 0xF00D)

@@ -107,17 +107,13 @@ void pluEnable(uint16_t tillId, bool enable, const QByteArray& text) {
     const int n = text.trimmed().toInt();
     if (sqlMode()) {
         Office().AddTillUpdate(tillId, enable ? 36 : 35, true, QStringLiteral("%1,%2").arg(tillId).arg(n), 1);
-        if (UpdateEngine* u = Updates())
-            u->RequestUpdates();
-        else
+        if (UpdateEngine* u = Updates(); !u || !u->RequestUpdates())
             noEngine(QStringLiteral("update requests"), tillId);
         return;
     }
     const tillstore::TillStruct till = storedTill(tillId);
     if (!till.data()) return;
-    if (UpdateEngine* u = Updates())
-        u->SendPLUEnable(enable, till, uint32_t(n));
-    else
+    if (UpdateEngine* u = Updates(); !u || !u->SendPLUEnable(enable, till, uint32_t(n)))
         noEngine(QStringLiteral("PLU enable"), tillId);
 }
 
@@ -143,9 +139,7 @@ bool areaChange(uint16_t tillId, uint16_t code, const QByteArray& text, const ti
     if (!SendReply(tillId, ep, {'p', '[', uint8_t(area.number() & 0xFF)}, 1)) return false;
     SendLocalPortText(nullptr, tillId, ep, name.leftJustified(DisplayLineWidth, ' '), 1, 1, 1);
     SendLocalPortText(nullptr, tillId, ep, QStringLiteral("1234567890123456789012345678901234567890"), 7, 1, 1);
-    if (UpdateEngine* u = Updates())
-        u->SendAreaUpdate(tillId, area, ep);
-    else
+    if (UpdateEngine* u = Updates(); !u || !u->SendAreaUpdate(tillId, area, ep))
         noEngine(QStringLiteral("area updates"), tillId);
     return true;
 }
@@ -158,9 +152,7 @@ bool keypadChange(uint16_t tillId, uint16_t code, const tillstore::SRMStruct& ep
     std::vector<uint8_t> copy(till.data(), till.data() + tillstore::TillStruct::Size);
     const tillstore::TillStruct requested(platform::ByteView(copy.data(), copy.size()));
     requested.setKeypadNumber(code & 0xFF);
-    if (UpdateEngine* u = Updates())
-        u->SendKeypadUpdate(requested, ep);
-    else
+    if (UpdateEngine* u = Updates(); !u || !u->SendKeypadUpdate(requested, ep))
         noEngine(QStringLiteral("keypad updates"), tillId);
     return true;
 }

@@ -90,25 +90,20 @@ bool stockHandheld(const Process_Struct& msg) {
     case 8: {
         if (!knownTill(tillId, ep)) return true;
         UpdateEngine* u = Updates();
-        if (!u) {
-            PostUnhandled(msg, QStringLiteral("update engine"));
-            return true;
-        }
-        if (kind == 5) {
+        bool served = false;
+        if (u && kind == 5) {
             Process_Struct copy = msg;
             if (copy.Length < 8) copy.setU16(4, 0);
-            u->StockHandheldRequest(kind, copy.u16(2), copy, copy.u16(4), ep);
-        } else {
-            u->StockHandheldRequest(kind, 0, msg, 0, ep);
+            served = u->StockHandheldRequest(kind, copy.u16(2), copy, copy.u16(4), ep);
+        } else if (u) {
+            served = u->StockHandheldRequest(kind, 0, msg, 0, ep);
         }
+        if (!served) PostUnhandled(msg, QStringLiteral("update engine"));
         return true;
     }
     case 10:
         Office().AddTillUpdate(tillId, 12, true, QString(), 0);
-        if (UpdateEngine* u = Updates())
-            u->RequestUpdates();
-        else
-            PostUnhandled(msg, QStringLiteral("update engine"));
+        if (UpdateEngine* u = Updates(); !u || !u->RequestUpdates()) PostUnhandled(msg, QStringLiteral("update engine"));
         return true;
     default:
         return false;
@@ -120,14 +115,15 @@ bool snapshot(const Process_Struct& msg) {
     SRMStruct ep;
     if (msg.Data[1] != 0x08 || msg.Data[2] != 0xFF || !knownTill(tillId, ep)) return false;
     UpdateEngine* u = Updates();
-    if (!u) {
-        PostUnhandled(msg, QStringLiteral("update engine"));
-        return true;
-    }
     const uint16_t chunk = msg.u16(3);
     if (chunk == 0) {
-        u->ShowSnapshot(tillId, msg.u16(7), msg.u16(9), msg.Data[11], msg.u16(5));
+        if (!u || !u->ShowSnapshot(tillId, msg.u16(7), msg.u16(9), msg.Data[11], msg.u16(5))) {
+            PostUnhandled(msg, QStringLiteral("update engine"));
+            return true;
+        }
         SendReply(tillId, ep, {0x81, 0x08}, 2);
+    } else if (!u) {
+        PostUnhandled(msg, QStringLiteral("update engine"));
     } else if (u->AddSnapshotChunk(tillId, chunk, msg.Data + 5, msg.Length > 5 ? msg.Length - 5 : 0)) {
         SendReply(tillId, ep, {0x81, 0x08}, 2);
     }

@@ -263,9 +263,7 @@ void HandlePeripheralMessage(Process_Struct& msg) {
     } else if (port == SessionEnd) {
         if (till.data()) sessionEnd(text, length - 3, till, ep);
     } else if (port == PrintData) {
-        if (UpdateEngine* u = Updates())
-            u->ShowPrinterErrorData(tillId, msg.Data + 2, length);
-        else
+        if (UpdateEngine* u = Updates(); !u || !u->ShowPrinterErrorData(tillId, msg.Data + 2, length))
             PostUnhandled(msg, QStringLiteral("printer-error window"));
     } else if (port <= LastDoorPort) {
         if (till.data() && till.deviceType() == DoorNode) {

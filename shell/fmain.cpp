@@ -48,6 +48,16 @@ constexpr size_t TillUpdateWord19 = 96;   // 1 when set
 constexpr size_t TillUpdateWords = 20;    // kinds 0 to 15: at most 1
 constexpr size_t TillOnlineByte = 19;
 
+// The timer's guarded work: a step that throws is posted and the next tick
+// runs normally.
+void runPeriodicWork(int timerIntervalMs) {
+    try {
+        if (!sqlMode()) call(Hooks().processTillUpdateRound, timerIntervalMs);
+    } catch (const std::exception&) {
+        PostActivityLine(QStringLiteral("Exception while processing timer1 event"), false, true, true, false);
+    }
+}
+
 } // namespace
 
 const std::bitset<256>& EthernetMessageTypeSet() {
@@ -232,6 +242,7 @@ void TfrmMain::ShowUpdateMenuChecks() {
 void TfrmMain::OpenDialog(int32_t command, int32_t data) { launch_->launchCommands().OpenDialog(command, data); }
 
 void TfrmMain::onTimer() {
+    runPeriodicWork(Timer1->interval());
     FlushActivityWindowQueue(true);
     // Member changes leave the whole till store to be written here, once.
     tillstore::SaveRequestedTillStore();

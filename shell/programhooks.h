@@ -59,6 +59,11 @@ struct ProgramHooks {
     // the communications' result.
     platform::Hook<int(int what)> startCommunications{"shell.startCommunications"};
 
+    // ---- the main window's one-second timer
+    // File mode: one update pass over the till records, as many steps as
+    // the timer's interval allows.
+    platform::Hook<void(int timerIntervalMs)> processTillUpdateRound{"shell.processTillUpdateRound"};
+
     // ---- main window destruction
     // Closes the four socket servers.
     platform::Hook<void()> closeServers{"shell.closeServers"};

@@ -5,8 +5,12 @@
 #include "shell/fmain.h"
 #include "shell/modulebinder.h"
 #include "shell/programhooks.h"
+#include "tillstore/systemsettings.h"
+#include "tillstore/tillcommit.h"
 #include "updates/activityerror.h"
+#include "updates/processtillupdates.h"
 #include "updates/sqldataaccesscore.h"
+#include "updates/updateengine.h"
 #include "updates/updateframe.h"
 
 namespace updates {
@@ -46,6 +50,14 @@ void InstallIntoProgram() {
         [] { return shell::MainWindow() && shell::MainWindow()->noRamUpdates; },
         [] { return shell::MainWindow() && shell::MainWindow()->detailChecked; },
     });
+    // The main timer's file-mode pass hands each visited till to the one
+    // dispatcher, whose pacing lasts the whole run.
+    h.processTillUpdateRound = [](int timerIntervalMs) {
+        static TillUpdateDispatcher dispatcher;
+        static tillstore::TillUpdatePass pass(dispatcher);
+        pass.ProcessTillUpdateRound(tillstore::SystemSettings().updateOptions(), timerIntervalMs);
+    };
+    RegisterUpdateEngine();
 }
 
 } // namespace updates

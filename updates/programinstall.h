@@ -2,7 +2,8 @@
 // The data-access layer's part in the running program: the one binder of
 // module libraries, the data-access library's path, loading and release,
 // the screen library, the back-office till reports and the main window's
-// switches the update senders obey. The program entry
+// switches the update senders obey, the main timer's till update pass and
+// the update engine's share of the dispatch. The program entry
 // calls InstallIntoProgram once, before the program runs. Main thread.
 
 namespace updates {

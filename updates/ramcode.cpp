@@ -186,17 +186,4 @@ void TRAMCode_Thread::Start(int32_t updateRecordId, const TillStruct& till, cons
 
 int TRAMCode_Thread::Running() { return running.load(); }
 
-bool StartRAMCodeOnSendResult(int kind, int tag1, int tag2, uint16_t tillId) {
-    if (kind != CodeUpgradeKind || tag1 != CodeUpgradeTag1) return false;
-    tillstore::TActiveTills* online = tillstore::OnlineTills();
-    SRMStruct endpoint;
-    if (!online || !online->FindTill(tillId, endpoint)) return false;
-    tillstore::Record<TillStruct> till;
-    till.setTillId(tillId);
-    tillstore::GetTillRecord(till);
-    if (till.tillId() == 0) return false;
-    TRAMCode_Thread::Start(tag2, till, endpoint);
-    return true;
-}
-
 } // namespace updates

@@ -4,10 +4,10 @@
 //
 // The upload runs on its own worker (TRAMCode_Thread), started by the send
 // result of the reset-code message (kind 1, tag1 10000) while the till is
-// online. The file is read on the worker; every message is handed to the
-// till queue on the main thread. Without sends (RamCodeSends null) the
-// messages go straight to the queue, for callers already on the main
-// thread.
+// online (updates/updateengine.h). The file is read on the worker; every
+// message is handed to the till queue on the main thread. Without sends
+// (RamCodeSends null) the messages go straight to the queue, for callers
+// already on the main thread.
 
 #include <cstdint>
 #include <memory>
@@ -57,9 +57,5 @@ public:
     // Uploads still running (tests, shutdown).
     static int Running();
 };
-
-// The send result the upload starts on: kind 1, tag1 10000, for a till in
-// the online-till list. Answers whether an upload was started.
-bool StartRAMCodeOnSendResult(int kind, int tag1, int tag2, uint16_t tillId);
 
 } // namespace updates

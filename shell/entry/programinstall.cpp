@@ -139,6 +139,31 @@ void installUpdatesIntoDispatch() {
     static UpdateEngineMemberEntries memberEntries;
     dispatch::RegisterMemberEntryBuilder(&memberEntries);
 }
+
+// The update senders see what line each of the links' port slots holds and
+// drop a till's queued messages through its port. Slot reads are atomic, so
+// a sender's worker may ask too.
+class LinkPortSlots final : public updates::PortSlotDirectory {
+public:
+    updates::PortSlotLine Line(int slot) const override {
+        const links::TBKelvoNet2* port = links::PortSlots().at(slot);
+        if (!port) return {};
+        const bool ethernet = port->PortKind == links::TBKelvoNet2::EthernetKind;
+        return {true, ethernet, ethernet ? 0 : int(port->GetComPort())};
+    }
+    void DeviceDeQueue(uint16_t tillId, const tillstore::SRMStruct& endpoint) const override {
+        if (links::TBKelvoNet2* port = links::PortSlots().at(endpoint.Port)) port->DeviceDeQueue(tillId, &endpoint);
+    }
+    void DeviceTagDeQueue(uint16_t tillId, int kind, const tillstore::SRMStruct& endpoint) const override {
+        if (links::TBKelvoNet2* port = links::PortSlots().at(endpoint.Port))
+            port->DeviceTagDeQueue(tillId, uint8_t(kind), &endpoint);
+    }
+};
+
+void installLinksIntoUpdates() {
+    static const LinkPortSlots portSlots;
+    updates::InstallPortSlotDirectory(&portSlots);
+}
 } // namespace
 
 void InstallProgram() {
@@ -151,6 +176,7 @@ void InstallProgram() {
     installLinksIntoDispatch();
     updates::InstallIntoProgram();
     installUpdatesIntoDispatch();
+    installLinksIntoUpdates();
 }
 
 } // namespace shell

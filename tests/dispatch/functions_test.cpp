@@ -21,11 +21,14 @@ struct Engine : UpdateEngine {
     void CloseTillUpdateRecord(uint32_t, int) override {}
     bool StartRAMCodeDownload(uint32_t, const TillStruct&, const SRMStruct&) override { return true; }
     bool TillHasPendingUpdates(const TillStruct&) override { return false; }
-    void StockHandheldRequest(uint8_t, uint16_t, const Process_Struct&, uint16_t, const SRMStruct&) override {}
-    void ShowSnapshot(uint16_t, uint16_t, uint16_t, uint8_t, uint16_t) override {}
-    bool AddSnapshotChunk(uint16_t, uint16_t, const uint8_t*, int) override { return false; }
-    void SendAreaUpdate(uint16_t tillId, const AreaStruct& area, const SRMStruct&) override { areas.push_back(area.number()); }
-    void SendKeypadUpdate(const TillStruct& till, const SRMStruct&) override { keypads.push_back(till.keypadNumber()); }
+    bool SendAreaUpdate(uint16_t, const AreaStruct& area, const SRMStruct&) override {
+        areas.push_back(area.number());
+        return true;
+    }
+    bool SendKeypadUpdate(const TillStruct& till, const SRMStruct&) override {
+        keypads.push_back(till.keypadNumber());
+        return true;
+    }
     std::vector<int> areas, keypads;
 };
 } // namespace

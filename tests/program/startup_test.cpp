@@ -387,7 +387,6 @@ const char* const HooksOfPartsNotBuilt[] = {
     "dispatch.countTraffic",
     "dispatch.memberServices",
     "dispatch.sqlModeHandlers",
-    "dispatch.updateEngine",
     // dispatch: the till update requests and the till reset
     "tillstore.tillReset",
     "tillstore.tillUpdateRequests",
@@ -400,10 +399,11 @@ const char* const HooksOfPartsNotBuilt[] = {
     "tillstore.systemOptionLookup",
     // the member-node exchange of the loyalty link
     "tillstore.startMemberRequest",
-    // the update senders: the links' port slot table, and the back office
-    // they read in SQL mode
+    // the update senders: the back office's copies for SQL mode, and the
+    // time offsets of the port slots and of the till TCP server's
+    // connections
     "updates.backOfficeSource",
-    "updates.portSlotDirectory",
+    "updates.lineTimeOffsets",
 };
 
 } // namespace

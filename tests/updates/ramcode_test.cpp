@@ -1,5 +1,5 @@
 // The code upload: its messages for each line and code version, its
-// failures, and the worker the send result of the reset-code starts.
+// failures, and the worker the confirmed reset-code starts.
 #include <gtest/gtest.h>
 
 #include "platform/activity.h"
@@ -7,7 +7,10 @@
 #include "tests/updates/senderfixture.h"
 #include "tillstore/activetills.h"
 #include "tillstore/liststruct.h"
+#include "dispatch/families.h"
+#include "dispatch/sendresults.h"
 #include "updates/ramcode.h"
+#include "updates/updateengine.h"
 
 using namespace updates;
 using senderfixture::hex;
@@ -100,10 +103,21 @@ TEST_F(RamCodeTest, SendResultOfTheResetCodeStartsTheUploadWorker) {
     tillstore::SRMStruct e;
     online.TillOnline(e, 7, 0, false, 0, QString());
 
-    EXPECT_FALSE(StartRAMCodeOnSendResult(1, 1, 0, 7));
-    EXPECT_FALSE(StartRAMCodeOnSendResult(1, 10000, 0, 8));  // not online
-    ASSERT_TRUE(StartRAMCodeOnSendResult(1, 10000, 0, 7));
+    RegisterUpdateEngine();
+
+    // Only the confirmation of the reset-code (count 10000) of an online
+    // till starts the upload.
+    dispatch::TillMessageSent(0, 1, 0, 1, 7, 5, 5, 0, QString());
+    tillstore::Record<tillstore::TillStruct> offline;
+    offline.bytes().copyIn(0, till.data(), tillstore::TillStruct::Size);
+    offline.setTillId(8);
+    tills.AddRecord(offline.data(), offline.data(), true);
+    dispatch::TillMessageSent(0, 10000, 0, 1, 8, 5, 5, 0, QString());
+    EXPECT_EQ(TRAMCode_Thread::Running(), 0);
+    EXPECT_TRUE(payloads().isEmpty());
+    dispatch::TillMessageSent(0, 10000, 0, 1, 7, 5, 5, 0, QString());
     EXPECT_TRUE(testsupport::waitFor([] { return TRAMCode_Thread::Running() == 0; }));
+    dispatch::RegisterUpdateEngine(nullptr);
     tillstore::InstallActiveTills(previousOnline, previousSeen);
     const QList<QByteArray> p = payloads();
     ASSERT_EQ(p.size(), 7);

@@ -1,0 +1,55 @@
+#include "updates/updateengine.h"
+
+#include <system_error>
+
+#include "dispatch/families.h"
+#include "updates/processtillupdates.h"
+#include "updates/ramcode.h"
+#include "updates/senders.h"
+#include "updates/sqldataaccesscore.h"
+#include "tillstore/tilllookup.h"
+
+namespace updates {
+
+namespace {
+
+class Engine final : public dispatch::UpdateEngine {
+public:
+    void CloseTillUpdateRecord(uint32_t dbTag, int flag) override {
+        SQLDataAccessCore::UpdateClose(int32_t(dbTag), uint8_t(flag));
+    }
+    bool StartRAMCodeDownload(uint32_t dbTag, const TillStruct& till, const SRMStruct& endpoint) override {
+        try {
+            TRAMCode_Thread::Start(int32_t(dbTag), till, endpoint);
+            return true;
+        } catch (const std::system_error&) {
+            return false;
+        }
+    }
+    bool TillHasPendingUpdates(const TillStruct& till) override { return updates::TillHasPendingUpdates(till); }
+    bool SendAreaUpdate(uint16_t tillId, const AreaStruct& area, const SRMStruct& endpoint) override {
+        uint8_t deviceType = 0;
+        uint16_t codeVersion = 0;
+        tillstore::Record<TillStruct> till;
+        till.setTillId(tillId);
+        tillstore::GetTillRecord(till);
+        if (till.tillId() == tillId) {
+            deviceType = till.deviceType();
+            codeVersion = till.codeVersion();
+        }
+        bool recordChanged = false;
+        // Its outcome goes out with the send results of the series.
+        (void)updates::SendAreaUpdate(nullptr, area, 0, tillId, deviceType, codeVersion,
+                                      GetActivePriceLevels(area.activePriceLevels()), &endpoint, recordChanged);
+        return true;
+    }
+};
+
+} // namespace
+
+void RegisterUpdateEngine() {
+    static Engine engine;
+    dispatch::RegisterUpdateEngine(&engine);
+}
+
+} // namespace updates

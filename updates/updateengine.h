@@ -1,0 +1,18 @@
+#pragma once
+// The update engine's share of the till message dispatch: the confirmed
+// start of a code upgrade starts the code download, a send result closes its
+// back-office update record (SQL mode), the dispatch asks whether a till has
+// finished its updates, and a till's area-change request gets its area.
+//
+// What the engine does not serve yet (stock handhelds, till screens, the
+// PLU enable and keypad function requests, SQL-mode update requests) keeps
+// the family's default answer, so the dispatch names it as unserved.
+//
+// RegisterUpdateEngine is called by the install step before communications
+// start; every call comes on the main thread.
+
+namespace updates {
+
+void RegisterUpdateEngine();
+
+} // namespace updates
