@@ -7,31 +7,14 @@
 
 namespace dispatch {
 
-QByteArray ConvertPrinterText(const QByteArray& text, int limit) {
-    QByteArray out;
-    for (qsizetype i = 0; i < text.size() && out.size() < limit; ++i) {
-        const char c = text[i];
-        if (c == '\n') continue;
-        if (c == '\r') {
-            out.append('\r');
-            if (out.size() < limit) out.append('\n');
-        } else if (c == '\\' && text.mid(i, 3) == "\\00") {
-            out.append('\0');
-            i += 2;
-        } else {
-            out.append(c);
-        }
-    }
-    return out;
-}
-
 QByteArray LocalPortMessage(uint8_t port, const QString& text) {
     QByteArray raw = platform::toCp1252(text);
     tillstore::UnescapeHexText(raw);
     QByteArray msg;
     msg.append('D');
     msg.append(char(port));
-    msg.append(ConvertPrinterText(raw));
+    // A CR at the limit writes both its bytes: the message keeps to the limit.
+    msg.append(tillstore::ConvertPrinterText(raw, LocalPortTextLimit).left(LocalPortTextLimit));
     return msg;
 }
 

@@ -18,10 +18,8 @@ namespace dispatch {
 constexpr int LocalPortTextLimit = 255;
 constexpr int DisplayLineWidth = 32;
 
-// CR becomes CR LF, LF is dropped, "\00" becomes a zero byte; cut at the
-// limit.
-QByteArray ConvertPrinterText(const QByteArray& text, int limit = LocalPortTextLimit);
-// 'D', port, converted text.
+// 'D', port, the text as printer text (tillstore::ConvertPrinterText), at
+// most LocalPortTextLimit bytes of it.
 QByteArray LocalPortMessage(uint8_t port, const QString& text);
 
 bool SendLocalPortText(void* sender, uint16_t tillId, const tillstore::SRMStruct& endpoint, const QString& text,

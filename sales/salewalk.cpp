@@ -1,5 +1,6 @@
 #include "sales/salewalk.h"
 
+#include <algorithm>
 #include <cmath>
 #include <QDateTime>
 #include "platform/cp1252.h"
@@ -178,11 +179,12 @@ bool Walk::run() {
     if (in_.areaNumber) *in_.areaNumber = area_;
     if (auto* stores = tillstore::RecordStores::instance()) {
         areaRecord_ = tillstore::FindRecordByNumber(area_, stores->store(tillstore::StoreKind::Area));
-        if (areaRecord_ && area_ != 0)
-            GetActivePriceLevels(platform::ByteView(const_cast<uint8_t*>(areaRecord_), tillstore::AreaStruct::Size)
-                                     .u16(962),
-                                 levels_);
-        else
+        if (areaRecord_ && area_ != 0) {
+            const tillstore::PriceLevelSet set = tillstore::GetActivePriceLevels(
+                platform::ByteView(const_cast<uint8_t*>(areaRecord_), tillstore::AreaStruct::Size).u16(962));
+            levels_[0] = set.count;
+            std::copy(set.levels.begin(), set.levels.end(), levels_ + 1);
+        } else
             areaRecord_ = nullptr;
     }
 
@@ -680,16 +682,6 @@ bool SendTillDisplayLine(uint16_t tillId, const QString& text) {
     const QByteArray p = DisplayLinePayload(text);
     return tillstore::QueueTillMessage(tillstore::LocalDataKind, 0, 0, tillId, int(p.size()),
                                        reinterpret_cast<const uint8_t*>(p.constData()), &endpoint, 1, 1);
-}
-
-void GetActivePriceLevels(uint16_t word, uint8_t set[5]) {
-    int n = 0;
-    for (int level = 1; level <= 10 && n < 4; ++level)
-        if (word & (1u << level)) set[1 + n++] = uint8_t(level);
-    if (n == 0)
-        for (n = 0; n < 4; ++n) set[1 + n] = uint8_t(n + 1);
-    set[0] = uint8_t(n);
-    for (int i = n; i < 4; ++i) set[1 + i] = 0;
 }
 
 } // namespace sales

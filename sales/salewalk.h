@@ -119,8 +119,4 @@ void InstallSaleWalkServices(SaleWalkServices services);
 QByteArray DisplayLinePayload(const QString& text);
 bool SendTillDisplayLine(uint16_t tillId, const QString& text);
 
-// The active price levels of an area's level word: count, then up to four
-// levels 1 to 10 in ascending order (1, 2, 3, 4 when none is set).
-void GetActivePriceLevels(uint16_t word, uint8_t set[5]);
-
 } // namespace sales

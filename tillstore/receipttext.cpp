@@ -79,6 +79,24 @@ uint16_t EncodeFourDigitValue(double value) {
     return uint16_t(scaled(1) % 10000);
 }
 
+QByteArray ConvertPrinterText(const QByteArray& source, int maxLength) {
+    QByteArray out;
+    for (qsizetype i = 0; i < source.size() && out.size() < maxLength; ++i) {
+        const char c = source[i];
+        if (c == '\r') {
+            out.append("\r\n", 2);
+        } else if (c == '\n') {
+            continue;
+        } else if (source.mid(i, 3) == "\\00") {
+            out.append('\0');
+            i += 2;
+        } else {
+            out.append(c);
+        }
+    }
+    return out;
+}
+
 QByteArray& TranslateReceiptTokens(QByteArray& text, uint16_t maxLength) {
     const qsizetype nul = text.indexOf('\0');
     if (nul >= 0) text.truncate(nul);

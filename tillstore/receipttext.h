@@ -26,6 +26,11 @@ class ListStruct;
 // codes and the number behind each "~$" by its two-byte encoded value (low
 // byte first). Answers the text.
 QByteArray& TranslateReceiptTokens(QByteArray& text, uint16_t maxLength);
+// Printer text as the till reads it: CR becomes CR LF, LF is dropped,
+// "\00" becomes a NUL byte, every other byte is copied, while fewer than
+// maxLength bytes are written (a CR at the limit writes both its bytes, so
+// the result can be maxLength + 1 long: a caller with a hard limit cuts it).
+QByteArray ConvertPrinterText(const QByteArray& source, int maxLength);
 // The two-byte code of a value: below 10 thousandths + 30000, below 100
 // hundredths + 20000, below 1000 tenths + 10000, else the value mod 10000.
 uint16_t EncodeFourDigitValue(double value);

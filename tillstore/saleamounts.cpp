@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <QLocale>
+#include "tillstore/bitsets.h"
 #include "tillstore/hashstruct.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/memberlinks.h"
@@ -134,6 +135,16 @@ int MapPriceLevel(int level, const uint8_t map[5]) {
     level %= 100;
     if (level >= 0 && level <= 4 && map && map[level] != 0) return map[level];
     return level;
+}
+
+PriceLevelSet GetActivePriceLevels(uint16_t activeWord) {
+    PriceLevelSet s;
+    s.count = 0;
+    s.levels.fill(0);
+    for (int level = 1; level <= 10 && s.count < 4; ++level)
+        if (TestFlag16(unsigned(level), activeWord)) s.levels[s.count++] = uint8_t(level);
+    if (s.count == 0) s = PriceLevelSet{};
+    return s;
 }
 
 bool PLUItemName(const uint8_t* areaRecord, double& total, uint16_t plu, int32_t amount, QString& text,

@@ -7,6 +7,7 @@
 // store and the member index are not locked.
 
 #include "platform/hooks.h"
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <QByteArray>
@@ -41,6 +42,16 @@ QString FormatCurrency(double value);
 void InsertCurrencySymbol(QString& text);
 // level mod 100; levels 0 to 4 replaced by their map entry when non-zero.
 int MapPriceLevel(int level, const uint8_t map[5]);
+
+// An area's active price levels: their count (1 to 4) and the levels (1 to
+// 10) in ascending order, unused places 0.
+struct PriceLevelSet {
+    uint8_t count = 4;
+    std::array<uint8_t, 4> levels{1, 2, 3, 4};
+};
+// Levels 1 to 10 whose bit is set in the word, at most four; none set gives
+// 1, 2, 3, 4.
+PriceLevelSet GetActivePriceLevels(uint16_t activeWord);
 // The sale item's text (modifiers, PLUs 20001 to 40000, in braces) and its
 // category's instruction flag; amounts of category kind 20 sold in a marked
 // area are added to total. Always true.

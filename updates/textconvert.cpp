@@ -10,24 +10,6 @@ bool nulEscapeAt(const QByteArray& s, qsizetype i) {
 }
 } // namespace
 
-QByteArray ConvertPrinterText(const QByteArray& source, int maxLength) {
-    QByteArray out;
-    for (qsizetype i = 0; i < source.size() && out.size() < maxLength; ++i) {
-        const char c = source[i];
-        if (c == '\r') {
-            out.append("\r\n", 2);
-        } else if (c == '\n') {
-            continue;
-        } else if (nulEscapeAt(source, i)) {
-            out.append('\0');
-            i += 2;
-        } else {
-            out.append(c);
-        }
-    }
-    return out;
-}
-
 QByteArray ConvertEscapedNuls(const QByteArray& source) {
     QByteArray out;
     for (qsizetype i = 0; i < source.size(); ++i) {

@@ -11,12 +11,12 @@
 
 #include <QByteArray>
 
+#include "tillstore/receipttext.h"
+
 namespace updates {
 
-// CR becomes CR LF, LF is dropped, "\00" becomes a NUL byte, every other
-// byte is copied, while fewer than maxLength bytes are written (a CR at the
-// limit writes both its bytes, so the result can be maxLength + 1 long).
-QByteArray ConvertPrinterText(const QByteArray& source, int maxLength);
+// The printer text conversion is shared with the till side.
+using tillstore::ConvertPrinterText;
 // Each "\00" becomes a NUL byte.
 QByteArray ConvertEscapedNuls(const QByteArray& source);
 

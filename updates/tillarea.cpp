@@ -36,16 +36,6 @@ TillStruct tillView(uint8_t* rec) { return TillStruct(platform::ByteView(rec, Ti
 void InstallBackOfficeUpdateSource(BackOfficeUpdateSource* source) { installedSource.install(source); }
 BackOfficeUpdateSource* BackOfficeSource() { return installedSource.get(); }
 
-PriceLevelSet GetActivePriceLevels(uint16_t activeWord) {
-    PriceLevelSet s;
-    s.count = 0;
-    s.levels.fill(0);
-    for (int level = 1; level <= 10 && s.count < 4; ++level)
-        if (tillstore::TestFlag16(unsigned(level), activeWord)) s.levels[s.count++] = uint8_t(level);
-    if (s.count == 0) s = PriceLevelSet{};
-    return s;
-}
-
 uint8_t MapPriceLevelToTill(int level, const PriceLevelSet& set) {
     if ((level >= 21 && level <= 40) || (level >= 48 && level <= 50)) return uint8_t(level);
     for (int i = 0; i < set.count && i < 4; ++i)

@@ -10,22 +10,16 @@
 #include <array>
 #include <cstdint>
 
+#include "tillstore/saleamounts.h"
 #include "tillstore/tillrecords.h"
 
 namespace updates {
 
 class UpdateThread;
 
-// Count of active price levels (1 to 4) and the levels (1 to 10) in
-// ascending order; unused places 0.
-struct PriceLevelSet {
-    uint8_t count = 4;
-    std::array<uint8_t, 4> levels{1, 2, 3, 4};
-};
+using tillstore::GetActivePriceLevels;
+using tillstore::PriceLevelSet;
 
-// Levels 1 to 10 whose bit is set in the word, at most four; none set gives
-// 1, 2, 3, 4.
-PriceLevelSet GetActivePriceLevels(uint16_t activeWord);
 // 21 to 40 and 48 to 50 unchanged; else the level's 1-based place among the
 // set's levels, 1 when absent.
 uint8_t MapPriceLevelToTill(int level, const PriceLevelSet& set);

@@ -16,6 +16,8 @@ TEST(LocalPortMessages, TextsAreDecodedAndConvertedForTheTillPrinter) {
         {QStringLiteral("a\nb\rc"), QByteArray("D\x03" "ab\r\nc")},
         {QStringLiteral("x\\00y"), QByteArray("D\x03" "x\0y", 5)},
         {QString(300, 'z'), QByteArray("D\x03") + QByteArray(255, 'z')},
+        // A CR at the limit keeps the message to the limit: its LF is cut.
+        {QString(254, 'z') + "\rq", QByteArray("D\x03") + QByteArray(254, 'z') + "\r"},
     };
     for (const Case& c : cases) EXPECT_EQ(LocalPortMessage(3, c.text), c.expected) << c.text.toStdString();
 }

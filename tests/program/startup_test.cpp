@@ -181,21 +181,34 @@ QString machineSettings(const testsupport::TempProgramFolder& home) {
     return QString::fromUtf8(fileOf(home.file("settings/machine.ini")));
 }
 
+// Starts the program on a folder and stops it once it has started.
+void runToTheEnd(const QString& exe, const testsupport::TempProgramFolder& home, const QString& runtime) {
+    ProgramRun run(exe, home.path(), runtime);
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return journalOf(home.path()).count("Corvix Startup") > journalOf(home.path()).count("Corvix Shutdown"); },
+        15000));
+    ASSERT_EQ(run.terminate(), 0) << run.process().readAllStandardError().toStdString();
+}
+
+// The operator's own port-slot fields and maximum tender in the settings file.
+void writeOperatorSettings(const testsupport::TempProgramFolder& home) {
+    QByteArray sys = fileOf(home.file("Corvix.sys"));
+    ASSERT_EQ(sys.size(), 4152);
+    platform::ByteView s(sys);
+    s.setI32(692 + 4, 7);
+    s.setI32(692 + 88 * 11 + 64, 9);
+    s.setI32(4140, 5);
+    home.write("Corvix.sys", sys);
+}
+
 } // namespace
 
 // The stored version decides which one-time upgrades run; each start writes
 // the current version.
 TEST_F(ProgramStart, StoredVersionDecidesTheOneTimeUpgrades) {
     testsupport::TempProgramFolder home;
-    const auto runOnce = [&] {
-        ProgramRun run(exe, home.path(), runtime.path());
-        ASSERT_TRUE(run.started());
-        ASSERT_TRUE(testsupport::waitFor(
-            [&] { return journalOf(home.path()).count("Corvix Startup") > journalOf(home.path()).count("Corvix Shutdown"); },
-            15000));
-        ASSERT_EQ(run.terminate(), 0);
-    };
-    runOnce();  // first start: every upgrade, the settings file made
+    runToTheEnd(exe, home, runtime.path());  // first start: every upgrade, the settings file made
 
     struct Case {
         const char* stored;
@@ -204,16 +217,10 @@ TEST_F(ProgramStart, StoredVersionDecidesTheOneTimeUpgrades) {
     } cases[] = {{"1.3.28", true, true}, {"1.3.29", false, true}, {"1.4.0", false, true}, {"1.4.48", false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
-        QByteArray sys = fileOf(home.file("Corvix.sys"));
-        ASSERT_EQ(sys.size(), 4152);
-        platform::ByteView s(sys);
-        s.setI32(692 + 4, 7);
-        s.setI32(692 + 88 * 11 + 64, 9);
-        s.setI32(4140, 5);
-        home.write("Corvix.sys", sys);
+        writeOperatorSettings(home);
         writeMachineSettings(home, c.stored);
 
-        runOnce();
+        runToTheEnd(exe, home, runtime.path());
         QByteArray after = fileOf(home.file("Corvix.sys"));
         ASSERT_EQ(after.size(), 4152);
         platform::ByteView a(after);
@@ -225,16 +232,6 @@ TEST_F(ProgramStart, StoredVersionDecidesTheOneTimeUpgrades) {
 }
 
 namespace {
-
-// Starts the program on a folder and stops it once it has started.
-void runToTheEnd(const QString& exe, const testsupport::TempProgramFolder& home, const QString& runtime) {
-    ProgramRun run(exe, home.path(), runtime);
-    ASSERT_TRUE(run.started());
-    ASSERT_TRUE(testsupport::waitFor(
-        [&] { return journalOf(home.path()).count("Corvix Startup") > journalOf(home.path()).count("Corvix Shutdown"); },
-        15000));
-    ASSERT_EQ(run.terminate(), 0) << run.process().readAllStandardError().toStdString();
-}
 
 constexpr int PluRecordSize = 572;
 constexpr int PluCostOffset = 264;
@@ -264,13 +261,7 @@ std::optional<int32_t> pluCostInFile(const QByteArray& file, uint16_t number) {
 void prepareMovedInstallation(const QString& exe, const testsupport::TempProgramFolder& home, const QString& runtime) {
     runToTheEnd(exe, home, runtime);
     home.write("Corvix.prd", fileOf(home.file("Corvix.prd")) + pluRecord(5, 1234) + pluRecord(6, 99));
-    QByteArray sys = fileOf(home.file("Corvix.sys"));
-    ASSERT_EQ(sys.size(), 4152);
-    platform::ByteView s(sys);
-    s.setI32(692 + 4, 7);
-    s.setI32(692 + 88 * 11 + 64, 9);
-    s.setI32(4140, 5);
-    home.write("Corvix.sys", sys);
+    writeOperatorSettings(home);
     // A trading-date file cut short on the way.
     home.write("Corvix.trd", fileOf(home.file("Corvix.trd")).left(14));
     // The local tables are made again from the record files.
