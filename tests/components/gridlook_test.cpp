@@ -158,6 +158,10 @@ TEST(RecordGridLook, HeadingHintIsWrappedAtFiftyPixels) {
     ShownGrid g(false);
     QHeaderView* header = g.view()->horizontalHeader();
     const QPoint over(header->sectionViewportPosition(1) + 5, header->height() / 2);
+    // A move to where the cursor already is (an earlier test, or this one
+    // repeated, left it there) is dropped and never wakes the hint: the
+    // cursor comes from beside the point.
+    QTest::mouseMove(header->viewport(), over + QPoint(3, 0));
     QTest::mouseMove(header->viewport(), over);
     ASSERT_TRUE(testsupport::waitFor([&] { return QToolTip::isVisible(); }, 5000));
     EXPECT_EQ(QToolTip::text(), wrapped);
