@@ -1,6 +1,7 @@
 #include "bench/fixtures.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fcntl.h>
 #include <stdexcept>
 #include <unistd.h>
@@ -27,19 +28,32 @@ QByteArray PluRecord(uint16_t number, int32_t price) {
     return r;
 }
 
-StoreFolder::StoreFolder(bool saved) {
-    stores_ = tillstore::RecordStores::Create();
-    tillstore::ListStruct& list = plus();
-    for (uint32_t n = 1; n <= PluCount; ++n) {
-        const QByteArray r = PluRecord(uint16_t(n));
+namespace {
+void fillPlus(tillstore::ListStruct& list, uint16_t n) {
+    list.FreeRecords();
+    for (uint32_t i = 1; i <= n; ++i) {
+        const QByteArray r = PluRecord(uint16_t(i));
         // The fixed part makes the record (its count sizes the block), then
         // the elements go behind it.
-        if (!list.PutRecord(n, r.constData()) ||
-            !list.PutRecord(n, r.constData() + tillstore::ProdStruct::Size, tillstore::ProdStruct::Size,
+        if (!list.PutRecord(i, r.constData()) ||
+            !list.PutRecord(i, r.constData() + tillstore::ProdStruct::Size, tillstore::ProdStruct::Size,
                             uint32_t(r.size()) - uint32_t(tillstore::ProdStruct::Size)))
             throw std::runtime_error("PLU store refused a record");
     }
-    if (saved && !list.SaveFile()) throw std::runtime_error("PLU store could not be saved");
+}
+} // namespace
+
+StoreFolder::StoreFolder(bool saved) {
+    stores_ = tillstore::RecordStores::Create();
+    fillPlus(plus(), PluCount);
+    if (saved && !plus().SaveFile()) throw std::runtime_error("PLU store could not be saved");
+}
+
+tillstore::ListStruct& StoreFolder::plus(uint16_t n) {
+    tillstore::ListStruct& list = plus();
+    fillPlus(list, n);
+    if (!list.SaveFile()) throw std::runtime_error("PLU store could not be saved");
+    return list;
 }
 
 StoreFolder::~StoreFolder() { stores_.reset(); }
@@ -82,6 +96,8 @@ bool syncFolderOf(const QString& path) {
     return ok;
 }
 } // namespace
+
+double Paired::oursMedian() const { return median(ours_); }
 
 void Paired::report(benchmark::State& state, const char* anchorName) const {
     const double ours = median(ours_), anchor = median(anchor_);
@@ -127,6 +143,117 @@ bool writeAndSync(const QString& path, const QByteArray& bytes) {
     if (fd < 0) return false;
     bool ok = ::pwrite(fd, bytes.constData(), size_t(bytes.size()), 0) == bytes.size() && ::fdatasync(fd) == 0;
     return ::close(fd) == 0 && ok;
+}
+
+Sqlite::Sqlite(const QString& path) {
+    if (sqlite3_open_v2(native(path).constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+        return;
+    }
+    if (!exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !exec(QStringLiteral("PRAGMA synchronous=NORMAL"))) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+    }
+}
+
+Sqlite::~Sqlite() { sqlite3_close(db_); }
+
+bool Sqlite::exec(const QString& sql) {
+    if (!db_) return false;
+    if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+    fprintf(stderr, "raw SQLite: %s: %s\n", sqlite3_errmsg(db_), qPrintable(sql.left(80)));
+    return false;
+}
+
+namespace {
+// Columns in the PLU writer's order: ID, Description, CategoryID, Barcode,
+// PLV1 to PLV50, Cost.
+QString pluColumns(const char* separator, bool update) {
+    QStringList names{QStringLiteral("ID"), QStringLiteral("Description"), QStringLiteral("CategoryID"),
+                      QStringLiteral("Barcode")};
+    for (int level = 1; level <= 50; ++level) names << QStringLiteral("PLV%1").arg(level);
+    names << QStringLiteral("Cost");
+    if (update)
+        for (qsizetype i = 0; i < names.size(); ++i) names[i] = QStringLiteral("\"%1\" = ?%2").arg(names[i]).arg(i + 1);
+    else
+        for (QString& n : names) n = QLatin1Char('"') + n + QLatin1Char('"');
+    return names.join(QLatin1String(separator));
+}
+sqlite3_stmt* prepare(sqlite3* db, const QString& sql) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v3(db, sql.toUtf8().constData(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(db));
+    return s;
+}
+} // namespace
+
+PluRows::PluRows(Sqlite& db) : db_(db) {
+    update_ = prepare(db.handle(), QStringLiteral("update tblPLU set ") + pluColumns(", ", true) +
+                                       QStringLiteral(" where \"ID\" = ?56"));
+    QStringList marks;
+    for (int i = 1; i <= 55; ++i) marks << QStringLiteral("?%1").arg(i);
+    insert_ = prepare(db.handle(), QStringLiteral("insert into tblPLU (") + pluColumns(", ", false) +
+                                       QStringLiteral(") values (") + marks.join(QLatin1String(", ")) +
+                                       QLatin1Char(')'));
+}
+
+PluRows::~PluRows() {
+    sqlite3_finalize(update_);
+    sqlite3_finalize(insert_);
+}
+
+bool PluRows::run(sqlite3_stmt* s, const QByteArray& record, int keyAt) {
+    // The texts decoded and cut as the writer does, bound as UTF-16 as the
+    // Qt driver binds them.
+    const platform::ByteView v(reinterpret_cast<uint8_t*>(const_cast<char*>(record.constData())), size_t(record.size()));
+    const QString description = v.text(6, 20).left(40), barcode = v.text(268, 300).left(300);
+    const int number = v.u16(0);
+    sqlite3_bind_int(s, 1, number);
+    sqlite3_bind_text16(s, 2, description.utf16(), int(description.size() * 2), SQLITE_STATIC);
+    sqlite3_bind_int(s, 3, v.u16(26));
+    sqlite3_bind_text16(s, 4, barcode.utf16(), int(barcode.size() * 2), SQLITE_STATIC);
+    for (int level = 1; level <= 50; ++level) sqlite3_bind_int(s, 4 + level, v.i32(64 + 4 * size_t(level - 1)));
+    sqlite3_bind_int(s, 55, v.i32(264));
+    if (keyAt) sqlite3_bind_int(s, keyAt, number);
+    const bool done = sqlite3_step(s) == SQLITE_DONE;
+    sqlite3_reset(s);
+    return done;
+}
+
+bool PluRows::save(const QByteArray& record) {
+    if (!run(update_, record, 56)) return false;
+    return sqlite3_changes(db_.handle()) > 0 || run(insert_, record, 0);
+}
+
+bool PluRows::insert(const QByteArray& record) { return run(insert_, record, 0); }
+
+std::vector<std::vector<QString>> schemaOf(const QString& path) {
+    Sqlite db(path);
+    std::vector<std::vector<QString>> out;
+    if (!db.ok()) return out;
+    sqlite3_stmt* s = prepare(db.handle(), QStringLiteral("select type, tbl_name, sql from sqlite_master "
+                                                           "where sql is not null and name not like 'sqlite%' order by rowid"));
+    std::vector<QString> tables;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        const QString type = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+        const QString table = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)));
+        const QString sql = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 2)));
+        auto at = std::find(tables.begin(), tables.end(), table);
+        if (at == tables.end()) {
+            tables.push_back(table);
+            out.push_back({});
+            at = tables.end() - 1;
+        }
+        std::vector<QString>& statements = out[size_t(at - tables.begin())];
+        if (type == QLatin1String("table"))
+            statements.insert(statements.begin(), sql);
+        else
+            statements.push_back(sql);
+    }
+    sqlite3_finalize(s);
+    return out;
 }
 
 } // namespace raw

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <QString>
 #include <QByteArray>
 #include "platform/files.h"
 #include "tests/support/tempfolder.h"
@@ -41,6 +43,7 @@ public:
     void ours(double s) { ours_.push_back(s); }
     void anchor(double s) { anchor_.push_back(s); }
     void report(benchmark::State& state, const char* anchorName = "anchor_ms") const;
+    double oursMedian() const;
 
 private:
     std::vector<double> ours_, anchor_;
@@ -60,6 +63,45 @@ struct Region {
 bool patchFile(const QString& path, const std::vector<Region>& regions);
 // One fdatasync of a file holding `bytes` freshly written bytes.
 bool writeAndSync(const QString& path, const QByteArray& bytes);
+
+// A plain SQLite connection with the local database's journal mode (WAL)
+// and synchronous setting (NORMAL).
+class Sqlite {
+public:
+    explicit Sqlite(const QString& path);
+    ~Sqlite();
+    Sqlite(const Sqlite&) = delete;
+    Sqlite& operator=(const Sqlite&) = delete;
+    bool ok() const { return db_ != nullptr; }
+    bool exec(const QString& sql);
+    sqlite3* handle() const { return db_; }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+// The PLU writer's work with the C API: the update of every mirrored
+// column by position, and the insert when it changed no row; both prepared
+// once.
+class PluRows {
+public:
+    explicit PluRows(Sqlite& db);
+    ~PluRows();
+    PluRows(const PluRows&) = delete;
+    PluRows& operator=(const PluRows&) = delete;
+    bool save(const QByteArray& record);
+    bool insert(const QByteArray& record);
+
+private:
+    bool run(sqlite3_stmt* s, const QByteArray& record, int keyAt);
+    Sqlite& db_;
+    sqlite3_stmt* update_ = nullptr;
+    sqlite3_stmt* insert_ = nullptr;
+};
+
+// The schema of an existing database as its create statements, each
+// table's with its indexes, in creation order.
+std::vector<std::vector<QString>> schemaOf(const QString& path);
 } // namespace raw
 
 // A fresh program folder with the record stores made by start-up and the
@@ -73,6 +115,9 @@ public:
     ~StoreFolder();
     tillstore::RecordStores& stores() { return *stores_; }
     tillstore::ListStruct& plus() { return stores_->store(tillstore::StoreKind::PLU); }
+    // The PLU store holding PLUs 1 to n and nothing else, saved whole
+    // (plus(PluCount) gives the full store back).
+    tillstore::ListStruct& plus(uint16_t n);
     // The till store holding tills 1 to n and nothing else, saved whole.
     tillstore::ListStruct& tills(uint16_t n);
     QString path() const { return folder_.path(); }
