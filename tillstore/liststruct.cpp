@@ -436,24 +436,35 @@ void ListStruct::reorderedSlots(const std::vector<int32_t>& from) {
 
 // ---------------------------------------------------------------- file image
 
-uint32_t ListStruct::fileImageSize(const Record& r) const {
-    if (!keyed_ || !countOffset_ || uint32_t(countOffset_) + 2 > baseSize_) return baseSize_;
+bool ListStruct::hasVariablePart() const {
+    return keyed_ && countOffset_ && uint32_t(countOffset_) + 2 <= baseSize_;
+}
+
+uint32_t ListStruct::fileCount(const Record& r) const {
+    // The count goes to the file as the block can back it, so the file
+    // always reads back record for record.
     const uint32_t held = (r.size - std::min(r.size, uint32_t(baseSize_))) / elementSize_;
-    return baseSize_ + std::min<uint32_t>(VariableCount(r.data.get()), held) * elementSize_;
+    return std::min<uint32_t>(VariableCount(r.data.get()), held);
+}
+
+uint32_t ListStruct::fileImageSize(const Record& r) const {
+    return hasVariablePart() ? baseSize_ + fileCount(r) * elementSize_ : baseSize_;
+}
+
+void ListStruct::writeImage(const Record& r, char* out) const {
+    const uint32_t fixed = std::min(r.size, uint32_t(baseSize_));
+    std::memcpy(out, r.data.get(), fixed);
+    std::memset(out + fixed, 0, baseSize_ - fixed);
+    if (!hasVariablePart()) return;
+    const uint32_t count = fileCount(r);
+    out[countOffset_] = char(count & 0xFF);
+    out[countOffset_ + 1] = char(count >> 8);
+    std::memcpy(out + baseSize_, r.data.get() + baseSize_, count * elementSize_);
 }
 
 QByteArray ListStruct::fileImage(const Record& r) const {
-    QByteArray out(reinterpret_cast<const char*>(r.data.get()), int(std::min(r.size, uint32_t(baseSize_))));
-    out.resize(baseSize_);
-    if (keyed_ && countOffset_ && uint32_t(countOffset_) + 2 <= baseSize_) {
-        // The count goes to the file as the block can back it, so the file
-        // always reads back record for record.
-        const uint32_t held = (r.size - std::min(r.size, uint32_t(baseSize_))) / elementSize_;
-        const uint32_t count = std::min<uint32_t>(VariableCount(r.data.get()), held);
-        out[countOffset_] = char(count & 0xFF);
-        out[countOffset_ + 1] = char(count >> 8);
-        out.append(reinterpret_cast<const char*>(r.data.get()) + baseSize_, int(count * elementSize_));
-    }
+    QByteArray out(qsizetype(fileImageSize(r)), Qt::Uninitialized);
+    writeImage(r, out.data());
     return out;
 }
 
@@ -545,9 +556,12 @@ bool ListStruct::SaveFile() {
     // others are in the image and are superseded by it.
     if (group_ && !group_->mirrorsMemory && !flushGroup()) return false;
 
-    QByteArray content = HeaderBytes();
+    // The image is built in one buffer of its final size: the places and
+    // sizes first, then every record copied straight to its place.
+    const QByteArray header = HeaderBytes();
     std::vector<Place> places(std::max<size_t>(capacity_, 1));
-    std::vector<uint32_t> dropped;
+    std::vector<uint32_t> dropped, kept;
+    qint64 total = header.size();
     for (uint32_t i = 0; i < capacity_; ++i) {
         const Record* r = slotOrNull(i);
         if (!r) {
@@ -558,10 +572,13 @@ bool ListStruct::SaveFile() {
             dropped.push_back(i);
             continue;
         }
-        const QByteArray image = fileImage(*r);
-        places[i] = {int32_t(content.size()), uint32_t(image.size())};
-        content.append(image);
+        places[i] = {int32_t(total), fileImageSize(*r)};
+        total += places[i].size;
+        kept.push_back(i);
     }
+    QByteArray content(total, Qt::Uninitialized);
+    std::memcpy(content.data(), header.constData(), size_t(header.size()));
+    for (uint32_t i : kept) writeImage(*slot(i), content.data() + places[i].at);
     if (!replaceFile(content)) return false;
     dropGathered();
 

@@ -222,9 +222,15 @@ private:
     uint32_t loadKey(const uint8_t* record) const;
     void zeroKeyAndFlag(void* buffer, uint32_t length) const;
     // Bytes of a record as they go to the file: base size plus the variable
-    // part its count names, never beyond the block.
+    // part its count names, never beyond the block. writeImage puts them at
+    // out, which has room for fileImageSize bytes.
     QByteArray fileImage(const Record& r) const;
     uint32_t fileImageSize(const Record& r) const;
+    void writeImage(const Record& r, char* out) const;
+    bool hasVariablePart() const;
+    // The element count as the file gets it: the record's own, cut to what
+    // its block holds.
+    uint32_t fileCount(const Record& r) const;
     bool flagged(const Record& r) const;
 
     // File positions (and sizes there) are a property of the file, shared by

@@ -6,6 +6,7 @@
 #include "platform/activity.h"
 #include "platform/files.h"
 #include "tests/support/tempfolder.h"
+#include "tests/tillstore/recordimage.h"
 #include "tests/tillstore/storefixtures.h"
 #include "tillstore/diskstruct.h"
 #include "tillstore/liststruct.h"
@@ -423,6 +424,42 @@ TEST(ListSave, WholeWriteInSlotOrderDropsKeyZeroRecords) {
     EXPECT_TRUE(index.GetOffset(9, off));
     EXPECT_EQ(off, 158);
     EXPECT_FALSE(index.GetOffset(5, off));
+}
+
+// The whole write is the header and then every kept record's image in slot
+// order: the fixed part, the count as the block backs it and that many
+// elements. Appending the same records one by one gives the same bytes.
+TEST(ListSave, WholeWriteIsTheHeaderThenEveryRecordsImageByteForByte) {
+    testsupport::TempProgramFolder tmp;
+    FixedClock clock(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)));
+    platform::ScopedClock scoped(&clock);
+    // 8-byte fixed part, element count at 6, 4-byte elements.
+    ListStruct list("V.tmp", 20, 8, 6, "img.dat", true, 0, 2, nullptr, 2, 2, 6, 4);
+    auto withCount = [](uint16_t key, uint16_t payload, uint16_t count) {
+        QByteArray r = record(key, payload);
+        r[6] = char(count);
+        return r;
+    };
+    const QByteArray one = withCount(1, 10, 0), three = withCount(3, 30, 1), five = withCount(5, 50, 2),
+                     nine = withCount(9, 90, 0);
+    for (const QByteArray& r : {one, three, five, nine, withCount(7, 70, 1)})
+        ASSERT_TRUE(list.PutRecord(word(r, 0), r.constData()));
+    ASSERT_TRUE(list.PutRecord(3, "WXYZ", 8, 4));
+    ASSERT_TRUE(list.PutRecord(5, "abcdefgh", 8, 8));
+    const uint16_t beyond = 9, zero = 0;
+    ASSERT_TRUE(list.PutRecord(5, &beyond, 6, 2));  // more than the block holds: two go out
+    ASSERT_TRUE(list.PutRecord(7, &zero, 0, 2));    // key cleared: dropped
+
+    const QByteArray expected = list.HeaderBytes() + one + three + "WXYZ" + five + "abcdefgh" + nine;
+    ASSERT_TRUE(list.SaveFile());
+    EXPECT_EQ(tmp.read("img.dat"), expected) << recordimage::firstDifferences(tmp.read("img.dat"), expected);
+
+    ASSERT_TRUE(list.WriteHeader());
+    for (uint16_t k : {1, 3, 5, 9}) ASSERT_TRUE(list.PutRecord(k, "\1", 2, 1));
+    ASSERT_TRUE(list.SaveFlagged());
+    QByteArray flagged = expected;
+    for (int at : {150, 158, 170, 186}) flagged[at + 2] = 1;
+    EXPECT_EQ(tmp.read("img.dat"), flagged) << recordimage::firstDifferences(tmp.read("img.dat"), flagged);
 }
 
 TEST(ListSave, SequentialWholeWriteKeepsTheListWithoutHoles) {
