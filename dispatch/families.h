@@ -53,12 +53,6 @@ public:
     // A sale record ('S'). Answers false when the sale was not taken; the
     // intake acknowledges the till itself once the sale is stored.
     virtual bool HandleTillSaleMessage(const Process_Struct& msg, const TillContext& till, int flag) = 0;
-    // The till holds no further sale ('h' with a zero data byte): a complete
-    // buffered sale is posted, an incomplete one dropped, and the till's
-    // buffer emptied. True when the buffer is empty afterwards or there was
-    // none; false when a complete sale could not be posted (it stays), and
-    // from a family that keeps no buffers.
-    virtual bool ClearTillSaleBuffer(uint16_t tillId, const TillContext& till) { return false; }
     // Every function request ends here; a code that is no configured
     // priority message does nothing.
     virtual void ProcessPriorityMessage(uint16_t code, uint16_t tillId, uint16_t areaNumber, const QByteArray& text) {
