@@ -1,7 +1,10 @@
 #include "dispatch/programinstall.h"
 
 #include "dispatch/localport.h"
+#include "dispatch/maintimer.h"
 #include "dispatch/processqueue.h"
+#include "dispatch/schedules.h"
+#include "tillstore/tilllookup.h"
 #include "shell/programhooks.h"
 
 namespace dispatch {
@@ -11,9 +14,14 @@ void InstallIntoProgram() {
     shell::ProgramHooks& hooks = shell::Hooks();
     auto start = hooks.startCommunications.function();
     hooks.startCommunications = [start](int what) {
+        if (!tillstore::SqlModeActive()) {
+            ApplyPriceLevelSchedules();
+            ApplyKeypadSchedules();
+        }
         StartProcessingThread();
         return start ? start(what) : 0;
     };
+    hooks.mainTimerTick = [] { ProgramMainTimer().Tick(); };
     auto terminate = hooks.terminateProcessingThread.function();
     hooks.terminateProcessingThread = [terminate] {
         if (terminate) terminate();

@@ -242,10 +242,14 @@ void TfrmMain::ShowUpdateMenuChecks() {
 void TfrmMain::OpenDialog(int32_t command, int32_t data) { launch_->launchCommands().OpenDialog(command, data); }
 
 void TfrmMain::onTimer() {
+    // Held off while a step runs, so ticks never overlap.
+    Timer1->stop();
     runPeriodicWork(Timer1->interval());
+    call(Hooks().mainTimerTick);
     FlushActivityWindowQueue(true);
     // Member changes leave the whole till store to be written here, once.
     tillstore::SaveRequestedTillStore();
+    Timer1->start();
 }
 
 bool TfrmMain::FormCloseQuery() {

@@ -58,6 +58,9 @@ struct ProgramHooks {
     // Starts the ports, servers and the message-processing thread; answers
     // the communications' result.
     platform::Hook<int(int what)> startCommunications{"shell.startCommunications"};
+    // Timer1's periodic work of the message dispatch: once a second, with
+    // the once-a-minute jobs when the minute has changed.
+    platform::Hook<void()> mainTimerTick{"shell.mainTimerTick"};
 
     // ---- the main window's one-second timer
     // File mode: one update pass over the till records, as many steps as

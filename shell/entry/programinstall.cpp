@@ -1,7 +1,13 @@
 #include "shell/entry/programinstall.h"
 
+#include <cstdio>
+#include <QElapsedTimer>
+
+#include "platform/clock.h"
+
 #include "dispatch/families.h"
 #include "dispatch/incoming.h"
+#include "dispatch/maintimer.h"
 #include "dispatch/programinstall.h"
 #include "dispatch/sendresults.h"
 #include "dispatch/tillstart.h"
@@ -12,6 +18,7 @@
 #include "links/programinstall.h"
 #include "localdb/programinstall.h"
 #include "sales/programinstall.h"
+#include "sales/saledates.h"
 #include "shell/fMainUi.h"
 #include "shell/kmbridge.h"
 #include "shell/modulelaunch.h"
@@ -135,6 +142,35 @@ private:
     }
 };
 
+// CORVIX_TEST_CLOCK="yyyy-MM-ddTHH:mm:ss[*rate]" starts the program's wall
+// clock at that local time, running rate times as fast as the real one
+// (once). For tests of the time-of-day jobs; the tick count stays real.
+class TestClock final : public platform::Clock {
+public:
+    TestClock(const QDateTime& start, double rate) : start_(start), rate_(rate) { real_.start(); }
+    QDateTime now() const override { return start_.addMSecs(qint64(double(real_.elapsed()) * rate_)); }
+
+private:
+    QDateTime start_;
+    double rate_;
+    QElapsedTimer real_;
+};
+
+void installTestClock() {
+    const QString setting = QString::fromLocal8Bit(qgetenv("CORVIX_TEST_CLOCK"));
+    if (setting.isEmpty()) return;
+    const QStringList parts = setting.split('*');
+    const QDateTime start = QDateTime::fromString(parts[0], Qt::ISODate);
+    bool ok = true;
+    const double rate = parts.size() > 1 ? parts[1].toDouble(&ok) : 1.0;
+    if (!start.isValid() || !ok || rate <= 0 || rate > 3600) {
+        std::fprintf(stderr, "CORVIX_TEST_CLOCK ignored: \"%s\"\n", qPrintable(setting));
+        return;
+    }
+    static TestClock clock(start, rate);
+    static platform::ScopedClock installed(&clock);
+}
+
 void installUpdatesIntoDispatch() {
     static UpdateEngineMemberEntries memberEntries;
     dispatch::RegisterMemberEntryBuilder(&memberEntries);
@@ -164,9 +200,25 @@ void installLinksIntoUpdates() {
     static const LinkPortSlots portSlots;
     updates::InstallPortSlotDirectory(&portSlots);
 }
+
+// The periodic time-attendance report of the minute jobs: no till asks for
+// it and none is answered.
+void installMinuteJobs() {
+    dispatch::MinuteJobs().startTimeAttendanceReport = [](const QDateTime& now) {
+        sales::ReportRequest r;
+        r.tillId = 0xFFFF;
+        r.kind = 4;
+        r.date = {uint16_t(now.date().day()), uint16_t(now.date().month()), uint16_t(now.date().year())};
+        r.time.hour = uint16_t(now.time().hour());
+        r.time.minute = uint16_t(now.time().minute());
+        r.time.second = uint16_t(now.time().second());
+        sales::LaunchTimeAttendanceReport(r);
+    };
+}
 } // namespace
 
 void InstallProgram() {
+    installTestClock();
     installShell();
     installTillSide();
     localdb::InstallIntoProgram();
@@ -177,6 +229,7 @@ void InstallProgram() {
     updates::InstallIntoProgram();
     installUpdatesIntoDispatch();
     installLinksIntoUpdates();
+    installMinuteJobs();
 }
 
 } // namespace shell

@@ -23,8 +23,11 @@ inline QString programPath() {
 // and runtime folder given by the test.
 class ProgramRun {
 public:
-    ProgramRun(const QString& exe, const QString& home, const QString& runtime, const QStringList& arguments = {}) {
+    // environment: further NAME=value settings for the program.
+    ProgramRun(const QString& exe, const QString& home, const QString& runtime, const QStringList& arguments = {},
+               const QStringList& environment = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString& e : environment) env.insert(e.section('=', 0, 0), e.section('=', 1));
         env.insert("CORVIX_HOME", home);
         env.insert("XDG_RUNTIME_DIR", runtime);
         env.insert("QT_QPA_PLATFORM", "offscreen");

@@ -377,6 +377,13 @@ const char* const HooksOfPartsNotBuilt[] = {
     "dispatch.cardApproval",
     "dispatch.countTraffic",
     "dispatch.memberServices",
+    // dispatch: the minute jobs of parts not built (printer redirection, the
+    // sales statistics, the dial-out, the FTP exchange) and the RPL import
+    "dispatch.dialOutSchedule",
+    "dispatch.ftpSchedule",
+    "dispatch.redirectedPrintResends",
+    "dispatch.resetSaleStats",
+    "dispatch.rplDropFileImport",
     "dispatch.sqlModeHandlers",
     // dispatch: the till update requests and the till reset
     "tillstore.tillReset",

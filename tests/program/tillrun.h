@@ -62,8 +62,8 @@ protected:
     virtual void configureMachine() {}
 
     // Starts the program and connects the interface.
-    void start() {
-        run = std::make_unique<ProgramRun>(exe, home->path(), runtime.path());
+    void start(const QStringList& environment = {}) {
+        run = std::make_unique<ProgramRun>(exe, home->path(), runtime.path(), QStringList(), environment);
         ASSERT_TRUE(run->started());
         ASSERT_TRUE(journalHas(home->path(), "Corvix Startup, version 1.4.48")) << stderrText();
         sim = std::make_unique<testsupport::InterfaceSimulator>(testsupport::nextLoopbackAddress());

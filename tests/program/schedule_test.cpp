@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+#include <vector>
+
+#include "tests/program/tillrun.h"
+#include "tillstore/liststruct.h"
+#include "tillstore/recordstores.h"
+#include "tillstore/tillrecords.h"
+#include "tillstore/updateflags.h"
+
+using namespace programtest;
+using namespace tillstore;
+
+namespace {
+
+constexpr uint16_t Area = 1, Entry = 1;
+constexpr uint8_t DefaultLevel = 3, ScheduledLevel = 2;
+const uint16_t Tills[] = {21, 22};
+
+class ProgramSchedules : public TillInterfaceRun {
+protected:
+    // Area 1 (levels 2 and 3 active, default 3), two of its tills on level
+    // 3, and Monday 09:00 to 17:00 on level 2, not permanent.
+    void seed() {
+        auto stores = RecordStores::Create();
+        std::vector<uint8_t> a(AreaStruct::Size, 0);
+        const AreaStruct area(platform::ByteView(a.data(), a.size()));
+        area.setNumber(Area);
+        area.setDefaultPriceLevel(DefaultLevel);
+        area.setActivePriceLevels(1u << 2 | 1u << 3);
+        stores->store(StoreKind::Area).AddRecord(a.data(), a.data(), true);
+        for (uint16_t id : Tills) {
+            std::vector<uint8_t> t(TillStruct::Size, 0);
+            const TillStruct till(platform::ByteView(t.data(), t.size()));
+            till.setTillId(id);
+            till.SetDefaults();
+            till.setAreaNumber(Area);
+            till.setScheduledPriceLevel(DefaultLevel);
+            stores->tills().AddRecord(t.data(), t.data(), true);
+        }
+        std::vector<uint8_t> e(PriceLevelChangeStruct::Size, 0);
+        const PriceLevelChangeStruct entry(platform::ByteView(e.data(), e.size()));
+        entry.setNumber(Entry);
+        entry.setAreaNumber(Area);
+        entry.setPriceLevel(ScheduledLevel);
+        entry.setStartDay(1);
+        entry.setStartTime(9 * 3600);
+        entry.setEndDay(1);
+        entry.setEndTime(17 * 3600);
+        entry.setRepeat(0);
+        stores->store(StoreKind::PriceLevelChange).AddRecord(e.data(), e.data(), true);
+        for (StoreKind k : {StoreKind::Area, StoreKind::Till, StoreKind::PriceLevelChange})
+            ASSERT_TRUE(stores->store(k).SaveFile());
+    }
+    // A run of the program whose clock starts at `at` and runs 30 times as
+    // fast, for about two minutes of its time.
+    void runFrom(const QString& at) {
+        start({"CORVIX_TEST_CLOCK=" + at + "*30"});
+        testsupport::waitFor([] { return false; }, 4000);
+        stop();
+        sim.reset();
+        run.reset();
+    }
+};
+
+} // namespace
+
+// 14 December 2026 is a Monday. Past 09:00:01 the area's tills are on the
+// scheduled level with their price-level change flagged; a start during the
+// window keeps it, and past 17:00 they are back on the area's default and
+// the entry has left the schedule file.
+TEST_F(ProgramSchedules, PriceLevelScheduleOpensAndEndsOnTheProgramsClock) {
+    seed();
+    runFrom("2026-12-14T09:00:30");
+    {
+        auto stores = RecordStores::Create();
+        for (uint16_t id : Tills) {
+            const TillStruct t(platform::ByteView(stores->tills().FindRecord(id), TillStruct::Size));
+            ASSERT_TRUE(t.data()) << id;
+            EXPECT_EQ(t.scheduledPriceLevel(), ScheduledLevel) << id;
+            EXPECT_EQ(t.update(ukPriceLevelChange), 1) << id;
+        }
+        const uint8_t* e = stores->store(StoreKind::PriceLevelChange).FindRecord(Entry);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(PriceLevelChangeStruct(platform::ByteView(const_cast<uint8_t*>(e), PriceLevelChangeStruct::Size)).inForce(), 1);
+        for (uint16_t id : Tills) TillStruct(platform::ByteView(stores->tills().FindRecord(id), TillStruct::Size)).setUpdate(ukPriceLevelChange, 0);
+        ASSERT_TRUE(stores->tills().SaveFile());
+    }
+    runFrom("2026-12-14T16:59:30");
+    auto stores = RecordStores::Create();
+    for (uint16_t id : Tills) {
+        const TillStruct t(platform::ByteView(stores->tills().FindRecord(id), TillStruct::Size));
+        EXPECT_EQ(t.scheduledPriceLevel(), DefaultLevel) << id;
+        EXPECT_EQ(t.update(ukPriceLevelChange), 1) << id;
+    }
+    EXPECT_EQ(stores->store(StoreKind::PriceLevelChange).FindRecord(Entry), nullptr);
+}
