@@ -1,7 +1,6 @@
 #include "dispatch/functions.h"
 
 #include <cstring>
-#include <optional>
 #include <vector>
 
 #include "dispatch/auditjournal.h"
@@ -250,10 +249,7 @@ bool HandleSaleBufferState(Process_Struct& msg, const TillStartInfo& info, const
         PostUnhandled(msg, QStringLiteral("sales intake"));
         return true;
     }
-    const std::optional<bool> cleared =
-        sales->ClearTillSaleBuffer(tillId, TillContext{info.Name, info.AreaNumber, info.AreaName, ep});
-    if (!cleared) journalOnly(QStringLiteral("The sales intake cannot clear sale buffers, Till %1").arg(tillId));
-    if (!cleared.value_or(false)) {
+    if (!sales->ClearTillSaleBuffer(tillId, TillContext{info.Name, info.AreaNumber, info.AreaName, ep})) {
         journalOnly(tick + QStringLiteral(" Failed: Clearing sale buffer, Till ") + QString::number(tillId));
         return true;
     }
