@@ -84,6 +84,9 @@ inline const QString& preparedSite() {
             t.setName(QStringLiteral("Till %1").arg(id));
             t.setDeviceTypeByte(1);
             t.setAreaNumber(1);
+            // Clocks already set today: the day's time message is not
+            // among the replies these tests read.
+            t.setDate(QDate::currentDate());
             stores->tills().AddRecord(t.data(), t.data(), true);
         }
     }
