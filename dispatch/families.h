@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -64,6 +65,13 @@ public:
     virtual bool ClearTillSaleBuffer(uint16_t tillId, const TillContext& till) { return false; }
     // The notes text of a PLU, empty when there are none.
     virtual QString PluNotes(uint32_t plu) { return {}; }
+    // The till has no sale in progress ('h' 0): its temporary sale buffer
+    // is emptied. A complete buffered sale is posted first; an incomplete
+    // one is dropped with its journal line. True when the buffer is empty
+    // afterwards or there was none; false leaves the buffer as it was (the
+    // till's next 'h' tries again). An intake that does not override this
+    // keeps no buffers: the dispatch says so and reports the failure.
+    virtual std::optional<bool> ClearTillSaleBuffer(uint16_t tillId, const TillContext& till) { return std::nullopt; }
     // The clerk's consolidated report after the till entered its takings,
     // started on the report worker (the values are the report's own). False
     // when the intake cannot start one.

@@ -1,6 +1,7 @@
 #include "dispatch/functions.h"
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "dispatch/auditjournal.h"
@@ -249,7 +250,10 @@ bool HandleSaleBufferState(Process_Struct& msg, const TillStartInfo& info, const
         PostUnhandled(msg, QStringLiteral("sales intake"));
         return true;
     }
-    if (!sales->ClearTillSaleBuffer(tillId, TillContext{info.Name, info.AreaNumber, info.AreaName, ep})) {
+    const std::optional<bool> cleared =
+        sales->ClearTillSaleBuffer(tillId, TillContext{info.Name, info.AreaNumber, info.AreaName, ep});
+    if (!cleared) journalOnly(QStringLiteral("The sales intake keeps no sale buffers, Till %1").arg(tillId));
+    if (!cleared.value_or(false)) {
         journalOnly(tick + QStringLiteral(" Failed: Clearing sale buffer, Till ") + QString::number(tillId));
         return true;
     }
