@@ -77,6 +77,7 @@ void BM_Interface8885(benchmark::State& state) {
     for (int c = 0; c < Connections; ++c) {
         sims.push_back(std::make_unique<testsupport::InterfaceSimulator>(testsupport::nextLoopbackAddress()));
         sims.back()->connectTo(server, port);
+        testsupport::waitFor([&] { return sims.back()->connected(); }, 5000);
     }
     testsupport::waitFor([&] { return servers.InterfaceServer()->clients().size() == size_t(Connections); }, 30000);
     for (int c = 0; c < Connections; ++c)
@@ -132,8 +133,16 @@ void BM_RawSocketSameBytes(benchmark::State& state) {
     for (int c = 0; c < Connections; ++c) {
         sims.push_back(std::make_unique<testsupport::InterfaceSimulator>(testsupport::nextLoopbackAddress()));
         sims.back()->connectTo(address, listener.serverPort());
+        testsupport::waitFor([&] { return sims.back()->connected(); }, 5000);
     }
-    testsupport::waitFor([&] { return serverSide.size() == size_t(Connections); }, 30000);
+    if (!testsupport::waitFor([&] { return serverSide.size() == size_t(Connections); }, 30000)) {
+        state.SkipWithError(QStringLiteral("%1 of %2 connections accepted")
+                                .arg(serverSide.size())
+                                .arg(Connections)
+                                .toStdString()
+                                .c_str());
+        return;
+    }
     for (auto _ : state) {
         for (auto& s : sims) s->clearRecords();
         QElapsedTimer wall;

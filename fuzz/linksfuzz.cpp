@@ -1,5 +1,5 @@
 // The receive side of the till links under arbitrary input: the Ethernet
-// record assembly of both dialects (at every link version the stream may
+// record assembly of every dialect (at every link version the stream may
 // switch to) and the KelvoNet till-frame receive buffer. The first input
 // byte picks the dialect and the read sizes, so splits of the stream are
 // fuzzed too. Every whole record is decoded; any record the assembler lets
@@ -30,6 +30,8 @@ void assemble(shell::Dialect dialect, int version, const uint8_t* data, size_t s
                 f.setLinkVersion(in.version);
             if (in.kind == shell::inrecord::Message && (in.message.isEmpty() || in.message.size() > 256))
                 __builtin_trap();
+            if (dialect == shell::Dialect::Ecm && in.kind == shell::inrecord::Version)
+                (void)shell::ecm::DecodeIdentity(r);
         }
         at = end;
     }
@@ -64,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 3: assemble(shell::Dialect::Threaded, 119, data, size, piece); break;
     case 4: assemble(shell::Dialect::Threaded, 120, data, size, piece); break;
     case 5: assemble(shell::Dialect::Threaded, 211, data, size, piece); break;
+    case 6: assemble(shell::Dialect::Ecm, 0, data, size, piece); break;
     default: tillFrames(data, size, piece); break;
     }
     return 0;

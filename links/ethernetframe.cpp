@@ -30,7 +30,7 @@ EthernetFrameBuffer::Step EthernetFrameBuffer::feed(const uint8_t* data, size_t 
         if (headerBytes_ == 0) {
             data_[0] = data[pos++];
             headerBytes_ = 1;
-            if (data_[0] != shell::inrecord::Message) {
+            if (!shell::InHasLengthField(dialect_, data_[0])) {
                 expected_ = shell::InPayloadSize(dialect_, data_[0], linkVersion_);
                 sized_ = true;
             }
@@ -42,13 +42,15 @@ EthernetFrameBuffer::Step EthernetFrameBuffer::feed(const uint8_t* data, size_t 
             while (headerBytes_ < 1 + lengthBytes && pos < size) data_[size_t(headerBytes_++)] = data[pos++];
             if (headerBytes_ < 1 + lengthBytes) return Step::NeedMore;
             const int field = lengthBytes == 1 ? data_[1] : (data_[1] | (data_[2] << 8));
-            if (field > shell::kMaxTillMessage) {
-                framingLength_ = field + shell::InMessageFixedPart(dialect_);
+            const int payload = shell::InCountedPayload(dialect_, data_[0], field);
+            if (payload < 0) {
+                framingLength_ = data_[0] == shell::inrecord::Message ? field + shell::InMessageFixedPart(dialect_)
+                                                                       : field * 4;
                 framingHeader_ = QByteArray(reinterpret_cast<const char*>(data_.data()), headerBytes_);
                 reset();
                 return Step::FramingError;
             }
-            expected_ = shell::InMessageLength(field) + shell::InMessageFixedPart(dialect_);
+            expected_ = payload;
             sized_ = true;
         }
         const size_t take = std::min(size_t(expected_ - received_), size - pos);

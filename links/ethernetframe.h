@@ -5,7 +5,8 @@
 // far the record has come (kind byte, length field, payload).
 //
 // Sizes come from shell/ethernetrecord.h. A message whose length field asks
-// for more than 256 bytes is lost framing: the buffer reports it and the
+// for more than 256 bytes (an ECM's entry list for more than 300) is lost
+// framing: the buffer reports it and the
 // owner closes the connection (nothing is dispatched from it). Kinds the
 // dialect does not name are one byte long and come out like any record, to
 // be ignored by the owner.
@@ -57,7 +58,7 @@ public:
 
 private:
     // The kind byte, at most two length bytes, the largest payload.
-    static constexpr size_t Room = 1 + 2 + shell::kMaxTillMessage + 6;
+    static constexpr size_t Room = 1 + 2 + shell::kMaxCountedPayload;
 
     shell::Dialect dialect_;
     int linkVersion_;

@@ -138,6 +138,12 @@ int EthernetRegistry::Count() {
     return int(list_.size());
 }
 
+int EthernetRegistry::CountFrom(const QString& address) {
+    int n = 0;
+    forEach(tillstore::esNone, [&](EthernetConnection& c) { n += c.peerAddress() == address ? 1 : 0; });
+    return n;
+}
+
 int EthernetRegistry::LiveCount() {
     int n = 0;
     forEach(tillstore::esNone, [&](EthernetConnection& c) { n += c.Tag.load() == 0 ? 1 : 0; });

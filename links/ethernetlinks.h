@@ -79,6 +79,8 @@ public:
     // and the records queued on all of them.
     int Count();
     int LiveCount();
+    // Registered connections of every server from that peer address.
+    int CountFrom(const QString& address);
     int QueuedCount();
 
     // Held across a search and the push that follows it.

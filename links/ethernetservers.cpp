@@ -2,11 +2,14 @@
 
 #include <QTimer>
 
+#include "links/ecmserver.h"
 #include "links/ethernetlinks.h"
 #include "links/fcom.h"
 #include "links/portslots.h"
+#include "links/tcpipserver.h"
 #include "links/wtcpipserver.h"
 #include "platform/activity.h"
+#include "platform/settings.h"
 #include "shell/programhooks.h"
 #include "tillstore/activetills.h"
 #include "tillstore/systemsettings.h"
@@ -54,26 +57,42 @@ void EthernetServers::Start() {
             table.SetEthernetPortNumber(e + 1);
         }
     }
+    Stop();
+    const auto failed = [](const char* server, const QString& error) {
+        platform::postActivity(QStringLiteral("Exception opening %1: ").arg(QLatin1String(server)) + error,
+                               {false, false, true, false});
+    };
+    QString error;
     if (tillstore::SystemSettings().ethernetTills() != 0) {
+        if (!tcpip_) tcpip_ = std::make_unique<TTCPIPServer>();
+        if (!tcpip_->Listen(TTCPIPServer::OptionsFromSettings(), error)) failed("TCPIPServer", error);
         if (!wtcpip_) wtcpip_ = std::make_unique<TWTCPIPServer>();
-        wtcpip_->Close();
-        QString error;
-        if (!wtcpip_->Listen(TWTCPIPServer::OptionsFromSettings(), error))
-            platform::postActivity(QStringLiteral("Exception opening WTCPIPServer: ") + error,
-                                   {false, false, true, false});
+        if (!wtcpip_->Listen(TWTCPIPServer::OptionsFromSettings(), error)) failed("WTCPIPServer", error);
+    }
+    const auto support = platform::SettingsStore::machine().readInteger(
+        QStringLiteral("Software\\Kelvo POS\\Corvix\\System Settings"), QStringLiteral("SystemSupportECMs"));
+    if (!support || *support != 0) {
+        if (!ecm_) ecm_ = std::make_unique<TWEZUZuvuro>();
+        if (!ecm_->Listen(TWEZUZuvuro::OptionsFromSettings(), error)) failed("WEZUZuvuro", error);
+        if (!discovery_) discovery_ = std::make_unique<TEcmDiscovery>(*ecm_);
+        if (!discovery_->Listen(TEcmDiscovery::OptionsFromSettings(), error)) failed("BroadcastSocketServer", error);
     }
     timer2_->start();
 }
 
 void EthernetServers::Stop() {
     timer2_->stop();
+    if (tcpip_) tcpip_->Close();
     if (wtcpip_) wtcpip_->Close();
+    if (discovery_) discovery_->Close();
+    if (ecm_) ecm_->Close();
 }
 
 void EthernetServers::Timer2Timer() {
     timer2_->stop();
     try {
         if (wtcpip_) wtcpip_->Pump();
+        if (ecm_) ecm_->Watchdog();
     } catch (const std::exception& e) {
         platform::postActivity(QStringLiteral("Exception in Timer2: ") + QString::fromLocal8Bit(e.what()),
                                {false, false, true, false});

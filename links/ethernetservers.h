@@ -1,7 +1,10 @@
 #pragma once
-// The Ethernet side of the running program: the Ethernet port slot, the till
-// interface server (when the settings block's Ethernet till switch is on)
-// and the send timer that empties the connections' queues every 500 ms.
+// The Ethernet side of the running program: the Ethernet port slot, the
+// threaded till server and the till interface server (when the settings
+// block's Ethernet till switch is on), the ECM server and ECM discovery (when
+// "SystemSupportECMs" of "System Settings" is on, as it is by default), and
+// the send timer that empties the till interface connections' queues and
+// watches the ECM connections every 500 ms.
 //
 // InstallEthernetLinks is the program entry's install step: it makes the
 // message routing the till store's queue, hands the Ethernet queue
@@ -25,6 +28,9 @@ class TActiveTills;
 namespace links {
 
 class TBKelvoNet2;
+class TEcmDiscovery;
+class TTCPIPServer;
+class TWEZUZuvuro;
 class TWTCPIPServer;
 
 class EthernetServers : public QObject {
@@ -44,12 +50,18 @@ public:
     void Stop();
 
     TWTCPIPServer* InterfaceServer() const { return wtcpip_.get(); }
+    TTCPIPServer* ThreadedServer() const { return tcpip_.get(); }
+    TWEZUZuvuro* EcmServer() const { return ecm_.get(); }
+    TEcmDiscovery* Discovery() const { return discovery_.get(); }
     QTimer* Timer2() const { return timer2_; }
     // One tick of the send timer.
     void Timer2Timer();
 
 private:
     std::unique_ptr<TWTCPIPServer> wtcpip_;
+    std::unique_ptr<TTCPIPServer> tcpip_;
+    std::unique_ptr<TWEZUZuvuro> ecm_;
+    std::unique_ptr<TEcmDiscovery> discovery_;
     std::unique_ptr<TBKelvoNet2> ethernetSlot_;
     QTimer* timer2_;
 };

@@ -141,11 +141,7 @@ void TWTCPIPServer::clientDisconnect(TTcpSrvClient* c) {
         clients_.erase(it);
         // No push can reach it once it is off the registry.
         EthernetConnections().remove(c);
-        int sameAddress = 1;
-        EthernetConnections().forEach(tillstore::esNone, [&](EthernetConnection& other) {
-            if (other.peerAddress() == c->peerAddress()) ++sameAddress;
-        });
-        if (sameAddress < 2)
+        if (EthernetConnections().CountFrom(c->peerAddress()) == 0)
             if (tillstore::TActiveTills* online = tillstore::OnlineTills()) online->RemoveHost(c->peerAddress());
         RefreshPortStatus(PortSlots().EthernetSlot());
     } catch (...) {

@@ -1,5 +1,7 @@
 #include "shell/ethernetrecord.h"
 
+#include <algorithm>
+
 #include "platform/bytes.h"
 
 namespace shell {
@@ -123,7 +125,27 @@ ResultLayout SentLayout(Dialect dialect, int linkVersion) {
     return l;
 }
 
+namespace {
+
+int ecmPayloadSize(uint8_t kind) {
+    switch (kind) {
+    case inrecord::DeviceUp:
+    case inrecord::DeviceDown:
+    case inrecord::Sent:
+        return 4;
+    case inrecord::SendFailed:
+        return 5;
+    case inrecord::Version:
+        return ecm::identity::Size;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
 int InPayloadSize(Dialect dialect, uint8_t kind, int linkVersion) {
+    if (dialect == Dialect::Ecm) return ecmPayloadSize(kind);
     switch (kind) {
     case inrecord::DeviceUp:
     case inrecord::DeviceDown:
@@ -139,8 +161,24 @@ int InPayloadSize(Dialect dialect, uint8_t kind, int linkVersion) {
     }
 }
 
+bool InHasLengthField(Dialect dialect, uint8_t kind) {
+    return kind == inrecord::Message || (dialect == Dialect::Ecm && kind == inrecord::EcmEntries);
+}
+
+int InCountedPayload(Dialect dialect, uint8_t kind, int field) {
+    if (kind == inrecord::EcmEntries) return field * 4 > kMaxCountedPayload ? -1 : field * 4;
+    if (field > kMaxTillMessage) return -1;
+    return InMessageLength(field) + InMessageFixedPart(dialect);
+}
+
 int InLengthBytes(Dialect dialect) { return threaded(dialect) ? 1 : 2; }
-int InMessageFixedPart(Dialect dialect) { return threaded(dialect) ? 4 : 6; }
+int InMessageFixedPart(Dialect dialect) {
+    switch (dialect) {
+    case Dialect::Threaded: return 4;
+    case Dialect::Ecm: return 4;
+    default: return 6;
+    }
+}
 
 namespace {
 
@@ -189,9 +227,42 @@ QByteArray writeResult(const ResultLayout& l, uint8_t kind, uint32_t count, uint
 
 } // namespace
 
+namespace {
+
+EthernetInRecord decodeEcm(const platform::ByteView& v) {
+    EthernetInRecord r;
+    r.kind = v.u8(0);
+    switch (r.kind) {
+    case inrecord::DeviceUp:
+    case inrecord::DeviceDown:
+        r.tillId = v.u16(inrecord::TillID);
+        r.slot = inrecord::EcmSlot;
+        break;
+    case inrecord::Message: {
+        const int length = InMessageLength(v.u16(1));
+        r.tillId = v.u16(3);
+        r.message = QByteArray(reinterpret_cast<const char*>(v.sub(7, size_t(length)).data()), length);
+        r.slot = inrecord::EcmSlot;
+        break;
+    }
+    case inrecord::SendFailed:
+        r.failCode = v.u8(inrecord::EcmFailCode);
+        break;
+    case inrecord::Version:
+        r.version = v.u16(1 + ecm::identity::Version);
+        break;
+    default:
+        break;
+    }
+    return r;
+}
+
+} // namespace
+
 EthernetInRecord DecodeInRecord(Dialect dialect, int linkVersion, const QByteArray& record) {
     QByteArray copy = record;
     const platform::ByteView v(copy);
+    if (dialect == Dialect::Ecm) return decodeEcm(v);
     EthernetInRecord r;
     r.kind = v.u8(0);
     switch (r.kind) {
@@ -232,7 +303,8 @@ QByteArray MakeInDeviceUp(Dialect dialect, uint16_t tillId, uint8_t slot) {
     platform::ByteView v(out);
     v.setU8(0, inrecord::DeviceUp);
     v.setU16(inrecord::TillID, tillId);
-    v.setU8(threaded(dialect) ? inrecord::ThreadedDeviceSlot : inrecord::CurrentDeviceSlot, slot);
+    if (dialect != Dialect::Ecm)
+        v.setU8(threaded(dialect) ? inrecord::ThreadedDeviceSlot : inrecord::CurrentDeviceSlot, slot);
     return out;
 }
 
@@ -258,12 +330,18 @@ QByteArray MakeInMessage(Dialect dialect, uint16_t tillId, uint8_t slot, const Q
     v.setU16(body, tillId);
     const size_t msg = body + size_t(tillIdBytes(dialect));
     v.copyIn(msg, message.constData(), size_t(length));
-    v.setU8(msg + size_t(length) + 1, slot);
+    if (dialect != Dialect::Ecm) v.setU8(msg + size_t(length) + 1, slot);
     return out;
 }
 
 QByteArray MakeInSendFailed(Dialect dialect, int linkVersion, uint32_t count, uint32_t dbTag, uint32_t type,
                             uint16_t tillId, uint8_t failCode) {
+    if (dialect == Dialect::Ecm) {
+        QByteArray out(1 + ecmPayloadSize(inrecord::SendFailed), '\0');
+        out[0] = char(inrecord::SendFailed);
+        out[inrecord::EcmFailCode] = char(failCode);
+        return out;
+    }
     return writeResult(SendFailedLayout(dialect, linkVersion), inrecord::SendFailed, count, dbTag, type, tillId,
                        failCode, 0, 0, 0);
 }
@@ -283,3 +361,106 @@ QByteArray MakeInVersion(uint16_t version) {
 }
 
 } // namespace shell
+
+namespace shell::ecm {
+
+QByteArray MakeFrame(uint32_t tillId, const QByteArray& message) {
+    if (message.isEmpty() || message.size() > kMaxTillMessage) return {};
+    QByteArray out(FramePayload + message.size(), '\0');
+    platform::ByteView v(out);
+    v.setU8(0, kTillMessageRecord);
+    v.setU32(FrameTillID, tillId);
+    v.setU16(FrameLength, uint16_t(message.size()));
+    v.copyIn(FramePayload, message.constData(), size_t(message.size()));
+    return out;
+}
+
+namespace {
+void copy4(const platform::ByteView& v, size_t at, uint8_t* to) {
+    for (size_t i = 0; i < 4; ++i) to[i] = v.u8(at + i);
+}
+} // namespace
+
+Identity DecodeIdentity(const QByteArray& record) {
+    QByteArray copy = record;
+    const platform::ByteView v(copy);
+    const size_t b = 1;
+    Identity id;
+    id.version = v.u16(b + identity::Version);
+    id.id = v.u32(b + identity::Id);
+    id.name = QByteArray(reinterpret_cast<const char*>(v.sub(b + identity::Name, identity::NameSize).data()),
+                         identity::NameSize);
+    copy4(v, b + identity::OwnAddress, id.ownAddress);
+    copy4(v, b + identity::Subnet, id.subnet);
+    copy4(v, b + identity::Gateway, id.gateway);
+    copy4(v, b + identity::Host, id.host);
+    copy4(v, b + identity::Host2, id.host2);
+    id.broadcast = v.u8(b + identity::Broadcast);
+    return id;
+}
+
+QByteArray MakeIdentity(const Identity& id) {
+    QByteArray out(1 + identity::Size, '\0');
+    platform::ByteView v(out);
+    const size_t b = 1;
+    v.setU8(0, inrecord::Version);
+    v.setU16(b + identity::Version, id.version);
+    v.setU32(b + identity::Id, id.id);
+    v.copyIn(b + identity::Name, id.name.constData(), size_t(std::min<qsizetype>(id.name.size(), identity::NameSize)));
+    v.copyIn(b + identity::OwnAddress, id.ownAddress, 4);
+    v.copyIn(b + identity::Subnet, id.subnet, 4);
+    v.copyIn(b + identity::Gateway, id.gateway, 4);
+    v.copyIn(b + identity::Host, id.host, 4);
+    v.copyIn(b + identity::Host2, id.host2, 4);
+    v.setU8(b + identity::Broadcast, id.broadcast);
+    return out;
+}
+
+QByteArray MakeDiscoveryRequest(uint32_t ecmId) {
+    QByteArray out(discovery::RequestSize, '\0');
+    platform::ByteView v(out);
+    v.setU8(0, discovery::Request);
+    v.setU32(1, ecmId);
+    return out;
+}
+
+QByteArray MakeDiscoveryReply(uint16_t port, uint32_t ipv4, const QByteArray& password) {
+    QByteArray out(discovery::ReplySize, '\0');
+    platform::ByteView v(out);
+    v.setU8(0, discovery::Reply);
+    v.setU16(discovery::Port, port);
+    for (int i = 0; i < 4; ++i) v.setU8(size_t(discovery::Address + i), uint8_t(ipv4 >> (24 - 8 * i)));
+    QByteArray secret = password.left(discovery::PasswordSize);
+    secret.append(QByteArray(discovery::PasswordSize - secret.size(), ' '));
+    ScramblePassword(reinterpret_cast<uint8_t*>(secret.data()), discovery::PasswordSize);
+    v.copyIn(discovery::Password, secret.constData(), discovery::PasswordSize);
+    return out;
+}
+
+namespace {
+// The three fixed parameters of the running key: its start, and the
+// multiplier and increment that step it after each byte.
+constexpr uint32_t KeyStart = 0x4B1D, KeyMultiplier = 0x6D, KeyIncrement = 0x3A7;
+
+uint8_t keyByte(uint32_t key) { return uint8_t(key >> 8); }
+uint32_t nextKey(uint32_t key, uint8_t cipher) { return (uint32_t(cipher) + key) * KeyMultiplier + KeyIncrement; }
+} // namespace
+
+void ScramblePassword(uint8_t* buffer, int length) {
+    uint32_t key = KeyStart;
+    for (int i = 0; i < length; ++i) {
+        buffer[i] = uint8_t(buffer[i] ^ keyByte(key));
+        key = nextKey(key, buffer[i]) & 0xFFFF;
+    }
+}
+
+void UnscramblePassword(uint8_t* buffer, int length) {
+    uint32_t key = KeyStart;
+    for (int i = 0; i < length; ++i) {
+        const uint8_t cipher = buffer[i];
+        buffer[i] = uint8_t(cipher ^ keyByte(key));
+        key = nextKey(key, cipher) & 0xFFFF;
+    }
+}
+
+} // namespace shell::ecm

@@ -9,9 +9,10 @@
 // stream, the interface's link version), or a length field and a payload that
 // depends on it. Integers little-endian, no checksum, no end marker.
 //
-// Two dialects: the current one (the till interface server and the ECMs) and
-// the older one of the thread-per-connection server, whose records change
-// with the link version (below 119, 119, 120, above 120).
+// Three dialects: the current one (the till interface server), the older one
+// of the thread-per-connection server, whose records change with the link
+// version (below 119, 119, 120, above 120), and the ECMs' own (ECM frames,
+// identity and discovery at the end of this header).
 //
 // Queued records (server to interface)
 //   Old record (18 + L bytes)          New record (20 + L bytes; notice 17)
@@ -83,13 +84,14 @@ QByteArray RelayOldRecord(const QByteArray& queued, int linkVersion);
 
 // ---- incoming records ----
 enum class Dialect : uint8_t {
-    Current,   // till interface server and ECMs: 2-byte length, 4-byte till IDs
+    Current,   // till interface server: 2-byte length, 4-byte till IDs
     Threaded,  // thread-per-connection server: 1-byte length, by link version
+    Ecm,       // ECMs: 2-byte length, 4-byte till IDs, no slots, identity
 };
 
 namespace inrecord {
 constexpr uint8_t DeviceUp = 4, DeviceDown = 5, Message = 6, SendFailed = 7, Sent = 8, Poll = 10, Version = 11,
-                  UpdateRequest = 14;
+                  SyncRequest = 13, UpdateRequest = 14, EcmEntries = 17;
 } // namespace inrecord
 
 // Field offsets of the device, message and version records, counted from
@@ -125,11 +127,33 @@ struct ResultLayout {
 ResultLayout SendFailedLayout(Dialect dialect, int linkVersion);
 ResultLayout SentLayout(Dialect dialect, int linkVersion);
 
+// The ECM records besides those above (sizes after the kind byte):
+//  4, 5   4   u16 till ID, 2 unused (an ECM's tills are all on slot 1)
+//  6      2 + L + 4   u16 L (0 = 256), u32 till ID, L message bytes
+//  7      5   4 unused, fail code
+//  8      4   unused
+//  11     43  identity (ecm::Identity below)
+//  13     0   sync request (answered with the sync byte)
+//  17     2 + 4N  u16 N, N four-byte entries (not used)
+namespace inrecord {
+constexpr int EcmFailCode = 5;
+constexpr uint8_t EcmSlot = 1;
+} // namespace inrecord
+
 // Payload bytes after the kind byte of a fixed-size kind; kinds that carry
-// nothing (and kinds the dialect does not name) answer 0. Not for kind 6.
+// nothing (and kinds the dialect does not name) answer 0. Not for the kinds
+// with a length field.
 int InPayloadSize(Dialect dialect, uint8_t kind, int linkVersion);
+// Kinds whose length field follows the kind byte (6, and 17 from an ECM).
+bool InHasLengthField(Dialect dialect, uint8_t kind);
+// The payload after a length field of `field`; -1 when that is lost framing
+// (a message over 256 bytes, ECM entries over 300 bytes).
+int InCountedPayload(Dialect dialect, uint8_t kind, int field);
+// The most payload any record carries after its length field.
+constexpr int kMaxCountedPayload = 300;
 // Kind 6: the length field's bytes, and the bytes that follow it besides the
-// message itself (till ID, the unused byte and the slot).
+// message itself (till ID, and on the interface servers the unused byte and
+// the slot).
 int InLengthBytes(Dialect dialect);
 int InMessageFixedPart(Dialect dialect);
 // Message length of a length field: 0 stands for 256.
@@ -167,5 +191,53 @@ QByteArray MakeInSendFailed(Dialect dialect, int linkVersion, uint32_t count, ui
 QByteArray MakeInSent(Dialect dialect, int linkVersion, uint32_t count, uint32_t dbTag, uint32_t type,
                       uint16_t tillId, uint8_t slotByte, uint32_t linkTime, uint32_t replyTime);
 QByteArray MakeInVersion(uint16_t version);
+
+// ---- ECMs ----
+namespace ecm {
+
+// Server to ECM: one till message, L + 7 bytes.
+//  0 byte 9, 1 u32 till ID, 5 u16 L (1..256), 7 L message bytes
+constexpr int FrameTillID = 1, FrameLength = 5, FramePayload = 7;
+QByteArray MakeFrame(uint32_t tillId, const QByteArray& message);
+// The single byte sent once after identification to firmware above 210.
+constexpr uint8_t kIdentifiedByte = 16;
+
+// Identity, kind 11 (43 bytes after the kind byte; offsets after it):
+//  0 u16 firmware version (hundredths)   2 u32 ECM ID   6 16 name
+//  22 4 own address (0.0.0.0: DHCP)      26 4 subnet mask   30 4 gateway
+//  34 4 host address   38 4 second host address   42 byte broadcast
+namespace identity {
+constexpr int Size = 43;
+constexpr int Version = 0, Id = 2, Name = 6, NameSize = 16, OwnAddress = 22, Subnet = 26, Gateway = 30, Host = 34,
+              Host2 = 38, Broadcast = 42;
+} // namespace identity
+struct Identity {
+    uint16_t version = 0;
+    uint32_t id = 0;
+    QByteArray name;          // 16 bytes as they stand
+    uint8_t ownAddress[4]{}, subnet[4]{}, gateway[4]{}, host[4]{}, host2[4]{};
+    uint8_t broadcast = 0;
+};
+// From a whole kind-11 record (kind byte first).
+Identity DecodeIdentity(const QByteArray& record);
+QByteArray MakeIdentity(const Identity& identity);
+
+// Discovery over UDP. Request (only the first 5 bytes count): 14, u32 ECM
+// ID. Reply, 23 bytes: 15, u16 ECM server port, the server's IPv4 address
+// most significant byte first, 16 bytes of the ECM's password (cut or filled
+// with blanks) scrambled by ScramblePassword.
+namespace discovery {
+constexpr uint8_t Request = 14, Reply = 15;
+constexpr int RequestSize = 5, ReplySize = 23, Port = 1, Address = 3, Password = 7, PasswordSize = 16;
+} // namespace discovery
+QByteArray MakeDiscoveryRequest(uint32_t ecmId);
+QByteArray MakeDiscoveryReply(uint16_t port, uint32_t ipv4, const QByteArray& password);
+
+// The password scramble of the discovery reply, and its reverse (the ECM's
+// side): a running key of three fixed parameters, one step per byte.
+void ScramblePassword(uint8_t* buffer, int length);
+void UnscramblePassword(uint8_t* buffer, int length);
+
+} // namespace ecm
 
 } // namespace shell

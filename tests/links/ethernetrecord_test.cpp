@@ -200,3 +200,66 @@ TEST(EthernetFrame, UnknownKindIsOneByteAndThreadedSizesFollowTheVersion) {
     ASSERT_EQ(out.size(), 1);
     EXPECT_EQ(out[0].size(), 14);
 }
+
+// The ECM records by the table: sizes after the kind byte, till IDs from
+// their 16-bit field, every ECM till on slot 1, the fail code at 5.
+TEST(EcmRecords, IncomingRecordsFrameAndDecodeByTheTable) {
+    EthernetFrameBuffer f(Dialect::Ecm);
+    const QByteArray stream = hex("01 02 03 0A 0D") + hex("04 0500 0000") + hex("05 0500 0000") +
+                              hex("06 0200 05000000 5241") + hex("07 00000000 06") + hex("08 00000000") +
+                              hex("11 0200 01020304 05060708");
+    const QList<QByteArray> out = frames(f, stream, 1);
+    ASSERT_EQ(out.size(), 11);
+    EXPECT_EQ(out[5], hex("04 0500 0000"));
+    EXPECT_EQ(out[10].size(), 11);
+    const EthernetInRecord up = DecodeInRecord(Dialect::Ecm, 0, out[5]);
+    EXPECT_EQ(up.tillId, 5);
+    EXPECT_EQ(up.slot, 1);
+    const EthernetInRecord m = DecodeInRecord(Dialect::Ecm, 0, out[7]);
+    EXPECT_EQ(m.tillId, 5);
+    EXPECT_EQ(m.message, QByteArray("RA"));
+    EXPECT_EQ(DecodeInRecord(Dialect::Ecm, 0, out[8]).failCode, 6);
+    EXPECT_EQ(MakeInMessage(Dialect::Ecm, 5, 1, "RA"), hex("06 0200 05000000 5241"));
+    EXPECT_EQ(MakeInDeviceUp(Dialect::Ecm, 5, 1), hex("04 0500 0000"));
+    // A message of length 0 carries 256 bytes; an entry list over 300 bytes is lost framing.
+    EXPECT_EQ(frames(f, hex("06 0000 05000000") + QByteArray(256, 'q'), 7).size(), 1);
+    int errors = 0;
+    frames(f, hex("11 4C00"), 1, &errors);
+    EXPECT_EQ(errors, 1);
+}
+
+TEST(EcmRecords, IdentityFrameAndDiscoveryReplyByteForByte) {
+    ecm::Identity id;
+    id.version = 211;
+    id.id = 0x01020304;
+    id.name = QByteArray("ECM-ONE         ");
+    const uint8_t own[4] = {192, 168, 1, 20};
+    std::copy(own, own + 4, id.ownAddress);
+    id.broadcast = 1;
+    const QByteArray wire = ecm::MakeIdentity(id);
+    ASSERT_EQ(wire.size(), 44);
+    EXPECT_EQ(wire.left(7), hex("0B D300 04030201"));
+    EXPECT_EQ(wire.mid(7, 16), QByteArray("ECM-ONE         "));
+    EXPECT_EQ(wire.mid(23, 4), hex("C0A80114"));
+    EXPECT_EQ(wire.right(1), hex("01"));
+    const ecm::Identity back = ecm::DecodeIdentity(wire);
+    EXPECT_EQ(back.id, id.id);
+    EXPECT_EQ(back.version, 211);
+    EXPECT_EQ(DecodeInRecord(Dialect::Ecm, 0, wire).version, 211);
+
+    EXPECT_EQ(ecm::MakeFrame(0, hex("0A01")), hex("09 00000000 0200 0A01"));
+    EXPECT_TRUE(ecm::MakeFrame(0, QByteArray(257, 'x')).isEmpty());
+    EXPECT_EQ(ecm::MakeDiscoveryRequest(1), hex("0E 01000000"));
+
+    const QByteArray reply = ecm::MakeDiscoveryReply(8884, 0xC0A80105, "acovt");
+    ASSERT_EQ(reply.size(), 23);
+    EXPECT_EQ(reply.left(7), hex("0F B422 C0A80105"));
+    // The password is scrambled: blanks filled up to 16, reversed by the ECM.
+    QByteArray secret = reply.mid(7);
+    EXPECT_NE(secret, QByteArray("acovt           "));
+    ecm::UnscramblePassword(reinterpret_cast<uint8_t*>(secret.data()), 16);
+    EXPECT_EQ(secret, QByteArray("acovt           "));
+    QByteArray longOne = ecm::MakeDiscoveryReply(8884, 0, "a-password-of-twenty").mid(7);
+    ecm::UnscramblePassword(reinterpret_cast<uint8_t*>(longOne.data()), 16);
+    EXPECT_EQ(longOne, QByteArray("a-password-of-tw"));
+}

@@ -17,6 +17,7 @@
 #include "tests/support/interfacesim.h"
 #include "tests/support/loopback.h"
 #include "tests/support/tempfolder.h"
+#include "tests/support/tillsink.h"
 #include "tests/support/waitfor.h"
 
 using namespace links;
@@ -28,30 +29,7 @@ namespace {
 
 const QString Key = QStringLiteral("Software\\Kelvo POS\\Corvix\\System Settings");
 
-struct Received {
-    uint16_t till;
-    tillstore::EthernetSocket socket;
-    QByteArray message;
-};
-
-class RecordingSink : public TillEventSink {
-public:
-    QList<Received> messages;
-    QList<std::array<uint32_t, 6>> failed;
-    QList<std::array<uint32_t, 8>> sent;
-    void TillMessageReceived(int port, uint16_t till, const tillstore::EthernetSocket& s, int length,
-                             const uint8_t* m) override {
-        messages.append({till, s, QByteArray(reinterpret_cast<const char*>(m), length)});
-    }
-    void TillSendFailed(int port, uint32_t c, uint32_t d, uint32_t t, uint16_t till, uint8_t code) override {
-        failed.append({uint32_t(port), c, d, t, till, code});
-    }
-    void TillMessageSent(int port, uint32_t c, uint32_t d, uint32_t t, uint16_t till, uint32_t link, uint32_t reply,
-                         uint8_t slotByte, const QString&) override {
-        sent.append({uint32_t(port), c, d, t, till, link, reply, slotByte});
-    }
-    void SyncTillUpdateFlags(uint8_t*) override {}
-};
+using testsupport::RecordingSink;
 
 // The till interface server as the program starts it: switched on in the
 // settings block, on its own loopback address and a free port.
@@ -74,6 +52,9 @@ protected:
         auto& m = platform::SettingsStore::machine();
         m.writeString(Key, "EthernetInterfaceAddress", address.toString());
         m.writeInteger(Key, "EthernetInterfacePort", 0);
+        m.writeString(Key, "ThreadedTillServerAddress", address.toString());
+        m.writeInteger(Key, "ThreadedTillServerPort", 0);
+        m.writeInteger(Key, "SystemSupportECMs", 0);
     }
     void start() {
         servers = std::make_unique<EthernetServers>();
@@ -336,7 +317,7 @@ TEST_F(InterfaceServer, TwoHundredConnectionsCarryEveryMessageOnceToItsTill) {
         }
     }
     std::map<uint16_t, int> nextIn;
-    for (const Received& r : sink.messages) {
+    for (const testsupport::ReceivedTillMessage& r : sink.messages) {
         EXPECT_EQ(r.message, "S" + QByteArray::number(nextIn[r.till]++));
         tillstore::SRMStruct e;
         ASSERT_TRUE(tillstore::OnlineTills()->FindTill(r.till, e));

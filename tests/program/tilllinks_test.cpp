@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QUdpSocket>
 
 #include "platform/settings.h"
 #include "tests/program/programrun.h"
+#include "tests/support/ecmsim.h"
 #include "tests/support/hex.h"
 #include "tests/support/interfacesim.h"
 #include "tests/support/loopback.h"
 #include "tests/support/tempfolder.h"
+#include "tests/support/threadedsim.h"
 #include "tests/support/waitfor.h"
 #include "tillstore/systemsettings.h"
 
@@ -21,6 +24,42 @@ const QString SystemSettingsKey = "Software\\Kelvo POS\\Corvix\\System Settings"
 quint16 freePort(const QHostAddress& address) {
     QTcpServer probe;
     return probe.listen(address, 0) ? probe.serverPort() : 0;
+}
+
+quint16 freeUdpPort(const QHostAddress& address) {
+    QUdpSocket probe;
+    return probe.bind(address, 0) ? probe.localPort() : 0;
+}
+
+// Every server of the Ethernet side on `server`, each at a port free a
+// moment ago.
+struct ServerPorts {
+    quint16 interface = 0, threaded = 0, ecm = 0, discovery = 0;
+};
+ServerPorts placeServers(const QHostAddress& server) {
+    ServerPorts p{freePort(server), freePort(server), freePort(server), freeUdpPort(server)};
+    auto& m = platform::SettingsStore::machine();
+    m.writeString(SystemSettingsKey, "EthernetInterfaceAddress", server.toString());
+    m.writeInteger(SystemSettingsKey, "EthernetInterfacePort", p.interface);
+    m.writeString(SystemSettingsKey, "ThreadedTillServerAddress", server.toString());
+    m.writeInteger(SystemSettingsKey, "ThreadedTillServerPort", p.threaded);
+    m.writeString(SystemSettingsKey, "ECMServerAddress", server.toString());
+    m.writeInteger(SystemSettingsKey, "ECMServerPort", p.ecm);
+    m.writeString(SystemSettingsKey, "ECMDiscoveryAddress", server.toString());
+    m.writeInteger(SystemSettingsKey, "ECMDiscoveryPort", p.discovery);
+    return p;
+}
+
+// Connects (again and again while the program is still starting).
+template <class Sim>
+bool connectWhileStarting(Sim& sim, const QHostAddress& server, quint16 port) {
+    return testsupport::waitFor(
+        [&] {
+            if (sim.connected()) return true;
+            sim.connectTo(server, port);
+            return testsupport::waitFor([&] { return sim.connected(); }, 500);
+        },
+        15000);
 }
 
 bool hasRecord(const testsupport::InterfaceSimulator& sim, uint32_t tillId, const QByteArray& message) {
@@ -46,24 +85,15 @@ TEST(ProgramTillLinks, TillInterfaceServesTillsFromTheStart) {
     block.setEthernetTills(1);
     ASSERT_TRUE(tillstore::SaveSystemSettings(block));
     const QHostAddress server = testsupport::nextLoopbackAddress();
-    const quint16 port = freePort(server);
+    const quint16 port = placeServers(server).interface;
     ASSERT_NE(port, 0);
-    platform::SettingsStore::machine().writeString(SystemSettingsKey, "EthernetInterfaceAddress", server.toString());
-    platform::SettingsStore::machine().writeInteger(SystemSettingsKey, "EthernetInterfacePort", port);
 
     ProgramRun run(exe, home.path(), runtime.path());
     ASSERT_TRUE(run.started());
     ASSERT_TRUE(journalHas(home.path(), "Corvix Startup")) << run.process().readAllStandardError().toStdString();
 
     testsupport::InterfaceSimulator sim(testsupport::nextLoopbackAddress());
-    ASSERT_TRUE(testsupport::waitFor(
-        [&] {
-            if (sim.connected()) return true;
-            sim.connectTo(server, port);
-            return testsupport::waitFor([&] { return sim.connected(); }, 500);
-        },
-        15000))
-        << run.process().readAllStandardError().toStdString();
+    ASSERT_TRUE(connectWhileStarting(sim, server, port)) << run.process().readAllStandardError().toStdString();
 
     // Two tills up on two slots: each without a record gets the request for
     // its information, on its own slot's record.
@@ -85,4 +115,62 @@ TEST(ProgramTillLinks, TillInterfaceServesTillsFromTheStart) {
     const QString journal = journalOf(home.path());
     EXPECT_TRUE(journal.contains("Ethernet Up" + sim.localAddress().toString())) << journal.toStdString();
     EXPECT_TRUE(journal.contains("Ethernet Down" + sim.localAddress().toString())) << journal.toStdString();
+}
+
+// The started program also serves interfaces of the older dialect on its
+// threaded till server, answers ECM discovery (keeping the new ECM's record
+// in its ECM store) and takes the ECM's identity; it closes them all and
+// leaves no thread behind when asked to stop.
+TEST(ProgramTillLinks, ThreadedServerAndEcmsAreServedFromTheStart) {
+    const QString exe = programPath();
+    if (exe.isEmpty()) GTEST_SKIP() << "CORVIX_TEST_BINARY_DIR is set by ctest";
+    QTemporaryDir runtime;
+    testsupport::TempProgramFolder home;
+    platform::SettingsStore::reset();
+    tillstore::SystemSettingsStruct block;
+    block.SetDefaults();
+    block.setEthernetTills(1);
+    ASSERT_TRUE(tillstore::SaveSystemSettings(block));
+    const QHostAddress server = testsupport::nextLoopbackAddress();
+    const ServerPorts ports = placeServers(server);
+
+    ProgramRun run(exe, home.path(), runtime.path());
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(journalHas(home.path(), "Corvix Startup")) << run.process().readAllStandardError().toStdString();
+
+    testsupport::ThreadedInterfaceSimulator interface(testsupport::nextLoopbackAddress(), 118);
+    ASSERT_TRUE(connectWhileStarting(interface, server, ports.threaded))
+        << run.process().readAllStandardError().toStdString();
+    interface.send(testsupport::hex("04 07 00 00"));
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            if (!interface.records().isEmpty()) return true;
+            interface.poll();
+            return testsupport::waitFor([&] { return !interface.records().isEmpty(); }, 300);
+        },
+        10000));
+    EXPECT_EQ(interface.records()[0].wire, testsupport::hex("09 00 00 07 00 00 01 00 52"));
+
+    testsupport::EcmSimulator ecm(testsupport::nextLoopbackAddress());
+    ecm.discover(server, ports.discovery, testsupport::hex("0E 01 00 00 00"));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !ecm.discoveryAnswers().isEmpty(); }, 5000));
+    const QByteArray answer = ecm.discoveryAnswers()[0];
+    ASSERT_EQ(answer.size(), 23);
+    EXPECT_EQ(answer.left(3), testsupport::hex("0F") + char(ports.ecm & 0xFF) + char(ports.ecm >> 8));
+    ASSERT_TRUE(connectWhileStarting(ecm, server, ports.ecm));
+    shell::ecm::Identity identity;
+    identity.version = 211;
+    identity.id = 1;
+    identity.name = QByteArray(16, ' ');
+    ecm.identify(identity);
+    ASSERT_TRUE(testsupport::waitFor([&] { return ecm.items().size() >= 2; }, 5000));
+    EXPECT_EQ(ecm.items()[0].wire, testsupport::hex("10"));
+    EXPECT_EQ(ecm.items()[1].wire, testsupport::hex("09 00000000 0200 0A01"));
+    EXPECT_FALSE(ecm.protocolError());
+    EXPECT_FALSE(interface.protocolError());
+
+    ASSERT_EQ(run.terminate(), 0) << run.process().readAllStandardError().toStdString();
+    EXPECT_TRUE(testsupport::waitFor([&] { return interface.disconnected() && ecm.disconnected(); }, 5000));
+    // The ECM store holds the ECM discovery created: the header and one record.
+    EXPECT_GE(fileOf(home.file("Corvix.ecm")).size(), 150 + 340);
 }

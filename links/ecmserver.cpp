@@ -1,0 +1,614 @@
+#include "links/ecmserver.h"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <optional>
+#include <sys/socket.h>
+#include <QNetworkDatagram>
+#include <QNetworkInterface>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+#include <QUdpSocket>
+
+#include "links/portslots.h"
+#include "links/tillevents.h"
+#include "platform/activity.h"
+#include "platform/bytes.h"
+#include "platform/clock.h"
+#include "platform/settings.h"
+#include "platform/sockets.h"
+#include "shell/ethernetrecord.h"
+#include "tillstore/activetills.h"
+#include "tillstore/devicerecords.h"
+#include "tillstore/liststruct.h"
+#include "tillstore/recordstores.h"
+#include "tillstore/tilllookup.h"
+#include "tillstore/tilltexts.h"
+
+namespace links {
+
+namespace {
+
+const QString SettingsKey = QStringLiteral("Software\\Kelvo POS\\Corvix\\System Settings");
+constexpr int DumpBytes = 300;
+constexpr int IdentifiedByteAbove = 210;
+constexpr uint32_t LongWaitKind = 6;
+constexpr int InformationKind = 18;
+
+void postLine(const QString& text) { platform::postActivity(text, {false, false, true, false}); }
+void journal(const QString& text) { platform::postActivity(text, {false, false, false, false}); }
+
+QString connectionText(const EthernetConnection& c) {
+    return c.peerAddress() + QStringLiteral(", Address ") + QString::number(c.number());
+}
+
+QString peerText(const QTcpSocket& s) {
+    bool ok = false;
+    const quint32 v4 = s.peerAddress().toIPv4Address(&ok);
+    return ok ? QHostAddress(v4).toString() : s.peerAddress().toString();
+}
+
+// The message types after which no answer is awaited.
+bool noReplyType(uint8_t t) {
+    switch (t) {
+    case 0x00: case 0x04: case 0x0A: case 0x41: case 0x42: case 0x51: case 0x8A:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool highBitType(uint8_t t) { return t >= 129 && t != 138; }
+
+std::optional<int> machineInteger(const QString& name) {
+    return platform::SettingsStore::machine().readInteger(SettingsKey, name);
+}
+
+void copyAddress(const tillstore::ECMStruct& r, size_t at, const uint8_t* from) { r.bytes().copyIn(at, from, 4); }
+
+} // namespace
+
+// ---- the connection ----
+
+TTcpECMClient::TTcpECMClient(QTcpSocket* socket, const QString& peerAddress, TWEZUZuvuro& server)
+    : QObject(&server), EthernetConnection(tillstore::esEcm, peerAddress), ReplyTimer(new QTimer(this)),
+      socket_(socket), queue_(std::make_unique<shell::TTCPIPQueueNew>()), server_(server) {
+    socket_->setParent(this);
+    ReplyTimer->setSingleShot(true);
+    ReplyTimer->setTimerType(Qt::PreciseTimer);
+    connect(ReplyTimer, &QTimer::timeout, this, [this] { server_.ECMSendFailed(*this, 6); });
+}
+
+TTcpECMClient::~TTcpECMClient() = default;
+
+void TTcpECMClient::pushed() {
+    if (QThread::currentThread() == thread())
+        server_.ECMSendPending(*this);
+    else
+        QMetaObject::invokeMethod(this, [this] { server_.ECMSendPending(*this); }, Qt::QueuedConnection);
+}
+
+// ---- the server ----
+
+TWEZUZuvuro::Options TWEZUZuvuro::OptionsFromSettings() {
+    Options o;
+    const platform::SettingsStore& m = platform::SettingsStore::machine();
+    if (auto a = m.readString(SettingsKey, QStringLiteral("ECMServerAddress")); a && !a->trimmed().isEmpty())
+        o.address = QHostAddress(a->trimmed());
+    if (auto p = machineInteger(QStringLiteral("ECMServerPort")); p && *p >= 0 && *p < 65536) o.port = quint16(*p);
+    if (auto n = machineInteger(QStringLiteral("SystemECMCount"))) o.ecmCount = *n;
+    if (auto n = machineInteger(QStringLiteral("SystemAllowNewECMs"))) o.allowNewEcms = *n != 0;
+    return o;
+}
+
+TWEZUZuvuro::TWEZUZuvuro(QObject* parent) : QObject(parent), server_(new QTcpServer(this)) {
+    connect(server_, &QTcpServer::newConnection, this, &TWEZUZuvuro::clientConnect);
+    connect(server_, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError) {
+        postLine(QStringLiteral("Server exception occured: QTcpServer: ") + server_->errorString());
+    });
+}
+
+TWEZUZuvuro::~TWEZUZuvuro() { Close(); }
+
+bool TWEZUZuvuro::Listen(const Options& options, QString& error) {
+    options_ = options;
+    if (server_->isListening()) server_->close();
+    return platform::socketLayer().listen(*server_, options.address, options.port, error);
+}
+
+bool TWEZUZuvuro::listening() const { return server_->isListening(); }
+quint16 TWEZUZuvuro::serverPort() const { return server_->serverPort(); }
+QHostAddress TWEZUZuvuro::serverAddress() const { return server_->serverAddress(); }
+
+void TWEZUZuvuro::Close() {
+    const std::vector<TTcpECMClient*> open = clients_;
+    for (TTcpECMClient* c : open) c->socket()->abort();
+    while (!clients_.empty()) clientDisconnect(clients_.front());
+    server_->close();
+}
+
+bool TWEZUZuvuro::RoomFor(const TTcpECMClient* self) const {
+    int live = 0;
+    for (const TTcpECMClient* c : clients_)
+        if (c != self && c->Tag.load() == 0 && !c->closing) ++live;
+    return live < options_.ecmCount;
+}
+
+tillstore::ListStruct* TWEZUZuvuro::ecmStore() const {
+    if (store_) return store_;
+    tillstore::RecordStores* stores = tillstore::RecordStores::instance();
+    return stores ? &stores->store(tillstore::StoreKind::ECM) : nullptr;
+}
+
+uint8_t* TWEZUZuvuro::ECMFindRecord(uint32_t ecmId) const {
+    tillstore::ListStruct* store = ecmStore();
+    return store && ecmId != 0 ? store->FindRecord(ecmId) : nullptr;
+}
+
+uint8_t* TWEZUZuvuro::ECMAddRecord(uint32_t ecmId) const {
+    tillstore::ListStruct* store = ecmStore();
+    if (!store || ecmId == 0) return nullptr;
+    tillstore::Record<tillstore::ECMStruct> fresh;
+    fresh.SetDefaults();
+    fresh.setEcmId(ecmId);
+    if (!store->AddRecord(fresh.data(), fresh.data(), true)) return nullptr;
+    return ECMFindRecord(ecmId);
+}
+
+void TWEZUZuvuro::clientConnect() {
+    while (QTcpSocket* s = server_->nextPendingConnection()) {
+        const QString address = peerText(*s);
+        auto* c = new TTcpECMClient(s, address, *this);
+        for (auto it = clients_.rbegin(); it != clients_.rend(); ++it) {
+            TTcpECMClient* old = *it;
+            if (old->Tag.load() != 0 || old->peerAddress() != address) continue;
+            old->Tag.store(1);
+            postLine(QStringLiteral("Ignoring existing Ethernet connection{ECM} (DUP connection): %1, Addresses {New}%2, {Old}%3")
+                         .arg(address)
+                         .arg(c->number())
+                         .arg(old->number()));
+        }
+        if (!RoomFor(nullptr)) {
+            postLine(QStringLiteral("Closing existing Ethernet connection (Too many ECM connections): ") + address);
+            s->abort();
+            c->deleteLater();
+            continue;
+        }
+        journal(QStringLiteral("Ethernet Up") + connectionText(*c));
+        clients_.push_back(c);
+        EthernetConnections().add(c);
+        connect(s, &QTcpSocket::readyRead, c, [this, c] { dataAvailable(c); });
+        connect(s, &QTcpSocket::bytesWritten, c, [this, c] {
+            if (c->socket()->bytesToWrite() == 0) dataSent(c);
+        });
+        connect(s, &QTcpSocket::disconnected, c, [this, c] { clientDisconnect(c); });
+        connect(s, &QTcpSocket::errorOccurred, c, [](QAbstractSocket::SocketError e) {
+            if (e == QAbstractSocket::RemoteHostClosedError) return;
+            postLine(QStringLiteral("Winsock error: ") + QString::number(int(e)));
+        });
+        RefreshPortStatus(PortSlots().EthernetSlot());
+    }
+}
+
+void TWEZUZuvuro::clientDisconnect(TTcpECMClient* c) {
+    const auto it = std::find(clients_.begin(), clients_.end(), c);
+    if (it == clients_.end()) return;
+    try {
+        journal(QStringLiteral("Ethernet Down") + connectionText(*c));
+        c->Tag.store(1);
+        c->closing = true;
+        c->ReplyTimer->stop();
+        clients_.erase(it);
+        EthernetConnections().remove(c);
+        if (EthernetConnections().CountFrom(c->peerAddress()) == 0)
+            if (tillstore::TActiveTills* online = tillstore::OnlineTills()) online->RemoveHost(c->peerAddress());
+        RefreshPortStatus(PortSlots().EthernetSlot());
+    } catch (...) {
+        // The connection is going either way; what failed was a refresh.
+    }
+    c->socket()->disconnect(c);
+    c->deleteLater();
+}
+
+void TWEZUZuvuro::closeClient(TTcpECMClient& c) {
+    c.closing = true;
+    c.socket()->abort();
+}
+
+bool TWEZUZuvuro::writeBytes(TTcpECMClient& c, const QByteArray& bytes) {
+    return platform::socketLayer().write(*c.socket(), bytes.constData(), bytes.size()) == bytes.size();
+}
+
+void TWEZUZuvuro::dataAvailable(TTcpECMClient* c) {
+    const QByteArray bytes = c->socket()->readAll();
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
+    size_t pos = 0;
+    while (pos < size_t(bytes.size()) && !c->closing) {
+        if (c->frame.idle()) {
+            c->LastFrameTime = QDateTime::currentDateTimeUtc();
+            c->IdleTicks = 0;
+        }
+        const EthernetFrameBuffer::Step step = c->frame.feed(data, size_t(bytes.size()), pos);
+        if (step == EthernetFrameBuffer::Step::NeedMore) break;
+        if (step == EthernetFrameBuffer::Step::FramingError) {
+            const QByteArray dump = (c->frame.framingHeader() + bytes.mid(qsizetype(pos))).left(DumpBytes);
+            QString text = QStringLiteral("ECMDEBUG: ReceivedData: Length %1, Data: ").arg(c->frame.framingLength());
+            for (char b : dump) text += QLatin1Char('|') + QString::number(uint8_t(b));
+            postLine(text);
+            postLine(QStringLiteral("Closing Ethernet connection (lost framing): ") + connectionText(*c));
+            closeClient(*c);
+            return;
+        }
+        try {
+            dispatch(*c, c->frame.record());
+        } catch (const std::exception& e) {
+            postLine(QStringLiteral("Server exception occured: ") + QString::fromLocal8Bit(e.what()));
+        }
+    }
+}
+
+void TWEZUZuvuro::dispatch(TTcpECMClient& c, const QByteArray& record) {
+    const shell::EthernetInRecord r = shell::DecodeInRecord(shell::Dialect::Ecm, 0, record);
+    switch (r.kind) {
+    case shell::inrecord::DeviceUp: {
+        tillstore::EthernetSocket socket;
+        socket.Address = c.peerAddress();
+        socket.Slot = shell::inrecord::EcmSlot;
+        socket.Server = tillstore::esEcm;
+        socket.Connection = c.number();
+        TillDeviceUp(PortSlots().EthernetSlot(), r.tillId, c.peerAddress(), shell::inrecord::EcmSlot, socket);
+        break;
+    }
+    case shell::inrecord::DeviceDown:
+        TillDeviceDown(r.tillId);
+        break;
+    case shell::inrecord::SendFailed:
+        if (c.Ready) {
+            // Nothing is outstanding: the last message was already settled.
+            journal(QStringLiteral("ECM send failure ignored, nothing outstanding (code %1): ").arg(r.failCode) +
+                    connectionText(c));
+            break;
+        }
+        ECMSendFailed(c, r.failCode);
+        break;
+    case shell::inrecord::SyncRequest:
+        writeBytes(c, QByteArray(1, char(shell::kSyncByte)));
+        break;
+    case shell::inrecord::Version:
+        identify(c, record);
+        break;
+    case shell::inrecord::Message:
+        pairReply(c, r.message, r.tillId);
+        break;
+    default:
+        break;
+    }
+}
+
+void TWEZUZuvuro::identify(TTcpECMClient& c, const QByteArray& record) {
+    const shell::ecm::Identity id = shell::ecm::DecodeIdentity(record);
+    c.ReplyTimeout = TTcpECMClient::IdentifiedReplyTimeout;
+    c.ECMID = id.id;
+    uint8_t* found = ECMFindRecord(id.id);
+    if (!found) {
+        if (!options_.allowNewEcms) {
+            closeClient(c);
+            postLine(QStringLiteral("Closing existing Ethernet connection (not accepting new connections): ") +
+                     c.peerAddress());
+            return;
+        }
+        found = ECMAddRecord(id.id);
+        if (!found) return;
+    }
+    tillstore::Record<tillstore::ECMStruct> rec;
+    std::memcpy(rec.data(), found, tillstore::ECMStruct::Size);
+    const platform::ByteView v = rec.bytes();
+    rec.setFirmwareVersion(id.version);
+    v.copyIn(5, id.name.constData(), shell::ecm::identity::NameSize);
+    v.setU8(5 + shell::ecm::identity::NameSize, 0);
+    copyAddress(rec, 24, id.ownAddress);
+    const bool dhcp = id.ownAddress[0] == 0 && id.ownAddress[1] == 0 && id.ownAddress[2] == 0 && id.ownAddress[3] == 0;
+    rec.setDhcp(dhcp ? 1 : 0);
+    copyAddress(rec, tillstore::ECMStruct::SubnetMask, id.subnet);
+    copyAddress(rec, tillstore::ECMStruct::Gateway, id.gateway);
+    copyAddress(rec, tillstore::ECMStruct::HostIP, id.host);
+    copyAddress(rec, tillstore::ECMStruct::SecondaryHostIP, id.host2);
+    rec.setBroadcastForHost(id.broadcast);
+    bool refused = false;
+    if (rec.allowed() == 0) {
+        closeClient(c);
+        postLine(QStringLiteral("Closing existing Ethernet connection (Flaged not to be accepted): ") + c.peerAddress());
+        refused = true;
+    } else if (!RoomFor(&c)) {
+        closeClient(c);
+        postLine(QStringLiteral("Closing existing Ethernet connection (Too many connections): ") + c.peerAddress());
+        refused = true;
+    }
+    const QHostAddress peer(c.peerAddress());
+    const quint32 ip = peer.toIPv4Address();
+    for (int i = 0; i < 4; ++i) v.setU8(size_t(tillstore::ECMStruct::StaticIP + i), uint8_t(ip >> (24 - 8 * i)));
+    if (tillstore::ListStruct* store = ecmStore()) store->AddRecord(rec.data(), rec.data(), true);
+    if (refused) return;
+    if (id.version > IdentifiedByteAbove) writeBytes(c, QByteArray(1, char(shell::ecm::kIdentifiedByte)));
+    tillstore::SRMStruct endpoint;
+    endpoint.TillID = 0;
+    endpoint.Port = int16_t(PortSlots().EthernetSlot());
+    endpoint.Online = 1;
+    endpoint.Socket.Address = c.peerAddress();
+    endpoint.Socket.Slot = shell::inrecord::EcmSlot;
+    endpoint.Socket.Server = tillstore::esEcm;
+    endpoint.Socket.Connection = c.number();
+    const uint8_t hello[2] = {0x0A, 0x01};
+    tillstore::QueueTillMessage(InformationKind, 0, 0, 0, 2, hello, &endpoint, 0, 1);
+}
+
+void TWEZUZuvuro::passOn(TTcpECMClient& c, const QByteArray& message, uint16_t tillId) {
+    TillEventSink* sink = tillEventSink();
+    if (!sink) {
+        journal(QStringLiteral("Till message not handled, TillID: %1 Type:%2").arg(tillId).arg(uint8_t(message[0])));
+        return;
+    }
+    tillstore::EthernetSocket socket;
+    socket.Address = c.peerAddress();
+    socket.Slot = shell::inrecord::EcmSlot;
+    socket.Server = tillstore::esEcm;
+    socket.Connection = c.number();
+    sink->TillMessageReceived(PortSlots().EthernetSlot(), tillId, socket, int(message.size()),
+                              reinterpret_cast<const uint8_t*>(message.constData()));
+}
+
+void TWEZUZuvuro::reportDone(TTcpECMClient& c) {
+    if (TillEventSink* sink = tillEventSink())
+        sink->TillMessageSent(PortSlots().EthernetSlot(), c.Count, c.DBTag, c.Type, uint16_t(c.TillID), 0,
+                              platform::ticksSince(c.SendTick), 0, c.peerAddress());
+}
+
+void TWEZUZuvuro::pairReply(TTcpECMClient& c, QByteArray m, uint16_t tillId) {
+    if (c.Ready) {
+        passOn(c, m, tillId);
+        ECMSendPending(c);
+        return;
+    }
+    if (tillId != uint16_t(c.TillID)) {
+        passOn(c, m, tillId);
+        return;
+    }
+    const uint8_t t = uint8_t(m[0]);
+    const auto settle = [&] {
+        c.Ready = true;
+        ECMSendPending(c);
+    };
+    if (t == '9' || t == 'F') {
+        passOn(c, m, tillId);
+    } else if (t == 'R' || t == 'T' || t == 'U' || t == 0x85) {
+        if (!c.AwaitingReply) return;
+        c.ReplyTimer->stop();
+        if (c.OutType == '!') m[0] = char(0xA1);
+        else if (c.OutType == '@') m[0] = char(0xC0);
+        passOn(c, m, tillId);
+        reportDone(c);
+        settle();
+    } else if (t == 'S' || t == 'h') {
+        passOn(c, m, tillId);
+        if (!c.AwaitingReply) return;
+        c.ReplyTimer->stop();
+        if (c.OutType == 'h') {
+            reportDone(c);
+            settle();
+        } else {
+            c.ReplyTimer->start();
+        }
+    } else if (t == 'Z') {
+        if (!c.AwaitingReply) return;
+        c.ReplyTimer->stop();
+        if (TillEventSink* sink = tillEventSink())
+            sink->TillSendFailed(PortSlots().EthernetSlot(), c.Count, c.DBTag, c.Type, uint16_t(c.TillID), 7);
+        settle();
+    } else if (t == 'J' || t == 0x01 || t >= 0x80) {
+        if (!c.AwaitingReply) return;
+        c.ReplyTimer->stop();
+        reportDone(c);
+        settle();
+    } else {
+        passOn(c, m, tillId);
+        if (c.AwaitingReply) c.ReplyTimer->start();
+        else ECMSendPending(c);
+    }
+}
+
+bool TWEZUZuvuro::ECMSendNext(TTcpECMClient& c) {
+    QByteArray queued;
+    const int size = c.queue(0)->Pop(queued);
+    if (size == 0) return true;
+    QByteArray q = queued;
+    const platform::ByteView v(q);
+    if (uint8_t(q[0]) != shell::kTillMessageRecord) return true;
+    QByteArray message = q.mid(shell::newrecord::Payload, std::min<int>(v.u16(shell::newrecord::Length),
+                                                                        shell::kMaxTillMessage));
+    if (message.isEmpty()) return true;
+    c.Retries = 0;
+    c.Ready = false;
+    c.OutType = uint8_t(message[0]);
+    c.OutLength = int(message.size());
+    c.AwaitingReply = !noReplyType(c.OutType);
+    c.Count = v.u32(shell::newrecord::Tag1);
+    c.DBTag = v.u32(shell::newrecord::Tag2);
+    c.Type = v.u32(shell::newrecord::KindTag);
+    c.TillID = v.u32(shell::newrecord::TillID);
+    c.SendTick = platform::tickCount();
+    c.OutLongWait = c.Type == LongWaitKind && c.OutType == '~' && c.OutLength == 4;
+    if (c.OutLongWait) {
+        // Keeps the resend rule of the message before it.
+    } else if (highBitType(c.OutType)) {
+        message[0] = char(c.OutType - 128);
+        c.RetryAllowed = false;
+    } else {
+        c.RetryAllowed = true;
+    }
+    c.OutFrame = shell::ecm::MakeFrame(c.TillID, message);
+    c.framePending = true;
+    if (!writeBytes(c, c.OutFrame)) {
+        c.framePending = false;
+        c.Ready = true;
+        return false;
+    }
+    RefreshPortStatus(PortSlots().EthernetSlot());
+    return true;
+}
+
+void TWEZUZuvuro::ECMSendPending(TTcpECMClient& c) {
+    if (c.closing) return;
+    while (c.Ready && !ECMSendNext(c)) {
+    }
+}
+
+void TWEZUZuvuro::dataSent(TTcpECMClient* c) {
+    try {
+        if (!c->framePending) return;
+        c->framePending = false;
+        if (c->Ready) return;
+        if (!c->AwaitingReply) {
+            c->Ready = true;
+            ECMSendPending(*c);
+            return;
+        }
+        int interval = int(c->ReplyTimeout);
+        if (c->OutType == '!' || c->OutType == '@') interval = int(2 * c->ReplyTimeout);
+        else if (c->OutLongWait) interval = int(TTcpECMClient::LongReplyTimeout);
+        c->ReplyTimer->start(interval);
+    } catch (...) {
+    }
+}
+
+void TWEZUZuvuro::ECMSendFailed(TTcpECMClient& c, uint8_t failCode) {
+    c.ReplyTimer->stop();
+    if (c.RetryAllowed && c.Retries < TTcpECMClient::MaxRetries) {
+        ++c.Retries;
+        c.framePending = true;
+        writeBytes(c, c.OutFrame);
+        c.ReplyTimer->start();
+        return;
+    }
+    uint8_t* till = nullptr;
+    tillstore::FindTillRecord(till, uint16_t(c.TillID));
+    if (TillEventSink* sink = tillEventSink())
+        sink->TillSendFailed(PortSlots().EthernetSlot(), c.Count, c.DBTag, c.Type, uint16_t(c.TillID), failCode);
+    c.Ready = true;
+    ECMSendPending(c);
+}
+
+void TWEZUZuvuro::Watchdog() {
+    const std::vector<TTcpECMClient*> open = clients_;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (TTcpECMClient* c : open) {
+        if (c->closing) continue;
+        if (c->IdleTicks > uint32_t(WatchdogIdleTicks)) {
+            if (c->LastFrameTime.isValid() && c->LastFrameTime.addSecs(TTcpECMClient::NoTrafficSeconds) < now) {
+                postLine(QStringLiteral("Closing Ethernet connection (No traffic on connection): ") +
+                         connectionText(*c));
+                closeClient(*c);
+                continue;
+            }
+            if (c->queue(0)->Count() == 0 && !writeBytes(*c, QByteArray(1, char(shell::kSyncByte)))) {
+                closeClient(*c);
+                postLine(QStringLiteral("Closing Ethernet connection (Not responding to sync byte): ") +
+                         c->peerAddress());
+                continue;
+            }
+            c->IdleTicks = 0;
+        }
+        ++c->IdleTicks;
+    }
+}
+
+// ---- discovery ----
+
+TEcmDiscovery::Options TEcmDiscovery::OptionsFromSettings() {
+    Options o;
+    const platform::SettingsStore& m = platform::SettingsStore::machine();
+    if (auto a = m.readString(SettingsKey, QStringLiteral("ECMDiscoveryAddress")); a && !a->trimmed().isEmpty())
+        o.address = QHostAddress(a->trimmed());
+    if (auto p = machineInteger(QStringLiteral("ECMDiscoveryPort")); p && *p >= 0 && *p < 65536)
+        o.port = quint16(*p);
+    return o;
+}
+
+TEcmDiscovery::TEcmDiscovery(TWEZUZuvuro& ecmServer, QObject* parent)
+    : QObject(parent), ecm_(ecmServer), socket_(new QUdpSocket(this)) {
+    connect(socket_, &QUdpSocket::readyRead, this, &TEcmDiscovery::dataAvailable);
+}
+
+bool TEcmDiscovery::Listen(const Options& options, QString& error) {
+    Close();
+    return platform::socketLayer().bind(*socket_, options.address, options.port, error);
+}
+
+bool TEcmDiscovery::listening() const { return socket_->state() == QAbstractSocket::BoundState; }
+quint16 TEcmDiscovery::localPort() const { return socket_->localPort(); }
+void TEcmDiscovery::Close() { socket_->abort(); }
+
+uint32_t TEcmDiscovery::serverAddress(const QHostAddress& arrivedOn) const {
+    // The ECM server's own address when it listens on one; else the address
+    // the request arrived on; else the first address of this host that is
+    // not a loopback one.
+    bool ok = false;
+    const QHostAddress listen = ecm_.serverAddress();
+    if (listen != QHostAddress::AnyIPv4 && listen != QHostAddress::Any) {
+        const quint32 v = listen.toIPv4Address(&ok);
+        if (ok) return v;
+    }
+    const quint32 v = arrivedOn.toIPv4Address(&ok);
+    if (ok && v != 0 && arrivedOn != QHostAddress::Broadcast) return v;
+    for (const QHostAddress& a : QNetworkInterface::allAddresses())
+        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback()) return a.toIPv4Address();
+    return QHostAddress(QHostAddress::LocalHost).toIPv4Address();
+}
+
+void TEcmDiscovery::dataAvailable() {
+    while (socket_->hasPendingDatagrams()) {
+        const QNetworkDatagram d = socket_->receiveDatagram(1024);
+        const QByteArray in = d.data();
+        if (!d.isValid() || !ecm_.RoomFor(nullptr) || in.size() < shell::ecm::discovery::RequestSize ||
+            uint8_t(in[0]) != shell::ecm::discovery::Request)
+            continue;
+        QByteArray copy = in;
+        const uint32_t id = platform::ByteView(copy).u32(1);
+        uint8_t* found = ecm_.ECMFindRecord(id);
+        if (found && tillstore::ECMStruct(platform::ByteView(found, tillstore::ECMStruct::Size)).allowed() == 0) {
+            postLine(QStringLiteral("ECM Connection refused (Not an allowed ECM), ID: ") + QString::number(id));
+            continue;
+        }
+        if (!found && !ecm_.options().allowNewEcms) {
+            postLine(QStringLiteral("ECM Connection refused (not accepting new connections), ID: ") +
+                     QString::number(id));
+            continue;
+        }
+        if (!found) {
+            tillstore::ListStruct* store = ecm_.ecmStore();
+            int records = 0;
+            int32_t cursor = -1;
+            if (store)
+                for (store->First(cursor); store->Next(cursor);) ++records;
+            if (records >= ecm_.options().ecmCount) {
+                postLine(QStringLiteral("ECM Connection refused (ECM record limit reached), ID: ") +
+                         QString::number(id));
+                continue;
+            }
+            found = ecm_.ECMAddRecord(id);
+            if (!found) continue;
+        }
+        const QString password = tillstore::ECMStruct(platform::ByteView(found, tillstore::ECMStruct::Size)).password();
+        const QByteArray reply = shell::ecm::MakeDiscoveryReply(ecm_.serverPort(), serverAddress(d.destinationAddress()),
+                                                                password.toLatin1());
+        socket_->writeDatagram(reply, d.senderAddress(), quint16(d.senderPort()));
+        journal(QStringLiteral("ECM discovery answered, ID: %1, from %2:%3")
+                    .arg(id)
+                    .arg(d.senderAddress().toString())
+                    .arg(d.senderPort()));
+    }
+}
+
+} // namespace links

@@ -1,0 +1,188 @@
+#pragma once
+// The ECM side of the Ethernet links: TWEZUZuvuro, the ECM server, and
+// TEcmDiscovery, the datagram socket ECMs find it by. Record layouts are in
+// shell/ethernetrecord.h (Dialect::Ecm and shell::ecm).
+//
+// An ECM takes one message at a time: the server sends one frame and waits
+// for the till's answer, which the ECM relays, or for the ECM's failure
+// record; a reply time-out resends the frame up to twice (when resends are
+// allowed) before the failure is reported. The ECM returns no tags, so the
+// connection keeps those of the outstanding message. Each connection has one
+// send queue; a push from any thread starts the send chain on the main
+// thread.
+//
+// Limits: at most SystemECMCount live ECM connections. The same test guards
+// accepting, identification and the discovery answer. Discovery creates a
+// record for an unknown ECM only while SystemAllowNewECMs is on and the ECM
+// store holds fewer than SystemECMCount records, and every answer is logged.
+//
+// The send timer's watchdog (Watchdog, every 500 ms) sends the sync byte to
+// an ECM that has been quiet for 11 ticks and has nothing queued, and closes
+// one whose last frame is more than 31 s old.
+//
+// Threading: main thread only, but for the pushes into the queues.
+
+#include <memory>
+#include <vector>
+#include <QDateTime>
+#include <QHostAddress>
+#include <QObject>
+
+#include "links/ethernetframe.h"
+#include "links/ethernetlinks.h"
+#include "shell/tcpipqueue.h"
+
+class QTcpServer;
+class QTcpSocket;
+class QTimer;
+class QUdpSocket;
+
+namespace tillstore {
+class ListStruct;
+}
+
+namespace links {
+
+class TWEZUZuvuro;
+
+class TTcpECMClient : public QObject, public EthernetConnection {
+    Q_OBJECT
+public:
+    static constexpr uint32_t InitialReplyTimeout = 4000, IdentifiedReplyTimeout = 2000, LongReplyTimeout = 30000;
+    static constexpr int MaxRetries = 2;
+
+    TTcpECMClient(QTcpSocket* socket, const QString& peerAddress, TWEZUZuvuro& server);
+    ~TTcpECMClient() override;
+
+    QTcpSocket* socket() const { return socket_; }
+    shell::TCPIPQueueBase* queue(int) override { return queue_.get(); }
+    int queueSlots() const override { return 1; }
+    bool routable() const override { return !closing; }
+    // Starts the send chain on the main thread.
+    void pushed() override;
+
+    uint32_t ECMID = 0;
+    uint32_t IdleTicks = 0;
+    uint32_t ReplyTimeout = InitialReplyTimeout;
+    bool Ready = true;
+    bool AwaitingReply = false;
+    bool RetryAllowed = false;
+    int Retries = 0;
+    // The outstanding message: its tags, its type and length as queued.
+    uint32_t Count = 0, DBTag = 0, Type = 0, TillID = 0;
+    uint8_t OutType = 0;
+    int OutLength = 0;
+    bool OutLongWait = false;   // a '~' message of kind 6 and length 4
+    QByteArray OutFrame;
+    uint32_t SendTick = 0;
+    QTimer* ReplyTimer;
+    QDateTime LastFrameTime;   // invalid before the first frame
+    static constexpr int NoTrafficSeconds = 31;
+    EthernetFrameBuffer frame{shell::Dialect::Ecm};
+    bool closing = false;
+    // The frame last written has not been reported sent yet.
+    bool framePending = false;
+
+private:
+    QTcpSocket* socket_;
+    std::unique_ptr<shell::TTCPIPQueueNew> queue_;
+    TWEZUZuvuro& server_;
+};
+
+class TWEZUZuvuro : public QObject {
+    Q_OBJECT
+public:
+    static constexpr quint16 DefaultPort = 8884;
+    static constexpr int WatchdogIdleTicks = 10;
+
+    struct Options {
+        QHostAddress address = QHostAddress::AnyIPv4;
+        quint16 port = DefaultPort;
+        int ecmCount = 10;          // SystemECMCount
+        bool allowNewEcms = true;   // SystemAllowNewECMs
+    };
+    // "System Settings": "ECMServerAddress" and "ECMServerPort" (0.0.0.0 and
+    // 8884, port 0 for any free one), "SystemECMCount" and
+    // "SystemAllowNewECMs" (10 and 1).
+    static Options OptionsFromSettings();
+
+    explicit TWEZUZuvuro(QObject* parent = nullptr);
+    ~TWEZUZuvuro() override;
+
+    bool Listen(const Options& options, QString& error);
+    bool listening() const;
+    quint16 serverPort() const;
+    QHostAddress serverAddress() const;
+    const Options& options() const { return options_; }
+    void Close();
+
+    const std::vector<TTcpECMClient*>& clients() const { return clients_; }
+    // Whether one more ECM connection may live besides `self` (null: a new one).
+    bool RoomFor(const TTcpECMClient* self) const;
+
+    // The send chain.
+    bool ECMSendNext(TTcpECMClient& c);
+    void ECMSendPending(TTcpECMClient& c);
+    void ECMSendFailed(TTcpECMClient& c, uint8_t failCode);
+    // One tick of the send timer's ECM share.
+    void Watchdog();
+
+    // The ECM records (the program's ECM store unless a test sets one).
+    tillstore::ListStruct* ecmStore() const;
+    void setEcmStore(tillstore::ListStruct* store) { store_ = store; }
+    // The first ECM record with that ID, or null.
+    uint8_t* ECMFindRecord(uint32_t ecmId) const;
+    // A new record with the ECM defaults and that ID; null when it could not be stored.
+    uint8_t* ECMAddRecord(uint32_t ecmId) const;
+
+private:
+    friend class TTcpECMClient;
+    void clientConnect();
+    void clientDisconnect(TTcpECMClient* c);
+    void dataAvailable(TTcpECMClient* c);
+    void dataSent(TTcpECMClient* c);
+    void dispatch(TTcpECMClient& c, const QByteArray& record);
+    void identify(TTcpECMClient& c, const QByteArray& record);
+    void pairReply(TTcpECMClient& c, QByteArray message, uint16_t tillId);
+    void passOn(TTcpECMClient& c, const QByteArray& message, uint16_t tillId);
+    void reportDone(TTcpECMClient& c);
+    void closeClient(TTcpECMClient& c);
+    bool writeBytes(TTcpECMClient& c, const QByteArray& bytes);
+
+    QTcpServer* server_;
+    Options options_;
+    std::vector<TTcpECMClient*> clients_;
+    tillstore::ListStruct* store_ = nullptr;
+};
+
+// ECM discovery: answers the ECMs that may connect with the ECM server's
+// port and address and their password.
+class TEcmDiscovery : public QObject {
+    Q_OBJECT
+public:
+    static constexpr quint16 DefaultPort = 8890;
+
+    struct Options {
+        QHostAddress address = QHostAddress::AnyIPv4;
+        quint16 port = DefaultPort;
+    };
+    // "System Settings": "ECMDiscoveryAddress" and "ECMDiscoveryPort"
+    // (0.0.0.0 and 8890, port 0 for any free one).
+    static Options OptionsFromSettings();
+
+    TEcmDiscovery(TWEZUZuvuro& ecmServer, QObject* parent = nullptr);
+    bool Listen(const Options& options, QString& error);
+    bool listening() const;
+    quint16 localPort() const;
+    void Close();
+
+private:
+    void dataAvailable();
+    // The server address the answer names (most significant byte first).
+    uint32_t serverAddress(const QHostAddress& arrivedOn) const;
+
+    TWEZUZuvuro& ecm_;
+    QUdpSocket* socket_;
+};
+
+} // namespace links

@@ -1,0 +1,436 @@
+#include "links/tcpipserver.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <QMetaObject>
+
+#include "links/portslots.h"
+#include "links/tillevents.h"
+#include "platform/activity.h"
+#include "platform/settings.h"
+#include "shell/ethernetrecord.h"
+#include "tillstore/activetills.h"
+#include "tillstore/systemsettings.h"
+
+namespace links {
+
+namespace {
+
+const QString SettingsKey = QStringLiteral("Software\\Kelvo POS\\Corvix\\System Settings");
+constexpr int CodeUpgradeVersion = 200;
+constexpr int AckFromVersion = 110, LongAckFromVersion = 119, ManyPerPollAbove = 108;
+
+std::atomic<int> runningReaders{0};
+
+void postLine(const QString& text) { platform::postActivity(text, {false, false, true, false}); }
+void journal(const QString& text) { platform::postActivity(text, {false, false, false, false}); }
+
+QString connectionText(const EthernetConnection& c) {
+    return c.peerAddress() + QStringLiteral(", Address ") + QString::number(c.number());
+}
+
+} // namespace
+
+// ---- the connection ----
+
+TTCPReadConnection::TTCPReadConnection(int fd, const QString& peerAddress, int linkVersion)
+    : EthernetConnection(tillstore::esThreaded, peerAddress), LinkVersion(linkVersion), fd_(fd) {
+    for (auto& q : queues_) q = std::make_unique<shell::TTCPIPQueueOld>();
+}
+
+TTCPReadConnection::~TTCPReadConnection() {
+    if (reader.joinable()) {
+        terminated = true;
+        shutdownSocket();
+        reader.join();
+    }
+    ::close(fd_);
+}
+
+shell::TCPIPQueueBase* TTCPReadConnection::queue(int slot) {
+    return slot >= 0 && slot < QueueCount ? queues_[size_t(slot)].get() : nullptr;
+}
+
+bool TTCPReadConnection::writeAll(const char* data, size_t size) {
+    std::lock_guard lk(writeMu_);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::send(fd_, data + done, size - done, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+void TTCPReadConnection::shutdownSocket() { ::shutdown(fd_, SHUT_RDWR); }
+
+// ---- the reader thread ----
+
+class TTCPRead {
+public:
+    TTCPRead(TTCPIPServer& server, std::shared_ptr<TTCPReadConnection> c) : server_(server), c_(std::move(c)) {}
+    void ClientExecute();
+
+private:
+    bool connected() const { return !c_->terminated.load() && !peerClosed_; }
+    size_t buffered() const { return in_.size() - at_; }
+    bool WaitForData();
+    // One receive into the buffer, waiting at most timeoutMs: the bytes
+    // read, 0 when the peer closed (or the socket failed), -1 on a time-out.
+    int fill(int timeoutMs);
+    // Exactly n bytes (the stream time-out for each read); false when fewer came.
+    bool readExact(uint8_t* out, size_t n);
+    // The next whole record; false when the connection must close.
+    bool readRecord(QByteArray& record);
+    void answerPoll();
+    void close() {
+        c_->closing = true;
+        c_->shutdownSocket();
+        peerClosed_ = true;
+    }
+
+    TTCPIPServer& server_;
+    std::shared_ptr<TTCPReadConnection> c_;
+    std::vector<uint8_t> in_;
+    size_t at_ = 0;
+    bool peerClosed_ = false;
+    EthernetFrameBuffer frame_{shell::Dialect::Threaded};
+};
+
+bool TTCPRead::WaitForData() {
+    if (buffered() > 0) return true;
+    for (int i = 0; i < TTCPIPServer::WaitSlices; ++i) {
+        if (!connected()) return true;
+        pollfd p{c_->fd(), POLLIN, 0};
+        const int r = ::poll(&p, 1, TTCPIPServer::WaitSliceMs);
+        if (r > 0) return true;
+        if (r < 0 && errno != EINTR) return true;
+    }
+    return false;
+}
+
+int TTCPRead::fill(int timeoutMs) {
+    pollfd p{c_->fd(), POLLIN, 0};
+    int r;
+    do {
+        r = ::poll(&p, 1, timeoutMs);
+    } while (r < 0 && errno == EINTR);
+    if (r == 0) return -1;
+    if (at_ > 0 && at_ == in_.size()) {
+        in_.clear();
+        at_ = 0;
+    }
+    uint8_t chunk[4096];
+    ssize_t n;
+    do {
+        n = ::recv(c_->fd(), chunk, sizeof chunk, 0);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+        peerClosed_ = true;
+        return 0;
+    }
+    in_.insert(in_.end(), chunk, chunk + n);
+    return int(n);
+}
+
+bool TTCPRead::readExact(uint8_t* out, size_t n) {
+    while (buffered() < n) {
+        if (!connected() || fill(TTCPIPServer::StreamTimeoutMs) <= 0) return false;
+    }
+    std::copy_n(in_.begin() + qsizetype(at_), n, out);
+    at_ += n;
+    return true;
+}
+
+bool TTCPRead::readRecord(QByteArray& record) {
+    frame_.setLinkVersion(c_->LinkVersion.load());
+    for (;;) {
+        size_t pos = at_;
+        const EthernetFrameBuffer::Step step = frame_.feed(in_.data(), in_.size(), pos);
+        at_ = pos;
+        if (step == EthernetFrameBuffer::Step::Record) {
+            record = frame_.record();
+            return true;
+        }
+        if (step == EthernetFrameBuffer::Step::FramingError) return false;
+        // Part of a record: the rest must follow within the waits.
+        if (!WaitForData() || !connected() || fill(TTCPIPServer::StreamTimeoutMs) <= 0) return false;
+    }
+}
+
+void TTCPRead::answerPoll() {
+    const int version = c_->LinkVersion.load();
+    int sent = 0;
+    do {
+        QByteArray queued;
+        int size = 0;
+        for (int tries = 0; tries < TTCPReadConnection::QueueCount && size == 0; ++tries)
+            size = c_->queue(server_.nextSlot())->Pop(queued);
+        if (size == 0) break;
+        const QByteArray wire = shell::RelayOldRecord(queued, version);
+        if (wire.isEmpty()) continue;
+        if (!c_->writeAll(wire.constData(), size_t(wire.size()))) break;
+        ++sent;
+        if (version >= AckFromVersion) {
+            uint8_t ack[4];
+            if (!WaitForData()) {
+                close();
+                break;
+            }
+            if (!readExact(ack, version < LongAckFromVersion ? 2 : 4)) break;
+        }
+    } while (connected() && version > ManyPerPollAbove && sent < TTCPIPServer::RecordsPerPoll);
+    if (sent > 0) server_.toMain([] { RefreshPortStatus(PortSlots().EthernetSlot()); });
+    if ((version > ManyPerPollAbove || sent == 0) && connected()) {
+        const char sync = char(shell::kSyncByte);
+        c_->writeAll(&sync, 1);
+    }
+    if (sent == 0) std::this_thread::sleep_for(std::chrono::milliseconds(TTCPIPServer::IdleSleepMs));
+}
+
+void TTCPRead::ClientExecute() {
+    int passes = 0;
+    try {
+        while (connected()) {
+            if (++passes > TTCPIPServer::PassLimit) {
+                close();
+                break;
+            }
+            if (!WaitForData()) {
+                close();
+                continue;
+            }
+            if (!connected()) break;
+            if (buffered() == 0) {
+                const int n = fill(TTCPIPServer::StreamTimeoutMs);
+                if (n == 0) break;
+                if (n < 0) continue;
+            }
+            passes = 0;
+            QByteArray record;
+            if (!readRecord(record)) {
+                close();
+                continue;
+            }
+            const uint8_t kind = uint8_t(record[0]);
+            if (kind == shell::inrecord::Poll) {
+                answerPoll();
+                continue;
+            }
+            if (kind == shell::inrecord::Version) {
+                const shell::EthernetInRecord r = shell::DecodeInRecord(shell::Dialect::Threaded, 0, record);
+                if (r.version > shell::linkversion::FullTagsAbove) {
+                    c_->LinkVersion = r.version;
+                    journal(QStringLiteral(" Brontel Version ") + QString::number(r.version));
+                }
+                if (c_->LinkVersion.load() < CodeUpgradeVersion)
+                    postLine(QStringLiteral("Unable to do Code upgrades with this version of ZUZuvuro. Requires "
+                                            "v2.0.13+ or v2.1.0.1+"));
+                continue;
+            }
+            const int version = c_->LinkVersion.load();
+            server_.toMain([s = &server_, c = c_, record, version] { s->dispatch(c, record, version); });
+        }
+    } catch (...) {
+        close();
+    }
+    c_->closing = true;
+    server_.toMain([s = &server_, c = c_] { s->clientDisconnect(c); });
+}
+
+// ---- the server ----
+
+TTCPIPServer::Options TTCPIPServer::OptionsFromSettings() {
+    Options o;
+    const platform::SettingsStore& m = platform::SettingsStore::machine();
+    if (auto a = m.readString(SettingsKey, QStringLiteral("ThreadedTillServerAddress")); a && !a->trimmed().isEmpty())
+        o.address = QHostAddress(a->trimmed());
+    if (auto p = m.readInteger(SettingsKey, QStringLiteral("ThreadedTillServerPort")); p && *p >= 0 && *p < 65536)
+        o.port = quint16(*p);
+    return o;
+}
+
+TTCPIPServer::TTCPIPServer(QObject* parent) : QObject(parent) {}
+
+TTCPIPServer::~TTCPIPServer() { Close(); }
+
+int TTCPIPServer::RunningReaders() { return runningReaders.load(); }
+
+void TTCPIPServer::toMain(std::function<void()> f) {
+    QMetaObject::invokeMethod(this, std::move(f), Qt::QueuedConnection);
+}
+
+bool TTCPIPServer::Listen(const Options& options, QString& error) {
+    Close();
+    bool isV4 = false;
+    const quint32 v4 = options.address.toIPv4Address(&isV4);
+    if (!isV4) {
+        error = QStringLiteral("not an IPv4 address: ") + options.address.toString();
+        return false;
+    }
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        error = QString::fromLocal8Bit(strerror(errno));
+        return false;
+    }
+    const int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(options.port);
+    a.sin_addr.s_addr = htonl(v4);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, SOMAXCONN) != 0 ||
+        ::pipe2(wakePipe_, O_CLOEXEC) != 0) {
+        error = QString::fromLocal8Bit(strerror(errno));
+        ::close(fd);
+        return false;
+    }
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+    listenFd_ = fd;
+    stopping_ = false;
+    listener_ = std::thread([this] { listenLoop(); });
+    return true;
+}
+
+void TTCPIPServer::listenLoop() {
+    while (!stopping_.load()) {
+        pollfd p[2] = {{listenFd_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
+        if (::poll(p, 2, -1) < 0) continue;
+        if (stopping_.load()) break;
+        if (!(p[0].revents & POLLIN)) continue;
+        sockaddr_in peer{};
+        socklen_t len = sizeof peer;
+        const int fd = ::accept4(listenFd_, reinterpret_cast<sockaddr*>(&peer), &len, SOCK_CLOEXEC);
+        if (fd < 0) {
+            // Out of descriptors: give the others a moment instead of spinning.
+            if (errno == EMFILE || errno == ENFILE) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            continue;
+        }
+        const QString address = QHostAddress(ntohl(peer.sin_addr.s_addr)).toString();
+        toMain([this, fd, address] { clientConnect(fd, address); });
+    }
+}
+
+void TTCPIPServer::clientConnect(int fd, const QString& address) {
+    if (stopping_.load() || listenFd_ < 0) {
+        ::close(fd);
+        return;
+    }
+    timeval t{StreamTimeoutMs / 1000, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &t, sizeof t);
+    // The newest connection from an address is the one that counts.
+    for (auto it = clients_.rbegin(); it != clients_.rend(); ++it) {
+        TTCPReadConnection& old = **it;
+        if (old.closing.load() || old.peerAddress() != address) continue;
+        old.closing = true;
+        old.Tag.store(1);
+        old.shutdownSocket();
+        postLine(QStringLiteral("Closing existing Ethernet connection: ") + address);
+    }
+    auto c = std::make_shared<TTCPReadConnection>(fd, address, tillstore::SystemSettings().linkVersion());
+    journal(QStringLiteral("Ethernet Up") + connectionText(*c));
+    clients_.push_back(c);
+    EthernetConnections().add(c.get());
+    ++runningReaders;
+    c->reader = std::thread([this, c] {
+        TTCPRead(*this, c).ClientExecute();
+        --runningReaders;
+    });
+    RefreshPortStatus(PortSlots().EthernetSlot());
+}
+
+void TTCPIPServer::dispatch(const std::shared_ptr<TTCPReadConnection>& c, const QByteArray& record,
+                            int linkVersion) {
+    if (c->disconnected) return;
+    try {
+        const shell::EthernetInRecord r = shell::DecodeInRecord(shell::Dialect::Threaded, linkVersion, record);
+        const int port = PortSlots().EthernetSlot();
+        tillstore::EthernetSocket socket;
+        socket.Address = c->peerAddress();
+        socket.Slot = r.slot;
+        socket.Server = tillstore::esThreaded;
+        socket.Connection = c->number();
+        TillEventSink* sink = tillEventSink();
+        switch (r.kind) {
+        case shell::inrecord::DeviceUp:
+            TillDeviceUp(port, r.tillId, c->peerAddress(), r.slot, socket);
+            break;
+        case shell::inrecord::DeviceDown:
+            TillDeviceDown(r.tillId);
+            break;
+        case shell::inrecord::Message:
+            if (sink)
+                sink->TillMessageReceived(port, r.tillId, socket, int(r.message.size()),
+                                          reinterpret_cast<const uint8_t*>(r.message.constData()));
+            else
+                journal(QStringLiteral("Till message not handled, TillID: %1 Type:%2")
+                            .arg(r.tillId)
+                            .arg(uint8_t(r.message[0])));
+            break;
+        case shell::inrecord::SendFailed:
+            if (sink) sink->TillSendFailed(port, r.count, r.dbTag, r.type, r.tillId, r.failCode);
+            break;
+        case shell::inrecord::Sent:
+            if (sink)
+                sink->TillMessageSent(port, r.count, r.dbTag, r.type, r.tillId, r.linkTime, r.replyTime, r.slotByte,
+                                      c->peerAddress());
+            break;
+        default:
+            break;
+        }
+    } catch (const std::exception& e) {
+        postLine(QStringLiteral("Exception in TTCPRead: ") + QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void TTCPIPServer::clientDisconnect(const std::shared_ptr<TTCPReadConnection>& c) {
+    if (c->disconnected) return;
+    c->disconnected = true;
+    c->closing = true;
+    c->Tag.store(1);
+    if (stopping_.load()) {
+        const char sync = char(shell::kSyncByte);
+        c->writeAll(&sync, 1);
+    }
+    journal(QStringLiteral("Ethernet Down") + connectionText(*c));
+    EthernetConnections().remove(c.get());
+    // A reconnect from the same host keeps its tills.
+    if (EthernetConnections().CountFrom(c->peerAddress()) == 0)
+        if (tillstore::TActiveTills* online = tillstore::OnlineTills()) online->RemoveHost(c->peerAddress());
+    for (int s = 0; s < TTCPReadConnection::QueueCount; ++s)
+        c->queue(s)->RemoveIf([](const QByteArray&) { return true; });
+    c->terminated = true;
+    c->shutdownSocket();
+    if (c->reader.joinable()) c->reader.join();
+    clients_.erase(std::remove(clients_.begin(), clients_.end(), c), clients_.end());
+    RefreshPortStatus(PortSlots().EthernetSlot());
+}
+
+void TTCPIPServer::Close() {
+    if (listenFd_ >= 0) {
+        stopping_ = true;
+        const char wake = 1;
+        (void)!::write(wakePipe_[1], &wake, 1);
+        if (listener_.joinable()) listener_.join();
+        ::close(listenFd_);
+        ::close(wakePipe_[0]);
+        ::close(wakePipe_[1]);
+        listenFd_ = -1;
+    }
+    stopping_ = true;
+    const auto open = clients_;
+    for (const auto& c : open) clientDisconnect(c);
+    stopping_ = false;
+}
+
+} // namespace links

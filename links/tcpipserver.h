@@ -1,0 +1,127 @@
+#pragma once
+// TTCPIPServer: the threaded till server. Ethernet till interfaces of the
+// older dialect (shell/ethernetrecord.h, Dialect::Threaded) connect to it.
+// A listening thread accepts; each connection gets nine send queues (one per
+// till slot) and one TTCPRead thread that reads the interface's records with
+// blocking reads and, when the interface polls (kind 10), writes out queued
+// records in the layout of the connection's link version, each followed by
+// the interface's acknowledgement, and the sync byte 10 after them.
+//
+// The link version starts from the settings block's link version ("Brontel"
+// of "System Settings", 118 when absent); a version record above 120 raises
+// it. About 10 s without a byte from the interface closes the connection.
+//
+// Threading: the reader threads touch no till record, database or widget.
+// Everything they hand over (accept, device up and down, messages, send
+// results, disconnect) is queued to the main thread in the order it was read
+// and handled there; a connection's events that arrive after it was closed
+// are dropped, so no till comes up on a connection that is gone. The queues
+// take pushes from any thread under their own locks.
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+#include <QHostAddress>
+#include <QObject>
+
+#include "links/ethernetframe.h"
+#include "links/ethernetlinks.h"
+#include "shell/tcpipqueue.h"
+
+namespace links {
+
+class TTCPIPServer;
+
+// One accepted connection: its socket, its nine queues and its reader.
+class TTCPReadConnection : public EthernetConnection {
+public:
+    static constexpr int QueueCount = 9;
+
+    TTCPReadConnection(int fd, const QString& peerAddress, int linkVersion);
+    ~TTCPReadConnection() override;
+
+    shell::TCPIPQueueBase* queue(int slot) override;
+    int queueSlots() const override { return QueueCount; }
+    bool routable() const override { return !closing.load(); }
+
+    int fd() const { return fd_; }
+    // Writes all of it (under the connection's write lock); false when the
+    // socket took less.
+    bool writeAll(const char* data, size_t size);
+    // Ends the reader: both directions of the socket are shut down.
+    void shutdownSocket();
+
+    std::atomic<int> LinkVersion;
+    // Set by the reader when it ends, or by the main thread when it closes
+    // the connection: no longer routed to.
+    std::atomic<bool> closing{false};
+    // Set on the main thread once the disconnect was handled.
+    bool disconnected = false;
+    std::atomic<bool> terminated{false};
+    std::thread reader;
+
+private:
+    int fd_;
+    std::mutex writeMu_;
+    std::array<std::unique_ptr<shell::TTCPIPQueueOld>, QueueCount> queues_;
+};
+
+class TTCPIPServer : public QObject {
+    Q_OBJECT
+public:
+    static constexpr quint16 DefaultPort = 8888;
+    // The reader's waits: 102 waits of 100 ms without a byte give up; a
+    // stream read or write times out after 30 s; an answer with nothing to
+    // send sleeps 20 ms; 1000 passes in a row without a kind byte close.
+    static constexpr int WaitSliceMs = 100, WaitSlices = 102, StreamTimeoutMs = 30000, IdleSleepMs = 20,
+                         PassLimit = 1000, RecordsPerPoll = 100;
+
+    struct Options {
+        QHostAddress address = QHostAddress::AnyIPv4;
+        quint16 port = DefaultPort;
+    };
+    // Machine settings "System Settings" values "ThreadedTillServerAddress"
+    // and "ThreadedTillServerPort" (0.0.0.0 and 8888 when absent, port 0 for
+    // any free one).
+    static Options OptionsFromSettings();
+
+    explicit TTCPIPServer(QObject* parent = nullptr);
+    ~TTCPIPServer() override;
+
+    // Listens and starts the listening thread; false with the reason.
+    bool Listen(const Options& options, QString& error);
+    bool listening() const { return listenFd_ >= 0; }
+    quint16 serverPort() const { return port_; }
+    // Closes every connection (the sync byte goes first, as on every close of
+    // the servers), joins every thread, then closes the listening socket.
+    void Close();
+
+    // Connections in accept order (main thread).
+    const std::vector<std::shared_ptr<TTCPReadConnection>>& clients() const { return clients_; }
+    // Reader threads still running (tests: none after Close).
+    static int RunningReaders();
+
+private:
+    friend class TTCPRead;
+    void listenLoop();
+    void clientConnect(int fd, const QString& address);
+    void clientDisconnect(const std::shared_ptr<TTCPReadConnection>& c);
+    // Runs f on the main thread after everything queued before it.
+    void toMain(std::function<void()> f);
+    void dispatch(const std::shared_ptr<TTCPReadConnection>& c, const QByteArray& record, int linkVersion);
+    int nextSlot() { return sendIndex_.fetch_add(1) % TTCPReadConnection::QueueCount; }
+
+    std::atomic<int> sendIndex_{0};
+    int listenFd_ = -1;
+    int wakePipe_[2] = {-1, -1};
+    quint16 port_ = 0;
+    std::atomic<bool> stopping_{false};
+    std::thread listener_;
+    std::vector<std::shared_ptr<TTCPReadConnection>> clients_;
+};
+
+} // namespace links

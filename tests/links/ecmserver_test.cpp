@@ -1,0 +1,354 @@
+#include <gtest/gtest.h>
+#include <random>
+#include <QElapsedTimer>
+
+#include "links/ecmserver.h"
+#include "links/ethernetservers.h"
+#include "links/tillevents.h"
+#include "platform/activity.h"
+#include "platform/bytes.h"
+#include "platform/settings.h"
+#include "shell/ethernetrecord.h"
+#include "shell/programhooks.h"
+#include "tillstore/activetills.h"
+#include "tillstore/devicerecords.h"
+#include "tillstore/liststruct.h"
+#include "tillstore/recordstores.h"
+#include "tillstore/systemsettings.h"
+#include "tests/support/ecmsim.h"
+#include "tests/support/hex.h"
+#include "tests/support/loopback.h"
+#include "tests/support/tempfolder.h"
+#include "tests/support/tillsink.h"
+#include "tests/support/waitfor.h"
+
+using namespace links;
+using testsupport::EcmSimulator;
+using testsupport::hex;
+using testsupport::waitFor;
+
+namespace {
+
+const QString Key = QStringLiteral("Software\\Kelvo POS\\Corvix\\System Settings");
+
+std::unique_ptr<tillstore::ListStruct> memoryEcmStore() {
+    const tillstore::StoreSpec& s = tillstore::SpecOf(tillstore::StoreKind::ECM);
+    return std::make_unique<tillstore::ListStruct>(s.capacity, s.recordSize, s.code, s.keyed, s.keyOffset,
+                                                   s.keyLength, s.flagOffset, s.flagLength, s.countOffset,
+                                                   s.elementSize);
+}
+
+shell::ecm::Identity identityOf(uint32_t id, uint16_t version) {
+    shell::ecm::Identity i;
+    i.version = version;
+    i.id = id;
+    i.name = QByteArray("BAR ECM         ");
+    const uint8_t mask[4] = {255, 255, 255, 0}, host[4] = {192, 168, 1, 10};
+    std::copy(mask, mask + 4, i.subnet);
+    std::copy(host, host + 4, i.host);
+    i.broadcast = 1;
+    return i;
+}
+
+// The ECM server and discovery as the program starts them, on their own
+// loopback address and free ports, with a memory-only ECM store.
+class EcmServer : public ::testing::Test {
+protected:
+    testsupport::TempProgramFolder home;
+    shell::ProgramHooks hooks;
+    testsupport::RecordingSink sink;
+    QHostAddress address = testsupport::nextLoopbackAddress();
+    std::unique_ptr<tillstore::ListStruct> store = memoryEcmStore();
+    std::unique_ptr<EthernetServers> servers;
+    std::vector<std::unique_ptr<EcmSimulator>> sims;
+
+    void SetUp() override {
+        platform::SettingsStore::reset();
+        platform::setActivitySink(nullptr);
+        platform::takeUnsunkActivity();
+        InstallEthernetLinks(hooks);
+        InstallTillEventSink(&sink);
+        tillstore::SystemSettings().setEthernetTills(0);
+        auto& m = platform::SettingsStore::machine();
+        m.writeString(Key, "ECMServerAddress", address.toString());
+        m.writeInteger(Key, "ECMServerPort", 0);
+        m.writeString(Key, "ECMDiscoveryAddress", address.toString());
+        m.writeInteger(Key, "ECMDiscoveryPort", 0);
+    }
+    void start() {
+        servers = std::make_unique<EthernetServers>();
+        servers->Start();
+        ASSERT_TRUE(servers->EcmServer() && servers->EcmServer()->listening() && servers->Discovery()->listening())
+            << platform::takeUnsunkActivity().join('\n').toStdString();
+        ecm().setEcmStore(store.get());
+    }
+    void TearDown() override {
+        sims.clear();
+        servers.reset();
+        InstallTillEventSink(nullptr);
+        platform::takeUnsunkActivity();
+    }
+    TWEZUZuvuro& ecm() { return *servers->EcmServer(); }
+    EcmSimulator& connectSim(const QHostAddress& from = testsupport::nextLoopbackAddress()) {
+        const size_t before = ecm().clients().size();
+        sims.push_back(std::make_unique<EcmSimulator>(from));
+        EcmSimulator& s = *sims.back();
+        s.connectTo(address, ecm().serverPort());
+        EXPECT_TRUE(waitFor([&] { return s.connected() && ecm().clients().size() > before; }));
+        return s;
+    }
+    // Connected and identified (firmware 200: no byte 16), its hello taken.
+    EcmSimulator& identifiedSim(uint32_t id) {
+        EcmSimulator& s = connectSim();
+        s.identify(identityOf(id, 200));
+        EXPECT_TRUE(waitFor([&] { return s.frames().size() == 1; }));
+        s.clear();
+        return s;
+    }
+    static bool online(uint16_t till) {
+        tillstore::SRMStruct e;
+        return tillstore::OnlineTills()->FindTill(till, e);
+    }
+    static bool queue(uint16_t till, const QByteArray& message, int type = 18) {
+        tillstore::SRMStruct e;
+        if (!tillstore::OnlineTills()->FindTill(till, e)) return false;
+        return tillstore::QueueTillMessage(type, 7, 9, till, int(message.size()),
+                                           reinterpret_cast<const uint8_t*>(message.constData()), &e, 1, 1);
+    }
+    QStringList lines;
+    bool linePosted(const QString& text) {
+        lines += platform::takeUnsunkActivity();
+        for (const QString& l : lines)
+            if (l.contains(text)) return true;
+        return false;
+    }
+};
+
+} // namespace
+
+// A discovery request from an unknown ECM creates its record and is answered
+// with the ECM server's port, its address and the scrambled default password.
+TEST_F(EcmServer, DiscoveryAnswersWithPortAddressAndPasswordAndCreatesTheRecord) {
+    start();
+    EcmSimulator sim(testsupport::nextLoopbackAddress());
+    sim.discover(address, servers->Discovery()->localPort(), hex("0E 01 00 00 00"));
+    ASSERT_TRUE(waitFor([&] { return sim.discoveryAnswers().size() == 1; }));
+    QByteArray reply = sim.discoveryAnswers()[0];
+    ASSERT_EQ(reply.size(), 23);
+    const platform::ByteView v(reply);
+    EXPECT_EQ(v.u8(0), 0x0F);
+    EXPECT_EQ(v.u16(1), ecm().serverPort());
+    const quint32 ip = address.toIPv4Address();
+    const char ipBytes[4] = {char(ip >> 24), char(ip >> 16), char(ip >> 8), char(ip)};
+    EXPECT_EQ(reply.mid(3, 4), QByteArray(ipBytes, 4));
+    QByteArray password = reply.mid(7, 16);
+    shell::ecm::UnscramblePassword(reinterpret_cast<uint8_t*>(password.data()), 16);
+    EXPECT_EQ(password, tillstore::DefaultECMPassword().toLatin1().leftJustified(16, ' '));
+    ASSERT_NE(ecm().ECMFindRecord(1), nullptr);
+    EXPECT_TRUE(linePosted("ECM discovery answered, ID: 1"));
+
+    // A first byte other than 14 gets nothing and no line.
+    lines.clear();
+    platform::takeUnsunkActivity();
+    sim.discover(address, servers->Discovery()->localPort(), hex("0F 02 00 00 00"));
+    sim.discover(address, servers->Discovery()->localPort(), hex("0E 03 00 00 00"));
+    ASSERT_TRUE(waitFor([&] { return sim.discoveryAnswers().size() == 2; }));
+    EXPECT_EQ(ecm().ECMFindRecord(2), nullptr);
+    EXPECT_FALSE(linePosted("ID: 2"));
+}
+
+// With new ECMs refused, an unknown ECM is told nothing; an ECM flagged not
+// to be accepted neither; and discovery creates no more records than the
+// ECM count allows.
+TEST_F(EcmServer, DiscoveryRefusesUnknownFlaggedAndRecordsBeyondTheLimit) {
+    auto& m = platform::SettingsStore::machine();
+    m.writeInteger(Key, "SystemAllowNewECMs", 0);
+    start();
+    EcmSimulator sim(testsupport::nextLoopbackAddress());
+    const quint16 port = servers->Discovery()->localPort();
+    sim.discover(address, port, hex("0E 01 00 00 00"));
+    EXPECT_TRUE(waitFor([&] { return linePosted("ECM Connection refused (not accepting new connections), ID: 1"); }));
+    EXPECT_EQ(ecm().ECMFindRecord(1), nullptr);
+
+    m.writeInteger(Key, "SystemAllowNewECMs", 1);
+    m.writeInteger(Key, "SystemECMCount", 2);
+    servers->Start();
+    ecm().setEcmStore(store.get());
+    ASSERT_NE(ecm().ECMAddRecord(5), nullptr);
+    tillstore::ECMStruct(platform::ByteView(ecm().ECMFindRecord(5), tillstore::ECMStruct::Size)).setAllowed(0);
+    sim.discover(address, servers->Discovery()->localPort(), hex("0E 05 00 00 00"));
+    EXPECT_TRUE(waitFor([&] { return linePosted("ECM Connection refused (Not an allowed ECM), ID: 5"); }));
+    sim.discover(address, servers->Discovery()->localPort(), hex("0E 06 00 00 00"));
+    sim.discover(address, servers->Discovery()->localPort(), hex("0E 07 00 00 00"));
+    EXPECT_TRUE(waitFor([&] { return linePosted("ECM Connection refused (ECM record limit reached), ID: 7"); }));
+    EXPECT_EQ(sim.discoveryAnswers().size(), 1);
+    EXPECT_NE(ecm().ECMFindRecord(6), nullptr);
+    EXPECT_EQ(ecm().ECMFindRecord(7), nullptr);
+}
+
+// Identification copies the identity into the ECM record, sends the byte 16
+// to firmware above 210 and then the hello 0A 01 for till 0.
+TEST_F(EcmServer, IdentityFillsTheRecordAndIsAnsweredWith16ThenTheHello) {
+    start();
+    EcmSimulator& sim = connectSim();
+    sim.identify(identityOf(0x1234, 211));
+    ASSERT_TRUE(waitFor([&] { return sim.items().size() == 2; }));
+    EXPECT_EQ(sim.items()[0].wire, hex("10"));
+    EXPECT_EQ(sim.items()[1].wire, hex("09 00000000 0200 0A01"));
+    uint8_t* found = ecm().ECMFindRecord(0x1234);
+    ASSERT_NE(found, nullptr);
+    const tillstore::ECMStruct r(platform::ByteView(found, tillstore::ECMStruct::Size));
+    EXPECT_EQ(r.firmwareVersion(), 211);
+    EXPECT_EQ(r.name(), QString("BAR ECM         "));
+    EXPECT_EQ(r.dhcp(), 1);
+    EXPECT_EQ(tillstore::ipText(r.bytes(), tillstore::ECMStruct::StaticIP), sim.localAddress().toString());
+    EXPECT_EQ(tillstore::ipText(r.bytes(), tillstore::ECMStruct::SubnetMask), "255.255.255.0");
+    EXPECT_EQ(tillstore::ipText(r.bytes(), tillstore::ECMStruct::HostIP), "192.168.1.10");
+    EXPECT_EQ(r.broadcastForHost(), 1);
+    EXPECT_FALSE(sim.protocolError());
+}
+
+// An unanswered request is resent twice, 2 s apart after identification,
+// then fails with code 6; an answer settles it and the next frame follows at
+// once; a type with the high bit goes out without it, 0x8A as it is.
+TEST_F(EcmServer, OneMessageInFlightWithResendsReplyPairingAndTheHighBitRule) {
+    start();
+    EcmSimulator& sim = identifiedSim(77);
+    sim.send(hex("04 05 00 00 00"));
+    ASSERT_TRUE(waitFor([&] { return online(5); }));
+    ASSERT_TRUE(waitFor([&] { return sink.failed.size() == 1; }, 15000));
+    const QList<EcmSimulator::Item> tries = sim.frames();
+    ASSERT_EQ(tries.size(), 3);
+    for (const auto& t : tries) EXPECT_EQ(t.wire, hex("09 05000000 0100 52"));
+    for (int i = 1; i < 3; ++i) {
+        EXPECT_GE(tries[i].atMs - tries[i - 1].atMs, 1900);
+        EXPECT_LE(tries[i].atMs - tries[i - 1].atMs, 3500);
+    }
+    EXPECT_EQ(sink.failed[0][4], 5u);
+    EXPECT_EQ(sink.failed[0][5], 6u);
+
+    // Answered: the answer is passed on, the send reported, the next goes out.
+    sim.clear();
+    ASSERT_TRUE(queue(5, "R"));
+    ASSERT_TRUE(queue(5, hex("85 01")));
+    ASSERT_TRUE(queue(5, hex("8A")));
+    ASSERT_TRUE(waitFor([&] { return sim.frames().size() == 1; }));
+    waitFor([] { return false; }, 300);
+    EXPECT_EQ(sim.frames().size(), 1);  // one in flight
+    sim.message(5, "R-info");
+    ASSERT_TRUE(waitFor([&] { return sim.frames().size() == 2; }));
+    EXPECT_EQ(sim.frames()[1].wire, hex("09 05000000 0200 05 01"));
+    ASSERT_EQ(sink.sent.size(), 1);
+    EXPECT_EQ(sink.sent[0][1], 7u);
+    EXPECT_EQ(sink.sent[0][2], 9u);
+    EXPECT_EQ(sink.sent[0][3], 18u);
+    ASSERT_FALSE(sink.messages.isEmpty());
+    EXPECT_EQ(sink.messages.back().message, QByteArray("R-info"));
+    // 0x85 awaits an answer but is never resent; 0x8A awaits none.
+    sim.message(5, hex("85"));
+    ASSERT_TRUE(waitFor([&] { return sim.frames().size() == 3; }));
+    EXPECT_EQ(sim.frames()[2].wire, hex("09 05000000 0100 8A"));
+    EXPECT_EQ(sink.sent.size(), 2);
+    // Nothing is awaited after it: no resend, no failure after the time-out.
+    waitFor([] { return false; }, 2500);
+    EXPECT_EQ(sim.frames().size(), 3);
+    EXPECT_EQ(sink.failed.size(), 1);
+    EXPECT_FALSE(sim.protocolError());
+}
+
+// The answer to a '!' request reaches the dispatch as 0xA1; an answer for
+// another till is passed on and the outstanding message keeps waiting; a
+// failure record while nothing is outstanding is only journalled.
+TEST_F(EcmServer, AnswersArePairedByTillAndAStrayFailureIsIgnored) {
+    start();
+    EcmSimulator& sim = identifiedSim(78);
+    sim.deviceUp(6);
+    ASSERT_TRUE(waitFor([&] { return online(6); }));
+    ASSERT_TRUE(waitFor([&] { return sim.frames().size() == 1; }));  // the information request
+    sim.message(6, "R");
+    ASSERT_TRUE(waitFor([&] { return sink.sent.size() == 1; }));
+    sim.clear();
+    sink.messages.clear();
+    ASSERT_TRUE(queue(6, "!x"));
+    ASSERT_TRUE(waitFor([&] { return sim.frames().size() == 1; }));
+    sim.message(8, "R8");
+    ASSERT_TRUE(waitFor([&] { return sink.messages.size() == 1; }));
+    EXPECT_EQ(sink.sent.size(), 1);
+    sim.message(6, "Rz");
+    ASSERT_TRUE(waitFor([&] { return sink.sent.size() == 2; }));
+    EXPECT_EQ(sink.messages.back().message, hex("A1 7A"));
+
+    const size_t failures = sink.failed.size();
+    sim.sendFailed(3);
+    EXPECT_TRUE(waitFor([&] { return linePosted("ECM send failure ignored, nothing outstanding (code 3)"); }));
+    EXPECT_EQ(sink.failed.size(), failures);
+}
+
+// Up to SystemECMCount ECMs may be connected at once; the next is refused.
+TEST_F(EcmServer, ConnectionsBeyondTheEcmCountAreRefused) {
+    platform::SettingsStore::machine().writeInteger(Key, "SystemECMCount", 2);
+    start();
+    connectSim();
+    connectSim();
+    EcmSimulator extra(testsupport::nextLoopbackAddress());
+    extra.connectTo(address, ecm().serverPort());
+    EXPECT_TRUE(waitFor([&] { return extra.disconnected(); }));
+    EXPECT_TRUE(linePosted("Closing existing Ethernet connection (Too many ECM connections): " +
+                           extra.localAddress().toString()));
+    EXPECT_EQ(ecm().clients().size(), 2);
+}
+
+// The watchdog at its defaults: an ECM that never sent anything gets the
+// sync byte every 5.5 s and stays; one that fell silent after traffic is
+// closed 31 to 36.5 s after its last frame.
+TEST_F(EcmServer, WatchdogKeepsANeverTalkingEcmAndClosesASilentOne) {
+    start();
+    EcmSimulator& quiet = connectSim();
+    EcmSimulator& talker = connectSim();
+    talker.syncRequest();
+    ASSERT_TRUE(waitFor([&] { return talker.count(10) == 1; }));
+    QElapsedTimer sinceLast;
+    sinceLast.start();
+    ASSERT_TRUE(waitFor([&] { return talker.disconnected(); }, 45000));
+    EXPECT_GE(sinceLast.elapsed(), 30500);
+    EXPECT_LE(sinceLast.elapsed(), 38000);
+    EXPECT_TRUE(linePosted("Closing Ethernet connection (No traffic on connection): " +
+                           talker.localAddress().toString()));
+    EXPECT_TRUE(quiet.connected());
+    const QList<EcmSimulator::Item> syncs = quiet.items();
+    ASSERT_GE(syncs.size(), 5);
+    for (int i = 1; i < syncs.size(); ++i) {
+        EXPECT_EQ(syncs[i].kind, 10);
+        EXPECT_GE(syncs[i].atMs - syncs[i - 1].atMs, 5000);
+        EXPECT_LE(syncs[i].atMs - syncs[i - 1].atMs, 6500);
+    }
+}
+
+// Ten ECMs with their tills, some dropped at random: no till stays online
+// without its connection.
+TEST_F(EcmServer, RandomDisconnectsLeaveNoTillOnlineWithoutItsEcm) {
+    start();
+    std::mt19937 random(20);
+    for (int i = 0; i < 10; ++i) {
+        EcmSimulator& s = identifiedSim(uint32_t(100 + i));
+        s.deviceUp(uint16_t(2000 + i));
+    }
+    ASSERT_TRUE(waitFor([&] {
+        for (int i = 0; i < 10; ++i)
+            if (!online(uint16_t(2000 + i))) return false;
+        return true;
+    }));
+    std::vector<bool> dropped(10, false);
+    for (int i = 0; i < 10; ++i)
+        if (random() % 2) {
+            dropped[size_t(i)] = true;
+            sims[size_t(i)]->abort();
+        }
+    EXPECT_TRUE(waitFor([&] {
+        for (int i = 0; i < 10; ++i)
+            if (online(uint16_t(2000 + i)) == dropped[size_t(i)]) return false;
+        return true;
+    }));
+    servers->Stop();
+    for (int i = 0; i < 10; ++i) EXPECT_FALSE(online(uint16_t(2000 + i)));
+}

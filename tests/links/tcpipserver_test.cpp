@@ -1,0 +1,292 @@
+#include <gtest/gtest.h>
+#include <random>
+#include <QElapsedTimer>
+
+#include "links/ethernetservers.h"
+#include "links/tcpipserver.h"
+#include "links/tillevents.h"
+#include "platform/activity.h"
+#include "platform/settings.h"
+#include "shell/editions.h"
+#include "shell/programhooks.h"
+#include "tillstore/activetills.h"
+#include "tillstore/systemsettings.h"
+#include "tests/support/hex.h"
+#include "tests/support/loopback.h"
+#include "tests/support/tempfolder.h"
+#include "tests/support/threadedsim.h"
+#include "tests/support/tillsink.h"
+#include "tests/support/waitfor.h"
+
+using namespace links;
+using testsupport::hex;
+using testsupport::ThreadedInterfaceSimulator;
+using testsupport::waitFor;
+
+namespace {
+
+const QString Key = QStringLiteral("Software\\Kelvo POS\\Corvix\\System Settings");
+
+// The threaded till server as the program starts it: switched on by the
+// settings block, on its own loopback address and a free port, its link
+// version read from the settings as at start-up.
+class ThreadedServer : public ::testing::Test {
+protected:
+    testsupport::TempProgramFolder home;
+    shell::ProgramHooks hooks;
+    testsupport::RecordingSink sink;
+    QHostAddress address = testsupport::nextLoopbackAddress();
+    std::unique_ptr<EthernetServers> servers;
+    std::vector<std::unique_ptr<ThreadedInterfaceSimulator>> sims;
+
+    void SetUp() override {
+        platform::SettingsStore::reset();
+        platform::setActivitySink(nullptr);
+        platform::takeUnsunkActivity();
+        InstallEthernetLinks(hooks);
+        InstallTillEventSink(&sink);
+        tillstore::SystemSettings().setEthernetTills(1);
+        auto& m = platform::SettingsStore::machine();
+        m.writeString(Key, "EthernetInterfaceAddress", address.toString());
+        m.writeInteger(Key, "EthernetInterfacePort", 0);
+        m.writeString(Key, "ThreadedTillServerAddress", address.toString());
+        m.writeInteger(Key, "ThreadedTillServerPort", 0);
+        m.writeInteger(Key, "SystemSupportECMs", 0);
+    }
+    void start() {
+        shell::ReadLinkVersion(tillstore::SystemSettings());
+        servers = std::make_unique<EthernetServers>();
+        servers->Start();
+        ASSERT_TRUE(servers->ThreadedServer() && servers->ThreadedServer()->listening())
+            << platform::takeUnsunkActivity().join('\n').toStdString();
+    }
+    void TearDown() override {
+        sims.clear();
+        servers.reset();
+        EXPECT_EQ(TTCPIPServer::RunningReaders(), 0);
+        InstallTillEventSink(nullptr);
+        tillstore::SystemSettings().setEthernetTills(0);
+        platform::takeUnsunkActivity();
+    }
+    TTCPIPServer& server() { return *servers->ThreadedServer(); }
+    ThreadedInterfaceSimulator& connectSim(int version = 118,
+                                           const QHostAddress& from = testsupport::nextLoopbackAddress()) {
+        const uint32_t newest = server().clients().empty() ? 0 : server().clients().back()->number();
+        sims.push_back(std::make_unique<ThreadedInterfaceSimulator>(from, version));
+        ThreadedInterfaceSimulator& s = *sims.back();
+        s.connectTo(address, server().serverPort());
+        EXPECT_TRUE(waitFor([&] {
+            return s.connected() && !server().clients().empty() && server().clients().back()->number() != newest;
+        }));
+        return s;
+    }
+    static bool online(uint16_t till) {
+        tillstore::SRMStruct e;
+        return tillstore::OnlineTills()->FindTill(till, e);
+    }
+    static bool queue(uint16_t till, const QByteArray& message, int type = 18, int count = 0) {
+        tillstore::SRMStruct e;
+        if (!tillstore::OnlineTills()->FindTill(till, e)) return false;
+        return tillstore::QueueTillMessage(type, count, 0, till, int(message.size()),
+                                           reinterpret_cast<const uint8_t*>(message.constData()), &e, 1, 1);
+    }
+    bool linePosted(const QString& text) {
+        for (const QString& l : platform::takeUnsunkActivity())
+            if (l.contains(text)) return true;
+        return false;
+    }
+};
+
+} // namespace
+
+// With no link version in the settings an interface is read at 118: a till
+// without a record is asked for its information at the next poll, in the
+// 16-bit combined-tag layout, and the sync byte follows the acknowledgement.
+TEST_F(ThreadedServer, DefaultVersionAnswersAPollWithTheQueuedRecordThenTheSyncByteAfterTheAck) {
+    start();
+    EXPECT_EQ(tillstore::SystemSettings().linkVersion(), 118);
+    ThreadedInterfaceSimulator& sim = connectSim();
+    sim.autoAck = false;
+    sim.send(hex("04 07 00 00"));
+    ASSERT_TRUE(waitFor([&] { return online(7); }));
+    sim.poll();
+    ASSERT_TRUE(waitFor([&] { return sim.records().size() == 1; }));
+    EXPECT_EQ(sim.records()[0].wire, hex("09 00 00 07 00 00 01 00 52"));
+    // Until the interface acknowledges, nothing else comes.
+    waitFor([] { return false; }, 300);
+    EXPECT_EQ(sim.syncCount(), 0);
+    sim.send(hex("00 00"));
+    ASSERT_TRUE(waitFor([&] { return sim.syncCount() == 1; }));
+    ASSERT_EQ(sim.items().size(), 2);
+    EXPECT_FALSE(sim.items()[0].sync);
+
+    // A poll with nothing queued gets the sync byte alone.
+    sim.clear();
+    sim.poll();
+    ASSERT_TRUE(waitFor([&] { return sim.syncCount() == 1; }));
+    EXPECT_TRUE(sim.records().isEmpty());
+    EXPECT_FALSE(sim.protocolError());
+    EXPECT_TRUE(sink.onMainThread);
+}
+
+// About ten seconds without a byte from the interface close the connection,
+// and its tills go offline with it.
+TEST_F(ThreadedServer, TenSecondsOfSilenceCloseTheConnection) {
+    start();
+    ThreadedInterfaceSimulator& sim = connectSim();
+    sim.send(hex("04 09 00 02"));
+    ASSERT_TRUE(waitFor([&] { return online(9); }));
+    QElapsedTimer quiet;
+    quiet.start();
+    ASSERT_TRUE(waitFor([&] { return sim.disconnected(); }, 25000));
+    EXPECT_GE(quiet.elapsed(), 9500);
+    EXPECT_TRUE(waitFor([&] { return !online(9) && server().clients().empty(); }));
+    EXPECT_TRUE(linePosted("Ethernet Down" + sim.localAddress().toString()));
+}
+
+// At link version 108 (the settings' value) one record answers a poll and
+// no sync byte follows it; with nothing queued the sync byte comes alone.
+TEST_F(ThreadedServer, Version108GetsOneRecordPerPollAndNoSyncAfterIt) {
+    platform::SettingsStore::machine().writeInteger(Key, "Brontel", 108);
+    start();
+    ThreadedInterfaceSimulator& old = connectSim(108);
+    old.send(hex("04 0B 00 01"));
+    ASSERT_TRUE(waitFor([&] { return online(11); }));
+    ASSERT_TRUE(queue(11, "Q1"));
+    old.poll();  // the message first (normal before low), then the information request
+    ASSERT_TRUE(waitFor([&] { return old.records().size() == 1; }));
+    old.poll();
+    ASSERT_TRUE(waitFor([&] { return old.records().size() == 2; }));
+    old.poll();
+    ASSERT_TRUE(waitFor([&] { return old.syncCount() == 1; }));
+    EXPECT_EQ(old.records().size(), 2);
+    EXPECT_EQ(old.items().size(), 3);
+    EXPECT_EQ(old.records()[0].wire, hex("09 1200 0B00 01 0200") + "Q1");
+    EXPECT_EQ(old.records()[1].message, QByteArray("R"));
+    EXPECT_FALSE(old.protocolError());
+}
+
+// A version record above 120 becomes the link version: the queued layout,
+// up to 100 records per poll, each acknowledged with 4 bytes, and the sync
+// byte after the last.
+TEST_F(ThreadedServer, VersionAbove120GetsTheQueuedLayoutAHundredRecordsPerPoll) {
+    start();
+    ThreadedInterfaceSimulator& sim = connectSim(118);
+    sim.version(211);
+    ASSERT_TRUE(waitFor([&] { return linePosted(" Brontel Version 211"); }));
+    sim.send(hex("04 0C 00 03"));
+    ASSERT_TRUE(waitFor([&] { return online(12); }));
+    for (int i = 0; i < 149; ++i) ASSERT_TRUE(queue(12, QByteArray("M") + QByteArray::number(i), 5, i + 1));
+    sim.poll();
+    ASSERT_TRUE(waitFor([&] { return sim.syncCount() == 1; }, 10000));
+    ASSERT_EQ(sim.records().size(), 100);
+    EXPECT_TRUE(sim.items().back().sync);
+    EXPECT_EQ(sim.records()[0].wire, hex("09 01000000 00000000 05000000 0C00 01 0200") + "M0");
+    sim.poll();
+    ASSERT_TRUE(waitFor([&] { return sim.syncCount() == 2; }, 10000));
+    EXPECT_EQ(sim.records().size(), 150);
+    EXPECT_EQ(sim.records().back().message, QByteArray("R"));
+    EXPECT_FALSE(sim.protocolError());
+}
+
+// A version record of 120 or below leaves the link version as it is but
+// still warns that code upgrades need a newer interface.
+TEST_F(ThreadedServer, LowVersionRecordKeepsTheLinkVersionAndWarns) {
+    start();
+    ThreadedInterfaceSimulator& sim = connectSim();
+    sim.send(hex("0B 76 00"));
+    ASSERT_TRUE(waitFor([&] {
+        return linePosted("Unable to do Code upgrades with this version of ZUZuvuro. Requires v2.0.13+ or v2.1.0.1+");
+    }));
+    ASSERT_TRUE(waitFor([&] { return !server().clients().empty(); }));
+    EXPECT_EQ(server().clients().front()->LinkVersion.load(), 118);
+}
+
+// Messages and send results reach the dispatch on the main thread with the
+// route they came by; below 120 the combined tag stands in for DBTag.
+TEST_F(ThreadedServer, MessagesAndResultsReachTheDispatchOnTheMainThread) {
+    start();
+    ThreadedInterfaceSimulator& sim = connectSim();
+    sim.send(hex("04 0D 00 04"));
+    sim.message(13, 4, "ab");
+    sim.sent(3, 0, 5, 13, 2, 16, 32);
+    sim.sendFailed(3, 0, 5, 13, 9);
+    ASSERT_TRUE(waitFor([&] { return sink.failed.size() == 1; }));
+    ASSERT_EQ(sink.messages.size(), 1);
+    EXPECT_EQ(sink.messages[0].message, QByteArray("ab"));
+    EXPECT_EQ(sink.messages[0].socket.Slot, 4);
+    EXPECT_EQ(sink.messages[0].socket.Server, tillstore::esThreaded);
+    EXPECT_EQ(sink.messages[0].socket.Address, sim.localAddress().toString());
+    const uint32_t combined = 3 * 64 + 5;
+    ASSERT_EQ(sink.sent.size(), 1);
+    EXPECT_EQ(sink.sent[0][1], 3u);
+    EXPECT_EQ(sink.sent[0][2], combined);
+    EXPECT_EQ(sink.sent[0][3], 5u);
+    EXPECT_EQ(sink.sent[0][5], 16u);
+    EXPECT_EQ(sink.sent[0][6], 32u);
+    EXPECT_EQ(sink.failed[0][2], combined);
+    EXPECT_EQ(sink.failed[0][5], 9u);
+    EXPECT_TRUE(sink.onMainThread);
+}
+
+// A new connection from an address closes the older one; the older one's
+// disconnect leaves the address's tills online while the newer one lives.
+TEST_F(ThreadedServer, ReconnectClosesTheOlderConnectionAndKeepsTheTillsOfTheNewer) {
+    start();
+    const QHostAddress from = testsupport::nextLoopbackAddress();
+    ThreadedInterfaceSimulator& first = connectSim(118, from);
+    first.send(hex("04 0E 00 00"));
+    ASSERT_TRUE(waitFor([&] { return online(14); }));
+    ThreadedInterfaceSimulator& second = connectSim(118, from);
+    ASSERT_TRUE(waitFor([&] { return first.disconnected() && server().clients().size() == 1; }));
+    EXPECT_TRUE(linePosted("Closing existing Ethernet connection: " + from.toString()));
+    EXPECT_TRUE(online(14));
+    second.send(hex("04 0E 00 00"));
+    ASSERT_TRUE(queue(14, "hello"));
+    second.poll();
+    EXPECT_TRUE(waitFor([&] {
+        for (const auto& r : second.records())
+            if (r.message == "hello") return true;
+        return false;
+    }));
+    second.close();
+    EXPECT_TRUE(waitFor([&] { return !online(14) && server().clients().empty(); }));
+}
+
+// Many interfaces at once with random disconnects: afterwards no till is
+// online without a live connection, and closing the server leaves no
+// reader thread behind.
+TEST_F(ThreadedServer, ManyConnectionsWithRandomDisconnectsLeaveNoTillOnlineWithoutAConnection) {
+    start();
+    constexpr int Connections = 50, Tills = 3;
+    std::mt19937 random(19);
+    for (int c = 0; c < Connections; ++c) {
+        ThreadedInterfaceSimulator& s = connectSim(c % 2 ? 118 : 121);
+        for (int t = 0; t < Tills; ++t) s.deviceUp(uint16_t(1000 + c * Tills + t), uint8_t(t));
+    }
+    ASSERT_TRUE(waitFor([&] {
+        for (int i = 0; i < Connections * Tills; ++i)
+            if (!online(uint16_t(1000 + i))) return false;
+        return true;
+    }, 20000));
+    std::vector<int> dropped;
+    for (int c = 0; c < Connections; ++c) {
+        if (random() % 3 == 0) {
+            dropped.push_back(c);
+            if (random() % 2) sims[size_t(c)]->abort();
+            else sims[size_t(c)]->close();
+        } else {
+            sims[size_t(c)]->poll();
+        }
+    }
+    ASSERT_TRUE(waitFor([&] { return server().clients().size() == size_t(Connections) - dropped.size(); }, 20000));
+    for (int c : dropped)
+        for (int t = 0; t < Tills; ++t) EXPECT_FALSE(online(uint16_t(1000 + c * Tills + t))) << c;
+    for (int c = 0; c < Connections; ++c) {
+        if (std::find(dropped.begin(), dropped.end(), c) != dropped.end()) continue;
+        for (int t = 0; t < Tills; ++t) EXPECT_TRUE(online(uint16_t(1000 + c * Tills + t))) << c;
+    }
+    servers->Stop();
+    EXPECT_EQ(TTCPIPServer::RunningReaders(), 0);
+    for (int i = 0; i < Connections * Tills; ++i) EXPECT_FALSE(online(uint16_t(1000 + i))) << i;
+}

@@ -1,0 +1,99 @@
+#include "tests/support/ecmsim.h"
+
+#include <QNetworkDatagram>
+#include <QTcpSocket>
+#include <QUdpSocket>
+
+#include "platform/bytes.h"
+
+namespace testsupport {
+
+using shell::Dialect;
+
+EcmSimulator::EcmSimulator(const QHostAddress& local, QObject* parent)
+    : QObject(parent), local_(local), socket_(new QTcpSocket(this)), udp_(new QUdpSocket(this)) {
+    clock_.start();
+    connect(socket_, &QTcpSocket::readyRead, this, &EcmSimulator::readServer);
+    connect(socket_, &QTcpSocket::disconnected, this, [this] { disconnected_ = true; });
+    connect(udp_, &QUdpSocket::readyRead, this, [this] {
+        while (udp_->hasPendingDatagrams()) answers_.append(udp_->receiveDatagram().data());
+    });
+}
+
+EcmSimulator::~EcmSimulator() = default;
+
+void EcmSimulator::connectTo(const QHostAddress& server, quint16 port) {
+    socket_->bind(local_, 0);
+    socket_->connectToHost(server, port);
+}
+
+bool EcmSimulator::connected() const { return socket_->state() == QAbstractSocket::ConnectedState; }
+
+void EcmSimulator::send(const QByteArray& bytes) {
+    socket_->write(bytes);
+    socket_->flush();
+}
+void EcmSimulator::identify(const shell::ecm::Identity& identity) { send(shell::ecm::MakeIdentity(identity)); }
+void EcmSimulator::deviceUp(uint16_t tillId) { send(shell::MakeInDeviceUp(Dialect::Ecm, tillId, 1)); }
+void EcmSimulator::deviceDown(uint16_t tillId) { send(shell::MakeInDeviceDown(Dialect::Ecm, tillId)); }
+void EcmSimulator::message(uint16_t tillId, const QByteArray& m) {
+    send(shell::MakeInMessage(Dialect::Ecm, tillId, 1, m));
+}
+void EcmSimulator::sendFailed(uint8_t code) { send(shell::MakeInSendFailed(Dialect::Ecm, 0, 0, 0, 0, 0, code)); }
+void EcmSimulator::syncRequest() { send(QByteArray(1, char(shell::inrecord::SyncRequest))); }
+void EcmSimulator::close() { socket_->disconnectFromHost(); }
+void EcmSimulator::abort() { socket_->abort(); }
+
+void EcmSimulator::discover(const QHostAddress& server, quint16 port, const QByteArray& request) {
+    if (udp_->state() != QAbstractSocket::BoundState) udp_->bind(local_, 0);
+    udp_->writeDatagram(request, server, port);
+}
+
+QList<EcmSimulator::Item> EcmSimulator::frames() const {
+    QList<Item> out;
+    for (const Item& i : items_)
+        if (i.kind == shell::kTillMessageRecord) out.append(i);
+    return out;
+}
+
+int EcmSimulator::count(uint8_t kind) const {
+    int n = 0;
+    for (const Item& i : items_) n += i.kind == kind ? 1 : 0;
+    return n;
+}
+
+void EcmSimulator::readServer() {
+    pending_ += socket_->readAll();
+    for (;;) {
+        if (pending_.isEmpty() || protocolError_) return;
+        const uint8_t kind = uint8_t(pending_[0]);
+        Item item;
+        item.kind = kind;
+        item.atMs = clock_.elapsed();
+        if (kind == shell::kSyncByte || kind == shell::ecm::kIdentifiedByte) {
+            item.wire = pending_.left(1);
+            pending_.remove(0, 1);
+            items_.append(item);
+            continue;
+        }
+        if (kind != shell::kTillMessageRecord) {
+            protocolError_ = true;
+            return;
+        }
+        if (pending_.size() < shell::ecm::FramePayload) return;
+        const platform::ByteView v(pending_);
+        const int length = v.u16(shell::ecm::FrameLength);
+        if (length < 1 || length > shell::kMaxTillMessage) {
+            protocolError_ = true;
+            return;
+        }
+        if (pending_.size() < shell::ecm::FramePayload + length) return;
+        item.tillId = v.u32(shell::ecm::FrameTillID);
+        item.wire = pending_.left(shell::ecm::FramePayload + length);
+        item.message = item.wire.mid(shell::ecm::FramePayload);
+        pending_.remove(0, shell::ecm::FramePayload + length);
+        items_.append(item);
+    }
+}
+
+} // namespace testsupport

@@ -1,0 +1,118 @@
+#include "tests/support/threadedsim.h"
+
+#include <QTcpSocket>
+
+#include "platform/bytes.h"
+#include "shell/ethernetrecord.h"
+
+namespace testsupport {
+
+using shell::Dialect;
+
+ThreadedInterfaceSimulator::ThreadedInterfaceSimulator(const QHostAddress& local, int linkVersion, QObject* parent)
+    : QObject(parent), local_(local), version_(linkVersion), socket_(new QTcpSocket(this)) {
+    clock_.start();
+    connect(socket_, &QTcpSocket::readyRead, this, &ThreadedInterfaceSimulator::readServer);
+    connect(socket_, &QTcpSocket::disconnected, this, [this] { disconnected_ = true; });
+}
+
+ThreadedInterfaceSimulator::~ThreadedInterfaceSimulator() = default;
+
+void ThreadedInterfaceSimulator::connectTo(const QHostAddress& server, quint16 port) {
+    socket_->bind(local_, 0);
+    socket_->connectToHost(server, port);
+}
+
+bool ThreadedInterfaceSimulator::connected() const {
+    return socket_->state() == QAbstractSocket::ConnectedState;
+}
+
+void ThreadedInterfaceSimulator::send(const QByteArray& bytes) {
+    socket_->write(bytes);
+    socket_->flush();
+}
+void ThreadedInterfaceSimulator::poll() { send(QByteArray(1, char(shell::inrecord::Poll))); }
+void ThreadedInterfaceSimulator::deviceUp(uint16_t tillId, uint8_t slot) {
+    send(shell::MakeInDeviceUp(Dialect::Threaded, tillId, slot));
+}
+void ThreadedInterfaceSimulator::deviceDown(uint16_t tillId) {
+    send(shell::MakeInDeviceDown(Dialect::Threaded, tillId));
+}
+void ThreadedInterfaceSimulator::message(uint16_t tillId, uint8_t slot, const QByteArray& m) {
+    send(shell::MakeInMessage(Dialect::Threaded, tillId, slot, m));
+}
+void ThreadedInterfaceSimulator::version(uint16_t v) {
+    send(shell::MakeInVersion(v));
+    if (v > shell::linkversion::FullTagsAbove) version_ = v;
+}
+void ThreadedInterfaceSimulator::sendFailed(uint32_t count, uint32_t dbTag, uint32_t type, uint16_t tillId,
+                                            uint8_t code) {
+    send(shell::MakeInSendFailed(Dialect::Threaded, version_, count, dbTag, type, tillId, code));
+}
+void ThreadedInterfaceSimulator::sent(uint32_t count, uint32_t dbTag, uint32_t type, uint16_t tillId,
+                                      uint8_t slotByte, uint32_t linkTime, uint32_t replyTime) {
+    send(shell::MakeInSent(Dialect::Threaded, version_, count, dbTag, type, tillId, slotByte, linkTime, replyTime));
+}
+void ThreadedInterfaceSimulator::close() { socket_->disconnectFromHost(); }
+void ThreadedInterfaceSimulator::abort() { socket_->abort(); }
+
+int ThreadedInterfaceSimulator::syncCount() const {
+    int n = 0;
+    for (const Item& i : items_) n += i.sync ? 1 : 0;
+    return n;
+}
+
+void ThreadedInterfaceSimulator::readServer() {
+    pending_ += socket_->readAll();
+    for (;;) {
+        if (pending_.isEmpty() || protocolError_) return;
+        const uint8_t kind = uint8_t(pending_[0]);
+        if (kind == shell::kSyncByte) {
+            pending_.remove(0, 1);
+            items_.append({true, -1, clock_.elapsed()});
+            continue;
+        }
+        if (kind != shell::kTillMessageRecord) {
+            protocolError_ = true;
+            return;
+        }
+        // The header of a till message record at this link version.
+        const bool full = version_ > shell::linkversion::FullTagsAbove;
+        const int tagBytes = full ? 12 : version_ < shell::linkversion::Combined16Below ? 2 : 4;
+        const int dbBytes = !full && version_ == shell::linkversion::WithDBTag ? 4 : 0;
+        const int tillAt = 1 + tagBytes + dbBytes;
+        const int lengthAt = tillAt + 3;
+        const int header = lengthAt + 2;
+        if (pending_.size() < header) return;
+        const platform::ByteView v(pending_);
+        const int length = v.u16(size_t(lengthAt));
+        if (length < 1 || length > shell::kMaxTillMessage) {
+            protocolError_ = true;
+            return;
+        }
+        if (pending_.size() < header + length) return;
+        Record r;
+        r.wire = pending_.left(header + length);
+        pending_.remove(0, header + length);
+        const platform::ByteView w(r.wire);
+        if (full) {
+            r.count = w.u32(shell::oldrecord::Tag1);
+            r.dbTag = w.u32(shell::oldrecord::Tag2);
+            r.type = w.u32(shell::oldrecord::KindTag);
+        } else {
+            r.combined = tagBytes == 2 ? w.u16(1) : w.u32(1);
+            r.count = r.combined >> 6;
+            r.type = r.combined & 63;
+            r.dbTag = dbBytes ? w.u32(5) : 0;
+        }
+        r.tillId = w.u16(size_t(tillAt));
+        r.priority = w.u8(size_t(tillAt + 2));
+        r.message = r.wire.mid(header);
+        r.atMs = clock_.elapsed();
+        records_.append(r);
+        items_.append({false, int(records_.size() - 1), r.atMs});
+        if (autoAck && version_ >= 110) send(QByteArray(version_ < shell::linkversion::Combined16Below ? 2 : 4, '\0'));
+    }
+}
+
+} // namespace testsupport
