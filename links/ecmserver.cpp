@@ -41,16 +41,6 @@ constexpr int InformationKind = 18;
 void postLine(const QString& text) { platform::postActivity(text, {false, false, true, false}); }
 void journal(const QString& text) { platform::postActivity(text, {false, false, false, false}); }
 
-QString connectionText(const EthernetConnection& c) {
-    return c.peerAddress() + QStringLiteral(", Address ") + QString::number(c.number());
-}
-
-QString peerText(const QTcpSocket& s) {
-    bool ok = false;
-    const quint32 v4 = s.peerAddress().toIPv4Address(&ok);
-    return ok ? QHostAddress(v4).toString() : s.peerAddress().toString();
-}
-
 // The message types after which no answer is awaited.
 bool noReplyType(uint8_t t) {
     switch (t) {
@@ -95,10 +85,7 @@ void TTcpECMClient::pushed() {
 
 TWEZUZuvuro::Options TWEZUZuvuro::OptionsFromSettings() {
     Options o;
-    const platform::SettingsStore& m = platform::SettingsStore::machine();
-    if (auto a = m.readString(SettingsKey, QStringLiteral("ECMServerAddress")); a && !a->trimmed().isEmpty())
-        o.address = QHostAddress(a->trimmed());
-    if (auto p = machineInteger(QStringLiteral("ECMServerPort")); p && *p >= 0 && *p < 65536) o.port = quint16(*p);
+    ReadListenPlace(QStringLiteral("ECMServerAddress"), QStringLiteral("ECMServerPort"), o.address, o.port);
     if (auto n = machineInteger(QStringLiteral("SystemECMCount"))) o.ecmCount = *n;
     if (auto n = machineInteger(QStringLiteral("SystemAllowNewECMs"))) o.allowNewEcms = *n != 0;
     return o;
@@ -160,24 +147,16 @@ uint8_t* TWEZUZuvuro::ECMAddRecord(uint32_t ecmId) const {
 
 void TWEZUZuvuro::clientConnect() {
     while (QTcpSocket* s = server_->nextPendingConnection()) {
-        const QString address = peerText(*s);
+        const QString address = PeerText(s->peerAddress());
         auto* c = new TTcpECMClient(s, address, *this);
-        for (auto it = clients_.rbegin(); it != clients_.rend(); ++it) {
-            TTcpECMClient* old = *it;
-            if (old->Tag.load() != 0 || old->peerAddress() != address) continue;
-            old->Tag.store(1);
-            postLine(QStringLiteral("Ignoring existing Ethernet connection{ECM} (DUP connection): %1, Addresses {New}%2, {Old}%3")
-                         .arg(address)
-                         .arg(c->number())
-                         .arg(old->number()));
-        }
+        SupersedeOlder(*c, QStringLiteral("ECM"));
         if (!RoomFor(nullptr)) {
             postLine(QStringLiteral("Closing existing Ethernet connection (Too many ECM connections): ") + address);
             s->abort();
             c->deleteLater();
             continue;
         }
-        journal(QStringLiteral("Ethernet Up") + connectionText(*c));
+        journal(QStringLiteral("Ethernet Up") + ConnectionText(*c));
         clients_.push_back(c);
         EthernetConnections().add(c);
         connect(s, &QTcpSocket::readyRead, c, [this, c] { dataAvailable(c); });
@@ -197,15 +176,10 @@ void TWEZUZuvuro::clientDisconnect(TTcpECMClient* c) {
     const auto it = std::find(clients_.begin(), clients_.end(), c);
     if (it == clients_.end()) return;
     try {
-        journal(QStringLiteral("Ethernet Down") + connectionText(*c));
-        c->Tag.store(1);
         c->closing = true;
         c->ReplyTimer->stop();
         clients_.erase(it);
-        EthernetConnections().remove(c);
-        if (EthernetConnections().CountFrom(c->peerAddress()) == 0)
-            if (tillstore::TActiveTills* online = tillstore::OnlineTills()) online->RemoveHost(c->peerAddress());
-        RefreshPortStatus(PortSlots().EthernetSlot());
+        EthernetConnectionDown(*c);
     } catch (...) {
         // The connection is going either way; what failed was a refresh.
     }
@@ -238,7 +212,7 @@ void TWEZUZuvuro::dataAvailable(TTcpECMClient* c) {
             QString text = QStringLiteral("ECMDEBUG: ReceivedData: Length %1, Data: ").arg(c->frame.framingLength());
             for (char b : dump) text += QLatin1Char('|') + QString::number(uint8_t(b));
             postLine(text);
-            postLine(QStringLiteral("Closing Ethernet connection (lost framing): ") + connectionText(*c));
+            postLine(QStringLiteral("Closing Ethernet connection (lost framing): ") + ConnectionText(*c));
             closeClient(*c);
             return;
         }
@@ -253,23 +227,15 @@ void TWEZUZuvuro::dataAvailable(TTcpECMClient* c) {
 void TWEZUZuvuro::dispatch(TTcpECMClient& c, const QByteArray& record) {
     const shell::EthernetInRecord r = shell::DecodeInRecord(shell::Dialect::Ecm, 0, record);
     switch (r.kind) {
-    case shell::inrecord::DeviceUp: {
-        tillstore::EthernetSocket socket;
-        socket.Address = c.peerAddress();
-        socket.Slot = shell::inrecord::EcmSlot;
-        socket.Server = tillstore::esEcm;
-        socket.Connection = c.number();
-        TillDeviceUp(PortSlots().EthernetSlot(), r.tillId, c.peerAddress(), shell::inrecord::EcmSlot, socket);
-        break;
-    }
+    case shell::inrecord::DeviceUp:
     case shell::inrecord::DeviceDown:
-        TillDeviceDown(r.tillId);
+        DeliverInRecord(r, c);
         break;
     case shell::inrecord::SendFailed:
         if (c.Ready) {
             // Nothing is outstanding: the last message was already settled.
             journal(QStringLiteral("ECM send failure ignored, nothing outstanding (code %1): ").arg(r.failCode) +
-                    connectionText(c));
+                    ConnectionText(c));
             break;
         }
         ECMSendFailed(c, r.failCode);
@@ -346,18 +312,12 @@ void TWEZUZuvuro::identify(TTcpECMClient& c, const QByteArray& record) {
 }
 
 void TWEZUZuvuro::passOn(TTcpECMClient& c, const QByteArray& message, uint16_t tillId) {
-    TillEventSink* sink = tillEventSink();
-    if (!sink) {
-        journal(QStringLiteral("Till message not handled, TillID: %1 Type:%2").arg(tillId).arg(uint8_t(message[0])));
-        return;
-    }
-    tillstore::EthernetSocket socket;
-    socket.Address = c.peerAddress();
-    socket.Slot = shell::inrecord::EcmSlot;
-    socket.Server = tillstore::esEcm;
-    socket.Connection = c.number();
-    sink->TillMessageReceived(PortSlots().EthernetSlot(), tillId, socket, int(message.size()),
-                              reinterpret_cast<const uint8_t*>(message.constData()));
+    shell::EthernetInRecord r;
+    r.kind = shell::inrecord::Message;
+    r.tillId = tillId;
+    r.slot = shell::inrecord::EcmSlot;
+    r.message = message;
+    DeliverInRecord(r, c);
 }
 
 void TWEZUZuvuro::reportDone(TTcpECMClient& c) {
@@ -508,7 +468,7 @@ void TWEZUZuvuro::Watchdog() {
         if (c->IdleTicks > uint32_t(WatchdogIdleTicks)) {
             if (c->LastFrameTime.isValid() && c->LastFrameTime.addSecs(TTcpECMClient::NoTrafficSeconds) < now) {
                 postLine(QStringLiteral("Closing Ethernet connection (No traffic on connection): ") +
-                         connectionText(*c));
+                         ConnectionText(*c));
                 closeClient(*c);
                 continue;
             }
@@ -528,11 +488,7 @@ void TWEZUZuvuro::Watchdog() {
 
 TEcmDiscovery::Options TEcmDiscovery::OptionsFromSettings() {
     Options o;
-    const platform::SettingsStore& m = platform::SettingsStore::machine();
-    if (auto a = m.readString(SettingsKey, QStringLiteral("ECMDiscoveryAddress")); a && !a->trimmed().isEmpty())
-        o.address = QHostAddress(a->trimmed());
-    if (auto p = machineInteger(QStringLiteral("ECMDiscoveryPort")); p && *p >= 0 && *p < 65536)
-        o.port = quint16(*p);
+    ReadListenPlace(QStringLiteral("ECMDiscoveryAddress"), QStringLiteral("ECMDiscoveryPort"), o.address, o.port);
     return o;
 }
 

@@ -2,14 +2,18 @@
 
 #include <algorithm>
 #include <QByteArray>
+#include <QHostAddress>
 
 #include "links/fcom.h"
 #include "links/portslots.h"
+#include "links/tillevents.h"
 #include "platform/activity.h"
 #include "platform/bytes.h"
 #include "platform/clock.h"
+#include "platform/settings.h"
 #include "shell/ethernetrecord.h"
 #include "shell/tcpipqueue.h"
+#include "tillstore/activetills.h"
 #include "tillstore/tilllookup.h"
 
 namespace links {
@@ -261,6 +265,86 @@ bool SendGetInformation(uint16_t tillId, const SRMStruct& endpoint, int deviceTy
 bool QueueTillMessageCallback(int kind, int tag1, int tag2, uint16_t tillId, int length, const uint8_t* data,
                               const SRMStruct* endpoint, int priority, int, int deviceType) {
     return tillstore::QueueTillMessage(kind, tag1, tag2, tillId, length, data, endpoint, priority, deviceType);
+}
+
+QString ConnectionText(const EthernetConnection& c) {
+    return c.peerAddress() + QStringLiteral(", Address ") + QString::number(c.number());
+}
+
+QString PeerText(const QHostAddress& peer) {
+    bool ok = false;
+    const quint32 v4 = peer.toIPv4Address(&ok);
+    return ok ? QHostAddress(v4).toString() : peer.toString();
+}
+
+void ReadListenPlace(const QString& addressName, const QString& portName, QHostAddress& address, quint16& port) {
+    const QString key = QStringLiteral("Software\\Kelvo POS\\Corvix\\System Settings");
+    const platform::SettingsStore& m = platform::SettingsStore::machine();
+    if (auto a = m.readString(key, addressName); a && !a->trimmed().isEmpty()) address = QHostAddress(a->trimmed());
+    if (auto p = m.readInteger(key, portName); p && *p >= 0 && *p < 65536) port = quint16(*p);
+}
+
+void SupersedeOlder(EthernetConnection& fresh, const QString& serverTag) {
+    std::vector<EthernetConnection*> same;
+    EthernetConnections().forEach(fresh.server(), [&](EthernetConnection& c) {
+        if (&c != &fresh && c.Tag.load() == 0 && c.peerAddress() == fresh.peerAddress()) same.push_back(&c);
+    });
+    for (auto it = same.rbegin(); it != same.rend(); ++it) {
+        (*it)->Tag.store(1);
+        postLine(QStringLiteral("Ignoring existing Ethernet connection{%1} (DUP connection): %2, Addresses {New}%3, {Old}%4")
+                     .arg(serverTag)
+                     .arg(fresh.peerAddress())
+                     .arg(fresh.number())
+                     .arg((*it)->number()));
+    }
+}
+
+void EthernetConnectionDown(EthernetConnection& c) {
+    platform::postActivity(QStringLiteral("Ethernet Down") + ConnectionText(c), {false, false, false, false});
+    c.Tag.store(1);
+    // No push can reach it once it is off the registry.
+    EthernetConnections().remove(&c);
+    if (EthernetConnections().CountFrom(c.peerAddress()) == 0)
+        if (tillstore::TActiveTills* online = tillstore::OnlineTills()) online->RemoveHost(c.peerAddress());
+    RefreshPortStatus(PortSlots().EthernetSlot());
+}
+
+void DeliverInRecord(const shell::EthernetInRecord& r, const EthernetConnection& c) {
+    const int port = PortSlots().EthernetSlot();
+    tillstore::EthernetSocket socket;
+    socket.Address = c.peerAddress();
+    socket.Slot = r.slot;
+    socket.Server = c.server();
+    socket.Connection = c.number();
+    TillEventSink* sink = tillEventSink();
+    switch (r.kind) {
+    case shell::inrecord::DeviceUp:
+        TillDeviceUp(port, r.tillId, c.peerAddress(), r.slot, socket);
+        break;
+    case shell::inrecord::DeviceDown:
+        TillDeviceDown(r.tillId);
+        break;
+    case shell::inrecord::Message:
+        if (sink)
+            sink->TillMessageReceived(port, r.tillId, socket, int(r.message.size()),
+                                      reinterpret_cast<const uint8_t*>(r.message.constData()));
+        else
+            platform::postActivity(QStringLiteral("Till message not handled, TillID: %1 Type:%2")
+                                       .arg(r.tillId)
+                                       .arg(uint8_t(r.message[0])),
+                                   {false, false, false, false});
+        break;
+    case shell::inrecord::SendFailed:
+        if (sink) sink->TillSendFailed(port, r.count, r.dbTag, r.type, r.tillId, r.failCode);
+        break;
+    case shell::inrecord::Sent:
+        if (sink)
+            sink->TillMessageSent(port, r.count, r.dbTag, r.type, r.tillId, r.linkTime, r.replyTime, r.slotByte,
+                                  c.peerAddress());
+        break;
+    default:
+        break;
+    }
 }
 
 } // namespace links

@@ -27,8 +27,11 @@
 #include "tillstore/srmstruct.h"
 #include "tillstore/tilltexts.h"
 
+class QHostAddress;
+
 namespace shell {
 class TCPIPQueueBase;
+struct EthernetInRecord;
 }
 
 namespace links {
@@ -92,6 +95,30 @@ private:
 };
 
 EthernetRegistry& EthernetConnections();
+
+// ---- what the three servers share ----
+
+// "<peer address>, Address <connection number>", as every connection line names it.
+QString ConnectionText(const EthernetConnection& c);
+// A peer address as routing and the online-till list know it: IPv4 dotted,
+// also for an IPv4 peer of a dual-stack socket.
+QString PeerText(const QHostAddress& peer);
+// Where a server listens: the machine settings "System Settings" values
+// `addressName` (an address; empty or absent keeps `address`) and `portName`
+// (0 to 65535, 0 for any free port; otherwise `port` stays).
+void ReadListenPlace(const QString& addressName, const QString& portName, QHostAddress& address, quint16& port);
+// A new connection supersedes the live ones of its server from the same
+// address (Tag 1, newest first, each with its line); `fresh` is not
+// registered yet. `serverTag` names the server in the line ("TCP", "ECM").
+void SupersedeOlder(EthernetConnection& fresh, const QString& serverTag);
+// The end of a connection: "Ethernet Down", off routing and the registry,
+// the address's tills offline unless another connection from it remains,
+// the Ethernet panel refreshed.
+void EthernetConnectionDown(EthernetConnection& c);
+// The till events of a decoded record of a till interface (device up and
+// down, message, send failure and confirmation; other kinds do nothing),
+// with the Ethernet slot as port and the connection as route.
+void DeliverInRecord(const shell::EthernetInRecord& r, const EthernetConnection& c);
 
 // The routing of every outgoing till message (installed as the till store's
 // queue at start-up).

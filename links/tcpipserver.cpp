@@ -23,7 +23,6 @@ namespace links {
 
 namespace {
 
-const QString SettingsKey = QStringLiteral("Software\\Kelvo POS\\Corvix\\System Settings");
 constexpr int CodeUpgradeVersion = 200;
 constexpr int AckFromVersion = 110, LongAckFromVersion = 119, ManyPerPollAbove = 108;
 
@@ -31,10 +30,6 @@ std::atomic<int> runningReaders{0};
 
 void postLine(const QString& text) { platform::postActivity(text, {false, false, true, false}); }
 void journal(const QString& text) { platform::postActivity(text, {false, false, false, false}); }
-
-QString connectionText(const EthernetConnection& c) {
-    return c.peerAddress() + QStringLiteral(", Address ") + QString::number(c.number());
-}
 
 } // namespace
 
@@ -250,11 +245,8 @@ void TTCPRead::ClientExecute() {
 
 TTCPIPServer::Options TTCPIPServer::OptionsFromSettings() {
     Options o;
-    const platform::SettingsStore& m = platform::SettingsStore::machine();
-    if (auto a = m.readString(SettingsKey, QStringLiteral("ThreadedTillServerAddress")); a && !a->trimmed().isEmpty())
-        o.address = QHostAddress(a->trimmed());
-    if (auto p = m.readInteger(SettingsKey, QStringLiteral("ThreadedTillServerPort")); p && *p >= 0 && *p < 65536)
-        o.port = quint16(*p);
+    ReadListenPlace(QStringLiteral("ThreadedTillServerAddress"), QStringLiteral("ThreadedTillServerPort"), o.address,
+                    o.port);
     return o;
 }
 
@@ -338,7 +330,7 @@ void TTCPIPServer::clientConnect(int fd, const QString& address) {
         postLine(QStringLiteral("Closing existing Ethernet connection: ") + address);
     }
     auto c = std::make_shared<TTCPReadConnection>(fd, address, tillstore::SystemSettings().linkVersion());
-    journal(QStringLiteral("Ethernet Up") + connectionText(*c));
+    journal(QStringLiteral("Ethernet Up") + ConnectionText(*c));
     clients_.push_back(c);
     EthernetConnections().add(c.get());
     ++runningReaders;
@@ -353,41 +345,7 @@ void TTCPIPServer::dispatch(const std::shared_ptr<TTCPReadConnection>& c, const 
                             int linkVersion) {
     if (c->disconnected) return;
     try {
-        const shell::EthernetInRecord r = shell::DecodeInRecord(shell::Dialect::Threaded, linkVersion, record);
-        const int port = PortSlots().EthernetSlot();
-        tillstore::EthernetSocket socket;
-        socket.Address = c->peerAddress();
-        socket.Slot = r.slot;
-        socket.Server = tillstore::esThreaded;
-        socket.Connection = c->number();
-        TillEventSink* sink = tillEventSink();
-        switch (r.kind) {
-        case shell::inrecord::DeviceUp:
-            TillDeviceUp(port, r.tillId, c->peerAddress(), r.slot, socket);
-            break;
-        case shell::inrecord::DeviceDown:
-            TillDeviceDown(r.tillId);
-            break;
-        case shell::inrecord::Message:
-            if (sink)
-                sink->TillMessageReceived(port, r.tillId, socket, int(r.message.size()),
-                                          reinterpret_cast<const uint8_t*>(r.message.constData()));
-            else
-                journal(QStringLiteral("Till message not handled, TillID: %1 Type:%2")
-                            .arg(r.tillId)
-                            .arg(uint8_t(r.message[0])));
-            break;
-        case shell::inrecord::SendFailed:
-            if (sink) sink->TillSendFailed(port, r.count, r.dbTag, r.type, r.tillId, r.failCode);
-            break;
-        case shell::inrecord::Sent:
-            if (sink)
-                sink->TillMessageSent(port, r.count, r.dbTag, r.type, r.tillId, r.linkTime, r.replyTime, r.slotByte,
-                                      c->peerAddress());
-            break;
-        default:
-            break;
-        }
+        DeliverInRecord(shell::DecodeInRecord(shell::Dialect::Threaded, linkVersion, record), *c);
     } catch (const std::exception& e) {
         postLine(QStringLiteral("Exception in TTCPRead: ") + QString::fromLocal8Bit(e.what()));
     }
@@ -402,18 +360,14 @@ void TTCPIPServer::clientDisconnect(const std::shared_ptr<TTCPReadConnection>& c
         const char sync = char(shell::kSyncByte);
         c->writeAll(&sync, 1);
     }
-    journal(QStringLiteral("Ethernet Down") + connectionText(*c));
-    EthernetConnections().remove(c.get());
     // A reconnect from the same host keeps its tills.
-    if (EthernetConnections().CountFrom(c->peerAddress()) == 0)
-        if (tillstore::TActiveTills* online = tillstore::OnlineTills()) online->RemoveHost(c->peerAddress());
+    EthernetConnectionDown(*c);
     for (int s = 0; s < TTCPReadConnection::QueueCount; ++s)
         c->queue(s)->RemoveIf([](const QByteArray&) { return true; });
     c->terminated = true;
     c->shutdownSocket();
     if (c->reader.joinable()) c->reader.join();
     clients_.erase(std::remove(clients_.begin(), clients_.end(), c), clients_.end());
-    RefreshPortStatus(PortSlots().EthernetSlot());
 }
 
 void TTCPIPServer::Close() {

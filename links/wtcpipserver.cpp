@@ -26,18 +26,6 @@ constexpr int CodeUpgradeVersion = 200;
 void postLine(const QString& text) { platform::postActivity(text, {false, false, true, false}); }
 void journal(const QString& text) { platform::postActivity(text, {false, false, false, false}); }
 
-QString connectionText(const EthernetConnection& c) {
-    return c.peerAddress() + QStringLiteral(", Address ") + QString::number(c.number());
-}
-
-// The peer address as the routing and the online-till list know it: IPv4
-// dotted, also for a v4 address that reached a dual-stack socket.
-QString peerText(const QTcpSocket& s) {
-    bool ok = false;
-    const quint32 v4 = s.peerAddress().toIPv4Address(&ok);
-    return ok ? QHostAddress(v4).toString() : s.peerAddress().toString();
-}
-
 } // namespace
 
 TTcpSrvClient::TTcpSrvClient(QTcpSocket* socket, const QString& peerAddress, QObject* parent)
@@ -54,11 +42,9 @@ shell::TCPIPQueueBase* TTcpSrvClient::queue(int slot) {
 
 TWTCPIPServer::Options TWTCPIPServer::OptionsFromSettings() {
     Options o;
+    ReadListenPlace(QStringLiteral("EthernetInterfaceAddress"), QStringLiteral("EthernetInterfacePort"), o.address,
+                    o.port);
     const platform::SettingsStore& m = platform::SettingsStore::machine();
-    if (auto a = m.readString(SettingsKey, QStringLiteral("EthernetInterfaceAddress")); a && !a->trimmed().isEmpty())
-        o.address = QHostAddress(a->trimmed());
-    if (auto p = m.readInteger(SettingsKey, QStringLiteral("EthernetInterfacePort")); p && *p >= 0 && *p < 65536)
-        o.port = quint16(*p);
     if (auto h = m.readString(SettingsKey, QStringLiteral("EthernetInterfaceHosts")))
         o.allowedHosts = h->split(QRegularExpression(QStringLiteral("[,;\\s]+")), Qt::SkipEmptyParts);
     return o;
@@ -100,7 +86,7 @@ bool TWTCPIPServer::allowed(const QString& address) const {
 
 void TWTCPIPServer::clientConnect() {
     while (QTcpSocket* s = server_->nextPendingConnection()) {
-        const QString address = peerText(*s);
+        const QString address = PeerText(s->peerAddress());
         if (!allowed(address)) {
             postLine(QStringLiteral("Ethernet connection refused (address not in EthernetInterfaceHosts): ") +
                      address);
@@ -109,16 +95,8 @@ void TWTCPIPServer::clientConnect() {
             continue;
         }
         auto* c = new TTcpSrvClient(s, address, this);
-        for (auto it = clients_.rbegin(); it != clients_.rend(); ++it) {
-            TTcpSrvClient* old = *it;
-            if (old->Tag.load() != 0 || old->peerAddress() != address) continue;
-            old->Tag.store(1);
-            postLine(QStringLiteral("Ignoring existing Ethernet connection{TCP} (DUP connection): %1, Addresses {New}%2, {Old}%3")
-                         .arg(address)
-                         .arg(c->number())
-                         .arg(old->number()));
-        }
-        journal(QStringLiteral("Ethernet Up") + connectionText(*c));
+        SupersedeOlder(*c, QStringLiteral("TCP"));
+        journal(QStringLiteral("Ethernet Up") + ConnectionText(*c));
         clients_.push_back(c);
         EthernetConnections().add(c);
         connect(s, &QTcpSocket::readyRead, c, [this, c] { dataAvailable(c); });
@@ -135,15 +113,9 @@ void TWTCPIPServer::clientDisconnect(TTcpSrvClient* c) {
     const auto it = std::find(clients_.begin(), clients_.end(), c);
     if (it == clients_.end()) return;
     try {
-        journal(QStringLiteral("Ethernet Down") + connectionText(*c));
-        c->Tag.store(1);
         c->closing = true;
         clients_.erase(it);
-        // No push can reach it once it is off the registry.
-        EthernetConnections().remove(c);
-        if (EthernetConnections().CountFrom(c->peerAddress()) == 0)
-            if (tillstore::TActiveTills* online = tillstore::OnlineTills()) online->RemoveHost(c->peerAddress());
-        RefreshPortStatus(PortSlots().EthernetSlot());
+        EthernetConnectionDown(*c);
     } catch (...) {
         // The connection is going either way; what failed was a refresh.
     }
@@ -175,44 +147,14 @@ void TWTCPIPServer::lostFraming(TTcpSrvClient& c, const QByteArray& rest) {
     QString text = QStringLiteral("WTCPDEBUG: ReceivedData: Length %1, Data: ").arg(c.frame.framingLength());
     for (char b : dump) text += QLatin1Char('|') + QString::number(uint8_t(b));
     postLine(text);
-    postLine(QStringLiteral("Closing Ethernet connection (lost framing): ") + connectionText(c));
+    postLine(QStringLiteral("Closing Ethernet connection (lost framing): ") + ConnectionText(c));
     c.closing = true;
     c.socket()->abort();
 }
 
 void TWTCPIPServer::dispatch(TTcpSrvClient& c, const QByteArray& record) {
     const shell::EthernetInRecord r = shell::DecodeInRecord(shell::Dialect::Current, 0, record);
-    const int port = PortSlots().EthernetSlot();
-    tillstore::EthernetSocket socket;
-    socket.Address = c.peerAddress();
-    socket.Slot = r.slot;
-    socket.Server = tillstore::esInterface;
-    socket.Connection = c.number();
-    TillEventSink* sink = tillEventSink();
     switch (r.kind) {
-    case shell::inrecord::DeviceUp:
-        TillDeviceUp(port, r.tillId, c.peerAddress(), r.slot, socket);
-        break;
-    case shell::inrecord::DeviceDown:
-        TillDeviceDown(r.tillId);
-        break;
-    case shell::inrecord::Message:
-        if (sink)
-            sink->TillMessageReceived(port, r.tillId, socket, int(r.message.size()),
-                                      reinterpret_cast<const uint8_t*>(r.message.constData()));
-        else
-            journal(QStringLiteral("Till message not handled, TillID: %1 Type:%2")
-                        .arg(r.tillId)
-                        .arg(uint8_t(r.message[0])));
-        break;
-    case shell::inrecord::SendFailed:
-        if (sink) sink->TillSendFailed(port, r.count, r.dbTag, r.type, r.tillId, r.failCode);
-        break;
-    case shell::inrecord::Sent:
-        if (sink)
-            sink->TillMessageSent(port, r.count, r.dbTag, r.type, r.tillId, r.linkTime, r.replyTime, r.slotByte,
-                                  c.peerAddress());
-        break;
     case shell::inrecord::Version:
         c.IcmVersion = r.version;
         if (r.version < CodeUpgradeVersion)
@@ -223,6 +165,7 @@ void TWTCPIPServer::dispatch(TTcpSrvClient& c, const QByteArray& record) {
         if (tillstore::SqlModeActive()) shell::RequestTillUpdatesNow();
         break;
     default:
+        DeliverInRecord(r, c);
         break;
     }
 }

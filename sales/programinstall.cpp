@@ -1,5 +1,7 @@
 #include "sales/programinstall.h"
 
+#include <optional>
+
 #include "dispatch/families.h"
 #include "dispatch/processstruct.h"
 #include "localdb/localdata.h"
