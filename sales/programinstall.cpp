@@ -1,7 +1,5 @@
 #include "sales/programinstall.h"
 
-#include <optional>
-
 #include "dispatch/families.h"
 #include "dispatch/processstruct.h"
 #include "localdb/localdata.h"

@@ -153,7 +153,8 @@ protected:
                 confirm();
                 for (int i = taken; i < sim->records().size(); ++i) {
                     const auto& r = sim->records()[i];
-                    if (!isReply(r, till)) continue;
+                    if (r.kind != 9) continue;
+                    if (r.tillId != till) continue;
                     got = r.message;
                     taken = i + 1;
                     return true;
@@ -168,13 +169,8 @@ protected:
         const int from = taken;
         testsupport::waitFor([&] { confirm(); return false; }, ms);
         for (int i = from; i < sim->records().size(); ++i)
-            if (isReply(sim->records()[i], till)) return false;
+            if (sim->records()[i].kind == 9 && sim->records()[i].tillId == till) return false;
         return true;
-    }
-    // A reply to the till, not the time sync ('p') the main timer's update
-    // pass sends every till with a record.
-    static bool isReply(const testsupport::InterfaceSimulator::Record& r, uint16_t till) {
-        return r.kind == 9 && r.tillId == till && !r.message.startsWith('p');
     }
     void confirm() {
         for (; confirmed < sim->records().size(); ++confirmed) {
