@@ -4,6 +4,7 @@
 
 #include "platform/clock.h"
 #include "platform/translate.h"
+#include "shell/kmbridge.h"
 #include "tillstore/systemsettings.h"
 #include "tillstore/tilltexts.h"
 #include "updates/ramcode.h"
@@ -281,7 +282,10 @@ bool TillUpdateDispatcher::ProcessTillUpdates(const SRMStruct& ep, uint16_t curs
 
     if (due(OtherGroup, clockNow) && t.update(ukTill) == 1) {
         if (dt == KitchenSystem) {
-            // The kitchen-monitor module takes the till list when it is there.
+            // The kitchen-monitor module takes the till list when it is
+            // there; no confirmation is awaited.
+            if (shell::KMSendTills())
+                PostUpdateLine(QStringLiteral("%1 %2").arg(QStringLiteral("Till update to"), FormatTillName(t)));
             t.setUpdate(ukTill, 0);
             changed = true;
         } else {
@@ -315,7 +319,18 @@ bool TillUpdateDispatcher::ProcessTillUpdates(const SRMStruct& ep, uint16_t curs
         step(ukSystem, "System update to", "Fail: %1 %2",
              [&] { return SendSystemUpdate(nullptr, area, t.tillId(), t.codeVersion(), dt, levels, endpoint, 0); });
     }
-    // PLU and category updates (kinds 9 and 10) come with their senders.
+    if (due(PLUGroup, clockNow) && proceed && t.update(ukPLUs) == 1) {
+        loadArea();
+        if (t.update(ukPLUReset) == 1) DequeueTillKind(t.tillId(), ukPLUs, endpoint);
+        bool sent = false;
+        if (!HandlePLUUpdate(t, area, levels, endpoint, sent)) {
+            t.setUpdate(ukPLUs, 0);
+            proceed = false;
+            PostUpdateLine(QStringLiteral("Fail:%1 %2").arg(QStringLiteral("PLU update to"), t.name()));
+        }
+        changed = true;
+    }
+    // The category update (kind 10) comes with its sender.
     for (int k : {ukLevy, ukButtons})
         if (t.update(k) != 0) {
             t.setUpdate(k, 0);

@@ -77,6 +77,30 @@ bool SendJournalMode(UpdateSeries& series, const TillStruct& till, const AreaStr
 // options), so callers pass a copy.
 int AssignPortSlot(UpdateThread* thread, const tillstore::TillPortStruct& port, uint8_t* slotMap, int localSlots);
 
+// ---- PLUs (kind 9)
+// TakePendingPLU marks the PLU taken (-2) in the copy of the pending list;
+// false for PLU 0 and for one not listed. A first entry of -1 means all.
+bool TakePendingPLU(uint32_t plu, const TillStruct& copy);
+bool HasPendingPLUs(const TillStruct& copy);
+// Letters and digits only.
+QByteArray CleanBarcodeText(const QByteArray& token);
+// The till's pending PLUs, or under a full resend (kind 21) every PLU of
+// its source list: 'N' names, 'P' prices of the active levels, '_'
+// barcodes, then 'J'. The pending list of the caller's record is not
+// changed. File mode walks the area's family list (every PLU for family 0
+// or above 255, then only those of the area's categories).
+bool SendPLUUpdate(UpdateThread* thread, int tag2, const TillStruct& till, const AreaStruct& area,
+                   const PriceLevelSet& levels, const SRMStruct* endpoint);
+// The dispatcher's kind 9: sends and advances the caller's counter; the
+// kitchen system hands its pending list to the kitchen-monitor module and
+// waits for no confirmation.
+bool HandlePLUUpdate(const TillStruct& till, const AreaStruct& area, const PriceLevelSet& levels,
+                     const SRMStruct* endpoint, bool& sent);
+// A till's request to enable or disable one PLU: its prices (or the
+// not-set price) to every online till of the requester's area, and the
+// requester is told on its display.
+bool SendPLUEnable(bool enable, const TillStruct& requester, uint32_t plu);
+
 // ---- system (kind 7), time, sales reset
 bool SendSystemUpdate(UpdateThread* thread, const AreaStruct& area, uint16_t tillId, uint16_t codeVersion,
                       int deviceType, const PriceLevelSet& levels, const SRMStruct* endpoint, int tag2);

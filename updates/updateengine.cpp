@@ -27,6 +27,9 @@ public:
         }
     }
     bool TillHasPendingUpdates(const TillStruct& till) override { return updates::TillHasPendingUpdates(till); }
+    bool SendPLUEnable(bool enable, const TillStruct& till, uint32_t plu) override {
+        return updates::SendPLUEnable(enable, till, plu);
+    }
     bool SendAreaUpdate(uint16_t tillId, const AreaStruct& area, const SRMStruct& endpoint) override {
         uint8_t deviceType = 0;
         uint16_t codeVersion = 0;
