@@ -35,6 +35,7 @@ namespace programtest {
 
 constexpr size_t SalesIntakeOffset = 630;
 constexpr size_t EthernetTillsOffset = 1873;
+constexpr size_t UpdateOptionsOffset = 252;
 
 inline void copyFolder(const QString& from, const QString& to) {
     QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
@@ -65,6 +66,10 @@ inline const QString& preparedSite() {
     QByteArray sys = fileOf(path + "Corvix.sys");
     sys[int(SalesIntakeOffset)] = 1;
     sys[int(EthernetTillsOffset)] = 1;
+    // The tills' own updates (their daily clock first) are not what these
+    // tests read: the update round is off.
+    sys[int(UpdateOptionsOffset)] = 0;
+    sys[int(UpdateOptionsOffset) + 1] = 0;
     QFile out(path + "Corvix.sys");
     out.open(QIODevice::WriteOnly | QIODevice::Truncate);
     out.write(sys);
