@@ -57,12 +57,6 @@ public:
     // priority message does nothing.
     virtual void ProcessPriorityMessage(uint16_t code, uint16_t tillId, uint16_t areaNumber, const QByteArray& text) {
     }
-    // The till holds no further sale ('h' with a zero data byte): a complete
-    // buffered sale is posted, an incomplete one dropped, and the till's
-    // buffer emptied. True when the buffer is empty afterwards or there was
-    // none; false when a complete sale could not be posted (it stays), and
-    // from a family that keeps no buffers.
-    virtual bool ClearTillSaleBuffer(uint16_t tillId, const TillContext& till) { return false; }
     // The notes text of a PLU, empty when there are none.
     virtual QString PluNotes(uint32_t plu) { return {}; }
     // The till has no sale in progress ('h' 0): its temporary sale buffer

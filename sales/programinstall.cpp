@@ -21,7 +21,7 @@ public:
         const QByteArray data(reinterpret_cast<const char*>(msg.Data), msg.Length);
         return sales::HandleTillSaleMessage(msg.TillID, data, context, till.Endpoint);
     }
-    bool ClearTillSaleBuffer(uint16_t tillId, const dispatch::TillContext& till) override {
+    std::optional<bool> ClearTillSaleBuffer(uint16_t tillId, const dispatch::TillContext& till) override {
         uint16_t area = till.AreaNumber;
         const TillContext context{till.Name, &area, till.AreaName};
         return sales::ClearTillSaleBuffer(tillId, context);
