@@ -12,15 +12,6 @@ namespace dispatch {
 void InstallIntoProgram() {
     InstallLocalPortTextSender();
     shell::ProgramHooks& hooks = shell::Hooks();
-    auto start = hooks.startCommunications.function();
-    hooks.startCommunications = [start](int what) {
-        if (!tillstore::SqlModeActive()) {
-            ApplyPriceLevelSchedules();
-            ApplyKeypadSchedules();
-        }
-        StartProcessingThread();
-        return start ? start(what) : 0;
-    };
     hooks.mainTimerTick = [] { ProgramMainTimer().Tick(); };
     auto terminate = hooks.terminateProcessingThread.function();
     hooks.terminateProcessingThread = [terminate] {

@@ -105,7 +105,7 @@ EthernetServers& Ethernet() {
     return *servers;
 }
 
-void InstallEthernetLinks(shell::ProgramHooks& hooks) {
+void InstallEthernetLinks() {
     tillstore::InstallTillMessageQueue(&router);
     PortServices& services = portServices();
     services.ethernetSlot = [] { return PortSlots().EthernetSlot(); };
@@ -115,19 +115,6 @@ void InstallEthernetLinks(shell::ProgramHooks& hooks) {
     services.dequeueEthernetTillKind = [](uint16_t tillId, uint8_t kind, const tillstore::SRMStruct* endpoint,
                                           int extra) { DequeueEthernetTillKind(tillId, kind, endpoint, extra); };
     services.clearAllEthernetQueues = [] { ClearAllEthernetQueues(); };
-    // Other steps of the start and of the close may be in these hooks
-    // already: they keep their place.
-    auto start = hooks.startCommunications.function();
-    hooks.startCommunications = [start](int what) {
-        const int result = start ? start(what) : 0;
-        Ethernet().Start();
-        return result;
-    };
-    auto close = hooks.closeServers.function();
-    hooks.closeServers = [close] {
-        Ethernet().Stop();
-        if (close) close();
-    };
 }
 
 } // namespace links

@@ -6,10 +6,10 @@
 // the send timer that empties the till interface connections' queues and
 // watches the ECM connections every 500 ms.
 //
-// InstallEthernetLinks is the program entry's install step: it makes the
-// message routing the till store's queue, hands the Ethernet queue
-// maintenance to the port objects, and starts and closes this side through
-// the start-of-communications and close-servers hooks.
+// InstallEthernetLinks is part of the links' install step: it makes the
+// message routing the till store's queue and hands the Ethernet queue
+// maintenance to the port objects. The opening of ports and servers starts
+// this side (links/mainlinks.h); the close of the servers stops it.
 //
 // Threading: main thread only.
 
@@ -18,9 +18,6 @@
 
 class QTimer;
 
-namespace shell {
-struct ProgramHooks;
-}
 namespace tillstore {
 class TActiveTills;
 }
@@ -69,6 +66,6 @@ private:
 // The program's Ethernet side (made on first use).
 EthernetServers& Ethernet();
 
-void InstallEthernetLinks(shell::ProgramHooks& hooks);
+void InstallEthernetLinks();
 
 } // namespace links

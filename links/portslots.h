@@ -34,9 +34,15 @@ public:
     // The Ethernet slot's index, -1 when there is none.
     int EthernetSlot() const { return ethernetPortNumber_.load() - 1; }
 
+    // True from the moment the ports are closed until the Ethernet slot is
+    // made again, and from the start of the main window's destruction.
+    bool ServersClosing() const { return serversClosing_.load(); }
+    void SetServersClosing(bool closing) { serversClosing_.store(closing); }
+
 private:
     std::array<std::atomic<TBKelvoNet2*>, Count> slots_{};
     std::atomic<int> ethernetPortNumber_{0};
+    std::atomic<bool> serversClosing_{false};
 };
 
 PortSlotTable& PortSlots();

@@ -1,10 +1,51 @@
 #include "links/programinstall.h"
 
 #include "links/ethernetservers.h"
+#include "links/fcom.h"
+#include "links/mainlinks.h"
+#include "links/portslots.h"
 #include "shell/programhooks.h"
+#include "tillstore/activetills.h"
+#include "tillstore/systemsettings.h"
+#include "tillstore/tilllookup.h"
+#include "tillstore/tillrecords.h"
 
 namespace links {
 
-void InstallIntoProgram() { InstallEthernetLinks(shell::Hooks()); }
+void InstallMainLinks() {
+    shell::ProgramHooks& hooks = shell::Hooks();
+    hooks.clearPortSlots = [] {
+        for (int i = 0; i < PortSlotTable::Count; ++i) PortSlots().set(i, nullptr);
+        PortSlots().SetEthernetPortNumber(0);
+    };
+    hooks.startCommunications = [](int) { return StartCommunications() ? 1 : 0; };
+    hooks.closeServers = [] { CloseServers(); };
+    hooks.closePorts = [] { ClosePorts(); };
+
+    PortServices& services = portServices();
+    services.showPortStatus = [](int slot) { ShowPortStatus(slot); };
+    services.salesIntakeOn = [] { return tillstore::SystemSettings().salesIntake() != 0; };
+    services.forEachOnlineTill = [](const std::function<void(int, uint16_t, const TTapiDevice*)>& visit) {
+        const tillstore::TActiveTills* online = tillstore::OnlineTills();
+        if (!online) return;
+        int index = 0;
+        tillstore::SRMStruct entry;
+        while (online->GetNext(index, entry)) {
+            const TBKelvoNet2* port = PortSlots().at(entry.Port);
+            visit(entry.Port, entry.TillID, port ? port->TapiDevice : nullptr);
+        }
+    };
+    services.tillHasUnsentSales = [](uint16_t tillId) {
+        uint8_t* record = nullptr;
+        tillstore::FindTillRecord(record, tillId);
+        return record &&
+               tillstore::TillStruct(platform::ByteView(record, tillstore::TillStruct::Size)).dSaleCounter() != 0;
+    };
+}
+
+void InstallIntoProgram() {
+    InstallEthernetLinks();
+    InstallMainLinks();
+}
 
 } // namespace links

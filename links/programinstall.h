@@ -1,9 +1,10 @@
 #pragma once
 // The links' part in the running program: message routing as the till
-// store's queue, the Ethernet queue maintenance of the port objects, and the
-// Ethernet side started with communications and closed with the servers
-// (links/ethernetservers.h). The program entry calls InstallIntoProgram
-// once, before the program runs. Main thread.
+// store's queue and the Ethernet queue maintenance of the port objects
+// (links/ethernetservers.h), the start and close of communications with the
+// port slots, their event handlers and the status panels
+// (links/mainlinks.h). The program entry calls InstallIntoProgram once,
+// before the program runs. Main thread.
 
 namespace links {
 

@@ -88,7 +88,6 @@ MainWindowLaunch::~MainWindowLaunch() {
 }
 
 void MainWindowLaunch::Started() {
-    StartMessagingBridges();
     if (!commands_.listen())
         PostActivityLine(QStringLiteral("Launch commands cannot be received"), false, false, true, false);
     ReloadToolButtons();

@@ -52,8 +52,8 @@ public:
     explicit MainWindowLaunch(TfrmMain& window);
     ~MainWindowLaunch() override;
 
-    // Communications have started: the bridges, the launch endpoint, the
-    // tool bar.
+    // Communications have started (the messaging bridges with them): the
+    // launch endpoint and the tool bar.
     void Started();
     // The endpoint closed and the tool bar emptied; the started programs are
     // asked to close when this object goes.

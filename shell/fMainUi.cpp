@@ -52,9 +52,6 @@ int sysInt(const char* name, int def) {
 }
 void setSysInt(const char* name, int v) { WriteRegInteger(QLatin1String(name), v, kSys, HKEY_LOCAL_MACHINE); }
 
-constexpr std::array<const char*, 6> kStatusPanels = {"zpnlCom", "zpnlEthernet", "zpnlTillsOnline",
-                                                      "zpnlSales", "zpnlTransactions", "zpnlTransactionsPSec"};
-constexpr std::array<int, 6> kStatusWidths = {60, 90, 90, 50, 50, 50};
 
 struct DialogItem {
     const char* item;
@@ -116,7 +113,6 @@ TfrmMainUi::TfrmMainUi(QMainWindow* window, MainUiHost host) : QObject(window), 
     buildMenus();
     buildActivityArea();
     buildStatusBar();
-    LoadStatusBarLayout();
 
     tiKelvo = new QSystemTrayIcon(window_);
     tiKelvo->setObjectName(QStringLiteral("tiKelvo"));
@@ -411,16 +407,6 @@ void TfrmMainUi::buildStatusBar() {
     auto* l = new QHBoxLayout(pnlStatus);
     l->setContentsMargins(2, 1, 2, 1);
     l->setSpacing(2);
-    for (size_t i = 0; i < kStatusPanels.size(); ++i) {
-        auto* p = new QLabel(pnlStatus);
-        p->setObjectName(QLatin1String(kStatusPanels[i]));
-        p->setFrameShape(QFrame::Panel);
-        p->setFrameShadow(QFrame::Sunken);
-        p->setFixedWidth(kStatusWidths[i]);
-        statusPanels[i] = p;
-        l->addWidget(p);
-    }
-    l->addStretch(1);
     pnlLogoff = new QWidget(pnlStatus);
     pnlLogoff->setObjectName(QStringLiteral("pnlLogoff"));
     auto* ll = new QHBoxLayout(pnlLogoff);
@@ -1094,15 +1080,31 @@ bool TfrmMainUi::RestoreFloatingControl(platform::SettingsStore& store, QWidget*
 }
 
 void TfrmMainUi::SaveStatusBarLayout() {
-    for (QLabel* p : statusPanels)
-        WriteRegInteger(p->objectName(), p->width(), regsection::StatusBar, HKEY_CURRENT_USER);
-    WriteRegInteger(pnlLogoff->objectName(), pnlLogoff->width(), regsection::StatusBar, HKEY_CURRENT_USER);
+    for (QWidget* w : StatusBarControls())
+        if (!w->objectName().isEmpty())
+            WriteRegInteger(w->objectName(), w->width(), regsection::StatusBar, HKEY_CURRENT_USER);
 }
 
-void TfrmMainUi::LoadStatusBarLayout() {
-    for (size_t i = 0; i < statusPanels.size(); ++i)
-        statusPanels[i]->setFixedWidth(std::max(0, ReadRegInteger(statusPanels[i]->objectName(), regsection::StatusBar,
-                                                                  HKEY_CURRENT_USER, kStatusWidths[i])));
+QList<QWidget*> TfrmMainUi::StatusBarControls() const {
+    QList<QWidget*> controls;
+    if (!pnlStatus) return controls;
+    QLayout* l = pnlStatus->layout();
+    for (int i = 0; i < l->count(); ++i)
+        if (QWidget* w = l->itemAt(i)->widget()) controls << w;
+    return controls;
+}
+
+void TfrmMainUi::ClearStatusBar() {
+    QList<QWidget*> controls = StatusBarControls();
+    for (qsizetype i = controls.size() - 1; i >= 0; --i)
+        if (controls[i] != pnlLogoff) delete controls[i];
+}
+
+void TfrmMainUi::AddStatusBarControl(QWidget* control, int stretch) {
+    auto* l = static_cast<QHBoxLayout*>(pnlStatus->layout());
+    control->setParent(pnlStatus);
+    l->insertWidget(l->indexOf(pnlLogoff), control, stretch);
+    control->show();
 }
 
 } // namespace shell

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -133,9 +134,16 @@ public:
     void ShowCorporatePage();
     bool RestoreFloatingControl(platform::SettingsStore& store, QWidget* panel, const QString& name, bool force);
     static QRect ReadSavedBounds(platform::SettingsStore& store, const QString& name);
-    // Status bar panel widths under "StatusBar" (user).
+    // The width of every named control of the status bar under "StatusBar"
+    // (user).
     void SaveStatusBarLayout();
-    void LoadStatusBarLayout();
+    // The status bar's controls left to right; the logoff panel is the last.
+    // The links fill the rest: ClearStatusBar frees every control but the
+    // logoff panel, from the last to the first, and AddStatusBarControl puts
+    // one more in front of the logoff panel.
+    QList<QWidget*> StatusBarControls() const;
+    void ClearStatusBar();
+    void AddStatusBarControl(QWidget* control, int stretch = 0);
     // The tool bar's dock, null while it floats.
     QWidget* toolBarDock() const;
     void DockToolBar(QWidget* dock);
@@ -183,7 +191,6 @@ public:
     components::TNuboPanelStatus* pnlStatus = nullptr;
     QWidget* pnlLogoff = nullptr;
     QPushButton* btnLogoff = nullptr;
-    std::array<QLabel*, 6> statusPanels{};  // zpnlCom ... zpnlTransactionsPSec
     QSystemTrayIcon* tiKelvo = nullptr;
 
     // Finds a menu item by its name.

@@ -8,11 +8,16 @@
 #include "dispatch/families.h"
 #include "dispatch/incoming.h"
 #include "dispatch/maintimer.h"
+#include "dispatch/processqueue.h"
 #include "dispatch/programinstall.h"
+#include "dispatch/schedules.h"
+#include "tillstore/tilllookup.h"
 #include "dispatch/sendresults.h"
 #include "dispatch/tillstart.h"
 #include "links/ethernetlinks.h"
 #include "links/fcom.h"
+#include "links/fsalestats.h"
+#include "links/mainlinks.h"
 #include "links/portslots.h"
 #include "links/tillevents.h"
 #include "links/programinstall.h"
@@ -104,6 +109,19 @@ void installLinksIntoDispatch() {
     l.sendGetInformation = [](const tillstore::SRMStruct& endpoint, uint8_t deviceType) {
         links::SendGetInformation(endpoint.TillID, endpoint, deviceType);
     };
+    l.countTraffic = [](uint16_t tillId, bool sale) {
+        if (links::TTraffic* traffic = links::Traffic()) traffic->Count(tillId, sale);
+    };
+    links::StartSteps& start = links::CommunicationStartSteps();
+    start.startProcessingThread = [] {
+        // The schedules in force are applied before the tills are served.
+        if (!tillstore::SqlModeActive()) {
+            dispatch::ApplyPriceLevelSchedules();
+            dispatch::ApplyKeypadSchedules();
+        }
+        dispatch::StartProcessingThread();
+    };
+    start.startMessagingModules = [] { StartMessagingBridges(); };
 }
 // The member entries a till asks for through its member ports are built by
 // the update engine's entry builders.

@@ -36,7 +36,6 @@ using testsupport::RecordingSink;
 class InterfaceServer : public ::testing::Test {
 protected:
     testsupport::TempProgramFolder home;
-    shell::ProgramHooks hooks;
     RecordingSink sink;
     QHostAddress address = testsupport::nextLoopbackAddress();
     std::unique_ptr<EthernetServers> servers;
@@ -46,7 +45,7 @@ protected:
         platform::SettingsStore::reset();
         platform::setActivitySink(nullptr);
         platform::takeUnsunkActivity();
-        InstallEthernetLinks(hooks);
+        InstallEthernetLinks();
         InstallTillEventSink(&sink);
         tillstore::SystemSettings().setEthernetTills(1);
         auto& m = platform::SettingsStore::machine();

@@ -363,19 +363,12 @@ namespace {
 const char* const HooksOfPartsNotBuilt[] = {
     // language library
     "platform.translator",
-    // links: the ports, their panels, the message-processing thread
-    "links.forEachOnlineTill",
-    "links.salesIntakeOn",
-    "links.showPortStatus",
-    "links.tillHasUnsentSales",
-    "shell.clearPortSlots",
-    "shell.closePorts",
+    // links: the modem dialler's auto-answer reset
     "shell.modemReset",
-    // dispatch: the families registered by the folders above it, the back
-    // office's data access, and the traffic statistics
+    // dispatch: the families registered by the folders above it and the back
+    // office's data access
     "dispatch.backOffice",
     "dispatch.cardApproval",
-    "dispatch.countTraffic",
     "dispatch.memberServices",
     // dispatch: the minute jobs of parts not built (printer redirection, the
     // sales statistics, the dial-out, the FTP exchange) and the RPL import

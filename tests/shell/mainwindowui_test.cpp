@@ -107,7 +107,7 @@ TEST_F(MainWindowUi, QuitSavesTheLayoutThatTheNextStartRestores) {
     item("Exit1")->trigger();
     window.reset();
     EXPECT_EQ(ReadRegInteger("SystemNoRAMUpdates", regsection::SystemSettings, HKEY_LOCAL_MACHINE, -1), 1);
-    EXPECT_EQ(ReadRegInteger("zpnlCom", regsection::StatusBar, HKEY_CURRENT_USER, -1), 60);
+    EXPECT_TRUE(platform::SettingsStore::user().readInteger(RegSectionKey(regsection::StatusBar), "pnlLogoff"));
     EXPECT_EQ(ReadRegInteger("ATWPanelAlign", regsection::SystemSettings, HKEY_LOCAL_MACHINE, -1), 5);
 
     platform::clearShutdownForTests();

@@ -1,0 +1,596 @@
+#include "links/mainlinks.h"
+
+#include <cmath>
+#include <set>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QThread>
+
+#include "links/ethernetlinks.h"
+#include "links/ethernetservers.h"
+#include "links/fcom.h"
+#include "links/fsalestats.h"
+#include "links/portslots.h"
+#include "links/tillevents.h"
+#include "platform/activity.h"
+#include "platform/cp1252.h"
+#include "platform/serialport.h"
+#include "platform/settings.h"
+#include "platform/translate.h"
+#include "shell/fMainUi.h"
+#include "shell/fmain.h"
+#include "shell/modulebinder.h"
+#include "shell/registry.h"
+#include "tillstore/activetills.h"
+#include "tillstore/devicerecords.h"
+#include "tillstore/saleamounts.h"
+#include "tillstore/systemsettings.h"
+#include "tillstore/tilltexts.h"
+
+namespace links {
+
+namespace {
+
+using shell::HKEY_CURRENT_USER;
+using shell::HKEY_LOCAL_MACHINE;
+namespace regsection = shell::regsection;
+
+constexpr platform::ActivityFlags Ordinary{false, true, true, false};
+constexpr platform::ActivityFlags JournalOnly{false, false, false, false};
+
+enum PortType : uint8_t { PortNone = 0, PortLocal = 1, PortRemote = 2, PortRetired = 4, PortRF = 5 };
+
+LinkSettings linkSettings;
+
+// A splitter after a status-bar panel: dragging it makes the panel wider or
+// narrower.
+class StatusSplitter : public QWidget {
+public:
+    StatusSplitter(QWidget* panel) : panel_(panel) {
+        setFixedWidth(3);
+        setCursor(Qt::SplitHCursor);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        pressX_ = e->globalPosition().toPoint().x();
+        startWidth_ = panel_ ? panel_->width() : 0;
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        if (!panel_ || !(e->buttons() & Qt::LeftButton)) return;
+        panel_->setFixedWidth(std::max(0, startWidth_ + e->globalPosition().toPoint().x() - pressX_));
+    }
+
+private:
+    QPointer<QWidget> panel_;
+    int pressX_ = 0;
+    int startWidth_ = 0;
+};
+
+// What one run of OpenPortsAndServers made, beyond the port slot table.
+struct Panels {
+    QPointer<QLabel> ftpPicture;
+    QPointer<QLabel> tillsOnline;
+    QPointer<QLabel> sales;
+    QPointer<QLabel> transactions;
+    QPointer<QLabel> transactionsPSec;
+};
+Panels panels;
+
+// The port objects this code made (the table may hold others a test put
+// there; those are not freed here).
+std::set<TBKelvoNet2*>& madeHere() {
+    static std::set<TBKelvoNet2*> s;
+    return s;
+}
+
+bool started = false;
+
+QString translatedOnce(QString& cache, const char* text) {
+    if (cache.isEmpty()) cache = platform::TranslateText(QLatin1String(text));
+    return cache;
+}
+QString comWord, ethernetWord, tillsOnlineWord;
+
+shell::TfrmMainUi* statusBarOwner() {
+    shell::TfrmMainUi* ui = shell::MainUi();
+    return ui && ui->pnlStatus ? ui : nullptr;
+}
+
+QFrame* newPanel(const QString& name, int defaultWidth) {
+    auto* panel = new QFrame();
+    panel->setFrameShape(QFrame::Panel);
+    panel->setFrameShadow(QFrame::Sunken);
+    if (!name.isEmpty()) {
+        panel->setObjectName(name);
+        panel->setFixedWidth(std::max(0, shell::ReadRegInteger(name, regsection::StatusBar, HKEY_CURRENT_USER,
+                                                               defaultWidth)));
+    } else {
+        panel->setFixedWidth(defaultWidth);
+    }
+    return panel;
+}
+
+// A named panel holding one label that fills it and shows its hint, then
+// the splitter that resizes it.
+QLabel* addLabelledPanel(shell::TfrmMainUi& ui, const QString& panelName, int defaultWidth, const QString& labelName,
+                         const QString& hint, QWidget** panelOut = nullptr) {
+    QFrame* panel = newPanel(panelName, defaultWidth);
+    auto* layout = new QHBoxLayout(panel);
+    layout->setContentsMargins(1, 0, 1, 0);
+    auto* label = new QLabel(panel);
+    label->setObjectName(labelName);
+    label->setToolTip(hint);
+    layout->addWidget(label);
+    ui.AddStatusBarControl(panel);
+    ui.AddStatusBarControl(new StatusSplitter(panel));
+    if (panelOut) *panelOut = panel;
+    return label;
+}
+
+void addSpacer(shell::TfrmMainUi& ui, int width) {
+    auto* spacer = new QWidget();
+    spacer->setFixedWidth(width);
+    ui.AddStatusBarControl(spacer);
+}
+
+void setBevel(QWidget* panel, bool raised) {
+    if (auto* f = qobject_cast<QFrame*>(panel)) f->setFrameShadow(raised ? QFrame::Raised : QFrame::Sunken);
+}
+
+int slotOf(TKelvoNet2* sender) { return sender ? sender->Tag : -1; }
+
+// The modem names of the communications setup ("Comm Settings", current
+// user): value "n" names the modem of com port n.
+QString modemNameFor(int comPort, const QString& current) {
+    const QString key = shell::RegSectionKey(regsection::CommSettings);
+    platform::SettingsStore& user = platform::SettingsStore::user();
+    if (!user.keyExists(key)) return current;
+    for (const QString& name : user.valueNames(key)) {
+        bool ok = false;
+        const int number = name.toInt(&ok);
+        if ((ok ? number : 0) != comPort) continue;
+        return user.readString(key, name).value_or(QString());
+    }
+    return current;
+}
+
+void bindEvents(TBKelvoNet2& port) {
+    port.SetOnOnline(PortOnline);
+    port.SetOnOffline(PortOffline);
+    port.SetOnICMplus(PortICMplus);
+    port.SetOnDeviceUp(PortDeviceUp);
+    port.SetOnDeviceDown(PortDeviceDown);
+    port.OnMessage = PortMessage;
+    port.SetOnSendFail(PortSendFail);
+    port.OnSendOK = PortSendOK;
+    port.OnMsgCountRefresh = PortMsgCountRefresh;
+}
+
+void clearEvents(TBKelvoNet2& port) {
+    port.SetOnOnline(nullptr);
+    port.SetOnOffline(nullptr);
+    port.SetOnICMplus(nullptr);
+    port.SetOnDeviceUp(nullptr);
+    port.SetOnDeviceDown(nullptr);
+    port.OnMessage = nullptr;
+    port.SetOnSendFail(nullptr);
+    port.OnSendOK = nullptr;
+    port.OnMsgCountRefresh = nullptr;
+}
+
+void freePort(int index) {
+    TBKelvoNet2* port = PortSlots().at(index);
+    PortSlots().set(index, nullptr);
+    if (!port) return;
+    if (madeHere().erase(port)) {
+        clearEvents(*port);
+        delete port;
+    }
+}
+
+// A port that could not be opened keeps its panel, which says so.
+void markUnopened(QWidget* panel, int comPort, const QString& reason) {
+    if (!panel) return;
+    if (auto* label = panel->findChild<QLabel*>()) {
+        label->setText(translatedOnce(comWord, "Com") + QString::number(comPort) + QStringLiteral("-!"));
+        label->setToolTip(QStringLiteral("Com %1: %2").arg(comPort).arg(reason));
+    }
+}
+
+// The online list's news for the main window. A till without a record is
+// asked for its information by the device-up handling itself, once.
+class MainWindowTillServices : public tillstore::TillOnlineServices {
+public:
+    void ShowTillsOnline() override {
+        if (QThread::currentThread() == qApp->thread()) links::ShowTillsOnline();
+        else QMetaObject::invokeMethod(qApp, [] { links::ShowTillsOnline(); }, Qt::QueuedConnection);
+    }
+};
+MainWindowTillServices tillServices;
+
+void makeOnlineLists() {
+    if (tillstore::OnlineTills()) {
+        tillstore::OnlineTills()->setServices(&tillServices);
+        return;
+    }
+    auto* seen = new tillstore::TActiveTills(tillstore::TActiveTills::SeenList);
+    tillstore::TActiveTills::Setup setup;
+    setup.seenTills = seen;
+    setup.services = &tillServices;
+    tillstore::InstallActiveTills(new tillstore::TActiveTills(tillstore::TActiveTills::OnlineList, setup), seen);
+}
+
+void bindDataAccessModule() {
+    const tillstore::SystemSettingsStruct& settings = tillstore::SystemSettings();
+    CallSetReceiptDetailed(settings.detailedReceipts());
+    using SaleOutputFn = void (*)(const char* const*, int32_t, double);
+    using OutputFn = void (*)(const char* const*, int32_t);
+    if (auto set = reinterpret_cast<void (*)(SaleOutputFn)>(shell::LoadDataAccessFunction("SetSaleOutputProcedure")))
+        set(&HostSaleOutputProcedure);
+    if (auto set = reinterpret_cast<void (*)(OutputFn)>(shell::LoadDataAccessFunction("SetOutputProcedure")))
+        set(&HostOutputProcedure);
+    CallInitializeKelvoSQLExchange();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- settings
+
+const LinkSettings& CommunicationSettings() { return linkSettings; }
+
+void ReadLinkSettings() {
+    const QString& sys = regsection::SystemSettings;
+    linkSettings.ecmCount = shell::ReadRegInteger(QStringLiteral("SystemECMCount"), sys, HKEY_LOCAL_MACHINE, 10);
+    linkSettings.allowNewEcms = shell::ReadRegInteger(QStringLiteral("SystemAllowNewECMs"), sys, HKEY_LOCAL_MACHINE, 1) != 0;
+    linkSettings.supportEcms = shell::ReadRegInteger(QStringLiteral("SystemSupportECMs"), sys, HKEY_LOCAL_MACHINE, 1) != 0;
+    linkSettings.statusbarResetTime =
+        shell::ReadRegInteger(QStringLiteral("SystemStatusbarResetTime"), sys, HKEY_LOCAL_MACHINE, 0);
+    shell::TfrmMain* window = shell::MainWindow();
+    if (window) window->statusbarResetTime = linkSettings.statusbarResetTime;
+    if (linkSettings.statusbarResetTime == 0) return;
+    const shell::Currency lastReset =
+        shell::ReadRegCurrency(QStringLiteral("SystemStatusbarLastReset"), sys, HKEY_LOCAL_MACHINE, 0);
+    const double total =
+        std::round(shell::ReadRegFloat(QStringLiteral("SystemSaleStatsSaleTotal"), sys, HKEY_LOCAL_MACHINE) * 10000.0) /
+        10000.0;
+    const int32_t sales = shell::ReadRegInteger(QStringLiteral("SystemSaleStatsSales"), sys, HKEY_LOCAL_MACHINE, 0);
+    if (window) window->statusbarLastReset = lastReset;
+    if (TSaleStats* stats = SaleStats()) {
+        stats->SalesTotal = total;
+        stats->Transactions = sales;
+    }
+}
+
+StartSteps& CommunicationStartSteps() {
+    static StartSteps steps;
+    return steps;
+}
+[[maybe_unused]] const bool startStepsListed = (CommunicationStartSteps(), true);
+
+// ---------------------------------------------------------------- start
+
+bool StartCommunications() {
+    CreateStatistics();
+    makeOnlineLists();
+    ReadLinkSettings();
+    StartSteps& steps = CommunicationStartSteps();
+    if (steps.startProcessingThread) steps.startProcessingThread();
+    if (steps.startMessagingModules) steps.startMessagingModules();
+    if (tillstore::SystemSettings().sqlMode() != 0) bindDataAccessModule();
+    started = true;
+    OpenPortsAndServers();
+    if (shell::TfrmMain* window = shell::MainWindow()) window->update();
+    return true;
+}
+
+void OpenPortsAndServers() {
+    PortSlotTable& table = PortSlots();
+    // 1. The ports of the last run; a serial port raises its offline event
+    // while its handlers are still bound.
+    for (int i = 0; i < PortSlotTable::Count; ++i) {
+        TBKelvoNet2* port = table.at(i);
+        if (!port) continue;
+        if (port->TapiDevice) {
+            port->TapiDevice->CancelCall();
+            port->TapiDevice->ClearHandlers();
+            delete port->TapiDevice;
+            port->TapiDevice = nullptr;
+        }
+        port->SetOpen(false);
+    }
+    // 2. The servers and every connection.
+    table.SetServersClosing(true);
+    Ethernet().Stop();
+
+    // 3, 4. A new status bar.
+    shell::TfrmMainUi* ui = statusBarOwner();
+    panels = Panels{};
+    if (ui) {
+        ui->ClearStatusBar();
+        addSpacer(*ui, 2);
+    }
+
+    // 5. One slot per configured port, in the order of the port records. The
+    // last entry is kept for the Ethernet slot.
+    tillstore::SystemSettingsStruct& settings = tillstore::SystemSettings();
+    int e = 0;
+    for (int i = 0; i < tillstore::SystemSettingsStruct::PortSlotCount; ++i) {
+        tillstore::CommPortStruct record = settings.portSlot(i + 1);
+        const uint8_t type = record.portType();
+        if (type != PortLocal && type != PortRemote && type != PortRF) continue;
+        const int comPort = i + 1;
+        const QString name = QStringLiteral("zpnlCom%1").arg(comPort);
+        QWidget* panel = nullptr;
+        if (ui)
+            addLabelledPanel(*ui, name, 60, QStringLiteral("zlblCom%1").arg(comPort), QStringLiteral("Com %1").arg(comPort),
+                             &panel);
+        if (e >= PortSlotTable::Count - 1) {
+            platform::postActivity(QStringLiteral("Error: Unable to open port#%1").arg(comPort), Ordinary);
+            platform::postActivity(QStringLiteral("Port#%1: no slot left beside the Ethernet slot").arg(comPort),
+                                   JournalOnly);
+            markUnopened(panel, comPort, QStringLiteral("no slot left"));
+            continue;
+        }
+        record.setPortObjectIndex(e);
+        TBKelvoNet2* port = table.at(e);
+        if (!port) {
+            port = new TBKelvoNet2(shell::MainWindow());
+            madeHere().insert(port);
+            table.set(e, port);
+        }
+        port->Tag = e;
+        port->SetComPort(uint8_t(comPort));
+        port->Net->Tag = e;
+        port->AutoAnswer = record.autoAnswer();
+        port->PortKind = 0;
+        port->ModemName = type == PortRemote ? modemNameFor(comPort, port->ModemName) : QString();
+        port->StatusPanel = panel;
+        ShowPortStatus(e);
+        port->SetStatusPollRate(uint16_t(record.statusPollRate()));
+        port->SetAckResponseTimeOut(uint16_t(record.ackTimeout()));
+        port->SetMessagePollRate(uint16_t(record.messagePollRate()));
+        port->SetAttempts(uint16_t(record.messageRetries()));
+        port->SetTimeoutFactor(uint8_t(record.timeoutFactor()));
+        bindEvents(*port);
+        if (type == PortRemote) {
+            ++e;
+            continue;
+        }
+        port->SetOpen(true);
+        if (!port->GetOpen()) {
+            platform::SerialPort* serial = port->GetApdComPort();
+            const QString reason = serial ? serial->errorText() : QString();
+            platform::postActivity(QStringLiteral("Error: Unable to open port#%1").arg(comPort), Ordinary);
+            platform::postActivity(QStringLiteral("Port#%1: %2 %3")
+                                       .arg(comPort)
+                                       .arg(platform::SerialPort::deviceForComNumber(comPort), reason),
+                                   JournalOnly);
+            markUnopened(panel, comPort, reason);
+            freePort(e);
+            continue;
+        }
+        ++e;
+    }
+    // 6. Slots the last run filled and this one did not.
+    for (int i = e; i < PortSlotTable::Count; ++i) freePort(i);
+
+    // 7. The one slot of every TCP connection.
+    auto* ethernet = new TBKelvoNet2(shell::MainWindow());
+    ethernet->PortKind = TBKelvoNet2::EthernetKind;
+    ethernet->Tag = e;
+    madeHere().insert(ethernet);
+    table.set(e, ethernet);
+    table.SetEthernetPortNumber(e + 1);
+    table.SetServersClosing(false);
+
+    // 8-10. The servers, each as its switches allow, each in its own guard.
+    Ethernet().Start();
+
+    // 11. The Ethernet panel.
+    if (ui) {
+        QWidget* panel = nullptr;
+        addLabelledPanel(*ui, QStringLiteral("zpnlEthernet"), 90, QStringLiteral("zlblEthernet"),
+                         QStringLiteral("Ethernet connections"), &panel);
+        ethernet->StatusPanel = panel;
+    }
+    ShowPortStatus(e);
+
+    if (ui) {
+        // 12. The FTP state picture.
+        if (settings.ftpExchange() != 0) {
+            auto* picture = new QLabel();
+            picture->setFrameShape(QFrame::Panel);
+            picture->setFrameShadow(QFrame::Sunken);
+            picture->setFixedWidth(23);
+            picture->setAutoFillBackground(true);
+            picture->setBackgroundRole(QPalette::Button);
+            picture->setScaledContents(true);
+            ui->AddStatusBarControl(picture);
+            panels.ftpPicture = picture;
+            addSpacer(*ui, 3);
+        }
+        // 13. Tills online and the sales figures, then the filler.
+        panels.tillsOnline = addLabelledPanel(*ui, QStringLiteral("zpnlTillsOnline"), 90, QStringLiteral("stxtTillsOnline"),
+                                              QStringLiteral("Till(s) online"));
+        ShowTillsOnline();
+        panels.sales = addLabelledPanel(*ui, QStringLiteral("zpnlSales"), 50, QStringLiteral("stxtSales"),
+                                        QStringLiteral("Sales total"));
+        panels.transactions = addLabelledPanel(*ui, QStringLiteral("zpnlTransactions"), 50,
+                                               QStringLiteral("stxtTransactions"), QStringLiteral("Transaction count"));
+        panels.transactionsPSec =
+            addLabelledPanel(*ui, QStringLiteral("zpnlTransactionsPSec"), 50, QStringLiteral("stxtTransactionsPSec"),
+                             QStringLiteral("Transaction per second"));
+        ui->AddStatusBarControl(new QWidget(), 1);
+    }
+    // 14.
+    UpdateSaleStatsPanels();
+}
+
+void CloseServers() {
+    PortSlots().SetServersClosing(true);
+    Ethernet().Stop();
+}
+
+void ClosePorts() {
+    for (int i = 0; i < PortSlotTable::Count; ++i) {
+        TBKelvoNet2* port = PortSlots().at(i);
+        if (!port) continue;
+        clearEvents(*port);
+        if (port->GetOpen()) port->SetOpen(false);
+        freePort(i);
+    }
+    PortSlots().SetEthernetPortNumber(0);
+    // The window saves the figures the statistics hold.
+    if (shell::TfrmMain* window = shell::MainWindow())
+        if (TSaleStats* stats = SaleStats()) {
+            window->saleStatsTotal = double(stats->SalesTotal);
+            window->saleStatsSales = stats->Transactions;
+        }
+    started = false;
+}
+
+// ---------------------------------------------------------------- panels
+
+QLabel* FtpPicture() { return panels.ftpPicture.data(); }
+
+void ShowPortStatus(int slot) {
+    translatedOnce(comWord, "Com");
+    translatedOnce(ethernetWord, "Ethernet");
+    if (!statusBarOwner()) return;
+    TBKelvoNet2* port = PortSlots().at(slot);
+    if (!port) return;
+    QString text;
+    if (port->PortKind > 0) {
+        EthernetRegistry& connections = EthernetConnections();
+        text = ethernetWord + QStringLiteral(" - ") + QString::number(connections.Count()) + QLatin1Char(':') +
+               QString::number(connections.QueuedCount());
+    } else {
+        const int comPort = port->GetComPort();
+        if (comPort >= 1 && comPort <= tillstore::SystemSettingsStruct::PortSlotCount &&
+            tillstore::SystemSettings().portSlot(comPort).portType() == PortRetired)
+            return;
+        text = (port->ICMplusSeen ? QStringLiteral("+") : QString()) + comWord + QString::number(comPort) +
+               QLatin1Char('-') + QString::number(port->GetMessageCount());
+    }
+    if (!port->StatusPanel) return;
+    if (auto* label = port->StatusPanel->findChild<QLabel*>()) label->setText(text);
+}
+
+void ShowTillsOnline() {
+    translatedOnce(tillsOnlineWord, "Till(s) online");
+    if (!panels.tillsOnline) return;
+    const tillstore::TActiveTills* online = tillstore::OnlineTills();
+    panels.tillsOnline->setText(tillsOnlineWord + QLatin1Char('-') + QString::number(online ? online->Count() : 0));
+}
+
+void UpdateSaleStatsPanels() {
+    TSaleStats* stats = SaleStats();
+    if (!stats) return;
+    if (panels.sales) panels.sales->setText(tillstore::FormatCurrency(double(stats->SalesTotal)));
+    if (panels.transactions) panels.transactions->setText(QString::asprintf("%i", stats->Transactions));
+    if (panels.transactionsPSec) panels.transactionsPSec->setText(QString::asprintf("%i", int(stats->GetRate())));
+}
+
+// ---------------------------------------------------------------- port events
+
+void PortOnline(TKelvoNet2* sender) {
+    const int n = slotOf(sender);
+    platform::postActivity(QStringLiteral("Port Online %1").arg(n), JournalOnly);
+    TBKelvoNet2* port = PortSlots().at(n);
+    if (statusBarOwner() && port && port->StatusPanel) setBevel(port->StatusPanel, true);
+}
+
+void PortOffline(TKelvoNet2* sender) {
+    const int n = slotOf(sender);
+    platform::postActivity(QStringLiteral("Port Offline %1").arg(n), JournalOnly);
+    // During the main window's destruction only the line is written.
+    if (shell::ShuttingDown.load() != 0) return;
+    TBKelvoNet2* port = PortSlots().at(n);
+    if (port) {
+        port->ICMplusSeen = 0;
+        port->DeQueueAll();
+        ShowPortStatus(n);
+        if (port->StatusPanel) setBevel(port->StatusPanel, false);
+    }
+    if (tillstore::TActiveTills* online = tillstore::OnlineTills()) online->RemovePort(int16_t(n));
+}
+
+void PortICMplus(TKelvoNet2* sender) {
+    const int n = slotOf(sender);
+    if (TBKelvoNet2* port = PortSlots().at(n)) {
+        port->ICMplusSeen = 1;
+        ShowPortStatus(n);
+    }
+}
+
+void PortDeviceUp(TKelvoNet2* sender, uint16_t deviceId) { TillDeviceUp(slotOf(sender), deviceId, QString(), 0); }
+
+void PortDeviceDown(TKelvoNet2*, uint16_t deviceId) { TillDeviceDown(deviceId); }
+
+void PortMessage(TKelvoNet2* sender, const QByteArray& raw) {
+    const int n = slotOf(sender);
+    if (raw.size() >= 3) {
+        const int length = uint8_t(raw[0]) == 0 ? 256 : uint8_t(raw[0]);
+        const uint16_t tillId = uint16_t(uint8_t(raw[1]) | (uint8_t(raw[2]) << 8));
+        // A frame shorter than its length byte says is passed as far as it goes.
+        const int available = std::min<int>(length, int(raw.size()) - 3);
+        if (TillEventSink* sink = tillEventSink())
+            sink->TillMessageReceived(n, tillId, tillstore::EthernetSocket{}, available,
+                                      reinterpret_cast<const uint8_t*>(raw.constData()) + 3);
+    }
+    ShowPortStatus(n);
+}
+
+void PortSendFail(TKelvoNet2* sender, uint32_t tag, uint32_t dbTag, uint32_t typeTag, uint16_t deviceId,
+                  int32_t reason) {
+    if (TillEventSink* sink = tillEventSink())
+        sink->TillSendFailed(slotOf(sender), tag, dbTag, typeTag, deviceId, uint8_t(reason));
+}
+
+void PortSendOK(TKelvoNet2* sender, uint32_t tag, uint32_t dbTag, uint32_t typeTag, uint16_t deviceId,
+                uint32_t lowLag, uint32_t highLag) {
+    if (TillEventSink* sink = tillEventSink())
+        sink->TillMessageSent(slotOf(sender), tag, dbTag, typeTag, deviceId, lowLag, highLag, 0, QString());
+}
+
+void PortMsgCountRefresh(TKelvoNet2* sender) { ShowPortStatus(slotOf(sender)); }
+
+// ---------------------------------------------------------------- data-access module
+
+extern "C" void HostOutputProcedure(const char* const* lines, int32_t count) {
+    for (int32_t i = 0; lines && i < count; ++i)
+        platform::postActivity(platform::fromCp1252(QByteArray(lines[i] ? lines[i] : "")), Ordinary);
+}
+
+extern "C" void HostSaleOutputProcedure(const char* const* lines, int32_t count, double amount) {
+    for (int32_t i = 0; lines && i < count; ++i)
+        platform::postActivity(platform::fromCp1252(QByteArray(lines[i] ? lines[i] : "")), {false, false, true, true});
+    if (TSaleStats* stats = SaleStats()) stats->AddSale(int32_t(std::trunc(amount * 100.0)));
+    UpdateSaleStatsPanels();
+}
+
+void CallSetReceiptDetailed(uint8_t detailed) {
+    static bool tried = false;
+    static void (*fn)(uint8_t) = nullptr;
+    if (!tried) {
+        tried = true;
+        fn = reinterpret_cast<void (*)(uint8_t)>(shell::LoadDataAccessFunction("SetReceiptDetailed"));
+    }
+    if (fn) fn(detailed);
+}
+
+void CallInitializeKelvoSQLExchange() {
+    static bool tried = false;
+    static void (*fn)() = nullptr;
+    if (!tried) {
+        tried = true;
+        fn = reinterpret_cast<void (*)()>(shell::LoadDataAccessFunction("InitializeKelvoSQLExchange"));
+    }
+    if (fn) fn();
+}
+
+} // namespace links

@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+#include <memory>
+#include <QFileInfo>
+#include <QLabel>
+
+#include "dispatch/processqueue.h"
+#include "links/ethernetservers.h"
+#include "links/fcom.h"
+#include "links/jkelvonet2.h"
+#include "links/portslots.h"
+#include "links/wtcpipserver.h"
+#include "platform/activity.h"
+#include "platform/serialport.h"
+#include "platform/settings.h"
+#include "shell/activityqueue.h"
+#include "shell/editions.h"
+#include "shell/entry/programinstall.h"
+#include "shell/fMainUi.h"
+#include "shell/fmain.h"
+#include "shell/startup.h"
+#include "tillstore/activetills.h"
+#include "tillstore/devicerecords.h"
+#include "tillstore/programvalues.h"
+#include "tillstore/sharedhelpers.h"
+#include "tillstore/systemsettings.h"
+#include "tests/support/interfacesim.h"
+#include "tests/support/loopback.h"
+#include "tests/support/pty.h"
+#include "tests/support/tempfolder.h"
+#include "tests/support/waitfor.h"
+
+using testsupport::waitFor;
+
+namespace {
+
+const QString SystemKey = QStringLiteral("Software\\Kelvo POS\\Corvix\\System Settings");
+
+// The real program with COM1 configured as a direct line on a pseudo-
+// terminal and the Ethernet till servers switched on (the till interface
+// server on its own loopback address and a free port).
+class ProgramCommunications : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::SettingsStore::reset();
+        platform::SettingsStore::machine().writeString(QLatin1String(platform::SerialPort::ComDevicesKey), "COM1",
+                                                       line.slaveName());
+        platform::SettingsStore::machine().writeString(SystemKey, "EthernetInterfaceAddress", address.toString());
+        platform::SettingsStore::machine().writeInteger(SystemKey, "EthernetInterfacePort", 0);
+        // Not a first start of this version: the port records stay as written.
+        platform::SettingsStore::machine().writeString(SystemKey, "Version", tillstore::ProgramVersionText());
+    }
+    // The settings block as the program will read it.
+    void configure(const std::function<void(tillstore::SystemSettingsStruct&)>& edit) {
+        // The file the start-up reads is named after the program.
+        tillstore::SetBaseName(
+            shell::EditionOf(shell::ExecutableBaseName(QCoreApplication::applicationFilePath())).baseName);
+        tillstore::SystemSettingsStruct& s = tillstore::SystemSettings();
+        s.SetDefaults();
+        edit(s);
+        tillstore::SaveSystemSettings(s);
+    }
+    void start() {
+        shell::InstallProgram();
+        window = shell::StartProgram({QStringLiteral("corvix")});
+        ASSERT_NE(shell::MainUi(), nullptr);
+    }
+    void TearDown() override {
+        window.reset();
+        shell::EndProgram();
+        shell::DestroyActivityQueue();
+        platform::setActivitySink(nullptr);
+        tillstore::SystemSettings().SetDefaults();
+    }
+    QString label(const char* name) const {
+        auto* l = window->findChild<QLabel*>(QLatin1String(name));
+        return l ? l->text() : QStringLiteral("<no %1>").arg(QLatin1String(name));
+    }
+    QString journal() const {
+        shell::FlushActivityWindowQueue(false);
+        return QString::fromLatin1(home.read(QFileInfo(shell::ActivityJournalPath()).fileName()));
+    }
+    QStringList panelNames() const {
+        QStringList names;
+        for (QWidget* w : shell::MainUi()->StatusBarControls())
+            if (!w->objectName().isEmpty()) names << w->objectName();
+        return names;
+    }
+
+    testsupport::TempProgramFolder home;
+    testsupport::PtyPair line;
+    QHostAddress address = testsupport::nextLoopbackAddress();
+    std::unique_ptr<shell::TfrmMain> window;
+};
+
+void directLine(tillstore::CommPortStruct port) {
+    port.setPortType(1);
+    port.setStatusPollRate(700);
+    port.setAckTimeout(180);
+    port.setMessagePollRate(120);
+    port.setMessageRetries(3);
+    port.setTimeoutFactor(2);
+}
+
+} // namespace
+
+TEST_F(ProgramCommunications, OpensThePortAndTheServersAndShowsThemInTheStatusBar) {
+    configure([](tillstore::SystemSettingsStruct& s) {
+        directLine(s.portSlot(1));
+        s.setEthernetTills(1);
+    });
+    start();
+
+    // COM1 in slot 0 with its record's timings, polled on the line.
+    links::TBKelvoNet2* port = links::PortSlots().at(0);
+    ASSERT_NE(port, nullptr);
+    ASSERT_EQ(port->PortKind, 0) << journal().toStdString();
+    EXPECT_EQ(port->PortKind, 0);
+    EXPECT_EQ(port->GetComPort(), 1);
+    ASSERT_TRUE(port->GetOpen());
+    EXPECT_EQ(port->Net->StatusPollRate(), 700);
+    EXPECT_EQ(port->Net->AckResponseTimeout(), 180);
+    EXPECT_EQ(port->Net->MessagePollRate(), 120);
+    EXPECT_EQ(port->Net->Attempts(), 3);
+    EXPECT_EQ(port->Net->TimeoutFactor(), 2);
+    EXPECT_EQ(tillstore::SystemSettings().portSlot(1).portObjectIndex(), 0);
+    EXPECT_FALSE(line.readExactly(1, 5000).isEmpty());
+
+    // The Ethernet slot after it; the till interface server listens.
+    ASSERT_NE(links::PortSlots().at(1), nullptr);
+    EXPECT_EQ(links::PortSlots().at(1)->PortKind, links::TBKelvoNet2::EthernetKind);
+    EXPECT_EQ(links::PortSlots().EthernetPortNumber(), 2);
+    EXPECT_EQ(links::PortSlots().at(2), nullptr);
+    links::TWTCPIPServer* server = links::Ethernet().InterfaceServer();
+    ASSERT_TRUE(server && server->listening());
+    ASSERT_NE(dispatch::ProcessingThread(), nullptr);
+    ASSERT_NE(tillstore::OnlineTills(), nullptr);
+    ASSERT_NE(tillstore::SeenTills(), nullptr);
+
+    EXPECT_EQ(panelNames(), (QStringList{"zpnlCom1", "zpnlEthernet", "zpnlTillsOnline", "zpnlSales", "zpnlTransactions",
+                                         "zpnlTransactionsPSec", "pnlLogoff"}));
+    EXPECT_EQ(label("zlblCom1"), "Com1-0");
+    EXPECT_EQ(label("zlblEthernet"), "Ethernet - 0:0");
+    EXPECT_EQ(label("stxtTillsOnline"), "Till(s) online-0");
+    EXPECT_EQ(label("stxtTransactions"), "0");
+    EXPECT_EQ(label("stxtTransactionsPSec"), "0");
+    EXPECT_EQ(window->findChild<QLabel*>("zlblCom1")->toolTip(), "Com 1");
+
+    // One till interface with two tills up: one connection, and the two
+    // information requests wait in its queues until the send timer's tick.
+    testsupport::InterfaceSimulator sim(testsupport::nextLoopbackAddress());
+    sim.connectTo(address, server->serverPort());
+    ASSERT_TRUE(waitFor([&] { return sim.connected() && server->clients().size() == 1; }));
+    sim.deviceUp(7, 1);
+    sim.deviceUp(8, 2);
+    ASSERT_TRUE(waitFor([&] { return label("stxtTillsOnline") == "Till(s) online-2"; })) << label("stxtTillsOnline").toStdString();
+    EXPECT_TRUE(label("zlblEthernet").startsWith("Ethernet - 1:")) << label("zlblEthernet").toStdString();
+    ASSERT_TRUE(waitFor([&] { return sim.records().size() == 2; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return label("zlblEthernet") == "Ethernet - 1:0"; }, 5000)) << label("zlblEthernet").toStdString();
+
+    // Exit: the servers, the processing thread and the ports all go.
+    window.reset();
+    for (int i = 0; i < links::PortSlotTable::Count; ++i) EXPECT_EQ(links::PortSlots().at(i), nullptr) << i;
+    EXPECT_EQ(links::PortSlots().EthernetPortNumber(), 0);
+    EXPECT_FALSE(server->listening());
+    EXPECT_EQ(dispatch::ProcessingThread(), nullptr);
+    EXPECT_TRUE(waitFor([&] { return sim.disconnected(); }));
+}
+
+// A configured port whose device cannot be opened says so and keeps its
+// panel; the next configured port takes its slot, and the program goes on.
+TEST_F(ProgramCommunications, APortThatCannotBeOpenedIsReportedAndTheNextTakesItsSlot) {
+    testsupport::PtyPair third;
+    platform::SettingsStore::machine().writeString(QLatin1String(platform::SerialPort::ComDevicesKey), "COM2",
+                                                   home.file("no-such-device"));
+    platform::SettingsStore::machine().writeString(QLatin1String(platform::SerialPort::ComDevicesKey), "COM4",
+                                                   third.slaveName());
+    configure([](tillstore::SystemSettingsStruct& s) {
+        directLine(s.portSlot(1));
+        directLine(s.portSlot(2));
+        directLine(s.portSlot(4));
+        s.portSlot(3).setPortType(4);
+    });
+    start();
+    ASSERT_NE(links::PortSlots().at(1), nullptr);
+    EXPECT_EQ(links::PortSlots().at(1)->GetComPort(), 4);
+    EXPECT_TRUE(links::PortSlots().at(1)->GetOpen());
+    EXPECT_EQ(links::PortSlots().EthernetPortNumber(), 3);
+    EXPECT_EQ(panelNames().mid(0, 4), (QStringList{"zpnlCom1", "zpnlCom2", "zpnlCom4", "zpnlEthernet"}));
+    EXPECT_EQ(label("zlblCom2"), "Com2-!");
+    EXPECT_EQ(label("zlblCom4"), "Com4-0");
+    const QString text = journal();
+    EXPECT_TRUE(text.contains("Error: Unable to open port#2")) << text.toStdString();
+    EXPECT_FALSE(text.contains("Error: Unable to open port#4"));
+}
