@@ -41,6 +41,7 @@ const QString SystemKey = QStringLiteral("Software\\Kelvo POS\\Corvix\\System Se
 class ProgramCommunications : public ::testing::Test {
 protected:
     void SetUp() override {
+        baseName = tillstore::BaseName();
         platform::SettingsStore::reset();
         platform::SettingsStore::machine().writeString(QLatin1String(platform::SerialPort::ComDevicesKey), "COM1",
                                                        line.slaveName());
@@ -70,6 +71,7 @@ protected:
         shell::DestroyActivityQueue();
         platform::setActivitySink(nullptr);
         tillstore::SystemSettings().SetDefaults();
+        tillstore::SetBaseName(baseName);
     }
     QString label(const char* name) const {
         auto* l = window->findChild<QLabel*>(QLatin1String(name));
@@ -90,6 +92,7 @@ protected:
     testsupport::PtyPair line;
     QHostAddress address = testsupport::nextLoopbackAddress();
     std::unique_ptr<shell::TfrmMain> window;
+    QString baseName;
 };
 
 void directLine(tillstore::CommPortStruct port) {
