@@ -281,6 +281,15 @@ bool StartCommunications() {
     if (steps.startProcessingThread) steps.startProcessingThread();
     if (steps.startMessagingModules) steps.startMessagingModules();
     if (tillstore::SystemSettings().sqlMode() != 0) bindDataAccessModule();
+    if (shell::TfrmMainUi* ui = shell::MainUi()) {
+        shell::MainUiHost& host = ui->host();
+        host.resetSaleStats = [] {
+            if (TSaleStats* stats = SaleStats()) stats->Reset();
+            UpdateSaleStatsPanels();
+        };
+        host.setReceiptDetailed = [](bool detailed) { CallSetReceiptDetailed(detailed ? 1 : 0); };
+        ui->UpdateCommandStates();
+    }
     started = true;
     OpenPortsAndServers();
     if (shell::TfrmMain* window = shell::MainWindow()) window->update();

@@ -2,6 +2,7 @@
 
 #include "links/ethernetservers.h"
 #include "links/fcom.h"
+#include "links/ftraffic.h"
 #include "links/mainlinks.h"
 #include "links/portslots.h"
 #include "shell/programhooks.h"
@@ -21,6 +22,7 @@ void InstallMainLinks() {
     hooks.startCommunications = [](int) { return StartCommunications() ? 1 : 0; };
     hooks.closeServers = [] { CloseServers(); };
     hooks.closePorts = [] { ClosePorts(); };
+    RegisterTrafficDialog();
 
     PortServices& services = portServices();
     services.showPortStatus = [](int slot) { ShowPortStatus(slot); };

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <QFileInfo>
+#include <QAction>
 #include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
 
 #include "dispatch/processqueue.h"
 #include "links/ethernetservers.h"
 #include "links/fcom.h"
+#include "links/fsalestats.h"
+#include "links/ftraffic.h"
 #include "links/jkelvonet2.h"
 #include "links/portslots.h"
 #include "links/wtcpipserver.h"
@@ -23,6 +28,7 @@
 #include "tillstore/programvalues.h"
 #include "tillstore/sharedhelpers.h"
 #include "tillstore/systemsettings.h"
+#include "tests/support/hex.h"
 #include "tests/support/interfacesim.h"
 #include "tests/support/loopback.h"
 #include "tests/support/pty.h"
@@ -148,6 +154,26 @@ TEST_F(ProgramCommunications, OpensThePortAndTheServersAndShowsThemInTheStatusBa
     EXPECT_EQ(label("stxtTransactionsPSec"), "0");
     EXPECT_EQ(window->findChild<QLabel*>("zlblCom1")->toolTip(), "Com 1");
 
+    // The port's panel: "+" after the ICM-plus event, the messages queued on
+    // it, and both gone when the port goes offline.
+    QFrame* comPanel = window->findChild<QFrame*>("zpnlCom1");
+    ASSERT_NE(comPanel, nullptr);
+    EXPECT_EQ(comPanel->frameShadow(), QFrame::Sunken);
+    links::TKelvoNet2* net = port->Net;
+    net->OnOnline(net);
+    EXPECT_EQ(comPanel->frameShadow(), QFrame::Raised);
+    net->OnICMplus(net);
+    EXPECT_EQ(label("zlblCom1"), "+Com1-0");
+    const uint8_t hello[] = {'R'};
+    ASSERT_TRUE(net->SendRx(0, 0, 18, 301, 0, 1, hello));
+    ASSERT_TRUE(net->SendRx(0, 0, 18, 302, 0, 1, hello));
+    net->OnMsgCountRefresh(net);
+    EXPECT_EQ(label("zlblCom1"), QStringLiteral("+Com1-%1").arg(net->GetMessageCount()));
+    EXPECT_GE(net->GetMessageCount(), 1);
+    net->OnOffline(net);
+    EXPECT_EQ(label("zlblCom1"), "Com1-0");
+    EXPECT_EQ(comPanel->frameShadow(), QFrame::Sunken);
+
     // One till interface with two tills up: one connection, and the two
     // information requests wait in its queues until the send timer's tick.
     testsupport::InterfaceSimulator sim(testsupport::nextLoopbackAddress());
@@ -159,6 +185,24 @@ TEST_F(ProgramCommunications, OpensThePortAndTheServersAndShowsThemInTheStatusBa
     EXPECT_TRUE(label("zlblEthernet").startsWith("Ethernet - 1:")) << label("zlblEthernet").toStdString();
     ASSERT_TRUE(waitFor([&] { return sim.records().size() == 2; }, 5000));
     ASSERT_TRUE(waitFor([&] { return label("zlblEthernet") == "Ethernet - 1:0"; }, 5000)) << label("zlblEthernet").toStdString();
+
+    // Every message of a till counts in the traffic window, which the
+    // "Till Traffic" command opens.
+    sim.message(7, 1, testsupport::hex("0A"));
+    ASSERT_TRUE(waitFor([&] {
+        const auto e = links::Traffic()->Entries();
+        return !e.empty() && e[0].TillID == 7 && e[0].Messages == 1;
+    }));
+    QAction* trafficItem = shell::MainUi()->item("TillTraffic1");
+    ASSERT_TRUE(trafficItem && trafficItem->isEnabled());
+    trafficItem->trigger();
+    auto* traffic = window->findChild<links::TfrmTraffic*>("frmTraffic");
+    ASSERT_NE(traffic, nullptr);
+    EXPECT_TRUE(traffic->isModal());
+    ASSERT_EQ(traffic->ListBox1->count(), 2);
+    EXPECT_EQ(traffic->ListBox1->item(0)->text(), "7\t1\t0\t0");
+    EXPECT_EQ(traffic->ListBox1->item(1)->text(), "Total\t1\t0\t0");
+    traffic->btnOK->click();
 
     // Exit: the servers, the processing thread and the ports all go.
     window.reset();
