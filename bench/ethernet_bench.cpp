@@ -22,7 +22,6 @@
 #include "platform/bytes.h"
 #include "platform/settings.h"
 #include "shell/ethernetrecord.h"
-#include "shell/programhooks.h"
 #include "tests/support/interfacesim.h"
 #include "tests/support/loopback.h"
 #include "tests/support/tempfolder.h"
@@ -62,8 +61,7 @@ void BM_Interface8885(benchmark::State& state) {
     testsupport::TempProgramFolder home;
     platform::SettingsStore::reset();
     platform::setActivitySink([](const QString&, const platform::ActivityFlags&) {});
-    shell::ProgramHooks hooks;
-    links::InstallEthernetLinks(hooks);
+    links::InstallEthernetLinks();
     const QHostAddress server = testsupport::nextLoopbackAddress();
     const QString key = "Software\\Kelvo POS\\Corvix\\System Settings";
     platform::SettingsStore::machine().writeString(key, "EthernetInterfaceAddress", server.toString());

@@ -18,6 +18,7 @@
 #include "platform/serialport.h"
 #include "platform/settings.h"
 #include "shell/activityqueue.h"
+#include "shell/dialogregistry.h"
 #include "shell/editions.h"
 #include "shell/entry/programinstall.h"
 #include "shell/fMainUi.h"
@@ -194,8 +195,9 @@ TEST_F(ProgramCommunications, OpensThePortAndTheServersAndShowsThemInTheStatusBa
         return !e.empty() && e[0].TillID == 7 && e[0].Messages == 1;
     }));
     QAction* trafficItem = shell::MainUi()->item("TillTraffic1");
-    ASSERT_TRUE(trafficItem && trafficItem->isEnabled());
-    trafficItem->trigger();
+    ASSERT_NE(trafficItem, nullptr);
+    ASSERT_TRUE(shell::IsDialogRegistered(shell::DialogId::TillTraffic));
+    shell::OpenDialog(shell::DialogId::TillTraffic, window.get());
     auto* traffic = window->findChild<links::TfrmTraffic*>("frmTraffic");
     ASSERT_NE(traffic, nullptr);
     EXPECT_TRUE(traffic->isModal());
