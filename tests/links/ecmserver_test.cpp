@@ -55,7 +55,6 @@ shell::ecm::Identity identityOf(uint32_t id, uint16_t version) {
 class EcmServer : public ::testing::Test {
 protected:
     testsupport::TempProgramFolder home;
-    shell::ProgramHooks hooks;
     testsupport::RecordingSink sink;
     QHostAddress address = testsupport::nextLoopbackAddress();
     std::unique_ptr<tillstore::ListStruct> store = memoryEcmStore();
@@ -66,7 +65,7 @@ protected:
         platform::SettingsStore::reset();
         platform::setActivitySink(nullptr);
         platform::takeUnsunkActivity();
-        InstallEthernetLinks(hooks);
+        InstallEthernetLinks();
         InstallTillEventSink(&sink);
         tillstore::SystemSettings().setEthernetTills(0);
         auto& m = platform::SettingsStore::machine();

@@ -33,7 +33,6 @@ const QString Key = QStringLiteral("Software\\Kelvo POS\\Corvix\\System Settings
 class ThreadedServer : public ::testing::Test {
 protected:
     testsupport::TempProgramFolder home;
-    shell::ProgramHooks hooks;
     testsupport::RecordingSink sink;
     QHostAddress address = testsupport::nextLoopbackAddress();
     std::unique_ptr<EthernetServers> servers;
@@ -43,7 +42,7 @@ protected:
         platform::SettingsStore::reset();
         platform::setActivitySink(nullptr);
         platform::takeUnsunkActivity();
-        InstallEthernetLinks(hooks);
+        InstallEthernetLinks();
         InstallTillEventSink(&sink);
         tillstore::SystemSettings().setEthernetTills(1);
         auto& m = platform::SettingsStore::machine();
