@@ -7,6 +7,7 @@
 #include <QToolBar>
 
 #include "components/fToolbarConfig.h"
+#include "components/htmlhelp.h"
 #include "shell/activityqueue.h"
 #include "shell/dialogregistry.h"
 #include "shell/editions.h"
@@ -69,6 +70,10 @@ MainWindowLaunch::MainWindowLaunch(TfrmMain& window) : window_(window), commands
     RegisterDialog(DialogId::PluNotes,
                    [this](QWidget*) { launcher_.InvokeModuleDialog(QStringLiteral("DialogInvokeHandlePath"), QStringLiteral("Pennock.dll")); });
     RegisterDialog(DialogId::RequestExchangeSales, [](QWidget*) { RequestExchangeSales(); });
+    RegisterDialog(DialogId::Help, [](QWidget* owner) {
+        components::CallHtmlHelp(owner, components::HelpFileName() + QStringLiteral("::/main.htm"),
+                                 components::HH_DISPLAY_TOPIC, {});
+    });
     // The item has toggled its own check mark when this runs.
     RegisterDialog(DialogId::ForceDeviceOnline, [this](QWidget*) {
         TfrmMainUi* ui = MainUi();
@@ -81,7 +86,7 @@ MainWindowLaunch::MainWindowLaunch(TfrmMain& window) : window_(window), commands
 MainWindowLaunch::~MainWindowLaunch() {
     // The dialog edits through this object: it goes first.
     for (DialogId id : {DialogId::ToolbarConfig, DialogId::LanguageSetup, DialogId::PluNotes,
-                        DialogId::RequestExchangeSales, DialogId::ForceDeviceOnline})
+                        DialogId::RequestExchangeSales, DialogId::ForceDeviceOnline, DialogId::Help})
         RegisterDialog(id, {});
     delete toolbarConfig_.data();
     Stopping();

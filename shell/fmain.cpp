@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include "components/htmlhelp.h"
 #include "platform/mainthread.h"
 #include "platform/programfolder.h"
 #include "platform/translate.h"
@@ -312,6 +313,7 @@ void TfrmMain::FormDestroy() {
     StopAllWorkers(std::chrono::milliseconds(WorkerJoinLimitMs));
 
     MainUiDestroying(*this);
+    components::CallHtmlHelp(nullptr, {}, components::HH_CLOSE_ALL, {});
     WriteRegInteger(QStringLiteral("SystemStatusbarResetTime"), statusbarResetTime, SystemSection, HKEY_LOCAL_MACHINE);
     if (statusbarResetTime != 0) {
         WriteRegCurrency(QStringLiteral("SystemStatusbarLastReset"), statusbarLastReset, SystemSection,

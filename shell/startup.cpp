@@ -1,5 +1,7 @@
 #include "shell/startup.h"
 
+#include "components/htmlhelp.h"
+
 #include <atomic>
 #include <cstdio>
 #include <sys/stat.h>
@@ -10,6 +12,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 
+#include "components/htmlhelp.h"
 #include "components/toolbuttons.h"
 #include "platform/activity.h"
 #include "platform/cp1252.h"
@@ -200,6 +203,7 @@ std::unique_ptr<TfrmMain> StartProgram(const QStringList& arguments) {
     tillstore::SetRecordFileTitle(edition.title + QStringLiteral(" system file "));
     if (hooks.setDataAccessLibraryPath)
         hooks.setDataAccessLibraryPath(platform::programFolder() + QStringLiteral("Quenby.dll"));
+    components::HelpFileName() = platform::programFolder() + QStringLiteral("CorvixHelp.chm");
 
     const CommandLineSwitches switches = ParseCommandLine(arguments);
     tillstore::SetShortAuditJournalNames(switches.shortAuditJournals);

@@ -1,0 +1,63 @@
+#include "components/htmlhelp.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QUrl>
+#include "platform/activity.h"
+
+namespace components {
+
+namespace {
+HelpViewer realViewer;
+HelpViewer* viewer = &realViewer;
+bool bound = false;      // the first call has bound, or failed to
+bool available = false;  // the viewer was there
+} // namespace
+
+QString& HelpFileName() {
+    static QString name = QStringLiteral("CorvixHelp.chm");
+    return name;
+}
+
+QString HelpViewer::viewerPath() { return QStandardPaths::findExecutable(QStringLiteral("xdg-open")); }
+bool HelpViewer::open(const QUrl& file) { return QDesktopServices::openUrl(file); }
+
+HelpViewer& helpViewer() { return *viewer; }
+ScopedHelpViewer::ScopedHelpViewer(HelpViewer* v) : previous_(viewer) { viewer = v; }
+ScopedHelpViewer::~ScopedHelpViewer() { viewer = previous_; }
+
+QString GetHtmlHelpPath() {
+    const QString path = helpViewer().viewerPath();
+    if (!path.isEmpty() && !QFileInfo::exists(path)) return {};
+    return path;
+}
+
+void ResetHtmlHelpBinding() { bound = available = false; }
+
+int CallHtmlHelp(QWidget*, const QString& file, int command, const QString&) {
+    if (!bound) {
+        bound = true;
+        const QString path = GetHtmlHelpPath();
+        available = !path.isEmpty();
+        if (!available) {
+            platform::ActivityFlags flags;
+            flags.show = true;
+            flags.mainList = true;
+            platform::postActivity(QStringLiteral("Unable to load function HtmlHelpA from DLL ") + path, flags);
+        }
+    }
+    if (!available) return 0;
+    switch (command) {
+    case HH_DISPLAY_TOPIC:
+    case HH_DISPLAY_INDEX: {
+        // The viewer shows the file; a topic inside it is not addressable.
+        const QString path = file.section(QStringLiteral("::"), 0, 0);
+        if (path.isEmpty()) return 0;
+        return helpViewer().open(QUrl::fromLocalFile(path)) ? 1 : 0;
+    }
+    default: return 0;
+    }
+}
+
+} // namespace components
