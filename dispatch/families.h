@@ -89,9 +89,6 @@ public:
                                       const tillstore::SRMStruct& endpoint) = 0;
     // Whether the till still has updates that the update options allow.
     virtual bool TillHasPendingUpdates(const tillstore::TillStruct& till) = 0;
-    // The till-test window's counters (kind tag 21 traffic).
-    virtual void TillTestError(uint16_t tillId) {}
-    virtual void TillTestSent(uint16_t tillId, uint32_t replyMs) {}
     // The tills dialog's update column, when the dialog is open.
     virtual void RefreshUpdateColumn() {}
     // The members below answer whether this program serves them; one that

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "components/fTillTest.h"
 #include "dispatch/families.h"
 #include "tillstore/activetills.h"
 #include "tillstore/liststruct.h"
@@ -15,7 +16,7 @@ namespace dispatch {
 using tillstore::TillStruct;
 
 namespace {
-constexpr int TillTestKind = 21;
+using components::TillTestKind;
 constexpr int OrdinaryKindLimit = 18;   // kind tags from here on are no updates
 constexpr int CodeUpgradeStart = 10000;
 constexpr uint8_t SorrelDeviceType = 12;
@@ -110,7 +111,7 @@ QString FormatTillName(const TillStruct* till, uint16_t tillId) {
 
 void TillSendFailed(int portSlot, int count, uint32_t dbTag, int kind, uint16_t tillId, int code) {
     if (kind == TillTestKind)
-        if (UpdateEngine* u = Updates()) u->TillTestError(tillId);
+        if (components::TTestData* tests = components::TillTestData()) tests->AddError(tillId);
     if (kind >= OrdinaryKindLimit) return;
 
     TillStruct till = storedTill(tillId);
@@ -167,7 +168,7 @@ void TillSendFailed(int portSlot, int count, uint32_t dbTag, int kind, uint16_t 
 void TillMessageSent(int portSlot, int count, uint32_t dbTag, int kind, uint16_t tillId, uint32_t linkMs,
                      uint32_t replyMs, uint8_t slot, const QString& address) {
     if (kind == TillTestKind)
-        if (UpdateEngine* u = Updates()) u->TillTestSent(tillId, replyMs);
+        if (components::TTestData* tests = components::TillTestData()) tests->AddSent(tillId, replyMs);
     TillStruct till = storedTill(tillId);
     if (!till.data() || kind >= OrdinaryKindLimit) return;
     const QString name = FormatTillName(&till, tillId);

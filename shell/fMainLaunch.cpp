@@ -7,6 +7,7 @@
 #include <QToolBar>
 
 #include "components/fToolbarConfig.h"
+#include "components/fTillTest.h"
 #include "components/htmlhelp.h"
 #include "shell/activityqueue.h"
 #include "shell/dialogregistry.h"
@@ -70,6 +71,11 @@ MainWindowLaunch::MainWindowLaunch(TfrmMain& window) : window_(window), commands
     RegisterDialog(DialogId::PluNotes,
                    [this](QWidget*) { launcher_.InvokeModuleDialog(QStringLiteral("DialogInvokeHandlePath"), QStringLiteral("Pennock.dll")); });
     RegisterDialog(DialogId::RequestExchangeSales, [](QWidget*) { RequestExchangeSales(); });
+    // One till test window at a time; the menu does nothing while it is open.
+    RegisterDialog(DialogId::TillTest, [](QWidget* owner) {
+        if (components::TfrmTillTest::instance()) return;
+        (new components::TfrmTillTest(owner))->open();
+    });
     RegisterDialog(DialogId::Help, [](QWidget* owner) {
         components::CallHtmlHelp(owner, components::HelpFileName() + QStringLiteral("::/main.htm"),
                                  components::HH_DISPLAY_TOPIC, {});
@@ -86,7 +92,8 @@ MainWindowLaunch::MainWindowLaunch(TfrmMain& window) : window_(window), commands
 MainWindowLaunch::~MainWindowLaunch() {
     // The dialog edits through this object: it goes first.
     for (DialogId id : {DialogId::ToolbarConfig, DialogId::LanguageSetup, DialogId::PluNotes,
-                        DialogId::RequestExchangeSales, DialogId::ForceDeviceOnline, DialogId::Help})
+                        DialogId::RequestExchangeSales, DialogId::ForceDeviceOnline, DialogId::Help,
+                        DialogId::TillTest})
         RegisterDialog(id, {});
     delete toolbarConfig_.data();
     Stopping();

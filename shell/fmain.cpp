@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include "components/fTillTest.h"
 #include "components/htmlhelp.h"
 #include "platform/mainthread.h"
 #include "platform/programfolder.h"
@@ -231,6 +232,7 @@ int TfrmMain::StartServer() {
     detailChecked = settings.detailedReceipts() != 0;
     call(Hooks().lorvetCheckVersion);
     call(Hooks().lorvetInit);
+    components::CreateTillTestData();   // before the links can report a test message
     return Hooks().startCommunications ? Hooks().startCommunications(3) : 0;
 }
 
@@ -314,6 +316,8 @@ void TfrmMain::FormDestroy() {
 
     MainUiDestroying(*this);
     components::CallHtmlHelp(nullptr, {}, components::HH_CLOSE_ALL, {});
+    delete components::TfrmTillTest::instance();
+    components::FreeTillTestData();
     WriteRegInteger(QStringLiteral("SystemStatusbarResetTime"), statusbarResetTime, SystemSection, HKEY_LOCAL_MACHINE);
     if (statusbarResetTime != 0) {
         WriteRegCurrency(QStringLiteral("SystemStatusbarLastReset"), statusbarLastReset, SystemSection,

@@ -5,6 +5,7 @@
 
 #include "platform/clock.h"
 
+#include "components/fTillTest.h"
 #include "dispatch/families.h"
 #include "dispatch/incoming.h"
 #include "dispatch/maintimer.h"
@@ -233,6 +234,20 @@ void installMinuteJobs() {
         sales::LaunchTimeAttendanceReport(r);
     };
 }
+
+// The till test window reaches the port objects the same way.
+void installTillTestLinks() {
+    static const LinkPortSlots portSlots;
+    components::TillTestLinkServices& t = components::TillTestLinks();
+    t.portOfSlot = [](int slot) -> std::optional<components::TillTestPort> {
+        const updates::PortSlotLine line = portSlots.Line(slot);
+        if (!line.present) return std::nullopt;
+        return components::TillTestPort{line.ethernet, line.comPort};
+    };
+    t.dropQueued = [](int, uint16_t tillId, uint8_t kind, const tillstore::SRMStruct& endpoint) {
+        portSlots.DeviceTagDeQueue(tillId, kind, endpoint);
+    };
+}
 } // namespace
 
 void InstallProgram() {
@@ -244,6 +259,7 @@ void InstallProgram() {
     sales::InstallIntoProgram();
     links::InstallIntoProgram();
     installLinksIntoDispatch();
+    installTillTestLinks();
     updates::InstallIntoProgram();
     installUpdatesIntoDispatch();
     installLinksIntoUpdates();

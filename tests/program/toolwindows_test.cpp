@@ -4,7 +4,22 @@
 #include <QAction>
 #include <QUrl>
 
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include "components/fTillTest.h"
 #include "components/htmlhelp.h"
+#include "components/recordgrid.h"
+#include "dispatch/portevents.h"
+#include "links/fcom.h"
+#include "links/portslots.h"
+#include "platform/serialport.h"
+#include "tests/support/pty.h"
+#include "tests/support/tillsim.h"
+#include "tests/support/waitfor.h"
+#include "tillstore/activetills.h"
+#include "tillstore/tilllookup.h"
+#include "tillstore/tillrecords.h"
 #include "platform/activity.h"
 #include "platform/programfolder.h"
 #include "platform/settings.h"
@@ -58,4 +73,85 @@ TEST_F(ToolWindows, HelpMenuShowsTheProgramsHelpFile) {
     item("SearchforHelpOn1")->trigger();
     const QUrl file = QUrl::fromLocalFile(platform::programFolder() + QStringLiteral("CorvixHelp.chm"));
     EXPECT_EQ(viewer.opened, (QList<QUrl>{file, file}));
+}
+
+// A run against a till on a serial line: the window opened by its menu
+// command queues 25 test messages of 10 to 250 bytes, the till answers each,
+// and the grid shows the till passed with its 25 answers.
+TEST_F(ToolWindows, TillTestRunsItsSequenceAgainstATillOnTheLine) {
+    testsupport::PtyPair pty;
+    testsupport::TillSimulator sim(pty);
+    sim.setDevices({7});
+    // The till answers each test message as a till does: its ACK, then the
+    // reply frame of the message's type with the high bit set.
+    sim.onFrame = [&](const testsupport::TillSimulator::HostFrame& f) {
+        if (!f.payload.isEmpty() && uint8_t(f.payload[0]) == components::TestMessageType)
+            sim.queueFrame(f.deviceId, QByteArray(1, char(0x8A)));
+    };
+    platform::SerialPort::setComDeviceMap([&](int) { return pty.slaveName(); });
+    // The program opens no serial port of its own yet: the test puts one in
+    // the first slot, wired to the dispatch as a slot is.
+    links::TBKelvoNet2 slot;
+    slot.Tag = 0;
+    dispatch::AttachPortEvents(slot);
+    slot.SetComPort(1);
+    slot.SetOpen(true);
+    links::PortSlots().set(0, &slot);
+    struct Unplug {
+        ~Unplug() {
+            links::PortSlots().set(0, nullptr);
+            platform::SerialPort::setComDeviceMap(nullptr);
+        }
+    } unplug;
+
+    tillstore::SRMStruct endpoint;
+    ASSERT_TRUE(tillstore::OnlineTills()->TillOnline(endpoint, 7, 0, true, 0, QString()));
+    uint8_t* rec = nullptr;
+    tillstore::FindTillRecord(rec, 7);
+    ASSERT_NE(rec, nullptr);
+    tillstore::TillStruct(platform::ByteView(rec, tillstore::TillStruct::Size)).setCodeVersion(600);
+
+    item("TillTest1")->trigger();
+    components::TfrmTillTest* window = components::TfrmTillTest::instance();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->objectName(), QStringLiteral("TfrmTillTest"));
+    item("TillTest1")->trigger();
+    EXPECT_EQ(components::TfrmTillTest::instance(), window) << "one window at a time";
+    auto* ports = window->findChild<QListWidget*>(QStringLiteral("clbPorts"));
+    ASSERT_EQ(ports->count(), 1);
+    EXPECT_EQ(ports->item(0)->text(), QStringLiteral("Com 1"));
+    EXPECT_EQ(ports->item(0)->checkState(), Qt::Checked);
+
+    window->findChild<QPushButton*>(QStringLiteral("cmbCancel"))->click();
+    auto* progress = window->findChild<QProgressBar*>(QStringLiteral("pbTest"));
+    EXPECT_EQ(progress->maximum(), 25);
+    ASSERT_TRUE(testsupport::waitFor([&] { return progress->value() == 25; }, 60000))
+        << progress->value() << " of " << progress->maximum();
+
+    const QList<QByteArray> sent = sim.framePayloadsFor(7);
+    ASSERT_EQ(sent.size(), 25);
+    for (int i = 0; i < 25; ++i) {
+        EXPECT_EQ(sent[i].size(), 10 + 10 * i);
+        EXPECT_EQ(uint8_t(sent[i][0]), components::TestMessageType);
+    }
+    auto* grid = window->findChild<components::TOvcCustomTable1*>(QStringLiteral("ggTillTest"));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->RowList.size(), 1u);
+    const auto shown = [&](int col) { return grid->model()->index(0, col).data(Qt::DisplayRole).toString(); };
+    const auto check = [&](int col) { return grid->model()->index(0, col).data(Qt::CheckStateRole).toInt(); };
+    EXPECT_EQ(shown(0), QStringLiteral("7"));
+    EXPECT_EQ(shown(3), QStringLiteral("1")) << "the slot's com port";
+    EXPECT_EQ(check(4), int(Qt::Checked)) << "passed";
+    EXPECT_EQ(shown(6), QStringLiteral("25"));
+    EXPECT_EQ(components::TillTestData()->find(7)->answered(), 25);
+    EXPECT_EQ(components::TillTestData()->find(7)->failed(), 0);
+
+    // Cancel Test empties the counts but keeps the till's row.
+    window->findChild<QPushButton*>(QStringLiteral("cmbCancelTest"))->click();
+    EXPECT_EQ(progress->maximum(), 0);
+    ASSERT_EQ(grid->RowList.size(), 1u);
+    EXPECT_EQ(shown(6), QStringLiteral("0"));
+    EXPECT_EQ(check(4), int(Qt::Unchecked));
+    window->close();
+    EXPECT_EQ(components::TfrmTillTest::instance(), nullptr);
 }
