@@ -112,3 +112,24 @@ TEST_F(ProgramSales, AClockOutOfAClerkNotClockedOnIsAnsweredOnTheTill) {
     EXPECT_EQ(answer, QByteArray("D\x01", 2) + QByteArray("Not currently clocked in!").leftJustified(32, ' '));
     EXPECT_TRUE(journalHas(home.path(), "No Clock Out: Not currently clocked in, clerk 12"));
 }
+
+TEST_F(ProgramSales, ATillWithNoFurtherSaleHasItsBufferPostedOrDropped) {
+    start();
+    sendSale(11, itemSale(100, 0, 2));
+    ASSERT_EQ(nextReply(11).left(1), "A");
+    sim->message(11, 0, QByteArray("h\x01", 2));
+    ASSERT_TRUE(journalHas(home.path(), "Still has sale, To 11"));
+    EXPECT_TRUE(dailyFiles().isEmpty());
+    sim->message(11, 0, QByteArray("h\x00", 2));
+    ASSERT_TRUE(journalHas(home.path(), "Cleared sale buffer, Till 11"));
+    ASSERT_EQ(dailyFiles().size(), 1);
+    EXPECT_EQ(file(dailyFiles()[0]).mid(0, 4), hex("F3 FF 64 00")) << "sale 100 posted";
+    EXPECT_EQ(file("11.sls").left(5), header(0, 0));
+
+    sendSale(12, itemSale(300, 1, 3));
+    ASSERT_EQ(nextReply(12), "Q");
+    sim->message(12, 0, QByteArray("h\x00", 2));
+    ASSERT_TRUE(journalHas(home.path(), "FW_LostSale 12 300 1 0"));
+    EXPECT_TRUE(journalHas(home.path(), "Cleared sale buffer, Till 12"));
+    EXPECT_EQ(file("12.sls").left(5), header(0, 0));
+}
