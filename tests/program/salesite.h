@@ -1,7 +1,7 @@
 #pragma once
 // A site for the sales runs of the real program: a program folder prepared
 // once per test program by a first start (local tables, settings block),
-// then given tills 7 to 12 in area 1 "Bar", clerk 12 "Sam" (clocked off),
+// then given tills 7 to 30 in area 1 "Bar", clerk 12 "Sam" (clocked off),
 // the sales intake and the Ethernet till interface switched on, and the
 // interface server on a loopback address and port of its own. Each test gets
 // a fresh copy; a started run is reached through an interface simulator that
@@ -83,7 +83,7 @@ inline const QString& preparedSite() {
         area.setNumber(1);
         area.setName(QStringLiteral("Bar"));
         stores->store(tillstore::StoreKind::Area).AddRecord(area.data(), area.data(), true);
-        for (uint16_t id = 7; id <= 12; ++id) {
+        for (uint16_t id = 7; id <= 30; ++id) {
             tillstore::Record<tillstore::TillStruct> t;
             t.setTillId(id);
             t.setName(QStringLiteral("Till %1").arg(id));
@@ -145,6 +145,7 @@ protected:
             20000))
             << "the till interface server did not open";
         confirmed = 0;
+        taken = 0;
     }
 
     // One sale message of a till; the server's records are confirmed as

@@ -1,0 +1,161 @@
+// Exactly once across crashes: twenty tills send fifty sales each while the
+// program is killed at random moments and started again; a till sends its
+// sale again until it sees the acknowledgement. Afterwards every sale is in
+// the daily file and the local tables exactly once.
+
+#include <gtest/gtest.h>
+#include <iostream>
+#include <map>
+#include <random>
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include "tests/program/salesite.h"
+
+using namespace programtest;
+
+namespace {
+
+constexpr uint16_t FirstTill = 7;
+constexpr int Tills = 20;
+constexpr int SalesPerTill = 50;
+
+struct SimTill {
+    uint16_t id = 0;
+    uint16_t sale = 1;   // the sale being sent, until acknowledged
+    QByteArray block;
+    qint64 sentAt = 0;
+};
+
+QByteArray stampNow() {
+    const QDateTime now = QDateTime::currentDateTime();
+    QByteArray r(8, '\0');
+    sales::SaleRecord::encodeTimeStamp(
+        platform::ByteView(r),
+        tillstore::TimeRecord{uint16_t(now.time().second()), uint16_t(now.time().minute()), uint16_t(now.time().hour())},
+        tillstore::DateRecord{uint16_t(now.date().day()), uint16_t(now.date().month()), uint16_t(now.date().year())});
+    return r;
+}
+
+class ProgramCrash : public SaleSite {};
+
+} // namespace
+
+TEST_F(ProgramCrash, EveryAcknowledgedSaleIsStoredExactlyOnceAcrossKills) {
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::vector<SimTill> tills(Tills);
+    for (int i = 0; i < Tills; ++i) tills[size_t(i)].id = uint16_t(FirstTill + i);
+    auto makeBlock = [](SimTill& t) {
+        t.block = saleBlock(t.sale, 0, {stampNow(), saleRecord(uint16_t(t.sale), 1, 100 + t.id)});
+    };
+    for (SimTill& t : tills) makeBlock(t);
+
+    start();
+    QElapsedTimer clock;
+    clock.start();
+    auto sendAll = [&] {
+        for (SimTill& t : tills)
+            if (t.sale <= SalesPerTill) {
+                sendSale(t.id, t.block);
+                t.sentAt = clock.elapsed();
+            }
+    };
+    sendAll();
+    // Kills fall shortly after a round of sales reached the program, while it
+    // posts the previous ones, and now and then anywhere.
+    constexpr int Kills = 12;
+    int kills = 0;
+    qint64 killAt = -1;
+    qint64 startedAt = clock.elapsed();
+    const auto done = [&] {
+        for (const SimTill& t : tills)
+            if (t.sale <= SalesPerTill) return false;
+        return true;
+    };
+    QDeadlineTimer deadline(600000);
+    while (!done() && !deadline.hasExpired()) {
+        testsupport::waitFor([&] { return false; }, 20);
+        confirm();
+        bool round = false;
+        for (; taken < sim->records().size(); ++taken) {
+            const auto& r = sim->records()[taken];
+            if (r.kind != 9 || r.message.size() != 5 || r.message[0] != 'A') continue;
+            const int i = int(r.tillId) - FirstTill;
+            if (i < 0 || i >= Tills) continue;
+            SimTill& t = tills[size_t(i)];
+            if (platform::ByteView(reinterpret_cast<uint8_t*>(const_cast<char*>(r.message.constData())), 5).u16(1) !=
+                t.sale)
+                continue;
+            ++t.sale;
+            if (t.sale > SalesPerTill) continue;
+            makeBlock(t);
+            sendSale(t.id, t.block);
+            t.sentAt = clock.elapsed();
+            round = true;
+        }
+        if (round && killAt < 0 && clock.elapsed() - startedAt > 1000)
+            killAt = clock.elapsed() + std::uniform_int_distribution<int>(0, 120)(random);
+        if (killAt < 0 && clock.elapsed() - startedAt > 6000) killAt = clock.elapsed();
+        // A till that heard nothing sends its sale again.
+        for (SimTill& t : tills)
+            if (t.sale <= SalesPerTill && clock.elapsed() - t.sentAt > 5000) {
+                sendSale(t.id, t.block);
+                t.sentAt = clock.elapsed();
+            }
+        if (kills < Kills && killAt >= 0 && clock.elapsed() >= killAt) {
+            run->process().kill();
+            ASSERT_TRUE(run->process().waitForFinished(10000));
+            ++kills;
+            run = std::make_unique<ProgramRun>(programPath(), home.path(), runtime.path());
+            ASSERT_TRUE(run->started());
+            connectInterface();
+            startedAt = clock.elapsed();
+            killAt = -1;
+            sendAll();
+        }
+    }
+    ASSERT_TRUE(done()) << "the tills could not get every sale acknowledged";
+    EXPECT_EQ(kills, Kills);
+    std::cout << "sales offered again after a kill and answered from their posting: "
+              << journal().count("Sale already posted") << "\n";
+    // Each till's last sale is posted when the till says it holds no more.
+    for (const SimTill& t : tills) sim->message(t.id, 0, QByteArray("h\x00", 2));
+    for (const SimTill& t : tills)
+        ASSERT_TRUE(journalHas(home.path(), QStringLiteral("Cleared sale buffer, Till %1").arg(t.id))) << t.id;
+    ASSERT_EQ(run->terminate(), 0);
+
+    std::map<std::pair<int, int>, int> inDaily;
+    for (const QString& name : dailyFiles()) {
+        const QByteArray d = file(name);
+        ASSERT_EQ(d.size() % 8, 0) << name.toStdString();
+        for (int at = 0; at < d.size(); at += 8) {
+            const platform::ByteView r(reinterpret_cast<uint8_t*>(const_cast<char*>(d.constData())) + at, 8);
+            if (r.u16(0) == sales::salerecord::SaleHeader) ++inDaily[{int(r.u32(4) & 0xFFFF), r.u16(2)}];
+        }
+    }
+    std::map<std::pair<int, int>, int> inTables;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "crash-check");
+        db.setDatabaseName(home.file("Corvix32DB/CorvixDB.db"));
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("select TillID, SaleID, count(*) from tblSaleHeader group by TillID, SaleID"));
+        while (q.next()) inTables[{q.value(0).toInt(), q.value(1).toInt()}] = q.value(2).toInt();
+    }
+    QSqlDatabase::removeDatabase("crash-check");
+    int wrongDaily = 0, wrongTables = 0;
+    for (const SimTill& t : tills)
+        for (int n = 1; n <= SalesPerTill; ++n) {
+            const std::pair<int, int> key{t.id, n};
+            if (inDaily[key] != 1 && wrongDaily++ < 5)
+                ADD_FAILURE() << "till " << t.id << " sale " << n << " in the daily file " << inDaily[key] << " times";
+            if (inTables[key] != 1 && wrongTables++ < 5)
+                ADD_FAILURE() << "till " << t.id << " sale " << n << " in the tables " << inTables[key] << " times";
+        }
+    EXPECT_EQ(wrongDaily, 0);
+    EXPECT_EQ(wrongTables, 0);
+    EXPECT_EQ(inDaily.size(), size_t(Tills * SalesPerTill));
+}
