@@ -151,7 +151,14 @@ protected:
     // One sale message of a till; the server's records are confirmed as
     // the interface would.
     void sendSale(uint16_t till, const QByteArray& block) { sim->message(till, 0, QByteArray(1, 'S') + block); }
-    // Waits for the next message the server sends that till.
+    // The sale intake's answers ('Q', 'A', and the 34-byte 'D' display
+    // answers); the till's updates pass beside them.
+    static bool saleAnswer(const testsupport::InterfaceSimulator::Record& r) {
+        const QByteArray& m = r.message;
+        return r.kind == 9 && ((m.size() == 1 && m[0] == 'Q') || (m.size() == 5 && m[0] == 'A') ||
+                               (m.size() == 34 && m[0] == 'D'));
+    }
+    // Waits for the next answer the server sends that till.
     QByteArray nextReply(uint16_t till, int timeoutMs = 15000) {
         QByteArray got;
         testsupport::waitFor(
@@ -159,8 +166,7 @@ protected:
                 confirm();
                 for (int i = taken; i < sim->records().size(); ++i) {
                     const auto& r = sim->records()[i];
-                    if (r.kind != 9) continue;
-                    if (r.tillId != till) continue;
+                    if (!saleAnswer(r) || r.tillId != till) continue;
                     got = r.message;
                     taken = i + 1;
                     return true;
@@ -170,12 +176,12 @@ protected:
             timeoutMs);
         return got;
     }
-    // No message for that till within the time.
+    // No answer for that till within the time.
     bool silentFor(uint16_t till, int ms) {
         const int from = taken;
         testsupport::waitFor([&] { confirm(); return false; }, ms);
         for (int i = from; i < sim->records().size(); ++i)
-            if (sim->records()[i].kind == 9 && sim->records()[i].tillId == till) return false;
+            if (saleAnswer(sim->records()[i]) && sim->records()[i].tillId == till) return false;
         return true;
     }
     void confirm() {
