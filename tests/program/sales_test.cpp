@@ -89,7 +89,7 @@ TEST_F(ProgramSales, AGapInTheSaleNumbersIsJournalledAndRecordedForTheDay) {
     }
     ASSERT_TRUE(testsupport::waitFor([&] { return file(sers[0]).size() == 36 * 2; }, 15000))
         << "only 1 → 17 breaks the sequence of till 8";
-    EXPECT_TRUE(journal().contains("Sale missing, Till 8, 1 - 17"));
+    EXPECT_TRUE(journalHas(home.path(), "Sale missing, Till 8, 1 - 17"));
     EXPECT_FALSE(journal().contains("Sale missing, Till 8, 65535 - 1"));
     EXPECT_FALSE(journal().contains("Sale missing, Till 8, 17 - 1"));
     EXPECT_EQ(dailyFiles().size(), 1);
