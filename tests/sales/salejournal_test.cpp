@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include "sales/accountcharge.h"
+#include "sales/salejournal.h"
+#include "tests/sales/salefixture.h"
+#include "tillstore/systemsettings.h"
+
+using namespace salestest;
+using sales::SaleJournal;
+using sales::SaleRecord;
+
+namespace {
+
+QByteArray stamp(int h, int m, int s, int day, int month, int year) {
+    QByteArray r(8, '\0');
+    sales::SaleRecord::encodeTimeStamp(platform::ByteView(r), {uint16_t(s), uint16_t(m), uint16_t(h)},
+                                       {uint16_t(day), uint16_t(month), uint16_t(year)});
+    return r;
+}
+
+// One sale of till 7 in area 3 journalled block by block, as the store does.
+struct Journalled : Intake {
+    QByteArray text;
+    int failAt = -1;  // the sink refuses this write (0 = first)
+    int writes = 0;
+    sales::SaleJournalCarry carry;
+    SaleJournal sj{[this](const QByteArray& line) {
+        if (writes++ == failAt) return false;
+        text += line;
+        return true;
+    }};
+    std::vector<QByteArray> blocks;  // as the journal left them
+    bool make(std::vector<QByteArray> given, uint16_t sale = 117) {
+        blocks = std::move(given);
+        QByteArray header = rec(sales::salerecord::SaleHeader, sale, 7 | (3 << 16));
+        QByteArray none(8, '\0'), points(8, '\0');
+        const auto range = sales::JournalDayRange::WholeDayOf({7, 3, 2024});
+        for (size_t k = 0; k < blocks.size(); ++k) {
+            const sales::SaleBlock next(platform::ByteView(blocks[std::min(k + 1, blocks.size() - 1)]));
+            if (!sj.JournalMake(SaleRecord(platform::ByteView(k == 0 ? header : none)),
+                                     SaleRecord(platform::ByteView(none)), SaleRecord(platform::ByteView(points)),
+                                     sales::SaleBlock(platform::ByteView(blocks[k])),
+                                     k + 1 < blocks.size() ? &next : nullptr, range, carry))
+                return false;
+        }
+        return true;
+    }
+    QStringList lines() const { return QString::fromLatin1(text).split('\n', Qt::SkipEmptyParts); }
+};
+
+TEST(SaleJournal, ItemsTendersAndTheHeaderLineReadAsTheJournalKeepsThem) {
+    Journalled j;
+    ASSERT_TRUE(j.make({block(117, 0,
+                              {stamp(14, 5, 9, 7, 3, 2024), rec(12, 20150, 200), rec(12, 20150, -200), media(1, 1000),
+                               media(65533, 2), rec(sales::salerecord::ClerkMember, 3, 0),
+                               rec(sales::salerecord::StoredTable, 12, 0), rec(sales::salerecord::PriceLevel, 2, 0)})}));
+    EXPECT_EQ(j.lines(), (QStringList{"H, 7, 117, 14,  5, 07, 03, 2024, 3", "I, 12, 1.5, 3.00", "I, 12, -1.5, 3.00",
+                                      "T, 1, 10.00", "R, 0.02", "C, 3", "D, 12", "P, 2"}));
+}
+
+TEST(SaleJournal, TheSecondsFollowWhenTheSettingsAskForThem) {
+    Journalled j;
+    tillstore::SystemSettings().setSaleTimeSeconds(1);
+    ASSERT_TRUE(j.make({block(117, 0, {stamp(14, 5, 9, 7, 3, 2024)})}));
+    tillstore::SystemSettings().setSaleTimeSeconds(0);
+    EXPECT_EQ(j.lines(), QStringList{"H, 7, 117, 14,  5, 07, 03, 2024, 3,  9"});
+}
+
+TEST(SaleJournal, AnAccountTenderChargesTheRunningTotalAndCompletesItsLineLater) {
+    Journalled j;
+    ASSERT_TRUE(j.make({block(117, 0, {rec(12, 1, 2500), media(65535, 5005)})}));
+    EXPECT_EQ(j.lines(), QStringList{"I, 12, 1, 25.00"});
+    ASSERT_TRUE(j.carry.accountLinePending);
+    SaleJournal::CompleteAccountLine(j.carry);
+    EXPECT_EQ(j.carry.accountLine, "A, 5005, 25.00\n");
+    ASSERT_EQ(j.sj.charges().size(), 1u);
+    EXPECT_EQ(j.sj.charges()[0].account, 5005u);
+    EXPECT_EQ(j.sj.charges()[0].amount, platform::Money::fromCents(2500));
+    EXPECT_EQ(j.sj.charges()[0].saleNumber, 117);
+    EXPECT_EQ(j.sj.charges()[0].area, 3);
+}
+
+TEST(SaleJournal, AMemberCreditIsJournalledAndCharged) {
+    Journalled j;
+    ASSERT_TRUE(j.make({block(117, 0, {rec(sales::salerecord::ClerkMember, 4, 880), media(65525, -500)})}));
+    EXPECT_EQ(j.lines(), (QStringList{"C, 4", "A, 880, -5.00"}));
+    ASSERT_EQ(j.sj.charges().size(), 1u);
+    EXPECT_EQ(j.sj.charges()[0].clerk, 4);
+    EXPECT_EQ(j.sj.charges()[0].amount, platform::Money::fromCents(-500));
+}
+
+TEST(SaleJournal, TheAccountFileSwitchedOffCollectsNoCharge) {
+    Journalled j;
+    tillstore::SystemSettings().setAccountInterfaceOff(1);
+    ASSERT_TRUE(j.make({block(117, 0, {rec(12, 1, 2500), media(65535, 5005)})}));
+    tillstore::SystemSettings().setAccountInterfaceOff(0);
+    EXPECT_TRUE(j.sj.charges().empty());
+}
+
+TEST(SaleJournal, TextItemsAreCopiedAndACardNumberKeepsOnlyItsLastFourDigits) {
+    Journalled j;
+    ASSERT_TRUE(j.make({block(117, 0,
+                              {rec(sales::salerecord::TextItem, 7, 16), QByteArray("Table by"), QByteArray(" window ")})}));
+    EXPECT_EQ(j.text, "S, 7, Table by window \n");
+
+    Journalled c;
+    tillstore::SystemSettings().setCardTypeChoice(9);
+    ASSERT_TRUE(c.make({block(117, 0,
+                              {rec(sales::salerecord::TextItem, 9, 16), QByteArray("45321234"), QByteArray("56789012")})}));
+    tillstore::SystemSettings().setCardTypeChoice(0);
+    EXPECT_EQ(c.text, "S, 9, ************9012\n");
+}
+
+TEST(SaleJournal, EventsAndButtonLeviesHaveTheirOwnLines) {
+    Journalled j;
+    // The levy's pair is the first record of the next block.
+    ASSERT_TRUE(j.make({block(117, 1,
+                              {rec(sales::salerecord::Event, 1, 0), rec(sales::salerecord::Event, 65531, 12),
+                               rec(sales::salerecord::Event, 65532, 0x10000 + 12),
+                               rec(sales::salerecord::Event, 65486, 12), rec(12, 1, 400),
+                               rec(sales::salerecord::ButtonLevy, 5, 750)}),
+                        block(117, 0,
+                              {rec(0, 65504 + 2, 4411), rec(sales::salerecord::ButtonLevy, 6, 0),
+                               rec(0, 65519, 4412), rec(sales::salerecord::ButtonLevy, 7, 100),
+                               rec(0, 65512, 4413)})}));
+    EXPECT_EQ(j.lines(), (QStringList{"E", "F, 12", "N, 12", "L, 65486, 12", "I, 12, 1, 4.00",
+                                      "B, 4411, 2, 4.00, 7.50, 5", "B, 4412, -1", "B, 4413, 101, 0, 1.00, 7"}));
+}
+
+TEST(SaleJournal, WithTheClockFilterOnAnUnknownClerksClockEventIsLeftOut) {
+    Journalled j;
+    tillstore::SystemSettings().setRefuseUnknownClockOnOff(1);
+    ASSERT_TRUE(j.make({block(117, 0, {rec(sales::salerecord::Event, 65529, 42), rec(sales::salerecord::Event, 600, 5)})}));
+    tillstore::SystemSettings().setRefuseUnknownClockOnOff(0);
+    EXPECT_EQ(j.lines(), QStringList{"L, 600, 5"});
+}
+
+TEST(SaleJournal, AForeignCurrencyTenderIsConvertedAndKeptAsMediaOne) {
+    Journalled j;
+    ASSERT_TRUE(j.make({block(117, 0, {media(50003, 1000)})}));
+    const QStringList lines = j.lines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith(";Foreign Currency, ")) << lines[0].toStdString();
+    EXPECT_EQ(lines[1], "T, 1, 10.00");
+    EXPECT_EQ(sales::SaleBlock(platform::ByteView(j.blocks[0])).record(0).value(), 1);
+}
+
+TEST(SaleJournal, ARefusedWriteStopsTheCallAndNamesTheWrite) {
+    struct Case {
+        QByteArray record;
+        int n;
+    };
+    const Case cases[] = {{rec(12, 1, 100), 27},
+                          {media(1, 100), 16},
+                          {media(65533, 1), 11},
+                          {rec(sales::salerecord::StoredTable, 1, 0), 5},
+                          {rec(sales::salerecord::PriceLevel, 1, 0), 6},
+                          {rec(sales::salerecord::ClerkMember, 1, 0), 18},
+                          {rec(sales::salerecord::Event, 1, 0), 21},
+                          {rec(sales::salerecord::Event, 65531, 0), 20},
+                          {rec(sales::salerecord::Event, 65532, 0), 19},
+                          {rec(sales::salerecord::Event, 77, 0), 24},
+                          {rec(sales::salerecord::TextItem, 1, 8), 10},
+                          {media(65496, 1), 13}};
+    for (const Case& c : cases) {
+        Journalled j;
+        j.failAt = 0;
+        j.journal();
+        EXPECT_FALSE(j.make({block(117, 0, {c.record})}));
+        EXPECT_TRUE(j.journal().contains(QStringLiteral("FW_Sale, JournalFile write fail %1").arg(c.n))) << c.n;
+    }
+}
+
+TEST(AccountCharge, TheLineHoldsThirteenFieldsSixteenWide) {
+    Intake in;
+    sales::AccountCharge c{{9, 5, 14}, {7, 3, 2024}, 2, 3, 117, 5005, platform::Money::fromCents(2500)};
+    const QByteArray line = sales::AccountChargeLine(c);
+    const QByteArray want = "               7,               3,            2024,              14,               5,"
+                            "               9,               2,\"          Area 2\",               3,\"         Unknown\","
+                            "             117,            5005,           25.00\r\n";
+    EXPECT_EQ(line, want);
+    c.amount = platform::Money::fromCents(-500);
+    EXPECT_TRUE(sales::AccountChargeLine(c).endsWith("           -5.00\r\n"));
+}
+
+} // namespace
