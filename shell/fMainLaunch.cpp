@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QToolBar>
 
+#include "components/fTableManager.h"
+#include "platform/localtables.h"
 #include "components/fToolbarConfig.h"
 #include "components/fTillTest.h"
 #include "components/htmlhelp.h"
@@ -76,6 +78,18 @@ MainWindowLaunch::MainWindowLaunch(TfrmMain& window) : window_(window), commands
         if (components::TfrmTillTest::instance()) return;
         (new components::TfrmTillTest(owner))->open();
     });
+    RegisterDialog(DialogId::TableManager, [](QWidget* owner) {
+        if (components::TfrmTableManager* open = components::TfrmTableManager::instance()) {
+            open->raise();
+            open->activateWindow();
+            return;
+        }
+        platform::LocalQuery* q = MainServices().generalQuery ? MainServices().generalQuery() : nullptr;
+        if (!q) return;
+        // "Unlock Table" goes to the dispatch's table-changed hook, which
+        // does nothing with the table number.
+        (new components::TfrmTableManager(q->database(), {}, owner))->open();
+    });
     RegisterDialog(DialogId::Help, [](QWidget* owner) {
         components::CallHtmlHelp(owner, components::HelpFileName() + QStringLiteral("::/main.htm"),
                                  components::HH_DISPLAY_TOPIC, {});
@@ -93,7 +107,7 @@ MainWindowLaunch::~MainWindowLaunch() {
     // The dialog edits through this object: it goes first.
     for (DialogId id : {DialogId::ToolbarConfig, DialogId::LanguageSetup, DialogId::PluNotes,
                         DialogId::RequestExchangeSales, DialogId::ForceDeviceOnline, DialogId::Help,
-                        DialogId::TillTest})
+                        DialogId::TillTest, DialogId::TableManager})
         RegisterDialog(id, {});
     delete toolbarConfig_.data();
     Stopping();

@@ -7,6 +7,10 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTableWidget>
+#include "platform/localtables.h"
+#include "shell/fMainLaunch.h"
+#include "components/fTableManager.h"
 #include "components/fTillTest.h"
 #include "components/htmlhelp.h"
 #include "components/recordgrid.h"
@@ -154,4 +158,33 @@ TEST_F(ToolWindows, TillTestRunsItsSequenceAgainstATillOnTheLine) {
     EXPECT_EQ(check(4), int(Qt::Unchecked));
     window->close();
     EXPECT_EQ(components::TfrmTillTest::instance(), nullptr);
+}
+
+// The hidden "Table Manager" command opens the window over the program's own
+// local database.
+TEST_F(ToolWindows, TableManagerShowsTheLocalTablesAndTheirItems) {
+    platform::LocalQuery* q = shell::MainServices().generalQuery();
+    ASSERT_NE(q, nullptr);
+    platform::LocalDatabase& db = q->database();
+    db.exec(QStringLiteral("create table Tables (TableID integer primary key, Locked integer, TillID integer)"));
+    db.exec(QStringLiteral("create table TableItems (TableID integer, PLU integer, Quantity integer, Price integer)"));
+    db.exec(QStringLiteral("insert into Tables values (12, 1, 3)"));
+    db.exec(QStringLiteral("insert into TableItems values (12, 240, 2, 450)"));
+
+    item("TableManager1")->trigger();
+    components::TfrmTableManager* window = components::TfrmTableManager::instance();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->objectName(), QStringLiteral("TfrmTableManager"));
+    EXPECT_TRUE(window->isVisible());
+    auto* tables = window->findChild<QTableWidget*>(QStringLiteral("DBGrid1"));
+    auto* items = window->findChild<QTableWidget*>(QStringLiteral("DBGrid2"));
+    ASSERT_EQ(tables->rowCount(), 1);
+    EXPECT_EQ(tables->item(0, 0)->text(), QStringLiteral("12"));
+    EXPECT_EQ(tables->item(0, 2)->text(), QStringLiteral("3"));
+    ASSERT_EQ(items->rowCount(), 1);
+    EXPECT_EQ(items->item(0, 0)->text(), QStringLiteral("240"));
+    EXPECT_EQ(items->item(0, 2)->text(), QStringLiteral("450"));
+    window->findChild<QPushButton*>(QStringLiteral("cmbOK"))->click();
+    ASSERT_TRUE(testsupport::waitFor([] { return components::TfrmTableManager::instance() == nullptr; }, 5000))
+        << "closing frees the window";
 }
