@@ -17,12 +17,14 @@ public:
     TS_U16(keyType, setKeyType, 1)
     TS_TEXT(printLabel, setPrintLabel, 3, 41)
     TS_U16(conversionRate, setConversionRate, 44)
+    TS_U16(graphic, setGraphic, 46)  // 0 for none
     TS_TEXT(displayPrompt, setDisplayPrompt, 48, 41)
     TS_U16(keyData, setKeyData, 91)
     TS_U8(passwordSet, setPasswordSet, 93)
     TS_TEXT(password, setPassword, 94, 41)
     TS_U16(fontSize, setFontSize, 135)
     bool bold() const { return v_.u8(137) & 1; }
+    void setBold(bool on) const { v_.setU8(137, uint8_t((v_.u8(137) & ~1) | (on ? 1 : 0))); }
     // 0 default, 1 not visible, 2 double width, 3 double height, 4 both.
     uint8_t keySize() const { return uint8_t(v_.u8(137) >> 1); }
     void setKeySize(uint8_t size) const { v_.setU8(137, uint8_t((v_.u8(137) & 1) | (size << 1))); }
