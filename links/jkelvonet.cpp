@@ -419,6 +419,9 @@ void TKelvoNet::DoSendFail(TFailSend reason) {
 // ---- receiving ----------------------------------------------------------------
 
 void TKelvoNet::FApdComPortOnTriggerAvail(int) {
+    // A closed link leaves the bytes to whoever holds the port: on a modem
+    // line that is the dialler, talking to the modem before the call is up.
+    if (FState == sClosed) return;
     StopTimer(timeout_);
     myFlushOut();
     const QByteArray chunk = port_->readAll();

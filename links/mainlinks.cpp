@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QThread>
 
+#include "links/dialup.h"
 #include "links/ethernetlinks.h"
 #include "links/ethernetservers.h"
 #include "links/fcom.h"
@@ -437,6 +438,8 @@ void OpenPortsAndServers() {
     }
     // 14.
     UpdateSaleStatsPanels();
+    // 16. The modem ports are prepared; those set to answer wait for calls.
+    DialUp(nullptr, false);
 }
 
 void CloseServers() {
@@ -502,6 +505,11 @@ void UpdateSaleStatsPanels() {
     if (panels.sales) panels.sales->setText(tillstore::FormatCurrency(double(stats->SalesTotal)));
     if (panels.transactions) panels.transactions->setText(QString::asprintf("%i", stats->Transactions));
     if (panels.transactionsPSec) panels.transactionsPSec->setText(QString::asprintf("%i", int(stats->GetRate())));
+}
+
+void CountPostedSale(int32_t amountCents) {
+    if (TSaleStats* stats = SaleStats()) stats->AddSale(amountCents);
+    UpdateSaleStatsPanels();
 }
 
 // ---------------------------------------------------------------- port events
@@ -578,8 +586,7 @@ extern "C" void HostOutputProcedure(const char* const* lines, int32_t count) {
 extern "C" void HostSaleOutputProcedure(const char* const* lines, int32_t count, double amount) {
     for (int32_t i = 0; lines && i < count; ++i)
         platform::postActivity(platform::fromCp1252(QByteArray(lines[i] ? lines[i] : "")), {false, false, true, true});
-    if (TSaleStats* stats = SaleStats()) stats->AddSale(int32_t(std::trunc(amount * 100.0)));
-    UpdateSaleStatsPanels();
+    CountPostedSale(int32_t(std::trunc(amount * 100.0)));
 }
 
 void CallSetReceiptDetailed(uint8_t detailed) {

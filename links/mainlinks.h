@@ -70,6 +70,9 @@ void ClosePorts();
 void ShowPortStatus(int slot);
 void ShowTillsOnline();
 void UpdateSaleStatsPanels();
+// The sale posting's statistics step: one posted sale of `amountCents`
+// counted in the sales figures, then the sales panels. Main thread.
+void CountPostedSale(int32_t amountCents);
 // The status bar's FTP picture (null without the FTP exchange switch).
 QLabel* FtpPicture();
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <sys/statvfs.h>
 #include <QCryptographicHash>
+#include "links/mainlinks.h"
 #include "platform/files.h"
 #include "platform/localtables.h"
 #include "platform/programfolder.h"
@@ -357,6 +358,7 @@ bool FileModeSaleStore::StoreFileModeSale(const SaleToStore& s) {
     } else {
         shown(QString());
     }
+    links::CountPostedSale(int32_t((-w.saleTotal).cents(platform::Rounding::TowardZero)));
     return true;
 }
 
