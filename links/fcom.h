@@ -25,17 +25,81 @@
 class QTimer;
 class QWidget;
 
+namespace platform {
+class SerialPort;
+}
+
 namespace links {
 
-// The dial-up device of a modem slot (made by the dialler).
+// TAPI's numbers for why a call ended (disconnect modes) and why a call
+// could not be started (line errors, negative as signed 32-bit values).
+namespace tapi {
+constexpr int32_t LINEDISCONNECTMODE_NORMAL = 0x1;
+constexpr int32_t LINEDISCONNECTMODE_UNKNOWN = 0x2;
+constexpr int32_t LINEDISCONNECTMODE_FORWARDED = 0x10;
+constexpr int32_t LINEDISCONNECTMODE_BUSY = 0x20;
+constexpr int32_t LINEDISCONNECTMODE_NOANSWER = 0x40;
+constexpr int32_t LINEDISCONNECTMODE_NODIALTONE = 0x1000;
+constexpr int32_t LINEERR_INVALADDRESS = int32_t(0x80000010u);
+constexpr int32_t LINEERR_RESOURCEUNAVAIL = int32_t(0x80000047u);
+constexpr int32_t LINEERR_OPERATIONFAILED = int32_t(0x80000048u);
+} // namespace tapi
+
+enum class TapiState { Idle, Offering, Accepted, Dialing, Connected, Disconnecting };
+
+// The dial-up device of a modem slot, made by the dialler: one modem in
+// front of the slot's com port. It dials, answers incoming calls, reports
+// the call's progress through its events and hangs up. While waiting for
+// calls (auto-answer) it is Idle. Its events are raised from the event loop,
+// never inside the call that caused them.
+//
+// Main thread only.
 class TTapiDevice {
 public:
     virtual ~TTapiDevice() = default;
-    virtual bool Connected() const = 0;
+    virtual TapiState State() const = 0;
+    bool Connected() const { return State() == TapiState::Connected; }
+    // Dials the number; OnTapiConnect once the call is up, OnTapiFail when
+    // no attempt got through.
     virtual void Dial(const QString& number) = 0;
+    // Waits for calls and answers on ring AnswerOnRing, until cancelled.
+    virtual void AutoAnswer() = 0;
+    // Ends what the device is doing: a dial, the wait for calls, or a
+    // connected call (OnTapiPortClose once the modem is back on hook).
     virtual void CancelCall() = 0;
+    // The com port the device talks through (the slot's; not owned).
+    virtual void SetComPort(platform::SerialPort* port) = 0;
+    virtual void SetSelectedDevice(const QString& name) = 0;
+    virtual QString SelectedDevice() const = 0;
+    // The com port number of the selected device, 0 when it names none.
+    virtual int GetComNumber() const = 0;
+    // The bit rate of the connected call.
+    virtual uint32_t GetBPSRate() const = 0;
+    // The disconnect mode of the last call that ended, or the negative line
+    // error of a dial that could not start; 0 when neither happened since
+    // the last dial or auto-answer start.
+    virtual int32_t FailureCode() const = 0;
+    // The last call was ended by a CancelCall made after the last dial or
+    // auto-answer start.
+    virtual bool CancelledFromHere() const = 0;
+
+    int MaxAttempts = 1;     // dial attempts per call
+    int RetryWait = 5;       // seconds between attempts
+    int AnswerOnRing = 1;    // rings before an incoming call is answered
+
+    std::function<void(TTapiDevice*)> OnTapiConnect;
+    std::function<void(TTapiDevice*)> OnTapiStatus;
+    std::function<void(TTapiDevice*)> OnTapiPortClose;
+    std::function<void(TTapiDevice*)> OnTapiPortOpen;
+    std::function<void(TTapiDevice*)> OnTapiFail;
     // Drops the connect, status, port-close, port-open and fail handlers.
-    virtual void ClearHandlers() = 0;
+    void ClearHandlers() {
+        OnTapiConnect = nullptr;
+        OnTapiStatus = nullptr;
+        OnTapiPortClose = nullptr;
+        OnTapiPortOpen = nullptr;
+        OnTapiFail = nullptr;
+    }
 };
 
 struct PortServices {

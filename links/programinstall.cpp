@@ -1,10 +1,12 @@
 #include "links/programinstall.h"
 
+#include "links/dialup.h"
 #include "links/ethernetservers.h"
 #include "links/fcom.h"
 #include "links/ftraffic.h"
 #include "links/mainlinks.h"
 #include "links/portslots.h"
+#include "shell/fMainLaunch.h"
 #include "shell/programhooks.h"
 #include "tillstore/activetills.h"
 #include "tillstore/systemsettings.h"
@@ -23,6 +25,7 @@ void InstallMainLinks() {
     hooks.closeServers = [] { CloseServers(); };
     hooks.closePorts = [] { ClosePorts(); };
     RegisterTrafficDialog();
+    shell::MainServices().modemReset = [](int32_t slot) { ResetAutoAnswer(slot); };
 
     PortServices& services = portServices();
     services.showPortStatus = [](int slot) { ShowPortStatus(slot); };

@@ -142,9 +142,34 @@ void SerialPort::applySettings() {
 
 bool SerialPort::write(const QByteArray& bytes) {
     if (!port_->isOpen()) return false;
+    if (writesHeld_) return true;
     out_ += bytes;
     processCommunications();
     return true;
+}
+
+void SerialPort::setDataWritesHeld(bool held) {
+    writesHeld_ = held;
+    if (held) out_.clear();
+}
+
+bool SerialPort::writeCommand(const QByteArray& bytes) {
+    if (!port_->isOpen()) return false;
+    out_ += bytes;
+    processCommunications();
+    return true;
+}
+
+void SerialPort::setDtr(bool on) {
+    if (!port_->isOpen()) return;
+    int bit = TIOCM_DTR;
+    ::ioctl(int(port_->handle()), on ? TIOCMBIS : TIOCMBIC, &bit);
+}
+
+std::optional<bool> SerialPort::carrierDetect() const {
+    int lines = 0;
+    if (!port_->isOpen() || ::ioctl(int(port_->handle()), TIOCMGET, &lines) != 0) return std::nullopt;
+    return (lines & TIOCM_CAR) != 0;
 }
 
 bool SerialPort::cts() const {
@@ -198,7 +223,12 @@ bool SerialPort::drainOutput(int rounds) {
 
 int SerialPort::bytesAvailable() const { return port_->isOpen() ? int(port_->bytesAvailable()) : 0; }
 
-QByteArray SerialPort::readAll() { return port_->isOpen() ? port_->readAll() : QByteArray(); }
+QByteArray SerialPort::readAll() {
+    if (!port_->isOpen()) return {};
+    const QByteArray bytes = port_->readAll();
+    if (!bytes.isEmpty()) emit dataRead(bytes);
+    return bytes;
+}
 
 void SerialPort::flushInput() {
     if (port_->isOpen()) port_->clear(QSerialPort::Input);

@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -90,6 +91,17 @@ public:
     // Queues the bytes and pushes as many as the device takes now.
     // Returns false when the port is closed.
     bool write(const QByteArray& bytes);
+    // While held, the data writes above are dropped (true is still
+    // answered) and what they left queued is gone: the dialler talks to the
+    // modem of a connected line with writeCommand alone, as the modem
+    // needs silence on the line around its escape sequence.
+    void setDataWritesHeld(bool held);
+    bool dataWritesHeld() const { return writesHeld_; }
+    bool writeCommand(const QByteArray& bytes);
+    // DTR; a device without modem lines (a pseudo-terminal) ignores it.
+    void setDtr(bool on);
+    // DCD as the device reports it; none from a device without modem lines.
+    std::optional<bool> carrierDetect() const;
     // One round of pushing the output buffer to the device, as far as the
     // device and CTS-only flow allow now; never waits.
     void processCommunications();
@@ -125,6 +137,10 @@ public:
 
 signals:
     void dataAvailable(int count);
+    // The bytes every readAll handed out, whoever called it: the dialler
+    // watches a connected modem line for the modem's own words while the
+    // link reads the line.
+    void dataRead(const QByteArray& bytes);
     void outputDrained();
     void modemStatusChanged(uint8_t changedLines);
 
@@ -147,6 +163,7 @@ private:
     unsigned flow_ = 0;
     bool rts_ = false;
     bool tapiMode_ = false;
+    bool writesHeld_ = false;
     bool drainWanted_ = false;
     uint8_t triggerMask_ = 0;
     int lastLines_ = -1;

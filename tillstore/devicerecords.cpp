@@ -79,11 +79,11 @@ void DialupStruct::SetDefaults() const {
     setDialled(0);
     v_.setI32(36, 0);
     v_.setI32(40, 0);
-    setDialRequest(0);
+    setErrorCount(0);
     setName(QString());
-    v_.setI32(72, 60);
-    v_.setI32(76, 0);
-    v_.setI32(80, 0);
+    setTimeoutSec(60);
+    setOffsetMins(0);
+    setAvoidPort(0);
 }
 
 void FTPStruct::SetDefaults() const {

@@ -80,9 +80,13 @@ public:
     TS_U16(changed, setChanged, 2)
     TS_I32(day, setDay, 4)    // 0 Sunday .. 6 Saturday, 7 every day
     TS_I32(time, setTime, 8)  // seconds after midnight
+    TS_TEXT(phone, setPhone, 12, 21)
     TS_U8(dialled, setDialled, 33)
-    TS_I32(dialRequest, setDialRequest, 44)
+    TS_I32(errorCount, setErrorCount, 44)   // 0 no error, 1 redial pending, 2 redialled once
     TS_TEXT(name, setName, 48, 24)
+    TS_I32(timeoutSec, setTimeoutSec, 72)   // idle seconds before the line is dropped
+    TS_I32(offsetMins, setOffsetMins, 76)
+    TS_I32(avoidPort, setAvoidPort, 80)     // com port whose line failed last, 0 none
 
     void SetDefaults() const;
     void InitNew(const ListStruct& store) const;

@@ -15,6 +15,7 @@
 #include "tillstore/tilllookup.h"
 #include "dispatch/sendresults.h"
 #include "dispatch/tillstart.h"
+#include "links/dialup.h"
 #include "links/ethernetlinks.h"
 #include "links/fcom.h"
 #include "links/fsalestats.h"
@@ -235,6 +236,14 @@ void installMinuteJobs() {
     };
 }
 
+// The scheduled dial-out of the modem ports, with the schedules' own check
+// of a dial-up record's minute.
+void installDialOut() {
+    dispatch::MinuteJobs().runDialOutSchedule = [](const QDateTime& now) {
+        links::RunDialOutSchedule(now, dispatch::IsDialUpDue);
+    };
+}
+
 // The till test window reaches the port objects the same way.
 void installTillTestLinks() {
     static const LinkPortSlots portSlots;
@@ -264,6 +273,7 @@ void InstallProgram() {
     installUpdatesIntoDispatch();
     installLinksIntoUpdates();
     installMinuteJobs();
+    installDialOut();
 }
 
 } // namespace shell

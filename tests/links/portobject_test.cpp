@@ -21,10 +21,17 @@ public:
     ~FakeTapi() override {
         if (freed) *freed = true;
     }
-    bool Connected() const override { return connected; }
+    TapiState State() const override { return connected ? TapiState::Connected : TapiState::Idle; }
     void Dial(const QString& n) override { dialled = n; }
+    void AutoAnswer() override {}
     void CancelCall() override { ++cancels; }
-    void ClearHandlers() override {}
+    void SetComPort(platform::SerialPort*) override {}
+    void SetSelectedDevice(const QString&) override {}
+    QString SelectedDevice() const override { return {}; }
+    int GetComNumber() const override { return 0; }
+    uint32_t GetBPSRate() const override { return 0; }
+    int32_t FailureCode() const override { return 0; }
+    bool CancelledFromHere() const override { return false; }
 };
 
 class PortObject : public ::testing::Test {

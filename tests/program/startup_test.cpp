@@ -363,16 +363,13 @@ namespace {
 const char* const HooksOfPartsNotBuilt[] = {
     // language library
     "platform.translator",
-    // links: the modem dialler's auto-answer reset
-    "shell.modemReset",
     // dispatch: the families registered by the folders above it and the back
     // office's data access
     "dispatch.backOffice",
     "dispatch.cardApproval",
     "dispatch.memberServices",
     // dispatch: the minute jobs of parts not built (printer redirection, the
-    // sales statistics, the dial-out, the FTP exchange) and the RPL import
-    "dispatch.dialOutSchedule",
+    // sales statistics, the FTP exchange) and the RPL import
     "dispatch.ftpSchedule",
     "dispatch.redirectedPrintResends",
     "dispatch.resetSaleStats",
