@@ -61,6 +61,7 @@ public:
     TS_U16(secondLink, setSecondLink, 30)
     TS_U16(groupNumber, setGroupNumber, 32)
     TS_I32(defaultModifier, setDefaultModifier, 36)
+    TS_U16(ruleNumber, setRuleNumber, 40)
     // Modifier i of the variable part (the record must hold it).
     QString modifier(int i) const { return v_.text(Size + ElementSize * size_t(i), ElementSize); }
     void setModifier(int i, const QString& s) const { v_.setTextZ(Size + ElementSize * size_t(i), ElementSize, s); }

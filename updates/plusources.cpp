@@ -7,6 +7,7 @@
 #include "platform/localtables.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/recordstores.h"
+#include "tillstore/tilllookup.h"
 
 namespace updates {
 
@@ -125,6 +126,14 @@ const PLUSourceList* FamilyPLUList(int family) {
         slot = std::move(list);
     }
     return slot.get();
+}
+
+PLUSourceList SnapshotPLUSourceList(int family, bool& allList) {
+    allList = family == 0 || family >= FamilyCount || tillstore::SqlModeActive();
+    std::lock_guard<std::recursive_mutex> lock(PLUListLock());
+    if (allList) return AllPLUList();
+    const PLUSourceList* f = FamilyPLUList(family);
+    return f ? *f : PLUSourceList();
 }
 
 void DropAllPLUList() { cached().all.reset(); }

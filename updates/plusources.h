@@ -60,6 +60,11 @@ void LoadFamilyPLUList(PLUSourceList& list, int family, platform::LocalQuery& qu
 // while the database is closed).
 const PLUSourceList& AllPLUList();
 const PLUSourceList* FamilyPLUList(int family);
+// The copy a PLU or category update of an area with that family walks,
+// taken under PLUListLock (which is released again before it returns):
+// the all-PLU list for family 0, a family of 256 or more, or in SQL mode
+// (allList set); otherwise the family's list, empty when it cannot be built.
+PLUSourceList SnapshotPLUSourceList(int family, bool& allList);
 // The PLU set-up's drops: the next update builds the list again.
 void DropAllPLUList();
 void DropFamilyPLUList(int family);

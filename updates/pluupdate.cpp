@@ -12,6 +12,7 @@
 #include "updates/plusources.h"
 #include "updates/processtillupdates.h"
 #include "updates/senders.h"
+#include "updates/storewalk.h"
 
 namespace updates {
 
@@ -25,23 +26,9 @@ constexpr int NameWidth = 16, BarcodeWidth = 14, LetteredBarcodeWidth = 10;
 constexpr uint16_t MarkedNameVersion = 500;
 constexpr uint8_t Vedevaz = 9, RovaneHandheld = 15, KitchenSystem = 253;
 
-tillstore::ListStruct* store(tillstore::StoreKind kind) {
-    tillstore::RecordStores* rs = tillstore::RecordStores::instance();
-    return rs ? &rs->store(kind) : nullptr;
-}
-
-std::optional<ProdStruct> storedPLU(uint32_t number) {
-    tillstore::ListStruct* s = store(tillstore::StoreKind::PLU);
-    uint8_t* p = s && number ? s->FindRecord(number) : nullptr;
-    if (!p) return std::nullopt;
-    return ProdStruct(platform::ByteView(p, ProdStruct::Size));
-}
-
+std::optional<ProdStruct> storedPLU(uint32_t number) { return Stored<ProdStruct>(tillstore::StoreKind::PLU, number); }
 std::optional<CategoryStruct> storedCategory(uint32_t number) {
-    tillstore::ListStruct* s = store(tillstore::StoreKind::Category);
-    uint8_t* p = s && number ? s->FindRecord(number) : nullptr;
-    if (!p) return std::nullopt;
-    return CategoryStruct(platform::ByteView(p, CategoryStruct::Size));
+    return Stored<CategoryStruct>(tillstore::StoreKind::Category, number);
 }
 
 // The price of a PLU at a level; levels 0 and 1 are PLV1.
@@ -178,20 +165,10 @@ bool SendPLUUpdate(UpdateThread* thread, int tag2, const TillStruct& till, const
     tillstore::Record<TillStruct> copy;
     copy.bytes().copyIn(0, till.data(), TillStruct::Size);
     const bool resendAll = till.update(tillstore::ukPLUReset) != 0;
-    const int family = area.familyNumber();
-    const bool allList = family == 0 || family > 255 || tillstore::SqlModeActive();
-
     // The list is copied under its lock and walked after it is released:
     // the PLU set-up can replace it meanwhile without waiting for the sends.
-    PLUSourceList list;
-    {
-        std::lock_guard<std::recursive_mutex> lock(PLUListLock());
-        if (allList) {
-            list = AllPLUList();
-        } else if (const PLUSourceList* f = FamilyPLUList(family)) {
-            list = *f;
-        }
-    }
+    bool allList = false;
+    const PLUSourceList list = SnapshotPLUSourceList(area.familyNumber(), allList);
 
     UpdateSeries s(thread, tillstore::ukPLUs, tag2, till.tillId(), endpoint, till.deviceType());
     PLURun run(s, copy, levels);
@@ -240,7 +217,7 @@ bool SendPLUEnable(bool enable, const TillStruct& requester, uint32_t number) {
     PriceLevelSet levels;
     GetTillAreaAndPriceLevels(requester, area, levels);
     const std::optional<ProdStruct> plu = storedPLU(number);
-    tillstore::ListStruct* tills = store(tillstore::StoreKind::Till);
+    tillstore::ListStruct* tills = StoreOf(tillstore::StoreKind::Till);
     tillstore::TActiveTills* online = tillstore::OnlineTills();
     if (!plu || !tills || !online) return true;
 

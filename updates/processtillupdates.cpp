@@ -1,6 +1,7 @@
 #include "updates/processtillupdates.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/clock.h"
 #include "platform/translate.h"
@@ -330,7 +331,17 @@ bool TillUpdateDispatcher::ProcessTillUpdates(const SRMStruct& ep, uint16_t curs
         }
         changed = true;
     }
-    // The category update (kind 10) comes with its sender.
+    if (due(PLUGroup, clockNow) && proceed && t.update(ukCategories) == 1) {
+        loadArea();
+        if (t.update(ukPLUReset) == 1) DequeueTillKind(t.tillId(), ukCategories, endpoint);
+        bool sent = false;
+        if (!HandleCategoryUpdate(t, area, endpoint, levels, sent)) {
+            t.setUpdate(ukCategories, 0);
+            proceed = false;
+            PostUpdateLine(QStringLiteral("Fail:%1 %2").arg(QStringLiteral("Category update to"), t.name()));
+        }
+        changed = true;
+    }
     for (int k : {ukLevy, ukButtons})
         if (t.update(k) != 0) {
             t.setUpdate(k, 0);
@@ -357,7 +368,42 @@ bool TillUpdateDispatcher::ProcessTillUpdates(const SRMStruct& ep, uint16_t curs
         }
         changed = true;
     }
-    // Keypad and keypad-change updates (kinds 6 and 16) come with their sender.
+    // While the till holds a delayed sale its keypad stays as it is, unless
+    // the site lets keypads change during one: the step ends there.
+    const bool keypadHold = SystemSettings().forceKeypadUpdates() == 0 && t.update(ukDelayedSaleReminder) != 0;
+    // The keypad sender's answer; none while the program has no keypad
+    // sender, and the counter then waits for it.
+    auto sendKeypad = [&]([[maybe_unused]] int kind, [[maybe_unused]] bool announce) -> std::optional<bool> {
+        loadArea();
+        return std::nullopt;  // SendKeypadUpdate(nullptr, 0, t, ep, levels, area, kind, announce)
+    };
+    if (due(OtherGroup, clockNow) && proceed && t.update(ukKeypadChange) == 1) {
+        if (keypadHold) return finish();
+        if (const std::optional<bool> ok = sendKeypad(ukKeypadChange, true)) {
+            if (*ok) {
+                t.setUpdate(ukKeypadChange, t.update(ukKeypadChange) + 1);
+            } else {
+                t.setUpdate(ukKeypadChange, 0);
+                proceed = false;
+            }
+            changed = true;
+        }
+    }
+    if (due(KeypadGroup, clockNow) && proceed && t.update(ukKeypad) == 1) {
+        if (keypadHold) return finish();
+        if (const std::optional<bool> ok = sendKeypad(ukKeypad, false)) {
+            changed = true;
+            if (*ok) {
+                t.setUpdate(ukKeypad, t.update(ukKeypad) + 1);
+            } else {
+                if (t.update(ukKeypad) != 0) {
+                    t.setUpdate(ukKeypad, 0);
+                    PostUpdateLine(QStringLiteral("Fail:%1 %2").arg(QStringLiteral("Keypad update to"), t.name()));
+                }
+                proceed = false;
+            }
+        }
+    }
     return finish();
 }
 

@@ -101,6 +101,24 @@ bool HandlePLUUpdate(const TillStruct& till, const AreaStruct& area, const Price
 // requester is told on its display.
 bool SendPLUEnable(bool enable, const TillStruct& requester, uint32_t plu);
 
+// ---- categories (kind 10)
+// The category PLU lists ('d', every category sent, possibly empty), from
+// code version 581 the rule table '8' and the category rule slots '7', the
+// flag set 'k' 0, from version 500 the links 'u' and the sets 'k' 1 and 2,
+// and (by device type and version) the group names '{' and the group map
+// '|', then 'J'. An RF line gets shorter '7', '|' and '{' messages.
+bool SendCategoryUpdate(UpdateThread* thread, int tag2, uint16_t tillId, int deviceType, uint16_t codeVersion,
+                        const AreaStruct& area, const SRMStruct* endpoint, const PriceLevelSet& levels);
+// The dispatcher's kind 10: sends and advances the caller's counter; the
+// kitchen system hands the groups to the kitchen-monitor module and waits
+// for no confirmation.
+bool HandleCategoryUpdate(const TillStruct& till, const AreaStruct& area, const SRMStruct* endpoint,
+                          const PriceLevelSet& levels, bool& sent);
+// For the keypad update: one 'k' set (selector 3) of the values' low bytes,
+// counted as kind 6 from the caller's counter, which keeps the new count.
+bool SendCategorySet(UpdateThread* thread, int tag2, int* counter, uint16_t tillId, int deviceType,
+                     const SRMStruct* endpoint, const int32_t* values, int count);
+
 // ---- system (kind 7), time, sales reset
 bool SendSystemUpdate(UpdateThread* thread, const AreaStruct& area, uint16_t tillId, uint16_t codeVersion,
                       int deviceType, const PriceLevelSet& levels, const SRMStruct* endpoint, int tag2);

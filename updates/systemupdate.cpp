@@ -15,6 +15,7 @@
 #include "updates/backoffice.h"
 #include "updates/senders.h"
 #include "updates/settingreaders.h"
+#include "updates/storewalk.h"
 
 namespace updates {
 
@@ -27,17 +28,6 @@ constexpr uint16_t BuiltInGlyphOffset = 1056;
 const uint8_t builtInGlyph[11] = {6, 9, 8, 30, 8, 28, 8, 9, 6, 0, 0};
 
 bool glyphDevice(int dt) { return dt == 1 || dt == 3 || dt == 4 || dt == 5 || dt == 6 || dt == 10; }
-
-template <class L, class F>
-void forEachRecord(tillstore::StoreKind kind, F f) {
-    auto* rs = tillstore::RecordStores::instance();
-    if (!rs) return;
-    const tillstore::ListStruct& store = rs->store(kind);
-    int32_t cursor = 0;
-    store.First(cursor);
-    for (uint8_t* rec = store.Next(cursor); rec; rec = store.Next(cursor))
-        if (!f(L(platform::ByteView(rec, L::Size)))) return;
-}
 
 UpdateMessage discountTable(UpdateThread* thread, const PriceLevelSet& levels) {
     UpdateMessage m(DiscountTable);
@@ -52,7 +42,7 @@ UpdateMessage discountTable(UpdateThread* thread, const PriceLevelSet& levels) {
         if (BackOfficeUpdateSource* src = BackOfficeSource())
             for (const BackOfficeDiscount& d : src->DiscountTypes(thread)) put(d.number, d.priceLevel, d.percentage);
     } else {
-        forEachRecord<tillstore::DiscountTypeStruct>(tillstore::StoreKind::DiscountType, [&](const auto& d) {
+        ForEachStored<tillstore::DiscountTypeStruct>(tillstore::StoreKind::DiscountType, [&](const auto& d) {
             put(d.number(), d.priceLevel(), d.percentage());
             return true;
         });
@@ -122,7 +112,7 @@ bool SendSystemUpdate(UpdateThread* thread, const AreaStruct&, uint16_t tillId, 
     if (!tillstore::SqlModeActive() && v >= 584 && glyphDevice(deviceType)) {
         if (GetSystemOption136(thread) && !s.Send(glyph(BuiltInGlyphOffset, builtInGlyph))) return false;
         bool ok = true;
-        forEachRecord<tillstore::FontStruct>(tillstore::StoreKind::Font, [&](const auto& f) {
+        ForEachStored<tillstore::FontStruct>(tillstore::StoreKind::Font, [&](const auto& f) {
             if (f.number() == 0) return true;
             uint8_t bitmap[11];
             for (int i = 0; i < 11; ++i) bitmap[i] = f.dotRow(i);
@@ -147,7 +137,7 @@ bool SendSystemUpdate(UpdateThread* thread, const AreaStruct&, uint16_t tillId, 
         return false;
     SendTillSetting25(thread, tillId, deviceType, endpoint);
     bool ok = true;
-    forEachRecord<tillstore::DataNameStruct>(tillstore::StoreKind::DataName, [&](const auto& d) {
+    ForEachStored<tillstore::DataNameStruct>(tillstore::StoreKind::DataName, [&](const auto& d) {
         if (d.number() == 0) return true;
         ok = word(d.settingNumber(), d.value());
         return ok;
