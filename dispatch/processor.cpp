@@ -11,6 +11,8 @@
 #include "dispatch/tillstart.h"
 #include "dispatch/tipstakings.h"
 #include "platform/clock.h"
+#include "platform/mainthread.h"
+#include "shell/fMainWiring.h"
 #include "shell/kmbridge.h"
 #include "tillstore/activetills.h"
 #include "tillstore/firmware.h"
@@ -103,12 +105,29 @@ void messageProfile(const Process_Struct& msg) {
         PostUnhandled(msg, QStringLiteral("message profile"));
 }
 
+// The boot log row is written through the main window's general query, so
+// it is written on the main thread (where the processor runs); a caller on
+// another thread hands over a copy of the record and does not wait. A row
+// that cannot be written is lost and processing goes on.
+enum BootLogReset : uint8_t { ReloadedBoot = 0, ResetBoot = 1 };
+
+void writeBootLogRow(const TillStruct& till, BootLogReset resetType) {
+    if (!till.data()) return;
+    QByteArray copy(reinterpret_cast<const char*>(till.data()), int(TillStruct::Size));
+    platform::postToMain([copy, resetType]() mutable {
+        const TillStruct row{platform::ByteView(copy)};
+        shell::InsertBootLogRow(&row, resetType);
+    });
+}
+
 void coldBootWithReset(Process_Struct& msg, uint16_t tillId) {
     TillStartInfo info;
     const TillStruct till = HandleTillStart(tillId, &msg, info, true, true, 1);
     if (till.data()) writeRow(till);
     SyncTillUpdateFlagsById(tillId);
     if (till.data()) {
+        // The row keeps the last sale the till made before it booted.
+        writeBootLogRow(till, ResetBoot);
         till.setLastSaleNumber(0);
         ordinary(QStringLiteral("%1 %2 (v%3)").arg(QStringLiteral("cold boot"), info.Name,
                                                      versionOf(msg.u16(1), msg.u16(9))));
@@ -122,6 +141,15 @@ void coldBootWithReload(Process_Struct& msg, uint16_t tillId) {
     std::vector<uint8_t> scratch(TillStruct::Size, 0);
     if (till.data()) {
         if (sqlMode()) Office().LoadTillRecordFromSQL(tillId, till);
+        // The row carries the reported version and the last sale made before
+        // the boot, which the reload clears.
+        {
+            QByteArray before(reinterpret_cast<const char*>(till.data()), int(TillStruct::Size));
+            const TillStruct row{platform::ByteView(before)};
+            row.setCodeVersion(msg.u16(1));
+            row.setBuild(msg.u16(9));
+            writeBootLogRow(row, ReloadedBoot);
+        }
         till.setUpdate(tillstore::ukCodeReset, 0);
         till.setLastSaleNumber(0);
         writeRow(till);

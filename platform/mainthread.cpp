@@ -76,6 +76,17 @@ bool runOnMain(const std::function<void()>& fn) {
     return true;
 }
 
+bool postToMain(std::function<void()> fn) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return false;
+    if (QThread::currentThread() == app->thread()) {
+        fn();
+        return true;
+    }
+    if (shuttingDown.load()) return false;
+    return QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+}
+
 int runOnMainWaiters() {
     std::lock_guard lk(mu);
     return waiters;

@@ -22,6 +22,13 @@ bool runOnMain(const std::function<void()>& fn);
 // Workers waiting in runOnMain right now (diagnostics, tests).
 int runOnMainWaiters();
 
+// Hands a callable to the main thread without waiting: on the main thread it
+// runs at once, from a worker it is queued to the main loop. False when
+// there is no main loop or shutdown has begun (the callable never runs).
+// The callable owns copies of what it needs; nothing it captures may live on
+// the caller's stack.
+bool postToMain(std::function<void()> fn);
+
 // Called by the main thread when the program starts to close; from then on
 // workers must not wait for it. Safe from any thread; idempotent.
 void beginShutdown();

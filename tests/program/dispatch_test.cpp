@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include "tests/program/tillrun.h"
 #include "shell/ethernetrecord.h"
@@ -97,6 +99,35 @@ TEST_F(ProgramDispatch, StartOfAnUnknownTillAddsItsRecordAndAColdBootResetsItsFl
         }
     }
     EXPECT_EQ(t.update(tillstore::ukPLUReset), 1);
+}
+
+// Both kinds of cold boot leave a row in the boot log of the program's own
+// local database: a cold boot with reset as type 1, one with record reload
+// as type 0, each with the version the till reports.
+TEST_F(ProgramDispatch, ColdBootsWriteTheirRowsToTheBootLog) {
+    constexpr uint16_t Booting = 43;
+    start();
+    sim->deviceUp(Booting, 3);
+    sim->message(Booting, 3, hex("55 05 01 02 00 03 00 00 01 07 00"));
+    ASSERT_TRUE(journalHas(home->path(), "cold boot Till 43 ")) << activityJournal().toStdString();
+    sim->message(Booting, 3, hex("C0 06 01 02 00 03 00 00 01 08 00"));
+    ASSERT_TRUE(journalHas(home->path(), "cold boot 43 ")) << activityJournal().toStdString();
+    stop();
+
+    QStringList rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bootlog-rows"));
+        db.setDatabaseName(home->file("Corvix32DB/CorvixDB.db"));
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("select TillID || '|' || ResetType || '|' || Version from tblBootLog order by ID"));
+        while (q.next()) rows << q.value(0).toString();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bootlog-rows"));
+    ASSERT_EQ(rows.size(), 2) << rows.join(", ").toStdString();
+    EXPECT_TRUE(rows[0].startsWith("43|1|")) << rows[0].toStdString();
+    EXPECT_TRUE(rows[1].startsWith("43|0|")) << rows[1].toStdString();
+    EXPECT_NE(rows[0].section('|', 2), rows[1].section('|', 2)) << "the reload row carries the newly reported version";
 }
 
 // A burst from 50 tills: every message is answered once, none is lost, and
