@@ -146,6 +146,8 @@ public:
     using OutputResourceStruct::OutputResourceStruct;
     TS_TEXT(name, setName, 4, 17)
     TS_TEXT(text, setText, 21, 260)
+    // 0: the picture goes as stored; else in the five key sizes.
+    TS_U8(multiSize, setMultiSize, 281)
     void Clear() const;
     void InitNew(const ListStruct& store) const;
 };

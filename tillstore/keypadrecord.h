@@ -9,6 +9,9 @@ namespace tillstore {
 
 class ListStruct;
 
+// The key record. Its back-office names: printLabel is Description (the
+// caption), conversionRate DiscountAmount, displayPrompt TillDescription
+// (the key text), keyData Data, passwordSet HasPassword.
 class KeypadKey : public RecordView {
 public:
     static constexpr size_t Size = 140;
@@ -19,6 +22,7 @@ public:
     TS_U16(conversionRate, setConversionRate, 44)
     TS_U16(graphic, setGraphic, 46)  // 0 for none
     TS_TEXT(displayPrompt, setDisplayPrompt, 48, 41)
+    TS_U16(spare, setSpare, 89)
     TS_U16(keyData, setKeyData, 91)
     TS_U8(passwordSet, setPasswordSet, 93)
     TS_TEXT(password, setPassword, 94, 41)
@@ -29,6 +33,7 @@ public:
     uint8_t keySize() const { return uint8_t(v_.u8(137) >> 1); }
     void setKeySize(uint8_t size) const { v_.setU8(137, uint8_t((v_.u8(137) & 1) | (size << 1))); }
     TS_U8(colour, setColour, 138)
+    TS_U8(security, setSecurity, 139)
 };
 
 void ClearKeypadKey(const KeypadKey& key);
@@ -70,6 +75,12 @@ public:
     TS_U8(changed, setChanged, 2)
     TS_TEXT(name, setName, 3, 20)
     TS_U8(layoutType, setLayoutType, 23)
+    TS_U8(sticky, setSticky, 24)
+    TS_U16(fastClerkKey, setFastClerkKey, 25)  // 255: none
+    TS_U8(option27, setOption27, 27)
+    TS_U8(recordVoids, setRecordVoids, 28)
+    TS_U8(recordCancelledSales, setRecordCancelledSales, 29)
+    TS_U8(blankLockedKeys, setBlankLockedKeys, 30)
     KeypadKey key(int k) const { return KeypadKey(v_.sub(Keys + KeypadKey::Size * size_t(k), KeypadKey::Size)); }
     KeypadMenu menu(int m) const { return KeypadMenu(v_.sub(Menus + KeypadMenu::Size * size_t(m), KeypadMenu::Size)); }
     KeypadMenuItem menuItem(int i) const {

@@ -19,6 +19,8 @@
 
 namespace tillstore {
 class AreaStruct;
+class KeypadKey;
+class KeypadStruct;
 class TillStruct;
 }
 
@@ -37,6 +39,15 @@ struct BackOfficeDiscount {
     int number = 0;  // 1 to 20 are sent
     int priceLevel = 0;
     double percentage = 0;
+};
+
+// A back-office keypad as the keypad senders know it: the object's ID (its
+// menus and keys belong to it), its LogicalID (the keypad number) and the
+// ID of its terminal type.
+struct BackOfficeKeypad {
+    int32_t id = 0;
+    int32_t logicalId = 0;
+    int32_t terminalTypeId = 0;
 };
 
 class BackOfficeUpdateSource {
@@ -58,6 +69,40 @@ public:
     // The enabled configurations of the seat assignment, in the order
     // sections, rows, seats; none when it does not load.
     virtual std::vector<SeatConfiguration> SeatAssignment(UpdateThread* thread, int32_t seatAssignmentId) = 0;
+
+    // ---- keypads (a source without keypads finds none)
+    // The till record of the back office; false when the till is missing.
+    virtual bool LoadTillRecord(UpdateThread*, uint16_t /*tillId*/, const tillstore::TillStruct& /*out*/) {
+        return false;
+    }
+    virtual std::optional<BackOfficeKeypad> KeypadByLogicalID(UpdateThread*, int32_t /*logicalId*/) {
+        return std::nullopt;
+    }
+    // The keypad's own fields (number, name, the option bytes) into the image.
+    virtual void CopyKeypadFields(UpdateThread*, const BackOfficeKeypad&, const tillstore::KeypadStruct&) {}
+    // Loads the keypad's keys and copies each into the image's key of its
+    // LogicalID.
+    virtual void CopyKeypadKeys(UpdateThread*, const BackOfficeKeypad&, const tillstore::KeypadStruct&) {}
+    // The keypad's menus and menu keys into the image; false when they do
+    // not load.
+    virtual bool CopyKeypadMenus(UpdateThread*, const BackOfficeKeypad&, const tillstore::KeypadStruct&) {
+        return false;
+    }
+    // The keypad's key of that LogicalID (added when missing) takes the key
+    // type, Data, both texts of the image, DiscountAmount and Spare 0 and
+    // no password; it is saved and the keypad's table marked dirty.
+    virtual bool SaveKeypadKey(UpdateThread*, const BackOfficeKeypad&, uint16_t /*logicalId*/,
+                               const tillstore::KeypadKey&) {
+        return false;
+    }
+    // The keypad's key of that LogicalID, when there is one, loses its
+    // function (key type, DiscountAmount, Spare and Data 0, no password)
+    // and is saved; the keypad's table is marked dirty.
+    virtual void ResetKeypadKey(UpdateThread*, const BackOfficeKeypad&, uint16_t /*logicalId*/) {}
+    // The PLU numbers of the default stock items of the family's stock
+    // categories, in the family's category order; items without an ID or
+    // a PLU number are left out.
+    virtual std::vector<uint16_t> FamilyDefaultPLUs(UpdateThread*, int32_t /*familyId*/) { return {}; }
 };
 
 void InstallBackOfficeUpdateSource(BackOfficeUpdateSource* source);
