@@ -21,6 +21,7 @@ bool noDialTone(const QByteArray& line) { return line == "NO DIALTONE" || line =
 AtModemDevice::AtModemDevice(const QString& initString, QObject* parent) : QObject(parent), initString_(initString) {
     timer_ = new QTimer(this);
     timer_->setSingleShot(true);
+    timer_->setTimerType(Qt::PreciseTimer);   // the escape's silences are the modem's rule
     connect(timer_, &QTimer::timeout, this, &AtModemDevice::onTimeout);
     ringTimer_ = new QTimer(this);
     ringTimer_->setSingleShot(true);
@@ -149,6 +150,7 @@ void AtModemDevice::connected(const QByteArray& line) {
     const uint32_t rate = line.mid(7).trimmed().split(' ').value(0).split('/').value(0).toUInt(&ok);
     bps_ = ok && rate > 0 ? rate : uint32_t(port_ ? port_->baudRate() : 0);
     state_ = TapiState::Connected;
+    if (port_) port_->setDataWritesHeld(false);
     carrierSeen_ = false;
     carrierTimer_->start();
     raise(&TTapiDevice::OnTapiPortOpen);
@@ -172,7 +174,9 @@ void AtModemDevice::finishCall(int32_t mode) {
     step_ = Step::None;
     failure_ = mode;
     state_ = TapiState::Idle;
-    if (port_) port_->setDataWritesHeld(false);
+    // The link's writes stay held until the next call is up: the line
+    // talks to the modem now, not to the far end.
+    if (port_) port_->setDataWritesHeld(true);
     // An answering modem goes on waiting once the slot has closed the line.
     raise(&TTapiDevice::OnTapiPortClose, [this] {
         if (answering_ && state_ == TapiState::Idle && step_ == Step::None) startAnswering();
@@ -206,7 +210,8 @@ void AtModemDevice::escape() {
     carrierTimer_->stop();
     if (port_) port_->setDataWritesHeld(true);
     step_ = Step::EscapeGuard;
-    timer_->start(GuardMs);
+    escapes_ = 0;
+    timer_->start(GuardMs + GuardMarginMs);
 }
 
 // ---- the line ----------------------------------------------------------------
@@ -324,10 +329,16 @@ void AtModemDevice::onTimeout() {
     case Step::EscapeGuard:
         if (port_) port_->writeCommand("+++");
         step_ = Step::EscapeOk;
-        timer_->start(GuardMs + CommandTimeoutMs);
+        timer_->start(GuardMs + GuardMarginMs + CommandTimeoutMs);
         return;
     case Step::EscapeOk:
-        // The modem did not leave the call for its commands: DTR drops it.
+        // The modem did not take the escape (it saw no silence around it):
+        // once more, then DTR drops the call.
+        if (++escapes_ < EscapeAttempts) {
+            step_ = Step::EscapeGuard;
+            timer_->start(GuardMs + GuardMarginMs);
+            return;
+        }
         if (port_) port_->setDtr(false);
         step_ = Step::Hangup;
         timer_->start(GuardMs / 2);

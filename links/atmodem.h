@@ -6,7 +6,8 @@
 //                BUSY, NO CARRIER, NO ANSWER, NO DIALTONE end the attempt;
 //   auto-answer: <init string> -> OK, then "ATA" on ring AnswerOnRing;
 //   hang-up:     a second of silence, "+++", a second of silence -> OK,
-//                "ATH0" -> OK (without the OK a drop of DTR stands in).
+//                "ATH0" -> OK (without the OK the escape once more, then a
+//                drop of DTR).
 //
 // How a call ends is told as TAPI tells it: BUSY is the busy mode, NO
 // CARRIER or NO ANSWER to a dial the no-answer mode, NO DIALTONE its own; a
@@ -26,7 +27,8 @@
 //
 // The port stays the link's: the device opens it to talk to the modem and
 // leaves it open for the link once the call is up; the link closes it when
-// the slot closes. While the link is closed the device reads the line; once
+// the slot closes. From a hang-up until the next call is up the link's own
+// writes are held (SerialPort::setDataWritesHeld). While the link is closed the device reads the line; once
 // it is open the device reads what the link reads (SerialPort::dataRead).
 //
 // Main thread only.
@@ -51,9 +53,14 @@ public:
     static constexpr const char* ModemsKey = "Software\\Kelvo POS\\Corvix\\Modems";
     // Silence the modem needs on each side of its escape sequence.
     static constexpr int GuardMs = 1000;
+    // What the silences are kept beyond it, so that a late byte on the line
+    // does not cost the escape.
+    static constexpr int GuardMarginMs = 200;
     // Longest wait for the answer to a command, and for a dial's result.
     static constexpr int CommandTimeoutMs = 5000;
     static constexpr int DialTimeoutMs = 120000;
+    // Escapes tried before DTR is dropped.
+    static constexpr int EscapeAttempts = 2;
     // Rings further apart than this are separate calls.
     static constexpr int RingGapMs = 8000;
 
@@ -116,6 +123,7 @@ private:
     bool carrierSeen_ = false;
     int attempts_ = 0;
     int rings_ = 0;
+    int escapes_ = 0;
 };
 
 } // namespace links

@@ -188,7 +188,9 @@ void TKelvoNet::SetTimerInterval(QTimer* t, int ms) {
 
 // ---- open and close -----------------------------------------------------------
 
-bool TKelvoNet::GetOpen() const { return port_->isOpen(); }
+// On a modem line the dialler holds the port open before the call is up;
+// the link is open only once it has been opened itself.
+bool TKelvoNet::GetOpen() const { return port_->isOpen() && FState != sClosed; }
 
 void TKelvoNet::Initialise() {
     FOpenCount = 0;

@@ -24,7 +24,14 @@ TillSimulator::TillSimulator(const PtyPair& pty, QObject* parent) : QObject(pare
     connect(notifier_, &QSocketNotifier::activated, this, &TillSimulator::onReadable);
 }
 
-TillSimulator::~TillSimulator() { notifier_->setEnabled(false); }
+TillSimulator::TillSimulator(std::function<void(const QByteArray&)> line, QObject* parent)
+    : QObject(parent), line_(std::move(line)) {
+    answer = [](const HostFrame&) { return QByteArray(1, ACK); };
+}
+
+TillSimulator::~TillSimulator() {
+    if (notifier_) notifier_->setEnabled(false);
+}
 
 QByteArray TillSimulator::encodeTillFrame(uint16_t id, const QByteArray& payload) {
     QByteArray f;
@@ -82,6 +89,10 @@ void TillSimulator::onReadable() {
 
 void TillSimulator::write(const QByteArray& bytes) {
     if (silent_) return;
+    if (line_) {
+        line_(bytes);
+        return;
+    }
     const char* p = bytes.constData();
     qsizetype left = bytes.size();
     while (left > 0) {

@@ -44,6 +44,11 @@ public:
     };
 
     explicit TillSimulator(const PtyPair& pty, QObject* parent = nullptr);
+    // A line behind another device (a modem's call): that device hands over
+    // what the host sends with feedFromHost, and what the tills write goes
+    // to `line`.
+    explicit TillSimulator(std::function<void(const QByteArray&)> line, QObject* parent = nullptr);
+    void feedFromHost(const QByteArray& bytes) { feed(bytes); }
     ~TillSimulator() override;
 
     // Devices listed in the answer to DLE (in this order).
@@ -98,6 +103,7 @@ private:
     enum class State { Idle, FrameLength, FrameBody, WaitHostAnswer };
     int fd_ = -1;
     QSocketNotifier* notifier_ = nullptr;
+    std::function<void(const QByteArray&)> line_;
     State state_ = State::Idle;
     QByteArray frame_;
     int frameNeed_ = 0;
