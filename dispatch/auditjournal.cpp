@@ -59,11 +59,15 @@ QByteArray AJLKeypadLine(uint16_t tillId, uint32_t value) {
     return format("%s, %lu, %lu\n", "KP", static_cast<unsigned long>(tillId), static_cast<unsigned long>(value));
 }
 
-QByteArray AJLFunctionLine(uint16_t code, const QByteArray& text) {
+QByteArray EscapeAJLText(const QByteArray& text, int maxLength) {
     QByteArray escaped = text;
-    tillstore::EscapeNonPrintable(escaped, 4 * MaxText, 0);
+    tillstore::EscapeNonPrintable(escaped, 4 * int(text.size()), 0);
     escaped.replace('"', "\\22");
-    return format("%c, %hu, \"%s\"\n", 'K', code, escaped.constData());
+    return escaped.left(maxLength);
+}
+
+QByteArray AJLFunctionLine(uint16_t code, const QByteArray& text) {
+    return format("%c, %hu, \"%s\"\n", 'K', code, EscapeAJLText(text, 4 * MaxText).constData());
 }
 
 bool WriteAJLText(const QByteArray& text) {

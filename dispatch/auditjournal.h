@@ -44,6 +44,12 @@ bool TryWriteAJLKeypadLine(uint16_t tillId, uint32_t value);
 bool TryWriteAJLFunctionText(uint16_t tillId, uint16_t code, const QByteArray& text);
 void WriteAJLFunctionText(uint16_t tillId, uint16_t code, const QByteArray& text);
 
-inline int32_t AbsValue(int32_t n) { return n < 0 ? -n : n; }
+// A till's text for a journal line: every unprintable byte, comma and
+// double quote as a hex escape, at most maxLength bytes, so the line stays
+// one line of its fields.
+QByteArray EscapeAJLText(const QByteArray& text, int maxLength);
+
+// The most negative value has no positive counterpart and stays as it is.
+inline int32_t AbsValue(int32_t n) { return n < 0 ? int32_t(0u - uint32_t(n)) : n; }
 
 } // namespace dispatch

@@ -269,8 +269,7 @@ void HandlePeripheralMessage(Process_Struct& msg) {
         if (till.data() && till.deviceType() == DoorNode) {
             doorSwipe(port, text, length, till, ep);
         } else {
-            QByteArray escaped = text;
-            tillstore::EscapeNonPrintable(escaped, JournalTextLimit, 0);
+            const QByteArray escaped = EscapeAJLText(text, JournalTextLimit);
             WriteAJLPortText(tillId, port, &escaped);
         }
     } else if (port == MemberRequest || port == SecondMemberRequest) {

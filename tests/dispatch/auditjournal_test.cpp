@@ -25,6 +25,9 @@ TEST(AuditJournalLines, FormatsByteForByte) {
     for (const Case& c : cases) EXPECT_EQ(c.line, c.expected);
     EXPECT_EQ(AbsValue(-5), 5);
     EXPECT_EQ(AbsValue(5), 5);
+    EXPECT_EQ(AbsValue(INT32_MIN), INT32_MIN);
+    // A port text keeps to one line of its fields as the function text does.
+    EXPECT_EQ(AJLPortTextLine(5, 2, EscapeAJLText("a\"b\nc", 255)), "V, 5, 2, \"a\\22b\\0Ac\"\n");
 }
 
 class AuditJournalWrites : public dispatchtest::DispatchTest {};
