@@ -4,8 +4,11 @@
 #include "dispatch/processstruct.h"
 #include "localdb/localdata.h"
 #include "localdb/programinstall.h"
+#include "sales/exceptions.h"
 #include "sales/filemodestore.h"
+#include "sales/plunotes.h"
 #include "sales/saleintake.h"
+#include "sales/salewalk.h"
 #include "sales/tempsalesbuffer.h"
 
 namespace sales {
@@ -26,7 +29,29 @@ public:
         const TillContext context{till.Name, &area, till.AreaName};
         return sales::ClearTillSaleBuffer(tillId, context);
     }
+    void ProcessPriorityMessage(uint16_t code, uint16_t tillId, uint16_t areaNumber, const QByteArray& text) override {
+        ExceptionRequest request;
+        request.Number = code;
+        request.Till = tillId;
+        request.Location = areaNumber;
+        request.Text = text;
+        sales::ProcessPriorityMessage(request);
+    }
+    QString PluNotes(uint32_t plu) override { return PluNotesText(plu); }
 };
+
+// A till exception inside a sale, carried out once the sale is committed.
+void saleException(int32_t number, uint16_t till, const tillstore::TimeRecord& time, const tillstore::DateRecord& date,
+                   uint16_t location, uint16_t clerk, const QString&) {
+    ExceptionRequest request;
+    request.Number = uint16_t(number);
+    request.Till = till;
+    request.Time = time;
+    request.Date = date;
+    request.Location = location;
+    request.Clerk = clerk;
+    sales::ProcessPriorityMessage(request);
+}
 
 } // namespace
 
@@ -37,6 +62,9 @@ void InstallIntoProgram() {
     });
     static SalesFamily family;
     InstallSaleStores(&store);
+    SaleWalkServices walk;
+    walk.processPriorityMessage = saleException;
+    InstallSaleWalkServices(std::move(walk));
     dispatch::RegisterSaleIntake(&family);
 }
 

@@ -1,6 +1,7 @@
 #include "shell/modulebinder.h"
 
 #include <mutex>
+#include <QFileInfo>
 
 #include "platform/activity.h"
 #include "platform/libraries.h"
@@ -14,6 +15,15 @@ std::mutex mu;
 ModuleBinder installed;
 QStringList standInLoaded;
 
+void postMiss(const char* exportName, const QString& library) {
+    platform::ActivityFlags flags;
+    flags.show = true;
+    flags.mainList = true;
+    platform::postActivity(QStringLiteral("Unable to load function ") + QLatin1String(exportName) +
+                               QStringLiteral(" from DLL ") + library,
+                           flags);
+}
+
 void* standInLoad(const char* exportName, const QString& library, bool quiet) {
     void* address = nullptr;
     if (platform::loadLibrary(library)) {
@@ -23,14 +33,7 @@ void* standInLoad(const char* exportName, const QString& library, bool quiet) {
         }
         address = platform::resolveExport(library, exportName);
     }
-    if (!address && !quiet) {
-        platform::ActivityFlags flags;
-        flags.show = true;
-        flags.mainList = true;
-        platform::postActivity(QStringLiteral("Unable to load function ") + QLatin1String(exportName) +
-                                   QStringLiteral(" from DLL ") + library,
-                               flags);
-    }
+    if (!address && !quiet) postMiss(exportName, library);
     return address;
 }
 
@@ -54,6 +57,14 @@ void* LoadModuleFunction(const char* exportName, const QString& library, bool qu
         fn = installed.loadFunction;
     }
     return fn ? fn(exportName, library, quiet) : standInLoad(exportName, library, quiet);
+}
+
+void* LoadProgramFolderFunction(const char* exportName, const QString& library, bool quiet) {
+    if (!QFileInfo::exists(platform::programPath(platform::libraryFileName(library)))) {
+        if (!quiet) postMiss(exportName, library);
+        return nullptr;
+    }
+    return LoadModuleFunction(exportName, library, quiet);
 }
 
 QStringList LoadedModuleLibraries() {

@@ -34,6 +34,10 @@ void SetModuleBinder(ModuleBinder binder);
 void ResetModuleBinder();
 
 void* LoadModuleFunction(const char* exportName, const QString& library, bool quiet);
+// As LoadModuleFunction, for a library that is taken from the program folder
+// only: when its file is not there it is missing (the same miss line),
+// whatever the library path would find.
+void* LoadProgramFolderFunction(const char* exportName, const QString& library, bool quiet);
 QStringList LoadedModuleLibraries();
 // The stand-in takes "Quenby.dll" from the program folder.
 void* LoadDataAccessFunction(const char* exportName);

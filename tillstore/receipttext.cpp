@@ -30,6 +30,8 @@ const std::pair<const char*, const char*> tokens[] = {
 constexpr size_t TrailerOffset = 401;
 constexpr size_t TrailerWidth = 513;
 constexpr uint16_t TrailerExpansionLength = 508;
+constexpr size_t HeaderOffset = 144;
+constexpr size_t HeaderWidth = 257;
 
 bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 int hexValue(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
@@ -115,7 +117,20 @@ QByteArray& TranslateReceiptTokens(QByteArray& text, uint16_t maxLength) {
     return text;
 }
 
+namespace {
+QString expandAreaText(uint16_t areaNumber, unsigned tillNumber, const ListStruct* areas, size_t offset, size_t width);
+}
+
 QString ExpandReceiptTrailer(uint16_t areaNumber, unsigned tillNumber, const ListStruct* areas) {
+    return expandAreaText(areaNumber, tillNumber, areas, TrailerOffset, TrailerWidth);
+}
+
+QString ExpandReceiptHeader(uint16_t areaNumber, unsigned tillNumber, const ListStruct* areas) {
+    return expandAreaText(areaNumber, tillNumber, areas, HeaderOffset, HeaderWidth);
+}
+
+namespace {
+QString expandAreaText(uint16_t areaNumber, unsigned tillNumber, const ListStruct* areas, size_t offset, size_t width) {
     if (!areas) {
         RecordStores* rs = RecordStores::instance();
         if (!rs) return QString();
@@ -123,8 +138,8 @@ QString ExpandReceiptTrailer(uint16_t areaNumber, unsigned tillNumber, const Lis
     }
     const uint8_t* area = areaNumber ? FindRecordByNumber(areaNumber, *areas) : nullptr;
     if (!area || (area[0] | area[1]) == 0) return QString();
-    const char* trailer = reinterpret_cast<const char*>(area + TrailerOffset);
-    QByteArray t(trailer, qsizetype(strnlen(trailer, TrailerWidth)));
+    const char* text = reinterpret_cast<const char*>(area + offset);
+    QByteArray t(text, qsizetype(strnlen(text, width)));
     TranslateReceiptTokens(t, TrailerExpansionLength);
 
     const QDateTime now = platform::clock().now();
@@ -160,6 +175,7 @@ QString ExpandReceiptTrailer(uint16_t areaNumber, unsigned tillNumber, const Lis
     }
     return platform::fromCp1252(out);
 }
+} // namespace
 
 void InsertTextAtCaret(QLineEdit* edit, const QString& text) {
     const int p = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();

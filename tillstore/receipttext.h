@@ -38,6 +38,8 @@ uint16_t EncodeFourDigitValue(double value);
 // The area's receipt trailer expanded for printing by the server; empty when
 // the area is not stored. The area store defaults to the process-wide one.
 QString ExpandReceiptTrailer(uint16_t areaNumber, unsigned tillNumber, const ListStruct* areas = nullptr);
+// The area's printer header, expanded the same way.
+QString ExpandReceiptHeader(uint16_t areaNumber, unsigned tillNumber, const ListStruct* areas = nullptr);
 
 // Inserts at the caret (the selection start) and leaves the caret after it.
 void InsertTextAtCaret(QLineEdit* edit, const QString& text);
