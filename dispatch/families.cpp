@@ -17,6 +17,7 @@ platform::ObjectHook<MemberEntryBuilder> memberEntries{"dispatch.memberEntryBuil
 platform::ObjectHook<MemberServices> members{"dispatch.memberServices"};
 BackOffice noOffice;
 LinkServices links;
+ScreenMirrorServices screens;
 } // namespace
 
 void RegisterSaleIntake(SaleIntake* family) { sales.install(family); }
@@ -28,6 +29,7 @@ void RegisterMemberEntryBuilder(MemberEntryBuilder* builder) { memberEntries.ins
 void RegisterMemberServices(MemberServices* services) { members.install(services); }
 
 LinkServices& Links() { return links; }
+ScreenMirrorServices& ScreenMirror() { return screens; }
 
 SaleIntake* Sales() { return sales.get(); }
 UpdateEngine* Updates() { return updates.get(); }

@@ -226,9 +226,6 @@ public:
     virtual void RequestTillUpdatesNow() {}
     // Reloads the till's record from the back office; false when unknown.
     virtual bool LoadTillRecordFromSQL(uint16_t tillId, tillstore::TillStruct& till) { return false; }
-    // The screen library ('9' screen data).
-    virtual bool LorvetDisplay(uint16_t tillId, const uint8_t* data, int length) { return false; }
-    virtual void LorvetRemove(uint16_t tillId) {}
     virtual int32_t RequestSaleReceipt(uint16_t tillId, int32_t receipt) { return 0; }
     // The area of that location number into the record; false when none.
     virtual bool LoadAreaRecordByLocationID(uint16_t area, tillstore::AreaStruct& out) { return false; }
@@ -255,6 +252,21 @@ struct LinkServices {
     platform::Hook<void(uint16_t tillId, bool sale)> countTraffic{"dispatch.countTraffic"};
 };
 LinkServices& Links();
+
+// ---- the screen library's mirror windows of the tills ('9' screen data),
+// filled by the program entry. An empty member skips its step.
+struct ScreenMirrorServices {
+    // Hands the till's screen data to the library; true when the library
+    // opened a new mirror window for the till.
+    platform::Hook<bool(uint16_t tillId, const uint8_t* data, int length)> display{"dispatch.screenDisplay"};
+    // Closes the till's mirror window.
+    platform::Hook<void(uint16_t tillId)> remove{"dispatch.screenRemove"};
+    // Gives a new mirror window the till's keypad panel: the window's caption
+    // and the till record's device kind as the panel's first layout.
+    platform::Hook<void(uint16_t tillId, const QString& caption, uint8_t deviceType)> openKeypadPanel{
+        "dispatch.openKeypadPanel"};
+};
+ScreenMirrorServices& ScreenMirror();
 
 void RegisterSaleIntake(SaleIntake* family);
 void RegisterUpdateEngine(UpdateEngine* family);

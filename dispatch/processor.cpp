@@ -221,10 +221,15 @@ void screenData(const Process_Struct& msg) {
     const TillStruct till = storedTill(tillId);
     // The online byte of the record (919) is set while the till's screen is open.
     if (!sqlMode() && till.data() && till.tillId() != 0 && till.byte919() == 0) {
-        Office().LorvetRemove(tillId);
+        if (ScreenMirror().remove) ScreenMirror().remove(tillId);
         return;
     }
-    Office().LorvetDisplay(tillId, msg.Data + 1, msg.Length > 0 ? msg.Length - 1 : 0);
+    ScreenMirrorServices& screens = ScreenMirror();
+    if (!screens.display || !screens.display(tillId, msg.Data + 1, msg.Length > 0 ? msg.Length - 1 : 0)) return;
+    // A new mirror window: it gets the till's keypad panel.
+    if (screens.openKeypadPanel)
+        screens.openKeypadPanel(tillId, sqlMode() || !till.data() ? QString::number(tillId) : till.name(),
+                                till.data() ? till.deviceType() : uint8_t(0));
 }
 
 bool keypadChange(const Process_Struct& msg, const SRMStruct& ep) {

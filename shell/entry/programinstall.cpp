@@ -5,7 +5,12 @@
 
 #include "platform/clock.h"
 
+#include <QApplication>
+#include <QPainter>
+#include <QStyle>
+
 #include "components/fTillTest.h"
+#include "components/snooppanel.h"
 #include "dispatch/families.h"
 #include "dispatch/incoming.h"
 #include "dispatch/maintimer.h"
@@ -27,6 +32,7 @@
 #include "sales/programinstall.h"
 #include "sales/saledates.h"
 #include "shell/fMainUi.h"
+#include "shell/fmain.h"
 #include "shell/kmbridge.h"
 #include "shell/modulelaunch.h"
 #include "shell/programhooks.h"
@@ -35,9 +41,12 @@
 #include "tillstore/programinstall.h"
 #include "tillstore/recordstores.h"
 #include "tillstore/saleamounts.h"
+#include "tillstore/storeiterators.h"
+#include "tillstore/tillrecords.h"
 #include "tillstore/updateflags.h"
 #include "updates/programinstall.h"
 #include "updates/senders.h"
+#include "updates/sqldataaccesscore.h"
 #include "updates/tillarea.h"
 #include "updates/updateframe.h"
 
@@ -257,6 +266,50 @@ void installTillTestLinks() {
         portSlots.DeviceTagDeQueue(tillId, kind, endpoint);
     };
 }
+// The pictures of the keypad panel's tool buttons: record, rewind, fast
+// forward, play, stop.
+QList<QIcon> snoopButtonImages() {
+    QPixmap record(16, 16);
+    record.fill(Qt::transparent);
+    {
+        QPainter p(&record);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(Qt::red);
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(3, 3, 10, 10);
+    }
+    QStyle* style = QApplication::style();
+    return {QIcon(record), style->standardIcon(QStyle::SP_MediaSeekBackward),
+            style->standardIcon(QStyle::SP_MediaSeekForward), style->standardIcon(QStyle::SP_MediaPlay),
+            style->standardIcon(QStyle::SP_MediaStop)};
+}
+
+// The screen library's mirror windows, and the keypad panel each new one
+// gets, owned by the main window.
+void installScreenMirror() {
+    namespace SQL = updates::SQLDataAccessCore;
+    dispatch::ScreenMirrorServices& m = dispatch::ScreenMirror();
+    m.display = [](uint16_t tillId, const uint8_t* data, int length) {
+        return SQL::LorvetDisplay(tillId, uint16_t(length), data) != 0;
+    };
+    m.remove = [](uint16_t tillId) { SQL::LorvetRemove(tillId); };
+    m.openKeypadPanel = [](uint16_t tillId, const QString& caption, uint8_t deviceType) {
+        TfrmMain* window = MainWindow();
+        if (!window) return;
+        auto* panel = new components::TSnoopPanel(snoopButtonImages(), window, deviceType);
+        SQL::LorvetForm(tillId, caption, panel);
+        panel->SetTill(tillId);
+    };
+    // The till's keypad: in file mode its pending keypad change when there is
+    // one, else its own keypad, from the keypad store. The back office's
+    // keypads are not read here yet, so in SQL mode the panel keeps the
+    // layout of the till's device kind.
+    components::SnoopPanels().tillKeypad = [](const tillstore::TillStruct& till, const tillstore::KeypadStruct& out) {
+        if (tillstore::SqlModeActive()) return false;
+        const int32_t number = till.scheduledKeypad() != 0 ? till.scheduledKeypad() : till.keypadNumber();
+        return number > 0 && number <= 0xFFFF && tillstore::LoadKeypadRecord(uint16_t(number), out);
+    };
+}
 } // namespace
 
 void InstallProgram() {
@@ -269,6 +322,7 @@ void InstallProgram() {
     links::InstallIntoProgram();
     installLinksIntoDispatch();
     installTillTestLinks();
+    installScreenMirror();
     updates::InstallIntoProgram();
     installUpdatesIntoDispatch();
     installLinksIntoUpdates();
