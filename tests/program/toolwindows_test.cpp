@@ -12,6 +12,13 @@
 #include "shell/fMainLaunch.h"
 #include "components/fTableManager.h"
 #include "components/fTillTest.h"
+#include "components/snooppanel.h"
+#include <QFile>
+#include "platform/libraries.h"
+#include "tillstore/keypadrecord.h"
+#include "tillstore/liststruct.h"
+#include "tillstore/recordstores.h"
+#include "updates/sqldataaccesscore.h"
 #include "components/htmlhelp.h"
 #include "components/recordgrid.h"
 #include "dispatch/portevents.h"
@@ -187,4 +194,77 @@ TEST_F(ToolWindows, TableManagerShowsTheLocalTablesAndTheirItems) {
     window->findChild<QPushButton*>(QStringLiteral("cmbOK"))->click();
     ASSERT_TRUE(testsupport::waitFor([] { return components::TfrmTableManager::instance() == nullptr; }, 5000))
         << "closing frees the window";
+}
+
+// A till on a serial line sends its screen: the screen library (a stand-in
+// in the program folder) opens a mirror window, the window gets the till's
+// keypad panel, and a click on the panel reaches the till as a key press.
+TEST_F(ToolWindows, ATillsMirroredScreenGetsItsKeypadPanel) {
+    namespace SQL = updates::SQLDataAccessCore;
+    SQL::ResetForTests();
+    qputenv("STANDIN_LOG", QFile::encodeName(home.file("calls.log")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(PROGRAM_STANDIN_DIR "/libLorvet.so"), home.file("libLorvet.so")));
+    struct Unload {
+        ~Unload() {
+            platform::unloadLibrary(platform::programFolder() + QStringLiteral("Lorvet.dll"));
+            updates::SQLDataAccessCore::ResetForTests();
+            qunsetenv("STANDIN_LOG");
+        }
+    } unload;
+
+    testsupport::PtyPair pty;
+    testsupport::TillSimulator sim(pty);
+    sim.setDevices({7});
+    platform::SerialPort::setComDeviceMap([&](int) { return pty.slaveName(); });
+    links::TBKelvoNet2 slot;
+    slot.Tag = 0;
+    dispatch::AttachPortEvents(slot);
+    slot.SetComPort(1);
+    slot.SetOpen(true);
+    links::PortSlots().set(0, &slot);
+    struct Unplug {
+        ~Unplug() {
+            links::PortSlots().set(0, nullptr);
+            platform::SerialPort::setComDeviceMap(nullptr);
+        }
+    } unplug;
+
+    // Till 7 uses keypad 3, a keypad of layout 3 whose key 20 says "BEER".
+    tillstore::Record<tillstore::KeypadStruct> keypad;
+    keypad.setNumber(3);
+    keypad.setLayoutType(3);
+    keypad.key(20).setPrintLabel(QStringLiteral("BEER"));
+    ASSERT_TRUE(tillstore::RecordStores::instance()->store(tillstore::StoreKind::Keypad).PutRecord(3, keypad.data()));
+    tillstore::SRMStruct endpoint;
+    ASSERT_TRUE(tillstore::OnlineTills()->TillOnline(endpoint, 7, 0, true, 0, QString()));
+    uint8_t* rec = nullptr;
+    tillstore::FindTillRecord(rec, 7);
+    ASSERT_NE(rec, nullptr);
+    const tillstore::TillStruct till(platform::ByteView(rec, tillstore::TillStruct::Size));
+    till.setName(QStringLiteral("Bar"));
+    till.setKeypadNumber(3);
+    till.setByte919(1);   // its screen is open
+
+    sim.queueFrame(7, QByteArray("9SCREEN", 7));
+    sim.queueFrame(7, QByteArray("9MORE", 5));
+    components::TSnoopPanel* panel = nullptr;
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            panel = window->findChild<components::TSnoopPanel*>(QStringLiteral("TSnoopPanel"));
+            return panel && home.read("calls.log").contains("display(7,4)");
+        },
+        30000));
+    EXPECT_EQ(window->findChildren<components::TSnoopPanel*>().size(), 1) << "one panel per new window";
+    const QByteArray calls = home.read("calls.log");
+    EXPECT_TRUE(calls.contains("Lorvet:display(7,6)\nLorvet:form(7,Bar,panel)\nLorvet:display(7,4)")) << calls.data();
+    EXPECT_EQ(panel->tillId(), 7);
+    EXPECT_EQ(panel->family(), components::TSnoopPanel::FamilyB) << "the till's keypad";
+
+    // Family B, row 4 column 4: key 16; row 5 column 3: key 20.
+    const components::KeyCell& key = panel->grid()[5][3];
+    EXPECT_EQ(key.key, 20);
+    panel->imgKeypadMouseDown(Qt::LeftButton, key.left + 5, key.top + 5);
+    panel->imgKeypadMouseUp(key.left + 5, key.top + 5);
+    ASSERT_TRUE(testsupport::waitFor([&] { return sim.framePayloadsFor(7).contains(QByteArray("i\x14\x00", 3)); },
+                                     30000));
 }
