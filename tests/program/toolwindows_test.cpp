@@ -12,6 +12,8 @@
 #include "shell/fMainLaunch.h"
 #include "components/fTableManager.h"
 #include "components/fTillTest.h"
+#include "dispatch/processor.h"
+#include "dispatch/processstruct.h"
 #include "components/snooppanel.h"
 #include <QFile>
 #include "platform/libraries.h"
@@ -196,9 +198,10 @@ TEST_F(ToolWindows, TableManagerShowsTheLocalTablesAndTheirItems) {
         << "closing frees the window";
 }
 
-// A till on a serial line sends its screen: the screen library (a stand-in
-// in the program folder) opens a mirror window, the window gets the till's
-// keypad panel, and a click on the panel reaches the till as a key press.
+// A till's screen messages reach the dispatch: the screen library (a
+// stand-in in the program folder) opens a mirror window, the window gets the
+// till's keypad panel, and a click on the panel reaches the till on its
+// serial line as a key press.
 TEST_F(ToolWindows, ATillsMirroredScreenGetsItsKeypadPanel) {
     namespace SQL = updates::SQLDataAccessCore;
     SQL::ResetForTests();
@@ -245,15 +248,20 @@ TEST_F(ToolWindows, ATillsMirroredScreenGetsItsKeypadPanel) {
     till.setKeypadNumber(3);
     till.setByte919(1);   // its screen is open
 
-    sim.queueFrame(7, QByteArray("9SCREEN", 7));
-    sim.queueFrame(7, QByteArray("9MORE", 5));
+    // The screen messages in the processor's main-thread step.
+    for (const QByteArray& screen : {QByteArray("9SCREEN", 7), QByteArray("9MORE", 5)}) {
+        dispatch::Process_Struct msg(7, reinterpret_cast<const uint8_t*>(screen.constData()), int(screen.size()), 0,
+                                     0, QString());
+        dispatch::ProcessTillMessage(msg);
+    }
     components::TSnoopPanel* panel = nullptr;
     ASSERT_TRUE(testsupport::waitFor(
         [&] {
             panel = window->findChild<components::TSnoopPanel*>(QStringLiteral("TSnoopPanel"));
             return panel && home.read("calls.log").contains("display(7,4)");
         },
-        30000));
+        30000))
+        << home.read("calls.log").data();
     EXPECT_EQ(window->findChildren<components::TSnoopPanel*>().size(), 1) << "one panel per new window";
     const QByteArray calls = home.read("calls.log");
     EXPECT_TRUE(calls.contains("Lorvet:display(7,6)\nLorvet:form(7,Bar,panel)\nLorvet:display(7,4)")) << calls.data();
