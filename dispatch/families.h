@@ -112,6 +112,17 @@ public:
     // The printer-error window: print data a till forwarded (its port 99),
     // shown in the window, which is opened and brought forward first.
     virtual bool ShowPrinterErrorData(uint16_t tillId, const uint8_t* data, int length) { return false; }
+    // A printer error (0x7F) no backup printer took: the message as the till
+    // sent it, from d[0]. Opens and brings forward the window the same way.
+    virtual bool ShowPrinterErrorMessage(uint16_t tillId, const uint8_t* message, int length) { return false; }
+    // One part of a print job nobody took, as it goes back to the till that
+    // sent it: the stored part (its message from d[0], `length` bytes) gives
+    // the text, the message that ended the job its destination and port.
+    // The caller has opened the window (OpenPrinterErrorWindow) first.
+    virtual bool OpenPrinterErrorWindow() { return false; }
+    virtual bool AddResentPrintMessage(uint16_t tillId, const uint8_t* stored, const uint8_t* current, int length) {
+        return false;
+    }
     // Function requests of a till (file mode): a PLU enabled or disabled on
     // it, its area's data with the area's active price levels, and a keypad
     // (the till record given carries the keypad number to send). Sent

@@ -230,14 +230,6 @@ bool ProcessFunctionRequest(const Process_Struct& msg, const tillstore::SRMStruc
     return true;
 }
 
-void HandleRedirectedPrint(Process_Struct& msg, const tillstore::SRMStruct&) {
-    PostUnhandled(msg, QStringLiteral("printer redirection"));
-}
-
-void HandlePrinterError(Process_Struct& msg, const tillstore::SRMStruct&) {
-    PostUnhandled(msg, QStringLiteral("printer error"));
-}
-
 bool HandleSaleBufferState(Process_Struct& msg, const TillStartInfo& info, const tillstore::SRMStruct& ep) {
     const uint16_t tillId = uint16_t(msg.TillID);
     const QString tick = QString::number(platform::tickCount());

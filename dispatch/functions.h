@@ -20,6 +20,7 @@ QByteArray FunctionArgumentText(const Process_Struct& msg);
 
 // False only when a reply to the till could not be queued.
 bool ProcessFunctionRequest(const Process_Struct& msg, const tillstore::SRMStruct& ep, uint16_t areaNumber);
+// A print message (0x00 'D') and a printer error (0x7F): printredirection.h.
 void HandleRedirectedPrint(Process_Struct& msg, const tillstore::SRMStruct& ep);
 void HandlePrinterError(Process_Struct& msg, const tillstore::SRMStruct& ep);
 // 'h': the till's sale buffer is emptied through the sales intake when the
