@@ -2,10 +2,13 @@
 
 #include "dispatch/localport.h"
 #include "dispatch/maintimer.h"
+#include "dispatch/printredirection.h"
 #include "dispatch/processqueue.h"
 #include "dispatch/schedules.h"
-#include "tillstore/tilllookup.h"
+#include "links/fsalestats.h"
+#include "links/mainlinks.h"
 #include "shell/programhooks.h"
+#include "tillstore/tilllookup.h"
 
 namespace dispatch {
 
@@ -13,6 +16,14 @@ void InstallIntoProgram() {
     InstallLocalPortTextSender();
     shell::ProgramHooks& hooks = shell::Hooks();
     hooks.mainTimerTick = [] { ProgramMainTimer().Tick(); };
+    MinuteJobServices& jobs = MinuteJobs();
+    jobs.resendRedirectedPrints = [] { ResendRedirectedPrints(); };
+    jobs.resetSaleStats = [] {
+        if (links::TSaleStats* stats = links::SaleStats()) {
+            stats->Reset();
+            links::UpdateSaleStatsPanels();
+        }
+    };
     auto terminate = hooks.terminateProcessingThread.function();
     hooks.terminateProcessingThread = [terminate] {
         if (terminate) terminate();

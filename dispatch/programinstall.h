@@ -1,6 +1,8 @@
 #pragma once
 // The dispatch's part in the running program: the start of communications
-// starts the processing thread, the main window's destruction ends it. The
+// starts the processing thread, the main window's destruction ends it, and
+// Timer1 runs the dispatch's periodic work and its minute jobs (printer
+// re-sends, the daily reset of the status-bar sales totals). The
 // program entry calls InstallIntoProgram once, after the links' install
 // (whose start and close steps it chains onto) and before the families
 // above it register. Main thread.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+#include "platform/datetime.h"
 #include "tests/program/tillrun.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/recordstores.h"
@@ -93,4 +94,40 @@ TEST_F(ProgramSchedules, PriceLevelScheduleOpensAndEndsOnTheProgramsClock) {
         EXPECT_EQ(t.update(ukPriceLevelChange), 1) << id;
     }
     EXPECT_EQ(stores->store(StoreKind::PriceLevelChange).FindRecord(Entry), nullptr);
+}
+
+namespace {
+
+const QString SystemKey = "Software\\Kelvo POS\\Corvix\\System Settings";
+
+// The status-bar sales totals of an earlier run, reset daily at the first
+// minute run of the day (reset time 1), last reset long ago.
+class ProgramStatusBarReset : public TillInterfaceRun {
+protected:
+    void configureMachine() override {
+        platform::SettingsStore& m = platform::SettingsStore::machine();
+        m.writeInteger(SystemKey, "SystemStatusbarResetTime", 1);
+        m.writeCurrency(SystemKey, "SystemStatusbarLastReset", 0);
+        m.writeInteger(SystemKey, "SystemSaleStatsSales", 7);
+        m.writeDouble(SystemKey, "SystemSaleStatsSaleTotal", 123.45);
+    }
+};
+
+} // namespace
+
+// The first minute run resets the totals the program started with and
+// keeps the moment, which the program saves at its end.
+TEST_F(ProgramStatusBarReset, TotalsResetAtTheFirstMinuteRunOfTheDay) {
+    start({"CORVIX_TEST_CLOCK=2026-12-14T09:00:50*10"});
+    testsupport::waitFor([] { return false; }, 3000);   // a minute and more of its time
+    stop();
+    platform::SettingsStore::reset();
+    const platform::SettingsStore& m = platform::SettingsStore::machine();
+    EXPECT_EQ(m.readInteger(SystemKey, "SystemSaleStatsSales"), 0);
+    EXPECT_EQ(m.readDouble(SystemKey, "SystemSaleStatsSaleTotal"), 0.0);
+    const std::optional<int64_t> last = m.readCurrency(SystemKey, "SystemStatusbarLastReset");
+    ASSERT_TRUE(last.has_value());
+    const QDateTime at = platform::fromDateTimeValue(double(*last) / 10000.0);
+    EXPECT_EQ(at.date(), QDate(2026, 12, 14));
+    EXPECT_GE(at.time(), QTime(9, 1, 0));
 }

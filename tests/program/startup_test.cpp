@@ -368,11 +368,9 @@ const char* const HooksOfPartsNotBuilt[] = {
     "dispatch.backOffice",
     "dispatch.cardApproval",
     "dispatch.memberServices",
-    // dispatch: the minute jobs of parts not built (printer redirection, the
-    // sales statistics, the FTP exchange) and the RPL import
+    // dispatch: the minute job of a part not built (the FTP exchange) and
+    // the RPL import
     "dispatch.ftpSchedule",
-    "dispatch.redirectedPrintResends",
-    "dispatch.resetSaleStats",
     "dispatch.rplDropFileImport",
     "dispatch.sqlModeHandlers",
     // dispatch: the till update requests and the till reset
