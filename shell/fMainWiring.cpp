@@ -109,6 +109,16 @@ void MainUiCreated(TfrmMain& w) {
     ui->lstUpdateATW->resizeColumnToContents(0);
 }
 
+void SyncSalesMenuCheck(TfrmMain& w) {
+    TfrmMainUi* ui = MainUi();
+    QAction* sales = ui ? ui->item(QStringLiteral("Sales2")) : nullptr;
+    const bool setting = tillstore::SystemSettings().salesIntake() != 0;
+    if ((sales ? sales->isChecked() : w.salesChecked) == setting) return;
+    if (++w.salesMenuSyncCounter % 2 != 0) return;
+    w.salesChecked = setting;
+    if (sales) sales->setChecked(setting);
+}
+
 void SaveMainWindowLayout() {
     if (TfrmMainUi* ui = MainUi()) ui->SaveWindowLayout();
 }

@@ -31,6 +31,10 @@ void AttachMainUi(TfrmMain& window);
 // sales and detail checks, the start-up visibilities, the saved layout, the
 // split of the activity lists.
 void MainUiCreated(TfrmMain& window);
+// Timer1, before its periodic work: when the "&Sales" check mark and the
+// sales-intake setting differ, the mark follows the setting on the second
+// tick that finds them different (the counter lives in the window).
+void SyncSalesMenuCheck(TfrmMain& window);
 // Every orderly quit, before the application ends.
 void SaveMainWindowLayout();
 // Start of FormDestroy: status-bar widths, the activity-list layout, and the

@@ -247,6 +247,7 @@ void TfrmMain::OpenDialog(int32_t command, int32_t data) { launch_->launchComman
 void TfrmMain::onTimer() {
     // Held off while a step runs, so ticks never overlap.
     Timer1->stop();
+    SyncSalesMenuCheck(*this);
     runPeriodicWork(Timer1->interval());
     call(Hooks().mainTimerTick);
     FlushActivityWindowQueue(true);

@@ -82,6 +82,7 @@ public:
     bool splitATW = false;           // "Split ATW"
     std::array<bool, 5> updateChecks{};  // "&Update", "&Keypad", "&PLU", "&Member", "&Other"
     bool salesChecked = false;       // "&Sales"
+    uint32_t salesMenuSyncCounter = 0;
     bool detailChecked = false;      // "&Detail"
     bool pluNotesVisible = true;     // "PLU Notes"
     bool tableRestoreVisible = false;

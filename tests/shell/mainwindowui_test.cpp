@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QMenuBar>
+#include <QTimer>
 #include <QToolBar>
 
 #include "components/nubospanel.h"
@@ -9,11 +10,13 @@
 #include "platform/settings.h"
 #include "shell/activityqueue.h"
 #include "shell/fMainUi.h"
+#include "shell/fMainWiring.h"
 #include "shell/fmain.h"
 #include "shell/programhooks.h"
 #include "shell/registry.h"
 #include "tests/shell/programstate.h"
 #include "tests/support/tempfolder.h"
+#include "tests/support/waitfor.h"
 #include "tillstore/programvalues.h"
 #include "tillstore/recordstores.h"
 #include "tillstore/systemsettings.h"
@@ -125,4 +128,26 @@ TEST_F(MainWindowUi, ModuleDialogOpenRefusesTheQuit) {
     item("Exit1")->trigger();
     EXPECT_EQ(warnings, QStringList{"Close all Modify dialods before exiting!"});
     EXPECT_TRUE(questions.isEmpty());
+}
+
+// The "&Sales" check mark follows a changed sales-intake setting on the
+// second timer tick that finds them different, not on the first; the
+// window's own timer does it.
+TEST_F(MainWindowUi, SalesCheckMarkFollowsTheSettingOnTheSecondTick) {
+    tillstore::SystemSettings().setSalesIntake(0);
+    start();
+    window->Timer1->stop();
+    ASSERT_FALSE(item("Sales2")->isChecked());
+    tillstore::SystemSettings().setSalesIntake(1);
+    SyncSalesMenuCheck(*window);
+    EXPECT_FALSE(item("Sales2")->isChecked());
+    SyncSalesMenuCheck(*window);
+    EXPECT_TRUE(item("Sales2")->isChecked());
+    EXPECT_TRUE(window->salesChecked);
+    SyncSalesMenuCheck(*window);   // in step: nothing counts
+    EXPECT_TRUE(item("Sales2")->isChecked());
+
+    tillstore::SystemSettings().setSalesIntake(0);
+    window->Timer1->start();
+    EXPECT_TRUE(testsupport::waitFor([&] { return !item("Sales2")->isChecked(); }, 10000));
 }
