@@ -34,8 +34,6 @@ constexpr uint8_t StyleWide = 0x80, StyleHigh = 0x40, StyleWideHigh = 0xC0;
 // 'v': one security byte per key number 0 to 254 (251 on an RF line).
 constexpr uint8_t Security = 'v';
 constexpr int SecurityMapLength = 255, ShortSecurityMapLength = 251;
-// 'k': the virtual key codes as a 256-bit set, then the byte 3.
-constexpr uint8_t VirtualKeySet = 'k';
 // '$': pairs of (key number of the master till's keypad, virtual key code).
 constexpr uint8_t BorrowedKeys = '$';
 constexpr int MaxBorrowedKeys = 10;
@@ -76,6 +74,8 @@ public:
     // The closing 'J': plain send, tag1 0.
     bool Close(int kind, int tag2) { return UpdateSeries(thread_, kind, tag2, tillId_, endpoint_, deviceType_).Close(); }
     int counter() const { return counter_; }
+    // For senders that run on from the keypad send's count.
+    int* counterRef() { return &counter_; }
     UpdateThread* thread() const { return thread_; }
     uint16_t tillId() const { return tillId_; }
     const SRMStruct* endpoint() const { return endpoint_; }

@@ -9,6 +9,7 @@
 #include "tillstore/systemsettings.h"
 #include "tillstore/tilltexts.h"
 #include "updates/ramcode.h"
+#include "updates/keypadupdate.h"
 #include "updates/senders.h"
 
 namespace updates {
@@ -373,9 +374,9 @@ bool TillUpdateDispatcher::ProcessTillUpdates(const SRMStruct& ep, uint16_t curs
     const bool keypadHold = SystemSettings().forceKeypadUpdates() == 0 && t.update(ukDelayedSaleReminder) != 0;
     // The keypad sender's answer; none while the program has no keypad
     // sender, and the counter then waits for it.
-    auto sendKeypad = [&]([[maybe_unused]] int kind, [[maybe_unused]] bool announce) -> std::optional<bool> {
+    auto sendKeypad = [&](int kind, bool announce) -> std::optional<bool> {
         loadArea();
-        return std::nullopt;  // SendKeypadUpdate(nullptr, 0, t, ep, levels, area, kind, announce)
+        return SendKeypadUpdate(nullptr, 0, t, ep, levels, area, kind, announce);
     };
     if (due(OtherGroup, clockNow) && proceed && t.update(ukKeypadChange) == 1) {
         if (keypadHold) return finish();
