@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <memory>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QTimer>
 #include <QAction>
 #include <QLabel>
 #include <QListWidget>
@@ -8,6 +10,7 @@
 
 #include "dispatch/processqueue.h"
 #include "links/ethernetservers.h"
+#include "links/atmodem.h"
 #include "links/fcom.h"
 #include "links/fsalestats.h"
 #include "links/ftraffic.h"
@@ -15,6 +18,7 @@
 #include "links/portslots.h"
 #include "links/wtcpipserver.h"
 #include "platform/activity.h"
+#include "platform/clock.h"
 #include "platform/serialport.h"
 #include "platform/settings.h"
 #include "shell/activityqueue.h"
@@ -23,15 +27,20 @@
 #include "shell/entry/programinstall.h"
 #include "shell/fMainUi.h"
 #include "shell/fmain.h"
+#include "shell/registry.h"
 #include "shell/startup.h"
 #include "tillstore/activetills.h"
 #include "tillstore/devicerecords.h"
+#include "tillstore/liststruct.h"
+#include "tillstore/recordstores.h"
+#include "tillstore/recordview.h"
 #include "tillstore/programvalues.h"
 #include "tillstore/sharedhelpers.h"
 #include "tillstore/systemsettings.h"
 #include "tests/support/hex.h"
 #include "tests/support/interfacesim.h"
 #include "tests/support/loopback.h"
+#include "tests/support/modemsim.h"
 #include "tests/support/pty.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/waitfor.h"
@@ -240,4 +249,78 @@ TEST_F(ProgramCommunications, APortThatCannotBeOpenedIsReportedAndTheNextTakesIt
     const QString text = journal();
     EXPECT_TRUE(text.contains("Error: Unable to open port#2")) << text.toStdString();
     EXPECT_FALSE(text.contains("Error: Unable to open port#4"));
+}
+
+namespace {
+// Wall time from a given moment on, at the real pace.
+class ClockFrom final : public platform::Clock {
+public:
+    explicit ClockFrom(const QDateTime& start) : start_(start) { real_.start(); }
+    QDateTime now() const override { return start_.addMSecs(real_.elapsed()); }
+
+private:
+    QDateTime start_;
+    QElapsedTimer real_;
+};
+} // namespace
+
+// COM3 is a modem port: the minute jobs dial its dial-up record at 08:30,
+// the call connects, the till behind it is polled, and the hang-up timer
+// drops the line once the record's idle time has passed.
+TEST_F(ProgramCommunications, AScheduledDialOutConnectsAndIsHungUpWhenIdle) {
+    testsupport::PtyPair modemLine;
+    testsupport::ModemSimulator modem(modemLine);
+    modem.setOutcome("5551234", testsupport::ModemSimulator::Outcome::Connect, 28800);
+    modem.remote().setDevices({7});
+    platform::SettingsStore::machine().writeString(QLatin1String(platform::SerialPort::ComDevicesKey), "COM3",
+                                                   modemLine.slaveName());
+    platform::SettingsStore::machine().writeInteger(QLatin1String(links::AtModemDevice::ModemsKey), "Office modem", 3);
+    platform::SettingsStore::user().writeString(shell::RegSectionKey(shell::regsection::CommSettings), "3",
+                                                "Office modem");
+    configure([](tillstore::SystemSettingsStruct& s) {
+        s.portSlot(3).setPortType(2);
+        s.portSlot(3).SetTimings(true);
+        // Sales intake off: no till's unsent sale holds the line up.
+        s.setSalesIntake(0);
+    });
+    {
+        auto stores = tillstore::RecordStores::Create();
+        tillstore::Record<tillstore::DialupStruct> r;
+        r.SetDefaults();
+        r.setNumber(1);
+        r.setPhone("555-1234");
+        r.setDay(7);
+        r.setTime(8 * 3600 + 30 * 60);
+        r.setTimeoutSec(2);
+        tillstore::ListStruct& dialups = stores->store(tillstore::StoreKind::Dialup);
+        ASSERT_TRUE(dialups.AddRecord(r.data(), r.data(), true));
+        ASSERT_TRUE(dialups.SaveFile());
+    }
+    ClockFrom clock(QDateTime(QDate(2026, 12, 15), QTime(8, 29, 57)));
+    platform::ScopedClock installed(&clock);
+    start();
+
+    links::TBKelvoNet2* port = links::PortSlots().at(0);
+    ASSERT_NE(port, nullptr);
+    EXPECT_EQ(port->GetComPort(), 3);
+    EXPECT_FALSE(port->GetOpen()) << "a modem port waits for its call";
+    ASSERT_NE(port->TapiDevice, nullptr) << "prepared at start: " << journal().toStdString();
+    EXPECT_EQ(label("zlblCom3"), "Com3-0");
+
+    ASSERT_TRUE(waitFor([&] { return modem.dialled().size() == 1; }, 15000)) << journal().toStdString();
+    EXPECT_EQ(modem.dialled()[0], "5551234");
+    ASSERT_TRUE(waitFor([&] { return port->GetOpen() && port->TapiDevice && port->TapiDevice->Connected(); }, 10000));
+    ASSERT_TRUE(port->HangupTimer);
+    EXPECT_EQ(port->HangupTimer->interval(), 90000);
+    // The till answers the link's polls; its first frame re-arms the timer
+    // with the record's two seconds, after which the line is dropped.
+    modem.remote().queueFrame(7, "F\x01");
+    ASSERT_TRUE(waitFor([&] { return modem.hangups() == 1; }, 30000)) << journal().toStdString();
+    ASSERT_TRUE(waitFor([&] { return !port->GetOpen(); }, 10000));
+    const QString text = journal();
+    for (const char* line : {"Found available remote port3", "Selected tapi device - Office modem on port3",
+                             "Dialling 555-1234", "Connected at 28800", "Connection terminated"})
+        EXPECT_TRUE(text.contains(line)) << line << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains("Unexpected modem hangup"));
+    EXPECT_TRUE(modem.violations().isEmpty()) << modem.violations().join('\n').toStdString();
 }

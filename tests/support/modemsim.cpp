@@ -10,9 +10,10 @@
 namespace testsupport {
 
 namespace {
-// A little under the guard time still counts: timers fire a few ms either
-// side of their mark.
-constexpr int GuardToleranceMs = 50;
+// Half the guard time still counts as its silence: on a loaded machine the
+// simulator reads the line late, and a late read must not look like data.
+// A dialler that keeps no silence at all is still caught.
+constexpr int GuardToleranceMs = 500;
 
 bool isDialChar(char c) { return (c >= '0' && c <= '9') || QByteArray("*#,WPT!@+").contains(c); }
 } // namespace

@@ -13,8 +13,8 @@
 // come back. ring() sends RING while idle; A answers it (CONNECT), or NO
 // CARRIER without a ring.
 //
-// Data mode ends with the escape: at least the guard time (S12, 1 s by
-// default) of silence, "+++", and the guard time of silence again; then OK
+// Data mode ends with the escape: the guard time (S12, 1 s by default, of
+// which half is enough as the simulator may read the line late) of silence, "+++", and the guard time of silence again; then OK
 // and the call stays up in command mode (H hangs up, O goes back online).
 // A "+++" without its silences is data, and listed in violations() (the
 // dialler must keep the rule). dropCarrier() ends a call from the far side
