@@ -10,6 +10,7 @@
 #include <QSqlRecord>
 
 #include "tests/program/salesite.h"
+#include "tests/program/databaserows.h"
 #include "tests/support/hex.h"
 #include "tests/support/pty.h"
 
@@ -59,21 +60,7 @@ protected:
     }
 
     QList<QStringList> rows(const QString& sql) {
-        QList<QStringList> found;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "exceptions-read");
-            db.setDatabaseName(home.file("Corvix32DB/CorvixDB.db"));
-            EXPECT_TRUE(db.open());
-            QSqlQuery q(db);
-            EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
-            while (q.next()) {
-                QStringList r;
-                for (int i = 0; i < q.record().count(); ++i) r << q.value(i).toString();
-                found << r;
-            }
-        }
-        QSqlDatabase::removeDatabase("exceptions-read");
-        return found;
+        return testsupport::DatabaseRows(home.file("Corvix32DB/CorvixDB.db"), sql);
     }
 
     QByteArray stampNow() const {

@@ -6,6 +6,7 @@
 
 #include "platform/bytes.h"
 #include "tests/program/tillrun.h"
+#include "tests/program/databaserows.h"
 #include "tests/support/hex.h"
 #include "tillstore/tilltexts.h"
 
@@ -30,21 +31,7 @@ protected:
     }
     // Rows of the local database once the program has ended.
     QList<QStringList> rows(const QString& sql) {
-        QList<QStringList> out;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "entries");
-            db.setDatabaseName(home->file("Corvix32DB/CorvixDB.db"));
-            EXPECT_TRUE(db.open());
-            QSqlQuery q(db);
-            EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
-            while (q.next()) {
-                QStringList r;
-                for (int i = 0; i < q.record().count(); ++i) r << q.value(i).toString();
-                out << r;
-            }
-        }
-        QSqlDatabase::removeDatabase("entries");
-        return out;
+        return testsupport::DatabaseRows(home->file("Corvix32DB/CorvixDB.db"), sql);
     }
     // What the till got besides the 'Q' that acknowledged its message (sent
     // once, but on a lower priority than the answers, which may pass it).
