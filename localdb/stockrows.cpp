@@ -146,4 +146,67 @@ bool SaveTransferItemToDB(LocalQuery& q, const TransferItemStruct& item) {
     });
 }
 
+int32_t GetTransferItemQOH(LocalQuery& q, int32_t location, int32_t ingredient) {
+    int32_t qoh = 0;
+    Writer(q, [&] {
+        q.clear();
+        q.add("select QOH from tblQOH where LocationID = :loc and IngredientID = :ing");
+        q.bind("loc", location);
+        q.bind("ing", ingredient);
+        q.Open();
+        if (!q.eof()) qoh = q.field(0).toInt();
+        return true;
+    });
+    return qoh;
+}
+
+bool ApplyTransferItemQOH(LocalQuery& q, const TransferData& t, TransferItemStruct& item) {
+    if (t.Stocktake) {
+        item.Variance = item.Quantity - GetTransferItemQOH(q, t.FromLocationID, item.IngredientID);
+        return SetQOHInDB(q, t.FromLocationID, item.IngredientID, item.Quantity, 0);
+    }
+    if (t.ToLocationID != 0 && !AddQOHInDB(q, t.ToLocationID, item.IngredientID, item.Quantity, 0)) return false;
+    if (t.FromLocationID != 0) return AddQOHInDB(q, t.FromLocationID, item.IngredientID, -item.Quantity, 0);
+    return true;
+}
+
+QString IncrementTransferCode(const QString& code) {
+    if (code.isEmpty()) return code;
+    QString out = code;
+    bool carry = true;
+    for (qsizetype i = out.size() - 1; i >= 0 && carry; --i) {
+        const QChar c = out[i];
+        if ((c >= 'a' && c <= 'y') || (c >= 'A' && c <= 'Y') || (c >= '0' && c <= '8')) {
+            out[i] = QChar(c.unicode() + 1);
+            carry = false;
+        } else if (c == 'z') {
+            out[i] = 'a';
+        } else if (c == 'Z') {
+            out[i] = 'A';
+        } else if (c == '9') {
+            out[i] = '0';
+        }
+    }
+    if (carry) {
+        const QChar first = code[0];
+        if (first >= 'a' && first <= 'z') out.prepend('a');
+        else if (first >= 'A' && first <= 'Z') out.prepend('A');
+        else if (first >= '0' && first <= '9') out.prepend('1');
+    }
+    if (out == code) out = QStringLiteral("1") + code;
+    return out;
+}
+
+QString NextTransferCode(LocalQuery& q) {
+    QString code = QStringLiteral("1");
+    Writer(q, [&] {
+        q.clear();
+        q.add("select Code from tblTransfer order by ID desc limit 1");
+        q.Open();
+        if (!q.eof()) code = IncrementTransferCode(q.field(0).toString());
+        return true;
+    });
+    return code;
+}
+
 } // namespace localdb

@@ -69,5 +69,17 @@ bool SelectRecipeItemsFromDB(platform::LocalQuery& q, const TQOHUpdateStruct& li
 // items, both or neither. A new transfer gets the ID of the row it inserted.
 int32_t SaveTransferToDB(platform::LocalQuery& q, const TransferData& transfer);
 bool SaveTransferItemToDB(platform::LocalQuery& q, const TransferItemStruct& item);
+// The quantity on hand of the ingredient at the location; 0 without a row or
+// on an error.
+int32_t GetTransferItemQOH(platform::LocalQuery& q, int32_t location, int32_t ingredient);
+// Applies one item to the quantities on hand. A stock count records in the
+// item the difference from the quantity on hand and sets it at the counted
+// (source) location; a transfer adds at the destination and takes off at the
+// source (location 0 is outside the venue: nothing there).
+bool ApplyTransferItemQOH(platform::LocalQuery& q, const TransferData& transfer, TransferItemStruct& item);
+// The code of the newest transfer advanced by one like an odometer ("a9" ->
+// "b0", "Z" -> "AA"); "1" when there is none or the table cannot be read.
+QString NextTransferCode(platform::LocalQuery& q);
+QString IncrementTransferCode(const QString& code);
 
 } // namespace localdb

@@ -2,14 +2,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
 #include <sys/statvfs.h>
 #include <QCryptographicHash>
 #include "links/mainlinks.h"
+#include "localdb/stockrows.h"
+#include "platform/clock.h"
+#include "platform/datetime.h"
 #include "platform/files.h"
 #include "platform/localtables.h"
 #include "platform/programfolder.h"
+#include "sales/accountcharge.h"
 #include "sales/saledates.h"
+#include "sales/salejournal.h"
 #include "sales/salerecords.h"
+#include "tillstore/datedfiles.h"
 #include "tillstore/filehelpers.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/recordstores.h"
@@ -28,6 +36,16 @@ namespace {
 void journal(const QString& line) { tillstore::PostActivityLine(line, false, false, false, false); }
 void journalMain(const QString& line) { tillstore::PostActivityLine(line, false, false, false, true); }
 void shown(const QString& line) { tillstore::PostActivityLine(line, false, true, true, true); }
+
+// The work a posting owes: an append that must be whole before the file
+// takes another, an append that may wait for its file (account.chg), and a
+// balance step of the member store.
+enum WorkKind { AppendNow = 0, AppendMayWait = 1, BalanceStep = 2 };
+
+RoomPostingQueue& roomQueue() {
+    static RoomPostingQueue q;
+    return q;
+}
 
 void appendRecord(QByteArray& out, uint16_t code, uint16_t value, int32_t amount) {
     platform::appendU16(out, code);
@@ -48,45 +66,219 @@ bool memberPointsRecordDue(int32_t member) {
     return tillstore::CustomerStruct(platform::ByteView(record, tillstore::CustomerStruct::Size)).loyaltyMember() != 0;
 }
 
-// Every posted sale leaves one row here, written in the transaction of its
-// local rows: the sale's key (till, sale number, daily file, digest of its
-// buffered blocks), its clerk, and until its daily-file append is known to be
-// whole, where that append goes and its bytes.
-const QString PostingsTable = QStringLiteral("tblSalePostings");
-
-void ensurePostingsTable(platform::LocalDatabase& db) {
+// Every posted sale leaves one row in tblSalePostings, written in the
+// transaction of its local rows: the sale's key (till, sale number, daily
+// file, digest of its buffered blocks) and its clerk. The work it still owes
+// lies in tblSalePostingWork until it is done.
+void ensurePostingTables(platform::LocalDatabase& db) {
     db.exec(QStringLiteral("create table if not exists tblSalePostings (ID integer primary key, TillID integer, "
-                           "SaleNumber integer, DailyFile text, Digest text, Clerk integer, DailyOffset integer, "
-                           "DailyBytes blob)"));
+                           "SaleNumber integer, DailyFile text, Digest text, Clerk integer)"));
     db.exec(QStringLiteral("create index if not exists tblSalePostings_Sale on tblSalePostings "
                            "(TillID, SaleNumber, DailyFile)"));
-}
-
-// Makes one daily-file append whole: the bytes already at their offset are
-// kept, a torn tail is completed, and an append that never began is made.
-bool completeAppend(const FileModeSaleStore::Append& p) {
-    const int fd = tillstore::OpenProgramFile(p.file, O_RDWR | O_CREAT, platform::ShareMode::DenyWrite);
-    if (fd < 0) return false;
-    platform::FileHandle f(fd);
-    const qint64 size = platform::files().size(fd);
-    qint64 have = std::clamp<qint64>(size - p.offset, 0, p.bytes.size());
-    QByteArray there(int(have), '\0');
-    if (have > 0 && !platform::readExactAt(fd, there.data(), have, p.offset)) return false;
-    if (there != p.bytes.left(int(have))) {
-        // Not the bytes this sale left: it goes whole to the end.
-        journalMain(QStringLiteral("FW_Sale, %1 changed at %2, sale appended again at its end").arg(p.file).arg(p.offset));
-        return platform::writeExactAt(fd, p.bytes.constData(), p.bytes.size(), size) && platform::files().sync(fd);
-    }
-    if (have == p.bytes.size()) return true;
-    return platform::writeExactAt(fd, p.bytes.constData() + have, p.bytes.size() - have, p.offset + have) &&
-           platform::files().sync(fd);
+    db.exec(QStringLiteral("create table if not exists tblSalePostingWork (ID integer primary key, PostingID integer, "
+                           "Kind integer, FileName text, Offset integer, Bytes blob, Header blob)"));
 }
 
 QString saleDigest(const QByteArray& buffered) {
     return QString::fromLatin1(QCryptographicHash::hash(buffered, QCryptographicHash::Sha1).toHex());
 }
 
+int openForAppend(const QString& path) {
+    return platform::files().open(path, O_RDWR | O_CREAT, platform::ShareMode::DenyWrite, 0600);
+}
+
+// Makes one placed append whole: the bytes already at their offset are
+// kept, a torn tail is completed, and an append that never began is made.
+// Bytes that are not this append's (the file was changed or cut short since)
+// leave it whole at the file's end.
+bool completeAppend(const FileModeSaleStore::Work& p) {
+    const int fd = openForAppend(p.path);
+    if (fd < 0) return false;
+    platform::FileHandle f(fd);
+    const qint64 size = platform::files().size(fd);
+    if (size < 0) return false;
+    const qint64 have = std::clamp<qint64>(size - p.offset, 0, p.bytes.size());
+    QByteArray there(int(have), '\0');
+    if (have > 0 && !platform::readExactAt(fd, there.data(), have, p.offset)) return false;
+    if (size < p.offset || there != p.bytes.left(int(have))) {
+        journalMain(QStringLiteral("FW_Sale, %1 changed at %2, sale appended again at its end").arg(p.path).arg(p.offset));
+        return platform::writeExactAt(fd, p.bytes.constData(), p.bytes.size(), size);
+    }
+    if (have == p.bytes.size()) return true;
+    return platform::writeExactAt(fd, p.bytes.constData() + have, p.bytes.size() - have, p.offset + have);
+}
+
+// ---- balance steps: one account or member update, with the balance the
+// store expects to find before it.
+enum StepOp { MemberPointsStep = 0, AccountStep = 1, MemberAccountStep = 2 };
+
+struct Step {
+    int op = 0;
+    uint32_t member = 0;
+    uint16_t area = 0;
+    uint16_t tillId = 0;
+    double a = 0, b = 0;  // points base and redemption; or the amount in cents
+    double before = 0;    // points balance, or account balance
+};
+
+QByteArray encodeStep(const Step& s) {
+    return QStringLiteral("%1;%2;%3;%4;%5;%6;%7")
+        .arg(s.op)
+        .arg(s.member)
+        .arg(s.area)
+        .arg(s.tillId)
+        .arg(s.a, 0, 'g', 17)
+        .arg(s.b, 0, 'g', 17)
+        .arg(s.before, 0, 'g', 17)
+        .toLatin1();
+}
+
+bool decodeStep(const QByteArray& bytes, Step& s) {
+    const QList<QByteArray> f = bytes.split(';');
+    if (f.size() != 7) return false;
+    s = {f[0].toInt(), f[1].toUInt(), uint16_t(f[2].toUInt()), uint16_t(f[3].toUInt()),
+         f[4].toDouble(), f[5].toDouble(), f[6].toDouble()};
+    return true;
+}
+
+// The balance the step changes, as the member store holds it now; false for
+// a member it does not hold (the step then changes nothing).
+bool currentBalance(const Step& s, double& balance) {
+    uint8_t* r = tillstore::FindMemberByID(s.member);
+    if (!r) return false;
+    const tillstore::CustomerStruct c(platform::ByteView(r, tillstore::CustomerStruct::Size));
+    balance = s.op == MemberPointsStep ? c.pointsBalance() : double(c.accountBalance());
+    return true;
+}
+
+// The steps of a sale, each with the balance it will find: a later step on
+// the same balance finds the earlier one's result. Steps that change nothing
+// are left out.
+std::vector<Step> planSteps(const ScanResult& w, uint16_t area, uint16_t tillId) {
+    std::vector<Step> steps;
+    std::map<std::pair<uint32_t, bool>, double> balances;
+    auto add = [&](Step s, double change) {
+        double now = 0;
+        if (!currentBalance(s, now)) return;
+        const auto key = std::make_pair(s.member, s.op == MemberPointsStep);
+        const auto it = balances.find(key);
+        s.before = it != balances.end() ? it->second : now;
+        balances[key] = s.op == MemberPointsStep ? s.before + change
+                                                 : double(int32_t(int64_t(s.before) + int64_t(std::floor(change))));
+        steps.push_back(s);
+    };
+    const platform::Money sum = w.saleTotal + w.tenderTotal;
+    if (w.accountNumber != 0 && !sum.isZero())
+        add({AccountStep, uint32_t(w.accountNumber), area, tillId, sum.centsAsDouble(), 0, 0}, sum.centsAsDouble());
+    if (w.memberNumber != 0) {
+        const int32_t base = int32_t(tillstore::RoundHalfUp(w.pointsBase));
+        const int32_t redeem = int32_t(tillstore::RoundHalfUp(w.redeemTotal));
+        const double change = tillstore::NegatedHundredths(base, redeem);
+        uint8_t* r = tillstore::FindMemberByID(uint32_t(w.memberNumber));
+        if (r && change != 0 &&
+            tillstore::CustomerStruct(platform::ByteView(r, tillstore::CustomerStruct::Size)).loyaltyMember() != 0)
+            add({MemberPointsStep, uint32_t(w.memberNumber), area, tillId, double(base), double(redeem), 0}, change);
+        if (!w.memberCreditDebit.isZero()) {
+            const double amount = -w.memberCreditDebit.centsAsDouble();
+            add({MemberAccountStep, uint32_t(w.memberNumber), area, tillId, amount, 0, 0}, amount);
+        }
+    }
+    return steps;
+}
+
+// Makes the step unless its balance has already moved on from where the
+// step expects it (the step was made before the run ended).
+bool applyStep(const Step& s) {
+    double now = 0;
+    if (!currentBalance(s, now) || now != s.before) return true;
+    uint8_t* till = nullptr;
+    tillstore::FindTillRecord(till, s.tillId);
+    const platform::ByteView tillView = till ? platform::ByteView(till, tillstore::TillStruct::Size) : platform::ByteView();
+    if (s.op == MemberPointsStep) {
+        if (tillstore::UpdateMemberBalance(s.member, int32_t(s.a), int32_t(s.b), nullptr)) return true;
+        journalMain(QStringLiteral("Fail write to disk - Member"));
+        return false;
+    }
+    if (tillstore::AddMemberPoints(s.area, tillView, s.member, s.a, s.op == AccountStep ? 0 : 1)) return true;
+    journalMain(QStringLiteral("Fail write to disk - Account"));
+    return false;
+}
+
+// The local sale tables and the stock: the header row, the item rows, the
+// stock movement or the recipe deduction, the media rows. Throws on a
+// failed statement; the caller's transaction then takes nothing.
+void StoreSaleInLocalTables(platform::LocalDatabase& db, const ScanResult& w, uint16_t area, uint16_t tillId) {
+    platform::LocalQuery qryGeneral(db);
+    platform::LocalQuery qryGeneral2(db);
+    db.exec(w.header.sql, w.header.values);
+    qryGeneral.add(QStringLiteral("select last_insert_rowid()"));
+    qryGeneral.Open();
+    const QVariant saleId = qryGeneral.eof() ? QVariant(0) : qryGeneral.field(0);
+    qryGeneral.Close();
+    for (SaleStatement st : w.itemStatements) {
+        st.values[SaleStatement::SaleIdSlot] = saleId;
+        db.exec(st.sql, st.values);
+    }
+    if (w.saleType >= 1 && w.saleType <= 3) {
+        // A stocktake or a transfer made at the till.
+        localdb::TransferData t;
+        t.DateTime = platform::toDateTimeValue(platform::clock().now());
+        t.ClerkID = w.clerk;
+        t.Stocktake = w.saleType == 1 ? 1 : 0;
+        t.ToLocationID = w.saleType == 3 ? 0 : area;
+        t.FromLocationID = w.saleType == 2 ? 0 : area;
+        t.Code = localdb::NextTransferCode(qryGeneral2).left(50);
+        t.State = 1;
+        t.Notes = (w.saleType == 1 ? QStringLiteral("Stocktake from till ") : QStringLiteral("Transfer out from till ")) +
+                  QString::number(tillId);
+        t.ID = localdb::SaveTransferToDB(qryGeneral2, t);
+        if (t.ID == 0) throw std::runtime_error("stock movement not saved");
+        std::vector<localdb::TransferItemStruct> items;
+        for (const TQOHUpdateStruct& u : w.stockUpdates)
+            localdb::SelectRecipeItemsFromDB(qryGeneral2, {u.Quantity, u.PLUID, u.LocationID, u.StringPLU}, t, items);
+        for (localdb::TransferItemStruct& item : items) {
+            localdb::ApplyTransferItemQOH(qryGeneral2, t, item);
+            if (!localdb::SaveTransferItemToDB(qryGeneral2, item)) throw std::runtime_error("stock movement item not saved");
+        }
+    } else {
+        for (const TQOHUpdateStruct& u : w.stockUpdates)
+            if (!localdb::DeductRecipeFromQOH(qryGeneral, u.Quantity, u.LocationID, u.PLUID))
+                journal(QStringLiteral("Unable to adjust QOH, LocationID %1, PLUID %2, Quantity %3")
+                            .arg(u.LocationID)
+                            .arg(u.PLUID)
+                            .arg(tillstore::FormatFixed(double(u.Quantity), 2)));
+    }
+    for (SaleStatement st : w.mediaStatements) {
+        st.values[SaleStatement::SaleIdSlot] = saleId;
+        db.exec(st.sql, st.values);
+    }
+    if (w.drinkLog) {
+        try {
+            if (db.exec(w.drinkLog->sql, w.drinkLog->values) == 0)
+                journal(QString::asprintf("No Drink Log found for Till %u, DrinkCount %f", unsigned(tillId), w.drinkCount));
+        } catch (const std::exception&) {
+            // A venue without a drink log: the sale stands without it.
+        }
+    }
+}
+
+// An append placed in a file held open from its placement to its write.
+struct Placed {
+    FileModeSaleStore::Work work;
+    platform::FileHandle file;
+};
+
 } // namespace
+
+void SetRoomPostingQueue(RoomPostingQueue queue) { roomQueue() = std::move(queue); }
+
+QByteArray MakeMemberPointsRecord(double pointsBase, double redeemTotal) {
+    const double v = tillstore::NegatedHundredths(int32_t(tillstore::RoundHalfUp(pointsBase)),
+                                                  int32_t(tillstore::RoundHalfUp(redeemTotal)));
+    QByteArray out;
+    appendRecord(out, salerecord::MemberPoints, v >= 0 ? 1 : 65535, int32_t(std::trunc(std::fabs(v) * 100.0)));
+    return out;
+}
 
 QByteArray BuildDailySaleRecords(const DailySaleRecordsInput& in) {
     const ScanResult& w = *in.walk;
@@ -125,12 +317,7 @@ QByteArray BuildDailySaleRecords(const DailySaleRecordsInput& in) {
             out.append(reinterpret_cast<const char*>(block.record(i).bytes().data()), int(salerecord::Size));
         }
     }
-    if (in.memberPointsRecord) {
-        const double v = tillstore::NegatedHundredths(int32_t(tillstore::RoundHalfUp(w.pointsBase)),
-                                                      int32_t(tillstore::RoundHalfUp(w.redeemTotal)));
-        appendRecord(out, salerecord::MemberPoints, v >= 0 ? 1 : 65535,
-                     int32_t(tillstore::RoundHalfUp(std::fabs(v) * 100.0)));
-    }
+    out += in.memberPointsRecord;
     return out;
 }
 
@@ -138,31 +325,69 @@ FileModeSaleStore::FileModeSaleStore(std::function<platform::LocalDatabase*()> d
                                      std::function<double()> freeBytes)
     : database_(std::move(database)), freeBytes_(freeBytes ? std::move(freeBytes) : programFolderFreeBytes) {}
 
-// Appends whose completion is not yet recorded: before the first sale of a
-// run every row that still holds its bytes (a run that ended between the
-// commit and the append), then any whose append failed.
-bool FileModeSaleStore::CompletePendingAppends(platform::LocalDatabase& db) {
+// One piece of owed work; true when it is done.
+bool FileModeSaleStore::DoWork(platform::LocalDatabase& db, Work& w) {
+    if (w.kind == BalanceStep) {
+        Step s;
+        if (!decodeStep(w.bytes, s)) return true;
+        return applyStep(s);
+    }
+    if (w.offset < 0) {
+        // Placed now, at the file's end; the place is recorded before the
+        // append begins, so a torn one is completed at the same place.
+        const int fd = openForAppend(w.path);
+        if (fd < 0) return false;
+        platform::FileHandle f(fd);
+        const qint64 size = platform::files().size(fd);
+        if (size < 0) return false;
+        QByteArray bytes = (size == 0 ? w.header : QByteArray()) + w.bytes;
+        db.exec(QStringLiteral("update tblSalePostingWork set Offset = ?, Bytes = ? where ID = ?"), {size, bytes, w.id});
+        w.offset = size;
+        w.bytes = bytes;
+        return platform::writeExactAt(fd, w.bytes.constData(), w.bytes.size(), w.offset);
+    }
+    return completeAppend(w);
+}
+
+// Work whose completion is not yet recorded: before the first sale of a run
+// every row left (a run that ended between the commit and the work), then
+// any that failed. An append that must be whole before its file takes
+// another holds the sale back when it fails; one that may wait, and any
+// later work on its file, is kept for the next sale.
+bool FileModeSaleStore::CompletePendingWork(platform::LocalDatabase& db) {
     if (!pendingChecked_) {
-        ensurePostingsTable(db);
+        ensurePostingTables(db);
         platform::LocalQuery q(db);
-        q.add(QStringLiteral("select ID, DailyFile, DailyOffset, DailyBytes from tblSalePostings "
-                             "where DailyBytes is not null order by ID"));
+        q.add(QStringLiteral("select ID, Kind, FileName, Offset, Bytes, Header from tblSalePostingWork order by ID"));
         q.Open();
         for (; !q.eof(); q.Next())
-            pending_.push_back({q.field(0).toLongLong(), q.field(1).toString(), q.field(2).toLongLong(),
-                                q.field(3).toByteArray()});
+            pending_.push_back({q.field(0).toLongLong(), q.field(1).toInt(), q.field(2).toString(),
+                                q.field(3).isNull() ? -1 : q.field(3).toLongLong(), q.field(4).toByteArray(),
+                                q.field(5).toByteArray()});
         q.Close();
         pendingChecked_ = true;
     }
-    while (!pending_.empty()) {
-        if (!completeAppend(pending_.front())) {
-            journal(QStringLiteral("FW_Sale, daily file %1 not completed").arg(pending_.front().file));
-            return false;
+    bool ok = true;
+    std::set<QString> held;
+    std::vector<Work> left;
+    for (Work& w : pending_) {
+        const bool append = w.kind != BalanceStep;
+        if ((append && held.count(w.path)) || !DoWork(db, w)) {
+            if (append) held.insert(w.path);
+            if (w.kind == AppendNow) {
+                journal(QStringLiteral("FW_Sale, %1 not completed").arg(w.path));
+                ok = false;
+            }
+            left.push_back(w);
+            continue;
         }
-        appended_.push_back(pending_.front().id);
-        pending_.erase(pending_.begin());
+        if (append)
+            doneAppends_.push_back({w.id, w.path});
+        else
+            doneSteps_.push_back(w.id);
     }
-    return true;
+    pending_ = std::move(left);
+    return ok;
 }
 
 bool FileModeSaleStore::ExportSqlModeSale(const SaleToStore& sale) {
@@ -219,7 +444,7 @@ bool FileModeSaleStore::StoreFileModeSale(const SaleToStore& s) {
                                saleblock::RecordsOffset);
     const QString digest = saleDigest(buffered);
     try {
-        if (!CompletePendingAppends(*db)) return false;
+        if (!CompletePendingWork(*db)) return false;
         platform::LocalQuery q(*db);
         q.add(QStringLiteral("select Clerk from tblSalePostings where TillID = :till and SaleNumber = :sale and "
                              "DailyFile = :file and Digest = :digest"));
@@ -244,108 +469,213 @@ bool FileModeSaleStore::StoreFileModeSale(const SaleToStore& s) {
     QByteArray entries(int((sale.blockCount + 1) * saleblock::MaxRecords * salerecord::Size), '\0');
     ScanInput in = ScanInputFor(s, platform::ByteView(entries));
     in.tillRecord = tillRecord;
-    in.showSaleLines = tillstore::SystemSettings().view().u8(270) != 0;
+    // The settings block's byte 270: the walk shows the sale line by line.
+    in.showSaleLines = tillstore::SystemSettings().detailedReceipts() != 0;
     in.areaNumber = &area;
     ScanResult w;
-    if (!ScanSaleInfo(in, w)) {
-        journal(QStringLiteral("FW_Sale, ScanSaleInfo"));
-        return false;
-    }
-    if (sale.till && sale.till->areaNumber) *sale.till->areaNumber = area;
-    *s.clerk = w.clerk;
-
-    const QByteArray firstRecord = w.blocks[0].mid(int(bufferedblock::BlockOffset + saleblock::RecordsOffset), 8);
-    const QString fileName = SalesFileNameForRecord(reinterpret_cast<const uint8_t*>(firstRecord.constData()));
-    if (sale.nameBuffer) *sale.nameBuffer = fileName;
-    const bool stamped = BufferedSaleBlock(platform::ByteView(w.blocks[0])).block().record(0).code() ==
-                         salerecord::TimeStamp;
-    if (!stamped) {
-        // The store's own stamp: the current minute, seconds 0.
-        tillstore::GetCurrentDateRecord(w.date);
-        tillstore::GetCurrentTimeRecord(w.time);
-        w.time.second = 0;
-    }
-    DailySaleRecordsInput records;
-    records.walk = &w;
-    records.tillId = tillId;
-    records.area = area;
-    records.tillKnown = tillRecord != nullptr;
-    records.tillPriceLevel =
-        tillRecord ? tillstore::TillStruct(platform::ByteView(tillRecord, tillstore::TillStruct::Size)).scheduledPriceLevel()
-                   : 0;
-    records.loyaltyEntries = in.loyaltyEntries;
-    records.memberPointsRecord = memberPointsRecordDue(w.memberNumber);
-    const QByteArray stream = BuildDailySaleRecords(records);
-
-    // The daily file is held from here to the append, so the offset the
-    // posting records is where the append lands.
-    const int out = tillstore::OpenProgramFile(fileName, O_WRONLY | O_APPEND | O_CREAT, platform::ShareMode::DenyWrite);
-    if (out < 0) return false;
-    platform::FileHandle daily(out);
-    Append append{0, fileName, platform::files().size(daily.get()), stream};
+    QString fileName;
+    std::vector<Placed> placed;
+    std::vector<Work> deferred;
+    std::vector<Step> steps;
+    bool forgetAppends = false;
     try {
+        // From the walk to the commit one transaction: the clerk clock
+        // entries the walk makes are kept only with the sale.
         platform::LocalTransaction tx(*db);
-        db->exec(w.header.sql, w.header.values);
-        platform::LocalQuery id(*db);
-        id.add(QStringLiteral("select last_insert_rowid()"));
-        id.Open();
-        const QVariant saleId = id.field(0);
-        id.Close();
-        for (const auto* list : {&w.itemStatements, &w.mediaStatements})
-            for (SaleStatement st : *list) {
-                st.values[SaleStatement::SaleIdSlot] = saleId;
-                db->exec(st.sql, st.values);
-            }
-        if (w.drinkLog) {
-            try {
-                if (db->exec(w.drinkLog->sql, w.drinkLog->values) == 0)
-                    journal(QString::asprintf("No Drink Log found for Till %u, DrinkCount %f", unsigned(tillId),
-                                              w.drinkCount));
-            } catch (const std::exception&) {
-                // A venue without a drink log: the sale stands without it.
+        if (!ScanSaleInfo(in, w)) {
+            journal(QStringLiteral("FW_Sale, ScanSaleInfo"));
+            return false;
+        }
+        if (sale.till && sale.till->areaNumber) *sale.till->areaNumber = area;
+        *s.clerk = w.clerk;
+
+        const QByteArray firstRecord = w.blocks[0].mid(int(bufferedblock::BlockOffset + saleblock::RecordsOffset), 8);
+        fileName = SalesFileNameForRecord(reinterpret_cast<const uint8_t*>(firstRecord.constData()));
+        if (sale.nameBuffer) *sale.nameBuffer = fileName;
+        const bool stamped = BufferedSaleBlock(platform::ByteView(w.blocks[0])).block().record(0).code() ==
+                             salerecord::TimeStamp;
+        QByteArray madeStamp(int(salerecord::Size), '\0');
+        if (!stamped) {
+            // The store's own stamp: the current minute, seconds 0.
+            tillstore::GetCurrentDateRecord(w.date);
+            tillstore::GetCurrentTimeRecord(w.time);
+            w.time.second = 0;
+            SaleRecord::encodeTimeStamp(platform::ByteView(madeStamp), w.time, w.date);
+        }
+        const QByteArray memberPoints = memberPointsRecordDue(w.memberNumber)
+                                            ? MakeMemberPointsRecord(w.pointsBase, w.redeemTotal)
+                                            : QByteArray();
+
+        // The journal text, block by block, on the walk's copy of the blocks
+        // (a foreign currency tender goes to the daily file as media 1).
+        QByteArray text;
+        SaleJournal sj([&text](const QByteArray& line) {
+            text += line;
+            return true;
+        });
+        SaleJournalCarry carry;
+        const uint32_t header = uint32_t(tillId % 65535) | (uint32_t(area) << 16);
+        QByteArray headerRecord, noRecord(int(salerecord::Size), '\0');
+        appendRecord(headerRecord, salerecord::SaleHeader,
+                     BufferedSaleBlock(platform::ByteView(w.blocks[0])).block().saleNumber(), int32_t(header));
+        QByteArray pointsArg = memberPoints.isEmpty() ? noRecord : memberPoints;
+        const JournalDayRange range = JournalDayRange::WholeDayOf(w.date);
+        for (size_t k = 0; k < w.blocks.size(); ++k) {
+            QByteArray none = noRecord;
+            const SaleBlock block = BufferedSaleBlock(platform::ByteView(w.blocks[k])).block();
+            const SaleBlock next = BufferedSaleBlock(platform::ByteView(w.blocks[std::min(k + 1, w.blocks.size() - 1)])).block();
+            if (!sj.JournalMake(SaleRecord(platform::ByteView(k == 0 ? headerRecord : none)),
+                                SaleRecord(platform::ByteView(k == 0 && !stamped ? madeStamp : none)),
+                                SaleRecord(platform::ByteView(pointsArg)), block,
+                                k + 1 < w.blocks.size() ? &next : nullptr, range, carry)) {
+                journal(QStringLiteral("FW_Sale, Journal Make"));
+                return false;
             }
         }
-        db->exec(QStringLiteral("insert into tblSalePostings (TillID, SaleNumber, DailyFile, Digest, Clerk, "
-                                "DailyOffset, DailyBytes) values (?, ?, ?, ?, ?, ?, ?)"),
-                 {tillId, sale.saleNumber, dailyName, digest, w.clerk, append.offset, stream});
+        if (carry.accountLinePending) {
+            SaleJournal::CompleteAccountLine(carry);
+            text += carry.accountLine;
+        }
+        if (carry.member != 0) text += FormatLine("%c, %li\n", 'M', long(carry.member));
+        text.replace("\n", "\r\n");
+
+        DailySaleRecordsInput records;
+        records.walk = &w;
+        records.tillId = tillId;
+        records.area = area;
+        records.tillKnown = tillRecord != nullptr;
+        records.tillPriceLevel =
+            tillRecord
+                ? tillstore::TillStruct(platform::ByteView(tillRecord, tillstore::TillStruct::Size)).scheduledPriceLevel()
+                : 0;
+        records.loyaltyEntries = in.loyaltyEntries;
+        records.memberPointsRecord = memberPoints;
+        const QByteArray stream = BuildDailySaleRecords(records);
+
+        // Every file is held from its placement to its write, so the offset
+        // the posting records is where the append lands.
+        std::map<QString, QByteArray> appends;
+        appends[platform::programPath(fileName)] += stream;
+        for (const QString& path : tillstore::AuditJournalPathsAt(w.time, w.date, areaName))
+            if (!path.isEmpty()) appends[path] += text;
+        for (const FileAppend& a : w.fileAppends) appends[platform::programPath(a.name)] += a.bytes;
+        for (const auto& [path, bytes] : appends) {
+            const int out = openForAppend(path);
+            if (out < 0) {
+                journal(QStringLiteral("FW_Sale, %1 cannot be opened").arg(path));
+                return false;
+            }
+            Placed p{{0, AppendNow, path, platform::files().size(out), bytes, {}}, platform::FileHandle(out)};
+            if (p.work.offset < 0) return false;
+            placed.push_back(std::move(p));
+        }
+        QByteArray charges;
+        for (const AccountCharge& c : sj.charges()) charges += AccountChargeLine(c);
+        if (!charges.isEmpty()) {
+            const QString path = platform::programPath(QString::fromLatin1(accountcharge::FileName));
+            const bool waiting = std::any_of(pending_.begin(), pending_.end(), [&](const Work& p) { return p.path == path; });
+            const int out = waiting ? -1 : openForAppend(path);
+            const qint64 size = out >= 0 ? platform::files().size(out) : -1;
+            if (size >= 0) {
+                placed.push_back({{0, AppendMayWait, path, size,
+                                   (size == 0 ? QByteArray(accountcharge::Header) : QByteArray()) + charges, {}},
+                                  platform::FileHandle(out)});
+            } else {
+                if (out >= 0) platform::files().close(out);
+                journalMain(QStringLiteral("FW_Sale, %1 not open, Till ID %2, Sale ID %3: its lines are kept for "
+                                           "the next sale")
+                                .arg(QString::fromLatin1(accountcharge::FileName))
+                                .arg(tillId)
+                                .arg(sale.saleNumber));
+                deferred.push_back({0, AppendMayWait, path, -1, charges, QByteArray(accountcharge::Header)});
+            }
+        }
+
+        StoreSaleInLocalTables(*db, w, area, tillId);
+        steps = planSteps(w, area, tillId);
+
+        db->exec(QStringLiteral("insert into tblSalePostings (TillID, SaleNumber, DailyFile, Digest, Clerk) "
+                                "values (?, ?, ?, ?, ?)"),
+                 {tillId, sale.saleNumber, dailyName, digest, w.clerk});
         platform::LocalQuery last(*db);
         last.add(QStringLiteral("select last_insert_rowid()"));
         last.Open();
-        append.id = last.field(0).toLongLong();
+        const qint64 posting = last.field(0).toLongLong();
         last.Close();
-        // Appends already known whole no longer need their bytes.
-        for (qint64 done : appended_)
-            db->exec(QStringLiteral("update tblSalePostings set DailyBytes = null where ID = ?"), {done});
+        auto addWork = [&](Work& work) {
+            db->exec(QStringLiteral("insert into tblSalePostingWork (PostingID, Kind, FileName, Offset, Bytes, Header) "
+                                    "values (?, ?, ?, ?, ?, ?)"),
+                     {posting, work.kind, work.path, work.offset < 0 ? QVariant() : QVariant(work.offset), work.bytes,
+                      work.header});
+            last.Open();
+            work.id = last.field(0).toLongLong();
+            last.Close();
+        };
+        for (Placed& p : placed) addWork(p.work);
+        for (Work& d : deferred) addWork(d);
+        for (const Step& step : steps) {
+            Work work{0, BalanceStep, QString(), -1, encodeStep(step), {}};
+            addWork(work);
+            deferred.push_back(work);
+        }
+        // Work already done is forgotten: balance steps at once, appends in
+        // batches once their files are synced.
+        std::vector<qint64> forget = doneSteps_;
+        if (doneAppends_.size() >= DoneAppendBatch) {
+            std::set<QString> files;
+            for (const auto& d : doneAppends_) files.insert(d.second);
+            bool synced = true;
+            for (const QString& f : files) {
+                platform::FileHandle h(platform::files().open(f, O_RDONLY, platform::ShareMode::DenyNone));
+                if (h.get() < 0 || !platform::files().sync(h.get())) synced = false;
+            }
+            if (synced) {
+                for (const auto& d : doneAppends_) forget.push_back(d.first);
+                forgetAppends = true;
+            }
+        }
+        for (qint64 id : forget) db->exec(QStringLiteral("delete from tblSalePostingWork where ID = ?"), {id});
         tx.commit();
-        appended_.clear();
+        doneSteps_.clear();
+        if (forgetAppends) doneAppends_.clear();
     } catch (const std::exception& e) {
         journal(QStringLiteral("FW_Sale, local tables: %1").arg(QString::fromLocal8Bit(e.what())));
         return false;
     }
-    // Committed: from here the posting completes this append, at the next
-    // sale or the next start, if this one does not.
-    if (!platform::writeExact(daily.get(), stream.constData(), stream.size()) || !platform::files().sync(daily.get())) {
-        journal(QStringLiteral("FW_Sale, daily file %1 not written").arg(fileName));
-        pending_.push_back(append);
+
+    // Committed: from here the posting completes what this sale does not.
+    bool written = true;
+    for (Placed& p : placed) {
+        if (platform::writeExactAt(p.file.get(), p.work.bytes.constData(), p.work.bytes.size(), p.work.offset)) {
+            doneAppends_.push_back({p.work.id, p.work.path});
+            continue;
+        }
+        journal(QStringLiteral("FW_Sale, %1 not written").arg(p.work.path));
+        pending_.push_back(p.work);
+        if (p.work.kind == AppendNow) written = false;
+    }
+    placed.clear();
+    std::vector<Work> balance;
+    for (Work& d : deferred) (d.kind == BalanceStep ? balance : pending_).push_back(d);
+    if (!written) {
+        // The balance steps wait with the appends for the next try.
+        for (Work& b : balance) pending_.push_back(b);
         return false;
     }
-    appended_.push_back(append.id);
     const SaleBlock last = BufferedSaleBlock(platform::ByteView(w.blocks.back())).block();
     journalMain(QStringLiteral("W_Sales %1 %2 | %3 %4").arg(tillId).arg(last.saleNumber()).arg(area).arg(areaName));
 
     w.afterCommit.run();
-    const platform::Money sum = w.saleTotal + w.tenderTotal;
-    const platform::ByteView till = tillRecord ? platform::ByteView(tillRecord, tillstore::TillStruct::Size) : platform::ByteView();
-    if (w.accountNumber != 0 && !sum.isZero() &&
-        !tillstore::AddMemberPoints(area, till, uint32_t(w.accountNumber), sum.centsAsDouble(), 0))
-        journalMain(QStringLiteral("Fail write to disk - Account"));
-    if (w.memberNumber != 0) {
-        if (!tillstore::UpdateMemberBalance(uint32_t(w.memberNumber), int32_t(tillstore::RoundHalfUp(w.pointsBase)),
-                                            int32_t(tillstore::RoundHalfUp(w.redeemTotal)), nullptr))
-            journalMain(QStringLiteral("Fail write to disk - Member"));
-        if (!w.memberCreditDebit.isZero() &&
-            !tillstore::AddMemberPoints(area, till, uint32_t(w.memberNumber), -w.memberCreditDebit.centsAsDouble(), 1))
-            journalMain(QStringLiteral("Fail write to disk - Account"));
+    for (Work& b : balance) {
+        if (DoWork(*db, b))
+            doneSteps_.push_back(b.id);
+        else
+            pending_.push_back(b);
+    }
+    if (w.memberNumber != 0 && roomQueue()) {
+        const platform::ByteView till =
+            tillRecord ? platform::ByteView(tillRecord, tillstore::TillStruct::Size) : platform::ByteView();
+        roomQueue()(till, QString(), tillstore::RoundHalfUp(-w.memberCreditDebit.centsAsDouble()), w.memberNumber);
     }
     if (!in.showSaleLines) {
         QString symbol = tillstore::SaleAmountHooksInForce().currencySymbol

@@ -1,24 +1,35 @@
 #pragma once
-// The file-mode sale store: walks one complete buffered sale, appends its
-// records to the day's daily sales file and writes its rows to the local
-// sale tables, then carries out what the walk queued and updates the account
-// and member records.
+// The file-mode sale store: walks one complete buffered sale, writes its
+// records to the day's daily sales file, its journal text to the day's audit
+// journals, its account charges to "account.chg", its rows and stock
+// movements to the local tables, and updates the account and member records.
 //
 // Exactly once: every posted sale leaves a posting row (till, sale number,
-// daily file, digest of its buffered blocks) in the transaction of its
-// rows, together with the offset and bytes of its daily-file append. The
-// append follows the commit; until it is known whole the row keeps its
-// bytes, and the first sale of the next run (or the next sale after a failed
-// append) completes it. A sale that finds its posting row is answered from
-// it and nothing of it is done again, so a sale offered again after a crash
-// is neither appended nor deducted twice.
+// daily file, digest of its buffered blocks) in one transaction with its
+// rows, its stock movements, its clerk clock entries and the work it still
+// owes outside the database: each file append (file, offset, bytes) and
+// each account or member balance step (with the balance it expects to find
+// before the step). The work is done after the commit; what a failure or the
+// end of a run leaves undone is done by the first sale of the next run (or
+// the next sale): an append already whole is kept, a torn one completed, one
+// that never began made; a balance step is made only when the balance still
+// stands where the step expects it. A sale that finds its posting row is
+// answered from it and nothing of it is done again, so a sale offered again
+// after a crash is neither appended, deducted nor charged twice.
 //
-// Order of the work: the disk-space check, the posting look-up, the walk,
-// the daily-file records assembled in memory, the local rows and the posting
-// in one transaction, the commit, the daily file written in one write and
-// synced, then the walk's queued actions and the account and member updates.
-// A failure before the commit leaves nothing of the sale anywhere, and the
-// sale stays in the buffer for the next try.
+// A locked "account.chg" does not hold the sale: its lines wait in the
+// posting work, journalled, and are placed when the file can be opened.
+//
+// Done appends are synced and forgotten in batches, so a sale costs one
+// commit and its writes; the posting rows hold every byte until then.
+//
+// Order of the work: the disk-space check, the posting look-up, then in one
+// transaction the walk (the clerk clock entries join it), the daily-file
+// records and journal text assembled in memory, the files opened and the
+// appends placed, the local rows and stock, the posting and its work; the
+// commit; the appends; the walk's queued actions; the balance steps; the
+// room posting and the summary line. A failure before the commit leaves
+// nothing of the sale anywhere, and the sale stays in the buffer.
 //
 // Main thread, inside SaleLock(); the local database is the main window's
 // (its connection on this thread).
@@ -27,6 +38,7 @@
 #include <functional>
 #include <vector>
 #include <QByteArray>
+#include "platform/bytes.h"
 #include "sales/saleintake.h"
 #include "sales/salewalk.h"
 
@@ -36,6 +48,8 @@ namespace sales {
 
 // Disk room a sale needs per buffered block before anything is written.
 constexpr double DiskBytesPerBlock = 1275.0;
+// Done appends synced and forgotten together.
+constexpr size_t DoneAppendBatch = 32;
 
 // The daily-file records of one walked sale: the header, the time stamp,
 // the account, member and price-level records, the sale's records with the
@@ -48,9 +62,19 @@ struct DailySaleRecordsInput {
     bool tillKnown = false;
     int32_t tillPriceLevel = 0;
     platform::ByteView loyaltyEntries;
-    bool memberPointsRecord = false;
+    QByteArray memberPointsRecord;  // 8 bytes, or empty when none is made
 };
 QByteArray BuildDailySaleRecords(const DailySaleRecordsInput& in);
+
+// The member points record of a sale with a member: code 65534, value 1 or
+// 65535 by the sign of the points, amount their size in hundredths.
+QByteArray MakeMemberPointsRecord(double pointsBase, double redeemTotal);
+
+// The room interface's posting queue, set by the room interface while it
+// runs: the till record, the endpoint, the amount in cents and the member.
+using RoomPostingQueue = std::function<void(platform::ByteView till, const QString& endpoint, int64_t amount,
+                                            int32_t member)>;
+void SetRoomPostingQueue(RoomPostingQueue queue);
 
 class FileModeSaleStore : public SaleStores {
 public:
@@ -63,23 +87,26 @@ public:
     bool StoreFileModeSale(const SaleToStore& sale) override;
     bool ExportSqlModeSale(const SaleToStore& sale) override;
 
-    // One committed sale's daily-file append: posting row, file, where it
-    // begins and its bytes.
-    struct Append {
+    // One piece of work a committed sale owes outside the database.
+    struct Work {
         qint64 id = 0;
-        QString file;
-        qint64 offset = 0;
-        QByteArray bytes;
+        int kind = 0;         // WorkKind (filemodestore.cpp)
+        QString path;         // the file of an append
+        qint64 offset = -1;   // where the append begins; -1 not placed yet
+        QByteArray bytes;     // the append, or the balance step
+        QByteArray header;    // written first when the append makes the file
     };
 
 private:
-    bool CompletePendingAppends(platform::LocalDatabase& db);
+    bool CompletePendingWork(platform::LocalDatabase& db);
+    bool DoWork(platform::LocalDatabase& db, Work& w);
 
     std::function<platform::LocalDatabase*()> database_;
     std::function<double()> freeBytes_;
     bool pendingChecked_ = false;
-    std::vector<Append> pending_;   // committed, daily-file append not known whole
-    std::vector<qint64> appended_;  // whole; their bytes dropped in the next commit
+    std::vector<Work> pending_;                         // committed, not yet done
+    std::vector<qint64> doneSteps_;                     // forgotten in the next commit
+    std::vector<std::pair<qint64, QString>> doneAppends_;  // synced and forgotten in batches
 };
 
 } // namespace sales

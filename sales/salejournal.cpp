@@ -158,7 +158,10 @@ bool SaleJournal::JournalMake(SaleRecord header, SaleRecord stamp, SaleRecord me
         if (textDue_ > 0 && code < salerecord::FirstKind) {
             // A piece of item text, copied as it stands.
             const int take = std::min<int32_t>(int32_t(salerecord::Size), textDue_);
-            const QByteArray piece(reinterpret_cast<const char*>(rec.bytes().data()), take);
+            // Text short of its field ends at a zero byte: the line keeps what
+            // comes before it, so no zero reaches the journal.
+            QByteArray piece(reinterpret_cast<const char*>(rec.bytes().data()), take);
+            piece.truncate(piece.indexOf('\0') < 0 ? piece.size() : piece.indexOf('\0'));
             textDue_ -= take;
             if (cardText_) {
                 card_ += piece;

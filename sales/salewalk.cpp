@@ -8,6 +8,7 @@
 #include "platform/localtables.h"
 #include "sales/saledates.h"
 #include "sales/saleintake.h"
+#include "sales/salejournal.h"
 #include "sales/salerecords.h"
 #include "sales/tempsalesbuffer.h"
 #include "shell/kmbridge.h"
@@ -113,6 +114,9 @@ private:
         r_.afterCommit.add([till, text] { SendTillDisplayLine(till, text); });
     }
     void journalLater(const QString& line) { r_.afterCommit.add([line] { journal(line); }); }
+    void clockRecord(uint8_t kind, const TimeRecord& t, const DateRecord& d, int32_t clerk) {
+        r_.fileAppends.push_back({tillstore::ClerkClockFileName(d), tillstore::clerkfile::Encode(kind, t, d, clerk)});
+    }
     ReportRequest report(int32_t number, int kind, uint8_t a, uint8_t b, uint16_t clerk) const {
         ReportRequest q;
         q.requestingClerk = clerk;
@@ -146,6 +150,7 @@ private:
     float table_ = 0;
     // Text item collection.
     bool collecting_ = false;
+    bool cardText_ = false;
     QByteArray text_;
     SaleStatement pendingText_;
     QString pendingTextName_;
@@ -241,7 +246,7 @@ void Walk::record(SaleBlock block, int blockIndex, int i) {
         text_.append(reinterpret_cast<const char*>(rec.bytes().data()), take);
         if (text_.size() == TextBytes) {
             collecting_ = false;
-            const QString text = platform::fromCp1252(text_);
+            const QString text = platform::fromCp1252(cardText_ ? MaskCardNumber(text_) : text_);
             pendingText_.values.push_back(text);
             r_.itemStatements.push_back(pendingText_);
             if (!r_.stockUpdates.empty()) r_.stockUpdates.back().StringPLU = text;
@@ -396,6 +401,7 @@ void Walk::textItem(SaleRecord rec) {
     const int level = mappedLevel(oneItemLevel_ ? oneItemLevel_ : priceLevel_);
     oneItemLevel_ = 0;
     pendingText_ = {itemsSql(), {QVariant(), rec.value(), 1, 0, itemClerk_, level, 100}, true};
+    cardText_ = IsCardNumberPLU(rec.value());
     collecting_ = true;
     text_.clear();
 }
@@ -462,7 +468,7 @@ void Walk::clock(SaleRecord rec, bool in, uint16_t code) {
             answer(QStringLiteral("Successful"));
             const TimeRecord t = r_.time;
             const DateRecord d = r_.date;
-            r_.afterCommit.add([t, d, clerk] { tillstore::AppendClerkClockRecord(0, t, d, clerk); });
+            clockRecord(0, t, d, clerk);
             const ReportRequest q = report(clerk, code == event::ClockOut ? 7 : 6, 0, 1, uint16_t(clerk));
             r_.afterCommit.add([q] { LaunchConsolidatedReport(q); });
         }
@@ -519,7 +525,7 @@ void Walk::eventRecord(SaleRecord rec, SaleBlock) {
         const int32_t who = code == event::ClockKind2 ? 0 : clerk;
         const TimeRecord t = r_.time;
         const DateRecord d = r_.date;
-        r_.afterCommit.add([kind, t, d, who] { tillstore::AppendClerkClockRecord(kind, t, d, who); });
+        clockRecord(kind, t, d, who);
         return;
     }
     if (code == event::LogOff || code == event::LogOn) {

@@ -12,12 +12,18 @@
 // daily files from `blocks`.
 //
 // Everything the walk would do outside the sale (answers and prompts to the
-// till, clerk clock records, report requests, till exceptions, the kitchen
-// monitor, removal of acknowledged button updates) is queued in
-// `afterCommit`; the store runs it once the sale is committed and drops it
-// when storing fails. Two things run during the walk because the stored
-// records depend on their answer: the clerk clock-on/off of the clerk table
-// and the next linked key index of a log-on.
+// till, report requests, till exceptions, the kitchen monitor, removal of
+// acknowledged button updates) is queued in `afterCommit`; the store runs it
+// once the sale is committed and drops it when storing fails. The records
+// of the day's clerk files are handed to the store as `fileAppends`, which
+// it writes with the sale's own files, exactly once. Two things run during
+// the walk because the stored records depend on their answer: the clerk
+// clock-on/off of the clerk table (the store runs the walk inside the
+// sale's transaction, so they are kept only with the sale) and the next
+// linked key index of a log-on.
+//
+// Card numbers: the text of the card-number PLU reaches the sale rows and
+// the shown lines with every digit but the last four masked.
 //
 // Main thread, inside SaleLock(). Money is platform::Money throughout; the
 // loyalty points base and redemption total keep the doubles of the loyalty
@@ -77,6 +83,12 @@ struct SaleToStore;
 // area; the till record and the sale-lines switch are the caller's.
 ScanInput ScanInputFor(const SaleToStore& sale, platform::ByteView loyaltyEntries);
 
+// Bytes to append to a file of the program folder with the sale.
+struct FileAppend {
+    QString name;
+    QByteArray bytes;
+};
+
 struct ScanResult {
     std::vector<QByteArray> blocks;  // the sale's 255-byte slots, mended
     std::vector<TQOHUpdateStruct> stockUpdates;
@@ -97,6 +109,7 @@ struct ScanResult {
     bool tableSeen = false, clockInSeen = false, clockOutSeen = false;
     uint8_t saleType = 0;
     AfterCommit afterCommit;
+    std::vector<FileAppend> fileAppends;
 };
 
 // False when the sale's blocks cannot be read whole from the buffer (nothing

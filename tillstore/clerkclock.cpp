@@ -142,8 +142,10 @@ QByteArray clerkfile::Encode(uint8_t kind, const TimeRecord& time, const DateRec
     return r;
 }
 
+QString ClerkClockFileName(const DateRecord& date) { return FormatDatedFileName(date, QStringLiteral("crs")); }
+
 bool AppendClerkClockRecord(uint8_t kind, const TimeRecord& time, const DateRecord& date, int32_t clerk) {
-    const QString name = FormatDatedFileName(date, QStringLiteral("crs"));
+    const QString name = ClerkClockFileName(date);
     int handle = OpenProgramFile(name, O_WRONLY | O_APPEND, platform::ShareMode::DenyWrite);
     if (handle < 0 && !ProgramFileExists(name))
         handle = OpenProgramFile(name, O_WRONLY | O_APPEND | O_CREAT | O_TRUNC, platform::ShareMode::DenyWrite);

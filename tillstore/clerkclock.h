@@ -66,6 +66,8 @@ constexpr int RecordSize = 20;
 constexpr int ClerkOffset = 0, KindOffset = 4, TimeOffset = 6, DateOffset = 12;
 QByteArray Encode(uint8_t kind, const TimeRecord& time, const DateRecord& date, int32_t clerk);
 }
+// The day's clerk file (no folder).
+QString ClerkClockFileName(const DateRecord& date);
 // Appends one record to the day's clerk file (created when missing).
 bool AppendClerkClockRecord(uint8_t kind, const TimeRecord& time, const DateRecord& date, int32_t clerk);
 

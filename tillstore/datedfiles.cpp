@@ -56,19 +56,28 @@ QString definitionFolder(const AuditJournalDefinition& d) {
     return folder;
 }
 
-bool openDefinitionJournals(const DateRecord& date, AuditJournalSet& handles) {
+void definitionJournalPaths(const DateRecord& date, AuditJournalPaths& paths) {
     std::function<std::vector<AuditJournalDefinition>()> source;
     {
         std::lock_guard lk(hooksMu);
         source = journalSource.function();
     }
-    if (!source) return true;
-    bool all = true;
+    if (!source) return;
     for (const auto& d : source()) {
-        if (d.Number == 0 || d.Number >= handles.size()) continue;
-        if (handles[d.Number] >= 0) platform::files().close(handles[d.Number]);
-        handles[d.Number] = openJournal(definitionFolder(d) + FormatDatedFileName(date, d.Name));
-        if (handles[d.Number] < 0) all = false;
+        if (d.Number == 0 || d.Number >= paths.size()) continue;
+        paths[d.Number] = definitionFolder(d) + FormatDatedFileName(date, d.Name);
+    }
+}
+
+bool openDefinitionJournals(const DateRecord& date, AuditJournalSet& handles) {
+    AuditJournalPaths paths;
+    definitionJournalPaths(date, paths);
+    bool all = true;
+    for (size_t n = 1; n < paths.size(); ++n) {
+        if (paths[n].isEmpty()) continue;
+        if (handles[n] >= 0) platform::files().close(handles[n]);
+        handles[n] = openJournal(paths[n]);
+        if (handles[n] < 0) all = false;
     }
     return all;
 }
@@ -151,15 +160,26 @@ bool OpenAuditJournals(const DateRecord& date, AuditJournalSet& handles) {
     return openDefinitionJournals(date, handles) && ok;
 }
 
+AuditJournalPaths AuditJournalPathsAt(const TimeRecord& time, const DateRecord& date, const QString& tag) {
+    AuditJournalPaths paths;
+    paths[0] = platform::programPath(ShortAuditJournalNames()
+                                         ? FormatShortDatedFileName(time, date, tag, QStringLiteral("ajl"))
+                                         : FormatDatedFileNameWithRollover(time, date, QStringLiteral("ajl")));
+    definitionJournalPaths(date, paths);
+    return paths;
+}
+
 bool OpenAuditJournalsAt(const TimeRecord& time, const DateRecord& date, AuditJournalSet& handles,
                          const QString& tag) {
-    const QString main = ShortAuditJournalNames()
-                             ? FormatShortDatedFileName(time, date, tag, QStringLiteral("ajl"))
-                             : FormatDatedFileNameWithRollover(time, date, QStringLiteral("ajl"));
-    if (handles[0] >= 0) platform::files().close(handles[0]);
-    handles[0] = openJournal(platform::programPath(main));
-    bool ok = handles[0] >= 0;
-    return openDefinitionJournals(date, handles) && ok;
+    const AuditJournalPaths paths = AuditJournalPathsAt(time, date, tag);
+    bool ok = true;
+    for (size_t n = 0; n < paths.size(); ++n) {
+        if (paths[n].isEmpty()) continue;
+        if (handles[n] >= 0) platform::files().close(handles[n]);
+        handles[n] = openJournal(paths[n]);
+        if (handles[n] < 0) ok = false;
+    }
+    return ok;
 }
 
 bool SeekAuditJournals(AuditJournalSet& handles, qint64 offset, int whence) {

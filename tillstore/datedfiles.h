@@ -68,6 +68,10 @@ void setAuditJournalDefinitions(std::function<std::vector<AuditJournalDefinition
 using AuditJournalSet = std::array<int, 12>;
 inline AuditJournalSet closedAuditJournals() { AuditJournalSet s; s.fill(-1); return s; }
 
+// The files OpenAuditJournalsAt opens, entry by entry (empty: none there).
+using AuditJournalPaths = std::array<QString, 12>;
+AuditJournalPaths AuditJournalPathsAt(const TimeRecord& time, const DateRecord& date, const QString& tag);
+
 bool OpenAuditJournals(const DateRecord& date, AuditJournalSet& handles);
 bool OpenAuditJournalsAt(const TimeRecord& time, const DateRecord& date, AuditJournalSet& handles,
                          const QString& tag);

@@ -212,3 +212,9 @@ TEST(ClockRows, BootLogTakesTheTillsValues) {
     EXPECT_EQ(s.texts("select Version from tblBootLog where ID = 1"),
               QStringList{tillstore::FormatTillCodeVersion(till).trimmed()});
 }
+
+TEST(StockRows, TransferCodesAdvanceLikeAnOdometer) {
+    const std::pair<const char*, const char*> cases[] = {{"", ""},     {"1", "2"},   {"a9", "b0"}, {"Z", "AA"},
+                                                         {"z", "aa"}, {"99", "100"}, {"-", "1-"}, {"T-09", "T-10"}};
+    for (const auto& [from, to] : cases) EXPECT_EQ(localdb::IncrementTransferCode(from), to) << from;
+}

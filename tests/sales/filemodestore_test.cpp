@@ -5,6 +5,13 @@
 #include "tests/localdb/fixture.h"
 #include "tests/sales/salefixture.h"
 #include "tillstore/datedfiles.h"
+#include "tillstore/hashstruct.h"
+#include "tillstore/recordview.h"
+#include "tillstore/staffrecords.h"
+#include "tillstore/storeiterators.h"
+#include "sales/accountcharge.h"
+#include <QFile>
+#include <fcntl.h>
 
 using namespace salestest;
 
@@ -32,6 +39,11 @@ struct Store : localdbtest::Db {
         sales::InstallSaleStores(store.get());
     }
     ~Store() { sales::InstallSaleStores(nullptr); }
+    // A new run of the program: a new store over the same tables and files.
+    void restart() {
+        store = std::make_unique<sales::FileModeSaleStore>([this] { return &db(); }, [this] { return free; });
+        sales::InstallSaleStores(store.get());
+    }
 };
 
 TEST(FileModeStore, ATwoBlockSaleReachesTheDailyFileAndTheLocalTables) {
@@ -108,18 +120,181 @@ TEST(FileModeStore, AnAppendCutShortByTheEndOfARunIsCompletedByTheNextRun) {
     ASSERT_TRUE(s.in->send(7, block(96, 0, {stamp, rec(13, 1, 100)})));
     const QByteArray whole = s.in->folder.read(name);
     // The run ended a few bytes into the append; its posting kept the bytes.
-    s.db().exec("update tblSalePostings set DailyBytes = ? where SaleNumber = 95", {whole});
     s.in->folder.write(name, whole.left(11));
     // A new run: its first sale completes the append before anything else.
-    s.store = std::make_unique<sales::FileModeSaleStore>([&s] { return &s.db(); }, [&s] { return s.free; });
-    sales::InstallSaleStores(s.store.get());
+    s.restart();
     ASSERT_TRUE(s.in->send(7, block(97, 0, {stamp, rec(14, 1, 100)})));
     const QByteArray after = s.in->folder.read(name);
     EXPECT_EQ(after.left(whole.size()), whole);
     ASSERT_EQ(after.size(), 2 * whole.size()) << "sale 96 follows the whole of 95";
     EXPECT_EQ(after.mid(whole.size() + 2, 2), QByteArray("\x60\x00", 2));
-    EXPECT_EQ(s.texts("select count(*) from tblSalePostings where DailyBytes is not null"), QStringList{"1"})
-        << "only the last append keeps its bytes until the next commit";
+}
+
+TEST(FileModeStore, DoneAppendsAreForgottenInBatches) {
+    Store s;
+    for (int n = 1; n <= int(sales::DoneAppendBatch) + 2; ++n) ASSERT_TRUE(s.in->send(7, block(uint16_t(n), 0, {rec(1, 1, 1)})));
+    // Each posted sale leaves two appends (daily file, journal) until a batch
+    // of them is synced and forgotten.
+    EXPECT_LT(s.count("tblSalePostingWork"), 2 * int(sales::DoneAppendBatch));
+    EXPECT_EQ(s.count("tblSalePostings"), int(sales::DoneAppendBatch) + 1);
+}
+
+TEST(FileModeStore, TheJournalGetsTheSaleLineByLine) {
+    Store s;
+    ASSERT_TRUE(s.in->send(7, block(60, 0, {stampRecord(14, 5, 9, 1, 3, 2024), rec(12, 20150, 200),
+                                            rec(12, 20150, -200), media(1, 1000)})));
+    ASSERT_TRUE(s.in->send(7, block(61, 0, {rec(1, 1, 1)})));
+    const QByteArray text = s.in->folder.read(tillstore::FormatDatedFileName({1, 3, 2024}, "ajl"));
+    EXPECT_EQ(text, "H, 7, 60, 14,  5, 01, 03, 2024, 1\r\nI, 12, 1.5, 3.00\r\nI, 12, -1.5, 3.00\r\nT, 1, 10.00\r\n");
+    EXPECT_EQ(QFile(s.in->folder.file(tillstore::FormatDatedFileName({1, 3, 2024}, "ajl"))).permissions() & 0x0077, 0)
+        << "owner-only";
+}
+
+TEST(FileModeStore, AnAccountTenderWritesTheAccountChargeFile) {
+    Store s;
+    const QByteArray stamp = stampRecord(14, 5, 9, 7, 3, 2024);
+    ASSERT_TRUE(s.in->send(7, block(117, 0, {stamp, rec(12, 1, 2500), media(65535, 5005)})));
+    ASSERT_TRUE(s.in->send(7, block(118, 0, {stamp, rec(12, 1, 100), media(65535, 5005)})));
+    ASSERT_TRUE(s.in->send(7, block(119, 0, {rec(1, 1, 1)})));
+    const QByteArray file = s.in->folder.read("account.chg");
+    const QList<QByteArray> lines = file.split('\n');
+    ASSERT_EQ(lines.size(), 4) << file.constData();
+    EXPECT_EQ(lines[0] + '\n', sales::accountcharge::Header);
+    EXPECT_TRUE(lines[1].endsWith("           25.00\r")) << lines[1].constData();
+    EXPECT_TRUE(lines[2].endsWith("            1.00\r")) << lines[2].constData();
+    EXPECT_TRUE(s.in->folder.read(tillstore::FormatDatedFileName({7, 3, 2024}, "ajl")).contains("A, 5005, 25.00\r\n"));
+    EXPECT_EQ(s.texts("select MediaID || ' ' || Amount from tblSaleMedia order by ID"),
+              (QStringList{"65535 2500", "9996 0", "65535 100", "9996 0"}));
+}
+
+TEST(FileModeStore, WithTheAccountFileOffNoFileIsMade) {
+    Store s;
+    tillstore::SystemSettings().setAccountInterfaceOff(1);
+    ASSERT_TRUE(s.in->send(7, block(117, 0, {rec(12, 1, 2500), media(65535, 5005)})));
+    ASSERT_TRUE(s.in->send(7, block(118, 0, {rec(1, 1, 1)})));
+    tillstore::SystemSettings().setAccountInterfaceOff(0);
+    EXPECT_FALSE(s.in->folder.exists("account.chg"));
+    EXPECT_EQ(s.count("tblSaleHeader"), 1);
+}
+
+TEST(FileModeStore, ALockedAccountFileKeepsItsLinesForTheNextSale) {
+    Store s;
+    s.in->folder.write("account.chg", sales::accountcharge::Header);
+    {
+        // Another program holds the file for writing.
+        platform::FileHandle held(
+            platform::files().open(s.in->folder.file("account.chg"), O_RDWR, platform::ShareMode::DenyWrite));
+        ASSERT_GE(held.get(), 0);
+        ASSERT_TRUE(s.in->send(7, block(117, 0, {rec(12, 1, 2500), media(65535, 5005)})));
+        s.in->journal();
+        ASSERT_TRUE(s.in->send(7, block(118, 0, {rec(1, 1, 1)}))) << "the sale is stored all the same";
+        EXPECT_TRUE(s.in->journal().join('\n').contains("account.chg not open, Till ID 7, Sale ID 117"));
+        EXPECT_EQ(s.count("tblSaleHeader"), 1);
+        EXPECT_EQ(s.in->folder.read("account.chg"), sales::accountcharge::Header);
+    }
+    ASSERT_TRUE(s.in->send(7, block(119, 0, {rec(1, 1, 1)})));
+    const QByteArray file = s.in->folder.read("account.chg");
+    EXPECT_TRUE(file.startsWith(sales::accountcharge::Header));
+    EXPECT_EQ(file.count('\n'), 2);
+    EXPECT_TRUE(file.endsWith("           25.00\r\n"));
+}
+
+// Two ingredients for PLU 12, none for PLU 13; stock at location 1.
+void addRecipes(Store& s) {
+    s.db().exec("insert into tblRecipeItems (PLUID, IngredientID, Quantity) values (12, 100, 2), (12, 101, 1)");
+    s.db().exec("insert into tblQOH (LocationID, IngredientID, QOH) values (1, 100, 50), (1, 101, 50)");
+}
+
+TEST(FileModeStore, AnOrdinarySaleLowersTheStockOfEveryIngredient) {
+    Store s;
+    addRecipes(s);
+    ASSERT_TRUE(s.in->send(7, block(60, 0, {rec(12, 2, 200), rec(13, 1, 100)})));
+    s.in->journal();
+    ASSERT_TRUE(s.in->send(7, block(61, 0, {rec(1, 1, 1)})));
+    EXPECT_EQ(s.texts("select IngredientID || ' ' || QOH from tblQOH order by IngredientID"),
+              (QStringList{"100 46", "101 48"}));
+    EXPECT_TRUE(s.in->journal().contains("Unable to adjust QOH, LocationID 1, PLUID 13, Quantity 1.00"));
+    EXPECT_EQ(s.count("tblTransfer"), 0);
+}
+
+TEST(FileModeStore, AStocktakeOrATransferFromATillBecomesAStockMovement) {
+    struct Case {
+        uint16_t code;
+        int to, from, stocktake;
+        const char* notes;
+        QStringList qoh;
+    };
+    const Case cases[] = {
+        {65025, 1, 1, 1, "Stocktake from till 7", {"100 4", "101 2"}},
+        {65027, 1, 0, 0, "Transfer out from till 7", {"100 54", "101 52"}},
+        {65026, 0, 1, 0, "Transfer out from till 7", {"100 46", "101 48"}},
+    };
+    for (const Case& c : cases) {
+        Store s;
+        addRecipes(s);
+        ASSERT_TRUE(s.in->send(7, block(60, 0, {rec(12, 2, 200), rec(sales::salerecord::Unused14, c.code, 0)})));
+        ASSERT_TRUE(s.in->send(7, block(61, 0, {rec(1, 1, 1)})));
+        EXPECT_EQ(s.texts("select ToLocationID || ' ' || FromLocationID || ' ' || Stocktake || ' ' || Notes || ' ' || "
+                          "Code || ' ' || State from tblTransfer"),
+                  QStringList{QStringLiteral("%1 %2 %3 %4 1 1").arg(c.to).arg(c.from).arg(c.stocktake).arg(c.notes)})
+            << c.code;
+        EXPECT_EQ(s.texts("select IngredientID || ' ' || Quantity from tblTransferItem order by IngredientID"),
+                  (QStringList{"100 4", "101 2"}))
+            << c.code;
+        EXPECT_EQ(s.texts("select IngredientID || ' ' || QOH from tblQOH order by IngredientID"), c.qoh) << c.code;
+    }
+}
+
+TEST(FileModeStore, AClockEntryIsKeptOnlyWithItsSale) {
+    Store s;
+    s.data->InstallTillStoreLinks([] { return 3; });
+    s.db().exec("insert into Clerks (ID, Name, TALastClockOn, TALastClockOff) values (12, 'Sam', 1, 2)");
+    const QDateTime now = QDateTime::currentDateTime();
+    const QByteArray stamp = stampRecord(now.time().hour(), now.time().minute(), now.time().second(),
+                                         now.date().day(), now.date().month(), now.date().year());
+    ASSERT_TRUE(s.in->send(7, block(80, 0, {stamp, rec(sales::salerecord::Event, sales::event::ClockIn, 12)})));
+    s.db().setFaultHook([](const QString& sql) { return sql.contains("tblsalemedia") ? QString("disk I/O") : QString(); });
+    EXPECT_FALSE(s.in->send(7, block(81, 0, {rec(1, 1, 1)})));
+    s.db().setFaultHook({});
+    EXPECT_EQ(s.count("tblClerkClockData"), 0) << "the failed sale took its clock entry with it";
+    ASSERT_TRUE(s.in->send(7, block(81, 0, {rec(1, 1, 1)})));
+    EXPECT_EQ(s.count("tblClerkClockData"), 1);
+    EXPECT_EQ(s.count("tblSaleHeader"), 1);
+}
+
+TEST(FileModeStore, AnAccountChargeIsMadeOnceWhicheverRunMakesIt) {
+    Store s;
+    tillstore::Record<tillstore::CustomerStruct> c;
+    c.setNumber(3);
+    c.setMemberID(880);
+    c.setLoyaltyMember(1);
+    c.setAccountBalance(1000);
+    ASSERT_TRUE(tillstore::RecordStores::instance()->customers().PutRecord(3, c.data()));
+    tillstore::RecordStores::instance()->memberIndex().Insert(880, 3);
+    auto balance = [] {
+        uint8_t* r = tillstore::FindMemberByID(880);
+        return r ? tillstore::CustomerStruct(platform::ByteView(r, tillstore::CustomerStruct::Size)).accountBalance() : -1;
+    };
+    ASSERT_EQ(balance(), 1000);
+    ASSERT_TRUE(s.in->send(7, block(60, 0, {rec(12, 1, 2500), media(65535, 880)})));
+    ASSERT_TRUE(s.in->send(7, block(61, 0, {rec(1, 1, 1)})));
+    EXPECT_EQ(balance(), -1500);
+    // A new run finds the step's row: the balance has moved on, so it is not
+    // made again.
+    s.restart();
+    ASSERT_TRUE(s.in->send(7, block(62, 0, {rec(1, 1, 1)})));
+    EXPECT_EQ(balance(), -1500);
+
+    // The run ended after the commit, before the step.
+    ASSERT_TRUE(s.in->send(7, block(63, 0, {rec(12, 1, 200), media(65535, 880)})));
+    ASSERT_TRUE(s.in->send(7, block(64, 0, {rec(1, 1, 1)})));
+    ASSERT_EQ(balance(), -1700);
+    tillstore::CustomerStruct(platform::ByteView(tillstore::FindMemberByID(880), tillstore::CustomerStruct::Size))
+        .setAccountBalance(-1500);
+    s.restart();
+    ASSERT_TRUE(s.in->send(7, block(65, 0, {rec(1, 1, 1)})));
+    EXPECT_EQ(balance(), -1700);
+    EXPECT_EQ(s.count("tblSaleHeader"), 5);
 }
 
 } // namespace
