@@ -8,6 +8,7 @@
 #include "tillstore/systemsettings.h"
 #include "tillstore/tillcommit.h"
 #include "updates/activityerror.h"
+#include "updates/lineoffsets.h"
 #include "updates/processtillupdates.h"
 #include "updates/sqldataaccesscore.h"
 #include "updates/updateengine.h"
@@ -57,6 +58,9 @@ void InstallIntoProgram() {
         static tillstore::TillUpdatePass pass(dispatcher);
         pass.ProcessTillUpdateRound(tillstore::SystemSettings().updateOptions(), timerIntervalMs);
     };
+    // The time message carries the offset of the till's line.
+    static const LinkLineTimeOffsets lineOffsets;
+    InstallLineTimeOffsets(&lineOffsets);
     RegisterUpdateEngine();
 }
 

@@ -385,11 +385,8 @@ const char* const HooksOfPartsNotBuilt[] = {
     "tillstore.systemOptionLookup",
     // the member-node exchange of the loyalty link
     "tillstore.startMemberRequest",
-    // the update senders: the back office's copies for SQL mode, and the
-    // time offsets of the port slots and of the till TCP server's
-    // connections
+    // the update senders: the back office's copies for SQL mode
     "updates.backOfficeSource",
-    "updates.lineTimeOffsets",
 };
 
 } // namespace
