@@ -1,7 +1,8 @@
 #pragma once
 // What the SQL-mode halves of the update senders copy from the back office:
 // the till's location as an area record, the till prompts, system options,
-// stock item numbers, discount types and seat assignments. The business
+// stock item numbers, discount types and seat assignments, and the start of
+// the SQL update thread that carries out one back-office till update. The business
 // objects fill it when they are built; until then (and in file mode) no
 // source is installed and the SQL-mode branches find nothing.
 //
@@ -27,6 +28,8 @@ class TillStruct;
 namespace updates {
 
 class UpdateThread;
+class TillUpdateThreadSlot;
+struct SQLTillUpdateRequest;
 
 struct SeatConfiguration {
     uint8_t code = 0;
@@ -103,6 +106,13 @@ public:
     // categories, in the family's category order; items without an ID or
     // a PLU number are left out.
     virtual std::vector<uint16_t> FamilyDefaultPLUs(UpdateThread*, int32_t /*familyId*/) { return {}; }
+
+    // Creates and starts the SQL update thread for one back-office update
+    // (updates/sqltillupdate.h), which releases the slot when it ends; false
+    // when no thread was started.
+    virtual bool StartTillUpdateThread(const SQLTillUpdateRequest& /*request*/, TillUpdateThreadSlot& /*slot*/) {
+        return false;
+    }
 };
 
 void InstallBackOfficeUpdateSource(BackOfficeUpdateSource* source);

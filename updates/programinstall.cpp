@@ -11,6 +11,7 @@
 #include "updates/lineoffsets.h"
 #include "updates/processtillupdates.h"
 #include "updates/sqldataaccesscore.h"
+#include "updates/sqltillupdate.h"
 #include "updates/updateengine.h"
 #include "updates/updateframe.h"
 
@@ -33,6 +34,7 @@ void InstallIntoProgram() {
     h.unloadLoadedLibraries = SQL::UnloadLoadedLibraries;
     h.sqlEditionSetup = [] {
         SQL::LoadDLL(DataAccessLibraryPath());
+        SQL::SetUpdateProcedure3(SQLTillUpdateProcedure);
         SQL::SetUpdateInformation2();
     };
     h.reportUpdateState = [](bool anyBit) { SQL::UpdateState(anyBit ? 1 : 0, 0); };

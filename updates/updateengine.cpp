@@ -6,7 +6,7 @@
 #include "updates/processtillupdates.h"
 #include "updates/ramcode.h"
 #include "updates/senders.h"
-#include "updates/sqldataaccesscore.h"
+#include "updates/sqltillupdate.h"
 #include "tillstore/tilllookup.h"
 
 namespace updates {
@@ -16,7 +16,7 @@ namespace {
 class Engine final : public dispatch::UpdateEngine {
 public:
     void CloseTillUpdateRecord(uint32_t dbTag, int flag) override {
-        SQLDataAccessCore::UpdateClose(int32_t(dbTag), uint8_t(flag));
+        updates::CloseTillUpdateRecord(int32_t(dbTag), flag != 0);
     }
     bool StartRAMCodeDownload(uint32_t dbTag, const TillStruct& till, const SRMStruct& endpoint) override {
         try {

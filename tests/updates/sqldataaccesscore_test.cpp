@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 #include <QFile>
+#include <memory>
 
 #include "platform/activity.h"
 #include "platform/libraries.h"
 #include "tests/support/tempfolder.h"
 #include "updates/activityerror.h"
 #include "updates/sqldataaccesscore.h"
+#include "tillstore/activetills.h"
+#include "tillstore/recordstores.h"
+#include "updates/backoffice.h"
+#include "updates/sqltillupdate.h"
 
 namespace SQL = updates::SQLDataAccessCore;
 
@@ -203,4 +208,111 @@ TEST_F(Binder, LibrariesLoadedBeforeTheListExistsAreNotListed) {
     install("Mabry", "current");
     SQL::OpenFerrow();
     EXPECT_TRUE(SQL::LoadedLibraries().isEmpty());
+}
+
+// ---- the update procedure the data-access module calls
+
+namespace {
+
+// A back office that starts no real thread: it keeps the requests and holds
+// the slot until the test releases it.
+struct Starter : updates::BackOfficeUpdateSource {
+    bool LoadTillArea(updates::UpdateThread*, uint16_t, const tillstore::AreaStruct&, const tillstore::TillStruct*) override {
+        return false;
+    }
+    std::vector<std::pair<int, QByteArray>> TillPrompts(updates::UpdateThread*) override { return {}; }
+    std::optional<QString> SystemOption(updates::UpdateThread*, int) override { return std::nullopt; }
+    std::optional<uint16_t> StockNumber(updates::UpdateThread*, int) override { return std::nullopt; }
+    std::vector<updates::BackOfficeDiscount> DiscountTypes(updates::UpdateThread*) override { return {}; }
+    std::vector<updates::SeatConfiguration> SeatAssignment(updates::UpdateThread*, int32_t) override { return {}; }
+    bool StartTillUpdateThread(const updates::SQLTillUpdateRequest& r, updates::TillUpdateThreadSlot& s) override {
+        requests.push_back(r);
+        slot = &s;
+        return true;
+    }
+    std::vector<updates::SQLTillUpdateRequest> requests;
+    updates::TillUpdateThreadSlot* slot = nullptr;
+};
+
+class UpdateProcedure : public Binder {
+protected:
+    void SetUp() override {
+        Binder::SetUp();
+        install("Quenby", "current");
+        tillstore::RecordStores::install(tillstore::RecordStores::Create());
+        previousOnline = tillstore::OnlineTills();
+        previousSeen = tillstore::SeenTills();
+        online = std::make_unique<tillstore::TActiveTills>(
+            tillstore::TActiveTills::OnlineList,
+            tillstore::TActiveTills::Setup{&tillstore::RecordStores::instance()->store(tillstore::StoreKind::Till)});
+        tillstore::InstallActiveTills(online.get(), previousSeen);
+        tillstore::SRMStruct e;
+        online->TillOnline(e, 7, 2, false, 0, QString());
+        updates::InstallBackOfficeUpdateSource(&starter);
+    }
+    void TearDown() override {
+        updates::InstallBackOfficeUpdateSource(nullptr);
+        if (updates::SQLUpdateThreadSlot().busy()) updates::SQLUpdateThreadSlot().Release();
+        tillstore::InstallActiveTills(previousOnline, previousSeen);
+        online.reset();
+        tillstore::RecordStores::install(nullptr);
+        Binder::TearDown();
+    }
+    static uint8_t offer(int32_t id, int32_t till, int32_t terminal, int32_t priority = 0) {
+        return updates::SQLTillUpdateProcedure(id, till, 600, terminal, 6, priority, "1,2", "3", "x");
+    }
+    Starter starter;
+    std::unique_ptr<tillstore::TActiveTills> online;
+    tillstore::TActiveTills* previousOnline = nullptr;
+    tillstore::TActiveTills* previousSeen = nullptr;
+};
+
+} // namespace
+
+TEST_F(UpdateProcedure, AnOnlineTillsUpdateStartsTheThreadWithItsRoute) {
+    EXPECT_EQ(offer(40, 7, 1, 5), 0);
+    ASSERT_EQ(starter.requests.size(), 1u);
+    const updates::SQLTillUpdateRequest& r = starter.requests[0];
+    EXPECT_EQ(r.updateId, 40);
+    EXPECT_EQ(r.endpoint.Port, 2);
+    EXPECT_EQ(r.priority, 1) << "priority 5 reaches the thread as 1";
+    EXPECT_EQ(r.idList, QStringLiteral("1,2"));
+    EXPECT_EQ(r.priceLevelList, QStringLiteral("3"));
+    EXPECT_EQ(r.extraText, QStringLiteral("x"));
+    EXPECT_EQ(r.tillVersion, 600);
+    EXPECT_EQ(r.updateType, 6);
+    EXPECT_TRUE(calls().isEmpty());
+}
+
+TEST_F(UpdateProcedure, AnOfflineTillIsTurnedDownAndClosedAsFailed) {
+    EXPECT_EQ(offer(41, 9, 1), 1);
+    EXPECT_TRUE(starter.requests.empty());
+    EXPECT_EQ(calls(), QStringList{"Quenby:UpdateClose(41,0)"});
+}
+
+TEST_F(UpdateProcedure, TheServersOwnTillAndExchangeNodesNeedNoOnlineEntry) {
+    EXPECT_EQ(offer(42, 1, 1), 0);
+    starter.slot->Release();
+    EXPECT_EQ(offer(43, 30, 254), 0);
+    ASSERT_EQ(starter.requests.size(), 2u);
+    EXPECT_EQ(starter.requests[1].endpoint.TillID, 30);
+    EXPECT_EQ(starter.requests[1].endpoint.Port, 0);
+    EXPECT_TRUE(calls().isEmpty());
+}
+
+TEST_F(UpdateProcedure, ASecondUpdateWhileTheThreadRunsIsClosedAsFailed) {
+    EXPECT_EQ(offer(44, 7, 1), 0);
+    EXPECT_EQ(offer(45, 7, 1), 0);
+    EXPECT_EQ(starter.requests.size(), 1u);
+    EXPECT_EQ(calls(), QStringList{"Quenby:UpdateClose(45,0)"});
+    starter.slot->Release();
+    EXPECT_EQ(offer(46, 7, 1), 0);
+    EXPECT_EQ(starter.requests.size(), 2u);
+}
+
+TEST_F(UpdateProcedure, WithoutAThreadToStartTheUpdateIsClosedAndTheSlotStaysFree) {
+    updates::InstallBackOfficeUpdateSource(nullptr);
+    EXPECT_EQ(offer(47, 7, 1), 0);
+    EXPECT_FALSE(updates::SQLUpdateThreadSlot().busy());
+    EXPECT_EQ(calls(), QStringList{"Quenby:UpdateClose(47,0)"});
 }
