@@ -67,14 +67,46 @@ protected:
     void TearDown() override { tillstore::SystemSettings().SetDefaults(); }
 
     // The till's update counter as the program left it on disk.
-    int32_t storedTillCounter() {
+    int32_t storedTillCounter(int kind = tillstore::ukTill) {
         tillstore::RecordStores::install(tillstore::RecordStores::Create());
         tillstore::Record<tillstore::TillStruct> till;
         till.setTillId(TillId);
         tillstore::GetTillRecord(till);
-        const int32_t counter = till.tillId() == TillId ? till.update(tillstore::ukTill) : -1;
+        const int32_t counter = till.tillId() == TillId ? till.update(kind) : -1;
         tillstore::RecordStores::install(nullptr);
         return counter;
+    }
+    // Every update group on at any minute, and the till's counters of those
+    // kinds at 1.
+    void flagTill(std::initializer_list<int> kinds) {
+        tillstore::LoadSystemSettings(tillstore::SystemSettings());
+        tillstore::SystemSettings().setUpdateOptions(0x1E);
+        for (int g = 1; g <= 4; ++g) tillstore::SystemSettings().setUpdateTime(g, -1);
+        ASSERT_TRUE(tillstore::SaveSystemSettings(tillstore::SystemSettings()));
+        tillstore::RecordStores::install(tillstore::RecordStores::Create());
+        tillstore::Record<tillstore::TillStruct> till;
+        till.setTillId(TillId);
+        tillstore::GetTillRecord(till);
+        ASSERT_EQ(till.tillId(), TillId);
+        for (int k = 0; k < tillstore::UpdateKindCount; ++k) till.setUpdate(k, 0);
+        for (int k : kinds) till.setUpdate(k, 1);
+        till.setCodeVersion(600);
+        tillstore::ProcessTillStore()->AddRecord(till.data(), till.data(), true);
+        tillstore::RecordStores::install(nullptr);
+        home.write("Corvix.int", QByteArray(16 * 5, 'p'));  // five till prompts
+    }
+    // The records the till got, but for the information request.
+    static QList<InterfaceSimulator::Record> toTill(const InterfaceSimulator& sim) {
+        QList<InterfaceSimulator::Record> out;
+        for (const auto& r : sim.records())
+            if (r.kind == 9 && r.tillId == TillId && r.message != QByteArray("R")) out << r;
+        return out;
+    }
+    // The series of that kind closed by its 'J'.
+    static bool closed(const InterfaceSimulator& sim, uint32_t kind) {
+        for (const auto& r : toTill(sim))
+            if (r.type == kind && r.count == 0 && r.message == QByteArray("J")) return true;
+        return false;
     }
 
     // Connects an interface to the running program and brings the till up.
@@ -145,4 +177,90 @@ TEST_F(ProgramTillUpdates, FlaggedTillUpdateIsSentAndClearedOnlyByTheTillsConfir
         ASSERT_EQ(run.terminate(), 0);
     }
     EXPECT_EQ(storedTillCounter(), 0);
+}
+
+// The till comes up with its till, location, prompt and system updates
+// pending: unasked it gets the day's time, then each series in the
+// dispatcher's order, each closed by 'J'. Unconfirmed they wait at 2; the
+// next start sends them again and the till's confirmations clear them.
+TEST_F(ProgramTillUpdates, PendingSeriesGoOutInOrderAndTheConfirmationsClearThem) {
+    const std::initializer_list<int> kinds = {tillstore::ukTill, tillstore::ukArea, tillstore::ukTillPrompts,
+                                              tillstore::ukSystem};
+    flagTill(kinds);
+    auto allClosed = [&](const InterfaceSimulator& sim) {
+        for (int k : kinds)
+            if (!closed(sim, uint32_t(k))) return false;
+        return true;
+    };
+    {
+        ProgramRun run(exe, home.path(), runtime.path());
+        ASSERT_TRUE(run.started());
+        auto sim = bringTillUp();
+        ASSERT_TRUE(waitFor([&] { return allClosed(*sim); }, 20000))
+            << run.process().readAllStandardError().toStdString();
+        const auto got = toTill(*sim);
+        ASSERT_FALSE(got.isEmpty());
+        EXPECT_EQ(got.first().message.left(2), QByteArray("p\x06", 2));
+        // Kinds in the order they came, runs of one kind taken together.
+        QList<uint32_t> order;
+        QMap<uint32_t, QList<QByteArray>> series;
+        for (const auto& r : got) {
+            if (order.isEmpty() || order.last() != r.type) order << r.type;
+            series[r.type] << r.message;
+            if (r.type != 18 && r.count != 0) EXPECT_EQ(r.count, uint32_t(series[r.type].size())) << r.type;
+        }
+        // The system series carries the system header and 112/25 as
+        // one-off messages (kind 18) inside it.
+        EXPECT_EQ(order, (QList<uint32_t>{18, 8, 5, 0, 18, 7, 18, 7}));
+        EXPECT_EQ(series[8].value(0).left(2), QByteArray("p\x0D", 2));
+        EXPECT_EQ(series[8].value(1).left(2), QByteArray("p\x2C", 2));
+        EXPECT_EQ(series[5].value(0).left(2), QByteArray("p\x13", 2));
+        EXPECT_EQ(series[0].value(0).left(1), QByteArray("w"));
+        EXPECT_EQ(series[18].value(1), QByteArray("I\0\0\0", 4)) << "the system header after the day's time";
+        for (int k : kinds) EXPECT_EQ(series[uint32_t(k)].last(), QByteArray("J")) << k;
+        EXPECT_FALSE(sim->protocolError());
+        ASSERT_EQ(run.terminate(), 0);
+    }
+    for (int k : kinds) EXPECT_EQ(storedTillCounter(k), 2) << k;
+
+    {
+        ProgramRun run(exe, home.path(), runtime.path());
+        ASSERT_TRUE(run.started());
+        auto sim = bringTillUp();
+        ASSERT_TRUE(waitFor([&] { return allClosed(*sim); }, 20000))
+            << run.process().readAllStandardError().toStdString();
+        for (const auto& r : toTill(*sim)) sim->sent(r.count, r.dbTag, r.type, TillId, 1, 5, 5);
+        ASSERT_TRUE(journalHas(home.path(), "System update to Front Bar(#7)")) << journalOf(home.path()).toStdString();
+        ASSERT_EQ(run.terminate(), 0);
+    }
+    for (int k : kinds) EXPECT_EQ(storedTillCounter(k), 0) << k;
+}
+
+// A full update request: the PLU reset first, then every series the
+// dispatcher sends in its order; the confirmations clear them all. The
+// keypad waits for its sender.
+TEST_F(ProgramTillUpdates, AFullUpdateSendsTheWholeProgrammingInOrder) {
+    flagTill({tillstore::ukForceUpdate});
+    const QList<uint32_t> expected = {8, 5, 0, 7, 9, 10, 2, 12};
+    ProgramRun run(exe, home.path(), runtime.path());
+    ASSERT_TRUE(run.started());
+    auto sim = bringTillUp();
+    ASSERT_TRUE(waitFor(
+        [&] {
+            for (uint32_t k : expected)
+                if (!closed(*sim, k)) return false;
+            return true;
+        },
+        30000))
+        << run.process().readAllStandardError().toStdString();
+    QList<uint32_t> order;  // the kinds in the order their 'J' came
+    for (const auto& r : toTill(*sim))
+        if (r.count == 0 && r.message == QByteArray("J")) order << r.type;
+    EXPECT_EQ(order, expected);
+    for (const auto& r : toTill(*sim)) sim->sent(r.count, r.dbTag, r.type, TillId, 1, 5, 5);
+    ASSERT_TRUE(journalHas(home.path(), "Category update to Front Bar(#7)")) << journalOf(home.path()).toStdString();
+    ASSERT_EQ(run.terminate(), 0);
+    for (uint32_t k : expected) EXPECT_EQ(storedTillCounter(int(k)), 0) << k;
+    EXPECT_EQ(storedTillCounter(tillstore::ukMembers), 0) << "no members: nothing to send";
+    EXPECT_EQ(storedTillCounter(tillstore::ukKeypad), 1) << "waits for the keypad sender";
 }
