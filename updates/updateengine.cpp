@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "dispatch/families.h"
+#include "updates/keypadupdate.h"
 #include "updates/processtillupdates.h"
 #include "updates/ramcode.h"
 #include "updates/senders.h"
@@ -44,6 +45,22 @@ public:
         // Its outcome goes out with the send results of the series.
         (void)updates::SendAreaUpdate(nullptr, area, 0, tillId, deviceType, codeVersion,
                                       GetActivePriceLevels(area.activePriceLevels()), &endpoint, recordChanged);
+        return true;
+    }
+    bool SendKeypadUpdate(const TillStruct& till, const SRMStruct& endpoint) override {
+        // The request names the keypad wanted: a keypad schedule in force on
+        // the till does not overrule it. The record is a copy of the stored
+        // one; the counters and the picture list the send writes into it are
+        // not kept, so the till's own keypad update later sends its pictures
+        // again over the requested ones.
+        tillstore::Record<TillStruct> requested;
+        requested.bytes().copyIn(0, till.data(), TillStruct::Size);
+        requested.setScheduledKeypad(0);
+        tillstore::Record<AreaStruct> area;
+        PriceLevelSet levels;
+        GetTillAreaAndPriceLevels(requested, area, levels);
+        // Its outcome goes out with the send results of the series.
+        (void)updates::SendKeypadUpdate(nullptr, 0, requested, endpoint, levels, area, tillstore::ukKeypadChange, true);
         return true;
     }
 };

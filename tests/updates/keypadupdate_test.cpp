@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 #include <QFile>
 
+#include "dispatch/families.h"
+#include "dispatch/functions.h"
+#include "dispatch/processstruct.h"
 #include "dispatch/schedules.h"
 #include "platform/programfolder.h"
 #include "tests/updates/keypadfixture.h"
 #include "tillstore/devicerecords.h"
 #include "tillstore/systemsettings.h"
+#include "tillstore/tilllookup.h"
 #include "updates/keypadupdate.h"
+#include "updates/updateengine.h"
 
 using namespace keypadfixture;
 using tillstore::KeypadStruct;
@@ -238,6 +243,50 @@ TEST_F(KeypadUpdate, HandheldGetsItsMenusAndThePlainKeypad) {
     EXPECT_EQ(p[p.size() - 2], QByteArray("J"));
     EXPECT_EQ(p.last(), QByteArray::fromHex("067e7e00"));
     EXPECT_EQ(queue.messages.back().kind, 18);
+}
+
+// A till asking for keypad 4 (function 0xFD04) gets keypad 4 as a keypad
+// change, announced on its printer, even while a keypad schedule gives it
+// keypad 9; its stored record keeps its own keypad and counters.
+TEST_F(KeypadUpdate, KeypadRequestOfATillSendsTheKeypadItNames) {
+    for (auto [number, name] : {std::pair{4, "Terrace"}, std::pair{9, "Happy hour"}}) {
+        Record<KeypadStruct> k;
+        k.InitNew(nullptr);
+        k.setNumber(uint16_t(number));
+        k.setName(QString::fromLatin1(name));
+        k.setLayoutType(1);
+        if (number == 4) k.key(5).setKeyType(6);
+        put(StoreKind::Keypad, k);
+    }
+    till.setKeypadNumber(2);
+    till.setScheduledKeypad(9);
+    till.setAreaNumber(1);
+    put(StoreKind::Till, till);
+    put(StoreKind::Area, area);
+    updates::RegisterUpdateEngine();
+    const QByteArray request = QByteArray::fromHex("46" "04fd");
+    const dispatch::Process_Struct msg(7, reinterpret_cast<const uint8_t*>(request.constData()), int(request.size()), 0,
+                                       0, QString());
+    EXPECT_TRUE(dispatch::ProcessFunctionRequest(msg, endpoint, 1));
+    dispatch::RegisterUpdateEngine(nullptr);
+
+    const auto p = payloads();
+    ASSERT_GE(p.size(), 3);
+    EXPECT_EQ(p[0], QByteArray("Q"));
+    EXPECT_EQ(p.last(), QByteArray("J"));
+    for (size_t i = 1; i < queue.messages.size(); ++i)
+        EXPECT_EQ(queue.messages[i].kind, tillstore::ukKeypadChange) << i;
+    ASSERT_TRUE(entryOf(5));
+    EXPECT_EQ(entryOf(5)->type, 6) << "keypad 4's key";
+    ASSERT_EQ(queue.localTexts.size(), 1u);
+    EXPECT_EQ(queue.localTexts[0].text, QStringLiteral("Keypad change: Terrace").leftJustified(32));
+
+    Record<TillStruct> stored;
+    stored.setTillId(7);
+    tillstore::GetTillRecord(stored);
+    EXPECT_EQ(stored.keypadNumber(), 2);
+    EXPECT_EQ(stored.scheduledKeypad(), 9);
+    EXPECT_EQ(stored.update(tillstore::ukKeypadChange), 0);
 }
 
 } // namespace
