@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -8,6 +9,8 @@
 #include "tests/support/loopback.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/waitfor.h"
+#include "tillstore/devicerecords.h"
+#include "tillstore/keypadrecord.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/programvalues.h"
 #include "tillstore/recordstores.h"
@@ -76,6 +79,31 @@ protected:
         tillstore::RecordStores::install(nullptr);
         return counter;
     }
+    // Changes to the stored records made while the program is not running.
+    template <class F>
+    static void editStores(F&& edit) {
+        tillstore::RecordStores::install(tillstore::RecordStores::Create());
+        edit(*tillstore::RecordStores::instance());
+        tillstore::RecordStores::install(nullptr);
+    }
+    // The till's stored record, as the program left it on disk.
+    template <class F>
+    static void readTill(F&& read) {
+        editStores([&](tillstore::RecordStores&) {
+            tillstore::Record<tillstore::TillStruct> till;
+            till.setTillId(TillId);
+            tillstore::GetTillRecord(till);
+            ASSERT_EQ(till.tillId(), TillId);
+            read(till);
+        });
+    }
+    template <class F>
+    static void editTill(F&& edit) {
+        readTill([&](const tillstore::TillStruct& till) {
+            edit(till);
+            tillstore::ProcessTillStore()->AddRecord(till.data(), till.data(), true);
+        });
+    }
     // Every update group on at any minute, and the till's counters of those
     // kinds at 1.
     void flagTill(std::initializer_list<int> kinds) {
@@ -121,6 +149,15 @@ protected:
         }
         sim->deviceUp(TillId, 1);
         return sim;
+    }
+    // The till says it holds no delayed sale: its keypad may change.
+    static void noSaleHeld(InterfaceSimulator& sim) { sim.message(TillId, 1, QByteArray("h\x00", 2)); }
+    // The messages of one kind's series, in order.
+    static QList<QByteArray> seriesOf(const InterfaceSimulator& sim, uint32_t kind) {
+        QList<QByteArray> out;
+        for (const auto& r : toTill(sim))
+            if (r.type == kind) out << r.message;
+        return out;
     }
 
     // The till update's messages, ending with its closing 'J' (tag1 0).
@@ -237,14 +274,15 @@ TEST_F(ProgramTillUpdates, PendingSeriesGoOutInOrderAndTheConfirmationsClearThem
 }
 
 // A full update request: the PLU reset first, then every series the
-// dispatcher sends in its order; the confirmations clear them all. The
-// keypad waits for its sender.
+// dispatcher sends in its order, the keypad last once the till says it
+// holds no delayed sale; the confirmations clear them all.
 TEST_F(ProgramTillUpdates, AFullUpdateSendsTheWholeProgrammingInOrder) {
     flagTill({tillstore::ukForceUpdate});
-    const QList<uint32_t> expected = {8, 5, 0, 7, 9, 10, 2, 12};
+    const QList<uint32_t> expected = {8, 5, 0, 7, 9, 10, 2, 12, 6};
     ProgramRun run(exe, home.path(), runtime.path());
     ASSERT_TRUE(run.started());
     auto sim = bringTillUp();
+    noSaleHeld(*sim);
     ASSERT_TRUE(waitFor(
         [&] {
             for (uint32_t k : expected)
@@ -257,10 +295,140 @@ TEST_F(ProgramTillUpdates, AFullUpdateSendsTheWholeProgrammingInOrder) {
     for (const auto& r : toTill(*sim))
         if (r.count == 0 && r.message == QByteArray("J")) order << r.type;
     EXPECT_EQ(order, expected);
+    // The keypad series: the options first, the key entries, 'J' last.
+    const QList<QByteArray> keypad = seriesOf(*sim, tillstore::ukKeypad);
+    ASSERT_GE(keypad.size(), 5);
+    EXPECT_EQ(keypad[0].left(2), QByteArray("p\x10", 2));
+    EXPECT_TRUE(std::any_of(keypad.begin(), keypad.end(), [](const QByteArray& m) { return m.startsWith('K'); }));
     for (const auto& r : toTill(*sim)) sim->sent(r.count, r.dbTag, r.type, TillId, 1, 5, 5);
     ASSERT_TRUE(journalHas(home.path(), "Category update to Front Bar(#7)")) << journalOf(home.path()).toStdString();
+    ASSERT_TRUE(waitFor([&] { return journalHas(home.path(), "Keypad update to Front Bar(#7)"); }, 10000))
+        << journalOf(home.path()).toStdString();
     ASSERT_EQ(run.terminate(), 0);
     for (uint32_t k : expected) EXPECT_EQ(storedTillCounter(int(k)), 0) << k;
     EXPECT_EQ(storedTillCounter(tillstore::ukMembers), 0) << "no members: nothing to send";
-    EXPECT_EQ(storedTillCounter(tillstore::ukKeypad), 1) << "waits for the keypad sender";
+}
+
+// A graphic touch till (device type 12) whose keypad shows one stored
+// picture of 251 bytes on key 10: the picture goes in one 256-byte chunk
+// and its end message, then both picture maps, then 'J'; the till record
+// lists the picture, and the next keypad update does not send it again.
+TEST_F(ProgramTillUpdates, GraphicTouchTillGetsItsKeyPictureOnce) {
+    flagTill({tillstore::ukKeypad});
+    const QByteArray picture(251, 'g');
+    home.write("beer.gif", picture);
+    editStores([&](tillstore::RecordStores& stores) {
+        tillstore::Record<tillstore::GraphicStruct> g;
+        g.setNumber(5);
+        g.setText(home.file("beer.gif"));
+        stores.store(tillstore::StoreKind::Graphic).AddRecord(g.data(), g.data(), true);
+        tillstore::Record<tillstore::KeypadStruct> k;
+        k.InitNew(nullptr);
+        k.setNumber(3);
+        k.setName(QStringLiteral("Touch"));
+        k.setLayoutType(7);
+        k.key(10).setKeyType(3);
+        k.key(10).setGraphic(5);
+        stores.store(tillstore::StoreKind::Keypad).AddRecord(k.data(), k.data(), true);
+    });
+    editTill([](const tillstore::TillStruct& till) {
+        till.setDeviceTypeByte(12);
+        till.setKeypadNumber(3);
+    });
+    const QByteArray map1 = QByteArray::fromHex("0106fc00") + QByteArray(10, '\0');
+    {
+        ProgramRun run(exe, home.path(), runtime.path());
+        ASSERT_TRUE(run.started());
+        auto sim = bringTillUp();
+        noSaleHeld(*sim);
+        ASSERT_TRUE(waitFor([&] { return closed(*sim, tillstore::ukKeypad); }, 20000))
+            << run.process().readAllStandardError().toStdString();
+        const QList<QByteArray> keypad = seriesOf(*sim, tillstore::ukKeypad);
+        const QByteArray chunk = QByteArray::fromHex("0104010000") + picture;
+        ASSERT_EQ(chunk.size(), 256);
+        const qsizetype at = keypad.indexOf(chunk);
+        ASSERT_GT(at, 0) << "one chunk of the picture";
+        EXPECT_EQ(keypad.count(chunk), 1);
+        EXPECT_EQ(keypad[at - 1], QByteArray::fromHex("01050400")) << "the blank-locked-keys option";
+        ASSERT_EQ(keypad.size(), at + 5);
+        EXPECT_EQ(keypad[at + 1], QByteArray::fromHex("010401")) << "the picture's end message";
+        const QByteArray map0 = keypad[at + 2];
+        ASSERT_EQ(map0.size(), 256);
+        EXPECT_EQ(map0.left(4), QByteArray::fromHex("01060000"));
+        for (int key = 0; key < 252; ++key) EXPECT_EQ(uint8_t(map0[4 + key]), key == 10 ? 1 : 0) << key;
+        EXPECT_EQ(keypad[at + 3], map1);
+        EXPECT_EQ(keypad[at + 4], QByteArray("J"));
+        EXPECT_FALSE(sim->protocolError());
+        for (const auto& r : toTill(*sim)) sim->sent(r.count, r.dbTag, r.type, TillId, 1, 5, 5);
+        ASSERT_TRUE(waitFor([&] { return journalHas(home.path(), "Keypad update to Front Bar(#7)"); }, 10000))
+            << journalOf(home.path()).toStdString();
+        ASSERT_EQ(run.terminate(), 0);
+    }
+    EXPECT_EQ(storedTillCounter(tillstore::ukKeypad), 0);
+    readTill([](const tillstore::TillStruct& till) {
+        EXPECT_EQ(till.graphicNumber(0), 5);
+        EXPECT_EQ(till.graphicByte(0), 1) << "its slot";
+        EXPECT_EQ(till.graphicChanged(0), 0);
+        EXPECT_EQ(till.graphicNumber(1), 0);
+        EXPECT_EQ(till.byte949(), 2) << "the next free slot";
+        till.setUpdate(tillstore::ukKeypad, 1);
+        tillstore::ProcessTillStore()->AddRecord(till.data(), till.data(), true);
+    });
+
+    ProgramRun run(exe, home.path(), runtime.path());
+    ASSERT_TRUE(run.started());
+    auto sim = bringTillUp();
+    noSaleHeld(*sim);
+    ASSERT_TRUE(waitFor([&] { return closed(*sim, tillstore::ukKeypad); }, 20000))
+        << run.process().readAllStandardError().toStdString();
+    const QList<QByteArray> keypad = seriesOf(*sim, tillstore::ukKeypad);
+    ASSERT_GE(keypad.size(), 4);
+    for (const QByteArray& m : keypad) EXPECT_FALSE(m.startsWith(QByteArray::fromHex("0104"))) << "held already";
+    EXPECT_EQ(keypad[keypad.size() - 4], QByteArray::fromHex("01050400"));
+    EXPECT_EQ(uint8_t(keypad[keypad.size() - 3].at(4 + 10)), 1) << "the same image number";
+    EXPECT_EQ(keypad[keypad.size() - 2], map1);
+    ASSERT_EQ(run.terminate(), 0);
+}
+
+// A till asking for keypad 4 (function 0xFD04) gets it at once as a keypad
+// change, announced on its printer; its record keeps its own keypad.
+TEST_F(ProgramTillUpdates, KeypadRequestOfATillSendsTheKeypadItNames) {
+    flagTill({});
+    editStores([](tillstore::RecordStores& stores) {
+        tillstore::Record<tillstore::KeypadStruct> k;
+        k.InitNew(nullptr);
+        k.setNumber(4);
+        k.setName(QStringLiteral("Terrace"));
+        k.setLayoutType(1);
+        k.key(5).setKeyType(6);
+        stores.store(tillstore::StoreKind::Keypad).AddRecord(k.data(), k.data(), true);
+    });
+    editTill([](const tillstore::TillStruct& till) { till.setKeypadNumber(2); });
+    ProgramRun run(exe, home.path(), runtime.path());
+    ASSERT_TRUE(run.started());
+    auto sim = bringTillUp();
+    sim->message(TillId, 1, QByteArray::fromHex("4604fd"));
+    // The printer line goes at the priority of a notice, ahead of the series.
+    const QByteArray announce = QByteArray("D\x01", 2) + QByteArray("Keypad change: Terrace").leftJustified(32, ' ');
+    ASSERT_TRUE(waitFor([&] { return closed(*sim, tillstore::ukKeypadChange); }, 20000))
+        << run.process().readAllStandardError().toStdString();
+    const QList<InterfaceSimulator::Record> got = toTill(*sim);
+    ASSERT_GE(got.size(), 2);
+    EXPECT_EQ(got[0].message, QByteArray("Q"));
+    EXPECT_EQ(got[1].message, announce);
+    const QList<QByteArray> change = seriesOf(*sim, tillstore::ukKeypadChange);
+    ASSERT_GE(change.size(), 5);
+    EXPECT_EQ(change[0].left(2), QByteArray("p\x10", 2));
+    bool drawerKey = false;
+    for (const QByteArray& m : change)
+        if (m.startsWith('K'))
+            for (qsizetype i = 1; i + 4 <= m.size(); i += 4) drawerKey |= m[i] == 5 && m[i + 1] == 6;
+    EXPECT_TRUE(drawerKey) << "keypad 4's key 5";
+    EXPECT_EQ(change.last(), QByteArray("J"));
+    EXPECT_TRUE(seriesOf(*sim, tillstore::ukKeypad).isEmpty());
+    ASSERT_EQ(run.terminate(), 0);
+    readTill([](const tillstore::TillStruct& till) {
+        EXPECT_EQ(till.keypadNumber(), 2);
+        EXPECT_EQ(till.update(tillstore::ukKeypadChange), 0);
+    });
 }
