@@ -28,8 +28,7 @@ QByteArray PluRecord(uint16_t number, int32_t price) {
     return r;
 }
 
-namespace {
-void fillPlus(tillstore::ListStruct& list, uint16_t n) {
+void FillPlus(tillstore::ListStruct& list, uint16_t n) {
     list.FreeRecords();
     for (uint32_t i = 1; i <= n; ++i) {
         const QByteArray r = PluRecord(uint16_t(i));
@@ -41,17 +40,16 @@ void fillPlus(tillstore::ListStruct& list, uint16_t n) {
             throw std::runtime_error("PLU store refused a record");
     }
 }
-} // namespace
 
 StoreFolder::StoreFolder(bool saved) {
     stores_ = tillstore::RecordStores::Create();
-    fillPlus(plus(), PluCount);
+    FillPlus(plus(), PluCount);
     if (saved && !plus().SaveFile()) throw std::runtime_error("PLU store could not be saved");
 }
 
 tillstore::ListStruct& StoreFolder::plus(uint16_t n) {
     tillstore::ListStruct& list = plus();
-    fillPlus(list, n);
+    FillPlus(list, n);
     if (!list.SaveFile()) throw std::runtime_error("PLU store could not be saved");
     return list;
 }

@@ -27,6 +27,8 @@ constexpr uint16_t PluElements = 2;
 // A PLU as the setup dialogs leave one: description, category, three price
 // levels, cost, barcode and two 4-byte elements behind the fixed part.
 QByteArray PluRecord(uint16_t number, int32_t price = 250);
+// The store holding PLUs 1 to n (PluRecord) and nothing else, in memory.
+void FillPlus(tillstore::ListStruct& list, uint16_t n);
 
 // Medians of paired rounds: each round times our own work and then its raw
 // anchor (the same physical work done with plain POSIX or SQLite calls), so
