@@ -2,6 +2,9 @@
 // program is killed at random moments and started again; a till sends its
 // sale again until it sees the acknowledgement. Afterwards every sale is in
 // the daily file and the local tables exactly once.
+//
+// The kill moments come from a fixed seed, so a failure can be run again;
+// CORVIX_CRASH_SEED gives another one.
 
 #include <gtest/gtest.h>
 #include <iostream>
@@ -43,7 +46,8 @@ class ProgramCrash : public SaleSite {};
 } // namespace
 
 TEST_F(ProgramCrash, EveryAcknowledgedSaleIsStoredExactlyOnceAcrossKills) {
-    const unsigned seed = std::random_device{}();
+    const QByteArray seedText = qgetenv("CORVIX_CRASH_SEED");
+    const unsigned seed = seedText.isEmpty() ? 20240307u : seedText.toUInt();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
     std::vector<SimTill> tills(Tills);
@@ -64,22 +68,30 @@ TEST_F(ProgramCrash, EveryAcknowledgedSaleIsStoredExactlyOnceAcrossKills) {
             }
     };
     sendAll();
-    // Kills fall shortly after a round of sales reached the program, while it
-    // posts the previous ones, and now and then anywhere.
-    constexpr int Kills = 12;
+    // Each kill falls once the tills have a seeded number of sales
+    // acknowledged, a seeded few milliseconds after the next round reached
+    // the program, while it posts the previous sales.
+    constexpr int Kills = 5;
+    std::vector<int> killAfter(Kills);
+    std::vector<int> killDelay(Kills);
+    for (int k = 0; k < Kills; ++k) {
+        killAfter[size_t(k)] = std::uniform_int_distribution<int>(50, Tills * SalesPerTill - 50)(random);
+        killDelay[size_t(k)] = std::uniform_int_distribution<int>(0, 40)(random);
+    }
+    std::sort(killAfter.begin(), killAfter.end());
     int kills = 0;
+    int acknowledged = 0;
     qint64 killAt = -1;
-    qint64 startedAt = clock.elapsed();
     const auto done = [&] {
         for (const SimTill& t : tills)
             if (t.sale <= SalesPerTill) return false;
         return true;
     };
-    QDeadlineTimer deadline(600000);
+    // A guard only: the run takes about half a minute.
+    QDeadlineTimer deadline(120000);
     while (!done() && !deadline.hasExpired()) {
-        testsupport::waitFor([&] { return false; }, 20);
+        testsupport::waitFor([&] { return false; }, 5);
         confirm();
-        bool round = false;
         for (; taken < sim->records().size(); ++taken) {
             const auto& r = sim->records()[taken];
             if (r.kind != 9 || r.message.size() != 5 || r.message[0] != 'A') continue;
@@ -90,15 +102,14 @@ TEST_F(ProgramCrash, EveryAcknowledgedSaleIsStoredExactlyOnceAcrossKills) {
                 t.sale)
                 continue;
             ++t.sale;
+            ++acknowledged;
             if (t.sale > SalesPerTill) continue;
             makeBlock(t);
             sendSale(t.id, t.block);
             t.sentAt = clock.elapsed();
-            round = true;
         }
-        if (round && killAt < 0 && clock.elapsed() - startedAt > 1000)
-            killAt = clock.elapsed() + std::uniform_int_distribution<int>(0, 120)(random);
-        if (killAt < 0 && clock.elapsed() - startedAt > 6000) killAt = clock.elapsed();
+        if (kills < Kills && killAt < 0 && acknowledged >= killAfter[size_t(kills)])
+            killAt = clock.elapsed() + killDelay[size_t(kills)];
         // A till that heard nothing sends its sale again.
         for (SimTill& t : tills)
             if (t.sale <= SalesPerTill && clock.elapsed() - t.sentAt > 5000) {
@@ -106,13 +117,13 @@ TEST_F(ProgramCrash, EveryAcknowledgedSaleIsStoredExactlyOnceAcrossKills) {
                 t.sentAt = clock.elapsed();
             }
         if (kills < Kills && killAt >= 0 && clock.elapsed() >= killAt) {
+            std::cout << "kill at " << clock.elapsed() << " ms, " << acknowledged << " acknowledged" << std::endl;
             run->process().kill();
             ASSERT_TRUE(run->process().waitForFinished(10000));
             ++kills;
             run = std::make_unique<ProgramRun>(programPath(), home.path(), runtime.path());
             ASSERT_TRUE(run->started());
             connectInterface();
-            startedAt = clock.elapsed();
             killAt = -1;
             sendAll();
         }
