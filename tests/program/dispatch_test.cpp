@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <map>
+#include <QDate>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -9,6 +10,7 @@
 #include "tests/support/hex.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/recordstores.h"
+#include "tillstore/devicerecords.h"
 #include "tillstore/tillrecords.h"
 
 using namespace programtest;
@@ -54,6 +56,38 @@ TEST_F(ProgramDispatch, FunctionRequestIsAnsweredQAndJournalled) {
     EXPECT_TRUE(header.match(QString::fromLatin1(ajl)).hasMatch()) << ajl.toStdString();
     EXPECT_FALSE(sim->protocolError());
     stop();
+}
+
+// Each AJL record with a number gets its own journal beside the main one,
+// named with the record's name as its whole extension; every journal is a
+// text file whose lines end CR LF.
+TEST_F(ProgramDispatch, AuditJournalRecordsGetTheirOwnTextJournals) {
+    {
+        auto stores = tillstore::RecordStores::Create();
+        tillstore::ListStruct& ajl = stores->store(tillstore::StoreKind::AuditJournal);
+        for (auto [number, name] : {std::pair<uint16_t, const char*>{2, "audit"}, {3, "aj3"}}) {
+            tillstore::Record<tillstore::AJLStruct> r;
+            r.setNumber(number);
+            r.setName(QString::fromLatin1(name));
+            ASSERT_TRUE(ajl.AddRecord(r.data(), r.data(), true));
+        }
+        ASSERT_TRUE(ajl.SaveFile());
+    }
+    start();
+    sim->deviceUp(Till, 1);
+    sim->message(Till, 1, hex("46 99 FC") + "ABC");
+    ASSERT_TRUE(testsupport::waitFor([&] { return auditJournal().contains("K, 64665"); }, 5000)) << stderrText();
+    stop();
+
+    const QString day = QDate::currentDate().toString("ddMMyyyy");
+    static const QRegularExpression lines(
+        R"(^H, 5, -1, [ \d]\d, [ \d]\d, \d\d, \d\d, \d{4}\r\nK, 64665, "ABC"\r\n$)");
+    for (const QString& name : {day + ".ajl", day + ".audit", day + ".aj3"}) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(home->exists(name));
+        const QByteArray text = home->read(name);
+        EXPECT_TRUE(lines.match(QString::fromLatin1(text)).hasMatch()) << text.toStdString();
+    }
 }
 
 // A till-to-till message for a till that is not online comes back to its

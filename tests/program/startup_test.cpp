@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -16,6 +17,12 @@
 #include "tests/support/tempfolder.h"
 #include "tests/program/programrun.h"
 #include "tests/support/waitfor.h"
+#include "tillstore/accessrights.h"
+#include "tillstore/liststruct.h"
+#include "tillstore/recordfile.h"
+#include "tillstore/recordstores.h"
+#include "tillstore/staffrecords.h"
+#include "tillstore/systemsettings.h"
 
 using namespace programtest;
 
@@ -352,6 +359,72 @@ TEST_F(ProgramStart, CostUpgradeCostsOnlyThePlusMadeOfARecipe) {
     const QByteArray plu = fileOf(home.file("Corvix.prd"));
     EXPECT_EQ(pluCostInFile(plu, 5), 1234);
     EXPECT_EQ(pluCostInFile(plu, 6), 80);
+}
+
+// Clerk types from before access rights were kept come through the start-up
+// conversion with right 0 allowed and every other right denied, and each is
+// named in the journal so the operator grants the rest.
+TEST_F(ProgramStart, ConvertedClerkTypesKeepRightZeroAndAreNamedForTheOperator) {
+    testsupport::TempProgramFolder home;
+    QByteArray file = tillstore::recordfile::BuildHeader(136, 0, 1, "Old system file ",
+                                                         QDateTime(QDate(2001, 2, 3), QTime(4, 5)), true);
+    platform::ByteView h(file);
+    h.setU16(122, 101);
+    h.setU32(136, 150);
+    for (auto [number, name] : {std::pair<uint16_t, const char*>{3, "Manager"}, {7, "Bar"}}) {
+        QByteArray r(136, '\0');
+        platform::ByteView v(r);
+        v.setU16(0, number);
+        r.replace(4, int(qstrlen(name)), name);
+        file += r;
+    }
+    home.write("Corvix.cty", file);
+    runToTheEnd(exe, home, runtime.path());
+
+    const QString journal = journalOf(home.path());
+    for (const char* type : {"Clerk type 3 Manager", "Clerk type 7 Bar"})
+        EXPECT_EQ(journal.count(QString(type) + ": access rights denied by the conversion, grant them in clerk type setup"),
+                  1)
+            << journal.toStdString();
+    const auto stores = tillstore::RecordStores::Create();
+    for (uint16_t number : {3, 7}) {
+        SCOPED_TRACE(number);
+        const uint8_t* p = stores->store(tillstore::StoreKind::ClerkType).FindRecord(number);
+        ASSERT_NE(p, nullptr);
+        const tillstore::ClerkTypeStruct type(platform::ByteView(const_cast<uint8_t*>(p), tillstore::ClerkTypeStruct::Size));
+        EXPECT_EQ(type.accessRight(0), tillstore::RightAllowed);
+        for (int n = 1; n < int(tillstore::AccessRightCount); ++n) EXPECT_EQ(type.accessRight(n), tillstore::RightDenied) << n;
+    }
+}
+
+// In SQL mode the card options come from the back office's system options;
+// an option the back office does not give reads its default, never what the
+// block held before.
+TEST_F(ProgramStart, SqlModeCardOptionsTheBackOfficeDoesNotGiveReadTheirDefaults) {
+    testsupport::TempProgramFolder home;
+    platform::SettingsStore::reset();
+    {
+        tillstore::SystemSettingsStruct block;
+        block.SetDefaults();
+        block.setSqlMode(1);
+        block.setCardApprovalDelay(90);
+        block.setCardTypeChoice(5);
+        block.setCardAuthorisationChoice(6);
+        block.setCardExpiryChoice(7);
+        block.setCardTipsChoice(8);
+        block.setCardNumberMask(QStringLiteral("XXXX"));
+        ASSERT_TRUE(tillstore::SaveSystemSettings(block));
+    }
+    platform::SettingsStore::reset();
+    runToTheEnd(exe, home, runtime.path());
+
+    QByteArray sys = fileOf(home.file("Corvix.sys"));
+    ASSERT_EQ(sys.size(), 4152);
+    platform::ByteView b(sys);
+    EXPECT_EQ(b.u8(1874), 1);
+    EXPECT_EQ(b.i32(2300), 30);
+    for (size_t offset : {2564, 2568, 2572, 4112}) EXPECT_EQ(b.i32(offset), 0) << offset;
+    EXPECT_EQ(b.u8(2992), 0) << "the card number mask is empty";
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QToolBar>
@@ -22,7 +23,14 @@
 #include "shell/startup.h"
 #include "shell/toolbuttontable.h"
 #include "tests/support/tempfolder.h"
+#include "tests/support/waitfor.h"
+#include "tests/tillstore/tillfakes.h"
+#include "tillstore/hashstruct.h"
+#include "tillstore/recordstores.h"
+#include "tillstore/saleamounts.h"
+#include "tillstore/staffrecords.h"
 #include "tillstore/tillrecords.h"
+#include "tillstore/updateflags.h"
 
 namespace {
 
@@ -32,6 +40,7 @@ class ProgramWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::SettingsStore::reset();
+        prepare();
         shell::InstallProgram();
         window = shell::StartProgram({QStringLiteral("corvix")});
         ASSERT_NE(shell::MainUi(), nullptr);
@@ -42,6 +51,8 @@ protected:
         shell::DestroyActivityQueue();
         platform::setActivitySink(nullptr);
     }
+    // What a test stores before the program starts.
+    virtual void prepare() {}
     QMenu* editMenu() const { return shell::MainUi()->mnuMain->actions().at(1)->menu(); }
 
     testsupport::TempProgramFolder home;
@@ -154,6 +165,77 @@ TEST_F(ProgramWindow, BootLogRowsGoToTheLocalDatabase) {
     EXPECT_EQ(rows, (QStringList{"6|1", "6|200"}));
 }
 
+namespace {
+
+// A till as the program left it in its record file.
+tillstore::Record<tillstore::TillStruct> storedTill(uint16_t id) {
+    tillstore::Record<tillstore::TillStruct> out;
+    const auto stored = tillstore::RecordStores::Create();
+    if (const uint8_t* p = stored->tills().FindRecord(id))
+        std::copy(p, p + tillstore::TillStruct::Size, out.data());
+    return out;
+}
+
+} // namespace
+
+// "Reset Till Report Data", once confirmed, marks every till for its sales
+// reset, and the record file holds the marks; "Request Exchange Sales" and
+// "Request Updates" ask the data-access module and name the export they
+// could not find, once.
+TEST_F(ProgramWindow, ReportResetExchangeAndUpdateRequestsReachTheTillsAndTheDataAccessModule) {
+    tillstore::ListStruct& tills = tillstore::RecordStores::instance()->tills();
+    tillfakes::addTill(tills, 3);
+    tillfakes::addTill(tills, 4);
+    window->confirm = [](const QString&) { return true; };
+    shell::MainUi()->item(QStringLiteral("ResetTillReportData1"))->trigger();
+    for (uint16_t id : {3, 4}) {
+        EXPECT_EQ(storedTill(id).update(tillstore::ukSalesReset), 1) << id;
+        EXPECT_EQ(storedTill(id).update(tillstore::ukSystem), 0) << id;
+    }
+
+    // Each data-access export is bound on its first use only.
+    for (const char* command : {"RequestExchangeSales1", "RequestUpdates1"})
+        for (int i = 0; i < 3; ++i) shell::MainUi()->item(QLatin1String(command))->trigger();
+    shell::FlushActivityWindowQueue(false);
+    const QString text = QString::fromLatin1(home.read(QFileInfo(shell::ActivityJournalPath()).fileName()));
+    EXPECT_EQ(text.count("Unable to load function RequestKelvoSQLExchangeSalesProcess from DLL"), 1)
+        << text.toStdString();
+    EXPECT_EQ(text.count(QRegularExpression("Unable to load function (RequestTillUpdates2|ProcessPriorityUpdates2) "
+                                            "from DLL .*Quenby.dll")),
+              1)
+        << text.toStdString();
+}
+
+// A member whose points change is marked in every till and the till store
+// is written at once; a whole write left requested is made on the window's
+// next timer tick.
+TEST_F(ProgramWindow, AMemberChangeMarksEveryTillAndARequestedSaveIsMadeOnTheTick) {
+    tillstore::RecordStores* stores = tillstore::RecordStores::instance();
+    tillstore::ListStruct& tills = stores->tills();
+    tillfakes::addTill(tills, 3);
+    tillfakes::addTill(tills, 4);
+    tillstore::Record<tillstore::CustomerStruct> member;
+    member.setNumber(1);
+    member.setName(QStringLiteral("Ann"));
+    member.setLoyaltyMember(1);
+    member.setMemberID(9001);
+    ASSERT_TRUE(stores->customers().PutRecord(1, member.data()));
+    stores->memberIndex().Insert(9001, 1);
+
+    EXPECT_EQ(tillstore::UpdateMemberBalance(9001, 0, 250, nullptr), 1);
+    for (uint16_t id : {3, 4}) {
+        const auto t = storedTill(id);
+        EXPECT_EQ(t.update(tillstore::ukMembers), 1) << id;
+        EXPECT_EQ(t.pending(tillstore::TillStruct::PendingMembers, 0), 9001) << id;
+    }
+
+    tillstore::TillStruct(platform::ByteView(tills.FindRecord(4), tillstore::TillStruct::Size))
+        .setUpdate(tillstore::ukTax, 1);
+    tillstore::RequestTillStoreSave(tills);
+    ASSERT_TRUE(testsupport::waitFor([] { return !tillstore::TillStoreSaveRequested(); }, 5000));
+    EXPECT_EQ(storedTill(4).update(tillstore::ukTax), 1);
+}
+
 // Launch command 10 with no place ever saved for the activity window leaves
 // the window as it is.
 TEST_F(ProgramWindow, ActivityWindowCommandWithNoSavedPlaceDoesNothing) {
@@ -162,4 +244,35 @@ TEST_F(ProgramWindow, ActivityWindowCommandWithNoSavedPlaceDoesNothing) {
     EXPECT_FALSE(components::FloatingHostOf(shell::MainUi()->pnlActivity)->isWindow());
     EXPECT_TRUE(shell::MainUi()->item(QStringLiteral("mngFile"))->isVisible());
     EXPECT_FALSE(shell::MainUi()->MenuToolBar1->isVisible());
+}
+
+namespace {
+
+// Split activity lists stored with the update list filling the host, the
+// main list aligned to none and a width below the splitter's limit.
+class StoredActivityLayout : public ProgramWindow {
+protected:
+    void prepare() override {
+        auto& machine = platform::SettingsStore::machine();
+        const QString key = QLatin1String(components::kSystemSettingsKey);
+        machine.writeInteger(key, QStringLiteral("SplitATW"), 1);
+        machine.writeInteger(key, QStringLiteral("ATWUpdatePanelAlign"), int(components::PanelAlign::Client));
+        machine.writeInteger(key, QStringLiteral("ATWPanelAlign"), int(components::PanelAlign::None));
+        machine.writeInteger(key, QStringLiteral("ATWPanelWidth"), 6);
+    }
+};
+
+} // namespace
+
+// The main window comes up with the activity lists as stored: a main list
+// aligned to none stays so (only one that would fill the host beside the
+// update list is put left), and its stored width stands after the
+// splitter's limits.
+TEST_F(StoredActivityLayout, ActivityListsComeUpAsStored) {
+    shell::TfrmMainUi* ui = shell::MainUi();
+    EXPECT_TRUE(ui->item(QStringLiteral("SplitATW1"))->isChecked());
+    EXPECT_FALSE(ui->pnlUpdateATW->isHidden());
+    EXPECT_EQ(components::PanelAlignment(ui->pnlUpdateATW), components::PanelAlign::Client);
+    EXPECT_EQ(components::PanelAlignment(ui->pnlATW), components::PanelAlign::None);
+    EXPECT_EQ(ui->pnlATW->width(), 6);
 }

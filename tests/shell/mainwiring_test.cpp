@@ -113,7 +113,10 @@ TEST_F(MainWindowWiring, QuitCommandWithDataEndsTheProgramWithoutAsking) {
     EXPECT_TRUE(warnings.isEmpty());
 }
 
-TEST_F(MainWindowWiring, ToolBarShowsTheDefaultButtonsAfterStartUp) {
+// The bar shows the displayed rows of the table this fixture seeds; the
+// seeding of a first start from an empty program folder is the program
+// window test's (FirstStartSeedsTheToolButtonsAndShowsTheFileModeSet).
+TEST_F(MainWindowWiring, ToolBarShowsTheDisplayedRowsOfTheToolButtonTable) {
     const QStringList expected = displayedIds();
     for (int id = 101; id <= 109; ++id) EXPECT_TRUE(expected.contains(QStringLiteral("ToolButton%1").arg(id))) << id;
     EXPECT_EQ(barButtons(), expected);
