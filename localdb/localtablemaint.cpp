@@ -256,9 +256,13 @@ private:
         t.close();
     }
 
-    void copyStore(SourceStore store, bool (*writer)(platform::LocalQuery&, platform::ByteView, int32_t)) {
+    // A table seeded from a store is almost always one just made, so the
+    // inserts go first (a row there already is updated instead); one
+    // statement of each kind serves the whole store, within the table's
+    // transaction.
+    void copyStore(SourceStore store, RecordWriter writer) {
         src_.ForEachRecord(store, [&](platform::ByteView r) {
-            if (r.size() >= 2 && r.u16(0) != 0) writer(data_.qryGeneral, r, 0);
+            if (r.size() >= 2 && r.u16(0) != 0) writer(data_.qryGeneral, r, 0, SaveOrder::InsertFirst);
         });
     }
 

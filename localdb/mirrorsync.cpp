@@ -66,13 +66,13 @@ void WriteDiscountTypesToDB(LocalQuery& q, const tillstore::ListStruct& types, b
 
 void WriteChangedRecordsToDB(LocalQuery& q, const tillstore::ListStruct& list, RecordWriter writer) {
     walk(list, [&](ByteView r, int32_t slot) {
-        if (changed(list, r)) writer(q, r, slot);
+        if (changed(list, r)) writer(q, r, slot, SaveOrder::UpdateFirst);
     });
 }
 
 void WriteAllRecordsToDB(LocalQuery& q, const tillstore::ListStruct& list, RecordWriter writer) {
     walk(list, [&](ByteView r, int32_t) {
-        if (r.u16(0) != 0) writer(q, r, 0);
+        if (r.u16(0) != 0) writer(q, r, 0, SaveOrder::UpdateFirst);
     });
 }
 

@@ -19,7 +19,7 @@ constexpr uint16_t TaxMediaFirst = 65488, TaxMediaLast = 65503;
 // The media number of tax n: 65487 + n for type 0, 65495 + n otherwise.
 uint16_t TaxMediaNumber(uint16_t taxNumber, uint16_t taxType);
 
-using RecordWriter = bool (*)(LocalQuery&, ByteView, int32_t);
+using RecordWriter = bool (*)(LocalQuery&, ByteView, int32_t, SaveOrder);
 using TaxLookup = std::function<QByteArray(uint16_t taxNumber)>;
 
 // The tax media rows of taxes 1 to 4 that exist.

@@ -1,7 +1,8 @@
 #include "localdb/writers.h"
 
 #include <cmath>
-#include <QHash>
+#include <memory>
+#include <unordered_map>
 
 namespace localdb {
 
@@ -17,44 +18,63 @@ void FinishQuery(LocalQuery& q) {
     }
 }
 
-namespace {
-void runStatement(LocalQuery& q, const QStringList& lines, const QList<ColumnValue>& binds,
-                  const ColumnValue* extra = nullptr) {
-    q.clear();
-    q.SQL() = lines;
-    for (const ColumnValue& b : binds) q.bind(b.column, b.value);
-    if (extra) q.bind(extra->column, extra->value);
-    q.Close();
-    if (!q.prepared()) q.Prepare();
-    q.ExecSQL();
-}
-} // namespace
+using platform::LocalStatement;
 
 void RunStatement(LocalQuery& q, const QStringList& lines, const QList<ColumnValue>& binds) {
-    runStatement(q, lines, binds);
+    LocalStatement& s = q.database().statement(lines.join(QLatin1Char('\n')));
+    for (const ColumnValue& b : binds) s.bind(b.column, b.value);
+    q.clear();
+    q.SQL() = lines;
+    q.ExecStatement(s);
 }
 
-static QString param(const QString& column) { return QLatin1Char(':') + column; }
+RowStatements::RowStatements(const QString& table, const QStringList& columns, const QString& keyColumn)
+    : table_(table), keyColumn_(keyColumn), columns_(columns) {
+    QStringList sets, names, marks;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const QString mark = QLatin1Char('?') + QString::number(i + 1);
+        sets << platform::quoteName(columns[i]) + QLatin1String(" = ") + mark;
+        names << platform::quoteName(columns[i]);
+        marks << mark;
+    }
+    if (!keyColumn.isEmpty()) {
+        updateLines_ << QStringLiteral("update ") + table << QStringLiteral("set ") + sets.join(QLatin1String(", "))
+                     << QStringLiteral("where ") + platform::quoteName(keyColumn) + QLatin1String(" = ?") +
+                            QString::number(columns.size() + 1);
+        updateText_ = updateLines_.join(QLatin1Char('\n'));
+    }
+    insertLines_ << QStringLiteral("insert into ") + table + QLatin1String(" (") + names.join(QLatin1String(", ")) +
+                        QLatin1Char(')')
+                 << QStringLiteral("values (") + marks.join(QLatin1String(", ")) + QLatin1Char(')');
+    insertText_ = insertLines_.join(QLatin1Char('\n'));
+}
 
 namespace {
 
-// The text of an update or insert depends only on the table and the columns
-// named, so each shape is put together once per thread; a writer called once
-// per record then hands the query the same text every time, and the query
-// reuses the statement it compiled for it.
-enum class Shape { Update, Insert };
+int runRow(LocalQuery& q, const QStringList& lines, const QString& text, const QVariantList& values,
+           const QVariant* key, LocalStatement::KeyConflict onConflict) {
+    LocalStatement& s = q.database().statement(text);
+    for (qsizetype i = 0; i < values.size(); ++i) s.bind(int(i + 1), values[i]);
+    if (key) s.bind(int(values.size() + 1), *key);
+    q.clear();
+    q.SQL() = lines;
+    return q.ExecStatement(s, onConflict);
+}
 
-QStringList statementText(Shape shape, const QString& table, const QList<ColumnValue>& values,
-                          const QString& keyColumn) {
-    struct Text {
-        Shape shape;
-        QString table, keyColumn;
-        QStringList columns;
-        QStringList lines;
-    };
-    thread_local QMultiHash<size_t, Text> texts;
+void checkShape(const RowStatements& row, const QVariantList& values) {
+    if (values.size() != row.size())
+        throw platform::LocalTableError(QStringLiteral("%1 values for the %2 columns of %3")
+                                            .arg(values.size())
+                                            .arg(row.size())
+                                            .arg(row.table()));
+}
+
+// The statements of columns named at the call depend only on the table, the
+// key column and the columns, so each shape is put together once per thread.
+const RowStatements& shapeOf(const QString& table, const QList<ColumnValue>& values, const QString& keyColumn) {
+    thread_local std::unordered_multimap<size_t, std::unique_ptr<RowStatements>> shapes;
     // A plain FNV hash: the general string hash is the dearer part here.
-    size_t h = 14695981039346656037ull ^ size_t(shape);
+    size_t h = 14695981039346656037ull;
     auto mix = [&h](const QString& name) {
         for (QChar c : name) h = (h ^ c.unicode()) * 1099511628211ull;
         h = (h ^ 0xFFFF) * 1099511628211ull;  // the end of a name
@@ -62,64 +82,66 @@ QStringList statementText(Shape shape, const QString& table, const QList<ColumnV
     mix(table);
     mix(keyColumn);
     for (const ColumnValue& v : values) mix(v.column);
-    auto same = [&](const Text& t) {
-        if (t.shape != shape || t.columns.size() != values.size() || t.table != table || t.keyColumn != keyColumn)
-            return false;
+    auto same = [&](const RowStatements& r) {
+        if (r.size() != values.size() || r.table() != table || r.keyColumn() != keyColumn) return false;
         for (qsizetype i = 0; i < values.size(); ++i)
-            if (t.columns[i] != values[i].column) return false;
+            if (r.columns()[i] != values[i].column) return false;
         return true;
     };
-    for (auto it = texts.constFind(h); it != texts.constEnd() && it.key() == h; ++it)
-        if (same(it.value())) return it.value().lines;
+    for (auto [it, end] = shapes.equal_range(h); it != end; ++it)
+        if (same(*it->second)) return *it->second;
     // Shapes are few; a bound only guards against a caller that makes many.
-    if (texts.size() >= 512) texts.clear();
-    Text t{shape, table, keyColumn, {}, {}};
-    for (const ColumnValue& v : values) t.columns << v.column;
-    if (shape == Shape::Update) {
-        QStringList sets;
-        for (const ColumnValue& v : values)
-            sets << platform::quoteName(v.column) + QLatin1String(" = ") + param(v.column);
-        t.lines << QStringLiteral("update ") + table << QStringLiteral("set ") + sets.join(QLatin1String(", "))
-                << QStringLiteral("where ") + platform::quoteName(keyColumn) + QLatin1String(" = :whereKey");
-    } else {
-        QStringList cols, params;
-        for (const ColumnValue& v : values) {
-            cols << platform::quoteName(v.column);
-            params << param(v.column);
-        }
-        t.lines << QStringLiteral("insert into ") + table + QLatin1String(" (") + cols.join(QLatin1String(", ")) +
-                       QLatin1Char(')')
-                << QStringLiteral("values (") + params.join(QLatin1String(", ")) + QLatin1Char(')');
-    }
-    const QStringList lines = t.lines;
-    texts.insert(h, std::move(t));
-    return lines;
+    if (shapes.size() >= 512) shapes.clear();
+    QStringList columns;
+    for (const ColumnValue& v : values) columns << v.column;
+    return *shapes.emplace(h, std::make_unique<RowStatements>(table, columns, keyColumn))->second;
+}
+
+QVariantList valuesOf(const QList<ColumnValue>& values) {
+    QVariantList out;
+    out.reserve(values.size());
+    for (const ColumnValue& v : values) out << v.value;
+    return out;
 }
 
 } // namespace
 
+int UpdateRow(LocalQuery& q, const RowStatements& row, const QVariantList& values, const QVariant& key) {
+    checkShape(row, values);
+    if (row.keyColumn().isEmpty()) throw platform::LocalTableError(QStringLiteral("No key column to update by"));
+    return runRow(q, row.updateLines(), row.updateText(), values, &key, LocalStatement::KeyConflict::Fail);
+}
+
+bool InsertRow(LocalQuery& q, const RowStatements& row, const QVariantList& values,
+               LocalStatement::KeyConflict onConflict) {
+    checkShape(row, values);
+    return runRow(q, row.insertLines(), row.insertText(), values, nullptr, onConflict) >= 0;
+}
+
 int UpdateRow(LocalQuery& q, const QString& table, const QList<ColumnValue>& values, const QString& keyColumn,
               const QVariant& key) {
-    const ColumnValue where{QStringLiteral("whereKey"), key};
-    runStatement(q, statementText(Shape::Update, table, values, keyColumn), values, &where);
-    return q.RowsAffected();
+    return UpdateRow(q, shapeOf(table, values, keyColumn), valuesOf(values), key);
 }
 
 void InsertRow(LocalQuery& q, const QString& table, const QList<ColumnValue>& values) {
-    q.Close();
-    RunStatement(q, statementText(Shape::Insert, table, values, QString()), values);
+    InsertRow(q, shapeOf(table, values, QString()), valuesOf(values));
 }
 
 namespace {
 
-bool deleteOrSave(LocalQuery& q, const QString& table, uint16_t number, int32_t id, const QList<ColumnValue>& values) {
+bool deleteOrSave(LocalQuery& q, const RowStatements& row, uint16_t number, int32_t id, const QVariantList& values,
+                  SaveOrder order) {
     return Writer(q, [&] {
         if (number == 0) {
-            RunStatement(q, {QStringLiteral("delete from ") + table, QStringLiteral("where ID = :id")},
+            RunStatement(q, {QStringLiteral("delete from ") + row.table(), QStringLiteral("where ID = :id")},
                          {{QStringLiteral("id"), id}});
             return true;
         }
-        if (UpdateRow(q, table, values, QStringLiteral("ID"), int(number)) == 0) InsertRow(q, table, values);
+        if (order == SaveOrder::InsertFirst) {
+            if (!InsertRow(q, row, values, LocalStatement::KeyConflict::Answer)) UpdateRow(q, row, values, int(number));
+        } else if (UpdateRow(q, row, values, int(number)) == 0) {
+            InsertRow(q, row, values);
+        }
         return true;
     });
 }
@@ -133,94 +155,122 @@ bool clearTable(LocalQuery& q, const QString& table) {
     });
 }
 
+// A record's fields are read before the writer runs: a view too short for
+// them answers false like any other failure.
+template <class F>
+bool saveRecord(LocalQuery& q, const RowStatements& row, uint16_t number, int32_t id, SaveOrder order, F&& fill) {
+    try {
+        QVariantList v;
+        if (number != 0) {
+            v.reserve(row.size());
+            fill(v);
+        }
+        return deleteOrSave(q, row, number, id, v, order);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+const RowStatements& pluRow() {
+    static const RowStatements row = [] {
+        QStringList names{QStringLiteral("ID"), QStringLiteral("Description"), QStringLiteral("CategoryID"),
+                          QStringLiteral("Barcode")};
+        for (int level = 1; level <= 50; ++level) names << QStringLiteral("PLV%1").arg(level);
+        names << QStringLiteral("Cost");
+        return RowStatements(QStringLiteral("tblPLU"), names);
+    }();
+    return row;
+}
+
 } // namespace
 
-bool SavePLUToDB(LocalQuery& q, ByteView p, int32_t id) {
-    QList<ColumnValue> v;
+bool SavePLUToDB(LocalQuery& q, ByteView p, int32_t id, SaveOrder order) {
+    uint16_t n = 0;
     try {
-        const uint16_t n = p.u16(PluNumber);
-        if (n != 0) {
-            static const QStringList levelColumns = [] {
-                QStringList names;
-                for (int level = 1; level <= 50; ++level) names << QStringLiteral("PLV%1").arg(level);
-                return names;
-            }();
-            v.reserve(55);
-            v << ColumnValue{QStringLiteral("ID"), int(n)}
-              << ColumnValue{QStringLiteral("Description"), cut(p, PluDescription, PluDescriptionWidth, 40)}
-              << ColumnValue{QStringLiteral("CategoryID"), int(p.u16(PluCategory))}
-              << ColumnValue{QStringLiteral("Barcode"), cut(p, PluBarcode, PluBarcodeWidth, 300)};
-            for (int level = 1; level <= 50; ++level)
-                v << ColumnValue{levelColumns[level - 1], p.i32(PluPrices + 4 * size_t(level - 1))};
-            v << ColumnValue{QStringLiteral("Cost"), p.i32(PluCost)};
-        }
-        return deleteOrSave(q, QStringLiteral("tblPLU"), n, id, v);
+        n = p.u16(PluNumber);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return saveRecord(q, pluRow(), n, id, order, [&](QVariantList& v) {
+        v << int(n) << cut(p, PluDescription, PluDescriptionWidth, 40) << int(p.u16(PluCategory))
+          << cut(p, PluBarcode, PluBarcodeWidth, 300);
+        for (int level = 1; level <= 50; ++level) v << p.i32(PluPrices + 4 * size_t(level - 1));
+        v << p.i32(PluCost);
+    });
+}
+
+// The record's number, or false when the view is too short for one.
+static bool numberOf(ByteView r, size_t at, uint16_t& n) {
+    try {
+        n = r.u16(at);
+        return true;
     } catch (const std::exception&) {
         return false;
     }
 }
 
-bool SaveCategoryToDB(LocalQuery& q, ByteView c, int32_t id) {
-    try {
-        const uint16_t n = c.u16(CategoryNumber);
-        return deleteOrSave(q, QStringLiteral("tblCategory"), n, id,
-                            {{"ID", int(n)},
-                             {"Description", cut(c, CategoryDescription, CategoryDescriptionWidth, 40)},
-                             {"GroupID", int(c.u16(CategoryGroup))},
-                             {"Instruction", int(c.u8(CategoryInstruction))}});
-    } catch (const std::exception&) {
-        return false;
-    }
+bool SaveCategoryToDB(LocalQuery& q, ByteView c, int32_t id, SaveOrder order) {
+    static const RowStatements row(QStringLiteral("tblCategory"),
+                                   {QStringLiteral("ID"), QStringLiteral("Description"), QStringLiteral("GroupID"),
+                                    QStringLiteral("Instruction")});
+    uint16_t n = 0;
+    if (!numberOf(c, CategoryNumber, n)) return false;
+    return saveRecord(q, row, n, id, order, [&](QVariantList& v) {
+        v << int(n) << cut(c, CategoryDescription, CategoryDescriptionWidth, 40) << int(c.u16(CategoryGroup))
+          << int(c.u8(CategoryInstruction));
+    });
 }
 
-static bool saveNumberName(LocalQuery& q, const QString& table, const QString& nameColumn, int columnSize,
-                           ByteView r, size_t numberOff, size_t nameOff, size_t nameWidth, int32_t id) {
-    try {
-        const uint16_t n = r.u16(numberOff);
-        return deleteOrSave(q, table, n, id, {{"ID", int(n)}, {nameColumn, cut(r, nameOff, nameWidth, columnSize)}});
-    } catch (const std::exception&) {
-        return false;
-    }
+static bool saveNumberName(LocalQuery& q, const RowStatements& row, int columnSize, ByteView r, size_t numberOff,
+                           size_t nameOff, size_t nameWidth, int32_t id, SaveOrder order) {
+    uint16_t n = 0;
+    if (!numberOf(r, numberOff, n)) return false;
+    return saveRecord(q, row, n, id, order,
+                      [&](QVariantList& v) { v << int(n) << cut(r, nameOff, nameWidth, columnSize); });
 }
 
-bool SaveGroupToDB(LocalQuery& q, ByteView g, int32_t id) {
-    return saveNumberName(q, "tblGroup", "Description", 40, g, GroupNumber, GroupName, GroupNameWidth, id);
-}
-bool SaveTillToDB(LocalQuery& q, ByteView t, int32_t id) {
-    return saveNumberName(q, "tblTill", "Description", 40, t, TillId, TillName, TillNameWidth, id);
-}
-bool SaveLocationToDB(LocalQuery& q, ByteView a, int32_t id) {
-    return saveNumberName(q, "tblLocation", "Description", 40, a, AreaNumber, AreaName, AreaNameWidth, id);
-}
-bool SaveMediaToDB(LocalQuery& q, ByteView m, int32_t id) {
-    return saveNumberName(q, "tblMedia", "Description", 40, m, MediaNumber, MediaName, MediaNameWidth, id);
-}
-bool SaveMemberTypeToDB(LocalQuery& q, ByteView m, int32_t id) {
-    return saveNumberName(q, "tblMemberType", "Name", 50, m, MemberTypeNumber, MemberTypeName, MemberTypeNameWidth, id);
+static RowStatements numberNameRow(const char* table, const char* nameColumn) {
+    return RowStatements(QString::fromLatin1(table), {QStringLiteral("ID"), QString::fromLatin1(nameColumn)});
 }
 
-bool SaveCustomerToDB(LocalQuery& q, ByteView c, int32_t id) {
-    try {
-        const uint16_t n = c.u16(CustomerNumber);
-        QList<ColumnValue> v;
-        if (n != 0)
-            v = {{"ID", int(n)},
-                 {"Name", cut(c, CustomerName, CustomerNameWidth, 50)},
-                 {"Address", cut(c, CustomerAddress, CustomerAddressWidth, 150)},
-                 {"PhoneH", cut(c, CustomerPhoneH, CustomerPhoneWidth, 50)},
-                 {"PhoneW", cut(c, CustomerPhoneW, CustomerPhoneWidth, 50)},
-                 {"MemberID", c.i32(CustomerMemberNumber)},
-                 {"MemberActive", int(c.u8(CustomerMember))},
-                 {"Points", Fixed(c.f64(CustomerPoints))},
-                 {"MemberType", int(c.u16(CustomerMemberType))},
-                 {"AccountActive", int(c.u8(CustomerAccountHolder))},
-                 // Cents, kept as cents: the column is read back in cents.
-                 {"Limit", Fixed(double(c.i32(CustomerLimit)))},
-                 {"Balance", Fixed(double(c.i32(CustomerBalance)))}};
-        return deleteOrSave(q, QStringLiteral("tblCustomer"), n, id, v);
-    } catch (const std::exception&) {
-        return false;
-    }
+bool SaveGroupToDB(LocalQuery& q, ByteView g, int32_t id, SaveOrder order) {
+    static const RowStatements row = numberNameRow("tblGroup", "Description");
+    return saveNumberName(q, row, 40, g, GroupNumber, GroupName, GroupNameWidth, id, order);
+}
+bool SaveTillToDB(LocalQuery& q, ByteView t, int32_t id, SaveOrder order) {
+    static const RowStatements row = numberNameRow("tblTill", "Description");
+    return saveNumberName(q, row, 40, t, TillId, TillName, TillNameWidth, id, order);
+}
+bool SaveLocationToDB(LocalQuery& q, ByteView a, int32_t id, SaveOrder order) {
+    static const RowStatements row = numberNameRow("tblLocation", "Description");
+    return saveNumberName(q, row, 40, a, AreaNumber, AreaName, AreaNameWidth, id, order);
+}
+bool SaveMediaToDB(LocalQuery& q, ByteView m, int32_t id, SaveOrder order) {
+    static const RowStatements row = numberNameRow("tblMedia", "Description");
+    return saveNumberName(q, row, 40, m, MediaNumber, MediaName, MediaNameWidth, id, order);
+}
+bool SaveMemberTypeToDB(LocalQuery& q, ByteView m, int32_t id, SaveOrder order) {
+    static const RowStatements row = numberNameRow("tblMemberType", "Name");
+    return saveNumberName(q, row, 50, m, MemberTypeNumber, MemberTypeName, MemberTypeNameWidth, id, order);
+}
+
+bool SaveCustomerToDB(LocalQuery& q, ByteView c, int32_t id, SaveOrder order) {
+    static const RowStatements row(
+        QStringLiteral("tblCustomer"),
+        {QStringLiteral("ID"), QStringLiteral("Name"), QStringLiteral("Address"), QStringLiteral("PhoneH"),
+         QStringLiteral("PhoneW"), QStringLiteral("MemberID"), QStringLiteral("MemberActive"), QStringLiteral("Points"),
+         QStringLiteral("MemberType"), QStringLiteral("AccountActive"), QStringLiteral("Limit"),
+         QStringLiteral("Balance")});
+    uint16_t n = 0;
+    if (!numberOf(c, CustomerNumber, n)) return false;
+    return saveRecord(q, row, n, id, order, [&](QVariantList& v) {
+        v << int(n) << cut(c, CustomerName, CustomerNameWidth, 50) << cut(c, CustomerAddress, CustomerAddressWidth, 150)
+          << cut(c, CustomerPhoneH, CustomerPhoneWidth, 50) << cut(c, CustomerPhoneW, CustomerPhoneWidth, 50)
+          << c.i32(CustomerMemberNumber) << int(c.u8(CustomerMember)) << Fixed(c.f64(CustomerPoints))
+          << int(c.u16(CustomerMemberType)) << int(c.u8(CustomerAccountHolder))
+          // Cents, kept as cents: the column is read back in cents.
+          << Fixed(double(c.i32(CustomerLimit))) << Fixed(double(c.i32(CustomerBalance)));
+    });
 }
 
 bool SavePLVToDB(LocalQuery& q, const QString& description, int32_t alias, int32_t level, int32_t deleteId,

@@ -10,9 +10,14 @@
 // Delete-or-save: a record whose number (first field) is 0 stands for a
 // deleted one and deletes the row of the ID argument; otherwise the row of the
 // record's number is updated, and inserted when the update changed no row.
+// A table being filled afresh (first start-up) asks for the insert first:
+// the update then runs only for a number the table holds already, so the
+// rows come out the same either way.
 //
 // Every value is bound (numbers, texts, date-times); texts are cut to their
-// column's size. Main thread only, like the query objects passed in.
+// column's size. Statements are compiled once per connection (see
+// platform::LocalStatement) and their values bound by position. Main thread
+// only, like the query objects passed in.
 
 #include <cstdint>
 #include <QString>
@@ -43,14 +48,17 @@ constexpr size_t CustomerNumber = 0, CustomerName = 6, CustomerNameWidth = 17, C
                  CustomerAccountHolder = 186, CustomerLimit = 196, CustomerBalance = 200, CustomerPoints = 288;
 } // namespace mirror
 
-bool SavePLUToDB(LocalQuery& q, ByteView prod, int32_t id);
-bool SaveCategoryToDB(LocalQuery& q, ByteView category, int32_t id);
-bool SaveGroupToDB(LocalQuery& q, ByteView group, int32_t id);
-bool SaveTillToDB(LocalQuery& q, ByteView till, int32_t id);
-bool SaveLocationToDB(LocalQuery& q, ByteView area, int32_t id);
-bool SaveMediaToDB(LocalQuery& q, ByteView media, int32_t id);
-bool SaveMemberTypeToDB(LocalQuery& q, ByteView memberType, int32_t id);
-bool SaveCustomerToDB(LocalQuery& q, ByteView customer, int32_t id);
+// Which statement a save runs first.
+enum class SaveOrder { UpdateFirst, InsertFirst };
+
+bool SavePLUToDB(LocalQuery& q, ByteView prod, int32_t id, SaveOrder order = SaveOrder::UpdateFirst);
+bool SaveCategoryToDB(LocalQuery& q, ByteView category, int32_t id, SaveOrder order = SaveOrder::UpdateFirst);
+bool SaveGroupToDB(LocalQuery& q, ByteView group, int32_t id, SaveOrder order = SaveOrder::UpdateFirst);
+bool SaveTillToDB(LocalQuery& q, ByteView till, int32_t id, SaveOrder order = SaveOrder::UpdateFirst);
+bool SaveLocationToDB(LocalQuery& q, ByteView area, int32_t id, SaveOrder order = SaveOrder::UpdateFirst);
+bool SaveMediaToDB(LocalQuery& q, ByteView media, int32_t id, SaveOrder order = SaveOrder::UpdateFirst);
+bool SaveMemberTypeToDB(LocalQuery& q, ByteView memberType, int32_t id, SaveOrder order = SaveOrder::UpdateFirst);
+bool SaveCustomerToDB(LocalQuery& q, ByteView customer, int32_t id, SaveOrder order = SaveOrder::UpdateFirst);
 // Level 0 deletes the row deleteId. A negative alias leaves the stored alias
 // as it is on update; an insert then stores 0.
 bool SavePLVToDB(LocalQuery& q, const QString& description, int32_t alias, int32_t level, int32_t deleteId,
@@ -78,12 +86,46 @@ struct ColumnValue {
 };
 // A double as the two-decimal literal would store it (six for ingredient cost).
 double Fixed(double v, int decimals = 2);
-// The execution step: sets the SQL text, binds, closes, prepares when
-// unprepared, executes. Throws on any error.
+
+// The update and the insert of a fixed set of columns of one table, their
+// texts put together once; the values go by position, in the columns' order.
+class RowStatements {
+public:
+    // An empty key column: the insert only.
+    RowStatements(const QString& table, const QStringList& columns, const QString& keyColumn = QStringLiteral("ID"));
+    const QString& table() const { return table_; }
+    const QStringList& columns() const { return columns_; }
+    const QString& keyColumn() const { return keyColumn_; }
+    qsizetype size() const { return columns_.size(); }
+    // update <table> set <column> = ?1, ... where <keyColumn> = ?<size + 1>
+    const QStringList& updateLines() const { return updateLines_; }
+    const QString& updateText() const { return updateText_; }
+    // insert into <table> (<columns>) values (?1, ...)
+    const QStringList& insertLines() const { return insertLines_; }
+    const QString& insertText() const { return insertText_; }
+
+private:
+    QString table_, keyColumn_;
+    QStringList columns_, updateLines_, insertLines_;
+    QString updateText_, insertText_;
+};
+
+// The execution step of every writer: the statement of the text compiled on
+// the calling thread's connection (once), the values bound, run for the
+// query, whose SQL text is then the statement's lines. Binds are by name
+// (":id"); a name the text does not give is left alone and a parameter given
+// no value runs as null. Throws on any error.
 void RunStatement(LocalQuery& q, const QStringList& lines, const QList<ColumnValue>& binds = {});
 // Ends a writer: the query closed and unprepared.
 void FinishQuery(LocalQuery& q);
 // update <table> set ... where <keyColumn> = key; answers rows changed.
+// `values` holds one value per column of `row`.
+int UpdateRow(LocalQuery& q, const RowStatements& row, const QVariantList& values, const QVariant& key);
+// Answers false (and stores nothing) when conflicts are answered and the
+// row's key is taken already.
+bool InsertRow(LocalQuery& q, const RowStatements& row, const QVariantList& values,
+               platform::LocalStatement::KeyConflict onConflict = platform::LocalStatement::KeyConflict::Fail);
+// The same for columns named at the call (their shape is kept per thread).
 int UpdateRow(LocalQuery& q, const QString& table, const QList<ColumnValue>& values, const QString& keyColumn,
               const QVariant& key);
 void InsertRow(LocalQuery& q, const QString& table, const QList<ColumnValue>& values);

@@ -1,12 +1,15 @@
 #include "platform/localtables.h"
 
 #include <atomic>
+#include <unordered_map>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QThread>
@@ -192,8 +195,28 @@ LocalDatabase::LocalDatabase(const QString& databaseName, const QString& folder)
     path_ = f + databaseName + QStringLiteral(".db");
 }
 
+// The compiled statements of one thread's connection.
+struct LocalDatabase::ThreadStatements {
+    static constexpr size_t Kept = 256;
+    struct TextHash {
+        size_t operator()(const QString& s) const { return qHash(s); }
+    };
+    const QThread* thread = nullptr;
+    Qt::HANDLE threadId = nullptr;
+    sqlite3* handle = nullptr;
+    uint64_t uses = 0;
+    std::unordered_map<QString, std::unique_ptr<LocalStatement>, TextHash> byText;
+};
+
 LocalDatabase::~LocalDatabase() {
     closeThreadConnection();
+    // Other threads' connections outlive the object (as before); their
+    // statements go with it. Nothing may use the database any more.
+    std::vector<std::unique_ptr<ThreadStatements>> left;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        left.swap(statements_);
+    }
 }
 
 static QString threadConnectionName(const QString& base) {
@@ -207,6 +230,9 @@ QSqlDatabase LocalDatabase::connection() {
         QSqlDatabase db = QSqlDatabase::database(cname, false);
         if (db.isOpen()) return db;
     }
+    // Statements compiled on a connection that closed are of no use to the
+    // one about to open.
+    dropThreadStatements();
     makeOwnerFolder(QFileInfo(path_).absolutePath());
     const bool existed = QFileInfo::exists(path_);
     QSqlDatabase db = QSqlDatabase::contains(cname) ? QSqlDatabase::database(cname, false)
@@ -258,6 +284,9 @@ void LocalDatabase::reportIfReadOnly() {
 
 void LocalDatabase::closeThreadConnection() {
     const QString cname = threadConnectionName(name_ + QLatin1Char(':') + path_);
+    // The engine refuses to close a connection with statements still
+    // compiled on it.
+    dropThreadStatements();
     {
         std::lock_guard<std::mutex> lock(mutex_);
         connections_.removeAll(cname);
@@ -272,6 +301,62 @@ void LocalDatabase::closeThreadConnection() {
 }
 
 quint64 LocalDatabase::connectionGeneration() { return connectionChanges.load(); }
+
+void LocalDatabase::dropThreadStatements() {
+    const QThread* thread = QThread::currentThread();
+    const Qt::HANDLE id = QThread::currentThreadId();
+    std::unique_ptr<ThreadStatements> mine;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto it = statements_.begin(); it != statements_.end(); ++it) {
+            if ((*it)->thread != thread || (*it)->threadId != id) continue;
+            mine = std::move(*it);
+            statements_.erase(it);
+            break;
+        }
+    }
+}
+
+LocalStatement& LocalDatabase::statement(const QString& text) {
+    const QThread* thread = QThread::currentThread();
+    const Qt::HANDLE id = QThread::currentThreadId();
+    ThreadStatements* mine = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const auto& t : statements_)
+            if (t->thread == thread && t->threadId == id) {
+                mine = t.get();
+                break;
+            }
+    }
+    if (!mine) {
+        QSqlDatabase db = connection();
+        const QVariant v = db.driver()->handle();
+        if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0 || !*static_cast<sqlite3* const*>(v.constData()))
+            throw LocalTableError(QStringLiteral("The local database connection has no engine handle"));
+        auto made = std::make_unique<ThreadStatements>();
+        made->thread = thread;
+        made->threadId = id;
+        made->handle = *static_cast<sqlite3* const*>(v.constData());
+        mine = made.get();
+        std::lock_guard<std::mutex> lock(mutex_);
+        statements_.push_back(std::move(made));
+    }
+    auto it = mine->byText.find(text);
+    if (it == mine->byText.end()) {
+        std::unique_ptr<LocalStatement> s(new LocalStatement(*this, mine->handle, text));
+        if (mine->byText.size() >= ThreadStatements::Kept) {
+            // A caller that makes texts without end: the longest unused goes.
+            auto oldest = mine->byText.begin();
+            for (auto i = mine->byText.begin(); i != mine->byText.end(); ++i)
+                if (i->second->lastUse_ < oldest->second->lastUse_) oldest = i;
+            mine->byText.erase(oldest);
+        }
+        it = mine->byText.emplace(text, std::move(s)).first;
+    }
+    it->second->lastUse_ = ++mine->uses;
+    return *it->second;
+}
 
 int LocalDatabase::exec(const QString& sql, const QVariantList& binds) { return run(*this, sql, binds); }
 
@@ -295,6 +380,102 @@ void LocalDatabase::checkFault(const QString& sql) const {
     if (!h) return;
     const QString e = h(sql);
     if (!e.isEmpty()) throw LocalTableError(e);
+}
+
+// -------------------------------------------------------------- statement
+
+LocalStatement::LocalStatement(LocalDatabase& db, sqlite3* handle, const QString& text)
+    : db_(db), handle_(handle), text_(text) {
+    const QByteArray utf8 = text.toUtf8();
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v3(handle_, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt_,
+                                      &tail);
+    if (rc != SQLITE_OK) {
+        const QString why = QString::fromUtf8(sqlite3_errmsg(handle_));
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+        throw LocalTableError(why);
+    }
+    if (!stmt_) throw LocalTableError(QStringLiteral("No statement in the text"));
+    if (tail && !QByteArray(tail).trimmed().isEmpty()) {
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+        throw LocalTableError(QStringLiteral("Unable to execute multiple statements at a time"));
+    }
+    held_.resize(size_t(sqlite3_bind_parameter_count(stmt_)));
+}
+
+LocalStatement::~LocalStatement() { sqlite3_finalize(stmt_); }
+
+void LocalStatement::check(int rc) const {
+    if (rc == SQLITE_OK) return;
+    if (rc == SQLITE_RANGE) throw LocalTableError(QStringLiteral("No parameter at that position"));
+    throw LocalTableError(QString::fromUtf8(sqlite3_errmsg(handle_)));
+}
+
+void LocalStatement::bind(int position, int value) { check(sqlite3_bind_int(stmt_, position, value)); }
+
+void LocalStatement::bind(int position, const QString& value) {
+    if (position < 1 || size_t(position) > held_.size()) check(SQLITE_RANGE);
+    // A null text is stored as an empty one, as every other path stores it.
+    QString& held = held_[size_t(position - 1)];
+    held = value.isNull() ? QString(QLatin1String("")) : value;
+    check(sqlite3_bind_text16(stmt_, position, held.utf16(), int(held.size() * qsizetype(sizeof(QChar))),
+                              SQLITE_STATIC));
+}
+
+void LocalStatement::bind(int position, const QVariant& value) {
+    const QVariant v = storable(value);
+    if (!v.isValid() || v.isNull()) {
+        check(sqlite3_bind_null(stmt_, position));
+        return;
+    }
+    // The engine types the driver gives each kind of value.
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::Bool: check(sqlite3_bind_int(stmt_, position, v.toInt())); break;
+    case QMetaType::Double: check(sqlite3_bind_double(stmt_, position, v.toDouble())); break;
+    case QMetaType::UInt:
+    case QMetaType::LongLong: check(sqlite3_bind_int64(stmt_, position, v.toLongLong())); break;
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        check(sqlite3_bind_blob(stmt_, position, b.constData(), int(b.size()), SQLITE_TRANSIENT));
+        break;
+    }
+    case QMetaType::QString: bind(position, *static_cast<const QString*>(v.constData())); break;
+    default: bind(position, v.toString()); break;
+    }
+}
+
+void LocalStatement::bind(const QString& name, const QVariant& value) {
+    const QByteArray n = (name.startsWith(QLatin1Char(':')) ? name : QLatin1Char(':') + name).toUtf8();
+    const int at = sqlite3_bind_parameter_index(stmt_, n.constData());
+    if (at > 0) bind(at, value);
+}
+
+int LocalStatement::run(KeyConflict onConflict) {
+    struct Reset {
+        LocalStatement& s;
+        ~Reset() {
+            sqlite3_reset(s.stmt_);
+            sqlite3_clear_bindings(s.stmt_);
+            for (QString& t : s.held_) t = QString();
+        }
+    } reset{*this};
+    db_.checkFault(text_);
+    int rc = sqlite3_step(stmt_);
+    while (rc == SQLITE_ROW) rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_DONE) return sqlite3_changes(handle_);
+    const int extended = sqlite3_extended_errcode(handle_);
+    if (onConflict == KeyConflict::Answer &&
+        (extended == SQLITE_CONSTRAINT_PRIMARYKEY || extended == SQLITE_CONSTRAINT_UNIQUE))
+        return -1;
+    throw LocalTableError(QString::fromUtf8(sqlite3_errmsg(handle_)));
+}
+
+QVariant LocalStatement::lastInsertId() const {
+    const sqlite3_int64 id = sqlite3_last_insert_rowid(handle_);
+    return id ? QVariant(qint64(id)) : QVariant();
 }
 
 // ------------------------------------------------------------- transaction
@@ -482,6 +663,16 @@ QSqlQuery& LocalQuery::execute() {
     QSqlQuery& q = *current_.query;
     if (!q.exec()) throw LocalTableError(engineError(q.lastError()));
     return q;
+}
+
+int LocalQuery::ExecStatement(LocalStatement& s, LocalStatement::KeyConflict onConflict) {
+    Close();
+    rowsAffected_ = 0;
+    lastId_ = QVariant();
+    const int n = s.run(onConflict);
+    rowsAffected_ = std::max(n, 0);
+    lastId_ = s.lastInsertId();
+    return n;
 }
 
 void LocalQuery::ExecSQL() {

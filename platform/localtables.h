@@ -37,6 +37,9 @@
 #include <QStringList>
 #include <QVariant>
 
+struct sqlite3;
+struct sqlite3_stmt;
+
 namespace platform {
 
 class LocalTableError : public std::runtime_error {
@@ -73,6 +76,8 @@ QString quoteName(const QString& name);
 QString timestampText(const QDateTime& dt);
 QDateTime timestampFromText(const QString& text);
 
+class LocalStatement;
+
 class LocalDatabase {
 public:
     // databaseName names the connections; folder is the alias folder (created
@@ -99,6 +104,12 @@ public:
 
     // Runs one statement with bound values; answers rows affected.
     int exec(const QString& sql, const QVariantList& binds = {});
+    // The calling thread's compiled statement of `text`, compiled on its
+    // connection at first use and kept with that connection (closing it
+    // drops them all). The reference stays valid until the connection is
+    // closed or a few hundred other texts have been asked for on the thread
+    // since it was last asked for; it is used on the calling thread only.
+    LocalStatement& statement(const QString& text);
     bool tableExists(const QString& table);
 
     // Tests: a hook that sees every statement before it runs; a non-empty
@@ -109,8 +120,12 @@ public:
     void checkFault(const QString& sql) const;
 
 private:
+    struct ThreadStatements;
     QString unusable(const QString& why) const;
     void reportIfReadOnly();
+    // Finalises the calling thread's compiled statements (before its
+    // connection closes or is opened anew).
+    void dropThreadStatements();
 
     QString name_;
     QString folder_;
@@ -118,7 +133,58 @@ private:
     FaultHook hook_;
     mutable std::mutex mutex_;
     QStringList connections_;
+    std::vector<std::unique_ptr<ThreadStatements>> statements_;
     bool readOnlyReported_ = false;
+};
+
+// A statement compiled once on one thread's connection and run many times,
+// its values bound by position ("?1", "?2" ... in the text, counted from 1)
+// or by the names the text gives them (":id"), straight on the engine: no
+// text is parsed and no name is looked up again per run. Values are stored
+// as LocalQuery stores them (a date-time as its ISO text, a bool as 0 or 1,
+// a null text as an empty one); a position left unbound since the last run
+// runs as null. The database's fault hook sees the text before every run.
+//
+// Obtained from LocalDatabase::statement(), owned by the connection's
+// cache; used on that connection's thread only. Between runs it is always
+// reset, so it holds no lock and no read snapshot.
+class LocalStatement {
+public:
+    ~LocalStatement();
+    LocalStatement(const LocalStatement&) = delete;
+    LocalStatement& operator=(const LocalStatement&) = delete;
+
+    const QString& text() const { return text_; }
+    int parameterCount() const { return int(held_.size()); }
+
+    void bind(int position, const QVariant& value);
+    void bind(int position, int value);
+    void bind(int position, const QString& value);
+    // Nothing happens for a name the text does not give.
+    void bind(const QString& name, const QVariant& value);
+
+    // What a run that would store a second row under a unique key does.
+    enum class KeyConflict { Fail, Answer };
+    // Runs the statement to its end and answers the rows it changed; with
+    // KeyConflict::Answer a row refused for its key answers -1 and changes
+    // nothing. Any other failure throws LocalTableError with the engine's
+    // message. The bindings are cleared afterwards either way.
+    int run(KeyConflict onConflict = KeyConflict::Fail);
+    // The row number of the last row the connection inserted; null when none.
+    QVariant lastInsertId() const;
+
+private:
+    friend class LocalDatabase;
+    LocalStatement(LocalDatabase& db, sqlite3* handle, const QString& text);
+    void check(int rc) const;
+    LocalDatabase& db_;
+    sqlite3* handle_ = nullptr;
+    sqlite3_stmt* stmt_ = nullptr;
+    QString text_;
+    // Texts bound stay here until the run is over: the engine reads them
+    // in place.
+    std::vector<QString> held_;
+    uint64_t lastUse_ = 0;
 };
 
 // A transaction on the calling thread's connection, as a scope: rolled back
@@ -166,6 +232,10 @@ public:
     void Close();
     void Open();     // runs a select and goes to its first row
     void ExecSQL();  // runs a statement that returns no rows
+    // Runs a statement of the connection's own cache for this query: the
+    // query's own statement is closed first, and RowsAffected and
+    // lastInsertId then answer for `s`. Answers what s.run() answers.
+    int ExecStatement(LocalStatement& s, LocalStatement::KeyConflict onConflict = LocalStatement::KeyConflict::Fail);
     int RowsAffected() const { return rowsAffected_; }
     QVariant lastInsertId() const { return lastId_; }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "localdb/localtablemaint.h"
+#include "localdb/mirrorsync.h"
 #include "localdb/seatrows.h"
 #include "localdb/writers.h"
 #include "tests/localdb/fixture.h"
@@ -90,14 +91,14 @@ TEST(RecordWriters, MirrorWritersFillTheirColumns) {
     ASSERT_TRUE(SaveCategoryToDB(t.q(), platform::ByteView(cat), 0));
     EXPECT_EQ(t.texts("select Description || GroupID || Instruction from tblCategory"), QStringList{"Hot62"});
 
-    struct Case { bool (*writer)(LocalQuery&, ByteView, int32_t); const char* table; const char* column; int size; size_t nameOff; };
+    struct Case { RecordWriter writer; const char* table; const char* column; int size; size_t nameOff; };
     const Case cases[] = {{SaveGroupToDB, "tblGroup", "Description", 24, 3},   {SaveTillToDB, "tblTill", "Description", 5726, 2},
                           {SaveLocationToDB, "tblLocation", "Description", 2776, 3}, {SaveMediaToDB, "tblMedia", "Description", 32, 2},
                           {SaveMemberTypeToDB, "tblMemberType", "Name", 26, 4}};
     for (const Case& k : cases) {
         QByteArray r = record(k.size, 9);
         platform::ByteView(r).setTextZ(k.nameOff, 17, "Nine");
-        ASSERT_TRUE(k.writer(t.q(), platform::ByteView(r), 0)) << k.table;
+        ASSERT_TRUE(k.writer(t.q(), platform::ByteView(r), 0, SaveOrder::UpdateFirst)) << k.table;
         EXPECT_EQ(t.texts(QString("select ID || %1 from %2").arg(k.column, k.table)), QStringList{"9Nine"}) << k.table;
     }
     EXPECT_TRUE(ClearCustomersInDB(t.q()));

@@ -1,0 +1,140 @@
+// Statements compiled once per connection and run with values bound by
+// position: what they store, how they fail, and that they go with the
+// connection that compiled them.
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <QFileInfo>
+#include "platform/localtables.h"
+#include "tests/support/tempfolder.h"
+
+using namespace platform;
+
+namespace {
+
+struct Db {
+    testsupport::TempProgramFolder folder;
+    LocalDatabase db{"CorvixDB", folder.path() + "Corvix32DB/"};
+    Db() { db.exec("CREATE TABLE tblT (\"ID\" INTEGER PRIMARY KEY, \"Name\" CHAR(20), \"Qty\" INTEGER, \"Price\" FLOAT)"); }
+    // Every stored value with its stored type, row by row.
+    QStringList rows() {
+        LocalQuery q(db);
+        q.add("select ID || ':' || typeof(Name) || ':' || coalesce(Name, '-') || ':' || typeof(Qty) || ':' || "
+              "coalesce(Qty, '-') || ':' || typeof(Price) from tblT order by ID");
+        q.Open();
+        QStringList out;
+        for (; !q.eof(); q.Next()) out << q.field(0).toString();
+        return out;
+    }
+};
+
+} // namespace
+
+TEST(LocalStatements, ValuesAreStoredWithTheTypesTheQueryLayerGivesThem) {
+    Db d;
+    LocalStatement& insert = d.db.statement("insert into tblT (ID, Name, Qty, Price) values (?1, ?2, ?3, ?4)");
+    EXPECT_EQ(insert.parameterCount(), 4);
+    struct Case {
+        QVariant id, name, qty, price;
+    };
+    const Case cases[] = {
+        {1, QString("Caf\u00e9 'x'"), 5, 2.5},
+        {2, QString(), QVariant(), QVariant(7)},           // a null text is an empty one; no value is null
+        {3, QDateTime(QDate(2024, 2, 29), QTime(13, 5, 7)), true, qlonglong(12)},
+        {4, QVariant(uint(9)), QVariant(false), QVariant(float(1.5))},
+    };
+    for (const Case& c : cases) {
+        insert.bind(1, c.id);
+        insert.bind(2, c.name);
+        insert.bind(3, c.qty);
+        insert.bind(4, c.price);
+        EXPECT_EQ(insert.run(), 1);
+    }
+    EXPECT_EQ(insert.lastInsertId().toLongLong(), 4);
+    EXPECT_EQ(d.rows(), (QStringList{"1:text:Caf\u00e9 'x':integer:5:real", "2:text::null:-:real",
+                                     "3:text:2024-02-29 13:05:07:integer:1:real", "4:text:9:integer:0:real"}));
+}
+
+TEST(LocalStatements, TheSameTextIsCompiledOnceAndBindingsDoNotOutliveARun) {
+    Db d;
+    const QString text = "insert into tblT (ID, Name, Qty) values (:id, :name, ?3)";
+    LocalStatement& first = d.db.statement(text);
+    first.bind("id", 1);
+    first.bind(":name", QVariant("one"));
+    first.bind("nosuch", 5);  // a name the text does not give: nothing happens
+    first.bind(3, 10);
+    first.run();
+    LocalStatement& again = d.db.statement(text);
+    EXPECT_EQ(&again, &first);
+    again.bind("id", 2);
+    again.run();
+    EXPECT_EQ(d.rows(), (QStringList{"1:text:one:integer:10:null", "2:null:-:null:-:null"}));
+    EXPECT_THROW(again.bind(9, 1), LocalTableError);
+}
+
+TEST(LocalStatements, AKeyConflictIsAnsweredWhenAskedAndEveryOtherFailureThrows) {
+    Db d;
+    LocalStatement& insert = d.db.statement("insert into tblT (ID, Name) values (?1, ?2)");
+    insert.bind(1, 7);
+    insert.bind(2, QString("first"));
+    EXPECT_EQ(insert.run(LocalStatement::KeyConflict::Answer), 1);
+    insert.bind(1, 7);
+    insert.bind(2, QString("second"));
+    EXPECT_EQ(insert.run(LocalStatement::KeyConflict::Answer), -1);
+    insert.bind(1, 7);
+    EXPECT_THROW(insert.run(), LocalTableError);
+    EXPECT_EQ(d.rows(), QStringList{"7:text:first:null:-:null"});
+
+    EXPECT_THROW(d.db.statement("insert into tblMissing values (1)"), LocalTableError);
+    EXPECT_THROW(d.db.statement("delete from tblT; delete from tblT"), LocalTableError);
+
+    d.db.setFaultHook([](const QString& sql) { return sql.startsWith("update tblT") ? QString("disk full") : QString(); });
+    LocalStatement& update = d.db.statement("update tblT set Name = ?1 where ID = ?2");
+    update.bind(1, QString("changed"));
+    update.bind(2, 7);
+    try {
+        update.run();
+        ADD_FAILURE() << "the fault hook was not asked";
+    } catch (const LocalTableError& e) {
+        EXPECT_EQ(e.message(), "disk full");
+    }
+    d.db.setFaultHook(nullptr);
+    update.bind(2, 7);  // the failed run left no value behind: Name runs as null
+    EXPECT_EQ(update.run(), 1);
+    EXPECT_EQ(d.rows(), QStringList{"7:null:-:null:-:null"});
+}
+
+TEST(LocalStatements, ClosingAConnectionTakesItsStatementsAndClosesTheFile) {
+    Db d;
+    const QString wal = d.db.filePath() + "-wal";
+    LocalStatement& insert = d.db.statement("insert into tblT (ID) values (?1)");
+    insert.bind(1, 1);
+    insert.run();
+    ASSERT_TRUE(QFileInfo::exists(wal));
+    // The engine removes the write-ahead log only when the last connection
+    // really closes, which it refuses while a statement is compiled on it.
+    d.db.closeThreadConnection();
+    EXPECT_FALSE(QFileInfo::exists(wal));
+    LocalStatement& reopened = d.db.statement("insert into tblT (ID) values (?1)");
+    reopened.bind(1, 2);
+    EXPECT_EQ(reopened.run(), 1);
+    EXPECT_EQ(d.rows().size(), 2);
+}
+
+TEST(LocalStatements, EveryThreadCompilesOnItsOwnConnection) {
+    Db d;
+    const QString text = "insert into tblT (ID) values (?1)";
+    LocalStatement* mine = &d.db.statement(text);
+    LocalStatement* theirs = nullptr;
+    std::thread worker([&] {
+        theirs = &d.db.statement(text);
+        theirs->bind(1, 20);
+        theirs->run();
+        d.db.closeThreadConnection();
+    });
+    worker.join();
+    EXPECT_NE(mine, theirs);
+    mine->bind(1, 10);
+    mine->run();
+    EXPECT_EQ(d.rows().size(), 2);
+}
