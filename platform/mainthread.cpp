@@ -102,7 +102,7 @@ void beginShutdown() {
 
 bool shutdownBegun() { return shuttingDown.load(); }
 
-void clearShutdownForTests() {
+void resumeRunning() {
     std::lock_guard lk(mu);
     shuttingDown.store(false);
 }

@@ -33,7 +33,10 @@ bool postToMain(std::function<void()> fn);
 // workers must not wait for it. Safe from any thread; idempotent.
 void beginShutdown();
 bool shutdownBegun();
-// Tests only: returns to the running state.
-void clearShutdownForTests();
+// Returns to the running state: called as a program starts, so that a start
+// after an earlier program's shutdown in the same process (the program tests)
+// has its workers' calls run again. Only with no worker of the earlier run
+// left waiting.
+void resumeRunning();
 
 } // namespace platform

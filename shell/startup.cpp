@@ -18,6 +18,7 @@
 #include "platform/cp1252.h"
 #include "platform/files.h"
 #include "platform/hooks.h"
+#include "platform/mainthread.h"
 #include "platform/programfolder.h"
 #include "platform/settings.h"
 #include "shell/activityqueue.h"
@@ -195,6 +196,11 @@ void RequestProgramClose() {
 bool ProgramCloseRequested() { return closeRequested.load(); }
 
 std::unique_ptr<TfrmMain> StartProgram(const QStringList& arguments) {
+    // The shutdown of an earlier run in this process left the main-thread
+    // calls refused and the port events muted: this run's workers and ports
+    // are served again.
+    platform::resumeRunning();
+    ShuttingDown = 0;
     ProgramHooks& hooks = Hooks();
     const QString executableName = ExecutableBaseName(QCoreApplication::applicationFilePath());
     const Edition edition = EditionOf(executableName);

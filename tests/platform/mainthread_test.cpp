@@ -11,7 +11,7 @@ using namespace platform;
 
 namespace {
 struct ShutdownReset {
-    ~ShutdownReset() { clearShutdownForTests(); }
+    ~ShutdownReset() { resumeRunning(); }
 };
 } // namespace
 

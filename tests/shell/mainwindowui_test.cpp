@@ -113,7 +113,7 @@ TEST_F(MainWindowUi, QuitSavesTheLayoutThatTheNextStartRestores) {
     EXPECT_TRUE(platform::SettingsStore::user().readInteger(RegSectionKey(regsection::StatusBar), "pnlLogoff"));
     EXPECT_EQ(ReadRegInteger("ATWPanelAlign", regsection::SystemSettings, HKEY_LOCAL_MACHINE, -1), 5);
 
-    platform::clearShutdownForTests();
+    platform::resumeRunning();
     ShuttingDown = 0;
     start();
     EXPECT_EQ(window->size(), QSize(1000, 700));

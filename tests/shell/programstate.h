@@ -17,7 +17,7 @@ namespace mainwindowtest {
 
 inline void startProgramState() {
     platform::SettingsStore::reset();
-    platform::clearShutdownForTests();
+    platform::resumeRunning();
     shell::ShuttingDown = 0;
     tillstore::SetBaseName("Corvix");
     shell::Hooks() = shell::ProgramHooks{};
@@ -33,7 +33,7 @@ inline void endProgramState() {
     platform::setActivitySink(nullptr);
     tillstore::RecordStores::install(nullptr);
     shell::Hooks() = shell::ProgramHooks{};
-    platform::clearShutdownForTests();
+    platform::resumeRunning();
     shell::ShuttingDown = 0;
 }
 
