@@ -24,6 +24,7 @@
 #include "shell/fMainUi.h"
 #include "shell/fmain.h"
 #include "shell/modulebinder.h"
+#include "shell/programhooks.h"
 #include "shell/registry.h"
 #include "tillstore/activetills.h"
 #include "tillstore/devicerecords.h"
@@ -209,6 +210,15 @@ public:
     void ShowTillsOnline() override {
         if (QThread::currentThread() == qApp->thread()) links::ShowTillsOnline();
         else QMetaObject::invokeMethod(qApp, [] { links::ShowTillsOnline(); }, Qt::QueuedConnection);
+    }
+    // A till gone offline loses its mirror window, and the keypad panel in
+    // it; windows are closed on the main thread.
+    void LorvetRemove(uint16_t tillId) override {
+        const auto remove = [tillId] {
+            if (const auto& hook = shell::Hooks().lorvetRemove) hook(tillId);
+        };
+        if (QThread::currentThread() == qApp->thread()) remove();
+        else QMetaObject::invokeMethod(qApp, remove, Qt::QueuedConnection);
     }
 };
 MainWindowTillServices tillServices;

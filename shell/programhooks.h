@@ -48,6 +48,9 @@ struct ProgramHooks {
     platform::Hook<void()> lorvetCheckVersion{"shell.lorvetCheckVersion"};
     platform::Hook<void()> lorvetInit{"shell.lorvetInit"};
     platform::Hook<void()> lorvetFinit{"shell.lorvetFinit"};
+    // Closes the till's mirror window of the screen library (a till gone
+    // offline).
+    platform::Hook<void(uint16_t tillId)> lorvetRemove{"shell.lorvetRemove"};
     // SQL mode, before the settings are saved: whether any update bit is set.
     platform::Hook<void(bool anyUpdateBit)> reportUpdateState{"shell.reportUpdateState"};
     // Writes one boot-log row of a till through the general query of the

@@ -44,6 +44,7 @@
 #include "tillstore/storeiterators.h"
 #include "tillstore/tillrecords.h"
 #include "tillstore/updateflags.h"
+#include "updates/keypadrecord.h"
 #include "updates/programinstall.h"
 #include "updates/senders.h"
 #include "updates/sqldataaccesscore.h"
@@ -293,6 +294,7 @@ void installScreenMirror() {
         return SQL::LorvetDisplay(tillId, uint16_t(length), data) != 0;
     };
     m.remove = [](uint16_t tillId) { SQL::LorvetRemove(tillId); };
+    Hooks().lorvetRemove = [](uint16_t tillId) { SQL::LorvetRemove(tillId); };
     m.openKeypadPanel = [](uint16_t tillId, const QString& caption, uint8_t deviceType) {
         TfrmMain* window = MainWindow();
         if (!window) return;
@@ -300,14 +302,10 @@ void installScreenMirror() {
         SQL::LorvetForm(tillId, caption, panel);
         panel->SetTill(tillId);
     };
-    // The till's keypad: in file mode its pending keypad change when there is
-    // one, else its own keypad, from the keypad store. The back office's
-    // keypads are not read here yet, so in SQL mode the panel keeps the
-    // layout of the till's device kind.
+    // The till's keypad as the update engine chooses it for the till, read
+    // on the main thread with no update thread.
     components::SnoopPanels().tillKeypad = [](const tillstore::TillStruct& till, const tillstore::KeypadStruct& out) {
-        if (tillstore::SqlModeActive()) return false;
-        const int32_t number = till.scheduledKeypad() != 0 ? till.scheduledKeypad() : till.keypadNumber();
-        return number > 0 && number <= 0xFFFF && tillstore::LoadKeypadRecord(uint16_t(number), out);
+        return updates::GetTillKeypadRecord(nullptr, till, out);
     };
 }
 } // namespace

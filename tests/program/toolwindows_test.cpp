@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <QAction>
+#include <QPointer>
 #include <QUrl>
 
 #include <QListWidget>
@@ -12,8 +13,6 @@
 #include "shell/fMainLaunch.h"
 #include "components/fTableManager.h"
 #include "components/fTillTest.h"
-#include "dispatch/processor.h"
-#include "dispatch/processstruct.h"
 #include "components/snooppanel.h"
 #include <QFile>
 #include "platform/libraries.h"
@@ -23,8 +22,8 @@
 #include "updates/sqldataaccesscore.h"
 #include "components/htmlhelp.h"
 #include "components/recordgrid.h"
-#include "dispatch/portevents.h"
 #include "links/fcom.h"
+#include "links/jkelvonet2.h"
 #include "links/portslots.h"
 #include "platform/serialport.h"
 #include "tests/support/pty.h"
@@ -32,12 +31,16 @@
 #include "tests/support/waitfor.h"
 #include "tillstore/activetills.h"
 #include "tillstore/tilllookup.h"
+#include "tillstore/programvalues.h"
+#include "tillstore/sharedhelpers.h"
+#include "tillstore/systemsettings.h"
 #include "tillstore/tillrecords.h"
 #include "platform/activity.h"
 #include "platform/programfolder.h"
 #include "platform/settings.h"
 #include "shell/activityqueue.h"
 #include "shell/entry/programinstall.h"
+#include "shell/editions.h"
 #include "shell/fMainUi.h"
 #include "shell/fmain.h"
 #include "shell/startup.h"
@@ -54,28 +57,96 @@ struct RecordingViewer : components::HelpViewer {
     }
 };
 
+// The screen library's stand-in in the program folder, its calls logged to
+// calls.log there; the library is bound afresh from now on and unloaded at
+// the end.
+struct ScreenLibraryStandIn {
+    explicit ScreenLibraryStandIn(const testsupport::TempProgramFolder& home) {
+        updates::SQLDataAccessCore::ResetForTests();
+        qputenv("STANDIN_LOG", QFile::encodeName(home.file("calls.log")));
+        copied = QFile::copy(QStringLiteral(PROGRAM_STANDIN_DIR "/libLorvet.so"), home.file("libLorvet.so"));
+        EXPECT_TRUE(copied);
+    }
+    ~ScreenLibraryStandIn() {
+        platform::unloadLibrary(platform::programFolder() + QStringLiteral("Lorvet.dll"));
+        updates::SQLDataAccessCore::ResetForTests();
+        qunsetenv("STANDIN_LOG");
+    }
+    bool copied = false;
+};
+
+const QString SystemKey = QStringLiteral("Software\\Kelvo POS\\Corvix\\System Settings");
+
+// The real program with COM1 a direct line on a pseudo-terminal, a
+// communication module on its other end with no till behind it until a
+// test puts one there.
 class ToolWindows : public ::testing::Test {
 protected:
     void SetUp() override {
+        baseName = tillstore::BaseName();
         platform::SettingsStore::reset();
         components::ResetHtmlHelpBinding();
+        platform::SettingsStore::machine().writeString(QLatin1String(platform::SerialPort::ComDevicesKey), "COM1",
+                                                       line.slaveName());
+        // Not a first start of this version: the port records stay as written.
+        platform::SettingsStore::machine().writeString(SystemKey, "Version", tillstore::ProgramVersionText());
+        // The settings block the start-up reads is named after the program.
+        tillstore::SetBaseName(
+            shell::EditionOf(shell::ExecutableBaseName(QCoreApplication::applicationFilePath())).baseName);
+        tillstore::SystemSettingsStruct& settings = tillstore::SystemSettings();
+        settings.SetDefaults();
+        settings.portSlot(1).setPortType(1);
+        ASSERT_TRUE(tillstore::SaveSystemSettings(settings));
+        startProgram();
+    }
+    void startProgram() {
         shell::InstallProgram();
         window = shell::StartProgram({QStringLiteral("corvix")});
         ASSERT_NE(shell::MainUi(), nullptr);
     }
-    void TearDown() override {
+    void endProgram() {
         window.reset();
         shell::EndProgram();
         shell::DestroyActivityQueue();
         platform::setActivitySink(nullptr);
+    }
+    void TearDown() override {
+        endProgram();
         components::ResetHtmlHelpBinding();
+        tillstore::SystemSettings().SetDefaults();
+        tillstore::SetBaseName(baseName);
     }
     QAction* item(const char* name) const { return shell::MainUi()->item(QLatin1String(name)); }
 
+    // The module lists the till and the till tells the program what it is:
+    // the program's port sees it up and the program makes its record.
+    // The record, or null when it did not come.
+    uint8_t* tillOnTheLine(uint16_t tillId) {
+        sim.setDevices({tillId});
+        sim.queueFrame(tillId, testsupport::TillSimulator::infoPayload(600, 0, 0, 0, 1));
+        uint8_t* record = nullptr;
+        tillstore::SRMStruct endpoint;
+        testsupport::waitFor(
+            [&] {
+                tillstore::FindTillRecord(record, tillId);
+                links::TBKelvoNet2* port = links::PortSlots().at(0);
+                return record && tillstore::OnlineTills()->FindTill(tillId, endpoint) && port && port->Net &&
+                       port->Net->DeviceIsOn(tillId);
+            },
+            30000);
+        return record;
+    }
+    static tillstore::TillStruct tillOf(uint8_t* record) {
+        return tillstore::TillStruct(platform::ByteView(record, tillstore::TillStruct::Size));
+    }
+
     testsupport::TempProgramFolder home;
+    testsupport::PtyPair line;
+    testsupport::TillSimulator sim{line};
     RecordingViewer viewer;
     components::ScopedHelpViewer scopedViewer{&viewer};
     std::unique_ptr<shell::TfrmMain> window;
+    QString baseName;
 };
 
 } // namespace
@@ -92,37 +163,15 @@ TEST_F(ToolWindows, HelpMenuShowsTheProgramsHelpFile) {
 // command queues 25 test messages of 10 to 250 bytes, the till answers each,
 // and the grid shows the till passed with its 25 answers.
 TEST_F(ToolWindows, TillTestRunsItsSequenceAgainstATillOnTheLine) {
-    testsupport::PtyPair pty;
-    testsupport::TillSimulator sim(pty);
-    sim.setDevices({7});
     // The till answers each test message as a till does: its ACK, then the
     // reply frame of the message's type with the high bit set.
     sim.onFrame = [&](const testsupport::TillSimulator::HostFrame& f) {
         if (!f.payload.isEmpty() && uint8_t(f.payload[0]) == components::TestMessageType)
             sim.queueFrame(f.deviceId, QByteArray(1, char(0x8A)));
     };
-    platform::SerialPort::setComDeviceMap([&](int) { return pty.slaveName(); });
-    // The program opens no serial port of its own yet: the test puts one in
-    // the first slot, wired to the dispatch as a slot is.
-    links::TBKelvoNet2 slot;
-    slot.Tag = 0;
-    dispatch::AttachPortEvents(slot);
-    slot.SetComPort(1);
-    slot.SetOpen(true);
-    links::PortSlots().set(0, &slot);
-    struct Unplug {
-        ~Unplug() {
-            links::PortSlots().set(0, nullptr);
-            platform::SerialPort::setComDeviceMap(nullptr);
-        }
-    } unplug;
-
-    tillstore::SRMStruct endpoint;
-    ASSERT_TRUE(tillstore::OnlineTills()->TillOnline(endpoint, 7, 0, true, 0, QString()));
-    uint8_t* rec = nullptr;
-    tillstore::FindTillRecord(rec, 7);
-    ASSERT_NE(rec, nullptr);
-    tillstore::TillStruct(platform::ByteView(rec, tillstore::TillStruct::Size)).setCodeVersion(600);
+    uint8_t* record = tillOnTheLine(7);
+    ASSERT_NE(record, nullptr);
+    tillOf(record).setCodeVersion(600);
 
     item("TillTest1")->trigger();
     components::TfrmTillTest* window = components::TfrmTillTest::instance();
@@ -141,7 +190,9 @@ TEST_F(ToolWindows, TillTestRunsItsSequenceAgainstATillOnTheLine) {
     ASSERT_TRUE(testsupport::waitFor([&] { return progress->value() == 25; }, 60000))
         << progress->value() << " of " << progress->maximum();
 
-    const QList<QByteArray> sent = sim.framePayloadsFor(7);
+    QList<QByteArray> sent;
+    for (const QByteArray& p : sim.framePayloadsFor(7))
+        if (!p.isEmpty() && uint8_t(p[0]) == components::TestMessageType) sent << p;
     ASSERT_EQ(sent.size(), 25);
     for (int i = 0; i < 25; ++i) {
         EXPECT_EQ(sent[i].size(), 10 + 10 * i);
@@ -198,63 +249,36 @@ TEST_F(ToolWindows, TableManagerShowsTheLocalTablesAndTheirItems) {
         << "closing frees the window";
 }
 
-// A till's screen messages reach the dispatch: the screen library (a
+// A till's screen messages come over its serial line: the screen library (a
 // stand-in in the program folder) opens a mirror window, the window gets the
-// till's keypad panel, and a click on the panel reaches the till on its
-// serial line as a key press.
-TEST_F(ToolWindows, ATillsMirroredScreenGetsItsKeypadPanel) {
-    namespace SQL = updates::SQLDataAccessCore;
-    SQL::ResetForTests();
-    qputenv("STANDIN_LOG", QFile::encodeName(home.file("calls.log")));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(PROGRAM_STANDIN_DIR "/libLorvet.so"), home.file("libLorvet.so")));
-    struct Unload {
-        ~Unload() {
-            platform::unloadLibrary(platform::programFolder() + QStringLiteral("Lorvet.dll"));
-            updates::SQLDataAccessCore::ResetForTests();
-            qunsetenv("STANDIN_LOG");
-        }
-    } unload;
+// keypad panel of the keypad the update engine chooses for the till, a click
+// on the panel reaches the till as a key press, and the till going offline
+// closes the window with its panel.
+TEST_F(ToolWindows, ATillsMirroredScreenGetsItsKeypadPanelUntilTheTillGoesOffline) {
+    ScreenLibraryStandIn screens(home);
 
-    testsupport::PtyPair pty;
-    testsupport::TillSimulator sim(pty);
-    sim.setDevices({7});
-    platform::SerialPort::setComDeviceMap([&](int) { return pty.slaveName(); });
-    links::TBKelvoNet2 slot;
-    slot.Tag = 0;
-    dispatch::AttachPortEvents(slot);
-    slot.SetComPort(1);
-    slot.SetOpen(true);
-    links::PortSlots().set(0, &slot);
-    struct Unplug {
-        ~Unplug() {
-            links::PortSlots().set(0, nullptr);
-            platform::SerialPort::setComDeviceMap(nullptr);
-        }
-    } unplug;
-
-    // Till 7 uses keypad 3, a keypad of layout 3 whose key 20 says "BEER".
+    uint8_t* record = tillOnTheLine(7);
+    ASSERT_NE(record, nullptr);
+    // Till 7 uses keypad 4 (layout 7) and is to change to keypad 3, a keypad
+    // of layout 3 whose key 20 says "BEER": the pending change is the one shown.
+    tillstore::ListStruct& keypads = tillstore::RecordStores::instance()->store(tillstore::StoreKind::Keypad);
     tillstore::Record<tillstore::KeypadStruct> keypad;
+    keypad.setNumber(4);
+    keypad.setLayoutType(7);
+    ASSERT_TRUE(keypads.PutRecord(4, keypad.data()));
     keypad.setNumber(3);
     keypad.setLayoutType(3);
     keypad.key(20).setPrintLabel(QStringLiteral("BEER"));
-    ASSERT_TRUE(tillstore::RecordStores::instance()->store(tillstore::StoreKind::Keypad).PutRecord(3, keypad.data()));
-    tillstore::SRMStruct endpoint;
-    ASSERT_TRUE(tillstore::OnlineTills()->TillOnline(endpoint, 7, 0, true, 0, QString()));
-    uint8_t* rec = nullptr;
-    tillstore::FindTillRecord(rec, 7);
-    ASSERT_NE(rec, nullptr);
-    const tillstore::TillStruct till(platform::ByteView(rec, tillstore::TillStruct::Size));
+    ASSERT_TRUE(keypads.PutRecord(3, keypad.data()));
+    const tillstore::TillStruct till = tillOf(record);
     till.setName(QStringLiteral("Bar"));
-    till.setKeypadNumber(3);
+    till.setKeypadNumber(4);
+    till.setScheduledKeypad(3);
     till.setByte919(1);   // its screen is open
 
-    // The screen messages in the processor's main-thread step.
-    for (const QByteArray& screen : {QByteArray("9SCREEN", 7), QByteArray("9MORE", 5)}) {
-        dispatch::Process_Struct msg(7, reinterpret_cast<const uint8_t*>(screen.constData()), int(screen.size()), 0,
-                                     0, QString());
-        dispatch::ProcessTillMessage(msg);
-    }
-    components::TSnoopPanel* panel = nullptr;
+    sim.queueFrame(7, QByteArray("9SCREEN", 7));
+    sim.queueFrame(7, QByteArray("9MORE", 5));
+    QPointer<components::TSnoopPanel> panel;
     ASSERT_TRUE(testsupport::waitFor(
         [&] {
             panel = window->findChild<components::TSnoopPanel*>(QStringLiteral("TSnoopPanel"));
@@ -266,13 +290,49 @@ TEST_F(ToolWindows, ATillsMirroredScreenGetsItsKeypadPanel) {
     const QByteArray calls = home.read("calls.log");
     EXPECT_TRUE(calls.contains("Lorvet:display(7,6)\nLorvet:form(7,Bar,panel)\nLorvet:display(7,4)")) << calls.data();
     EXPECT_EQ(panel->tillId(), 7);
-    EXPECT_EQ(panel->family(), components::TSnoopPanel::FamilyB) << "the till's keypad";
+    EXPECT_EQ(panel->family(), components::TSnoopPanel::FamilyB) << "the till's pending keypad";
 
     // Family B, row 4 column 4: key 16; row 5 column 3: key 20.
     const components::KeyCell& key = panel->grid()[5][3];
     EXPECT_EQ(key.key, 20);
     panel->imgKeypadMouseDown(Qt::LeftButton, key.left + 5, key.top + 5);
     panel->imgKeypadMouseUp(key.left + 5, key.top + 5);
-    ASSERT_TRUE(testsupport::waitFor([&] { return sim.framePayloadsFor(7).contains(QByteArray("i\x14\x00", 3)); },
-                                     30000));
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return sim.framePayloadsFor(7).contains(QByteArray("i\x14\x00", 3)); }, 30000));
+
+    // The module stops listing the till (another stays behind it): the till
+    // goes offline, and its window and panel close.
+    sim.setDevices({8});
+    ASSERT_TRUE(testsupport::waitFor([&] { return panel.isNull(); }, 60000)) << home.read("calls.log").data();
+    EXPECT_TRUE(home.read("calls.log").endsWith("Lorvet:remove(7)\n")) << home.read("calls.log").data();
+    tillstore::SRMStruct gone;
+    EXPECT_FALSE(tillstore::OnlineTills()->FindTill(7, gone));
+}
+
+// The program started again in the same process, after an orderly end,
+// serves its tills as the first start did: the till's messages reach the
+// processor on the main thread both times.
+TEST_F(ToolWindows, ASecondStartInOneProcessProcessesTheTillsMessagesToo) {
+    ScreenLibraryStandIn screens(home);
+    ASSERT_TRUE(screens.copied);
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        if (run == 2) {
+            endProgram();
+            startProgram();
+            ASSERT_TRUE(home.read("calls.log").contains("Lorvet:finit\n")) << home.read("calls.log").data();
+        }
+        uint8_t* record = tillOnTheLine(7);
+        ASSERT_NE(record, nullptr);
+        tillOf(record).setByte919(1);   // its screen is open
+        const QByteArray screen = "9RUN" + QByteArray::number(run);
+        sim.queueFrame(7, screen);
+        ASSERT_TRUE(testsupport::waitFor(
+            [&] {
+                return home.read("calls.log").count("display(7,4)") == run &&
+                       window->findChild<components::TSnoopPanel*>(QStringLiteral("TSnoopPanel"));
+            },
+            30000))
+            << home.read("calls.log").data();
+    }
 }
