@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/localtables.h"
 #include "platform/programfolder.h"
+#include "shell/workers.h"
 #include "sales/accountcharge.h"
 #include "sales/saledates.h"
 #include "sales/salejournal.h"
@@ -325,6 +326,105 @@ FileModeSaleStore::FileModeSaleStore(std::function<platform::LocalDatabase*()> d
                                      std::function<double()> freeBytes)
     : database_(std::move(database)), freeBytes_(freeBytes ? std::move(freeBytes) : programFolderFreeBytes) {}
 
+FileModeSaleStore::~FileModeSaleStore() {
+    StopSyncWorker();
+    if (syncWorkerId_ >= 0) shell::UnregisterWorker(syncWorkerId_);
+}
+
+void FileModeSaleStore::HandDoneAppends(platform::LocalDatabase& db) {
+    if (doneAppends_.size() < DoneAppendBatch) return;
+    std::lock_guard lock(syncMutex_);
+    if (syncBusy_ || syncStop_) return;
+    if (!unsynced_.empty()) {
+        journal(QStringLiteral("FW_Sale, sale files not synced, tried again"));
+        doneAppends_.insert(doneAppends_.end(), unsynced_.begin(), unsynced_.end());
+        unsynced_.clear();
+    }
+    toSync_ = std::move(doneAppends_);
+    doneAppends_.clear();
+    syncDb_ = &db;
+    syncBusy_ = true;
+    if (!syncThread_.joinable()) {
+        syncThread_ = std::thread([this] { SyncWorker(); });
+        shell::WorkerEntry entry;
+        entry.name = QStringLiteral("Sale file sync");
+        entry.requestStop = [this] {
+            std::lock_guard l(syncMutex_);
+            syncStop_ = true;
+            syncWake_.notify_all();
+        };
+        entry.join = [this](std::chrono::milliseconds limit) {
+            {
+                std::unique_lock l(syncMutex_);
+                if (!syncWake_.wait_for(l, limit, [this] { return syncEnded_; })) return false;
+            }
+            if (syncThread_.joinable()) syncThread_.join();
+            return true;
+        };
+        syncWorkerId_ = shell::RegisterWorker(std::move(entry));
+    }
+    syncWake_.notify_all();
+}
+
+std::vector<qint64> FileModeSaleStore::TakeSyncedAppends() {
+    std::lock_guard lock(syncMutex_);
+    std::vector<qint64> out;
+    out.swap(synced_);
+    return out;
+}
+
+// The worker's loop: sync every file of the batch, then let the local
+// database's log be checkpointed on the worker's own connection.
+void FileModeSaleStore::SyncWorker() {
+    platform::LocalDatabase* db = nullptr;
+    std::unique_lock lock(syncMutex_);
+    for (;;) {
+        syncWake_.wait(lock, [this] { return syncStop_ || !toSync_.empty(); });
+        if (syncStop_) break;
+        std::vector<std::pair<qint64, QString>> batch = std::move(toSync_);
+        toSync_.clear();
+        db = syncDb_;
+        lock.unlock();
+        std::set<QString> files;
+        for (const auto& d : batch) files.insert(d.second);
+        bool synced = true;
+        for (const QString& f : files) {
+            platform::FileHandle h(platform::files().open(f, O_RDONLY, platform::ShareMode::DenyNone));
+            if (h.get() < 0 || !platform::files().sync(h.get())) synced = false;
+        }
+        if (synced && db) {
+            try {
+                db->exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+            } catch (const std::exception&) {
+                // A checkpoint that cannot run now is made by a later batch
+                // or by the next commit on the main thread; nothing is lost.
+            }
+        }
+        lock.lock();
+        for (const auto& d : batch) {
+            if (synced)
+                synced_.push_back(d.first);
+            else
+                unsynced_.push_back(d);
+        }
+        syncBusy_ = false;
+    }
+    lock.unlock();
+    if (db) db->closeThreadConnection();
+    lock.lock();
+    syncEnded_ = true;
+    syncWake_.notify_all();
+}
+
+void FileModeSaleStore::StopSyncWorker() {
+    {
+        std::lock_guard lock(syncMutex_);
+        syncStop_ = true;
+        syncWake_.notify_all();
+    }
+    if (syncThread_.joinable()) syncThread_.join();
+}
+
 // One piece of owed work; true when it is done.
 bool FileModeSaleStore::DoWork(platform::LocalDatabase& db, Work& w) {
     if (w.kind == BalanceStep) {
@@ -477,7 +577,6 @@ bool FileModeSaleStore::StoreFileModeSale(const SaleToStore& s) {
     std::vector<Placed> placed;
     std::vector<Work> deferred;
     std::vector<Step> steps;
-    bool forgetAppends = false;
     try {
         // From the walk to the commit one transaction: the clerk clock
         // entries the walk makes are kept only with the sale.
@@ -619,25 +718,13 @@ bool FileModeSaleStore::StoreFileModeSale(const SaleToStore& s) {
             deferred.push_back(work);
         }
         // Work already done is forgotten: balance steps at once, appends in
-        // batches once their files are synced.
-        std::vector<qint64> forget = doneSteps_;
-        if (doneAppends_.size() >= DoneAppendBatch) {
-            std::set<QString> files;
-            for (const auto& d : doneAppends_) files.insert(d.second);
-            bool synced = true;
-            for (const QString& f : files) {
-                platform::FileHandle h(platform::files().open(f, O_RDONLY, platform::ShareMode::DenyNone));
-                if (h.get() < 0 || !platform::files().sync(h.get())) synced = false;
-            }
-            if (synced) {
-                for (const auto& d : doneAppends_) forget.push_back(d.first);
-                forgetAppends = true;
-            }
-        }
-        for (qint64 id : forget) db->exec(QStringLiteral("delete from tblSalePostingWork where ID = ?"), {id});
+        // batches once the sync worker has synced their files.
+        for (qint64 id : TakeSyncedAppends()) forgetAppends_.push_back(id);
+        for (qint64 id : doneSteps_) db->exec(QStringLiteral("delete from tblSalePostingWork where ID = ?"), {id});
+        for (qint64 id : forgetAppends_) db->exec(QStringLiteral("delete from tblSalePostingWork where ID = ?"), {id});
         tx.commit();
         doneSteps_.clear();
-        if (forgetAppends) doneAppends_.clear();
+        forgetAppends_.clear();
     } catch (const std::exception& e) {
         journal(QStringLiteral("FW_Sale, local tables: %1").arg(QString::fromLocal8Bit(e.what())));
         return false;
@@ -655,6 +742,7 @@ bool FileModeSaleStore::StoreFileModeSale(const SaleToStore& s) {
         if (p.work.kind == AppendNow) written = false;
     }
     placed.clear();
+    HandDoneAppends(*db);
     std::vector<Work> balance;
     for (Work& d : deferred) (d.kind == BalanceStep ? balance : pending_).push_back(d);
     if (!written) {

@@ -21,7 +21,12 @@
 // posting work, journalled, and are placed when the file can be opened.
 //
 // Done appends are synced and forgotten in batches, so a sale costs one
-// commit and its writes; the posting rows hold every byte until then.
+// commit and its writes; the posting rows hold every byte until then. The
+// syncing is done by the store's sync worker, off the main thread, which
+// then also moves the local database's log into the database (a passive
+// checkpoint on its own connection), so neither stalls a till's answer; the
+// rows of a batch are forgotten by the first commit after its files are
+// synced.
 //
 // Order of the work: the disk-space check, the posting look-up, then in one
 // transaction the walk (the clerk clock entries join it), the daily-file
@@ -34,8 +39,11 @@
 // Main thread, inside SaleLock(); the local database is the main window's
 // (its connection on this thread).
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
+#include <thread>
 #include <vector>
 #include <QByteArray>
 #include "platform/bytes.h"
@@ -84,6 +92,8 @@ public:
     // cannot be told (tests substitute it).
     explicit FileModeSaleStore(std::function<platform::LocalDatabase*()> database,
                                std::function<double()> freeBytes = {});
+    // Stops and joins the sync worker (when the program has not already).
+    ~FileModeSaleStore() override;
     bool StoreFileModeSale(const SaleToStore& sale) override;
     bool ExportSqlModeSale(const SaleToStore& sale) override;
 
@@ -100,13 +110,34 @@ public:
 private:
     bool CompletePendingWork(platform::LocalDatabase& db);
     bool DoWork(platform::LocalDatabase& db, Work& w);
+    // Main thread: hands a full batch of done appends to the sync worker
+    // (started on first use and registered with the program's workers) when
+    // it is idle; answers the work rows whose files it has synced since.
+    void HandDoneAppends(platform::LocalDatabase& db);
+    std::vector<qint64> TakeSyncedAppends();
+    void SyncWorker();
+    void StopSyncWorker();
 
     std::function<platform::LocalDatabase*()> database_;
     std::function<double()> freeBytes_;
     bool pendingChecked_ = false;
     std::vector<Work> pending_;                         // committed, not yet done
     std::vector<qint64> doneSteps_;                     // forgotten in the next commit
+    std::vector<qint64> forgetAppends_;                 // synced, forgotten in the next commit
     std::vector<std::pair<qint64, QString>> doneAppends_;  // synced and forgotten in batches
+
+    // The sync worker's hand-over, under syncMutex_.
+    std::mutex syncMutex_;
+    std::condition_variable syncWake_;
+    std::vector<std::pair<qint64, QString>> toSync_;  // the batch it works on
+    std::vector<qint64> synced_;                       // its rows, synced
+    std::vector<std::pair<qint64, QString>> unsynced_; // a batch whose sync failed
+    platform::LocalDatabase* syncDb_ = nullptr;
+    bool syncBusy_ = false;
+    bool syncStop_ = false;
+    bool syncEnded_ = false;
+    std::thread syncThread_;
+    int syncWorkerId_ = -1;
 };
 
 } // namespace sales

@@ -4,6 +4,7 @@
 #include "sales/filemodestore.h"
 #include "tests/localdb/fixture.h"
 #include "tests/sales/salefixture.h"
+#include "tests/support/waitfor.h"
 #include "tillstore/datedfiles.h"
 #include "tillstore/hashstruct.h"
 #include "tillstore/recordview.h"
@@ -132,11 +133,20 @@ TEST(FileModeStore, AnAppendCutShortByTheEndOfARunIsCompletedByTheNextRun) {
 
 TEST(FileModeStore, DoneAppendsAreForgottenInBatches) {
     Store s;
-    for (int n = 1; n <= int(sales::DoneAppendBatch) + 2; ++n) ASSERT_TRUE(s.in->send(7, block(uint16_t(n), 0, {rec(1, 1, 1)})));
-    // Each posted sale leaves two appends (daily file, journal) until a batch
-    // of them is synced and forgotten.
-    EXPECT_LT(s.count("tblSalePostingWork"), 2 * int(sales::DoneAppendBatch));
-    EXPECT_EQ(s.count("tblSalePostings"), int(sales::DoneAppendBatch) + 1);
+    const int batch = int(sales::DoneAppendBatch);
+    // Each posted sale leaves two appends (daily file, journal) until the
+    // sync worker has synced a batch of them; the next commit forgets it.
+    int n = 1;
+    for (; n <= 3 * batch; ++n) ASSERT_TRUE(s.in->send(7, block(uint16_t(n), 0, {rec(1, 1, 1)})));
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] {
+            if (s.count("tblSalePostingWork") < 2 * batch) return true;
+            EXPECT_TRUE(s.in->send(7, block(uint16_t(n++), 0, {rec(1, 1, 1)})));
+            return false;
+        },
+        15000))
+        << s.count("tblSalePostingWork") << " rows of work after " << n << " sales";
+    EXPECT_EQ(s.count("tblSalePostings"), n - 2);
 }
 
 TEST(FileModeStore, TheJournalGetsTheSaleLineByLine) {
