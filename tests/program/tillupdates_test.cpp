@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <tuple>
 #include <gtest/gtest.h>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -13,6 +14,8 @@
 #include "tillstore/keypadrecord.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/programvalues.h"
+#include "tillstore/staffrecords.h"
+#include "tillstore/tenderrecords.h"
 #include "tillstore/recordstores.h"
 #include "tillstore/systemsettings.h"
 #include "tillstore/tilllookup.h"
@@ -88,21 +91,23 @@ protected:
     }
     // The till's stored record, as the program left it on disk.
     template <class F>
-    static void readTill(F&& read) {
+    static void readTill(F&& read, uint16_t id = TillId) {
         editStores([&](tillstore::RecordStores&) {
             tillstore::Record<tillstore::TillStruct> till;
-            till.setTillId(TillId);
+            till.setTillId(id);
             tillstore::GetTillRecord(till);
-            ASSERT_EQ(till.tillId(), TillId);
+            ASSERT_EQ(till.tillId(), id);
             read(till);
         });
     }
     template <class F>
-    static void editTill(F&& edit) {
-        readTill([&](const tillstore::TillStruct& till) {
-            edit(till);
-            tillstore::ProcessTillStore()->AddRecord(till.data(), till.data(), true);
-        });
+    static void editTill(F&& edit, uint16_t id = TillId) {
+        readTill(
+            [&](const tillstore::TillStruct& till) {
+                edit(till);
+                tillstore::ProcessTillStore()->AddRecord(till.data(), till.data(), true);
+            },
+            id);
     }
     // Every update group on at any minute, and the till's counters of those
     // kinds at 1.
@@ -431,4 +436,87 @@ TEST_F(ProgramTillUpdates, KeypadRequestOfATillSendsTheKeypadItNames) {
         EXPECT_EQ(till.keypadNumber(), 2);
         EXPECT_EQ(till.update(tillstore::ukKeypadChange), 0);
     });
+}
+
+// Twenty pending members on the 256-byte Ethernet link: 'a' 02 messages of
+// 254, 254 and 58 bytes, then 'J'; a till whose pending member is not stored
+// gets nothing and its counter goes to 0. Tax 1 plain at 10 % and tax 2 on
+// top at 5 %: the 'j' message is 111 bytes and carries E8 03 and 26 02.
+TEST_F(ProgramTillUpdates, PendingMembersAndTaxesGoOutInTheirMessages) {
+    constexpr uint16_t OtherTill = 8;
+    flagTill({tillstore::ukMembers, tillstore::ukTax});
+    editStores([](tillstore::RecordStores& stores) {
+        tillstore::Record<tillstore::AreaStruct> area;
+        area.SetDefaults();
+        area.setNumber(1);
+        for (unsigned t = 0; t < 256; ++t) area.setInSet(tillstore::AreaStruct::MemberTypeSet, t, true);
+        area.setUseGlobalMemberSettings(0);
+        area.setMemberData(0);
+        stores.store(tillstore::StoreKind::Area).AddRecord(area.data(), area.data(), true);
+        for (uint16_t n = 1; n <= 21; ++n) {
+            tillstore::Record<tillstore::CustomerStruct> c;
+            c.setNumber(n);
+            c.setName(QStringLiteral("Member %1").arg(n));
+            c.setLoyaltyMember(1);
+            c.setMemberID(n <= 20 ? 1000u + n : 5000u);  // the last is not pending
+            stores.customers().AddRecord(c.data(), c.data(), true);
+        }
+        for (auto [n, style, rate] : {std::tuple{1, 1, 1000}, std::tuple{2, 0, 500}}) {
+            tillstore::Record<tillstore::TaxStruct> t;
+            t.Clear();
+            t.setNumber(uint16_t(n));
+            t.setInUse(1);
+            t.setStyle(uint16_t(style));
+            t.setRate(uint16_t(rate));
+            t.setName(QStringLiteral("Tax %1").arg(n));
+            stores.store(tillstore::StoreKind::Tax).AddRecord(t.data(), t.data(), true);
+        }
+        tillstore::Record<tillstore::TillStruct> other;
+        other.setTillId(OtherTill);
+        other.SetDefaults();
+        other.setName(QStringLiteral("Back Bar"));
+        other.setAreaNumber(1);
+        other.setCodeVersion(600);
+        for (int k = 0; k < tillstore::UpdateKindCount; ++k) other.setUpdate(k, 0);  // no full reload
+        other.setUpdate(tillstore::ukMembers, 1);
+        other.setPending(tillstore::TillStruct::PendingMembers, 0, 999);
+        stores.tills().AddRecord(other.data(), other.data(), true);
+    });
+    editTill([](const tillstore::TillStruct& till) {
+        for (int i = 0; i < 20; ++i) till.setPending(tillstore::TillStruct::PendingMembers, i, 1001 + i);
+    });
+    {
+        ProgramRun run(exe, home.path(), runtime.path());
+        ASSERT_TRUE(run.started());
+        auto sim = bringTillUp();
+        sim->deviceUp(OtherTill, 2);
+        ASSERT_TRUE(waitFor([&] { return closed(*sim, tillstore::ukMembers) && closed(*sim, tillstore::ukTax); },
+                            20000))
+            << run.process().readAllStandardError().toStdString();
+        const QList<QByteArray> members = seriesOf(*sim, tillstore::ukMembers);
+        ASSERT_EQ(members.size(), 4);
+        EXPECT_EQ(members[0].size(), 254);
+        EXPECT_EQ(members[1].size(), 254);
+        EXPECT_EQ(members[2].size(), 58);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(members[i].left(2), QByteArray("a\x02", 2)) << i;
+        EXPECT_EQ(members[0].mid(2, 4), QByteArray::fromHex("e9030000")) << "member 1001 first";
+        EXPECT_EQ(members[3], QByteArray("J"));
+        const QList<QByteArray> taxes = seriesOf(*sim, tillstore::ukTax);
+        ASSERT_FALSE(taxes.isEmpty());
+        ASSERT_EQ(taxes[0].size(), 111);
+        EXPECT_EQ(taxes[0].mid(2, 2), QByteArray::fromHex("e803"));
+        EXPECT_EQ(taxes[0].mid(57, 2), QByteArray::fromHex("2602"));
+        EXPECT_EQ(taxes.last(), QByteArray("J"));
+        // The other till comes after this one in the same pass; one more
+        // pass or two for a slow machine.
+        testsupport::waitFor([] { return false; }, 2500);
+        for (const auto& r : sim->records())
+            EXPECT_FALSE(r.kind == 9 && r.tillId == OtherTill && r.type == uint32_t(tillstore::ukMembers))
+                << r.message.toHex().toStdString();
+        EXPECT_FALSE(sim->protocolError());
+        ASSERT_EQ(run.terminate(), 0);
+    }
+    EXPECT_EQ(storedTillCounter(tillstore::ukMembers), 2);
+    EXPECT_EQ(storedTillCounter(tillstore::ukTax), 2);
+    readTill([](const tillstore::TillStruct& till) { EXPECT_EQ(till.update(tillstore::ukMembers), 0); }, OtherTill);
 }
