@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <memory>
 #include <tuple>
 #include <gtest/gtest.h>
 #include <QTcpServer>
@@ -157,6 +158,14 @@ protected:
     }
     // The till says it holds no delayed sale: its keypad may change.
     static void noSaleHeld(InterfaceSimulator& sim) { sim.message(TillId, 1, QByteArray("h\x00", 2)); }
+    // The till comes up holding no sale; its keypad series, once closed.
+    QList<QByteArray> keypadSeriesOnComingUp(ProgramRun& run, std::unique_ptr<InterfaceSimulator>& sim) {
+        sim = bringTillUp();
+        noSaleHeld(*sim);
+        EXPECT_TRUE(waitFor([&] { return closed(*sim, tillstore::ukKeypad); }, 20000))
+            << run.process().readAllStandardError().toStdString();
+        return seriesOf(*sim, tillstore::ukKeypad);
+    }
     // The messages of one kind's series, in order.
     static QList<QByteArray> seriesOf(const InterfaceSimulator& sim, uint32_t kind) {
         QList<QByteArray> out;
@@ -344,11 +353,8 @@ TEST_F(ProgramTillUpdates, GraphicTouchTillGetsItsKeyPictureOnce) {
     {
         ProgramRun run(exe, home.path(), runtime.path());
         ASSERT_TRUE(run.started());
-        auto sim = bringTillUp();
-        noSaleHeld(*sim);
-        ASSERT_TRUE(waitFor([&] { return closed(*sim, tillstore::ukKeypad); }, 20000))
-            << run.process().readAllStandardError().toStdString();
-        const QList<QByteArray> keypad = seriesOf(*sim, tillstore::ukKeypad);
+        std::unique_ptr<InterfaceSimulator> sim;
+        const QList<QByteArray> keypad = keypadSeriesOnComingUp(run, sim);
         const QByteArray chunk = QByteArray::fromHex("0104010000") + picture;
         ASSERT_EQ(chunk.size(), 256);
         const qsizetype at = keypad.indexOf(chunk);
@@ -382,11 +388,8 @@ TEST_F(ProgramTillUpdates, GraphicTouchTillGetsItsKeyPictureOnce) {
 
     ProgramRun run(exe, home.path(), runtime.path());
     ASSERT_TRUE(run.started());
-    auto sim = bringTillUp();
-    noSaleHeld(*sim);
-    ASSERT_TRUE(waitFor([&] { return closed(*sim, tillstore::ukKeypad); }, 20000))
-        << run.process().readAllStandardError().toStdString();
-    const QList<QByteArray> keypad = seriesOf(*sim, tillstore::ukKeypad);
+    std::unique_ptr<InterfaceSimulator> sim;
+    const QList<QByteArray> keypad = keypadSeriesOnComingUp(run, sim);
     ASSERT_GE(keypad.size(), 4);
     for (const QByteArray& m : keypad) EXPECT_FALSE(m.startsWith(QByteArray::fromHex("0104"))) << "held already";
     EXPECT_EQ(keypad[keypad.size() - 4], QByteArray::fromHex("01050400"));
