@@ -23,7 +23,11 @@ struct Region {
 };
 
 QByteArray encode(qint64 oldSize, const std::vector<Region>& regions) {
-    QByteArray j(Magic, sizeof Magic);
+    qsizetype total = qsizetype(sizeof Magic) + 8 + 4 + 2;
+    for (const Region& r : regions) total += 12 + r.old.size();
+    QByteArray j;
+    j.reserve(total);
+    j.append(Magic, sizeof Magic);
     for (int i = 0; i < 8; ++i) j.append(char((quint64(oldSize) >> (8 * i)) & 0xFF));
     platform::appendU32(j, uint32_t(regions.size()));
     for (const Region& r : regions) {
@@ -157,29 +161,45 @@ bool PatchRecordFile(const QString& path, const std::vector<FilePatch>& patches)
     const qint64 oldSize = files().size(fd);
     if (oldSize < 0) return false;
 
-    // Only the bytes that change are journalled and written: each joined
-    // extent is compared with what the file holds, and whatever lies beyond
-    // the file's end is appended.
+    // Only the bytes that change are journalled: each joined extent is
+    // compared with what the file holds, and whatever lies beyond the file's
+    // end is appended.
     std::vector<Region> regions;
-    struct Change {
-        const char* bytes;  // the region's new bytes
+    // The new bytes go in spans: a changed run and the next one of the same
+    // extent are one span when less than a page of unchanged bytes lies
+    // between them. Those bytes are the file's own, so writing them again
+    // changes nothing however a crash cuts the write, and every page a gap
+    // that short touches is a page of a run beside it, so the sync writes no
+    // page more. A walk that changes every record costs one call per extent.
+    constexpr qint64 PageSize = 4096;
+    struct Span {
+        qint64 at;
+        const char* bytes;
         qint64 length;
     };
-    std::vector<Change> changes;
+    std::vector<Span> spans;
+    auto write = [&spans](qint64 at, const char* bytes, qint64 length, bool sameExtent) {
+        if (sameExtent && !spans.empty() && at - (spans.back().at + spans.back().length) < PageSize)
+            spans.back().length = at + length - spans.back().at;
+        else
+            spans.push_back({at, bytes, length});
+    };
     const std::vector<Extent> extents = joined(patches);
     for (const Extent& e : extents) {
+        bool first = true;
         const qint64 inside = std::clamp<qint64>(oldSize - e.at, 0, e.bytes.size());
         if (inside > 0) {
             QByteArray old(inside, Qt::Uninitialized);
             if (!platform::readExactAt(fd, old.data(), inside, e.at)) return false;
             for (auto [from, to] : changedRuns(old.constData(), e.bytes.constData(), inside)) {
                 regions.push_back({e.at + from, old.mid(from, to - from)});
-                changes.push_back({e.bytes.constData() + from, to - from});
+                write(e.at + from, e.bytes.constData() + from, to - from, !first);
+                first = false;
             }
         }
         if (inside < e.bytes.size()) {
             regions.push_back({e.at + inside, {}});
-            changes.push_back({e.bytes.constData() + inside, e.bytes.size() - inside});
+            write(e.at + inside, e.bytes.constData() + inside, e.bytes.size() - inside, !first);
         }
     }
     if (regions.empty()) return true;  // the file holds every byte already
@@ -188,8 +208,8 @@ bool PatchRecordFile(const QString& path, const std::vector<FilePatch>& patches)
     if (!platform::replaceFileAtomic(journal, encode(oldSize, regions))) return false;
 
     bool ok = true;
-    for (size_t i = 0; i < regions.size() && ok; ++i)
-        ok = platform::writeExactAt(fd, changes[i].bytes, changes[i].length, regions[i].at);
+    for (size_t i = 0; i < spans.size() && ok; ++i)
+        ok = platform::writeExactAt(fd, spans[i].bytes, spans[i].length, spans[i].at);
     ok = ok && files().sync(fd);
     if (ok && removeJournal(journal)) return true;
     // Cut short: put the old bytes back. When even that fails the journal

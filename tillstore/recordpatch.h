@@ -7,9 +7,11 @@
 // by a crash is rolled back before the file is next read or written. So a
 // record file always holds either all of a change or none of it.
 //
-// Only the bytes that differ from the file's are journalled and written,
-// with positioned calls, patches that touch joined into one; the file ends
-// up byte for byte as if every patch had been written as given.
+// Only the bytes that differ from the file's are journalled, and written
+// with positioned calls: patches that touch are joined into one, and changed
+// runs less than a page apart go in one call (the unchanged bytes between
+// them written again as the file holds them). The file ends up byte for byte
+// as if every patch had been written as given.
 
 #include <vector>
 #include <QByteArray>

@@ -956,3 +956,57 @@ TEST(ListPatch, OnlyChangedBytesAreJournalledAndTheFileEndsAsIfEveryPatchWereWri
     EXPECT_EQ(journal.size, -1) << "a patch that changes nothing writes nothing";
     EXPECT_EQ(tmp.read("c.dat"), want);
 }
+
+TEST(ListPatch, ChangedRunsLessThanAPageApartGoInOneWriteAndRollBackWhole) {
+    testsupport::TempProgramFolder tmp;
+    // Whole records of 600 bytes patched, as a flagged write patches them,
+    // with four bytes changed in each: the journal keeps every run on its
+    // own, the write takes each dense stretch in one call.
+    constexpr int Size = 600, Count = 40;
+    QByteArray file = recordFile({}, Size);
+    for (int i = 0; i < Count; ++i) file += QByteArray(Size, char('a' + i % 26));
+    tmp.write("d.dat", file);
+    std::vector<FilePatch> patches;
+    QByteArray want = file;
+    auto change = [&](int record) {
+        const qint64 at = recordfile::HeaderSize + qint64(record) * Size;
+        want.replace(int(at) + 64, 4, QByteArray("\x01\x02\x03\x04", 4));
+        patches.push_back({at, want.mid(int(at), Size)});
+    };
+    for (int i = 0; i < 20; ++i) change(i);  // records 0 to 19, dense
+    change(39);                              // far beyond a page from the rest
+    struct Writes : platform::FileLayer {
+        qint64 writeAt(int fd, const void* buf, qint64 len, qint64 offset) override {
+            calls.push_back({offset, len});
+            return FileLayer::writeAt(fd, buf, len, offset);
+        }
+        bool rename(const QString& from, const QString& to) override {
+            if (to.endsWith(QStringLiteral(".undo"))) journal = QFileInfo(from).size();
+            return FileLayer::rename(from, to);
+        }
+        std::vector<std::pair<qint64, qint64>> calls;
+        qint64 journal = -1;
+    } writes;
+    {
+        platform::ScopedFileLayer use(&writes);
+        ASSERT_TRUE(PatchRecordFile(tmp.file("d.dat"), patches));
+    }
+    EXPECT_EQ(tmp.read("d.dat"), want);
+    const qint64 first = recordfile::HeaderSize + 64;
+    EXPECT_EQ(writes.calls, (std::vector<std::pair<qint64, qint64>>{{first, 19 * Size + 4}, {first + 39 * Size, 4}}));
+    EXPECT_EQ(writes.journal, 20 + 21 * (12 + 4) + 2);
+
+    // A crash part way through the long write leaves old and new bytes
+    // mixed; the journal puts every changed run back.
+    const QByteArray before = tmp.read("d.dat");
+    for (FilePatch& p : patches) p.bytes.replace(64, 4, QByteArray("\x05\x06\x07\x08", 4));
+    {
+        FailingFileWrites crash(tmp.file("d.dat"), 5000, false);
+        platform::ScopedFileLayer use(&crash);
+        EXPECT_FALSE(PatchRecordFile(tmp.file("d.dat"), patches));
+    }
+    EXPECT_NE(tmp.read("d.dat"), before);
+    ASSERT_TRUE(RollBackPendingPatch(tmp.file("d.dat")));
+    EXPECT_EQ(tmp.read("d.dat"), before);
+    EXPECT_FALSE(tmp.exists("d.dat.undo"));
+}
