@@ -1,7 +1,5 @@
 #include "tests/support/modemsim.h"
 
-#include <cerrno>
-#include <unistd.h>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -18,9 +16,9 @@ constexpr int GuardToleranceMs = 500;
 bool isDialChar(char c) { return (c >= '0' && c <= '9') || QByteArray("*#,WPT!@+").contains(c); }
 } // namespace
 
-ModemSimulator::ModemSimulator(const PtyPair& pty, QObject* parent) : QObject(parent), fd_(pty.masterFd()) {
+ModemSimulator::ModemSimulator(const PtyPair& pty, QObject* parent) : QObject(parent), pty_(pty) {
     registers_[12] = 50;   // guard time in 1/50 s
-    notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
+    notifier_ = new QSocketNotifier(pty.masterFd(), QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &ModemSimulator::onReadable);
     resultTimer_ = new QTimer(this);
     resultTimer_->setSingleShot(true);
@@ -51,31 +49,12 @@ void ModemSimulator::dropCarrier() {
     result("NO CARRIER");
 }
 
-void ModemSimulator::write(const QByteArray& bytes) {
-    const char* p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd_, p, size_t(left));
-        if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
-        if (n <= 0) return;
-        p += n;
-        left -= n;
-    }
-}
+void ModemSimulator::write(const QByteArray& bytes) { pty_.write(bytes); }
 
 void ModemSimulator::result(const char* text) { write(QByteArray("\r\n") + text + "\r\n"); }
 
 void ModemSimulator::onReadable() {
-    char buf[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd_, buf, sizeof buf);
-        if (n > 0) {
-            feed(QByteArray(buf, n));
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        break;
-    }
+    if (const QByteArray bytes = pty_.readAvailable(); !bytes.isEmpty()) feed(bytes);
 }
 
 void ModemSimulator::feed(const QByteArray& bytes) {

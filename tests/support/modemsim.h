@@ -78,7 +78,7 @@ private:
     void checkEscape();
     int guardMs() const { return registers_.at(12) * 20; }
 
-    int fd_ = -1;
+    const PtyPair& pty_;
     QSocketNotifier* notifier_ = nullptr;
     QTimer* resultTimer_ = nullptr;
     QTimer* escapeTimer_ = nullptr;

@@ -41,9 +41,13 @@ QByteArray PtyPair::readAvailable() const {
     QByteArray out;
     char buf[4096];
     for (;;) {
-        ssize_t n = ::read(master_, buf, sizeof buf);
-        if (n <= 0) break;
-        out.append(buf, n);
+        const ssize_t n = ::read(master_, buf, sizeof buf);
+        if (n > 0) {
+            out.append(buf, n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        break;
     }
     return out;
 }

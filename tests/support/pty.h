@@ -19,7 +19,8 @@ public:
     QString slaveName() const { return slaveName_; }
     // Writes all bytes to the master side.
     bool write(const QByteArray& bytes) const;
-    // Reads whatever the master side has now (non-blocking).
+    // Reads whatever the master side has now (non-blocking): the one reader
+    // of the simulated peers on the master side.
     QByteArray readAvailable() const;
     // Reads until `count` bytes arrived or the time limit passed; events of
     // the calling thread's loop keep running while it waits.

@@ -1,7 +1,5 @@
 #include "tests/support/tillsim.h"
 
-#include <cerrno>
-#include <unistd.h>
 #include <QSocketNotifier>
 #include "platform/clock.h"
 #include "tests/support/pty.h"
@@ -18,9 +16,9 @@ uint8_t sum8(const QByteArray& b) {
 }
 } // namespace
 
-TillSimulator::TillSimulator(const PtyPair& pty, QObject* parent) : QObject(parent), fd_(pty.masterFd()) {
+TillSimulator::TillSimulator(const PtyPair& pty, QObject* parent) : QObject(parent), pty_(&pty) {
     answer = [](const HostFrame&) { return QByteArray(1, ACK); };
-    notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
+    notifier_ = new QSocketNotifier(pty.masterFd(), QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &TillSimulator::onReadable);
 }
 
@@ -75,33 +73,13 @@ void TillSimulator::clearRecords() {
 }
 
 void TillSimulator::onReadable() {
-    char buf[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd_, buf, sizeof buf);
-        if (n > 0) {
-            feed(QByteArray(buf, n));
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        break;
-    }
+    if (const QByteArray bytes = pty_->readAvailable(); !bytes.isEmpty()) feed(bytes);
 }
 
 void TillSimulator::write(const QByteArray& bytes) {
     if (silent_) return;
-    if (line_) {
-        line_(bytes);
-        return;
-    }
-    const char* p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd_, p, size_t(left));
-        if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
-        if (n <= 0) return;
-        p += n;
-        left -= n;
-    }
+    if (line_) line_(bytes);
+    else if (pty_) pty_->write(bytes);
 }
 
 void TillSimulator::answerEnq(uint32_t tick) {

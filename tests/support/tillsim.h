@@ -101,7 +101,7 @@ private:
     void finishHostFrame();
 
     enum class State { Idle, FrameLength, FrameBody, WaitHostAnswer };
-    int fd_ = -1;
+    const PtyPair* pty_ = nullptr;   // null behind another device
     QSocketNotifier* notifier_ = nullptr;
     std::function<void(const QByteArray&)> line_;
     State state_ = State::Idle;
