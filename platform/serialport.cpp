@@ -231,10 +231,19 @@ QByteArray SerialPort::readAll() {
 }
 
 void SerialPort::flushInput() {
-    if (port_->isOpen()) port_->clear(QSerialPort::Input);
+    if (!port_->isOpen()) return;
+    // The modem's answers must reach the dialler even when the link drops
+    // its input: they are handed out (dataRead) rather than thrown away.
+    if (writesHeld_) {
+        readAll();
+        return;
+    }
+    port_->clear(QSerialPort::Input);
 }
 
 void SerialPort::flushOutput() {
+    // While held, what is queued is the dialler's commands to the modem.
+    if (writesHeld_) return;
     out_.clear();
     if (port_->isOpen()) port_->clear(QSerialPort::Output);
     processCommunications();

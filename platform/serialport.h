@@ -94,7 +94,10 @@ public:
     // While held, the data writes above are dropped (true is still
     // answered) and what they left queued is gone: the dialler talks to the
     // modem of a connected line with writeCommand alone, as the modem
-    // needs silence on the line around its escape sequence.
+    // needs silence on the line around its escape sequence. The line is the
+    // modem's then: flushOutput keeps the queued commands, and flushInput
+    // hands what has arrived out through dataRead instead of dropping it,
+    // so a link that goes on polling never swallows the modem's answer.
     void setDataWritesHeld(bool held);
     bool dataWritesHeld() const { return writesHeld_; }
     bool writeCommand(const QByteArray& bytes);

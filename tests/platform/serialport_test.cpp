@@ -112,6 +112,39 @@ TEST(SerialPort, FlushInputDropsWhatArrived) {
     EXPECT_TRUE(port.readAll().isEmpty());
 }
 
+// A link that keeps polling while the dialler talks to the modem flushes
+// the line; the modem's answer and the dialler's command must survive it.
+TEST(SerialPort, FlushesWhileDataWritesAreHeldKeepTheModemsWords) {
+    PtyPair pty;
+    ComMap map(pty.slaveName());
+    SerialPort port;
+    port.setComNumber(3);
+    ASSERT_TRUE(port.open());
+    QByteArray seen;
+    QObject::connect(&port, &SerialPort::dataRead, [&](const QByteArray& b) { seen += b; });
+    port.setDataWritesHeld(true);
+    pty.write("\r\nOK\r\n");
+    ASSERT_TRUE(waitFor([&] { return port.bytesAvailable() == 6; }));
+    port.flushInput();
+    EXPECT_EQ(seen, "\r\nOK\r\n");
+    EXPECT_EQ(port.bytesAvailable(), 0);
+    pty.suspendOutput(true);
+    port.writeCommand("ATH0\r");
+    port.write("data");
+    port.flushOutput();
+    pty.suspendOutput(false);
+    port.drainOutput();
+    EXPECT_EQ(pty.readExactly(5), "ATH0\r");
+
+    // Released, a flush drops input again.
+    port.setDataWritesHeld(false);
+    seen.clear();
+    pty.write("xy");
+    ASSERT_TRUE(waitFor([&] { return port.bytesAvailable() == 2; }));
+    port.flushInput();
+    EXPECT_TRUE(seen.isEmpty());
+}
+
 TEST(SerialPort, ModemStatusTriggerFiresOncePerArming) {
     PtyPair pty;
     ComMap map(pty.slaveName());
