@@ -1,5 +1,6 @@
 #include "links/dialup.h"
 
+#include <cmath>
 #include <QCoreApplication>
 #include <QTimer>
 
@@ -10,6 +11,7 @@
 #include "shell/fMainLaunch.h"
 #include "shell/fmain.h"
 #include "shell/launchcommands.h"
+#include "shell/registry.h"
 #include "tillstore/devicerecords.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/recordstores.h"
@@ -65,6 +67,12 @@ void postModemReset(int slot) {
 
 void SetTapiDeviceFactory(TapiDeviceFactory f) { factory() = std::move(f); }
 
+double HangupTimeScale() {
+    const double v = shell::ReadRegFloat(QLatin1String(HangupTimeScaleName), shell::regsection::SystemSettings,
+                                         shell::HKEY_LOCAL_MACHINE);
+    return std::isfinite(v) && v > 0 ? v : 1.0;
+}
+
 bool DialUp(uint8_t* recordBytes, bool dial) {
     try {
         std::optional<tillstore::DialupStruct> record;
@@ -117,6 +125,7 @@ bool DialUp(uint8_t* recordBytes, bool dial) {
             device->OnTapiPortOpen = [](TTapiDevice*) {};
             device->OnTapiFail = tapiTapiFail;
             journal(QStringLiteral("assigned tapi events"));
+            port->HangupScale = HangupTimeScale();
             if (!record) {
                 if (port->AutoAnswer) {
                     device->CancelCall();

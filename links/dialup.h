@@ -31,6 +31,15 @@ using TapiDeviceFactory = std::function<TTapiDevice*(TBKelvoNet2& port)>;
 // Null puts the default back.
 void SetTapiDeviceFactory(TapiDeviceFactory factory);
 
+// The factor on every hang-up interval of the modem ports (the 90 s after a
+// dial, the record's idle time once connected, the 5 s after a hang-up),
+// read by the dialler each time it prepares a port: the machine setting
+// "System Settings" HangupTimeScale, a double. Missing, not above 0 or
+// not a number reads 1. Below 1 it lets a test run a call's whole course in
+// seconds.
+constexpr const char* HangupTimeScaleName = "HangupTimeScale";
+double HangupTimeScale();
+
 // record: a dial-up record of the dial-up store, or null. Without a record
 // every free modem port is prepared and those set to answer wait for calls;
 // with one a free port is prepared for it and, when dial is true, dials it.

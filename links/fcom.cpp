@@ -1,5 +1,8 @@
 #include "links/fcom.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <QTimer>
 #include "platform/activity.h"
 #include "platform/serialport.h"
@@ -19,7 +22,7 @@ bool salesIntakeOn() {
     const auto& f = portServices().salesIntakeOn;
     return f && f();
 }
-constexpr int DialHangupMs = 90000;
+constexpr uint32_t DialHangupMs = 90000;
 constexpr uint32_t AfterHangupMs = 5000;
 } // namespace
 
@@ -150,19 +153,27 @@ void TBKelvoNet2::Dial(const QString& number) {
     platform::postActivity(platform::TranslateText(QStringLiteral("Dialling")) + QLatin1Char(' ') + number,
                            {false, false, true, true});
     TapiDevice->Dial(number);
-    if (!HangupTimer) {
-        HangupTimer = new QTimer(this);
-        connect(HangupTimer, &QTimer::timeout, this, &TBKelvoNet2::HangupTimerTimer);
-    }
+    if (!HangupTimer) makeHangupTimer();
     HangupTimer->stop();
-    HangupTimer->setInterval(DialHangupMs);
+    HangupTimer->setInterval(armedInterval(DialHangupMs));
+}
+
+void TBKelvoNet2::makeHangupTimer() {
+    HangupTimer = new QTimer(this);
+    HangupTimer->setTimerType(Qt::PreciseTimer);
+    connect(HangupTimer, &QTimer::timeout, this, &TBKelvoNet2::HangupTimerTimer);
+}
+
+int TBKelvoNet2::armedInterval(uint32_t ms) const {
+    if (ms == 0) return 0;
+    const double scale = std::isfinite(HangupScale) && HangupScale > 0 ? HangupScale : 1.0;
+    return int(std::clamp(std::round(double(ms) * scale), 1.0, double(std::numeric_limits<int>::max())));
 }
 
 void TBKelvoNet2::StartHangupTimer(uint32_t intervalMs) {
     if (!HangupTimer) {
-        HangupTimer = new QTimer(this);
-        HangupTimer->setInterval(int(intervalMs != 0 && intervalMs > HangupInterval ? intervalMs : HangupInterval));
-        connect(HangupTimer, &QTimer::timeout, this, &TBKelvoNet2::HangupTimerTimer);
+        makeHangupTimer();
+        HangupTimer->setInterval(armedInterval(intervalMs != 0 && intervalMs > HangupInterval ? intervalMs : HangupInterval));
     }
     if (HangupTimer->interval() != 0) HangupTimer->start();
 }
@@ -195,7 +206,7 @@ void TBKelvoNet2::HangupTimerTimer() {
 void TBKelvoNet2::rearmHangup() {
     if (!HangupTimer) return;
     HangupTimer->stop();
-    HangupTimer->setInterval(int(HangupInterval));
+    HangupTimer->setInterval(armedInterval(HangupInterval));
     StartHangupTimer(0);
 }
 

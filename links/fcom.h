@@ -148,6 +148,9 @@ public:
     uint32_t HangupInterval = 60000;
     int32_t DialParam = 0;
     QTimer* HangupTimer = nullptr;
+    // Every hang-up interval the timer is armed with is multiplied by it;
+    // the dialler sets it from the machine settings (1 outside tests).
+    double HangupScale = 1.0;
     QString ModemName;
     uint8_t AutoAnswer = 0;
     QWidget* StatusPanel = nullptr;
@@ -189,6 +192,8 @@ public:
     void NetMsgCountRefresh(TKelvoNet2* sender);
 
 private:
+    void makeHangupTimer();
+    int armedInterval(uint32_t ms) const;
     void rearmHangup();
     void refreshPanel();
     void dropTapiDevice();
