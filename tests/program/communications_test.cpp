@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <atomic>
 #include <memory>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include "dispatch/processqueue.h"
 #include "links/ethernetservers.h"
 #include "links/atmodem.h"
+#include "links/dialup.h"
 #include "links/fcom.h"
 #include "links/fsalestats.h"
 #include "links/ftraffic.h"
@@ -19,6 +21,7 @@
 #include "links/wtcpipserver.h"
 #include "platform/activity.h"
 #include "platform/clock.h"
+#include "platform/mainthread.h"
 #include "platform/serialport.h"
 #include "platform/settings.h"
 #include "shell/activityqueue.h"
@@ -37,6 +40,8 @@
 #include "tillstore/programvalues.h"
 #include "tillstore/sharedhelpers.h"
 #include "tillstore/systemsettings.h"
+#include "tillstore/tilllookup.h"
+#include "tillstore/tillrecords.h"
 #include "tests/support/hex.h"
 #include "tests/support/interfacesim.h"
 #include "tests/support/loopback.h"
@@ -63,6 +68,11 @@ protected:
                                                        line.slaveName());
         platform::SettingsStore::machine().writeString(SystemKey, "EthernetInterfaceAddress", address.toString());
         platform::SettingsStore::machine().writeInteger(SystemKey, "EthernetInterfacePort", 0);
+        // The ECM server and discovery on the same address, on free ports.
+        for (const char* name : {"ECMServerAddress", "ECMDiscoveryAddress"})
+            platform::SettingsStore::machine().writeString(SystemKey, name, address.toString());
+        for (const char* name : {"ECMServerPort", "ECMDiscoveryPort"})
+            platform::SettingsStore::machine().writeInteger(SystemKey, name, 0);
         // Not a first start of this version: the port records stay as written.
         platform::SettingsStore::machine().writeString(SystemKey, "Version", tillstore::ProgramVersionText());
     }
@@ -84,6 +94,9 @@ protected:
     void TearDown() override {
         window.reset();
         shell::EndProgram();
+        // The next test starts the program afresh in this process.
+        platform::clearShutdownForTests();
+        shell::ShuttingDown = 0;
         shell::DestroyActivityQueue();
         platform::setActivitySink(nullptr);
         tillstore::SystemSettings().SetDefaults();
@@ -252,38 +265,39 @@ TEST_F(ProgramCommunications, APortThatCannotBeOpenedIsReportedAndTheNextTakesIt
 }
 
 namespace {
-// Wall time from a given moment on, at the real pace.
+// Wall time from a given moment on, at the real pace; the test may move it
+// on by whole minutes to reach the minute jobs sooner.
 class ClockFrom final : public platform::Clock {
 public:
     explicit ClockFrom(const QDateTime& start) : start_(start) { real_.start(); }
-    QDateTime now() const override { return start_.addMSecs(real_.elapsed()); }
+    QDateTime now() const override { return start_.addMSecs(real_.elapsed() + skipped_.load()); }
+    void skip(int64_t ms) { skipped_ += ms; }
 
 private:
     QDateTime start_;
     QElapsedTimer real_;
+    std::atomic<int64_t> skipped_{0};
 };
-} // namespace
 
-// COM3 is a modem port: the minute jobs dial its dial-up record at 08:30,
-// the call connects, the till behind it is polled, and the hang-up timer
-// drops the line once the record's idle time has passed.
-TEST_F(ProgramCommunications, AScheduledDialOutConnectsAndIsHungUpWhenIdle) {
-    testsupport::PtyPair modemLine;
-    testsupport::ModemSimulator modem(modemLine);
-    modem.setOutcome("5551234", testsupport::ModemSimulator::Outcome::Connect, 28800);
-    modem.remote().setDevices({7});
-    platform::SettingsStore::machine().writeString(QLatin1String(platform::SerialPort::ComDevicesKey), "COM3",
-                                                   modemLine.slaveName());
-    platform::SettingsStore::machine().writeInteger(QLatin1String(links::AtModemDevice::ModemsKey), "Office modem", 3);
-    platform::SettingsStore::user().writeString(shell::RegSectionKey(shell::regsection::CommSettings), "3",
-                                                "Office modem");
-    configure([](tillstore::SystemSettingsStruct& s) {
-        s.portSlot(3).setPortType(2);
-        s.portSlot(3).SetTimings(true);
-        // Sales intake off: no till's unsent sale holds the line up.
-        s.setSalesIntake(0);
-    });
-    {
+// COM3 a modem port ("Office modem") on a pseudo-terminal with a modem
+// simulator, till 7 behind it, and dial-up record 1 due daily at 08:30 with
+// the default idle time; the program starts at 08:29:57.
+class ProgramDialOut : public ProgramCommunications {
+protected:
+    void SetUp() override {
+        ProgramCommunications::SetUp();
+        modem.setOutcome("5551234", testsupport::ModemSimulator::Outcome::Connect, 28800);
+        modem.remote().setDevices({7});
+        platform::SettingsStore::machine().writeString(QLatin1String(platform::SerialPort::ComDevicesKey), "COM3",
+                                                       modemLine.slaveName());
+        platform::SettingsStore::machine().writeInteger(QLatin1String(links::AtModemDevice::ModemsKey), "Office modem",
+                                                        3);
+        platform::SettingsStore::user().writeString(shell::RegSectionKey(shell::regsection::CommSettings), "3",
+                                                    "Office modem");
+        configure([](tillstore::SystemSettingsStruct& s) {
+            s.portSlot(3).setPortType(2);
+            s.portSlot(3).SetTimings(true);
+        });
         auto stores = tillstore::RecordStores::Create();
         tillstore::Record<tillstore::DialupStruct> r;
         r.SetDefaults();
@@ -291,36 +305,115 @@ TEST_F(ProgramCommunications, AScheduledDialOutConnectsAndIsHungUpWhenIdle) {
         r.setPhone("555-1234");
         r.setDay(7);
         r.setTime(8 * 3600 + 30 * 60);
-        r.setTimeoutSec(2);
         tillstore::ListStruct& dialups = stores->store(tillstore::StoreKind::Dialup);
         ASSERT_TRUE(dialups.AddRecord(r.data(), r.data(), true));
         ASSERT_TRUE(dialups.SaveFile());
+        // Till 7 is one of the site's tills, with nothing to be sent to it.
+        tillstore::Record<tillstore::TillStruct> t;
+        t.setTillId(7);
+        t.setName(QStringLiteral("Till 7"));
+        t.setDeviceTypeByte(1);
+        t.setDate(QDate::currentDate());
+        ASSERT_TRUE(stores->tills().AddRecord(t.data(), t.data(), true));
+        ASSERT_TRUE(stores->tills().SaveFile());
     }
-    ClockFrom clock(QDateTime(QDate(2026, 12, 15), QTime(8, 29, 57)));
-    platform::ScopedClock installed(&clock);
-    start();
+    void TearDown() override {
+        ProgramCommunications::TearDown();
+        installed.reset();
+    }
+    // Starts the program and waits for the 08:30 call to be up.
+    links::TBKelvoNet2* startAndConnect() {
+        installed = std::make_unique<platform::ScopedClock>(&clock);
+        start();
+        links::TBKelvoNet2* port = links::PortSlots().at(0);
+        if (!port || port->GetComPort() != 3 || port->GetOpen() || !port->TapiDevice) {
+            ADD_FAILURE() << "the modem port waits for its call: " << journal().toStdString();
+            return nullptr;
+        }
+        EXPECT_EQ(label("zlblCom3"), "Com3-0");
+        if (!waitFor([&] { return modem.dialled().size() == 1; }, 15000) ||
+            !waitFor([&] { return port->GetOpen() && port->TapiDevice && port->TapiDevice->Connected(); }, 10000)) {
+            ADD_FAILURE() << "no call: " << journal().toStdString();
+            return nullptr;
+        }
+        EXPECT_EQ(modem.dialled()[0], "5551234");
+        return port;
+    }
+    // The till record's sale-exists reminder counter (-1 without a record).
+    static int32_t reminderCounter(uint16_t tillId) {
+        uint8_t* record = nullptr;
+        tillstore::FindTillRecord(record, tillId);
+        return record ? tillstore::TillStruct(platform::ByteView(record, tillstore::TillStruct::Size)).dSaleCounter() : -1;
+    }
 
-    links::TBKelvoNet2* port = links::PortSlots().at(0);
+    testsupport::PtyPair modemLine;
+    testsupport::ModemSimulator modem{modemLine};
+    ClockFrom clock{QDateTime(QDate(2026, 12, 15), QTime(8, 29, 57))};
+    std::unique_ptr<platform::ScopedClock> installed;
+};
+
+} // namespace
+
+// At the default scale the hang-up timer runs 90 s from the dial until the
+// call carries traffic, then the record's idle time.
+TEST_F(ProgramDialOut, TheHangupTimerIsArmedWithTheDialAndTheRecordsIntervals) {
+    links::TBKelvoNet2* port = startAndConnect();
     ASSERT_NE(port, nullptr);
-    EXPECT_EQ(port->GetComPort(), 3);
-    EXPECT_FALSE(port->GetOpen()) << "a modem port waits for its call";
-    ASSERT_NE(port->TapiDevice, nullptr) << "prepared at start: " << journal().toStdString();
-    EXPECT_EQ(label("zlblCom3"), "Com3-0");
-
-    ASSERT_TRUE(waitFor([&] { return modem.dialled().size() == 1; }, 15000)) << journal().toStdString();
-    EXPECT_EQ(modem.dialled()[0], "5551234");
-    ASSERT_TRUE(waitFor([&] { return port->GetOpen() && port->TapiDevice && port->TapiDevice->Connected(); }, 10000));
     ASSERT_TRUE(port->HangupTimer);
+    EXPECT_TRUE(port->HangupTimer->isActive());
     EXPECT_EQ(port->HangupTimer->interval(), 90000);
-    // The till answers the link's polls; its first frame re-arms the timer
-    // with the record's two seconds, after which the line is dropped.
+    EXPECT_EQ(port->HangupInterval, 60000u);
     modem.remote().queueFrame(7, "F\x01");
+    ASSERT_TRUE(waitFor([&] { return port->HangupTimer && port->HangupTimer->interval() == 60000; }, 10000));
+    EXPECT_TRUE(port->HangupTimer->isActive());
+    EXPECT_EQ(modem.hangups(), 0);
+}
+
+// With sales intake on, a till that comes online may still hold a sale, so
+// its line is kept up past the idle time until the till, asked by the
+// second minute's reminder, reports its sale buffer empty; then the idle
+// line is dropped. The hang-up intervals run at a twentieth.
+TEST_F(ProgramDialOut, AnIdleLineIsHungUpOnceItsTillHasNoSaleLeft) {
+    platform::SettingsStore::machine().writeDouble(shell::RegSectionKey(shell::regsection::SystemSettings),
+                                                   QLatin1String(links::HangupTimeScaleName), 0.05);
+    // The till answers the reminder as a till without a sale in progress.
+    modem.remote().onFrame = [this](const testsupport::TillSimulator::HostFrame& f) {
+        if (f.deviceId == 7 && f.payload == "h") modem.remote().queueFrame(7, QByteArray("h\x00", 2));
+    };
+    links::TBKelvoNet2* port = startAndConnect();
+    ASSERT_NE(port, nullptr);
+    ASSERT_TRUE(tillstore::SystemSettings().salesIntake());
+    ASSERT_TRUE(port->HangupTimer);
+    EXPECT_EQ(port->HangupTimer->interval(), 4500);
+
+    // Its first frame brings the till online and re-arms the timer with the
+    // record's 60 s, scaled.
+    modem.remote().queueFrame(7, "F\x01");
+    ASSERT_TRUE(waitFor([&] { return reminderCounter(7) == 1 && port->HangupTimer && port->HangupTimer->interval() == 3000; },
+                        15000))
+        << journal().toStdString();
+    // Idle time over, twice: the line stays up while the till may hold a sale.
+    QElapsedTimer held;
+    held.start();
+    ASSERT_TRUE(waitFor([&] { return held.elapsed() > 7000; }, 15000));
+    EXPECT_EQ(modem.hangups(), 0);
+    EXPECT_TRUE(port->GetOpen());
+
+    // The minute jobs: the first advances the counter, the second asks the till.
+    clock.skip(60000);
+    ASSERT_TRUE(waitFor([&] { return reminderCounter(7) == 2; }, 10000)) << reminderCounter(7);
+    clock.skip(60000);
+    ASSERT_TRUE(waitFor([&] { return modem.remote().framePayloadsFor(7).contains("h"); }, 15000)) << journal().toStdString();
+    ASSERT_TRUE(waitFor([&] { return reminderCounter(7) == 0; }, 15000)) << journal().toStdString();
+
     ASSERT_TRUE(waitFor([&] { return modem.hangups() == 1; }, 30000)) << journal().toStdString();
     ASSERT_TRUE(waitFor([&] { return !port->GetOpen(); }, 10000));
     const QString text = journal();
     for (const char* line : {"Found available remote port3", "Selected tapi device - Office modem on port3",
-                             "Dialling 555-1234", "Connected at 28800", "Connection terminated"})
+                             "Dialling 555-1234", "Connected at 28800", "Sending DSale Exists, To 7",
+                             "Cleared sale buffer, Till 7", "Connection terminated"})
         EXPECT_TRUE(text.contains(line)) << line << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains("Unexpected modem hangup"));
     EXPECT_TRUE(modem.violations().isEmpty()) << modem.violations().join('\n').toStdString();
+    EXPECT_FALSE(modem.inCall());
 }
