@@ -21,7 +21,6 @@
 #include "links/wtcpipserver.h"
 #include "platform/activity.h"
 #include "platform/clock.h"
-#include "platform/mainthread.h"
 #include "platform/serialport.h"
 #include "platform/settings.h"
 #include "shell/activityqueue.h"
@@ -94,9 +93,6 @@ protected:
     void TearDown() override {
         window.reset();
         shell::EndProgram();
-        // The next test starts the program afresh in this process.
-        platform::clearShutdownForTests();
-        shell::ShuttingDown = 0;
         shell::DestroyActivityQueue();
         platform::setActivitySink(nullptr);
         tillstore::SystemSettings().SetDefaults();
