@@ -203,6 +203,7 @@ bool TillUpdateDispatcher::ProcessTillUpdates(const SRMStruct& ep, uint16_t curs
         } else {
             DequeueTill(t.tillId(), endpoint);
             clearExcept(t, 0, UpdateKindCount - 1, {ukCodeUpgrade}, changed);
+            KeepVersionForUpgrade(t.tillId(), t.codeVersion());
             t.setCodeVersion(0);
             t.setBuild(0);
             changed = true;

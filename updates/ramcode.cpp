@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <QFile>
@@ -154,10 +155,35 @@ bool UploadRAMCode(RamCodeSends* sends, int tag2, const TillStruct& till, const 
     return SendRAMCodeToTill(sends, tag2, CodeUpgradeKind, till, endpoint);
 }
 
+namespace {
+std::mutex keptVersionsLock;
+std::map<uint16_t, uint16_t> keptVersions;
+} // namespace
+
+void KeepVersionForUpgrade(uint16_t tillId, uint16_t codeVersion) {
+    std::lock_guard<std::mutex> lock(keptVersionsLock);
+    if (codeVersion)
+        keptVersions[tillId] = codeVersion;
+    else
+        keptVersions.erase(tillId);
+}
+
+uint16_t TakeVersionForUpgrade(uint16_t tillId) {
+    std::lock_guard<std::mutex> lock(keptVersionsLock);
+    const auto it = keptVersions.find(tillId);
+    if (it == keptVersions.end()) return 0;
+    const uint16_t v = it->second;
+    keptVersions.erase(it);
+    return v;
+}
+
 void TRAMCode_Thread::Start(int32_t updateRecordId, const TillStruct& till, const SRMStruct& endpoint) {
     auto state = std::make_shared<UploadState>();
     tillstore::Record<TillStruct> copy;
     copy.bytes().copyIn(0, till.data(), TillStruct::Size);
+    // The upgrade's start cleared the reported version in the record.
+    const uint16_t kept = TakeVersionForUpgrade(copy.tillId());
+    if (copy.codeVersion() == 0) copy.setCodeVersion(kept);
     const bool sqlMode = tillstore::SqlModeActive();
     // The back office holds the pending full reload; the upload's copy does not.
     if (sqlMode) copy.setUpdate(tillstore::ukPLUReset, 0);

@@ -45,6 +45,12 @@ bool SendRAMCodeToTill(RamCodeSends* sends, int tag2, int kind, const tillstore:
 // Checks the code file for the image kind the device needs first.
 bool UploadRAMCode(RamCodeSends* sends, int tag2, const tillstore::TillStruct& till, const SRMStruct* endpoint);
 
+// The code version a till reported before its code upgrade cleared it. The
+// upload the confirmed reset-code starts sends in that version's format
+// (numbered blocks from 586 on) unless the till has reported anew since.
+void KeepVersionForUpgrade(uint16_t tillId, uint16_t codeVersion);
+uint16_t TakeVersionForUpgrade(uint16_t tillId);
+
 // One upload on a worker thread of its own. Start copies the till record
 // and endpoint and runs; the thread frees itself when the upload ends and
 // is registered with the program's workers meanwhile, so shutdown stops it

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/activity.h"
+#include "tests/support/fixedclock.h"
 #include "tests/support/waitfor.h"
 #include "tests/updates/senderfixture.h"
 #include "tillstore/activetills.h"
 #include "tillstore/liststruct.h"
 #include "dispatch/families.h"
 #include "dispatch/sendresults.h"
+#include "updates/processtillupdates.h"
 #include "updates/ramcode.h"
 #include "updates/updateengine.h"
 
@@ -121,6 +123,49 @@ TEST_F(RamCodeTest, SendResultOfTheResetCodeStartsTheUploadWorker) {
     tillstore::InstallActiveTills(previousOnline, previousSeen);
     const QList<QByteArray> p = payloads();
     ASSERT_EQ(p.size(), 7);
+    EXPECT_EQ(p[6], hex("40 04 00 A5 A5"));
+}
+
+// The dispatcher's upgrade step clears the reported version in the record
+// before the reset-code goes out; the upload still sends in the format of
+// the version the till had reported.
+TEST_F(RamCodeTest, TheUpgradeStepsVersionDecidesTheUploadFormat) {
+    auto& ss = tillstore::SystemSettings();
+    ss.setUpdateOptions(0x1E);
+    for (int g = 1; g <= 4; ++g) ss.setUpdateTime(g, -1);
+    struct Clock : testsupport::FixedClock {
+        using FixedClock::FixedClock;
+        uint32_t ticks() const override { return 5000; }
+    } clock(QDateTime(QDate(2026, 5, 4), QTime(10, 30)));
+    platform::ScopedClock scoped(&clock);
+    till.setDate(QDate(2026, 5, 4));  // synchronised today
+    till.setAreaNumber(2);
+    till.setUpdate(tillstore::ukCodeUpgrade, 1);
+    TillUpdateDispatcher dispatcher;
+    bool changed = false, proceed = false;
+    EXPECT_TRUE(dispatcher.ProcessTillUpdates(endpoint, 0, till, changed, proceed));
+    EXPECT_EQ(till.codeVersion(), 0);
+    const QList<QByteArray> step = payloads();
+    ASSERT_FALSE(step.isEmpty());
+    EXPECT_EQ(step.back(), hex("21 00 00 A5 A5"));
+
+    tillstore::ListStruct& tills = tillstore::RecordStores::instance()->tills();
+    tills.AddRecord(till.data(), till.data(), true);
+    tillstore::TActiveTills online(tillstore::TActiveTills::OnlineList, tillstore::TActiveTills::Setup{&tills});
+    tillstore::TActiveTills* previousOnline = tillstore::OnlineTills();
+    tillstore::TActiveTills* previousSeen = tillstore::SeenTills();
+    tillstore::InstallActiveTills(&online, previousSeen);
+    tillstore::SRMStruct e;
+    online.TillOnline(e, 7, 0, false, 0, QString());
+    RegisterUpdateEngine();
+    dispatch::TillMessageSent(0, 10000, 0, 1, 7, 5, 5, 0, QString());
+    EXPECT_TRUE(testsupport::waitFor([] { return TRAMCode_Thread::Running() == 0; }));
+    dispatch::RegisterUpdateEngine(nullptr);
+    tillstore::InstallActiveTills(previousOnline, previousSeen);
+    const QList<QByteArray> p = payloads().mid(step.size());
+    ASSERT_EQ(p.size(), 7);
+    EXPECT_EQ(p[0], hex("70 5F 01"));
+    EXPECT_EQ(p[1].left(3), hex("23 00 00"));
     EXPECT_EQ(p[6], hex("40 04 00 A5 A5"));
 }
 
