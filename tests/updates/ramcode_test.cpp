@@ -35,6 +35,24 @@ protected:
         platform::takeUnsunkActivity();
     }
     tillstore::Record<tillstore::TillStruct> till;
+
+    // The till in the store and online on slot 0 while it lives.
+    struct OnlineTill {
+        explicit OnlineTill(const tillstore::Record<tillstore::TillStruct>& t)
+            : tills(tillstore::RecordStores::instance()->tills()),
+              online(tillstore::TActiveTills::OnlineList, tillstore::TActiveTills::Setup{&tills}),
+              previousOnline(tillstore::OnlineTills()), previousSeen(tillstore::SeenTills()) {
+            tills.AddRecord(t.data(), t.data(), true);
+            tillstore::InstallActiveTills(&online, previousSeen);
+            tillstore::SRMStruct e;
+            online.TillOnline(e, t.tillId(), 0, false, 0, QString());
+        }
+        ~OnlineTill() { tillstore::InstallActiveTills(previousOnline, previousSeen); }
+        tillstore::ListStruct& tills;
+        tillstore::TActiveTills online;
+        tillstore::TActiveTills* previousOnline;
+        tillstore::TActiveTills* previousSeen;
+    };
 };
 
 TEST_F(RamCodeTest, DirectLineSendsFiveNumberedBlocks) {
@@ -96,20 +114,13 @@ TEST_F(RamCodeTest, FailuresSendNoGoCode) {
 }
 
 TEST_F(RamCodeTest, SendResultOfTheResetCodeStartsTheUploadWorker) {
-    tillstore::ListStruct& tills = tillstore::RecordStores::instance()->tills();
-    tills.AddRecord(till.data(), till.data(), true);
-    tillstore::TActiveTills online(tillstore::TActiveTills::OnlineList, tillstore::TActiveTills::Setup{&tills});
-    tillstore::TActiveTills* previousOnline = tillstore::OnlineTills();
-    tillstore::TActiveTills* previousSeen = tillstore::SeenTills();
-    tillstore::InstallActiveTills(&online, previousSeen);
-    tillstore::SRMStruct e;
-    online.TillOnline(e, 7, 0, false, 0, QString());
-
+    OnlineTill online(till);
     RegisterUpdateEngine();
 
     // Only the confirmation of the reset-code (count 10000) of an online
     // till starts the upload.
     dispatch::TillMessageSent(0, 1, 0, 1, 7, 5, 5, 0, QString());
+    tillstore::ListStruct& tills = tillstore::RecordStores::instance()->tills();
     tillstore::Record<tillstore::TillStruct> offline;
     offline.bytes().copyIn(0, till.data(), tillstore::TillStruct::Size);
     offline.setTillId(8);
@@ -120,7 +131,6 @@ TEST_F(RamCodeTest, SendResultOfTheResetCodeStartsTheUploadWorker) {
     dispatch::TillMessageSent(0, 10000, 0, 1, 7, 5, 5, 0, QString());
     EXPECT_TRUE(testsupport::waitFor([] { return TRAMCode_Thread::Running() == 0; }));
     dispatch::RegisterUpdateEngine(nullptr);
-    tillstore::InstallActiveTills(previousOnline, previousSeen);
     const QList<QByteArray> p = payloads();
     ASSERT_EQ(p.size(), 7);
     EXPECT_EQ(p[6], hex("40 04 00 A5 A5"));
@@ -149,19 +159,11 @@ TEST_F(RamCodeTest, TheUpgradeStepsVersionDecidesTheUploadFormat) {
     ASSERT_FALSE(step.isEmpty());
     EXPECT_EQ(step.back(), hex("21 00 00 A5 A5"));
 
-    tillstore::ListStruct& tills = tillstore::RecordStores::instance()->tills();
-    tills.AddRecord(till.data(), till.data(), true);
-    tillstore::TActiveTills online(tillstore::TActiveTills::OnlineList, tillstore::TActiveTills::Setup{&tills});
-    tillstore::TActiveTills* previousOnline = tillstore::OnlineTills();
-    tillstore::TActiveTills* previousSeen = tillstore::SeenTills();
-    tillstore::InstallActiveTills(&online, previousSeen);
-    tillstore::SRMStruct e;
-    online.TillOnline(e, 7, 0, false, 0, QString());
+    OnlineTill online(till);
     RegisterUpdateEngine();
     dispatch::TillMessageSent(0, 10000, 0, 1, 7, 5, 5, 0, QString());
     EXPECT_TRUE(testsupport::waitFor([] { return TRAMCode_Thread::Running() == 0; }));
     dispatch::RegisterUpdateEngine(nullptr);
-    tillstore::InstallActiveTills(previousOnline, previousSeen);
     const QList<QByteArray> p = payloads().mid(step.size());
     ASSERT_EQ(p.size(), 7);
     EXPECT_EQ(p[0], hex("70 5F 01"));
