@@ -110,6 +110,11 @@ protected:
             },
             id);
     }
+    // A new till record counts its clock as set on the day it was made; this
+    // one was last set yesterday, so the day's time message goes out.
+    static void clockSetYesterday() {
+        editTill([](const tillstore::TillStruct& till) { till.setDate(QDate::currentDate().addDays(-1)); });
+    }
     // Every update group on at any minute, and the till's counters of those
     // kinds at 1.
     void flagTill(std::initializer_list<int> kinds) {
@@ -200,6 +205,7 @@ protected:
 // that ends unconfirmed leaves it pending, the next start sends it again,
 // and the confirmation clears it.
 TEST_F(ProgramTillUpdates, FlaggedTillUpdateIsSentAndClearedOnlyByTheTillsConfirmation) {
+    clockSetYesterday();
     {
         ProgramRun run(exe, home.path(), runtime.path());
         ASSERT_TRUE(run.started());
@@ -213,9 +219,11 @@ TEST_F(ProgramTillUpdates, FlaggedTillUpdateIsSentAndClearedOnlyByTheTillsConfir
         // The day's time synchronisation comes first, 'p' 06.
         ASSERT_FALSE(sim->records().isEmpty());
         EXPECT_EQ(sim->records().first().message.left(2), QByteArray("p\x06", 2));
+        EXPECT_TRUE(journalHas(home.path(), "Time synchronisation, Front Bar(#7)"));
         ASSERT_EQ(run.terminate(), 0);
     }
     EXPECT_EQ(storedTillCounter(), 2) << "sent, waiting for the till's confirmation";
+    readTill([](const tillstore::TillStruct& till) { EXPECT_EQ(till.date(), QDate::currentDate()); });
 
     {
         ProgramRun run(exe, home.path(), runtime.path());
@@ -238,6 +246,7 @@ TEST_F(ProgramTillUpdates, PendingSeriesGoOutInOrderAndTheConfirmationsClearThem
     const std::initializer_list<int> kinds = {tillstore::ukTill, tillstore::ukArea, tillstore::ukTillPrompts,
                                               tillstore::ukSystem};
     flagTill(kinds);
+    clockSetYesterday();
     auto allClosed = [&](const InterfaceSimulator& sim) {
         for (int k : kinds)
             if (!closed(sim, uint32_t(k))) return false;
@@ -267,7 +276,12 @@ TEST_F(ProgramTillUpdates, PendingSeriesGoOutInOrderAndTheConfirmationsClearThem
         EXPECT_EQ(series[8].value(1).left(2), QByteArray("p\x2C", 2));
         EXPECT_EQ(series[5].value(0).left(2), QByteArray("p\x13", 2));
         EXPECT_EQ(series[0].value(0).left(1), QByteArray("w"));
-        EXPECT_EQ(series[18].value(1), QByteArray("I\0\0\0", 4)) << "the system header after the day's time";
+        // The day's time, then the system header's own time message: queued
+        // at normal priority, it overtakes the low-priority series before it.
+        ASSERT_GE(series[18].size(), 3);
+        EXPECT_EQ(series[18][0].left(2), QByteArray("p\x06", 2));
+        EXPECT_EQ(series[18][1].left(2), QByteArray("p\x06", 2));
+        EXPECT_EQ(series[18][2], QByteArray("I\0\0\0", 4)) << "the system header";
         for (int k : kinds) EXPECT_EQ(series[uint32_t(k)].last(), QByteArray("J")) << k;
         EXPECT_FALSE(sim->protocolError());
         ASSERT_EQ(run.terminate(), 0);
