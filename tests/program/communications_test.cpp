@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -41,6 +42,8 @@
 #include "tillstore/systemsettings.h"
 #include "tillstore/tilllookup.h"
 #include "tillstore/tillrecords.h"
+#include "tillstore/updateflags.h"
+#include "tests/support/fixedclock.h"
 #include "tests/support/hex.h"
 #include "tests/support/interfacesim.h"
 #include "tests/support/loopback.h"
@@ -127,6 +130,80 @@ void directLine(tillstore::CommPortStruct port) {
     port.setMessagePollRate(120);
     port.setMessageRetries(3);
     port.setTimeoutFactor(2);
+}
+
+// Edits a till's stored record (made when missing) before the program
+// starts; the base name is the one configure() set.
+void editStoredTill(uint16_t id, const std::function<void(const tillstore::TillStruct&)>& edit) {
+    auto stores = tillstore::RecordStores::Create();
+    tillstore::Record<tillstore::TillStruct> t;
+    if (const uint8_t* stored = stores->tills().FindRecord(id))
+        t.bytes().copyIn(0, stored, tillstore::TillStruct::Size);
+    t.setTillId(id);
+    edit(t);
+    ASSERT_TRUE(stores->tills().AddRecord(t.data(), t.data(), true));
+    ASSERT_TRUE(stores->tills().SaveFile());
+}
+
+// The running program's record of a till (a null view without one).
+tillstore::TillStruct liveTill(uint16_t id) {
+    uint8_t* record = nullptr;
+    tillstore::FindTillRecord(record, id);
+    return record ? tillstore::TillStruct(platform::ByteView(record, tillstore::TillStruct::Size))
+                  : tillstore::TillStruct();
+}
+
+// A code image of 1000 bytes with its version tag, as the till's code file.
+QByteArray writeCodeImage(testsupport::TempProgramFolder& home) {
+    QByteArray image(1000, '\0');
+    for (int i = 0; i < image.size(); ++i) image[i] = char(i * 7);
+    image.replace(100, 10, QByteArray("6.00\x01KELVO", 10));
+    home.write("code.bin", image);
+    return image;
+}
+
+// A till's replies on a serial line, where every update message awaits one:
+// the reset code restarts the till in its loader, which reports version 0;
+// the go code starts the new code, which reports 600; the sale-buffer query
+// gets "no sale held"; anything else the one-byte acknowledgement 0x01.
+void answerAsATill(testsupport::TillSimulator& till) {
+    using testsupport::TillSimulator;
+    till.onFrame = [&till](const TillSimulator::HostFrame& f) {
+        const char type = f.payload.isEmpty() ? '\0' : f.payload[0];
+        if (type == '!')
+            till.queueFrame(f.deviceId, TillSimulator::infoPayload(0, 0, 0, 0, 1));
+        else if (type == '@')
+            till.queueFrame(f.deviceId, TillSimulator::infoPayload(600, 0, 0, 0, 1));
+        else if (type == 'h')
+            till.queueFrame(f.deviceId, QByteArray("h\x00", 2));
+        else
+            till.queueFrame(f.deviceId, QByteArray(1, '\x01'));
+    };
+}
+
+// Till 7 on its line reports code version 600; then the operator asks for a
+// code upgrade. Its messages from the reset code on, once the go code came.
+QList<QByteArray> upgradeTill7(testsupport::TillSimulator& till, const std::function<QString()>& journal) {
+    answerAsATill(till);
+    till.queueFrame(7, testsupport::TillSimulator::infoPayload(600, 0, 0, 0, 1));
+    if (!waitFor([] { return liveTill(7).data() && liveTill(7).codeVersion() == 600; }, 15000)) {
+        ADD_FAILURE() << "no version reported: " << journal().toStdString();
+        return {};
+    }
+    liveTill(7).setUpdate(tillstore::ukCodeUpgrade, 1);
+    // The upload's own messages (a reminder the minute jobs send may come
+    // between them).
+    auto fromReset = [&] {
+        QList<QByteArray> out;
+        for (const QByteArray& m : till.framePayloadsFor(7))
+            if (m == testsupport::hex("21 00 00 A5 A5") || (!out.isEmpty() && (m.startsWith('#') || m.startsWith('@') ||
+                                                                               m.startsWith(QByteArray("p\x5F", 2)))))
+                out << m;
+        return out;
+    };
+    if (!waitFor([&] { return !fromReset().isEmpty() && fromReset().last().startsWith('@'); }, 30000))
+        ADD_FAILURE() << "no go code: " << journal().toStdString();
+    return fromReset();
 }
 
 } // namespace
@@ -260,6 +337,78 @@ TEST_F(ProgramCommunications, APortThatCannotBeOpenedIsReportedAndTheNextTakesIt
     EXPECT_FALSE(text.contains("Error: Unable to open port#4"));
 }
 
+// A code upgrade on a direct line: the till confirms the reset code, and the
+// upload that starts sends the code of a till at version 600 in numbered
+// blocks of 200 bytes, then the go code naming the last block.
+TEST_F(ProgramCommunications, ACodeUpgradeOnADirectLineSendsBlocksOfTwoHundred) {
+    configure([](tillstore::SystemSettingsStruct& s) { directLine(s.portSlot(1)); });
+    const QByteArray image = writeCodeImage(home);
+    editStoredTill(7, [&](const tillstore::TillStruct& t) {
+        t.setName(QStringLiteral("Till 7"));
+        t.setDeviceTypeByte(1);
+        t.setAreaNumber(1);
+        t.setDate(QDate::currentDate());  // its clock set today already
+        t.setCodeFile(home.file("code.bin"));
+    });
+    testsupport::TillSimulator till(line);
+    till.setDevices({7});
+    start();
+
+    const QList<QByteArray> upload = upgradeTill7(till, [this] { return journal(); });
+    ASSERT_EQ(upload.size(), 8);
+    EXPECT_EQ(upload[1], testsupport::hex("70 5F 01"));
+    for (int b = 0; b < 5; ++b)
+        EXPECT_EQ(upload[2 + b], QByteArray("#") + char(b) + '\0' + image.mid(200 * b, 200)) << b;
+    EXPECT_EQ(upload[7], testsupport::hex("40 04 00 A5 A5"));
+    // The go code's confirmation completes the upgrade.
+    ASSERT_TRUE(waitFor([&] { return journal().contains("Code upgrade to Till 7(#7)"); }, 10000))
+        << journal().toStdString();
+    EXPECT_EQ(liveTill(7).update(tillstore::ukCodeUpgrade), 0);
+    EXPECT_TRUE(till.violations().isEmpty()) << till.violations().join('\n').toStdString();
+}
+
+// At 23:50:30 on 31 December the day's time message to a till behind an
+// interface whose ECM record carries +15 minutes reads 00:05:30 on 1 January
+// of the next year.
+TEST_F(ProgramCommunications, TheDaysTimeMessageCarriesTheLinesOffsetIntoTheNextYear) {
+    testsupport::InterfaceSimulator sim(testsupport::nextLoopbackAddress());
+    configure([](tillstore::SystemSettingsStruct& s) { s.setEthernetTills(1); });
+    {
+        auto stores = tillstore::RecordStores::Create();
+        tillstore::Record<tillstore::ECMStruct> ecm;
+        ecm.SetDefaults();
+        ecm.setEcmId(1);
+        const quint32 ip = sim.localAddress().toIPv4Address();
+        const uint8_t octets[] = {uint8_t(ip >> 24), uint8_t(ip >> 16), uint8_t(ip >> 8), uint8_t(ip)};
+        ecm.bytes().copyIn(tillstore::ECMStruct::StaticIP, octets, 4);
+        ecm.setTimeOffset(15);
+        ASSERT_TRUE(stores->store(tillstore::StoreKind::ECM).AddRecord(ecm.data(), ecm.data(), true));
+        ASSERT_TRUE(stores->store(tillstore::StoreKind::ECM).SaveFile());
+    }
+    editStoredTill(7, [](const tillstore::TillStruct& t) {
+        t.setName(QStringLiteral("Till 7"));
+        t.setDeviceTypeByte(1);
+        t.setDate(QDate(2026, 12, 30));
+    });
+    testsupport::FixedClock clock(QDateTime(QDate(2026, 12, 31), QTime(23, 50, 30)));
+    platform::ScopedClock scoped(&clock);
+    start();
+    links::TWTCPIPServer* server = links::Ethernet().InterfaceServer();
+    ASSERT_TRUE(server && server->listening());
+    sim.connectTo(address, server->serverPort());
+    ASSERT_TRUE(waitFor([&] { return sim.connected(); }));
+    sim.deviceUp(7, 1);
+    auto timeMessage = [&] {
+        for (const auto& r : sim.records())
+            if (r.kind == 9 && r.tillId == 7 && r.message.startsWith(QByteArray("p\x06", 2))) return r.message;
+        return QByteArray();
+    };
+    ASSERT_TRUE(waitFor([&] { return !timeMessage().isEmpty(); }, 15000)) << journal().toStdString();
+    EXPECT_EQ(timeMessage(), testsupport::hex("70 06 05 00 01 01 7F 1E"));
+    EXPECT_TRUE(journal().contains("Time synchronisation, Till 7(#7)"));
+    EXPECT_EQ(liveTill(7).date(), QDate(2026, 12, 31)) << "the program's own date, unshifted";
+}
+
 namespace {
 // Wall time from a given moment on, at the real pace; the test may move it
 // on by whole minutes to reach the minute jobs sooner.
@@ -309,7 +458,8 @@ protected:
         t.setTillId(7);
         t.setName(QStringLiteral("Till 7"));
         t.setDeviceTypeByte(1);
-        t.setDate(QDate::currentDate());
+        // Its clock set today by the program's clock: no day's time message.
+        t.setDate(clock.now().date());
         ASSERT_TRUE(stores->tills().AddRecord(t.data(), t.data(), true));
         ASSERT_TRUE(stores->tills().SaveFile());
     }
@@ -412,4 +562,64 @@ TEST_F(ProgramDialOut, AnIdleLineIsHungUpOnceItsTillHasNoSaleLeft) {
     EXPECT_FALSE(text.contains("Unexpected modem hangup"));
     EXPECT_TRUE(modem.violations().isEmpty()) << modem.violations().join('\n').toStdString();
     EXPECT_FALSE(modem.inCall());
+}
+
+// A prompt update on the modem line, whose slot carries messages of at most
+// 100 bytes: 94 prompt records make 90 entries (the character entry, and
+// every text but prompts 85 and 90), sent five to a message of 86 bytes:
+// 18 messages, then 'J'.
+TEST_F(ProgramDialOut, APromptUpdateOnTheModemLineSendsFivePromptsToAMessage) {
+    QByteArray prompts;
+    for (int n = 0; n < 94; ++n) {
+        const QByteArray text = n == 0 ? "$A" : n == 1 ? "." : n == 2 ? "x" : "Prompt " + QByteArray::number(n);
+        prompts += text + QByteArray(16 - text.size(), '\0');
+    }
+    home.write(tillstore::BaseName() + ".int", prompts);
+    editStoredTill(7, [](const tillstore::TillStruct& t) {
+        t.setAreaNumber(1);
+        t.setUpdate(tillstore::ukTillPrompts, 1);
+    });
+    links::TBKelvoNet2* port = startAndConnect();
+    ASSERT_NE(port, nullptr);
+    answerAsATill(modem.remote());
+    modem.remote().queueFrame(7, testsupport::TillSimulator::infoPayload(600, 0, 0, 0, 1));
+    auto update = [&] {
+        QList<QByteArray> out;
+        for (const QByteArray& m : modem.remote().framePayloadsFor(7))
+            if (m.startsWith('w') || m == "J") out << m;
+        return out;
+    };
+    ASSERT_TRUE(waitFor([&] { return update().contains("J"); }, 30000)) << journal().toStdString();
+    const QList<QByteArray> got = update();
+    ASSERT_EQ(got.size(), 19);
+    EXPECT_EQ(got.last(), "J");
+    auto entry = [](int number, const QByteArray& text) { return char(number) + text.leftJustified(16, ' '); };
+    EXPECT_EQ(got[0], "w" + entry(0, "$.xA") + entry(1, "Prompt 3") + entry(2, "Prompt 4") + entry(3, "Prompt 5") +
+                          entry(4, "Prompt 6"));
+    QList<int> numbers, expected;
+    for (int i = 0; i < 18; ++i) {
+        EXPECT_EQ(got[i].size(), 86) << i;
+        for (qsizetype at = 1; at < got[i].size(); at += 17) numbers << uint8_t(got[i][at]);
+    }
+    for (int n = 0; n <= 91; ++n)
+        if (n != 83 && n != 88) expected << n;  // prompts 85 and 90
+    EXPECT_EQ(numbers, expected);
+    EXPECT_TRUE(modem.violations().isEmpty()) << modem.violations().join('\n').toStdString();
+}
+
+// The same code upgrade as on a direct line, on the modem line: ten blocks
+// of 100 bytes.
+TEST_F(ProgramDialOut, ACodeUpgradeOnTheModemLineSendsBlocksOfOneHundred) {
+    const QByteArray image = writeCodeImage(home);
+    editStoredTill(7, [&](const tillstore::TillStruct& t) {
+        t.setAreaNumber(1);
+        t.setCodeFile(home.file("code.bin"));
+    });
+    ASSERT_NE(startAndConnect(), nullptr);
+    const QList<QByteArray> upload = upgradeTill7(modem.remote(), [this] { return journal(); });
+    ASSERT_EQ(upload.size(), 13);
+    EXPECT_EQ(upload[1], testsupport::hex("70 5F 01"));
+    for (int b = 0; b < 10; ++b)
+        EXPECT_EQ(upload[2 + b], QByteArray("#") + char(b) + '\0' + image.mid(100 * b, 100)) << b;
+    EXPECT_EQ(upload[12], testsupport::hex("40 09 00 A5 A5"));
 }
