@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace localdb {
 
@@ -129,8 +130,62 @@ void InsertRow(LocalQuery& q, const QString& table, const QList<ColumnValue>& va
 
 namespace {
 
-bool deleteOrSave(LocalQuery& q, const RowStatements& row, uint16_t number, int32_t id, const QVariantList& values,
-                  SaveOrder order) {
+// Binds one row's values onto a statement by position, in the columns'
+// order, straight from the record: no value is boxed on the way.
+class RowBinder {
+public:
+    explicit RowBinder(LocalStatement& s) : s_(s) {}
+    RowBinder& operator<<(int v) {
+        s_.bind(next_++, v);
+        return *this;
+    }
+    RowBinder& operator<<(double v) {
+        s_.bind(next_++, v);
+        return *this;
+    }
+    RowBinder& operator<<(const QString& v) {
+        s_.bind(next_++, v);
+        return *this;
+    }
+    int count() const { return next_ - 1; }
+
+private:
+    LocalStatement& s_;
+    int next_ = 1;
+};
+
+// Runs the update or the insert of `row` with the values `fill` binds from
+// the record (and the number as the key of the update). A record too short
+// for its fields throws before anything runs, and leaves nothing bound.
+template <class F>
+int runRecord(LocalQuery& q, const RowStatements& row, bool update, uint16_t number, F& fill,
+              LocalStatement::KeyConflict onConflict) {
+    LocalStatement& s = q.database().statement(update ? row.updateText() : row.insertText());
+    RowBinder b(s);
+    try {
+        fill(b);
+    } catch (...) {
+        s.clearBindings();
+        throw;
+    }
+    if (b.count() != row.size()) {
+        s.clearBindings();
+        throw platform::LocalTableError(QStringLiteral("%1 values for the %2 columns of %3")
+                                            .arg(b.count())
+                                            .arg(row.size())
+                                            .arg(row.table()));
+    }
+    if (update) s.bind(int(row.size() + 1), int(number));
+    q.clear();
+    q.SQL() = update ? row.updateLines() : row.insertLines();
+    return q.ExecStatement(s, onConflict);
+}
+
+// Delete-or-save of one record; `fill` binds the record's values and is
+// called once for each statement that runs.
+template <class F>
+bool saveRecord(LocalQuery& q, const RowStatements& row, uint16_t number, int32_t id, SaveOrder order, F&& fill) {
+    using KC = LocalStatement::KeyConflict;
     return Writer(q, [&] {
         if (number == 0) {
             RunStatement(q, {QStringLiteral("delete from ") + row.table(), QStringLiteral("where ID = :id")},
@@ -138,9 +193,9 @@ bool deleteOrSave(LocalQuery& q, const RowStatements& row, uint16_t number, int3
             return true;
         }
         if (order == SaveOrder::InsertFirst) {
-            if (!InsertRow(q, row, values, LocalStatement::KeyConflict::Answer)) UpdateRow(q, row, values, int(number));
-        } else if (UpdateRow(q, row, values, int(number)) == 0) {
-            InsertRow(q, row, values);
+            if (runRecord(q, row, false, number, fill, KC::Answer) < 0) runRecord(q, row, true, number, fill, KC::Fail);
+        } else if (runRecord(q, row, true, number, fill, KC::Fail) == 0) {
+            runRecord(q, row, false, number, fill, KC::Fail);
         }
         return true;
     });
@@ -153,22 +208,6 @@ bool clearTable(LocalQuery& q, const QString& table) {
         RunStatement(q, {QStringLiteral("delete from ") + table});
         return true;
     });
-}
-
-// A record's fields are read before the writer runs: a view too short for
-// them answers false like any other failure.
-template <class F>
-bool saveRecord(LocalQuery& q, const RowStatements& row, uint16_t number, int32_t id, SaveOrder order, F&& fill) {
-    try {
-        QVariantList v;
-        if (number != 0) {
-            v.reserve(row.size());
-            fill(v);
-        }
-        return deleteOrSave(q, row, number, id, v, order);
-    } catch (const std::exception&) {
-        return false;
-    }
 }
 
 const RowStatements& pluRow() {
@@ -191,7 +230,7 @@ bool SavePLUToDB(LocalQuery& q, ByteView p, int32_t id, SaveOrder order) {
     } catch (const std::exception&) {
         return false;
     }
-    return saveRecord(q, pluRow(), n, id, order, [&](QVariantList& v) {
+    return saveRecord(q, pluRow(), n, id, order, [&](RowBinder& v) {
         v << int(n) << cut(p, PluDescription, PluDescriptionWidth, 40) << int(p.u16(PluCategory))
           << cut(p, PluBarcode, PluBarcodeWidth, 300);
         for (int level = 1; level <= 50; ++level) v << p.i32(PluPrices + 4 * size_t(level - 1));
@@ -215,43 +254,61 @@ bool SaveCategoryToDB(LocalQuery& q, ByteView c, int32_t id, SaveOrder order) {
                                     QStringLiteral("Instruction")});
     uint16_t n = 0;
     if (!numberOf(c, CategoryNumber, n)) return false;
-    return saveRecord(q, row, n, id, order, [&](QVariantList& v) {
+    return saveRecord(q, row, n, id, order, [&](RowBinder& v) {
         v << int(n) << cut(c, CategoryDescription, CategoryDescriptionWidth, 40) << int(c.u16(CategoryGroup))
           << int(c.u8(CategoryInstruction));
     });
 }
 
-static bool saveNumberName(LocalQuery& q, const RowStatements& row, int columnSize, ByteView r, size_t numberOff,
-                           size_t nameOff, size_t nameWidth, int32_t id, SaveOrder order) {
+namespace {
+
+// The tables of a number and a name, their records' layouts and the size of
+// the name column; in the order of NumberName.
+enum class NumberName { Group, Till, Location, Media, MemberType };
+struct NumberNameTable {
+    const char* table;
+    const char* nameColumn;
+    int columnSize;
+    size_t numberAt, nameAt, nameWidth;
+};
+constexpr NumberNameTable numberNameTables[] = {
+    {"tblGroup", "Description", 40, GroupNumber, GroupName, GroupNameWidth},
+    {"tblTill", "Description", 40, TillId, TillName, TillNameWidth},
+    {"tblLocation", "Description", 40, AreaNumber, AreaName, AreaNameWidth},
+    {"tblMedia", "Description", 40, MediaNumber, MediaName, MediaNameWidth},
+    {"tblMemberType", "Name", 50, MemberTypeNumber, MemberTypeName, MemberTypeNameWidth},
+};
+
+bool saveNumberName(LocalQuery& q, NumberName which, ByteView r, int32_t id, SaveOrder order) {
+    static const std::vector<RowStatements> rows = [] {
+        std::vector<RowStatements> out;
+        for (const NumberNameTable& t : numberNameTables)
+            out.emplace_back(QString::fromLatin1(t.table), QStringList{QStringLiteral("ID"), QString::fromLatin1(t.nameColumn)});
+        return out;
+    }();
+    const NumberNameTable& t = numberNameTables[int(which)];
     uint16_t n = 0;
-    if (!numberOf(r, numberOff, n)) return false;
-    return saveRecord(q, row, n, id, order,
-                      [&](QVariantList& v) { v << int(n) << cut(r, nameOff, nameWidth, columnSize); });
+    if (!numberOf(r, t.numberAt, n)) return false;
+    return saveRecord(q, rows[size_t(which)], n, id, order,
+                      [&](RowBinder& v) { v << int(n) << cut(r, t.nameAt, t.nameWidth, t.columnSize); });
 }
 
-static RowStatements numberNameRow(const char* table, const char* nameColumn) {
-    return RowStatements(QString::fromLatin1(table), {QStringLiteral("ID"), QString::fromLatin1(nameColumn)});
-}
+} // namespace
 
 bool SaveGroupToDB(LocalQuery& q, ByteView g, int32_t id, SaveOrder order) {
-    static const RowStatements row = numberNameRow("tblGroup", "Description");
-    return saveNumberName(q, row, 40, g, GroupNumber, GroupName, GroupNameWidth, id, order);
+    return saveNumberName(q, NumberName::Group, g, id, order);
 }
 bool SaveTillToDB(LocalQuery& q, ByteView t, int32_t id, SaveOrder order) {
-    static const RowStatements row = numberNameRow("tblTill", "Description");
-    return saveNumberName(q, row, 40, t, TillId, TillName, TillNameWidth, id, order);
+    return saveNumberName(q, NumberName::Till, t, id, order);
 }
 bool SaveLocationToDB(LocalQuery& q, ByteView a, int32_t id, SaveOrder order) {
-    static const RowStatements row = numberNameRow("tblLocation", "Description");
-    return saveNumberName(q, row, 40, a, AreaNumber, AreaName, AreaNameWidth, id, order);
+    return saveNumberName(q, NumberName::Location, a, id, order);
 }
 bool SaveMediaToDB(LocalQuery& q, ByteView m, int32_t id, SaveOrder order) {
-    static const RowStatements row = numberNameRow("tblMedia", "Description");
-    return saveNumberName(q, row, 40, m, MediaNumber, MediaName, MediaNameWidth, id, order);
+    return saveNumberName(q, NumberName::Media, m, id, order);
 }
 bool SaveMemberTypeToDB(LocalQuery& q, ByteView m, int32_t id, SaveOrder order) {
-    static const RowStatements row = numberNameRow("tblMemberType", "Name");
-    return saveNumberName(q, row, 50, m, MemberTypeNumber, MemberTypeName, MemberTypeNameWidth, id, order);
+    return saveNumberName(q, NumberName::MemberType, m, id, order);
 }
 
 bool SaveCustomerToDB(LocalQuery& q, ByteView c, int32_t id, SaveOrder order) {
@@ -263,7 +320,7 @@ bool SaveCustomerToDB(LocalQuery& q, ByteView c, int32_t id, SaveOrder order) {
          QStringLiteral("Balance")});
     uint16_t n = 0;
     if (!numberOf(c, CustomerNumber, n)) return false;
-    return saveRecord(q, row, n, id, order, [&](QVariantList& v) {
+    return saveRecord(q, row, n, id, order, [&](RowBinder& v) {
         v << int(n) << cut(c, CustomerName, CustomerNameWidth, 50) << cut(c, CustomerAddress, CustomerAddressWidth, 150)
           << cut(c, CustomerPhoneH, CustomerPhoneWidth, 50) << cut(c, CustomerPhoneW, CustomerPhoneWidth, 50)
           << c.i32(CustomerMemberNumber) << int(c.u8(CustomerMember)) << Fixed(c.f64(CustomerPoints))

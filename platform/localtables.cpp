@@ -369,9 +369,11 @@ bool LocalDatabase::tableExists(const QString& table) {
 void LocalDatabase::setFaultHook(FaultHook hook) {
     std::lock_guard<std::mutex> lock(mutex_);
     hook_ = std::move(hook);
+    hooked_.store(bool(hook_), std::memory_order_release);
 }
 
 void LocalDatabase::checkFault(const QString& sql) const {
+    if (!hooked_.load(std::memory_order_acquire)) return;
     FaultHook h;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -414,6 +416,13 @@ void LocalStatement::check(int rc) const {
 }
 
 void LocalStatement::bind(int position, int value) { check(sqlite3_bind_int(stmt_, position, value)); }
+
+void LocalStatement::bind(int position, double value) { check(sqlite3_bind_double(stmt_, position, value)); }
+
+void LocalStatement::clearBindings() {
+    sqlite3_clear_bindings(stmt_);
+    for (QString& t : held_) t = QString();
+}
 
 void LocalStatement::bind(int position, const QString& value) {
     if (position < 1 || size_t(position) > held_.size()) check(SQLITE_RANGE);
@@ -458,8 +467,7 @@ int LocalStatement::run(KeyConflict onConflict) {
         LocalStatement& s;
         ~Reset() {
             sqlite3_reset(s.stmt_);
-            sqlite3_clear_bindings(s.stmt_);
-            for (QString& t : s.held_) t = QString();
+            s.clearBindings();
         }
     } reset{*this};
     db_.checkFault(text_);

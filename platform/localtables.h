@@ -23,6 +23,7 @@
 // secondary index named N of table T is stored as "T_N"; the definitions give
 // it back under N.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -131,6 +132,8 @@ private:
     QString folder_;
     QString path_;
     FaultHook hook_;
+    // Whether a hook is set: every run asks, and nearly always there is none.
+    std::atomic<bool> hooked_{false};
     mutable std::mutex mutex_;
     QStringList connections_;
     std::vector<std::unique_ptr<ThreadStatements>> statements_;
@@ -159,7 +162,10 @@ public:
 
     void bind(int position, const QVariant& value);
     void bind(int position, int value);
+    void bind(int position, double value);
     void bind(int position, const QString& value);
+    // Every position unbound again (a row given up half bound).
+    void clearBindings();
     // Nothing happens for a name the text does not give.
     void bind(const QString& name, const QVariant& value);
 

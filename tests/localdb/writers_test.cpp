@@ -120,6 +120,24 @@ TEST(RecordWriters, PriceLevelAliasRules) {
     EXPECT_EQ(t.count("tblPLV"), 0);
 }
 
+// A record cut short of its last field stores nothing, in either order,
+// and leaves nothing behind for the next record.
+TEST(RecordWriters, ARecordCutShortStoresNothing) {
+    Tables t;
+    for (SaveOrder order : {SaveOrder::UpdateFirst, SaveOrder::InsertFirst}) {
+        QByteArray cut = plu(5, "Tea", 120).left(567);
+        EXPECT_FALSE(SavePLUToDB(t.q(), platform::ByteView(cut), 0, order));
+        EXPECT_EQ(t.count("tblPLU"), 0);
+        EXPECT_FALSE(t.q().prepared());
+        QByteArray whole = plu(6, "Milk", 80);
+        ASSERT_TRUE(SavePLUToDB(t.q(), platform::ByteView(whole), 0, order));
+        EXPECT_EQ(t.texts("select ID || '/' || Description || '/' || PLV1 || '/' || PLV2 || '/' || Cost || '/' || "
+                          "Barcode from tblPLU"),
+                  QStringList{"6/Milk/80/0/99/123;456"});
+        EXPECT_TRUE(ClearPLUsInDB(t.q()));
+    }
+}
+
 TEST(RecordWriters, AMissingTableAnswersFalseAndLeavesTheQueryClosed) {
     Tables t;
     t.db().exec("drop table tblGroup");
