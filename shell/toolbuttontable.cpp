@@ -28,6 +28,36 @@ bool run(platform::LocalQuery& q, const QStringList& lines, const QVariantMap& b
     }
 }
 
+// Runs one statement of the connection's own cache, its values bound by
+// position; the query takes its lines and is closed and unprepared
+// whatever happens.
+bool runRow(platform::LocalQuery& q, const QStringList& lines, std::initializer_list<QVariant> values,
+            int* affected = nullptr) {
+    bool ok = false;
+    try {
+        platform::LocalStatement& s = q.database().statement(lines.join(QLatin1Char('\n')));
+        try {
+            int at = 0;
+            for (const QVariant& v : values) s.bind(++at, v);
+        } catch (...) {
+            s.clearBindings();
+            throw;
+        }
+        q.clear();
+        q.SQL() = lines;
+        const int n = q.ExecStatement(s);
+        if (affected) *affected = n;
+        ok = true;
+    } catch (...) {
+    }
+    try {
+        q.Close();
+        if (q.prepared()) q.UnPrepare();
+    } catch (...) {
+    }
+    return ok;
+}
+
 bool writeDefault(platform::LocalQuery& q, const DefaultToolButton& b, int32_t posi) {
     return UpdateToolButtonInDB(q, b.id, platform::TranslateText(QString::fromLatin1(b.name)), 0, b.cxDefault, posi,
                                 QString::fromLatin1(b.iconPath), QString::fromLatin1(b.path),
@@ -118,33 +148,20 @@ bool ClearToolButtonsInDB(platform::LocalQuery& q) {
 bool UpdateToolButtonInDB(platform::LocalQuery& q, int32_t id, const QString& name, uint8_t displayed,
                           uint8_t cxDefault, int32_t posi, const QString& iconPath, const QString& path,
                           const QString& functionName, int32_t sqlDefault, int32_t type) {
+    static const QStringList update = {QStringLiteral("update tblToolButtons"),
+                                       QStringLiteral("set Name = ?1, Path = ?2, Displayed = ?3, Posi = ?4,"),
+                                       QStringLiteral("IconPath = ?5, FunctionName = ?6, Type = ?7"),
+                                       QStringLiteral("where ID = ?8")};
+    static const QStringList insert = {
+        QStringLiteral("insert into tblToolButtons"),
+        QStringLiteral("(ID, Name, Path, Displayed, CXDefault, Posi, IconPath, FunctionName, SQLDefault, Type)"),
+        QStringLiteral("values (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)")};
     int changed = 0;
-    if (!run(q,
-             {QStringLiteral("update tblToolButtons"),
-              QStringLiteral("set Name = :Name, Path = :Path, Displayed = %1, Posi = %2,").arg(displayed).arg(posi),
-              QStringLiteral("IconPath = :IconPath, FunctionName = :FunctionName, Type = %1").arg(type),
-              QStringLiteral("where ID = %1").arg(id)},
-             {{QStringLiteral(":Name"), name},
-              {QStringLiteral(":Path"), path},
-              {QStringLiteral(":IconPath"), iconPath},
-              {QStringLiteral(":FunctionName"), functionName}},
-             &changed))
+    if (!runRow(q, update, {name, path, int(displayed), posi, iconPath, functionName, type, id}, &changed))
         return false;
     if (changed > 0) return true;
-    return run(q,
-               {QStringLiteral("insert into tblToolButtons"),
-                QStringLiteral("(ID, Name, Path, Displayed, CXDefault, Posi, IconPath, FunctionName, SQLDefault, Type)"),
-                QStringLiteral("values (%1, :Name, :Path, %2, %3, %4, :IconPath, :FunctionName, %5, %6)")
-                    .arg(id)
-                    .arg(displayed)
-                    .arg(cxDefault)
-                    .arg(posi)
-                    .arg(sqlDefault)
-                    .arg(type)},
-               {{QStringLiteral(":Name"), name},
-                {QStringLiteral(":Path"), path},
-                {QStringLiteral(":IconPath"), iconPath},
-                {QStringLiteral(":FunctionName"), functionName}});
+    return runRow(q, insert,
+                  {id, name, path, int(displayed), int(cxDefault), posi, iconPath, functionName, sqlDefault, type});
 }
 
 bool SelectToolButtonFromDB(platform::LocalQuery& q, int32_t id, components::BTS& record) {
@@ -167,9 +184,10 @@ bool SaveToolButtonToDB(platform::LocalQuery& q, const components::BTS& record) 
 }
 
 bool SetToolButtonDefaultInDB(platform::LocalQuery& q, int32_t id, int32_t value) {
-    return run(q, {QStringLiteral("update tblToolButtons"),
-                   QStringLiteral("set CXDefault = %1, Displayed = %1").arg(value),
-                   QStringLiteral("where ID = %1").arg(id)});
+    static const QStringList lines = {QStringLiteral("update tblToolButtons"),
+                                      QStringLiteral("set CXDefault = ?1, Displayed = ?1"),
+                                      QStringLiteral("where ID = ?2")};
+    return runRow(q, lines, {value, id});
 }
 
 bool SyncDefaultToolButtons(platform::LocalQuery& q, int32_t applicationType) {

@@ -12,6 +12,7 @@
 #include "localdb/stockrows.h"
 #include "localdb/writers.h"
 #include "tests/localdb/fixture.h"
+#include "tests/support/keptdump.h"
 
 using namespace localdb;
 using namespace localdbtest;
@@ -190,18 +191,5 @@ TEST(TableDump, SeedingAndTheWritersStoreWhatTheyAlwaysStored) {
     const QStringList now = dump(db);
     ASSERT_GT(now.size(), 100);
 
-    // Set when the stored values are meant to change: the dump is written
-    // afresh, to be looked over and committed.
-    if (qEnvironmentVariableIsSet("CORVIX_RENEW_TABLE_DUMP")) {
-        QFile f(DumpFile);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(now.join(QLatin1Char('\n')).toUtf8() + '\n');
-        return;
-    }
-    QFile f(DumpFile);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << qPrintable(DumpFile);
-    const QStringList kept = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (qsizetype i = 0; i < std::min(kept.size(), now.size()); ++i)
-        ASSERT_EQ(now[i], kept[i]) << "first difference at line " << i + 1;
-    EXPECT_EQ(now.size(), kept.size());
+    testsupport::ExpectKeptDump(DumpFile, now);
 }

@@ -10,6 +10,7 @@
 #include "tillstore/systemsettings.h"
 #include <QWidget>
 #include <QFileInfo>
+#include "tests/support/keptdump.h"
 #include "tests/support/tempfolder.h"
 
 using namespace shell;
@@ -187,8 +188,10 @@ TEST_F(ToolTable, DefaultWriterAndClear) {
 }
 
 TEST_F(ToolTable, DatabaseErrorEndsAWriterWithFalseAndTheQueryClosed) {
-    db.setFaultHook([](const QString& sql) {
-        return sql.contains("insert") && sql.contains("109") ? QStringLiteral("disk full") : QString();
+    // The tenth insert is the one of 109 (after 101 to 108 and 23).
+    int inserts = 0;
+    db.setFaultHook([&inserts](const QString& sql) {
+        return sql.contains("insert") && ++inserts == 10 ? QStringLiteral("disk full") : QString();
     });
     EXPECT_FALSE(AddDefaultToolButtons(q, true, 0));
     db.setFaultHook(nullptr);
@@ -303,4 +306,28 @@ TEST(ToolButtonSize, DisplayTextBelowRestylesEveryButtonAndStoresTheSettings) {
     EXPECT_EQ(a->size(), QSize(90, 36));
     EXPECT_EQ(settings.toolbarCaptionsBelow(), 0);
     settings = saved;
+}
+
+// The seeded table and the writers' changes, row for row with the stored
+// type of every value, against the dump kept beside the tests: how the rows
+// are written may change, what the table holds may not.
+TEST_F(ToolTable, SeedingAndTheWritersStoreWhatTheyAlwaysStored) {
+    ASSERT_TRUE(AddDefaultToolButtons(q, true, 1));
+    ASSERT_TRUE(UpdateToolButtonInDB(q, 5, "A \"quoted\" name", 1, 1, 3, "\\Bitmaps\\a.bmp", "x.dll", "F", 2, 1));
+    ASSERT_TRUE(UpdateToolButtonInDB(q, 230, QString(), 0, 1, 7, "", "p.exe", QString(), 2, 2));
+    ASSERT_TRUE(SetToolButtonDefaultInDB(q, 102, 0));
+    ASSERT_TRUE(SyncDefaultToolButtons(q, 2));
+
+    QStringList now;
+    QSqlQuery rows(db.connection());
+    QStringList cells;
+    for (const char* c : {"ID", "Name", "Path", "Displayed", "CXDefault", "Posi", "IconPath", "Type", "FunctionName",
+                          "SQLDefault"})
+        cells << QStringLiteral("typeof(%1) || ':' || coalesce(quote(%1), '')").arg(QLatin1String(c));
+    ASSERT_TRUE(rows.exec(QStringLiteral("select %1 from tblToolButtons order by rowid")
+                              .arg(cells.join(QStringLiteral(" || '|' || ")))));
+    while (rows.next()) now << rows.value(0).toString();
+    ASSERT_EQ(now.size(), 9 + 1 + 18 + 8 + 1);
+
+    testsupport::ExpectKeptDump(QStringLiteral(SHELL_FIXTURES "seeded-tool-buttons.dump"), now);
 }
