@@ -358,7 +358,14 @@ LocalStatement& LocalDatabase::statement(const QString& text) {
     return *it->second;
 }
 
-int LocalDatabase::exec(const QString& sql, const QVariantList& binds) { return run(*this, sql, binds); }
+// Through the thread's compiled statements: a text run again (a sale's rows,
+// a maintenance step) is not compiled again.
+int LocalDatabase::exec(const QString& sql, const QVariantList& binds) {
+    LocalStatement& s = statement(sql);
+    if (binds.size() != s.parameterCount()) throw LocalTableError(QStringLiteral("Parameter count mismatch"));
+    for (int i = 0; i < int(binds.size()); ++i) s.bind(i + 1, binds[i]);
+    return s.run();
+}
 
 bool LocalDatabase::tableExists(const QString& table) {
     auto r = select(*this, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
