@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 #include <sys/statvfs.h>
 #include <QCryptographicHash>
@@ -205,17 +206,18 @@ bool applyStep(const Step& s) {
     return false;
 }
 
+// Inserts one row; answers its ID.
+qint64 insertRow(platform::LocalDatabase& db, const QString& sql, const QVariantList& values) {
+    db.exec(sql, values);
+    return db.statement(sql).lastInsertId().toLongLong();
+}
+
 // The local sale tables and the stock: the header row, the item rows, the
 // stock movement or the recipe deduction, the media rows. Throws on a
 // failed statement; the caller's transaction then takes nothing.
-void StoreSaleInLocalTables(platform::LocalDatabase& db, const ScanResult& w, uint16_t area, uint16_t tillId) {
-    platform::LocalQuery qryGeneral(db);
-    platform::LocalQuery qryGeneral2(db);
-    db.exec(w.header.sql, w.header.values);
-    qryGeneral.add(QStringLiteral("select last_insert_rowid()"));
-    qryGeneral.Open();
-    const QVariant saleId = qryGeneral.eof() ? QVariant(0) : qryGeneral.field(0);
-    qryGeneral.Close();
+void StoreSaleInLocalTables(platform::LocalDatabase& db, platform::LocalQuery& qryGeneral,
+                            platform::LocalQuery& qryGeneral2, const ScanResult& w, uint16_t area, uint16_t tillId) {
+    const QVariant saleId = insertRow(db, w.header.sql, w.header.values);
     for (SaleStatement st : w.itemStatements) {
         st.values[SaleStatement::SaleIdSlot] = saleId;
         db.exec(st.sql, st.values);
@@ -262,6 +264,41 @@ void StoreSaleInLocalTables(platform::LocalDatabase& db, const ScanResult& w, ui
         }
     }
 }
+
+// The store's commits are on disk when they return: the caller drops the
+// sale's buffered copy right after the commit, and a placed append may reach
+// its file before the next commit, so a commit left in the log's cache (the
+// connection otherwise syncs only at checkpoints) could lose an acknowledged
+// sale or append one twice after a power cut. The rest of the program keeps
+// its cheaper setting.
+//
+// The log is moved into the database by the sync worker; under a steady
+// stream of sales it is never all moved at a moment the main thread could
+// start it afresh, so the main thread moves the rest itself now and then.
+// Its commits leave that to a longer log than the engine's default: the
+// move is then rarer, and small, as the worker has done most of it.
+constexpr int DefaultLogPages = 1000;  // the engine's own
+constexpr int SaleLogPages = 4000;
+class SyncedCommits {
+public:
+    explicit SyncedCommits(platform::LocalDatabase& db) : db_(db) {
+        db_.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+        db_.exec(QStringLiteral("PRAGMA wal_autocheckpoint=%1").arg(SaleLogPages));
+    }
+    ~SyncedCommits() {
+        try {
+            db_.exec(QStringLiteral("PRAGMA wal_autocheckpoint=%1").arg(DefaultLogPages));
+            db_.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        } catch (const std::exception&) {
+            // The connection is gone; a new one opens with the usual setting.
+        }
+    }
+    SyncedCommits(const SyncedCommits&) = delete;
+    SyncedCommits& operator=(const SyncedCommits&) = delete;
+
+private:
+    platform::LocalDatabase& db_;
+};
 
 // An append placed in a file held open from its placement to its write.
 struct Placed {
@@ -325,6 +362,11 @@ QByteArray BuildDailySaleRecords(const DailySaleRecordsInput& in) {
 FileModeSaleStore::FileModeSaleStore(std::function<platform::LocalDatabase*()> database,
                                      std::function<double()> freeBytes)
     : database_(std::move(database)), freeBytes_(freeBytes ? std::move(freeBytes) : programFolderFreeBytes) {}
+
+FileModeSaleStore::Queries& FileModeSaleStore::queries(platform::LocalDatabase& db) {
+    if (!queries_ || queries_->db != &db) queries_ = std::make_unique<Queries>(db);
+    return *queries_;
+}
 
 FileModeSaleStore::~FileModeSaleStore() {
     StopSyncWorker();
@@ -543,9 +585,12 @@ bool FileModeSaleStore::StoreFileModeSale(const SaleToStore& s) {
         SalesFileNameForRecord(reinterpret_cast<const uint8_t*>(buffered.constData()) + bufferedblock::BlockOffset +
                                saleblock::RecordsOffset);
     const QString digest = saleDigest(buffered);
+    std::optional<SyncedCommits> synced;
     try {
+        synced.emplace(*db);
         if (!CompletePendingWork(*db)) return false;
-        platform::LocalQuery q(*db);
+        platform::LocalQuery& q = queries(*db).lookup;
+        q.clear();
         q.add(QStringLiteral("select Clerk from tblSalePostings where TillID = :till and SaleNumber = :sale and "
                              "DailyFile = :file and Digest = :digest"));
         q.bind(QStringLiteral("till"), tillId);
@@ -690,25 +735,19 @@ bool FileModeSaleStore::StoreFileModeSale(const SaleToStore& s) {
             }
         }
 
-        StoreSaleInLocalTables(*db, w, area, tillId);
+        StoreSaleInLocalTables(*db, queries(*db).general, queries(*db).general2, w, area, tillId);
         steps = planSteps(w, area, tillId);
 
-        db->exec(QStringLiteral("insert into tblSalePostings (TillID, SaleNumber, DailyFile, Digest, Clerk) "
-                                "values (?, ?, ?, ?, ?)"),
-                 {tillId, sale.saleNumber, dailyName, digest, w.clerk});
-        platform::LocalQuery last(*db);
-        last.add(QStringLiteral("select last_insert_rowid()"));
-        last.Open();
-        const qint64 posting = last.field(0).toLongLong();
-        last.Close();
+        const qint64 posting =
+            insertRow(*db, QStringLiteral("insert into tblSalePostings (TillID, SaleNumber, DailyFile, Digest, Clerk) "
+                                          "values (?, ?, ?, ?, ?)"),
+                      {tillId, sale.saleNumber, dailyName, digest, w.clerk});
         auto addWork = [&](Work& work) {
-            db->exec(QStringLiteral("insert into tblSalePostingWork (PostingID, Kind, FileName, Offset, Bytes, Header) "
-                                    "values (?, ?, ?, ?, ?, ?)"),
-                     {posting, work.kind, work.path, work.offset < 0 ? QVariant() : QVariant(work.offset), work.bytes,
-                      work.header});
-            last.Open();
-            work.id = last.field(0).toLongLong();
-            last.Close();
+            work.id = insertRow(*db,
+                                QStringLiteral("insert into tblSalePostingWork (PostingID, Kind, FileName, Offset, "
+                                               "Bytes, Header) values (?, ?, ?, ?, ?, ?)"),
+                                {posting, work.kind, work.path, work.offset < 0 ? QVariant() : QVariant(work.offset),
+                                 work.bytes, work.header});
         };
         for (Placed& p : placed) addWork(p.work);
         for (Work& d : deferred) addWork(d);

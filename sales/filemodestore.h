@@ -42,15 +42,15 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 #include <QByteArray>
 #include "platform/bytes.h"
+#include "platform/localtables.h"
 #include "sales/saleintake.h"
 #include "sales/salewalk.h"
-
-namespace platform { class LocalDatabase; }
 
 namespace sales {
 
@@ -118,8 +118,18 @@ private:
     void SyncWorker();
     void StopSyncWorker();
 
+    // The store's queries, kept from sale to sale so their statements are
+    // compiled once (made again for another database).
+    struct Queries {
+        explicit Queries(platform::LocalDatabase& d) : db(&d), lookup(d), general(d), general2(d) {}
+        platform::LocalDatabase* db;
+        platform::LocalQuery lookup, general, general2;
+    };
+    Queries& queries(platform::LocalDatabase& db);
+
     std::function<platform::LocalDatabase*()> database_;
     std::function<double()> freeBytes_;
+    std::unique_ptr<Queries> queries_;
     bool pendingChecked_ = false;
     std::vector<Work> pending_;                         // committed, not yet done
     std::vector<qint64> doneSteps_;                     // forgotten in the next commit
