@@ -7,10 +7,11 @@
 //
 // Beside it, in the same run and on the same disk, the raw anchor: the same
 // daily-file and journal bytes written with one fdatasync and the same rows
-// inserted into SQLite in one transaction, per sale; and the cost of one
-// fdatasync and of one loopback round trip alone. Goal: at least half the
-// raw rate, and the p99 within twice one fdatasync plus a loopback round
-// trip.
+// inserted into SQLite in one transaction, per sale (once as the log syncs
+// by default, once with the commit synced, as the store commits); and the
+// cost of one fdatasync (with the disk's own p99) and of one loopback round
+// trip alone. Goal: at least half the raw rate, and the p99 within twice one
+// fdatasync plus a loopback round trip.
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -108,14 +109,16 @@ BENCHMARK(BM_FileModeSalesFrom200Tills)->Unit(benchmark::kMillisecond)->Iteratio
 
 // The same bytes (daily-file records and journal text of one sale) appended
 // with one fdatasync, and the same rows (header, three items, two media) in
-// one SQLite transaction, per sale.
-void BM_RawAppendSyncAndOneTransaction(benchmark::State& state) {
+// one SQLite transaction, per sale; the transaction synced at its commit or
+// (the log's default) only at checkpoints.
+void rawAppendSyncAndOneTransaction(benchmark::State& state, bool syncedCommit) {
     testsupport::TempProgramFolder folder;
     const QByteArray bytes(8 * 8 + 120, 'x');
     const int fd = ::open(folder.file("raw.sls").toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     sqlite3* db = nullptr;
     sqlite3_open(folder.file("raw.db").toLocal8Bit().constData(), &db);
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+    sqlite3_exec(db, syncedCommit ? "PRAGMA synchronous=FULL;" : "PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL;"
                      "create table h (ID integer primary key, SaleID, TillID, LocationID, DateTime);"
                      "create table i (ID integer primary key, SaleID, PLU, Quantity, LinePrice);"
                      "create table m (ID integer primary key, SaleID, MediaID, Amount);",
@@ -140,15 +143,26 @@ void BM_RawAppendSyncAndOneTransaction(benchmark::State& state) {
     sqlite3_close(db);
     ::close(fd);
 }
+void BM_RawAppendSyncAndOneTransaction(benchmark::State& state) { rawAppendSyncAndOneTransaction(state, false); }
 BENCHMARK(BM_RawAppendSyncAndOneTransaction)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+// The store syncs its commits (an acknowledged sale's buffered copy is gone
+// once the next sale is in): this is the raw cost of that.
+void BM_RawAppendSyncAndOneSyncedTransaction(benchmark::State& state) { rawAppendSyncAndOneTransaction(state, true); }
+BENCHMARK(BM_RawAppendSyncAndOneSyncedTransaction)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 void BM_OneFdatasync(benchmark::State& state) {
     testsupport::TempProgramFolder folder;
     const int fd = ::open(folder.file("sync.bin").toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    std::vector<int64_t> latencies;
     for (auto _ : state) {
         (void)!::write(fd, "12345678", 8);
+        const auto t0 = Clock::now();
         ::fdatasync(fd);
+        latencies.push_back(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - t0).count());
     }
+    // The disk's own tail, beside the store's.
+    state.counters["p99_us"] = percentile(latencies, 0.99);
+    state.counters["p50_us"] = percentile(latencies, 0.50);
     ::close(fd);
 }
 BENCHMARK(BM_OneFdatasync)->Unit(benchmark::kMicrosecond)->Iterations(500)->UseRealTime();
