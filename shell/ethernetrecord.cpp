@@ -6,36 +6,49 @@
 
 namespace shell {
 
-QByteArray MakeOldTillMessage(uint32_t tag1, uint32_t tag2, uint32_t kindTag, uint16_t tillId, bool priority,
-                              const QByteArray& payload) {
-    if (payload.size() > oldrecord::PayloadRoom) return {};
-    QByteArray r(oldrecord::Payload + payload.size(), '\0');
-    platform::ByteView v(r);
-    v.setU8(oldrecord::Kind, kTillMessageRecord);
-    v.setU32(oldrecord::Tag1, tag1);
-    v.setU32(oldrecord::Tag2, tag2);
-    v.setU32(oldrecord::KindTag, kindTag);
-    v.setU16(oldrecord::TillID, tillId);
-    v.setU8(oldrecord::Priority, priority ? 1 : 0);
-    v.setU16(oldrecord::Length, uint16_t(payload.size()));
-    v.copyIn(oldrecord::Payload, payload.constData(), size_t(payload.size()));
-    return r;
-}
+namespace {
 
-QByteArray MakeNewTillMessage(uint32_t tag1, uint32_t tag2, uint32_t kindTag, uint32_t tillId, bool priority,
-                              const QByteArray& payload) {
-    if (payload.size() > newrecord::PayloadRoom) return {};
-    QByteArray r(newrecord::Payload + payload.size(), '\0');
+// Where the two queued-record layouts differ: the till ID's width and
+// everything behind it. Kind and the three tags stand at the same offsets.
+struct MessageLayout {
+    int tillIdBytes, priority, length, payload, room;
+};
+
+constexpr MessageLayout OldMessage{2, oldrecord::Priority, oldrecord::Length, oldrecord::Payload,
+                                   oldrecord::PayloadRoom};
+constexpr MessageLayout NewMessage{4, newrecord::Priority, newrecord::Length, newrecord::Payload,
+                                   newrecord::PayloadRoom};
+static_assert(oldrecord::Kind == newrecord::Kind && oldrecord::Tag1 == newrecord::Tag1 &&
+              oldrecord::Tag2 == newrecord::Tag2 && oldrecord::KindTag == newrecord::KindTag &&
+              oldrecord::TillID == newrecord::TillID);
+
+QByteArray makeTillMessage(const MessageLayout& l, uint32_t tag1, uint32_t tag2, uint32_t kindTag, uint32_t tillId,
+                           bool priority, const QByteArray& payload) {
+    if (payload.size() > l.room) return {};
+    QByteArray r(l.payload + payload.size(), '\0');
     platform::ByteView v(r);
     v.setU8(newrecord::Kind, kTillMessageRecord);
     v.setU32(newrecord::Tag1, tag1);
     v.setU32(newrecord::Tag2, tag2);
     v.setU32(newrecord::KindTag, kindTag);
-    v.setU32(newrecord::TillID, tillId);
-    v.setU8(newrecord::Priority, priority ? 1 : 0);
-    v.setU16(newrecord::Length, uint16_t(payload.size()));
-    v.copyIn(newrecord::Payload, payload.constData(), size_t(payload.size()));
+    if (l.tillIdBytes == 2) v.setU16(newrecord::TillID, uint16_t(tillId));
+    else v.setU32(newrecord::TillID, tillId);
+    v.setU8(size_t(l.priority), priority ? 1 : 0);
+    v.setU16(size_t(l.length), uint16_t(payload.size()));
+    v.copyIn(size_t(l.payload), payload.constData(), size_t(payload.size()));
     return r;
+}
+
+} // namespace
+
+QByteArray MakeOldTillMessage(uint32_t tag1, uint32_t tag2, uint32_t kindTag, uint16_t tillId, bool priority,
+                              const QByteArray& payload) {
+    return makeTillMessage(OldMessage, tag1, tag2, kindTag, tillId, priority, payload);
+}
+
+QByteArray MakeNewTillMessage(uint32_t tag1, uint32_t tag2, uint32_t kindTag, uint32_t tillId, bool priority,
+                              const QByteArray& payload) {
+    return makeTillMessage(NewMessage, tag1, tag2, kindTag, tillId, priority, payload);
 }
 
 QByteArray MakeNewDequeueNotice(uint32_t tag1, uint32_t tag2, uint32_t tillId, uint32_t kindTag) {
