@@ -9,6 +9,7 @@
 #include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include "components/dialogbuttons.h"
 #include "platform/localtables.h"
 #include "platform/translate.h"
 
@@ -73,13 +74,7 @@ TfrmTableManager::TfrmTableManager(platform::LocalDatabase& db, std::function<vo
     lay->addWidget(Splitter1, 1);
 
     auto* buttons = new QHBoxLayout;
-    const auto button = [&](const char* name, const char* text) {
-        auto* b = new QPushButton(TranslateText(QLatin1String(text)), this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-        return b;
-    };
+    const auto button = [&](const char* name, const char* text) { return AddDialogButton(buttons, this, name, text); };
     buttons->addStretch(1);
     cmbApply = button("cmbApply", "Unlock Table");
     cmbOK = button("cmbOK", "OK");

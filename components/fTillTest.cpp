@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include "components/dialogbuttons.h"
 #include "components/recordgrid.h"
 #include "platform/bytes.h"
 #include "platform/clock.h"
@@ -205,13 +206,7 @@ TfrmTillTest::TfrmTillTest(QWidget* owner) : QDialog(owner) {
     lay->addWidget(pnlConfig);
 
     auto* buttons = new QHBoxLayout;
-    const auto button = [&](const char* name, const char* text) {
-        auto* b = new QPushButton(TranslateText(QLatin1String(text)), this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-        return b;
-    };
+    const auto button = [&](const char* name, const char* text) { return AddDialogButton(buttons, this, name, text); };
     cmbOK = button("cmbOK", "OK");
     cmbOK->setDefault(true);
     cmbCancel = button("cmbCancel", "&Test");
