@@ -15,6 +15,7 @@
 #include "tillstore/liststruct.h"
 #include "tillstore/recordstores.h"
 #include "tillstore/systemsettings.h"
+#include "tests/links/ethernetserverstest.h"
 #include "tests/support/ecmsim.h"
 #include "tests/support/hex.h"
 #include "tests/support/loopback.h"
@@ -29,7 +30,7 @@ using testsupport::waitFor;
 
 namespace {
 
-const QString Key = QStringLiteral("Software\\Kelvo POS\\Corvix\\System Settings");
+const QString& Key = linkstest::SystemKey;
 
 std::unique_ptr<tillstore::ListStruct> memoryEcmStore() {
     const tillstore::StoreSpec& s = tillstore::SpecOf(tillstore::StoreKind::ECM);
@@ -52,21 +53,12 @@ shell::ecm::Identity identityOf(uint32_t id, uint16_t version) {
 
 // The ECM server and discovery as the program starts them, on their own
 // loopback address and free ports, with a memory-only ECM store.
-class EcmServer : public ::testing::Test {
+class EcmServer : public linkstest::EthernetServersTest<EcmSimulator> {
 protected:
-    testsupport::TempProgramFolder home;
-    testsupport::RecordingSink sink;
-    QHostAddress address = testsupport::nextLoopbackAddress();
     std::unique_ptr<tillstore::ListStruct> store = memoryEcmStore();
-    std::unique_ptr<EthernetServers> servers;
-    std::vector<std::unique_ptr<EcmSimulator>> sims;
 
     void SetUp() override {
-        platform::SettingsStore::reset();
-        platform::setActivitySink(nullptr);
-        platform::takeUnsunkActivity();
-        InstallEthernetLinks();
-        InstallTillEventSink(&sink);
+        EthernetServersTest::SetUp();
         tillstore::SystemSettings().setEthernetTills(0);
         auto& m = platform::SettingsStore::machine();
         m.writeString(Key, "ECMServerAddress", address.toString());
@@ -75,24 +67,15 @@ protected:
         m.writeInteger(Key, "ECMDiscoveryPort", 0);
     }
     void start() {
-        servers = std::make_unique<EthernetServers>();
-        servers->Start();
+        startServers();
         ASSERT_TRUE(servers->EcmServer() && servers->EcmServer()->listening() && servers->Discovery()->listening())
             << platform::takeUnsunkActivity().join('\n').toStdString();
         ecm().setEcmStore(store.get());
     }
-    void TearDown() override {
-        sims.clear();
-        servers.reset();
-        InstallTillEventSink(nullptr);
-        platform::takeUnsunkActivity();
-    }
     TWEZUZuvuro& ecm() { return *servers->EcmServer(); }
     EcmSimulator& connectSim(const QHostAddress& from = testsupport::nextLoopbackAddress()) {
         const size_t before = ecm().clients().size();
-        sims.push_back(std::make_unique<EcmSimulator>(from));
-        EcmSimulator& s = *sims.back();
-        s.connectTo(address, ecm().serverPort());
+        EcmSimulator& s = addSim(ecm().serverPort(), from);
         EXPECT_TRUE(waitFor([&] { return s.connected() && ecm().clients().size() > before; }));
         return s;
     }
@@ -104,15 +87,8 @@ protected:
         s.clear();
         return s;
     }
-    static bool online(uint16_t till) {
-        tillstore::SRMStruct e;
-        return tillstore::OnlineTills()->FindTill(till, e);
-    }
     static bool queue(uint16_t till, const QByteArray& message, int type = 18) {
-        tillstore::SRMStruct e;
-        if (!tillstore::OnlineTills()->FindTill(till, e)) return false;
-        return tillstore::QueueTillMessage(type, 7, 9, till, int(message.size()),
-                                           reinterpret_cast<const uint8_t*>(message.constData()), &e, 1, 1);
+        return queueFor(till, message, type, 7, 9);
     }
     QStringList lines;
     bool linePosted(const QString& text) {

@@ -11,6 +11,7 @@
 #include "shell/programhooks.h"
 #include "tillstore/activetills.h"
 #include "tillstore/systemsettings.h"
+#include "tests/links/ethernetserverstest.h"
 #include "tests/support/hex.h"
 #include "tests/support/loopback.h"
 #include "tests/support/tempfolder.h"
@@ -25,25 +26,15 @@ using testsupport::waitFor;
 
 namespace {
 
-const QString Key = QStringLiteral("Software\\Kelvo POS\\Corvix\\System Settings");
+const QString& Key = linkstest::SystemKey;
 
 // The threaded till server as the program starts it: switched on by the
 // settings block, on its own loopback address and a free port, its link
 // version read from the settings as at start-up.
-class ThreadedServer : public ::testing::Test {
+class ThreadedServer : public linkstest::EthernetServersTest<ThreadedInterfaceSimulator> {
 protected:
-    testsupport::TempProgramFolder home;
-    testsupport::RecordingSink sink;
-    QHostAddress address = testsupport::nextLoopbackAddress();
-    std::unique_ptr<EthernetServers> servers;
-    std::vector<std::unique_ptr<ThreadedInterfaceSimulator>> sims;
-
     void SetUp() override {
-        platform::SettingsStore::reset();
-        platform::setActivitySink(nullptr);
-        platform::takeUnsunkActivity();
-        InstallEthernetLinks();
-        InstallTillEventSink(&sink);
+        EthernetServersTest::SetUp();
         tillstore::SystemSettings().setEthernetTills(1);
         auto& m = platform::SettingsStore::machine();
         m.writeString(Key, "EthernetInterfaceAddress", address.toString());
@@ -54,8 +45,7 @@ protected:
     }
     void start() {
         shell::ReadLinkVersion(tillstore::SystemSettings());
-        servers = std::make_unique<EthernetServers>();
-        servers->Start();
+        startServers();
         ASSERT_TRUE(servers->ThreadedServer() && servers->ThreadedServer()->listening())
             << platform::takeUnsunkActivity().join('\n').toStdString();
     }
@@ -63,31 +53,20 @@ protected:
         sims.clear();
         servers.reset();
         EXPECT_EQ(TTCPIPServer::RunningReaders(), 0);
-        InstallTillEventSink(nullptr);
-        tillstore::SystemSettings().setEthernetTills(0);
-        platform::takeUnsunkActivity();
+        EthernetServersTest::TearDown();
     }
     TTCPIPServer& server() { return *servers->ThreadedServer(); }
     ThreadedInterfaceSimulator& connectSim(int version = 118,
                                            const QHostAddress& from = testsupport::nextLoopbackAddress()) {
         const uint32_t newest = server().clients().empty() ? 0 : server().clients().back()->number();
-        sims.push_back(std::make_unique<ThreadedInterfaceSimulator>(from, version));
-        ThreadedInterfaceSimulator& s = *sims.back();
-        s.connectTo(address, server().serverPort());
+        ThreadedInterfaceSimulator& s = addSim(server().serverPort(), from, version);
         EXPECT_TRUE(waitFor([&] {
             return s.connected() && !server().clients().empty() && server().clients().back()->number() != newest;
         }));
         return s;
     }
-    static bool online(uint16_t till) {
-        tillstore::SRMStruct e;
-        return tillstore::OnlineTills()->FindTill(till, e);
-    }
     static bool queue(uint16_t till, const QByteArray& message, int type = 18, int count = 0) {
-        tillstore::SRMStruct e;
-        if (!tillstore::OnlineTills()->FindTill(till, e)) return false;
-        return tillstore::QueueTillMessage(type, count, 0, till, int(message.size()),
-                                           reinterpret_cast<const uint8_t*>(message.constData()), &e, 1, 1);
+        return queueFor(till, message, type, count, 0);
     }
     bool linePosted(const QString& text) {
         for (const QString& l : platform::takeUnsunkActivity())

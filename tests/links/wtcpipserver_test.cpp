@@ -13,6 +13,7 @@
 #include "shell/programhooks.h"
 #include "tillstore/activetills.h"
 #include "tillstore/systemsettings.h"
+#include "tests/links/ethernetserverstest.h"
 #include "tests/support/hex.h"
 #include "tests/support/interfacesim.h"
 #include "tests/support/loopback.h"
@@ -27,26 +28,14 @@ using testsupport::waitFor;
 
 namespace {
 
-const QString Key = QStringLiteral("Software\\Kelvo POS\\Corvix\\System Settings");
-
-using testsupport::RecordingSink;
+const QString& Key = linkstest::SystemKey;
 
 // The till interface server as the program starts it: switched on in the
 // settings block, on its own loopback address and a free port.
-class InterfaceServer : public ::testing::Test {
+class InterfaceServer : public linkstest::EthernetServersTest<InterfaceSimulator> {
 protected:
-    testsupport::TempProgramFolder home;
-    RecordingSink sink;
-    QHostAddress address = testsupport::nextLoopbackAddress();
-    std::unique_ptr<EthernetServers> servers;
-    std::vector<std::unique_ptr<InterfaceSimulator>> sims;
-
     void SetUp() override {
-        platform::SettingsStore::reset();
-        platform::setActivitySink(nullptr);
-        platform::takeUnsunkActivity();
-        InstallEthernetLinks();
-        InstallTillEventSink(&sink);
+        EthernetServersTest::SetUp();
         tillstore::SystemSettings().setEthernetTills(1);
         auto& m = platform::SettingsStore::machine();
         m.writeString(Key, "EthernetInterfaceAddress", address.toString());
@@ -56,22 +45,12 @@ protected:
         m.writeInteger(Key, "SystemSupportECMs", 0);
     }
     void start() {
-        servers = std::make_unique<EthernetServers>();
-        servers->Start();
+        startServers();
         ASSERT_TRUE(servers->InterfaceServer() && servers->InterfaceServer()->listening())
             << platform::takeUnsunkActivity().join('\n').toStdString();
     }
-    void TearDown() override {
-        sims.clear();
-        servers.reset();
-        InstallTillEventSink(nullptr);
-        tillstore::SystemSettings().setEthernetTills(0);
-        platform::takeUnsunkActivity();
-    }
     InterfaceSimulator& connectSim(const QHostAddress& from = testsupport::nextLoopbackAddress()) {
-        sims.push_back(std::make_unique<InterfaceSimulator>(from));
-        InterfaceSimulator& s = *sims.back();
-        s.connectTo(address, servers->InterfaceServer()->serverPort());
+        InterfaceSimulator& s = addSim(servers->InterfaceServer()->serverPort(), from);
         EXPECT_TRUE(waitFor([&] { return s.connected(); }));
         return s;
     }
