@@ -28,15 +28,28 @@ QByteArray pattern(int n) {
 
 } // namespace
 
-class SerialPortBaud : public ::testing::TestWithParam<int> {};
+// COM3 on a pseudo-terminal, open before the test starts.
+class OpenSerialPort : public ::testing::Test {
+protected:
+    PtyPair pty;
+    ComMap map{pty.slaveName()};
+    SerialPort port;
+
+    void SetUp() override {
+        port.setComNumber(3);
+        ASSERT_TRUE(port.open()) << port.errorText().toStdString();
+    }
+};
+
+class SerialPortBaud : public OpenSerialPort, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        port.setBaudRate(GetParam());
+        OpenSerialPort::SetUp();
+    }
+};
 
 TEST_P(SerialPortBaud, PassesBytesBothWaysAndReportsDrainedOutput) {
-    PtyPair pty;
-    ComMap map(pty.slaveName());
-    SerialPort port;
-    port.setComNumber(3);
-    port.setBaudRate(GetParam());
-    ASSERT_TRUE(port.open()) << port.errorText().toStdString();
     EXPECT_EQ(port.baudRate(), GetParam());
 
     const QByteArray out = pattern(300);
@@ -63,12 +76,7 @@ TEST_P(SerialPortBaud, PassesBytesBothWaysAndReportsDrainedOutput) {
 
 INSTANTIATE_TEST_SUITE_P(Rates, SerialPortBaud, ::testing::Values(9600, 19200, 38400, 57600, 115200));
 
-TEST(SerialPort, DrainedIsAnEventEvenWhenNothingIsPending) {
-    PtyPair pty;
-    ComMap map(pty.slaveName());
-    SerialPort port;
-    port.setComNumber(3);
-    ASSERT_TRUE(port.open());
+TEST_F(OpenSerialPort, DrainedIsAnEventEvenWhenNothingIsPending) {
     int drained = 0;
     QObject::connect(&port, &SerialPort::outputDrained, [&] { ++drained; });
     port.notifyWhenDrained();
@@ -97,12 +105,7 @@ TEST(SerialPort, DefaultMapFollowsComNumber) {
     EXPECT_EQ(SerialPort::deviceForComNumber(20), QStringLiteral("/dev/ttyS19"));
 }
 
-TEST(SerialPort, FlushInputDropsWhatArrived) {
-    PtyPair pty;
-    ComMap map(pty.slaveName());
-    SerialPort port;
-    port.setComNumber(3);
-    ASSERT_TRUE(port.open());
+TEST_F(OpenSerialPort, FlushInputDropsWhatArrived) {
     int avail = 0;
     QObject::connect(&port, &SerialPort::dataAvailable, [&](int) { ++avail; });
     pty.write("abc");
@@ -114,12 +117,7 @@ TEST(SerialPort, FlushInputDropsWhatArrived) {
 
 // A link that keeps polling while the dialler talks to the modem flushes
 // the line; the modem's answer and the dialler's command must survive it.
-TEST(SerialPort, FlushesWhileDataWritesAreHeldKeepTheModemsWords) {
-    PtyPair pty;
-    ComMap map(pty.slaveName());
-    SerialPort port;
-    port.setComNumber(3);
-    ASSERT_TRUE(port.open());
+TEST_F(OpenSerialPort, FlushesWhileDataWritesAreHeldKeepTheModemsWords) {
     QByteArray seen;
     QObject::connect(&port, &SerialPort::dataRead, [&](const QByteArray& b) { seen += b; });
     port.setDataWritesHeld(true);
@@ -145,12 +143,7 @@ TEST(SerialPort, FlushesWhileDataWritesAreHeldKeepTheModemsWords) {
     EXPECT_TRUE(seen.isEmpty());
 }
 
-TEST(SerialPort, ModemStatusTriggerFiresOncePerArming) {
-    PtyPair pty;
-    ComMap map(pty.slaveName());
-    SerialPort port;
-    port.setComNumber(3);
-    ASSERT_TRUE(port.open());
+TEST_F(OpenSerialPort, ModemStatusTriggerFiresOncePerArming) {
     QList<uint8_t> changes;
     QObject::connect(&port, &SerialPort::modemStatusChanged, [&](uint8_t lines) { changes.append(lines); });
     port.injectModemStatusChange(platform::mlCTSChange);
@@ -183,12 +176,7 @@ TEST(SerialPort, SettingsStoreEntryNamesTheDevice) {
     EXPECT_EQ(SerialPort::deviceForComNumber(7), QStringLiteral("/dev/ttyS6"));
 }
 
-TEST(SerialPort, SuspendedOutputIsHeldWithoutBlockingAndGoesOutOnResume) {
-    PtyPair pty;
-    ComMap map(pty.slaveName());
-    SerialPort port;
-    port.setComNumber(3);
-    ASSERT_TRUE(port.open());
+TEST_F(OpenSerialPort, SuspendedOutputIsHeldWithoutBlockingAndGoesOutOnResume) {
     pty.suspendOutput(true);
     ASSERT_TRUE(port.write("held"));
     EXPECT_FALSE(port.drainOutput()) << "a bounded drain gives up on a line that takes nothing";
@@ -207,12 +195,7 @@ TEST(SerialPort, SuspendedOutputIsHeldWithoutBlockingAndGoesOutOnResume) {
     EXPECT_EQ(pty.readExactly(4), QByteArray("next"));
 }
 
-TEST(SerialPort, CtsOnlyFlowHoldsOutputInThePortAndLeavesRtsAlone) {
-    PtyPair pty;
-    ComMap map(pty.slaveName());
-    SerialPort port;
-    port.setComNumber(3);
-    ASSERT_TRUE(port.open());
+TEST_F(OpenSerialPort, CtsOnlyFlowHoldsOutputInThePortAndLeavesRtsAlone) {
     auto driverHandshake = [&] {
         termios tio{};
         ::tcgetattr(pty.slaveFd(), &tio);
