@@ -13,14 +13,6 @@ using testsupport::hex;
 
 namespace {
 
-QByteArray header(uint32_t count, uint8_t complete) {
-    QByteArray h(5, '\0');
-    platform::ByteView v(h);
-    v.setU32(0, count);
-    v.setU8(4, complete);
-    return h;
-}
-
 class ProgramSales : public SaleSite {};
 
 } // namespace
@@ -31,7 +23,7 @@ TEST_F(ProgramSales, BlocksAreBufferedAndAnsweredPerTill) {
     const QByteArray s100 = itemSale(100, 0, 2);
     sendSale(7, s100);
     EXPECT_EQ(nextReply(7), hex("41 64 00 02 00"));
-    EXPECT_EQ(file("7.sls").left(5), header(1, 1));
+    EXPECT_EQ(file("7.sls").left(5), bufferHeader(1, 1));
     EXPECT_EQ(file("7.sls").mid(5, 255), hex("07 00") + s100);
 
     // Till 8: three blocks of 31, 31 and 5 records.
@@ -41,7 +33,7 @@ TEST_F(ProgramSales, BlocksAreBufferedAndAnsweredPerTill) {
     EXPECT_EQ(nextReply(8), "Q");
     sendSale(8, itemSale(200, 0, 5));
     EXPECT_EQ(nextReply(8), hex("41 C8 00 43 00"));
-    EXPECT_EQ(file("8.sls").left(5), header(3, 1));
+    EXPECT_EQ(file("8.sls").left(5), bufferHeader(3, 1));
 
     // Till 9: part 3 before part 2 is refused without a word.
     sendSale(9, itemSale(300, 1, 3));
@@ -54,7 +46,7 @@ TEST_F(ProgramSales, BlocksAreBufferedAndAnsweredPerTill) {
     EXPECT_EQ(nextReply(9), "Q");
     sendSale(9, itemSale(300, 3, 3));
     EXPECT_EQ(nextReply(9), "Q");
-    EXPECT_EQ(file("9.sls").left(5), header(3, 0));
+    EXPECT_EQ(file("9.sls").left(5), bufferHeader(3, 0));
 
     // Till 10: a new sale over one still collecting.
     const QByteArray s200 = itemSale(200, 1, 4);
@@ -62,7 +54,7 @@ TEST_F(ProgramSales, BlocksAreBufferedAndAnsweredPerTill) {
     EXPECT_EQ(nextReply(10), "Q");
     sendSale(10, itemSale(300, 1, 2));
     EXPECT_EQ(nextReply(10), "Q");
-    EXPECT_EQ(file("10_200.cps"), header(1, 0) + hex("0A 00") + s200);
+    EXPECT_EQ(file("10_200.cps"), bufferHeader(1, 0) + hex("0A 00") + s200);
     EXPECT_TRUE(journalHas(home.path(), "Incomplete temp sales buffer, Till ID 10, Sale ID 200"));
 
     EXPECT_TRUE(dailyFiles().isEmpty()) << "no sale is posted before the till's next sale";
@@ -124,12 +116,12 @@ TEST_F(ProgramSales, ATillWithNoFurtherSaleHasItsBufferPostedOrDropped) {
     ASSERT_TRUE(journalHas(home.path(), "Cleared sale buffer, Till 11"));
     ASSERT_EQ(dailyFiles().size(), 1);
     EXPECT_EQ(file(dailyFiles()[0]).mid(0, 4), hex("F3 FF 64 00")) << "sale 100 posted";
-    EXPECT_EQ(file("11.sls").left(5), header(0, 0));
+    EXPECT_EQ(file("11.sls").left(5), bufferHeader(0, 0));
 
     sendSale(12, itemSale(300, 1, 3));
     ASSERT_EQ(nextReply(12), "Q");
     sim->message(12, 0, QByteArray("h\x00", 2));
     ASSERT_TRUE(journalHas(home.path(), "FW_LostSale 12 300 1 0"));
     EXPECT_TRUE(journalHas(home.path(), "Cleared sale buffer, Till 12"));
-    EXPECT_EQ(file("12.sls").left(5), header(0, 0));
+    EXPECT_EQ(file("12.sls").left(5), bufferHeader(0, 0));
 }

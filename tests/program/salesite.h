@@ -233,5 +233,14 @@ inline QByteArray saleRecord(uint16_t code, uint16_t value, int32_t amount) {
 inline QByteArray itemSale(uint16_t sale, uint8_t part, int n) {
     return saleBlock(sale, part, std::vector<QByteArray>(size_t(n), saleRecord(1, 1, 100)));
 }
+// The head of a till's temporary sales buffer: the blocks it holds and
+// whether the sale is complete.
+inline QByteArray bufferHeader(uint32_t count, uint8_t complete) {
+    QByteArray h(5, '\0');
+    platform::ByteView v(h);
+    v.setU32(0, count);
+    v.setU8(4, complete);
+    return h;
+}
 
 } // namespace programtest

@@ -22,14 +22,6 @@ using testsupport::hex;
 
 namespace {
 
-QByteArray header(uint32_t count, uint8_t complete) {
-    QByteArray h(5, '\0');
-    platform::ByteView v(h);
-    v.setU32(0, count);
-    v.setU8(4, complete);
-    return h;
-}
-
 const QString SystemKey = QStringLiteral("Software\\Kelvo POS\\Corvix\\System Settings");
 
 class ProgramSerialSales : public SaleSite {
@@ -97,7 +89,7 @@ TEST_F(ProgramSerialSales, SalesOnASerialLineAreBufferedAnsweredAndPosted) {
     const QByteArray s100 = itemSale(100, 0, 2);
     sendSale(7, s100);
     EXPECT_EQ(nextAnswer(7), hex("41 64 00 02 00"));
-    EXPECT_EQ(file("7.sls").left(5), header(1, 1));
+    EXPECT_EQ(file("7.sls").left(5), bufferHeader(1, 1));
     EXPECT_EQ(file("7.sls").mid(5, 255), hex("07 00") + s100);
     EXPECT_TRUE(dailyFiles().isEmpty()) << "posted when the till's next sale starts";
 
@@ -108,7 +100,7 @@ TEST_F(ProgramSerialSales, SalesOnASerialLineAreBufferedAnsweredAndPosted) {
     EXPECT_EQ(nextAnswer(8), "Q");
     sendSale(8, itemSale(200, 0, 5));
     EXPECT_EQ(nextAnswer(8), hex("41 C8 00 43 00"));
-    EXPECT_EQ(file("8.sls").left(5), header(3, 1));
+    EXPECT_EQ(file("8.sls").left(5), bufferHeader(3, 1));
 
     // Till 7's next sale posts sale 100: the daily file, the sale tables and
     // the status bar's sales figures have it.
