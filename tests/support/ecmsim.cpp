@@ -11,23 +11,13 @@ namespace testsupport {
 using shell::Dialect;
 
 EcmSimulator::EcmSimulator(const QHostAddress& local, QObject* parent)
-    : QObject(parent), local_(local), socket_(new QTcpSocket(this)), udp_(new QUdpSocket(this)) {
-    clock_.start();
-    connect(socket_, &QTcpSocket::readyRead, this, &EcmSimulator::readServer);
-    connect(socket_, &QTcpSocket::disconnected, this, [this] { disconnected_ = true; });
+    : ServerPeer(local, parent), udp_(new QUdpSocket(this)) {
     connect(udp_, &QUdpSocket::readyRead, this, [this] {
         while (udp_->hasPendingDatagrams()) answers_.append(udp_->receiveDatagram().data());
     });
 }
 
 EcmSimulator::~EcmSimulator() = default;
-
-void EcmSimulator::connectTo(const QHostAddress& server, quint16 port) {
-    socket_->bind(local_, 0);
-    socket_->connectToHost(server, port);
-}
-
-bool EcmSimulator::connected() const { return socket_->state() == QAbstractSocket::ConnectedState; }
 
 void EcmSimulator::send(const QByteArray& bytes) {
     socket_->write(bytes);
@@ -41,8 +31,6 @@ void EcmSimulator::message(uint16_t tillId, const QByteArray& m) {
 }
 void EcmSimulator::sendFailed(uint8_t code) { send(shell::MakeInSendFailed(Dialect::Ecm, 0, 0, 0, 0, 0, code)); }
 void EcmSimulator::syncRequest() { send(QByteArray(1, char(shell::inrecord::SyncRequest))); }
-void EcmSimulator::close() { socket_->disconnectFromHost(); }
-void EcmSimulator::abort() { socket_->abort(); }
 
 void EcmSimulator::discover(const QHostAddress& server, quint16 port, const QByteArray& request) {
     if (udp_->state() != QAbstractSocket::BoundState) udp_->bind(local_, 0);

@@ -10,19 +10,17 @@
 
 #include <cstdint>
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QList>
-#include <QObject>
 
 #include "shell/ethernetrecord.h"
+#include "tests/support/serverpeer.h"
 
-class QTcpSocket;
 class QUdpSocket;
 
 namespace testsupport {
 
-class EcmSimulator : public QObject {
+class EcmSimulator : public ServerPeer {
     Q_OBJECT
 public:
     struct Item {
@@ -36,11 +34,6 @@ public:
     explicit EcmSimulator(const QHostAddress& local, QObject* parent = nullptr);
     ~EcmSimulator() override;
 
-    void connectTo(const QHostAddress& server, quint16 port);
-    bool connected() const;
-    bool disconnected() const { return disconnected_; }
-    QHostAddress localAddress() const { return local_; }
-
     void send(const QByteArray& bytes);
     void identify(const shell::ecm::Identity& identity);
     void deviceUp(uint16_t tillId);
@@ -48,8 +41,6 @@ public:
     void message(uint16_t tillId, const QByteArray& message);
     void sendFailed(uint8_t failCode);
     void syncRequest();
-    void close();
-    void abort();
 
     // Discovery: sends the request (or any bytes) from the simulator's own
     // address and collects the answers.
@@ -60,21 +51,13 @@ public:
     QList<Item> frames() const;
     int count(uint8_t kind) const;
     void clear() { items_.clear(); }
-    bool protocolError() const { return protocolError_; }
-    qint64 elapsedMs() const { return clock_.elapsed(); }
 
 private:
-    void readServer();
+    void readServer() override;
 
-    QHostAddress local_;
-    QTcpSocket* socket_;
     QUdpSocket* udp_;
-    QByteArray pending_;
     QList<Item> items_;
     QList<QByteArray> answers_;
-    bool protocolError_ = false;
-    bool disconnected_ = false;
-    QElapsedTimer clock_;
 };
 
 } // namespace testsupport

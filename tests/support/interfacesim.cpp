@@ -11,21 +11,9 @@ namespace testsupport {
 
 using shell::Dialect;
 
-InterfaceSimulator::InterfaceSimulator(const QHostAddress& local, QObject* parent)
-    : QObject(parent), local_(local), socket_(new QTcpSocket(this)) {
-    clock_.start();
-    connect(socket_, &QTcpSocket::readyRead, this, &InterfaceSimulator::readServer);
-    connect(socket_, &QTcpSocket::disconnected, this, [this] { disconnected_ = true; });
-}
+InterfaceSimulator::InterfaceSimulator(const QHostAddress& local, QObject* parent) : ServerPeer(local, parent) {}
 
 InterfaceSimulator::~InterfaceSimulator() = default;
-
-void InterfaceSimulator::connectTo(const QHostAddress& server, quint16 port) {
-    socket_->bind(local_, 0);
-    socket_->connectToHost(server, port);
-}
-
-bool InterfaceSimulator::connected() const { return socket_->state() == QAbstractSocket::ConnectedState; }
 
 void InterfaceSimulator::send(const QByteArray& bytes) { socket_->write(bytes); }
 
@@ -56,7 +44,6 @@ void InterfaceSimulator::sent(uint32_t count, uint32_t dbTag, uint32_t type, uin
                               uint32_t linkTime, uint32_t replyTime) {
     send(shell::MakeInSent(Dialect::Current, 0, count, dbTag, type, tillId, slotByte, linkTime, replyTime));
 }
-void InterfaceSimulator::close() { socket_->disconnectFromHost(); }
 
 void InterfaceSimulator::readServer() {
     pending_ += socket_->readAll();

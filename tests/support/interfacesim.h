@@ -11,16 +11,14 @@
 
 #include <cstdint>
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QList>
-#include <QObject>
 
-class QTcpSocket;
+#include "tests/support/serverpeer.h"
 
 namespace testsupport {
 
-class InterfaceSimulator : public QObject {
+class InterfaceSimulator : public ServerPeer {
     Q_OBJECT
 public:
     struct Record {
@@ -36,12 +34,6 @@ public:
     explicit InterfaceSimulator(const QHostAddress& local, QObject* parent = nullptr);
     ~InterfaceSimulator() override;
 
-    // Starts connecting; connected() tells when it is up.
-    void connectTo(const QHostAddress& server, quint16 port);
-    bool connected() const;
-    bool disconnected() const { return disconnected_; }
-    QHostAddress localAddress() const { return local_; }
-
     void send(const QByteArray& bytes);
     // One write (and one flush) per byte.
     void sendBytewise(const QByteArray& bytes);
@@ -52,23 +44,14 @@ public:
     void sendFailed(uint32_t count, uint32_t dbTag, uint32_t type, uint16_t tillId, uint8_t failCode);
     void sent(uint32_t count, uint32_t dbTag, uint32_t type, uint16_t tillId, uint8_t slotByte, uint32_t linkTime,
               uint32_t replyTime);
-    void close();
 
     const QList<Record>& records() const { return records_; }
     void clearRecords() { records_.clear(); }
-    bool protocolError() const { return protocolError_; }
-    qint64 elapsedMs() const { return clock_.elapsed(); }
 
 private:
-    void readServer();
+    void readServer() override;
 
-    QHostAddress local_;
-    QTcpSocket* socket_;
-    QByteArray pending_;
     QList<Record> records_;
-    bool protocolError_ = false;
-    bool disconnected_ = false;
-    QElapsedTimer clock_;
 };
 
 } // namespace testsupport

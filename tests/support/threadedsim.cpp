@@ -10,22 +10,9 @@ namespace testsupport {
 using shell::Dialect;
 
 ThreadedInterfaceSimulator::ThreadedInterfaceSimulator(const QHostAddress& local, int linkVersion, QObject* parent)
-    : QObject(parent), local_(local), version_(linkVersion), socket_(new QTcpSocket(this)) {
-    clock_.start();
-    connect(socket_, &QTcpSocket::readyRead, this, &ThreadedInterfaceSimulator::readServer);
-    connect(socket_, &QTcpSocket::disconnected, this, [this] { disconnected_ = true; });
-}
+    : ServerPeer(local, parent), version_(linkVersion) {}
 
 ThreadedInterfaceSimulator::~ThreadedInterfaceSimulator() = default;
-
-void ThreadedInterfaceSimulator::connectTo(const QHostAddress& server, quint16 port) {
-    socket_->bind(local_, 0);
-    socket_->connectToHost(server, port);
-}
-
-bool ThreadedInterfaceSimulator::connected() const {
-    return socket_->state() == QAbstractSocket::ConnectedState;
-}
 
 void ThreadedInterfaceSimulator::send(const QByteArray& bytes) {
     socket_->write(bytes);
@@ -53,8 +40,6 @@ void ThreadedInterfaceSimulator::sent(uint32_t count, uint32_t dbTag, uint32_t t
                                       uint8_t slotByte, uint32_t linkTime, uint32_t replyTime) {
     send(shell::MakeInSent(Dialect::Threaded, version_, count, dbTag, type, tillId, slotByte, linkTime, replyTime));
 }
-void ThreadedInterfaceSimulator::close() { socket_->disconnectFromHost(); }
-void ThreadedInterfaceSimulator::abort() { socket_->abort(); }
 
 int ThreadedInterfaceSimulator::syncCount() const {
     int n = 0;

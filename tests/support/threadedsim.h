@@ -11,16 +11,14 @@
 
 #include <cstdint>
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QList>
-#include <QObject>
 
-class QTcpSocket;
+#include "tests/support/serverpeer.h"
 
 namespace testsupport {
 
-class ThreadedInterfaceSimulator : public QObject {
+class ThreadedInterfaceSimulator : public ServerPeer {
     Q_OBJECT
 public:
     struct Record {
@@ -42,10 +40,6 @@ public:
     ThreadedInterfaceSimulator(const QHostAddress& local, int linkVersion, QObject* parent = nullptr);
     ~ThreadedInterfaceSimulator() override;
 
-    void connectTo(const QHostAddress& server, quint16 port);
-    bool connected() const;
-    bool disconnected() const { return disconnected_; }
-    QHostAddress localAddress() const { return local_; }
     int linkVersion() const { return version_; }
 
     void send(const QByteArray& bytes);
@@ -58,29 +52,19 @@ public:
     void sendFailed(uint32_t count, uint32_t dbTag, uint32_t type, uint16_t tillId, uint8_t failCode);
     void sent(uint32_t count, uint32_t dbTag, uint32_t type, uint16_t tillId, uint8_t slotByte, uint32_t linkTime,
               uint32_t replyTime);
-    void close();
-    void abort();
 
     bool autoAck = true;
     const QList<Record>& records() const { return records_; }
     const QList<Item>& items() const { return items_; }
     int syncCount() const;
     void clear() { records_.clear(); items_.clear(); }
-    bool protocolError() const { return protocolError_; }
-    qint64 elapsedMs() const { return clock_.elapsed(); }
 
 private:
-    void readServer();
+    void readServer() override;
 
-    QHostAddress local_;
     int version_;
-    QTcpSocket* socket_;
-    QByteArray pending_;
     QList<Record> records_;
     QList<Item> items_;
-    bool protocolError_ = false;
-    bool disconnected_ = false;
-    QElapsedTimer clock_;
 };
 
 } // namespace testsupport
