@@ -68,23 +68,32 @@ bool hasRecord(const testsupport::InterfaceSimulator& sim, uint32_t tillId, cons
     return false;
 }
 
+// A program folder whose settings block has the Ethernet till switch on,
+// and the loopback address the program's servers are placed on.
+class ProgramTillLinks : public ::testing::Test {
+protected:
+    const QString exe = programPath();
+    QTemporaryDir runtime;
+    testsupport::TempProgramFolder home;
+    const QHostAddress server = testsupport::nextLoopbackAddress();
+
+    void SetUp() override {
+        if (exe.isEmpty()) GTEST_SKIP() << "CORVIX_TEST_BINARY_DIR is set by ctest";
+        platform::SettingsStore::reset();
+        tillstore::SystemSettingsStruct block;
+        block.SetDefaults();
+        block.setEthernetTills(1);
+        ASSERT_TRUE(tillstore::SaveSystemSettings(block));
+    }
+};
+
 } // namespace
 
 // With the settings block's Ethernet till switch on, the started program
 // serves till interfaces: tills that come up on an interface without a
 // record are asked for their information, and a till message is answered
 // through the connection the till came up on.
-TEST(ProgramTillLinks, TillInterfaceServesTillsFromTheStart) {
-    const QString exe = programPath();
-    if (exe.isEmpty()) GTEST_SKIP() << "CORVIX_TEST_BINARY_DIR is set by ctest";
-    QTemporaryDir runtime;
-    testsupport::TempProgramFolder home;
-    platform::SettingsStore::reset();
-    tillstore::SystemSettingsStruct block;
-    block.SetDefaults();
-    block.setEthernetTills(1);
-    ASSERT_TRUE(tillstore::SaveSystemSettings(block));
-    const QHostAddress server = testsupport::nextLoopbackAddress();
+TEST_F(ProgramTillLinks, TillInterfaceServesTillsFromTheStart) {
     const quint16 port = placeServers(server).interface;
     ASSERT_NE(port, 0);
 
@@ -121,17 +130,7 @@ TEST(ProgramTillLinks, TillInterfaceServesTillsFromTheStart) {
 // threaded till server, answers ECM discovery (keeping the new ECM's record
 // in its ECM store) and takes the ECM's identity; it closes them all and
 // leaves no thread behind when asked to stop.
-TEST(ProgramTillLinks, ThreadedServerAndEcmsAreServedFromTheStart) {
-    const QString exe = programPath();
-    if (exe.isEmpty()) GTEST_SKIP() << "CORVIX_TEST_BINARY_DIR is set by ctest";
-    QTemporaryDir runtime;
-    testsupport::TempProgramFolder home;
-    platform::SettingsStore::reset();
-    tillstore::SystemSettingsStruct block;
-    block.SetDefaults();
-    block.setEthernetTills(1);
-    ASSERT_TRUE(tillstore::SaveSystemSettings(block));
-    const QHostAddress server = testsupport::nextLoopbackAddress();
+TEST_F(ProgramTillLinks, ThreadedServerAndEcmsAreServedFromTheStart) {
     const ServerPorts ports = placeServers(server);
 
     ProgramRun run(exe, home.path(), runtime.path());
