@@ -6,6 +6,7 @@
 #include <csignal>
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -88,6 +89,19 @@ inline bool hasJournalLine(const QString& journal, const QString& text) {
             line[6] == ':' && line.mid(9, 2) == "] ")
             return true;
     return false;
+}
+
+// Connects a simulated peer to the program's server, again and again while
+// the program is still starting and its server does not listen yet.
+template <class Sim>
+bool connectWhileStarting(Sim& sim, const QHostAddress& server, quint16 port, int timeoutMs = 15000) {
+    return testsupport::waitFor(
+        [&] {
+            if (sim.connected()) return true;
+            sim.connectTo(server, port);
+            return testsupport::waitFor([&] { return sim.connected(); }, 500);
+        },
+        timeoutMs);
 }
 
 } // namespace programtest

@@ -136,14 +136,7 @@ protected:
     }
     void connectInterface() {
         sim = std::make_unique<testsupport::InterfaceSimulator>(testsupport::nextLoopbackAddress());
-        ASSERT_TRUE(testsupport::waitFor(
-            [&] {
-                if (sim->connected()) return true;
-                sim->connectTo(server, port);
-                return testsupport::waitFor([&] { return sim->connected(); }, 500);
-            },
-            20000))
-            << "the till interface server did not open";
+        ASSERT_TRUE(connectWhileStarting(*sim, server, port, 20000)) << "the till interface server did not open";
         confirmed = 0;
         taken = 0;
     }

@@ -50,18 +50,6 @@ ServerPorts placeServers(const QHostAddress& server) {
     return p;
 }
 
-// Connects (again and again while the program is still starting).
-template <class Sim>
-bool connectWhileStarting(Sim& sim, const QHostAddress& server, quint16 port) {
-    return testsupport::waitFor(
-        [&] {
-            if (sim.connected()) return true;
-            sim.connectTo(server, port);
-            return testsupport::waitFor([&] { return sim.connected(); }, 500);
-        },
-        15000);
-}
-
 bool hasRecord(const testsupport::InterfaceSimulator& sim, uint32_t tillId, const QByteArray& message) {
     for (const auto& r : sim.records())
         if (r.kind == 9 && r.tillId == tillId && r.message == message) return true;

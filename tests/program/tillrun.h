@@ -67,14 +67,7 @@ protected:
         ASSERT_TRUE(run->started());
         ASSERT_TRUE(journalHas(home->path(), "Corvix Startup, version 1.4.48")) << stderrText();
         sim = std::make_unique<testsupport::InterfaceSimulator>(testsupport::nextLoopbackAddress());
-        ASSERT_TRUE(testsupport::waitFor(
-            [&] {
-                if (sim->connected()) return true;
-                sim->connectTo(server, port);
-                return testsupport::waitFor([&] { return sim->connected(); }, 500);
-            },
-            15000))
-            << stderrText();
+        ASSERT_TRUE(connectWhileStarting(*sim, server, port)) << stderrText();
         ASSERT_TRUE(journalHas(home->path(), "Ethernet Up" + sim->localAddress().toString())) << stderrText();
     }
 
