@@ -43,6 +43,7 @@
 #include "tillstore/tilllookup.h"
 #include "tillstore/tillrecords.h"
 #include "tillstore/updateflags.h"
+#include "tests/program/inprocess.h"
 #include "tests/support/fixedclock.h"
 #include "tests/support/hex.h"
 #include "tests/support/interfacesim.h"
@@ -89,15 +90,10 @@ protected:
         tillstore::SaveSystemSettings(s);
     }
     void start() {
-        shell::InstallProgram();
-        window = shell::StartProgram({QStringLiteral("corvix")});
-        ASSERT_NE(shell::MainUi(), nullptr);
+        programtest::startInProcess(window);
     }
     void TearDown() override {
-        window.reset();
-        shell::EndProgram();
-        shell::DestroyActivityQueue();
-        platform::setActivitySink(nullptr);
+        programtest::endInProcess(window);
         tillstore::SystemSettings().SetDefaults();
         tillstore::SetBaseName(baseName);
     }

@@ -26,6 +26,7 @@
 #include "links/jkelvonet2.h"
 #include "links/portslots.h"
 #include "platform/serialport.h"
+#include "tests/program/inprocess.h"
 #include "tests/support/pty.h"
 #include "tests/support/tillsim.h"
 #include "tests/support/waitfor.h"
@@ -100,15 +101,10 @@ protected:
         startProgram();
     }
     void startProgram() {
-        shell::InstallProgram();
-        window = shell::StartProgram({QStringLiteral("corvix")});
-        ASSERT_NE(shell::MainUi(), nullptr);
+        programtest::startInProcess(window);
     }
     void endProgram() {
-        window.reset();
-        shell::EndProgram();
-        shell::DestroyActivityQueue();
-        platform::setActivitySink(nullptr);
+        programtest::endInProcess(window);
     }
     void TearDown() override {
         endProgram();

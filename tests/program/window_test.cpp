@@ -22,6 +22,7 @@
 #include "shell/fmain.h"
 #include "shell/startup.h"
 #include "shell/toolbuttontable.h"
+#include "tests/program/inprocess.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/waitfor.h"
 #include "tests/tillstore/tillfakes.h"
@@ -41,15 +42,10 @@ protected:
     void SetUp() override {
         platform::SettingsStore::reset();
         prepare();
-        shell::InstallProgram();
-        window = shell::StartProgram({QStringLiteral("corvix")});
-        ASSERT_NE(shell::MainUi(), nullptr);
+        programtest::startInProcess(window);
     }
     void TearDown() override {
-        window.reset();
-        shell::EndProgram();
-        shell::DestroyActivityQueue();
-        platform::setActivitySink(nullptr);
+        programtest::endInProcess(window);
     }
     // What a test stores before the program starts.
     virtual void prepare() {}
