@@ -37,14 +37,6 @@ protected:
         if (inSet) area.bytes().setSetBit(tillstore::AreaStruct::CategorySet, n, true);
         return c;
     }
-    void plu(uint16_t n, const char* name, uint16_t category) {
-        Record<tillstore::ProdStruct> p;
-        p.Construct();
-        p.setNumber(n);
-        p.setDescription(QString::fromLatin1(name));
-        p.setCategoryID(category);
-        put(tillstore::StoreKind::PLU, p);
-    }
     void group(uint16_t n, const char* name) {
         Record<tillstore::GroupStruct> g;
         g.setNumber(n);

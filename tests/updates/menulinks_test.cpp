@@ -123,14 +123,6 @@ protected:
         put(tillstore::StoreKind::Category, c);
         if (inSet) platform::ByteView(set, sizeof set).setSetBit(0, n, true);
     }
-    void plu(uint16_t n, const char* name, uint16_t category) {
-        Record<tillstore::ProdStruct> p;
-        p.Construct();
-        p.setNumber(n);
-        p.setDescription(QString::fromLatin1(name));
-        p.setCategoryID(category);
-        put(tillstore::StoreKind::PLU, p);
-    }
     platform::ByteView categorySet() { return platform::ByteView(set, sizeof set); }
     uint8_t set[32] = {};
     TCategoryDataList list;

@@ -10,6 +10,7 @@
 #include "tests/support/tempfolder.h"
 #include "tests/tillstore/tillfakes.h"
 #include "tillstore/liststruct.h"
+#include "tillstore/prodrecords.h"
 #include "tillstore/programvalues.h"
 #include "tillstore/recordstores.h"
 #include "tillstore/systemsettings.h"
@@ -55,6 +56,15 @@ protected:
     template <class L>
     void put(tillstore::StoreKind k, const tillstore::Record<L>& r) {
         store(k).AddRecord(r.data(), r.data(), true);
+    }
+    // A PLU of that number, description and category, the rest as constructed.
+    void plu(uint16_t n, const char* name, uint16_t category) {
+        tillstore::Record<tillstore::ProdStruct> p;
+        p.Construct();
+        p.setNumber(n);
+        p.setDescription(QString::fromLatin1(name));
+        p.setCategoryID(category);
+        put(tillstore::StoreKind::PLU, p);
     }
     // The payloads queued, in order.
     QList<QByteArray> payloads() const {
