@@ -11,6 +11,7 @@
 #include "tests/support/loopback.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/waitfor.h"
+#include "tests/tillstore/tillfakes.h"
 #include "tillstore/devicerecords.h"
 #include "tillstore/keypadrecord.h"
 #include "tillstore/liststruct.h"
@@ -350,11 +351,7 @@ TEST_F(ProgramTillUpdates, GraphicTouchTillGetsItsKeyPictureOnce) {
         g.setNumber(5);
         g.setText(home.file("beer.gif"));
         stores.store(tillstore::StoreKind::Graphic).AddRecord(g.data(), g.data(), true);
-        tillstore::Record<tillstore::KeypadStruct> k;
-        k.InitNew(nullptr);
-        k.setNumber(3);
-        k.setName(QStringLiteral("Touch"));
-        k.setLayoutType(7);
+        const auto k = tillfakes::keypadRecord(3, QStringLiteral("Touch"), 7);
         k.key(10).setKeyType(3);
         k.key(10).setGraphic(5);
         stores.store(tillstore::StoreKind::Keypad).AddRecord(k.data(), k.data(), true);
@@ -417,11 +414,7 @@ TEST_F(ProgramTillUpdates, GraphicTouchTillGetsItsKeyPictureOnce) {
 TEST_F(ProgramTillUpdates, KeypadRequestOfATillSendsTheKeypadItNames) {
     flagTill({});
     editStores([](tillstore::RecordStores& stores) {
-        tillstore::Record<tillstore::KeypadStruct> k;
-        k.InitNew(nullptr);
-        k.setNumber(4);
-        k.setName(QStringLiteral("Terrace"));
-        k.setLayoutType(1);
+        const auto k = tillfakes::keypadRecord(4, QStringLiteral("Terrace"), 1);
         k.key(5).setKeyType(6);
         stores.store(tillstore::StoreKind::Keypad).AddRecord(k.data(), k.data(), true);
     });
@@ -479,13 +472,7 @@ TEST_F(ProgramTillUpdates, PendingMembersAndTaxesGoOutInTheirMessages) {
             stores.customers().AddRecord(c.data(), c.data(), true);
         }
         for (auto [n, style, rate] : {std::tuple{1, 1, 1000}, std::tuple{2, 0, 500}}) {
-            tillstore::Record<tillstore::TaxStruct> t;
-            t.Clear();
-            t.setNumber(uint16_t(n));
-            t.setInUse(1);
-            t.setStyle(uint16_t(style));
-            t.setRate(uint16_t(rate));
-            t.setName(QStringLiteral("Tax %1").arg(n));
+            const auto t = tillfakes::taxRecord(n, style, rate);
             stores.store(tillstore::StoreKind::Tax).AddRecord(t.data(), t.data(), true);
         }
         tillstore::Record<tillstore::TillStruct> other;

@@ -11,6 +11,8 @@
 #include "tillstore/liststruct.h"
 #include "tillstore/recordstores.h"
 #include "tillstore/systemsettings.h"
+#include "tillstore/keypadrecord.h"
+#include "tillstore/tenderrecords.h"
 #include "tillstore/tillrecords.h"
 #include "tillstore/tilltexts.h"
 
@@ -39,6 +41,29 @@ inline tillstore::TillStruct addTill(tillstore::ListStruct& store, uint16_t id, 
     t.setAreaNumber(area);
     store.AddRecord(t.data(), t.data(), true);
     return tillstore::TillStruct(platform::ByteView(store.FindRecord(id), tillstore::TillStruct::Size));
+}
+
+// A tax record in use, named "Tax <number>": a non-zero style is "NET", 0
+// "GROSS"; the rate in hundredths of a per cent.
+inline tillstore::Record<tillstore::TaxStruct> taxRecord(int number, int style, int rate) {
+    tillstore::Record<tillstore::TaxStruct> t;
+    t.Clear();
+    t.setNumber(uint16_t(number));
+    t.setInUse(1);
+    t.setStyle(uint16_t(style));
+    t.setRate(uint16_t(rate));
+    t.setName(QStringLiteral("Tax %1").arg(number));
+    return t;
+}
+
+// A new keypad record of that number, name and layout type.
+inline tillstore::Record<tillstore::KeypadStruct> keypadRecord(int number, const QString& name, int layoutType) {
+    tillstore::Record<tillstore::KeypadStruct> k;
+    k.InitNew(nullptr);
+    k.setNumber(uint16_t(number));
+    k.setName(name);
+    k.setLayoutType(uint8_t(layoutType));
+    return k;
 }
 
 // Sets the settings block's SQL-mode byte for one test.

@@ -431,16 +431,7 @@ TEST_F(SystemTest, OldTillGetsNoDiscountTable) {
 
 class TaxTest : public SenderTest {
 protected:
-    void tax(int n, int style, int rate) {
-        Record<tillstore::TaxStruct> t;
-        t.Clear();
-        t.setNumber(uint16_t(n));
-        t.setInUse(1);
-        t.setStyle(uint16_t(style));
-        t.setRate(uint16_t(rate));
-        t.setName(QStringLiteral("Tax %1").arg(n));
-        put(tillstore::StoreKind::Tax, t);
-    }
+    void tax(int n, int style, int rate) { put(tillstore::StoreKind::Tax, tillfakes::taxRecord(n, style, rate)); }
     Record<tillstore::TillStruct> till;
 };
 
