@@ -166,8 +166,7 @@ void TBKelvoNet2::makeHangupTimer() {
 
 int TBKelvoNet2::armedInterval(uint32_t ms) const {
     if (ms == 0) return 0;
-    const double scale = std::isfinite(HangupScale) && HangupScale > 0 ? HangupScale : 1.0;
-    return int(std::clamp(std::round(double(ms) * scale), 1.0, double(std::numeric_limits<int>::max())));
+    return int(std::clamp(std::round(double(ms) * HangupScale), 1.0, double(std::numeric_limits<int>::max())));
 }
 
 void TBKelvoNet2::StartHangupTimer(uint32_t intervalMs) {

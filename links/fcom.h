@@ -149,7 +149,8 @@ public:
     int32_t DialParam = 0;
     QTimer* HangupTimer = nullptr;
     // Every hang-up interval the timer is armed with is multiplied by it;
-    // the dialler sets it from the machine settings (1 outside tests).
+    // the dialler sets it from the machine settings (above 0; 1 outside
+    // tests).
     double HangupScale = 1.0;
     QString ModemName;
     uint8_t AutoAnswer = 0;

@@ -160,25 +160,19 @@ private:
 template <class F>
 int runRecord(LocalQuery& q, const RowStatements& row, bool update, uint16_t number, F& fill,
               LocalStatement::KeyConflict onConflict) {
-    LocalStatement& s = q.database().statement(update ? row.updateText() : row.insertText());
-    RowBinder b(s);
-    try {
-        fill(b);
-    } catch (...) {
-        s.clearBindings();
-        throw;
-    }
-    if (b.count() != row.size()) {
-        s.clearBindings();
-        throw platform::LocalTableError(QStringLiteral("%1 values for the %2 columns of %3")
-                                            .arg(b.count())
-                                            .arg(row.size())
-                                            .arg(row.table()));
-    }
-    if (update) s.bind(int(row.size() + 1), int(number));
-    q.clear();
-    q.SQL() = update ? row.updateLines() : row.insertLines();
-    return q.ExecStatement(s, onConflict);
+    return q.ExecCached(
+        update ? row.updateText() : row.insertText(), update ? row.updateLines() : row.insertLines(),
+        [&](LocalStatement& s) {
+            RowBinder b(s);
+            fill(b);
+            if (b.count() != row.size())
+                throw platform::LocalTableError(QStringLiteral("%1 values for the %2 columns of %3")
+                                                    .arg(b.count())
+                                                    .arg(row.size())
+                                                    .arg(row.table()));
+            if (update) s.bind(int(row.size() + 1), int(number));
+        },
+        onConflict);
 }
 
 // Delete-or-save of one record; `fill` binds the record's values and is

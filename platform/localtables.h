@@ -242,6 +242,23 @@ public:
     // query's own statement is closed first, and RowsAffected and
     // lastInsertId then answer for `s`. Answers what s.run() answers.
     int ExecStatement(LocalStatement& s, LocalStatement::KeyConflict onConflict = LocalStatement::KeyConflict::Fail);
+    // Runs the connection's cached statement of `text` (its lines shown as
+    // this query's SQL) with the values `bind` sets on it by position. A bind
+    // that throws leaves nothing bound and runs nothing.
+    template <class Bind>
+    int ExecCached(const QString& text, const QStringList& lines, Bind&& bind,
+                   LocalStatement::KeyConflict onConflict = LocalStatement::KeyConflict::Fail) {
+        LocalStatement& s = db_.statement(text);
+        try {
+            bind(s);
+        } catch (...) {
+            s.clearBindings();
+            throw;
+        }
+        clear();
+        sql_ = lines;
+        return ExecStatement(s, onConflict);
+    }
     int RowsAffected() const { return rowsAffected_; }
     QVariant lastInsertId() const { return lastId_; }
 

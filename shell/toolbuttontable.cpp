@@ -35,17 +35,10 @@ bool runRow(platform::LocalQuery& q, const QStringList& lines, std::initializer_
             int* affected = nullptr) {
     bool ok = false;
     try {
-        platform::LocalStatement& s = q.database().statement(lines.join(QLatin1Char('\n')));
-        try {
+        const int n = q.ExecCached(lines.join(QLatin1Char('\n')), lines, [&](platform::LocalStatement& s) {
             int at = 0;
             for (const QVariant& v : values) s.bind(++at, v);
-        } catch (...) {
-            s.clearBindings();
-            throw;
-        }
-        q.clear();
-        q.SQL() = lines;
-        const int n = q.ExecStatement(s);
+        });
         if (affected) *affected = n;
         ok = true;
     } catch (...) {
