@@ -1,0 +1,342 @@
+#include "framework/db/dialect.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <sqlite3.h>
+
+namespace framework::db {
+
+namespace {
+
+// PostgreSQL text cannot hold character 0. Such values are stored with an
+// escape from the private-use area and read back unchanged:
+// U+E000 U+E000 is U+E000 itself, U+E000 "0" is character 0.
+constexpr char16_t kEscape = 0xE000;
+
+QString escapeZero(const QString& s) {
+    if (!s.contains(QChar(0)) && !s.contains(QChar(kEscape)))
+        return s;
+    QString out;
+    out.reserve(s.size() + 8);
+    for (QChar c : s) {
+        if (c == QChar(0)) {
+            out += QChar(kEscape);
+            out += QLatin1Char('0');
+        } else if (c == QChar(kEscape)) {
+            out += QChar(kEscape);
+            out += QChar(kEscape);
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString unescapeZero(const QString& s) {
+    if (!s.contains(QChar(kEscape)))
+        return s;
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] == QChar(kEscape) && i + 1 < s.size()) {
+            ++i;
+            out += s[i] == QLatin1Char('0') ? QChar(0) : s[i];
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+void runSetting(QSqlDatabase& db, const QString& sql, const TSqlDialect& d) {
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        throw TDbException(d.Classify(q.lastError()));
+}
+
+class SqliteDialect final : public TSqlDialect {
+public:
+    TBackend Backend() const override { return TBackend::SQLite; }
+    QString DriverName() const override { return QStringLiteral("QSQLITE"); }
+    QString EngineName() const override { return QStringLiteral("SQLite"); }
+
+    void Configure(QSqlDatabase& db, const TConnectionSpec& spec) const override {
+        db.setDatabaseName(spec.database);
+        // Lock waits are ours to count: the engine waits only as long as asked.
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(spec.lockWaitMs));
+    }
+
+    void AfterOpen(QSqlDatabase& db, const TConnectionSpec& spec) const override {
+        const QVariant h = db.driver()->handle();
+        if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0) {
+            if (auto* handle = *static_cast<sqlite3* const*>(h.data()))
+                sqlite3_extended_result_codes(handle, 1);
+        }
+        // Several processes share the file: readers never block the writer.
+        runSetting(db, QStringLiteral("PRAGMA journal_mode=WAL"), *this);
+        runSetting(db, QStringLiteral("PRAGMA synchronous=NORMAL"), *this);
+    }
+
+    QString BeginStatement() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
+    QString LockTable(const QString&) const override { return {}; }
+    QStringList ReindexStatements(const QStringList&) const override { return {QStringLiteral("REINDEX")}; }
+    QString ShrinkDatabaseStatement() const override { return QStringLiteral("VACUUM"); }
+    QString ShrinkLogStatement() const override { return QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"); }
+    QString ServerTime() const override {
+        return QStringLiteral("strftime('%Y-%m-%d %H:%M:%f','now','localtime')");
+    }
+    QString EqualsNoCase(const QString& column) const override {
+        return column + QStringLiteral(" = ? COLLATE NOCASE");
+    }
+    QString LikeNoCase(const QString& column) const override {
+        // LIKE ignores letter case here already; say so all the same.
+        return QStringLiteral("lower(%1) LIKE lower(?)").arg(column);
+    }
+    QString ReturningID() const override { return {}; }
+    QString LastInsertID() const override { return QStringLiteral("select last_insert_rowid()"); }
+    QString ColumnType(TColumnKind kind, int width) const override {
+        switch (kind) {
+        case TColumnKind::Integer:
+        case TColumnKind::BigInt: return QStringLiteral("INTEGER");
+        case TColumnKind::Float: return QStringLiteral("REAL");
+        case TColumnKind::Text:
+            return width > 0 ? QStringLiteral("VARCHAR(%1)").arg(width) : QStringLiteral("TEXT");
+        case TColumnKind::DateTime: return QStringLiteral("TEXT");
+        case TColumnKind::Flag: return QStringLiteral("VARCHAR(1)");
+        case TColumnKind::Blob: return QStringLiteral("BLOB");
+        }
+        return QStringLiteral("TEXT");
+    }
+    QString IDColumn() const override { return QStringLiteral("ID INTEGER PRIMARY KEY"); }
+
+    QVariant BindDateTime(platform::TDateTime value) const override {
+        return platform::fromDateTimeValue(value).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    }
+
+    TDbError Classify(const QSqlError& error) const override {
+        TDbError e;
+        e.message = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+        e.code = error.nativeErrorCode();
+        bool ok = false;
+        const int code = e.code.toInt(&ok);
+        if (!ok) {
+            e.kind = error.type() == QSqlError::ConnectionError ? TDbErrorClass::Connection : TDbErrorClass::Other;
+            return e;
+        }
+        switch (code & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED: e.kind = TDbErrorClass::Locked; break;
+        case SQLITE_FULL: e.kind = TDbErrorClass::LogFull; break;
+        case SQLITE_CANTOPEN:
+        case SQLITE_NOTADB: e.kind = TDbErrorClass::Connection; break;
+        default: e.kind = TDbErrorClass::Other; break;
+        }
+        if (code == SQLITE_CONSTRAINT_PRIMARYKEY || code == SQLITE_CONSTRAINT_UNIQUE)
+            e.kind = TDbErrorClass::UniqueID;
+        return e;
+    }
+};
+
+class PostgresDialect final : public TSqlDialect {
+public:
+    TBackend Backend() const override { return TBackend::PostgreSQL; }
+    QString DriverName() const override { return QStringLiteral("QPSQL"); }
+    QString EngineName() const override { return QStringLiteral("PostgreSQL"); }
+
+    void Configure(QSqlDatabase& db, const TConnectionSpec& spec) const override {
+        db.setHostName(spec.host);
+        if (spec.port > 0)
+            db.setPort(spec.port);
+        db.setDatabaseName(spec.database);
+        db.setUserName(spec.user);
+        db.setPassword(spec.password);
+        db.setConnectOptions(QStringLiteral("connect_timeout=5"));
+    }
+
+    void AfterOpen(QSqlDatabase& db, const TConnectionSpec& spec) const override {
+        // Without a bound the statement would wait on another connection's
+        // lock for ever; the director retries it instead.
+        runSetting(db, QStringLiteral("SET lock_timeout = %1").arg(qMax(1, spec.lockWaitMs)), *this);
+        runSetting(db, QStringLiteral("SET client_min_messages = warning"), *this);
+    }
+
+    QString ServerTime() const override { return QStringLiteral("LOCALTIMESTAMP"); }
+    QString LockTable(const QString& table) const override {
+        return QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(table);
+    }
+    QStringList ReindexStatements(const QStringList& tables) const override {
+        QStringList out;
+        for (const QString& t : tables)
+            out << QStringLiteral("REINDEX TABLE %1").arg(t);
+        return out;
+    }
+    QString ShrinkDatabaseStatement() const override { return QStringLiteral("VACUUM"); }
+    // The server recycles its own write-ahead log.
+    QString ShrinkLogStatement() const override { return {}; }
+    QString EqualsNoCase(const QString& column) const override {
+        return QStringLiteral("lower(%1) = lower(?)").arg(column);
+    }
+    QString LikeNoCase(const QString& column) const override { return column + QStringLiteral(" ILIKE ?"); }
+    QString ReturningID() const override { return QStringLiteral(" RETURNING ID"); }
+    QString LastInsertID() const override { return {}; }
+    QString ColumnType(TColumnKind kind, int width) const override {
+        switch (kind) {
+        case TColumnKind::Integer: return QStringLiteral("integer");
+        case TColumnKind::BigInt: return QStringLiteral("bigint");
+        case TColumnKind::Float: return QStringLiteral("double precision");
+        case TColumnKind::Text:
+            return width > 0 ? QStringLiteral("varchar(%1)").arg(width) : QStringLiteral("text");
+        case TColumnKind::DateTime: return QStringLiteral("timestamp");
+        case TColumnKind::Flag: return QStringLiteral("varchar(1)");
+        case TColumnKind::Blob: return QStringLiteral("bytea");
+        }
+        return QStringLiteral("text");
+    }
+    QString IDColumn() const override {
+        return QStringLiteral("ID bigint GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY");
+    }
+
+    QVariant BindDateTime(platform::TDateTime value) const override {
+        QDateTime dt = platform::fromDateTimeValue(value);
+        return dt;
+    }
+    QVariant BindText(const QString& value) const override { return escapeZero(value); }
+    QString ReadText(const QVariant& value) const override { return unescapeZero(value.toString()); }
+
+    TDbError Classify(const QSqlError& error) const override {
+        TDbError e;
+        e.message = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+        e.message = e.message.trimmed();
+        e.code = error.nativeErrorCode();
+        const QString& c = e.code;
+        if (c == QLatin1String("55P03") || c == QLatin1String("40P01") || c == QLatin1String("40001"))
+            e.kind = TDbErrorClass::Locked;
+        else if (c == QLatin1String("23505"))
+            e.kind = TDbErrorClass::UniqueID;
+        else if (c == QLatin1String("53100"))
+            e.kind = TDbErrorClass::LogFull;
+        else if (c == QLatin1String("P0001"))
+            e.kind = TDbErrorClass::Application;
+        else if (c.startsWith(QLatin1String("08")) || c.startsWith(QLatin1String("57P")) || c.isEmpty() ||
+                 error.type() == QSqlError::ConnectionError)
+            // A statement the server refused always carries a state; none
+            // means the connection itself failed.
+            e.kind = TDbErrorClass::Connection;
+        else
+            e.kind = TDbErrorClass::Other;
+        return e;
+    }
+};
+
+} // namespace
+
+QString TSqlDialect::Limit(int rows) const { return QStringLiteral(" LIMIT %1").arg(rows); }
+
+QString TSqlDialect::IsNull(const QString& expr, const QString& fallback) const {
+    return QStringLiteral("COALESCE(%1, %2)").arg(expr, fallback);
+}
+
+QString TSqlDialect::InsertIgnore(const QString& conflictColumn) const {
+    return QStringLiteral(" ON CONFLICT (%1) DO NOTHING").arg(conflictColumn);
+}
+
+QString TSqlDialect::DelimitedIdentifier(const QString& name) const {
+    // A plain name keeps the engine's own folding, so it names the table
+    // that was created without quotes.
+    if (IsPlainIdentifier(name))
+        return PlainIdentifier(name);
+    QString inner = name;
+    inner.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
+QVariant TSqlDialect::BindText(const QString& value) const { return value; }
+
+QString TSqlDialect::ReadText(const QVariant& value) const { return value.toString(); }
+
+platform::TDateTime TSqlDialect::ReadDateTime(const QVariant& value) const {
+    if (value.isNull())
+        return 0;
+    if (value.typeId() == QMetaType::QDateTime)
+        return platform::toDateTimeValue(value.toDateTime());
+    if (value.typeId() == QMetaType::QDate)
+        return platform::toDateValue(value.toDate());
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Int ||
+        value.typeId() == QMetaType::LongLong)
+        return value.toDouble();
+    QString s = value.toString().trimmed();
+    if (s.size() > 10 && s[10] == QLatin1Char(' '))
+        s[10] = QLatin1Char('T');
+    QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs);
+    if (!dt.isValid()) {
+        bool ok = false;
+        const double d = s.toDouble(&ok);
+        return ok ? d : 0;
+    }
+    return platform::toDateTimeValue(dt);
+}
+
+const TSqlDialect& DialectOf(TBackend backend) {
+    static const SqliteDialect sqlite;
+    static const PostgresDialect postgres;
+    return backend == TBackend::PostgreSQL ? static_cast<const TSqlDialect&>(postgres) : sqlite;
+}
+
+bool IsPlainIdentifier(const QString& name) {
+    static const QRegularExpression re(QStringLiteral("^(dbo\\.)?[A-Za-z0-9_]+$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re.match(name).hasMatch();
+}
+
+QString PlainIdentifier(const QString& name) {
+    if (name.startsWith(QLatin1String("dbo."), Qt::CaseInsensitive))
+        return name.mid(4);
+    return name;
+}
+
+bool HoldsSeveralStatements(const QString& sql) {
+    enum { Plain, Single, Double, Line, Block } st = Plain;
+    bool sawEnd = false;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        const QChar n = i + 1 < sql.size() ? sql[i + 1] : QChar();
+        switch (st) {
+        case Plain:
+            if (sawEnd && !c.isSpace() && c != QLatin1Char(';'))
+                return true;
+            if (c == QLatin1Char('\'')) st = Single;
+            else if (c == QLatin1Char('"')) st = Double;
+            else if (c == QLatin1Char('-') && n == QLatin1Char('-')) st = Line;
+            else if (c == QLatin1Char('/') && n == QLatin1Char('*')) st = Block;
+            else if (c == QLatin1Char(';')) sawEnd = true;
+            break;
+        case Single:
+            if (c == QLatin1Char('\'')) st = Plain;
+            break;
+        case Double:
+            if (c == QLatin1Char('"')) st = Plain;
+            break;
+        case Line:
+            if (c == QLatin1Char('\n')) st = Plain;
+            break;
+        case Block:
+            if (c == QLatin1Char('*') && n == QLatin1Char('/')) {
+                st = Plain;
+                ++i;
+            }
+            break;
+        }
+    }
+    return false;
+}
+
+QString WithoutTrailingSemicolon(const QString& sql) {
+    QString s = sql.trimmed();
+    while (s.endsWith(QLatin1Char(';')))
+        s = s.chopped(1).trimmed();
+    return s;
+}
+
+} // namespace framework::db

@@ -1,0 +1,98 @@
+#pragma once
+// The engine dialects of the back office. A dialect is the only code that
+// knows which engine it talks to: connection set-up, column types, limits,
+// identity, server time, case-insensitive compares, upsert, how values are
+// bound and read back, and what an engine error code means. Every statement
+// elsewhere is written once, in the common subset both engines accept, with
+// its values bound; the pieces that differ come from here.
+
+#include <memory>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+#include <QVariant>
+
+#include "framework/db/dbtypes.h"
+#include "platform/datetime.h"
+
+namespace framework::db {
+
+// Column kinds a table declaration uses.
+enum class TColumnKind { Integer, BigInt, Float, Text, DateTime, Flag, Blob };
+
+// How a director reaches its database, read from its fields.
+struct TConnectionSpec {
+    TBackend backend = TBackend::SQLite;
+    QString host;     // PostgreSQL: address; SQLite: unused
+    int port = 0;     // 0: the engine's default
+    QString database; // PostgreSQL: database name; SQLite: file path
+    QString user;
+    QString password;
+    int lockWaitMs = 0; // how long a statement waits for another connection's lock
+};
+
+class TSqlDialect {
+public:
+    virtual ~TSqlDialect() = default;
+    virtual TBackend Backend() const = 0;
+    virtual QString DriverName() const = 0;
+    virtual QString EngineName() const = 0;
+
+    // Driver options before open; session settings after.
+    virtual void Configure(QSqlDatabase& db, const TConnectionSpec& spec) const = 0;
+    // Throws TDbException when a session setting is refused.
+    virtual void AfterOpen(QSqlDatabase& db, const TConnectionSpec& spec) const = 0;
+
+    // SQL pieces.
+    virtual QString ServerTime() const = 0;              // expression: the server's local date-time
+    virtual QString Limit(int rows) const;               // suffix of a select
+    QString IsNull(const QString& expr, const QString& fallback) const;
+    virtual QString EqualsNoCase(const QString& column) const = 0; // "column = ?" ignoring letter case
+    virtual QString LikeNoCase(const QString& column) const = 0;   // "column LIKE ?" ignoring letter case
+    QString InsertIgnore(const QString& conflictColumn) const;      // suffix: keep the row that is there
+    // Suffix that makes an insert answer its new ID as a row (empty: ask LastInsertID).
+    virtual QString ReturningID() const = 0;
+    virtual QString LastInsertID() const = 0; // a select on the same connection, or empty
+    virtual QString ColumnType(TColumnKind kind, int width) const = 0;
+    virtual QString IDColumn() const = 0; // the ID key column's declaration
+    // A table or column name, delimited so that any character stays part of it.
+    QString DelimitedIdentifier(const QString& name) const;
+
+    // Values in and out.
+    virtual QVariant BindDateTime(platform::TDateTime value) const = 0;
+    virtual QVariant BindText(const QString& value) const;
+    virtual QString ReadText(const QVariant& value) const;
+    platform::TDateTime ReadDateTime(const QVariant& value) const;
+
+    // A transaction of the procedure host; SQLite takes the write lock at once.
+    virtual QString BeginStatement() const { return QStringLiteral("BEGIN"); }
+
+    // Holds off other writers of the table until the transaction ends (empty
+    // when the transaction holds the whole database already).
+    virtual QString LockTable(const QString& table) const = 0;
+    // Statements of the maintenance procedures (empty: nothing to do).
+    virtual QStringList ReindexStatements(const QStringList& tables) const = 0;
+    virtual QString ShrinkDatabaseStatement() const = 0;
+    virtual QString ShrinkLogStatement() const = 0;
+
+    // What an engine error means.
+    virtual TDbError Classify(const QSqlError& error) const = 0;
+};
+
+// The dialect of an engine; one instance each for the process.
+const TSqlDialect& DialectOf(TBackend backend);
+
+// A name that may be spliced into a statement as an identifier: letters,
+// digits and "_", optionally behind "dbo.".
+bool IsPlainIdentifier(const QString& name);
+// The name without its "dbo." owner.
+QString PlainIdentifier(const QString& name);
+
+// True when the text holds a second statement after a ";" (quotes, quoted
+// identifiers and comments respected); a lone trailing ";" is one statement.
+bool HoldsSeveralStatements(const QString& sql);
+
+// Removes one trailing ";" and blanks.
+QString WithoutTrailingSemicolon(const QString& sql);
+
+} // namespace framework::db

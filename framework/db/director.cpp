@@ -1,0 +1,741 @@
+#include "framework/db/director.h"
+
+#include <atomic>
+#include <map>
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QSqlDriver>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <QThread>
+
+#include "framework/db/dbservices.h"
+#include "framework/db/procedures.h"
+#include "framework/db/tablestate.h"
+#include "platform/programfolder.h"
+
+namespace framework::db {
+
+namespace {
+std::atomic<quint64> nextDirectorId{1};
+std::atomic<quint64> nextThreadId{1};
+
+quint64 thisThreadId() {
+    thread_local const quint64 id = nextThreadId.fetch_add(1);
+    return id;
+}
+
+QString oneLine(const QStringList& lines) {
+    QString s;
+    for (const QString& l : lines)
+        s += l + QLatin1Char(' ');
+    return s;
+}
+
+const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+QString displayStamp() {
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate d = now.date();
+    return QStringLiteral("%1 %2 %3 %4")
+        .arg(d.day(), 2, 10, QLatin1Char('0'))
+        .arg(QLatin1String(kMonths[d.month() - 1]))
+        .arg(d.year())
+        .arg(now.time().toString(QStringLiteral("HH:mm")));
+}
+
+void log(const QString& text) { DbServices().Log(QStringLiteral("DB"), text); }
+
+QString parameterValue(const QString& parameters, const QString& key) {
+    for (const QString& part : parameters.split(QLatin1Char(';'))) {
+        const qsizetype eq = part.indexOf(QLatin1Char('='));
+        if (eq > 0 && part.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0)
+            return part.mid(eq + 1);
+    }
+    return {};
+}
+} // namespace
+
+// Connections of one director, by thread. Threads that end close theirs.
+struct TDatabaseDirector::Shared {
+    std::mutex lock;
+    quint64 id = 0;
+    quint64 generation = 1;
+    std::map<quint64, std::pair<QString, quint64>> connections; // thread -> name, generation
+    bool closed = false;
+
+    void remove(quint64 thread) {
+        auto it = connections.find(thread);
+        if (it == connections.end())
+            return;
+        const QString name = it->second.first;
+        connections.erase(it);
+        QSqlDatabase::removeDatabase(name);
+    }
+};
+
+namespace {
+struct ThreadCleanup {
+    std::vector<std::pair<std::weak_ptr<TDatabaseDirector::Shared>, quint64>> owners;
+    ~ThreadCleanup() {
+        for (auto& [weak, thread] : owners) {
+            if (auto shared = weak.lock()) {
+                std::lock_guard<std::mutex> g(shared->lock);
+                shared->remove(thread);
+            }
+        }
+    }
+};
+thread_local ThreadCleanup threadCleanup;
+} // namespace
+
+void SplitLocation(const QString& location, QString& server, QString& database) {
+    const qsizetype semi = location.indexOf(QLatin1Char(';'));
+    if (semi < 0) {
+        server = location;
+        database.clear();
+    } else {
+        server = location.left(semi);
+        database = location.mid(semi + 1);
+    }
+}
+
+TDatabaseDirector::TDatabaseDirector(const QString& name)
+    : Name(name), shared_(std::make_shared<Shared>()), tableStates_(std::make_unique<TTableStateManager>(*this)) {
+    shared_->id = nextDirectorId.fetch_add(1);
+    RetryWait = [](int ms) { QThread::msleep(ulong(ms)); };
+}
+
+TDatabaseDirector::~TDatabaseDirector() {
+    std::lock_guard<std::mutex> g(shared_->lock);
+    shared_->closed = true;
+    while (!shared_->connections.empty())
+        shared_->remove(shared_->connections.begin()->first);
+    const QString templ = QStringLiteral("corvix.db.%1.settings.%2").arg(shared_->id).arg(shared_->generation);
+    if (QSqlDatabase::contains(templ))
+        QSqlDatabase::removeDatabase(templ);
+}
+
+bool TDatabaseDirector::SetLocation(const QString& location) {
+    Location = location;
+    return Connect();
+}
+
+bool TDatabaseDirector::ChangeLocation(const QString& location) {
+    Disconnect();
+    const QString old = Location;
+    if (SetLocation(location))
+        return true;
+    Location = old;
+    Connect();
+    return false;
+}
+
+QString TDatabaseDirector::GetFirstFieldFirstString(const QString& table) {
+    const QStringList l = GetFirstFieldStrings(table);
+    return l.isEmpty() ? QString() : l.first();
+}
+
+QString TDatabaseDirector::GetFirstFieldLastString(const QString& table) {
+    const QStringList l = GetFirstFieldStrings(table);
+    return l.isEmpty() ? QString() : l.last();
+}
+
+TConnectionSpec TDatabaseDirector::Spec() const {
+    TConnectionSpec spec;
+    spec.backend = Backend;
+    spec.lockWaitMs = LockWaitMs;
+    QString server, database, file = File;
+    if (!ConnectionStringOverride.isEmpty()) {
+        const QString& o = ConnectionStringOverride;
+        const QString b = parameterValue(o, QStringLiteral("Backend"));
+        if (b.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0)
+            spec.backend = TBackend::PostgreSQL;
+        else if (b.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0)
+            spec.backend = TBackend::SQLite;
+        server = parameterValue(o, QStringLiteral("Server"));
+        database = parameterValue(o, QStringLiteral("Database"));
+        if (!parameterValue(o, QStringLiteral("File")).isEmpty())
+            file = parameterValue(o, QStringLiteral("File"));
+        spec.user = parameterValue(o, QStringLiteral("UID"));
+        spec.password = parameterValue(o, QStringLiteral("PWD"));
+    } else {
+        SplitLocation(Location, server, database);
+        spec.user = parameterValue(Parameters, QStringLiteral("UID"));
+        spec.password = parameterValue(Parameters, QStringLiteral("PWD"));
+    }
+    if (spec.backend == TBackend::SQLite) {
+        QString path = file.isEmpty() ? database : file;
+        if (!path.isEmpty() && !path.startsWith(QLatin1Char('/')) && path != QLatin1String(":memory:"))
+            path = platform::programPath(path);
+        spec.database = path;
+    } else {
+        QString host = server.trimmed();
+        const qsizetype sep = qMax(host.lastIndexOf(QLatin1Char(':')), host.lastIndexOf(QLatin1Char(',')));
+        if (sep > 0) {
+            spec.port = host.mid(sep + 1).toInt();
+            host = host.left(sep);
+        }
+        spec.host = host;
+        spec.database = database;
+    }
+    return spec;
+}
+
+const TSqlDialect& TDatabaseDirector::Dialect() const { return DialectOf(Spec().backend); }
+
+QSqlDatabase TDatabaseDirector::ThreadConnection() {
+    const quint64 thread = thisThreadId();
+    QString name;
+    {
+        std::lock_guard<std::mutex> g(shared_->lock);
+        auto it = shared_->connections.find(thread);
+        if (it != shared_->connections.end()) {
+            if (it->second.second == shared_->generation) {
+                QSqlDatabase db = QSqlDatabase::database(it->second.first, false);
+                if (db.isOpen())
+                    return db;
+            }
+            shared_->remove(thread);
+        }
+        name = QStringLiteral("corvix.db.%1.%2.%3").arg(shared_->id).arg(thread).arg(shared_->generation);
+        const TConnectionSpec spec = Spec();
+        const TSqlDialect& dialect = DialectOf(spec.backend);
+        // The thread's connection is a clone of the director's settings.
+        const QString templ = QStringLiteral("corvix.db.%1.settings.%2").arg(shared_->id).arg(shared_->generation);
+        if (!QSqlDatabase::contains(templ)) {
+            QSqlDatabase t = QSqlDatabase::addDatabase(dialect.DriverName(), templ);
+            dialect.Configure(t, spec);
+        }
+        QSqlDatabase db = QSqlDatabase::cloneDatabase(templ, name);
+        shared_->connections[thread] = {name, shared_->generation};
+        bool known = false;
+        for (auto& [weak, t] : threadCleanup.owners)
+            if (t == thread && weak.lock() == shared_)
+                known = true;
+        if (!known)
+            threadCleanup.owners.emplace_back(shared_, thread);
+        if (!db.open()) {
+            TDbError e = dialect.Classify(db.lastError());
+            e.kind = TDbErrorClass::Connection;
+            shared_->remove(thread);
+            throw TDbException(e);
+        }
+        try {
+            dialect.AfterOpen(db, spec);
+        } catch (...) {
+            shared_->remove(thread);
+            throw;
+        }
+        return db;
+    }
+}
+
+void TDatabaseDirector::DropThreadConnection() {
+    std::lock_guard<std::mutex> g(shared_->lock);
+    shared_->remove(thisThreadId());
+}
+
+// ---------------------------------------------------------------------------
+
+TQtDatabaseDirector::TQtDatabaseDirector(const QString& name, TFlavour flavour)
+    : TDatabaseDirector(name), flavour_(std::move(flavour)) {
+    baseName_ = QStringLiteral("corvix.db.%1.base").arg(shared_->id);
+}
+
+TQtDatabaseDirector::~TQtDatabaseDirector() {
+    if (QSqlDatabase::contains(baseName_))
+        QSqlDatabase::removeDatabase(baseName_);
+}
+
+bool TQtDatabaseDirector::Connect() {
+    if (flavour_.clearLastError)
+        LastError.clear();
+    if (!flavour_.reconnectAlways && connected_)
+        return true;
+    if (QSqlDatabase::contains(baseName_))
+        QSqlDatabase::removeDatabase(baseName_);
+    connected_ = false;
+    const TConnectionSpec spec = Spec();
+    const TSqlDialect& dialect = DialectOf(spec.backend);
+    {
+        // New settings: every thread's connection opens again with them.
+        std::lock_guard<std::mutex> g(shared_->lock);
+        const QString old = QStringLiteral("corvix.db.%1.settings.%2").arg(shared_->id).arg(shared_->generation);
+        if (QSqlDatabase::contains(old))
+            QSqlDatabase::removeDatabase(old);
+        ++shared_->generation;
+    }
+    QString failure;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(dialect.DriverName(), baseName_);
+        dialect.Configure(db, spec);
+        if (spec.database.isEmpty() && spec.backend == TBackend::SQLite) {
+            failure = QStringLiteral("No database file named.");
+        } else if (!db.open()) {
+            failure = db.lastError().databaseText().trimmed();
+            if (failure.isEmpty())
+                failure = db.lastError().text().trimmed();
+        } else {
+            try {
+                dialect.AfterOpen(db, spec);
+            } catch (const TDbException& e) {
+                failure = e.error.message;
+            }
+        }
+    }
+    if (!failure.isEmpty()) {
+        QSqlDatabase::removeDatabase(baseName_);
+        if (flavour_.clearLastError)
+            LastError = failure;
+        else
+            LastError += failure + QLatin1Char('\r');
+        return false;
+    }
+    connected_ = true;
+    log(QStringLiteral("Connected to : ") + Location);
+    return true;
+}
+
+void TQtDatabaseDirector::Disconnect() {
+    if (!connected_)
+        return;
+    connected_ = false;
+    QSqlDatabase::removeDatabase(baseName_);
+    if (flavour_.logsDisconnect)
+        log(QStringLiteral("Disconnected from : ") + Location);
+}
+
+std::unique_ptr<TBASEQuery> TQtDatabaseDirector::CreateQuery() { return std::make_unique<TBASEQuery>(); }
+
+bool TQtDatabaseDirector::ConnectQuery(TBASEQuery& query) {
+    query.SetActive(false);
+    return true;
+}
+
+bool TQtDatabaseDirector::ExecuteQuery(TBASEQuery* query) {
+    TDbServices& services = DbServices();
+    if (flavour_.sqlCursor)
+        services.SetSQLCursor();
+    struct CursorBack {
+        bool on;
+        ~CursorBack() {
+            if (on)
+                DbServices().ResetCursor();
+        }
+    } cursorBack{flavour_.sqlCursor};
+
+    if (query)
+        query->Status = TQueryState::qsExecuting;
+    if (Location.isEmpty() && ConnectionStringOverride.isEmpty()) {
+        services.Show(prefix() + QStringLiteral("Access Database Path not specified."), 0);
+        return false;
+    }
+    if (!query) {
+        services.Show(prefix() + flavour_.queryName + QStringLiteral(" object does not exist."), 0);
+        return false;
+    }
+    bool anyLine = false;
+    for (const QString& l : query->GetSQL())
+        anyLine = anyLine || !l.trimmed().isEmpty();
+    if (!anyLine) {
+        services.Show(prefix() + QStringLiteral("No SQL Statement available."), 0);
+        return false;
+    }
+
+    int retries = 0;
+    for (;;) {
+        TDbError e;
+        try {
+            attempt(*query);
+            return true;
+        } catch (const TDbException& ex) {
+            e = ex.error;
+        }
+        const QString shown = oneLine(query->ShownLines());
+        const QString message = MaskSecrets(e.message);
+        if (e.kind == TDbErrorClass::Connection)
+            DropThreadConnection();
+        switch (e.kind) {
+        case TDbErrorClass::Busy:
+            query->Status = TQueryState::qsErrorLocked;
+            if (flavour_.writesErrorFiles)
+                writeBusyEntry(*query, message);
+            if (retries <= 10) {
+                ++retries;
+                RetryWait(500);
+                continue;
+            }
+            return false;
+        case TDbErrorClass::Locked:
+            query->Status = TQueryState::qsErrorLocked;
+            if (retries <= 10) {
+                ++retries;
+                RetryWait(500);
+                continue;
+            }
+            services.MemoDialog(message + QLatin1Char('\r') +
+                                QStringLiteral("Please close all other connections.  Try ODBCQuery again?"));
+            return false;
+        case TDbErrorClass::UniqueID:
+            query->Status = TQueryState::qsErrorUniqueID;
+            return false;
+        case TDbErrorClass::Application:
+            query->Status = TQueryState::qsErrorSQL;
+            services.Show(message, 0);
+            log(message + QStringLiteral("| [") + Name + QStringLiteral("] SQL : ") + shown);
+            return false;
+        case TDbErrorClass::LogFull:
+            if (flavour_.writesErrorFiles) {
+                writeQueryError(*query, retries, message);
+                QString q = message;
+                q.replace(QLatin1Char('\''), QLatin1String("''"));
+                services.Show(QStringLiteral("Transaction log full.\r"
+                                             "1. Check hard disks on SQL Server do not of un-necessary data stored on them. \r"
+                                             "2. Try shrinking database in Maintenance Tab. \r"
+                                             "3. Try running 'exec sp_ShrinkDatabase' in Query Analyser.\r"
+                                             "4. Try running 'exec sp_ShrinkLog' in Query Analyser.\r'") +
+                                  q + QStringLiteral("'\r") + query->ShownLines().join(QLatin1Char('\n')),
+                              0);
+                return false;
+            }
+            [[fallthrough]];
+        case TDbErrorClass::Connection:
+        case TDbErrorClass::Other:
+            if (flavour_.unknownIsSQLError) {
+                query->Status = TQueryState::qsErrorSQL;
+                services.Show(QStringLiteral("Error in SQL : ") + message + QStringLiteral("| [") + Name +
+                                  QStringLiteral("] SQL : ") + shown,
+                              0);
+            } else {
+                if (flavour_.writesErrorFiles)
+                    writeQueryError(*query, retries, message);
+                QString q = message;
+                q.replace(QLatin1Char('\''), QLatin1String("''"));
+                services.Show(QStringLiteral("Error in SQL.  Please see details in application log.\r'") + q +
+                                  QStringLiteral("'\r") + query->ShownLines().join(QLatin1Char('\n')),
+                              0);
+            }
+            log(message + QStringLiteral("| [") + Name + QStringLiteral("] SQL : ") + shown);
+            return false;
+        }
+        return false;
+    }
+}
+
+void TQtDatabaseDirector::attempt(TBASEQuery& query) {
+    ConnectQuery(query);
+    QSqlDatabase db = ThreadConnection();
+    const TSqlDialect& dialect = DialectOf(Spec().backend);
+    if (const TProcedureCall* call = query.Procedure()) {
+        TProcContext context(db, dialect, *this);
+        query.AttachRows(RunProcedure(context, *call), &dialect);
+    } else {
+        const QString text = query.Text();
+        if (HoldsSeveralStatements(text))
+            throw TDbException({TDbErrorClass::Other,
+                                QStringLiteral("A text of several statements is refused: send each statement on its own."),
+                                {}});
+        std::unique_ptr<QSqlQuery> q = ExecStatement(db, dialect, text, query.Values());
+        const bool rows = q->isSelect();
+        const int affected = rows ? 0 : q->numRowsAffected();
+        query.AttachResult(std::move(q), &dialect, rows, affected);
+    }
+    if (query.IsSelectQuery()) {
+        log(QStringLiteral("[") + Name + QStringLiteral("] SQL:") + oneLine(query.ShownLines()));
+        query.Status = TQueryState::qsSuccessSelect;
+    } else {
+        log(QStringLiteral("[") + Name + QStringLiteral("] SQL : ") + oneLine(query.ShownLines()));
+        query.Status = TQueryState::qsSuccessExecute;
+    }
+}
+
+void TQtDatabaseDirector::writeQueryError(const TBASEQuery& query, int retries, const QString& message) {
+    auto& append = DbServices().LogStringAndClose;
+    const QString file = QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("_QueryError.txt");
+    QString sql;
+    for (const QString& l : query.ShownLines())
+        sql += l + QStringLiteral("\r\n");
+    append(file, QStringLiteral("------------------\r\n"));
+    append(file, QStringLiteral("COUNT:%1\r\n").arg(retries));
+    append(file, displayStamp() + QStringLiteral("\r\n"));
+    append(file, sql + QStringLiteral("\r\n"));
+    append(file, message + QStringLiteral("\r\n"));
+}
+
+void TQtDatabaseDirector::writeBusyEntry(const TBASEQuery& query, const QString& message) {
+    auto& append = DbServices().LogStringAndClose;
+    const QString file = QStringLiteral("PQ_QueryOpen.txt");
+    QString sql;
+    for (const QString& l : query.ShownLines())
+        sql += l + QStringLiteral("\r\n");
+    append(file, QStringLiteral("------------------\r\n"));
+    append(file, displayStamp() + QStringLiteral("\r\n"));
+    append(file, sql + QStringLiteral("\r\n"));
+    append(file, message + QStringLiteral("\r\n"));
+}
+
+std::unique_ptr<TBASEQuery> TQtDatabaseDirector::Run(const QString& sql, const TSqlValues& values, bool forceSelect) {
+    auto q = CreateQuery();
+    q->SetText(sql);
+    for (const TSqlValue& v : values)
+        q->Bind(v);
+    q->ForceSelect = forceSelect;
+    ConnectQuery(*q);
+    ExecuteQuery(q.get());
+    return q;
+}
+
+QStringList TQtDatabaseDirector::TableNames() {
+    QStringList names;
+    try {
+        QSqlDatabase db = ThreadConnection();
+        for (const QString& t : db.tables(QSql::Tables))
+            names << t.toLower();
+    } catch (const TDbException& e) {
+        log(e.error.message);
+    }
+    return names;
+}
+
+bool TQtDatabaseDirector::TableExists(const QString& table) {
+    if (!IsPlainIdentifier(table))
+        return false;
+    return TableNames().contains(PlainIdentifier(table).toLower());
+}
+
+bool TQtDatabaseDirector::TablesExist(const QStringList& tables) {
+    const QStringList names = TableNames();
+    for (const QString& t : tables)
+        if (!IsPlainIdentifier(t) || !names.contains(PlainIdentifier(t).toLower()))
+            return false;
+    return true;
+}
+
+bool TQtDatabaseDirector::TableCreate(const QString& table) {
+    if (!IsPlainIdentifier(table))
+        return false;
+    if (TableExists(table))
+        return true;
+    return Run(QStringLiteral("create table %1 ( %2 )").arg(PlainIdentifier(table), Dialect().IDColumn()))
+        ->IsSuccessful();
+}
+
+bool TQtDatabaseDirector::TableAddBooleanField(const QString& table, const QString& field) {
+    return TableAddStringField(table, field, 1);
+}
+
+bool TQtDatabaseDirector::TableAddStringField(const QString& table, const QString& field, int width) {
+    if (!IsPlainIdentifier(table) || !IsPlainIdentifier(field))
+        return false;
+    if (!TableExists(table))
+        return true;
+    return Run(QStringLiteral("ALTER TABLE %1\nADD COLUMN %2 %3")
+                   .arg(PlainIdentifier(table), PlainIdentifier(field), Dialect().ColumnType(TColumnKind::Text, width)))
+        ->IsSuccessful();
+}
+
+bool TQtDatabaseDirector::StringTableCreate(const QString& table, int width) {
+    TableCreate(table);
+    return TableAddStringField(table, QStringLiteral("StringValue"), width);
+}
+
+bool TQtDatabaseDirector::StringTableAppend(const QString& table, const QString& value) {
+    if (!TableExists(table))
+        return false;
+    return Run(QStringLiteral("INSERT INTO %1\n( StringValue ) VALUES (?)").arg(PlainIdentifier(table)), {SqlText(value)})
+        ->IsSuccessful();
+}
+
+QString TQtDatabaseDirector::StringTableLastRecord(const QString& table) {
+    if (!TableExists(table))
+        return {};
+    auto q = Run(QStringLiteral("SELECT StringValue FROM %1 ORDER BY ID").arg(PlainIdentifier(table)));
+    if (!q->IsSuccessful() || q->IsEmpty())
+        return {};
+    q->Last();
+    return q->FieldByName(QStringLiteral("StringValue")).AsString();
+}
+
+QStringList TQtDatabaseDirector::GetNamedFieldStrings(const QString& table, const QString& field) {
+    QStringList out;
+    if (!IsPlainIdentifier(field) || !TableExists(table))
+        return out;
+    auto q = Run(QStringLiteral(" select %1 from %2").arg(PlainIdentifier(field), PlainIdentifier(table)));
+    if (!q->IsSuccessful())
+        return out;
+    for (; !q->GetEOF(); q->Next())
+        out << q->Field(0).AsString();
+    return out;
+}
+
+QStringList TQtDatabaseDirector::GetNumberedFieldStrings(const QString& table, int fieldNumber) {
+    QStringList out;
+    if (!TableExists(table))
+        return out;
+    auto q = Run(QStringLiteral(" select * from %1").arg(PlainIdentifier(table)));
+    if (!q->IsSuccessful() || fieldNumber < 0 || fieldNumber >= q->FieldCount())
+        return out;
+    for (; !q->GetEOF(); q->Next())
+        out << q->Field(fieldNumber).AsString();
+    return out;
+}
+
+bool TQtDatabaseDirector::TableExport(const QString& table, TDatabaseDirector& destination) {
+    QString src = Location, dst = destination.Location;
+    src.replace(QLatin1Char(':'), QLatin1String("::"));
+    dst.replace(QLatin1Char(':'), QLatin1String("::"));
+    if (src == dst || dst.isEmpty() || !IsPlainIdentifier(table) || !TableExists(table))
+        return false;
+    auto* dest = dynamic_cast<TQtDatabaseDirector*>(&destination);
+    if (!dest)
+        return false;
+    const QString name = PlainIdentifier(table);
+    auto rows = Run(QStringLiteral(" select * from %1").arg(name));
+    if (!rows->IsSuccessful())
+        return false;
+    QSqlRecord rec = ThreadConnection().record(name);
+    const TSqlDialect& dd = dest->Dialect();
+    QStringList cols, marks;
+    for (int i = 0; i < rec.count(); ++i) {
+        const QString col = rec.fieldName(i);
+        if (col.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0) {
+            cols.prepend(dd.IDColumn());
+            continue;
+        }
+        TColumnKind kind = TColumnKind::Text;
+        switch (rec.field(i).metaType().id()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong: kind = TColumnKind::BigInt; break;
+        case QMetaType::Double: kind = TColumnKind::Float; break;
+        case QMetaType::QDateTime: kind = TColumnKind::DateTime; break;
+        case QMetaType::QByteArray: kind = TColumnKind::Blob; break;
+        default: break;
+        }
+        cols << col + QLatin1Char(' ') + dd.ColumnType(kind, 0);
+    }
+    dest->Run(QStringLiteral(" drop table if exists %1").arg(name));
+    if (!dest->Run(QStringLiteral("create table %1 ( %2 )").arg(name, cols.join(QStringLiteral(", "))))->IsSuccessful())
+        return false;
+    QStringList names;
+    for (int i = 0; i < rows->FieldCount(); ++i) {
+        names << rows->FieldName(i);
+        marks << QStringLiteral("?");
+    }
+    const QString insert =
+        QStringLiteral("insert into %1 ( %2 ) values ( %3 )").arg(name, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    for (; !rows->GetEOF(); rows->Next()) {
+        TSqlValues values;
+        for (int i = 0; i < rows->FieldCount(); ++i) {
+            const QVariant v = rows->Field(i).Value();
+            if (v.isNull()) values.push_back(SqlNull());
+            else if (v.typeId() == QMetaType::QByteArray) values.push_back(SqlBlob(v.toByteArray()));
+            else if (v.typeId() == QMetaType::Double) values.push_back(SqlFloat(v.toDouble()));
+            else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) values.push_back(SqlInt(v.toLongLong()));
+            else values.push_back(SqlText(rows->Field(i).AsString()));
+        }
+        if (!dest->Run(insert, values)->IsSuccessful())
+            return false;
+    }
+    return true;
+}
+
+bool TQtDatabaseDirector::ExportDatabase(TDatabaseDirector& destination) {
+    const TConnectionSpec from = Spec(), to = destination.Spec();
+    if (from.backend != TBackend::SQLite || to.backend != TBackend::SQLite || from.database.isEmpty() ||
+        to.database.isEmpty() || from.database == to.database)
+        return false;
+    QFile::remove(to.database);
+    return QFile::copy(from.database, to.database);
+}
+
+bool TQtDatabaseDirector::DeleteDatabase() {
+    const TConnectionSpec spec = Spec();
+    if (spec.backend != TBackend::SQLite || spec.database.isEmpty())
+        return false;
+    Disconnect();
+    DropThreadConnection();
+    return QFile::remove(spec.database);
+}
+
+TADODatabaseDirector::TADODatabaseDirector(const QString& name)
+    : TQtDatabaseDirector(name, {QStringLiteral("adoQuery"), true, false, false, true, true, false}) {}
+
+TODBCDatabaseDirector::TODBCDatabaseDirector(const QString& name)
+    : TQtDatabaseDirector(name, {QStringLiteral("ODBCQuery"), false, true, true, false, false, true}) {}
+
+// ---------------------------------------------------------------------------
+
+TmgrDatabaseDirector::~TmgrDatabaseDirector() {
+    std::vector<TDatabaseDirector*> items;
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        items.swap(items_);
+    }
+    for (auto it = items.rbegin(); it != items.rend(); ++it)
+        delete *it;
+}
+
+int TmgrDatabaseDirector::Count() const {
+    std::lock_guard<std::mutex> g(lock_);
+    return int(items_.size());
+}
+
+TDatabaseDirector* TmgrDatabaseDirector::GetItem(int index) const {
+    std::lock_guard<std::mutex> g(lock_);
+    return index >= 0 && index < int(items_.size()) ? items_[size_t(index)] : nullptr;
+}
+
+void TmgrDatabaseDirector::SetItem(int index, TDatabaseDirector* director) {
+    std::lock_guard<std::mutex> g(lock_);
+    if (index >= 0 && index < int(items_.size()))
+        items_[size_t(index)] = director;
+}
+
+TDatabaseDirector* TmgrDatabaseDirector::AddObject(TDatabaseDirector* director) {
+    std::lock_guard<std::mutex> g(lock_);
+    items_.push_back(director);
+    return director;
+}
+
+bool TmgrDatabaseDirector::DeleteObject(TDatabaseDirector* director) {
+    std::lock_guard<std::mutex> g(lock_);
+    for (auto it = items_.begin(); it != items_.end(); ++it) {
+        if (*it == director) {
+            items_.erase(it);
+            break;
+        }
+    }
+    return true;
+}
+
+TDatabaseDirector* TmgrDatabaseDirector::DatabaseDirector(const QString& name) const {
+    for (int i = 0; i < Count(); ++i) {
+        TDatabaseDirector* d = GetItem(i);
+        if (d && d->Name == name)
+            return d;
+    }
+    return nullptr;
+}
+
+bool TmgrDatabaseDirector::DisconnectAll() {
+    for (int i = 0; i < Count(); ++i)
+        if (TDatabaseDirector* d = GetItem(i))
+            d->Disconnect();
+    return true;
+}
+
+TDatasourceDirector::TDatasourceDirector() = default;
+
+TDatasourceDirector::~TDatasourceDirector() { Directors.DisconnectAll(); }
+
+bool TDatasourceDirector::DeleteDatabaseDirector(const QString& name) {
+    TDatabaseDirector* d = Directors.DatabaseDirector(name);
+    if (!d)
+        return false;
+    Directors.DeleteObject(d);
+    return true;
+}
+
+} // namespace framework::db

@@ -1,0 +1,218 @@
+#pragma once
+// Database directors: one named connection to one back-office database. A
+// director hands out query objects, runs them (ExecuteQuery: the one place
+// where database errors are classified, locked statements retried, the
+// query-error files written and the user told), and answers the table and
+// string-table operations. The datasource director keeps the directors by
+// name.
+//
+// Threads: each thread that runs statements on a director gets a connection
+// of its own, cloned from the director's settings and closed when the
+// thread ends; no connection crosses threads. The director's own fields
+// (Location, LastError, the table-state manager) belong to one thread at a
+// time, as the queries do. Each director keeps its own connection settings:
+// one Connect never changes another director's.
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+#include <QSqlDatabase>
+#include <QStringList>
+
+#include "framework/db/dbtypes.h"
+#include "framework/db/dialect.h"
+#include "framework/db/query.h"
+
+namespace framework::db {
+
+class TTableStateManager;
+
+class TDatabaseDirector {
+public:
+    explicit TDatabaseDirector(const QString& name);
+    virtual ~TDatabaseDirector();
+    TDatabaseDirector(const TDatabaseDirector&) = delete;
+    TDatabaseDirector& operator=(const TDatabaseDirector&) = delete;
+
+    QString Name;
+    // Server ";" database. The server may carry a port ("host:port").
+    QString Location;
+    TIDGenerationType IDGenerationKind = TIDGenerationType::itAutoNumberLast;
+    TServerSyncType TableTracking = TServerSyncType::syNone;
+    TTableStateManager& TableStateManager() { return *tableStates_; }
+    QString LastError;
+    // "Backend=…;Server=…;Database=…;UID=…;PWD=…;File=…" used instead of the fields.
+    QString ConnectionStringOverride;
+    // Login parameters: "UID=" login ";PWD=" password ";".
+    QString Parameters;
+    // The engine, and for SQLite the database file (relative to the program
+    // folder; empty: the database part of Location).
+    TBackend Backend = TBackend::SQLite;
+    QString File;
+    // How long one attempt waits for another connection's lock.
+    int LockWaitMs = 2000;
+    // The wait between two attempts of a locked statement (500 ms); a test
+    // may count the waits instead.
+    std::function<void(int ms)> RetryWait;
+
+    virtual bool Connect() = 0;
+    virtual void Disconnect() = 0;
+    bool SetLocation(const QString& location);
+    bool ChangeLocation(const QString& location);
+    virtual bool ExportDatabase(TDatabaseDirector& destination) = 0;
+    virtual bool DeleteDatabase() = 0;
+    virtual std::unique_ptr<TBASEQuery> CreateQuery() = 0;
+    virtual bool ConnectQuery(TBASEQuery& query) = 0;
+    virtual bool ExecuteQuery(TBASEQuery* query) = 0;
+    virtual bool TableCreate(const QString& table) = 0;
+    virtual bool TableExport(const QString& table, TDatabaseDirector& destination) = 0;
+    virtual bool TableExists(const QString& table) = 0;
+    virtual bool TablesExist(const QStringList& tables) = 0;
+    virtual bool TableAddBooleanField(const QString& table, const QString& field) = 0;
+    virtual bool TableAddStringField(const QString& table, const QString& field, int width) = 0;
+    virtual bool StringTableCreate(const QString& table, int width) = 0;
+    virtual bool StringTableAppend(const QString& table, const QString& value) = 0;
+    virtual QString StringTableLastRecord(const QString& table) = 0;
+    virtual QStringList GetNamedFieldStrings(const QString& table, const QString& field) = 0;
+    virtual QStringList GetNumberedFieldStrings(const QString& table, int fieldNumber) = 0;
+
+    QStringList GetFirstFieldStrings(const QString& table) { return GetNumberedFieldStrings(table, 1); }
+    QString GetFirstFieldFirstString(const QString& table);
+    QString GetFirstFieldLastString(const QString& table);
+
+    // The dialect of the director's engine (as its settings name it now).
+    const TSqlDialect& Dialect() const;
+    // This thread's connection, opened on first use; throws TDbException.
+    QSqlDatabase ThreadConnection();
+    // Closes this thread's connection (the next statement opens it again).
+    void DropThreadConnection();
+    // The settings the director's connections use, from its fields.
+    TConnectionSpec Spec() const;
+
+    // The director's connections by thread (its own unit keeps the layout).
+    struct Shared;
+
+protected:
+    std::shared_ptr<Shared> shared_;
+
+private:
+    std::unique_ptr<TTableStateManager> tableStates_;
+};
+
+using TPROJBASEDatabaseDirector = TDatabaseDirector;
+
+// The director over Qt SQL. The two classes below differ only in their
+// messages and in how Connect behaves, as the two kinds of connection the
+// back office knew did.
+class TQtDatabaseDirector : public TDatabaseDirector {
+public:
+    struct TFlavour {
+        QString queryName;        // "adoQuery" / "ODBCQuery" in the messages
+        bool reconnectAlways;     // Connect closes and reopens (else: true while connected)
+        bool clearLastError;      // Connect starts with an empty LastError
+        bool unknownIsSQLError;   // an error of no known kind ends as qsErrorSQL (else qsExecuting)
+        bool writesErrorFiles;    // the dated query-error file and the busy-connection file
+        bool sqlCursor;           // the SQL-wait cursor while a statement runs
+        bool logsDisconnect;
+    };
+
+    TQtDatabaseDirector(const QString& name, TFlavour flavour);
+    ~TQtDatabaseDirector() override;
+
+    bool Connect() override;
+    void Disconnect() override;
+    bool ExportDatabase(TDatabaseDirector& destination) override;
+    bool DeleteDatabase() override;
+    std::unique_ptr<TBASEQuery> CreateQuery() override;
+    bool ConnectQuery(TBASEQuery& query) override;
+    bool ExecuteQuery(TBASEQuery* query) override;
+    bool TableCreate(const QString& table) override;
+    bool TableExport(const QString& table, TDatabaseDirector& destination) override;
+    bool TableExists(const QString& table) override;
+    bool TablesExist(const QStringList& tables) override;
+    bool TableAddBooleanField(const QString& table, const QString& field) override;
+    bool TableAddStringField(const QString& table, const QString& field, int width) override;
+    bool StringTableCreate(const QString& table, int width) override;
+    bool StringTableAppend(const QString& table, const QString& value) override;
+    QString StringTableLastRecord(const QString& table) override;
+    QStringList GetNamedFieldStrings(const QString& table, const QString& field) override;
+    QStringList GetNumberedFieldStrings(const QString& table, int fieldNumber) override;
+
+    // The user tables of the database (lower case).
+    QStringList TableNames();
+    // Runs one bound statement through ExecuteQuery; the query is answered
+    // open after a select.
+    std::unique_ptr<TBASEQuery> Run(const QString& sql, const TSqlValues& values = {}, bool forceSelect = false);
+
+    bool IsConnected() const { return connected_; }
+
+private:
+    void attempt(TBASEQuery& query);
+    void writeQueryError(const TBASEQuery& query, int retries, const QString& message);
+    void writeBusyEntry(const TBASEQuery& query, const QString& message);
+    QString prefix() const { return QStringLiteral("Error executing %1 : ").arg(flavour_.queryName); }
+
+    TFlavour flavour_;
+    QString baseName_;
+    bool connected_ = false;
+};
+
+class TADODatabaseDirector : public TQtDatabaseDirector {
+public:
+    explicit TADODatabaseDirector(const QString& name);
+};
+
+class TODBCDatabaseDirector : public TQtDatabaseDirector {
+public:
+    explicit TODBCDatabaseDirector(const QString& name);
+};
+
+// The two bulk kinds ran their queries on sessions of their own; here every
+// thread has its own connection already, so they are the plain kind.
+class TODBCBulkyDatabaseDirector : public TODBCDatabaseDirector {
+public:
+    using TODBCDatabaseDirector::TODBCDatabaseDirector;
+};
+class TODBCSemiBulkyDatabaseDirector : public TODBCDatabaseDirector {
+public:
+    using TODBCDatabaseDirector::TODBCDatabaseDirector;
+};
+
+// The list of directors. Each step takes the list's lock; a look-up is a
+// sequence of steps.
+class TmgrDatabaseDirector {
+public:
+    ~TmgrDatabaseDirector();
+    int Count() const;
+    TDatabaseDirector* GetItem(int index) const;
+    void SetItem(int index, TDatabaseDirector* director);
+    TDatabaseDirector* AddObject(TDatabaseDirector* director);
+    bool DeleteObject(TDatabaseDirector* director);
+    // First director of exactly that name (letter case counts), or null.
+    TDatabaseDirector* DatabaseDirector(const QString& name) const;
+    bool DisconnectAll();
+
+private:
+    mutable std::mutex lock_;
+    std::vector<TDatabaseDirector*> items_;
+};
+
+class TDatasourceDirector {
+public:
+    TDatasourceDirector();
+    virtual ~TDatasourceDirector();
+    virtual bool InitialiseConnection() { return true; }
+    TDatabaseDirector* DatabaseDirector(const QString& name) const { return Directors.DatabaseDirector(name); }
+    // The datasource director owns it from now on.
+    TDatabaseDirector* AddDatabaseDirector(TDatabaseDirector* director) { return Directors.AddObject(director); }
+    // Removes it without disconnecting or freeing it; the caller takes it over.
+    bool DeleteDatabaseDirector(const QString& name);
+
+    TmgrDatabaseDirector Directors;
+};
+
+// Splits "a;b" at its first ";" (the whole text and empty when there is none).
+void SplitLocation(const QString& location, QString& server, QString& database);
+
+} // namespace framework::db

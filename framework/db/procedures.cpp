@@ -1,0 +1,329 @@
+#include "framework/db/procedures.h"
+
+#include <map>
+#include <shared_mutex>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlRecord>
+
+#include "framework/db/dialect.h"
+#include "framework/db/director.h"
+#include "platform/files.h"
+#include "platform/programfolder.h"
+
+namespace framework::db {
+
+namespace {
+struct Entry {
+    TProcBody body;
+    bool transactional = true;
+};
+
+std::shared_mutex& registryLock() {
+    static std::shared_mutex m;
+    return m;
+}
+std::map<QString, Entry>& registry() {
+    static std::map<QString, Entry> r;
+    return r;
+}
+
+void registerEntry(const QString& name, TProcBody body, bool transactional) {
+    std::unique_lock g(registryLock());
+    registry()[name.toLower()] = {std::move(body), transactional};
+}
+
+[[noreturn]] void fail(const QString& message) {
+    throw TDbException({TDbErrorClass::Application, message, {}});
+}
+
+QString identifierArg(const TSqlValues& args, size_t i, const char* what) {
+    const QString name = i < args.size() ? args[i].value.toString().trimmed() : QString();
+    if (!IsPlainIdentifier(name))
+        fail(QStringLiteral("Invalid %1 name : %2").arg(QLatin1String(what), name));
+    return PlainIdentifier(name);
+}
+
+qint64 intArg(const TSqlValues& args, size_t i) { return i < args.size() ? args[i].value.toLongLong() : 0; }
+QString textArg(const TSqlValues& args, size_t i) { return i < args.size() ? args[i].value.toString() : QString(); }
+
+// A condition of the form "[where] column = value [and column = value …]",
+// values integers or quoted texts, made into a bound condition. Anything
+// else is refused: the text never reaches a statement as it stands.
+bool boundCondition(const QString& text, QString& sql, TSqlValues& values) {
+    static const QRegularExpression term(
+        QStringLiteral("^\\s*([A-Za-z_][A-Za-z0-9_]*)\\s*=\\s*(-?\\d+|'(?:[^']|'')*')\\s*"));
+    static const QRegularExpression andWord(QStringLiteral("^and\\b"), QRegularExpression::CaseInsensitiveOption);
+    QString rest = text.trimmed();
+    if (rest.startsWith(QLatin1String("where "), Qt::CaseInsensitive))
+        rest = rest.mid(6);
+    QStringList parts;
+    while (!rest.trimmed().isEmpty()) {
+        const QRegularExpressionMatch m = term.match(rest);
+        if (!m.hasMatch())
+            return false;
+        parts << m.captured(1) + QStringLiteral(" = ?");
+        const QString v = m.captured(2);
+        if (v.startsWith(QLatin1Char('\''))) {
+            QString inner = v.mid(1, v.size() - 2);
+            inner.replace(QLatin1String("''"), QLatin1String("'"));
+            values.push_back(SqlText(inner));
+        } else {
+            values.push_back(SqlInt(v.toLongLong()));
+        }
+        rest = rest.mid(m.capturedEnd()).trimmed();
+        if (rest.isEmpty())
+            break;
+        const QRegularExpressionMatch a = andWord.match(rest);
+        if (!a.hasMatch())
+            return false;
+        rest = rest.mid(a.capturedEnd());
+    }
+    if (parts.isEmpty())
+        return false;
+    sql = parts.join(QStringLiteral(" and "));
+    return true;
+}
+
+// The lowest value of a column in [low, high] no row holds, or null.
+QVariant lowestUnused(TProcContext& c, const QString& table, const QString& column, qint64 low, qint64 high,
+                      const QString& condition, const TSqlValues& conditionValues) {
+    const QString cond = condition.isEmpty() ? QString() : QStringLiteral(" and ") + condition;
+    const QString sql = QStringLiteral(
+                            "select min(c) from ( select ? as c union all "
+                            "select %2 + 1 from %1 where %2 >= ? and %2 < ?%3 ) x "
+                            "where c <= ? and not exists ( select 1 from %1 where %2 = x.c%3 )")
+                            .arg(table, column, cond);
+    TSqlValues v{SqlInt(low), SqlInt(low), SqlInt(high)};
+    v.insert(v.end(), conditionValues.begin(), conditionValues.end());
+    v.push_back(SqlInt(high));
+    v.insert(v.end(), conditionValues.begin(), conditionValues.end());
+    return c.Scalar(sql, v);
+}
+} // namespace
+
+std::unique_ptr<QSqlQuery> ExecStatement(QSqlDatabase& db, const TSqlDialect& dialect, const QString& sql,
+                                         const TSqlValues& values) {
+    auto q = std::make_unique<QSqlQuery>(db);
+    q->setForwardOnly(true);
+    q->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    bool ok;
+    if (values.empty()) {
+        ok = q->exec(sql);
+    } else {
+        ok = q->prepare(sql);
+        if (ok) {
+            for (const TSqlValue& v : values) {
+                if (v.form == TArgForm::Null)
+                    q->addBindValue(QVariant(QMetaType::fromType<QString>()));
+                else
+                    q->addBindValue(BindValue(dialect, v));
+            }
+            ok = q->exec();
+        }
+    }
+    if (!ok)
+        throw TDbException(dialect.Classify(q->lastError()));
+    return q;
+}
+
+TRows TProcContext::Select(const QString& sql, const TSqlValues& values) {
+    auto q = ExecStatement(db_, dialect_, sql, values);
+    TRows rows;
+    const QSqlRecord rec = q->record();
+    for (int i = 0; i < rec.count(); ++i)
+        rows.columns << rec.fieldName(i);
+    while (q->next()) {
+        QVector<QVariant> row(rec.count());
+        for (int i = 0; i < rec.count(); ++i)
+            row[i] = q->value(i);
+        rows.rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+int TProcContext::Exec(const QString& sql, const TSqlValues& values) {
+    return ExecStatement(db_, dialect_, sql, values)->numRowsAffected();
+}
+
+QVariant TProcContext::Scalar(const QString& sql, const TSqlValues& values) {
+    auto q = ExecStatement(db_, dialect_, sql, values);
+    return q->next() ? q->value(0) : QVariant();
+}
+
+void TProcContext::Fail(const QString& message) { fail(message); }
+
+void RegisterProcedure(const QString& name, TProcBody body) { registerEntry(name, std::move(body), true); }
+
+bool ProcedureProvided(const QString& name) {
+    std::shared_lock g(registryLock());
+    return registry().count(name.toLower()) > 0;
+}
+
+TRows RunProcedure(TProcContext& context, const TProcedureCall& call) {
+    Entry entry;
+    {
+        std::shared_lock g(registryLock());
+        auto it = registry().find(call.name.toLower());
+        if (it == registry().end())
+            fail(QStringLiteral("procedure %1 is not provided").arg(call.name));
+        entry = it->second;
+    }
+    if (!entry.transactional)
+        return entry.body(context, call.args);
+    context.Exec(context.Dialect().BeginStatement());
+    try {
+        TRows rows = entry.body(context, call.args);
+        context.Exec(QStringLiteral("COMMIT"));
+        return rows;
+    } catch (...) {
+        try {
+            context.Exec(QStringLiteral("ROLLBACK"));
+        } catch (const TDbException&) {
+            // The connection that failed has taken the transaction with it.
+        }
+        throw;
+    }
+}
+
+TRows SingleValue(const QString& column, const QVariant& value) {
+    TRows r;
+    r.columns << column;
+    r.rows.push_back({value});
+    return r;
+}
+
+TProcedureCall PlainCall(const QString& name, const QString& prefix, TSqlValues args, const QString& separator,
+                         const QString& end) {
+    QStringList parts;
+    for (const TSqlValue& v : args)
+        parts << RenderValue(v);
+    TProcedureCall call;
+    call.name = name;
+    call.text = prefix + parts.join(separator) + end;
+    call.args = std::move(args);
+    return call;
+}
+
+TProcedureCall TemplateCall(const QString& name, const QString& templ, TSqlValues args) {
+    QString text;
+    text.reserve(templ.size() + 32);
+    for (qsizetype i = 0; i < templ.size(); ++i) {
+        if (templ[i] == QLatin1Char('{')) {
+            const qsizetype close = templ.indexOf(QLatin1Char('}'), i);
+            bool ok = false;
+            const int n = close > i ? templ.mid(i + 1, close - i - 1).toInt(&ok) : -1;
+            if (ok && n >= 0 && size_t(n) < args.size()) {
+                text += RenderValue(args[size_t(n)]);
+                i = close;
+                continue;
+            }
+        }
+        text += templ[i];
+    }
+    TProcedureCall call;
+    call.name = name;
+    call.text = text;
+    call.args = std::move(args);
+    return call;
+}
+
+void RegisterFrameworkProcedures() {
+    // declare @unusedID integer; execute @unusedID = spGetTableUnusedID table , low , high
+    RegisterProcedure(QStringLiteral("spGetTableUnusedID"), [](TProcContext& c, const TSqlValues& a) {
+        const QString table = identifierArg(a, 0, "table");
+        return SingleValue(QStringLiteral("UnusedID"),
+                           lowestUnused(c, table, QStringLiteral("ID"), intArg(a, 1), intArg(a, 2), {}, {}));
+    });
+    // … spGetTableUnusedInteger table , field , low , high , 'condition'
+    RegisterProcedure(QStringLiteral("spGetTableUnusedInteger"), [](TProcContext& c, const TSqlValues& a) {
+        const QString table = identifierArg(a, 0, "table");
+        const QString field = identifierArg(a, 1, "field");
+        QString cond;
+        TSqlValues condValues;
+        const QString condition = textArg(a, 4);
+        if (!condition.trimmed().isEmpty() && !boundCondition(condition, cond, condValues))
+            c.Fail(QStringLiteral("Invalid condition : ") + condition);
+        return SingleValue(QStringLiteral("UnusedID"),
+                           lowestUnused(c, table, field, intArg(a, 2), intArg(a, 3), cond, condValues));
+    });
+    // declare @newID integer; execute @newID = spGenUniqueTableID table; select @newID as value;
+    RegisterProcedure(QStringLiteral("spGenUniqueTableID"), [](TProcContext& c, const TSqlValues& a) {
+        const QString table = identifierArg(a, 0, "table");
+        const QString lock = c.Dialect().LockTable(table);
+        if (!lock.isEmpty())
+            c.Exec(lock);
+        const QVariant v = c.Scalar(QStringLiteral("select COALESCE(max(ID), 0) + 1 from %1").arg(table));
+        return SingleValue(QStringLiteral("value"), v);
+    });
+    // execute sp_tblTableStates_Update table
+    RegisterProcedure(QStringLiteral("sp_tblTableStates_Update"), [](TProcContext& c, const TSqlValues& a) {
+        const QString table = identifierArg(a, 0, "table");
+        const QString update =
+            QStringLiteral("update tblTABLESTATES set LastUpdate = %1 where TableName = ?").arg(c.Dialect().ServerTime());
+        if (c.Exec(update, {SqlText(table)}) == 0) {
+            c.Exec(QStringLiteral("insert into tblTABLESTATES ( TableName, KeyValue ) values ( ?, 1 )") +
+                       c.Dialect().InsertIgnore(QStringLiteral("TableName")),
+                   {SqlText(table)});
+            c.Exec(update, {SqlText(table)});
+        }
+        return TRows{};
+    });
+    RegisterProcedure(QStringLiteral("main_ReindexDatabase"), [](TProcContext& c, const TSqlValues&) {
+        QStringList tables;
+        for (const QString& t : c.Db().tables(QSql::Tables))
+            if (IsPlainIdentifier(t))
+                tables << t;
+        for (const QString& s : c.Dialect().ReindexStatements(tables))
+            c.Exec(s);
+        return TRows{};
+    });
+    // Both run outside a transaction: the engines compact only there.
+    registerEntry(QStringLiteral("sp_ShrinkDatabase"), [](TProcContext& c, const TSqlValues&) {
+        c.Exec(c.Dialect().ShrinkDatabaseStatement());
+        return TRows{};
+    }, false);
+    registerEntry(QStringLiteral("sp_ShrinkLog"), [](TProcContext& c, const TSqlValues&) {
+        const QString s = c.Dialect().ShrinkLogStatement();
+        if (!s.isEmpty())
+            c.Exec(s);
+        return TRows{};
+    }, false);
+    // sp_textcopy @srvname, @login, @password, @dbname, @tbname, @colname,
+    // @filename, @whereclause, @direction: copies one text or picture column
+    // between a row and a file of this machine, on this connection.
+    RegisterProcedure(QStringLiteral("sp_textcopy"), [](TProcContext& c, const TSqlValues& a) {
+        const QString table = identifierArg(a, 4, "table");
+        const QString column = identifierArg(a, 5, "column");
+        QString path = textArg(a, 6);
+        if (!path.startsWith(QLatin1Char('/')))
+            path = platform::programPath(path);
+        QString cond;
+        TSqlValues condValues;
+        if (!boundCondition(textArg(a, 7), cond, condValues))
+            c.Fail(QStringLiteral("Invalid where clause : ") + textArg(a, 7));
+        const QString direction = textArg(a, 8).trimmed().toUpper();
+        if (direction == QLatin1String("I")) {
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly))
+                c.Fail(QStringLiteral("Cannot read file : ") + path);
+            TSqlValues values{SqlBlob(f.readAll())};
+            values.insert(values.end(), condValues.begin(), condValues.end());
+            if (c.Exec(QStringLiteral("update %1 set %2 = ? where %3").arg(table, column, cond), values) == 0)
+                c.Fail(QStringLiteral("No row matches : ") + textArg(a, 7));
+        } else if (direction == QLatin1String("O")) {
+            const TRows rows = c.Select(QStringLiteral("select %2 from %1 where %3").arg(table, column, cond), condValues);
+            if (rows.rows.isEmpty())
+                c.Fail(QStringLiteral("No row matches : ") + textArg(a, 7));
+            const QVariant v = rows.rows.first().value(0);
+            const QByteArray bytes = v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
+            if (!platform::replaceFileAtomic(path, bytes))
+                c.Fail(QStringLiteral("Cannot write file : ") + path);
+        } else {
+            c.Fail(QStringLiteral("Invalid direction : ") + textArg(a, 8));
+        }
+        return TRows{};
+    });
+}
+
+} // namespace framework::db

@@ -1,0 +1,71 @@
+#pragma once
+// The procedure host: the back office's stored procedures as C++ bodies, the
+// same code on both engines, each run in one transaction on the calling
+// thread's connection. A body reads its arguments, runs bound statements
+// through its context and answers rows (an ID call answers one row with the
+// column "ID"). Units register the bodies of the procedures they own; a call
+// of a name without a body fails as an application error
+// "procedure <name> is not provided".
+//
+// Registration happens at start-up, before statements run; look-ups may
+// come from any thread.
+
+#include <functional>
+#include <memory>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include "framework/db/query.h"
+
+namespace framework::db {
+
+class TQtDatabaseDirector;
+
+// Runs one statement with its values bound; throws TDbException.
+std::unique_ptr<QSqlQuery> ExecStatement(QSqlDatabase& db, const TSqlDialect& dialect, const QString& sql,
+                                         const TSqlValues& values);
+
+class TProcContext {
+public:
+    TProcContext(QSqlDatabase& db, const TSqlDialect& dialect, TQtDatabaseDirector& director)
+        : db_(db), dialect_(dialect), director_(director) {}
+    const TSqlDialect& Dialect() const { return dialect_; }
+    TQtDatabaseDirector& Director() { return director_; }
+    QSqlDatabase& Db() { return db_; }
+    // All rows of a select.
+    TRows Select(const QString& sql, const TSqlValues& values = {});
+    // Rows changed.
+    int Exec(const QString& sql, const TSqlValues& values = {});
+    // The first column of the first row, null when none.
+    QVariant Scalar(const QString& sql, const TSqlValues& values = {});
+    // Refuses the call: the caller sees an application error with this text.
+    [[noreturn]] void Fail(const QString& message);
+
+private:
+    QSqlDatabase& db_;
+    const TSqlDialect& dialect_;
+    TQtDatabaseDirector& director_;
+};
+
+using TProcBody = std::function<TRows(TProcContext&, const TSqlValues& args)>;
+
+void RegisterProcedure(const QString& name, TProcBody body);
+bool ProcedureProvided(const QString& name);
+// Runs the body in one transaction (rolled back when it throws).
+TRows RunProcedure(TProcContext& context, const TProcedureCall& call);
+
+// One row with one column.
+TRows SingleValue(const QString& column, const QVariant& value);
+
+// The T-SQL text of a call: prefix, the arguments joined by the separator, end.
+TProcedureCall PlainCall(const QString& name, const QString& prefix, TSqlValues args,
+                         const QString& separator = QStringLiteral(" , "), const QString& end = QStringLiteral(" ; "));
+// The T-SQL text of a call from a template whose {0}, {1} … take the
+// arguments' written forms.
+TProcedureCall TemplateCall(const QString& name, const QString& templ, TSqlValues args);
+
+// The bodies this layer provides: the ID procedures, the table-state update,
+// the maintenance procedures and the text copy.
+void RegisterFrameworkProcedures();
+
+} // namespace framework::db

@@ -1,0 +1,247 @@
+#include "framework/db/query.h"
+
+#include <stdexcept>
+#include <QSqlRecord>
+
+#include "framework/db/dialect.h"
+
+namespace framework::db {
+
+namespace {
+std::atomic<int> liveQueries{0};
+}
+
+QString TFieldValue::AsString() const {
+    if (value_.isNull())
+        return {};
+    if (value_.typeId() == QMetaType::Double) {
+        const double d = value_.toDouble();
+        return GeneralFloatText(d);
+    }
+    if (value_.typeId() == QMetaType::QDateTime)
+        return SqlDateText(platform::toDateTimeValue(value_.toDateTime()));
+    return dialect_ ? dialect_->ReadText(value_) : value_.toString();
+}
+
+qint32 TFieldValue::AsInteger() const { return qint32(AsInt64()); }
+
+qint64 TFieldValue::AsInt64() const {
+    if (value_.isNull())
+        return 0;
+    bool ok = false;
+    const qint64 v = value_.toLongLong(&ok);
+    if (ok)
+        return v;
+    const double d = value_.toDouble(&ok);
+    return ok ? qint64(d) : 0;
+}
+
+double TFieldValue::AsFloat() const {
+    bool ok = false;
+    const double d = value_.toDouble(&ok);
+    return ok ? d : 0.0;
+}
+
+platform::TDateTime TFieldValue::AsDateTime() const {
+    return dialect_ ? dialect_->ReadDateTime(value_) : value_.toDouble();
+}
+
+bool TFieldValue::AsBoolean() const {
+    const QString s = AsString();
+    if (s.isEmpty())
+        return false;
+    const QChar c = s[0];
+    return c == QLatin1Char('1') || c == QLatin1Char('T') || c == QLatin1Char('Y') || c == QLatin1Char('t') ||
+           c == QLatin1Char('y');
+}
+
+QByteArray TFieldValue::AsBytes() const { return value_.toByteArray(); }
+
+TBASEQuery::TBASEQuery() { liveQueries.fetch_add(1); }
+
+TBASEQuery::~TBASEQuery() {
+    SetActive(false);
+    liveQueries.fetch_sub(1);
+}
+
+int TBASEQuery::LiveCount() { return liveQueries.load(); }
+
+void TBASEQuery::SetText(const QString& text) {
+    sql_ = text.split(QLatin1Char('\n'));
+}
+
+void TBASEQuery::SetProcedure(TProcedureCall call) {
+    sql_ = call.text.split(QLatin1Char('\n'));
+    values_.clear();
+    procedure_ = std::move(call);
+}
+
+QString TBASEQuery::Text() const { return sql_.join(QLatin1Char('\n')); }
+
+QStringList TBASEQuery::ShownLines() const {
+    if (procedure_)
+        return MaskSecrets(procedure_->text).split(QLatin1Char('\n'));
+    return MaskSecrets(RenderStatement(Text(), values_)).split(QLatin1Char('\n'));
+}
+
+bool TBASEQuery::IsSelectQuery() const {
+    if (ForceSelect)
+        return true;
+    for (const QString& line : sql_) {
+        qsizetype b = 0, e = line.size();
+        while (b < e && line[b].unicode() <= ' ') ++b;
+        while (e > b && line[e - 1].unicode() <= ' ') --e;
+        if (QStringView(line).mid(b, e - b).startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+void TBASEQuery::AttachResult(std::unique_ptr<QSqlQuery> q, const TSqlDialect* dialect, bool hasRows,
+                              int rowsAffected) {
+    SetActive(false);
+    dialect_ = dialect;
+    rowsAffected_ = rowsAffected;
+    if (!hasRows) {
+        q->finish();
+        return;
+    }
+    live_ = std::move(q);
+    active_ = true;
+    indexColumns();
+    eof_ = !live_->next();
+    empty_ = eof_;
+    pos_ = 0;
+}
+
+void TBASEQuery::AttachRows(TRows rows, const TSqlDialect* dialect) {
+    SetActive(false);
+    dialect_ = dialect;
+    rows_ = std::move(rows);
+    active_ = true;
+    indexColumns();
+    pos_ = 0;
+    eof_ = rows_->rows.isEmpty();
+    empty_ = eof_;
+    rowsAffected_ = int(rows_->rows.size());
+}
+
+void TBASEQuery::indexColumns() {
+    names_.clear();
+    index_.clear();
+    if (rows_) {
+        names_ = rows_->columns;
+    } else if (live_) {
+        const QSqlRecord rec = live_->record();
+        for (int i = 0; i < rec.count(); ++i)
+            names_ << rec.fieldName(i);
+    }
+    for (int i = 0; i < names_.size(); ++i) {
+        const QString key = names_[i].toLower();
+        if (!index_.contains(key))
+            index_.insert(key, i);
+    }
+}
+
+void TBASEQuery::SetActive(bool active) {
+    if (active)
+        return;
+    if (live_)
+        live_->finish();
+    live_.reset();
+    rows_.reset();
+    names_.clear();
+    index_.clear();
+    cached_.clear();
+    useCached_ = false;
+    active_ = false;
+    eof_ = true;
+    empty_ = true;
+}
+
+bool TBASEQuery::GetEOF() const { return eof_; }
+
+bool TBASEQuery::IsEmpty() const { return empty_; }
+
+void TBASEQuery::First() {
+    if (!active_)
+        return;
+    useCached_ = false;
+    if (rows_) {
+        pos_ = 0;
+        eof_ = rows_->rows.isEmpty();
+        return;
+    }
+    if (pos_ == 0 && !eof_)
+        return;
+    // A forward-only result starts again by running again.
+    live_->finish();
+    if (!live_->exec()) {
+        eof_ = true;
+        return;
+    }
+    pos_ = 0;
+    eof_ = !live_->next();
+}
+
+void TBASEQuery::Next() {
+    if (!active_ || eof_)
+        return;
+    useCached_ = false;
+    ++pos_;
+    if (rows_)
+        eof_ = pos_ >= rows_->rows.size();
+    else
+        eof_ = !live_->next();
+}
+
+void TBASEQuery::Last() {
+    if (!active_ || empty_)
+        return;
+    if (rows_) {
+        pos_ = int(rows_->rows.size()) - 1;
+        eof_ = false;
+        return;
+    }
+    if (eof_)
+        First();
+    QVector<QVariant> row;
+    while (!eof_) {
+        row.resize(names_.size());
+        for (int i = 0; i < names_.size(); ++i)
+            row[i] = live_->value(i);
+        ++pos_;
+        eof_ = !live_->next();
+    }
+    --pos_;
+    cached_ = row;
+    useCached_ = true;
+    eof_ = false;
+}
+
+QVariant TBASEQuery::valueAt(int column) const {
+    if (useCached_)
+        return cached_.value(column);
+    if (rows_)
+        return rows_->rows[pos_].value(column);
+    return live_->value(column);
+}
+
+bool TBASEQuery::HasField(const QString& name) const { return index_.contains(name.toLower()); }
+
+TFieldValue TBASEQuery::FieldByName(const QString& name) const {
+    const auto it = index_.constFind(name.toLower());
+    if (it == index_.constEnd())
+        throw std::runtime_error(("Field '" + name + "' not found").toStdString());
+    if (!active_ || eof_)
+        throw std::runtime_error("Cannot perform this operation on a closed dataset");
+    return TFieldValue(valueAt(*it), dialect_);
+}
+
+TFieldValue TBASEQuery::Field(int i) const {
+    if (!active_ || eof_ || i < 0 || i >= names_.size())
+        throw std::runtime_error("Field index out of range");
+    return TFieldValue(valueAt(i), dialect_);
+}
+
+} // namespace framework::db

@@ -1,0 +1,140 @@
+#pragma once
+// Query objects: one statement (SQL lines with bound values, or a call of a
+// procedure of the host), the outcome of its last run and, after a select,
+// its rows. A director runs it (TDatabaseDirector::ExecuteQuery); the caller
+// owns and frees it. A query is used by one thread at a time, the thread of
+// the director's connection that ran it.
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <QHash>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include "framework/db/dbtypes.h"
+#include "framework/db/sqlvalue.h"
+
+namespace framework::db {
+
+class TSqlDialect;
+
+// Rows a procedure of the host answers.
+struct TRows {
+    QStringList columns;
+    QVector<QVector<QVariant>> rows;
+};
+
+// A call of a procedure of the host: its name, its arguments and the T-SQL
+// text the original statement had, which logs and messages show.
+struct TProcedureCall {
+    QString name;
+    TSqlValues args;
+    QString text;
+};
+
+// One column of the current row.
+class TFieldValue {
+public:
+    TFieldValue() = default;
+    TFieldValue(QVariant v, const TSqlDialect* d) : value_(std::move(v)), dialect_(d) {}
+    bool IsNull() const { return value_.isNull(); }
+    QVariant Value() const { return value_; }
+    QString AsString() const;
+    qint32 AsInteger() const;
+    qint64 AsInt64() const;
+    double AsFloat() const;
+    platform::TDateTime AsDateTime() const;
+    // True when the text begins with 1, T, Y, t or y.
+    bool AsBoolean() const;
+    QByteArray AsBytes() const;
+
+private:
+    QVariant value_;
+    const TSqlDialect* dialect_ = nullptr;
+};
+
+class TBASEQuery {
+public:
+    TBASEQuery();
+    virtual ~TBASEQuery();
+    TBASEQuery(const TBASEQuery&) = delete;
+    TBASEQuery& operator=(const TBASEQuery&) = delete;
+
+    TQueryState Status = TQueryState::qsPending;
+    bool ForceSelect = false;
+
+    // The statement. Values bind to the "?" markers in order.
+    QStringList& GetSQL() { return sql_; }
+    const QStringList& GetSQL() const { return sql_; }
+    void SetSQL(const QStringList& lines) { sql_ = lines; }
+    void SetText(const QString& text);
+    void Bind(const TSqlValue& v) { values_.push_back(v); }
+    const TSqlValues& Values() const { return values_; }
+    void ClearValues() { values_.clear(); }
+    // Makes this query a call of a procedure of the host.
+    void SetProcedure(TProcedureCall call);
+    const TProcedureCall* Procedure() const { return procedure_ ? &*procedure_ : nullptr; }
+
+    // The statement's lines joined with line breaks, as sent.
+    QString Text() const;
+    // The statement as logs, boxes and error files show it: one line per SQL
+    // line (or the procedure's T-SQL), values written in, secrets masked.
+    QStringList ShownLines() const;
+
+    // True when a line starts with SELECT (blanks and letter case aside) or ForceSelect.
+    bool IsSelectQuery() const;
+    bool IsSuccessful() const {
+        return Status == TQueryState::qsSuccessSelect || Status == TQueryState::qsSuccessExecute;
+    }
+
+    int GetRowsAffected() const { return rowsAffected_; }
+    bool GetEOF() const;
+    bool GetActive() const { return active_; }
+    // Closing ends the result (and any lock a select holds); opening is the director's.
+    void SetActive(bool active);
+    bool IsEmpty() const;
+    void First();
+    void Next();
+    void Last();
+    // Raises std::runtime_error when the result has no such column.
+    TFieldValue FieldByName(const QString& name) const;
+    bool HasField(const QString& name) const;
+    int FieldCount() const { return int(names_.size()); }
+    QString FieldName(int i) const { return names_.value(i); }
+    TFieldValue Field(int i) const;
+
+    // Live query objects of the process.
+    static int LiveCount();
+
+    // Director side: the result of a run.
+    void AttachResult(std::unique_ptr<QSqlQuery> q, const TSqlDialect* dialect, bool hasRows, int rowsAffected);
+    void AttachRows(TRows rows, const TSqlDialect* dialect);
+
+private:
+    void indexColumns();
+    QVariant valueAt(int column) const;
+
+    QStringList sql_;
+    TSqlValues values_;
+    std::optional<TProcedureCall> procedure_;
+
+    const TSqlDialect* dialect_ = nullptr;
+    std::unique_ptr<QSqlQuery> live_;
+    std::optional<TRows> rows_;
+    QStringList names_;
+    QHash<QString, int> index_;
+    int pos_ = 0;           // row number of the current row
+    bool eof_ = true;
+    bool active_ = false;
+    bool empty_ = true;
+    int rowsAffected_ = 0;
+    QVector<QVariant> cached_; // the current row of a live result after Last
+    bool useCached_ = false;
+};
+
+using TPROJBASEQuery = TBASEQuery;
+
+} // namespace framework::db

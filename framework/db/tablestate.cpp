@@ -1,0 +1,258 @@
+#include "framework/db/tablestate.h"
+
+#include <cmath>
+#include <QDateTime>
+
+#include "framework/db/dbservices.h"
+#include "framework/db/director.h"
+
+namespace framework::db {
+
+namespace {
+constexpr platform::TDateTime kFiveSeconds = 5.0 / 86400.0;
+
+QString clock(platform::TDateTime t) {
+    return platform::fromDateTimeValue(t).toString(QStringLiteral("HH:mm:ss.zzz"));
+}
+
+std::unique_ptr<TBASEQuery> run(TDatabaseDirector& d, const QString& sql, const TSqlValues& values,
+                                bool forceSelect = false) {
+    auto q = d.CreateQuery();
+    q->SetText(sql);
+    for (const TSqlValue& v : values)
+        q->Bind(v);
+    q->ForceSelect = forceSelect;
+    d.ConnectQuery(*q);
+    d.ExecuteQuery(q.get());
+    return q;
+}
+
+// The value of a column in the last row, or none.
+std::optional<TFieldValue> lastValue(TBASEQuery& q, const QString& column) {
+    if (!q.IsSuccessful() || q.IsEmpty() || !q.HasField(column))
+        return std::nullopt;
+    q.Last();
+    return q.FieldByName(column);
+}
+} // namespace
+
+void TTwoPartKey::SetTblKeyLength(int n) {
+    TblKeyLength = n;
+    TblKeyMax = qint64(std::llround(std::pow(10.0, n) - 1));
+}
+
+void TTwoPartKey::SetAppKeyLength(int n) {
+    AppKeyLength = n;
+    AppKeyMax = qint64(std::llround(std::pow(10.0, n) - 1));
+}
+
+void TTwoPartKey::AppkeyValidate() {
+    if (AppKey > AppKeyMax) {
+        AppkeyReset();
+        AppkeyIncrement();
+        NewTblKeyRequired = true;
+    }
+}
+
+void TTwoPartKey::TblkeyIncrement() {
+    ++TblKey;
+    AppkeyReset();
+    AppkeyIncrement();
+}
+
+QString TTwoPartKey::AsString() const {
+    return QString::number(TblKey).rightJustified(TblKeyLength, QLatin1Char(' ')) +
+           QString::number(AppKey).rightJustified(AppKeyLength, QLatin1Char('0'));
+}
+
+bool TTableState::DirtyCheck(platform::TDateTime now) {
+    const bool result = ServLastUpd >= ServLastLoad;
+    LastDirtyCheck = now;
+    DbServices().Log(QStringLiteral("TTableState"),
+                     QStringLiteral("DirtyCheck : table=") + TableName + QStringLiteral(" ServLastUpd=") +
+                         clock(ServLastUpd) + QStringLiteral(" ServLastLoad= ") + clock(ServLastLoad) +
+                         QStringLiteral(" DirtyCheck=") + (result ? QStringLiteral("Y") : QStringLiteral("N")));
+    return result;
+}
+
+TTableStateManager::TTableStateManager(TDatabaseDirector& director)
+    : Director(director), ServerTimeInterval(kFiveSeconds) {
+    Now = [] { return platform::toDateTimeValue(QDateTime::currentDateTime()); };
+}
+
+TTableStateManager::~TTableStateManager() = default;
+
+TTableState* TTableStateManager::GetTableState(const QString& table, bool create) {
+    for (auto& s : states_)
+        if (s->TableName == table)
+            return s.get();
+    if (!create)
+        return nullptr;
+    auto s = std::make_unique<TTableState>(table);
+    s->DirtyCheckInterval = kFiveSeconds;
+    s->DirtySetInterval = kFiveSeconds;
+    s->Key.SetTblKeyLength(TblKeyLength);
+    s->Key.SetAppKeyLength(AppKeyLength);
+    states_.push_back(std::move(s));
+    return states_.back().get();
+}
+
+bool TTableStateManager::IsServerTimeUpdateReady() { return Now() > ServerTimeReadAt + ServerTimeInterval; }
+
+void TTableStateManager::ServerTimeUpdate() {
+    if (IsServerTimeUpdateReady()) {
+        ServerTime = QueryGetServerDateTime();
+        ServerTimeReadAt = Now();
+    }
+}
+
+bool TTableStateManager::IsDirtyCheckReady(const QString& table) {
+    TTableState* s = GetTableState(table, true);
+    return s->LastDirtyCheck + s->DirtyCheckInterval < Now();
+}
+
+bool TTableStateManager::IsDirtySetReady(const QString& table) {
+    TTableState* s = GetTableState(table, true);
+    return s->LastDirtySet + s->DirtySetInterval < Now();
+}
+
+bool TTableStateManager::IsDirty(const QString& table) {
+    TTableState* s = GetTableState(table, true);
+    if (s->KnownDirty)
+        return true;
+    if (!IsDirtyCheckReady(table))
+        return false;
+    ServerTimeUpdate();
+    s->ServLastUpd = QueryGetLastServerUpdate(table);
+    s->KnownDirty = s->DirtyCheck(Now());
+    return s->KnownDirty;
+}
+
+bool TTableStateManager::SetClean(const QString& table) {
+    TTableState* s = GetTableState(table, true);
+    ServerTimeUpdate();
+    s->ServLastLoad = ServerTime;
+    s->KnownDirty = false;
+    DbServices().Log(QStringLiteral("TTableStateManager"), QStringLiteral("SetClean( ") + table + QStringLiteral(" ) = Y"));
+    return true;
+}
+
+bool TTableStateManager::SetDirty(const QString& table) {
+    TTableState* s = GetTableState(table, true);
+    bool result = false;
+    if (IsDirtySetReady(table)) {
+        ServerTimeUpdate();
+        QuerySetLastServerUpdate(table, ServerTime);
+        s->LastDirtySet = Now();
+        result = true;
+    }
+    DbServices().Log(QStringLiteral("TTableStateManager"), QStringLiteral("SetDirty( ") + table + QStringLiteral(" ) = ") +
+                                                               (result ? QStringLiteral("Y") : QStringLiteral("N")));
+    return result;
+}
+
+bool TTableStateManager::SetDirtyForced(const QString& table) {
+    TTableState* s = GetTableState(table, true);
+    ServerTimeUpdate();
+    QuerySetLastServerUpdate(table, ServerTime);
+    s->LastDirtySet = Now();
+    DbServices().Log(QStringLiteral("TTableStateManager"), QStringLiteral("SetDirtyForced( ") + table + QStringLiteral(" ) = Y"));
+    return true;
+}
+
+bool TTableStateManager::SetDirtyCheckForced(const QString& table) {
+    GetTableState(table, true)->LastDirtyCheck = 0;
+    return false;
+}
+
+void TTableStateManager::ForceNewTblKeyRequired(const QString& table) {
+    GetTableState(table, true)->Key.NewTblKeyRequired = true;
+}
+
+bool TTableStateManager::GenerateNewAppKey(const QString& table) {
+    TTableState* s = GetTableState(table, true);
+    s->Key.AppkeyIncrement();
+    s->Key.AppkeyValidate();
+    return true;
+}
+
+bool TTableStateManager::GenerateNewTblKey(const QString& table) {
+    TTableState* s = GetTableState(table, true);
+    qint64 value = QueryTakeTblKey(table);
+    if (value < 0) {
+        // No row yet: make it (another process may make it at the same
+        // moment; the row stays one) and take once more.
+        QueryCreateTableState(table, s->Key.TblKeyStart);
+        value = QueryTakeTblKey(table);
+    }
+    if (value < 0)
+        return false;
+    s->Key.TblKey = value;
+    s->Key.AppkeyReset();
+    s->Key.AppkeyIncrement();
+    s->Key.NewTblKeyRequired = false;
+    return true;
+}
+
+QString TTableStateManager::GenerateTwoPartKeyID(const QString& table) {
+    TTableState* s = GetTableState(table, true);
+    GenerateNewAppKey(table);
+    if (s->Key.NewTblKeyRequired && !GenerateNewTblKey(table))
+        return {};
+    return s->Key.AsString();
+}
+
+bool TTableStateManager::QueryCreateTableState(const QString& table, qint64 value) {
+    run(Director,
+        QStringLiteral("insert into tblTABLESTATES ( TableName, KeyValue ) \n  values ( ?, \n    ?)") +
+            Director.Dialect().InsertIgnore(QStringLiteral("TableName")),
+        {SqlText(table), SqlInt(value)});
+    return true;
+}
+
+qint64 TTableStateManager::QueryGetTblKey(const QString& table) {
+    auto q = run(Director, QStringLiteral("select KeyValue from tblTABLESTATES\nwhere TableName = ?"), {SqlText(table)});
+    const auto v = lastValue(*q, QStringLiteral("KeyValue"));
+    return v ? qint64(v->AsInteger()) : -1;
+}
+
+qint64 TTableStateManager::QueryTakeTblKey(const QString& table) {
+    auto q = run(Director,
+                 QStringLiteral("update tblTABLESTATES set KeyValue = KeyValue + 1\nwhere TableName = ?\nreturning KeyValue"),
+                 {SqlText(table)}, true);
+    const auto v = lastValue(*q, QStringLiteral("KeyValue"));
+    return v ? v->AsInt64() : -1;
+}
+
+bool TTableStateManager::QuerySetTblKey(const QString& table, qint64 value) {
+    run(Director, QStringLiteral("update tblTABLESTATES set Keyvalue = ?\nwhere TableName = ?"),
+        {SqlInt(value), SqlText(table)});
+    return true;
+}
+
+platform::TDateTime TTableStateManager::QueryGetLastServerUpdate(const QString& table) {
+    auto q = run(Director, QStringLiteral("select LastUpdate from tblTABLESTATES\nwhere TableName = ?"), {SqlText(table)});
+    const auto v = lastValue(*q, QStringLiteral("LastUpdate"));
+    return v ? v->AsDateTime() : 0;
+}
+
+bool TTableStateManager::QuerySetLastServerUpdate(const QString& table, platform::TDateTime value) {
+    // A table nobody has taken a key of has no row yet; the change must
+    // still reach the other processes.
+    const QString sql = QStringLiteral("update tblTABLESTATES set LastUpdate = ?\nwhere TableName = ?");
+    auto q = run(Director, sql, {SqlDate(value), SqlText(table)});
+    if (q->IsSuccessful() && q->GetRowsAffected() == 0) {
+        QueryCreateTableState(table, 1);
+        run(Director, sql, {SqlDate(value), SqlText(table)});
+    }
+    return true;
+}
+
+platform::TDateTime TTableStateManager::QueryGetServerDateTime() {
+    auto q = run(Director, QStringLiteral("select %1 as ServerTime").arg(Director.Dialect().ServerTime()), {});
+    if (!q->IsSuccessful() || q->IsEmpty())
+        return 0;
+    return q->FieldByName(QStringLiteral("ServerTime")).AsDateTime();
+}
+
+} // namespace framework::db
