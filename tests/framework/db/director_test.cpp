@@ -1,0 +1,223 @@
+// The director's run of a statement on both engines: error classes from the
+// engine's codes, retries of locked statements, the messages and files.
+#include <QDate>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include "framework/db/dbservices.h"
+#include "framework/db/procedures.h"
+#include "tests/framework/db/dbfixture.h"
+
+using namespace framework::db;
+
+namespace {
+
+class DirectorTest : public dbtest::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        ASSERT_TRUE(db_->Run(QStringLiteral("create table tblSample ( ID integer primary key, Name varchar(40) )"))
+                        ->IsSuccessful());
+        rec_.logs.clear();
+    }
+    QString queryErrorFile() const {
+        return folder_->file(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("_QueryError.txt"));
+    }
+    std::unique_ptr<TBASEQuery> insert(int id, const QString& name) {
+        auto q = db_->CreateQuery();
+        q->SetText(QStringLiteral("insert into tblSample ( ID, Name ) values ( ?, ? )"));
+        q->Bind(SqlInt(id));
+        q->Bind(SqlText(name));
+        result_ = db_->ExecuteQuery(q.get());
+        return q;
+    }
+    bool result_ = false;
+};
+
+TEST_P(DirectorTest, LockedTwiceThenRunsAfterTwoWaits) {
+    dbtest::LockHolder other(backend(), sqliteFile(), QStringLiteral("tblSample"));
+    other.Hold();
+    std::vector<int> waits;
+    db_->RetryWait = [&](int ms) {
+        waits.push_back(ms);
+        if (waits.size() == 2)
+            other.Release();
+    };
+    auto q = insert(1, QStringLiteral("one"));
+    EXPECT_TRUE(result_);
+    EXPECT_EQ(q->Status, TQueryState::qsSuccessExecute);
+    EXPECT_EQ(waits, (std::vector<int>{500, 500}));
+    EXPECT_TRUE(rec_.boxes.isEmpty());
+    EXPECT_TRUE(rec_.memos.isEmpty());
+    EXPECT_FALSE(QFile::exists(queryErrorFile()));
+    EXPECT_EQ(Raw(QStringLiteral("select count(*) from tblSample")).toInt(), 1);
+}
+
+TEST_P(DirectorTest, LockedTwelveTimesEndsLockedWithTheMemo) {
+    dbtest::LockHolder other(backend(), sqliteFile(), QStringLiteral("tblSample"));
+    other.Hold();
+    int waits = 0;
+    db_->RetryWait = [&](int) { ++waits; };
+    auto q = insert(1, QStringLiteral("one"));
+    other.Release();
+    EXPECT_FALSE(result_);
+    EXPECT_EQ(q->Status, TQueryState::qsErrorLocked);
+    EXPECT_EQ(waits, 11);
+    ASSERT_EQ(rec_.memos.size(), 1);
+    EXPECT_TRUE(rec_.memos[0].endsWith(QStringLiteral("\rPlease close all other connections.  Try ODBCQuery again?")));
+    EXPECT_TRUE(rec_.boxes.isEmpty());
+    EXPECT_EQ(Raw(QStringLiteral("select count(*) from tblSample")).toInt(), 0);
+}
+
+TEST_P(DirectorTest, DuplicateKeyIsSilent) {
+    insert(7, QStringLiteral("first"));
+    ASSERT_TRUE(result_);
+    auto q = insert(7, QStringLiteral("second"));
+    EXPECT_FALSE(result_);
+    EXPECT_EQ(q->Status, TQueryState::qsErrorUniqueID);
+    EXPECT_TRUE(rec_.boxes.isEmpty());
+    EXPECT_FALSE(QFile::exists(queryErrorFile()));
+}
+
+TEST_P(DirectorTest, RefusalsBeforeAnyStatement) {
+    struct Case {
+        const char* what;
+        QString location;
+        bool query;
+        QString sql;
+        QString box;
+    } cases[] = {
+        {"no location", QString(), true, QStringLiteral("select 1"),
+         QStringLiteral("Error executing adoQuery : Access Database Path not specified.")},
+        {"no query", QStringLiteral("x;y"), false, {}, QStringLiteral("Error executing adoQuery : adoQuery object does not exist.")},
+        {"no statement", QStringLiteral("x;y"), true, QString(),
+         QStringLiteral("Error executing adoQuery : No SQL Statement available.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rec_.boxes.clear();
+        rec_.logs.clear();
+        const QString kept = db_->Location;
+        db_->Location = c.location;
+        auto q = db_->CreateQuery();
+        if (!c.sql.isEmpty())
+            q->SetText(c.sql);
+        EXPECT_FALSE(db_->ExecuteQuery(c.query ? q.get() : nullptr));
+        db_->Location = kept;
+        EXPECT_EQ(rec_.boxes, QStringList{c.box});
+        EXPECT_TRUE(rec_.logs.filter(QStringLiteral("SQL")).isEmpty());
+    }
+}
+
+TEST_P(DirectorTest, SyntaxErrorWritesOneEntryAndShowsTheStatement) {
+    auto q = db_->CreateQuery();
+    q->SetText(QStringLiteral("selec Name fro tblSample"));
+    EXPECT_FALSE(db_->ExecuteQuery(q.get()));
+    EXPECT_EQ(q->Status, TQueryState::qsExecuting);
+    ASSERT_EQ(rec_.boxes.size(), 1);
+    EXPECT_TRUE(rec_.boxes[0].startsWith(QStringLiteral("Error in SQL.  Please see details in application log.\r'")));
+    EXPECT_TRUE(rec_.boxes[0].endsWith(QStringLiteral("'\rselec Name fro tblSample")));
+    const QByteArray file = folder_->read(QFileInfo(queryErrorFile()).fileName());
+    const QList<QByteArray> entries = file.split('\n');
+    EXPECT_EQ(file.count("------------------"), 1);
+    EXPECT_TRUE(file.contains("\r\nCOUNT:0\r\n\r\n"));
+    EXPECT_TRUE(file.contains("selec Name fro tblSample\r\n\r\n\r\n"));
+    EXPECT_EQ(rec_.logs.filter(QStringLiteral("DB|")).size(), 1);
+}
+
+TEST_P(DirectorTest, SeveralStatementsInOneTextAreRefused) {
+    auto q = db_->CreateQuery();
+    q->SetText(QStringLiteral("insert into tblSample ( ID, Name ) values ( 1, 'a;b' );\ninsert into tblSample ( ID, Name ) values ( 2, 'c' )"));
+    EXPECT_FALSE(db_->ExecuteQuery(q.get()));
+    EXPECT_EQ(Raw(QStringLiteral("select count(*) from tblSample")).toInt(), 0);
+    // One statement with a ";" inside a text and a trailing ";" runs.
+    q->SetText(QStringLiteral("insert into tblSample ( ID, Name ) values ( 1, 'a;b' );"));
+    EXPECT_TRUE(db_->ExecuteQuery(q.get()));
+}
+
+TEST_P(DirectorTest, ValuesKeepQuotesZeroCharactersAndCodePageText) {
+    QString odd = QStringLiteral("O'Neil \"x\" ");
+    odd += QChar(0);
+    odd += QString::fromUtf8("\u20ac\u0160\u00ff end");
+    QString big(10 * 1024 * 1024, QLatin1Char('x'));
+    db_->Run(QStringLiteral("create table tblText ( ID integer primary key, Body text )"));
+    const std::pair<int, QString> rows[] = {{1, odd}, {2, big}, {3, QString()}};
+    for (const auto& [id, text] : rows)
+        EXPECT_TRUE(db_->Run(QStringLiteral("insert into tblText ( ID, Body ) values ( ?, ? )"), {SqlInt(id), SqlText(text)})
+                        ->IsSuccessful());
+    for (const auto& [id, text] : rows) {
+        auto q = db_->Run(QStringLiteral("select Body from tblText where ID = ?"), {SqlInt(id)});
+        ASSERT_TRUE(q->IsSuccessful());
+        EXPECT_TRUE(q->FieldByName(QStringLiteral("body")).AsString() == text) << id;
+    }
+}
+
+TEST_P(DirectorTest, ProcedureWithoutBodyFailsAsAnApplicationError) {
+    auto q = db_->CreateQuery();
+    q->SetProcedure(PlainCall(QStringLiteral("sp_tblNothing_Here"), QStringLiteral("execute sp_tblNothing_Here "), {SqlInt(1)}));
+    EXPECT_FALSE(db_->ExecuteQuery(q.get()));
+    EXPECT_EQ(q->Status, TQueryState::qsErrorSQL);
+    EXPECT_EQ(rec_.boxes, QStringList{QStringLiteral("procedure sp_tblNothing_Here is not provided")});
+    EXPECT_EQ(rec_.logs.filter(QStringLiteral("is not provided| [GLOBAL] SQL : execute sp_tblNothing_Here 1 ;")).size(), 1);
+}
+
+TEST_P(DirectorTest, SelectsAndExecutesAreLoggedUnderDB) {
+    insert(1, QStringLiteral("one"));
+    auto q = db_->Run(QStringLiteral("select Name from tblSample where ID = ?"), {SqlInt(1)});
+    EXPECT_EQ(q->Status, TQueryState::qsSuccessSelect);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("Name")).AsString(), QStringLiteral("one"));
+    EXPECT_EQ(rec_.logs, (QStringList{QStringLiteral("DB|[GLOBAL] SQL : insert into tblSample ( ID, Name ) values ( 1, 'one' ) "),
+                                      QStringLiteral("DB|[GLOBAL] SQL:select Name from tblSample where ID = 1 ")}));
+}
+
+TEST_P(DirectorTest, EachDirectorKeepsItsOwnSettings) {
+    auto other = MakeDirector(QStringLiteral("OTHER"));
+    other->Location = QStringLiteral("127.0.0.1:1;nowhere");
+    other->File = folder_->file(QStringLiteral("missing/none.sqlite"));
+    EXPECT_FALSE(other->Connect());
+    EXPECT_FALSE(other->LastError.isEmpty());
+    insert(1, QStringLiteral("still here"));
+    EXPECT_TRUE(result_);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, DirectorTest, DB_ENGINES);
+
+TEST(DatasourceDirector, LookUpIsExactAndFirstWins) {
+    TDatasourceDirector ds;
+    auto* first = ds.AddDatabaseDirector(new TADODatabaseDirector(QStringLiteral("GLOBAL")));
+    ds.AddDatabaseDirector(new TADODatabaseDirector(QStringLiteral("GLOBAL")));
+    EXPECT_EQ(ds.DatabaseDirector(QStringLiteral("GLOBAL")), first);
+    EXPECT_EQ(ds.DatabaseDirector(QStringLiteral("global")), nullptr);
+    EXPECT_FALSE(ds.DeleteDatabaseDirector(QStringLiteral("LOADER")));
+    EXPECT_TRUE(ds.DeleteDatabaseDirector(QStringLiteral("GLOBAL")));
+    EXPECT_NE(ds.DatabaseDirector(QStringLiteral("GLOBAL")), first);
+    delete first;
+}
+
+TEST(Query, SelectRule) {
+    struct Case {
+        QStringList lines;
+        bool force;
+        bool select;
+    } cases[] = {
+        {{QStringLiteral("   select 1")}, false, true},
+        {{QStringLiteral("execute sp_x 1")}, false, false},
+        {{QStringLiteral("execute sp_x 1")}, true, true},
+        {{}, false, false},
+        {{QStringLiteral("insert into t values (1)"), QStringLiteral("\tSELECT 2")}, false, true},
+        {{QStringLiteral("selection_update")}, false, true},
+    };
+    for (const Case& c : cases) {
+        TBASEQuery q;
+        q.SetSQL(c.lines);
+        q.ForceSelect = c.force;
+        EXPECT_EQ(q.IsSelectQuery(), c.select) << c.lines.join(QLatin1Char('|')).toStdString();
+    }
+    for (int s = 0; s <= 6; ++s) {
+        TBASEQuery q;
+        q.Status = TQueryState(s);
+        EXPECT_EQ(q.IsSuccessful(), s == 2 || s == 3);
+    }
+}
+
+} // namespace
