@@ -18,6 +18,11 @@ QString DayMonth(const DateRecord& date) {
 
 QString Amount(double hundredths) { return tillstore::FormatCurrency(hundredths * 0.01); }
 
+QString CurrencyText(double units, int decimals) {
+    const QLocale l = QLocale::system();
+    return l.toCurrencyString(units, l.currencySymbol(), decimals);
+}
+
 QString PeriodLine(const Event& s, const Event& e) {
     QString t;
     if (tillstore::SameDate(s.date, e.date))

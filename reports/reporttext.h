@@ -17,6 +17,8 @@ QString Field(const QString& text, int width);
 QString DayMonth(const DateRecord& date);
 // Hundredths as a currency amount with two decimals (regional format).
 QString Amount(double hundredths);
+// Currency units in the regional currency format with that many decimals.
+QString CurrencyText(double units, int decimals);
 // "Period: hh:mm-hh:mm ddmmm" on one date, else
 // "Period: hh:mm ddmmm-hh:mm ddmmm"; then CR LF.
 QString PeriodLine(const Event& start, const Event& end);
