@@ -1,0 +1,627 @@
+#include "setup/system/rplimport.h"
+
+#include <map>
+#include <optional>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTimer>
+
+#include "links/fsalestats.h"
+#include "links/mainlinks.h"
+#include "localdb/localdata.h"
+#include "localdb/programinstall.h"
+#include "platform/files.h"
+#include "platform/programfolder.h"
+#include "platform/translate.h"
+#include "setup/system/rplfields.h"
+#include "setup/system/rpllinekinds.h"
+#include "setup/system/tilltextfile.h"
+#include "tillstore/buttonupdatefile.h"
+#include "tillstore/filehelpers.h"
+#include "tillstore/hashstruct.h"
+#include "tillstore/liststruct.h"
+#include "tillstore/medianumbers.h"
+#include "tillstore/programvalues.h"
+#include "tillstore/recordstores.h"
+#include "tillstore/sharedhelpers.h"
+#include "tillstore/storeiterators.h"
+#include "tillstore/systemsettings.h"
+#include "tillstore/tilllookup.h"
+#include "tillstore/tenderrecords.h"
+#include "tillstore/updateflags.h"
+
+namespace setup::system {
+
+namespace {
+
+using tillstore::StoreKind;
+
+struct KindEntry {
+    uint16_t sections = 0;
+    FullResetOnDelete fullReset = FullResetOnDelete::Never;
+    RplLineReader reader;
+};
+
+std::map<QByteArray, KindEntry>& kindTable() {
+    static std::map<QByteArray, KindEntry> table;
+    return table;
+}
+
+void ensureBuiltIns() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    RegisterBuiltInRPLLineKinds();
+}
+
+// The stores a run holds in memory; all but the till store are rewritten
+// at its end.
+constexpr StoreKind HeldStores[] = {
+    StoreKind::Till,       StoreKind::PLU,        StoreKind::Keypad,       StoreKind::Category,
+    StoreKind::Customer,   StoreKind::Group,      StoreKind::Media,        StoreKind::ExchangeRate,
+    StoreKind::AuditJournal, StoreKind::Tax,      StoreKind::MemberType,   StoreKind::DiscountType,
+    StoreKind::ClerkType,
+};
+constexpr StoreKind RewrittenStores[] = {
+    StoreKind::AuditJournal, StoreKind::Media,   StoreKind::ExchangeRate, StoreKind::Tax,
+    StoreKind::MemberType,   StoreKind::DiscountType, StoreKind::ClerkType, StoreKind::PLU,
+    StoreKind::Customer,     StoreKind::Category, StoreKind::Group,        StoreKind::Keypad,
+};
+
+bool importsHeld = false;
+int sliceMs = 20;
+RplMessageBox messageBox;
+
+void journal(const QString& text) { tillstore::PostActivityLine(text, false, true, true, false); }
+
+void showUpdateMenu() {
+    if (RplServices().showUpdateMenuChecks) RplServices().showUpdateMenuChecks();
+}
+
+QString dropFilePath() { return platform::programPath(tillstore::BaseName() + QStringLiteral(".rpl")); }
+
+// Export commands name a bare file of the program folder.
+bool bareFileName(const QByteArray& name) {
+    return !name.isEmpty() && !name.contains('/') && !name.contains('\\') && !name.contains(':') &&
+           !name.contains("..");
+}
+
+class ImportRun {
+public:
+    enum class Entry { DropFile, File, Dialog };
+    enum class Stop { None, Unreadable, CutShort, Closing };
+
+    ImportRun(const QString& path, Entry entry, const RplSections& sections, tillstore::ListStruct* taxStore)
+        : path_(path), entry_(entry) {
+        state_.sections = sections;
+        state_.taxStore = taxStore;
+        state_.dialogImport = entry == Entry::Dialog;
+    }
+    ~ImportRun() { closeSideFiles(); }
+
+    // False when the file or a side file could not be opened: nothing changed.
+    bool open() {
+        const int fd = entry_ == Entry::Dialog
+                           ? tillstore::OpenFileShared(path_, O_RDONLY, platform::ShareMode::DenyWrite)
+                           : tillstore::OpenFileShared(path_, O_RDWR, platform::ShareMode::Exclusive);
+        if (fd < 0) {
+            if (entry_ == Entry::Dialog) {
+                const QString text = platform::TranslateText(QStringLiteral("Unable to open RPL file"));
+                if (messageBox)
+                    messageBox(text, QStringLiteral("Error"));
+                else
+                    journal(text);
+            }
+            return false;
+        }
+        file_.reset(fd);
+        sizeAtOpen_ = platform::files().size(fd);
+        stream_ = std::make_unique<RplFileStream>(fd);
+
+        tillstore::SystemSettingsStruct& settings = tillstore::SystemSettings();
+        settingsBefore_ = settings;
+        state_.savedUpdateWord = settings.updateOptions();
+        settings.setUpdateOptions(0);
+        showUpdateMenu();
+
+        if (!openSideFiles()) {
+            settings.setUpdateOptions(state_.savedUpdateWord);
+            showUpdateMenu();
+            sideFilesMissing_ = true;
+            return false;
+        }
+        stores_ = tillstore::RecordStores::instance();
+        if (!stores_) {
+            closeSideFiles();
+            settings.setUpdateOptions(state_.savedUpdateWord);
+            showUpdateMenu();
+            return false;
+        }
+        if (!state_.taxStore) state_.taxStore = &stores_->taxes();
+
+        state_.deletedCategories.fill(0);
+        rebuildMemberIndex(&state_.nextFreeCustomer);
+        for (StoreKind k : HeldStores) {
+            tillstore::ListStruct& s = stores_->store(k);
+            modes_.push_back(s.IsMemoryOnly());
+            s.SetMemoryOnly(true);
+        }
+        symbol_.emplace(ReadTillTextEntry(state_.tillTextFile, 0));
+        state_.currency = &*symbol_;
+        tillstore::PostActivityLine(QStringLiteral("Processing RPL file"), true, true, true, false);
+        return true;
+    }
+
+    bool sideFilesMissing() const { return sideFilesMissing_; }
+
+    // Runs lines until the file ends or the budget is spent (a budget below
+    // 0 runs to the end). True when the lines are done.
+    bool step(qint64 budgetMs) {
+        QElapsedTimer clock;
+        clock.start();
+        QByteArray line;
+        line.reserve(1000);
+        for (int n = 0;; ++n) {
+            if (budgetMs >= 0 && (n & 31) == 31 && clock.elapsed() >= budgetMs) {
+                tillstore::PostActivityLine(QStringLiteral("Processing %1").arg(lineNumber_), true, true, true, false);
+                return false;
+            }
+            if (!stream_->ReadRPLLine(line)) break;
+            ++lineNumber_;
+            processLine(line);
+        }
+        if (stream_->failed())
+            stop_ = Stop::Unreadable;
+        else if (sizeAtOpen_ > 0 && stream_->consumed() < sizeAtOpen_)
+            stop_ = Stop::CutShort;
+        return true;
+    }
+
+    // After step answered true, or to stop a run midway.
+    void end(Stop stop = Stop::None) {
+        if (stop != Stop::None) stop_ = stop;
+        if (stop_ == Stop::None)
+            complete();
+        else
+            abandon();
+    }
+
+private:
+    bool openSideFiles() {
+        const auto openSide = [](const QString& name) {
+            return tillstore::OpenProgramFile(name, O_RDWR, platform::ShareMode::Exclusive);
+        };
+        state_.levyFile = openSide(tillstore::LevyFileName());
+        state_.tillTextFile = state_.levyFile < 0 ? -1 : openSide(TillTextFileName());
+        state_.buttonFile = state_.tillTextFile < 0 ? -1 : openSide(tillstore::ButtonUpdateFileName());
+        if (state_.buttonFile >= 0) return true;
+        closeSideFiles();
+        return false;
+    }
+    void closeSideFiles() {
+        for (int* h : {&state_.levyFile, &state_.tillTextFile, &state_.buttonFile}) {
+            if (*h >= 0) platform::files().close(*h);
+            *h = -1;
+        }
+        symbol_.reset();
+        state_.currency = nullptr;
+    }
+
+    void rebuildMemberIndex(uint16_t* firstFree) {
+        tillstore::HashStruct& index = stores_->memberIndex();
+        index.Clear();
+        uint16_t free = 0;
+        tillstore::BuildMemberHash(&index, free, &stores_->customers());
+        if (firstFree) *firstFree = free;
+    }
+
+    void processLine(const QByteArray& line) {
+        switch (line[0]) {
+        case ';':
+        case '\n':
+        case ' ':
+            return;
+        case '#':
+            command(line);
+            return;
+        case 'a':
+            dispatch(line, ModeAdd);
+            return;
+        case 'e':
+            dispatch(line, ModeEdit);
+            return;
+        case 'd':
+            dispatch(line, ModeDelete);
+            return;
+        default:
+            ReportRPLLine(InvalidLineFormat, lineNumber_);
+        }
+    }
+
+    void dispatch(const QByteArray& text, int mode) {
+        ensureBuiltIns();
+        const char* letters = text.constData() + 1;
+        const auto capital = [](char c) { return c >= 'A' && c <= 'Z'; };
+        if (!capital(letters[0])) {
+            ReportRPLLine(InvalidLineFormat, lineNumber_);
+            return;
+        }
+        const auto& table = kindTable();
+        auto it = table.end();
+        int used = 0;
+        if (capital(letters[1])) {
+            it = table.find(QByteArray(letters, 2));
+            used = 2;
+        }
+        if (it == table.end()) {
+            it = table.find(QByteArray(letters, 1));
+            used = 1;
+        }
+        if (it == table.end()) {
+            ReportRPLLine(InvalidLineFormat, lineNumber_);
+            return;
+        }
+        const KindEntry& kind = it->second;
+        bool sectionOn = true;
+        for (int s = 0; s < SectionCount; ++s)
+            if ((kind.sections & SectionBit(RplSection(s))) && !state_.sections[size_t(s)]) sectionOn = false;
+        const bool deleting = mode == ModeDelete;
+        if (!sectionOn) {
+            if (deleting && kind.fullReset == FullResetOnDelete::WhenAccepted) state_.fullReset = true;
+            return;
+        }
+        RplLine line;
+        line.mode = mode;
+        line.number = lineNumber_;
+        line.cursor = letters + used;
+        line.run = &state_;
+        const RplResult result = kind.reader(line);
+        if (result == RplResult::Malformed) ReportRPLLine(InvalidLineFormat, lineNumber_);
+        if (!deleting) return;
+        switch (kind.fullReset) {
+        case FullResetOnDelete::WhenAccepted:
+        case FullResetOnDelete::WhenAcceptedInSection:
+            if (result == RplResult::Accepted) state_.fullReset = true;
+            break;
+        case FullResetOnDelete::WhenRejected:
+            if (result != RplResult::Accepted) state_.fullReset = true;
+            break;
+        case FullResetOnDelete::Never:
+            break;
+        }
+    }
+
+    // The field of a command word is read from just behind the word.
+    std::optional<QByteArray> commandField(const QByteArray& line, qsizetype at, int wordLength) {
+        const char* c = line.constData() + at + wordLength;
+        QByteArray field;
+        if (!ReadRPLQuotedText(field, c, 16) || field.isEmpty()) return std::nullopt;
+        return field;
+    }
+
+    void command(const QByteArray& line) {
+        static const char* const words[] = {"#dialog", "#ExportRPL", "#ExportFerrowRPL", "#ResetTotals"};
+        for (int w = 0; w < 4; ++w) {
+            const qsizetype at = line.indexOf(words[w]);
+            if (at < 0) continue;
+            const int length = int(qstrlen(words[w]));
+            switch (w) {
+            case 0:
+                if (state_.requestedDialog == 0)
+                    if (auto name = commandField(line, at, length)) state_.requestedDialog = dialogNumber(*name);
+                break;
+            case 1:
+            case 2:
+                if (auto name = commandField(line, at, length)) exportFile(*name, w == 2);
+                break;
+            case 3:
+                resetTotals();
+                break;
+            }
+            return;
+        }
+    }
+
+    static int dialogNumber(const QByteArray& name) {
+        static const std::pair<const char*, int> names[] = {{"PLUs", 1},  {"System", 3}, {"Location", 4}, {"Till", 5},
+                                                            {"Keypad", 6}, {"Clerks", 7}, {"Members", 8}};
+        for (const auto& [n, v] : names)
+            if (name == n) return v;
+        return 0;
+    }
+
+    void exportFile(const QByteArray& name, bool ferrow) {
+        if (!bareFileName(name)) {
+            ReportRPLLine("Export file refused: not a file of the program folder, line ", lineNumber_);
+            return;
+        }
+        RplSections sections = AllRplSections;
+        if (ferrow) sections[SectionKeypad] = sections[SectionStock] = false;
+        if (!RplServices().exportRPLFile) {
+            ReportRPLLine("RPL export is not available, line ", lineNumber_);
+            return;
+        }
+        RplServices().exportRPLFile(QString::fromLatin1(name), sections);
+    }
+
+    void resetTotals() {
+        tillstore::SetTerminalsResetSalesFlag(stores_->tills());
+        if (links::TSaleStats* stats = links::SaleStats()) {
+            stats->Reset();
+            links::UpdateSaleStatsPanels();
+        }
+        if (localdb::LocalData* data = localdb::ProgramLocalData()) data->EmptyDeclaredTables();
+    }
+
+    void raiseRequestedFlags() {
+        tillstore::ListStruct& tills = stores_->tills();
+        if (state_.fullReset) {
+            tillstore::ResetPLUFlags(tills);
+        } else {
+            if (state_.buttonRequest) tillstore::SetTerminalsButtonFlag(tills);
+            if (state_.levyRequest) tillstore::SetTerminalsLevyFlag(tills);
+        }
+        if (state_.taxRequest) tillstore::SetTerminalsTaxFlag(tills);
+        if (state_.systemRequest) tillstore::SetTerminals_SystemFlag2(tills);
+    }
+
+    void restoreStoreModes() {
+        for (size_t i = 0; i < std::size(HeldStores); ++i) {
+            stores_->store(HeldStores[i]).SetMemoryOnly(modes_[i]);
+            if (HeldStores[i] == StoreKind::Media) tillstore::AddDefaultMedia(stores_->media());
+        }
+    }
+
+    void complete() {
+        raiseRequestedFlags();
+        journal(QStringLiteral("Processed RPL file"));
+        uint8_t changed = 0;
+        tillstore::RemoveCatFromProducts(stores_->store(StoreKind::PLU), state_.deletedCategories.data(), changed);
+        restoreStoreModes();
+        closeSideFiles();
+        for (StoreKind k : RewrittenStores) {
+            tillstore::ListStruct& s = stores_->store(k);
+            if (!s.SaveFile())
+                journal(QStringLiteral("RPL import: the record file %1 could not be written; it is left as it was")
+                            .arg(s.FileName()));
+        }
+        // The tills' flags are in memory: the deferred whole write takes them
+        // to the file at the next timer tick.
+        if (!stores_->tills().IsMemoryOnly()) tillstore::RequestTillStoreSave(stores_->tills());
+        rebuildMemberIndex(nullptr);
+
+        tillstore::SystemSettings().setUpdateOptions(state_.savedUpdateWord);
+        showUpdateMenu();
+        stream_.reset();
+        file_.reset();
+        tillstore::SaveSystemSettings(tillstore::SystemSettings());
+        if (entry_ != Entry::Dialog) {
+            tillstore::RemoveFilePath(path_);
+            if (state_.quitRequested && RplServices().quitProgram) RplServices().quitProgram();
+        }
+    }
+
+    void abandon() {
+        closeSideFiles();
+        restoreStoreModes();
+        const bool fileMode = !tillstore::SqlModeActive();
+        for (StoreKind k : RewrittenStores) {
+            tillstore::ListStruct& s = stores_->store(k);
+            if (fileMode && !s.IsMemoryOnly()) s.LoadFile();
+        }
+        tillstore::AddDefaultMedia(stores_->media());
+        rebuildMemberIndex(nullptr);
+        tillstore::SystemSettings() = settingsBefore_;
+        showUpdateMenu();
+        stream_.reset();
+        file_.reset();
+        const QString name = QFileInfo(path_).fileName();
+        switch (stop_) {
+        case Stop::Unreadable: {
+            // Kept aside, so that the timer does not meet it again.
+            const QString aside = path_ + QStringLiteral(".unread");
+            const bool kept = entry_ != Entry::Dialog && platform::files().rename(path_, aside);
+            journal(QStringLiteral("RPL file %1 could not be read past line %2: none of its record changes were kept%3")
+                        .arg(name)
+                        .arg(lineNumber_)
+                        .arg(kept ? QStringLiteral("; it is kept as %1").arg(QFileInfo(aside).fileName())
+                                  : QString()));
+            break;
+        }
+        case Stop::CutShort:
+            journal(QStringLiteral("RPL file %1 was cut short while it was read (line %2): none of its record "
+                                   "changes were kept")
+                        .arg(name)
+                        .arg(lineNumber_));
+            break;
+        case Stop::Closing:
+            journal(QStringLiteral("RPL file %1 stopped at line %2 as the program closes: none of its record "
+                                   "changes were kept; it is read again at the next start")
+                        .arg(name)
+                        .arg(lineNumber_));
+            break;
+        case Stop::None:
+            break;
+        }
+    }
+
+    QString path_;
+    Entry entry_;
+    RplRunState state_;
+    tillstore::SystemSettingsStruct settingsBefore_;
+    platform::FileHandle file_;
+    qint64 sizeAtOpen_ = 0;
+    std::unique_ptr<RplFileStream> stream_;
+    tillstore::RecordStores* stores_ = nullptr;
+    std::vector<bool> modes_;
+    std::optional<ScopedCurrencySymbol> symbol_;
+    uint16_t lineNumber_ = 0;
+    Stop stop_ = Stop::None;
+    bool sideFilesMissing_ = false;
+};
+
+std::unique_ptr<ImportRun> current;
+// The drop file the journal was told about, so a file that waits is told
+// once.
+QString waitingReported;
+
+void finishCurrent(ImportRun::Stop stop = ImportRun::Stop::None) {
+    std::unique_ptr<ImportRun> run = std::move(current);
+    run->end(stop);
+}
+
+void runSlice() {
+    if (!current) return;
+    if (!current->step(sliceMs)) {
+        QTimer::singleShot(0, qApp, runSlice);
+        return;
+    }
+    finishCurrent();
+}
+
+void stopOnClose() {
+    static bool connected = false;
+    if (connected || !qApp) return;
+    connected = true;
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] {
+        if (current) finishCurrent(ImportRun::Stop::Closing);
+    });
+}
+
+// One whole run before returning.
+bool runWhole(const QString& path, ImportRun::Entry entry, const RplSections& sections,
+              tillstore::ListStruct* taxStore) {
+    if (current) {
+        journal(QStringLiteral("RPL file %1 is not imported now: another import is under way")
+                    .arg(QFileInfo(path).fileName()));
+        return false;
+    }
+    current = std::make_unique<ImportRun>(path, entry, sections, taxStore);
+    if (!current->open()) {
+        const bool opened = current->sideFilesMissing();
+        current.reset();
+        return opened;
+    }
+    current->step(-1);
+    finishCurrent();
+    return true;
+}
+
+} // namespace
+
+void RegisterRPLLineKind(const char* letters, uint16_t sections, FullResetOnDelete fullReset, RplLineReader reader) {
+    kindTable()[QByteArray(letters)] = KindEntry{sections, fullReset, std::move(reader)};
+}
+
+bool RPLLineKindRegistered(const char* letters) {
+    ensureBuiltIns();
+    return kindTable().count(QByteArray(letters)) != 0;
+}
+
+void RegisterBuiltInRPLLineKinds() {
+    RegisterCommandLineKinds();
+    RegisterInterfaceLineKinds();
+    RegisterPromptLineKind();
+}
+
+void ReportRPLLine(const char* text, uint16_t line) {
+    journal(QString::fromLatin1(text) + QString::number(line));
+}
+
+bool RplFileStream::ensure(qsizetype n) {
+    while (buffer_.size() - at_ < n && !end_) {
+        if (at_ > 0) {
+            buffer_.remove(0, at_);
+            at_ = 0;
+        }
+        const qsizetype had = buffer_.size();
+        constexpr qsizetype Chunk = 1 << 16;
+        buffer_.resize(had + Chunk);
+        const qint64 got = platform::files().read(fd_, buffer_.data() + had, Chunk);
+        if (got <= 0) {
+            buffer_.resize(had);
+            end_ = true;
+            failed_ = got < 0;
+        } else {
+            buffer_.resize(had + qsizetype(got));
+        }
+    }
+    return buffer_.size() - at_ >= n;
+}
+
+bool RplFileStream::ReadRPLLine(QByteArray& line) {
+    line.clear();
+    while (line.size() < MaxLine) {
+        if (!ensure(1)) break;
+        const char c = buffer_[at_];
+        if (c == '\r' && ensure(2) && buffer_[at_ + 1] == '\n') {
+            ++at_;
+            ++consumed_;
+            continue;
+        }
+        line.append(c);
+        ++at_;
+        ++consumed_;
+        if (c == '\n') return true;
+    }
+    if (line.isEmpty()) return false;
+    // The last line of a file may lack its newline; it reads like the others.
+    if (line.size() < MaxLine && !ensure(1) && !failed_) line.append('\n');
+    return true;
+}
+
+RplRunServices& RplServices() {
+    static RplRunServices services;
+    return services;
+}
+
+void RunProgramRPLFile() {
+    if (current || importsHeld) return;
+    const QString path = dropFilePath();
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        waitingReported.clear();
+        return;
+    }
+    // A file still being written is left for a later tick: it is taken once
+    // it has stood unchanged for a second.
+    if (info.lastModified().msecsTo(QDateTime::currentDateTime()) < 1000) return;
+    current = std::make_unique<ImportRun>(path, ImportRun::Entry::DropFile, AllRplSections, nullptr);
+    if (!current->open()) {
+        if (current->sideFilesMissing() && waitingReported != path) {
+            waitingReported = path;
+            journal(QStringLiteral("RPL file %1 waits: its side files (%2, %3, %4) cannot be opened")
+                        .arg(info.fileName(), tillstore::LevyFileName(), TillTextFileName(),
+                             tillstore::ButtonUpdateFileName()));
+        }
+        current.reset();
+        return;
+    }
+    waitingReported.clear();
+    stopOnClose();
+    if (!qApp) {
+        current->step(-1);
+        finishCurrent();
+        return;
+    }
+    runSlice();
+}
+
+void RunRPLFile(const QString& path) { runWhole(path, ImportRun::Entry::File, AllRplSections, nullptr); }
+
+bool ImportRPLFile(tillstore::ListStruct* taxStore, const QString& fileName, const RplSections& sections) {
+    return runWhole(fileName, ImportRun::Entry::Dialog, sections, taxStore);
+}
+
+bool RPLImportRunning() { return current != nullptr; }
+
+void SetRPLImportsHeld(bool held) { importsHeld = held; }
+bool RPLImportsHeld() { return importsHeld; }
+
+void SetRPLMessageBox(RplMessageBox box) { messageBox = std::move(box); }
+
+void SetRPLSliceMilliseconds(int ms) { sliceMs = ms; }
+
+} // namespace setup::system

@@ -1,0 +1,41 @@
+#pragma once
+// Record look-ups by name for the RPL lines, which name categories,
+// locations and keypads by their texts and create what is missing, and the
+// till-flag helpers they share. Names match exactly, letter case included.
+// Failed store writes are not reported. Main thread, like the stores.
+
+#include <cstdint>
+
+namespace tillstore {
+class AreaStruct;
+class CategoryStruct;
+class KeypadStruct;
+class ListStruct;
+class TillStruct;
+} // namespace tillstore
+
+namespace setup::system {
+
+// A stored category of the caller's description is copied whole (44 bytes)
+// into the caller's record. Otherwise a record without a number gets the
+// first free one (the first gap in the numbering, or one above the highest)
+// and, below 253, is stored with the category defaults; 253 and above are
+// not stored, the caller keeping the number.
+void EnterCategoryList(const tillstore::CategoryStruct& category, tillstore::ListStruct& categories);
+// The same for locations: the first empty slot, the location defaults; a
+// full store leaves the number 0 and stores nothing.
+void EnterAreaByName(const tillstore::AreaStruct& area, tillstore::ListStruct& areas);
+// The header (34 bytes) carries the name. Found: its number goes into the
+// header, true. Otherwise a header without a number gets the first empty
+// slot's, and a new keypad of that header with cleared keys is stored;
+// false.
+bool EnterKeypadByName(const tillstore::KeypadStruct& header, tillstore::ListStruct& keypads);
+// Copies the stored record of the record's till ID over it; false, and the
+// record left, when there is none.
+bool FindTillByID(const tillstore::TillStruct& till, const tillstore::ListStruct& tills);
+// The tills of that device type (every till for 0), offline ones too, get
+// the PLU update flag and the PLU in their pending list; each record is
+// written back.
+void SetTerminalsPLUFlagForKind(tillstore::ListStruct& tills, uint16_t plu, uint16_t deviceKind);
+
+} // namespace setup::system
