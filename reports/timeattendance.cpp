@@ -28,15 +28,6 @@ namespace {
 constexpr int32_t FreshSeconds = 180;
 constexpr int TipsPluOption = 119;
 
-std::mutex hooksMu;
-MailSender& mailSender() {
-    static MailSender s;
-    return s;
-}
-std::function<void(const QString&)>& alertWindow() {
-    static std::function<void(const QString&)> w;
-    return w;
-}
 
 const char* title(uint8_t kind) {
     switch (kind) {
@@ -128,14 +119,9 @@ void TimeAttendanceSettings::ApplyTo(ClerkClockRulesStruct& r) const {
     r.M_Finish2 = M_Finish2;
 }
 
-void SetMinorAlertMailSender(MailSender sender) {
-    std::lock_guard lk(hooksMu);
-    mailSender() = std::move(sender);
-}
-
-void SetMinorAlertWindow(std::function<void(const QString&)> show) {
-    std::lock_guard lk(hooksMu);
-    alertWindow() = std::move(show);
+MinorAlertServices& MinorAlerts() {
+    static MinorAlertServices s;
+    return s;
 }
 
 // ---- the thread
@@ -535,15 +521,10 @@ void TTimeAttendanceReportThread::Execute(const std::atomic<bool>& stop) {
 
     if (ReportKind == AutomaticMinor && (!Walk.minorText.isEmpty() || !Walk.minorNotClockedOut.isEmpty())) {
         MinorAlertText = text;
-        std::function<void(const QString&)> show;
-        MailSender mail;
-        {
-            std::lock_guard lk(hooksMu);
-            show = alertWindow();
-            mail = mailSender();
-        }
+        const MinorAlertServices& services = MinorAlerts();
         const QString alert = MinorAlertText;
-        if (show) platform::runOnMain([&] { show(alert); });
+        if (services.showMinorError) platform::runOnMain([&] { services.showMinorError(alert); });
+        const auto& mail = services.sendMail.function();
         if (!Settings.SmtpServer.isEmpty() && !Settings.M_Email.isEmpty() && mail) {
             try {
                 mail(MinorAlertMail{Settings.SmtpServer, Settings.TradingName, Settings.M_Email,

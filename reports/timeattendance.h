@@ -22,6 +22,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include "platform/hooks.h"
 #include "reports/hourlysales.h"
 #include "reports/reportdata.h"
 #include "reports/shiftcosts.h"
@@ -47,15 +48,20 @@ struct TimeAttendanceSettings {
     void ApplyTo(ClerkClockRulesStruct& r) const;
 };
 
-// One mail: the SMTP sender of the services folder by default; tests and the
-// program entry may put another in place. Answers whether it was sent.
+// The minor alert mail.
 struct MinorAlertMail {
     QString server, from, to, subject, text;
 };
-using MailSender = std::function<bool(const MinorAlertMail&)>;
-void SetMinorAlertMailSender(MailSender sender);
-// Shows the alert text in the server's minor-error window (main thread).
-void SetMinorAlertWindow(std::function<void(const QString& text)> show);
+// What the automatic minors' check needs of the program above it, filled by
+// the program entry before communications start and read by the report
+// workers afterwards: the server's minor-error window (called on the main
+// thread) and the mail sender (called on the worker; answers whether the
+// mail went out, within its own time limits).
+struct MinorAlertServices {
+    platform::Hook<void(const QString& text)> showMinorError{"reports.showMinorError"};
+    platform::Hook<bool(const MinorAlertMail& mail)> sendMail{"reports.sendMinorAlertMail"};
+};
+MinorAlertServices& MinorAlerts();
 
 enum TimeAttendanceKind : uint8_t {
     ClockInClockOut = 0, LabourPercent = 1, ApproachingOvertime = 2, CurrentClockIn = 3, AutomaticMinor = 4,
