@@ -1,0 +1,233 @@
+// The report engine driven as the report form drives it, over a real local
+// database, into real PDF files read back with pdftotext.
+
+#include <gtest/gtest.h>
+#include <QProcess>
+#include <QWidget>
+
+#include "libs/reportmodule/engine/engine.h"
+#include "tests/libs/reportmodule/reportfixture.h"
+
+using namespace reportmodule::engine;
+
+namespace {
+
+// Two locations' sales: a group per location with its total, a report
+// total, "Page N of M", a detail line suppressed for zero quantities and a
+// subreport of the media with a selection of its own.
+const char kSalesDefinition[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<report format="corvix-report" version="1">
+  <page width="300" height="150" margin="10"/>
+  <tables><table name="tblSaleItems"/><table name="tblLocation"/></tables>
+  <query><![CDATA[SELECT i."ID" AS "tblSaleItems.ID", i."Quantity" AS "tblSaleItems.Quantity",
+    i."LinePrice" AS "tblSaleItems.LinePrice", h."DateTime" AS "tblSaleHeader.DateTime",
+    l."ID" AS "tblLocation.ID", l."Description" AS "tblLocation.Description"
+    FROM "tblSaleItems" i JOIN "tblSaleHeader" h ON h."ID" = i."SaleID" JOIN "tblLocation" l ON l."ID" = h."LocationID"]]></query>
+  <fields><field name="tblSaleHeader.DateTime" type="datetime"/></fields>
+  <selection>{tblSaleItems.LinePrice} > 0</selection>
+  <formula name="02StrReportHeader">ToNumber(864)</formula>
+  <formula name="FilterString">''</formula>
+  <formula name="Heading">'Sales by location'</formula>
+  <group by="{tblLocation.ID}"/>
+  <sort by="{tblSaleItems.ID}"/>
+  <section kind="pageheader" height="16">
+    <caption x="0" y="0" width="280" height="14">{@02StrReportHeader}</caption>
+  </section>
+  <section kind="reportheader" height="14"><field x="0" y="0" width="280" height="14">{@Heading}</field></section>
+  <section kind="groupheader" group="1" height="14"><field x="0" y="0" width="200" height="14">'Location ' + {tblLocation.Description}</field></section>
+  <section kind="detail" height="12" suppress="{tblSaleItems.Quantity} = 0">
+    <field x="10" y="0" width="100" height="12">'Item ' + ToText({tblSaleItems.ID})</field>
+    <field x="120" y="0" width="100" height="12" align="right" decimals="2" scale="0.01">{tblSaleItems.LinePrice}</field>
+  </section>
+  <section kind="groupfooter" group="1" height="12">
+    <field x="0" y="0" width="220" height="12" align="right" decimals="2" scale="0.01">Sum({tblSaleItems.LinePrice}, {tblLocation.ID})</field>
+  </section>
+  <section kind="reportfooter" height="14">
+    <field x="0" y="0" width="220" height="12">'Total ' + ToText(Sum({tblSaleItems.LinePrice}))</field>
+  </section>
+  <section kind="reportfooter" height="4"><subreport index="2" x="0" y="0"/></section>
+  <section kind="pagefooter" height="12">
+    <field x="0" y="0" width="280" height="12" align="right">'Page ' + ToText(PageNumber) + ' of ' + ToText(TotalPageCount)</field>
+  </section>
+  <subreport index="2">
+    <query><![CDATA[SELECT m."MediaID" AS "tblSaleMedia.MediaID", m."Amount" AS "tblSaleMedia.Amount" FROM "tblSaleMedia" m]]></query>
+    <selection>not ({tblSaleMedia.MediaID} in [99])</selection>
+    <section kind="detail" height="12"><field x="0" y="0" width="200" height="12">'Media ' + ToText({tblSaleMedia.MediaID})</field></section>
+  </subreport>
+</report>
+)";
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder.exec("INSERT INTO tblLocation VALUES (1, 'Bar'), (2, 'Bistro')");
+        for (int sale = 1; sale <= 2; ++sale)
+            folder.exec("INSERT INTO tblSaleHeader (ID, DateTime, SaleID, LocationID) VALUES (?, ?, ?, ?)",
+                        {sale, "2004-03-05 07:05:09", sale, sale});
+        // Sale 1 (Bar): items 1..3, item 2 has quantity 0; sale 2 (Bistro):
+        // item 4, and item 5 with price 0, which the selection drops.
+        const int items[][4] = {{1, 1, 2, 150}, {2, 1, 0, 50}, {3, 1, 1, 300}, {4, 2, 1, 1000}, {5, 2, 1, 0}};
+        for (const auto& i : items)
+            folder.exec("INSERT INTO tblSaleItems (ID, SaleID, Quantity, LinePrice) VALUES (?, ?, ?, ?)",
+                        {i[0], i[1], i[2], i[3]});
+        folder.exec("INSERT INTO tblSaleMedia (SaleID, MediaID, Amount) VALUES (1, 1, 500), (1, 99, 0), (2, 3, 1000)");
+        QFile f(folder.file("_45BK/test.bkr"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kSalesDefinition);
+    }
+
+    QString pdfText(const QString& pdf) {
+        QProcess p;
+        p.start("pdftotext", {"-layout", pdf, "-"});
+        EXPECT_TRUE(p.waitForFinished(20000));
+        EXPECT_EQ(p.exitCode(), 0);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+    void runToPdf(ReportEngine& e, const QString& pdf) {
+        e.Tables().Items(0).setPath(":Corvix32DB:");
+        e.Tables().setPropagate(true);
+        e.setOutput(Output::toFile);
+        e.setOutputFile(pdf);
+        e.Execute();
+    }
+
+    reporttest::ReportFolder folder;
+};
+
+TEST_F(EngineTest, TheFileOpensOnFirstNeedAndItsStoredSelectionComesFirst) {
+    ReportEngine e;
+    e.Clear();
+    e.setReportName(folder.file("_45BK/test.bkr"));
+    EXPECT_FALSE(e.trace().contains("Open " + folder.file("_45BK/test.bkr")));
+    e.Formulas().ByName("Heading").setFormula({"'Chosen heading'"});
+    e.Selection().Add(" and {tblSaleItems.Quantity} > 0");
+    EXPECT_EQ(e.selectionOf(0), (QStringList{"{tblSaleItems.LinePrice} > 0", " and {tblSaleItems.Quantity} > 0"}));
+    EXPECT_EQ(e.trace(), (QStringList{"Clear", "ReportName := " + folder.file("_45BK/test.bkr"),
+                                      "Open " + folder.file("_45BK/test.bkr"),
+                                      "Formulas.ByName(Heading).Formula := 'Chosen heading'",
+                                      "Selection.Formula.Add( and {tblSaleItems.Quantity} > 0)"}));
+    // The subreport's selection is its own.
+    e.Subreports().Items(2);
+    EXPECT_EQ(e.Selection().lines(), QStringList{"not ({tblSaleMedia.MediaID} in [99])"});
+    e.Subreports().Items(0);
+
+    const QString pdf = folder.file("sales.pdf");
+    runToPdf(e, pdf);
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains("Chosen heading")) << text.toStdString();
+    EXPECT_FALSE(text.contains("Item 2")) << "the zero quantity is dropped by the added line";
+}
+
+TEST_F(EngineTest, AnUnknownFormulaNameThrowsAndTheRunGoesOn) {
+    ReportEngine e;
+    e.setReportName(folder.file("_45BK/test.bkr"));
+    EXPECT_THROW(e.Formulas().ByName("NoSuchFormula").setFormula({"1"}), EngineError);
+    try {
+        e.Formulas().ByName("NoSuchFormula");
+    } catch (const EngineError& err) {
+        EXPECT_EQ(err.message(), QString("Error finding formula name: NoSuchFormula"));
+    }
+    const QString pdf = folder.file("after.pdf");
+    runToPdf(e, pdf);
+    EXPECT_TRUE(QFile::exists(pdf));
+    EXPECT_FALSE(QFile::permissions(pdf) & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
+                                             QFileDevice::WriteOther));
+}
+
+TEST_F(EngineTest, GroupsTotalsSuppressionSubreportsAndPagesRender) {
+    ReportEngine e;
+    e.setCaptionLookup([](int id) { return id == 864 ? QStringLiteral("Media, Clerk & Group Summary") : QString(); });
+    e.setReportName(folder.file("_45BK/test.bkr"));
+    e.Formulas().ByName("Heading").setFormula({"'Sales by location'"});
+    const QString pdf = folder.file("groups.pdf");
+    runToPdf(e, pdf);
+    const QString text = pdfText(pdf);
+    SCOPED_TRACE(text.toStdString());
+    EXPECT_TRUE(text.contains("Media, Clerk & Group Summary"));
+    EXPECT_TRUE(text.contains("Location Bar"));
+    EXPECT_TRUE(text.contains("Location Bistro"));
+    EXPECT_TRUE(text.contains("Item 1"));
+    EXPECT_FALSE(text.contains("Item 2")) << "suppressed detail";
+    EXPECT_FALSE(text.contains("Item 5")) << "not selected";
+    EXPECT_TRUE(text.contains("5.00")) << "Bar's total, its suppressed line counted";
+    EXPECT_TRUE(text.contains("10.00")) << "Bistro's total";
+    EXPECT_TRUE(text.contains("Media 1"));
+    EXPECT_TRUE(text.contains("Media 3"));
+    EXPECT_FALSE(text.contains("Media 99")) << "the subreport's own selection";
+    const int pages = e.lastPageCount();
+    EXPECT_GE(pages, 2) << "the small page breaks";
+    EXPECT_TRUE(text.contains(QStringLiteral("Page 1 of %1").arg(pages)));
+    EXPECT_TRUE(text.contains(QStringLiteral("Page %1 of %1").arg(pages)));
+}
+
+TEST_F(EngineTest, ExecuteFaultsAreTheEnginesErrors) {
+    struct Fault {
+        const char* name;
+        std::function<void(ReportEngine&)> setUp;
+        const char* message;
+    };
+    const QString missing = folder.file("_45BK/_45BK_99.bkr");
+    const Fault faults[] = {
+        {"missing file", [&](ReportEngine& e) { e.setReportName(missing); }, "Report file not found"},
+        {"bad formula", [&](ReportEngine& e) {
+             e.setReportName(folder.file("_45BK/test.bkr"));
+             e.Selection().Add(" and {tblNope.ID} = 1");
+         }, "This field name is not known: {tblNope.ID}"},
+        {"no alias", [&](ReportEngine& e) {
+             e.setReportName(folder.file("_45BK/test.bkr"));
+             e.setAliasResolver([](const QString&) { return QString("/nonexistent/CorvixDB.db"); });
+         }, "cannot be found"},
+    };
+    for (const Fault& f : faults) {
+        SCOPED_TRACE(f.name);
+        ReportEngine e;
+        try {
+            f.setUp(e);
+            runToPdf(e, folder.file("fault.pdf"));
+            ADD_FAILURE() << "ran";
+        } catch (const EngineError& err) {
+            EXPECT_TRUE(err.message().contains(QString::fromUtf8(f.message))) << err.message().toStdString();
+        }
+        EXPECT_FALSE(QFile::exists(folder.file("fault.pdf")));
+    }
+}
+
+TEST_F(EngineTest, ThePreviewWindowIsMaximisedAndTitled) {
+    ReportEngine e;
+    e.setReportName(folder.file("_45BK/test.bkr"));
+    e.WindowStyle().setTitle("Media, Clerk & Group Summary");
+    e.Tables().Items(0).setPath(":Corvix32DB:");
+    e.setOutput(Output::toWindow);
+    e.setWindowState(WindowState::wsMaximized);
+    e.Execute();
+    QWidget* w = e.previewWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->windowTitle(), QString("Media, Clerk & Group Summary"));
+    EXPECT_TRUE(w->windowState() & Qt::WindowMaximized);
+}
+
+TEST(ReportDefinition, FaultsNameTheFileAndThePlace) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"<report><section kind=\"detail\">", "line"},
+        {"<reports/>", "the top element is not <report>"},
+        {"<report><section kind=\"middle\"/></report>", "section kind \"middle\" is not known"},
+        {"<report><section kind=\"groupfooter\" group=\"1\"/></report>", "group 1, which is not defined"},
+        {"<report><fields><field name=\"a.b\" type=\"money\"/></fields></report>", "field type \"money\""},
+        {"<report><section kind=\"detail\"><field x=\"ten\"/></section></report>", "x=\"ten\""},
+        {"<report><subreport index=\"0\"/></report>", "needs an index of 1 or more"},
+    };
+    for (const auto& [xml, message] : cases) {
+        SCOPED_TRACE(xml);
+        try {
+            parseDefinition(QByteArray(xml), QStringLiteral("/x/_45BK_1.bkr"));
+            ADD_FAILURE() << "parsed";
+        } catch (const DefinitionError& e) {
+            EXPECT_TRUE(e.message().startsWith("Report file /x/_45BK_1.bkr: ")) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(message))) << e.message().toStdString();
+        }
+    }
+}
+
+} // namespace
