@@ -1,0 +1,20 @@
+#pragma once
+// The card workers' part in the running program: one CardWorkers registered
+// as the dispatch's card family, answering tills through the links' queue
+// and handing table-form approvals to the tips table. The program entry
+// calls InstallIntoProgram once, after the dispatch's install and before
+// communications start, and StopCardWorkers at shutdown. Main thread.
+
+#include <chrono>
+
+namespace cards {
+
+class CardWorkers;
+
+void InstallIntoProgram();
+// Asks every card worker to stop and waits for them within the limit; true
+// when all ended.
+bool StopCardWorkers(std::chrono::milliseconds limit);
+CardWorkers* ProgramCardWorkers();
+
+} // namespace cards
