@@ -143,8 +143,10 @@ TReportData::TReportData(uint32_t number, bool dayStartToday, bool previousShift
       initialLast_(initialLast) {}
 
 TClerkObject* TReportData::FindClerk(uint32_t clerk) {
+    // The sales walk asks for the same clerk record after record.
+    if (last_ && last_->ClerkID == clerk) return last_;
     for (auto& c : clerks_)
-        if (c->ClerkID == clerk) return c.get();
+        if (c->ClerkID == clerk) return last_ = c.get();
     return nullptr;
 }
 

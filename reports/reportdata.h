@@ -120,6 +120,7 @@ public:
 private:
     Event initialPrevious_, initialLast_;
     std::vector<std::unique_ptr<TClerkObject>> clerks_;
+    TClerkObject* last_ = nullptr;
 };
 
 } // namespace reports
