@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 #include <QLocale>
 
 #include "framework/common/raise.h"
@@ -658,29 +659,36 @@ QString TStringCollection::Replace(const QString& find, const QString& replaceme
     const QString hay = caseSensitive ? text : UpCase(text);
     const QString needle = caseSensitive ? find : UpCase(find);
     const bool checkWords = wholeWord && !delimiters.empty();
-    QString out;
+    // First the matches, then one allocation of the exact result.
+    std::vector<qsizetype> matches;
     qsizetype pos = 0;
-    bool replaced = false;
-    for (;;) {
+    bool haveLast = false;  // the result's last character so far, when any
+    QChar last;
+    while (pos < text.size()) {
         qsizetype p = hay.indexOf(needle, pos);
         while (p >= 0 && checkWords) {
             bool beforeOk;
             if (p > pos) beforeOk = delimiters.has(text[p - 1]);
-            else if (!replaced) beforeOk = p == 0 || delimiters.has(text[p - 1]);
-            else beforeOk = out.isEmpty() || delimiters.has(out.back());
+            else beforeOk = !haveLast || delimiters.has(last);
             const qsizetype after = p + needle.size();
             if (beforeOk && (after >= text.size() || delimiters.has(text[after]))) break;
             p = hay.indexOf(needle, p + 1);
         }
         if (p < 0) break;
-        if (!replaced) out.reserve(text.size() + (replacement.size() > find.size() ? text.size() / 8 : 0));
+        matches.push_back(p);
+        if (p > pos) { last = text[p - 1]; haveLast = true; }
+        if (!replacement.isEmpty()) { last = replacement.back(); haveLast = true; }
+        pos = p + find.size();
+    }
+    if (matches.empty()) return text;
+    QString out;
+    out.reserve(text.size() + qsizetype(matches.size()) * (replacement.size() - find.size()));
+    pos = 0;
+    for (qsizetype p : matches) {
         out.append(QStringView(text).mid(pos, p - pos));
         out.append(replacement);
         pos = p + find.size();
-        replaced = true;
-        if (pos >= text.size()) break;
     }
-    if (!replaced) return text;
     out.append(QStringView(text).mid(pos));
     return out;
 }
