@@ -512,7 +512,11 @@ bool runWhole(const QString& path, ImportRun::Entry entry, const RplSections& se
 } // namespace
 
 void RegisterRPLLineKind(const char* letters, uint16_t sections, FullResetOnDelete fullReset, RplLineReader reader) {
-    kindTable()[QByteArray(letters)] = KindEntry{sections, fullReset, std::move(reader)};
+    ensureBuiltIns();
+    if (!reader)
+        kindTable().erase(QByteArray(letters));
+    else
+        kindTable()[QByteArray(letters)] = KindEntry{sections, fullReset, std::move(reader)};
 }
 
 bool RPLLineKindRegistered(const char* letters) {

@@ -112,8 +112,9 @@ enum class FullResetOnDelete {
 };
 
 // Registers the reader of a kind of one or two capital letters; a later
-// registration of the same letters replaces the earlier one. A two-letter
-// kind is chosen over the one-letter kind of its first letter.
+// registration of the same letters replaces the earlier one, an empty
+// reader takes the kind out. A two-letter kind is chosen over the
+// one-letter kind of its first letter.
 void RegisterRPLLineKind(const char* letters, uint16_t sections, FullResetOnDelete fullReset, RplLineReader reader);
 bool RPLLineKindRegistered(const char* letters);
 
