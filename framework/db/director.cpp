@@ -271,7 +271,9 @@ bool TQtDatabaseDirector::Connect() {
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(dialect.DriverName(), baseName_);
         dialect.Configure(db, spec);
-        if (spec.database.isEmpty() && spec.backend == TBackend::SQLite) {
+        if (!SettingsError.isEmpty()) {
+            failure = SettingsError;
+        } else if (spec.database.isEmpty() && spec.backend == TBackend::SQLite) {
             failure = QStringLiteral("No database file named.");
         } else if (!db.open()) {
             failure = db.lastError().databaseText().trimmed();
@@ -328,7 +330,7 @@ bool TQtDatabaseDirector::ExecuteQuery(TBASEQuery* query) {
 
     if (query)
         query->Status = TQueryState::qsExecuting;
-    if (Location.isEmpty() && ConnectionStringOverride.isEmpty()) {
+    if ((Location.isEmpty() && ConnectionStringOverride.isEmpty()) || !SettingsError.isEmpty()) {
         services.Show(prefix() + QStringLiteral("Access Database Path not specified."), 0);
         return false;
     }

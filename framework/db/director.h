@@ -50,6 +50,9 @@ public:
     // folder; empty: the database part of Location).
     TBackend Backend = TBackend::SQLite;
     QString File;
+    // Set when the settings the director was given cannot be used; Connect
+    // then fails with it (the settings themselves are never shown).
+    QString SettingsError;
     // How long one attempt waits for another connection's lock.
     int LockWaitMs = 2000;
     // The wait between two attempts of a locked statement (500 ms); a test

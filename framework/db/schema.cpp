@@ -1,0 +1,108 @@
+#include "framework/db/schema.h"
+
+#include <mutex>
+#include <QSqlField>
+#include <QSqlRecord>
+
+#include "framework/db/director.h"
+
+namespace framework::db {
+
+namespace {
+std::mutex& lock() {
+    static std::mutex m;
+    return m;
+}
+std::vector<TTableDecl>& tables() {
+    static std::vector<TTableDecl> t;
+    return t;
+}
+} // namespace
+
+void DeclareTable(const TTableDecl& table) {
+    std::lock_guard<std::mutex> g(lock());
+    for (TTableDecl& t : tables()) {
+        if (t.name.compare(table.name, Qt::CaseInsensitive) == 0) {
+            t = table;
+            return;
+        }
+    }
+    tables().push_back(table);
+}
+
+std::vector<TTableDecl> DeclaredTables() {
+    std::lock_guard<std::mutex> g(lock());
+    return tables();
+}
+
+void DeclareFrameworkTables() {
+    DeclareTable({QStringLiteral("tblTABLESTATES"),
+                  {{QStringLiteral("TableName"), TColumnKind::Text, 64},
+                   {QStringLiteral("KeyValue"), TColumnKind::BigInt},
+                   {QStringLiteral("LastUpdate"), TColumnKind::DateTime}},
+                  QStringLiteral("TableName")});
+    DeclareTable({QStringLiteral("tblPROPERTIES"),
+                  {{QStringLiteral("Description"), TColumnKind::Text, 64},
+                   {QStringLiteral("Value"), TColumnKind::Text, 255}},
+                  {}});
+    DeclareTable({QStringLiteral("tblWorkstation"),
+                  {{QStringLiteral("ComputerName"), TColumnKind::Text, 64},
+                   {QStringLiteral("LanguageID"), TColumnKind::Text, 64}},
+                  {}});
+}
+
+TSetupResult SetupBackOfficeSchema(TQtDatabaseDirector& director) {
+    TSetupResult result;
+    const TSqlDialect& d = director.Dialect();
+    auto run = [&](const QString& sql, const TSqlValues& values = {}) {
+        auto q = director.Run(sql, values);
+        if (!q->IsSuccessful() && result.error.isEmpty())
+            result.error = QStringLiteral("Could not run : ") + sql;
+        return q;
+    };
+    for (const TTableDecl& t : DeclaredTables()) {
+        if (!IsPlainIdentifier(t.name)) {
+            result.error = QStringLiteral("Invalid table name : ") + t.name;
+            return result;
+        }
+        const QString name = PlainIdentifier(t.name);
+        if (!director.TableExists(name)) {
+            QStringList cols{d.IDColumn()};
+            for (const TColumnDecl& c : t.columns)
+                cols << c.name + QLatin1Char(' ') + d.ColumnType(c.kind, c.width);
+            run(QStringLiteral("create table %1 ( %2 )").arg(name, cols.join(QStringLiteral(", "))));
+            result.created << name;
+        } else {
+            const QSqlRecord rec = director.ThreadConnection().record(name.toLower() == name ? name : name);
+            QStringList have;
+            for (int i = 0; i < rec.count(); ++i)
+                have << rec.fieldName(i).toLower();
+            // Some drivers answer an empty record for a mixed-case name.
+            if (have.isEmpty()) {
+                auto probe = director.Run(QStringLiteral("select * from %1 where 1 = 0").arg(name));
+                for (int i = 0; i < probe->FieldCount(); ++i)
+                    have << probe->FieldName(i).toLower();
+            }
+            for (const TColumnDecl& c : t.columns) {
+                if (have.contains(c.name.toLower()))
+                    continue;
+                run(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(name, c.name, d.ColumnType(c.kind, c.width)));
+                result.widened << name + QLatin1Char('.') + c.name;
+            }
+        }
+        if (!t.uniqueColumn.isEmpty())
+            run(QStringLiteral("create unique index if not exists ux_%1_%2 on %1 ( %2 )").arg(name, t.uniqueColumn));
+        if (!result.error.isEmpty())
+            return result;
+    }
+    if (director.TableExists(QStringLiteral("tblPROPERTIES"))) {
+        auto q = run(QStringLiteral("select Value from tblPROPERTIES where Description = ?"), {SqlText(QStringLiteral("Version"))});
+        if (q->IsSuccessful() && q->IsEmpty())
+            run(QStringLiteral("insert into tblPROPERTIES ( Description, Value ) values ( ?, ? )"),
+                {SqlText(QStringLiteral("Version")), SqlText(kDatabaseVersion)});
+    }
+    result.ok = result.error.isEmpty();
+    return result;
+}
+
+} // namespace framework::db

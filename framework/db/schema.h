@@ -1,0 +1,48 @@
+#pragma once
+// The back office's tables as the units declare them, and the set-up step
+// that makes them: a missing table is created (its "ID" integer key first,
+// then the columns in their declared order), a missing column is added, and
+// the version row of tblPROPERTIES is written when there is none. The same
+// on both engines; run by the program's --setup-back-office option.
+
+#include <vector>
+#include <QString>
+#include <QStringList>
+
+#include "framework/db/dialect.h"
+
+namespace framework::db {
+
+class TQtDatabaseDirector;
+
+struct TColumnDecl {
+    QString name;
+    TColumnKind kind = TColumnKind::Text;
+    int width = 0;
+};
+
+struct TTableDecl {
+    QString name;
+    std::vector<TColumnDecl> columns;
+    // A column no two rows may share (empty: none beyond ID).
+    QString uniqueColumn;
+};
+
+// Declares a table (a second declaration of the same name replaces the first).
+void DeclareTable(const TTableDecl& table);
+std::vector<TTableDecl> DeclaredTables();
+// tblTABLESTATES, tblPROPERTIES and tblWorkstation.
+void DeclareFrameworkTables();
+
+inline const QString kDatabaseVersion = QStringLiteral("2.4.0");
+
+struct TSetupResult {
+    bool ok = false;
+    QStringList created;
+    QStringList widened; // "table.column"
+    QString error;
+};
+
+TSetupResult SetupBackOfficeSchema(TQtDatabaseDirector& director);
+
+} // namespace framework::db
