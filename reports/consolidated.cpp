@@ -159,6 +159,8 @@ void TConsolidatedReportsThread::walkSalesFile(TReportData& data, const DateReco
         if (code < rec::Media) {
             if (blockLength > blockSkipped)
                 blockSkipped += rec::Size;
+            else if (sub < 10000)
+                total += double(int64_t(value) * sub);  // whole quantities: exact, no rounding
             else
                 total += tillstore::ScaleByEncodedQuantity(sub, value);
         } else if (code == rec::Media) {
