@@ -1,5 +1,6 @@
 #include "libs/reportmodule/engine/engine.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -124,7 +125,8 @@ ReportEngine::ReportEngine() {
 }
 
 ReportEngine::~ReportEngine() {
-    if (preview_) delete preview_.data();
+    for (const QPointer<QWidget>& w : previews_)
+        if (w) delete w.data();
 }
 
 void ReportEngine::record(const QString& line) {
@@ -164,7 +166,7 @@ void ReportEngine::ensureOpen() {
     if (reportName_.isEmpty()) throw EngineError(QStringLiteral("No report name has been given."));
     record(QStringLiteral("Open %1").arg(reportName_));
     try {
-        def_ = std::make_unique<Definition>(loadDefinition(reportName_));
+        def_ = std::make_shared<const Definition>(loadDefinition(reportName_));
     } catch (const DefinitionError& e) {
         throw EngineError(e.message());
     }
@@ -257,7 +259,7 @@ void ReportEngine::Execute() {
                 throw EngineError(QStringLiteral("The report's database cannot be opened: %1 (%2)")
                                       .arg(file, db.lastError().text()));
             RunInput in;
-            in.definition = def_.get();
+            in.definition = def_;
             in.selection = [this](int r) { return selectionOf(r); };
             in.groupSelection = [this](int r) { return groupSelectionOf(r); };
             in.formula = [this](int r, const QString& name) { return formulaOf(r, name).join('\n'); };
@@ -279,6 +281,8 @@ void ReportEngine::Execute() {
     if (output_ == Output::toWindow) {
         auto* w = new PreviewWindow(pages, title_, QApplication::activeWindow());
         preview_ = w;
+        previews_.erase(std::remove(previews_.begin(), previews_.end(), nullptr), previews_.end());
+        previews_.emplace_back(w);
         switch (windowState_) {
         case WindowState::wsMaximized: w->showMaximized(); break;
         case WindowState::wsMinimized: w->showMinimized(); break;

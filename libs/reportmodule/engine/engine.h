@@ -33,6 +33,7 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -177,7 +178,7 @@ private:
 
     QString reportName_;
     bool open_ = false;
-    std::unique_ptr<Definition> def_;
+    std::shared_ptr<const Definition> def_;
     std::map<int, ReportState> state_;
     int current_ = 0;
     QString title_;
@@ -194,6 +195,7 @@ private:
     int lastPages_ = 0;
     double lastSeconds_ = 0;
     QPointer<QWidget> preview_;
+    std::vector<QPointer<QWidget>> previews_;  // every preview made, closed with the engine
 };
 
 } // namespace reportmodule::engine

@@ -74,7 +74,10 @@ Value convert(const QVariant& v, FieldKind kind) {
 // formulas.
 class ReportRun : public FormulaScope {
 public:
-    ReportRun(const RunInput& in, int index, const ReportDef& def) : in_(in), index_(index), def_(def) {}
+    // The input is read while the run is prepared; only the caption look-up
+    // is kept for the pages' later painting.
+    ReportRun(const RunInput& in, int index, const ReportDef& def)
+        : in_(&in), caption_(in.caption), index_(index), def_(def) {}
 
     int fieldSlot(const QString& name) const override { return fieldSlots_.value(name.toLower(), -1); }
     int formulaSlot(const QString& name) const override { return formulaSlots_.value(name.toLower(), -1); }
@@ -83,7 +86,7 @@ public:
 
     const ReportDef& def() const { return def_; }
     const std::vector<int>& records() const { return order_; }
-    QString caption(int id) const { return in_.caption ? in_.caption(id) : QString::number(id); }
+    QString caption(int id) const { return caption_ ? caption_(id) : QString::number(id); }
     double printDate() const { return printDate_; }
 
     Value evaluate(const Formula& f, int row, int page = 1, int pages = 1) const;
@@ -107,7 +110,8 @@ private:
     Formula compile(const QStringList& lines, const QString& what) const { return compile(lines.join('\n'), what); }
     void readRecords();
 
-    const RunInput& in_;
+    const RunInput* in_;  // valid while prepare() runs
+    std::function<QString(int)> caption_;
     int index_;
     const ReportDef& def_;
     QHash<QString, int> fieldSlots_, formulaSlots_;
@@ -217,7 +221,7 @@ Value ReportRun::aggregate(Aggregate kind, const Node& of, const Node* group, in
 
 void ReportRun::readRecords() {
     if (def_.query.trimmed().isEmpty()) return;
-    QSqlQuery q(in_.database);
+    QSqlQuery q(in_->database);
     q.setForwardOnly(true);
     if (!q.prepare(def_.query))
         runFault(what(), QStringLiteral("the query cannot be run: %1").arg(q.lastError().text()));
@@ -231,7 +235,7 @@ void ReportRun::readRecords() {
         if (slot < 0) continue;
         Formula f;
         try {
-            f = Formula::compile(in_.formula(index_, formulaNames_[slot]), noFields);
+            f = Formula::compile(in_->formula(index_, formulaNames_[slot]), noFields);
         } catch (const FormulaError& e) {
             runFault(QStringLiteral("%1, query parameter :%2").arg(what(), name), e.message());
         }
@@ -283,9 +287,9 @@ void ReportRun::prepare() {
     for (auto& row : rows_) row.resize(size_t(width));
 
     for (const QString& name : formulaNames_)
-        formulas_.push_back(compile(in_.formula(index_, name), QStringLiteral("formula {@%1}").arg(name)));
-    const Formula selection = compile(in_.selection(index_), QStringLiteral("record selection"));
-    const Formula groupSelection = compile(in_.groupSelection(index_), QStringLiteral("group selection"));
+        formulas_.push_back(compile(in_->formula(index_, name), QStringLiteral("formula {@%1}").arg(name)));
+    const Formula selection = compile(in_->selection(index_), QStringLiteral("record selection"));
+    const Formula groupSelection = compile(in_->groupSelection(index_), QStringLiteral("group selection"));
     std::vector<Formula> groups, sorts;
     for (const QString& g : def_.groups) groups.push_back(compile(g, QStringLiteral("group key")));
     for (const SortDef& s : def_.sorts) sorts.push_back(compile(s.key, QStringLiteral("sort key")));
@@ -545,7 +549,7 @@ private:
 Pages layoutReport(const RunInput& in) {
     Pages out;
     out.page = in.definition->page;
-    out.caption = in.caption;
+    out.definition = in.definition;
     auto main = std::make_shared<ReportRun>(in, 0, in.definition->main);
     main->prepare();
     out.runs.push_back(main);

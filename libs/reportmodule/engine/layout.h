@@ -43,14 +43,16 @@ struct Pages {
         int row;
     };
     std::vector<Late> late;
-    std::vector<std::shared_ptr<ReportRun>> runs;  // what late items read
-    std::function<QString(int)> caption;
+    // What late items read: the runs and the definition they were laid out
+    // from, kept with the pages (a preview outlives the engine's report).
+    std::vector<std::shared_ptr<ReportRun>> runs;
+    std::shared_ptr<const Definition> definition;
     int count() const { return int(pages.size()); }
 };
 
 // What a run reads of the engine's state, per report (0 main, n subreport).
 struct RunInput {
-    const Definition* definition = nullptr;
+    std::shared_ptr<const Definition> definition;
     std::function<QStringList(int report)> selection;
     std::function<QStringList(int report)> groupSelection;
     std::function<QString(int report, const QString& name)> formula;  // text in force

@@ -52,7 +52,10 @@ public:
         db_ = QSqlDatabase::addDatabase("QSQLITE", "reporttest");
         db_.setDatabaseName(databaseFile());
         EXPECT_TRUE(db_.open());
+        db_.transaction();
         for (const QString& sql : LocalSchema()) exec(sql);
+        db_.commit();
+        exec("PRAGMA synchronous = OFF");
         reportmodule::SetActiveAlias(alias);
         reportmodule::SetMessageBox([this](const QString& text, const QString& caption) {
             boxes << caption + QStringLiteral(": ") + text;
