@@ -21,7 +21,7 @@
 #include "platform/activity.h"
 #include "platform/bytes.h"
 #include "platform/settings.h"
-#include "shell/ethernetrecord.h"
+#include "services/ethernetrecord.h"
 #include "tests/support/interfacesim.h"
 #include "tests/support/loopback.h"
 #include "tests/support/tempfolder.h"
@@ -149,7 +149,7 @@ void BM_RawSocketSameBytes(benchmark::State& state) {
             for (int c = 0; c < Connections; ++c)
                 for (int t = 0; t < TillsEach; ++t)
                     serverSide[size_t(c)]->write(
-                        shell::MakeNewTillMessage(uint32_t(m), 0, 18, uint32_t(1 + c * TillsEach + t), true, stamped()));
+                        services::MakeNewTillMessage(uint32_t(m), 0, 18, uint32_t(1 + c * TillsEach + t), true, stamped()));
         testsupport::waitFor([&] {
             for (auto& s : sims)
                 if (s->records().size() < size_t(perTill * TillsEach)) return false;

@@ -6,8 +6,8 @@
 #include "dispatch/schedules.h"
 #include "platform/clock.h"
 #include "platform/datetime.h"
-#include "shell/fmain.h"
-#include "shell/registry.h"
+#include "services/mainstate.h"
+#include "services/registry.h"
 #include "tillstore/recordstores.h"
 #include "tillstore/sharedhelpers.h"
 #include "tillstore/systemsettings.h"
@@ -57,8 +57,8 @@ void MainTimer::Tick() {
 }
 
 void MainTimer::resetStatusBarTotals(const QDateTime& now) {
-    shell::TfrmMain* w = shell::MainWindow();
-    if (!w || w->statusbarResetTime == 0) return;
+    services::MainWindowState* w = &services::MainState();
+    if (w->statusbarResetTime == 0) return;
     const QDateTime moment = StatusBarResetMoment(w->statusbarResetTime, now.date());
     const QDateTime last = platform::fromDateTimeValue(double(w->statusbarLastReset) / CurrencyScale);
     if (!(now > moment && last < moment)) return;
@@ -98,8 +98,8 @@ void MainTimer::EveryMinute() {
 
 MainTimer& ProgramMainTimer() {
     static MainTimer timer([] {
-        const double v = shell::ReadRegFloat(QStringLiteral("M_Interval"), shell::regsection::TimeAttendance,
-                                             shell::HKEY_LOCAL_MACHINE);
+        const double v = services::ReadRegFloat(QStringLiteral("M_Interval"), services::regsection::TimeAttendance,
+                                             services::HKEY_LOCAL_MACHINE);
         return v > 0 && v < 1e9 ? int(v) : 0;
     }());
     return timer;

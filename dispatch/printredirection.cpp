@@ -19,8 +19,8 @@
 #include "platform/clock.h"
 #include "platform/cp1252.h"
 #include "platform/printing.h"
-#include "shell/fmain.h"
-#include "shell/workers.h"
+#include "services/mainstate.h"
+#include "services/workers.h"
 #include "tillstore/activetills.h"
 #include "tillstore/sharedhelpers.h"
 #include "tillstore/tilllookup.h"
@@ -58,8 +58,7 @@ bool sendPart(const PrintData& part, uint32_t sourceTill, uint16_t to, const SRM
 }
 
 bool forceDeviceOnline() {
-    const shell::TfrmMain* w = shell::MainWindow();
-    return w && w->forceDeviceOnline;
+    return services::MainState().forceDeviceOnline;
 }
 
 template <class Node>
@@ -119,7 +118,7 @@ public:
         if (running_) return;
         if (thread_.joinable()) thread_.join();   // the last run has ended
         running_ = true;
-        const int id = shell::RegisterWorker({QStringLiteral("Server printing"), [] {},
+        const int id = services::RegisterWorker({QStringLiteral("Server printing"), [] {},
                                               [this](std::chrono::milliseconds limit) { return join(limit); }});
         thread_ = std::thread([this, id] { run(id); });
     }
@@ -143,7 +142,7 @@ private:
         running_ = false;
         done_.notify_all();
         lock.unlock();
-        shell::UnregisterWorker(registration);
+        services::UnregisterWorker(registration);
     }
     bool join(std::chrono::milliseconds limit) {
         std::unique_lock<std::mutex> lock(mu_);

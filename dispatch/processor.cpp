@@ -1,4 +1,5 @@
 #include "dispatch/processor.h"
+#include "services/programhooks.h"
 
 #include <vector>
 
@@ -12,8 +13,7 @@
 #include "dispatch/tipstakings.h"
 #include "platform/clock.h"
 #include "platform/mainthread.h"
-#include "shell/fMainWiring.h"
-#include "shell/kmbridge.h"
+#include "services/kmbridge.h"
 #include "tillstore/activetills.h"
 #include "tillstore/firmware.h"
 #include "tillstore/liststruct.h"
@@ -116,7 +116,7 @@ void writeBootLogRow(const TillStruct& till, BootLogReset resetType) {
     QByteArray copy(reinterpret_cast<const char*>(till.data()), int(TillStruct::Size));
     platform::postToMain([copy, resetType]() mutable {
         const TillStruct row{platform::ByteView(copy)};
-        shell::InsertBootLogRow(&row, resetType);
+        services::InsertBootLogRow(&row, resetType);
     });
 }
 
@@ -241,7 +241,7 @@ bool keypadChange(const Process_Struct& msg, const SRMStruct& ep) {
 void kitchenItems(Process_Struct& msg) {
     const int n = (int(msg.Length) - 8) / 8;   // truncates toward zero
     msg.setU16(3, uint16_t(n));
-    shell::KMSendSaleItems(int32_t(msg.TillID), msg.Data + 1, size_t(msg.Length > 0 ? msg.Length - 1 : 0),
+    services::KMSendSaleItems(int32_t(msg.TillID), msg.Data + 1, size_t(msg.Length > 0 ? msg.Length - 1 : 0),
                            uint8_t(n), true, 0);
 }
 } // namespace
@@ -257,11 +257,11 @@ bool ProcessTillMessage(Process_Struct& msg) {
         tableOrRedirect(msg, ep);
         return true;
     case 0x04:
-        shell::BanquetPassMessage(int32_t(msg.TillID), msg.Data, msg.Length);
+        services::BanquetPassMessage(int32_t(msg.TillID), msg.Data, msg.Length);
         return true;
     case 0x05:
     case 0x85:
-        shell::KMPassMessage(int32_t(msg.TillID), msg.Data, msg.Length);
+        services::KMPassMessage(int32_t(msg.TillID), msg.Data, msg.Length);
         return true;
     case '3':
         messageProfile(msg);

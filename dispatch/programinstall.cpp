@@ -7,14 +7,14 @@
 #include "dispatch/schedules.h"
 #include "links/fsalestats.h"
 #include "links/mainlinks.h"
-#include "shell/programhooks.h"
+#include "services/programhooks.h"
 #include "tillstore/tilllookup.h"
 
 namespace dispatch {
 
 void InstallIntoProgram() {
     InstallLocalPortTextSender();
-    shell::ProgramHooks& hooks = shell::Hooks();
+    services::ProgramHooks& hooks = services::Hooks();
     hooks.mainTimerTick = [] { ProgramMainTimer().Tick(); };
     MinuteJobServices& jobs = MinuteJobs();
     jobs.resendRedirectedPrints = [] { ResendRedirectedPrints(); };

@@ -11,11 +11,11 @@
 
 #include "links/ethernetframe.h"
 #include "links/jkelvonet.h"
-#include "shell/ethernetrecord.h"
+#include "services/ethernetrecord.h"
 
 namespace {
 
-void assemble(shell::Dialect dialect, int version, const uint8_t* data, size_t size, size_t piece) {
+void assemble(services::Dialect dialect, int version, const uint8_t* data, size_t size, size_t piece) {
     links::EthernetFrameBuffer f(dialect, version);
     size_t at = 0;
     while (at < size) {
@@ -25,13 +25,13 @@ void assemble(shell::Dialect dialect, int version, const uint8_t* data, size_t s
             const auto step = f.feed(data, end, pos);
             if (step != links::EthernetFrameBuffer::Step::Record) continue;
             const QByteArray r = f.record();
-            const shell::EthernetInRecord in = shell::DecodeInRecord(dialect, f.linkVersion(), r);
-            if (in.kind == shell::inrecord::Version && dialect == shell::Dialect::Threaded && in.version > 120)
+            const services::EthernetInRecord in = services::DecodeInRecord(dialect, f.linkVersion(), r);
+            if (in.kind == services::inrecord::Version && dialect == services::Dialect::Threaded && in.version > 120)
                 f.setLinkVersion(in.version);
-            if (in.kind == shell::inrecord::Message && (in.message.isEmpty() || in.message.size() > 256))
+            if (in.kind == services::inrecord::Message && (in.message.isEmpty() || in.message.size() > 256))
                 __builtin_trap();
-            if (dialect == shell::Dialect::Ecm && in.kind == shell::inrecord::Version)
-                (void)shell::ecm::DecodeIdentity(r);
+            if (dialect == services::Dialect::Ecm && in.kind == services::inrecord::Version)
+                (void)services::ecm::DecodeIdentity(r);
         }
         at = end;
     }
@@ -60,13 +60,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     --size;
     const size_t piece = size_t(control & 0x1F) + 1;
     switch (control >> 5) {
-    case 0: assemble(shell::Dialect::Current, 0, data, size, piece); break;
-    case 1: assemble(shell::Dialect::Threaded, 107, data, size, piece); break;
-    case 2: assemble(shell::Dialect::Threaded, 118, data, size, piece); break;
-    case 3: assemble(shell::Dialect::Threaded, 119, data, size, piece); break;
-    case 4: assemble(shell::Dialect::Threaded, 120, data, size, piece); break;
-    case 5: assemble(shell::Dialect::Threaded, 211, data, size, piece); break;
-    case 6: assemble(shell::Dialect::Ecm, 0, data, size, piece); break;
+    case 0: assemble(services::Dialect::Current, 0, data, size, piece); break;
+    case 1: assemble(services::Dialect::Threaded, 107, data, size, piece); break;
+    case 2: assemble(services::Dialect::Threaded, 118, data, size, piece); break;
+    case 3: assemble(services::Dialect::Threaded, 119, data, size, piece); break;
+    case 4: assemble(services::Dialect::Threaded, 120, data, size, piece); break;
+    case 5: assemble(services::Dialect::Threaded, 211, data, size, piece); break;
+    case 6: assemble(services::Dialect::Ecm, 0, data, size, piece); break;
     default: tillFrames(data, size, piece); break;
     }
     return 0;

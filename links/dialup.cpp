@@ -8,10 +8,8 @@
 #include "links/fcom.h"
 #include "links/portslots.h"
 #include "platform/activity.h"
-#include "shell/fMainLaunch.h"
-#include "shell/fmain.h"
-#include "shell/launchcommands.h"
-#include "shell/registry.h"
+#include "services/mainstate.h"
+#include "services/registry.h"
 #include "tillstore/devicerecords.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/recordstores.h"
@@ -55,11 +53,8 @@ void tapiTapiFail(TTapiDevice* device) { ModemHungUp(device); }
 // The reset message goes through the main window's queue when there is
 // one, so it runs after the event that posted it.
 void postModemReset(int slot) {
-    if (shell::TfrmMain* window = shell::MainWindow())
-        if (shell::MainWindowLaunch* launch = window->launch()) {
-            launch->launchCommands().PostModemReset(slot);
-            return;
-        }
+    if (services::MainWindowView* view = services::MainState().view)
+        if (view->postModemReset(slot)) return;
     QMetaObject::invokeMethod(qApp, [slot] { ResetAutoAnswer(slot); }, Qt::QueuedConnection);
 }
 
@@ -68,8 +63,8 @@ void postModemReset(int slot) {
 void SetTapiDeviceFactory(TapiDeviceFactory f) { factory() = std::move(f); }
 
 double HangupTimeScale() {
-    const double v = shell::ReadRegFloat(QLatin1String(HangupTimeScaleName), shell::regsection::SystemSettings,
-                                         shell::HKEY_LOCAL_MACHINE);
+    const double v = services::ReadRegFloat(QLatin1String(HangupTimeScaleName), services::regsection::SystemSettings,
+                                         services::HKEY_LOCAL_MACHINE);
     return std::isfinite(v) && v > 0 ? v : 1.0;
 }
 

@@ -20,7 +20,7 @@
 #include "platform/clock.h"
 #include "platform/settings.h"
 #include "platform/sockets.h"
-#include "shell/ethernetrecord.h"
+#include "services/ethernetrecord.h"
 #include "tillstore/activetills.h"
 #include "tillstore/devicerecords.h"
 #include "tillstore/liststruct.h"
@@ -65,7 +65,7 @@ void copyAddress(const tillstore::ECMStruct& r, size_t at, const uint8_t* from) 
 
 TTcpECMClient::TTcpECMClient(QTcpSocket* socket, const QString& peerAddress, TWEZUZuvuro& server)
     : QObject(&server), EthernetConnection(tillstore::esEcm, peerAddress), ReplyTimer(new QTimer(this)),
-      socket_(socket), queue_(std::make_unique<shell::TTCPIPQueueNew>()), server_(server) {
+      socket_(socket), queue_(std::make_unique<services::TTCPIPQueueNew>()), server_(server) {
     socket_->setParent(this);
     ReplyTimer->setSingleShot(true);
     ReplyTimer->setTimerType(Qt::PreciseTimer);
@@ -225,13 +225,13 @@ void TWEZUZuvuro::dataAvailable(TTcpECMClient* c) {
 }
 
 void TWEZUZuvuro::dispatch(TTcpECMClient& c, const QByteArray& record) {
-    const shell::EthernetInRecord r = shell::DecodeInRecord(shell::Dialect::Ecm, 0, record);
+    const services::EthernetInRecord r = services::DecodeInRecord(services::Dialect::Ecm, 0, record);
     switch (r.kind) {
-    case shell::inrecord::DeviceUp:
-    case shell::inrecord::DeviceDown:
+    case services::inrecord::DeviceUp:
+    case services::inrecord::DeviceDown:
         DeliverInRecord(r, c);
         break;
-    case shell::inrecord::SendFailed:
+    case services::inrecord::SendFailed:
         if (c.Ready) {
             // Nothing is outstanding: the last message was already settled.
             journal(QStringLiteral("ECM send failure ignored, nothing outstanding (code %1): ").arg(r.failCode) +
@@ -240,13 +240,13 @@ void TWEZUZuvuro::dispatch(TTcpECMClient& c, const QByteArray& record) {
         }
         ECMSendFailed(c, r.failCode);
         break;
-    case shell::inrecord::SyncRequest:
-        writeBytes(c, QByteArray(1, char(shell::kSyncByte)));
+    case services::inrecord::SyncRequest:
+        writeBytes(c, QByteArray(1, char(services::kSyncByte)));
         break;
-    case shell::inrecord::Version:
+    case services::inrecord::Version:
         identify(c, record);
         break;
-    case shell::inrecord::Message:
+    case services::inrecord::Message:
         pairReply(c, r.message, r.tillId);
         break;
     default:
@@ -255,7 +255,7 @@ void TWEZUZuvuro::dispatch(TTcpECMClient& c, const QByteArray& record) {
 }
 
 void TWEZUZuvuro::identify(TTcpECMClient& c, const QByteArray& record) {
-    const shell::ecm::Identity id = shell::ecm::DecodeIdentity(record);
+    const services::ecm::Identity id = services::ecm::DecodeIdentity(record);
     c.ReplyTimeout = TTcpECMClient::IdentifiedReplyTimeout;
     c.ECMID = id.id;
     uint8_t* found = ECMFindRecord(id.id);
@@ -273,8 +273,8 @@ void TWEZUZuvuro::identify(TTcpECMClient& c, const QByteArray& record) {
     std::memcpy(rec.data(), found, tillstore::ECMStruct::Size);
     const platform::ByteView v = rec.bytes();
     rec.setFirmwareVersion(id.version);
-    v.copyIn(5, id.name.constData(), shell::ecm::identity::NameSize);
-    v.setU8(5 + shell::ecm::identity::NameSize, 0);
+    v.copyIn(5, id.name.constData(), services::ecm::identity::NameSize);
+    v.setU8(5 + services::ecm::identity::NameSize, 0);
     copyAddress(rec, 24, id.ownAddress);
     const bool dhcp = id.ownAddress[0] == 0 && id.ownAddress[1] == 0 && id.ownAddress[2] == 0 && id.ownAddress[3] == 0;
     rec.setDhcp(dhcp ? 1 : 0);
@@ -298,13 +298,13 @@ void TWEZUZuvuro::identify(TTcpECMClient& c, const QByteArray& record) {
     for (int i = 0; i < 4; ++i) v.setU8(size_t(tillstore::ECMStruct::StaticIP + i), uint8_t(ip >> (24 - 8 * i)));
     if (tillstore::ListStruct* store = ecmStore()) store->AddRecord(rec.data(), rec.data(), true);
     if (refused) return;
-    if (id.version > IdentifiedByteAbove) writeBytes(c, QByteArray(1, char(shell::ecm::kIdentifiedByte)));
+    if (id.version > IdentifiedByteAbove) writeBytes(c, QByteArray(1, char(services::ecm::kIdentifiedByte)));
     tillstore::SRMStruct endpoint;
     endpoint.TillID = 0;
     endpoint.Port = int16_t(PortSlots().EthernetSlot());
     endpoint.Online = 1;
     endpoint.Socket.Address = c.peerAddress();
-    endpoint.Socket.Slot = shell::inrecord::EcmSlot;
+    endpoint.Socket.Slot = services::inrecord::EcmSlot;
     endpoint.Socket.Server = tillstore::esEcm;
     endpoint.Socket.Connection = c.number();
     const uint8_t hello[2] = {0x0A, 0x01};
@@ -312,10 +312,10 @@ void TWEZUZuvuro::identify(TTcpECMClient& c, const QByteArray& record) {
 }
 
 void TWEZUZuvuro::passOn(TTcpECMClient& c, const QByteArray& message, uint16_t tillId) {
-    shell::EthernetInRecord r;
-    r.kind = shell::inrecord::Message;
+    services::EthernetInRecord r;
+    r.kind = services::inrecord::Message;
     r.tillId = tillId;
-    r.slot = shell::inrecord::EcmSlot;
+    r.slot = services::inrecord::EcmSlot;
     r.message = message;
     DeliverInRecord(r, c);
 }
@@ -385,19 +385,19 @@ bool TWEZUZuvuro::ECMSendNext(TTcpECMClient& c) {
     if (size == 0) return true;
     QByteArray q = queued;
     const platform::ByteView v(q);
-    if (uint8_t(q[0]) != shell::kTillMessageRecord) return true;
-    QByteArray message = q.mid(shell::newrecord::Payload, std::min<int>(v.u16(shell::newrecord::Length),
-                                                                        shell::kMaxTillMessage));
+    if (uint8_t(q[0]) != services::kTillMessageRecord) return true;
+    QByteArray message = q.mid(services::newrecord::Payload, std::min<int>(v.u16(services::newrecord::Length),
+                                                                        services::kMaxTillMessage));
     if (message.isEmpty()) return true;
     c.Retries = 0;
     c.Ready = false;
     c.OutType = uint8_t(message[0]);
     c.OutLength = int(message.size());
     c.AwaitingReply = !noReplyType(c.OutType);
-    c.Count = v.u32(shell::newrecord::Tag1);
-    c.DBTag = v.u32(shell::newrecord::Tag2);
-    c.Type = v.u32(shell::newrecord::KindTag);
-    c.TillID = v.u32(shell::newrecord::TillID);
+    c.Count = v.u32(services::newrecord::Tag1);
+    c.DBTag = v.u32(services::newrecord::Tag2);
+    c.Type = v.u32(services::newrecord::KindTag);
+    c.TillID = v.u32(services::newrecord::TillID);
     c.SendTick = platform::tickCount();
     c.OutLongWait = c.Type == LongWaitKind && c.OutType == '~' && c.OutLength == 4;
     if (c.OutLongWait) {
@@ -408,7 +408,7 @@ bool TWEZUZuvuro::ECMSendNext(TTcpECMClient& c) {
     } else {
         c.RetryAllowed = true;
     }
-    c.OutFrame = shell::ecm::MakeFrame(c.TillID, message);
+    c.OutFrame = services::ecm::MakeFrame(c.TillID, message);
     c.framePending = true;
     if (!writeBytes(c, c.OutFrame)) {
         c.framePending = false;
@@ -472,7 +472,7 @@ void TWEZUZuvuro::Watchdog() {
                 closeClient(*c);
                 continue;
             }
-            if (c->queue(0)->Count() == 0 && !writeBytes(*c, QByteArray(1, char(shell::kSyncByte)))) {
+            if (c->queue(0)->Count() == 0 && !writeBytes(*c, QByteArray(1, char(services::kSyncByte)))) {
                 closeClient(*c);
                 postLine(QStringLiteral("Closing Ethernet connection (Not responding to sync byte): ") +
                          c->peerAddress());
@@ -527,8 +527,8 @@ void TEcmDiscovery::dataAvailable() {
     while (socket_->hasPendingDatagrams()) {
         const QNetworkDatagram d = socket_->receiveDatagram(1024);
         const QByteArray in = d.data();
-        if (!d.isValid() || !ecm_.RoomFor(nullptr) || in.size() < shell::ecm::discovery::RequestSize ||
-            uint8_t(in[0]) != shell::ecm::discovery::Request)
+        if (!d.isValid() || !ecm_.RoomFor(nullptr) || in.size() < services::ecm::discovery::RequestSize ||
+            uint8_t(in[0]) != services::ecm::discovery::Request)
             continue;
         QByteArray copy = in;
         const uint32_t id = platform::ByteView(copy).u32(1);
@@ -557,7 +557,7 @@ void TEcmDiscovery::dataAvailable() {
             if (!found) continue;
         }
         const QString password = tillstore::ECMStruct(platform::ByteView(found, tillstore::ECMStruct::Size)).password();
-        const QByteArray reply = shell::ecm::MakeDiscoveryReply(ecm_.serverPort(), serverAddress(d.destinationAddress()),
+        const QByteArray reply = services::ecm::MakeDiscoveryReply(ecm_.serverPort(), serverAddress(d.destinationAddress()),
                                                                 password.toLatin1());
         socket_->writeDatagram(reply, d.senderAddress(), quint16(d.senderPort()));
         journal(QStringLiteral("ECM discovery answered, ID: %1, from %2:%3")

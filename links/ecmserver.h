@@ -1,7 +1,7 @@
 #pragma once
 // The ECM side of the Ethernet links: TWEZUZuvuro, the ECM server, and
 // TEcmDiscovery, the datagram socket ECMs find it by. Record layouts are in
-// shell/ethernetrecord.h (Dialect::Ecm and shell::ecm).
+// services/ethernetrecord.h (Dialect::Ecm and services::ecm).
 //
 // An ECM takes one message at a time: the server sends one frame and waits
 // for the till's answer, which the ECM relays, or for the ECM's failure
@@ -30,7 +30,7 @@
 
 #include "links/ethernetframe.h"
 #include "links/ethernetlinks.h"
-#include "shell/tcpipqueue.h"
+#include "services/tcpipqueue.h"
 
 class QTcpServer;
 class QTcpSocket;
@@ -55,7 +55,7 @@ public:
     ~TTcpECMClient() override;
 
     QTcpSocket* socket() const { return socket_; }
-    shell::TCPIPQueueBase* queue(int) override { return queue_.get(); }
+    services::TCPIPQueueBase* queue(int) override { return queue_.get(); }
     int queueSlots() const override { return 1; }
     bool routable() const override { return !closing; }
     // Starts the send chain on the main thread.
@@ -78,14 +78,14 @@ public:
     QTimer* ReplyTimer;
     QDateTime LastFrameTime;   // invalid before the first frame
     static constexpr int NoTrafficSeconds = 31;
-    EthernetFrameBuffer frame{shell::Dialect::Ecm};
+    EthernetFrameBuffer frame{services::Dialect::Ecm};
     bool closing = false;
     // The frame last written has not been reported sent yet.
     bool framePending = false;
 
 private:
     QTcpSocket* socket_;
-    std::unique_ptr<shell::TTCPIPQueueNew> queue_;
+    std::unique_ptr<services::TTCPIPQueueNew> queue_;
     TWEZUZuvuro& server_;
 };
 

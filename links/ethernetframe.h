@@ -4,7 +4,7 @@
 // record comes out once it is whole, and the state between reads says how
 // far the record has come (kind byte, length field, payload).
 //
-// Sizes come from shell/ethernetrecord.h. A message whose length field asks
+// Sizes come from services/ethernetrecord.h. A message whose length field asks
 // for more than 256 bytes (an ECM's entry list for more than 300) is lost
 // framing: the buffer reports it and the
 // owner closes the connection (nothing is dispatched from it). Kinds the
@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <QByteArray>
 
-#include "shell/ethernetrecord.h"
+#include "services/ethernetrecord.h"
 
 namespace links {
 
@@ -26,7 +26,7 @@ class EthernetFrameBuffer {
 public:
     enum class Step { NeedMore, Record, FramingError };
 
-    explicit EthernetFrameBuffer(shell::Dialect dialect, int linkVersion = 0)
+    explicit EthernetFrameBuffer(services::Dialect dialect, int linkVersion = 0)
         : dialect_(dialect), linkVersion_(linkVersion) {}
 
     // The thread-per-connection dialect sizes its result records by the link
@@ -58,9 +58,9 @@ public:
 
 private:
     // The kind byte, at most two length bytes, the largest payload.
-    static constexpr size_t Room = 1 + 2 + shell::kMaxCountedPayload;
+    static constexpr size_t Room = 1 + 2 + services::kMaxCountedPayload;
 
-    shell::Dialect dialect_;
+    services::Dialect dialect_;
     int linkVersion_;
     std::array<uint8_t, Room> data_{};
     int headerBytes_ = 0;   // kind and length bytes read; 0 = waiting for a kind

@@ -11,8 +11,8 @@
 #include "platform/bytes.h"
 #include "platform/clock.h"
 #include "platform/settings.h"
-#include "shell/ethernetrecord.h"
-#include "shell/tcpipqueue.h"
+#include "services/ethernetrecord.h"
+#include "services/tcpipqueue.h"
 #include "tillstore/activetills.h"
 #include "tillstore/tilllookup.h"
 
@@ -85,15 +85,15 @@ EthernetConnection* findConnection(EthernetRegistry& reg, const SRMStruct& e, Us
 }
 
 bool isTillRecord(const EthernetConnection& c, const QByteArray& r, uint16_t tillId, const uint32_t* type) {
-    if (r.isEmpty() || uint8_t(r[0]) != shell::kTillMessageRecord) return false;
+    if (r.isEmpty() || uint8_t(r[0]) != services::kTillMessageRecord) return false;
     QByteArray copy = r;
     const platform::ByteView v(copy);
     if (c.server() == tillstore::esThreaded) {
-        if (r.size() < shell::oldrecord::Payload || v.u16(shell::oldrecord::TillID) != tillId) return false;
-        return !type || v.u32(shell::oldrecord::KindTag) == *type;
+        if (r.size() < services::oldrecord::Payload || v.u16(services::oldrecord::TillID) != tillId) return false;
+        return !type || v.u32(services::oldrecord::KindTag) == *type;
     }
-    if (r.size() < shell::newrecord::Payload || v.u32(shell::newrecord::TillID) != tillId) return false;
-    return !type || v.u32(shell::newrecord::KindTag) == *type;
+    if (r.size() < services::newrecord::Payload || v.u32(services::newrecord::TillID) != tillId) return false;
+    return !type || v.u32(services::newrecord::KindTag) == *type;
 }
 
 void dequeue(uint16_t tillId, const uint32_t* type, const SRMStruct* endpoint) {
@@ -102,11 +102,11 @@ void dequeue(uint16_t tillId, const uint32_t* type, const SRMStruct* endpoint) {
     std::lock_guard lk(reg.lock());
     EthernetConnection* c = findConnection(reg, *endpoint, Use::Dequeue);
     if (!c) return;
-    shell::TCPIPQueueBase* q = c->queue(endpoint->Socket.Slot);
+    services::TCPIPQueueBase* q = c->queue(endpoint->Socket.Slot);
     if (!q) return;
     q->RemoveIf([&](const QByteArray& r) { return isTillRecord(*c, r, tillId, type); });
     if (c->server() == tillstore::esInterface && c->dequeueVersion() >= DequeueNoticeVersion)
-        q->Push(shell::MakeNewDequeueNotice(0, 0, tillId, type ? *type : shell::newrecord::NoticeKindTag), 2);
+        q->Push(services::MakeNewDequeueNotice(0, 0, tillId, type ? *type : services::newrecord::NoticeKindTag), 2);
 }
 
 } // namespace
@@ -117,7 +117,7 @@ EthernetConnection::EthernetConnection(EthernetServerKind server, QString peerAd
 int EthernetConnection::QueuedCount() {
     int n = 0;
     for (int s = 0; s < queueSlots(); ++s)
-        if (shell::TCPIPQueueBase* q = queue(s)) n += q->Count();
+        if (services::TCPIPQueueBase* q = queue(s)) n += q->Count();
     return n;
 }
 
@@ -171,13 +171,13 @@ bool QueueEthernetTillMessage(uint32_t type, uint32_t count, uint32_t dbTag, uin
     std::lock_guard lk(reg.lock());
     EthernetConnection* c = findConnection(reg, endpoint, Use::Queue);
     if (!c) return false;
-    shell::TCPIPQueueBase* q = c->queue(endpoint.Socket.Slot);
+    services::TCPIPQueueBase* q = c->queue(endpoint.Socket.Slot);
     if (!q) return false;
     const QByteArray message(reinterpret_cast<const char*>(data), length);
     const QByteArray record =
         c->server() == tillstore::esThreaded
-            ? shell::MakeOldTillMessage(count, dbTag, type, tillId, priority != 0, message)
-            : shell::MakeNewTillMessage(count, dbTag, type, tillId, priority != 0, message);
+            ? services::MakeOldTillMessage(count, dbTag, type, tillId, priority != 0, message)
+            : services::MakeNewTillMessage(count, dbTag, type, tillId, priority != 0, message);
     if (record.isEmpty()) return false;
     q->Push(record, priority);
     c->pushed();
@@ -202,17 +202,17 @@ bool EthernetRouter::QueueTillMessage(int type, int count, int dbTag, uint16_t t
             postLine(QStringLiteral("Error pushing Msg to queue, ") + tags);
             return false;
         }
-        if (length > shell::kMaxTillMessage) {
+        if (length > services::kMaxTillMessage) {
             postLine(QStringLiteral("Error: Msg length greater than %1. Actual length =  %2, Till ID:%3 Type:%4 "
                                     "Count:%5 DBTag:%6 Msg ID:%7")
-                         .arg(shell::kMaxTillMessage)
+                         .arg(services::kMaxTillMessage)
                          .arg(length)
                          .arg(tillId)
                          .arg(type)
                          .arg(count)
                          .arg(dbTag)
                          .arg(data[0]));
-            length = shell::kMaxTillMessage;
+            length = services::kMaxTillMessage;
         }
         {
             std::lock_guard lk(QueueLock);
@@ -252,7 +252,7 @@ void DequeueEthernetTillKind(uint16_t tillId, uint32_t type, const SRMStruct* en
 void ClearAllEthernetQueues() {
     EthernetConnections().forEach(tillstore::esNone, [](EthernetConnection& c) {
         for (int s = 0; s < c.queueSlots(); ++s)
-            if (shell::TCPIPQueueBase* q = c.queue(s)) q->RemoveIf([](const QByteArray&) { return true; });
+            if (services::TCPIPQueueBase* q = c.queue(s)) q->RemoveIf([](const QByteArray&) { return true; });
     });
 }
 
@@ -309,7 +309,7 @@ void EthernetConnectionDown(EthernetConnection& c) {
     RefreshPortStatus(PortSlots().EthernetSlot());
 }
 
-void DeliverInRecord(const shell::EthernetInRecord& r, const EthernetConnection& c) {
+void DeliverInRecord(const services::EthernetInRecord& r, const EthernetConnection& c) {
     const int port = PortSlots().EthernetSlot();
     tillstore::EthernetSocket socket;
     socket.Address = c.peerAddress();
@@ -318,13 +318,13 @@ void DeliverInRecord(const shell::EthernetInRecord& r, const EthernetConnection&
     socket.Connection = c.number();
     TillEventSink* sink = tillEventSink();
     switch (r.kind) {
-    case shell::inrecord::DeviceUp:
+    case services::inrecord::DeviceUp:
         TillDeviceUp(port, r.tillId, c.peerAddress(), r.slot, socket);
         break;
-    case shell::inrecord::DeviceDown:
+    case services::inrecord::DeviceDown:
         TillDeviceDown(r.tillId);
         break;
-    case shell::inrecord::Message:
+    case services::inrecord::Message:
         if (sink)
             sink->TillMessageReceived(port, r.tillId, socket, int(r.message.size()),
                                       reinterpret_cast<const uint8_t*>(r.message.constData()));
@@ -334,10 +334,10 @@ void DeliverInRecord(const shell::EthernetInRecord& r, const EthernetConnection&
                                        .arg(uint8_t(r.message[0])),
                                    {false, false, false, false});
         break;
-    case shell::inrecord::SendFailed:
+    case services::inrecord::SendFailed:
         if (sink) sink->TillSendFailed(port, r.count, r.dbTag, r.type, r.tillId, r.failCode);
         break;
-    case shell::inrecord::Sent:
+    case services::inrecord::Sent:
         if (sink)
             sink->TillMessageSent(port, r.count, r.dbTag, r.type, r.tillId, r.linkTime, r.replyTime, r.slotByte,
                                   c.peerAddress());

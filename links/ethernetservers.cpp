@@ -10,7 +10,7 @@
 #include "links/wtcpipserver.h"
 #include "platform/activity.h"
 #include "platform/settings.h"
-#include "shell/programhooks.h"
+#include "services/programhooks.h"
 #include "tillstore/activetills.h"
 #include "tillstore/systemsettings.h"
 #include "tillstore/tilltexts.h"

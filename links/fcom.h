@@ -19,7 +19,7 @@
 #include <QObject>
 #include <QString>
 #include "links/jkelvonet2.h"
-#include "shell/tcpipqueue.h"
+#include "services/tcpipqueue.h"
 #include "tillstore/srmstruct.h"
 
 class QTimer;
@@ -123,7 +123,7 @@ struct PortServices {
 PortServices& portServices();
 
 // State kept with each Ethernet connection's queues (one per queue slot).
-using PendingRAM = shell::PendingRAM;
+using PendingRAM = services::PendingRAM;
 
 class TBKelvoNet2 : public QObject {
     Q_OBJECT

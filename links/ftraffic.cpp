@@ -8,7 +8,7 @@
 
 #include "links/fsalestats.h"
 #include "platform/translate.h"
-#include "shell/dialogregistry.h"
+#include "services/dialogregistry.h"
 
 namespace links {
 
@@ -47,7 +47,7 @@ void TfrmTraffic::Report() {
 void TfrmTraffic::btnClearClick() { traffic_.Clear(); }
 
 void RegisterTrafficDialog() {
-    shell::RegisterDialog(shell::DialogId::TillTraffic, [](QWidget* owner) {
+    services::RegisterDialog(services::DialogId::TillTraffic, [](QWidget* owner) {
         TTraffic* traffic = Traffic();
         if (!traffic) return;
         // Modal to the main window without an event loop of its own.

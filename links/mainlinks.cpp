@@ -21,11 +21,10 @@
 #include "platform/serialport.h"
 #include "platform/settings.h"
 #include "platform/translate.h"
-#include "shell/fMainUi.h"
-#include "shell/fmain.h"
-#include "shell/modulebinder.h"
-#include "shell/programhooks.h"
-#include "shell/registry.h"
+#include "services/mainstate.h"
+#include "services/modulebinder.h"
+#include "services/programhooks.h"
+#include "services/registry.h"
 #include "tillstore/activetills.h"
 #include "tillstore/devicerecords.h"
 #include "tillstore/saleamounts.h"
@@ -36,9 +35,9 @@ namespace links {
 
 namespace {
 
-using shell::HKEY_CURRENT_USER;
-using shell::HKEY_LOCAL_MACHINE;
-namespace regsection = shell::regsection;
+using services::HKEY_CURRENT_USER;
+using services::HKEY_LOCAL_MACHINE;
+namespace regsection = services::regsection;
 
 constexpr platform::ActivityFlags Ordinary{false, true, true, false};
 constexpr platform::ActivityFlags JournalOnly{false, false, false, false};
@@ -97,9 +96,14 @@ QString translatedOnce(QString& cache, const char* text) {
 }
 QString comWord, ethernetWord, tillsOnlineWord;
 
-shell::TfrmMainUi* statusBarOwner() {
-    shell::TfrmMainUi* ui = shell::MainUi();
-    return ui && ui->pnlStatus ? ui : nullptr;
+QWidget* windowWidget() {
+    services::MainWindowView* view = services::MainState().view;
+    return view ? view->widget() : nullptr;
+}
+
+services::MainWindowView* statusBarOwner() {
+    services::MainWindowView* view = services::MainState().view;
+    return view && view->hasStatusBar() ? view : nullptr;
 }
 
 QFrame* newPanel(const QString& name, int defaultWidth) {
@@ -108,7 +112,7 @@ QFrame* newPanel(const QString& name, int defaultWidth) {
     panel->setFrameShadow(QFrame::Sunken);
     if (!name.isEmpty()) {
         panel->setObjectName(name);
-        panel->setFixedWidth(std::max(0, shell::ReadRegInteger(name, regsection::StatusBar, HKEY_CURRENT_USER,
+        panel->setFixedWidth(std::max(0, services::ReadRegInteger(name, regsection::StatusBar, HKEY_CURRENT_USER,
                                                                defaultWidth)));
     } else {
         panel->setFixedWidth(defaultWidth);
@@ -118,7 +122,7 @@ QFrame* newPanel(const QString& name, int defaultWidth) {
 
 // A named panel holding one label that fills it and shows its hint, then
 // the splitter that resizes it.
-QLabel* addLabelledPanel(shell::TfrmMainUi& ui, const QString& panelName, int defaultWidth, const QString& labelName,
+QLabel* addLabelledPanel(services::MainWindowView& ui, const QString& panelName, int defaultWidth, const QString& labelName,
                          const QString& hint, QWidget** panelOut = nullptr) {
     QFrame* panel = newPanel(panelName, defaultWidth);
     auto* layout = new QHBoxLayout(panel);
@@ -127,16 +131,16 @@ QLabel* addLabelledPanel(shell::TfrmMainUi& ui, const QString& panelName, int de
     label->setObjectName(labelName);
     label->setToolTip(hint);
     layout->addWidget(label);
-    ui.AddStatusBarControl(panel);
-    ui.AddStatusBarControl(new StatusSplitter(panel));
+    ui.addStatusBarControl(panel);
+    ui.addStatusBarControl(new StatusSplitter(panel));
     if (panelOut) *panelOut = panel;
     return label;
 }
 
-void addSpacer(shell::TfrmMainUi& ui, int width) {
+void addSpacer(services::MainWindowView& ui, int width) {
     auto* spacer = new QWidget();
     spacer->setFixedWidth(width);
-    ui.AddStatusBarControl(spacer);
+    ui.addStatusBarControl(spacer);
 }
 
 void setBevel(QWidget* panel, bool raised) {
@@ -148,7 +152,7 @@ int slotOf(TKelvoNet2* sender) { return sender ? sender->Tag : -1; }
 // The modem names of the communications setup ("Comm Settings", current
 // user): value "n" names the modem of com port n.
 QString modemNameFor(int comPort, const QString& current) {
-    const QString key = shell::RegSectionKey(regsection::CommSettings);
+    const QString key = services::RegSectionKey(regsection::CommSettings);
     platform::SettingsStore& user = platform::SettingsStore::user();
     if (!user.keyExists(key)) return current;
     for (const QString& name : user.valueNames(key)) {
@@ -215,7 +219,7 @@ public:
     // it; windows are closed on the main thread.
     void LorvetRemove(uint16_t tillId) override {
         const auto remove = [tillId] {
-            if (const auto& hook = shell::Hooks().lorvetRemove) hook(tillId);
+            if (const auto& hook = services::Hooks().lorvetRemove) hook(tillId);
         };
         if (QThread::currentThread() == qApp->thread()) remove();
         else QMetaObject::invokeMethod(qApp, remove, Qt::QueuedConnection);
@@ -240,9 +244,9 @@ void bindDataAccessModule() {
     CallSetReceiptDetailed(settings.detailedReceipts());
     using SaleOutputFn = void (*)(const char* const*, int32_t, double);
     using OutputFn = void (*)(const char* const*, int32_t);
-    if (auto set = reinterpret_cast<void (*)(SaleOutputFn)>(shell::LoadDataAccessFunction("SetSaleOutputProcedure")))
+    if (auto set = reinterpret_cast<void (*)(SaleOutputFn)>(services::LoadDataAccessFunction("SetSaleOutputProcedure")))
         set(&HostSaleOutputProcedure);
-    if (auto set = reinterpret_cast<void (*)(OutputFn)>(shell::LoadDataAccessFunction("SetOutputProcedure")))
+    if (auto set = reinterpret_cast<void (*)(OutputFn)>(services::LoadDataAccessFunction("SetOutputProcedure")))
         set(&HostOutputProcedure);
     CallInitializeKelvoSQLExchange();
 }
@@ -255,21 +259,21 @@ const LinkSettings& CommunicationSettings() { return linkSettings; }
 
 void ReadLinkSettings() {
     const QString& sys = regsection::SystemSettings;
-    linkSettings.ecmCount = shell::ReadRegInteger(QStringLiteral("SystemECMCount"), sys, HKEY_LOCAL_MACHINE, 10);
-    linkSettings.allowNewEcms = shell::ReadRegInteger(QStringLiteral("SystemAllowNewECMs"), sys, HKEY_LOCAL_MACHINE, 1) != 0;
-    linkSettings.supportEcms = shell::ReadRegInteger(QStringLiteral("SystemSupportECMs"), sys, HKEY_LOCAL_MACHINE, 1) != 0;
+    linkSettings.ecmCount = services::ReadRegInteger(QStringLiteral("SystemECMCount"), sys, HKEY_LOCAL_MACHINE, 10);
+    linkSettings.allowNewEcms = services::ReadRegInteger(QStringLiteral("SystemAllowNewECMs"), sys, HKEY_LOCAL_MACHINE, 1) != 0;
+    linkSettings.supportEcms = services::ReadRegInteger(QStringLiteral("SystemSupportECMs"), sys, HKEY_LOCAL_MACHINE, 1) != 0;
     linkSettings.statusbarResetTime =
-        shell::ReadRegInteger(QStringLiteral("SystemStatusbarResetTime"), sys, HKEY_LOCAL_MACHINE, 0);
-    shell::TfrmMain* window = shell::MainWindow();
-    if (window) window->statusbarResetTime = linkSettings.statusbarResetTime;
+        services::ReadRegInteger(QStringLiteral("SystemStatusbarResetTime"), sys, HKEY_LOCAL_MACHINE, 0);
+    services::MainWindowState& window = services::MainState();
+    window.statusbarResetTime = linkSettings.statusbarResetTime;
     if (linkSettings.statusbarResetTime == 0) return;
-    const shell::Currency lastReset =
-        shell::ReadRegCurrency(QStringLiteral("SystemStatusbarLastReset"), sys, HKEY_LOCAL_MACHINE, 0);
+    const services::Currency lastReset =
+        services::ReadRegCurrency(QStringLiteral("SystemStatusbarLastReset"), sys, HKEY_LOCAL_MACHINE, 0);
     const double total =
-        std::round(shell::ReadRegFloat(QStringLiteral("SystemSaleStatsSaleTotal"), sys, HKEY_LOCAL_MACHINE) * 10000.0) /
+        std::round(services::ReadRegFloat(QStringLiteral("SystemSaleStatsSaleTotal"), sys, HKEY_LOCAL_MACHINE) * 10000.0) /
         10000.0;
-    const int32_t sales = shell::ReadRegInteger(QStringLiteral("SystemSaleStatsSales"), sys, HKEY_LOCAL_MACHINE, 0);
-    if (window) window->statusbarLastReset = lastReset;
+    const int32_t sales = services::ReadRegInteger(QStringLiteral("SystemSaleStatsSales"), sys, HKEY_LOCAL_MACHINE, 0);
+    window.statusbarLastReset = lastReset;
     if (TSaleStats* stats = SaleStats()) {
         stats->SalesTotal = total;
         stats->Transactions = sales;
@@ -292,18 +296,16 @@ bool StartCommunications() {
     if (steps.startProcessingThread) steps.startProcessingThread();
     if (steps.startMessagingModules) steps.startMessagingModules();
     if (tillstore::SystemSettings().sqlMode() != 0) bindDataAccessModule();
-    if (shell::TfrmMainUi* ui = shell::MainUi()) {
-        shell::MainUiHost& host = ui->host();
-        host.resetSaleStats = [] {
-            if (TSaleStats* stats = SaleStats()) stats->Reset();
-            UpdateSaleStatsPanels();
-        };
-        host.setReceiptDetailed = [](bool detailed) { CallSetReceiptDetailed(detailed ? 1 : 0); };
-        ui->UpdateCommandStates();
-    }
+    if (services::MainWindowView* view = services::MainState().view)
+        view->setLinkCommands(
+            [] {
+                if (TSaleStats* stats = SaleStats()) stats->Reset();
+                UpdateSaleStatsPanels();
+            },
+            [](bool detailed) { CallSetReceiptDetailed(detailed ? 1 : 0); });
     started = true;
     OpenPortsAndServers();
-    if (shell::TfrmMain* window = shell::MainWindow()) window->update();
+    if (services::MainWindowView* view = services::MainState().view) view->refresh();
     return true;
 }
 
@@ -327,10 +329,10 @@ void OpenPortsAndServers() {
     Ethernet().Stop();
 
     // 3, 4. A new status bar.
-    shell::TfrmMainUi* ui = statusBarOwner();
+    services::MainWindowView* ui = statusBarOwner();
     panels = Panels{};
     if (ui) {
-        ui->ClearStatusBar();
+        ui->clearStatusBar();
         addSpacer(*ui, 2);
     }
 
@@ -358,7 +360,7 @@ void OpenPortsAndServers() {
         record.setPortObjectIndex(e);
         TBKelvoNet2* port = table.at(e);
         if (!port) {
-            port = new TBKelvoNet2(shell::MainWindow());
+            port = new TBKelvoNet2(windowWidget());
             madeHere().insert(port);
             table.set(e, port);
         }
@@ -399,7 +401,7 @@ void OpenPortsAndServers() {
     for (int i = e; i < PortSlotTable::Count; ++i) freePort(i);
 
     // 7. The one slot of every TCP connection.
-    auto* ethernet = new TBKelvoNet2(shell::MainWindow());
+    auto* ethernet = new TBKelvoNet2(windowWidget());
     ethernet->PortKind = TBKelvoNet2::EthernetKind;
     ethernet->Tag = e;
     madeHere().insert(ethernet);
@@ -429,7 +431,7 @@ void OpenPortsAndServers() {
             picture->setAutoFillBackground(true);
             picture->setBackgroundRole(QPalette::Button);
             picture->setScaledContents(true);
-            ui->AddStatusBarControl(picture);
+            ui->addStatusBarControl(picture);
             panels.ftpPicture = picture;
             addSpacer(*ui, 3);
         }
@@ -444,7 +446,7 @@ void OpenPortsAndServers() {
         panels.transactionsPSec =
             addLabelledPanel(*ui, QStringLiteral("zpnlTransactionsPSec"), 50, QStringLiteral("stxtTransactionsPSec"),
                              QStringLiteral("Transaction per second"));
-        ui->AddStatusBarControl(new QWidget(), 1);
+        ui->addStatusBarControl(new QWidget(), 1);
     }
     // 14.
     UpdateSaleStatsPanels();
@@ -467,11 +469,11 @@ void ClosePorts() {
     }
     PortSlots().SetEthernetPortNumber(0);
     // The window saves the figures the statistics hold.
-    if (shell::TfrmMain* window = shell::MainWindow())
-        if (TSaleStats* stats = SaleStats()) {
-            window->saleStatsTotal = double(stats->SalesTotal);
-            window->saleStatsSales = stats->Transactions;
-        }
+    if (TSaleStats* stats = SaleStats()) {
+        services::MainWindowState& window = services::MainState();
+        window.saleStatsTotal = double(stats->SalesTotal);
+        window.saleStatsSales = stats->Transactions;
+    }
     started = false;
 }
 
@@ -535,7 +537,7 @@ void PortOffline(TKelvoNet2* sender) {
     const int n = slotOf(sender);
     platform::postActivity(QStringLiteral("Port Offline %1").arg(n), JournalOnly);
     // During the main window's destruction only the line is written.
-    if (shell::ShuttingDown.load() != 0) return;
+    if (services::MainState().shuttingDown.load() != 0) return;
     TBKelvoNet2* port = PortSlots().at(n);
     if (port) {
         port->ICMplusSeen = 0;
@@ -604,7 +606,7 @@ void CallSetReceiptDetailed(uint8_t detailed) {
     static void (*fn)(uint8_t) = nullptr;
     if (!tried) {
         tried = true;
-        fn = reinterpret_cast<void (*)(uint8_t)>(shell::LoadDataAccessFunction("SetReceiptDetailed"));
+        fn = reinterpret_cast<void (*)(uint8_t)>(services::LoadDataAccessFunction("SetReceiptDetailed"));
     }
     if (fn) fn(detailed);
 }
@@ -614,7 +616,7 @@ void CallInitializeKelvoSQLExchange() {
     static void (*fn)() = nullptr;
     if (!tried) {
         tried = true;
-        fn = reinterpret_cast<void (*)()>(shell::LoadDataAccessFunction("InitializeKelvoSQLExchange"));
+        fn = reinterpret_cast<void (*)()>(services::LoadDataAccessFunction("InitializeKelvoSQLExchange"));
     }
     if (fn) fn();
 }

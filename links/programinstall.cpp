@@ -6,8 +6,7 @@
 #include "links/ftraffic.h"
 #include "links/mainlinks.h"
 #include "links/portslots.h"
-#include "shell/fMainLaunch.h"
-#include "shell/programhooks.h"
+#include "services/programhooks.h"
 #include "tillstore/activetills.h"
 #include "tillstore/systemsettings.h"
 #include "tillstore/tilllookup.h"
@@ -16,7 +15,7 @@
 namespace links {
 
 void InstallMainLinks() {
-    shell::ProgramHooks& hooks = shell::Hooks();
+    services::ProgramHooks& hooks = services::Hooks();
     hooks.clearPortSlots = [] {
         for (int i = 0; i < PortSlotTable::Count; ++i) PortSlots().set(i, nullptr);
         PortSlots().SetEthernetPortNumber(0);
@@ -25,7 +24,7 @@ void InstallMainLinks() {
     hooks.closeServers = [] { CloseServers(); };
     hooks.closePorts = [] { ClosePorts(); };
     RegisterTrafficDialog();
-    shell::MainServices().modemReset = [](int32_t slot) { ResetAutoAnswer(slot); };
+    services::MainServices().modemReset = [](int32_t slot) { ResetAutoAnswer(slot); };
 
     PortServices& services = portServices();
     services.showPortStatus = [](int slot) { ShowPortStatus(slot); };

@@ -15,7 +15,7 @@
 #include "links/tillevents.h"
 #include "platform/activity.h"
 #include "platform/settings.h"
-#include "shell/ethernetrecord.h"
+#include "services/ethernetrecord.h"
 #include "tillstore/activetills.h"
 #include "tillstore/systemsettings.h"
 
@@ -37,7 +37,7 @@ void journal(const QString& text) { platform::postActivity(text, {false, false, 
 
 TTCPReadConnection::TTCPReadConnection(int fd, const QString& peerAddress, int linkVersion)
     : EthernetConnection(tillstore::esThreaded, peerAddress), LinkVersion(linkVersion), fd_(fd) {
-    for (auto& q : queues_) q = std::make_unique<shell::TTCPIPQueueOld>();
+    for (auto& q : queues_) q = std::make_unique<services::TTCPIPQueueOld>();
 }
 
 TTCPReadConnection::~TTCPReadConnection() {
@@ -49,7 +49,7 @@ TTCPReadConnection::~TTCPReadConnection() {
     ::close(fd_);
 }
 
-shell::TCPIPQueueBase* TTCPReadConnection::queue(int slot) {
+services::TCPIPQueueBase* TTCPReadConnection::queue(int slot) {
     return slot >= 0 && slot < QueueCount ? queues_[size_t(slot)].get() : nullptr;
 }
 
@@ -97,7 +97,7 @@ private:
     std::vector<uint8_t> in_;
     size_t at_ = 0;
     bool peerClosed_ = false;
-    EthernetFrameBuffer frame_{shell::Dialect::Threaded};
+    EthernetFrameBuffer frame_{services::Dialect::Threaded};
 };
 
 bool TTCPRead::WaitForData() {
@@ -170,7 +170,7 @@ void TTCPRead::answerPoll() {
         for (int tries = 0; tries < TTCPReadConnection::QueueCount && size == 0; ++tries)
             size = c_->queue(server_.nextSlot())->Pop(queued);
         if (size == 0) break;
-        const QByteArray wire = shell::RelayOldRecord(queued, version);
+        const QByteArray wire = services::RelayOldRecord(queued, version);
         if (wire.isEmpty()) continue;
         if (!c_->writeAll(wire.constData(), size_t(wire.size()))) break;
         ++sent;
@@ -185,7 +185,7 @@ void TTCPRead::answerPoll() {
     } while (connected() && version > ManyPerPollAbove && sent < TTCPIPServer::RecordsPerPoll);
     if (sent > 0) server_.toMain([] { RefreshPortStatus(PortSlots().EthernetSlot()); });
     if ((version > ManyPerPollAbove || sent == 0) && connected()) {
-        const char sync = char(shell::kSyncByte);
+        const char sync = char(services::kSyncByte);
         c_->writeAll(&sync, 1);
     }
     if (sent == 0) std::this_thread::sleep_for(std::chrono::milliseconds(TTCPIPServer::IdleSleepMs));
@@ -216,13 +216,13 @@ void TTCPRead::ClientExecute() {
                 continue;
             }
             const uint8_t kind = uint8_t(record[0]);
-            if (kind == shell::inrecord::Poll) {
+            if (kind == services::inrecord::Poll) {
                 answerPoll();
                 continue;
             }
-            if (kind == shell::inrecord::Version) {
-                const shell::EthernetInRecord r = shell::DecodeInRecord(shell::Dialect::Threaded, 0, record);
-                if (r.version > shell::linkversion::FullTagsAbove) {
+            if (kind == services::inrecord::Version) {
+                const services::EthernetInRecord r = services::DecodeInRecord(services::Dialect::Threaded, 0, record);
+                if (r.version > services::linkversion::FullTagsAbove) {
                     c_->LinkVersion = r.version;
                     journal(QStringLiteral(" Brontel Version ") + QString::number(r.version));
                 }
@@ -345,7 +345,7 @@ void TTCPIPServer::dispatch(const std::shared_ptr<TTCPReadConnection>& c, const 
                             int linkVersion) {
     if (c->disconnected) return;
     try {
-        DeliverInRecord(shell::DecodeInRecord(shell::Dialect::Threaded, linkVersion, record), *c);
+        DeliverInRecord(services::DecodeInRecord(services::Dialect::Threaded, linkVersion, record), *c);
     } catch (const std::exception& e) {
         postLine(QStringLiteral("Exception in TTCPRead: ") + QString::fromLocal8Bit(e.what()));
     }
@@ -357,7 +357,7 @@ void TTCPIPServer::clientDisconnect(const std::shared_ptr<TTCPReadConnection>& c
     c->closing = true;
     c->Tag.store(1);
     if (stopping_.load()) {
-        const char sync = char(shell::kSyncByte);
+        const char sync = char(services::kSyncByte);
         c->writeAll(&sync, 1);
     }
     // A reconnect from the same host keeps its tills.

@@ -1,6 +1,6 @@
 #pragma once
 // TTCPIPServer: the threaded till server. Ethernet till interfaces of the
-// older dialect (shell/ethernetrecord.h, Dialect::Threaded) connect to it.
+// older dialect (services/ethernetrecord.h, Dialect::Threaded) connect to it.
 // A listening thread accepts; each connection gets nine send queues (one per
 // till slot) and one TTCPRead thread that reads the interface's records with
 // blocking reads and, when the interface polls (kind 10), writes out queued
@@ -30,7 +30,7 @@
 
 #include "links/ethernetframe.h"
 #include "links/ethernetlinks.h"
-#include "shell/tcpipqueue.h"
+#include "services/tcpipqueue.h"
 
 namespace links {
 
@@ -44,7 +44,7 @@ public:
     TTCPReadConnection(int fd, const QString& peerAddress, int linkVersion);
     ~TTCPReadConnection() override;
 
-    shell::TCPIPQueueBase* queue(int slot) override;
+    services::TCPIPQueueBase* queue(int slot) override;
     int queueSlots() const override { return QueueCount; }
     bool routable() const override { return !closing.load(); }
 
@@ -67,7 +67,7 @@ public:
 private:
     int fd_;
     std::mutex writeMu_;
-    std::array<std::unique_ptr<shell::TTCPIPQueueOld>, QueueCount> queues_;
+    std::array<std::unique_ptr<services::TTCPIPQueueOld>, QueueCount> queues_;
 };
 
 class TTCPIPServer : public QObject {

@@ -11,7 +11,7 @@
 #include "platform/activity.h"
 #include "platform/settings.h"
 #include "platform/sockets.h"
-#include "shell/fMainWiring.h"
+#include "services/modulebinder.h"
 #include "tillstore/activetills.h"
 #include "tillstore/tilllookup.h"
 
@@ -31,12 +31,12 @@ void journal(const QString& text) { platform::postActivity(text, {false, false, 
 TTcpSrvClient::TTcpSrvClient(QTcpSocket* socket, const QString& peerAddress, QObject* parent)
     : QObject(parent), EthernetConnection(tillstore::esInterface, peerAddress), socket_(socket) {
     socket_->setParent(this);
-    for (auto& q : queues_) q = std::make_unique<shell::TTCPIPQueueNew>();
+    for (auto& q : queues_) q = std::make_unique<services::TTCPIPQueueNew>();
 }
 
 TTcpSrvClient::~TTcpSrvClient() = default;
 
-shell::TCPIPQueueBase* TTcpSrvClient::queue(int slot) {
+services::TCPIPQueueBase* TTcpSrvClient::queue(int slot) {
     return slot >= 0 && slot < QueueCount ? queues_[size_t(slot)].get() : nullptr;
 }
 
@@ -153,16 +153,16 @@ void TWTCPIPServer::lostFraming(TTcpSrvClient& c, const QByteArray& rest) {
 }
 
 void TWTCPIPServer::dispatch(TTcpSrvClient& c, const QByteArray& record) {
-    const shell::EthernetInRecord r = shell::DecodeInRecord(shell::Dialect::Current, 0, record);
+    const services::EthernetInRecord r = services::DecodeInRecord(services::Dialect::Current, 0, record);
     switch (r.kind) {
-    case shell::inrecord::Version:
+    case services::inrecord::Version:
         c.IcmVersion = r.version;
         if (r.version < CodeUpgradeVersion)
             postLine(QStringLiteral(
                 "Unable to do Code upgrades with this version of ZUVAvazer. Requires v2.0.13+ or v2.1.0.1+"));
         break;
-    case shell::inrecord::UpdateRequest:
-        if (tillstore::SqlModeActive()) shell::RequestTillUpdatesNow();
+    case services::inrecord::UpdateRequest:
+        if (tillstore::SqlModeActive()) services::RequestTillUpdatesNow();
         break;
     default:
         DeliverInRecord(r, c);

@@ -1,7 +1,7 @@
 #pragma once
 // TWTCPIPServer: the till interface server. Ethernet till interfaces connect
 // to it and speak the current dialect of the Ethernet till records
-// (shell/ethernetrecord.h). Each accepted connection is a TTcpSrvClient with
+// (services/ethernetrecord.h). Each accepted connection is a TTcpSrvClient with
 // nine send queues, one per till slot, and its own receive state; a record
 // split across any number of reads is dispatched once, whole.
 //
@@ -30,7 +30,7 @@
 
 #include "links/ethernetframe.h"
 #include "links/ethernetlinks.h"
-#include "shell/tcpipqueue.h"
+#include "services/tcpipqueue.h"
 
 class QTcpServer;
 class QTcpSocket;
@@ -50,16 +50,16 @@ public:
     // Disconnecting: no longer routed to, not even by its number.
     bool closing = false;
 
-    shell::TCPIPQueueBase* queue(int slot) override;
+    services::TCPIPQueueBase* queue(int slot) override;
     int queueSlots() const override { return QueueCount; }
     int dequeueVersion() const override { return IcmVersion; }
     bool routable() const override { return !closing; }
 
-    EthernetFrameBuffer frame{shell::Dialect::Current};
+    EthernetFrameBuffer frame{services::Dialect::Current};
 
 private:
     QTcpSocket* socket_;
-    std::array<std::unique_ptr<shell::TTCPIPQueueNew>, QueueCount> queues_;
+    std::array<std::unique_ptr<services::TTCPIPQueueNew>, QueueCount> queues_;
 };
 
 class TWTCPIPServer : public QObject {

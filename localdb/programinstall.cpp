@@ -7,12 +7,7 @@
 #include "localdb/localtablemaint.h"
 #include "localdb/seedsources.h"
 #include "localdb/writers.h"
-#include "shell/editions.h"
-#include "shell/fMainLaunch.h"
-#include "shell/fMainWiring.h"
-#include "shell/programhooks.h"
-#include "shell/startup.h"
-#include "shell/toolbuttontable.h"
+#include "services/programhooks.h"
 #include "tillstore/recordstores.h"
 #include "tillstore/systemsettings.h"
 
@@ -22,7 +17,7 @@ namespace {
 
 // The local database as the main window uses it: the connection, the
 // general query and the seeding of newly made tables from the record stores.
-struct ProgramDatabase final : shell::PluCostQueries {
+struct ProgramDatabase final : services::PluCostQueries {
     explicit ProgramDatabase(const QString& aliasFolder) : data(aliasFolder) {}
 
     void exec(const QString& sql) override {
@@ -57,28 +52,31 @@ std::unique_ptr<ProgramDatabase> database;
 
 LocalData* ProgramLocalData() { return database ? &database->data : nullptr; }
 
-void InstallIntoProgram() {
-    shell::ProgramHooks& h = shell::Hooks();
+platform::LocalDatabase* ProgramDatabaseConnection() { return database ? &database->data.Database1 : nullptr; }
+
+void InstallIntoProgram(ProgramInputs inputs) {
+    static ProgramInputs given;
+    given = std::move(inputs);
+    services::ProgramHooks& h = services::Hooks();
     h.buildLocalTables = [](bool kitchenMonitor) {
-        database = std::make_unique<ProgramDatabase>(shell::AliasFolder());
+        database = std::make_unique<ProgramDatabase>(given.aliasFolder());
         database->data.Connect();
         StoreSources sources;
-        sources.SetEditionLevel(shell::EditionLevel());
+        sources.SetEditionLevel(given.editionLevel());
         if (auto* stores = tillstore::RecordStores::instance()) sources.UseRecordStores(*stores);
         sources.SetSettingsBlock(tillstore::SystemSettings().view());
         sources.SetKitchenMonitor([kitchenMonitor] { return kitchenMonitor; });
-        sources.SetToolButtonSeeder([](platform::LocalQuery& q, bool km) { shell::AddDefaultToolButtons(q, km); });
+        sources.SetToolButtonSeeder(given.seedToolButtons);
         UpgradeLocalTables(database->data, sources);
         database->data.EnsureDeclaredTables();
-        database->data.InstallTillStoreLinks(shell::EditionLevel);
+        database->data.InstallTillStoreLinks(given.editionLevel);
     };
-    h.pluCostQueries = []() -> shell::PluCostQueries* { return database.get(); };
+    h.pluCostQueries = []() -> services::PluCostQueries* { return database.get(); };
     h.insertBootLog = [](const tillstore::TillStruct* till, int32_t resetType) {
         return database && InsertBootLogToDB(database->data.qryGeneral, till, resetType);
     };
     h.closeLocalDatabase = [] { database.reset(); };
-    shell::SetLogonDatabase([]() -> platform::LocalDatabase* { return database ? &database->data.Database1 : nullptr; });
-    shell::MainServices().generalQuery = []() -> platform::LocalQuery* {
+    services::MainServices().generalQuery = []() -> platform::LocalQuery* {
         return database ? &database->data.qryGeneral : nullptr;
     };
 }

@@ -3,7 +3,7 @@
 // above it (a till-side helper asking the local database, the shell asking
 // the links to start). The lower layer declares the slot with its name; the
 // program entry fills it, through the install function of the folder that
-// provides it, in one place (shell/main.cpp). A slot left empty means that
+// provides it, in one place (shell/entry/programinstall.cpp). A slot left empty means that
 // part is not in this program; its caller skips the step.
 //
 // Every live slot is listed by name, so a started program can say which

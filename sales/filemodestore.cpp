@@ -14,7 +14,7 @@
 #include "platform/files.h"
 #include "platform/localtables.h"
 #include "platform/programfolder.h"
-#include "shell/workers.h"
+#include "services/workers.h"
 #include "sales/accountcharge.h"
 #include "sales/saledates.h"
 #include "sales/salejournal.h"
@@ -370,7 +370,7 @@ FileModeSaleStore::Queries& FileModeSaleStore::queries(platform::LocalDatabase& 
 
 FileModeSaleStore::~FileModeSaleStore() {
     StopSyncWorker();
-    if (syncWorkerId_ >= 0) shell::UnregisterWorker(syncWorkerId_);
+    if (syncWorkerId_ >= 0) services::UnregisterWorker(syncWorkerId_);
 }
 
 void FileModeSaleStore::HandDoneAppends(platform::LocalDatabase& db) {
@@ -388,7 +388,7 @@ void FileModeSaleStore::HandDoneAppends(platform::LocalDatabase& db) {
     syncBusy_ = true;
     if (!syncThread_.joinable()) {
         syncThread_ = std::thread([this] { SyncWorker(); });
-        shell::WorkerEntry entry;
+        services::WorkerEntry entry;
         entry.name = QStringLiteral("Sale file sync");
         entry.requestStop = [this] {
             std::lock_guard l(syncMutex_);
@@ -403,7 +403,7 @@ void FileModeSaleStore::HandDoneAppends(platform::LocalDatabase& db) {
             if (syncThread_.joinable()) syncThread_.join();
             return true;
         };
-        syncWorkerId_ = shell::RegisterWorker(std::move(entry));
+        syncWorkerId_ = services::RegisterWorker(std::move(entry));
     }
     syncWake_.notify_all();
 }

@@ -8,7 +8,7 @@
 
 #include "platform/cp1252.h"
 #include "platform/serialport.h"
-#include "shell/workers.h"
+#include "services/workers.h"
 #include "tillstore/clerkclock.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/recordstores.h"
@@ -117,7 +117,7 @@ PagerWorker* pagerWorker() {
     if (!worker) {
         worker = new PagerWorker;
         PagerWorker* w = worker;
-        shell::RegisterWorker(shell::WorkerEntry{
+        services::RegisterWorker(services::WorkerEntry{
             QStringLiteral("Pager output"), [w] { w->stop(); },
             [w](std::chrono::milliseconds limit) { return w->wait(QDeadlineTimer(limit.count())); }});
         w->start();

@@ -1,7 +1,7 @@
 #include "sales/plunotes.h"
 
 #include "platform/cp1252.h"
-#include "shell/modulebinder.h"
+#include "services/modulebinder.h"
 
 namespace sales {
 
@@ -19,7 +19,7 @@ template <typename Fn>
 Fn bound(Binding& b) {
     if (!b.tried) {
         b.tried = true;
-        b.address = shell::LoadProgramFolderFunction(b.exportName, QString::fromLatin1(PluNotesLibrary), false);
+        b.address = services::LoadProgramFolderFunction(b.exportName, QString::fromLatin1(PluNotesLibrary), false);
     }
     return reinterpret_cast<Fn>(b.address);
 }

@@ -11,7 +11,7 @@
 #include "sales/salejournal.h"
 #include "sales/salerecords.h"
 #include "sales/tempsalesbuffer.h"
-#include "shell/kmbridge.h"
+#include "services/kmbridge.h"
 #include "tillstore/activetills.h"
 #include "tillstore/clerkclock.h"
 #include "tillstore/datedfiles.h"
@@ -211,7 +211,7 @@ bool Walk::run() {
             const bool last = k + 1 == blocks;
             const uint16_t id = slot.tillId();
             r_.afterCommit.add([id, copy, capacity, last] {
-                shell::KMSendSaleItems(id, reinterpret_cast<const uint8_t*>(copy.constData()), size_t(copy.size()),
+                services::KMSendSaleItems(id, reinterpret_cast<const uint8_t*>(copy.constData()), size_t(copy.size()),
                                        capacity, last, 1);
             });
         }

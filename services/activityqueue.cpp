@@ -1,4 +1,4 @@
-#include "shell/activityqueue.h"
+#include "services/activityqueue.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -14,7 +14,7 @@
 #include "platform/programfolder.h"
 #include "tillstore/datedfiles.h"
 
-namespace shell {
+namespace services {
 
 namespace {
 
@@ -293,4 +293,4 @@ void WriteActivityLine(const QString& text, bool transient, bool replacePrevious
     WriteActivityListLine(list, text, transient, replacePrevious, show);
 }
 
-} // namespace shell
+} // namespace services

@@ -20,7 +20,7 @@
 class QTreeWidget;
 class QWidget;
 
-namespace shell {
+namespace services {
 
 struct ActivityLine {
     QString Text;
@@ -104,4 +104,4 @@ QString ActivityJournalPath();
 // "[hh:mm:ss] " + text + CR LF, in Windows-1252.
 QByteArray ActivityJournalLine(const QString& text);
 
-} // namespace shell
+} // namespace services

@@ -1,8 +1,8 @@
-#include "shell/dialogregistry.h"
+#include "services/dialogregistry.h"
 
 #include <array>
 
-namespace shell {
+namespace services {
 
 namespace {
 std::array<DialogOpener, size_t(DialogId::Count)>& openers() {
@@ -34,4 +34,4 @@ bool OpenDialog(DialogId id, QWidget* owner) {
 
 void setDialogRegistryListener(std::function<void()> l) { listener() = std::move(l); }
 
-} // namespace shell
+} // namespace services

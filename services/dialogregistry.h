@@ -11,7 +11,7 @@
 
 class QWidget;
 
-namespace shell {
+namespace services {
 
 enum class DialogId : int {
     ToolbarConfig = 1,   // TfrmToolbarConfig
@@ -53,4 +53,4 @@ bool OpenDialog(DialogId id, QWidget* owner);
 // Called whenever a registration changes, so menus can enable their items.
 void setDialogRegistryListener(std::function<void()> listener);
 
-} // namespace shell
+} // namespace services

@@ -1,10 +1,10 @@
-#include "shell/ethernetrecord.h"
+#include "services/ethernetrecord.h"
 
 #include <algorithm>
 
 #include "platform/bytes.h"
 
-namespace shell {
+namespace services {
 
 namespace {
 
@@ -63,9 +63,9 @@ QByteArray MakeNewDequeueNotice(uint32_t tag1, uint32_t tag2, uint32_t tillId, u
     return r;
 }
 
-} // namespace shell
+} // namespace services
 
-namespace shell {
+namespace services {
 
 namespace {
 
@@ -373,9 +373,9 @@ QByteArray MakeInVersion(uint16_t version) {
     return out;
 }
 
-} // namespace shell
+} // namespace services
 
-namespace shell::ecm {
+namespace services::ecm {
 
 QByteArray MakeFrame(uint32_t tillId, const QByteArray& message) {
     if (message.isEmpty() || message.size() > kMaxTillMessage) return {};
@@ -476,4 +476,4 @@ void UnscramblePassword(uint8_t* buffer, int length) {
     }
 }
 
-} // namespace shell::ecm
+} // namespace services::ecm

@@ -1,14 +1,14 @@
-#include "shell/kmbridge.h"
+#include "services/kmbridge.h"
 
 #include <memory>
 #include <vector>
 
 #include "platform/activity.h"
 #include "platform/cp1252.h"
-#include "shell/activityqueue.h"
-#include "shell/kmrecords.h"
-#include "shell/modulebinder.h"
-#include "shell/programhooks.h"
+#include "services/activityqueue.h"
+#include "services/kmrecords.h"
+#include "services/modulebinder.h"
+#include "services/programhooks.h"
 #include "tillstore/activetills.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/prodrecords.h"
@@ -20,7 +20,7 @@
 #include "tillstore/tillrecords.h"
 #include "tillstore/tilltexts.h"
 
-namespace shell {
+namespace services {
 
 namespace {
 
@@ -438,4 +438,4 @@ void ResetModuleBridgesForTests() {
     saleBuffer.reset();
 }
 
-} // namespace shell
+} // namespace services

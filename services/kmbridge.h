@@ -35,7 +35,7 @@ class ListStruct;
 class TActiveTills;
 } // namespace tillstore
 
-namespace shell {
+namespace services {
 
 inline constexpr const char* kKitchenMonitorLibrary = "Fenlow.dll";
 inline constexpr const char* kBanquetLibrary = "Harrick.dll";
@@ -128,4 +128,4 @@ void StartMessagingBridges();
 // Tests: every bridge unbound again and the sale buffer dropped.
 void ResetModuleBridgesForTests();
 
-} // namespace shell
+} // namespace services

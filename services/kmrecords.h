@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace shell::kmrecord {
+namespace services::kmrecord {
 
 constexpr uint8_t kHeaderEntry = 1;
 constexpr uint8_t kDataEntry = 0;
@@ -61,4 +61,4 @@ constexpr size_t kItemQuantity = 2;  // i16
 constexpr size_t kItemAmount = 4;    // i32
 } // namespace saleblock
 
-} // namespace shell::kmrecord
+} // namespace services::kmrecord

@@ -1,4 +1,4 @@
-#include "shell/modulebinder.h"
+#include "services/modulebinder.h"
 
 #include <mutex>
 #include <QFileInfo>
@@ -6,8 +6,9 @@
 #include "platform/activity.h"
 #include "platform/libraries.h"
 #include "platform/programfolder.h"
+#include "tillstore/systemsettings.h"
 
-namespace shell {
+namespace services {
 
 namespace {
 
@@ -77,9 +78,9 @@ QStringList LoadedModuleLibraries() {
     return fn();
 }
 
-} // namespace shell
+} // namespace services
 
-namespace shell {
+namespace services {
 
 void* LoadDataAccessFunction(const char* exportName) {
     decltype(installed.loadDataAccessFunction) fn;
@@ -91,4 +92,21 @@ void* LoadDataAccessFunction(const char* exportName) {
     return LoadModuleFunction(exportName, platform::programFolder() + QStringLiteral("Quenby.dll"), false);
 }
 
-} // namespace shell
+void RequestTillUpdatesNow() {
+    using Fn = void (*)();
+    // Each export is bound on its first use only; a miss is remembered too.
+    struct Bound {
+        const char* name;
+        bool tried = false;
+        Fn fn = nullptr;
+    };
+    static Bound all{"RequestTillUpdates2"}, priority{"ProcessPriorityUpdates2"};
+    Bound& b = tillstore::SystemSettings().updateOptions() != 0 ? all : priority;
+    if (!b.tried) {
+        b.tried = true;
+        b.fn = LoadModuleFunctionAs<Fn>(b.name, platform::programFolder() + QStringLiteral("Quenby.dll"), false);
+    }
+    if (b.fn) b.fn();
+}
+
+} // namespace services

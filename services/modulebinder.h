@@ -18,7 +18,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace shell {
+namespace services {
 
 struct ModuleBinder {
     std::function<void*(const char* exportName, const QString& library, bool quiet)> loadFunction;
@@ -47,4 +47,9 @@ Fn LoadModuleFunctionAs(const char* exportName, const QString& library, bool qui
     return reinterpret_cast<Fn>(LoadModuleFunction(exportName, library, quiet));
 }
 
-} // namespace shell
+// Asks the data-access module for till updates at once: all updates when the
+// selective-update word is set, else the priority messages only. A missing
+// export makes it do nothing.
+void RequestTillUpdatesNow();
+
+} // namespace services

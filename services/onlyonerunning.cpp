@@ -1,4 +1,4 @@
-#include "shell/onlyonerunning.h"
+#include "services/onlyonerunning.h"
 
 #include <cerrno>
 #include <cstring>
@@ -10,7 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace shell {
+namespace services {
 
 namespace {
 // Locks this process holds, by path; the descriptors stay open on purpose.
@@ -78,4 +78,4 @@ InstanceCheck OnlyOneRunning(const QString& name, const QString& programFolder) 
     return check;
 }
 
-} // namespace shell
+} // namespace services

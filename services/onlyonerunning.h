@@ -13,7 +13,7 @@
 
 #include <QString>
 
-namespace shell {
+namespace services {
 
 struct InstanceCheck {
     enum Result {
@@ -35,4 +35,4 @@ InstanceCheck OnlyOneRunning(const QString& name, const QString& programFolder);
 // the program folder.
 QString InstanceLockPath(const QString& name, const QString& programFolder);
 
-} // namespace shell
+} // namespace services

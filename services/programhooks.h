@@ -1,23 +1,39 @@
 #pragma once
-// What start-up, the main window's lifecycle and exit need of the layers
-// built above the shell (local database, links and servers, the module
-// library binder, the business-object services). The program entry fills
-// these in from those layers before it runs the program; a hook left empty
-// means that part is not in this program and its step is skipped.
+// What start-up, the main window's lifecycle and exit need of the folders
+// that serve them (local database, links and servers, the module library
+// binder, the business-object services). The shell calls them without
+// naming those folders; each folder's installer fills its own, and the
+// program entry runs every installer before the program runs. A hook left
+// empty means that part is not in this program and its step is skipped.
 //
 // Every hook is called on the main thread, in the order the lifecycle gives.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <QString>
 
 #include "platform/hooks.h"
 
+#include <array>
+
+namespace platform { class LocalQuery; }
 namespace tillstore { class TillStruct; }
 
-namespace shell {
+namespace services {
 
-class PluCostQueries;
+// The analysis edition's PLU cost upgrade runs through the local database's
+// general query; the program hands in how to reach it.
+class PluCostQueries {
+public:
+    virtual ~PluCostQueries() = default;
+    virtual void exec(const QString& sql) = 0;
+    // Rows of a select of "ID" and "Cost", in order.
+    virtual void forEachIdCost(const QString& sql, const std::function<void(int32_t id, int32_t cost)>& row) = 0;
+    // Writes one PLU record back to the local PLU table.
+    virtual void savePlu(const uint8_t* record, int32_t id) = 0;
+};
+
 
 struct ProgramHooks {
     // ---- start-up and exit (program entry)
@@ -94,4 +110,22 @@ struct ProgramHooks {
 // The program's hooks (empty until the entry installs them).
 ProgramHooks& Hooks();
 
-} // namespace shell
+// What the window's commands reach in the folders that serve them. Their
+// installers fill these in; an empty one leaves its part out (no tool-button table:
+// an empty tool bar; no RPL export or reporting program: the command does
+// nothing).
+struct MainWindowServices {
+    // The general query of the local database (the tool-button table's).
+    platform::Hook<platform::LocalQuery*()> generalQuery{"shell.generalQuery"};
+    platform::Hook<void(const QString& fileName, const std::array<bool, 14>& sections)> exportRPLFile{"shell.exportRPLFile"};
+    platform::Hook<void()> openFerrow{"shell.openFerrow"};
+    // 0x8066: cancel the call of the port object's modem and answer again.
+    platform::Hook<void(int32_t portIndex)> modemReset{"shell.modemReset"};
+};
+MainWindowServices& MainServices();
+
+// One row of the boot log for a till that reports a cold boot or a reset,
+// written through the installed boot-log writer; false when it was not.
+bool InsertBootLogRow(const tillstore::TillStruct* till, uint8_t resetType);
+
+} // namespace services

@@ -1,6 +1,6 @@
-#include "shell/registry.h"
+#include "services/registry.h"
 
-namespace shell {
+namespace services {
 
 namespace {
 
@@ -123,4 +123,4 @@ int32_t RegIntegerDefault(const QString& section, const QString& name) {
     return 0;
 }
 
-} // namespace shell
+} // namespace services

@@ -11,7 +11,7 @@
 
 #include "platform/settings.h"
 
-namespace shell {
+namespace services {
 
 using RegHive = platform::SettingsRoot;
 constexpr RegHive HKEY_LOCAL_MACHINE = platform::SettingsRoot::Machine;
@@ -61,4 +61,4 @@ const RegValueDefault* RegValueDefaults(int& count);
 // The default of a listed integer value; 0 for one not listed.
 int32_t RegIntegerDefault(const QString& section, const QString& name);
 
-} // namespace shell
+} // namespace services

@@ -1,11 +1,11 @@
-#include "shell/tcpipqueue.h"
+#include "services/tcpipqueue.h"
 
 #include "platform/activity.h"
 #include "platform/bytes.h"
 #include "platform/translate.h"
-#include "shell/ethernetrecord.h"
+#include "services/ethernetrecord.h"
 
-namespace shell {
+namespace services {
 
 namespace {
 
@@ -105,4 +105,4 @@ void TTCPIPQueueNew::dropped(const QByteArray& record) const {
     postDropped(QStringLiteral("Invalid WTCP Message Popped, Type "), QString::number(kind));
 }
 
-} // namespace shell
+} // namespace services

@@ -16,7 +16,7 @@
 #include <mutex>
 #include <QByteArray>
 
-namespace shell {
+namespace services {
 
 // The RAM-code download state of the device behind one queue slot; made
 // zeroed with its queue and destroyed with it. The queue itself never reads
@@ -89,4 +89,4 @@ protected:
     void dropped(const QByteArray& record) const override;
 };
 
-} // namespace shell
+} // namespace services

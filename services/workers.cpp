@@ -1,4 +1,4 @@
-#include "shell/workers.h"
+#include "services/workers.h"
 
 #include <map>
 #include <mutex>
@@ -6,7 +6,7 @@
 
 #include "platform/activity.h"
 
-namespace shell {
+namespace services {
 
 namespace {
 std::mutex mu;
@@ -68,4 +68,4 @@ QStringList StopAllWorkers(std::chrono::milliseconds limit) {
     return late;
 }
 
-} // namespace shell
+} // namespace services

@@ -17,7 +17,7 @@
 
 class QThread;
 
-namespace shell {
+namespace services {
 
 struct WorkerEntry {
     QString name;
@@ -38,4 +38,4 @@ int RegisteredWorkerCount();
 // not end in time.
 QStringList StopAllWorkers(std::chrono::milliseconds limit);
 
-} // namespace shell
+} // namespace services

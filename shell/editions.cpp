@@ -5,7 +5,7 @@
 
 #include "platform/bytes.h"
 #include "platform/settings.h"
-#include "shell/registry.h"
+#include "services/registry.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/recordstores.h"
 #include "tillstore/sharedhelpers.h"
@@ -46,7 +46,7 @@ uint32_t ParseVersionNumber(const QString& versionText) {
 }
 
 void ReadLinkVersion(tillstore::SystemSettingsStruct& settings) {
-    const auto v = platform::SettingsStore::machine().readInteger(RegSectionKey(regsection::SystemSettings),
+    const auto v = platform::SettingsStore::machine().readInteger(services::RegSectionKey(services::regsection::SystemSettings),
                                                                   QStringLiteral("Brontel"));
     settings.setLinkVersion(v ? uint16_t(*v) : uint16_t(118));
 }
@@ -118,8 +118,8 @@ void RecomputePluCosts(tillstore::ListStruct& pluStore, PluCostQueries& costs) {
 
 void UpgradeSettingsOnNewVersion(tillstore::SystemSettingsStruct& settings, tillstore::ListStruct* pluStore,
                                  PluCostQueries* costs, const StoredData& data) {
-    const QString oldVersion = ReadRegString(VersionValue, regsection::SystemSettings, HKEY_LOCAL_MACHINE);
-    WriteRegString(VersionValue, tillstore::ProgramVersionText(), regsection::SystemSettings, HKEY_LOCAL_MACHINE);
+    const QString oldVersion = services::ReadRegString(VersionValue, services::regsection::SystemSettings, services::HKEY_LOCAL_MACHINE);
+    services::WriteRegString(VersionValue, tillstore::ProgramVersionText(), services::regsection::SystemSettings, services::HKEY_LOCAL_MACHINE);
 
     const uint32_t v = ParseVersionNumber(oldVersion);
     const bool known = !oldVersion.isEmpty();
@@ -145,7 +145,7 @@ void UpgradeSettingsOnNewVersion(tillstore::SystemSettingsStruct& settings, till
     if (oldVersion != tillstore::ProgramVersionText()) {
         // Every form and grid starts again with its built-in layout.
         platform::SettingsStore& user = platform::SettingsStore::user();
-        for (const QString& section : {regsection::Forms, regsection::Grids}) user.removeKey(RegSectionKey(section));
+        for (const QString& section : {services::regsection::Forms, services::regsection::Grids}) user.removeKey(services::RegSectionKey(section));
     }
 }
 

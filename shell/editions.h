@@ -23,7 +23,11 @@
 
 namespace tillstore { class SystemSettingsStruct; class ListStruct; }
 
+#include "services/programhooks.h"
+
 namespace shell {
+
+using services::PluCostQueries;
 
 struct Edition {
     QString title;
@@ -48,17 +52,6 @@ uint32_t ParseVersionNumber(const QString& versionText);
 // 118 when it cannot be read.
 void ReadLinkVersion(tillstore::SystemSettingsStruct& settings);
 
-// The analysis edition's PLU cost upgrade runs through the local database's
-// general query; the program hands in how to reach it.
-class PluCostQueries {
-public:
-    virtual ~PluCostQueries() = default;
-    virtual void exec(const QString& sql) = 0;
-    // Rows of a select of "ID" and "Cost", in order.
-    virtual void forEachIdCost(const QString& sql, const std::function<void(int32_t id, int32_t cost)>& row) = 0;
-    // Writes one PLU record back to the local PLU table.
-    virtual void savePlu(const uint8_t* record, int32_t id) = 0;
-};
 
 // What the data files say of the release that wrote them. Release a.b.c
 // writes record files of layout (a x 100 + b, c): 1.4.48 writes (104, 48).

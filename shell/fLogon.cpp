@@ -13,7 +13,7 @@
 
 #include "platform/translate.h"
 #include "shell/logon.h"
-#include "shell/registry.h"
+#include "services/registry.h"
 
 namespace shell {
 
@@ -92,7 +92,7 @@ TfrmVELLogon::TfrmVELLogon(bool sqlMode, platform::LocalDatabase* db, QWidget* m
 TfrmVELLogon::~TfrmVELLogon() = default;
 
 void TfrmVELLogon::LoadLogonSettings() {
-    const QString key = RegSectionKey(LogonPropertiesSection);
+    const QString key = services::RegSectionKey(LogonPropertiesSection);
     platform::SettingsStore& user = platform::SettingsStore::user();
     if (!user.keyExists(key)) return;
     // A missing value ends the reading where it is.
@@ -108,10 +108,10 @@ void TfrmVELLogon::LoadLogonSettings() {
 }
 
 void TfrmVELLogon::SaveLogonSettings() {
-    WriteRegInteger(QStringLiteral("chkName"), chkName->isChecked() ? 1 : 0, LogonPropertiesSection,
-                    HKEY_CURRENT_USER);
-    WriteRegString(QStringLiteral("txtName"), txtName->text(), LogonPropertiesSection, HKEY_CURRENT_USER);
-    WriteRegInteger(QStringLiteral("nedID"), nedID->value(), LogonPropertiesSection, HKEY_CURRENT_USER);
+    services::WriteRegInteger(QStringLiteral("chkName"), chkName->isChecked() ? 1 : 0, LogonPropertiesSection,
+                    services::HKEY_CURRENT_USER);
+    services::WriteRegString(QStringLiteral("txtName"), txtName->text(), LogonPropertiesSection, services::HKEY_CURRENT_USER);
+    services::WriteRegInteger(QStringLiteral("nedID"), nedID->value(), LogonPropertiesSection, services::HKEY_CURRENT_USER);
 }
 
 void TfrmVELLogon::chkNameClick() {

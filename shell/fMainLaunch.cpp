@@ -11,15 +11,15 @@
 #include "components/fToolbarConfig.h"
 #include "components/fTillTest.h"
 #include "components/htmlhelp.h"
-#include "shell/activityqueue.h"
-#include "shell/dialogregistry.h"
+#include "services/activityqueue.h"
+#include "services/dialogregistry.h"
 #include "shell/editions.h"
 #include "shell/fMainUi.h"
 #include "shell/fMainWiring.h"
 #include "shell/fmain.h"
-#include "shell/kmbridge.h"
+#include "services/kmbridge.h"
 #include "shell/logon.h"
-#include "shell/programhooks.h"
+#include "services/programhooks.h"
 #include "shell/startup.h"
 #include "tillstore/systemsettings.h"
 
@@ -43,21 +43,15 @@ NoToolButtonTable& noTable() {
 }
 
 void reportToolButtonError(const std::exception& e) {
-    PostActivityLine(QStringLiteral("Tool buttons: ") + QString::fromLocal8Bit(e.what()), false, false, true, false);
+    services::PostActivityLine(QStringLiteral("Tool buttons: ") + QString::fromLocal8Bit(e.what()), false, false, true, false);
 }
 
 } // namespace
 
-MainWindowServices& MainServices() {
-    static MainWindowServices services;
-    return services;
-}
-// Listed from the start, so a program that never fills one says so.
-[[maybe_unused]] const bool mainServicesListed = (MainServices(), true);
 
 MainWindowLaunch::MainWindowLaunch(TfrmMain& window) : window_(window), commands_(*this), launcher_(*this) {
     if (TfrmMainUi* ui = MainUi()) ui->host().loadUserToolButtons = [this] { ReloadToolButtons(); };
-    RegisterDialog(DialogId::ToolbarConfig, [this](QWidget* owner) {
+    services::RegisterDialog(services::DialogId::ToolbarConfig, [this](QWidget* owner) {
         if (components::TfrmToolbarConfig* open = components::TfrmToolbarConfig::instance()) {
             open->raise();
             open->activateWindow();
@@ -68,34 +62,34 @@ MainWindowLaunch::MainWindowLaunch(TfrmMain& window) : window_(window), commands
     });
     // The menu commands that reach the module libraries and the data-access
     // module.
-    RegisterDialog(DialogId::LanguageSetup,
+    RegisterDialog(services::DialogId::LanguageSetup,
                    [this](QWidget*) { launcher_.InvokeModuleDialog(QStringLiteral("DialogInvokeHandleClerk"), QLatin1String(kLanguageLibrary)); });
-    RegisterDialog(DialogId::PluNotes,
+    RegisterDialog(services::DialogId::PluNotes,
                    [this](QWidget*) { launcher_.InvokeModuleDialog(QStringLiteral("DialogInvokeHandlePath"), QStringLiteral("Pennock.dll")); });
-    RegisterDialog(DialogId::RequestExchangeSales, [](QWidget*) { RequestExchangeSales(); });
+    RegisterDialog(services::DialogId::RequestExchangeSales, [](QWidget*) { RequestExchangeSales(); });
     // One till test window at a time; the menu does nothing while it is open.
-    RegisterDialog(DialogId::TillTest, [](QWidget* owner) {
+    RegisterDialog(services::DialogId::TillTest, [](QWidget* owner) {
         if (components::TfrmTillTest::instance()) return;
         (new components::TfrmTillTest(owner))->open();
     });
-    RegisterDialog(DialogId::TableManager, [](QWidget* owner) {
+    RegisterDialog(services::DialogId::TableManager, [](QWidget* owner) {
         if (components::TfrmTableManager* open = components::TfrmTableManager::instance()) {
             open->raise();
             open->activateWindow();
             return;
         }
-        platform::LocalQuery* q = MainServices().generalQuery ? MainServices().generalQuery() : nullptr;
+        platform::LocalQuery* q = services::MainServices().generalQuery ? services::MainServices().generalQuery() : nullptr;
         if (!q) return;
         // "Unlock Table" goes to the dispatch's table-changed hook, which
         // does nothing with the table number.
         (new components::TfrmTableManager(q->database(), {}, owner))->open();
     });
-    RegisterDialog(DialogId::Help, [](QWidget* owner) {
+    RegisterDialog(services::DialogId::Help, [](QWidget* owner) {
         components::CallHtmlHelp(owner, components::HelpFileName() + QStringLiteral("::/main.htm"),
                                  components::HH_DISPLAY_TOPIC, {});
     });
     // The item has toggled its own check mark when this runs.
-    RegisterDialog(DialogId::ForceDeviceOnline, [this](QWidget*) {
+    RegisterDialog(services::DialogId::ForceDeviceOnline, [this](QWidget*) {
         TfrmMainUi* ui = MainUi();
         if (!ui) return;
         window_.forceDeviceOnline = ui->item(QStringLiteral("miForceDeviceOnline"))->isChecked();
@@ -105,17 +99,17 @@ MainWindowLaunch::MainWindowLaunch(TfrmMain& window) : window_(window), commands
 
 MainWindowLaunch::~MainWindowLaunch() {
     // The dialog edits through this object: it goes first.
-    for (DialogId id : {DialogId::ToolbarConfig, DialogId::LanguageSetup, DialogId::PluNotes,
-                        DialogId::RequestExchangeSales, DialogId::ForceDeviceOnline, DialogId::Help,
-                        DialogId::TillTest, DialogId::TableManager})
-        RegisterDialog(id, {});
+    for (services::DialogId id : {services::DialogId::ToolbarConfig, services::DialogId::LanguageSetup, services::DialogId::PluNotes,
+                        services::DialogId::RequestExchangeSales, services::DialogId::ForceDeviceOnline, services::DialogId::Help,
+                        services::DialogId::TillTest, services::DialogId::TableManager})
+        services::RegisterDialog(id, {});
     delete toolbarConfig_.data();
     Stopping();
 }
 
 void MainWindowLaunch::Started() {
     if (!commands_.listen())
-        PostActivityLine(QStringLiteral("Launch commands cannot be received"), false, false, true, false);
+        services::PostActivityLine(QStringLiteral("Launch commands cannot be received"), false, false, true, false);
     ReloadToolButtons();
 }
 
@@ -147,7 +141,7 @@ void MainWindowLaunch::openSetupDialog(int32_t command) {
         return;
     }
     if (command < lcKeypads || command > lcSystem) return;
-    OpenDialog(DialogId(int(DialogId::Keypads) + command - lcKeypads), &window_);
+    services::OpenDialog(services::DialogId(int(services::DialogId::Keypads) + command - lcKeypads), &window_);
 }
 
 bool MainWindowLaunch::closeModuleDialogs() { return ModuleLauncher::CloseModuleDialogs(); }
@@ -179,7 +173,7 @@ void MainWindowLaunch::setActivityWindowAlone(bool alone) {
 }
 
 void MainWindowLaunch::modemReset(int32_t portIndex) {
-    if (MainServices().modemReset) MainServices().modemReset(portIndex);
+    if (services::MainServices().modemReset) services::MainServices().modemReset(portIndex);
 }
 
 // ---- ModuleLaunchHost
@@ -228,16 +222,16 @@ void MainWindowLaunch::invokeModuleDialog(const QString& functionName, const QSt
 void MainWindowLaunch::openDialog(int32_t command, int32_t data) { commands_.OpenDialog(command, data); }
 
 void MainWindowLaunch::addDefaultToolButtons(bool kitchenMonitorPresent) {
-    platform::LocalQuery* q = MainServices().generalQuery ? MainServices().generalQuery() : nullptr;
+    platform::LocalQuery* q = services::MainServices().generalQuery ? services::MainServices().generalQuery() : nullptr;
     if (q) AddDefaultToolButtons(*q, kitchenMonitorPresent);
 }
 
-bool MainWindowLaunch::kitchenMonitorPresent() { return KMInit(nullptr); }
+bool MainWindowLaunch::kitchenMonitorPresent() { return services::KMInit(nullptr); }
 
 components::ToolButtonTable& MainWindowLaunch::toolButtonTable() {
     if (!table_) {
         // The local database exists only from the window's creation on.
-        platform::LocalQuery* q = MainServices().generalQuery ? MainServices().generalQuery() : nullptr;
+        platform::LocalQuery* q = services::MainServices().generalQuery ? services::MainServices().generalQuery() : nullptr;
         if (!q) return noTable();
         table_ = std::make_unique<components::LocalToolButtonTable>(*q);
     }
@@ -262,11 +256,11 @@ void MainWindowLaunch::launchReportModule(int32_t reportListMode, double tradeDa
 }
 
 void MainWindowLaunch::exportRPLFile(const QString& fileName, const std::array<bool, 14>& sections) {
-    if (MainServices().exportRPLFile) MainServices().exportRPLFile(fileName, sections);
+    if (services::MainServices().exportRPLFile) services::MainServices().exportRPLFile(fileName, sections);
 }
 
 void MainWindowLaunch::openFerrow() {
-    if (MainServices().openFerrow) MainServices().openFerrow();
+    if (services::MainServices().openFerrow) services::MainServices().openFerrow();
 }
 
 } // namespace shell

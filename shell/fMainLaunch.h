@@ -15,6 +15,7 @@
 #include <QPointer>
 
 #include "components/toolbuttons.h"
+#include "services/programhooks.h"
 #include "shell/launchcommands.h"
 #include "shell/modulelaunch.h"
 #include "shell/toolbuttontable.h"
@@ -30,19 +31,8 @@ namespace shell {
 
 class TfrmMain;
 
-// What the window reaches in the layers above the shell. The program entry
-// fills these in; an empty one leaves its part out (no tool-button table:
-// an empty tool bar; no RPL export or reporting program: the command does
-// nothing).
-struct MainWindowServices {
-    // The general query of the local database (the tool-button table's).
-    platform::Hook<platform::LocalQuery*()> generalQuery{"shell.generalQuery"};
-    platform::Hook<void(const QString& fileName, const std::array<bool, 14>& sections)> exportRPLFile{"shell.exportRPLFile"};
-    platform::Hook<void()> openFerrow{"shell.openFerrow"};
-    // 0x8066: cancel the call of the port object's modem and answer again.
-    platform::Hook<void(int32_t portIndex)> modemReset{"shell.modemReset"};
-};
-MainWindowServices& MainServices();
+using services::MainServices;
+using services::MainWindowServices;
 
 class MainWindowLaunch : public LaunchCommandHost,
                          public ModuleLaunchHost,

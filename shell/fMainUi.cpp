@@ -26,12 +26,12 @@
 #include "components/toolbuttons.h"
 #include "platform/settings.h"
 #include "platform/translate.h"
-#include "shell/dialogregistry.h"
+#include "services/dialogregistry.h"
 #include "shell/fLogon.h"
 #include "shell/fStatusBarConfig.h"
 #include "shell/logon.h"
 #include "shell/mainlayout.h"
-#include "shell/registry.h"
+#include "services/registry.h"
 #include "tillstore/systemsettings.h"
 
 namespace shell {
@@ -44,30 +44,30 @@ using platform::TranslateText;
 namespace {
 TfrmMainUi* g_ui = nullptr;
 
-const QString kSys = regsection::SystemSettings;
+const QString kSys = services::regsection::SystemSettings;
 QString layoutKey() { return QLatin1String(components::kMainPropertiesKey); }
 
 int sysInt(const char* name, int def) {
-    return ReadRegInteger(QLatin1String(name), kSys, HKEY_LOCAL_MACHINE, def);
+    return services::ReadRegInteger(QLatin1String(name), kSys, services::HKEY_LOCAL_MACHINE, def);
 }
-void setSysInt(const char* name, int v) { WriteRegInteger(QLatin1String(name), v, kSys, HKEY_LOCAL_MACHINE); }
+void setSysInt(const char* name, int v) { services::WriteRegInteger(QLatin1String(name), v, kSys, services::HKEY_LOCAL_MACHINE); }
 
 
 struct DialogItem {
     const char* item;
-    DialogId id;
+    services::DialogId id;
 };
 constexpr DialogItem kDialogItems[] = {
-    {"ToolBarConfiguration1", DialogId::ToolbarConfig}, {"CashUp1", DialogId::CashUp},
-    {"mitCommunications", DialogId::Communications},    {"CreditData", DialogId::Credit},
-    {"LoyaltyData1", DialogId::Loyalty},                {"Languagesetup1", DialogId::LanguageSetup},
-    {"PreparationInstructions1", DialogId::PluNotes},   {"TillTraffic1", DialogId::TillTraffic},
-    {"TableManager1", DialogId::TableManager},          {"TableRestore1", DialogId::TableRestore},
-    {"TillTest1", DialogId::TillTest},                  {"UpdateManager1", DialogId::TillManager},
-    {"TillManager1", DialogId::TillManager},            {"Contents1", DialogId::Help},
-    {"SearchforHelpOn1", DialogId::Help},               {"About1", DialogId::About},
-    {"RequestExchangeSales1", DialogId::RequestExchangeSales},
-    {"miForceDeviceOnline", DialogId::ForceDeviceOnline},
+    {"ToolBarConfiguration1", services::DialogId::ToolbarConfig}, {"CashUp1", services::DialogId::CashUp},
+    {"mitCommunications", services::DialogId::Communications},    {"CreditData", services::DialogId::Credit},
+    {"LoyaltyData1", services::DialogId::Loyalty},                {"Languagesetup1", services::DialogId::LanguageSetup},
+    {"PreparationInstructions1", services::DialogId::PluNotes},   {"TillTraffic1", services::DialogId::TillTraffic},
+    {"TableManager1", services::DialogId::TableManager},          {"TableRestore1", services::DialogId::TableRestore},
+    {"TillTest1", services::DialogId::TillTest},                  {"UpdateManager1", services::DialogId::TillManager},
+    {"TillManager1", services::DialogId::TillManager},            {"Contents1", services::DialogId::Help},
+    {"SearchforHelpOn1", services::DialogId::Help},               {"About1", services::DialogId::About},
+    {"RequestExchangeSales1", services::DialogId::RequestExchangeSales},
+    {"miForceDeviceOnline", services::DialogId::ForceDeviceOnline},
 };
 
 // Who is logged on and with which rights: what the tool bar is built for.
@@ -126,19 +126,19 @@ TfrmMainUi::TfrmMainUi(QMainWindow* window, MainUiHost host) : QObject(window), 
     lists_.lstATW = lstATW;
     lists_.lstUpdateATW = lstUpdateATW;
     lists_.pnlUpdateATW = pnlUpdateATW;
-    setActivityWindowLists(&lists_);
+    services::setActivityWindowLists(&lists_);
     g_ui = this;
     components::setFrmMain(this);
     window_->installEventFilter(this);
-    setDialogRegistryListener([this] { UpdateCommandStates(); });
+    services::setDialogRegistryListener([this] { UpdateCommandStates(); });
     UpdateCommandStates();
     // Nobody is logged on until the logon check ran.
     LogOffClerk();
 }
 
 TfrmMainUi::~TfrmMainUi() {
-    setDialogRegistryListener(nullptr);
-    setActivityWindowLists(nullptr);
+    services::setDialogRegistryListener(nullptr);
+    services::setActivityWindowLists(nullptr);
     if (components::frmMain() == this) components::setFrmMain(nullptr);
     if (g_ui == this) g_ui = nullptr;
     delete frameBand_;
@@ -434,7 +434,7 @@ void TfrmMainUi::warn(const QString& text, const QString& caption) {
 
 void TfrmMainUi::UpdateCommandStates() {
     for (const DialogItem& d : kDialogItems)
-        if (QAction* a = item(QLatin1String(d.item))) a->setEnabled(IsDialogRegistered(d.id));
+        if (QAction* a = item(QLatin1String(d.item))) a->setEnabled(services::IsDialogRegistered(d.id));
     auto enable = [this](const char* name, bool on) {
         if (QAction* a = item(QLatin1String(name))) a->setEnabled(on);
     };
@@ -453,7 +453,7 @@ void TfrmMainUi::UpdateCommandStates() {
 void TfrmMainUi::openDialogItem(QAction* a) {
     for (const DialogItem& d : kDialogItems)
         if (a->objectName() == QLatin1String(d.item)) {
-            OpenDialog(d.id, window_);
+            services::OpenDialog(d.id, window_);
             return;
         }
 }
@@ -1082,7 +1082,7 @@ bool TfrmMainUi::RestoreFloatingControl(platform::SettingsStore& store, QWidget*
 void TfrmMainUi::SaveStatusBarLayout() {
     for (QWidget* w : StatusBarControls())
         if (!w->objectName().isEmpty())
-            WriteRegInteger(w->objectName(), w->width(), regsection::StatusBar, HKEY_CURRENT_USER);
+            services::WriteRegInteger(w->objectName(), w->width(), services::regsection::StatusBar, services::HKEY_CURRENT_USER);
 }
 
 QList<QWidget*> TfrmMainUi::StatusBarControls() const {

@@ -26,7 +26,7 @@
 #include <QRect>
 
 #include "components/fFloatSite.h"
-#include "shell/activityqueue.h"
+#include "services/activityqueue.h"
 
 class QAction;
 class QLabel;
@@ -227,7 +227,7 @@ private:
 
     QMainWindow* window_;
     MainUiHost host_;
-    ActivityWindowLists lists_;
+    services::ActivityWindowLists lists_;
     bool trayActive_ = false;
     // A logoff changed the clerk before the logon is shown again.
     bool clerkLoggedOff_ = false;

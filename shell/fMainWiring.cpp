@@ -8,11 +8,13 @@
 #include <QTreeWidget>
 
 #include "platform/programfolder.h"
+#include "shell/fMainLaunch.h"
 #include "shell/fMainUi.h"
 #include "shell/fmain.h"
 #include "shell/mainlayout.h"
-#include "shell/modulebinder.h"
-#include "shell/programhooks.h"
+#include "services/modulebinder.h"
+#include "services/mainstate.h"
+#include "services/programhooks.h"
 #include "shell/toolbuttontable.h"
 #include "tillstore/recordstores.h"
 #include "tillstore/systemsettings.h"
@@ -31,34 +33,57 @@ platform::Hook<platform::LocalDatabase*()>& logonDatabase() {
 
 void SetLogonDatabase(std::function<platform::LocalDatabase*()> database) { logonDatabase() = std::move(database); }
 
-void RequestTillUpdatesNow() {
-    using Fn = void (*)();
-    // Each export is bound on its first use only; a miss is remembered too.
-    struct Bound {
-        const char* name;
-        bool tried = false;
-        Fn fn = nullptr;
-    };
-    static Bound all{"RequestTillUpdates2"}, priority{"ProcessPriorityUpdates2"};
-    Bound& b = tillstore::SystemSettings().updateOptions() != 0 ? all : priority;
-    if (!b.tried) {
-        b.tried = true;
-        b.fn = LoadModuleFunctionAs<Fn>(b.name, platform::programFolder() + QStringLiteral("Quenby.dll"), false);
+namespace {
+// The window as the links, dispatch and updates see it.
+class WindowView final : public services::MainWindowView {
+public:
+    explicit WindowView(TfrmMain& window) : window_(window) {}
+    QWidget* widget() override { return &window_; }
+    bool hasStatusBar() const override { return statusUi() != nullptr; }
+    void clearStatusBar() override {
+        if (TfrmMainUi* ui = statusUi()) ui->ClearStatusBar();
     }
-    if (b.fn) b.fn();
-}
+    void addStatusBarControl(QWidget* control, int stretch) override {
+        if (TfrmMainUi* ui = statusUi()) ui->AddStatusBarControl(control, stretch);
+    }
+    void setLinkCommands(std::function<void()> resetSaleStats, std::function<void(bool)> setReceiptDetailed) override {
+        TfrmMainUi* ui = MainUi();
+        if (!ui) return;
+        ui->host().resetSaleStats = std::move(resetSaleStats);
+        ui->host().setReceiptDetailed = std::move(setReceiptDetailed);
+        ui->UpdateCommandStates();
+    }
+    void setMenuChecked(const QString& itemName, bool checked) override {
+        if (TfrmMainUi* ui = MainUi())
+            if (QAction* item = ui->item(itemName)) item->setChecked(checked);
+    }
+    bool postModemReset(int slot) override {
+        MainWindowLaunch* launch = window_.launch();
+        if (!launch) return false;
+        launch->launchCommands().PostModemReset(slot);
+        return true;
+    }
+    void refresh() override { window_.update(); }
 
-bool InsertBootLogRow(const tillstore::TillStruct* till, uint8_t resetType) {
-    const auto& write = Hooks().insertBootLog;
-    return write && write(till, int32_t(uint32_t(resetType)));
+private:
+    static TfrmMainUi* statusUi() {
+        TfrmMainUi* ui = MainUi();
+        return ui && ui->pnlStatus ? ui : nullptr;
+    }
+    TfrmMain& window_;
+};
+} // namespace
+
+std::unique_ptr<services::MainWindowView> MakeMainWindowView(TfrmMain& window) {
+    return std::make_unique<WindowView>(window);
 }
 
 void AttachMainUi(TfrmMain& w) {
     MainUiHost host;
     host.localDatabase = []() -> platform::LocalDatabase* { return logonDatabase() ? logonDatabase()() : nullptr; };
-    host.modifyDialogsOpen = [] { return Hooks().modifyDialogsOpen && Hooks().modifyDialogsOpen(); };
+    host.modifyDialogsOpen = [] { return services::Hooks().modifyDialogsOpen && services::Hooks().modifyDialogsOpen(); };
     host.saveGlobalSettings = [] { SaveGlobalSettings(); };
-    host.requestTillUpdatesNow = [] { RequestTillUpdatesNow(); };
+    host.requestTillUpdatesNow = [] { services::RequestTillUpdatesNow(); };
     host.displayTextBelow = [&w](bool below) {
         ApplyDisplayTextBelow(&w, below, tillstore::SystemSettings().sqlMode() != 0);
     };

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace platform {
 class LocalDatabase;
@@ -15,9 +16,17 @@ namespace tillstore {
 class TillStruct;
 }
 
+namespace services {
+class MainWindowView;
+}
+
 namespace shell {
 
 class TfrmMain;
+
+// What the layers below the shell ask of this window (its status bar, menu
+// marks, modem resets); the window hands it to the program state.
+std::unique_ptr<services::MainWindowView> MakeMainWindowView(TfrmMain& window);
 
 // The local database whose Clerks table the file-mode logon reads; the
 // program entry installs it (none: the logon is asked and only the service
@@ -40,14 +49,5 @@ void SaveMainWindowLayout();
 // Start of FormDestroy: status-bar widths, the activity-list layout, and the
 // check marks back into the window's values, which the destruction saves.
 void MainUiDestroying(TfrmMain& window);
-
-// Asks the data-access module for till updates at once: all updates when the
-// selective-update word is set, else the priority messages only. A missing
-// export makes it do nothing.
-void RequestTillUpdatesNow();
-
-// One row of the boot log for a till that reports a cold boot or a reset,
-// written through the main window's general query; false when it was not.
-bool InsertBootLogRow(const tillstore::TillStruct* till, uint8_t resetType);
 
 } // namespace shell

@@ -12,12 +12,12 @@
 #include "platform/mainthread.h"
 #include "platform/programfolder.h"
 #include "platform/translate.h"
-#include "shell/activityqueue.h"
+#include "services/activityqueue.h"
 #include "shell/editions.h"
 #include "shell/fMainLaunch.h"
-#include "shell/programhooks.h"
-#include "shell/registry.h"
-#include "shell/workers.h"
+#include "services/programhooks.h"
+#include "services/registry.h"
+#include "services/workers.h"
 #include "tillstore/activetills.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/programvalues.h"
@@ -33,7 +33,7 @@ namespace {
 
 TfrmMain* mainWindow = nullptr;
 
-const QString SystemSection = regsection::SystemSettings;
+const QString SystemSection = services::regsection::SystemSettings;
 
 bool sqlMode() { return tillstore::SystemSettings().sqlMode() != 0; }
 
@@ -54,9 +54,9 @@ constexpr size_t TillOnlineByte = 19;
 // runs normally.
 void runPeriodicWork(int timerIntervalMs) {
     try {
-        if (!sqlMode()) call(Hooks().processTillUpdateRound, timerIntervalMs);
+        if (!sqlMode()) call(services::Hooks().processTillUpdateRound, timerIntervalMs);
     } catch (const std::exception&) {
-        PostActivityLine(QStringLiteral("Exception while processing timer1 event"), false, true, true, false);
+        services::PostActivityLine(QStringLiteral("Exception while processing timer1 event"), false, true, true, false);
     }
 }
 
@@ -71,10 +71,7 @@ const std::bitset<256>& EthernetMessageTypeSet() {
     return set;
 }
 
-std::recursive_mutex& ClerksLock() {
-    static std::recursive_mutex lock;
-    return lock;
-}
+std::recursive_mutex& ClerksLock() { return services::MainState().clerksLock; }
 
 TfrmMain* MainWindow() { return mainWindow; }
 
@@ -85,18 +82,24 @@ bool DisplayPresent() {
 
 void SaveGlobalSettings() {
     tillstore::SystemSettingsStruct& s = tillstore::SystemSettings();
-    if (s.sqlMode()) call(Hooks().reportUpdateState, s.updateOptions() != 0);
+    if (s.sqlMode()) call(services::Hooks().reportUpdateState, s.updateOptions() != 0);
     tillstore::SaveSystemSettings(s);
 }
 
-TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner) {
+TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner), state(services::MainState()) {
     setObjectName(QStringLiteral("frmMain"));
+    // A new window starts from the switches' defaults, whatever an earlier
+    // window of the process left in the state.
+    forceDeviceOnline = salesChecked = detailChecked = false;
+    statusbarResetTime = 0;
     statusbarLastReset = 0;
-    noTillResets = ReadRegInteger(QStringLiteral("SystemNoTillResets"), SystemSection, HKEY_LOCAL_MACHINE, 0) != 0;
-    noRamUpdates = ReadRegInteger(QStringLiteral("SystemNoRAMUpdates"), SystemSection, HKEY_LOCAL_MACHINE, 0) != 0;
-    trayEnabled = ReadRegInteger(QStringLiteral("SystemTrayEnabled"), SystemSection, HKEY_LOCAL_MACHINE, 0) != 0;
+    saleStatsTotal = 0;
+    saleStatsSales = 0;
+    noTillResets = services::ReadRegInteger(QStringLiteral("SystemNoTillResets"), SystemSection, services::HKEY_LOCAL_MACHINE, 0) != 0;
+    noRamUpdates = services::ReadRegInteger(QStringLiteral("SystemNoRAMUpdates"), SystemSection, services::HKEY_LOCAL_MACHINE, 0) != 0;
+    trayEnabled = services::ReadRegInteger(QStringLiteral("SystemTrayEnabled"), SystemSection, services::HKEY_LOCAL_MACHINE, 0) != 0;
     timeAttendanceInterval =
-        int32_t(ReadRegFloat(QStringLiteral("M_Interval"), regsection::TimeAttendance, HKEY_LOCAL_MACHINE));
+        int32_t(services::ReadRegFloat(QStringLiteral("M_Interval"), services::regsection::TimeAttendance, services::HKEY_LOCAL_MACHINE));
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -107,7 +110,7 @@ TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner) {
     // and the warning journalled instead, so no loop waits for a click.
     confirm = [this](const QString& text) {
         if (!DisplayPresent()) {
-            PostActivityLine(text + QStringLiteral(" - answered No: there is no display to ask on"), false, false,
+            services::PostActivityLine(text + QStringLiteral(" - answered No: there is no display to ask on"), false, false,
                              true, true);
             return false;
         }
@@ -116,7 +119,7 @@ TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner) {
     };
     warn = [this](const QString& text, const QString& caption) {
         if (!DisplayPresent()) {
-            PostActivityLine(caption + QStringLiteral(": ") + text, false, false, true, true);
+            services::PostActivityLine(caption + QStringLiteral(": ") + text, false, false, true, true);
             return;
         }
         QMessageBox::warning(this, caption, text);
@@ -124,10 +127,13 @@ TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner) {
     mainWindow = this;
     AttachMainUi(*this);
     launch_ = std::make_unique<MainWindowLaunch>(*this);
+    view_ = MakeMainWindowView(*this);
+    state.view = view_.get();
 }
 
 TfrmMain::~TfrmMain() {
     FormDestroy();
+    if (state.view == view_.get()) state.view = nullptr;
     if (mainWindow == this) mainWindow = nullptr;
 }
 
@@ -142,9 +148,9 @@ void ApplySQLEditionSettings(TfrmMain* window) {
         window->requestUpdatesVisible = s;
     }
     if (!s) return;
-    call(Hooks().sqlEditionSetup);
+    call(services::Hooks().sqlEditionSetup);
     SaveGlobalSettings();
-    const auto& lookup = Hooks().systemOption;
+    const auto& lookup = services::Hooks().systemOption;
     tillstore::ApplyBackOfficeCardSettings(settings, [&lookup](int option) -> std::optional<QString> {
         return lookup ? lookup(option) : std::nullopt;
     });
@@ -159,24 +165,24 @@ void TfrmMain::FormCreate() {
 
     (void)EthernetMessageTypeSet();
     trayHint = tillstore::BaseName() + QStringLiteral(" v") + tillstore::ProgramVersionText();
-    call(Hooks().setDataAccessLibraryPath, platform::programFolder() + QStringLiteral("Quenby.dll"));
+    call(services::Hooks().setDataAccessLibraryPath, platform::programFolder() + QStringLiteral("Quenby.dll"));
     ApplySQLEditionSettings();
 
     forceDeviceOnlineVisible = settings.sqlMode() != 0;
     forceDeviceOnline = forceDeviceOnlineVisible &&
-                        ReadRegInteger(QStringLiteral("ForceDeviceOnline"), SystemSection, HKEY_LOCAL_MACHINE, 0) != 0;
+                        services::ReadRegInteger(QStringLiteral("ForceDeviceOnline"), SystemSection, services::HKEY_LOCAL_MACHINE, 0) != 0;
 
-    kitchenMonitorAnswered = Hooks().kitchenMonitorInit ? Hooks().kitchenMonitorInit() : false;
+    kitchenMonitorAnswered = services::Hooks().kitchenMonitorInit ? services::Hooks().kitchenMonitorInit() : false;
 
     try {
-        call(Hooks().buildLocalTables, kitchenMonitorAnswered);
+        call(services::Hooks().buildLocalTables, kitchenMonitorAnswered);
     } catch (const std::exception& e) {
-        PostActivityLine(QStringLiteral("Exception in FormCreate ") + QString::fromLocal8Bit(e.what()), false, true,
+        services::PostActivityLine(QStringLiteral("Exception in FormCreate ") + QString::fromLocal8Bit(e.what()), false, true,
                          true, false);
     }
 
     tillstore::RecordStores* stores = tillstore::RecordStores::instance();
-    PluCostQueries* costs = Hooks().pluCostQueries ? Hooks().pluCostQueries() : nullptr;
+    PluCostQueries* costs = services::Hooks().pluCostQueries ? services::Hooks().pluCostQueries() : nullptr;
     UpgradeSettingsOnNewVersion(settings, stores ? &stores->store(tillstore::StoreKind::PLU) : nullptr, costs,
                                 StoredDataOfThisStart());
     tillstore::SaveSystemSettings(settings);
@@ -184,7 +190,7 @@ void TfrmMain::FormCreate() {
     communicationsResult = StartServer();
     launch_->Started();
 
-    splitATW = ReadRegInteger(QStringLiteral("SplitATW"), SystemSection, HKEY_LOCAL_MACHINE, 0) != 0;
+    splitATW = services::ReadRegInteger(QStringLiteral("SplitATW"), SystemSection, services::HKEY_LOCAL_MACHINE, 0) != 0;
     MainUiCreated(*this);
     Timer1->start();
 }
@@ -223,17 +229,17 @@ void TfrmMain::WalkTillRecords(tillstore::ListStruct& tills) {
 }
 
 int TfrmMain::StartServer() {
-    call(Hooks().clearPortSlots);
+    call(services::Hooks().clearPortSlots);
     QGuiApplication::setApplicationDisplayName(tillstore::BaseName());
     if (tillstore::RecordStores* stores = tillstore::RecordStores::instance()) WalkTillRecords(stores->tills());
     ShowUpdateMenuChecks();
     const tillstore::SystemSettingsStruct& settings = tillstore::SystemSettings();
     salesChecked = settings.salesIntake() != 0;
     detailChecked = settings.detailedReceipts() != 0;
-    call(Hooks().lorvetCheckVersion);
-    call(Hooks().lorvetInit);
+    call(services::Hooks().lorvetCheckVersion);
+    call(services::Hooks().lorvetInit);
     components::CreateTillTestData();   // before the links can report a test message
-    return Hooks().startCommunications ? Hooks().startCommunications(3) : 0;
+    return services::Hooks().startCommunications ? services::Hooks().startCommunications(3) : 0;
 }
 
 void TfrmMain::ShowUpdateMenuChecks() {
@@ -249,26 +255,26 @@ void TfrmMain::onTimer() {
     Timer1->stop();
     SyncSalesMenuCheck(*this);
     runPeriodicWork(Timer1->interval());
-    call(Hooks().mainTimerTick);
-    FlushActivityWindowQueue(true);
+    call(services::Hooks().mainTimerTick);
+    services::FlushActivityWindowQueue(true);
     // Member changes leave the whole till store to be written here, once.
     tillstore::SaveRequestedTillStore();
     Timer1->start();
 }
 
 bool TfrmMain::FormCloseQuery() {
-    if (Hooks().modifyDialogsOpen && Hooks().modifyDialogsOpen()) {
+    if (services::Hooks().modifyDialogsOpen && services::Hooks().modifyDialogsOpen()) {
         warn(platform::TranslateText(QStringLiteral("Close all Modify dialods before exiting!")),
              platform::TranslateText(QStringLiteral("Warning")));
         return false;
     }
     if (confirm(platform::TranslateText(QStringLiteral("Are you sure you wish to Quit?")))) return true;
-    call(Hooks().showLogon);
+    call(services::Hooks().showLogon);
     return false;
 }
 
 void TfrmMain::Exit1Click() {
-    if (Hooks().modifyDialogsOpen && Hooks().modifyDialogsOpen()) {
+    if (services::Hooks().modifyDialogsOpen && services::Hooks().modifyDialogsOpen()) {
         warn(platform::TranslateText(QStringLiteral("Close all Modify dialods before exiting!")),
              platform::TranslateText(QStringLiteral("Warning")));
         return;
@@ -302,7 +308,7 @@ void TfrmMain::FormDestroy() {
         return;
     }
     destroyed_ = true;
-    ProgramHooks& hooks = Hooks();
+    services::ProgramHooks& hooks = services::Hooks();
 
     Timer1->stop();
     launch_->Stopping();
@@ -313,27 +319,27 @@ void TfrmMain::FormDestroy() {
     call(hooks.terminateProcessingThread);
     call(hooks.closePorts);
     // No worker may outlive what it uses: each one is joined here, bounded.
-    StopAllWorkers(std::chrono::milliseconds(WorkerJoinLimitMs));
+    services::StopAllWorkers(std::chrono::milliseconds(WorkerJoinLimitMs));
 
     MainUiDestroying(*this);
     components::CallHtmlHelp(nullptr, {}, components::HH_CLOSE_ALL, {});
     delete components::TfrmTillTest::instance();
     components::FreeTillTestData();
-    WriteRegInteger(QStringLiteral("SystemStatusbarResetTime"), statusbarResetTime, SystemSection, HKEY_LOCAL_MACHINE);
+    services::WriteRegInteger(QStringLiteral("SystemStatusbarResetTime"), statusbarResetTime, SystemSection, services::HKEY_LOCAL_MACHINE);
     if (statusbarResetTime != 0) {
-        WriteRegCurrency(QStringLiteral("SystemStatusbarLastReset"), statusbarLastReset, SystemSection,
-                         HKEY_LOCAL_MACHINE);
-        WriteRegFloat(QStringLiteral("SystemSaleStatsSaleTotal"), saleStatsTotal, SystemSection, HKEY_LOCAL_MACHINE);
-        WriteRegInteger(QStringLiteral("SystemSaleStatsSales"), saleStatsSales, SystemSection, HKEY_LOCAL_MACHINE);
+        services::WriteRegCurrency(QStringLiteral("SystemStatusbarLastReset"), statusbarLastReset, SystemSection,
+                         services::HKEY_LOCAL_MACHINE);
+        services::WriteRegFloat(QStringLiteral("SystemSaleStatsSaleTotal"), saleStatsTotal, SystemSection, services::HKEY_LOCAL_MACHINE);
+        services::WriteRegInteger(QStringLiteral("SystemSaleStatsSales"), saleStatsSales, SystemSection, services::HKEY_LOCAL_MACHINE);
     }
     call(hooks.lorvetFinit);
 
-    PostActivityLine(tillstore::BaseName() + QStringLiteral(" Shutdown"), false, false, DetailedLogging.load(), false);
-    FlushActivityWindowQueue(false);
-    DestroyActivityQueue();
+    services::PostActivityLine(tillstore::BaseName() + QStringLiteral(" Shutdown"), false, false, services::DetailedLogging.load(), false);
+    services::FlushActivityWindowQueue(false);
+    services::DestroyActivityQueue();
 
-    WriteRegInteger(QStringLiteral("SystemNoTillResets"), noTillResets ? 1 : 0, SystemSection, HKEY_LOCAL_MACHINE);
-    WriteRegInteger(QStringLiteral("SystemNoRAMUpdates"), noRamUpdates ? 1 : 0, SystemSection, HKEY_LOCAL_MACHINE);
+    services::WriteRegInteger(QStringLiteral("SystemNoTillResets"), noTillResets ? 1 : 0, SystemSection, services::HKEY_LOCAL_MACHINE);
+    services::WriteRegInteger(QStringLiteral("SystemNoRAMUpdates"), noRamUpdates ? 1 : 0, SystemSection, services::HKEY_LOCAL_MACHINE);
 
     // The online tills go offline: the back office is told in SQL mode, the
     // till records forget their online mark in file mode.

@@ -20,6 +20,8 @@
 #include <mutex>
 #include <QMainWindow>
 
+#include "services/mainstate.h"
+
 class QTimer;
 
 namespace tillstore { class ListStruct; }
@@ -31,9 +33,8 @@ class MainWindowLaunch;
 // The Ethernet message type bytes the message handling accepts.
 const std::bitset<256>& EthernetMessageTypeSet();
 
-// 1 from the start of the main window's destruction; socket handlers that
-// still get events skip their work.
-inline std::atomic<uint8_t> ShuttingDown{0};
+// 1 from the start of the main window's destruction (the program state's).
+inline std::atomic<uint8_t>& ShuttingDown = services::MainState().shuttingDown;
 
 // Guards the local clerk data for the clerk look-ups and clock updates, which
 // may run on worker threads.
@@ -73,26 +74,28 @@ public:
     std::function<bool(const QString& text)> confirm;
     std::function<void(const QString& text, const QString& caption)> warn;
 
-    // ---- states the window's controls show
-    bool noTillResets = false;       // "No Till Resets"
-    bool noRamUpdates = false;       // "No RAM Updates"
-    bool trayEnabled = false;        // tray icon active
-    bool forceDeviceOnline = false;  // "Force Device Online" (SQL mode)
+    // ---- states the window's controls show; those the layers below read
+    // live in the program's state object
+    services::MainWindowState& state;
+    bool& noTillResets = state.noTillResets;            // "No Till Resets"
+    bool& noRamUpdates = state.noRamUpdates;            // "No RAM Updates"
+    bool trayEnabled = false;                           // tray icon active
+    bool& forceDeviceOnline = state.forceDeviceOnline;  // "Force Device Online" (SQL mode)
     bool forceDeviceOnlineVisible = false;
     bool splitATW = false;           // "Split ATW"
     std::array<bool, 5> updateChecks{};  // "&Update", "&Keypad", "&PLU", "&Member", "&Other"
-    bool salesChecked = false;       // "&Sales"
+    bool& salesChecked = state.salesChecked;  // "&Sales"
     uint32_t salesMenuSyncCounter = 0;
-    bool detailChecked = false;      // "&Detail"
+    bool& detailChecked = state.detailChecked;  // "&Detail"
     bool pluNotesVisible = true;     // "PLU Notes"
     bool tableRestoreVisible = false;
     bool requestUpdatesVisible = false;
     QString trayHint;
     int32_t timeAttendanceInterval = 0;
-    int32_t statusbarResetTime = 0;
-    int64_t statusbarLastReset = 0;
-    double saleStatsTotal = 0;
-    int32_t saleStatsSales = 0;
+    int32_t& statusbarResetTime = state.statusbarResetTime;
+    int64_t& statusbarLastReset = state.statusbarLastReset;
+    double& saleStatsTotal = state.saleStatsTotal;
+    int32_t& saleStatsSales = state.saleStatsSales;
     bool kitchenMonitorAnswered = false;
     int communicationsResult = 0;
 
@@ -111,6 +114,7 @@ private:
 
     std::array<std::mutex, 4> sections_;
     std::unique_ptr<MainWindowLaunch> launch_;
+    std::unique_ptr<services::MainWindowView> view_;
     bool created_ = false;
     bool destroyed_ = false;
     bool closeAllowed_ = false;

@@ -6,8 +6,8 @@
 #include "platform/bytes.h"
 #include "platform/localipc.h"
 #include "platform/translate.h"
-#include "shell/modulebinder.h"
-#include "shell/registry.h"
+#include "services/modulebinder.h"
+#include "services/registry.h"
 
 namespace shell {
 
@@ -151,14 +151,14 @@ void RequestExchangeSales() {
     static Fn fn = nullptr;
     if (!tried) {
         tried = true;
-        fn = reinterpret_cast<Fn>(LoadDataAccessFunction("RequestKelvoSQLExchangeSalesProcess"));
+        fn = reinterpret_cast<Fn>(services::LoadDataAccessFunction("RequestKelvoSQLExchangeSalesProcess"));
     }
     if (fn) fn();
 }
 
 bool WriteForceDeviceOnline(bool checked) {
-    return WriteRegInteger(QStringLiteral("ForceDeviceOnline"), checked ? 1 : 0, regsection::SystemSettings,
-                           HKEY_LOCAL_MACHINE);
+    return services::WriteRegInteger(QStringLiteral("ForceDeviceOnline"), checked ? 1 : 0, services::regsection::SystemSettings,
+                           services::HKEY_LOCAL_MACHINE);
 }
 
 } // namespace shell

@@ -14,7 +14,7 @@
 #include "platform/activity.h"
 #include "platform/localtables.h"
 #include "platform/translate.h"
-#include "shell/registry.h"
+#include "services/registry.h"
 #include "tillstore/clerkclock.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/recordstores.h"
@@ -125,20 +125,20 @@ std::optional<int64_t> PasswordNumber(const QString& text) {
 }
 
 bool SetMasterPassword(const QString& digits) {
-    const QString section = regsection::SystemSettings;
+    const QString section = services::regsection::SystemSettings;
     if (digits.isEmpty()) {
         platform::SettingsStore& m = platform::SettingsStore::machine();
-        m.removeValue(RegSectionKey(section), QLatin1String(kMasterPasswordSalt));
-        m.removeValue(RegSectionKey(section), QLatin1String(kMasterPasswordDigest));
-        return !MasterPasswordAccepted(0) && ReadRegString(QLatin1String(kMasterPasswordDigest), section,
-                                                           HKEY_LOCAL_MACHINE).isEmpty();
+        m.removeValue(services::RegSectionKey(section), QLatin1String(kMasterPasswordSalt));
+        m.removeValue(services::RegSectionKey(section), QLatin1String(kMasterPasswordDigest));
+        return !MasterPasswordAccepted(0) && services::ReadRegString(QLatin1String(kMasterPasswordDigest), section,
+                                                           services::HKEY_LOCAL_MACHINE).isEmpty();
     }
     const std::optional<int64_t> n = PasswordNumber(digits);
     if (!n) return false;
     const QString salt = QString::number(QRandomGenerator::system()->generate64(), 16) +
                          QString::number(QRandomGenerator::system()->generate64(), 16);
-    return WriteRegString(QLatin1String(kMasterPasswordSalt), salt, section, HKEY_LOCAL_MACHINE) &&
-           WriteRegString(QLatin1String(kMasterPasswordDigest), digestOf(salt, *n), section, HKEY_LOCAL_MACHINE);
+    return services::WriteRegString(QLatin1String(kMasterPasswordSalt), salt, section, services::HKEY_LOCAL_MACHINE) &&
+           services::WriteRegString(QLatin1String(kMasterPasswordDigest), digestOf(salt, *n), section, services::HKEY_LOCAL_MACHINE);
 }
 
 namespace {
@@ -182,10 +182,10 @@ int SetMasterPasswordFromTerminal() {
 
 bool MasterPasswordAccepted(std::optional<int64_t> password) {
     if (!password) return false;
-    const QString section = regsection::SystemSettings;
-    const QString digest = ReadRegString(QLatin1String(kMasterPasswordDigest), section, HKEY_LOCAL_MACHINE);
+    const QString section = services::regsection::SystemSettings;
+    const QString digest = services::ReadRegString(QLatin1String(kMasterPasswordDigest), section, services::HKEY_LOCAL_MACHINE);
     if (digest.isEmpty()) return false;
-    const QString salt = ReadRegString(QLatin1String(kMasterPasswordSalt), section, HKEY_LOCAL_MACHINE);
+    const QString salt = services::ReadRegString(QLatin1String(kMasterPasswordSalt), section, services::HKEY_LOCAL_MACHINE);
     return digestMatches(digest, salt, *password);
 }
 

@@ -2,8 +2,8 @@
 
 #include "platform/cp1252.h"
 #include "platform/programfolder.h"
-#include "shell/modulebinder.h"
-#include "shell/registry.h"
+#include "services/modulebinder.h"
+#include "services/registry.h"
 #include "tillstore/programvalues.h"
 #include "tillstore/systemsettings.h"
 
@@ -19,7 +19,7 @@ const QString kPlainEntry = QStringLiteral("DialogInvoke");
 template <typename Fn>
 Fn bind(const QString& exportName, const QString& library, bool quiet) {
     const QByteArray name = exportName.toLatin1();
-    return LoadModuleFunctionAs<Fn>(name.constData(), library, quiet);
+    return services::LoadModuleFunctionAs<Fn>(name.constData(), library, quiet);
 }
 } // namespace
 
@@ -28,11 +28,11 @@ bool ModuleLaunchHost::corporateLink() const { return tillstore::SystemSettings(
 QString ModuleLaunchHost::pluFileName() const { return tillstore::BaseName() + QStringLiteral(".prd"); }
 
 QString ModuleLaunchHost::suiteModuleName() const {
-    return ReadRegString(QStringLiteral("SuiteModuleName"), regsection::SystemSettings, HKEY_LOCAL_MACHINE);
+    return services::ReadRegString(QStringLiteral("SuiteModuleName"), services::regsection::SystemSettings, services::HKEY_LOCAL_MACHINE);
 }
 
 QString ModuleLaunchHost::suiteModuleFile() const {
-    return ReadRegString(QStringLiteral("SuiteModuleFile"), regsection::SystemSettings, HKEY_LOCAL_MACHINE);
+    return services::ReadRegString(QStringLiteral("SuiteModuleFile"), services::regsection::SystemSettings, services::HKEY_LOCAL_MACHINE);
 }
 
 void ModuleLauncher::InvokeModuleDialog(const QString& exportName, const QString& library) {
@@ -89,9 +89,9 @@ int ModuleLauncher::ModuleDialogClose(const QString& library) {
 
 bool ModuleLauncher::CloseModuleDialogs() {
     // The list is read again at every step: a module may load another one.
-    for (int i = 0; i < LoadedModuleLibraries().size(); ++i) {
+    for (int i = 0; i < services::LoadedModuleLibraries().size(); ++i) {
         try {
-            const QString entry = LoadedModuleLibraries().value(i);
+            const QString entry = services::LoadedModuleLibraries().value(i);
             const int ready = ModuleDialogUnloadReady(entry);
             if (ready == 0) return false;
             if (ready != 2) ModuleDialogClose(entry);

@@ -21,12 +21,12 @@
 #include "platform/mainthread.h"
 #include "platform/programfolder.h"
 #include "platform/settings.h"
-#include "shell/activityqueue.h"
+#include "services/activityqueue.h"
 #include "shell/editions.h"
 #include "shell/fmain.h"
-#include "shell/onlyonerunning.h"
-#include "shell/programhooks.h"
-#include "shell/registry.h"
+#include "services/onlyonerunning.h"
+#include "services/programhooks.h"
+#include "services/registry.h"
 #include "tillstore/buttonupdatefile.h"
 #include "tillstore/datedfiles.h"
 #include "tillstore/filehelpers.h"
@@ -40,12 +40,6 @@
 
 namespace shell {
 
-ProgramHooks& Hooks() {
-    static ProgramHooks hooks;
-    return hooks;
-}
-// Listed from the start, so a program that never fills one says so.
-[[maybe_unused]] const bool hooksListed = (Hooks(), true);
 
 namespace {
 
@@ -97,7 +91,7 @@ void startupExitSteps() {
         }
         launchedPrograms.reset();
     }
-    if (Hooks().unloadLoadedLibraries) Hooks().unloadLoadedLibraries();
+    if (services::Hooks().unloadLoadedLibraries) services::Hooks().unloadLoadedLibraries();
 }
 
 } // namespace
@@ -201,7 +195,7 @@ std::unique_ptr<TfrmMain> StartProgram(const QStringList& arguments) {
     // are served again.
     platform::resumeRunning();
     ShuttingDown = 0;
-    ProgramHooks& hooks = Hooks();
+    services::ProgramHooks& hooks = services::Hooks();
     const QString executableName = ExecutableBaseName(QCoreApplication::applicationFilePath());
     const Edition edition = EditionOf(executableName);
     SetProgramTitle(edition.title);
@@ -221,7 +215,7 @@ std::unique_ptr<TfrmMain> StartProgram(const QStringList& arguments) {
 
     tillstore::SystemSettingsStruct& settings = tillstore::SystemSettings();
     settings.SetDefaults();
-    DetailedLogging = false;
+    services::DetailedLogging = false;
     PrepareTillTextFile();
     tillstore::LoadSystemSettings(settings);
     ReadLinkVersion(settings);
@@ -232,18 +226,18 @@ std::unique_ptr<TfrmMain> StartProgram(const QStringList& arguments) {
     launchedPrograms = std::make_unique<components::StartedPrograms>();
     if (hooks.createLoadedLibraries) hooks.createLoadedLibraries();
 
-    CreateActivityQueue();
-    PostActivityLine(tillstore::BaseName() + QStringLiteral(" Startup, version ") + tillstore::ProgramVersionText(),
-                     false, false, DetailedLogging.load(), false);
+    services::CreateActivityQueue();
+    services::PostActivityLine(tillstore::BaseName() + QStringLiteral(" Startup, version ") + tillstore::ProgramVersionText(),
+                     false, false, services::DetailedLogging.load(), false);
     // What was posted before there was a queue (the files and settings
     // read above) is shown and journalled too.
-    for (const QString& early : platform::takeUnsunkActivity()) PostActivityLine(early, false, false, true, true);
+    for (const QString& early : platform::takeUnsunkActivity()) services::PostActivityLine(early, false, false, true, true);
 
     tillstore::RecordStores::install(tillstore::RecordStores::Create());
 
     QGuiApplication::setApplicationDisplayName(tillstore::BaseName());
     const bool trayEnabled =
-        ReadRegInteger(QStringLiteral("SystemTrayEnabled"), regsection::SystemSettings, HKEY_LOCAL_MACHINE, 0) != 0;
+        services::ReadRegInteger(QStringLiteral("SystemTrayEnabled"), services::regsection::SystemSettings, services::HKEY_LOCAL_MACHINE, 0) != 0;
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Corvix"));
 
     auto window = std::make_unique<TfrmMain>();
@@ -259,17 +253,17 @@ void EndProgram() { startupExitSteps(); }
 namespace {
 // Nothing has started yet: the reason goes to stderr and into the journal
 // of the program folder, and to a box when there is a display.
-void refuseWithoutInstanceLock(const InstanceCheck& instance) {
+void refuseWithoutInstanceLock(const services::InstanceCheck& instance) {
     const QString text = QStringLiteral("The single-instance lock %1 cannot be created (%2); the program does not "
                                         "start, so that no second copy can run over the same data files and till "
                                         "ports")
                              .arg(instance.lockPath, instance.failure);
     std::fprintf(stderr, "%s\n", qPrintable(text));
     platform::makeOwnerFolder(platform::programFolder());
-    CreateActivityQueue();
-    PostActivityLine(text, false, false, true, true);
-    FlushActivityWindowQueue(false);
-    DestroyActivityQueue();
+    services::CreateActivityQueue();
+    services::PostActivityLine(text, false, false, true, true);
+    services::FlushActivityWindowQueue(false);
+    services::DestroyActivityQueue();
     if (DisplayPresent()) showBox(QStringLiteral("Error"), text, QMessageBox::Critical);
 }
 } // namespace
@@ -281,13 +275,13 @@ int RunProgram(QApplication& app) {
     ::umask(077);
     const QString folder = platform::programFolder();
     // Without a runtime folder the lock lives in the program folder.
-    if (InstanceLockPath(executableName, folder).startsWith(folder)) platform::makeOwnerFolder(folder);
-    const InstanceCheck instance = OnlyOneRunning(executableName, folder);
-    if (instance.result == InstanceCheck::AlreadyRunning) {
+    if (services::InstanceLockPath(executableName, folder).startsWith(folder)) platform::makeOwnerFolder(folder);
+    const services::InstanceCheck instance = services::OnlyOneRunning(executableName, folder);
+    if (instance.result == services::InstanceCheck::AlreadyRunning) {
         showBox(QStringLiteral("Error"), QString::fromLatin1(AlreadyRunningText), QMessageBox::Warning);
         return 0;
     }
-    if (instance.result == InstanceCheck::NoLock) {
+    if (instance.result == services::InstanceCheck::NoLock) {
         refuseWithoutInstanceLock(instance);
         return 1;
     }

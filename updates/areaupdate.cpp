@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "platform/localtables.h"
-#include "shell/fMainLaunch.h"
+#include "services/programhooks.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/prodrecords.h"
 #include "tillstore/receipttext.h"
@@ -76,8 +76,8 @@ bool sendSeatConfiguration(UpdateSeries& s, uint8_t type, const SeatConfiguratio
 // database error ends the seat part; the update goes on.
 std::vector<SeatConfiguration> localSeatConfigurations(int32_t seatId) {
     std::vector<SeatConfiguration> out;
-    auto& services = shell::MainServices();
-    platform::LocalQuery* q = services.generalQuery ? services.generalQuery() : nullptr;
+    auto& window = services::MainServices();
+    platform::LocalQuery* q = window.generalQuery ? window.generalQuery() : nullptr;
     if (!q) return out;
     try {
         q->Close();

@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-#include "shell/kmbridge.h"
+#include "services/kmbridge.h"
 #include "tillstore/prodrecords.h"
 #include "tillstore/sharedhelpers.h"
 #include "tillstore/tenderrecords.h"
@@ -373,7 +373,7 @@ bool SendCategoryUpdate(UpdateThread* thread, int tag2, uint16_t tillId, int dev
 bool HandleCategoryUpdate(const TillStruct& till, const AreaStruct& area, const SRMStruct* endpoint,
                           const PriceLevelSet& levels, bool& sent) {
     if (till.deviceType() == KitchenSystem) {
-        if (shell::KMSendGroups())
+        if (services::KMSendGroups())
             tillstore::PostActivityLine(
                 QStringLiteral("%1 %2").arg(QStringLiteral("Category update to"), FormatTillName(till)), false, false,
                 true, true);

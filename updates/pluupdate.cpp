@@ -2,7 +2,7 @@
 #include <optional>
 
 #include "dispatch/localport.h"
-#include "shell/kmbridge.h"
+#include "services/kmbridge.h"
 #include "tillstore/activetills.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/recordstores.h"
@@ -194,7 +194,7 @@ bool SendPLUUpdate(UpdateThread* thread, int tag2, const TillStruct& till, const
 bool HandlePLUUpdate(const TillStruct& till, const AreaStruct& area, const PriceLevelSet& levels,
                      const SRMStruct* endpoint, bool& sent) {
     if (till.deviceType() == KitchenSystem) {
-        if (shell::KMSendPLUs(till.bytes().sub(TillStruct::PendingPLUs, 4 * TillStruct::PendingListLength))) {
+        if (services::KMSendPLUs(till.bytes().sub(TillStruct::PendingPLUs, 4 * TillStruct::PendingListLength))) {
             for (int i = 0; i < TillStruct::PendingListLength; ++i) till.setPending(TillStruct::PendingPLUs, i, 0);
             tillstore::PostActivityLine(
                 QStringLiteral("%1 %2").arg(tillstore::SqlModeActive() ? QStringLiteral("Stock update to")

@@ -5,7 +5,7 @@
 
 #include "platform/clock.h"
 #include "platform/translate.h"
-#include "shell/kmbridge.h"
+#include "services/kmbridge.h"
 #include "tillstore/systemsettings.h"
 #include "tillstore/tilltexts.h"
 #include "updates/ramcode.h"
@@ -287,7 +287,7 @@ bool TillUpdateDispatcher::ProcessTillUpdates(const SRMStruct& ep, uint16_t curs
         if (dt == KitchenSystem) {
             // The kitchen-monitor module takes the till list when it is
             // there; no confirmation is awaited.
-            if (shell::KMSendTills())
+            if (services::KMSendTills())
                 PostUpdateLine(QStringLiteral("%1 %2").arg(QStringLiteral("Till update to"), FormatTillName(t)));
             t.setUpdate(ukTill, 0);
             changed = true;

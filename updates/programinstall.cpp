@@ -1,10 +1,9 @@
 #include "updates/programinstall.h"
 
 #include "platform/libraries.h"
-#include "shell/fMainLaunch.h"
-#include "shell/fmain.h"
-#include "shell/modulebinder.h"
-#include "shell/programhooks.h"
+#include "services/mainstate.h"
+#include "services/modulebinder.h"
+#include "services/programhooks.h"
 #include "tillstore/systemsettings.h"
 #include "tillstore/tillcommit.h"
 #include "updates/activityerror.h"
@@ -19,9 +18,9 @@ namespace updates {
 
 void InstallIntoProgram() {
     namespace SQL = SQLDataAccessCore;
-    shell::ProgramHooks& h = shell::Hooks();
+    services::ProgramHooks& h = services::Hooks();
     // Every library the shell binds goes through the one binder.
-    shell::SetModuleBinder(shell::ModuleBinder{
+    services::SetModuleBinder(services::ModuleBinder{
         [](const char* exportName, const QString& library, bool quiet) {
             return SQL::LoadFunction(exportName, library, quiet);
         },
@@ -46,12 +45,12 @@ void InstallIntoProgram() {
         info.screenSnoop = QStringLiteral("N");
         SQL::TillInformationSet(tillId, info);
     };
-    shell::MainServices().openFerrow = SQL::OpenFerrow;
+    services::MainServices().openFerrow = SQL::OpenFerrow;
     // The update senders obey the main window's update menu.
     InstallEngineSwitches({
-        [] { return shell::MainWindow() && shell::MainWindow()->noTillResets; },
-        [] { return shell::MainWindow() && shell::MainWindow()->noRamUpdates; },
-        [] { return shell::MainWindow() && shell::MainWindow()->detailChecked; },
+        [] { return services::MainState().noTillResets; },
+        [] { return services::MainState().noRamUpdates; },
+        [] { return services::MainState().detailChecked; },
     });
     // The main timer's file-mode pass hands each visited till to the one
     // dispatcher, whose pacing lasts the whole run.

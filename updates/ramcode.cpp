@@ -8,7 +8,7 @@
 #include <QFile>
 
 #include "platform/mainthread.h"
-#include "shell/workers.h"
+#include "services/workers.h"
 #include "tillstore/activetills.h"
 #include "tillstore/firmware.h"
 #include "tillstore/tilllookup.h"
@@ -187,7 +187,7 @@ void TRAMCode_Thread::Start(int32_t updateRecordId, const TillStruct& till, cons
     const bool sqlMode = tillstore::SqlModeActive();
     // The back office holds the pending full reload; the upload's copy does not.
     if (sqlMode) copy.setUpdate(tillstore::ukPLUReset, 0);
-    state->workerId = shell::RegisterWorker(shell::WorkerEntry{
+    state->workerId = services::RegisterWorker(services::WorkerEntry{
         QStringLiteral("TRAMCode_Thread"), [state] { state->stop = true; },
         [state](std::chrono::milliseconds limit) {
             std::unique_lock<std::mutex> lock(state->m);
@@ -202,7 +202,7 @@ void TRAMCode_Thread::Start(int32_t updateRecordId, const TillStruct& till, cons
         } catch (const std::exception&) {
             // The upload ends; the update record stays open.
         }
-        shell::UnregisterWorker(state->workerId);
+        services::UnregisterWorker(state->workerId);
         --running;
         std::lock_guard<std::mutex> lock(state->m);
         state->done = true;

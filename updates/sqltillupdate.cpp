@@ -1,7 +1,6 @@
 #include "updates/sqltillupdate.h"
 
-#include "shell/fMainUi.h"
-#include "shell/fmain.h"
+#include "services/mainstate.h"
 #include "tillstore/activetills.h"
 #include "platform/cp1252.h"
 #include "updates/backoffice.h"
@@ -19,9 +18,9 @@ bool reachedWithoutList(int32_t tillId, int32_t terminalType) {
 QString text(const char* s) { return s ? platform::fromCp1252(QByteArray(s)) : QString(); }
 
 void clearSalesCheck() {
-    if (shell::TfrmMain* w = shell::MainWindow()) w->salesChecked = false;
-    if (shell::TfrmMainUi* ui = shell::MainUi())
-        if (QAction* sales = ui->item(QStringLiteral("Sales2"))) sales->setChecked(false);
+    services::MainWindowState& state = services::MainState();
+    state.salesChecked = false;
+    if (state.view) state.view->setMenuChecked(QStringLiteral("Sales2"), false);
 }
 } // namespace
 

@@ -32,10 +32,14 @@
 #include "sales/programinstall.h"
 #include "sales/saledates.h"
 #include "shell/fMainUi.h"
+#include "services/mainstate.h"
+#include "shell/toolbuttontable.h"
+#include "shell/fMainWiring.h"
+#include "shell/editions.h"
 #include "shell/fmain.h"
-#include "shell/kmbridge.h"
+#include "services/kmbridge.h"
 #include "shell/modulelaunch.h"
-#include "shell/programhooks.h"
+#include "services/programhooks.h"
 #include "shell/startup.h"
 #include "tillstore/activetills.h"
 #include "tillstore/programinstall.h"
@@ -56,8 +60,12 @@ namespace shell {
 namespace {
 // The shell's own hooks, filled with what the shell itself does.
 void installShell() {
-    ProgramHooks& h = Hooks();
-    h.kitchenMonitorInit = [] { return KMInit(nullptr); };
+    // The one state of the main window's switches, owned by the program and
+    // shown by its window; the folders below read it.
+    static services::MainWindowState state;
+    static services::ScopedMainState installed(state);
+    services::ProgramHooks& h = services::Hooks();
+    h.kitchenMonitorInit = [] { return services::KMInit(nullptr); };
     h.modifyDialogsOpen = [] { return !ModuleLauncher::CloseModuleDialogs(); };
     h.showLogon = [] {
         if (TfrmMainUi* ui = MainUi()) ui->ShowLogon();
@@ -133,7 +141,7 @@ void installLinksIntoDispatch() {
         }
         dispatch::StartProcessingThread();
     };
-    start.startMessagingModules = [] { StartMessagingBridges(); };
+    start.startMessagingModules = [] { services::StartMessagingBridges(); };
 }
 // The member entries a till asks for through its member ports are built by
 // the update engine's entry builders.
@@ -294,7 +302,7 @@ void installScreenMirror() {
         return SQL::LorvetDisplay(tillId, uint16_t(length), data) != 0;
     };
     m.remove = [](uint16_t tillId) { SQL::LorvetRemove(tillId); };
-    Hooks().lorvetRemove = [](uint16_t tillId) { SQL::LorvetRemove(tillId); };
+    services::Hooks().lorvetRemove = [](uint16_t tillId) { SQL::LorvetRemove(tillId); };
     m.openKeypadPanel = [](uint16_t tillId, const QString& caption, uint8_t deviceType) {
         TfrmMain* window = MainWindow();
         if (!window) return;
@@ -314,7 +322,12 @@ void InstallProgram() {
     installTestClock();
     installShell();
     installTillSide();
-    localdb::InstallIntoProgram();
+    localdb::InstallIntoProgram({
+        [] { return AliasFolder(); },
+        [] { return EditionLevel(); },
+        [](platform::LocalQuery& query, bool kitchenMonitor) { AddDefaultToolButtons(query, kitchenMonitor); },
+    });
+    SetLogonDatabase(localdb::ProgramDatabaseConnection);
     dispatch::InstallIntoProgram();
     sales::InstallIntoProgram();
     links::InstallIntoProgram();

@@ -8,8 +8,8 @@
 #include "platform/activity.h"
 #include "platform/bytes.h"
 #include "platform/settings.h"
-#include "shell/ethernetrecord.h"
-#include "shell/programhooks.h"
+#include "services/ethernetrecord.h"
+#include "services/programhooks.h"
 #include "tillstore/activetills.h"
 #include "tillstore/devicerecords.h"
 #include "tillstore/liststruct.h"
@@ -39,8 +39,8 @@ std::unique_ptr<tillstore::ListStruct> memoryEcmStore() {
                                                    s.elementSize);
 }
 
-shell::ecm::Identity identityOf(uint32_t id, uint16_t version) {
-    shell::ecm::Identity i;
+services::ecm::Identity identityOf(uint32_t id, uint16_t version) {
+    services::ecm::Identity i;
     i.version = version;
     i.id = id;
     i.name = QByteArray("BAR ECM         ");
@@ -117,7 +117,7 @@ TEST_F(EcmServer, DiscoveryAnswersWithPortAddressAndPasswordAndCreatesTheRecord)
     const char ipBytes[4] = {char(ip >> 24), char(ip >> 16), char(ip >> 8), char(ip)};
     EXPECT_EQ(reply.mid(3, 4), QByteArray(ipBytes, 4));
     QByteArray password = reply.mid(7, 16);
-    shell::ecm::UnscramblePassword(reinterpret_cast<uint8_t*>(password.data()), 16);
+    services::ecm::UnscramblePassword(reinterpret_cast<uint8_t*>(password.data()), 16);
     EXPECT_EQ(password, tillstore::DefaultECMPassword().toLatin1().leftJustified(16, ' '));
     ASSERT_NE(ecm().ECMFindRecord(1), nullptr);
     EXPECT_TRUE(linePosted("ECM discovery answered, ID: 1"));

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "links/ethernetframe.h"
-#include "shell/ethernetrecord.h"
+#include "services/ethernetrecord.h"
 #include "tests/support/hex.h"
 
-using namespace shell;
+using namespace services;
 using links::EthernetFrameBuffer;
 using testsupport::hex;
 

@@ -14,7 +14,7 @@
 #include "links/tillevents.h"
 #include "platform/activity.h"
 #include "platform/settings.h"
-#include "shell/programhooks.h"
+#include "services/programhooks.h"
 #include "tillstore/activetills.h"
 #include "tillstore/systemsettings.h"
 #include "tests/support/loopback.h"

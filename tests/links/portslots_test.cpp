@@ -8,7 +8,7 @@
 #include "links/tillevents.h"
 #include "platform/activity.h"
 #include "platform/settings.h"
-#include "shell/registry.h"
+#include "services/registry.h"
 #include "tillstore/activetills.h"
 #include "tillstore/devicerecords.h"
 #include "tillstore/systemsettings.h"
@@ -128,7 +128,7 @@ TEST_F(PortSlotFilling, TwelveConfiguredPortsLeaveTheLastEntryToEthernet) {
 
 TEST_F(PortSlotFilling, AModemPortTakesItsModemNameFromTheValueNamedByItsNumber) {
     setType(12, 2);
-    const QString key = shell::RegSectionKey(shell::regsection::CommSettings);
+    const QString key = services::RegSectionKey(services::regsection::CommSettings);
     platform::SettingsStore& user = platform::SettingsStore::user();
     user.writeString(key, "modem", "not a number");
     user.writeString(key, "1", "Modem on 1");

@@ -5,8 +5,8 @@
 #include "links/portslots.h"
 #include "platform/activity.h"
 #include "platform/bytes.h"
-#include "shell/ethernetrecord.h"
-#include "shell/tcpipqueue.h"
+#include "services/ethernetrecord.h"
+#include "services/tcpipqueue.h"
 
 using namespace links;
 using tillstore::SRMStruct;
@@ -19,13 +19,13 @@ public:
     QueuedConnection(tillstore::EthernetServerKind server, const QString& address, int version = 0)
         : EthernetConnection(server, address), version_(version) {
         for (auto& q : queues_) {
-            if (server == tillstore::esThreaded) q = std::make_unique<shell::TTCPIPQueueOld>();
-            else q = std::make_unique<shell::TTCPIPQueueNew>();
+            if (server == tillstore::esThreaded) q = std::make_unique<services::TTCPIPQueueOld>();
+            else q = std::make_unique<services::TTCPIPQueueNew>();
         }
         EthernetConnections().add(this);
     }
     ~QueuedConnection() override { EthernetConnections().remove(this); }
-    shell::TCPIPQueueBase* queue(int slot) override {
+    services::TCPIPQueueBase* queue(int slot) override {
         if (server() == tillstore::esEcm) slot = 0;
         return slot >= 0 && slot < 9 ? queues_[size_t(slot)].get() : nullptr;
     }
@@ -46,7 +46,7 @@ public:
 
 private:
     int version_;
-    std::array<std::unique_ptr<shell::TCPIPQueueBase>, 9> queues_;
+    std::array<std::unique_ptr<services::TCPIPQueueBase>, 9> queues_;
 };
 
 class Routing : public ::testing::Test {
@@ -91,7 +91,7 @@ protected:
 
 uint32_t tillOf(const QByteArray& newRecord) {
     QByteArray c = newRecord;
-    return platform::ByteView(c).u32(shell::newrecord::TillID);
+    return platform::ByteView(c).u32(services::newrecord::TillID);
 }
 
 } // namespace
@@ -170,7 +170,7 @@ TEST_F(Routing, RoutesByConnectionThenFallsBackToTheLiveAddress) {
     EXPECT_EQ(tillOf(onSecond[1]), 3u);
     const QList<QByteArray> onThreaded = threaded.drain(2);
     ASSERT_EQ(onThreaded.size(), 1);
-    EXPECT_EQ(onThreaded[0].size(), shell::oldrecord::Payload + 1);
+    EXPECT_EQ(onThreaded[0].size(), services::oldrecord::Payload + 1);
     EXPECT_EQ(ecm.drain(0).size(), 1);
 
     // Once the connection a till came up on is going, its address decides.
@@ -189,9 +189,9 @@ TEST_F(Routing, PriorityFlagAndTypeTravelUnchanged) {
     EXPECT_TRUE(queue(e, "N", 2));
     const QList<QByteArray> out = c.drain(0);
     ASSERT_EQ(out.size(), 2);
-    EXPECT_EQ(uint8_t(out[0][shell::newrecord::Priority]), 1);   // the high one first
-    EXPECT_EQ(uint8_t(out[1][shell::newrecord::Priority]), 0);
-    EXPECT_EQ(uint8_t(out[1][shell::newrecord::Payload]), 0x85);
+    EXPECT_EQ(uint8_t(out[0][services::newrecord::Priority]), 1);   // the high one first
+    EXPECT_EQ(uint8_t(out[1][services::newrecord::Priority]), 0);
+    EXPECT_EQ(uint8_t(out[1][services::newrecord::Payload]), 0x85);
 }
 
 TEST_F(Routing, DequeueTellsAnInterfaceFrom200OnAndGoesFirst) {
@@ -206,7 +206,7 @@ TEST_F(Routing, DequeueTellsAnInterfaceFrom200OnAndGoesFirst) {
         const QList<QByteArray> out = c.drain(1);
         if (version >= 200) {
             ASSERT_EQ(out.size(), 2) << version;
-            EXPECT_EQ(out[0], shell::MakeNewDequeueNotice(0, 0, 7)) << version;
+            EXPECT_EQ(out[0], services::MakeNewDequeueNotice(0, 0, 7)) << version;
             EXPECT_EQ(tillOf(out[1]), 8u);
         } else {
             ASSERT_EQ(out.size(), 1) << version;
@@ -228,11 +228,11 @@ TEST_F(Routing, DequeueOfOneKindAndClearingEverything) {
     DequeueEthernetTillKind(7, 3, &te);
     QList<QByteArray> out = c.drain(1);
     ASSERT_EQ(out.size(), 2);
-    EXPECT_EQ(out[0], shell::MakeNewDequeueNotice(0, 0, 7, 3));
-    EXPECT_EQ(out[1][shell::newrecord::Payload], 'b');
+    EXPECT_EQ(out[0], services::MakeNewDequeueNotice(0, 0, 7, 3));
+    EXPECT_EQ(out[1][services::newrecord::Payload], 'b');
     out = t.drain(1);
     ASSERT_EQ(out.size(), 1);   // nothing is sent to a threaded connection
-    EXPECT_EQ(out[0][shell::oldrecord::Payload], 'b');
+    EXPECT_EQ(out[0][services::oldrecord::Payload], 'b');
 
     queue(e, "x");
     queue(te, "y");
@@ -250,5 +250,5 @@ TEST_F(Routing, PortObjectsDequeueThroughTheEthernetQueues) {
     portServices() = {};
     const QList<QByteArray> out = c.drain(0);
     ASSERT_EQ(out.size(), 1);
-    EXPECT_EQ(uint8_t(out[0][0]), shell::kDequeueNoticeRecord);
+    EXPECT_EQ(uint8_t(out[0][0]), services::kDequeueNoticeRecord);
 }

@@ -8,7 +8,7 @@
 #include "platform/activity.h"
 #include "platform/settings.h"
 #include "shell/editions.h"
-#include "shell/programhooks.h"
+#include "services/programhooks.h"
 #include "tillstore/activetills.h"
 #include "tillstore/systemsettings.h"
 #include "tests/links/ethernetserverstest.h"

@@ -10,7 +10,7 @@
 #include "platform/activity.h"
 #include "platform/settings.h"
 #include "platform/sockets.h"
-#include "shell/programhooks.h"
+#include "services/programhooks.h"
 #include "tillstore/activetills.h"
 #include "tillstore/systemsettings.h"
 #include "tests/links/ethernetserverstest.h"

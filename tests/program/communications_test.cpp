@@ -24,13 +24,13 @@
 #include "platform/clock.h"
 #include "platform/serialport.h"
 #include "platform/settings.h"
-#include "shell/activityqueue.h"
-#include "shell/dialogregistry.h"
+#include "services/activityqueue.h"
+#include "services/dialogregistry.h"
 #include "shell/editions.h"
 #include "shell/entry/programinstall.h"
 #include "shell/fMainUi.h"
 #include "shell/fmain.h"
-#include "shell/registry.h"
+#include "services/registry.h"
 #include "shell/startup.h"
 #include "tillstore/activetills.h"
 #include "tillstore/devicerecords.h"
@@ -102,8 +102,8 @@ protected:
         return l ? l->text() : QStringLiteral("<no %1>").arg(QLatin1String(name));
     }
     QString journal() const {
-        shell::FlushActivityWindowQueue(false);
-        return QString::fromLatin1(home.read(QFileInfo(shell::ActivityJournalPath()).fileName()));
+        services::FlushActivityWindowQueue(false);
+        return QString::fromLatin1(home.read(QFileInfo(services::ActivityJournalPath()).fileName()));
     }
     QStringList panelNames() const {
         QStringList names;
@@ -287,8 +287,8 @@ TEST_F(ProgramCommunications, OpensThePortAndTheServersAndShowsThemInTheStatusBa
     }));
     QAction* trafficItem = shell::MainUi()->item("TillTraffic1");
     ASSERT_NE(trafficItem, nullptr);
-    ASSERT_TRUE(shell::IsDialogRegistered(shell::DialogId::TillTraffic));
-    shell::OpenDialog(shell::DialogId::TillTraffic, window.get());
+    ASSERT_TRUE(services::IsDialogRegistered(services::DialogId::TillTraffic));
+    services::OpenDialog(services::DialogId::TillTraffic, window.get());
     auto* traffic = window->findChild<links::TfrmTraffic*>("frmTraffic");
     ASSERT_NE(traffic, nullptr);
     EXPECT_TRUE(traffic->isModal());
@@ -433,7 +433,7 @@ protected:
                                                        modemLine.slaveName());
         platform::SettingsStore::machine().writeInteger(QLatin1String(links::AtModemDevice::ModemsKey), "Office modem",
                                                         3);
-        platform::SettingsStore::user().writeString(shell::RegSectionKey(shell::regsection::CommSettings), "3",
+        platform::SettingsStore::user().writeString(services::RegSectionKey(services::regsection::CommSettings), "3",
                                                     "Office modem");
         configure([](tillstore::SystemSettingsStruct& s) {
             s.portSlot(3).setPortType(2);
@@ -516,7 +516,7 @@ TEST_F(ProgramDialOut, TheHangupTimerIsArmedWithTheDialAndTheRecordsIntervals) {
 // second minute's reminder, reports its sale buffer empty; then the idle
 // line is dropped. The hang-up intervals run at a twentieth.
 TEST_F(ProgramDialOut, AnIdleLineIsHungUpOnceItsTillHasNoSaleLeft) {
-    platform::SettingsStore::machine().writeDouble(shell::RegSectionKey(shell::regsection::SystemSettings),
+    platform::SettingsStore::machine().writeDouble(services::RegSectionKey(services::regsection::SystemSettings),
                                                    QLatin1String(links::HangupTimeScaleName), 0.05);
     // The till answers the reminder as a till without a sale in progress.
     modem.remote().onFrame = [this](const testsupport::TillSimulator::HostFrame& f) {

@@ -6,7 +6,7 @@
 #include <QSqlQuery>
 
 #include "tests/program/tillrun.h"
-#include "shell/ethernetrecord.h"
+#include "services/ethernetrecord.h"
 #include "tests/support/hex.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/recordstores.h"
@@ -181,7 +181,7 @@ TEST_F(ProgramDispatch, BurstFromFiftyTillsIsAnsweredOnceEachInPriorityOrder) {
             // Keypad changes (normal list, a KP line each) and journalled
             // function requests (priority list, a K line each) alternate.
             const QByteArray m = (i % 2 == 0) ? hex("45") + char(i) : functionRequest(0xFC99, QByteArray::number(i));
-            burst += shell::MakeInMessage(shell::Dialect::Current, id, uint8_t(t % 9), m);
+            burst += services::MakeInMessage(services::Dialect::Current, id, uint8_t(t % 9), m);
             ++expected[id];
         }
     sim->send(burst);

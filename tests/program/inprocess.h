@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "platform/activity.h"
-#include "shell/activityqueue.h"
+#include "services/activityqueue.h"
 #include "shell/entry/programinstall.h"
 #include "shell/fMainUi.h"
 #include "shell/fmain.h"
@@ -23,7 +23,7 @@ inline void startInProcess(std::unique_ptr<shell::TfrmMain>& window) {
 inline void endInProcess(std::unique_ptr<shell::TfrmMain>& window) {
     window.reset();
     shell::EndProgram();
-    shell::DestroyActivityQueue();
+    services::DestroyActivityQueue();
     platform::setActivitySink(nullptr);
 }
 

@@ -145,7 +145,7 @@ TEST_F(ProgramTillLinks, ThreadedServerAndEcmsAreServedFromTheStart) {
     ASSERT_EQ(answer.size(), 23);
     EXPECT_EQ(answer.left(3), testsupport::hex("0F") + char(ports.ecm & 0xFF) + char(ports.ecm >> 8));
     ASSERT_TRUE(connectWhileStarting(ecm, server, ports.ecm));
-    shell::ecm::Identity identity;
+    services::ecm::Identity identity;
     identity.version = 211;
     identity.id = 1;
     identity.name = QByteArray(16, ' ');

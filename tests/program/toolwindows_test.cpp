@@ -39,7 +39,7 @@
 #include "platform/activity.h"
 #include "platform/programfolder.h"
 #include "platform/settings.h"
-#include "shell/activityqueue.h"
+#include "services/activityqueue.h"
 #include "shell/entry/programinstall.h"
 #include "shell/editions.h"
 #include "shell/fMainUi.h"

@@ -15,7 +15,8 @@
 #include "components/toolbuttons.h"
 #include "platform/activity.h"
 #include "platform/settings.h"
-#include "shell/activityqueue.h"
+#include "services/activityqueue.h"
+#include "services/programhooks.h"
 #include "shell/entry/programinstall.h"
 #include "shell/fMainUi.h"
 #include "shell/fMainWiring.h"
@@ -116,8 +117,8 @@ TEST_F(ProgramWindow, FirstStartSeedsTheToolButtonsAndShowsTheFileModeSet) {
 TEST_F(ProgramWindow, MenuCommandsReachTheModulesAndTheSettings) {
     const auto item = [](const char* name) { return shell::MainUi()->item(QLatin1String(name)); };
     const auto journal = [&] {
-        shell::FlushActivityWindowQueue(false);
-        return QString::fromLatin1(home.read(QFileInfo(shell::ActivityJournalPath()).fileName()));
+        services::FlushActivityWindowQueue(false);
+        return QString::fromLatin1(home.read(QFileInfo(services::ActivityJournalPath()).fileName()));
     };
 
     // Without the libraries each names the entry it looked for.
@@ -146,8 +147,8 @@ TEST_F(ProgramWindow, BootLogRowsGoToTheLocalDatabase) {
     QByteArray rec(int(tillstore::TillStruct::Size), '\0');
     tillstore::TillStruct till{platform::ByteView(rec)};
     till.setTillId(6);
-    EXPECT_TRUE(shell::InsertBootLogRow(&till, 1));
-    EXPECT_TRUE(shell::InsertBootLogRow(&till, 200));
+    EXPECT_TRUE(services::InsertBootLogRow(&till, 1));
+    EXPECT_TRUE(services::InsertBootLogRow(&till, 200));
     QStringList rows;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bootlog-check"));
@@ -192,8 +193,8 @@ TEST_F(ProgramWindow, ReportResetExchangeAndUpdateRequestsReachTheTillsAndTheDat
     // Each data-access export is bound on its first use only.
     for (const char* command : {"RequestExchangeSales1", "RequestUpdates1"})
         for (int i = 0; i < 3; ++i) shell::MainUi()->item(QLatin1String(command))->trigger();
-    shell::FlushActivityWindowQueue(false);
-    const QString text = QString::fromLatin1(home.read(QFileInfo(shell::ActivityJournalPath()).fileName()));
+    services::FlushActivityWindowQueue(false);
+    const QString text = QString::fromLatin1(home.read(QFileInfo(services::ActivityJournalPath()).fileName()));
     EXPECT_EQ(text.count("Unable to load function RequestKelvoSQLExchangeSalesProcess from DLL"), 1)
         << text.toStdString();
     EXPECT_EQ(text.count(QRegularExpression("Unable to load function (RequestTillUpdates2|ProcessPriorityUpdates2) "

@@ -9,12 +9,12 @@
 #include "platform/activity.h"
 #include "platform/clock.h"
 #include "platform/files.h"
-#include "shell/activityqueue.h"
+#include "services/activityqueue.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/waitfor.h"
 #include "tillstore/systemsettings.h"
 
-using namespace shell;
+using namespace services;
 
 namespace {
 
@@ -29,7 +29,7 @@ struct Lists {
     QWidget panel;
     QTreeWidget& update = *new QTreeWidget(&panel);
     QTreeWidget main;
-    ActivityWindowLists lists{&main, &update, &panel};
+    services::ActivityWindowLists lists{&main, &update, &panel};
     QStringList texts(QTreeWidget& l) const {
         QStringList out;
         for (int i = 0; i < l.topLevelItemCount(); ++i) out << l.topLevelItem(i)->text(0);
@@ -42,12 +42,12 @@ protected:
     void SetUp() override {
         savedYearFirst_ = tillstore::SystemSettings().view().u8(500);
         tillstore::SystemSettings().view().setU8(500, 0);
-        CreateActivityQueue();
-        setActivityWindowLists(&w.lists);
+        services::CreateActivityQueue();
+        services::setActivityWindowLists(&w.lists);
     }
     void TearDown() override {
-        setActivityWindowLists(nullptr);
-        DestroyActivityQueue();
+        services::setActivityWindowLists(nullptr);
+        services::DestroyActivityQueue();
         platform::setActivitySink(nullptr);
         tillstore::SystemSettings().view().setU8(500, savedYearFirst_);
     }
@@ -70,12 +70,12 @@ TEST_F(ActivityQueueTest, LineFromAWorkerReachesTheJournalAfterTheDrain) {
     std::thread worker([] { platform::postActivity("Till 3 online", {false, true, true, false}); });
     worker.join();
     EXPECT_TRUE(journal().isEmpty());
-    FlushActivityWindowQueue(true);
+    services::FlushActivityWindowQueue(true);
     EXPECT_EQ(journal(), QByteArray("[07:08:09] Till 3 online\r\n"));
     EXPECT_EQ(w.texts(w.main), QStringList{"Till 3 online"});
     clock.t = clock.t.addSecs(3600 * 5 + 1);
     platform::postActivity("Caf\u00e9", {});
-    FlushActivityWindowQueue(false);
+    services::FlushActivityWindowQueue(false);
     EXPECT_EQ(journal(), QByteArray("[07:08:09] Till 3 online\r\n[12:08:10] Caf\xe9\r\n"));
     EXPECT_EQ(w.main.topLevelItemCount(), 1);  // show false: journal only
 }
@@ -83,23 +83,23 @@ TEST_F(ActivityQueueTest, LineFromAWorkerReachesTheJournalAfterTheDrain) {
 TEST_F(ActivityQueueTest, YearFirstJournalName) {
     tillstore::SystemSettings().view().setU8(500, 1);
     platform::postActivity("x", {});
-    FlushActivityWindowQueue(true);
+    services::FlushActivityWindowQueue(true);
     EXPECT_TRUE(folder.exists("20240305.atw"));
 }
 
 TEST_F(ActivityQueueTest, TransientLineReplacedInTheQueueNeverShownOrJournalled) {
-    ActivityQueue()->Post("Polling...", true, true, true, false);
-    ActivityQueue()->Post("Sale stored", false, true, true, false);
-    EXPECT_EQ(ActivityQueue()->Count(), 1u);
-    FlushActivityWindowQueue(true);
+    services::ActivityQueue()->Post("Polling...", true, true, true, false);
+    services::ActivityQueue()->Post("Sale stored", false, true, true, false);
+    EXPECT_EQ(services::ActivityQueue()->Count(), 1u);
+    services::FlushActivityWindowQueue(true);
     EXPECT_EQ(w.texts(w.main), QStringList{"Sale stored"});
     EXPECT_EQ(journal(), QByteArray("[07:08:09] Sale stored\r\n"));
 }
 
 TEST_F(ActivityQueueTest, ReplaceRulesAcrossDrains) {
     auto drainOne = [&](const QString& t, bool transient, bool replace) {
-        ActivityQueue()->Post(t, transient, replace, true, false);
-        FlushActivityWindowQueue(true);
+        services::ActivityQueue()->Post(t, transient, replace, true, false);
+        services::FlushActivityWindowQueue(true);
     };
     drainOne("status 1", true, true);
     drainOne("status 2", true, true);  // overwrites the transient node
@@ -113,33 +113,33 @@ TEST_F(ActivityQueueTest, ReplaceRulesAcrossDrains) {
 }
 
 TEST_F(ActivityQueueTest, ShowAndTransientFlagsDecideWhereALineGoes) {
-    ActivityQueue()->Post("journal only", false, false, false, false);
-    ActivityQueue()->Post("shown only", true, false, true, false);
-    ActivityQueue()->Post("nowhere", true, false, false, false);
-    FlushActivityWindowQueue(true);
+    services::ActivityQueue()->Post("journal only", false, false, false, false);
+    services::ActivityQueue()->Post("shown only", true, false, true, false);
+    services::ActivityQueue()->Post("nowhere", true, false, false, false);
+    services::FlushActivityWindowQueue(true);
     EXPECT_EQ(w.texts(w.main), QStringList{"shown only"});
     EXPECT_EQ(journal(), QByteArray("[07:08:09] journal only\r\n"));
 }
 
 TEST_F(ActivityQueueTest, UpdateListTakesLinesUnlessMainListIsSet) {
     w.panel.show();
-    ActivityQueue()->Post("to update", false, false, true, false);
-    ActivityQueue()->Post("to main", false, false, true, true);
-    FlushActivityWindowQueue(true);
+    services::ActivityQueue()->Post("to update", false, false, true, false);
+    services::ActivityQueue()->Post("to main", false, false, true, true);
+    services::FlushActivityWindowQueue(true);
     EXPECT_EQ(w.texts(w.update), QStringList{"to update"});
     EXPECT_EQ(w.texts(w.main), QStringList{"to main"});
     w.panel.hide();
-    ActivityQueue()->Post("hidden update list", false, false, true, false);
-    FlushActivityWindowQueue(true);
+    services::ActivityQueue()->Post("hidden update list", false, false, true, false);
+    services::FlushActivityWindowQueue(true);
     EXPECT_EQ(w.texts(w.main), (QStringList{"to main", "hidden update list"}));
 }
 
 TEST_F(ActivityQueueTest, ListsAreCutBackTo900OnTheDrainAfterPassing1000) {
-    for (int i = 0; i < 1001; ++i) ActivityQueue()->Post(QString::number(i), false, false, true, false);
-    FlushActivityWindowQueue(true);
+    for (int i = 0; i < 1001; ++i) services::ActivityQueue()->Post(QString::number(i), false, false, true, false);
+    services::FlushActivityWindowQueue(true);
     EXPECT_EQ(w.main.topLevelItemCount(), 1001);
-    ActivityQueue()->Post("last", false, false, true, false);
-    FlushActivityWindowQueue(true);
+    services::ActivityQueue()->Post("last", false, false, true, false);
+    services::FlushActivityWindowQueue(true);
     EXPECT_EQ(w.main.topLevelItemCount(), 901);
     EXPECT_EQ(w.main.topLevelItem(0)->text(0), QString("101"));
 }
@@ -148,25 +148,25 @@ TEST_F(ActivityQueueTest, FailedJournalWriteKeepsNoHalfLineAndTheLinesAreStillSh
     {
         FailingWrites failing;
         platform::ScopedFileLayer scoped(&failing);
-        ActivityQueue()->Post("a", false, false, true, false);
-        ActivityQueue()->Post("b", false, false, true, false);
-        FlushActivityWindowQueue(true);
+        services::ActivityQueue()->Post("a", false, false, true, false);
+        services::ActivityQueue()->Post("b", false, false, true, false);
+        services::FlushActivityWindowQueue(true);
     }
     EXPECT_EQ(w.texts(w.main), (QStringList{"a", "b"}));
-    EXPECT_EQ(ActivityQueue()->Count(), 0u);
+    EXPECT_EQ(services::ActivityQueue()->Count(), 0u);
     EXPECT_TRUE(journal().isEmpty());
 }
 
 TEST_F(ActivityQueueTest, SynchronousLineAndItsJournalFailure) {
-    WriteActivityLine("Importing", false, false, true);
+    services::WriteActivityLine("Importing", false, false, true);
     EXPECT_EQ(w.texts(w.main), QStringList{"Importing"});
     EXPECT_EQ(journal(), QByteArray("[07:08:09] Importing\r\n"));
     // The journal held by someone else: the line stays shown, a notice is queued.
     platform::FileHandle held(platform::files().open(folder.file("05032024.atw"), O_RDWR, platform::ShareMode::Exclusive));
     ASSERT_TRUE(held.valid());
-    WriteActivityLine("Step 2", false, false, true);
+    services::WriteActivityLine("Step 2", false, false, true);
     EXPECT_EQ(w.main.topLevelItemCount(), 2);
-    auto lines = ActivityQueue()->TakeAll();
+    auto lines = services::ActivityQueue()->TakeAll();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].Text, QString("Unable to open Activity Window Journal!"));
     EXPECT_FALSE(lines[0].Show);
@@ -178,14 +178,14 @@ TEST_F(ActivityQueueTest, PostingAfterTheQueueIsGoneIsHarmless) {
     std::thread producer([&] {
         while (!stop) platform::postActivity("busy", {});
     });
-    ASSERT_TRUE(testsupport::waitFor([] { return ActivityQueue()->Count() > 10; }));
-    FlushActivityWindowQueue(true);
-    DestroyActivityQueue();
+    ASSERT_TRUE(testsupport::waitFor([] { return services::ActivityQueue()->Count() > 10; }));
+    services::FlushActivityWindowQueue(true);
+    services::DestroyActivityQueue();
     platform::postActivity("after", {});
     stop = true;
     producer.join();
-    EXPECT_EQ(ActivityQueue(), nullptr);
-    FlushActivityWindowQueue(true);  // nothing to drain, no crash
+    EXPECT_EQ(services::ActivityQueue(), nullptr);
+    services::FlushActivityWindowQueue(true);  // nothing to drain, no crash
     EXPECT_TRUE(platform::takeUnsunkActivity().isEmpty());
 }
 
@@ -227,17 +227,17 @@ TEST_F(ActivityQueueTest, AJournalThatCannotBeWrittenSaysSoOnStderrAndIsNotedOnc
     {
         FailingWrites failing;
         platform::ScopedFileLayer scoped(&failing);
-        ActivityQueue()->Post("Till 3 online", false, false, true, false);
-        ActivityQueue()->Post("Till 4 online", false, false, true, false);
-        FlushActivityWindowQueue(true);
+        services::ActivityQueue()->Post("Till 3 online", false, false, true, false);
+        services::ActivityQueue()->Post("Till 4 online", false, false, true, false);
+        services::FlushActivityWindowQueue(true);
     }
     const QByteArray err = caught.text();
     EXPECT_TRUE(err.contains("05032024.atw cannot be written")) << err.toStdString();
     EXPECT_TRUE(err.contains("Till 3 online\n")) << err.toStdString();
     EXPECT_TRUE(err.contains("Till 4 online\n")) << err.toStdString();
 
-    ActivityQueue()->Post("Till 5 online", false, false, true, false);
-    FlushActivityWindowQueue(true);
+    services::ActivityQueue()->Post("Till 5 online", false, false, true, false);
+    services::FlushActivityWindowQueue(true);
     EXPECT_EQ(journal(), QByteArray("[07:08:09] 2 activity lines could not be written to this journal from 05/03/2024 "
                                     "07:08:09 to 05/03/2024 07:08:09\r\n[07:08:09] Till 5 online\r\n"));
 }

@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "shell/onlyonerunning.h"
+#include "services/onlyonerunning.h"
 
 namespace {
 // Sets XDG_RUNTIME_DIR for one test and puts the previous value back.
@@ -39,15 +39,15 @@ TEST(OnlyOneRunning, RefusedWhileAnotherHolderOwnsTheName) {
     QTemporaryDir runtime, program;
     ScopedRuntimeFolder scoped(runtime.path());
 
-    EXPECT_EQ(shell::InstanceLockPath("T&W", program.path()), runtime.path() + "/T&W.lock");
-    const int other = holdLock(shell::InstanceLockPath("holder-test", program.path()));
+    EXPECT_EQ(services::InstanceLockPath("T&W", program.path()), runtime.path() + "/T&W.lock");
+    const int other = holdLock(services::InstanceLockPath("holder-test", program.path()));
     ASSERT_GE(other, 0);
-    EXPECT_EQ(shell::OnlyOneRunning("holder-test", program.path()).result, shell::InstanceCheck::AlreadyRunning);
-    EXPECT_EQ(shell::OnlyOneRunning("another-name", program.path()).result, shell::InstanceCheck::Only);
+    EXPECT_EQ(services::OnlyOneRunning("holder-test", program.path()).result, services::InstanceCheck::AlreadyRunning);
+    EXPECT_EQ(services::OnlyOneRunning("another-name", program.path()).result, services::InstanceCheck::Only);
     ::close(other);  // the other copy ended
-    EXPECT_EQ(shell::OnlyOneRunning("holder-test", program.path()).result, shell::InstanceCheck::Only);
+    EXPECT_EQ(services::OnlyOneRunning("holder-test", program.path()).result, services::InstanceCheck::Only);
     // Asking again in the same process.
-    EXPECT_EQ(shell::OnlyOneRunning("holder-test", program.path()).result, shell::InstanceCheck::Only);
+    EXPECT_EQ(services::OnlyOneRunning("holder-test", program.path()).result, services::InstanceCheck::Only);
 }
 
 // Without a runtime folder the lock is in the program folder; a copy that
@@ -57,12 +57,12 @@ TEST(OnlyOneRunning, ProgramFolderHoldsTheLockWithoutARuntimeFolder) {
     const QString programFolder = program.path() + "/";
     {
         ScopedRuntimeFolder missing(runtime.path() + "/gone");
-        EXPECT_EQ(shell::InstanceLockPath("fallback-test", programFolder), programFolder + "fallback-test.lock");
+        EXPECT_EQ(services::InstanceLockPath("fallback-test", programFolder), programFolder + "fallback-test.lock");
     }
     const int other = holdLock(programFolder + "fallback-test.lock");
     ASSERT_GE(other, 0);
     ScopedRuntimeFolder present(runtime.path());
-    EXPECT_EQ(shell::OnlyOneRunning("fallback-test", programFolder).result, shell::InstanceCheck::AlreadyRunning);
+    EXPECT_EQ(services::OnlyOneRunning("fallback-test", programFolder).result, services::InstanceCheck::AlreadyRunning);
     ::close(other);
 }
 
@@ -71,8 +71,8 @@ TEST(OnlyOneRunning, ALockThatCannotBeMadeIsNamedWithTheReason) {
     QTemporaryDir runtime, program;
     ScopedRuntimeFolder scoped(runtime.path());
     ASSERT_TRUE(QDir(runtime.path()).mkdir("blocked.lock"));
-    const shell::InstanceCheck check = shell::OnlyOneRunning("blocked", program.path());
-    EXPECT_EQ(check.result, shell::InstanceCheck::NoLock);
+    const services::InstanceCheck check = services::OnlyOneRunning("blocked", program.path());
+    EXPECT_EQ(check.result, services::InstanceCheck::NoLock);
     EXPECT_EQ(check.lockPath, runtime.path() + "/blocked.lock");
     EXPECT_FALSE(check.failure.isEmpty());
 }

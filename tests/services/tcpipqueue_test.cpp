@@ -2,22 +2,22 @@
 
 #include "platform/activity.h"
 #include "platform/bytes.h"
-#include "shell/ethernetrecord.h"
-#include "shell/tcpipqueue.h"
+#include "services/ethernetrecord.h"
+#include "services/tcpipqueue.h"
 
-using namespace shell;
+using namespace services;
 
 namespace {
 QByteArray oldRecord(uint16_t till, int payload) {
-    return MakeOldTillMessage(1, 2, 3, till, false, QByteArray(payload, 'p'));
+    return services::MakeOldTillMessage(1, 2, 3, till, false, QByteArray(payload, 'p'));
 }
 QByteArray newRecord(uint32_t till, int payload) {
-    return MakeNewTillMessage(1, 2, 3, till, false, QByteArray(payload, 'p'));
+    return services::MakeNewTillMessage(1, 2, 3, till, false, QByteArray(payload, 'p'));
 }
 } // namespace
 
 TEST(TCPIPQueue, PopsByPriorityThenInOrder) {
-    TTCPIPQueueOld q;
+    services::TTCPIPQueueOld q;
     // Priority -> expected pop position.
     q.Push(oldRecord(10, 1), 0);
     q.Push(oldRecord(11, 1), 1);
@@ -27,7 +27,7 @@ TEST(TCPIPQueue, PopsByPriorityThenInOrder) {
     EXPECT_EQ(q.Count(), 5);
     std::vector<uint16_t> order;
     QByteArray r;
-    while (q.Pop(r) > 0) order.push_back(platform::ByteView(r).u16(oldrecord::TillID));
+    while (q.Pop(r) > 0) order.push_back(platform::ByteView(r).u16(services::oldrecord::TillID));
     EXPECT_EQ(order, (std::vector<uint16_t>{12, 14, 11, 10, 13}));
     QByteArray untouched("keep");
     EXPECT_EQ(q.Pop(untouched), 0);
@@ -35,29 +35,29 @@ TEST(TCPIPQueue, PopsByPriorityThenInOrder) {
 }
 
 TEST(TCPIPQueue, RecordSizesAndLayouts) {
-    TTCPIPQueueOld old;
-    TTCPIPQueueNew neu;
-    QByteArray r = MakeOldTillMessage(0x11223344, 0x55667788, 22, 0x0102, true, "0123456789");
+    services::TTCPIPQueueOld old;
+    services::TTCPIPQueueNew neu;
+    QByteArray r = services::MakeOldTillMessage(0x11223344, 0x55667788, 22, 0x0102, true, "0123456789");
     EXPECT_EQ(r.toHex(), QByteArray("09443322118877665516000000020101" "0a00" "30313233343536373839"));
     old.Push(r, 1);
     EXPECT_EQ(old.Pop(r), 28);
 
-    r = MakeNewTillMessage(1, 2, 22, 0x01020304, true, "0123456789");
+    r = services::MakeNewTillMessage(1, 2, 22, 0x01020304, true, "0123456789");
     EXPECT_EQ(r.left(20).toHex(), QByteArray("090100000002000000160000000403020101" "0a00"));
     neu.Push(r, 0);
-    neu.Push(MakeNewDequeueNotice(1, 2, 5), 0);
+    neu.Push(services::MakeNewDequeueNotice(1, 2, 5), 0);
     EXPECT_EQ(neu.Pop(r), 30);
     EXPECT_EQ(r.size(), 30);
     EXPECT_EQ(neu.Pop(r), 17);
     EXPECT_EQ(r.toHex(), QByteArray("0d0100000002000000ffff000005000000"));
-    EXPECT_TRUE(MakeOldTillMessage(0, 0, 0, 1, false, QByteArray(258, 'x')).isEmpty());
-    EXPECT_TRUE(MakeNewTillMessage(0, 0, 0, 1, false, QByteArray(301, 'x')).isEmpty());
+    EXPECT_TRUE(services::MakeOldTillMessage(0, 0, 0, 1, false, QByteArray(258, 'x')).isEmpty());
+    EXPECT_TRUE(services::MakeNewTillMessage(0, 0, 0, 1, false, QByteArray(301, 'x')).isEmpty());
 }
 
 TEST(TCPIPQueue, UnknownOrShortRecordsAreDroppedWithALine) {
     platform::setActivitySink(nullptr);
     platform::takeUnsunkActivity();
-    TTCPIPQueueNew q;
+    services::TTCPIPQueueNew q;
     QByteArray bad = newRecord(1, 4);
     bad[0] = char(42);
     QByteArray truncated = newRecord(2, 10).left(25);
@@ -66,27 +66,27 @@ TEST(TCPIPQueue, UnknownOrShortRecordsAreDroppedWithALine) {
     q.Push(newRecord(3, 2), 0);
     QByteArray r;
     EXPECT_EQ(q.Pop(r), 22);
-    EXPECT_EQ(platform::ByteView(r).u32(newrecord::TillID), 3u);
+    EXPECT_EQ(platform::ByteView(r).u32(services::newrecord::TillID), 3u);
     EXPECT_EQ(q.Count(), 0);
     EXPECT_EQ(platform::takeUnsunkActivity(),
               (QStringList{"Invalid WTCP Message Popped, Type 42", "Invalid WTCP Message Popped, Type 9"}));
 }
 
 TEST(TCPIPQueue, RemoveIfTakesOneTillsRecordsFromEveryLevel) {
-    TTCPIPQueueNew q;
+    services::TTCPIPQueueNew q;
     for (int p : {0, 1, 2}) {
         q.Push(newRecord(5, 1), p);
         q.Push(newRecord(6, 1), p);
     }
-    EXPECT_EQ(q.RemoveIf([](const QByteArray& r) { QByteArray c = r; return platform::ByteView(c).u32(newrecord::TillID) == 5; }), 3);
+    EXPECT_EQ(q.RemoveIf([](const QByteArray& r) { QByteArray c = r; return platform::ByteView(c).u32(services::newrecord::TillID) == 5; }), 3);
     EXPECT_EQ(q.Count(), 3);
 }
 
 // Each device slot's queue carries the device's RAM-code download state,
 // zeroed when the queue is made and its own: traffic leaves it alone.
 TEST(TCPIPQueue, EachQueueCarriesItsOwnPendingRamState) {
-    TTCPIPQueueNew first, second;
-    for (const PendingRAM* p : {&first.Pending(), &second.Pending()}) {
+    services::TTCPIPQueueNew first, second;
+    for (const services::PendingRAM* p : {&first.Pending(), &second.Pending()}) {
         EXPECT_EQ(p->Value1, 0u);
         EXPECT_EQ(p->Value2, 0u);
         EXPECT_EQ(p->Flag, 0);
@@ -100,6 +100,6 @@ TEST(TCPIPQueue, EachQueueCarriesItsOwnPendingRamState) {
     EXPECT_EQ(first.Pending().Value1, 70u);
     EXPECT_EQ(first.Pending().Count, 3);
     EXPECT_EQ(second.Pending().Value1, 0u);
-    TTCPIPQueueOld old;
+    services::TTCPIPQueueOld old;
     EXPECT_EQ(old.Pending().Flag, 0);
 }

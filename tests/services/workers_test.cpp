@@ -7,7 +7,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 
-#include "shell/workers.h"
+#include "services/workers.h"
 
 using namespace std::chrono_literals;
 
@@ -20,17 +20,17 @@ TEST(Workers, AllAreToldToStopAndJoined) {
     std::thread plain([&] {
         while (!stop) std::this_thread::yield();
     });
-    shell::RegisterWorker("event loop", &loop);
-    shell::RegisterWorker(shell::WorkerEntry{"plain", [&] { stop = true; },
+    services::RegisterWorker("event loop", &loop);
+    services::RegisterWorker(services::WorkerEntry{"plain", [&] { stop = true; },
                                              [&](std::chrono::milliseconds) {
                                                  plain.join();
                                                  return true;
                                              }});
-    EXPECT_EQ(shell::RegisteredWorkerCount(), 2);
-    EXPECT_TRUE(shell::StopAllWorkers(5000ms).isEmpty());
+    EXPECT_EQ(services::RegisteredWorkerCount(), 2);
+    EXPECT_TRUE(services::StopAllWorkers(5000ms).isEmpty());
     EXPECT_TRUE(loop.isFinished());
     EXPECT_FALSE(plain.joinable());
-    EXPECT_EQ(shell::RegisteredWorkerCount(), 0);
+    EXPECT_EQ(services::RegisteredWorkerCount(), 0);
 }
 
 // A worker that does not end is waited for no longer than the limit and is
@@ -43,16 +43,16 @@ TEST(Workers, JoinIsBoundedAndLateWorkersAreNamed) {
         std::unique_lock lk(mu);
         cv.wait(lk, [&] { return release; });
     });
-    shell::RegisterWorker(shell::WorkerEntry{"stuck", [] {}, [&](std::chrono::milliseconds limit) {
+    services::RegisterWorker(services::WorkerEntry{"stuck", [] {}, [&](std::chrono::milliseconds limit) {
                                                  std::unique_lock lk(mu);
                                                  return cv.wait_for(lk, limit, [&] { return release; });
                                              }});
-    const int gone = shell::RegisterWorker(shell::WorkerEntry{"gone", [] { FAIL(); }, {}});
-    shell::UnregisterWorker(gone);
+    const int gone = services::RegisterWorker(services::WorkerEntry{"gone", [] { FAIL(); }, {}});
+    services::UnregisterWorker(gone);
 
     QElapsedTimer t;
     t.start();
-    EXPECT_EQ(shell::StopAllWorkers(100ms), QStringList{"stuck"});
+    EXPECT_EQ(services::StopAllWorkers(100ms), QStringList{"stuck"});
     EXPECT_LT(t.elapsed(), 3000);
     {
         std::lock_guard lk(mu);

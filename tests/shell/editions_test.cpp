@@ -2,13 +2,14 @@
 
 #include "platform/settings.h"
 #include "shell/editions.h"
-#include "shell/registry.h"
+#include "services/registry.h"
 #include "shell/startup.h"
 #include "tests/support/tempfolder.h"
 #include "tillstore/recordstores.h"
 #include "tillstore/systemsettings.h"
 
 using namespace shell;
+using namespace services;
 
 TEST(Editions, ExecutableNameDecidesTitleAndDataFileName) {
     struct Case {
@@ -101,15 +102,15 @@ TEST(Editions, OneTimeUpgradesFollowTheStoredVersion) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         platform::SettingsStore& machine = platform::SettingsStore::machine();
-        const QString key = RegSectionKey(regsection::SystemSettings);
+        const QString key = services::RegSectionKey(services::regsection::SystemSettings);
         if (c.stored)
             machine.writeString(key, "Version", c.stored);
         else
             machine.removeValue(key, "Version");
         platform::SettingsStore& user = platform::SettingsStore::user();
-        user.writeInteger(RegSectionKey(regsection::Forms), "frmPLU", 4);
+        user.writeInteger(RegSectionKey(services::regsection::Forms), "frmPLU", 4);
         // A layout kept below the section goes with it.
-        const QString gridColumns = RegSectionKey(regsection::Grids) + "TfrmPLU\\grdPLU";
+        const QString gridColumns = RegSectionKey(services::regsection::Grids) + "TfrmPLU\\grdPLU";
         user.writeString(gridColumns, "Widths", "40,120");
 
         tillstore::SystemSettingsStruct s;
@@ -123,7 +124,7 @@ TEST(Editions, OneTimeUpgradesFollowTheStoredVersion) {
         EXPECT_EQ(s.view().i32(692 + 4), c.ports ? 255 : 7);
         EXPECT_EQ(s.view().i32(692 + 88 * 11 + 64), c.ports ? 2 : 9);
         EXPECT_EQ(s.maximumTender(), c.tender ? 10000 : 5);
-        EXPECT_EQ(platform::SettingsStore::user().readInteger(RegSectionKey(regsection::Forms), "frmPLU").has_value(),
+        EXPECT_EQ(platform::SettingsStore::user().readInteger(RegSectionKey(services::regsection::Forms), "frmPLU").has_value(),
                   !c.layoutsDropped);
         EXPECT_EQ(user.keyExists(gridColumns), !c.layoutsDropped);
         EXPECT_EQ(machine.readString(key, "Version").value_or(""), "1.4.48");
@@ -131,7 +132,7 @@ TEST(Editions, OneTimeUpgradesFollowTheStoredVersion) {
 
     // Below the analysis edition the PLU costs are left alone.
     SetEditionLevelForTests(2);
-    platform::SettingsStore::machine().removeValue(RegSectionKey(regsection::SystemSettings), "Version");
+    platform::SettingsStore::machine().removeValue(services::RegSectionKey(services::regsection::SystemSettings), "Version");
     tillstore::SystemSettingsStruct s;
     CountingCosts costs;
     UpgradeSettingsOnNewVersion(s, &plu, &costs, StoredData{4152, LayoutId{103, 1}, LayoutId{103, 1}});
@@ -146,10 +147,10 @@ TEST(Editions, LinkVersionComesFromTheRegistryOnly) {
     s.setLinkVersion(77);
     ReadLinkVersion(s);
     EXPECT_EQ(s.linkVersion(), 118);
-    platform::SettingsStore::machine().writeString(RegSectionKey(regsection::SystemSettings), "Brontel", "120");
+    platform::SettingsStore::machine().writeString(services::RegSectionKey(services::regsection::SystemSettings), "Brontel", "120");
     ReadLinkVersion(s);
     EXPECT_EQ(s.linkVersion(), 118) << "a text value is no integer";
-    platform::SettingsStore::machine().writeInteger(RegSectionKey(regsection::SystemSettings), "Brontel", 120);
+    platform::SettingsStore::machine().writeInteger(RegSectionKey(services::regsection::SystemSettings), "Brontel", 120);
     ReadLinkVersion(s);
     EXPECT_EQ(s.linkVersion(), 120);
 }

@@ -5,10 +5,10 @@
 
 #include "platform/mainthread.h"
 #include "platform/settings.h"
-#include "shell/activityqueue.h"
+#include "services/activityqueue.h"
 #include "shell/fmain.h"
-#include "shell/programhooks.h"
-#include "shell/workers.h"
+#include "services/programhooks.h"
+#include "services/workers.h"
 #include "tests/shell/programstate.h"
 #include "tests/support/tempfolder.h"
 #include "tillstore/liststruct.h"
@@ -18,6 +18,7 @@
 #include "tillstore/tillrecords.h"
 
 using namespace shell;
+using namespace services;
 
 namespace {
 
@@ -116,7 +117,7 @@ TEST_F(MainWindow, CloseRules) {
         return answer;
     };
     w.warn = [&](const QString& t, const QString& caption) { warned << caption + ": " + t; };
-    Hooks().modifyDialogsOpen = [&] { return dialogsOpen; };
+    services::Hooks().modifyDialogsOpen = [&] { return dialogsOpen; };
     Hooks().showLogon = [&] { ++logons; };
 
     EXPECT_FALSE(w.FormCloseQuery());
@@ -138,7 +139,7 @@ TEST_F(MainWindow, CloseRules) {
 // closing of the local database.
 TEST_F(MainWindow, DestructionStopsEveryWorkerBeforeTheStoresGo) {
     QStringList order;
-    ProgramHooks& h = Hooks();
+    services::ProgramHooks& h = services::Hooks();
     h.startCommunications = [&](int what) {
         order << QString("start %1").arg(what);
         return 0;
@@ -154,7 +155,7 @@ TEST_F(MainWindow, DestructionStopsEveryWorkerBeforeTheStoresGo) {
         // A worker waiting on the main thread is let go at shutdown.
         while (!stop) platform::runOnMain([] {});
     });
-    RegisterWorker(WorkerEntry{"worker", [&] { stop = true; }, [&](std::chrono::milliseconds) {
+    services::RegisterWorker(services::WorkerEntry{"worker", [&] { stop = true; }, [&](std::chrono::milliseconds) {
                                    worker.join();
                                    order << "worker joined";
                                    return true;
@@ -168,10 +169,10 @@ TEST_F(MainWindow, DestructionStopsEveryWorkerBeforeTheStoresGo) {
     }
     EXPECT_EQ(ShuttingDown.load(), 1);
     EXPECT_EQ(order, QStringList({"start 3", "servers", "processing", "ports", "worker joined", "finit", "database"}));
-    EXPECT_EQ(RegisteredWorkerCount(), 0);
-    EXPECT_EQ(ActivityQueue(), nullptr);
-    PostActivityLine("after shutdown", false, false, true, true);  // dropped without harm
-    CreateActivityQueue();
+    EXPECT_EQ(services::RegisteredWorkerCount(), 0);
+    EXPECT_EQ(services::ActivityQueue(), nullptr);
+    services::PostActivityLine("after shutdown", false, false, true, true);  // dropped without harm
+    services::CreateActivityQueue();
 }
 
 // SQL mode: the back-office stores become memory-only, the data-access side
@@ -179,7 +180,7 @@ TEST_F(MainWindow, DestructionStopsEveryWorkerBeforeTheStoresGo) {
 // mode does none of it and shows "PLU Notes".
 TEST_F(MainWindow, SqlEditionStepRunsOnlyInSqlMode) {
     int setups = 0;
-    Hooks().sqlEditionSetup = [&] { ++setups; };
+    services::Hooks().sqlEditionSetup = [&] { ++setups; };
     Hooks().systemOption = [](int option) -> std::optional<QString> {
         if (option == 172) return QString("45");
         return std::nullopt;
@@ -211,7 +212,7 @@ TEST_F(MainWindow, SqlEditionStepRunsOnlyInSqlMode) {
 // A failure while the local tables are built is one activity line; the
 // creation goes on to the settings save, communications and the timer.
 TEST_F(MainWindow, LocalTableFailureIsReportedAndCreationGoesOn) {
-    Hooks().buildLocalTables = [](bool) { throw std::runtime_error("disk full"); };
+    services::Hooks().buildLocalTables = [](bool) { throw std::runtime_error("disk full"); };
     bool started = false;
     Hooks().startCommunications = [&](int) {
         started = true;
@@ -223,7 +224,7 @@ TEST_F(MainWindow, LocalTableFailureIsReportedAndCreationGoesOn) {
     EXPECT_EQ(w.communicationsResult, 1);
     EXPECT_TRUE(w.Timer1->isActive());
     bool found = false;
-    for (const ActivityLine& l : ActivityQueue()->TakeAll())
+    for (const services::ActivityLine& l : ActivityQueue()->TakeAll())
         if (l.Text == "Exception in FormCreate disk full") {
             found = true;
             EXPECT_FALSE(l.Transient);

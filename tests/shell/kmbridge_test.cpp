@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 #include <QFile>
 
-#include "shell/kmbridge.h"
-#include "shell/kmrecords.h"
-#include "shell/programhooks.h"
+#include "services/kmbridge.h"
+#include "services/kmrecords.h"
+#include "services/programhooks.h"
 #include "tests/shell/standinfolder.h"
 #include "tillstore/activetills.h"
 #include "tillstore/liststruct.h"
@@ -14,7 +14,7 @@
 #include "tillstore/systemsettings.h"
 #include "tillstore/tilltexts.h"
 
-using namespace shell;
+using namespace services;
 using tillstore::StoreKind;
 
 namespace {
@@ -91,10 +91,10 @@ class KMBridge : public ::testing::Test {
 protected:
     void SetUp() override {
         services.tills = fileStore(StoreKind::Till, "Corvix.trm");
-        SetModuleBridgeServices(&services);
+        services::SetModuleBridgeServices(&services);
     }
     void TearDown() override {
-        SetModuleBridgeServices(nullptr);
+        services::SetModuleBridgeServices(nullptr);
         tillstore::InstallLocalPortTextSender(nullptr);
         tillstore::InstallTillMessageQueue(nullptr);
     }
@@ -134,13 +134,13 @@ protected:
 };
 
 QByteArray pluEntry(uint8_t kind, uint16_t number, const char* text, uint16_t group, uint8_t instruction) {
-    QByteArray e(kmrecord::plu::kSize, '\0');
+    QByteArray e(services::kmrecord::plu::kSize, '\0');
     platform::ByteView v(e);
-    v.setU8(kmrecord::plu::kKind, kind);
-    v.setU16(kmrecord::plu::kNumber, number);
-    v.setText(kmrecord::plu::kDescription, kmrecord::plu::kDescriptionLength, QString::fromLatin1(text));
-    v.setU16(kmrecord::plu::kGroup, group);
-    v.setU8(kmrecord::plu::kInstruction, instruction);
+    v.setU8(services::kmrecord::plu::kKind, kind);
+    v.setU16(services::kmrecord::plu::kNumber, number);
+    v.setText(services::kmrecord::plu::kDescription, services::kmrecord::plu::kDescriptionLength, QString::fromLatin1(text));
+    v.setU16(services::kmrecord::plu::kGroup, group);
+    v.setU8(services::kmrecord::plu::kInstruction, instruction);
     return e;
 }
 
@@ -151,7 +151,7 @@ TEST_F(KMBridge, InitAddsThePseudoTillToTheTillFile) {
     const QByteArray before = folder.home.read("Corvix.trm");
     ASSERT_EQ(before.size(), 150);
 
-    EXPECT_TRUE(KMInit(&sendCallback));
+    EXPECT_TRUE(services::KMInit(&sendCallback));
     EXPECT_EQ(lastCall("Fenlow:InitKM"), "callback " + tillstore::ProgramVersionText() + " English");
 
     const QByteArray file = folder.home.read("Corvix.trm");
@@ -174,7 +174,7 @@ TEST_F(KMBridge, ExistingPseudoTillIsLeftAsItIs) {
     addTill(65535, "Kitchen", 253).setCodeVersion(7);
     services.tills->SaveFile();
     const QByteArray before = folder.home.read("Corvix.trm");
-    EXPECT_TRUE(KMInit(&sendCallback));
+    EXPECT_TRUE(services::KMInit(&sendCallback));
     EXPECT_EQ(folder.home.read("Corvix.trm"), before);
     EXPECT_TRUE(folder.activity().isEmpty());
 }
@@ -183,7 +183,7 @@ TEST_F(KMBridge, SqlModeReportsThePseudoTillToTheBackOffice) {
     folder.install("Fenlow");
     services.sql = true;
     services.option145 = QStringLiteral("  Deutsch ");
-    EXPECT_TRUE(KMInit(&sendCallback));
+    EXPECT_TRUE(services::KMInit(&sendCallback));
     EXPECT_EQ(lastCall("Fenlow:InitKM"), "callback " + tillstore::ProgramVersionText() + " Deutsch");
     EXPECT_EQ(services.info, QStringList{"65535 123,253,0,0,,,"});
     EXPECT_NE(services.tills->FindRecord(65535), nullptr);
@@ -191,7 +191,7 @@ TEST_F(KMBridge, SqlModeReportsThePseudoTillToTheBackOffice) {
 
 TEST_F(KMBridge, WithoutACallbackOnlyTheLibraryIsLookedFor) {
     folder.install("Fenlow");
-    EXPECT_TRUE(KMInit(nullptr));
+    EXPECT_TRUE(services::KMInit(nullptr));
     EXPECT_TRUE(folder.calls().isEmpty());
     EXPECT_EQ(services.tills->FindRecord(65535), nullptr);
 }
@@ -200,18 +200,18 @@ TEST_F(KMBridge, WithoutTheLibrariesEveryBridgeDoesNothing) {
     const QByteArray before = folder.home.read("Corvix.trm");
     addPlu(5, "Soup", 0);
     const uint8_t message[] = {5, 1, 2};
-    EXPECT_FALSE(KMInit(&sendCallback));
-    KMInitPrintFunc(&KMPrintCallback);
-    KMPassMessage(3, message, 3);
-    KMNotifyTill(3, true, 1, "Till 3");
-    EXPECT_FALSE(KMSendPLUs());
-    EXPECT_FALSE(KMSendTills());
-    EXPECT_FALSE(KMSendGroups());
+    EXPECT_FALSE(services::KMInit(&sendCallback));
+    services::KMInitPrintFunc(&services::KMPrintCallback);
+    services::KMPassMessage(3, message, 3);
+    services::KMNotifyTill(3, true, 1, "Till 3");
+    EXPECT_FALSE(services::KMSendPLUs());
+    EXPECT_FALSE(services::KMSendTills());
+    EXPECT_FALSE(services::KMSendGroups());
     const uint8_t block[13] = {1, 0, 1, 0, 0, 5, 0, 1, 0, 0, 0, 0, 0};
-    KMSendSaleItems(3, block, sizeof block, 31, true, 1);
-    BanquetInit(&sendCallback, 2);
-    BanquetPassMessage(3, message, 3);
-    BanquetNotifyTill(3, true);
+    services::KMSendSaleItems(3, block, sizeof block, 31, true, 1);
+    services::BanquetInit(&sendCallback, 2);
+    services::BanquetPassMessage(3, message, 3);
+    services::BanquetNotifyTill(3, true);
     EXPECT_EQ(services.tills->FindRecord(65535), nullptr);
     EXPECT_EQ(folder.home.read("Corvix.trm"), before);
     EXPECT_TRUE(folder.activity().isEmpty());
@@ -222,12 +222,12 @@ TEST_F(KMBridge, MessagesAndNoticesReachTheLibraries) {
     folder.install("Fenlow");
     folder.install("Harrick");
     const uint8_t message[] = {0x85, 1, 2};
-    KMInitPrintFunc(&KMPrintCallback);
-    KMPassMessage(12, message, 3);
-    KMNotifyTill(12, false, 14, "Bar");
-    BanquetInit(&sendCallback, 4);
-    BanquetPassMessage(9, message, 2);
-    BanquetNotifyTill(9, true);
+    services::KMInitPrintFunc(&services::KMPrintCallback);
+    services::KMPassMessage(12, message, 3);
+    services::KMNotifyTill(12, false, 14, "Bar");
+    services::BanquetInit(&sendCallback, 4);
+    services::BanquetPassMessage(9, message, 2);
+    services::BanquetNotifyTill(9, true);
     EXPECT_EQ(folder.calls(), (QStringList{"Fenlow:InitKMPrintFunc callback", "Fenlow:KMMsgRcv 12 850102 0 0",
                                            "Fenlow:KMTillNotify2 12 0 14 Bar",
                                            "Harrick:InitBanquet callback 4 " + tillstore::ProgramVersionText(),
@@ -241,14 +241,14 @@ TEST_F(KMBridge, AllPlusGoWithAHeaderEntry) {
     addPlu(5, "Soup of the day, large", 3);
     addPlu(7, "Bread", 4);
     addPlu(9, "Water", 99);  // its category is missing
-    EXPECT_TRUE(KMSendPLUs());
+    EXPECT_TRUE(services::KMSendPLUs());
     const QByteArray expected = pluEntry(1, 65535, "", 0, 0) + pluEntry(0, 5, "Soup of the day,", 12, 1) +
                                 pluEntry(0, 7, "Bread", 13, 0) + pluEntry(0, 9, "Water", 0, 0);
     EXPECT_EQ(lastCall("Fenlow:KMPLURcv"), "4 " + QString::fromLatin1(expected.toHex()));
 
     QByteArray list(400, '\0');
     platform::ByteView(list).setI32(0, -1);
-    EXPECT_TRUE(KMSendPLUs(platform::ByteView(list)));
+    EXPECT_TRUE(services::KMSendPLUs(platform::ByteView(list)));
     EXPECT_EQ(lastCall("Fenlow:KMPLURcv"), "4 " + QString::fromLatin1(expected.toHex()));
 }
 
@@ -261,7 +261,7 @@ TEST_F(KMBridge, APendingListSendsItsPlusAndIsCleared) {
     v.setI32(0, 5);
     v.setI32(8, 7);
     v.setI32(12, 8);  // no such PLU
-    EXPECT_TRUE(KMSendPLUs(v));
+    EXPECT_TRUE(services::KMSendPLUs(v));
     EXPECT_EQ(lastCall("Fenlow:KMPLURcv"),
               "2 " + QString::fromLatin1((pluEntry(0, 5, "Soup", 0, 0) + pluEntry(0, 7, "Bread", 0, 0)).toHex()));
     EXPECT_EQ(list, QByteArray(400, '\0'));
@@ -269,7 +269,7 @@ TEST_F(KMBridge, APendingListSendsItsPlusAndIsCleared) {
     v.setI32(0, 30);
     v.setI32(4, 31);
     const int before = folder.calls().size();
-    EXPECT_FALSE(KMSendPLUs(v));
+    EXPECT_FALSE(services::KMSendPLUs(v));
     EXPECT_EQ(folder.calls().size(), before);
 }
 
@@ -283,24 +283,24 @@ TEST_F(KMBridge, TillsAndGroupsGoWithTheirHeaderEntries) {
         g.setName(QString::fromLatin1(name));
         services.groups->AddRecord(g.data(), g.data(), true);
     }
-    EXPECT_TRUE(KMSendTills());
-    EXPECT_TRUE(KMSendGroups());
+    EXPECT_TRUE(services::KMSendTills());
+    EXPECT_TRUE(services::KMSendGroups());
 
     auto till = [](uint8_t kind, int32_t id, const char* name, uint8_t type) {
-        QByteArray e(kmrecord::till::kSize, '\0');
+        QByteArray e(services::kmrecord::till::kSize, '\0');
         platform::ByteView v(e);
-        v.setU8(kmrecord::till::kKind, kind);
-        v.setI32(kmrecord::till::kTillId, id);
-        v.setText(kmrecord::till::kName, 16, QString::fromLatin1(name));
-        v.setU8(kmrecord::till::kDeviceType, type);
+        v.setU8(services::kmrecord::till::kKind, kind);
+        v.setI32(services::kmrecord::till::kTillId, id);
+        v.setText(services::kmrecord::till::kName, 16, QString::fromLatin1(name));
+        v.setU8(services::kmrecord::till::kDeviceType, type);
         return e;
     };
     auto group = [](uint8_t kind, uint16_t number, const char* name) {
-        QByteArray e(kmrecord::group::kSize, '\0');
+        QByteArray e(services::kmrecord::group::kSize, '\0');
         platform::ByteView v(e);
-        v.setU8(kmrecord::group::kKind, kind);
-        v.setU16(kmrecord::group::kNumber, number);
-        v.setText(kmrecord::group::kName, 16, QString::fromLatin1(name));
+        v.setU8(services::kmrecord::group::kKind, kind);
+        v.setU16(services::kmrecord::group::kNumber, number);
+        v.setText(services::kmrecord::group::kName, 16, QString::fromLatin1(name));
         return e;
     };
     EXPECT_EQ(lastCall("Fenlow:KMTillRcv"),
@@ -315,7 +315,7 @@ TEST_F(KMBridge, TillsAndGroupsGoWithTheirHeaderEntries) {
 namespace {
 // A sale block: sale number, item count, then (PLU, quantity, amount) items.
 QByteArray saleBlock(uint16_t sale, std::initializer_list<std::tuple<uint16_t, int16_t, int32_t>> items) {
-    QByteArray b(int(kmrecord::saleblock::kItems + items.size() * 8), '\0');
+    QByteArray b(int(services::kmrecord::saleblock::kItems + items.size() * 8), '\0');
     platform::ByteView v(b);
     v.setU16(0, sale);
     v.setU8(2, uint8_t(items.size()));
@@ -345,7 +345,7 @@ TEST_F(KMBridge, SaleItemsFoldModifiersSkipHighPlusAndSignTheQuantity) {
     folder.install("Fenlow");
     const QByteArray first = saleBlock(41, {{20005, 1, 500}, {40000, 1, 100}, {20000, 1, 100}, {8, 2, -900}});
     const QByteArray second = saleBlock(41, {{39999, 3, 300}});
-    KMSendSaleItems(6, reinterpret_cast<const uint8_t*>(first.constData()), size_t(first.size()), 62, false, 1);
+    services::KMSendSaleItems(6, reinterpret_cast<const uint8_t*>(first.constData()), size_t(first.size()), 62, false, 1);
     EXPECT_TRUE(folder.calls().isEmpty());
     KMSendSaleItems(6, reinterpret_cast<const uint8_t*>(second.constData()), size_t(second.size()), 62, true, 1);
     EXPECT_EQ(folder.calls(), QStringList{"Fenlow:KMSaleRcv 6 41 1 3 " + pairs({{1, 5}, {-2, 8}, {3, 19999}}) + " 0"});
@@ -355,7 +355,7 @@ TEST_F(KMBridge, SaleItemsFoldModifiersSkipHighPlusAndSignTheQuantity) {
 TEST_F(KMBridge, SaleItemsBeyondTheBufferAreDroppedWithALine) {
     folder.install("Fenlow");
     const QByteArray block = saleBlock(7, {{1, 1, 1}, {2, 1, 1}, {3, 1, 1}});
-    KMSendSaleItems(6, reinterpret_cast<const uint8_t*>(block.constData()), size_t(block.size()), 2, false, 0);
+    services::KMSendSaleItems(6, reinterpret_cast<const uint8_t*>(block.constData()), size_t(block.size()), 2, false, 0);
     KMSendSaleItems(6, reinterpret_cast<const uint8_t*>(block.constData()), size_t(block.size()), 2, true, 0);
     EXPECT_EQ(folder.calls(), QStringList{"Fenlow:KMSaleRcv 6 7 0 2 " + pairs({{1, 1}, {1, 2}}) + " 0"});
     EXPECT_EQ(folder.activity(), QStringList{"Kitchen monitor: 4 items of sale 7 from till 6 dropped, more than 2"});
@@ -370,7 +370,7 @@ TEST_F(KMBridge, SaleBlockCountIsNeverReadPastTheBlock) {
     QFile f(QStringLiteral(SHELL_FIXTURES "kmsale-count-past-block.bin"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray block = f.readAll();  // claims 200 items, holds two
-    KMSendSaleItems(6, reinterpret_cast<const uint8_t*>(block.constData()), size_t(block.size()), 31, true, 0);
+    services::KMSendSaleItems(6, reinterpret_cast<const uint8_t*>(block.constData()), size_t(block.size()), 31, true, 0);
     EXPECT_EQ(folder.calls(), QStringList{"Fenlow:KMSaleRcv 6 7 0 2 " + pairs({{1, 1}, {1, 2}}) + " 0"});
 }
 
@@ -383,8 +383,8 @@ TEST_F(KMBridge, SendCallbackQueuesOnlyForOnlineTills) {
     tillstore::SRMStruct out;
     services.online->TillOnline(out, 4, 11, false, 2, "127.0.0.2");
     const uint8_t data[] = {0xAB, 0xCD};
-    EXPECT_EQ(ModuleSendToTill(5, data, 2, 7, 8), 0);
-    EXPECT_EQ(ModuleSendToTill(4, data, 2, 7, 8), 1);
+    EXPECT_EQ(services::ModuleSendToTill(5, data, 2, 7, 8), 0);
+    EXPECT_EQ(services::ModuleSendToTill(4, data, 2, 7, 8), 1);
     EXPECT_EQ(sender.sent, QStringList{"queue 22 7 8 4 abcd 127.0.0.2 1 12"});
 }
 
@@ -410,35 +410,35 @@ TEST_F(KMBridge, PrintCallbackPrintsOnLocalAndRemoteJournalPrinters) {
     addTill(8, "Bar", 1);
     addTill(9, "Lounge", 1);
 
-    EXPECT_EQ(KMPrintCallback(4, "Order 12"), 0);  // not online
+    EXPECT_EQ(services::KMPrintCallback(4, "Order 12"), 0);  // not online
     tillstore::SRMStruct out;
     services.online->TillOnline(out, 4, 11, false, 0, "127.0.0.2");
-    EXPECT_EQ(KMPrintCallback(4, "Order 12"), 1);
+    EXPECT_EQ(services::KMPrintCallback(4, "Order 12"), 1);
     EXPECT_EQ(sender.sent.size(), 1);  // till 8 is not online: no remote print
     services.online->TillOnline(out, 8, 11, false, 0, "127.0.0.3");
     services.online->TillOnline(out, 9, 11, false, 0, "127.0.0.4");
     sender.sent.clear();
-    EXPECT_EQ(KMPrintCallback(4, "Order 12"), 1);
+    EXPECT_EQ(services::KMPrintCallback(4, "Order 12"), 1);
     EXPECT_EQ(sender.sent, (QStringList{"print 4 3 Order 12 - thank you", "print 8 4 Order 12 - thank you"}));
-    EXPECT_EQ(KMPrintCallback(5, "x"), 0);
+    EXPECT_EQ(services::KMPrintCallback(5, "x"), 0);
 }
 
 TEST(ProgramLanguageTest, EnglishUnlessTheBackOfficeNamesAnother) {
     Services s;
-    SetModuleBridgeServices(&s);
-    EXPECT_EQ(ProgramLanguage(), "English");
+    services::SetModuleBridgeServices(&s);
+    EXPECT_EQ(services::ProgramLanguage(), "English");
     s.option145 = QStringLiteral("French");
-    EXPECT_EQ(ProgramLanguage(), "English");  // file mode
+    EXPECT_EQ(services::ProgramLanguage(), "English");  // file mode
     s.sql = true;
-    EXPECT_EQ(ProgramLanguage(), "French");
+    EXPECT_EQ(services::ProgramLanguage(), "French");
     s.option145 = QStringLiteral("   ");
-    EXPECT_EQ(ProgramLanguage(), "English");
+    EXPECT_EQ(services::ProgramLanguage(), "English");
     SetModuleBridgeServices(nullptr);
 }
 
 TEST(DataAccessModuleModeTest, MissingExportIsReportedOnce) {
     shelltest::StandInFolder folder;
-    CallDataAccessModuleMode(1);
+    services::CallDataAccessModuleMode(1);
     CallDataAccessModuleMode(1);
     EXPECT_EQ(folder.activity(),
               QStringList{"Unable to load function DataAccessModuleMode from DLL " + folder.home.path() + "Quenby.dll"});
@@ -453,7 +453,7 @@ TEST(MessagingBridges, CommunicationsStartInitialisesBothLibrariesInOrder) {
     settings.setEditionFlags(1u << 10);
     settings.setBanquetConnections(3);
     settings.setCorporateLink(1);
-    StartMessagingBridges();
+    services::StartMessagingBridges();
     settings = saved;
     const QString version = tillstore::ProgramVersionText();
     EXPECT_EQ(folder.calls(), (QStringList{"Harrick:InitBanquet callback 3 " + version,
@@ -471,23 +471,23 @@ TEST(MessagingBridges, BanquetCountNeedsItsEditionBit) {
     settings.setEditionFlags(0);
     settings.setBanquetConnections(3);
     settings.setCorporateLink(0);
-    StartMessagingBridges();
+    services::StartMessagingBridges();
     settings = saved;
     EXPECT_EQ(folder.calls(), QStringList{"Harrick:InitBanquet callback 0 " + tillstore::ProgramVersionText()});
     EXPECT_TRUE(folder.activity().isEmpty());
 }
 
 TEST(ProgramLanguageTest, ProgramsOwnOptionLookUpByDefault) {
-    SetModuleBridgeServices(nullptr);
+    services::SetModuleBridgeServices(nullptr);
     tillstore::SystemSettingsStruct& settings = tillstore::SystemSettings();
     const uint8_t sql = settings.sqlMode();
     settings.setSqlMode(1);
-    Hooks().systemOption = [](int id) -> std::optional<QString> {
+    services::Hooks().systemOption = [](int id) -> std::optional<QString> {
         if (id == 145) return QStringLiteral("Italiano ");
         return std::nullopt;
     };
-    EXPECT_EQ(ProgramLanguage(), "Italiano");
+    EXPECT_EQ(services::ProgramLanguage(), "Italiano");
     Hooks().systemOption = nullptr;
-    EXPECT_EQ(ProgramLanguage(), "English");
+    EXPECT_EQ(services::ProgramLanguage(), "English");
     settings.setSqlMode(sql);
 }

@@ -8,14 +8,15 @@
 
 #include "platform/activity.h"
 #include "platform/localipc.h"
-#include "shell/activityqueue.h"
+#include "services/activityqueue.h"
 #include "shell/launchcommands.h"
-#include "shell/modulebinder.h"
-#include "shell/registry.h"
+#include "services/modulebinder.h"
+#include "services/registry.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/waitfor.h"
 
 using namespace shell;
+using namespace services;
 
 namespace {
 
@@ -47,23 +48,23 @@ class LaunchEndpoint : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::setLocalEndpointFolder(home.file("ipc"));
-        CreateActivityQueue();
+        services::CreateActivityQueue();
         ASSERT_TRUE(commands.listen());
     }
     void TearDown() override {
         commands.close();
-        DestroyActivityQueue();
+        services::DestroyActivityQueue();
         platform::setActivitySink(nullptr);
         platform::setLocalEndpointFolder(QString());
     }
     // Lines the activity queue holds now.
-    std::vector<ActivityLine> queued() { return ActivityQueue()->TakeAll(); }
+    std::vector<services::ActivityLine> queued() { return ActivityQueue()->TakeAll(); }
     bool send(int32_t command, int32_t data) { return SendLaunchDialog(command, data); }
     // Sends, then waits until the host saw something or a line was queued.
     void deliver(int32_t command, int32_t data) {
         const qsizetype before = host.calls.size();
         ASSERT_TRUE(send(command, data));
-        ASSERT_TRUE(testsupport::waitFor([&] { return host.calls.size() > before || ActivityQueue()->Count() > 0; }));
+        ASSERT_TRUE(testsupport::waitFor([&] { return host.calls.size() > before || services::ActivityQueue()->Count() > 0; }));
     }
 
     testsupport::TempProgramFolder home;
@@ -105,8 +106,8 @@ TEST_F(LaunchEndpoint, UnknownCommandIsJournalledAndOpensNothing) {
     EXPECT_TRUE(host.calls.isEmpty());
 
     deliver(8, 2);
-    FlushActivityWindowQueue(false);
-    const QString journal = QString::fromLatin1(home.read(QFileInfo(ActivityJournalPath()).fileName()));
+    services::FlushActivityWindowQueue(false);
+    const QString journal = QString::fromLatin1(home.read(QFileInfo(services::ActivityJournalPath()).fileName()));
     EXPECT_TRUE(journal.contains(QRegularExpression(R"(^\[\d\d:\d\d:\d\d\] Invalid Launch Dialog Command, 8 ,2\r\n$)")))
         << journal.toStdString();
 }
@@ -135,7 +136,7 @@ TEST_F(LaunchEndpoint, SqlModeCarriesOutNoCommand) {
 TEST_F(LaunchEndpoint, DialogCommandsOpenTheirDialog) {
     for (int32_t command = 1; command <= 7; ++command) deliver(command, 99);
     EXPECT_EQ(host.calls, (QStringList{"open 1", "open 2", "open 3", "open 4", "open 5", "open 6", "open 7"}));
-    EXPECT_EQ(ActivityQueue()->Count(), 0u);
+    EXPECT_EQ(services::ActivityQueue()->Count(), 0u);
 }
 
 TEST_F(LaunchEndpoint, QuitWithDataQuitsWithoutAsking) {
@@ -205,7 +206,7 @@ TEST(LaunchQueuedCalls, ModemResetRunsLaterFromTheEventLoop) {
 
 TEST(MenuCommands, RequestExchangeSalesReportsAMissingExportOnce) {
     testsupport::TempProgramFolder home;
-    ResetModuleBinder();
+    services::ResetModuleBinder();
     platform::setActivitySink(nullptr);
     platform::takeUnsunkActivity();
     RequestExchangeSales();
@@ -218,9 +219,9 @@ TEST(MenuCommands, RequestExchangeSalesReportsAMissingExportOnce) {
 TEST(MenuCommands, ForceDeviceOnlineIsStoredInTheMachineSettings) {
     testsupport::TempProgramFolder home;
     ASSERT_TRUE(WriteForceDeviceOnline(true));
-    EXPECT_EQ(ReadRegInteger("ForceDeviceOnline", regsection::SystemSettings, HKEY_LOCAL_MACHINE, -1), 1);
+    EXPECT_EQ(services::ReadRegInteger("ForceDeviceOnline", services::regsection::SystemSettings, services::HKEY_LOCAL_MACHINE, -1), 1);
     ASSERT_TRUE(WriteForceDeviceOnline(false));
-    EXPECT_EQ(ReadRegInteger("ForceDeviceOnline", regsection::SystemSettings, HKEY_LOCAL_MACHINE, -1), 0);
+    EXPECT_EQ(services::ReadRegInteger("ForceDeviceOnline", services::regsection::SystemSettings, services::HKEY_LOCAL_MACHINE, -1), 0);
 }
 
 namespace {

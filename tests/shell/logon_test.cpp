@@ -11,11 +11,12 @@
 #include "platform/localtables.h"
 #include "shell/fLogon.h"
 #include "shell/logon.h"
-#include "shell/registry.h"
+#include "services/registry.h"
 #include "tests/shell/mainui_fixture.h"
 
 using mainuitest::MainUiFixture;
 using namespace shell;
+using namespace services;
 
 namespace {
 
@@ -127,8 +128,8 @@ TEST(Logon, NameModeMatchesLiterallyAndTheFirstMatchingRowWins) {
     EXPECT_EQ(*LogonClerk().Rights, none);
     EXPECT_FALSE(f.item("TillManager1")->isVisible());
     // The choice and the typed name are remembered for the next logon.
-    EXPECT_EQ(ReadRegInteger("chkName", LogonPropertiesSection, HKEY_CURRENT_USER, -1), 1);
-    EXPECT_EQ(ReadRegString("txtName", LogonPropertiesSection, HKEY_CURRENT_USER), "Ann");
+    EXPECT_EQ(services::ReadRegInteger("chkName", LogonPropertiesSection, services::HKEY_CURRENT_USER, -1), 1);
+    EXPECT_EQ(services::ReadRegString("txtName", LogonPropertiesSection, services::HKEY_CURRENT_USER), "Ann");
 }
 
 TEST(Logon, LogoffShowsTheLogonAgainUnlessAModuleDialogIsOpen) {
@@ -162,8 +163,8 @@ TEST(Logon, MasterPasswordIsASettingAndEveryUseIsJournalled) {
     ASSERT_TRUE(SetMasterPassword("31415"));
     EXPECT_FALSE(SetMasterPassword("31x15"));
     // Only a digest is kept.
-    EXPECT_FALSE(platform::SettingsStore::machine().valueNames(RegSectionKey(regsection::SystemSettings)).isEmpty());
-    EXPECT_NE(ReadRegString(kMasterPasswordDigest, regsection::SystemSettings, HKEY_LOCAL_MACHINE), "31415");
+    EXPECT_FALSE(platform::SettingsStore::machine().valueNames(services::RegSectionKey(services::regsection::SystemSettings)).isEmpty());
+    EXPECT_NE(services::ReadRegString(kMasterPasswordDigest, services::regsection::SystemSettings, services::HKEY_LOCAL_MACHINE), "31415");
     a.password = "31415";
     EXPECT_EQ(CheckLogonCredentials(a, true, nullptr).outcome, LogonOutcome::Master);
     EXPECT_FALSE(LogonClerk().Clerk.has_value());
@@ -176,19 +177,19 @@ TEST(Logon, MasterPasswordIsASettingAndEveryUseIsJournalled) {
 TEST(Logon, MasterPasswordDigestIsASlowSaltedHashWithItsCost) {
     LogonFixture f;
     ASSERT_TRUE(SetMasterPassword("31415"));
-    const QString first = ReadRegString(kMasterPasswordDigest, regsection::SystemSettings, HKEY_LOCAL_MACHINE);
+    const QString first = services::ReadRegString(kMasterPasswordDigest, services::regsection::SystemSettings, services::HKEY_LOCAL_MACHINE);
     EXPECT_TRUE(first.startsWith("scrypt$32768$8$1$")) << first.toStdString();
     EXPECT_EQ(first.size(), QString("scrypt$32768$8$1$").size() + 64);
     // The same password set again gets its own salt, so another digest.
     ASSERT_TRUE(SetMasterPassword("31415"));
-    EXPECT_NE(ReadRegString(kMasterPasswordDigest, regsection::SystemSettings, HKEY_LOCAL_MACHINE), first);
+    EXPECT_NE(ReadRegString(kMasterPasswordDigest, services::regsection::SystemSettings, HKEY_LOCAL_MACHINE), first);
     EXPECT_TRUE(MasterPasswordAccepted(31415));
     EXPECT_FALSE(MasterPasswordAccepted(31416));
     // A digest whose cost was tampered with, or an old bare SHA-256, never matches.
-    const QString kept = ReadRegString(kMasterPasswordDigest, regsection::SystemSettings, HKEY_LOCAL_MACHINE);
+    const QString kept = ReadRegString(kMasterPasswordDigest, services::regsection::SystemSettings, HKEY_LOCAL_MACHINE);
     for (const QString& bad : {QString(kept).replace("$32768$", "$3$"), QString(kept).replace("$32768$", "$2097152$"),
                                kept.section('$', 4)}) {
-        WriteRegString(kMasterPasswordDigest, bad, regsection::SystemSettings, HKEY_LOCAL_MACHINE);
+        services::WriteRegString(kMasterPasswordDigest, bad, services::regsection::SystemSettings, HKEY_LOCAL_MACHINE);
         EXPECT_FALSE(MasterPasswordAccepted(31415)) << bad.toStdString();
     }
 }

@@ -19,10 +19,10 @@
 #include "components/menutoolbar.h"
 #include "components/nubospanel.h"
 #include "platform/activity.h"
-#include "shell/activityqueue.h"
-#include "shell/dialogregistry.h"
+#include "services/activityqueue.h"
+#include "services/dialogregistry.h"
 #include "shell/mainlayout.h"
-#include "shell/registry.h"
+#include "services/registry.h"
 #include "tests/shell/mainui_fixture.h"
 #include "tests/support/waitfor.h"
 
@@ -30,6 +30,7 @@ using components::PanelAlign;
 using components::PanelAlignment;
 using mainuitest::MainUiFixture;
 using namespace shell;
+using namespace services;
 
 namespace {
 
@@ -145,7 +146,7 @@ TEST(MainUi, RegisteredDialogEnablesItsCommand) {
     MainUiFixture f;
     int opened = 0;
     QWidget* owner = nullptr;
-    RegisterDialog(DialogId::Credit, [&](QWidget* w) {
+    services::RegisterDialog(services::DialogId::Credit, [&](QWidget* w) {
         ++opened;
         owner = w;
     });
@@ -153,9 +154,9 @@ TEST(MainUi, RegisteredDialogEnablesItsCommand) {
     f.item("CreditData")->trigger();
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(owner, f.window.get());
-    RegisterDialog(DialogId::Credit, nullptr);
+    RegisterDialog(services::DialogId::Credit, nullptr);
     EXPECT_FALSE(f.item("CreditData")->isEnabled());
-    EXPECT_FALSE(OpenDialog(DialogId::Credit, nullptr));
+    EXPECT_FALSE(services::OpenDialog(services::DialogId::Credit, nullptr));
 }
 
 TEST(MainUi, SelectiveUpdateItemsKeepTheSettingsWord) {
@@ -201,14 +202,14 @@ TEST(MainUi, ClearSaleTotalsAsksFirst) {
 
 TEST(MainUi, ActivityListsTrimAndReplaceOnScreen) {
     MainUiFixture f;
-    CreateActivityQueue();
-    for (int i = 0; i < 1001; ++i) PostActivityLine(QStringLiteral("line %1").arg(i), false, false, true, true);
-    FlushActivityWindowQueue(true);
+    services::CreateActivityQueue();
+    for (int i = 0; i < 1001; ++i) services::PostActivityLine(QStringLiteral("line %1").arg(i), false, false, true, true);
+    services::FlushActivityWindowQueue(true);
     QTreeWidget* lst = f.window->findChild<QTreeWidget*>("lstATW");
     ASSERT_NE(lst, nullptr);
     EXPECT_EQ(lst->topLevelItemCount(), 1001);
     // More than 1000 on screen: the next line cuts the list back to 900 first.
-    PostActivityLine(QStringLiteral("waiting"), true, false, true, true);
+    services::PostActivityLine(QStringLiteral("waiting"), true, false, true, true);
     FlushActivityWindowQueue(true);
     EXPECT_EQ(lst->topLevelItemCount(), 901);
     EXPECT_EQ(lst->topLevelItem(0)->text(0), "line 101");
@@ -218,7 +219,7 @@ TEST(MainUi, ActivityListsTrimAndReplaceOnScreen) {
     EXPECT_EQ(lst->topLevelItemCount(), 901);
     EXPECT_EQ(lst->topLevelItem(lst->topLevelItemCount() - 1)->text(0), "done");
     EXPECT_EQ(lst->topLevelItem(lst->topLevelItemCount() - 2)->text(0), "line 1000");
-    DestroyActivityQueue();
+    services::DestroyActivityQueue();
     platform::setActivitySink(nullptr);
 }
 
@@ -239,24 +240,24 @@ TEST(MainUi, ActivityPanelsLaidOutFromTheSettings) {
     EXPECT_EQ(f.ui->sptATW->geometry().right() + 1, f.ui->pnlUpdateATW->x());
     EXPECT_EQ(f.ui->pnlATW->geometry().right() + 1, f.ui->sptATW->x());
 
-    WriteRegInteger("ATWUpdatePanelAlign", 5, regsection::SystemSettings, HKEY_LOCAL_MACHINE);
-    WriteRegInteger("ATWPanelAlign", 5, regsection::SystemSettings, HKEY_LOCAL_MACHINE);
+    services::WriteRegInteger("ATWUpdatePanelAlign", 5, services::regsection::SystemSettings, services::HKEY_LOCAL_MACHINE);
+    WriteRegInteger("ATWPanelAlign", 5, services::regsection::SystemSettings, HKEY_LOCAL_MACHINE);
     f.ui->LayoutActivityPanels();
     EXPECT_EQ(PanelAlignment(f.ui->pnlATW), PanelAlign::Left);
     EXPECT_EQ(f.ui->pnlATW->x(), host->contentsRect().left());
 
     // Split off: the six values stored, one list filling the host.
     f.item("SplitATW1")->trigger();
-    EXPECT_EQ(ReadRegInteger("SplitATW", regsection::SystemSettings, HKEY_LOCAL_MACHINE, -1), 0);
-    EXPECT_EQ(ReadRegInteger("ATWPanelAlign", regsection::SystemSettings, HKEY_LOCAL_MACHINE, -1), 3);
-    EXPECT_EQ(ReadRegInteger("ATWUpdatePanelAlign", regsection::SystemSettings, HKEY_LOCAL_MACHINE, -1), 5);
+    EXPECT_EQ(services::ReadRegInteger("SplitATW", services::regsection::SystemSettings, HKEY_LOCAL_MACHINE, -1), 0);
+    EXPECT_EQ(services::ReadRegInteger("ATWPanelAlign", services::regsection::SystemSettings, HKEY_LOCAL_MACHINE, -1), 3);
+    EXPECT_EQ(services::ReadRegInteger("ATWUpdatePanelAlign", services::regsection::SystemSettings, HKEY_LOCAL_MACHINE, -1), 5);
     EXPECT_FALSE(f.ui->pnlUpdateATW->isVisible());
     EXPECT_EQ(f.ui->pnlATW->geometry(), host->contentsRect());
     // Split on stores only the switch.
-    WriteRegInteger("ATWPanelAlign", 4, regsection::SystemSettings, HKEY_LOCAL_MACHINE);
+    WriteRegInteger("ATWPanelAlign", 4, services::regsection::SystemSettings, HKEY_LOCAL_MACHINE);
     f.item("SplitATW1")->trigger();
-    EXPECT_EQ(ReadRegInteger("SplitATW", regsection::SystemSettings, HKEY_LOCAL_MACHINE, -1), 1);
-    EXPECT_EQ(ReadRegInteger("ATWPanelAlign", regsection::SystemSettings, HKEY_LOCAL_MACHINE, -1), 4);
+    EXPECT_EQ(services::ReadRegInteger("SplitATW", services::regsection::SystemSettings, HKEY_LOCAL_MACHINE, -1), 1);
+    EXPECT_EQ(services::ReadRegInteger("ATWPanelAlign", services::regsection::SystemSettings, HKEY_LOCAL_MACHINE, -1), 4);
 }
 
 // Only a main list that would fill the host as well is put left; the
@@ -266,13 +267,13 @@ TEST(MainUi, ActivityPanelsKeepAStoredAlignmentOfNoneAndTheStoredSizes) {
     f.window->resize(1024, 768);
     f.window->show();
     f.item("SplitATW1")->setChecked(true);
-    WriteRegInteger("ATWUpdatePanelAlign", 5, regsection::SystemSettings, HKEY_LOCAL_MACHINE);
-    WriteRegInteger("ATWPanelAlign", 0, regsection::SystemSettings, HKEY_LOCAL_MACHINE);
+    services::WriteRegInteger("ATWUpdatePanelAlign", 5, services::regsection::SystemSettings, services::HKEY_LOCAL_MACHINE);
+    WriteRegInteger("ATWPanelAlign", 0, services::regsection::SystemSettings, HKEY_LOCAL_MACHINE);
     f.ui->LayoutActivityPanels();
     EXPECT_EQ(PanelAlignment(f.ui->pnlATW), PanelAlign::None);
 
-    WriteRegInteger("ATWUpdatePanelAlign", 4, regsection::SystemSettings, HKEY_LOCAL_MACHINE);
-    WriteRegInteger("ATWUpdatePanelWidth", 6, regsection::SystemSettings, HKEY_LOCAL_MACHINE);
+    WriteRegInteger("ATWUpdatePanelAlign", 4, services::regsection::SystemSettings, HKEY_LOCAL_MACHINE);
+    WriteRegInteger("ATWUpdatePanelWidth", 6, services::regsection::SystemSettings, HKEY_LOCAL_MACHINE);
     f.ui->pnlUpdateATW->resize(300, f.ui->pnlUpdateATW->height());
     f.ui->LayoutActivityPanels();
     EXPECT_EQ(PanelAlignment(f.ui->pnlUpdateATW), PanelAlign::Right);
@@ -401,7 +402,7 @@ TEST(MainUi, LayoutSavedAndRestoredAcrossTwoStarts) {
     EXPECT_EQ(f.ui->toolBarDock(), f.ui->docTop);
     EXPECT_FALSE(f.ui->hasMenu());
     EXPECT_TRUE(f.item("ShowToolbar2")->isChecked());
-    EXPECT_EQ(ReadRegInteger("zpnlTillsOnline", regsection::StatusBar, HKEY_CURRENT_USER, -1), 123);
+    EXPECT_EQ(services::ReadRegInteger("zpnlTillsOnline", services::regsection::StatusBar, services::HKEY_CURRENT_USER, -1), 123);
     platform::SettingsStore& user = platform::SettingsStore::user();
     const QString key = QLatin1String(components::kMainPropertiesKey);
     EXPECT_EQ(user.readString(key, "Docked_To").value_or(""), "docTop");
@@ -560,10 +561,10 @@ TEST(MainUi, TrayIconClickAndMinimise) {
     f.window->showMinimized();
     ASSERT_TRUE(testsupport::waitFor([&] { return !f.window->isVisible(); }));
     // With the tray user interface disabled a click brings nothing up.
-    WriteRegInteger("SystemTrayUserInterfaceDisabled", 1, regsection::SystemSettings, HKEY_LOCAL_MACHINE);
+    services::WriteRegInteger("SystemTrayUserInterfaceDisabled", 1, services::regsection::SystemSettings, services::HKEY_LOCAL_MACHINE);
     f.ui->tiKelvoClick();
     EXPECT_FALSE(f.window->isVisible());
-    WriteRegInteger("SystemTrayUserInterfaceDisabled", 0, regsection::SystemSettings, HKEY_LOCAL_MACHINE);
+    WriteRegInteger("SystemTrayUserInterfaceDisabled", 0, services::regsection::SystemSettings, HKEY_LOCAL_MACHINE);
     f.ui->tiKelvoClick();
     EXPECT_TRUE(f.window->isVisible());
     EXPECT_EQ(f.ui->tiKelvo->contextMenu(), f.ui->PopupMenu2);

@@ -8,12 +8,12 @@
 #include "components/nubospanel.h"
 #include "platform/mainthread.h"
 #include "platform/settings.h"
-#include "shell/activityqueue.h"
+#include "services/activityqueue.h"
 #include "shell/fMainUi.h"
 #include "shell/fMainWiring.h"
 #include "shell/fmain.h"
-#include "shell/programhooks.h"
-#include "shell/registry.h"
+#include "services/programhooks.h"
+#include "services/registry.h"
 #include "tests/shell/programstate.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/waitfor.h"
@@ -22,6 +22,7 @@
 #include "tillstore/systemsettings.h"
 
 using namespace shell;
+using namespace services;
 
 namespace {
 
@@ -36,7 +37,7 @@ protected:
         mainwindowtest::endProgramState();
     }
     void start() {
-        if (!ActivityQueue()) CreateActivityQueue();
+        if (!services::ActivityQueue()) services::CreateActivityQueue();
         window = std::make_unique<TfrmMain>();
         window->confirm = [this](const QString& text) {
             questions << text;
@@ -62,8 +63,8 @@ protected:
 TEST_F(MainWindowUi, FileModeStartStates) {
     tillstore::SystemSettings().setUpdateOptions(0x06);
     tillstore::SystemSettings().setSalesIntake(0);
-    WriteRegInteger("SystemNoTillResets", 1, regsection::SystemSettings, HKEY_LOCAL_MACHINE);
-    WriteRegInteger("SplitATW", 1, regsection::SystemSettings, HKEY_LOCAL_MACHINE);
+    services::WriteRegInteger("SystemNoTillResets", 1, services::regsection::SystemSettings, services::HKEY_LOCAL_MACHINE);
+    WriteRegInteger("SplitATW", 1, services::regsection::SystemSettings, HKEY_LOCAL_MACHINE);
     start();
     EXPECT_TRUE(item("PreparationInstructions1")->isVisible());
     EXPECT_FALSE(item("TableRestore1")->isVisible());
@@ -84,7 +85,7 @@ TEST_F(MainWindowUi, FileModeStartStates) {
 TEST_F(MainWindowUi, SqlModeStartStates) {
     tillstore::SystemSettings().setSqlMode(1);
     tillstore::SystemSettings().setUpdateOptions(0);
-    WriteRegInteger("ForceDeviceOnline", 1, regsection::SystemSettings, HKEY_LOCAL_MACHINE);
+    services::WriteRegInteger("ForceDeviceOnline", 1, services::regsection::SystemSettings, services::HKEY_LOCAL_MACHINE);
     start();
     EXPECT_FALSE(item("PreparationInstructions1")->isVisible());
     EXPECT_TRUE(item("TableRestore1")->isVisible());
@@ -109,9 +110,9 @@ TEST_F(MainWindowUi, QuitSavesTheLayoutThatTheNextStartRestores) {
     answer = true;
     item("Exit1")->trigger();
     window.reset();
-    EXPECT_EQ(ReadRegInteger("SystemNoRAMUpdates", regsection::SystemSettings, HKEY_LOCAL_MACHINE, -1), 1);
-    EXPECT_TRUE(platform::SettingsStore::user().readInteger(RegSectionKey(regsection::StatusBar), "pnlLogoff"));
-    EXPECT_EQ(ReadRegInteger("ATWPanelAlign", regsection::SystemSettings, HKEY_LOCAL_MACHINE, -1), 5);
+    EXPECT_EQ(services::ReadRegInteger("SystemNoRAMUpdates", services::regsection::SystemSettings, services::HKEY_LOCAL_MACHINE, -1), 1);
+    EXPECT_TRUE(platform::SettingsStore::user().readInteger(services::RegSectionKey(services::regsection::StatusBar), "pnlLogoff"));
+    EXPECT_EQ(services::ReadRegInteger("ATWPanelAlign", services::regsection::SystemSettings, services::HKEY_LOCAL_MACHINE, -1), 5);
 
     platform::resumeRunning();
     ShuttingDown = 0;
@@ -123,7 +124,7 @@ TEST_F(MainWindowUi, QuitSavesTheLayoutThatTheNextStartRestores) {
 }
 
 TEST_F(MainWindowUi, ModuleDialogOpenRefusesTheQuit) {
-    Hooks().modifyDialogsOpen = [] { return true; };
+    services::Hooks().modifyDialogsOpen = [] { return true; };
     start();
     item("Exit1")->trigger();
     EXPECT_EQ(warnings, QStringList{"Close all Modify dialods before exiting!"});

@@ -13,14 +13,14 @@
 #include "platform/localtables.h"
 #include "platform/mainthread.h"
 #include "platform/settings.h"
-#include "shell/activityqueue.h"
-#include "shell/dialogregistry.h"
+#include "services/activityqueue.h"
+#include "services/dialogregistry.h"
 #include "shell/fMainLaunch.h"
 #include "shell/fMainUi.h"
 #include "shell/fmain.h"
-#include "shell/kmbridge.h"
+#include "services/kmbridge.h"
 #include "shell/launchcommands.h"
-#include "shell/programhooks.h"
+#include "services/programhooks.h"
 #include "shell/toolbuttontable.h"
 #include "tests/shell/programstate.h"
 #include "tests/support/tempfolder.h"
@@ -30,6 +30,7 @@
 #include "tillstore/systemsettings.h"
 
 using namespace shell;
+using namespace services;
 
 namespace {
 
@@ -39,7 +40,7 @@ class MainWindowWiring : public ::testing::Test {
 protected:
     void SetUp() override {
         mainwindowtest::startProgramState();
-        ResetModuleBridgesForTests();
+        services::ResetModuleBridgesForTests();
         platform::setLocalEndpointFolder(home.file("ipc"));
 
         db.exec(QStringLiteral(
@@ -65,8 +66,8 @@ protected:
         mainwindowtest::endProgramState();
     }
     QString journal() {
-        FlushActivityWindowQueue(false);
-        return QString::fromLatin1(home.read(QFileInfo(ActivityJournalPath()).fileName()));
+        services::FlushActivityWindowQueue(false);
+        return QString::fromLatin1(home.read(QFileInfo(services::ActivityJournalPath()).fileName()));
     }
     QStringList displayedIds() {
         QStringList out;
@@ -129,10 +130,10 @@ TEST_F(MainWindowWiring, ToolBarShowsTheDisplayedRowsOfTheToolButtonTable) {
 // Commands 1 to 7 open the registered set-up dialog; without one nothing opens.
 TEST_F(MainWindowWiring, SetupCommandsOpenTheirRegisteredDialog) {
     QList<QWidget*> owners;
-    RegisterDialog(DialogId::Products, [&](QWidget* owner) { owners << owner; });
+    services::RegisterDialog(services::DialogId::Products, [&](QWidget* owner) { owners << owner; });
     window->OpenDialog(lcProducts, 0);
     window->OpenDialog(lcClerks, 0);
-    RegisterDialog(DialogId::Products, {});
+    RegisterDialog(services::DialogId::Products, {});
     window->OpenDialog(lcProducts, 0);
     EXPECT_EQ(owners, QList<QWidget*>{window.get()});
 }
@@ -141,11 +142,11 @@ TEST_F(MainWindowWiring, SetupCommandsOpenTheirRegisteredDialog) {
 // the same number.
 TEST_F(MainWindowWiring, ToolButtonClickRunsItsLaunchCommand) {
     int opened = 0;
-    RegisterDialog(DialogId::Tills, [&](QWidget*) { ++opened; });
+    services::RegisterDialog(services::DialogId::Tills, [&](QWidget*) { ++opened; });
     auto* button = MainUi()->tbrToolButtons->findChild<components::TToolbarButton97*>(QStringLiteral("ToolButton102"));
     ASSERT_NE(button, nullptr);
     button->click();
-    RegisterDialog(DialogId::Tills, {});
+    RegisterDialog(services::DialogId::Tills, {});
     EXPECT_EQ(opened, 1);
 }
 

@@ -119,8 +119,8 @@ TEST(ModuleUnload, ReadyModulesCloseOneWithoutTheExportIsSkippedABusyOneStops) {
     shelltest::StandInFolder folder;
     for (const char* m : {"ModReady", "ModNoUnload", "ModBusy"}) folder.install(m);
     for (const char* m : {"ModReady", "ModNoUnload", "ModBusy"})
-        shell::LoadModuleFunction("DialogInvoke", QString("%1.dll").arg(m), true);
-    ASSERT_EQ(shell::LoadedModuleLibraries(), (QStringList{"ModReady.dll", "ModNoUnload.dll", "ModBusy.dll"}));
+        services::LoadModuleFunction("DialogInvoke", QString("%1.dll").arg(m), true);
+    ASSERT_EQ(services::LoadedModuleLibraries(), (QStringList{"ModReady.dll", "ModNoUnload.dll", "ModBusy.dll"}));
     EXPECT_EQ(ModuleLauncher::ModuleDialogUnloadReady("ModNoUnload.dll"), 2);
     EXPECT_EQ(ModuleLauncher::ModuleDialogClose("ModNoUnload.dll"), 2);
     EXPECT_FALSE(ModuleLauncher::CloseModuleDialogs());
@@ -133,7 +133,7 @@ TEST(ModuleUnload, ModuleRaisingAnErrorIsPassedOver) {
     shelltest::StandInFolder folder;
     for (const char* m : {"ModThrows", "ModReady"}) {
         folder.install(m);
-        shell::LoadModuleFunction("DialogInvoke", QString("%1.dll").arg(m), true);
+        services::LoadModuleFunction("DialogInvoke", QString("%1.dll").arg(m), true);
     }
     EXPECT_TRUE(ModuleLauncher::CloseModuleDialogs());
     EXPECT_EQ(folder.calls(), (QStringList{"ModThrows:DialogUnloadReady throws", "ModReady:DialogUnloadReady",

@@ -6,9 +6,9 @@
 #include "platform/activity.h"
 #include "platform/mainthread.h"
 #include "platform/settings.h"
-#include "shell/activityqueue.h"
+#include "services/activityqueue.h"
 #include "shell/fmain.h"
-#include "shell/programhooks.h"
+#include "services/programhooks.h"
 #include "tillstore/programvalues.h"
 #include "tillstore/recordstores.h"
 #include "tillstore/systemsettings.h"
@@ -20,19 +20,19 @@ inline void startProgramState() {
     platform::resumeRunning();
     shell::ShuttingDown = 0;
     tillstore::SetBaseName("Corvix");
-    shell::Hooks() = shell::ProgramHooks{};
+    services::Hooks() = services::ProgramHooks{};
     tillstore::SystemSettings().SetDefaults();
     tillstore::RecordStores::install(tillstore::RecordStores::Create());
-    shell::CreateActivityQueue();
+    services::CreateActivityQueue();
 }
 
 inline void endProgramState() {
-    shell::DestroyActivityQueue();
+    services::DestroyActivityQueue();
     // The queue leaves a sink that drops lines; later tests read the lines
     // kept without one.
     platform::setActivitySink(nullptr);
     tillstore::RecordStores::install(nullptr);
-    shell::Hooks() = shell::ProgramHooks{};
+    services::Hooks() = services::ProgramHooks{};
     platform::resumeRunning();
     shell::ShuttingDown = 0;
 }

@@ -7,8 +7,8 @@
 
 #include "platform/activity.h"
 #include "platform/libraries.h"
-#include "shell/kmbridge.h"
-#include "shell/modulebinder.h"
+#include "services/kmbridge.h"
+#include "services/modulebinder.h"
 #include "tests/support/tempfolder.h"
 
 namespace shelltest {
@@ -40,8 +40,8 @@ public:
 private:
     static void reset() {
         platform::unloadLibraries();
-        shell::ResetModuleBinder();
-        shell::ResetModuleBridgesForTests();
+        services::ResetModuleBinder();
+        services::ResetModuleBridgesForTests();
         platform::setActivitySink(nullptr);
         platform::takeUnsunkActivity();
     }

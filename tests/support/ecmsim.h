@@ -13,7 +13,7 @@
 #include <QHostAddress>
 #include <QList>
 
-#include "shell/ethernetrecord.h"
+#include "services/ethernetrecord.h"
 #include "tests/support/serverpeer.h"
 
 class QUdpSocket;
@@ -35,7 +35,7 @@ public:
     ~EcmSimulator() override;
 
     void send(const QByteArray& bytes);
-    void identify(const shell::ecm::Identity& identity);
+    void identify(const services::ecm::Identity& identity);
     void deviceUp(uint16_t tillId);
     void deviceDown(uint16_t tillId);
     void message(uint16_t tillId, const QByteArray& message);

@@ -4,12 +4,12 @@
 #include <QTcpSocket>
 
 #include "platform/bytes.h"
-#include "shell/ethernetrecord.h"
+#include "services/ethernetrecord.h"
 #include "tests/support/waitfor.h"
 
 namespace testsupport {
 
-using shell::Dialect;
+using services::Dialect;
 
 InterfaceSimulator::InterfaceSimulator(const QHostAddress& local, QObject* parent) : ServerPeer(local, parent) {}
 
@@ -30,19 +30,19 @@ void InterfaceSimulator::sendBytewise(const QByteArray& bytes) {
 }
 
 void InterfaceSimulator::deviceUp(uint16_t tillId, uint8_t slot) {
-    send(shell::MakeInDeviceUp(Dialect::Current, tillId, slot));
+    send(services::MakeInDeviceUp(Dialect::Current, tillId, slot));
 }
-void InterfaceSimulator::deviceDown(uint16_t tillId) { send(shell::MakeInDeviceDown(Dialect::Current, tillId)); }
+void InterfaceSimulator::deviceDown(uint16_t tillId) { send(services::MakeInDeviceDown(Dialect::Current, tillId)); }
 void InterfaceSimulator::message(uint16_t tillId, uint8_t slot, const QByteArray& m) {
-    send(shell::MakeInMessage(Dialect::Current, tillId, slot, m));
+    send(services::MakeInMessage(Dialect::Current, tillId, slot, m));
 }
-void InterfaceSimulator::version(uint16_t v) { send(shell::MakeInVersion(v)); }
+void InterfaceSimulator::version(uint16_t v) { send(services::MakeInVersion(v)); }
 void InterfaceSimulator::sendFailed(uint32_t count, uint32_t dbTag, uint32_t type, uint16_t tillId, uint8_t code) {
-    send(shell::MakeInSendFailed(Dialect::Current, 0, count, dbTag, type, tillId, code));
+    send(services::MakeInSendFailed(Dialect::Current, 0, count, dbTag, type, tillId, code));
 }
 void InterfaceSimulator::sent(uint32_t count, uint32_t dbTag, uint32_t type, uint16_t tillId, uint8_t slotByte,
                               uint32_t linkTime, uint32_t replyTime) {
-    send(shell::MakeInSent(Dialect::Current, 0, count, dbTag, type, tillId, slotByte, linkTime, replyTime));
+    send(services::MakeInSent(Dialect::Current, 0, count, dbTag, type, tillId, slotByte, linkTime, replyTime));
 }
 
 void InterfaceSimulator::readServer() {
@@ -51,17 +51,17 @@ void InterfaceSimulator::readServer() {
         if (pending_.isEmpty() || protocolError_) return;
         const uint8_t kind = uint8_t(pending_[0]);
         int size = 0;
-        if (kind == shell::kTillMessageRecord) {
-            if (pending_.size() < shell::newrecord::Payload) return;
+        if (kind == services::kTillMessageRecord) {
+            if (pending_.size() < services::newrecord::Payload) return;
             const platform::ByteView v(pending_);
-            const int length = v.u16(shell::newrecord::Length);
-            if (length < 1 || length > shell::kMaxTillMessage) {
+            const int length = v.u16(services::newrecord::Length);
+            if (length < 1 || length > services::kMaxTillMessage) {
                 protocolError_ = true;
                 return;
             }
-            size = shell::newrecord::Payload + length;
-        } else if (kind == shell::kDequeueNoticeRecord) {
-            size = shell::newrecord::NoticeSize;
+            size = services::newrecord::Payload + length;
+        } else if (kind == services::kDequeueNoticeRecord) {
+            size = services::newrecord::NoticeSize;
         } else {
             protocolError_ = true;
             return;
@@ -72,13 +72,13 @@ void InterfaceSimulator::readServer() {
         pending_.remove(0, size);
         const platform::ByteView v(r.wire);
         r.kind = kind;
-        r.count = v.u32(shell::newrecord::Tag1);
-        r.dbTag = v.u32(shell::newrecord::Tag2);
-        r.type = v.u32(shell::newrecord::KindTag);
-        r.tillId = v.u32(shell::newrecord::TillID);
-        if (kind == shell::kTillMessageRecord) {
-            r.priority = v.u8(shell::newrecord::Priority);
-            r.message = r.wire.mid(shell::newrecord::Payload);
+        r.count = v.u32(services::newrecord::Tag1);
+        r.dbTag = v.u32(services::newrecord::Tag2);
+        r.type = v.u32(services::newrecord::KindTag);
+        r.tillId = v.u32(services::newrecord::TillID);
+        if (kind == services::kTillMessageRecord) {
+            r.priority = v.u8(services::newrecord::Priority);
+            r.message = r.wire.mid(services::newrecord::Payload);
         } else if (r.count != 0 || r.dbTag != 0) {
             protocolError_ = true;
         }
