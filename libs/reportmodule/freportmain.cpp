@@ -219,8 +219,12 @@ TfrmReportMain::TfrmReportMain(QWidget* parent) : QDialog(parent) {
     bottom->addWidget(btnClose);
     outer->addWidget(pnlBottom);
 
-    connect(trvReports, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* node, QTreeWidgetItem*) { trvReportsChange(node); });
+    // A report is chosen by selecting its node; the view making its first
+    // node current when it takes the focus chooses nothing.
+    connect(trvReports, &QTreeWidget::itemSelectionChanged, this, [this] {
+        const QList<QTreeWidgetItem*> chosen = trvReports->selectedItems();
+        if (!chosen.isEmpty()) trvReportsChange(chosen.first());
+    });
     connect(btnPreview, &QPushButton::clicked, this, &TfrmReportMain::btnPreviewClick);
     connect(btnPrint, &QPushButton::clicked, this, &TfrmReportMain::btnPrintClick);
     connect(btnClose, &QPushButton::clicked, this, &TfrmReportMain::btnCloseClick);

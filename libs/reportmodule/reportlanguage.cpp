@@ -71,7 +71,7 @@ const std::vector<LanguageText>& ReportLanguageSeed() {
         {884, "Top Selling Products"},
         {885, "Slow Moving Products"},
         {886, "Average Sales per Customer"},
-        {887, "Till Media"},
+        {887, "Media by Till"},
         {888, "Weekly Sales Quantity Summary"},
         {890, "Average Sales"},
         {891, "Cash Sales"},
