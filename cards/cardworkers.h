@@ -11,7 +11,9 @@
 // waits; Join() waits for them within a limit (shutdown).
 //
 // Threads: Start and StartCardRequest from any thread (the threaded till
-// server's readers call in); Stop and Join from the main thread.
+// server's readers call in); Stop and Join from the main thread, Join only
+// once the program's shutdown has begun (platform::beginShutdown), which
+// releases workers waiting for the main thread.
 
 #include <chrono>
 #include <condition_variable>

@@ -12,6 +12,7 @@
 #include "components/fTillTest.h"
 #include "components/snooppanel.h"
 #include "dispatch/families.h"
+#include "framework/app/programinstall.h"
 #include "dispatch/incoming.h"
 #include "dispatch/maintimer.h"
 #include "dispatch/processqueue.h"
@@ -320,6 +321,7 @@ void installScreenMirror() {
 
 void InstallProgram() {
     installTestClock();
+    framework::InstallIntoProgram();
     installShell();
     installTillSide();
     localdb::InstallIntoProgram({
