@@ -11,6 +11,7 @@
 #include "platform/cp1252.h"
 #include "platform/files.h"
 #include "platform/programfolder.h"
+#include "services/onlyonerunning.h"
 
 #ifndef CORVIX_VERSION_TEXT
 #define CORVIX_VERSION_TEXT "0.0.0"
@@ -191,5 +192,9 @@ void FreeAppMgr() {
 }
 
 TLogDirector* ProgramLog() { return AppMgr ? AppMgr->LogDirector.get() : nullptr; }
+
+bool OnlyOneRunning(const QString& name) {
+    return services::OnlyOneRunning(name, platform::programFolder()).result == services::InstanceCheck::Only;
+}
 
 } // namespace framework

@@ -140,4 +140,9 @@ void FreeAppMgr();
 // The log director of the manager, or null without one (any thread).
 TLogDirector* ProgramLog();
 
+// The program's single-instance check (services/onlyonerunning.h) by name:
+// true while no other running process holds the lock of that name; a lock
+// that cannot be made answers false. Main thread, at start-up.
+bool OnlyOneRunning(const QString& name);
+
 } // namespace framework

@@ -332,3 +332,10 @@ TEST(ApplicationManager, VersionTexts) {
     EXPECT_EQ(fresh.VersionAsString(), "0.0.0");
     EXPECT_EQ(fresh.BuildAsString(), "0");
 }
+
+TEST(ApplicationManager, OnlyOneRunningTwiceInOneProcessIsTrueBothTimes) {
+    testsupport::TempProgramFolder folder;
+    const QString name = QStringLiteral("framework_test_%1").arg(QCoreApplication::applicationPid());
+    EXPECT_TRUE(OnlyOneRunning(name));
+    EXPECT_TRUE(OnlyOneRunning(name));
+}
