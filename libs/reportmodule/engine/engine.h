@@ -40,7 +40,7 @@
 
 #include "libs/reportmodule/engine/definition.h"
 
-class QWidget;
+#include <QWidget>
 
 namespace reportmodule::engine {
 
