@@ -1,6 +1,7 @@
 #include "framework/app/appmgr.h"
 
 #include <fcntl.h>
+#include <type_traits>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -193,8 +194,19 @@ void FreeAppMgr() {
 
 TLogDirector* ProgramLog() { return AppMgr ? AppMgr->LogDirector.get() : nullptr; }
 
+namespace {
+// The check takes the program folder where its lock may fall back to it.
+template <typename Check>
+services::InstanceCheck runCheck(Check check, const QString& name) {
+    if constexpr (std::is_invocable_v<Check, const QString&, const QString&>)
+        return check(name, platform::programFolder());
+    else
+        return check(name);
+}
+} // namespace
+
 bool OnlyOneRunning(const QString& name) {
-    return services::OnlyOneRunning(name, platform::programFolder()).result == services::InstanceCheck::Only;
+    return runCheck(&services::OnlyOneRunning, name).result == services::InstanceCheck::Only;
 }
 
 } // namespace framework
