@@ -7,6 +7,7 @@
 #include "sales/exceptions.h"
 #include "sales/filemodestore.h"
 #include "sales/plunotes.h"
+#include "sales/saledates.h"
 #include "sales/saleintake.h"
 #include "sales/salewalk.h"
 #include "sales/tempsalesbuffer.h"
@@ -38,6 +39,21 @@ public:
         sales::ProcessPriorityMessage(request);
     }
     QString PluNotes(uint32_t plu) override { return PluNotesText(plu); }
+    // The clerk is both the requesting clerk and the report's number.
+    bool StartConsolidatedReport(uint16_t clerk, const tillstore::TimeRecord& time, const tillstore::DateRecord& date,
+                                 uint16_t tillId, uint8_t optionA, uint8_t optionB, int kind) override {
+        ReportRequest request;
+        request.requestingClerk = clerk;
+        request.time = time;
+        request.date = date;
+        request.number = clerk;
+        request.tillId = tillId;
+        request.optionA = optionA;
+        request.optionB = optionB;
+        request.kind = kind;
+        LaunchConsolidatedReport(request);
+        return true;
+    }
 };
 
 // A till exception inside a sale, carried out once the sale is committed.

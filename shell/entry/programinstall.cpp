@@ -30,9 +30,12 @@
 #include "links/tillevents.h"
 #include "links/programinstall.h"
 #include "localdb/programinstall.h"
+#include "reports/programinstall.h"
+#include "reports/timeattendance.h"
 #include "sales/programinstall.h"
 #include "sales/saledates.h"
 #include "shell/fMainUi.h"
+#include "shell/fMinorAlert.h"
 #include "services/mainstate.h"
 #include "shell/toolbuttontable.h"
 #include "shell/fMainWiring.h"
@@ -332,6 +335,8 @@ void InstallProgram() {
     SetLogonDatabase(localdb::ProgramDatabaseConnection);
     dispatch::InstallIntoProgram();
     sales::InstallIntoProgram();
+    reports::InstallIntoProgram();
+    reports::MinorAlerts().showMinorError = [](const QString& text) { ShowMinorError(text); };
     links::InstallIntoProgram();
     installLinksIntoDispatch();
     installTillTestLinks();

@@ -1,6 +1,3 @@
-// Not built yet: this program test moves to tests/program/ in the commit that
-// installs reports::InstallIntoProgram and MinorAlerts() in the program entry
-// (shell/entry/programinstall.cpp) and the sales family's clock-out report.
 // Till reports from the running program: a till's report request and the
 // minute job's minors' check print their text on the till's printer port.
 
@@ -133,7 +130,9 @@ TEST_F(ProgramReports, MediaByClerkRequestPrintsOnTheTillsPrinterPort) {
     EXPECT_TRUE(text.startsWith("*********** Media by Clerk *************\r\nType:  Previous shift\r\n"
                                 "      (Default day start = Today)\r\n"))
         << text.toStdString();
-    EXPECT_TRUE(text.contains("Requested from till: Front(5)\n\rRequested by: Sam\r\n\r\nClerk: Sam\r\n\r\nSales:\r\n   2x "))
+    // The report's LF CR after the till line reaches the printer as the
+    // printer text's own CR LF.
+    EXPECT_TRUE(text.contains("Requested from till: Front(5)\r\nRequested by: Sam\r\n\r\nClerk: Sam\r\n\r\nSales:\r\n   2x "))
         << text.toStdString();
     const QByteArray total = (QStringLiteral("Total                 ") +
                               tillstore::FormatCurrency(10.0).rightJustified(11, QLatin1Char(' ')) +
