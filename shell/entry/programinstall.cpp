@@ -138,11 +138,10 @@ void installLinksIntoDispatch() {
     };
     links::StartSteps& start = links::CommunicationStartSteps();
     start.startProcessingThread = [] {
-        // The schedules in force are applied before the tills are served.
-        if (!tillstore::SqlModeActive()) {
-            dispatch::ApplyPriceLevelSchedules();
-            dispatch::ApplyKeypadSchedules();
-        }
+        // The schedules in force are applied before the tills are served,
+        // in either mode.
+        dispatch::ApplyPriceLevelSchedules();
+        dispatch::ApplyKeypadSchedules();
         dispatch::StartProcessingThread();
     };
     start.startMessagingModules = [] { services::StartMessagingBridges(); };
