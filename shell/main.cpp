@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QSocketNotifier>
 
+#include "framework/db/setupstep.h"
 #include "platform/libraries.h"
 #include "platform/mainthread.h"
 #include "platform/programfolder.h"
@@ -62,6 +63,8 @@ int main(int argc, char** argv) {
     platform::SettingsStore::reset();
     if (app.arguments().contains(QLatin1String(shell::kSetMasterPasswordOption)))
         return shell::SetMasterPasswordFromTerminal();
+    if (app.arguments().contains(QLatin1String(framework::db::kSetupBackOfficeOption)))
+        return framework::db::SetupBackOfficeFromArguments(app.arguments());
     shell::InstallProgram();
 
     QSocketNotifier notifier(signalPipe[0], QSocketNotifier::Read);

@@ -1,0 +1,93 @@
+#include "framework/db/setupstep.h"
+
+#include <cstdio>
+#include <mutex>
+
+#include "framework/db/procedures.h"
+#include "framework/db/registrydirector.h"
+#include "framework/db/schema.h"
+#include "framework/db/zavaruviager.h"
+#include "platform/settings.h"
+
+namespace framework::db {
+
+namespace {
+QString option(const QStringList& args, const char* name) {
+    const QString prefix = QStringLiteral("--") + QLatin1String(name) + QLatin1Char('=');
+    for (const QString& a : args)
+        if (a.startsWith(prefix))
+            return a.mid(prefix.size());
+    return {};
+}
+
+void say(FILE* to, const QString& text) { std::fprintf(to, "%s\n", text.toLocal8Bit().constData()); }
+} // namespace
+
+void InstallBackOfficeLayer() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        DeclareFrameworkTables();
+        RegisterFrameworkProcedures();
+        RegisterFrameworkQueries();
+    });
+}
+
+int SetupBackOfficeFromArguments(const QStringList& arguments) {
+    InstallBackOfficeLayer();
+    platform::SettingsStore& m = platform::SettingsStore::machine();
+    auto stored = [&](const char* name) { return m.readString(kPalomirKey, QLatin1String(name)).value_or(QString()); };
+    QString backend = option(arguments, "backend");
+    if (backend.isEmpty())
+        backend = stored("Backend");
+    if (backend.isEmpty())
+        backend = QStringLiteral("SQLite");
+    if (backend.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) != 0 &&
+        backend.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) != 0) {
+        say(stderr, QStringLiteral("Back office: unknown engine ") + backend + QStringLiteral(" (SQLite or PostgreSQL)."));
+        return 2;
+    }
+    const bool sqlite = backend.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0;
+    auto pick = [&](const char* opt, const char* name, const QString& fallback) {
+        QString v = option(arguments, opt);
+        if (v.isEmpty())
+            v = stored(name);
+        return v.isEmpty() ? fallback : v;
+    };
+    const QString server = pick("server", "ServerName", QStringLiteral("localhost"));
+    const QString database = pick("database", "DatabaseName", QStringLiteral("backoffice"));
+    const QString login = pick("login", "DatabaseLogin", QString());
+    const QString file = sqlite ? pick("file", "File", QStringLiteral("backoffice.sqlite")) : QString();
+    bool ok = m.writeString(kPalomirKey, QStringLiteral("Backend"), sqlite ? QStringLiteral("SQLite") : QStringLiteral("PostgreSQL")) &&
+              m.writeString(kPalomirKey, QStringLiteral("ServerName"), server) &&
+              m.writeString(kPalomirKey, QStringLiteral("DatabaseName"), database) &&
+              m.writeString(kPalomirKey, QStringLiteral("DatabaseLogin"), login) &&
+              m.writeString(kPalomirKey, QStringLiteral("File"), file);
+    if (qEnvironmentVariableIsSet("CORVIX_BACKOFFICE_PASSWORD"))
+        ok = ok && m.writeString(kPalomirKey, QStringLiteral("DatabasePassword"),
+                                 Encrypt(qEnvironmentVariable("CORVIX_BACKOFFICE_PASSWORD")));
+    if (!ok) {
+        say(stderr, QStringLiteral("Back office: the connection settings could not be written."));
+        return 1;
+    }
+
+    TdsdZavarUviager ds;
+    TQtDatabaseDirector* global = ds.Global();
+    if (!global->Connect()) {
+        say(stderr, QStringLiteral("Back office: could not connect to ") + global->Location + QStringLiteral(": ") +
+                        global->LastError.trimmed());
+        return 1;
+    }
+    const TSetupResult r = SetupBackOfficeSchema(*global);
+    if (!r.ok) {
+        say(stderr, QStringLiteral("Back office: ") + r.error);
+        return 1;
+    }
+    say(stdout, QStringLiteral("Back office set up on %1 (%2): %3 tables created, %4 columns added, version %5.")
+                    .arg(global->Dialect().EngineName(), global->Location)
+                    .arg(r.created.size())
+                    .arg(r.widened.size())
+                    .arg(ds.DatabaseVersion()));
+    return 0;
+}
+
+} // namespace framework::db

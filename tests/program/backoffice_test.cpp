@@ -1,0 +1,123 @@
+// Program test: "corvix --setup-back-office" writes the connection settings,
+// builds GLOBAL from them and sets up the schema, on SQLite and on the
+// PostgreSQL server that scripts/services starts; the version row reads back.
+#include <gtest/gtest.h>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <unistd.h>
+
+#include "tests/support/tempfolder.h"
+
+namespace {
+
+QString corvixPath() {
+    const QByteArray dir = qgetenv("CORVIX_TEST_BINARY_DIR");
+    return dir.isEmpty() ? QString() : QString::fromLocal8Bit(dir) + QStringLiteral("/bin/corvix");
+}
+
+struct SetupRun {
+    int code = -1;
+    QString out, err;
+};
+
+SetupRun setup(const QString& home, const QStringList& args, const QString& password) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CORVIX_HOME"), home);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (!password.isNull())
+        env.insert(QStringLiteral("CORVIX_BACKOFFICE_PASSWORD"), password);
+    p.setProcessEnvironment(env);
+    p.start(corvixPath(), QStringList{QStringLiteral("--setup-back-office")} + args);
+    SetupRun r;
+    if (!p.waitForFinished(60000))
+        return r;
+    r.code = p.exitCode();
+    r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    r.err = QString::fromLocal8Bit(p.readAllStandardError());
+    return r;
+}
+
+QString version(QSqlDatabase db) {
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("select Value from tblPROPERTIES where Description = 'Version'")) || !q.next())
+        return QStringLiteral("<none: %1>").arg(q.lastError().text());
+    return q.value(0).toString();
+}
+
+TEST(BackOfficeSetup, SQLiteFileInTheProgramFolder) {
+    ASSERT_FALSE(corvixPath().isEmpty()) << "CORVIX_TEST_BINARY_DIR is set by ctest";
+    testsupport::TempProgramFolder home;
+    const SetupRun r = setup(home.path(), {}, QStringLiteral("unused"));
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("version 2.4.0"))) << r.out.toStdString();
+    const QString machine = QString::fromUtf8(home.read(QStringLiteral("settings/machine.ini")));
+    EXPECT_TRUE(machine.contains(QStringLiteral("Backend=string:SQLite")));
+    EXPECT_FALSE(machine.contains(QStringLiteral("unused")));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("setup.sqlite"));
+        db.setDatabaseName(home.file(QStringLiteral("backoffice.sqlite")));
+        ASSERT_TRUE(db.open());
+        EXPECT_EQ(version(db), QStringLiteral("2.4.0"));
+        EXPECT_TRUE(db.tables().contains(QStringLiteral("tblTABLESTATES"), Qt::CaseInsensitive));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("setup.sqlite"));
+    // Run again: nothing to create, the same version.
+    const SetupRun again = setup(home.path(), {}, QString());
+    EXPECT_EQ(again.code, 0) << again.err.toStdString();
+    EXPECT_TRUE(again.out.contains(QStringLiteral("0 tables created"))) << again.out.toStdString();
+}
+
+TEST(BackOfficeSetup, PostgreSQLServer) {
+    ASSERT_FALSE(corvixPath().isEmpty()) << "CORVIX_TEST_BINARY_DIR is set by ctest";
+    const QString host = qEnvironmentVariable("CORVIX_PG_HOST");
+    const QString port = qEnvironmentVariable("CORVIX_PG_PORT");
+    const QString user = qEnvironmentVariable("CORVIX_PG_USER");
+    const QString password = qEnvironmentVariable("CORVIX_PG_PASSWORD");
+    ASSERT_FALSE(host.isEmpty() || port.isEmpty()) << "no PostgreSQL server: scripts/services start sets CORVIX_PG_*";
+    const QString database = QStringLiteral("corvix_setup_%1").arg(::getpid());
+    auto connect = [&](const QString& name, const QString& dbname) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setHostName(host);
+        db.setPort(port.toInt());
+        db.setUserName(user);
+        db.setPassword(password);
+        db.setDatabaseName(dbname);
+        EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
+        return db;
+    };
+    {
+        QSqlDatabase admin = connect(QStringLiteral("setup.admin"), qEnvironmentVariable("CORVIX_PG_DATABASE"));
+        QSqlQuery q(admin);
+        q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(database));
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE DATABASE %1").arg(database))) << q.lastError().text().toStdString();
+    }
+    testsupport::TempProgramFolder home;
+    const SetupRun r = setup(home.path(),
+                        {QStringLiteral("--backend=PostgreSQL"), QStringLiteral("--server=%1:%2").arg(host, port),
+                         QStringLiteral("--database=") + database, QStringLiteral("--login=") + user},
+                        password);
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("PostgreSQL"))) << r.out.toStdString();
+    EXPECT_FALSE(r.out.contains(password));
+    EXPECT_FALSE(QString::fromUtf8(home.read(QStringLiteral("settings/machine.ini"))).contains(password));
+    {
+        QSqlDatabase db = connect(QStringLiteral("setup.pg"), database);
+        EXPECT_EQ(version(db), QStringLiteral("2.4.0"));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("setup.pg"));
+    // A wrong password: one clear failure, the password in no output.
+    const SetupRun bad = setup(home.path(), {}, QStringLiteral("not-the-password"));
+    EXPECT_NE(bad.code, 0);
+    EXPECT_FALSE(bad.err.contains(QStringLiteral("not-the-password")));
+    {
+        QSqlQuery q(QSqlDatabase::database(QStringLiteral("setup.admin")));
+        q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(database));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("setup.admin"));
+}
+
+} // namespace
