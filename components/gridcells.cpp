@@ -107,21 +107,9 @@ bool hundredthsOf(const QString& number, int32_t& out) {
     return true;
 }
 
-bool wellFormedAmount(const QString& text) {
-    static const QRegularExpression shape(QStringLiteral(
-        "^\\s*(-?)\\s*(\\p{Sc})?\\s*(-?)\\s*(\\d{1,3}(?:,\\d{3})+|\\d*)(\\.\\d*)?\\s*(\\p{Sc})?\\s*$"));
-    const auto m = shape.match(text);
-    if (!m.hasMatch()) return false;
-    if (!m.captured(1).isEmpty() && !m.captured(3).isEmpty()) return false;   // one sign
-    if (!m.captured(2).isEmpty() && !m.captured(6).isEmpty()) return false;   // one symbol
-    const QString frac = m.captured(5);
-    return !m.captured(4).isEmpty() || frac.size() > 1;
-}
-
 } // namespace
 
 bool ParseHundredths(const QString& text, int32_t& out) {
-    if (!wellFormedAmount(text)) return false;
     QString s = text;
     StripToNumber(s);
     return hundredthsOf(s, out);

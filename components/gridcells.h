@@ -111,10 +111,10 @@ void AddComboItem(TWideComboBox& combo, const QString& text, int32_t id, int32_t
 // Removes every character except digits, the first '-' before the first
 // digit and the first '.'.
 void StripToNumber(QString& text);
-// Hundredths of an amount text, or `def` when it is not one. Besides digits,
-// one '.', a leading '-', a currency symbol, spaces and thousands
-// separators, nothing may stand in the text: "1.2.3", "12-3", "(5.00)",
-// "12abc" and "12,5" are refused rather than read as another number.
+// Hundredths of an amount text: the text stripped to a number as above,
+// times 100, cut toward zero ("($1,234.50)" is 123450, "1.2.3" is 123,
+// "1.239" is 123). `def` when what is left is no number ("", "-", ".") or
+// does not fit 32 bits.
 int32_t TextToHundredths(const QString& text, int32_t def);
 // The same result with its own failure: false when the text is no amount.
 bool ParseHundredths(const QString& text, int32_t& out);

@@ -1005,16 +1005,19 @@ bool TOvcCustomTable1::EditCell(int row, int col, const QVariant& value) {
         if (!ok || v > 0xFFFF) return false;   // the key field holds 16 bits
         return primaryExit(r, col, v);
     }
+    // A text longer than its field is refused whole, never cut short.
     case wpPassword:
-        cell.buffer = platform::toCp1252(value.toString()).left(std::min(PasswordBufferLength, c.StringLength - 1));
+        if (!fitText(value.toString(), std::min(PasswordBufferLength, c.StringLength - 1), cell.buffer)) return false;
         break;
     case wpNumString:
-    case wpString: cell.text = platform::toCp1252(value.toString()).left(std::max(0, c.StringLength - 1)); break;
+    case wpString:
+        if (!fitText(value.toString(), c.StringLength - 1, cell.text)) return false;
+        break;
     case wpStringCurrency: {
         // An amount that does not read stays as it was.
         int32_t amount = 0;
         if (!ParseHundredths(value.toString(), amount)) return false;
-        cell.text = platform::toCp1252(FormatHundredthsCurrency(amount)).left(std::max(0, c.StringLength - 1));
+        if (!fitText(FormatHundredthsCurrency(amount), c.StringLength - 1, cell.text)) return false;
         break;
     }
     case wpDouble:
@@ -1067,6 +1070,25 @@ bool TOvcCustomTable1::EditCell(int row, int col, const QVariant& value) {
     }
     cellChanged(r, col, value);
     return true;
+}
+
+bool TOvcCustomTable1::fitText(const QString& text, int room, QByteArray& out) {
+    room = std::max(0, room);
+    const QByteArray bytes = platform::toCp1252(text);
+    if (bytes.size() <= room) {
+        out = bytes;
+        return true;
+    }
+    const QString why =
+        platform::TranslateText(QStringLiteral("The entry is too long for this field: at most %1 characters")).arg(room);
+    if (ShowRefusal) {
+        ShowRefusal(why);
+    } else {
+        auto* box = new QMessageBox(QMessageBox::Warning, QString(), why, QMessageBox::Ok, this);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    }
+    return false;
 }
 
 bool TOvcCustomTable1::amountExit(GridRow& r, int col, const QString& typed) {

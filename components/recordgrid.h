@@ -92,6 +92,9 @@ public:
     std::function<void(TOvcCustomTable1*, int rowNum, int colNum)> OnMyActiveCellChanged;
     // Asks "Delete this item ?"; unset, a warning box with Yes and No asks.
     std::function<bool(const QString& question)> ConfirmDelete;
+    // Says why an edit was refused (a text longer than its field); unset, a
+    // warning box over the grid says it, without waiting for an answer.
+    std::function<void(const QString& text)> ShowRefusal;
 
     // ---- published settings ----
     bool LockedCol = false;
@@ -108,7 +111,9 @@ public:
     QString DeleteLabel = QStringLiteral("Delete");
 
     // Set-up when the form is loaded (columns, cells, rows, SetRows).
-    void Loaded();
+    // Invokable, like CommitChanges, so that a program holding a grid of the
+    // grid package reaches the package's own code by name.
+    Q_INVOKABLE void Loaded();
 
     // ---- columns ----
     int AddCellComponent(const QString& heading, MyCell_Type type, uint32_t offset, int width = 0,
@@ -139,7 +144,7 @@ public:
     bool FlagUpdate(bool& changed, uint32_t key, void* item, int value, bool force);
     bool FlagActiveUpdate(int value, bool force);
     void InternalCommit();
-    void CommitChanges();
+    Q_INVOKABLE void CommitChanges();
 
     // ---- row operations ----
     virtual void Add();
@@ -262,6 +267,9 @@ private:
     void afterMove(int row, int col);
     void cellChanged(GridRow& row, int c, const QVariant& value);
     bool primaryExit(GridRow& row, int c, uint32_t newKey);
+    // A field text of at most `room` bytes; false (and the refusal said)
+    // when the text needs more.
+    bool fitText(const QString& text, int room, QByteArray& out);
     bool amountExit(GridRow& row, int c, const QString& typed);
     void updateButtons();
     void showHeadHint();

@@ -76,12 +76,13 @@ TEST(RecordGridAmounts, StripAndHundredths) {
         StripToNumber(s);
         EXPECT_EQ(s, QString::fromLatin1(c.stripped)) << c.in;
     }
-    // Amounts that are not well formed are refused instead of being read as
-    // a different number.
+    // The amount is read from what stripping leaves, cut toward zero; only
+    // what leaves no number (or none of 32 bits) gives the default.
     struct { const char* in; int32_t hundredths; } amounts[] = {
         {"12.34", 1234}, {"0.53", 53}, {"-$1,234.50", -123450}, {"$ 7", 700}, {"1,234,567.89", 123456789},
-        {".5", 50}, {"1.239", 123}, {"abc", -1}, {"1.2.3", -1}, {"12-3", -1}, {"($1,234.50)", -1}, {"12abc", -1}, {"12,5", -1},
-        {"", -1}, {"-", -1}};
+        {".5", 50}, {"1.239", 123}, {"-1.239", -123}, {"($1,234.50)", 123450}, {"1.2.3", 123}, {"12-3", 12300},
+        {"12abc", 1200}, {"12,5", 12500}, {"5.", 500}, {"21474836.47", INT32_MAX}, {"-21474836.47", -INT32_MAX},
+        {"abc", -1}, {"", -1}, {"-", -1}, {".", -1}, {"-.", -1}, {".-5", -1}, {"21474836.48", -1}};
     for (auto c : amounts) EXPECT_EQ(TextToHundredths(QString::fromLatin1(c.in), -1), c.hundredths) << c.in;
 }
 
@@ -120,9 +121,9 @@ TEST(RecordGridKinds, EveryKindReadsShowsEditsAndCommitsItsField) {
         {wpBitmap, hex("AA"), QString(), {}, 0, hex("AA")},
         {wpIcon, hex("BB"), QString(), {}, 0, hex("BB")},
         {wpLockedCol, hex("CC"), QStringLiteral("1"), {}, 0, hex("CC")},
-        {wpNumString, QByteArray("123"), QStringLiteral("123"), QStringLiteral("1234567"), Qt::EditRole,
+        {wpNumString, QByteArray("123"), QStringLiteral("123"), QStringLiteral("12345"), Qt::EditRole,
          QByteArray("12345\0", 6), 6},
-        {wpString, QByteArray("abc"), QStringLiteral("abc"), QStringLiteral("wxyz!"), Qt::EditRole,
+        {wpString, QByteArray("abc"), QStringLiteral("abc"), QStringLiteral("wxyz"), Qt::EditRole,
          QByteArray("wxyz\0", 5), 5},
         {wpDouble, f64(12.5), QStringLiteral("12.50"), QStringLiteral("3.25"), Qt::EditRole, f64(3.25)},
         {wpExDouble, f64(1.23456), QStringLiteral("1.2346"), QStringLiteral("2.5"), Qt::EditRole, f64(2.5)},
@@ -180,7 +181,7 @@ TEST(RecordGridKinds, OutOfRangeAndUnreadableEditsKeepTheCell) {
         {wpByte, hex("05"), QStringLiteral("256")},
         {wpPrimary, hex("07 00"), QStringLiteral("70000")},
         {wpCurrCombobox, i32(500), QStringLiteral("abc")},
-        {wpCurrCombobox, i32(500), QStringLiteral("12,5")},
+        {wpCurrCombobox, i32(500), QStringLiteral("-")},
         {wpDoubleCombobox, i32(500), QStringLiteral("1.2.3")},
         {wpStringCurrency, QByteArray("$5.00"), QStringLiteral("abc")},
     };
@@ -196,6 +197,71 @@ TEST(RecordGridKinds, OutOfRangeAndUnreadableEditsKeepTheCell) {
         EXPECT_FALSE(g.grid.RowList[0]->Changed);
         g.grid.CommitChanges();
         EXPECT_EQ(g.rec.bytes, before);
+    }
+}
+
+// A text that does not fit its field is refused whole, with the grid's
+// message; the cell and the record keep what they had. One that just fits
+// is taken.
+TEST(RecordGridKinds, TextsLongerThanTheirFieldAreRefusedWithTheMessage) {
+    const QString pound = FormatHundredthsCurrency(123456789);
+    struct {
+        MyCell_Type kind;
+        int stringLength;
+        QByteArray in;
+        QString tooLong, fits;
+        int room;
+    } cases[] = {
+        {wpString, 5, QByteArray("abc"), QStringLiteral("wxyz!"), QStringLiteral("wxyz"), 4},
+        {wpNumString, 6, QByteArray("123"), QStringLiteral("123456"), QStringLiteral("12345"), 5},
+        {wpPassword, 4, QByteArray("pw"), QStringLiteral("four"), QStringLiteral("abc"), 3},
+        {wpStringCurrency, int(platform::toCp1252(pound).size()), QByteArray("$5.00"), QStringLiteral("1234567.89"),
+         QStringLiteral("5"), int(platform::toCp1252(pound).size()) - 1},
+        {wpString, 3, QByteArray("ab"), QString::fromUtf8("\u00e9t\u00e9"), QString::fromUtf8("\u00e9t"), 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << int(c.kind) << " edit " << c.tooLong.toStdString());
+        OneColumnGrid g(c.kind, c.stringLength);
+        QStringList said;
+        g.grid.ShowRefusal = [&](const QString& text) { said << text; };
+        g.rec.put(c.in);
+        const QByteArray before = g.rec.bytes;
+        g.grid.Loaded();
+        const QString shown = g.shown();
+        const QModelIndex cell = g.grid.model()->index(0, 0);
+        EXPECT_FALSE(g.grid.model()->setData(cell, c.tooLong, Qt::EditRole));
+        EXPECT_EQ(said, QStringList{QStringLiteral("The entry is too long for this field: at most %1 characters")
+                                        .arg(c.room)});
+        EXPECT_EQ(g.shown(), shown);
+        EXPECT_FALSE(g.grid.RowList[0]->Changed);
+        g.grid.CommitChanges();
+        EXPECT_EQ(g.rec.bytes, before);
+
+        EXPECT_TRUE(g.grid.model()->setData(cell, c.fits, Qt::EditRole));
+        EXPECT_EQ(said.size(), 1);
+        g.grid.CommitChanges();
+        EXPECT_NE(g.rec.bytes, before);
+    }
+}
+
+// Typed amounts are read as their stripped number, as the look-up of
+// hundredths reads them; only a text with no number in it is refused.
+TEST(RecordGridKinds, TypedAmountsAreReadFromTheirStrippedNumber) {
+    struct { MyCell_Type kind; QByteArray in; QString edit; QByteArray out; } cases[] = {
+        {wpCurrCombobox, i32(500), QStringLiteral("($1,234.50)"), i32(123450)},
+        {wpCurrCombobox, i32(500), QStringLiteral("12,5"), i32(12500)},
+        {wpCurrCombobox, i32(500), QStringLiteral("1.2.3"), i32(123)},
+        {wpStringCurrency, QByteArray("$5.00"), QStringLiteral("12abc"),
+         platform::toCp1252(FormatHundredthsCurrency(1200)).leftJustified(17, '\0')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << int(c.kind) << " edit " << c.edit.toStdString());
+        OneColumnGrid g(c.kind, 17);
+        g.rec.put(c.in);
+        g.grid.Loaded();
+        EXPECT_TRUE(g.grid.model()->setData(g.grid.model()->index(0, 0), c.edit, Qt::EditRole));
+        g.grid.CommitChanges();
+        EXPECT_EQ(g.rec.field(int(c.out.size())).toHex(' '), c.out.toHex(' '));
     }
 }
 
