@@ -40,6 +40,13 @@ std::array<bool, SRMStruct::PortSlotCount> g_portSelected = [] {
 }();
 std::deque<bool> g_connectionSelected;   // not a vector: its flags are handed out by reference
 
+// Position = finished, maximum = queued. With nothing queued the bar stands
+// empty: a bar whose maximum is 0 would show the busy stripe of a run.
+void showProgress(QProgressBar* bar, int finished, int queued) {
+    bar->setMaximum(std::max(queued, 1));
+    bar->setValue(std::min(finished, queued));
+}
+
 enum Column { colID, colName, colArea, colPort, colPassed, colAverage, colAnswered };
 constexpr int ConnectionFlag = 0x1000;   // a clbPorts line of a server connection
 
@@ -126,8 +133,7 @@ void TTestData::LoadGrid(TOvcCustomTable1& grid) {
 
 void TTestData::refreshProgress() {
     if (!g_window) return;
-    g_window->pbTest->setMaximum(queued_);
-    g_window->pbTest->setValue(std::min(finished_, queued_));
+    showProgress(g_window->pbTest, finished_, queued_);
 }
 
 void TTestData::NoteQueued() {
@@ -179,6 +185,7 @@ TfrmTillTest::TfrmTillTest(QWidget* owner) : QDialog(owner) {
     auto* lay = new QVBoxLayout(this);
     pbTest = new QProgressBar(this);
     pbTest->setObjectName(QStringLiteral("pbTest"));
+    showProgress(pbTest, 0, 0);
     lay->addWidget(pbTest);
     ggTillTest = new TOvcCustomTable1(this);
     ggTillTest->setObjectName(QStringLiteral("ggTillTest"));
@@ -200,7 +207,10 @@ TfrmTillTest::TfrmTillTest(QWidget* owner) : QDialog(owner) {
     numIncrement->setRange(0, 256);
     sizes->addWidget(new QLabel(TranslateText(QStringLiteral("Initial message size")), pnlConfig));
     sizes->addWidget(numSize);
-    sizes->addWidget(new QLabel(TranslateText(QStringLiteral("&Size increments")), pnlConfig));
+    // The '&' marks the label's key (Alt+S), which moves to its field.
+    auto* incrementLabel = new QLabel(TranslateText(QStringLiteral("&Size increments")), pnlConfig);
+    incrementLabel->setBuddy(numIncrement);
+    sizes->addWidget(incrementLabel);
     sizes->addWidget(numIncrement);
     cl->addLayout(sizes);
     lay->addWidget(pnlConfig);
@@ -239,8 +249,7 @@ TfrmTillTest::~TfrmTillTest() {
 void TfrmTillTest::FormCreate() {
     ggTillTest->Loaded();
     if (TTestData* d = TillTestData()) {
-        pbTest->setMaximum(d->queued());
-        pbTest->setValue(std::min(d->finished(), d->queued()));
+        showProgress(pbTest, d->finished(), d->queued());
     }
     const tillstore::SystemSettingsStruct& s = tillstore::SystemSettings();
     numSize->setValue(s.tillTestMessageSize());

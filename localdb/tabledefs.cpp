@@ -156,6 +156,10 @@ QList<TableDefinition> build() {
     t << Def("tblPLUFamily")
              .autoinc("ID").integer("FamilyID").integer("PLUID").primary()
              .indexOn("FamilyID").indexOn("PLUID");
+    // 38, 39: the restaurant tables (open tabs) the table manager shows, and
+    // the items booked on them
+    t << Def("Tables").intIx("TableID").integer("Locked").integer("TillID");
+    t << Def("TableItems").intIx("TableID").integer("PLU").integer("Quantity").integer("Price");
     return t;
 }
 

@@ -31,7 +31,7 @@ struct TableDefinition {
     bool analysisEdition = false;  // handled only at edition level 3
 };
 
-// The 37 tables in the order the start-up handles them.
+// The 39 tables in the order the start-up handles them.
 const QList<TableDefinition>& LocalTableDefinitions();
 const TableDefinition* FindTableDefinition(const QString& name);
 

@@ -32,9 +32,9 @@ TEST(UpgradeLocalTables, FreshDatabaseHasEveryTableWithItsColumnsInOrder) {
     FakeSources src;
     ASSERT_TRUE(UpgradeLocalTables(*db.data, src));
     const auto& defs = LocalTableDefinitions();
-    ASSERT_EQ(defs.size(), 37);
+    ASSERT_EQ(defs.size(), 39);
     QStringList names = db.tables();
-    EXPECT_EQ(names.size(), 37) << names.join(",").toStdString();
+    EXPECT_EQ(names.size(), 39) << names.join(",").toStdString();
     for (const TableDefinition& d : defs) EXPECT_EQ(db.columns(d.name), definedColumns(d.name)) << d.name.toStdString();
 
     QStringList plu{"ID", "Description", "CategoryID", "Barcode"};
@@ -76,9 +76,40 @@ TEST(UpgradeLocalTables, OtherEditionsLeaveTheAnalysisTablesAlone) {
     src.edition = 2;
     ASSERT_TRUE(UpgradeLocalTables(*db.data, src));
     const QStringList names = db.tables();
-    EXPECT_EQ(names.size(), 19);
+    EXPECT_EQ(names.size(), 21);
     for (const char* absent : {"tblCustomer", "tblPLU", "tblSaleMedia", "tblQOH"}) EXPECT_FALSE(names.contains(absent));
-    for (const char* present : {"tblStockFamily", "JobCode", "ExceptionTypes", "tblPLUFamily"}) EXPECT_TRUE(names.contains(present));
+    for (const char* present : {"tblStockFamily", "JobCode", "ExceptionTypes", "tblPLUFamily", "Tables", "TableItems"})
+        EXPECT_TRUE(names.contains(present));
+}
+
+// The table manager's tables are made with the others, in every edition,
+// with the fields it reads; a table of an older start that lacks a field
+// gets it and keeps its rows.
+TEST(UpgradeLocalTables, TheTableManagersTablesAreMadeWithTheOthers) {
+    for (const int edition : {1, 3}) {
+        SCOPED_TRACE(edition);
+        Db db;
+        FakeSources src;
+        src.edition = edition;
+        ASSERT_TRUE(UpgradeLocalTables(*db.data, src));
+        EXPECT_EQ(db.columns("Tables"), (QStringList{"TableID", "Locked", "TillID"}));
+        EXPECT_EQ(db.columns("TableItems"), (QStringList{"TableID", "PLU", "Quantity", "Price"}));
+        for (const char* table : {"Tables", "TableItems"}) {
+            platform::LocalTable t(db.db(), table);
+            t.loadIndexDefs();
+            EXPECT_TRUE(t.findIndex("TableID")) << table;
+        }
+        EXPECT_EQ(db.db().exec("insert into TableItems (TableID, PLU, Quantity, Price) values (12, 240, 2, 450)"), 1);
+        EXPECT_EQ(db.texts("select PLU * Quantity from TableItems where TableID = 12"), QStringList{"480"});
+    }
+
+    Db db;
+    db.db().exec("CREATE TABLE Tables (TableID INTEGER, Locked INTEGER)");
+    db.db().exec("insert into Tables values (12, 1)");
+    FakeSources src;
+    ASSERT_TRUE(UpgradeLocalTables(*db.data, src));
+    EXPECT_EQ(db.columns("Tables"), (QStringList{"TableID", "Locked", "TillID"}));
+    EXPECT_EQ(db.texts("select TableID || '/' || Locked from Tables"), QStringList{"12/1"});
 }
 
 TEST(UpgradeLocalTables, SeedsNewTables) {
@@ -307,7 +338,7 @@ TEST(UpgradeLocalTables, FailedCreateEndsTheStepAndTheNextStartCompletes) {
     EXPECT_FALSE(names.contains("tblTill"));
     db.db().setFaultHook(nullptr);
     EXPECT_TRUE(UpgradeLocalTables(*db.data, src));
-    EXPECT_EQ(db.tables().size(), 37);
+    EXPECT_EQ(db.tables().size(), 39);
 }
 
 TEST(UpgradeLocalTables, FailurePartWayThroughATableLeavesItForTheNextStart) {

@@ -208,7 +208,8 @@ TEST_F(ToolWindows, TillTestRunsItsSequenceAgainstATillOnTheLine) {
 
     // Cancel Test empties the counts but keeps the till's row.
     window->findChild<QPushButton*>(QStringLiteral("cmbCancelTest"))->click();
-    EXPECT_EQ(progress->maximum(), 0);
+    EXPECT_EQ(progress->value(), 0);
+    EXPECT_GT(progress->maximum(), progress->minimum()) << "an empty bar, not a busy one";
     ASSERT_EQ(grid->RowList.size(), 1u);
     EXPECT_EQ(shown(6), QStringLiteral("0"));
     EXPECT_EQ(check(4), int(Qt::Unchecked));
@@ -217,15 +218,16 @@ TEST_F(ToolWindows, TillTestRunsItsSequenceAgainstATillOnTheLine) {
 }
 
 // The hidden "Table Manager" command opens the window over the program's own
-// local database.
+// local database, whose tables the start-up made.
 TEST_F(ToolWindows, TableManagerShowsTheLocalTablesAndTheirItems) {
     platform::LocalQuery* q = shell::MainServices().generalQuery();
     ASSERT_NE(q, nullptr);
     platform::LocalDatabase& db = q->database();
-    db.exec(QStringLiteral("create table Tables (TableID integer primary key, Locked integer, TillID integer)"));
-    db.exec(QStringLiteral("create table TableItems (TableID integer, PLU integer, Quantity integer, Price integer)"));
-    db.exec(QStringLiteral("insert into Tables values (12, 1, 3)"));
-    db.exec(QStringLiteral("insert into TableItems values (12, 240, 2, 450)"));
+    ASSERT_TRUE(db.tableExists(QStringLiteral("Tables")));
+    ASSERT_TRUE(db.tableExists(QStringLiteral("TableItems")));
+    EXPECT_EQ(db.exec(QStringLiteral("insert into Tables (TableID, Locked, TillID) values (12, 1, 3)")), 1);
+    EXPECT_EQ(db.exec(QStringLiteral("insert into TableItems (TableID, PLU, Quantity, Price) values (12, 240, 2, 450)")),
+              1);
 
     item("TableManager1")->trigger();
     components::TfrmTableManager* window = components::TfrmTableManager::instance();
