@@ -10,6 +10,8 @@
 // Made, prepared, run modally and released by the library's entry points;
 // user-interface thread only.
 
+#include <initializer_list>
+#include <utility>
 #include <QDialog>
 #include <QSqlDatabase>
 
@@ -141,9 +143,37 @@ private:
     // Report branches (generatereport.cpp).
     struct Run;
     void listFilter(Run& r, int selector, const QString& clause, const QString& label, QString& selection);
+    void reportFile(Run& r, const QString& name);
+    void captions(std::initializer_list<std::pair<const char*, int>> list);
+    void priceLevels(Run& r, int selector, int fields);
+    void weekFromStart();
     void branch1(Run& r);
+    void branch2(Run& r);
+    void branch3(Run& r);
+    void branch4(Run& r);
+    void branch5(Run& r);
     void branch6(Run& r);
+    void branch7(Run& r);
+    void branch9(Run& r);
+    void branch10(Run& r);
+    void branch11(Run& r);
     void branch12(Run& r);
+    void branch13(Run& r);
+    void branch14(Run& r);
+    void branch15(Run& r);
+    void branch16(Run& r);
+    void branch17(Run& r);
+    void branch18(Run& r);
+    void branch20(Run& r);
+    void branch21(Run& r);
+    void branch22(Run& r);
+    void branch23(Run& r);
+    void branch24(Run& r);
+    void branch25(Run& r);
+    void branch26(Run& r);
+    void branch27(Run& r);
+    void branch28(Run& r);
+    void branch29(Run& r);
 
     QSqlDatabase db_;
     QString connection_;
