@@ -1,0 +1,225 @@
+#include "components/fDialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "components/htmlhelp.h"
+#include "platform/programfolder.h"
+#include "platform/settings.h"
+#include "platform/translate.h"
+#include "tillstore/attacheddata.h"
+
+namespace components {
+
+namespace {
+
+LogonAccessLookup& accessLookup() {
+    static LogonAccessLookup lookup;
+    return lookup;
+}
+
+QPushButton* barButton(QWidget* parent, QHBoxLayout* row, const char* name, const char* caption, int tag) {
+    auto* b = new QPushButton(QString::fromLatin1(caption), parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setProperty("Tag", tag);
+    b->setFixedWidth(80);
+    row->addWidget(b);
+    return b;
+}
+
+// Frees the data object of an item's user role and clears it.
+template <class Get, class Set>
+void freeItemData(Get get, Set set) {
+    const QVariant v = get();
+    if (v.metaType() != QMetaType::fromType<tillstore::TAttachedData*>()) return;
+    if (auto* d = v.value<tillstore::TAttachedData*>()) {
+        delete d;
+        set(QVariant::fromValue<tillstore::TAttachedData*>(nullptr));
+    }
+}
+
+void freeTreeNode(QTreeWidgetItem* node) {
+    for (int i = node->childCount() - 1; i >= 0; --i) freeTreeNode(node->child(i));
+    freeItemData([node] { return node->data(0, Qt::UserRole); },
+                 [node](const QVariant& v) { node->setData(0, Qt::UserRole, v); });
+}
+
+} // namespace
+
+TfrmDialog::TfrmDialog(QWidget* owner) : QDialog(owner) {
+    setObjectName(QStringLiteral("frmDialog"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    body_ = new QWidget(this);
+    body_->setObjectName(QStringLiteral("pnlBody"));
+    outer->addWidget(body_, 1);
+
+    pnlBottom = new QWidget(this);
+    pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
+    pnlBottom->setFixedHeight(39);
+    auto* bottom = new QVBoxLayout(pnlBottom);
+    bottom->setContentsMargins(0, 0, 0, 0);
+    bottom->setSpacing(0);
+    Panel3 = new QWidget(pnlBottom);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    Panel3->setFixedHeight(9);
+    auto* p3 = new QVBoxLayout(Panel3);
+    p3->setContentsMargins(0, 0, 0, 0);
+    bvlSeperator = new QFrame(Panel3);
+    bvlSeperator->setObjectName(QStringLiteral("bvlSeperator"));
+    bvlSeperator->setFrameShape(QFrame::HLine);
+    bvlSeperator->setFrameShadow(QFrame::Sunken);
+    p3->addWidget(bvlSeperator, 0, Qt::AlignBottom);
+    bottom->addWidget(Panel3);
+
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->addStretch(1);
+    Panel2 = new QWidget(pnlBottom);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setFixedWidth(262);
+    auto* buttons = new QHBoxLayout(Panel2);
+    buttons->setContentsMargins(2, 2, 6, 2);
+    cmbOK = barButton(Panel2, buttons, "cmbOK", "OK", 532);
+    cmbCancel = barButton(Panel2, buttons, "cmbCancel", "Cancel", 533);
+    cmbApply = barButton(Panel2, buttons, "cmbApply", "Apply", 534);
+    cmbOK->setDefault(true);
+    cmbOK->setAutoDefault(true);
+    cmbCancel->setAutoDefault(false);
+    cmbApply->setAutoDefault(false);
+    cmbApply->setEnabled(false);
+    bar->addWidget(Panel2);
+    bottom->addLayout(bar, 1);
+    outer->addWidget(pnlBottom);
+
+    // The buttons' modal results; a dialog that checks before it closes
+    // takes OK's click over (disconnect and connect its own).
+    connect(cmbOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cmbCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TfrmDialog::~TfrmDialog() {
+    if (loaded_) saveFormState();
+    FreeListItemObjects(this);
+}
+
+QString TfrmDialog::FormStateKey() const { return QString::fromLatin1(FormsKey) + QLatin1Char('\\') + objectName(); }
+
+void TfrmDialog::Loaded() {
+    restoreFormState();
+    if (Tag != 0) setWindowTitle(platform::TranslateText(windowTitle()));
+    TranslateControlCaptions(this, !LoadLanguageToPageControl);
+    const bool readOnly = FormTagIsReadOnly(Tag);
+    cmbOK->setEnabled(!readOnly);
+    if (cmbApply->isEnabled()) cmbApply->setEnabled(!readOnly);
+    loaded_ = true;
+}
+
+void TfrmDialog::restoreFormState() {
+    platform::SettingsStore& user = platform::SettingsStore::user();
+    const QString key = FormStateKey();
+    const auto left = user.readInteger(key, QStringLiteral("Left"));
+    const auto top = user.readInteger(key, QStringLiteral("Top"));
+    const auto width = user.readInteger(key, QStringLiteral("Width"));
+    const auto height = user.readInteger(key, QStringLiteral("Height"));
+    if (width && height && *width > 0 && *height > 0) resize(*width, *height);
+    if (left && top) move(*left, *top);
+    if (user.readInteger(key, QStringLiteral("State")).value_or(0) == 2) setWindowState(Qt::WindowMaximized);
+}
+
+void TfrmDialog::saveFormState() {
+    // Failures to keep the state are of no consequence to the dialog.
+    platform::SettingsStore& user = platform::SettingsStore::user();
+    const QString key = FormStateKey();
+    const QRect g = (windowState() & Qt::WindowMaximized) ? normalGeometry() : geometry();
+    user.writeInteger(key, QStringLiteral("Left"), g.x());
+    user.writeInteger(key, QStringLiteral("Top"), g.y());
+    user.writeInteger(key, QStringLiteral("Width"), g.width());
+    user.writeInteger(key, QStringLiteral("Height"), g.height());
+    user.writeInteger(key, QStringLiteral("State"), (windowState() & Qt::WindowMaximized) ? 2 : 0);
+}
+
+void TfrmDialog::keyReleaseEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_F1) {
+        CallHtmlHelp(this, platform::programFolder() + QStringLiteral("CorvixHelp.chm"), HH_DISPLAY_INDEX,
+                     windowTitle());
+        return;
+    }
+    QDialog::keyReleaseEvent(e);
+}
+
+void TranslateControlCaptions(QWidget* control, bool includePageControls) {
+    if (!control) return;
+    const auto tr = [](const QString& s) { return s.isEmpty() ? s : platform::TranslateText(s); };
+    for (QObject* o : control->children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w) continue;
+        if (auto* l = qobject_cast<QLabel*>(w)) l->setText(tr(l->text()));
+        else if (auto* g = qobject_cast<QGroupBox*>(w)) g->setTitle(tr(g->title()));
+        else if (auto* c = qobject_cast<QCheckBox*>(w)) c->setText(tr(c->text()));
+        else if (auto* r = qobject_cast<QRadioButton*>(w)) r->setText(tr(r->text()));
+        else if (auto* b = qobject_cast<QPushButton*>(w)) b->setText(tr(b->text()));
+        if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
+            if (!includePageControls) continue;
+            for (int i = 0; i < tabs->count(); ++i) tabs->setTabText(i, tr(tabs->tabText(i)));
+        }
+        if (!w->children().isEmpty()) TranslateControlCaptions(w, includePageControls);
+    }
+}
+
+void FreeListItemObjects(QObject* component) {
+    if (!component) return;
+    for (QObject* o : component->children()) {
+        FreeListItemObjects(o);
+        if (auto* list = qobject_cast<QListWidget*>(o)) {
+            for (int i = list->count() - 1; i >= 0; --i) {
+                QListWidgetItem* item = list->item(i);
+                freeItemData([item] { return item->data(Qt::UserRole); },
+                             [item](const QVariant& v) { item->setData(Qt::UserRole, v); });
+            }
+        } else if (auto* box = qobject_cast<QComboBox*>(o)) {
+            for (int i = box->count() - 1; i >= 0; --i)
+                freeItemData([box, i] { return box->itemData(i, Qt::UserRole); },
+                             [box, i](const QVariant& v) { box->setItemData(i, v, Qt::UserRole); });
+        } else if (auto* tree = qobject_cast<QTreeWidget*>(o)) {
+            for (int i = tree->topLevelItemCount() - 1; i >= 0; --i) freeTreeNode(tree->topLevelItem(i));
+        }
+    }
+}
+
+std::optional<int> AccessAreaOfFormTag(int tag) {
+    switch (tag) {
+    case 59: return 2;
+    case 62: return 3;
+    case 96: return 4;
+    case 519: return 5;
+    case 211: return 6;
+    case 216: return 7;
+    case 140: return 9;
+    case 579: return 12;
+    default: return std::nullopt;
+    }
+}
+
+void SetLogonAccessLookup(LogonAccessLookup lookup) { accessLookup() = std::move(lookup); }
+
+bool FormTagIsReadOnly(int tag) {
+    const std::optional<int> area = AccessAreaOfFormTag(tag);
+    if (!area || !accessLookup()) return false;
+    const std::optional<uint8_t> level = accessLookup()(*area);
+    return level && *level == 2;
+}
+
+} // namespace components

@@ -1,0 +1,95 @@
+#pragma once
+// TfrmDialog, the form every setup and tool dialog of the server derives
+// from: the bottom bar with OK (the default button), Cancel and a disabled
+// Apply; the window's position and state kept per user in the settings
+// store; the captions of its controls put through TranslateText; OK (and an
+// enabled Apply) switched off when the logged-on clerk may only read the
+// dialog's access area; F1 opening the help index; and, when the form goes,
+// the data objects hung on its list items freed.
+//
+// Qt has no "loaded" notification: a descendant builds its controls in its
+// constructor (into body()) and then calls Loaded() once, last.
+//
+// Main thread only.
+
+#include <functional>
+#include <optional>
+#include <QDialog>
+#include <QString>
+
+class QFrame;
+class QPushButton;
+class QVBoxLayout;
+
+namespace components {
+
+class TfrmDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmDialog(QWidget* owner = nullptr);
+    // Saves the window state, then frees the items' data objects.
+    ~TfrmDialog() override;
+
+    // The form's tag: names its access area (0: none, caption untranslated).
+    int Tag = 0;
+    // Leave the pages of tab controls out of the caption walk.
+    bool LoadLanguageToPageControl = false;
+
+    // The settings restored, the captions translated, the access applied.
+    void Loaded();
+
+    // Where descendants put their controls (above the bottom bar).
+    QWidget* body() const { return body_; }
+
+    QWidget* pnlBottom = nullptr;
+    QWidget* Panel2 = nullptr;
+    QWidget* Panel3 = nullptr;
+    QFrame* bvlSeperator = nullptr;
+    QPushButton* cmbOK = nullptr;
+    QPushButton* cmbCancel = nullptr;
+    QPushButton* cmbApply = nullptr;
+
+    // The settings key the window state lives under: the forms key and the
+    // form's object name.
+    QString FormStateKey() const;
+
+protected:
+    void keyReleaseEvent(QKeyEvent* e) override;
+
+private:
+    void restoreFormState();
+    void saveFormState();
+    QWidget* body_ = nullptr;
+    bool loaded_ = false;
+};
+
+// The user settings key of the forms' window states.
+inline constexpr const char* FormsKey = "Software\\Kelvo POS\\Corvix\\Forms";
+
+// Translates the captions of a control's children: labels, group boxes,
+// check boxes, radio buttons and push buttons, and the pages of tab
+// controls (whose children are walked too) unless page controls are left
+// out. Other controls keep their texts.
+void TranslateControlCaptions(QWidget* control, bool includePageControls);
+
+// Frees the data object (TAttachedData) of every item of every list
+// widget, combo box and tree widget under the component, clearing each
+// item's reference, so that each object is freed exactly once.
+void FreeListItemObjects(QObject* component);
+
+// The access area a form tag names (keypads 59 -> 2, tills 62 -> 3,
+// locations 96 -> 4, products 519 -> 5, clerks 211 -> 6, members 216 -> 7,
+// system 140 -> 9, till manager 579 -> 12); none for any other tag.
+std::optional<int> AccessAreaOfFormTag(int tag);
+
+// The logged-on clerk's access level for an access area (0 full, 1 hide,
+// 2 read-only; the area mapped as the mode needs); none while nobody is
+// logged on. The program installs the logon's own; without one nobody is.
+using LogonAccessLookup = std::function<std::optional<uint8_t>(int area)>;
+void SetLogonAccessLookup(LogonAccessLookup lookup);
+
+// True when a clerk is logged on whose access to the tag's area is
+// read-only (level 2).
+bool FormTagIsReadOnly(int tag);
+
+} // namespace components

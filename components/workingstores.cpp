@@ -1,0 +1,169 @@
+#include "components/workingstores.h"
+
+#include <exception>
+
+#include "platform/files.h"
+#include "platform/localtables.h"
+#include "platform/programfolder.h"
+#include "tillstore/liststruct.h"
+#include "tillstore/tillcommit.h"
+#include "tillstore/updateflags.h"
+
+namespace components {
+
+using tillstore::ListStruct;
+
+std::unique_ptr<ListStruct> WorkingCopy(const ListStruct& live) { return std::make_unique<ListStruct>(live); }
+
+std::unique_ptr<ListStruct> WorkingTillCopy(const ListStruct& live) {
+    auto copy = std::make_unique<ListStruct>(live);
+    tillstore::ClearTillStoreUpdateFlags(*copy);
+    return copy;
+}
+
+DialogCommit::DialogCommit(platform::LocalDatabase* db) : db_(db) {}
+DialogCommit::~DialogCommit() = default;
+
+void DialogCommit::writeTables(std::function<bool()> writes) { tables_.push_back(std::move(writes)); }
+
+void DialogCommit::makeLive(std::unique_ptr<ListStruct>& live, std::unique_ptr<ListStruct>& copy) {
+    stores_.push_back({&live, &copy, false});
+}
+
+void DialogCommit::makeTillsLive(std::unique_ptr<ListStruct>& live, std::unique_ptr<ListStruct>& copy) {
+    stores_.push_back({&live, &copy, true});
+}
+
+void DialogCommit::writeSettings(const tillstore::SystemSettingsStruct& block) { settings_ = block; }
+
+void DialogCommit::whileSwapping(std::function<void()> step) { swapping_.push_back(std::move(step)); }
+
+bool DialogCommit::writeFile(const Store& s, std::vector<Written>& written) {
+    ListStruct& live = **s.live;
+    ListStruct& copy = **s.copy;
+    // A live store that found its file unreadable never writes over it.
+    if (live.HoldsUnreadFile()) {
+        failure_ = QStringLiteral("%1 was not read at start-up and is not written").arg(live.FileName());
+        return false;
+    }
+    if (live.IsMemoryOnly()) return true;   // SQL mode: such stores have no file of their own
+    const QString path = live.FilePath();
+    written.push_back({path, platform::files().exists(path) ? platform::readWholeFile(path) : std::nullopt});
+    if (platform::files().exists(path) && !written.back().before) {
+        written.pop_back();
+        failure_ = QStringLiteral("%1 could not be read before it was replaced").arg(path);
+        return false;
+    }
+    // A scratch copy writes the file, so the working copy keeps its deleted
+    // slots (and their table deletions) should a later step fail.
+    ListStruct scratch(copy);
+    scratch.SetMemoryOnly(false);
+    if (!scratch.SaveFile()) {
+        failure_ = QStringLiteral("%1 could not be written").arg(path);
+        return false;
+    }
+    return true;
+}
+
+void DialogCommit::putBack(std::vector<Written>& written) {
+    for (auto it = written.rbegin(); it != written.rend(); ++it) {
+        if (it->before) platform::replaceFileAtomic(it->path, *it->before);
+        else platform::files().remove(it->path);
+    }
+    written.clear();
+}
+
+bool DialogCommit::Run() {
+    failure_.clear();
+    std::vector<Written> written;
+    std::optional<tillstore::SystemSettingsStruct> settingsBefore;
+    std::unique_ptr<platform::LocalTransaction> transaction;
+    try {
+        if (db_ && !tables_.empty()) transaction = std::make_unique<platform::LocalTransaction>(*db_);
+        for (const auto& w : tables_)
+            if (!w()) {
+                failure_ = QStringLiteral("a local table could not be written");
+                throw std::runtime_error("table write");
+            }
+        for (const Store& s : stores_)
+            if (s.tills && *s.live && *s.copy) tillstore::MergeTillStoreState(**s.copy, **s.live);
+        for (const Store& s : stores_)
+            if (!*s.live || !*s.copy || !writeFile(s, written)) {
+                if (failure_.isEmpty()) failure_ = QStringLiteral("a record store is missing");
+                throw std::runtime_error("record file");
+            }
+        if (settings_) {
+            settingsBefore = tillstore::SystemSettings();
+            if (!tillstore::SaveSystemSettings(*settings_)) {
+                failure_ = QStringLiteral("the settings file could not be written");
+                settingsBefore.reset();
+                throw std::runtime_error("settings file");
+            }
+        }
+        if (transaction) transaction->commit();
+    } catch (const std::exception& e) {
+        if (failure_.isEmpty()) failure_ = QString::fromStdString(e.what());
+        transaction.reset();   // rolls back
+        putBack(written);
+        if (settingsBefore) tillstore::SaveSystemSettings(*settingsBefore);
+        return false;
+    }
+
+    std::unique_lock<std::recursive_mutex> hold;
+    if (lock_) hold = std::unique_lock<std::recursive_mutex>(*lock_);
+    for (const auto& step : swapping_) step();
+    for (const Store& s : stores_) {
+        ListStruct* before = s.live->get();
+        tillstore::SwapRecordStores(*s.live, *s.copy);
+        if (s.tills) tillstore::RetargetTillStoreSave(before, s.live->get());
+        if ((*s.live)->IsKeyed()) FreeDeletedSlots(**s.live);
+    }
+    if (settings_) tillstore::SystemSettings() = *settings_;
+    return true;
+}
+
+void FreeDeletedSlots(ListStruct& store) {
+    if (!store.IsKeyed()) return;
+    for (uint32_t n = 1; n < store.Capacity(); ++n) {
+        uint8_t* p = nullptr;
+        if (!store.GetRecordPointer(n, p) || !p) continue;
+        if (store.KeyValue(p + store.KeyOffset()) != 0) continue;
+        const uint16_t key = uint16_t(n);
+        uint8_t bytes[4] = {uint8_t(key), uint8_t(key >> 8), 0, 0};
+        store.DeleteRecord(bytes);
+    }
+}
+
+namespace {
+void runBound(platform::LocalQuery& q, const QStringList& lines, const QVariantMap& values) {
+    q.Close();
+    q.clear();
+    for (const QString& l : lines) q.add(l);
+    for (auto it = values.cbegin(); it != values.cend(); ++it) q.bind(it.key(), it.value());
+    q.Prepare();
+}
+struct Finish {
+    platform::LocalQuery& q;
+    ~Finish() {
+        q.Close();
+        q.UnPrepare();
+    }
+};
+} // namespace
+
+int ExecBound(platform::LocalQuery& q, const QStringList& lines, const QVariantMap& values) {
+    Finish finish{q};
+    runBound(q, lines, values);
+    q.ExecSQL();
+    return q.RowsAffected();
+}
+
+void ForEachBoundRow(platform::LocalQuery& q, const QStringList& lines, const QVariantMap& values,
+                     const std::function<void(platform::LocalQuery&)>& row) {
+    Finish finish{q};
+    runBound(q, lines, values);
+    q.Open();
+    for (; !q.eof(); q.Next()) row(q);
+}
+
+} // namespace components

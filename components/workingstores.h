@@ -1,0 +1,117 @@
+#pragma once
+// How a setup dialog edits till data: on working copies, committed whole or
+// not at all.
+//
+// Opening, a dialog takes memory-only deep copies of the record stores it
+// edits (WorkingCopy) and always a copy of the till store with nothing
+// pending (WorkingTillCopy); every edit, and every till flag an edit calls
+// for, goes to the copies. Cancel just drops them.
+//
+// OK builds a DialogCommit: the local-table writes, the copies to make
+// live, a new settings block, and the cache drops to make while the stores
+// change hands. Run() then, in this order:
+//   1. runs every table write inside one local transaction (not yet
+//      committed);
+//   2. carries the run-time state the live tills gained meanwhile into the
+//      till copy (MergeTillStoreState);
+//   3. writes each copy's record file whole, atomically, from a scratch copy
+//      (the working copy itself keeps its deleted slots until the end);
+//   4. writes the settings file;
+//   5. commits the transaction;
+//   6. under the given lock: the cache drops, then every copy swapped with
+//      its live store (SwapRecordStores), the new settings block put in
+//      force, and the deleted slots freed from the now live stores.
+// Any failure in 1 to 5 rolls the transaction back, puts every file already
+// written back byte for byte as it was, changes nothing live, and answers
+// false with the one error text; the dialog then stays open with its
+// edits. After a true answer each copy variable holds the former live
+// store, which the dialog frees.
+//
+// Main thread only. The lock is the one the update threads take to read the
+// live stores and their caches.
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include "tillstore/systemsettings.h"
+
+namespace platform {
+class LocalDatabase;
+class LocalQuery;
+}
+namespace tillstore {
+class ListStruct;
+}
+
+namespace components {
+
+// The text every failed save shows.
+inline constexpr const char* SaveFailedText = "Error has occurred in saving a system file, check disk space";
+
+// A memory-only deep copy of the store.
+std::unique_ptr<tillstore::ListStruct> WorkingCopy(const tillstore::ListStruct& live);
+// The same for the till store, every pending-update flag of the copy cleared.
+std::unique_ptr<tillstore::ListStruct> WorkingTillCopy(const tillstore::ListStruct& live);
+
+class DialogCommit {
+public:
+    // Null database: the commit has no table writes.
+    explicit DialogCommit(platform::LocalDatabase* db);
+    ~DialogCommit();
+
+    // A group of table writes; false (or a thrown error) fails the commit.
+    void writeTables(std::function<bool()> writes);
+    // The copy becomes the store in `live` (a till store is merged first).
+    void makeLive(std::unique_ptr<tillstore::ListStruct>& live, std::unique_ptr<tillstore::ListStruct>& copy);
+    void makeTillsLive(std::unique_ptr<tillstore::ListStruct>& live, std::unique_ptr<tillstore::ListStruct>& copy);
+    // The process-wide settings block becomes this one; its file is written.
+    void writeSettings(const tillstore::SystemSettingsStruct& block);
+    // Runs under the lock, before the swap.
+    void whileSwapping(std::function<void()> step);
+    void setLock(std::recursive_mutex* lock) { lock_ = lock; }
+
+    bool Run();
+    // Empty after a successful run; otherwise what failed (for the journal).
+    const QString& failure() const { return failure_; }
+
+private:
+    struct Store {
+        std::unique_ptr<tillstore::ListStruct>* live;
+        std::unique_ptr<tillstore::ListStruct>* copy;
+        bool tills;
+    };
+    struct Written {
+        QString path;
+        std::optional<QByteArray> before;   // none: there was no file
+    };
+    bool writeFile(const Store& s, std::vector<Written>& written);
+    void putBack(std::vector<Written>& written);
+
+    platform::LocalDatabase* db_;
+    std::vector<std::function<bool()>> tables_;
+    std::vector<Store> stores_;
+    std::optional<tillstore::SystemSettingsStruct> settings_;
+    std::vector<std::function<void()>> swapping_;
+    std::recursive_mutex* lock_ = nullptr;
+    QString failure_;
+};
+
+// Frees the records of a keyed store whose number is 0 (the deleted slots a
+// dialog's copy keeps until OK).
+void FreeDeletedSlots(tillstore::ListStruct& store);
+
+// The dialogs' one way to run SQL: the text as lines, every value bound by
+// name (":name" in the text), never spliced into it. Throws
+// platform::LocalTableError. The query is left closed and unprepared.
+int ExecBound(platform::LocalQuery& q, const QStringList& lines, const QVariantMap& values = {});
+// Runs a select the same way and hands each row to `row`.
+void ForEachBoundRow(platform::LocalQuery& q, const QStringList& lines, const QVariantMap& values,
+                     const std::function<void(platform::LocalQuery&)>& row);
+
+} // namespace components

@@ -1,0 +1,674 @@
+#include "setup/tills/fPLU.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "components/recordgrid.h"
+#include "components/workingstores.h"
+#include "localdb/localdata.h"
+#include "localdb/programinstall.h"
+#include "localdb/writers.h"
+#include "platform/translate.h"
+#include "services/activityqueue.h"
+#include "tillstore/liststruct.h"
+#include "tillstore/recordstores.h"
+#include "tillstore/systemsettings.h"
+#include "tillstore/tillrecords.h"
+#include "tillstore/updateflags.h"
+#include "updates/plusources.h"
+
+namespace setup::tills {
+
+using components::TOvcCustomTable1;
+using tillstore::ProdStruct;
+using tillstore::TillStruct;
+
+namespace {
+
+QPointer<TfrmPLU>& instance() {
+    static QPointer<TfrmPLU> p;
+    return p;
+}
+
+ComboWizard& comboWizard() {
+    static ComboWizard w;
+    return w;
+}
+
+QString tr(const char* text) { return platform::TranslateText(QString::fromLatin1(text)); }
+
+ProdStruct prod(uint8_t* p) { return ProdStruct(platform::ByteView(p, ProdStruct::Size)); }
+TillStruct till(uint8_t* p) { return TillStruct(platform::ByteView(p, TillStruct::Size)); }
+
+// Every till of a store, up to the first till ID 0.
+template <class F>
+void forEachTill(ListStruct& tills, F&& f) {
+    int32_t cursor;
+    tills.First(cursor);
+    while (uint8_t* p = tills.Next(cursor)) {
+        const TillStruct t = till(p);
+        if (t.tillId() == 0) break;
+        f(t);
+    }
+}
+
+constexpr int kLevy = 4, kButtons = 3, kKeypad = 6, kPLU = 9, kCategory = 10, kMembers = 11, kClerk = 12,
+              kResetPLUs = 21;
+
+TOvcCustomTable1* newGrid(QWidget* parent, const char* name) {
+    auto* g = new TOvcCustomTable1(parent);
+    g->setObjectName(QString::fromLatin1(name));
+    return g;
+}
+
+void setLabels(TOvcCustomTable1* g) {
+    g->AddLabel = tr("Add");
+    g->DeleteLabel = tr("Delete");
+    g->DefaultLabel = tr("Default");
+}
+
+QPushButton* smallButton(QWidget* parent, const char* name, const char* caption) {
+    auto* b = new QPushButton(QString::fromLatin1(caption), parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+void SetComboWizard(ComboWizard wizard) { comboWizard() = std::move(wizard); }
+
+TfrmPLU* TfrmPLU::Instance() { return instance().data(); }
+
+void TfrmPLU::fullReset(const TillStruct& t) const {
+    for (int k : {kLevy, kButtons, kClerk, kMembers, kCategory, kPLU, kKeypad, kResetPLUs}) t.setUpdate(k, 1);
+    for (size_t list : {TillStruct::PendingPLUs, TillStruct::PendingMembers, TillStruct::PendingClerks})
+        tillstore::SetPendingListAll(t, list);
+}
+
+TfrmPLU::TfrmPLU(QWidget* owner, localdb::LocalData* data)
+    : components::TfrmDialog(owner), data_(data ? data : localdb::ProgramLocalData()),
+      stores_(tillstore::RecordStores::instance()) {
+    setObjectName(QStringLiteral("frmPLU"));
+    setWindowTitle(QStringLiteral("Product Setup"));
+    Tag = 519;
+    instance() = this;
+
+    // The working copies, before any grid loads: the till copy with nothing
+    // pending, so that every flag it carries at OK is one this dialog set.
+    if (stores_) {
+        tills_ = components::WorkingTillCopy(stores_->tills());
+        plus_ = components::WorkingCopy(stores_->store(tillstore::StoreKind::PLU));
+        cats_ = components::WorkingCopy(stores_->store(tillstore::StoreKind::Category));
+    }
+    const tillstore::SystemSettingsStruct& settings = tillstore::SystemSettings();
+    autoInsert_ = settings.groupAutoInsert();
+    autoSort_ = settings.groupAutoSort();
+    corporate_ = settings.corporateLink() != 0;
+    levelText_ = QByteArray(41, '\0');
+
+    buildForm();
+    LoadFamilies();
+
+    // The grids load in the form's order: the PLU list first.
+    for (TOvcCustomTable1* g : {ggPLUList, ggPLVs, ggPLUFamily, ggCatList, ggModList, ggGrpList, ggFamily, ggIngredients})
+        g->Loaded();
+    chkAutoIns->setChecked(autoInsert_ != 0);
+    chkAutoSort->setChecked(autoSort_ != 0);
+    lblLink1->setText(lblLink1->text() + QStringLiteral(" &1"));
+    lblLink2->setText(lblLink2->text() + QStringLiteral(" &2"));
+    LoadGroupCombo();
+
+    connect(pgeProducts, &QTabWidget::currentChanged, this, [this, last = 0](int to) mutable {
+        pageChanging(last);
+        last = to;
+        pageChanged(to);
+    });
+    pgeProducts->setCurrentWidget(tabPLU);
+    pageChanged(0);
+
+    disconnect(cmbOK, &QPushButton::clicked, this, nullptr);
+    connect(cmbOK, &QPushButton::clicked, this, &TfrmPLU::cmbOKClick);
+    connect(btnUpgrade, &QPushButton::clicked, this, &TfrmPLU::btnUpgradeClick);
+    btnUpgrade->setEnabled(bool(comboWizard()));
+    resize(760, 540);
+    Loaded();
+}
+
+TfrmPLU::~TfrmPLU() {
+    if (instance() == this) instance() = nullptr;
+    // The grids point into the copies: they go first.
+    for (TOvcCustomTable1* g : {ggPLUList, ggPLVs, ggPLUFamily, ggCatList, ggModList, ggGrpList, ggFamily, ggIngredients})
+        if (g) g->ClearList();
+    for (PickList* l : {ggUnSelFamily, ggSelFamily, ggUnSelRecipe, ggSelRecipe, ggPSelRecipe, ggPUnSelRecipe})
+        if (l) l->list()->clear();
+    trvCatProd->clear();
+    trvCatLink->clear();
+}
+
+// ---------------------------------------------------------------- the form
+
+void TfrmPLU::buildForm() {
+    auto* lay = new QVBoxLayout(body());
+    lay->setContentsMargins(6, 6, 6, 0);
+    pgeProducts = new QTabWidget(body());
+    pgeProducts->setObjectName(QStringLiteral("pgeProducts"));
+    lay->addWidget(pgeProducts);
+    auto page = [this](QWidget*& tab, const char* name, const char* caption) {
+        tab = new QWidget;
+        tab->setObjectName(QString::fromLatin1(name));
+        pgeProducts->addTab(tab, QString::fromLatin1(caption));
+    };
+    page(tabPLU, "tabPLU", "&PLU");
+    page(tabCategory, "tabCategory", "&Category");
+    page(tabLinking, "tabLinking", "Category Linking");
+    page(tabGroup, "tabGroup", "&Group");
+    page(tabFamily, "tabFamily", "&Family");
+    page(tabIngredients, "tabIngredients", "Ingredients");
+    buildPLUPage();
+    buildCategoryPage();
+    buildLinkingPage();
+    buildGroupPage();
+    buildFamilyPage();
+    buildIngredientsPage();
+
+    btnUpgrade = new QPushButton(QStringLiteral("Combo wizard"), pnlBottom);
+    btnUpgrade->setObjectName(QStringLiteral("btnUpgrade"));
+    btnUpgrade->setAutoDefault(false);
+    btnUpgrade->setGeometry(8, 11, 100, 25);
+
+    wirePLUList();
+    wirePrices();
+    wirePLUFamily();
+    wireCategoryList();
+    wireModifiers();
+    wireGroups();
+    wireFamilies();
+    wireIngredients();
+}
+
+void TfrmPLU::buildPLUPage() {
+    auto* lay = new QHBoxLayout(tabPLU);
+    auto* split = new QSplitter(tabPLU);
+    lay->addWidget(split);
+    ggPLUList = newGrid(split, "ggPLUList");
+    split->addWidget(ggPLUList);
+    pgePLU = new QTabWidget(split);
+    pgePLU->setObjectName(QStringLiteral("pgePLU"));
+    split->addWidget(pgePLU);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+
+    tabPrices = new QWidget;
+    tabPrices->setObjectName(QStringLiteral("tabPrices"));
+    pgePLU->addTab(tabPrices, QStringLiteral("P&rices"));
+    auto* pl = new QVBoxLayout(tabPrices);
+    ggPLVs = newGrid(tabPrices, "ggPLVs");
+    pl->addWidget(ggPLVs);
+
+    tabPLUFamily = new QWidget;
+    tabPLUFamily->setObjectName(QStringLiteral("tabPLUFamily"));
+    pgePLU->addTab(tabPLUFamily, QStringLiteral("Famil&y"));
+    auto* fl = new QVBoxLayout(tabPLUFamily);
+    ggPLUFamily = newGrid(tabPLUFamily, "ggPLUFamily");
+    fl->addWidget(ggPLUFamily);
+
+    tabStockIngredients = new QWidget;
+    tabStockIngredients->setObjectName(QStringLiteral("tabStockIngredients"));
+    pgePLU->addTab(tabStockIngredients, QStringLiteral("Recipe"));
+    auto* rl = new QVBoxLayout(tabStockIngredients);
+    Panel27 = new QWidget(tabStockIngredients);
+    Panel27->setObjectName(QStringLiteral("Panel27"));
+    auto* p27 = new QVBoxLayout(Panel27);
+    p27->setContentsMargins(0, 0, 0, 0);
+    lblRecipeItems = new QLabel(QStringLiteral("Recipe items"), Panel27);
+    lblRecipeItems->setObjectName(QStringLiteral("lblRecipeItems"));
+    p27->addWidget(lblRecipeItems);
+    auto lineName = [](void* e) { return static_cast<RecipeItemsStruct*>(e)->IngredientName; };
+    auto lineQty = [](void* e) { return double(static_cast<RecipeItemsStruct*>(e)->Quantity); };
+    ggPSelRecipe = new PickList(Panel27, QStringLiteral("ggPSelRecipe"), lineName, lineQty,
+                                [this](void* e, double q) { SetRecipeQuantity(e, q); });
+    p27->addWidget(ggPSelRecipe);
+    Panel30 = new QWidget(Panel27);
+    Panel30->setObjectName(QStringLiteral("Panel30"));
+    auto* p30 = new QHBoxLayout(Panel30);
+    p30->setContentsMargins(0, 0, 0, 0);
+    auto* costLabel = new QLabel(QStringLiteral("Cost"), Panel30);
+    edtCost = new QLineEdit(Panel30);
+    edtCost->setObjectName(QStringLiteral("edtCost"));
+    p30->addWidget(costLabel);
+    p30->addWidget(edtCost);
+    p27->addWidget(Panel30);
+    rl->addWidget(Panel27);
+    auto* buttons = new QHBoxLayout;
+    BitBtn9 = smallButton(tabStockIngredients, "BitBtn9", "v");
+    BitBtn10 = smallButton(tabStockIngredients, "BitBtn10", "^");
+    buttons->addWidget(BitBtn9);
+    buttons->addWidget(BitBtn10);
+    rl->addLayout(buttons);
+    auto* ingLabel = new QLabel(QStringLiteral("Ingredients"), tabStockIngredients);
+    rl->addWidget(ingLabel);
+    ggPUnSelRecipe = new PickList(tabStockIngredients, QStringLiteral("ggPUnSelRecipe"), lineName);
+    rl->addWidget(ggPUnSelRecipe, 1);
+}
+
+// ---------------------------------------------------------------- PLU list
+
+uint8_t* TfrmPLU::currentPLU() const { return static_cast<uint8_t*>(ggPLUList->GetCurrentItem()); }
+
+uint8_t* TfrmPLU::pluRecord(uint32_t plu) const {
+    if (!plus_ || plu == 0 || plu >= plus_->Capacity()) return nullptr;
+    uint8_t* p = plus_->FindRecord(plu);
+    return p && prod(p).number() != 0 ? p : nullptr;
+}
+
+void TfrmPLU::wirePLUList() {
+    TOvcCustomTable1* g = ggPLUList;
+    g->OnInitData = [](TOvcCustomTable1* grid) { setLabels(grid); };
+    g->OnDefineColumns = [this](TOvcCustomTable1* grid) {
+        grid->AddCellComponent(tr("ID"), components::wpPrimary, 0, 40, {}, {}, {}, {},
+                               [this](uint32_t oldKey, uint32_t newKey, int& resetV) -> int {
+                                   if (!plus_ || newKey == 0 || newKey >= plus_->Capacity()) return 0;
+                                   if (uint8_t* at = plus_->FindRecord(newKey); at && prod(at).number() != 0)
+                                       return 0;
+                                   uint8_t* p = plus_->FindRecord(oldKey);
+                                   if (!p) return 0;
+                                   if (prod(p).bytes().u16(4) == 0) prod(p).bytes().setU16(4, uint16_t(oldKey));
+                                   if (!plus_->SwapRecords(oldKey, newKey)) return 0;
+                                   tillstore::Record<ProdStruct> empty;
+                                   empty.setChanged(1);
+                                   plus_->PutRecord(oldKey, empty.data(), 0, ProdStruct::Size);
+                                   if (uint8_t* left = plus_->FindRecord(oldKey)) prod(left).setChanged(1);
+                                   // Tills that know the old number must forget it.
+                                   const ListStruct& live = stores_->store(tillstore::StoreKind::PLU);
+                                   uint8_t* was = live.FindRecord(oldKey);
+                                   resetV = was && prod(was).number() != 0 ? 1 : 0;
+                                   return 1;
+                               });
+        grid->AddCellComponent(tr("Description"), components::wpString, 6, 120, {}, {}, {}, {}, {}, true, {}, 17);
+        grid->AddCellComponent(
+            tr("Category"), components::wpWordCombobox, 26, 120,
+            [this](components::TWideComboBox& combo, uint32_t, void*, int) {
+                int32_t cursor;
+                cats_->First(cursor);
+                while (uint8_t* p = cats_->Next(cursor)) {
+                    const tillstore::CategoryStruct c(platform::ByteView(p, tillstore::CategoryStruct::Size));
+                    if (c.number() != 0) components::AddComboItem(combo, c.name(), c.number(), 0, 0);
+                }
+                components::AddComboItem(combo, tr(" <None>"), 0, 0, 0);
+            },
+            {}, {},
+            [this](TOvcCustomTable1*, uint32_t, void*, bool& update) {
+                update = true;
+                ggCatList->FlagActiveUpdate(0, false);
+            });
+        grid->AddCellComponent(tr("Barcode"), components::wpString, 268, 120, {}, {}, {}, {}, {}, true, {}, 300);
+        grid->AddCellComponent(tr("Base modifier"), components::wpCheckbox, 62, 80);
+    };
+    g->OnLoadData = [this](TOvcCustomTable1* grid) {
+        if (!plus_) return;
+        int32_t cursor;
+        plus_->First(cursor);
+        while (uint8_t* p = plus_->Next(cursor)) {
+            const ProdStruct r = prod(p);
+            r.setChanged(0);
+            r.bytes().setI32(568, 0);
+            if (r.number() != 0) grid->AddTList(r.number(), p);
+        }
+        loadLinks();
+    };
+    g->OnAdd = [this](TOvcCustomTable1*, uint32_t& id, void*& item) {
+        id = 0;
+        item = nullptr;
+        ggPLVs->CommitChanges();
+        ggPLUFamily->CommitChanges();
+        if (!plus_) return;
+        tillstore::Record<ProdStruct> r;
+        r.Construct();
+        r.InitNew(*plus_);
+        // A full store gives no new row.
+        if (r.number() == 0 || r.number() >= plus_->Capacity() || pluRecord(r.number())) return;
+        if (!plus_->PutRecord(r.number(), r.data(), 0, ProdStruct::Size)) return;
+        id = r.number();
+        item = plus_->FindRecord(id);
+    };
+    g->OnDelete = [this](TOvcCustomTable1*, uint32_t id, void* item) {
+        if (!item) return;
+        // Every family link of the PLU goes with it.
+        for (auto& link : links_)
+            if (link->PLUID == id) {
+                link->ID = 0;
+                link->changed = 1;
+                link->SetState(0);
+            }
+        const ProdStruct r = prod(static_cast<uint8_t*>(item));
+        r.setNumber(0);
+        r.setChanged(1);
+        for (RecipeRow& row : recipeRows_)
+            if (row.present && row.PLUID == int32_t(id)) row.present = false;
+    };
+    g->OnFlagUpdate = [this](uint32_t key, void* item, int value) { return ggPLUListFlagUpdate(key, item, value); };
+    g->OnActiveRowChange = [this](TOvcCustomTable1*, uint32_t, void* item) { ShowPLU(static_cast<uint8_t*>(item)); };
+    g->OnLeavingRowChange = [this](TOvcCustomTable1*, uint32_t&, void*&) {
+        ggPLUFamily->CommitChanges();
+        ggPLVs->CommitChanges();
+        ggPLVs->SaveActiveRow();
+    };
+    g->OnDisable = [this](TOvcCustomTable1*) { pgePLU->setEnabled(false); };
+    g->OnEnable = [this](TOvcCustomTable1*) { pgePLU->setEnabled(true); };
+}
+
+bool TfrmPLU::ggPLUListFlagUpdate(uint32_t key, void* item, int value) {
+    if (item) prod(static_cast<uint8_t*>(item)).setChanged(1);
+    if (!tills_) return true;
+    forEachTill(*tills_, [&](const TillStruct& t) {
+        if (t.deviceType() == 15 || t.deviceType() == 9) t.setUpdate(kKeypad, 1);
+        t.setUpdate(kPLU, 1);
+        tillstore::AddToPLUPendingList(t, uint16_t(key));
+        if (value != 0) fullReset(t);
+    });
+    return true;
+}
+
+void TfrmPLU::RefreshPLUCategoryColumn() {
+    ggCatList->CommitChanges();
+    ggPLUList->Refresh_Col(2);
+}
+
+int TfrmPLU::CountBarcodes(const QString& field) {
+    auto first = [](const QString& s, qsizetype from) {
+        qsizetype n = 0;
+        while (from + n < s.size() && n < 14) {
+            const QChar c = s.at(from + n);
+            if (c == QLatin1Char(' ') || c == QLatin1Char(';') || c == QLatin1Char('\'') || c == QLatin1Char('\n'))
+                break;
+            ++n;
+        }
+        return n;
+    };
+    if (first(field, 0) == 0) return 0;
+    int count = 1;
+    for (qsizetype at = field.indexOf(QLatin1Char(';')); at >= 0; at = field.indexOf(QLatin1Char(';'), at + 1)) {
+        if (first(field, at + 1) == 0) break;
+        ++count;
+    }
+    return count;
+}
+
+// ---------------------------------------------------------------- prices
+
+void TfrmPLU::wirePrices() {
+    TOvcCustomTable1* g = ggPLVs;
+    g->SupressSort = true;
+    g->OnInitData = [](TOvcCustomTable1* grid) {
+        setLabels(grid);
+        grid->ZeroActiveRow();
+    };
+    g->OnDefineColumns = [this](TOvcCustomTable1* grid) {
+        grid->AddCellComponent(
+            tr("Level"), components::wpString, 0, 100, {},
+            [this](components::TGridData&, uint32_t level, uint8_t** field, void*, int) {
+                QString name;
+                if (level >= 1 && level <= 10) name = tillstore::SystemSettings().priceLevelName(int(level));
+                else name = tr("Price Level ") + QString::number(level);
+                levelText_.fill('\0');
+                platform::ByteView(levelText_).setText(0, 41, name.left(40));
+                *field = reinterpret_cast<uint8_t*>(levelText_.data());
+            },
+            {}, {}, {}, false, [](uint32_t, void*) { return true; }, 41);
+        const int price = grid->AddCellComponent(
+            tr("Price"), components::wpCurrCombobox, 0, 70, {}, {}, {}, {}, {}, true, {}, 17, false,
+            [this](TOvcCustomTable1*, uint32_t, void*, uint32_t, uint32_t) { ggPLVs->Refresh_Col(2); });
+        grid->AddOnToCellComponent(price, uint32_t(ProdStruct::PriceNotSet), tr("Disabled"));
+        grid->AddOnToCellComponent(price, 100000100u, tr("Open"));
+        grid->AddOnToCellComponent(price, uint32_t(-100000100), tr("String"));
+        grid->AddCellComponent(
+            tr("GM%"), components::wpDoublePerc, 0, 30, {},
+            [this](components::TGridData&, uint32_t, uint8_t** field, void* item, int) {
+                gmValue_ = 0;
+                if (item) {
+                    const int32_t p = platform::ByteView(static_cast<uint8_t*>(item), 4).i32(0);
+                    bool ok = false;
+                    const double cost = QLocale::c().toDouble(edtCost->text().trimmed(), &ok) * 100.0;
+                    if (ok && cost != 0 && p != 0 && p > -100000000 && p < 100000000)
+                        gmValue_ = (double(p) - cost) / cost * 100.0;
+                }
+                *field = reinterpret_cast<uint8_t*>(&gmValue_);
+            },
+            {}, {}, {}, false, [](uint32_t, void*) { return true; });
+    };
+    g->OnFlagUpdate = [this](uint32_t, void*, int) {
+        ggPLUList->FlagActiveUpdate(0, false);
+        return true;
+    };
+    g->OnLoseFocus = [this](TOvcCustomTable1* grid) {
+        grid->CommitChanges();
+        if (grid->ActiveRow() >= 1) grid->Refresh_Cell(uint32_t(grid->ActiveRow() - 1), 1);
+    };
+}
+
+void TfrmPLU::ShowPLU(uint8_t* record) {
+    tillstore::Record<ProdStruct> none;
+    none.Construct();
+    uint8_t* p = record ? record : none.data();
+    // 1. the PLU's family rows
+    if (record) holderOf(record, true);
+    if (ggPLUFamily->RowList.size()) {
+        ggPLUFamily->Refresh_Col(0);
+        ggPLUFamily->Refresh_Col(1);
+    }
+    // 2, 3. the recipe
+    ensureRecipeTable();
+    LoadIngredients();
+    LoadRecipe();
+    // 4. the price levels, pointing straight into the record
+    ggPLVs->ClearList();
+    if (record) {
+        const int levels = corporate_ ? 50 : 10;
+        for (int n = 1; n <= levels; ++n) ggPLVs->AddTList(uint32_t(n), p + 64 + 4 * (n - 1));
+    }
+    ggPLVs->SetRows();
+}
+
+// ---------------------------------------------------------------- pages
+
+void TfrmPLU::pageChanging(int from) {
+    QWidget* left = pgeProducts->widget(from);
+    if (left == tabFamily) {
+        ggFamily->CommitChanges();
+        LoadFamilies();
+        fillPLUFamilyRows();
+    } else if (left == tabPLU) {
+        ggPLUFamily->CommitChanges();
+    }
+}
+
+void TfrmPLU::pageChanged(int to) {
+    QWidget* page = pgeProducts->widget(to);
+    if (page == tabPLU) {
+        pgePLU->setCurrentWidget(tabPrices);
+        ggIngredients->CommitChanges();
+        RefreshPLUCategoryColumn();
+        ggPLUFamily->CommitChanges();
+        LoadFamilies();
+        if (ggPLUFamily->RowList.empty()) fillPLUFamilyRows();
+        LoadRecipe();
+        if (currentPLU()) ggPLVs->Refresh_Col(2);
+    } else if (page == tabCategory) {
+        ggPLUList->CommitChanges();
+        LoadGroupCombo();
+        ShowCategory(currentCategory());
+    } else if (page == tabLinking) {
+        ggPLUList->CommitChanges();
+        ggCatList->CommitChanges();
+        BuildLinkTrees();
+    } else if (page == tabFamily) {
+        ggCatList->CommitChanges();
+        refillFamilyFilter();
+        if (!ggFamily->RowList.empty()) {
+            showCurrentFamily();
+        } else {
+            ggFamily->ClearList();
+            int32_t cursor;
+            families_->First(cursor);
+            while (uint8_t* f = families_->Next(cursor))
+                if (tillstore::FamilyStruct(platform::ByteView(f, 40)).ID() != 0)
+                    ggFamily->AddTList(tillstore::FamilyStruct(platform::ByteView(f, 40)).ID(), f);
+            ggFamily->SetRows();
+        }
+    } else if (page == tabIngredients) {
+        useLines_.clear();
+        ensureRecipeTable();
+        ggCatList->CommitChanges();
+        ggPLUList->CommitChanges();
+        refillIngredientFilter();
+        LoadIngredients();
+        if (!ggIngredients->RowList.empty()) {
+            LoadIngredientUse();
+        } else {
+            ggIngredients->ClearList();
+            int32_t cursor;
+            ingredients_->First(cursor);
+            while (uint8_t* r = ingredients_->Next(cursor))
+                if (IngredientStruct(platform::ByteView(r, IngredientStruct::Size)).ID() != 0)
+                    ggIngredients->AddTList(IngredientStruct(platform::ByteView(r, IngredientStruct::Size)).ID(), r);
+            ggIngredients->SetRows();
+        }
+    }
+}
+
+// ---------------------------------------------------------------- combo wizard
+
+void TfrmPLU::btnUpgradeClick() {
+    if (!comboWizard() || !stores_) return;
+    if (!upsizes_) upsizes_ = components::WorkingCopy(stores_->store(tillstore::StoreKind::Upsize));
+    if (!rules_) rules_ = components::WorkingCopy(stores_->store(tillstore::StoreKind::Rule));
+    ggPLUList->CommitChanges();
+    ggCatList->CommitChanges();
+    if (!comboWizard()(this, *plus_, *cats_, *tills_, *rules_, *upsizes_)) return;
+    ggPLUList->ClearList();
+    ggPLUList->LoadData();
+    ggPLUList->SetRows();
+    ggCatList->ClearList();
+    ggCatList->LoadData();
+    ggCatList->SetRows();
+}
+
+// ---------------------------------------------------------------- OK
+
+void TfrmPLU::cmbOKClick() {
+    if (Save()) accept();
+}
+
+bool TfrmPLU::Save() {
+    if (!stores_ || !tills_ || !plus_ || !cats_) return false;
+    // 1. every grid's edits into its records
+    for (TOvcCustomTable1* g : {ggPLVs, ggPLUList, ggCatList, ggGrpList, ggPLUFamily, ggFamily, ggIngredients})
+        g->CommitChanges();
+
+    platform::LocalQuery* q = data_ ? &data_->qryGeneral : nullptr;
+    components::DialogCommit commit(data_ ? &data_->Database1 : nullptr);
+    commit.setLock(&updates::PLUListLock());
+
+    // 2. the recipe rows the dialog changed
+    if (q && recipeTable_) commit.writeTables([this] { return saveRecipeRows(); });
+
+    // 3. the groups, rebuilt from the grid's rows in their order
+    groups_ = components::WorkingCopy(stores_->store(tillstore::StoreKind::Group));
+    groups_->FreeRecords();
+    for (const auto& row : groupRows_) groups_->AddRecord(row->constData(), row->constData(), false);
+    if (q)
+        commit.writeTables([this, q] {
+            if (!localdb::ClearGroupsInDB(*q)) return false;
+            for (const auto& row : groupRows_) {
+                const tillstore::GroupStruct gr{platform::ByteView(*row)};
+                if (!localdb::SaveGroupToDB(*q, gr.bytes(), gr.number())) return false;
+            }
+            return true;
+        });
+
+    // 4. auto insert and auto sort
+    const uint8_t ins = chkAutoIns->isChecked() ? 1 : 0;
+    const uint8_t sort = chkAutoSort->isChecked() ? 1 : 0;
+    const tillstore::SystemSettingsStruct& live = tillstore::SystemSettings();
+    if ((ins != 0) != (live.groupAutoInsert() != 0) || (sort != 0) != (live.groupAutoSort() != 0)) {
+        tillstore::SystemSettingsStruct block = live;
+        block.setGroupAutoInsert(ins);
+        block.setGroupAutoSort(sort);
+        forEachTill(*tills_, [](const TillStruct& t) { t.setUpdate(kCategory, 1); });
+        commit.writeSettings(block);
+    }
+
+    // 5. the PLUs (a record of number 0 deletes its slot's row), with the
+    // reset of every till when a PLU lost a barcode
+    commit.writeTables([this, q] {
+        bool reset = false;
+        const ListStruct& livePLUs = stores_->store(tillstore::StoreKind::PLU);
+        int32_t cursor;
+        plus_->First(cursor);
+        while (uint8_t* p = plus_->Next(cursor)) {
+            const ProdStruct r = prod(p);
+            if (!r.changed()) continue;
+            if (q && !localdb::SavePLUToDB(*q, platform::ByteView(p, ProdStruct::Size), cursor)) return false;
+            if (reset || r.number() == 0) continue;
+            if (uint8_t* was = livePLUs.FindRecord(r.number()); was && prod(was).number() == r.number())
+                if (CountBarcodes(r.Barcode()) < CountBarcodes(prod(was).Barcode())) {
+                    tillstore::ResetPLUFlags(*tills_);
+                    reset = true;
+                }
+        }
+        return true;
+    });
+    // 6. the categories
+    if (q)
+        commit.writeTables([this, q] {
+            int32_t cursor;
+            cats_->First(cursor);
+            while (uint8_t* p = cats_->Next(cursor)) {
+                const tillstore::CategoryStruct c(platform::ByteView(p, tillstore::CategoryStruct::Size));
+                if (c.changed() && !localdb::SaveCategoryToDB(*q, c.bytes(), cursor)) return false;
+            }
+            return true;
+        });
+    // 7 to 9. PLU-family links, ingredients, families
+    auto changedFamilies = std::make_shared<std::vector<int>>();
+    if (q && linksLoaded_) commit.writeTables([this, changedFamilies] { return saveLinks(*changedFamilies); });
+    if (q && ingredients_) commit.writeTables([this] { return saveIngredients(); });
+    if (q && families_) commit.writeTables([this, changedFamilies] { return saveFamilies(*changedFamilies); });
+
+    // 11. the update engine builds its PLU lists again from the new stores
+    commit.whileSwapping([changedFamilies] {
+        updates::DropAllPLUList();
+        for (int f : *changedFamilies) updates::DropFamilyPLUList(f);
+    });
+    // 12 to 14. the copies become the live stores, their files rewritten
+    commit.makeTillsLive(stores_->slot(tillstore::StoreKind::Till), tills_);
+    commit.makeLive(stores_->slot(tillstore::StoreKind::PLU), plus_);
+    commit.makeLive(stores_->slot(tillstore::StoreKind::Category), cats_);
+    commit.makeLive(stores_->slot(tillstore::StoreKind::Group), groups_);
+    if (rules_) commit.makeLive(stores_->slot(tillstore::StoreKind::Rule), rules_);
+    if (upsizes_) commit.makeLive(stores_->slot(tillstore::StoreKind::Upsize), upsizes_);
+
+    if (!commit.Run()) {
+        services::PostActivityLine(QStringLiteral("Product Setup not saved: ") + commit.failure(), false, false, true,
+                                   false);
+        const QString text = tr(components::SaveFailedText);
+        if (ShowSaveError) ShowSaveError(text);
+        else QMessageBox::critical(this, windowTitle(), text);
+        return false;
+    }
+    // 10. the family holders go with the edited records
+    holders_.clear();
+    return true;
+}
+
+} // namespace setup::tills

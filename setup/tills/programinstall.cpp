@@ -1,0 +1,29 @@
+#include "setup/tills/programinstall.h"
+
+#include <QApplication>
+
+#include "services/dialogregistry.h"
+#include "setup/tills/fPLU.h"
+
+namespace setup::tills {
+
+void OpenProductDialog(QWidget* owner) {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+        return;
+    }
+    if (TfrmPLU* open = TfrmPLU::Instance()) {
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    auto* dialog = new TfrmPLU(owner);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->raise();
+    dialog->exec();
+}
+
+void InstallIntoProgram() { services::RegisterDialog(services::DialogId::Products, OpenProductDialog); }
+
+} // namespace setup::tills

@@ -1,0 +1,17 @@
+#pragma once
+// What the till setup dialogs put into the running program: the product
+// dialog, opened from the dialog registry by launch command 4, its menu
+// command and its tool button. The program entry calls this once.
+
+class QWidget;
+
+namespace setup::tills {
+
+void InstallIntoProgram();
+
+// Opens the product dialog as the registry does: the open one (or any
+// active modal window) to the front, else a new one, shown modally; it
+// frees itself when it closes.
+void OpenProductDialog(QWidget* owner);
+
+} // namespace setup::tills
