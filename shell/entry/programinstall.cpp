@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QStyle>
 
+#include "components/fDialog.h"
 #include "components/fTillTest.h"
 #include "components/snooppanel.h"
 #include "dispatch/families.h"
@@ -44,12 +45,15 @@
 #include "services/kmbridge.h"
 #include "shell/modulelaunch.h"
 #include "services/programhooks.h"
+#include "setup/tills/programinstall.h"
+#include "shell/logon.h"
 #include "shell/startup.h"
 #include "tillstore/activetills.h"
 #include "tillstore/programinstall.h"
 #include "tillstore/recordstores.h"
 #include "tillstore/saleamounts.h"
 #include "tillstore/storeiterators.h"
+#include "tillstore/systemsettings.h"
 #include "tillstore/tillrecords.h"
 #include "tillstore/updateflags.h"
 #include "updates/keypadrecord.h"
@@ -74,6 +78,13 @@ void installShell() {
     h.showLogon = [] {
         if (TfrmMainUi* ui = MainUi()) ui->ShowLogon();
     };
+    // The setup dialogs open read-only for a clerk whose type may only read their area.
+    components::SetLogonAccessLookup([](int area) -> std::optional<uint8_t> {
+        const TLogonClerk& clerk = LogonClerk();
+        const int32_t right = MapAccessRight(area, tillstore::SystemSettings().sqlMode() != 0);
+        if (!clerk.Rights || right < 0 || right >= int32_t(clerk.Rights->size())) return std::nullopt;
+        return (*clerk.Rights)[size_t(right)];
+    });
 }
 
 // The till side's hooks that the till store and the shell serve.
@@ -345,6 +356,7 @@ void InstallProgram() {
     installLinksIntoUpdates();
     installMinuteJobs();
     installDialOut();
+    setup::tills::InstallIntoProgram();
 }
 
 } // namespace shell
