@@ -136,7 +136,10 @@ void TBASEQuery::indexColumns() {
         for (int i = 0; i < rec.count(); ++i)
             names_ << rec.fieldName(i);
     }
+    exact_.clear();
     for (int i = 0; i < names_.size(); ++i) {
+        if (!exact_.contains(names_[i]))
+            exact_.insert(names_[i], i);
         const QString key = names_[i].toLower();
         if (!index_.contains(key))
             index_.insert(key, i);
@@ -152,6 +155,7 @@ void TBASEQuery::SetActive(bool active) {
     rows_.reset();
     names_.clear();
     index_.clear();
+    exact_.clear();
     cached_.clear();
     useCached_ = false;
     active_ = false;
@@ -230,12 +234,14 @@ QVariant TBASEQuery::valueAt(int column) const {
 bool TBASEQuery::HasField(const QString& name) const { return index_.contains(name.toLower()); }
 
 TFieldValue TBASEQuery::FieldByName(const QString& name) const {
-    const auto it = index_.constFind(name.toLower());
-    if (it == index_.constEnd())
+    int column = exact_.value(name, -1);
+    if (column < 0)
+        column = index_.value(name.toLower(), -1);
+    if (column < 0)
         throw std::runtime_error(("Field '" + name + "' not found").toStdString());
     if (!active_ || eof_)
         throw std::runtime_error("Cannot perform this operation on a closed dataset");
-    return TFieldValue(valueAt(*it), dialect_);
+    return TFieldValue(valueAt(column), dialect_);
 }
 
 TFieldValue TBASEQuery::Field(int i) const {

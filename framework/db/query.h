@@ -125,7 +125,8 @@ private:
     std::unique_ptr<QSqlQuery> live_;
     std::optional<TRows> rows_;
     QStringList names_;
-    QHash<QString, int> index_;
+    QHash<QString, int> index_; // lower-case names
+    QHash<QString, int> exact_; // names as the result spells them
     int pos_ = 0;           // row number of the current row
     bool eof_ = true;
     bool active_ = false;

@@ -145,6 +145,10 @@ QString MaskSecrets(const QString& text) {
     static const QRegularExpression insert(
         QStringLiteral("insert\\s+into\\s+[A-Za-z0-9_.]+\\s*\\(([^)]*)\\)\\s*values\\s*\\("),
         QRegularExpression::CaseInsensitiveOption);
+    const bool card = text.contains(QLatin1String("CreditCard"), Qt::CaseInsensitive) ||
+                      text.contains(QLatin1String("CC_Number"), Qt::CaseInsensitive);
+    if (!card && !text.contains(QLatin1String("@password"), Qt::CaseInsensitive))
+        return text;
     QString out = text;
     out.replace(assigned, QStringLiteral("\\1\\2") + kMask);
     if (!out.contains(QLatin1String("CreditCard"), Qt::CaseInsensitive) &&

@@ -221,3 +221,26 @@ TEST(Query, SelectRule) {
 }
 
 } // namespace
+
+namespace {
+
+// A server that drops the connection mid-work: one clear failure, then the
+// next statement runs on a new connection.
+class ReconnectTest : public dbtest::EngineTest {};
+
+TEST_P(ReconnectTest, DroppedConnectionFailsOnceThenReconnects) {
+    ASSERT_TRUE(db_->Run(QStringLiteral("select 1"))->IsSuccessful());
+    Raw(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity "
+                       "where datname = current_database() and pid <> pg_backend_pid()"));
+    rec_.boxes.clear();
+    auto failed = db_->Run(QStringLiteral("select 2 as Two"));
+    EXPECT_FALSE(failed->IsSuccessful());
+    EXPECT_EQ(rec_.boxes.size(), 1);
+    auto again = db_->Run(QStringLiteral("select 3 as Three"));
+    ASSERT_TRUE(again->IsSuccessful());
+    EXPECT_EQ(again->FieldByName(QStringLiteral("Three")).AsInteger(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Server, ReconnectTest, ::testing::Values(framework::db::TBackend::PostgreSQL), dbtest::ParamName);
+
+} // namespace
