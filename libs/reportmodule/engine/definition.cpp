@@ -61,6 +61,7 @@ ElementDef element(const QDomElement& e, const QString& path) {
     else if (tag == QLatin1String("caption")) el.kind = ElementDef::Kind::Caption;
     else if (tag == QLatin1String("line")) el.kind = ElementDef::Kind::Line;
     else if (tag == QLatin1String("subreport")) el.kind = ElementDef::Kind::Subreport;
+    else if (tag == QLatin1String("chart")) el.kind = ElementDef::Kind::Chart;
     else fault(path, QStringLiteral("<%1> is not a section element").arg(tag));
     el.rect = QRectF(number(e, "x", 0, path), number(e, "y", 0, path), number(e, "width", 100, path),
                      number(e, "height", 12, path));
@@ -72,6 +73,17 @@ ElementDef element(const QDomElement& e, const QString& path) {
     el.decimals = int(number(e, "decimals", -1, path));
     el.scale = number(e, "scale", 1, path);
     el.suppress = e.attribute(QStringLiteral("suppress"));
+    if (el.kind == ElementDef::Kind::Chart) {
+        el.chartKind = e.attribute(QStringLiteral("kind"), QStringLiteral("bar")).toLower();
+        if (el.chartKind != QLatin1String("bar") && el.chartKind != QLatin1String("line"))
+            fault(path, QStringLiteral("chart kind \"%1\" is not one of bar, line").arg(el.chartKind));
+        el.category = e.attribute(QStringLiteral("category"));
+        el.series = e.attribute(QStringLiteral("series"));
+        el.title = e.attribute(QStringLiteral("title"));
+        el.source = e.attribute(QStringLiteral("value"));
+        if (el.category.isEmpty() || el.source.isEmpty())
+            fault(path, QStringLiteral("<chart> needs a category and a value"));
+    }
     if (el.kind == ElementDef::Kind::Subreport) {
         el.subreport = int(number(e, "index", -1, path));
         if (el.subreport < 1) fault(path, QStringLiteral("<subreport> needs an index of 1 or more"));

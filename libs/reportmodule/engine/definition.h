@@ -36,7 +36,7 @@ struct FieldDecl {
 };
 
 struct ElementDef {
-    enum class Kind { Text, Field, Caption, Line, Subreport };
+    enum class Kind { Text, Field, Caption, Line, Subreport, Chart };
     Kind kind = Kind::Text;
     QRectF rect;            // points, from the section's top left
     QString source;         // literal text, or a formula
@@ -48,6 +48,12 @@ struct ElementDef {
     double scale = 1;       // numbers are multiplied by it before they show
     QString suppress;       // formula: the element is left out while true
     int subreport = -1;     // Subreport: its index
+    // Chart: the value (source) summed per category, one bar set or line
+    // per series (none: one), over the report's selected records.
+    QString chartKind;      // "bar" or "line"
+    QString category;       // formula
+    QString series;         // formula, may be empty
+    QString title;          // formula, may be empty
 };
 
 struct SectionDef {

@@ -8,7 +8,7 @@ namespace reportmodule::engine {
 
 enum class Op : unsigned char {
     Const, Field, FormulaRef, Or, And, Not, Eq, Ne, Lt, Gt, Le, Ge, InList, InRange,
-    Add, Neg, ToNumber, DateTime, Chr, Agg, PageNumber, TotalPages, Caption, ToText, PrintDate
+    Add, Sub, Mul, Div, Neg, ToNumber, DateTime, Chr, Agg, PageNumber, TotalPages, Caption, ToText, PrintDate
 };
 
 struct Node {
@@ -81,7 +81,7 @@ bool parseIsoDateTime(const QString& t, double& out) {
 namespace {
 
 enum class Tok { End, Number, Text, Field, FormulaRef, Name, LParen, RParen, LBracket, RBracket, Comma,
-                 Plus, Minus, Eq, Ne, Lt, Gt, Le, Ge };
+                 Plus, Minus, Star, Slash, Eq, Ne, Lt, Gt, Le, Ge };
 
 struct Token {
     Tok kind = Tok::End;
@@ -177,6 +177,8 @@ private:
         case ',': tok_.kind = Tok::Comma; return;
         case '+': tok_.kind = Tok::Plus; return;
         case '-': tok_.kind = Tok::Minus; return;
+        case '*': tok_.kind = Tok::Star; return;
+        case '/': tok_.kind = Tok::Slash; return;
         case '=': tok_.kind = Tok::Eq; return;
         case '<':
             if (i_ < n && s_[i_] == '>') { ++i_; tok_.kind = Tok::Ne; return; }
@@ -274,10 +276,20 @@ private:
         return binary(op, std::move(left), parseSum());
     }
     NodePtr parseSum() {
-        NodePtr left = parseUnary();
-        while (tok_.kind == Tok::Plus) {
+        NodePtr left = parseTerm();
+        while (tok_.kind == Tok::Plus || tok_.kind == Tok::Minus) {
+            const Op op = tok_.kind == Tok::Plus ? Op::Add : Op::Sub;
             advance();
-            left = binary(Op::Add, std::move(left), parseUnary());
+            left = binary(op, std::move(left), parseTerm());
+        }
+        return left;
+    }
+    NodePtr parseTerm() {
+        NodePtr left = parseUnary();
+        while (tok_.kind == Tok::Star || tok_.kind == Tok::Slash) {
+            const Op op = tok_.kind == Tok::Star ? Op::Mul : Op::Div;
+            advance();
+            left = binary(op, std::move(left), parseUnary());
         }
         return left;
     }
@@ -494,6 +506,25 @@ Value evaluateNode(const Node& n, EvalContext& ctx) {
         if (a.kind == K::Number && b.kind == K::DateTime) return Value::ofDateTime(a.number + b.number);
         if (a.kind == K::Number && b.kind == K::Number) return Value::ofNumber(a.number + b.number);
         typeFault("A number is required here.");
+    }
+    case Op::Sub: {
+        const Value a = evaluateNode(*n.kids[0], ctx);
+        const Value b = evaluateNode(*n.kids[1], ctx);
+        if (a.isNull() || b.isNull()) return Value();
+        if (a.kind == K::DateTime && b.kind == K::DateTime) return Value::ofNumber(a.number - b.number);
+        if (a.kind == K::DateTime && b.kind == K::Number) return Value::ofDateTime(a.number - b.number);
+        return Value::ofNumber(numberArg(a) - numberArg(b));
+    }
+    case Op::Mul:
+    case Op::Div: {
+        const Value a = evaluateNode(*n.kids[0], ctx);
+        const Value b = evaluateNode(*n.kids[1], ctx);
+        if (a.isNull() || b.isNull()) return Value();
+        const double x = numberArg(a), y = numberArg(b);
+        if (n.op == Op::Mul) return Value::ofNumber(x * y);
+        // A share of nothing shows as nothing, not as a fault.
+        if (y == 0) return Value();
+        return Value::ofNumber(x / y);
     }
     case Op::Neg: {
         const Value a = evaluateNode(*n.kids[0], ctx);

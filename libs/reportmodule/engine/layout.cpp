@@ -99,6 +99,10 @@ public:
     const Formula& sectionSuppress(int s) const { return sectionSuppress_[size_t(s)]; }
     const Formula& element(int s, int e) const { return elements_[size_t(s)][size_t(e)]; }
     const Formula& elementSuppress(int s, int e) const { return elementSuppress_[size_t(s)][size_t(e)]; }
+    struct ChartFormulas {
+        Formula category, series, title;
+    };
+    const ChartFormulas& chart(int s, int e) const { return charts_.at({s, e}); }
     const Value& groupKey(int level, int row) const { return groupKeys_[size_t(level)][size_t(row)]; }
     int groupCount() const { return int(def_.groups.size()); }
     QString what() const {
@@ -122,6 +126,7 @@ private:
     std::vector<std::vector<Value>> groupKeys_;  // [level][row]
     std::vector<Formula> sectionSuppress_;
     std::vector<std::vector<Formula>> elements_, elementSuppress_;
+    std::map<std::pair<int, int>, ChartFormulas> charts_;
     struct AggCache {
         bool done = false;
         Value total;
@@ -298,8 +303,15 @@ void ReportRun::prepare() {
         elements_.emplace_back();
         elementSuppress_.emplace_back();
         for (const ElementDef& e : s.elements) {
-            const bool formula = e.kind == ElementDef::Kind::Field || e.kind == ElementDef::Kind::Caption;
+            const bool formula = e.kind == ElementDef::Kind::Field || e.kind == ElementDef::Kind::Caption ||
+                                 e.kind == ElementDef::Kind::Chart;
             elements_.back().push_back(formula ? compile(e.source, QStringLiteral("field")) : Formula());
+            if (e.kind == ElementDef::Kind::Chart) {
+                ChartFormulas& c = charts_[{int(sectionSuppress_.size()) - 1, int(elements_.back().size()) - 1}];
+                c.category = compile(e.category, QStringLiteral("chart category"));
+                c.series = compile(e.series, QStringLiteral("chart series"));
+                c.title = compile(e.title, QStringLiteral("chart title"));
+            }
             elementSuppress_.back().push_back(compile(e.suppress, QStringLiteral("element suppression")));
         }
     }
@@ -458,6 +470,9 @@ private:
             item.rect = el.rect.translated(x, top);
             if (el.kind == ElementDef::Kind::Line) {
                 item.line = true;
+            } else if (el.kind == ElementDef::Kind::Chart) {
+                item.chart = int(out_.charts.size());
+                out_.charts.push_back(chartData(run, el, run.element(s, e), run.chart(s, e), row));
             } else {
                 item.font = fontIndex(el);
                 item.flags = (unsigned short)(el.align | Qt::AlignVCenter);
@@ -488,6 +503,34 @@ private:
             flow(*subs_[size_t(el.subreport)], x - out_.page.margin + el.rect.x(), false);
         }
         if (any) *end = out_.pages.size() != pageBefore ? y_ : std::max(*end, y_);
+    }
+
+    // The chart's values summed per series and category over the report's
+    // records.
+    static ChartData chartData(const ReportRun& run, const ElementDef& el, const Formula& value,
+                               const ReportRun::ChartFormulas& f, int row) {
+        ChartData d;
+        d.kind = el.chartKind;
+        if (!f.title.empty()) d.title = elementText(run, el, f.title, row, 1, 1);
+        for (int r : run.records()) {
+            const QString category = run.evaluate(f.category, r).display();
+            const QString series = f.series.empty() ? QString() : run.evaluate(f.series, r).display();
+            const Value v = run.evaluate(value, r);
+            int c = int(d.categories.indexOf(category));
+            if (c < 0) {
+                c = int(d.categories.size());
+                d.categories << category;
+                for (auto& values : d.values) values.push_back(0);
+            }
+            int sr = int(d.series.indexOf(series));
+            if (sr < 0) {
+                sr = int(d.series.size());
+                d.series << series;
+                d.values.emplace_back(size_t(d.categories.size()), 0.0);
+            }
+            if (v.kind == Value::Kind::Number) d.values[size_t(sr)][size_t(c)] += v.number * el.scale;
+        }
+        return d;
     }
 
     unsigned short fontIndex(const ElementDef& el) {
@@ -573,6 +616,11 @@ void paintPage(QPainter& painter, const Pages& pages, int index) {
     if (index < 0 || index >= pages.count()) return;
     int font = -1;
     for (const DrawItem& item : pages.pages[size_t(index)]) {
+        if (item.chart >= 0) {
+            paintChart(painter, item.rect, pages.charts[size_t(item.chart)]);
+            font = -1;
+            continue;
+        }
         if (item.line) {
             painter.drawLine(item.rect.topLeft(), item.rect.topLeft() + QPointF(item.rect.width(), item.rect.height()));
             continue;

@@ -30,6 +30,17 @@ struct DrawItem {
     unsigned short flags = 0;  // Qt alignment and text flags
     bool line = false;
     int late = -1;             // index into Pages::late: evaluated at paint
+    int chart = -1;            // index into Pages::charts
+};
+
+// A chart's data as the records gave it: per series, the value of each
+// category (categories and series in the order the records first name them).
+struct ChartData {
+    QString kind;              // "bar" or "line"
+    QString title;
+    QStringList categories;
+    QStringList series;
+    std::vector<std::vector<double>> values;  // [series][category]
 };
 
 struct Pages {
@@ -43,6 +54,7 @@ struct Pages {
         int row;
     };
     std::vector<Late> late;
+    std::vector<ChartData> charts;
     // What late items read: the runs and the definition they were laid out
     // from, kept with the pages (a preview outlives the engine's report).
     std::vector<std::shared_ptr<ReportRun>> runs;
@@ -62,6 +74,9 @@ struct RunInput {
 
 // Throws EngineError.
 Pages layoutReport(const RunInput& input);
+
+// Paints a chart into the rectangle (points), with Qt Charts.
+void paintChart(QPainter& painter, const QRectF& rect, const ChartData& chart);
 
 // Paints page `index` (0-based) with the painter's coordinates in points.
 void paintPage(QPainter& painter, const Pages& pages, int index);

@@ -84,6 +84,15 @@ TEST(FormulaGrammar, EachConstructGivesItsValue) {
         {"Maximum ({t.n})", "10"},
         {"(({t.n} < 65000 or {t.n} > 65524) and Not({t.n} in [99,100,9995,65529]))", "true"},
         {"", "null"},
+        // Arithmetic of the definitions' own formulas: shares and averages.
+        {"{t.n} - 2 * 2", "1"},
+        {"({t.n} - 2) * 2", "6"},
+        {"{t.n} / 2 * 100", "250"},
+        {"{t.n} / 0", "null"},
+        {"-{t.n} + 1", "-4"},
+        {"1 - -1", "2"},
+        {"{t.d} - DateTime(2004,3,5,0,0,0) > 0.29", "true"},
+        {"{t.null} * 2", "null"},
     };
     TestScope scope;
     for (const Case& c : cases) {
@@ -129,6 +138,7 @@ TEST(FormulaGrammar, FaultsNameWhatIsWrong) {
         {"{t.s} = 5", "cannot be compared"},
         {"{t.n} and true", "A Boolean is required"},
         {"DateTime(2004, 2, 30, 0, 0, 0)", "real day and time"},
+        {"{t.s} * 2", "A number is required"},
     };
     for (const Case& c : runFaults) {
         SCOPED_TRACE(c.formula);
