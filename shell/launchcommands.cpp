@@ -11,27 +11,6 @@
 
 namespace shell {
 
-QByteArray EncodeLaunchDialog(int32_t command, int32_t data) {
-    QByteArray payload(launchmessage::kSize, '\0');
-    platform::ByteView v(reinterpret_cast<uint8_t*>(payload.data()), size_t(payload.size()));
-    v.setI32(launchmessage::kCommand, command);
-    v.setI32(launchmessage::kData, data);
-    return payload;
-}
-
-bool DecodeLaunchDialog(const QByteArray& payload, int32_t& command, int32_t& data) {
-    if (payload.size() != launchmessage::kSize) return false;
-    platform::ByteView v(reinterpret_cast<uint8_t*>(const_cast<char*>(payload.data())), size_t(payload.size()));
-    command = v.i32(launchmessage::kCommand);
-    data = v.i32(launchmessage::kData);
-    return true;
-}
-
-bool SendLaunchDialog(int32_t command, int32_t data, int timeoutMs) {
-    return platform::sendLocalMessage(QString::fromLatin1(kMainWindowClass), WM_LAUNCH_DIALOG,
-                                      EncodeLaunchDialog(command, data), timeoutMs);
-}
-
 bool IsLaunchCommand(int32_t command) { return (command >= 1 && command <= 7) || command == 9 || command == 10; }
 
 QString InvalidLaunchDialogText(int32_t command, int32_t data) {

@@ -3,14 +3,8 @@
 // programs through the dialog launcher library, and the two messages the
 // program posts to itself.
 //
-// Wire format of a launch command (the dialog launcher library writes exactly
-// this; see platform/localipc.h for the frame and the endpoint's safety):
-//   endpoint   the local endpoint of window class "TfrmMain" (same user only:
-//              a private folder, socket mode 0600 and a peer-uid check)
-//   frame      uint32 LE kind = 0x8065, uint32 LE payload length = 8
-//   payload    offset 0  int32 LE  first parameter: the launch command
-//              offset 4  int32 LE  second parameter: the command's data
-// One connection may carry several frames. The sender learns nothing of the
+// The wire format of a launch command is services/launchmessage.h. One
+// connection may carry several frames. The sender learns nothing of the
 // outcome; it only knows whether the frame was written. Frames of any other
 // kind, and launch frames whose payload is not 8 bytes, are ignored.
 //
@@ -41,38 +35,33 @@
 #include <QObject>
 #include <QString>
 
+#include "services/launchmessage.h"
+
 namespace platform {
 class LocalEndpoint;
 }
 
 namespace shell {
 
-constexpr uint32_t WM_APP = 0x8000;
-constexpr uint32_t WM_LAUNCH_DIALOG = WM_APP + 101;  // 0x8065
+using services::WM_APP;
+using services::WM_LAUNCH_DIALOG;
 constexpr uint32_t WM_RESET_MODEM = WM_APP + 102;    // 0x8066
 constexpr uint32_t WM_MENU_CHANGED = WM_APP + 103;   // 0x8067
 
-inline constexpr const char* kMainWindowClass = "TfrmMain";
+using services::kMainWindowClass;
 // Commands from the endpoint waiting for the one being carried out.
 constexpr int kPendingLaunchLimit = 64;
 
-namespace launchmessage {
-constexpr int kCommand = 0;
-constexpr int kData = 4;
-constexpr int kSize = 8;
-} // namespace launchmessage
+namespace launchmessage = services::launchmessage;
 
 enum LaunchCommand : int32_t {
     lcKeypads = 1, lcTills = 2, lcLocations = 3, lcProducts = 4, lcClerks = 5, lcMembers = 6, lcSystem = 7,
     lcQuit = 9, lcActivityWindow = 10
 };
 
-QByteArray EncodeLaunchDialog(int32_t command, int32_t data);
-// False when the payload is not exactly one launch command.
-bool DecodeLaunchDialog(const QByteArray& payload, int32_t& command, int32_t& data);
-// What the dialog launcher does: writes one launch command to the running
-// main program. False when none answers or the write did not complete.
-bool SendLaunchDialog(int32_t command, int32_t data, int timeoutMs = 2000);
+using services::DecodeLaunchDialog;
+using services::EncodeLaunchDialog;
+using services::SendLaunchDialog;
 
 // True for the numbers OpenDialog carries out (1 to 7, 9, 10).
 bool IsLaunchCommand(int32_t command);
