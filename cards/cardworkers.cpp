@@ -11,6 +11,7 @@
 namespace cards {
 
 const char BusyRefusal[] = "Card requests busy, try again";
+const char TooLongRefusal[] = "Error:Request too long";
 
 struct CardWorkers::Entry {
     std::unique_ptr<fTrans_Thread_Call> call;
@@ -55,6 +56,15 @@ Thread_Struct CardWorkers::RecordOf(const dispatch::CardRequest& request) const 
 
 void CardWorkers::StartCardRequest(const dispatch::CardRequest& request) {
     const Thread_Struct record = RecordOf(request);
+    if (request.Oversized) {
+        // A message that does not fit its block is never read cut short.
+        tillstore::PostActivityLine(QStringLiteral("Card request of till %1 refused: longer than its %2-byte block")
+                                        .arg(request.TillID)
+                                        .arg(RequestBlock::Size),
+                                    false, false, false, false);
+        refuseBusy(record, TooLongRefusal);
+        return;
+    }
     Start(record);
 }
 

@@ -31,6 +31,8 @@ class fTrans_Thread_Call;
 
 constexpr int DefaultConcurrentRequests = 64;
 extern const char BusyRefusal[];
+// A till message longer than the request block is refused with this.
+extern const char TooLongRefusal[];
 
 class CardWorkers final : public dispatch::CardApproval {
 public:
@@ -56,7 +58,7 @@ public:
 private:
     struct Entry;
     void reapLocked();
-    void refuseBusy(const Thread_Struct& record, const QByteArray& text);
+    void refuseBusy(const Thread_Struct& record, const QByteArray& text);  // any refusal without a worker
 
     // Shared with the worker threads, so a worker that outlives the object
     // (shutdown past its limit) still has what it touches.

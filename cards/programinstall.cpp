@@ -2,6 +2,7 @@
 
 #include "cards/cardworkers.h"
 #include "dispatch/families.h"
+#include "services/workers.h"
 
 namespace cards {
 
@@ -13,6 +14,9 @@ void InstallIntoProgram() {
     static CardWorkers programWorkers;
     workers = &programWorkers;
     dispatch::RegisterCardApproval(workers);
+    // Shutdown asks them to give up their waits and joins them in time.
+    services::RegisterWorker({QStringLiteral("card requests"), [] { workers->Stop(); },
+                              [](std::chrono::milliseconds limit) { return workers->Join(limit); }});
 }
 
 bool StopCardWorkers(std::chrono::milliseconds limit) {

@@ -1,9 +1,10 @@
 #pragma once
 // The card workers' part in the running program: one CardWorkers registered
 // as the dispatch's card family, answering tills through the links' queue
-// and handing table-form approvals to the tips table. The program entry
+// and handing table-form approvals to the tips table, registered with the
+// program's workers so shutdown stops and joins them. The program entry
 // calls InstallIntoProgram once, after the dispatch's install and before
-// communications start, and StopCardWorkers at shutdown. Main thread.
+// communications start. Main thread.
 
 #include <chrono>
 

@@ -150,6 +150,8 @@ struct CardRequest {
     // 0xF00D requests carry their text in a message buffer of their own
     // (code, three zero words, three zero double words, 100 text bytes).
     bool TextRequest = false;
+    // The till's message did not fit the block: it is refused, not cut.
+    bool Oversized = false;
 };
 class CardApproval {
 public:
@@ -211,7 +213,7 @@ public:
 };
 
 // A tip of a card transaction as the tip business object takes it (SQL
-// mode). The card number is already masked to its last four digits.
+// mode), with the card number its completion needs.
 struct TipRow {
     int State = 0;
     uint32_t RefID = 0;

@@ -56,11 +56,7 @@ void startCardRequest(const Process_Struct& msg) {
     }
     const int payload = msg.Length > 1 ? msg.Length - 1 : 0;
     req.Payload = QByteArray(reinterpret_cast<const char*>(msg.Data + 1), std::min(payload, CardRequest::PayloadLimit));
-    if (payload > CardRequest::PayloadLimit)
-        journalOnly(QStringLiteral("Card request of till %1 cut from %2 to %3 bytes")
-                        .arg(tillId)
-                        .arg(payload)
-                        .arg(CardRequest::PayloadLimit));
+    req.Oversized = payload > CardRequest::PayloadLimit;
     CardApproval* cards = Cards();
     if (!cards) {
         PostUnhandled(msg, QStringLiteral("card approval"));

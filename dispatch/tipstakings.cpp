@@ -76,11 +76,6 @@ const QString InsertTip = QStringLiteral(
     "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
 } // namespace
 
-QString MaskedCardNumber(const QByteArray& number) {
-    const QString n = QString::fromLatin1(number).trimmed();
-    if (n.size() <= 4) return n;
-    return QString(n.size() - 4, '*') + n.right(4);
-}
 
 void StoreCardTip(const QByteArray& payload, const CardApprovalRecord& approval, uint16_t tillId) {
     QByteArray p = payload;
@@ -90,7 +85,9 @@ void StoreCardTip(const QByteArray& payload, const CardApprovalRecord& approval,
     const uint16_t clerk = v.u16(4), table = v.u16(6);
     const int32_t sale = v.i32(8), second = v.i32(12), tax = v.i32(16), prior = v.i32(68);
     const QByteArray reference = p.mid(52, 16);
-    const QString card = MaskedCardNumber(approval.CardNumber);
+    // The row keeps the number the tip's completion sends back; only the
+    // journal line shows it masked.
+    const QString card = QString::fromLatin1(approval.CardNumber).trimmed();
     const bool authorisation = code == AuthorisationCodes[0] || code == AuthorisationCodes[1];
     if (tillstore::SqlModeActive()) {
         if (code == TipAdjustment) {
@@ -114,7 +111,7 @@ void StoreCardTip(const QByteArray& payload, const CardApprovalRecord& approval,
         Office().AddTipObject(row);
         return;
     }
-    const QString what = QStringLiteral("Card tip of till %1, card %2").arg(tillId).arg(card);
+    const QString what = QStringLiteral("Card tip of till %1, card %2").arg(tillId).arg(services::MaskedCardNumber(card));
     if (authorisation) {
         run(InsertTip,
             {now(), StateAuthorised, approval.Reference, tillId, 0, clerk, card, QString::fromLatin1(approval.Expiry),

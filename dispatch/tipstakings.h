@@ -6,13 +6,15 @@
 //
 // Main thread only: the card workers hand their tips over to the main thread
 // before calling StoreCardTip. Values from a till or a card transaction are
-// bound as query parameters. A card number is stored and logged by its last
-// four digits only.
+// bound as query parameters. A card tip's row keeps the card number its
+// completion sends back (the local tables are owner-only); journal lines
+// show it by its last four digits only.
 
 #include <cstdint>
 #include <QByteArray>
 #include <QString>
 
+#include "services/cardmask.h"
 #include "tillstore/srmstruct.h"
 
 namespace dispatch {
@@ -50,7 +52,7 @@ bool SendTillDisplayLine(uint16_t tillId, const QString& text);
 // till's display. False only when the 'Q' could not be queued.
 bool HandleTipOrTakings(Process_Struct& msg, const tillstore::SRMStruct& ep, const TillStartInfo& info);
 
-// "************1234" for a card number.
-QString MaskedCardNumber(const QByteArray& number);
+// "************1234" for a card number: the program's one mask.
+inline QString MaskedCardNumber(const QByteArray& number) { return services::MaskedCardNumber(number); }
 
 } // namespace dispatch

@@ -10,6 +10,7 @@
 #include <QStyle>
 
 #include "components/fDialog.h"
+#include "cards/programinstall.h"
 #include "components/fTillTest.h"
 #include "components/snooppanel.h"
 #include "dispatch/families.h"
@@ -345,6 +346,7 @@ void InstallProgram() {
     SetLogonDatabase(localdb::ProgramDatabaseConnection);
     dispatch::InstallIntoProgram();
     sales::InstallIntoProgram();
+    cards::InstallIntoProgram();
     reports::InstallIntoProgram();
     reports::MinorAlerts().showMinorError = [](const QString& text) { ShowMinorError(text); };
     links::InstallIntoProgram();

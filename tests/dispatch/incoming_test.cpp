@@ -89,7 +89,7 @@ TEST_F(IncomingTest, CardRequestsOfOneTillGetConsecutiveReferences) {
     EXPECT_EQ(till(4).cardReference(), 43u);
 }
 
-TEST_F(IncomingTest, ACardRequestIsTriedFiveTimesAndALongOneIsCut) {
+TEST_F(IncomingTest, ACardRequestIsTriedFiveTimesAndALongOneIsMarked) {
     cards.failures = 5;
     receive(4, bytes({'F', 0x10, 0xF0}));
     EXPECT_EQ(cards.attempts, 5);
@@ -102,7 +102,7 @@ TEST_F(IncomingTest, ACardRequestIsTriedFiveTimesAndALongOneIsCut) {
     receive(4, longRequest);
     ASSERT_EQ(cards.started.size(), 1u);
     EXPECT_EQ(cards.started[0].Payload.size(), CardRequest::PayloadLimit);
-    EXPECT_TRUE(lines().contains(QStringLiteral("Card request of till 4 cut from 202 to 119 bytes")));
+    EXPECT_TRUE(cards.started[0].Oversized) << "the card family refuses it";
 }
 
 TEST_F(IncomingTest, OnlyFunctionMessagesStartCardRequests) {

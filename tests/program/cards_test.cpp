@@ -1,0 +1,158 @@
+// Card requests in the running program: a till on the interface sends its
+// card message, the program's card worker answers it through the stand-in
+// approval program or by itself.
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include "tests/cards/cardfixture.h"
+#include "tests/program/tillrun.h"
+#include "tests/support/hex.h"
+#include "tillstore/liststruct.h"
+#include "tillstore/recordstores.h"
+#include "tillstore/tillrecords.h"
+
+using namespace programtest;
+
+namespace {
+
+constexpr uint16_t Till = 3;
+
+class ProgramCards : public TillInterfaceRun {
+protected:
+    void configure(tillstore::SystemSettingsStruct& block) override {
+        QDir().mkpath(home->file("pb"));
+        const QString program = home->file("pb/approval");
+        ASSERT_TRUE(QFile::copy(QStringLiteral(CARDS_STANDIN_DIR "/approval"), program));
+        QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        block.setCardSoftwareChoice(0);
+        block.setCardRequestFile(program);
+    }
+    void startWithAnswer(const QByteArray& answer) {
+        home->write("answer.txt", answer);
+        start({"STANDIN_ANSWER=" + home->file("answer.txt"), "STANDIN_CAPTURE=" + home->file("captured.in")});
+        sim->deviceUp(Till, 1);
+    }
+    void send(const cards::RequestBlock& block, int length) {
+        sim->message(Till, 1, QByteArray("F") + block.bytes().left(length));
+    }
+    // The lines of the journal from the request's first to its last.
+    QStringList batch() const {
+        QStringList lines;
+        bool in = false;
+        for (QString line : activityJournal().split(QRegularExpression("\r?\n"))) {
+            line = line.mid(line.indexOf("] ") + 2);
+            if (line == "In execute of thread") in = true;
+            if (in) lines << line;
+            if (line == "End of CC thread") break;
+        }
+        return lines;
+    }
+};
+
+} // namespace
+
+// Till 3 pays a table's 50.00 by card number: the approval program gets the
+// tagged request and its approval goes back as the 69-byte reply.
+TEST_F(ProgramCards, ApprovalOfACardNumberReachesTheTill) {
+    startWithAnswer("1003,0\r\n3,4111111111111111\r\n4,1226\r\n6,123456\r\n7,17\r\n109,3\r\n");
+    send(cardtest::tableBlock({}), 52);
+    ASSERT_TRUE(waitForMessages(Till, 1)) << stderrText();
+    const QByteArray expected = testsupport::hex("00 11 00 46 FF") + "4111111111111111" + "1226" +
+                                QByteArray(12, ' ') + "1234560000300017" + "Signature Req'd ";
+    EXPECT_EQ(messagesTo(Till), QList<QByteArray>{expected});
+    const QByteArray folder = home->file("pb/").toLocal8Bit();
+    EXPECT_EQ(cardtest::crlfLines(home->read("captured.in")),
+              (QList<QByteArray>{"1,02",        "2,50.00",    "4,1226",   "3,4111111111111111", "7,17",
+                                 "70,17",       "71,1",       "72,5.00",  "105," + folder,      "106,",
+                                 "109,3",       "110,5",      "115,010",  "200,01",             "201,0.00",
+                                 "202,0.00",    "203,5",      "204,0",    "205,17",             "207,45.00",
+                                 "208,0.00",    "209,12",     "210,TIP",  "213,FOOD",           "214,BEVERAGE",
+                                 "215,TIP",     "216,1",      "401,17",   "406,",               "412,17"}));
+    ASSERT_TRUE(journalHas(home->path(), "End of CC thread"));
+    const QStringList lines = batch();
+    EXPECT_TRUE(lines.contains("Card#: ************1111"));
+    EXPECT_FALSE(activityJournal().contains("4111111111111111")) << "the journal shows no card number";
+    stop();
+}
+
+// A refusal of the approval program and an unknown card message.
+TEST_F(ProgramCards, RefusalsReachTheTill) {
+    startWithAnswer("1003,5\r\n1010,DECLINED\r\n");
+    send(cardtest::tableBlock({}), 52);
+    ASSERT_TRUE(waitForMessages(Till, 1)) << stderrText();
+    EXPECT_EQ(messagesTo(Till).at(0),
+              testsupport::hex("00 11 00 46 00 00") + "Err 5 DECLINED" + QByteArray(19, ' '));
+    cardtest::TableFields unknown;
+    unknown.id = 0xF00B;
+    send(cardtest::tableBlock(unknown), 52);
+    ASSERT_TRUE(waitForMessages(Till, 2)) << stderrText();
+    EXPECT_EQ(messagesTo(Till).at(1),
+              testsupport::hex("00 00 00 46 00 00") + "Invalid MsgType61451" + QByteArray(12, ' ') + '\0');
+    ASSERT_TRUE(testsupport::waitFor([&] { return activityJournal().count("End of CC thread") == 2; }, 10000));
+    stop();
+}
+
+// A card message longer than the request block is refused, not cut.
+TEST_F(ProgramCards, OversizedCardMessageIsRefused) {
+    startWithAnswer("1003,0\r\n");
+    sim->message(Till, 1, QByteArray("F") + cardtest::tableBlock({}).bytes() + QByteArray(40, 'z'));
+    ASSERT_TRUE(waitForMessages(Till, 1)) << stderrText();
+    EXPECT_EQ(messagesTo(Till).at(0),
+              testsupport::hex("00 11 00 46 00 00") + "Error:Request too long" + QByteArray(10, ' ') + '\0');
+    EXPECT_FALSE(home->exists("captured.in")) << "the approval program never saw it";
+    stop();
+}
+
+// A swiped licence in an area with drink limits: the till is told how many
+// drinks it may sell and the swipe is logged in the local tables.
+TEST_F(ProgramCards, DrinkLimitOfASwipedLicence) {
+    {
+        auto stores = tillstore::RecordStores::Create();
+        std::vector<uint8_t> t(tillstore::TillStruct::Size, 0);
+        tillstore::TillStruct till(platform::ByteView(t.data(), t.size()));
+        till.setTillId(Till);
+        till.SetDefaults();
+        till.setAreaNumber(8);
+        ASSERT_TRUE(stores->tills().AddRecord(t.data(), t.data(), true));
+        ASSERT_TRUE(stores->tills().SaveFile());
+        tillstore::ListStruct& areas = stores->store(tillstore::StoreKind::Area);
+        tillstore::Record<tillstore::AreaStruct> area;
+        area.SetDefaults();
+        area.setNumber(8);
+        area.setAgeHourlyLimit(4);
+        area.setAgeDefaultLimit(3);
+        ASSERT_TRUE(areas.AddRecord(area.data(), area.data(), true));
+        ASSERT_TRUE(areas.SaveFile());
+    }
+    startWithAnswer("");
+    cardtest::TableFields f;
+    f.id = 0xF100;
+    f.card = ";600123123456789=251219800315?";
+    f.table = 21;
+    send(cardtest::tableBlock(f), 52);
+    ASSERT_TRUE(waitForMessages(Till, 1)) << stderrText();
+    EXPECT_EQ(messagesTo(Till).at(0), QByteArray("pj\x03", 3));
+    ASSERT_TRUE(journalHas(home->path(), "End of CC thread"));
+    stop();
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "cards-drinklog");
+    db.setDatabaseName(home->file("Corvix32DB/CorvixDB.db"));
+    ASSERT_TRUE(db.open());
+    {
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("select License, Issuer, DOB, RefID, TillID, LocationID from tblDrinkLog"));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toString(), "123456789");
+        EXPECT_EQ(q.value(1).toString(), "600123");
+        EXPECT_EQ(q.value(2).toString().left(10), "1980-03-15");
+        EXPECT_EQ(q.value(3).toInt(), 21);
+        EXPECT_EQ(q.value(4).toInt(), Till);
+        EXPECT_EQ(q.value(5).toInt(), 8);
+    }
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase("cards-drinklog");
+}
