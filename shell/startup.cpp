@@ -21,6 +21,7 @@
 #include "platform/mainthread.h"
 #include "platform/programfolder.h"
 #include "platform/settings.h"
+#include "setup/system/tilltextfile.h"
 #include "services/activityqueue.h"
 #include "shell/editions.h"
 #include "shell/fmain.h"
@@ -48,7 +49,7 @@ uint8_t tradingDateBytes[tillstore::TradingDateStruct::Size];
 std::unique_ptr<components::StartedPrograms> launchedPrograms;
 std::atomic<bool> closeRequested{false};
 
-constexpr int TillTextEntrySize = 16;
+constexpr int TillTextEntrySize = setup::system::TillTextEntrySize;
 constexpr int RemoteTillEntry = 66;
 
 // The platform draws no box where nobody can click it away: a headless run
@@ -60,16 +61,6 @@ void showBox(const QString& caption, const QString& text, QMessageBox::Icon icon
     }
     QMessageBox box(icon, caption, text, QMessageBox::Ok);
     box.exec();
-}
-
-// An entry's text: at its start, a zero byte after a shorter text, never
-// more than 16 bytes.
-void writeEntry(int handle, int entry, const QString& text) {
-    QByteArray bytes = platform::toCp1252(text).left(TillTextEntrySize);
-    if (bytes.size() < TillTextEntrySize) bytes.append('\0');
-    platform::FileLayer& f = platform::files();
-    if (f.seek(handle, qint64(entry) * TillTextEntrySize) < 0) return;
-    platform::writeExact(handle, bytes.constData(), bytes.size());
 }
 
 // A hook nobody filled is said at every start on the error output, so a
@@ -122,37 +113,12 @@ components::StartedPrograms* LaunchedPrograms() { return launchedPrograms.get();
 
 QString ExecutableBaseName(const QString& executablePath) { return QFileInfo(executablePath).completeBaseName(); }
 
-void FillTillTextDefaults(int first, int end, int handle) {
-    if (handle < 0) return;
-    for (int n = first; n < end; ++n) writeEntry(handle, n, tillstore::GetDefaultPromptText(n));
-}
+// The till text file's rules live with the RPL exchange, which writes it too.
+void FillTillTextDefaults(int first, int end, int handle) { setup::system::FillTillTextDefaults(first, end, handle); }
 
-void ExtendTillTextFile(int handle) {
-    if (handle < 0) return;
-    const qint64 size = platform::files().size(handle);
-    if (size < 0) return;
-    int count = int((size + TillTextEntrySize - 1) / TillTextEntrySize);
-    if (count == 67) count = 66;
-    FillTillTextDefaults(count, tillstore::PromptCount, handle);
-}
+void ExtendTillTextFile(int handle) { setup::system::ExtendTillTextFile(handle); }
 
-QString GetCurrencySymbol() {
-    static std::atomic<char> remembered{0};
-    if (const char c = remembered.load()) return QString(QLatin1Char(c));
-    const QString name = tillstore::BaseName() + QStringLiteral(".int");
-    char entry[TillTextEntrySize + 1] = {};
-    qint64 got = -1;
-    const int handle = tillstore::OpenProgramFile(name, O_RDWR, platform::ShareMode::Exclusive);
-    if (handle >= 0) {
-        got = platform::files().read(handle, entry, TillTextEntrySize);
-        platform::files().close(handle);
-    }
-    if (got <= 0) {
-        remembered.store('$');
-        return QStringLiteral("$");
-    }
-    return platform::fromCp1252(QByteArray(entry, int(qstrnlen(entry, size_t(got)))));
-}
+QString GetCurrencySymbol() { return platform::fromCp1252(setup::system::GetCurrencySymbol()); }
 
 void PrepareTillTextFile() {
     const QString name = tillstore::BaseName() + QStringLiteral(".int");

@@ -48,6 +48,8 @@
 #include "services/programhooks.h"
 #include "setup/tills/programinstall.h"
 #include "shell/logon.h"
+#include "setup/system/programinstall.h"
+#include "setup/system/rplimport.h"
 #include "shell/startup.h"
 #include "tillstore/activetills.h"
 #include "tillstore/programinstall.h"
@@ -331,6 +333,18 @@ void installScreenMirror() {
         return updates::GetTillKeypadRecord(nullptr, till, out);
     };
 }
+// The RPL import reaches the main window's Update menu, its settings save,
+// the orderly end of the program and the trading-date record.
+void installRplExchange() {
+    setup::system::InstallIntoProgram();
+    setup::system::RplRunServices& r = setup::system::RplServices();
+    r.showUpdateMenuChecks = [] {
+        if (TfrmMain* window = MainWindow()) window->ShowUpdateMenuChecks();
+    };
+    r.saveGlobalSettings = [] { SaveGlobalSettings(); };
+    r.quitProgram = [] { RequestProgramClose(); };
+    r.tradingDate = [] { return TradingDateRecord(); };
+}
 } // namespace
 
 void InstallProgram() {
@@ -359,6 +373,7 @@ void InstallProgram() {
     installMinuteJobs();
     installDialOut();
     setup::tills::InstallIntoProgram();
+    installRplExchange();
 }
 
 } // namespace shell

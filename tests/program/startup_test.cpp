@@ -440,15 +440,14 @@ const char* const HooksOfPartsNotBuilt[] = {
     // office's data access
     "dispatch.backOffice",
     "dispatch.memberServices",
-    // dispatch: the minute job of a part not built (the FTP exchange) and
-    // the RPL import
+    // dispatch: the minute job of a part not built (the FTP exchange)
     "dispatch.ftpSchedule",
-    "dispatch.rplDropFileImport",
     "dispatch.sqlModeHandlers",
     // dispatch: the till update requests and the till reset
     "tillstore.tillReset",
     "tillstore.tillUpdateRequests",
     // the RPL export
+    "setup.system.exportRPLFile",
     "shell.exportRPLFile",
     // the data-access module: back-office options and its interfaces
     "cards.systemOption",
