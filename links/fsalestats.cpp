@@ -20,7 +20,7 @@ void TSaleStats::Reset() {
     windowStart_ = resetTick_;
 }
 
-void TSaleStats::AddSale(int32_t amountCents) {
+void TSaleStats::AddSale(int64_t amountCents) {
     ++Transactions;
     ++windowCount_;
     SalesTotal += (long double)amountCents * 0.01L;

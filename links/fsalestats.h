@@ -31,7 +31,7 @@ public:
     // window's count carries on.
     void Reset();
     // One posted sale of `amountCents` (negative for a refund).
-    void AddSale(int32_t amountCents);
+    void AddSale(int64_t amountCents);
     // Sales per second in the current rate window; a window older than
     // RateWindowMs is closed after its rate is taken.
     uint32_t GetRate();

@@ -72,7 +72,7 @@ void ShowTillsOnline();
 void UpdateSaleStatsPanels();
 // The sale posting's statistics step: one posted sale of `amountCents`
 // counted in the sales figures, then the sales panels. Main thread.
-void CountPostedSale(int32_t amountCents);
+void CountPostedSale(int64_t amountCents);
 // The status bar's FTP picture (null without the FTP exchange switch).
 QLabel* FtpPicture();
 

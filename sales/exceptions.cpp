@@ -175,7 +175,7 @@ void memberBalance(const ExceptionRequest& req, const SRMStruct& ep) {
         const int64_t signedOn = till.memberSessionStart();
         const int64_t minutes = signedOn != 0 && signedOn < now ? (now - signedOn) / 60 : 0;
         // The rate per minute of the member's time at the till.
-        const double balance = member.pointsBalance() + double(minutes) * sys.pluPromoMinimum();
+        const double balance = member.pointsBalance() + double(minutes) * sys.timeChargeRate();
         line = QStringLiteral(" %1%2").arg(member.name().left(MemberNameWidth).leftJustified(MemberNameWidth, ' '),
                                             tillstore::FormatFixed(balance, 2).rightJustified(MemberNameWidth, ' '));
     } else {

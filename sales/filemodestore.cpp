@@ -1,6 +1,7 @@
 #include "sales/filemodestore.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -66,6 +67,22 @@ bool memberPointsRecordDue(int32_t member) {
     uint8_t* record = tillstore::FindMemberByID(uint32_t(member));
     if (!record) return true;
     return tillstore::CustomerStruct(platform::ByteView(record, tillstore::CustomerStruct::Size)).loyaltyMember() != 0;
+}
+
+bool fitsInt32(double v) { return v >= double(INT32_MIN) && v <= double(INT32_MAX); }
+
+// A value of the sale that a 32-bit field it goes to would have to cut: the
+// points base and redemption total the member step takes, the amount of the
+// member points record. Empty when every one fits.
+QString unfitMemberValue(const ScanResult& w) {
+    if (w.memberNumber == 0) return {};
+    const double base = std::round(w.pointsBase), redeem = std::round(w.redeemTotal);
+    if (!fitsInt32(base)) return QStringLiteral("member points base %1").arg(base, 0, 'f', 0);
+    if (!fitsInt32(redeem)) return QStringLiteral("member redemption %1").arg(redeem, 0, 'f', 0);
+    const double v = tillstore::NegatedHundredths(int32_t(base), int32_t(redeem));
+    if (!fitsInt32(std::trunc(std::fabs(v) * 100.0)))
+        return QStringLiteral("member points %1").arg(v, 0, 'f', 2);
+    return {};
 }
 
 // Every posted sale leaves one row in tblSalePostings, written in the
@@ -156,7 +173,8 @@ bool currentBalance(const Step& s, double& balance) {
 // The steps of a sale, each with the balance it will find: a later step on
 // the same balance finds the earlier one's result. Steps that change nothing
 // are left out.
-std::vector<Step> planSteps(const ScanResult& w, uint16_t area, uint16_t tillId) {
+// unfit (when given) names the first balance that would leave its field.
+std::vector<Step> planSteps(const ScanResult& w, uint16_t area, uint16_t tillId, QString* unfit = nullptr) {
     std::vector<Step> steps;
     std::map<std::pair<uint32_t, bool>, double> balances;
     auto add = [&](Step s, double change) {
@@ -165,8 +183,15 @@ std::vector<Step> planSteps(const ScanResult& w, uint16_t area, uint16_t tillId)
         const auto key = std::make_pair(s.member, s.op == MemberPointsStep);
         const auto it = balances.find(key);
         s.before = it != balances.end() ? it->second : now;
-        balances[key] = s.op == MemberPointsStep ? s.before + change
-                                                 : double(int32_t(int64_t(s.before) + int64_t(std::floor(change))));
+        if (s.op == MemberPointsStep) {
+            balances[key] = s.before + change;
+        } else {
+            // The account balance is a 32-bit field of the customer record.
+            const double after = std::floor(s.before) + std::floor(change);
+            if (!fitsInt32(after) && unfit && unfit->isEmpty())
+                *unfit = QStringLiteral("account balance %1 of member %2").arg(after, 0, 'f', 0).arg(s.member);
+            balances[key] = after;
+        }
         steps.push_back(s);
     };
     const platform::Money sum = w.saleTotal + w.tenderTotal;
@@ -617,6 +642,11 @@ bool FileModeSaleStore::StoreFileModeSale(const SaleToStore& s) {
     // The settings block's byte 270: the walk shows the sale line by line.
     in.showSaleLines = tillstore::SystemSettings().detailedReceipts() != 0;
     in.areaNumber = &area;
+    // The daily file's price-level record is the till's level as the sale
+    // found it: the walk may change the record in memory.
+    const int tillPriceLevelBefore =
+        tillRecord ? tillstore::TillStruct(platform::ByteView(tillRecord, tillstore::TillStruct::Size)).scheduledPriceLevel()
+                   : 0;
     ScanResult w;
     QString fileName;
     std::vector<Placed> placed;
@@ -632,6 +662,16 @@ bool FileModeSaleStore::StoreFileModeSale(const SaleToStore& s) {
         }
         if (sale.till && sale.till->areaNumber) *sale.till->areaNumber = area;
         *s.clerk = w.clerk;
+        // A value its field cannot hold refuses the sale: it stays in the
+        // buffer whole, and nothing of it is stored cut.
+        const auto refuse = [&](const QString& what) {
+            journalMain(QStringLiteral("FW_Sale, %1 does not fit its field, Till ID %2, Sale ID %3")
+                            .arg(what)
+                            .arg(tillId)
+                            .arg(sale.saleNumber));
+            return false;
+        };
+        if (const QString what = unfitMemberValue(w); !what.isEmpty()) return refuse(what);
 
         const QByteArray firstRecord = w.blocks[0].mid(int(bufferedblock::BlockOffset + saleblock::RecordsOffset), 8);
         fileName = SalesFileNameForRecord(reinterpret_cast<const uint8_t*>(firstRecord.constData()));
@@ -688,10 +728,7 @@ bool FileModeSaleStore::StoreFileModeSale(const SaleToStore& s) {
         records.tillId = tillId;
         records.area = area;
         records.tillKnown = tillRecord != nullptr;
-        records.tillPriceLevel =
-            tillRecord
-                ? tillstore::TillStruct(platform::ByteView(tillRecord, tillstore::TillStruct::Size)).scheduledPriceLevel()
-                : 0;
+        records.tillPriceLevel = tillPriceLevelBefore;
         records.loyaltyEntries = in.loyaltyEntries;
         records.memberPointsRecord = memberPoints;
         const QByteArray stream = BuildDailySaleRecords(records);
@@ -735,8 +772,10 @@ bool FileModeSaleStore::StoreFileModeSale(const SaleToStore& s) {
             }
         }
 
+        QString unfitBalance;
+        steps = planSteps(w, area, tillId, &unfitBalance);
+        if (!unfitBalance.isEmpty()) return refuse(unfitBalance);
         StoreSaleInLocalTables(*db, queries(*db).general, queries(*db).general2, w, area, tillId);
-        steps = planSteps(w, area, tillId);
 
         const qint64 posting =
             insertRow(*db, QStringLiteral("insert into tblSalePostings (TillID, SaleNumber, DailyFile, Digest, Clerk) "
@@ -815,7 +854,7 @@ bool FileModeSaleStore::StoreFileModeSale(const SaleToStore& s) {
     } else {
         shown(QString());
     }
-    links::CountPostedSale(int32_t((-w.saleTotal).cents(platform::Rounding::TowardZero)));
+    links::CountPostedSale((-w.saleTotal).cents(platform::Rounding::TowardZero));
     return true;
 }
 

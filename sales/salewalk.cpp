@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <QDateTime>
+#include "dispatch/tipstakings.h"
 #include "platform/cp1252.h"
 #include "platform/files.h"
 #include "platform/localtables.h"
@@ -111,7 +112,7 @@ private:
     void clock(SaleRecord rec, bool in, uint16_t code);
     void answer(const QString& text) {
         const uint16_t till = tillId_;
-        r_.afterCommit.add([till, text] { SendTillDisplayLine(till, text); });
+        r_.afterCommit.add([till, text] { dispatch::SendTillDisplayLine(till, text); });
     }
     void journalLater(const QString& line) { r_.afterCommit.add([line] { journal(line); }); }
     void clockRecord(uint8_t kind, const TimeRecord& t, const DateRecord& d, int32_t clerk) {
@@ -369,14 +370,16 @@ void Walk::item(SaleRecord rec) {
     uint8_t instruction = 0;
     tillstore::PLUItemName(areaRecord_, r_.drinkCount, rec.code(), int32_t(tillstore::RoundHalfUp(quantity)), name,
                            instruction);
-    const int32_t lineCents = int32_t(line.cents(Rounding::HalfUp));
+    // The line total stays 64-bit: a 32-bit till price times a scaled
+    // quantity can pass 2^31 cents.
+    const int64_t lineCents = line.cents(Rounding::HalfUp);
     const int multiplier = tillstore::LoyaltyConditionPercent(r_.time, r_.date, entry_, area_, in_.loyaltyEntries,
                                                               rec.code(), lineCents, r_.pointsBase);
     r_.stockUpdates.push_back({float(quantity), rec.code(), area_, QString()});
     const int level = mappedLevel(oneItemLevel_ ? oneItemLevel_ : priceLevel_);
     oneItemLevel_ = 0;
     r_.itemStatements.push_back({itemsSql(),
-                                 {QVariant(), rec.code(), twoDecimals(quantity), lineCents, itemClerk_, level,
+                                 {QVariant(), rec.code(), twoDecimals(quantity), qlonglong(lineCents), itemClerk_, level,
                                   multiplier, QString()},
                                  true});
     const QByteArray n = name.toLocal8Bit();
@@ -672,22 +675,9 @@ ScanInput ScanInputFor(const SaleToStore& s, platform::ByteView loyaltyEntries) 
 
 void InstallSaleWalkServices(SaleWalkServices s) { services() = std::move(s); }
 
-QByteArray DisplayLinePayload(const QString& text) {
-    QByteArray p(34, '\0');
-    p[0] = 'D';
-    p[1] = 1;
-    const QByteArray t = platform::toCp1252(text.leftJustified(32, QLatin1Char(' '), true));
-    std::memcpy(p.data() + 2, t.constData(), size_t(std::min<qsizetype>(t.size(), 32)));
-    return p;
-}
-
-bool SendTillDisplayLine(uint16_t tillId, const QString& text) {
-    tillstore::SRMStruct endpoint;
-    tillstore::TActiveTills* online = tillstore::OnlineTills();
-    if (!online || !online->FindTill(tillId, endpoint)) return false;
-    const QByteArray p = DisplayLinePayload(text);
-    return tillstore::QueueTillMessage(tillstore::LocalDataKind, 0, 0, tillId, int(p.size()),
-                                       reinterpret_cast<const uint8_t*>(p.constData()), &endpoint, 1, 1);
+void InstallJournalModeSender(
+    std::function<void(uint8_t* tillRecord, const tillstore::SRMStruct& endpoint, uint16_t area)> send) {
+    services().sendJournalMode = std::move(send);
 }
 
 } // namespace sales

@@ -127,9 +127,10 @@ struct SaleWalkServices {
     std::function<void(uint8_t* tillRecord, const tillstore::SRMStruct& endpoint, uint16_t area)> sendJournalMode;
 };
 void InstallSaleWalkServices(SaleWalkServices services);
+// The journal-mode sender alone, for the update engine's install step, which
+// runs after the sales' own.
+void InstallJournalModeSender(
+    std::function<void(uint8_t* tillRecord, const tillstore::SRMStruct& endpoint, uint16_t area)> send);
 
-// 'D', 1 and the text blank-padded or cut to 32 characters, to an online till.
-QByteArray DisplayLinePayload(const QString& text);
-bool SendTillDisplayLine(uint16_t tillId, const QString& text);
 
 } // namespace sales

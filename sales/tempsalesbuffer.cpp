@@ -1,6 +1,8 @@
 #include "sales/tempsalesbuffer.h"
 
 #include <cerrno>
+#include <QDateTime>
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/programfolder.h"
 #include "sales/saleintake.h"
@@ -80,10 +82,9 @@ void changeLine(uint32_t msgTill, uint16_t b, const Header& old, uint16_t n, con
                 .arg(h.complete));
 }
 
-// Copies the stored sale, header as read and its slots, to the ".cps" file
-// (replacing one of the same name whole).
-bool writeIncompleteCopy(BufferFile& f, const Header& h, uint16_t storedTill, uint16_t storedSale) {
-    journal(QStringLiteral("Incomplete temp sales buffer, Till ID %1, Sale ID %2").arg(storedTill).arg(storedSale));
+// The buffer as it stands, header and the slots its header counts (as many
+// as the file holds).
+QByteArray bufferBytes(BufferFile& f, const Header& h) {
     QByteArray copy(int(HeaderSize), '\0');
     const platform::ByteView v(copy);
     v.setU32(BlockCountOffset, h.count);
@@ -93,6 +94,14 @@ bool writeIncompleteCopy(BufferFile& f, const Header& h, uint16_t storedTill, ui
         if (!f.readSlot(i, slot)) break;
         copy += slot;
     }
+    return copy;
+}
+
+// Copies the stored sale, header as read and its slots, to the ".cps" file
+// (replacing one of the same name whole).
+bool writeIncompleteCopy(BufferFile& f, const Header& h, uint16_t storedTill, uint16_t storedSale) {
+    journal(QStringLiteral("Incomplete temp sales buffer, Till ID %1, Sale ID %2").arg(storedTill).arg(storedSale));
+    const QByteArray copy = bufferBytes(f, h);
     const QString name = IncompleteSaleCopyName(storedTill, storedSale);
     if (platform::replaceFileAtomic(platform::programPath(name), copy)) return true;
     journal(QStringLiteral("Incomplete sale copy %1 not written").arg(name));
@@ -134,6 +143,10 @@ QString TempSalesBufferName(uint16_t tillId) { return tillstore::FormatTillSales
 
 QString IncompleteSaleCopyName(uint16_t tillId, uint16_t saleNumber) {
     return QStringLiteral("%1_%2.cps").arg(tillId).arg(saleNumber);
+}
+
+QString LostSaleCopyName(uint16_t tillId, uint16_t saleNumber, const QDateTime& when) {
+    return QStringLiteral("%1_%2_%3.lost").arg(tillId).arg(saleNumber).arg(when.toString(QStringLiteral("yyyyMMdd-HHmmss")));
 }
 
 bool BufferSalePart(uint32_t messageTillId, const QByteArray& block, const TillContext& till) {
@@ -263,6 +276,14 @@ bool ClearTillSaleBuffer(uint16_t tillId, const TillContext& till) {
         }
     } else {
         journal(QStringLiteral("FW_LostSale ") + values);
+        // The abandoned sale is kept before the buffer is emptied; a copy
+        // that cannot be written leaves the buffer as it is.
+        const QString name = LostSaleCopyName(tillId, b, platform::clock().now());
+        if (!platform::replaceFileAtomic(platform::programPath(name), bufferBytes(f, h))) {
+            journal(QStringLiteral("Lost sale copy %1 not written, buffer kept").arg(name));
+            return false;
+        }
+        journal(QStringLiteral("Lost sale kept as %1").arg(name));
     }
     return f.writeHeader(Header{}) && f.sync();
 }

@@ -19,6 +19,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QDateTime;
+
 namespace sales {
 
 struct TillContext;
@@ -35,6 +37,10 @@ QString TempSalesBufferName(uint16_t tillId);
 // "12_4711.cps"
 QString IncompleteSaleCopyName(uint16_t tillId, uint16_t saleNumber);
 
+// "12_4711_20240301-140509.lost": the dated copy of an abandoned sale,
+// header and slots as the buffer held them.
+QString LostSaleCopyName(uint16_t tillId, uint16_t saleNumber, const QDateTime& when);
+
 // Stores one sale block (253 bytes) of the till into its buffer, posting a
 // complete stored sale first when a new sale starts. False when the buffer
 // cannot be opened, read or written, when a block is missing before this
@@ -50,8 +56,9 @@ bool BufferSalePart(uint32_t messageTillId, const QByteArray& block, const TillC
 void CountBufferedSaleRecords(uint32_t& total, uint16_t tillId, uint16_t saleNumber);
 
 // The till holds no further sale: a complete stored sale is posted, an
-// incomplete one dropped with a "FW_LostSale" journal line, and the buffer
-// emptied. True when the buffer is empty afterwards or there was none (or
+// incomplete one kept in its dated lost-sale copy with a "FW_LostSale"
+// journal line, and the buffer emptied (left as it is when the copy cannot
+// be written). True when the buffer is empty afterwards or there was none (or
 // another opener holds it); a failed posting leaves the buffer unchanged,
 // journals "FW_Sale" and answers false, as does a buffer too short for the
 // slot its header counts.

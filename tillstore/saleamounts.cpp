@@ -271,7 +271,7 @@ bool LoyaltyConditionActive(platform::ByteView cond, const TimeRecord& time, con
 }
 
 int LoyaltyConditionPercent(const TimeRecord& time, const DateRecord& date, int index, uint16_t till,
-                            platform::ByteView entries, uint16_t plu, int32_t amount, double& total) {
+                            platform::ByteView entries, uint16_t plu, int64_t amount, double& total) {
     RecordStores* stores = RecordStores::instance();
     uint16_t category = 0;
     if (stores)

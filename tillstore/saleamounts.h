@@ -82,7 +82,7 @@ bool LoyaltyConditionActive(platform::ByteView condition, const TimeRecord& time
 // entry at index records a percent other than 100; total -= percent % of
 // amount.
 int LoyaltyConditionPercent(const TimeRecord& time, const DateRecord& date, int index, uint16_t till,
-                            platform::ByteView entries, uint16_t plu, int32_t amount, double& total);
+                            platform::ByteView entries, uint16_t plu, int64_t amount, double& total);
 
 // ---- what these helpers need from other parts of the program
 

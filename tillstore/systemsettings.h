@@ -138,6 +138,9 @@ public:
     SS_FIELD(uint8_t, memberLink0On, setMemberLink0On, 4109, u8, setU8)
     SS_FIELD(int32_t, cardTipsChoice, setCardTipsChoice, 4112, i32, setI32)
     SS_FIELD(double, pluPromoMinimum, setPluPromoMinimum, 4120, f64, setF64)
+    // The same double read as the charge per whole minute a member stays
+    // signed on at a till (ports 5 and 9, the member balance line).
+    SS_FIELD(double, timeChargeRate, setTimeChargeRate, 4120, f64, setF64)
     SS_FIELD(uint8_t, toolbarCaptionsBelow, setToolbarCaptionsBelow, 4128, u8, setU8)
     SS_FIELD(uint16_t, euroFont, setEuroFont, 4130, u16, setU16)
     SS_FIELD(uint8_t, saleTimeSeconds, setSaleTimeSeconds, 4132, u8, setU8)

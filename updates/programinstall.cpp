@@ -1,14 +1,19 @@
 #include "updates/programinstall.h"
 
 #include "platform/libraries.h"
+#include "sales/salewalk.h"
 #include "services/mainstate.h"
 #include "services/modulebinder.h"
 #include "services/programhooks.h"
+#include "tillstore/recordstores.h"
+#include "tillstore/sharedhelpers.h"
 #include "tillstore/systemsettings.h"
+#include "tillstore/tilltexts.h"
 #include "tillstore/tillcommit.h"
 #include "updates/activityerror.h"
 #include "updates/lineoffsets.h"
 #include "updates/processtillupdates.h"
+#include "updates/senders.h"
 #include "updates/sqldataaccesscore.h"
 #include "updates/sqltillupdate.h"
 #include "updates/updateengine.h"
@@ -63,6 +68,17 @@ void InstallIntoProgram() {
     static const LinkLineTimeOffsets lineOffsets;
     InstallLineTimeOffsets(&lineOffsets);
     RegisterUpdateEngine();
+    // A kitchen-monitor till's journal-mode request inside a sale: sent
+    // directly, with the sale's area.
+    sales::InstallJournalModeSender([](uint8_t* tillRecord, const tillstore::SRMStruct& endpoint, uint16_t area) {
+        if (!tillRecord) return;
+        const TillStruct till(platform::ByteView(tillRecord, TillStruct::Size));
+        tillstore::RecordStores* stores = tillstore::RecordStores::instance();
+        uint8_t* a = stores ? tillstore::FindRecordByNumber(area, stores->store(tillstore::StoreKind::Area)) : nullptr;
+        const AreaStruct areaRecord(platform::ByteView(a, a ? AreaStruct::Size : 0));
+        int counter = 1;
+        SendJournalMode(tillstore::LocalDataKind, nullptr, &counter, till, &endpoint, 0, a ? &areaRecord : nullptr);
+    });
 }
 
 } // namespace updates

@@ -308,3 +308,66 @@ TEST(FileModeStore, AnAccountChargeIsMadeOnceWhicheverRunMakesIt) {
 }
 
 } // namespace
+
+// A line total above 2^31 cents is stored whole. A member sale whose points
+// base the 32-bit member fields cannot hold is refused with a journal line:
+// nothing of it is stored and it stays in the buffer.
+TEST(FileModeStore, ALineTotalAboveTwoToTheThirtyFirstIsStoredWholeOrItsSaleRefused) {
+    const QByteArray stamp = stampRecord(10, 0, 0, 4, 3, 2024);
+    const QByteArray bigLine = rec(12, 9999, 1000000);  // 9999 x 10,000.00
+    struct Case {
+        const char* name;
+        std::vector<QByteArray> records;
+        bool stored;
+        QString line;
+    } cases[] = {
+        {"no member", {stamp, bigLine, media(1, 0)}, true, {}},
+        {"a member",
+         {stamp, rec(sales::salerecord::ClerkMember, 3, 5001), bigLine, media(1, 0)},
+         false,
+         "FW_Sale, member points base -9999000000 does not fit its field, Till ID 7, Sale ID 60"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Store s;
+        {
+            // Member 5001 collects points (status byte 160).
+            QByteArray m(int(tillstore::CustomerStruct::Size), '\0');
+            const tillstore::CustomerStruct v{platform::ByteView(m)};
+            v.setNumber(2);
+            v.setName(QStringLiteral("Ann"));
+            v.setLoyaltyMember(1);
+            v.setMemberID(5001);
+            platform::ByteView(m).setU8(160, 1);
+            ASSERT_TRUE(tillstore::RecordStores::instance()->customers().PutRecord(2, m.constData()));
+            tillstore::RecordStores::instance()->memberIndex().Insert(5001, 2);
+        }
+        ASSERT_TRUE(s.in->send(7, block(60, 0, c.records)));
+        const QByteArray buffered = s.in->buffer();
+        s.in->journal();
+        EXPECT_EQ(s.in->send(7, block(61, 0, {rec(1, 1, 1)})), c.stored);
+        if (c.stored) {
+            EXPECT_EQ(s.texts("select LinePrice from tblSaleItems"), QStringList{"9999000000"});
+            continue;
+        }
+        EXPECT_TRUE(s.in->journal().contains(c.line));
+        EXPECT_EQ(s.count("tblSaleHeader"), 0);
+        EXPECT_EQ(s.count("tblSaleItems"), 0);
+        EXPECT_EQ(s.in->buffer(), buffered);
+        EXPECT_TRUE(s.in->folder.read(tillstore::FormatDailySalesFileName({4, 3, 2024})).isEmpty());
+    }
+}
+
+// The daily file's price-level record is the till's level as the sale found
+// it, not the level a price-level record of the sale set.
+TEST(FileModeStore, TheDailyPriceLevelRecordIsTheTillsLevelBeforeTheSale) {
+    Store s;
+    Intake::tillRecord(7).setScheduledPriceLevel(2);
+    const QByteArray stamp = stampRecord(11, 0, 0, 5, 3, 2024);
+    ASSERT_TRUE(s.in->send(7, block(62, 0, {stamp, rec(sales::salerecord::PriceLevel, 3, 0), rec(12, 1, 100)})));
+    ASSERT_TRUE(s.in->send(7, block(63, 0, {rec(1, 1, 1)})));
+    const QByteArray daily = s.in->folder.read(tillstore::FormatDailySalesFileName({5, 3, 2024}));
+    ASSERT_GE(daily.size(), 24);
+    EXPECT_EQ(daily.mid(16, 8).toHex(), rec(sales::salerecord::PriceLevel, 2, 0).toHex());
+    EXPECT_EQ(Intake::tillRecord(7).scheduledPriceLevel(), 3) << "the sale's level stays the till's now";
+}

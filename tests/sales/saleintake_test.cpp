@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include "platform/clock.h"
 #include "tests/sales/salefixture.h"
 #include "tillstore/datedfiles.h"
 #include "tillstore/tillrecords.h"
@@ -265,3 +267,42 @@ TEST(SaleIntake, WithoutAStoreASaleStaysBufferedAndTheJournalSaysWhy) {
 }
 
 } // namespace
+
+namespace {
+struct FixedClock : platform::Clock {
+    QDateTime at;
+    QDateTime now() const override { return at; }
+};
+} // namespace
+
+// An abandoned sale is kept in its dated lost-sale copy, header and slots as
+// the buffer held them, before the buffer is emptied; when the copy cannot
+// be written the buffer stays as it is.
+TEST(SaleBuffer, AnAbandonedSaleIsCopiedToItsDatedLostSaleFileBeforeTheReset) {
+    Intake in;
+    FixedClock clock;
+    clock.at = QDateTime(QDate(2024, 3, 1), QTime(14, 5, 9));
+    platform::ScopedClock fixed(&clock);
+    ASSERT_TRUE(in.send(7, itemsBlock(101, 1, 2)));
+    ASSERT_TRUE(in.send(7, itemsBlock(101, 2, 3)));
+    const QByteArray before = in.buffer();
+    in.journal();
+    ASSERT_TRUE(sales::ClearTillSaleBuffer(7, in.till));
+    const QString name = QStringLiteral("7_101_20240301-140509.lost");
+    EXPECT_EQ(sales::LostSaleCopyName(7, 101, clock.at), name);
+    EXPECT_EQ(in.folder.read(name).toHex(), before.toHex());
+    EXPECT_EQ(in.folder.read(name).left(5), bytes({2, 0, 0, 0, 0}));
+    const QStringList lines = in.journal();
+    EXPECT_TRUE(lines.contains("FW_LostSale 7 101 2 0"));
+    EXPECT_TRUE(lines.contains("Lost sale kept as " + name));
+    EXPECT_EQ(in.header(), bytes({0, 0, 0, 0, 0}));
+
+    // A folder of that name where the copy would go: nothing is reset.
+    ASSERT_TRUE(in.send(7, itemsBlock(102, 1, 1)));
+    clock.at = clock.at.addSecs(1);
+    ASSERT_TRUE(QDir(in.folder.path()).mkdir(QStringLiteral("7_102_20240301-140510.lost")));
+    in.journal();
+    EXPECT_FALSE(sales::ClearTillSaleBuffer(7, in.till));
+    EXPECT_TRUE(in.journal().contains("Lost sale copy 7_102_20240301-140510.lost not written, buffer kept"));
+    EXPECT_EQ(in.header(), bytes({1, 0, 0, 0, 0}));
+}
