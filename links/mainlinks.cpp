@@ -21,6 +21,7 @@
 #include "platform/serialport.h"
 #include "platform/settings.h"
 #include "platform/translate.h"
+#include "services/kmbridge.h"
 #include "services/mainstate.h"
 #include "services/modulebinder.h"
 #include "services/programhooks.h"
@@ -249,6 +250,8 @@ void bindDataAccessModule() {
     if (auto set = reinterpret_cast<void (*)(OutputFn)>(services::LoadDataAccessFunction("SetOutputProcedure")))
         set(&HostOutputProcedure);
     CallInitializeKelvoSQLExchange();
+    // The corporate application type is a setting of the SQL-mode module only.
+    if (settings.corporateLink() != 0) services::CallDataAccessModuleMode(1);
 }
 
 } // namespace
@@ -519,7 +522,7 @@ void UpdateSaleStatsPanels() {
     if (panels.transactionsPSec) panels.transactionsPSec->setText(QString::asprintf("%i", int(stats->GetRate())));
 }
 
-void CountPostedSale(int32_t amountCents) {
+void CountPostedSale(int64_t amountCents) {
     if (TSaleStats* stats = SaleStats()) stats->AddSale(amountCents);
     UpdateSaleStatsPanels();
 }
@@ -598,7 +601,7 @@ extern "C" void HostOutputProcedure(const char* const* lines, int32_t count) {
 extern "C" void HostSaleOutputProcedure(const char* const* lines, int32_t count, double amount) {
     for (int32_t i = 0; lines && i < count; ++i)
         platform::postActivity(platform::fromCp1252(QByteArray(lines[i] ? lines[i] : "")), {false, false, true, true});
-    CountPostedSale(int32_t(std::trunc(amount * 100.0)));
+    CountPostedSale(int64_t(std::trunc(amount * 100.0)));
 }
 
 void CallSetReceiptDetailed(uint8_t detailed) {

@@ -430,7 +430,6 @@ void StartMessagingBridges() {
     BanquetInit(&ModuleSendToTill, settings.banquetBridgeCount());
     KMInit(&ModuleSendToTill);
     KMInitPrintFunc(&KMPrintCallback);
-    if (settings.corporateLink() != 0) CallDataAccessModuleMode(1);
 }
 
 void ResetModuleBridgesForTests() {

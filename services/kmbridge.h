@@ -121,8 +121,8 @@ void KMSendSaleItems(int32_t tillId, const uint8_t* saleBlock, size_t blockLengt
 // Communications start: the banquet library with the send callback and the
 // banquet connection count (word 1938 when bit 10 of the edition flags is
 // set, else 0), the kitchen-monitor library with the send and print
-// callbacks, and the data-access module's mode 1 when the corporate link is
-// on. In that order.
+// callbacks. In that order. (The data-access module's mode belongs to the
+// SQL-mode steps of the start of communications, links/mainlinks.)
 void StartMessagingBridges();
 
 // Tests: every bridge unbound again and the sale buffer dropped.

@@ -459,8 +459,10 @@ TEST(MessagingBridges, CommunicationsStartInitialisesBothLibrariesInOrder) {
     EXPECT_EQ(folder.calls(), (QStringList{"Harrick:InitBanquet callback 3 " + version,
                                            "Fenlow:InitKM callback " + version + " English",
                                            "Fenlow:InitKMPrintFunc callback"}));
-    EXPECT_EQ(folder.activity(),
-              QStringList{"Unable to load function DataAccessModuleMode from DLL " + folder.home.path() + "Quenby.dll"});
+    // The corporate link's module mode belongs to the SQL-mode steps of the
+    // start of communications: file mode binds nothing of the data-access
+    // module, so nothing is missing either.
+    EXPECT_TRUE(folder.activity().isEmpty()) << folder.activity().join('\n').toStdString();
 }
 
 TEST(MessagingBridges, BanquetCountNeedsItsEditionBit) {
