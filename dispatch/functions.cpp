@@ -158,7 +158,13 @@ bool keypadChange(uint16_t tillId, uint16_t code, const tillstore::SRMStruct& ep
 }
 
 void eventDayOrder(const Process_Struct& msg, int kind, const tillstore::SRMStruct& ep) {
-    if (!sqlMode()) return;
+    if (!sqlMode()) {
+        // The event-day orders live in the back office only.
+        journalOnly(QStringLiteral("%1 not printed in file mode, Till %2")
+                        .arg(kind == 4 ? QStringLiteral("Event-day order summary") : QStringLiteral("Suite exceptions"))
+                        .arg(msg.TillID));
+        return;
+    }
     SqlModeHandlers* h = SqlMode();
     if (!h) {
         PostUnhandled(msg, QStringLiteral("event-day order"));
@@ -221,7 +227,12 @@ bool ProcessFunctionRequest(const Process_Struct& msg, const tillstore::SRMStruc
     } else if (code == EventDayOrderSummary || code == SuiteExceptions) {
         eventDayOrder(msg, code == EventDayOrderSummary ? 4 : 5, ep);
     } else if (code == SaleReceipt) {
-        Office().RequestSaleReceipt(tillId, text.trimmed().toInt());
+        if (sqlMode())
+            Office().RequestSaleReceipt(tillId, text.trimmed().toInt());
+        else
+            journalOnly(QStringLiteral("Sale receipt %1 not requested in file mode, Till %2")
+                            .arg(text.trimmed().toInt())
+                            .arg(tillId));
     } else {
         if (!SendReply(tillId, ep, {ReplyQ}, 0)) return false;
         WriteAJLFunctionText(tillId, code, text);

@@ -146,7 +146,7 @@ void sessionEnd(const QByteArray& text, int count, const tillstore::TillStruct& 
     const int64_t now = platform::clock().now().toSecsSinceEpoch();
     const uint32_t start = till.memberSessionStart();
     const double minutes = (member != 0 && start != 0 && start < now) ? double(now - start) / 60.0 : 0.0;
-    const double rate = tillstore::SystemSettings().pluPromoMinimum();   // the charge per session minute
+    const double rate = tillstore::SystemSettings().timeChargeRate();
     const double wholeMinutes = std::trunc(minutes);
     tillstore::UpdateMemberBalance(member, 0, int32_t(std::llround(wholeMinutes * rate * 100.0)), nullptr);
     till.setMemberSessionStart(0);
@@ -255,8 +255,10 @@ void HandlePeripheralMessage(Process_Struct& msg) {
     const char* raw = reinterpret_cast<const char*>(msg.Data + 2);
     const QByteArray text(raw, msg.Length > 2 ? int(qstrnlen(raw, size_t(msg.Length - 2))) : 0);
     const tillstore::TillStruct till = storedTill(tillId);
+    // Escaped as the journal's K and V lines are: a till's CR or LF never
+    // breaks the line.
     journalOnly(QStringLiteral("Port Msg In: Port# %1, String ").arg(port) +
-                platform::fromCp1252(journalledText(port, text, till)));
+                platform::fromCp1252(EscapeAJLText(journalledText(port, text, till), 4 * JournalTextLimit)));
     const int length = msg.Length;
     if (port == SessionStart) {
         if (till.data()) sessionStart(text, length - 3, till, ep);

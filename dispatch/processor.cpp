@@ -109,7 +109,12 @@ void messageProfile(const Process_Struct& msg) {
 // it is written on the main thread (where the processor runs); a caller on
 // another thread hands over a copy of the record and does not wait. A row
 // that cannot be written is lost and processing goes on.
-enum BootLogReset : uint8_t { ReloadedBoot = 0, ResetBoot = 1 };
+//
+// Its reset type says where the reset came from, as the till manager reads
+// it: 0 a reset made at the till (the cold boot with reset), 1 one the back
+// office asked for (the cold boot with record reload, which answers the
+// pending code-reset update).
+enum BootLogReset : uint8_t { ResetAtTill = 0, ResetFromBackOffice = 1 };
 
 void writeBootLogRow(const TillStruct& till, BootLogReset resetType) {
     if (!till.data()) return;
@@ -127,7 +132,7 @@ void coldBootWithReset(Process_Struct& msg, uint16_t tillId) {
     SyncTillUpdateFlagsById(tillId);
     if (till.data()) {
         // The row keeps the last sale the till made before it booted.
-        writeBootLogRow(till, ResetBoot);
+        writeBootLogRow(till, ResetAtTill);
         till.setLastSaleNumber(0);
         ordinary(QStringLiteral("%1 %2 (v%3)").arg(QStringLiteral("cold boot"), info.Name,
                                                      versionOf(msg.u16(1), msg.u16(9))));
@@ -148,7 +153,7 @@ void coldBootWithReload(Process_Struct& msg, uint16_t tillId) {
             const TillStruct row{platform::ByteView(before)};
             row.setCodeVersion(msg.u16(1));
             row.setBuild(msg.u16(9));
-            writeBootLogRow(row, ReloadedBoot);
+            writeBootLogRow(row, ResetFromBackOffice);
         }
         till.setUpdate(tillstore::ukCodeReset, 0);
         till.setLastSaleNumber(0);

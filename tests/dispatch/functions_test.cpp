@@ -95,3 +95,24 @@ TEST(FunctionArguments, EndAtTheMessageEndOrAZeroByte) {
     EXPECT_EQ(FunctionArgumentText(request(5, 0xFF00, QByteArray("12\0junk", 7))), QByteArray("12"));
     EXPECT_EQ(FunctionArgumentText(request(5, 0xFF00, "")), QByteArray());
 }
+
+// The back-office requests a till can make in file mode are not carried
+// out: each says so in the journal, and nothing is sent to the till.
+TEST_F(FunctionRequestTest, BackOfficeRequestsInFileModeJournalWhatWasNotDone) {
+    const struct {
+        uint16_t code;
+        QByteArray text;
+        QString line;
+    } cases[] = {
+        {0xFC37, bytes({12, 0, 3, 0}), "Event-day order summary not printed in file mode, Till 5"},
+        {0xFC38, "", "Suite exceptions not printed in file mode, Till 5"},
+        {0x4D79, " 4711", "Sale receipt 4711 not requested in file mode, Till 5"},
+    };
+    for (const auto& c : cases) {
+        queue.sent.clear();
+        lines();
+        ASSERT_TRUE(ProcessFunctionRequest(request(5, c.code, c.text), ep, 0)) << std::hex << c.code;
+        EXPECT_EQ(lines(), QStringList{c.line}) << std::hex << c.code;
+        EXPECT_TRUE(queue.sent.empty()) << std::hex << c.code;
+    }
+}

@@ -3,7 +3,9 @@
 #include "dispatch/families.h"
 #include "dispatch/processor.h"
 #include "dispatch/processstruct.h"
+#include "services/programhooks.h"
 #include "tests/dispatch/fixture.h"
+#include "tests/support/waitfor.h"
 
 using namespace dispatch;
 using namespace tillstore;
@@ -164,4 +166,29 @@ TEST_F(ProcessorTest, ASaleGoesToTheRegisteredIntake) {
     EXPECT_FALSE(ProcessTillMessage(sale));
     EXPECT_EQ(intake.seen, (QStringList{QStringLiteral("Bar"), QStringLiteral("Bar")}));
     RegisterSaleIntake(nullptr);
+}
+
+// Each cold boot leaves a boot-log row whose reset type says where the reset
+// came from: 0 for the till's own (cold boot with reset), 1 for the back
+// office's (cold boot with record reload).
+TEST_F(ProcessorTest, ColdBootsWriteBootLogRowsWithTheirResetType) {
+    std::vector<std::pair<uint16_t, int32_t>> rows;
+    services::Hooks().insertBootLog = [&](const TillStruct* till, int32_t type) {
+        rows.emplace_back(till ? till->tillId() : 0, type);
+        return true;
+    };
+    addTill(5);
+    const struct {
+        int type;
+        int32_t resetType;
+    } cases[] = {{'U', 0}, {0xC0, 1}};
+    for (const auto& c : cases) {
+        rows.clear();
+        Process_Struct m = msgOf(5, bytes({c.type, 0x64, 0x02, 0, 0, 0, 0, 0, 1, 7, 0}));
+        ProcessTillMessage(m);
+        EXPECT_TRUE(testsupport::waitFor([&] { return !rows.empty(); })) << c.type;
+        ASSERT_EQ(rows.size(), 1u) << c.type;
+        EXPECT_EQ(rows[0], std::make_pair(uint16_t(5), c.resetType)) << c.type;
+    }
+    services::Hooks().insertBootLog = nullptr;
 }
