@@ -32,7 +32,6 @@ namespace links {
 
 namespace {
 
-const QString SettingsKey = QStringLiteral("Software\\Kelvo POS\\Corvix\\System Settings");
 constexpr int DumpBytes = 300;
 constexpr int IdentifiedByteAbove = 210;
 constexpr uint32_t LongWaitKind = 6;
@@ -52,10 +51,6 @@ bool noReplyType(uint8_t t) {
 }
 
 bool highBitType(uint8_t t) { return t >= 129 && t != 138; }
-
-std::optional<int> machineInteger(const QString& name) {
-    return platform::SettingsStore::machine().readInteger(SettingsKey, name);
-}
 
 void copyAddress(const tillstore::ECMStruct& r, size_t at, const uint8_t* from) { r.bytes().copyIn(at, from, 4); }
 
@@ -86,8 +81,6 @@ void TTcpECMClient::pushed() {
 TWEZUZuvuro::Options TWEZUZuvuro::OptionsFromSettings() {
     Options o;
     ReadListenPlace(QStringLiteral("ECMServerAddress"), QStringLiteral("ECMServerPort"), o.address, o.port);
-    if (auto n = machineInteger(QStringLiteral("SystemECMCount"))) o.ecmCount = *n;
-    if (auto n = machineInteger(QStringLiteral("SystemAllowNewECMs"))) o.allowNewEcms = *n != 0;
     return o;
 }
 
@@ -233,9 +226,15 @@ void TWEZUZuvuro::dispatch(TTcpECMClient& c, const QByteArray& record) {
         break;
     case services::inrecord::SendFailed:
         if (c.Ready) {
-            // Nothing is outstanding: the last message was already settled.
-            journal(QStringLiteral("ECM send failure ignored, nothing outstanding (code %1): ").arg(r.failCode) +
-                    ConnectionText(c));
+            // Nothing is outstanding. A message that awaits no answer was
+            // settled when it went out, and this is the only notice of its
+            // failure: it applies to that message, the last one sent.
+            if (c.OutFrame.isEmpty() || c.AwaitingReply) {
+                journal(QStringLiteral("ECM send failure ignored, nothing outstanding (code %1): ").arg(r.failCode) +
+                        ConnectionText(c));
+                break;
+            }
+            LastSentFailed(c, r.failCode);
             break;
         }
         ECMSendFailed(c, r.failCode);
@@ -391,6 +390,8 @@ bool TWEZUZuvuro::ECMSendNext(TTcpECMClient& c) {
     if (message.isEmpty()) return true;
     c.Retries = 0;
     c.Ready = false;
+    // A reply timer left from the message before belongs to it, not to this one.
+    c.ReplyTimer->stop();
     c.OutType = uint8_t(message[0]);
     c.OutLength = int(message.size());
     c.AwaitingReply = !noReplyType(c.OutType);
@@ -458,6 +459,20 @@ void TWEZUZuvuro::ECMSendFailed(TTcpECMClient& c, uint8_t failCode) {
         sink->TillSendFailed(PortSlots().EthernetSlot(), c.Count, c.DBTag, c.Type, uint16_t(c.TillID), failCode);
     c.Ready = true;
     ECMSendPending(c);
+}
+
+void TWEZUZuvuro::LastSentFailed(TTcpECMClient& c, uint8_t failCode) {
+    // Resent as a failure of the outstanding message is, without a reply
+    // timer: no answer is awaited, a further failure notice is the ECM's.
+    if (c.RetryAllowed && c.Retries < TTcpECMClient::MaxRetries) {
+        ++c.Retries;
+        writeBytes(c, c.OutFrame);
+        return;
+    }
+    if (TillEventSink* sink = tillEventSink())
+        sink->TillSendFailed(PortSlots().EthernetSlot(), c.Count, c.DBTag, c.Type, uint16_t(c.TillID), failCode);
+    // Reported once: a later notice finds nothing to apply to.
+    c.OutFrame.clear();
 }
 
 void TWEZUZuvuro::Watchdog() {

@@ -102,8 +102,9 @@ public:
         bool allowNewEcms = true;   // SystemAllowNewECMs
     };
     // "System Settings": "ECMServerAddress" and "ECMServerPort" (0.0.0.0 and
-    // 8884, port 0 for any free one), "SystemECMCount" and
-    // "SystemAllowNewECMs" (10 and 1).
+    // 8884, port 0 for any free one). The ECM count and the new-ECM switch
+    // are the link settings the start of communications read
+    // (CommunicationSettings), filled in by the caller.
     static Options OptionsFromSettings();
 
     explicit TWEZUZuvuro(QObject* parent = nullptr);
@@ -124,6 +125,10 @@ public:
     bool ECMSendNext(TTcpECMClient& c);
     void ECMSendPending(TTcpECMClient& c);
     void ECMSendFailed(TTcpECMClient& c, uint8_t failCode);
+    // A failure notice while nothing is outstanding, for the last message
+    // sent when it awaited no answer: resent while resends are left, then
+    // reported failed.
+    void LastSentFailed(TTcpECMClient& c, uint8_t failCode);
     // One tick of the send timer's ECM share.
     void Watchdog();
 

@@ -197,6 +197,7 @@ bool EthernetRouter::QueueTillMessage(int type, int count, int dbTag, uint16_t t
         return false;
     }
     bool result = false;
+    bool alreadySaid = false;
     try {
         if (length < 1 || !data) {
             postLine(QStringLiteral("Error pushing Msg to queue, ") + tags);
@@ -224,13 +225,17 @@ bool EthernetRouter::QueueTillMessage(int type, int count, int dbTag, uint16_t t
                                            .arg(data[3]),
                                        {false, false, false, false});
             if (port->PortKind == 0) {
-                // The queue layer takes the high bit off a type once and
-                // decides from the type as given whether a reply is awaited.
+                // The queue layer takes the high bit off a type once (such a
+                // type is not resent) and awaits the reply of the type sent.
                 result = port->Net && port->Net->SendRx(uint32_t(count), uint32_t(dbTag), uint32_t(type), tillId,
                                                         priority, length, data);
             } else {
                 result = QueueEthernetTillMessage(uint32_t(type), uint32_t(count), uint32_t(dbTag), tillId, length,
                                                   data, *endpoint, priority);
+                if (result)
+                    unreachable_.erase(tillId);
+                else
+                    alreadySaid = !unreachable_.insert(tillId).second;
             }
         }
         if (port->PortKind == 0 && !tillstore::SqlModeActive())
@@ -239,7 +244,13 @@ bool EthernetRouter::QueueTillMessage(int type, int count, int dbTag, uint16_t t
         postLine(QStringLiteral("Exception pushing Msg to queue, ") + tags);
         return result;
     }
-    if (!result) postLine(QStringLiteral("Error pushing Msg to queue, ") + tags);
+    if (!result) {
+        const QString line = QStringLiteral("Error pushing Msg to queue, ") + tags;
+        if (alreadySaid)
+            platform::postActivity(line, {false, false, false, false});
+        else
+            postLine(line);
+    }
     return result;
 }
 

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <vector>
 #include <QString>
 
@@ -122,10 +123,19 @@ void DeliverInRecord(const services::EthernetInRecord& r, const EthernetConnecti
 
 // The routing of every outgoing till message (installed as the till store's
 // queue at start-up).
+//
+// A message for an Ethernet till that no connection takes answers false.
+// Its error line is shown once for the till; while no connection takes its
+// messages the later lines go to the journal only, so a till gone offline
+// does not fill the activity window with the senders' retries. The next
+// message a connection takes shows the next failure again.
 class EthernetRouter : public tillstore::TillMessageQueue {
 public:
     bool QueueTillMessage(int kind, int tag1, int tag2, uint16_t tillId, int length, const uint8_t* data,
                           const tillstore::SRMStruct* endpoint, int priority, int deviceType) override;
+
+private:
+    std::set<uint16_t> unreachable_;   // under the queue lock
 };
 
 // True when a connection took the message (a message for a till whose

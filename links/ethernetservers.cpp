@@ -5,6 +5,7 @@
 #include "links/ecmserver.h"
 #include "links/ethernetlinks.h"
 #include "links/fcom.h"
+#include "links/mainlinks.h"
 #include "links/portslots.h"
 #include "links/tcpipserver.h"
 #include "links/wtcpipserver.h"
@@ -69,11 +70,14 @@ void EthernetServers::Start() {
         if (!wtcpip_) wtcpip_ = std::make_unique<TWTCPIPServer>();
         if (!wtcpip_->Listen(TWTCPIPServer::OptionsFromSettings(), error)) failed("WTCPIPServer", error);
     }
-    const auto support = platform::SettingsStore::machine().readInteger(
-        QStringLiteral("Software\\Kelvo POS\\Corvix\\System Settings"), QStringLiteral("SystemSupportECMs"));
-    if (!support || *support != 0) {
+    // The ECM switches as the start of communications read them.
+    const LinkSettings& links = CommunicationSettings();
+    if (links.supportEcms) {
         if (!ecm_) ecm_ = std::make_unique<TWEZUZuvuro>();
-        if (!ecm_->Listen(TWEZUZuvuro::OptionsFromSettings(), error)) failed("WEZUZuvuro", error);
+        TWEZUZuvuro::Options options = TWEZUZuvuro::OptionsFromSettings();
+        options.ecmCount = links.ecmCount;
+        options.allowNewEcms = links.allowNewEcms;
+        if (!ecm_->Listen(options, error)) failed("WEZUZuvuro", error);
         if (!discovery_) discovery_ = std::make_unique<TEcmDiscovery>(*ecm_);
         if (!discovery_->Listen(TEcmDiscovery::OptionsFromSettings(), error)) failed("BroadcastSocketServer", error);
     }

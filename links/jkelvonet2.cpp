@@ -59,12 +59,11 @@ TKelvoNet2::~TKelvoNet2() {
 // ---- sending ------------------------------------------------------------------
 
 bool TKelvoNet2::Send(uint32_t tag, uint32_t dbTag, uint32_t typeTag, uint16_t deviceID, QByteArray msg,
-                      bool expectReply, int originalType) {
+                      bool expectReply) {
     if (!current_.Ready) return false;
     msg.truncate(256);
     current_.Ready = false;
-    const int type = originalType >= 0 ? originalType : (msg.isEmpty() ? 0 : uint8_t(msg[0]));
-    current_.AwaitReply = awaitsReply(type);
+    current_.AwaitReply = awaitsReply(msg.isEmpty() ? 0 : uint8_t(msg[0]));
     current_.Tag = tag;
     current_.DBTag = dbTag;
     current_.TypeTag = typeTag;
@@ -79,11 +78,8 @@ bool TKelvoNet2::Send(uint32_t tag, uint32_t dbTag, uint32_t typeTag, uint16_t d
 
 bool TKelvoNet2::SendM(std::unique_ptr<TknMessage> message) {
     if (!message || !message->GetValid()) return false;
-    int original = -1;
-    if (auto* raw = dynamic_cast<TknmGeneric*>(message.get())) original = raw->OriginalType();
     const QByteArray payload = message->GetOutput();
-    return Send(message->Tag, message->DBTag, message->TypeTag, message->DeviceID, payload, message->ExpectReply,
-                original);
+    return Send(message->Tag, message->DBTag, message->TypeTag, message->DeviceID, payload, message->ExpectReply);
 }
 
 bool TKelvoNet2::SendR(uint32_t tag, uint32_t dbTag, uint32_t typeTag, uint16_t deviceID, int len,

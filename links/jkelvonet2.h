@@ -103,16 +103,17 @@ public:
 
     // ---- sending ----
     // One message straight to the link; false while one is outstanding.
-    // `originalType` is the first byte as the caller queued it (before a
-    // high bit was taken off); -1 means the first byte of msg.
-    bool Send(uint32_t tag, uint32_t dbTag, uint32_t typeTag, uint16_t deviceID, QByteArray msg, bool expectReply,
-              int originalType = -1);
+    // Whether a reply is awaited follows the first byte as it goes out: a
+    // type queued with its high bit (0x85 as 0x05) awaits its reply as the
+    // plain type does, only without resends; the presence reply 0x8A keeps
+    // its byte and awaits none.
+    bool Send(uint32_t tag, uint32_t dbTag, uint32_t typeTag, uint16_t deviceID, QByteArray msg, bool expectReply);
     // Takes the message over and always frees it.
     bool SendM(std::unique_ptr<TknMessage> message);
     bool SendR(uint32_t tag, uint32_t dbTag, uint32_t typeTag, uint16_t deviceID, int len, const uint8_t* data);
     bool SendDunce(uint32_t tag, uint32_t dbTag, uint32_t typeTag, uint16_t deviceID, const TDunceMessage& m);
     // The system's queueing entry: the caller's bytes as it has them (a first
-    // byte of 129..255 is sent less 128 and awaits no reply; 138 goes out
+    // byte of 129..255 is sent less 128 without resends; 138 goes out
     // unchanged). Priority 2 and above high, 1 normal, else low. Any thread.
     bool SendRx(uint32_t tag, uint32_t dbTag, uint32_t typeTag, uint16_t deviceID, int priority, int len,
                 const uint8_t* data);

@@ -147,6 +147,7 @@ TEST_F(EcmServer, DiscoveryRefusesUnknownFlaggedAndRecordsBeyondTheLimit) {
 
     m.writeInteger(Key, "SystemAllowNewECMs", 1);
     m.writeInteger(Key, "SystemECMCount", 2);
+    links::ReadLinkSettings();
     servers->Start();
     ecm().setEcmStore(store.get());
     ASSERT_NE(ecm().ECMAddRecord(5), nullptr);
@@ -257,6 +258,44 @@ TEST_F(EcmServer, AnswersArePairedByTillAndAStrayFailureIsIgnored) {
     sim.sendFailed(3);
     EXPECT_TRUE(waitFor([&] { return linePosted("ECM send failure ignored, nothing outstanding (code 3)"); }));
     EXPECT_EQ(sink.failed.size(), failures);
+}
+
+// A message that awaits no answer is settled once it is out; a failure
+// notice that comes while nothing is outstanding is the ECM's only word on
+// it and applies to it: resent while resends are left, then reported failed
+// with its tags. A further notice finds nothing to apply to.
+TEST_F(EcmServer, AFailureNoticeAfterAMessageThatAwaitsNoAnswerAppliesToIt) {
+    start();
+    EcmSimulator& sim = identifiedSim(79);
+    sim.deviceUp(6);
+    ASSERT_TRUE(waitFor([&] { return online(6); }));
+    ASSERT_TRUE(waitFor([&] { return sim.frames().size() == 1; }));  // the information request
+    sim.message(6, "R");
+    ASSERT_TRUE(waitFor([&] { return sink.sent.size() == 1; }));
+    sim.clear();
+    ASSERT_TRUE(queueFor(6, hex("8A"), 18, 21, 22));
+    ASSERT_TRUE(waitFor([&] { return sim.frames().size() == 1; }));
+    const QByteArray frame = sim.frames()[0].wire;
+    EXPECT_EQ(frame, hex("09 06000000 0100 8A"));
+    for (int resend = 1; resend <= 2; ++resend) {
+        sim.sendFailed(4);
+        ASSERT_TRUE(waitFor([&] { return sim.frames().size() == 1 + resend; })) << resend;
+        EXPECT_EQ(sim.frames().back().wire, frame);
+    }
+    const qsizetype failures = sink.failed.size();
+    sim.sendFailed(4);
+    ASSERT_TRUE(waitFor([&] { return sink.failed.size() == failures + 1; }));
+    const auto& f = sink.failed.back();
+    EXPECT_EQ(f[1], 21u);  // count
+    EXPECT_EQ(f[2], 22u);  // DB tag
+    EXPECT_EQ(f[3], 18u);  // kind
+    EXPECT_EQ(f[4], 6u);   // till
+    EXPECT_EQ(f[5], 4u);   // the notice's code
+    sim.sendFailed(4);
+    EXPECT_TRUE(waitFor([&] { return linePosted("ECM send failure ignored, nothing outstanding (code 4)"); }));
+    EXPECT_EQ(sink.failed.size(), failures + 1);
+    EXPECT_EQ(sim.frames().size(), 3);
+    EXPECT_FALSE(sim.protocolError());
 }
 
 // Up to SystemECMCount ECMs may be connected at once; the next is refused.

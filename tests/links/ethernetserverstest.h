@@ -11,6 +11,7 @@
 #include <QHostAddress>
 
 #include "links/ethernetservers.h"
+#include "links/mainlinks.h"
 #include "links/tillevents.h"
 #include "platform/activity.h"
 #include "platform/settings.h"
@@ -48,7 +49,9 @@ protected:
         tillstore::SystemSettings().setEthernetTills(0);
         platform::takeUnsunkActivity();
     }
+    // The link settings are read first, as the start of communications does.
     void startServers() {
+        links::ReadLinkSettings();
         servers = std::make_unique<links::EthernetServers>();
         servers->Start();
     }

@@ -126,21 +126,28 @@ TEST_F(QueueLine, QIsCompleteAtItsAckWithoutConfirmation) {
     EXPECT_TRUE(results.isEmpty());
 }
 
-TEST_F(QueueLine, HighBitTypesAwaitNoReplyAndPresenceReplyKeepsItsType) {
+// A type queued with its high bit goes out without it and waits for its
+// reply as the plain type does, but is never resent; the presence reply
+// keeps its byte and awaits nothing; 0x80 keeps its byte, awaits a reply and
+// is resent.
+TEST_F(QueueLine, HighBitTypesAwaitTheirReplyWithoutResendsAndPresenceReplyKeepsItsType) {
     openOnline();
-    ASSERT_TRUE(net.SendRx(1, 0, 18, 0x1234, 2, hex("85 01")));
+    net.SetAttempts(2);
+    replyTo({{char(0x05), hex("85 07")}});
+    ASSERT_TRUE(net.SendRx(1, 0, 18, 0x1234, 2, hex("85 01")));   // answered by 0x85
     ASSERT_TRUE(net.SendRx(2, 0, 18, 0x1234, 2, hex("8A")));
-    ASSERT_TRUE(net.SendRx(3, 0, 18, 0x1234, 2, hex("80")));   // 128 keeps its byte and awaits a reply
-    ASSERT_TRUE(waitFor([&] { return sim.framePayloadsFor(0x1234).size() >= 3; }));
-    const auto sent = sim.framePayloadsFor(0x1234);
-    EXPECT_EQ(sent[0], hex("05 01"));
-    EXPECT_EQ(sent[1], hex("8A"));
-    EXPECT_EQ(sent[2], hex("80"));
-    net.SetAttempts(1);
-    ASSERT_TRUE(waitFor([&] { return results.size() == 1; }, 3000));
-    EXPECT_EQ(results[0].tag, 3u);   // only the 0x80 waited, and timed out
-    EXPECT_EQ(results[0].reason, sfNoHighAck);
-    EXPECT_EQ(sim.framePayloadsFor(0x1234).size(), 3) << "no resends of the no-reply types";
+    ASSERT_TRUE(net.SendRx(3, 0, 18, 0x1234, 2, hex("81 02")));   // never answered
+    ASSERT_TRUE(net.SendRx(4, 0, 18, 0x1234, 2, hex("80")));      // never answered
+    ASSERT_TRUE(waitFor([&] { return results.size() == 3 && net.Ready(); }, 8000));
+    EXPECT_EQ(sim.framePayloadsFor(0x1234), (QList<QByteArray>{hex("05 01"), hex("8A"), hex("01 02"), hex("80"), hex("80")}));
+    EXPECT_EQ(results[0].tag, 1u);
+    EXPECT_EQ(results[0].reason, -1) << "the reply settled it";
+    EXPECT_EQ(results[1].tag, 3u);
+    EXPECT_EQ(results[1].reason, sfNoHighAck);
+    EXPECT_EQ(results[2].tag, 4u);
+    EXPECT_EQ(results[2].reason, sfNoHighAck);
+    ASSERT_FALSE(frames.isEmpty());
+    EXPECT_TRUE(frames.last().contains(hex("85 07"))) << frames.last().toHex().toStdString();
 }
 
 TEST_F(QueueLine, DeviceGoesDownTwoOrThreeRecordsAfterItIsDropped) {
@@ -240,8 +247,8 @@ TEST_F(QueueLine, FramesFromOtherDevicesPassWhileAReplyIsAwaited) {
 TEST_F(QueueLine, UnknownDeviceLosesItsQueue) {
     net.SetStatusPollRate(2000);
     sim.answer = [](const TillSimulator::HostFrame& f) { return f.deviceId == 0x0033 ? hex("12") : hex("06"); };
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(net.SendRx(uint32_t(i), 0, 0, 0x0033, 0, hex("81")));
-    ASSERT_TRUE(net.SendRx(99, 0, 0, 0x0044, 0, hex("81")));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(net.SendRx(uint32_t(i), 0, 0, 0x0033, 0, hex("51")));
+    ASSERT_TRUE(net.SendRx(99, 0, 0, 0x0044, 0, hex("51")));
     // Traffic on the line since the hand-over makes the refusal final at once.
     sim.queueFrame(0x0055, hex("46"));
     openOnline();

@@ -126,8 +126,7 @@ TEST_F(Routing, SerialTillGoesToItsPortWithTheCallersBytesUntouched) {
     const int before = serial.GetMessageCount();
     EXPECT_TRUE(queue(e, msg));
     EXPECT_EQ(serial.GetMessageCount(), before + 1);
-    // The high bit comes off once, in the queue layer, which also decides from
-    // 0x85 that no reply is awaited.
+    // The high bit comes off once, in the queue layer.
     EXPECT_EQ(uint8_t(msg[0]), 0x85);
 }
 
@@ -251,4 +250,39 @@ TEST_F(Routing, PortObjectsDequeueThroughTheEthernetQueues) {
     const QList<QByteArray> out = c.drain(0);
     ASSERT_EQ(out.size(), 1);
     EXPECT_EQ(uint8_t(out[0][0]), services::kDequeueNoticeRecord);
+}
+
+// A till that no connection takes is said to be so once: the first failed
+// message shows its line, the next ones only journal theirs, until a
+// connection takes one of its messages again. Other tills keep their own
+// first line.
+TEST_F(Routing, AnUnreachableTillShowsItsErrorLineOnceUntilItIsReachedAgain) {
+    struct Line {
+        QString text;
+        bool shown;
+    };
+    QList<Line> lines;
+    platform::setActivitySink([&](const QString& text, const platform::ActivityFlags& f) { lines.append({text, f.show}); });
+    const QString till5 = QStringLiteral("Error pushing Msg to queue, TillID: 5 Type:18 Count:4 DBTag:5");
+    const QString till6 = QStringLiteral("Error pushing Msg to queue, TillID: 6 Type:18 Count:4 DBTag:5");
+    const SRMStruct five = tcpTill(5, "127.0.0.2", 0), six = tcpTill(6, "127.0.0.2", 0);
+    EXPECT_FALSE(queue(five, "a"));
+    EXPECT_FALSE(queue(five, "b"));
+    EXPECT_FALSE(queue(six, "c"));
+    EXPECT_FALSE(queue(five, "d"));
+    {
+        QueuedConnection c(tillstore::esInterface, "127.0.0.2");
+        EXPECT_TRUE(queue(tcpTill(5, "127.0.0.2", 0, &c), "e"));
+    }
+    EXPECT_FALSE(queue(five, "f"));
+    platform::setActivitySink(nullptr);
+    ASSERT_EQ(lines.size(), 5);
+    const struct {
+        QString text;
+        bool shown;
+    } want[] = {{till5, true}, {till5, false}, {till6, true}, {till5, false}, {till5, true}};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(lines[i].text, want[i].text) << i;
+        EXPECT_EQ(lines[i].shown, want[i].shown) << i;
+    }
 }
