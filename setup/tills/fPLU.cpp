@@ -17,6 +17,7 @@
 #include "localdb/localdata.h"
 #include "localdb/programinstall.h"
 #include "localdb/writers.h"
+#include "platform/cp1252.h"
 #include "platform/translate.h"
 #include "services/activityqueue.h"
 #include "tillstore/liststruct.h"
@@ -385,20 +386,16 @@ void TfrmPLU::RefreshPLUCategoryColumn() {
 }
 
 int TfrmPLU::CountBarcodes(const QString& field) {
-    auto first = [](const QString& s, qsizetype from) {
-        qsizetype n = 0;
-        while (from + n < s.size() && n < 14) {
-            const QChar c = s.at(from + n);
-            if (c == QLatin1Char(' ') || c == QLatin1Char(';') || c == QLatin1Char('\'') || c == QLatin1Char('\n'))
-                break;
-            ++n;
-        }
-        return n;
+    // The barcodes are the ";"-separated pieces (empty pieces skipped), each
+    // read up to a blank, apostrophe or line feed, at most 14 characters;
+    // counting ends at the first that reads empty.
+    auto readsEmpty = [](const QString& piece) {
+        const QChar c = piece.at(0);
+        return c == QLatin1Char(' ') || c == QLatin1Char('\'') || c == QLatin1Char('\n');
     };
-    if (first(field, 0) == 0) return 0;
-    int count = 1;
-    for (qsizetype at = field.indexOf(QLatin1Char(';')); at >= 0; at = field.indexOf(QLatin1Char(';'), at + 1)) {
-        if (first(field, at + 1) == 0) break;
+    int count = 0;
+    for (const QString& piece : field.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        if (readsEmpty(piece)) break;
         ++count;
     }
     return count;
@@ -436,7 +433,15 @@ void TfrmPLU::wirePrices() {
             [this](components::TGridData&, uint32_t, uint8_t** field, void* item, int) {
                 gmValue_ = 0;
                 if (item) {
-                    const int32_t p = platform::ByteView(static_cast<uint8_t*>(item), 4).i32(0);
+                    // The price as the cell holds it, committed or not.
+                    int32_t p = platform::ByteView(static_cast<uint8_t*>(item), 4).i32(0);
+                    for (const components::GridRow* r : ggPLVs->RowList)
+                        if (r->Item == item && ggPLVs->ColCount() > 2) {
+                            const components::GridCell& cell = r->Cells[1];
+                            const components::TGridData& col = *ggPLVs->ColumnList[1];
+                            if (cell.index >= 0) p = components::TCComboGetDataDef(col.Combo, uint32_t(cell.index));
+                            else p = components::TextToHundredths(platform::fromCp1252(cell.text), p);
+                        }
                     bool ok = false;
                     const double cost = QLocale::c().toDouble(edtCost->text().trimmed(), &ok) * 100.0;
                     if (ok && cost != 0 && p != 0 && p > -100000000 && p < 100000000)

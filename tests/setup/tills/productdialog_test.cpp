@@ -1,0 +1,367 @@
+// The product dialog in this process, driven through its grids, buttons and
+// check boxes, saved by its OK button into real record files, a real
+// settings file and real local tables.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "components/workingstores.h"
+#include "platform/files.h"
+#include "tests/setup/tills/productsite.h"
+#include "tillstore/updateflags.h"
+
+using namespace tillstest;
+using setup::tills::TfrmPLU;
+
+namespace {
+
+struct Dialog {
+    explicit Dialog(ProductSite& site) : dlg(nullptr, site.data.get()) {
+        dlg.ShowWarning = [this](const QString&, const QString& text) { warnings << text; };
+        dlg.ShowSaveError = [this](const QString& text) { errors << text; };
+        dlg.ggPLUList->ConfirmDelete = [](const QString&) { return true; };
+        dlg.ggCatList->ConfirmDelete = [](const QString&) { return true; };
+        dlg.show();
+    }
+    void ok() { QTest::mouseClick(dlg.cmbOK, Qt::LeftButton); }
+    void page(QWidget* tab) { dlg.pgeProducts->setCurrentWidget(tab); }
+    TfrmPLU dlg;
+    QStringList warnings, errors;
+};
+
+int pendingWord(const tillstore::TillStruct& t, int offset) { return t.bytes().i32(size_t(offset)); }
+
+bool listHolds(const tillstore::TillStruct& t, size_t list, int32_t n) {
+    for (int i = 0; i < tillstore::TillStruct::PendingListLength; ++i)
+        if (t.pending(list, i) == n) return true;
+    return false;
+}
+
+bool listIsAll(const tillstore::TillStruct& t, size_t list) {
+    if (t.pending(list, 0) != -1) return false;
+    for (int i = 1; i < tillstore::TillStruct::PendingListLength; ++i)
+        if (t.pending(list, i) != 0) return false;
+    return true;
+}
+
+} // namespace
+
+TEST(ProductDialog, PriceEditReachesTheTableAndFlagsEveryTillForThatPLU) {
+    ProductSite site;
+    {
+        Dialog d(site);
+        selectRow(d.dlg.ggPLUList, 12);
+        ASSERT_EQ(d.dlg.ggPLVs->RowList.size(), 10u);
+        ASSERT_TRUE(editCell(d.dlg.ggPLVs, 1, 1, QStringLiteral("3.50")));
+        d.ok();
+        EXPECT_FALSE(d.dlg.isVisible());
+        EXPECT_TRUE(d.errors.isEmpty()) << d.errors.join(';').toStdString();
+    }
+    EXPECT_EQ(site.rows("select PLV1 from tblPLU where ID = 12"), QStringList{"350"});
+    EXPECT_EQ(prodView(site.plus().FindRecord(12)).PLV(1), 350);
+    for (const tillstore::TillStruct& t : site.tillRecords()) {
+        SCOPED_TRACE(t.tillId());
+        EXPECT_EQ(pendingWord(t, 56), 1);
+        EXPECT_TRUE(listHolds(t, tillstore::TillStruct::PendingPLUs, 12));
+        EXPECT_EQ(pendingWord(t, 44), (t.deviceType() == 9 || t.deviceType() == 15) ? 1 : 0);
+        EXPECT_EQ(pendingWord(t, 104), 0) << "an edit is no reset";
+    }
+}
+
+TEST(ProductDialog, DeletedPLUGoesFromTableAndFileAndResetsEveryTill) {
+    ProductSite site;
+    {
+        Dialog d(site);
+        selectRow(d.dlg.ggPLUList, 7);
+        QTest::mouseClick(d.dlg.ggPLUList->btnDelete, Qt::LeftButton);
+        EXPECT_EQ(rowOfKey(d.dlg.ggPLUList, 7), 0);
+        d.ok();
+    }
+    EXPECT_TRUE(site.rows("select ID from tblPLU where ID = 7").isEmpty());
+    EXPECT_EQ(site.plus().FindRecord(7), nullptr);
+    EXPECT_EQ(site.pluFileKeys(), (std::vector<uint16_t>{5, 10, 12}));
+    for (const tillstore::TillStruct& t : site.tillRecords()) {
+        SCOPED_TRACE(t.tillId());
+        for (int offset : {32, 36, 44, 56, 60, 64, 68, 104}) EXPECT_EQ(pendingWord(t, offset), 1) << offset;
+        for (size_t list : {tillstore::TillStruct::PendingPLUs, tillstore::TillStruct::PendingMembers,
+                            tillstore::TillStruct::PendingClerks})
+            EXPECT_TRUE(listIsAll(t, list)) << list;
+    }
+}
+
+TEST(ProductDialog, LosingABarcodeResetsTheTillsAndGainingOneDoesNot) {
+    struct Case {
+        const char* barcodes;
+        bool reset;
+    };
+    for (Case c : {Case{"A", true}, Case{"A;B;C", false}}) {
+        SCOPED_TRACE(c.barcodes);
+        ProductSite site;
+        {
+            Dialog d(site);
+            selectRow(d.dlg.ggPLUList, 5);
+            ASSERT_TRUE(editCell(d.dlg.ggPLUList, rowOfKey(d.dlg.ggPLUList, 5), 3, QString::fromLatin1(c.barcodes)));
+            d.ok();
+        }
+        const QStringList lines = platform::takeUnsunkActivity();
+        for (int till : {1, 2, 3})
+            EXPECT_EQ(lines.contains(QStringLiteral("ResetPLUFlags - all_f, Till %1").arg(till)), c.reset) << till;
+        EXPECT_EQ(site.rows("select Barcode from tblPLU where ID = 5"), QStringList{QString::fromLatin1(c.barcodes)});
+    }
+}
+
+TEST(ProductDialog, RenumberingMovesThePLUAndRefusesZeroOrANumberInUse) {
+    ProductSite site({5, 10, 12});
+    {
+        Dialog d(site);
+        const int row = rowOfKey(d.dlg.ggPLUList, 5);
+        selectRow(d.dlg.ggPLUList, 5);
+        for (const char* refused : {"0", "10"}) {
+            EXPECT_FALSE(editCell(d.dlg.ggPLUList, row, 0, QString::fromLatin1(refused))) << refused;
+            EXPECT_EQ(d.dlg.ggPLUList->RowList[size_t(row - 1)]->Key, 5u);
+        }
+        ASSERT_TRUE(editCell(d.dlg.ggPLUList, row, 0, QStringLiteral("7")));
+        d.ok();
+    }
+    EXPECT_EQ(site.rows("select ID from tblPLU where ID in (5, 7) order by ID"), QStringList{"7"});
+    EXPECT_EQ(site.pluFileKeys(), (std::vector<uint16_t>{7, 10, 12}));
+    EXPECT_EQ(prodView(site.plus().FindRecord(7)).description(), QStringLiteral("PLU 5"));
+}
+
+TEST(ProductDialog, AutoInsertAloneChangesOneSettingsByteAndFlagsCategories) {
+    ProductSite site;
+    const QString settings = tillstore::SystemSettingsPath();
+    const QByteArray before = *platform::readWholeFile(settings);
+    {
+        Dialog d(site);
+        d.page(d.dlg.tabGroup);
+        d.dlg.chkAutoIns->click();
+        d.ok();
+    }
+    const QByteArray after = *platform::readWholeFile(settings);
+    ASSERT_EQ(after.size(), 4152);
+    for (int i = 0; i < after.size(); ++i)
+        if (i != 629) ASSERT_EQ(after[i], before[i]) << "byte " << i;
+    EXPECT_NE(after[629], before[629]);
+    for (const tillstore::TillStruct& t : site.tillRecords()) EXPECT_EQ(pendingWord(t, 60), 1) << t.tillId();
+
+    // Leaving both boxes as they were writes no settings file.
+    const QByteArray kept = *platform::readWholeFile(settings);
+    {
+        Dialog d(site);
+        d.ok();
+    }
+    EXPECT_EQ(*platform::readWholeFile(settings), kept);
+}
+
+TEST(ProductDialog, FamilyMembershipReachesOnlyTheTillsOfThatFamilysAreas) {
+    ProductSite site;
+    {
+        Dialog d(site);
+        selectRow(d.dlg.ggPLUList, 10);
+        d.dlg.pgePLU->setCurrentWidget(d.dlg.tabPLUFamily);
+        const int row = rowOfKey(d.dlg.ggPLUFamily, 3);
+        ASSERT_GT(row, 0);
+        ASSERT_TRUE(editCell(d.dlg.ggPLUFamily, row, 0, 1));
+        d.ok();
+    }
+    EXPECT_EQ(site.rows("select PLUID, FamilyID from tblPLUFamily", 2), QStringList{"10|3"});
+    for (const tillstore::TillStruct& t : site.tillRecords()) {
+        SCOPED_TRACE(t.tillId());
+        const bool inFamily = t.areaNumber() == 1;
+        EXPECT_EQ(pendingWord(t, 60), inFamily ? 1 : 0);
+        EXPECT_EQ(pendingWord(t, 56), inFamily ? 1 : 0);
+        EXPECT_EQ(pendingWord(t, 44), inFamily && t.deviceType() == 9 ? 1 : 0);
+        EXPECT_EQ(listHolds(t, tillstore::TillStruct::PendingPLUs, 10), inFamily);
+    }
+}
+
+TEST(ProductDialog, RecipeLinesMakeThePLUCostAndRemovingThemMakesItZero) {
+    ProductSite site;
+    {
+        Dialog d(site);
+        selectRow(d.dlg.ggPLUList, 12);
+        d.dlg.pgePLU->setCurrentWidget(d.dlg.tabStockIngredients);
+        ASSERT_EQ(d.dlg.ggPUnSelRecipe->count(), 2);
+        d.dlg.ggPUnSelRecipe->selectAllEntries();
+        d.dlg.BitBtn10->click();
+        ASSERT_EQ(d.dlg.ggPSelRecipe->count(), 2);
+        auto* model = d.dlg.ggPSelRecipe->list();
+        for (int r = 0; r < 2; ++r) {
+            auto* line = static_cast<setup::tills::RecipeItemsStruct*>(model->entryAt(r));
+            ASSERT_TRUE(model->setData(model->index(r, 1), line->IngredientName == "A" ? "2" : "0.5", Qt::EditRole));
+        }
+        EXPECT_TRUE(d.dlg.edtCost->isReadOnly());
+        EXPECT_EQ(d.dlg.edtCost->text(), QStringLiteral("4.00"));
+        d.ok();
+    }
+    EXPECT_EQ(site.rows("select Cost from tblPLU where ID = 12"), QStringList{"400"});
+    EXPECT_EQ(prodView(site.plus().FindRecord(12)).Cost(), 400);
+    EXPECT_EQ(site.rows("select count(*) from tblRecipeItems where PLUID = 12"), QStringList{"2"});
+    {
+        Dialog d(site);
+        selectRow(d.dlg.ggPLUList, 12);
+        d.dlg.pgePLU->setCurrentWidget(d.dlg.tabStockIngredients);
+        ASSERT_EQ(d.dlg.ggPSelRecipe->count(), 2);
+        d.dlg.ggPSelRecipe->selectAllEntries();
+        d.dlg.BitBtn9->click();
+        EXPECT_FALSE(d.dlg.edtCost->isReadOnly());
+        d.ok();
+    }
+    EXPECT_EQ(site.rows("select Cost from tblPLU where ID = 12"), QStringList{"0"});
+    EXPECT_EQ(prodView(site.plus().FindRecord(12)).Cost(), 0);
+    EXPECT_EQ(site.rows("select count(*) from tblRecipeItems"), QStringList{"0"});
+}
+
+TEST(ProductDialog, CancelAfterEditsOnEveryPageChangesNoFileAndNoRow) {
+    ProductSite site;
+    const auto tables = [&] {
+        QStringList all;
+        for (const char* t : {"tblPLU", "tblCategory", "tblGroup", "tblStockFamily", "tblPLUFamily", "tblIngredients",
+                              "tblRecipeItems"})
+            all << QString::fromLatin1(t) << site.rows(QStringLiteral("select * from %1 order by 1").arg(t), 3);
+        return all;
+    };
+    const auto filesBefore = site.files();
+    const QStringList rowsBefore = tables();
+    {
+        Dialog d(site);
+        selectRow(d.dlg.ggPLUList, 12);
+        ASSERT_TRUE(editCell(d.dlg.ggPLVs, 1, 1, QStringLiteral("9.99")));
+        d.dlg.pgePLU->setCurrentWidget(d.dlg.tabPLUFamily);
+        ASSERT_TRUE(editCell(d.dlg.ggPLUFamily, rowOfKey(d.dlg.ggPLUFamily, 4), 0, 1));
+        d.dlg.pgePLU->setCurrentWidget(d.dlg.tabStockIngredients);
+        d.dlg.ggPUnSelRecipe->selectAllEntries();
+        d.dlg.BitBtn10->click();
+        d.page(d.dlg.tabCategory);
+        selectRow(d.dlg.ggCatList, 2);
+        d.dlg.chkInstruction->click();
+        d.dlg.cbxLink1->setCurrentIndex(1);
+        d.page(d.dlg.tabLinking);
+        d.page(d.dlg.tabGroup);
+        QTest::mouseClick(d.dlg.ggGrpList->btnAdd, Qt::LeftButton);
+        d.dlg.chkAutoSort->click();
+        d.page(d.dlg.tabFamily);
+        QTest::mouseClick(d.dlg.ggFamily->btnAdd, Qt::LeftButton);
+        d.dlg.MoveFamilySelection(true, true);
+        d.page(d.dlg.tabIngredients);
+        QTest::mouseClick(d.dlg.ggIngredients->btnAdd, Qt::LeftButton);
+        QTest::mouseClick(d.dlg.cmbCancel, Qt::LeftButton);
+        EXPECT_FALSE(d.dlg.isVisible());
+    }
+    EXPECT_EQ(site.files(), filesBefore);
+    EXPECT_EQ(tables(), rowsBefore);
+    for (const tillstore::TillStruct& t : site.tillRecords())
+        for (int k = 0; k < 24; ++k) EXPECT_EQ(t.update(k), 0) << "till " << t.tillId() << " kind " << k;
+}
+
+TEST(ProductDialog, SixteenthGroupIsRefusedWithoutAWord) {
+    ProductSite site;
+    Dialog d(site);
+    d.page(d.dlg.tabGroup);
+    for (int i = 0; i < 20; ++i) QTest::mouseClick(d.dlg.ggGrpList->btnAdd, Qt::LeftButton);
+    EXPECT_EQ(d.dlg.ggGrpList->RowList.size(), 15u);
+    EXPECT_TRUE(d.warnings.isEmpty());
+    // The new groups took the lowest numbers the two stored ones left.
+    std::vector<uint32_t> keys;
+    for (auto* r : d.dlg.ggGrpList->RowList) keys.push_back(r->Key);
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys.front(), 1u);
+    EXPECT_EQ(keys.back(), 15u);
+}
+
+TEST(ProductDialog, LinkLoopShowsOnceWithItsPictureAndStopsThere) {
+    ProductSite site;
+    Dialog d(site);
+    d.page(d.dlg.tabCategory);
+    for (auto [from, to] : {std::pair{2, 3}, std::pair{3, 2}}) {
+        selectRow(d.dlg.ggCatList, uint32_t(from));
+        auto* m = d.dlg.cbxLink1->model();
+        int at = -1;
+        for (int i = 0; i < m->rowCount(); ++i)
+            if (m->index(i, 0).data(Qt::UserRole).toInt() == 20000 + to) at = i;
+        ASSERT_GE(at, 0);
+        d.dlg.cbxLink1->setCurrentIndex(at);
+        EXPECT_FALSE(d.dlg.cbxLink2->model()->match(d.dlg.cbxLink2->model()->index(0, 0), Qt::UserRole, 20000 + to)
+                         .size())
+            << "the second link never offers the first";
+    }
+    d.page(d.dlg.tabLinking);
+    QTreeWidgetItem* root2 = nullptr;
+    for (int i = 0; i < d.dlg.trvCatLink->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* r = d.dlg.trvCatLink->topLevelItem(i);
+        if (tillstore::CategoryStruct(platform::ByteView(TfrmPLU::NodeData(r)->category, 44)).number() == 2) root2 = r;
+    }
+    ASSERT_TRUE(root2);
+    EXPECT_EQ(TfrmPLU::NodePicture(root2), 3);
+    ASSERT_EQ(root2->childCount(), 1);
+    QTreeWidgetItem* three = root2->child(0);
+    EXPECT_EQ(TfrmPLU::NodePicture(three), 4);
+    ASSERT_EQ(three->childCount(), 1);
+    QTreeWidgetItem* loop = three->child(0);
+    EXPECT_EQ(TfrmPLU::NodePicture(loop), 7);
+    EXPECT_EQ(loop->childCount(), 0);
+
+    // Dropping anything on a PLU node is refused; a cleared link flags its
+    // category for the tills.
+    d.page(d.dlg.tabCategory);
+    d.page(d.dlg.tabLinking);
+    for (auto& t : site.tillRecords()) (void)t;
+    d.dlg.DropOnProductTree(d.dlg.trvCatLink->topLevelItem(0)->child(0));
+    EXPECT_EQ(d.dlg.trvCatLink->topLevelItem(0)->childCount(), 0);
+    int32_t cursor;
+    d.dlg.TillCopy()->First(cursor);
+    while (uint8_t* p = d.dlg.TillCopy()->Next(cursor)) EXPECT_EQ(tillView(p).update(10), 1);
+}
+
+TEST(ProductDialog, FailedFileWriteIsReportedKeepsEverythingAndALaterOKSaves) {
+    ProductSite site;
+    // A disk that refuses to put the new PLU file in place.
+    struct Refusing : platform::FileLayer {
+        QString refused;
+        bool rename(const QString& from, const QString& to) override {
+            if (to.endsWith(refused)) return false;
+            return platform::FileLayer::rename(from, to);
+        }
+    } disk;
+    disk.refused = site.plus().FileName();
+    const auto filesBefore = site.files();
+    const ListStruct* liveBefore = &site.plus();
+    Dialog d(site);
+    selectRow(d.dlg.ggPLUList, 12);
+    ASSERT_TRUE(editCell(d.dlg.ggPLVs, 1, 1, QStringLiteral("3.50")));
+    {
+        platform::ScopedFileLayer failing(&disk);
+        d.ok();
+    }
+    EXPECT_TRUE(d.dlg.isVisible()) << "the dialog stays open with its edits";
+    EXPECT_EQ(d.errors, QStringList{QString::fromLatin1(components::SaveFailedText)});
+    EXPECT_EQ(&site.plus(), liveBefore);
+    EXPECT_EQ(site.files(), filesBefore);
+    EXPECT_EQ(site.rows("select PLV1 from tblPLU where ID = 12"), QStringList{"1200"});
+    EXPECT_EQ(site.tillRecords().front().update(9), 0);
+
+    d.ok();
+    EXPECT_FALSE(d.dlg.isVisible());
+    EXPECT_EQ(site.rows("select PLV1 from tblPLU where ID = 12"), QStringList{"350"});
+    EXPECT_EQ(prodView(site.plus().FindRecord(12)).PLV(1), 350);
+}
+
+TEST(ProductDialog, BarcodeCountsAndGrossMargin) {
+    struct Case { const char* text; int count; };
+    for (Case c : {Case{"A;B;C", 3}, Case{"A;;B", 2}, Case{"A;", 1}, Case{"", 0}, Case{" A", 0}, Case{"A; B", 1}})
+        EXPECT_EQ(TfrmPLU::CountBarcodes(QString::fromLatin1(c.text)), c.count) << c.text;
+
+    ProductSite site;
+    Dialog d(site);
+    selectRow(d.dlg.ggPLUList, 12);
+    d.dlg.edtCost->setText(QStringLiteral("2.00"));
+    ASSERT_TRUE(editCell(d.dlg.ggPLVs, 1, 1, QStringLiteral("2.50")));
+    EXPECT_EQ(d.dlg.ggPLVs->model()->index(0, 2).data().toString().toDouble(), 25.0);
+    ASSERT_TRUE(editCell(d.dlg.ggPLVs, 1, 1, 1));   // "Open"
+    EXPECT_EQ(d.dlg.ggPLVs->model()->index(0, 2).data().toString().toDouble(), 0.0);
+}
