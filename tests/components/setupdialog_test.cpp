@@ -1,0 +1,134 @@
+// The base form of the setup dialogs: its buttons, the read-only rule of
+// its tag, the caption walk and the freeing of list-item objects.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "components/devicekinds.h"
+#include "components/fDialog.h"
+#include "platform/settings.h"
+#include "platform/translate.h"
+#include "tests/support/tempfolder.h"
+#include "tillstore/attacheddata.h"
+
+using namespace components;
+
+namespace {
+
+struct AccessLevels {
+    explicit AccessLevels(std::optional<std::array<uint8_t, 50>> levels) {
+        SetLogonAccessLookup([levels](int area) -> std::optional<uint8_t> {
+            if (!levels) return std::nullopt;
+            return (*levels)[size_t(area)];
+        });
+    }
+    ~AccessLevels() { SetLogonAccessLookup({}); }
+};
+
+struct Translated {
+    Translated() { platform::setTranslator([](const QString& s) { return QStringLiteral("T:") + s; }); }
+    ~Translated() { platform::setTranslator(nullptr); }
+};
+
+} // namespace
+
+TEST(SetupDialog, ButtonsAndTheReadOnlyRuleOfTheFormTag) {
+    testsupport::TempProgramFolder folder;
+    platform::SettingsStore::reset();
+    std::array<uint8_t, 50> levels{};
+    levels[4] = 2;   // locations: read only
+    levels[6] = 1;   // clerks: hidden, not read only
+    struct Case {
+        std::optional<std::array<uint8_t, 50>> levels;
+        int tag;
+        bool okEnabled;
+    };
+    for (Case c : {Case{levels, 96, false}, Case{levels, 211, true}, Case{levels, 216, true}, Case{levels, 0, true},
+                   Case{levels, 12345, true}, Case{std::nullopt, 96, true}}) {
+        SCOPED_TRACE(c.tag);
+        AccessLevels access(c.levels);
+        TfrmDialog d;
+        d.Tag = c.tag;
+        d.Loaded();
+        EXPECT_EQ(d.cmbOK->isEnabled(), c.okEnabled);
+        EXPECT_TRUE(d.cmbOK->isDefault());
+        EXPECT_FALSE(d.cmbApply->isEnabled()) << "Apply stays disabled";
+        EXPECT_TRUE(d.cmbCancel->isEnabled());
+    }
+    EXPECT_EQ(AccessAreaOfFormTag(579), 12);
+    EXPECT_EQ(AccessAreaOfFormTag(519), 5);
+}
+
+TEST(SetupDialog, CaptionsAreTranslatedOnLoadAndTheWindowStateIsKept) {
+    testsupport::TempProgramFolder folder;
+    platform::SettingsStore::reset();
+    Translated tr;
+    {
+        TfrmDialog d;
+        d.setObjectName(QStringLiteral("frmProbe"));
+        d.setWindowTitle(QStringLiteral("Probe"));
+        auto* lay = new QVBoxLayout(d.body());
+        auto* label = new QLabel(QStringLiteral("Name"), d.body());
+        auto* edit = new QLineEdit(QStringLiteral("typed"), d.body());
+        auto* tabs = new QTabWidget(d.body());
+        auto* page = new QWidget;
+        auto* check = new QCheckBox(QStringLiteral("On"), page);
+        tabs->addTab(page, QStringLiteral("Page"));
+        for (QWidget* w : {static_cast<QWidget*>(label), static_cast<QWidget*>(edit), static_cast<QWidget*>(tabs)})
+            lay->addWidget(w);
+        d.Loaded();
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Probe")) << "tag 0: the caption stays";
+        EXPECT_EQ(label->text(), QStringLiteral("T:Name"));
+        EXPECT_EQ(edit->text(), QStringLiteral("typed"));
+        EXPECT_EQ(tabs->tabText(0), QStringLiteral("T:Page"));
+        EXPECT_EQ(check->text(), QStringLiteral("T:On"));
+        EXPECT_EQ(d.cmbOK->text(), QStringLiteral("T:OK"));
+        d.setGeometry(40, 50, 321, 234);
+    }
+    platform::SettingsStore& user = platform::SettingsStore::user();
+    const QString key = QStringLiteral("Software\\Kelvo POS\\Corvix\\Forms\\frmProbe");
+    EXPECT_EQ(user.readInteger(key, QStringLiteral("Width")), 321);
+    TfrmDialog again;
+    again.setObjectName(QStringLiteral("frmProbe"));
+    again.Loaded();
+    EXPECT_EQ(again.width(), 321);
+    EXPECT_EQ(again.height(), 234);
+}
+
+TEST(SetupDialog, ListItemObjectsAreFreedOnceAndTheItemsCleared) {
+    testsupport::TempProgramFolder folder;
+    platform::SettingsStore::reset();
+    auto* d = new TfrmDialog;
+    auto* box = new QComboBox(d->body());
+    auto* list = new QListWidget(d->body());
+    tillstore::AddComboBoxItem(box, QStringLiteral("a"), 1);
+    tillstore::AddComboBoxItem(box, QStringLiteral("b"), 2);
+    tillstore::AddListBoxItem(list, QStringLiteral("c"), 3);
+    box->addItem(QStringLiteral("plain"), 42);   // a value that is no data object is left alone
+    FreeListItemObjects(d);
+    EXPECT_EQ(tillstore::AttachedDataOf(box, 0), nullptr);
+    EXPECT_EQ(tillstore::AttachedDataOf(list, 0), nullptr);
+    EXPECT_EQ(box->itemData(2).toInt(), 42);
+    FreeListItemObjects(d);   // nothing left to free twice
+    delete d;
+}
+
+TEST(SetupDialog, DeviceKinds) {
+    struct Case { uint8_t kind; const char* text; int ports; uint8_t layout; };
+    for (Case c : {Case{2, "Controller", 1, 2}, Case{7, "Touch Screen", 4, 7}, Case{9, "Vedevaz", 3, 9},
+                   Case{15, "Rovane", 1, 9}, Case{253, "ZU Vazire", 0, 2}, Case{1, "Terminal", 3, 1},
+                   Case{99, "Terminal", 3, 1}}) {
+        const DeviceKind& k = DeviceKindOf(c.kind);
+        EXPECT_STREQ(k.typeText, c.text) << int(c.kind);
+        EXPECT_EQ(k.localPorts, c.ports) << int(c.kind);
+        EXPECT_EQ(k.keypadLayout, c.layout) << int(c.kind);
+    }
+    EXPECT_FALSE(DeviceKindOf(253).listed);
+}
