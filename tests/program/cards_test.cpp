@@ -30,6 +30,8 @@ protected:
         QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         block.setCardSoftwareChoice(0);
         block.setCardRequestFile(program);
+        block.setCardNumberMask("____****____****");
+        block.setCardItemText("Bar");
     }
     void startWithAnswer(const QByteArray& answer) {
         home->write("answer.txt", answer);
@@ -61,7 +63,8 @@ TEST_F(ProgramCards, ApprovalOfACardNumberReachesTheTill) {
     startWithAnswer("1003,0\r\n3,4111111111111111\r\n4,1226\r\n6,123456\r\n7,17\r\n109,3\r\n");
     send(cardtest::tableBlock({}), 52);
     ASSERT_TRUE(waitForMessages(Till, 1)) << stderrText();
-    const QByteArray expected = testsupport::hex("00 11 00 46 FF") + "4111111111111111" + "1226" +
+    // The card mask of the settings stars its positions of the number.
+    const QByteArray expected = testsupport::hex("00 11 00 46 FF") + "4111****1111****" + "1226" +
                                 QByteArray(12, ' ') + "1234560000300017" + "Signature Req'd ";
     EXPECT_EQ(messagesTo(Till), QList<QByteArray>{expected});
     const QByteArray folder = home->file("pb/").toLocal8Bit();
@@ -71,10 +74,11 @@ TEST_F(ProgramCards, ApprovalOfACardNumberReachesTheTill) {
                                  "109,3",       "110,5",      "115,010",  "200,01",             "201,0.00",
                                  "202,0.00",    "203,5",      "204,0",    "205,17",             "207,45.00",
                                  "208,0.00",    "209,12",     "210,TIP",  "213,FOOD",           "214,BEVERAGE",
-                                 "215,TIP",     "216,1",      "401,17",   "406,",               "412,17"}));
+                                 "215,TIP",     "216,1",      "401,17",   "406,BAR",            "412,17"}));
     ASSERT_TRUE(journalHas(home->path(), "End of CC thread"));
     const QStringList lines = batch();
-    EXPECT_TRUE(lines.contains("Card#: ************1111"));
+    EXPECT_TRUE(lines.contains("Card Data: ************1111"));
+    EXPECT_TRUE(lines.contains("Processing Out File - Line:3,************1111"));
     EXPECT_FALSE(activityJournal().contains("4111111111111111")) << "the journal shows no card number";
     stop();
 }
