@@ -1,0 +1,112 @@
+// The product dialog in the real program: opened by launch command 4 over
+// the main window's local endpoint and by the "Products" tool button, edited
+// and saved into the program's own stores and local tables.
+#include <gtest/gtest.h>
+#include <memory>
+#include <QLocalSocket>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "components/recordgrid.h"
+#include "components/toolbuttons.h"
+#include "localdb/localdata.h"
+#include "localdb/programinstall.h"
+#include "platform/bytes.h"
+#include "platform/localipc.h"
+#include "platform/settings.h"
+#include "setup/tills/fPLU.h"
+#include "shell/fMainUi.h"
+#include "tests/program/inprocess.h"
+#include "tests/support/tempfolder.h"
+#include "tests/support/waitfor.h"
+#include "tillstore/liststruct.h"
+#include "tillstore/prodrecords.h"
+#include "tillstore/recordstores.h"
+
+namespace {
+
+class ProductDialogInProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(endpoints.isValid());
+        platform::setLocalEndpointFolder(endpoints.path());
+        platform::SettingsStore::reset();
+        programtest::startInProcess(window);
+    }
+    void TearDown() override {
+        programtest::endInProcess(window);
+        platform::setLocalEndpointFolder(QString());
+    }
+    // Runs `drive` on the dialog once it is up (it is modal: the call that
+    // opened it returns only when it closes); true when it was driven and
+    // has gone again.
+    bool whenOpen(const std::function<void()>& open, const std::function<void(setup::tills::TfrmPLU&)>& drive) {
+        bool driven = false;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            setup::tills::TfrmPLU* d = setup::tills::TfrmPLU::Instance();
+            if (!d || !d->isVisible()) return;
+            poll.stop();
+            drive(*d);
+            driven = true;
+        });
+        poll.start();
+        open();
+        return testsupport::waitFor([&] { return driven && !setup::tills::TfrmPLU::Instance(); }, 20000);
+    }
+
+    QTemporaryDir endpoints;
+    testsupport::TempProgramFolder home;
+    std::unique_ptr<shell::TfrmMain> window;
+};
+
+} // namespace
+
+TEST_F(ProductDialogInProgram, LaunchCommandFourOpensItAndItsOKSavesIntoTheProgram) {
+    QLocalSocket sender;
+    const bool opened = whenOpen(
+        [&] {
+            QByteArray payload(8, '\0');
+            platform::ByteView(payload).setI32(0, 4);
+            sender.connectToServer(platform::localEndpointPath(QStringLiteral("TfrmMain")));
+            ASSERT_TRUE(sender.waitForConnected(2000));
+            sender.write(platform::encodeLocalMessage(0x8065, payload));
+            sender.flush();
+        },
+        [](setup::tills::TfrmPLU& d) {
+            EXPECT_EQ(d.windowTitle(), QStringLiteral("Product Setup"));
+            d.ggPLUList->btnAdd->click();
+            ASSERT_EQ(d.ggPLUList->RowList.size(), 1u);
+            ASSERT_TRUE(d.ggPLVs->model()->setData(d.ggPLVs->model()->index(0, 1), QStringLiteral("2.00"), Qt::EditRole));
+            d.cmbOK->click();
+        });
+    ASSERT_TRUE(opened);
+    uint8_t* p = tillstore::RecordStores::instance()->store(tillstore::StoreKind::PLU).FindRecord(1);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(tillstore::ProdStruct(platform::ByteView(p, tillstore::ProdStruct::Size)).PLV(1), 200);
+    localdb::LocalData* data = localdb::ProgramLocalData();
+    ASSERT_NE(data, nullptr);
+    platform::LocalQuery q(data->Database1);
+    q.add(QStringLiteral("select PLV1 from tblPLU where ID = 1"));
+    q.Open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.field(0).toInt(), 200);
+    q.Close();
+}
+
+TEST_F(ProductDialogInProgram, TheProductsToolButtonOpensItAndCancelKeepsTheStores) {
+    components::TToolbarButton97* button = nullptr;
+    for (auto* b : window->findChildren<components::TToolbarButton97*>())
+        if (b->Tag() == 104) button = b;
+    ASSERT_NE(button, nullptr);
+    const tillstore::ListStruct* before = &tillstore::RecordStores::instance()->store(tillstore::StoreKind::PLU);
+    ASSERT_TRUE(whenOpen([&] { button->click(); },
+                         [](setup::tills::TfrmPLU& d) {
+                             d.ggPLUList->btnAdd->click();
+                             d.cmbCancel->click();
+                         }));
+    EXPECT_EQ(&tillstore::RecordStores::instance()->store(tillstore::StoreKind::PLU), before);
+    EXPECT_EQ(before->FindRecord(1), nullptr);
+}
