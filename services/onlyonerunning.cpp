@@ -4,11 +4,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <map>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 namespace services {
 
@@ -26,24 +26,31 @@ QString lockFileName(const QString& name) {
     return file + QStringLiteral(".lock");
 }
 
-QString runtimeFolder() {
-    const QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QString();
-}
+QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
-QString inFolder(const QString& folder, const QString& file) {
-    return folder.endsWith(QLatin1Char('/')) ? folder + file : folder + QLatin1Char('/') + file;
+// Makes the lock folder when it is missing and checks that it can be
+// trusted: a real folder (not a link to one), of this user, that nobody
+// else may write to. An empty answer means it can.
+QString prepareFolder(const QString& folder) {
+    const QByteArray f = QFile::encodeName(folder);
+    if (::mkdir(f.constData(), 0700) != 0 && errno != EEXIST) return systemError();
+    struct stat st;
+    if (::lstat(f.constData(), &st) != 0) return systemError();
+    if (!S_ISDIR(st.st_mode)) return QStringLiteral("%1 is not a folder").arg(folder);
+    if (st.st_uid != ::geteuid()) return QStringLiteral("%1 belongs to another user").arg(folder);
+    if (st.st_mode & (S_IWGRP | S_IWOTH)) return QStringLiteral("%1 may be written by other users").arg(folder);
+    return {};
 }
 
 enum class Take { Held, Busy, Failed };
 
-// Opens (creating it when `create`) and locks one lock file.
-Take take(const QString& path, bool create, QString& failure) {
+// Opens (creating it) and locks one lock file.
+Take take(const QString& path, QString& failure) {
     if (heldLocks().count(path)) return Take::Held;
     const QByteArray p = QFile::encodeName(path);
-    const int fd = ::open(p.constData(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
+    const int fd = ::open(p.constData(), O_RDWR | O_CLOEXEC | O_CREAT | O_NOFOLLOW, 0600);
     if (fd < 0) {
-        failure = QString::fromLocal8Bit(std::strerror(errno));
+        failure = systemError();
         return Take::Failed;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -55,25 +62,24 @@ Take take(const QString& path, bool create, QString& failure) {
 }
 } // namespace
 
-QString InstanceLockPath(const QString& name, const QString& programFolder) {
-    const QString runtime = runtimeFolder();
-    return inFolder(runtime.isEmpty() ? programFolder : runtime, lockFileName(name));
+QString InstanceLockFolder() {
+    return QDir::cleanPath(QDir::tempPath()) + QStringLiteral("/corvix-%1").arg(::geteuid());
 }
 
-InstanceCheck OnlyOneRunning(const QString& name, const QString& programFolder) {
+QString InstanceLockPath(const QString& name) { return InstanceLockFolder() + QLatin1Char('/') + lockFileName(name); }
+
+InstanceCheck OnlyOneRunning(const QString& name) {
     InstanceCheck check;
-    check.lockPath = InstanceLockPath(name, programFolder);
-    switch (take(check.lockPath, true, check.failure)) {
-    case Take::Busy: check.result = InstanceCheck::AlreadyRunning; return check;
-    case Take::Failed: check.result = InstanceCheck::NoLock; return check;
-    case Take::Held: break;
+    check.lockPath = InstanceLockPath(name);
+    check.failure = prepareFolder(InstanceLockFolder());
+    if (!check.failure.isEmpty()) {
+        check.result = InstanceCheck::NoLock;
+        return check;
     }
-    // A copy that started while the runtime folder was missing holds the
-    // program folder's lock: that one counts as well.
-    const QString programLock = inFolder(programFolder, lockFileName(name));
-    if (programLock != check.lockPath && QFile::exists(programLock)) {
-        QString ignored;
-        if (take(programLock, false, ignored) == Take::Busy) check.result = InstanceCheck::AlreadyRunning;
+    switch (take(check.lockPath, check.failure)) {
+    case Take::Busy: check.result = InstanceCheck::AlreadyRunning; break;
+    case Take::Failed: check.result = InstanceCheck::NoLock; break;
+    case Take::Held: break;
     }
     return check;
 }

@@ -1,10 +1,12 @@
 #pragma once
 // The single-instance check. The lock is a file named after the name given
-// (the executable's base name) in the user's runtime folder
-// ($XDG_RUNTIME_DIR), so a second copy of the same program is refused
-// whatever folder it runs from, while programs of other names run beside it.
-// A machine without a runtime folder (the variable unset, or naming a
-// folder that does not exist) keeps the lock in the program folder instead.
+// (the executable's base name) in one folder per user: corvix-<uid> in the
+// system's temporary folder ($TMPDIR, else /tmp). The place depends neither
+// on the folder the program runs from nor on the session's runtime folder,
+// so a second copy of the same program is refused wherever it was started
+// from, while programs of other names run beside it. The folder is made
+// mode 0700; one that is not a folder of this user's own, or that others
+// may write to, is not trusted with the lock.
 // A lock that cannot be made where it belongs is no reason to run
 // unguarded: the caller refuses to start, since nothing could then keep a
 // second copy off the same data files and till ports. The lock is held
@@ -27,12 +29,11 @@ struct InstanceCheck {
 };
 
 // Takes the lock of that name (answering Only also when this process
-// already holds it). programFolder is where the lock goes without a
-// runtime folder.
-InstanceCheck OnlyOneRunning(const QString& name, const QString& programFolder);
+// already holds it).
+InstanceCheck OnlyOneRunning(const QString& name);
 
-// The lock file of a name: in the runtime folder when there is one, else in
-// the program folder.
-QString InstanceLockPath(const QString& name, const QString& programFolder);
+// The user's lock folder, and the lock file of a name in it.
+QString InstanceLockFolder();
+QString InstanceLockPath(const QString& name);
 
 } // namespace services

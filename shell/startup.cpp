@@ -240,9 +240,7 @@ int RunProgram(QApplication& app) {
     // Everything the program creates is its owner's alone.
     ::umask(077);
     const QString folder = platform::programFolder();
-    // Without a runtime folder the lock lives in the program folder.
-    if (services::InstanceLockPath(executableName, folder).startsWith(folder)) platform::makeOwnerFolder(folder);
-    const services::InstanceCheck instance = services::OnlyOneRunning(executableName, folder);
+    const services::InstanceCheck instance = services::OnlyOneRunning(executableName);
     if (instance.result == services::InstanceCheck::AlreadyRunning) {
         showBox(QStringLiteral("Error"), QString::fromLatin1(AlreadyRunningText), QMessageBox::Warning);
         return 0;

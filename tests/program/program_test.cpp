@@ -13,7 +13,7 @@ using namespace programtest;
 // CORVIX_HOME says, and a close request ends it in order with exit code 0.
 TEST(Program, StartsAndClosesOnSigterm) {
     const QString exe = programPath();
-    if (exe.isEmpty()) GTEST_SKIP() << "CORVIX_TEST_BINARY_DIR is set by ctest";
+    ASSERT_TRUE(programFound(exe));
     testsupport::TempProgramFolder home;
     // A runtime folder of its own: the single-instance lock lives there.
     QTemporaryDir runtime;
@@ -27,4 +27,21 @@ TEST(Program, StartsAndClosesOnSigterm) {
     t.start();
     EXPECT_EQ(run.terminate(), 0) << run.process().readAllStandardError().toStdString();
     EXPECT_LT(t.elapsed(), 5000);
+}
+
+// Run by hand, with no build folder named in the environment, the tests
+// still find the program this build made, and a program that is not there
+// fails them instead of letting them pass unrun.
+TEST(Program, FoundWithoutTheBuildFolderNamed) {
+    const QByteArray named = qgetenv("CORVIX_TEST_BINARY_DIR");
+    qunsetenv("CORVIX_TEST_BINARY_DIR");
+    const QString exe = programPath();
+    if (!named.isEmpty()) qputenv("CORVIX_TEST_BINARY_DIR", named);
+    EXPECT_TRUE(programFound(exe)) << exe.toStdString();
+    EXPECT_TRUE(exe.endsWith("/corvix")) << exe.toStdString();
+
+    QTemporaryDir empty;
+    const ::testing::AssertionResult missing = programFound(empty.path() + "/corvix");
+    EXPECT_FALSE(missing);
+    EXPECT_NE(std::string(missing.message()).find("is missing"), std::string::npos);
 }

@@ -3,9 +3,12 @@
 // with the program folder and runtime folder the test gives, and what its
 // journal and files hold afterwards.
 
+#include <gtest/gtest.h>
 #include <csignal>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QProcess>
 #include <QString>
@@ -15,19 +18,36 @@
 
 namespace programtest {
 
+// The program the tests start: the one of the build folder ctest names,
+// else one beside the test program, else the one this build makes. A
+// missing program is the test's failure (see programFound), never a reason
+// to pass without running.
 inline QString programPath() {
     const QByteArray dir = qgetenv("CORVIX_TEST_BINARY_DIR");
-    return dir.isEmpty() ? QString() : QString::fromLocal8Bit(dir) + "/bin/corvix";
+    if (!dir.isEmpty()) return QString::fromLocal8Bit(dir) + "/bin/corvix";
+    const QString beside = QCoreApplication::applicationDirPath() + "/corvix";
+    if (QFileInfo(beside).isExecutable()) return beside;
+    return QStringLiteral(CORVIX_PROGRAM_FILE);
+}
+
+inline ::testing::AssertionResult programFound(const QString& exe) {
+    if (QFileInfo(exe).isFile() && QFileInfo(exe).isExecutable()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the program " << exe.toStdString()
+                                         << " is missing: build the corvix target first";
 }
 
 // One run of the real program on the offscreen platform, its program folder
-// and runtime folder given by the test.
+// and runtime folder (also its temporary folder) given by the test.
 class ProgramRun {
 public:
     // environment: further NAME=value settings for the program.
     ProgramRun(const QString& exe, const QString& home, const QString& runtime, const QStringList& arguments = {},
                const QStringList& environment = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        // The single-instance lock lives under the temporary folder: each
+        // run's own unless the test says otherwise, so that runs of separate
+        // tests do not keep each other out.
+        env.insert("TMPDIR", runtime);
         for (const QString& e : environment) env.insert(e.section('=', 0, 0), e.section('=', 1));
         env.insert("CORVIX_HOME", home);
         env.insert("XDG_RUNTIME_DIR", runtime);

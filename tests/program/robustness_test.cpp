@@ -35,7 +35,7 @@ class ProgramRobustness : public ::testing::Test {
 protected:
     void SetUp() override {
         exe = programPath();
-        if (exe.isEmpty()) GTEST_SKIP() << "CORVIX_TEST_BINARY_DIR is set by ctest";
+        ASSERT_TRUE(programFound(exe));
         ASSERT_TRUE(runtime.isValid());
     }
     QString endpoint() const { return runtime.path() + "/corvix/TfrmMain"; }

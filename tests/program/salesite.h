@@ -115,7 +115,7 @@ inline const QString& preparedSite() {
 class SaleSite : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (programPath().isEmpty()) GTEST_SKIP() << "CORVIX_TEST_BINARY_DIR is set by ctest";
+        ASSERT_TRUE(programFound(programPath()));
         ASSERT_FALSE(preparedSite().isEmpty()) << "the first start did not prepare the site";
         copyFolder(preparedSite(), home.path());
         platform::SettingsStore::reset();

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 #include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <QDate>
@@ -46,7 +49,7 @@ class ProgramStart : public ::testing::Test {
 protected:
     void SetUp() override {
         exe = programPath();
-        if (exe.isEmpty()) GTEST_SKIP() << "CORVIX_TEST_BINARY_DIR is set by ctest";
+        ASSERT_TRUE(programFound(exe));
         ASSERT_TRUE(runtime.isValid());
     }
     QString exe;
@@ -96,7 +99,7 @@ TEST_F(ProgramStart, FirstStartCreatesTheDataFilesAndJournalsStartAndShutdown) {
         ASSERT_TRUE(q.exec("select count(*) from sqlite_master where type = 'table' and name not like 'sqlite_%'"));
         ASSERT_TRUE(q.next());
         // The local tables and the main window's four declared tables.
-        EXPECT_EQ(q.value(0).toInt(), 41);
+        EXPECT_EQ(q.value(0).toInt(), 43);
         for (const char* table : {"Areas", "Tills", "Sales", "Exceptions"})
             EXPECT_TRUE(db.tables().contains(table)) << table;
     }
@@ -143,33 +146,62 @@ TEST_F(ProgramStart, SecondCopyIsRefusedWhileAnotherNameRunsBeside) {
 // A lock that cannot be made where it belongs stops the start with the
 // reason; nothing of the installation is touched.
 TEST_F(ProgramStart, RefusesToStartWhenTheInstanceLockCannotBeMade) {
-    testsupport::TempProgramFolder home;
-    ASSERT_TRUE(QDir(runtime.path()).mkdir("corvix.lock"));  // the lock's place is taken by a folder
-    ProgramRun run(exe, home.path(), runtime.path());
-    ASSERT_TRUE(run.process().waitForFinished(10000));
-    EXPECT_EQ(run.process().exitCode(), 1);
-    const QString err = QString::fromLocal8Bit(run.process().readAllStandardError());
-    const QString reason = "The single-instance lock " + runtime.path() + "/corvix.lock cannot be created";
-    EXPECT_TRUE(err.contains(reason)) << err.toStdString();
-    EXPECT_TRUE(journalOf(home.path()).contains(reason)) << journalOf(home.path()).toStdString();
-    EXPECT_FALSE(home.exists("Corvix.sys"));
+    const QString lockFolder = runtime.path() + QStringLiteral("/corvix-%1").arg(::geteuid());
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"a folder in the lock's place",
+         [&] {
+             ASSERT_TRUE(QDir().mkpath(lockFolder + "/corvix.lock"));
+             ::chmod(QFile::encodeName(lockFolder).constData(), 0700);
+         },
+         "The single-instance lock " + lockFolder + "/corvix.lock cannot be created"},
+        {"a lock folder others may write to",
+         [&] {
+             ASSERT_TRUE(QDir().mkpath(lockFolder));
+             ::chmod(QFile::encodeName(lockFolder).constData(), 0777);
+         },
+         lockFolder + " may be written by other users"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(lockFolder).removeRecursively();
+        c.prepare();
+        testsupport::TempProgramFolder home;
+        ProgramRun run(exe, home.path(), runtime.path());
+        ASSERT_TRUE(run.process().waitForFinished(10000));
+        EXPECT_EQ(run.process().exitCode(), 1);
+        const QString err = QString::fromLocal8Bit(run.process().readAllStandardError());
+        EXPECT_TRUE(err.contains(c.reason)) << err.toStdString();
+        EXPECT_TRUE(journalOf(home.path()).contains(c.reason)) << journalOf(home.path()).toStdString();
+        EXPECT_FALSE(home.exists("Corvix.sys"));
+    }
 }
 
-// Without a runtime folder the lock is kept in the program folder, and it
-// still keeps a second copy out.
-TEST_F(ProgramStart, WithoutARuntimeFolderTheLockIsKeptInTheProgramFolder) {
+// The lock is the user's, in one place: neither the program folder nor the
+// session's runtime folder moves it. A copy started without a runtime folder
+// keeps out one started from another folder with one, and no lock is left in
+// a program folder.
+TEST_F(ProgramStart, OneCopyRunsWhateverItsFolderAndRuntimeFolder) {
     testsupport::TempProgramFolder home;
     // Named but not there, nor its parent (so nothing on the way makes it).
     const QString missing = runtime.path() + "/gone/run";
-    ProgramRun one(exe, home.path(), missing);
+    ProgramRun one(exe, home.path(), missing, {}, {"TMPDIR=" + runtime.path()});
     ASSERT_TRUE(one.started());
     ASSERT_TRUE(journalHas(home.path(), "Corvix Startup")) << one.process().readAllStandardError().toStdString();
-    EXPECT_TRUE(home.exists("corvix.lock"));
+    EXPECT_TRUE(QFile::exists(runtime.path() + QStringLiteral("/corvix-%1/corvix.lock").arg(::geteuid())));
+    EXPECT_FALSE(home.exists("corvix.lock"));
 
-    ProgramRun two(exe, home.path(), missing);
+    testsupport::TempProgramFolder other;
+    QTemporaryDir otherRuntime;
+    ProgramRun two(exe, other.path(), otherRuntime.path(), {}, {"TMPDIR=" + runtime.path()});
     ASSERT_TRUE(two.process().waitForFinished(10000));
     EXPECT_EQ(two.process().exitCode(), 0);
     EXPECT_TRUE(two.process().readAllStandardError().contains("Application is already running"));
+    EXPECT_FALSE(other.exists("Corvix.sys"));
     EXPECT_EQ(journalOf(home.path()).count("Corvix Startup"), 1);
     EXPECT_EQ(one.terminate(), 0);
     EXPECT_FALSE(QFile::exists(missing));

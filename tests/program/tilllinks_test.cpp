@@ -66,7 +66,7 @@ protected:
     const QHostAddress server = testsupport::nextLoopbackAddress();
 
     void SetUp() override {
-        if (exe.isEmpty()) GTEST_SKIP() << "CORVIX_TEST_BINARY_DIR is set by ctest";
+        ASSERT_TRUE(programFound(exe));
         platform::SettingsStore::reset();
         tillstore::SystemSettingsStruct block;
         block.SetDefaults();

@@ -27,7 +27,7 @@ class TillInterfaceRun : public ::testing::Test {
 protected:
     void SetUp() override {
         exe = programPath();
-        if (exe.isEmpty()) GTEST_SKIP() << "CORVIX_TEST_BINARY_DIR is set by ctest";
+        ASSERT_TRUE(programFound(exe));
         ASSERT_TRUE(runtime.isValid());
         home = std::make_unique<testsupport::TempProgramFolder>();
         platform::SettingsStore::reset();

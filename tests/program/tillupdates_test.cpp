@@ -40,7 +40,7 @@ class ProgramTillUpdates : public ::testing::Test {
 protected:
     void SetUp() override {
         exe = programPath();
-        if (exe.isEmpty()) GTEST_SKIP() << "CORVIX_TEST_BINARY_DIR is set by ctest";
+        ASSERT_TRUE(programFound(exe));
         ASSERT_TRUE(runtime.isValid());
         {
             ProgramRun first(exe, home.path(), runtime.path());

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <functional>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -9,16 +11,31 @@
 #include "services/onlyonerunning.h"
 
 namespace {
-// Sets XDG_RUNTIME_DIR for one test and puts the previous value back.
-class ScopedRuntimeFolder {
+// Sets one environment variable for one test (unset when the value is
+// empty) and puts the previous value back.
+class ScopedVariable {
 public:
-    explicit ScopedRuntimeFolder(const QString& folder) : previous_(qgetenv("XDG_RUNTIME_DIR")) {
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder));
+    ScopedVariable(const char* name, const QString& value) : name_(name), had_(qEnvironmentVariableIsSet(name)) {
+        previous_ = qgetenv(name);
+        if (value.isEmpty()) qunsetenv(name);
+        else qputenv(name, QFile::encodeName(value));
     }
-    ~ScopedRuntimeFolder() { qputenv("XDG_RUNTIME_DIR", previous_); }
+    ~ScopedVariable() {
+        if (had_) qputenv(name_, previous_);
+        else qunsetenv(name_);
+    }
 
 private:
+    const char* name_;
+    bool had_;
     QByteArray previous_;
+};
+
+// The system's temporary folder of one test.
+struct TempRoot {
+    QTemporaryDir dir;
+    ScopedVariable tmp{"TMPDIR", dir.path()};
+    QString lockFolder() const { return dir.path() + QStringLiteral("/corvix-%1").arg(::geteuid()); }
 };
 
 int holdLock(const QString& path) {
@@ -30,49 +47,102 @@ int holdLock(const QString& path) {
     }
     return fd;
 }
+
+mode_t modeOf(const QString& path) {
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : mode_t(-1);
+}
 } // namespace
 
-// The lock lives in the runtime folder under the name given; a holder of
-// another open of it (another process, as far as flock is concerned) keeps
-// this one out until it lets go.
+// The lock lives in the user's own folder under the temporary folder, named
+// after the program; a holder of another open of it (another process, as far
+// as flock is concerned) keeps this one out until it lets go.
 TEST(OnlyOneRunning, RefusedWhileAnotherHolderOwnsTheName) {
-    QTemporaryDir runtime, program;
-    ScopedRuntimeFolder scoped(runtime.path());
+    TempRoot root;
+    EXPECT_EQ(services::InstanceLockFolder(), root.lockFolder());
+    EXPECT_EQ(services::InstanceLockPath("T&W"), root.lockFolder() + "/T&W.lock");
+    ASSERT_EQ(services::OnlyOneRunning("first-test").result, services::InstanceCheck::Only);
+    EXPECT_EQ(modeOf(root.lockFolder()), mode_t(0700));
 
-    EXPECT_EQ(services::InstanceLockPath("T&W", program.path()), runtime.path() + "/T&W.lock");
-    const int other = holdLock(services::InstanceLockPath("holder-test", program.path()));
+    const int other = holdLock(services::InstanceLockPath("holder-test"));
     ASSERT_GE(other, 0);
-    EXPECT_EQ(services::OnlyOneRunning("holder-test", program.path()).result, services::InstanceCheck::AlreadyRunning);
-    EXPECT_EQ(services::OnlyOneRunning("another-name", program.path()).result, services::InstanceCheck::Only);
+    EXPECT_EQ(services::OnlyOneRunning("holder-test").result, services::InstanceCheck::AlreadyRunning);
+    EXPECT_EQ(services::OnlyOneRunning("another-name").result, services::InstanceCheck::Only);
     ::close(other);  // the other copy ended
-    EXPECT_EQ(services::OnlyOneRunning("holder-test", program.path()).result, services::InstanceCheck::Only);
+    EXPECT_EQ(services::OnlyOneRunning("holder-test").result, services::InstanceCheck::Only);
     // Asking again in the same process.
-    EXPECT_EQ(services::OnlyOneRunning("holder-test", program.path()).result, services::InstanceCheck::Only);
+    EXPECT_EQ(services::OnlyOneRunning("holder-test").result, services::InstanceCheck::Only);
 }
 
-// Without a runtime folder the lock is in the program folder; a copy that
-// took that lock keeps out one that finds the runtime folder later.
-TEST(OnlyOneRunning, ProgramFolderHoldsTheLockWithoutARuntimeFolder) {
-    QTemporaryDir runtime, program;
-    const QString programFolder = program.path() + "/";
+// The place depends neither on the program folder nor on the session's
+// runtime folder: a copy started with a runtime folder is kept out by one
+// started without.
+TEST(OnlyOneRunning, OnePlaceWithOrWithoutARuntimeFolder) {
+    TempRoot root;
+    QTemporaryDir runtime;
+    QString withoutRuntime, withRuntime;
     {
-        ScopedRuntimeFolder missing(runtime.path() + "/gone");
-        EXPECT_EQ(services::InstanceLockPath("fallback-test", programFolder), programFolder + "fallback-test.lock");
+        ScopedVariable none("XDG_RUNTIME_DIR", QString());
+        withoutRuntime = services::InstanceLockPath("place-test");
     }
-    const int other = holdLock(programFolder + "fallback-test.lock");
-    ASSERT_GE(other, 0);
-    ScopedRuntimeFolder present(runtime.path());
-    EXPECT_EQ(services::OnlyOneRunning("fallback-test", programFolder).result, services::InstanceCheck::AlreadyRunning);
-    ::close(other);
+    {
+        ScopedVariable some("XDG_RUNTIME_DIR", runtime.path());
+        withRuntime = services::InstanceLockPath("place-test");
+    }
+    EXPECT_EQ(withoutRuntime, withRuntime);
+    EXPECT_TRUE(withRuntime.startsWith(root.lockFolder() + "/")) << withRuntime.toStdString();
+
+    ASSERT_EQ(services::OnlyOneRunning("unrelated-test").result, services::InstanceCheck::Only);
+    const int holder = holdLock(withoutRuntime);
+    ASSERT_GE(holder, 0);
+    ScopedVariable some("XDG_RUNTIME_DIR", runtime.path());
+    EXPECT_EQ(services::OnlyOneRunning("place-test").result, services::InstanceCheck::AlreadyRunning);
+    ::close(holder);
 }
 
-// A lock file that cannot be made is told apart from a running copy.
+// A lock that cannot be made, or a folder that cannot be trusted with it,
+// is told apart from a running copy, with the reason.
 TEST(OnlyOneRunning, ALockThatCannotBeMadeIsNamedWithTheReason) {
-    QTemporaryDir runtime, program;
-    ScopedRuntimeFolder scoped(runtime.path());
-    ASSERT_TRUE(QDir(runtime.path()).mkdir("blocked.lock"));
-    const services::InstanceCheck check = services::OnlyOneRunning("blocked", program.path());
-    EXPECT_EQ(check.result, services::InstanceCheck::NoLock);
-    EXPECT_EQ(check.lockPath, runtime.path() + "/blocked.lock");
-    EXPECT_FALSE(check.failure.isEmpty());
+    struct Case {
+        const char* what;
+        std::function<void(const QString& folder, const QString& root)> prepare;
+        const char* reason;  // part of the failure text; empty: any
+    };
+    const Case cases[] = {
+        {"a folder in the lock's place",
+         [](const QString& folder, const QString&) {
+             QDir().mkpath(folder + "/blocked.lock");
+             ::chmod(QFile::encodeName(folder).constData(), 0700);
+         },
+         ""},
+        {"a lock folder others may write to",
+         [](const QString& folder, const QString&) {
+             QDir().mkpath(folder);
+             ::chmod(QFile::encodeName(folder).constData(), 0777);
+         },
+         "may be written by other users"},
+        {"a link in the lock folder's place",
+         [](const QString& folder, const QString& root) {
+             QDir().mkpath(root + "/elsewhere");
+             ::chmod(QFile::encodeName(root + "/elsewhere").constData(), 0700);
+             QFile::link(root + "/elsewhere", folder);
+         },
+         "is not a folder"},
+        {"a file in the lock folder's place",
+         [](const QString& folder, const QString&) {
+             QFile f(folder);
+             f.open(QIODevice::WriteOnly);
+         },
+         "is not a folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempRoot root;
+        c.prepare(root.lockFolder(), root.dir.path());
+        const services::InstanceCheck check = services::OnlyOneRunning("blocked");
+        EXPECT_EQ(check.result, services::InstanceCheck::NoLock);
+        EXPECT_EQ(check.lockPath, root.lockFolder() + "/blocked.lock");
+        EXPECT_FALSE(check.failure.isEmpty());
+        EXPECT_TRUE(check.failure.contains(QLatin1String(c.reason))) << check.failure.toStdString();
+    }
 }
