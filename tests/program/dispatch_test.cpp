@@ -136,8 +136,9 @@ TEST_F(ProgramDispatch, StartOfAnUnknownTillAddsItsRecordAndAColdBootResetsItsFl
 }
 
 // Both kinds of cold boot leave a row in the boot log of the program's own
-// local database: a cold boot with reset as type 1, one with record reload
-// as type 0, each with the version the till reports.
+// local database: a cold boot with reset (made at the till) as type 0, one
+// with record reload (asked for by the back office) as type 1, each with the
+// version the till reports.
 TEST_F(ProgramDispatch, ColdBootsWriteTheirRowsToTheBootLog) {
     constexpr uint16_t Booting = 43;
     start();
@@ -159,8 +160,8 @@ TEST_F(ProgramDispatch, ColdBootsWriteTheirRowsToTheBootLog) {
     }
     QSqlDatabase::removeDatabase(QStringLiteral("bootlog-rows"));
     ASSERT_EQ(rows.size(), 2) << rows.join(", ").toStdString();
-    EXPECT_TRUE(rows[0].startsWith("43|1|")) << rows[0].toStdString();
-    EXPECT_TRUE(rows[1].startsWith("43|0|")) << rows[1].toStdString();
+    EXPECT_TRUE(rows[0].startsWith("43|0|")) << rows[0].toStdString();
+    EXPECT_TRUE(rows[1].startsWith("43|1|")) << rows[1].toStdString();
     EXPECT_NE(rows[0].section('|', 2), rows[1].section('|', 2)) << "the reload row carries the newly reported version";
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <QDate>
+#include <QDir>
 
 #include "tests/program/salesite.h"
 #include "tests/support/hex.h"
@@ -123,5 +124,41 @@ TEST_F(ProgramSales, ATillWithNoFurtherSaleHasItsBufferPostedOrDropped) {
     sim->message(12, 0, QByteArray("h\x00", 2));
     ASSERT_TRUE(journalHas(home.path(), "FW_LostSale 12 300 1 0"));
     EXPECT_TRUE(journalHas(home.path(), "Cleared sale buffer, Till 12"));
+    // The abandoned sale is kept in its dated copy.
+    const QStringList lost = QDir(home.path()).entryList({"12_300_*.lost"}, QDir::Files);
+    ASSERT_EQ(lost.size(), 1);
+    EXPECT_TRUE(journalHas(home.path(), "Lost sale kept as " + lost[0]));
+    EXPECT_EQ(file(lost[0]).left(5), bufferHeader(1, 0));
+    EXPECT_EQ(file(lost[0]).size(), 5 + 255);
     EXPECT_EQ(file("12.sls").left(5), bufferHeader(0, 0));
+}
+
+// A kitchen-monitor till's journal-mode request inside a sale is answered
+// once the sale is stored: the update engine sends the till its journal
+// mode.
+TEST_F(ProgramSales, AJournalModeRequestInASaleSendsTheTillItsJournalMode) {
+    {
+        const QString previous = platform::programFolder();
+        platform::setProgramFolder(home.path());
+        auto stores = tillstore::RecordStores::Create();
+        uint8_t* p = stores->tills().FindRecord(13);
+        ASSERT_NE(p, nullptr);
+        const tillstore::TillStruct t(platform::ByteView(p, tillstore::TillStruct::Size));
+        t.setKitchenMode(1);
+        t.setJournalMode(3);
+        ASSERT_TRUE(stores->tills().SaveFile());
+        platform::setProgramFolder(previous);
+    }
+    start();
+    sendSale(13, saleBlock(40, 0, {saleRecord(sales::salerecord::Event, sales::event::JournalMode, 0)}));
+    ASSERT_EQ(nextReply(13).left(1), "A");
+    sendSale(13, itemSale(41, 0, 1));
+    const auto journalModeSent = [&] {
+        confirm();
+        for (const auto& r : sim->records())
+            if (r.kind == 9 && r.tillId == 13 && r.message == QByteArray("p\x18\x03", 3)) return true;
+        return false;
+    };
+    EXPECT_TRUE(testsupport::waitFor(journalModeSent, 15000));
+    EXPECT_FALSE(journal().contains("Journal mode not sent"));
 }

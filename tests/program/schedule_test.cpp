@@ -98,6 +98,40 @@ TEST_F(ProgramSchedules, PriceLevelScheduleOpensAndEndsOnTheProgramsClock) {
 
 namespace {
 
+// The same site in SQL mode, its entry already in force from an earlier run.
+class ProgramSchedulesSqlMode : public ProgramSchedules {
+protected:
+    void configure(SystemSettingsStruct& block) override { block.setSqlMode(1); }
+};
+
+} // namespace
+
+// The start of communications puts the schedules in force back on the
+// tills in SQL mode as in file mode: the area's tills are on the entry's
+// level with their price-level change flagged, with no window tested.
+TEST_F(ProgramSchedulesSqlMode, AScheduleInForceIsAppliedAtTheStartInSqlModeToo) {
+    seed();
+    {
+        auto stores = RecordStores::Create();
+        uint8_t* e = stores->store(StoreKind::PriceLevelChange).FindRecord(Entry);
+        ASSERT_NE(e, nullptr);
+        PriceLevelChangeStruct(platform::ByteView(e, PriceLevelChangeStruct::Size)).setInForce(1);
+        ASSERT_TRUE(stores->store(StoreKind::PriceLevelChange).SaveFile());
+    }
+    // A Sunday: the entry's window is shut, so only the start can apply it.
+    start({"CORVIX_TEST_CLOCK=2026-12-13T12:00:00"});
+    stop();
+    auto stores = RecordStores::Create();
+    for (uint16_t id : Tills) {
+        const TillStruct t(platform::ByteView(stores->tills().FindRecord(id), TillStruct::Size));
+        ASSERT_TRUE(t.data()) << id;
+        EXPECT_EQ(t.scheduledPriceLevel(), ScheduledLevel) << id;
+        EXPECT_EQ(t.update(ukPriceLevelChange), 1) << id;
+    }
+}
+
+namespace {
+
 const QString SystemKey = "Software\\Kelvo POS\\Corvix\\System Settings";
 
 // The status-bar sales totals of an earlier run, reset daily at the first
