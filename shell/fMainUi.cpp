@@ -828,11 +828,14 @@ bool TfrmMainUi::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmMainUi::SaveActivityPanelLayout() {
-    setSysInt("ATWPanelHeight", pnlATW->height());
-    setSysInt("ATWPanelWidth", pnlATW->width());
+    // The sizes the panels want: a window closed before it was ever shown
+    // (or while too small) does not store what its host had room for.
+    const QSize main = AlignHost::WantedSize(pnlATW), update = AlignHost::WantedSize(pnlUpdateATW);
+    setSysInt("ATWPanelHeight", main.height());
+    setSysInt("ATWPanelWidth", main.width());
     setSysInt("ATWPanelAlign", int(PanelAlignment(pnlATW)));
-    setSysInt("ATWUpdatePanelHeight", pnlUpdateATW->height());
-    setSysInt("ATWUpdatePanelWidth", pnlUpdateATW->width());
+    setSysInt("ATWUpdatePanelHeight", update.height());
+    setSysInt("ATWUpdatePanelWidth", update.width());
     setSysInt("ATWUpdatePanelAlign", int(PanelAlignment(pnlUpdateATW)));
 }
 

@@ -11,7 +11,31 @@ namespace shell {
 using components::PanelAlign;
 using components::PanelAlignment;
 
+namespace {
+// The extent (width or height) a child had before the host cut it, and the
+// extent the host gave it; the first holds while the child still has the second.
+constexpr const char* WantedWidth = "alignWantedWidth";
+constexpr const char* PlacedWidth = "alignPlacedWidth";
+constexpr const char* WantedHeight = "alignWantedHeight";
+constexpr const char* PlacedHeight = "alignPlacedHeight";
+
+int wantedExtent(const QWidget* w, const char* wanted, const char* placed, int now) {
+    const QVariant given = w->property(placed);
+    return given.isValid() && given.toInt() == now ? w->property(wanted).toInt() : now;
+}
+
+void noteExtent(QWidget* w, const char* wanted, const char* placed, int want, int given) {
+    w->setProperty(wanted, given < want ? QVariant(want) : QVariant());
+    w->setProperty(placed, given < want ? QVariant(given) : QVariant());
+}
+
+int wantedWidth(const QWidget* w) { return wantedExtent(w, WantedWidth, PlacedWidth, w->width()); }
+int wantedHeight(const QWidget* w) { return wantedExtent(w, WantedHeight, PlacedHeight, w->height()); }
+} // namespace
+
 AlignHost::AlignHost(QWidget* parent) : QFrame(parent) {}
+
+QSize AlignHost::WantedSize(const QWidget* child) { return QSize(wantedWidth(child), wantedHeight(child)); }
 
 void AlignHost::resizeEvent(QResizeEvent* event) {
     QFrame::resizeEvent(event);
@@ -43,23 +67,27 @@ void AlignHost::Realign() {
     std::stable_sort(of[int(PanelAlign::Right)].begin(), of[int(PanelAlign::Right)].end(),
                      [](QWidget* a, QWidget* b) { return a->x() > b->x(); });
     for (QWidget* w : of[int(PanelAlign::Top)]) {
-        const int h = std::min(w->height(), free.height());
+        const int want = wantedHeight(w), h = std::max(0, std::min(want, free.height()));
         w->setGeometry(free.left(), free.top(), free.width(), h);
+        noteExtent(w, WantedHeight, PlacedHeight, want, h);
         free.setTop(free.top() + h);
     }
     for (QWidget* w : of[int(PanelAlign::Bottom)]) {
-        const int h = std::min(w->height(), free.height());
+        const int want = wantedHeight(w), h = std::max(0, std::min(want, free.height()));
         w->setGeometry(free.left(), free.bottom() + 1 - h, free.width(), h);
+        noteExtent(w, WantedHeight, PlacedHeight, want, h);
         free.setBottom(free.bottom() - h);
     }
     for (QWidget* w : of[int(PanelAlign::Left)]) {
-        const int wd = std::min(w->width(), free.width());
+        const int want = wantedWidth(w), wd = std::max(0, std::min(want, free.width()));
         w->setGeometry(free.left(), free.top(), wd, free.height());
+        noteExtent(w, WantedWidth, PlacedWidth, want, wd);
         free.setLeft(free.left() + wd);
     }
     for (QWidget* w : of[int(PanelAlign::Right)]) {
-        const int wd = std::min(w->width(), free.width());
+        const int want = wantedWidth(w), wd = std::max(0, std::min(want, free.width()));
         w->setGeometry(free.right() + 1 - wd, free.top(), wd, free.height());
+        noteExtent(w, WantedWidth, PlacedWidth, want, wd);
         free.setRight(free.right() - wd);
     }
     for (QWidget* w : of[int(PanelAlign::Client)]) w->setGeometry(free);

@@ -5,6 +5,10 @@
 // designer did: top strips first, then bottom, left, right, and the client
 // child fills what is left. Children of one side go outward first by their
 // current place. A child without alignment keeps its geometry.
+// A host too small for a child's height or width (as it is before the
+// window is first shown) gives it less for the time being; the child keeps
+// the size it had as the one it wants, and gets it back once the host has
+// room, until something else sizes it again.
 //
 // Main thread only.
 
@@ -19,6 +23,8 @@ public:
     explicit AlignHost(QWidget* parent = nullptr);
     // Lays the children out now (the host also does it when resized).
     void Realign();
+    // A child's size with what the host had to take from it given back.
+    static QSize WantedSize(const QWidget* child);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

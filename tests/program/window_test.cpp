@@ -8,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QToolBar>
+#include <QTreeWidget>
 
 #include "components/fFloatSite.h"
 #include "components/menutoolbar.h"
@@ -20,6 +21,7 @@
 #include "shell/entry/programinstall.h"
 #include "shell/fMainUi.h"
 #include "shell/fMainWiring.h"
+#include "shell/mainlayout.h"
 #include "shell/fmain.h"
 #include "shell/startup.h"
 #include "shell/toolbuttontable.h"
@@ -272,4 +274,43 @@ TEST_F(StoredActivityLayout, ActivityListsComeUpAsStored) {
     EXPECT_EQ(components::PanelAlignment(ui->pnlUpdateATW), components::PanelAlign::Client);
     EXPECT_EQ(components::PanelAlignment(ui->pnlATW), components::PanelAlign::None);
     EXPECT_EQ(ui->pnlATW->width(), 6);
+}
+
+// "Split ATW" switched on and the program started again: both lists come
+// up beside each other at a usable size once the window is shown, and each
+// takes its own lines.
+TEST_F(ProgramWindow, SplitActivityListsSavedOnShowBothListsAfterARestart) {
+    shell::MainUi()->item(QStringLiteral("SplitATW1"))->trigger();
+    ASSERT_TRUE(shell::MainUi()->item(QStringLiteral("SplitATW1"))->isChecked());
+    programtest::endInProcess(window);
+    programtest::startInProcess(window);
+
+    shell::TfrmMainUi* ui = shell::MainUi();
+    ASSERT_TRUE(ui->item(QStringLiteral("SplitATW1"))->isChecked());
+    window->resize(1024, 768);
+    window->show();
+    QWidget* host = ui->pnlATWHost;
+    ASSERT_TRUE(testsupport::waitFor([&] { return host->isVisible() && host->width() > 600; }, 5000))
+        << host->width();
+    for (QWidget* panel : {static_cast<QWidget*>(ui->pnlATW), static_cast<QWidget*>(ui->pnlUpdateATW)}) {
+        SCOPED_TRACE(panel->objectName().toStdString());
+        EXPECT_TRUE(panel->isVisible());
+        EXPECT_TRUE(host->contentsRect().contains(panel->geometry()));
+        EXPECT_GE(panel->width(), 100) << "a panel squeezed out of sight";
+    }
+    EXPECT_EQ(ui->pnlUpdateATW->width(), 250);
+    EXPECT_FALSE(ui->pnlATW->geometry().intersects(ui->pnlUpdateATW->geometry()));
+
+    services::PostActivityLine(QStringLiteral("main line after the restart"), false, false, true, true);
+    services::PostActivityLine(QStringLiteral("update line after the restart"), false, false, true, false);
+    services::FlushActivityWindowQueue(true);
+    auto texts = [](const QTreeWidget* list) {
+        QStringList out;
+        for (int i = 0; i < list->topLevelItemCount(); ++i) out << list->topLevelItem(i)->text(0);
+        return out;
+    };
+    EXPECT_TRUE(texts(ui->lstATW).contains("main line after the restart")) << texts(ui->lstATW).join('|').toStdString();
+    EXPECT_FALSE(texts(ui->lstATW).contains("update line after the restart"));
+    EXPECT_TRUE(texts(ui->lstUpdateATW).contains("update line after the restart"))
+        << texts(ui->lstUpdateATW).join('|').toStdString();
 }

@@ -260,6 +260,58 @@ TEST(MainUi, ActivityPanelsLaidOutFromTheSettings) {
     EXPECT_EQ(services::ReadRegInteger("ATWPanelAlign", services::regsection::SystemSettings, HKEY_LOCAL_MACHINE, -1), 4);
 }
 
+// A host too small for its side panels (as before the window is shown)
+// gives them less for the time being; with room again each has its own
+// size back, and a size set by hand afterwards is the one kept.
+TEST(AlignHost, APanelCutByASmallHostGetsItsSizeBackWithRoom) {
+    AlignHost host;
+    host.resize(0, 0);
+    struct Side { PanelAlign align; QSize size; };
+    const Side sides[] = {{PanelAlign::Left, {120, 10}}, {PanelAlign::Right, {250, 10}},
+                          {PanelAlign::Top, {10, 40}}, {PanelAlign::Bottom, {10, 30}}};
+    std::vector<QWidget*> panels;
+    for (const Side& s : sides) {
+        auto* w = new QWidget(&host);
+        components::SetPanelAlignment(w, s.align);
+        w->resize(s.size);
+        panels.push_back(w);
+    }
+    auto* client = new QWidget(&host);
+    components::SetPanelAlignment(client, PanelAlign::Client);
+    host.Realign();
+    EXPECT_EQ(panels[1]->width(), 0) << "no room yet";
+    EXPECT_EQ(AlignHost::WantedSize(panels[1]).width(), 250);
+
+    host.resize(800, 600);  // the window shown
+    host.Realign();
+    EXPECT_EQ(panels[0]->width(), 120);
+    EXPECT_EQ(panels[1]->width(), 250);
+    EXPECT_EQ(panels[1]->geometry().right(), host.contentsRect().right());
+    EXPECT_EQ(panels[2]->height(), 40);
+    EXPECT_EQ(panels[3]->height(), 30);
+    EXPECT_EQ(client->width(), 800 - 120 - 250);
+    EXPECT_EQ(client->height(), 600 - 40 - 30);
+
+    host.resize(100, 600);
+    host.Realign();
+    panels[1]->resize(60, panels[1]->height());  // a splitter drag
+    host.resize(800, 600);
+    host.Realign();
+    EXPECT_EQ(panels[1]->width(), 60);
+    EXPECT_EQ(AlignHost::WantedSize(panels[1]).width(), 60);
+}
+
+// The activity lists split while the window was too small to show them
+// store the sizes they want, not what the host had room for.
+TEST(MainUi, ActivityPanelSizesAreStoredAsWantedNotAsCut) {
+    MainUiFixture f;
+    f.item("SplitATW1")->setChecked(true);
+    f.ui->LayoutActivityPanels();  // never shown: the host has no room
+    f.ui->SaveActivityPanelLayout();
+    EXPECT_EQ(services::ReadRegInteger("ATWUpdatePanelWidth", services::regsection::SystemSettings, HKEY_LOCAL_MACHINE, -1),
+              250);
+}
+
 // Only a main list that would fill the host as well is put left; the
 // stored sizes are applied after the splitter's limits, as stored.
 TEST(MainUi, ActivityPanelsKeepAStoredAlignmentOfNoneAndTheStoredSizes) {
