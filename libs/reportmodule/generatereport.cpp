@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -190,6 +191,15 @@ void TfrmReportMain::GenerateReport(int output) {
         (this->*branch)(r);
     else
         ShowMessage(QStringLiteral("Invalid option in Switch."), QStringLiteral("GenerateReport()"));
+    // The report file's captions in the site's texts, read once per run and
+    // kept with the pages (a preview outlives the form).
+    QHash<int, QString> texts;
+    if (db_.isOpen()) {
+        QSqlQuery query(db_);
+        if (query.exec(QStringLiteral("SELECT \"ID\", \"Description\" FROM \"tblReportLanguage\"")))
+            while (query.next()) texts.insert(query.value(0).toInt(), query.value(1).toString());
+    }
+    e.setCaptionLookup([texts](int id) { return texts.value(id, QString::number(id)); });
     e.Tables().Items(0).setPath(QLatin1Char(':') + ActiveAlias() + QLatin1Char(':'));
     e.Tables().setPropagate(true);
     e.setOutput(output == 0 ? engine::Output::toWindow : engine::Output::toPrinter);

@@ -244,7 +244,34 @@ void ReportRun::readRecords() {
         } catch (const FormulaError& e) {
             runFault(QStringLiteral("%1, query parameter :%2").arg(what(), name), e.message());
         }
-        const Value v = evaluate(f, -1);
+        // Read before the record formulas exist: formula fields it names are
+        // compiled here, without fields, as the parameter itself is.
+        class ParamContext : public EvalContext {
+        public:
+            ParamContext(const ReportRun& run, const NoFieldScope& scope, int depth)
+                : run_(run), scope_(scope), depth_(depth) {}
+            Value field(int) const override { return Value(); }
+            Value formula(int slot) override {
+                if (depth_ > 64) throw FormulaError(QStringLiteral("A formula refers to itself."));
+                const Formula g = Formula::compile(run_.in_->formula(run_.index_, run_.formulaNames_[slot]), scope_);
+                ParamContext inner(run_, scope_, depth_ + 1);
+                return g.evaluate(inner);
+            }
+            Value aggregate(Aggregate, const Node&, const Node*) override {
+                throw FormulaError(QStringLiteral("A query parameter cannot sum records."));
+            }
+        private:
+            const ReportRun& run_;
+            const NoFieldScope& scope_;
+            int depth_;
+        };
+        Value v;
+        try {
+            ParamContext ctx(*this, noFields, 0);
+            v = f.evaluate(ctx);
+        } catch (const FormulaError& e) {
+            runFault(QStringLiteral("%1, query parameter :%2").arg(what(), name), e.message());
+        }
         QVariant bound;
         switch (v.kind) {
         case Value::Kind::Null: break;

@@ -518,7 +518,7 @@ TEST(PickListLoaders, IndexingRulesAndBounds) {
 
 TEST(PickListLoaders, NamesAreCutToFiftyAndExtrasRead) {
     reporttest::ReportFolder folder;
-    folder.exec("INSERT INTO tblCustomer VALUES (4, ?, 7)", {QString(60, 'n')});
+    folder.exec("INSERT INTO tblCustomer (ID, Name, MemberType) VALUES (4, ?, 7)", {QString(60, 'n')});
     std::vector<ReportListItem> list(10);
     int count = 0;
     LoadDBTableItemsIndirect(folder.db(), "tblCustomer", "ID", "MemberType", count, list, "Name");
