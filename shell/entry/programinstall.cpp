@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 
+#include "platform/activity.h"
 #include "platform/clock.h"
 
 #include <QApplication>
@@ -34,6 +36,7 @@
 #include "localdb/programinstall.h"
 #include "reports/programinstall.h"
 #include "reports/timeattendance.h"
+#include "framework/common/tpsmtp.h"
 #include "sales/programinstall.h"
 #include "sales/saledates.h"
 #include "shell/fMainUi.h"
@@ -345,6 +348,27 @@ void installRplExchange() {
     r.quitProgram = [] { RequestProgramClose(); };
     r.tradingDate = [] { return TradingDateRecord(); };
 }
+
+// The minor alert goes out through the one mail sender, on the report's
+// worker. The server setting may name a port after a colon ("host:587").
+bool sendMinorAlertMail(const reports::MinorAlertMail& mail) {
+    framework::TPSMTP m;
+    m.MailServer = mail.server;
+    const qsizetype colon = mail.server.lastIndexOf(QLatin1Char(':'));
+    bool numeric = false;
+    const int port = colon > 0 ? mail.server.mid(colon + 1).toInt(&numeric) : 0;
+    if (numeric && port > 0 && port < 65536) {
+        m.MailServer = mail.server.left(colon);
+        m.Port = port;
+    }
+    m.MessageFrom = mail.from;
+    m.MessageTo = mail.to;
+    m.MessageSubject = mail.subject;
+    m.SetMessageText(mail.text.split(QRegularExpression(QStringLiteral("\\r\\n|\\n\\r|\\n|\\r"))));
+    const services::SmtpResult r = m.SendMail();
+    if (!r.sent) platform::postActivity(QStringLiteral("Minor alert mail not sent: ") + r.serverText);
+    return r.sent;
+}
 } // namespace
 
 void InstallProgram() {
@@ -363,6 +387,7 @@ void InstallProgram() {
     cards::InstallIntoProgram();
     reports::InstallIntoProgram();
     reports::MinorAlerts().showMinorError = [](const QString& text) { ShowMinorError(text); };
+    reports::MinorAlerts().sendMail = sendMinorAlertMail;
     links::InstallIntoProgram();
     installLinksIntoDispatch();
     installTillTestLinks();

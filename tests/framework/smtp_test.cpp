@@ -8,46 +8,14 @@
 #include <QTemporaryDir>
 
 #include "framework/common/tpsmtp.h"
+#include "tests/support/mailserver.h"
 #include "tests/support/waitfor.h"
 
 using namespace framework;
 
 namespace {
 
-quint16 freePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-class MailServer {
-public:
-    MailServer() : port(freePort()) {
-        peer_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        peer_.start("/usr/bin/python3", {SMTP_PEER, QString::number(port), dir_.path()});
-        EXPECT_TRUE(peer_.waitForStarted(10000)) << "python3 with aiosmtpd is needed";
-        EXPECT_TRUE(peer_.waitForReadyRead(15000));
-        EXPECT_TRUE(peer_.readAll().startsWith("ready"));
-    }
-    ~MailServer() {
-        peer_.closeWriteChannel();
-        if (!peer_.waitForFinished(5000)) peer_.kill();
-        peer_.waitForFinished(2000);
-    }
-    QByteArray message(int n) const {
-        QFile f(dir_.path() + QStringLiteral("/%1.eml").arg(n));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    QByteArray envelope(int n) const {
-        QFile f(dir_.path() + QStringLiteral("/%1.env").arg(n));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    int count() const { return int(QDir(dir_.path()).entryList({"*.eml"}, QDir::Files).size()); }
-    const quint16 port;
-private:
-    QTemporaryDir dir_;
-    QProcess peer_;
-};
+using testsupport::MailServer;
 
 TPSMTP mailTo(quint16 port, const QString& to) {
     TPSMTP m;
@@ -91,7 +59,7 @@ TEST(Mail, NotSentWithoutRecipientOrServer) {
 }
 
 TEST(Mail, RefusedConnectionAnswersNotSent) {
-    TPSMTP m = mailTo(freePort(), "manager@venue.example");
+    TPSMTP m = mailTo(MailServer::freePort(), "manager@venue.example");
     m.SetMessageText({"x"});
     const services::SmtpResult r = m.SendMail();
     EXPECT_FALSE(r.sent);

@@ -491,8 +491,6 @@ const char* const HooksOfPartsNotBuilt[] = {
     "tillstore.startMemberRequest",
     // the update senders: the back office's copies for SQL mode
     "updates.backOfficeSource",
-    // the till reports' minor alert mail: the one mail sender
-    "reports.sendMinorAlertMail",
 };
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "platform/programfolder.h"
 #include "platform/settings.h"
 #include "tests/program/salesite.h"
+#include "tests/support/mailserver.h"
 #include "tillstore/clerkclock.h"
 #include "tillstore/datedfiles.h"
 #include "tillstore/saleamounts.h"
@@ -35,7 +36,7 @@ QByteArray stampOf(const QDateTime& t) {
     return r;
 }
 
-class ProgramReports : public SaleSite {
+class ProgramTillReports : public SaleSite {
 protected:
     // Till 5 of area 1 has its printer on its local port 2.
     void SetUp() override {
@@ -109,7 +110,7 @@ QByteArray rec8(uint16_t code, uint16_t sub, int32_t value) { return saleRecord(
 
 } // namespace
 
-TEST_F(ProgramReports, MediaByClerkRequestPrintsOnTheTillsPrinterPort) {
+TEST_F(ProgramTillReports, MediaByClerkRequestPrintsOnTheTillsPrinterPort) {
     const QDateTime now = QDateTime::currentDateTime();
     const QDateTime on = now.addSecs(-2 * 3600), sale = now.addSecs(-3600), off = now.addSecs(-1800);
     std::map<QString, QByteArray> crs;
@@ -142,7 +143,7 @@ TEST_F(ProgramReports, MediaByClerkRequestPrintsOnTheTillsPrinterPort) {
     for (const QByteArray& piece : printed(3)) EXPECT_LE(piece.size(), 250);
 }
 
-TEST_F(ProgramReports, ClockInClockOutRequestCostsTheShiftWithOvertime) {
+TEST_F(ProgramTillReports, ClockInClockOutRequestCostsTheShiftWithOvertime) {
     const QDateTime now = QDateTime::currentDateTime();
     const QDateTime in = now.addSecs(-11 * 3600 - 60), out = now.addSecs(-60);
     // The trading day starts twelve hours ago, so the shift lies in the period.
@@ -178,7 +179,13 @@ TEST_F(ProgramReports, ClockInClockOutRequestCostsTheShiftWithOvertime) {
     for (const QByteArray& piece : printed(3)) EXPECT_LE(piece.size(), 250);
 }
 
-TEST_F(ProgramReports, MinutelyMinorsCheckPrintsTheAlertAndTheFiller) {
+TEST_F(ProgramTillReports, MinutelyMinorsCheckPrintsTheAlertAndTheFillerAndMailsIt) {
+    testsupport::MailServer mail;
+    platform::SettingsStore::machine().writeString(QStringLiteral("Software\\Kelvo POS\\Corvix\\System Settings"),
+                                                   QStringLiteral("SMTP Server"),
+                                                   QStringLiteral("127.0.0.1:%1").arg(mail.port));
+    setting("M_Email", QStringLiteral("manager@venue.example"));
+    setting("TradingName", QStringLiteral("bar@venue.example"));
     const QDateTime now = QDateTime::currentDateTime();
     setting("M_Interval", 1);
     setting("M_Age1", 16);
@@ -203,4 +210,11 @@ TEST_F(ProgramReports, MinutelyMinorsCheckPrintsTheAlertAndTheFiller) {
     for (int i = 0; i < 20; ++i) filler += "1234567890";
     ASSERT_TRUE(testsupport::waitFor([&] { return !printed(7).isEmpty(); }, 10000));
     EXPECT_EQ(printed(7).first(), filler);
+
+    // The alert goes by mail too, the report's text as its body.
+    ASSERT_TRUE(testsupport::waitFor([&] { return mail.count() == 1; }, 20000));
+    EXPECT_EQ(mail.envelope(1), "bar@venue.example\nmanager@venue.example\n");
+    const QByteArray message = mail.message(1);
+    EXPECT_TRUE(message.contains("Subject: Minor Alert\r\n")) << message.toStdString();
+    EXPECT_TRUE(message.contains("************* MINOR ALERT **************\r\nSam(#12)\r\n")) << message.toStdString();
 }
