@@ -9,7 +9,8 @@
 //   compare := sum [ ('=' | '<>' | '<' | '>' | '<=' | '>=') sum
 //                  | 'in' '[' expr (',' expr)* ']'
 //                  | 'in' sum 'to' sum ]
-//   sum     := unary ('+' unary)*            numbers add, texts join
+//   sum     := term (('+' | '-') term)*     numbers add, texts join
+//   term    := unary (('*' | '/') unary)*   x / 0 is empty
 //   unary   := '-' unary | primary
 //   primary := number | 'text' | "text" | {table.field} | {@formula}
 //            | true | false | PageNumber | TotalPageCount | PrintDate
