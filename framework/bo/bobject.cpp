@@ -1,0 +1,340 @@
+#include "framework/bo/bobject.h"
+
+#include <mutex>
+#include <set>
+#include <QCoreApplication>
+
+#include "framework/bo/bmanager.h"
+#include "framework/bo/bobjectdb.h"
+#include "framework/bo/filters.h"
+
+namespace framework::bo {
+
+namespace {
+std::atomic<int32_t> liveObjects{0};
+std::atomic<int> debugState{-1}; // -1: not read yet
+std::mutex createdMu;
+std::set<const TABSTRACTObject*>& created() {
+    static std::set<const TABSTRACTObject*> s;
+    return s;
+}
+
+// Restores a manager's director code when the load is over, also on an exception.
+class DirectorCodeSwap {
+public:
+    DirectorCodeSwap(TBASEObjectManager* m, const QString& code) : m_(m) {
+        if (m_->DB) {
+            saved_ = m_->DB->DirectorCode;
+            m_->DB->DirectorCode = code;
+        }
+    }
+    ~DirectorCodeSwap() {
+        if (m_->DB)
+            m_->DB->DirectorCode = saved_;
+    }
+
+private:
+    TBASEObjectManager* m_;
+    QString saved_;
+};
+} // namespace
+
+bool IsDebug() {
+    int s = debugState.load();
+    if (s < 0) {
+        const QStringList args = QCoreApplication::instance() ? QCoreApplication::arguments() : QStringList();
+        s = args.size() > 1 && args[1].compare(QLatin1String("DEBUG"), Qt::CaseInsensitive) == 0 ? 1 : 0;
+        debugState.store(s);
+    }
+    return s == 1;
+}
+
+void SetIsDebug(bool on) { debugState.store(on ? 1 : 0); }
+
+int32_t ObjectCount_TABSTRACTObject() { return liveObjects.load(); }
+
+int CreatedObjectCount() {
+    std::lock_guard<std::mutex> g(createdMu);
+    return int(created().size());
+}
+
+TABSTRACTObject::TABSTRACTObject() {
+    ++liveObjects;
+    if (IsDebug()) {
+        std::lock_guard<std::mutex> g(createdMu);
+        created().insert(this);
+    }
+}
+
+TABSTRACTObject::~TABSTRACTObject() {
+    --liveObjects;
+    std::lock_guard<std::mutex> g(createdMu);
+    created().erase(this);
+}
+
+void TBASEObjectGUI::Assign(const TBASEObjectGUI* other) {
+    if (!other)
+        return;
+    Visibility = other->Visibility;
+    ShowRemovedAsInactive = other->ShowRemovedAsInactive;
+    ListViewMode = other->ListViewMode;
+    DisplayMode = other->DisplayMode;
+}
+
+TBASEObject::TBASEObject() = default;
+
+TBASEObject::~TBASEObject() = default;
+
+void TBASEObject::Create(bool createSubjects) {
+    SubjectState = sbUncreated;
+    if (createSubjects)
+        CreateSubjects();
+}
+
+void TBASEObject::Assign(const TBASEObject* source) {
+    if (!source || source == this)
+        return;
+    ID = source->ID;
+    ObjectState = source->ObjectState;
+    InsertExists = source->InsertExists;
+    LoadFromReferenceFlag = source->LoadFromReferenceFlag;
+    DynReferenceFlag = source->DynReferenceFlag;
+    NamedReferenceFlag = source->NamedReferenceFlag;
+    if (DB && source->DB) {
+        DB->Assign(source->DB.get());
+        DB->Owner = this;
+    }
+    if (GUI && source->GUI) {
+        GUI->Assign(source->GUI.get());
+        GUI->Owner = this;
+    }
+    const TSubjectState from = source->SubjectState;
+    const bool sourceHas = from == sbCreated || from == sbActivated;
+    if ((from == sbNone || from == sbUncreated) && subjectsExist()) {
+        DestroySubjects();
+        CreateSubjects();
+    } else if (sourceHas && (SubjectState == sbUncreated || subjectsExist())) {
+        DestroySubjects();
+        CreateSubjects();
+        AssignSubjects(source);
+    }
+}
+
+void TBASEObject::AssignNew(const TBASEObject* source) {
+    Assign(source);
+    SetNew();
+    if (DB)
+        DB->SetNew();
+    if (GUI)
+        GUI->SetActive();
+    ID = 0;
+}
+
+void TBASEObject::ActivateSubjects(bool create, bool refresh) {
+    switch (SubjectState) {
+    case sbNone:
+        if (create) {
+            CreateSubjects();
+            LoadSubjects();
+        }
+        break;
+    case sbUncreated:
+        CreateSubjects();
+        LoadSubjects();
+        break;
+    case sbCreated:
+        if (refresh) {
+            DestroySubjects();
+            CreateSubjects();
+        }
+        LoadSubjects();
+        break;
+    case sbActivated:
+        if (refresh) {
+            DestroySubjects();
+            CreateSubjects();
+            LoadSubjects();
+        }
+        break;
+    case sbActivatedLock:
+        break;
+    }
+}
+
+void TBASEObject::Load() {
+    if (ReloadMark) {
+        ReloadMark = false;
+        // A copy out of a cache counts as loaded: the mark must reach the row.
+        if (DB && DB->IsLoaded())
+            DB->SetNew();
+        LoadFromDB();
+    } else if (NamedReferenceFlag) {
+        LoadFromRuvodReference();
+    } else if (LoadFromReferenceFlag) {
+        LoadFromReference();
+    } else if (DynReferenceFlag) {
+        LoadFromDynReference();
+    } else {
+        LoadFromDB();
+    }
+}
+
+void TBASEObject::LoadFromDB() {
+    if (DB)
+        DB->Load();
+    ActivateSubjects(false, false);
+}
+
+void TBASEObject::LoadFromReference() {
+    TBASEObjectManager* ref = ReferenceManager;
+    if (!ref)
+        return;
+    ref->SortedByID = ReferenceSorted;
+    const QString code = DB ? DB->GetDirectorCode() : kGlobalDirector;
+    if (ID != 0) {
+        {
+            DirectorCodeSwap swap(ref, code);
+            ref->Load();
+        }
+        Assign(ref->ObjectByID(ID));
+    } else if (MatchByKey) {
+        {
+            DirectorCodeSwap swap(ref, code);
+            ref->Load();
+        }
+        Assign(ref->ObjectByObject(this, QStringLiteral("NONID")));
+    }
+}
+
+void TBASEObject::LoadFromRuvodReference() {
+    if (!NamedReferenceFlag || !DB)
+        return;
+    TBASEObjectManager* ref = References(DB->GetDirectorCode()).FullReference(ReferenceName);
+    if (!ref)
+        return;
+    ref->SortedByID = ReferenceSorted;
+    ref->Load();
+    if (ID != 0)
+        Assign(ref->ObjectByID(ID));
+    else if (MatchByKey)
+        Assign(ref->ObjectByObject(this, QStringLiteral("NONID")));
+}
+
+void TBASEObject::LoadFromDynReference() {
+    if (!DynReferenceFlag || !DynReferenceManager)
+        return;
+    TBASEObject* found = ID != 0 ? DynReferenceManager->ObjectByID(ID)
+                                 : DynReferenceManager->ObjectByObject(this, QStringLiteral("NONID"));
+    if (found) {
+        Assign(found);
+        return;
+    }
+    LoadFromDB();
+    if (DB && DB->IsLoaded())
+        AddToDynReference();
+}
+
+void TBASEObject::AddToDynReference() {
+    if (!DynReferenceFlag || !DynReferenceManager)
+        return;
+    auto lock = DynReferenceManager->LockList();
+    if (DynReferenceManager->ObjectByID(ID))
+        return;
+    if (TBASEObject* copy = DynReferenceManager->AddObject())
+        copy->Assign(this);
+}
+
+void TBASEObject::RemoveFromDynReference() {
+    if (!DynReferenceFlag || !DynReferenceManager || ID == 0)
+        return;
+    auto lock = DynReferenceManager->LockList();
+    while (TBASEObject* o = DynReferenceManager->ObjectByID(ID))
+        DynReferenceManager->RemoveObject(o);
+}
+
+void TBASEObject::Reload() {
+    SetNew();
+    Load();
+}
+
+void TBASEObject::Save() {
+    if (!DB)
+        return;
+    const TPersistentState before = DB->State;
+    if (ObjectState == osChanged)
+        RemoveFromDynReference();
+    DB->Save();
+    if (LoadFromReferenceFlag && ReferenceManager && before != psLoaded)
+        ReferenceManager->MarkForReload();
+    if (NamedReferenceFlag)
+        if (TBASEObjectManager* named = References(DB->GetDirectorCode()).FullReference(ReferenceName))
+            named->MarkForReload();
+    if (subjectsExist())
+        SaveSubjects();
+}
+
+void TBASEObject::Clear() {
+    ID = 0;
+    SetNew();
+}
+
+void TBASEObject::SetRemoved() {
+    ObjectState = osRemoved;
+    if (DB)
+        DB->SetDeleted();
+    if (GUI) {
+        if (GUI->ShowRemovedAsInactive)
+            GUI->SetInactive();
+        else
+            GUI->SetHidden();
+    }
+    if (OwnerManager)
+        OwnerManager->SetChanged();
+    if (subjectsExist())
+        SetSubjectsRemoved();
+}
+
+bool TBASEObject::ObjectMatch(const TBASEObject* other, const QString& key) const {
+    return other && key == QLatin1String("ID") && other->ID == ID;
+}
+
+void TBASEObject::SetNew() {
+    ObjectState = osNew;
+    if (DB)
+        DB->SetNew();
+    if (subjectsExist())
+        SetSubjectsNew();
+}
+
+void TBASEObject::SetChanged() {
+    if (ObjectState != osNew)
+        ObjectState = osChanged;
+    if (DB)
+        DB->SetChanged();
+    if (OwnerManager)
+        OwnerManager->SetChanged();
+}
+
+void TBASEObject::SetUnRemoved() {
+    ObjectState = osChanged;
+    if (DB) {
+        if (DB->State == psDeleted)
+            DB->State = psChanged;
+        else if (DB->State == psLogicallyDeleted)
+            DB->State = psNew;
+    }
+    if (GUI)
+        GUI->SetActive();
+}
+
+bool TBASEObject::IDExistsInIDList(const QString& list) const {
+    for (const QString& entry : list.split(QLatin1Char(','))) {
+        bool ok = false;
+        const qint64 n = entry.trimmed().toLongLong(&ok);
+        if (ok && n >= 0 && n == ID)
+            return true;
+    }
+    return false;
+}
+
+} // namespace framework::bo

@@ -1,0 +1,665 @@
+#include "framework/bo/bobjectdb.h"
+
+#include "framework/bo/bmanager.h"
+#include "framework/bo/boservices.h"
+#include "framework/bo/filters.h"
+#include "framework/bo/managerthread.h"
+#include "framework/common/exceptions.h"
+#include "framework/db/director.h"
+#include "framework/db/procedures.h"
+#include "framework/db/tablestate.h"
+
+namespace framework::bo {
+
+using namespace framework::db;
+
+namespace {
+bool generatesBefore(TIDGenerationType m) {
+    return m == TIDGenerationType::itIncrementMax || m == TIDGenerationType::itFirstUnused ||
+           m == TIDGenerationType::itTwoPartKey || m == TIDGenerationType::itStoredProc;
+}
+QString what(const std::exception& e) {
+    if (auto* fe = dynamic_cast<const framework::Exception*>(&e))
+        return fe->Message();
+    return QString::fromStdString(e.what());
+}
+} // namespace
+
+// ---- kinds' defaults ----------------------------------------------------
+
+TIDGenerationType TBASEObjectDB::DBDIDGenType() {
+    TDatabaseDirector* d = DatabaseDirector();
+    return d ? d->IDGenerationKind : TIDGenerationType::itAutoNumberLast;
+}
+
+TDatabaseDirector* TBASEObjectDB::DatabaseDirector() {
+    try {
+        TDatasourceDirector* ds = Datasource();
+        return ds ? ds->DatabaseDirector(GetDirectorCode()) : nullptr;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void TBASEObjectDB::Assign(const TBASEObjectDB* other) {
+    if (!other)
+        return;
+    State = other->State;
+    AuditDelete = other->AuditDelete;
+}
+
+void TBASEObjectDB::LoadObject(TBASEQuery& query) {
+    if (TBASEObject* o = OwnerObject()) {
+        o->ID = query.FieldByName(QStringLiteral("ID")).AsInteger();
+        State = psLoaded;
+    }
+}
+
+void TBASEObjectDB::NextObject2(TBASEQuery& query, TManagerThread*, const QString& directorCode) {
+    DirectorCode = directorCode;
+    NextObject(query);
+}
+
+void TBASEObjectDB::GetDeleteSQL(TSQLStrings& lines) {
+    ManipulationState = msUnknown;
+    const qint32 id = OwnerObject() ? OwnerObject()->ID : 0;
+    lines.Add(QStringLiteral("delete from ") + TableName());
+    lines.Add(QStringLiteral("WHERE "));
+    lines.Add(QStringLiteral("  ID = ?"), {SqlInt(id)});
+}
+
+void TBASEObjectDB::GetWhereSQL(TSQLStrings& lines) {
+    if (TBASEObject* o = OwnerObject(); o && o->ID != 0)
+        lines.Add(QStringLiteral("  (ID = ?)"), {SqlInt(o->ID)});
+}
+
+// ---- statement builders -------------------------------------------------
+
+void TBASEObjectDB::GetSelectSQLFromFields(TSQLStrings& lines) {
+    ManipulationState = msUnknown;
+    TSelectSQLStrings columns;
+    SetFieldStrings(columns);
+    columns.Insert(0, QStringLiteral("ID"));
+    columns.Format();
+    lines.Add(QStringLiteral("select"));
+    lines.Append(columns);
+    lines.Add(QStringLiteral("from "));
+    lines.Add(TableName());
+}
+
+void TBASEObjectDB::GetCreateSQLFromFields(TSQLStrings& lines) {
+    ManipulationState = msInsert;
+    TSelectSQLStrings columns, given, values;
+    SetFieldStrings(columns);
+    SetObjectStrings(given);
+    if (IncludeID) {
+        columns.Insert(0, QStringLiteral("ID"));
+        values.AddValue(SqlInt(OwnerObject() ? OwnerObject()->ID : 0));
+    }
+    values.Append(given);
+    columns.Format();
+    values.Format();
+    lines.Add(QStringLiteral("insert into ") + TableName() + QStringLiteral("("));
+    lines.Append(columns);
+    lines.Add(QStringLiteral(") VALUES ("));
+    lines.Append(values);
+    lines.Add(QStringLiteral(") "));
+}
+
+void TBASEObjectDB::GetUpdateSQLFromFields(TSQLStrings& lines) {
+    ManipulationState = msUpdate;
+    TSelectSQLStrings columns, values;
+    SetFieldStrings(columns);
+    SetObjectStrings(values);
+    if (columns.Count() != values.Count())
+        throw framework::Exception(QStringLiteral("Query Error : number of fields is not equal to number of values."));
+    // The pairs keep the values' order, so the markers stay in step.
+    TSelectSQLStrings pairs;
+    for (int i = 0; i < columns.Count(); ++i)
+        pairs.Lines << columns.Lines[i] + QStringLiteral(" = ") + values.Lines[i];
+    pairs.Values = values.Values;
+    if (values.IsRefused())
+        pairs.Refuse(values.Refusal());
+    pairs.Format();
+    lines.Add(QStringLiteral("update ") + TableName() + QStringLiteral(" set "));
+    lines.Append(pairs);
+    lines.Add(QStringLiteral("WHERE "));
+    lines.Add(QStringLiteral("  ID = ?"), {SqlInt(OwnerObject() ? OwnerObject()->ID : 0)});
+}
+
+bool TBASEObjectDB::GenerateSQL(TSQLStrings& lines) {
+    GetSelectSQL(lines);
+    TWhereSQLStrings where;
+    GetWhereSQL(where);
+    if (where.IsEmpty())
+        return false;
+    where.Format();
+    lines.Append(where);
+    return true;
+}
+
+bool TBASEObjectDB::GenerateManagerSQL(TSQLStrings& lines) {
+    GetSelectSQL(lines);
+    TWhereSQLStrings where;
+    GetWhereFilterSQL(where);
+    where.Format();
+    lines.Append(where);
+    TSQLStrings order;
+    GetOrderSQL(order);
+    lines.Append(order);
+    return true;
+}
+
+void TBASEObjectDB::GenerateManagerCountSQL(TSQLStrings& lines) {
+    lines.Add(QStringLiteral("select count(ID) as recordcount from ") + TableName());
+    TWhereSQLStrings where;
+    GetWhereFilterSQL(where);
+    where.Format();
+    lines.Append(where);
+}
+
+// ---- running ------------------------------------------------------------
+
+std::unique_ptr<TBASEQuery> TBASEObjectDB::runLines(const TSQLStrings& lines, bool tracking) {
+    TDatabaseDirector* d = DatabaseDirector();
+    std::unique_ptr<TBASEQuery> q;
+    try {
+        if (!d)
+            throw framework::Exception(QStringLiteral("no database director ") + GetDirectorCode());
+        q = d->CreateQuery();
+    } catch (const std::exception& e) {
+        throw framework::Exception(QStringLiteral("Error creating query; ") + what(e));
+    }
+    if (lines.IsRefused()) {
+        // An outside value could not be placed safely: nothing runs.
+        q->SetSQL(lines.Lines);
+        q->Status = TQueryState::qsErrorSQL;
+        ShowError(lines.Refusal());
+        LogLine(QStringLiteral("DB"), QStringLiteral("[") + GetDirectorCode() + QStringLiteral("] refused : ") + lines.Refusal());
+        return q;
+    }
+    q->SetSQL(lines.Lines);
+    for (const TSqlValue& v : lines.Values)
+        q->Bind(v);
+    bool ok = false;
+    try {
+        d->ConnectQuery(*q);
+        ok = d->ExecuteQuery(q.get());
+    } catch (const std::exception& e) {
+        throw framework::Exception(QStringLiteral("Error executing query; ") + what(e));
+    }
+    if (ok && tracking)
+        track(*q);
+    return q;
+}
+
+std::unique_ptr<TBASEQuery> TBASEObjectDB::ExecuteSQL(const TSQLStrings& lines) { return runLines(lines, true); }
+
+std::unique_ptr<TBASEQuery> TBASEObjectDB::runPlain(const TSQLStrings& lines) { return runLines(lines, false); }
+
+std::unique_ptr<TBASEQuery> TBASEObjectDB::runCall(const QString& procedure, const QString& text, const TSqlValues& args) {
+    TDatabaseDirector* d = DatabaseDirector();
+    if (!d)
+        throw framework::Exception(QStringLiteral("Error creating query; no database director ") + GetDirectorCode());
+    auto q = d->CreateQuery();
+    q->SetProcedure(TProcedureCall{procedure, args, text});
+    d->ConnectQuery(*q);
+    d->ExecuteQuery(q.get());
+    return q;
+}
+
+void TBASEObjectDB::track(const TBASEQuery& query) {
+    TDatabaseDirector* d = DatabaseDirector();
+    const QString table = TableName();
+    if (!d || d->TableTracking != TServerSyncType::syTableState || table.isEmpty())
+        return;
+    if (query.IsSelectQuery())
+        d->TableStateManager().SetClean(table);
+    else
+        d->TableStateManager().SetDirty(table);
+}
+
+qint32 TBASEObjectDB::firstInteger(TBASEQuery* query, const QString& column) {
+    if (!query || !query->IsSuccessful() || query->IsEmpty() || query->GetEOF())
+        return 0;
+    return query->HasField(column) ? query->FieldByName(column).AsInteger() : query->Field(0).AsInteger();
+}
+
+// ---- ID and count queries -----------------------------------------------
+
+qint32 TBASEObjectDB::GetLastIDCreated() {
+    TSQLStrings lines;
+    lines.Add(QStringLiteral("select max( ID ) as LastID from ") + TableName());
+    return firstInteger(runPlain(lines).get(), QStringLiteral("LastID"));
+}
+
+qint32 TBASEObjectDB::GetFirstUnusedID() {
+    const QString table = TableName();
+    const QString text = QStringLiteral("declare @unusedID integer;\nexecute @unusedID = spGetTableUnusedID %1 , %2 , %3\n"
+                                        "select @unusedID as UnusedID")
+                             .arg(table)
+                             .arg(UnusedIDLow)
+                             .arg(UnusedIDHigh);
+    auto q = runCall(QStringLiteral("spGetTableUnusedID"), text, {SqlConst(table), SqlInt(UnusedIDLow), SqlInt(UnusedIDHigh)});
+    return firstInteger(q.get(), QStringLiteral("UnusedID"));
+}
+
+qint32 TBASEObjectDB::GenerateNewIDFromStoredProcedure() {
+    const QString table = TableName();
+    const QString text = QStringLiteral("declare @newID integer;\nexecute @newID = spGenUniqueTableID %1;\nselect @newID as value;")
+                             .arg(table);
+    auto q = runCall(QStringLiteral("spGenUniqueTableID"), text, {SqlConst(table)});
+    return firstInteger(q.get(), QStringLiteral("value"));
+}
+
+qint32 TBASEObjectDB::GetIntegerFieldUnused(const QString& field, qint32 low, qint32 high, const QString& condition) {
+    const QString table = TableName();
+    const QString text = QStringLiteral("declare @unusedID integer;\nexecute @unusedID = spGetTableUnusedInteger %1 , %2 , "
+                                        "%3 , %4 , %5;\nselect @unusedID as UnusedID")
+                             .arg(table, field)
+                             .arg(low)
+                             .arg(high)
+                             .arg(QuotedText(condition));
+    auto q = runCall(QStringLiteral("spGetTableUnusedInteger"), text,
+                     {SqlConst(table), SqlConst(field), SqlInt(low), SqlInt(high), SqlText(condition)});
+    return firstInteger(q.get(), QStringLiteral("UnusedID"));
+}
+
+qint32 TBASEObjectDB::GetIntegerFieldMax(const QString& field, const TSQLStrings& condition) {
+    TSQLStrings lines;
+    lines.Add(QStringLiteral("select max( ") + field + QStringLiteral(" ) as MaxValue from ") + TableName() + QStringLiteral(" "));
+    lines.Append(condition);
+    return firstInteger(runPlain(lines).get(), QStringLiteral("MaxValue"));
+}
+
+bool TBASEObjectDB::GetStringFieldUniqueList(const QString& field, QStringList* list) {
+    if (!list)
+        return false;
+    TSQLStrings lines;
+    lines.Add(QStringLiteral("select distinct ") + field + QStringLiteral(" as StringValue from ") + TableName() +
+              QStringLiteral(" "));
+    lines.Add(QStringLiteral("where (") + field + QStringLiteral("<>'') and (") + field + QStringLiteral(" is not null)"));
+    auto q = runPlain(lines);
+    if (!q->IsSuccessful() || q->IsEmpty())
+        return false;
+    for (; !q->GetEOF(); q->Next())
+        *list << q->FieldByName(QStringLiteral("StringValue")).AsString();
+    return true;
+}
+
+qint32 TBASEObjectDB::DataInstancesWhereSQL(const TSQLStrings& condition) {
+    TSQLStrings lines;
+    lines.Add(QStringLiteral("select count( ID ) as Instances from ") + TableName() + QStringLiteral(" where "));
+    lines.Append(condition);
+    return firstInteger(runPlain(lines).get(), QStringLiteral("Instances"));
+}
+
+qint32 TBASEObjectDB::DataInstances(const QString& field, const TSqlValue& value) {
+    TSQLStrings lines;
+    lines.Add(QStringLiteral("select count( ID ) as Instances from ") + TableName() + QStringLiteral(" where ") + field +
+                  QStringLiteral(" = ?"),
+              {value});
+    if (TBASEObject* o = OwnerObject(); o && o->ID != 0)
+        lines.Add(QStringLiteral("and ( ID <> ? ) "), {SqlInt(o->ID)});
+    return firstInteger(runPlain(lines).get(), QStringLiteral("Instances"));
+}
+
+int TBASEObjectDB::BatchUpdate(const QStringList& columns, const TSqlValues& values) {
+    if (columns.isEmpty() || size_t(columns.size()) != values.size())
+        return -1;
+    TSelectSQLStrings pairs;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        pairs.Add(QStringLiteral("  ") + columns[i] + QStringLiteral(" = ?"), {values[size_t(i)]});
+    pairs.Format();
+    TSQLStrings lines;
+    lines.Add(QStringLiteral("update ") + TableName() + QStringLiteral(" set "));
+    lines.Append(pairs);
+    TWhereSQLStrings where;
+    GetWhereFilterSQL(where);
+    where.Format();
+    lines.Append(where);
+    auto q = ExecuteSQL(lines);
+    return q->IsSuccessful() ? q->GetRowsAffected() : -1;
+}
+
+std::unique_ptr<TBASEQuery> TBASEObjectDB::ReportQuery() {
+    if (!IsManagerObject())
+        return nullptr;
+    TSQLStrings lines;
+    GenerateManagerSQL(lines);
+    auto q = ExecuteSQL(lines);
+    if (!q->IsSuccessful()) {
+        State = psLoadErr;
+        return nullptr;
+    }
+    try {
+        State = psNew;
+        for (; !q->GetEOF(); q->Next())
+            NextObject(*q);
+        State = psLoaded;
+        q->First();
+    } catch (...) {
+        State = psLoadErr;
+    }
+    return q;
+}
+
+qint32 TBASEObjectDB::LoadManagerCount() {
+    TSQLStrings lines;
+    GenerateManagerCountSQL(lines);
+    try {
+        auto q = runPlain(lines);
+        if (!q->IsSuccessful()) {
+            State = psLoadErr;
+            return 0;
+        }
+        return firstInteger(q.get(), QStringLiteral("recordcount"));
+    } catch (...) {
+        State = psLoadErr;
+        return 0;
+    }
+}
+
+// ---- states ---------------------------------------------------------------
+
+TBASEObject* TBASEObjectDB::OwnerObject() const { return dynamic_cast<TBASEObject*>(Owner); }
+TBASEObjectManager* TBASEObjectDB::OwnerManager() const { return dynamic_cast<TBASEObjectManager*>(Owner); }
+bool TBASEObjectDB::IsSingleObject() const { return OwnerObject() != nullptr; }
+bool TBASEObjectDB::IsManagerObject() const { return OwnerManager() != nullptr; }
+
+void TBASEObjectDB::SetChanged() {
+    if (State == psLoaded)
+        State = psChanged;
+}
+
+void TBASEObjectDB::SetDeleted() {
+    State = (State == psNew || State == psLogicallyDeleted) ? psLogicallyDeleted : psDeleted;
+}
+
+bool TBASEObjectDB::IsDirty() {
+    TDatabaseDirector* d = DatabaseDirector();
+    if (!d || d->TableTracking != TServerSyncType::syTableState)
+        return false;
+    return d->TableStateManager().IsDirty(TableName());
+}
+
+void TBASEObjectDB::SetDirty() {
+    if (TDatabaseDirector* d = DatabaseDirector())
+        d->TableStateManager().SetDirtyForced(TableName());
+}
+
+void TBASEObjectDB::ResetDirtyCheck() {
+    if (TDatabaseDirector* d = DatabaseDirector())
+        d->TableStateManager().SetDirtyCheckForced(TableName());
+}
+
+// ---- load and save --------------------------------------------------------
+
+void TBASEObjectDB::Load() {
+    if (State == psLoaded || !DatabaseDirector())
+        return;
+    if (IsSingleObject()) {
+        try {
+            TSQLStrings lines;
+            if (!GenerateSQL(lines)) {
+                State = psLoadErr;
+                return;
+            }
+            auto q = ExecuteSQL(lines);
+            if (!q->IsSuccessful()) {
+                State = psLoadErr;
+                return;
+            }
+            if (!q->IsEmpty())
+                LoadObject(*q);
+        } catch (...) {
+            State = psLoadErr;
+        }
+        return;
+    }
+    TBASEObjectManager* m = OwnerManager();
+    if (!m)
+        return;
+    try {
+        TSQLStrings lines;
+        GenerateManagerSQL(lines);
+        auto q = ExecuteSQL(lines);
+        if (!q->IsSuccessful()) {
+            State = psLoadErr;
+            return;
+        }
+        State = psNew;
+        TManagerThread* thread = m->LoaderThread();
+        const QString code = GetDirectorCode();
+        for (; !q->GetEOF() && !m->IsTerminated(); q->Next())
+            NextObject2(*q, thread, code);
+        State = psLoaded;
+    } catch (...) {
+        State = psLoadErr;
+    }
+}
+
+void TBASEObjectDB::Save() {
+    TBASEObject* o = OwnerObject();
+    if (!o)
+        return;
+    if (o->ID == 0 && State == psDeleted)
+        State = psLogicallyDeleted; // never stored: nothing to delete, nothing to insert
+    if (State != psLogicallyDeleted && o->ID == 0)
+        State = psNew;
+    if (State == psSaveErr)
+        State = psChanged; // a failed update is tried again
+    switch (State) {
+    case psNew: {
+        TSQLStrings validate;
+        GetValidateSQL(validate);
+        qint32 existing = 0;
+        if (!validate.IsEmpty())
+            existing = firstInteger(runPlain(validate).get(), QStringLiteral("ID"));
+        if (existing == 0) {
+            MakePersistent();
+        } else if (o->InsertExists == ieUpdate) {
+            o->ID = existing;
+            State = psChanged;
+            Save();
+            return;
+        } else {
+            o->Reload();
+        }
+        break;
+    }
+    case psChanged:
+        Update();
+        break;
+    case psDeleted:
+    case psLogicallyDeleted:
+        BeforeDelete();
+        Delete();
+        break;
+    default:
+        break;
+    }
+    if (State != psDeleted && State != psLogicallyDeleted && State != psSaveErr)
+        State = psLoaded;
+}
+
+qint32 TBASEObjectDB::newIDByMethod(TIDGenerationType method) {
+    switch (method) {
+    case TIDGenerationType::itIncrementMax:
+        return GetLastIDCreated() + 1;
+    case TIDGenerationType::itFirstUnused:
+        return GetFirstUnusedID();
+    case TIDGenerationType::itTwoPartKey: {
+        TDatabaseDirector* d = DatabaseDirector();
+        if (!d)
+            return 0;
+        bool ok = false;
+        const qint32 id = d->TableStateManager().GenerateTwoPartKeyID(TableName()).trimmed().toInt(&ok);
+        return ok ? id : 0;
+    }
+    case TIDGenerationType::itStoredProc:
+        return GenerateNewIDFromStoredProcedure();
+    default:
+        return 0;
+    }
+}
+
+void TBASEObjectDB::readIdentity(TBASEQuery& insert, TIDGenerationType method) {
+    TBASEObject* o = OwnerObject();
+    if (method == TIDGenerationType::itAutoNumberLast) {
+        o->ID = GetLastIDCreated();
+        return;
+    }
+    if (method != TIDGenerationType::itAutoNumberIdentity)
+        return;
+    // The identity of this insert, read on the same connection.
+    TDatabaseDirector* d = DatabaseDirector();
+    if (!d->Dialect().ReturningID().isEmpty()) {
+        o->ID = insert.GetActive() && !insert.IsEmpty() ? insert.Field(0).AsInteger() : 0;
+        return;
+    }
+    TSQLStrings lines;
+    lines.Add(d->Dialect().LastInsertID() + QStringLiteral(" as LastID"));
+    o->ID = firstInteger(runPlain(lines).get(), QStringLiteral("LastID"));
+}
+
+void TBASEObjectDB::MakePersistent() {
+    TBASEObject* o = OwnerObject();
+    if (!o)
+        return;
+    const QString table = TableName();
+    int duplicates = 0;
+    for (;;) {
+        const TIDGenerationType method = DBDIDGenType();
+        const bool before = generatesBefore(method);
+        IncludeID = before;
+        if (before) {
+            o->ID = newIDByMethod(method);
+            if (o->ID <= 0) {
+                o->ID = 0;
+                State = psSaveErr;
+                ShowError(QStringLiteral("Could not generate a new primary key ( ") + table + QStringLiteral(" )"));
+                return;
+            }
+        } else {
+            o->ID = 0;
+        }
+        TSQLStrings lines;
+        GetCreateSQL(lines);
+        if (method == TIDGenerationType::itAutoNumberIdentity && !lines.IsEmpty())
+            if (TDatabaseDirector* d = DatabaseDirector())
+                lines.Lines.last() += d->Dialect().ReturningID();
+        auto q = runPlain(lines);
+        if (q->IsSuccessful()) {
+            readIdentity(*q, method);
+            track(*q);
+            State = psLoaded;
+            return;
+        }
+        State = psSaveErr;
+        const qint32 failed = o->ID;
+        if (before)
+            o->ID = 0;
+        if (q->Status != TQueryState::qsErrorUniqueID)
+            return;
+        ++duplicates;
+        ShowInformation(QStringLiteral("Attempting to generate new primary key ( ") + table + QStringLiteral(" ID:") +
+                            QString::number(failed) + QStringLiteral(")"),
+                        3);
+        if (duplicates % 5 == 0)
+            if (TDatabaseDirector* d = DatabaseDirector())
+                d->TableStateManager().ForceNewTblKeyRequired(table);
+        if (duplicates >= kDuplicateKeyAttempts) {
+            ShowError(QStringLiteral("Could not store a new row in ") + table + QStringLiteral(": ") +
+                      QString::number(duplicates) + QStringLiteral(" new primary keys in a row were already taken."));
+            return;
+        }
+    }
+}
+
+void TBASEObjectDB::Update() {
+    TSQLStrings lines;
+    GetUpdateSQL(lines);
+    auto q = ExecuteSQL(lines);
+    const int rows = q->IsSuccessful() ? q->GetRowsAffected() : -1;
+    State = rows > 0 ? psLoaded : psSaveErr;
+    if (QuietUpdate)
+        return;
+    if (rows == -1)
+        ShowError(QStringLiteral("Error encountered in query."));
+    else if (rows == 0)
+        ShowError(QStringLiteral("Error : No rows were affected by update") + lines.LiteralText());
+    else if (rows > 1)
+        ShowError(QStringLiteral("Error : More than one row was affected by update"));
+}
+
+void TBASEObjectDB::Delete() {
+    if (State != psDeleted)
+        return;
+    TSQLStrings lines;
+    if (AuditDelete)
+        GetAuditDeleteSQL(lines);
+    else
+        GetDeleteSQL(lines);
+    ExecuteSQL(lines);
+}
+
+// ---- filter conditions ------------------------------------------------------
+
+void TBASEObjectDB::AddIDListCondition(TSQLStrings& where, const QString& column, const QString& list, bool notIn) {
+    if (list.isEmpty())
+        return;
+    const QList<qint64> numbers = IDListNumbers(list);
+    if (numbers.isEmpty()) {
+        where.Refuse(QStringLiteral("Invalid identifier list : ") + list);
+        return;
+    }
+    QStringList marks;
+    TSqlValues values;
+    for (qint64 n : numbers) {
+        marks << QStringLiteral("?");
+        values.push_back(SqlInt(n));
+    }
+    where.Add(QStringLiteral("  ") + column + (notIn ? QStringLiteral(" not in ( ") : QStringLiteral(" in ( ")) +
+                  marks.join(QLatin1Char(',')) + QStringLiteral(" ) "),
+              values);
+}
+
+void TBASEObjectDB::AddTextCondition(TSQLStrings& where, const QString& column, const QString& text) {
+    if (text.isEmpty())
+        return;
+    TDatabaseDirector* d = DatabaseDirector();
+    const TSqlDialect& dialect = d ? d->Dialect() : DialectOf(TBackend::SQLite);
+    where.Add(QStringLiteral("  ") + dialect.EqualsNoCase(column), {SqlText(text)});
+}
+
+void TBASEObjectDB::AddSubstringCondition(TSQLStrings& where, const QString& column, const QString& text) {
+    if (text.isEmpty())
+        return;
+    TDatabaseDirector* d = DatabaseDirector();
+    const TSqlDialect& dialect = d ? d->Dialect() : DialectOf(TBackend::SQLite);
+    where.Add(QStringLiteral("  ") + dialect.LikeNoCase(column),
+              {SqlText(QLatin1Char('%') + text + QLatin1Char('%'))});
+}
+
+void TBASEObjectDB::AddIntegerCondition(TSQLStrings& where, const QString& column, qint64 value) {
+    if (value != 0)
+        where.Add(QStringLiteral("  ") + column + QStringLiteral(" = ?"), {SqlInt(value)});
+}
+
+void TBASEObjectDB::AddBooleanCondition(TSQLStrings& where, const QString& column, TBooleanFilter filter) {
+    if (filter != bfUnfiltered)
+        where.Add(QStringLiteral("  ") + column + QStringLiteral(" = ?"), {SqlBool(filter == bfFilterYes)});
+}
+
+void TBASEObjectDB::AddDateAfterCondition(TSQLStrings& where, const QString& column, double date) {
+    if (date >= 1.0)
+        where.Add(QStringLiteral("  ") + column + QStringLiteral(" >= ?"), {SqlDate(date)});
+}
+
+void TBASEObjectDB::AddDateBeforeCondition(TSQLStrings& where, const QString& column, double date) {
+    if (date >= 1.0)
+        where.Add(QStringLiteral("  ") + column + QStringLiteral(" < ?"), {SqlDate(date)});
+}
+
+} // namespace framework::bo

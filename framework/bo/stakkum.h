@@ -1,0 +1,329 @@
+#pragma once
+// Batch stores. The data-access API hands lists of business objects to
+// outside callers one object at a time: a caller asks for a batch, gets its
+// number, pops objects until the batch is empty and closes it. A batch is a
+// stak (a numbered, loaded manager); a stakkum is the store of all open
+// staks of one kind. Stak numbers are the lowest free integer from 1.
+//
+// One template serves every kind; its lock policy is one of three:
+//   TStakLock::Store      the store lock is held for the whole of CreateStak,
+//                         CreateStakSet, PopStak and CloseStack; the stores
+//                         of this variant write log lines (category: the
+//                         kind's name);
+//   TStakLock::Numbering  the store lock is held only while a new stak gets
+//                         its number and joins the store;
+//   TStakLock::List       the list lock only; CreateStak loads through
+//                         LoadStak, honours the reload mark and tries six
+//                         times.
+// In every variant a number is taken and the stak added in one hold of the
+// list lock, so two callers never share a batch number. A load that fails
+// (raises, or leaves the manager not loaded) is reported each time through
+// the error handler; the batch number is still answered, with the batch
+// open and empty.
+//
+// TMgr is the kind's manager (a TBASEObjectManager whose constructor clears
+// its filter and points it at the kind's global reference); for
+// CreateStakSet it provides SetStakList(list, byDatabaseID), which puts the
+// list into its filter as the ID or the logical-ID list.
+//
+// Threads: any thread may call a store. A stak lives until its last user
+// lets go: closing a stak while another thread pops from it is safe, and a
+// pop that comes after the close answers false.
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+#include <QString>
+
+#include "framework/bo/bmanager.h"
+
+namespace framework::bo {
+
+enum class TStakLock { Store, Numbering, List };
+
+class TBaseStak {
+public:
+    explicit TBaseStak(int id) : StakID(id) {}
+    virtual ~TBaseStak() = default;
+    const int StakID;
+    std::mutex StakLock;
+    bool Closed = false; // under StakLock
+};
+
+template <class TMgr>
+class TStak : public TBaseStak {
+public:
+    using TBaseStak::TBaseStak;
+    TMgr Manager;
+};
+
+// Messages and log lines of the stores (one kind name, one variant).
+class TStakkumTexts {
+public:
+    TStakkumTexts(const QString& kind, TStakLock lock) : Kind(kind), Lock(lock) {}
+    const QString Kind;
+    const TStakLock Lock;
+    void Log(const QString& text) const;
+    void Show(const QString& text) const;
+};
+
+class TBaseStakkum {
+public:
+    virtual ~TBaseStakkum() { ClearList(); }
+    int CountStak() const {
+        std::lock_guard<std::recursive_mutex> g(listLock_);
+        return int(staks_.size());
+    }
+    // Frees every stak (a stak still in use elsewhere goes when that use ends).
+    void ClearList() {
+        std::vector<std::shared_ptr<TBaseStak>> gone;
+        {
+            std::lock_guard<std::recursive_mutex> g(listLock_);
+            gone.swap(staks_);
+        }
+        for (auto& s : gone)
+            closeStak(*s);
+    }
+    // Set by the API's batch-request reload; nothing clears it.
+    std::atomic<bool> ReloadMark{false};
+
+protected:
+    virtual void closeStak(TBaseStak& stak) = 0;
+    mutable std::recursive_mutex listLock_;
+    std::vector<std::shared_ptr<TBaseStak>> staks_;
+    std::mutex loadLock_;
+};
+
+template <class TMgr>
+class TStakkum : public TBaseStakkum {
+public:
+    using Stak = TStak<TMgr>;
+    static constexpr int kLoadAttempts = 6;
+
+    TStakkum(const QString& kindName, TStakLock lock) : texts_(kindName, lock) {}
+    ~TStakkum() override { ClearList(); }
+
+    const QString& KindName() const { return texts_.Kind; }
+    TStakLock LockPolicy() const { return texts_.Lock; }
+
+    int GenerateUniqueStakID() const {
+        std::lock_guard<std::recursive_mutex> g(listLock_);
+        return lowestFree();
+    }
+    std::shared_ptr<Stak> StakByPos(int index) const {
+        std::lock_guard<std::recursive_mutex> g(listLock_);
+        return index >= 0 && size_t(index) < staks_.size() ? std::static_pointer_cast<Stak>(staks_[size_t(index)]) : nullptr;
+    }
+    std::shared_ptr<Stak> StakByID(int id) const {
+        if (id < 1)
+            return nullptr;
+        std::lock_guard<std::recursive_mutex> g(listLock_);
+        for (const auto& s : staks_)
+            if (s->StakID == id)
+                return std::static_pointer_cast<Stak>(s);
+        return nullptr;
+    }
+
+    // Under the load lock: a dirty check is forced first when the reload
+    // mark is set; then the stak's manager loads (holding the stak's lock).
+    // Raises what the load raises.
+    void LoadStak(Stak* stak) {
+        if (!stak)
+            return;
+        std::lock_guard<std::mutex> load(loadLock_);
+        std::lock_guard<std::mutex> own(stak->StakLock);
+        if (ReloadMark.load()) {
+            if (stak->Manager.DB)
+                stak->Manager.DB->ResetDirtyCheck();
+        }
+        stak->Manager.Load();
+    }
+
+    int CreateStak() { return create(QString(), false, false); }
+    int CreateStakSet(const QString& list, bool byDatabaseID = false) { return create(list, byDatabaseID, true); }
+
+    bool PopStak(int stakID, TBASEObject* target) {
+        std::unique_lock<std::mutex> store = storeLock(true);
+        const bool logs = texts_.Lock == TStakLock::Store;
+        if (logs)
+            texts_.Log(QStringLiteral("Pop Stak stack:") + QString::number(stakID));
+        std::shared_ptr<Stak> stak = StakByID(stakID);
+        if (!stak || !target) {
+            if (logs)
+                texts_.Log(QStringLiteral("PopStak: data or stack is nil for stak:") + QString::number(stakID));
+            return false;
+        }
+        bool ok = false;
+        {
+            std::lock_guard<std::mutex> own(stak->StakLock);
+            std::unique_ptr<TBASEObject> first = stak->Closed ? nullptr : stak->Manager.TakeLast();
+            if (!first) {
+                if (logs)
+                    texts_.Log(QStringLiteral("PopStak: stack empty for stak:") + QString::number(stakID));
+                return false;
+            }
+            try {
+                target->Assign(first.get());
+                ok = true;
+            } catch (...) {
+                texts_.Show(texts_.Kind + QStringLiteral(".PopStak : Error occurred popping stak:") + QString::number(stakID) +
+                            QStringLiteral(" id:") + QString::number(target->ID));
+            }
+        }
+        if (logs)
+            texts_.Log(QStringLiteral("PopStak stak:") + QString::number(stakID) + QStringLiteral(" id:") +
+                       QString::number(target->ID) + QStringLiteral(" success:") + (ok ? QStringLiteral("Y") : QStringLiteral("N")));
+        return ok;
+    }
+
+    bool CloseStack(int stakID) {
+        std::unique_lock<std::mutex> store = storeLock(true);
+        const bool logs = texts_.Lock == TStakLock::Store;
+        if (logs)
+            texts_.Log(QStringLiteral("CloseStack ; closing stak:") + QString::number(stakID));
+        std::shared_ptr<TBaseStak> gone;
+        {
+            std::lock_guard<std::recursive_mutex> g(listLock_);
+            auto it = std::find_if(staks_.begin(), staks_.end(), [&](const auto& s) { return s->StakID == stakID; });
+            if (it != staks_.end()) {
+                gone = *it;
+                staks_.erase(it);
+            }
+        }
+        bool ok = false;
+        if (gone) {
+            try {
+                closeStak(*gone);
+                ok = true;
+            } catch (...) {
+                texts_.Show(texts_.Kind + QStringLiteral(".CloseStack stak:") + QString::number(stakID) +
+                            QStringLiteral(" Error occurred."));
+            }
+        }
+        if (logs)
+            texts_.Log(QStringLiteral("CloseStack stak:") + QString::number(stakID) + QStringLiteral(" success:") +
+                       (ok ? QStringLiteral("Y") : QStringLiteral("N")));
+        return ok;
+    }
+
+protected:
+    void closeStak(TBaseStak& stak) override {
+        std::lock_guard<std::mutex> own(stak.StakLock);
+        stak.Closed = true;
+        static_cast<Stak&>(stak).Manager.Clear();
+    }
+
+private:
+    int lowestFree() const {
+        for (int n = 1;; ++n) {
+            if (std::none_of(staks_.begin(), staks_.end(), [n](const auto& s) { return s->StakID == n; }))
+                return n;
+        }
+    }
+    // The store lock of the whole-operation variant (the numbering variant
+    // takes it only around the numbering).
+    std::unique_lock<std::mutex> storeLock(bool wholeOperation) {
+        if (texts_.Lock == TStakLock::Store && wholeOperation)
+            return std::unique_lock<std::mutex>(storeLock_);
+        return {};
+    }
+
+    // Loads once; true when the manager holds the batch.
+    bool loadOnce(Stak& stak, bool honourMark) {
+        if (honourMark) {
+            LoadStak(&stak);
+        } else {
+            std::lock_guard<std::mutex> own(stak.StakLock);
+            stak.Manager.Load();
+        }
+        return stak.Manager.IsLoaded();
+    }
+
+    void finish(Stak& stak, bool loaded) {
+        std::lock_guard<std::mutex> own(stak.StakLock);
+        if (!loaded)
+            stak.Manager.Clear(); // a failed batch is open and empty, never partial
+        // Pops take from the back: the first object comes out first.
+        stak.Manager.Reverse();
+    }
+
+    int create(const QString& list, bool byDatabaseID, bool isSet) {
+        const bool logs = texts_.Lock == TStakLock::Store;
+        if (logs)
+            texts_.Log(isSet ? QStringLiteral("CreateStakSet ; start for ids:") + list : QStringLiteral("CreateStak ; started"));
+        std::unique_lock<std::mutex> store = storeLock(true);
+        if (logs && !isSet)
+            texts_.Log(QStringLiteral("CreateStak; entered"));
+        std::shared_ptr<Stak> stak;
+        try {
+            std::unique_lock<std::mutex> numbering;
+            if (texts_.Lock == TStakLock::Numbering)
+                numbering = std::unique_lock<std::mutex>(storeLock_);
+            std::lock_guard<std::recursive_mutex> g(listLock_);
+            stak = std::make_shared<Stak>(lowestFree());
+            if (isSet)
+                stak->Manager.SetStakList(list, byDatabaseID);
+            staks_.push_back(stak);
+        } catch (...) {
+            if (texts_.Lock == TStakLock::Numbering && isSet)
+                texts_.Show(QStringLiteral("CreateStakSet : Error occurred while loading: ") + list);
+            else if (texts_.Lock == TStakLock::Numbering)
+                throw;
+            else if (isSet)
+                texts_.Show(texts_.Kind + (texts_.Lock == TStakLock::Store
+                                               ? QStringLiteral(".CreateStakSet ; Error occurred while generating: ")
+                                               : QStringLiteral(".CreateStakSet ; Error occurred while generating stak for ids:")) +
+                            list);
+            else
+                texts_.Show(texts_.Kind + QStringLiteral(".CreateStak ; Error occurred while generating."));
+            if (!stak)
+                return 0;
+        }
+        const int id = stak->StakID;
+        const bool retried = texts_.Lock == TStakLock::List && !isSet;
+        const int attempts = retried ? kLoadAttempts : 1;
+        bool loaded = false;
+        for (int attempt = 1; attempt <= attempts && !loaded; ++attempt) {
+            bool raised = false;
+            try {
+                loaded = loadOnce(*stak, texts_.Lock == TStakLock::List);
+            } catch (...) {
+                if (texts_.Lock == TStakLock::Numbering && !isSet)
+                    throw;
+                raised = true;
+            }
+            if (loaded)
+                break;
+            if (texts_.Lock == TStakLock::Numbering && !isSet && !raised)
+                break; // the category batch reports nothing of its own
+            if (retried)
+                texts_.Show(texts_.Kind + QStringLiteral(".CreateStak ; Error occurred while loading for ID:") +
+                            QString::number(id) + QStringLiteral("  attempt:") + QString::number(attempt));
+            else if (texts_.Lock == TStakLock::Numbering)
+                texts_.Show(QStringLiteral("CreateStakSet : Error occurred while loading: ") + list);
+            else if (isSet)
+                texts_.Show(texts_.Kind + (texts_.Lock == TStakLock::Store
+                                               ? QStringLiteral(".CreateStakSet ; Error occurred while loading: ")
+                                               : QStringLiteral(".CreateStakSet ; Error occurred while loading stak for ids:")) +
+                            list);
+            else
+                texts_.Show(texts_.Kind + QStringLiteral(".CreateStak ; Error occurred while loading for ID:") + QString::number(id));
+        }
+        finish(*stak, loaded);
+        if (logs) {
+            const QString size = QString::number(stak->Manager.GetCount());
+            texts_.Log(isSet ? QStringLiteral("CreateStakSet ; ended stak :") + QString::number(id) + QStringLiteral(" ids: ") +
+                                   list + QStringLiteral(" size: ") + size
+                             : QStringLiteral("CreateStak ended for stak :") + QString::number(id) + QStringLiteral(" size: ") +
+                                   size);
+        }
+        return id;
+    }
+
+    TStakkumTexts texts_;
+    std::mutex storeLock_;
+};
+
+} // namespace framework::bo

@@ -1,0 +1,93 @@
+#pragma once
+// The sample business kind of the tests: a row of tblSample with a logical
+// ID, a name, a start date and a 'Y'/'N' flag. It fills in the whole
+// contract a business unit fills (object, companion, manager, filter,
+// global reference, batch store), as a unit of the back office would.
+
+#include <optional>
+
+#include "framework/bo/bmanager.h"
+#include "framework/bo/filters.h"
+#include "framework/bo/stakkum.h"
+
+namespace botest {
+
+using namespace framework::bo;
+
+inline const QString kSampleTable = QStringLiteral("tblSample");
+
+class TSample : public TBASEObject {
+public:
+    TSample();
+    qint32 LogicalID = 0;
+    QString Name;
+    double StartDate = 0;
+    bool Active = false;
+
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return Name; }
+    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+};
+
+class TSampleDB : public TBASEObjectDB {
+public:
+    using TBASEObjectDB::TBASEObjectDB;
+    // A kind that wants its own ID method sets it; none keeps the director's.
+    std::optional<TIDGenerationType> Method;
+    // Tests change the value list to provoke a mismatch.
+    bool DropLastValue = false;
+
+    QString TableName() const override { return kSampleTable; }
+    TIDGenerationType DBDIDGenType() override { return Method ? *Method : TBASEObjectDB::DBDIDGenType(); }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void NextObject2(TBASEQuery& query, TManagerThread* thread, const QString& directorCode) override;
+    void GetSelectSQL(TSQLStrings& lines) override { GetSelectSQLFromFields(lines); }
+    void GetCreateSQL(TSQLStrings& lines) override { GetCreateSQLFromFields(lines); }
+    void GetUpdateSQL(TSQLStrings& lines) override { GetUpdateSQLFromFields(lines); }
+    void GetWhereSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("order by ID")); }
+    void GetAuditDeleteSQL(TSQLStrings& lines) override;
+};
+
+class TfltSample : public TObjectFilter {
+public:
+    QString IDList;
+    bool IDListNotIn = false;
+    QString LogicalIDList;
+    QString NamePart;
+    TBooleanFilter Active = bfUnfiltered;
+    double StartsAfter = 0;
+    void Clear() {
+        IDList.clear();
+        IDListNotIn = false;
+        LogicalIDList.clear();
+        NamePart.clear();
+        Active = bfUnfiltered;
+        StartsAfter = 0;
+    }
+    bool Matches(const TSample& s) const;
+};
+
+class TmgrSample : public TBASEObjectManagerOf<TSample> {
+public:
+    TmgrSample();
+    TfltSample Filter;
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    // For the batch store: the list as the ID or the logical-ID list.
+    void SetStakList(const QString& list, bool byDatabaseID);
+};
+
+// The unit's global reference (made by InstallSampleKind).
+extern TmgrSample* SampleRef;
+// Declares the table and makes the global reference; RemoveSampleKind frees it.
+void InstallSampleKind();
+void RemoveSampleKind();
+
+using TSampleStakkum = TStakkum<TmgrSample>;
+
+} // namespace botest
