@@ -181,6 +181,12 @@ std::unique_ptr<TBASEQuery> TBASEObjectDB::runLines(const TSQLStrings& lines, bo
     q->SetSQL(lines.Lines);
     for (const TSqlValue& v : lines.Values)
         q->Bind(v);
+    // A select marks its table clean before it runs: the mark's own
+    // statements must not run on the connection while its rows are read,
+    // and a change made meanwhile is newer than the mark.
+    const bool select = q->IsSelectQuery();
+    if (tracking && select)
+        track(*q);
     bool ok = false;
     try {
         d->ConnectQuery(*q);
@@ -188,7 +194,7 @@ std::unique_ptr<TBASEQuery> TBASEObjectDB::runLines(const TSQLStrings& lines, bo
     } catch (const std::exception& e) {
         throw framework::Exception(QStringLiteral("Error executing query; ") + what(e));
     }
-    if (ok && tracking)
+    if (ok && tracking && !select)
         track(*q);
     return q;
 }
