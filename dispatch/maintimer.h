@@ -37,6 +37,9 @@ public:
     void Tick();
     void EveryMinute();
     uint32_t minuteRuns() const { return minuteRuns_; }
+    // The clerk dialog's OK puts a newly saved interval in force.
+    void setTimeAttendanceInterval(int minutes) { timeAttendanceInterval_ = minutes; }
+    int timeAttendanceInterval() const { return timeAttendanceInterval_; }
 
 private:
     void resetStatusBarTotals(const QDateTime& now);
