@@ -1,0 +1,908 @@
+#include "setup/tills/fTills.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDrag>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "components/devicekinds.h"
+#include "components/fFirmwareMismatch.h"
+#include "components/recordgrid.h"
+#include "components/workingstores.h"
+#include "links/fcom.h"
+#include "links/portslots.h"
+#include "localdb/localdata.h"
+#include "localdb/programinstall.h"
+#include "localdb/writers.h"
+#include "platform/activity.h"
+#include "platform/translate.h"
+#include "services/activityqueue.h"
+#include "setup/tills/fTillFlags.h"
+#include "tillstore/activetills.h"
+#include "tillstore/firmware.h"
+#include "tillstore/keypadrecord.h"
+#include "tillstore/liststruct.h"
+#include "tillstore/recordstores.h"
+#include "tillstore/tillcommit.h"
+#include "tillstore/tilltexts.h"
+#include "tillstore/updateflags.h"
+#include "updates/sqldataaccesscore.h"
+
+namespace setup::tills {
+
+using components::TOvcCustomTable1;
+using tillstore::AreaStruct;
+using tillstore::TillStruct;
+
+namespace {
+
+QPointer<TfrmTills>& instance() {
+    static QPointer<TfrmTills> p;
+    return p;
+}
+
+QString tr(const char* text) { return platform::TranslateText(QString::fromLatin1(text)); }
+
+TillStruct viewTill(uint8_t* p) { return TillStruct(platform::ByteView(p, TillStruct::Size)); }
+AreaStruct viewArea(uint8_t* p) { return AreaStruct(platform::ByteView(p, AreaStruct::Size)); }
+int32_t word(const TillStruct& t, int offset) { return t.bytes().i32(size_t(offset)); }
+void setWord(const TillStruct& t, int offset, int32_t v) { t.bytes().setI32(size_t(offset), v); }
+
+template <class F>
+void forEachTill(ListStruct& tills, F&& f) {
+    int32_t cursor;
+    tills.First(cursor);
+    while (uint8_t* p = tills.Next(cursor)) {
+        if (viewTill(p).tillId() == 0) break;
+        f(p);
+    }
+}
+
+template <class F>
+void forEachArea(ListStruct& areas, F&& f) {
+    int32_t cursor;
+    areas.First(cursor);
+    while (uint8_t* p = areas.Next(cursor))
+        if (viewArea(p).number() != 0) f(p);
+}
+
+constexpr int colActive = 0, colUpdate = 2, colLocation = 4, colKeypad = 5, colJournal = 6, colReceipt = 7;
+
+// The messages of a snoop or snapshot request go as local data, both tags 0,
+// at priority 1.
+constexpr int RequestPriority = 1;
+
+} // namespace
+
+uint8_t KeypadFamilyOfTerminal(uint8_t deviceKind) { return components::DeviceKindOf(deviceKind).keypadLayout; }
+
+void OpenTillDialog(QWidget* owner) {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+        return;
+    }
+    if (TfrmTills* open = TfrmTills::Instance()) {
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    auto* dialog = new TfrmTills(owner);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->raise();
+    dialog->exec();
+}
+
+TfrmTills* TfrmTills::Instance() { return instance().data(); }
+
+int& TfrmTills::LocalPortCount() {
+    static int count = 3;
+    return count;
+}
+
+TillStruct TfrmTills::tillOf(uint8_t* record) const { return viewTill(record); }
+
+TfrmTills::TfrmTills(QWidget* owner, localdb::LocalData* data)
+    : components::TfrmDialog(owner), data_(data ? data : localdb::ProgramLocalData()),
+      stores_(tillstore::RecordStores::instance()) {
+    setObjectName(QStringLiteral("frmTills"));
+    setWindowTitle(QStringLiteral("Till Setup"));
+    Tag = 62;
+    instance() = this;
+    legend_ = QByteArray(256, '\0');
+    printerName_ = QByteArray(257, '\0');
+    platform::ByteView(printerName_).setText(0, 257, QStringLiteral("None"));
+    clearedPort_.Clear();
+    ActiveSerial = QImage(16, 16, QImage::Format_RGB32);
+    ActiveSerial.fill(Qt::green);
+    ActiveEthernet = QImage(16, 16, QImage::Format_RGB32);
+    ActiveEthernet.fill(Qt::blue);
+
+    buildForm();
+    wireTillList();
+    wirePorts();
+    wireChecks();
+    // The ports grid first: it makes the working copies.
+    ggPorts->Loaded();
+    ggTillList->Loaded();
+    ShowTillDetails();
+
+    disconnect(cmbOK, &QPushButton::clicked, this, nullptr);
+    connect(cmbOK, &QPushButton::clicked, this, [this] {
+        if (Save()) accept();
+    });
+    connect(Button1, &QPushButton::clicked, this, &TfrmTills::Label1Click);
+    connect(mitSnoop, &QAction::triggered, this, &TfrmTills::mitSnoopClick);
+    connect(Snapshot1, &QAction::triggered, this, &TfrmTills::Snapshot1Click);
+    resize(900, 600);
+    Loaded();
+}
+
+TfrmTills::~TfrmTills() {
+    if (instance() == this) instance() = nullptr;
+    if (ggPorts) ggPorts->ClearList();
+    if (ggTillList) ggTillList->ClearList();
+    // The firmware warning is the program's one window: only its list goes.
+    if (auto* w = components::TfrmFirmwareMismatch::instance(nullptr); w && w->isVisible()) w->hide();
+}
+
+// ---------------------------------------------------------------- form
+
+void TfrmTills::buildForm() {
+    auto* lay = new QVBoxLayout(body());
+    lay->setContentsMargins(6, 6, 6, 0);
+    auto* split = new QSplitter(Qt::Vertical, body());
+    lay->addWidget(split);
+
+    auto* top = new QWidget(split);
+    auto* topLay = new QHBoxLayout(top);
+    topLay->setContentsMargins(0, 0, 0, 0);
+    ggTillList = new TOvcCustomTable1(top);
+    ggTillList->setObjectName(QStringLiteral("ggTillList"));
+    topLay->addWidget(ggTillList, 3);
+
+    auto* side = new QVBoxLayout;
+    auto* details = new QGroupBox(QStringLiteral("Details"), top);
+    details->setObjectName(QStringLiteral("grpDetails"));
+    auto* dg = new QGridLayout(details);
+    auto valueLabel = [details](QLabel*& l, const char* name) {
+        l = new QLabel(details);
+        l->setObjectName(QString::fromLatin1(name));
+        return l;
+    };
+    int r = 0;
+    for (auto [caption, target, name] : {std::tuple{"Type", &txtType, "txtType"},
+                                         {"Version", &txtVersion, "txtVersion"},
+                                         {"Total memory units", &txtTotMem, "txtTotMem"},
+                                         {"Available memory units", &txtAvailMem, "txtAvailMem"},
+                                         {"Port ID", &txtPortID, "txtPortID"}}) {
+        dg->addWidget(new QLabel(QString::fromLatin1(caption), details), r, 0);
+        dg->addWidget(valueLabel(*target, name), r++, 1);
+    }
+    side->addWidget(details);
+
+    auto* upgrade = new QGroupBox(top);
+    upgrade->setObjectName(QStringLiteral("grpUpgrade"));
+    auto* ug = new QGridLayout(upgrade);
+    lblCodeFile = new QLabel(QStringLiteral("Co&de file name"), upgrade);
+    txtCodeVers = new QLineEdit(QStringLiteral("None"), upgrade);
+    txtCodeVers->setObjectName(QStringLiteral("txtCodeVers"));
+    txtCodeVers->setReadOnly(true);
+    lblCodeFile->setBuddy(txtCodeVers);
+    btnFWUpdate = new QPushButton(QStringLiteral("..."), upgrade);
+    btnFWUpdate->setObjectName(QStringLiteral("btnFWUpdate"));
+    btnFWUpdate->setToolTip(QStringLiteral("Select code file"));
+    btnFWUpdate->setAutoDefault(false);
+    ug->addWidget(lblCodeFile, 0, 0, 1, 2);
+    ug->addWidget(txtCodeVers, 1, 0);
+    ug->addWidget(btnFWUpdate, 1, 1);
+    auto check = [upgrade](QCheckBox*& box, const char* name, const char* caption) {
+        box = new QCheckBox(QString::fromLatin1(caption), upgrade);
+        box->setObjectName(QString::fromLatin1(name));
+        return box;
+    };
+    ug->addWidget(check(chkCodeUp, "chkCodeUp", "C&ode upgrade"), 2, 0, 1, 2);
+    ug->addWidget(check(chkFUpdate, "chkFUpdate", "Force &update"), 3, 0, 1, 2);
+    ug->addWidget(check(chkReset, "chkReset", "&Reset code"), 4, 0, 1, 2);
+    ug->addWidget(check(chkUnsuspend, "chkUnsuspend", "U&nsuspend"), 5, 0, 1, 2);
+    ug->addWidget(check(chkAllTills, "chkAllTills", "&Apply to all tills"), 6, 0, 1, 2);
+    // How a suspended code upgrade is released is not known yet: the box
+    // stays off until it is.
+    chkUnsuspend->setEnabled(false);
+    chkUnsuspend->setToolTip(QStringLiteral("Not available: releasing a suspended code upgrade is not defined"));
+    lblOpenDelay = new QLabel(QStringLiteral("&Open delay (>150)"), upgrade);
+    lblOpenDelay->setObjectName(QStringLiteral("lblOpenDelay"));
+    numOpenDelay = new QSpinBox(upgrade);
+    numOpenDelay->setObjectName(QStringLiteral("numOpenDelay"));
+    numOpenDelay->setRange(0, 0x7fffffff);
+    lblOpenDelay->setBuddy(numOpenDelay);
+    ug->addWidget(lblOpenDelay, 7, 0);
+    ug->addWidget(numOpenDelay, 7, 1);
+    ug->addWidget(check(chkLoadBarcodes, "chkLoadBarcodes", "Load barcodes"), 8, 0, 1, 2);
+    side->addWidget(upgrade);
+
+    auto* legend = new QGroupBox(QStringLiteral("Update legend"), top);
+    legend->setObjectName(QStringLiteral("grpLegend"));
+    auto* lg = new QGridLayout(legend);
+    int lr = 0;
+    for (auto [letter, text] : {std::pair{"u", "= Update pending"}, {"w", "= Till is currently updating"},
+                                {"x", "= Code mismatch"}}) {
+        lg->addWidget(new QLabel(QString::fromLatin1(letter), legend), lr, 0);
+        lg->addWidget(new QLabel(QString::fromLatin1(text), legend), lr++, 1);
+    }
+    lg->addWidget(new QLabel(QStringLiteral("p"), legend), lr, 0);
+    auto* pText = new QLabel(
+        tr("=") + QLatin1Char(' ') +
+            tr("Active price levels pending. Ensure PLU Resets is enabled in the till manager dialog."),
+        legend);
+    pText->setWordWrap(true);
+    lg->addWidget(pText, lr, 1);
+    side->addWidget(legend);
+    side->addStretch(1);
+    topLay->addLayout(side, 1);
+
+    auto* bottom = new QWidget(split);
+    auto* bl = new QHBoxLayout(bottom);
+    bl->setContentsMargins(0, 0, 0, 0);
+    ggPorts = new TOvcCustomTable1(bottom);
+    ggPorts->setObjectName(QStringLiteral("ggPorts"));
+    bl->addWidget(ggPorts, 3);
+    grpCategory = new QGroupBox(QStringLiteral(" &Category Print"), bottom);
+    grpCategory->setObjectName(QStringLiteral("grpCategory"));
+    auto* cl = new QVBoxLayout(grpCategory);
+    clbCategory = new QListWidget(grpCategory);
+    clbCategory->setObjectName(QStringLiteral("clbCategory"));
+    cl->addWidget(clbCategory);
+    btnSelectAll = new QPushButton(QStringLiteral("Select All"), grpCategory);
+    btnSelectAll->setObjectName(QStringLiteral("btnSelectAll"));
+    btnSelectAll->setAutoDefault(false);
+    cl->addWidget(btnSelectAll);
+    bl->addWidget(grpCategory, 1);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    mitSnoop = PopupMenu1->addAction(QStringLiteral("&Snoop"));
+    mitSnoop->setObjectName(QStringLiteral("mitSnoop"));
+    mitSnoop->setCheckable(true);
+    Snapshot1 = PopupMenu1->addAction(QStringLiteral("Snapshot"));
+    Snapshot1->setObjectName(QStringLiteral("Snapshot1"));
+    ggTillList->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ggTillList->view(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu1->popup(ggTillList->view()->viewport()->mapToGlobal(at)); });
+
+    PopupMenu2 = new QMenu(this);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    mniLocalPrinters = PopupMenu2->addAction(QStringLiteral("&Show printers within location only"));
+    mniLocalPrinters->setObjectName(QStringLiteral("mniLocalPrinters"));
+    mniLocalPrinters->setCheckable(true);
+    ggPorts->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ggPorts->view(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu2->popup(ggPorts->view()->viewport()->mapToGlobal(at)); });
+    connect(mniLocalPrinters, &QAction::triggered, this, [this] { ggPorts->MyStopEditingState(true); });
+
+    Button1 = new QPushButton(QStringLiteral("&Flags"), pnlBottom);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setAutoDefault(false);
+    Button1->setGeometry(8, 11, 80, 25);
+}
+
+// ---------------------------------------------------------------- till grid
+
+uint8_t* TfrmTills::CurrentTill() const { return static_cast<uint8_t*>(ggTillList->GetCurrentItem()); }
+
+uint8_t* TfrmTills::LiveTill(uint16_t tillId) const {
+    if (!stores_ || tillId == 0) return nullptr;
+    uint8_t* found = nullptr;
+    forEachTill(stores_->tills(), [&](uint8_t* p) {
+        if (!found && viewTill(p).tillId() == tillId) found = p;
+    });
+    return found;
+}
+
+void TfrmTills::wireTillList() {
+    TOvcCustomTable1* g = ggTillList;
+    g->OnInitData = [this](TOvcCustomTable1* grid) {
+        wideCodeUp_ = wideForce_ = wideReset_ = wideUnsuspend_ = false;
+        if (tills_) tillstore::ClearTillStoreUpdateFlags(*tills_);
+        LoadCategoryList();
+        grid->AddLabel = tr("Add");
+        grid->DeleteLabel = tr("Delete");
+        grid->DefaultLabel = tr("Default");
+    };
+    g->OnDefineColumns = [this](TOvcCustomTable1* grid) {
+        grid->AddCellComponent(
+            tr("Active"), components::wpBitmap, 0, 40, {},
+            [this](components::TGridData&, uint32_t key, uint8_t** field, void*, int) {
+                *field = nullptr;
+                tillstore::SRMStruct e;
+                tillstore::TActiveTills* online = tillstore::OnlineTills();
+                if (!online || !online->FindTill(uint16_t(key), e)) return;
+                const bool ethernet = !e.Socket.Address.isEmpty() || e.Port == links::PortSlots().EthernetSlot();
+                *field = const_cast<uint8_t*>(ethernet ? ActiveEthernet.constBits() : ActiveSerial.constBits());
+            },
+            {}, {}, {}, false, [](uint32_t, void*) { return true; });
+        grid->AddCellComponent(tr("ID"), components::wpPrimary, 0, 40, {}, {}, {}, {}, {}, false,
+                               [](uint32_t, void*) { return true; });
+        grid->AddCellComponent(
+            tr("Update"), components::wpString, 0, 45, {},
+            [this](components::TGridData&, uint32_t, uint8_t** field, void* item, int) {
+                legend_.fill('\0');
+                if (item) platform::ByteView(legend_).setText(0, 256, LegendLetter(static_cast<uint8_t*>(item)));
+                *field = reinterpret_cast<uint8_t*>(legend_.data());
+            },
+            {}, {}, {}, false, [](uint32_t, void*) { return true; }, 256);
+        grid->AddCellComponent(tr("Name"), components::wpString, 2, 120, {}, {}, {}, {}, {}, true, {}, 17);
+        grid->AddCellComponent(
+            tr("Location"), components::wpCombobox, 2124, 90,
+            [this](components::TWideComboBox& combo, uint32_t, void*, int) {
+                if (stores_) forEachArea(stores_->store(tillstore::StoreKind::Area), [&](uint8_t* p) {
+                    components::AddComboItem(combo, viewArea(p).name() + QStringLiteral(" {") +
+                                                        QString::number(viewArea(p).number()) + QLatin1Char('}'),
+                                             viewArea(p).number(), 0, 0);
+                });
+                components::AddComboItem(combo, tr(" <None>"), 0, 0, 0);
+            },
+            {}, {},
+            [this](TOvcCustomTable1*, uint32_t key, void* item, bool& update) {
+                update = false;
+                if (!item) return;
+                setWord(viewTill(static_cast<uint8_t*>(item)), tillword::Area, 1);
+                ggTillListFlagUpdate(key, item, 1);
+            });
+        grid->AddCellComponent(
+            tr("Keypad"), components::wpCombobox, 2128, 90,
+            [this](components::TWideComboBox& combo, uint32_t, void* item, int loading) {
+                if (!stores_) return;
+                const uint8_t family = item ? KeypadFamilyOfTerminal(viewTill(static_cast<uint8_t*>(item)).deviceType()) : 0;
+                int32_t cursor;
+                ListStruct& keypads = stores_->store(tillstore::StoreKind::Keypad);
+                keypads.First(cursor);
+                while (uint8_t* p = keypads.Next(cursor)) {
+                    const tillstore::KeypadStruct k(platform::ByteView(p, tillstore::KeypadStruct::Size));
+                    if (k.number() == 0) continue;
+                    if (loading == 0 && k.layoutType() != family) continue;
+                    components::AddComboItem(combo, k.name() + QStringLiteral(" {") + QString::number(k.number()) +
+                                                        QLatin1Char('}'),
+                                             k.number(), 0, 0);
+                }
+                components::AddComboItem(combo, tr(" <None>"), 0, 0, 0);
+            },
+            {}, {},
+            [this](TOvcCustomTable1*, uint32_t key, void* item, bool& update) {
+                update = false;
+                if (!item) return;
+                setWord(viewTill(static_cast<uint8_t*>(item)), tillword::Keypad, 1);
+                ggTillListFlagUpdate(key, item, 0);
+            });
+        for (auto [heading, offset] : {std::pair{"Journal", 2137}, {"Receipt", 2133}}) {
+            const int c = grid->AddCellComponent(tr(heading), components::wpCombobox, uint32_t(offset), 50);
+            grid->AddOnToCellComponent(c, 1, tr("On"));
+            grid->AddOnToCellComponent(c, 0, tr("Off"));
+            grid->AddOnToCellComponent(c, 2, tr("Auto"));
+        }
+        grid->AddCellComponent(tr("Magstripe"), components::wpCheckbox, 2132, 60);
+    };
+    g->OnLoadData = [this](TOvcCustomTable1* grid) {
+        if (!tills_) return;
+        forEachTill(*tills_, [&](uint8_t* p) {
+            if (components::DeviceKindOf(viewTill(p).deviceType()).listed) grid->AddTList(viewTill(p).tillId(), p);
+        });
+    };
+    g->OnFlagUpdate = [this](uint32_t key, void* item, int value) { return ggTillListFlagUpdate(key, item, value); };
+    g->OnActiveRowChange = [this](TOvcCustomTable1*, uint32_t, void*) {
+        ggPorts->CommitChanges();
+        categoriesChanged_ = false;
+        ShowTillDetails();
+    };
+    g->OnLeavingRowChange = [this](TOvcCustomTable1*, uint32_t&, void*& item) {
+        ggPorts->CommitChanges();
+        leavingTill(static_cast<uint8_t*>(item));
+    };
+    g->OnDelete = [this](TOvcCustomTable1*, uint32_t, void* item) { deleteTill(static_cast<uint8_t*>(item)); };
+    auto enable = [this](bool on) {
+        for (QWidget* w : std::initializer_list<QWidget*>{chkFUpdate, chkReset, chkCodeUp, txtCodeVers, btnFWUpdate,
+                                                          chkAllTills})
+            w->setEnabled(on);
+    };
+    g->OnDisable = [enable](TOvcCustomTable1*) { enable(false); };
+    g->OnEnable = [enable](TOvcCustomTable1*) { enable(true); };
+
+}
+
+bool TfrmTills::ggTillListFlagUpdate(uint32_t, void* item, int value) {
+    if (!item || !tills_) return true;
+    const TillStruct t = viewTill(static_cast<uint8_t*>(item));
+    setWord(t, tillword::Till, 1);
+    if (!till65535Looked_) {
+        till65535Looked_ = true;
+        forEachTill(*tills_, [&](uint8_t* p) {
+            if (viewTill(p).tillId() == 65535) till65535_ = p;
+        });
+    }
+    if (till65535_) setWord(viewTill(till65535_), tillword::Till, 1);
+    if (value != 0) forcedRowUpdate(t);
+    refreshAfterFlag();
+    for (components::GridRow* r : ggTillList->AllRowList)
+        if (r->Item == item) r->Changed = true;
+    return true;
+}
+
+void TfrmTills::forcedRowUpdate(const TillStruct& t) {
+    for (int w : {tillword::Button, tillword::Levy, tillword::Keypad, tillword::PLU, tillword::Category,
+                  tillword::Members, tillword::Clerk, tillword::ResetPLUs})
+        setWord(t, w, 1);
+    for (size_t list : {TillStruct::PendingPLUs, TillStruct::PendingMembers, TillStruct::PendingClerks})
+        tillstore::SetPendingListAll(t, list);
+}
+
+void TfrmTills::refreshAfterFlag() { RefreshUpdateColumn(); }
+
+void TfrmTills::RefreshActiveColumn() { ggTillList->Refresh_Col(colActive); }
+void TfrmTills::RefreshUpdateColumn() { ggTillList->Refresh_Col(colUpdate); }
+
+void TfrmTills::ggTillListAdd(const uint8_t* live) {
+    if (!live || !tills_) return;
+    tillstore::Record<TillStruct> copy;
+    std::memcpy(copy.data(), live, TillStruct::Size);
+    for (int k = 0; k <= 16; ++k) copy.setUpdate(k, 0);
+    const uint8_t key[4] = {uint8_t(copy.tillId()), uint8_t(copy.tillId() >> 8), 0, 0};
+    if (!tills_->AddRecord(key, copy.data(), true)) return;
+    uint8_t* p = nullptr;
+    forEachTill(*tills_, [&](uint8_t* r) {
+        if (viewTill(r).tillId() == copy.tillId()) p = r;
+    });
+    if (!p) return;
+    for (components::GridRow* r : ggTillList->AllRowList)
+        if (r->Key == copy.tillId()) {
+            r->Item = p;
+            ggTillList->Refresh_All();
+            return;
+        }
+    ggTillList->AddToList(copy.tillId(), p);
+}
+
+QString TfrmTills::LegendLetter(uint8_t* copyRecord) const {
+    if (!copyRecord) return {};
+    const TillStruct copy = viewTill(copyRecord);
+    uint8_t* liveP = LiveTill(copy.tillId());
+    if (!liveP) return {};
+    const TillStruct live = viewTill(liveP);
+    const bool wide = chkAllTills->isChecked();
+    const bool wideAny = wide && (wideCodeUp_ || wideForce_ || wideReset_);
+    const components::DeviceKind& kind = components::DeviceKindOf(live.deviceType());
+    if (kind.legendRule == 'N') return {};
+    auto either = [&](int offset, auto test) { return test(word(copy, offset)) || test(word(live, offset)); };
+    auto above1 = [](int32_t v) { return v > 1; };
+    auto nonZero = [](int32_t v) { return v != 0; };
+    if (kind.legendRule == 'A') {
+        if (word(copy, tillword::Till) > 1) return QStringLiteral("w");
+        if (wideAny || either(tillword::Till, nonZero) || either(tillword::ForceUpdate, nonZero) ||
+            either(tillword::ResetRAM, nonZero))
+            return QStringLiteral("u");
+        return {};
+    }
+    if (kind.legendRule == 'B') {
+        if (either(tillword::PLU, above1)) return QStringLiteral("w");
+        if (either(tillword::PLU, nonZero)) return QStringLiteral("u");
+        return {};
+    }
+    auto anyWord = [&](auto test) {
+        for (int k = 0; k <= 12; ++k)
+            if (either(20 + 4 * k, test)) return true;
+        return either(tillword::ForceUpdate, test) || either(tillword::ResetRAM, test);
+    };
+    if (anyWord(above1)) return QStringLiteral("w");
+    if (wideAny || anyWord(nonZero)) return QStringLiteral("u");
+    if (word(live, tillword::PriceLevels) != 0) return QStringLiteral("p");
+    if (tillstore::TillCodeVersionDiffers(live)) return QStringLiteral("x");
+    return {};
+}
+
+void TfrmTills::ShowTillDetails() {
+    tillstore::Record<TillStruct> none;
+    none.SetDefaults();
+    uint8_t* record = CurrentTill();
+    const TillStruct t = record ? viewTill(record) : none.view();
+    shownTill_ = record;
+    const components::DeviceKind& kind = components::DeviceKindOf(t.deviceType());
+    Snapshot1->setVisible(kind.snapshot);
+    LocalPortCount() = kind.localPorts;
+    // The ports grid shows the till's used ports in slot order.
+    ggPorts->ClearList();
+    if (record)
+        for (int k = 0; k < TillStruct::PortCount; ++k)
+            if (t.port(k).inUse() != 0) ggPorts->AddTList(t.port(k).inUse(), t.port(k).bytes().data());
+    ggPorts->SetRows();
+    PortRowChange(CurrentPort(), false);
+    txtVersion->setText(t.codeVersion() != 0 ? tillstore::FormatTillCodeVersion(t) : QString());
+    mitSnoop->setChecked(t.snoop() != 0);
+    numOpenDelay->setValue(t.deviceOption());
+    chkLoadBarcodes->setChecked(t.deviceOption() != 0);
+    numOpenDelay->setVisible(kind.openDelay);
+    lblOpenDelay->setVisible(kind.openDelay);
+    chkLoadBarcodes->setVisible(kind.loadBarcodes);
+    for (QWidget* w : std::initializer_list<QWidget*>{chkCodeUp, chkReset, lblCodeFile, txtCodeVers, btnFWUpdate})
+        w->setEnabled(kind.upgradeControls);
+    txtType->setText(t.tillId() == 0 ? QString() : components::DeviceTypeText(t.deviceType()));
+    if (t.totalMemory() != 0) {
+        const QLocale l;
+        txtTotMem->setText(l.toString(int(t.totalMemory())));
+        txtAvailMem->setText(l.toString(int(t.availableMemory())));
+    } else {
+        txtTotMem->clear();
+        txtAvailMem->clear();
+    }
+    txtPortID->clear();
+    tillstore::SRMStruct e;
+    if (t.tillId() != 0 && tillstore::OnlineTills() && tillstore::OnlineTills()->FindTill(t.tillId(), e)) {
+        if (!e.Socket.Address.isEmpty()) {
+            txtPortID->setText(e.Socket.Address + QLatin1Char(':') + QString::number(e.Socket.Slot));
+        } else if (links::TBKelvoNet2* port = links::PortSlots().at(e.Port)) {
+            txtPortID->setText(QString::number(port->GetComPort()));
+        }
+    }
+    QString file;
+    if (chkAllTills->isChecked()) {
+        file = wideCodeFile_;
+        chkCodeUp->setChecked(wideCodeUp_);
+        chkFUpdate->setChecked(wideForce_);
+        chkReset->setChecked(wideReset_);
+        chkUnsuspend->setChecked(wideUnsuspend_);
+    } else {
+        file = t.codeFile();
+        chkFUpdate->setChecked(word(t, tillword::ForceUpdate) != 0);
+        chkReset->setChecked(word(t, tillword::ResetRAM) != 0);
+        chkCodeUp->setChecked(word(t, tillword::CodeUpgrade) != 0);
+    }
+    btnFWUpdate->setEnabled(kind.upgradeControls && chkCodeUp->isChecked());
+    txtCodeVers->setText(txtCodeVers->isEnabled() ? QFileInfo(file).fileName() : QString());
+}
+
+void TfrmTills::leavingTill(uint8_t* record) {
+    if (!record) return;
+    const TillStruct t = viewTill(record);
+    const components::DeviceKind& kind = components::DeviceKindOf(t.deviceType());
+    int32_t value = t.deviceOption();
+    if (kind.openDelay) value = numOpenDelay->value();
+    else value = chkLoadBarcodes->isChecked() ? 1 : 0;
+    if (value != t.deviceOption()) {
+        t.setDeviceOption(value);
+        setWord(t, tillword::Area, 1);
+    }
+    if (categoriesChanged_ && tills_) {
+        forEachTill(*tills_, [&](uint8_t* p) {
+            if (p == record) return;
+            const TillStruct other = viewTill(p);
+            for (int k = 0; k < TillStruct::PortCount; ++k) {
+                const tillstore::TillPortStruct port = other.port(k);
+                if (int(uint32_t(port.port())) > LocalPortCount() && (uint32_t(port.deviceKind()) & 0xFFFF) == t.tillId() &&
+                    IsPortReference(uint32_t(port.deviceKind())) && port.option(253)) {
+                    setWord(other, tillword::Till, 1);
+                    break;
+                }
+            }
+        });
+    }
+    categoriesChanged_ = false;
+}
+
+// ---------------------------------------------------------------- check boxes
+
+void TfrmTills::setUpdateWord(QCheckBox* box, bool& wide, int offset) {
+    if (!box->hasFocus()) return;
+    if (chkAllTills->isChecked()) wide = box->isChecked();
+    else if (uint8_t* r = CurrentTill()) {
+        setWord(viewTill(r), offset, box->isChecked() ? 1 : 0);
+        ggTillListFlagUpdate(viewTill(r).tillId(), r, 0);
+    }
+    RefreshUpdateColumn();
+}
+
+void TfrmTills::wireChecks() {
+    connect(chkCodeUp, &QCheckBox::clicked, this, [this] {
+        btnFWUpdate->setEnabled(chkCodeUp->isChecked());
+        setUpdateWord(chkCodeUp, wideCodeUp_, tillword::CodeUpgrade);
+    });
+    connect(chkFUpdate, &QCheckBox::clicked, this, [this] { setUpdateWord(chkFUpdate, wideForce_, tillword::ForceUpdate); });
+    connect(chkReset, &QCheckBox::clicked, this, [this] { setUpdateWord(chkReset, wideReset_, tillword::ResetRAM); });
+    connect(chkUnsuspend, &QCheckBox::clicked, this, [this] {
+        if (chkUnsuspend->hasFocus() && chkAllTills->isChecked()) wideUnsuspend_ = chkUnsuspend->isChecked();
+        RefreshUpdateColumn();
+    });
+    connect(chkAllTills, &QCheckBox::clicked, this, [this] {
+        if (!chkAllTills->hasFocus() || !CurrentTill()) return;
+        if (chkAllTills->isChecked()) {
+            wideCodeUp_ = chkCodeUp->isChecked();
+            wideForce_ = chkFUpdate->isChecked();
+            wideUnsuspend_ = chkUnsuspend->isChecked();
+            wideReset_ = chkReset->isChecked();
+            wideCodeFile_ = viewTill(CurrentTill()).codeFile();
+        }
+        ShowTillDetails();
+        RefreshUpdateColumn();
+    });
+    connect(btnSelectAll, &QPushButton::clicked, this, &TfrmTills::selectAllClicked);
+    connect(clbCategory, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        if (clbCategory->hasFocus()) categoryClicked(clbCategory->row(item));
+    });
+}
+
+// ---------------------------------------------------------------- swap, delete
+
+void TfrmTills::showEvent(QShowEvent* e) {
+    components::TfrmDialog::showEvent(e);
+    if (checked_) return;
+    checked_ = true;
+    QMetaObject::invokeMethod(this, [this] { FirmwareCheck(); }, Qt::QueuedConnection);
+}
+
+void TfrmTills::SwapWithActive(uint32_t targetKey) {
+    ggTillList->CommitChanges();
+    uint8_t* a = CurrentTill();
+    uint8_t* b = nullptr;
+    for (components::GridRow* r : ggTillList->AllRowList)
+        if (r->Key == targetKey) b = r->Item;
+    if (!a || !b || a == b) return;
+    if (!ask(tr("Confirm"), tr("Are you sure to swap these tills ?"))) return;
+    const TillStruct ta = viewTill(a), tb = viewTill(b);
+    SwapTillReferences(ta.tillId(), tb.tillId());
+    const uint16_t idA = ta.tillId();
+    const QString nameA = ta.name();
+    ta.setTillId(tb.tillId());
+    ta.setName(tb.name());
+    tb.setTillId(idA);
+    tb.setName(nameA);
+    setWord(ta, tillword::Till, 1);
+    setWord(tb, tillword::Till, 1);
+    if (ta.deviceType() != tb.deviceType()) {
+        const uint8_t kind = ta.deviceType();
+        const int32_t keypad = ta.keypadNumber();
+        ta.setDeviceTypeByte(tb.deviceType());
+        ta.setKeypadNumber(tb.keypadNumber());
+        tb.setDeviceTypeByte(kind);
+        tb.setKeypadNumber(keypad);
+    }
+    for (components::GridRow* r : ggTillList->AllRowList)
+        if (r->Item) r->Key = viewTill(r->Item).tillId();
+    ggTillList->Refresh_All();
+    ShowTillDetails();
+}
+
+void TfrmTills::SwapTillReferences(uint16_t a, uint16_t b) {
+    if (!tills_ || !areas_) return;
+    auto swapId = [&](uint32_t v) -> uint32_t {
+        const uint16_t id = uint16_t(v & 0xFFFF);
+        if (id == a) return (v & 0xFFFF0000u) | b;
+        if (id == b) return (v & 0xFFFF0000u) | a;
+        return v;
+    };
+    forEachTill(*tills_, [&](uint8_t* p) {
+        const TillStruct t = viewTill(p);
+        for (int k = 0; k < TillStruct::PortCount; ++k) {
+            const tillstore::TillPortStruct port = t.port(k);
+            const uint32_t type = uint32_t(port.deviceKind());
+            if (!IsPortReference(type)) continue;
+            const uint32_t to = swapId(type);
+            if (to != type) {
+                port.setDeviceKind(int32_t(to));
+                setWord(t, tillword::Till, 1);
+            }
+        }
+    });
+    forEachArea(*areas_, [&](uint8_t* p) {
+        const AreaStruct area = viewArea(p);
+        if (area.masterTill() != a && area.masterTill() != b) return;
+        area.setMasterTill(area.masterTill() == a ? b : a);
+        area.setChanged(1);
+        tillstore::SetTerminalsAreaFlag(area.number(), *tills_);
+    });
+}
+
+void TfrmTills::deleteTill(uint8_t* record) {
+    if (!record || !tills_ || !areas_) return;
+    const uint16_t id = viewTill(record).tillId();
+    const uint8_t key[4] = {uint8_t(id), uint8_t(id >> 8), 0, 0};
+    ggPorts->ClearList();
+    if (shownTill_ == record) shownTill_ = nullptr;
+    if (till65535_ == record) till65535_ = nullptr;
+    tills_->DeleteRecord(key);
+    forEachArea(*areas_, [&](uint8_t* p) {
+        const AreaStruct area = viewArea(p);
+        if (area.masterTill() != id) return;
+        area.setMasterTill(0);
+        area.setChanged(1);
+        tillstore::SetTerminalsAreaFlag(area.number(), *tills_);
+    });
+    // The sequential store closed the gap: the rows point at new places.
+    for (components::GridRow* r : ggTillList->AllRowList) {
+        if (r->Item == record && r->Key == id) r->Item = nullptr;
+    }
+    std::vector<std::pair<uint32_t, uint8_t*>> rows;
+    forEachTill(*tills_, [&](uint8_t* p) {
+        if (components::DeviceKindOf(viewTill(p).deviceType()).listed) rows.push_back({viewTill(p).tillId(), p});
+    });
+    QMetaObject::invokeMethod(this, [this, rows] {
+        ggTillList->ClearList();
+        for (auto [k, p] : rows) ggTillList->AddTList(k, p);
+        ggTillList->SetRows();
+        ShowTillDetails();
+    }, Qt::QueuedConnection);
+}
+
+// ---------------------------------------------------------------- firmware check
+
+void TfrmTills::FirmwareCheck() {
+    if (!tills_ || !areas_) return;
+    struct FirmwareCheckEntry {
+        uint16_t master = 0, version = 0, build = 0;
+        uint8_t kind = 1;
+    };
+    std::array<FirmwareCheckEntry, 256> entries{};
+    forEachArea(*areas_, [&](uint8_t* p) {
+        const AreaStruct area = viewArea(p);
+        if (area.number() > 255) return;
+        FirmwareCheckEntry& e = entries[area.number()];
+        if (area.masterTill() == 0) {
+            e = FirmwareCheckEntry();
+            return;
+        }
+        uint8_t* master = nullptr;
+        forEachTill(*tills_, [&](uint8_t* t) {
+            if (viewTill(t).tillId() == area.masterTill()) master = t;
+        });
+        if (master) {
+            e.master = area.masterTill();
+            const TillStruct m = viewTill(master);
+            if (m.deviceType() != 7) {
+                e.version = m.codeVersion();
+                e.build = m.build();
+                e.kind = m.deviceType();
+            }
+        } else if (area.masterTill() == 1) {
+            e.master = 1;
+        }
+    });
+    components::TfrmFirmwareMismatch* warning = nullptr;
+    tillstore::TActiveTills* online = tillstore::OnlineTills();
+    forEachTill(*tills_, [&](uint8_t* p) {
+        const TillStruct t = viewTill(p);
+        if (!components::DeviceKindOf(t.deviceType()).firmwareCheck) return;
+        if (t.areaNumber() < 0 || t.areaNumber() > 255) return;
+        FirmwareCheckEntry& e = entries[size_t(t.areaNumber())];
+        if (e.master == 0 || e.master == t.tillId()) return;
+        tillstore::SRMStruct endpoint;
+        if (!online || !online->FindTill(t.tillId(), endpoint)) return;
+        if (e.version == 0) {
+            e.version = t.codeVersion();
+            e.build = t.build();
+            e.kind = t.deviceType();
+        }
+        if (t.codeVersion() != e.version || (t.deviceType() == e.kind && t.build() != 0 && t.build() != e.build)) {
+            if (!warning) warning = components::TfrmFirmwareMismatch::instance(this);
+            warning->AddTill(t);
+        }
+    });
+    if (warning) warning->exec();
+}
+
+// ---------------------------------------------------------------- snoop, snapshot, flags
+
+bool TfrmTills::sendToTill(uint16_t tillId, const QByteArray& payload) {
+    tillstore::SRMStruct endpoint;
+    tillstore::TActiveTills* online = tillstore::OnlineTills();
+    if (!online || !online->FindTill(tillId, endpoint)) return false;
+    uint8_t* live = LiveTill(tillId);
+    const uint8_t kind = live ? viewTill(live).deviceType() : 0;
+    return tillstore::QueueTillMessage(tillstore::LocalDataKind, 0, 0, tillId, int(payload.size()),
+                                       reinterpret_cast<const uint8_t*>(payload.constData()), &endpoint,
+                                       RequestPriority, kind);
+}
+
+void TfrmTills::mitSnoopClick() {
+    uint8_t* r = CurrentTill();
+    // The action toggles its own mark; the till's state decides.
+    if (!r) return;
+    const TillStruct t = viewTill(r);
+    const bool wasOn = t.snoop() != 0;
+    mitSnoop->setChecked(wasOn);
+    tillstore::SRMStruct endpoint;
+    if (!tillstore::OnlineTills() || !tillstore::OnlineTills()->FindTill(t.tillId(), endpoint)) return;
+    const char request[3] = {'p', 'V', wasOn ? 'c' : '\n'};
+    if (!sendToTill(t.tillId(), QByteArray(request, 3))) {
+        platform::postActivity(QStringLiteral("Snoop request to till %1 was not sent").arg(t.tillId()));
+        return;
+    }
+    const bool on = !wasOn;
+    mitSnoop->setChecked(on);
+    t.setSnoop(on ? 1 : 0);
+    if (uint8_t* live = LiveTill(t.tillId())) viewTill(live).setSnoop(on ? 1 : 0);
+    if (!on) updates::SQLDataAccessCore::LorvetRemove(t.tillId());
+}
+
+void TfrmTills::Snapshot1Click() {
+    uint8_t* r = CurrentTill();
+    if (!r) return;
+    const QString text = tr("Requesting a snapshot will generate heavy network traffic & may adversly affect "
+                            "Kelvonet performance. It is recommended that this functionality only be utilised "
+                            "when the site is not trading. \r\n\r\nDo you wish to continue?");
+    if (!ask(tr("Warning"), text)) return;
+    const char request[3] = {0x01, 0x08, char(0xFF)};
+    if (!sendToTill(viewTill(r).tillId(), QByteArray(request, 3)))
+        platform::postActivity(QStringLiteral("Snapshot request to till %1 was not sent").arg(viewTill(r).tillId()));
+}
+
+void TfrmTills::Label1Click() {
+    auto* flags = new TfrmTillFlags(this);
+    flags->setAttribute(Qt::WA_DeleteOnClose);
+    flags->exec();
+}
+
+bool TfrmTills::ask(const QString& title, const QString& text) {
+    if (Confirm) return Confirm(title, text);
+    return QMessageBox::warning(this, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+// ---------------------------------------------------------------- OK
+
+bool TfrmTills::Save() {
+    if (!stores_ || !tills_ || !areas_) return false;
+    ggPorts->CommitChanges();
+    ggTillList->CommitChanges();
+    if (uint8_t* r = CurrentTill()) leavingTill(r);
+    // "Apply to all tills": the dialog-wide upgrade values go into every
+    // listed till.
+    if (chkAllTills->isChecked())
+        for (components::GridRow* row : ggTillList->AllRowList) {
+            if (!row->Item) continue;
+            const TillStruct t = viewTill(row->Item);
+            setWord(t, tillword::CodeUpgrade, wideCodeUp_ ? 1 : 0);
+            setWord(t, tillword::ForceUpdate, wideForce_ ? 1 : 0);
+            setWord(t, tillword::ResetRAM, wideReset_ ? 1 : 0);
+            t.setCodeFile(wideCodeFile_);
+        }
+    components::DialogCommit commit(data_ ? &data_->Database1 : nullptr);
+    if (data_)
+        commit.writeTables([this] {
+            platform::LocalQuery& q = data_->qryGeneral;
+            if (!localdb::ClearTillsInDB(q)) return false;
+            bool ok = true;
+            forEachTill(*tills_, [&](uint8_t* p) {
+                if (ok && viewTill(p).tillId() != 0)
+                    ok = localdb::SaveTillToDB(q, platform::ByteView(p, TillStruct::Size), viewTill(p).tillId(),
+                                               localdb::SaveOrder::InsertFirst);
+            });
+            return ok;
+        });
+    commit.makeTillsLive(stores_->slot(tillstore::StoreKind::Till), tills_);
+    commit.makeLive(stores_->slot(tillstore::StoreKind::Area), areas_);
+    if (!commit.Run()) {
+        services::PostActivityLine(QStringLiteral("Till Setup not saved: ") + commit.failure(), false, false, true,
+                                   false);
+        const QString text = tr(components::SaveFailedText);
+        if (ShowSaveError) ShowSaveError(text);
+        else QMessageBox::warning(this, tr("Error"), text);
+        return false;
+    }
+    ggPorts->ClearList();
+    ggTillList->ClearList();
+    return true;
+}
+
+} // namespace setup::tills

@@ -1,0 +1,184 @@
+#pragma once
+// TfrmTills, "Till Setup": the grid of every till of the till store with the
+// selected till's details, its code-upgrade controls, its peripheral ports
+// (ports grid and category print list, fTillPorts.cpp) and the till flags
+// dialog behind "&Flags".
+//
+// The dialog edits working copies of the till and area stores; every edit
+// sets pending-update words in the till copy. OK empties and rewrites the
+// local till table in one transaction, merges what the live tills gained
+// meanwhile and makes both copies live with their files, all or nothing;
+// Cancel drops the copies. Snoop and snapshot requests and the till flags
+// dialog act on the live tills at once.
+//
+// While the dialog is open the online-till list and the main window reach
+// it through Instance(): RefreshActiveColumn, RefreshUpdateColumn and
+// ggTillListAdd. Main thread only.
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+#include "components/fDialog.h"
+#include "components/gridcells.h"
+#include "tillstore/tillrecords.h"
+
+class QAction;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QSpinBox;
+
+namespace components {
+class TOvcCustomTable1;
+}
+namespace localdb {
+class LocalData;
+}
+namespace tillstore {
+class ListStruct;
+class RecordStores;
+}
+
+namespace setup::tills {
+
+using tillstore::ListStruct;
+
+// The keypad layout a keypad of a till of that device kind must have.
+uint8_t KeypadFamilyOfTerminal(uint8_t deviceKind);
+
+// A port reference: till ID (bits 0-15), device class (16-23), port ID (24-31).
+constexpr uint32_t PortReference(uint16_t till, uint8_t deviceClass, uint8_t portId) {
+    return uint32_t(till) | (uint32_t(deviceClass) << 16) | (uint32_t(portId) << 24);
+}
+constexpr bool IsPortReference(uint32_t type) { return type >= 0x10000; }
+
+// The pending-update words' offsets the dialog writes.
+namespace tillword {
+constexpr int CodeUpgrade = 24, Button = 32, Levy = 36, Area = 40, Keypad = 44, Till = 52, PLU = 56, Category = 60,
+              Members = 64, Clerk = 68, ResetRAM = 76, ForceUpdate = 92, ResetPLUs = 104, PriceLevels = 108;
+}
+
+// The main window's way in (launch command 2, menu and tool button): brings
+// an open modal window or the open dialog to the front, else shows a new
+// dialog modally.
+void OpenTillDialog(QWidget* owner);
+
+class TfrmTills : public components::TfrmDialog {
+    Q_OBJECT
+public:
+    explicit TfrmTills(QWidget* owner = nullptr, localdb::LocalData* data = nullptr);
+    ~TfrmTills() override;
+
+    static TfrmTills* Instance();
+    // The local port count of the device kind of the till last shown, kept
+    // for the whole run (3 before any till was shown).
+    static int& LocalPortCount();
+
+    // ---- calls from the rest of the program while the dialog is open
+    void RefreshActiveColumn();
+    void RefreshUpdateColumn();
+    void ggTillListAdd(const uint8_t* liveRecord);
+
+    // ---- controls
+    components::TOvcCustomTable1 *ggTillList = nullptr, *ggPorts = nullptr;
+    QMenu *PopupMenu1 = nullptr, *PopupMenu2 = nullptr;
+    QAction *mitSnoop = nullptr, *Snapshot1 = nullptr, *mniLocalPrinters = nullptr;
+    QPushButton *Button1 = nullptr, *btnFWUpdate = nullptr, *btnSelectAll = nullptr;
+    QLabel *txtType = nullptr, *txtVersion = nullptr, *txtTotMem = nullptr, *txtAvailMem = nullptr,
+           *txtPortID = nullptr, *lblOpenDelay = nullptr, *lblCodeFile = nullptr;
+    QLineEdit* txtCodeVers = nullptr;
+    QCheckBox *chkCodeUp = nullptr, *chkFUpdate = nullptr, *chkReset = nullptr, *chkUnsuspend = nullptr,
+              *chkAllTills = nullptr, *chkLoadBarcodes = nullptr;
+    QSpinBox* numOpenDelay = nullptr;
+    QListWidget* clbCategory = nullptr;
+    QGroupBox* grpCategory = nullptr;
+
+    // ---- working state
+    ListStruct* TillCopy() const { return tills_.get(); }
+    ListStruct* AreaCopy() const { return areas_.get(); }
+    uint8_t* CurrentTill() const;
+    uint8_t* CurrentPort() const;
+    tillstore::TillStruct tillOf(uint8_t* record) const;
+    // The live record of a till (null when the live store lacks it).
+    uint8_t* LiveTill(uint16_t tillId) const;
+
+    // The Update cell's letter of a row's record.
+    QString LegendLetter(uint8_t* copyRecord) const;
+    void ShowTillDetails();
+    bool ggTillListFlagUpdate(uint32_t key, void* item, int value);
+    // Drop of the active row onto another: asks, then swaps.
+    void SwapWithActive(uint32_t targetKey);
+    void SwapTillReferences(uint16_t a, uint16_t b);
+    void FirmwareCheck();
+    void mitSnoopClick();
+    void Snapshot1Click();
+    void Label1Click();
+    bool Save();
+
+    // ---- ports grid and category list (fTillPorts.cpp)
+    using Choices = std::vector<components::ComboData>;
+    Choices PortIDChoices(uint8_t* port) const;
+    Choices PortTypeChoices(uint8_t* port) const;
+    Choices BaudChoices(uint8_t* port) const;
+    Choices SecondaryPrinterChoices(uint8_t* port) const;
+    Choices EftposMasterChoices(uint8_t* port) const;
+    QString PortReferenceText(uint32_t reference, bool translateWord) const;
+    bool HasEftposPT21() const;
+    void LoadCategoryList();
+    void LoadCategoryChecks();
+    void PortRowChange(uint8_t* port, bool changeMark);
+    bool CategoriesChanged() const { return categoriesChanged_; }
+
+    // Questions and errors (tests may answer them): Yes/No questions, the
+    // error box of a failed save.
+    std::function<bool(const QString& title, const QString& text)> Confirm;
+    std::function<void(const QString& text)> ShowSaveError;
+    // The Active cell's pictures (serial or modem; Ethernet).
+    QImage ActiveSerial, ActiveEthernet;
+
+protected:
+    // The firmware check runs once, when the dialog is first shown.
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void buildForm();
+    void wireTillList();
+    void wirePorts();
+    void wireChecks();
+    void setUpdateWord(QCheckBox* box, bool& wide, int offset);
+    void leavingTill(uint8_t* record);
+    void forcedRowUpdate(const tillstore::TillStruct& t);
+    void refreshAfterFlag();
+    bool ask(const QString& title, const QString& text);
+    bool sendToTill(uint16_t tillId, const QByteArray& payload);
+    void deleteTill(uint8_t* record);
+    void categoryClicked(int row);
+    void selectAllClicked();
+    void portsChanged();
+
+    localdb::LocalData* data_ = nullptr;
+    tillstore::RecordStores* stores_ = nullptr;
+    std::unique_ptr<ListStruct> tills_, areas_;
+    QByteArray legend_;
+    QByteArray printerName_;
+    bool wideCodeUp_ = false, wideForce_ = false, wideReset_ = false, wideUnsuspend_ = false;
+    QString wideCodeFile_;
+    bool categoriesChanged_ = false;
+    bool selectAll_ = true;
+    bool checked_ = false;
+    uint8_t* till65535_ = nullptr;
+    bool till65535Looked_ = false;
+    uint8_t* shownTill_ = nullptr;
+    tillstore::Record<tillstore::TillPortStruct> clearedPort_;
+};
+
+} // namespace setup::tills

@@ -1,0 +1,420 @@
+// The till setup dialog and the till flags dialog in this process, driven
+// through their grids and check boxes, saved by OK into real record files
+// and the local till table.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QListWidget>
+#include <QTest>
+#include <QTimer>
+
+#include "components/fFirmwareMismatch.h"
+#include "platform/activity.h"
+#include "setup/tills/fTillFlags.h"
+#include "setup/tills/fTills.h"
+#include "tests/setup/tills/productsite.h"
+#include "tillstore/activetills.h"
+#include "tillstore/keypadrecord.h"
+#include "tillstore/tilltexts.h"
+
+using namespace tillstest;
+using setup::tills::TfrmTills;
+
+namespace {
+
+struct RecordingQueue : tillstore::TillMessageQueue {
+    bool QueueTillMessage(int kind, int, int, uint16_t tillId, int length, const uint8_t* data,
+                          const tillstore::SRMStruct*, int priority, int) override {
+        sent.push_back({kind, tillId, priority, QByteArray(reinterpret_cast<const char*>(data), length)});
+        return accept;
+    }
+    struct Sent {
+        int kind;
+        uint16_t till;
+        int priority;
+        QByteArray payload;
+    };
+    std::vector<Sent> sent;
+    bool accept = true;
+};
+
+// The product site's stores and tables; tills 1 and 2 online on port slot 0.
+struct TillSite : ProductSite {
+    TillSite() {
+        online = std::make_unique<tillstore::TActiveTills>(tillstore::TActiveTills::OnlineList);
+        tillstore::InstallActiveTills(online.get(), nullptr);
+        tillstore::InstallTillMessageQueue(&queue);
+    }
+    ~TillSite() {
+        tillstore::InstallTillMessageQueue(nullptr);
+        tillstore::InstallActiveTills(nullptr, nullptr);
+    }
+    void putOnline(uint16_t id) {
+        tillstore::SRMStruct e;
+        online->TillOnline(e, id, 0, false, 0, QString());
+    }
+    uint8_t* till(uint16_t id) const {
+        for (const tillstore::TillStruct& t : tillRecords())
+            if (t.tillId() == id) return t.bytes().data();
+        return nullptr;
+    }
+    std::unique_ptr<tillstore::TActiveTills> online;
+    RecordingQueue queue;
+};
+
+struct Dialog {
+    explicit Dialog(TillSite& site) : dlg(nullptr, site.data.get()) {
+        dlg.Confirm = [this](const QString&, const QString& text) {
+            questions << text;
+            return answer;
+        };
+        dlg.ShowSaveError = [this](const QString& text) { errors << text; };
+        dlg.ggTillList->ConfirmDelete = [](const QString&) { return true; };
+    }
+    void ok() { QTest::mouseClick(dlg.cmbOK, Qt::LeftButton); }
+    uint8_t* copyOf(uint16_t id) {
+        for (components::GridRow* r : dlg.ggTillList->AllRowList)
+            if (r->Key == id) return r->Item;
+        return nullptr;
+    }
+    TfrmTills dlg;
+    QStringList questions, errors;
+    bool answer = true;
+};
+
+int32_t wordAt(const tillstore::TillStruct& t, int offset) { return t.bytes().i32(size_t(offset)); }
+
+bool listIsAll(const tillstore::TillStruct& t, size_t list) {
+    if (t.pending(list, 0) != -1) return false;
+    for (int i = 1; i < tillstore::TillStruct::PendingListLength; ++i)
+        if (t.pending(list, i) != 0) return false;
+    return true;
+}
+
+// Index of the value in the row's offered list of a combo column.
+int choiceIndex(const TfrmTills::Choices& choices, int32_t value) {
+    for (size_t i = 0; i < choices.size(); ++i)
+        if (choices[i].Value == value) return int(i);
+    return -1;
+}
+
+QStringList texts(const TfrmTills::Choices& choices) {
+    QStringList out;
+    for (const auto& c : choices) out << c.Text;
+    return out;
+}
+
+} // namespace
+
+TEST(TillDialog, LocationChangeOnOKSetsTheFullResetOfThatTillAndRewritesTheTillTable) {
+    TillSite site;
+    {
+        Dialog d(site);
+        d.dlg.show();
+        ASSERT_EQ(d.dlg.ggTillList->RowList.size(), 3u);
+        selectRow(d.dlg.ggTillList, 3);
+        // Per-row list: area 1, area 2, " <None>"; area 1 is index 0.
+        ASSERT_TRUE(editCell(d.dlg.ggTillList, rowOfKey(d.dlg.ggTillList, 3), 4, 0));
+        EXPECT_EQ(d.dlg.ggTillList->model()->index(rowOfKey(d.dlg.ggTillList, 3) - 1, 2).data().toString(),
+                  QStringLiteral("u"));
+        d.ok();
+        EXPECT_TRUE(d.errors.isEmpty()) << d.errors.join(';').toStdString();
+        EXPECT_FALSE(d.dlg.isVisible());
+    }
+    const tillstore::TillStruct t = tillView(site.till(3));
+    EXPECT_EQ(t.areaNumber(), 1);
+    for (int offset : {40, 52, 32, 36, 44, 56, 60, 64, 68, 104}) EXPECT_EQ(wordAt(t, offset), 1) << "word " << offset;
+    for (size_t list : {tillstore::TillStruct::PendingPLUs, tillstore::TillStruct::PendingMembers,
+                        tillstore::TillStruct::PendingClerks})
+        EXPECT_TRUE(listIsAll(t, list));
+    EXPECT_EQ(wordAt(tillView(site.till(1)), 52), 0) << "other tills keep nothing pending";
+    // The record file holds the change, and the till table every till.
+    const tillstore::StoreSpec& s = tillstore::SpecOf(tillstore::StoreKind::Till);
+    ListStruct fresh(QStringLiteral("TP_check.tmp"), s.capacity, s.recordSize, s.code, site.tills().FileName(), s.keyed,
+                     s.keyOffset, s.keyLength, nullptr, s.flagOffset, s.flagLength, s.countOffset, s.elementSize);
+    uint8_t* stored = nullptr;
+    int32_t cursor;
+    fresh.First(cursor);
+    while (uint8_t* p = fresh.Next(cursor))
+        if (tillView(p).tillId() == 3) stored = p;
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(tillView(stored).areaNumber(), 1);
+    EXPECT_EQ(site.rows("select ID from tblTill order by ID"), (QStringList{"1", "2", "3"}));
+}
+
+TEST(TillDialog, CancelLeavesEveryFileAndTableAsItWas) {
+    TillSite site;
+    const auto files = site.files();
+    const QStringList table = site.rows("select * from tblTill order by ID", 3);
+    ListStruct* liveBefore = &site.tills();
+    {
+        Dialog d(site);
+        d.dlg.show();
+        selectRow(d.dlg.ggTillList, 1);
+        ASSERT_TRUE(editCell(d.dlg.ggTillList, 1, 3, QStringLiteral("Renamed")));
+        d.dlg.ggPorts->btnAdd->click();
+        d.dlg.cmbCancel->click();
+    }
+    EXPECT_EQ(site.files(), files);
+    EXPECT_EQ(site.rows("select * from tblTill order by ID", 3), table);
+    EXPECT_EQ(&site.tills(), liveBefore);
+    EXPECT_EQ(tillView(site.till(1)).name(), QStringLiteral("Till 1"));
+}
+
+TEST(TillDialog, SwapExchangesIdNameAndOnlyDifferingKindsAndKeypads) {
+    struct Case {
+        uint8_t kindA, kindB;
+        bool kindsMove;
+    };
+    for (Case c : {Case{12, 3, true}, Case{3, 3, false}}) {
+        SCOPED_TRACE(int(c.kindA));
+        TillSite site;
+        tillView(site.till(1)).setDeviceTypeByte(c.kindA);
+        tillView(site.till(1)).setKeypadNumber(5);
+        tillView(site.till(1)).setReceiptMode(1);
+        tillView(site.till(2)).setDeviceTypeByte(c.kindB);
+        tillView(site.till(2)).setKeypadNumber(6);
+        for (uint16_t n : {5, 6}) {
+            tillstore::Record<tillstore::KeypadStruct> k;
+            k.setNumber(n);
+            ASSERT_TRUE(site.stores().store(tillstore::StoreKind::Keypad).PutRecord(n, k.data()));
+        }
+        // Till 3's remote port points at till 1's receipt printer; its local
+        // port of type 1 is no reference.
+        const tillstore::TillPortStruct remote = tillView(site.till(3)).port(0);
+        remote.Clear();
+        remote.setInUse(1);
+        remote.setPort(2);
+        remote.setDeviceKind(int32_t(setup::tills::PortReference(1, 1, 1)));
+        const tillstore::TillPortStruct local = tillView(site.till(3)).port(1);
+        local.Clear();
+        local.setInUse(2);
+        local.setPort(1);
+        local.setDeviceKind(1);
+        Dialog d(site);
+        selectRow(d.dlg.ggTillList, 1);
+        uint8_t* a = d.copyOf(1);
+        uint8_t* b = d.copyOf(2);
+        d.dlg.SwapWithActive(2);
+        ASSERT_EQ(d.questions, QStringList{"Are you sure to swap these tills ?"});
+        EXPECT_EQ(tillView(a).tillId(), 2);
+        EXPECT_EQ(tillView(a).name(), QStringLiteral("Till 2"));
+        EXPECT_EQ(tillView(b).tillId(), 1);
+        EXPECT_EQ(tillView(a).deviceType(), c.kindsMove ? c.kindB : c.kindA);
+        EXPECT_EQ(tillView(a).keypadNumber(), c.kindsMove ? 6 : 5);
+        EXPECT_EQ(tillView(a).receiptMode(), 1) << "printing stays with the record";
+        EXPECT_EQ(wordAt(tillView(a), 52), 1);
+        EXPECT_EQ(wordAt(tillView(b), 52), 1);
+        const tillstore::TillStruct three = tillView(d.copyOf(3));
+        EXPECT_EQ(uint32_t(three.port(0).deviceKind()), setup::tills::PortReference(2, 1, 1));
+        EXPECT_EQ(three.port(1).deviceKind(), 1);
+        EXPECT_EQ(wordAt(three, 52), 1);
+    }
+}
+
+TEST(TillDialog, PortChoicesFollowTheRowsDeviceKindAndPort) {
+    struct Case {
+        const char* name;
+        uint8_t kind;
+        uint32_t portId;
+        QStringList portTexts;       // empty: not checked
+        QStringList mustOffer, mustNotOffer;
+    };
+    const std::vector<Case> cases = {
+        {"touch screen", 7, 1, {"Port 1", "Port 2", "Port 3", "Port 4", "Remote", "Windows printer"}, {}, {}},
+        {"rovane local port", 15, 1, {"Local Port", "Remote", "Windows printer"},
+         {"IR Zebra receipt", "Portable citizen receipt"}, {"Scanner", "Journal(Printer)"}},
+        {"brask display", 13, 10, {},
+         {"Portable zebra journal", "Journal(Printer)"}, {"Scanner", "Receipt(Printer)", " <None>"}},
+        {"port 2 without a PT21 anywhere", 1, 2, {}, {"EFTPOS - PT21", "Smartcard reader"}, {"EFTPOS - PT11"}},
+        {"windows printer", 1, 5, {}, {"Receipt(Printer)", "Journal(Printer)"}, {"Scanner"}},
+        {"controller", 2, 1, {"Port 1"}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TillSite site;
+        const tillstore::TillStruct t = tillView(site.till(1));
+        t.setDeviceTypeByte(c.kind);
+        const tillstore::TillPortStruct port = t.port(0);
+        port.Clear();
+        port.setInUse(1);
+        port.setPort(int32_t(c.portId));
+        Dialog d(site);
+        selectRow(d.dlg.ggTillList, 1);
+        ASSERT_EQ(d.dlg.ggPorts->RowList.size(), 1u);
+        uint8_t* p = static_cast<uint8_t*>(d.dlg.ggPorts->RowList[0]->Item);
+        if (!c.portTexts.isEmpty()) EXPECT_EQ(texts(d.dlg.PortIDChoices(p)), c.portTexts);
+        const QStringList offered = texts(d.dlg.PortTypeChoices(p));
+        for (const QString& s : c.mustOffer) EXPECT_TRUE(offered.contains(s)) << s.toStdString();
+        for (const QString& s : c.mustNotOffer) EXPECT_FALSE(offered.contains(s)) << s.toStdString();
+        if (c.kind == 13) EXPECT_EQ(offered.last(), QStringLiteral("Journal(Printer)"));
+    }
+}
+
+TEST(TillDialog, PortTypeEditsStoreTheirValueAndTheirSideEffects) {
+    struct Case {
+        const char* name;
+        uint32_t portId, from, to;
+        uint32_t stored;
+        int32_t baud;
+        int32_t receipt;
+    };
+    // Baud 9600 to start; IR Zebra receipt moves it to 19200, IR Citizen
+    // receipt keeps it; a receipt printer sets the till's receipt to Auto.
+    for (Case c : {Case{"ir zebra", 1, 0, 0xCE01, 0xCE01, 19200, 0}, Case{"ir citizen", 1, 0, 0xCD01, 0xCD01, 9600, 0},
+                   Case{"receipt", 2, 0, 1, 1, 9600, 2}}) {
+        SCOPED_TRACE(c.name);
+        TillSite site;
+        const tillstore::TillStruct t = tillView(site.till(3));   // kind 15
+        if (c.portId == 2) t.setDeviceTypeByte(1);
+        const tillstore::TillPortStruct port = t.port(0);
+        port.Clear();
+        port.setInUse(1);
+        port.setPort(int32_t(c.portId));
+        port.setDeviceKind(int32_t(c.from));
+        Dialog d(site);
+        selectRow(d.dlg.ggTillList, 3);
+        uint8_t* p = static_cast<uint8_t*>(d.dlg.ggPorts->RowList[0]->Item);
+        const int index = choiceIndex(d.dlg.PortTypeChoices(p), int32_t(c.to));
+        ASSERT_GE(index, 0);
+        d.dlg.ggPorts->MoveActiveCell(1, 1);
+        ASSERT_TRUE(editCell(d.dlg.ggPorts, 1, 1, index));
+        d.dlg.ggPorts->CommitChanges();
+        const tillstore::TillStruct copy = tillView(d.copyOf(3));
+        EXPECT_EQ(uint32_t(copy.port(0).deviceKind()), c.stored);
+        EXPECT_EQ(copy.port(0).baudRate(), c.baud);
+        EXPECT_EQ(copy.receiptMode(), c.receipt);
+        EXPECT_EQ(wordAt(copy, 52), 1);
+        EXPECT_EQ(wordAt(copy, 40), 1);
+    }
+}
+
+TEST(TillDialog, MovingALocalPortAboveTheLimitClearsItsTypeAndCategories) {
+    TillSite site;
+    const tillstore::TillPortStruct port = tillView(site.till(1)).port(0);
+    port.Clear();
+    port.setInUse(1);
+    port.setPort(1);
+    port.setDeviceKind(19721);   // "Portable citizen journal"
+    Dialog d(site);
+    selectRow(d.dlg.ggTillList, 1);
+    uint8_t* p = static_cast<uint8_t*>(d.dlg.ggPorts->RowList[0]->Item);
+    const int index = choiceIndex(d.dlg.PortIDChoices(p), 2);
+    ASSERT_GE(index, 0);
+    d.dlg.ggPorts->MoveActiveCell(1, 0);
+    ASSERT_TRUE(editCell(d.dlg.ggPorts, 1, 0, index));
+    const tillstore::TillPortStruct edited{platform::ByteView(p, tillstore::TillPortStruct::Size)};
+    EXPECT_EQ(edited.port(), 2);
+    EXPECT_EQ(edited.deviceKind(), 0);
+    EXPECT_TRUE(edited.option(0));
+    EXPECT_FALSE(edited.option(253));
+}
+
+TEST(TillDialog, ApplyToAllTillsShowsUpdateEverywhereAndWritesTheWordsOnOK) {
+    TillSite site;
+    {
+        Dialog d(site);
+        d.dlg.show();
+        d.dlg.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d.dlg));
+        selectRow(d.dlg.ggTillList, 1);
+        d.dlg.chkAllTills->setFocus();
+        QTest::mouseClick(d.dlg.chkAllTills, Qt::LeftButton);
+        ASSERT_TRUE(d.dlg.chkAllTills->isChecked());
+        d.dlg.chkFUpdate->setFocus();
+        QTest::mouseClick(d.dlg.chkFUpdate, Qt::LeftButton);
+        for (int r = 1; r <= 3; ++r)
+            EXPECT_EQ(d.dlg.ggTillList->model()->index(r - 1, 2).data().toString(), QStringLiteral("u")) << r;
+        EXPECT_FALSE(d.dlg.chkUnsuspend->isEnabled());
+        d.ok();
+    }
+    for (const tillstore::TillStruct& t : site.tillRecords()) {
+        SCOPED_TRACE(t.tillId());
+        EXPECT_EQ(wordAt(t, 92), 1);
+        EXPECT_EQ(wordAt(t, 24), 0);
+        EXPECT_EQ(wordAt(t, 76), 0);
+    }
+}
+
+TEST(TillDialog, SnoopGoesToTheOnlineTillOnlyWhenQueued) {
+    TillSite site;
+    site.putOnline(1);
+    Dialog d(site);
+    selectRow(d.dlg.ggTillList, 1);
+    d.dlg.mitSnoop->trigger();
+    d.dlg.mitSnoop->trigger();
+    ASSERT_EQ(site.queue.sent.size(), 2u);
+    EXPECT_EQ(site.queue.sent[0].payload, QByteArray("pV\n", 3));
+    EXPECT_EQ(site.queue.sent[1].payload, QByteArray("pVc", 3));
+    EXPECT_EQ(site.queue.sent[0].kind, 18);
+    EXPECT_EQ(site.queue.sent[0].priority, 1);
+    EXPECT_EQ(tillView(site.till(1)).snoop(), 0);
+
+    // A refused request changes neither the mark nor the live byte.
+    site.queue.accept = false;
+    platform::takeUnsunkActivity();
+    d.dlg.mitSnoop->trigger();
+    EXPECT_FALSE(d.dlg.mitSnoop->isChecked());
+    EXPECT_EQ(tillView(site.till(1)).snoop(), 0);
+    EXPECT_TRUE(platform::takeUnsunkActivity().join('\n').contains("was not sent"));
+
+    // An offline till gets nothing.
+    selectRow(d.dlg.ggTillList, 2);
+    site.queue.accept = true;
+    d.dlg.mitSnoop->trigger();
+    d.dlg.Snapshot1Click();
+    EXPECT_EQ(site.queue.sent.size(), 3u);
+}
+
+TEST(TillDialog, FirmwareMismatchOfAnOnlineTillShowsTheWarning) {
+    TillSite site;
+    // Area 1: master till 1 at version 600; till 2 (kind 9) is never checked,
+    // so a third till of kind 1 in area 1 at 601 is the one reported.
+    tillstore::Record<tillstore::TillStruct> r;
+    r.setTillId(4);
+    r.setName(QStringLiteral("Till 4"));
+    r.setDeviceTypeByte(1);
+    r.setAreaNumber(1);
+    r.setCodeVersion(601);
+    site.tills().AddRecord(r.data(), r.data(), false);
+    tillView(site.till(1)).setCodeVersion(600);
+    uint8_t* area = site.stores().store(tillstore::StoreKind::Area).FindRecord(1);
+    tillstore::AreaStruct(platform::ByteView(area, tillstore::AreaStruct::Size)).setMasterTill(1);
+    site.putOnline(4);
+    Dialog d(site);
+    QStringList listed;
+    QTimer::singleShot(0, [&] {
+        auto* w = components::TfrmFirmwareMismatch::instance();
+        for (int i = 0; i < w->lbTills->count(); ++i) listed << w->lbTills->item(i)->text();
+        w->close();
+    });
+    d.dlg.FirmwareCheck();
+    EXPECT_EQ(listed, QStringList{"Till 4 (4)"});
+}
+
+TEST(TillFlagsDialog, OKWritesTheLowSixteenBitsOfTheLiveWordsOnly) {
+    TillSite site;
+    uint8_t* live = site.till(2);
+    tillstore::TillStruct(platform::ByteView(live, tillstore::TillStruct::Size)).setUpdate(8, 0x12340001);
+    const QByteArray before(reinterpret_cast<const char*>(live), tillstore::TillStruct::Size);
+    Dialog d(site);
+    selectRow(d.dlg.ggTillList, 2);
+    for (bool ok : {false, true}) {
+        SCOPED_TRACE(ok);
+        setup::tills::TfrmTillFlags flags(&d.dlg);
+        ASSERT_EQ(flags.ggFlagsList->RowList.size(), 17u);
+        EXPECT_EQ(flags.windowTitle(), QStringLiteral("Till flags - Till 2"));
+        const int tillRow = rowOfKey(flags.ggFlagsList, 9);
+        EXPECT_EQ(flags.ggFlagsList->model()->index(tillRow - 1, 1).data().toString(), QStringLiteral("Till"));
+        EXPECT_EQ(flags.ggFlagsList->model()->index(rowOfKey(flags.ggFlagsList, 24) - 1, 1).data().toString(),
+                  QStringLiteral("Suspended Ram code"));
+        EXPECT_EQ(flags.ggFlagsList->model()->index(tillRow - 1, 0).data().toString(), QStringLiteral("1"));
+        flags.ggFlagsList->MoveActiveCell(tillRow, 0);
+        ASSERT_TRUE(editCell(flags.ggFlagsList, tillRow, 0, QStringLiteral("7")));
+        (ok ? flags.cmbOK : flags.cmbCancel)->click();
+        QByteArray expected = before;
+        if (ok) expected[52] = 7, expected[53] = 0;
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(live), tillstore::TillStruct::Size), expected);
+        EXPECT_EQ(tillView(d.copyOf(2)).update(8), 0) << "the setup dialog's copy is untouched";
+    }
+}
