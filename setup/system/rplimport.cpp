@@ -528,6 +528,8 @@ void RegisterBuiltInRPLLineKinds() {
     RegisterCommandLineKinds();
     RegisterInterfaceLineKinds();
     RegisterPromptLineKind();
+    RegisterCategoryLineKinds();
+    RegisterProductLineKind();
 }
 
 void ReportRPLLine(const char* text, uint16_t line) {

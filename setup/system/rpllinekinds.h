@@ -1,11 +1,18 @@
 #pragma once
 // The line kinds this folder's files put in the RPL dispatch table; the
-// table calls them once, before its first use.
+// table calls them once, before its first use. The export sections are
+// registered the same way, before the first export.
 
 namespace setup::system {
 
 void RegisterCommandLineKinds();    // U F V KP DM B S Q H I O (rplcommands.cpp)
 void RegisterInterfaceLineKinds();  // TR AJ RD FF (rplinterface.cpp)
 void RegisterPromptLineKind();      // N (rplprompts.cpp)
+void RegisterCategoryLineKinds();   // X Y J G GC (rplcategories.cpp)
+void RegisterProductLineKind();     // P (rplproducts.cpp)
+
+void RegisterInterfaceExportSection();  // rplinterfaceexport.cpp
+void RegisterCategoryExportSection();   // rplcategories.cpp
+void RegisterProductExportSection();    // rplproducts.cpp
 
 } // namespace setup::system

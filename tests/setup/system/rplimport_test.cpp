@@ -45,6 +45,7 @@ TEST_F(RplRunTest, LinesThatAreNoRecordLinesAreReportedWithTheirNumber) {
 
 TEST_F(RplRunTest, LineKindsOfLaterPartsPlugIntoTheTable) {
     // Until a kind registers, its letter is no line format.
+    RegisterRPLLineKind("P", 0, FullResetOnDelete::Never, nullptr);
     runFile("eP, 12, \"Cola\", 2.50\n");
     EXPECT_EQ(invalidLines(journalled()), QStringList{QStringLiteral("Invalid Line Format: #1")});
 
@@ -98,6 +99,7 @@ TEST_F(RplRunTest, SectionsOffSkipLinesSilentlyButADeleteStillAsksForTheFullRese
 TEST_F(RplRunTest, LongLinesAreReadInPiecesAndLineNumbersWrap) {
     // 1200 characters: a 799-character line ('eX...', no such kind) and the
     // rest, which starts with a letter that is no prefix.
+    RegisterRPLLineKind("X", 0, FullResetOnDelete::Never, nullptr);
     QByteArray longLine = "eX" + QByteArray(797, 'a') + "Z" + QByteArray(400, 'b') + "\n";
     runFile(longLine + ";\n");
     EXPECT_EQ(invalidLines(journalled()),
