@@ -9,14 +9,12 @@
 #include <QSqlQuery>
 #include <unistd.h>
 
+#include "tests/program/programrun.h"
 #include "tests/support/tempfolder.h"
 
 namespace {
 
-QString corvixPath() {
-    const QByteArray dir = qgetenv("CORVIX_TEST_BINARY_DIR");
-    return dir.isEmpty() ? QString() : QString::fromLocal8Bit(dir) + QStringLiteral("/bin/corvix");
-}
+QString corvixPath() { return programtest::programPath(); }
 
 struct SetupRun {
     int code = -1;
@@ -49,7 +47,7 @@ QString version(QSqlDatabase db) {
 }
 
 TEST(BackOfficeSetup, SQLiteFileInTheProgramFolder) {
-    ASSERT_FALSE(corvixPath().isEmpty()) << "CORVIX_TEST_BINARY_DIR is set by ctest";
+    ASSERT_TRUE(programtest::programFound(corvixPath()));
     testsupport::TempProgramFolder home;
     const SetupRun r = setup(home.path(), {}, QStringLiteral("unused"));
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
@@ -72,7 +70,7 @@ TEST(BackOfficeSetup, SQLiteFileInTheProgramFolder) {
 }
 
 TEST(BackOfficeSetup, PostgreSQLServer) {
-    ASSERT_FALSE(corvixPath().isEmpty()) << "CORVIX_TEST_BINARY_DIR is set by ctest";
+    ASSERT_TRUE(programtest::programFound(corvixPath()));
     const QString host = qEnvironmentVariable("CORVIX_PG_HOST");
     const QString port = qEnvironmentVariable("CORVIX_PG_PORT");
     const QString user = qEnvironmentVariable("CORVIX_PG_USER");

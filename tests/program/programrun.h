@@ -30,6 +30,9 @@ inline QString programPath() {
     return QStringLiteral(CORVIX_PROGRAM_FILE);
 }
 
+// A file the build puts beside the program (the libraries it loads).
+inline QString besideProgram(const QString& name) { return QFileInfo(programPath()).absolutePath() + "/" + name; }
+
 inline ::testing::AssertionResult programFound(const QString& exe) {
     if (QFileInfo(exe).isFile() && QFileInfo(exe).isExecutable()) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "the program " << exe.toStdString()

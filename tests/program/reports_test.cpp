@@ -16,6 +16,7 @@
 #include "shell/fMainUi.h"
 #include "shell/fmain.h"
 #include "tests/program/inprocess.h"
+#include "tests/program/programrun.h"
 #include "tests/support/tempfolder.h"
 #include "tillstore/systemsettings.h"
 
@@ -25,7 +26,7 @@ TEST(ProgramReports, TheReportsButtonLoadsTheReportLibraryAndShowsItsForm) {
     testsupport::TempProgramFolder home;
     // The library finds the program folder as the program does.
     qputenv("CORVIX_HOME", home.path().toLocal8Bit());
-    const QString built = QString::fromLocal8Bit(qgetenv("CORVIX_TEST_BINARY_DIR")) + "/bin/libBrekkon.so";
+    const QString built = programtest::besideProgram("libBrekkon.so");
     ASSERT_TRUE(QFile::copy(built, home.file("libBrekkon.so"))) << built.toStdString();
     platform::SettingsStore::reset();
     std::unique_ptr<shell::TfrmMain> window;
