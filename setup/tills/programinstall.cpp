@@ -24,6 +24,9 @@ void OpenProductDialog(QWidget* owner) {
     dialog->exec();
 }
 
-void InstallIntoProgram() { services::RegisterDialog(services::DialogId::Products, OpenProductDialog); }
+void InstallIntoProgram() {
+    services::RegisterDialog(services::DialogId::Products, OpenProductDialog);
+    services::RegisterDialog(services::DialogId::Locations, OpenLocationDialog);
+}
 
 } // namespace setup::tills

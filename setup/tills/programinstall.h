@@ -1,7 +1,7 @@
 #pragma once
 // What the till setup dialogs put into the running program: the product
-// dialog, opened from the dialog registry by launch command 4, its menu
-// command and its tool button. The program entry calls this once.
+// and location dialogs, opened from the dialog registry by launch commands
+// 4 and 3, their menu commands and tool buttons. The program entry calls this once.
 
 class QWidget;
 
@@ -13,5 +13,6 @@ void InstallIntoProgram();
 // active modal window) to the front, else a new one, shown modally; it
 // frees itself when it closes.
 void OpenProductDialog(QWidget* owner);
+void OpenLocationDialog(QWidget* owner);
 
 } // namespace setup::tills

@@ -1,0 +1,752 @@
+#include "setup/tills/fArea.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "components/devicekinds.h"
+#include "components/gridcells.h"
+#include "components/recordgrid.h"
+#include "components/workingstores.h"
+#include "setup/tills/programinstall.h"
+#include "dispatch/schedules.h"
+#include "localdb/localdata.h"
+#include "localdb/programinstall.h"
+#include "localdb/writers.h"
+#include "platform/translate.h"
+#include "services/activityqueue.h"
+#include "tillstore/attacheddata.h"
+#include "tillstore/liststruct.h"
+#include "tillstore/prodrecords.h"
+#include "tillstore/recordstores.h"
+#include "tillstore/staffrecords.h"
+#include "tillstore/systemsettings.h"
+#include "tillstore/tillrecords.h"
+#include "tillstore/updateflags.h"
+
+namespace setup::tills {
+
+using components::TOvcCustomTable1;
+using tillstore::AreaStruct;
+using tillstore::TillStruct;
+
+namespace {
+
+QPointer<TfrmArea>& instance() {
+    static QPointer<TfrmArea> p;
+    return p;
+}
+
+QString tr(const char* text) { return platform::TranslateText(QString::fromLatin1(text)); }
+AreaStruct area(uint8_t* p) { return AreaStruct(platform::ByteView(p, AreaStruct::Size)); }
+TillStruct till(uint8_t* p) { return TillStruct(platform::ByteView(p, TillStruct::Size)); }
+
+template <class F>
+void forEachTill(ListStruct& tills, F&& f) {
+    int32_t cursor;
+    tills.First(cursor);
+    while (uint8_t* p = tills.Next(cursor)) {
+        const TillStruct t = till(p);
+        if (t.tillId() == 0) break;
+        f(t);
+    }
+}
+
+TOvcCustomTable1* newGrid(QWidget* parent, const char* name) {
+    auto* g = new TOvcCustomTable1(parent);
+    g->setObjectName(QString::fromLatin1(name));
+    return g;
+}
+
+template <class W>
+W* named(W* w, const char* name) {
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+QComboBox* combo(QWidget* parent, const char* name, bool editable = false) {
+    auto* c = named(new QComboBox(parent), name);
+    c->setEditable(editable);
+    return c;
+}
+
+int32_t selectedId(const QComboBox* box) {
+    if (box->currentIndex() < 0) return 0;
+    const tillstore::TAttachedData* d = tillstore::AttachedDataOf(box, box->currentIndex());
+    return d ? d->ID : 0;
+}
+
+// Items sorted by text, as the sorted lists of the form show them, so
+// those beginning with a blank come first.
+void sortItems(QComboBox* box) { box->model()->sort(0); }
+
+} // namespace
+
+TfrmArea* TfrmArea::Instance() { return instance().data(); }
+
+TfrmArea::TfrmArea(QWidget* owner, localdb::LocalData* data)
+    : components::TfrmDialog(owner), data_(data ? data : localdb::ProgramLocalData()),
+      stores_(tillstore::RecordStores::instance()) {
+    setObjectName(QStringLiteral("frmArea"));
+    setWindowTitle(QStringLiteral("Locations"));
+    Tag = 96;
+    instance() = this;
+    RunTransfer = [](TfrmTransfer& d) { return d.exec(); };
+
+    buildForm();
+    gpbAlco->setVisible(tillstore::SystemSettings().drinkingAgeLimit() != 0);
+    lblTips->setVisible(true);
+    cbxTips->setVisible(true);
+
+    for (TOvcCustomTable1* g : {ggAreaList, ggPLC, ggKPC, ggMTList, ggQOH, ggTransfers}) g->Loaded();
+    pgeAreas->setCurrentWidget(tabSetup);
+    connect(pgeAreas, &QTabWidget::currentChanged, this, [this] { pgeAreasChange(); });
+
+    disconnect(cmbOK, &QPushButton::clicked, this, nullptr);
+    connect(cmbOK, &QPushButton::clicked, this, [this] {
+        if (Save()) accept();
+    });
+    resize(820, 560);
+    Loaded();
+    if (ggAreaList->RowList.empty()) ShowArea(nullptr);
+}
+
+TfrmArea::~TfrmArea() {
+    if (instance() == this) instance() = nullptr;
+    // The grids point into the copies and the row lists: they go first.
+    for (TOvcCustomTable1* g : {ggAreaList, ggPLC, ggKPC, ggMTList, ggQOH, ggTransfers})
+        if (g) g->ClearList();
+}
+
+// ---------------------------------------------------------------- the form
+
+void TfrmArea::buildForm() {
+    auto* lay = new QHBoxLayout(body());
+    lay->setContentsMargins(6, 6, 6, 0);
+    auto* split = new QSplitter(body());
+    lay->addWidget(split);
+    ggAreaList = newGrid(split, "ggAreaList");
+    split->addWidget(ggAreaList);
+    pgeAreas = named(new QTabWidget(split), "pgeAreas");
+    split->addWidget(pgeAreas);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 3);
+    auto page = [this](QWidget*& tab, const char* name, const char* caption) {
+        tab = named(new QWidget, name);
+        pgeAreas->addTab(tab, QString::fromLatin1(caption));
+    };
+    page(tabSetup, "tabSetup", "&Setup");
+    page(tabDisplay, "tabDisplay", "&Display");
+    page(tabPrices, "tabPrices", "Pr&ices");
+    page(tabPrinter, "tabPrinter", "&Printer");
+    page(tabMember, "tabMember", "&Member");
+    page(tabData, "tabData", "Da&ta");
+    page(tabKeypad, "tabKeypad", "Ke&ypad");
+    page(tabQOH, "tabQOH", "QOH");
+    page(tabTransfers, "tabTransfers", "Stock Movements");
+    buildSetupPage();
+    buildDisplayPage();
+    buildPricesPage();
+    buildPrinterPage();
+    buildMemberPage();
+    buildDataPage();
+    buildKeypadPage();
+    buildQOHPage();
+    buildTransfersPage();
+    wireAreaList();
+    wireSettings();
+    wireTexts();
+    wirePrices();
+    wireSchedules();
+    wireStock();
+}
+
+void TfrmArea::buildSetupPage() {
+    auto* lay = new QVBoxLayout(tabSetup);
+    auto* form = new QFormLayout;
+    cbxMemLookUp = combo(tabSetup, "cbxMemLookUp");
+    cbxDataInMode = combo(tabSetup, "cbxDataInMode");
+    txtDataMask = named(new QLineEdit(tabSetup), "txtDataMask");
+    txtDataMask->setMaxLength(40);
+    cbxMasterTill = combo(tabSetup, "cbxMasterTill");
+    cbxTips = combo(tabSetup, "cbxTips");
+    cbxFamily = combo(tabSetup, "cbxFamily");
+    cbxPP = combo(tabSetup, "cbxPP");
+    cbxSeatConfig = combo(tabSetup, "cbxSeatConfig");
+    auto row = [&](const char* caption, QWidget* w) {
+        auto* l = new QLabel(QString::fromLatin1(caption), tabSetup);
+        l->setBuddy(w);
+        form->addRow(l, w);
+        return l;
+    };
+    row("M&ember look up", cbxMemLookUp);
+    row("Data &input mode", cbxDataInMode);
+    row("Data input mas&k", txtDataMask);
+    row("Master ti&ll", cbxMasterTill);
+    lblTips = row("Tip mode", cbxTips);
+    row("Family", cbxFamily);
+    row("PLU P&romo", cbxPP);
+    row("Seat &Configuration", cbxSeatConfig);
+    lay->addLayout(form);
+    grpClerkMode = named(new QGroupBox(QStringLiteral("Clerk mode"), tabSetup), "grpClerkMode");
+    auto* cl = new QHBoxLayout(grpClerkMode);
+    for (int i = 0; i < 4; ++i) {
+        clerkModes[i] = new QRadioButton(grpClerkMode);
+        cl->addWidget(clerkModes[i]);
+    }
+    lay->addWidget(grpClerkMode);
+    gpbAlco = named(new QGroupBox(QStringLiteral("Drinking age verification"), tabSetup), "gpbAlco");
+    auto* al = new QFormLayout(gpbAlco);
+    cbxDrinkMode = combo(gpbAlco, "cbxDrinkMode");
+    auto spin = [&](const char* name, int max) {
+        auto* s = named(new QSpinBox(gpbAlco), name);
+        s->setRange(0, max);
+        return s;
+    };
+    numDrinkDefault = spin("numDrinkDefault", 255);
+    numSaleLimit = spin("numSaleLimit", 255);
+    numDrinkRate = spin("numDrinkRate", 255);
+    al->addRow(QStringLiteral("Mode"), cbxDrinkMode);
+    al->addRow(QStringLiteral("Default limit"), numDrinkDefault);
+    al->addRow(QStringLiteral("Sale limit"), numSaleLimit);
+    al->addRow(QStringLiteral("Hourly limit"), numDrinkRate);
+    lay->addWidget(gpbAlco);
+    lay->addStretch();
+}
+
+void TfrmArea::buildDisplayPage() {
+    auto* lay = new QVBoxLayout(tabDisplay);
+    grpCustDisplay = named(new QGroupBox(QStringLiteral("Customer display mode"), tabDisplay), "grpCustDisplay");
+    auto* dl = new QHBoxLayout(grpCustDisplay);
+    const char* modes[] = {"Off", "On", "Auto"};
+    for (int i = 0; i < 3; ++i) {
+        displayModes[i] = new QRadioButton(QString::fromLatin1(modes[i]), grpCustDisplay);
+        dl->addWidget(displayModes[i]);
+    }
+    lay->addWidget(grpCustDisplay);
+    grpIdleMessage = named(new QGroupBox(QStringLiteral("Idle string data"), tabDisplay), "grpIdleMessage");
+    auto* il = new QGridLayout(grpIdleMessage);
+    il->addWidget(new QLabel(QStringLiteral("Id&le message"), grpIdleMessage), 0, 0);
+    memIdleString = named(new QPlainTextEdit(grpIdleMessage), "memIdleString");
+    QFont fixed(QStringLiteral("Liberation Mono"));
+    fixed.setStyleHint(QFont::Monospace);
+    memIdleString->setFont(fixed);
+    memIdleString->setLineWrapMode(QPlainTextEdit::NoWrap);
+    il->addWidget(memIdleString, 1, 0, 1, 3);
+    Menu = named(new QPushButton(QStringLiteral("M&enu"), grpIdleMessage), "Menu");
+    Menu->setAutoDefault(false);
+    il->addWidget(Menu, 0, 2);
+    chkScrollable = named(new QCheckBox(QStringLiteral("S&crollable"), grpIdleMessage), "chkScrollable");
+    il->addWidget(chkScrollable, 2, 0);
+    numScroll = named(new QSpinBox(grpIdleMessage), "numScroll");
+    numScroll->setRange(0, 255);
+    numDelay = named(new QSpinBox(grpIdleMessage), "numDelay");
+    numDelay->setRange(0, 9999999);
+    il->addWidget(new QLabel(QStringLiteral("Scroll ra&te:"), grpIdleMessage), 3, 0);
+    il->addWidget(numScroll, 3, 1);
+    il->addWidget(new QLabel(QStringLiteral("x 0.1 second(s)"), grpIdleMessage), 3, 2);
+    il->addWidget(new QLabel(QStringLiteral("D&elay:"), grpIdleMessage), 4, 0);
+    il->addWidget(numDelay, 4, 1);
+    il->addWidget(new QLabel(QStringLiteral("second(s)"), grpIdleMessage), 4, 2);
+    lay->addWidget(grpIdleMessage);
+    auto* form = new QFormLayout;
+    cbxCashWarn = combo(tabDisplay, "cbxCashWarn", true);
+    form->addRow(QStringLiteral("Cash &warning:"), cbxCashWarn);
+    lay->addLayout(form);
+    chkItemOverride = named(new QCheckBox(QStringLiteral("&Item override"), tabDisplay), "chkItemOverride");
+    chkRunningSub = named(new QCheckBox(QStringLiteral("&Running sub total"), tabDisplay), "chkRunningSub");
+    lay->addWidget(chkItemOverride);
+    lay->addWidget(chkRunningSub);
+    lay->addStretch();
+}
+
+void TfrmArea::buildPricesPage() {
+    auto* lay = new QVBoxLayout(tabPrices);
+    auto* top = new QHBoxLayout;
+    auto* left = new QVBoxLayout;
+    left->addWidget(new QLabel(QStringLiteral("A&ctive price levels"), tabPrices));
+    clbActivePL = named(new QListWidget(tabPrices), "clbActivePL");
+    clbActivePL->setToolTip(QStringLiteral("Active price levels"));
+    left->addWidget(clbActivePL);
+    top->addLayout(left);
+    auto* right = new QFormLayout;
+    cbxDefaultPL = combo(tabPrices, "cbxDefaultPL");
+    right->addRow(QStringLiteral("D&efault price level:"), cbxDefaultPL);
+    chkLevelSelection = named(new QCheckBox(QStringLiteral("Compulsory level selection"), tabPrices), "chkLevelSelection");
+    right->addRow(chkLevelSelection);
+    top->addLayout(right);
+    lay->addLayout(top);
+    lay->addWidget(new QLabel(QStringLiteral("P&rice level changes"), tabPrices));
+    ggPLC = newGrid(tabPrices, "ggPLC");
+    lay->addWidget(ggPLC, 1);
+}
+
+void TfrmArea::buildPrinterPage() {
+    auto* lay = new QGridLayout(tabPrinter);
+    lay->addWidget(new QLabel(QStringLiteral("&Receipt header"), tabPrinter), 0, 0);
+    Button1 = named(new QPushButton(QStringLiteral("M&enu"), tabPrinter), "Button1");
+    Button1->setAutoDefault(false);
+    lay->addWidget(Button1, 0, 1);
+    memRHeader = named(new QPlainTextEdit(tabPrinter), "memRHeader");
+    memRHeader->setLineWrapMode(QPlainTextEdit::NoWrap);
+    lay->addWidget(memRHeader, 1, 0, 1, 2);
+    lay->addWidget(new QLabel(QStringLiteral("R&eceipt/&Journal trailer"), tabPrinter), 0, 2);
+    Button2 = named(new QPushButton(QStringLiteral("Men&u"), tabPrinter), "Button2");
+    Button2->setAutoDefault(false);
+    lay->addWidget(Button2, 0, 3);
+    memRJTrailer = named(new QPlainTextEdit(tabPrinter), "memRJTrailer");
+    memRJTrailer->setLineWrapMode(QPlainTextEdit::NoWrap);
+    lay->addWidget(memRJTrailer, 1, 2, 1, 2);
+    auto* hi = new QGroupBox(QStringLiteral("Printer highlights"), tabPrinter);
+    auto* hl = new QFormLayout(hi);
+    txtHiInstruc = named(new QLineEdit(hi), "txtHiInstruc");
+    txtHiNorm = named(new QLineEdit(hi), "txtHiNorm");
+    for (QLineEdit* e : {txtHiInstruc, txtHiNorm}) {
+        e->setMaxLength(40);
+        e->setToolTip(QStringLiteral("Enter escape codes"));
+        e->setContextMenuPolicy(Qt::CustomContextMenu);
+    }
+    hl->addRow(QStringLiteral("&Instructions:"), txtHiInstruc);
+    hl->addRow(QStringLiteral("&Normal:"), txtHiNorm);
+    lay->addWidget(hi, 2, 0, 1, 2);
+    auto* opts = new QGroupBox(QStringLiteral("Printer options"), tabPrinter);
+    auto* ol = new QVBoxLayout(opts);
+    chkGrpHeaders = named(new QCheckBox(QStringLiteral("Group &headers"), opts), "chkGrpHeaders");
+    chkPrintPLU = named(new QCheckBox(QStringLiteral("P&LU#"), opts), "chkPrintPLU");
+    ol->addWidget(chkGrpHeaders);
+    ol->addWidget(chkPrintPLU);
+    lay->addWidget(opts, 2, 2, 1, 2);
+}
+
+void TfrmArea::buildMemberPage() {
+    auto* lay = new QVBoxLayout(tabMember);
+    chkSystemOffline = named(new QCheckBox(QStringLiteral("Use global setting (recommended)"), tabMember), "chkSystemOffline");
+    lay->addWidget(chkSystemOffline);
+    grpMemberOffline = named(new QGroupBox(QStringLiteral("Member data"), tabMember), "grpMemberOffline");
+    auto* ml = new QHBoxLayout(grpMemberOffline);
+    memberOffline[0] = new QRadioButton(QStringLiteral("stored at till"), grpMemberOffline);
+    memberOffline[1] = new QRadioButton(QStringLiteral("retrieved from host"), grpMemberOffline);
+    ml->addWidget(memberOffline[0]);
+    ml->addWidget(memberOffline[1]);
+    lay->addWidget(grpMemberOffline);
+    auto engine = [&](const char* title, QCheckBox*& enable, const char* enableName, QLineEdit*& path,
+                      const char* pathName, QPushButton*& browse, const char* browseName, QCheckBox*& adjust,
+                      const char* adjustName) {
+        auto* g = new QGroupBox(QString::fromLatin1(title), tabMember);
+        auto* gl = new QGridLayout(g);
+        enable = named(new QCheckBox(QString::fromLatin1(title[0] == 'L' ? "&Use third party loyalty engine"
+                                                                         : "&Use third party account engine"),
+                                     g),
+                       enableName);
+        gl->addWidget(enable, 0, 0, 1, 2);
+        path = named(new QLineEdit(QStringLiteral("None"), g), pathName);
+        path->setReadOnly(true);
+        gl->addWidget(path, 1, 0);
+        browse = named(new QPushButton(QStringLiteral("..."), g), browseName);
+        browse->setAutoDefault(false);
+        gl->addWidget(browse, 1, 1);
+        adjust = named(new QCheckBox(QStringLiteral("&Send account balance adjustments"), g), adjustName);
+        gl->addWidget(adjust, 2, 0, 1, 2);
+        lay->addWidget(g);
+        return gl;
+    };
+    QGridLayout* loyalty = engine("Loyalty", chkLoyaltyEnable, "chkLoyaltyEnable", txtLoyaltyApprovalSW,
+                                  "txtLoyaltyApprovalSW", btnLoyaltyBSW, "btnLoyaltyBSW", chkLoyaltyAdjustments,
+                                  "chkLoyaltyAdjustments");
+    chkLoyaltyLineFormat = combo(tabMember, "chkLoyaltyLineFormat");
+    loyalty->addWidget(new QLabel(QStringLiteral("Line format")), 3, 0, 1, 2);
+    loyalty->addWidget(chkLoyaltyLineFormat, 4, 0, 1, 2);
+    engine("Account", chkAccountEnable, "chkAccountEnable", txtAccountApprovalSW, "txtAccountApprovalSW",
+           btnAccountBSW, "btnAccountBSW", chkAccountAdjustments, "chkAccountAdjustments");
+    lay->addWidget(new QLabel(QStringLiteral("Pricing"), tabMember));
+    ggMTList = newGrid(tabMember, "ggMTList");
+    lay->addWidget(ggMTList, 1);
+    Panel18 = named(new QWidget(tabMember), "Panel18");
+    auto* pl = new QFormLayout(Panel18);
+    cbxMemPlvDefault = combo(Panel18, "cbxMemPlvDefault");
+    pl->addRow(QStringLiteral("D&efault price level (for undefined members):"), cbxMemPlvDefault);
+    lay->addWidget(Panel18);
+}
+
+void TfrmArea::buildDataPage() {
+    auto* lay = new QHBoxLayout(tabData);
+    auto list = [&](QWidget* parent, QLayout* into, const char* caption, const char* name) {
+        auto* box = new QVBoxLayout;
+        auto* l = new QLabel(QString::fromLatin1(caption), parent);
+        auto* w = named(new QListWidget(parent), name);
+        l->setBuddy(w);
+        box->addWidget(l);
+        box->addWidget(w);
+        static_cast<QBoxLayout*>(into)->addLayout(box);
+        return w;
+    };
+    Panel9 = named(new QWidget(tabData), "Panel9");
+    auto* p9 = new QVBoxLayout(Panel9);
+    p9->setContentsMargins(0, 0, 0, 0);
+    clbCategories = list(Panel9, p9, "&Categories", "clbCategories");
+    lay->addWidget(Panel9);
+    clbMT = list(tabData, lay, "M&ember types", "clbMT");
+    auto* right = new QVBoxLayout;
+    auto* ct = new QLabel(QStringLiteral("C&lerk types"), tabData);
+    clbCT = named(new QListWidget(tabData), "clbCT");
+    ct->setBuddy(clbCT);
+    right->addWidget(ct);
+    right->addWidget(clbCT);
+    chkAccounts = named(new QCheckBox(QStringLiteral("&Accounts"), tabData), "chkAccounts");
+    right->addWidget(chkAccounts);
+    lay->addLayout(right);
+}
+
+void TfrmArea::buildKeypadPage() {
+    auto* lay = new QVBoxLayout(tabKeypad);
+    lay->addWidget(new QLabel(QStringLiteral("Keypad changes"), tabKeypad));
+    ggKPC = newGrid(tabKeypad, "ggKPC");
+    lay->addWidget(ggKPC, 1);
+}
+
+// ---------------------------------------------------------------- choice lists
+
+void TfrmArea::fillFixedLists() {
+    using tillstore::AddComboBoxItem;
+    AddComboBoxItem(cbxCashWarn, tr(" <None>"), 200000000);
+    AddComboBoxItem(cbxTips, QStringLiteral("Tips at the till"), 1);
+    AddComboBoxItem(cbxTips, QStringLiteral("Tips at the host"), 2);
+    AddComboBoxItem(cbxTips, QStringLiteral(" <None>"), 0);
+    AddComboBoxItem(chkLoyaltyLineFormat,
+                    QStringLiteral("Loyalty: Member ID, Member Name, Member level, Points, Redemption ratio"), 0);
+    AddComboBoxItem(chkLoyaltyLineFormat, QStringLiteral("Account: Member ID, Member Name, Balance, Limit"), 2);
+    AddComboBoxItem(chkLoyaltyLineFormat,
+                    QStringLiteral("Member: Member ID, Member Name, Member level, Points, Redemption ratio, Balance, Limit"),
+                    1);
+    AddComboBoxItem(chkLoyaltyLineFormat,
+                    QStringLiteral("Member: Member ID, Member Name, Member level, Points, Redemption ratio, Balance, "
+                                   "Limit, Promo PLU, Promo quantity, Promo value"),
+                    3);
+    AddComboBoxItem(cbxMemLookUp, tr("Must exist"), 1);
+    AddComboBoxItem(cbxMemLookUp, tr("All are valid"), 2);
+    AddComboBoxItem(cbxDataInMode, tr("Member"), 2);
+    AddComboBoxItem(cbxDataInMode, tr("Account"), 1);
+    AddComboBoxItem(cbxDataInMode, tr("Clerk"), 3);
+    AddComboBoxItem(cbxDataInMode, tr(" <None>"), 4);
+    AddComboBoxItem(cbxDataInMode, tr("Creditcard transaction"), 5);
+    AddComboBoxItem(cbxDrinkMode, tr("Swipe first"), 2);
+    AddComboBoxItem(cbxDrinkMode, tr("Swipe anytime"), 1);
+    AddComboBoxItem(cbxDrinkMode, tr("Prompt state"), 3);
+    AddComboBoxItem(cbxDrinkMode, tr(" <None>"), 0);
+
+    // Families from their table; a table that cannot be read lists none.
+    if (data_) {
+        try {
+            components::ForEachBoundRow(data_->qryGeneral, {"select ID, Name from tblStockFamily", "where ID <> 0"}, {},
+                                        [this](platform::LocalQuery& q) {
+                                            AddComboBoxItem(cbxFamily, q.field(1).toString(), q.field(0).toInt());
+                                        });
+        } catch (const std::exception&) {
+        }
+        try {
+            components::ForEachBoundRow(data_->qryGeneral, {"select ID, Description from tblSeat"}, {},
+                                        [this](platform::LocalQuery& q) {
+                                            AddComboBoxItem(cbxSeatConfig, q.field(1).toString(), q.field(0).toInt());
+                                        });
+        } catch (const std::exception&) {
+        }
+    }
+    AddComboBoxItem(cbxFamily, tr(" <None>"), 0);
+    AddComboBoxItem(cbxSeatConfig, tr(" <None>"), 0);
+    auto walk = [this](tillstore::StoreKind kind, size_t size, auto&& name, auto&& each) {
+        if (!stores_) return;
+        const ListStruct& s = stores_->store(kind);
+        int32_t cursor;
+        s.First(cursor);
+        while (uint8_t* p = s.Next(cursor)) {
+            const platform::ByteView v(p, size);
+            if (v.u16(0) != 0) each(name(v), int32_t(v.u16(0)));
+        }
+    };
+    walk(tillstore::StoreKind::PLUPromo, tillstore::PLUPromoStruct::Size,
+         [](platform::ByteView v) { return tillstore::PLUPromoStruct(v).name(); },
+         [this](const QString& n, int32_t id) { AddComboBoxItem(cbxPP, n, id); });
+    AddComboBoxItem(cbxPP, tr(" <None>"), 0);
+
+    const tillstore::SystemSettingsStruct& settings = tillstore::SystemSettings();
+    for (int n = 1; n <= 10; ++n) {
+        auto* item = new QListWidgetItem(settings.priceLevelName(n), clbActivePL);
+        item->setData(Qt::UserRole + 1, n);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    const char* clerk[] = {"O&ff", "Si&ngle", "M&ulti", "F&ast"};
+    for (int i = 0; i < 4; ++i) clerkModes[i]->setText(tr(clerk[i]));
+
+    auto checkList = [](QListWidget* list, const QString& text, int32_t id) {
+        auto* item = new QListWidgetItem(text, list);
+        item->setData(Qt::UserRole + 1, id);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    };
+    for (QListWidget* l : {clbCategories, clbMT, clbCT}) checkList(l, QStringLiteral(" <None>"), 0);
+    walk(tillstore::StoreKind::MemberType, tillstore::MemberTypeStruct::Size,
+         [](platform::ByteView v) { return tillstore::MemberTypeStruct(v).name(); },
+         [&](const QString& n, int32_t id) { checkList(clbMT, n, id); });
+    walk(tillstore::StoreKind::ClerkType, tillstore::ClerkTypeStruct::Size,
+         [](platform::ByteView v) { return tillstore::ClerkTypeStruct(v).name(); },
+         [&](const QString& n, int32_t id) { checkList(clbCT, n, id); });
+    walk(tillstore::StoreKind::Category, tillstore::CategoryStruct::Size,
+         [](platform::ByteView v) { return tillstore::CategoryStruct(v).name(); },
+         [&](const QString& n, int32_t id) { checkList(clbCategories, n, id); });
+    for (QListWidget* l : {clbCategories, clbMT, clbCT}) l->sortItems();
+    for (QComboBox* b : {cbxTips, cbxMemLookUp, cbxDataInMode, cbxDrinkMode, cbxFamily, cbxPP, cbxSeatConfig,
+                         chkLoyaltyLineFormat})
+        sortItems(b);
+}
+
+// ---------------------------------------------------------------- location list
+
+uint8_t* TfrmArea::CurrentArea() const { return static_cast<uint8_t*>(ggAreaList->GetCurrentItem()); }
+
+void TfrmArea::flag(int value) {
+    if (CurrentArea()) ggAreaList->FlagActiveUpdate(value, false);
+}
+
+void TfrmArea::message(const QString& title, const QString& text) {
+    if (ShowMessage) ShowMessage(title, text);
+    else QMessageBox::warning(this, title, text);
+}
+
+void TfrmArea::wireAreaList() {
+    TOvcCustomTable1* g = ggAreaList;
+    g->OnInitData = [this](TOvcCustomTable1* grid) {
+        // 1. the copies; the till copy with nothing pending
+        if (stores_) {
+            areas_ = components::WorkingCopy(stores_->store(tillstore::StoreKind::Area));
+            tills_ = components::WorkingTillCopy(stores_->tills());
+        }
+        // 2. the choice lists
+        fillFixedLists();
+        // 3. the schedule copies
+        if (stores_) {
+            plcs_ = components::WorkingCopy(stores_->store(tillstore::StoreKind::PriceLevelChange));
+            kpcs_ = components::WorkingCopy(stores_->store(tillstore::StoreKind::KeypadChange));
+        }
+        // 4. the buttons
+        grid->AddLabel = tr("Add");
+        grid->DeleteLabel = tr("Delete");
+        grid->DefaultLabel = tr("Copy");
+    };
+    g->OnDefineColumns = [this](TOvcCustomTable1* grid) {
+        grid->AddCellComponent(tr("ID"), components::wpPrimary, 0, 40, {}, {}, {}, {},
+                               [this](uint32_t oldKey, uint32_t newKey, int&) -> int {
+                                   return changePrimary(oldKey, newKey) ? 1 : 0;
+                               });
+        grid->AddCellComponent(tr("Description"), components::wpString, 3, 130, {}, {}, {}, {}, {}, true, {}, 17);
+    };
+    g->OnLoadData = [this](TOvcCustomTable1* grid) {
+        if (!areas_) return;
+        int32_t cursor;
+        areas_->First(cursor);
+        while (uint8_t* p = areas_->Next(cursor)) {
+            const AreaStruct a = area(p);
+            a.setChanged(0);
+            a.bytes().setI32(2708, 0);
+            a.bytes().setI32(2712, 0);
+            a.bytes().setU8(2716, 0);
+            if (a.number() != 0) grid->AddTList(a.number(), p);
+        }
+    };
+    g->OnActiveRowChange = [this](TOvcCustomTable1*, uint32_t, void* item) { ShowArea(static_cast<uint8_t*>(item)); };
+    g->OnLeavingRowChange = [this](TOvcCustomTable1*, uint32_t&, void*& item) { leaveArea(static_cast<uint8_t*>(item)); };
+    g->OnFlagUpdate = [this](uint32_t key, void* item, int value) { return ggAreaListFlagUpdate(key, item, value); };
+    g->OnAdd = [this](TOvcCustomTable1*, uint32_t& id, void*& item) {
+        id = 0;
+        item = nullptr;
+        if (!areas_) return;
+        tillstore::Record<AreaStruct> r;
+        r.InitNew(*areas_);
+        r.setChanged(1);
+        // A full store gives no new row.
+        if (r.number() == 0 || r.number() >= areas_->Capacity()) return;
+        if (!areas_->PutRecord(r.number(), r.data(), 0, AreaStruct::Size)) return;
+        id = r.number();
+        item = areas_->FindRecord(id);
+    };
+    g->OnDelete = [](TOvcCustomTable1*, uint32_t, void* item) {
+        if (!item) return;
+        // The slot stays, changed, so OK removes the location's row by it.
+        const AreaStruct a = area(static_cast<uint8_t*>(item));
+        a.setNumber(0);
+        a.setChanged(1);
+    };
+    g->OnDefault = [this](TOvcCustomTable1*, uint32_t, void*) { copyArea(); };
+    g->OnDisable = [this](TOvcCustomTable1*) { pgeAreas->setEnabled(false); };
+    g->OnEnable = [this](TOvcCustomTable1*) { pgeAreas->setEnabled(true); };
+}
+
+bool TfrmArea::ggAreaListFlagUpdate(uint32_t key, void* item, int value) {
+    if (item) area(static_cast<uint8_t*>(item)).setChanged(1);
+    if (!tills_) return true;
+    forEachTill(*tills_, [&](const TillStruct& t) {
+        if (uint32_t(t.areaNumber()) != key) return;
+        switch (value) {
+        case 0: t.setUpdate(tillstore::ukArea, 1); break;
+        case 1: t.setUpdate(21, 1); break;
+        case 2:
+            t.setUpdate(9, 1);
+            tillstore::SetPendingListAll(t, TillStruct::PendingPLUs);
+            break;
+        case 3:
+            t.setUpdate(11, 1);
+            tillstore::SetPendingListAll(t, TillStruct::PendingMembers);
+            break;
+        case 4:
+            t.setUpdate(12, 1);
+            tillstore::SetPendingListAll(t, TillStruct::PendingClerks);
+            break;
+        case 5: t.setUpdate(22, 1); break;
+        case 6: t.setUpdate(6, 1); break;
+        default: break;
+        }
+    });
+    return true;
+}
+
+bool TfrmArea::changePrimary(uint32_t oldKey, uint32_t newKey) {
+    if (!areas_ || newKey == 0 || newKey >= areas_->Capacity()) return false;
+    if (uint8_t* at = areas_->FindRecord(newKey); at && area(at).number() != 0) return false;
+    if (!areas_->SwapRecords(oldKey, newKey)) return false;
+    tillstore::Record<AreaStruct> empty;
+    empty.setNumber(0);
+    empty.setChanged(1);
+    areas_->PutRecord(oldKey, empty.data(), 0, AreaStruct::Size);
+    if (uint8_t* left = areas_->FindRecord(oldKey)) {
+        area(left).setNumber(0);
+        area(left).setChanged(1);
+    }
+    if (tills_)
+        forEachTill(*tills_, [&](const TillStruct& t) {
+            if (uint32_t(t.areaNumber()) != oldKey) return;
+            t.setAreaNumber(int32_t(newKey));
+            t.setUpdate(tillstore::ukArea, 1);
+        });
+    return true;
+}
+
+void TfrmArea::copyArea() {
+    uint8_t* source = CurrentArea();
+    if (!source || !areas_) return;
+    leaveArea(source);
+    QByteArray copy(reinterpret_cast<const char*>(source), int(AreaStruct::Size));
+    const AreaStruct c(platform::ByteView(reinterpret_cast<uint8_t*>(copy.data()), AreaStruct::Size));
+    tillstore::Record<AreaStruct> probe;
+    probe.InitNew(*areas_);
+    const uint16_t n = probe.number();
+    if (n == 0 || n >= areas_->Capacity()) return;
+    c.setNumber(n);
+    c.FormatName();
+    // A copy is always new to the table.
+    c.setChanged(1);
+    c.bytes().setI32(2708, 0);
+    if (!areas_->PutRecord(n, copy.constData(), 0, AreaStruct::Size)) return;
+    uint32_t key = n;
+    void* item = areas_->FindRecord(n);
+    ggAreaList->AddItem(key, item);
+}
+
+// ---------------------------------------------------------------- OK
+
+bool TfrmArea::Save() {
+    if (!stores_ || !tills_ || !areas_ || !plcs_ || !kpcs_) return false;
+    // 1. the row being edited, then every changed row into its record
+    if (uint8_t* a = CurrentArea()) leaveArea(a);
+    ggAreaList->CommitChanges();
+    for (TOvcCustomTable1* g : {ggPLC, ggKPC, ggMTList}) g->CommitChanges();
+
+    // 2, 3. deleted entries in effect are undone on the till copy; a price
+    // level goes back to the location's default
+    auto undo = [this](ListStruct& entries, size_t size, bool keypads) {
+        int32_t cursor;
+        entries.First(cursor);
+        while (uint8_t* p = entries.Next(cursor)) {
+            const tillstore::ScheduleChangeStruct e(platform::ByteView(p, size));
+            if (e.number() != 0 || e.inForce() == 0) continue;
+            if (keypads) dispatch::ApplyKeypadSchedule(e, 0, *tills_);
+            else dispatch::ApplyPriceLevelSchedule(e, -1, *tills_);
+        }
+    };
+    undo(*kpcs_, tillstore::KeypadChangeStruct::Size, true);
+    undo(*plcs_, tillstore::PriceLevelChangeStruct::Size, false);
+
+    components::DialogCommit commit(data_ ? &data_->Database1 : nullptr);
+    platform::LocalQuery* q = data_ ? &data_->qryGeneral : nullptr;
+    // 5. tblLocation: a record with a number is written, an empty changed
+    // slot deletes the row of that slot's number
+    if (q)
+        commit.writeTables([this, q] {
+            int32_t cursor;
+            areas_->First(cursor);
+            while (uint8_t* p = areas_->Next(cursor)) {
+                const AreaStruct a = area(p);
+                if (!a.changed()) continue;
+                if (!localdb::SaveLocationToDB(*q, a.bytes(), cursor)) return false;
+            }
+            return true;
+        });
+    // 4, 6, 7. the copies become the live stores, their files rewritten
+    commit.makeTillsLive(stores_->slot(tillstore::StoreKind::Till), tills_);
+    commit.makeLive(stores_->slot(tillstore::StoreKind::Area), areas_);
+    commit.makeLive(stores_->slot(tillstore::StoreKind::PriceLevelChange), plcs_);
+    commit.makeLive(stores_->slot(tillstore::StoreKind::KeypadChange), kpcs_);
+    // The grids point into the copies that are about to become the former
+    // live stores: empty them first.
+    for (TOvcCustomTable1* g : {ggPLC, ggKPC, ggMTList}) g->ClearList();
+    if (!commit.Run()) {
+        services::PostActivityLine(QStringLiteral("Locations not saved: ") + commit.failure(), false, false, true,
+                                   false);
+        const QString text = tr(components::SaveFailedText);
+        if (ShowMessage) ShowMessage(windowTitle(), text);
+        else QMessageBox::critical(this, windowTitle(), text);
+        if (uint8_t* a = CurrentArea()) ShowArea(a);
+        return false;
+    }
+    ggAreaList->ClearList();
+    return true;
+}
+
+} // namespace setup::tills
+
+namespace setup::tills {
+
+void OpenLocationDialog(QWidget* owner) {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+        return;
+    }
+    if (TfrmArea* open = TfrmArea::Instance()) {
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    auto* dialog = new TfrmArea(owner);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->raise();
+    dialog->exec();
+}
+
+} // namespace setup::tills

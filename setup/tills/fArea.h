@@ -1,0 +1,227 @@
+#pragma once
+// TfrmArea, "Locations": the operator's editor of locations (areas) and of
+// what the tills of a location take from its record: member look-up and
+// data input, clerk and tip modes, family, customer display, cash warning,
+// the receipt texts and printer codes, active and default price levels,
+// member-type pricing, the price-level and keypad change schedules, the
+// categories, member and clerk types a location's tills load, and the
+// location's stock on hand and stock movements.
+//
+// Settings are edited in working copies (till, area, price-level schedule,
+// keypad schedule; see components/workingstores.h); every edit a till must
+// learn about raises pending-update flags in the till copy through
+// ggAreaListFlagUpdate. OK writes tblLocation, the record files and makes
+// the copies live, all or nothing; Cancel drops them. The two stock pages
+// are the exception: they write tblQOH and tblTransfer at once, each write
+// in its own transaction, and Cancel keeps what they wrote.
+//
+// Source by page: fArea.cpp (frame, location list, OK), fAreaSettings.cpp
+// (showing, editing and leaving a location), fAreaTexts.cpp (receipt texts, tokens, printer codes), fAreaPrices.cpp
+// (price levels and schedules), fAreaStock.cpp (stock pages).
+//
+// Main thread only.
+
+#include <functional>
+#include <memory>
+#include <vector>
+#include <QByteArray>
+#include <QPointer>
+
+#include "components/fDialog.h"
+#include "setup/tills/fTransfer.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTabWidget;
+
+namespace components {
+class TOvcCustomTable1;
+}
+namespace localdb {
+class LocalData;
+}
+namespace tillstore {
+class ListStruct;
+class RecordStores;
+}
+
+namespace setup::tills {
+
+using tillstore::ListStruct;
+
+// One row of the QOH page.
+struct QOHStruct {
+    int32_t ID = 0;
+    QString Name = QStringLiteral(" ");
+    double Cost = 0;
+    QString UnitLabel = QStringLiteral(" ");
+    int32_t TransferUnits = 1;
+    QString TransferLabel = QStringLiteral(" ");
+    int32_t QOH = 0;
+};
+
+// A highlight sequence as the tills take it: text and escape codes, each
+// code one of the printer codes the menus offer. False for a backslash not
+// followed by two upper-case hex digits or a code outside that set.
+bool IsValidEscapeText(const QString& text);
+
+class TfrmArea : public components::TfrmDialog {
+    Q_OBJECT
+public:
+    // The local database defaults to the program's.
+    explicit TfrmArea(QWidget* owner = nullptr, localdb::LocalData* data = nullptr);
+    ~TfrmArea() override;
+
+    static TfrmArea* Instance();
+
+    // ---- controls
+    components::TOvcCustomTable1* ggAreaList = nullptr;
+    QTabWidget* pgeAreas = nullptr;
+    QWidget *tabSetup = nullptr, *tabDisplay = nullptr, *tabPrices = nullptr, *tabPrinter = nullptr,
+            *tabMember = nullptr, *tabData = nullptr, *tabKeypad = nullptr, *tabQOH = nullptr, *tabTransfers = nullptr;
+    // Setup
+    QComboBox *cbxMemLookUp = nullptr, *cbxDataInMode = nullptr, *cbxMasterTill = nullptr, *cbxTips = nullptr,
+              *cbxFamily = nullptr, *cbxPP = nullptr, *cbxSeatConfig = nullptr, *cbxDrinkMode = nullptr;
+    QLineEdit* txtDataMask = nullptr;
+    QGroupBox* grpClerkMode = nullptr;
+    QRadioButton* clerkModes[4] = {};
+    QGroupBox* gpbAlco = nullptr;
+    QSpinBox *numDrinkDefault = nullptr, *numSaleLimit = nullptr, *numDrinkRate = nullptr;
+    QLabel* lblTips = nullptr;
+    // Display
+    QGroupBox *grpCustDisplay = nullptr, *grpIdleMessage = nullptr;
+    QRadioButton* displayModes[3] = {};
+    QCheckBox *chkScrollable = nullptr, *chkItemOverride = nullptr, *chkRunningSub = nullptr;
+    QSpinBox *numScroll = nullptr, *numDelay = nullptr;
+    QComboBox* cbxCashWarn = nullptr;
+    QPlainTextEdit* memIdleString = nullptr;
+    QPushButton* Menu = nullptr;
+    // Prices
+    QListWidget* clbActivePL = nullptr;
+    QComboBox* cbxDefaultPL = nullptr;
+    QCheckBox* chkLevelSelection = nullptr;
+    components::TOvcCustomTable1* ggPLC = nullptr;
+    // Printer
+    QPlainTextEdit *memRHeader = nullptr, *memRJTrailer = nullptr;
+    QPushButton *Button1 = nullptr, *Button2 = nullptr;
+    QLineEdit *txtHiInstruc = nullptr, *txtHiNorm = nullptr;
+    QCheckBox *chkGrpHeaders = nullptr, *chkPrintPLU = nullptr;
+    QMenu *pmuIdleString = nullptr, *pmuPrinter = nullptr, *pmuJournal = nullptr, *pmuHighlights = nullptr;
+    // Member
+    QCheckBox *chkSystemOffline = nullptr, *chkLoyaltyEnable = nullptr, *chkLoyaltyAdjustments = nullptr,
+              *chkAccountEnable = nullptr, *chkAccountAdjustments = nullptr;
+    QGroupBox* grpMemberOffline = nullptr;
+    QRadioButton* memberOffline[2] = {};
+    QComboBox *chkLoyaltyLineFormat = nullptr, *cbxMemPlvDefault = nullptr;
+    QLineEdit *txtLoyaltyApprovalSW = nullptr, *txtAccountApprovalSW = nullptr;
+    QPushButton *btnLoyaltyBSW = nullptr, *btnAccountBSW = nullptr;
+    components::TOvcCustomTable1* ggMTList = nullptr;
+    QWidget* Panel18 = nullptr;
+    // Data
+    QWidget* Panel9 = nullptr;
+    QListWidget *clbCategories = nullptr, *clbMT = nullptr, *clbCT = nullptr;
+    QCheckBox* chkAccounts = nullptr;
+    // Keypad
+    components::TOvcCustomTable1* ggKPC = nullptr;
+    // QOH
+    components::TOvcCustomTable1* ggQOH = nullptr;
+    QComboBox *cbxCategory = nullptr, *cbxUnits = nullptr;
+    QCheckBox* chkFamilyOnly = nullptr;
+    // Stock movements
+    components::TOvcCustomTable1* ggTransfers = nullptr;
+    QDateEdit* dedTransferDate = nullptr;
+    QCheckBox *chkTPending = nullptr, *chkTComplete = nullptr, *chkStocktakes = nullptr;
+    QComboBox *cbxTransferLocation = nullptr, *cbxTransferClerk = nullptr;
+    QAction *mniTransPending = nullptr, *mniTransComplete = nullptr;
+
+    // ---- working state
+    ListStruct* TillCopy() const { return tills_.get(); }
+    ListStruct* AreaCopy() const { return areas_.get(); }
+    ListStruct* PriceLevelScheduleCopy() const { return plcs_.get(); }
+    ListStruct* KeypadScheduleCopy() const { return kpcs_.get(); }
+    const std::vector<std::unique_ptr<QOHStruct>>& QOHRows() const { return qohRows_; }
+    const std::vector<std::unique_ptr<TransferStruct>>& TransferRows() const { return transferRows_; }
+
+    uint8_t* CurrentArea() const;
+    void ShowArea(uint8_t* record);
+    bool ggAreaListFlagUpdate(uint32_t key, void* item, int value);
+
+    // Stock pages.
+    void pgeAreasChange();
+    void LoadQOH();
+    void LoadTransfers();
+    void EnsureLocationQOHRows(int32_t location);
+    void ggTransfersAdd();
+    void ggTransfersDefault();
+    void ggTransfersDelete(TransferStruct* transfer);
+
+    // Message boxes (title, text); a test may answer them.
+    std::function<void(const QString& title, const QString& text)> ShowMessage;
+    // Runs the transfer dialog modally; a test may drive it instead.
+    std::function<int(TfrmTransfer& dialog)> RunTransfer;
+
+    // OK's save; false when it failed (reported, the dialog still open).
+    bool Save();
+
+private:
+    void buildForm();
+    void buildSetupPage();
+    void buildDisplayPage();
+    void buildPricesPage();
+    void buildPrinterPage();
+    void buildMemberPage();
+    void buildDataPage();
+    void buildKeypadPage();
+    void buildQOHPage();
+    void buildTransfersPage();
+    void wireAreaList();
+    void wireSettings();
+    void wireTexts();
+    void wirePrices();
+    void wireSchedules();
+    void wireStock();
+    void fillFixedLists();
+    void leaveArea(uint8_t* record);
+    void flag(int value);
+    void message(const QString& title, const QString& text);
+    bool changePrimary(uint32_t oldKey, uint32_t newKey);
+    void copyArea();
+    void setByteField(size_t offset, int value, int flagValue);
+    void checkListClicked(QListWidget* list, size_t set, int setFlag, QListWidgetItem* item);
+    QMenu* tokenMenu(const char* name, bool idle, bool trailer, bool printer, QWidget* target);
+    void insertToken(QWidget* target, const QString& text);
+    void rewrap(QPlainTextEdit* memo);
+    void storeHighlight(QLineEdit* edit, size_t offset);
+    // Price levels.
+    void clbActivePLClickCheck(bool byOperator);
+    void rebuildDefaultLists();
+    void addDiscountLevelItems(QComboBox* box, int level);
+    void showPriceLevels(uint8_t* record);
+    void fillScheduleRows();
+    // Stock.
+    void fillStockFilters(bool qoh);
+    int runTransferDialog(TransferStruct& t);
+
+    localdb::LocalData* data_ = nullptr;
+    tillstore::RecordStores* stores_ = nullptr;
+    std::unique_ptr<ListStruct> tills_, areas_, plcs_, kpcs_;
+    uint8_t plWarning_ = 0;
+    bool loading_ = false;
+    QByteArray cellText_;
+    std::vector<std::unique_ptr<QOHStruct>> qohRows_;
+    std::vector<std::unique_ptr<TransferStruct>> transferRows_;
+    bool pendingNew_ = false;
+};
+
+} // namespace setup::tills

@@ -1,0 +1,356 @@
+// A location's active and default price levels, member-type pricing and the
+// price-level and keypad change schedules.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QListWidget>
+
+#include "components/gridcells.h"
+#include "components/recordgrid.h"
+#include "platform/translate.h"
+#include "services/mainstate.h"
+#include "setup/tills/fArea.h"
+#include "tillstore/attacheddata.h"
+#include "tillstore/keypadrecord.h"
+#include "tillstore/liststruct.h"
+#include "tillstore/recordstores.h"
+#include "tillstore/staffrecords.h"
+#include "tillstore/systemsettings.h"
+#include "tillstore/tenderrecords.h"
+#include "tillstore/tillrecords.h"
+#include "tillstore/updateflags.h"
+
+namespace setup::tills {
+
+using components::TOvcCustomTable1;
+using tillstore::AreaStruct;
+using tillstore::TillStruct;
+
+namespace {
+
+QString tr(const char* text) { return platform::TranslateText(QString::fromLatin1(text)); }
+AreaStruct area(uint8_t* p) { return AreaStruct(platform::ByteView(p, AreaStruct::Size)); }
+
+int32_t selectedId(const QComboBox* box) {
+    if (box->currentIndex() < 0) return 0;
+    const tillstore::TAttachedData* d = tillstore::AttachedDataOf(box, box->currentIndex());
+    return d ? d->ID : 0;
+}
+
+int levelOf(const QListWidgetItem* item) { return item->data(Qt::UserRole + 1).toInt(); }
+
+const char* const Days[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+
+} // namespace
+
+// ---------------------------------------------------------------- levels
+
+void TfrmArea::addDiscountLevelItems(QComboBox* box, int level) {
+    if (!stores_) return;
+    const ListStruct& s = stores_->store(tillstore::StoreKind::DiscountType);
+    int32_t cursor;
+    s.First(cursor);
+    while (uint8_t* p = s.Next(cursor)) {
+        const tillstore::DiscountTypeStruct d(platform::ByteView(p, tillstore::DiscountTypeStruct::Size));
+        if (d.number() != 0 && d.priceLevel() == level) tillstore::AddComboBoxItem(box, d.name(), d.number() + 20);
+    }
+}
+
+void TfrmArea::clbActivePLClickCheck(bool byOperator) {
+    const bool was = loading_;
+    loading_ = true;
+    // 1. a fifth tick by the operator is taken back
+    int ticked = 0;
+    for (int i = 0; i < clbActivePL->count(); ++i)
+        if (clbActivePL->item(i)->checkState() == Qt::Checked) ++ticked;
+    if (byOperator && ticked > 4 && clbActivePL->currentItem()) {
+        clbActivePL->currentItem()->setCheckState(Qt::Unchecked);
+        message(tr("Error"), tr("A maximum of 4 active price levels can only be selected"));
+    }
+    // 2. at most four, in level order
+    uint16_t word = 0;
+    int kept = 0;
+    for (int i = 0; i < clbActivePL->count(); ++i) {
+        QListWidgetItem* item = clbActivePL->item(i);
+        if (item->checkState() != Qt::Checked) continue;
+        if (kept == 4) {
+            item->setCheckState(Qt::Unchecked);
+            continue;
+        }
+        ++kept;
+        word = uint16_t(word | (1u << levelOf(item)));
+    }
+    loading_ = was;
+    // 3. a changed word flags the tills' active price levels
+    if (uint8_t* p = CurrentArea(); p && area(p).activePriceLevels() != word) {
+        area(p).setActivePriceLevels(word);
+        flag(5);
+        if (plWarning_ && byOperator) {
+            plWarning_ = 0;
+            message(tr("Warning"),
+                    services::MainState().noTillResets
+                        ? tr("Changing the number of active price levels requires the \"PLU resets\" option to be "
+                             "enabled in the till manager dialog. You are now required to enable the \"PLU Reset\" "
+                             "option before the required full updates can be sent to all the tills in this location.")
+                        : tr("Changing the number of active price levels will flag all the tills in this location "
+                             "for a full update. This will result in the tills being temporarily inoperable while "
+                             "the updates take place."));
+        }
+    }
+    rebuildDefaultLists();
+}
+
+void TfrmArea::rebuildDefaultLists() {
+    const bool was = loading_;
+    loading_ = true;
+    // 4. both lists again from the ticked levels
+    const bool hadDefault = cbxDefaultPL->currentIndex() >= 0;
+    const int32_t keepDefault = selectedId(cbxDefaultPL);
+    const int32_t keepMember = selectedId(cbxMemPlvDefault);
+    for (QComboBox* box : {cbxDefaultPL, cbxMemPlvDefault}) {
+        components::FreeListItemObjects(box);
+        box->clear();
+    }
+    for (int i = 0; i < clbActivePL->count(); ++i) {
+        const QListWidgetItem* item = clbActivePL->item(i);
+        if (item->checkState() != Qt::Checked) continue;
+        for (QComboBox* box : {cbxDefaultPL, cbxMemPlvDefault}) {
+            tillstore::AddComboBoxItem(box, item->text(), levelOf(item));
+            addDiscountLevelItems(box, levelOf(item));
+        }
+    }
+    cbxDefaultPL->model()->sort(0);
+    // 5. the default kept where it is still listed, else the first level
+    cbxDefaultPL->setCurrentIndex(-1);
+    if (hadDefault && cbxDefaultPL->count() > 0)
+        cbxDefaultPL->setCurrentIndex(tillstore::ComboBoxIndexOfID(cbxDefaultPL, keepDefault));
+    loading_ = was;
+    if (hadDefault && cbxDefaultPL->currentIndex() >= 0)
+        if (uint8_t* p = CurrentArea(); p && area(p).defaultPriceLevel() != selectedId(cbxDefaultPL)) {
+            area(p).setDefaultPriceLevel(uint8_t(selectedId(cbxDefaultPL)));
+            flag(0);
+        }
+    // 6. the default for undefined members, " <None>" when no longer listed
+    loading_ = true;
+    tillstore::AddComboBoxItem(cbxMemPlvDefault, QStringLiteral(" <None>"), 0);
+    cbxMemPlvDefault->setCurrentIndex(tillstore::ComboBoxIndexOfID(cbxMemPlvDefault, keepMember));
+    loading_ = was;
+}
+
+void TfrmArea::showPriceLevels(uint8_t* record) {
+    const AreaStruct a = area(record);
+    const bool was = loading_;
+    loading_ = true;
+    for (int i = 0; i < clbActivePL->count(); ++i) {
+        QListWidgetItem* item = clbActivePL->item(i);
+        item->setCheckState((a.activePriceLevels() >> levelOf(item)) & 1 ? Qt::Checked : Qt::Unchecked);
+    }
+    cbxDefaultPL->setCurrentIndex(-1);
+    clbActivePLClickCheck(false);
+    loading_ = true;
+    cbxDefaultPL->setCurrentIndex(tillstore::ComboBoxIndexOfID(cbxDefaultPL, a.defaultPriceLevel()));
+    if (cbxDefaultPL->count() == 0) cbxDefaultPL->setCurrentIndex(-1);
+    cbxMemPlvDefault->setCurrentIndex(tillstore::ComboBoxIndexOfID(cbxMemPlvDefault, a.memberTypePriceLevel(0)));
+    chkLevelSelection->setChecked(a.compulsoryLevel() != 0);
+    loading_ = was;
+    fillScheduleRows();
+}
+
+void TfrmArea::wirePrices() {
+    connect(clbActivePL, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        if (loading_ || !CurrentArea()) return;
+        clbActivePL->setCurrentItem(item);
+        clbActivePLClickCheck(true);
+    });
+    connect(cbxDefaultPL, &QComboBox::currentIndexChanged, this, [this] {
+        uint8_t* p = CurrentArea();
+        if (!p || loading_ || cbxDefaultPL->currentIndex() < 0) return;
+        const int32_t v = selectedId(cbxDefaultPL);
+        if (area(p).defaultPriceLevel() == v) return;
+        area(p).setDefaultPriceLevel(uint8_t(v));
+        flag(0);
+    });
+    connect(chkLevelSelection, &QCheckBox::clicked, this, [this](bool on) {
+        uint8_t* p = CurrentArea();
+        if (!p || loading_ || (area(p).compulsoryLevel() != 0) == on) return;
+        area(p).setCompulsoryLevel(on ? 1 : 0);
+        flag(0);
+    });
+    connect(cbxMemPlvDefault, &QComboBox::currentIndexChanged, this, [this] {
+        uint8_t* p = CurrentArea();
+        if (!p || loading_ || cbxMemPlvDefault->currentIndex() < 0) return;
+        const int32_t v = selectedId(cbxMemPlvDefault);
+        if (area(p).memberTypePriceLevel(0) == v) return;
+        area(p).setMemberTypePriceLevel(0, v);
+        // The tills price undefined members from their keypad data.
+        flag(6);
+    });
+}
+
+// ---------------------------------------------------------------- grids
+
+void TfrmArea::fillScheduleRows() {
+    uint8_t* p = CurrentArea();
+    for (TOvcCustomTable1* g : {ggPLC, ggKPC, ggMTList}) g->ClearList();
+    if (p) {
+        const uint16_t n = area(p).number();
+        auto rows = [n](TOvcCustomTable1* g, ListStruct* store, size_t size) {
+            if (!store) return;
+            int32_t cursor;
+            store->First(cursor);
+            while (uint8_t* e = store->Next(cursor)) {
+                const tillstore::ScheduleChangeStruct s(platform::ByteView(e, size));
+                if (s.number() != 0 && s.areaNumber() == n) g->AddTList(s.number(), e);
+            }
+        };
+        rows(ggPLC, plcs_.get(), tillstore::PriceLevelChangeStruct::Size);
+        rows(ggKPC, kpcs_.get(), tillstore::KeypadChangeStruct::Size);
+        if (stores_) {
+            const ListStruct& types = stores_->store(tillstore::StoreKind::MemberType);
+            int32_t cursor;
+            types.First(cursor);
+            while (uint8_t* t = types.Next(cursor)) {
+                const uint16_t type = platform::ByteView(t, 2).u16(0);
+                if (type != 0 && type < 255) ggMTList->AddTList(type, p + 1060 + 4 * size_t(type));
+            }
+        }
+    }
+    for (TOvcCustomTable1* g : {ggPLC, ggKPC, ggMTList}) g->SetRows();
+}
+
+void TfrmArea::wireSchedules() {
+    // The level choices: every level while rows load, else the ticked ones,
+    // each followed by its discount types.
+    auto levels = [this](components::TWideComboBox& combo, bool all) {
+        for (int i = 0; i < clbActivePL->count(); ++i) {
+            const QListWidgetItem* item = clbActivePL->item(i);
+            if (!all && item->checkState() != Qt::Checked) continue;
+            components::AddComboItem(combo, item->text(), levelOf(item), 0, 0);
+            if (!stores_) continue;
+            const ListStruct& s = stores_->store(tillstore::StoreKind::DiscountType);
+            int32_t cursor;
+            s.First(cursor);
+            while (uint8_t* d = s.Next(cursor)) {
+                const tillstore::DiscountTypeStruct t(platform::ByteView(d, tillstore::DiscountTypeStruct::Size));
+                if (t.number() != 0 && t.priceLevel() == levelOf(item))
+                    components::AddComboItem(combo, t.name(), t.number() + 20, 0, 0);
+            }
+        }
+    };
+    for (TOvcCustomTable1* g : {ggPLC, ggKPC, ggMTList}) {
+        g->SupressSort = g == ggMTList;
+        g->OnInitData = [](TOvcCustomTable1* grid) {
+            grid->AddLabel = tr("Add");
+            grid->DeleteLabel = tr("Delete");
+            grid->DefaultLabel = tr("Default");
+        };
+    }
+    auto days = [](components::TWideComboBox& combo, bool date) {
+        for (int d = 0; d < 7; ++d) components::AddComboItem(combo, tr(Days[d]), d, 0, 0);
+        if (date) components::AddComboItem(combo, tr("Date"), 8, 0, 0);
+    };
+    ggPLC->OnDefineColumns = [this, levels, days](TOvcCustomTable1* grid) {
+        auto day = [days](components::TWideComboBox& c, uint32_t, void*, int) { days(c, false); };
+        grid->AddCellComponent(tr("Start time"), components::wpTime, 13, 60);
+        grid->AddCellComponent(tr("Day start"), components::wpIntCombobox, 5, 60, day);
+        grid->AddCellComponent(tr("End time"), components::wpTime, 17, 60);
+        grid->AddCellComponent(tr("Day end"), components::wpIntCombobox, 9, 60, day);
+        grid->AddCellComponent(tr("Price levels"), components::wpIntCombobox, 25, 65,
+                               [levels](components::TWideComboBox& c, uint32_t, void*, int loading) {
+                                   levels(c, loading != 0);
+                               });
+        grid->AddCellComponent(tr("Permanent"), components::wpCheckbox, 23, 60);
+    };
+    ggKPC->OnDefineColumns = [this, days](TOvcCustomTable1* grid) {
+        auto day = [days](components::TWideComboBox& c, uint32_t, void*, int) { days(c, true); };
+        grid->AddCellComponent(tr("Start time"), components::wpTime, 13, 60);
+        grid->AddCellComponent(tr("Day start"), components::wpIntCombobox, 5, 60, day);
+        grid->AddCellComponent(tr("Start Date"), components::wpDate, 33, 60);
+        grid->AddCellComponent(tr("End time"), components::wpTime, 17, 60);
+        grid->AddCellComponent(tr("Day end"), components::wpIntCombobox, 9, 60, day);
+        grid->AddCellComponent(tr("End date"), components::wpDate, 37, 60);
+        grid->AddCellComponent(tr("Keypad"), components::wpIntCombobox, 25, 65,
+                               [this](components::TWideComboBox& c, uint32_t, void*, int) {
+                                   if (!stores_) return;
+                                   const ListStruct& s = stores_->store(tillstore::StoreKind::Keypad);
+                                   int32_t cursor;
+                                   s.First(cursor);
+                                   while (uint8_t* k = s.Next(cursor)) {
+                                       const tillstore::KeypadStruct kp(platform::ByteView(k, tillstore::KeypadStruct::HeaderSize));
+                                       if (kp.number() != 0) components::AddComboItem(c, kp.name(), kp.number(), 0, 0);
+                                   }
+                               });
+        grid->AddCellComponent(tr("Permanent"), components::wpCheckbox, 23, 60);
+    };
+    ggMTList->OnDefineColumns = [this, levels](TOvcCustomTable1* grid) {
+        grid->AddCellComponent(
+            tr("Member type"), components::wpString, 0, 120, {},
+            [this](components::TGridData&, uint32_t key, uint8_t** field, void*, int) {
+                QString name;
+                if (stores_)
+                    if (uint8_t* t = stores_->store(tillstore::StoreKind::MemberType).FindRecord(key))
+                        name = tillstore::MemberTypeStruct(platform::ByteView(t, tillstore::MemberTypeStruct::Size)).name();
+                cellText_ = QByteArray(41, '\0');
+                platform::ByteView(cellText_).setText(0, 40, name.left(40));
+                *field = reinterpret_cast<uint8_t*>(cellText_.data());
+            },
+            {}, {}, {}, false, [](uint32_t, void*) { return true; }, 41);
+        const int col = grid->AddCellComponent(
+            tr("Price levels"), components::wpIntCombobox, 0, 110,
+            [this, levels](components::TWideComboBox& c, uint32_t, void*, int loading) {
+                if (!CurrentArea() && loading == 0) return;
+                levels(c, loading != 0);
+                components::AddComboItem(c, QStringLiteral("Zero"), 50, 0, 0);
+                components::AddComboItem(c, QStringLiteral("<Open Drawer>"), 48, 0, 0);
+                components::AddComboItem(c, QStringLiteral("<Current Level>"), -1, 0, 0);
+            });
+        (void)col;
+    };
+    ggMTList->OnFlagUpdate = [this](uint32_t, void*, int) {
+        uint8_t* p = CurrentArea();
+        if (!p || !tills_) return false;
+        const uint16_t n = area(p).number();
+        int32_t cursor;
+        tills_->First(cursor);
+        while (uint8_t* t = tills_->Next(cursor)) {
+            const TillStruct till(platform::ByteView(t, TillStruct::Size));
+            if (till.tillId() == 0) break;
+            if (till.areaNumber() != n) continue;
+            till.setUpdate(11, 1);
+            tillstore::SetPendingListAll(till, TillStruct::PendingMembers);
+        }
+        return true;
+    };
+    auto addEntry = [this](ListStruct* store, bool keypad) -> std::pair<uint32_t, void*> {
+        uint8_t* p = CurrentArea();
+        if (!p || !store) return {0, nullptr};
+        tillstore::Record<tillstore::KeypadChangeStruct> e(keypad ? tillstore::KeypadChangeStruct::Size
+                                                                  : tillstore::PriceLevelChangeStruct::Size);
+        if (keypad) e.InitNew(*store);
+        else tillstore::PriceLevelChangeStruct(platform::ByteView(e.data(), tillstore::PriceLevelChangeStruct::Size))
+                 .InitNew(*store);
+        if (e.number() == 0) return {0, nullptr};
+        e.setAreaNumber(area(p).number());
+        const size_t size = keypad ? tillstore::KeypadChangeStruct::Size : tillstore::PriceLevelChangeStruct::Size;
+        if (!store->PutRecord(e.number(), e.data(), 0, uint32_t(size))) return {0, nullptr};
+        return {e.number(), store->FindRecord(e.number())};
+    };
+    ggPLC->OnAdd = [this, addEntry](TOvcCustomTable1*, uint32_t& id, void*& item) {
+        std::tie(id, item) = addEntry(plcs_.get(), false);
+    };
+    ggKPC->OnAdd = [this, addEntry](TOvcCustomTable1*, uint32_t& id, void*& item) {
+        std::tie(id, item) = addEntry(kpcs_.get(), true);
+    };
+    for (TOvcCustomTable1* g : {ggPLC, ggKPC}) {
+        g->OnDelete = [](TOvcCustomTable1*, uint32_t, void* item) {
+            if (!item) return;
+            const platform::ByteView v(static_cast<uint8_t*>(item), 4);
+            v.setU16(0, 0);
+            v.setU16(2, 0);
+        };
+        // The schedule grids flag nothing: their entries reach the tills
+        // through the schedule runner.
+        g->OnFlagUpdate = [](uint32_t, void*, int) { return true; };
+    }
+}
+
+} // namespace setup::tills

@@ -1,0 +1,339 @@
+// The settings of one location: showing them, the operator's edits, and
+// what is taken when the location is left.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+
+#include "components/gridcells.h"
+#include "components/recordgrid.h"
+#include "components/devicekinds.h"
+#include "setup/tills/fArea.h"
+#include "tillstore/attacheddata.h"
+#include "tillstore/liststruct.h"
+#include "tillstore/receipttext.h"
+#include "tillstore/systemsettings.h"
+#include "tillstore/tillrecords.h"
+
+namespace setup::tills {
+
+using tillstore::AreaStruct;
+using tillstore::TillStruct;
+
+namespace {
+
+AreaStruct area(uint8_t* p) { return AreaStruct(platform::ByteView(p, AreaStruct::Size)); }
+
+int32_t selectedId(const QComboBox* box) {
+    if (box->currentIndex() < 0) return 0;
+    const tillstore::TAttachedData* d = tillstore::AttachedDataOf(box, box->currentIndex());
+    return d ? d->ID : 0;
+}
+
+void select(QComboBox* box, int32_t id) { box->setCurrentIndex(tillstore::ComboBoxIndexOfID(box, id)); }
+
+int checkedIndex(QRadioButton* const* buttons, int n) {
+    for (int i = 0; i < n; ++i)
+        if (buttons[i]->isChecked()) return i;
+    return -1;
+}
+
+// Offsets of the settings this page keeps in bytes.
+constexpr size_t ClerkMode = 20 + 1, IdleMode = 136, Scrollable = 137, RunningTotal = 914, LookupMode = 915,
+                 PrintPLU = 964, DataInputMode = 1056, ItemOverride = 1058, GroupHeaders = 1059, Accounts = 2176,
+                 TipMode = 2177, UseGlobal = 2178, MemberFromHost = 2179, LoyaltyOn = 2180, AccountOn = 2181,
+                 Compulsory = 2702, LoyaltyAdjust = 2717, LineFormat = 2718, AccountAdjust = 2719,
+                 DrinkHourly = 2725, DrinkDefault = 2726, DrinkMode = 2727, DrinkSale = 2772;
+
+} // namespace
+
+void TfrmArea::setByteField(size_t offset, int value, int flagValue) {
+    uint8_t* p = CurrentArea();
+    if (!p || loading_) return;
+    const platform::ByteView v(p, AreaStruct::Size);
+    if (v.u8(offset) == uint8_t(value)) return;
+    v.setU8(offset, uint8_t(value));
+    flag(flagValue);
+}
+
+void TfrmArea::wireSettings() {
+    // Combo boxes compare the chosen value with the field.
+    auto comboByte = [this](QComboBox* box, size_t offset, int flagValue) {
+        connect(box, &QComboBox::currentIndexChanged, this,
+                [this, box, offset, flagValue] { setByteField(offset, selectedId(box), flagValue); });
+    };
+    comboByte(cbxDataInMode, DataInputMode, 0);
+    comboByte(cbxTips, TipMode, 0);
+    comboByte(cbxDrinkMode, DrinkMode, 0);
+    connect(cbxMemLookUp, &QComboBox::currentIndexChanged, this, [this] {
+        Panel18->setVisible(selectedId(cbxMemLookUp) == 2);
+        uint8_t* p = CurrentArea();
+        if (!p || loading_) return;
+        const AreaStruct a = area(p);
+        const int was = a.memberLookupMode();
+        const int now = selectedId(cbxMemLookUp);
+        if (was == now) return;
+        a.setMemberLookupMode(uint8_t(now));
+        flag(0);
+        if (was == 3) flag(3);
+    });
+    connect(txtDataMask, &QLineEdit::textEdited, this, [this](const QString& text) {
+        uint8_t* p = CurrentArea();
+        if (!p || area(p).dataInputMask() == text.left(40)) return;
+        area(p).setDataInputMask(text.left(40));
+        flag(0);
+    });
+    connect(cbxMasterTill, &QComboBox::currentIndexChanged, this, [this] {
+        uint8_t* p = CurrentArea();
+        if (!p || loading_ || cbxMasterTill->currentIndex() < 0) return;
+        const int32_t id = selectedId(cbxMasterTill);
+        if (area(p).masterTill() == id) return;
+        area(p).setMasterTill(uint16_t(id));
+        flag(0);
+    });
+    connect(cbxFamily, &QComboBox::currentIndexChanged, this, [this] {
+        uint8_t* p = CurrentArea();
+        if (!p || loading_) return;
+        const int32_t id = selectedId(cbxFamily);
+        if (area(p).familyNumber() == id) return;
+        // The tills reload their PLUs for the new family.
+        flag(1);
+        area(p).setFamilyNumber(uint16_t(id));
+        Panel9->setVisible(id == 0);
+    });
+    connect(cbxPP, &QComboBox::currentIndexChanged, this, [this] {
+        uint8_t* p = CurrentArea();
+        if (!p || loading_) return;
+        const int32_t id = selectedId(cbxPP);
+        if (area(p).pluPromoNumber() == id) return;
+        area(p).setPluPromoNumber(uint16_t(id));
+        flag(0);
+    });
+    connect(cbxSeatConfig, &QComboBox::currentIndexChanged, this, [this] {
+        uint8_t* p = CurrentArea();
+        if (!p || loading_) return;
+        const int32_t id = selectedId(cbxSeatConfig);
+        if (area(p).seatConfiguration() == id) return;
+        area(p).setSeatConfiguration(id);
+        flag(0);
+    });
+    // Buttons, boxes and numbers: the operator's changes only.
+    for (int i = 0; i < 4; ++i)
+        connect(clerkModes[i], &QRadioButton::clicked, this, [this, i] { setByteField(ClerkMode, i, 0); });
+    for (int i = 0; i < 3; ++i)
+        connect(displayModes[i], &QRadioButton::clicked, this, [this, i] { setByteField(IdleMode, i, 0); });
+    auto box = [this](QCheckBox* b, size_t offset, int onFlag, int offFlag) {
+        connect(b, &QCheckBox::clicked, this,
+                [this, b, offset, onFlag, offFlag] { setByteField(offset, b->isChecked() ? 1 : 0, b->isChecked() ? onFlag : offFlag); });
+    };
+    box(chkScrollable, Scrollable, 0, 0);
+    box(chkItemOverride, ItemOverride, 0, 0);
+    box(chkRunningSub, RunningTotal, 0, 0);
+    box(chkGrpHeaders, GroupHeaders, 0, 0);
+    box(chkPrintPLU, PrintPLU, 0, 0);
+    box(chkAccounts, Accounts, 3, 1);
+    auto number = [this](QSpinBox* s, size_t offset, bool word) {
+        connect(s, &QSpinBox::editingFinished, this, [this, s, offset, word] {
+            uint8_t* p = CurrentArea();
+            if (!p || loading_) return;
+            const platform::ByteView v(p, AreaStruct::Size);
+            if (word) {
+                if (v.i32(offset) == s->value()) return;
+                v.setI32(offset, s->value());
+                flag(0);
+            } else {
+                setByteField(offset, s->value() & 0xFF, 0);
+            }
+        });
+    };
+    number(numScroll, 140, true);
+    number(numDelay, 132, true);
+    number(numDrinkDefault, DrinkDefault, false);
+    number(numSaleLimit, DrinkSale, false);
+    number(numDrinkRate, DrinkHourly, false);
+
+    auto checkList = [this](QListWidget* list, size_t set, int setFlag) {
+        connect(list, &QListWidget::itemChanged, this,
+                [this, list, set, setFlag](QListWidgetItem* item) { checkListClicked(list, set, setFlag, item); });
+    };
+    checkList(clbCategories, AreaStruct::CategorySet, 2);
+    checkList(clbMT, AreaStruct::MemberTypeSet, 3);
+    checkList(clbCT, AreaStruct::ClerkTypeSet, 4);
+
+    auto browse = [this](QPushButton* button, QLineEdit* text, size_t offset) {
+        connect(button, &QPushButton::clicked, this, [this, text, offset] {
+            uint8_t* p = CurrentArea();
+            if (!p) return;
+            const QString file = QFileDialog::getOpenFileName(this, QString(), text->text(),
+                                                              QStringLiteral("Verification S/W (*.exe)"));
+            if (file.isEmpty()) return;
+            platform::ByteView(p, AreaStruct::Size).setTextZ(offset, 260, file.left(259));
+            text->setText(file.left(259));
+        });
+    };
+    browse(btnLoyaltyBSW, txtLoyaltyApprovalSW, 2182);
+    browse(btnAccountBSW, txtAccountApprovalSW, 2442);
+}
+
+void TfrmArea::checkListClicked(QListWidget*, size_t set, int setFlag, QListWidgetItem* item) {
+    uint8_t* p = CurrentArea();
+    if (!p || loading_ || !item) return;
+    const AreaStruct a = area(p);
+    const unsigned bit = unsigned(item->data(Qt::UserRole + 1).toInt()) & 0xFF;
+    const bool on = item->checkState() == Qt::Checked;
+    if (a.inSet(set, bit) == on) return;
+    a.setInSet(set, bit, on);
+    flag(on ? setFlag : 1);
+}
+
+void TfrmArea::ShowArea(uint8_t* record) {
+    loading_ = true;
+    // 1. the warning comes once per shown location
+    plWarning_ = 1;
+    // 2. the tills that can be a master till
+    components::FreeListItemObjects(cbxMasterTill);
+    cbxMasterTill->clear();
+    tillstore::AddComboBoxItem(cbxMasterTill, QStringLiteral(" <None>"), 0);
+    if (tills_) {
+        int32_t cursor;
+        tills_->First(cursor);
+        while (uint8_t* p = tills_->Next(cursor)) {
+            const TillStruct t(platform::ByteView(p, TillStruct::Size));
+            if (t.tillId() == 0) break;
+            switch (t.deviceType()) {
+            case 255: case 13: case 2: case 8: case 10: case 11: continue;
+            default: tillstore::AddComboBoxItem(cbxMasterTill, t.name(), t.tillId());
+            }
+        }
+    }
+    if (!record) {
+        for (QLineEdit* e : {txtLoyaltyApprovalSW, txtAccountApprovalSW}) e->setText(QStringLiteral("None"));
+        loading_ = false;
+        return;
+    }
+    const AreaStruct a = area(record);
+    const platform::ByteView v = a.bytes();
+    // 3. the fields into their controls
+    select(cbxMemLookUp, a.memberLookupMode());
+    select(cbxDataInMode, a.dataInputMode());
+    txtDataMask->setText(a.dataInputMask());
+    cbxMasterTill->setCurrentIndex(tillstore::ComboBoxIndexOfID(cbxMasterTill, a.masterTill()));
+    if (a.clerkMode() < 4) clerkModes[a.clerkMode()]->setChecked(true);
+    select(cbxTips, a.tipMode());
+    select(cbxFamily, a.familyNumber());
+    select(cbxPP, a.pluPromoNumber());
+    select(cbxSeatConfig, a.seatConfiguration());
+    select(cbxDrinkMode, a.ageVerificationMode());
+    numDrinkDefault->setValue(a.ageDefaultLimit());
+    numSaleLimit->setValue(a.ageSaleLimit());
+    numDrinkRate->setValue(a.ageHourlyLimit());
+    if (v.u8(IdleMode) < 3) displayModes[v.u8(IdleMode)]->setChecked(true);
+    chkScrollable->setChecked(a.scrollMode() != 0);
+    numScroll->setValue(a.scrollRate());
+    numDelay->setValue(a.idleDelay());
+    if (int i = tillstore::ComboBoxFindID(cbxCashWarn, a.cashWarning()); i >= 0) cbxCashWarn->setCurrentIndex(i);
+    else cbxCashWarn->setEditText(components::FormatHundredthsCurrency(a.cashWarning()));
+    chkItemOverride->setChecked(a.itemOverride() != 0);
+    chkRunningSub->setChecked(a.runningSubtotal() != 0);
+    chkGrpHeaders->setChecked(a.groupHeaders() != 0);
+    chkPrintPLU->setChecked(a.printPLUNumbers() != 0);
+    chkSystemOffline->setChecked(a.useGlobalMemberSettings() != 0);
+    memberOffline[a.memberData() != 0 ? 1 : 0]->setChecked(true);
+    chkLoyaltyEnable->setChecked(a.memberLink1On() != 0);
+    chkAccountEnable->setChecked(a.memberLink0On() != 0);
+    chkLoyaltyAdjustments->setChecked(a.memberLink1SendAdjustments() != 0);
+    chkAccountAdjustments->setChecked(a.memberLink0SendAdjustments() != 0);
+    select(chkLoyaltyLineFormat, a.loyaltyLineFormat());
+    txtLoyaltyApprovalSW->setText(a.memberLink1Path());
+    txtAccountApprovalSW->setText(a.memberLink0Path());
+    chkAccounts->setChecked(a.accounts() != 0);
+    Panel9->setVisible(a.familyNumber() == 0);
+    txtHiInstruc->setText(a.instructionEscape());
+    txtHiNorm->setText(a.normalEscape());
+    // 4. price levels, schedules, member pricing, the texts
+    showPriceLevels(record);
+    memIdleString->setPlainText(a.idleText());
+    memRHeader->setPlainText(a.receiptHeader());
+    memRJTrailer->setPlainText(platform::ByteView(record, AreaStruct::Size).text(401, 513));
+    for (QPlainTextEdit* m : {memIdleString, memRHeader, memRJTrailer}) rewrap(m);
+    // 5. the check lists
+    auto checks = [&](QListWidget* list, size_t set) {
+        for (int i = 0; i < list->count(); ++i) {
+            QListWidgetItem* item = list->item(i);
+            const unsigned bit = unsigned(item->data(Qt::UserRole + 1).toInt()) & 0xFF;
+            item->setCheckState(a.inSet(set, bit) ? Qt::Checked : Qt::Unchecked);
+        }
+    };
+    checks(clbCategories, AreaStruct::CategorySet);
+    checks(clbMT, AreaStruct::MemberTypeSet);
+    checks(clbCT, AreaStruct::ClerkTypeSet);
+    // 6. the member look-up's panel
+    Panel18->setVisible(a.memberLookupMode() == 2);
+    loading_ = false;
+    // 7. a stock page on show reloads for this location
+    ggQOH->ClearList();
+    qohRows_.clear();
+    ggQOH->SetRows();
+    ggTransfers->ClearList();
+    transferRows_.clear();
+    ggTransfers->SetRows();
+    pgeAreasChange();
+}
+
+void TfrmArea::leaveArea(uint8_t* record) {
+    if (!record) return;
+    const AreaStruct a = area(record);
+    const platform::ByteView v = a.bytes();
+    // 1. the texts, cut to their fields
+    auto text = [&](QPlainTextEdit* memo, size_t offset, int most) {
+        QString t = memo->toPlainText();
+        t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+        t = t.left(most);
+        if (v.text(offset, size_t(most) + 1) == t) return;
+        v.setTextZ(offset, size_t(most) + 1, t);
+        ggAreaListFlagUpdate(a.number(), record, 0);
+    };
+    text(memIdleString, 22, 108);
+    text(memRHeader, 144, 256);
+    text(memRJTrailer, 401, 512);
+    // 2. the cash warning
+    int32_t cash;
+    const int i = cbxCashWarn->currentIndex();
+    if (i >= 0 && cbxCashWarn->currentText() == cbxCashWarn->itemText(i)) cash = selectedId(cbxCashWarn);
+    else cash = components::TextToHundredths(cbxCashWarn->currentText(), 0);
+    if (cash != a.cashWarning()) {
+        a.setCashWarning(cash);
+        ggAreaListFlagUpdate(a.number(), record, 0);
+    }
+    // 3. member settings, in their order
+    auto byte = [&](size_t offset, int value, int flagFirst) {
+        if (v.u8(offset) == uint8_t(value)) return;
+        v.setU8(offset, uint8_t(value));
+        if (flagFirst >= 0) ggAreaListFlagUpdate(a.number(), record, flagFirst);
+        ggAreaListFlagUpdate(a.number(), record, 0);
+    };
+    const tillstore::SystemSettingsStruct& settings = tillstore::SystemSettings();
+    const int useGlobal = chkSystemOffline->isChecked() ? 1 : 0;
+    byte(UseGlobal, useGlobal, useGlobal == 0 && settings.memberData() == 0 ? 3 : -1);
+    const int fromHost = checkedIndex(memberOffline, 2) > 0 ? 1 : 0;
+    byte(MemberFromHost, fromHost, fromHost == 0 ? 3 : -1);
+    byte(AccountOn, chkAccountEnable->isChecked() ? 1 : 0, -1);
+    byte(LoyaltyOn, chkLoyaltyEnable->isChecked() ? 1 : 0, -1);
+    byte(AccountAdjust, chkAccountAdjustments->isChecked() ? 1 : 0, -1);
+    byte(LoyaltyAdjust, chkLoyaltyAdjustments->isChecked() ? 1 : 0, -1);
+    byte(LineFormat, selectedId(chkLoyaltyLineFormat), -1);
+    // 4. the schedule and pricing grids
+    for (components::TOvcCustomTable1* g : {ggPLC, ggKPC, ggMTList}) g->CommitChanges();
+    // 5. the stock grids' widths
+    ggQOH->SaveColumnWidths();
+    ggTransfers->SaveColumnWidths();
+}
+
+} // namespace setup::tills

@@ -1,0 +1,464 @@
+// The stock pages of a location: quantities on hand and stock movements,
+// read from and written to the local tables at once.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "components/gridcells.h"
+#include "components/recordgrid.h"
+#include "components/workingstores.h"
+#include "localdb/localdata.h"
+#include "localdb/stockrows.h"
+#include "platform/translate.h"
+#include "services/activityqueue.h"
+#include "services/mainstate.h"
+#include "setup/tills/fArea.h"
+#include "tillstore/attacheddata.h"
+#include "tillstore/liststruct.h"
+#include "tillstore/prodrecords.h"
+#include "tillstore/recordstores.h"
+#include "tillstore/tillrecords.h"
+
+namespace setup::tills {
+
+using components::TOvcCustomTable1;
+using tillstore::AreaStruct;
+
+namespace {
+
+QString tr(const char* text) { return platform::TranslateText(QString::fromLatin1(text)); }
+AreaStruct area(uint8_t* p) { return AreaStruct(platform::ByteView(p, AreaStruct::Size)); }
+
+int32_t selectedId(const QComboBox* box) {
+    if (box->currentIndex() < 0) return 0;
+    const tillstore::TAttachedData* d = tillstore::AttachedDataOf(box, box->currentIndex());
+    return d ? d->ID : 0;
+}
+
+void report(const QString& what, const std::exception& e) {
+    services::PostActivityLine(what + QString::fromUtf8(e.what()), false, false, true, false);
+}
+
+} // namespace
+
+void TfrmArea::buildQOHPage() {
+    auto* lay = new QVBoxLayout(tabQOH);
+    auto* filters = new QGroupBox(QStringLiteral("Filters"), tabQOH);
+    auto* fl = new QHBoxLayout(filters);
+    cbxCategory = new QComboBox(filters);
+    cbxCategory->setObjectName(QStringLiteral("cbxCategory"));
+    chkFamilyOnly = new QCheckBox(QStringLiteral("Load only family items"), filters);
+    chkFamilyOnly->setObjectName(QStringLiteral("chkFamilyOnly"));
+    cbxUnits = new QComboBox(filters);
+    cbxUnits->setObjectName(QStringLiteral("cbxUnits"));
+    fl->addWidget(new QLabel(QStringLiteral("Category"), filters));
+    fl->addWidget(cbxCategory);
+    fl->addWidget(chkFamilyOnly);
+    fl->addWidget(new QLabel(QStringLiteral("Units"), filters));
+    fl->addWidget(cbxUnits);
+    lay->addWidget(filters);
+    ggQOH = new TOvcCustomTable1(tabQOH);
+    ggQOH->setObjectName(QStringLiteral("ggQOH"));
+    lay->addWidget(ggQOH, 1);
+}
+
+void TfrmArea::buildTransfersPage() {
+    auto* lay = new QVBoxLayout(tabTransfers);
+    auto* filters = new QGroupBox(QStringLiteral("Filters"), tabTransfers);
+    auto* fl = new QHBoxLayout(filters);
+    dedTransferDate = new QDateEdit(QDate::currentDate(), filters);
+    dedTransferDate->setObjectName(QStringLiteral("dedTransferDate"));
+    dedTransferDate->setCalendarPopup(true);
+    chkTPending = new QCheckBox(QStringLiteral("Pending"), filters);
+    chkTPending->setObjectName(QStringLiteral("chkTPending"));
+    chkTComplete = new QCheckBox(QStringLiteral("Complete"), filters);
+    chkTComplete->setObjectName(QStringLiteral("chkTComplete"));
+    chkStocktakes = new QCheckBox(QStringLiteral("Stocktakes"), filters);
+    chkStocktakes->setObjectName(QStringLiteral("chkStocktakes"));
+    chkTPending->setChecked(true);
+    chkTComplete->setChecked(true);
+    cbxTransferLocation = new QComboBox(filters);
+    cbxTransferLocation->setObjectName(QStringLiteral("cbxTransferLocation"));
+    cbxTransferClerk = new QComboBox(filters);
+    cbxTransferClerk->setObjectName(QStringLiteral("cbxTransferClerk"));
+    fl->addWidget(new QLabel(QStringLiteral("Date"), filters));
+    fl->addWidget(dedTransferDate);
+    fl->addWidget(chkTPending);
+    fl->addWidget(chkTComplete);
+    fl->addWidget(new QLabel(QStringLiteral("Location"), filters));
+    fl->addWidget(cbxTransferLocation);
+    fl->addWidget(new QLabel(QStringLiteral("Clerk"), filters));
+    fl->addWidget(cbxTransferClerk);
+    fl->addWidget(chkStocktakes);
+    lay->addWidget(filters);
+    ggTransfers = new TOvcCustomTable1(tabTransfers);
+    ggTransfers->setObjectName(QStringLiteral("ggTransfers"));
+    lay->addWidget(ggTransfers, 1);
+    auto* menu = new QMenu(QStringLiteral("Default State"), this);
+    mniTransPending = menu->addAction(QStringLiteral("Pending"));
+    mniTransPending->setObjectName(QStringLiteral("mniTransPending"));
+    mniTransComplete = menu->addAction(QStringLiteral("Complete"));
+    mniTransComplete->setObjectName(QStringLiteral("mniTransComplete"));
+    for (QAction* a : {mniTransPending, mniTransComplete}) a->setCheckable(true);
+    mniTransPending->setChecked(true);
+    mniTransComplete->setChecked(!mniTransPending->isChecked());
+}
+
+void TfrmArea::wireStock() {
+    TOvcCustomTable1* q = ggQOH;
+    q->Access = components::otxReadOnly;
+    q->OnInitData = [](TOvcCustomTable1*) {};
+    auto text = [this](const QString& s) {
+        cellText_ = QByteArray(52, '\0');
+        platform::ByteView(cellText_).setText(0, 51, s.left(51));
+        return reinterpret_cast<uint8_t*>(cellText_.data());
+    };
+    auto row = [](void* item) { return static_cast<const QOHStruct*>(item); };
+    q->OnDefineColumns = [this, text, row](TOvcCustomTable1* grid) {
+        auto col = [&](const char* heading, std::function<QString(const QOHStruct*)> f) {
+            grid->AddCellComponent(QString::fromLatin1(heading), components::wpString, 0, heading[0] == 'I' ? 130 : 100,
+                                   {},
+                                   [text, f, row](components::TGridData&, uint32_t, uint8_t** field, void* item, int) {
+                                       *field = text(f(row(item)));
+                                   },
+                                   {}, {}, {}, false, [](uint32_t, void*) { return true; }, 52);
+        };
+        col("Ingredient", [](const QOHStruct* r) { return r ? r->Name : QString(); });
+        col("QOH", [this](const QOHStruct* r) {
+            if (!r) return QStringLiteral("0");
+            if (selectedId(cbxUnits) == 1)
+                return QString::number(double(r->QOH) / (r->TransferUnits ? r->TransferUnits : 1), 'f', 6);
+            return QString::number(r->QOH);
+        });
+        col("Units", [this](const QOHStruct* r) {
+            if (!r) return QStringLiteral("Units");
+            return selectedId(cbxUnits) == 1 ? r->TransferLabel : r->UnitLabel;
+        });
+        col("Value", [](const QOHStruct* r) {
+            const double v = r ? r->QOH * r->Cost : 0.0;
+            return components::FormatHundredthsCurrency(int32_t(qRound64(v * 100.0)));
+        });
+    };
+    q->OnFlagUpdate = [](uint32_t, void*, int) { return true; };
+    connect(cbxUnits, &QComboBox::currentIndexChanged, this, [this] { ggQOH->Refresh_All(); });
+    connect(cbxCategory, &QComboBox::activated, this, [this] { LoadQOH(); });
+    connect(chkFamilyOnly, &QCheckBox::clicked, this, [this] { LoadQOH(); });
+
+    TOvcCustomTable1* t = ggTransfers;
+    t->Access = components::otxReadOnly;
+    t->OnInitData = [](TOvcCustomTable1* grid) {
+        grid->AddLabel = tr("Add");
+        grid->DeleteLabel = tr("Delete");
+        grid->DefaultLabel = QStringLiteral("Modify");
+    };
+    auto transfer = [](void* item) { return static_cast<const TransferStruct*>(item); };
+    auto locationName = [this](int32_t n) {
+        if (n == 0) return QStringLiteral("<External>");
+        if (areas_ && n > 0 && n < areas_->Capacity())
+            if (uint8_t* p = areas_->FindRecord(uint32_t(n)); p && area(p).number() == n) return area(p).name();
+        return QStringLiteral(" <None>");
+    };
+    t->OnDefineColumns = [this, text, transfer, locationName](TOvcCustomTable1* grid) {
+        grid->AddCellComponent(tr("ID"), components::wpPrimary, 0, 0);
+        auto col = [&](const char* heading, std::function<QString(const TransferStruct*)> f) {
+            grid->AddCellComponent(tr(heading), components::wpString, 0, 100, {},
+                                   [text, f, transfer](components::TGridData&, uint32_t, uint8_t** field, void* item, int) {
+                                       *field = text(item ? f(transfer(item)) : QString());
+                                   },
+                                   {}, {}, {}, false, [](uint32_t, void*) { return true; }, 52);
+        };
+        col("Code", [](const TransferStruct* r) { return r->Code; });
+        col("To location", [locationName](const TransferStruct* r) { return locationName(r->ToLocationID); });
+        col("From location", [locationName](const TransferStruct* r) { return locationName(r->FromLocationID); });
+        col("Clerk", [this](const TransferStruct* r) {
+            if (r->ClerkID == 0) return QStringLiteral(" <None>");
+            const int i = tillstore::ComboBoxFindID(cbxTransferClerk, r->ClerkID);
+            return i >= 0 ? cbxTransferClerk->itemText(i) : QStringLiteral(" <None>");
+        });
+        col("State", [](const TransferStruct* r) { return r->State ? QStringLiteral("Complete") : QStringLiteral("Pending"); });
+    };
+    t->OnAdd = [this](TOvcCustomTable1*, uint32_t& id, void*& item) {
+        id = 0;
+        item = nullptr;
+        ggTransfersAdd();
+        if (!transferRows_.empty() && transferRows_.back()->Key != 0 && pendingNew_) {
+            id = transferRows_.back()->Key;
+            item = transferRows_.back().get();
+        }
+        pendingNew_ = false;
+    };
+    t->OnDefault = [this](TOvcCustomTable1*, uint32_t, void*) { ggTransfersDefault(); };
+    t->OnDelete = [this](TOvcCustomTable1*, uint32_t, void* item) {
+        if (item) ggTransfersDelete(static_cast<TransferStruct*>(item));
+    };
+    t->OnFlagUpdate = [](uint32_t, void*, int) { return true; };
+
+    auto reload = [this] { LoadTransfers(); };
+    connect(dedTransferDate, &QDateEdit::userDateChanged, this, reload);
+    connect(cbxTransferLocation, &QComboBox::activated, this, reload);
+    connect(cbxTransferClerk, &QComboBox::activated, this, reload);
+    auto states = [this] {
+        if (!chkTPending->isChecked() && !chkTComplete->isChecked()) {
+            chkTPending->setChecked(true);
+            chkTComplete->setChecked(true);
+        }
+        LoadTransfers();
+    };
+    connect(chkTPending, &QCheckBox::clicked, this, states);
+    connect(chkTComplete, &QCheckBox::clicked, this, states);
+    connect(chkStocktakes, &QCheckBox::clicked, this, reload);
+    auto invert = [this](QAction* clicked) {
+        // The two are always opposite: a click on either inverts both.
+        QAction* other = clicked == mniTransPending ? mniTransComplete : mniTransPending;
+        other->setChecked(!clicked->isChecked());
+    };
+    connect(mniTransPending, &QAction::triggered, this, [invert, this] { invert(mniTransPending); });
+    connect(mniTransComplete, &QAction::triggered, this, [invert, this] { invert(mniTransComplete); });
+    if (QMenu* m = qobject_cast<QMenu*>(mniTransPending->parent())) {
+        t->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(t->view(), &QWidget::customContextMenuRequested, this,
+                [m, t](const QPoint& at) { m->popup(t->view()->mapToGlobal(at)); });
+    }
+}
+
+void TfrmArea::fillStockFilters(bool qoh) {
+    if (qoh) {
+        if (cbxCategory->count() == 0) {
+            tillstore::AddComboBoxItem(cbxCategory, QStringLiteral(" <None>"), 0);
+            if (stores_) {
+                const ListStruct& s = stores_->store(tillstore::StoreKind::Category);
+                int32_t cursor;
+                s.First(cursor);
+                while (uint8_t* p = s.Next(cursor)) {
+                    const tillstore::CategoryStruct c(platform::ByteView(p, tillstore::CategoryStruct::Size));
+                    if (c.number() != 0) tillstore::AddComboBoxItem(cbxCategory, c.name(), c.number());
+                }
+            }
+            cbxCategory->setCurrentIndex(0);
+        }
+        if (cbxCategory->currentIndex() < 0) cbxCategory->setCurrentIndex(tillstore::ComboBoxIndexOfID(cbxCategory, 0));
+        if (cbxUnits->count() == 0) {
+            tillstore::AddComboBoxItem(cbxUnits, QStringLiteral("Base"), 0);
+            tillstore::AddComboBoxItem(cbxUnits, QStringLiteral("Transfer"), 1);
+        }
+        if (cbxUnits->currentIndex() < 0) cbxUnits->setCurrentIndex(0);
+        return;
+    }
+    if (cbxTransferClerk->count() == 0) {
+        tillstore::AddComboBoxItem(cbxTransferClerk, QStringLiteral(" <All>"), -1);
+        tillstore::AddComboBoxItem(cbxTransferClerk, QStringLiteral(" <None>"), 0);
+        if (data_) {
+            std::lock_guard<std::recursive_mutex> lock(services::MainState().clerksLock);
+            try {
+                // A clerk row without an ID is no clerk: it goes.
+                components::ExecBound(data_->qryGeneral2, {"delete from Clerks", "where ID = 0"});
+                components::ForEachBoundRow(data_->qryGeneral2, {"select ID, Name from Clerks", "order by ID"}, {},
+                                            [this](platform::LocalQuery& q) {
+                                                tillstore::AddComboBoxItem(cbxTransferClerk, q.field(1).toString(),
+                                                                           q.field(0).toInt());
+                                            });
+            } catch (const std::exception& e) {
+                report(QStringLiteral("Clerks not read: "), e);
+            }
+        }
+    }
+    if (cbxTransferClerk->currentIndex() < 0) cbxTransferClerk->setCurrentIndex(0);
+    const int32_t keep = cbxTransferLocation->currentIndex() >= 0 ? selectedId(cbxTransferLocation) : -1;
+    components::FreeListItemObjects(cbxTransferLocation);
+    cbxTransferLocation->clear();
+    tillstore::AddComboBoxItem(cbxTransferLocation, QStringLiteral(" <All>"), -1);
+    tillstore::AddComboBoxItem(cbxTransferLocation, QStringLiteral(" <External>"), 0);
+    if (areas_) {
+        int32_t cursor;
+        areas_->First(cursor);
+        while (uint8_t* p = areas_->Next(cursor))
+            if (area(p).number() != 0) tillstore::AddComboBoxItem(cbxTransferLocation, area(p).name(), area(p).number());
+    }
+    cbxTransferLocation->setCurrentIndex(tillstore::ComboBoxIndexOfID(cbxTransferLocation, keep));
+}
+
+void TfrmArea::pgeAreasChange() {
+    QWidget* page = pgeAreas->currentWidget();
+    if (page == tabQOH) {
+        fillStockFilters(true);
+        if (ggQOH->RowList.empty()) LoadQOH();
+    } else if (page == tabTransfers) {
+        fillStockFilters(false);
+        if (ggTransfers->RowList.empty()) LoadTransfers();
+    }
+}
+
+void TfrmArea::EnsureLocationQOHRows(int32_t location) {
+    if (!data_) return;
+    platform::LocalQuery& q = data_->qryGeneral2;
+    std::vector<int32_t> missing;
+    try {
+        components::ForEachBoundRow(q,
+                                    {"select ID from tblIngredients", "where ID not in",
+                                     "(select IngredientID from tblQOH where LocationID = :location)"},
+                                    {{"location", location}},
+                                    [&](platform::LocalQuery& r) { missing.push_back(r.field(0).toInt()); });
+        if (missing.empty()) return;
+        platform::LocalTransaction tx(data_->Database1);
+        for (int32_t ingredient : missing)
+            if (!localdb::AddQOHInDB(q, location, ingredient, 0, 0))
+                throw platform::LocalTableError(QStringLiteral("the quantity row of ingredient %1 was not added").arg(ingredient));
+        tx.commit();
+    } catch (const std::exception& e) {
+        report(QStringLiteral("Quantities on hand not completed: "), e);
+    }
+}
+
+void TfrmArea::LoadQOH() {
+    uint8_t* p = CurrentArea();
+    if (!p) return;
+    ggQOH->CommitChanges();
+    const AreaStruct a = area(p);
+    if (a.bytes().i32(2708) == 0) {
+        a.bytes().setI32(2708, 1);
+        EnsureLocationQOHRows(a.number());
+    }
+    const int32_t category = selectedId(cbxCategory);
+    ggQOH->ClearList();
+    qohRows_.clear();
+    if (data_) {
+        const bool family = a.familyNumber() != 0;
+        QStringList sql{"select i.ID, i.Name, i.Cost, i.UnitLabel, i.TransferUnits, i.TransferLabel, q.QOH",
+                        "from tblIngredients i join tblQOH q on q.IngredientID = i.ID",
+                        "where q.LocationID = :location"};
+        QVariantMap values{{"location", int(a.number())}};
+        const bool byFamily = family && (category != 0 || chkFamilyOnly->isChecked());
+        if (byFamily || category != 0) {
+            QString recipe = QStringLiteral("and i.ID in (select r.IngredientID from tblRecipeItems r where r.PLUID in "
+                                            "(select p.ID from tblPLU p where 1 = 1");
+            if (category != 0) {
+                recipe += QStringLiteral(" and p.CategoryID = :category");
+                values[QStringLiteral("category")] = category;
+            }
+            if (byFamily) {
+                recipe += QStringLiteral(" and p.ID in (select f.PLUID from tblPLUFamily f where f.FamilyID = :family)");
+                values[QStringLiteral("family")] = int(a.familyNumber());
+            }
+            sql << recipe + QStringLiteral("))");
+        }
+        try {
+            components::ForEachBoundRow(data_->qryGeneral2, sql, values, [this](platform::LocalQuery& r) {
+                auto row = std::make_unique<QOHStruct>();
+                row->ID = r.field(0).toInt();
+                row->Name = r.field(1).toString().left(50);
+                row->Cost = r.field(2).toDouble();
+                row->UnitLabel = r.field(3).toString().left(50);
+                row->TransferUnits = r.field(4).toInt();
+                row->TransferLabel = r.field(5).toString().left(50);
+                row->QOH = r.field(6).toInt();
+                ggQOH->AddTList(uint32_t(row->ID), row.get());
+                qohRows_.push_back(std::move(row));
+            });
+        } catch (const std::exception& e) {
+            report(QStringLiteral("Quantities on hand not read: "), e);
+        }
+    }
+    ggQOH->SetRows();
+}
+
+void TfrmArea::LoadTransfers() {
+    uint8_t* p = CurrentArea();
+    if (!p || cbxTransferLocation->currentIndex() < 0 || cbxTransferClerk->currentIndex() < 0) return;
+    ggTransfers->ClearList();
+    transferRows_.clear();
+    if (data_) {
+        const QDate day = dedTransferDate->date();
+        QStringList sql{"select ID, DateTime, ToLocationID, FromLocationID, ClerkID, Code, Notes, State, Stocktake",
+                        "from tblTransfer",
+                        "where DateTime >= :from and DateTime < :to",
+                        "and (ToLocationID = :location or FromLocationID = :location)"};
+        QVariantMap values{{"from", QDateTime(day, QTime(0, 0))},
+                           {"to", QDateTime(day.addDays(1), QTime(0, 0))},
+                           {"location", int(area(p).number())}};
+        if (const int32_t other = selectedId(cbxTransferLocation); other != -1) {
+            sql << "and (ToLocationID = :other or FromLocationID = :other)";
+            values[QStringLiteral("other")] = other;
+        }
+        if (const int32_t clerk = selectedId(cbxTransferClerk); clerk != -1) {
+            sql << "and ClerkID = :clerk";
+            values[QStringLiteral("clerk")] = clerk;
+        }
+        if (chkTPending->isChecked() && !chkTComplete->isChecked()) sql << "and State = 0";
+        if (!chkTPending->isChecked() && chkTComplete->isChecked()) sql << "and State > 0";
+        sql << (chkStocktakes->isChecked() ? "and Stocktake > 0" : "and Stocktake = 0");
+        try {
+            components::ForEachBoundRow(data_->qryGeneral2, sql, values, [this](platform::LocalQuery& r) {
+                auto t = std::make_unique<TransferStruct>();
+                t->ID = r.field(0).toInt();
+                t->Key = uint32_t(t->ID);
+                t->DateTime = platform::toDateTimeValue(r.field(1).toDateTime());
+                t->ToLocationID = r.field(2).toInt();
+                t->FromLocationID = r.field(3).toInt();
+                t->ClerkID = r.field(4).toInt();
+                t->Code = r.field(5).toString().left(50);
+                t->Notes = r.field(6).toString().left(255);
+                t->State = r.field(7).toInt();
+                t->Stocktake = r.field(8).toInt() != 0 ? 1 : 0;
+                ggTransfers->AddTList(t->Key, t.get());
+                transferRows_.push_back(std::move(t));
+            });
+        } catch (const std::exception& e) {
+            report(QStringLiteral("Stock movements not read: "), e);
+        }
+    }
+    ggTransfers->SetRows();
+}
+
+int TfrmArea::runTransferDialog(TransferStruct& t) {
+    uint8_t* p = CurrentArea();
+    TfrmTransfer dialog(this, data_);
+    dialog.SetTransfer(area(p).number(), &t, areas_.get());
+    return RunTransfer(dialog);
+}
+
+void TfrmArea::ggTransfersAdd() {
+    if (!CurrentArea() || !data_) return;
+    auto t = std::make_unique<TransferStruct>();
+    t->Key = 1;
+    t->State = mniTransComplete->isChecked() ? 1 : 0;
+    t->Code = localdb::NextTransferCode(data_->qryGeneral2).trimmed().left(50);
+    if (runTransferDialog(*t) != 1) return;
+    if (t->State > 0) {
+        ggQOH->ClearList();
+        qohRows_.clear();
+    }
+    transferRows_.push_back(std::move(t));
+    pendingNew_ = true;
+}
+
+void TfrmArea::ggTransfersDefault() {
+    auto* t = static_cast<TransferStruct*>(ggTransfers->GetCurrentItem());
+    if (!CurrentArea() || !t) return;
+    const int32_t state = t->State;
+    if (runTransferDialog(*t) != 1) return;
+    if (ggTransfers->ActiveRow() >= 1) ggTransfers->Refresh_Row(uint32_t(ggTransfers->ActiveRow() - 1));
+    if (t->State != state) {
+        ggQOH->ClearList();
+        qohRows_.clear();
+    }
+}
+
+void TfrmArea::ggTransfersDelete(TransferStruct* t) {
+    if (!data_) return;
+    t->Key = 0;
+    if (localdb::SaveTransferToDB(data_->qryGeneral2, t->Data()) == 0) {
+        services::PostActivityLine(QStringLiteral("Stock movement not deleted: ") + t->Code, false, false, true, false);
+        message(windowTitle(), tr(components::SaveFailedText));
+    }
+}
+
+} // namespace setup::tills
