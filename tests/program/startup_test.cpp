@@ -466,8 +466,6 @@ namespace {
 // takes them off this list; a hook on it that the program now fills fails
 // the test too, so the list stays true.
 const char* const HooksOfPartsNotBuilt[] = {
-    // language library
-    "platform.translator",
     // dispatch: the families registered by the folders above it and the back
     // office's data access
     "dispatch.backOffice",
@@ -478,9 +476,6 @@ const char* const HooksOfPartsNotBuilt[] = {
     // dispatch: the till update requests and the till reset
     "tillstore.tillReset",
     "tillstore.tillUpdateRequests",
-    // the RPL export
-    "setup.system.exportRPLFile",
-    "shell.exportRPLFile",
     // the data-access module: back-office options and its interfaces
     "cards.systemOption",
     "shell.finaliseModuleInterfaces",
