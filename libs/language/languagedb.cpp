@@ -1,5 +1,6 @@
 #include "libs/language/languagedb.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
@@ -14,11 +15,15 @@ using platform::FieldType;
 using platform::LocalTable;
 
 namespace {
-ModuleState state;
 std::recursive_mutex moduleMu;
 } // namespace
 
-ModuleState& State() { return state; }
+// Never destroyed at exit: the database is closed by the unload, and at
+// process end the SQL layer may already be gone.
+ModuleState& State() {
+    static auto* state = new ModuleState;
+    return *state;
+}
 std::recursive_mutex& ModuleLock() { return moduleMu; }
 
 void StringArrayStruct::clear() {
@@ -114,8 +119,14 @@ DBStruct& OpenLanguageDatabase() {
 void CloseLanguageModule() {
     std::lock_guard lk(ModuleLock());
     ModuleState& s = State();
-    if (s.LanguageDB) s.LanguageDB->database().closeThreadConnection();
-    s.LanguageDB.reset();
+    if (QCoreApplication::instance()) {
+        if (s.LanguageDB) s.LanguageDB->database().closeThreadConnection();
+        s.LanguageDB.reset();
+    } else {
+        // The process is ending and the SQL layer may be gone with the
+        // application: the system takes the connections with the process.
+        (void)s.LanguageDB.release();
+    }
     s.StringCache.reset();
     s.DatabaseOpen = false;
     s.LanguageCursor = 1;

@@ -47,6 +47,7 @@
 #include "shell/editions.h"
 #include "shell/fmain.h"
 #include "services/kmbridge.h"
+#include "services/languagebinding.h"
 #include "shell/modulelaunch.h"
 #include "services/programhooks.h"
 #include "setup/tills/programinstall.h"
@@ -373,6 +374,8 @@ bool sendMinorAlertMail(const reports::MinorAlertMail& mail) {
 
 void InstallProgram() {
     installTestClock();
+    // Texts are translated through the language library from the first one on.
+    services::InstallLanguageBinding();
     framework::InstallIntoProgram();
     installShell();
     installTillSide();
