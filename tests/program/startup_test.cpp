@@ -476,9 +476,6 @@ const char* const HooksOfPartsNotBuilt[] = {
     // dispatch: the till update requests and the till reset
     "tillstore.tillReset",
     "tillstore.tillUpdateRequests",
-    // the RPL export
-    "setup.system.exportRPLFile",
-    "shell.exportRPLFile",
     // the data-access module: back-office options and its interfaces
     "cards.systemOption",
     "shell.finaliseModuleInterfaces",
