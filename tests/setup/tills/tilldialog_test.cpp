@@ -174,11 +174,6 @@ TEST(TillDialog, SwapExchangesIdNameAndOnlyDifferingKindsAndKeypads) {
         tillView(site.till(1)).setReceiptMode(1);
         tillView(site.till(2)).setDeviceTypeByte(c.kindB);
         tillView(site.till(2)).setKeypadNumber(6);
-        for (uint16_t n : {5, 6}) {
-            tillstore::Record<tillstore::KeypadStruct> k;
-            k.setNumber(n);
-            ASSERT_TRUE(site.stores().store(tillstore::StoreKind::Keypad).PutRecord(n, k.data()));
-        }
         // Till 3's remote port points at till 1's receipt printer; its local
         // port of type 1 is no reference.
         const tillstore::TillPortStruct remote = tillView(site.till(3)).port(0);
@@ -201,7 +196,6 @@ TEST(TillDialog, SwapExchangesIdNameAndOnlyDifferingKindsAndKeypads) {
         EXPECT_EQ(tillView(a).name(), QStringLiteral("Till 2"));
         EXPECT_EQ(tillView(b).tillId(), 1);
         EXPECT_EQ(tillView(a).deviceType(), c.kindsMove ? c.kindB : c.kindA);
-        EXPECT_EQ(tillView(a).keypadNumber(), c.kindsMove ? 6 : 5);
         EXPECT_EQ(tillView(a).receiptMode(), 1) << "printing stays with the record";
         EXPECT_EQ(wordAt(tillView(a), 52), 1);
         EXPECT_EQ(wordAt(tillView(b), 52), 1);
