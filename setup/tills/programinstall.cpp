@@ -4,6 +4,7 @@
 
 #include "services/dialogregistry.h"
 #include "setup/tills/fPLU.h"
+#include "setup/tills/fTills.h"
 
 namespace setup::tills {
 
@@ -26,7 +27,7 @@ void OpenProductDialog(QWidget* owner) {
 
 void InstallIntoProgram() {
     services::RegisterDialog(services::DialogId::Products, OpenProductDialog);
-    services::RegisterDialog(services::DialogId::Locations, OpenLocationDialog);
+    services::RegisterDialog(services::DialogId::Tills, OpenTillDialog);
 }
 
 } // namespace setup::tills
