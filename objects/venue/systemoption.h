@@ -1,0 +1,157 @@
+#pragma once
+// Numbered system options (tblSystemOption), named text options
+// (tblSystemOptionText) and the tab switches of the module dialogs
+// (tblDialogTabState, with the 53-switch record TDialogTabDisplay).
+//
+// Options are read from memory: SystemOptionRef holds every row sorted by
+// ID and is read again only after a set through it or when the table is
+// reported dirty. SystemOptionValueByID and SetSystemOptionValueByID may be
+// called from any thread: the reference's load and the look-up run under
+// one lock of this unit, so no reader sees a half-loaded list.
+
+#include "framework/bo/bmanager.h"
+#include "framework/bo/filters.h"
+
+namespace objects {
+
+using namespace framework::bo;
+
+inline const QString kSystemOptionTable = QStringLiteral("tblSystemOption");
+inline const QString kSystemOptionTextTable = QStringLiteral("tblSystemOptionText");
+inline const QString kDialogTabStateTable = QStringLiteral("tblDialogTabState");
+
+class TSystemOption : public TBASEObject {
+public:
+    TSystemOption();
+    QString Value;
+    QString Description;
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return Description; }
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+};
+
+class TSystemOptionDB : public TBASEObjectDB {
+public:
+    using TBASEObjectDB::TBASEObjectDB;
+    QString TableName() const override { return kSystemOptionTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetSelectSQL(TSQLStrings& lines) override { GetSelectSQLFromFields(lines); }
+    void GetCreateSQL(TSQLStrings& lines) override { GetCreateSQLFromFields(lines); }
+    void GetUpdateSQL(TSQLStrings& lines) override { GetUpdateSQLFromFields(lines); }
+};
+
+class TmgrSystemOption : public TBASEObjectManagerOf<TSystemOption> {
+public:
+    TmgrSystemOption();
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    // The first option whose Description, trimmed, equals the code exactly.
+    TSystemOption* ObjectByCode(const QString& code);
+    QString GetValueByCode(const QString& code);
+    // Changes the value in memory; the caller saves.
+    void SetValueByCode(const QString& code, const QString& value);
+};
+
+extern TmgrSystemOption* SystemOptionRef;
+
+QString SystemOptionValueByID(qint32 id);
+// False, and nothing written, when there is no option of that number.
+bool SetSystemOptionValueByID(qint32 id, const QString& value);
+QString SystemOptionValueByCode(const QString& code);
+bool SystemOptionNameExists(qint32 id, const QString& description);
+// Named text options.
+bool SystemOptionTextNameExists(qint32 id, const QString& description);
+QString SystemOptionTextValueByCode(const QString& code);
+// Updates every row of that description, or inserts one; false when the
+// statement failed.
+bool SetSystemOptionTextValueByCode(const QString& code, const QString& value);
+
+// ---- dialog tab switches
+
+class TDialogTabState : public TBASEObject {
+public:
+    TDialogTabState();
+    bool Available = true;
+    QString TabName;
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return TabName; }
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+};
+
+class TDialogTabStateDB : public TBASEObjectDB {
+public:
+    using TBASEObjectDB::TBASEObjectDB;
+    QString TableName() const override { return kDialogTabStateTable; }
+    TIDGenerationType DBDIDGenType() override;
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetSelectSQL(TSQLStrings& lines) override { GetSelectSQLFromFields(lines); }
+    void GetCreateSQL(TSQLStrings& lines) override { GetCreateSQLFromFields(lines); }
+    void GetUpdateSQL(TSQLStrings& lines) override { GetUpdateSQLFromFields(lines); }
+};
+
+class TmgrDialogTabState : public TBASEObjectManagerOf<TDialogTabState> {
+public:
+    TmgrDialogTabState();
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    TDialogTabState* ObjectByTabName(const QString& tabName);
+    bool GetAvailableByTabName(const QString& tabName);
+    void SetAvailableByTabName(const QString& tabName, bool available);
+};
+
+extern TmgrDialogTabState* DialogTabStateRef;
+
+// True when the tab has no row.
+bool DialogTabAvailableByTabName(const QString& tabName);
+// Updates the tab's row or inserts one; true.
+bool SetAvailableByTabName(const QString& tabName, bool available);
+bool DialogTabNameExists(qint32 id, const QString& tabName);
+
+// The location-type tab's stored name; the location module reads this one.
+inline const QString kLocationTypeTab = QStringLiteral("ddLocType");
+
+class TDialogTabDisplay {
+public:
+    enum Group { Stock = 0, Events, SuiteCatering, Vending, PurchaseOrders, Locations, Members, Keypads, GroupCount };
+    // The tab names of a group, item 1 first.
+    static const QStringList& TabNames(int group);
+
+    void Load();
+    // Writes one group (0 to 7); any other number writes nothing. The
+    // group's rows are looked up once, then each is written.
+    void Save(int group);
+    void Clear() {}
+
+    bool GetItem(int group, int n) const;
+    void SetItem(int group, int n, bool on);
+    bool GetStockItem(int n) const { return GetItem(Stock, n); }
+    void SetStockItem(int n, bool on) { SetItem(Stock, n, on); }
+    bool GetEventItem(int n) const { return GetItem(Events, n); }
+    void SetEventItem(int n, bool on) { SetItem(Events, n, on); }
+    bool GetSuiteItem(int n) const { return GetItem(SuiteCatering, n); }
+    void SetSuiteItem(int n, bool on) { SetItem(SuiteCatering, n, on); }
+    bool GetVendingItem(int n) const { return GetItem(Vending, n); }
+    void SetVendingItem(int n, bool on) { SetItem(Vending, n, on); }
+    bool GetPurchaseItem(int n) const { return GetItem(PurchaseOrders, n); }
+    void SetPurchaseItem(int n, bool on) { SetItem(PurchaseOrders, n, on); }
+    bool GetLocationItem(int n) const { return GetItem(Locations, n); }
+    void SetLocationItem(int n, bool on) { SetItem(Locations, n, on); }
+    bool GetMemberItem(int n) const { return GetItem(Members, n); }
+    void SetMemberItem(int n, bool on) { SetItem(Members, n, on); }
+    bool GetKeypadItem(int n) const { return GetItem(Keypads, n); }
+    void SetKeypadItem(int n, bool on) { SetItem(Keypads, n, on); }
+
+private:
+    bool items_[GroupCount][13] = {};
+};
+
+void InstallSystemOptionKinds();
+void RemoveSystemOptionKinds();
+
+} // namespace objects

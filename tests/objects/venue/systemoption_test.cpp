@@ -1,0 +1,120 @@
+#include <thread>
+
+#include "objects/venue/systemoption.h"
+#include "tests/objects/venue/venuefixture.h"
+
+using namespace objects;
+
+namespace venuetest {
+namespace {
+
+class SystemOptionTest : public VenueTest {};
+
+TEST_P(SystemOptionTest, OptionsReadSetAndFindByCode) {
+    Exec("insert into tblSystemOption (ID, Value, Description) values (74, '12', ' Global Dept ')");
+    Exec("insert into tblSystemOption (ID, Value, Description) values (5, 'it''s', 'X')");
+    Exec("insert into tblSystemOption (ID, Value, Description) values (122, '', 'Corporate')");
+
+    EXPECT_EQ(SystemOptionValueByID(999), QString());
+    EXPECT_EQ(SystemOptionValueByID(5), QStringLiteral("it's"));
+    EXPECT_EQ(SystemOptionValueByID(74), QStringLiteral("12"));
+
+    // A set of a missing number writes nothing.
+    EXPECT_FALSE(SetSystemOptionValueByID(998, QStringLiteral("1")));
+    EXPECT_EQ(rowCount(kSystemOptionTable), 3);
+
+    // After a set the new value reads back, quotes and all.
+    EXPECT_TRUE(SetSystemOptionValueByID(122, QStringLiteral("O'Neil -- 7")));
+    EXPECT_EQ(SystemOptionValueByID(122), QStringLiteral("O'Neil -- 7"));
+    EXPECT_EQ(Text("select Value from tblSystemOption where ID = 122"), QStringLiteral("O'Neil -- 7"));
+
+    // Stored blanks are trimmed for the comparison, the code is not; case counts.
+    const struct { const char* code; const char* value; } cases[] = {
+        {"Global Dept", "12"}, {" Global Dept ", ""}, {"global dept", ""}, {"X", "it's"}, {"", ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(SystemOptionValueByCode(QString::fromUtf8(c.code)), QString::fromUtf8(c.value)) << c.code;
+
+    EXPECT_TRUE(SystemOptionNameExists(0, QStringLiteral("Corporate")));
+    EXPECT_FALSE(SystemOptionNameExists(122, QStringLiteral("Corporate")));
+}
+
+TEST_P(SystemOptionTest, AnotherWritersChangeIsReadAfterTheDirtyReport) {
+    Exec("insert into tblSystemOption (ID, Value, Description) values (1, 'a', 'one')");
+    EXPECT_EQ(SystemOptionValueByID(1), QStringLiteral("a"));
+    TSystemOption other;
+    other.LoadFromReferenceFlag = false;
+    other.ID = 1;
+    other.Load();
+    other.Value = QStringLiteral("b");
+    other.SetChanged();
+    other.DB->SetChanged();
+    other.Save();
+    ASSERT_FALSE(other.DB->IsSaveErr());
+    EXPECT_EQ(SystemOptionValueByID(1), QStringLiteral("b"));
+}
+
+TEST_P(SystemOptionTest, WorkersReadWhileTheMainThreadSets) {
+    Exec("insert into tblSystemOption (ID, Value, Description) values (7, '0', 'seven')");
+    Exec("insert into tblSystemOption (ID, Value, Description) values (8, 'fixed', 'eight')");
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t)
+        readers.emplace_back([&] {
+            for (int i = 0; i < 200; ++i)
+                if (SystemOptionValueByID(8) != QLatin1String("fixed"))
+                    ++wrong;
+        });
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_TRUE(SetSystemOptionValueByID(7, QString::number(i)));
+    for (auto& t : readers)
+        t.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(SystemOptionValueByID(7), QStringLiteral("5"));
+}
+
+TEST_P(SystemOptionTest, TextOptionsInsertThenUpdateByDescription) {
+    EXPECT_EQ(SystemOptionTextValueByCode(QStringLiteral("SUITEReceiptTrailerText")), QString());
+    EXPECT_TRUE(SetSystemOptionTextValueByCode(QStringLiteral("SUITEReceiptTrailerText"), QStringLiteral("Thanks 'mate'")));
+    EXPECT_EQ(SystemOptionTextValueByCode(QStringLiteral("SUITEReceiptTrailerText")), QStringLiteral("Thanks 'mate'"));
+    EXPECT_TRUE(SetSystemOptionTextValueByCode(QStringLiteral("SUITEReceiptTrailerText"), QStringLiteral("Bye")));
+    EXPECT_EQ(SystemOptionTextValueByCode(QStringLiteral("SUITEReceiptTrailerText")), QStringLiteral("Bye"));
+    EXPECT_EQ(rowCount(kSystemOptionTextTable), 1);
+    EXPECT_TRUE(SystemOptionTextNameExists(0, QStringLiteral("SUITEReceiptTrailerText")));
+}
+
+TEST_P(SystemOptionTest, TabSwitchesDefaultAvailableAndGroupsShareTheCategoryRow) {
+    EXPECT_TRUE(DialogTabAvailableByTabName(QStringLiteral("ddStock")));
+    EXPECT_TRUE(SetAvailableByTabName(QStringLiteral("ddStock"), false));
+    EXPECT_FALSE(DialogTabAvailableByTabName(QStringLiteral("ddStock")));
+    EXPECT_TRUE(SetAvailableByTabName(QStringLiteral("ddStock"), true));
+    EXPECT_TRUE(DialogTabAvailableByTabName(QStringLiteral("ddStock")));
+    EXPECT_EQ(Number("select count(*) from tblDialogTabState where TabName = 'ddStock'"), 1);
+
+    TDialogTabDisplay display;
+    display.Load();
+    for (int n = 1; n <= 7; ++n)
+        display.SetVendingItem(n, n != 3);
+    display.SetStockItem(3, true);
+    display.Save(TDialogTabDisplay::Vending);
+    display.Save(42); // writes nothing
+
+    TDialogTabDisplay again;
+    again.Load();
+    EXPECT_FALSE(again.GetStockItem(3));
+    EXPECT_FALSE(again.GetVendingItem(3));
+    EXPECT_TRUE(again.GetVendingItem(1));
+    EXPECT_EQ(Number("select count(*) from tblDialogTabState where TabName = 'ddCateg'"), 1);
+    EXPECT_EQ(rowCount(kDialogTabStateTable), 7 + 1);
+
+    // The location group writes the location-type tab under its stored name.
+    display.SetLocationItem(2, false);
+    display.Save(TDialogTabDisplay::Locations);
+    EXPECT_FALSE(DialogTabAvailableByTabName(kLocationTypeTab));
+    EXPECT_EQ(kLocationTypeTab, QStringLiteral("ddLocType"));
+    EXPECT_FALSE(again.GetItem(TDialogTabDisplay::Keypads, 4)); // out of range reads false
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SystemOptionTest, DB_ENGINES);
+
+} // namespace
+} // namespace venuetest
