@@ -150,11 +150,24 @@ bool TdsdZavarUviager::ValidateDatabaseVersion() {
     return services.ShowAndConfirm(kVersionQuestion.arg(v, kDatabaseVersion));
 }
 
+platform::Hook<TWorkstationRow(const QString&)>& WorkstationDiscovery() {
+    static platform::Hook<TWorkstationRow(const QString&)> slot("framework.db.workstationDiscovery");
+    return slot;
+}
+
 bool TdsdZavarUviager::DiscoverWorkstation() {
     TQtDatabaseDirector* g = Global();
     if (!g)
         return false;
     WorkstationName = QSysInfo::machineHostName();
+    if (auto& discover = WorkstationDiscovery()) {
+        const TWorkstationRow row = discover(WorkstationName);
+        if (row.id <= 0)
+            return false;
+        WorkstationID = row.id;
+        WorkstationLanguage = row.languageID;
+        return true;
+    }
     auto q = g->Run(QStringLiteral("select ID, ComputerName, LanguageID from tblWorkstation where ComputerName = ?"),
                     {SqlText(WorkstationName)});
     if (!q->IsSuccessful())

@@ -16,8 +16,18 @@
 
 #include "framework/db/director.h"
 #include "framework/db/registrydirector.h"
+#include "platform/hooks.h"
 
 namespace framework::db {
+
+// This computer's workstation row, found by its name or added: the
+// business layer's workstation objects fill the slot at start-up, and
+// DiscoverWorkstation asks it first (id 0: neither found nor written).
+struct TWorkstationRow {
+    qint64 id = 0;
+    QString languageID;
+};
+platform::Hook<TWorkstationRow(const QString& computerName)>& WorkstationDiscovery();
 
 // What the business layer tells of the system country's currency.
 struct TSystemCurrency {
