@@ -8,6 +8,7 @@
 #include <QSocketNotifier>
 
 #include "framework/db/setupstep.h"
+#include "objects/venue/venuekind.h"
 #include "platform/libraries.h"
 #include "platform/mainthread.h"
 #include "platform/programfolder.h"
@@ -63,6 +64,8 @@ int main(int argc, char** argv) {
     platform::SettingsStore::reset();
     if (app.arguments().contains(QLatin1String(shell::kSetMasterPasswordOption)))
         return shell::SetMasterPasswordFromTerminal();
+    // The set-up step creates the tables the business units declare.
+    objects::InstallVenueKinds();
     if (app.arguments().contains(QLatin1String(framework::db::kSetupBackOfficeOption)))
         return framework::db::SetupBackOfficeFromArguments(app.arguments());
     shell::InstallProgram();

@@ -17,6 +17,7 @@
 #include "components/snooppanel.h"
 #include "dispatch/families.h"
 #include "framework/app/programinstall.h"
+#include "objects/venue/programinstall.h"
 #include "dispatch/incoming.h"
 #include "dispatch/maintimer.h"
 #include "dispatch/processqueue.h"
@@ -377,6 +378,7 @@ void InstallProgram() {
     // Texts are translated through the language library from the first one on.
     services::InstallLanguageBinding();
     framework::InstallIntoProgram();
+    objects::InstallIntoProgram();
     installShell();
     installTillSide();
     localdb::InstallIntoProgram({
