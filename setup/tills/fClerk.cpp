@@ -1,0 +1,518 @@
+#include "setup/tills/fClerk.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "components/recordgrid.h"
+#include "components/workingstores.h"
+#include "localdb/localdata.h"
+#include "localdb/programinstall.h"
+#include "platform/datetime.h"
+#include "platform/translate.h"
+#include "services/activityqueue.h"
+#include "setup/tills/clerkrows.h"
+#include "tillstore/attacheddata.h"
+#include "tillstore/clerkclock.h"
+#include "tillstore/liststruct.h"
+#include "tillstore/recordstores.h"
+#include "tillstore/staffrecords.h"
+#include "tillstore/tillrecords.h"
+#include "tillstore/updateflags.h"
+
+namespace setup::tills {
+
+using components::TOvcCustomTable1;
+using tillstore::ClerkStruct;
+using tillstore::ListStruct;
+using tillstore::TillStruct;
+
+namespace {
+
+QPointer<TfrmClerk>& instance() {
+    static QPointer<TfrmClerk> p;
+    return p;
+}
+
+QString tx(const char* text) { return platform::TranslateText(QString::fromLatin1(text)); }
+ClerkStruct clerk(uint8_t* p) { return ClerkStruct(platform::ByteView(p, ClerkStruct::Size)); }
+
+template <class F>
+void forEachTill(ListStruct& tills, F&& f) {
+    int32_t cursor;
+    tills.First(cursor);
+    while (uint8_t* p = tills.Next(cursor)) {
+        const TillStruct t(platform::ByteView(p, TillStruct::Size));
+        if (t.tillId() == 0) break;
+        f(t);
+    }
+}
+
+constexpr int kButtons = 3, kLevy = 4, kKeypad = 6, kPLU = 9, kCategory = 10, kMembers = 11, kClerk = 12,
+              kResetPLUs = 21;
+constexpr uint32_t kClerkCapacity = 60000;
+
+TOvcCustomTable1* newGrid(QWidget* parent, const char* name) {
+    auto* g = new TOvcCustomTable1(parent);
+    g->setObjectName(QString::fromLatin1(name));
+    return g;
+}
+
+void setLabels(TOvcCustomTable1* g) {
+    g->AddLabel = tx("Add");
+    g->DeleteLabel = tx("Delete");
+    g->DefaultLabel = tx("Default");
+}
+
+} // namespace
+
+TfrmClerk* TfrmClerk::Instance() { return instance().data(); }
+
+TfrmClerk::TfrmClerk(QWidget* owner, localdb::LocalData* data)
+    : components::TfrmDialog(owner), data_(data ? data : localdb::ProgramLocalData()) {
+    setObjectName(QStringLiteral("frmClerk"));
+    setWindowTitle(QStringLiteral("Clerk Setup"));
+    Tag = 211;
+    instance() = this;
+    textBuffer_ = QByteArray(256, '\0');
+    passwordMask_ = QByteArray(16, '\0');
+
+    buildForm();
+    for (TOvcCustomTable1* g : {ggClerkList, ggJobCodeDataList, grdJobSchedule, grdJobGroup, grpCodeSelection, ggClockIn})
+        g->Loaded();
+
+    // FormCreate: every page shown, the clerk page and personal details first.
+    pgeClerk->setCurrentWidget(tabClerk);
+    PageControl2->setCurrentWidget(tabSettings);
+    loadPreferences();
+    connect(pgeClerk, &QTabWidget::currentChanged, this, &TfrmClerk::pageChanged);
+    ShowClerkDetails(currentClerk());
+
+    disconnect(cmbOK, &QPushButton::clicked, this, nullptr);
+    connect(cmbOK, &QPushButton::clicked, this, [this] {
+        if (Save()) accept();
+    });
+    resize(780, 560);
+    Loaded();
+}
+
+TfrmClerk::~TfrmClerk() {
+    if (instance() == this) instance() = nullptr;
+    // The grids point into the stores: they go first.
+    for (TOvcCustomTable1* g : {ggClerkList, ggJobCodeDataList, grdJobSchedule, grdJobGroup, grpCodeSelection, ggClockIn})
+        if (g) g->ClearList();
+}
+
+ListStruct* TfrmClerk::ClockDayStore(const QDate& day) const {
+    for (const ClockDay& d : days_)
+        if (d.day == day) return d.store.get();
+    return nullptr;
+}
+
+void TfrmClerk::refuse(const QString& text) {
+    if (ShowWarning) ShowWarning(text);
+    else QMessageBox::warning(this, tx("Error"), text);
+}
+
+uint8_t* TfrmClerk::currentClerk() const { return static_cast<uint8_t*>(ggClerkList->GetCurrentItem()); }
+
+// ---------------------------------------------------------------- the form
+
+void TfrmClerk::buildForm() {
+    auto* lay = new QVBoxLayout(body());
+    lay->setContentsMargins(6, 6, 6, 0);
+    pgeClerk = new QTabWidget(body());
+    pgeClerk->setObjectName(QStringLiteral("pgeClerk"));
+    lay->addWidget(pgeClerk);
+    auto page = [this](QWidget*& tab, const char* name, const char* caption) {
+        tab = new QWidget;
+        tab->setObjectName(QString::fromLatin1(name));
+        pgeClerk->addTab(tab, QString::fromLatin1(caption));
+    };
+    page(tabClerk, "tabClerk", "Clerks");
+    page(tabJobGroup, "tabJobGroup", "Job Setup");
+    page(tabPreferences, "tabPreferences", "Preferences");
+    page(tabReports, "tabReports", "Clock In/Clock Out Times");
+    buildClerkPage();
+    buildJobPages();
+    buildPreferencesPage();
+    buildClockPage();
+    wireClerkList();
+    wireJobGrids();
+    wireClockGrid();
+}
+
+void TfrmClerk::buildClerkPage() {
+    auto* lay = new QHBoxLayout(tabClerk);
+    auto* split = new QSplitter(tabClerk);
+    lay->addWidget(split);
+    ggClerkList = newGrid(split, "ggClerkList");
+    split->addWidget(ggClerkList);
+    PageControl2 = new QTabWidget(split);
+    PageControl2->setObjectName(QStringLiteral("PageControl2"));
+    split->addWidget(PageControl2);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+
+    tabSettings = new QWidget;
+    tabSettings->setObjectName(QStringLiteral("tabSettings"));
+    PageControl2->addTab(tabSettings, QStringLiteral("Personal"));
+    auto* form = new QFormLayout(tabSettings);
+    memAddress = new QPlainTextEdit(tabSettings);
+    memAddress->setObjectName(QStringLiteral("memAddress"));
+    txtPhoneH = new QLineEdit(tabSettings);
+    txtPhoneH->setObjectName(QStringLiteral("txtPhoneH"));
+    txtPhoneO = new QLineEdit(tabSettings);
+    txtPhoneO->setObjectName(QStringLiteral("txtPhoneO"));
+    dpkDOB = new QDateEdit(tabSettings);
+    dpkDOB->setObjectName(QStringLiteral("dpkDOB"));
+    dpkDOB->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    dpkDOB->setCalendarPopup(true);
+    form->addRow(QStringLiteral("A&ddress"), memAddress);
+    form->addRow(QStringLiteral("&Home:"), txtPhoneH);
+    form->addRow(QStringLiteral("&Other:"), txtPhoneO);
+    form->addRow(QStringLiteral("DOB:"), dpkDOB);
+    auto* remote = new QGroupBox(QStringLiteral("Remote viewing"), tabSettings);
+    auto* rl = new QVBoxLayout(remote);
+    chkSales = new QCheckBox(QStringLiteral("&Sale totals"), remote);
+    chkSales->setObjectName(QStringLiteral("chkSales"));
+    chkExceptions = new QCheckBox(QStringLiteral("&Exceptions"), remote);
+    chkExceptions->setObjectName(QStringLiteral("chkExceptions"));
+    rl->addWidget(chkSales);
+    rl->addWidget(chkExceptions);
+    form->addRow(remote);
+    remote->hide();   // the form keeps remote viewing hidden
+
+    auto bitClick = [this](QCheckBox* box, int bit) {
+        connect(box, &QCheckBox::clicked, this, [this, box, bit] {
+            uint8_t* p = currentClerk();
+            if (!box->hasFocus() || !p) return;
+            const ClerkStruct c = clerk(p);
+            const bool on = (c.Mode() >> bit) & 1;
+            if (on == box->isChecked()) return;
+            c.setMode(box->isChecked() ? (c.Mode() | (1 << bit)) : (c.Mode() & ~(1 << bit)));
+            c.setChanged(1);
+        });
+    };
+    bitClick(chkSales, 0);
+    bitClick(chkExceptions, 1);
+}
+
+// ---------------------------------------------------------------- clerk list
+
+void TfrmClerk::wireClerkList() {
+    TOvcCustomTable1* g = ggClerkList;
+    g->OnInitData = [this](TOvcCustomTable1* grid) {
+        // The till copy with nothing pending: every flag at OK is this dialog's.
+        if (tillstore::RecordStores* st = tillstore::RecordStores::instance())
+            tills_ = components::WorkingTillCopy(st->tills());
+        setLabels(grid);
+    };
+    g->OnDefineColumns = [this](TOvcCustomTable1* grid) {
+        grid->AddCellComponent(tx("ID"), components::wpPrimary, 0, 40, {}, {}, {}, {},
+                               [this](uint32_t oldKey, uint32_t newKey, int& resetV) -> int {
+                                   return ClerkNumberChange(oldKey, newKey, resetV) ? 1 : 0;
+                               });
+        grid->AddCellComponent(tx("Name"), components::wpString, 6, 120, {}, {}, {}, {}, {}, true, {}, 17);
+        grid->AddCellComponent(
+            tx("Clerk type"), components::wpCombobox, 168, 100,
+            [](components::TWideComboBox& combo, uint32_t, void*, int) {
+                if (tillstore::RecordStores* st = tillstore::RecordStores::instance()) {
+                    const ListStruct& types = st->store(tillstore::StoreKind::ClerkType);
+                    int32_t cursor;
+                    types.First(cursor);
+                    while (uint8_t* p = types.Next(cursor)) {
+                        const tillstore::ClerkTypeStruct t(platform::ByteView(p, tillstore::ClerkTypeStruct::Size));
+                        if (t.number() != 0) components::AddComboItem(combo, t.name(), t.number(), 0, 0);
+                    }
+                }
+                components::AddComboItem(combo, tx(" <None>"), 0, 0, 0);
+            });
+        // The password is never shown: the cell holds one mask character per
+        // digit, and a typed number replaces the stored one.
+        grid->AddCellComponent(
+            tx("Password"), components::wpPassword, 0, 65, {},
+            [this](components::TGridData&, uint32_t, uint8_t** field, void* item, int) {
+                passwordMask_.fill('\0');
+                if (item) {
+                    const uint32_t pw = clerk(static_cast<uint8_t*>(item)).Password();
+                    const int digits = pw == 0 ? 0 : int(QString::number(pw).size());
+                    for (int i = 0; i < digits; ++i) passwordMask_[i] = '*';
+                }
+                *field = reinterpret_cast<uint8_t*>(passwordMask_.data());
+            },
+            [](TOvcCustomTable1*, uint32_t, const components::GridCell& cell, void* item) {
+                if (!item || !cell.present) return;
+                const QString typed = QString::fromLatin1(cell.buffer).trimmed();
+                if (typed.isEmpty() || typed.count(QLatin1Char('*')) == typed.size()) return;
+                bool ok = false;
+                const uint32_t pw = typed.toUInt(&ok);
+                if (ok) clerk(static_cast<uint8_t*>(item)).setPassword(pw);
+            },
+            {}, {}, true, {}, 11);
+        grid->AddCellComponent(
+            tx("Clocked in at"), components::wpString, 0, 100, {},
+            [this](components::TGridData&, uint32_t key, uint8_t** field, void* item, int) {
+                const QString text = GetClockedInText(key, static_cast<const uint8_t*>(item));
+                textBuffer_.fill('\0');
+                platform::ByteView(textBuffer_).setText(0, 256, text.left(255));
+                *field = reinterpret_cast<uint8_t*>(textBuffer_.data());
+            },
+            {}, {}, {}, false, [](uint32_t, void*) { return true; }, 256);
+    };
+    g->OnLoadData = [this](TOvcCustomTable1* grid) {
+        clerks_ = tillstore::MakeMemoryOnlyList(ClerkStruct::Code);
+        if (!data_) return;
+        std::lock_guard<std::recursive_mutex> lock(tillstore::ClerkTableLock());
+        platform::LocalQuery& q = data_->qryGeneral;
+        bool zeroRows = false;
+        try {
+            clerkrows::ForEachTableRow(q, QStringLiteral("Clerks"), [&](tillstore::RowDataset& row) {
+                tillstore::Record<ClerkStruct> r;
+                r.setChanged(0);
+                r.LoadFromTable(row);
+                r.setChanged(0);
+                if (r.ID() == 0) {
+                    zeroRows = true;
+                    return;
+                }
+                if (!clerks_->PutRecord(r.ID(), r.data(), 0, ClerkStruct::Size)) return;
+                grid->AddTList(r.ID(), clerks_->FindRecord(r.ID()));
+            });
+            if (zeroRows) clerkrows::DeleteZeroRows(q, QStringLiteral("Clerks"));
+        } catch (const std::exception& e) {
+            services::PostActivityLine(QStringLiteral("Clerk Setup: clerks not read: ") + QString::fromUtf8(e.what()),
+                                       false, false, true, false);
+        }
+    };
+    g->OnAdd = [this](TOvcCustomTable1*, uint32_t& id, void*& item) {
+        id = 0;
+        item = nullptr;
+        if (!clerks_) return;
+        tillstore::Record<ClerkStruct> r;
+        r.InitNew(*clerks_);
+        if (r.ID() == 0 || r.ID() >= kClerkCapacity || clerks_->FindRecord(r.ID())) {
+            refuse(tx("No more clerks can be added"));
+            return;
+        }
+        r.setChanged(1);
+        if (!clerks_->PutRecord(r.ID(), r.data(), 0, ClerkStruct::Size)) return;
+        id = r.ID();
+        item = clerks_->FindRecord(id);
+    };
+    g->OnDelete = [](TOvcCustomTable1*, uint32_t, void* item) {
+        if (!item) return;
+        clerk(static_cast<uint8_t*>(item)).setID(0);
+        clerk(static_cast<uint8_t*>(item)).setChanged(1);
+    };
+    g->OnFlagUpdate = [this](uint32_t key, void* item, int value) { return ggClerkListFlagUpdate(key, item, value); };
+    g->OnActiveRowChange = [this](TOvcCustomTable1*, uint32_t, void* item) {
+        ShowClerkDetails(static_cast<uint8_t*>(item));
+    };
+    g->OnLeavingRowChange = [this](TOvcCustomTable1*, uint32_t&, void*& item) {
+        leaveClerk(static_cast<uint8_t*>(item));
+    };
+    auto enable = [this](bool on) {
+        for (QWidget* w : std::initializer_list<QWidget*>{memAddress, txtPhoneH, txtPhoneO, dpkDOB, chkSales, chkExceptions})
+            w->setEnabled(on);
+    };
+    g->OnDisable = [enable](TOvcCustomTable1*) { enable(false); };
+    g->OnEnable = [enable](TOvcCustomTable1*) { enable(true); };
+}
+
+QString TfrmClerk::GetClockedInText(uint32_t key, const uint8_t* record) {
+    QString text = tx("Not clocked in");
+    if (key != 0 && record) {
+        const ClerkStruct c(platform::ByteView(const_cast<uint8_t*>(record), ClerkStruct::Size));
+        if (c.ClockOnLocation() != 0) {
+            const QDateTime at = platform::fromDateTimeValue(c.TALastClockOn());
+            text = tillstore::AreaName(uint16_t(c.ClockOnLocation())) + QLatin1Char(' ') +
+                   QLocale::system().toString(at.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+                   QLocale::system().toString(at.time(), QLocale::LongFormat);
+        }
+    }
+    return text.left(255);
+}
+
+void TfrmClerk::ShowClerkDetails(uint8_t* record) {
+    showing_ = true;
+    tillstore::Record<ClerkStruct> none;
+    none.Clear();
+    const ClerkStruct c = record ? clerk(record) : ClerkStruct(none.view());
+    memAddress->setPlainText(c.Address());
+    txtPhoneH->setText(c.PhoneH());
+    txtPhoneO->setText(c.PhoneW());
+    dpkDOB->setDate(platform::fromDateValue(c.DOB()));
+    chkSales->setChecked(c.Mode() & 1);
+    chkExceptions->setChecked(c.Mode() & 2);
+    shownClerk_ = record;
+    showing_ = false;
+    ShowClerkJobs(record);
+}
+
+void TfrmClerk::leaveClerk(uint8_t* record) {
+    ggJobCodeDataList->CommitChanges();
+    grdJobSchedule->CommitChanges();
+    if (!record) return;
+    const ClerkStruct c = clerk(record);
+    auto text = [&](const QString& now, const QString& stored, int width, auto set) {
+        const QString cut = now.left(width);
+        if (cut == stored) return;
+        set(cut);
+        c.setChanged(1);
+    };
+    text(memAddress->toPlainText(), c.Address(), 100, [&](const QString& v) { c.setAddress(v); });
+    text(txtPhoneH->text(), c.PhoneH(), 20, [&](const QString& v) { c.setPhoneH(v); });
+    text(txtPhoneO->text(), c.PhoneW(), 20, [&](const QString& v) { c.setPhoneW(v); });
+    const tillstore::TAttachedData* chosen =
+        cbxDefaultJob->currentIndex() >= 0 ? tillstore::AttachedDataOf(cbxDefaultJob, cbxDefaultJob->currentIndex())
+                                           : nullptr;
+    const int job = chosen ? chosen->ID : 0;
+    if (job != c.DefaultJobType()) {
+        c.setDefaultJobType(job);
+        c.setChanged(1);
+    }
+    const double dob = platform::toDateValue(dpkDOB->date());
+    if (dob != c.DOB()) {
+        c.setDOB(dob);
+        c.setChanged(1);
+    }
+}
+
+bool TfrmClerk::ClerkNumberChange(uint32_t oldNumber, uint32_t newNumber, int& resetV) {
+    resetV = 0;
+    // Clerk numbers start at 1, as the other grids' numbers do.
+    if (!clerks_ || newNumber == 0 || newNumber >= kClerkCapacity) return false;
+    if (uint8_t* at = clerks_->FindRecord(newNumber); at && clerk(at).ID() != 0) return false;
+    if (data_) {
+        std::lock_guard<std::recursive_mutex> lock(tillstore::ClerkTableLock());
+        try {
+            if (clerkrows::RowExists(data_->qryGeneral, QStringLiteral("Clerks"), int32_t(oldNumber))) resetV = 1;
+        } catch (const std::exception&) {
+        }
+    }
+    uint8_t* p = clerks_->FindRecord(oldNumber);
+    if (!p) return false;
+    clerk(p).setChanged(1);
+    if (!clerks_->SwapRecords(oldNumber, newNumber)) return false;
+    tillstore::Record<ClerkStruct> placeholder;
+    placeholder.Clear();
+    placeholder.setID(0);
+    placeholder.setChanged(1);
+    clerks_->PutRecord(oldNumber, placeholder.data(), 0, ClerkStruct::Size);
+    if (uint8_t* left = clerks_->FindRecord(oldNumber)) {
+        clerk(left).setID(0);
+        clerk(left).setChanged(1);
+    }
+    return true;
+}
+
+bool TfrmClerk::ggClerkListFlagUpdate(uint32_t key, void* item, int value) {
+    if (item) clerk(static_cast<uint8_t*>(item)).setChanged(1);
+    if (!tills_) return true;
+    forEachTill(*tills_, [&](const TillStruct& t) {
+        t.setUpdate(kClerk, 1);
+        tillstore::AddToClerkPendingList(t, uint16_t(key));
+        if (value != 0) {
+            for (int k : {kButtons, kLevy, kKeypad, kPLU, kCategory, kMembers, kClerk, kResetPLUs}) t.setUpdate(k, 1);
+            for (size_t list : {TillStruct::PendingPLUs, TillStruct::PendingMembers, TillStruct::PendingClerks})
+                tillstore::SetPendingListAll(t, list);
+        }
+    });
+    return true;
+}
+
+void TfrmClerk::pageChanged(int to) {
+    QWidget* page = pgeClerk->widget(to);
+    if (page == tabClerk) {
+        grpCodeSelection->CommitChanges();
+        ShowClerkJobs(currentClerk());
+    } else if (page == tabJobGroup) {
+        loadJobSetup();
+    } else if (page == tabReports) {
+        if (!loadedDate_.isValid()) SetLoadedDate(tillstore::today());
+    }
+}
+
+// ---------------------------------------------------------------- OK
+
+bool TfrmClerk::saveClerks(platform::LocalQuery& q) {
+    std::lock_guard<std::recursive_mutex> lock(tillstore::ClerkTableLock());
+    int32_t cursor;
+    clerks_->First(cursor);
+    while (uint8_t* p = clerks_->Next(cursor)) {
+        const ClerkStruct c = clerk(p);
+        if (!c.changed()) continue;
+        const int32_t slot = cursor;
+        if (c.ID() == 0) {
+            clerkrows::DeleteRow(q, QStringLiteral("Clerks"), slot);
+            continue;
+        }
+        clerkrows::CollectedRow row;
+        c.SaveToTable(row);
+        clerkrows::WriteRow(q, QStringLiteral("Clerks"), slot, row.values);
+        if (auto it = recalc_.find(c.ID()); it != recalc_.end() && it->second != 0)
+            RecalcClerkClockState(q, c.ID(), it->second);
+    }
+    return true;
+}
+
+bool TfrmClerk::Save() {
+    if (!tills_ || !clerks_) return false;
+    ggClerkList->CommitChanges();
+    // The time-attendance settings stand on their own: written first, kept
+    // whatever happens to the rest.
+    savePreferences();
+
+    tillstore::RecordStores* st = tillstore::RecordStores::instance();
+    if (!st) return false;
+    platform::LocalQuery* q = data_ ? &data_->qryGeneral : nullptr;
+    components::DialogCommit commit(data_ ? &data_->Database1 : nullptr);
+    recalc_.clear();
+    if (q) {
+        commit.writeTables([this, q] { return saveJobTables(*q); });
+        commit.writeTables([this, q] { return saveClockDays(*q); });
+        commit.writeTables([this, q] { return saveClerks(*q); });
+    }
+    commit.makeTillsLive(st->slot(tillstore::StoreKind::Till), tills_);
+    if (!commit.Run()) {
+        services::PostActivityLine(QStringLiteral("Clerk Setup not saved: ") + commit.failure(), false, false, true,
+                                   false);
+        const QString text = tx(components::SaveFailedText);
+        if (ShowSaveError) ShowSaveError(text);
+        else QMessageBox::warning(this, tx("Error"), text);
+        return false;
+    }
+    return true;
+}
+
+void OpenClerkDialog(QWidget* owner) {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+        return;
+    }
+    if (TfrmClerk* open = TfrmClerk::Instance()) {
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    auto* dialog = new TfrmClerk(owner);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->raise();
+    dialog->exec();
+}
+
+} // namespace setup::tills

@@ -1,0 +1,192 @@
+#pragma once
+// TfrmClerk, "Clerk Setup": the operator's editor of the clerks (rows of the
+// local Clerks table), the job codes, job groups and their links, the
+// clerks' job assignments with pay rates and job schedules, the clock-on and
+// clock-off records of chosen days and the site's time-attendance settings.
+//
+// Every table is read into a memory store the grids edit; a clerk edit sets
+// the clerk update of every till in a till copy. OK writes the
+// time-attendance settings first (they stand on their own), then the job
+// tables, the clock records, the clerks and the clerks' re-derived clock
+// state in one local transaction, and makes the till copy live; a failure
+// is reported and the dialog stays open with its edits. Cancel drops
+// everything. The Clerks table is only touched under ClerkTableLock().
+//
+// Source: fClerk.cpp (frame, clerk list, OK), fClerkJobs.cpp (job pages),
+// fClerkClock.cpp (settings and clock records).
+//
+// Main thread only.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+#include <QByteArray>
+#include <QDate>
+#include <QVariant>
+
+#include "components/fDialog.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QRadioButton;
+class QTabWidget;
+
+namespace components {
+class TOvcCustomTable1;
+}
+namespace localdb {
+class LocalData;
+}
+namespace platform {
+class LocalQuery;
+}
+namespace tillstore {
+class ListStruct;
+class TillStruct;
+}
+
+namespace setup::tills {
+
+// One row of the clock grid as the day's store holds it (236 bytes): key,
+// changed word, time of day in seconds, the tblClerkClockData ID (0: not
+// stored yet), the edited entry and the entry as loaded.
+namespace clockitem {
+constexpr size_t Key = 0, Changed = 2, Time = 4, RowID = 8, Entry = 12, Loaded = 124;
+// Offsets inside an entry.
+constexpr size_t ClerkID = 0, TillID = 4, LocationID = 8, Type = 12, Second = 16, Minute = 18, Hour = 20, Day = 22,
+                 Month = 24, Year = 26, JobTypeID = 28, PreviousHours = 32, JobDescription = 40, Rate = 72,
+                 OTHours1 = 80, OTRate1 = 88, OTHours2 = 96, OTRate2 = 104, EntrySize = 112;
+constexpr int16_t Code = 48;
+}
+
+// The time-attendance settings as the Preferences page edits them.
+struct TimeAttendanceSettings {
+    QString email, smtp;
+    int minorSchema = 0, overtimeSchema = 0, salesType = 0, autoClockOut = 0;
+    double hours1 = 0, hours2 = 0, age1 = 0, age2 = 0, start1 = 0, start2 = 0, finish1 = 0, finish2 = 0;
+    double otHours = 0, otRate = 0, otHours2 = 0, otRate2 = 0, cost = 0, duration = 0, warning = 0, interval = 0;
+    static TimeAttendanceSettings Read();
+};
+
+class TfrmClerk : public components::TfrmDialog {
+    Q_OBJECT
+public:
+    // The local database defaults to the program's.
+    explicit TfrmClerk(QWidget* owner = nullptr, localdb::LocalData* data = nullptr);
+    ~TfrmClerk() override;
+
+    static TfrmClerk* Instance();
+
+    // ---- controls (names as the form gives them)
+    QTabWidget* pgeClerk = nullptr;
+    QWidget *tabClerk = nullptr, *tabJobGroup = nullptr, *tabPreferences = nullptr, *tabReports = nullptr;
+    QTabWidget* PageControl2 = nullptr;
+    QWidget *tabSettings = nullptr, *tabTimeAttendance = nullptr, *tabSchedule = nullptr;
+    components::TOvcCustomTable1 *ggClerkList = nullptr, *ggJobCodeDataList = nullptr, *grdJobSchedule = nullptr,
+                                 *grdJobGroup = nullptr, *grpCodeSelection = nullptr, *ggClockIn = nullptr;
+    QPlainTextEdit* memAddress = nullptr;
+    QLineEdit *txtPhoneH = nullptr, *txtPhoneO = nullptr;
+    QDateEdit* dpkDOB = nullptr;
+    QCheckBox *chkSales = nullptr, *chkExceptions = nullptr;
+    QComboBox* cbxDefaultJob = nullptr;
+    // Preferences.
+    QLineEdit *txtMEmail = nullptr, *txtMSMTP = nullptr;
+    QComboBox *cbxMinorSchema = nullptr, *cbxSchema = nullptr;
+    QLineEdit *txtMinorHours1 = nullptr, *txtMinorHours2 = nullptr, *txtMinorAge1 = nullptr, *txtMinorAge2 = nullptr,
+              *txtMinorStart1 = nullptr, *txtMinorStart2 = nullptr, *txtMinorFinish1 = nullptr,
+              *txtMinorFinish2 = nullptr, *txtHours = nullptr, *txtHours2 = nullptr, *txtRate = nullptr,
+              *txtRate2 = nullptr, *txtCost = nullptr, *txtDuration = nullptr, *txtOTWarning = nullptr,
+              *txtMInterval = nullptr;
+    QGroupBox* rdgSales = nullptr;
+    QButtonGroup* rdgSalesItems = nullptr;
+    QCheckBox* chkMAutoClockOut = nullptr;
+    QDateEdit* dedLoadedDate = nullptr;
+
+    // ---- working state (read by tests)
+    tillstore::ListStruct* TillCopy() const { return tills_.get(); }
+    tillstore::ListStruct* ClerkStore() const { return clerks_.get(); }
+    tillstore::ListStruct* JobCodeStore() const { return jobCodes_.get(); }
+    tillstore::ListStruct* JobGroupStore() const { return groups_.get(); }
+    tillstore::ListStruct* LinkStore() const { return links_.get(); }
+    tillstore::ListStruct* AssignmentStore() const { return assignments_.get(); }
+    tillstore::ListStruct* ScheduleStore() const { return schedule_.get(); }
+    // The store of a loaded day; null when the day was never shown.
+    tillstore::ListStruct* ClockDayStore(const QDate& day) const;
+    // The day the clock page shows (invalid until one is chosen).
+    QDate LoadedDate() const { return loadedDate_; }
+    void SetLoadedDate(const QDate& day);
+
+    // ---- operations
+    void ShowClerkDetails(uint8_t* record);
+    void ShowClerkJobs(uint8_t* record);
+    QString GetClockedInText(uint32_t key, const uint8_t* record);
+    bool ClerkNumberChange(uint32_t oldNumber, uint32_t newNumber, int& resetV);
+    bool ggClerkListFlagUpdate(uint32_t key, void* item, int value);
+    void LoadJobCodes();
+    void LoadClockDay();
+    // Re-derives a clerk's clock state on its Clerks row from the week's
+    // clock rows (nothing for a date before the week start).
+    void RecalcClerkClockState(platform::LocalQuery& q, uint16_t clerk, double date);
+
+    // OK's save; false when it failed (reported, the dialog still open).
+    bool Save();
+    // The error box of a failed save and the refusals (a test may answer).
+    std::function<void(const QString& text)> ShowSaveError;
+    std::function<void(const QString& text)> ShowWarning;
+
+private:
+    void buildForm();
+    void buildClerkPage();
+    void buildJobPages();
+    void buildPreferencesPage();
+    void buildClockPage();
+    void wireClerkList();
+    void wireJobGrids();
+    void wireClockGrid();
+    void pageChanged(int to);
+    void leaveClerk(uint8_t* record);
+    void defaultJobLeaving();
+    void fillDefaultJobs(uint8_t* record);
+    void loadJobSetup();
+    void activateGroup(uint8_t* group);
+    uint32_t* holderOf(uint16_t group, bool make);
+    uint8_t* linkOf(uint16_t group, uint16_t code, bool make);
+    void loadAssignments();
+    void loadPreferences();
+    void savePreferences();
+    bool saveJobTables(platform::LocalQuery& q);
+    bool saveClockDays(platform::LocalQuery& q);
+    bool saveClerks(platform::LocalQuery& q);
+    uint8_t* currentClerk() const;
+    void refuse(const QString& text);
+
+    localdb::LocalData* data_ = nullptr;
+    std::unique_ptr<tillstore::ListStruct> tills_, clerks_, jobCodes_, groups_, links_, assignments_, schedule_;
+    bool jobSetupLoaded_ = false;
+    // Each job group's holder: link slot numbers by job code (0: none).
+    std::map<uint16_t, std::unique_ptr<std::vector<uint32_t>>> holders_;
+    struct ClockDay {
+        QDate day;
+        std::unique_ptr<tillstore::ListStruct> store;
+    };
+    std::vector<ClockDay> days_;
+    QDate loadedDate_;
+    // The days of edited clock records, by clerk (the earliest counts).
+    std::map<uint16_t, double> recalc_;
+    QByteArray textBuffer_;
+    QByteArray passwordMask_;
+    uint8_t* shownClerk_ = nullptr;
+    bool showing_ = false;
+};
+
+// Opens the clerk dialog as the registry does (the open one, or any active
+// modal window, to the front; else a new one, modal, freed when it closes).
+void OpenClerkDialog(QWidget* owner);
+
+} // namespace setup::tills
