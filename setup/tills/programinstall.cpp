@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "services/dialogregistry.h"
+#include "setup/tills/fClerk.h"
 #include "setup/tills/fPLU.h"
 #include "setup/tills/fTills.h"
 
@@ -28,6 +29,7 @@ void OpenProductDialog(QWidget* owner) {
 void InstallIntoProgram() {
     services::RegisterDialog(services::DialogId::Products, OpenProductDialog);
     services::RegisterDialog(services::DialogId::Tills, OpenTillDialog);
+    services::RegisterDialog(services::DialogId::Clerks, OpenClerkDialog);
 }
 
 } // namespace setup::tills
