@@ -1,0 +1,86 @@
+#pragma once
+// TfrmMember, "Member Setup": the operator's editor of the customer records
+// the tills use for members and accounts. Edits go to a copy of the
+// customer store and a till copy; the points and balances the tills change
+// all day are read-only here and taken from the live store at OK, so a
+// till's posting while the dialog is open is never lost. OK writes
+// tblCustomer in one transaction, then the till and customer files, makes
+// both copies live and rebuilds the member index; a failure is reported
+// and the dialog stays open. Cancel drops every edit. Main thread only.
+
+#include <functional>
+#include <memory>
+#include <QByteArray>
+
+#include "components/fDialog.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace components {
+class TOvcCustomTable1;
+}
+namespace localdb {
+class LocalData;
+}
+namespace tillstore {
+class ListStruct;
+}
+
+namespace setup::tills {
+
+class TfrmMember : public components::TfrmDialog {
+    Q_OBJECT
+public:
+    explicit TfrmMember(QWidget* owner = nullptr, localdb::LocalData* data = nullptr);
+    ~TfrmMember() override;
+    static TfrmMember* Instance();
+
+    components::TOvcCustomTable1* tblMember = nullptr;
+    QLabel *numLoyaltyPoints = nullptr, *numLoyaltyWorth = nullptr, *numAccountWorth = nullptr;
+    QTabWidget* pgeMemType = nullptr;
+    QWidget *TabSheet1 = nullptr, *tabLoy = nullptr;
+    QPlainTextEdit* memAddress = nullptr;
+    QLineEdit *txtPhoneH = nullptr, *txtPhoneO = nullptr, *txtLoyNo = nullptr, *txtLoyPoints = nullptr,
+              *txtAccBal = nullptr, *txtAccLimit = nullptr;
+    QComboBox* cbxMemberType = nullptr;
+    QCheckBox *chkMemLoy = nullptr, *chkMemAcc = nullptr;
+    QPushButton* btnWizard = nullptr;
+
+    tillstore::ListStruct* TillCopy() const { return tills_.get(); }
+    tillstore::ListStruct* MemberCopy() const { return members_.get(); }
+
+    void ShowMemberDetails(uint8_t* record);
+    // The member-number check; the refusal text, or empty when valid.
+    QString IDValid(int64_t number, uint8_t* record) const;
+    bool tblMemberFlagUpdate(uint32_t key, void* item, int value);
+    void txtLoyNoExit();
+    void txtAccLimitExit();
+    void RecalcTotals();
+
+    bool Save();
+    std::function<void(const QString& text)> ShowSaveError;
+    std::function<void(const QString& text)> ShowWarning;
+
+private:
+    void buildForm();
+    void wireGrid();
+    void activeClick(QCheckBox* box, bool loyalty);
+    void textEdited(int field);
+    uint8_t* current() const;
+    void refuse(const QString& text);
+    void commitMemberStore(tillstore::ListStruct& target);
+
+    localdb::LocalData* data_ = nullptr;
+    std::unique_ptr<tillstore::ListStruct> tills_, members_, committed_;
+    QByteArray numberText_;
+};
+
+void OpenMemberDialog(QWidget* owner);
+
+} // namespace setup::tills

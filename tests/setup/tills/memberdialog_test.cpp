@@ -1,0 +1,139 @@
+// The member dialog driven through its grid and edits, saved by OK into the
+// real customer file, tblCustomer and the member index.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QTest>
+
+#include "localdb/writers.h"
+#include "setup/tills/fMember.h"
+#include "tests/setup/tills/productsite.h"
+#include "tillstore/hashstruct.h"
+#include "tillstore/staffrecords.h"
+
+using namespace tillstest;
+using setup::tills::TfrmMember;
+using tillstore::CustomerStruct;
+
+namespace {
+
+CustomerStruct cust(uint8_t* p) { return CustomerStruct(platform::ByteView(p, CustomerStruct::Size)); }
+
+struct MemberSite : ProductSite {
+    MemberSite() {
+        ListStruct& c = stores().customers();
+        for (uint16_t n : {12, 20}) {
+            tillstore::Record<CustomerStruct> r;
+            r.Clear();
+            r.setNumber(n);
+            r.setChanged(0);
+            r.setName(QStringLiteral("Member %1").arg(n));
+            r.setLoyaltyMember(1);
+            r.setMemberID(1000u + n);
+            r.setPointsBalance(10.0 * n);
+            r.setAccountBalance(500 * n);
+            c.PutRecord(n, r.data(), 0, CustomerStruct::Size);
+            platform::LocalQuery q(data->Database1);
+            EXPECT_TRUE(localdb::SaveCustomerToDB(q, r.bytes(), n));
+        }
+        EXPECT_TRUE(c.SaveFile());
+        stores().memberIndex().Clear();
+        tillstore::FillMemberIndex(stores().memberIndex(), c);
+    }
+    ListStruct& customers() const { return stores().customers(); }
+};
+
+struct Dialog {
+    explicit Dialog(MemberSite& site) : dlg(nullptr, site.data.get()) {
+        dlg.ShowSaveError = [this](const QString& t) { errors << t; };
+        dlg.ShowWarning = [this](const QString& t) { warnings << t; };
+        dlg.show();
+    }
+    void ok() { QTest::mouseClick(dlg.cmbOK, Qt::LeftButton); }
+    void typeInto(QLineEdit* e, const QString& text) {
+        e->setFocus();
+        e->setText(text);
+        emit e->editingFinished();
+    }
+    TfrmMember dlg;
+    QStringList errors, warnings;
+};
+
+} // namespace
+
+TEST(MemberDialog, LimitIsStoredNegatedWhileTheTillsPointsSurviveOK) {
+    MemberSite site;
+    {
+        Dialog d(site);
+        selectRow(d.dlg.tblMember, 12);
+        d.typeInto(d.dlg.txtAccLimit, QStringLiteral("12.345"));
+        // A till posts points to the same member meanwhile.
+        cust(site.customers().FindRecord(12)).setPointsBalance(777.0);
+        d.ok();
+        EXPECT_TRUE(d.errors.isEmpty());
+    }
+    const CustomerStruct c = cust(site.customers().FindRecord(12));
+    EXPECT_EQ(c.bytes().i32(196), -1234);
+    EXPECT_EQ(c.pointsBalance(), 777.0);
+    EXPECT_EQ(site.rows("select \"Limit\" from tblCustomer where ID = 12"), QStringList{"-1234"});
+    // The file holds the same.
+    const QByteArray file = site.folder.read(site.customers().FileName());
+    EXPECT_TRUE(file.contains(QByteArray::fromRawData(reinterpret_cast<const char*>(c.data()), 200)));
+}
+
+TEST(MemberDialog, RenumberingTwelveToThirtyMovesDataRowAndIndex) {
+    MemberSite site;
+    {
+        Dialog d(site);
+        selectRow(d.dlg.tblMember, 12);
+        const int row = rowOfKey(d.dlg.tblMember, 12);
+        for (const char* refused : {"0", "20"})
+            EXPECT_FALSE(editCell(d.dlg.tblMember, row, 0, QString::fromLatin1(refused))) << refused;
+        ASSERT_TRUE(editCell(d.dlg.tblMember, row, 0, QStringLiteral("30")));
+        cust(site.customers().FindRecord(12)).setPointsBalance(55.5);
+        d.ok();
+        EXPECT_TRUE(d.errors.isEmpty());
+    }
+    EXPECT_EQ(site.customers().FindRecord(12), nullptr);
+    const CustomerStruct c = cust(site.customers().FindRecord(30));
+    EXPECT_EQ(c.name(), QStringLiteral("Member 12"));
+    EXPECT_EQ(c.pointsBalance(), 55.5);
+    EXPECT_EQ(c.accountBalance(), 6000);
+    EXPECT_EQ(site.rows("select ID from tblCustomer order by ID"), (QStringList{"20", "30"}));
+    EXPECT_EQ(site.stores().memberIndex().Lookup(1012), 30);
+}
+
+TEST(MemberDialog, MemberNumberChecksRefuseWithTheirMessages) {
+    struct Case {
+        const char* typed;
+        const char* message;   // null: accepted
+        uint32_t stored;
+    };
+    MemberSite site;
+    Dialog d(site);
+    selectRow(d.dlg.tblMember, 12);
+    for (Case c : {Case{"1000000000", "Invalid ID (Range:1 - 999999999)", 1012},
+                   Case{"1020", "ID already exists", 1012}, Case{"abc", "Invalid ID (Range:1 - 999999999)", 1012},
+                   Case{"4321", nullptr, 4321}, Case{"0", nullptr, 0}}) {
+        SCOPED_TRACE(c.typed);
+        d.warnings.clear();
+        d.typeInto(d.dlg.txtLoyNo, QString::fromLatin1(c.typed));
+        EXPECT_EQ(d.warnings, c.message ? QStringList{QString::fromLatin1(c.message)} : QStringList{});
+        EXPECT_EQ(cust(static_cast<uint8_t*>(d.dlg.tblMember->GetCurrentItem())).MemberID(), c.stored);
+    }
+}
+
+TEST(MemberDialog, CancelLeavesFilesAndTablesAsTheyWere) {
+    MemberSite site;
+    const QMap<QString, QByteArray> files = site.files();
+    const QStringList rows = site.rows("select ID, Name, \"Limit\" from tblCustomer order by ID", 3);
+    {
+        Dialog d(site);
+        selectRow(d.dlg.tblMember, 20);
+        d.typeInto(d.dlg.txtAccLimit, QStringLiteral("50"));
+        QTest::mouseClick(d.dlg.tblMember->btnAdd, Qt::LeftButton);
+        QTest::mouseClick(d.dlg.cmbCancel, Qt::LeftButton);
+    }
+    EXPECT_EQ(site.files(), files);
+    EXPECT_EQ(site.rows("select ID, Name, \"Limit\" from tblCustomer order by ID", 3), rows);
+}
