@@ -298,6 +298,31 @@ TEST_F(EcmServer, AFailureNoticeAfterAMessageThatAwaitsNoAnswerAppliesToIt) {
     EXPECT_FALSE(sim.protocolError());
 }
 
+// The ECM server and discovery follow the link settings the start of
+// communications read, not what the settings store says later: a reopen of
+// the servers keeps them.
+TEST_F(EcmServer, TheServersKeepTheLinkSettingsReadAtTheStart) {
+    auto& m = platform::SettingsStore::machine();
+    m.writeInteger(Key, "SystemECMCount", 3);
+    m.writeInteger(Key, "SystemAllowNewECMs", 0);
+    m.writeInteger(Key, "SystemSupportECMs", 1);
+    links::ReadLinkSettings();
+    m.writeInteger(Key, "SystemECMCount", 9);
+    m.writeInteger(Key, "SystemAllowNewECMs", 1);
+    m.writeInteger(Key, "SystemSupportECMs", 0);
+    servers = std::make_unique<links::EthernetServers>();
+    servers->Start();
+    ASSERT_TRUE(servers->EcmServer() && servers->EcmServer()->listening());
+    EXPECT_EQ(ecm().options().ecmCount, 3);
+    EXPECT_FALSE(ecm().options().allowNewEcms);
+
+    links::ReadLinkSettings();   // now with ECM support off
+    m.writeInteger(Key, "SystemSupportECMs", 1);
+    servers->Start();
+    EXPECT_FALSE(servers->EcmServer()->listening());
+    EXPECT_FALSE(servers->Discovery()->listening());
+}
+
 // Up to SystemECMCount ECMs may be connected at once; the next is refused.
 TEST_F(EcmServer, ConnectionsBeyondTheEcmCountAreRefused) {
     platform::SettingsStore::machine().writeInteger(Key, "SystemECMCount", 2);
