@@ -4,6 +4,7 @@
 
 #include "services/dialogregistry.h"
 #include "setup/tills/fClerk.h"
+#include "setup/tills/fMember.h"
 #include "setup/tills/fPLU.h"
 #include "setup/tills/fTills.h"
 
@@ -30,6 +31,7 @@ void InstallIntoProgram() {
     services::RegisterDialog(services::DialogId::Products, OpenProductDialog);
     services::RegisterDialog(services::DialogId::Tills, OpenTillDialog);
     services::RegisterDialog(services::DialogId::Clerks, OpenClerkDialog);
+    services::RegisterDialog(services::DialogId::Members, OpenMemberDialog);
 }
 
 } // namespace setup::tills
