@@ -154,6 +154,8 @@ void RegisterExportSections() {
     RegisterInterfaceExportSection();
     RegisterCategoryExportSection();
     RegisterProductExportSection();
+    RegisterClerkExportSection();
+    RegisterMemberExportSection();
 }
 
 } // namespace setup::system

@@ -530,6 +530,8 @@ void RegisterBuiltInRPLLineKinds() {
     RegisterPromptLineKind();
     RegisterCategoryLineKinds();
     RegisterProductLineKind();
+    RegisterClerkLineKind();
+    RegisterMemberLineKinds();
 }
 
 void ReportRPLLine(const char* text, uint16_t line) {

@@ -10,9 +10,13 @@ void RegisterInterfaceLineKinds();  // TR AJ RD FF (rplinterface.cpp)
 void RegisterPromptLineKind();      // N (rplprompts.cpp)
 void RegisterCategoryLineKinds();   // X Y J G GC (rplcategories.cpp)
 void RegisterProductLineKind();     // P (rplproducts.cpp)
+void RegisterClerkLineKind();       // C (rplclerks.cpp)
+void RegisterMemberLineKinds();     // A M MA ML (rplmembers.cpp)
 
 void RegisterInterfaceExportSection();  // rplinterfaceexport.cpp
 void RegisterCategoryExportSection();   // rplcategories.cpp
 void RegisterProductExportSection();    // rplproducts.cpp
+void RegisterClerkExportSection();      // rplclerks.cpp
+void RegisterMemberExportSection();     // rplmembers.cpp
 
 } // namespace setup::system
