@@ -156,7 +156,7 @@ void TfrmArea::wireTexts() {
         connect(memo, &QWidget::customContextMenuRequested, this,
                 [menu, memo](const QPoint& at) { menu->popup(memo->mapToGlobal(at)); });
         connect(memo, &QPlainTextEdit::textChanged, this, [this, memo] {
-            if (!loading_ && memo->hasFocus()) rewrap(memo);
+            if (!loading_) rewrap(memo);
         });
     };
     popup(Menu, pmuIdleString, memIdleString);

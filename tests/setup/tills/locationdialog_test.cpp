@@ -1,0 +1,350 @@
+// The location dialog in this process, driven through its grid, lists,
+// memos and buttons, saved by its OK button into real record files and
+// real local tables; its stock pages write the tables at once.
+#include <gtest/gtest.h>
+
+#include <QListWidget>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include "setup/tills/fArea.h"
+#include "tests/setup/tills/productsite.h"
+#include "tillstore/updateflags.h"
+
+using namespace tillstest;
+using setup::tills::TfrmArea;
+using tillstore::AreaStruct;
+
+namespace {
+
+// The product site plus location 3 (no family) with till 4 in it.
+struct LocationSite : ProductSite {
+    LocationSite() {
+        tillstore::Record<AreaStruct> a;
+        a.Clear();
+        a.setNumber(3);
+        a.FormatName();
+        stores().store(tillstore::StoreKind::Area).PutRecord(3, a.data(), 0, AreaStruct::Size);
+        tillstore::Record<tillstore::TillStruct> t;
+        t.setTillId(4);
+        t.setName(QStringLiteral("Till 4"));
+        t.setDeviceTypeByte(1);
+        t.setAreaNumber(3);
+        stores().tills().AddRecord(t.data(), t.data(), false);
+        EXPECT_TRUE(stores().store(tillstore::StoreKind::Area).SaveFile());
+        EXPECT_TRUE(tills().SaveFile());
+        exec("delete from tblLocation");
+        for (int n : {1, 2, 3}) exec(QStringLiteral("insert into tblLocation (ID, Description) values (%1, 'L%1')").arg(n));
+    }
+    tillstore::TillStruct tillRecord(uint16_t id) const {
+        for (const tillstore::TillStruct& t : tillRecords())
+            if (t.tillId() == id) return t;
+        ADD_FAILURE() << "no till " << id;
+        return tillRecords().front();
+    }
+};
+
+struct Dialog {
+    explicit Dialog(LocationSite& site) : dlg(nullptr, site.data.get()) {
+        dlg.ShowMessage = [this](const QString& title, const QString& text) { messages << title + ": " + text; };
+        dlg.ggAreaList->ConfirmDelete = [](const QString&) { return true; };
+        for (components::TOvcCustomTable1* g : {dlg.ggTransfers, dlg.ggPLC, dlg.ggKPC})
+            g->ConfirmDelete = [](const QString&) { return true; };
+        dlg.show();
+    }
+    void ok() { QTest::mouseClick(dlg.cmbOK, Qt::LeftButton); }
+    QListWidgetItem* item(QListWidget* list, int id) {
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->data(Qt::UserRole + 1).toInt() == id) return list->item(i);
+        ADD_FAILURE() << "no item " << id;
+        return list->item(0);
+    }
+    TfrmArea dlg;
+    QStringList messages;
+};
+
+int word(const tillstore::TillStruct& t, int offset) { return t.bytes().i32(size_t(offset)); }
+
+bool listIsAll(const tillstore::TillStruct& t, size_t list) {
+    if (t.pending(list, 0) != -1) return false;
+    for (int i = 1; i < tillstore::TillStruct::PendingListLength; ++i)
+        if (t.pending(list, i) != 0) return false;
+    return true;
+}
+
+} // namespace
+
+TEST(LocationDialog, RenumberingThreeToSevenMovesItsTillsAndItsRow) {
+    LocationSite site;
+    {
+        Dialog d(site);
+        selectRow(d.dlg.ggAreaList, 3);
+        ASSERT_TRUE(editCell(d.dlg.ggAreaList, rowOfKey(d.dlg.ggAreaList, 3), 0, 7));
+        d.ok();
+        EXPECT_FALSE(d.dlg.isVisible());
+        EXPECT_TRUE(d.messages.isEmpty()) << d.messages.join(';').toStdString();
+    }
+    EXPECT_EQ(site.rows("select ID from tblLocation where ID in (3, 7)"), QStringList{"7"});
+    const tillstore::TillStruct t = site.tillRecord(4);
+    EXPECT_EQ(t.areaNumber(), 7);
+    EXPECT_EQ(word(t, 40), 1);
+    EXPECT_EQ(word(site.tillRecord(1), 40), 0) << "a till of another location";
+    ListStruct& areas = site.stores().store(tillstore::StoreKind::Area);
+    ASSERT_NE(areas.FindRecord(7), nullptr);
+    EXPECT_EQ(AreaStruct(platform::ByteView(areas.FindRecord(7), AreaStruct::Size)).number(), 7);
+}
+
+TEST(LocationDialog, RenumberingToNoneOrAUsedNumberIsRefused) {
+    LocationSite site;
+    Dialog d(site);
+    selectRow(d.dlg.ggAreaList, 3);
+    for (int to : {0, 1}) {
+        SCOPED_TRACE(to);
+        editCell(d.dlg.ggAreaList, rowOfKey(d.dlg.ggAreaList, 3), 0, to);
+        EXPECT_GT(rowOfKey(d.dlg.ggAreaList, 3), 0);
+        EXPECT_EQ(word(tillView(d.dlg.TillCopy()->FindRecord(4)), 40), 0);
+    }
+}
+
+TEST(LocationDialog, CheckListsFlagAResetWhenClearedAndTheirListWhenSet) {
+    struct Case {
+        const char* list;
+        size_t set;
+        int offset;   // the word a set item raises
+        size_t pending;
+    };
+    for (Case c : {Case{"clbCategories", AreaStruct::CategorySet, 56, tillstore::TillStruct::PendingPLUs},
+                   Case{"clbMT", AreaStruct::MemberTypeSet, 64, tillstore::TillStruct::PendingMembers},
+                   Case{"clbCT", AreaStruct::ClerkTypeSet, 68, tillstore::TillStruct::PendingClerks}}) {
+        SCOPED_TRACE(c.list);
+        for (bool tick : {false, true}) {
+            LocationSite site;
+            // The " <None>" item (0): held when it is to be cleared.
+            uint8_t* a = site.stores().store(tillstore::StoreKind::Area).FindRecord(3);
+            AreaStruct(platform::ByteView(a, AreaStruct::Size)).setInSet(c.set, 0, !tick);
+            {
+                Dialog d(site);
+                selectRow(d.dlg.ggAreaList, 3);
+                auto* list = d.dlg.findChild<QListWidget*>(QString::fromLatin1(c.list));
+                ASSERT_NE(list, nullptr);
+                QListWidgetItem* item = d.item(list, 0);
+                item->setCheckState(tick ? Qt::Checked : Qt::Unchecked);
+                d.ok();
+            }
+            const tillstore::TillStruct t = site.tillRecord(4);
+            EXPECT_EQ(word(t, 40), 0);
+            if (tick) {
+                EXPECT_EQ(word(t, c.offset), 1);
+                EXPECT_TRUE(listIsAll(t, c.pending));
+                EXPECT_EQ(word(t, 104), 0);
+            } else {
+                EXPECT_EQ(word(t, 104), 1);
+                EXPECT_EQ(word(t, c.offset), 0);
+            }
+            EXPECT_EQ(word(site.tillRecord(1), 104) + word(site.tillRecord(1), c.offset), 0);
+        }
+    }
+}
+
+TEST(LocationDialog, AFifthActiveLevelIsTakenBackWithTheWarning) {
+    LocationSite site;
+    Dialog d(site);
+    selectRow(d.dlg.ggAreaList, 3);
+    // New locations sell at levels 1 to 4.
+    QListWidget* levels = d.dlg.clbActivePL;
+    EXPECT_EQ(d.item(levels, 4)->checkState(), Qt::Checked);
+    d.item(levels, 7)->setCheckState(Qt::Checked);
+    EXPECT_EQ(d.item(levels, 7)->checkState(), Qt::Unchecked);
+    ASSERT_EQ(d.messages.size(), 1);
+    EXPECT_EQ(d.messages[0], QStringLiteral("Error: A maximum of 4 active price levels can only be selected"));
+    EXPECT_EQ(word(tillView(d.dlg.TillCopy()->FindRecord(4)), 108), 0) << "nothing changed";
+    // Swapping a level flags the active levels once, with the warning once.
+    d.item(levels, 2)->setCheckState(Qt::Unchecked);
+    d.item(levels, 7)->setCheckState(Qt::Checked);
+    EXPECT_EQ(word(tillView(d.dlg.TillCopy()->FindRecord(4)), 108), 1);
+    EXPECT_EQ(d.messages.size(), 2);
+    EXPECT_TRUE(d.messages.last().startsWith(QStringLiteral("Warning: Changing the number of active price levels")));
+    const AreaStruct a(platform::ByteView(static_cast<uint8_t*>(d.dlg.CurrentArea()), AreaStruct::Size));
+    EXPECT_EQ(a.activePriceLevels(), (1 << 1) | (1 << 3) | (1 << 4) | (1 << 7));
+}
+
+TEST(LocationDialog, TextsWrapAndTakeTokensAtTheCaret) {
+    LocationSite site;
+    {
+        Dialog d(site);
+        selectRow(d.dlg.ggAreaList, 3);
+        QPlainTextEdit* trailer = d.dlg.memRJTrailer;
+        trailer->setFocus();
+        trailer->setPlainText(QString(45, QLatin1Char('x')));
+        QTextCursor c = trailer->textCursor();
+        c.setPosition(3);
+        trailer->setTextCursor(c);
+        QAction* token = nullptr;
+        for (QAction* a : d.dlg.pmuJournal->actions())
+            if (a->text() == QStringLiteral("Insert <CLERK NAME>")) token = a;
+        ASSERT_NE(token, nullptr);
+        token->trigger();
+        // Inserted at the caret, then broken after 40 characters.
+        const QString expected = QStringLiteral("xxx<Clerk_Name>") + QString(25, QLatin1Char('x')) + QLatin1Char('\n') +
+                                 QString(17, QLatin1Char('x'));
+        EXPECT_EQ(trailer->toPlainText(), expected);
+        // The idle message breaks after 16.
+        d.dlg.memIdleString->setFocus();
+        d.dlg.memIdleString->setPlainText(QString(20, QLatin1Char('y')));
+        EXPECT_EQ(d.dlg.memIdleString->toPlainText(), QString(16, QLatin1Char('y')) + QLatin1Char('\n') + QStringLiteral("yyyy"));
+        d.ok();
+    }
+    const AreaStruct a(platform::ByteView(site.stores().store(tillstore::StoreKind::Area).FindRecord(3), AreaStruct::Size));
+    EXPECT_TRUE(a.bytes().text(401, 513).startsWith(QStringLiteral("xxx<Clerk_Name>")));
+    EXPECT_EQ(a.idleText(), QString(16, QLatin1Char('y')) + QStringLiteral("\r\nyyyy"));
+    EXPECT_EQ(word(site.tillRecord(4), 40), 1);
+}
+
+TEST(LocationDialog, HighlightCodesOutsideThePrinterSetAreNotStored) {
+    struct Case {
+        const char* text;
+        bool stored;
+    };
+    for (Case c : {Case{"\\1B\\21\\10", true}, Case{"ab\\1D\\56\\00cd", true}, Case{"\\1B\\21", false},
+                   Case{"\\1b\\21\\10", false}, Case{"\\FF\\FF\\FF", false}, Case{"plain", true}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(setup::tills::IsValidEscapeText(QString::fromLatin1(c.text)), c.stored);
+    }
+    LocationSite site;
+    Dialog d(site);
+    selectRow(d.dlg.ggAreaList, 3);
+    d.dlg.txtHiInstruc->setFocus();
+    QTest::keyClicks(d.dlg.txtHiInstruc, QStringLiteral("\\1B\\21\\1"));
+    const AreaStruct a(platform::ByteView(static_cast<uint8_t*>(d.dlg.CurrentArea()), AreaStruct::Size));
+    EXPECT_EQ(a.instructionEscape(), QString()) << "an unfinished code is not stored";
+    QTest::keyClicks(d.dlg.txtHiInstruc, QStringLiteral("0"));
+    EXPECT_EQ(a.instructionEscape(), QStringLiteral("\\1B\\21\\10"));
+}
+
+TEST(LocationDialog, DeletingALocationResetsItsTillsAndRemovesItsRow) {
+    LocationSite site;
+    {
+        Dialog d(site);
+        selectRow(d.dlg.ggAreaList, 3);
+        QTest::mouseClick(d.dlg.ggAreaList->btnDelete, Qt::LeftButton);
+        d.ok();
+    }
+    EXPECT_EQ(site.rows("select ID from tblLocation order by ID"), (QStringList{"1", "2"}));
+    const tillstore::TillStruct t = site.tillRecord(4);
+    EXPECT_EQ(word(t, 104), 1);
+    EXPECT_EQ(t.areaNumber(), 3) << "the till keeps its number";
+}
+
+TEST(LocationDialog, CopyingALocationGivesTheNextNumberAndInsertsItsRow) {
+    LocationSite site;
+    {
+        Dialog d(site);
+        selectRow(d.dlg.ggAreaList, 2);
+        QTest::mouseClick(d.dlg.ggAreaList->btnDefault, Qt::LeftButton);
+        EXPECT_GT(rowOfKey(d.dlg.ggAreaList, 4), 0);
+        d.ok();
+    }
+    EXPECT_EQ(site.rows("select Description from tblLocation where ID = 4"), QStringList{"Location 4"});
+    const AreaStruct copy(platform::ByteView(site.stores().store(tillstore::StoreKind::Area).FindRecord(4), AreaStruct::Size));
+    EXPECT_EQ(copy.familyNumber(), 4) << "the source's settings";
+}
+
+TEST(LocationDialog, CancelLeavesEveryFileAndTableAsItWas) {
+    LocationSite site;
+    const auto files = site.files();
+    const QStringList table = site.rows("select ID, Description from tblLocation order by ID", 2);
+    {
+        Dialog d(site);
+        selectRow(d.dlg.ggAreaList, 3);
+        editCell(d.dlg.ggAreaList, rowOfKey(d.dlg.ggAreaList, 3), 0, 9);
+        selectRow(d.dlg.ggAreaList, 1);
+        QTest::mouseClick(d.dlg.ggAreaList->btnDelete, Qt::LeftButton);
+        d.item(d.dlg.clbCategories, 0)->setCheckState(Qt::Checked);
+        QTest::mouseClick(d.dlg.ggAreaList->btnAdd, Qt::LeftButton);
+        QTest::mouseClick(d.dlg.cmbCancel, Qt::LeftButton);
+        EXPECT_FALSE(d.dlg.isVisible());
+    }
+    EXPECT_EQ(site.files(), files);
+    EXPECT_EQ(site.rows("select ID, Description from tblLocation order by ID", 2), table);
+    for (const tillstore::TillStruct& t : site.tillRecords())
+        for (int w : {40, 56, 104}) EXPECT_EQ(word(t, w), 0);
+}
+
+TEST(LocationDialog, DeletedPriceLevelEntryInEffectGivesItsTillsTheDefaultLevel) {
+    LocationSite site;
+    ListStruct& plcs = site.stores().store(tillstore::StoreKind::PriceLevelChange);
+    tillstore::Record<tillstore::PriceLevelChangeStruct> e;
+    e.setNumber(1);
+    e.setAreaNumber(3);
+    e.setPriceLevel(2);
+    e.setInForce(1);
+    plcs.PutRecord(1, e.data(), 0, tillstore::PriceLevelChangeStruct::Size);
+    uint8_t* a = site.stores().store(tillstore::StoreKind::Area).FindRecord(3);
+    AreaStruct(platform::ByteView(a, AreaStruct::Size)).setDefaultPriceLevel(3);
+    tillView(site.tills().FindRecord(4)).setScheduledPriceLevel(2);
+    {
+        Dialog d(site);
+        selectRow(d.dlg.ggAreaList, 3);
+        ASSERT_EQ(d.dlg.ggPLC->RowList.size(), 1u);
+        d.dlg.pgeAreas->setCurrentWidget(d.dlg.tabPrices);
+        d.dlg.ggPLC->MoveActiveCell(1, 0);
+        QTest::mouseClick(d.dlg.ggPLC->btnDelete, Qt::LeftButton);
+        d.ok();
+    }
+    const tillstore::TillStruct t = site.tillRecord(4);
+    EXPECT_EQ(t.scheduledPriceLevel(), 3) << "the location's default, not none";
+    EXPECT_EQ(word(t, 20 + 4 * tillstore::ukPriceLevelChange), 1);
+    EXPECT_EQ(plcs.FindRecord(1) ? tillstore::PriceLevelChangeStruct(platform::ByteView(plcs.FindRecord(1), 33)).number() : 0, 0);
+}
+
+TEST(LocationDialog, FirstShowOfTheQOHPageCompletesTheLocationsRowsOnce) {
+    LocationSite site;
+    site.exec("insert into tblQOH (LocationID, IngredientID, QOH) values (2, 1, 25)");
+    Dialog d(site);
+    selectRow(d.dlg.ggAreaList, 2);
+    d.dlg.pgeAreas->setCurrentWidget(d.dlg.tabQOH);
+    EXPECT_EQ(site.rows("select IngredientID || ':' || QOH from tblQOH where LocationID = 2 order by IngredientID"),
+              (QStringList{"1:25", "2:0"}));
+    EXPECT_EQ(d.dlg.QOHRows().size(), 2u);
+    site.exec("insert into tblIngredients (ID, Name, UnitLabel, Cost, TransferLabel, TransferUnits) "
+              "values (3, 'C', 'each', 1.0, 'box', 10)");
+    d.dlg.pgeAreas->setCurrentWidget(d.dlg.tabSetup);
+    d.dlg.pgeAreas->setCurrentWidget(d.dlg.tabQOH);
+    EXPECT_EQ(site.rows("select count(*) from tblQOH where LocationID = 2"), QStringList{"2"});
+    EXPECT_EQ(site.rows("select count(*) from tblQOH where LocationID <> 2"), QStringList{"0"});
+}
+
+TEST(LocationDialog, ANewMovementTakesTheNextCodeAndIsStoredAtOnce) {
+    struct Case {
+        const char* last;   // nullptr: no transfer yet
+        const char* next;
+    };
+    for (Case c : {Case{"A9", "B0"}, Case{"zz", "aaa"}, Case{"99", "100"}, Case{"T-99", "U-00"}, Case{"-", "1-"},
+                   Case{nullptr, "1"}}) {
+        SCOPED_TRACE(c.next);
+        LocationSite site;
+        if (c.last)
+            site.exec(QStringLiteral("insert into tblTransfer (DateTime, ToLocationID, FromLocationID, ClerkID, State, "
+                                     "Code, Notes, Stocktake) values ('2001-01-01T00:00:00', 9, 9, 0, 0, '%1', '', 0)")
+                          .arg(QString::fromLatin1(c.last)));
+        {
+            Dialog d(site);
+            QString shown;
+            d.dlg.RunTransfer = [&](setup::tills::TfrmTransfer& t) {
+                shown = t.txtCode->text();
+                return t.Store() ? 1 : 0;
+            };
+            selectRow(d.dlg.ggAreaList, 2);
+            d.dlg.pgeAreas->setCurrentWidget(d.dlg.tabTransfers);
+            QTest::mouseClick(d.dlg.ggTransfers->btnAdd, Qt::LeftButton);
+            EXPECT_EQ(shown, QString::fromLatin1(c.next));
+            EXPECT_EQ(d.dlg.ggTransfers->RowList.size(), 1u);
+            QTest::mouseClick(d.dlg.cmbCancel, Qt::LeftButton);
+        }
+        EXPECT_EQ(site.rows("select Code || ':' || ToLocationID from tblTransfer where Code = '" + QString::fromLatin1(c.next) + "'"),
+                  QStringList{QString::fromLatin1(c.next) + ":2"})
+            << "Cancel keeps a stored movement";
+    }
+}
