@@ -10,7 +10,9 @@
 #include "tillstore/systemsettings.h"
 #include "tillstore/tilltexts.h"
 #include "tillstore/tillcommit.h"
+#include "services/dialogregistry.h"
 #include "updates/activityerror.h"
+#include "updates/fUpdate.h"
 #include "updates/lineoffsets.h"
 #include "updates/processtillupdates.h"
 #include "updates/senders.h"
@@ -68,6 +70,7 @@ void InstallIntoProgram() {
     static const LinkLineTimeOffsets lineOffsets;
     InstallLineTimeOffsets(&lineOffsets);
     RegisterUpdateEngine();
+    services::RegisterDialog(services::DialogId::TillManager, OpenTillManager);
     // A kitchen-monitor till's journal-mode request inside a sale: sent
     // directly, with the sale's area.
     sales::InstallJournalModeSender([](uint8_t* tillRecord, const tillstore::SRMStruct& endpoint, uint16_t area) {

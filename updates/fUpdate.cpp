@@ -1,0 +1,838 @@
+#include "updates/fUpdate.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "links/ethernetlinks.h"
+#include "platform/settings.h"
+#include "services/mainstate.h"
+#include "tillstore/activetills.h"
+#include "tillstore/firmware.h"
+#include "tillstore/liststruct.h"
+#include "tillstore/recordstores.h"
+#include "tillstore/sharedhelpers.h"
+#include "tillstore/systemsettings.h"
+#include "tillstore/tilllookup.h"
+#include "tillstore/tillrecords.h"
+#include "tillstore/tilltexts.h"
+#include "tillstore/updateflags.h"
+#include "updates/updateframe.h"
+
+namespace updates {
+
+using tillstore::SRMStruct;
+using tillstore::TillStruct;
+
+namespace {
+
+TfrmUpdate* current = nullptr;
+
+const QString SystemKey = QStringLiteral("Software\\Kelvo POS\\Corvix\\System Settings");
+const QString NoneText = QStringLiteral(" <None>");
+
+struct BoxSpec {
+    const char* name;
+    const char* caption;
+};
+// In bit order.
+constexpr BoxSpec Boxes[UpdateBitCount] = {
+    {"chk_Full", "Full update"},     {"chk_Pending", "Clear pending"}, {"chk_Priority", "Priority Send"},
+    {"chkSendInfo", "Request information"}, {"chk_Prompt", "Till prompt"}, {"chk_Time", "Time synchronization"},
+    {"chk_Till", "Till"},            {"chk_Location", "Location"},     {"chk_Keypad", "Keypad"},
+    {"chk_Stock", "Stock"},          {"chk_Category", "Category"},     {"chk_Clerk", "Clerk"},
+    {"chk_System", "System"},        {"chk_Tax", "Tax"},               {"chk_Member", "Member"},
+    {"chk_Calibration", "Calibration"}, {"chk_Dequeue", "Dequeue msgs"},
+};
+// The single-kind boxes "Full update" disables.
+constexpr int SingleKindBits[] = {ubTime, ubTill, ubLocation, ubKeypad, ubStock, ubMember,
+                                  ubCategory, ubClerk, ubSystem, ubTax, ubSendInfo, ubPrompt};
+// The per-kind bits of the file-mode apply step, in its order, with the
+// pending-update kind each sets.
+constexpr std::pair<int, int> KindBits[] = {
+    {ubTill, tillstore::ukTill},         {ubLocation, tillstore::ukArea},  {ubKeypad, tillstore::ukKeypad},
+    {ubStock, tillstore::ukPLUs},        {ubMember, tillstore::ukMembers}, {ubCategory, tillstore::ukCategories},
+    {ubClerk, tillstore::ukClerks},      {ubSystem, tillstore::ukSystem},  {ubTax, tillstore::ukTax},
+    {ubPrompt, tillstore::ukTillPrompts},
+};
+
+bool has(uint32_t flags, int bit) { return (flags >> bit) & 1u; }
+
+bool onlineEndpoint(uint32_t tillId, SRMStruct& ep) {
+    tillstore::TActiveTills* online = tillstore::OnlineTills();
+    return online && online->FindTill(uint16_t(tillId), ep);
+}
+
+QString areaName(int32_t number) {
+    if (number == 0) return NoneText;
+    tillstore::RecordStores* stores = tillstore::RecordStores::instance();
+    uint8_t* record = stores ? tillstore::FindRecordByNumber(uint16_t(number), stores->store(tillstore::StoreKind::Area)) : nullptr;
+    if (!record) return NoneText;
+    return tillstore::AreaStruct(platform::ByteView(record, tillstore::AreaStruct::Size)).name();
+}
+
+TillStruct tillRecord(uint32_t id) {
+    uint8_t* record = nullptr;
+    if (tillstore::ListStruct* store = tillstore::ProcessTillStore()) tillstore::FindTillRecord(record, uint16_t(id), *store);
+    return record ? TillStruct(platform::ByteView(record, TillStruct::Size)) : TillStruct();
+}
+
+} // namespace
+
+QString TextBeforeBrace(const QString& text) {
+    const qsizetype at = text.indexOf(QStringLiteral(" {"));
+    return at < 0 ? text : text.left(at);
+}
+
+bool IsSorrelTerminalType(int terminalType) { return terminalType >= 12 && terminalType <= 14; }
+
+bool SendCalibrationRequest(uint16_t tillId, const SRMStruct& endpoint, int deviceType) {
+    const uint8_t data[2] = {0x01, 0x03};
+    tillstore::QueueTillMessage(18, 0, 0, tillId, 2, data, &endpoint, 0, deviceType);
+    return true;
+}
+
+TfrmUpdate* TfrmUpdate::Instance() { return current; }
+
+TfrmUpdate::TfrmUpdate(QWidget* owner) : components::TfrmDialog(owner) {
+    setObjectName(QStringLiteral("frmUpdate"));
+    setWindowTitle(QStringLiteral("Till manager"));
+    Tag = 579;
+    current = this;
+    auto* layout = new QVBoxLayout(body());
+    pgeManager = new QTabWidget(body());
+    pgeManager->setObjectName(QStringLiteral("pgeManager"));
+    layout->addWidget(pgeManager);
+    auto* data = new QWidget;
+    data->setObjectName(QStringLiteral("TabSheet2"));
+    auto* code = new QWidget;
+    code->setObjectName(QStringLiteral("TabSheet1"));
+    auto* mismatch = new QWidget;
+    mismatch->setObjectName(QStringLiteral("TabSheet3"));
+    pgeManager->addTab(data, QStringLiteral("Data updates"));
+    pgeManager->addTab(code, QStringLiteral("Code upgrades"));
+    pgeManager->addTab(mismatch, QStringLiteral("Code mismatch"));
+    buildDataPage(data);
+    buildMismatchPage(mismatch);
+    buildCodePage(code);
+
+    const int page = platform::SettingsStore::machine().readInteger(SystemKey, QStringLiteral("TillManagerPageIndex")).value_or(0);
+    if (page >= 0 && page < pgeManager->count()) pgeManager->setCurrentIndex(page);
+
+    // Global switches, read before their handlers are attached.
+    const tillstore::SystemSettingsStruct& settings = tillstore::SystemSettings();
+    const uint16_t selective = settings.updateOptions();
+    chkEnableUpdates->setChecked(selective != 0);
+    chkPLUResets->setChecked(!services::MainState().noTillResets);
+    chkSales->setChecked(settings.salesIntake() != 0);
+    for (QCheckBox* b : {chk_SU_Keypad, chk_SU_PLU, chk_SU_Member, chk_SU_Other}) {
+        b->setChecked(chkEnableUpdates->isChecked());
+        b->setEnabled(chkEnableUpdates->isChecked());
+    }
+    if (chkEnableUpdates->isChecked()) {
+        chk_SU_PLU->setChecked(has(selective, 2));
+        chk_SU_Keypad->setChecked(has(selective, 1));
+        chk_SU_Member->setChecked(has(selective, 3));
+        chk_SU_Other->setChecked(has(selective, 4));
+    }
+    // File mode: the update string is not used and bit 9 is "PLU".
+    txtUpdate->hide();
+    boxes_[ubStock]->setText(QStringLiteral("PLU"));
+    cbxExclusiveUpdate->addItem(NoneText, 0);
+    loadFileModeRows();
+    connect(chkEnableUpdates, &QCheckBox::toggled, this, [this](bool on) {
+        for (QCheckBox* b : {chk_SU_Keypad, chk_SU_PLU, chk_SU_Member, chk_SU_Other}) {
+            b->setChecked(on);
+            b->setEnabled(on);
+        }
+    });
+    const int exclusive = cbxExclusiveUpdate->findData(int(settings.exclusiveUpdateSelection()));
+    cbxExclusiveUpdate->setCurrentIndex(exclusive < 0 ? 0 : exclusive);
+    chkRAMCodeUpgrades->setChecked(!services::MainState().noRamUpdates);
+    // Without second-model tills the first group fills the page.
+    sorrel.group->setVisible(!sorrel.rows.empty());
+    btnUpgrade->setEnabled(false);
+    connect(chkRAMCodeUpgrades, &QCheckBox::clicked, this, [this](bool on) {
+        if (!on && QMessageBox::question(this, QStringLiteral("Confirm"),
+                                         QStringLiteral("WARNING: Disabling this feature will clear any pending "
+                                                        "upgrades.\r\n\r\nDo you wish to continue?"),
+                                         QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
+            chkRAMCodeUpgrades->setChecked(true);
+            return;
+        }
+        for (CodeModelGroup* g : {&dextrel, &sorrel}) {
+            g->group->setEnabled(on);
+            if (on) continue;
+            for (auto& row : g->rows) row->ResetMark.clear(), row->UpgradeMark.clear();
+            repaintModel(*g);
+        }
+        ggFirmwareMismatch->setEnabled(on);
+        btnUpgrade->setEnabled(on && !ggFirmwareMismatch->selectedItems().isEmpty());
+        if (!on) {
+            for (auto& row : mismatch_) row->UpdateMark.clear();
+            repaintMismatch();
+        }
+    });
+
+    cmbApply->setEnabled(true);
+    connect(cmbOK, &QPushButton::clicked, this, [this] { ApplyChanges(); }, Qt::DirectConnection);
+    connect(cmbApply, &QPushButton::clicked, this, [this] { cmbApplyClick(); });
+    reflectSelection();
+
+    // The online states follow the online-till list.
+    onlineWatch_ = new QTimer(this);
+    onlineWatch_->setInterval(250);
+    connect(onlineWatch_, &QTimer::timeout, this, [this] { RefreshOnlineStates(); });
+    onlineWatch_->start();
+    Loaded();
+}
+
+TfrmUpdate::~TfrmUpdate() {
+    if (current == this) current = nullptr;
+}
+
+void TfrmUpdate::buildDataPage(QWidget* page) {
+    auto* layout = new QHBoxLayout(page);
+    auto* manager = new QGroupBox(QStringLiteral("Update manager"));
+    auto* managerLayout = new QHBoxLayout(manager);
+    ggTill = new QTreeWidget;
+    ggTill->setObjectName(QStringLiteral("ggTill"));
+    ggTill->setHeaderLabels({QStringLiteral("Online"), QStringLiteral("ID"), QStringLiteral("Name"),
+                             QStringLiteral("Location"), QStringLiteral("Updates")});
+    ggTill->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ggTill->setRootIsDecorated(false);
+    managerLayout->addWidget(ggTill, 1);
+    Panel9 = new QWidget;
+    Panel9->setObjectName(QStringLiteral("Panel9"));
+    auto* boxLayout = new QVBoxLayout(Panel9);
+    for (int bit = 0; bit < UpdateBitCount; ++bit) {
+        auto* box = new QCheckBox(QString::fromLatin1(Boxes[bit].caption));
+        box->setObjectName(QString::fromLatin1(Boxes[bit].name));
+        boxes_[bit] = box;
+        boxLayout->addWidget(box);
+        connect(box, &QCheckBox::clicked, this, [this, box] {
+            if (!reflecting_) chk_FullClick(box);
+        });
+    }
+    // Grayed states come from a mixed selection; a click picks a state.
+    txtUpdate = new QLineEdit;
+    txtUpdate->setObjectName(QStringLiteral("txtUpdate"));
+    boxLayout->addWidget(txtUpdate);
+    boxLayout->addStretch();
+    managerLayout->addWidget(Panel9);
+    layout->addWidget(manager, 1);
+
+    auto* system = new QGroupBox(QStringLiteral("System"));
+    auto* systemLayout = new QVBoxLayout(system);
+    chkEnableUpdates = new QCheckBox(QStringLiteral("Updates (normally enabled)"));
+    chkEnableUpdates->setObjectName(QStringLiteral("chkEnableUpdates"));
+    systemLayout->addWidget(chkEnableUpdates);
+    auto* selective = new QGroupBox;
+    selective->setObjectName(QStringLiteral("GroupBox3"));
+    auto* selectiveLayout = new QVBoxLayout(selective);
+    chk_SU_Keypad = new QCheckBox(QStringLiteral("Keypad"));
+    chk_SU_PLU = new QCheckBox(QStringLiteral("PLU"));
+    chk_SU_Member = new QCheckBox(QStringLiteral("Member"));
+    chk_SU_Other = new QCheckBox(QStringLiteral("Other"));
+    for (QCheckBox* b : {chk_SU_Keypad, chk_SU_PLU, chk_SU_Member, chk_SU_Other}) selectiveLayout->addWidget(b);
+    systemLayout->addWidget(selective);
+    chkPLUResets = new QCheckBox(QStringLiteral("PLU resets (normally enabled)"));
+    chkPLUResets->setObjectName(QStringLiteral("chkPLUResets"));
+    chkSales = new QCheckBox(QStringLiteral("Download sales (normally enabled)"));
+    chkSales->setObjectName(QStringLiteral("chkSales"));
+    systemLayout->addWidget(chkPLUResets);
+    systemLayout->addWidget(chkSales);
+    systemLayout->addWidget(new QLabel(QStringLiteral("Exclusive update")));
+    cbxExclusiveUpdate = new QComboBox;
+    cbxExclusiveUpdate->setObjectName(QStringLiteral("cbxExclusiveUpdate"));
+    systemLayout->addWidget(cbxExclusiveUpdate);
+    systemLayout->addStretch();
+    layout->addWidget(system);
+
+    connect(ggTill, &QTreeWidget::itemSelectionChanged, this, [this] {
+        const bool any = !ggTill->selectedItems().isEmpty();
+        for (QWidget* w : Panel9->findChildren<QWidget*>()) w->setEnabled(any);
+        reflectSelection();
+    });
+}
+
+void TfrmUpdate::buildMismatchPage(QWidget* page) {
+    auto* layout = new QVBoxLayout(page);
+    auto* panel = new QWidget;
+    panel->setObjectName(QStringLiteral("Panel21"));
+    auto* panelLayout = new QHBoxLayout(panel);
+    btnUpgrade = new QPushButton(QStringLiteral("Upgrade"));
+    btnUpgrade->setObjectName(QStringLiteral("btnUpgrade"));
+    panelLayout->addWidget(btnUpgrade);
+    panelLayout->addStretch();
+    layout->addWidget(panel);
+    ggFirmwareMismatch = new QTreeWidget;
+    ggFirmwareMismatch->setObjectName(QStringLiteral("ggFirmwareMismatch"));
+    ggFirmwareMismatch->setHeaderLabels({QString(), QStringLiteral("On"), QStringLiteral("ID"), QStringLiteral("Name"),
+                                         QStringLiteral("Version"), QStringLiteral("RAM Version"),
+                                         QStringLiteral("Location")});
+    ggFirmwareMismatch->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ggFirmwareMismatch->setRootIsDecorated(false);
+    layout->addWidget(ggFirmwareMismatch, 1);
+    connect(ggFirmwareMismatch, &QTreeWidget::itemSelectionChanged, this,
+            [this] { btnUpgrade->setEnabled(!ggFirmwareMismatch->selectedItems().isEmpty()); });
+    connect(btnUpgrade, &QPushButton::clicked, this, [this] { btnUpgradeClick(); });
+}
+
+void TfrmUpdate::loadFileModeRows() {
+    tillstore::ListStruct* store = tillstore::ProcessTillStore();
+    if (!store) return;
+    int32_t cursor = 0;
+    store->First(cursor);
+    while (uint8_t* record = store->Next(cursor)) {
+        const TillStruct till(platform::ByteView(record, TillStruct::Size));
+        if (till.tillId() == 0) break;
+        SRMStruct ep;
+        const bool online = onlineEndpoint(till.tillId(), ep);
+        auto row = std::make_unique<UpdateData>();
+        row->ID = till.tillId();
+        row->TerminalType = till.deviceType();
+        row->OnlineState = online ? 1 : 0;
+        row->Name = till.name();
+        row->Location = areaName(till.areaNumber());
+        if (tillstore::TillCodeVersionDiffers(till)) {
+            auto m = std::make_unique<UpdateData>(*row);
+            m->VersionText = tillstore::FormatCodeVersion(till.codeVersion(), till.build());
+            m->RAMVersionText = tillstore::FormatCodeVersion(till.requiredCodeVersion(), till.requiredSubVersion());
+            auto* item = new QTreeWidgetItem(ggFirmwareMismatch);
+            populateMismatch(item, *m);
+            mismatch_.push_back(std::move(m));
+        }
+        row->VersionText = tillstore::FormatCodeVersion(till.codeVersion(), till.build());
+        row->RAMFileText = till.codeFile();
+        addModelRow(*row, false);
+        row->VersionText.clear();
+        row->RAMFileText.clear();
+        auto* item = new QTreeWidgetItem(ggTill);
+        populateTill(item, *row);
+        cbxExclusiveUpdate->addItem(row->Name + (online ? QString() : QStringLiteral(" - Offline")), int(row->ID));
+        tills_.push_back(std::move(row));
+    }
+}
+
+QCheckBox* TfrmUpdate::UpdateBox(int bit) const {
+    return bit >= 0 && bit < UpdateBitCount ? boxes_[bit] : nullptr;
+}
+
+QString TfrmUpdate::UpdatesText(uint32_t flags) const {
+    if (flags == 0) return NoneText;
+    QStringList parts;
+    if (!has(flags, ubFull)) {
+        for (int bit = 1; bit < UpdateBitCount; ++bit)
+            if (has(flags, bit)) parts << boxes_[bit]->text();
+    } else {
+        if (has(flags, ubPriority)) parts << boxes_[ubPriority]->text();
+        parts << boxes_[ubFull]->text();
+        for (int bit : {int(ubPending), int(ubCalibration), int(ubDequeue)})
+            if (has(flags, bit)) parts << boxes_[bit]->text();
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+void TfrmUpdate::populateTill(QTreeWidgetItem* item, const UpdateData& row) const {
+    static const char* const States[] = {"Offline", "Online", "Elsewhere"};
+    item->setText(0, QString::fromLatin1(States[std::min<uint32_t>(row.OnlineState, 2)]));
+    item->setData(0, Qt::UserRole, row.OnlineState);
+    item->setText(1, QString::number(row.ID));
+    item->setText(2, row.Name);
+    item->setText(3, row.Location);
+    item->setText(4, UpdatesText(row.UpdateFlags));
+}
+
+void TfrmUpdate::populateMismatch(QTreeWidgetItem* item, const UpdateData& row) const {
+    item->setText(0, row.UpdateMark);
+    item->setText(1, QString::number(row.OnlineState));
+    item->setText(2, QString::number(row.ID));
+    item->setText(3, row.Name);
+    item->setText(4, row.VersionText);
+    item->setText(5, row.RAMVersionText);
+    item->setText(6, row.Location);
+}
+
+void TfrmUpdate::repaintTills() {
+    for (int i = 0; i < ggTill->topLevelItemCount() && i < int(tills_.size()); ++i)
+        populateTill(ggTill->topLevelItem(i), *tills_[size_t(i)]);
+}
+
+void TfrmUpdate::repaintMismatch() {
+    for (int i = 0; i < ggFirmwareMismatch->topLevelItemCount() && i < int(mismatch_.size()); ++i)
+        populateMismatch(ggFirmwareMismatch->topLevelItem(i), *mismatch_[size_t(i)]);
+}
+
+void TfrmUpdate::EnableUpdateBoxes() {
+    const bool full = boxes_[ubFull]->isChecked();
+    const bool any = !ggTill->selectedItems().isEmpty();
+    for (int bit : SingleKindBits) boxes_[bit]->setEnabled(any && !full);
+}
+
+void TfrmUpdate::chk_FullClick(QCheckBox* clicked) {
+    // A click settles a grayed box.
+    if (clicked->checkState() == Qt::PartiallyChecked) clicked->setCheckState(Qt::Checked);
+    clicked->setTristate(false);
+    EnableUpdateBoxes();
+    if (clicked == boxes_[ubPriority] && clicked->isChecked())
+        QMessageBox::warning(this, QStringLiteral("Warning"),
+                             QStringLiteral("Enabling this option will result in these updates being sent out "
+                                            "immediately & prior to any queued updates."));
+    const auto on = [this](int bit) { return boxes_[bit]->checkState() == Qt::Checked; };
+    uint32_t word = 0;
+    if (on(ubPending)) word |= 1u << ubPending;
+    if (on(ubDequeue)) word |= 1u << ubDequeue;
+    if (on(ubCalibration)) word |= 1u << ubCalibration;
+    if (on(ubFull)) {
+        word |= 1u << ubFull;
+        if (on(ubPriority)) word |= 1u << ubPriority;
+    } else {
+        for (int bit = 2; bit < UpdateBitCount; ++bit)
+            if (on(bit)) word |= 1u << bit;
+    }
+    for (QTreeWidgetItem* item : ggTill->selectedItems()) {
+        const int i = ggTill->indexOfTopLevelItem(item);
+        if (i < 0 || i >= int(tills_.size())) continue;
+        tills_[size_t(i)]->UpdateFlags = word;
+        populateTill(item, *tills_[size_t(i)]);
+    }
+}
+
+void TfrmUpdate::reflectSelection() {
+    std::vector<const UpdateData*> rows;
+    for (QTreeWidgetItem* item : ggTill->selectedItems()) {
+        const int i = ggTill->indexOfTopLevelItem(item);
+        if (i >= 0 && i < int(tills_.size())) rows.push_back(tills_[size_t(i)].get());
+    }
+    reflecting_ = true;
+    bool sorrel = false;
+    for (const UpdateData* r : rows) sorrel = sorrel || IsSorrelTerminalType(r->TerminalType);
+    for (int bit = 0; bit < UpdateBitCount; ++bit) {
+        int set = 0;
+        for (const UpdateData* r : rows) set += has(r->UpdateFlags, bit) ? 1 : 0;
+        QCheckBox* box = boxes_[bit];
+        const bool mixed = set > 0 && set < int(rows.size());
+        box->setTristate(mixed);
+        box->setCheckState(mixed ? Qt::PartiallyChecked : (set > 0 ? Qt::Checked : Qt::Unchecked));
+    }
+    reflecting_ = false;
+    boxes_[ubCalibration]->setVisible(sorrel);
+    boxes_[ubPriority]->setVisible(false);   // SQL mode only
+    EnableUpdateBoxes();
+}
+
+void TfrmUpdate::AddTill(const TillStruct* till) {
+    if (!till) return;
+    auto row = std::make_unique<UpdateData>();
+    row->ID = till->tillId();
+    row->OnlineState = 1;
+    row->Name = till->name();
+    row->Location = NoneText;
+    populateTill(new QTreeWidgetItem(ggTill), *row);
+    row->TerminalType = till->deviceType();
+    addModelRow(*row, true);
+    tills_.push_back(std::move(row));
+}
+
+void TfrmUpdate::addModelRow(const UpdateData& row, bool addTill) {
+    const int t = row.TerminalType;
+    CodeModelGroup* g = nullptr;
+    if (IsSorrelTerminalType(t)) g = &sorrel;
+    else if (!(t == 2 || t == 8 || t == 9 || t == 11 || t == 15 || t == 255 || (addTill && (t == 7 || t == 252))))
+        g = &dextrel;
+    if (!g) return;
+    g->rows.push_back(std::make_unique<UpdateData>(row));
+    populateModel(new QTreeWidgetItem(g->list), *g->rows.back(), g->reset != nullptr);
+}
+
+void TfrmUpdate::buildCodePage(QWidget* page) {
+    auto* layout = new QVBoxLayout(page);
+    chkRAMCodeUpgrades = new QCheckBox(QStringLiteral("Allow RAM code upgrades"));
+    chkRAMCodeUpgrades->setObjectName(QStringLiteral("chkRAMCodeUpgrades"));
+    layout->addWidget(chkRAMCodeUpgrades);
+    buildModelGroup(dextrel, QStringLiteral("Dextrel code upgrades"), true, 1);
+    buildModelGroup(sorrel, QStringLiteral("Sorrel code upgrades"), false, 12);
+    dextrel.group->setObjectName(QStringLiteral("GroupBox6"));
+    dextrel.list->setObjectName(QStringLiteral("ggAllTills"));
+    dextrel.file->setObjectName(QStringLiteral("txtCodeVers"));
+    dextrel.upgrade->setObjectName(QStringLiteral("chkRAMUpgrade"));
+    dextrel.reset->setObjectName(QStringLiteral("chkRAMReset"));
+    sorrel.group->setObjectName(QStringLiteral("GroupBox1"));
+    sorrel.list->setObjectName(QStringLiteral("ggAllSRTills"));
+    sorrel.file->setObjectName(QStringLiteral("txtSRCodeVers"));
+    sorrel.upgrade->setObjectName(QStringLiteral("chkSRRAMUpgrade"));
+    layout->addWidget(dextrel.group, 1);
+    layout->addWidget(sorrel.group, 1);
+}
+
+void TfrmUpdate::buildModelGroup(CodeModelGroup& g, const QString& title, bool withReset, int kind) {
+    g.imageKind = kind;
+    auto* box = new QGroupBox(title);
+    g.group = box;
+    auto* layout = new QVBoxLayout(box);
+    auto* panel = new QHBoxLayout;
+    panel->addWidget(new QLabel(QStringLiteral("File name")));
+    g.file = new QLineEdit;
+    panel->addWidget(g.file, 1);
+    g.browse = new QPushButton(QStringLiteral("..."));
+    panel->addWidget(g.browse);
+    if (withReset) {
+        g.reset = new QCheckBox(QStringLiteral("Reset"));
+        panel->addWidget(g.reset);
+    }
+    g.upgrade = new QCheckBox(QStringLiteral("Upgrade"));
+    g.upgrade->setEnabled(false);
+    panel->addWidget(g.upgrade);
+    layout->addLayout(panel);
+    g.list = new QTreeWidget;
+    QStringList headers{QStringLiteral("On"), QStringLiteral("ID"), QStringLiteral("Name"), QStringLiteral("Location")};
+    if (withReset) headers << QStringLiteral("Reset");
+    headers << QStringLiteral("Upgrade") << QStringLiteral("Version") << QStringLiteral("RAM file");
+    g.list->setHeaderLabels(headers);
+    g.list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    g.list->setRootIsDecorated(false);
+    layout->addWidget(g.list, 1);
+
+    connect(g.browse, &QPushButton::clicked, this, [this, &g] {
+        const QString filter = g.imageKind == 1 ? QStringLiteral("Dextrel RAM Code Files (*.com)")
+                                                : QStringLiteral("Sorrel RAM Code Files (*.bin)");
+        const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Select"), QString(), filter);
+        if (!path.isEmpty()) ChooseCodeFile(g, path);
+    });
+    connect(g.file, &QLineEdit::textChanged, this, [this, &g](const QString& text) {
+        if (reflecting_) return;
+        for (QTreeWidgetItem* item : g.list->selectedItems()) {
+            const int i = g.list->indexOfTopLevelItem(item);
+            if (i < 0 || i >= int(g.rows.size())) continue;
+            g.rows[size_t(i)]->RAMFileText = text;
+            populateModel(item, *g.rows[size_t(i)], g.reset != nullptr);
+        }
+        g.upgrade->setEnabled(QFileInfo::exists(TextBeforeBrace(text)));
+    });
+    if (g.reset) {
+        connect(g.reset, &QCheckBox::clicked, this, [this, &g](bool on) {
+            if (on && QMessageBox::question(this, QStringLiteral("Confirm"),
+                                            QStringLiteral("Are you sure you wish to Reset the RAM in the selected "
+                                                           "till(s)\n\r\n\rResetting the till(s) may cause data loss ?"),
+                                            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
+                g.reset->setChecked(false);
+                on = false;
+            }
+            markModelRows(g, true, on);
+        });
+    }
+    connect(g.upgrade, &QCheckBox::clicked, this, [this, &g](bool on) {
+        if (on) {
+            uint16_t version = 0, build = 0, family = 0;
+            if (g.imageKind == 12) {
+                try {
+                    tillstore::ScanFirmwareImage(TextBeforeBrace(g.file->text()), version, build, 12, family);
+                } catch (const tillstore::FirmwareFileError&) {
+                }
+            }
+            if (!confirmCodeUpgrade(g.imageKind == 12 && family == 1)) {
+                g.upgrade->setChecked(false);
+                on = false;
+            }
+        }
+        markModelRows(g, false, on);
+    });
+    connect(g.list, &QTreeWidget::itemSelectionChanged, this, [this, &g] { reflectModelSelection(g); });
+}
+
+bool TfrmUpdate::ChooseCodeFile(CodeModelGroup& g, const QString& path) {
+    uint16_t version = 0, build = 0, family = 0;
+    bool valid = false;
+    try {
+        valid = tillstore::ScanFirmwareImage(path, version, build, g.imageKind, family);
+    } catch (const tillstore::FirmwareFileError&) {
+    }
+    if (!valid) {
+        QMessageBox::critical(this, QStringLiteral("Error"),
+                              g.imageKind == 1 ? QStringLiteral("Error: The file selected is not a valid Dextrel firmware file.")
+                                               : QStringLiteral("Error: The file selected is not a valid Sorrel firmware file."));
+        return false;
+    }
+    g.file->setText(path + QStringLiteral(" {") + tillstore::FormatCodeVersion(version, build) + QStringLiteral("}"));
+    return true;
+}
+
+void TfrmUpdate::markModelRows(CodeModelGroup& g, bool reset, bool on) {
+    for (QTreeWidgetItem* item : g.list->selectedItems()) {
+        const int i = g.list->indexOfTopLevelItem(item);
+        if (i < 0 || i >= int(g.rows.size())) continue;
+        (reset ? g.rows[size_t(i)]->ResetMark : g.rows[size_t(i)]->UpgradeMark) = on ? QStringLiteral("*") : QString();
+        populateModel(item, *g.rows[size_t(i)], g.reset != nullptr);
+    }
+}
+
+void TfrmUpdate::reflectModelSelection(CodeModelGroup& g) {
+    std::vector<const UpdateData*> rows;
+    for (QTreeWidgetItem* item : g.list->selectedItems()) {
+        const int i = g.list->indexOfTopLevelItem(item);
+        if (i >= 0 && i < int(g.rows.size())) rows.push_back(g.rows[size_t(i)].get());
+    }
+    const auto state = [&](auto mark) {
+        int set = 0;
+        for (const UpdateData* r : rows) set += (r->*mark).isEmpty() ? 0 : 1;
+        return set == 0 ? Qt::Unchecked : (set == int(rows.size()) ? Qt::Checked : Qt::PartiallyChecked);
+    };
+    QString common = rows.empty() ? QString() : rows.front()->RAMFileText;
+    for (const UpdateData* r : rows)
+        if (r->RAMFileText != common) common.clear();
+    reflecting_ = true;
+    if (g.reset) {
+        const Qt::CheckState s = state(&UpdateData::ResetMark);
+        g.reset->setTristate(s == Qt::PartiallyChecked);
+        g.reset->setCheckState(s);
+    }
+    const Qt::CheckState s = state(&UpdateData::UpgradeMark);
+    g.upgrade->setTristate(s == Qt::PartiallyChecked);
+    g.upgrade->setCheckState(s);
+    const QString path = TextBeforeBrace(common);
+    const bool exists = !path.isEmpty() && QFileInfo::exists(path);
+    g.upgrade->setEnabled(exists);
+    uint16_t version = 0, build = 0, family = 0;
+    bool valid = false;
+    if (exists) {
+        try {
+            valid = tillstore::ScanFirmwareImage(path, version, build, g.imageKind, family);
+        } catch (const tillstore::FirmwareFileError&) {
+        }
+    }
+    g.file->setText(valid ? path + QStringLiteral(" {") + tillstore::FormatCodeVersion(version, build) + QStringLiteral("}")
+                          : QString());
+    reflecting_ = false;
+}
+
+void TfrmUpdate::populateModel(QTreeWidgetItem* item, const UpdateData& row, bool withReset) const {
+    int c = 0;
+    item->setText(c++, QString::number(row.OnlineState));
+    item->setText(c++, QString::number(row.ID));
+    item->setText(c++, row.Name);
+    item->setText(c++, row.Location);
+    if (withReset) item->setText(c++, row.ResetMark);
+    item->setText(c++, row.UpgradeMark);
+    item->setText(c++, row.VersionText);
+    item->setText(c++, TextBeforeBrace(row.RAMFileText));
+}
+
+void TfrmUpdate::repaintModel(CodeModelGroup& g) {
+    for (int i = 0; i < g.list->topLevelItemCount() && i < int(g.rows.size()); ++i)
+        populateModel(g.list->topLevelItem(i), *g.rows[size_t(i)], g.reset != nullptr);
+}
+
+void TfrmUpdate::applyCodeMarks() {
+    for (const auto& row : mismatch_) {
+        if (row->UpdateMark.isEmpty()) continue;
+        const TillStruct till = tillRecord(row->ID);
+        if (till.data() && till.tillId() == row->ID) till.setUpdate(tillstore::ukCodeUpgrade, 1);
+    }
+    for (CodeModelGroup* g : {&dextrel, &sorrel}) {
+        for (auto& row : g->rows) {
+            const TillStruct till = tillRecord(row->ID);
+            if (!till.data() || till.tillId() != row->ID) continue;
+            if (!row->ResetMark.isEmpty()) {
+                till.setUpdate(tillstore::ukCodeReset, 1);
+                till.setRequiredCodeVersion(0);
+                till.setRequiredSubVersion(0);
+                row->ResetMark.clear();
+            }
+            if (!row->UpgradeMark.isEmpty()) {
+                const QString path = TextBeforeBrace(row->RAMFileText);
+                uint16_t version = 0, build = 0, family = 0;
+                bool valid = false;
+                try {
+                    valid = tillstore::ScanFirmwareImage(path, version, build, g->imageKind, family);
+                } catch (const tillstore::FirmwareFileError&) {
+                }
+                if (valid) {
+                    till.setUpdate(tillstore::ukCodeUpgrade, 1);
+                    till.setCodeFile(path.left(255));
+                    till.setRequiredCodeVersion(version);
+                    till.setRequiredSubVersion(build);
+                }
+                row->UpgradeMark.clear();
+            }
+        }
+        repaintModel(*g);
+    }
+}
+
+void TfrmUpdate::RefreshOnlineStates() {
+    // The mismatch list keeps the states it was made with.
+    bool changed = false;
+    for (auto* rows : {&tills_, &dextrel.rows, &sorrel.rows}) {
+        for (auto& row : *rows) {
+            SRMStruct ep;
+            const uint32_t state = onlineEndpoint(row->ID, ep) ? 1 : 0;
+            if (row->OnlineState != state) changed = true;
+            row->OnlineState = state;
+        }
+    }
+    // A till first heard from while the window is open gets its row.
+    if (tillstore::TActiveTills* online = tillstore::OnlineTills()) {
+        int index = 0;
+        SRMStruct ep;
+        while (online->GetNext(index, ep)) {
+            const uint16_t id = ep.TillID;
+            bool known = id == 0;
+            for (const auto& row : tills_) known = known || row->ID == id;
+            if (known) continue;
+            const TillStruct till = tillRecord(id);
+            if (till.data() && till.tillId() == id) AddTill(&till);
+        }
+    }
+    if (!changed) return;
+    repaintTills();
+    repaintModel(dextrel);
+    repaintModel(sorrel);
+}
+
+bool TfrmUpdate::confirmCodeUpgrade(bool rom) {
+    const QString text = rom ? QStringLiteral(
+        "WARNING: selecting to upgrade the ROM code will reset all data in these tills and may cause unforseen "
+        "problems. DO NOT select this option if the the tills are currently in use or you are not confident to use "
+        "this feature. If this update fails the till(s) will no longer OPERATE, ensure that power is maintained to "
+        "units until the process is complete.") : QStringLiteral("WARNING: selecting to upgrade the firmware will reset all data in "
+                                                "these tills and may cause unforseen problems. DO NOT select this "
+                                                "option if the the tills are currently in use or you are not "
+                                                "confident to use this feature");
+    return QMessageBox::question(this, QStringLiteral("Confirm"), text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+void TfrmUpdate::btnUpgradeClick() {
+    if (!confirmCodeUpgrade()) return;
+    for (QTreeWidgetItem* item : ggFirmwareMismatch->selectedItems()) {
+        const int i = ggFirmwareMismatch->indexOfTopLevelItem(item);
+        if (i < 0 || i >= int(mismatch_.size()) || !mismatch_[size_t(i)]->UpdateMark.isEmpty()) continue;
+        mismatch_[size_t(i)]->UpdateMark = QStringLiteral("*");
+        populateMismatch(item, *mismatch_[size_t(i)]);
+    }
+}
+
+void TfrmUpdate::applyFileModeFlags() {
+    for (const auto& row : tills_) {
+        const uint32_t flags = row->UpdateFlags;
+        if (flags == 0) continue;
+        const TillStruct till = tillRecord(row->ID);
+        if (!till.data() || till.tillId() != row->ID) continue;
+        SRMStruct ep;
+        const bool online = onlineEndpoint(row->ID, ep);
+        const auto dropQueue = [&] {
+            if (online) DequeueTill(uint16_t(row->ID), &ep);
+        };
+        if (has(flags, ubPending)) {
+            till.ClearUpdateFlags();
+            dropQueue();
+        }
+        if (has(flags, ubDequeue)) dropQueue();
+        if (has(flags, ubCalibration) && online) SendCalibrationRequest(uint16_t(row->ID), ep, links::DefaultTillDeviceType());
+        if (has(flags, ubFull)) {
+            dropQueue();
+            till.SetAllUpdateFlags();
+            continue;
+        }
+        if (has(flags, ubSendInfo) && online) links::SendGetInformation(uint16_t(row->ID), ep, links::DefaultTillDeviceType());
+        if (has(flags, ubTime)) till.setDate(QDate());
+        for (const auto& [bit, kind] : KindBits) {
+            if (!has(flags, bit)) continue;
+            if (online) DequeueTillKind(uint16_t(row->ID), kind, &ep);
+            till.setUpdate(kind, 1);
+            if (bit == ubStock) tillstore::SetPendingListAll(till, TillStruct::PendingPLUs);
+            if (bit == ubMember) tillstore::SetPendingListAll(till, TillStruct::PendingMembers);
+            if (bit == ubClerk) tillstore::SetPendingListAll(till, TillStruct::PendingClerks);
+        }
+        if ((flags & 0x7FF8u) == 0) dropQueue();   // none of bits 3 to 14
+    }
+}
+
+void TfrmUpdate::ApplyChanges() {
+    auto& machine = platform::SettingsStore::machine();
+    machine.writeInteger(SystemKey, QStringLiteral("TillManagerPageIndex"), pgeManager->currentIndex());
+    services::MainState().noTillResets = !chkPLUResets->isChecked();
+    machine.writeInteger(SystemKey, QStringLiteral("SystemNoTillResets"), services::MainState().noTillResets ? 1 : 0);
+    tillstore::SystemSettingsStruct& settings = tillstore::SystemSettings();
+    bool changed = false;
+    if ((settings.salesIntake() != 0) != chkSales->isChecked()) {
+        settings.setSalesIntake(chkSales->isChecked() ? 1 : 0);
+        services::MainState().salesChecked = chkSales->isChecked();
+        changed = true;
+    }
+    uint16_t selective = settings.updateOptions();
+    if (!chkEnableUpdates->isChecked()) {
+        selective = 0;
+    } else {
+        const auto flag = [&](int bit, bool on) {
+            selective = on ? uint16_t(selective | (1u << bit)) : uint16_t(selective & ~(1u << bit));
+        };
+        flag(2, chk_SU_PLU->isChecked());
+        flag(1, chk_SU_Keypad->isChecked());
+        flag(3, chk_SU_Member->isChecked());
+        flag(4, chk_SU_Other->isChecked());
+    }
+    if (selective != settings.updateOptions()) {
+        settings.setUpdateOptions(selective);
+        changed = true;
+    }
+    if (cbxExclusiveUpdate->currentIndex() >= 0) {
+        const uint16_t id = uint16_t(cbxExclusiveUpdate->currentData().toInt());
+        if (id != settings.exclusiveUpdateSelection()) {
+            settings.setExclusiveUpdateSelection(id);
+            changed = true;
+        }
+    }
+    services::MainState().noRamUpdates = !chkRAMCodeUpgrades->isChecked();
+    applyCodeMarks();
+    applyFileModeFlags();
+    if (changed) tillstore::SaveSystemSettings(settings);
+}
+
+void TfrmUpdate::cmbApplyClick() {
+    ApplyChanges();
+    // The boxes cleared restamp the selected rows with no marks.
+    for (int bit = 0; bit < UpdateBitCount; ++bit) {
+        boxes_[bit]->setTristate(false);
+        boxes_[bit]->setChecked(false);
+    }
+    for (QTreeWidgetItem* item : ggTill->selectedItems()) {
+        const int i = ggTill->indexOfTopLevelItem(item);
+        if (i >= 0 && i < int(tills_.size())) tills_[size_t(i)]->UpdateFlags = 0;
+    }
+    for (auto& row : mismatch_) row->UpdateMark.clear();
+    for (CodeModelGroup* g : {&dextrel, &sorrel}) {
+        for (QCheckBox* b : {g->reset, g->upgrade})
+            if (b) b->setTristate(false), b->setChecked(false);
+        for (auto& row : g->rows) row->ResetMark.clear(), row->UpgradeMark.clear();
+        repaintModel(*g);
+    }
+    repaintTills();
+    repaintMismatch();
+    EnableUpdateBoxes();
+}
+
+void OpenTillManager(QWidget* owner) {
+    if (TfrmUpdate* open = TfrmUpdate::Instance()) {
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    auto* dialog = new TfrmUpdate(owner);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->exec();
+}
+
+} // namespace updates

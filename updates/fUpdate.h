@@ -1,0 +1,147 @@
+#pragma once
+// TfrmUpdate, the "Till manager": every till with its online state, the
+// data-update marks per till, the global update switches and the tills whose
+// code version differs from the one they should run. Nothing is sent while
+// the operator works: the marks live in the rows until "OK" or "Apply" runs
+// ApplyChanges, which in file mode sets the pending-update flags of the till
+// records (the update round then sends them) and drops queued messages on the
+// till's port.
+//
+// At most one window exists; Instance() finds it. The online states follow
+// the online-till list while the window is open.
+//
+// Main thread only.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+#include <QString>
+
+#include "components/fDialog.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace tillstore {
+class TillStruct;
+}
+
+namespace updates {
+
+// A row of one of the window's lists; each list uses some of the fields.
+struct UpdateData {
+    uint32_t ID = 0;
+    uint16_t TerminalType = 0;
+    uint32_t OnlineState = 0;   // 0 offline, 1 online here, 2 online elsewhere
+    uint32_t UpdateFlags = 0;   // bits of the update boxes (UpdateBit)
+    QString UpdateMark, VersionText, Name, Location, ResetMark, UpgradeMark, RAMFileText, RAMVersionText;
+};
+
+// One group of the "Code upgrades" page: the rows of one till model, the
+// marks' boxes and the code file edit.
+struct CodeModelGroup {
+    QWidget* group = nullptr;
+    QTreeWidget* list = nullptr;
+    QCheckBox* reset = nullptr;     // first model only
+    QCheckBox* upgrade = nullptr;
+    QLineEdit* file = nullptr;      // path + " {" + version + "}"
+    QPushButton* browse = nullptr;
+    int imageKind = 1;
+    std::vector<std::unique_ptr<UpdateData>> rows;
+};
+
+// The bits of UpdateFlags, one per update box.
+enum UpdateBit : int {
+    ubFull = 0, ubPending, ubPriority, ubSendInfo, ubPrompt, ubTime, ubTill, ubLocation, ubKeypad, ubStock,
+    ubCategory, ubClerk, ubSystem, ubTax, ubMember, ubCalibration, ubDequeue, UpdateBitCount
+};
+
+// The text before the first " {", or the whole text.
+QString TextBeforeBrace(const QString& text);
+// Device kinds 12, 13 and 14: the second till model.
+bool IsSorrelTerminalType(int terminalType);
+
+class TfrmUpdate : public components::TfrmDialog {
+    Q_OBJECT
+public:
+    explicit TfrmUpdate(QWidget* owner = nullptr);
+    ~TfrmUpdate() override;
+    static TfrmUpdate* Instance();
+
+    QTabWidget* pgeManager = nullptr;
+    // "Data updates"
+    QTreeWidget* ggTill = nullptr;
+    QWidget* Panel9 = nullptr;
+    QCheckBox* UpdateBox(int bit) const;
+    QLineEdit* txtUpdate = nullptr;
+    QCheckBox* chkEnableUpdates = nullptr;
+    QCheckBox* chk_SU_Keypad = nullptr;
+    QCheckBox* chk_SU_PLU = nullptr;
+    QCheckBox* chk_SU_Member = nullptr;
+    QCheckBox* chk_SU_Other = nullptr;
+    QCheckBox* chkPLUResets = nullptr;
+    QCheckBox* chkSales = nullptr;
+    QComboBox* cbxExclusiveUpdate = nullptr;
+    // "Code upgrades": the first model (Dextrel, .com) and the second (Sorrel, .bin)
+    QCheckBox* chkRAMCodeUpgrades = nullptr;
+    CodeModelGroup dextrel, sorrel;
+    // Sets a group's file edit to the file text of an image of its kind;
+    // false (with the model's error) when the file is no such image.
+    bool ChooseCodeFile(CodeModelGroup& g, const QString& path);
+    // "Code mismatch"
+    QTreeWidget* ggFirmwareMismatch = nullptr;
+    QPushButton* btnUpgrade = nullptr;
+
+    const std::vector<std::unique_ptr<UpdateData>>& TillRows() const { return tills_; }
+    const std::vector<std::unique_ptr<UpdateData>>& MismatchRows() const { return mismatch_; }
+
+    // A till recorded while the window is open.
+    void AddTill(const tillstore::TillStruct* till);
+    // The rows' states from the online-till list, repainted.
+    void RefreshOnlineStates();
+    void ApplyChanges();
+    // The "Updates" cell text of a flag word.
+    QString UpdatesText(uint32_t flags) const;
+    // Marks the selected mismatch rows (after the firmware question).
+    void btnUpgradeClick();
+
+private:
+    void buildDataPage(QWidget* page);
+    void buildMismatchPage(QWidget* page);
+    void buildCodePage(QWidget* page);
+    void buildModelGroup(CodeModelGroup& g, const QString& title, bool withReset, int kind);
+    void markModelRows(CodeModelGroup& g, bool reset, bool on);
+    void reflectModelSelection(CodeModelGroup& g);
+    void populateModel(QTreeWidgetItem* item, const UpdateData& row, bool withReset) const;
+    void repaintModel(CodeModelGroup& g);
+    void applyCodeMarks();
+    void addModelRow(const UpdateData& row, bool addTill);
+    void loadFileModeRows();
+    void chk_FullClick(QCheckBox* clicked);
+    void EnableUpdateBoxes();
+    void reflectSelection();
+    void populateTill(QTreeWidgetItem* item, const UpdateData& row) const;
+    void populateMismatch(QTreeWidgetItem* item, const UpdateData& row) const;
+    void repaintTills();
+    void repaintMismatch();
+    void applyFileModeFlags();
+    void cmbApplyClick();
+    bool confirmCodeUpgrade(bool rom = false);
+
+    QCheckBox* boxes_[UpdateBitCount] = {};
+    bool reflecting_ = false;
+    QTimer* onlineWatch_ = nullptr;
+    std::vector<std::unique_ptr<UpdateData>> tills_;
+    std::vector<std::unique_ptr<UpdateData>> mismatch_;
+};
+
+// The main window's "Till Manager" command: the window, shown modally.
+void OpenTillManager(QWidget* owner);
+
+} // namespace updates
