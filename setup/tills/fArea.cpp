@@ -685,8 +685,21 @@ bool TfrmArea::Save() {
         while (uint8_t* p = entries.Next(cursor)) {
             const tillstore::ScheduleChangeStruct e(platform::ByteView(p, size));
             if (e.number() != 0 || e.inForce() == 0) continue;
-            if (keypads) dispatch::ApplyKeypadSchedule(e, 0, *tills_);
-            else dispatch::ApplyPriceLevelSchedule(e, -1, *tills_);
+            if (keypads) {
+                dispatch::ApplyKeypadSchedule(e, 0, *tills_);
+                continue;
+            }
+            // The default as this dialog leaves it; -1 lets the schedules
+            // read it from the live location when the copy has none.
+            int32_t level = -1;
+            int32_t at;
+            areas_->First(at);
+            while (uint8_t* a = areas_->Next(at))
+                if (area(a).number() == e.areaNumber()) {
+                    level = int8_t(area(a).defaultPriceLevel());
+                    break;
+                }
+            dispatch::ApplyPriceLevelSchedule(e, level, *tills_);
         }
     };
     undo(*kpcs_, tillstore::KeypadChangeStruct::Size, true);

@@ -296,7 +296,10 @@ TEST(LocationDialog, DeletedPriceLevelEntryInEffectGivesItsTillsTheDefaultLevel)
     const tillstore::TillStruct t = site.tillRecord(4);
     EXPECT_EQ(t.scheduledPriceLevel(), 3) << "the location's default, not none";
     EXPECT_EQ(word(t, 20 + 4 * tillstore::ukPriceLevelChange), 1);
-    EXPECT_EQ(plcs.FindRecord(1) ? tillstore::PriceLevelChangeStruct(platform::ByteView(plcs.FindRecord(1), 33)).number() : 0, 0);
+    // The live store is the dialog's copy now, without the entry.
+    ListStruct& live = site.stores().store(tillstore::StoreKind::PriceLevelChange);
+    uint8_t* left = live.FindRecord(1);
+    EXPECT_EQ(left ? tillstore::PriceLevelChangeStruct(platform::ByteView(left, 33)).number() : 0, 0);
 }
 
 TEST(LocationDialog, FirstShowOfTheQOHPageCompletesTheLocationsRowsOnce) {
