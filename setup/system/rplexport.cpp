@@ -156,6 +156,7 @@ void RegisterExportSections() {
     RegisterProductExportSection();
     RegisterClerkExportSection();
     RegisterMemberExportSection();
+    RegisterTaxExportSection();
 }
 
 } // namespace setup::system

@@ -532,6 +532,7 @@ void RegisterBuiltInRPLLineKinds() {
     RegisterProductLineKind();
     RegisterClerkLineKind();
     RegisterMemberLineKinds();
+    RegisterTaxLineKinds();
 }
 
 void ReportRPLLine(const char* text, uint16_t line) {

@@ -12,11 +12,13 @@ void RegisterCategoryLineKinds();   // X Y J G GC (rplcategories.cpp)
 void RegisterProductLineKind();     // P (rplproducts.cpp)
 void RegisterClerkLineKind();       // C (rplclerks.cpp)
 void RegisterMemberLineKinds();     // A M MA ML (rplmembers.cpp)
+void RegisterTaxLineKinds();        // T TT TP L (rpltax.cpp)
 
 void RegisterInterfaceExportSection();  // rplinterfaceexport.cpp
 void RegisterCategoryExportSection();   // rplcategories.cpp
 void RegisterProductExportSection();    // rplproducts.cpp
 void RegisterClerkExportSection();      // rplclerks.cpp
 void RegisterMemberExportSection();     // rplmembers.cpp
+void RegisterTaxExportSection();        // rpltax.cpp
 
 } // namespace setup::system
