@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "dispatch/families.h"
+#include "updates/fPrinterError.h"
 #include "updates/keypadupdate.h"
 #include "updates/processtillupdates.h"
 #include "updates/ramcode.h"
@@ -28,6 +29,21 @@ public:
         }
     }
     bool TillHasPendingUpdates(const TillStruct& till) override { return updates::TillHasPendingUpdates(till); }
+    // The printer-error window: opened (not modal) on the first job nobody
+    // took, then fed chunk by chunk.
+    bool OpenPrinterErrorWindow() override { return TfrmPrinterError::Open() != nullptr; }
+    bool ShowPrinterErrorData(uint16_t tillId, const uint8_t* data, int length) override {
+        TfrmPrinterError::Open()->AddPrintData(tillId, data, length);
+        return true;
+    }
+    bool ShowPrinterErrorMessage(uint16_t tillId, const uint8_t* message, int length) override {
+        TfrmPrinterError::Open()->AddPrintMessage(tillId, message, uint16_t(length));
+        return true;
+    }
+    bool AddResentPrintMessage(uint16_t tillId, const uint8_t* stored, const uint8_t* current, int length) override {
+        if (TfrmPrinterError* w = TfrmPrinterError::Instance()) w->AddResentPrintMessage(tillId, stored, current, length);
+        return true;
+    }
     bool SendPLUEnable(bool enable, const TillStruct& till, uint32_t plu) override {
         return updates::SendPLUEnable(enable, till, plu);
     }

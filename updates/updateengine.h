@@ -7,6 +7,7 @@
 // till's printer) and a PLU enable or disable request goes to the tills of
 // its area.
 //
+// The printer-error window takes the print jobs nobody could print.
 // What the engine does not serve yet (stock handhelds, till screens,
 // SQL-mode update requests) keeps
 // the family's default answer, so the dispatch names it as unserved.

@@ -22,6 +22,13 @@
 
 namespace {
 
+// The online-till list over the test's own till store.
+tillstore::TActiveTills::Setup storeSetup() {
+    tillstore::TActiveTills::Setup setup;
+    setup.tillStore = &tillstore::RecordStores::instance()->tills();
+    return setup;
+}
+
 using tillstore::TillStruct;
 using updates::TfrmUpdate;
 
@@ -56,7 +63,7 @@ class TillManagerTest : public senderfixture::SenderTest {
 protected:
     TillManagerTest()
         : online(tillstore::TActiveTills::OnlineList,
-                 tillstore::TActiveTills::Setup{&tillstore::RecordStores::instance()->tills()}),
+                 storeSetup()),
           previousOnline(tillstore::OnlineTills()), previousSeen(tillstore::SeenTills()) {
         slots_.table[0] = {true, true, 0};
         updates::InstallPortSlotDirectory(&slots_);
