@@ -29,6 +29,7 @@ void OpenProductDialog(QWidget* owner) {
 
 void InstallIntoProgram() {
     services::RegisterDialog(services::DialogId::Products, OpenProductDialog);
+    services::RegisterDialog(services::DialogId::Locations, OpenLocationDialog);
     services::RegisterDialog(services::DialogId::Tills, OpenTillDialog);
     services::RegisterDialog(services::DialogId::Clerks, OpenClerkDialog);
     services::RegisterDialog(services::DialogId::Members, OpenMemberDialog);
