@@ -22,7 +22,8 @@ public:
     virtual void cancel() = 0;
 };
 
-// Conversions that throw like the dataset does when a value is not a number.
+// Conversions that throw like the dataset does when a value is not a number;
+// a null column (whatever type its driver gives it) reads as 0.
 int64_t rowInteger(const QVariant& v);
 double rowDouble(const QVariant& v);
 

@@ -14,11 +14,11 @@ bool isStamp(const QString& column) {
 
 QVariant QueryRow::value(const QString& column) const {
     const QVariant v = q_.field(column);
-    // An empty cell reads as nothing: no text, number 0 (the file positions
-    // keep their null, which their readers tell apart).
-    if (v.isNull() && !column.endsWith(QLatin1String("FilePos")))
-        return v.typeId() == QMetaType::QString && !isStamp(column) ? QVariant(QString()) : QVariant(0);
-    if (!isStamp(column) || v.isNull()) return v;
+    // An empty cell stays null: the readers take it as no text or number 0,
+    // whatever type the driver gives the null (the file positions tell it
+    // apart).
+    if (v.isNull()) return QVariant();
+    if (!isStamp(column)) return v;
     const QDateTime dt = v.typeId() == QMetaType::QDateTime ? v.toDateTime() : platform::timestampFromText(v.toString());
     return dt.isValid() ? QVariant(platform::toDateTimeValue(dt)) : QVariant(0.0);
 }

@@ -92,6 +92,8 @@ TEST(ClerkDialog, AddressEditAndPasswordTypedOverTheMaskAreWrittenOnOK) {
         Dialog d(site);
         selectRow(d.dlg.ggClerkList, 9);
         const int row = rowOfKey(d.dlg.ggClerkList, 9);
+        // Empty clock columns do not stop the row being read to its end.
+        EXPECT_EQ(d.dlg.dpkDOB->date(), QDate(1990, 5, 1));
         // The password cell shows one mask character per digit, never the digits.
         EXPECT_EQ(d.dlg.ggClerkList->model()->data(d.dlg.ggClerkList->model()->index(row - 1, 3), Qt::DisplayRole),
                   QStringLiteral("****"));
