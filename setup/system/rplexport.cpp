@@ -157,6 +157,8 @@ void RegisterExportSections() {
     RegisterClerkExportSection();
     RegisterMemberExportSection();
     RegisterTaxExportSection();
+    RegisterLocationExportSection();
+    RegisterTillExportSection();
 }
 
 } // namespace setup::system

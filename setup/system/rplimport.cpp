@@ -533,6 +533,8 @@ void RegisterBuiltInRPLLineKinds() {
     RegisterClerkLineKind();
     RegisterMemberLineKinds();
     RegisterTaxLineKinds();
+    RegisterLocationLineKinds();
+    RegisterTillLineKind();
 }
 
 void ReportRPLLine(const char* text, uint16_t line) {

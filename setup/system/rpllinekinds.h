@@ -13,6 +13,8 @@ void RegisterProductLineKind();     // P (rplproducts.cpp)
 void RegisterClerkLineKind();       // C (rplclerks.cpp)
 void RegisterMemberLineKinds();     // A M MA ML (rplmembers.cpp)
 void RegisterTaxLineKinds();        // T TT TP L (rpltax.cpp)
+void RegisterLocationLineKinds();   // R RP (rpllocations.cpp)
+void RegisterTillLineKind();        // Z (rpltills.cpp)
 
 void RegisterInterfaceExportSection();  // rplinterfaceexport.cpp
 void RegisterCategoryExportSection();   // rplcategories.cpp
@@ -20,5 +22,7 @@ void RegisterProductExportSection();    // rplproducts.cpp
 void RegisterClerkExportSection();      // rplclerks.cpp
 void RegisterMemberExportSection();     // rplmembers.cpp
 void RegisterTaxExportSection();        // rpltax.cpp
+void RegisterLocationExportSection();   // rpllocations.cpp
+void RegisterTillExportSection();       // rpltills.cpp
 
 } // namespace setup::system

@@ -1,8 +1,11 @@
 #include "setup/system/rpllookups.h"
 
+#include "localdb/localdata.h"
+#include "localdb/programinstall.h"
 #include "tillstore/keypadrecord.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/prodrecords.h"
+#include "tillstore/saleamounts.h"
 #include "tillstore/tillrecords.h"
 #include "tillstore/updateflags.h"
 
@@ -18,6 +21,13 @@ QByteArray textAt(const uint8_t* record, size_t size, size_t offset, size_t widt
     return platform::ByteView(const_cast<uint8_t*>(record), size).rawText(offset, width);
 }
 } // namespace
+
+platform::LocalQuery* AnalysisEditionQuery() {
+    const tillstore::SaleAmountHooks& h = tillstore::SaleAmountHooksInForce();
+    if (!h.editionLevel || h.editionLevel() != 3) return nullptr;
+    localdb::LocalData* data = localdb::ProgramLocalData();
+    return data ? &data->qryGeneral : nullptr;
+}
 
 void EnterCategoryList(const tillstore::CategoryStruct& category, tillstore::ListStruct& categories) {
     using tillstore::CategoryStruct;

@@ -14,7 +14,16 @@ class ListStruct;
 class TillStruct;
 } // namespace tillstore
 
+namespace platform {
+class LocalQuery;
+}
+
 namespace setup::system {
+
+// At the analysis edition the lines mirror their records into the local
+// tables (tblCustomer, tblLocation, tblTill) through this query; null at the
+// other editions or before the local data exists.
+platform::LocalQuery* AnalysisEditionQuery();
 
 // A stored category of the caller's description is copied whole (44 bytes)
 // into the caller's record. Otherwise a record without a number gets the

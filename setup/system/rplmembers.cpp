@@ -10,17 +10,15 @@
 #include <cstring>
 #include <vector>
 
-#include "localdb/localdata.h"
-#include "localdb/programinstall.h"
 #include "localdb/writers.h"
 #include "setup/system/rplexport.h"
 #include "setup/system/rplfields.h"
 #include "setup/system/rpllinekinds.h"
+#include "setup/system/rpllookups.h"
 #include "tillstore/sharedhelpers.h"
 #include "tillstore/hashstruct.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/recordstores.h"
-#include "tillstore/saleamounts.h"
 #include "tillstore/staffrecords.h"
 #include "tillstore/systemsettings.h"
 #include "tillstore/updateflags.h"
@@ -45,13 +43,7 @@ bool readText(QByteArray& text, const char*& c, int length) {
     return true;
 }
 
-// The analysis edition's query over tblCustomer; null at the other editions.
-platform::LocalQuery* customerTable() {
-    const tillstore::SaleAmountHooks& h = tillstore::SaleAmountHooksInForce();
-    if (!h.editionLevel || h.editionLevel() != 3) return nullptr;
-    localdb::LocalData* data = localdb::ProgramLocalData();
-    return data ? &data->qryGeneral : nullptr;
-}
+platform::LocalQuery* customerTable() { return AnalysisEditionQuery(); }
 
 void mirrorCustomer(const Record<CustomerStruct>& rec, uint16_t number) {
     if (platform::LocalQuery* q = customerTable()) localdb::SaveCustomerToDB(*q, rec.bytes(), number);
