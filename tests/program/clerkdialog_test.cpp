@@ -16,54 +16,24 @@
 #include "platform/settings.h"
 #include "setup/tills/fClerk.h"
 #include "shell/fMainUi.h"
-#include "tests/program/inprocess.h"
+#include "tests/program/dialoginprogram.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/waitfor.h"
 
 namespace {
 
-class ClerkDialogInProgram : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(endpoints.isValid());
-        platform::setLocalEndpointFolder(endpoints.path());
-        platform::SettingsStore::reset();
-        programtest::startInProcess(window);
-    }
-    void TearDown() override {
-        programtest::endInProcess(window);
-        platform::setLocalEndpointFolder(QString());
-    }
-    QTemporaryDir endpoints;
-    testsupport::TempProgramFolder home;
-    std::unique_ptr<shell::TfrmMain> window;
-};
+class ClerkDialogInProgram : public programtest::DialogInProgram<setup::tills::TfrmClerk> {};
 
 } // namespace
 
 TEST_F(ClerkDialogInProgram, LaunchCommandFiveOpensItAndItsOKWritesTheClerksTable) {
-    bool driven = false;
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        setup::tills::TfrmClerk* d = setup::tills::TfrmClerk::Instance();
-        if (!d || !d->isVisible()) return;
-        poll.stop();
-        EXPECT_EQ(d->windowTitle(), QStringLiteral("Clerk Setup"));
-        d->ggClerkList->btnAdd->click();
-        EXPECT_EQ(d->ggClerkList->RowList.size(), 1u);
-        d->cmbOK->click();
-        driven = true;
-    });
-    poll.start();
-    QLocalSocket sender;
-    QByteArray payload(8, '\0');
-    platform::ByteView(payload).setI32(0, 5);
-    sender.connectToServer(platform::localEndpointPath(QStringLiteral("TfrmMain")));
-    ASSERT_TRUE(sender.waitForConnected(2000));
-    sender.write(platform::encodeLocalMessage(0x8065, payload));
-    sender.flush();
-    ASSERT_TRUE(testsupport::waitFor([&] { return driven && !setup::tills::TfrmClerk::Instance(); }, 20000));
+    ASSERT_TRUE(whenOpen([&] { sendLaunchCommand(5); },
+                         [](setup::tills::TfrmClerk& d) {
+                             EXPECT_EQ(d.windowTitle(), QStringLiteral("Clerk Setup"));
+                             d.ggClerkList->btnAdd->click();
+                             EXPECT_EQ(d.ggClerkList->RowList.size(), 1u);
+                             d.cmbOK->click();
+                         }));
     localdb::LocalData* data = localdb::ProgramLocalData();
     ASSERT_NE(data, nullptr);
     platform::LocalQuery q(data->Database1);

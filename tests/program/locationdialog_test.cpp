@@ -17,7 +17,7 @@
 #include "platform/settings.h"
 #include "setup/tills/fArea.h"
 #include "shell/fMainUi.h"
-#include "tests/program/inprocess.h"
+#include "tests/program/dialoginprogram.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/waitfor.h"
 #include "tillstore/liststruct.h"
@@ -26,52 +26,15 @@
 
 namespace {
 
-class LocationDialogInProgram : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(endpoints.isValid());
-        platform::setLocalEndpointFolder(endpoints.path());
-        platform::SettingsStore::reset();
-        programtest::startInProcess(window);
-    }
-    void TearDown() override {
-        programtest::endInProcess(window);
-        platform::setLocalEndpointFolder(QString());
-    }
-    bool whenOpen(const std::function<void()>& open, const std::function<void(setup::tills::TfrmArea&)>& drive) {
-        bool driven = false;
-        QTimer poll;
-        poll.setInterval(20);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            setup::tills::TfrmArea* d = setup::tills::TfrmArea::Instance();
-            if (!d || !d->isVisible()) return;
-            poll.stop();
-            drive(*d);
-            driven = true;
-        });
-        poll.start();
-        open();
-        return testsupport::waitFor([&] { return driven && !setup::tills::TfrmArea::Instance(); }, 20000);
-    }
-
-    QTemporaryDir endpoints;
-    testsupport::TempProgramFolder home;
-    std::unique_ptr<shell::TfrmMain> window;
-};
+class LocationDialogInProgram : public programtest::DialogInProgram<setup::tills::TfrmArea> {};
 
 } // namespace
 
 TEST_F(LocationDialogInProgram, LaunchCommandThreeOpensItAndItsOKSavesANewLocation) {
-    QLocalSocket sender;
     uint32_t added = 0;
     const bool opened = whenOpen(
         [&] {
-            QByteArray payload(8, '\0');
-            platform::ByteView(payload).setI32(0, 3);
-            sender.connectToServer(platform::localEndpointPath(QStringLiteral("TfrmMain")));
-            ASSERT_TRUE(sender.waitForConnected(2000));
-            sender.write(platform::encodeLocalMessage(0x8065, payload));
-            sender.flush();
+            sendLaunchCommand(3);
         },
         [&](setup::tills::TfrmArea& d) {
             EXPECT_EQ(d.windowTitle(), QStringLiteral("Locations"));

@@ -17,7 +17,7 @@
 #include "platform/settings.h"
 #include "setup/tills/fPLU.h"
 #include "shell/fMainUi.h"
-#include "tests/program/inprocess.h"
+#include "tests/program/dialoginprogram.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/waitfor.h"
 #include "tillstore/liststruct.h"
@@ -26,54 +26,14 @@
 
 namespace {
 
-class ProductDialogInProgram : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(endpoints.isValid());
-        platform::setLocalEndpointFolder(endpoints.path());
-        platform::SettingsStore::reset();
-        programtest::startInProcess(window);
-    }
-    void TearDown() override {
-        programtest::endInProcess(window);
-        platform::setLocalEndpointFolder(QString());
-    }
-    // Runs `drive` on the dialog once it is up (it is modal: the call that
-    // opened it returns only when it closes); true when it was driven and
-    // has gone again.
-    bool whenOpen(const std::function<void()>& open, const std::function<void(setup::tills::TfrmPLU&)>& drive) {
-        bool driven = false;
-        QTimer poll;
-        poll.setInterval(20);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            setup::tills::TfrmPLU* d = setup::tills::TfrmPLU::Instance();
-            if (!d || !d->isVisible()) return;
-            poll.stop();
-            drive(*d);
-            driven = true;
-        });
-        poll.start();
-        open();
-        return testsupport::waitFor([&] { return driven && !setup::tills::TfrmPLU::Instance(); }, 20000);
-    }
-
-    QTemporaryDir endpoints;
-    testsupport::TempProgramFolder home;
-    std::unique_ptr<shell::TfrmMain> window;
-};
+class ProductDialogInProgram : public programtest::DialogInProgram<setup::tills::TfrmPLU> {};
 
 } // namespace
 
 TEST_F(ProductDialogInProgram, LaunchCommandFourOpensItAndItsOKSavesIntoTheProgram) {
-    QLocalSocket sender;
     const bool opened = whenOpen(
         [&] {
-            QByteArray payload(8, '\0');
-            platform::ByteView(payload).setI32(0, 4);
-            sender.connectToServer(platform::localEndpointPath(QStringLiteral("TfrmMain")));
-            ASSERT_TRUE(sender.waitForConnected(2000));
-            sender.write(platform::encodeLocalMessage(0x8065, payload));
-            sender.flush();
+            sendLaunchCommand(4);
         },
         [](setup::tills::TfrmPLU& d) {
             EXPECT_EQ(d.windowTitle(), QStringLiteral("Product Setup"));
