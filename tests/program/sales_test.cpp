@@ -8,6 +8,7 @@
 
 #include "tests/program/salesite.h"
 #include "tests/support/hex.h"
+#include "tillstore/programvalues.h"
 
 using namespace programtest;
 using testsupport::hex;
@@ -140,6 +141,9 @@ TEST_F(ProgramSales, AJournalModeRequestInASaleSendsTheTillItsJournalMode) {
     {
         const QString previous = platform::programFolder();
         platform::setProgramFolder(home.path());
+        // The record files of the program this site was made for, whatever
+        // an in-process run of another edition left in this process.
+        tillstore::SetBaseName(QStringLiteral("Corvix"));
         auto stores = tillstore::RecordStores::Create();
         uint8_t* p = stores->tills().FindRecord(13);
         ASSERT_NE(p, nullptr);

@@ -4,6 +4,7 @@
 #include "platform/datetime.h"
 #include "tests/program/tillrun.h"
 #include "tillstore/liststruct.h"
+#include "tillstore/programvalues.h"
 #include "tillstore/recordstores.h"
 #include "tillstore/tillrecords.h"
 #include "tillstore/updateflags.h"
@@ -22,6 +23,9 @@ protected:
     // Area 1 (levels 2 and 3 active, default 3), two of its tills on level
     // 3, and Monday 09:00 to 17:00 on level 2, not permanent.
     void seed() {
+        // The record files of the program's own edition, whatever an
+        // in-process run of another edition left in this process.
+        SetBaseName(QStringLiteral("Corvix"));
         auto stores = RecordStores::Create();
         std::vector<uint8_t> a(AreaStruct::Size, 0);
         const AreaStruct area(platform::ByteView(a.data(), a.size()));
