@@ -159,6 +159,7 @@ void RegisterExportSections() {
     RegisterTaxExportSection();
     RegisterLocationExportSection();
     RegisterTillExportSection();
+    RegisterSystemExportSection();
 }
 
 } // namespace setup::system

@@ -535,6 +535,7 @@ void RegisterBuiltInRPLLineKinds() {
     RegisterTaxLineKinds();
     RegisterLocationLineKinds();
     RegisterTillLineKind();
+    RegisterSystemLineKinds();
 }
 
 void ReportRPLLine(const char* text, uint16_t line) {

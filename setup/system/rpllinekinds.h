@@ -15,6 +15,7 @@ void RegisterMemberLineKinds();     // A M MA ML (rplmembers.cpp)
 void RegisterTaxLineKinds();        // T TT TP L (rpltax.cpp)
 void RegisterLocationLineKinds();   // R RP (rpllocations.cpp)
 void RegisterTillLineKind();        // Z (rpltills.cpp)
+void RegisterSystemLineKinds();     // DT CT MT ME ER PL LR PN LG (rplsystem.cpp)
 
 void RegisterInterfaceExportSection();  // rplinterfaceexport.cpp
 void RegisterCategoryExportSection();   // rplcategories.cpp
@@ -24,5 +25,6 @@ void RegisterMemberExportSection();     // rplmembers.cpp
 void RegisterTaxExportSection();        // rpltax.cpp
 void RegisterLocationExportSection();   // rpllocations.cpp
 void RegisterTillExportSection();       // rpltills.cpp
+void RegisterSystemExportSection();     // rplsystem.cpp
 
 } // namespace setup::system
