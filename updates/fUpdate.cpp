@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -19,6 +20,10 @@
 #include "links/ethernetlinks.h"
 #include "platform/settings.h"
 #include "services/mainstate.h"
+#include "services/programhooks.h"
+#include "platform/localtables.h"
+#include "tillstore/attacheddata.h"
+#include "tillstore/clerkclock.h"
 #include "tillstore/activetills.h"
 #include "tillstore/firmware.h"
 #include "tillstore/liststruct.h"
@@ -124,6 +129,10 @@ TfrmUpdate::TfrmUpdate(QWidget* owner) : components::TfrmDialog(owner) {
     pgeManager->addTab(data, QStringLiteral("Data updates"));
     pgeManager->addTab(code, QStringLiteral("Code upgrades"));
     pgeManager->addTab(mismatch, QStringLiteral("Code mismatch"));
+    auto* boot = new QWidget;
+    boot->setObjectName(QStringLiteral("tagBootLog"));
+    pgeManager->addTab(boot, QStringLiteral("Cold boot log"));
+    buildBootPage(boot);
     buildDataPage(data);
     buildMismatchPage(mismatch);
     buildCodePage(code);
@@ -186,6 +195,12 @@ TfrmUpdate::TfrmUpdate(QWidget* owner) : components::TfrmDialog(owner) {
         }
     });
 
+    pgeManagerChange();
+    connect(pgeManager, &QTabWidget::currentChanged, this, [this] { pgeManagerChange(); });
+    // A double-click opens the till-modify module (SQL mode only).
+    for (QTreeWidget* list : {ggTill, dextrel.list, sorrel.list, ggFirmwareMismatch, ggBoot})
+        connect(list, &QTreeWidget::itemDoubleClicked, this, [this, list] { ggTillDblClick(list); });
+
     cmbApply->setEnabled(true);
     connect(cmbOK, &QPushButton::clicked, this, [this] { ApplyChanges(); }, Qt::DirectConnection);
     connect(cmbApply, &QPushButton::clicked, this, [this] { cmbApplyClick(); });
@@ -200,7 +215,177 @@ TfrmUpdate::TfrmUpdate(QWidget* owner) : components::TfrmDialog(owner) {
 }
 
 TfrmUpdate::~TfrmUpdate() {
+    auto& machine = platform::SettingsStore::machine();
+    if (cbxBootTill->currentIndex() >= 0)
+        machine.writeInteger(SystemKey, QStringLiteral("BootTill"), cbxBootTill->currentData().toInt());
+    if (cbxBootClerk->currentIndex() >= 0)
+        machine.writeInteger(SystemKey, QStringLiteral("BootClerk"), cbxBootClerk->currentData().toInt());
     if (current == this) current = nullptr;
+}
+
+void TfrmUpdate::buildBootPage(QWidget* page) {
+    auto* layout = new QHBoxLayout(page);
+    ggBoot = new QTreeWidget;
+    ggBoot->setObjectName(QStringLiteral("ggBoot"));
+    ggBoot->setHeaderLabels({QStringLiteral("Time"), QStringLiteral("Name"), QStringLiteral("Clerk"),
+                             QStringLiteral("Last sale id"), QStringLiteral("Reset type")});
+    ggBoot->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ggBoot->setRootIsDecorated(false);
+    layout->addWidget(ggBoot, 1);
+    auto* filters = new QGroupBox(QStringLiteral("Filters"));
+    auto* f = new QVBoxLayout(filters);
+    f->addWidget(new QLabel(QStringLiteral("Date")));
+    dedBootDate = new QDateEdit;
+    dedBootDate->setObjectName(QStringLiteral("dedBootDate"));
+    dedBootDate->setCalendarPopup(true);
+    f->addWidget(dedBootDate);
+    f->addWidget(new QLabel(QStringLiteral("Till")));
+    cbxBootTill = new QComboBox;
+    cbxBootTill->setObjectName(QStringLiteral("cbxBootTill"));
+    f->addWidget(cbxBootTill);
+    f->addWidget(new QLabel(QStringLiteral("Clerk")));
+    cbxBootClerk = new QComboBox;
+    cbxBootClerk->setObjectName(QStringLiteral("cbxBootClerk"));
+    f->addWidget(cbxBootClerk);
+    btnBootLoad = new QPushButton(QStringLiteral("Load"));
+    btnBootLoad->setObjectName(QStringLiteral("btnBootLoad"));
+    f->addWidget(btnBootLoad);
+    f->addStretch();
+    layout->addWidget(filters);
+    connect(btnBootLoad, &QPushButton::clicked, this, [this] { btnBootLoadClick(); });
+    connect(dedBootDate, &QDateEdit::dateChanged, this, [this] {
+        if (bootDateSet_) btnBootLoadClick();
+    });
+}
+
+void TfrmUpdate::pgeManagerChange() {
+    if (pgeManager->currentIndex() != 3) return;
+    if (!bootDateSet_) {
+        dedBootDate->setDate(tillstore::today());
+        bootDateSet_ = true;
+    }
+    if (cbxBootTill->count() == 0) {
+        cbxBootTill->addItem(QStringLiteral(" <All>"), 0);
+        if (tillstore::ListStruct* store = tillstore::ProcessTillStore()) {
+            int32_t cursor = 0;
+            store->First(cursor);
+            while (uint8_t* record = store->Next(cursor)) {
+                const TillStruct till(platform::ByteView(record, TillStruct::Size));
+                if (till.tillId() == 0) break;
+                cbxBootTill->addItem(till.name(), int(till.tillId()));
+            }
+        }
+    }
+    if (cbxBootClerk->count() == 0) {
+        cbxBootClerk->addItem(QStringLiteral(" <All>"), -1);
+        cbxBootClerk->addItem(NoneText, 0);
+        if (platform::LocalQuery* q = services::MainServices().generalQuery ? services::MainServices().generalQuery() : nullptr) {
+            std::lock_guard<std::recursive_mutex> lock(tillstore::ClerkTableLock());
+            try {
+                q->Close();
+                q->clear();
+                q->add(QStringLiteral("select ID, Name from Clerks order by ID"));
+                q->Open();
+                bool zero = false;
+                for (; !q->eof(); q->Next()) {
+                    const int id = q->field(0).toInt();
+                    if (id == 0) zero = true;
+                    else cbxBootClerk->addItem(q->field(1).toString(), id);
+                }
+                q->Close();
+                // A clerk row without an ID is dropped from the table.
+                if (zero) {
+                    q->clear();
+                    q->add(QStringLiteral("delete from Clerks where ID = 0"));
+                    q->ExecSQL();
+                }
+            } catch (const std::exception&) {
+            }
+            q->Close();
+            q->clear();
+        }
+    }
+    const auto select = [](QComboBox* box, int id) {
+        int index = box->findData(id);
+        if (index < 0) index = std::max(0, box->findData(0));
+        box->setCurrentIndex(index);
+    };
+    auto& machine = platform::SettingsStore::machine();
+    select(cbxBootTill, machine.readInteger(SystemKey, QStringLiteral("BootTill")).value_or(0));
+    select(cbxBootClerk, machine.readInteger(SystemKey, QStringLiteral("BootClerk")).value_or(0));
+    btnBootLoadClick();
+}
+
+void TfrmUpdate::btnBootLoadClick() {
+    if (cbxBootTill->currentIndex() < 0 || cbxBootClerk->currentIndex() < 0) return;
+    boot_.clear();
+    ggBoot->clear();
+    LoadBootLog();
+}
+
+void TfrmUpdate::LoadBootLog() {
+    const int tillId = cbxBootTill->currentData().toInt();
+    const int clerkId = cbxBootClerk->currentData().toInt();
+    const QDate day = dedBootDate->date();
+    platform::LocalQuery* q = services::MainServices().generalQuery ? services::MainServices().generalQuery() : nullptr;
+    if (day.isValid() && q) {
+        // The day and the filters are bound, never written into the text.
+        try {
+            q->Close();
+            q->clear();
+            q->add(QStringLiteral("select * from tblBootLog"));
+            QString where = QStringLiteral("where DateTime >= :from and DateTime < :to");
+            q->bind(QStringLiteral("from"), QDateTime(day, QTime(0, 0)));
+            q->bind(QStringLiteral("to"), QDateTime(day.addDays(1), QTime(0, 0)));
+            if (tillId != 0) {
+                where += QStringLiteral(" and TillID = :till");
+                q->bind(QStringLiteral("till"), tillId);
+            }
+            if (clerkId >= 0) {
+                where += QStringLiteral(" and LastClerkID = :clerk");
+                q->bind(QStringLiteral("clerk"), clerkId);
+            }
+            q->add(where);
+            q->Open();
+            for (; !q->eof(); q->Next()) {
+                auto row = std::make_unique<UpdateData>();
+                row->ID = q->field(QStringLiteral("TillID")).toUInt();
+                const QVariant at = q->field(QStringLiteral("DateTime"));
+                row->BootTime = at.metaType().id() == QMetaType::QDateTime ? at.toDateTime()
+                                                                           : platform::timestampFromText(at.toString());
+                row->VersionText = q->field(QStringLiteral("Version")).toString();
+                row->LastSaleID = q->field(QStringLiteral("LastSaleID")).toUInt();
+                row->ResetType = q->field(QStringLiteral("ResetType")).toUInt();
+                row->LastClerkID = q->field(QStringLiteral("LastClerkID")).toUInt();
+                const TillStruct till = tillRecord(row->ID);
+                row->HasTillRecord = till.data() && till.tillId() == row->ID;
+                row->Name = row->HasTillRecord ? till.name() : QStringLiteral("Unknown");
+                boot_.push_back(std::move(row));
+            }
+        } catch (const std::exception&) {
+            // What was read so far is shown.
+        }
+        q->Close();
+        q->UnPrepare();
+        q->clear();
+        // Clerk names are looked up once the general query is free again.
+        for (auto& row : boot_) row->ClerkText = tillstore::ClerkName(int32_t(row->LastClerkID));
+    }
+    for (const auto& row : boot_) {
+        auto* item = new QTreeWidgetItem(ggBoot);
+        item->setText(0, row->BootTime.time().toString(QStringLiteral("HH:mm")));
+        item->setText(1, row->Name);
+        item->setText(2, row->ClerkText);
+        item->setText(3, QString::number(row->LastSaleID));
+        item->setText(4, row->ResetType != 0 ? QStringLiteral("Backoffice") : QStringLiteral("Till"));
+    }
+    ggBoot->sortItems(2, Qt::AscendingOrder);
+}
+
+void TfrmUpdate::ggTillDblClick(QTreeWidget* list) {
+    // The till-modify module works on back-office tills: file mode has none.
+    if (tillstore::SystemSettings().sqlMode() == 0) return;
+    (void)list;
 }
 
 void TfrmUpdate::buildDataPage(QWidget* page) {

@@ -15,12 +15,14 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+#include <QDateTime>
 #include <QString>
 
 #include "components/fDialog.h"
 
 class QCheckBox;
 class QComboBox;
+class QDateEdit;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -40,7 +42,10 @@ struct UpdateData {
     uint16_t TerminalType = 0;
     uint32_t OnlineState = 0;   // 0 offline, 1 online here, 2 online elsewhere
     uint32_t UpdateFlags = 0;   // bits of the update boxes (UpdateBit)
-    QString UpdateMark, VersionText, Name, Location, ResetMark, UpgradeMark, RAMFileText, RAMVersionText;
+    uint32_t LastSaleID = 0, ResetType = 0, LastClerkID = 0;   // cold-boot rows
+    QString UpdateMark, VersionText, Name, Location, ResetMark, UpgradeMark, RAMFileText, RAMVersionText, ClerkText;
+    bool HasTillRecord = false;   // cold-boot rows: the till has a record
+    QDateTime BootTime;
 };
 
 // One group of the "Code upgrades" page: the rows of one till model, the
@@ -94,6 +99,14 @@ public:
     // Sets a group's file edit to the file text of an image of its kind;
     // false (with the model's error) when the file is no such image.
     bool ChooseCodeFile(CodeModelGroup& g, const QString& path);
+    // "Cold boot log"
+    QTreeWidget* ggBoot = nullptr;
+    QDateEdit* dedBootDate = nullptr;
+    QComboBox* cbxBootTill = nullptr;
+    QComboBox* cbxBootClerk = nullptr;
+    QPushButton* btnBootLoad = nullptr;
+    const std::vector<std::unique_ptr<UpdateData>>& BootRows() const { return boot_; }
+    void btnBootLoadClick();
     // "Code mismatch"
     QTreeWidget* ggFirmwareMismatch = nullptr;
     QPushButton* btnUpgrade = nullptr;
@@ -121,6 +134,10 @@ private:
     void populateModel(QTreeWidgetItem* item, const UpdateData& row, bool withReset) const;
     void repaintModel(CodeModelGroup& g);
     void applyCodeMarks();
+    void buildBootPage(QWidget* page);
+    void pgeManagerChange();
+    void LoadBootLog();
+    void ggTillDblClick(QTreeWidget* list);
     void addModelRow(const UpdateData& row, bool addTill);
     void loadFileModeRows();
     void chk_FullClick(QCheckBox* clicked);
@@ -139,6 +156,8 @@ private:
     QTimer* onlineWatch_ = nullptr;
     std::vector<std::unique_ptr<UpdateData>> tills_;
     std::vector<std::unique_ptr<UpdateData>> mismatch_;
+    std::vector<std::unique_ptr<UpdateData>> boot_;
+    bool bootDateSet_ = false;
 };
 
 // The main window's "Till Manager" command: the window, shown modally.

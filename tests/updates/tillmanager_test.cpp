@@ -1,16 +1,25 @@
 // The till manager through its widgets: marks collected in the rows, carried
 // into the till records only by OK or Apply, online states that follow the
 // online-till list, and the code pages' marks.
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QTabWidget>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "localdb/localdata.h"
+#include "platform/clock.h"
 #include "platform/settings.h"
+#include "services/programhooks.h"
+#include "tests/support/fixedclock.h"
+#include "tillstore/clerkclock.h"
 #include "services/mainstate.h"
 #include "tests/support/waitfor.h"
 #include "tests/updates/senderfixture.h"
@@ -294,6 +303,103 @@ TEST_F(TillManagerTest, DecliningToDisableCodeUpgradesKeepsTheMarks) {
     w.cmbOK->click();
     EXPECT_TRUE(services::MainState().noRamUpdates);
     EXPECT_EQ(record(5).update(tillstore::ukCodeUpgrade), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The cold-boot page over a local database of the test's own, reached the
+// way the program reaches it: through the main window's general query.
+class ColdBootPage : public TillManagerTest {
+protected:
+    ColdBootPage() : data(localdb::AliasFolder(false)), query(data.Database1) {
+        data.Connect();
+        // The columns the page reads, as the local tables hold them.
+        exec("create table Clerks (ID integer primary key, Name varchar(100))");
+        exec("create table tblBootLog (ID integer primary key autoincrement, DateTime timestamp, TillID integer, "
+             "Version varchar(40), LastSaleID integer, LastClerkID integer, ResetType integer)");
+        tillstore::SetClerkDatabase(&data.Database1);
+        services::MainServices().generalQuery = [this] { return &query; };
+        exec("insert into Clerks (ID, Name) values (0, 'Nobody')");
+        exec("insert into Clerks (ID, Name) values (9, 'Ann')");
+        boot("2026-03-04 09:15:00", 3, 9, 120, 0);
+        boot("2026-03-04 17:40:00", 4, 0, 7, 1);
+        boot("2026-03-04 23:59:59", 77, 9, 1, 0);   // a till without a record
+        boot("2026-03-05 00:00:00", 3, 9, 121, 0);  // the next day
+        platform::SettingsStore::machine().writeInteger(QStringLiteral("Software\\Kelvo POS\\Corvix\\System Settings"),
+                                                        QStringLiteral("TillManagerPageIndex"), 3);
+    }
+    ~ColdBootPage() override {
+        services::MainServices().generalQuery = nullptr;
+        tillstore::SetClerkDatabase(nullptr);
+    }
+    void exec(const QString& sql) {
+        query.clear();
+        query.add(sql);
+        query.ExecSQL();
+        query.Close();
+    }
+    void boot(const char* at, int till, int clerk, int sale, int type) {
+        exec(QStringLiteral("insert into tblBootLog (DateTime, TillID, Version, LastSaleID, LastClerkID, ResetType) "
+                            "values ('%1', %2, '', %3, %4, %5)").arg(QLatin1String(at)).arg(till).arg(sale).arg(clerk).arg(type));
+    }
+    static QStringList rows(const TfrmUpdate& w) {
+        QStringList out;
+        for (int i = 0; i < w.ggBoot->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* r = w.ggBoot->topLevelItem(i);
+            out << QStringList{r->text(0), r->text(1), r->text(2), r->text(3), r->text(4)}.join('|');
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    testsupport::FixedClock clock{QDateTime(QDate(2026, 3, 4), QTime(12, 0))};
+    platform::ScopedClock scoped{&clock};
+    localdb::LocalData data;
+    platform::LocalQuery query;
+};
+
+TEST_F(ColdBootPage, OpensOnTheDaysBootsFilteredByTillAndClerk) {
+    TfrmUpdate w;
+    ASSERT_EQ(w.pgeManager->currentIndex(), 3);
+    EXPECT_EQ(w.dedBootDate->date(), QDate(2026, 3, 4));
+    // No saved choice: all tills, the clerk " <None>".
+    EXPECT_EQ(w.cbxBootTill->currentText(), QStringLiteral(" <All>"));
+    EXPECT_EQ(w.cbxBootClerk->currentText(), QStringLiteral(" <None>"));
+    EXPECT_EQ(rows(w), QStringList{QStringLiteral("17:40|Lounge|Unknown|7|Backoffice")});
+    // The clerk row without an ID is gone from the table.
+    EXPECT_EQ(w.cbxBootClerk->count(), 3);
+    query.clear();
+    query.add(QStringLiteral("select count(*) from Clerks where ID = 0"));
+    query.Open();
+    EXPECT_EQ(query.field(0).toInt(), 0);
+    query.Close();
+
+    w.cbxBootClerk->setCurrentIndex(w.cbxBootClerk->findData(-1));
+    w.btnBootLoad->click();
+    EXPECT_EQ(rows(w), (QStringList{QStringLiteral("09:15|Front Bar|Ann|120|Till"), QStringLiteral("17:40|Lounge|Unknown|7|Backoffice"),
+                                    QStringLiteral("23:59|Unknown|Ann|1|Till")}));
+    w.cbxBootTill->setCurrentIndex(w.cbxBootTill->findData(3));
+    w.btnBootLoad->click();
+    EXPECT_EQ(rows(w), QStringList{QStringLiteral("09:15|Front Bar|Ann|120|Till")});
+    w.dedBootDate->setDate(QDate(2026, 3, 6));
+    EXPECT_TRUE(rows(w).isEmpty());
+    // In file mode a double-click changes nothing.
+    w.ggTill->topLevelItem(0)->setSelected(true);
+    emit w.ggTill->itemDoubleClicked(w.ggTill->topLevelItem(0), 0);
+    EXPECT_EQ(w.ggTill->topLevelItem(0)->text(2), QStringLiteral("Front Bar"));
+}
+
+TEST_F(ColdBootPage, TheChosenTillAndClerkAreKeptForTheNextVisit) {
+    {
+        TfrmUpdate w;
+        w.cbxBootTill->setCurrentIndex(w.cbxBootTill->findData(4));
+        w.cbxBootClerk->setCurrentIndex(w.cbxBootClerk->findData(-1));
+    }
+    TfrmUpdate w;
+    EXPECT_EQ(w.cbxBootTill->currentData().toInt(), 4);
+    EXPECT_EQ(w.cbxBootClerk->currentData().toInt(), -1);
+    EXPECT_EQ(rows(w), QStringList{QStringLiteral("17:40|Lounge|Unknown|7|Backoffice")});
 }
 
 } // namespace
