@@ -8,6 +8,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QTabWidget>
 #include <QCheckBox>
 #include <QMessageBox>
 #include <QPushButton>
@@ -19,6 +21,7 @@
 #include "platform/bytes.h"
 #include "platform/settings.h"
 #include "services/dialogregistry.h"
+#include "services/programhooks.h"
 #include "shell/editions.h"
 #include "shell/fMainUi.h"
 #include "tests/program/inprocess.h"
@@ -272,4 +275,25 @@ TEST_F(ProgramTillManager, AnUndeliverablePrintJobOpensThePrinterErrorWindow) {
     // The printers of the stored tills' ports are offered.
     EXPECT_GE(w->cbxOther->count(), 3);
     w->close();
+}
+
+// A reset the running program logged is listed on the cold-boot page,
+// which the page index of the last visit opens at once.
+TEST_F(ProgramTillManager, TheColdBootPageListsTheLoggedResets) {
+    seed();
+    platform::SettingsStore::machine().writeInteger(SystemKey, "TillManagerPageIndex", 3);
+    start({3});
+    const tillstore::TillStruct three = liveTill(3);
+    ASSERT_TRUE(three.data());
+    ASSERT_TRUE(services::Hooks().insertBootLog(&three, 1));
+    ASSERT_TRUE(whileOpen([&](updates::TfrmUpdate& w) {
+        EXPECT_EQ(w.pgeManager->currentIndex(), 3);
+        EXPECT_EQ(w.dedBootDate->date(), QDate::currentDate());
+        w.cbxBootClerk->setCurrentIndex(w.cbxBootClerk->findData(-1));
+        w.btnBootLoad->click();
+        ASSERT_EQ(w.ggBoot->topLevelItemCount(), 1);
+        EXPECT_EQ(w.ggBoot->topLevelItem(0)->text(1), QStringLiteral("Till 3"));
+        EXPECT_EQ(w.ggBoot->topLevelItem(0)->text(4), QStringLiteral("Backoffice"));
+        w.cmbCancel->click();
+    }));
 }
