@@ -7,6 +7,7 @@
 
 #include "localdb/tabledefs.h"
 #include "platform/localtables.h"
+#include "sales/plunotes.h"
 #include "setup/system/rplexport.h"
 #include "tillstore/clerkclock.h"
 #include "tillstore/medianumbers.h"
@@ -181,4 +182,19 @@ TEST_F(RplSystemTest, AChangedClerkTypeFlagsItsClerks) {
     runFile("eCT, 5, \"Bar\"\n");
     EXPECT_EQ(till(11).update(tillstore::ukClerks), 0) << "the stored user groups stay; nothing changed";
     tillstore::SetClerkDatabase(nullptr);
+}
+
+TEST_F(RplSystemTest, PluNotesTravelThroughTheNotesLibraryWhenThereIsOne) {
+    sales::ResetPluNotesBindings();
+    runFile("ePN, 15, \"Line1\\0ALine2\"\n");
+    EXPECT_EQ(exported({"ePN"}), "") << "without the library no notes are written";
+    EXPECT_TRUE(journalled().filter(QStringLiteral("Invalid Line Format")).isEmpty()) << "and PN lines are ignored";
+
+    sales::ResetPluNotesBindings();
+    ASSERT_TRUE(QFile::copy(QStringLiteral(PENNOCK_STANDIN), home.file("libPennock.so")));
+    EXPECT_EQ(exported({"ePN"}), "ePN, 12, \"Serve chilled\"\nePN, 40, \"No ice\"\n");
+    lines.clear();
+    runFile("ePN, 15, \"Line1\\0ALine2\"\ndPN, 15\nePN, 0, \"X\"\n");
+    EXPECT_TRUE(journalled().filter(QStringLiteral("Invalid Line Format")).isEmpty());
+    sales::ResetPluNotesBindings();
 }
