@@ -107,6 +107,11 @@ TEST_F(RplMemberTest, DeleteLinesTakeAwayOnePartAndARecordWithNeitherGoes) {
     runFile("eA, 1, \"Both\", 1\neM, 1, \"\", 1, 5\ndA, 1\n");
     EXPECT_EQ(view(member(1)).accountHolder(), 0);
     EXPECT_EQ(view(member(1)).loyaltyMember(), 1) << "the loyalty part stays";
+    runFile("eA, 20, \"Q\"\n");
+    clearFlags();
+    runFile("dMA, 20\n");
+    EXPECT_EQ(member(20), nullptr);
+    EXPECT_EQ(till(11).update(tillstore::ukMembers), 1) << "a part deletion reaches the tills";
     runFile("eA, 4, \"X\"\ndM, -1\n");
     EXPECT_EQ(customers().FindRecord(1), nullptr);
     EXPECT_EQ(member(4), nullptr) << "a delete-all of either kind takes both parts";
