@@ -4,6 +4,7 @@
 
 #include "dispatch/families.h"
 #include "updates/fPrinterError.h"
+#include "updates/fSRDisp.h"
 #include "updates/keypadupdate.h"
 #include "updates/processtillupdates.h"
 #include "updates/ramcode.h"
@@ -29,6 +30,15 @@ public:
         }
     }
     bool TillHasPendingUpdates(const TillStruct& till) override { return updates::TillHasPendingUpdates(till); }
+    // Screen snapshots: the header (its height, then width, as the till
+    // sends them) opens the till's window, the chunks draw into it.
+    bool ShowSnapshot(uint16_t tillId, uint16_t height, uint16_t width, uint8_t bitsPerPixel,
+                      uint16_t chunkCount) override {
+        return SnapshotWindows().ShowSnapshot(tillId, height, width, bitsPerPixel, chunkCount);
+    }
+    bool AddSnapshotChunk(uint16_t tillId, uint16_t chunk, const uint8_t* data, int length) override {
+        return SnapshotWindows().AddSnapshotChunk(tillId, chunk, data, length);
+    }
     // The printer-error window: opened (not modal) on the first job nobody
     // took, then fed chunk by chunk.
     bool OpenPrinterErrorWindow() override { return TfrmPrinterError::Open() != nullptr; }
