@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QDateEdit>
 #include <QTabWidget>
 #include <QCheckBox>
@@ -38,7 +39,9 @@
 #include "tillstore/systemsettings.h"
 #include "tillstore/tilllookup.h"
 #include "tillstore/tillrecords.h"
+#include "components/keypalette.h"
 #include "updates/fPrinterError.h"
+#include "updates/fSRDisp.h"
 #include "updates/fUpdate.h"
 
 using testsupport::waitFor;
@@ -296,4 +299,45 @@ TEST_F(ProgramTillManager, TheColdBootPageListsTheLoggedResets) {
         EXPECT_EQ(w.ggBoot->topLevelItem(0)->text(4), QStringLiteral("Backoffice"));
         w.cmbCancel->click();
     }));
+}
+
+// A till on the simulator sends its screen: a header and two chunks of
+// 8-bit pixels; the window shows them and each part is acknowledged.
+TEST_F(ProgramTillManager, ATillsSnapshotIsShownAndAcknowledged) {
+    seed();
+    start({3});
+    QByteArray header("\x01\x08\xFF", 3);
+    header += QByteArray(9, '\0');
+    platform::ByteView h(header);
+    h.setU16(5, 2);     // chunks
+    h.setU16(7, 2);     // height
+    h.setU16(9, 300);   // width
+    h.setU8(11, 8);
+    sim->message(3, 1, header);
+    ASSERT_TRUE(waitFor([] { return updates::SnapshotWindows().FindWindow(3) != nullptr; }, 10000));
+    for (uint16_t n : {uint16_t(1), uint16_t(2)}) {
+        QByteArray chunk("\x01\x08\xFF\0\0", 5);
+        platform::ByteView(chunk).setU16(3, n);
+        chunk += QByteArray(248, char(n == 1 ? 17 : 200));
+        sim->message(3, 1, chunk);
+    }
+    const auto acks = [&] {
+        int n = 0;
+        for (const QByteArray& m : messagesTo(3)) n += m == QByteArray("\x81\x08", 2) ? 1 : 0;
+        return n;
+    };
+    ASSERT_TRUE(waitFor([&] { return acks() == 3; }, 10000));
+    updates::TfrmSRDisp* w = updates::SnapshotWindows().FindWindow(3);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Till 3 snapshot"));
+    const QImage shown = w->imgChar->pixmap().toImage();
+    ASSERT_EQ(shown.size(), QSize(300, 2));
+    const auto& palette = components::KeyPalette();
+    // Chunk 1 is pixels 0 to 247 of row 0; chunk 2 runs on into row 1.
+    EXPECT_EQ(shown.pixelColor(0, 0), palette[17]);
+    EXPECT_EQ(shown.pixelColor(247, 0), palette[17]);
+    EXPECT_EQ(shown.pixelColor(248, 0), palette[200]);
+    EXPECT_EQ(shown.pixelColor(299, 0), palette[200]);
+    EXPECT_EQ(shown.pixelColor(195, 1), palette[200]);
+    EXPECT_NE(shown.pixelColor(196, 1), palette[200]);
+    w->close();
 }
