@@ -34,6 +34,7 @@
 #include "tillstore/tillrecords.h"
 #include "tillstore/tilltexts.h"
 #include "tillstore/updateflags.h"
+#include "updates/sqldataaccesscore.h"
 #include "updates/updateframe.h"
 
 namespace updates {
@@ -373,6 +374,7 @@ void TfrmUpdate::LoadBootLog() {
     }
     for (const auto& row : boot_) {
         auto* item = new QTreeWidgetItem(ggBoot);
+        item->setData(0, Qt::UserRole + 1, int(ggBoot->topLevelItemCount() - 1));
         item->setText(0, row->BootTime.time().toString(QStringLiteral("HH:mm")));
         item->setText(1, row->Name);
         item->setText(2, row->ClerkText);
@@ -382,10 +384,46 @@ void TfrmUpdate::LoadBootLog() {
     ggBoot->sortItems(2, Qt::AscendingOrder);
 }
 
+namespace {
+TillManagerBackOffice* backOffice = nullptr;
+}
+
+void InstallTillManagerBackOffice(TillManagerBackOffice* b) { backOffice = b; }
+
+void InvokeTillModifyDialog(QWidget* window, int32_t tillLogicalId) {
+    using InvokeFn = void (*)(void* window, int32_t tillLogicalId);
+    static bool bound = false;
+    static InvokeFn invoke = nullptr;
+    if (!bound) {
+        bound = true;
+        invoke = reinterpret_cast<InvokeFn>(
+            SQLDataAccessCore::LoadFunction("TillLogicalInvokeDialogHandle", QStringLiteral("Welmont.dll"), false));
+    }
+    if (invoke) invoke(window ? reinterpret_cast<void*>(window->winId()) : nullptr, tillLogicalId);
+}
+
 void TfrmUpdate::ggTillDblClick(QTreeWidget* list) {
     // The till-modify module works on back-office tills: file mode has none.
     if (tillstore::SystemSettings().sqlMode() == 0) return;
-    (void)list;
+    const QList<QTreeWidgetItem*> selected = list->selectedItems();
+    if (selected.size() != 1) return;
+    std::vector<std::unique_ptr<UpdateData>>* rows = list == ggTill ? &tills_
+                                                     : list == dextrel.list ? &dextrel.rows
+                                                     : list == sorrel.list ? &sorrel.rows
+                                                     : list == ggFirmwareMismatch ? &mismatch_
+                                                                                  : &boot_;
+    QTreeWidgetItem* item = selected.front();
+    const QVariant stored = item->data(0, Qt::UserRole + 1);
+    const int i = stored.isValid() ? stored.toInt() : list->indexOfTopLevelItem(item);
+    if (i < 0 || i >= int(rows->size())) return;
+    UpdateData& row = *(*rows)[size_t(i)];
+    InvokeTillModifyDialog(this, int32_t(row.ID));
+    if (!backOffice) return;
+    const auto till = backOffice->TillByLogicalID(int32_t(row.ID));
+    if (!till) return;
+    row.Name = till->first;
+    row.Location = till->second.isEmpty() ? NoneText : till->second;
+    if (list == ggTill) populateTill(item, row);
 }
 
 void TfrmUpdate::buildDataPage(QWidget* page) {

@@ -14,6 +14,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 #include <QDateTime>
 #include <QString>
@@ -159,6 +161,20 @@ private:
     std::vector<std::unique_ptr<UpdateData>> boot_;
     bool bootDateSet_ = false;
 };
+
+// The back office's view of a till after the till-modify module changed
+// it: its description and its location's (" <None>" without one). The
+// business objects install it; without it a changed till is not re-read.
+class TillManagerBackOffice {
+public:
+    virtual ~TillManagerBackOffice() = default;
+    virtual std::optional<std::pair<QString, QString>> TillByLogicalID(int32_t logicalId) = 0;
+};
+void InstallTillManagerBackOffice(TillManagerBackOffice* backOffice);
+
+// The till-modify module's settings dialog for a till (SQL mode); bound on
+// the first call of a run, not again after a miss.
+void InvokeTillModifyDialog(QWidget* window, int32_t tillLogicalId);
 
 // The main window's "Till Manager" command: the window, shown modally.
 void OpenTillManager(QWidget* owner);

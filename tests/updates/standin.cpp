@@ -43,6 +43,12 @@ void init() { logLine("init"); }
 void finit() { logLine("finit"); }
 #endif
 
+#ifdef STANDIN_WELMONT
+void TillLogicalInvokeDialogHandle(void* window, int32_t till) {
+    logLine("TillLogicalInvokeDialogHandle(%s,%d)", window ? "window" : "null", till);
+}
+#endif
+
 #ifdef STANDIN_MABRY
 void OpenFerrow() { logLine("OpenFerrow"); }
 #endif

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QDateEdit>
 #include <QTabWidget>
 #include <QLineEdit>
@@ -16,6 +17,8 @@
 
 #include "localdb/localdata.h"
 #include "platform/clock.h"
+#include "platform/libraries.h"
+#include "updates/sqldataaccesscore.h"
 #include "platform/settings.h"
 #include "services/programhooks.h"
 #include "tests/support/fixedclock.h"
@@ -400,6 +403,49 @@ TEST_F(ColdBootPage, TheChosenTillAndClerkAreKeptForTheNextVisit) {
     EXPECT_EQ(w.cbxBootTill->currentData().toInt(), 4);
     EXPECT_EQ(w.cbxBootClerk->currentData().toInt(), -1);
     EXPECT_EQ(rows(w), QStringList{QStringLiteral("17:40|Lounge|Unknown|7|Backoffice")});
+}
+
+} // namespace
+
+namespace {
+
+struct RenamingBackOffice : updates::TillManagerBackOffice {
+    std::optional<std::pair<QString, QString>> TillByLogicalID(int32_t id) override {
+        asked << id;
+        return std::make_pair(QStringLiteral("Renamed"), QString());
+    }
+    QList<int32_t> asked;
+};
+
+// Behind the back-office seam a double-click opens the till-modify module
+// for the till and shows the till's new name and location.
+TEST_F(TillManagerTest, DoubleClickOpensTheTillModifyModuleInSqlMode) {
+    platform::unloadLibraries();
+    updates::SQLDataAccessCore::ResetForTests();
+    qputenv("STANDIN_LOG", QFile::encodeName(home.file("calls.log")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(STANDIN_DIR "/current/libWelmont.so"), home.file("libWelmont.so")));
+    RenamingBackOffice office;
+    updates::InstallTillManagerBackOffice(&office);
+    tillstore::SystemSettings().setSqlMode(1);
+    {
+        TfrmUpdate w;
+        // Two rows selected: nothing.
+        selectOnly(w.ggTill, {3, 4});
+        emit w.ggTill->itemDoubleClicked(rowOf(w.ggTill, 3, 1), 0);
+        EXPECT_TRUE(office.asked.isEmpty());
+        selectOnly(w.ggTill, {4});
+        emit w.ggTill->itemDoubleClicked(rowOf(w.ggTill, 4, 1), 0);
+        EXPECT_EQ(office.asked, QList<int32_t>{4});
+        EXPECT_EQ(rowOf(w.ggTill, 4, 1)->text(2), QStringLiteral("Renamed"));
+        EXPECT_EQ(rowOf(w.ggTill, 4, 1)->text(3), QStringLiteral(" <None>"));
+    }
+    tillstore::SystemSettings().setSqlMode(0);
+    updates::InstallTillManagerBackOffice(nullptr);
+    platform::unloadLibraries();
+    qunsetenv("STANDIN_LOG");
+    QStringList calls = QString::fromLatin1(home.read("calls.log")).split('\n');
+    calls.removeAll(QString());
+    EXPECT_EQ(calls.value(0), QStringLiteral("Welmont:TillLogicalInvokeDialogHandle(window,4)"));
 }
 
 } // namespace
