@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
@@ -196,6 +197,17 @@ TfrmUpdate::TfrmUpdate(QWidget* owner) : components::TfrmDialog(owner) {
         }
     });
 
+    restoreSelections();
+    addSelectMenu(ggTill, false);
+    addSelectMenu(dextrel.list, true);
+    addSelectMenu(sorrel.list, true);
+    ggFirmwareMismatch->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ggFirmwareMismatch, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu;
+        menu.addAction(QStringLiteral("Select all"), ggFirmwareMismatch, &QTreeWidget::selectAll);
+        menu.addAction(QStringLiteral("Unselect all"), ggFirmwareMismatch, &QTreeWidget::clearSelection);
+        menu.exec(ggFirmwareMismatch->viewport()->mapToGlobal(at));
+    });
     pgeManagerChange();
     connect(pgeManager, &QTabWidget::currentChanged, this, [this] { pgeManagerChange(); });
     // A double-click opens the till-modify module (SQL mode only).
@@ -843,6 +855,7 @@ void TfrmUpdate::reflectModelSelection(CodeModelGroup& g) {
 
 void TfrmUpdate::populateModel(QTreeWidgetItem* item, const UpdateData& row, bool withReset) const {
     int c = 0;
+    item->setData(0, Qt::UserRole, row.OnlineState);
     item->setText(c++, QString::number(row.OnlineState));
     item->setText(c++, QString::number(row.ID));
     item->setText(c++, row.Name);
@@ -983,7 +996,77 @@ void TfrmUpdate::applyFileModeFlags() {
     }
 }
 
+void TfrmUpdate::SelectRows(QTreeWidget* list, RowChoice choice, bool select, bool offlineIsNotOne) {
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = list->topLevelItem(i);
+        const int state = item->data(0, Qt::UserRole).toInt();
+        const bool match = choice == RowChoice::All || (choice == RowChoice::Online && state == 1) ||
+                           (choice == RowChoice::Offline && (offlineIsNotOne ? state != 1 : state == 0));
+        if (match) item->setSelected(select);
+    }
+}
+
+void TfrmUpdate::addSelectMenu(QTreeWidget* list, bool offlineIsNotOne) {
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list, &QWidget::customContextMenuRequested, this, [list, offlineIsNotOne](const QPoint& at) {
+        QMenu menu;
+        for (bool select : {true, false}) {
+            QMenu* sub = menu.addMenu(select ? QStringLiteral("Select") : QStringLiteral("Unselect"));
+            sub->addAction(QStringLiteral("All"), [=] { SelectRows(list, RowChoice::All, select, offlineIsNotOne); });
+            sub->addAction(QStringLiteral("Online till(s)"),
+                           [=] { SelectRows(list, RowChoice::Online, select, offlineIsNotOne); });
+            sub->addAction(QStringLiteral("Offline till(s)"),
+                           [=] { SelectRows(list, RowChoice::Offline, select, offlineIsNotOne); });
+        }
+        menu.exec(list->viewport()->mapToGlobal(at));
+    });
+}
+
+namespace {
+const QString SelectionRoot = QStringLiteral("Software\\Kelvo POS\\Corvix\\Forms\\frmUpdate\\");
+}
+
+// A selected row is kept as a value named by its ID, per list, for the user.
+void TfrmUpdate::restoreSelections() {
+    auto& user = platform::SettingsStore::user();
+    const auto restore = [&](QTreeWidget* list, const char* name, const std::vector<std::unique_ptr<UpdateData>>& rows) {
+        const QString key = SelectionRoot + QLatin1String(name);
+        if (!user.keyExists(key)) return;
+        QTreeWidgetItem* top = nullptr;
+        for (int i = list->topLevelItemCount() - 1; i >= 0; --i) {
+            if (i >= int(rows.size())) continue;
+            if (!user.readInteger(key, QString::number(rows[size_t(i)]->ID))) continue;
+            list->topLevelItem(i)->setSelected(true);
+            top = list->topLevelItem(i);
+        }
+        if (top) list->scrollToItem(top, QAbstractItemView::PositionAtTop);
+    };
+    restore(ggFirmwareMismatch, "ggFirmwareMismatch", mismatch_);
+    restore(dextrel.list, "ggAllTills", dextrel.rows);
+    restore(sorrel.list, "ggAllSRTills", sorrel.rows);
+    restore(ggTill, "ggTill", tills_);
+}
+
+void TfrmUpdate::saveSelections() {
+    auto& user = platform::SettingsStore::user();
+    const auto save = [&](QTreeWidget* list, const char* name, const std::vector<std::unique_ptr<UpdateData>>& rows) {
+        const QString key = SelectionRoot + QLatin1String(name);
+        if (user.keyExists(key) && !user.removeKey(key)) return;
+        for (QTreeWidgetItem* item : list->selectedItems()) {
+            const int i = list->indexOfTopLevelItem(item);
+            if (i < 0 || i >= int(rows.size())) continue;
+            if (!user.writeInteger(key, QString::number(rows[size_t(i)]->ID), int32_t(rows[size_t(i)]->ID))) return;
+        }
+    };
+    save(ggTill, "ggTill", tills_);
+    save(ggFirmwareMismatch, "ggFirmwareMismatch", mismatch_);
+    save(dextrel.list, "ggAllTills", dextrel.rows);
+    save(sorrel.list, "ggAllSRTills", sorrel.rows);
+}
+
 void TfrmUpdate::ApplyChanges() {
+    services::MainState().noRamUpdates = !chkRAMCodeUpgrades->isChecked();
+    saveSelections();
     auto& machine = platform::SettingsStore::machine();
     machine.writeInteger(SystemKey, QStringLiteral("TillManagerPageIndex"), pgeManager->currentIndex());
     services::MainState().noTillResets = !chkPLUResets->isChecked();
@@ -1018,7 +1101,6 @@ void TfrmUpdate::ApplyChanges() {
             changed = true;
         }
     }
-    services::MainState().noRamUpdates = !chkRAMCodeUpgrades->isChecked();
     applyCodeMarks();
     applyFileModeFlags();
     if (changed) tillstore::SaveSystemSettings(settings);

@@ -126,8 +126,17 @@ public:
     // Marks the selected mismatch rows (after the firmware question).
     void btnUpgradeClick();
 
+    // The popup menus' row choices: every row, or those with that online
+    // state (-1 every row; "offline" counts state 0 in the till list and
+    // any state but 1 in the model lists).
+    enum class RowChoice { All, Online, Offline };
+    static void SelectRows(QTreeWidget* list, RowChoice choice, bool select, bool offlineIsNotOne);
+
 private:
     void buildDataPage(QWidget* page);
+    void addSelectMenu(QTreeWidget* list, bool offlineIsNotOne);
+    void restoreSelections();
+    void saveSelections();
     void buildMismatchPage(QWidget* page);
     void buildCodePage(QWidget* page);
     void buildModelGroup(CodeModelGroup& g, const QString& title, bool withReset, int kind);

@@ -77,6 +77,7 @@ protected:
         : online(tillstore::TActiveTills::OnlineList,
                  storeSetup()),
           previousOnline(tillstore::OnlineTills()), previousSeen(tillstore::SeenTills()) {
+        platform::SettingsStore::reset();
         slots_.table[0] = {true, true, 0};
         updates::InstallPortSlotDirectory(&slots_);
         tillstore::InstallActiveTills(&online, previousSeen);
@@ -446,6 +447,32 @@ TEST_F(TillManagerTest, DoubleClickOpensTheTillModifyModuleInSqlMode) {
     QStringList calls = QString::fromLatin1(home.read("calls.log")).split('\n');
     calls.removeAll(QString());
     EXPECT_EQ(calls.value(0), QStringLiteral("Welmont:TillLogicalInvokeDialogHandle(window,4)"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TillManagerTest, PopupChoicesAndSelectionsKeptForTheNextOpening) {
+    {
+        TfrmUpdate w;
+        using RC = TfrmUpdate::RowChoice;
+        TfrmUpdate::SelectRows(w.ggTill, RC::Offline, true, false);
+        EXPECT_EQ(w.ggTill->selectedItems().size(), 3);   // 4, 5 and 6
+        TfrmUpdate::SelectRows(w.ggTill, RC::Online, true, false);
+        TfrmUpdate::SelectRows(w.ggTill, RC::Offline, false, false);
+        ASSERT_EQ(w.ggTill->selectedItems().size(), 1);
+        EXPECT_EQ(w.ggTill->selectedItems().front()->text(1), QStringLiteral("3"));
+        TfrmUpdate::SelectRows(w.dextrel.list, RC::All, true, true);
+        TfrmUpdate::SelectRows(w.dextrel.list, RC::Online, false, true);
+        EXPECT_EQ(w.dextrel.list->selectedItems().size(), 2);
+        w.cmbOK->click();
+    }
+    TfrmUpdate w;
+    ASSERT_EQ(w.ggTill->selectedItems().size(), 1);
+    EXPECT_EQ(w.ggTill->selectedItems().front()->text(1), QStringLiteral("3"));
+    EXPECT_EQ(w.dextrel.list->selectedItems().size(), 2);
+    EXPECT_TRUE(w.ggFirmwareMismatch->selectedItems().isEmpty());
 }
 
 } // namespace
