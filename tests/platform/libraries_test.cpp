@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 
 #include "platform/libraries.h"
 #include "tests/support/tempfolder.h"
@@ -59,8 +61,20 @@ TEST_F(LibrariesTest, MissingLibraryAndMissingExportAnswerNull) {
 }
 
 TEST_F(LibrariesTest, FallsBackToTheLibraryPath) {
-    if (!qgetenv("LD_LIBRARY_PATH").contains("standin"))
-        GTEST_SKIP() << "run through ctest, which puts the stand-ins on the library path";
+    // The system loader reads the library path when the process starts: a run
+    // without the stand-ins on it runs this test again in a child that has them.
+    if (!qgetenv("LD_LIBRARY_PATH").contains(STANDIN_DIR)) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LD_LIBRARY_PATH", QStringLiteral(STANDIN_DIR ":") + env.value("LD_LIBRARY_PATH"));
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=LibrariesTest.FallsBackToTheLibraryPath")});
+        ASSERT_TRUE(child.waitForFinished(30000));
+        EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+        return;
+    }
     auto name = resolveFunction<NameFn>("StandInPath.dll", "StandInName");
     ASSERT_NE(name, nullptr);
     EXPECT_STREQ(name(), "StandInPath");
