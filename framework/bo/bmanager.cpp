@@ -1,5 +1,7 @@
 #include "framework/bo/bmanager.h"
 
+#include "framework/bo/directorcodeswap.h"
+
 #include <algorithm>
 #include <random>
 #include <thread>
@@ -14,23 +16,6 @@ namespace framework::bo {
 namespace {
 const QString kNoReference = QStringLiteral("Attempted to load from non existing reference");
 
-class CodeSwap {
-public:
-    CodeSwap(TBASEObjectManager* m, const QString& code) : m_(m) {
-        if (m_->DB) {
-            saved_ = m_->DB->DirectorCode;
-            m_->DB->DirectorCode = code;
-        }
-    }
-    ~CodeSwap() {
-        if (m_->DB)
-            m_->DB->DirectorCode = saved_;
-    }
-
-private:
-    TBASEObjectManager* m_;
-    QString saved_;
-};
 } // namespace
 
 // ---- TABSTRACTObjectManager --------------------------------------------------
@@ -354,7 +339,7 @@ void TBASEObjectManager::LoadFromReference() {
     if (!ref)
         throw framework::Exception(kNoReference);
     {
-        CodeSwap swap(ref, GetDirectorCode());
+        DirectorCodeSwap swap(ref, GetDirectorCode());
         ref->Load();
     }
     loadFromCopies(ref);

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 
 #include "framework/bo/bmanager.h"
+#include "framework/bo/directorcodeswap.h"
 #include "framework/bo/bobjectdb.h"
 #include "framework/bo/filters.h"
 
@@ -19,24 +20,6 @@ std::set<const TABSTRACTObject*>& created() {
     return s;
 }
 
-// Restores a manager's director code when the load is over, also on an exception.
-class DirectorCodeSwap {
-public:
-    DirectorCodeSwap(TBASEObjectManager* m, const QString& code) : m_(m) {
-        if (m_->DB) {
-            saved_ = m_->DB->DirectorCode;
-            m_->DB->DirectorCode = code;
-        }
-    }
-    ~DirectorCodeSwap() {
-        if (m_->DB)
-            m_->DB->DirectorCode = saved_;
-    }
-
-private:
-    TBASEObjectManager* m_;
-    QString saved_;
-};
 } // namespace
 
 bool IsDebug() {
