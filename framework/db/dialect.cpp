@@ -152,7 +152,9 @@ public:
         db.setDatabaseName(spec.database);
         db.setUserName(spec.user);
         db.setPassword(spec.password);
-        db.setConnectOptions(QStringLiteral("connect_timeout=5"));
+        // A busy server may take some seconds to start a session; a server
+        // that cannot be reached at all fails at once.
+        db.setConnectOptions(QStringLiteral("connect_timeout=15"));
     }
 
     void AfterOpen(QSqlDatabase& db, const TConnectionSpec& spec) const override {
