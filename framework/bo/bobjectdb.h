@@ -179,4 +179,14 @@ private:
     std::unique_ptr<TBASEQuery> runLines(const TSQLStrings& lines, bool tracking);
 };
 
+// The persistence companion of a kind whose select, insert and update are all
+// built from its field list (SetFieldStrings and SetObjectStrings).
+class TFieldListObjectDB : public TBASEObjectDB {
+public:
+    using TBASEObjectDB::TBASEObjectDB;
+    void GetSelectSQL(TSQLStrings& lines) override { GetSelectSQLFromFields(lines); }
+    void GetCreateSQL(TSQLStrings& lines) override { GetCreateSQLFromFields(lines); }
+    void GetUpdateSQL(TSQLStrings& lines) override { GetUpdateSQLFromFields(lines); }
+};
+
 } // namespace framework::bo

@@ -27,17 +27,14 @@ public:
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
 };
 
-class TPriceLevelDB : public TBASEObjectDB {
+class TPriceLevelDB : public TFieldListObjectDB {
 public:
-    using TBASEObjectDB::TBASEObjectDB;
+    using TFieldListObjectDB::TFieldListObjectDB;
     QString TableName() const override { return kPriceLevelTable; }
     void SetFieldStrings(TSQLStrings& lines) override;
     void SetObjectStrings(TSQLStrings& lines) override;
     void LoadObject(TBASEQuery& query) override;
     void NextObject(TBASEQuery& query) override;
-    void GetSelectSQL(TSQLStrings& lines) override { GetSelectSQLFromFields(lines); }
-    void GetCreateSQL(TSQLStrings& lines) override { GetCreateSQLFromFields(lines); }
-    void GetUpdateSQL(TSQLStrings& lines) override { GetUpdateSQLFromFields(lines); }
     void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
     void GetWhereFilterSQL(TSQLStrings& lines) override;
 };

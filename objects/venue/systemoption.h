@@ -31,17 +31,14 @@ public:
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
 };
 
-class TSystemOptionDB : public TBASEObjectDB {
+class TSystemOptionDB : public TFieldListObjectDB {
 public:
-    using TBASEObjectDB::TBASEObjectDB;
+    using TFieldListObjectDB::TFieldListObjectDB;
     QString TableName() const override { return kSystemOptionTable; }
     void SetFieldStrings(TSQLStrings& lines) override;
     void SetObjectStrings(TSQLStrings& lines) override;
     void LoadObject(TBASEQuery& query) override;
     void NextObject(TBASEQuery& query) override;
-    void GetSelectSQL(TSQLStrings& lines) override { GetSelectSQLFromFields(lines); }
-    void GetCreateSQL(TSQLStrings& lines) override { GetCreateSQLFromFields(lines); }
-    void GetUpdateSQL(TSQLStrings& lines) override { GetUpdateSQLFromFields(lines); }
 };
 
 class TmgrSystemOption : public TBASEObjectManagerOf<TSystemOption> {
@@ -82,18 +79,15 @@ public:
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
 };
 
-class TDialogTabStateDB : public TBASEObjectDB {
+class TDialogTabStateDB : public TFieldListObjectDB {
 public:
-    using TBASEObjectDB::TBASEObjectDB;
+    using TFieldListObjectDB::TFieldListObjectDB;
     QString TableName() const override { return kDialogTabStateTable; }
     TIDGenerationType DBDIDGenType() override;
     void SetFieldStrings(TSQLStrings& lines) override;
     void SetObjectStrings(TSQLStrings& lines) override;
     void LoadObject(TBASEQuery& query) override;
     void NextObject(TBASEQuery& query) override;
-    void GetSelectSQL(TSQLStrings& lines) override { GetSelectSQLFromFields(lines); }
-    void GetCreateSQL(TSQLStrings& lines) override { GetCreateSQLFromFields(lines); }
-    void GetUpdateSQL(TSQLStrings& lines) override { GetUpdateSQLFromFields(lines); }
 };
 
 class TmgrDialogTabState : public TBASEObjectManagerOf<TDialogTabState> {

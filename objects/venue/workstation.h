@@ -24,17 +24,14 @@ public:
     bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
 };
 
-class TWorkstationDB : public TBASEObjectDB {
+class TWorkstationDB : public TFieldListObjectDB {
 public:
-    using TBASEObjectDB::TBASEObjectDB;
+    using TFieldListObjectDB::TFieldListObjectDB;
     QString TableName() const override { return kWorkstationTable; }
     void SetFieldStrings(TSQLStrings& lines) override;
     void SetObjectStrings(TSQLStrings& lines) override;
     void LoadObject(TBASEQuery& query) override;
     void NextObject(TBASEQuery& query) override;
-    void GetSelectSQL(TSQLStrings& lines) override { GetSelectSQLFromFields(lines); }
-    void GetCreateSQL(TSQLStrings& lines) override { GetCreateSQLFromFields(lines); }
-    void GetUpdateSQL(TSQLStrings& lines) override { GetUpdateSQLFromFields(lines); }
     void GetAuditDeleteSQL(TSQLStrings& lines) override;
 };
 

@@ -30,9 +30,9 @@ public:
     bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
 };
 
-class TSampleDB : public TBASEObjectDB {
+class TSampleDB : public TFieldListObjectDB {
 public:
-    using TBASEObjectDB::TBASEObjectDB;
+    using TFieldListObjectDB::TFieldListObjectDB;
     // A kind that wants its own ID method sets it; none keeps the director's.
     std::optional<TIDGenerationType> Method;
     // Tests change the value list to provoke a mismatch.
@@ -45,9 +45,6 @@ public:
     void LoadObject(TBASEQuery& query) override;
     void NextObject(TBASEQuery& query) override;
     void NextObject2(TBASEQuery& query, TManagerThread* thread, const QString& directorCode) override;
-    void GetSelectSQL(TSQLStrings& lines) override { GetSelectSQLFromFields(lines); }
-    void GetCreateSQL(TSQLStrings& lines) override { GetCreateSQLFromFields(lines); }
-    void GetUpdateSQL(TSQLStrings& lines) override { GetUpdateSQLFromFields(lines); }
     void GetWhereSQL(TSQLStrings& lines) override;
     void GetWhereFilterSQL(TSQLStrings& lines) override;
     void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("order by ID")); }
