@@ -265,6 +265,8 @@ void ReportEngine::Execute() {
             in.formula = [this](int r, const QString& name) { return formulaOf(r, name).join('\n'); };
             in.caption = captionLookup_ ? captionLookup_ : [](int id) { return QString::number(id); };
             in.database = db;
+            lastQueries_.clear();
+            in.queried = [this](const QString& sql, const QVariantMap& bound) { lastQueries_.push_back({sql, bound}); };
             pages = std::make_shared<Pages>(layoutReport(in));
         } catch (...) {
             db.close();

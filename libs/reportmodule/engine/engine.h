@@ -160,6 +160,13 @@ public:
     QWidget* previewWindow() const { return preview_; }
     // Seconds: time the last Execute() spent reading, laying out, painting.
     double lastRunSeconds() const { return lastSeconds_; }
+    // The queries the last Execute() ran, with their bound values, so that a
+    // caller can time them on their own.
+    struct RanQuery {
+        QString sql;
+        QVariantMap bound;
+    };
+    const std::vector<RanQuery>& lastQueries() const { return lastQueries_; }
 
 private:
     friend class FormulaLines;
@@ -194,6 +201,7 @@ private:
     QString traceFile_;
     int lastPages_ = 0;
     double lastSeconds_ = 0;
+    std::vector<RanQuery> lastQueries_;
     QPointer<QWidget> preview_;
     std::vector<QPointer<QWidget>> previews_;  // every preview made, closed with the engine
 };

@@ -234,6 +234,7 @@ void ReportRun::readRecords() {
     // formula's value, bound: a formula's text never becomes SQL.
     static const QRegularExpression param(QStringLiteral(":([A-Za-z0-9_]+)"));
     NoFieldScope noFields(*this);
+    QVariantMap boundByName;
     for (auto it = param.globalMatch(def_.query); it.hasNext();) {
         const QString name = it.next().captured(1);
         const int slot = formulaSlot(name);
@@ -283,8 +284,10 @@ void ReportRun::readRecords() {
             break;
         }
         q.bindValue(QLatin1Char(':') + name, bound);
+        boundByName.insert(QLatin1Char(':') + name, bound);
     }
     if (!q.exec()) runFault(what(), QStringLiteral("the query failed: %1").arg(q.lastError().text()));
+    if (in_->queried) in_->queried(def_.query, boundByName);
     const QSqlRecord rec = q.record();
     const int n = rec.count();
     std::vector<FieldKind> kinds(size_t(n), FieldKind::Auto);

@@ -70,6 +70,8 @@ struct RunInput {
     std::function<QString(int report, const QString& name)> formula;  // text in force
     std::function<QString(int)> caption;
     QSqlDatabase database;
+    // Each query as run, with the values bound to it (optional).
+    std::function<void(const QString& sql, const QVariantMap& bound)> queried;
 };
 
 // Throws EngineError.

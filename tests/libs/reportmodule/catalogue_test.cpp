@@ -15,6 +15,9 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -195,6 +198,24 @@ protected:
         return QString::fromUtf8(p.readAllStandardOutput());
     }
 
+    // The same queries with their bound values, straight through Qt SQL on
+    // the same database, every value of every row read once.
+    double rawSeconds(const std::vector<engine::ReportEngine::RanQuery>& queries) {
+        QElapsedTimer timer;
+        timer.start();
+        for (const auto& ran : queries) {
+            QSqlQuery q(folder.db());
+            q.setForwardOnly(true);
+            EXPECT_TRUE(q.prepare(ran.sql)) << q.lastError().text().toStdString();
+            for (auto it = ran.bound.begin(); it != ran.bound.end(); ++it) q.bindValue(it.key(), it.value());
+            EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+            const int n = q.record().count();
+            while (q.next())
+                for (int i = 0; i < n; ++i) (void)q.value(i);
+        }
+        return double(timer.nsecsElapsed()) / 1e9;
+    }
+
     testsupport::FixedClock friday{QDateTime(QDate(2004, 3, 9), QTime(14, 30))};
     platform::ScopedClock clock{&friday};
     reporttest::ReportFolder folder;
@@ -343,7 +364,7 @@ TEST_F(CatalogueTest, EveryReportRunsItsBranchAndRendersToPdf) {
     const QString artefacts = QStringLiteral(REPORT_ARTEFACTS);
     QDir().mkpath(artefacts);
     QString slowest;
-    double slowestSeconds = 0;
+    double slowestSeconds = 0, slowestRawSeconds = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         folder.boxes.clear();
@@ -385,9 +406,11 @@ TEST_F(CatalogueTest, EveryReportRunsItsBranchAndRendersToPdf) {
             continue;
         }
         const double seconds = e.lastRunSeconds();
+        EXPECT_FALSE(e.lastQueries().empty());
         if (seconds > slowestSeconds) {
             slowestSeconds = seconds;
             slowest = QString::fromUtf8(c.name);
+            slowestRawSeconds = rawSeconds(e.lastQueries());
         }
         const QString text = run("pdftotext", {"-layout", "-f", "1", "-l", "1", pdf, "-"});
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.title))) << text.toStdString();
@@ -397,7 +420,8 @@ TEST_F(CatalogueTest, EveryReportRunsItsBranchAndRendersToPdf) {
         EXPECT_GT(QFileInfo(artefacts + stem + ".png").size(), 2000);
         form.reset();
     }
-    std::cout << "slowest report to PDF: " << slowest.toStdString() << ", " << slowestSeconds << " s" << std::endl;
+    std::cout << "slowest report to PDF: " << slowest.toStdString() << ", " << slowestSeconds << " s; its queries run raw: "
+              << slowestRawSeconds << " s" << std::endl;
 }
 
 }  // namespace
