@@ -18,7 +18,10 @@
 namespace framework::db {
 
 namespace {
-std::atomic<quint64> nextDirectorId{1};
+// Two copies of this layer in one process (the program and a library it
+// loads) number their directors apart, so their Qt connection names never meet.
+const char copyAnchor = 0;
+std::atomic<quint64> nextDirectorId{(quint64(reinterpret_cast<quintptr>(&copyAnchor)) << 8) + 1};
 std::atomic<quint64> nextThreadId{1};
 
 quint64 thisThreadId() {

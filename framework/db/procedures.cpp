@@ -4,6 +4,7 @@
 #include <shared_mutex>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlRecord>
 
 #include "framework/db/dialect.h"
@@ -31,6 +32,12 @@ std::map<QString, Entry>& registry() {
 void registerEntry(const QString& name, TProcBody body, bool transactional) {
     std::unique_lock g(registryLock());
     registry()[name.toLower()] = {std::move(body), transactional};
+}
+
+// Connections of this thread inside a TDbTransaction.
+QSet<QString>& openTransactions() {
+    thread_local QSet<QString> names;
+    return names;
 }
 
 [[noreturn]] void fail(const QString& message) {
@@ -171,19 +178,48 @@ TRows RunProcedure(TProcContext& context, const TProcedureCall& call) {
     }
     if (!entry.transactional)
         return entry.body(context, call.args);
-    context.Exec(context.Dialect().BeginStatement());
+    // Inside a caller's transaction the body is a savepoint of it.
+    const bool nested = openTransactions().contains(context.Db().connectionName());
+    context.Exec(nested ? QStringLiteral("SAVEPOINT corvix_proc") : context.Dialect().BeginStatement());
     try {
         TRows rows = entry.body(context, call.args);
-        context.Exec(QStringLiteral("COMMIT"));
+        context.Exec(nested ? QStringLiteral("RELEASE SAVEPOINT corvix_proc") : QStringLiteral("COMMIT"));
         return rows;
     } catch (...) {
         try {
-            context.Exec(QStringLiteral("ROLLBACK"));
+            context.Exec(nested ? QStringLiteral("ROLLBACK TO SAVEPOINT corvix_proc") : QStringLiteral("ROLLBACK"));
         } catch (const TDbException&) {
             // The connection that failed has taken the transaction with it.
         }
         throw;
     }
+}
+
+TDbTransaction::TDbTransaction(TQtDatabaseDirector& director) : director_(director) {
+    QSqlDatabase db = director_.ThreadConnection();
+    connection_ = db.connectionName();
+    ExecStatement(db, director_.Dialect(), director_.Dialect().BeginStatement(), {});
+    openTransactions().insert(connection_);
+    open_ = true;
+}
+
+TDbTransaction::~TDbTransaction() {
+    if (!open_)
+        return;
+    openTransactions().remove(connection_);
+    try {
+        QSqlDatabase db = director_.ThreadConnection();
+        ExecStatement(db, director_.Dialect(), QStringLiteral("ROLLBACK"), {});
+    } catch (const TDbException&) {
+        // A lost connection has ended the transaction already.
+    }
+}
+
+void TDbTransaction::Commit() {
+    QSqlDatabase db = director_.ThreadConnection();
+    ExecStatement(db, director_.Dialect(), QStringLiteral("COMMIT"), {});
+    openTransactions().remove(connection_);
+    open_ = false;
 }
 
 TRows SingleValue(const QString& column, const QVariant& value) {

@@ -50,6 +50,24 @@ private:
 using TProcBody = std::function<TRows(TProcContext&, const TSqlValues& args)>;
 
 void RegisterProcedure(const QString& name, TProcBody body);
+
+// One transaction on this thread's connection of a director: everything run
+// on that connection while it lives (statements and procedures, which then
+// nest as savepoints) is committed by Commit or rolled back when the scope
+// ends without it. Begin throws TDbException. One thread; not nestable.
+class TDbTransaction {
+public:
+    explicit TDbTransaction(TQtDatabaseDirector& director);
+    ~TDbTransaction();
+    TDbTransaction(const TDbTransaction&) = delete;
+    TDbTransaction& operator=(const TDbTransaction&) = delete;
+    void Commit();
+
+private:
+    TQtDatabaseDirector& director_;
+    QString connection_;
+    bool open_ = false;
+};
 bool ProcedureProvided(const QString& name);
 // Runs the body in one transaction (rolled back when it throws).
 TRows RunProcedure(TProcContext& context, const TProcedureCall& call);
