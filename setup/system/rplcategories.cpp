@@ -10,10 +10,12 @@
 #include <cstring>
 #include <vector>
 
+#include "localdb/writers.h"
 #include "setup/system/rplexport.h"
 #include "setup/system/rplfields.h"
 #include "setup/system/rpllinekinds.h"
 #include "setup/system/rpllookups.h"
+#include "tillstore/keypadrecord.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/prodrecords.h"
 #include "tillstore/recordstores.h"
@@ -102,14 +104,18 @@ RplResult importGroup(RplLine& line) {
     if (!ReadRPLInteger(id, c, 20000)) return RplResult::Malformed;
     tillstore::ListStruct& tills = tillstore::RecordStores::instance()->tills();
     if (line.mode == ModeDelete) {
+        platform::LocalQuery* q = AnalysisEditionQuery();
         if (id < 0) {
             groups().FreeRecords();
+            if (q) localdb::ClearGroupsInDB(*q);
         } else if (id > 0 && id <= MaxGroup) {
             Record<GroupStruct> key;
             key.setNumber(uint16_t(id));
             if (groups().FindRecord(uint32_t(id))) {
                 groups().DeleteRecord(key.data());
                 compactGroups();
+                Record<GroupStruct> empty;
+                if (q) localdb::SaveGroupToDB(*q, empty.bytes(), id);
             }
         }
         tillstore::SetTerminalsCategoryFlag(tills);
@@ -134,7 +140,10 @@ RplResult importGroup(RplLine& line) {
         ReportRPLLine("Invalid Group ID: #", line.number);
         return RplResult::Accepted;
     }
-    if (!same) tillstore::SetTerminalsCategoryFlag(tills);
+    if (!same) {
+        tillstore::SetTerminalsCategoryFlag(tills);
+        if (platform::LocalQuery* q = AnalysisEditionQuery()) localdb::SaveGroupToDB(*q, group.bytes(), id);
+    }
     return RplResult::Accepted;
 }
 
@@ -146,6 +155,45 @@ void deleteCategory(RplLine& line, uint16_t number) {
     Record<CategoryStruct> key;
     key.setNumber(number);
     categories().DeleteRecord(key.data());
+    if (platform::LocalQuery* q = AnalysisEditionQuery()) {
+        Record<CategoryStruct> empty;
+        localdb::SaveCategoryToDB(*q, empty.bytes(), number);
+    }
+}
+
+// Modifier keys (type 62: category in the high byte, modifier index in the
+// low byte) that name a modifier the category no longer has become empty
+// keys. Handheld keypads hold menus in those bytes and are passed over.
+void ClearCategoryModifierKeys(tillstore::ListStruct& keypads, uint16_t category, uint16_t modifierCount,
+                               tillstore::ListStruct& tills) {
+    using tillstore::KeypadStruct;
+    constexpr uint16_t ModifierKey = 62;
+    std::vector<uint16_t> changed;
+    {
+        tillstore::GroupedWrites group(keypads);
+        int32_t cursor;
+        keypads.First(cursor);
+        while (uint8_t* r = keypads.Next(cursor)) {
+            const KeypadStruct kp(platform::ByteView(r, KeypadStruct::Size));
+            if (kp.number() == 0 || kp.layoutType() == KeypadStruct::HandheldLayout) continue;
+            bool any = false;
+            for (int k = 0; k < KeypadStruct::KeyCount; ++k) {
+                const tillstore::KeypadKey key = kp.key(k);
+                if (key.keyType() != ModifierKey || (key.keyData() >> 8) != category ||
+                    (key.keyData() & 0xFF) < modifierCount)
+                    continue;
+                key.setKeyType(0);
+                key.setPrintLabel(QString());
+                any = true;
+            }
+            if (!any) continue;
+            const QByteArray copy(reinterpret_cast<const char*>(r), qsizetype(KeypadStruct::Size));
+            keypads.PutRecord(kp.number(), copy.constData(), 0, 0, true);
+            changed.push_back(kp.number());
+        }
+        group.Commit();
+    }
+    for (uint16_t number : changed) tillstore::SetTerminalsKeypadFlag(tills, number);
 }
 
 bool categoryNameTaken(const QByteArray& name, uint16_t number) {
@@ -226,6 +274,7 @@ RplResult importCategory(RplLine& line, bool keepModifiers) {
     tillstore::ListStruct& tills = tillstore::RecordStores::instance()->tills();
     if (line.mode == ModeDelete) {
         if (id < 0) {
+            if (platform::LocalQuery* q = AnalysisEditionQuery()) localdb::ClearCategoriesInDB(*q);
             std::vector<uint16_t> all;
             int32_t cursor;
             cats.First(cursor);
@@ -349,7 +398,11 @@ RplResult importCategory(RplLine& line, bool keepModifiers) {
         full.bytes().setRawText(CategoryStruct::Size + CategoryStruct::ElementSize * m, 16, modifiers[m]);
     if (stored && storedSize != full.size()) cats.DeleteRecord(full.data());
     cats.PutRecord(number, full.data(), 0, uint32_t(full.size()), true);
-    if (changed) tillstore::SetTerminalsCategoryFlag(tills);
+    ClearCategoryModifierKeys(storeOf(StoreKind::Keypad), number, uint16_t(modifiers.size()), tills);
+    if (changed) {
+        tillstore::SetTerminalsCategoryFlag(tills);
+        if (platform::LocalQuery* q = AnalysisEditionQuery()) localdb::SaveCategoryToDB(*q, full.bytes(), number);
+    }
     return RplResult::Accepted;
 }
 
@@ -440,8 +493,7 @@ void writeCategorySection(QByteArray& out, RplExportRun&) {
         if (platform::ByteView(r, 2).u16(0) != 0) writeCategoryLine(out, r, true);
     AppendRPLLine(out, "");
     // Families and family items live in local tables of their own.
-    AppendRPLLine(out, "");
-    AppendRPLLine(out, "");
+    AppendRPLFamilyLines(out);
 }
 
 } // namespace

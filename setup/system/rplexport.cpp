@@ -158,6 +158,7 @@ void RegisterExportSections() {
     RegisterMemberExportSection();
     RegisterTaxExportSection();
     RegisterLocationExportSection();
+    RegisterKeypadExportSection();
     RegisterTillExportSection();
     RegisterSystemExportSection();
 }

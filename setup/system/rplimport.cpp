@@ -536,6 +536,8 @@ void RegisterBuiltInRPLLineKinds() {
     RegisterLocationLineKinds();
     RegisterTillLineKind();
     RegisterSystemLineKinds();
+    RegisterKeypadLineKinds();
+    RegisterFamilyLineKinds();
 }
 
 void ReportRPLLine(const char* text, uint16_t line) {

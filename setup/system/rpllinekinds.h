@@ -3,6 +3,8 @@
 // table calls them once, before its first use. The export sections are
 // registered the same way, before the first export.
 
+class QByteArray;
+
 namespace setup::system {
 
 void RegisterCommandLineKinds();    // U F V KP DM B S Q H I O (rplcommands.cpp)
@@ -16,6 +18,8 @@ void RegisterTaxLineKinds();        // T TT TP L (rpltax.cpp)
 void RegisterLocationLineKinds();   // R RP (rpllocations.cpp)
 void RegisterTillLineKind();        // Z (rpltills.cpp)
 void RegisterSystemLineKinds();     // DT CT MT ME ER PL LR PN LG (rplsystem.cpp)
+void RegisterKeypadLineKinds();     // K KC KL D E W WC WK WM WD (rplkeypads.cpp)
+void RegisterFamilyLineKinds();     // SF FI (rplfamilies.cpp)
 
 void RegisterInterfaceExportSection();  // rplinterfaceexport.cpp
 void RegisterCategoryExportSection();   // rplcategories.cpp
@@ -26,5 +30,9 @@ void RegisterTaxExportSection();        // rpltax.cpp
 void RegisterLocationExportSection();   // rpllocations.cpp
 void RegisterTillExportSection();       // rpltills.cpp
 void RegisterSystemExportSection();     // rplsystem.cpp
+void RegisterKeypadExportSection();     // rplkeypads.cpp
+
+// The family and family-item lines of the Category section (rplfamilies.cpp).
+void AppendRPLFamilyLines(QByteArray& out);
 
 } // namespace setup::system

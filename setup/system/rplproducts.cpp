@@ -4,8 +4,10 @@
 // A price is "open", "string" or an amount. The category is named by its
 // description and made when missing.
 #include <cstring>
+#include <mutex>
 #include <vector>
 
+#include "localdb/writers.h"
 #include "setup/system/rplexport.h"
 #include "setup/system/rplfields.h"
 #include "setup/system/rpllinekinds.h"
@@ -14,6 +16,7 @@
 #include "tillstore/prodrecords.h"
 #include "tillstore/recordstores.h"
 #include "tillstore/updateflags.h"
+#include "updates/plusources.h"
 
 namespace setup::system {
 
@@ -61,6 +64,13 @@ bool readPrice(const char*& c, int32_t& price) {
     return ReadRPLSignedAmount(price, c);
 }
 
+// The update engine's list of every PLU is rebuilt from the store on its
+// next use.
+void dropCachedPLUList() {
+    std::lock_guard<std::recursive_mutex> lock(updates::PLUListLock());
+    updates::DropAllPLUList();
+}
+
 RplResult importPLU(RplLine& line) {
     const char* c = line.cursor;
     int32_t id = 0;
@@ -72,13 +82,18 @@ RplResult importPLU(RplLine& line) {
         return RplResult::Accepted;
     }
     if (line.mode == ModeDelete) {
+        platform::LocalQuery* q = AnalysisEditionQuery();
         if (id < 0) {
             plus.FreeRecords();
+            if (q) localdb::ClearPLUsInDB(*q);
         } else {
             Record<ProdStruct> key;
             key.setNumber(uint16_t(id));
             plus.DeleteRecord(key.data());
+            Record<ProdStruct> empty;
+            if (q) localdb::SavePLUToDB(*q, empty.bytes(), id);
         }
+        dropCachedPLUList();
         return RplResult::Accepted;
     }
     const uint16_t number = uint16_t(id);
@@ -140,8 +155,14 @@ RplResult importPLU(RplLine& line) {
         tillstore::SetTerminalsCategoryFlag(tills);
     }
     line.run->deletedCategories[category / 8] &= uint8_t(~(0x80u >> (category % 8)));
-    if (before != rec.toByteArray().left(ProdStruct::Size)) SetTerminalsPLUFlagForKind(tills, number, 0);
+    const bool changed = before != rec.toByteArray().left(ProdStruct::Size);
+    if (changed) {
+        SetTerminalsPLUFlagForKind(tills, number, 0);
+        if (platform::LocalQuery* q = AnalysisEditionQuery()) localdb::SavePLUToDB(*q, rec.bytes(), number);
+    }
     plus.PutRecord(number, rec.data(), 0, uint32_t(rec.size()), true);
+    // After the store holds the new record: a list rebuilt at once sees it.
+    if (changed) dropCachedPLUList();
     return RplResult::Accepted;
 }
 
