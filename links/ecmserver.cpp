@@ -38,6 +38,13 @@ constexpr uint32_t LongWaitKind = 6;
 constexpr int InformationKind = 18;
 
 void postLine(const QString& text) { platform::postActivity(text, {false, false, true, false}); }
+EcmWatch& watch() {
+    static EcmWatch w;
+    return w;
+}
+void listChanged() {
+    if (watch().listChanged) watch().listChanged();
+}
 void journal(const QString& text) { platform::postActivity(text, {false, false, false, false}); }
 
 // The message types after which no answer is awaited.
@@ -162,6 +169,7 @@ void TWEZUZuvuro::clientConnect() {
             postLine(QStringLiteral("Winsock error: ") + QString::number(int(e)));
         });
         RefreshPortStatus(PortSlots().EthernetSlot());
+        listChanged();
     }
 }
 
@@ -178,12 +186,23 @@ void TWEZUZuvuro::clientDisconnect(TTcpECMClient* c) {
     }
     c->socket()->disconnect(c);
     c->deleteLater();
+    listChanged();
 }
 
 void TWEZUZuvuro::closeClient(TTcpECMClient& c) {
     c.closing = true;
     c.socket()->abort();
 }
+
+bool TWEZUZuvuro::SendAndClose(TTcpECMClient& c, const QByteArray& bytes) {
+    if (c.closing) return false;
+    const bool sent = writeBytes(c, bytes);
+    c.closing = true;
+    c.socket()->disconnectFromHost();
+    return sent;
+}
+
+void SetEcmWatch(EcmWatch w) { watch() = std::move(w); }
 
 bool TWEZUZuvuro::writeBytes(TTcpECMClient& c, const QByteArray& bytes) {
     return platform::socketLayer().write(*c.socket(), bytes.constData(), bytes.size()) == bytes.size();
@@ -295,7 +314,11 @@ void TWEZUZuvuro::identify(TTcpECMClient& c, const QByteArray& record) {
     const QHostAddress peer(c.peerAddress());
     const quint32 ip = peer.toIPv4Address();
     for (int i = 0; i < 4; ++i) v.setU8(size_t(tillstore::ECMStruct::StaticIP + i), uint8_t(ip >> (24 - 8 * i)));
-    if (tillstore::ListStruct* store = ecmStore()) store->AddRecord(rec.data(), rec.data(), true);
+    if (tillstore::ListStruct* store = ecmStore()) {
+        store->AddRecord(rec.data(), rec.data(), true);
+        if (watch().identified)
+            if (const uint8_t* stored = ECMFindRecord(id.id)) watch().identified(stored);
+    }
     if (refused) return;
     if (id.version > IdentifiedByteAbove) writeBytes(c, QByteArray(1, char(services::ecm::kIdentifiedByte)));
     tillstore::SRMStruct endpoint;

@@ -22,6 +22,7 @@
 //
 // Threading: main thread only, but for the pushes into the queues.
 
+#include <functional>
 #include <memory>
 #include <vector>
 #include <QDateTime>
@@ -140,6 +141,11 @@ public:
     // A new record with the ECM defaults and that ID; null when it could not be stored.
     uint8_t* ECMAddRecord(uint32_t ecmId) const;
 
+    // The communications setup's operations on a live connection: drop it
+    // at once, or send bytes and close once they are written.
+    void Disconnect(TTcpECMClient& c) { closeClient(c); }
+    bool SendAndClose(TTcpECMClient& c, const QByteArray& bytes);
+
 private:
     friend class TTcpECMClient;
     void clientConnect();
@@ -159,6 +165,15 @@ private:
     std::vector<TTcpECMClient*> clients_;
     tillstore::ListStruct* store_ = nullptr;
 };
+
+// What the communications setup watches while it is open: a connection
+// came or went, and an ECM's record was updated from its identification
+// (the store's record). Empty members are skipped. Main thread.
+struct EcmWatch {
+    std::function<void()> listChanged;
+    std::function<void(const uint8_t* record)> identified;
+};
+void SetEcmWatch(EcmWatch watch);
 
 // ECM discovery: answers the ECMs that may connect with the ECM server's
 // port and address and their password.

@@ -260,6 +260,12 @@ void bindDataAccessModule() {
 
 const LinkSettings& CommunicationSettings() { return linkSettings; }
 
+void SetEcmLinkSettings(int32_t ecmCount, bool allowNewEcms, bool supportEcms) {
+    linkSettings.ecmCount = ecmCount;
+    linkSettings.allowNewEcms = allowNewEcms;
+    linkSettings.supportEcms = supportEcms;
+}
+
 void ReadLinkSettings() {
     const QString& sys = regsection::SystemSettings;
     linkSettings.ecmCount = services::ReadRegInteger(QStringLiteral("SystemECMCount"), sys, HKEY_LOCAL_MACHINE, 10);

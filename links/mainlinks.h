@@ -43,6 +43,9 @@ struct LinkSettings {
     int32_t statusbarResetTime = 0;  // "SystemStatusbarResetTime"
 };
 const LinkSettings& CommunicationSettings();
+// The communications setup's OK: the three ECM values in force from now
+// on (the ECM server takes them when the servers open next).
+void SetEcmLinkSettings(int32_t ecmCount, bool allowNewEcms, bool supportEcms);
 // Reads them as the start of communications does (also into the main
 // window's reset fields and the sale statistics when a reset time is set).
 void ReadLinkSettings();
