@@ -13,6 +13,7 @@
 
 #include "components/fDialog.h"
 #include "cards/programinstall.h"
+#include "comms/setup/programinstall.h"
 #include "components/fTillTest.h"
 #include "components/snooppanel.h"
 #include "dispatch/families.h"
@@ -403,6 +404,7 @@ void InstallProgram() {
     installMinuteJobs();
     installDialOut();
     setup::tills::InstallIntoProgram();
+    comms::setup::InstallIntoProgram([] { return EditionLevel(); });
     installRplExchange();
 }
 
