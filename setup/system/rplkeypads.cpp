@@ -448,6 +448,9 @@ void writeKeyKeypad(QByteArray& out, const KeypadStruct& kp) {
         if (p.key < 0) continue;
         const KeypadKey key = kp.key(p.key);
         QByteArray line = head + QString::asprintf(", R%i, C%i, L%i, ", p.row, p.column, p.level).toLatin1();
+        // The looks as stored, also of an empty key: an empty double-height
+        // key shapes the screen as much as a full one.
+        const QByteArray looks = touch ? propertiesLine(quotedName, p, key) : QByteArray();
         if (touch && p.row == 0) {
             line += plainKeyFields(key);
         } else {
@@ -457,7 +460,7 @@ void writeKeyKeypad(QByteArray& out, const KeypadStruct& kp) {
             line += keyFields(key, model);
         }
         AppendRPLLine(out, line);
-        if (touch) AppendRPLLine(out, propertiesLine(quotedName, p, key));
+        if (touch) AppendRPLLine(out, looks);
     }
 }
 
