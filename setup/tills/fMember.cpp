@@ -1,6 +1,9 @@
 #include "setup/tills/fMember.h"
+#include "setup/tills/fMemberWizard.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -70,8 +73,7 @@ TfrmMember::TfrmMember(QWidget* owner, localdb::LocalData* data)
     wireGrid();
     tblMember->Loaded();
     btnWizard->show();
-    // The member wizard is not part of this program: its button stays off.
-    btnWizard->setEnabled(false);
+    connect(btnWizard, &QPushButton::clicked, this, [this] { btnWizardClick(); });
     pgeMemType->setCurrentWidget(tabLoy);
     ShowMemberDetails(current());
     disconnect(cmbOK, &QPushButton::clicked, this, nullptr);
@@ -85,6 +87,37 @@ TfrmMember::TfrmMember(QWidget* owner, localdb::LocalData* data)
 TfrmMember::~TfrmMember() {
     if (instance() == this) instance() = nullptr;
     if (tblMember) tblMember->ClearList();
+}
+
+void TfrmMember::btnWizardClick() {
+    tblMember->CommitChanges();
+    if (!members_) return;
+    std::vector<uint8_t*> before;
+    {
+        int32_t cursor;
+        members_->First(cursor);
+        while (uint8_t* p = members_->Next(cursor))
+            if (cust(p).number() != 0) before.push_back(p);
+    }
+    TfrmMemberWizard wizard(this);
+    wizard.SetMemberList(members_.get());
+    const int result = RunWizard ? RunWizard(wizard) : wizard.exec();
+    if (result != QDialog::Accepted) return;
+    // The reload clears the changed flags: the edits before the wizard and
+    // the wizard's new members keep theirs, and the tills learn of the new.
+    std::vector<uint8_t*> edited, added;
+    int32_t cursor;
+    members_->First(cursor);
+    while (uint8_t* p = members_->Next(cursor)) {
+        if (cust(p).number() == 0 || !cust(p).changed()) continue;
+        (std::find(before.begin(), before.end(), p) == before.end() ? added : edited).push_back(p);
+    }
+    tblMember->ClearList();
+    tblMember->LoadData();
+    for (uint8_t* p : edited) cust(p).setChanged(1);
+    for (uint8_t* p : added) tblMemberFlagUpdate(cust(p).number(), p, 0);
+    tblMember->SetRows();
+    ShowMemberDetails(current());
 }
 
 uint8_t* TfrmMember::current() const { return static_cast<uint8_t*>(tblMember->GetCurrentItem()); }

@@ -34,6 +34,8 @@ class ListStruct;
 
 namespace setup::tills {
 
+class TfrmMemberWizard;
+
 class TfrmMember : public components::TfrmDialog {
     Q_OBJECT
 public:
@@ -62,6 +64,11 @@ public:
     void txtLoyNoExit();
     void txtAccLimitExit();
     void RecalcTotals();
+    // "Wizard": runs the member wizard on the working copy and reloads the
+    // grid and totals when it ends with OK.
+    void btnWizardClick();
+    // Runs the wizard modally; a test may drive it instead.
+    std::function<int(TfrmMemberWizard& wizard)> RunWizard;
 
     bool Save();
     std::function<void(const QString& text)> ShowSaveError;
