@@ -1,6 +1,8 @@
 #include "comms/setup/programinstall.h"
 
 #include "comms/setup/fCommunications.h"
+#include "comms/setup/fCredit.h"
+#include "comms/setup/fOLoyalty.h"
 #include "services/dialogregistry.h"
 
 namespace comms::setup {
@@ -8,6 +10,8 @@ namespace comms::setup {
 void InstallIntoProgram(std::function<int()> editionLevel) {
     TfrmCommunications::EditionLevel() = std::move(editionLevel);
     services::RegisterDialog(services::DialogId::Communications, OpenCommunicationsDialog);
+    services::RegisterDialog(services::DialogId::Credit, OpenCreditDialog);
+    services::RegisterDialog(services::DialogId::Loyalty, OpenMemberSettingsDialog);
 }
 
 } // namespace comms::setup
