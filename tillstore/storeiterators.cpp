@@ -117,7 +117,8 @@ bool SaveKeypadRecord(const KeypadStruct& keypad, ListStruct* keypads, ListStruc
             while (uint8_t* p = tills->Next(cursor)) {
                 const TillStruct t(platform::ByteView(p, TillStruct::Size));
                 if (t.tillId() == 0) break;
-                if (t.keypadNumber() == keypad.number()) t.setUpdate(ukKeypad, 1);
+                // A till names its keypad in the low 16 bits of its keypad word.
+                if (uint16_t(t.keypadNumber()) == keypad.number()) t.setUpdate(ukKeypad, 1);
             }
         }
         keypad.setChanged(0);

@@ -263,4 +263,22 @@ void CacheKeypadGraphic(const tillstore::GraphicStruct& graphic) {
     }
 }
 
+QImage ReadKeypadPicture(const QString& path) {
+    const std::optional<QByteArray> bytes = platform::readWholeFile(path);
+    return bytes ? readPicture(*bytes) : QImage();
+}
+
+QImage ResampleKeypadPicture(const QImage& picture, int width, int height) {
+    if (picture.isNull() || width <= 0 || height <= 0) return {};
+    const std::vector<double> rgb = resample(picture.convertToFormat(QImage::Format_RGB32), width, height);
+    QImage out(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const double* p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+            auto c = [](double v) { return int(std::clamp(std::lround(v), 0L, 255L)); };
+            out.setPixel(x, y, qRgb(c(p[0]), c(p[1]), c(p[2])));
+        }
+    return out;
+}
+
 } // namespace updates

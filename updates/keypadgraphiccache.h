@@ -10,6 +10,7 @@
 // copies written before stay. The keypad send then falls back to the stored
 // file. Called on the sender's thread; it touches only files.
 
+#include <QImage>
 #include <QString>
 
 #include "tillstore/devicerecords.h"
@@ -19,5 +20,11 @@ namespace updates {
 // The cached copy's path for a size prefix ("N" ...) and a stored path.
 QString CachedGraphicPath(const QString& prefix, const QString& storedPath);
 void CacheKeypadGraphic(const tillstore::GraphicStruct& graphic);
+
+// The picture of a file (GIF, JPEG or BMP) as the cache reads it; a null
+// image when it cannot be read. The keypad editor draws key pictures with it.
+QImage ReadKeypadPicture(const QString& path);
+// The picture resampled with the Mitchell filter to that size.
+QImage ResampleKeypadPicture(const QImage& picture, int width, int height);
 
 } // namespace updates

@@ -1,0 +1,466 @@
+// The keypad picture: the bevelled keys of the current level with their
+// captions, arrows and level mark, painted into the editor's image.
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPolygon>
+
+#include "components/keypalette.h"
+#include "platform/translate.h"
+#include "setup/keypad/keypadeditor.h"
+#include "tillstore/devicerecords.h"
+#include "tillstore/liststruct.h"
+#include "tillstore/recordstores.h"
+#include "tillstore/sharedhelpers.h"
+#include "updates/keypadgraphiccache.h"
+
+namespace setup::keypad {
+
+using tillstore::KeypadKey;
+
+namespace {
+
+void registerSubstitutes() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    // The till fonts the captions are measured in, by their metric stand-ins.
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+    QFont::insertSubstitution(QStringLiteral("Small Fonts"), QStringLiteral("Liberation Sans Narrow"));
+    QFont::insertSubstitution(QStringLiteral("Small Fonts"), QStringLiteral("Liberation Sans"));
+    QFont::insertSubstitution(QStringLiteral("Arial Black"), QStringLiteral("Liberation Sans"));
+}
+
+QSize measure(const QFont& f, const QString& text) {
+    // Measured for the picture's 96 dots per inch, whatever the screen.
+    QImage probe(1, 1, QImage::Format_RGB32);
+    const QFontMetrics m(f, &probe);
+    return {m.horizontalAdvance(text), m.height()};
+}
+
+bool isArrowType(uint16_t t) { return t == 16 || t == 17 || t == 251 || t == 252; }
+
+} // namespace
+
+QColor TouchKeyColour(uint8_t index) { return components::KeyPalette()[index]; }
+
+QColor TouchCaptionColour(const QColor& c) {
+    const int brightness = (33 * c.red() + 177 * c.green() + 90 * c.blue()) / 765;
+    return brightness <= 60 ? QColor(Qt::white) : QColor(Qt::black);
+}
+
+QFont QFontOf(const CaptionFont& f) {
+    registerSubstitutes();
+    QFont font(f.small ? QStringLiteral("Small Fonts") : QStringLiteral("MS Sans Serif"));
+    font.setPointSize(std::max(1, f.points));
+    return font;
+}
+
+void FitCaptionFont(CaptionFont& f, const QString& text, int width, int height) {
+    if (text.isEmpty()) return;
+    QSize s = measure(QFontOf(f), text);
+    for (int guard = 0; guard < 200 && s.width() <= width && s.height() <= height; ++guard) {
+        if (f.small && f.points == 7) f.small = false;
+        ++f.points;
+        s = measure(QFontOf(f), text);
+        if (s.width() >= width || s.height() >= height) {
+            if (!f.small && f.points == 8) {
+                f.small = true;
+                f.points = 7;
+            } else {
+                --f.points;
+            }
+            break;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- levels
+
+int TKeypadEditor::LevelOffset() const {
+    switch (grid_.family()) {
+    case Family::Touch: return 36 * (touchLevel_ - 1);
+    case Family::Roziz645: case Family::Roziz445: case Family::Concession: return 128;
+    default: return 120;
+    }
+}
+
+CellPos TKeypadEditor::FindKeyCell(int key) { return grid_.FindKeyCell(key, LevelOffset()); }
+
+QString TKeypadEditor::CaptionOf(int k) const {
+    if (!KeyIndexValid(k)) return QString();
+    const KeypadKey key = KeyAt(k);
+    return isArrowType(key.keyType()) ? QString() : key.printLabel();
+}
+
+void TKeypadEditor::Resize(int width, int height) {
+    if (width <= 0 || height <= 0) return;
+    previous_ = {};
+    image_ = QImage(width, height, QImage::Format_RGB32);
+    image_.setDotsPerMeterX(3780);
+    image_.setDotsPerMeterY(3780);
+    image_.fill(colours::Face);
+    if (grid_.empty() && SpecOfLayout(record_.layoutType()).family != Family::Menu)
+        grid_.Build(record_.layoutType(), cellWidth_, cellHeight_);
+    if (grid_.empty()) {
+        if (notify.pictureChanged) notify.pictureChanged();
+        return;
+    }
+    cellWidth_ = width / grid_.columns();
+    cellHeight_ = height / grid_.rows();
+    const CellPos was = current_;
+    const int wasKey = was.valid() ? grid_.at(was).keyIndex : -2;
+    const bool wasSelected = was.valid() && grid_.at(was).selected;
+    BuildKeyGrid();
+    DrawLevel();
+    if (was.valid() && wasKey != -2) {
+        const CellPos again = wasKey >= 0 ? FindKeyCell(wasKey) : was;
+        if (again.valid()) {
+            current_ = again;
+            grid_.at(current_).selected = wasSelected ? 1 : 0;
+            RepaintCell(current_);
+        }
+    }
+}
+
+void TKeypadEditor::BuildKeyGrid() {
+    if (grid_.empty()) return;
+    grid_.FillKeyMap();
+    grid_.PlaceCells(cellWidth_, cellHeight_);
+    if (image_.isNull() || image_.width() < 1) {
+        image_ = QImage(DefaultPictureSize(), QImage::Format_RGB32);
+        image_.fill(colours::Face);
+    }
+    QPainter p(&image_);
+    for (int r = 0; r < grid_.rows(); ++r)
+        for (int c = 0; c < grid_.columns(); ++c) {
+            DrawKey(p, {r, c}, false, QString(), colours::Face);
+            if (grid_.at(r, c).right > image_.width()) break;
+        }
+    current_ = {};
+    if (notify.pictureChanged) notify.pictureChanged();
+}
+
+void TKeypadEditor::DrawLevel() {
+    if (grid_.empty()) return;
+    int level = 1;
+    switch (grid_.family()) {
+    case Family::Loyalty: DrawLoyaltyKeys(); break;
+    case Family::Touch:
+        DrawTouchLevel();
+        level = touchLevel_;
+        break;
+    case Family::Menu: return;
+    default: {
+        const int offset = LevelOffset();
+        if (level2_) {
+            DrawKeyRange(offset, 2 * offset);
+            level = 2;
+        } else {
+            grid_.FillKeyMap();
+            DrawKeyRange(0, offset);
+        }
+    }
+    }
+    caption_ = tr_("Keypad setup") + QStringLiteral(" - ") + tr_("Level") + QLatin1Char(' ') + QString::number(level);
+    if (notify.caption) notify.caption(caption_);
+    if (notify.pictureChanged) notify.pictureChanged();
+}
+
+QString TKeypadEditor::tr_(const char* text) { return platform::TranslateText(QString::fromLatin1(text)); }
+
+void TKeypadEditor::DrawKeyRange(int first, int end) {
+    const CellPos keep = current_;
+    {
+        QPainter p(&image_);
+        for (int k = first; k < end && k < tillstore::KeypadStruct::KeyCount; ++k) {
+            const CellPos c = FindKeyCell(k);
+            if (!c.valid()) continue;
+            current_ = c;
+            DrawKey(p, c, false, CaptionOf(k), colours::Face);
+        }
+        const CellPos q = grid_.FindExact(cellcode::LevelKey);
+        if (q.valid()) {
+            levelKeyCell_ = q;
+            levelKeyFlag_ = true;
+            DrawKey(p, q, false, QString(), colours::Face);
+        }
+    }
+    current_ = keep;
+    if (current_.valid() && !mouseDown_) {
+        grid_.at(current_).selected = 1;
+        RepaintCell(current_);
+    }
+}
+
+void TKeypadEditor::DrawTouchLevel() {
+    grid_.FillKeyMap();
+    const CellPos keep = current_;
+    {
+        QPainter p(&image_);
+        auto paint = [&](int k) {
+            const CellPos c = FindKeyCell(k);
+            if (!c.valid()) return;
+            current_ = c;
+            DrawKey(p, c, false, CaptionOf(k), colours::Face);
+        };
+        for (int k = 216; k <= 254; ++k) paint(k);
+        for (int k = 36 * (touchLevel_ - 1); k < 36 * touchLevel_; ++k) paint(k);
+        for (int k = 256; k <= 261; ++k) paint(k);
+        paint(245);
+    }
+    current_ = keep;
+    if (current_.valid() && grid_.at(current_).keyIndex < 256 && !mouseDown_) {
+        grid_.at(current_).selected = 1;
+        RepaintCell(current_);
+    }
+}
+
+void TKeypadEditor::DrawLoyaltyKeys() {
+    const CellPos keep = current_;
+    {
+        QPainter p(&image_);
+        for (int k : {11, 10, 7, 6, 3, 2}) {
+            const CellPos c = FindKeyCell(k);
+            if (!c.valid()) continue;
+            current_ = c;
+            DrawKey(p, c, false, CaptionOf(k), colours::Face);
+        }
+    }
+    current_ = keep;
+}
+
+void TKeypadEditor::RepaintCell(CellPos cell) {
+    if (!cell.valid() || grid_.empty()) return;
+    const KeyCell& c = grid_.at(cell);
+    const CellPos keep = current_;
+    {
+        QPainter p(&image_);
+        DrawKey(p, cell, false, CaptionOf(c.keyIndex), c.selected ? colours::Light : colours::Face);
+    }
+    current_ = keep;
+    if (notify.pictureChanged) notify.pictureChanged();
+}
+
+void TKeypadEditor::RepaintKey(int k) {
+    if (grid_.empty()) return;
+    const CellPos keep = current_;
+    const CellPos c = FindKeyCell(k);
+    current_ = keep;
+    if (c.valid()) RepaintCell(c);
+}
+
+// ---------------------------------------------------------------- one key
+
+QImage TKeypadEditor::GraphicPicture(uint16_t graphic, int width, int height) {
+    const auto key = std::make_tuple(int(graphic), width, height);
+    auto it = graphics_.find(key);
+    if (it != graphics_.end()) return it->second;
+    QImage out;
+    if (uint8_t* r = tillstore::FindRecordByNumber(graphic, stores_->store(tillstore::StoreKind::Graphic))) {
+        const tillstore::GraphicStruct g(platform::ByteView(r, tillstore::GraphicStruct::Size));
+        out = updates::ResampleKeypadPicture(updates::ReadKeypadPicture(g.text()), width, height);
+    }
+    graphics_[key] = out;
+    return out;
+}
+
+void TKeypadEditor::DrawKey(QPainter& p, CellPos pos, bool resetSize, const QString& caption, const QColor& brush) {
+    if (!pos.valid()) return;
+    KeyCell& cell = grid_.at(pos);
+    const bool touch = grid_.family() == Family::Touch;
+    const int k = cell.keyIndex;
+    int size = 0;
+    uint8_t colour = 8;
+    uint16_t graphic = 0;
+    uint16_t type = 0;
+    if (KeyIndexValid(k) && k != cellcode::Blank && k != cellcode::Placeholder) {
+        const KeypadKey key = KeyAt(k);
+        const int stride = touch ? (k > 215 ? 10 : 6) : grid_.columns();
+        if (touch && touchLevel_ == 6 && k <= 215 && (k & 1) && key.keySize() == 0) {
+            p.fillRect(QRect(cell.left, cell.top, cell.width(), cell.height()), colours::Face);
+            return;
+        }
+        if (resetSize) key.setKeySize(0);
+        size = key.keySize();
+        if (size == 1) return;
+        auto cover = [&](int n) {
+            if (!KeyIndexValid(n) || !FindKeyCell(n).valid()) return false;
+            const KeypadKey c = KeyAt(n);
+            tillstore::ClearKeypadKey(c);
+            c.setKeySize(1);
+            c.setKeyData(uint16_t(k));
+            return true;
+        };
+        bool ok = true;
+        if (size == 2) ok = cover(k + 1);
+        else if (size == 3) ok = k == 245 || cover(k + stride);
+        else if (size == 4) ok = cover(k + 1) && cover(k + stride) && cover(k + stride + 1);
+        current_ = FindKeyCell(k);
+        if (!ok) return;
+        colour = key.colour();
+        graphic = key.graphic();
+        type = key.keyType();
+    }
+    if (k == cellcode::Blank) {
+        p.fillRect(QRect(cell.left, cell.top, cell.width(), cell.height()), colours::Face);
+        return;
+    }
+    if (k == cellcode::Placeholder) return;
+
+    const int W = grid_.cellWidth(), H = grid_.cellHeight();
+    const int width = (size == 2 || size == 4) ? 2 * W : W;
+    const int height = (size == 3 || size == 4) ? 2 * H : H;
+    const QRect face(cell.left + 1, cell.top + 1, width - 3, height - 3);
+    QColor fill = brush;
+    if (touch) fill = TouchKeyColour(colour);
+    bool drewGraphic = false;
+    if (levelKeyFlag_) {
+        DrawLevelMark(p, cell, face);
+    } else {
+        p.fillRect(face, fill);
+        if (record_.layoutType() == 7 && graphic != 0 && face.width() > 0 && face.height() > 0) {
+            const QImage g = GraphicPicture(graphic, face.width(), face.height());
+            if (!g.isNull()) {
+                p.drawImage(face, g);
+                drewGraphic = true;
+            }
+        }
+    }
+
+    // Bevel.
+    const int x = cell.left, y = cell.top, w = width - 1, h = height - 1;
+    const bool selected = cell.selected != 0;
+    p.setRenderHint(QPainter::Antialiasing, false);
+    auto line = [&](const QColor& c, std::initializer_list<QPoint> pts) {
+        p.setPen(QPen(c, 0));
+        p.drawPolyline(QPolygon(QList<QPoint>(pts)));
+    };
+    line(colours::Shadow, {{x + w, y + 1}, {x + w, y}, {x + w - 2, y}});
+    line(colours::Shadow, {{x + 1, y}, {x, y}, {x, y + 2}});
+    line(colours::Shadow, {{x, y + h - 2}, {x, y + h}, {x + 2, y + h}});
+    line(colours::Shadow, {{x + w - 1, y + h}, {x + w, y + h}, {x + w, y + h - 2}});
+    line(selected ? QColor(Qt::black) : QColor(Qt::white),
+         {{x + w - 2, y}, {x + 2, y}, {x + 1, y + 1}, {x, y + 2}, {x, y + h - 1}});
+    line(selected ? QColor(Qt::white) : QColor(Qt::black),
+         {{x + w - 1, y + 1}, {x + w, y + 2}, {x + w, y + h - 2}, {x + w - 1, y + h - 1}, {x + w - 2, y + h}, {x + 1, y + h}});
+    line(colours::DarkShadow, {{x + w - 1, y + 2}, {x + w - 1, y + h - 2}, {x + w - 2, y + h - 2}, {x + w - 2, y + h - 1},
+                               {x, y + h - 1}});
+
+    if (type == 16 || type == 17) DrawArrow(p, cell, type == 17, colours::UpArrowRed);
+    else if (type == 251 || type == 252) DrawArrow(p, cell, type == 251, colours::DownArrowBlue);
+    else if (!levelKeyFlag_) DrawKeyCaption(p, cell, caption, width, height, fill, drewGraphic);
+    levelKeyFlag_ = false;
+}
+
+void TKeypadEditor::DrawArrow(QPainter& p, const KeyCell& cell, bool up, const QColor& colour) {
+    const int u = grid_.cellWidth() / 5, v = grid_.cellHeight() / 5;
+    const int hu = 2 * u + u / 2;
+    const int x = cell.left, y = cell.top;
+    QPolygon poly;
+    if (up)
+        poly << QPoint(x + 2 * u, y + 4 * v) << QPoint(x + 2 * u, y + 3 * v) << QPoint(x + u, y + 3 * v)
+             << QPoint(x + hu, y + v) << QPoint(x + 4 * u, y + 3 * v) << QPoint(x + 3 * u, y + 3 * v)
+             << QPoint(x + 3 * u, y + 4 * v);
+    else
+        poly << QPoint(x + 2 * u, y + v) << QPoint(x + 3 * u, y + v) << QPoint(x + 3 * u, y + 2 * v)
+             << QPoint(x + 4 * u, y + 2 * v) << QPoint(x + hu, y + 4 * v) << QPoint(x + u, y + 2 * v)
+             << QPoint(x + 2 * u, y + 2 * v);
+    p.setPen(QPen(Qt::black, 0));
+    p.setBrush(colour);
+    p.drawPolygon(poly);
+    p.setBrush(Qt::NoBrush);
+}
+
+void TKeypadEditor::DrawLevelMark(QPainter& p, const KeyCell& cell, const QRect& face) {
+    registerSubstitutes();
+    QFont f(QStringLiteral("Arial Black"));
+    f.setBold(true);
+    int points = 18;
+    auto fits = [&](int pt) {
+        f.setPointSize(pt);
+        const QSize s = measure(f, QStringLiteral("Q"));
+        return s.width() < grid_.cellWidth() - 6 && s.height() < grid_.cellHeight() - 2;
+    };
+    while (points < 200 && fits(points)) {
+        if (!fits(points + 1)) break;
+        ++points;
+    }
+    f.setPointSize(points);
+    p.fillRect(face, colours::Face);
+    p.save();
+    p.setClipRect(face);
+    p.setFont(f);
+    p.setPen(colours::LevelMark);
+    const QFontMetrics m(f, &image_);
+    p.drawText(QPoint(cell.left + 7, cell.top - 6 + m.ascent()), QStringLiteral("Q"));
+    p.restore();
+}
+
+void TKeypadEditor::DrawKeyCaption(QPainter& p, const KeyCell& cell, const QString& rawCaption, int width, int height,
+                                   const QColor& fill, bool graphic) {
+    const QRect r(cell.left + 3, cell.top + 2, width - 6, height - 4);
+    const QString caption = rawCaption.trimmed();
+    const bool touch = grid_.family() == Family::Touch;
+    const QColor textColour = touch && !graphic ? TouchCaptionColour(fill) : QColor(Qt::black);
+    const int blanks = int(caption.left(24).count(QLatin1Char(' ')));
+    if (blanks >= 1) {
+        const qsizetype at = caption.indexOf(QLatin1Char(' '));
+        DrawTwoLineCaption(p, cell, caption.left(at).trimmed(), caption.mid(at + 1).trimmed(), width, height, textColour);
+        return;
+    }
+    CaptionFont f{caption.size() > 4, caption.size() > 4 ? 6 : 8};
+    FitCaptionFont(f, caption, r.width(), r.height());
+    const QFont font = QFontOf(f);
+    QString text = caption;
+    QSize s = measure(font, text);
+    while (!text.isEmpty() && s.width() >= r.width()) {
+        text.chop(1);
+        s = measure(font, text);
+    }
+    const int hoff = std::max(1, (r.width() - s.width()) / 2);
+    const int voff = std::max(2, (r.height() - s.height()) / 2);
+    p.save();
+    p.setClipRect(r);
+    p.setFont(font);
+    p.setPen(textColour);
+    const QFontMetrics m(font, &image_);
+    p.drawText(QPoint(r.left() + hoff, r.top() + voff + m.ascent()), text);
+    p.restore();
+}
+
+void TKeypadEditor::DrawTwoLineCaption(QPainter& p, const KeyCell& cell, const QString& l1, const QString& l2,
+                                       int width, int height, const QColor& textColour) {
+    const QRect r(cell.left + 3, cell.top + 2, width - 6, height - 4);
+    const int s = (height - 1) / 2;
+    const QRect upper(r.left(), r.top(), r.width(), s);
+    const QRect lower(r.left(), r.top() + s, r.width(), r.bottom() + 1 - (r.top() + s));
+    CaptionFont f1{true, 6}, f2{true, 6};
+    FitCaptionFont(f1, l1, upper.width(), upper.height());
+    FitCaptionFont(f2, l2, lower.width(), lower.height());
+    const int points = std::min(f1.points, f2.points);
+    const CaptionFont both{points < 8, points};
+    const QFont font = QFontOf(both);
+    QString a = l1, b = l2;
+    QSize sa = measure(font, a), sb = measure(font, b);
+    while (!a.isEmpty() && sa.width() >= r.width()) {
+        a.chop(1);
+        sa = measure(font, a);
+    }
+    while (!b.isEmpty() && sb.width() >= r.width()) {
+        b.chop(1);
+        sb = measure(font, b);
+    }
+    const QFontMetrics m(font, &image_);
+    p.save();
+    p.setFont(font);
+    p.setPen(textColour);
+    p.setClipRect(upper);
+    const int voff = std::max(2, (r.height() - sa.height() - sb.height()) / 2);
+    p.drawText(QPoint(r.left() + std::max(1, (r.width() - sa.width()) / 2), upper.top() + voff + m.ascent()), a);
+    p.setClipRect(lower);
+    p.drawText(QPoint(r.left() + std::max(1, (r.width() - sb.width()) / 2), lower.top() + m.ascent()), b);
+    p.restore();
+}
+
+} // namespace setup::keypad
