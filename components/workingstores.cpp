@@ -34,6 +34,8 @@ void DialogCommit::makeTillsLive(std::unique_ptr<ListStruct>& live, std::unique_
     stores_.push_back({&live, &copy, true});
 }
 
+void DialogCommit::replaceFile(const QString& path, const QByteArray& content) { files_.push_back({path, content}); }
+
 void DialogCommit::writeSettings(const tillstore::SystemSettingsStruct& block) { settings_ = block; }
 
 void DialogCommit::whileSwapping(std::function<void()> step) { swapping_.push_back(std::move(step)); }
@@ -92,6 +94,18 @@ bool DialogCommit::Run() {
                 if (failure_.isEmpty()) failure_ = QStringLiteral("a record store is missing");
                 throw std::runtime_error("record file");
             }
+        for (const auto& [path, content] : files_) {
+            written.push_back({path, platform::files().exists(path) ? platform::readWholeFile(path) : std::nullopt});
+            if (platform::files().exists(path) && !written.back().before) {
+                written.pop_back();
+                failure_ = QStringLiteral("%1 could not be read before it was replaced").arg(path);
+                throw std::runtime_error("file");
+            }
+            if (!platform::replaceFileAtomic(path, content)) {
+                failure_ = QStringLiteral("%1 could not be written").arg(path);
+                throw std::runtime_error("file");
+            }
+        }
         if (settings_) {
             settingsBefore = tillstore::SystemSettings();
             if (!tillstore::SaveSystemSettings(*settings_)) {

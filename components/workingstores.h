@@ -15,7 +15,8 @@
 //   2. carries the run-time state the live tills gained meanwhile into the
 //      till copy (MergeTillStoreState);
 //   3. writes each copy's record file whole, atomically, from a scratch copy
-//      (the working copy itself keeps its deleted slots until the end);
+//      (the working copy itself keeps its deleted slots until the end), then
+//      the other files it was given (replaceFile);
 //   4. writes the settings file;
 //   5. commits the transaction;
 //   6. under the given lock: the cache drops, then every copy swapped with
@@ -70,6 +71,9 @@ public:
     // The copy becomes the store in `live` (a till store is merged first).
     void makeLive(std::unique_ptr<tillstore::ListStruct>& live, std::unique_ptr<tillstore::ListStruct>& copy);
     void makeTillsLive(std::unique_ptr<tillstore::ListStruct>& live, std::unique_ptr<tillstore::ListStruct>& copy);
+    // The file (a full path) is replaced whole by the content, atomically,
+    // with the store files; put back as it was when the commit fails.
+    void replaceFile(const QString& path, const QByteArray& content);
     // The process-wide settings block becomes this one; its file is written.
     void writeSettings(const tillstore::SystemSettingsStruct& block);
     // Runs under the lock, before the swap.
@@ -96,6 +100,7 @@ private:
     platform::LocalDatabase* db_;
     std::vector<std::function<bool()>> tables_;
     std::vector<Store> stores_;
+    std::vector<std::pair<QString, QByteArray>> files_;
     std::optional<tillstore::SystemSettingsStruct> settings_;
     std::vector<std::function<void()>> swapping_;
     std::recursive_mutex* lock_ = nullptr;

@@ -1,7 +1,9 @@
 #include "setup/system/programinstall.h"
 
 #include "dispatch/maintimer.h"
+#include "services/dialogregistry.h"
 #include "services/programhooks.h"
+#include "setup/system/fSystem.h"
 #include "setup/system/rplexport.h"
 #include "setup/system/rplimport.h"
 
@@ -9,6 +11,7 @@ namespace setup::system {
 
 void InstallIntoProgram() {
     RegisterBuiltInRPLLineKinds();
+    services::RegisterDialog(services::DialogId::SystemSetup, OpenSystemDialog);
     RegisterExportSections();
     dispatch::MinuteJobs().runProgramRPLFile = [] { RunProgramRPLFile(); };
     RplServices().exportRPLFile = [](const QString& fileName, const RplSections& sections) {

@@ -1,0 +1,23 @@
+// The pages of "System Setup", in the order the dialog makes them. A page of
+// its own file adds its factory here and names the tab it builds into.
+#include "setup/system/systempage.h"
+
+namespace setup::system {
+
+std::unique_ptr<SystemPage> MakeSetupTreePage(TfrmSystem& d);
+std::unique_ptr<SystemPage> MakeFrameSavePage(TfrmSystem& d);
+std::unique_ptr<SystemPage> MakeRplPages(TfrmSystem& d);
+std::unique_ptr<SystemPage> MakeTaxPage(TfrmSystem& d);
+
+const std::vector<SystemPageEntry>& SystemPages() {
+    static const std::vector<SystemPageEntry> pages = {
+        {-1, MakeSetupTreePage},
+        {-1, MakeRplPages},
+        {tabTax, MakeTaxPage},
+        // The frame's own save steps come last among the pages of a step.
+        {-1, MakeFrameSavePage},
+    };
+    return pages;
+}
+
+} // namespace setup::system
