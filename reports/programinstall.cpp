@@ -1,9 +1,11 @@
 #include "reports/programinstall.h"
 
+#include "reports/cashup/fCashUp.h"
 #include "reports/consolidated.h"
 #include "reports/reportworker.h"
 #include "reports/timeattendance.h"
 #include "sales/saledates.h"
+#include "services/dialogregistry.h"
 
 namespace reports {
 
@@ -26,6 +28,7 @@ void InstallIntoProgram() {
                                                      uint8_t(q.kind), uint32_t(q.number));
     };
     sales::InstallReportLaunchers(std::move(l));
+    services::RegisterDialog(services::DialogId::CashUp, cashup::OpenCashUpDialog);
 }
 
 } // namespace reports
