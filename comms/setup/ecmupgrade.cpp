@@ -85,6 +85,8 @@ EcmUpgradeResult TftpPut(const QString& address, int port, const QString& codeFi
     StopCheck check{&stopRequested};
     curl_easy_setopt(curl, CURLOPT_URL, urlText.constData());
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    // The ECMs take plain RFC 1350 transfers: no option negotiation.
+    curl_easy_setopt(curl, CURLOPT_TFTP_NO_OPTIONS, 1L);
     curl_easy_setopt(curl, CURLOPT_READFUNCTION, readFile);
     curl_easy_setopt(curl, CURLOPT_READDATA, file);
     curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(QFileInfo(codeFile).size()));
@@ -118,7 +120,6 @@ bool StartEcmCodeUpgrade(const QString& address, const QString& ramFileText, Ecm
                                               services::HKEY_LOCAL_MACHINE, 69);
     auto stop = std::make_shared<std::atomic<bool>>(false);
     auto finished = std::make_shared<std::atomic<bool>>(false);
-    auto thread = std::make_shared<std::thread>();
     services::WorkerEntry entry;
     entry.name = QStringLiteral("ECM code upgrade ") + address;
     entry.requestStop = [stop] { stop->store(true); };
