@@ -92,10 +92,11 @@ private:
     struct Job;
     struct Worker;
     void submit(FtpRequest request, const QString& path, const QString& local);
-    void finished(FtpRequest request, int error, const QString& text, const QString& dir);
+    void finished(uint64_t generation, FtpRequest request, int error, const QString& text, const QString& dir);
     std::unique_ptr<Worker> worker_;
     bool connected_ = false;
     bool busy_ = false;
+    uint64_t generation_ = 0;   // an abort makes the running request's answer stale
     QString errorText_, dirResult_;
 };
 

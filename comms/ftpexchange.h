@@ -28,6 +28,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <QSqlDatabase>
 #include <QString>
 
 #include "comms/ftpclient.h"
@@ -64,6 +65,8 @@ struct FtpExchangeServices {
     std::function<void(int image)> showImage;
     // The communications dialog, when open, shows its FTP site again.
     std::function<void()> refreshSite;
+    // The main window's connection to the local tables (invalid: none).
+    std::function<QSqlDatabase()> localDatabase;
 };
 
 class FtpExchange;

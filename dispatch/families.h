@@ -206,7 +206,10 @@ public:
     virtual bool StartMemberNodeRequest(int requestCode, uint32_t member, const QString& linkText, uint8_t linkByte,
                                         const tillstore::TillStruct& till, char selector,
                                         const tillstore::SRMStruct& endpoint) = 0;
-    virtual bool QueueRoomInterfaceMessage(int messageType, uint32_t account) = 0;
+    // The room interface answers the till whose record and endpoint it is
+    // given, once the hotel system replies.
+    virtual bool QueueRoomInterfaceMessage(int messageType, uint32_t account, const tillstore::TillStruct& till,
+                                           const tillstore::SRMStruct& endpoint) = 0;
     virtual bool StartMemberRequest(int kind, uint32_t member, uint16_t extra, int mode,
                                     const tillstore::TillStruct& till, char selector,
                                     const tillstore::SRMStruct& endpoint) = 0;

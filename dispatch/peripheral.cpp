@@ -89,7 +89,7 @@ bool linkedService(const MemberLink& link, int requestCode, int roomType, uint32
         return true;
     }
     if (link.mode == RoomInterface) {
-        if (!m || !m->QueueRoomInterfaceMessage(roomType, member))
+        if (!m || !m->QueueRoomInterfaceMessage(roomType, member, till, ep))
             noMemberService(QStringLiteral("room interface"), member, till.tillId());
         return true;
     }
