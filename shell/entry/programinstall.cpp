@@ -13,6 +13,7 @@
 
 #include "components/fDialog.h"
 #include "cards/programinstall.h"
+#include "comms/programinstall.h"
 #include "comms/setup/programinstall.h"
 #include "components/fTillTest.h"
 #include "components/snooppanel.h"
@@ -405,6 +406,7 @@ void InstallProgram() {
     installDialOut();
     setup::tills::InstallIntoProgram();
     comms::setup::InstallIntoProgram([] { return EditionLevel(); });
+    comms::InstallIntoProgram();
     installRplExchange();
 }
 
