@@ -1,10 +1,15 @@
 #include "reports/emailreports.h"
 
+#include <atomic>
 #include <thread>
+#include <QCoreApplication>
+#include <QTimer>
 
+#include "framework/app/appmgr.h"
 #include "platform/bytes.h"
 #include "platform/datetime.h"
 #include "reports/docketmanager.h"
+#include "tillstore/systemsettings.h"
 
 namespace reports {
 
@@ -13,6 +18,15 @@ int32_t defaultSend(int32_t event, const TIOEmailReport& record) { return Docket
 
 QDateTime minuteOf(const QDateTime& t) {
     return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute()), t.timeSpec());
+}
+
+// Loads the manager from the database; a failed read leaves it empty.
+void loadQuietly(TmgrEmailReport& m) {
+    try {
+        m.Load();
+    } catch (const std::exception&) {
+        m.Clear();
+    }
 }
 } // namespace
 
@@ -30,7 +44,7 @@ TIOEmailReport IOEmailReportFromEmailReport(const TEmailReport& r) {
     SetFixedText(out.bytes + R::ReportParameters, R::LongWidth, r.ReportParameters);
     SetFixedText(out.bytes + R::FileName, R::LongWidth, r.FileName);
     out.bytes[R::ScheduleType] = uint8_t(r.ScheduleType);
-    v.setF64(R::ScheduleTime, r.ScheduleTime.isValid() ? platform::toDateTimeValue(r.ScheduleTime) : 0.0);
+    v.setF64(R::ScheduleTime, r.ScheduleTime);
     v.setI32(R::ScheduleWeekDay, r.ScheduleWeekDay);
     v.setI32(R::ScheduleMonthDay, r.ScheduleMonthDay);
     return out;
@@ -38,8 +52,8 @@ TIOEmailReport IOEmailReportFromEmailReport(const TEmailReport& r) {
 
 bool EmailReportDue(const TEmailReport& r, const QDateTime& minute) {
     const auto daily = [&] {
-        const QTime t = r.ScheduleTime.time();
-        return r.ScheduleTime.isValid() && t.hour() == minute.time().hour() && t.minute() == minute.time().minute();
+        const QTime t = platform::fromDateTimeValue(r.ScheduleTime).time();
+        return t.hour() == minute.time().hour() && t.minute() == minute.time().minute();
     };
     const QDate d = minute.date();
     switch (r.ScheduleType) {
@@ -50,46 +64,69 @@ bool EmailReportDue(const TEmailReport& r, const QDateTime& minute) {
     }
 }
 
-void ProcessEmailTrigger(TEmailReportTrigger trigger, int32_t event, int32_t eventType,
-                         const EmailReportSource& source, const EmailReportSender& send) {
-    static const char codes[] = {'S', 'C', 'B', 0};
-    QList<TEmailReport> list;
-    try {
-        list = source(codes[trigger], eventType);
-    } catch (...) {
-        return;  // a failed read sends nothing
+void ProcessEmailTrigger(TEmailReportTrigger trigger, int32_t event, const TBASEObject* eventType,
+                         const EmailReportSender& send) {
+    TmgrEmailReport m;
+    m.Filter.EventType = eventType;
+    switch (trigger) {
+    case etEventClose: m.Filter.TriggerS = tcEqual; break;
+    case etCashroomClose: m.Filter.TriggerC = tcEqual; break;
+    case etEventCashroomClose: m.Filter.TriggerB = tcEqual; break;
+    case etDateRange: break;
     }
+    m.ReadFromDatabase();
+    loadQuietly(m);
     const EmailReportSender& out = send ? send : EmailReportSender(defaultSend);
-    for (const TEmailReport& r : list) out(event, IOEmailReportFromEmailReport(r));
+    auto g = m.LockList();
+    for (const auto& o : m.GetList()) out(event, IOEmailReportFromEmailReport(*static_cast<const TEmailReport*>(o.get())));
+}
+
+std::unique_ptr<TmgrEmailReport> LoadScheduledEmailReports() {
+    auto m = std::make_unique<TmgrEmailReport>();
+    m->ReadFromDatabase();
+    m->Filter.TriggerD = tcEqual;
+    loadQuietly(*m);
+    return m;
 }
 
 struct TEmailReportSchedule::Pass {
     std::thread thread;
+    std::atomic<bool> done{false};
 };
 
-TEmailReportSchedule::TEmailReportSchedule(EmailReportSource source, EmailReportSender send)
-    : source_(std::move(source)), send_(send ? std::move(send) : EmailReportSender(defaultSend)) {}
+TEmailReportSchedule::TEmailReportSchedule(EmailReportLoader load, EmailReportSender send)
+    : load_(load ? std::move(load) : EmailReportLoader(LoadScheduledEmailReports)),
+      send_(send ? std::move(send) : EmailReportSender(defaultSend)) {}
 
 TEmailReportSchedule::~TEmailReportSchedule() { Wait(); }
 
 void TEmailReportSchedule::Tick(const QDateTime& now) {
     const QDateTime minute = minuteOf(now);
+    if (last_.isValid() && minute <= last_) return;  // this minute is done (or the clock went back)
     QDateTime from = last_.isValid() ? last_.addSecs(60) : minute;
     if (from.secsTo(minute) > qint64(MaxCatchUpMinutes - 1) * 60) from = minute.addSecs(-qint64(MaxCatchUpMinutes - 1) * 60);
-    if (last_.isValid() && minute <= last_) return;  // this minute is done (or the clock went back)
     last_ = minute;
-    QList<TEmailReport> list;
-    try {
-        list = source_('D', 0);
-    } catch (...) {
-        return;
+    // Finished workers are joined here, so the list stays short.
+    for (auto it = passes_.begin(); it != passes_.end();) {
+        if ((*it)->thread.joinable() && (*it)->done) {
+            (*it)->thread.join();
+            it = passes_.erase(it);
+        } else {
+            ++it;
+        }
     }
-    if (list.isEmpty()) return;
     auto pass = std::make_shared<Pass>();
-    pass->thread = std::thread([list, from, minute, send = send_] {
-        for (QDateTime m = from; m <= minute; m = m.addSecs(60))
-            for (const TEmailReport& r : list)
-                if (EmailReportDue(r, m)) send(0, IOEmailReportFromEmailReport(r));
+    pass->thread = std::thread([pass = pass.get(), from, minute, load = load_, send = send_] {
+        const std::unique_ptr<TmgrEmailReport> list = load();
+        if (list) {
+            auto g = list->LockList();
+            for (QDateTime m = from; m <= minute; m = m.addSecs(60))
+                for (const auto& o : list->GetList()) {
+                    const auto* r = static_cast<const TEmailReport*>(o.get());
+                    if (EmailReportDue(*r, m)) send(0, IOEmailReportFromEmailReport(*r));
+                }
+        }
+        pass->done = true;
     });
     passes_ << pass;
 }
@@ -98,6 +135,25 @@ void TEmailReportSchedule::Wait() {
     for (auto& p : passes_)
         if (p->thread.joinable()) p->thread.join();
     passes_.clear();
+}
+
+void InstallEmailReportSchedule() {
+    InstallEmailReportKind();
+    auto* app = QCoreApplication::instance();
+    if (!app) return;
+    auto* schedule = new TEmailReportSchedule();
+    auto* timer = new QTimer(app);
+    timer->setInterval(TEmailReportSchedule::TickMs);
+    QObject::connect(timer, &QTimer::timeout, app, [schedule] {
+        if (tillstore::SystemSettings().sqlMode() == 0 || !framework::AppMgr || !framework::AppMgr->DatasourceDirector)
+            return;
+        schedule->Tick(QDateTime::currentDateTime());
+    });
+    QObject::connect(app, &QCoreApplication::aboutToQuit, app, [schedule, timer] {
+        timer->stop();
+        delete schedule;  // joins its workers
+    });
+    timer->start();
 }
 
 } // namespace reports

@@ -1,81 +1,80 @@
 #pragma once
-// Scheduled and triggered e-mail reports: the rows of tblEmailReport as
-// plain records, their record for the docket launcher module, the schedule
-// rules of the trigger-D reports and the trigger selection of an event's
-// close. Rows come through EmailReportSource (the back office's table
-// reader); every send goes through the one docket manager.
+// Scheduled and triggered e-mail reports: the record of a report for the
+// docket launcher module, the schedule rules of the trigger-D reports, the
+// trigger of an event's close, and the scheduler the program ticks once a
+// minute. Every send goes through the one docket manager.
 //
 // The schedule is evaluated per minute: the scheduler remembers the last
 // minute it processed and, on each tick, evaluates every minute after it up
 // to the tick's own minute exactly once, so a late or early tick neither
 // skips a due report nor sends it twice.
 //
-// Threads: a scheduler belongs to the thread that ticks it; each tick's
-// sends run on a worker thread of their own, with a copy of the reports.
+// Threads: a scheduler belongs to the thread that ticks it (the main
+// thread in the program); each tick reads the reports and sends on a worker
+// thread of its own, with a database connection of that thread.
+// ProcessEmailTrigger runs on the thread that saves the event.
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <QDateTime>
 #include <QList>
-#include <QString>
 
 #include "reports/docketrecords.h"
+#include "reports/emailreportobjects.h"
 
 namespace reports {
 
-struct TEmailReport {
-    int32_t ID = 0;
-    int32_t ReportID = 0;
-    QString ReportName;
-    int32_t EventTypeLogicalID = 0;
-    QString EmailTo, EmailCC, EmailSubject;
-    char EmailTrigger = ' ';  // S, C, B or D
-    QString ReportParameters, FileName;
-    char ScheduleType = ' ';  // D, W or M
-    QDateTime ScheduleTime;   // only hour and minute count
-    int32_t ScheduleWeekDay = 0;   // 1 Monday .. 7 Sunday
-    int32_t ScheduleMonthDay = 0;  // 1..31, -1 the month's last day
-};
-
 enum TEmailReportTrigger { etEventClose = 0, etCashroomClose = 1, etEventCashroomClose = 2, etDateRange = 3 };
+enum TEmailReportScheduleType { stDaily = 0, stWeekly = 1, stMonthly = 2 };
 
 // The record the module's automatic e-mail export receives (ID, not ReportID).
 TIOEmailReport IOEmailReportFromEmailReport(const TEmailReport& report);
 
-// Reads tblEmailReport: the rows whose trigger is `trigger` (0: any), of one
-// event type (0: any). Throws on a failed read.
-using EmailReportSource = std::function<QList<TEmailReport>(char trigger, int32_t eventType)>;
 // One send: the docket manager's EmailReport by default.
 using EmailReportSender = std::function<int32_t(int32_t event, const TIOEmailReport& record)>;
+// The trigger-D reports, read when a tick's worker runs: by default from the
+// back office (an empty list when the read fails).
+using EmailReportLoader = std::function<std::unique_ptr<TmgrEmailReport>()>;
 
 // Whether a trigger-D report is due in the minute `minute` (local time).
 bool EmailReportDue(const TEmailReport& report, const QDateTime& minute);
 
-// Sends every report the trigger selects for an event of `eventType`.
-void ProcessEmailTrigger(TEmailReportTrigger trigger, int32_t event, int32_t eventType,
-                         const EmailReportSource& source, const EmailReportSender& send = {});
+// Sends every report the trigger selects: of the event type (by its ID;
+// none: every type), with the trigger's code (etDateRange: any code).
+void ProcessEmailTrigger(TEmailReportTrigger trigger, int32_t event, const TBASEObject* eventType,
+                         const EmailReportSender& send = {});
+
+// The trigger-D reports of the back office.
+std::unique_ptr<TmgrEmailReport> LoadScheduledEmailReports();
 
 class TEmailReportSchedule {
 public:
     // At most this many minutes are caught up after a gap (a stopped clock,
     // a suspended machine): a day.
     static constexpr int MaxCatchUpMinutes = 24 * 60;
+    // The program's tick.
+    static constexpr int TickMs = 60000;
 
-    TEmailReportSchedule(EmailReportSource source, EmailReportSender send = {});
+    explicit TEmailReportSchedule(EmailReportLoader load = {}, EmailReportSender send = {});
     ~TEmailReportSchedule();
-    // One tick: loads the trigger-D reports and, when there are any, sends
-    // on a worker those due in the minutes after the last one processed up
-    // to now's minute. The first tick evaluates its own minute only.
+    // One tick: a worker reads the trigger-D reports and sends those due in
+    // the minutes after the last one processed up to now's minute. The first
+    // tick evaluates its own minute only.
     void Tick(const QDateTime& now);
-    // Waits for the sends of earlier ticks (shutdown, tests).
+    // Waits for the workers of earlier ticks (shutdown, tests).
     void Wait();
 
 private:
     struct Pass;
-    EmailReportSource source_;
+    EmailReportLoader load_;
     EmailReportSender send_;
     QDateTime last_;
     QList<std::shared_ptr<Pass>> passes_;
 };
+
+// The program's scheduler: a main-thread timer ticking every minute while a
+// back office is connected in SQL mode; its workers are joined at exit.
+void InstallEmailReportSchedule();
 
 } // namespace reports

@@ -2,6 +2,7 @@
 
 #include "reports/cashup/fCashUp.h"
 #include "reports/consolidated.h"
+#include "reports/emailreports.h"
 #include "reports/reportworker.h"
 #include "reports/timeattendance.h"
 #include "sales/saledates.h"
@@ -29,6 +30,7 @@ void InstallIntoProgram() {
     };
     sales::InstallReportLaunchers(std::move(l));
     services::RegisterDialog(services::DialogId::CashUp, cashup::OpenCashUpDialog);
+    InstallEmailReportSchedule();
 }
 
 } // namespace reports

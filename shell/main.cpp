@@ -9,6 +9,7 @@
 
 #include "framework/db/setupstep.h"
 #include "objects/venue/venuekind.h"
+#include "reports/emailreportobjects.h"
 #include "platform/libraries.h"
 #include "platform/mainthread.h"
 #include "platform/programfolder.h"
@@ -66,6 +67,7 @@ int main(int argc, char** argv) {
         return shell::SetMasterPasswordFromTerminal();
     // The set-up step creates the tables the business units declare.
     objects::InstallVenueKinds();
+    reports::InstallEmailReportKind();
     if (app.arguments().contains(QLatin1String(framework::db::kSetupBackOfficeOption)))
         return framework::db::SetupBackOfficeFromArguments(app.arguments());
     shell::InstallProgram();

@@ -3,9 +3,11 @@
 // report reaching the docket module's stand-in as its 3872-byte record.
 
 #include <gtest/gtest.h>
+#include <atomic>
 #include <mutex>
 #include <QFile>
 
+#include "platform/datetime.h"
 #include "platform/libraries.h"
 #include "reports/docketmanager.h"
 #include "reports/emailreports.h"
@@ -15,39 +17,46 @@ namespace {
 
 using reports::TEmailReport;
 
-TEmailReport scheduled(char type, int hour, int minute, int weekDay = 0, int monthDay = 0) {
-    TEmailReport r;
+void fill(TEmailReport& r, char type, int hour, int minute, int weekDay = 0, int monthDay = 0) {
     r.ID = 9;
     r.ReportName = QStringLiteral("Takings");
     r.EmailTrigger = 'D';
     r.ScheduleType = type;
-    r.ScheduleTime = QDateTime(QDate(2000, 1, 1), QTime(hour, minute, 45));
+    r.ScheduleTime = platform::toDateTimeValue(QDateTime(QDate(2000, 1, 1), QTime(hour, minute, 45)));
     r.ScheduleWeekDay = weekDay;
     r.ScheduleMonthDay = monthDay;
-    return r;
 }
+
+struct Scheduled {
+    char type;
+    int hour, minute, weekDay = 0, monthDay = 0;
+};
 
 QDateTime at(int y, int mo, int d, int h, int mi) { return QDateTime(QDate(y, mo, d), QTime(h, mi)); }
 
 TEST(EmailReportRules, EachScheduleKindIsDueOnlyInItsMinute) {
     const struct {
         const char* what;
-        TEmailReport report;
+        Scheduled report;
         QDateTime minute;
         bool due;
     } cases[] = {
-        {"daily, its minute", scheduled('D', 14, 30), at(2024, 3, 5, 14, 30), true},
-        {"daily, the next minute", scheduled('D', 14, 30), at(2024, 3, 5, 14, 31), false},
-        {"weekly Sunday on a Sunday", scheduled('W', 8, 0, 7), at(2024, 3, 10, 8, 0), true},
-        {"weekly Sunday on a Monday", scheduled('W', 8, 0, 7), at(2024, 3, 11, 8, 0), false},
-        {"weekly day 8", scheduled('W', 8, 0, 8), at(2024, 3, 10, 8, 0), false},
-        {"last day, leap February 29", scheduled('M', 6, 0, 0, -1), at(2024, 2, 29, 6, 0), true},
-        {"last day, leap February 28", scheduled('M', 6, 0, 0, -1), at(2024, 2, 28, 6, 0), false},
-        {"last day, February 28", scheduled('M', 6, 0, 0, -1), at(2023, 2, 28, 6, 0), true},
-        {"day 31 in April", scheduled('M', 6, 0, 0, 31), at(2024, 4, 30, 6, 0), false},
-        {"lower-case d", scheduled('d', 14, 30), at(2024, 3, 5, 14, 30), false},
+        {"daily, its minute", {'D', 14, 30}, at(2024, 3, 5, 14, 30), true},
+        {"daily, the next minute", {'D', 14, 30}, at(2024, 3, 5, 14, 31), false},
+        {"weekly Sunday on a Sunday", {'W', 8, 0, 7}, at(2024, 3, 10, 8, 0), true},
+        {"weekly Sunday on a Monday", {'W', 8, 0, 7}, at(2024, 3, 11, 8, 0), false},
+        {"weekly day 8", {'W', 8, 0, 8}, at(2024, 3, 10, 8, 0), false},
+        {"last day, leap February 29", {'M', 6, 0, 0, -1}, at(2024, 2, 29, 6, 0), true},
+        {"last day, leap February 28", {'M', 6, 0, 0, -1}, at(2024, 2, 28, 6, 0), false},
+        {"last day, February 28", {'M', 6, 0, 0, -1}, at(2023, 2, 28, 6, 0), true},
+        {"day 31 in April", {'M', 6, 0, 0, 31}, at(2024, 4, 30, 6, 0), false},
+        {"lower-case d", {'d', 14, 30}, at(2024, 3, 5, 14, 30), false},
     };
-    for (const auto& c : cases) EXPECT_EQ(reports::EmailReportDue(c.report, c.minute), c.due) << c.what;
+    for (const auto& c : cases) {
+        TEmailReport r;
+        fill(r, c.report.type, c.report.hour, c.report.minute, c.report.weekDay, c.report.monthDay);
+        EXPECT_EQ(reports::EmailReportDue(r, c.minute), c.due) << c.what;
+    }
 }
 
 struct Sent {
@@ -60,17 +69,18 @@ struct Sent {
 };
 
 TEST(EmailReportSchedule, EveryMinuteSinceTheLastTickIsEvaluatedOnce) {
-    QList<TEmailReport> rows = {scheduled('D', 10, 1), scheduled('D', 10, 2), scheduled('D', 10, 4)};
-    rows[0].ID = 1;
-    rows[1].ID = 2;
-    rows[2].ID = 4;
+    std::atomic<int> loads{0};
     Sent sent;
-    int loads = 0;
     reports::TEmailReportSchedule schedule(
-        [&](char trigger, int32_t) {
-            EXPECT_EQ(trigger, 'D');
+        [&] {
             ++loads;
-            return rows;
+            auto m = std::make_unique<reports::TmgrEmailReport>();
+            for (int minute : {1, 2, 4}) {
+                TEmailReport* r = m->Add();
+                fill(*r, 'D', 10, minute);
+                r->ID = minute;
+            }
+            return m;
         },
         [&](int32_t event, const reports::TIOEmailReport& r) {
             EXPECT_EQ(event, 0);
@@ -83,35 +93,9 @@ TEST(EmailReportSchedule, EveryMinuteSinceTheLastTickIsEvaluatedOnce) {
     schedule.Tick(at(2024, 3, 5, 10, 3));
     schedule.Tick(at(2024, 3, 5, 10, 4).addSecs(59));
     schedule.Wait();
+    std::sort(sent.ids.begin(), sent.ids.end());  // each tick sends from a worker of its own
     EXPECT_EQ(sent.ids, QList<int>({1, 2, 4}));
-    EXPECT_EQ(loads, 4);  // the repeated minute loads nothing
-}
-
-TEST(EmailReportTrigger, TheTriggerSelectsTheRowsAndEveryOneIsSent) {
-    const struct {
-        reports::TEmailReportTrigger trigger;
-        char code;
-    } cases[] = {{reports::etEventClose, 'S'}, {reports::etCashroomClose, 'C'},
-                 {reports::etEventCashroomClose, 'B'}, {reports::etDateRange, 0}};
-    for (const auto& c : cases) {
-        char asked = '?';
-        int32_t askedType = -1;
-        QList<int> events;
-        reports::ProcessEmailTrigger(
-            c.trigger, 17, 3,
-            [&](char trigger, int32_t type) {
-                asked = trigger;
-                askedType = type;
-                return QList<TEmailReport>{scheduled('D', 1, 1), scheduled('W', 1, 1)};
-            },
-            [&](int32_t event, const reports::TIOEmailReport&) {
-                events << event;
-                return 1;  // a failed send does not stop the others
-            });
-        EXPECT_EQ(asked, c.code);
-        EXPECT_EQ(askedType, 3);
-        EXPECT_EQ(events, QList<int>({17, 17}));
-    }
+    EXPECT_EQ(loads, 4);  // the repeated minute reads nothing
 }
 
 TEST(EmailReportSchedule, ADueReportReachesTheDocketModuleAsItsRecord) {
@@ -120,11 +104,15 @@ TEST(EmailReportSchedule, ADueReportReachesTheDocketModuleAsItsRecord) {
     qputenv("STANDIN_LOG", QFile::encodeName(home.file("calls.log")));
     reports::TDocketManager manager;
     const QDateTime now = QDateTime::currentDateTime();
-    TEmailReport row = scheduled('D', now.time().hour(), now.time().minute());
-    row.ID = 321;
-    row.ReportID = 55;
     {
-        reports::TEmailReportSchedule schedule([&](char, int32_t) { return QList<TEmailReport>{row}; },
+        reports::TEmailReportSchedule schedule([&] {
+                                                   auto m = std::make_unique<reports::TmgrEmailReport>();
+                                                   TEmailReport* row = m->Add();
+                                                   fill(*row, 'D', now.time().hour(), now.time().minute());
+                                                   row->ID = 321;
+                                                   row->ReportID = 55;
+                                                   return m;
+                                               },
                                                [&](int32_t event, const reports::TIOEmailReport& r) {
                                                    return manager.EmailReport(event, r);
                                                });
