@@ -1,0 +1,349 @@
+// The communications dialog in this process over real record stores and
+// settings: the ports grid's rows, defaults and saved settings, the modem
+// and FTP copies, and the ECM working list.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "comms/setup/commsrules.h"
+#include "comms/setup/fCommunications.h"
+#include "services/registry.h"
+#include "tests/comms/setup/commssite.h"
+
+using namespace comms::setup;
+using namespace commstest;
+using tillstore::CommPortStruct;
+
+namespace {
+
+enum PortColumn { pcDescription, pcType, pcStatusPoll, pcAck, pcMessagePoll, pcTimeoutFactor, pcTapi, pcLength,
+                  pcRetries, pcAutoAnswer };
+// Choice positions of the "Type" column: " <None>", "Local", "Remote", "RF".
+constexpr int TypeLocal = 1, TypeRemote = 2, TypeRF = 3;
+
+struct Timings {
+    int32_t statusPoll, ack, messagePoll, factor, length, retries;
+    bool operator==(const Timings&) const = default;
+};
+Timings timingsOf(const CommPortStruct& p) {
+    return {p.statusPollRate(), p.ackTimeout(), p.messagePollRate(), p.timeoutFactor(), p.maxMessageLength(),
+            p.messageRetries()};
+}
+constexpr Timings Remote{5000, 200, 300, 10, 100, 3};
+constexpr Timings Direct{1000, 150, 100, 1, 256, 2};
+
+struct Dialog {
+    Dialog() : dlg(nullptr) { dlg.Confirm = [this](const QString& q) { questions << q; return answer; }; }
+    CommPortStruct slot(int port) { return dlg.SettingsCopy().portSlot(port); }
+    void ok() { QTest::mouseClick(dlg.cmbOK, Qt::LeftButton); }
+    void show(QWidget* page) { dlg.pgeComms->setCurrentWidget(page); }
+    TfrmCommunications dlg;
+    QStringList questions;
+    bool answer = true;
+};
+
+} // namespace
+
+TEST(PortsPage, ShowsThePresentPortsAndTheConfiguredSlotsWithTheirModems) {
+    CommsSite site;
+    site.serialPorts({"COM1", "COM2", "COM14"});
+    site.modems({"Modem A", "Modem B"});
+    tillstore::SystemSettings().portSlot(6).setPortType(2);
+    platform::SettingsStore::user().writeString(CommSettingsKey(), "6", "Modem B");
+    platform::SettingsStore::user().writeString(CommSettingsKey(), "12", "Modem A");
+    Dialog d;
+    EXPECT_EQ(d.dlg.pgeComms->currentWidget(), d.dlg.tabPorts);
+    EXPECT_EQ(rowKeys(d.dlg.ggPorts), (std::vector<uint32_t>{1, 2, 6}));
+    EXPECT_EQ(cellText(d.dlg.ggPorts, rowOfKey(d.dlg.ggPorts, 6), pcTapi), "Modem B");
+    EXPECT_EQ(cellText(d.dlg.ggPorts, rowOfKey(d.dlg.ggPorts, 6), pcType), "Remote");
+    // Port 12's modem is read back into its slot even without a row.
+    EXPECT_EQ(d.slot(12).tapiDevice(), 1);
+}
+
+TEST(PortsPage, DefaultAndAChangeOfTypeGiveTheTimingsOfTheNewType) {
+    CommsSite site;
+    site.serialPorts({"COM1", "COM2", "COM3"});
+    Dialog d;
+    components::TOvcCustomTable1* g = d.dlg.ggPorts;
+    struct Case {
+        uint32_t port;
+        int typeChoice;
+        Timings expected;
+    };
+    for (Case c : {Case{1, TypeRemote, Remote}, Case{2, TypeRF, Remote}, Case{3, TypeLocal, Direct}}) {
+        const int row = rowOfKey(g, c.port);
+        g->MoveActiveCell(row, pcType);
+        ASSERT_TRUE(editCell(g, row, pcType, c.typeChoice)) << c.port;
+        EXPECT_EQ(timingsOf(d.slot(int(c.port))), c.expected) << "type change, port " << c.port;
+        // Edited timings, then "Default": the type's timings again.
+        g->MoveActiveCell(row, pcStatusPoll);
+        ASSERT_TRUE(editCell(g, row, pcStatusPoll, 1234));
+        QTest::mouseClick(d.dlg.btnDefault, Qt::LeftButton);
+        EXPECT_EQ(timingsOf(d.slot(int(c.port))), c.expected) << "default, port " << c.port;
+        EXPECT_EQ(cellText(g, row, pcStatusPoll), QString::number(c.expected.statusPoll));
+    }
+}
+
+TEST(PortsPage, MessageLengthAndRetriesTakeOnlyTheirRanges) {
+    CommsSite site;
+    site.serialPorts({"COM1"});
+    Dialog d;
+    components::TOvcCustomTable1* g = d.dlg.ggPorts;
+    const struct {
+        int column, value;
+        bool taken;
+    } cases[] = {{pcLength, 0, false}, {pcLength, 1, true}, {pcLength, 256, true}, {pcLength, 257, false},
+                 {pcRetries, 0, false}, {pcRetries, 1, true}, {pcRetries, 5, true}, {pcRetries, 6, false}};
+    for (const auto& c : cases) {
+        g->MoveActiveCell(1, c.column);
+        EXPECT_EQ(editCell(g, 1, c.column, c.value), c.taken) << c.column << " " << c.value;
+    }
+}
+
+TEST(PortsPage, OkWritesTheSlotsTheModemNamesAndTheSettingsFileAndCancelWritesNothing) {
+    CommsSite site;
+    site.serialPorts({"COM1", "COM2"});
+    site.modems({"Modem A", "Modem B"});
+    {
+        Dialog d;
+        components::TOvcCustomTable1* g = d.dlg.ggPorts;
+        g->MoveActiveCell(2, pcType);
+        ASSERT_TRUE(editCell(g, 2, pcType, TypeLocal));
+        QTest::mouseClick(d.dlg.cmbCancel, Qt::LeftButton);
+    }
+    EXPECT_EQ(tillstore::SystemSettings().portSlot(2).portType(), 0);
+    EXPECT_EQ(site.settingsFile().portSlot(2).portType(), 0);
+    {
+        Dialog d;
+        components::TOvcCustomTable1* g = d.dlg.ggPorts;
+        g->MoveActiveCell(1, pcType);
+        ASSERT_TRUE(editCell(g, 1, pcType, TypeRemote));
+        g->MoveActiveCell(1, pcTapi);
+        ASSERT_TRUE(editCell(g, 1, pcTapi, 2));
+        g->MoveActiveCell(1, pcDescription);
+        ASSERT_TRUE(editCell(g, 1, pcDescription, "Bar modem"));
+        g->MoveActiveCell(2, pcType);
+        ASSERT_TRUE(editCell(g, 2, pcType, TypeLocal));
+        g->MoveActiveCell(2, pcAutoAnswer);
+        ASSERT_TRUE(editCell(g, 2, pcAutoAnswer, 1));
+        d.ok();
+    }
+    for (tillstore::SystemSettingsStruct s : {tillstore::SystemSettings(), site.settingsFile()}) {
+        EXPECT_EQ(s.portSlot(1).portType(), 2);
+        EXPECT_EQ(s.portSlot(1).name(), "Bar modem");
+        EXPECT_EQ(timingsOf(s.portSlot(1)), Remote);
+        EXPECT_EQ(s.portSlot(2).portType(), 1);
+        EXPECT_EQ(s.portSlot(2).autoAnswer(), 1);
+        EXPECT_EQ(timingsOf(s.portSlot(2)), Direct);
+    }
+    EXPECT_EQ(platform::SettingsStore::user().readString(CommSettingsKey(), "1").value_or(""), "Modem B");
+    EXPECT_FALSE(platform::SettingsStore::user().readString(CommSettingsKey(), "2"));
+}
+
+TEST(EcmSwitches, OkStoresOnlyTheChangedOnesAndRewritesTheSettingsFile) {
+    CommsSite site;
+    const QString sys = services::regsection::SystemSettings;
+    Dialog d;
+    d.show(d.dlg.tabECMs);
+    d.dlg.numMaxECMs->setValue(25);
+    d.dlg.chkAllowNewECMs->setChecked(!d.dlg.chkAllowNewECMs->isChecked());
+    const bool allow = d.dlg.chkAllowNewECMs->isChecked();
+    QFile::remove(tillstore::SystemSettingsPath());
+    d.ok();
+    EXPECT_EQ(services::ReadRegInteger("SystemECMCount", sys, services::HKEY_LOCAL_MACHINE, -1), 25);
+    EXPECT_EQ(services::ReadRegInteger("SystemAllowNewECMs", sys, services::HKEY_LOCAL_MACHINE, -1), allow ? 1 : 0);
+    EXPECT_EQ(services::ReadRegInteger("SystemSupportECMs", sys, services::HKEY_LOCAL_MACHINE, -1), -1);
+    EXPECT_TRUE(QFile::exists(tillstore::SystemSettingsPath()));
+}
+
+namespace {
+uint8_t* addEcm(CommsSite& site, uint32_t id, const QString& name) {
+    tillstore::Record<tillstore::ECMStruct> r;
+    r.SetDefaults();
+    r.setEcmId(id);
+    r.setName(name);
+    r.setAllowed(1);
+    r.setTimeOffset(0);
+    tillstore::ListStruct& store = site.stores().store(tillstore::StoreKind::ECM);
+    store.AddRecord(r.data(), r.data(), true);
+    return store.FindRecord(id);
+}
+} // namespace
+
+TEST(EcmPage, ATypedTimeOffsetIsStoredInMinutesAndShownAsHoursAndMinutes) {
+    CommsSite site;
+    addEcm(site, 7, "BAR1");
+    Dialog d;
+    d.show(d.dlg.tabECMs);
+    ASSERT_EQ(d.dlg.ggECM->topLevelItemCount(), 1);
+    QTreeWidgetItem* row = d.dlg.ggECM->topLevelItem(0);
+    row->setText(TfrmCommunications::ecTimeOffset, "2:30");
+    EXPECT_EQ(d.dlg.EcmList()[0].TimeOffset, 150);
+    EXPECT_EQ(row->text(TfrmCommunications::ecTimeOffset), "02:30");
+    EXPECT_EQ(d.dlg.EcmList()[0].State, 1);
+    row->setText(TfrmCommunications::ecAllow, "0");
+    d.ok();
+    const tillstore::ECMStruct saved(platform::ByteView(
+        site.stores().store(tillstore::StoreKind::ECM).FindRecord(7), tillstore::ECMStruct::Size));
+    EXPECT_EQ(saved.timeOffset(), 150);
+    EXPECT_EQ(saved.allowed(), 0);
+    EXPECT_EQ(saved.bytes().u8(4) & 1, 1);
+}
+
+TEST(EcmPage, ADeletionGoesOnlyWithOk) {
+    CommsSite site;
+    addEcm(site, 7, "BAR1");
+    addEcm(site, 8, "BAR2");
+    tillstore::ListStruct& store = site.stores().store(tillstore::StoreKind::ECM);
+    {
+        Dialog d;
+        d.show(d.dlg.tabECMs);
+        d.dlg.ggECM->topLevelItem(0)->setSelected(true);
+        QTest::mouseClick(d.dlg.btnDelete, Qt::LeftButton);
+        EXPECT_EQ(d.dlg.ggECM->topLevelItemCount(), 1);
+        QTest::mouseClick(d.dlg.cmbCancel, Qt::LeftButton);
+    }
+    EXPECT_NE(store.FindRecord(7), nullptr);
+    {
+        Dialog d;
+        d.show(d.dlg.tabECMs);
+        d.dlg.ggECM->topLevelItem(0)->setSelected(true);
+        d.answer = false;
+        QTest::mouseClick(d.dlg.btnDelete, Qt::LeftButton);
+        EXPECT_EQ(d.dlg.ggECM->topLevelItemCount(), 2);
+        d.answer = true;
+        QTest::mouseClick(d.dlg.btnDelete, Qt::LeftButton);
+        EXPECT_EQ(d.questions.last(), "Are you sure you wish to delete the selected ECM's ?");
+        EXPECT_EQ(d.dlg.ggECM->topLevelItem(0)->text(TfrmCommunications::ecID), "8");
+        d.ok();
+    }
+    EXPECT_EQ(store.FindRecord(7), nullptr);
+    EXPECT_NE(store.FindRecord(8), nullptr);
+}
+
+TEST(EcmPage, TwoSelectedEcmsWithDifferentCodeFilesLeaveTheCodeVersionEmpty) {
+    CommsSite site;
+    site.folder.write("a.bin", "A");
+    site.folder.write("b.bin", "B");
+    tillstore::ECMStruct(platform::ByteView(addEcm(site, 7, "BAR1"), tillstore::ECMStruct::Size))
+        .setRamFile(site.folder.file("a.bin") + " {ROM}");
+    tillstore::ECMStruct(platform::ByteView(addEcm(site, 8, "BAR2"), tillstore::ECMStruct::Size))
+        .setRamFile(site.folder.file("b.bin") + " {ROM}");
+    Dialog d;
+    d.show(d.dlg.tabECMs);
+    d.dlg.ggECM->topLevelItem(0)->setSelected(true);
+    EXPECT_EQ(d.dlg.txtVCodeVers->currentText(), site.folder.file("a.bin") + " {ROM}");
+    d.dlg.ggECM->topLevelItem(1)->setSelected(true);
+    EXPECT_EQ(d.dlg.txtVCodeVers->currentText(), "");
+    // A code file typed while both are selected goes to both.
+    d.dlg.txtVCodeVers->setEditText(site.folder.file("b.bin") + " {ROM}");
+    EXPECT_EQ(d.dlg.EcmList()[0].RAMFile, site.folder.file("b.bin") + " {ROM}");
+    EXPECT_EQ(d.dlg.EcmList()[1].State & 1, 1);
+}
+
+TEST(ModemPage, RedialAllAndAnAddedEntryReachTheStoreOnlyWithOk) {
+    CommsSite site;
+    tillstore::ListStruct& live = site.stores().store(tillstore::StoreKind::Dialup);
+    tillstore::Record<tillstore::DialupStruct> e;
+    e.SetDefaults();
+    e.setNumber(1);
+    e.setName("Bar");
+    live.AddRecord(e.data(), e.data(), true);
+    {
+        Dialog d;
+        d.show(d.dlg.tabModem);
+        EXPECT_EQ(rowKeys(d.dlg.ggModemList), (std::vector<uint32_t>{1}));
+        EXPECT_EQ(d.dlg.btnModem->text(), "&Dial");
+        QTest::mouseClick(d.dlg.btnRedialAll, Qt::LeftButton);
+        QTest::mouseClick(d.dlg.cmbCancel, Qt::LeftButton);
+    }
+    EXPECT_EQ(tillstore::DialupStruct(platform::ByteView(site.stores().store(tillstore::StoreKind::Dialup).FindRecord(1),
+                                                         tillstore::DialupStruct::Size))
+                  .errorCount(),
+              0);
+    {
+        Dialog d;
+        d.show(d.dlg.tabModem);
+        QTest::mouseClick(d.dlg.btnRedialAll, Qt::LeftButton);
+        d.dlg.ggModemList->Add();
+        EXPECT_EQ(rowKeys(d.dlg.ggModemList).size(), 2u);
+        d.ok();
+    }
+    tillstore::ListStruct& now = site.stores().store(tillstore::StoreKind::Dialup);
+    EXPECT_EQ(tillstore::DialupStruct(platform::ByteView(now.FindRecord(1), tillstore::DialupStruct::Size)).errorCount(), 1);
+    EXPECT_NE(now.FindRecord(2), nullptr);
+    EXPECT_TRUE(QFile::exists(now.FilePath()));
+}
+
+TEST(FtpPage, IsShownOnlyWithTheFtpExchangeOnForTheInstallation) {
+    CommsSite site;
+    TfrmCommunications::EditionLevel() = [] { return 3; };
+    {
+        Dialog d;
+        EXPECT_FALSE(d.dlg.pgeComms->isTabVisible(d.dlg.pgeComms->indexOf(d.dlg.tabFTP)));
+    }
+    tillstore::SystemSettings().setFtpExchange(1);
+    {
+        Dialog d;
+        EXPECT_TRUE(d.dlg.pgeComms->isTabVisible(d.dlg.pgeComms->indexOf(d.dlg.tabFTP)));
+    }
+    TfrmCommunications::EditionLevel() = [] { return 1; };
+    {
+        Dialog d;
+        EXPECT_FALSE(d.dlg.pgeComms->isTabVisible(d.dlg.pgeComms->indexOf(d.dlg.tabFTP)));
+    }
+    TfrmCommunications::EditionLevel() = nullptr;
+}
+
+TEST(FtpPage, APermanentSiteHasNoEndDayAndItsPasswordIsStoredScrambled) {
+    CommsSite site;
+    tillstore::SystemSettings().setFtpExchange(1);
+    tillstore::SystemSettings().setCorporateLink(1);
+    enum { fcName, fcDay, fcTime, fcEndDay, fcEndTime, fcAddress, fcUser, fcPassword };
+    {
+        Dialog d;
+        d.show(d.dlg.tabFTP);
+        d.dlg.ggFTP->Add();
+        ASSERT_EQ(d.dlg.ggFTP->RowList.size(), 1u);
+        components::TOvcCustomTable1* g = d.dlg.ggFTP;
+        g->MoveActiveCell(1, fcDay);
+        ASSERT_TRUE(editCell(g, 1, fcDay, 8));   // "Permanent"
+        tillstore::FTPStruct site1(platform::ByteView(g->RowList[0]->Item, tillstore::FTPStruct::Size));
+        EXPECT_EQ(site1.startDay(), 9);
+        EXPECT_EQ(site1.endDay(), 10);
+        auto locked = [g](int col) {
+            g->MoveActiveCell(1, col);
+            return g->ColumnList[size_t(col)]->CellAccess == components::otxReadOnly;
+        };
+        EXPECT_TRUE(locked(fcEndDay));
+        EXPECT_TRUE(locked(fcTime));
+        EXPECT_TRUE(locked(fcEndTime));
+        g->MoveActiveCell(1, fcDay);
+        ASSERT_TRUE(editCell(g, 1, fcDay, 1));   // "Monday"
+        EXPECT_EQ(site1.endDay(), 1);
+        EXPECT_FALSE(locked(fcEndDay));
+        g->MoveActiveCell(1, fcPassword);
+        ASSERT_TRUE(editCell(g, 1, fcPassword, "topsecret"));
+        d.ok();
+    }
+    tillstore::ListStruct& store = site.stores().store(tillstore::StoreKind::FTPSite);
+    const tillstore::FTPStruct saved(platform::ByteView(store.FindRecord(1), tillstore::FTPStruct::Size));
+    EXPECT_NE(saved.password(), "topsecret");
+    EXPECT_EQ(FtpPasswordFromStore(saved.password()), "topsecret");
+    QFile file(store.FilePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("topsecret"));
+    EXPECT_EQ(file.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), 0);
+    // The next opening shows the plain password to the operator again.
+    Dialog again;
+    again.show(again.dlg.tabFTP);
+    EXPECT_EQ(tillstore::FTPStruct(platform::ByteView(again.dlg.ggFTP->RowList[0]->Item, tillstore::FTPStruct::Size))
+                  .password(),
+              "topsecret");
+}
