@@ -96,6 +96,9 @@ TfrmSystem::TfrmSystem(QWidget* owner, tillstore::RecordStores* stores, localdb:
 
 TfrmSystem::~TfrmSystem() {
     finish();
+    // The base dialog frees the items' objects after the pages have gone:
+    // their controls must not call back into them.
+    for (QObject* o : findChildren<QObject*>()) o->blockSignals(true);
     if (instance() == this) instance() = nullptr;
 }
 

@@ -25,7 +25,9 @@
 #include "setup/system/rplimport.h"
 #include "setup/system/tilltextfile.h"
 #include "tests/support/tempfolder.h"
+#include "tillstore/buttonupdatefile.h"
 #include "tillstore/filehelpers.h"
+#include "tillstore/tenderrecords.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/prodrecords.h"
 #include "tillstore/recordstores.h"
@@ -103,6 +105,9 @@ struct SystemSite {
                                            platform::ShareMode::Exclusive);
         setup::system::FillTillTextDefaults(0, 92, h);
         platform::files().close(h);
+        // The side files an import run opens.
+        tillstore::EnsureLevyFile();
+        folder.write(tillstore::ButtonUpdateFileName(), {});
 
         data = std::make_unique<localdb::LocalData>(localdb::AliasFolder(false));
         data->Connect();
