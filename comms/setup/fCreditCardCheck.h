@@ -60,7 +60,8 @@ protected:
 
 class TddCreditCardCheck : public framework::bo::TModifyDialogDirector {
 public:
-    static constexpr int VerificationTimeoutMs = 120000;
+    // How long a verification may stay unreported (a test may shorten it).
+    static inline int VerificationTimeoutMs = 120000;
 
     TddCreditCardCheck();
     ~TddCreditCardCheck() override;
