@@ -560,11 +560,27 @@ void TfrmPLU::btnUpgradeClick() {
     ggPLUList->CommitChanges();
     ggCatList->CommitChanges();
     if (!comboWizard()(this, *plus_, *cats_, *tills_, *rules_, *upsizes_)) return;
+    // The reload clears the changed flags; what was edited before or made by
+    // the wizard keeps its flag, so OK writes it to the tables.
+    auto changed = [](ListStruct& store, auto flag) {
+        std::vector<uint8_t*> out;
+        int32_t cursor;
+        store.First(cursor);
+        while (uint8_t* p = store.Next(cursor))
+            if (flag(p)) out.push_back(p);
+        return out;
+    };
+    const std::vector<uint8_t*> plus = changed(*plus_, [](uint8_t* p) { return prod(p).changed() != 0; });
+    const std::vector<uint8_t*> cats = changed(*cats_, [](uint8_t* p) {
+        return tillstore::CategoryStruct(platform::ByteView(p, tillstore::CategoryStruct::Size)).changed() != 0;
+    });
     ggPLUList->ClearList();
     ggPLUList->LoadData();
+    for (uint8_t* p : plus) prod(p).setChanged(1);
     ggPLUList->SetRows();
     ggCatList->ClearList();
     ggCatList->LoadData();
+    for (uint8_t* p : cats) tillstore::CategoryStruct(platform::ByteView(p, tillstore::CategoryStruct::Size)).setChanged(1);
     ggCatList->SetRows();
 }
 

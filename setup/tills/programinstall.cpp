@@ -4,6 +4,7 @@
 
 #include "services/dialogregistry.h"
 #include "setup/tills/fClerk.h"
+#include "setup/tills/fComboWizard.h"
 #include "setup/tills/fMember.h"
 #include "setup/tills/fPLU.h"
 #include "setup/tills/fTills.h"
@@ -33,6 +34,7 @@ void InstallIntoProgram() {
     services::RegisterDialog(services::DialogId::Tills, OpenTillDialog);
     services::RegisterDialog(services::DialogId::Clerks, OpenClerkDialog);
     services::RegisterDialog(services::DialogId::Members, OpenMemberDialog);
+    InstallComboWizard();
 }
 
 } // namespace setup::tills
