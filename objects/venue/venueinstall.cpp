@@ -1,6 +1,7 @@
 #include "objects/venue/discounttype.h"
 #include "objects/venue/pricelevel.h"
 #include "objects/venue/systemoption.h"
+#include "objects/venue/tillkinds.h"
 #include "objects/venue/venuekind.h"
 #include "objects/venue/workstation.h"
 
@@ -11,6 +12,7 @@ void InstallVenueKinds() {
     InstallWorkstationKind();
     InstallPriceLevelKind();
     InstallDiscountTypeKind();
+    InstallTillKinds();
 }
 
 void RemoveVenueKinds() {

@@ -12,6 +12,7 @@
 #include <QStyle>
 
 #include "components/fDialog.h"
+#include "dataaccess/programinstall.h"
 #include "cards/programinstall.h"
 #include "comms/programinstall.h"
 #include "comms/setup/programinstall.h"
@@ -400,6 +401,7 @@ void InstallProgram() {
     installTillTestLinks();
     installScreenMirror();
     updates::InstallIntoProgram();
+    dataaccess::InstallIntoProgram();
     installUpdatesIntoDispatch();
     installLinksIntoUpdates();
     installMinuteJobs();

@@ -1,0 +1,264 @@
+// Count and adjustment closes of a movement: stand counts, stocktake
+// requests, adjustments. Each close is one transaction: every row or none.
+#include <cmath>
+
+#include "dataaccess/module.h"
+#include "framework/db/procedures.h"
+#include "framework/db/zavaruviager.h"
+#include "objects/venue/systemoption.h"
+
+using namespace framework::db;
+
+namespace dataaccess {
+
+namespace {
+const QString kHyphens = QString(40, QLatin1Char('-'));
+
+qint32 optionInteger(qint32 id) {
+    bool ok = false;
+    const qint32 v = SystemOptionValueByID(id).trimmed().toInt(&ok);
+    return ok ? v : 0;
+}
+// The till update kind that prints a text at the till.
+constexpr qint32 kReceiptUpdateType = 26;
+} // namespace
+
+void TDataAccessModuleInterface::SendTillReceipt(const TTill& till, const QString& text, bool portSearch) {
+    // The first printer; the port search rides in the update's ID list.
+    QByteArray codes;
+    codes.append(char(1));
+    codes.append(char(portSearch ? 1 : 0));
+    TTillUpdate u;
+    u.Set(QStringLiteral("TillID"), till.ID);
+    u.Set(QStringLiteral("UpdateTypeID"), kReceiptUpdateType);
+    u.Set(QStringLiteral("Data"), text);
+    u.Set(QStringLiteral("Priority"), 100);
+    u.SetFlag(QStringLiteral("Updating"), false);
+    u.Set(QStringLiteral("IDList"), codes);
+    u.Store();
+}
+
+bool TDataAccessModuleInterface::findStandLine(std::vector<std::unique_ptr<TEventLocationStock>>& sheet,
+                                               qint32 stockID, TEventLocationStock*& line) {
+    for (auto& l : sheet)
+        if (l->Int(QStringLiteral("StockID")) == stockID) {
+            line = l.get();
+            return true;
+        }
+    Datasource().StoredProc_sp_tblEventLocationStock_Single(Movement.event.ID, Movement.location.ID, stockID);
+    sheet = LoadStandSheet(Movement.event.ID, Movement.location.ID);
+    for (auto& l : sheet)
+        if (l->Int(QStringLiteral("StockID")) == stockID) {
+            line = l.get();
+            return true;
+        }
+    throw std::runtime_error("no stand line could be made for the stock");
+}
+
+void TDataAccessModuleInterface::prepareClosedEventSheet(std::vector<std::unique_ptr<TEventLocationStock>>& sheet) {
+    if (!Movement.event.IsStateComplete() || !sheet.empty())
+        return;
+    TdsdZavarUviager& ds = Datasource();
+    const qint32 e = Movement.event.ID, l = Movement.location.ID;
+    ds.StoredProc_sp_tblEventLocationStock_StartQtyPostAutoAll(e);
+    ds.StoredProc_sp_tblEventLocationStock_UnitPriceSet(e, l);
+    ds.StoredProc_sp_tblEventLocationTillStock_CalcTax(e, l);
+    ds.StoredProc_sp_tblEventLocationStock_TillSoldValueTaxExc(e, l);
+    ds.StoredProc_sp_tblEventLocationStock_Discount(e, l);
+    sheet = LoadStandSheet(e, l);
+}
+
+void TDataAccessModuleInterface::closeEventLocationStock(bool isStart) {
+    const QString failed = QStringLiteral("MovementCloseEventLocationStock Failed - adjustment save operation failed.");
+    try {
+        const qint32 threshold = optionInteger(113);
+        if (!LoadEventAtLocation(Movement.location.ID, Movement.moveDate, Movement.event)) {
+            SetResult(QStringLiteral("MovementCloseEventLocationStock Failed - Could not load Event"), rNoEvent);
+            return;
+        }
+        QStringList variance;
+        if (threshold != 0)
+            variance << QString() << QStringLiteral("Ending Count Variance Error (%1%)").arg(threshold) << kHyphens
+                     << QStringLiteral("Event    : ") + Movement.event.DisplayString()
+                     << QStringLiteral("Location : ") + Movement.location.DisplayString()
+                     << QStringLiteral("Till     : %1 (%2)").arg(Movement.till.DisplayString()).arg(Movement.till.LogicalID())
+                     << QStringLiteral("Clerk    : %1 (%2)").arg(Movement.clerk.DisplayString().trimmed()).arg(Movement.clerk.LogicalID())
+                     << kHyphens << QStringLiteral("STOCK             ENTERED        UNITS ") << QString();
+        bool hasVariance = false;
+        std::vector<QStringList> receipts;
+        TDbTransaction tx(*Datasource().Global());
+        auto sheet = LoadStandSheet(Movement.event.ID, Movement.location.ID);
+        prepareClosedEventSheet(sheet);
+        for (auto& line : MovementItems) {
+            if (!line->stockLine)
+                continue;
+            TEventLocationStock* stand = nullptr;
+            findStandLine(sheet, line->stock.ID, stand);
+            const double q = line->stock.BaseQuantityOf(line->row.Float(QStringLiteral("Quantity")));
+            if (isStart) {
+                const double before = stand->Float(QStringLiteral("PhysicalStartQty"));
+                stand->Set(QStringLiteral("PhysicalStartQty"), Movement.replaceQuantities ? q : before + q);
+                stand->SetFlag(QStringLiteral("PhysicalStartQtyPosted"), true);
+            } else {
+                if (Movement.replaceQuantities) {
+                    if (threshold != 0) {
+                        const double expected = stand->GetEndQtyDynamicAdjusted();
+                        // Against an expected 0 any count above 0 is a variance.
+                        const bool off = expected != 0 ? std::fabs(q / expected * 100.0 - 100.0) > threshold : q > 0;
+                        if (off) {
+                            hasVariance = true;
+                            const double entered = q / line->stock.UnitFactor(line->stock.DataInputUnitType());
+                            variance << PadRight(line->stock.ShortDescription(), 16) + QLatin1Char(' ') +
+                                            PadLeft(QString::number(entered, 'f', 2), 8) + QStringLiteral("  ") +
+                                            PadLeft(line->stock.AsStockUnitDescription(), 11);
+                        }
+                    }
+                    stand->Set(QStringLiteral("PhysicalEndQty"), q);
+                } else {
+                    stand->Set(QStringLiteral("PhysicalEndQty"), stand->Float(QStringLiteral("PhysicalEndQty")) + q);
+                }
+                stand->SetFlag(QStringLiteral("PhysicalEndQtyPosted"), true);
+            }
+            stand->Store();
+            receipts.push_back(lineReceipt(*line));
+        }
+        if (hasVariance) {
+            variance << kHyphens << Movement.location.Text(QStringLiteral("TrailerText"));
+            SendTillReceipt(Movement.till, variance.join(QLatin1Char('\n')), true);
+            SendTillReceipt(Movement.till, QStringLiteral("End Count error. Check receipt"), false);
+        }
+        tx.Commit();
+        for (const QStringList& r : receipts)
+            Output(r);
+    } catch (const std::exception&) {
+        SetResult(failed, rSaveFailed);
+    }
+}
+
+void TDataAccessModuleInterface::closeStockTakeRequest() {
+    try {
+        if (IsInOpenEvent(Movement.location.ID)) {
+            closeEventLocationStock(false);
+            return;
+        }
+        if (SystemOptionValueByID(94).trimmed() != QLatin1String("N"))
+            return;
+        std::vector<QStringList> receipts;
+        TDbTransaction tx(*Datasource().Global());
+        TStockTake take;
+        if (!LoadCurrentStockTakeWithLocation(Movement.location.ID, take)) {
+            take.Set(QStringLiteral("DateDue"), Movement.moveDate);
+            take.Set(QStringLiteral("ActualDate"), Movement.moveDate);
+            take.Set(QStringLiteral("State"), QStringLiteral("O"));
+            take.Store();
+        }
+        GenerateStockTakeItems(take, Movement.location.ID);
+        TStockTakeLocation entry;
+        entry.LoadWhere({{QStringLiteral("StockTakeID"), SqlInt(take.ID)}, {QStringLiteral("LocationID"), SqlInt(Movement.location.ID)}});
+        if (!entry.Flag(QStringLiteral("ItemsGenerated"))) {
+            entry.SetFlag(QStringLiteral("ItemsGenerated"), true);
+            entry.Store();
+        }
+        static const char* counts[4][2] = {{"CountBaseUnitQuantity", "CountBaseUnitPosted"},
+                                           {"CountTransferUnitQuantity", "CountTransferUnitPosted"},
+                                           {"CountStockUnitQuantity", "CountStockUnitPosted"},
+                                           {"CountPurchaseUnitQuantity", "CountPurchaseUnitPosted"}};
+        for (auto& line : MovementItems) {
+            if (!line->stockLine)
+                continue;
+            TStockTakeLocationItem item;
+            if (!item.LoadWhere({{QStringLiteral("StockTakeLocationID"), SqlInt(entry.ID)},
+                                 {QStringLiteral("StockID"), SqlInt(line->stock.ID)}})) {
+                item.Set(QStringLiteral("StockTakeLocationID"), entry.ID);
+                item.Set(QStringLiteral("StockID"), line->stock.ID);
+                item.Set(QStringLiteral("BaseUnitQuantity"), 0.0);
+            }
+            for (auto& c : counts) {
+                item.Set(QLatin1String(c[0]), 0.0);
+                item.SetFlag(QLatin1String(c[1]), false);
+            }
+            int slot = 0; // none, base, default and selling count in base units
+            switch (line->stock.DataInputUnitType()) {
+            case utTransfer: slot = 1; break;
+            case utStockUnit: slot = 2; break;
+            case utPurchase: slot = 3; break;
+            default: break;
+            }
+            item.Set(QLatin1String(counts[slot][0]), line->row.Float(QStringLiteral("Quantity")));
+            item.SetFlag(QLatin1String(counts[slot][1]), true);
+            item.Store();
+            receipts.push_back(lineReceipt(*line));
+        }
+        tx.Commit();
+        for (const QStringList& r : receipts)
+            Output(r);
+    } catch (const std::exception&) {
+        SetResult(QStringLiteral("MovementCloseStockTakeRequest Failed - stock take save operation failed."), rSaveFailed);
+    }
+}
+
+void TDataAccessModuleInterface::closeAdjustment() {
+    try {
+        TAdjustmentGroup group;
+        TAdjustmentType type;
+        if (!AdjustmentGroupByMovementTypeID(Movement.type.ID, group) ||
+            !AdjustmentTypeByID(group.Int(QStringLiteral("AdjustmentTypeID")), type)) {
+            // Posting without a group would lose the adjustment's meaning.
+            SetResult(QStringLiteral("MovementCloseAdjustment Failed - no adjustment group for movement type") +
+                          RepInt(Movement.type.ID),
+                      rInvalidMovementType);
+            return;
+        }
+        if (!LoadEventAtLocation(Movement.location.ID, Movement.moveDate, Movement.event)) {
+            SetResult(QStringLiteral("MovementCloseAdjustment Failed - Could not load Event"), rNoEvent);
+            return;
+        }
+        std::vector<QStringList> receipts;
+        TDbTransaction tx(*Datasource().Global());
+        auto sheet = LoadStandSheet(Movement.event.ID, Movement.location.ID);
+        prepareClosedEventSheet(sheet);
+        const qint32 groupType = group.Int(QStringLiteral("GroupTypeID"));
+        static const char* columns[] = {nullptr, "AdjustMealsQty", "AdjustSpoilageQty", "AdjustInvInQty", "AdjustInvOutQty"};
+        for (auto& line : MovementItems) {
+            line->row.ID = 0;
+            if (!line->stockLine) {
+                line->row.Store();
+                continue;
+            }
+            const double q = line->stock.BaseQuantityOf(line->row.Float(QStringLiteral("Quantity")));
+            TEventLocationStock* stand = nullptr;
+            findStandLine(sheet, line->stock.ID, stand);
+            const char* column = groupType >= 1 && groupType <= 4 ? columns[groupType] : nullptr;
+            const double current = column ? stand->Float(QLatin1String(column)) : 0.0;
+            TEventLocationStockAdjustment adjustment;
+            adjustment.Set(QStringLiteral("EventLocationStockID"), stand->ID);
+            adjustment.Set(QStringLiteral("AdjustmentTypeID"), type.ID);
+            adjustment.Set(QStringLiteral("StockID"), line->stock.ID);
+            double moved = q;
+            if (Movement.replaceQuantities) {
+                adjustment.Set(QStringLiteral("Amount"), q);
+                moved = q - current;
+                if (groupType == agInventoryIn)
+                    moved = -moved;
+            } else {
+                // The stand's column and the line are both in base units.
+                adjustment.Set(QStringLiteral("Amount"), current + q);
+            }
+            if (column)
+                stand->Set(QLatin1String(column), adjustment.Float(QStringLiteral("Amount")));
+            adjustment.Store();
+            stand->Store();
+            line->row.Set(QStringLiteral("Quantity"), moved);
+            line->row.Set(QStringLiteral("EventID"), Movement.event.ID);
+            line->row.Store();
+            receipts.push_back(lineReceipt(*line));
+        }
+        tx.Commit();
+        for (const QStringList& r : receipts)
+            Output(r);
+    } catch (const std::exception&) {
+        SetResult(QStringLiteral("MovementCloseAdjustment Failed - adjustment save operation failed."), rSaveFailed);
+    }
+}
+
+} // namespace dataaccess

@@ -1,0 +1,385 @@
+// The flat C functions of quenby.h: each takes the module's lock, reads its
+// arguments (texts from Windows-1252, a null text as empty), refuses a date
+// or quantity that is not a finite number, forwards to the module and turns
+// any exception into the result 1010 with its text.
+#include <cmath>
+#include <cstring>
+#include <initializer_list>
+#include <mutex>
+#include <type_traits>
+
+#include "dataaccess/module.h"
+#include "framework/db/zavaruviager.h"
+#include "platform/cp1252.h"
+
+#define QUENBY_EXPORT extern "C" __attribute__((visibility("default")))
+
+using dataaccess::TDataAccessModuleInterface;
+using dataaccess::globalinterface;
+
+namespace {
+
+std::recursive_mutex& moduleLock() {
+    static std::recursive_mutex m;
+    return m;
+}
+
+QString text(const char* p) { return p ? platform::fromCp1252(p, qsizetype(std::strlen(p))) : QString(); }
+
+bool finite(std::initializer_list<double> values) {
+    for (double v : values)
+        if (!std::isfinite(v))
+            return false;
+    return true;
+}
+
+enum Needs { NoBackOffice, BackOffice };
+
+// Runs one call under the lock; false when it failed before or inside the body.
+template <class F>
+bool guard(const char* name, Needs needs, std::initializer_list<double> numbers, F body) {
+    std::lock_guard g(moduleLock());
+    TDataAccessModuleInterface& m = globalinterface();
+    const QString n = QLatin1String(name);
+    try {
+        if (!finite(numbers)) {
+            m.SetResult(n + QStringLiteral(" Failed - a date or quantity is not a number."), dataaccess::rSaveFailed);
+            return false;
+        }
+        if (needs == BackOffice && !m.Initialized()) {
+            m.SetResult(n + QStringLiteral(" Failed - the data-access module is not initialized."), dataaccess::rInitFailed);
+            return false;
+        }
+        body(m);
+        return true;
+    } catch (const std::exception& e) {
+        m.SetResult(n + QStringLiteral(" Failed - ") + QString::fromLocal8Bit(e.what()), dataaccess::rSaveFailed);
+    } catch (...) {
+        m.SetResult(n + QStringLiteral(" Failed - unexpected error."), dataaccess::rSaveFailed);
+    }
+    return false;
+}
+
+template <class R, class F>
+R call(const char* name, R fallback, Needs needs, std::initializer_list<double> numbers, F body) {
+    R r = fallback;
+    guard(name, needs, numbers, [&](TDataAccessModuleInterface& m) { r = body(m); });
+    return r;
+}
+
+template <class F>
+void run(const char* name, Needs needs, std::initializer_list<double> numbers, F body) {
+    guard(name, needs, numbers, body);
+}
+template <class F>
+void run(const char* name, F body) {
+    guard(name, BackOffice, {}, body);
+}
+
+} // namespace
+
+// ---- frame ------------------------------------------------------------------
+
+QUENBY_EXPORT uint8_t Initialize(void) {
+    return call<uint8_t>("Initialize", 0, NoBackOffice, {}, [](TDataAccessModuleInterface& m) { return uint8_t(m.Initialize()); });
+}
+QUENBY_EXPORT void Finalize(void) { run("Finalize", NoBackOffice, {}, [](TDataAccessModuleInterface& m) { m.Finalize(); }); }
+QUENBY_EXPORT uint8_t LocalInit(void) { return Initialize(); }
+QUENBY_EXPORT void LocalFinit(void) {}
+QUENBY_EXPORT int32_t ResultID(void) {
+    std::lock_guard g(moduleLock());
+    return globalinterface().ResultID();
+}
+QUENBY_EXPORT void ResultMessage(char* buffer) {
+    if (!buffer)
+        return;
+    std::lock_guard g(moduleLock());
+    const QByteArray b = platform::toCp1252(globalinterface().ResultMessage()).left(255);
+    buffer[0] = char(uint8_t(b.size()));
+    std::memcpy(buffer + 1, b.constData(), size_t(b.size()));
+}
+QUENBY_EXPORT void SetLog(int32_t on) { run("SetLog", NoBackOffice, {}, [&](TDataAccessModuleInterface& m) { m.SetLog(on); }); }
+QUENBY_EXPORT void DataAccessModuleMode(int32_t mode) {
+    run("DataAccessModuleMode", NoBackOffice, {}, [&](TDataAccessModuleInterface& m) { m.DataAccessModuleMode(mode); });
+}
+QUENBY_EXPORT void SetOutputProcedure(TOutputProcedure p) {
+    run("SetOutputProcedure", NoBackOffice, {}, [&](TDataAccessModuleInterface& m) { m.OutputProcedure = p; });
+}
+QUENBY_EXPORT void SetSaleOutputProcedure(TSaleOutputProcedure p) {
+    run("SetSaleOutputProcedure", NoBackOffice, {}, [&](TDataAccessModuleInterface& m) { m.SaleOutputProcedure = p; });
+}
+QUENBY_EXPORT void SetReceiptDetailed(uint8_t on) {
+    run("SetReceiptDetailed", NoBackOffice, {}, [&](TDataAccessModuleInterface& m) { m.ReceiptDetailed = on != 0; });
+}
+QUENBY_EXPORT void PerformBeforeDLLDestroy(void) {}
+QUENBY_EXPORT void InitializeKelvoSQLExchange(void) {}
+QUENBY_EXPORT void RequestKelvoSQLExchangeTillUpdate(int32_t, int32_t) {}
+QUENBY_EXPORT void RequestKelvoSQLExchangeSalesProcess(void) {}
+QUENBY_EXPORT uint8_t RequestLoyaltyCentralServerTillUpdate(int32_t, int32_t, const char*) { return 0; }
+
+// ---- movements --------------------------------------------------------------
+
+QUENBY_EXPORT void MovementOpen(int32_t till, int32_t type, double time) {
+    run("MovementOpen", BackOffice, {time}, [&](TDataAccessModuleInterface& m) { m.MovementOpen(till, type, time); });
+}
+QUENBY_EXPORT void MovementOpen3(int32_t till, int32_t type, int32_t location, int32_t account, int32_t member,
+                                 int32_t sale, double time, uint8_t replace) {
+    run("MovementOpen3", BackOffice, {time}, [&](TDataAccessModuleInterface& m) {
+        m.MovementOpen3(till, type, location, account, member, sale, time, replace != 0);
+    });
+}
+QUENBY_EXPORT void MovementOpen2(int32_t till, int32_t type, int32_t location, int32_t account, int32_t member,
+                                 int32_t sale, double time) {
+    MovementOpen3(till, type, location, account, member, sale, time, 1);
+}
+QUENBY_EXPORT void MovementAddStock(int32_t stock, double quantity) {
+    run("MovementAddStock", BackOffice, {quantity}, [&](TDataAccessModuleInterface& m) { m.MovementAddStock(stock, quantity); });
+}
+QUENBY_EXPORT void MovementAddStock2(int32_t stock, int32_t priceLevel, double total, double quantity) {
+    run("MovementAddStock2", BackOffice, {total, quantity},
+        [&](TDataAccessModuleInterface& m) { m.MovementAddStock2(stock, priceLevel, total, quantity); });
+}
+QUENBY_EXPORT void MovementAddClerk(int32_t clerk) {
+    run("MovementAddClerk", [&](TDataAccessModuleInterface& m) { m.MovementAddClerk(clerk); });
+}
+QUENBY_EXPORT void MovementAddMember(int32_t member) {
+    run("MovementAddMember", [&](TDataAccessModuleInterface& m) { m.MovementAddMember(member); });
+}
+QUENBY_EXPORT void MovementAddTransaction(int32_t media, double amount) {
+    run("MovementAddTransaction", BackOffice, {amount},
+        [&](TDataAccessModuleInterface& m) { m.MovementAddTransaction(media, amount); });
+}
+QUENBY_EXPORT int32_t MovementClose(void) {
+    call<int32_t>("MovementClose", 0, BackOffice, {}, [](TDataAccessModuleInterface& m) { return m.MovementClose(); });
+    return ResultID();
+}
+QUENBY_EXPORT int32_t MovementXMLAdd(const char* packet) {
+    const QString p = text(packet);
+    call<int32_t>("MovementXMLAdd", 0, NoBackOffice, {}, [&](TDataAccessModuleInterface& m) { return m.MovementXMLAdd(p); });
+    return ResultID();
+}
+
+// ---- cash counts and clerks -------------------------------------------------
+
+QUENBY_EXPORT void CashCountOpen(int32_t till, double time) {
+    run("CashCountOpen", BackOffice, {time}, [&](TDataAccessModuleInterface& m) { m.CashCountOpen(till, time); });
+}
+QUENBY_EXPORT void CashCountAddMedia(int32_t media, double quantity) {
+    run("CashCountAddMedia", BackOffice, {quantity}, [&](TDataAccessModuleInterface& m) { m.CashCountAddMedia(media, quantity); });
+}
+QUENBY_EXPORT void CashCountAddClerk(int32_t clerk) {
+    run("CashCountAddClerk", [&](TDataAccessModuleInterface& m) { m.CashCountAddClerk(clerk); });
+}
+QUENBY_EXPORT int32_t CashCountClose(void) {
+    call<int32_t>("CashCountClose", 0, BackOffice, {}, [](TDataAccessModuleInterface& m) { return m.CashCountClose(); });
+    return ResultID();
+}
+QUENBY_EXPORT void ClerkLogon(void) { run("ClerkLogon", [](TDataAccessModuleInterface& m) { m.ClerkLogon(); }); }
+QUENBY_EXPORT void ClerkLogoff(void) { run("ClerkLogoff", [](TDataAccessModuleInterface& m) { m.ClerkLogoff(); }); }
+QUENBY_EXPORT void ClerkClockOn(void) { run("ClerkClockOn", [](TDataAccessModuleInterface& m) { m.ClerkClockOn(); }); }
+QUENBY_EXPORT void ClerkClockOff(void) { run("ClerkClockOff", [](TDataAccessModuleInterface& m) { m.ClerkClockOff(); }); }
+QUENBY_EXPORT uint8_t IsClerkAVendor(int32_t clerk) {
+    return call<uint8_t>("IsClerkAVendor", 0, BackOffice, {}, [&](TDataAccessModuleInterface& m) {
+        return uint8_t(m.Datasource().Query_tblClerkTypeAccessArea_Exists(clerk, 18));
+    });
+}
+
+// ---- till updates and status --------------------------------------------------
+
+QUENBY_EXPORT void SetTillUpdate(int32_t till, int32_t type, const char* data) {
+    const QString d = text(data);
+    run("SetTillUpdate", [&](TDataAccessModuleInterface& m) { m.SetTillUpdate(till, type, d); });
+}
+QUENBY_EXPORT void SetTillUpdate2(int32_t till, int32_t type, const char* data, int32_t priority) {
+    const QString d = text(data);
+    run("SetTillUpdate2", [&](TDataAccessModuleInterface& m) { m.SetTillUpdate2(till, type, d, priority); });
+}
+QUENBY_EXPORT void AddTillUpdate(int32_t till, int32_t type, int32_t priority, const char* data, uint8_t) {
+    const QString d = text(data);
+    run("AddTillUpdate", [&](TDataAccessModuleInterface& m) { m.SetTillUpdate2(till, type, d, priority); });
+}
+QUENBY_EXPORT void SetKeypadUpdate(int32_t keypad) {
+    run("SetKeypadUpdate", [&](TDataAccessModuleInterface& m) { m.SetKeypadUpdate(keypad); });
+}
+QUENBY_EXPORT void SetLocationUpdate(int32_t location, int32_t type) {
+    run("SetLocationUpdate", [&](TDataAccessModuleInterface& m) { m.SetLocationUpdate(location, type); });
+}
+QUENBY_EXPORT void RemoveTillUpdate(int32_t till, int32_t type) {
+    run("RemoveTillUpdate", [&](TDataAccessModuleInterface& m) { m.RemoveTillUpdate(till, type); });
+}
+QUENBY_EXPORT void TillUpdateFlagReset(int32_t till) {
+    run("TillUpdateFlagReset", [&](TDataAccessModuleInterface& m) { m.TillUpdateFlagReset(till); });
+}
+QUENBY_EXPORT void SetUpdateProcedure(TUpdateProcedure p) {
+    run("SetUpdateProcedure", NoBackOffice, {}, [&](TDataAccessModuleInterface& m) { m.UpdateProcedure = p; });
+}
+QUENBY_EXPORT void SetUpdateProcedure2(TUpdateProcedure2 p) {
+    run("SetUpdateProcedure2", NoBackOffice, {}, [&](TDataAccessModuleInterface& m) { m.UpdateProcedure2 = p; });
+}
+QUENBY_EXPORT void SetUpdateProcedure3(TUpdateProcedure3 p) {
+    run("SetUpdateProcedure3", NoBackOffice, {}, [&](TDataAccessModuleInterface& m) { m.UpdateProcedure3 = p; });
+}
+QUENBY_EXPORT void SetUpdateInformation(int32_t v) {
+    run("SetUpdateInformation", NoBackOffice, {}, [&](TDataAccessModuleInterface& m) { m.UpdateLimit = v; });
+}
+QUENBY_EXPORT void SetUpdateInformation2(int32_t v) {
+    run("SetUpdateInformation2", NoBackOffice, {}, [&](TDataAccessModuleInterface& m) {
+        m.UpdateMode = 2;
+        m.UpdateLimit = v;
+    });
+}
+// The delivery passes belong to the till update handler, which this
+// library does not run yet: the requests are accepted and change nothing.
+QUENBY_EXPORT void RequestTillUpdates(void) {}
+QUENBY_EXPORT void RequestTillUpdates2(void) {}
+QUENBY_EXPORT void ProcessPriorityUpdates(void) {}
+QUENBY_EXPORT void ProcessPriorityUpdates2(void) {}
+QUENBY_EXPORT int32_t UpdateClose(int32_t, uint8_t) { return 0; }
+QUENBY_EXPORT int32_t UpdateCloseTill(int32_t, uint8_t) { return 0; }
+QUENBY_EXPORT void UpdateState(uint8_t active, int32_t delay) {
+    run("UpdateState", NoBackOffice, {}, [&](TDataAccessModuleInterface& m) {
+        if (delay > 0)
+            m.UpdateDelay = delay;
+        m.UpdateActive = active != 0;
+    });
+}
+QUENBY_EXPORT void TillInformationSet(int32_t till, const char* info) {
+    const QString i = text(info);
+    run("TillInformationSet", [&](TDataAccessModuleInterface& m) { m.TillInformationSet(till, i); });
+}
+QUENBY_EXPORT int32_t GetTillsOnlinePrepare(void) {
+    return call<int32_t>("GetTillsOnline", 0, BackOffice, {}, [](TDataAccessModuleInterface& m) { return m.GetTillsOnlinePrepare(); });
+}
+QUENBY_EXPORT int32_t GetTillsOnline(char** buffer) {
+    return call<int32_t>("GetTillsOnline", 0, NoBackOffice, {}, [&](TDataAccessModuleInterface& m) { return m.GetTillsOnline(buffer); });
+}
+QUENBY_EXPORT int32_t RequestSaleReceipt(int32_t till, int32_t, int32_t sale) {
+    return call<int32_t>("RequestSaleReceipt", 0, BackOffice, {}, [&](TDataAccessModuleInterface& m) { return m.RequestSaleReceipt(till, sale); });
+}
+
+// ---- reports and other calls ----------------------------------------------------
+
+namespace {
+void eventList(const char* name, const char* procedure, const char* events, const char* locations, bool withLocations) {
+    const QString e = text(events), l = text(locations);
+    run(name, [&](TDataAccessModuleInterface& m) {
+        m.ReportEventListCall(QLatin1String(procedure), e, l, withLocations);
+    });
+}
+} // namespace
+
+QUENBY_EXPORT void ReportEventLocationStockGenerate(const char* events, const char* locations) {
+    eventList("ReportEventLocationStockGenerate", "sp_tblRepEventLocationStock_Generate", events, locations, true);
+}
+QUENBY_EXPORT void ReportEventLocationTillStockTaxGenerate(const char* events, const char* locations) {
+    eventList("ReportEventLocationTillStockTaxGenerate", "sp_tblRepEventLocationTillStockTax_Generate", events, locations, true);
+}
+QUENBY_EXPORT void ReportCreditCardSaleGenerate(const char* events, const char* locations) {
+    eventList("ReportCreditCardSaleGenerate", "sp_tblRepCreditCardSale_Generate", events, locations, true);
+}
+QUENBY_EXPORT void ReportEventLocationTillGenerate(const char* events) {
+    eventList("ReportEventLocationTillGenerate", "sp_tblRepEventLocationTill_Generate", events, nullptr, false);
+}
+QUENBY_EXPORT uint8_t ReportEventLocationStockClear(void) {
+    return call<uint8_t>("ReportEventLocationStockClear", 0, BackOffice, {}, [](TDataAccessModuleInterface& m) {
+        return uint8_t(m.Datasource().StoredProc_sp_tblRepEventLocationStock_Clear());
+    });
+}
+QUENBY_EXPORT uint8_t ReportPeriodLocationSaleClear(void) {
+    return call<uint8_t>("ReportPeriodLocationSaleClear", 0, BackOffice, {}, [](TDataAccessModuleInterface& m) {
+        return uint8_t(m.Datasource().StoredProc_sp_tblRepPeriodLocationSale_Clear());
+    });
+}
+QUENBY_EXPORT void ReportEventLocationSaleGenerate(int32_t event) {
+    run("ReportEventLocationSaleGenerate", [&](TDataAccessModuleInterface& m) { m.ReportEventLocationSaleGenerate(event); });
+}
+QUENBY_EXPORT void ReportPeriodLocationSaleGenerate(int32_t range) {
+    run("ReportPeriodLocationSaleGenerate", [&](TDataAccessModuleInterface& m) { m.ReportPeriodLocationSaleGenerate(range); });
+}
+QUENBY_EXPORT void ReportLocationGLCodeGenerate(const char* event) {
+    const QString e = text(event);
+    run("ReportLocationGLCodeGenerate", [&](TDataAccessModuleInterface& m) { m.ReportLocationGLCodeGenerate(e); });
+}
+QUENBY_EXPORT void ReportLocationStockDate(double date, const char* t, int32_t number) {
+    const QString s = text(t);
+    run("ReportLocationStockDate", BackOffice, {date},
+        [&](TDataAccessModuleInterface& m) { m.Datasource().StoredProc_sp_tblRepLocationStockDate(date, s, number, 0); });
+}
+QUENBY_EXPORT uint8_t ReportCustomerPayment(int32_t customer, double from, double to) {
+    return call<uint8_t>("ReportCustomerPayment", 0, BackOffice, {from, to}, [&](TDataAccessModuleInterface& m) {
+        return uint8_t(m.Datasource().StoredProc_sp_tblReportCustomerPayment_Generate(customer, from, to));
+    });
+}
+QUENBY_EXPORT void ReportCustomerSummaryGetEDOClosed(int32_t event, int32_t customer, uint8_t* closed) {
+    if (closed)
+        *closed = 0;
+    run("ReportCustomerSummaryGetEDOClosed", [&](TDataAccessModuleInterface& m) {
+        objects::TEvent e;
+        if (closed && e.LoadByLogicalID(event))
+            *closed = m.Datasource().Query_tblEventCustomer_GetSuiteEDOClosed(e.ID, customer) ? 1 : 0;
+    });
+}
+QUENBY_EXPORT void ReportCustomerSummarySetEDOClosed(int32_t event, int32_t customer, uint8_t closed) {
+    run("ReportCustomerSummarySetEDOClosed", [&](TDataAccessModuleInterface& m) {
+        objects::TEvent e;
+        if (e.LoadByLogicalID(event))
+            m.Datasource().Query_tblEventCustomer_SetSuiteEDOClosed(e.ID, customer, closed != 0);
+    });
+}
+QUENBY_EXPORT double CustomerEscrowBalanceByDate(double date, int32_t customer) {
+    return call<double>("CustomerEscrowBalanceByDate", 0.0, BackOffice, {date}, [&](TDataAccessModuleInterface& m) {
+        return m.Datasource().Function_func_CustomerEsrowBalance(date, customer);
+    });
+}
+QUENBY_EXPORT void CalculateEventTaxes(int32_t event) {
+    run("CalculateEventTaxes", [&](TDataAccessModuleInterface& m) { m.CalculateEventTaxes(event); });
+}
+QUENBY_EXPORT uint8_t ConsolidatedTillReport(int32_t requester, double date, int32_t clerk, int32_t till, int32_t kind) {
+    return call<uint8_t>("ConsolidatedTillReport", 0, BackOffice, {date}, [&](TDataAccessModuleInterface& m) {
+        return uint8_t(m.ConsolidatedTillReport(requester, date, clerk, till, kind));
+    });
+}
+QUENBY_EXPORT void PerformTagHistoryReceipt(int32_t, int32_t) {}
+
+namespace {
+void setDate(const char* name, int32_t option, double date) {
+    run(name, BackOffice, {date}, [&](TDataAccessModuleInterface& m) { m.SetDateOption(option, date); });
+}
+double getDate(const char* name, int32_t option) {
+    return call<double>(name, 0.0, BackOffice, {}, [&](TDataAccessModuleInterface& m) { return m.GetDateOption(option); });
+}
+} // namespace
+
+QUENBY_EXPORT void SetPeriodToDateEnd(double d) { setDate("SetPeriodToDateEnd", 162, d); }
+QUENBY_EXPORT void SetPeriodToDateStart(double d) { setDate("SetPeriodToDateStart", 163, d); }
+QUENBY_EXPORT void SetYearToDateEnd(double d) { setDate("SetYearToDateEnd", 164, d); }
+QUENBY_EXPORT void SetYearToDateStart(double d) { setDate("SetYearToDateStart", 165, d); }
+QUENBY_EXPORT double GetPeriodToDateEnd(void) { return getDate("GetPeriodToDateEnd", 162); }
+QUENBY_EXPORT double GetPeriodToDateStart(void) { return getDate("GetPeriodToDateStart", 163); }
+QUENBY_EXPORT double GetYearToDateEnd(void) { return getDate("GetYearToDateEnd", 164); }
+QUENBY_EXPORT double GetYearToDateStart(void) { return getDate("GetYearToDateStart", 165); }
+
+QUENBY_EXPORT const char* TableGetValue(const char* table, const char* field, const char* condition) {
+    const QString t = text(table), f = text(field), c = text(condition);
+    std::lock_guard g(moduleLock());
+    TDataAccessModuleInterface& m = globalinterface();
+    m.TableValue = call<QByteArray>("TableGetValue", QByteArray(), BackOffice, {}, [&](TDataAccessModuleInterface& mm) {
+        return platform::toCp1252(mm.TableGetValue(t, f, c));
+    });
+    return m.TableValue.constData();
+}
+QUENBY_EXPORT uint8_t ExternalExecSQL(const char* statement) {
+    const QString s = text(statement);
+    return call<uint8_t>("ExternalExecSQL", 0, BackOffice, {}, [&](TDataAccessModuleInterface& m) { return uint8_t(m.ExternalExecSQL(s)); });
+}
+QUENBY_EXPORT uint8_t StockDelete(int32_t stock) {
+    return call<uint8_t>("StockDelete", 0, BackOffice, {}, [&](TDataAccessModuleInterface& m) { return uint8_t(m.StockDelete(stock)); });
+}
+QUENBY_EXPORT uint8_t DestroyAllSalesOrdersDeliveriesTransfers(void) {
+    return call<uint8_t>("DestroyAllSalesOrdersDeliveriesTransfers", 0, BackOffice, {},
+                         [](TDataAccessModuleInterface& m) { return uint8_t(m.DestroyAllSalesOrdersDeliveriesTransfers()); });
+}
+QUENBY_EXPORT uint8_t DestroyAllStockOnHandOnOrder(void) {
+    return call<uint8_t>("DestroyAllStockOnHandOnOrder", 0, BackOffice, {},
+                         [](TDataAccessModuleInterface& m) { return uint8_t(m.DestroyAllStockOnHandOnOrder()); });
+}

@@ -1,0 +1,187 @@
+#include "dataaccess/module.h"
+
+#include <cmath>
+#include <dlfcn.h>
+#include <mutex>
+
+#include "framework/app/appmgr.h"
+#include "framework/db/appservices.h"
+#include "framework/db/procedures.h"
+#include "framework/db/schema.h"
+#include "framework/db/zavaruviager.h"
+#include "objects/venue/systemoption.h"
+#include "objects/venue/venuekind.h"
+#include "objects/venue/workstation.h"
+#include "platform/clock.h"
+#include "platform/cp1252.h"
+#include "platform/datetime.h"
+#include "platform/settings.h"
+
+using namespace framework::db;
+
+namespace dataaccess {
+
+namespace {
+struct TResult {
+    QString message;
+    int32_t id = 0;
+};
+thread_local TResult threadResult;
+} // namespace
+
+void TBASEModuleInterface::SetResult(const QString& message, int32_t id) {
+    threadResult.message = message;
+    threadResult.id = id;
+}
+int32_t TBASEModuleInterface::ResultID() const { return threadResult.id; }
+QString TBASEModuleInterface::ResultMessage() const { return MessagePrefix + threadResult.message; }
+
+QString PadRight(const QString& s, int width) { return s.leftJustified(width, QLatin1Char(' ')); }
+QString PadLeft(const QString& s, int width) { return s.rightJustified(width, QLatin1Char(' ')); }
+
+void TMovementHeader::Clear() {
+    till.Clear();
+    location.Clear();
+    type.Clear();
+    clerk.Clear();
+    member.Clear();
+    event.Clear();
+    moveDate = 0;
+    accountID = saleNumber = employeeSaleID = 0;
+    replaceQuantities = true;
+}
+
+TDataAccessModuleInterface& globalinterface() {
+    static TDataAccessModuleInterface module;
+    return module;
+}
+
+TDataAccessModuleInterface::TDataAccessModuleInterface() = default;
+TDataAccessModuleInterface::~TDataAccessModuleInterface() = default;
+
+namespace {
+QString modulePath() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&globalinterface), &info) && info.dli_fname)
+        return QString::fromLocal8Bit(info.dli_fname);
+    return {};
+}
+
+// The module's own back-office layer: its tables, references and bodies.
+void installLayer() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        RegisterFrameworkProcedures();
+        RegisterFrameworkQueries();
+        DeclareFrameworkTables();
+        RegisterDataAccessProcedures();
+    });
+    InstallVenueKinds();
+    InstallStockKinds();
+    InstallEventKinds();
+    WorkstationDiscovery() = [](const QString& computerName) {
+        const TWorkstationIdentity found = FindOrAddWorkstation(computerName);
+        return TWorkstationRow{found.id, found.languageID};
+    };
+}
+} // namespace
+
+bool TDataAccessModuleInterface::Initialized() const { return framework::AppMgr != nullptr && ApplicationDatasource(); }
+
+bool TDataAccessModuleInterface::Initialize() {
+    SetResult(QStringLiteral("Initialized."), rSuccess);
+    if (framework::AppMgr) {
+        SetResult(QStringLiteral("Already Initialized."), rAlreadyInitialized);
+        return false;
+    }
+    bool ok = false;
+    try {
+        MessagePrefix = QStringLiteral("DataAccessModule : ");
+        framework::AppMgr = new framework::TApplicationManager();
+        framework::AppMgr->LogDirector->SetTrace();
+        framework::AppMgr->LogDirector->Active = true;
+        framework::AppMgr->VersionDirector->SetFileName(modulePath());
+        framework::AppMgr->DatasourceDirector = std::make_unique<TZavarUviagerConnection>();
+        framework::AppMgr->ApplicationName = QStringLiteral("Data Access Module");
+        framework::AppMgr->AuthorName = QStringLiteral("Corvix");
+        installLayer();
+        UseApplicationServices();
+        ok = framework::AppMgr->Run();
+        framework::AppMgr->ErrorHandler->DefaultDelay = 3;
+    } catch (...) {
+        ok = false;
+    }
+    if (!ok) {
+        // A module without its connection serves nothing: it stays
+        // uninitialised, so the host may try again.
+        SetResult(QStringLiteral("Initialization Failed."), rInitFailed);
+        RemoveVenueKinds();
+        framework::FreeAppMgr();
+    }
+    return ok;
+}
+
+void TDataAccessModuleInterface::Finalize() {
+    if (!framework::AppMgr) {
+        SetResult(QStringLiteral("Already Finalized."), rAlreadyFinalized);
+        return;
+    }
+    SetResult(QStringLiteral("Finalized"), rSuccess);
+    MovementItems.clear();
+    Movement.Clear();
+    MovementOpened = MovementAdded = false;
+    CashCountOpened = CashCountAdded = false;
+    ClerkMovements.clear();
+    ClerkClocks.clear();
+    RemoveVenueKinds();
+    framework::FreeAppMgr();
+    // Texts of a module without a back office carry no module prefix.
+    MessagePrefix.clear();
+}
+
+void TDataAccessModuleInterface::DataAccessModuleMode(int32_t mode) {
+    if (!framework::AppMgr)
+        return;
+    if (mode == 0)
+        framework::AppMgr->ApplicationType = framework::atPalomir;
+    else if (mode == 1)
+        framework::AppMgr->ApplicationType = framework::atOrvaneCorporate;
+}
+
+void TDataAccessModuleInterface::SetLog(int32_t on) {
+    if (framework::AppMgr && framework::AppMgr->LogDirector)
+        framework::AppMgr->LogDirector->Active = (on & 0xFF) != 0;
+}
+
+TdsdZavarUviager& TDataAccessModuleInterface::Datasource() {
+    TdsdZavarUviager* d = ApplicationDatasource();
+    if (!framework::AppMgr || !d || !d->Global())
+        throw std::logic_error("the data-access module is not initialised");
+    return *d;
+}
+
+void TDataAccessModuleInterface::Log(const QString& text) {
+    if (framework::AppMgr && framework::AppMgr->LogDirector)
+        framework::AppMgr->LogDirector->Write(QStringLiteral("TDataAccessModuleInterface"), text);
+}
+
+void TDataAccessModuleInterface::Output(const QStringList& lines) {
+    if (!OutputProcedure)
+        return;
+    std::vector<QByteArray> bytes;
+    std::vector<const char*> pointers;
+    bytes.reserve(size_t(lines.size()));
+    for (const QString& l : lines)
+        bytes.push_back(platform::toCp1252(l));
+    for (const QByteArray& b : bytes)
+        pointers.push_back(b.constData());
+    OutputProcedure(int32_t(pointers.size()), pointers.data());
+}
+
+bool TDataAccessModuleInterface::ExternalSQLAllowed() {
+    return platform::SettingsStore::machine()
+               .readInteger(kDataAccessKey, QStringLiteral("AllowExternalSQL"))
+               .value_or(1) != 0;
+}
+
+} // namespace dataaccess

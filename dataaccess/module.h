@@ -1,0 +1,217 @@
+#pragma once
+// The data-access module: the one operation object of the process
+// (globalinterface) behind the flat C functions of quenby.h. It holds the
+// open movement, the open cash count, the current clerk, till, location and
+// time, and the host's procedures. Each operation first sets its success
+// result ("<Name> OK." 0) and overwrites it with the first failure
+// ("<Name> Failed - <cause>", with the failure's ID).
+//
+// Threads: the flat functions take the module's lock around every call, so
+// one call runs at a time; the result (ID and message) is kept per calling
+// thread. The back-office connection of each thread is its own (director.h).
+// Exceptions leave the methods; the flat functions turn them into 1010.
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <vector>
+#include <QString>
+#include <QStringList>
+
+#include "dataaccess/quenby.h"
+#include "objects/events/eventkinds.h"
+
+namespace framework::db {
+class TdsdZavarUviager;
+}
+
+namespace dataaccess {
+
+using namespace objects;
+
+inline const QString kDataAccessKey = QStringLiteral("Software\\Kelvo POS\\Corvix\\DataAccess");
+
+enum : int32_t {
+    rSuccess = 0, rInitFailed = 1001, rAlreadyInitialized = 1002, rInvalidTill = 1005, rInvalidMovementType = 1006,
+    rInvalidStock = 1007, rNothingOpen = 1008, rInvalidClerk = 1009, rSaveFailed = 1010, rNothingAdded = 1011,
+    rNoEvent = 1016, rSaleNumberZero = 1017, rInvalidLocation = 1018, rAlreadyFinalized = 1092
+};
+
+// Result, message prefix and the base's RepInt.
+class TBASEModuleInterface {
+public:
+    virtual ~TBASEModuleInterface() = default;
+    void SetResult(const QString& message, int32_t id);
+    int32_t ResultID() const;
+    QString ResultMessage() const; // prefix + message
+    QString MessagePrefix;
+    // " (" + n + ")"
+    static QString RepInt(qint64 n) { return QStringLiteral(" (%1)").arg(n); }
+};
+
+// One line of the open movement.
+struct TMovementLine {
+    TLocationStockMovement row;
+    TStock stock;
+    TMedia media;
+    bool stockLine = true;
+    QString description; // set for a rejected line's receipt
+};
+
+struct TMovementHeader {
+    TTill till;
+    TLocation location;
+    TMovementType type;
+    TClerk clerk, member;
+    TEvent event;
+    double moveDate = 0;
+    qint32 accountID = 0, saleNumber = 0, employeeSaleID = 0;
+    bool replaceQuantities = true;
+    void Clear();
+};
+
+class TDataAccessModuleInterface : public TBASEModuleInterface {
+public:
+    TDataAccessModuleInterface();
+    ~TDataAccessModuleInterface() override;
+
+    bool Initialize();
+    void Finalize();
+    bool Initialized() const;
+    void DataAccessModuleMode(int32_t mode);
+    void SetLog(int32_t on);
+
+    // Movements.
+    void MovementOpen(int32_t tillID, int32_t movementTypeID, double time);
+    void MovementOpen3(int32_t tillID, int32_t movementTypeID, int32_t locationID, int32_t accountID, int32_t memberID,
+                       int32_t saleNumber, double time, bool replaceQuantities);
+    void MovementAddStock(int32_t stockID, double quantity);
+    void MovementAddStock2(int32_t stockID, int32_t priceLevelID, double totalPrice, double quantity);
+    void MovementAddClerk(int32_t clerkID);
+    void MovementAddMember(int32_t memberID);
+    void MovementAddTransaction(int32_t mediaID, double amount);
+    int32_t MovementClose();
+    int32_t MovementXMLAdd(const QString& datapacket);
+
+    // Cash counts and clerk events.
+    void CashCountOpen(int32_t tillID, double time);
+    void CashCountAddMedia(int32_t mediaID, double quantity);
+    void CashCountAddClerk(int32_t clerkID);
+    int32_t CashCountClose();
+    void ClerkLogon() { clerkMove(1, QStringLiteral("ClerkLogon")); }
+    void ClerkLogoff() { clerkMove(2, QStringLiteral("ClerkLogoff")); }
+    void ClerkClockOn() { clerkClock(true, QStringLiteral("ClerkClockOn")); }
+    void ClerkClockOff() { clerkClock(false, QStringLiteral("ClerkClockOff")); }
+    TClerk& ValidatedCurrentClerk();
+    int32_t ClerkHistory_Save();
+
+    // Till updates and status.
+    void SetTillUpdate(int32_t tillID, int32_t updateTypeID, const QString& data);
+    void SetTillUpdate2(int32_t tillID, int32_t updateTypeID, const QString& data, int32_t priority);
+    void SetKeypadUpdate(int32_t keypadID);
+    void SetLocationUpdate(int32_t locationID, int32_t updateTypeID);
+    void RemoveTillUpdate(int32_t tillID, int32_t updateTypeID);
+    void TillUpdateFlagReset(int32_t tillID);
+    void TillInformationSet(int32_t tillID, const QString& info);
+    int32_t GetTillsOnlinePrepare();
+    int32_t GetTillsOnline(char** buffer);
+    int32_t RequestSaleReceipt(int32_t tillID, int32_t saleNumber);
+
+    // Reports and other calls.
+    void ReportEventListCall(const QString& procedure, const QString& events, const QString& locations, bool withLocations);
+    void ReportEventLocationSaleGenerate(int32_t eventID);
+    void ReportPeriodLocationSaleGenerate(int32_t dateRangeID);
+    void ReportLocationGLCodeGenerate(const QString& eventID);
+    void CalculateEventTaxes(int32_t eventID);
+    bool ConsolidatedTillReport(int32_t requestedByClerkID, double date, int32_t clerkID, int32_t tillID,
+                                int32_t reportKind);
+    void SetDateOption(int32_t option, double date);
+    double GetDateOption(int32_t option);
+    QString TableGetValue(const QString& table, const QString& field, const QString& condition);
+    bool ExternalExecSQL(const QString& statement);
+    bool StockDelete(int32_t stockID);
+    bool DestroyAllSalesOrdersDeliveriesTransfers();
+    bool DestroyAllStockOnHandOnOrder();
+    // Whether the outside statement calls run (machine setting
+    // AllowExternalSQL under kDataAccessKey; on unless set to 0).
+    static bool ExternalSQLAllowed();
+
+    TOutputProcedure OutputProcedure = nullptr;
+    TSaleOutputProcedure SaleOutputProcedure = nullptr;
+    TUpdateProcedure UpdateProcedure = nullptr;
+    TUpdateProcedure2 UpdateProcedure2 = nullptr;
+    TUpdateProcedure3 UpdateProcedure3 = nullptr;
+    int32_t UpdateLimit = 0;
+    int32_t UpdateMode = 0;
+    bool UpdateActive = false;
+    int32_t UpdateDelay = 0;
+    bool ReceiptDetailed = false;
+    QByteArray TableValue; // the text TableGetValue handed out last
+
+    // The back office's connection; throws when the module is not initialised.
+    framework::db::TdsdZavarUviager& Datasource();
+    // Queues a text for printing at the till (update rows of kind 26).
+    void SendTillReceipt(const TTill& till, const QString& text, bool portSearch);
+    // Hands the lines to the output procedure, when one is registered.
+    void Output(const QStringList& lines);
+    // One "TDataAccessModuleInterface" line of the log.
+    void Log(const QString& text);
+
+private:
+    void clerkMove(int32_t moveType, const QString& name);
+    void clerkClock(bool on, const QString& name);
+    TMovementLine& appendLine();
+    void copyHeaderInto(TMovementLine& line);
+    void rejectLine(const QString& name, int32_t stockID);
+    void expandRecipe(const TStock& stock, double amount, bool chargeable, bool employeeFilter, int32_t priceLevelID,
+                      double totalPrice, int depth);
+    QStringList lineReceipt(const TMovementLine& line) const;
+    QStringList receiptHeader() const;
+
+    void closeNormal();
+    void closeStockTransferRequest();
+    void closeEventLocationStock(bool isStart);
+    void closeStockTakeRequest();
+    void closeAdjustment();
+    bool findStandLine(std::vector<std::unique_ptr<TEventLocationStock>>& sheet, qint32 stockID, TEventLocationStock*& line);
+    void prepareClosedEventSheet(std::vector<std::unique_ptr<TEventLocationStock>>& sheet);
+
+public:
+    // The open movement.
+    TMovementHeader Movement;
+    std::vector<std::unique_ptr<TMovementLine>> MovementItems;
+    bool MovementOpened = false;
+    bool MovementAdded = false;
+    // The open cash count.
+    TCashroom CashCount;
+    std::vector<std::unique_ptr<TCashroomMedia>> CashCountMedia;
+    std::vector<std::unique_ptr<TCashroomTillMedia>> CashCountTillMedia;
+    bool CashCountOpened = false;
+    bool CashCountAdded = false;
+    // Clerk records waiting for the clerk-history save.
+    std::vector<std::unique_ptr<TClerkMovement>> ClerkMovements;
+    std::vector<std::unique_ptr<TClerkClock>> ClerkClocks;
+    TClerk CurrentClerk;
+    TTill CurrentTill;
+    TLocation CurrentLocation;
+    double CurrentTime = 0;
+    QStringList OutputLines;
+    QByteArray TillsOnlineText;
+};
+
+// The one module of the process.
+TDataAccessModuleInterface& globalinterface();
+
+// The captured sales asked for by RequestSaleReceipt, oldest first; the
+// sale receipt worker takes them (any thread).
+std::deque<qint32> TakeSaleReceiptRequests();
+
+// The bodies of the back-office procedures these calls run.
+void RegisterDataAccessProcedures();
+
+// "hh:nn, dd-mm-yyyy" and the other texts the receipts use.
+QString PadRight(const QString& s, int width);
+QString PadLeft(const QString& s, int width);
+
+} // namespace dataaccess

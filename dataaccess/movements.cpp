@@ -1,0 +1,411 @@
+// Movement posting: open, add lines, close by movement type.
+#include <cmath>
+
+#include "dataaccess/module.h"
+#include "framework/db/procedures.h"
+#include "framework/db/zavaruviager.h"
+#include "platform/clock.h"
+#include "platform/datetime.h"
+
+using namespace framework::db;
+
+namespace dataaccess {
+
+namespace {
+const QString kQuantity = QStringLiteral("Quantity");
+// Recipes nest; a recipe that reaches itself is refused at this depth.
+constexpr int kRecipeDepth = 16;
+double nowValue() { return platform::toDateTimeValue(platform::clock().now()); }
+} // namespace
+
+// ---- receipts -------------------------------------------------------------
+
+QStringList TDataAccessModuleInterface::receiptHeader() const {
+    QStringList l;
+    l << QStringLiteral("Till     : %1 (%2)").arg(Movement.till.DisplayString()).arg(Movement.till.LogicalID());
+    l << QStringLiteral("Location : %1").arg(Movement.location.DisplayString());
+    l << QStringLiteral("Date     : %1")
+             .arg(platform::fromDateTimeValue(Movement.moveDate).toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+    return l;
+}
+
+QStringList TDataAccessModuleInterface::lineReceipt(const TMovementLine& line) const {
+    if (!line.stockLine) {
+        const QString d = line.description.isEmpty() ? line.media.Description().trimmed() : line.description;
+        return {PadRight(d, 24) + PadLeft(QString::number(line.row.Float(QStringLiteral("TotalPrice")), 'f', 2), 10)};
+    }
+    const QString d = line.description.isEmpty() ? line.stock.Description().trimmed() : line.description;
+    return {PadRight(d, 24) + PadLeft(QString::number(line.row.Float(kQuantity), 'f', 2), 10)};
+}
+
+// ---- open -----------------------------------------------------------------
+
+void TDataAccessModuleInterface::MovementOpen(int32_t tillID, int32_t movementTypeID, double time) {
+    Log(QString::asprintf("MovementOpen( TillID:%d MovementTypeID:%d Time:%f )", tillID, movementTypeID, time));
+    SetResult(QStringLiteral("MovementOpen OK."), rSuccess);
+    MovementItems.clear();
+    Movement.Clear();
+    MovementAdded = MovementOpened = false;
+    const bool tillFound = Movement.till.LoadByLogicalID(tillID);
+    if (tillFound)
+        Movement.location.LoadByID(Movement.till.LocationID());
+    const bool typeFound = Movement.type.LoadByID(movementTypeID);
+    Movement.moveDate = time;
+    CurrentTill.Assign(&Movement.till);
+    CurrentTime = time;
+    CurrentLocation.Assign(&Movement.location);
+    if (!tillFound)
+        SetResult(QStringLiteral("MovementOpen Failed - Invalid Till ID") + RepInt(tillID), rInvalidTill);
+    else if (!typeFound)
+        SetResult(QStringLiteral("MovementOpen Failed - Invalid Movement Type ID ") + RepInt(movementTypeID),
+                  rInvalidMovementType);
+    else
+        MovementOpened = true;
+}
+
+void TDataAccessModuleInterface::MovementOpen3(int32_t tillID, int32_t movementTypeID, int32_t locationID,
+                                               int32_t accountID, int32_t memberID, int32_t saleNumber, double time,
+                                               bool replaceQuantities) {
+    Log(QString::asprintf("MovementOpen3( TillID:%d MovementTypeID:%d LocationID:%d AccountID:%d MemberID:%d "
+                          "SaleNumber:%d Time:%f )",
+                          tillID, movementTypeID, locationID, accountID, memberID, saleNumber, time));
+    SetResult(QStringLiteral("MovementOpen3 OK."), rSuccess);
+    MovementItems.clear();
+    Movement.Clear();
+    MovementAdded = MovementOpened = false;
+    Movement.replaceQuantities = replaceQuantities;
+    const bool tillFound = Movement.till.LoadByLogicalID(tillID);
+    const bool locationFound = Movement.location.LoadByLogicalID(locationID);
+    const bool typeFound = Movement.type.LoadByID(movementTypeID);
+    Movement.moveDate = time;
+    Movement.accountID = accountID;
+    Movement.member.LoadByLogicalID(memberID);
+    Movement.saleNumber = saleNumber;
+    CurrentTill.Assign(&Movement.till);
+    CurrentTime = time;
+    CurrentLocation.Assign(&Movement.location);
+    if (!tillFound)
+        SetResult(QStringLiteral("MovementOpen3 Failed - Invalid Till ID") + RepInt(tillID), rInvalidTill);
+    else if (!locationFound)
+        SetResult(QStringLiteral("MovementOpen3 Failed - Invalid Location ID") + RepInt(locationID), rInvalidLocation);
+    else if (!typeFound)
+        SetResult(QStringLiteral("MovementOpen3 Failed - Invalid Movement Type ID ") + RepInt(movementTypeID),
+                  rInvalidMovementType);
+    else
+        MovementOpened = true;
+}
+
+// ---- lines ----------------------------------------------------------------
+
+TMovementLine& TDataAccessModuleInterface::appendLine() {
+    MovementItems.push_back(std::make_unique<TMovementLine>());
+    TMovementLine& line = *MovementItems.back();
+    line.row.Set(QStringLiteral("LocationID"), Movement.location.ID);
+    return line;
+}
+
+void TDataAccessModuleInterface::copyHeaderInto(TMovementLine& line) {
+    TLocationStockMovement& r = line.row;
+    r.Set(QStringLiteral("ClerkID"), Movement.clerk.ID);
+    r.Set(QStringLiteral("TillID"), Movement.till.ID);
+    r.Set(QStringLiteral("LocationID"), Movement.location.ID);
+    r.Set(QStringLiteral("MoveTypeID"), Movement.type.ID);
+    r.Set(QStringLiteral("MoveDate"), Movement.moveDate);
+    r.Set(QStringLiteral("MemberID"), Movement.member.ID);
+    r.Set(QStringLiteral("AccountID"), Movement.accountID);
+    r.Set(QStringLiteral("SaleNumber"), Movement.saleNumber);
+    r.Set(QStringLiteral("StockID"), line.stock.ID);
+}
+
+void TDataAccessModuleInterface::rejectLine(const QString& name, int32_t stockID) {
+    SetResult(name + QStringLiteral(" Failed - Invalid Stock ID") + RepInt(stockID), rInvalidStock);
+    TMovementLine& line = *MovementItems.back();
+    if (OutputProcedure) {
+        line.description = QStringLiteral("** INVALID PLU %1 **").arg(stockID);
+        Output(lineReceipt(line));
+    }
+    MovementItems.pop_back();
+}
+
+void TDataAccessModuleInterface::MovementAddStock(int32_t stockID, double quantity) {
+    Log(QString::asprintf("MovementAddStock( StockID:%d Quantity:%f )", stockID, quantity));
+    SetResult(QStringLiteral("MovementAddStock OK."), rSuccess);
+    if (!MovementOpened) {
+        SetResult(QStringLiteral("MovementAddStock Failed - No movement open."), rNothingOpen);
+        return;
+    }
+    TMovementLine& line = appendLine();
+    line.stock.LoadByLogicalID(stockID);
+    // An employee sale of a recipe takes the recipe's chargeable item.
+    if (Movement.type.ID == 18 && line.stock.Exists() && line.stock.IsRecipe())
+        line.stock.LoadByID(line.stock.Int(QStringLiteral("ChargeableItemID")));
+    copyHeaderInto(line);
+    line.row.Set(kQuantity, quantity * line.stock.SellingUnitQuantity());
+    if (!line.stock.Exists())
+        rejectLine(QStringLiteral("MovementAddStock"), stockID);
+    else
+        MovementAdded = true;
+}
+
+void TDataAccessModuleInterface::expandRecipe(const TStock& stock, double amount, bool chargeable, bool employeeFilter,
+                                              int32_t priceLevelID, double totalPrice, int depth) {
+    if (depth > kRecipeDepth)
+        throw std::runtime_error("a recipe holds itself");
+    if (stock.StockType() == stRecipe || stock.StockType() == stCoupon) {
+        for (auto& ingredient : LoadRows<TStockRecipe>({{QStringLiteral("StockID"), SqlInt(stock.ID)}})) {
+            TStock part;
+            if (!part.LoadByID(ingredient->Int(QStringLiteral("IngredientStockID"))))
+                continue;
+            part.Set(QStringLiteral("DataInputUnitTypeID"), stock.DataInputUnitType());
+            const bool linked = part.ID == stock.Int(QStringLiteral("ChargeableItemID")) ||
+                                part.ID == stock.Int(QStringLiteral("ChargeableRecipeID"));
+            expandRecipe(part, amount * ingredient->Float(kQuantity), chargeable && linked, employeeFilter,
+                         priceLevelID, totalPrice, depth + 1);
+        }
+        return;
+    }
+    if (employeeFilter && !chargeable)
+        return;
+    TMovementLine& line = appendLine();
+    line.stock.Assign(&stock);
+    copyHeaderInto(line);
+    line.row.Set(QStringLiteral("PriceLevelID"), priceLevelID);
+    line.row.Set(QStringLiteral("TotalPrice"), totalPrice);
+    line.row.Set(kQuantity, amount);
+}
+
+void TDataAccessModuleInterface::MovementAddStock2(int32_t stockID, int32_t priceLevelID, double totalPrice,
+                                                   double quantity) {
+    Log(QString::asprintf("MovementAddStock2( StockID:%d PriceLevelID:%d TotalPrice:%f Quantity:%f )", stockID,
+                          priceLevelID, totalPrice, quantity));
+    SetResult(QStringLiteral("MovementAddStock2 OK."), rSuccess);
+    if (!MovementOpened) {
+        SetResult(QStringLiteral("MovementAddStock2 Failed - No movement open."), rNothingOpen);
+        return;
+    }
+    TStock work;
+    work.LoadByLogicalID(stockID);
+    if (work.Exists() && (work.StockType() == stRecipe || work.StockType() == stCoupon)) {
+        expandRecipe(work, quantity, true, Movement.type.ID == 18, priceLevelID, totalPrice, 0);
+        MovementAdded = true;
+        return;
+    }
+    TMovementLine& line = appendLine();
+    line.stock.Assign(&work);
+    copyHeaderInto(line);
+    line.row.Set(QStringLiteral("PriceLevelID"), priceLevelID);
+    line.row.Set(QStringLiteral("TotalPrice"), totalPrice);
+    line.row.Set(kQuantity, Movement.type.ID == 18 ? quantity * work.SellingUnitQuantity() : quantity);
+    if (!work.Exists())
+        rejectLine(QStringLiteral("MovementAddStock2"), stockID);
+    else
+        MovementAdded = true;
+}
+
+void TDataAccessModuleInterface::MovementAddClerk(int32_t clerkID) {
+    Log(QString::asprintf("MovementAddClerk( ClerkID:%d )", clerkID));
+    SetResult(QStringLiteral("MovementAddClerk OK."), rSuccess);
+    if (!MovementOpened) {
+        SetResult(QStringLiteral("MovementAddClerk Failed - no movement open."), rNothingOpen);
+        return;
+    }
+    const bool found = CurrentClerk.LoadByLogicalID(clerkID);
+    Movement.clerk.Assign(&CurrentClerk);
+    if (!found && OutputProcedure)
+        Output(receiptHeader() << QStringLiteral("** INVALID CLERK LOGICAL ID : %1 **").arg(clerkID));
+}
+
+void TDataAccessModuleInterface::MovementAddMember(int32_t memberID) {
+    Log(QString::asprintf("MovementAddMember( MemberID:%d )", memberID));
+    SetResult(QStringLiteral("MovementAddMember OK."), rSuccess);
+    if (!MovementOpened) {
+        SetResult(QStringLiteral("MovementAddMember Failed - no movement open."), rNothingOpen);
+        return;
+    }
+    const bool found = Movement.member.LoadByLogicalID(memberID);
+    if (!found && OutputProcedure)
+        Output(receiptHeader() << QStringLiteral("** INVALID MEMBER LOGICAL ID : %1 **").arg(memberID));
+}
+
+void TDataAccessModuleInterface::MovementAddTransaction(int32_t mediaID, double amount) {
+    Log(QString::asprintf("MovementAddTransaction( MediaID:%d Amount:%f )", mediaID, amount));
+    SetResult(QStringLiteral("MovementAddTransaction OK."), rSuccess);
+    if (!MovementOpened) {
+        SetResult(QStringLiteral("MovementAddTransaction Failed - No movement open."), rNothingOpen);
+        return;
+    }
+    TMovementLine& line = appendLine();
+    line.stockLine = false;
+    line.media.LoadByLogicalID(mediaID);
+    line.row.Set(QStringLiteral("MediaID"), line.media.ID);
+    line.row.Set(QStringLiteral("MoveTypeID"), Movement.type.ID);
+    line.row.Set(QStringLiteral("TotalPrice"), amount);
+    if (!line.media.Exists()) {
+        SetResult(QStringLiteral("MovementAddTransaction Failed - Invalid Media ID") + RepInt(mediaID), rInvalidStock);
+        if (OutputProcedure) {
+            line.description = QStringLiteral("** INVALID MEDIAQ %1 **").arg(mediaID);
+            Output(lineReceipt(line));
+        }
+        MovementItems.pop_back();
+        return;
+    }
+    MovementAdded = true;
+}
+
+int32_t TDataAccessModuleInterface::MovementXMLAdd(const QString&) {
+    // Movement datapackets are not read yet: saying so keeps the sender from
+    // taking the movement for posted.
+    SetResult(QStringLiteral("MovementXMLAdd Failed - movement datapackets are not posted"), rSaveFailed);
+    return ResultID();
+}
+
+// ---- close ----------------------------------------------------------------
+
+int32_t TDataAccessModuleInterface::MovementClose() {
+    Log(QStringLiteral("MovementClose"));
+    SetResult(QStringLiteral("MovementClose OK."), rSuccess);
+    if (!MovementOpened) {
+        SetResult(QStringLiteral("MovementClose Failed - no movement open."), rNothingOpen);
+        return ResultID();
+    }
+    if (!MovementAdded) {
+        SetResult(QStringLiteral("MovementClose Failed - no movement added."), rNothingAdded);
+        return ResultID();
+    }
+    switch (Movement.type.ID) {
+    case 8: closeStockTakeRequest(); break;
+    case 9: closeStockTransferRequest(); break;
+    case 10: closeEventLocationStock(true); break;
+    case 11: closeEventLocationStock(false); break;
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+    case 18: closeAdjustment(); break;
+    default: closeNormal(); break;
+    }
+    MovementOpened = MovementAdded = false;
+    MovementItems.clear();
+    Movement.Clear();
+    ClerkHistory_Save();
+    return ResultID();
+}
+
+void TDataAccessModuleInterface::closeNormal() {
+    try {
+        TDbTransaction tx(*Datasource().Global());
+        for (auto& line : MovementItems)
+            line->row.Store();
+        tx.Commit();
+    } catch (const std::exception&) {
+        SetResult(QStringLiteral("MovementClose Failed - stock movements save operation failed."), rSaveFailed);
+        return;
+    }
+    if (OutputProcedure) {
+        QStringList all;
+        for (auto& line : MovementItems)
+            all << lineReceipt(*line) << QString();
+        Output(all);
+    }
+}
+
+namespace {
+struct TTransferWork {
+    TStockTransfer transfer;
+    TLocation source;
+    std::vector<std::unique_ptr<TStockTransferItem>> items;
+    std::vector<QString> descriptions;
+};
+
+QString transferDate(double d) { return platform::fromDateTimeValue(d).toString(QStringLiteral("hh:mm, dd-MM-yyyy")); }
+} // namespace
+
+void TDataAccessModuleInterface::closeStockTransferRequest() {
+    try {
+        TTransferWork a, b;
+        TLocation destination;
+        destination.LoadByID(Movement.till.LocationID());
+        const double now = nowValue();
+        const qint32 first = GenerateUniqueTransferNumber();
+        const qint32 clerk = ValidatedCurrentClerk().ID;
+        int n = 0;
+        for (TTransferWork* w : {&a, &b}) {
+            TStockTransfer& t = w->transfer;
+            t.Set(QStringLiteral("TransferNumber"), first + n++);
+            t.Set(QStringLiteral("State"), QStringLiteral("R"));
+            t.Set(QStringLiteral("DestinationTillID"), Movement.till.ID);
+            t.Set(QStringLiteral("DestinationClerkID"), clerk);
+            t.Set(QStringLiteral("DestinationDate"), now);
+            t.Set(QStringLiteral("ActualDate"), now);
+            t.Set(QStringLiteral("SourceDate"), 0.0);
+            t.Set(QStringLiteral("DestinationLocationID"), destination.ID);
+        }
+        a.source.LoadByID(destination.Int(QStringLiteral("TransferFromLocationID")));
+        b.source.LoadByID(destination.Int(QStringLiteral("TransferFromLocationID2")));
+        a.transfer.Set(QStringLiteral("SourceLocationID"), a.source.ID);
+        b.transfer.Set(QStringLiteral("SourceLocationID"), b.source.ID);
+        const qint32 familyA = a.source.Int(QStringLiteral("StockFamilyID"));
+        for (auto& line : MovementItems) {
+            const TStock& s = line->stock;
+            const double q = line->row.Float(kQuantity);
+            if (!line->stockLine || !s.Exists() || s.StockType() != stSupplied || q == 0)
+                continue;
+            TTransferWork& w = (familyA != 0 && s.Int(QStringLiteral("StockFamilyID")) == familyA) ? a : b;
+            auto item = std::make_unique<TStockTransferItem>();
+            item->Set(QStringLiteral("StockID"), s.ID);
+            item->Set(QStringLiteral("UnitTypeID"), s.Int(QStringLiteral("SellingUnitTypeID")));
+            // The line holds base units already; default and selling units
+            // are taken as they stand.
+            item->Set(QStringLiteral("BaseUnitQuantity"), s.BaseQuantityOf(q));
+            w.items.push_back(std::move(item));
+            w.descriptions.push_back(s.Description().trimmed());
+        }
+        auto receipt = [&](const TTransferWork& w) {
+            QStringList l;
+            l << QStringLiteral("Stock Transfer #%1  %2")
+                     .arg(w.transfer.Int(QStringLiteral("TransferNumber")))
+                     .arg(transferDate(w.transfer.Float(QStringLiteral("DestinationDate"))));
+            for (size_t i = 0; i < w.items.size(); ++i)
+                l << PadRight(w.descriptions[i], 24) +
+                         PadLeft(QString::number(w.items[i]->Float(QStringLiteral("BaseUnitQuantity")), 'f', 2), 10);
+            return l;
+        };
+        if (!a.items.empty() || !b.items.empty()) {
+            TDbTransaction tx(*Datasource().Global());
+            for (TTransferWork* w : {&a, &b}) {
+                if (w->items.empty())
+                    continue;
+                w->transfer.Store();
+                for (auto& item : w->items) {
+                    item->Set(QStringLiteral("StockTransferID"), w->transfer.ID);
+                    item->Store();
+                }
+            }
+            tx.Commit();
+            if (OutputProcedure) {
+                Output(a.items.empty() ? QStringList() : receipt(a));
+                Output(b.items.empty() ? QStringList() : receipt(b));
+            }
+            return;
+        }
+        // Nothing to transfer: the request is answered with its failed text.
+        TClerk destClerk;
+        destClerk.LoadByID(clerk);
+        OutputLines.clear();
+        OutputLines << QStringLiteral("Stock Transfer #%1  %2")
+                           .arg(a.transfer.Int(QStringLiteral("TransferNumber")))
+                           .arg(transferDate(a.transfer.Float(QStringLiteral("DestinationDate"))));
+        OutputLines << QStringLiteral("  From:") + PadRight(QString::number(a.source.LogicalID()), 10) +
+                           QStringLiteral(" Till:") + PadRight(QStringLiteral("0"), 10) + QStringLiteral(" Clerk:0");
+        OutputLines << QStringLiteral("  To  :") + PadRight(QString::number(destination.LogicalID()), 10) +
+                           QStringLiteral(" Till:") + PadRight(QString::number(Movement.till.LogicalID()), 10) +
+                           QStringLiteral(" Clerk:") + QString::number(destClerk.LogicalID());
+        OutputLines << QStringLiteral("  INVALID TRANSFER.");
+        Output(OutputLines);
+    } catch (const std::exception&) {
+        SetResult(QStringLiteral("MovementCloseStockTransferRequest Failed - stock transfer save operation failed."),
+                  rSaveFailed);
+    }
+}
+
+} // namespace dataaccess

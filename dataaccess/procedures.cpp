@@ -1,0 +1,176 @@
+// The bodies of the back-office procedures the data-access calls run: the
+// till update queue, the stand-sheet line and the stand-sheet preparation
+// of a closed event, and the clear-downs. Each runs in one transaction of
+// the procedure host, with its values bound.
+#include "dataaccess/module.h"
+#include "framework/db/director.h"
+#include "framework/db/procedures.h"
+#include "platform/clock.h"
+#include "platform/datetime.h"
+
+using namespace framework::db;
+
+namespace dataaccess {
+
+namespace {
+// The update kind a keypad change queues.
+constexpr qint64 kKeypadUpdateType = 16;
+
+qint64 intArg(const TSqlValues& a, size_t i) { return i < a.size() ? a[i].value.toLongLong() : 0; }
+QString textArg(const TSqlValues& a, size_t i) { return i < a.size() ? a[i].value.toString() : QString(); }
+
+void queue(TProcContext& c, qint64 till, qint64 kind, const QString& data, qint64 priority) {
+    c.Exec(QStringLiteral("insert into tblTillUpdate (TillID, UpdateTypeID, Data, Priority, Updating, IDList, Created) "
+                          "values (?, ?, ?, ?, 'N', ?, ?)"),
+           {SqlInt(till), SqlInt(kind), SqlText(data), SqlInt(priority), SqlBlob(QByteArray()),
+            SqlDate(platform::toDateTimeValue(platform::clock().now()))});
+}
+
+void queueEach(TProcContext& c, const QString& select, const TSqlValues& values, qint64 kind, const QString& data) {
+    const TRows tills = c.Select(select, values);
+    for (const auto& row : tills.rows)
+        queue(c, row.value(0).toLongLong(), kind, data, 0);
+}
+
+TRows none() { return {}; }
+
+// Clears a table the back office may not hold in this installation.
+void clearIfPresent(TProcContext& c, const QString& table) {
+    if (c.Director().TableExists(table))
+        c.Exec(QStringLiteral("delete from ") + table);
+}
+} // namespace
+
+void RegisterDataAccessProcedures() {
+    RegisterProcedure(QStringLiteral("sp_tblTillUpdate_Add"), [](TProcContext& c, const TSqlValues& a) {
+        queueEach(c, QStringLiteral("select ID from tblTill order by ID"), {}, intArg(a, 0), textArg(a, 1));
+        return none();
+    });
+    RegisterProcedure(QStringLiteral("sp_tblTillUpdate_AddTill"), [](TProcContext& c, const TSqlValues& a) {
+        queue(c, intArg(a, 0), intArg(a, 1), textArg(a, 2), 0);
+        return none();
+    });
+    RegisterProcedure(QStringLiteral("sp_tblTillUpdate_AddTill_Priority"), [](TProcContext& c, const TSqlValues& a) {
+        queue(c, intArg(a, 0), intArg(a, 1), textArg(a, 2), intArg(a, 3));
+        return none();
+    });
+    RegisterProcedure(QStringLiteral("sp_tblTillUpdate_AddKeypad"), [](TProcContext& c, const TSqlValues& a) {
+        queueEach(c, QStringLiteral("select ID from tblTill where KeypadID = ? order by ID"), {SqlInt(intArg(a, 0))},
+                  kKeypadUpdateType, QString::number(intArg(a, 0)));
+        return none();
+    });
+    RegisterProcedure(QStringLiteral("sp_tblTillUpdate_AddLocation"), [](TProcContext& c, const TSqlValues& a) {
+        queueEach(c, QStringLiteral("select ID from tblTill where LocationID = ? order by ID"), {SqlInt(intArg(a, 0))},
+                  intArg(a, 1), QString());
+        return none();
+    });
+    RegisterProcedure(QStringLiteral("sp_tblTillUpdate_Delete"), [](TProcContext& c, const TSqlValues& a) {
+        c.Exec(QStringLiteral("delete from tblTillUpdate where TillID = ? and UpdateTypeID = ?"),
+               {SqlInt(intArg(a, 0)), SqlInt(intArg(a, 1))});
+        return none();
+    });
+    // Rows being sent go back to waiting: one till's, or every till's for 0.
+    RegisterProcedure(QStringLiteral("sp_tblTillUpdate_Reset"), [](TProcContext& c, const TSqlValues& a) {
+        if (intArg(a, 0) == 0)
+            c.Exec(QStringLiteral("update tblTillUpdate set Updating = 'N'"));
+        else
+            c.Exec(QStringLiteral("update tblTillUpdate set Updating = 'N' where TillID = ?"), {SqlInt(intArg(a, 0))});
+        return none();
+    });
+
+    // One stand-sheet line for a stock that has none, every count 0.
+    RegisterProcedure(QStringLiteral("sp_tblEventLocationStock_Single"), [](TProcContext& c, const TSqlValues& a) {
+        const TSqlValues key{SqlInt(intArg(a, 0)), SqlInt(intArg(a, 1)), SqlInt(intArg(a, 2))};
+        if (c.Scalar(QStringLiteral("select count(ID) from tblEventLocationStock where EventID = ? and LocationID = ? "
+                                    "and StockID = ?"),
+                     key)
+                .toLongLong() == 0) {
+            TSqlValues v = key;
+            c.Exec(QStringLiteral("insert into tblEventLocationStock (EventID, LocationID, StockID, PhysicalStartQty, "
+                                  "PhysicalStartQtyPosted, AdjustMealsQty, AdjustSpoilageQty, AdjustInvInQty, "
+                                  "AdjustInvOutQty, PhysicalEndQty, PhysicalEndQtyPosted, TransferInQty, "
+                                  "TransferOutQty, TillSoldQty) values (?, ?, ?, 0, 'N', 0, 0, 0, 0, 0, 'N', 0, 0, 0)"),
+                   v);
+        }
+        return none();
+    });
+    // A closed event's empty stand sheet: a line for every stock that moved
+    // at the stand's location during the event, its start count the end
+    // count of the location's previous stand sheet of that stock.
+    RegisterProcedure(QStringLiteral("sp_tblEventLocationStock_StartQtyPostAutoAll"), [](TProcContext& c, const TSqlValues& a) {
+        const qint64 event = intArg(a, 0);
+        const TRows stands = c.Select(QStringLiteral("select LocationID from tblEventLocation where EventID = ?"), {SqlInt(event)});
+        for (const auto& s : stands.rows) {
+            const qint64 location = s.value(0).toLongLong();
+            const TRows stocks = c.Select(QStringLiteral("select distinct StockID from tblLocationStockMovement "
+                                                         "where LocationID = ? and EventID = ? and StockID <> 0"),
+                                          {SqlInt(location), SqlInt(event)});
+            for (const auto& st : stocks.rows) {
+                const qint64 stock = st.value(0).toLongLong();
+                if (c.Scalar(QStringLiteral("select count(ID) from tblEventLocationStock where EventID = ? and "
+                                            "LocationID = ? and StockID = ?"),
+                             {SqlInt(event), SqlInt(location), SqlInt(stock)})
+                        .toLongLong() != 0)
+                    continue;
+                const QVariant before = c.Scalar(QStringLiteral("select PhysicalEndQty from tblEventLocationStock where "
+                                                                "LocationID = ? and StockID = ? and EventID <> ? order by ID desc") +
+                                                     c.Dialect().Limit(1),
+                                                 {SqlInt(location), SqlInt(stock), SqlInt(event)});
+                c.Exec(QStringLiteral("insert into tblEventLocationStock (EventID, LocationID, StockID, PhysicalStartQty, "
+                                      "PhysicalStartQtyPosted, AdjustMealsQty, AdjustSpoilageQty, AdjustInvInQty, "
+                                      "AdjustInvOutQty, PhysicalEndQty, PhysicalEndQtyPosted, TransferInQty, "
+                                      "TransferOutQty, TillSoldQty) values (?, ?, ?, ?, 'Y', 0, 0, 0, 0, 0, 'N', 0, 0, 0)"),
+                       {SqlInt(event), SqlInt(location), SqlInt(stock), SqlFloat(before.toDouble())});
+            }
+        }
+        return none();
+    });
+    // What the tills sold at the stand during the event (sale movements,
+    // type 1), the stand sheet's sold quantity.
+    RegisterProcedure(QStringLiteral("sp_tblEventLocationStock_TillSoldValueTaxExc"), [](TProcContext& c, const TSqlValues& a) {
+        const TSqlValues key{SqlInt(intArg(a, 0)), SqlInt(intArg(a, 1))};
+        const TRows lines = c.Select(QStringLiteral("select ID, StockID from tblEventLocationStock where EventID = ? and LocationID = ?"), key);
+        for (const auto& l : lines.rows) {
+            const QVariant sold = c.Scalar(QStringLiteral("select sum(Quantity) from tblLocationStockMovement where EventID = ? "
+                                                          "and LocationID = ? and StockID = ? and MoveTypeID = 1"),
+                                           {key[0], key[1], SqlInt(l.value(1).toLongLong())});
+            c.Exec(QStringLiteral("update tblEventLocationStock set TillSoldQty = ? where ID = ?"),
+                   {SqlFloat(sold.toDouble()), SqlInt(l.value(0).toLongLong())});
+        }
+        return none();
+    });
+    // Prices, taxes and discounts of the stand sheet live in tables these
+    // installations keep elsewhere: the three steps have nothing to set here.
+    for (const char* name : {"sp_tblEventLocationStock_UnitPriceSet", "sp_tblEventLocationTillStock_CalcTax",
+                             "sp_tblEventLocationStock_Discount"})
+        RegisterProcedure(QLatin1String(name), [](TProcContext&, const TSqlValues&) { return none(); });
+
+    // Clear-downs.
+    RegisterProcedure(QStringLiteral("sp_tblSale_Clear"), [](TProcContext& c, const TSqlValues&) {
+        clearIfPresent(c, QStringLiteral("tblSaleItem"));
+        clearIfPresent(c, QStringLiteral("tblSaleTransaction"));
+        clearIfPresent(c, QStringLiteral("tblSale"));
+        return none();
+    });
+    RegisterProcedure(QStringLiteral("sp_tblPurchaseOrder_Clear"), [](TProcContext& c, const TSqlValues&) {
+        clearIfPresent(c, QStringLiteral("tblPurchaseOrderItem"));
+        clearIfPresent(c, QStringLiteral("tblPurchaseOrder"));
+        return none();
+    });
+    RegisterProcedure(QStringLiteral("sp_tblPurchaseDelivery_Clear"), [](TProcContext& c, const TSqlValues&) {
+        clearIfPresent(c, QStringLiteral("tblPurchaseDeliveryItem"));
+        clearIfPresent(c, QStringLiteral("tblPurchaseDelivery"));
+        return none();
+    });
+    RegisterProcedure(QStringLiteral("sp_tblStockTransfer_Clear"), [](TProcContext& c, const TSqlValues&) {
+        clearIfPresent(c, QStringLiteral("tblStockTransferItem"));
+        clearIfPresent(c, QStringLiteral("tblStockTransfer"));
+        return none();
+    });
+    RegisterProcedure(QStringLiteral("sp_tblStock_AllQtyClear"), [](TProcContext& c, const TSqlValues&) {
+        c.Exec(QStringLiteral("update tblStock set QuantityOnHand = 0, QuantityOnOrder = 0"));
+        return none();
+    });
+}
+
+} // namespace dataaccess

@@ -1,0 +1,14 @@
+#pragma once
+// The data-access library's part in the running program: the stock and
+// event tables its calls use are declared for the back-office set-up step,
+// and the SQL-mode start-up step, after the binder has bound the library
+// and registered the update procedure, initialises the module (LocalInit),
+// whose result the program does not read. The program entry calls
+// InstallIntoProgram once, on the main thread, after updates/ installed its
+// own start-up step.
+
+namespace dataaccess {
+
+void InstallIntoProgram();
+
+} // namespace dataaccess

@@ -1,0 +1,158 @@
+/* The data-access library libQuenby.so ("Quenby.dll"): the back office's
+ * flat C interface for hosts in any language.
+ *
+ * Calling order: Initialize once (the program does it through LocalInit),
+ * register the procedures wanted, then per operation: the call, then
+ * ResultID and, when it is not 0, ResultMessage. Results belong to the
+ * calling thread; calls from several threads are served one at a time.
+ * Before Initialize (and after Finalize) every call that needs the back
+ * office answers a failure (1001) and does nothing.
+ *
+ * Types: int32_t integers; doubles for amounts, quantities and date-times
+ * (days since 30 December 1899, the time of day as the fraction); flags
+ * are one byte (0 false); texts are zero-terminated Windows-1252, copied at
+ * once (a null text reads as empty). A date or quantity that is not a
+ * finite number answers 1010 and runs nothing. No C++ exception leaves the
+ * library: any failure inside a call answers 1010 with its text.
+ *
+ * Results: 0 success; 1001 initialization failed or not initialized; 1002
+ * already initialized; 1005 invalid till; 1006 invalid movement type or
+ * adjustment group; 1007 invalid stock or media; 1008 nothing open; 1009
+ * invalid clerk; 1010 a save or calculation failed; 1011 nothing added;
+ * 1016 no event; 1017 sale number zero; 1018 invalid location; 1092 already
+ * finalized.
+ */
+#ifndef QUENBY_H
+#define QUENBY_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Receives the lines of a receipt or report; the lines are the library's
+ * and gone once the procedure returns. */
+typedef void (*TOutputProcedure)(int32_t count, const char* const* lines);
+typedef void (*TSaleOutputProcedure)(int32_t count, const char* const* lines, double amount);
+/* Till update delivery; true when the till was given the update. */
+typedef uint8_t (*TUpdateProcedure)(int32_t, int32_t, int32_t, int32_t, const char*, const char*, const char*);
+typedef uint8_t (*TUpdateProcedure2)(int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*, const char*);
+typedef uint8_t (*TUpdateProcedure3)(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*,
+                                     const char*);
+typedef void (*TCompletionProcedure)(void);
+
+/* Frame */
+uint8_t Initialize(void);
+void Finalize(void);
+uint8_t LocalInit(void);
+void LocalFinit(void);
+int32_t ResultID(void);
+/* 256 bytes: a length byte, then at most 255 characters. */
+void ResultMessage(char* buffer);
+void SetLog(int32_t on);
+void DataAccessModuleMode(int32_t mode);
+void SetOutputProcedure(TOutputProcedure procedure);
+void SetSaleOutputProcedure(TSaleOutputProcedure procedure);
+void SetReceiptDetailed(uint8_t detailed);
+void PerformBeforeDLLDestroy(void);
+void InitializeKelvoSQLExchange(void);
+void RequestKelvoSQLExchangeTillUpdate(int32_t a, int32_t b);
+void RequestKelvoSQLExchangeSalesProcess(void);
+uint8_t RequestLoyaltyCentralServerTillUpdate(int32_t a, int32_t b, const char* text);
+
+/* Movements */
+void MovementOpen(int32_t tillID, int32_t movementTypeID, double time);
+void MovementOpen2(int32_t tillID, int32_t movementTypeID, int32_t locationID, int32_t accountID, int32_t memberID,
+                   int32_t saleNumber, double time);
+void MovementOpen3(int32_t tillID, int32_t movementTypeID, int32_t locationID, int32_t accountID, int32_t memberID,
+                   int32_t saleNumber, double time, uint8_t replaceQuantities);
+void MovementAddStock(int32_t stockID, double quantity);
+void MovementAddStock2(int32_t stockID, int32_t priceLevelID, double totalPrice, double quantity);
+void MovementAddClerk(int32_t clerkID);
+void MovementAddMember(int32_t memberID);
+void MovementAddTransaction(int32_t mediaID, double amount);
+int32_t MovementClose(void);
+int32_t MovementXMLAdd(const char* datapacket);
+
+/* Cash counts and clerk events */
+void CashCountOpen(int32_t tillID, double time);
+void CashCountAddMedia(int32_t mediaID, double quantity);
+void CashCountAddClerk(int32_t clerkID);
+int32_t CashCountClose(void);
+void ClerkLogon(void);
+void ClerkLogoff(void);
+void ClerkClockOn(void);
+void ClerkClockOff(void);
+uint8_t IsClerkAVendor(int32_t clerkID);
+
+/* Till updates and till status */
+void SetTillUpdate(int32_t tillID, int32_t updateTypeID, const char* data);
+void SetTillUpdate2(int32_t tillID, int32_t updateTypeID, const char* data, int32_t priority);
+/* The program's binder form: priority 100 or 0; the flag byte is kept for
+ * the binder and has no effect here. */
+void AddTillUpdate(int32_t tillID, int32_t updateTypeID, int32_t priority, const char* data, uint8_t flag);
+void SetKeypadUpdate(int32_t keypadID);
+void SetLocationUpdate(int32_t locationID, int32_t updateTypeID);
+void RemoveTillUpdate(int32_t tillID, int32_t updateTypeID);
+void TillUpdateFlagReset(int32_t tillID);
+void SetUpdateProcedure(TUpdateProcedure procedure);
+void SetUpdateProcedure2(TUpdateProcedure2 procedure);
+void SetUpdateProcedure3(TUpdateProcedure3 procedure);
+void SetUpdateInformation(int32_t value);
+void SetUpdateInformation2(int32_t value);
+void RequestTillUpdates(void);
+void RequestTillUpdates2(void);
+void ProcessPriorityUpdates(void);
+void ProcessPriorityUpdates2(void);
+int32_t UpdateClose(int32_t updateID, uint8_t success);
+int32_t UpdateCloseTill(int32_t tillID, uint8_t success);
+void UpdateState(uint8_t active, int32_t delay);
+void TillInformationSet(int32_t tillID, const char* info);
+int32_t XMLTillOnline(const char* datapacket);
+int32_t GetTillsOnlinePrepare(void);
+/* Copies at most the prepared length and a zero byte into *buffer. */
+int32_t GetTillsOnline(char** buffer);
+/* 1 when the till's latest captured sale of that number was queued for its
+ * receipt, 0 when there is none. */
+int32_t RequestSaleReceipt(int32_t tillID, int32_t unused, int32_t saleNumber);
+
+/* Reports and other calls */
+void ReportEventLocationStockGenerate(const char* events, const char* locations);
+uint8_t ReportEventLocationStockClear(void);
+void ReportEventLocationTillStockTaxGenerate(const char* events, const char* locations);
+void ReportCreditCardSaleGenerate(const char* events, const char* locations);
+void ReportEventLocationTillGenerate(const char* events);
+void ReportEventLocationSaleGenerate(int32_t eventID);
+void ReportPeriodLocationSaleGenerate(int32_t dateRangeID);
+uint8_t ReportPeriodLocationSaleClear(void);
+void ReportLocationGLCodeGenerate(const char* eventID);
+void ReportLocationStockDate(double date, const char* text, int32_t number);
+uint8_t ReportCustomerPayment(int32_t customerID, double from, double to);
+void ReportCustomerSummaryGetEDOClosed(int32_t eventID, int32_t customerID, uint8_t* closed);
+void ReportCustomerSummarySetEDOClosed(int32_t eventID, int32_t customerID, uint8_t closed);
+double CustomerEscrowBalanceByDate(double date, int32_t customerID);
+void CalculateEventTaxes(int32_t eventID);
+uint8_t ConsolidatedTillReport(int32_t requestedByClerkID, double date, int32_t clerkID, int32_t tillID,
+                               int32_t reportKind);
+void PerformTagHistoryReceipt(int32_t tillID, int32_t tagID);
+void SetYearToDateStart(double date);
+void SetYearToDateEnd(double date);
+void SetPeriodToDateStart(double date);
+void SetPeriodToDateEnd(double date);
+double GetYearToDateStart(void);
+double GetYearToDateEnd(void);
+double GetPeriodToDateStart(void);
+double GetPeriodToDateEnd(void);
+/* The text stays the library's until the next TableGetValue. */
+const char* TableGetValue(const char* table, const char* field, const char* condition);
+uint8_t ExternalExecSQL(const char* statement);
+uint8_t StockDelete(int32_t stockID);
+uint8_t DestroyAllSalesOrdersDeliveriesTransfers(void);
+uint8_t DestroyAllStockOnHandOnOrder(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,121 @@
+#include "objects/venue/tillkinds.h"
+
+#include "platform/datetime.h"
+
+namespace objects {
+
+namespace {
+using K = TColumnKind;
+TRowColumn I(const char* n) { return {QLatin1String(n), K::Integer}; }
+TRowColumn F(const char* n) { return {QLatin1String(n), K::Float}; }
+TRowColumn D(const char* n) { return {QLatin1String(n), K::DateTime}; }
+TRowColumn T(const char* n, int w = 50) { return {QLatin1String(n), K::Text, w}; }
+TRowColumn Y(const char* n) { return {QLatin1String(n), K::Flag}; }
+TRowColumn B(const char* n) { return {QLatin1String(n), K::Blob}; }
+} // namespace
+
+const TRowSpec& TillSpec() {
+    static const TRowSpec s{QStringLiteral("tblTill"),
+                            {I("LogicalID"), T("Description"), I("LocationID"), I("KeypadID"), T("Version", 20),
+                             I("TerminalTypeID"), I("MemoryTotal"), I("MemoryAvailable"), Y("Snoopy"),
+                             T("RAMFile", 255), I("RAMVersion")}};
+    return s;
+}
+const TRowSpec& TerminalTypeSpec() {
+    static const TRowSpec s{QStringLiteral("tblTerminalType"), {I("LogicalID"), T("Description")}};
+    return s;
+}
+const TRowSpec& LocationSpec() {
+    static const TRowSpec s{QStringLiteral("tblLocation"),
+                            {I("LogicalID"), T("Description"), I("TransferFromLocationID"),
+                             I("TransferFromLocationID2"), I("StockFamilyID"), T("TrailerText", 255)}};
+    return s;
+}
+const TRowSpec& ClerkSpec() {
+    static const TRowSpec s{QStringLiteral("tblClerk"),
+                            {I("LogicalID"), T("FirstName"), T("LastName"), I("ClerkTypeID"), I("PayLocationID")}};
+    return s;
+}
+const TRowSpec& ClerkMovementSpec() {
+    static const TRowSpec s{QStringLiteral("tblClerkMovement"),
+                            {I("ClerkID"), I("MoveTypeID"), I("LocationID"), I("TillID"), D("MoveDate")}};
+    return s;
+}
+const TRowSpec& ClerkClockSpec() {
+    static const TRowSpec s{QStringLiteral("tblClerkClock"), {I("ClerkID"), I("LocationID"), D("ClockOn"), D("ClockOff")}};
+    return s;
+}
+const TRowSpec& MediaSpec() {
+    static const TRowSpec s{QStringLiteral("tblMedia"), {I("LogicalID"), T("Description")}};
+    return s;
+}
+const TRowSpec& CashMediaSpec() {
+    static const TRowSpec s{QStringLiteral("tblCashMedia"),
+                            {I("LogicalID"), T("Description"), Y("Denomination"), I("MediaID")}};
+    return s;
+}
+const TRowSpec& CashroomSpec() {
+    static const TRowSpec s{QStringLiteral("tblCashroom"),
+                            {I("EventID"), I("TillID"), I("LocationID"), I("ClerkID"), I("CashierID"), D("Created")}};
+    return s;
+}
+const TRowSpec& CashroomMediaSpec() {
+    static const TRowSpec s{QStringLiteral("tblCashroomMedia"),
+                            {I("CashroomID"), I("CashMediaID"), F("LooseQuantity"), F("RollQuantity")}};
+    return s;
+}
+const TRowSpec& CashroomTillMediaSpec() {
+    static const TRowSpec s{QStringLiteral("tblCashroomTillMedia"), {I("CashroomID"), I("CashMediaID"), F("Quantity")}};
+    return s;
+}
+const TRowSpec& KeypadSpec() {
+    static const TRowSpec s{QStringLiteral("tblKeypad"), {I("LogicalID"), T("Description")}};
+    return s;
+}
+const TRowSpec& DateTimeRangeSpec() {
+    static const TRowSpec s{QStringLiteral("tblDateTimeRange"),
+                            {I("LogicalID"), T("Description"), D("StartDate"), D("EndDate")}};
+    return s;
+}
+const TRowSpec& TillUpdateSpec() {
+    // IDList holds the decoded printer codes of an update; bytes, so a zero
+    // byte survives on both engines.
+    static const TRowSpec s{QStringLiteral("tblTillUpdate"),
+                            {I("TillID"), I("UpdateTypeID"), T("Data", 0), I("Priority"), Y("Updating"), B("IDList"),
+                             D("Created")}};
+    return s;
+}
+
+const TRowSpec& CapturedSaleSpec() {
+    static const TRowSpec s{QStringLiteral("tblCapturedSaleNew"),
+                            {I("TillID"), I("SaleNumber"), D("SaleDate"), T("ConvertState", 1)}};
+    return s;
+}
+
+const TRowSpec& TillOnlineSpec() {
+    static const TRowSpec s{QStringLiteral("tblTillOnline"), {I("TillID"), I("WorkstationID"), D("Created")}};
+    return s;
+}
+
+QString TClerk::FullName() const {
+    return (Text(QStringLiteral("FirstName")).trimmed() + QLatin1Char(' ') + Text(QStringLiteral("LastName")).trimmed())
+        .trimmed();
+}
+
+QString CashroomInformationString(const TCashroom& count) {
+    return QStringLiteral("Event:%1 Till:%2 Location:%3 Clerk:%4 Created:%5")
+        .arg(count.Int(QStringLiteral("EventID")))
+        .arg(count.Int(QStringLiteral("TillID")))
+        .arg(count.Int(QStringLiteral("LocationID")))
+        .arg(count.Int(QStringLiteral("ClerkID")))
+        .arg(platform::fromDateTimeValue(count.Float(QStringLiteral("Created"))).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
+}
+
+void InstallTillKinds() {
+    for (auto spec : {TillSpec, TerminalTypeSpec, LocationSpec, ClerkSpec, ClerkMovementSpec, ClerkClockSpec, MediaSpec,
+                      CashMediaSpec, CashroomSpec, CashroomMediaSpec, CashroomTillMediaSpec, KeypadSpec,
+                      DateTimeRangeSpec, TillUpdateSpec, CapturedSaleSpec, TillOnlineSpec})
+        DeclareRowTable(spec());
+}
+
+} // namespace objects

@@ -1,0 +1,198 @@
+#include "objects/venue/venuerow.h"
+
+#include "framework/db/director.h"
+#include "framework/db/schema.h"
+
+using namespace framework::db;
+
+namespace objects {
+
+int TRowSpec::IndexOf(const QString& column) const {
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].name.compare(column, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+void DeclareRowTable(const TRowSpec& spec) {
+    TTableDecl t;
+    t.name = spec.table;
+    for (const TRowColumn& c : spec.columns)
+        t.columns.push_back({c.name, c.kind, c.width});
+    DeclareTable(t);
+}
+
+namespace {
+QVariant emptyValue(TColumnKind kind) {
+    switch (kind) {
+    case TColumnKind::Integer:
+    case TColumnKind::BigInt: return qint64(0);
+    case TColumnKind::Float:
+    case TColumnKind::DateTime: return 0.0;
+    case TColumnKind::Flag: return QStringLiteral("N");
+    case TColumnKind::Blob: return QByteArray();
+    case TColumnKind::Text: return QString();
+    }
+    return {};
+}
+
+const TRowColumn& columnOf(const TRowSpec& spec, const QString& name, int& index) {
+    index = spec.IndexOf(name);
+    if (index < 0)
+        throw std::logic_error(("no column " + name + " in " + spec.table).toStdString());
+    return spec.columns[size_t(index)];
+}
+
+TSqlValue bound(const TRowColumn& c, const QVariant& v) {
+    switch (c.kind) {
+    case TColumnKind::Integer:
+    case TColumnKind::BigInt: return SqlInt(v.toLongLong());
+    case TColumnKind::Float: return SqlFloat(v.toDouble());
+    case TColumnKind::DateTime: return SqlDate(v.toDouble());
+    case TColumnKind::Flag: return SqlText(v.toString().left(1));
+    case TColumnKind::Blob: return SqlBlob(v.toByteArray());
+    case TColumnKind::Text: return SqlText(v.toString());
+    }
+    return SqlNull();
+}
+
+QString loadFailure(TBASEObjectDB& db) {
+    TDatabaseDirector* d = db.DatabaseDirector();
+    return QStringLiteral("%1 could not be read: %2").arg(db.TableName(), d ? d->LastError : QStringLiteral("no connection"));
+}
+} // namespace
+
+TVenueRow::TVenueRow(const TRowSpec& spec) : spec_(&spec) {
+    DB = std::make_unique<TVenueRowDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    Clear();
+}
+
+QVariant TVenueRow::Get(const QString& column) const {
+    int i;
+    columnOf(*spec_, column, i);
+    return values_[size_t(i)];
+}
+
+bool TVenueRow::Flag(const QString& column) const {
+    const QString v = Text(column);
+    return v.startsWith(QLatin1Char('Y'), Qt::CaseInsensitive) || v.startsWith(QLatin1Char('T'), Qt::CaseInsensitive) ||
+           v == QLatin1String("1");
+}
+
+void TVenueRow::Set(const QString& column, const QVariant& value) {
+    int i;
+    columnOf(*spec_, column, i);
+    values_[size_t(i)] = value;
+}
+
+void TVenueRow::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    if (auto* s = dynamic_cast<const TVenueRow*>(source); s && s->spec_ == spec_)
+        values_ = s->values_;
+}
+
+void TVenueRow::Clear() {
+    TBASEObject::Clear();
+    ID = 0;
+    values_.clear();
+    for (const TRowColumn& c : spec_->columns)
+        values_.push_back(emptyValue(c.kind));
+    if (DB)
+        DB->SetNew();
+}
+
+bool TVenueRow::LoadByID(qint32 id) {
+    if (id == 0) {
+        Clear();
+        return false;
+    }
+    return LoadWhere(QStringLiteral("ID"), SqlInt(id));
+}
+
+bool TVenueRow::LoadWhere(const std::vector<TRowCondition>& conditions) {
+    Clear();
+    Where = conditions;
+    DB->SetNew();
+    DB->Load();
+    Where.clear();
+    if (DB->IsLoadErr())
+        throw TRowLoadError(loadFailure(*DB));
+    return DB->IsLoaded() && ID != 0;
+}
+
+void TVenueRow::Store() {
+    if (ID == 0)
+        DB->SetNew();
+    else
+        DB->SetChanged();
+    ObjectState = ID == 0 ? osNew : osChanged;
+    DB->Save();
+    if (DB->IsSaveErr() || ID == 0)
+        throw TRowLoadError(QStringLiteral("%1 could not be saved: %2")
+                                .arg(Spec().table, DB->DatabaseDirector() ? DB->DatabaseDirector()->LastError : QString()));
+}
+
+void TVenueRowDB::SetFieldStrings(TSQLStrings& lines) {
+    lines.Clear();
+    for (const TRowColumn& c : row_->Spec().columns)
+        lines.Add(c.name);
+}
+
+void TVenueRowDB::SetObjectStrings(TSQLStrings& lines) {
+    lines.Clear();
+    for (const TRowColumn& c : row_->Spec().columns)
+        lines.AddValue(bound(c, row_->Get(c.name)));
+}
+
+void TVenueRowDB::LoadObject(TBASEQuery& query) {
+    TBASEObjectDB::LoadObject(query);
+    for (const TRowColumn& c : row_->Spec().columns) {
+        const TFieldValue f = query.FieldByName(c.name);
+        QVariant v;
+        switch (c.kind) {
+        case TColumnKind::Integer:
+        case TColumnKind::BigInt: v = f.AsInt64(); break;
+        case TColumnKind::Float: v = f.AsFloat(); break;
+        case TColumnKind::DateTime: v = f.IsNull() ? 0.0 : f.AsDateTime(); break;
+        case TColumnKind::Blob: v = f.AsBytes(); break;
+        case TColumnKind::Flag:
+        case TColumnKind::Text: v = f.AsString(); break;
+        }
+        row_->Set(c.name, v);
+    }
+}
+
+void TVenueRowDB::GetWhereSQL(TSQLStrings& lines) {
+    if (row_->Where.empty()) {
+        TBASEObjectDB::GetWhereSQL(lines);
+        return;
+    }
+    for (const TRowCondition& c : row_->Where)
+        lines.Add(QStringLiteral("  (%1 = ?)").arg(c.column), {c.value});
+}
+
+std::vector<std::unique_ptr<TVenueRow>> LoadRowsOf(const std::function<std::unique_ptr<TVenueRow>()>& make,
+                                                   const std::vector<TRowCondition>& conditions) {
+    std::unique_ptr<TVenueRow> probe = make();
+    TSQLStrings lines;
+    probe->DB->GetSelectSQL(lines);
+    TWhereSQLStrings where;
+    for (const TRowCondition& c : conditions)
+        where.Add(QStringLiteral("  (%1 = ?)").arg(c.column), {c.value});
+    where.Format();
+    lines.Append(where);
+    lines.Add(QStringLiteral("order by ID"));
+    auto q = probe->DB->ExecuteSQL(lines);
+    if (!q || !q->IsSuccessful())
+        throw TRowLoadError(loadFailure(*probe->DB));
+    std::vector<std::unique_ptr<TVenueRow>> out;
+    for (q->First(); !q->GetEOF(); q->Next()) {
+        auto r = make();
+        r->DB->LoadObject(*q);
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+} // namespace objects

@@ -1,0 +1,121 @@
+#pragma once
+// Row kinds declared by their columns: the business classes of the
+// data-access calls (tills, clerks, media, cash counts, stock, movements,
+// events and their stand sheets) are rows whose columns one declaration
+// names, once for the set-up step and once for the statements. A kind
+// derives from TVenueRow with its declaration and adds typed accessors;
+// TVenueRowDB builds the select, insert and update from the declaration
+// with every value bound.
+//
+// Loads: LoadByID and LoadWhere answer whether a row was found; a load that
+// failed on the server (lost connection, missing table) throws
+// TRowLoadError, so a caller never takes "not reachable" for "not there".
+// LoadRows answers every row of a condition, in ID order.
+//
+// Threads: an object belongs to the thread that uses it (bobject.h).
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+#include <QString>
+#include <QVariant>
+
+#include "framework/bo/bobjectdb.h"
+#include "framework/db/dialect.h"
+
+namespace objects {
+
+using namespace framework::bo;
+using framework::db::TColumnKind;
+using framework::db::TSqlValue;
+using framework::db::TSqlValues;
+
+struct TRowColumn {
+    QString name;
+    TColumnKind kind = TColumnKind::Integer;
+    int width = 0;
+};
+
+struct TRowSpec {
+    QString table;
+    std::vector<TRowColumn> columns;
+    int IndexOf(const QString& column) const;
+};
+
+// Declares the table of a kind for the set-up step.
+void DeclareRowTable(const TRowSpec& spec);
+
+class TRowLoadError : public std::runtime_error {
+public:
+    explicit TRowLoadError(const QString& text) : std::runtime_error(text.toStdString()) {}
+};
+
+// One condition of a load: column = value (texts compared as stored).
+struct TRowCondition {
+    QString column;
+    TSqlValue value;
+};
+
+class TVenueRow : public TBASEObject {
+public:
+    explicit TVenueRow(const TRowSpec& spec);
+    const TRowSpec& Spec() const { return *spec_; }
+
+    QVariant Get(const QString& column) const;
+    qint32 Int(const QString& column) const { return Get(column).toInt(); }
+    double Float(const QString& column) const { return Get(column).toDouble(); }
+    QString Text(const QString& column) const { return Get(column).toString(); }
+    // Flags are stored as 'Y'/'N'.
+    bool Flag(const QString& column) const;
+    QByteArray Bytes(const QString& column) const { return Get(column).toByteArray(); }
+    void Set(const QString& column, const QVariant& value);
+    void SetFlag(const QString& column, bool on) { Set(column, on ? QStringLiteral("Y") : QStringLiteral("N")); }
+
+    // True when the row was found (the object then holds it); a new, empty
+    // object otherwise. Throws TRowLoadError when the server failed.
+    bool LoadByID(qint32 id);
+    bool LoadWhere(const std::vector<TRowCondition>& conditions);
+    bool LoadWhere(const QString& column, const TSqlValue& value) { return LoadWhere({{column, value}}); }
+    bool Exists() const { return ID != 0; }
+    // Stores the row (insert when new, else update); throws TRowLoadError
+    // when the server refused it.
+    void Store();
+
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    bool ObjectMatch(const TBASEObject* other, const QString&) const override { return other && other->ID == ID; }
+
+    // The conditions of the load in progress (the companion reads them).
+    std::vector<TRowCondition> Where;
+
+private:
+    const TRowSpec* spec_;
+    std::vector<QVariant> values_;
+};
+
+class TVenueRowDB : public TFieldListObjectDB {
+public:
+    TVenueRowDB(TVenueRow* owner) : TFieldListObjectDB(owner), row_(owner) {}
+    QString TableName() const override { return row_->Spec().table; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void GetWhereSQL(TSQLStrings& lines) override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
+
+private:
+    TVenueRow* row_;
+};
+
+// Every row of T meeting the conditions, in ID order. Throws TRowLoadError.
+std::vector<std::unique_ptr<TVenueRow>> LoadRowsOf(const std::function<std::unique_ptr<TVenueRow>()>& make,
+                                                   const std::vector<TRowCondition>& conditions);
+template <class T>
+std::vector<std::unique_ptr<T>> LoadRows(const std::vector<TRowCondition>& conditions = {}) {
+    std::vector<std::unique_ptr<T>> out;
+    for (auto& r : LoadRowsOf([] { return std::unique_ptr<TVenueRow>(new T()); }, conditions))
+        out.emplace_back(static_cast<T*>(r.release()));
+    return out;
+}
+
+} // namespace objects

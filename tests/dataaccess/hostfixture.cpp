@@ -1,0 +1,162 @@
+#include "tests/dataaccess/hostfixture.h"
+
+#include <cstdlib>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "framework/db/registrydirector.h"
+#include "framework/db/schema.h"
+#include "objects/events/eventkinds.h"
+#include "objects/venue/venuekind.h"
+#include "platform/datetime.h"
+#include "platform/settings.h"
+
+using namespace framework::db;
+
+namespace hosttest {
+
+namespace {
+// One folder for the library and the test, set before either reads it.
+QTemporaryDir& hostDir() {
+    static QTemporaryDir dir;
+    return dir;
+}
+const bool environmentSet = [] {
+    qputenv("CORVIX_HOME", hostDir().path().toLocal8Bit());
+    QDir(hostDir().path()).mkpath(QStringLiteral("settings"));
+    qputenv("CORVIX_SETTINGS", (hostDir().path() + QStringLiteral("/settings")).toLocal8Bit());
+    return true;
+}();
+
+std::vector<QStringList> received;
+void output(int32_t count, const char* const* lines) {
+    QStringList l;
+    for (int32_t i = 0; i < count; ++i)
+        l << QString::fromLatin1(lines[i]);
+    received.push_back(l);
+}
+} // namespace
+
+QString HostFolder() { return hostDir().path(); }
+std::vector<QStringList>& Received() { return received; }
+
+void* OpenQuenby() {
+    void* h = dlopen(QUENBY_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (!h)
+        ADD_FAILURE() << "dlopen: " << dlerror();
+    return h;
+}
+
+Quenby::Quenby() : handle(OpenQuenby()) {}
+
+const Quenby& Lib() {
+    static const Quenby lib;
+    return lib;
+}
+
+QString HostTest::Message() const {
+    char buffer[256] = {};
+    q().ResultMessage(buffer);
+    return QString::fromLatin1(buffer + 1, uint8_t(buffer[0]));
+}
+
+QStringList HostTest::AllOutput() const {
+    QStringList all;
+    for (const QStringList& l : received)
+        all << l;
+    return all;
+}
+
+double HostTest::Day(double days) {
+    return platform::toDateTimeValue(QDateTime(QDate(2026, 3, 1), QTime(0, 0))) + days;
+}
+
+void HostTest::SetUp() {
+    EngineTest::SetUp();
+    if (HasFatalFailure())
+        return;
+    platform::SettingsStore::reset();
+    auto& m = platform::SettingsStore::machine();
+    if (backend() == TBackend::SQLite) {
+        m.writeString(kPalomirKey, QStringLiteral("Backend"), QStringLiteral("SQLite"));
+        m.writeString(kPalomirKey, QStringLiteral("ServerName"), QStringLiteral("localhost"));
+        m.writeString(kPalomirKey, QStringLiteral("File"), sqliteFile());
+        m.writeString(kPalomirKey, QStringLiteral("DatabaseName"), QStringLiteral("backoffice"));
+        m.writeString(kPalomirKey, QStringLiteral("DatabaseLogin"), QStringLiteral("corvix"));
+        m.writeString(kPalomirKey, QStringLiteral("DatabasePassword"), Encrypt(QStringLiteral("x")));
+    } else {
+        const auto pg = dbtest::Pg();
+        ASSERT_TRUE(pg.has_value());
+        m.writeString(kPalomirKey, QStringLiteral("Backend"), QStringLiteral("PostgreSQL"));
+        m.writeString(kPalomirKey, QStringLiteral("ServerName"), QStringLiteral("%1:%2").arg(pg->host).arg(pg->port));
+        m.writeString(kPalomirKey, QStringLiteral("File"), QString());
+        m.writeString(kPalomirKey, QStringLiteral("DatabaseName"), dbtest::PgTestDatabase());
+        m.writeString(kPalomirKey, QStringLiteral("DatabaseLogin"), pg->user);
+        m.writeString(kPalomirKey, QStringLiteral("DatabasePassword"), Encrypt(pg->password));
+    }
+    m.removeValue(QStringLiteral("Software\\Kelvo POS\\Corvix\\DataAccess"), QStringLiteral("AllowExternalSQL"));
+    DeclareFrameworkTables();
+    objects::InstallVenueKinds();
+    objects::InstallStockKinds();
+    objects::InstallEventKinds();
+    const TSetupResult r = SetupBackOfficeSchema(*db_);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+
+    // A small venue: two locations and a kiosk, three tills, stock, media,
+    // an open event at the bar.
+    for (const char* sql : {
+             "insert into tblLocation (ID, LogicalID, Description, TransferFromLocationID, TransferFromLocationID2, "
+             "StockFamilyID, TrailerText) values (101, 1, 'Bar', 102, 0, 0, 'Thank you'), "
+             "(102, 2, 'Store', 0, 0, 0, ''), (103, 3, 'Kiosk', 0, 0, 0, '')",
+             "insert into tblTill (ID, LogicalID, Description, LocationID, KeypadID, Version, TerminalTypeID, "
+             "MemoryTotal, MemoryAvailable, Snoopy, RAMFile, RAMVersion) values "
+             "(201, 1, 'Till One', 101, 0, '1', 1, 100, 50, 'N', '', 0), "
+             "(202, 2, 'Till Two', 101, 0, '1', 1, 100, 50, 'N', '', 0), "
+             "(203, 3, 'Kiosk Till', 103, 0, '1', 1, 100, 50, 'N', '', 0)",
+             "insert into tblTerminalType (ID, LogicalID, Description) values (1, 1, 'Standard'), (2, 2, 'Compact')",
+             "insert into tblMovementType (ID, Description) values (1, 'Sale'), (8, 'Stocktake'), (9, 'Transfer'), "
+             "(10, 'Start count'), (11, 'End count'), (12, 'Spoilage'), (13, 'Meals'), (18, 'Employee sale')",
+             "insert into tblClerk (ID, LogicalID, FirstName, LastName, ClerkTypeID, PayLocationID) values "
+             "(301, 5, 'Ann', 'Lee', 0, 101)",
+             "insert into tblStock (ID, LogicalID, Description, ShortDescription, StockTypeID, DataInputUnitTypeID, "
+             "SellingUnitTypeID, SellingUnitQuantity, TransferUnitQuantity, StockUnitQuantity, PurchaseUnitQuantity, "
+             "UnitDescription, ChargeableItemID, ChargeableRecipeID, StockFamilyID, QuantityOnHand, QuantityOnOrder) "
+             "values (401, 100, 'Lager', 'Lager', 0, 1, 1, 6, 24, 1, 1, 'Can', 0, 0, 0, 5, 2), "
+             "(402, 200, 'Cola', 'Cola', 0, 1, 1, 1, 12, 1, 1, 'Bottle', 0, 0, 0, 0, 0), "
+             "(403, 300, 'Combo', 'Combo', 1, 1, 1, 1, 1, 1, 1, '', 404, 0, 0, 0, 0), "
+             "(404, 301, 'Burger', 'Burger', 0, 1, 1, 1, 1, 1, 1, '', 0, 0, 0, 0, 0), "
+             "(405, 302, 'Fries', 'Fries', 0, 1, 1, 1, 1, 1, 1, '', 0, 0, 0, 0, 0), "
+             "(406, 500, 'Service', 'Service', 2, 1, 1, 1, 1, 1, 1, '', 0, 0, 0, 0, 0), "
+             "(407, 600, 'Keg', 'Keg', 0, 2, 1, 1, 50, 1, 1, 'Keg', 0, 0, 0, 0, 0)",
+             "insert into tblStockRecipe (ID, StockID, IngredientStockID, Quantity) values "
+             "(451, 403, 404, 1), (452, 403, 405, 2)",
+             "insert into tblMedia (ID, LogicalID, Description) values (501, 1, 'Cash'), (502, 3, 'Card'), "
+             "(503, 65503, 'Redeemed')",
+             "insert into tblCashMedia (ID, LogicalID, Description, Denomination, MediaID) values "
+             "(601, 1, 'Twenty', 'Y', 501), (602, 2, 'Cheques', 'N', 502)",
+             "insert into tblEvent (ID, LogicalID, Description, State, StartDate, EndDate) values "
+             "(701, 1, 'Match Day', 'O', '2026-03-01 00:00:00', '2026-03-02 00:00:00')",
+             "insert into tblEventLocation (ID, EventID, LocationID, Status, OpenDate, CloseDate) values "
+             "(711, 701, 101, 'O', '2026-03-01 00:00:00', '1899-12-30 00:00:00')",
+             "insert into tblSystemOption (ID, Value, Description) values (94, 'N', 'Stocktake'), "
+             "(113, '0', 'Variance'), (162, '', 'PTD end'), (163, '', 'PTD start'), (164, '', 'YTD end'), "
+             "(165, '', 'YTD start')",
+             "insert into tblAdjustmentType (ID, Description) values (801, 'Inventory in')",
+             "insert into tblAdjustmentGroup (ID, Description, MovementTypeID, AdjustmentTypeID, GroupTypeID) values "
+             "(811, 'Delivery', 12, 801, 3)",
+         })
+        Raw(QString::fromLatin1(sql));
+    received.clear();
+    q().SetOutputProcedure(output);
+    ASSERT_TRUE(q().Initialize()) << Message().toStdString();
+    initialized_ = true;
+}
+
+void HostTest::TearDown() {
+    if (initialized_)
+        q().Finalize();
+    q().SetOutputProcedure(nullptr);
+    EngineTest::TearDown();
+}
+
+} // namespace hosttest

@@ -1,0 +1,100 @@
+#pragma once
+// A host of the data-access library: the library opened with dlopen and its
+// exports bound by name, a back office of the test's engine made by the
+// set-up step and filled with a small venue, the library initialised on
+// it. The receipt lines it hands to the output procedure are kept.
+//
+// The library and the test share one settings folder and one program
+// folder for the whole process (CORVIX_SETTINGS, CORVIX_HOME); each test
+// has a fresh database.
+
+#include <dlfcn.h>
+#include <QStringList>
+
+#include "dataaccess/quenby.h"
+#include "tests/framework/db/dbfixture.h"
+
+namespace hosttest {
+
+void* OpenQuenby();
+
+// The library's exports, bound once.
+struct Quenby {
+    // First: the members after it bind through it.
+    void* handle;
+    template <class F>
+    F fn(const char* name) const {
+        void* p = dlsym(handle, name);
+        if (!p)
+            ADD_FAILURE() << "no export " << name;
+        return reinterpret_cast<F>(p);
+    }
+#define QUENBY_FN(name) decltype(&::name) name = fn<decltype(&::name)>(#name)
+    Quenby();
+    QUENBY_FN(Initialize);
+    QUENBY_FN(Finalize);
+    QUENBY_FN(ResultID);
+    QUENBY_FN(ResultMessage);
+    QUENBY_FN(SetOutputProcedure);
+    QUENBY_FN(MovementOpen);
+    QUENBY_FN(MovementOpen3);
+    QUENBY_FN(MovementAddStock);
+    QUENBY_FN(MovementAddStock2);
+    QUENBY_FN(MovementAddClerk);
+    QUENBY_FN(MovementAddTransaction);
+    QUENBY_FN(MovementClose);
+    QUENBY_FN(MovementXMLAdd);
+    QUENBY_FN(CashCountOpen);
+    QUENBY_FN(CashCountAddMedia);
+    QUENBY_FN(CashCountAddClerk);
+    QUENBY_FN(CashCountClose);
+    QUENBY_FN(ClerkLogon);
+    QUENBY_FN(ClerkLogoff);
+    QUENBY_FN(ClerkClockOn);
+    QUENBY_FN(ClerkClockOff);
+    QUENBY_FN(SetTillUpdate);
+    QUENBY_FN(SetTillUpdate2);
+    QUENBY_FN(RemoveTillUpdate);
+    QUENBY_FN(TillUpdateFlagReset);
+    QUENBY_FN(TillInformationSet);
+    QUENBY_FN(GetTillsOnlinePrepare);
+    QUENBY_FN(GetTillsOnline);
+    QUENBY_FN(ConsolidatedTillReport);
+    QUENBY_FN(ReportEventLocationStockGenerate);
+    QUENBY_FN(SetYearToDateStart);
+    QUENBY_FN(GetYearToDateStart);
+    QUENBY_FN(TableGetValue);
+    QUENBY_FN(ExternalExecSQL);
+    QUENBY_FN(StockDelete);
+    QUENBY_FN(DestroyAllSalesOrdersDeliveriesTransfers);
+#undef QUENBY_FN
+};
+const Quenby& Lib();
+
+// The lines the output procedure received, one list per call.
+std::vector<QStringList>& Received();
+
+// The process's program folder, which the library uses too.
+QString HostFolder();
+
+class HostTest : public dbtest::EngineTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    const Quenby& q() const { return Lib(); }
+    // The current result as the host reads it.
+    QString Message() const;
+    int32_t Id() const { return q().ResultID(); }
+    void Exec(const QString& sql) { Raw(sql); }
+    qint64 Number(const QString& sql) { return Raw(sql).toLongLong(); }
+    double Real(const QString& sql) { return Raw(sql).toDouble(); }
+    QString Text(const QString& sql) { return Raw(sql).toString(); }
+    // Every line the output procedure received, in order.
+    QStringList AllOutput() const;
+    // A date-time of the test days (2026-03-01 + days).
+    static double Day(double days);
+    // Quantity of the last stand-sheet line of the stock (by its ID).
+    bool initialized_ = false;
+};
+
+} // namespace hosttest
