@@ -55,6 +55,7 @@
 #include "shell/modulelaunch.h"
 #include "services/programhooks.h"
 #include "setup/tills/programinstall.h"
+#include "setup/keypad/programinstall.h"
 #include "shell/logon.h"
 #include "setup/system/programinstall.h"
 #include "setup/system/rplimport.h"
@@ -407,6 +408,7 @@ void InstallProgram() {
     installMinuteJobs();
     installDialOut();
     setup::tills::InstallIntoProgram();
+    setup::keypad::InstallIntoProgram();
     comms::setup::InstallIntoProgram([] { return EditionLevel(); });
     comms::InstallIntoProgram();
     installRplExchange();
