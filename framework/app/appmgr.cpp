@@ -1,5 +1,7 @@
 #include "framework/app/appmgr.h"
 
+#include "framework/app/appinterfaces.h"
+
 #include <fcntl.h>
 #include <type_traits>
 #include <QCoreApplication>
@@ -92,6 +94,7 @@ TApplicationManager::TApplicationManager() {
     OwnerWindowHandle = 0;
     ConnectionString.clear();
     HelpFileName = platform::programPath(QStringLiteral("CorvixManual.chm"));
+    HelpInterface = std::make_unique<THelpInterface>(HelpFileName);
     TLogDirector* log = LogDirector.get();
     SetWorkLogSink([log](const QString& category, const QString& text) {
         if (log->Active) {

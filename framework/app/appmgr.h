@@ -58,6 +58,8 @@ class TDatasourceConnection {
 public:
     virtual ~TDatasourceConnection() = default;
     virtual bool InitialiseConnection() = 0;
+    // The language of this computer's workstation row (empty: none chosen).
+    virtual QString SystemWorkstationLanguage() const { return {}; }
 };
 // An owned service whose class another unit supplies (help, progress,
 // parameters); the manager only frees it.

@@ -32,6 +32,12 @@
 #include <cstdint>
 #include <memory>
 #include <QString>
+#include <QStringList>
+
+class QComboBox;
+class QListWidget;
+class QStandardItem;
+class QTreeView;
 
 namespace framework::bo {
 
@@ -64,11 +70,21 @@ enum TSubjectState : uint8_t { sbNone = 0, sbUncreated = 1, sbCreated = 2, sbAct
 enum TGraphicState : uint8_t {
     gsShow = 0, gsShowSel = 1, gsShowDel = 2, gsShowLockSel = 3, gsHide = 4, gsActive = 5, gsInactive = 6, gsHidden = 7
 };
-enum TListViewMode : uint8_t { lmStandard = 0, lmShort = 1, lmMedium = 2, lmLong = 3, lmSelect = 4 };
+enum TListViewMode : uint8_t {
+    lmStandard = 0, lmShort = 1, lmMedium = 2, lmLong = 3, lmSelect = 4,
+    lmMiscView1 = 5, lmMiscView2, lmMiscView3, lmMiscView4, lmMiscView5, lmMiscView6, lmMiscView7, lmMiscView8,
+    lmMiscView9, lmMiscView10, lmMiscView11, lmMiscView12, lmMiscView13, lmMiscView14, lmMiscView15, lmMiscView16
+};
 enum TDisplayStringType : uint8_t { dsUnknown = 0, dsShort = 1, dsFull = 2, dsBoth = 3 };
 
-// The display state of an object or manager; the widgets that show it
-// belong to the dialog layer.
+// The display half of an object or manager: its visibility and modes, and
+// the operations that put objects into widgets and read the chosen one back
+// (guicompanion.cpp). A list view is a QTreeView over a QStandardItemModel
+// (one is made when the view has none), one row per object; a combo box is
+// a QComboBox and a list box a QListWidget. Every row or entry carries its
+// object (ObjectOfItem, ObjectOfEntry), and selections are matched by the
+// object's ID. The owner is the TBASEObject or TBASEObjectManager served;
+// a manager's objects are walked under its list lock. Main thread.
 class TBASEObjectGUI : public TABSTRACTObject {
 public:
     explicit TBASEObjectGUI(TABSTRACTObject* owner) : Owner(owner) {}
@@ -77,13 +93,66 @@ public:
     bool ShowRemovedAsInactive = false;
     TListViewMode ListViewMode = lmStandard;
     TDisplayStringType DisplayMode = dsFull;
+    // IDs in decimal, one per entry.
+    QStringList RememberedSelection;
 
+    // Fills a new row; the row's first item already carries the owner.
+    // Subclasses set the caption and the further columns by list-view mode.
+    virtual void CopyToListItem(QList<QStandardItem*>& row) {}
     virtual void Assign(const TBASEObjectGUI* other);
+    virtual void UpdateListviewColumns(QTreeView* view) {}
+    virtual void CopyToListview(QTreeView* view);
     virtual bool IsVisible() const { return Visibility != gsHide && Visibility != gsHidden; }
+
+    // List views.
+    void AppendToListview(QTreeView* view);
+    void CopySingleToListview(QTreeView* view);
+    void LoadListview(QTreeView* view);
+    void ReloadListview(QTreeView* view);
+    void ListviewSelectedStore(QTreeView* view);
+    void ListviewSelectedRecall(QTreeView* view);
+    void SetListviewSelectedByID(QTreeView* view);
+    void SetIDByListviewSelected(QTreeView* view);
+    void LoadFromListviewSelected(QTreeView* view);
+    void AssignFromListviewSelected(QTreeView* view);
+
+    // Combo boxes and list boxes.
+    void AddToComboBox(QComboBox* box);
+    void AddToListBox(QListWidget* box);
+    void LoadComboBox(QComboBox* box);
+    void LoadListBox(QListWidget* box);
+    void LoadComboBoxRemember(QComboBox* box);
+    void LoadComboBoxWildcard(QComboBox* box, const QString& text);
+    void LoadComboBoxWildcardRemember(QComboBox* box, const QString& text);
+    // ID 0 stands for the owner's own ID; the selection stays when no entry has it.
+    void SetComboBoxByID(QComboBox* box, qint32 id);
+    void SetComboBoxByIDStrict(QComboBox* box, qint32 id);
+    void SetComboBoxLastItem(QComboBox* box);
+    qint32 GetIDFromComboBox(QComboBox* box) const;
+    void SetIDByComboBox(QComboBox* box);
+    void LoadFromComboBox(QComboBox* box);
+    void AssignFromComboBox(QComboBox* box);
+    bool IsDataTypeFromComboBox(QComboBox* box) const;
+    void ComboBoxSelectedStore(QComboBox* box);
+    void ComboBoxSelectedRecall(QComboBox* box);
+
+    bool IsDisplayStringShort() const { return DisplayMode == dsShort; }
+    bool IsDisplayStringFull() const { return DisplayMode == dsFull; }
+    bool IsDisplayStringBoth() const { return DisplayMode == dsBoth; }
+    void SetDisplayStringShort() { DisplayMode = dsShort; }
+    void SetDisplayStringFull() { DisplayMode = dsFull; }
+    void SetDisplayStringBoth() { DisplayMode = dsBoth; }
+    bool IsInactive() const { return Visibility == gsInactive; }
     void SetActive() { Visibility = gsActive; }
     void SetInactive() { Visibility = gsInactive; }
     void SetHidden() { Visibility = gsHidden; }
 };
+
+class TBASEObject;
+// The object a list-view item, a combo entry or a list-box entry carries.
+TBASEObject* ObjectOfItem(const QStandardItem* item);
+TBASEObject* ObjectOfEntry(const QComboBox* box, int index);
+TBASEObject* ObjectOfEntry(const QListWidget* box, int index);
 
 class TBASEObject : public TABSTRACTObject {
 public:

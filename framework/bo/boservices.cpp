@@ -1,6 +1,7 @@
 #include "framework/bo/boservices.h"
 
 #include "framework/app/appmgr.h"
+#include "framework/common/prompter.h"
 #include "framework/db/appservices.h"
 #include "framework/db/dbservices.h"
 
@@ -18,6 +19,11 @@ void ShowInformation(const QString& text, int seconds) {
         framework::AppMgr->ErrorHandler->ShowInformation(text, seconds);
     else
         framework::db::DbServices().Show(text, seconds);
+}
+
+bool ShowAndConfirm(const QString& text) {
+    if (framework::AppMgr && framework::AppMgr->ErrorHandler) return framework::AppMgr->ErrorHandler->ShowAndConfirm(text);
+    return framework::prompter().confirm(text, framework::ConfirmButtons::OkCancel);
 }
 
 void LogLine(const QString& category, const QString& text) {

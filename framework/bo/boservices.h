@@ -14,6 +14,8 @@ namespace framework::bo {
 
 void ShowError(const QString& text, int seconds = 0);
 void ShowInformation(const QString& text, int seconds = 0);
+// An OK/Cancel question through the error handler; true for OK.
+bool ShowAndConfirm(const QString& text);
 void LogLine(const QString& category, const QString& text);
 framework::db::TDatasourceDirector* Datasource();
 

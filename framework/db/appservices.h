@@ -20,6 +20,7 @@ class TZavarUviagerConnection : public framework::TDatasourceConnection {
 public:
     TZavarUviagerConnection() : Director(std::make_unique<TdsdZavarUviager>()) {}
     bool InitialiseConnection() override { return Director->InitialiseConnection(); }
+    QString SystemWorkstationLanguage() const override { return Director->WorkstationLanguage; }
     std::unique_ptr<TdsdZavarUviager> Director;
 };
 
