@@ -133,6 +133,16 @@ void TDataAccessModuleInterface::Finalize() {
     CashCountOpened = CashCountAdded = false;
     ClerkMovements.clear();
     ClerkClocks.clear();
+    // Working state belongs to this connection's rows: a later Initialize
+    // starts afresh.
+    CashCount.Clear();
+    CashCountMedia.clear();
+    CashCountTillMedia.clear();
+    CurrentClerk.Clear();
+    CurrentTill.Clear();
+    CurrentLocation.Clear();
+    CurrentTime = 0;
+    OutputLines.clear();
     RemoveVenueKinds();
     framework::FreeAppMgr();
     // Texts of a module without a back office carry no module prefix.

@@ -14,6 +14,9 @@
 #include "dataaccess/quenby.h"
 #include "tests/framework/db/dbfixture.h"
 
+// Texts print as texts in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 namespace hosttest {
 
 void* OpenQuenby();

@@ -1,0 +1,156 @@
+// Movements as a till posts them: open, lines, close by movement type.
+#include "tests/dataaccess/hostfixture.h"
+
+namespace hosttest {
+namespace {
+
+class Movements : public HostTest {
+protected:
+    qint64 Rows() { return Number(QStringLiteral("select count(*) from tblLocationStockMovement")); }
+};
+
+TEST_P(Movements, UnknownPluIsRefusedWithItsReceiptAndAnEmptyCloseAnswers1011) {
+    q().MovementOpen(1, 1, Day(0.5));
+    q().MovementAddStock(999, 1);
+    EXPECT_EQ(Id(), 1007);
+    EXPECT_EQ(Message(), QStringLiteral("DataAccessModule : MovementAddStock Failed - Invalid Stock ID (999)"));
+    ASSERT_EQ(Received().size(), 1u);
+    EXPECT_TRUE(Received()[0].join(QString()).contains(QStringLiteral("** INVALID PLU 999 **")));
+    EXPECT_EQ(q().MovementClose(), 1011);
+    EXPECT_EQ(Message(), QStringLiteral("DataAccessModule : MovementClose Failed - no movement added."));
+    EXPECT_EQ(Rows(), 0);
+}
+
+TEST_P(Movements, CloseRightAfterOpenKeepsItOpenForTheLineThatFollows) {
+    q().MovementOpen(1, 1, Day(0.5));
+    EXPECT_EQ(q().MovementClose(), 1011);
+    q().MovementAddStock(200, 3);
+    EXPECT_EQ(Id(), 0);
+    EXPECT_EQ(q().MovementClose(), 0) << Message().toStdString();
+    EXPECT_EQ(Rows(), 1);
+    // Closed now: a further close has nothing open.
+    EXPECT_EQ(q().MovementClose(), 1008);
+}
+
+TEST_P(Movements, SellingUnitsBecomeBaseUnitsInOneRowWithTheHeader) {
+    q().MovementOpen(1, 1, Day(0.5));
+    q().MovementAddClerk(5);
+    q().MovementAddStock(100, 2);
+    ASSERT_EQ(q().MovementClose(), 0) << Message().toStdString();
+    ASSERT_EQ(Rows(), 1);
+    EXPECT_DOUBLE_EQ(Real(QStringLiteral("select Quantity from tblLocationStockMovement")), 12.0);
+    EXPECT_EQ(Number(QStringLiteral("select StockID from tblLocationStockMovement")), 401);
+    EXPECT_EQ(Number(QStringLiteral("select TillID from tblLocationStockMovement")), 201);
+    EXPECT_EQ(Number(QStringLiteral("select LocationID from tblLocationStockMovement")), 101);
+    EXPECT_EQ(Number(QStringLiteral("select ClerkID from tblLocationStockMovement")), 301);
+    EXPECT_EQ(Number(QStringLiteral("select MoveTypeID from tblLocationStockMovement")), 1);
+    // The receipts of the close: the line and an empty line.
+    ASSERT_FALSE(Received().empty());
+    EXPECT_TRUE(Received().back().first().startsWith(QStringLiteral("Lager")));
+}
+
+TEST_P(Movements, OpenChecksTillLocationAndTypeInOrder) {
+    q().MovementOpen(1, 77, Day(0.5));
+    EXPECT_EQ(Id(), 1006);
+    EXPECT_EQ(Message(), QStringLiteral("DataAccessModule : MovementOpen Failed - Invalid Movement Type ID  (77)"));
+    q().MovementOpen3(1, 1, 9, 0, 0, 12, Day(0.5), 1);
+    EXPECT_EQ(Id(), 1018);
+    q().MovementOpen3(9, 1, 9, 0, 0, 12, Day(0.5), 1);
+    EXPECT_EQ(Id(), 1005);
+    q().MovementAddStock(100, 1);
+    EXPECT_EQ(Id(), 1008) << "a failed open leaves nothing open";
+}
+
+TEST_P(Movements, EmployeeSaleOfARecipeTakesItsChargeableItem) {
+    q().MovementOpen(1, 18, Day(0.5));
+    q().MovementAddStock(300, 1);
+    ASSERT_EQ(Id(), 0);
+    // Type 18 without an adjustment group posts nothing: the close says so.
+    EXPECT_EQ(q().MovementClose(), 1006);
+    EXPECT_EQ(Rows(), 0);
+    Exec(QStringLiteral("insert into tblAdjustmentGroup (ID, Description, MovementTypeID, AdjustmentTypeID, GroupTypeID) "
+                        "values (812, 'Staff', 18, 801, 5)"));
+    q().MovementOpen(1, 18, Day(0.5));
+    q().MovementAddStock(300, 1);
+    ASSERT_EQ(q().MovementClose(), 0) << Message().toStdString();
+    EXPECT_EQ(Text(QStringLiteral("select StockID from tblLocationStockMovement")), QStringLiteral("404"));
+}
+
+TEST_P(Movements, PricedRecipeLinesFollowTheMovementType) {
+    // Any other type: every leaf, each with the whole price.
+    q().MovementOpen(1, 1, Day(0.5));
+    q().MovementAddStock2(300, 2, 9.5, 1);
+    ASSERT_EQ(Id(), 0);
+    ASSERT_EQ(q().MovementClose(), 0);
+    EXPECT_EQ(Rows(), 2);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblLocationStockMovement where TotalPrice = 9.5 and PriceLevelID = 2")), 2);
+    EXPECT_DOUBLE_EQ(Real(QStringLiteral("select Quantity from tblLocationStockMovement where StockID = 405")), 2.0);
+    // Employee sale: only what the chargeable links reach.
+    Exec(QStringLiteral("delete from tblLocationStockMovement"));
+    Exec(QStringLiteral("insert into tblAdjustmentGroup (ID, Description, MovementTypeID, AdjustmentTypeID, GroupTypeID) "
+                        "values (812, 'Staff', 18, 801, 5)"));
+    q().MovementOpen(1, 18, Day(0.5));
+    q().MovementAddStock2(300, 2, 9.5, 1);
+    ASSERT_EQ(q().MovementClose(), 0) << Message().toStdString();
+    EXPECT_EQ(Rows(), 1);
+    EXPECT_EQ(Number(QStringLiteral("select StockID from tblLocationStockMovement")), 404);
+}
+
+TEST_P(Movements, TransferOfOnlyNonSuppliedStockAnswersTheFailedTransferText) {
+    q().MovementOpen(1, 9, Day(0.5));
+    q().MovementAddStock(500, 2);
+    ASSERT_EQ(q().MovementClose(), 0) << Message().toStdString();
+    ASSERT_FALSE(Received().empty());
+    const QStringList text = Received().back();
+    ASSERT_EQ(text.size(), 4) << text.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(text[0].startsWith(QStringLiteral("Stock Transfer #1  ")));
+    EXPECT_EQ(text[1], QStringLiteral("  From:2          Till:0          Clerk:0"));
+    EXPECT_EQ(text[2], QStringLiteral("  To  :1          Till:1          Clerk:0"));
+    EXPECT_EQ(text[3], QStringLiteral("  INVALID TRANSFER."));
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblStockTransfer")), 0);
+    // A supplied stock is requested from the source location.
+    q().MovementOpen(1, 9, Day(0.5));
+    q().MovementAddStock(200, 4);
+    ASSERT_EQ(q().MovementClose(), 0) << Message().toStdString();
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblStockTransfer where State = 'R' and DestinationLocationID = 101")), 1);
+    EXPECT_DOUBLE_EQ(Real(QStringLiteral("select BaseUnitQuantity from tblStockTransferItem")), 4.0);
+}
+
+TEST_P(Movements, MediaLinesAndUnknownMedia) {
+    q().MovementOpen(1, 1, Day(0.5));
+    q().MovementAddTransaction(77, 5);
+    EXPECT_EQ(Id(), 1007);
+    EXPECT_TRUE(AllOutput().join(QString()).contains(QStringLiteral("** INVALID MEDIAQ 77 **")));
+    q().MovementAddTransaction(1, 12.5);
+    EXPECT_EQ(Id(), 0);
+    ASSERT_EQ(q().MovementClose(), 0);
+    EXPECT_DOUBLE_EQ(Real(QStringLiteral("select TotalPrice from tblLocationStockMovement where MediaID = 501")), 12.5);
+}
+
+TEST_P(Movements, DatapacketsAreRefusedUntilTheyArePosted) {
+    EXPECT_EQ(q().MovementXMLAdd("<DATAPACKET/>"), 1010);
+    EXPECT_EQ(Message(), QStringLiteral("DataAccessModule : MovementXMLAdd Failed - movement datapackets are not posted"));
+    EXPECT_EQ(q().MovementXMLAdd(nullptr), 1010);
+}
+
+// A close is one transaction: a line that cannot be stored takes the others
+// with it.
+TEST_P(Movements, CloseStoresEveryLineOrNone) {
+    q().MovementOpen(1, 1, Day(0.5));
+    q().MovementAddStock(100, 1);
+    q().MovementAddStock(200, 1);
+    Exec(QStringLiteral("drop table tblLocationStockMovement"));
+    Exec(QStringLiteral("create table tblLocationStockMovement (ID integer primary key, LocationID integer, "
+                        "StockID integer check (StockID <> 402), ClerkID integer, TillID integer, MoveDate %1, "
+                        "MoveTypeID integer, Quantity float, MediaID integer, PriceLevelID integer, TotalPrice float, "
+                        "MemberID integer, AccountID integer, SaleNumber integer, EventID integer)")
+             .arg(backend() == framework::db::TBackend::PostgreSQL ? QStringLiteral("timestamp") : QStringLiteral("text")));
+    EXPECT_EQ(q().MovementClose(), 1010);
+    EXPECT_EQ(Message(), QStringLiteral("DataAccessModule : MovementClose Failed - stock movements save operation failed."));
+    EXPECT_EQ(Rows(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Movements, DB_ENGINES);
+
+} // namespace
+} // namespace hosttest
