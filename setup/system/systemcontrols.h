@@ -10,6 +10,7 @@
 
 #include "platform/translate.h"
 #include "tillstore/attacheddata.h"
+#include "tillstore/liststruct.h"
 
 namespace setup::system {
 
@@ -49,6 +50,28 @@ inline void ClearNumberedCombo(QComboBox* box) {
         box->setItemData(i, QVariant(), Qt::UserRole);
     }
     box->clear();
+}
+
+// The key change of a keyed list page (number at 0, changed word at 2):
+// refused when a record carries the new number or the slots cannot be
+// exchanged; the old slot then holds a blank record marked changed, so the
+// save deletes what stood under the old number. 1 accepts, 0 refuses.
+inline int MoveKeyedRecord(tillstore::ListStruct& store, uint32_t oldId, uint32_t newId) {
+    if (newId == 0 || newId >= store.Capacity() || store.FindRecord(newId)) return 0;
+    if (uint8_t* p = store.FindRecord(oldId)) platform::ByteView(p, 4).setU16(2, 1);
+    if (!store.SwapRecords(oldId, newId)) return 0;
+    QByteArray blank(store.BaseSize(), '\0');
+    platform::ByteView(blank).setU16(2, 1);
+    store.PutRecord(oldId, blank.constData(), 0, store.BaseSize());
+    return 1;
+}
+
+// The grid row carrying the key (null when none).
+template <class Grid>
+auto* RowOfKey(Grid* grid, uint32_t key) {
+    for (auto* row : grid->RowList)
+        if (row->Key == key) return row;
+    return typename decltype(grid->RowList)::value_type(nullptr);
 }
 
 } // namespace setup::system

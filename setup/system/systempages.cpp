@@ -8,12 +8,22 @@ std::unique_ptr<SystemPage> MakeSetupTreePage(TfrmSystem& d);
 std::unique_ptr<SystemPage> MakeFrameSavePage(TfrmSystem& d);
 std::unique_ptr<SystemPage> MakeRplPages(TfrmSystem& d);
 std::unique_ptr<SystemPage> MakeTaxPage(TfrmSystem& d);
+std::unique_ptr<SystemPage> MakePriceLevelPage(TfrmSystem& d);
+std::unique_ptr<SystemPage> MakeCoversPage(TfrmSystem& d);
+std::unique_ptr<SystemPage> MakeMediaPage(TfrmSystem& d);
+std::unique_ptr<SystemPage> MakeMemberTypePage(TfrmSystem& d);
+std::unique_ptr<SystemPage> MakePromoPage(TfrmSystem& d);
 
 const std::vector<SystemPageEntry>& SystemPages() {
     static const std::vector<SystemPageEntry> pages = {
         {-1, MakeSetupTreePage},
         {-1, MakeRplPages},
         {tabTax, MakeTaxPage},
+        {tabPLV, MakePriceLevelPage},
+        {tabCovers, MakeCoversPage},
+        {tabMedia, MakeMediaPage},
+        {tabMT, MakeMemberTypePage},
+        {tabPP, MakePromoPage},
         // The frame's own save steps come last among the pages of a step.
         {-1, MakeFrameSavePage},
     };

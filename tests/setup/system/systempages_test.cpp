@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -13,6 +14,8 @@
 #include "services/registry.h"
 #include "setup/system/rplexport.h"
 #include "tests/setup/system/systemsite.h"
+#include "tillstore/attacheddata.h"
+#include "tillstore/staffrecords.h"
 #include "tillstore/tenderrecords.h"
 
 using namespace systemtest;
@@ -188,4 +191,161 @@ TEST(RplPages, TheViewerShowsTodaysJournalAndFollowsATypedPath) {
     EXPECT_TRUE(d.find<QPlainTextEdit>("mmoATWViewer")->toPlainText().isEmpty()) << "no journal yet";
     d.find<QComboBox>("txtATWFileName")->setEditText(site.folder.file(QStringLiteral("other.atw")));
     EXPECT_EQ(d.find<QPlainTextEdit>("mmoATWViewer")->toPlainText(), QStringLiteral("line one\n"));
+}
+
+namespace {
+
+int rowOf(const TOvcCustomTable1* grid, uint32_t key) {
+    for (size_t i = 0; i < grid->RowList.size(); ++i)
+        if (grid->RowList[i]->Key == key) return int(i) + 1;
+    return -1;
+}
+
+} // namespace
+
+TEST(PriceLevelPage, ARenameReachesTheSettingsBlockTheLevelTableAndTheTills) {
+    SystemSite site;
+    {
+        Dialog d(site);
+        d.show(33);
+        auto* grid = d.find<TOvcCustomTable1>("ggPLVList");
+        ASSERT_EQ(grid->RowList.size(), 12u);
+        EXPECT_EQ(grid->model()->displayText(rowOf(grid, 12) - 1, 0), QStringLiteral("Open"));
+        EXPECT_FALSE(grid->EditCell(rowOf(grid, 5), 1, QStringLiteral("A name of seventeen")));
+        ASSERT_TRUE(grid->EditCell(rowOf(grid, 5), 1, QStringLiteral("Happy hour")));
+        d.ok();
+    }
+    EXPECT_EQ(tillstore::SystemSettings().view().text(502, 21), QStringLiteral("Happy hour"));
+    EXPECT_EQ(site.column(QStringLiteral("select Description from tblPLV where ID = 5")).value(0).toString(),
+              QStringLiteral("Happy hour"));
+    for (const tillstore::TillStruct& t : site.tills()) EXPECT_NE(t.update(7), 0) << "the tills get the new names";
+}
+
+TEST(CoversPage, EachNodeKeepsItsOwnPLUAndTheSameChoiceAgainSetsNoFlag) {
+    SystemSite site;
+    Dialog d(site);
+    d.show(35);
+    auto* covers = d.find<QComboBox>("cboCovers");
+    EXPECT_EQ(covers->currentText(), QStringLiteral(" <None>"));
+    const int plu7 = tillstore::ComboBoxIndexOfID(covers, 7);
+    covers->setCurrentIndex(plu7);
+    emit covers->activated(plu7);
+    d.show(75);
+    EXPECT_EQ(d.find<QLabel>("Label19")->text(), QStringLiteral("&Seat PLU"));
+    EXPECT_EQ(covers->currentText(), QStringLiteral(" <None>"));
+    emit covers->activated(covers->currentIndex());
+    d.ok();
+    EXPECT_EQ(tillstore::SystemSettings().tableCoversPLU(), 7);
+    EXPECT_EQ(tillstore::SystemSettings().seatPLU(), 0);
+    for (const tillstore::TillStruct& t : site.tills()) EXPECT_NE(t.update(8), 0);
+}
+
+TEST(MediaPage, NumbersOutsideTheNormalClassOrInUseAreRefusedAndOKFlagsTheKeypadsAndRewritesTblMedia) {
+    SystemSite site;
+    {
+        Dialog d(site);
+        d.show(37);
+        auto* grid = d.find<TOvcCustomTable1>("ggMediaList");
+        const size_t rows = grid->RowList.size();
+        grid->btnAdd->click();
+        ASSERT_EQ(grid->RowList.size(), rows + 1);
+        uint32_t added = 0;
+        for (auto* r : grid->RowList) added = std::max(added, r->Key < 9995 && r->Key != 99 && r->Key != 100 ? r->Key : 0u);
+        const int row = rowOf(grid, added);
+        ASSERT_GT(row, 0);
+        EXPECT_FALSE(grid->EditCell(row, 0, QStringLiteral("65024"))) << "a system number";
+        EXPECT_FALSE(grid->EditCell(row, 0, QStringLiteral("65025")));
+        EXPECT_FALSE(grid->EditCell(row, 0, QStringLiteral("99")));
+        EXPECT_TRUE(grid->EditCell(row, 0, QStringLiteral("700")));
+        EXPECT_TRUE(grid->EditCell(rowOf(grid, 700), 1, QStringLiteral("Vouchers")));
+        grid->MoveActiveCell(rowOf(grid, 99), 0);
+        EXPECT_FALSE(grid->model()->flags(grid->model()->index(rowOf(grid, 99) - 1, 0)) & Qt::ItemIsEditable)
+            << "system rows keep their number";
+        d.ok();
+    }
+    uint8_t* m = site.store(StoreKind::Media).FindRecord(700);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(tillstore::MediaStruct(platform::ByteView(m, tillstore::MediaStruct::Size)).name(), QStringLiteral("Vouchers"));
+    for (const tillstore::TillStruct& t : site.tills()) EXPECT_NE(t.update(6), 0);
+    EXPECT_EQ(site.column(QStringLiteral("select Description from tblMedia where ID = 700")).value(0).toString(),
+              QStringLiteral("Vouchers"));
+}
+
+TEST(MediaPage, AnEditedTaxAloneRebuildsTblMediaFromTheLiveMediaAndTheTaxCopy) {
+    SystemSite site;
+    {
+        Dialog d(site);
+        d.show(34);
+        auto* grid = d.find<TOvcCustomTable1>("ggTaxList");
+        ASSERT_TRUE(grid->EditCell(1, 2, QStringLiteral("Sales tax")));
+        d.find<QComboBox>("cbxTaxStyle")->setCurrentIndex(0);
+        d.ok();
+    }
+    EXPECT_EQ(site.column(QStringLiteral("select Description from tblMedia where ID = 65488")).value(0).toString(),
+              QStringLiteral("Sales tax"));
+    EXPECT_EQ(site.column(QStringLiteral("select Description from tblMedia where ID = 65497")).value(0).toString(),
+              QStringLiteral("Tax 2")) << "tax 2 stays VAT";
+    EXPECT_FALSE(site.column(QStringLiteral("select ID from tblMedia where ID = 99")).isEmpty());
+    for (const tillstore::TillStruct& t : site.tills()) EXPECT_EQ(t.update(6), 0) << "no media change";
+}
+
+TEST(MemberTypePage, DeletingAndRenumberingReachTheStoreAndTblMemberType) {
+    SystemSite site;
+    {
+        Dialog d(site);
+        d.show(38);
+        auto* grid = d.find<TOvcCustomTable1>("ggMTList");
+        for (int i = 0; i < 4; ++i) grid->btnAdd->click();
+        d.ok();
+    }
+    EXPECT_EQ(site.column(QStringLiteral("select count(*) from tblMemberType where ID between 1 and 4")).value(0).toInt(), 4);
+    {
+        Dialog d(site);
+        d.show(38);
+        auto* grid = d.find<TOvcCustomTable1>("ggMTList");
+        ASSERT_EQ(grid->RowList.size(), 4u);
+        EXPECT_FALSE(grid->EditCell(rowOf(grid, 2), 0, QStringLiteral("1"))) << "number in use";
+        ASSERT_TRUE(grid->EditCell(rowOf(grid, 2), 0, QStringLiteral("7")));
+        grid->MoveActiveCell(rowOf(grid, 3), 1);
+        grid->btnDelete->click();
+        d.ok();
+    }
+    const ListStruct& types = site.store(StoreKind::MemberType);
+    EXPECT_EQ(types.FindRecord(2), nullptr);
+    EXPECT_EQ(types.FindRecord(3), nullptr);
+    EXPECT_NE(types.FindRecord(7), nullptr);
+    QVariantList ids = site.column(QStringLiteral("select ID from tblMemberType order by ID"));
+    EXPECT_EQ(ids, (QVariantList{1, 4, 7}));
+}
+
+TEST(PromoPage, AmountsRoundToTheHundredthAndAnEditFlagsTheTillsOfItsLocations) {
+    SystemSite site;
+    uint8_t* lounge = site.store(StoreKind::Area).FindRecord(2);
+    tillstore::AreaStruct(platform::ByteView(lounge, tillstore::AreaStruct::Size)).setPluPromoNumber(2);
+    {
+        Dialog d(site);
+        d.show(61);
+        auto* grid = d.find<TOvcCustomTable1>("ggPPList");
+        grid->btnAdd->click();
+        grid->btnAdd->click();
+        ASSERT_EQ(grid->RowList.size(), 2u);
+        grid->MoveActiveCell(rowOf(grid, 2), 1);
+        EXPECT_EQ(d.find<QComboBox>("cbxPPPLU")->currentText(), QStringLiteral("PLU 5")) << "first PLU";
+        d.find<QDoubleSpinBox>("txtPPAmount")->setValue(1.15);
+        auto* categories = d.find<QListWidget>("chkPPCategories");
+        ASSERT_EQ(categories->count(), 3);
+        categories->item(2)->setCheckState(Qt::Checked);   // " <All>"
+        EXPECT_EQ(categories->item(2)->checkState(), Qt::Unchecked);
+        EXPECT_EQ(categories->item(0)->checkState(), Qt::Checked);
+        grid->MoveActiveCell(rowOf(grid, 1), 1);
+        d.ok();
+    }
+    uint8_t* p = site.store(StoreKind::PLUPromo).FindRecord(2);
+    ASSERT_NE(p, nullptr);
+    const tillstore::PLUPromoStruct promo(platform::ByteView(p, tillstore::PLUPromoStruct::Size));
+    EXPECT_EQ(promo.long64(), 115);
+    EXPECT_EQ(promo.long60(), 5);
+    EXPECT_TRUE(promo.inSet(1) && promo.inSet(2));
+    EXPECT_FALSE(promo.inSet(0));
+    for (const tillstore::TillStruct& t : site.tills()) EXPECT_EQ(t.update(5) != 0, t.tillId() == 3) << t.tillId();
 }
