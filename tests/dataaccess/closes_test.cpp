@@ -1,0 +1,135 @@
+// The count and adjustment closes: stand counts with their variance receipt,
+// stocktake requests, adjustments.
+#include "tests/dataaccess/hostfixture.h"
+
+namespace hosttest {
+namespace {
+
+class Closes : public HostTest {
+protected:
+    // Counts PLU 200 (Cola, stock 402) with movement type 10 or 11.
+    void Count(int type, double quantity, bool replace) {
+        q().MovementOpen3(1, type, 1, 0, 0, 0, Day(0.5), replace ? 1 : 0);
+        ASSERT_EQ(Id(), 0) << Message().toStdString();
+        q().MovementAddStock(200, quantity);
+        ASSERT_EQ(q().MovementClose(), 0) << Message().toStdString();
+    }
+    double Stand(const char* column) {
+        return Real(QStringLiteral("select %1 from tblEventLocationStock where EventID = 701 and LocationID = 101 and StockID = 402")
+                        .arg(QLatin1String(column)));
+    }
+    qint64 StandLines() { return Number(QStringLiteral("select count(*) from tblEventLocationStock")); }
+    QStringList Printed() {
+        QStringList l;
+        const QVariant v = Raw(QStringLiteral("select count(*) from tblTillUpdate where UpdateTypeID = 26"));
+        for (qint64 i = 0, n = v.toLongLong(); i < n; ++i)
+            l << Raw(QStringLiteral("select Data from tblTillUpdate where UpdateTypeID = 26 order by ID") +
+                     QStringLiteral(" limit 1 offset %1").arg(i))
+                     .toString();
+        return l;
+    }
+};
+
+TEST_P(Closes, StartCountReplacesOrAddsAndAMissingStandLineIsMade) {
+    EXPECT_EQ(StandLines(), 0);
+    Count(10, 5, true);
+    EXPECT_EQ(StandLines(), 1) << "the stand line comes from the single-line procedure";
+    Count(10, 7, true);
+    EXPECT_DOUBLE_EQ(Stand("PhysicalStartQty"), 7.0);
+    EXPECT_EQ(Text(QStringLiteral("select PhysicalStartQtyPosted from tblEventLocationStock")), QStringLiteral("Y"));
+    Count(10, 4, false);
+    EXPECT_DOUBLE_EQ(Stand("PhysicalStartQty"), 11.0);
+    EXPECT_EQ(StandLines(), 1);
+}
+
+TEST_P(Closes, EndCountVarianceAgainstTheThresholdPrintsAtTheTill) {
+    Exec(QStringLiteral("update tblSystemOption set Value = '10' where ID = 113"));
+    Count(10, 50, true);
+    Count(11, 46, true); // 92 %: inside the threshold
+    EXPECT_DOUBLE_EQ(Stand("PhysicalEndQty"), 46.0);
+    EXPECT_TRUE(Printed().isEmpty());
+    Count(11, 50, true); // exactly as expected
+    EXPECT_TRUE(Printed().isEmpty());
+    Count(11, 44, true); // 88 %
+    const QStringList printed = Printed();
+    ASSERT_EQ(printed.size(), 2);
+    EXPECT_TRUE(printed[0].contains(QStringLiteral("Ending Count Variance Error (10%)")));
+    EXPECT_TRUE(printed[0].contains(QStringLiteral("Cola                44.00       Bottle")));
+    EXPECT_TRUE(printed[0].endsWith(QStringLiteral("Thank you")));
+    EXPECT_EQ(printed[1], QStringLiteral("End Count error. Check receipt"));
+    // Without replacing, the count adds and nothing is checked.
+    Count(11, 100, false);
+    EXPECT_DOUBLE_EQ(Stand("PhysicalEndQty"), 144.0);
+    EXPECT_EQ(Printed().size(), 2);
+}
+
+TEST_P(Closes, AnExpectedZeroTakesOnlyAPositiveCountForAVariance) {
+    Exec(QStringLiteral("update tblSystemOption set Value = '10' where ID = 113"));
+    Count(11, 0, true);
+    EXPECT_TRUE(Printed().isEmpty());
+    Count(11, 3, true);
+    EXPECT_EQ(Printed().size(), 2);
+}
+
+TEST_P(Closes, NoEventAtTheLocationAnswers1016) {
+    q().MovementOpen(3, 10, Day(0.5));
+    q().MovementAddStock(200, 1);
+    EXPECT_EQ(q().MovementClose(), 1016);
+    EXPECT_EQ(Message(), QStringLiteral("DataAccessModule : MovementCloseEventLocationStock Failed - Could not load Event"));
+}
+
+TEST_P(Closes, StocktakeInAnOpenEventWritesTheEndCount) {
+    q().MovementOpen(1, 8, Day(0.5));
+    q().MovementAddStock(200, 9);
+    ASSERT_EQ(q().MovementClose(), 0) << Message().toStdString();
+    EXPECT_DOUBLE_EQ(Stand("PhysicalEndQty"), 9.0);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblStockTake")), 0);
+}
+
+TEST_P(Closes, StocktakeCountGoesToTheCountOfTheDataInputUnit) {
+    // The kiosk takes part in no event: its count goes to the stocktake.
+    q().MovementOpen(3, 8, Day(0.5));
+    q().MovementAddStock(600, 2); // Keg: counted in transfer units
+    ASSERT_EQ(q().MovementClose(), 0) << Message().toStdString();
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblStockTake where State = 'O'")), 1);
+    const QString item = QStringLiteral("select %1 from tblStockTakeLocationItem where StockID = 407");
+    EXPECT_DOUBLE_EQ(Real(item.arg(QStringLiteral("CountTransferUnitQuantity"))), 2.0);
+    EXPECT_EQ(Text(item.arg(QStringLiteral("CountTransferUnitPosted"))), QStringLiteral("Y"));
+    for (const char* c : {"CountBaseUnitQuantity", "CountStockUnitQuantity", "CountPurchaseUnitQuantity"})
+        EXPECT_DOUBLE_EQ(Real(item.arg(QLatin1String(c))), 0.0) << c;
+    EXPECT_EQ(Text(item.arg(QStringLiteral("CountBaseUnitPosted"))), QStringLiteral("N"));
+}
+
+TEST_P(Closes, StocktakeRequestsSwitchedOffPostNothingAndAreNoFailure) {
+    Exec(QStringLiteral("update tblSystemOption set Value = 'Y' where ID = 94"));
+    q().MovementOpen(3, 8, Day(0.5));
+    q().MovementAddStock(600, 2);
+    EXPECT_EQ(q().MovementClose(), 0);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblStockTakeLocationItem")), 0);
+}
+
+TEST_P(Closes, InventoryInReplaceStoresTheNegatedDifference) {
+    q().MovementOpen(1, 12, Day(0.5));
+    q().MovementAddStock(200, 10);
+    ASSERT_EQ(q().MovementClose(), 0) << Message().toStdString();
+    EXPECT_DOUBLE_EQ(Real(QStringLiteral("select Quantity from tblLocationStockMovement")), -10.0);
+    EXPECT_DOUBLE_EQ(Stand("AdjustInvInQty"), 10.0);
+    q().MovementOpen(1, 12, Day(0.5));
+    q().MovementAddStock(200, 14);
+    ASSERT_EQ(q().MovementClose(), 0);
+    EXPECT_DOUBLE_EQ(Real(QStringLiteral("select Quantity from tblLocationStockMovement order by ID desc limit 1")), -4.0);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblEventLocationStockAdjustment where AdjustmentTypeID = 801")), 2);
+}
+
+TEST_P(Closes, AMissingAdjustmentGroupPostsNothingAndSaysSo) {
+    q().MovementOpen(1, 13, Day(0.5));
+    q().MovementAddStock(200, 10);
+    EXPECT_EQ(q().MovementClose(), 1006);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblLocationStockMovement")), 0);
+    EXPECT_EQ(StandLines(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Closes, DB_ENGINES);
+
+} // namespace
+} // namespace hosttest
