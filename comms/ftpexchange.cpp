@@ -393,6 +393,11 @@ void FtpExchange::FtpRequestDone(FtpRequest request, int errorCode) {
         }
         return;
     case FtpRequest::Dir:
+        if (!ok) {
+            // The listing file of the folder before must not be read again.
+            QFile::remove(listingFile());
+            error(QStringLiteral("FTP: Unable to list (") + c.HostFileName + QStringLiteral(")..."));
+        }
         if (!FtpProcessListing() && (mode == ftpmode::Listing || mode == ftpmode::Listing + 1))
             if (!FtpDownloadNext()) FtpUncompressData();
         return;

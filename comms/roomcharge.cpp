@@ -1,6 +1,7 @@
 #include "comms/roomcharge.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <QFile>
 #include <QTimer>
 
@@ -53,7 +54,7 @@ QByteArray InquiryFrame(int sequence, uint32_t account, uint32_t maxRoom) {
 }
 
 QByteArray PostingFrame(int sequence, uint32_t account, uint32_t maxRoom, uint16_t tillId, int32_t amount) {
-    const unsigned long a = amount < 0 ? 0ul - unsigned(amount) : unsigned(amount);
+    const unsigned long a = (unsigned long)std::llabs(int64_t(amount));
     QByteArray f;
     f += char(STX);
     f += field("%03lu", unsigned(sequence), 3);

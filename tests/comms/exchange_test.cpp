@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <zip.h>
+
+#include "comms/ftpstaging.h"
+#include "tests/comms/exchangefixture.h"
+
+using namespace commstest;
+using testsupport::waitFor;
+
+namespace {
+
+struct StagedRows {
+    QStringList headers, items, media;
+};
+
+// The archive on the server, opened with the password, as its three tables.
+StagedRows openStaged(const QString& zipPath) {
+    StagedRows rows;
+    QTemporaryDir out;
+    QString why;
+    QStringList names;
+    EXPECT_EQ(comms::UnpackArchive(zipPath, out.path(), Password, why, &names), comms::ArchiveResult::Ok)
+        << why.toStdString();
+    EXPECT_EQ(names, QStringList{"Devazodur.db"});
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "staged");
+        db.setDatabaseName(out.filePath("Devazodur.db"));
+        EXPECT_TRUE(db.open());
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.exec("select ID, DateTime, SaleID, TillID, TableID, AwardedPoints from OVtblSaleHeader order by ID"));
+        while (q.next())
+            rows.headers << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                                .arg(q.value(0).toInt())
+                                .arg(q.value(1).toString())
+                                .arg(q.value(2).toInt())
+                                .arg(q.value(3).toInt())
+                                .arg(q.value(4).toDouble())
+                                .arg(q.value(5).toInt());
+        EXPECT_TRUE(q.exec("select SaleID, Quantity, StringPLU from OVtblSaleItems order by ID"));
+        while (q.next())
+            rows.items << QStringLiteral("%1 %2 [%3]")
+                              .arg(q.value(0).toInt())
+                              .arg(QString::number(q.value(1).toDouble(), 'f', 2))
+                              .arg(q.value(2).toString());
+        EXPECT_TRUE(q.exec("select SaleID, MediaID, Amount from OVtblSaleMedia order by ID"));
+        while (q.next()) rows.media << QStringLiteral("%1 %2 %3").arg(q.value(0).toInt()).arg(q.value(1).toInt()).arg(q.value(2).toInt());
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("staged");
+    return rows;
+}
+
+// Three new sales above the marker go to head office in the dated folder;
+// the updates head office left for this store are fetched, run and removed
+// from the server.
+TEST_F(Exchange, StoreSendsItsNewSalesAndRunsTheUpdatesItFetches) {
+    ASSERT_TRUE(comms::SetFtpSalesMarker(2));
+    sale(1);
+    sale(2);
+    sale(3, 1.5, QStringLiteral("A\"B,C"));
+    sale(4, 2);
+    sale(5, 0.333);
+    server.put("/DevazOdur/Updates/12/20250101/a.zip", archive({{"a.rpl", "PLU line\r\n"}}));
+
+    ASSERT_TRUE(runOnce());
+    const QString zip = "/DevazOdur/Sales/12/" + today() + "/Devazodur.zip";
+    ASSERT_TRUE(server.exists(zip)) << lines().join('\n').toStdString();
+    const StagedRows rows = openStaged(server.local(zip));
+    EXPECT_EQ(rows.headers, (QStringList{"3 2025-01-02 10:11:12 1003 7 4 3", "4 2025-01-02 10:11:12 1004 7 4 3",
+                                         "5 2025-01-02 10:11:12 1005 7 4 3"}));
+    EXPECT_EQ(rows.items, (QStringList{"3 1.50 [A\"B,C]", "4 2.00 []", "5 0.33 []"}));
+    EXPECT_EQ(rows.media, (QStringList{"3 1 250", "4 1 250", "5 1 250"}));
+    EXPECT_EQ(comms::FtpSalesMarker(), 5);
+
+    // The update: fetched, unpacked, run (and deleted), its remote file and
+    // dated folder gone, the store's folder kept.
+    EXPECT_FALSE(server.exists("/DevazOdur/Updates/12/20250101"));
+    EXPECT_TRUE(server.exists("/DevazOdur/Updates/12"));
+    ASSERT_EQ(ran.size(), 1);
+    EXPECT_TRUE(ran[0].endsWith("/DevazOdur/Updates/12/20250101/a.rpl")) << ran[0].toStdString();
+    EXPECT_TRUE(ran[0].startsWith(home.path()));
+    EXPECT_EQ(ranContent[0], QByteArray("PLU line\r\n"));
+    EXPECT_FALSE(QFileInfo::exists(home.file("DevazOdur/Updates/12/20250101")));
+    const QStringList l = lines();
+    ASSERT_TRUE(l.contains("Processed sales data...")) << l.join('\n').toStdString();
+    EXPECT_EQ(l.last(), QString()) << "the status line is cleared at the end";
+    EXPECT_TRUE(l.contains("FTP: Creating unique directory (/DevazOdur/Sales/12/" + today() + ")..."));
+
+    // A second run the same day takes the next name; with nothing new nothing goes.
+    sale(6);
+    ASSERT_TRUE(runOnce());
+    EXPECT_EQ(openStaged(server.local("/DevazOdur/Sales/12/" + today() + "_1/Devazodur.zip")).headers.size(), 1);
+    EXPECT_EQ(comms::FtpSalesMarker(), 6);
+    seen.clear();
+    ASSERT_TRUE(runOnce());
+    EXPECT_TRUE(lines().contains("FTP: No data to upload..."));
+    EXPECT_FALSE(server.exists("/DevazOdur/Sales/12/" + today() + "_2"));
+}
+
+// The upload fails: the marker stays, so the next run sends the same sales.
+TEST_F(Exchange, FailedUploadLeavesTheMarker) {
+    stores->store(tillstore::StoreKind::FTPSite).FreeRecords();
+    addSite("nostore");
+    sale(1);
+    sale(2);
+    ASSERT_TRUE(runOnce());
+    const QStringList l = lines();
+    EXPECT_TRUE(std::any_of(l.begin(), l.end(), [](const QString& s) {
+        return s.startsWith("FTP: Unable to transfer client data (/DevazOdur/Sales/12/");
+    })) << l.join('\n').toStdString();
+    EXPECT_EQ(comms::FtpSalesMarker(), 0);
+}
+
+// Head office collects each store's archive into its dated local folder,
+// sends every local update file packed in a new dated folder under the
+// store's updates folder, and hands the collected sales to the import.
+TEST_F(Exchange, HeadOfficeCollectsSalesAndDistributesUpdates) {
+    tillstore::SystemSettings().setCorporateLink(1);
+    server.put("/DevazOdur/Sales/12/20250101/Devazodur.zip", archive({{"Devazodur.db", "rows of 12"}}));
+    server.put("/DevazOdur/Sales/14/20250101_1/Devazodur.zip", archive({{"Devazodur.db", "rows of 14"}}));
+    QDir().mkpath(home.file("DevazOdur/Updates/12"));
+    home.write("DevazOdur/Updates/12/a.rpl", "update for 12\r\n");
+    home.write("DevazOdur/Updates/12/b.rpl", "second\r\n");
+
+    ASSERT_TRUE(runOnce());
+    EXPECT_EQ(home.read("DevazOdur/Sales/12/20250101/Devazodur.db"), QByteArray("rows of 12"));
+    EXPECT_EQ(home.read("DevazOdur/Sales/14/20250101_1/Devazodur.db"), QByteArray("rows of 14"));
+    EXPECT_FALSE(home.exists("DevazOdur/Sales/12/20250101/Devazodur.zip"));
+    // Fetched and unpacked, the remote archives and their folders are gone.
+    EXPECT_TRUE(server.entries("/DevazOdur/Sales").isEmpty()) << server.entries("/DevazOdur/Sales").join(',').toStdString();
+
+    const QString dated = "/DevazOdur/Updates/12/" + today();
+    EXPECT_EQ(server.entries(dated), (QStringList{"a.zip", "b.zip"})) << lines().join('\n').toStdString();
+    QTemporaryDir out;
+    QString why;
+    ASSERT_EQ(comms::UnpackArchive(server.local(dated + "/a.zip"), out.path(), Password, why), comms::ArchiveResult::Ok);
+    QFile a(out.filePath("a.rpl"));
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), QByteArray("update for 12\r\n"));
+    EXPECT_FALSE(home.exists("DevazOdur/Updates/12/a.rpl"));
+    EXPECT_FALSE(home.exists("DevazOdur/Updates/12/a.zip"));
+    EXPECT_TRUE(ran.isEmpty()) << "head office never runs update files";
+    EXPECT_EQ(salesHandedOver, QStringList{home.file("DevazOdur/Sales/")});
+    EXPECT_FALSE(updatesWritten.isEmpty());
+    EXPECT_TRUE(lines().contains("Processed update data..."));
+
+    // The next run the same day makes the folder with "_1".
+    QDir().mkpath(home.file("DevazOdur/Updates/12"));
+    home.write("DevazOdur/Updates/12/c.rpl", "third\r\n");
+    ASSERT_TRUE(runOnce());
+    EXPECT_EQ(server.entries(dated + "_1"), QStringList{"c.zip"});
+}
+
+// Archives that are damaged, packed with another password or whose members
+// climb out of their folder are kept aside with a line; their remote files
+// stay, and nothing is written outside the program folder.
+TEST_F(Exchange, BadArchivesAreKeptAsideAndStayOnTheServer) {
+    ASSERT_TRUE(comms::SetFtpSalesMarker(0));
+    server.put("/DevazOdur/Updates/12/20250101/damaged.zip", "PK\x03\x04 this is no archive");
+    server.put("/DevazOdur/Updates/12/20250102/other.zip", archive({{"b.rpl", "x"}}, "654321"));
+    {
+        // A member named to leave its folder.
+        QTemporaryDir scratch;
+        const QByteArray path = QFile::encodeName(scratch.filePath("evil.zip"));
+        int error = 0;
+        zip_t* z = zip_open(path.constData(), ZIP_CREATE, &error);
+        ASSERT_TRUE(z);
+        static const char content[] = "escaped";
+        zip_source_t* src = zip_source_buffer(z, content, sizeof content - 1, 0);
+        const zip_int64_t i = zip_file_add(z, "../../escaped.rpl", src, 0);
+        ASSERT_GE(i, 0);
+        zip_file_set_encryption(z, zip_uint64_t(i), ZIP_EM_AES_256, Password.toUtf8().constData());
+        ASSERT_EQ(zip_close(z), 0);
+        QFile f(scratch.filePath("evil.zip"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        server.put("/DevazOdur/Updates/12/20250103/evil.zip", f.readAll());
+    }
+    server.put("/DevazOdur/Updates/12/20250104/good.zip", archive({{"g.rpl", "good"}}));
+
+    ASSERT_TRUE(runOnce());
+    EXPECT_TRUE(server.exists("/DevazOdur/Updates/12/20250101/damaged.zip"));
+    EXPECT_TRUE(server.exists("/DevazOdur/Updates/12/20250102/other.zip"));
+    EXPECT_TRUE(server.exists("/DevazOdur/Updates/12/20250103/evil.zip"));
+    EXPECT_FALSE(server.exists("/DevazOdur/Updates/12/20250104"));
+    ASSERT_EQ(ran.size(), 1);
+    EXPECT_TRUE(ran[0].endsWith("g.rpl"));
+    EXPECT_EQ(QDir(home.file("DevazOdur/Kept")).entryList(QDir::Files).size(), 3);
+    EXPECT_FALSE(QFileInfo::exists(home.file("escaped.rpl")));
+    EXPECT_FALSE(QFileInfo::exists(home.file("DevazOdur/escaped.rpl")));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(home.path()).dir().filePath("escaped.rpl")));
+    const QStringList l = lines();
+    const auto count = std::count_if(l.begin(), l.end(), [](const QString& s) {
+        return s.startsWith("FTP: Unable to uncompress (/DevazOdur/Updates/12/2025010");
+    });
+    EXPECT_EQ(count, 3) << l.join('\n').toStdString();
+    EXPECT_TRUE(std::any_of(l.begin(), l.end(), [](const QString& s) { return s.contains("wrong password"); }));
+    EXPECT_TRUE(std::any_of(l.begin(), l.end(), [](const QString& s) { return s.contains("leaving its folder"); }));
+    // The folders that still hold their file could not be removed, and say so.
+    EXPECT_TRUE(l.contains("FTP: Unable to delete dir (/DevazOdur/Updates/12/20250101)..."));
+}
+
+// A store whose updates folder is missing ends the run without an error
+// line; an empty one goes straight to "Processed sales data...".
+TEST_F(Exchange, MissingOrEmptyUpdatesFolder) {
+    ASSERT_TRUE(runOnce());
+    QStringList l = lines();
+    EXPECT_FALSE(std::any_of(l.begin(), l.end(), [](const QString& s) { return s.startsWith("FTP: Unable"); }))
+        << l.join('\n').toStdString();
+    EXPECT_FALSE(server.exists("/DevazOdur/Updates/12"));
+    EXPECT_TRUE(server.exists("/DevazOdur/Sales/12"));
+    server.mkdir("/DevazOdur/Updates/12");
+    seen.clear();
+    ASSERT_TRUE(runOnce());
+    EXPECT_TRUE(lines().contains("Processed sales data..."));
+}
+
+TEST(FtpArchive, UnpackRefusesWhatWouldUnpackBeyondTheLimit) {
+    QTemporaryDir dir;
+    QFile big(dir.filePath("zeros.bin"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.write(QByteArray(4 << 20, '\0'));
+    big.close();
+    QString why;
+    ASSERT_EQ(comms::PackArchive(dir.filePath("bomb.zip"), {big.fileName()}, Password, why), comms::ArchiveResult::Ok);
+    EXPECT_LT(QFileInfo(dir.filePath("bomb.zip")).size(), 100000);
+    comms::UnpackLimits limits;
+    limits.maxTotalBytes = 1 << 20;
+    EXPECT_EQ(comms::UnpackArchive(dir.filePath("bomb.zip"), dir.filePath("out"), Password, why, nullptr, limits),
+              comms::ArchiveResult::Refused);
+    EXPECT_TRUE(QDir(dir.filePath("out")).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_EQ(comms::UnpackArchive(dir.filePath("bomb.zip"), dir.filePath("out"), Password, why),
+              comms::ArchiveResult::Ok);
+}
+
+// A server that answers the greeting and then nothing: the request fails
+// once the reply time-out passes, the main thread never waits.
+TEST(FtpClient, ServerThatStallsFailsTheRequest) {
+    QTcpServer stalling;
+    ASSERT_TRUE(stalling.listen(QHostAddress::LocalHost, 0));
+    QObject::connect(&stalling, &QTcpServer::newConnection, [&] {
+        QTcpSocket* s = stalling.nextPendingConnection();
+        s->write("220 ready\r\n");
+    });
+    comms::TFtpClient client;
+    client.HostName = QStringLiteral("127.0.0.1:%1").arg(stalling.serverPort());
+    client.UserName = "store";
+    client.PassWord = "secret";
+    client.StallSeconds = 2;
+    int error = -1;
+    QObject::connect(&client, &comms::TFtpClient::RequestDone, [&](comms::FtpRequest, int e) { error = e; });
+    QElapsedTimer t;
+    t.start();
+    client.OpenAsync();
+    EXPECT_LT(t.elapsed(), 200);
+    ASSERT_TRUE(waitFor([&] { return error != -1; }, 15000));
+    EXPECT_NE(error, 0);
+    EXPECT_FALSE(client.Connected());
+}
+
+TEST(FtpSites, SecretsAreKeptScrambledInAnOwnerOnlyFile) {
+    testsupport::TempProgramFolder home;
+    ASSERT_TRUE(comms::SetFtpSiteSecret(4, {QStringLiteral("pa55word"), true}));
+    EXPECT_FALSE(comms::SetFtpArchivePassword("12345"));
+    EXPECT_FALSE(comms::SetFtpArchivePassword("12345a"));
+    ASSERT_TRUE(comms::SetFtpArchivePassword("987654"));
+    EXPECT_EQ(comms::FtpSiteSecretOf(4).password, QStringLiteral("pa55word"));
+    EXPECT_TRUE(comms::FtpSiteSecretOf(4).useTls);
+    EXPECT_EQ(comms::FtpArchivePassword().value_or(""), QStringLiteral("987654"));
+    const QByteArray file = home.read("FtpSites.dat");
+    EXPECT_FALSE(file.contains("pa55word"));
+    EXPECT_FALSE(file.contains("987654"));
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_EQ(QFile::permissions(comms::FtpSecretsPath()) & others, QFileDevice::Permissions());
+}
+
+} // namespace

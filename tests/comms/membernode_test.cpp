@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "comms/membernode.h"
+#include "tests/support/tempfolder.h"
+#include "tests/support/waitfor.h"
+#include "tillstore/recordstores.h"
+#include "tillstore/systemsettings.h"
+#include "tillstore/tillrecords.h"
+#include "tillstore/tilltexts.h"
+
+using namespace comms;
+using testsupport::waitFor;
+
+namespace {
+
+struct Sent {
+    uint16_t till;
+    QByteArray bytes;
+    int priority;
+};
+
+class Queue final : public tillstore::TillMessageQueue {
+public:
+    bool QueueTillMessage(int kind, int, int, uint16_t tillId, int length, const uint8_t* data,
+                          const tillstore::SRMStruct*, int priority, int) override {
+        EXPECT_EQ(kind, 18);
+        sent.push_back({tillId, QByteArray(reinterpret_cast<const char*>(data), length), priority});
+        return true;
+    }
+    std::vector<Sent> sent;
+};
+
+// The stand-in node keeps the request it was given and its arguments, and
+// answers with answer.txt.
+const char* const NodeScript =
+    "#!/bin/sh\n"
+    "dir=$(dirname \"$0\")\n"
+    "cp \"$1\" \"$dir/last.in\"\n"
+    "echo \"$1\" > \"$dir/args\"\n"
+    "echo \"$2\" >> \"$dir/args\"\n"
+    "if [ -f \"$dir/answer.txt\" ]; then cp \"$dir/answer.txt\" \"$2\"; fi\n";
+
+class MemberNode : public ::testing::Test {
+protected:
+    void SetUp() override {
+        stores = tillstore::RecordStores::Create();
+        tillstore::InstallTillMessageQueue(&queue);
+        QDir().mkpath(home.file("node"));
+        home.write("node/node.sh", NodeScript);
+        QFile::setPermissions(program(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        tillstore::SystemSettings().setPointsRedemptionDivisor(10);
+    }
+    void TearDown() override { tillstore::InstallTillMessageQueue(nullptr); }
+    QString program() const { return home.file("node/node.sh"); }
+    void run(int code, uint32_t member, int64_t layoutOrAmount, char range) {
+        MemberNodeRequest r;
+        r.code = code;
+        r.member = member;
+        r.program = program();
+        r.layoutOrAmount = layoutOrAmount;
+        r.till = QByteArray(int(tillstore::TillStruct::Size), '\0');
+        r.till[0] = 7;
+        r.range = range;
+        ASSERT_TRUE(StartLoyaltyThread(r));
+        ASSERT_TRUE(waitFor([] { return RunningLoyaltyThreads() == 0; }, 20000));
+    }
+    QStringList args() const { return QString::fromLatin1(home.read("node/args")).split('\n', Qt::SkipEmptyParts); }
+    testsupport::TempProgramFolder home;
+    std::unique_ptr<tillstore::RecordStores> stores;
+    Queue queue;
+};
+
+TEST_F(MemberNode, RangeLookUpWritesTenNumbersAndAnswersTheTill) {
+    home.write("node/answer.txt", "5,\"Smith\",3,120.5,25\r\n");
+    run(0, 1234, 0, '*');
+    QByteArray expected;
+    for (int i = 0; i < 10; ++i) expected += QByteArray::number(12340 + i) + "\r\n";
+    EXPECT_EQ(home.read("node/last.in"), expected);
+    // The files carry the till and a request number of their own, and are
+    // removed afterwards.
+    const QStringList a = args();
+    ASSERT_EQ(a.size(), 2);
+    EXPECT_TRUE(QFileInfo(a[0]).fileName().startsWith("L7_")) << a[0].toStdString();
+    EXPECT_TRUE(a[0].endsWith(".in"));
+    EXPECT_TRUE(a[1].endsWith(".out"));
+    EXPECT_FALSE(QFileInfo::exists(a[0]));
+    EXPECT_FALSE(QFileInfo::exists(a[1]));
+
+    ASSERT_EQ(queue.sent.size(), 3u);
+    EXPECT_EQ(queue.sent[0].bytes, QByteArray("pO\x19\x00", 4));
+    EXPECT_EQ(tillstore::SystemSettings().pointsRedemptionDivisor(), 25);
+    EXPECT_EQ(queue.sent[1].bytes.left(5), QByteArray("\x00\x55\x55" "a\x02", 5));
+    EXPECT_EQ(queue.sent[2].bytes.left(5), QByteArray("\x00\x55\x55" "a\x01", 5));
+    for (int i : {1, 2}) {
+        ASSERT_EQ(queue.sent[size_t(i)].bytes.size(), 5 + 28);
+        EXPECT_EQ(uint8_t(queue.sent[size_t(i)].bytes[5]), 5);
+        EXPECT_EQ(queue.sent[size_t(i)].bytes.mid(9, 5), QByteArray("Smith"));
+        EXPECT_EQ(queue.sent[size_t(i)].till, 7);
+    }
+}
+
+TEST_F(MemberNode, AccountPostingWritesItsLineAndWaitsForNoAnswer) {
+    home.write("node/answer.txt", "77,\"Never read\",0,0\r\n");
+    run(4, 77, 1250, ' ');
+    EXPECT_EQ(home.read("node/last.in"), QByteArray("eA, 77, 12.50\r\n"));
+    EXPECT_TRUE(QFileInfo(args().value(0)).fileName().startsWith("A7_"));
+    EXPECT_TRUE(queue.sent.empty());
+}
+
+TEST_F(MemberNode, AnswersBeyondTheNinthLineAreNotReadAndBadIdsTakeTheAskedNumber) {
+    QByteArray answer;
+    answer += "x,\"Bad id\",1,2,10\r\n";
+    for (int i = 1; i < 10; ++i) answer += QByteArray::number(100 + i) + ",\"M\",1,2,10\r\n";
+    home.write("node/answer.txt", answer);
+    run(0, 42, 0, ' ');
+    ASSERT_GE(queue.sent.size(), 3u);
+    const QByteArray plain = queue.sent.back().bytes;
+    // The first line's entry is invalid (skipped by the entry builder); eight more.
+    EXPECT_EQ((plain.size() - 5) / 28, 8);
+}
+
+TEST(MemberNodeFormats, PromotionQuantities) {
+    EXPECT_EQ(membernode::EncodePromoQuantity(2.5), 10025);
+    EXPECT_EQ(membernode::EncodePromoQuantity(3), 3);
+    EXPECT_EQ(membernode::EncodePromoQuantity(0.125), 30125);
+}
+
+} // namespace
