@@ -57,6 +57,9 @@ struct Quenby {
     QUENBY_FN(ClerkClockOff);
     QUENBY_FN(SetTillUpdate);
     QUENBY_FN(SetTillUpdate2);
+    QUENBY_FN(AddTillUpdate);
+    QUENBY_FN(RequestSaleReceipt);
+    QUENBY_FN(ReportEventLocationStockClear);
     QUENBY_FN(RemoveTillUpdate);
     QUENBY_FN(TillUpdateFlagReset);
     QUENBY_FN(TillInformationSet);

@@ -1,0 +1,89 @@
+// Cash counts, log-on and log-off, clocking.
+#include "platform/datetime.h"
+#include "tests/dataaccess/hostfixture.h"
+
+namespace hosttest {
+namespace {
+
+class Counts : public HostTest {};
+
+TEST_P(Counts, NoEventForTheTillLeavesTheCountClosed) {
+    q().CashCountOpen(3, Day(0.5));
+    EXPECT_EQ(Id(), 1016);
+    EXPECT_EQ(Message(), QStringLiteral("DataAccessModule : CashCountOpen Failed - No Event found for Till  (3)"));
+    q().CashCountAddMedia(1, 5);
+    EXPECT_EQ(Id(), 1008);
+    q().CashCountOpen(9, Day(0.5));
+    EXPECT_EQ(Id(), 1005);
+}
+
+TEST_P(Counts, CloseStoresTheCountAtCloseTimeWithItsMediaRows) {
+    q().CashCountOpen(1, Day(0.5));
+    ASSERT_EQ(Id(), 0) << Message().toStdString();
+    EXPECT_EQ(q().CashCountClose(), 1011) << "nothing counted yet";
+    q().CashCountAddMedia(1, 7);  // a denomination
+    q().CashCountAddMedia(2, 3);  // cheques: a till media
+    q().CashCountAddMedia(99, 1);
+    EXPECT_EQ(Id(), 1007);
+    q().CashCountAddClerk(5);
+    const double before = platform::toDateTimeValue(QDateTime::currentDateTime());
+    EXPECT_EQ(q().CashCountClose(), 0) << Message().toStdString();
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblCashroom where EventID = 701 and TillID = 201 and "
+                                    "LocationID = 101 and ClerkID = 301 and CashierID = 301")),
+              1);
+    const double created = platform::toDateTimeValue(
+        QDateTime::fromString(Text(QStringLiteral("select Created from tblCashroom")).replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODateWithMs));
+    EXPECT_GT(created, before - 1.0 / 86400) << "the close time, not the open time";
+    EXPECT_DOUBLE_EQ(Real(QStringLiteral("select LooseQuantity from tblCashroomMedia where CashMediaID = 601")), 7.0);
+    EXPECT_DOUBLE_EQ(Real(QStringLiteral("select RollQuantity from tblCashroomMedia where CashMediaID = 601")), 0.0);
+    EXPECT_DOUBLE_EQ(Real(QStringLiteral("select Quantity from tblCashroomTillMedia where CashMediaID = 602")), 3.0);
+    ASSERT_FALSE(Received().empty());
+    EXPECT_TRUE(Received().back().value(0).startsWith(QStringLiteral("[CASH COUNT] ")));
+    EXPECT_EQ(q().CashCountClose(), 1008) << "closed after the save";
+}
+
+TEST_P(Counts, LogonWithoutAClerkIsRefusedAndKeepsNothing) {
+    q().MovementOpen(1, 1, Day(0.5));
+    q().ClerkLogon();
+    EXPECT_EQ(Id(), 1009);
+    EXPECT_EQ(Message(), QStringLiteral("DataAccessModule : ClerkLogon Failed - Invalid Clerk ID (0)"));
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblClerkMovement")), 0);
+}
+
+TEST_P(Counts, LogonAndClockingAreStoredAtTheCall) {
+    q().MovementOpen(1, 1, Day(0.5));
+    q().MovementAddClerk(5);
+    q().ClerkLogon();
+    EXPECT_EQ(Id(), 0) << Message().toStdString();
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblClerkMovement where ClerkID = 301 and MoveTypeID = 1 "
+                                    "and TillID = 201 and LocationID = 101")),
+              1);
+    q().ClerkClockOn();
+    EXPECT_EQ(Id(), 0) << Message().toStdString();
+    q().ClerkClockOn(); // a second clock-on is dropped
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblClerkClock where ClerkID = 301")), 1);
+    // Later in the day the clerk clocks off at the till.
+    q().MovementOpen(1, 1, Day(0.75));
+    q().MovementAddClerk(5);
+    q().ClerkClockOff();
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblClerkClock where ClerkID = 301 and ClockOff > ClockOn")), 1);
+}
+
+TEST_P(Counts, AfterLogoffTheNextClerkCallUsesClerkZero) {
+    Exec(QStringLiteral("insert into tblClerk (ID, LogicalID, FirstName, LastName, ClerkTypeID, PayLocationID) values "
+                        "(300, 0, 'No', 'Clerk', 0, 101)"));
+    Exec(QStringLiteral("insert into tblClerkClock (ID, ClerkID, LocationID, ClockOn, ClockOff) values "
+                        "(900, 300, 101, '2026-03-01 08:00:00', '1899-12-30 00:00:00')"));
+    q().MovementOpen(1, 1, Day(0.5));
+    q().MovementAddClerk(5);
+    q().ClerkLogoff();
+    EXPECT_EQ(Id(), 0) << Message().toStdString();
+    q().ClerkClockOff();
+    EXPECT_EQ(Id(), 0) << Message().toStdString();
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblClerkClock where ID = 900 and ClockOff > ClockOn")), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Counts, DB_ENGINES);
+
+} // namespace
+} // namespace hosttest

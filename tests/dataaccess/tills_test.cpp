@@ -1,0 +1,89 @@
+// Till update queueing and the till status calls.
+#include <QFile>
+
+#include "tests/dataaccess/hostfixture.h"
+
+namespace hosttest {
+namespace {
+
+class Tills : public HostTest {
+protected:
+    qint64 Updates(const QString& where = QString()) {
+        return Number(QStringLiteral("select count(*) from tblTillUpdate") + (where.isEmpty() ? QString() : QStringLiteral(" where ") + where));
+    }
+};
+
+TEST_P(Tills, QueueingForAllTillsOneTillAndNone) {
+    q().SetTillUpdate(0, 7, "x");
+    EXPECT_EQ(Updates(QStringLiteral("UpdateTypeID = 7 and Data = 'x'")), 3) << "one row per till";
+    q().SetTillUpdate(1, 0, "x");
+    q().SetTillUpdate(0, -2, "x");
+    EXPECT_EQ(Updates(), 3) << "type 0 or less queues nothing";
+    q().SetTillUpdate2(2, 9, "it's", 100);
+    EXPECT_EQ(Updates(QStringLiteral("TillID = 202 and UpdateTypeID = 9 and Priority = 100 and Data = 'it''s'")), 1);
+    q().SetTillUpdate2(-1, 9, nullptr, 100);
+    EXPECT_EQ(Updates(QStringLiteral("UpdateTypeID = 9 and Priority = 0")), 3) << "all tills: no priority";
+    q().SetTillUpdate(55, 7, "x");
+    EXPECT_EQ(Updates(), 7) << "an unknown till queues nothing";
+}
+
+TEST_P(Tills, RemoveAndResetForAnUnknownTillChangeNothing) {
+    q().SetTillUpdate(0, 7, "x");
+    Exec(QStringLiteral("update tblTillUpdate set Updating = 'Y'"));
+    q().RemoveTillUpdate(55, 7);
+    q().TillUpdateFlagReset(55);
+    EXPECT_EQ(Updates(QStringLiteral("Updating = 'Y'")), 3);
+    q().TillUpdateFlagReset(1);
+    EXPECT_EQ(Updates(QStringLiteral("Updating = 'Y'")), 2);
+    q().TillUpdateFlagReset(0);
+    EXPECT_EQ(Updates(QStringLiteral("Updating = 'Y'")), 0);
+    q().RemoveTillUpdate(1, 7);
+    EXPECT_EQ(Updates(), 2);
+}
+
+TEST_P(Tills, InformationForEveryTillSetsOnlyTheItemsGiven) {
+    q().TillInformationSet(0, "3,2,,5");
+    EXPECT_EQ(Id(), 0) << Message().toStdString();
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTill where Version = '3' and TerminalTypeID = 2 and "
+                                    "MemoryTotal = 100 and MemoryAvailable = 5")),
+              3);
+    q().TillInformationSet(0, "");
+    q().TillInformationSet(0, nullptr);
+    q().TillInformationSet(0, "a'b");
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTill where Version = 'a''b'")), 3) << "kept as typed";
+}
+
+TEST_P(Tills, InformationForAnUnknownTillCreatesItAndLogsIt) {
+    QFile::remove(HostFolder() + QStringLiteral("/PQ_TILLCREATE.txt"));
+    q().TillInformationSet(57, "12,99,400,300,Y,ram.bin,4");
+    EXPECT_EQ(Id(), 0) << Message().toStdString();
+    QFile log(HostFolder() + QStringLiteral("/PQ_TILLCREATE.txt"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromLatin1(log.readAll()), QStringLiteral("Till LogicalID : 57\r\n"));
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTill where LogicalID = 57 and Description = '57' and "
+                                    "Version = '12' and TerminalTypeID = 1 and MemoryTotal = 400 and "
+                                    "MemoryAvailable = 300 and Snoopy = 'Y' and RAMFile = 'ram.bin' and RAMVersion = 4")),
+              1)
+        << "an unknown terminal type gives type 1";
+    q().TillInformationSet(1, "x,2");
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTill where LogicalID = 1 and Version = '0' and TerminalTypeID = 2")), 1);
+}
+
+TEST_P(Tills, TillsOnlineCopiesNoMoreThanWasPrepared) {
+    Exec(QStringLiteral("insert into tblTillOnline (ID, TillID, WorkstationID, Created) values "
+                        "(1, 3, 1, '2026-03-01 00:00:00'), (2, 12, 1, '2026-03-01 00:00:00')"));
+    const int32_t length = q().GetTillsOnlinePrepare();
+    ASSERT_EQ(length, 4);
+    std::vector<char> buffer(size_t(length) + 1, 'z');
+    char* p = buffer.data();
+    EXPECT_EQ(q().GetTillsOnline(&p), 0);
+    EXPECT_STREQ(buffer.data(), "3,12");
+    char* none = nullptr;
+    EXPECT_EQ(q().GetTillsOnline(&none), 0);
+    EXPECT_EQ(q().GetTillsOnline(nullptr), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Tills, DB_ENGINES);
+
+} // namespace
+} // namespace hosttest
