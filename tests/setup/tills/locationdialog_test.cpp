@@ -336,7 +336,7 @@ TEST(LocationDialog, ANewMovementTakesTheNextCodeAndIsStoredAtOnce) {
             Dialog d(site);
             QString shown;
             d.dlg.RunTransfer = [&](setup::tills::TfrmTransfer& t) {
-                shown = t.txtCode->text();
+                shown = t.edtTransCode->text();
                 return t.Store() ? 1 : 0;
             };
             selectRow(d.dlg.ggAreaList, 2);
@@ -346,7 +346,8 @@ TEST(LocationDialog, ANewMovementTakesTheNextCodeAndIsStoredAtOnce) {
             EXPECT_EQ(d.dlg.ggTransfers->RowList.size(), 1u);
             QTest::mouseClick(d.dlg.cmbCancel, Qt::LeftButton);
         }
-        EXPECT_EQ(site.rows("select Code || ':' || ToLocationID from tblTransfer where Code = '" + QString::fromLatin1(c.next) + "'"),
+        // A new movement is a transfer from the shown location.
+        EXPECT_EQ(site.rows("select Code || ':' || FromLocationID from tblTransfer where Code = '" + QString::fromLatin1(c.next) + "'"),
                   QStringList{QString::fromLatin1(c.next) + ":2"})
             << "Cancel keeps a stored movement";
     }
