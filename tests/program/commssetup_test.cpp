@@ -1,0 +1,210 @@
+// The communications, credit and member settings dialogs in the real
+// program started in this process, opened from the main window's menu
+// entries: an ECM on the ECM server programmed from the ECMs page, and the
+// ports grid's settings taken by the program's next start.
+#include <gtest/gtest.h>
+#include <functional>
+#include <memory>
+#include <QAction>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include "comms/setup/fCommunications.h"
+#include "comms/setup/fCredit.h"
+#include "comms/setup/fOLoyalty.h"
+#include "components/recordgrid.h"
+#include "links/ecmserver.h"
+#include "links/ethernetservers.h"
+#include "links/fcom.h"
+#include "links/jkelvonet2.h"
+#include "links/portslots.h"
+#include "platform/serialport.h"
+#include "platform/settings.h"
+#include "services/dialogregistry.h"
+#include "services/ethernetrecord.h"
+#include "shell/editions.h"
+#include "tests/program/inprocess.h"
+#include "tests/support/hex.h"
+#include "tests/support/loopback.h"
+#include "tests/support/pty.h"
+#include "tests/support/tempfolder.h"
+#include "tests/support/waitfor.h"
+#include "tillstore/programvalues.h"
+#include "tillstore/sharedhelpers.h"
+
+using comms::setup::TfrmCommunications;
+using testsupport::waitFor;
+
+namespace {
+
+const QString SystemKey = QStringLiteral("Software\\Kelvo POS\\Corvix\\System Settings");
+
+class ProgramCommsSetup : public ::testing::Test {
+protected:
+    void SetUp() override {
+        baseName = tillstore::BaseName();
+        platform::SettingsStore::reset();
+        auto& m = platform::SettingsStore::machine();
+        m.writeString(QLatin1String(platform::SerialPort::ComDevicesKey), "COM1", line.slaveName());
+        for (const char* name : {"ECMServerAddress", "ECMDiscoveryAddress"}) m.writeString(SystemKey, name, address.toString());
+        for (const char* name : {"ECMServerPort", "ECMDiscoveryPort"}) m.writeInteger(SystemKey, name, 0);
+        m.writeString(SystemKey, "Version", tillstore::ProgramVersionText());
+        tillstore::SetBaseName(shell::EditionOf(shell::ExecutableBaseName(QCoreApplication::applicationFilePath())).baseName);
+        tillstore::SystemSettings().SetDefaults();
+        tillstore::SaveSystemSettings(tillstore::SystemSettings());
+    }
+    void TearDown() override {
+        if (window) programtest::endInProcess(window);
+        tillstore::SystemSettings().SetDefaults();
+        tillstore::SetBaseName(baseName);
+    }
+    void start() { programtest::startInProcess(window); }
+    void restart() {
+        programtest::endInProcess(window);
+        tillstore::SetBaseName(shell::EditionOf(shell::ExecutableBaseName(QCoreApplication::applicationFilePath())).baseName);
+        start();
+    }
+    // Triggers the menu entry and drives the modal dialog once it is up;
+    // true when it was driven and has gone again.
+    template <class Dialog>
+    bool drive(const char* item, const std::function<void(Dialog&)>& body) {
+        QAction* action = shell::MainUi()->item(QLatin1String(item));
+        if (!action || !action->isEnabled()) return false;
+        bool driven = false;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            Dialog* d = Dialog::Instance();
+            if (!d || !d->isVisible()) return;
+            poll.stop();
+            body(*d);
+            driven = true;
+        });
+        poll.start();
+        action->trigger();
+        return waitFor([&] { return driven && !Dialog::Instance(); }, 20000);
+    }
+
+    testsupport::TempProgramFolder home;
+    testsupport::PtyPair line;
+    QHostAddress address = testsupport::nextLoopbackAddress();
+    std::unique_ptr<shell::TfrmMain> window;
+    QString baseName;
+};
+
+// An ECM as far as programming needs: it connects from its own loopback
+// address, identifies itself and keeps every byte the server sends.
+struct FakeEcm {
+    explicit FakeEcm(const QHostAddress& local) : local(local) {
+        socket.bind(local);
+        QObject::connect(&socket, &QTcpSocket::readyRead, [this] { received += socket.readAll(); });
+    }
+    QHostAddress local;
+    QTcpSocket socket;
+    QByteArray received;
+};
+
+} // namespace
+
+TEST_F(ProgramCommsSetup, ProgramSendsTheEcmItsConfigurationFrameAndClosesTheConnection) {
+    start();
+    links::TWEZUZuvuro* server = links::Ethernet().EcmServer();
+    ASSERT_TRUE(server && server->listening());
+    FakeEcm ecm(testsupport::nextLoopbackAddress());
+    ecm.socket.connectToHost(address, server->serverPort());
+    ASSERT_TRUE(ecm.socket.waitForConnected(5000));
+    services::ecm::Identity id;
+    id.version = 150;
+    id.id = 42;
+    id.name = QByteArray("OLD NAME").leftJustified(16, '\0');
+    const uint8_t own[4] = {192, 168, 1, 20};
+    std::copy(own, own + 4, id.ownAddress);
+    ecm.socket.write(services::ecm::MakeIdentity(id));
+    ASSERT_TRUE(waitFor([&] {
+        return !server->clients().empty() && server->clients().front()->ECMID == 42 && !ecm.received.isEmpty();
+    }));
+    const int before = ecm.received.size();
+
+    std::vector<QString> questions;
+    ASSERT_TRUE(drive<TfrmCommunications>("mitCommunications", [&](TfrmCommunications& d) {
+        d.Confirm = [&](const QString& q) {
+            questions.push_back(q);
+            return true;
+        };
+        d.pgeComms->setCurrentWidget(d.tabECMs);
+        ASSERT_EQ(d.ggECM->topLevelItemCount(), 1);
+        QTreeWidgetItem* row = d.ggECM->topLevelItem(0);
+        EXPECT_EQ(row->text(TfrmCommunications::ecOnline), "*");
+        EXPECT_EQ(row->text(TfrmCommunications::ecStaticIP), ecm.local.toString());
+        const std::pair<int, const char*> edits[] = {
+            {TfrmCommunications::ecDHCP, "1"},           {TfrmCommunications::ecName, "BAR1"},
+            {TfrmCommunications::ecSubnet, "255.255.255.0"}, {TfrmCommunications::ecGateway, "10.0.0.1"},
+            {TfrmCommunications::ecHostIP, "10.0.0.5"},  {TfrmCommunications::ecBroadcast, "1"},
+            {TfrmCommunications::ecHostIP2, "0.0.0.0"},  {TfrmCommunications::ecPassword, "Bar1Pass"},
+        };
+        for (auto [column, text] : edits) row->setText(column, QLatin1String(text));
+        d.ggECM->setCurrentItem(row);
+        row->setSelected(true);
+        EXPECT_TRUE(d.btnProgram->isEnabled());
+        d.btnProgram->click();
+        d.cmbCancel->click();
+    }));
+    ASSERT_EQ(questions, std::vector<QString>{"Are you sure you wish to program the selected ECM's ?"});
+    ASSERT_TRUE(waitFor([&] { return ecm.socket.state() == QAbstractSocket::UnconnectedState; }, 5000));
+    const QByteArray frame = ecm.received.mid(before);
+    ASSERT_EQ(frame.size(), 54) << frame.toHex().toStdString();
+    EXPECT_EQ(frame.left(38), testsupport::hex("0C 42415231000000000000000000000000 00000000 FFFFFF00 0A000001 "
+                                               "0A000005 00000000 01"));
+    QByteArray password = frame.mid(38);
+    services::ecm::UnscramblePassword(reinterpret_cast<uint8_t*>(password.data()), 16);
+    EXPECT_EQ(password, QByteArray("bar1pass").append(QByteArray(8, '\0')));
+}
+
+TEST_F(ProgramCommsSetup, TheNextStartOpensThePortsAsTheGridSavedThem) {
+    start();
+    EXPECT_EQ(links::PortSlots().EthernetPortNumber(), 1);   // no serial port yet
+    ASSERT_TRUE(drive<TfrmCommunications>("mitCommunications", [&](TfrmCommunications& d) {
+        components::TOvcCustomTable1* g = d.ggPorts;
+        ASSERT_EQ(g->RowList.size(), 1u);
+        EXPECT_EQ(g->RowList[0]->Key, 1u);
+        g->MoveActiveCell(1, 1);
+        ASSERT_TRUE(g->model()->setData(g->model()->index(0, 1), 1, Qt::EditRole));   // "Local"
+        g->MoveActiveCell(1, 2);
+        ASSERT_TRUE(g->model()->setData(g->model()->index(0, 2), 700, Qt::EditRole));  // status poll rate
+        d.cmbOK->click();
+    }));
+    // OK reopened the ports: COM1 is polled in slot 0 now.
+    ASSERT_NE(links::PortSlots().at(0), nullptr);
+    EXPECT_TRUE(links::PortSlots().at(0)->GetOpen());
+    restart();
+    links::TBKelvoNet2* port = links::PortSlots().at(0);
+    ASSERT_NE(port, nullptr);
+    EXPECT_EQ(port->GetComPort(), 1);
+    EXPECT_TRUE(port->GetOpen());
+    EXPECT_EQ(port->Net->StatusPollRate(), 700);
+    EXPECT_EQ(port->Net->AckResponseTimeout(), 150);
+    EXPECT_EQ(port->Net->MessagePollRate(), 100);
+    EXPECT_EQ(tillstore::SystemSettings().portSlot(1).portType(), 1);
+    EXPECT_FALSE(line.readExactly(1, 5000).isEmpty());
+}
+
+TEST_F(ProgramCommsSetup, TheCreditAndMemberCommandsOpenTheirDialogs) {
+    start();
+    ASSERT_TRUE(drive<comms::setup::TfrmCredit>("CreditData", [](comms::setup::TfrmCredit& d) {
+        d.txtADelay->setText("75");
+        d.cmbOK->click();
+    }));
+    EXPECT_EQ(tillstore::SystemSettings().cardApprovalDelay(), 75);
+    ASSERT_TRUE(drive<comms::setup::TfrmOLoyalty>("LoyaltyData1", [](comms::setup::TfrmOLoyalty& d) {
+        EXPECT_EQ(d.txtTimeout->text(), "75");   // the same setting
+        d.txtTimeout->setText("40");
+        d.cmbOK->click();
+    }));
+    restart();
+    EXPECT_EQ(tillstore::SystemSettings().cardApprovalDelay(), 40);
+}
