@@ -53,6 +53,8 @@ QFont QFontOf(const CaptionFont& f) {
     registerSubstitutes();
     QFont font(f.small ? QStringLiteral("Small Fonts") : QStringLiteral("MS Sans Serif"));
     font.setPointSize(std::max(1, f.points));
+    // Key captions are drawn crisp, as the till's bitmap fonts are.
+    font.setStyleStrategy(QFont::NoAntialias);
     return font;
 }
 
@@ -234,6 +236,7 @@ void TKeypadEditor::RepaintCell(CellPos cell) {
     if (!cell.valid() || grid_.empty()) return;
     const KeyCell& c = grid_.at(cell);
     const CellPos keep = current_;
+    if (c.keyIndex == cellcode::LevelKey) levelKeyFlag_ = true;
     {
         QPainter p(&image_);
         DrawKey(p, cell, false, CaptionOf(c.keyIndex), c.selected ? colours::Light : colours::Face);
@@ -293,7 +296,11 @@ void TKeypadEditor::DrawKey(QPainter& p, CellPos pos, bool resetSize, const QStr
             return true;
         };
         bool ok = true;
-        if (size == 2) ok = cover(k + 1);
+        // Only the touch keyboard numbers its keys left to right and row by
+        // row; elsewhere the size operations cover the grid neighbours
+        // themselves, and index arithmetic would clear an unrelated key.
+        if (!touch) {
+        } else if (size == 2) ok = cover(k + 1);
         else if (size == 3) ok = k == 245 || cover(k + stride);
         else if (size == 4) ok = cover(k + 1) && cover(k + stride) && cover(k + stride + 1);
         current_ = FindKeyCell(k);
@@ -376,6 +383,7 @@ void TKeypadEditor::DrawLevelMark(QPainter& p, const KeyCell& cell, const QRect&
     registerSubstitutes();
     QFont f(QStringLiteral("Arial Black"));
     f.setBold(true);
+    f.setStyleStrategy(QFont::NoAntialias);
     int points = 18;
     auto fits = [&](int pt) {
         f.setPointSize(pt);

@@ -174,7 +174,7 @@ void TKeypadEditor::ShowKeypad(uint8_t previousLayout) {
         SetupLayout();
         if (seams.openMenuDesign) seams.openMenuDesign();
     } else {
-        if (FamilyOf(record_.layoutType()) != FamilyOf(previousLayout) || grid_.empty() || relayoutPending_) {
+        if (record_.layoutType() != previousLayout || grid_.empty() || relayoutPending_) {
             previous_ = {};
             SetupLayout();
             relayoutPending_ = false;
