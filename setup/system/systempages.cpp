@@ -13,6 +13,9 @@ std::unique_ptr<SystemPage> MakeCoversPage(TfrmSystem& d);
 std::unique_ptr<SystemPage> MakeMediaPage(TfrmSystem& d);
 std::unique_ptr<SystemPage> MakeMemberTypePage(TfrmSystem& d);
 std::unique_ptr<SystemPage> MakePromoPage(TfrmSystem& d);
+std::unique_ptr<SystemPage> MakeLanguagePage(TfrmSystem& d);
+std::unique_ptr<SystemPage> MakeMessagesPage(TfrmSystem& d);
+std::unique_ptr<SystemPage> MakeLoyaltyPage(TfrmSystem& d);
 
 const std::vector<SystemPageEntry>& SystemPages() {
     static const std::vector<SystemPageEntry> pages = {
@@ -24,6 +27,9 @@ const std::vector<SystemPageEntry>& SystemPages() {
         {tabMedia, MakeMediaPage},
         {tabMT, MakeMemberTypePage},
         {tabPP, MakePromoPage},
+        {tabLanguage, MakeLanguagePage},
+        {tabUDM, MakeMessagesPage},
+        {tabLC, MakeLoyaltyPage},
         // The frame's own save steps come last among the pages of a step.
         {-1, MakeFrameSavePage},
     };
