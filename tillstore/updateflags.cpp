@@ -46,7 +46,9 @@ bool writtenBack(ListStruct& tills, Change change, bool* allStored = nullptr) {
     bool ok = true;
     while ((last = tills.ReadNext(cursor, rec.data()))) {
         if (rec.tillId() == 0) break;
-        if (change(rec.view())) ok = tills.AddRecord(rec.data(), rec.data(), true) && ok;
+        // Back into the slot just read (a search by till ID for each till
+        // would make a walk over every till cost the square of the tills).
+        if (change(rec.view())) ok = tills.PutRecord(uint32_t(cursor), rec.data(), 0, 0, true) && ok;
     }
     ok = group.Commit() && ok;
     if (allStored) *allStored = ok;
