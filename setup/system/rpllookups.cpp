@@ -114,14 +114,14 @@ void SetTerminalsPLUFlagForKind(tillstore::ListStruct& tills, uint16_t plu, uint
     using tillstore::TillStruct;
     tillstore::GroupedWrites group(tills);
     tillstore::Record<TillStruct> till;
-    int32_t cursor;
-    tills.First(cursor);
-    while (tills.ReadNext(cursor, till.data(), 0, TillStruct::Size)) {
+    // Written back into the slot it was read from: a search by till ID per
+    // till would make a PLU line cost the square of the tills.
+    for (uint32_t slot = 0; tills.ReadRecord(slot, till.data(), 0, TillStruct::Size); ++slot) {
         if (till.tillId() == 0) break;
         if (deviceKind != 0 && till.deviceType() != deviceKind) continue;
         till.setUpdate(tillstore::ukPLUs, 1);
         tillstore::AddToPLUPendingList(till, plu);
-        tills.AddRecord(till.data(), till.data(), true);
+        tills.PutRecord(slot, till.data(), 0, TillStruct::Size, true);
     }
     group.Commit();
 }
