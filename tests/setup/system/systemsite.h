@@ -46,7 +46,16 @@ inline tillstore::TillStruct tillView(uint8_t* p) {
     return tillstore::TillStruct(platform::ByteView(p, tillstore::TillStruct::Size));
 }
 
+// The disk is not synced: whole-file writes stay atomic (temporary file and
+// rename) and the tests run at memory speed.
+struct UnsyncedFiles : platform::FileLayer {
+    bool sync(int) override { return true; }
+    bool syncFolder(const QString&) override { return true; }
+};
+
 struct SystemSite {
+    UnsyncedFiles unsynced;
+    platform::ScopedFileLayer files{&unsynced};
     testsupport::TempProgramFolder folder;
     std::unique_ptr<localdb::LocalData> data;
     std::array<uint8_t, tillstore::TradingDateStruct::Size> trading{};
