@@ -469,9 +469,6 @@ const char* const HooksOfPartsNotBuilt[] = {
     // dispatch: the families registered by the folders above it and the back
     // office's data access
     "dispatch.backOffice",
-    "dispatch.memberServices",
-    // dispatch: the minute job of a part not built (the FTP exchange)
-    "dispatch.ftpSchedule",
     "dispatch.sqlModeHandlers",
     // dispatch: the till update requests and the till reset
     "tillstore.tillReset",
@@ -482,8 +479,6 @@ const char* const HooksOfPartsNotBuilt[] = {
     "shell.pointAlias",
     "shell.systemOption",
     "tillstore.systemOptionLookup",
-    // the member-node exchange of the loyalty link
-    "tillstore.startMemberRequest",
     // the update senders: the back office's copies for SQL mode
     "updates.backOfficeSource",
 };

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+#include <vector>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "comms/ftparchive.h"
+#include "comms/ftpsites.h"
+#include "tests/program/tillrun.h"
+#include "tests/support/ftpserver.h"
+#include "tillstore/devicerecords.h"
+#include "tillstore/liststruct.h"
+#include "tillstore/programvalues.h"
+#include "tillstore/recordstores.h"
+#include "tillstore/systemsettings.h"
+
+using namespace programtest;
+using namespace tillstore;
+
+namespace {
+
+class ProgramFtpExchange : public TillInterfaceRun {
+protected:
+    void configure(SystemSettingsStruct& block) override {
+        block.setFtpExchange(1);
+        block.setFtpSiteNumber(12);
+    }
+    // A permanent site for the loopback server, its password and the
+    // archive password in the site settings file.
+    void seed() {
+        SetBaseName(QStringLiteral("Corvix"));
+        auto stores = RecordStores::Create();
+        std::vector<uint8_t> b(FTPStruct::Size, 0);
+        const FTPStruct site(platform::ByteView(b.data(), b.size()));
+        site.setNumber(3);
+        site.setStartDay(9);
+        site.setEndDay(10);
+        site.setHost(ftp.address());
+        site.setUser(QStringLiteral("store"));
+        site.setExchangeMinutes(60);
+        stores->store(StoreKind::FTPSite).AddRecord(b.data(), b.data(), true);
+        ASSERT_TRUE(stores->store(StoreKind::FTPSite).SaveFile());
+        ASSERT_TRUE(comms::SetFtpSiteSecret(3, {QStringLiteral("secret"), false}));
+        ASSERT_TRUE(comms::SetFtpArchivePassword(QStringLiteral("123456")));
+    }
+    testsupport::FtpServer ftp;
+};
+
+} // namespace
+
+// The minute job connects the permanent site and runs the store's exchange:
+// the base and store folders are made on the server, and the update head
+// office left for this store is fetched, run and removed from the server.
+TEST_F(ProgramFtpExchange, TheMinuteScheduleConnectsTheSiteAndRunsTheExchange) {
+    seed();
+    QTemporaryDir scratch;
+    const QString rpl = scratch.filePath("a.rpl");
+    {
+        QFile f(rpl);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QString why;
+    ASSERT_EQ(comms::PackArchive(scratch.filePath("a.zip"), {rpl}, QStringLiteral("123456"), why),
+              comms::ArchiveResult::Ok);
+    QFile zip(scratch.filePath("a.zip"));
+    ASSERT_TRUE(zip.open(QIODevice::ReadOnly));
+    ftp.put("/DevazOdur/Updates/12/20261201/a.zip", zip.readAll());
+
+    start({"CORVIX_TEST_CLOCK=2026-12-14T09:00:58*5"});
+    EXPECT_TRUE(journalHas(home->path(), "Processed sales data...")) << stderrText();
+    EXPECT_TRUE(testsupport::waitFor([&] { return !ftp.exists("/DevazOdur/Updates/12/20261201"); }, 10000));
+    stop();
+    EXPECT_TRUE(ftp.exists("/DevazOdur/Sales/12"));
+    EXPECT_TRUE(ftp.exists("/DevazOdur/Updates/12"));
+    EXPECT_FALSE(QFileInfo::exists(home->file("DevazOdur/Updates/12/20261201/a.rpl")));
+    EXPECT_FALSE(activityJournal().contains("The FTP schedule does not run"));
+}
