@@ -13,12 +13,40 @@ constexpr int kStorageRole = Qt::UserRole + 1;
 constexpr int kSortRole = Qt::UserRole + 2;
 } // namespace
 
-TTreeListViewDirector::TTreeListViewDirector(QTreeView* view) : view_(view), model_(new QStandardItemModel(view)) {
+// A column's alignment comes from its field rather than from every cell.
+class TTreeListViewDirector::ItemModel : public QStandardItemModel {
+public:
+    using QStandardItemModel::QStandardItemModel;
+    std::vector<bool> right;
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role == Qt::TextAlignmentRole) {
+            const size_t c = size_t(index.column());
+            return c < right.size() && right[c] ? int(Qt::AlignRight | Qt::AlignVCenter)
+                                                : int(Qt::AlignLeft | Qt::AlignVCenter);
+        }
+        return QStandardItemModel::data(index, role);
+    }
+};
+
+TTreeListViewDirector::TTreeListViewDirector(QTreeView* view) : view_(view), model_(new ItemModel(view)) {
     model_->setSortRole(kSortRole);
     view_->setModel(model_);
     view_->setRootIsDecorated(false);
     view_->setUniformRowHeights(true);
     view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+QStandardItemModel* TTreeListViewDirector::Model() const { return model_; }
+
+int TTreeListViewDirector::fieldAt(const QString& field) const {
+    // A handful of fields: a scan beats hashing the name.
+    if (fields_.size() <= 8) {
+        for (size_t i = 0; i < fields_.size(); ++i)
+            if (fields_[i].name == field) return int(i);
+        return -1;
+    }
+    return fieldIndex_.value(field, -1);
 }
 
 TTreeListViewDirector::~TTreeListViewDirector() { qDeleteAll(pending_); }
@@ -28,18 +56,14 @@ void TTreeListViewDirector::flushRow() {
     for (auto& item : pending_)
         if (!item) item = new QStandardItem;
     model_->appendRow(pending_);
-    pending_.clear();
+    pending_.clear();  // keeps its room for the next row
 }
 
 QStandardItem* TTreeListViewDirector::cell(const QString& field) {
-    const auto it = fieldIndex_.constFind(field);
-    if (it == fieldIndex_.constEnd() || pending_.isEmpty()) return nullptr;
-    QStandardItem*& item = pending_[*it];
-    if (!item) {
-        item = new QStandardItem;
-        item->setEditable(false);
-        if (fields_[size_t(*it)].right) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    }
+    const int at = fieldAt(field);
+    if (at < 0 || pending_.isEmpty()) return nullptr;
+    QStandardItem*& item = pending_[at];
+    if (!item) item = new QStandardItem;
     return item;
 }
 
@@ -51,16 +75,18 @@ TDataStorage* TTreeListViewDirector::RowData(int row) const {
 }
 
 QString TTreeListViewDirector::RowValue(int row, const QString& field) const {
-    const auto it = fieldIndex_.constFind(field);
-    if (it == fieldIndex_.constEnd()) return {};
+    const int at = fieldAt(field);
+    if (at < 0) return {};
     const QStandardItem* item =
-        row == model_->rowCount() && !pending_.isEmpty() ? pending_[*it] : model_->item(row, *it);
+        row == model_->rowCount() && !pending_.isEmpty() ? pending_[at] : model_->item(row, at);
     return item ? item->text() : QString();
 }
 
 void TTreeListViewDirector::rebuildColumns() {
     flushRow();
     model_->setColumnCount(int(fields_.size()));
+    model_->right.clear();
+    for (const Field& f : fields_) model_->right.push_back(f.right);
     for (size_t c = 0; c < fields_.size(); ++c) {
         model_->setHeaderData(int(c), Qt::Horizontal, fields_[c].caption);
         model_->setHeaderData(int(c), Qt::Horizontal,
@@ -188,8 +214,8 @@ bool TTreeListViewDirector::SetView(const QString& view) {
 bool TTreeListViewDirector::AddRow() {
     if (fields_.empty()) return false;
     flushRow();
-    pending_ = QList<QStandardItem*>(qsizetype(fields_.size()), nullptr);
-    cell(fields_[0].name);
+    pending_.fill(nullptr, qsizetype(fields_.size()));
+    pending_[0] = new QStandardItem;
     return true;
 }
 
@@ -197,22 +223,21 @@ bool TTreeListViewDirector::AddRowValue(const QString& field, const QString& tex
     QStandardItem* item = cell(field);
     if (!item) return false;
     item->setText(text);
-    item->setData(text, kSortRole);
     return true;
 }
 
 bool TTreeListViewDirector::AddRowValueAsInteger(const QString& field, qint64 value) {
     QStandardItem* item = cell(field);
     if (!item) return false;
-    item->setText(QString::number(value));
-    item->setData(value, kSortRole);
+    // The number itself is shown and sorted by.
+    item->setData(value, Qt::DisplayRole);
     return true;
 }
 
 bool TTreeListViewDirector::AddRowValueAsFloat(const QString& field, double value) {
     QStandardItem* item = cell(field);
     if (!item) return false;
-    item->setText(QString::number(value, 'f', fields_[size_t(fieldIndex_.value(field))].decimals));
+    item->setText(QString::number(value, 'f', fields_[size_t(fieldAt(field))].decimals));
     item->setData(value, kSortRole);
     return true;
 }
@@ -220,7 +245,7 @@ bool TTreeListViewDirector::AddRowValueAsFloat(const QString& field, double valu
 bool TTreeListViewDirector::AddRowValueAsDateTime(const QString& field, platform::TDateTime value) {
     QStandardItem* item = cell(field);
     if (!item) return false;
-    const Field& f = fields_[size_t(fieldIndex_.value(field))];
+    const Field& f = fields_[size_t(fieldAt(field))];
     item->setText(platform::fromDateTimeValue(value).toString(f.format.isEmpty() ? QStringLiteral("dd/MM/yyyy hh:mm") : f.format));
     item->setData(value, kSortRole);
     return true;
@@ -234,8 +259,8 @@ bool TTreeListViewDirector::SetRowData(void* object) {
         existing->Object = object;
         return true;
     }
-    rowData_.push_back(std::make_unique<TDataStorage>(object));
-    first->setData(QVariant::fromValue(reinterpret_cast<quintptr>(rowData_.back().get())), kStorageRole);
+    rowData_.emplace_back(object);
+    first->setData(QVariant::fromValue(reinterpret_cast<quintptr>(&rowData_.back())), kStorageRole);
     return true;
 }
 
@@ -287,8 +312,13 @@ bool TTreeListViewDirector::BeginUpdate() {
 
 bool TTreeListViewDirector::EndUpdate(bool sort) {
     flushRow();
-    if (sort && !sortField_.isEmpty())
+    if (sort && !sortField_.isEmpty()) {
+        // Texts and integers sort by what they show (integers are held as
+        // numbers); floats and dates by the value kept beside their text.
+        const Kind kind = fields_[size_t(fieldAt(sortField_))].kind;
+        model_->setSortRole(kind == Kind::Text || kind == Kind::Integer ? int(Qt::DisplayRole) : kSortRole);
         model_->sort(fieldIndex_.value(sortField_), sortDescending_ ? Qt::DescendingOrder : Qt::AscendingOrder);
+    }
     if (updates_ > 0 && --updates_ == 0) view_->setUpdatesEnabled(true);
     return true;
 }

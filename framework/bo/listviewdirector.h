@@ -11,6 +11,7 @@
 // objects (freed by ClearRows, ClearRowsData and the destructor), never
 // the objects they hold. Main thread.
 
+#include <deque>
 #include <memory>
 #include <vector>
 #include <QColor>
@@ -97,7 +98,7 @@ public:
     ~TTreeListViewDirector() override;
 
     QTreeView* View() const { return view_; }
-    QStandardItemModel* Model() const { return model_; }
+    QStandardItemModel* Model() const;
     // The storage of a row (null without one) and the row's text of a field.
     TDataStorage* RowData(int row) const;
     QString RowValue(int row, const QString& field) const;
@@ -151,21 +152,23 @@ private:
         QString caption;
         QStringList fields;
     };
+    int fieldAt(const QString& field) const;
     QStandardItem* cell(const QString& field);
     void flushRow();
     void rebuildColumns();
     void applyView();
     bool selectRow(int row);
 
+    class ItemModel;
     QTreeView* view_;
-    QStandardItemModel* model_;
+    ItemModel* model_;
     std::vector<Field> fields_;
     QHash<QString, int> fieldIndex_;
     QHash<QString, ViewDef> views_;
     QString currentView_;
     QString sortField_;
     bool sortDescending_ = false;
-    std::vector<std::unique_ptr<TDataStorage>> rowData_;  // by row
+    std::deque<TDataStorage> rowData_;                   // the rows' storages, any order
     QList<QStandardItem*> pending_;                      // the row being filled
     int updates_ = 0;
 };

@@ -1,0 +1,149 @@
+// The framework's interface services beside their plain Qt anchors, in the
+// same run: the list-view director filling 10,000 rows (name, number, the
+// row's object) against appending the same texts to a QStandardItemModel;
+// the caption walk of AssignObjectProperties over a form of 500 controls
+// against a findChildren walk that sets each caption, both translating
+// through the same stand-in language library (a cheap one, so the walk and
+// the binding are what is measured). Each round times ours, then the
+// anchor; counters give the medians and their ratio (target: 1.5 or less).
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+#include <benchmark/benchmark.h>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QFile>
+#include <QTreeView>
+
+#include "framework/app/languagedll.h"
+#include "framework/bo/listviewdirector.h"
+#include "platform/cp1252.h"
+#include "platform/libraries.h"
+#include "tests/support/tempfolder.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+template <class F>
+double nanos(F&& f) {
+    const auto t0 = Clock::now();
+    f();
+    return double(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - t0).count());
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void report(benchmark::State& state, const std::vector<double>& ours, const std::vector<double>& anchor) {
+    const double o = median(ours), a = median(anchor);
+    state.counters["ours_ms"] = o / 1e6;
+    state.counters["anchor_ms"] = a / 1e6;
+    state.counters["ratio"] = a > 0 ? o / a : 0;
+}
+
+constexpr int kRows = 10000;
+
+void BM_ListViewDirectorFill(benchmark::State& state) {
+    std::vector<int> objects(kRows);
+    QStringList names;
+    for (int i = 0; i < kRows; ++i) names << QStringLiteral("Product %1").arg(i);
+    std::vector<double> ours, anchor;
+    for (auto _ : state) {
+        {
+            QTreeView view;
+            framework::bo::TTreeListViewDirector d(&view);
+            d.AddField(QStringLiteral("Name"), QStringLiteral("Name"), 120, false);
+            d.AddFieldInteger(QStringLiteral("ID"), QStringLiteral("ID"), 60, true);
+            ours.push_back(nanos([&] {
+                d.BeginUpdate();
+                for (int i = 0; i < kRows; ++i) {
+                    d.AddRow();
+                    d.AddRowValue(QStringLiteral("Name"), names[i]);
+                    d.AddRowValueAsInteger(QStringLiteral("ID"), i);
+                    d.SetRowData(&objects[size_t(i)]);
+                }
+                d.EndUpdate(false);
+            }));
+            benchmark::DoNotOptimize(d.RowCount());
+        }
+        {
+            QTreeView view;
+            QStandardItemModel model;
+            model.setColumnCount(2);
+            view.setModel(&model);
+            anchor.push_back(nanos([&] {
+                view.setUpdatesEnabled(false);
+                for (int i = 0; i < kRows; ++i) {
+                    auto* name = new QStandardItem(names[i]);
+                    name->setData(QVariant::fromValue(reinterpret_cast<quintptr>(&objects[size_t(i)])), Qt::UserRole);
+                    model.appendRow({name, new QStandardItem(QString::number(i))});
+                }
+                view.setUpdatesEnabled(true);
+            }));
+            benchmark::DoNotOptimize(model.rowCount());
+        }
+    }
+    report(state, ours, anchor);
+}
+BENCHMARK(BM_ListViewDirectorFill)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// 500 controls: labels, buttons and check boxes, a tenth of them in group boxes.
+void buildForm(QWidget& form) {
+    QGroupBox* group = nullptr;
+    for (int i = 0; i < 500; ++i) {
+        if (i % 50 == 0) group = new QGroupBox(QStringLiteral("Group %1").arg(i), &form);
+        QWidget* parent = i % 10 == 0 ? static_cast<QWidget*>(group) : &form;
+        const QString caption = QStringLiteral("Caption %1").arg(i);
+        switch (i % 3) {
+        case 0: new QLabel(caption, parent); break;
+        case 1: new QPushButton(caption, parent); break;
+        default: new QCheckBox(caption, parent); break;
+        }
+    }
+}
+
+using GetLanguageStringFn = const char* (*)(void*, const char*, const char*);
+
+// The raw anchor's translation: the library's export called directly.
+QString rawTranslate(GetLanguageStringFn get, const QString& text) {
+    const QByteArray in = platform::toCp1252(text);
+    return platform::fromCp1252(QByteArray(get(nullptr, in.constData(), "English")));
+}
+
+void BM_AssignObjectPropertiesForm(benchmark::State& state) {
+    testsupport::TempProgramFolder home;
+    framework::ForgetLanguageDLL();
+    platform::unloadLibrary(QStringLiteral("Lexwyn.dll"));
+    if (!QFile::copy(QStringLiteral(FRAMEWORK_STANDIN_DIR "/full/libLexwyn.so"), home.file(QStringLiteral("libLexwyn.so")))) {
+        state.SkipWithError("the stand-in language library is not built");
+        return;
+    }
+    auto get = platform::resolveFunction<GetLanguageStringFn>(QStringLiteral("Lexwyn.dll"), "GetLanguageString");
+    std::vector<double> ours, anchor;
+    for (auto _ : state) {
+        // A fresh form each round: the library's answer grows every caption.
+        QWidget a, b;
+        buildForm(a);
+        buildForm(b);
+        ours.push_back(nanos([&] { framework::AssignObjectProperties(&a); }));
+        anchor.push_back(nanos([&] {
+            for (QLabel* l : b.findChildren<QLabel*>()) l->setText(rawTranslate(get, l->text()));
+            for (QPushButton* p : b.findChildren<QPushButton*>()) p->setText(rawTranslate(get, p->text()));
+            for (QCheckBox* c : b.findChildren<QCheckBox*>()) c->setText(rawTranslate(get, c->text()));
+        }));
+        if (a.findChild<QLabel*>()->text() != b.findChild<QLabel*>()->text()) state.SkipWithError("the walks differ");
+    }
+    report(state, ours, anchor);
+    framework::ForgetLanguageDLL();
+    platform::unloadLibrary(QStringLiteral("Lexwyn.dll"));
+}
+BENCHMARK(BM_AssignObjectPropertiesForm)->Unit(benchmark::kMillisecond)->Iterations(100);
+
+} // namespace
