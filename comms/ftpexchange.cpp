@@ -237,7 +237,7 @@ bool FtpExchange::FtpConnect(uint16_t number) {
     c.Port = QStringLiteral("ftp");
     c.HostDirName.clear();
     c.UserName = site.user();
-    c.PassWord = secret.password;
+    c.PassWord = secret.password.isEmpty() ? FtpRecordPassword(site.password()) : secret.password;
     c.UseTls = secret.useTls;
     c.UserData = number;
     c.UserSubMode = ftpmode::Idle;

@@ -5,6 +5,7 @@
 
 #include "framework/db/registrydirector.h"
 #include "platform/activity.h"
+#include "platform/cp1252.h"
 #include "platform/files.h"
 #include "platform/programfolder.h"
 
@@ -66,6 +67,16 @@ Secrets loadForWrite() {
 }
 
 } // namespace
+
+QString FtpRecordPassword(const QString& stored) {
+    if (!stored.startsWith(QLatin1Char('~'))) return stored;
+    return platform::fromCp1252(framework::db::DecryptBytes(QByteArray::fromHex(stored.mid(1).toLatin1())));
+}
+
+QString FtpRecordPasswordToStore(const QString& password) {
+    if (password.isEmpty()) return {};
+    return QLatin1Char('~') + QString::fromLatin1(framework::db::EncryptBytes(platform::toCp1252(password)).toHex());
+}
 
 QString FtpSecretsPath() { return platform::programPath(QStringLiteral("FtpSites.dat")); }
 

@@ -17,9 +17,14 @@
 namespace comms {
 
 struct FtpSiteSecret {
-    QString password;
+    QString password;      // when set, used in place of the record's
     bool useTls = false;   // FTPS: the session is refused unless TLS is taken
 };
+
+// The password a site record's password field holds: the scrambled form
+// descrambled, an older plain text as it stands.
+QString FtpRecordPassword(const QString& stored);
+QString FtpRecordPasswordToStore(const QString& password);
 
 // The file's path in the program folder.
 QString FtpSecretsPath();

@@ -79,7 +79,7 @@ void InstallIntoProgram() {
     tillstore::SetSaleAmountHooks(std::move(h));
 
     sales::SetRoomPostingQueue([](platform::ByteView till, const QString&, int64_t amount, int32_t member) {
-        if (MessageStateMachine* link = ProgramRoomLink()) {
+        if (MessageStateMachine* link = ProgramRoomLink(); link && amount != 0) {
             const QByteArray t = till.size() ? QByteArray(reinterpret_cast<const char*>(till.data()), int(till.size()))
                                              : QByteArray(int(tillstore::TillStruct::Size), '\0');
             link->QueuePosting(t, tillstore::SRMStruct{}, int32_t(amount), uint32_t(member));

@@ -267,6 +267,8 @@ TEST(FtpSites, SecretsAreKeptScrambledInAnOwnerOnlyFile) {
     EXPECT_FALSE(comms::SetFtpArchivePassword("12345a"));
     ASSERT_TRUE(comms::SetFtpArchivePassword("987654"));
     EXPECT_EQ(comms::FtpSiteSecretOf(4).password, QStringLiteral("pa55word"));
+    EXPECT_EQ(comms::FtpRecordPassword(comms::FtpRecordPasswordToStore("pa55word")), QStringLiteral("pa55word"));
+    EXPECT_FALSE(comms::FtpRecordPasswordToStore("pa55word").contains("pa55word"));
     EXPECT_TRUE(comms::FtpSiteSecretOf(4).useTls);
     EXPECT_EQ(comms::FtpArchivePassword().value_or(""), QStringLiteral("987654"));
     const QByteArray file = home.read("FtpSites.dat");

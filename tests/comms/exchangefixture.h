@@ -86,9 +86,10 @@ protected:
         site.setEndTime(86399);
         site.setHost(server.address());
         site.setUser(user);
+        // The password as the communications dialog keeps it, scrambled.
+        site.setPassword(comms::FtpRecordPasswordToStore(QStringLiteral("secret")));
         site.setExchangeMinutes(1);
         stores->store(tillstore::StoreKind::FTPSite).AddRecord(b.data(), b.data(), true);
-        ASSERT_TRUE(comms::SetFtpSiteSecret(Site, {QStringLiteral("secret"), false}));
     }
     void sale(int id, double quantity = 1, const QVariant& stringPlu = QVariant()) {
         QSqlQuery q(local);
