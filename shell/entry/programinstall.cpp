@@ -16,10 +16,13 @@
 #include "cards/programinstall.h"
 #include "comms/programinstall.h"
 #include "comms/setup/programinstall.h"
+#include "comms/ftpexchange.h"
+#include "comms/setup/ftpsitelink.h"
 #include "components/fTillTest.h"
 #include "components/snooppanel.h"
 #include "dispatch/families.h"
 #include "framework/app/programinstall.h"
+#include "framework/bo/programinstall.h"
 #include "objects/venue/programinstall.h"
 #include "dispatch/incoming.h"
 #include "dispatch/maintimer.h"
@@ -344,6 +347,33 @@ void installScreenMirror() {
 }
 // The RPL import reaches the main window's Update menu, its settings save,
 // the orderly end of the program and the trading-date record.
+// The communications dialog's FTP page drives the program's one FTP client
+// through the exchange of comms/.
+void installFtpSiteLink() {
+    comms::setup::FtpSiteLink& link = comms::setup::FtpSite();
+    link.connected = [] {
+        const comms::TFtpClient* c = comms::ProgramFtpClient();
+        return c && c->Connected();
+    };
+    link.servedSite = [] {
+        const comms::TFtpClient* c = comms::ProgramFtpClient();
+        return c ? c->UserData : uint16_t(0);
+    };
+    link.hostName = [] {
+        const comms::TFtpClient* c = comms::ProgramFtpClient();
+        return c ? c->HostName : QString();
+    };
+    link.endSession = [] {
+        if (comms::TFtpClient* c = comms::ProgramFtpClient()) c->UserData = 0;
+        comms::FtpSessionEnd(false);
+    };
+    link.connect = [](uint8_t* site) {
+        return site && comms::FtpConnect(tillstore::FTPStruct(platform::ByteView(site, tillstore::FTPStruct::Size)).number());
+    };
+    link.runUpdatesNow = [] { comms::FtpRunUpdatesNow(); };
+    link.runSalesNow = [] { comms::FtpRunSalesNow(); };
+}
+
 void installRplExchange() {
     setup::system::InstallIntoProgram();
     setup::system::RplRunServices& r = setup::system::RplServices();
@@ -382,6 +412,7 @@ void InstallProgram() {
     // Texts are translated through the language library from the first one on.
     services::InstallLanguageBinding();
     framework::InstallIntoProgram();
+    framework::bo::InstallIntoProgram();
     objects::InstallIntoProgram();
     installShell();
     installTillSide();
@@ -411,6 +442,7 @@ void InstallProgram() {
     setup::keypad::InstallIntoProgram();
     comms::setup::InstallIntoProgram([] { return EditionLevel(); });
     comms::InstallIntoProgram();
+    installFtpSiteLink();
     installRplExchange();
 }
 
