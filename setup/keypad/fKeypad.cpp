@@ -249,7 +249,10 @@ void TfrmKeypad::message(const QString& text, const QString& caption) {
 
 void TfrmKeypad::buildForm() {
     auto* outer = new QHBoxLayout(body());
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(4);
     auto* left = new QVBoxLayout;
+    left->setSpacing(0);
     outer->addLayout(left, 1);
 
     tbcKeypad = new QTabBar(body());
@@ -279,7 +282,7 @@ void TfrmKeypad::buildForm() {
 
     pnlKeyDetails = new QWidget(body());
     pnlKeyDetails->setObjectName(QStringLiteral("pnlKeyDetails"));
-    pnlKeyDetails->setFixedWidth(300);
+    pnlKeyDetails->setFixedWidth(280);
     outer->addWidget(pnlKeyDetails);
     auto* d = new QVBoxLayout(pnlKeyDetails);
 

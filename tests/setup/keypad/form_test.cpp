@@ -1,0 +1,231 @@
+// The Keypad Setup window driven through its widgets: its lists, the key
+// type list and pages, the keypad popup, the key group, the form's minimum
+// size and the arrow keys.
+#include <gtest/gtest.h>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTest>
+
+#include "setup/keypad/fKeypad.h"
+#include "tests/setup/keypad/keypadsite.h"
+#include "tillstore/attacheddata.h"
+
+using namespace setup::keypad;
+using keypadtest::KeypadSite;
+
+namespace {
+
+struct OpenForm {
+    KeypadSite& site;
+    std::unique_ptr<TfrmKeypad> form;
+    explicit OpenForm(KeypadSite& s) : site(s), form(std::make_unique<TfrmKeypad>(nullptr, &s.stores())) {
+        form->show();
+        QTest::qWaitForWindowExposed(form.get());
+    }
+    TfrmKeypad& operator*() { return *form; }
+    TfrmKeypad* operator->() { return form.get(); }
+};
+
+void choose(TfrmKeypad& d, const QString& name) {
+    for (int i = 0; i < d.tbcKeypad->count(); ++i)
+        if (d.tbcKeypad->tabText(i) == name) {
+            d.tbcKeypad->setCurrentIndex(i);
+            return;
+        }
+    FAIL() << "no tab " << name.toStdString();
+}
+
+void pressKey(TfrmKeypad& d, int key, Qt::MouseButton button = Qt::LeftButton) {
+    const CellPos c = d.editor().grid().FindExact(key);
+    ASSERT_TRUE(c.valid());
+    const KeyCell& cell = d.editor().grid().at(c);
+    QTest::mouseClick(d.imgKeypad, button, {}, QPoint(cell.left + 5, cell.top + 5));
+}
+
+void chooseType(TfrmKeypad& d, const QString& text) {
+    const QList<QListWidgetItem*> found = d.ltbKeyType->findItems(text, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << text.toStdString();
+    d.ltbKeyType->setFocus();
+    d.ltbKeyType->scrollToItem(found.front());
+    QTest::mouseClick(d.ltbKeyType->viewport(), Qt::LeftButton, {}, d.ltbKeyType->visualItemRect(found.front()).center());
+}
+
+QStringList texts(const QComboBox* box) {
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i) out << box->itemText(i);
+    return out;
+}
+
+} // namespace
+
+TEST(KeypadForm, TheKeypadListsAndTheMediaAndLocationListsAreFilled) {
+    KeypadSite site;
+    OpenForm d(site);
+    EXPECT_EQ(texts(d->cbxKeyPad), (QStringList{"Bar", "Lounge", "Touch"}));
+    ASSERT_EQ(d->tbcKeypad->count(), 3);
+    EXPECT_EQ(d->tbcKeypad->tabText(1), QStringLiteral("Lounge"));
+    EXPECT_EQ(texts(d->cbxKPChangeKeypad), (QStringList{" <None>", "Bar", "Lounge", "Touch"}));
+    auto* normal = d->findChild<QListWidget*>(QStringLiteral("ltbMediaNumNormal"));
+    auto* stock = d->findChild<QListWidget*>(QStringLiteral("ltbMediaNumStock"));
+    ASSERT_TRUE(normal && stock);
+    const int cash = tillstore::CheckListBoxFindID(normal, 1);
+    ASSERT_GE(cash, 0);
+    EXPECT_EQ(normal->item(cash)->text(), QStringLiteral("Cash"));
+    EXPECT_EQ(tillstore::CheckListBoxFindID(normal, 65030), -1) << "a stock medium is no normal medium";
+    EXPECT_GE(tillstore::CheckListBoxFindID(stock, 65030), 0);
+    auto* areas = d->findChild<QComboBox*>(QStringLiteral("cbxAreaAssign"));
+    ASSERT_NE(areas, nullptr);
+    EXPECT_EQ(areas->itemText(0), QStringLiteral("Enter location #"));
+    EXPECT_EQ(texts(d->cbxKeyGroup).size(), 8);
+    EXPECT_EQ(d->cbxKeyGroup->itemText(0), QStringLiteral("No Group"));
+}
+
+TEST(KeypadForm, WithNoKeypadTheComboHoldsOnlyNoneAndIsDisabled) {
+    KeypadSite site(false);
+    OpenForm d(site);
+    EXPECT_EQ(texts(d->cbxKeyPad), (QStringList{" <None>"}));
+    EXPECT_FALSE(d->cbxKeyPad->isEnabled());
+    EXPECT_FALSE(d->imgKeypad->isEnabled());
+    EXPECT_TRUE(d->editor().noKeypads());
+    EXPECT_EQ(d->editor().keypad().number(), 0);
+}
+
+TEST(KeypadForm, ChoosingTypesThroughTheListWritesTheKeyAndShowsItsPage) {
+    KeypadSite site;
+    OpenForm d(site);
+    choose(*d, QStringLiteral("Bar"));
+    pressKey(*d, 5);
+    EXPECT_TRUE(d->ltbKeyType->isEnabled());
+    EXPECT_FALSE(d->edtDescription->isVisible()) << "a key of type 0 has no description";
+    chooseType(*d, QStringLiteral("PLU"));
+    const auto key = d->editor().currentKey();
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->keyType(), 3);
+    EXPECT_EQ(d->pgcKeyType->currentWidget()->objectName(), QStringLiteral("tbsAccBCPBC"));
+    EXPECT_TRUE(d->EntryBox("chbABCPDKeypadEntry")->isChecked());
+    EXPECT_EQ(d->editor().keypad().changed(), 1);
+    chooseType(*d, QStringLiteral("Quantity"));
+    EXPECT_EQ(key->displayPrompt(), QStringLiteral("Enter PLU")) << "Quantity keeps the display string";
+    EXPECT_EQ(d->edtDescription->text(), QStringLiteral("Quantity"));
+
+    // Keypad entry off, group 3: a new type choice turns entry on again and
+    // keeps the group.
+    chooseType(*d, QStringLiteral("PLU"));
+    d->EntryBox("chbABCPDKeypadEntry")->setFocus();
+    d->EntryBox("chbABCPDKeypadEntry")->click();
+    EXPECT_EQ(key->security() & 0x80, 0x80);
+    d->cbxKeyGroup->setCurrentIndex(3);
+    emit d->cbxKeyGroup->activated(3);
+    EXPECT_EQ(key->security(), 0x84);
+    chooseType(*d, QStringLiteral("Account charge"));
+    EXPECT_EQ(key->security(), 0x04);
+    EXPECT_TRUE(d->EntryBox("chbABCPDKeypadEntry")->isChecked());
+    EXPECT_EQ(d->cbxKeyGroup->currentIndex(), 3);
+
+    // Deselecting empties the panel.
+    pressKey(*d, 5);
+    EXPECT_FALSE(d->ltbKeyType->isEnabled());
+    EXPECT_EQ(d->pgcKeyType->currentWidget()->objectName(), QStringLiteral("tbsNone"));
+}
+
+TEST(KeypadForm, TheFormKeepsTheMinimumSizeOfItsLayout) {
+    KeypadSite site;
+    OpenForm d(site);
+    choose(*d, QStringLiteral("Bar"));
+    d->resize(700, 500);
+    QTest::qWait(10);
+    EXPECT_EQ(d->width(), 700);
+    d->resize(600, 500);
+    QTest::qWait(10);
+    EXPECT_EQ(d->width(), 689);
+    choose(*d, QStringLiteral("Touch"));
+    EXPECT_EQ(d->minimumWidth(), 656);
+    EXPECT_GE(d->height(), 380);
+}
+
+TEST(KeypadForm, TheAddMenuOffersTheSiteModelsAndDeleteAsksFirst) {
+    KeypadSite site;
+    OpenForm d(site);
+    EXPECT_TRUE(d->psmKPTill->isVisible());
+    EXPECT_TRUE(d->psmKPTouch->isVisible());
+    EXPECT_TRUE(d->RovaneMenu1->isVisible());
+    EXPECT_FALSE(d->psmKPRoziz645->isVisible());
+    EXPECT_FALSE(d->psmKPLoyalty->isVisible());
+    d->psmKPTouch->trigger();
+    EXPECT_EQ(d->editor().keypad().layoutType(), 7);
+    EXPECT_EQ(d->editor().keypad().number(), 3);
+    EXPECT_EQ(d->cbxKeyPad->count(), 4);
+    EXPECT_TRUE(d->chbBlankLockedKeys->isVisible());
+    EXPECT_FALSE(d->Print1->isEnabled()) << "touch layouts are not printed";
+
+    QString asked;
+    d->Confirm = [&](const QString& text, const QString&) {
+        asked = text;
+        return false;
+    };
+    d->pmiPKeyadDelete->trigger();
+    EXPECT_EQ(asked, QStringLiteral("Delete this item?"));
+    EXPECT_EQ(d->cbxKeyPad->count(), 4);
+    d->Confirm = [](const QString&, const QString&) { return true; };
+    d->pmiPKeyadDelete->trigger();
+    EXPECT_EQ(d->cbxKeyPad->count(), 3);
+    EXPECT_EQ(d->tbcKeypad->count(), 3);
+}
+
+TEST(KeypadForm, AFullStoreShowsWhyAddIsRefused) {
+    KeypadSite site(false);
+    for (uint16_t n = 1; n < site.keypads().Capacity(); ++n) site.addKeypad(n, "K", 1);
+    OpenForm d(site);
+    QString shown;
+    d->ShowMessage = [&](const QString& text, const QString&) { shown = text; };
+    d->psmKPTill->trigger();
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_EQ(d->cbxKeyPad->count(), 99);
+    shown.clear();
+    d->pmiPKeypadCopy->trigger();
+    EXPECT_FALSE(shown.isEmpty());
+}
+
+TEST(KeypadForm, ArrowKeysMoveTheSelectionOnlyWhileTheKeypadPanelHasTheFocus) {
+    KeypadSite site;
+    OpenForm d(site);
+    choose(*d, QStringLiteral("Bar"));
+    d->cbxKeyPad->setFocus();
+    QTest::keyClick(d->cbxKeyPad, Qt::Key_Right);
+    EXPECT_FALSE(d->editor().grid().FirstSelected().valid());
+    d->pnlKeypad->setFocus();
+    QTest::keyClick(d->pnlKeypad, Qt::Key_Right);
+    EXPECT_EQ(d->editor().grid().FirstSelected(), (CellPos{0, 0}));
+    QTest::keyClick(d->pnlKeypad, Qt::Key_Right);
+    EXPECT_EQ(d->editor().grid().FirstSelected(), (CellPos{0, 1}));
+}
+
+TEST(KeypadForm, ARightClickOnTheSelectedTouchKeyOpensTheKeyPopup) {
+    KeypadSite site;
+    OpenForm d(site);
+    choose(*d, QStringLiteral("Touch"));
+    pressKey(*d, 2);
+    const KeyCell& cell = d->editor().grid().at(d->editor().grid().FindExact(2));
+    bool popped = false;
+    auto show = d->editor().notify.popupKeyMenu;
+    d->editor().notify.popupKeyMenu = [&](int x, int y) { popped = true; show(x, y); };
+    QTest::mousePress(d->imgKeypad, Qt::RightButton, {}, QPoint(cell.left + 5, cell.top + 5));
+    EXPECT_TRUE(popped);
+    EXPECT_TRUE(d->N2xWidth1->isEnabled());
+    d->ppmColor->hide();
+    QTest::mouseRelease(d->imgKeypad, Qt::RightButton, {}, QPoint(cell.left + 5, cell.top + 5));
+    EXPECT_TRUE(d->editor().grid().at(d->editor().grid().FindExact(2)).selected);
+
+    choose(*d, QStringLiteral("Bar"));
+    popped = false;
+    pressKey(*d, 5);
+    pressKey(*d, 5, Qt::RightButton);
+    EXPECT_FALSE(popped);
+    EXPECT_FALSE(d->editor().grid().at(d->editor().grid().FindExact(5)).selected) << "elsewhere it deselects";
+}
