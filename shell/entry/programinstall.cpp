@@ -22,7 +22,6 @@
 #include "components/snooppanel.h"
 #include "dispatch/families.h"
 #include "framework/app/programinstall.h"
-#include "framework/bo/programinstall.h"
 #include "objects/venue/programinstall.h"
 #include "dispatch/incoming.h"
 #include "dispatch/maintimer.h"
@@ -412,7 +411,6 @@ void InstallProgram() {
     // Texts are translated through the language library from the first one on.
     services::InstallLanguageBinding();
     framework::InstallIntoProgram();
-    framework::bo::InstallIntoProgram();
     objects::InstallIntoProgram();
     installShell();
     installTillSide();
