@@ -24,6 +24,7 @@
 #include "tillstore/liststruct.h"
 #include "tillstore/prodrecords.h"
 #include "tillstore/recordstores.h"
+#include "tillstore/saleamounts.h"
 #include "tillstore/systemsettings.h"
 #include "tillstore/tilltexts.h"
 #include "tillstore/tillrecords.h"
@@ -410,4 +411,74 @@ TEST(CashUpSales, FiltersFindTheDaysSalesAndSeatTextsMatchAsTyped) {
     EXPECT_EQ(item->PLU, 3);
     EXPECT_EQ(item->modifier, 1);
     EXPECT_EQ(d.cell(d.dlg.ggSaleItems, 1, 0), QStringLiteral("Beer 3"));
+}
+
+namespace {
+
+// Till 1 prints receipts of every item on its port 1 and routes its journal
+// to port 1 of till 2, which prints only category 5 there.
+void printers(CashUpSite& site) {
+    const tillstore::TillStruct t1 = site.till(1);
+    t1.port(0).setPort(1);
+    t1.port(0).setDeviceKind(1);
+    t1.port(0).setOption(0, true);  // every item
+    t1.port(1).setPort(4);
+    t1.port(1).setDeviceKind(int32_t(2u | (9u << 16) | (1u << 24)));
+    t1.port(1).setOption(5, true);
+    const tillstore::TillStruct t2 = site.till(2);
+    t2.port(0).setPort(1);
+    t2.port(0).setDeviceKind(9);
+    tillstore::SRMStruct ep;
+    site.online->TillOnline(ep, 1, 0, false, 0, QStringLiteral("127.0.0.2"));
+    site.online->TillOnline(ep, 2, 1, false, 0, QStringLiteral("127.0.0.3"));
+}
+
+QString line(const QString& name, double amount) {
+    return QString::asprintf("%7s%-16s%9s\r\n", "", name.toLatin1().constData(),
+                             tillstore::FormatCurrency(amount).toLatin1().constData());
+}
+
+} // namespace
+
+TEST(CashUpReprint, ReceiptAndRoutedJournalTextsOfTheSale) {
+    CashUpSite site;
+    printers(site);
+    site.exec("insert into tblSaleHeader (DateTime, SaleID, TillID, LocationID, ClerkID) values (?, 12, 1, 1, 4)",
+              {QDateTime(Day, QTime(10, 0))});
+    site.exec("insert into tblSaleItems (SaleID, PLU, Quantity, LinePrice, PriceLevel, StringPLU) values (1, 3, 1, 250, 1, '')");
+    site.exec("insert into tblSaleItems (SaleID, PLU, Quantity, LinePrice, PriceLevel, StringPLU) values (1, 7, 2, 250, 1, '')");
+    site.exec("insert into tblSaleMedia (SaleID, MediaID, Amount) values (1, 1, 500)");
+    Dialog d(site);
+    d.dlg.pgeCashUp->setCurrentWidget(d.dlg.tabSales);
+    d.dlg.dedSaleDate->setDate(Day);
+    QTest::mouseClick(d.dlg.Button1, Qt::LeftButton);
+    ASSERT_EQ(d.dlg.ggSaleItems->RowList.size(), 2u);
+    ASSERT_TRUE(d.dlg.btnPrint->isEnabled());
+    QTest::mouseClick(d.dlg.btnPrint, Qt::LeftButton);
+
+    std::map<uint16_t, QString> text;
+    for (const Sent& s : site.queue.sent) {
+        ASSERT_EQ(s.bytes.left(2), QByteArray("D\x02", 2)) << "port 1 + 1";
+        EXPECT_EQ(s.priority, 1);
+        EXPECT_EQ(s.deviceType, int(site.till(s.till).deviceType()));
+        text[s.till] += QString::fromLatin1(s.bytes.mid(2));
+    }
+    ASSERT_EQ(text.size(), 2u);
+    const QString receipt = text[1];
+    EXPECT_TRUE(receipt.startsWith(QString(40, '-') + "\r\nSOFTWARE REPRINT" + QString(24, ' ') +
+                                   "\r\n\r\nFrom: Till 1\r\nTo: Till 1\r\nGenerated: "));
+    EXPECT_TRUE(receipt.contains("THE BAR\r\n")) << "the location header of a receipt printer";
+    const QString body = line("Beer 3", 2.5) + line("Beer 7", 2.5) + "\r\n" + line("Subtotal", 5.0);
+    EXPECT_TRUE(receipt.contains(body)) << receipt.toStdString();
+    // Then the media line with its amount, and the location's trailer.
+    EXPECT_TRUE(receipt.endsWith(QString::asprintf("%9s\r\nTHANK YOU\r\n",
+                                                   tillstore::FormatCurrency(5.0).toLatin1().constData())))
+        << receipt.toStdString();
+
+    const QString journal = text[2];
+    EXPECT_TRUE(journal.contains("From: Till 1\r\nTo: Till 2\r\n"));
+    EXPECT_TRUE(journal.contains("  1 Beer 3\r\n")) << journal.toStdString();
+    EXPECT_FALSE(journal.contains("Beer 7")) << "category 6 is not printed there";
+    EXPECT_FALSE(journal.contains("Subtotal"));
+    EXPECT_FALSE(journal.contains("THE BAR"));
 }
