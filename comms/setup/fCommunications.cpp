@@ -516,8 +516,11 @@ void TfrmCommunications::buildFtp() {
         while (uint8_t* r = ftp_->Next(cursor)) {
             const FTPStruct s(platform::ByteView(r, FTPStruct::Size));
             if (s.number() == 0) continue;
-            // The grid edits the plain password; OK scrambles it again.
-            s.setPassword(FtpPasswordFromStore(s.password()));
+            // The grid edits the plain password; OK puts it back in its store.
+            const FtpSiteLink& link = FtpSite();
+            QString password = link.passwordOf ? link.passwordOf(s.number()) : QString();
+            if (password.isEmpty()) password = FtpPasswordFromStore(s.password());
+            s.setPassword(password);
             g->AddTList(s.number(), r);
         }
     };
@@ -1003,13 +1006,18 @@ void TfrmCommunications::cmbOKClick() {
     // 6. The ECM changes go straight to the ECM store.
     saveEcms();
 
-    // The FTP copy keeps its passwords scrambled on disk and in the store.
+    // The FTP sites' passwords go to their one store, never in clear into
+    // the site store.
+    std::vector<std::pair<uint16_t, QString>> passwords;
     if (ftpLoaded_ && ftp_) {
+        const FtpSiteLink& link = FtpSite();
         int32_t cursor = 0;
         ftp_->First(cursor);
         while (uint8_t* r = ftp_->Next(cursor)) {
             const FTPStruct s(platform::ByteView(r, FTPStruct::Size));
-            if (s.number() != 0) s.setPassword(FtpPasswordToStore(s.password()));
+            if (s.number() == 0) continue;
+            passwords.emplace_back(s.number(), s.password());
+            s.setPassword(link.setPassword ? QString() : FtpPasswordToStore(s.password()));
         }
     }
 
@@ -1025,17 +1033,15 @@ void TfrmCommunications::cmbOKClick() {
     if (!commit.Run()) {
         platform::postActivity(QLatin1String(components::SaveFailedText));
         platform::postActivity(commit.failure(), {false, false, false, false});
-        if (ftpLoaded_ && ftp_) {
-            // Back to the plain passwords the grid shows.
-            int32_t cursor = 0;
-            ftp_->First(cursor);
-            while (uint8_t* r = ftp_->Next(cursor)) {
-                const FTPStruct s(platform::ByteView(r, FTPStruct::Size));
-                s.setPassword(FtpPasswordFromStore(s.password()));
-            }
-        }
+        // Back to the plain passwords the grid shows.
+        for (const auto& [site, password] : passwords)
+            if (uint8_t* r = ftp_->FindRecord(site)) FTPStruct(platform::ByteView(r, FTPStruct::Size)).setPassword(password);
         return;
     }
+    if (FtpSite().setPassword)
+        for (const auto& [site, password] : passwords)
+            if (!FtpSite().setPassword(site, password))
+                platform::postActivity(QStringLiteral("FTP: Error the password of site %1 could not be stored").arg(site));
     // 10.
     if (portsChanged_) links::OpenPortsAndServers();
     accept();

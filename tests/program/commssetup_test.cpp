@@ -20,21 +20,26 @@
 #include "components/recordgrid.h"
 #include "links/ecmserver.h"
 #include "links/ethernetservers.h"
+#include "links/atmodem.h"
 #include "links/fcom.h"
 #include "links/jkelvonet2.h"
 #include "links/portslots.h"
 #include "platform/serialport.h"
 #include "platform/settings.h"
 #include "services/dialogregistry.h"
+#include "services/registry.h"
 #include "services/ethernetrecord.h"
 #include "shell/editions.h"
 #include "tests/program/inprocess.h"
 #include "tests/support/hex.h"
 #include "tests/support/loopback.h"
+#include "tests/support/modemsim.h"
 #include "tests/support/pty.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/waitfor.h"
 #include "tillstore/programvalues.h"
+#include "tillstore/recordstores.h"
+#include "tillstore/liststruct.h"
 #include "tillstore/sharedhelpers.h"
 
 using comms::setup::TfrmCommunications;
@@ -207,4 +212,51 @@ TEST_F(ProgramCommsSetup, TheCreditAndMemberCommandsOpenTheirDialogs) {
     }));
     restart();
     EXPECT_EQ(tillstore::SystemSettings().cardApprovalDelay(), 40);
+}
+
+// "Dial" on the modem page dials the entry from the modem port at once and
+// "HangUp" ends the call.
+TEST_F(ProgramCommsSetup, DialAndHangUpDriveTheModemOfTheModemPort) {
+    testsupport::PtyPair modemLine;
+    testsupport::ModemSimulator modem{modemLine};
+    modem.setOutcome("5551234", testsupport::ModemSimulator::Outcome::Connect, 28800);
+    auto& m = platform::SettingsStore::machine();
+    m.writeString(QLatin1String(platform::SerialPort::ComDevicesKey), "COM3", modemLine.slaveName());
+    m.writeInteger(QLatin1String(links::AtModemDevice::ModemsKey), "Office modem", 3);
+    platform::SettingsStore::user().writeString(services::RegSectionKey(services::regsection::CommSettings), "3",
+                                                "Office modem");
+    tillstore::SystemSettingsStruct& s = tillstore::SystemSettings();
+    s.portSlot(3).setPortType(2);
+    s.portSlot(3).SetTimings(true);
+    ASSERT_TRUE(tillstore::SaveSystemSettings(s));
+    {
+        auto stores = tillstore::RecordStores::Create();
+        tillstore::Record<tillstore::DialupStruct> r;
+        r.SetDefaults();
+        r.setNumber(1);
+        r.setName("Office");
+        r.setPhone("555-1234");
+        // Not due while the test runs: three days from today.
+        r.setDay((QDate::currentDate().dayOfWeek() % 7 + 3) % 7);
+        r.setTime(3 * 3600);
+        tillstore::ListStruct& dialups = stores->store(tillstore::StoreKind::Dialup);
+        ASSERT_TRUE(dialups.AddRecord(r.data(), r.data(), true));
+        ASSERT_TRUE(dialups.SaveFile());
+    }
+    start();
+    ASSERT_TRUE(drive<TfrmCommunications>("mitCommunications", [&](TfrmCommunications& d) {
+        d.pgeComms->setCurrentWidget(d.tabModem);
+        ASSERT_EQ(d.ggModemList->RowList.size(), 1u);
+        d.ggModemList->MoveActiveCell(1, 0);
+        EXPECT_EQ(d.btnModem->text(), "&Dial");
+        d.btnModem->click();
+        EXPECT_EQ(d.btnModem->text(), "&HangUp");
+        EXPECT_TRUE(waitFor([&] { return modem.online(); }, 15000));
+        ASSERT_FALSE(modem.dialled().isEmpty());
+        EXPECT_EQ(modem.dialled().last(), "5551234");
+        d.btnModem->click();
+        EXPECT_EQ(d.btnModem->text(), "&Dial");
+        EXPECT_TRUE(waitFor([&] { return modem.hangups() >= 1 && !modem.inCall(); }, 15000));
+        d.cmbCancel->click();
+    }));
 }

@@ -13,6 +13,7 @@
 
 #include "comms/setup/commsrules.h"
 #include "comms/setup/fCommunications.h"
+#include "comms/setup/ftpsitelink.h"
 #include "services/registry.h"
 #include "tests/comms/setup/commssite.h"
 
@@ -346,4 +347,134 @@ TEST(FtpPage, APermanentSiteHasNoEndDayAndItsPasswordIsStoredScrambled) {
     EXPECT_EQ(tillstore::FTPStruct(platform::ByteView(again.dlg.ggFTP->RowList[0]->Item, tillstore::FTPStruct::Size))
                   .password(),
               "topsecret");
+}
+
+namespace {
+// The exchange's side of the FTP page: a client serving one site, the
+// connects asked for, and the password store.
+struct FakeExchange {
+    FakeExchange() {
+        FtpSiteLink& l = FtpSite();
+        l.connected = [this] { return connected; };
+        l.servedSite = [this] { return served; };
+        l.hostName = [] { return QStringLiteral("ftp.example"); };
+        l.endSession = [this] {
+            served = 0;
+            connected = false;
+            ++ended;
+        };
+        l.connect = [this](uint8_t* site) {
+            connects.push_back(tillstore::FTPStruct(platform::ByteView(site, tillstore::FTPStruct::Size)).number());
+            return true;
+        };
+        l.passwordOf = [this](uint16_t site) { return passwords.value(site); };
+        l.setPassword = [this](uint16_t site, const QString& p) {
+            passwords[site] = p;
+            return true;
+        };
+    }
+    ~FakeExchange() { FtpSite() = FtpSiteLink{}; }
+    bool connected = false;
+    uint16_t served = 0;
+    int ended = 0;
+    std::vector<uint16_t> connects;
+    QMap<uint16_t, QString> passwords;
+};
+
+void addSite(CommsSite& site, uint16_t number, int32_t day, const QString& storedPassword = {}) {
+    tillstore::Record<tillstore::FTPStruct> r;
+    r.SetDefaults();
+    r.setNumber(number);
+    r.setStartDay(day);
+    r.setPassword(storedPassword);
+    site.stores().store(tillstore::StoreKind::FTPSite).AddRecord(r.data(), r.data(), true);
+}
+} // namespace
+
+TEST(FtpPage, ConnectActsOnTheSelectedSiteOnlyWhileTheClientIsFreeOrServesIt) {
+    CommsSite site;
+    tillstore::SystemSettings().setFtpExchange(1);
+    tillstore::SystemSettings().setCorporateLink(1);
+    addSite(site, 3, 9);
+    addSite(site, 4, 1);
+    FakeExchange ex;
+    ex.connected = true;
+    ex.served = 3;
+    Dialog d;
+    d.show(d.dlg.tabFTP);
+    components::TOvcCustomTable1* g = d.dlg.ggFTP;
+    g->MoveActiveCell(rowOfKey(g, 3), 0);
+    EXPECT_EQ(d.dlg.btnFTPConnect->text(), "Disconnect");
+    EXPECT_FALSE(d.dlg.btnUpdates->isHidden());
+    EXPECT_FALSE(d.dlg.btnSales->isHidden());
+    g->MoveActiveCell(rowOfKey(g, 4), 0);
+    EXPECT_EQ(d.dlg.btnFTPConnect->text(), "Connect");
+    EXPECT_TRUE(d.dlg.btnUpdates->isHidden());
+    QTest::mouseClick(d.dlg.btnFTPConnect, Qt::LeftButton);
+    EXPECT_TRUE(ex.connects.empty());   // the client serves site 3
+    g->MoveActiveCell(rowOfKey(g, 3), 0);
+    platform::takeUnsunkActivity();
+    QTest::mouseClick(d.dlg.btnFTPConnect, Qt::LeftButton);
+    EXPECT_EQ(ex.ended, 1);
+    EXPECT_TRUE(platform::takeUnsunkActivity().contains("Closing connection, ftp.example"));
+    EXPECT_EQ(d.dlg.btnFTPConnect->text(), "Connect");
+    g->MoveActiveCell(rowOfKey(g, 4), 0);
+    QTest::mouseClick(d.dlg.btnFTPConnect, Qt::LeftButton);
+    EXPECT_EQ(ex.connects, std::vector<uint16_t>{4});
+}
+
+TEST(FtpPage, ConnectAllChangesOnlyTheCopyUntilOk) {
+    CommsSite site;
+    tillstore::SystemSettings().setFtpExchange(1);
+    tillstore::SystemSettings().setCorporateLink(1);
+    addSite(site, 3, 9);
+    auto errorCount = [&] {
+        return tillstore::FTPStruct(platform::ByteView(site.stores().store(tillstore::StoreKind::FTPSite).FindRecord(3),
+                                                       tillstore::FTPStruct::Size))
+            .connectRequest();
+    };
+    {
+        Dialog d;
+        d.show(d.dlg.tabFTP);
+        QTest::mouseClick(d.dlg.btnConnectAll, Qt::LeftButton);
+        EXPECT_EQ(cellText(d.dlg.ggFTP, 1, 8), "1");
+        QTest::mouseClick(d.dlg.cmbCancel, Qt::LeftButton);
+    }
+    EXPECT_EQ(errorCount(), 0);
+    {
+        Dialog d;
+        d.show(d.dlg.tabFTP);
+        QTest::mouseClick(d.dlg.btnConnectAll, Qt::LeftButton);
+        d.ok();
+    }
+    EXPECT_EQ(errorCount(), 1);
+}
+
+TEST(FtpPage, WithThePasswordStoreOfTheExchangeTheSiteRecordsCarryNoPassword) {
+    CommsSite site;
+    tillstore::SystemSettings().setFtpExchange(1);
+    tillstore::SystemSettings().setCorporateLink(1);
+    addSite(site, 3, 1, FtpPasswordToStore("kept-in-record"));
+    addSite(site, 4, 1);
+    FakeExchange ex;
+    ex.passwords[4] = "from-store";
+    {
+        Dialog d;
+        d.show(d.dlg.tabFTP);
+        components::TOvcCustomTable1* g = d.dlg.ggFTP;
+        auto password = [g](uint32_t key) {
+            return tillstore::FTPStruct(platform::ByteView(g->RowList[size_t(rowOfKey(g, key) - 1)]->Item,
+                                                           tillstore::FTPStruct::Size))
+                .password();
+        };
+        EXPECT_EQ(password(3), "kept-in-record");
+        EXPECT_EQ(password(4), "from-store");
+        d.ok();
+    }
+    EXPECT_EQ(ex.passwords.value(3), "kept-in-record");
+    EXPECT_EQ(ex.passwords.value(4), "from-store");
+    tillstore::ListStruct& store = site.stores().store(tillstore::StoreKind::FTPSite);
+    for (uint16_t n : {3, 4})
+        EXPECT_EQ(tillstore::FTPStruct(platform::ByteView(store.FindRecord(n), tillstore::FTPStruct::Size)).password(), "")
+            << n;
 }
