@@ -129,6 +129,7 @@ FtpExchange& ProgramFtpExchange() {
 }
 FtpExchangeServices& ProgramFtpServices() { return ProgramFtpExchange().services(); }
 TFtpClient* ProgramFtpClient() { return programExchange() ? programExchange()->client() : nullptr; }
+void EndProgramFtpExchange() { programExchange().reset(); }
 bool FtpConnect(uint16_t site) { return ProgramFtpExchange().FtpConnect(site); }
 void FtpSessionEnd(bool failed) { ProgramFtpExchange().FtpSessionEnd(failed); }
 void FtpRunUpdatesNow() { ProgramFtpExchange().FtpRunUpdatesNow(); }
@@ -147,7 +148,11 @@ bool IsFtpSiteDue(const uint8_t* record, const QDateTime& now) {
 }
 
 FtpExchange::FtpExchange(FtpExchangeServices services) : services_(std::move(services)) {}
-FtpExchange::~FtpExchange() { delete client_; }
+FtpExchange::~FtpExchange() {
+    // A continuation still owed by the update writer must not reach a freed run.
+    pendingUpdatesDone() = nullptr;
+    delete client_;
+}
 
 // ---- lines
 

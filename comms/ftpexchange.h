@@ -77,6 +77,8 @@ FtpExchange& ProgramFtpExchange();
 FtpExchangeServices& ProgramFtpServices();
 // The program's client; null until the first connection made it.
 TFtpClient* ProgramFtpClient();
+// Ends the session and the client's worker (program shutdown).
+void EndProgramFtpExchange();
 
 // ---- what the communications dialog and the schedule call
 // Connects the client to the site (head office first has the update files

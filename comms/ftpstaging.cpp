@@ -133,6 +133,13 @@ ExtractedSales ExtractSalesToArchive(const QSqlDatabase& localConst, const QStri
         return r;
     }
     const QString connection = QStringLiteral("TADatabase0_") + QUuid::createUuid().toString(QUuid::Id128);
+    // Removes the staging connection on every way out, after its last handle.
+    struct Drop {
+        QString name;
+        ~Drop() {
+            if (QSqlDatabase::contains(name)) QSqlDatabase::removeDatabase(name);
+        }
+    } drop{connection};
     {
         QSqlDatabase db;
         bool opened = false;
@@ -167,10 +174,7 @@ ExtractedSales ExtractSalesToArchive(const QSqlDatabase& localConst, const QStri
             r.highest = int32_t(std::max<qint64>(r.highest, id));
             ++r.headers;
         }
-        if (!opened) {
-            QSqlDatabase::removeDatabase(connection);
-            return r;   // nothing to send
-        }
+        if (!opened) return r;   // nothing to send
         QSqlQuery items(local);
         items.setForwardOnly(true);
         items.prepare(QStringLiteral("select * from tblsaleitems\r\nwhere SaleID > ? and SaleID <= ? order by ID"));
@@ -207,11 +211,6 @@ ExtractedSales ExtractSalesToArchive(const QSqlDatabase& localConst, const QStri
         }
         if (!db.commit()) return fail(db.lastError().text());
         db.close();
-    }
-    QSqlDatabase::removeDatabase(connection);
-    if (!r.error.isEmpty()) {
-        QFile::remove(dbPath);
-        return r;
     }
     QFile::setPermissions(dbPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QString why;

@@ -96,6 +96,11 @@ void InstallIntoProgram() {
             CreateProgramRoomLink();
         return r;
     };
+    auto closeServers = hooks.closeServers;
+    hooks.closeServers = [closeServers] {
+        EndProgramFtpExchange();
+        if (closeServers) closeServers();
+    };
     auto closePorts = hooks.closePorts;
     hooks.closePorts = [closePorts] {
         DestroyProgramRoomLink();
