@@ -115,7 +115,7 @@ QUENBY_EXPORT void PerformBeforeDLLDestroy(void) {}
 QUENBY_EXPORT void InitializeKelvoSQLExchange(void) {}
 QUENBY_EXPORT void RequestKelvoSQLExchangeTillUpdate(int32_t, int32_t) {}
 QUENBY_EXPORT void RequestKelvoSQLExchangeSalesProcess(void) {}
-QUENBY_EXPORT uint8_t RequestLoyaltyCentralServerTillUpdate(int32_t, int32_t, const char*) { return 0; }
+QUENBY_EXPORT int32_t RequestLoyaltyCentralServerTillUpdate(int32_t, int32_t, const char*) { return 0; }
 
 // ---- movements --------------------------------------------------------------
 
@@ -334,9 +334,9 @@ QUENBY_EXPORT double CustomerEscrowBalanceByDate(double date, int32_t customer) 
 QUENBY_EXPORT void CalculateEventTaxes(int32_t event) {
     run("CalculateEventTaxes", [&](TDataAccessModuleInterface& m) { m.CalculateEventTaxes(event); });
 }
-QUENBY_EXPORT uint8_t ConsolidatedTillReport(int32_t requester, double date, int32_t clerk, int32_t till, int32_t kind) {
-    return call<uint8_t>("ConsolidatedTillReport", 0, BackOffice, {date}, [&](TDataAccessModuleInterface& m) {
-        return uint8_t(m.ConsolidatedTillReport(requester, date, clerk, till, kind));
+QUENBY_EXPORT int32_t ConsolidatedTillReport(int32_t requester, double date, int32_t clerk, int32_t till, int32_t kind) {
+    return call<int32_t>("ConsolidatedTillReport", 0, BackOffice, {date}, [&](TDataAccessModuleInterface& m) {
+        return int32_t(m.ConsolidatedTillReport(requester, date, clerk, till, kind));
     });
 }
 QUENBY_EXPORT void PerformTagHistoryReceipt(int32_t, int32_t) {}

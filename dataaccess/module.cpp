@@ -185,7 +185,7 @@ void TDataAccessModuleInterface::Output(const QStringList& lines) {
         bytes.push_back(platform::toCp1252(l));
     for (const QByteArray& b : bytes)
         pointers.push_back(b.constData());
-    OutputProcedure(int32_t(pointers.size()), pointers.data());
+    OutputProcedure(pointers.data(), int32_t(pointers.size()));
 }
 
 bool TDataAccessModuleInterface::ExternalSQLAllowed() {

@@ -8,7 +8,7 @@
  * Before Initialize (and after Finalize) every call that needs the back
  * office answers a failure (1001) and does nothing.
  *
- * Types: int32_t integers; doubles for amounts, quantities and date-times
+ * Types (the program's binder calls with exactly these): int32_t integers; doubles for amounts, quantities and date-times
  * (days since 30 December 1899, the time of day as the fraction); flags
  * are one byte (0 false); texts are zero-terminated Windows-1252, copied at
  * once (a null text reads as empty). A date or quantity that is not a
@@ -33,8 +33,8 @@ extern "C" {
 
 /* Receives the lines of a receipt or report; the lines are the library's
  * and gone once the procedure returns. */
-typedef void (*TOutputProcedure)(int32_t count, const char* const* lines);
-typedef void (*TSaleOutputProcedure)(int32_t count, const char* const* lines, double amount);
+typedef void (*TOutputProcedure)(const char* const* lines, int32_t count);
+typedef void (*TSaleOutputProcedure)(const char* const* lines, int32_t count, double amount);
 /* Till update delivery; true when the till was given the update. */
 typedef uint8_t (*TUpdateProcedure)(int32_t, int32_t, int32_t, int32_t, const char*, const char*, const char*);
 typedef uint8_t (*TUpdateProcedure2)(int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*, const char*);
@@ -59,7 +59,7 @@ void PerformBeforeDLLDestroy(void);
 void InitializeKelvoSQLExchange(void);
 void RequestKelvoSQLExchangeTillUpdate(int32_t a, int32_t b);
 void RequestKelvoSQLExchangeSalesProcess(void);
-uint8_t RequestLoyaltyCentralServerTillUpdate(int32_t a, int32_t b, const char* text);
+int32_t RequestLoyaltyCentralServerTillUpdate(int32_t a, int32_t b, const char* text);
 
 /* Movements */
 void MovementOpen(int32_t tillID, int32_t movementTypeID, double time);
@@ -133,7 +133,8 @@ void ReportCustomerSummaryGetEDOClosed(int32_t eventID, int32_t customerID, uint
 void ReportCustomerSummarySetEDOClosed(int32_t eventID, int32_t customerID, uint8_t closed);
 double CustomerEscrowBalanceByDate(double date, int32_t customerID);
 void CalculateEventTaxes(int32_t eventID);
-uint8_t ConsolidatedTillReport(int32_t requestedByClerkID, double date, int32_t clerkID, int32_t tillID,
+/* 1 when the report was queued for the till's printer. */
+int32_t ConsolidatedTillReport(int32_t requestedByClerkID, double date, int32_t clerkID, int32_t tillID,
                                int32_t reportKind);
 void PerformTagHistoryReceipt(int32_t tillID, int32_t tagID);
 void SetYearToDateStart(double date);

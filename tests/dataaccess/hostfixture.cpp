@@ -29,7 +29,7 @@ const bool environmentSet = [] {
 }();
 
 std::vector<QStringList> received;
-void output(int32_t count, const char* const* lines) {
+void output(const char* const* lines, int32_t count) {
     QStringList l;
     for (int32_t i = 0; i < count; ++i)
         l << QString::fromLatin1(lines[i]);

@@ -1,0 +1,174 @@
+// The running program in SQL mode binds the data-access library, and the
+// library it initialised is the one its binder hands out: a movement posted
+// through the binder's exports reaches the back office, on SQLite and on the
+// PostgreSQL server that scripts/services starts.
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <unistd.h>
+#include <QCoreApplication>
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include "dataaccess/quenby.h"
+#include "framework/db/director.h"
+#include "framework/db/registrydirector.h"
+#include "framework/db/schema.h"
+#include "objects/events/eventkinds.h"
+#include "objects/venue/venuekind.h"
+#include "platform/datetime.h"
+#include "platform/settings.h"
+#include "shell/editions.h"
+#include "tests/program/inprocess.h"
+#include "tests/support/tempfolder.h"
+#include "updates/sqldataaccesscore.h"
+
+namespace {
+
+using framework::db::TBackend;
+
+// The library keeps the settings folder it first read: both runs share one.
+QTemporaryDir& settingsDir() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+class ProgramDataAccess : public ::testing::TestWithParam<TBackend> {
+protected:
+    void SetUp() override {
+        qputenv("CORVIX_HOME", home.path().toLocal8Bit());
+        qputenv("CORVIX_SETTINGS", settingsDir().path().toLocal8Bit());
+        platform::SettingsStore::reset();
+        director = std::make_unique<framework::db::TADODatabaseDirector>(QStringLiteral("SETUP"));
+        auto& m = platform::SettingsStore::machine();
+        using framework::db::kPalomirKey;
+        if (GetParam() == TBackend::SQLite) {
+            const QString file = home.file(QStringLiteral("backoffice.sqlite"));
+            m.writeString(kPalomirKey, QStringLiteral("Backend"), QStringLiteral("SQLite"));
+            m.writeString(kPalomirKey, QStringLiteral("ServerName"), QStringLiteral("localhost"));
+            m.writeString(kPalomirKey, QStringLiteral("File"), file);
+            m.writeString(kPalomirKey, QStringLiteral("DatabaseName"), QStringLiteral("backoffice"));
+            m.writeString(kPalomirKey, QStringLiteral("DatabaseLogin"), QStringLiteral("corvix"));
+            m.writeString(kPalomirKey, QStringLiteral("DatabasePassword"), framework::db::Encrypt(QStringLiteral("x")));
+            director->Backend = TBackend::SQLite;
+            director->Location = QStringLiteral("localhost;backoffice");
+            director->File = file;
+        } else {
+            const QString host = qEnvironmentVariable("CORVIX_PG_HOST"), port = qEnvironmentVariable("CORVIX_PG_PORT");
+            const QString user = qEnvironmentVariable("CORVIX_PG_USER"), password = qEnvironmentVariable("CORVIX_PG_PASSWORD");
+            ASSERT_FALSE(host.isEmpty() || port.isEmpty()) << "no PostgreSQL server: scripts/services start sets CORVIX_PG_*";
+            database = QStringLiteral("corvix_da_%1").arg(::getpid());
+            {
+                QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("da.admin"));
+                admin.setHostName(host);
+                admin.setPort(port.toInt());
+                admin.setUserName(user);
+                admin.setPassword(password);
+                admin.setDatabaseName(qEnvironmentVariable("CORVIX_PG_DATABASE"));
+                ASSERT_TRUE(admin.open()) << admin.lastError().text().toStdString();
+                QSqlQuery q(admin);
+                q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(database));
+                ASSERT_TRUE(q.exec(QStringLiteral("CREATE DATABASE %1").arg(database))) << q.lastError().text().toStdString();
+            }
+            m.writeString(kPalomirKey, QStringLiteral("Backend"), QStringLiteral("PostgreSQL"));
+            m.writeString(kPalomirKey, QStringLiteral("ServerName"), host + QLatin1Char(':') + port);
+            m.writeString(kPalomirKey, QStringLiteral("File"), QString());
+            m.writeString(kPalomirKey, QStringLiteral("DatabaseName"), database);
+            m.writeString(kPalomirKey, QStringLiteral("DatabaseLogin"), user);
+            m.writeString(kPalomirKey, QStringLiteral("DatabasePassword"), framework::db::Encrypt(password));
+            director->Backend = TBackend::PostgreSQL;
+            director->Location = host + QLatin1Char(':') + port + QLatin1Char(';') + database;
+            director->Parameters = QStringLiteral("UID=%1;PWD=%2;").arg(user, password);
+        }
+        // The back office as the set-up step makes it, and a till, a
+        // location, a movement type and a stock item.
+        framework::db::DeclareFrameworkTables();
+        objects::InstallVenueKinds();
+        objects::InstallStockKinds();
+        objects::InstallEventKinds();
+        ASSERT_TRUE(director->Connect()) << director->LastError.toStdString();
+        const framework::db::TSetupResult r = framework::db::SetupBackOfficeSchema(*director);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        for (const char* sql :
+             {"insert into tblLocation (ID, LogicalID, Description, TransferFromLocationID, TransferFromLocationID2, "
+              "StockFamilyID, TrailerText) values (101, 1, 'Bar', 0, 0, 0, '')",
+              "insert into tblTill (ID, LogicalID, Description, LocationID, KeypadID, Version, TerminalTypeID, "
+              "MemoryTotal, MemoryAvailable, Snoopy, RAMFile, RAMVersion) values (201, 1, 'Till One', 101, 0, '1', 1, 0, 0, 'N', '', 0)",
+              "insert into tblMovementType (ID, Description) values (1, 'Sale')",
+              "insert into tblStock (ID, LogicalID, Description, ShortDescription, StockTypeID, DataInputUnitTypeID, "
+              "SellingUnitTypeID, SellingUnitQuantity, TransferUnitQuantity, StockUnitQuantity, PurchaseUnitQuantity, "
+              "UnitDescription, ChargeableItemID, ChargeableRecipeID, StockFamilyID, QuantityOnHand, QuantityOnOrder) "
+              "values (401, 100, 'Lager', 'Lager', 0, 1, 1, 6, 1, 1, 1, 'Can', 0, 0, 0, 0, 0)"})
+            ASSERT_TRUE(director->Run(QString::fromLatin1(sql))->IsSuccessful()) << sql;
+        // The settings block the start reads, named after the program.
+        baseName = tillstore::BaseName();
+        tillstore::SetBaseName(shell::EditionOf(shell::ExecutableBaseName(QCoreApplication::applicationFilePath())).baseName);
+        tillstore::SystemSettingsStruct& block = tillstore::SystemSettings();
+        block.SetDefaults();
+        block.setSqlMode(1);
+        ASSERT_TRUE(tillstore::SaveSystemSettings(block));
+    }
+    void TearDown() override {
+        // The module outlives the program's window: the next start initialises it anew.
+        Finalize();
+        if (window)
+            programtest::endInProcess(window);
+        tillstore::SystemSettings().SetDefaults();
+        if (!baseName.isEmpty())
+            tillstore::SetBaseName(baseName);
+        director.reset();
+        if (!database.isEmpty()) {
+            QSqlQuery(QSqlDatabase::database(QStringLiteral("da.admin"))).exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(database));
+            QSqlDatabase::removeDatabase(QStringLiteral("da.admin"));
+        }
+        qunsetenv("CORVIX_HOME");
+        qunsetenv("CORVIX_SETTINGS");
+        platform::SettingsStore::reset();
+    }
+    qint64 rows(const QString& sql) {
+        auto q = director->Run(sql);
+        return q && q->IsSuccessful() && !q->IsEmpty() ? q->Field(0).AsInt64() : -1;
+    }
+
+    testsupport::TempProgramFolder home;
+    std::unique_ptr<framework::db::TADODatabaseDirector> director;
+    QString database;
+    QString baseName;
+    std::unique_ptr<shell::TfrmMain> window;
+};
+
+template <class F>
+F bound(const char* name) {
+    return reinterpret_cast<F>(updates::SQLDataAccessCore::LoadDataAccessFunction(name));
+}
+
+TEST_P(ProgramDataAccess, SqlModeStartInitialisesTheLibraryTheBinderHandsOut) {
+    programtest::startInProcess(window);
+    // The binder's library is the one the program links: one module.
+    auto resultID = bound<decltype(&::ResultID)>("ResultID");
+    ASSERT_NE(resultID, nullptr);
+    EXPECT_EQ(resultID, &::ResultID);
+    // LocalInit ran at the start: initialising again is refused.
+    EXPECT_FALSE(Initialize());
+    EXPECT_EQ(resultID(), 1002);
+
+    auto open = bound<decltype(&::MovementOpen)>("MovementOpen");
+    auto add = bound<decltype(&::MovementAddStock)>("MovementAddStock");
+    auto close = bound<decltype(&::MovementClose)>("MovementClose");
+    ASSERT_TRUE(open && add && close);
+    open(1, 1, platform::toDateTimeValue(QDateTime::currentDateTime()));
+    EXPECT_EQ(resultID(), 0);
+    add(100, 2);
+    EXPECT_EQ(close(), 0);
+    EXPECT_EQ(::ResultID(), resultID());
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from tblLocationStockMovement where StockID = 401 and Quantity = 12")), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ProgramDataAccess,
+                         ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL),
+                         [](const auto& info) { return info.param == TBackend::SQLite ? "SQLite" : "PostgreSQL"; });
+
+} // namespace
