@@ -11,6 +11,9 @@
 #include <QSpinBox>
 
 #include "components/recordgrid.h"
+#include "setup/system/graphicnames.h"
+#include <QCheckBox>
+#include <QPushButton>
 #include "tests/setup/system/systemsite.h"
 #include "tillstore/devicerecords.h"
 #include "tillstore/prompttexts.h"
@@ -296,4 +299,50 @@ TEST(SystemDialog, CancelAfterEditsOnEveryPageLeavesEveryFileAndTableAsItWas) {
     EXPECT_EQ(tillstore::SystemSettings().timeFormat24(), 0);
     for (const tillstore::TillStruct& t : site.tills())
         for (int k = 0; k < 24; ++k) EXPECT_EQ(t.update(k), 0) << "till " << t.tillId() << " kind " << k;
+}
+
+TEST(GraphicsSave, APictureWhoseFileNameAnotherGraphicUsesIsFound) {
+    SystemSite site;
+    tillstore::ListStruct& graphics = site.store(StoreKind::Graphic);
+    tillstore::Record<tillstore::GraphicStruct> g;
+    g.setNumber(2);
+    g.setText(QStringLiteral("C:\\Pictures\\Logo.GIF"));
+    graphics.PutRecord(2, g.data(), 0, tillstore::GraphicStruct::Size);
+    EXPECT_EQ(setup::system::GraphicWithSameFileName(graphics, 3, QStringLiteral("/other/folder/logo.gif")), 2);
+    EXPECT_EQ(setup::system::GraphicWithSameFileName(graphics, 2, QStringLiteral("/other/folder/logo.gif")), 0)
+        << "its own picture";
+    EXPECT_EQ(setup::system::GraphicWithSameFileName(graphics, 3, QStringLiteral("/other/folder/menu.gif")), 0);
+}
+
+TEST(SystemDialog, AnImportFromTheDialogKeepsTheTillsItRenamedWhenTheDialogIsConfirmed) {
+    SystemSite site;
+    site.folder.write(QStringLiteral("tills.rpl"), QByteArray("eZ,2,\"Front bar\",\"Lounge\",\"\",0,0\n"));
+    {
+        Dialog d(site);
+        d.click(65);
+        d.show(6);
+        d.find<QComboBox>("txtImFileName")->setEditText(site.folder.file(QStringLiteral("tills.rpl")));
+        d.find<QCheckBox>("chkImTill")->setChecked(true);
+        d.find<QPushButton>("chkImAction")->click();
+        d.ok();
+    }
+    uint8_t* p = site.store(StoreKind::Till).FindRecord(2);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(tillView(p).name(), QStringLiteral("Front bar"));
+    EXPECT_EQ(tillView(p).areaNumber(), 2);
+    EXPECT_NE(tillView(p).update(7), 0) << "the dialog's own flag stays";
+}
+
+TEST(SystemDialog, AReadOnlyClerkBrowsesButCannotSave) {
+    SystemSite site;
+    components::SetLogonAccessLookup([](int area) { return std::optional<uint8_t>(area == 9 ? 2 : 0); });
+    {
+        Dialog d(site);
+        EXPECT_FALSE(d.dlg.cmbOK->isEnabled());
+        d.click(65);
+        EXPECT_FALSE(d.dlg.Save());
+        EXPECT_EQ(d.node(58), nullptr) << "no handheld till: no seat assignment";
+    }
+    components::SetLogonAccessLookup({});
+    EXPECT_EQ(tillstore::SystemSettings().timeFormat24(), 0);
 }
