@@ -146,7 +146,7 @@ RplResult importFamilyItem(RplLine& line) {
     }
     dropFamilyList(family);
     if (plu > 0 && plu < 20000)
-        SetTerminalsPLUFlagForKind(tillstore::RecordStores::instance()->tills(), uint16_t(plu), 0);
+        FlagTillsForPLU(line.run, uint16_t(plu));
     return RplResult::Accepted;
 }
 

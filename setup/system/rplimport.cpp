@@ -17,6 +17,7 @@
 #include "platform/translate.h"
 #include "setup/system/rplfields.h"
 #include "setup/system/rpllinekinds.h"
+#include "setup/system/rpllookups.h"
 #include "setup/system/tilltextfile.h"
 #include "tillstore/buttonupdatefile.h"
 #include "tillstore/filehelpers.h"
@@ -375,6 +376,7 @@ private:
     }
 
     void complete() {
+        RaiseDeferredTillFlags(state_, stores_->tills());
         raiseRequestedFlags();
         journal(QStringLiteral("Processed RPL file"));
         uint8_t changed = 0;
@@ -404,6 +406,7 @@ private:
     }
 
     void abandon() {
+        RaiseDeferredTillFlags(state_, stores_->tills());
         closeSideFiles();
         restoreStoreModes();
         const bool fileMode = !tillstore::SqlModeActive();

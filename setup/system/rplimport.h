@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 #include <QByteArray>
 #include <QString>
 
@@ -85,6 +86,17 @@ struct RplRunState {
     // The run's currency symbol (entry 0 of the till text file); a line
     // that changes entry 0 updates it.
     ScopedCurrencySymbol* currency = nullptr;
+    // Till flags of the product, family-item and keypad lines, raised in
+    // one pass over the tills when the run ends: a head-office file holds
+    // thousands of such lines, and no till update starts during a run, so
+    // the tills end with the flags each line would have raised at once.
+    struct DeferredTillFlags {
+        bool categories = false;
+        std::vector<bool> keypads = std::vector<bool>(65536);  // tills using these keypads
+        bool anyKeypad = false;
+        std::vector<uint16_t> plus;                            // in the order the lines named them
+        std::vector<bool> listed = std::vector<bool>(65536);
+    } deferred;
 };
 
 // One record line as its reader sees it.

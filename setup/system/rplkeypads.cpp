@@ -22,6 +22,7 @@
 #include "setup/system/rplfields.h"
 #include "setup/system/rplkeygrids.h"
 #include "setup/system/rpllinekinds.h"
+#include "setup/system/rpllookups.h"
 #include "tillstore/keypadrecord.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/recordstores.h"
@@ -274,7 +275,6 @@ RplResult importKeyLine(RplLine& line, const KindSpec& spec) {
     const uint16_t number = keypadForLine(name, spec.model);
     if (number == 0) return RplResult::Malformed;
     tillstore::ListStruct& store = keypads();
-    tillstore::ListStruct& tills = stores().tills();
 
     int keyIndex = -1;
     const char* p = c;
@@ -294,7 +294,7 @@ RplResult importKeyLine(RplLine& line, const KindSpec& spec) {
             if (header.fastClerkKey() != next) {
                 header.setFastClerkKey(next);
                 store.PutRecord(number, header.data(), 0, KeypadStruct::HeaderSize, true);
-                tillstore::SetTerminalsKeypadFlag(tills, number);
+                FlagTillsForKeypad(line.run, number);
             }
             return RplResult::Accepted;
         }
@@ -310,7 +310,7 @@ RplResult importKeyLine(RplLine& line, const KindSpec& spec) {
     store.GetRecord(number, key.data(), uint32_t(keyOffset(keyIndex)), KeypadKey::Size);
     if (spec.properties ? !readProperties(key, c) : !readKeyFields(key, c, spec)) return RplResult::Malformed;
     store.PutRecord(number, key.data(), uint32_t(keyOffset(keyIndex)), KeypadKey::Size, true);
-    tillstore::SetTerminalsKeypadFlag(tills, number);
+    FlagTillsForKeypad(line.run, number);
     return RplResult::Accepted;
 }
 
@@ -336,7 +336,7 @@ RplResult importHandheldKeypad(RplLine& line) {
     const char* c = line.cursor;
     const uint16_t number = handheldForLine(c);
     if (number == 0) return RplResult::Malformed;
-    tillstore::SetTerminalsKeypadFlag(stores().tills(), number);
+    FlagTillsForKeypad(line.run, number);
     return RplResult::Accepted;
 }
 
@@ -358,7 +358,7 @@ RplResult importHandheldMenu(RplLine& line) {
     menu.setSticky(uint8_t(sticky));
     menu.setSortOrder(sorted);
     keypads().PutRecord(number, menu.data(), uint32_t(menuOffset(id)), KeypadMenu::Size, true);
-    tillstore::SetTerminalsKeypadFlag(stores().tills(), number);
+    FlagTillsForKeypad(line.run, number);
     return RplResult::Accepted;
 }
 
@@ -378,7 +378,7 @@ RplResult importHandheldItem(RplLine& line) {
     item.setItemId(uint16_t(itemId));
     item.setLinkId(uint16_t(link));
     keypads().PutRecord(number, item.data(), uint32_t(itemOffset(id)), KeypadMenuItem::Size, true);
-    tillstore::SetTerminalsKeypadFlag(stores().tills(), number);
+    FlagTillsForKeypad(line.run, number);
     return RplResult::Accepted;
 }
 

@@ -2,9 +2,11 @@
 
 #include "localdb/localdata.h"
 #include "localdb/programinstall.h"
+#include "setup/system/rplimport.h"
 #include "tillstore/keypadrecord.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/prodrecords.h"
+#include "tillstore/recordstores.h"
 #include "tillstore/saleamounts.h"
 #include "tillstore/tillrecords.h"
 #include "tillstore/updateflags.h"
@@ -124,6 +126,59 @@ void SetTerminalsPLUFlagForKind(tillstore::ListStruct& tills, uint16_t plu, uint
         tills.PutRecord(slot, till.data(), 0, TillStruct::Size, true);
     }
     group.Commit();
+}
+
+void FlagTillsForPLU(RplRunState* run, uint16_t plu) {
+    if (!run) {
+        SetTerminalsPLUFlagForKind(tillstore::RecordStores::instance()->tills(), plu, 0);
+        return;
+    }
+    RplRunState::DeferredTillFlags& d = run->deferred;
+    if (d.listed[plu]) return;  // a pending list holds each PLU once
+    d.listed[plu] = true;
+    d.plus.push_back(plu);
+}
+
+void FlagTillsForCategories(RplRunState* run) {
+    if (!run)
+        tillstore::SetTerminalsCategoryFlag(tillstore::RecordStores::instance()->tills());
+    else
+        run->deferred.categories = true;
+}
+
+void FlagTillsForKeypad(RplRunState* run, int32_t keypad) {
+    if (!run) {
+        tillstore::SetTerminalsKeypadFlag(tillstore::RecordStores::instance()->tills(), keypad);
+    } else if (keypad >= 0 && keypad <= 0xFFFF) {
+        run->deferred.keypads[size_t(keypad)] = true;
+        run->deferred.anyKeypad = true;
+    }
+}
+
+void RaiseDeferredTillFlags(RplRunState& run, tillstore::ListStruct& tills) {
+    using tillstore::TillStruct;
+    RplRunState::DeferredTillFlags& d = run.deferred;
+    if (!d.categories && !d.anyKeypad && d.plus.empty()) return;
+    tillstore::GroupedWrites group(tills);
+    tillstore::Record<TillStruct> till;
+    for (uint32_t slot = 0; tills.ReadRecord(slot, till.data(), 0, TillStruct::Size); ++slot) {
+        if (till.tillId() == 0) break;
+        const int32_t keypad = till.keypadNumber();
+        const bool keypadFlag = d.anyKeypad && keypad >= 0 && keypad <= 0xFFFF && d.keypads[size_t(keypad)];
+        if (!d.categories && !keypadFlag && d.plus.empty()) continue;
+        if (d.categories) till.setUpdate(tillstore::ukCategories, 1);
+        if (keypadFlag) till.setUpdate(tillstore::ukKeypad, 1);
+        if (!d.plus.empty()) {
+            till.setUpdate(tillstore::ukPLUs, 1);
+            for (uint16_t plu : d.plus) {
+                if (till.pending(TillStruct::PendingPLUs, 0) == -1) break;  // all PLUs already
+                tillstore::AddToPLUPendingList(till, plu);
+            }
+        }
+        tills.PutRecord(slot, till.data(), 0, TillStruct::Size, true);
+    }
+    group.Commit();
+    d = RplRunState::DeferredTillFlags();
 }
 
 } // namespace setup::system

@@ -47,4 +47,14 @@ bool FindTillByID(const tillstore::TillStruct& till, const tillstore::ListStruct
 // written back.
 void SetTerminalsPLUFlagForKind(tillstore::ListStruct& tills, uint16_t plu, uint16_t deviceKind);
 
+// The flags a line raises for every till (PLU flag and pending entry), for
+// every till (category flag) or for the tills using a keypad (keypad flag):
+// during a run kept in the run's deferred flags, without a run at once.
+struct RplRunState;
+void FlagTillsForPLU(RplRunState* run, uint16_t plu);
+void FlagTillsForCategories(RplRunState* run);
+void FlagTillsForKeypad(RplRunState* run, int32_t keypad);
+// One pass over the tills with the run's deferred flags; they are then clear.
+void RaiseDeferredTillFlags(RplRunState& run, tillstore::ListStruct& tills);
+
 } // namespace setup::system

@@ -76,7 +76,6 @@ RplResult importPLU(RplLine& line) {
     int32_t id = 0;
     if (!ReadRPLInteger(id, c, 20000)) return RplResult::Malformed;
     tillstore::ListStruct& plus = storeOf(StoreKind::PLU);
-    tillstore::ListStruct& tills = tillstore::RecordStores::instance()->tills();
     if (id == 0 || id >= 20000 || (id < 0 && line.mode != ModeDelete)) {
         ReportRPLLine("Invalid PLU ID: #", line.number);
         return RplResult::Accepted;
@@ -151,13 +150,13 @@ RplResult importPLU(RplLine& line) {
     if (category != rec.CategoryID() || flag != rec.baseModifier()) {
         rec.setCategoryID(category);
         rec.setBaseModifier(flag);
-        tillstore::SetTerminalsKeypadFlag(tills, 0);
-        tillstore::SetTerminalsCategoryFlag(tills);
+        FlagTillsForKeypad(line.run, 0);
+        FlagTillsForCategories(line.run);
     }
     line.run->deletedCategories[category / 8] &= uint8_t(~(0x80u >> (category % 8)));
     const bool changed = before != rec.toByteArray().left(ProdStruct::Size);
     if (changed) {
-        SetTerminalsPLUFlagForKind(tills, number, 0);
+        FlagTillsForPLU(line.run, number);
         if (platform::LocalQuery* q = AnalysisEditionQuery()) localdb::SavePLUToDB(*q, rec.bytes(), number);
     }
     plus.PutRecord(number, rec.data(), 0, uint32_t(rec.size()), true);
