@@ -8,6 +8,9 @@
 #include <QAction>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,6 +31,7 @@
 #include "platform/settings.h"
 #include "services/dialogregistry.h"
 #include "services/registry.h"
+#include "services/activityqueue.h"
 #include "services/ethernetrecord.h"
 #include "shell/editions.h"
 #include "tests/program/inprocess.h"
@@ -259,4 +263,106 @@ TEST_F(ProgramCommsSetup, DialAndHangUpDriveTheModemOfTheModemPort) {
         EXPECT_TRUE(waitFor([&] { return modem.hangups() >= 1 && !modem.inCall(); }, 15000));
         d.cmbCancel->click();
     }));
+}
+
+namespace {
+void identify(FakeEcm& ecm, uint32_t ecmId, const char* name) {
+    services::ecm::Identity id;
+    id.version = 150;
+    id.id = ecmId;
+    id.name = QByteArray(name).leftJustified(16, '\0');
+    ecm.socket.write(services::ecm::MakeIdentity(id));
+}
+} // namespace
+
+// While the dialog is open an ECM that connects and identifies itself shows
+// online with what it reported; the operator's Allow stays as edited.
+TEST_F(ProgramCommsSetup, AnEcmThatIdentifiesWhileTheDialogIsOpenIsShownOnlineWithItsReport) {
+    {
+        auto stores = tillstore::RecordStores::Create();
+        tillstore::Record<tillstore::ECMStruct> r;
+        r.SetDefaults();
+        r.setEcmId(42);
+        r.setName("OLD");
+        r.setAllowed(1);
+        ASSERT_TRUE(stores->store(tillstore::StoreKind::ECM).AddRecord(r.data(), r.data(), true));
+        ASSERT_TRUE(stores->store(tillstore::StoreKind::ECM).SaveFile());
+    }
+    start();
+    links::TWEZUZuvuro* server = links::Ethernet().EcmServer();
+    ASSERT_TRUE(server && server->listening());
+    FakeEcm ecm(testsupport::nextLoopbackAddress());
+    ASSERT_TRUE(drive<TfrmCommunications>("mitCommunications", [&](TfrmCommunications& d) {
+        d.pgeComms->setCurrentWidget(d.tabECMs);
+        ASSERT_EQ(d.ggECM->topLevelItemCount(), 1);
+        QTreeWidgetItem* row = d.ggECM->topLevelItem(0);
+        EXPECT_EQ(row->text(TfrmCommunications::ecOnline), "");
+        EXPECT_EQ(row->text(TfrmCommunications::ecName), "OLD");
+        row->setText(TfrmCommunications::ecAllow, "0");
+        ecm.socket.connectToHost(address, server->serverPort());
+        ASSERT_TRUE(ecm.socket.waitForConnected(5000));
+        identify(ecm, 42, "BAR7");
+        EXPECT_TRUE(waitFor([&] { return row->text(TfrmCommunications::ecName) == "BAR7"; }, 5000));
+        EXPECT_EQ(row->text(TfrmCommunications::ecOnline), "*");
+        EXPECT_EQ(row->text(TfrmCommunications::ecStaticIP), ecm.local.toString());
+        EXPECT_EQ(row->text(TfrmCommunications::ecAllow), "0");
+        EXPECT_EQ(d.EcmList()[0].State, 1);
+        // OK keeps the refusal and drops the ECM's connection.
+        d.cmbOK->click();
+    }));
+    EXPECT_TRUE(waitFor([&] { return ecm.socket.state() == QAbstractSocket::UnconnectedState; }, 5000));
+    const uint8_t* record = tillstore::RecordStores::instance()->store(tillstore::StoreKind::ECM).FindRecord(42);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(tillstore::ECMStruct(platform::ByteView(const_cast<uint8_t*>(record), tillstore::ECMStruct::Size)).allowed(),
+              0);
+}
+
+// "Code upgrade" sends the ECM's code file by TFTP to the ECM's own address
+// and closes its connection; the journal has the outcome.
+TEST_F(ProgramCommsSetup, CodeUpgradeSendsTheCodeFileToTheEcmByTftp) {
+    start();
+    links::TWEZUZuvuro* server = links::Ethernet().EcmServer();
+    ASSERT_TRUE(server && server->listening());
+    FakeEcm ecm(testsupport::nextLoopbackAddress());
+    QTemporaryDir received;
+    QProcess tftp;
+    tftp.start("/usr/bin/python3", {QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../support/tftpserver.py",
+                                    ecm.local.toString(), received.path()});
+    ASSERT_TRUE(tftp.waitForStarted(5000));
+    ASSERT_TRUE(waitFor([&] { return tftp.canReadLine(); }, 10000));
+    platform::SettingsStore::machine().writeInteger(SystemKey, "ECMTftpPort", tftp.readLine().trimmed().toInt());
+    home.write("ecm300.bin", QByteArray(700, 'c'));
+    ecm.socket.connectToHost(address, server->serverPort());
+    ASSERT_TRUE(ecm.socket.waitForConnected(5000));
+    identify(ecm, 43, "BAR8");
+    ASSERT_TRUE(waitFor([&] { return !server->clients().empty() && server->clients().front()->ECMID == 43; }));
+    ASSERT_TRUE(drive<TfrmCommunications>("mitCommunications", [&](TfrmCommunications& d) {
+        d.Confirm = [](const QString&) { return true; };
+        d.pgeComms->setCurrentWidget(d.tabECMs);
+        ASSERT_EQ(d.ggECM->topLevelItemCount(), 1);
+        QTreeWidgetItem* row = d.ggECM->topLevelItem(0);
+        d.ggECM->setCurrentItem(row);
+        row->setSelected(true);
+        d.txtVCodeVers->setEditText(home.file("ecm300.bin") + " {ROM}");
+        EXPECT_EQ(d.EcmList()[0].RAMFile, home.file("ecm300.bin") + " {ROM}");
+        d.btnCodeUpgrade->click();
+        EXPECT_TRUE(waitFor([&] { return QFile::exists(received.path() + "/ecm300.bin"); }, 15000));
+        d.cmbOK->click();
+    }));
+    EXPECT_TRUE(waitFor([&] { return ecm.socket.state() == QAbstractSocket::UnconnectedState; }, 5000));
+    QFile got(received.path() + "/ecm300.bin");
+    ASSERT_TRUE(got.open(QIODevice::ReadOnly));
+    EXPECT_EQ(got.readAll(), QByteArray(700, 'c'));
+    services::FlushActivityWindowQueue(false);
+    EXPECT_TRUE(waitFor([&] {
+        services::FlushActivityWindowQueue(false);
+        return home.read(QFileInfo(services::ActivityJournalPath()).fileName()).contains("Sent ECM Code upgrade");
+    }, 5000));
+    // The RAM file went to the ECM's record with OK.
+    const uint8_t* record = tillstore::RecordStores::instance()->store(tillstore::StoreKind::ECM).FindRecord(43);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(tillstore::ECMStruct(platform::ByteView(const_cast<uint8_t*>(record), tillstore::ECMStruct::Size)).ramFile(),
+              home.file("ecm300.bin") + " {ROM}");
+    tftp.kill();
+    tftp.waitForFinished(2000);
 }
