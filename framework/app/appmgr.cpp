@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QThread>
 
 #include "framework/common/prompter.h"
 #include "framework/common/worklog.h"
@@ -84,6 +85,15 @@ QString TVersion::VersionAsString() const {
 
 // ---- TApplicationManager ---------------------------------------------------
 
+namespace {
+TOwnedServiceFactory& progressFactory() {
+    static TOwnedServiceFactory factory;
+    return factory;
+}
+} // namespace
+
+void SetProgressDirectorFactory(TOwnedServiceFactory factory) { progressFactory() = std::move(factory); }
+
 TApplicationManager::TApplicationManager() {
     Common = std::make_unique<TCommon>();
     ErrorHandler = std::make_unique<TErrorHandler>();
@@ -95,6 +105,10 @@ TApplicationManager::TApplicationManager() {
     ConnectionString.clear();
     HelpFileName = platform::programPath(QStringLiteral("CorvixManual.chm"));
     HelpInterface = std::make_unique<THelpInterface>(HelpFileName);
+    // A window: only where the program's windows live.
+    if (progressFactory() && qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
+        QThread::currentThread() == QCoreApplication::instance()->thread())
+        ProgressDirector = progressFactory()();
     TLogDirector* log = LogDirector.get();
     SetWorkLogSink([log](const QString& category, const QString& text) {
         if (log->Active) {

@@ -21,6 +21,7 @@
 // time.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -133,6 +134,11 @@ private:
     std::mutex logMu_;
     std::map<QString, int> logStreams_;
 };
+
+// The progress window's director lives above this layer: the program entry
+// installs how each new manager makes it (null: none is made).
+using TOwnedServiceFactory = std::function<std::unique_ptr<TOwnedService>()>;
+void SetProgressDirectorFactory(TOwnedServiceFactory factory);
 
 // The one manager; null until a creator makes it. Main thread.
 extern TApplicationManager* AppMgr;

@@ -22,6 +22,7 @@
 #include "components/snooppanel.h"
 #include "dispatch/families.h"
 #include "framework/app/programinstall.h"
+#include "framework/bo/programinstall.h"
 #include "objects/venue/programinstall.h"
 #include "dispatch/incoming.h"
 #include "dispatch/maintimer.h"
@@ -411,6 +412,7 @@ void InstallProgram() {
     // Texts are translated through the language library from the first one on.
     services::InstallLanguageBinding();
     framework::InstallIntoProgram();
+    framework::bo::InstallIntoProgram();
     objects::InstallIntoProgram();
     installShell();
     installTillSide();

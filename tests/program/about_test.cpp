@@ -1,6 +1,6 @@
 // The running program's Help > About: the one about box with the program's
-// version, and the framework's language binding sharing the library the
-// program's texts come through.
+// version; the framework's language binding sharing the library the
+// program's texts come through; the progress window of its managers.
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -12,7 +12,9 @@
 #include <QToolButton>
 
 #include "framework/app/fAbout.h"
+#include "framework/app/appmgr.h"
 #include "framework/app/languagedll.h"
+#include "framework/bo/progress.h"
 #include "platform/libraries.h"
 #include "platform/settings.h"
 #include "platform/translate.h"
@@ -75,4 +77,10 @@ TEST_F(ProgramAbout, HelpAboutShowsTheVersionInOneBox) {
     EXPECT_EQ(platform::TranslateText(QStringLiteral("About")), "About");
     EXPECT_EQ(platform::loadedLibraryPaths().filter(QStringLiteral("libLexwyn.so")).size(), 1)
         << platform::loadedLibraryPaths().join(' ').toStdString();
+
+    // An application manager the program makes holds the progress window.
+    framework::TApplicationManager manager;
+    auto* progress = dynamic_cast<framework::bo::TddProgress*>(manager.ProgressDirector.get());
+    ASSERT_NE(progress, nullptr);
+    EXPECT_FALSE(progress->Form->isVisible());
 }

@@ -8,6 +8,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "framework/app/appmgr.h"
+#include "framework/bo/programinstall.h"
 #include "framework/bo/progress.h"
 #include "tests/support/waitfor.h"
 
@@ -85,4 +87,15 @@ TEST(Progress, AWorkerReportsAndSeesCancel) {
     waitFor([&] { return p.Counter == done + 1; }, 2000);
     EXPECT_EQ(p.Counter, done + 1);
     EXPECT_EQ(p.Form->lblMessage->text(), QStringLiteral("Work %1").arg(p.Counter));
+}
+
+TEST(Progress, EveryManagerOfTheProgramHoldsOne) {
+    framework::bo::InstallIntoProgram();
+    {
+        framework::TApplicationManager manager;
+        EXPECT_NE(dynamic_cast<TddProgress*>(manager.ProgressDirector.get()), nullptr);
+    }
+    framework::SetProgressDirectorFactory(nullptr);
+    framework::TApplicationManager plain;
+    EXPECT_EQ(plain.ProgressDirector, nullptr);
 }
