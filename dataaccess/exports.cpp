@@ -282,12 +282,14 @@ QUENBY_EXPORT void ReportEventLocationTillGenerate(const char* events) {
 }
 QUENBY_EXPORT uint8_t ReportEventLocationStockClear(void) {
     return call<uint8_t>("ReportEventLocationStockClear", 0, BackOffice, {}, [](TDataAccessModuleInterface& m) {
-        return uint8_t(m.Datasource().StoredProc_sp_tblRepEventLocationStock_Clear());
+        return uint8_t(m.ReportProvided(QStringLiteral("sp_tblRepEventLocationStock_Clear")) &&
+                       m.Datasource().StoredProc_sp_tblRepEventLocationStock_Clear());
     });
 }
 QUENBY_EXPORT uint8_t ReportPeriodLocationSaleClear(void) {
     return call<uint8_t>("ReportPeriodLocationSaleClear", 0, BackOffice, {}, [](TDataAccessModuleInterface& m) {
-        return uint8_t(m.Datasource().StoredProc_sp_tblRepPeriodLocationSale_Clear());
+        return uint8_t(m.ReportProvided(QStringLiteral("sp_tblRepPeriodLocationSale_Clear")) &&
+                       m.Datasource().StoredProc_sp_tblRepPeriodLocationSale_Clear());
     });
 }
 QUENBY_EXPORT void ReportEventLocationSaleGenerate(int32_t event) {
@@ -303,11 +305,15 @@ QUENBY_EXPORT void ReportLocationGLCodeGenerate(const char* event) {
 QUENBY_EXPORT void ReportLocationStockDate(double date, const char* t, int32_t number) {
     const QString s = text(t);
     run("ReportLocationStockDate", BackOffice, {date},
-        [&](TDataAccessModuleInterface& m) { m.Datasource().StoredProc_sp_tblRepLocationStockDate(date, s, number, 0); });
+        [&](TDataAccessModuleInterface& m) {
+            if (m.ReportProvided(QStringLiteral("sp_tblRepLocationStockDate")))
+                m.Datasource().StoredProc_sp_tblRepLocationStockDate(date, s, number, 0);
+        });
 }
 QUENBY_EXPORT uint8_t ReportCustomerPayment(int32_t customer, double from, double to) {
     return call<uint8_t>("ReportCustomerPayment", 0, BackOffice, {from, to}, [&](TDataAccessModuleInterface& m) {
-        return uint8_t(m.Datasource().StoredProc_sp_tblReportCustomerPayment_Generate(customer, from, to));
+        return uint8_t(m.ReportProvided(QStringLiteral("sp_tblReportCustomerPayment_Generate")) &&
+                       m.Datasource().StoredProc_sp_tblReportCustomerPayment_Generate(customer, from, to));
     });
 }
 QUENBY_EXPORT void ReportCustomerSummaryGetEDOClosed(int32_t event, int32_t customer, uint8_t* closed) {

@@ -119,6 +119,8 @@ public:
     int32_t RequestSaleReceipt(int32_t tillID, int32_t saleNumber);
 
     // Reports and other calls.
+    // False, with a log line, for a report generator without a body.
+    bool ReportProvided(const QString& procedure);
     void ReportEventListCall(const QString& procedure, const QString& events, const QString& locations, bool withLocations);
     void ReportEventLocationSaleGenerate(int32_t eventID);
     void ReportPeriodLocationSaleGenerate(int32_t dateRangeID);

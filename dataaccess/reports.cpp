@@ -6,6 +6,7 @@
 #include "framework/bo/sqlstrings.h"
 #include "framework/common/common.h"
 #include "framework/db/dialect.h"
+#include "framework/db/procedures.h"
 #include "framework/db/zavaruviager.h"
 #include "objects/venue/systemoption.h"
 #include "platform/datetime.h"
@@ -31,6 +32,15 @@ QString idsOfLogical(const QString& list) {
 QString currency(double v) { return framework::Common().FloatToCurrencyString(v); }
 } // namespace
 
+bool TDataAccessModuleInterface::ReportProvided(const QString& procedure) {
+    if (ProcedureProvided(procedure))
+        return true;
+    // The report tables' layouts are not settled here: the generator says so
+    // and runs nothing.
+    Log(procedure + QStringLiteral(" not provided: its report table has no layout in this back office"));
+    return false;
+}
+
 void TDataAccessModuleInterface::ReportEventListCall(const QString& procedure, const QString& events,
                                                      const QString& locations, bool withLocations) {
     if (!plainList(events))
@@ -45,6 +55,8 @@ void TDataAccessModuleInterface::ReportEventListCall(const QString& procedure, c
             locationIDs = ids;
     }
     TdsdZavarUviager& ds = Datasource();
+    if (!ReportProvided(procedure))
+        return;
     if (procedure == QLatin1String("sp_tblRepEventLocationStock_Generate")) {
         ds.StoredProc_sp_tblRepEventLocationStock_Generate(eventIDs, locationIDs);
         ds.StoredProc_sp_tblRepEventLocationStock_Taxes();
@@ -59,13 +71,13 @@ void TDataAccessModuleInterface::ReportEventListCall(const QString& procedure, c
 
 void TDataAccessModuleInterface::ReportEventLocationSaleGenerate(int32_t eventID) {
     TEvent e;
-    if (e.LoadByLogicalID(eventID))
+    if (e.LoadByLogicalID(eventID) && ReportProvided(QStringLiteral("sp_tblRepEventLocationSale_Generate")))
         Datasource().StoredProc_sp_tblRepEventLocationSale_Generate(e.ID);
 }
 
 void TDataAccessModuleInterface::ReportPeriodLocationSaleGenerate(int32_t dateRangeID) {
     TDateTimeRange r;
-    if (r.LoadByLogicalID(dateRangeID))
+    if (r.LoadByLogicalID(dateRangeID) && ReportProvided(QStringLiteral("sp_tblRepPeriodLocationSale_Generate")))
         Datasource().StoredProc_sp_tblRepPeriodLocationSale_Generate(r.ID);
 }
 
@@ -73,7 +85,7 @@ void TDataAccessModuleInterface::ReportLocationGLCodeGenerate(const QString& eve
     bool ok = false;
     const int logical = eventID.trimmed().toInt(&ok);
     TEvent e;
-    if (e.LoadByLogicalID(ok ? logical : 0))
+    if (e.LoadByLogicalID(ok ? logical : 0) && ReportProvided(QStringLiteral("sp_tblRepLocationGLCodePhysicalSales")))
         Datasource().StoredProc_sp_tblRepLocationGLCodePhysicalSales(QString::number(e.ID));
 }
 
