@@ -1,6 +1,8 @@
 #include "setup/system/rplexport.h"
 
 #include <array>
+#include <cstdarg>
+#include <cstdio>
 #include <QFile>
 #include <QSaveFile>
 
@@ -94,7 +96,45 @@ void AppendRPLCommentBlock(QByteArray& out, const char* updateType, std::initial
     AppendRPLLine(out, AsteriskLine);
 }
 
-QByteArray QuotedRPLText(const QByteArray& text) { return '"' + EscapeRPLText(text) + '"'; }
+QByteArray QuotedRPLText(const QByteArray& text) {
+    QByteArray out;
+    out.reserve(text.size() + 2);
+    AppendQuotedRPLField(out, reinterpret_cast<const uint8_t*>(text.constData()), size_t(text.size()));
+    return out;
+}
+
+void AppendQuotedRPLField(QByteArray& out, const uint8_t* field, size_t width) {
+    static const char hex[] = "0123456789ABCDEF";
+    out += '"';
+    for (size_t i = 0; i < width && field[i] != 0; ++i) {
+        const uint8_t b = field[i];
+        if (b < 0x20 || b == 0x7F || b == 255 || b == ',' || b == '"' || b == '\\') {
+            const char escaped[3] = {'\\', hex[b >> 4], hex[b & 15]};
+            out.append(escaped, 3);
+        } else {
+            out += char(b);
+        }
+    }
+    out += '"';
+}
+
+void AppendRPLFormat(QByteArray& out, const char* format, ...) {
+    char buffer[512];
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    if (n < 0) return;
+    if (size_t(n) < sizeof buffer) {
+        out.append(buffer, n);
+        return;
+    }
+    QByteArray big(n + 1, '\0');
+    va_start(args, format);
+    std::vsnprintf(big.data(), size_t(n) + 1, format, args);
+    va_end(args);
+    out.append(big.constData(), n);
+}
 
 QByteArray BuildRPLExport(const RplSections& sections, uint16_t singleArea, uint16_t singleKeypad) {
     RegisterExportSections();

@@ -51,6 +51,12 @@ inline void AppendRPLLine(QByteArray& out, const char* text) { AppendRPLLine(out
 void AppendRPLCommentBlock(QByteArray& out, const char* updateType, std::initializer_list<const char*> reference);
 // A record text in double quotes, escaped so that it reads back whole.
 QByteArray QuotedRPLText(const QByteArray& text);
+// The same for a record's text field (up to its first zero byte, at most
+// `width` bytes), appended to `out` without a copy of its own: the writers
+// of the long sections call this once per field.
+void AppendQuotedRPLField(QByteArray& out, const uint8_t* field, size_t width);
+// printf into the end of `out`.
+void AppendRPLFormat(QByteArray& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // The whole file as the run writes it (no file touched).
 QByteArray BuildRPLExport(const RplSections& sections, uint16_t singleArea = 0, uint16_t singleKeypad = 0);

@@ -395,72 +395,90 @@ const char* prefixOf(KeypadModel model) {
     }
 }
 
-QByteArray text(const KeypadKey& key, size_t offset, size_t width) { return QuotedRPLText(key.bytes().rawText(offset, width)); }
-
-QByteArray password(const KeypadKey& key) {
-    return key.passwordSet() ? text(key, PasswordOffset, 18) : QByteArray("\"\"");
+void appendText(QByteArray& out, const KeypadKey& key, size_t offset, size_t width) {
+    AppendQuotedRPLField(out, key.bytes().data() + offset, width);
 }
 
-QByteArray plainKeyFields(const KeypadKey& key) {
-    return QString::asprintf("%i, ", int(key.keyType())).toLatin1() + text(key, PromptOffset, 17) + ", " +
-           text(key, LabelOffset, 17) + QString::asprintf(", %hu, ", key.keyData()).toLatin1() + password(key) +
-           QString::asprintf(", %.2f", double(key.conversionRate()) * 0.01).toLatin1();
+void appendPassword(QByteArray& out, const KeypadKey& key) {
+    if (key.passwordSet())
+        appendText(out, key, PasswordOffset, 18);
+    else
+        out += "\"\"";
+}
+
+void appendPlainKeyFields(QByteArray& out, const KeypadKey& key) {
+    AppendRPLFormat(out, "%i, ", int(key.keyType()));
+    appendText(out, key, PromptOffset, 17);
+    out += ", ";
+    appendText(out, key, LabelOffset, 17);
+    AppendRPLFormat(out, ", %hu, ", key.keyData());
+    appendPassword(out, key);
+    AppendRPLFormat(out, ", %.2f", double(key.conversionRate()) * 0.01);
 }
 
 // The multi-key list: the data and then each code while it has a position.
-QByteArray positionList(const KeypadKey& key, KeypadModel model) {
-    QByteArray out;
+void appendPositionList(QByteArray& out, const KeypadKey& key, KeypadModel model) {
     KeyPosition p;
-    if (!KeyPositionOfCode(model, key.keyData(), p)) return out;
-    out += QString::asprintf("%i,%i,%i;", p.level, p.row, p.column).toLatin1();
+    if (!KeyPositionOfCode(model, key.keyData(), p)) return;
+    AppendRPLFormat(out, "%i,%i,%i;", p.level, p.row, p.column);
     for (int slot = 0; slot < CodeSlots; ++slot) {
         if (!KeyPositionOfCode(model, codeAt(key, slot), p)) break;
-        out += QString::asprintf("%i,%i,%i;", p.level, p.row, p.column).toLatin1();
+        AppendRPLFormat(out, "%i,%i,%i;", p.level, p.row, p.column);
     }
-    return out;
 }
 
-QByteArray keyFields(const KeypadKey& key, KeypadModel model) {
+void appendKeyFields(QByteArray& out, const KeypadKey& key, KeypadModel model) {
     const uint16_t type = key.keyType();
-    if (type == KeyTypeMultiKey || type == KeyTypeMultiPLU) {
-        const QByteArray list =
-            type == KeyTypeMultiKey ? positionList(key, model) : tillstore::FormatKeyCodeList(key).toLatin1();
-        return QString::asprintf("%i, \"", int(type)).toLatin1() + list + "\", " + text(key, LabelOffset, 17) + ", " +
-               password(key);
+    if (type != KeyTypeMultiKey && type != KeyTypeMultiPLU) {
+        appendPlainKeyFields(out, key);
+        return;
     }
-    return plainKeyFields(key);
+    AppendRPLFormat(out, "%i, \"", int(type));
+    if (type == KeyTypeMultiKey)
+        appendPositionList(out, key, model);
+    else
+        out += tillstore::FormatKeyCodeList(key).toLatin1();
+    out += "\", ";
+    appendText(out, key, LabelOffset, 17);
+    out += ", ";
+    appendPassword(out, key);
 }
 
-QByteArray propertiesLine(const QByteArray& quotedName, const KeyPosition& p, const KeypadKey& key) {
-    return "eWC, " + quotedName +
-           QString::asprintf(", R%i, C%i, L%i, %i, %i, %i, %i", p.row, p.column, p.level, int(key.fontSize()),
-                             key.bold() ? 1 : 0, int(key.colour()), int(key.keySize()))
-               .toLatin1();
+void appendPropertiesLine(QByteArray& out, const QByteArray& quotedName, const KeyPosition& p, const KeypadKey& key) {
+    out += "\r\neWC, ";
+    out += quotedName;
+    AppendRPLFormat(out, ", R%i, C%i, L%i, %i, %i, %i, %i", p.row, p.column, p.level, int(key.fontSize()),
+                    key.bold() ? 1 : 0, int(key.colour()), int(key.keySize()));
 }
 
 void writeKeyKeypad(QByteArray& out, const KeypadStruct& kp) {
     const KeypadModel model = ModelOfLayout(kp.layoutType());
     const QByteArray quotedName = QuotedRPLText(kp.bytes().rawText(NameOffset, NameLength + 1));
-    const QByteArray head = QByteArray(prefixOf(model)) + ", " + quotedName;
-    AppendRPLLine(out, head + QString::asprintf(", R0, C0, L0, %hu", kp.fastClerkKey()).toLatin1());
+    const QByteArray head = "\r\n" + QByteArray(prefixOf(model)) + ", " + quotedName;
+    out += head;
+    AppendRPLFormat(out, ", R0, C0, L0, %hu", kp.fastClerkKey());
     const bool touch = model == KeypadModel::Touch;
+    QByteArray looks;
     for (const KeyPosition& p : ExportCellOrder(kp.layoutType())) {
         if (p.key < 0) continue;
         const KeypadKey key = kp.key(p.key);
-        QByteArray line = head + QString::asprintf(", R%i, C%i, L%i, ", p.row, p.column, p.level).toLatin1();
         // The looks as stored, also of an empty key: an empty double-height
         // key shapes the screen as much as a full one.
-        const QByteArray looks = touch ? propertiesLine(quotedName, p, key) : QByteArray();
+        if (touch) {
+            looks.resize(0);
+            appendPropertiesLine(looks, quotedName, p, key);
+        }
+        out += head;
+        AppendRPLFormat(out, ", R%i, C%i, L%i, ", p.row, p.column, p.level);
         if (touch && p.row == 0) {
-            line += plainKeyFields(key);
+            appendPlainKeyFields(out, key);
         } else {
             // The working copy only: what the line carries for such keys.
             if (key.keyType() == KeyTypeNone) tillstore::ClearKeypadKey(key);
             if (key.keyType() == KeyTypeFastProduct) key.bytes().setRawText(PromptOffset, TextWidth, QByteArray());
-            line += keyFields(key, model);
+            appendKeyFields(out, key, model);
         }
-        AppendRPLLine(out, line);
-        if (touch) AppendRPLLine(out, looks);
+        if (touch) out += looks;
     }
 }
 

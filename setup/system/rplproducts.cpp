@@ -165,13 +165,6 @@ RplResult importPLU(RplLine& line) {
     return RplResult::Accepted;
 }
 
-QByteArray priceText(int32_t price) {
-    if (price >= OpenPrice) return "\"open\"";
-    if (price <= StringPrice) return "\"string\"";
-    if (price == ProdStruct::PriceNotSet) return "1000000.00";
-    return QString::asprintf("%.2f", double(price) / 100.0).toLatin1();
-}
-
 void writeProductSection(QByteArray& out, RplExportRun&) {
     AppendRPLCommentBlock(
         out, "Product",
@@ -183,19 +176,31 @@ void writeProductSection(QByteArray& out, RplExportRun&) {
          "      where Price can \"open\", \"string\" or between 1000000.00 & -1000000.00", "Delete all = dP, -1"});
     const tillstore::ListStruct& plus = storeOf(StoreKind::PLU);
     const tillstore::ListStruct& cats = storeOf(StoreKind::Category);
+    // Twenty thousand lines: each is put together in the file's own buffer.
     int32_t cursor;
     plus.First(cursor);
     while (uint8_t* r = plus.Next(cursor)) {
         const ProdStruct p(platform::ByteView(r, ProdStruct::Size));
         if (p.number() == 0) continue;
-        QByteArray line = QString::asprintf("eP,%5hu, ", p.number()).toLatin1() + QuotedRPLText(p.bytes().rawText(6, 20));
-        for (int n = 1; n <= Prices; ++n) line += ", " + priceText(p.PLV(n));
+        AppendRPLFormat(out, "\r\neP,%5hu, ", p.number());
+        AppendQuotedRPLField(out, r + 6, 20);
+        for (int n = 1; n <= Prices; ++n) {
+            const int32_t price = p.PLV(n);
+            if (price >= OpenPrice)
+                out += ", \"open\"";
+            else if (price <= StringPrice)
+                out += ", \"string\"";
+            else if (price == ProdStruct::PriceNotSet)
+                out += ", 1000000.00";
+            else
+                AppendRPLFormat(out, ", %.2f", double(price) / 100.0);
+        }
+        out += ", ";
+        AppendQuotedRPLField(out, r + 268, BarcodeWidth);
+        out += ", ";
         const uint8_t* cat = p.CategoryID() ? cats.FindRecord(p.CategoryID()) : nullptr;
-        const QByteArray catName =
-            cat ? platform::ByteView(const_cast<uint8_t*>(cat), CategoryStruct::Size).rawText(3, 17) : QByteArray();
-        line += ", " + QuotedRPLText(p.bytes().rawText(268, BarcodeWidth)) + ", " + QuotedRPLText(catName) + ", " +
-                QByteArray::number(int(p.baseModifier()));
-        AppendRPLLine(out, line);
+        AppendQuotedRPLField(out, cat ? cat + 3 : reinterpret_cast<const uint8_t*>(""), cat ? 17 : 0);
+        AppendRPLFormat(out, ", %i", int(p.baseModifier()));
     }
     AppendRPLLine(out, "");
 }
