@@ -225,6 +225,18 @@ public:
         if (QThread::currentThread() == qApp->thread()) remove();
         else QMetaObject::invokeMethod(qApp, remove, Qt::QueuedConnection);
     }
+    // The lists are called while the online list is locked: always later,
+    // on the main thread, so a list reading the online list never waits on it.
+    void RefreshTillLists() override {
+        QMetaObject::invokeMethod(qApp, [] {
+            if (const auto& hook = services::Hooks().refreshTillLists) hook();
+        }, Qt::QueuedConnection);
+    }
+    void TillRecordAdded(uint16_t tillId) override {
+        QMetaObject::invokeMethod(qApp, [tillId] {
+            if (const auto& hook = services::Hooks().tillRecordAdded) hook(tillId);
+        }, Qt::QueuedConnection);
+    }
 };
 MainWindowTillServices tillServices;
 

@@ -67,6 +67,12 @@ struct ProgramHooks {
     // Closes the till's mirror window of the screen library (a till gone
     // offline).
     platform::Hook<void(uint16_t tillId)> lorvetRemove{"shell.lorvetRemove"};
+    // The till lists of the till setup dialog and the till manager, each when
+    // its window is open: the online states changed, a till record was added
+    // for a till heard from, a till's pending updates changed. Main thread.
+    platform::Hook<void()> refreshTillLists{"setup.refreshTillLists"};
+    platform::Hook<void(uint16_t tillId)> tillRecordAdded{"setup.tillRecordAdded"};
+    platform::Hook<void()> refreshUpdateColumn{"setup.refreshUpdateColumn"};
     // SQL mode, before the settings are saved: whether any update bit is set.
     platform::Hook<void(bool anyUpdateBit)> reportUpdateState{"shell.reportUpdateState"};
     // Writes one boot-log row of a till through the general query of the

@@ -219,11 +219,6 @@ TfrmUpdate::TfrmUpdate(QWidget* owner) : components::TfrmDialog(owner) {
     connect(cmbApply, &QPushButton::clicked, this, [this] { cmbApplyClick(); });
     reflectSelection();
 
-    // The online states follow the online-till list.
-    onlineWatch_ = new QTimer(this);
-    onlineWatch_->setInterval(250);
-    connect(onlineWatch_, &QTimer::timeout, this, [this] { RefreshOnlineStates(); });
-    onlineWatch_->start();
     Loaded();
 }
 

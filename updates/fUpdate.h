@@ -7,8 +7,9 @@
 // records (the update round then sends them) and drops queued messages on the
 // till's port.
 //
-// At most one window exists; Instance() finds it. The online states follow
-// the online-till list while the window is open.
+// At most one window exists; Instance() finds it. While it is open the
+// online-till list's news (the program's refreshTillLists hook) calls
+// RefreshOnlineStates.
 //
 // Main thread only.
 
@@ -164,7 +165,6 @@ private:
 
     QCheckBox* boxes_[UpdateBitCount] = {};
     bool reflecting_ = false;
-    QTimer* onlineWatch_ = nullptr;
     std::vector<std::unique_ptr<UpdateData>> tills_;
     std::vector<std::unique_ptr<UpdateData>> mismatch_;
     std::vector<std::unique_ptr<UpdateData>> boot_;

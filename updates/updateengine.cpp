@@ -1,8 +1,11 @@
 #include "updates/updateengine.h"
 
 #include <system_error>
+#include <QCoreApplication>
+#include <QThread>
 
 #include "dispatch/families.h"
+#include "services/programhooks.h"
 #include "updates/fPrinterError.h"
 #include "updates/fSRDisp.h"
 #include "updates/keypadupdate.h"
@@ -18,6 +21,13 @@ namespace {
 
 class Engine final : public dispatch::UpdateEngine {
 public:
+    void RefreshUpdateColumn() override {
+        const auto refresh = [] {
+            if (const auto& hook = services::Hooks().refreshUpdateColumn) hook();
+        };
+        if (QThread::currentThread() == QCoreApplication::instance()->thread()) refresh();
+        else QMetaObject::invokeMethod(QCoreApplication::instance(), refresh, Qt::QueuedConnection);
+    }
     void CloseTillUpdateRecord(uint32_t dbTag, int flag) override {
         updates::CloseTillUpdateRecord(int32_t(dbTag), flag != 0);
     }

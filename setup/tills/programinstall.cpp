@@ -3,11 +3,13 @@
 #include <QApplication>
 
 #include "services/dialogregistry.h"
+#include "services/programhooks.h"
 #include "setup/tills/fClerk.h"
 #include "setup/tills/fComboWizard.h"
 #include "setup/tills/fMember.h"
 #include "setup/tills/fPLU.h"
 #include "setup/tills/fTills.h"
+#include "updates/fUpdate.h"
 
 namespace setup::tills {
 
@@ -35,6 +37,20 @@ void InstallIntoProgram() {
     services::RegisterDialog(services::DialogId::Clerks, OpenClerkDialog);
     services::RegisterDialog(services::DialogId::Members, OpenMemberDialog);
     InstallComboWizard();
+    // The open till lists follow the online-till list and the till store.
+    auto& hooks = services::Hooks();
+    hooks.refreshTillLists = [] {
+        if (TfrmTills* t = TfrmTills::Instance()) t->RefreshActiveColumn();
+        if (updates::TfrmUpdate* u = updates::TfrmUpdate::Instance()) u->RefreshOnlineStates();
+    };
+    hooks.tillRecordAdded = [](uint16_t tillId) {
+        if (TfrmTills* t = TfrmTills::Instance())
+            if (const uint8_t* live = t->LiveTill(tillId)) t->ggTillListAdd(live);
+        if (updates::TfrmUpdate* u = updates::TfrmUpdate::Instance()) u->RefreshOnlineStates();
+    };
+    hooks.refreshUpdateColumn = [] {
+        if (TfrmTills* t = TfrmTills::Instance()) t->RefreshUpdateColumn();
+    };
 }
 
 } // namespace setup::tills

@@ -10,13 +10,26 @@
 
 #include "platform/bytes.h"
 #include "platform/localipc.h"
+#include "links/ethernetservers.h"
+#include "links/wtcpipserver.h"
 #include "platform/settings.h"
+#include "services/dialogregistry.h"
 #include "setup/tills/fTills.h"
+#include "shell/editions.h"
 #include "shell/fMainUi.h"
 #include "tests/program/dialoginprogram.h"
+#include "tests/support/interfacesim.h"
+#include "tests/support/loopback.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/waitfor.h"
+#include "tillstore/activetills.h"
+#include "components/recordgrid.h"
+#include "tillstore/liststruct.h"
+#include "tillstore/programvalues.h"
+#include "tillstore/sharedhelpers.h"
 #include "tillstore/recordstores.h"
+#include "tillstore/systemsettings.h"
+#include "tillstore/tillrecords.h"
 
 namespace {
 
@@ -32,4 +45,82 @@ TEST_F(TillDialogInProgram, LaunchCommandTwoOpensItAndItsOKMakesTheCopiesLive) {
                              d.cmbOK->click();
                          }));
     EXPECT_NE(&tillstore::RecordStores::instance()->tills(), before) << "the copy became the live store";
+}
+
+namespace {
+
+const QString SystemKey = QStringLiteral("Software\\Kelvo POS\\Corvix\\System Settings");
+
+// The dialog open in the program while tills come and go behind a simulated
+// till interface.
+class TillDialogWithTills : public programtest::DialogInProgram<setup::tills::TfrmTills> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(endpoints.isValid());
+        platform::setLocalEndpointFolder(endpoints.path());
+        platform::SettingsStore::reset();
+        auto& m = platform::SettingsStore::machine();
+        m.writeString(SystemKey, "EthernetInterfaceAddress", address.toString());
+        m.writeInteger(SystemKey, "EthernetInterfacePort", 0);
+        for (const char* name : {"ECMServerAddress", "ECMDiscoveryAddress"}) m.writeString(SystemKey, name, address.toString());
+        for (const char* name : {"ECMServerPort", "ECMDiscoveryPort"}) m.writeInteger(SystemKey, name, 0);
+        m.writeString(SystemKey, "Version", tillstore::ProgramVersionText());
+        baseName = tillstore::BaseName();
+        tillstore::SetBaseName(
+            shell::EditionOf(shell::ExecutableBaseName(QCoreApplication::applicationFilePath())).baseName);
+        tillstore::SystemSettingsStruct& s = tillstore::SystemSettings();
+        s.SetDefaults();
+        s.setEthernetTills(1);
+        tillstore::SaveSystemSettings(s);
+        auto stores = tillstore::RecordStores::Create();
+        tillstore::Record<tillstore::TillStruct> t;
+        t.setTillId(3);
+        t.SetDefaults();
+        t.setName(QStringLiteral("Front Bar"));
+        stores->tills().AddRecord(t.data(), t.data(), true);
+        ASSERT_TRUE(stores->tills().SaveFile());
+        programtest::startInProcess(window);
+        links::TWTCPIPServer* server = links::Ethernet().InterfaceServer();
+        ASSERT_TRUE(server && server->listening());
+        sim = std::make_unique<testsupport::InterfaceSimulator>(testsupport::nextLoopbackAddress());
+        sim->connectTo(address, server->serverPort());
+        ASSERT_TRUE(testsupport::waitFor([&] { return sim->connected(); }));
+    }
+    void TearDown() override {
+        sim.reset();
+        DialogInProgram::TearDown();
+        tillstore::SystemSettings().SetDefaults();
+        tillstore::SetBaseName(baseName);
+    }
+    static bool hasRow(setup::tills::TfrmTills& d, uint32_t key) {
+        for (components::GridRow* r : d.ggTillList->AllRowList)
+            if (r->Key == key) return true;
+        return false;
+    }
+
+    QHostAddress address = testsupport::nextLoopbackAddress();
+    std::unique_ptr<testsupport::InterfaceSimulator> sim;
+    QString baseName;
+};
+
+} // namespace
+
+// A till first heard from while the dialog is open gets its row at once,
+// and the dialog's live records are the ones the online list updates.
+TEST_F(TillDialogWithTills, ATillHeardFromWhileTheDialogIsOpenGetsItsRow) {
+    ASSERT_TRUE(whenOpen([&] { services::OpenDialog(services::DialogId::Tills, nullptr); },
+                         [&](setup::tills::TfrmTills& d) {
+                             EXPECT_TRUE(hasRow(d, 3));
+                             EXPECT_FALSE(hasRow(d, 9));
+                             sim->deviceUp(3, 1);
+                             // Any message of an unknown till records it.
+                             sim->message(9, 2, QByteArray("\xEE", 1));
+                             EXPECT_TRUE(testsupport::waitFor([&] { return hasRow(d, 9); }, 5000));
+                             EXPECT_NE(d.LiveTill(9), nullptr);
+                             tillstore::SRMStruct e9;
+                             EXPECT_TRUE(tillstore::OnlineTills()->FindTill(9, e9));
+                             tillstore::SRMStruct e;
+                             EXPECT_TRUE(tillstore::OnlineTills()->FindTill(3, e));
+                             d.cmbCancel->click();
+                         }));
 }

@@ -34,10 +34,20 @@
 
 namespace {
 
+// The online list's news reaches the open window, as the program's hook
+// passes it on.
+struct ListNews : tillstore::TillOnlineServices {
+    void RefreshTillLists() override {
+        if (updates::TfrmUpdate* w = updates::TfrmUpdate::Instance()) w->RefreshOnlineStates();
+    }
+};
+ListNews news;
+
 // The online-till list over the test's own till store.
 tillstore::TActiveTills::Setup storeSetup() {
     tillstore::TActiveTills::Setup setup;
     setup.tillStore = &tillstore::RecordStores::instance()->tills();
+    setup.services = &news;
     return setup;
 }
 
