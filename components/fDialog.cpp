@@ -4,12 +4,14 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -134,8 +136,17 @@ void TfrmDialog::restoreFormState() {
     const auto top = user.readInteger(key, QStringLiteral("Top"));
     const auto width = user.readInteger(key, QStringLiteral("Width"));
     const auto height = user.readInteger(key, QStringLiteral("Height"));
-    if (width && height && *width > 0 && *height > 0) resize(*width, *height);
-    if (left && top) move(*left, *top);
+    // A stored state that no screen could show (a hand-edited or damaged
+    // entry) is ignored: the dialog opens where and as large as designed.
+    const auto onSomeScreen = [](const QRect& r) {
+        for (const QScreen* s : QGuiApplication::screens())
+            if (s->virtualGeometry().intersects(r)) return true;
+        return false;
+    };
+    const bool sized = width && height && *width > 0 && *height > 0 && *width <= 16384 && *height <= 16384;
+    if (sized) resize(*width, *height);
+    if (left && top && onSomeScreen(QRect(*left, *top, sized ? *width : this->width(), sized ? *height : this->height())))
+        move(*left, *top);
     if (user.readInteger(key, QStringLiteral("State")).value_or(0) == 2) setWindowState(Qt::WindowMaximized);
 }
 

@@ -102,6 +102,25 @@ TEST(SetupDialog, CaptionsAreTranslatedOnLoadAndTheWindowStateIsKept) {
     EXPECT_EQ(again.height(), 234);
 }
 
+// A stored window state that no screen could show leaves the designed one.
+TEST(SetupDialog, AGarbageWindowStateIsIgnored) {
+    testsupport::TempProgramFolder folder;
+    platform::SettingsStore::reset();
+    platform::SettingsStore& user = platform::SettingsStore::user();
+    const QString key = QStringLiteral("Software\\Kelvo POS\\Corvix\\Forms\\frmGarbage");
+    user.writeInteger(key, QStringLiteral("Left"), 2000000000);
+    user.writeInteger(key, QStringLiteral("Top"), -2000000000);
+    user.writeInteger(key, QStringLiteral("Width"), 999999);
+    user.writeString(key, QStringLiteral("Height"), QStringLiteral("tall"));
+    TfrmDialog d;
+    d.setObjectName(QStringLiteral("frmGarbage"));
+    d.resize(300, 200);
+    const QPoint designed = d.pos();
+    d.Loaded();
+    EXPECT_EQ(d.size(), QSize(300, 200));
+    EXPECT_EQ(d.pos(), designed);
+}
+
 TEST(SetupDialog, ListItemObjectsAreFreedOnceAndTheItemsCleared) {
     testsupport::TempProgramFolder folder;
     platform::SettingsStore::reset();
