@@ -3,6 +3,7 @@
 #include <QListWidget>
 #include <QTcpSocket>
 
+#include "framework/common/common.h"
 #include "platform/cp1252.h"
 
 namespace framework {
@@ -26,12 +27,10 @@ void TBooleanFlags::SetFlags(const std::vector<uint8_t>& flags) {
         if (flags[i] == 1) Value |= 1u << i;
 }
 
-QString TBooleanFlags::AsBinaryText() const { return QString::number(Value, 2); }
+QString TBooleanFlags::AsBinaryText() const { return Common().Convert.IntegerToBinary(int32_t(Value)); }
 
 void TBooleanFlags::SetFromBinaryText(const QString& digits) {
-    bool ok = false;
-    const uint v = digits.trimmed().toUInt(&ok, 2);
-    Value = ok ? v : 0;
+    Value = uint32_t(Common().Convert.BinaryToInteger(digits.trimmed()));
 }
 
 // ---- TBaseEncryption -----------------------------------------------------------

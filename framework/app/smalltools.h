@@ -25,6 +25,7 @@ public:
     void SetFlag(int n, bool on);
     // Element i is bit i; an element counts only when its byte is exactly 1.
     void SetFlags(const std::vector<uint8_t>& flags);
+    // Through the common binary conversions (a negative Value as signed).
     QString AsBinaryText() const;
     void SetFromBinaryText(const QString& digits);
 };
