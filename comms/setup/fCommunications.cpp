@@ -24,6 +24,7 @@
 #include "comms/setup/commsrules.h"
 #include "comms/setup/ecmupgrade.h"
 #include "comms/setup/ftpsitelink.h"
+#include "comms/ftpexchange.h"
 #include "components/recordgrid.h"
 #include "components/workingstores.h"
 #include "links/dialup.h"
@@ -201,6 +202,7 @@ TfrmCommunications::TfrmCommunications(QWidget* owner) : components::TfrmDialog(
 
 TfrmCommunications::~TfrmCommunications() {
     links::SetEcmWatch({});
+    if (ftpLoaded_ && FtpSite().connect) comms::ProgramFtpServices().refreshSite = nullptr;
     if (instance() == this) instance() = nullptr;
     for (TOvcCustomTable1* g : {ggPorts, ggModemList, ggFTP})
         if (g) g->ClearList();
@@ -574,6 +576,8 @@ void TfrmCommunications::loadFtp() {
     ftpLoaded_ = true;
     if (ListStruct* live = liveStore(tillstore::StoreKind::FTPSite)) ftp_ = components::WorkingCopy(*live);
     if (!ftp_) return;
+    // A run that ends while the page is open shows its site again.
+    if (FtpSite().connect) comms::ProgramFtpServices().refreshSite = [this] { RefreshFTPSite(); };
     ggFTP->Loaded();
     ftpRowChange();
 }

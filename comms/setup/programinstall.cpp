@@ -1,5 +1,6 @@
 #include "comms/setup/programinstall.h"
 
+#include "comms/roomcharge.h"
 #include "comms/setup/fCommunications.h"
 #include "comms/setup/fCredit.h"
 #include "comms/setup/fOLoyalty.h"
@@ -12,6 +13,12 @@ void InstallIntoProgram(std::function<int()> editionLevel) {
     services::RegisterDialog(services::DialogId::Communications, OpenCommunicationsDialog);
     services::RegisterDialog(services::DialogId::Credit, OpenCreditDialog);
     services::RegisterDialog(services::DialogId::Loyalty, OpenMemberSettingsDialog);
+    // The member settings' new room interface settings take effect at once:
+    // the running link goes and a new one opens the port as now set.
+    RoomInterfaceRebuild() = [] {
+        comms::DestroyProgramRoomLink();
+        comms::CreateProgramRoomLink();
+    };
 }
 
 } // namespace comms::setup

@@ -20,6 +20,7 @@
 #include "comms/setup/fCommunications.h"
 #include "comms/setup/fCredit.h"
 #include "comms/setup/fOLoyalty.h"
+#include "comms/roomcharge.h"
 #include "components/recordgrid.h"
 #include "links/ecmserver.h"
 #include "links/ethernetservers.h"
@@ -365,4 +366,25 @@ TEST_F(ProgramCommsSetup, CodeUpgradeSendsTheCodeFileToTheEcmByTftp) {
               home.file("ecm300.bin") + " {ROM}");
     tftp.kill();
     tftp.waitForFinished(2000);
+}
+
+// A new room interface port set in "Member Data" is opened at once by a new
+// room link.
+TEST_F(ProgramCommsSetup, TheMemberSettingsRebuildTheRoomLinkOnTheNewPort) {
+    tillstore::SystemSettingsStruct& s = tillstore::SystemSettings();
+    s.setMemberLink1On(2);
+    s.setRoomInterfacePort(9);   // no device: the link cannot open it
+    s.setRoomInterfaceBaudIndex(3);
+    ASSERT_TRUE(tillstore::SaveSystemSettings(s));
+    start();
+    ASSERT_NE(comms::ProgramRoomLink(), nullptr);
+    EXPECT_FALSE(comms::ProgramRoomLink()->portOpen());
+    ASSERT_TRUE(drive<comms::setup::TfrmOLoyalty>("LoyaltyData1", [](comms::setup::TfrmOLoyalty& d) {
+        EXPECT_EQ(d.cbxComPort->currentIndex(), -1);
+        d.cbxComPort->setCurrentIndex(d.cbxComPort->findText("COM1"));
+        d.cmbOK->click();
+    }));
+    EXPECT_EQ(tillstore::SystemSettings().roomInterfacePort(), 1);
+    ASSERT_NE(comms::ProgramRoomLink(), nullptr);
+    EXPECT_TRUE(comms::ProgramRoomLink()->portOpen());
 }
