@@ -4,6 +4,7 @@
 // ports grid's settings taken by the program's next start.
 #include <gtest/gtest.h>
 #include <functional>
+#include <tuple>
 #include <memory>
 #include <QAction>
 #include <QTcpSocket>
@@ -387,4 +388,41 @@ TEST_F(ProgramCommsSetup, TheMemberSettingsRebuildTheRoomLinkOnTheNewPort) {
     EXPECT_EQ(tillstore::SystemSettings().roomInterfacePort(), 1);
     ASSERT_NE(comms::ProgramRoomLink(), nullptr);
     EXPECT_TRUE(comms::ProgramRoomLink()->portOpen());
+}
+
+// "Disconnect secondary connections" drops the ECMs that have this server
+// only as their second host, whether selected or not.
+TEST_F(ProgramCommsSetup, DisconnectSecondaryDropsOnlyTheEcmsForWhichThisServerIsTheSecondHost) {
+    start();
+    links::TWEZUZuvuro* server = links::Ethernet().EcmServer();
+    ASSERT_TRUE(server && server->listening());
+    const quint32 self = address.toIPv4Address();
+    const uint8_t here[4] = {uint8_t(self >> 24), uint8_t(self >> 16), uint8_t(self >> 8), uint8_t(self)};
+    const uint8_t other[4] = {10, 9, 9, 9};
+    FakeEcm secondary(testsupport::nextLoopbackAddress()), primary(testsupport::nextLoopbackAddress());
+    for (auto [ecm, id, host, host2] : {std::tuple{&secondary, 51u, other, here}, std::tuple{&primary, 52u, here, here}}) {
+        ecm->socket.connectToHost(address, server->serverPort());
+        ASSERT_TRUE(ecm->socket.waitForConnected(5000));
+        services::ecm::Identity identity;
+        identity.version = 150;
+        identity.id = id;
+        identity.name = QByteArray(16, '\0');
+        std::copy(host, host + 4, identity.host);
+        std::copy(host2, host2 + 4, identity.host2);
+        ecm->socket.write(services::ecm::MakeIdentity(identity));
+    }
+    ASSERT_TRUE(waitFor([&] {
+        int identified = 0;
+        for (links::TTcpECMClient* c : server->clients()) identified += c->ECMID != 0;
+        return identified == 2;
+    }));
+    ASSERT_TRUE(drive<TfrmCommunications>("mitCommunications", [&](TfrmCommunications& d) {
+        d.Confirm = [](const QString& q) { return q == "Are you sure you wish to disconnect secondary assigned ECM's ?"; };
+        d.pgeComms->setCurrentWidget(d.tabECMs);
+        ASSERT_EQ(d.ggECM->topLevelItemCount(), 2);
+        d.btnDisconnectSecondary->click();
+        EXPECT_TRUE(waitFor([&] { return secondary.socket.state() == QAbstractSocket::UnconnectedState; }, 5000));
+        d.cmbCancel->click();
+    }));
+    EXPECT_EQ(primary.socket.state(), QAbstractSocket::ConnectedState);
 }
