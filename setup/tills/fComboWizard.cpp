@@ -290,7 +290,8 @@ void TfrmComboWizard::buildForm() {
         using K = components::TreeColumnClass;
         ggCW = new components::TdxTreeList(tabSummary);
         ggCW->setObjectName(QStringLiteral("ggCW"));
-        QList<C> cols{{"ggCW_ID", K::Text, "PLU#", 50}, {"ggCW_PLUName", K::Text, "PLU Name", 140},
+        // Whole-number columns sort as numbers (the list's currency class).
+        QList<C> cols{{"ggCW_ID", K::Currency, "PLU#", 50}, {"ggCW_PLUName", K::Text, "PLU Name", 140},
                       {"ggCW_Category", K::Text, "Category", 120}};
         for (int level = 1; level <= 10; ++level)
             cols.append({QStringLiteral("ggCW_PLV%1").arg(level), K::Currency, QStringLiteral("PLV%1").arg(level), 50});
@@ -312,7 +313,7 @@ void TfrmComboWizard::buildForm() {
         l->addWidget(new QLabel(QStringLiteral("Upsize"), tabSummary));
         ggCWUpsize = new components::TdxTreeList(tabSummary);
         ggCWUpsize->setObjectName(QStringLiteral("ggCWUpsize"));
-        ggCWUpsize->setColumns({{"ggCWSize_ID", K::Text, "PLU#", 0},
+        ggCWUpsize->setColumns({{"ggCWSize_ID", K::Currency, "PLU#", 0},
                                 {"ggCWSize_Name", K::Text, "Name", 140},
                                 {"ggCWSize_Category", K::Text, "Category", 120},
                                 {"ggCWSize_Offset", K::Text, "Offset", 60}});

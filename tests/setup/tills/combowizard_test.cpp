@@ -181,7 +181,9 @@ TEST(ComboWizard, DefaultsGiveTheFamilysPLUsRulesAndUpsizes) {
         EXPECT_EQ(d.w.PLUList()[i]->Category, QLatin1String(DefaultPLUs[i].category));
     }
     EXPECT_FALSE(d.w.FoundExisting());
-    EXPECT_EQ(d.w.ggCW->topLevelItemCount(), 16);
+    ASSERT_EQ(d.w.ggCW->topLevelItemCount(), 16);
+    EXPECT_EQ(d.w.ggCW->topLevelItem(0)->text(0), QStringLiteral("43")) << "by PLU number, descending";
+    EXPECT_EQ(d.w.ggCW->topLevelItem(15)->text(0), QStringLiteral("1"));
     d.next();  // Finish
     EXPECT_EQ(d.w.result(), QDialog::Accepted);
     EXPECT_TRUE(d.questions.isEmpty());
