@@ -16,6 +16,7 @@
 
 #include "components/workingstores.h"
 #include "localdb/localdata.h"
+#include "platform/settings.h"
 #include "platform/translate.h"
 #include "platform/activity.h"
 #include "setup/system/rplimport.h"
@@ -35,6 +36,8 @@ constexpr int ItemRole = Qt::UserRole + 1;
 constexpr int StyleRole = Qt::UserRole + 2;
 
 QString tr(const char* text) { return platform::TranslateText(QString::fromLatin1(text)); }
+
+QString splitterKey() { return QString::fromLatin1(components::FormsKey) + QStringLiteral("\\TfrmSystem"); }
 
 } // namespace
 
@@ -89,6 +92,13 @@ TfrmSystem::TfrmSystem(QWidget* owner, tillstore::RecordStores* stores, localdb:
     disconnect(cmbCancel, &QPushButton::clicked, this, nullptr);
     connect(cmbCancel, &QPushButton::clicked, this, [this] { reject(); });
     resize(860, 600);
+    // The splitter's sizes are kept with the dialog's other form state.
+    if (auto sizes = platform::SettingsStore::user().readString(splitterKey(), QStringLiteral("Splitter"))) {
+        QList<int> list;
+        for (const QString& part : sizes->split(QLatin1Char(',')))
+            if (bool ok = false; part.toInt(&ok) > 0 && ok) list << part.toInt();
+        if (list.size() == 2) findChild<QSplitter*>(QStringLiteral("splSystem"))->setSizes(list);
+    }
     Loaded();
     if (QTreeWidgetItem* root = otlSystem->topLevelItemCount() ? otlSystem->topLevelItem(0) : nullptr)
         SelectNode(root);
@@ -289,6 +299,14 @@ void TfrmSystem::closeEvent(QCloseEvent* e) {
 void TfrmSystem::finish() {
     if (finished_) return;
     finished_ = true;
+    if (auto* split = findChild<QSplitter*>(QStringLiteral("splSystem"))) {
+        const QList<int> sizes = split->sizes();
+        const QString value = QStringLiteral("%1,%2").arg(sizes.value(0)).arg(sizes.value(1));
+        platform::SettingsStore& user = platform::SettingsStore::user();
+        if (sizes.size() == 2 && sizes[0] > 0 && sizes[1] > 0 &&
+            user.readString(splitterKey(), QStringLiteral("Splitter")) != value)
+            user.writeString(splitterKey(), QStringLiteral("Splitter"), value);
+    }
     for (auto& p : pages_) p->Close();
     SetRPLImportsHeld(false);
     if (instance() == this) instance() = nullptr;

@@ -199,7 +199,11 @@ public:
                          [this](QListWidgetItem* item) { categoryClicked(item); });
     }
 
-    void FillAtCreation() override {
+    // The PLU list is filled when the page is first shown: a full PLU store
+    // would otherwise cost every opening of the dialog.
+    void fillPluList() {
+        if (plusFilled_) return;
+        plusFilled_ = true;
         int32_t cursor;
         const ListStruct& plus = s_.live(StoreKind::PLU);
         plus.First(cursor);
@@ -210,6 +214,7 @@ public:
     }
 
     void Show(const ListItem&) override {
+        fillPluList();
         ListStruct& promos = s_.copy(StoreKind::PLUPromo);
         if (chkPPCategories->count() == 0) {
             loading_ = true;
@@ -358,6 +363,7 @@ private:
 
     SystemSetupState& s_;
     bool loading_ = false;
+    bool plusFilled_ = false;
 };
 
 } // namespace

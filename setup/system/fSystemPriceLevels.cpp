@@ -120,7 +120,11 @@ public:
         QObject::connect(cboCovers, &QComboBox::activated, cboCovers, [this](int) { changed(); });
     }
 
-    void FillAtCreation() override {
+    // The PLU list is filled when the page is first shown: a full PLU store
+    // would otherwise cost every opening of the dialog.
+    void fillList() {
+        if (filled_) return;
+        filled_ = true;
         std::vector<std::pair<QString, int32_t>> items;
         int32_t cursor;
         const tillstore::ListStruct& plus = s_.live(StoreKind::PLU);
@@ -133,10 +137,10 @@ public:
         // A sorted list: " <None>" comes first.
         std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         for (const auto& [text, number] : items) tillstore::AddComboBoxItem(cboCovers, text, number);
-        cboCovers->setCurrentIndex(tillstore::ComboBoxIndexOfID(cboCovers, s_.settings.tableCoversPLU()));
     }
 
     void Show(const ListItem& node) override {
+        fillList();
         const bool seat = node.Kind == 75;
         Label19->setText(seat ? Tr("&Seat PLU") : Tr("&Table covers"));
         cboCovers->setCurrentIndex(
@@ -160,6 +164,7 @@ private:
 
     TfrmSystem& d_;
     SystemSetupState& s_;
+    bool filled_ = false;
 };
 
 } // namespace

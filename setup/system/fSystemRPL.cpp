@@ -125,11 +125,17 @@ public:
         openViewer(txtATWFileName->currentText());
     }
 
+    // A value that is already stored is not written again.
     void Close() override {
         const QString section = services::regsection::SystemSettings;
-        services::WriteRegString(QStringLiteral("LastExportFile"), txtExFileName->currentText(), section, services::HKEY_LOCAL_MACHINE);
-        services::WriteRegString(QStringLiteral("LastSExportFile"), txtImFileName->currentText(), section, services::HKEY_LOCAL_MACHINE);
-        services::WriteRegString(QStringLiteral("LastImportFile"), txtSExFileName->currentText(), section, services::HKEY_LOCAL_MACHINE);
+        const auto keep = [&](const char* name, QComboBox* edit) {
+            const QString value = edit->currentText();
+            if (services::ReadRegString(QString::fromLatin1(name), section, services::HKEY_LOCAL_MACHINE) != value)
+                services::WriteRegString(QString::fromLatin1(name), value, section, services::HKEY_LOCAL_MACHINE);
+        };
+        keep("LastExportFile", txtExFileName);
+        keep("LastSExportFile", txtImFileName);
+        keep("LastImportFile", txtSExFileName);
         saveRecent();
     }
 
@@ -303,7 +309,9 @@ private:
         for (QComboBox* e : recentEdits()) {
             QStringList items;
             for (int i = 0; i < e->count(); ++i) items << e->itemText(i);
-            user.writeString(formStateKey(), e->objectName(), items.join(QLatin1Char('\n')));
+            const QString value = items.join(QLatin1Char('\n'));
+            if (user.readString(formStateKey(), e->objectName()) != value)
+                user.writeString(formStateKey(), e->objectName(), value);
         }
     }
 
