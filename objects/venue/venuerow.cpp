@@ -115,9 +115,15 @@ bool TVenueRow::LoadWhere(const std::vector<TRowCondition>& conditions) {
     Where = conditions;
     DB->SetNew();
     DB->Load();
+    if (DB->IsLoadErr()) {
+        // The statement that failed names what could not be read.
+        TSQLStrings lines;
+        DB->GenerateSQL(lines);
+        Where.clear();
+        throw TRowLoadError(QStringLiteral("%1 could not be read: %2")
+                                .arg(Spec().table, lines.Literal().join(QLatin1Char(' ')).simplified()));
+    }
     Where.clear();
-    if (DB->IsLoadErr())
-        throw TRowLoadError(loadFailure(*DB));
     return DB->IsLoaded() && ID != 0;
 }
 

@@ -38,18 +38,20 @@ TEST_P(Frame, ResultMessageIsALengthByteAndAtMost255Characters) {
     EXPECT_EQ(Id(), 1005);
     EXPECT_EQ(Message(), QStringLiteral("DataAccessModule : MovementOpen Failed - Invalid Till ID (42)"));
 
-    // An engine failure quotes the engine: the message is long, the buffer
+    // A failed read quotes its statement: the message is long, the buffer
     // holds 255 of it after the length byte.
-    Exec(QStringLiteral("drop table tblMovementType"));
     q().MovementOpen(1, 1, Day(0.5));
+    ASSERT_EQ(Id(), 0);
+    Exec(QStringLiteral("drop table tblStock"));
+    q().MovementAddStock(100, 1);
     EXPECT_EQ(Id(), 1010);
     char buffer[300];
     std::memset(buffer, 0x55, sizeof buffer);
     q().ResultMessage(buffer);
     const int length = uint8_t(buffer[0]);
-    EXPECT_GT(length, 0);
+    EXPECT_EQ(length, 255) << QString::fromLatin1(buffer + 1, length).toStdString();
     EXPECT_EQ(buffer[256], 0x55) << "nothing written past the 256 bytes";
-    EXPECT_TRUE(QString::fromLatin1(buffer + 1, length).startsWith(QStringLiteral("DataAccessModule : MovementOpen Failed - ")));
+    EXPECT_TRUE(QString::fromLatin1(buffer + 1, length).startsWith(QStringLiteral("DataAccessModule : MovementAddStock Failed - tblStock could not be read: select ID, LogicalID")));
     q().ResultMessage(nullptr); // left alone
 }
 

@@ -1,0 +1,317 @@
+// The data-access library through its C exports beside the same look-ups and
+// inserts by raw prepared QSqlQuery in one transaction, on SQLite and on the
+// PostgreSQL server of scripts/services (CORVIX_PG_* in the environment): a
+// movement of ten lines (open, ten adds, close) and a cash-count cycle (open,
+// three media, close). Target: the library within 1.5 times the raw anchor.
+//   bin/corvix_bench --benchmark_filter=DataAccess
+#include <dlfcn.h>
+#include <memory>
+#include <unistd.h>
+#include <benchmark/benchmark.h>
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include "dataaccess/quenby.h"
+#include "framework/db/director.h"
+#include "framework/db/registrydirector.h"
+#include "framework/db/schema.h"
+#include "objects/events/eventkinds.h"
+#include "objects/venue/venuekind.h"
+#include "platform/datetime.h"
+#include "platform/settings.h"
+
+using namespace framework::db;
+
+namespace {
+
+QTemporaryDir& benchDir() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+struct Lib {
+    void* h = nullptr;
+    template <class F>
+    F fn(const char* n) { return reinterpret_cast<F>(dlsym(h, n)); }
+    decltype(&::Initialize) initialize = nullptr;
+    decltype(&::Finalize) finalize = nullptr;
+    decltype(&::MovementOpen) open = nullptr;
+    decltype(&::MovementAddStock) add = nullptr;
+    decltype(&::MovementClose) close = nullptr;
+    decltype(&::CashCountOpen) countOpen = nullptr;
+    decltype(&::CashCountAddMedia) countAdd = nullptr;
+    decltype(&::CashCountClose) countClose = nullptr;
+    bool load() {
+        if (h)
+            return true;
+        h = dlopen((QDir(QStringLiteral(CORVIX_BENCH_BIN)).filePath(QStringLiteral("libQuenby.so"))).toLocal8Bit().constData(),
+                   RTLD_NOW);
+        if (!h)
+            return false;
+        initialize = fn<decltype(initialize)>("Initialize");
+        finalize = fn<decltype(finalize)>("Finalize");
+        open = fn<decltype(open)>("MovementOpen");
+        add = fn<decltype(add)>("MovementAddStock");
+        close = fn<decltype(close)>("MovementClose");
+        countOpen = fn<decltype(countOpen)>("CashCountOpen");
+        countAdd = fn<decltype(countAdd)>("CashCountAddMedia");
+        countClose = fn<decltype(countClose)>("CashCountClose");
+        return true;
+    }
+} lib;
+
+// One engine's back office with a till, ten stocks, cash media and an event,
+// and the library initialised on it.
+struct Site {
+    TBackend backend;
+    QString database, file;
+    std::unique_ptr<TADODatabaseDirector> director;
+    QSqlDatabase raw;
+    bool ok = false;
+
+    explicit Site(TBackend b) : backend(b) {
+        qputenv("CORVIX_SETTINGS", benchDir().path().toLocal8Bit());
+        platform::SettingsStore::reset();
+        auto& m = platform::SettingsStore::machine();
+        director = std::make_unique<TADODatabaseDirector>(QStringLiteral("BENCH"));
+        director->Backend = b;
+        raw = QSqlDatabase::addDatabase(b == TBackend::SQLite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"),
+                                        QStringLiteral("bench.da.raw.%1").arg(int(b)));
+        if (b == TBackend::SQLite) {
+            file = benchDir().filePath(QStringLiteral("da.sqlite"));
+            QFile::remove(file);
+            m.writeString(kPalomirKey, QStringLiteral("Backend"), QStringLiteral("SQLite"));
+            m.writeString(kPalomirKey, QStringLiteral("ServerName"), QStringLiteral("localhost"));
+            m.writeString(kPalomirKey, QStringLiteral("File"), file);
+            m.writeString(kPalomirKey, QStringLiteral("DatabaseName"), QStringLiteral("bench"));
+            m.writeString(kPalomirKey, QStringLiteral("DatabaseLogin"), QStringLiteral("corvix"));
+            m.writeString(kPalomirKey, QStringLiteral("DatabasePassword"), Encrypt(QStringLiteral("x")));
+            director->Location = QStringLiteral("localhost;bench");
+            director->File = file;
+            raw.setDatabaseName(file);
+        } else {
+            const QString host = qEnvironmentVariable("CORVIX_PG_HOST"), port = qEnvironmentVariable("CORVIX_PG_PORT");
+            const QString user = qEnvironmentVariable("CORVIX_PG_USER"), password = qEnvironmentVariable("CORVIX_PG_PASSWORD");
+            database = QStringLiteral("corvix_bench_da_%1").arg(::getpid());
+            {
+                QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench.da.admin"));
+                admin.setHostName(host);
+                admin.setPort(port.toInt());
+                admin.setUserName(user);
+                admin.setPassword(password);
+                admin.setDatabaseName(qEnvironmentVariable("CORVIX_PG_DATABASE"));
+                if (!admin.open())
+                    return;
+                QSqlQuery(admin).exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(database));
+                QSqlQuery(admin).exec(QStringLiteral("CREATE DATABASE %1").arg(database));
+            }
+            m.writeString(kPalomirKey, QStringLiteral("Backend"), QStringLiteral("PostgreSQL"));
+            m.writeString(kPalomirKey, QStringLiteral("ServerName"), host + QLatin1Char(':') + port);
+            m.writeString(kPalomirKey, QStringLiteral("File"), QString());
+            m.writeString(kPalomirKey, QStringLiteral("DatabaseName"), database);
+            m.writeString(kPalomirKey, QStringLiteral("DatabaseLogin"), user);
+            m.writeString(kPalomirKey, QStringLiteral("DatabasePassword"), Encrypt(password));
+            director->Location = host + QLatin1Char(':') + port + QLatin1Char(';') + database;
+            director->Parameters = QStringLiteral("UID=%1;PWD=%2;").arg(user, password);
+            raw.setHostName(host);
+            raw.setPort(port.toInt());
+            raw.setUserName(user);
+            raw.setPassword(password);
+            raw.setDatabaseName(database);
+        }
+        DeclareFrameworkTables();
+        objects::InstallVenueKinds();
+        objects::InstallStockKinds();
+        objects::InstallEventKinds();
+        if (!director->Connect() || !SetupBackOfficeSchema(*director).ok)
+            return;
+        director->Run(QStringLiteral("insert into tblLocation (ID, LogicalID, Description, TransferFromLocationID, "
+                                     "TransferFromLocationID2, StockFamilyID, TrailerText) values (101, 1, 'Bar', 0, 0, 0, '')"));
+        director->Run(QStringLiteral("insert into tblTill (ID, LogicalID, Description, LocationID, KeypadID, Version, "
+                                     "TerminalTypeID, MemoryTotal, MemoryAvailable, Snoopy, RAMFile, RAMVersion) values "
+                                     "(201, 1, 'Till', 101, 0, '1', 1, 0, 0, 'N', '', 0)"));
+        director->Run(QStringLiteral("insert into tblMovementType (ID, Description) values (1, 'Sale')"));
+        for (int i = 1; i <= 10; ++i)
+            director->Run(QStringLiteral("insert into tblStock (ID, LogicalID, Description, ShortDescription, StockTypeID, "
+                                         "DataInputUnitTypeID, SellingUnitTypeID, SellingUnitQuantity, TransferUnitQuantity, "
+                                         "StockUnitQuantity, PurchaseUnitQuantity, UnitDescription, ChargeableItemID, "
+                                         "ChargeableRecipeID, StockFamilyID, QuantityOnHand, QuantityOnOrder) values "
+                                         "(?, ?, 'Item', 'Item', 0, 1, 1, 1, 1, 1, 1, '', 0, 0, 0, 0, 0)"),
+                          {SqlInt(400 + i), SqlInt(i)});
+        for (int i = 1; i <= 3; ++i)
+            director->Run(QStringLiteral("insert into tblCashMedia (ID, LogicalID, Description, Denomination, MediaID) "
+                                         "values (?, ?, 'Note', 'Y', 0)"),
+                          {SqlInt(600 + i), SqlInt(i)});
+        director->Run(QStringLiteral("insert into tblEvent (ID, LogicalID, Description, State, StartDate, EndDate) values "
+                                     "(701, 1, 'Event', 'O', '2026-03-01 00:00:00', '2026-03-02 00:00:00')"));
+        director->Run(QStringLiteral("insert into tblEventLocation (ID, EventID, LocationID, Status, OpenDate, CloseDate) "
+                                     "values (711, 701, 101, 'O', '2026-03-01 00:00:00', '1899-12-30 00:00:00')"));
+        ok = raw.open() && lib.load() && lib.initialize();
+    }
+    ~Site() {
+        if (lib.finalize)
+            lib.finalize();
+        raw.close();
+        director.reset();
+        const QString name = raw.connectionName();
+        raw = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+    }
+};
+
+// The site of the engine asked for; the last one stays up until the process
+// ends (its connections close with it).
+Site* site(TBackend b) {
+    static Site* current = nullptr;
+    if (!current || current->backend != b) {
+        delete current;
+        current = new Site(b);
+    }
+    return current->ok ? current : nullptr;
+}
+
+double now() { return platform::toDateTimeValue(QDateTime::currentDateTime()); }
+
+bool prepared(QSqlQuery& q, const QString& sql) { return q.prepare(sql); }
+
+void BM_DataAccessMovementTenLines(benchmark::State& state) {
+    Site* s = site(TBackend(state.range(0)));
+    if (!s) {
+        state.SkipWithError("no back office");
+        return;
+    }
+    for (auto _ : state) {
+        lib.open(1, 1, now());
+        for (int i = 1; i <= 10; ++i)
+            lib.add(i, 1);
+        if (lib.close() != 0)
+            state.SkipWithError("close failed");
+    }
+}
+
+void BM_DataAccessMovementTenLinesRaw(benchmark::State& state) {
+    Site* s = site(TBackend(state.range(0)));
+    if (!s) {
+        state.SkipWithError("no back office");
+        return;
+    }
+    QSqlQuery till(s->raw), location(s->raw), type(s->raw), stock(s->raw), insert(s->raw);
+    prepared(till, QStringLiteral("select ID, LocationID from tblTill where LogicalID = ?"));
+    prepared(location, QStringLiteral("select ID, Description from tblLocation where ID = ?"));
+    prepared(type, QStringLiteral("select ID from tblMovementType where ID = ?"));
+    prepared(stock, QStringLiteral("select ID, SellingUnitQuantity from tblStock where LogicalID = ?"));
+    prepared(insert, QStringLiteral("insert into tblLocationStockMovement (LocationID, StockID, ClerkID, TillID, MoveDate, "
+                                    "MoveTypeID, Quantity, MediaID, PriceLevelID, TotalPrice, MemberID, AccountID, "
+                                    "SaleNumber, EventID) values (?, ?, 0, ?, ?, ?, ?, 0, 0, 0, 0, 0, 0, 0)"));
+    const QVariant date = s->backend == TBackend::SQLite ? QVariant(QStringLiteral("2026-03-01 12:00:00.000"))
+                                                         : QVariant(QDateTime::currentDateTime());
+    for (auto _ : state) {
+        till.addBindValue(1);
+        till.exec();
+        till.next();
+        const qint64 tillID = till.value(0).toLongLong(), locationID = till.value(1).toLongLong();
+        location.addBindValue(locationID);
+        location.exec();
+        location.next();
+        type.addBindValue(1);
+        type.exec();
+        type.next();
+        std::vector<std::pair<qint64, double>> lines;
+        for (int i = 1; i <= 10; ++i) {
+            stock.addBindValue(i);
+            stock.exec();
+            stock.next();
+            lines.emplace_back(stock.value(0).toLongLong(), stock.value(1).toDouble());
+        }
+        s->raw.transaction();
+        for (auto& [id, q] : lines) {
+            for (const QVariant& v : {QVariant(locationID), QVariant(id), QVariant(tillID), date, QVariant(1), QVariant(q)})
+                insert.addBindValue(v);
+            insert.exec();
+        }
+        s->raw.commit();
+    }
+}
+
+void BM_DataAccessCashCount(benchmark::State& state) {
+    Site* s = site(TBackend(state.range(0)));
+    if (!s) {
+        state.SkipWithError("no back office");
+        return;
+    }
+    for (auto _ : state) {
+        lib.countOpen(1, now());
+        for (int i = 1; i <= 3; ++i)
+            lib.countAdd(i, 5);
+        if (lib.countClose() != 0)
+            state.SkipWithError("close failed");
+    }
+}
+
+void BM_DataAccessCashCountRaw(benchmark::State& state) {
+    Site* s = site(TBackend(state.range(0)));
+    if (!s) {
+        state.SkipWithError("no back office");
+        return;
+    }
+    QSqlQuery till(s->raw), stand(s->raw), event(s->raw), media(s->raw), count(s->raw), row(s->raw);
+    prepared(till, QStringLiteral("select ID, LocationID from tblTill where LogicalID = ?"));
+    prepared(stand, QStringLiteral("select EventID from tblEventLocation where LocationID = ?"));
+    prepared(event, QStringLiteral("select ID, State from tblEvent where ID = ?"));
+    prepared(media, QStringLiteral("select ID, Denomination from tblCashMedia where LogicalID = ?"));
+    const QString returning = s->backend == TBackend::PostgreSQL ? QStringLiteral(" returning ID") : QString();
+    prepared(count, QStringLiteral("insert into tblCashroom (EventID, TillID, LocationID, ClerkID, CashierID, Created) "
+                                   "values (?, ?, ?, 0, 0, ?)") + returning);
+    prepared(row, QStringLiteral("insert into tblCashroomMedia (CashroomID, CashMediaID, LooseQuantity, RollQuantity) "
+                                 "values (?, ?, ?, 0)"));
+    const QVariant date = s->backend == TBackend::SQLite ? QVariant(QStringLiteral("2026-03-01 12:00:00.000"))
+                                                         : QVariant(QDateTime::currentDateTime());
+    for (auto _ : state) {
+        till.addBindValue(1);
+        till.exec();
+        till.next();
+        const qint64 tillID = till.value(0).toLongLong(), locationID = till.value(1).toLongLong();
+        stand.addBindValue(locationID);
+        stand.exec();
+        stand.next();
+        event.addBindValue(stand.value(0));
+        event.exec();
+        event.next();
+        std::vector<qint64> ids;
+        for (int i = 1; i <= 3; ++i) {
+            media.addBindValue(i);
+            media.exec();
+            media.next();
+            ids.push_back(media.value(0).toLongLong());
+        }
+        s->raw.transaction();
+        for (const QVariant& v : {event.value(0), QVariant(tillID), QVariant(locationID), date})
+            count.addBindValue(v);
+        count.exec();
+        const qint64 countID = s->backend == TBackend::PostgreSQL ? (count.next(), count.value(0).toLongLong())
+                                                                    : count.lastInsertId().toLongLong();
+        for (qint64 id : ids) {
+            for (const QVariant& v : {QVariant(countID), QVariant(id), QVariant(5.0)})
+                row.addBindValue(v);
+            row.exec();
+        }
+        s->raw.commit();
+    }
+}
+
+void engines(benchmark::internal::Benchmark* b) {
+    b->Arg(int(TBackend::SQLite));
+    if (!qEnvironmentVariableIsEmpty("CORVIX_PG_HOST"))
+        b->Arg(int(TBackend::PostgreSQL));
+    b->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(BM_DataAccessMovementTenLines)->Apply(engines);
+BENCHMARK(BM_DataAccessMovementTenLinesRaw)->Apply(engines);
+BENCHMARK(BM_DataAccessCashCount)->Apply(engines);
+BENCHMARK(BM_DataAccessCashCountRaw)->Apply(engines);
+
+} // namespace
