@@ -482,3 +482,34 @@ TEST(CashUpReprint, ReceiptAndRoutedJournalTextsOfTheSale) {
     EXPECT_FALSE(journal.contains("Subtotal"));
     EXPECT_FALSE(journal.contains("THE BAR"));
 }
+
+TEST(CashUpTakings, ChangingTheDaySavesThePreviousDaysEdits) {
+    CashUpSite site;
+    site.exec("insert into tblTakings (DateTime, TillID, LocationID, ClerkID, Takings, SaleID) values (?, 0, 0, 0, 100, 0)",
+              {QDateTime(Day, QTime(9, 0))});
+    Dialog d(site);
+    d.dlg.pgeCashUp->setCurrentWidget(d.dlg.TabSheet2);
+    d.dlg.dedTakingsDate->setDate(Day);
+    ASSERT_TRUE(d.edit(d.dlg.ggTakings, 1, 2, QStringLiteral("0.29")));
+    d.dlg.dedTakingsDate->setDate(Day.addDays(1));
+    EXPECT_TRUE(d.dlg.Takings().empty());
+    EXPECT_EQ(site.rows("select Takings from tblTakings"), QStringList{"29"});
+    // The close box keeps nothing typed since.
+    d.dlg.dedTakingsDate->setDate(Day);
+    ASSERT_TRUE(d.edit(d.dlg.ggTakings, 1, 2, QStringLiteral("7")));
+    d.dlg.close();
+    EXPECT_EQ(site.rows("select Takings from tblTakings"), QStringList{"29"});
+}
+
+TEST(CashUpSales, TheSeatPLUChoiceIsKeptForTheNextOpening) {
+    CashUpSite site;
+    {
+        Dialog d(site);
+        d.dlg.pgeCashUp->setCurrentWidget(d.dlg.tabSales);
+        d.dlg.cbxSaleSeatPLU->setCurrentIndex(d.dlg.cbxSaleSeatPLU->findText(QStringLiteral("Beer 7")));
+        d.ok();
+    }
+    Dialog d(site);
+    d.dlg.pgeCashUp->setCurrentWidget(d.dlg.tabSales);
+    EXPECT_EQ(d.dlg.cbxSaleSeatPLU->currentText(), QStringLiteral("Beer 7"));
+}
