@@ -306,3 +306,21 @@ TEST(ComboWizard, TheProductDialogsButtonRunsItAndOKWritesTheFiles) {
     EXPECT_EQ(u.name(), QStringLiteral("ComboMed->Lrg"));
     EXPECT_EQ(site.rows("select count(*) from tblPLU"), QStringList{"16"});
 }
+
+TEST(ComboWizard, OptionSizeNamesAreCopiedAgainOnlyWhenTheNumberOfSizesChanges) {
+    ProductSite site;
+    Copies c(site);
+    Wizard d(c);
+    d.next();
+    ASSERT_EQ(d.w.ggOption1Size->RowList.size(), 3u);
+    ASSERT_TRUE(editCell(d.w.ggOption1Size, 1, 1, QStringLiteral("Small")));
+    d.w.ggOption1Size->CommitChanges();
+    QTest::mouseClick(d.w.btnBack, Qt::LeftButton);
+    d.next();
+    EXPECT_EQ(row(d.w.ggOption1Size, 0)->name(), QStringLiteral("Small")) << "the same number of sizes";
+    QTest::mouseClick(d.w.btnBack, Qt::LeftButton);
+    d.w.ggPLUSize->Add();
+    d.next();
+    ASSERT_EQ(d.w.ggOption1Size->RowList.size(), 4u);
+    EXPECT_EQ(row(d.w.ggOption1Size, 0)->name(), QStringLiteral("Sml")) << "copied again from the combo sizes";
+}
