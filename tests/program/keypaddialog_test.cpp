@@ -4,6 +4,7 @@
 // them as they were.
 #include <gtest/gtest.h>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabBar>
