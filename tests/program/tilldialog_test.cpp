@@ -78,6 +78,12 @@ protected:
         t.SetDefaults();
         t.setName(QStringLiteral("Front Bar"));
         stores->tills().AddRecord(t.data(), t.data(), true);
+        tillstore::Record<tillstore::TillStruct> four;
+        four.setTillId(4);
+        four.SetDefaults();
+        four.setName(QStringLiteral("Lounge"));
+        four.setDeviceTypeByte(12);  // a kind that takes snapshots
+        stores->tills().AddRecord(four.data(), four.data(), true);
         ASSERT_TRUE(stores->tills().SaveFile());
         programtest::startInProcess(window);
         links::TWTCPIPServer* server = links::Ethernet().InterfaceServer();
@@ -91,6 +97,16 @@ protected:
         DialogInProgram::TearDown();
         tillstore::SystemSettings().SetDefaults();
         tillstore::SetBaseName(baseName);
+    }
+    static void selectRow(setup::tills::TfrmTills& d, uint32_t key) {
+        for (size_t i = 0; i < d.ggTillList->RowList.size(); ++i)
+            if (d.ggTillList->RowList[i]->Key == key) d.ggTillList->MoveActiveCell(int(i) + 1, 1);
+    }
+    QList<QByteArray> messagesTo(uint16_t id) const {
+        QList<QByteArray> out;
+        for (const auto& r : sim->records())
+            if (r.kind == 9 && r.tillId == id) out << r.message;
+        return out;
     }
     static bool hasRow(setup::tills::TfrmTills& d, uint32_t key) {
         for (components::GridRow* r : d.ggTillList->AllRowList)
@@ -123,4 +139,34 @@ TEST_F(TillDialogWithTills, ATillHeardFromWhileTheDialogIsOpenGetsItsRow) {
                              EXPECT_TRUE(tillstore::OnlineTills()->FindTill(3, e));
                              d.cmbCancel->click();
                          }));
+}
+
+// Snoop twice and a snapshot to till 4, online on the simulated interface:
+// the frames reach the till, and the live record's snoop byte follows.
+TEST_F(TillDialogWithTills, SnoopAndSnapshotFramesReachTheTillOverTheLink) {
+    sim->deviceUp(4, 1);
+    ASSERT_TRUE(testsupport::waitFor([] {
+        tillstore::SRMStruct e;
+        return tillstore::OnlineTills() && tillstore::OnlineTills()->FindTill(4, e);
+    }));
+    QList<uint8_t> snoop;
+    ASSERT_TRUE(whenOpen([&] { services::OpenDialog(services::DialogId::Tills, nullptr); },
+                         [&](setup::tills::TfrmTills& d) {
+                             d.Confirm = [](const QString&, const QString&) { return true; };
+                             selectRow(d, 4);
+                             ASSERT_EQ(d.tillOf(d.CurrentTill()).tillId(), 4);
+                             d.mitSnoop->trigger();
+                             snoop << tillstore::TillStruct(platform::ByteView(d.LiveTill(4), tillstore::TillStruct::Size)).snoop();
+                             d.mitSnoop->trigger();
+                             snoop << tillstore::TillStruct(platform::ByteView(d.LiveTill(4), tillstore::TillStruct::Size)).snoop();
+                             ASSERT_TRUE(d.Snapshot1->isVisible());
+                             d.Snapshot1->trigger();
+                             d.cmbCancel->click();
+                         }));
+    EXPECT_EQ(snoop, QList<uint8_t>({1, 0}));
+    ASSERT_TRUE(testsupport::waitFor([&] { return messagesTo(4).size() >= 3; }, 10000));
+    const QList<QByteArray> sent = messagesTo(4);
+    EXPECT_EQ(sent[0], QByteArray("\x70\x56\x0A", 3));
+    EXPECT_EQ(sent[1], QByteArray("\x70\x56\x63", 3));
+    EXPECT_EQ(sent[2], QByteArray("\x01\x08\xFF", 3));
 }
