@@ -164,6 +164,7 @@ void TfrmCashUp::formClose() {
         cursorShown_ = false;
     }
     ClearSaleHeaders();
+    SaveSalePanelHeight();
     ggTips->ClearList();
     ggTakings->ClearList();
     tips_.clear();

@@ -175,6 +175,8 @@ public:
     void LoadSaleItems();
     void ClearSaleHeaders();
     void ClearSaleItems();
+    // The height of the sale items panel, kept for the next opening.
+    void SaveSalePanelHeight();
 
     void dedLoadedDateChange();
     void dedTakingsDateChange();

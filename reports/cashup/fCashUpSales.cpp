@@ -19,6 +19,7 @@
 #include "localdb/localdata.h"
 #include "platform/bytes.h"
 #include "platform/clock.h"
+#include "platform/settings.h"
 #include "reports/cashup/fCashUp.h"
 #include "services/activityqueue.h"
 #include "tillstore/activetills.h"
@@ -42,6 +43,7 @@ namespace {
 constexpr int ReceiptPrinter = 1, JournalPrinter = 9;
 constexpr int PieceLength = 254;
 constexpr int32_t NoSubtotalMedia = 9996;
+const QString ComponentStateKey = QStringLiteral("Software\\Kelvo POS\\Corvix\\TfrmCashUp");
 
 void journal(const QString& text) { services::PostActivityLine(text, false, false, false, false); }
 TillStruct tillAt(uint8_t* p) { return TillStruct(platform::ByteView(p, TillStruct::Size)); }
@@ -135,6 +137,7 @@ void TfrmCashUp::buildSales() {
     sl->addWidget(cbxSaleSeatPLU, 1);
     lay->addWidget(settings);
     auto* split = new QSplitter(Qt::Vertical, tabSales);
+    split->setObjectName(QStringLiteral("pnlSaleSplit"));
     ggSaleHeader = new TOvcCustomTable1(split);
     ggSaleHeader->setObjectName(QStringLiteral("ggSaleHeader"));
     ggSaleItems = new TOvcCustomTable1(split);
@@ -142,6 +145,11 @@ void TfrmCashUp::buildSales() {
     split->addWidget(ggSaleHeader);
     split->addWidget(ggSaleItems);
     lay->addWidget(split, 1);
+    // The items panel keeps its height per user between openings.
+    if (const auto h = platform::SettingsStore::user().readInteger(ComponentStateKey, QStringLiteral("SaleItemsHeight"));
+        h && *h > 0)
+        split->setSizes({std::max(400 - *h, 50), *h});
+
     connect(Button1, &QPushButton::clicked, this, [this] { dedSaleDateChange(); });
     connect(cbxSaleSeatPLU, &QComboBox::currentIndexChanged, this, [this] { dedSaleDateChange(); });
     connect(btnPrint, &QPushButton::clicked, this, [this] { btnPrintClick(); });
@@ -213,6 +221,12 @@ void TfrmCashUp::wireSales() {
         grid->AddCellComponent(QStringLiteral("String Data"), components::wpString, at(&p.StringPLU), 105, {}, {}, {},
                                {}, {}, true, readOnly);
     };
+}
+
+void TfrmCashUp::SaveSalePanelHeight() {
+    if (const auto* split = findChild<QSplitter*>(QStringLiteral("pnlSaleSplit")))
+        platform::SettingsStore::user().writeInteger(ComponentStateKey, QStringLiteral("SaleItemsHeight"),
+                                                     split->sizes().value(1));
 }
 
 void TfrmCashUp::dedSaleDateChange() {
