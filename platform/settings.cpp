@@ -308,6 +308,14 @@ bool modify(SettingsRoot root, Change change) {
 bool writeValue(SettingsRoot root, const QString& key, const QString& name, Value v) {
     const QString k = normalKey(key);
     if (!validKey(k)) return false;
+    // A value the store already holds is not written again: the file would
+    // come out the same, and every write is a replace with two syncs.
+    {
+        LockedState st(root);
+        if (!st->held)
+            if (Section* s = findSection(st->sections, k))
+                if (const Entry* e = s->find(name); e && e->value.kind == v.kind && e->value.text == v.text) return true;
+    }
     return modify(root, [&](Sections& sections) {
         Section* s = findSection(sections, k);
         if (!s) {
