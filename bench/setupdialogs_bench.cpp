@@ -1,0 +1,261 @@
+// The setup dialogs over full stores: 20,000 PLUs, 254 categories, 999
+// locations, 999 tills, 20,000 members and a day of 20,000 clock records.
+// Each dialog's open (made, shown and painted once) is timed against
+// reading the same record files raw plus an empty dialog's show; its OK
+// against writing the same files raw, whole and synced. The product
+// dialog's category row change is timed on its own.
+// Goals: open and OK at most twice their anchors; a row change at most
+// 50 ms. Resident memory per open dialog is reported (rss_kb).
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDate>
+#include <QFile>
+#include <QPushButton>
+#include <functional>
+#include <memory>
+#include <unistd.h>
+
+#include "bench/fixtures.h"
+#include "components/fDialog.h"
+#include "components/recordgrid.h"
+#include "localdb/localdata.h"
+#include "localdb/localtablemaint.h"
+#include "localdb/seedsources.h"
+#include "platform/activity.h"
+#include "platform/bytes.h"
+#include "platform/localtables.h"
+#include "platform/settings.h"
+#include "setup/tills/fArea.h"
+#include "setup/tills/fClerk.h"
+#include "setup/tills/fMember.h"
+#include "setup/tills/fPLU.h"
+#include "setup/tills/fTills.h"
+#include "tests/support/tempfolder.h"
+#include "tillstore/liststruct.h"
+#include "tillstore/prodrecords.h"
+#include "tillstore/recordstores.h"
+#include "tillstore/staffrecords.h"
+#include "tillstore/systemsettings.h"
+#include "tillstore/tillrecords.h"
+
+namespace {
+
+using tillstore::ListStruct;
+using tillstore::StoreKind;
+
+constexpr int Categories = 253, Locations = 999, Tills = 999, Members = 19999, ClockRecords = 20000;
+
+long residentKb() {
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> parts = f.readAll().split(' ');
+    return parts.size() > 1 ? parts[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
+
+// The site, made once for the run.
+struct Site {
+    testsupport::TempProgramFolder folder;
+    std::unique_ptr<localdb::LocalData> data;
+
+    Site() {
+        platform::SettingsStore::reset();
+        tillstore::SystemSettingsStruct& s = tillstore::SystemSettings();
+        s.SetDefaults();
+        tillstore::SaveSystemSettings(s);
+        tillstore::RecordStores::install(tillstore::RecordStores::Create());
+        tillstore::RecordStores& st = *tillstore::RecordStores::instance();
+        bench::FillPlus(st.store(StoreKind::PLU), bench::PluCount);
+        for (uint16_t n = 1; n <= Categories; ++n) {
+            tillstore::Record<tillstore::CategoryStruct> c;
+            c.Construct();
+            c.InitNew(st.store(StoreKind::Category));
+            c.setChanged(0);
+            st.store(StoreKind::Category).PutRecord(n, c.data(), 0, tillstore::CategoryStruct::Size);
+        }
+        for (uint16_t n = 1; n <= Locations; ++n) {
+            tillstore::Record<tillstore::AreaStruct> a;
+            a.setNumber(n);
+            st.store(StoreKind::Area).PutRecord(n, a.data(), 0, tillstore::AreaStruct::Size);
+        }
+        for (uint16_t id = 1; id <= Tills; ++id) {
+            tillstore::Record<tillstore::TillStruct> t;
+            t.setTillId(id);
+            t.SetDefaults();
+            t.setName(QStringLiteral("Till %1").arg(id));
+            t.setDeviceTypeByte(1);
+            t.setAreaNumber(1 + id % Locations);
+            st.tills().AddRecord(t.data(), t.data(), false);
+        }
+        for (uint16_t n = 1; n <= Members; ++n) {
+            tillstore::Record<tillstore::CustomerStruct> c;
+            c.setNumber(n);
+            c.setMemberID(100000 + n);
+            c.setName(QStringLiteral("Member %1").arg(n));
+            st.customers().PutRecord(n, c.data(), 0, tillstore::CustomerStruct::Size);
+        }
+        for (StoreKind k : {StoreKind::PLU, StoreKind::Category, StoreKind::Area, StoreKind::Till, StoreKind::Customer})
+            st.store(k).SaveFile();
+        data = std::make_unique<localdb::LocalData>(localdb::AliasFolder(false));
+        data->Connect();
+        localdb::StoreSources sources;
+        sources.SetEditionLevel(3);
+        sources.UseRecordStores(st);
+        sources.SetSettingsBlock(s.view());
+        localdb::UpgradeLocalTables(*data, sources);
+        // A day of clock records of 40 clerks.
+        exec("begin");
+        for (int c = 1; c <= 40; ++c)
+            exec(QStringLiteral("insert into Clerks (ID, Name) values (%1, 'Clerk %1')").arg(c));
+        const QString day = QDate::currentDate().toString(Qt::ISODate);
+        for (int i = 0; i < ClockRecords; ++i)
+            exec(QStringLiteral("insert into tblClerkClockData (ClerkID, TillID, LocationID, Type, DateTime) "
+                                "values (%1, 1, 1, %2, '%3 %4:%5:%6')")
+                     .arg(1 + i % 40).arg(i % 2).arg(day)
+                     .arg((i / 3600) % 24, 2, 10, QChar('0')).arg((i / 60) % 60, 2, 10, QChar('0'))
+                     .arg(i % 60, 2, 10, QChar('0')));
+        exec("commit");
+        platform::takeUnsunkActivity();
+    }
+    void exec(const QString& sql) {
+        platform::LocalQuery q(data->Database1);
+        q.add(sql);
+        q.ExecSQL();
+        q.Close();
+    }
+    QString file(StoreKind k) const { return tillstore::RecordStores::instance()->store(k).FileName(); }
+    static Site& shared() {
+        static Site site;
+        return site;
+    }
+};
+
+// What a dialog reads at open and writes at OK, for the anchors.
+struct DialogCase {
+    std::vector<StoreKind> files;
+    std::function<components::TfrmDialog*(localdb::LocalData*)> make;
+    std::function<void(components::TfrmDialog*)> afterShow;  // loads what the open shows
+    std::function<void(components::TfrmDialog*)> edit;       // one edit before OK
+};
+
+void selectKey(components::TOvcCustomTable1* grid, uint32_t key) {
+    for (size_t i = 0; i < grid->RowList.size(); ++i)
+        if (grid->RowList[i]->Key == key) grid->MoveActiveCell(int(i) + 1, std::max(grid->ActiveCol(), 0));
+}
+bool editCell(components::TOvcCustomTable1* grid, int row, int col, const QVariant& v) {
+    return grid->model()->setData(grid->model()->index(row - 1, col), v, Qt::EditRole);
+}
+
+DialogCase caseOf(int which) {
+    using namespace setup::tills;
+    switch (which) {
+    case 0:
+        return {{StoreKind::PLU, StoreKind::Category, StoreKind::Till},
+                [](localdb::LocalData* d) { return new TfrmPLU(nullptr, d); }, {},
+                [](components::TfrmDialog* w) {
+                    auto* p = static_cast<TfrmPLU*>(w);
+                    selectKey(p->ggPLUList, 12);
+                    editCell(p->ggPLVs, 1, 1, QStringLiteral("3.50"));
+                }};
+    case 1:
+        return {{StoreKind::Area, StoreKind::Till}, [](localdb::LocalData* d) { return new TfrmArea(nullptr, d); }, {}, {}};
+    case 2:
+        return {{StoreKind::Till, StoreKind::Area}, [](localdb::LocalData* d) { return new TfrmTills(nullptr, d); }, {},
+                [](components::TfrmDialog* w) {
+                    editCell(static_cast<TfrmTills*>(w)->ggTillList, 1, 3, QStringLiteral("Renamed"));
+                }};
+    case 3:
+        return {{StoreKind::Customer, StoreKind::Till},
+                [](localdb::LocalData* d) { return new TfrmMember(nullptr, d); }, {}, {}};
+    default:
+        return {{StoreKind::Till},
+                [](localdb::LocalData* d) { return new TfrmClerk(nullptr, d); },
+                [](components::TfrmDialog* w) { static_cast<TfrmClerk*>(w)->SetLoadedDate(QDate::currentDate()); },
+                {}};
+    }
+}
+
+const char* const Names[] = {"product", "location", "till", "member", "clerk"};
+
+void BM_SetupDialog_Open(benchmark::State& state) {
+    Site& site = Site::shared();
+    const DialogCase c = caseOf(int(state.range(0)));
+    state.SetLabel(Names[state.range(0)]);
+    bench::Paired paired;
+    long rss = 0;
+    for (auto _ : state) {
+        const long before = residentKb();
+        std::unique_ptr<components::TfrmDialog> dlg;
+        paired.ours(bench::Paired::seconds([&] {
+            dlg.reset(c.make(site.data.get()));
+            dlg->show();
+            if (c.afterShow) c.afterShow(dlg.get());
+            QApplication::processEvents();
+        }));
+        rss = std::max(rss, residentKb() - before);
+        dlg.reset();
+        paired.anchor(bench::Paired::seconds([&] {
+            qint64 bytes = 0;
+            for (StoreKind k : c.files) {
+                QFile f(site.file(k));
+                if (f.open(QIODevice::ReadOnly)) bytes += f.readAll().size();
+            }
+            benchmark::DoNotOptimize(bytes);
+            components::TfrmDialog empty;
+            empty.show();
+            QApplication::processEvents();
+        }));
+    }
+    paired.report(state);
+    state.counters["rss_kb"] = double(rss);
+}
+BENCHMARK(BM_SetupDialog_Open)->DenseRange(0, 4)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_SetupDialog_OK(benchmark::State& state) {
+    Site& site = Site::shared();
+    const DialogCase c = caseOf(int(state.range(0)));
+    state.SetLabel(Names[state.range(0)]);
+    bench::Paired paired;
+    for (auto _ : state) {
+        std::unique_ptr<components::TfrmDialog> dlg(c.make(site.data.get()));
+        dlg->show();
+        if (c.afterShow) c.afterShow(dlg.get());
+        if (c.edit) c.edit(dlg.get());
+        QApplication::processEvents();
+        paired.ours(bench::Paired::seconds([&] { dlg->cmbOK->click(); }));
+        dlg.reset();
+        std::vector<QByteArray> contents;
+        for (StoreKind k : c.files) {
+            QFile f(site.file(k));
+            contents.push_back(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray());
+        }
+        paired.anchor(bench::Paired::seconds([&] {
+            for (size_t i = 0; i < c.files.size(); ++i)
+                bench::raw::replaceFile(site.file(c.files[i]) + QStringLiteral(".anchor"), contents[i]);
+        }));
+    }
+    paired.report(state);
+}
+BENCHMARK(BM_SetupDialog_OK)->DenseRange(0, 4)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// The product dialog's category list: moving from one row to the next shows
+// that category's page.
+void BM_ProductDialog_CategoryRowChange(benchmark::State& state) {
+    Site& site = Site::shared();
+    setup::tills::TfrmPLU dlg(nullptr, site.data.get());
+    dlg.show();
+    dlg.pgeProducts->setCurrentWidget(dlg.tabCategory);
+    QApplication::processEvents();
+    uint32_t key = 1;
+    for (auto _ : state) {
+        key = key % Categories + 1;
+        const double s = bench::Paired::seconds([&] {
+            selectKey(dlg.ggCatList, key);
+            QApplication::processEvents();
+        });
+        state.SetIterationTime(s);
+    }
+}
+BENCHMARK(BM_ProductDialog_CategoryRowChange)->Iterations(50)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+} // namespace
