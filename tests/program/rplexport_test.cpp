@@ -47,3 +47,29 @@ TEST_F(ProgramRplExport, DroppedExportCommandWritesTheFileIntoTheProgramFolder) 
     EXPECT_FALSE(QFile::exists(home->path() + "../y.rpl"));
     EXPECT_TRUE(activityJournal().contains("Export file refused: not a file of the program folder, line 4"));
 }
+
+TEST_F(ProgramRplExport, DroppedKeypadAndFamilyLinesComeBackInTheExport) {
+    start();
+    home->write("Corvix.rpl", "eK, \"Front\", R1, C4, L1, 3, \"Coke\", \"COKE\", 12, \"\", 0.00\r\n"
+                              "eW, \"Front\", R1, C5, L1, 1, \"\", \"X\", 0, \"\", 0.00\r\n"
+                              "eW, \"Touch\", R0, C5, L1, 4, \"\", \"Top\", 2, \"\", 0.00\r\n"
+                              "eWC, \"Touch\", R0, C5, L1, 12, 1, 5, 2\r\n"
+                              "eWK, \"Bar\"\r\neWM, \"Bar\", 1, \"Drinks\", 1, 0\r\neWD, \"Bar\", 7, 1, 20005, 0\r\n"
+                              "eSF, 3, \" Soft \"\r\neFI, 3, 44\r\neFI, 3, 44\r\n"
+                              "#ExportRPL \"k.rpl\"\r\n");
+    ASSERT_TRUE(testsupport::waitFor([&] { return !home->exists("Corvix.rpl"); }, 5000)) << stderrText();
+    ASSERT_TRUE(journalHas(home->path(), "Processed RPL file"));
+    EXPECT_TRUE(activityJournal().contains("Invalid Line Format: #2")) << "a touch-screen line on a Dextrel keypad";
+    const QByteArray k = fileOf(home->file("k.rpl"));
+    const QList<QByteArray> expected = {
+        "\r\neK, \"Front\", R0, C0, L0, 0\r\neK, \"Front\", R1, C1, L1, 0, \"\", \"\", 0, \"\", 0.00\r\n",
+        "\r\neK, \"Front\", R1, C4, L1, 3, \"Coke\", \"COKE\", 12, \"\", 0.00\r\n",
+        "\r\neW, \"Touch\", R0, C0, L0, 0\r\neW, \"Touch\", R0, C5, L1, 4, \"\", \"Top\", 2, \"\", 0.00\r\n"
+        "eWC, \"Touch\", R0, C5, L1, 12, 1, 5, 2\r\n",
+        "\r\neWK, \"Bar\"\r\neWM, \"Bar\", 1, \"Drinks\", 1, 0\r\neWD, \"Bar\", 7, 1, 20005, 0\r\n",
+        "\r\neSF,    3, \"Soft\"\r\n\r\neFI,    3,    44\r\n\r\n",
+    };
+    for (const QByteArray& e : expected) EXPECT_TRUE(k.contains(e)) << e.constData();
+    EXPECT_EQ(k.count("\r\neK, \"Front\", R"), 258) << "the fast-clerk line and 257 key lines";
+    EXPECT_LT(k.indexOf("Update Type: Keypads"), k.indexOf("Update Type: Till"));
+}
