@@ -1,9 +1,11 @@
 // The keypad picture: the bevelled keys of the current level with their
 // captions, arrows and level mark, painted into the editor's image.
 #include <QFont>
+#include <QHash>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPolygon>
+#include <QStaticText>
 
 #include "components/keypalette.h"
 #include "platform/translate.h"
@@ -31,10 +33,24 @@ void registerSubstitutes() {
     QFont::insertSubstitution(QStringLiteral("Arial Black"), QStringLiteral("Liberation Sans"));
 }
 
+// Metrics for the picture's 96 dots per inch, whatever the screen; one per
+// font, kept for the run (captions are measured many times per repaint).
+const QFontMetrics& metricsOf(const QFont& f) {
+    static QImage probe = [] {
+        QImage i(1, 1, QImage::Format_RGB32);
+        i.setDotsPerMeterX(3780);
+        i.setDotsPerMeterY(3780);
+        return i;
+    }();
+    static QHash<QString, QFontMetrics> cache;
+    const QString key = f.key();
+    auto it = cache.find(key);
+    if (it == cache.end()) it = cache.insert(key, QFontMetrics(f, &probe));
+    return it.value();
+}
+
 QSize measure(const QFont& f, const QString& text) {
-    // Measured for the picture's 96 dots per inch, whatever the screen.
-    QImage probe(1, 1, QImage::Format_RGB32);
-    const QFontMetrics m(f, &probe);
+    const QFontMetrics& m = metricsOf(f);
     return {m.horizontalAdvance(text), m.height()};
 }
 
@@ -339,19 +355,21 @@ void TKeypadEditor::DrawKey(QPainter& p, CellPos pos, bool resetSize, const QStr
     const int x = cell.left, y = cell.top, w = width - 1, h = height - 1;
     const bool selected = cell.selected != 0;
     p.setRenderHint(QPainter::Antialiasing, false);
-    auto line = [&](const QColor& c, std::initializer_list<QPoint> pts) {
-        p.setPen(QPen(c, 0));
-        p.drawPolyline(QPolygon(QList<QPoint>(pts)));
+    static const QPen shadow(colours::Shadow, 0), white(QColor(Qt::white), 0), black(QColor(Qt::black), 0),
+        dark(colours::DarkShadow, 0);
+    auto line = [&](const QPen& pen, std::initializer_list<QPoint> pts) {
+        p.setPen(pen);
+        p.drawPolyline(pts.begin(), int(pts.size()));
     };
-    line(colours::Shadow, {{x + w, y + 1}, {x + w, y}, {x + w - 2, y}});
-    line(colours::Shadow, {{x + 1, y}, {x, y}, {x, y + 2}});
-    line(colours::Shadow, {{x, y + h - 2}, {x, y + h}, {x + 2, y + h}});
-    line(colours::Shadow, {{x + w - 1, y + h}, {x + w, y + h}, {x + w, y + h - 2}});
-    line(selected ? QColor(Qt::black) : QColor(Qt::white),
+    line(shadow, {{x + w, y + 1}, {x + w, y}, {x + w - 2, y}});
+    line(shadow, {{x + 1, y}, {x, y}, {x, y + 2}});
+    line(shadow, {{x, y + h - 2}, {x, y + h}, {x + 2, y + h}});
+    line(shadow, {{x + w - 1, y + h}, {x + w, y + h}, {x + w, y + h - 2}});
+    line(selected ? black : white,
          {{x + w - 2, y}, {x + 2, y}, {x + 1, y + 1}, {x, y + 2}, {x, y + h - 1}});
-    line(selected ? QColor(Qt::white) : QColor(Qt::black),
+    line(selected ? white : black,
          {{x + w - 1, y + 1}, {x + w, y + 2}, {x + w, y + h - 2}, {x + w - 1, y + h - 1}, {x + w - 2, y + h}, {x + 1, y + h}});
-    line(colours::DarkShadow, {{x + w - 1, y + 2}, {x + w - 1, y + h - 2}, {x + w - 2, y + h - 2}, {x + w - 2, y + h - 1},
+    line(dark, {{x + w - 1, y + 2}, {x + w - 1, y + h - 2}, {x + w - 2, y + h - 2}, {x + w - 2, y + h - 1},
                                {x, y + h - 1}});
 
     if (type == 16 || type == 17) DrawArrow(p, cell, type == 17, colours::UpArrowRed);
@@ -384,90 +402,142 @@ void TKeypadEditor::DrawLevelMark(QPainter& p, const KeyCell& cell, const QRect&
     QFont f(QStringLiteral("Arial Black"));
     f.setBold(true);
     f.setStyleStrategy(QFont::NoAntialias);
-    int points = 18;
-    auto fits = [&](int pt) {
-        f.setPointSize(pt);
-        const QSize s = measure(f, QStringLiteral("Q"));
-        return s.width() < grid_.cellWidth() - 6 && s.height() < grid_.cellHeight() - 2;
-    };
-    while (points < 200 && fits(points)) {
-        if (!fits(points + 1)) break;
-        ++points;
+    // The mark's size for a cell size, worked out once.
+    static QHash<quint64, int> sizes;
+    const quint64 key = (quint64(uint32_t(grid_.cellWidth())) << 32) | uint32_t(grid_.cellHeight());
+    auto known = sizes.find(key);
+    if (known == sizes.end()) {
+        int points = 18;
+        auto fits = [&](int pt) {
+            f.setPointSize(pt);
+            const QSize s = measure(f, QStringLiteral("Q"));
+            return s.width() < grid_.cellWidth() - 6 && s.height() < grid_.cellHeight() - 2;
+        };
+        while (points < 200 && fits(points)) {
+            if (!fits(points + 1)) break;
+            ++points;
+        }
+        known = sizes.insert(key, points);
     }
-    f.setPointSize(points);
+    f.setPointSize(known.value());
     p.fillRect(face, colours::Face);
     p.save();
     p.setClipRect(face);
     p.setFont(f);
     p.setPen(colours::LevelMark);
-    const QFontMetrics m(f, &image_);
+    const QFontMetrics& m = metricsOf(f);
     p.drawText(QPoint(cell.left + 7, cell.top - 6 + m.ascent()), QStringLiteral("Q"));
     p.restore();
 }
 
-void TKeypadEditor::DrawKeyCaption(QPainter& p, const KeyCell& cell, const QString& rawCaption, int width, int height,
-                                   const QColor& fill, bool graphic) {
-    const QRect r(cell.left + 3, cell.top + 2, width - 6, height - 4);
-    const QString caption = rawCaption.trimmed();
-    const bool touch = grid_.family() == Family::Touch;
-    const QColor textColour = touch && !graphic ? TouchCaptionColour(fill) : QColor(Qt::black);
-    const int blanks = int(caption.left(24).count(QLatin1Char(' ')));
-    if (blanks >= 1) {
-        const qsizetype at = caption.indexOf(QLatin1Char(' '));
-        DrawTwoLineCaption(p, cell, caption.left(at).trimmed(), caption.mid(at + 1).trimmed(), width, height, textColour);
-        return;
-    }
-    CaptionFont f{caption.size() > 4, caption.size() > 4 ? 6 : 8};
-    FitCaptionFont(f, caption, r.width(), r.height());
-    const QFont font = QFontOf(f);
-    QString text = caption;
-    QSize s = measure(font, text);
-    while (!text.isEmpty() && s.width() >= r.width()) {
-        text.chop(1);
-        s = measure(font, text);
-    }
-    const int hoff = std::max(1, (r.width() - s.width()) / 2);
-    const int voff = std::max(2, (r.height() - s.height()) / 2);
-    p.save();
-    p.setClipRect(r);
-    p.setFont(font);
-    p.setPen(textColour);
-    const QFontMetrics m(font, &image_);
-    p.drawText(QPoint(r.left() + hoff, r.top() + voff + m.ascent()), text);
-    p.restore();
-}
+namespace {
 
-void TKeypadEditor::DrawTwoLineCaption(QPainter& p, const KeyCell& cell, const QString& l1, const QString& l2,
-                                       int width, int height, const QColor& textColour) {
-    const QRect r(cell.left + 3, cell.top + 2, width - 6, height - 4);
-    const int s = (height - 1) / 2;
-    const QRect upper(r.left(), r.top(), r.width(), s);
-    const QRect lower(r.left(), r.top() + s, r.width(), r.bottom() + 1 - (r.top() + s));
+// Where a caption's lines go inside its key, relative to the key's top-left
+// corner: worked out once per caption and face size.
+struct CaptionLayout {
+    QFont font;
+    QString line1, line2;
+    QPoint at1, at2;          // top-left of each line
+    QStaticText text1, text2; // shaped once
+    QRect clip1, clip2;
+    bool twoLines = false;
+};
+
+CaptionLayout layoutCaption(const QString& caption, int width, int height) {
+    CaptionLayout out;
+    const QRect r(3, 2, width - 6, height - 4);
+    const int blanks = int(caption.left(24).count(QLatin1Char(' ')));
+    if (blanks == 0) {
+        CaptionFont f{caption.size() > 4, caption.size() > 4 ? 6 : 8};
+        FitCaptionFont(f, caption, r.width(), r.height());
+        out.font = QFontOf(f);
+        QString text = caption;
+        QSize s = measure(out.font, text);
+        while (!text.isEmpty() && s.width() >= r.width()) {
+            text.chop(1);
+            s = measure(out.font, text);
+        }
+        const int hoff = std::max(1, (r.width() - s.width()) / 2);
+        const int voff = std::max(2, (r.height() - s.height()) / 2);
+        out.line1 = text;
+        out.at1 = QPoint(r.left() + hoff, r.top() + voff);
+        out.clip1 = r;
+        out.text1 = QStaticText(text);
+        out.text1.prepare(QTransform(), out.font);
+        return out;
+    }
+    // Two words or more: the first word above the rest.
+    const qsizetype at = caption.indexOf(QLatin1Char(' '));
+    QString a = caption.left(at).trimmed(), b = caption.mid(at + 1).trimmed();
+    const int split = (height - 1) / 2;
+    const QRect upper(r.left(), r.top(), r.width(), split);
+    const QRect lower(r.left(), r.top() + split, r.width(), r.bottom() + 1 - (r.top() + split));
     CaptionFont f1{true, 6}, f2{true, 6};
-    FitCaptionFont(f1, l1, upper.width(), upper.height());
-    FitCaptionFont(f2, l2, lower.width(), lower.height());
+    FitCaptionFont(f1, a, upper.width(), upper.height());
+    FitCaptionFont(f2, b, lower.width(), lower.height());
     const int points = std::min(f1.points, f2.points);
-    const CaptionFont both{points < 8, points};
-    const QFont font = QFontOf(both);
-    QString a = l1, b = l2;
-    QSize sa = measure(font, a), sb = measure(font, b);
+    out.font = QFontOf(CaptionFont{points < 8, points});
+    QSize sa = measure(out.font, a), sb = measure(out.font, b);
     while (!a.isEmpty() && sa.width() >= r.width()) {
         a.chop(1);
-        sa = measure(font, a);
+        sa = measure(out.font, a);
     }
     while (!b.isEmpty() && sb.width() >= r.width()) {
         b.chop(1);
-        sb = measure(font, b);
+        sb = measure(out.font, b);
     }
-    const QFontMetrics m(font, &image_);
-    p.save();
-    p.setFont(font);
-    p.setPen(textColour);
-    p.setClipRect(upper);
     const int voff = std::max(2, (r.height() - sa.height() - sb.height()) / 2);
-    p.drawText(QPoint(r.left() + std::max(1, (r.width() - sa.width()) / 2), upper.top() + voff + m.ascent()), a);
-    p.setClipRect(lower);
-    p.drawText(QPoint(r.left() + std::max(1, (r.width() - sb.width()) / 2), lower.top() + m.ascent()), b);
+    out.twoLines = true;
+    out.line1 = a;
+    out.line2 = b;
+    out.at1 = QPoint(r.left() + std::max(1, (r.width() - sa.width()) / 2), upper.top() + voff);
+    out.at2 = QPoint(r.left() + std::max(1, (r.width() - sb.width()) / 2), lower.top());
+    out.clip1 = upper;
+    out.clip2 = lower;
+    out.text1 = QStaticText(a);
+    out.text2 = QStaticText(b);
+    out.text1.prepare(QTransform(), out.font);
+    out.text2.prepare(QTransform(), out.font);
+    return out;
+}
+
+struct LayoutKey {
+    QString caption;
+    int width, height;
+    bool operator==(const LayoutKey&) const = default;
+};
+size_t qHash(const LayoutKey& k, size_t seed = 0) { return qHashMulti(seed, k.caption, k.width, k.height); }
+
+const CaptionLayout& cachedLayout(const QString& caption, int width, int height) {
+    static QHash<LayoutKey, CaptionLayout> cache;
+    const LayoutKey key{caption, width, height};
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        if (cache.size() > 20000) cache.clear();
+        it = cache.insert(key, layoutCaption(caption, width, height));
+    }
+    return it.value();
+}
+
+} // namespace
+
+void TKeypadEditor::DrawKeyCaption(QPainter& p, const KeyCell& cell, const QString& rawCaption, int width, int height,
+                                   const QColor& fill, bool graphic) {
+    const QString caption = rawCaption.trimmed();
+    if (caption.isEmpty()) return;
+    const bool touch = grid_.family() == Family::Touch;
+    const QColor textColour = touch && !graphic ? TouchCaptionColour(fill) : QColor(Qt::black);
+    const CaptionLayout& l = cachedLayout(caption, width, height);
+    const QPoint origin(cell.left, cell.top);
+    p.save();
+    p.setFont(l.font);
+    p.setPen(textColour);
+    p.setClipRect(l.clip1.translated(origin));
+    p.drawStaticText(l.at1 + origin, l.text1);
+    if (l.twoLines) {
+        p.setClipRect(l.clip2.translated(origin));
+        p.drawStaticText(l.at2 + origin, l.text2);
+    }
     p.restore();
 }
 

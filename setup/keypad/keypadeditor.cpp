@@ -174,13 +174,14 @@ void TKeypadEditor::ShowKeypad(uint8_t previousLayout) {
         SetupLayout();
         if (seams.openMenuDesign) seams.openMenuDesign();
     } else {
+        level2_ = false;
         if (record_.layoutType() != previousLayout || grid_.empty() || relayoutPending_) {
             previous_ = {};
-            SetupLayout();
+            SetupLayout();   // draws the level too
             relayoutPending_ = false;
+        } else {
+            DrawLevel();
         }
-        level2_ = false;
-        DrawLevel();
     }
     if (notify.keypadsChanged) notify.keypadsChanged();
     if (notify.showKey) notify.showKey(false);
@@ -189,15 +190,12 @@ void TKeypadEditor::ShowKeypad(uint8_t previousLayout) {
 void TKeypadEditor::SetupLayout() {
     const FamilySpec s = SpecOfLayout(record_.layoutType());
     if (s.family != grid_.family() || grid_.empty() || grid_.layoutType() != record_.layoutType()) grid_.Clear();
-    if (s.family != Family::Menu) {
-        grid_.Build(record_.layoutType(), cellWidth_, cellHeight_);
-        BuildKeyGrid();
-    }
+    if (s.family != Family::Menu) grid_.Build(record_.layoutType(), cellWidth_, cellHeight_);
     if (notify.layoutChanged) notify.layoutChanged();
-    // The picture takes the family's default size unless the form sized it.
+    // The picture takes the family's default size; the form sizes it anew
+    // when its panel is larger.
     const QSize want = DefaultPictureSize();
-    if (s.family != Family::Menu && (image_.width() != want.width() || image_.height() != want.height()))
-        Resize(want.width(), want.height());
+    if (s.family != Family::Menu) Resize(want.width(), want.height());
 }
 
 QSize TKeypadEditor::DefaultPictureSize() const {
@@ -693,7 +691,7 @@ void TKeypadEditor::ReleaseEnlargedKey(CellPos n) {
 void TKeypadEditor::TakeNeighbour(CellPos n, int k, int step) {
     if (!n.valid()) return;
     const int nk = grid_.at(n).keyIndex;
-    if (!KeyIndexValid(nk) || nk == k) return;
+    if (!KeyIndexValid(nk) || nk == k || nk == cellcode::Blank) return;
     const int state = sizeOf(KeyAt(nk));
     if (state == 1) {
         const int m = KeyAt(nk).keyData();

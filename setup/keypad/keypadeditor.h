@@ -235,8 +235,6 @@ private:
     void DrawKey(QPainter& p, CellPos cell, bool resetSize, const QString& caption, const QColor& brush);
     void DrawKeyCaption(QPainter& p, const KeyCell& cell, const QString& caption, int width, int height,
                         const QColor& fill, bool graphic);
-    void DrawTwoLineCaption(QPainter& p, const KeyCell& cell, const QString& l1, const QString& l2, int width,
-                            int height, const QColor& textColour);
     void DrawArrow(QPainter& p, const KeyCell& cell, bool up, const QColor& colour);
     void DrawLevelMark(QPainter& p, const KeyCell& cell, const QRect& face);
     QImage GraphicPicture(uint16_t graphic, int width, int height);

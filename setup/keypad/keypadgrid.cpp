@@ -182,9 +182,9 @@ void KeyGrid::DeselectAll() {
 }
 
 CellPos KeyGrid::FindExact(int32_t key) const {
-    for (int r = 0; r < rows_; ++r)
-        for (int c = 0; c < columns_; ++c)
-            if (at(r, c).keyIndex == key) return {r, c};
+    const KeyCell* c = cells_.data();
+    for (size_t i = 0, n = cells_.size(); i < n; ++i)
+        if (c[i].keyIndex == key) return {int(i) / columns_, int(i) % columns_};
     return {};
 }
 
@@ -192,24 +192,24 @@ CellPos KeyGrid::FindKeyCell(int32_t key, int offset) {
     // An exact match wins over a level match anywhere on the grid: on the
     // touch grid a common key (216 and up) would otherwise be found in the
     // cell of a common key 36 below it.
+    KeyCell* c = cells_.data();
+    const size_t n = cells_.size();
     if (key != cellcode::Blank)
-        for (int r = 0; r < rows_; ++r)
-            for (int c = 0; c < columns_; ++c)
-                if (at(r, c).keyIndex == key) {
-                    at(r, c).levelMarker = 1;
-                    return {r, c};
-                }
-    for (int r = 0; r < rows_; ++r)
-        for (int c = 0; c < columns_; ++c) {
-            KeyCell& cell = at(r, c);
-            if (cell.keyIndex == cellcode::LevelKey || cell.keyIndex == cellcode::Blank) continue;
-            if (cell.keyIndex >= cellcode::FirstTouchLevel) continue;
-            if (cell.keyIndex + offset == key) {
-                cell.levelMarker = 2;
-                if (offset != cell.keyIndex) cell.keyIndex = key;
-                return {r, c};
+        for (size_t i = 0; i < n; ++i)
+            if (c[i].keyIndex == key) {
+                c[i].levelMarker = 1;
+                return {int(i) / columns_, int(i) % columns_};
             }
+    for (size_t i = 0; i < n; ++i) {
+        KeyCell& cell = c[i];
+        const int32_t k = cell.keyIndex;
+        if (k == cellcode::LevelKey || k == cellcode::Blank || k >= cellcode::FirstTouchLevel) continue;
+        if (k + offset == key) {
+            cell.levelMarker = 2;
+            if (offset != k) cell.keyIndex = key;
+            return {int(i) / columns_, int(i) % columns_};
         }
+    }
     return {};
 }
 
