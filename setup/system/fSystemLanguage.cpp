@@ -74,7 +74,11 @@ public:
                 [this](TOvcCustomTable1* grid, uint32_t key, const components::GridCell& cell, void*) {
                     savePrompt(grid, key, cell.text);
                 },
-                {}, {}, true, {}, 17);
+                {}, {}, true, {}, 17, false,
+                // Each edit goes into the working copy at once.
+                [this](TOvcCustomTable1* grid, uint32_t key, void*, uint32_t, uint32_t) {
+                    if (auto* row = RowOfKey(grid, key)) savePrompt(grid, key, row->Cells[1].text);
+                });
         };
         g->OnDefault = [this](TOvcCustomTable1* grid, uint32_t key, void*) {
             if (key == 0 || handle_ < 0) return;

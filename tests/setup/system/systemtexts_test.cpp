@@ -57,6 +57,7 @@ void seedMessages(SystemSite& site) {
 TEST(LanguagePage, PromptEditsReplaceTheTillTextFileAtOKAndFlagEveryTill) {
     SystemSite site;
     const QString tillText = setup::system::TillTextFileName();
+    const QByteArray before = site.folder.read(tillText);
     {
         Dialog d(site);
         d.show(39);
@@ -65,6 +66,8 @@ TEST(LanguagePage, PromptEditsReplaceTheTillTextFileAtOKAndFlagEveryTill) {
         EXPECT_EQ(rowOf(grid, 86), -1);
         EXPECT_TRUE(site.folder.exists(QStringLiteral("inter.tmp")));
         ASSERT_TRUE(grid->EditCell(rowOf(grid, 4), 1, QStringLiteral("Total!")));
+        EXPECT_EQ(entry(site.folder.read(QStringLiteral("inter.tmp")), 3), QByteArray("Total!")) << "written at once";
+        EXPECT_EQ(site.folder.read(tillText), before) << "the till text file waits for OK";
         grid->MoveActiveCell(rowOf(grid, 39), 1);
         grid->btnDefault->click();
         d.ok();
