@@ -5,6 +5,10 @@
 
 #include "comms/ftparchive.h"
 #include "comms/ftpsites.h"
+#include "comms/roomcharge.h"
+#include "platform/serialport.h"
+#include "platform/settings.h"
+#include "tests/support/pty.h"
 #include "tests/program/tillrun.h"
 #include "tests/support/ftpserver.h"
 #include "tillstore/devicerecords.h"
@@ -73,4 +77,38 @@ TEST_F(ProgramFtpExchange, TheMinuteScheduleConnectsTheSiteAndRunsTheExchange) {
     EXPECT_TRUE(ftp.exists("/DevazOdur/Updates/12"));
     EXPECT_FALSE(QFileInfo::exists(home->file("DevazOdur/Updates/12/20261201/a.rpl")));
     EXPECT_FALSE(activityJournal().contains("The FTP schedule does not run"));
+}
+
+namespace {
+
+// The room interface on a pseudo-terminal as COM3.
+class ProgramRoomInterface : public TillInterfaceRun {
+protected:
+    void configure(SystemSettingsStruct& block) override {
+        block.setMemberLink1On(2);
+        block.setRoomInterfacePort(3);
+        block.setRoomInterfaceBaudIndex(7);
+        block.setRoomInterfaceAmountLimit(500);
+    }
+    void configureMachine() override {
+        platform::SettingsStore::machine().writeString(platform::SerialPort::ComDevicesKey, "COM3", pty.slaveName());
+    }
+    testsupport::PtyPair pty;
+};
+
+} // namespace
+
+// With the room interface as the member mode the link is up from the
+// start, and a posting the hotel system never acknowledged before the last
+// end is sent again; its ACK takes it off the queue file.
+TEST_F(ProgramRoomInterface, LinkIsMadeAtTheStartAndSendsTheKeptPosting) {
+    home->write("RoomPostings.dat", "4 7 1012 -250\n");
+    start();
+    EXPECT_TRUE(journalHas(home->path(), "Room Interface: Created port, 3")) << stderrText();
+    const QByteArray posting = pty.readExactly(147, 10000);
+    EXPECT_EQ(posting, comms::room::PostingFrame(1, 1012, 500, 7, -250));
+    pty.write(QByteArray(1, char(comms::room::ACK)));
+    EXPECT_TRUE(testsupport::waitFor([&] { return home->read("RoomPostings.dat").trimmed().isEmpty(); }, 10000));
+    stop();
+    EXPECT_FALSE(activityJournal().contains("Room Interface: Exception"));
 }
