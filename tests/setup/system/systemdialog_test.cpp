@@ -245,3 +245,20 @@ TEST(SystemDialog, ImportsWaitWhileTheDialogIsOpen) {
         EXPECT_FALSE(setup::system::RPLImportsHeld());
     }
 }
+
+TEST(SystemDialog, InSqlModeChangedTillSettingsGoToTheBackOfficeNotTheTillRecords) {
+    SystemSite site;
+    tillstore::SystemSettings().setSqlMode(1);
+    {
+        Dialog d(site);
+        d.click(21);
+        d.ok();
+        EXPECT_EQ(d.dlg.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(tillstore::SystemSettings().roundingMode(), 1);
+    for (const tillstore::TillStruct& t : site.tills()) {
+        EXPECT_EQ(t.update(8), 0) << t.tillId();
+        EXPECT_EQ(t.update(7), 0) << t.tillId();
+    }
+    tillstore::SystemSettings().setSqlMode(0);
+}
