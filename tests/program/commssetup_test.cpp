@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <QCheckBox>
 
 #include "comms/setup/fCommunications.h"
 #include "comms/setup/fCredit.h"
@@ -425,4 +426,21 @@ TEST_F(ProgramCommsSetup, DisconnectSecondaryDropsOnlyTheEcmsForWhichThisServerI
         d.cmbCancel->click();
     }));
     EXPECT_EQ(primary.socket.state(), QAbstractSocket::ConnectedState);
+}
+
+// Switching "Support ECMs" off reopens the ports and servers without the
+// ECM server, and the next start keeps it off.
+TEST_F(ProgramCommsSetup, SupportEcmsOffClosesTheEcmServerAtOnceAndForTheNextStart) {
+    start();
+    ASSERT_TRUE(links::Ethernet().EcmServer() && links::Ethernet().EcmServer()->listening());
+    ASSERT_TRUE(drive<TfrmCommunications>("mitCommunications", [&](TfrmCommunications& d) {
+        d.pgeComms->setCurrentWidget(d.tabECMs);
+        EXPECT_TRUE(d.chkSupportECMs->isChecked());
+        d.chkSupportECMs->setChecked(false);
+        d.cmbOK->click();
+    }));
+    EXPECT_FALSE(links::Ethernet().EcmServer() && links::Ethernet().EcmServer()->listening());
+    EXPECT_EQ(platform::SettingsStore::machine().readInteger(SystemKey, "SystemSupportECMs").value_or(-1), 0);
+    restart();
+    EXPECT_FALSE(links::Ethernet().EcmServer() && links::Ethernet().EcmServer()->listening());
 }
