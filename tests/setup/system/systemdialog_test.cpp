@@ -262,3 +262,28 @@ TEST(SystemDialog, InSqlModeChangedTillSettingsGoToTheBackOfficeNotTheTillRecord
     }
     tillstore::SystemSettings().setSqlMode(0);
 }
+
+TEST(SystemDialog, DrawerAndKitchenSubtreesHangTillsUnderTheirLocationsAndExpandEmptyLocations) {
+    SystemSite site;
+    tillstore::Record<tillstore::AreaStruct> patio;
+    patio.Clear();
+    patio.setNumber(3);
+    patio.setName(QStringLiteral("Patio"));
+    site.store(StoreKind::Area).PutRecord(3, patio.data(), 0, tillstore::AreaStruct::Size);
+    Dialog d(site);
+    for (uint16_t kind : {46, 72}) {
+        QTreeWidgetItem* all = d.node(kind)->child(0);
+        ASSERT_NE(all, nullptr);
+        EXPECT_EQ(TfrmSystem::ItemOf(all).Scope, 1);
+        EXPECT_TRUE(all->isExpanded());
+        ASSERT_EQ(all->childCount(), 3) << kind;
+        QTreeWidgetItem* bar = all->child(0);
+        EXPECT_EQ(bar->text(0), QStringLiteral("Bar"));
+        EXPECT_EQ(bar->childCount(), 2);
+        EXPECT_EQ(TfrmSystem::ItemOf(bar->child(0)).Scope, 3);
+        EXPECT_FALSE(bar->isExpanded());
+        QTreeWidgetItem* empty = all->child(2);
+        EXPECT_EQ(empty->text(0), QStringLiteral("Patio"));
+        EXPECT_TRUE(empty->isExpanded()) << "a location without tills";
+    }
+}
