@@ -204,13 +204,12 @@ void FtpExchange::FtpSessionEnd(bool failed) {
         if (failed) {
             site.setConnectRequest(site.connectRequest() + 1);
         } else if (site.startDay() == 9 && site.connected() != 0) {
-            if (c.UserSubMode == ftpmode::Finished && c.ActionMode == ActionScheduled) {
-                if (!HeadOfficeMode()) FtpProcessUpdates();
-                c.UserSubMode = ftpmode::Idle;
-            } else {
-                c.UserSubMode = ftpmode::Idle;
-                c.ActionMode = ActionScheduled;
-            }
+            // A finished run on a session that stays open runs what it
+            // fetched now, whether the schedule or the operator started it
+            // (a closing session runs it at its quit).
+            if (c.UserSubMode == ftpmode::Finished && !HeadOfficeMode()) FtpProcessUpdates();
+            c.UserSubMode = ftpmode::Idle;
+            c.ActionMode = ActionScheduled;
             return;
         }
     }

@@ -5,6 +5,7 @@
 #include <zip.h>
 
 #include "comms/ftpstaging.h"
+#include "tillstore/sharedhelpers.h"
 #include "tests/comms/exchangefixture.h"
 
 using namespace commstest;
@@ -215,6 +216,47 @@ TEST_F(Exchange, MissingOrEmptyUpdatesFolder) {
     seen.clear();
     ASSERT_TRUE(runOnce());
     EXPECT_TRUE(lines().contains("Processed sales data..."));
+}
+
+// A permanent site the schedule connected stays connected between runs; a
+// sales run started by hand sends the sales and ends without fetching
+// updates, and an updates run asked for meanwhile is refused as busy.
+TEST_F(Exchange, HandStartedRunsOnAPermanentSite) {
+    uint8_t* bytes = tillstore::FindRecordByNumber(Site, stores->store(tillstore::StoreKind::FTPSite));
+    ASSERT_TRUE(bytes);
+    const tillstore::FTPStruct site(platform::ByteView(bytes, tillstore::FTPStruct::Size));
+    site.setStartDay(9);
+    site.setConnected(1);
+    server.mkdir("/DevazOdur/Updates/12");
+    ASSERT_TRUE(exchange->FtpConnect(Site));
+    comms::TFtpClient* c = exchange->client();
+    ASSERT_TRUE(waitFor([&] { return c->Connected() && c->UserSubMode == 0 && !c->Busy(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return lines().contains("Processed sales data..."); }));
+    EXPECT_TRUE(c->Connected()) << "the session of a permanent site stays open";
+
+    sale(1);
+    seen.clear();
+    exchange->FtpRunSalesNow();
+    EXPECT_EQ(c->ActionMode, comms::ActionSalesByHand);
+    exchange->FtpRunUpdatesNow();
+    exchange->FtpRunSalesNow();
+    EXPECT_EQ(c->ActionMode, comms::ActionSalesByHand);
+    EXPECT_TRUE(lines().contains("FTP: process busy..."));
+    ASSERT_TRUE(waitFor([&] { return c->UserSubMode == 0 && !c->Busy(); }, 20000));
+    EXPECT_EQ(c->ActionMode, comms::ActionScheduled);
+    EXPECT_TRUE(server.exists("/DevazOdur/Sales/12/" + today() + "/Devazodur.zip"));
+    EXPECT_EQ(comms::FtpSalesMarker(), 1);
+    const QStringList l = lines();
+    EXPECT_FALSE(std::any_of(l.begin(), l.end(), [](const QString& s) { return s.startsWith("FTP: Scanning"); }))
+        << l.join('\n').toStdString();
+    EXPECT_TRUE(c->Connected());
+
+    // An updates run by hand on the idle session fetches what is there.
+    server.put("/DevazOdur/Updates/12/20250105/u.zip", archive({{"u.rpl", "u"}}));
+    exchange->FtpRunUpdatesNow();
+    ASSERT_TRUE(waitFor([&] { return ran.size() == 1 && c->UserSubMode == 0 && !c->Busy(); }, 20000));
+    EXPECT_TRUE(lines().contains("Processed update data..."));
+    EXPECT_FALSE(server.exists("/DevazOdur/Updates/12/20250105"));
 }
 
 TEST(FtpArchive, UnpackRefusesWhatWouldUnpackBeyondTheLimit) {
