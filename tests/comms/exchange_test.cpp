@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cstring>
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -257,6 +258,43 @@ TEST_F(Exchange, HandStartedRunsOnAPermanentSite) {
     ASSERT_TRUE(waitFor([&] { return ran.size() == 1 && c->UserSubMode == 0 && !c->Busy(); }, 20000));
     EXPECT_TRUE(lines().contains("Processed update data..."));
     EXPECT_FALSE(server.exists("/DevazOdur/Updates/12/20250105"));
+}
+
+// Two sites due at once: the first minute connects the first only; while
+// it is served, the second's attempt marks it for the next minute (error
+// count 1), and a site whose window has shut is let go.
+TEST_F(Exchange, ScheduleConnectsOneSiteAMinute) {
+    tillstore::ListStruct& store = stores->store(tillstore::StoreKind::FTPSite);
+    std::vector<uint8_t> b(tillstore::FTPStruct::Size, 0);
+    std::memcpy(b.data(), tillstore::FindRecordByNumber(Site, store), b.size());
+    const tillstore::FTPStruct second(platform::ByteView(b.data(), b.size()));
+    second.setNumber(Site + 1);
+    store.AddRecord(b.data(), b.data(), true);
+    auto siteOf = [&](uint16_t n) {
+        return tillstore::FTPStruct(platform::ByteView(tillstore::FindRecordByNumber(n, store), tillstore::FTPStruct::Size));
+    };
+    server.mkdir("/DevazOdur/Updates/12");
+    siteOf(Site).setStartDay(9);
+    exchange->RunFtpSchedule();
+    EXPECT_EQ(siteOf(Site).connected(), 1);
+    EXPECT_EQ(siteOf(Site + 1).connected(), 0);
+    comms::TFtpClient* c = exchange->client();
+    ASSERT_TRUE(waitFor([&] { return c->Connected() && c->UserSubMode == 0 && !c->Busy(); }, 20000));
+    exchange->RunFtpSchedule();
+    EXPECT_EQ(siteOf(Site + 1).connectRequest(), 1);
+    EXPECT_TRUE(exchange->IsFtpSiteConnected(Site));
+    // The first site's window shuts: the schedule ends its session.
+    siteOf(Site).setStartDay(QDate::currentDate().dayOfWeek() % 7 == 0 ? 1 : 0);
+    siteOf(Site).setEndDay(siteOf(Site).startDay());
+    siteOf(Site).setStartTime(0);
+    siteOf(Site).setEndTime(1);
+    exchange->RunFtpSchedule();
+    EXPECT_EQ(siteOf(Site).connected(), 0);
+    ASSERT_TRUE(waitFor([&] { return !c->Connected() && !c->Busy(); }, 10000));
+    // The next minute the marked site connects, and its count becomes 2.
+    exchange->RunFtpSchedule();
+    EXPECT_TRUE(c->UserData == Site + 1 || siteOf(Site + 1).connected() == 1);
+    EXPECT_EQ(siteOf(Site + 1).connectRequest(), 2);
 }
 
 TEST(FtpArchive, UnpackRefusesWhatWouldUnpackBeyondTheLimit) {
