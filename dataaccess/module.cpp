@@ -105,7 +105,9 @@ bool TDataAccessModuleInterface::Initialize() {
         framework::AppMgr->ApplicationName = QStringLiteral("Data Access Module");
         framework::AppMgr->AuthorName = QStringLiteral("Corvix");
         installLayer();
-        UseApplicationServices();
+        // The database layer keeps its own services here: its boxes go to the
+        // standard error and its questions answer Cancel, so a host's thread
+        // (the program's main thread among them) never waits on a dialog.
         ok = framework::AppMgr->Run();
         framework::AppMgr->ErrorHandler->DefaultDelay = 3;
     } catch (...) {

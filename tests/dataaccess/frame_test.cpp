@@ -33,6 +33,20 @@ TEST_P(Frame, InitialiseTwiceAndFinaliseTwiceAnswerTheirOwnResults) {
     initialized_ = false;
 }
 
+TEST_P(Frame, AFailedStartAnswers1001AndLeavesTheModuleFreeToTryAgain) {
+    q().Finalize();
+    initialized_ = false;
+    Exec(QStringLiteral("delete from tblPROPERTIES"));
+    EXPECT_FALSE(q().Initialize()) << "no database version: no connection";
+    EXPECT_EQ(Id(), 1001);
+    EXPECT_EQ(Message(), QStringLiteral("DataAccessModule : Initialization Failed."));
+    q().MovementOpen(1, 1, Day(0.5));
+    EXPECT_EQ(Id(), 1001) << "nothing is served";
+    Exec(QStringLiteral("insert into tblPROPERTIES (ID, Description, Value) values (1, 'Version', '2.4.0')"));
+    EXPECT_TRUE(q().Initialize()) << Message().toStdString();
+    initialized_ = true;
+}
+
 TEST_P(Frame, ResultMessageIsALengthByteAndAtMost255Characters) {
     q().MovementOpen(42, 1, Day(0.5));
     EXPECT_EQ(Id(), 1005);

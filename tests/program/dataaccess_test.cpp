@@ -151,6 +151,8 @@ TEST_P(ProgramDataAccess, SqlModeStartInitialisesTheLibraryTheBinderHandsOut) {
     auto resultID = bound<decltype(&::ResultID)>("ResultID");
     ASSERT_NE(resultID, nullptr);
     EXPECT_EQ(resultID, &::ResultID);
+    // The binder lists it, so the program's exit gives it its before-destroy call.
+    EXPECT_TRUE(updates::SQLDataAccessCore::LoadedLibraries().join(QLatin1Char(',')).contains(QStringLiteral("Quenby")));
     // LocalInit ran at the start: initialising again is refused.
     EXPECT_FALSE(Initialize());
     EXPECT_EQ(resultID(), 1002);
