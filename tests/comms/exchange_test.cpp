@@ -297,6 +297,27 @@ TEST_F(Exchange, ScheduleConnectsOneSiteAMinute) {
     EXPECT_EQ(siteOf(Site + 1).connectRequest(), 2);
 }
 
+// A site set to FTPS never logs in over a plain session: the loopback
+// server offers no TLS, so the connection is refused, and the failure is
+// counted on the site.
+TEST_F(Exchange, FtpsSiteRefusesAPlainServer) {
+    ASSERT_TRUE(comms::SetFtpSiteSecret(Site, {QString(), true}));
+    ASSERT_TRUE(exchange->FtpConnect(Site));
+    comms::TFtpClient* c = exchange->client();
+    EXPECT_TRUE(c->UseTls);
+    EXPECT_EQ(c->PassWord, QStringLiteral("secret"));
+    ASSERT_TRUE(waitFor([&] { return c->UserData == 0 && !c->Busy(); }, 20000));
+    EXPECT_FALSE(c->Connected());
+    const QStringList l = lines();
+    EXPECT_TRUE(std::any_of(l.begin(), l.end(), [](const QString& s) { return s.startsWith("FTP:Error \""); }))
+        << l.join('\n').toStdString();
+    EXPECT_EQ(tillstore::FTPStruct(platform::ByteView(tillstore::FindRecordByNumber(
+                                                          Site, stores->store(tillstore::StoreKind::FTPSite)),
+                                                      tillstore::FTPStruct::Size))
+                  .connectRequest(),
+              1);
+}
+
 TEST(FtpArchive, UnpackRefusesWhatWouldUnpackBeyondTheLimit) {
     QTemporaryDir dir;
     QFile big(dir.filePath("zeros.bin"));
