@@ -1,5 +1,6 @@
 #include "comms/ftpclient.h"
 
+#include <atomic>
 #include <curl/curl.h>
 #include <QDir>
 #include <QFile>
@@ -45,6 +46,9 @@ size_t readFromFile(char* data, size_t size, size_t count, void* user) {
     return n < 0 ? CURL_READFUNC_ABORT : size_t(n);
 }
 size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
+int progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<std::atomic<bool>*>(user)->load() ? 1 : 0;
+}
 
 // Keeps the server's last reply line; commands going out are not kept, so
 // the password never passes through here.
@@ -72,6 +76,7 @@ struct TFtpClient::Worker {
     QObject context;
     CURL* curl = nullptr;
     QString entryPath;
+    std::atomic<bool> stopping{false};   // set at the client's end: a running transfer gives up
 
     ~Worker() { close(); }
     void close() {
@@ -114,6 +119,9 @@ struct TFtpClient::Worker {
         curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &reply);
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progress);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &stopping);
         if (job.tls) curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
         curl_easy_setopt(curl, CURLOPT_TRANSFERTEXT, job.binary ? 0L : 1L);
 
@@ -196,9 +204,10 @@ TFtpClient::TFtpClient(QObject* parent) : QObject(parent), worker_(std::make_uni
 
 TFtpClient::~TFtpClient() {
     Worker* w = worker_.get();
+    w->stopping = true;
     QMetaObject::invokeMethod(&w->context, [w] { w->close(); }, Qt::QueuedConnection);
     w->thread.quit();
-    w->thread.wait(10000);
+    w->thread.wait();
 }
 
 void TFtpClient::submit(FtpRequest request, const QString& path, const QString& local) {
