@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -476,6 +477,40 @@ void TfrmKeypad::buildPages() {
     pageCheck(chbClearRecordVoids, "chbClearRecordVoids", "&Record voids", tbsClear);
     pageCheck(chbDeleteRecordVoids, "chbDeleteRecordVoids", "&Record voids", tbsDelete);
     pageCheck(chbRecordCancel, "chbRecordCancel", "&Record cancelled sales", tbsCanSale);
+    // The media pages: one list of normal and one of stock media, the
+    // ticked button's list shown.
+    for (auto [page, normal, stock, label, normalList, stockList] :
+         {std::tuple{tbsMedia, "rdbMediaNumNormal", "rdbMediaNumStock", "lblMediaNum", "ltbMediaNumNormal", "ltbMediaNumStock"},
+          std::tuple{tbsFMedia, "rdbFMediaNormal", "rdbFMediaStock", "lblMedia", "ltbFMediaNormal", "ltbFMediaStock"}}) {
+        QWidget* w = pgcKeyType->widget(page);
+        auto* n = new QRadioButton(QStringLiteral("&Normal"), w);
+        n->setObjectName(QString::fromLatin1(normal));
+        auto* st = new QRadioButton(QStringLiteral("&Stock"), w);
+        st->setObjectName(QString::fromLatin1(stock));
+        auto* l = new QLabel(QStringLiteral("&Media"), w);
+        l->setObjectName(QString::fromLatin1(label));
+        l->hide();
+        layouts[size_t(page)]->insertWidget(0, l);
+        layouts[size_t(page)]->insertWidget(0, st);
+        layouts[size_t(page)]->insertWidget(0, n);
+        auto* a = w->findChild<QListWidget*>(QString::fromLatin1(normalList));
+        auto* b = w->findChild<QListWidget*>(QString::fromLatin1(stockList));
+        auto show = [n, st, l, a, b] {
+            for (QListWidget* list : {a, b}) {
+                list->hide();
+                list->setFocusPolicy(Qt::NoFocus);
+            }
+            QListWidget* ticked = n->isChecked() ? a : st->isChecked() ? b : nullptr;
+            if (!ticked) return;
+            ticked->show();
+            ticked->setFocusPolicy(Qt::StrongFocus);
+            l->show();
+        };
+        connect(n, &QRadioButton::toggled, this, show);
+        connect(st, &QRadioButton::toggled, this, show);
+        a->hide();
+        b->hide();
+    }
     for (QVBoxLayout* l : layouts) l->addStretch(1);
     pgcKeyType->setCurrentIndex(tbsNone);
     pgcKeyType->setEnabled(false);
@@ -662,8 +697,40 @@ void TfrmKeypad::ShowKeyData() {
         lblNoneDesc->show();
         edtDescription->show();
         ShowKeyPage(entry->page, key->printLabel(), entry->entryBox);
+        if (type == 4 || type == 25) ShowMedium(type == 4, key->keyData());
     }
     syncing_ = was;
+}
+
+void TfrmKeypad::ShowMedium(bool mediaPage, uint16_t medium) {
+    QWidget* page = pgcKeyType->widget(mediaPage ? tbsMedia : tbsFMedia);
+    auto* normal = page->findChild<QListWidget*>(mediaPage ? QStringLiteral("ltbMediaNumNormal") : QStringLiteral("ltbFMediaNormal"));
+    auto* stock = page->findChild<QListWidget*>(mediaPage ? QStringLiteral("ltbMediaNumStock") : QStringLiteral("ltbFMediaStock"));
+    auto* rNormal = page->findChild<QRadioButton*>(mediaPage ? QStringLiteral("rdbMediaNumNormal") : QStringLiteral("rdbFMediaNormal"));
+    auto* rStock = page->findChild<QRadioButton*>(mediaPage ? QStringLiteral("rdbMediaNumStock") : QStringLiteral("rdbFMediaStock"));
+    // The first item with the ID, else the last "none" item; no fallback to
+    // the first item.
+    auto find = [&](QListWidget* list) {
+        int none = -1;
+        for (int i = 0; i < list->count(); ++i) {
+            const tillstore::TAttachedData* d = tillstore::AttachedDataOf(list, i);
+            const int id = d ? d->ID : 0;
+            if (id == medium) return i;
+            if (id == 0) none = i;
+        }
+        return none;
+    };
+    int at = find(normal);
+    QListWidget* list = normal;
+    QRadioButton* tick = rNormal;
+    if (at < 0) {
+        at = find(stock);
+        list = stock;
+        tick = rStock;
+    }
+    if (at < 0) return;
+    list->setCurrentRow(at);
+    tick->setChecked(true);
 }
 
 void TfrmKeypad::ShowKey(bool selected) {

@@ -129,6 +129,8 @@ private:
     void ShowKey(bool selected);
     void ShowKeyData();
     void ShowKeyPage(int page, const QString& description, const char* entryBox);
+    // The medium of a media key in its page's normal or stock list.
+    void ShowMedium(bool mediaPage, uint16_t medium);
     void showOptions();
     void message(const QString& text, const QString& caption);
     bool CheckTabHover(const QPoint& global);

@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTest>
@@ -228,4 +229,24 @@ TEST(KeypadForm, ARightClickOnTheSelectedTouchKeyOpensTheKeyPopup) {
     pressKey(*d, 5, Qt::RightButton);
     EXPECT_FALSE(popped);
     EXPECT_FALSE(d->editor().grid().at(d->editor().grid().FindExact(5)).selected) << "elsewhere it deselects";
+}
+
+TEST(KeypadForm, AMediaKeyOfAStockMediumShowsTheStockList) {
+    KeypadSite site;
+    const tillstore::KeypadStruct bar(platform::ByteView(site.keypads().FindRecord(1), tillstore::KeypadStruct::Size));
+    bar.key(5).setKeyType(4);
+    bar.key(5).setKeyData(65030);
+    bar.key(5).setPrintLabel(QStringLiteral("Stock cash"));
+    OpenForm d(site);
+    choose(*d, QStringLiteral("Bar"));
+    pressKey(*d, 5);
+    EXPECT_EQ(d->pgcKeyType->currentWidget()->objectName(), QStringLiteral("tbsMedia"));
+    auto* stock = d->findChild<QListWidget*>(QStringLiteral("ltbMediaNumStock"));
+    auto* normal = d->findChild<QListWidget*>(QStringLiteral("ltbMediaNumNormal"));
+    EXPECT_TRUE(d->findChild<QRadioButton*>(QStringLiteral("rdbMediaNumStock"))->isChecked());
+    EXPECT_FALSE(stock->isHidden());
+    EXPECT_TRUE(normal->isHidden());
+    ASSERT_GE(stock->currentRow(), 0);
+    EXPECT_EQ(tillstore::AttachedDataOf(stock, stock->currentRow())->ID, 65030);
+    EXPECT_EQ(d->edtDescription->text(), QStringLiteral("Stock cash"));
 }
