@@ -122,6 +122,20 @@ TEST_F(MemberNode, AnswersBeyondTheNinthLineAreNotReadAndBadIdsTakeTheAskedNumbe
     EXPECT_EQ((plain.size() - 5) / 28, 8);
 }
 
+// A display request shows the member's name and whole points on the till's
+// display (port 1, the line fitted to 32 characters), or "Unknown Member"
+// for an answer that does not read.
+TEST_F(MemberNode, DisplayRequestShowsTheMembersLine) {
+    home.write("node/answer.txt", "5,\"Smith\",3,15.9,10\r\n,\"\",x,0,10\r\n");
+    run(2, 5, 0, ' ');
+    // The two display lines, then list 1 (no price-level list, no notice).
+    ASSERT_EQ(queue.sent.size(), 3u);
+    EXPECT_EQ(queue.sent[2].bytes.left(5), QByteArray("\x00\x55\x55" "a\x01", 5));
+    EXPECT_EQ(queue.sent[0].bytes, QByteArray("D\x01") + QString::asprintf(" %-16s%16d", "Smith", 15).left(32).toLatin1());
+    EXPECT_EQ(queue.sent[1].bytes, QByteArray("D\x01") + QByteArray(" Unknown Member").leftJustified(32, ' '));
+    EXPECT_EQ(queue.sent[0].priority, 1);
+}
+
 TEST(MemberNodeFormats, PromotionQuantities) {
     EXPECT_EQ(membernode::EncodePromoQuantity(2.5), 10025);
     EXPECT_EQ(membernode::EncodePromoQuantity(3), 3);
