@@ -57,6 +57,9 @@ TEST_P(Closes, EndCountVarianceAgainstTheThresholdPrintsAtTheTill) {
     EXPECT_TRUE(printed[0].contains(QStringLiteral("Cola                44.00       Bottle")));
     EXPECT_TRUE(printed[0].endsWith(QStringLiteral("Thank you")));
     EXPECT_EQ(printed[1], QStringLiteral("End Count error. Check receipt"));
+    // Printer 1, port search off: the zero byte survives the round trip.
+    EXPECT_EQ(Raw(QStringLiteral("select IDList from tblTillUpdate where UpdateTypeID = 26 order by ID desc")).toByteArray(),
+              QByteArray("\x01\x00", 2));
     // Without replacing, the count adds and nothing is checked.
     Count(11, 100, false);
     EXPECT_DOUBLE_EQ(Stand("PhysicalEndQty"), 144.0);
