@@ -126,6 +126,10 @@ TEST_F(Exchange, HeadOfficeCollectsSalesAndDistributesUpdates) {
     QDir().mkpath(home.file("DevazOdur/Updates/12"));
     home.write("DevazOdur/Updates/12/a.rpl", "update for 12\r\n");
     home.write("DevazOdur/Updates/12/b.rpl", "second\r\n");
+    // An archive already packed goes as it is; a file beside it is packed under the next name.
+    QDir().mkpath(home.file("DevazOdur/Updates/14"));
+    home.write("DevazOdur/Updates/14/a.zip", "packed before");
+    home.write("DevazOdur/Updates/14/a.rpl", "for 14\r\n");
 
     ASSERT_TRUE(runOnce());
     EXPECT_EQ(home.read("DevazOdur/Sales/12/20250101/Devazodur.db"), QByteArray("rows of 12"));
@@ -144,6 +148,10 @@ TEST_F(Exchange, HeadOfficeCollectsSalesAndDistributesUpdates) {
     EXPECT_EQ(a.readAll(), QByteArray("update for 12\r\n"));
     EXPECT_FALSE(home.exists("DevazOdur/Updates/12/a.rpl"));
     EXPECT_FALSE(home.exists("DevazOdur/Updates/12/a.zip"));
+    EXPECT_EQ(server.entries("/DevazOdur/Updates/14/" + today()), (QStringList{"a.zip", "a_1.zip"}));
+    QFile packedBefore(server.local("/DevazOdur/Updates/14/" + today() + "/a.zip"));
+    ASSERT_TRUE(packedBefore.open(QIODevice::ReadOnly));
+    EXPECT_EQ(packedBefore.readAll(), QByteArray("packed before"));
     EXPECT_TRUE(ran.isEmpty()) << "head office never runs update files";
     EXPECT_EQ(salesHandedOver, QStringList{home.file("DevazOdur/Sales/")});
     EXPECT_FALSE(updatesWritten.isEmpty());
