@@ -124,8 +124,9 @@ struct Site {
         }
         DeclareFrameworkTables();
         objects::InstallVenueKinds();
-        objects::InstallStockKinds();
-        objects::InstallEventKinds();
+        objects::rows::InstallTillKinds();
+        objects::rows::InstallStockKinds();
+        objects::rows::InstallEventKinds();
         if (!director->Connect() || !SetupBackOfficeSchema(*director).ok)
             return;
         director->Run(QStringLiteral("insert into tblLocation (ID, LogicalID, Description, TransferFromLocationID, "
@@ -150,6 +151,8 @@ struct Site {
         director->Run(QStringLiteral("insert into tblEventLocation (ID, EventID, LocationID, Status, OpenDate, CloseDate) "
                                      "values (711, 701, 101, 'O', '2026-03-01 00:00:00', '1899-12-30 00:00:00')"));
         ok = raw.open() && lib.load() && lib.initialize();
+        if (ok && qEnvironmentVariableIsSet("BENCH_DA_NOLOG"))
+            reinterpret_cast<void (*)(int32_t)>(dlsym(lib.h, "SetLog"))(0);
     }
     ~Site() {
         if (lib.finalize)

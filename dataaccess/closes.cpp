@@ -16,7 +16,7 @@ const QString kHyphens = QString(40, QLatin1Char('-'));
 
 qint32 optionInteger(qint32 id) {
     bool ok = false;
-    const qint32 v = SystemOptionValueByID(id).trimmed().toInt(&ok);
+    const qint32 v = objects::SystemOptionValueByID(id).trimmed().toInt(&ok);
     return ok ? v : 0;
 }
 // The till update kind that prints a text at the till.
@@ -141,7 +141,7 @@ void TDataAccessModuleInterface::closeStockTakeRequest() {
             closeEventLocationStock(false);
             return;
         }
-        if (SystemOptionValueByID(94).trimmed() != QLatin1String("N"))
+        if (objects::SystemOptionValueByID(94).trimmed() != QLatin1String("N"))
             return;
         std::vector<QStringList> receipts;
         TDbTransaction tx(*Datasource().Global());

@@ -320,14 +320,14 @@ QUENBY_EXPORT void ReportCustomerSummaryGetEDOClosed(int32_t event, int32_t cust
     if (closed)
         *closed = 0;
     run("ReportCustomerSummaryGetEDOClosed", [&](TDataAccessModuleInterface& m) {
-        objects::TEvent e;
+        objects::rows::TEvent e;
         if (closed && e.LoadByLogicalID(event))
             *closed = m.Datasource().Query_tblEventCustomer_GetSuiteEDOClosed(e.ID, customer) ? 1 : 0;
     });
 }
 QUENBY_EXPORT void ReportCustomerSummarySetEDOClosed(int32_t event, int32_t customer, uint8_t closed) {
     run("ReportCustomerSummarySetEDOClosed", [&](TDataAccessModuleInterface& m) {
-        objects::TEvent e;
+        objects::rows::TEvent e;
         if (e.LoadByLogicalID(event))
             m.Datasource().Query_tblEventCustomer_SetSuiteEDOClosed(e.ID, customer, closed != 0);
     });

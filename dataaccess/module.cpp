@@ -76,11 +76,12 @@ void installLayer() {
         DeclareFrameworkTables();
         RegisterDataAccessProcedures();
     });
-    InstallVenueKinds();
+    objects::InstallVenueKinds();
+    InstallTillKinds();
     InstallStockKinds();
     InstallEventKinds();
     WorkstationDiscovery() = [](const QString& computerName) {
-        const TWorkstationIdentity found = FindOrAddWorkstation(computerName);
+        const objects::TWorkstationIdentity found = objects::FindOrAddWorkstation(computerName);
         return TWorkstationRow{found.id, found.languageID};
     };
 }
@@ -117,7 +118,7 @@ bool TDataAccessModuleInterface::Initialize() {
         // A module without its connection serves nothing: it stays
         // uninitialised, so the host may try again.
         SetResult(QStringLiteral("Initialization Failed."), rInitFailed);
-        RemoveVenueKinds();
+        objects::RemoveVenueKinds();
         framework::FreeAppMgr();
     }
     return ok;
@@ -145,7 +146,7 @@ void TDataAccessModuleInterface::Finalize() {
     CurrentLocation.Clear();
     CurrentTime = 0;
     OutputLines.clear();
-    RemoveVenueKinds();
+    objects::RemoveVenueKinds();
     framework::FreeAppMgr();
     // Texts of a module without a back office carry no module prefix.
     MessagePrefix.clear();

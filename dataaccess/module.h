@@ -28,7 +28,7 @@ class TdsdZavarUviager;
 
 namespace dataaccess {
 
-using namespace objects;
+using namespace objects::rows;
 
 inline const QString kDataAccessKey = QStringLiteral("Software\\Kelvo POS\\Corvix\\DataAccess");
 

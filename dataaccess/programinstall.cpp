@@ -9,8 +9,11 @@
 namespace dataaccess {
 
 void InstallIntoProgram() {
-    objects::InstallStockKinds();
-    objects::InstallEventKinds();
+    // Declared after the venue kinds, so their columns join any the other
+    // kinds declare for the same tables.
+    objects::rows::InstallTillKinds();
+    objects::rows::InstallStockKinds();
+    objects::rows::InstallEventKinds();
     services::ProgramHooks& h = services::Hooks();
     auto binding = std::make_shared<platform::Hook<void()>>(h.sqlEditionSetup);
     h.sqlEditionSetup = [binding] {

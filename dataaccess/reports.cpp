@@ -166,11 +166,11 @@ bool TDataAccessModuleInterface::ConsolidatedTillReport(int32_t requestedByClerk
 }
 
 void TDataAccessModuleInterface::SetDateOption(int32_t option, double date) {
-    SetSystemOptionValueByID(option, SqlDateText(date));
+    objects::SetSystemOptionValueByID(option, SqlDateText(date));
 }
 
 double TDataAccessModuleInterface::GetDateOption(int32_t option) {
-    const QString text = SystemOptionValueByID(option).trimmed();
+    const QString text = objects::SystemOptionValueByID(option).trimmed();
     const QDateTime dt = QLocale(QLocale::English).toDateTime(text, QStringLiteral("dd MMM yyyy HH:mm:ss"));
     return dt.isValid() ? platform::toDateTimeValue(dt) : 0.0;
 }

@@ -2,7 +2,7 @@
 
 using namespace framework::db;
 
-namespace objects {
+namespace objects::rows {
 
 namespace {
 using K = TColumnKind;
@@ -87,4 +87,4 @@ void InstallEventKinds() {
         DeclareRowTable(spec());
 }
 
-} // namespace objects
+} // namespace objects::rows

@@ -10,7 +10,7 @@
 
 #include "objects/stock/stockkinds.h"
 
-namespace objects {
+namespace objects::rows {
 
 const TRowSpec& EventSpec();
 const TRowSpec& EventLocationSpec();
@@ -46,4 +46,4 @@ std::vector<std::unique_ptr<TEventLocationStock>> LoadStandSheet(qint32 eventID,
 
 void InstallEventKinds();
 
-} // namespace objects
+} // namespace objects::rows

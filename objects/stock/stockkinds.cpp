@@ -4,7 +4,7 @@
 
 using namespace framework::db;
 
-namespace objects {
+namespace objects::rows {
 
 namespace {
 using K = TColumnKind;
@@ -136,4 +136,4 @@ void InstallStockKinds() {
         DeclareRowTable(spec());
 }
 
-} // namespace objects
+} // namespace objects::rows

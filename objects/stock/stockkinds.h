@@ -10,7 +10,7 @@
 
 #include "objects/venue/tillkinds.h"
 
-namespace objects {
+namespace objects::rows {
 
 const TRowSpec& StockSpec();
 const TRowSpec& StockRecipeSpec();
@@ -72,4 +72,4 @@ qint32 GenerateUniqueTransferNumber();
 
 void InstallStockKinds();
 
-} // namespace objects
+} // namespace objects::rows

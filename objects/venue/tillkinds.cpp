@@ -2,7 +2,7 @@
 
 #include "platform/datetime.h"
 
-namespace objects {
+namespace objects::rows {
 
 namespace {
 using K = TColumnKind;
@@ -118,4 +118,4 @@ void InstallTillKinds() {
         DeclareRowTable(spec());
 }
 
-} // namespace objects
+} // namespace objects::rows

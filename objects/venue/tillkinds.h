@@ -7,7 +7,7 @@
 
 #include "objects/venue/venuerow.h"
 
-namespace objects {
+namespace objects::rows {
 
 const TRowSpec& TillSpec();
 const TRowSpec& TerminalTypeSpec();
@@ -79,4 +79,4 @@ QString CashroomInformationString(const TCashroom& count);
 
 void InstallTillKinds();
 
-} // namespace objects
+} // namespace objects::rows

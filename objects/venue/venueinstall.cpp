@@ -12,7 +12,7 @@ void InstallVenueKinds() {
     InstallWorkstationKind();
     InstallPriceLevelKind();
     InstallDiscountTypeKind();
-    InstallTillKinds();
+    rows::InstallTillKinds();
 }
 
 void RemoveVenueKinds() {

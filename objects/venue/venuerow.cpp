@@ -5,7 +5,7 @@
 
 using namespace framework::db;
 
-namespace objects {
+namespace objects::rows {
 
 int TRowSpec::IndexOf(const QString& column) const {
     for (size_t i = 0; i < columns.size(); ++i)
@@ -15,10 +15,20 @@ int TRowSpec::IndexOf(const QString& column) const {
 }
 
 void DeclareRowTable(const TRowSpec& spec) {
+    // Another kind may declare the same table: the columns join, the ones
+    // declared first keep their form.
     TTableDecl t;
     t.name = spec.table;
-    for (const TRowColumn& c : spec.columns)
-        t.columns.push_back({c.name, c.kind, c.width});
+    for (const TTableDecl& d : DeclaredTables())
+        if (d.name.compare(spec.table, Qt::CaseInsensitive) == 0)
+            t = d;
+    for (const TRowColumn& c : spec.columns) {
+        bool present = false;
+        for (const TColumnDecl& have : t.columns)
+            present = present || have.name.compare(c.name, Qt::CaseInsensitive) == 0;
+        if (!present)
+            t.columns.push_back({c.name, c.kind, c.width});
+    }
     DeclareTable(t);
 }
 
@@ -201,4 +211,4 @@ std::vector<std::unique_ptr<TVenueRow>> LoadRowsOf(const std::function<std::uniq
     return out;
 }
 
-} // namespace objects
+} // namespace objects::rows

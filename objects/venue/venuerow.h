@@ -1,5 +1,6 @@
 #pragma once
-// Row kinds declared by their columns: the business classes of the
+// Row kinds declared by their columns (namespace objects::rows, apart from
+// the full business kinds of the objects folders): the business classes of the
 // data-access calls (tills, clerks, media, cash counts, stock, movements,
 // events and their stand sheets) are rows whose columns one declaration
 // names, once for the set-up step and once for the statements. A kind
@@ -23,7 +24,7 @@
 #include "framework/bo/bobjectdb.h"
 #include "framework/db/dialect.h"
 
-namespace objects {
+namespace objects::rows {
 
 using namespace framework::bo;
 using framework::db::TColumnKind;
@@ -42,7 +43,8 @@ struct TRowSpec {
     int IndexOf(const QString& column) const;
 };
 
-// Declares the table of a kind for the set-up step.
+// Declares the table of a kind for the set-up step; columns another kind
+// declared for the same table stay, and the missing ones are added.
 void DeclareRowTable(const TRowSpec& spec);
 
 class TRowLoadError : public std::runtime_error {
@@ -118,4 +120,4 @@ std::vector<std::unique_ptr<T>> LoadRows(const std::vector<TRowCondition>& condi
     return out;
 }
 
-} // namespace objects
+} // namespace objects::rows

@@ -97,8 +97,9 @@ void HostTest::SetUp() {
     m.removeValue(QStringLiteral("Software\\Kelvo POS\\Corvix\\DataAccess"), QStringLiteral("AllowExternalSQL"));
     DeclareFrameworkTables();
     objects::InstallVenueKinds();
-    objects::InstallStockKinds();
-    objects::InstallEventKinds();
+    objects::rows::InstallTillKinds();
+    objects::rows::InstallStockKinds();
+    objects::rows::InstallEventKinds();
     const TSetupResult r = SetupBackOfficeSchema(*db_);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
 

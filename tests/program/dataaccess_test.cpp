@@ -87,8 +87,9 @@ protected:
         // location, a movement type and a stock item.
         framework::db::DeclareFrameworkTables();
         objects::InstallVenueKinds();
-        objects::InstallStockKinds();
-        objects::InstallEventKinds();
+        objects::rows::InstallTillKinds();
+        objects::rows::InstallStockKinds();
+        objects::rows::InstallEventKinds();
         ASSERT_TRUE(director->Connect()) << director->LastError.toStdString();
         const framework::db::TSetupResult r = framework::db::SetupBackOfficeSchema(*director);
         ASSERT_TRUE(r.ok) << r.error.toStdString();
