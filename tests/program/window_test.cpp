@@ -192,16 +192,15 @@ TEST_F(ProgramWindow, ReportResetExchangeAndUpdateRequestsReachTheTillsAndTheDat
         EXPECT_EQ(storedTill(id).update(tillstore::ukSystem), 0) << id;
     }
 
-    // Each data-access export is bound on its first use only.
+    // The data-access library beside the program serves the exchange and
+    // update requests: none of their exports is missing.
     for (const char* command : {"RequestExchangeSales1", "RequestUpdates1"})
         for (int i = 0; i < 3; ++i) shell::MainUi()->item(QLatin1String(command))->trigger();
     services::FlushActivityWindowQueue(false);
     const QString text = QString::fromLatin1(home.read(QFileInfo(services::ActivityJournalPath()).fileName()));
-    EXPECT_EQ(text.count("Unable to load function RequestKelvoSQLExchangeSalesProcess from DLL"), 1)
-        << text.toStdString();
-    EXPECT_EQ(text.count(QRegularExpression("Unable to load function (RequestTillUpdates2|ProcessPriorityUpdates2) "
-                                            "from DLL .*Quenby.dll")),
-              1)
+    EXPECT_EQ(text.count(QRegularExpression("Unable to load function (RequestKelvoSQLExchangeSalesProcess|"
+                                            "RequestTillUpdates2|ProcessPriorityUpdates2) from DLL .*Quenby.dll")),
+              0)
         << text.toStdString();
 }
 
