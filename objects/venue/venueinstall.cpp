@@ -1,6 +1,9 @@
 #include "objects/venue/discounttype.h"
 #include "objects/venue/pricelevel.h"
+#include "objects/venue/stockcategory.h"
 #include "objects/venue/systemoption.h"
+#include "objects/venue/taxlevel.h"
+#include "objects/venue/terminaltype.h"
 #include "objects/venue/tillkinds.h"
 #include "objects/venue/venuekind.h"
 #include "objects/venue/workstation.h"
@@ -13,9 +16,16 @@ void InstallVenueKinds() {
     InstallPriceLevelKind();
     InstallDiscountTypeKind();
     rows::InstallTillKinds();
+    // After the row kinds: these extend tables they declare.
+    venue::InstallStockCategoryKind();
+    venue::InstallTaxKinds();
+    venue::InstallTerminalTypeKinds();
 }
 
 void RemoveVenueKinds() {
+    venue::RemoveTerminalTypeKinds();
+    venue::RemoveTaxKinds();
+    venue::RemoveStockCategoryKind();
     RemoveDiscountTypeKind();
     RemovePriceLevelKind();
     RemoveWorkstationKind();

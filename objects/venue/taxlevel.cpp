@@ -1,0 +1,686 @@
+#include "objects/venue/taxlevel.h"
+
+#include <cmath>
+
+#include "objects/venue/venuekind.h"
+#include "objects/venue/venuetables.h"
+
+using namespace framework::db;
+
+namespace objects::venue {
+
+TmgrTaxStyle* TaxStyleRef = nullptr;
+TmgrTaxLevel* TaxLevelRef = nullptr;
+
+qint32 HighestTaxLevel() { return CorporateApplication() ? 50 : 4; }
+
+namespace {
+void refuseNonNumber(TSQLStrings& lines, double v, const char* what) {
+    if (!std::isfinite(v))
+        lines.Refuse(QStringLiteral("The tax level's %1 is not a number.").arg(QLatin1String(what)));
+}
+
+// The numbers of a list text as its entries read (blanks allowed), each
+// once; 0 and non-numbers left out.
+QList<qint32> nonzeroNumbers(const QString& list) {
+    QList<qint32> out;
+    for (qint32 n : ListNumbers(list))
+        if (n != 0 && !out.contains(n))
+            out << n;
+    return out;
+}
+} // namespace
+
+// ---- tax styles -------------------------------------------------------------
+
+TTaxStyle::TTaxStyle() {
+    DB = std::make_unique<TTaxStyleDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    GUI->ShowRemovedAsInactive = true;
+    ReferenceManager = TaxStyleRef;
+    LoadFromReferenceFlag = TaxStyleRef != nullptr;
+}
+
+void TTaxStyle::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    if (auto* s = dynamic_cast<const TTaxStyle*>(source)) {
+        Description = s->Description;
+        IncludedInItemPrice = s->IncludedInItemPrice;
+    }
+}
+
+void TTaxStyle::Clear() {
+    TBASEObject::Clear();
+    Description.clear();
+    IncludedInItemPrice = false;
+}
+
+bool TTaxStyle::ObjectMatch(const TBASEObject* other, const QString&) const {
+    auto* s = dynamic_cast<const TTaxStyle*>(other);
+    return s && s->Description == Description;
+}
+
+void TTaxStyleDB::SetFieldStrings(TSQLStrings& lines) {
+    lines.Clear();
+    lines.Add(QStringLiteral("Description"));
+    lines.Add(QStringLiteral("IncludedInItemPrice"));
+}
+
+void TTaxStyleDB::SetObjectStrings(TSQLStrings& lines) {
+    auto* s = static_cast<TTaxStyle*>(OwnerObject());
+    lines.Clear();
+    lines.AddValue(SqlText(s->Description));
+    lines.AddValue(SqlBool(s->IncludedInItemPrice));
+}
+
+void TTaxStyleDB::LoadObject(TBASEQuery& query) {
+    TBASEObjectDB::LoadObject(query);
+    auto* s = static_cast<TTaxStyle*>(OwnerObject());
+    s->Description = query.FieldByName(QStringLiteral("Description")).AsString();
+    s->IncludedInItemPrice = query.FieldByName(QStringLiteral("IncludedInItemPrice")).AsBoolean();
+}
+
+void TTaxStyleDB::NextObject(TBASEQuery& query) {
+    static_cast<TmgrTaxStyle*>(OwnerManager())->Add()->DB->LoadObject(query);
+}
+
+void TTaxStyleDB::GetWhereFilterSQL(TSQLStrings& lines) {
+    lines.Clear();
+    if (auto* m = dynamic_cast<TmgrTaxStyle*>(OwnerManager()))
+        AddNumberListCondition(*this, lines, QStringLiteral("ID"), m->Filter.IDList);
+}
+
+TmgrTaxStyle::TmgrTaxStyle() {
+    DB = std::make_unique<TTaxStyleDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    GUI->ShowRemovedAsInactive = true;
+    ReferenceManager = TaxStyleRef;
+    LoadFromReferenceFlag = TaxStyleRef != nullptr;
+    ReferenceName = QStringLiteral("TAXSTYLE");
+}
+
+void TmgrTaxStyle::LoadFromReferenceObject(const TBASEObject* object) {
+    auto* s = dynamic_cast<const TTaxStyle*>(object);
+    if (!s || (!Filter.IDList.isEmpty() && !NumberInList(s->ID, Filter.IDList)))
+        return;
+    Add()->Assign(s);
+}
+
+TTaxStyle* TmgrTaxStyle::ObjectByDescription(const QString& text) {
+    Load();
+    auto g = LockList();
+    for (const auto& o : GetList())
+        if (static_cast<TTaxStyle*>(o.get())->Description == text)
+            return static_cast<TTaxStyle*>(o.get());
+    return nullptr;
+}
+
+// ---- category exclusions (and the plain category links) -----------------
+
+TTaxLevelCategoryEx::TTaxLevelCategoryEx() : TTaxLevelCategoryEx(false) {}
+
+TTaxLevelCategoryEx::TTaxLevelCategoryEx(bool plainLink) {
+    if (plainLink)
+        DB = std::make_unique<TTaxLevelCategoryDB>(this);
+    else
+        DB = std::make_unique<TTaxLevelCategoryExDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    GUI->ShowRemovedAsInactive = true;
+}
+
+void TTaxLevelCategoryEx::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    if (auto* s = dynamic_cast<const TTaxLevelCategoryEx*>(source)) {
+        if (!TaxLevel)
+            TaxLevel = s->TaxLevel;
+        Category.Assign(&s->Category);
+    }
+}
+
+void TTaxLevelCategoryEx::Clear() {
+    TBASEObject::Clear();
+    Category.Clear();
+}
+
+void TTaxLevelCategoryExDB::SetFieldStrings(TSQLStrings& lines) {
+    lines.Clear();
+    lines.Add(QStringLiteral("TaxLevelID"));
+    lines.Add(QStringLiteral("CategoryID"));
+}
+
+void TTaxLevelCategoryExDB::SetObjectStrings(TSQLStrings& lines) {
+    auto* e = static_cast<TTaxLevelCategoryEx*>(OwnerObject());
+    lines.Clear();
+    lines.AddValue(SqlInt(e->TaxLevel ? e->TaxLevel->ID : 0));
+    lines.AddValue(SqlInt(e->Category.ID));
+}
+
+void TTaxLevelCategoryExDB::LoadObject(TBASEQuery& query) {
+    TBASEObjectDB::LoadObject(query);
+    auto* e = static_cast<TTaxLevelCategoryEx*>(OwnerObject());
+    e->Category.Clear();
+    e->Category.ID = query.FieldByName(QStringLiteral("CategoryID")).AsInteger();
+    LoadStockCategory(e->Category);
+}
+
+void TTaxLevelCategoryExDB::NextObject(TBASEQuery& query) {
+    static_cast<TmgrTaxLevelCategoryEx*>(OwnerManager())->Add()->DB->LoadObject(query);
+}
+
+void TTaxLevelCategoryExDB::GetSelectSQL(TSQLStrings& lines) {
+    ReadStockCategories();
+    GetSelectSQLFromFields(lines);
+}
+
+void TTaxLevelCategoryExDB::GetWhereFilterSQL(TSQLStrings& lines) {
+    lines.Clear();
+    if (auto* m = dynamic_cast<TmgrTaxLevelCategoryEx*>(OwnerManager()); m && m->TaxLevel)
+        lines.Add(QStringLiteral("  ( TaxLevelID = ?)"), {SqlInt(m->TaxLevel->ID)});
+}
+
+TmgrTaxLevelCategoryEx::TmgrTaxLevelCategoryEx() {
+    DB = std::make_unique<TTaxLevelCategoryExDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    GUI->ShowRemovedAsInactive = true;
+}
+
+void TmgrTaxLevelCategoryEx::LoadFromReferenceObject(const TBASEObject* object) {
+    if (object)
+        AddObject()->Assign(object);
+}
+
+TTaxLevelCategoryEx* TmgrTaxLevelCategoryEx::ObjectByCategory(const TStockCategory& category) const {
+    auto g = LockList();
+    for (const auto& o : GetList())
+        if (static_cast<TTaxLevelCategoryEx*>(o.get())->Category.ID == category.ID)
+            return static_cast<TTaxLevelCategoryEx*>(o.get());
+    return nullptr;
+}
+
+QString TmgrTaxLevelCategoryEx::GetLogicalIDList() const {
+    QStringList parts;
+    auto g = LockList();
+    for (const auto& o : GetList()) {
+        const TStockCategory& c = static_cast<TTaxLevelCategoryEx*>(o.get())->Category;
+        parts << QString::number(ByCategoryID ? c.ID : c.LogicalID);
+    }
+    return parts.join(QLatin1Char(','));
+}
+
+void TmgrTaxLevelCategoryEx::SetLogicalIDList(const QString& list) {
+    const QList<qint32> numbers = nonzeroNumbers(list);
+    {
+        auto g = LockList();
+        for (const auto& o : GetList()) {
+            const TStockCategory& c = static_cast<TTaxLevelCategoryEx*>(o.get())->Category;
+            if (!numbers.contains(ByCategoryID ? c.ID : c.LogicalID) && !o->IsRemoved())
+                o->SetRemoved();
+        }
+    }
+    for (qint32 n : numbers) {
+        if (ByCategoryID)
+            AddCategoryStubByID(n);
+        else
+            AddCategoryStubByLogicalID(n);
+    }
+    SetChanged();
+}
+
+void TmgrTaxLevelCategoryEx::AddCategoryStubByID(qint32 id) {
+    {
+        auto g = LockList();
+        for (const auto& o : GetList())
+            if (static_cast<TTaxLevelCategoryEx*>(o.get())->Category.ID == id)
+                return;
+    }
+    ReadStockCategories();
+    if (!StockCategoryRef || !StockCategoryRef->ObjectByID(id))
+        return; // no such category: no link to a missing row
+    TStockCategory probe;
+    probe.ID = id;
+    LoadStockCategory(probe);
+    auto* e = static_cast<TTaxLevelCategoryEx*>(AddObject());
+    e->TaxLevel = TaxLevel;
+    e->Category.Assign(&probe);
+    SetChanged();
+}
+
+void TmgrTaxLevelCategoryEx::AddCategoryStubByLogicalID(qint32 logicalID) {
+    {
+        auto g = LockList();
+        for (const auto& o : GetList())
+            if (static_cast<TTaxLevelCategoryEx*>(o.get())->Category.LogicalID == logicalID)
+                return;
+    }
+    ReadStockCategories();
+    TStockCategory probe;
+    probe.LogicalID = logicalID;
+    probe.MatchByKey = true;
+    LoadStockCategory(probe);
+    if (probe.ID == 0)
+        return; // no category of that number: no link to category 0
+    auto* e = static_cast<TTaxLevelCategoryEx*>(AddObject());
+    e->TaxLevel = TaxLevel;
+    e->Category.Assign(&probe);
+    SetChanged();
+}
+
+TTaxLevelCategory::TTaxLevelCategory() : TTaxLevelCategoryEx(true) {}
+
+void TTaxLevelCategoryDB::NextObject(TBASEQuery& query) {
+    static_cast<TmgrTaxLevelCategory*>(OwnerManager())->AddLink()->DB->LoadObject(query);
+}
+
+TmgrTaxLevelCategory::TmgrTaxLevelCategory() {
+    DB = std::make_unique<TTaxLevelCategoryDB>(this);
+    ByCategoryID = true;
+}
+
+TTaxLevelCategory* TmgrTaxLevelCategory::AddLink() {
+    return static_cast<TTaxLevelCategory*>(adopt(std::make_unique<TTaxLevelCategory>()));
+}
+
+// ---- price-level exclusions ---------------------------------------------
+
+TTaxLevelPriceLevelEx::TTaxLevelPriceLevelEx() {
+    DB = std::make_unique<TTaxLevelPriceLevelExDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    GUI->ShowRemovedAsInactive = true;
+}
+
+void TTaxLevelPriceLevelEx::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    if (auto* s = dynamic_cast<const TTaxLevelPriceLevelEx*>(source)) {
+        if (!TaxLevel)
+            TaxLevel = s->TaxLevel;
+        PriceLevel.Assign(&s->PriceLevel);
+    }
+}
+
+void TTaxLevelPriceLevelEx::Clear() {
+    TBASEObject::Clear();
+    PriceLevel.Clear();
+}
+
+void TTaxLevelPriceLevelExDB::SetFieldStrings(TSQLStrings& lines) {
+    lines.Clear();
+    lines.Add(QStringLiteral("TaxLevelID"));
+    lines.Add(QStringLiteral("PriceLevelID"));
+}
+
+void TTaxLevelPriceLevelExDB::SetObjectStrings(TSQLStrings& lines) {
+    auto* e = static_cast<TTaxLevelPriceLevelEx*>(OwnerObject());
+    lines.Clear();
+    lines.AddValue(SqlInt(e->TaxLevel ? e->TaxLevel->ID : 0));
+    lines.AddValue(SqlInt(e->PriceLevel.ID));
+}
+
+void TTaxLevelPriceLevelExDB::LoadObject(TBASEQuery& query) {
+    TBASEObjectDB::LoadObject(query);
+    auto* e = static_cast<TTaxLevelPriceLevelEx*>(OwnerObject());
+    LoadPriceLevel(e->PriceLevel, query.FieldByName(QStringLiteral("PriceLevelID")).AsInteger());
+}
+
+void TTaxLevelPriceLevelExDB::NextObject(TBASEQuery& query) {
+    static_cast<TmgrTaxLevelPriceLevelEx*>(OwnerManager())->Add()->DB->LoadObject(query);
+}
+
+void TTaxLevelPriceLevelExDB::GetSelectSQL(TSQLStrings& lines) {
+    ReadPriceLevels();
+    GetSelectSQLFromFields(lines);
+}
+
+void TTaxLevelPriceLevelExDB::GetWhereFilterSQL(TSQLStrings& lines) {
+    lines.Clear();
+    if (auto* m = dynamic_cast<TmgrTaxLevelPriceLevelEx*>(OwnerManager()); m && m->TaxLevel)
+        lines.Add(QStringLiteral("  ( TaxLevelID = ?)"), {SqlInt(m->TaxLevel->ID)});
+}
+
+TmgrTaxLevelPriceLevelEx::TmgrTaxLevelPriceLevelEx() {
+    DB = std::make_unique<TTaxLevelPriceLevelExDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    GUI->ShowRemovedAsInactive = true;
+}
+
+void TmgrTaxLevelPriceLevelEx::LoadFromReferenceObject(const TBASEObject* object) {
+    if (auto* e = dynamic_cast<const TTaxLevelPriceLevelEx*>(object))
+        Add()->Assign(e);
+}
+
+TTaxLevelPriceLevelEx* TmgrTaxLevelPriceLevelEx::ObjectByPriceLevel(const TPriceLevel& level) const {
+    auto g = LockList();
+    for (const auto& o : GetList())
+        if (static_cast<TTaxLevelPriceLevelEx*>(o.get())->PriceLevel.ID == level.ID)
+            return static_cast<TTaxLevelPriceLevelEx*>(o.get());
+    return nullptr;
+}
+
+QString TmgrTaxLevelPriceLevelEx::GetLogicalIDList() const {
+    QStringList parts;
+    auto g = LockList();
+    for (const auto& o : GetList())
+        parts << QString::number(static_cast<TTaxLevelPriceLevelEx*>(o.get())->PriceLevel.ID);
+    return parts.join(QLatin1Char(','));
+}
+
+void TmgrTaxLevelPriceLevelEx::SetLogicalIDList(const QString& list) {
+    const QList<qint32> numbers = nonzeroNumbers(list);
+    {
+        auto g = LockList();
+        for (const auto& o : GetList())
+            if (!numbers.contains(static_cast<TTaxLevelPriceLevelEx*>(o.get())->PriceLevel.ID) && !o->IsRemoved())
+                o->SetRemoved();
+    }
+    for (qint32 n : numbers)
+        AddPriceLevelStubByID(n);
+    SetChanged();
+}
+
+void TmgrTaxLevelPriceLevelEx::AddPriceLevelStubByID(qint32 id) {
+    {
+        auto g = LockList();
+        for (const auto& o : GetList())
+            if (static_cast<TTaxLevelPriceLevelEx*>(o.get())->PriceLevel.ID == id)
+                return;
+    }
+    ReadPriceLevels();
+    TTaxLevelPriceLevelEx* e = Add();
+    e->TaxLevel = TaxLevel;
+    LoadPriceLevel(e->PriceLevel, id);
+    SetChanged();
+}
+
+// ---- tax levels ---------------------------------------------------------------
+
+TTaxLevel::TTaxLevel() {
+    DB = std::make_unique<TTaxLevelDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    GUI->ShowRemovedAsInactive = true;
+    Clear();
+    ReferenceManager = TaxLevelRef;
+    LoadFromReferenceFlag = TaxLevelRef != nullptr;
+}
+
+TTaxLevel::~TTaxLevel() = default;
+
+void TTaxLevel::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    if (auto* s = dynamic_cast<const TTaxLevel*>(source)) {
+        LogicalID = s->LogicalID;
+        Code = s->Code;
+        Description = s->Description;
+        TaxStyle.Assign(&s->TaxStyle);
+        Rate = s->Rate;
+        MinThreshold = s->MinThreshold;
+        DisplayTax = s->DisplayTax;
+        Active = s->Active;
+        IsGross = s->IsGross;
+    }
+}
+
+void TTaxLevel::Clear() {
+    TBASEObject::Clear();
+    LogicalID = 0;
+    Code.clear();
+    Description.clear();
+    TaxStyle.Clear();
+    Rate = 0;
+    MinThreshold = 0;
+    DisplayTax = true;
+    Active = true;
+    IsGross = false;
+}
+
+bool TTaxLevel::ObjectMatch(const TBASEObject* other, const QString&) const {
+    auto* t = dynamic_cast<const TTaxLevel*>(other);
+    return t && t->LogicalID == LogicalID;
+}
+
+void TTaxLevel::CreateSubjects() {
+    TBASEObject::CreateSubjects();
+    CategoriesEx = std::make_unique<TmgrTaxLevelCategoryEx>();
+    CategoriesEx->TaxLevel = this;
+    PriceLevelsEx = std::make_unique<TmgrTaxLevelPriceLevelEx>();
+    PriceLevelsEx->TaxLevel = this;
+}
+
+void TTaxLevel::DestroySubjects() {
+    CategoriesEx.reset();
+    PriceLevelsEx.reset();
+    TBASEObject::DestroySubjects();
+}
+
+void TTaxLevel::LoadSubjects() {
+    TBASEObject::LoadSubjects();
+    if (CategoriesEx)
+        CategoriesEx->Load();
+    if (PriceLevelsEx)
+        PriceLevelsEx->Load();
+}
+
+void TTaxLevel::AssignSubjects(const TBASEObject* source) {
+    TBASEObject::AssignSubjects(source);
+    auto* s = dynamic_cast<const TTaxLevel*>(source);
+    if (!s)
+        return;
+    if (!CategoriesEx)
+        CreateSubjects(), SubjectState = sbActivated;
+    if (s->CategoriesEx)
+        CategoriesEx->Assign(s->CategoriesEx.get());
+    if (s->PriceLevelsEx)
+        PriceLevelsEx->Assign(s->PriceLevelsEx.get());
+}
+
+void TTaxLevel::SaveSubjects() {
+    TBASEObject::SaveSubjects();
+    auto prepare = [this](TBASEObjectManager& list, auto setOwner) {
+        auto g = list.LockList();
+        bool pending = false;
+        for (const auto& o : list.GetList()) {
+            setOwner(o.get());
+            if (o->DB && !o->DB->IsLoaded())
+                pending = true;
+        }
+        if (pending)
+            list.SetChanged();
+    };
+    if (CategoriesEx) {
+        prepare(*CategoriesEx, [this](TBASEObject* o) { static_cast<TTaxLevelCategoryEx*>(o)->TaxLevel = this; });
+        CategoriesEx->Save();
+    }
+    if (PriceLevelsEx) {
+        prepare(*PriceLevelsEx, [this](TBASEObject* o) { static_cast<TTaxLevelPriceLevelEx*>(o)->TaxLevel = this; });
+        PriceLevelsEx->Save();
+    }
+}
+
+void TTaxLevel::SetSubjectsNew() {
+    TBASEObject::SetSubjectsNew();
+    if (CategoriesEx)
+        CategoriesEx->SetAllNew();
+    if (PriceLevelsEx)
+        PriceLevelsEx->SetAllNew();
+}
+
+void TTaxLevel::SetSubjectsRemoved() {
+    TBASEObject::SetSubjectsRemoved();
+    if (CategoriesEx)
+        CategoriesEx->SetAllRemoved();
+    if (PriceLevelsEx)
+        PriceLevelsEx->SetAllRemoved();
+}
+
+bool TTaxLevel::LogicalIDExistsInIDList(const QString& list) const { return NumberInList(LogicalID, list); }
+
+bool TTaxLevel::AppliesTo(qint32 categoryID, qint32 priceLevelID) {
+    if (!Active)
+        return false;
+    ActivateSubjects(true, false);
+    TStockCategory c;
+    c.ID = categoryID;
+    TPriceLevel p;
+    p.ID = priceLevelID;
+    auto live = [](TBASEObject* o) { return o && !o->IsRemoved(); };
+    return !(CategoriesEx && live(CategoriesEx->ObjectByCategory(c))) &&
+           !(PriceLevelsEx && live(PriceLevelsEx->ObjectByPriceLevel(p)));
+}
+
+double TTaxLevel::TaxOn(double amount) const {
+    if (TaxStyle.IncludedInItemPrice)
+        return 100 + Rate == 0 ? 0 : amount * Rate / (100 + Rate);
+    return amount * Rate / 100;
+}
+
+TIDGenerationType TTaxLevelDB::DBDIDGenType() {
+    UnusedIDLow = 1;
+    UnusedIDHigh = HighestTaxLevel();
+    return TIDGenerationType::itFirstUnused;
+}
+
+void TTaxLevelDB::SetFieldStrings(TSQLStrings& lines) {
+    lines.Clear();
+    for (const char* c : {"LogicalID", "Description", "TaxStyleID", "Rate", "MinThreshold", "DisplayTax", "Active",
+                          "IsGross"})
+        lines.Add(QLatin1String(c));
+}
+
+void TTaxLevelDB::SetObjectStrings(TSQLStrings& lines) {
+    auto* t = static_cast<TTaxLevel*>(OwnerObject());
+    lines.Clear();
+    lines.AddValue(SqlInt(t->LogicalID));
+    lines.AddValue(SqlText(t->Description));
+    lines.AddValue(SqlInt(t->TaxStyle.ID));
+    refuseNonNumber(lines, t->Rate, "rate");
+    refuseNonNumber(lines, t->MinThreshold, "minimum threshold");
+    lines.AddValue(SqlFloat2(t->Rate));
+    lines.AddValue(SqlFloat2(t->MinThreshold));
+    lines.AddValue(SqlBool(t->DisplayTax));
+    lines.AddValue(SqlBool(t->Active));
+    lines.AddValue(SqlBool(t->IsGross));
+}
+
+void TTaxLevelDB::LoadObject(TBASEQuery& query) {
+    TBASEObjectDB::LoadObject(query);
+    auto* t = static_cast<TTaxLevel*>(OwnerObject());
+    t->LogicalID = query.FieldByName(QStringLiteral("LogicalID")).AsInteger();
+    t->Description = query.FieldByName(QStringLiteral("Description")).AsString();
+    t->TaxStyle.Clear();
+    t->TaxStyle.ID = query.FieldByName(QStringLiteral("TaxStyleID")).AsInteger();
+    if (TaxStyleRef && t->TaxStyle.ID != 0) {
+        auto g = TaxStyleRef->LockList();
+        if (TBASEObject* s = TaxStyleRef->ObjectByID(t->TaxStyle.ID))
+            t->TaxStyle.Assign(s);
+    }
+    t->Rate = query.FieldByName(QStringLiteral("Rate")).AsFloat();
+    t->MinThreshold = query.FieldByName(QStringLiteral("MinThreshold")).AsFloat();
+    t->DisplayTax = query.FieldByName(QStringLiteral("DisplayTax")).AsBoolean();
+    t->Active = query.FieldByName(QStringLiteral("Active")).AsBoolean();
+    t->IsGross = query.FieldByName(QStringLiteral("IsGross")).AsBoolean();
+}
+
+void TTaxLevelDB::NextObject(TBASEQuery& query) {
+    static_cast<TmgrTaxLevel*>(OwnerManager())->Add()->DB->LoadObject(query);
+}
+
+void TTaxLevelDB::GetSelectSQL(TSQLStrings& lines) {
+    if (TaxStyleRef)
+        TaxStyleRef->Load();
+    GetSelectSQLFromFields(lines);
+}
+
+void TTaxLevelDB::GetWhereFilterSQL(TSQLStrings& lines) {
+    lines.Clear();
+    if (auto* m = dynamic_cast<TmgrTaxLevel*>(OwnerManager()))
+        AddNumberListCondition(*this, lines, QStringLiteral("LogicalID"), m->Filter.LogicalIDList);
+    lines.Add(QStringLiteral("  ID BETWEEN 1 and ? "), {SqlInt(HighestTaxLevel())});
+}
+
+TmgrTaxLevel::TmgrTaxLevel() {
+    DB = std::make_unique<TTaxLevelDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    GUI->ShowRemovedAsInactive = true;
+    ReferenceManager = TaxLevelRef;
+    LoadFromReferenceFlag = TaxLevelRef != nullptr;
+    ReferenceName = QStringLiteral("TAXLEVEL");
+}
+
+void TmgrTaxLevel::LoadFromReferenceObject(const TBASEObject* object) {
+    auto* t = dynamic_cast<const TTaxLevel*>(object);
+    if (!t || (!Filter.LogicalIDList.isEmpty() && !t->LogicalIDExistsInIDList(Filter.LogicalIDList)))
+        return;
+    if (t->ID < 1 || t->ID > HighestTaxLevel())
+        return;
+    Add()->Assign(t);
+}
+
+TTaxLevel* TmgrTaxLevel::ObjectByCode(const QString& text) {
+    Load();
+    auto g = LockList();
+    for (const auto& o : GetList())
+        if (static_cast<TTaxLevel*>(o.get())->Code == text)
+            return static_cast<TTaxLevel*>(o.get());
+    return nullptr;
+}
+
+TTaxLevel* TmgrTaxLevel::ObjectByLogicalID(qint32 logicalID) {
+    Load();
+    auto g = LockList();
+    for (const auto& o : GetList())
+        if (static_cast<TTaxLevel*>(o.get())->LogicalID == logicalID)
+            return static_cast<TTaxLevel*>(o.get());
+    return nullptr;
+}
+
+bool TaxLevelNameExists(qint32 id, const QString& description) {
+    TTaxLevel probe;
+    return ValueExistsElsewhere(*probe.DB, QStringLiteral("Description"), SqlText(description), id);
+}
+
+bool TaxLevelLogicalIDExists(qint32 id, qint32 logicalID) {
+    TTaxLevel probe;
+    return ValueExistsElsewhere(*probe.DB, QStringLiteral("LogicalID"), SqlInt(logicalID), id);
+}
+
+bool TaxStyleNameExists(qint32 id, const QString& description) {
+    TTaxStyle probe;
+    return ValueExistsElsewhere(*probe.DB, QStringLiteral("Description"), SqlText(description), id);
+}
+
+void InstallTaxKinds() {
+    using K = TColumnKind;
+    DeclareMergedTable({kTaxStyleTable,
+                        {{QStringLiteral("Description"), K::Text, 50}, {QStringLiteral("IncludedInItemPrice"), K::Flag}},
+                        {}});
+    DeclareMergedTable({kTaxLevelTable,
+                        {{QStringLiteral("LogicalID"), K::Integer},
+                         {QStringLiteral("Description"), K::Text, 50},
+                         {QStringLiteral("TaxStyleID"), K::Integer},
+                         {QStringLiteral("Rate"), K::Float},
+                         {QStringLiteral("MinThreshold"), K::Float},
+                         {QStringLiteral("DisplayTax"), K::Flag},
+                         {QStringLiteral("Active"), K::Flag},
+                         {QStringLiteral("IsGross"), K::Flag}},
+                        {}});
+    for (const QString& t : {kTaxLevelCategoryExTable, kTaxLevelCategoryTable})
+        DeclareMergedTable({t, {{QStringLiteral("TaxLevelID"), K::Integer}, {QStringLiteral("CategoryID"), K::Integer}}, {}});
+    DeclareMergedTable({kTaxLevelPriceLevelExTable,
+                        {{QStringLiteral("TaxLevelID"), K::Integer}, {QStringLiteral("PriceLevelID"), K::Integer}},
+                        {}});
+    if (!TaxStyleRef) {
+        TaxStyleRef = new TmgrTaxStyle();
+        TaxStyleRef->SetAsReference();
+    }
+    if (!TaxLevelRef) {
+        TaxLevelRef = new TmgrTaxLevel();
+        TaxLevelRef->SetAsReference();
+    }
+}
+
+void RemoveTaxKinds() {
+    delete TaxLevelRef;
+    TaxLevelRef = nullptr;
+    delete TaxStyleRef;
+    TaxStyleRef = nullptr;
+}
+
+} // namespace objects::venue

@@ -1,0 +1,268 @@
+#pragma once
+// Tax levels (tblTaxLevel) and tax styles (tblTaxStyle), with the two
+// exclusion lists of a tax level: the stock categories
+// (tblTaxLevelCategoryEx) and the price levels (tblTaxLevelPriceLevelEx)
+// the tax does not apply to. tblTaxLevelCategory is a second category link
+// of the same shape, listed by category ID.
+//
+// Numbers in use by application type: corporate sites (type 2) load tax
+// levels 1 to 50, every other type 1 to 4, from the table and from the
+// reference alike.
+//
+// A tax level applies to a sale line of category C at price level P when it
+// is active and neither list holds C or P; on an amount A at rate R the tax
+// is A × R / (100 + R) when the style includes it in the item price, else
+// A × R / 100.
+
+#include "framework/bo/bmanager.h"
+#include "framework/bo/filters.h"
+#include "objects/venue/pricelevel.h"
+#include "objects/venue/stockcategory.h"
+
+namespace objects::venue {
+
+using namespace framework::bo;
+
+inline const QString kTaxLevelTable = QStringLiteral("tblTaxLevel");
+inline const QString kTaxStyleTable = QStringLiteral("tblTaxStyle");
+inline const QString kTaxLevelCategoryExTable = QStringLiteral("tblTaxLevelCategoryEx");
+inline const QString kTaxLevelPriceLevelExTable = QStringLiteral("tblTaxLevelPriceLevelEx");
+inline const QString kTaxLevelCategoryTable = QStringLiteral("tblTaxLevelCategory");
+
+// The highest tax-level number of the application type.
+qint32 HighestTaxLevel();
+
+// ---- tax styles -----------------------------------------------------------
+
+class TTaxStyle : public TBASEObject {
+public:
+    TTaxStyle();
+    QString Description;
+    bool IncludedInItemPrice = false;
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return Description; }
+    // Same description, case-sensitive.
+    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+};
+
+class TTaxStyleDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kTaxStyleTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TfltTaxStyle : public TObjectFilter {
+public:
+    QString IDList;
+    void Clear() { IDList.clear(); }
+};
+
+class TmgrTaxStyle : public TBASEObjectManagerOf<TTaxStyle> {
+public:
+    TmgrTaxStyle();
+    TfltTaxStyle Filter;
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    TTaxStyle* ObjectByDescription(const QString& text);
+};
+
+extern TmgrTaxStyle* TaxStyleRef;
+
+// ---- exclusion entries ----------------------------------------------------
+
+class TTaxLevel;
+
+class TTaxLevelCategoryEx : public TBASEObject {
+public:
+    TTaxLevelCategoryEx();
+    TTaxLevel* TaxLevel = nullptr; // not owned
+    TStockCategory Category;
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return Category.Description; }
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+
+protected:
+    explicit TTaxLevelCategoryEx(bool plainLink);
+};
+
+class TTaxLevelCategoryExDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kTaxLevelCategoryExTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetSelectSQL(TSQLStrings& lines) override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TmgrTaxLevelCategoryEx : public TBASEObjectManagerOf<TTaxLevelCategoryEx> {
+public:
+    TmgrTaxLevelCategoryEx();
+    TTaxLevel* TaxLevel = nullptr; // not owned
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    // No load; removed entries are found too.
+    TTaxLevelCategoryEx* ObjectByCategory(const TStockCategory& category) const;
+    // The categories' logical numbers in list order, "3,7,9".
+    QString GetLogicalIDList() const;
+    // Marks removed every entry whose number the text does not hold and
+    // adds the numbers it lacks (non-numbers and 0 skipped; a number no
+    // category has adds nothing). Numbers compare by value, so " 3" keeps 3.
+    void SetLogicalIDList(const QString& list);
+    void AddCategoryStubByID(qint32 id);
+    void AddCategoryStubByLogicalID(qint32 logicalID);
+
+protected:
+    // tblTaxLevelCategory lists and matches category IDs.
+    bool ByCategoryID = false;
+};
+
+// ---- tblTaxLevelCategory: the same link listed by category ID ----------
+
+class TTaxLevelCategory : public TTaxLevelCategoryEx {
+public:
+    TTaxLevelCategory();
+};
+
+class TTaxLevelCategoryDB : public TTaxLevelCategoryExDB {
+public:
+    using TTaxLevelCategoryExDB::TTaxLevelCategoryExDB;
+    QString TableName() const override { return kTaxLevelCategoryTable; }
+    void NextObject(TBASEQuery& query) override;
+};
+
+class TmgrTaxLevelCategory : public TmgrTaxLevelCategoryEx {
+public:
+    TmgrTaxLevelCategory();
+    TTaxLevelCategory* AddLink();
+    TBASEObject* AddObject() override { return AddLink(); }
+};
+
+class TTaxLevelPriceLevelEx : public TBASEObject {
+public:
+    TTaxLevelPriceLevelEx();
+    TTaxLevel* TaxLevel = nullptr; // not owned
+    TPriceLevel PriceLevel;
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return PriceLevel.Description; }
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+};
+
+class TTaxLevelPriceLevelExDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kTaxLevelPriceLevelExTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetSelectSQL(TSQLStrings& lines) override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TmgrTaxLevelPriceLevelEx : public TBASEObjectManagerOf<TTaxLevelPriceLevelEx> {
+public:
+    TmgrTaxLevelPriceLevelEx();
+    TTaxLevel* TaxLevel = nullptr; // not owned
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    TTaxLevelPriceLevelEx* ObjectByPriceLevel(const TPriceLevel& level) const;
+    // The price levels' numbers (their IDs) in list order.
+    QString GetLogicalIDList() const;
+    void SetLogicalIDList(const QString& list);
+    void AddPriceLevelStubByID(qint32 id);
+};
+
+// ---- tax levels -------------------------------------------------------------
+
+class TTaxLevel : public TBASEObject {
+public:
+    TTaxLevel();
+    ~TTaxLevel() override;
+    qint32 LogicalID = 0;
+    QString Code; // in memory only
+    QString Description;
+    TTaxStyle TaxStyle;
+    double Rate = 0;
+    double MinThreshold = 0;
+    bool DisplayTax = true;
+    bool Active = true;
+    bool IsGross = false;
+    std::unique_ptr<TmgrTaxLevelCategoryEx> CategoriesEx;
+    std::unique_ptr<TmgrTaxLevelPriceLevelEx> PriceLevelsEx;
+
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return Description; }
+    // Same logical number.
+    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    void CreateSubjects() override;
+    void DestroySubjects() override;
+    void LoadSubjects() override;
+    void AssignSubjects(const TBASEObject* source) override;
+    void SaveSubjects() override;
+    void SetSubjectsNew() override;
+    void SetSubjectsRemoved() override;
+
+    bool GetIsNett() const { return !IsGross; }
+    bool LogicalIDExistsInIDList(const QString& list) const;
+    // Active and neither list holds the category or the level (the subjects
+    // are made available first).
+    bool AppliesTo(qint32 categoryID, qint32 priceLevelID);
+    // The tax on the amount at this level's rate and style.
+    double TaxOn(double amount) const;
+};
+
+class TTaxLevelDB : public TBASEObjectDB {
+public:
+    using TBASEObjectDB::TBASEObjectDB;
+    QString TableName() const override { return kTaxLevelTable; }
+    // A new tax level takes the lowest free number of the application
+    // type's range (the ID is the level's number); none free fails the save.
+    TIDGenerationType DBDIDGenType() override;
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetSelectSQL(TSQLStrings& lines) override;
+    void GetCreateSQL(TSQLStrings& lines) override { GetCreateSQLFromFields(lines); }
+    void GetUpdateSQL(TSQLStrings& lines) override { GetUpdateSQLFromFields(lines); }
+    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TfltTaxLevel : public TObjectFilter {
+public:
+    QString LogicalIDList;
+    void Clear() { LogicalIDList.clear(); }
+};
+
+class TmgrTaxLevel : public TBASEObjectManagerOf<TTaxLevel> {
+public:
+    TmgrTaxLevel();
+    TfltTaxLevel Filter;
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    TTaxLevel* ObjectByCode(const QString& text);
+    TTaxLevel* ObjectByLogicalID(qint32 logicalID);
+};
+
+extern TmgrTaxLevel* TaxLevelRef;
+
+bool TaxLevelNameExists(qint32 id, const QString& description);
+bool TaxLevelLogicalIDExists(qint32 id, qint32 logicalID);
+bool TaxStyleNameExists(qint32 id, const QString& description);
+
+void InstallTaxKinds();
+void RemoveTaxKinds();
+
+} // namespace objects::venue

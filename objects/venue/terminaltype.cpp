@@ -1,0 +1,282 @@
+#include "objects/venue/terminaltype.h"
+
+#include "objects/venue/venuekind.h"
+#include "objects/venue/venuetables.h"
+
+using namespace framework::db;
+
+namespace objects::venue {
+
+TmgrTerminalType* TerminalTypeRef = nullptr;
+TmgrPortType* PortTypeRef = nullptr;
+
+void THardwareType::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    if (auto* s = dynamic_cast<const THardwareType*>(source)) {
+        Code = s->Code;
+        Description = s->Description;
+        Disabled = s->Disabled;
+    }
+}
+
+void THardwareType::Clear() {
+    TBASEObject::Clear();
+    Code.clear();
+    Description.clear();
+    Disabled = false;
+}
+
+bool THardwareType::ObjectMatch(const TBASEObject* other, const QString&) const {
+    auto* t = dynamic_cast<const THardwareType*>(other);
+    return t && t->Code == Code;
+}
+
+void THardwareTypeDB::SetFieldStrings(TSQLStrings& lines) {
+    lines.Clear();
+    lines.Add(QStringLiteral("Description"));
+    lines.Add(QStringLiteral("Disabled"));
+}
+
+void THardwareTypeDB::SetObjectStrings(TSQLStrings& lines) {
+    auto* t = static_cast<THardwareType*>(OwnerObject());
+    lines.Clear();
+    lines.AddValue(SqlText(t->Description));
+    lines.AddValue(SqlBool(t->Disabled));
+}
+
+void THardwareTypeDB::LoadObject(TBASEQuery& query) {
+    TBASEObjectDB::LoadObject(query);
+    auto* t = static_cast<THardwareType*>(OwnerObject());
+    t->Description = query.FieldByName(QStringLiteral("Description")).AsString();
+    t->Disabled = query.FieldByName(QStringLiteral("Disabled")).AsBoolean();
+}
+
+void THardwareTypeDB::NextObject(TBASEQuery& query) {
+    if (TBASEObject* o = OwnerManager()->AddObject())
+        o->DB->LoadObject(query);
+}
+
+TTerminalType::TTerminalType() {
+    DB = std::make_unique<THardwareTypeDB>(this, kTerminalTypeTable);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    ReferenceManager = TerminalTypeRef;
+    LoadFromReferenceFlag = TerminalTypeRef != nullptr;
+}
+
+TPortType::TPortType() {
+    DB = std::make_unique<THardwareTypeDB>(this, kPortTypeTable);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    ReferenceManager = PortTypeRef;
+    LoadFromReferenceFlag = PortTypeRef != nullptr;
+}
+
+namespace {
+template <class T>
+T* byCode(TBASEObjectManager& m, const QString& text) {
+    m.Load();
+    auto g = m.LockList();
+    for (const auto& o : m.GetList())
+        if (static_cast<T*>(o.get())->Code == text)
+            return static_cast<T*>(o.get());
+    return nullptr;
+}
+} // namespace
+
+TmgrTerminalType::TmgrTerminalType() {
+    DB = std::make_unique<THardwareTypeDB>(this, kTerminalTypeTable);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    ReferenceManager = TerminalTypeRef;
+    LoadFromReferenceFlag = TerminalTypeRef != nullptr;
+    ReferenceName = QStringLiteral("TERMINALTYPE");
+}
+
+void TmgrTerminalType::LoadFromReferenceObject(const TBASEObject* object) {
+    if (auto* t = dynamic_cast<const TTerminalType*>(object))
+        Add()->Assign(t);
+}
+
+TTerminalType* TmgrTerminalType::ObjectByCode(const QString& text) { return byCode<TTerminalType>(*this, text); }
+
+TmgrPortType::TmgrPortType() {
+    DB = std::make_unique<THardwareTypeDB>(this, kPortTypeTable);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    ReferenceManager = PortTypeRef;
+    LoadFromReferenceFlag = PortTypeRef != nullptr;
+    ReferenceName = QStringLiteral("PORTTYPE");
+}
+
+void TmgrPortType::LoadFromReferenceObject(const TBASEObject* object) {
+    if (auto* t = dynamic_cast<const TPortType*>(object))
+        Add()->Assign(t);
+}
+
+TPortType* TmgrPortType::ObjectByCode(const QString& text) { return byCode<TPortType>(*this, text); }
+
+bool TerminalTypeNameExists(qint32 id, const QString& description) {
+    TTerminalType probe;
+    return ValueExistsElsewhere(*probe.DB, QStringLiteral("Description"), SqlText(description), id);
+}
+
+bool PortTypeNameExists(qint32 id, const QString& description) {
+    TPortType probe;
+    return ValueExistsElsewhere(*probe.DB, QStringLiteral("Description"), SqlText(description), id);
+}
+
+// ---- till port categories ---------------------------------------------
+
+TTillPortCategory::TTillPortCategory() {
+    DB = std::make_unique<TTillPortCategoryDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+}
+
+void TTillPortCategory::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    if (auto* s = dynamic_cast<const TTillPortCategory*>(source)) {
+        if (!TillPort)
+            TillPort = s->TillPort;
+        Category.Assign(&s->Category);
+        Selected = s->Selected;
+    }
+}
+
+void TTillPortCategory::Clear() {
+    TBASEObject::Clear();
+    TillPort = nullptr;
+    Category.Clear();
+    Selected = false;
+}
+
+void TTillPortCategory::Save() {
+    if (!Selected && !IsRemoved())
+        SetRemoved();
+    TBASEObject::Save();
+}
+
+void TTillPortCategoryDB::SetFieldStrings(TSQLStrings& lines) {
+    lines.Clear();
+    lines.Add(QStringLiteral("TillPortID"));
+    lines.Add(QStringLiteral("CategoryID"));
+}
+
+void TTillPortCategoryDB::SetObjectStrings(TSQLStrings& lines) {
+    auto* l = static_cast<TTillPortCategory*>(OwnerObject());
+    lines.Clear();
+    lines.AddValue(SqlInt(l->TillPort ? l->TillPort->ID : 0));
+    lines.AddValue(SqlInt(l->Category.ID));
+}
+
+void TTillPortCategoryDB::LoadObject(TBASEQuery& query) {
+    TBASEObjectDB::LoadObject(query);
+    auto* l = static_cast<TTillPortCategory*>(OwnerObject());
+    l->Category.Clear();
+    l->Category.ID = query.FieldByName(QStringLiteral("CategoryID")).AsInteger();
+    LoadStockCategory(l->Category);
+    l->Selected = true;
+}
+
+void TTillPortCategoryDB::NextObject(TBASEQuery& query) {
+    auto* m = static_cast<TmgrTillPortCategory*>(OwnerManager());
+    TTillPortCategory* l = m->Add();
+    l->TillPort = m->TillPort;
+    l->DB->LoadObject(query);
+}
+
+void TTillPortCategoryDB::GetSelectSQL(TSQLStrings& lines) {
+    ReadStockCategories();
+    GetSelectSQLFromFields(lines);
+}
+
+void TTillPortCategoryDB::GetWhereFilterSQL(TSQLStrings& lines) {
+    lines.Clear();
+    if (auto* m = dynamic_cast<TmgrTillPortCategory*>(OwnerManager()); m && m->TillPort)
+        lines.Add(QStringLiteral("  ( TillPortID = ?)"), {SqlInt(m->TillPort->ID)});
+}
+
+TmgrTillPortCategory::TmgrTillPortCategory() {
+    DB = std::make_unique<TTillPortCategoryDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+}
+
+void TmgrTillPortCategory::LoadFromReferenceObject(const TBASEObject* object) {
+    if (auto* l = dynamic_cast<const TTillPortCategory*>(object))
+        Add()->Assign(l);
+}
+
+TTillPortCategory* TmgrTillPortCategory::ObjectByCategory(const TStockCategory& category) const {
+    auto g = LockList();
+    for (const auto& o : GetList())
+        if (static_cast<TTillPortCategory*>(o.get())->Category.ID == category.ID)
+            return static_cast<TTillPortCategory*>(o.get());
+    return nullptr;
+}
+
+QString TmgrTillPortCategory::GetLogicalIDList() const {
+    QStringList parts;
+    auto g = LockList();
+    for (const auto& o : GetList())
+        parts << QString::number(static_cast<TTillPortCategory*>(o.get())->Category.LogicalID);
+    return parts.join(QLatin1Char(','));
+}
+
+void TmgrTillPortCategory::SetLogicalIDList(const QString& list) {
+    const QList<qint32> numbers = ListNumbers(list);
+    {
+        auto g = LockList();
+        for (const auto& o : GetList())
+            if (!numbers.contains(static_cast<TTillPortCategory*>(o.get())->Category.LogicalID) && !o->IsRemoved())
+                o->SetRemoved();
+    }
+    for (qint32 n : numbers)
+        AddCategoryStubByID(n);
+    SetChanged();
+}
+
+void TmgrTillPortCategory::AddCategoryStubByID(qint32 logicalID) {
+    {
+        auto g = LockList();
+        for (const auto& o : GetList())
+            if (static_cast<TTillPortCategory*>(o.get())->Category.LogicalID == logicalID)
+                return;
+    }
+    ReadStockCategories();
+    TStockCategory probe;
+    probe.LogicalID = logicalID;
+    probe.MatchByKey = true;
+    LoadStockCategory(probe);
+    if (probe.ID == 0)
+        return; // no category of that number: no link to category 0
+    TTillPortCategory* l = Add();
+    l->TillPort = TillPort;
+    l->Category.Assign(&probe);
+    l->Selected = true;
+    SetChanged();
+}
+
+void InstallTerminalTypeKinds() {
+    for (const QString& t : {kTerminalTypeTable, kPortTypeTable})
+        DeclareMergedTable({t,
+                            {{QStringLiteral("Description"), TColumnKind::Text, 50},
+                             {QStringLiteral("Disabled"), TColumnKind::Flag}},
+                            {}});
+    DeclareMergedTable({kTillPortCategoryTable,
+                        {{QStringLiteral("TillPortID"), TColumnKind::Integer},
+                         {QStringLiteral("CategoryID"), TColumnKind::Integer}},
+                        {}});
+    if (!TerminalTypeRef) {
+        TerminalTypeRef = new TmgrTerminalType();
+        TerminalTypeRef->SetAsReference();
+    }
+    if (!PortTypeRef) {
+        PortTypeRef = new TmgrPortType();
+        PortTypeRef->SetAsReference();
+    }
+}
+
+void RemoveTerminalTypeKinds() {
+    delete TerminalTypeRef;
+    TerminalTypeRef = nullptr;
+    delete PortTypeRef;
+    PortTypeRef = nullptr;
+}
+
+} // namespace objects::venue

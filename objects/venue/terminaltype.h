@@ -1,0 +1,131 @@
+#pragma once
+// Till hardware: terminal types (tblTerminalType, named by tills and
+// keypads), port types (tblPortType, named twice by every till port) and the
+// links of a till port to the stock categories it prints
+// (tblTillPortCategory). The data-access library's row kind of
+// tblTerminalType (tillkinds.h) reads the same table; its columns are kept.
+
+#include "framework/bo/bmanager.h"
+#include "objects/venue/stockcategory.h"
+
+namespace objects::venue {
+
+using namespace framework::bo;
+
+inline const QString kTerminalTypeTable = QStringLiteral("tblTerminalType");
+inline const QString kPortTypeTable = QStringLiteral("tblPortType");
+inline const QString kTillPortCategoryTable = QStringLiteral("tblTillPortCategory");
+
+// The terminal type whose tills run the menu system.
+inline constexpr qint32 kMenuSystemTerminalType = 9;
+
+// Terminal and port types have one shape: an in-memory Code (not stored,
+// the key of ObjectMatch), Description and Disabled.
+class THardwareType : public TBASEObject {
+public:
+    QString Code;
+    QString Description;
+    bool Disabled = false;
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return Description; }
+    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+};
+
+class THardwareTypeDB : public TFieldListObjectDB {
+public:
+    THardwareTypeDB(TABSTRACTObject* owner, QString table) : TFieldListObjectDB(owner), table_(std::move(table)) {}
+    QString TableName() const override { return table_; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
+
+private:
+    QString table_;
+};
+
+class TTerminalType : public THardwareType {
+public:
+    TTerminalType();
+    bool GetUseMenuSystem() const { return ID == kMenuSystemTerminalType; }
+};
+
+class TPortType : public THardwareType {
+public:
+    TPortType();
+};
+
+class TmgrTerminalType : public TBASEObjectManagerOf<TTerminalType> {
+public:
+    TmgrTerminalType();
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    TTerminalType* ObjectByCode(const QString& text);
+};
+
+class TmgrPortType : public TBASEObjectManagerOf<TPortType> {
+public:
+    TmgrPortType();
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    TPortType* ObjectByCode(const QString& text);
+};
+
+extern TmgrTerminalType* TerminalTypeRef;
+extern TmgrPortType* PortTypeRef;
+
+bool TerminalTypeNameExists(qint32 id, const QString& description);
+bool PortTypeNameExists(qint32 id, const QString& description);
+
+// ---- till port categories ---------------------------------------------
+
+class TTillPortCategory : public TBASEObject {
+public:
+    TTillPortCategory();
+    // The owning till port (not owned); written as its ID.
+    TBASEObject* TillPort = nullptr;
+    TStockCategory Category;
+    // True for every link read or added; a link saved while false is deleted.
+    bool Selected = false;
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return Selected ? QStringLiteral("Y") : QStringLiteral("N"); }
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    void Save() override;
+};
+
+class TTillPortCategoryDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kTillPortCategoryTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetSelectSQL(TSQLStrings& lines) override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TmgrTillPortCategory : public TBASEObjectManagerOf<TTillPortCategory> {
+public:
+    TmgrTillPortCategory();
+    TBASEObject* TillPort = nullptr; // set by the port; not owned
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    // No load; the first link whose category has that category's ID.
+    TTillPortCategory* ObjectByCategory(const TStockCategory& category) const;
+    // The linked categories' logical numbers in list order, "5,7,3".
+    QString GetLogicalIDList() const;
+    // Marks removed the links whose category number the text does not hold
+    // (compared by value) and adds the numbers it lacks; parts that are not
+    // numbers, and numbers no category has, add nothing. Removed links stay
+    // in the list until it is reloaded.
+    void SetLogicalIDList(const QString& list);
+    // The argument is a category's logical number.
+    void AddCategoryStubByID(qint32 logicalID);
+};
+
+void InstallTerminalTypeKinds();
+void RemoveTerminalTypeKinds();
+
+} // namespace objects::venue

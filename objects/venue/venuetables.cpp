@@ -1,0 +1,30 @@
+#include "objects/venue/venuetables.h"
+
+namespace objects::venue {
+
+using namespace framework::db;
+
+void DeclareMergedTable(const TTableDecl& table) {
+    TTableDecl merged = table;
+    for (const TTableDecl& existing : DeclaredTables()) {
+        if (existing.name.compare(table.name, Qt::CaseInsensitive) != 0)
+            continue;
+        merged.columns = existing.columns;
+        for (const TColumnDecl& c : table.columns) {
+            bool found = false;
+            for (TColumnDecl& e : merged.columns)
+                if (e.name.compare(c.name, Qt::CaseInsensitive) == 0) {
+                    found = true;
+                    e.width = std::max(e.width, c.width);
+                }
+            if (!found)
+                merged.columns.push_back(c);
+        }
+        if (merged.uniqueColumn.isEmpty())
+            merged.uniqueColumn = existing.uniqueColumn;
+        break;
+    }
+    DeclareTable(merged);
+}
+
+} // namespace objects::venue

@@ -1,0 +1,12 @@
+#pragma once
+// Declaring a table that a row kind may have declared already: the columns
+// of the earlier declaration are kept and the new ones added after them, so
+// neither declaration loses a column whatever the install order.
+
+#include "framework/db/schema.h"
+
+namespace objects::venue {
+
+void DeclareMergedTable(const framework::db::TTableDecl& table);
+
+} // namespace objects::venue
