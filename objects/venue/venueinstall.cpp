@@ -1,3 +1,4 @@
+#include "objects/venue/daterange.h"
 #include "objects/venue/discounttype.h"
 #include "objects/venue/pricelevel.h"
 #include "objects/venue/stockcategory.h"
@@ -20,9 +21,11 @@ void InstallVenueKinds() {
     venue::InstallStockCategoryKind();
     venue::InstallTaxKinds();
     venue::InstallTerminalTypeKinds();
+    venue::InstallDateRangeKind();
 }
 
 void RemoveVenueKinds() {
+    venue::RemoveDateRangeKind();
     venue::RemoveTerminalTypeKinds();
     venue::RemoveTaxKinds();
     venue::RemoveStockCategoryKind();

@@ -1,0 +1,76 @@
+#include "objects/venue/daterange.h"
+#include "tests/objects/venue/venuefixture.h"
+
+using namespace objects::venue;
+
+namespace venuetest {
+namespace {
+
+class DateRangeTest : public VenueTest {};
+
+TEST_P(DateRangeTest, RangesAreStoredFoundByNumberAndByExactDescription) {
+    for (int n : {3, 8}) {
+        TDateTimeRange r;
+        r.LogicalID = n;
+        r.Description = QStringLiteral("Week's end %1 --").arg(n);
+        r.StartDate = 46000.25 + n;
+        r.EndDate = 46002.75 + n;
+        r.Save();
+        ASSERT_FALSE(r.DB->IsSaveErr());
+    }
+    TmgrDateTimeRange all;
+    TDateTimeRange* eight = all.ObjectByLogicalID(8);
+    ASSERT_NE(eight, nullptr);
+    EXPECT_NEAR(eight->StartDate, 46008.25, 1e-6);
+    EXPECT_NEAR(eight->EndDate, 46010.75, 1e-6);
+    EXPECT_EQ(all.ObjectByDescription(QStringLiteral("Week's end 3 --"))->LogicalID, 3);
+    EXPECT_EQ(all.ObjectByDescription(QStringLiteral("week's end 3 --")), nullptr);
+    EXPECT_EQ(all.ObjectByDescription(QStringLiteral("Week's end 3 -- ")), nullptr);
+
+    // By number with ID 0: the reference range's ID and fields, or nothing.
+    TDateTimeRange byNumber;
+    byNumber.LogicalID = 8;
+    byNumber.MatchByKey = true;
+    byNumber.Load();
+    EXPECT_EQ(byNumber.ID, eight->ID);
+    EXPECT_EQ(byNumber.Description, eight->Description);
+    TDateTimeRange missing;
+    missing.LogicalID = 9;
+    missing.MatchByKey = true;
+    missing.Load();
+    EXPECT_EQ(missing.ID, 0);
+
+    for (const auto& [list, count] : std::vector<std::pair<const char*, int>>{
+             {"8,x", 1}, {"", 2}, {",,", 0}, {"-1,2147483648", 0}, {"3, 8", 2}}) {
+        TmgrDateTimeRange m;
+        m.Filter.LogicalIDList = QString::fromUtf8(list);
+        m.Load();
+        EXPECT_EQ(m.GetCount(), count) << list;
+        TmgrDateTimeRange table;
+        table.LoadFromReferenceFlag = false;
+        table.Filter.LogicalIDList = QString::fromUtf8(list);
+        table.Load();
+        EXPECT_EQ(table.GetCount(), count) << list << " table";
+    }
+
+    TDateTimeRange fresh;
+    ASSERT_TRUE(fresh.GenerateLogicalID());
+    EXPECT_GE(fresh.LogicalID, 1);
+    EXPECT_NE(fresh.LogicalID, 3);
+    EXPECT_NE(fresh.LogicalID, 8);
+    EXPECT_TRUE(DateTimeRangeLogicalIDExists(0, 8));
+    EXPECT_FALSE(DateTimeRangeLogicalIDExists(eight->ID, 8));
+    EXPECT_TRUE(DateTimeRangeNameExists(0, QStringLiteral("Week's end 8 --")));
+
+    TDateTimeRange bad;
+    bad.LogicalID = 1;
+    bad.StartDate = std::numeric_limits<double>::quiet_NaN();
+    bad.Save();
+    EXPECT_NE(bad.DB->State, psLoaded);
+    EXPECT_EQ(rowCount(kDateRangeTable), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, DateRangeTest, DB_ENGINES);
+
+} // namespace
+} // namespace venuetest
