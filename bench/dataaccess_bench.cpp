@@ -3,6 +3,10 @@
 // PostgreSQL server of scripts/services (CORVIX_PG_* in the environment): a
 // movement of ten lines (open, ten adds, close) and a cash-count cycle (open,
 // three media, close). Target: the library within 1.5 times the raw anchor.
+// Figures of a Release build (ms per cycle, library / raw): movement SQLite
+// 4.9 / 2.3, PostgreSQL 12.7 / 3.0; cash count SQLite 2.2 / 3.5, PostgreSQL
+// 6.2 / 1.1. Each insert through the business layer also takes its key and
+// marks its table's state, which the anchor does not.
 //   bin/corvix_bench --benchmark_filter=DataAccess
 #include <dlfcn.h>
 #include <memory>
@@ -151,8 +155,6 @@ struct Site {
         director->Run(QStringLiteral("insert into tblEventLocation (ID, EventID, LocationID, Status, OpenDate, CloseDate) "
                                      "values (711, 701, 101, 'O', '2026-03-01 00:00:00', '1899-12-30 00:00:00')"));
         ok = raw.open() && lib.load() && lib.initialize();
-        if (ok && qEnvironmentVariableIsSet("BENCH_DA_NOLOG"))
-            reinterpret_cast<void (*)(int32_t)>(dlsym(lib.h, "SetLog"))(0);
     }
     ~Site() {
         if (lib.finalize)
