@@ -1,0 +1,689 @@
+#include "objects/stock/stock.h"
+
+#include "framework/app/appmgr.h"
+#include "framework/common/commonconvert.h"
+#include "framework/common/strcon.h"
+#include "framework/db/appservices.h"
+#include "framework/db/director.h"
+#include "framework/db/procedures.h"
+#include "framework/db/zavaruviager.h"
+#include "objects/venue/systemoption.h"
+
+using namespace framework::db;
+
+namespace objects {
+
+TmgrStock* StockRef = nullptr;
+
+namespace {
+constexpr qint32 kGenericStockOption = 106;
+const QString kFlagYes = QStringLiteral("Y");
+
+QString priceColumn(int level) { return QStringLiteral("PriceLevel%1").arg(level, 2, 10, QLatin1Char('0')); }
+bool corporate() { return framework::AppMgr && framework::AppMgr->GetApplicationType() == framework::atOrvaneCorporate; }
+TdsdZavarUviager* datasource() { return ApplicationDatasource(); }
+} // namespace
+
+// ---- unit functions -----------------------------------------------------
+
+QString ReturnStockTypeAsChar(TStockType type) {
+    static const char* codes[] = {"S", "R", "O", "C", "G"};
+    return type <= stGeneric ? QLatin1String(codes[type]) : QString();
+}
+
+TStockType ReturnCharAsStockType(const QString& text) {
+    const QString t = text.toUpper();
+    if (t == QLatin1String("S")) return stSupplied;
+    if (t == QLatin1String("R")) return stRecipe;
+    if (t == QLatin1String("C")) return stCoupon;
+    if (t == QLatin1String("G")) return stGeneric;
+    return stOther;
+}
+
+QString ReturnStockTypeAsString(TStockType type) {
+    static const char* texts[] = {"Supplied", "Recipe", "Other", "Coupon", "OPEN ITEM"};
+    return type <= stGeneric ? QLatin1String(texts[type]) : QString();
+}
+
+QStringList BarcodesFromText(const QString& text) {
+    QStringList out;
+    for (const QString& b : text.split(QLatin1Char(';')))
+        if (!b.trimmed().isEmpty())
+            out << b.trimmed();
+    return out;
+}
+
+QString BarcodesAsText(const QStringList& barcodes) {
+    QString out;
+    for (const QString& b : barcodes)
+        if (!b.isEmpty())
+            out += b + QLatin1Char(';');
+    return out;
+}
+
+QString PriceListText(const std::array<double, kStockPriceLevels>& prices) {
+    QStringList parts;
+    for (double p : prices)
+        parts << QString::number(p, 'f', 2);
+    return parts.join(QLatin1Char(','));
+}
+
+std::array<double, kStockPriceLevels> PriceListFromText(const QString& text, int* valuesRead) {
+    std::array<double, kStockPriceLevels> prices{};
+    const QStringList parts = text.isEmpty() ? QStringList() : text.split(QLatin1Char(','));
+    const int n = std::min<int>(int(parts.size()), kStockPriceLevels);
+    for (int i = 0; i < n; ++i) {
+        bool ok = false;
+        const double v = parts[i].trimmed().toDouble(&ok);
+        prices[i] = ok && std::isfinite(v) ? v : 0;
+    }
+    if (valuesRead)
+        *valuesRead = n;
+    return prices;
+}
+
+// ---- TStock -----------------------------------------------------------------
+
+TStock::TStock() {
+    DB = std::make_unique<TStockDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    GUI->ShowRemovedAsInactive = true;
+    Clear();
+    ReferenceManager = StockRef;
+    LoadFromReferenceFlag = StockRef != nullptr;
+    NamedReferenceFlag = true;
+    ReferenceName = kStockReferenceName;
+}
+
+TStock::~TStock() = default;
+
+void TStock::Clear() {
+    TBASEObject::Clear();
+    Code.clear(); ShortDescription.clear(); Description.clear(); Notes.clear(); GraphicPath.clear();
+    PLU = 0; Barcodes.clear(); CategoryID = 0; StockType = stSupplied; DefaultSupplierID = 0;
+    DS_SupplierID = 0; DS_SupplierCode.clear(); DS_SupplyUnitCost = 0; DS_SupplyUnitID = 0; DS_SupplyUnitType.clear();
+    DS_SupplyUnitBaseQty = DS_SupplyUnitTransferQty = DS_OrderUnitQty = 0;
+    BaseUnitID = TransferUnitID = StockUnitID = 0;
+    TransferUnitBaseQty = StockUnitBaseQty = 1;
+    Saleable = StringPLU = OpenPrice = Base = IsDeleted = ExcludedSuiteServiceCharge = false;
+    ChargeableItemID = ChargeableParentID = ChargeableRecipeID = 0;
+    ReorderLevel = TotalQuantityOnHand = TotalQuantityOnOrder = 0;
+    CriticalFactor = 50;
+    SaleableGLCodeID = SuppliedGLCodeID = 0;
+    CouponGrossValue = CouponNetValue = 0;
+    BaseUnitAverageCost = BaseUnitCurrentCost = 0;
+    Prices.fill(0);
+    SupplierTaxExempt = true;
+    LoadedCategoryID = LoadedPLU = 0;
+}
+
+void TStock::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    auto* s = dynamic_cast<const TStock*>(source);
+    if (!s)
+        return;
+    Code = s->Code; ShortDescription = s->ShortDescription; Description = s->Description;
+    PLU = s->PLU; Barcodes = s->Barcodes; CategoryID = s->CategoryID; StockType = s->StockType;
+    DefaultSupplierID = s->DefaultSupplierID;
+    DS_SupplierID = s->DS_SupplierID; DS_SupplierCode = s->DS_SupplierCode; DS_SupplyUnitCost = s->DS_SupplyUnitCost;
+    DS_SupplyUnitID = s->DS_SupplyUnitID; DS_SupplyUnitType = s->DS_SupplyUnitType;
+    DS_SupplyUnitBaseQty = s->DS_SupplyUnitBaseQty; DS_SupplyUnitTransferQty = s->DS_SupplyUnitTransferQty;
+    DS_OrderUnitQty = s->DS_OrderUnitQty;
+    BaseUnitID = s->BaseUnitID; TransferUnitID = s->TransferUnitID; StockUnitID = s->StockUnitID;
+    TransferUnitBaseQty = s->GetTransferUnitBaseQty();
+    StockUnitBaseQty = s->GetStockUnitBaseQty();
+    SellingUnitType.Assign(&s->SellingUnitType);
+    Saleable = s->Saleable; StringPLU = s->StringPLU; OpenPrice = s->OpenPrice; Base = s->Base;
+    ChargeableItemID = s->ChargeableItemID; ChargeableParentID = s->ChargeableParentID;
+    ChargeableRecipeID = s->ChargeableRecipeID;
+    ReorderLevel = s->ReorderLevel; TotalQuantityOnHand = s->TotalQuantityOnHand;
+    TotalQuantityOnOrder = s->TotalQuantityOnOrder; CriticalFactor = s->CriticalFactor; Notes = s->Notes;
+    SaleableGLCodeID = s->SaleableGLCodeID; SuppliedGLCodeID = s->SuppliedGLCodeID;
+    CouponGrossValue = s->CouponGrossValue; CouponNetValue = s->CouponNetValue; IsDeleted = s->IsDeleted;
+    BaseUnitAverageCost = s->BaseUnitAverageCost; BaseUnitCurrentCost = s->BaseUnitCurrentCost;
+    Prices = s->Prices; SupplierTaxExempt = s->SupplierTaxExempt;
+    DataInputUnitType.Assign(&s->DataInputUnitType);
+    GraphicPath = s->GraphicPath; ExcludedSuiteServiceCharge = s->ExcludedSuiteServiceCharge;
+    LoadedCategoryID = s->LoadedCategoryID; LoadedPLU = s->LoadedPLU;
+    PLUUpdatePending = s->PLUUpdatePending; CategoryUpdatePending = s->CategoryUpdatePending;
+    LinkChargeablePending = s->LinkChargeablePending; LinkChargeableID = s->LinkChargeableID;
+}
+
+bool TStock::ObjectMatch(const TBASEObject* other, const QString& key) const {
+    auto* s = dynamic_cast<const TStock*>(other);
+    if (s && key == QLatin1String("PLU"))
+        return s->PLU == PLU;
+    if (s && key == QLatin1String("CODE"))
+        return s->Code == Code;
+    return TBASEObject::ObjectMatch(other, key);
+}
+
+TUnitQuantities TStock::UnitQuantities() const {
+    TUnitQuantities q;
+    q.transferBaseQty = GetTransferUnitBaseQty();
+    q.stockBaseQty = GetStockUnitBaseQty();
+    q.supplyBaseQty = DS_SupplyUnitBaseQty;
+    q.hasSupplyTerms = DS_SupplierID != 0 || DefaultSupplierID != 0;
+    q.dataInput = DataInputUnitType.Value;
+    q.selling = SellingUnitType.Value;
+    return q;
+}
+
+double TStock::Price(int n) const { return n >= 1 && n <= kStockPriceLevels ? Prices[n - 1] : 0; }
+
+void TStock::SetPriceByPriceLevelID(qint32 id, double price) {
+    if (id >= 1 && id <= kStockPriceLevels)
+        Prices[id - 1] = price;
+}
+
+void TStock::SetPriceListAsString(const QString& text) { Prices = PriceListFromText(text); }
+
+QString TStock::GetMaxCode() {
+    TSQLStrings lines;
+    lines.Add(QStringLiteral("select Code from tblStock where ID in ("));
+    lines.Add(QStringLiteral("select max(ID) from tblStock where PLU < ?)"), {SqlInt(kSystemPLUFirst)});
+    auto q = DB->ExecuteSQL(lines);
+    if (!q || !q->IsSuccessful() || q->GetEOF())
+        return {};
+    return q->FieldByName(QStringLiteral("Code")).AsString();
+}
+
+void TStock::GenerateNewCode() {
+    const framework::TCommonConvert convert;
+    Code = GetMaxCode();
+    // Bounded so that a table full of codes cannot hold the caller forever.
+    for (int i = 0; i < 100000; ++i) {
+        Code = convert.AlphaNumericIncrement(Code);
+        if (!StockCodeExists(ID, Code))
+            return;
+    }
+}
+
+void TStock::SetReferenceForSpeed() {
+    NamedReferenceFlag = StockRef && StockRef->State() == msRefLoaded;
+}
+
+void TStock::Save() {
+    TdsdZavarUviager* ds = datasource();
+    if (!ds || !ds->Global()) {
+        TBASEObject::Save();
+        return;
+    }
+    const bool pending = DB->State != psLoaded;
+    const bool removed = IsRemoved();
+    const qint32 idBefore = ID;
+    TDbTransaction transaction(*ds->Global());
+    if ((StockType == stSupplied || StockType == stOther || IsDeleted) && pending) {
+        ds->StoredProc_sp_tblStockRecipe_Delete(idBefore);
+        ds->StoredProc_sp_tblStock_ClearLinkChargeable(idBefore);
+    }
+    TBASEObject::Save();
+    if (DB->IsSaveErr())
+        return; // rolled back with the scope
+    if (removed) {
+        TSQLStrings lines;
+        lines.Add(QStringLiteral("delete from tblStockFamilyStock"));
+        lines.Add(QStringLiteral("WHERE "));
+        lines.Add(QStringLiteral("  StockID = ?"), {SqlInt(ID)});
+        auto q = DB->ExecuteSQL(lines);
+        if (!q || !q->IsSuccessful())
+            return;
+    }
+    if (pending)
+        LoadedCategoryID = CategoryID;
+    if (IsRecipe() && LinkChargeablePending) {
+        ds->StoredProc_sp_tblStock_LinkChargeable(ID, LinkChargeableID > 0 ? LinkChargeableID : 0);
+        LinkChargeablePending = false;
+        LinkChargeableID = 0;
+    }
+    if (IsSupplied())
+        ds->StoredProc_sp_tblStock_RecipeCostReset(ID);
+    if (pending || PLUUpdatePending || CategoryUpdatePending) {
+        if (LoadedPLU != 0 && (removed || PLU != LoadedPLU))
+            ds->StoredProc_sp_tblTillUpdate_Add(kTillUpdateRemovedPLU, QString::number(LoadedPLU));
+        if (!removed && PLUUpdatePending && PLU != 0)
+            ds->StoredProc_sp_tblTillUpdate_Add(kTillUpdateStock, QString::number(PLU));
+        PLUUpdatePending = false;
+        if (CategoryUpdatePending)
+            ds->StoredProc_sp_tblTillUpdate_Add(kTillUpdateCategory, QString::number(CategoryID));
+        CategoryUpdatePending = false;
+    }
+    LoadedPLU = PLU;
+    transaction.Commit();
+}
+
+// ---- TStockDB ----------------------------------------------------------------
+
+void TStockDB::SetFieldStrings(TSQLStrings& lines) {
+    lines.Clear();
+    for (const char* c : {"Code", "ShortDescription", "Description", "PLU", "Barcode", "CategoryID", "StockType",
+                          "DefaultSupplierID", "DS_SupplierID", "DS_SupplierCode", "DS_SupplyUnitCost",
+                          "DS_SupplyUnitID", "DS_SupplyUnitType", "DS_SupplyUnitBaseQty", "DS_SupplyUnitTransferQty",
+                          "DS_OrderUnitQty", "BaseUnitID", "TransferUnitID", "TransferUnitBaseQty", "StockUnitID",
+                          "StockUnitBaseQty", "SellingUnitType", "Saleable", "StringPLU", "OpenPrice", "Base",
+                          "ChargeableItemID", "ChargeableParentID", "ChargeableRecipeID", "ReorderLevel"})
+        lines.Add(QLatin1String(c));
+    if (selecting_) {
+        lines.Add(QStringLiteral("TotalQuantityOnHand"));
+        lines.Add(QStringLiteral("TotalQuantityOnOrder"));
+    }
+    for (const char* c : {"CriticalFactor", "Notes", "SaleableGLCodeID", "SuppliedGLCodeID", "CouponGrossValue",
+                          "CouponNetValue", "IsDeleted"})
+        lines.Add(QLatin1String(c));
+    if (WriteAverageCost)
+        lines.Add(QStringLiteral("BaseUnitAverageCost"));
+    lines.Add(QStringLiteral("BaseUnitCurrentCost"));
+    if (!corporate())
+        for (int i = 1; i <= kStockPriceLevels; ++i)
+            lines.Add(priceColumn(i));
+    for (const char* c : {"SupplierTaxExempt", "DataInputUnitType", "GraphicPath", "ExcludedSuiteServiceCharge"})
+        lines.Add(QLatin1String(c));
+}
+
+void TStockDB::SetObjectStrings(TSQLStrings& lines) {
+    auto* s = static_cast<TStock*>(OwnerObject());
+    lines.Clear();
+    lines.AddValue(SqlText(s->Code));
+    lines.AddValue(SqlText(s->ShortDescription));
+    lines.AddValue(SqlText(s->Description));
+    lines.AddValue(SqlInt(s->PLU));
+    lines.AddValue(SqlText(BarcodesAsText(s->Barcodes)));
+    lines.AddValue(SqlInt(s->CategoryID));
+    lines.AddValue(SqlText(ReturnStockTypeAsChar(s->StockType)));
+    lines.AddValue(SqlInt(s->DefaultSupplierID));
+    lines.AddValue(SqlInt(s->DS_SupplierID));
+    lines.AddValue(SqlText(s->DS_SupplierCode));
+    lines.AddValue(SqlFloat2(s->DS_SupplyUnitCost));
+    lines.AddValue(SqlInt(s->DS_SupplyUnitID));
+    lines.AddValue(SqlText(s->DS_SupplyUnitType.left(1)));
+    lines.AddValue(SqlFloat2(s->DS_SupplyUnitBaseQty));
+    lines.AddValue(SqlFloat2(s->DS_SupplyUnitTransferQty));
+    lines.AddValue(SqlFloat2(s->DS_OrderUnitQty));
+    lines.AddValue(SqlInt(s->BaseUnitID));
+    lines.AddValue(SqlInt(s->TransferUnitID));
+    lines.AddValue(SqlFloat(s->GetTransferUnitBaseQty()));
+    lines.AddValue(SqlInt(s->StockUnitID));
+    lines.AddValue(SqlFloat(s->GetStockUnitBaseQty()));
+    lines.AddValue(SqlText(s->SellingUnitType.GetAsChar()));
+    lines.AddValue(SqlBool(s->Saleable));
+    lines.AddValue(SqlBool(s->StringPLU));
+    lines.AddValue(SqlBool(s->OpenPrice));
+    lines.AddValue(SqlBool(s->Base));
+    lines.AddValue(SqlInt(s->ChargeableItemID));
+    lines.AddValue(SqlInt(s->ChargeableParentID));
+    lines.AddValue(SqlInt(s->ChargeableRecipeID));
+    lines.AddValue(SqlFloat2(s->ReorderLevel));
+    lines.AddValue(SqlFloat2(s->CriticalFactor));
+    {
+        QString notes;
+        for (const QString& line : s->Notes)
+            notes += line + framework::kLineMark;
+        lines.AddValue(SqlText(notes));
+    }
+    lines.AddValue(SqlInt(s->SaleableGLCodeID));
+    lines.AddValue(SqlInt(s->SuppliedGLCodeID));
+    lines.AddValue(SqlFloat2(s->CouponGrossValue));
+    lines.AddValue(SqlFloat2(s->CouponNetValue));
+    lines.AddValue(SqlBool(s->IsDeleted));
+    if (WriteAverageCost)
+        lines.AddValue(SqlFloat(s->BaseUnitAverageCost));
+    lines.AddValue(SqlFloat(s->BaseUnitCurrentCost));
+    if (!corporate())
+        for (int i = 1; i <= kStockPriceLevels; ++i)
+            lines.AddValue(SqlFloat(s->Price(i)));
+    lines.AddValue(SqlBool(s->SupplierTaxExempt));
+    // A data-input type read as default is written as base.
+    const TEnumStockUnitType input = s->DataInputUnitType.Value;
+    lines.AddValue(SqlText(input == suUnknown || input == suDefault ? QStringLiteral("B") : s->DataInputUnitType.GetAsChar()));
+    lines.AddValue(SqlText(s->GraphicPath));
+    lines.AddValue(SqlBool(s->ExcludedSuiteServiceCharge));
+}
+
+void TStockDB::LoadObject(TBASEQuery& query) {
+    TBASEObjectDB::LoadObject(query);
+    auto* s = static_cast<TStock*>(OwnerObject());
+    auto f = [&](const char* n) { return query.FieldByName(QLatin1String(n)); };
+    s->Code = f("Code").AsString();
+    s->ShortDescription = f("ShortDescription").AsString();
+    s->Description = f("Description").AsString();
+    s->PLU = s->LoadedPLU = f("PLU").AsInteger();
+    s->Barcodes = BarcodesFromText(f("Barcode").AsString());
+    s->CategoryID = s->LoadedCategoryID = f("CategoryID").AsInteger();
+    s->StockType = ReturnCharAsStockType(f("StockType").AsString());
+    s->DefaultSupplierID = f("DefaultSupplierID").AsInteger();
+    s->DS_SupplierID = f("DS_SupplierID").AsInteger();
+    s->DS_SupplierCode = f("DS_SupplierCode").AsString();
+    s->DS_SupplyUnitCost = f("DS_SupplyUnitCost").AsFloat();
+    s->DS_SupplyUnitID = f("DS_SupplyUnitID").AsInteger();
+    s->DS_SupplyUnitType = f("DS_SupplyUnitType").AsString();
+    s->DS_SupplyUnitBaseQty = f("DS_SupplyUnitBaseQty").AsFloat();
+    s->DS_SupplyUnitTransferQty = f("DS_SupplyUnitTransferQty").AsFloat();
+    s->DS_OrderUnitQty = f("DS_OrderUnitQty").AsFloat();
+    s->BaseUnitID = f("BaseUnitID").AsInteger();
+    s->TransferUnitID = f("TransferUnitID").AsInteger();
+    s->StockUnitID = f("StockUnitID").AsInteger();
+    s->TransferUnitBaseQty = f("TransferUnitBaseQty").AsFloat();
+    s->StockUnitBaseQty = f("StockUnitBaseQty").AsFloat();
+    s->SellingUnitType.SetAsChar(f("SellingUnitType").AsString());
+    if (query.HasField(QStringLiteral("BaseUnitAverageCost")))
+        s->BaseUnitAverageCost = f("BaseUnitAverageCost").AsFloat();
+    s->BaseUnitCurrentCost = f("BaseUnitCurrentCost").AsFloat();
+    s->Saleable = f("Saleable").AsBoolean();
+    s->StringPLU = f("StringPLU").AsBoolean();
+    s->OpenPrice = f("OpenPrice").AsBoolean();
+    s->Base = f("Base").AsBoolean();
+    s->ChargeableItemID = f("ChargeableItemID").AsInteger();
+    s->ChargeableParentID = f("ChargeableParentID").AsInteger();
+    s->ChargeableRecipeID = f("ChargeableRecipeID").AsInteger();
+    s->ReorderLevel = f("ReorderLevel").AsFloat();
+    if (query.HasField(QStringLiteral("TotalQuantityOnHand"))) {
+        s->TotalQuantityOnHand = f("TotalQuantityOnHand").AsFloat();
+        s->TotalQuantityOnOrder = f("TotalQuantityOnOrder").AsFloat();
+    }
+    s->CriticalFactor = f("CriticalFactor").AsFloat();
+    s->Notes = f("Notes").AsString().split(framework::kLineMark);
+    if (!s->Notes.isEmpty() && s->Notes.last().isEmpty())
+        s->Notes.removeLast();
+    s->SaleableGLCodeID = f("SaleableGLCodeID").AsInteger();
+    s->SuppliedGLCodeID = f("SuppliedGLCodeID").AsInteger();
+    s->CouponGrossValue = f("CouponGrossValue").AsFloat();
+    s->CouponNetValue = f("CouponNetValue").AsFloat();
+    s->IsDeleted = f("IsDeleted").AsBoolean();
+    s->SupplierTaxExempt = f("SupplierTaxExempt").AsBoolean();
+    const QString input = f("DataInputUnitType").AsString();
+    if (input.isEmpty() || input.compare(QLatin1String("D"), Qt::CaseInsensitive) == 0)
+        s->DataInputUnitType.Value = suBase;
+    else
+        s->DataInputUnitType.SetAsChar(input);
+    s->GraphicPath = f("GraphicPath").AsString();
+    s->ExcludedSuiteServiceCharge = f("ExcludedSuiteServiceCharge").AsBoolean();
+    if (!corporate())
+        for (int i = 1; i <= kStockPriceLevels; ++i)
+            s->Prices[i - 1] = query.HasField(priceColumn(i)) ? query.FieldByName(priceColumn(i)).AsFloat() : 0;
+}
+
+void TStockDB::NextObject(TBASEQuery& query) {
+    static_cast<TmgrStock*>(OwnerManager())->Add()->DB->LoadObject(query);
+}
+
+void TStockDB::GetSelectSQL(TSQLStrings& lines) {
+    WriteAverageCost = true;
+    selecting_ = true;
+    GetSelectSQLFromFields(lines);
+    selecting_ = false;
+}
+
+void TStockDB::GetCreateSQL(TSQLStrings& lines) {
+    GetCreateSQLFromFields(lines);
+    WriteAverageCost = false;
+}
+
+void TStockDB::GetUpdateSQL(TSQLStrings& lines) {
+    GetUpdateSQLFromFields(lines);
+    WriteAverageCost = false;
+}
+
+void TStockDB::GetWhereSQL(TSQLStrings& lines) {
+    auto* s = static_cast<TStock*>(OwnerObject());
+    if (s && s->MatchByKey && s->PLU != 0)
+        lines.Add(QStringLiteral("  (PLU = ?) and (COALESCE(IsDeleted, 'N') = 'N') "), {SqlInt(s->PLU)});
+    else if (s && s->MatchByKey && !s->Code.isEmpty())
+        lines.Add(QStringLiteral("  (Code = ?) and (COALESCE(IsDeleted, 'N') = 'N')"), {SqlText(s->Code)});
+    else
+        TBASEObjectDB::GetWhereSQL(lines);
+}
+
+void TStockDB::GetWhereFilterSQL(TSQLStrings& lines) {
+    lines.Clear();
+    auto* m = dynamic_cast<TmgrStock*>(OwnerManager());
+    if (!m)
+        return;
+    const TfltStock& f = m->Filter;
+    if (!f.CategoryIDs.isEmpty()) {
+        const QList<qint64> ids = [&] {
+            QList<qint64> out;
+            for (const QString& e : f.CategoryIDs.split(QLatin1Char(','))) {
+                bool ok = false;
+                const qint64 v = e.trimmed().toLongLong(&ok);
+                if (ok && v >= 0)
+                    out << v;
+            }
+            return out;
+        }();
+        if (ids.isEmpty()) {
+            lines.Add(QStringLiteral("  1 = 0"));
+        } else {
+            QStringList marks;
+            TSqlValues values;
+            for (qint64 v : ids) { marks << QStringLiteral("?"); values.push_back(SqlInt(v)); }
+            lines.Add(QStringLiteral("  CategoryID in ( ") + marks.join(QStringLiteral(", ")) + QStringLiteral(" ) "), values);
+        }
+    }
+    if (!f.StockIDs.isEmpty())
+        AddIDListCondition(lines, QStringLiteral("ID"), f.StockIDs);
+    AddSubstringCondition(lines, QStringLiteral("Description"), f.Description);
+    AddTextCondition(lines, QStringLiteral("Code"), f.Code);
+    AddIntegerCondition(lines, QStringLiteral("PLU"), f.PLU);
+    AddIntegerCondition(lines, QStringLiteral("ChargeableItemID"), f.ChargeableItemID);
+    AddSubstringCondition(lines, QStringLiteral("Barcode"), f.Barcode.isEmpty() ? QString() : f.Barcode + QLatin1Char(';'));
+    if (f.DeletedFilter != bfUnfiltered)
+        lines.Add(QStringLiteral("  (COALESCE(IsDeleted, 'N') = ?)"),
+                  {SqlText(f.DeletedFilter == bfFilterYes ? kFlagYes : QStringLiteral("N"))});
+    AddBooleanCondition(lines, QStringLiteral("Saleable"), f.SaleableFilter);
+}
+
+void TStockDB::GetOrderSQL(TSQLStrings& lines) {
+    lines.Add(QStringLiteral("order by ID"));
+    auto* m = dynamic_cast<TmgrStock*>(OwnerManager());
+    TdsdZavarUviager* ds = datasource();
+    if (m && m->Filter.QueryLimit > 0 && ds && ds->Global())
+        lines.Add(ds->Global()->Dialect().Limit(m->Filter.QueryLimit));
+}
+
+void TStockDB::GetAuditDeleteSQL(TSQLStrings& lines) {
+    lines.Clear();
+    lines.Add(QStringLiteral("update ") + kStockTable + QStringLiteral(" set "));
+    lines.Add(QStringLiteral(" IsDeleted = ?"), {SqlText(kFlagYes)});
+    lines.Add(QStringLiteral("WHERE "));
+    lines.Add(QStringLiteral("  ID = ?"), {SqlInt(OwnerObject()->ID)});
+}
+
+// ---- TStockStub -------------------------------------------------------------
+
+TStockStub::TStockStub() {
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    Clear();
+}
+
+void TStockStub::Clear() {
+    TBASEObject::Clear();
+    Code.clear(); ShortDescription.clear(); Description.clear();
+    PLU = CategoryID = 0;
+    StockType = stSupplied;
+    TransferUnitBaseQty = StockUnitBaseQty = SupplyUnitBaseQty = 0;
+    HasSupplyTerms = false;
+    SellingUnitType.Clear();
+    DataInputUnitType.Clear();
+    IsDeleted = false;
+}
+
+void TStockStub::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    if (auto* s = dynamic_cast<const TStockStub*>(source)) {
+        Code = s->Code; ShortDescription = s->ShortDescription; Description = s->Description;
+        PLU = s->PLU; CategoryID = s->CategoryID; StockType = s->StockType;
+        TransferUnitBaseQty = s->TransferUnitBaseQty; StockUnitBaseQty = s->StockUnitBaseQty;
+        SupplyUnitBaseQty = s->SupplyUnitBaseQty; HasSupplyTerms = s->HasSupplyTerms;
+        SellingUnitType.Assign(&s->SellingUnitType); DataInputUnitType.Assign(&s->DataInputUnitType);
+        IsDeleted = s->IsDeleted;
+    } else if (auto* st = dynamic_cast<const TStock*>(source)) {
+        AssignFromStock(*st);
+    }
+}
+
+void TStockStub::AssignFromStock(const TStock& s) {
+    ID = s.ID;
+    Code = s.Code; ShortDescription = s.ShortDescription; Description = s.Description;
+    PLU = s.PLU; CategoryID = s.CategoryID; StockType = s.StockType;
+    TransferUnitBaseQty = s.TransferUnitBaseQty; StockUnitBaseQty = s.StockUnitBaseQty;
+    SupplyUnitBaseQty = s.DS_SupplyUnitBaseQty; HasSupplyTerms = s.DS_SupplierID != 0 || s.DefaultSupplierID != 0;
+    SellingUnitType.Assign(&s.SellingUnitType); DataInputUnitType.Assign(&s.DataInputUnitType);
+    IsDeleted = s.IsDeleted;
+}
+
+TUnitQuantities TStockStub::UnitQuantities() const {
+    TUnitQuantities q;
+    q.transferBaseQty = TransferUnitBaseQty;
+    q.stockBaseQty = StockUnitBaseQty;
+    q.supplyBaseQty = SupplyUnitBaseQty;
+    q.hasSupplyTerms = HasSupplyTerms;
+    q.dataInput = DataInputUnitType.Value;
+    q.selling = SellingUnitType.Value;
+    return q;
+}
+
+std::unique_ptr<TStock> TStockStub::GetStockObject() const {
+    auto s = std::make_unique<TStock>();
+    s->ID = ID;
+    s->LoadFromReferenceFlag = false;
+    s->NamedReferenceFlag = false;
+    s->Load();
+    if (!s->DB->IsLoaded())
+        return nullptr;
+    return s;
+}
+
+// ---- filter and manager ----------------------------------------------------
+
+void TfltStock::Clear() {
+    CategoryIDs.clear(); StockIDs.clear(); Description.clear(); Code.clear(); Barcode.clear();
+    PLU = 0; ChargeableItemID = 0;
+    DeletedFilter = bfFilterNo;
+    SaleableFilter = bfUnfiltered;
+    QueryLimit = 0;
+}
+
+bool TfltStock::Matches(const TStock& s) const {
+    if (!CategoryIDs.isEmpty()) {
+        bool found = false;
+        for (const QString& e : CategoryIDs.split(QLatin1Char(','))) {
+            bool ok = false;
+            const qint64 v = e.trimmed().toLongLong(&ok);
+            if (ok && v == s.CategoryID) { found = true; break; }
+        }
+        if (!found)
+            return false;
+    }
+    if (!StockIDs.isEmpty() && !s.IDExistsInIDList(StockIDs))
+        return false;
+    if (!MatchSubstring(Description, s.Description) || !MatchString(Code, s.Code) || !MatchInteger(PLU, s.PLU) ||
+        !MatchInteger(ChargeableItemID, s.ChargeableItemID))
+        return false;
+    // In memory a barcode matches a whole barcode of the item.
+    if (!Barcode.isEmpty() && !s.Barcodes.contains(Barcode, Qt::CaseInsensitive))
+        return false;
+    return MatchBoolean(DeletedFilter, s.IsDeleted) && MatchBoolean(SaleableFilter, s.Saleable);
+}
+
+TmgrStock::TmgrStock() {
+    DB = std::make_unique<TStockDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    ReferenceManager = StockRef;
+    LoadFromReferenceFlag = StockRef != nullptr;
+    ReferenceName = kStockReferenceName;
+}
+
+void TmgrStock::LoadFromReferenceObject(const TBASEObject* object) {
+    auto* s = dynamic_cast<const TStock*>(object);
+    if (!s || !Filter.Matches(*s))
+        return;
+    if (Filter.QueryLimit > 0 && GetCount() >= Filter.QueryLimit)
+        return;
+    Add()->Assign(s);
+}
+
+TStock* TmgrStock::ObjectByPLU(qint32 plu) {
+    Load();
+    auto g = LockList();
+    for (const auto& o : GetList())
+        if (static_cast<TStock*>(o.get())->PLU == plu)
+            return static_cast<TStock*>(o.get());
+    return nullptr;
+}
+
+TStock* TmgrStock::ObjectByCode(const QString& code) {
+    Load();
+    auto g = LockList();
+    for (const auto& o : GetList())
+        if (static_cast<TStock*>(o.get())->Code == code)
+            return static_cast<TStock*>(o.get());
+    return nullptr;
+}
+
+QString TmgrStock::StockNames() {
+    Load();
+    QStringList names;
+    auto g = LockList();
+    for (const auto& o : GetList())
+        names << static_cast<TStock*>(o.get())->Description;
+    return names.join(QLatin1Char('\n'));
+}
+
+// ---- look-ups ----------------------------------------------------------------
+
+namespace {
+bool existsElsewhere(const QString& condition, const TSqlValue& value, qint32 id) {
+    TStock probe;
+    TSQLStrings where;
+    where.Add(condition, {value});
+    where.Add(QStringLiteral("and (ID <> ?)"), {SqlInt(id)});
+    where.Add(QStringLiteral("and (COALESCE(IsDeleted, 'N') <> 'Y')"));
+    return probe.DB->DataInstancesWhereSQL(where) > 0;
+}
+} // namespace
+
+bool StockCodeExists(qint32 id, const QString& code) {
+    return existsElsewhere(QStringLiteral("(Code = ?)"), SqlText(code), id);
+}
+
+bool StockPLUExists(qint32 id, qint32 plu) { return existsElsewhere(QStringLiteral("(PLU = ?)"), SqlInt(plu), id); }
+
+TStock* StockByID(qint32 id) {
+    if (!StockRef)
+        return nullptr;
+    StockRef->Load();
+    return StockRef->ByID(id);
+}
+
+qint32 GenericStockID() {
+    bool ok = false;
+    const qint32 id = objects::SystemOptionValueByID(kGenericStockOption).trimmed().toInt(&ok);
+    return ok && id > 0 ? id : 0;
+}
+
+bool GenericStock(TStock* stock) {
+    if (!stock)
+        return false;
+    stock->Clear();
+    stock->ID = GenericStockID();
+    stock->NamedReferenceFlag = false;
+    stock->LoadFromReferenceFlag = false;
+    if (stock->ID == 0)
+        return false;
+    stock->Load();
+    return stock->DB->IsLoaded();
+}
+
+std::unique_ptr<TStock> CreateGenericStock(qint32 categoryID, const QString& categoryDescription) {
+    const framework::TStringCollection strings;
+    auto s = std::make_unique<TStock>();
+    s->CategoryID = categoryID;
+    s->StockType = stGeneric;
+    s->IsDeleted = true;
+    s->Description = categoryDescription + QStringLiteral(" (GENERIC)");
+    s->ShortDescription = strings.PadCut(s->Description, 16);
+    s->Save();
+    return s;
+}
+
+} // namespace objects

@@ -1,0 +1,233 @@
+#pragma once
+// Stock items (tblStock) as business objects: TStock with its companion
+// TStockDB, the light copy TStockStub, the manager TmgrStock with its
+// filter TfltStock, and the global reference StockRef (also registered as
+// the "GLOBAL" director's named reference "STOCK").
+//
+// The data-access row kind objects::TStock (stockkinds.h) reads and writes
+// some columns of the same table for the movement calls; this unit owns the
+// table's declaration (its columns first, the row kind's after them).
+//
+// Prices: outside corporate sites the ten columns PriceLevel01..10 hold the
+// prices of price levels 1 to 10. Corporate sites keep them as rows of
+// tblStockPriceLevel, which this unit does not handle yet: there the list
+// holds what was set in memory and nothing is written.
+//
+// Saving (Save) runs in one transaction on this thread's "GLOBAL"
+// connection: the recipe and chargeable-link clean-up before the row, the
+// row (or the soft delete with its family rows), the recipe cost reset
+// after it, and the till updates of a PLU or category change.
+//
+// Threads: an object belongs to the thread that uses it; StockRef is a
+// locked manager.
+
+#include <array>
+#include <memory>
+#include <QString>
+#include <QStringList>
+
+#include "framework/bo/bmanager.h"
+#include "framework/bo/filters.h"
+#include "objects/stock/stockunits.h"
+
+namespace objects {
+
+using namespace framework::bo;
+
+inline const QString kStockTable = QStringLiteral("tblStock");
+inline const QString kStockReferenceName = QStringLiteral("STOCK");
+inline const QString kStockStubReferenceName = QStringLiteral("STOCKSTUB");
+// PLUs from here up belong to the system.
+constexpr qint32 kSystemPLUFirst = 19000;
+constexpr int kStockPriceLevels = 10;
+
+// Till update kinds queued by a stock save.
+constexpr qint32 kTillUpdateStock = 9;
+constexpr qint32 kTillUpdateCategory = 10;
+constexpr qint32 kTillUpdateRemovedPLU = 1009;
+
+enum TStockType : quint8 { stSupplied = 0, stRecipe = 1, stOther = 2, stCoupon = 3, stGeneric = 4 };
+QString ReturnStockTypeAsChar(TStockType type);
+TStockType ReturnCharAsStockType(const QString& text);
+QString ReturnStockTypeAsString(TStockType type);
+
+// Barcodes of an item: stored as one text, each barcode followed by ";".
+// Empty entries are dropped.
+QStringList BarcodesFromText(const QString& text);
+QString BarcodesAsText(const QStringList& barcodes);
+
+// The price-list text of the tills: ten prices with two decimals and "."
+// whatever the locale, joined by ",". Reading: one value per entry, an
+// entry that is no number is 0, entries past the tenth are ignored.
+QString PriceListText(const std::array<double, kStockPriceLevels>& prices);
+std::array<double, kStockPriceLevels> PriceListFromText(const QString& text, int* valuesRead = nullptr);
+
+class TStock : public TBASEObject {
+public:
+    TStock();
+    ~TStock() override;
+
+    QString Code, ShortDescription, Description;
+    qint32 PLU = 0;
+    QStringList Barcodes;
+    qint32 CategoryID = 0;
+    TStockType StockType = stSupplied;
+    qint32 DefaultSupplierID = 0;
+    // Default supplier terms (the DS_ columns).
+    qint32 DS_SupplierID = 0;
+    QString DS_SupplierCode;
+    double DS_SupplyUnitCost = 0;
+    qint32 DS_SupplyUnitID = 0;
+    QString DS_SupplyUnitType;
+    double DS_SupplyUnitBaseQty = 0, DS_SupplyUnitTransferQty = 0, DS_OrderUnitQty = 0;
+    qint32 BaseUnitID = 0, TransferUnitID = 0, StockUnitID = 0;
+    double TransferUnitBaseQty = 1, StockUnitBaseQty = 1;
+    TStockUnitType SellingUnitType;
+    bool Saleable = false, StringPLU = false, OpenPrice = false, Base = false;
+    qint32 ChargeableItemID = 0, ChargeableParentID = 0, ChargeableRecipeID = 0;
+    double ReorderLevel = 0;
+    // Kept by the database; read, never written.
+    double TotalQuantityOnHand = 0, TotalQuantityOnOrder = 0;
+    double CriticalFactor = 50;
+    QStringList Notes;
+    qint32 SaleableGLCodeID = 0, SuppliedGLCodeID = 0;
+    double CouponGrossValue = 0, CouponNetValue = 0;
+    bool IsDeleted = false;
+    double BaseUnitAverageCost = 0, BaseUnitCurrentCost = 0;
+    std::array<double, kStockPriceLevels> Prices{};
+    bool SupplierTaxExempt = true;
+    TStockUnitType DataInputUnitType;
+    QString GraphicPath;
+    bool ExcludedSuiteServiceCharge = false;
+    qint32 LoadedCategoryID = 0, LoadedPLU = 0;
+    // Set by editors before Save.
+    bool PLUUpdatePending = false, CategoryUpdatePending = false;
+    bool LinkChargeablePending = false;
+    qint32 LinkChargeableID = 0;
+
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    void Save() override;
+    QString DisplayString() const override { return Description; }
+    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+
+    // A stored 0 reads as 1.
+    double GetTransferUnitBaseQty() const { return TransferUnitBaseQty == 0 ? 1 : TransferUnitBaseQty; }
+    double GetStockUnitBaseQty() const { return StockUnitBaseQty == 0 ? 1 : StockUnitBaseQty; }
+    double GetSellingUnitBaseQty() const { return UnitQuantities().SellingBaseQty(); }
+    TUnitQuantities UnitQuantities() const;
+
+    // Prices by position (1-based) and by price level number; 0 outside.
+    double Price(int n) const;
+    double PriceByPriceLevelID(qint32 id) const { return Price(id); }
+    // A level number outside 1 to 10 changes nothing.
+    void SetPriceByPriceLevelID(qint32 id, double price);
+    double PriceAsBaseUnit(int n) const { return Divide(Price(n), GetSellingUnitBaseQty()); }
+    QString GetPriceListAsString() const { return PriceListText(Prices); }
+    void SetPriceListAsString(const QString& text);
+
+    bool IsSupplied() const { return StockType == stSupplied; }
+    bool IsRecipe() const { return StockType == stRecipe; }
+    bool IsChargeableQuick() const { return ChargeableParentID != 0; }
+
+    // The code of the newest item below the system PLUs; empty when none.
+    QString GetMaxCode();
+    // Code := the next code after GetMaxCode that no other item holds.
+    void GenerateNewCode();
+    // The reference path only while StockRef is loaded.
+    void SetReferenceForSpeed();
+};
+
+class TStockDB : public TBASEObjectDB {
+public:
+    explicit TStockDB(TABSTRACTObject* owner) : TBASEObjectDB(owner) { AuditDelete = true; }
+    bool WriteAverageCost = true;
+    QString TableName() const override { return kStockTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetSelectSQL(TSQLStrings& lines) override;
+    void GetCreateSQL(TSQLStrings& lines) override;
+    void GetUpdateSQL(TSQLStrings& lines) override;
+    void GetWhereSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetOrderSQL(TSQLStrings& lines) override;
+    // The row's IsDeleted mark; its family rows go in the same save (TStock::Save).
+    void GetAuditDeleteSQL(TSQLStrings& lines) override;
+
+private:
+    bool selecting_ = false;
+};
+
+// A light copy of a stock row; GetStockObject builds the full item from the
+// database.
+class TStockStub : public TBASEObject {
+public:
+    TStockStub();
+    QString Code, ShortDescription, Description;
+    qint32 PLU = 0, CategoryID = 0;
+    TStockType StockType = stSupplied;
+    double TransferUnitBaseQty = 0, StockUnitBaseQty = 0, SupplyUnitBaseQty = 0;
+    bool HasSupplyTerms = false;
+    TStockUnitType SellingUnitType, DataInputUnitType;
+    bool IsDeleted = false;
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return Description; }
+    // Stored quantities as they are (0 stays 0).
+    TUnitQuantities UnitQuantities() const;
+    double GetSellingUnitBaseQty() const { return UnitQuantities().SellingBaseQty(); }
+    void AssignFromStock(const TStock& stock);
+    // The full item, read from the database (null when the row is gone).
+    std::unique_ptr<TStock> GetStockObject() const;
+};
+
+// The criteria of a stock list; Clear matches every item that is not deleted.
+class TfltStock : public TObjectFilter {
+public:
+    TfltStock() { Clear(); }
+    void Clear();
+    // Comma-separated numbers; entries that are no number are left out,
+    // a list without one selects nothing.
+    QString CategoryIDs;
+    QString StockIDs;
+    // Part of the description (or code), any letter case.
+    QString Description;
+    QString Code;
+    qint32 PLU = 0;
+    QString Barcode;
+    qint32 ChargeableItemID = 0;
+    TBooleanFilter DeletedFilter = bfFilterNo;
+    TBooleanFilter SaleableFilter = bfUnfiltered;
+    // Above 0: at most that many rows are read (the engine's limit).
+    qint32 QueryLimit = 0;
+    bool Matches(const TStock& s) const;
+};
+
+class TmgrStock : public TBASEObjectManagerOf<TStock> {
+public:
+    TmgrStock();
+    TfltStock Filter;
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    TStock* ObjectByPLU(qint32 plu);
+    TStock* ObjectByCode(const QString& code);
+    // The descriptions of the items, one a line.
+    QString StockNames();
+};
+
+extern TmgrStock* StockRef;
+
+bool StockCodeExists(qint32 id, const QString& code);
+bool StockPLUExists(qint32 id, qint32 plu);
+TStock* StockByID(qint32 id);
+// The site's generic stock item's id: system option 106 read as a stock id.
+qint32 GenericStockID();
+bool GenericStock(TStock* stock);
+// A stored generic item for the category; the caller owns it.
+std::unique_ptr<TStock> CreateGenericStock(qint32 categoryID, const QString& categoryDescription);
+
+void InstallStockObjects();
+void RemoveStockObjects();
+
+} // namespace objects

@@ -1,0 +1,200 @@
+#include <QLocale>
+
+#include "framework/app/appmgr.h"
+#include "objects/stock/stock.h"
+#include "objects/venue/systemoption.h"
+#include "tests/objects/stock/stockfixture.h"
+
+using namespace objects;
+
+namespace stocktest {
+namespace {
+
+class StockItemTest : public StockTest {};
+
+TEST_P(StockItemTest, NewSuppliedItemHasRowDefaultsAndRunsItsProceduresAroundTheInsert) {
+    TStock s;
+    EXPECT_EQ(s.StockType, stSupplied);
+    EXPECT_EQ(s.CriticalFactor, 50);
+    EXPECT_EQ(s.TransferUnitBaseQty, 1);
+    EXPECT_EQ(s.StockUnitBaseQty, 1);
+    EXPECT_TRUE(s.SupplierTaxExempt);
+    EXPECT_EQ(s.SellingUnitType.GetAsChar(), QStringLiteral("B"));
+    EXPECT_EQ(s.DataInputUnitType.GetAsChar(), QStringLiteral("B"));
+    s.Code = QStringLiteral("A1");
+    s.Save();
+    ASSERT_TRUE(s.DB->IsLoaded());
+    const QStringList log = logLines().filter(QStringLiteral("sp_tblStock"));
+    const QString all = logLines().join(QLatin1Char('\n'));
+    const qsizetype recipeDelete = all.indexOf(QStringLiteral("sp_tblStockRecipe_Delete 0"));
+    const qsizetype clear = all.indexOf(QStringLiteral("sp_tblStock_ClearLinkChargeable 0"));
+    const qsizetype insert = all.indexOf(QStringLiteral("insert into tblStock"), 0, Qt::CaseInsensitive);
+    const qsizetype reset = all.indexOf(QStringLiteral("sp_tblStock_RecipeCostReset %1").arg(s.ID));
+    EXPECT_GE(recipeDelete, 0) << all.toStdString();
+    EXPECT_GT(clear, recipeDelete);
+    EXPECT_GT(reset, clear);
+    if (insert >= 0) {
+        EXPECT_GT(insert, clear);
+        EXPECT_GT(reset, insert);
+    }
+    EXPECT_EQ(Text(QStringLiteral("select StockType from tblStock where ID = %1").arg(s.ID)), QStringLiteral("S"));
+    EXPECT_EQ(Text(QStringLiteral("select SupplierTaxExempt from tblStock where ID = %1").arg(s.ID)), QStringLiteral("Y"));
+}
+
+TEST_P(StockItemTest, DefaultInputUnitAndZeroTransferQuantityAreWrittenBackAsBaseAndOne) {
+    auto s = storeItem(QStringLiteral("Q1"), 0);
+    Exec(QStringLiteral("update tblStock set DataInputUnitType = 'D', TransferUnitBaseQty = 0, StockUnitBaseQty = NULL, "
+                        "Code = NULL, IsDeleted = NULL where ID = %1").arg(s->ID));
+    TStock again;
+    again.ID = s->ID;
+    again.NamedReferenceFlag = false;
+    again.LoadFromReferenceFlag = false;
+    again.Load();
+    ASSERT_TRUE(again.DB->IsLoaded());
+    EXPECT_EQ(again.DataInputUnitType.Value, suBase);
+    EXPECT_EQ(again.TransferUnitBaseQty, 0);
+    EXPECT_EQ(again.GetTransferUnitBaseQty(), 1);
+    EXPECT_TRUE(again.Code.isEmpty());
+    again.SetChanged();
+    again.Save();
+    EXPECT_EQ(Text(QStringLiteral("select DataInputUnitType from tblStock where ID = %1").arg(s->ID)), QStringLiteral("B"));
+    EXPECT_DOUBLE_EQ(Raw(QStringLiteral("select TransferUnitBaseQty from tblStock where ID = %1").arg(s->ID)).toDouble(), 1.0);
+}
+
+TEST_P(StockItemTest, PLUChangeAndRemovalQueueTheirTillUpdates) {
+    addTills({1, 2});
+    auto s = storeItem(QStringLiteral("P1"), 120);
+    Exec(QStringLiteral("delete from tblTillUpdate"));
+    s->PLU = 130;
+    s->PLUUpdatePending = true;
+    s->SetChanged();
+    s->Save();
+    for (int till : {1, 2})
+        EXPECT_EQ(queued(till), (QStringList{QStringLiteral("1009:120"), QStringLiteral("9:130")}));
+
+    auto r = storeItem(QStringLiteral("P2"), 120);
+    Exec(QStringLiteral("insert into tblStockFamilyStock (ID, StockFamilyID, StockID) values (1, 4, %1)").arg(r->ID));
+    Exec(QStringLiteral("delete from tblTillUpdate"));
+    r->PLUUpdatePending = true;
+    r->SetRemoved();
+    r->Save();
+    EXPECT_EQ(queued(1), QStringList{QStringLiteral("1009:120")});
+    EXPECT_EQ(Text(QStringLiteral("select IsDeleted from tblStock where ID = %1").arg(r->ID)), QStringLiteral("Y"));
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblStockFamilyStock where StockID = %1").arg(r->ID)), 0);
+}
+
+TEST_P(StockItemTest, NewCodeSkipsTakenCodesAndGenericItemsAreNamedAfterTheirCategory) {
+    storeItem(QStringLiteral("AC0"), 5);
+    storeItem(QStringLiteral("AB9"), 7);
+    storeItem(QStringLiteral("ZZ9"), 19001); // a system PLU does not count
+    TStock n;
+    n.GenerateNewCode();
+    EXPECT_EQ(n.Code, QStringLiteral("AC1"));
+
+    const struct { const char* category; const char* description; const char* shortText; } cases[] = {
+        {"Spirits", "Spirits (GENERIC)", "Spirits (GENERIC"},
+        {"Ale", "Ale (GENERIC)", "Ale (GENERIC)   "},
+    };
+    for (const auto& c : cases) {
+        auto g = CreateGenericStock(3, QLatin1String(c.category));
+        EXPECT_EQ(g->Description, QLatin1String(c.description));
+        EXPECT_EQ(g->ShortDescription, QLatin1String(c.shortText));
+        EXPECT_TRUE(g->Code.isEmpty());
+        EXPECT_EQ(Text(QStringLiteral("select IsDeleted from tblStock where ID = %1").arg(g->ID)), QStringLiteral("Y"));
+        EXPECT_EQ(Text(QStringLiteral("select StockType from tblStock where ID = %1").arg(g->ID)), QStringLiteral("G"));
+    }
+}
+
+TEST_P(StockItemTest, PriceListTextIsTenValuesWhateverTheLocaleAndBadEntriesReadAsZero) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    TStock s;
+    EXPECT_EQ(s.GetPriceListAsString(), QStringLiteral("0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00"));
+    s.SetPriceByPriceLevelID(1, 2.5);
+    s.SetPriceByPriceLevelID(3, 4);
+    s.SetPriceByPriceLevelID(11, 9); // no such level here
+    EXPECT_EQ(s.GetPriceListAsString(), QStringLiteral("2.50,0.00,4.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00"));
+    const struct { const char* text; const char* list; } cases[] = {
+        {"1,2,3", "1.00,2.00,3.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00"},
+        {"1,x,3.5", "1.00,0.00,3.50,0.00,0.00,0.00,0.00,0.00,0.00,0.00"},
+        {"1,2,3,4,5,6,7,8,9,10,11,12", "1.00,2.00,3.00,4.00,5.00,6.00,7.00,8.00,9.00,10.00"},
+        {"", "0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00"},
+        {"'; drop table tblStock --", "0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00"},
+    };
+    for (const auto& c : cases) {
+        s.SetPriceListAsString(QLatin1String(c.text));
+        EXPECT_EQ(s.GetPriceListAsString(), QLatin1String(c.list)) << c.text;
+    }
+    QLocale::setDefault(before);
+    s.SetPriceListAsString(QStringLiteral("1.25,0,3"));
+    s.Code = QStringLiteral("PR");
+    s.Save();
+    EXPECT_DOUBLE_EQ(Raw(QStringLiteral("select PriceLevel01 from tblStock where ID = %1").arg(s.ID)).toDouble(), 1.25);
+    TStock back;
+    back.ID = s.ID;
+    back.NamedReferenceFlag = back.LoadFromReferenceFlag = false;
+    back.Load();
+    EXPECT_EQ(back.GetPriceListAsString(), s.GetPriceListAsString());
+}
+
+TEST_P(StockItemTest, FiltersSelectTheSameOnBothPathsAndTextStaysBound) {
+    auto a = storeItem(QStringLiteral("C4"), 1, 4);
+    auto b = storeItem(QStringLiteral("C7"), 2, 7);
+    auto c = storeItem(QStringLiteral("C9"), 3, 9);
+    auto d = storeItem(QStringLiteral("D4"), 4, 4);
+    d->SetRemoved();
+    d->Save();
+    auto ids = [](TmgrStock& m) {
+        m.Load();
+        QList<qint32> out;
+        for (const auto& o : m.GetList())
+            out << o->ID;
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const struct { const char* categories; QList<qint32> expected; } cases[] = {
+        {"4,7", {a->ID, b->ID}},
+        {"1,abc,7", {b->ID}},
+        {"abc", {}},
+        {"4) or (1=1", {}},
+    };
+    for (const auto& k : cases) {
+        TmgrStock fromDB;
+        fromDB.LoadFromReferenceFlag = false;
+        fromDB.Filter.CategoryIDs = QLatin1String(k.categories);
+        TmgrStock fromRef;
+        fromRef.Filter.CategoryIDs = QLatin1String(k.categories);
+        EXPECT_EQ(ids(fromDB), k.expected) << k.categories;
+        EXPECT_EQ(ids(fromRef), k.expected) << k.categories;
+    }
+    TmgrStock cleared;
+    cleared.LoadFromReferenceFlag = false;
+    EXPECT_EQ(ids(cleared), (QList<qint32>{a->ID, b->ID, c->ID}));
+    TmgrStock named;
+    named.LoadFromReferenceFlag = false;
+    named.Filter.Description = QStringLiteral("item c%' or '1'='1");
+    EXPECT_TRUE(ids(named).isEmpty());
+    named.Filter.Description = QStringLiteral("ITEM C");
+    EXPECT_EQ(ids(named), (QList<qint32>{a->ID, b->ID, c->ID}));
+    TmgrStock limited;
+    limited.LoadFromReferenceFlag = false;
+    limited.Filter.QueryLimit = 2;
+    EXPECT_EQ(ids(limited).size(), 2);
+}
+
+TEST_P(StockItemTest, GenericItemIsTheStockOfOptionOneHundredSix) {
+    auto g = storeItem(QStringLiteral("G1"), 0);
+    TStock s;
+    EXPECT_FALSE(GenericStock(&s));
+    ASSERT_TRUE(SetSystemOptionValueByID(106, QString::number(g->ID)));
+    EXPECT_EQ(GenericStockID(), g->ID);
+    EXPECT_TRUE(GenericStock(&s));
+    EXPECT_EQ(s.Code, QStringLiteral("G1"));
+    ASSERT_TRUE(SetSystemOptionValueByID(106, QStringLiteral("12:30")));
+    EXPECT_EQ(GenericStockID(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, StockItemTest, DB_ENGINES);
+
+} // namespace
+} // namespace stocktest
