@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPolygon>
 #include <QStaticText>
+#include <unordered_map>
 
 #include "components/keypalette.h"
 #include "platform/translate.h"
@@ -129,7 +130,10 @@ void TKeypadEditor::Resize(int width, int height) {
     const CellPos was = current_;
     const int wasKey = was.valid() ? grid_.at(was).keyIndex : -2;
     const bool wasSelected = was.valid() && grid_.at(was).selected;
-    BuildKeyGrid();
+    // The level repaints every cell that holds a key, and the fresh picture
+    // is already the blank cells' face colour: the frames need no pass of
+    // their own.
+    BuildKeyGrid(false);
     DrawLevel();
     if (was.valid() && wasKey != -2) {
         const CellPos again = wasKey >= 0 ? FindKeyCell(wasKey) : was;
@@ -141,7 +145,7 @@ void TKeypadEditor::Resize(int width, int height) {
     }
 }
 
-void TKeypadEditor::BuildKeyGrid() {
+void TKeypadEditor::BuildKeyGrid(bool paint) {
     if (grid_.empty()) return;
     grid_.FillKeyMap();
     grid_.PlaceCells(cellWidth_, cellHeight_);
@@ -149,12 +153,14 @@ void TKeypadEditor::BuildKeyGrid() {
         image_ = QImage(DefaultPictureSize(), QImage::Format_RGB32);
         image_.fill(colours::Face);
     }
-    QPainter p(&image_);
-    for (int r = 0; r < grid_.rows(); ++r)
-        for (int c = 0; c < grid_.columns(); ++c) {
-            DrawKey(p, {r, c}, false, QString(), colours::Face);
-            if (grid_.at(r, c).right > image_.width()) break;
-        }
+    if (paint) {
+        QPainter p(&image_);
+        for (int r = 0; r < grid_.rows(); ++r)
+            for (int c = 0; c < grid_.columns(); ++c) {
+                DrawKey(p, {r, c}, false, QString(), colours::Face);
+                if (grid_.at(r, c).right > image_.width()) break;
+            }
+    }
     current_ = {};
     if (notify.pictureChanged) notify.pictureChanged();
 }
@@ -284,6 +290,48 @@ QImage TKeypadEditor::GraphicPicture(uint16_t graphic, int width, int height) {
     return out;
 }
 
+const QImage& TKeypadEditor::KeyFrame(int width, int height, bool selected, const QColor& fill) {
+    struct Key {
+        int width, height;
+        bool selected;
+        QRgb fill;
+        bool operator==(const Key&) const = default;
+    };
+    struct Hash {
+        size_t operator()(const Key& k) const {
+            return qHashMulti(0, k.width, k.height, k.selected, uint(k.fill));
+        }
+    };
+    static std::unordered_map<Key, QImage, Hash> frames;
+    const Key key{width, height, selected, fill.rgb()};
+    auto it = frames.find(key);
+    if (it != frames.end()) return it->second;
+    if (frames.size() > 4096) frames.clear();
+    QImage img(std::max(1, width), std::max(1, height), QImage::Format_RGB32);
+    img.fill(colours::Face);
+    QPainter p(&img);
+    p.fillRect(QRect(1, 1, width - 3, height - 3), fill);
+    // Bevel, with (x, y) the key's top-left corner.
+    const int x = 0, y = 0, w = width - 1, h = height - 1;
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const QPen shadow(colours::Shadow, 0), white(QColor(Qt::white), 0), black(QColor(Qt::black), 0),
+        dark(colours::DarkShadow, 0);
+    auto line = [&](const QPen& pen, std::initializer_list<QPoint> pts) {
+        p.setPen(pen);
+        p.drawPolyline(pts.begin(), int(pts.size()));
+    };
+    line(shadow, {{x + w, y + 1}, {x + w, y}, {x + w - 2, y}});
+    line(shadow, {{x + 1, y}, {x, y}, {x, y + 2}});
+    line(shadow, {{x, y + h - 2}, {x, y + h}, {x + 2, y + h}});
+    line(shadow, {{x + w - 1, y + h}, {x + w, y + h}, {x + w, y + h - 2}});
+    line(selected ? black : white, {{x + w - 2, y}, {x + 2, y}, {x + 1, y + 1}, {x, y + 2}, {x, y + h - 1}});
+    line(selected ? white : black,
+         {{x + w - 1, y + 1}, {x + w, y + 2}, {x + w, y + h - 2}, {x + w - 1, y + h - 1}, {x + w - 2, y + h}, {x + 1, y + h}});
+    line(dark, {{x + w - 1, y + 2}, {x + w - 1, y + h - 2}, {x + w - 2, y + h - 2}, {x + w - 2, y + h - 1}, {x, y + h - 1}});
+    p.end();
+    return frames.emplace(key, img).first->second;
+}
+
 void TKeypadEditor::DrawKey(QPainter& p, CellPos pos, bool resetSize, const QString& caption, const QColor& brush) {
     if (!pos.valid()) return;
     KeyCell& cell = grid_.at(pos);
@@ -337,40 +385,20 @@ void TKeypadEditor::DrawKey(QPainter& p, CellPos pos, bool resetSize, const QStr
     const QRect face(cell.left + 1, cell.top + 1, width - 3, height - 3);
     QColor fill = brush;
     if (touch) fill = TouchKeyColour(colour);
+    const bool selected = cell.selected != 0;
+    // Face and bevel come from a frame painted once per size, state and
+    // colour; the face of the level key then shows its mark.
+    p.drawImage(QPoint(cell.left, cell.top), KeyFrame(width, height, selected, fill));
     bool drewGraphic = false;
     if (levelKeyFlag_) {
         DrawLevelMark(p, cell, face);
-    } else {
-        p.fillRect(face, fill);
-        if (record_.layoutType() == 7 && graphic != 0 && face.width() > 0 && face.height() > 0) {
-            const QImage g = GraphicPicture(graphic, face.width(), face.height());
-            if (!g.isNull()) {
-                p.drawImage(face, g);
-                drewGraphic = true;
-            }
+    } else if (record_.layoutType() == 7 && graphic != 0 && face.width() > 0 && face.height() > 0) {
+        const QImage g = GraphicPicture(graphic, face.width(), face.height());
+        if (!g.isNull()) {
+            p.drawImage(face, g);
+            drewGraphic = true;
         }
     }
-
-    // Bevel.
-    const int x = cell.left, y = cell.top, w = width - 1, h = height - 1;
-    const bool selected = cell.selected != 0;
-    p.setRenderHint(QPainter::Antialiasing, false);
-    static const QPen shadow(colours::Shadow, 0), white(QColor(Qt::white), 0), black(QColor(Qt::black), 0),
-        dark(colours::DarkShadow, 0);
-    auto line = [&](const QPen& pen, std::initializer_list<QPoint> pts) {
-        p.setPen(pen);
-        p.drawPolyline(pts.begin(), int(pts.size()));
-    };
-    line(shadow, {{x + w, y + 1}, {x + w, y}, {x + w - 2, y}});
-    line(shadow, {{x + 1, y}, {x, y}, {x, y + 2}});
-    line(shadow, {{x, y + h - 2}, {x, y + h}, {x + 2, y + h}});
-    line(shadow, {{x + w - 1, y + h}, {x + w, y + h}, {x + w, y + h - 2}});
-    line(selected ? black : white,
-         {{x + w - 2, y}, {x + 2, y}, {x + 1, y + 1}, {x, y + 2}, {x, y + h - 1}});
-    line(selected ? white : black,
-         {{x + w - 1, y + 1}, {x + w, y + 2}, {x + w, y + h - 2}, {x + w - 1, y + h - 1}, {x + w - 2, y + h}, {x + 1, y + h}});
-    line(dark, {{x + w - 1, y + 2}, {x + w - 1, y + h - 2}, {x + w - 2, y + h - 2}, {x + w - 2, y + h - 1},
-                               {x, y + h - 1}});
 
     if (type == 16 || type == 17) DrawArrow(p, cell, type == 17, colours::UpArrowRed);
     else if (type == 251 || type == 252) DrawArrow(p, cell, type == 251, colours::DownArrowBlue);

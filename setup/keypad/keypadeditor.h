@@ -228,13 +228,15 @@ public:
 
 private:
     // painting (keypaddraw.cpp)
-    void BuildKeyGrid();
+    void BuildKeyGrid(bool paint = true);
     void DrawKeyRange(int first, int end);
     void DrawTouchLevel();
     void DrawLoyaltyKeys();
     void DrawKey(QPainter& p, CellPos cell, bool resetSize, const QString& caption, const QColor& brush);
     void DrawKeyCaption(QPainter& p, const KeyCell& cell, const QString& caption, int width, int height,
                         const QColor& fill, bool graphic);
+    // A key's face and bevel at that size, painted once and kept.
+    static const QImage& KeyFrame(int width, int height, bool selected, const QColor& fill);
     void DrawArrow(QPainter& p, const KeyCell& cell, bool up, const QColor& colour);
     void DrawLevelMark(QPainter& p, const KeyCell& cell, const QRect& face);
     QImage GraphicPicture(uint16_t graphic, int width, int height);
