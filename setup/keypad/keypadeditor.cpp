@@ -277,6 +277,8 @@ void TKeypadEditor::DeleteKeypad() {
 void TKeypadEditor::RenameKeypad(const QString& text) {
     const QString name = text.left(19);
     const uint16_t number = record_.number();
+    // The " <None>" placeholder names no keypad.
+    if (number == 0) return;
     for (KeypadListItem& k : changeList_)
         if (k.number == number) {
             k.name = name;
