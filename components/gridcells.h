@@ -197,7 +197,8 @@ struct GridCell {
 
 struct GridRow {
     uint32_t Key = 0;
-    std::array<GridCell, MaxGridColumns> Cells;
+    // One cell per column of the grid, made with the row.
+    std::vector<GridCell> Cells;
     uint8_t* Item = nullptr;
     bool Changed = false;
 };

@@ -326,6 +326,7 @@ void TOvcCustomTable1::DefineColumns() {
     auto filler = std::make_unique<TGridData>();
     filler->Type = wpNone;
     ColumnList.push_back(std::move(filler));
+    for (GridRow* r : AllRowList) r->Cells.resize(ColumnList.size());
 }
 
 int TOvcCustomTable1::AddCellComponent(const QString& heading, MyCell_Type type, uint32_t offset, int width,
@@ -359,6 +360,8 @@ int TOvcCustomTable1::AddCellComponent(const QString& heading, MyCell_Type type,
     col->MinValue = minValue;
     col->MaxValue = maxValue;
     ColumnList.push_back(std::move(col));
+    // Rows made before this column get its cell.
+    for (GridRow* r : AllRowList) r->Cells.resize(ColumnList.size());
     return int(ColumnList.size()) - 1;
 }
 
@@ -593,6 +596,7 @@ void TOvcCustomTable1::readRowCell(GridRow& row, int c, bool create) {
         RebuildComboList(col, row, col.Loading);
     uint8_t* field = fieldAddress(col, row);
     if (!create && !field && col.Type != wpBitmap && col.Type != wpIcon) return;
+    if (row.Cells.size() <= size_t(c)) row.Cells.resize(ColumnList.size());
     ReadCell(col, row.Cells[size_t(c)], field, create);
 }
 
@@ -604,6 +608,7 @@ int TOvcCustomTable1::AddTList(uint32_t key, void* item) {
     auto* row = new GridRow;
     row->Key = key;
     row->Item = static_cast<uint8_t*>(item);
+    row->Cells.resize(ColumnList.size());
     createRowCells(*row);
     AllRowList.push_back(row);
     RowList.push_back(row);
