@@ -6,6 +6,7 @@
 #include <QDir>
 
 #include "tests/setup/keypad/keypadsite.h"
+#include "tillstore/devicerecords.h"
 
 using namespace setup::keypad;
 using keypadtest::KeypadSite;
@@ -156,4 +157,27 @@ TEST(KeypadDrawing, TouchKeysOfDoubleWidthCoverTheirNeighbourOnlyOnTheirLevel) {
     const KeyCell wide = e->grid().at(e->grid().FindExact(10));
     EXPECT_EQ(e->picture().pixelColor(wide.left + wide.width() + 5, wide.top + 1), TouchKeyColour(8))
         << "the wide key's face runs over its neighbour";
+}
+
+TEST(KeypadDrawing, ATouchKeyWithAGraphicShowsThePictureInItsFace) {
+    KeypadSite site(false);
+    // A red picture of one pixel, as a GIF.
+    static const unsigned char gif[] = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0xFF, 0, 0, 0, 0, 0,
+                                        0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 1, 0, 0x3B};
+    site.folder.write(QStringLiteral("red.gif"), QByteArray(reinterpret_cast<const char*>(gif), sizeof gif));
+    tillstore::Record<tillstore::GraphicStruct> g;
+    g.setNumber(12);
+    g.setName(QStringLiteral("Red"));
+    g.setText(site.folder.file(QStringLiteral("red.gif")));
+    site.stores().store(tillstore::StoreKind::Graphic).PutRecord(12, g.data());
+    const KeypadStruct k = seeded(site, 1, "Touch", 7);
+    label(k, 3, "", 3, 12);
+    k.key(3).setGraphic(12);
+    label(k, 4, "", 3, 12);
+    k.key(4).setGraphic(13);   // no such graphic: the face keeps its colour
+    auto e = site.open();
+    const KeyCell pictured = e->grid().at(e->grid().FindExact(3));
+    EXPECT_EQ(e->picture().pixelColor(pictured.left + 10, pictured.top + 10), QColor(255, 0, 0));
+    const KeyCell plain = e->grid().at(e->grid().FindExact(4));
+    EXPECT_EQ(e->picture().pixelColor(plain.left + 10, plain.top + 10), TouchKeyColour(12));
 }
