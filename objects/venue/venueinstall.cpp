@@ -1,5 +1,6 @@
 #include "objects/venue/daterange.h"
 #include "objects/venue/discounttype.h"
+#include "objects/venue/keypad.h"
 #include "objects/venue/pricelevel.h"
 #include "objects/venue/stockcategory.h"
 #include "objects/venue/systemoption.h"
@@ -22,9 +23,11 @@ void InstallVenueKinds() {
     venue::InstallTaxKinds();
     venue::InstallTerminalTypeKinds();
     venue::InstallDateRangeKind();
+    venue::InstallKeypadKinds();
 }
 
 void RemoveVenueKinds() {
+    venue::RemoveKeypadKinds();
     venue::RemoveDateRangeKind();
     venue::RemoveTerminalTypeKinds();
     venue::RemoveTaxKinds();

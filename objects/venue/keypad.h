@@ -1,0 +1,204 @@
+#pragma once
+// Keypads (tblKeypad) and their keys (tblKeypadKey): the key layouts the
+// tills show. A keypad saved with TillUpdatePending queues a keypad update
+// for every till whose keypad it is. The data-access library's row kind of
+// tblKeypad (tillkinds.h) reads the same table; its columns are kept.
+//
+// Key passwords keep their stored form (the tills need it) and never reach
+// a log or a list text.
+
+#include "framework/bo/bmanager.h"
+#include "framework/bo/filters.h"
+#include "objects/venue/keymatrix.h"
+#include "objects/venue/keypadparts.h"
+#include "objects/venue/terminaltype.h"
+
+namespace objects::venue {
+
+using namespace framework::bo;
+
+inline const QString kKeypadTable = QStringLiteral("tblKeypad");
+inline const QString kKeypadKeyTable = QStringLiteral("tblKeypadKey");
+
+enum TTermColourType {
+    tcWAQUA, tcWBLACK, tcWBLUE, tcWDKGRAY, tcWFUCHSIA, tcWGRAY, tcWGREEN, tcWLIME, tcWLTGRAY,
+    tcWMAROON, tcWNAVY, tcWOLIVE, tcWPURPLE, tcWRED, tcWSILVER, tcWTEAL, tcWWHITE, tcWYELLOW
+};
+
+// Key types the look-ups know.
+inline constexpr qint32 kMediaKeyType = 4;
+inline constexpr qint32 kMediaKeyType2 = 25;
+
+class TKeypad;
+
+class TKeypadKey : public TBASEObject {
+public:
+    TKeypadKey();
+    TKeypad* Keypad = nullptr; // not owned
+    qint32 LogicalID = 0;
+    QString Code; // in memory only
+    QString Description;
+    QString TillDescription;
+    TKeyType KeyType;
+    double DiscountAmount = 0;
+    qint32 Spare = 0;
+    qint32 Data = 0;
+    bool HasPassword = false;
+    QString PasswordText;
+    qint32 FontSize = 0;
+    bool FontBold = false;
+    TTermColourType FontColour = tcWAQUA; // tcWBLACK after Clear
+    qint32 Security = 0;
+    TKeypadGraphic KeypadGraphic;
+    qint32 KeySize = 0;
+
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return Description; }
+    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+
+    QString GetLogicalIDAsString() const { return QString::number(LogicalID); }
+    void SetLogicalIDAsString(const QString& text);
+    bool LogicalIDExistsInIDList(const QString& list) const;
+    int GetFontColourAsInteger() const { return int(FontColour); }
+    // An ordinal outside 0 to 17 gives tcWBLACK.
+    void SetFontColourAsInteger(int value);
+    void GetKeyPosition(int& row, int& column, int& level, int terminalTypeID) const {
+        KeyPosition(LogicalID, terminalTypeID, row, column, level);
+    }
+};
+
+class TKeypadKeyDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kKeypadKeyTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    // Reads the key types and the pictures once before the keys.
+    void GetSelectSQL(TSQLStrings& lines) override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+
+private:
+    std::shared_ptr<TmgrKeypadGraphic> graphics_;
+};
+
+class TfltKeypadKey : public TObjectFilter {
+public:
+    QString LogicalIDList;
+    void Clear() { LogicalIDList.clear(); }
+};
+
+class TmgrKeypadKey : public TBASEObjectManagerOf<TKeypadKey> {
+public:
+    TmgrKeypadKey();
+    TfltKeypadKey Filter;
+    TKeypad* Keypad = nullptr; // not owned
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    TKeypadKey* ObjectByLogicalID(qint32 logicalID);
+    TKeypadKey* ObjectByCode(const QString& code);
+};
+
+class TKeypad : public TBASEObject {
+public:
+    TKeypad();
+    ~TKeypad() override;
+    qint32 LogicalID = 0;
+    QString Description;
+    TTerminalType TerminalType;
+    TKeypadKey FastClerkKey;
+    bool Sticky = false;
+    bool KeypadEntry = false;
+    bool Voids = false;
+    bool CS = false;
+    bool TillUpdatePending = false; // in memory only
+    qint32 DefaultFinaliser = 0;
+    std::unique_ptr<TmgrKeypadKey> Keys;
+
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    // The row and its keys, then the till update when one is pending; the
+    // pending mark is cleared in every case.
+    void Save() override;
+    QString DisplayString() const override { return Description; }
+    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    void CreateSubjects() override;
+    void DestroySubjects() override;
+    void LoadSubjects() override;
+    void AssignSubjects(const TBASEObject* source) override;
+    void SaveSubjects() override;
+    void SetSubjectsNew() override;
+    void SetSubjectsRemoved() override;
+
+    QString GetLogicalIDAsString() const { return QString::number(LogicalID); }
+    void SetLogicalIDAsString(const QString& text);
+    bool LogicalIDExistsInIDList(const QString& list) const;
+    // The lowest number from 1 to 65535 no keypad uses; false, the number
+    // unchanged, when the query fails.
+    bool GenerateLogicalID();
+    TTerminalType& GetTerminalType();
+    void SetTerminalType(const TTerminalType& type) { TerminalType.Assign(&type); }
+    // Fills the fast-clerk key from Keys by its number (new or changed key
+    // only); false when no key has it, the key left as it was.
+    bool SetFastClerkKey();
+    // Every current key removed, a new copy of each source key appended.
+    void ReconcileNewKeys(const TmgrKeypadKey& source);
+    // Queues the keypad update for the keypad's tills when it is pending.
+    void Save_TillUpdate();
+};
+
+class TKeypadDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kKeypadTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
+    // By number when MatchByKey is on and the keypad has one.
+    void GetWhereSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TfltKeypad : public TObjectFilter {
+public:
+    QString TermTypeIDList;
+    QString LogicalIDList;
+    // A part of the description, letter case ignored; % and _ are plain
+    // characters.
+    QString Description;
+    void Clear() {
+        TermTypeIDList.clear();
+        LogicalIDList.clear();
+        Description.clear();
+    }
+};
+
+class TmgrKeypad : public TBASEObjectManagerOf<TKeypad> {
+public:
+    TmgrKeypad();
+    TfltKeypad Filter;
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    TKeypad* ObjectByLogicalID(qint32 logicalID);
+    // Description equal ignoring case, outer blanks and runs of blanks.
+    TKeypad* ObjectByCode(const QString& code);
+};
+
+extern TmgrKeypad* KeypadRef;
+
+bool KeypadNameExists(qint32 id, const QString& name);
+bool KeypadLogicalIDExists(qint32 id, qint32 logicalID);
+// The number of the media key for that media on the till's keypad; 0 when
+// there is none.
+qint32 KeypadKeyLogicalIDFromTillMedia(qint32 tillLogicalID, qint32 media);
+// The media a key of the till's keypad stands for (65533 for type 35, 65535
+// for type 40); 0 when none.
+qint32 TillMediaLogicalIDFromKeypadKey(qint32 tillLogicalID, qint32 keyLogicalID);
+
+void InstallKeypadKinds();
+void RemoveKeypadKinds();
+
+} // namespace objects::venue

@@ -1,0 +1,236 @@
+#pragma once
+// What keypad keys are made of: key types (tblKeyType), picture sizes
+// (tblKeypadGraphicSize), pictures (tblKeypadGraphic) and the menu tree of a
+// keypad (tblKeypadMenu, one row per node).
+//
+// Menu tree: a node is known within its keypad by NodeIndex and hangs under
+// the node whose NodeIndex is its RootNodeIndex; LinkType and LinkNodeIndex
+// point to another node of the same keypad.
+//
+// A picture takes the lowest free number from 1 to 100 the first time its
+// row is written; with all hundred in use the save fails with a message.
+// Node passwords keep their stored form (the tills need it) and never reach
+// a log or a list text.
+
+#include "framework/bo/bmanager.h"
+#include "framework/bo/filters.h"
+
+namespace objects::venue {
+
+using namespace framework::bo;
+
+inline const QString kKeyTypeTable = QStringLiteral("tblKeyType");
+inline const QString kKeypadGraphicSizeTable = QStringLiteral("tblKeypadGraphicSize");
+inline const QString kKeypadGraphicTable = QStringLiteral("tblKeypadGraphic");
+inline const QString kKeypadMenuTable = QStringLiteral("tblKeypadMenu");
+
+inline constexpr qint32 kHighestGraphicNumber = 100;
+
+// ---- key types ------------------------------------------------------------
+
+class TKeyType : public TBASEObject {
+public:
+    TKeyType();
+    QString Code; // in memory only
+    QString Description;
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return Description; }
+    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+};
+
+class TKeyTypeDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kKeyTypeTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
+};
+
+class TmgrKeyType : public TBASEObjectManagerOf<TKeyType> {
+public:
+    TmgrKeyType();
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    TKeyType* ObjectByCode(const QString& code);
+};
+
+extern TmgrKeyType* KeyTypeRef;
+
+// ---- picture sizes --------------------------------------------------------
+
+class TKeypadGraphicSize : public TBASEObject {
+public:
+    TKeypadGraphicSize();
+    QString Description;
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return Description; }
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+};
+
+class TKeypadGraphicSizeDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kKeypadGraphicSizeTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TfltKeypadGraphicSize : public TObjectFilter {
+public:
+    QString IDList;
+    void Clear() { IDList.clear(); }
+};
+
+class TmgrKeypadGraphicSize : public TBASEObjectManagerOf<TKeypadGraphicSize> {
+public:
+    TmgrKeypadGraphicSize();
+    TfltKeypadGraphicSize Filter;
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    // Exact description.
+    TKeypadGraphicSize* ObjectByCode(const QString& code);
+};
+
+extern TmgrKeypadGraphicSize* KeypadGraphicSizeRef;
+
+// ---- pictures ---------------------------------------------------------------
+
+class TKeypadGraphic : public TBASEObject {
+public:
+    TKeypadGraphic();
+    QString Description;
+    TKeypadGraphicSize KeypadGraphicSize;
+    QString GraphicPath;
+    qint32 LogicalID = 0;
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return Description; }
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+};
+
+class TKeypadGraphicDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kKeypadGraphicTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    // Gives a picture without a number the lowest free one first.
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetSelectSQL(TSQLStrings& lines) override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
+};
+
+class TmgrKeypadGraphic : public TBASEObjectManagerOf<TKeypadGraphic> {
+public:
+    TmgrKeypadGraphic();
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+};
+
+// ---- menu nodes -------------------------------------------------------------
+
+enum TKeypadMenuNodeType { ntRoot, ntMenu, ntCategory, ntProduct, ntKey };
+enum TKeypadMenuSortType { stNone, stAscending, stDescending };
+enum TKeypadMenuLinkType { ltNone, ltMenu, ltCategory };
+
+QString ReturnKeypadMenuNodeTypeAsChar(int type);
+QString ReturnKeypadMenuSortTypeAsChar(int type);
+QString ReturnKeypadMenuLinkTypeAsChar(int type);
+// Letters compare upper-cased; anything else gives ntMenu, stNone, ltNone.
+TKeypadMenuNodeType ReturnCharAsKeypadMenuNodeType(const QString& text);
+TKeypadMenuSortType ReturnCharAsKeypadMenuSortType(const QString& text);
+TKeypadMenuLinkType ReturnCharAsKeypadMenuLinkType(const QString& text);
+
+class TKeypadMenu : public TBASEObject {
+public:
+    TKeypadMenu();
+    qint32 KeypadID = 0;
+    qint32 NodeIndex = 0;
+    qint32 RootNodeIndex = 0;
+    TKeypadMenuNodeType NodeType = ntMenu;
+    qint32 ItemLogicalID = 0;
+    QString Description;
+    TKeypadMenuSortType SortType = stNone;
+    bool Sticky = false;
+    TKeypadMenuLinkType LinkType = ltNone;
+    qint32 LinkNodeIndex = 0;
+    QString TillDescription;
+    qint32 KeyTypeID = 0;
+    double DiscountAmount = 0;
+    qint32 Spare = 0;
+    qint32 Data = 0;
+    bool HasPassword = false;
+    QString PasswordText;
+    qint32 FontSize = 0;
+    bool FontBold = false;
+    qint32 FontColourID = 0;
+    qint32 Security = 0;
+    QString MultiValues;
+    qint32 KeypadGraphicID = 0;
+    qint32 KeySize = 0;
+
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    // A node without a keypad takes its manager's keypad first.
+    void Save() override;
+    QString DisplayString() const override { return Description; }
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+
+    QString GetNodeTypeAsChar() const { return ReturnKeypadMenuNodeTypeAsChar(NodeType); }
+    void SetNodeTypeAsChar(const QString& t) { NodeType = ReturnCharAsKeypadMenuNodeType(t); }
+    QString GetSortTypeAsChar() const { return ReturnKeypadMenuSortTypeAsChar(SortType); }
+    void SetSortTypeAsChar(const QString& t) { SortType = ReturnCharAsKeypadMenuSortType(t); }
+    QString GetLinkTypeAsChar() const { return ReturnKeypadMenuLinkTypeAsChar(LinkType); }
+    void SetLinkTypeAsChar(const QString& t) { LinkType = ReturnCharAsKeypadMenuLinkType(t); }
+};
+
+class TKeypadMenuDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kKeypadMenuTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TfltKeypadMenu : public TObjectFilter {
+public:
+    qint32 KeypadID = 0;
+    qint32 KeypadLogicalID = 0;
+    qint32 NodeIndex = 0;
+    qint32 RootNodeIndex = 0;
+    QString IDList;
+    void Clear() {
+        KeypadID = KeypadLogicalID = NodeIndex = RootNodeIndex = 0;
+        IDList.clear();
+    }
+};
+
+class TmgrKeypadMenu : public TBASEObjectManagerOf<TKeypadMenu> {
+public:
+    TmgrKeypadMenu();
+    TfltKeypadMenu Filter;
+    TBASEObject* Keypad = nullptr; // not owned
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+};
+
+extern TmgrKeypadMenu* KeypadMenuRef;
+
+bool KeypadMenuNameExists(qint32 id, const QString& name);
+bool KeyTypeNameExists(qint32 id, const QString& name);
+bool KeypadGraphicNameExists(qint32 id, const QString& name);
+
+void InstallKeypadPartKinds();
+void RemoveKeypadPartKinds();
+
+} // namespace objects::venue

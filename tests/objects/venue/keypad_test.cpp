@@ -1,0 +1,282 @@
+#include "framework/db/procedures.h"
+#include "objects/venue/keypad.h"
+#include "tests/objects/venue/venuefixture.h"
+
+using namespace objects::venue;
+
+namespace venuetest {
+namespace {
+
+TEST(KeyPosition, KeysStandOnTheirTerminalTypesMatrices) {
+    const struct { int type; qint64 key; int row, column, level; } cases[] = {
+        {1, 121, 1, 3, 2},  {1, 0, 1, 4, 1},     {1, 120, 11, 1, 1}, {7, 36, 1, 5, 2},   {7, 216, 8, 1, 1},
+        {7, 256, 7, 5, 1},  {7, 215, 6, 10, 6}, {21, 200, 1, 1, 2}, {21, 87, -5, -6, 1}, {7, -1, -5, -6, 1},
+        {1, 65536, -5, -6, 2}, {3, 5, -5, -6, -7},
+    };
+    for (const auto& c : cases) {
+        int row = -5, column = -6, level = -7;
+        KeyPosition(c.key, c.type, row, column, level);
+        EXPECT_EQ(std::tuple(row, column, level), std::tuple(c.row, c.column, c.level)) << c.type << " " << c.key;
+    }
+}
+
+TEST(KeypadMenuCodes, LettersReadUpperCasedAndAnythingElseFallsBack) {
+    EXPECT_EQ(ReturnCharAsKeypadMenuNodeType(QStringLiteral("p")), ntProduct);
+    for (const char* t : {"x", "", "PP", "\x92"})
+        EXPECT_EQ(ReturnCharAsKeypadMenuNodeType(QString::fromLatin1(t)), ntMenu) << t;
+    EXPECT_EQ(ReturnCharAsKeypadMenuLinkType(QStringLiteral("c")), ltCategory);
+    EXPECT_EQ(ReturnCharAsKeypadMenuLinkType(QStringLiteral("q")), ltNone);
+    EXPECT_EQ(ReturnCharAsKeypadMenuSortType(QStringLiteral("3")), stNone);
+    EXPECT_EQ(ReturnKeypadMenuNodeTypeAsChar(9), QString());
+    EXPECT_EQ(ReturnKeypadMenuSortTypeAsChar(stDescending), QStringLiteral("2"));
+}
+
+class KeypadTest : public VenueTest {
+protected:
+    void SetUp() override {
+        VenueTest::SetUp();
+        // The queueing body belongs to the data-access library; here the
+        // calls are recorded.
+        queued.clear();
+        framework::db::RegisterProcedure(QStringLiteral("sp_tblTillUpdate_AddKeypad"),
+                                         [](framework::db::TProcContext&, const framework::db::TSqlValues& a) {
+                                             queued << (a.empty() ? -1 : a[0].value.toLongLong());
+                                             return framework::db::TRows{};
+                                         });
+    }
+    static inline QList<qint64> queued;
+    // A till of that number on the keypad of that ID (0: none).
+    void storeTill(int logicalID, int keypadID) {
+        Exec(QStringLiteral("insert into tblTill (ID, LogicalID, Description, KeypadID) values (%1, %1, 'Till', %2)")
+                 .arg(logicalID)
+                 .arg(keypadID));
+    }
+    TKeypadKey* addKey(TKeypad& k, int number, int keyType, int data) {
+        TKeypadKey* key = k.Keys->Add();
+        key->LogicalID = number;
+        key->Description = QStringLiteral("Key %1").arg(number);
+        key->KeyType.ID = keyType;
+        key->Data = data;
+        return key;
+    }
+};
+
+TEST_P(KeypadTest, KeypadWithKeysAndMenuNodesIsSavedAndReadBack) {
+    Exec(QStringLiteral("insert into tblKeyType (ID, Description) values (4, 'Media')"));
+    TKeypadGraphic picture;
+    picture.Description = QStringLiteral("Coffee");
+    picture.GraphicPath = QStringLiteral("pics/coffee's.png");
+    picture.Save();
+    ASSERT_EQ(picture.LogicalID, 1);
+
+    TKeypad k;
+    k.LogicalID = 3;
+    k.Description = QStringLiteral("Bar 'main' --");
+    k.TerminalType.ID = 7;
+    k.FastClerkKey.LogicalID = 12;
+    k.Voids = true;
+    k.DefaultFinaliser = 2;
+    k.ActivateSubjects(true, false);
+    TKeypadKey* cash = addKey(k, 12, 4, 1);
+    cash->PasswordText = QStringLiteral("O'Neil\x80");
+    cash->HasPassword = true;
+    cash->SetFontColourAsInteger(13);
+    cash->KeypadGraphic.ID = picture.ID;
+    cash->DiscountAmount = 12.345;
+    addKey(k, 200, 0, 0)->SetFontColourAsInteger(99);
+    k.Save();
+    ASSERT_GT(k.ID, 0);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblKeypadKey where KeypadID = %1").arg(k.ID)), 2);
+
+    TmgrKeypadMenu nodes;
+    nodes.Keypad = &k;
+    TKeypadMenu* node = nodes.Add();
+    node->NodeIndex = 5;
+    node->RootNodeIndex = 1;
+    node->SetNodeTypeAsChar(QStringLiteral("K"));
+    node->SetSortTypeAsChar(QStringLiteral("2"));
+    node->SetLinkTypeAsChar(QStringLiteral("M"));
+    node->PasswordText = QStringLiteral("1234");
+    node->Description = QStringLiteral("Hot drinks");
+    nodes.SetChanged();
+    nodes.Save();
+    EXPECT_EQ(node->KeypadID, k.ID);
+    TmgrKeypadMenu lost;
+    lost.Add()->NodeIndex = 9;
+    lost.SetChanged();
+    lost.Save();
+    EXPECT_EQ(Number(QStringLiteral("select KeypadID from tblKeypadMenu where NodeIndex = 9")), 0);
+
+    TmgrKeypad keypads;
+    TKeypad* read = keypads.ObjectByLogicalID(3);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->Description, k.Description);
+    EXPECT_EQ(read->TerminalType.ID, 7);
+    EXPECT_EQ(read->FastClerkKey.LogicalID, 12);
+    EXPECT_TRUE(read->Voids);
+    EXPECT_FALSE(read->Sticky);
+    EXPECT_EQ(keypads.ObjectByCode(QStringLiteral("  bar   'MAIN' -- ")), read);
+    read->ActivateSubjects(true, false);
+    ASSERT_EQ(read->Keys->GetCount(), 2);
+    TKeypadKey* key = read->Keys->ObjectByLogicalID(12);
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->PasswordText, QStringLiteral("O'Neil\x80"));
+    EXPECT_TRUE(key->HasPassword);
+    EXPECT_EQ(key->FontColour, tcWRED);
+    EXPECT_EQ(key->KeyType.Description, QStringLiteral("Media"));
+    EXPECT_EQ(key->KeypadGraphic.GraphicPath, picture.GraphicPath);
+    EXPECT_DOUBLE_EQ(key->DiscountAmount, 12.345);
+    EXPECT_EQ(read->Keys->ObjectByLogicalID(200)->FontColour, tcWBLACK);
+    int row = 0, column = 0, level = 0;
+    read->Keys->ObjectByLogicalID(200)->GetKeyPosition(row, column, level, read->TerminalType.ID);
+    EXPECT_EQ(std::tuple(row, column, level), std::tuple(4, 7, 6));
+
+    // The fast-clerk key fills from the keys by its number.
+    EXPECT_TRUE(read->SetFastClerkKey());
+    EXPECT_EQ(read->FastClerkKey.Description, QStringLiteral("Key 12"));
+    TKeypad other;
+    other.ActivateSubjects(true, false);
+    other.FastClerkKey.LogicalID = 77;
+    other.FastClerkKey.Description = QStringLiteral("as it was");
+    EXPECT_FALSE(other.SetFastClerkKey());
+    EXPECT_EQ(other.FastClerkKey.Description, QStringLiteral("as it was"));
+
+    TmgrKeypadMenu children;
+    children.Filter.KeypadLogicalID = 3;
+    children.Filter.RootNodeIndex = 1;
+    children.Load();
+    ASSERT_EQ(children.GetCount(), 1);
+    TKeypadMenu* back = children.GetItem(0);
+    EXPECT_EQ(back->NodeType, ntKey);
+    EXPECT_EQ(back->SortType, stDescending);
+    EXPECT_EQ(back->LinkType, ltMenu);
+    EXPECT_EQ(back->PasswordText, QStringLiteral("1234"));
+    TmgrKeypadMenu none;
+    none.Filter.KeypadLogicalID = 99;
+    none.Load();
+    EXPECT_EQ(none.GetCount(), 0);
+
+    // Removing the keypad deletes its keys; a new key list replaces the old.
+    read->ReconcileNewKeys(TmgrKeypadKey());
+    EXPECT_TRUE(read->Keys->IsChanged());
+    for (const auto& o : read->Keys->GetList())
+        EXPECT_TRUE(o->IsRemoved());
+    read->Save();
+    EXPECT_EQ(rowCount(kKeypadKeyTable), 0);
+
+    EXPECT_TRUE(KeypadNameExists(0, k.Description));
+    EXPECT_FALSE(KeypadNameExists(k.ID, k.Description));
+    EXPECT_FALSE(KeypadNameExists(0, QStringLiteral("bar 'main' --")));
+    EXPECT_TRUE(KeypadLogicalIDExists(0, 3));
+}
+
+TEST_P(KeypadTest, PendingTillUpdateIsQueuedForTheKeypadsTillsWithItsNewID) {
+    TKeypad k;
+    k.LogicalID = 1;
+    k.Description = QStringLiteral("Front");
+    k.Save();
+    ASSERT_GT(k.ID, 0);
+    EXPECT_TRUE(queued.isEmpty());
+
+    // A new keypad queues with the ID its insert gave.
+    TKeypad fresh;
+    fresh.LogicalID = 2;
+    fresh.Description = QStringLiteral("Back");
+    fresh.TillUpdatePending = true;
+    fresh.Save();
+    ASSERT_GT(fresh.ID, 0);
+    EXPECT_FALSE(fresh.TillUpdatePending);
+    EXPECT_EQ(queued, QList<qint64>{fresh.ID});
+
+    k.Description = QStringLiteral("Front bar");
+    k.TillUpdatePending = true;
+    k.SetChanged();
+    k.Save();
+    EXPECT_FALSE(k.TillUpdatePending);
+    EXPECT_EQ(queued, (QList<qint64>{fresh.ID, k.ID}));
+    // Saved without the mark: nothing queued.
+    k.SetChanged();
+    k.Save();
+    EXPECT_EQ(queued.size(), 2);
+
+    // A keypad whose save failed keeps ID 0: nothing queued, mark cleared.
+    TKeypad bad;
+    bad.TillUpdatePending = true;
+    bad.ActivateSubjects(true, false);
+    bad.Keys->Add()->DiscountAmount = std::numeric_limits<double>::infinity();
+    bad.DB->SetDeleted();
+    bad.Save();
+    EXPECT_FALSE(bad.TillUpdatePending);
+    EXPECT_EQ(queued.size(), 2);
+}
+
+TEST_P(KeypadTest, MediaLookUpsFollowTheTillsKeypad) {
+    TKeypad k;
+    k.LogicalID = 1;
+    k.ActivateSubjects(true, false);
+    addKey(k, 10, 4, 7);
+    addKey(k, 11, 25, 8);
+    addKey(k, 12, 35, 7);
+    addKey(k, 13, 40, 0);
+    addKey(k, 14, 12, 7);
+    k.Save();
+    storeTill(5, k.ID);
+    storeTill(6, 0);
+    EXPECT_EQ(KeypadKeyLogicalIDFromTillMedia(5, 7), 10);
+    EXPECT_EQ(KeypadKeyLogicalIDFromTillMedia(5, 8), 11);
+    EXPECT_EQ(KeypadKeyLogicalIDFromTillMedia(6, 7), 0);
+    const struct { int key; int media; } cases[] = {{10, 7}, {11, 8}, {12, 65533}, {13, 65535}, {14, 0}, {99, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TillMediaLogicalIDFromKeypadKey(5, c.key), c.media) << c.key;
+    EXPECT_EQ(TillMediaLogicalIDFromKeypadKey(6, 10), 0);
+}
+
+TEST_P(KeypadTest, DescriptionFilterTakesWildcardsAsPlainCharactersIgnoringCase) {
+    for (const char* d : {"Bar 50% off", "Bar 50 off", "Snack_bar", "Snackxbar", "LOUNGE"}) {
+        TKeypad k;
+        k.Description = QString::fromUtf8(d);
+        k.TerminalType.ID = QByteArray(d).startsWith("Bar") ? 7 : 1;
+        ASSERT_TRUE(k.GenerateLogicalID());
+        k.Save();
+    }
+    const struct { const char* text; const char* types; int count; } cases[] = {
+        {"50%", "", 1}, {"k_b", "", 1}, {"lounge", "", 1}, {"BAR", "", 4}, {"bar", "7", 2}, {"bar", "x,-1", 0}};
+    for (const auto& c : cases)
+        for (bool fromReference : {true, false}) {
+            TmgrKeypad m;
+            m.LoadFromReferenceFlag = fromReference;
+            m.Filter.Description = QString::fromUtf8(c.text);
+            m.Filter.TermTypeIDList = QString::fromUtf8(c.types);
+            m.Load();
+            EXPECT_EQ(m.GetCount(), c.count) << c.text << " " << c.types << (fromReference ? " reference" : " table");
+        }
+}
+
+TEST_P(KeypadTest, PicturesTakeTheLowestFreeNumberAndFailWhenAllAreUsed) {
+    for (int n : {1, 2, 4})
+        Exec(QStringLiteral("insert into tblKeypadGraphic (Description, KeypadGraphicSizeID, GraphicPath, LogicalID) "
+                            "values ('P%1', 0, '', %1)")
+                 .arg(n));
+    TKeypadGraphic g;
+    g.Description = QStringLiteral("New");
+    g.Save();
+    EXPECT_EQ(g.LogicalID, 3);
+    for (int n = 5; n <= 100; ++n)
+        Exec(QStringLiteral("insert into tblKeypadGraphic (Description, KeypadGraphicSizeID, GraphicPath, LogicalID) "
+                            "values ('P%1', 0, '', %1)")
+                 .arg(n));
+    handler().boxes.clear();
+    TKeypadGraphic full;
+    full.Description = QStringLiteral("One too many");
+    full.Save();
+    EXPECT_EQ(full.LogicalID, 0);
+    EXPECT_EQ(full.ID, 0);
+    EXPECT_EQ(rowCount(kKeypadGraphicTable), 100);
+    EXPECT_TRUE(handler().boxes.join(QLatin1Char('\n')).contains(QStringLiteral("One too many")));
+    EXPECT_FALSE(KeypadGraphicNameExists(0, QStringLiteral("One too many")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, KeypadTest, DB_ENGINES);
+
+} // namespace
+} // namespace venuetest
