@@ -82,6 +82,21 @@ std::array<double, kStockPriceLevels> PriceListFromText(const QString& text, int
     return prices;
 }
 
+void AddPartOfTextCondition(TBASEObjectDB& db, TSQLStrings& where, const QString& column, const QString& text) {
+    if (text.isEmpty())
+        return;
+    TDatabaseDirector* d = db.DatabaseDirector();
+    const TSqlDialect& dialect = d ? d->Dialect() : DialectOf(TBackend::SQLite);
+    QString escaped;
+    for (QChar c : text) {
+        if (c == QLatin1Char('!') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            escaped += QLatin1Char('!');
+        escaped += c;
+    }
+    where.Add(QStringLiteral("  ") + dialect.LikeNoCase(column) + QStringLiteral(" ESCAPE '!'"),
+              {SqlText(QLatin1Char('%') + escaped + QLatin1Char('%'))});
+}
+
 // ---- TStock -----------------------------------------------------------------
 
 TStock::TStock() {
@@ -461,11 +476,12 @@ void TStockDB::GetWhereFilterSQL(TSQLStrings& lines) {
     }
     if (!f.StockIDs.isEmpty())
         AddIDListCondition(lines, QStringLiteral("ID"), f.StockIDs);
-    AddSubstringCondition(lines, QStringLiteral("Description"), f.Description);
+    AddPartOfTextCondition(*this, lines, QStringLiteral("Description"), f.Description);
     AddTextCondition(lines, QStringLiteral("Code"), f.Code);
     AddIntegerCondition(lines, QStringLiteral("PLU"), f.PLU);
     AddIntegerCondition(lines, QStringLiteral("ChargeableItemID"), f.ChargeableItemID);
-    AddSubstringCondition(lines, QStringLiteral("Barcode"), f.Barcode.isEmpty() ? QString() : f.Barcode + QLatin1Char(';'));
+    // In the table a barcode is a part of the column's text, each one ended by ";".
+    AddPartOfTextCondition(*this, lines, QStringLiteral("Barcode"), f.Barcode.isEmpty() ? QString() : f.Barcode + QLatin1Char(';'));
     if (f.DeletedFilter != bfUnfiltered)
         lines.Add(QStringLiteral("  (COALESCE(IsDeleted, 'N') = ?)"),
                   {SqlText(f.DeletedFilter == bfFilterYes ? kFlagYes : QStringLiteral("N"))});

@@ -62,6 +62,10 @@ QString BarcodesAsText(const QStringList& barcodes);
 QString PriceListText(const std::array<double, kStockPriceLevels>& prices);
 std::array<double, kStockPriceLevels> PriceListFromText(const QString& text, int* valuesRead = nullptr);
 
+// "column LIKE ?" ignoring letter case with the text as a part of the
+// column: "%" and "_" in the text stand for themselves. Empty adds nothing.
+void AddPartOfTextCondition(TBASEObjectDB& db, TSQLStrings& where, const QString& column, const QString& text);
+
 class TStock : public TBASEObject {
 public:
     TStock();

@@ -4,6 +4,7 @@
 #include "framework/db/schema.h"
 #include "objects/stock/procedures.h"
 #include "objects/stock/stock.h"
+#include "objects/stock/stockcategory.h"
 #include "objects/stock/stockkinds.h"
 
 using namespace framework::db;
@@ -66,6 +67,7 @@ void InstallStockObjects() {
                   {{QStringLiteral("StockFamilyID"), TColumnKind::Integer, 0},
                    {QStringLiteral("StockID"), TColumnKind::Integer, 0}},
                   {}});
+    InstallStockCategoryKinds();
     RegisterStockProcedures();
     if (!StockRef) {
         StockRef = new TmgrStock();
@@ -93,6 +95,7 @@ void RemoveStockObjects() {
     StockRef = nullptr;
     delete StockStubRef;
     StockStubRef = nullptr;
+    RemoveStockCategoryKinds();
 }
 
 } // namespace objects

@@ -1,6 +1,8 @@
 #include <QLocale>
 
 #include "framework/app/appmgr.h"
+#include "framework/db/procedures.h"
+#include "objects/stock/procedures.h"
 #include "objects/stock/stock.h"
 #include "objects/venue/systemoption.h"
 #include "tests/objects/stock/stockfixture.h"
@@ -21,22 +23,22 @@ TEST_P(StockItemTest, NewSuppliedItemHasRowDefaultsAndRunsItsProceduresAroundThe
     EXPECT_TRUE(s.SupplierTaxExempt);
     EXPECT_EQ(s.SellingUnitType.GetAsChar(), QStringLiteral("B"));
     EXPECT_EQ(s.DataInputUnitType.GetAsChar(), QStringLiteral("B"));
+    // Each call records its argument and whether the row was there yet.
+    QStringList calls;
+    for (const char* name : {"sp_tblStockRecipe_Delete", "sp_tblStock_ClearLinkChargeable", "sp_tblStock_RecipeCostReset"})
+        framework::db::RegisterProcedure(QLatin1String(name), [&calls, name](framework::db::TProcContext& c,
+                                                                              const framework::db::TSqlValues& a) {
+            calls << QStringLiteral("%1 %2 rows=%3").arg(QLatin1String(name)).arg(a[0].value.toLongLong())
+                         .arg(c.Scalar(QStringLiteral("select count(*) from tblStock")).toLongLong());
+            return framework::db::TRows{};
+        });
     s.Code = QStringLiteral("A1");
     s.Save();
+    objects::RegisterStockProcedures();
     ASSERT_TRUE(s.DB->IsLoaded());
-    const QStringList log = logLines().filter(QStringLiteral("sp_tblStock"));
-    const QString all = logLines().join(QLatin1Char('\n'));
-    const qsizetype recipeDelete = all.indexOf(QStringLiteral("sp_tblStockRecipe_Delete 0"));
-    const qsizetype clear = all.indexOf(QStringLiteral("sp_tblStock_ClearLinkChargeable 0"));
-    const qsizetype insert = all.indexOf(QStringLiteral("insert into tblStock"), 0, Qt::CaseInsensitive);
-    const qsizetype reset = all.indexOf(QStringLiteral("sp_tblStock_RecipeCostReset %1").arg(s.ID));
-    EXPECT_GE(recipeDelete, 0) << all.toStdString();
-    EXPECT_GT(clear, recipeDelete);
-    EXPECT_GT(reset, clear);
-    if (insert >= 0) {
-        EXPECT_GT(insert, clear);
-        EXPECT_GT(reset, insert);
-    }
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("sp_tblStockRecipe_Delete 0 rows=0"),
+                                  QStringLiteral("sp_tblStock_ClearLinkChargeable 0 rows=0"),
+                                  QStringLiteral("sp_tblStock_RecipeCostReset %1 rows=1").arg(s.ID)}));
     EXPECT_EQ(Text(QStringLiteral("select StockType from tblStock where ID = %1").arg(s.ID)), QStringLiteral("S"));
     EXPECT_EQ(Text(QStringLiteral("select SupplierTaxExempt from tblStock where ID = %1").arg(s.ID)), QStringLiteral("Y"));
 }
@@ -170,12 +172,17 @@ TEST_P(StockItemTest, FiltersSelectTheSameOnBothPathsAndTextStaysBound) {
     TmgrStock cleared;
     cleared.LoadFromReferenceFlag = false;
     EXPECT_EQ(ids(cleared), (QList<qint32>{a->ID, b->ID, c->ID}));
-    TmgrStock named;
-    named.LoadFromReferenceFlag = false;
-    named.Filter.Description = QStringLiteral("item c%' or '1'='1");
-    EXPECT_TRUE(ids(named).isEmpty());
-    named.Filter.Description = QStringLiteral("ITEM C");
-    EXPECT_EQ(ids(named), (QList<qint32>{a->ID, b->ID, c->ID}));
+    for (const auto& [text, expected] : std::vector<std::pair<QString, QList<qint32>>>{
+             {QStringLiteral("item c%' or '1'='1"), {}}, {QStringLiteral("ITEM C"), {a->ID, b->ID, c->ID}},
+             {QStringLiteral("m C9"), {c->ID}}, {QStringLiteral("%"), {}}, {QStringLiteral("_"), {}}}) {
+        TmgrStock named;
+        named.LoadFromReferenceFlag = false;
+        named.Filter.Description = text;
+        EXPECT_EQ(ids(named), expected) << text.toStdString();
+        TmgrStock inMemory;
+        inMemory.Filter.Description = text;
+        EXPECT_EQ(ids(inMemory), expected) << text.toStdString();
+    }
     TmgrStock limited;
     limited.LoadFromReferenceFlag = false;
     limited.Filter.QueryLimit = 2;
@@ -184,6 +191,7 @@ TEST_P(StockItemTest, FiltersSelectTheSameOnBothPathsAndTextStaysBound) {
 
 TEST_P(StockItemTest, GenericItemIsTheStockOfOptionOneHundredSix) {
     auto g = storeItem(QStringLiteral("G1"), 0);
+    Exec("insert into tblSystemOption (ID, Value, Description) values (106, '', 'Generic stock')");
     TStock s;
     EXPECT_FALSE(GenericStock(&s));
     ASSERT_TRUE(SetSystemOptionValueByID(106, QString::number(g->ID)));

@@ -1,0 +1,173 @@
+#pragma once
+// Groups (tblGroup) and stock categories (tblCategory) as business objects,
+// their managers and filters, and the global references GroupRef and
+// CategoryRef (the category reference also holds the till constants).
+//
+// Categories with logical numbers 0, 253, 254 and 255 are till constants:
+// a cleared category filter leaves them out. Deleting either kind is a
+// soft delete (IsDeleted 'Y'). Saving a group or a category with
+// TillUpdateRequired queues the category till updates (kind 10, the
+// category's ID) for every till.
+//
+// Links: each category has two links, to another category ("C") or to a
+// stock item ("S"), held by ID. A link to a product of the category itself,
+// or a chain of category links back to it, is refused when a category is
+// assigned ("Error in assigning category links" / "Error in assigning stock
+// links").
+//
+// Threads: objects belong to the caller's thread; the references are
+// locked managers.
+
+#include <stdexcept>
+#include <QString>
+
+#include "framework/bo/bmanager.h"
+#include "framework/bo/filters.h"
+
+namespace objects {
+
+using namespace framework::bo;
+
+inline const QString kGroupTable = QStringLiteral("tblGroup");
+inline const QString kCategoryTable = QStringLiteral("tblCategory");
+
+class TGroup : public TBASEObject {
+public:
+    TGroup();
+    qint32 LogicalID = 0;
+    QString Description;
+    qint32 DepartmentID = 0;
+    bool IsDeleted = false;
+    bool TillUpdateRequired = false;
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    void Save() override;
+    QString DisplayString() const override { return Description; }
+    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    bool LogicalIDExistsInIDList(const QString& list) const;
+};
+
+class TGroupDB : public TFieldListObjectDB {
+public:
+    explicit TGroupDB(TABSTRACTObject* owner) : TFieldListObjectDB(owner) { AuditDelete = true; }
+    QString TableName() const override { return kGroupTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override;
+};
+
+class TfltGroup : public TObjectFilter {
+public:
+    TfltGroup() { Clear(); }
+    void Clear();
+    QString LogicalIDs;
+    QString Description;
+    qint32 DepartmentID = 0;
+    TBooleanFilter LogicalIDFilter = bfFilterYes;
+    TBooleanFilter DeletedFilter = bfFilterNo;
+    bool Matches(const TGroup& g) const;
+};
+
+class TmgrGroup : public TBASEObjectManagerOf<TGroup> {
+public:
+    TmgrGroup();
+    TfltGroup Filter;
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    TGroup* ObjectByLogicalID(qint32 logicalID);
+};
+
+enum TCategoryLinkType : quint8 { ltUnknown = 0, ltCategory = 1, ltStock = 2 };
+QString CategoryLinkTypeAsString(TCategoryLinkType type);
+TCategoryLinkType CategoryLinkTypeFromString(const QString& text);
+
+struct TStockCategoryLink {
+    TCategoryLinkType LinkType = ltUnknown;
+    qint32 LinkID = 0;
+    void Clear() { LinkType = ltUnknown; LinkID = 0; }
+};
+
+class ECategoryLinks : public std::runtime_error {
+public:
+    explicit ECategoryLinks(const QString& text) : std::runtime_error(text.toStdString()), Text(text) {}
+    QString Text;
+};
+
+class TStockCategory : public TBASEObject {
+public:
+    TStockCategory();
+    qint32 LogicalID = 0;
+    QString Description;
+    qint32 GroupID = 0;
+    bool AutoAdd = true, Fractional = false, NonSale = false, Instruction = false;
+    TStockCategoryLink Link1, Link2;
+    QString ColourList, SizeList;
+    bool IsDeleted = false;
+    qint32 DefaultStockID = 0;
+    bool TillUpdateRequired = false;
+    qint32 PreviousGroupID = 0;
+    qint32 RuleID = 0;
+
+    // Throws ECategoryLinks when the source's links fail a check.
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    void Save() override;
+    QString DisplayString() const override { return Description; }
+    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    bool IsTillConstant() const;
+    bool LogicalIDExistsInIDList(const QString& list) const;
+    // False when a link chain of at most nine categories comes back to this
+    // category, or a linked product belongs to it.
+    bool ValidateCategoryLinks() const;
+    bool ValidateStockLinks() const;
+};
+
+class TStockCategoryDB : public TFieldListObjectDB {
+public:
+    explicit TStockCategoryDB(TABSTRACTObject* owner) : TFieldListObjectDB(owner) { AuditDelete = true; }
+    QString TableName() const override { return kCategoryTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override;
+};
+
+class TfltStockCategory : public TObjectFilter {
+public:
+    TfltStockCategory() { Clear(); }
+    void Clear();
+    TBooleanFilter TillConstantFilter = bfFilterNo;
+    QString LogicalIDs;
+    QString Description;
+    qint32 GroupID = 0;
+    qint32 DepartmentID = 0;
+    qint32 ExcludeDepartmentID = 0;
+    TBooleanFilter LogicalIDFilter = bfFilterYes;
+    TBooleanFilter DeletedFilter = bfFilterNo;
+    bool Matches(const TStockCategory& c) const;
+};
+
+class TmgrStockCategory : public TBASEObjectManagerOf<TStockCategory> {
+public:
+    TmgrStockCategory();
+    TfltStockCategory Filter;
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    TStockCategory* ObjectByLogicalID(qint32 logicalID);
+    TStockCategory* ObjectByDescription(const QString& text);
+};
+
+extern TmgrGroup* GroupRef;
+extern TmgrStockCategory* CategoryRef;
+
+bool GroupNameExists(qint32 id, const QString& name);
+bool CategoryNameExists(qint32 id, const QString& name);
+TStockCategory* CategoryByID(qint32 id);
+
+void InstallStockCategoryKinds();
+void RemoveStockCategoryKinds();
+
+} // namespace objects
