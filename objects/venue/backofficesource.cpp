@@ -1,0 +1,117 @@
+#include "objects/venue/backofficesource.h"
+
+#include "objects/venue/discounttype.h"
+#include "objects/venue/keypad.h"
+#include "objects/venue/systemoption.h"
+#include "tillstore/keypadrecord.h"
+
+namespace objects::venue {
+
+std::optional<QString> TVenueBackOfficeSource::SystemOption(updates::UpdateThread*, int optionId) {
+    const QString value = SystemOptionValueByID(optionId);
+    if (!SystemOptionRef)
+        return std::nullopt;
+    auto g = SystemOptionRef->LockList();
+    if (!SystemOptionRef->ObjectByID(optionId))
+        return std::nullopt;
+    return value;
+}
+
+std::vector<updates::BackOfficeDiscount> TVenueBackOfficeSource::DiscountTypes(updates::UpdateThread*) {
+    std::vector<updates::BackOfficeDiscount> out;
+    TmgrDiscountType types;
+    types.Load();
+    auto g = types.LockList();
+    for (const auto& o : types.GetList()) {
+        auto* d = static_cast<TDiscountType*>(o.get());
+        out.push_back({d->LogicalID, d->PriceLevel.ID, d->Percentage});
+    }
+    return out;
+}
+
+std::optional<updates::BackOfficeKeypad> TVenueBackOfficeSource::KeypadByLogicalID(updates::UpdateThread*,
+                                                                                   int32_t logicalId) {
+    if (logicalId <= 0)
+        return std::nullopt;
+    TKeypad k;
+    k.LogicalID = logicalId;
+    k.MatchByKey = true;
+    k.Load();
+    if (k.ID == 0)
+        return std::nullopt;
+    return updates::BackOfficeKeypad{k.ID, k.LogicalID, k.TerminalType.ID};
+}
+
+namespace {
+// The keypad's key of that number, loaded; null when it has none.
+std::unique_ptr<TmgrKeypadKey> keysOf(TKeypad& owner, const updates::BackOfficeKeypad& keypad, uint16_t logicalId) {
+    owner.ID = keypad.id;
+    owner.LogicalID = keypad.logicalId;
+    auto keys = std::make_unique<TmgrKeypadKey>();
+    keys->Keypad = &owner;
+    keys->Filter.LogicalIDList = QString::number(logicalId);
+    keys->Load();
+    return keys;
+}
+
+void clearFunction(TKeypadKey& k) {
+    k.DiscountAmount = 0;
+    k.Spare = 0;
+    k.HasPassword = false;
+    k.PasswordText.clear();
+}
+
+void markKeypadsDirty() {
+    TKeypad probe;
+    probe.DB->SetDirty();
+}
+} // namespace
+
+bool TVenueBackOfficeSource::SaveKeypadKey(updates::UpdateThread*, const updates::BackOfficeKeypad& keypad,
+                                           uint16_t logicalId, const tillstore::KeypadKey& key) {
+    if (keypad.id <= 0)
+        return false;
+    TKeypad owner;
+    auto keys = keysOf(owner, keypad, logicalId);
+    TKeypadKey* k = keys->GetCount() > 0 ? keys->GetItem(0) : nullptr;
+    if (!k) {
+        k = keys->Add();
+        k->Keypad = &owner;
+        k->LogicalID = logicalId;
+    } else {
+        k->SetChanged();
+    }
+    k->KeyType.ID = key.keyType();
+    k->Data = key.keyData();
+    k->Description = key.printLabel();
+    k->TillDescription = key.displayPrompt();
+    clearFunction(*k);
+    k->Save();
+    const bool ok = k->DB->IsLoaded();
+    markKeypadsDirty();
+    return ok;
+}
+
+void TVenueBackOfficeSource::ResetKeypadKey(updates::UpdateThread*, const updates::BackOfficeKeypad& keypad,
+                                            uint16_t logicalId) {
+    if (keypad.id <= 0)
+        return;
+    TKeypad owner;
+    auto keys = keysOf(owner, keypad, logicalId);
+    if (keys->GetCount() == 0)
+        return;
+    TKeypadKey* k = keys->GetItem(0);
+    k->SetChanged();
+    k->KeyType.ID = 0;
+    k->Data = 0;
+    clearFunction(*k);
+    k->Save();
+    markKeypadsDirty();
+}
+
+TVenueBackOfficeSource& VenueBackOfficeSource() {
+    static TVenueBackOfficeSource source;
+    return source;
+}
+
+} // namespace objects::venue
