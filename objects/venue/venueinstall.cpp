@@ -1,5 +1,6 @@
 #include "objects/venue/daterange.h"
 #include "objects/venue/discounttype.h"
+#include "objects/venue/glcode.h"
 #include "objects/venue/keypad.h"
 #include "objects/venue/pricelevel.h"
 #include "objects/venue/stockcategory.h"
@@ -24,9 +25,11 @@ void InstallVenueKinds() {
     venue::InstallTerminalTypeKinds();
     venue::InstallDateRangeKind();
     venue::InstallKeypadKinds();
+    venue::InstallGLCodeKind();
 }
 
 void RemoveVenueKinds() {
+    venue::RemoveGLCodeKind();
     venue::RemoveKeypadKinds();
     venue::RemoveDateRangeKind();
     venue::RemoveTerminalTypeKinds();

@@ -74,3 +74,45 @@ INSTANTIATE_TEST_SUITE_P(Engines, DateRangeTest, DB_ENGINES);
 
 } // namespace
 } // namespace venuetest
+
+#include "objects/venue/glcode.h"
+
+namespace venuetest {
+namespace {
+
+class GLCodeTest : public VenueTest {};
+
+TEST_P(GLCodeTest, CodesAreFoundExactlyAndFilteredByLenientIDLists) {
+    QList<qint32> ids;
+    for (const char* c : {"4000-BAR", "4100 'food'"}) {
+        TGLCode g;
+        g.Code = QString::fromUtf8(c);
+        g.Description = QStringLiteral("Sales ") + g.Code;
+        g.NoCoupons = true;
+        g.Save();
+        ASSERT_GT(g.ID, 0);
+        ids << g.ID;
+    }
+    TmgrGLCode all;
+    TGLCode* bar = all.ObjectByCode(QStringLiteral("4000-BAR"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->NoCoupons);
+    EXPECT_FALSE(bar->SubContractor);
+    EXPECT_EQ(all.ObjectByCode(QStringLiteral("4000-bar")), nullptr);
+    EXPECT_NE(all.ObjectByCode(QStringLiteral("4100 'food'")), nullptr);
+    EXPECT_TRUE(GLCodeNameExists(0, QStringLiteral("4000-BAR")));
+    EXPECT_FALSE(GLCodeNameExists(bar->ID, QStringLiteral("4000-BAR")));
+    for (bool fromReference : {true, false}) {
+        TmgrGLCode m;
+        m.LoadFromReferenceFlag = fromReference;
+        m.Filter.IDList = QString::number(ids[1]) + QStringLiteral(",x,-1");
+        m.Load();
+        ASSERT_EQ(m.GetCount(), 1) << fromReference;
+        EXPECT_EQ(m.GetItem(0)->ID, ids[1]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, GLCodeTest, DB_ENGINES);
+
+} // namespace
+} // namespace venuetest
