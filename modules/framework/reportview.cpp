@@ -159,6 +159,7 @@ TOvcDataReportView::TOvcDataReportView(QWidget* owner) : QTreeView(owner) {
     setModel(proxy_);
     setItemDelegate(new ReportDelegate(this));
     header()->setSectionsClickable(true);
+    header()->setStretchLastSection(false);
     connect(header(), &QHeaderView::sectionClicked, this, [this](int column) {
         const int f = FieldOfColumn(column);
         if (f < 0 || !Fields[size_t(f)].CanSort) return;

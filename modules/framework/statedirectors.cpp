@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QWidget>
 
 #include "framework/common/exceptions.h"
@@ -147,7 +148,14 @@ QAction* TPopupMenuDirector::CreateItem(const QString& name, const QString& capt
     auto* a = new QAction(caption, owner);
     a->setObjectName(name);
     if (caption == QLatin1String("-")) a->setSeparator(true);
-    if (onClick) QObject::connect(a, &QAction::triggered, a, [a, onClick] { onClick(a); });
+    // The check mark is the handler's to change, not the click's.
+    QObject::connect(a, &QAction::triggered, a, [a, onClick] {
+        if (a->isCheckable() && !a->actionGroup()) {
+            const QSignalBlocker quiet(a);
+            a->setChecked(!a->isChecked());
+        }
+        if (onClick) onClick(a);
+    });
     return a;
 }
 

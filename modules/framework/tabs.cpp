@@ -301,7 +301,8 @@ void TddBASERvwTab::DefineBaseStateComponents() {
 void TddBASERvwTab::DefineAdditionalStateComponents() {
     if (!Form) return;
     TOvcDataReportView* rv = Form->odvReview;
-    rv->setProperty("Tag", rv->SortColumn() < 0 ? 0 : rv->SortColumn() * 2 + (rv->SortDescending() ? 1 : 0));
+    // -1: not sorted (a view shown as designed).
+    rv->setProperty("Tag", rv->SortColumn() < 0 ? -1 : rv->SortColumn() * 2 + (rv->SortDescending() ? 1 : 0));
     ComponentState->AddComponent(rv, QStringLiteral("Tag"));
 }
 

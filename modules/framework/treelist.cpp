@@ -215,6 +215,7 @@ TdxTreeList::TdxTreeList(QWidget* owner) : QTreeView(owner) {
     setItemDelegate(new TreeDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::AllEditTriggers);
+    header()->setStretchLastSection(false);
 }
 
 int TdxTreeList::IndexOf(const TdxTreeListColumn* c) const {
