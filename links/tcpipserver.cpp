@@ -43,6 +43,7 @@ TTCPReadConnection::TTCPReadConnection(int fd, const QString& peerAddress, int l
 TTCPReadConnection::~TTCPReadConnection() {
     if (reader.joinable()) {
         terminated = true;
+        wakeReader();
         shutdownSocket();
         reader.join();
     }
@@ -66,6 +67,34 @@ bool TTCPReadConnection::writeAll(const char* data, size_t size) {
 }
 
 void TTCPReadConnection::shutdownSocket() { ::shutdown(fd_, SHUT_RDWR); }
+
+int TTCPReadConnection::handedOver() const {
+    std::lock_guard lk(handMu_);
+    return handedOver_;
+}
+
+bool TTCPReadConnection::reserveHandOver(int bound) {
+    std::unique_lock lk(handMu_);
+    // Waits in slices, so an end raised without the lock is seen soon.
+    while (handedOver_ >= bound && !terminated.load())
+        handCv_.wait_for(lk, std::chrono::milliseconds(100));
+    if (terminated.load()) return false;
+    ++handedOver_;
+    return true;
+}
+
+void TTCPReadConnection::handOverTaken() {
+    {
+        std::lock_guard lk(handMu_);
+        if (handedOver_ > 0) --handedOver_;
+    }
+    handCv_.notify_all();
+}
+
+void TTCPReadConnection::wakeReader() {
+    { std::lock_guard lk(handMu_); }
+    handCv_.notify_all();
+}
 
 // ---- the reader thread ----
 
@@ -147,6 +176,8 @@ bool TTCPRead::readExact(uint8_t* out, size_t n) {
 
 bool TTCPRead::readRecord(QByteArray& record) {
     frame_.setLinkVersion(c_->LinkVersion.load());
+    // The whole record within the frame time-out, from its first byte.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(server_.frameTimeoutMs_);
     for (;;) {
         size_t pos = at_;
         const EthernetFrameBuffer::Step step = frame_.feed(in_.data(), in_.size(), pos);
@@ -156,8 +187,18 @@ bool TTCPRead::readRecord(QByteArray& record) {
             return true;
         }
         if (step == EthernetFrameBuffer::Step::FramingError) return false;
-        // Part of a record: the rest must follow within the waits.
-        if (!WaitForData() || !connected() || fill(TTCPIPServer::StreamTimeoutMs) <= 0) return false;
+        // Part of a record: the rest must follow before the deadline.
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                                std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !connected()) {
+            if (connected())
+                postLine(QStringLiteral("Closing Ethernet connection (record not completed in time): ") +
+                         ConnectionText(*c_));
+            return false;
+        }
+        const int n = fill(int(left.count()));
+        if (n < 0) continue;
+        if (n == 0) return false;
     }
 }
 
@@ -232,6 +273,20 @@ void TTCPRead::ClientExecute() {
                 continue;
             }
             const int version = c_->LinkVersion.load();
+            if (kind == services::inrecord::DeviceUp) {
+                const services::EthernetInRecord r = services::DecodeInRecord(services::Dialect::Threaded, version, record);
+                if (r.tillId == 0 || r.slot >= TTCPReadConnection::QueueCount) {
+                    postLine(QStringLiteral("Closing Ethernet connection (device up for till %1 slot %2): ")
+                                 .arg(r.tillId)
+                                 .arg(r.slot) +
+                             ConnectionText(*c_));
+                    close();
+                    continue;
+                }
+            }
+            // At most HandOverBound records wait for the main thread; past
+            // that the reader stops reading until they are taken.
+            if (!c_->reserveHandOver(TTCPIPServer::HandOverBound)) break;
             server_.toMain([s = &server_, c = c_, record, version] { s->dispatch(c, record, version); });
         }
     } catch (...) {
@@ -247,6 +302,11 @@ TTCPIPServer::Options TTCPIPServer::OptionsFromSettings() {
     Options o;
     ReadListenPlace(QStringLiteral("ThreadedTillServerAddress"), QStringLiteral("ThreadedTillServerPort"), o.address,
                     o.port);
+    const platform::SettingsStore& m = platform::SettingsStore::machine();
+    if (auto v = m.readInteger(QStringLiteral("Software\\Kelvo POS\\Corvix\\System Settings"),
+                               QStringLiteral("ThreadedTillServerFrameTimeout"));
+        v && *v > 0)
+        o.frameTimeoutMs = *v;
     return o;
 }
 
@@ -262,6 +322,7 @@ void TTCPIPServer::toMain(std::function<void()> f) {
 
 bool TTCPIPServer::Listen(const Options& options, QString& error) {
     Close();
+    frameTimeoutMs_ = options.frameTimeoutMs;
     bool isV4 = false;
     const quint32 v4 = options.address.toIPv4Address(&isV4);
     if (!isV4) {
@@ -343,6 +404,7 @@ void TTCPIPServer::clientConnect(int fd, const QString& address) {
 
 void TTCPIPServer::dispatch(const std::shared_ptr<TTCPReadConnection>& c, const QByteArray& record,
                             int linkVersion) {
+    c->handOverTaken();
     if (c->disconnected) return;
     try {
         DeliverInRecord(services::DecodeInRecord(services::Dialect::Threaded, linkVersion, record), *c);
@@ -365,6 +427,7 @@ void TTCPIPServer::clientDisconnect(const std::shared_ptr<TTCPReadConnection>& c
     for (int s = 0; s < TTCPReadConnection::QueueCount; ++s)
         c->queue(s)->RemoveIf([](const QByteArray&) { return true; });
     c->terminated = true;
+    c->wakeReader();
     c->shutdownSocket();
     if (c->reader.joinable()) c->reader.join();
     clients_.erase(std::remove(clients_.begin(), clients_.end(), c), clients_.end());

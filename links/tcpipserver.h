@@ -11,6 +11,13 @@
 // of "System Settings", 118 when absent); a version record above 120 raises
 // it. About 10 s without a byte from the interface closes the connection.
 //
+// A reader hands at most HandOverBound records to the main thread before they
+// are taken; with that many waiting it stops reading, so a streaming
+// interface is slowed by TCP itself instead of queueing without end. A record
+// begun must complete within the frame time-out ("ThreadedTillServerFrameTimeout",
+// ms, 10000), however slowly its bytes trickle in. A device up for till 0 or a
+// slot beyond the nine is garbage: the connection closes and adds no till.
+//
 // Threading: the reader threads touch no till record, database or widget.
 // Everything they hand over (accept, device up and down, messages, send
 // results, disconnect) is queued to the main thread in the order it was read
@@ -20,6 +27,7 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -64,9 +72,21 @@ public:
     std::atomic<bool> terminated{false};
     std::thread reader;
 
+    // Records handed to the main thread and not yet taken.
+    int handedOver() const;
+    // Waits until fewer than bound are handed over (or the connection ends)
+    // and counts one more; false when the connection ended first.
+    bool reserveHandOver(int bound);
+    void handOverTaken();
+    // Wakes a reader waiting to hand over.
+    void wakeReader();
+
 private:
     int fd_;
     std::mutex writeMu_;
+    mutable std::mutex handMu_;
+    std::condition_variable handCv_;
+    int handedOver_ = 0;
     std::array<std::unique_ptr<services::TTCPIPQueueOld>, QueueCount> queues_;
 };
 
@@ -78,15 +98,16 @@ public:
     // stream read or write times out after 30 s; an answer with nothing to
     // send sleeps 20 ms; 1000 passes in a row without a kind byte close.
     static constexpr int WaitSliceMs = 100, WaitSlices = 102, StreamTimeoutMs = 30000, IdleSleepMs = 20,
-                         PassLimit = 1000, RecordsPerPoll = 100;
+                         PassLimit = 1000, RecordsPerPoll = 100, HandOverBound = 64;
 
     struct Options {
         QHostAddress address = QHostAddress::AnyIPv4;
         quint16 port = DefaultPort;
+        int frameTimeoutMs = 10000;
     };
     // Machine settings "System Settings" values "ThreadedTillServerAddress"
     // and "ThreadedTillServerPort" (0.0.0.0 and 8888 when absent, port 0 for
-    // any free one).
+    // any free one) and "ThreadedTillServerFrameTimeout".
     static Options OptionsFromSettings();
 
     explicit TTCPIPServer(QObject* parent = nullptr);
@@ -119,6 +140,7 @@ private:
     int listenFd_ = -1;
     int wakePipe_[2] = {-1, -1};
     quint16 port_ = 0;
+    int frameTimeoutMs_ = 10000;
     std::atomic<bool> stopping_{false};
     std::thread listener_;
     std::vector<std::shared_ptr<TTCPReadConnection>> clients_;

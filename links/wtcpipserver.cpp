@@ -47,13 +47,29 @@ TWTCPIPServer::Options TWTCPIPServer::OptionsFromSettings() {
     const platform::SettingsStore& m = platform::SettingsStore::machine();
     if (auto h = m.readString(SettingsKey, QStringLiteral("EthernetInterfaceHosts")))
         o.allowedHosts = h->split(QRegularExpression(QStringLiteral("[,;\\s]+")), Qt::SkipEmptyParts);
+    const auto positive = [&](const char* name, int& into) {
+        if (auto v = m.readInteger(SettingsKey, QString::fromLatin1(name)); v && *v > 0) into = *v;
+    };
+    positive("EthernetInterfaceMaxPerHost", o.maxPerHost);
+    positive("EthernetInterfaceMaxConnections", o.maxConnections);
+    positive("EthernetInterfaceFrameTimeout", o.frameTimeoutMs);
+    positive("EthernetInterfaceIdentifyTimeout", o.identifyTimeoutMs);
     return o;
 }
 
 TWTCPIPServer::TWTCPIPServer(QObject* parent) : QObject(parent), server_(new QTcpServer(this)) {
     connect(server_, &QTcpServer::newConnection, this, &TWTCPIPServer::clientConnect);
     connect(server_, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError) {
-        postLine(QStringLiteral("Server exception occured: QTcpServer: ") + server_->errorString());
+        // Out of descriptors (or another lasting failure): accepting pauses
+        // for a second instead of spinning, with one line until it works again.
+        if (!acceptPaused_)
+            postLine(QStringLiteral("Server exception occured: QTcpServer: ") + server_->errorString() +
+                     QStringLiteral(" (accepting paused)"));
+        acceptPaused_ = true;
+        server_->pauseAccepting();
+        QTimer::singleShot(1000, this, [this] {
+            if (server_->isListening()) server_->resumeAccepting();
+        });
     });
 }
 
@@ -84,8 +100,44 @@ bool TWTCPIPServer::allowed(const QString& address) const {
     return false;
 }
 
+bool TWTCPIPServer::makeRoom(const QString& address) {
+    int fromHost = 0, live = 0;
+    TTcpSrvClient *oldestDupHere = nullptr, *oldestDup = nullptr;
+    for (TTcpSrvClient* c : clients_) {
+        if (c->closing) continue;
+        ++live;
+        const bool dup = c->Tag.load() != 0;
+        if (dup && !oldestDup) oldestDup = c;
+        if (c->peerAddress() != address) continue;
+        ++fromHost;
+        if (dup && !oldestDupHere) oldestDupHere = c;
+    }
+    if (fromHost >= options_.maxPerHost) {
+        if (!oldestDupHere) return false;
+        closeClient(*oldestDupHere, QStringLiteral("too many connections from that address"));
+        --live;
+        if (oldestDup == oldestDupHere) oldestDup = nullptr;
+    }
+    if (live >= options_.maxConnections) {
+        if (!oldestDup) return false;
+        closeClient(*oldestDup, QStringLiteral("too many connections"));
+    }
+    return true;
+}
+
+void TWTCPIPServer::closeClient(TTcpSrvClient& c, const QString& why) {
+    if (c.closing) return;
+    postLine(QStringLiteral("Closing Ethernet connection (%1): ").arg(why) + ConnectionText(c));
+    c.closing = true;
+    c.socket()->abort();
+}
+
 void TWTCPIPServer::clientConnect() {
-    while (QTcpSocket* s = server_->nextPendingConnection()) {
+    acceptQueued_ = false;
+    for (int taken = 0; taken < AcceptBatch; ++taken) {
+        QTcpSocket* s = server_->nextPendingConnection();
+        if (!s) return;
+        acceptPaused_ = false;
         const QString address = PeerText(s->peerAddress());
         if (!allowed(address)) {
             postLine(QStringLiteral("Ethernet connection refused (address not in EthernetInterfaceHosts): ") +
@@ -94,11 +146,25 @@ void TWTCPIPServer::clientConnect() {
             s->deleteLater();
             continue;
         }
+        if (!makeRoom(address)) {
+            postLine(QStringLiteral("Ethernet connection refused (too many connections): ") + address);
+            s->abort();
+            s->deleteLater();
+            continue;
+        }
+        s->setReadBufferSize(ReadBufferBytes);
         auto* c = new TTcpSrvClient(s, address, this);
         SupersedeOlder(*c, QStringLiteral("TCP"));
         journal(QStringLiteral("Ethernet Up") + ConnectionText(*c));
         clients_.push_back(c);
         EthernetConnections().add(c);
+        c->frameTimer.setSingleShot(true);
+        c->identifyTimer.setSingleShot(true);
+        connect(&c->frameTimer, &QTimer::timeout, c,
+                [this, c] { closeClient(*c, QStringLiteral("record not completed in time")); });
+        connect(&c->identifyTimer, &QTimer::timeout, c,
+                [this, c] { closeClient(*c, QStringLiteral("no record since it connected")); });
+        c->identifyTimer.start(options_.identifyTimeoutMs);
         connect(s, &QTcpSocket::readyRead, c, [this, c] { dataAvailable(c); });
         connect(s, &QTcpSocket::disconnected, c, [this, c] { clientDisconnect(c); });
         connect(s, &QTcpSocket::errorOccurred, c, [](QAbstractSocket::SocketError e) {
@@ -107,6 +173,12 @@ void TWTCPIPServer::clientConnect() {
         });
         RefreshPortStatus(PortSlots().EthernetSlot());
     }
+    // More may wait: take them on a later turn, after the established
+    // connections had theirs.
+    if (server_->hasPendingConnections() && !acceptQueued_) {
+        acceptQueued_ = true;
+        QMetaObject::invokeMethod(this, [this] { clientConnect(); }, Qt::QueuedConnection);
+    }
 }
 
 void TWTCPIPServer::clientDisconnect(TTcpSrvClient* c) {
@@ -114,6 +186,8 @@ void TWTCPIPServer::clientDisconnect(TTcpSrvClient* c) {
     if (it == clients_.end()) return;
     try {
         c->closing = true;
+        c->frameTimer.stop();
+        c->identifyTimer.stop();
         clients_.erase(it);
         EthernetConnectionDown(*c);
     } catch (...) {
@@ -124,9 +198,12 @@ void TWTCPIPServer::clientDisconnect(TTcpSrvClient* c) {
 }
 
 void TWTCPIPServer::dataAvailable(TTcpSrvClient* c) {
-    const QByteArray bytes = c->socket()->readAll();
+    c->readQueued = false;
+    if (c->closing) return;
+    const QByteArray bytes = c->socket()->read(ReadChunkBytes);
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
     size_t pos = 0;
+    bool completed = false;
     while (pos < size_t(bytes.size()) && !c->closing) {
         const EthernetFrameBuffer::Step step = c->frame.feed(data, size_t(bytes.size()), pos);
         if (step == EthernetFrameBuffer::Step::NeedMore) break;
@@ -134,11 +211,25 @@ void TWTCPIPServer::dataAvailable(TTcpSrvClient* c) {
             lostFraming(*c, bytes.mid(qsizetype(pos)));
             return;
         }
+        completed = true;
+        c->identified = true;
+        c->identifyTimer.stop();
         try {
             dispatch(*c, c->frame.record());
         } catch (const std::exception& e) {
             postLine(QStringLiteral("Exception in ClientDataAvailable: ") + QString::fromLocal8Bit(e.what()));
         }
+    }
+    if (c->closing) return;
+    // A record begun must complete in time; the clock runs from its first byte.
+    if (c->frame.idle())
+        c->frameTimer.stop();
+    else if (completed || !c->frameTimer.isActive())
+        c->frameTimer.start(options_.frameTimeoutMs);
+    // What is left waits for a later turn, after the other connections.
+    if (c->socket()->bytesAvailable() > 0 && !c->readQueued) {
+        c->readQueued = true;
+        QMetaObject::invokeMethod(c, [this, c] { dataAvailable(c); }, Qt::QueuedConnection);
     }
 }
 

@@ -18,6 +18,21 @@
 // commas or spaces; empty lets every address in). Every connection accepted
 // or refused is logged.
 //
+// Hostile and unlucky clients: each socket buffers at most ReadBufferBytes
+// (the kernel holds the rest, so a streaming sender is slowed by TCP itself)
+// and one read event takes at most ReadChunkBytes, the rest being read on a
+// later turn of the event loop, so every connection is served in turn.
+// Connections are capped per address and in all (machine settings
+// "EthernetInterfaceMaxPerHost", 64, and "EthernetInterfaceMaxConnections",
+// 512); at a cap the oldest superseded connection of that address (or of any
+// address, for the total) is closed first, so an interface that reconnects is
+// never locked out, and only when none is left is the new one refused. Accepting
+// takes at most AcceptBatch connections per event. A record begun must complete
+// within "EthernetInterfaceFrameTimeout" ms (10000), and a connection that has
+// sent no whole record within "EthernetInterfaceIdentifyTimeout" ms (60000) of
+// being accepted is closed. Running out of descriptors pauses accepting for a
+// second with one line instead of spinning.
+//
 // Threading: main thread only (socket events and the send timer). The queues
 // take pushes from any thread.
 
@@ -27,6 +42,7 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
 
 #include "links/ethernetframe.h"
 #include "links/ethernetlinks.h"
@@ -56,6 +72,14 @@ public:
     bool routable() const override { return !closing; }
 
     EthernetFrameBuffer frame{services::Dialect::Current};
+    // A record has come whole since the connection was accepted.
+    bool identified = false;
+    // A later read of what is left in the socket's buffer is queued.
+    bool readQueued = false;
+    // Runs while a record is begun but not whole.
+    QTimer frameTimer;
+    // Runs from the accept until the first whole record.
+    QTimer identifyTimer;
 
 private:
     QTcpSocket* socket_;
@@ -67,17 +91,23 @@ class TWTCPIPServer : public QObject {
 public:
     static constexpr quint16 DefaultPort = 8885;
     static constexpr int RecordsPerTick = 500;
+    static constexpr qint64 ReadBufferBytes = 64 * 1024, ReadChunkBytes = 16 * 1024;
+    static constexpr int AcceptBatch = 32;
 
     struct Options {
         QHostAddress address = QHostAddress::AnyIPv4;
         quint16 port = DefaultPort;
         // Empty: every address may connect.
         QStringList allowedHosts;
+        int maxPerHost = 64;
+        int maxConnections = 512;
+        int frameTimeoutMs = 10000;
+        int identifyTimeoutMs = 60000;
     };
     // The options of the machine settings ("System Settings" values
     // "EthernetInterfaceAddress" and "EthernetInterfacePort", 0.0.0.0 and 8885
     // when absent, port 0 for any free one; the allow-list
-    // "EthernetInterfaceHosts").
+    // "EthernetInterfaceHosts"; the caps and time-outs above).
     static Options OptionsFromSettings();
 
     explicit TWTCPIPServer(QObject* parent = nullptr);
@@ -106,11 +136,17 @@ private:
     void dispatch(TTcpSrvClient& client, const QByteArray& record);
     void lostFraming(TTcpSrvClient& client, const QByteArray& rest);
     bool allowed(const QString& address) const;
+    // Makes room for one more connection from address; false when the caps
+    // leave none.
+    bool makeRoom(const QString& address);
+    void closeClient(TTcpSrvClient& client, const QString& why);
 
     QTcpServer* server_;
     Options options_;
     std::vector<TTcpSrvClient*> clients_;
     int sendIndex_ = 0;
+    bool acceptQueued_ = false;
+    bool acceptPaused_ = false;
 };
 
 } // namespace links

@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
+#include <chrono>
 #include <random>
+#include <thread>
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <QElapsedTimer>
 
 #include "links/ethernetservers.h"
@@ -267,4 +274,132 @@ TEST_F(ThreadedServer, ManyConnectionsWithRandomDisconnectsLeaveNoTillOnlineWith
     servers->Stop();
     EXPECT_EQ(TTCPIPServer::RunningReaders(), 0);
     for (int i = 0; i < Connections * Tills; ++i) EXPECT_FALSE(online(uint16_t(1000 + i))) << i;
+}
+
+// ---- hostile and unlucky clients ----
+
+namespace {
+
+// A blocking-free raw client from an address of its own.
+int rawConnect(const QHostAddress& server, quint16 port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(testsupport::nextLoopbackAddress().toIPv4Address());
+    ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(server.toIPv4Address());
+    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ::fcntl(fd, F_SETFL, O_NONBLOCK);
+    return fd;
+}
+
+// The server closed it: a read sees the end (or a reset).
+bool closedByServer(int fd, int timeoutMs) {
+    return waitFor(
+        [&] {
+            char b[256];
+            const ssize_t n = ::recv(fd, b, sizeof b, 0);
+            return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+        },
+        timeoutMs);
+}
+
+} // namespace
+
+// A connection streaming records while the main thread is busy: the reader
+// hands over at most its bound and then stops reading, so the sender's
+// writes block; once the main thread takes them, reading resumes.
+TEST_F(ThreadedServer, StreamingReaderStopsAtItsHandOverBoundAndResumesWhenTaken) {
+    start();
+    const int fd = rawConnect(address, server().serverPort());
+    ASSERT_TRUE(waitFor([&] { return server().clients().size() == 1; }));
+    const std::shared_ptr<TTCPReadConnection> c = server().clients()[0];
+    QByteArray block;
+    while (block.size() < 64 * 1024) block += hex("05 09 00 00");
+    // The main thread takes nothing here: keep writing until the socket refuses.
+    QElapsedTimer t;
+    t.start();
+    int refusedInARow = 0;
+    size_t written = 0;
+    while (refusedInARow < 10 && t.elapsed() < 10000) {
+        const ssize_t n = ::send(fd, block.constData(), size_t(block.size()), MSG_NOSIGNAL);
+        if (n > 0) {
+            written += size_t(n);
+            refusedInARow = 0;
+        } else {
+            ASSERT_TRUE(errno == EAGAIN || errno == EWOULDBLOCK) << errno;
+            ++refusedInARow;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    EXPECT_EQ(refusedInARow, 10) << "the sender was never held back after " << written << " bytes";
+    EXPECT_EQ(c->handedOver(), TTCPIPServer::HandOverBound);
+    // The main thread takes them: the reader reads again and the sender may write.
+    bool wroteAgain = false;
+    EXPECT_TRUE(waitFor([&] {
+        wroteAgain = wroteAgain || ::send(fd, block.constData(), 4, MSG_NOSIGNAL) == 4;
+        return wroteAgain;
+    }));
+    EXPECT_FALSE(c->closing.load());
+    // Closing the server ends the reader even while it waits to hand over.
+    servers.reset();
+    EXPECT_EQ(TTCPIPServer::RunningReaders(), 0);
+    ::close(fd);
+}
+
+TEST_F(ThreadedServer, RecordTricklingInPastTheFrameTimeOutClosesAndAddsNoTill) {
+    platform::SettingsStore::machine().writeInteger(Key, "ThreadedTillServerFrameTimeout", 300);
+    start();
+    const int fd = rawConnect(address, server().serverPort());
+    ASSERT_TRUE(waitFor([&] { return server().clients().size() == 1; }));
+    const QByteArray up = hex("04 09 00 02");
+    QElapsedTimer t;
+    t.start();
+    int sent = 0;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            if (sent < up.size() && t.elapsed() >= 150 * sent) {
+                if (::send(fd, up.constData() + sent, 1, MSG_NOSIGNAL) == 1) ++sent;
+            }
+            char b;
+            const ssize_t n = ::recv(fd, &b, 1, 0);
+            return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+        },
+        3000));
+    EXPECT_LT(sent, up.size());
+    EXPECT_TRUE(linePosted("Closing Ethernet connection (record not completed in time)"));
+    EXPECT_TRUE(waitFor([&] { return server().clients().empty(); }));
+    EXPECT_FALSE(online(9));
+    ::close(fd);
+}
+
+// Garbage shaped as a device up (till 0, a slot beyond the nine) closes the
+// connection and adds no till; a well-formed one still adds its till.
+TEST_F(ThreadedServer, GarbageDeviceUpClosesTheConnectionAndAddsNoTill) {
+    start();
+    struct Case {
+        const char* bytes;
+        uint16_t till;
+        bool adds;
+    };
+    for (const Case& k : {Case{"04 00 00 00", 0, false}, Case{"04 09 00 09", 9, false},
+                          Case{"04 09 00 C7 5A 13 00 04", 9, false}, Case{"04 09 00 08", 9, true}}) {
+        const int fd = rawConnect(address, server().serverPort());
+        ASSERT_TRUE(waitFor([&] { return server().clients().size() == 1; })) << k.bytes;
+        ASSERT_EQ(::send(fd, hex(k.bytes).constData(), size_t(hex(k.bytes).size()), MSG_NOSIGNAL),
+                  hex(k.bytes).size());
+        if (k.adds) {
+            EXPECT_TRUE(waitFor([&] { return online(k.till); })) << k.bytes;
+        } else {
+            EXPECT_TRUE(closedByServer(fd, 3000)) << k.bytes;
+            EXPECT_TRUE(waitFor([&] { return server().clients().empty(); })) << k.bytes;
+            EXPECT_FALSE(online(k.till)) << k.bytes;
+        }
+        ::close(fd);
+        ASSERT_TRUE(waitFor([&] { return server().clients().empty(); })) << k.bytes;
+        tillstore::OnlineTills()->TillOffline(k.till);
+    }
 }

@@ -2,6 +2,7 @@
 #include <map>
 #include <QElapsedTimer>
 #include <QTcpServer>
+#include <QTcpSocket>
 
 #include "links/ethernetservers.h"
 #include "links/portslots.h"
@@ -302,4 +303,118 @@ TEST_F(InterfaceServer, TwoHundredConnectionsCarryEveryMessageOnceToItsTill) {
         EXPECT_EQ(r.socket.Connection, e.Socket.Connection);
     }
     for (const auto& [till, n] : nextIn) EXPECT_EQ(n, Messages) << till;
+}
+
+// ---- hostile and unlucky clients ----
+
+namespace {
+
+// A raw client from an address of its own.
+std::unique_ptr<QTcpSocket> rawClient(const QHostAddress& server, quint16 port,
+                                      const QHostAddress& from = testsupport::nextLoopbackAddress()) {
+    auto s = std::make_unique<QTcpSocket>();
+    s->bind(from);
+    s->connectToHost(server, port);
+    EXPECT_TRUE(s->waitForConnected(3000));
+    return s;
+}
+
+bool closedByServer(QTcpSocket& s, int timeoutMs) {
+    return waitFor([&] { return s.state() == QAbstractSocket::UnconnectedState; }, timeoutMs);
+}
+
+} // namespace
+
+TEST_F(InterfaceServer, EndlessStreamIsHeldToTheReadBoundWhileAnotherTillIsServed) {
+    start();
+    auto hostile = rawClient(address, servers->InterfaceServer()->serverPort());
+    ASSERT_TRUE(waitFor([&] { return clientCount() == 1; }));
+    QTcpSocket* side = servers->InterfaceServer()->clients()[0]->socket();
+    EXPECT_EQ(side->readBufferSize(), TWTCPIPServer::ReadBufferBytes);
+    // Version records: whole, valid and cheap, 3 bytes each.
+    QByteArray block;
+    for (int i = 0; i < 100000; ++i) block += hex("0B D2 00");
+    InterfaceSimulator& good = connectSim();
+    good.send(hex("04 07 00 00 00 00"));
+    qint64 most = 0, streamed = 0;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            if (hostile->bytesToWrite() < block.size()) {
+                hostile->write(block);
+                streamed += block.size();
+            }
+            most = std::max(most, side->bytesAvailable());
+            return !good.records().isEmpty();
+        },
+        5000));
+    EXPECT_TRUE(online(7));
+    // The stream went on the whole time and the server never held more than its bound.
+    EXPECT_GT(streamed, 2 * block.size());
+    EXPECT_LE(most, TWTCPIPServer::ReadBufferBytes);
+    EXPECT_EQ(hostile->state(), QAbstractSocket::ConnectedState);
+}
+
+TEST_F(InterfaceServer, CapsCloseTheOldestSupersededConnectionFirstAndThenRefuse) {
+    auto& m = platform::SettingsStore::machine();
+    m.writeInteger(Key, "EthernetInterfaceMaxPerHost", 2);
+    m.writeInteger(Key, "EthernetInterfaceMaxConnections", 3);
+    start();
+    const quint16 port = servers->InterfaceServer()->serverPort();
+    const QHostAddress a = testsupport::nextLoopbackAddress();
+    // Three from one address: the third closes the first (superseded), and the
+    // interface that reconnects is never locked out.
+    auto a1 = rawClient(address, port, a);
+    ASSERT_TRUE(waitFor([&] { return clientCount() == 1; }));
+    auto a2 = rawClient(address, port, a);
+    ASSERT_TRUE(waitFor([&] { return clientCount() == 2; }));
+    auto a3 = rawClient(address, port, a);
+    EXPECT_TRUE(closedByServer(*a1, 3000));
+    ASSERT_TRUE(waitFor([&] { return clientCount() == 2; }));
+    EXPECT_EQ(a2->state(), QAbstractSocket::ConnectedState);
+    EXPECT_TRUE(linePosted("Closing Ethernet connection (too many connections from that address)"));
+    // Total of three: the next new address takes the place of the superseded a2 ...
+    auto b = rawClient(address, port);
+    ASSERT_TRUE(waitFor([&] { return clientCount() == 3; }));
+    auto c = rawClient(address, port);
+    EXPECT_TRUE(closedByServer(*a2, 3000));
+    ASSERT_TRUE(waitFor([&] { return clientCount() == 3; }));
+    // ... and with none superseded left, a fourth is refused.
+    platform::takeUnsunkActivity();
+    auto d = rawClient(address, port);
+    EXPECT_TRUE(closedByServer(*d, 3000));
+    EXPECT_TRUE(linePosted("Ethernet connection refused (too many connections): "));
+    EXPECT_EQ(clientCount(), 3);
+    for (QTcpSocket* s : {a3.get(), b.get(), c.get()}) EXPECT_EQ(s->state(), QAbstractSocket::ConnectedState);
+}
+
+TEST_F(InterfaceServer, SlowRecordAndSilentConnectionAreClosedAndAnIdentifiedOneStays) {
+    auto& m = platform::SettingsStore::machine();
+    m.writeInteger(Key, "EthernetInterfaceFrameTimeout", 300);
+    m.writeInteger(Key, "EthernetInterfaceIdentifyTimeout", 600);
+    start();
+    const quint16 port = servers->InterfaceServer()->serverPort();
+    auto slow = rawClient(address, port);
+    auto silent = rawClient(address, port);
+    auto known = rawClient(address, port);
+    ASSERT_TRUE(waitFor([&] { return clientCount() == 3; }));
+    known->write(hex("0B D2 00"));
+    // A whole record, then the first byte of the next one, and one more every 100 ms.
+    slow->write(hex("0B D2 00 04"));
+    QElapsedTimer t;
+    t.start();
+    const QByteArray rest = hex("07 00 00 00 00");
+    int sent = 0;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            if (sent < rest.size() && t.elapsed() > 100 * (sent + 1)) slow->write(rest.mid(sent++, 1));
+            return slow->state() == QAbstractSocket::UnconnectedState;
+        },
+        3000));
+    EXPECT_LT(sent, rest.size());
+    EXPECT_FALSE(online(7));
+    EXPECT_TRUE(closedByServer(*silent, 3000));
+    EXPECT_TRUE(linePosted("Closing Ethernet connection (record not completed in time)"));
+    waitFor([] { return false; }, 200);
+    EXPECT_EQ(known->state(), QAbstractSocket::ConnectedState);
+    EXPECT_EQ(clientCount(), 1);
 }
