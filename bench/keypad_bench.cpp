@@ -117,6 +117,10 @@ void BM_KeypadOpen99KeypadsAnd1000Tills(benchmark::State& state) {
     for (auto _ : state) {
         auto e = openEditor();
         benchmark::DoNotOptimize(e->keypadList().data());
+        // Closing is not opening.
+        state.PauseTiming();
+        e.reset();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_KeypadOpen99KeypadsAnd1000Tills)->Unit(benchmark::kMillisecond);
