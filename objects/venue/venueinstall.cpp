@@ -1,3 +1,4 @@
+#include "objects/venue/currency.h"
 #include "objects/venue/daterange.h"
 #include "objects/venue/discounttype.h"
 #include "objects/venue/glcode.h"
@@ -26,9 +27,11 @@ void InstallVenueKinds() {
     venue::InstallDateRangeKind();
     venue::InstallKeypadKinds();
     venue::InstallGLCodeKind();
+    venue::InstallCurrencyKinds();
 }
 
 void RemoveVenueKinds() {
+    venue::RemoveCurrencyKinds();
     venue::RemoveGLCodeKind();
     venue::RemoveKeypadKinds();
     venue::RemoveDateRangeKind();

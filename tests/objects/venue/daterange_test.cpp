@@ -116,3 +116,58 @@ INSTANTIATE_TEST_SUITE_P(Engines, GLCodeTest, DB_ENGINES);
 
 } // namespace
 } // namespace venuetest
+
+#include "objects/venue/currency.h"
+
+namespace venuetest {
+namespace {
+
+class CurrencyTest : public VenueTest {};
+
+TEST_P(CurrencyTest, AmountsTakeTheSymbolOnTheSideTheirFormatSays) {
+    TCurrency fresh;
+    EXPECT_EQ(fresh.DecimalPlaces, 2);
+    EXPECT_EQ(fresh.FormatAmount(-1, 5), QStringLiteral("5.00")); // no format: the bare number
+
+    TCurrencyFormat after;
+    after.Format = QStringLiteral("1.1 #");
+    after.Save();
+    ASSERT_GT(after.ID, 0);
+    TCurrency c;
+    c.LogicalID = 1;
+    c.Name = QStringLiteral("Pound 'sterling'");
+    c.Symbol = QStringLiteral("GBP");
+    c.CurrencyFormat.ID = after.ID;
+    c.Save();
+    ASSERT_GT(c.ID, 0);
+    TmgrCurrency all;
+    all.Load();
+    ASSERT_EQ(all.GetCount(), 1);
+    const TCurrency* read = all.GetItem(0);
+    EXPECT_EQ(read->CurrencyFormat.Format, QStringLiteral("1.1 #"));
+    EXPECT_EQ(read->FormatAmount(-1, 5), QStringLiteral("5.00  GBP"));
+    EXPECT_EQ(read->FormatAmount(0, 5), QStringLiteral("5  GBP"));
+    EXPECT_EQ(read->DisplayAmount(3, 1234.5), QStringLiteral("1234.500"));
+    EXPECT_EQ(read->FormatAmount(2, std::numeric_limits<double>::quiet_NaN()), QString());
+
+    TCurrency before;
+    before.Symbol = QStringLiteral("$");
+    before.CurrencyFormat.Format = QStringLiteral("#1.1");
+    EXPECT_EQ(before.FormatAmount(-1, -2.5), QStringLiteral("$-2.50"));
+    before.CurrencyFormat.Format = QStringLiteral("# 1.1");
+    EXPECT_EQ(before.FormatAmount(-1, 2), QStringLiteral("$  2.00"));
+    before.CurrencyFormat.Format = QStringLiteral("1.1#");
+    before.DecimalPlaces = -3;
+    EXPECT_EQ(before.FormatAmount(-1, 2), QStringLiteral("2$"));
+
+    EXPECT_TRUE(CurrencyNameExists(0, c.Name));
+    EXPECT_FALSE(CurrencyNameExists(c.ID, c.Name));
+    EXPECT_TRUE(CurrencyLogicalIDExists(0, 1));
+    EXPECT_TRUE(CurrencyFormatNameExists(0, QStringLiteral("1.1 #")));
+    EXPECT_FALSE(CurrencyFormatNameExists(after.ID, QStringLiteral("1.1 #")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, CurrencyTest, DB_ENGINES);
+
+} // namespace
+} // namespace venuetest
