@@ -99,7 +99,7 @@ void AddPartOfTextCondition(TBASEObjectDB& db, TSQLStrings& where, const QString
 
 // ---- TStock -----------------------------------------------------------------
 
-TStock::TStock() {
+TStock::TStock() : Calc(std::make_unique<TStockCalc>(*this)) {
     DB = std::make_unique<TStockDB>(this);
     GUI = std::make_unique<TBASEObjectGUI>(this);
     GUI->ShowRemovedAsInactive = true;
@@ -218,7 +218,14 @@ void TStock::SetReferenceForSpeed() {
     NamedReferenceFlag = StockRef && StockRef->State() == msRefLoaded;
 }
 
+void TStock::ResetAverageCost() {
+    BaseUnitAverageCost = CalculatedBaseUnitCost();
+    static_cast<TStockDB*>(DB.get())->WriteAverageCost = true;
+}
+
 void TStock::Save() {
+    if (BaseUnitAverageCost == 0 && !IsRemoved())
+        ResetAverageCost();
     TdsdZavarUviager* ds = datasource();
     if (!ds || !ds->Global()) {
         TBASEObject::Save();
@@ -342,6 +349,8 @@ void TStockDB::SetObjectStrings(TSQLStrings& lines) {
     lines.AddValue(SqlBool(s->IsDeleted));
     if (WriteAverageCost)
         lines.AddValue(SqlFloat(s->BaseUnitAverageCost));
+    s->Calc->Mode = cmAlways;
+    s->BaseUnitCurrentCost = s->GetBaseUnitCurrentCost();
     lines.AddValue(SqlFloat(s->BaseUnitCurrentCost));
     if (!corporate())
         for (int i = 1; i <= kStockPriceLevels; ++i)

@@ -28,6 +28,7 @@
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
+#include "objects/stock/stockcalc.h"
 #include "objects/stock/stockunits.h"
 
 namespace objects {
@@ -129,6 +130,28 @@ public:
     double PriceAsBaseUnit(int n) const { return Divide(Price(n), GetSellingUnitBaseQty()); }
     QString GetPriceListAsString() const { return PriceListText(Prices); }
     void SetPriceListAsString(const QString& text);
+
+    // The cost calculator (mode always after construction).
+    std::unique_ptr<TStockCalc> Calc;
+    double CalculatedSupplierBaseUnitCost() { return Calc->GetSupplierBaseUnitCost(); }
+    double CalculatedBaseUnitCost() { return Calc->GetBaseUnitCost(); }
+    double CalculatedTransferUnitCost() { return Calc->GetTransferUnitCost(); }
+    double CalculatedStockUnitCost() { return Calc->GetStockUnitCost(); }
+    double CalculatedSellingUnitCost() { return Calc->GetSellingUnitCost(); }
+    double CalculatedRecipeBaseUnitCost() { return Calc->GetRecipeBaseUnitCost(); }
+    double CalculatedDefaultSupplierCost() { return Calc->GetSupplierCost(); }
+    double CalculatedCost() { return Calc->GetSellingUnitCost(); }
+    double CalculatedQuantityOnHand() { return Calc->GetQuantityOnHand(); }
+    double CalculatedCostQuick() const { return BaseUnitCurrentCost * GetSellingUnitBaseQty(); }
+    double GetBaseUnitCurrentCost() { return CalculatedBaseUnitCost(); }
+    double PriceGrossMargin(int n) { return GrossMargin(CalculatedSellingUnitCost(), Price(n)); }
+    double PriceCostOfSale(int n) { return CostOfSale(CalculatedSellingUnitCost(), Price(n)); }
+    double PriceMarkup(int n) { return Markup(CalculatedSellingUnitCost(), Price(n)); }
+    // Whole parcels of the default supplier terms that hold the quantity.
+    double CalculatedReorderAmount(double required) { return ReorderAmount(required, Calc->GetSupplierReorderParcelQuantity()); }
+    // The average becomes the calculated base-unit cost; the next write stores it.
+    void ResetAverageCost();
+    void ResetBaseUnitCost() { BaseUnitCurrentCost = CalculatedBaseUnitCost(); }
 
     bool IsSupplied() const { return StockType == stSupplied; }
     bool IsRecipe() const { return StockType == stRecipe; }
