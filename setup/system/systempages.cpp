@@ -16,6 +16,8 @@ std::unique_ptr<SystemPage> MakePromoPage(TfrmSystem& d);
 std::unique_ptr<SystemPage> MakeLanguagePage(TfrmSystem& d);
 std::unique_ptr<SystemPage> MakeMessagesPage(TfrmSystem& d);
 std::unique_ptr<SystemPage> MakeLoyaltyPage(TfrmSystem& d);
+std::unique_ptr<SystemPage> MakeClerkTypePage(TfrmSystem& d);
+std::unique_ptr<SystemPage> MakeDiscountTypePage(TfrmSystem& d);
 
 const std::vector<SystemPageEntry>& SystemPages() {
     static const std::vector<SystemPageEntry> pages = {
@@ -30,6 +32,9 @@ const std::vector<SystemPageEntry>& SystemPages() {
         {tabLanguage, MakeLanguagePage},
         {tabUDM, MakeMessagesPage},
         {tabLC, MakeLoyaltyPage},
+        {tabCT, MakeClerkTypePage},
+        // Beside the price level names, on their tab.
+        {tabPLV, MakeDiscountTypePage},
         // The frame's own save steps come last among the pages of a step.
         {-1, MakeFrameSavePage},
     };
