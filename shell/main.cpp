@@ -8,6 +8,7 @@
 #include <QSocketNotifier>
 
 #include "framework/db/setupstep.h"
+#include "objects/stock/stockprogram.h"
 #include "objects/venue/venuekind.h"
 #include "reports/emailreportobjects.h"
 #include "platform/libraries.h"
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
         return shell::SetMasterPasswordFromTerminal();
     // The set-up step creates the tables the business units declare.
     objects::InstallVenueKinds();
+    objects::InstallStockIntoProgram();
     reports::InstallEmailReportKind();
     if (app.arguments().contains(QLatin1String(framework::db::kSetupBackOfficeOption)))
         return framework::db::SetupBackOfficeFromArguments(app.arguments());

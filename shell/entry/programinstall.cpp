@@ -23,6 +23,7 @@
 #include "dispatch/families.h"
 #include "framework/app/programinstall.h"
 #include "framework/bo/programinstall.h"
+#include "objects/stock/stockprogram.h"
 #include "objects/venue/programinstall.h"
 #include "dispatch/incoming.h"
 #include "dispatch/maintimer.h"
@@ -414,6 +415,7 @@ void InstallProgram() {
     framework::InstallIntoProgram();
     framework::bo::InstallIntoProgram();
     objects::InstallIntoProgram();
+    objects::InstallStockIntoProgram();
     installShell();
     installTillSide();
     localdb::InstallIntoProgram({
