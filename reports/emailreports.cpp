@@ -140,7 +140,10 @@ void TEmailReportSchedule::Wait() {
 void InstallEmailReportSchedule() {
     InstallEmailReportKind();
     auto* app = QCoreApplication::instance();
-    if (!app) return;
+    // One schedule for the application, however often the program is set up in it.
+    static bool installed = false;
+    if (!app || installed) return;
+    installed = true;
     auto* schedule = new TEmailReportSchedule();
     auto* timer = new QTimer(app);
     timer->setInterval(TEmailReportSchedule::TickMs);
