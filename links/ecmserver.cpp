@@ -88,6 +88,10 @@ void TTcpECMClient::pushed() {
 TWEZUZuvuro::Options TWEZUZuvuro::OptionsFromSettings() {
     Options o;
     ReadListenPlace(QStringLiteral("ECMServerAddress"), QStringLiteral("ECMServerPort"), o.address, o.port);
+    if (auto v = platform::SettingsStore::machine().readInteger(
+            QStringLiteral("Software\\Kelvo POS\\Corvix\\System Settings"), QStringLiteral("ECMDiscoveryIdentifyTimeout"));
+        v && *v > 0)
+        o.discoveredGraceMs = *v;
     return o;
 }
 
@@ -145,6 +149,19 @@ uint8_t* TWEZUZuvuro::ECMAddRecord(uint32_t ecmId) const {
     return ECMFindRecord(ecmId);
 }
 
+void TWEZUZuvuro::ExpectIdentification(uint32_t ecmId) {
+    if (!awaiting_.insert(ecmId).second) return;
+    QTimer::singleShot(options_.discoveredGraceMs, this, [this, ecmId] {
+        if (awaiting_.erase(ecmId) == 0) return;
+        tillstore::ListStruct* store = ecmStore();
+        uint8_t* found = ECMFindRecord(ecmId);
+        if (!store || !found) return;
+        store->DeleteRecord(found);
+        if (!store->IsMemoryOnly()) store->SaveFile();
+        journal(QStringLiteral("ECM record removed (never identified after discovery), ID: ") + QString::number(ecmId));
+    });
+}
+
 void TWEZUZuvuro::clientConnect() {
     while (QTcpSocket* s = server_->nextPendingConnection()) {
         const QString address = PeerText(s->peerAddress());
@@ -156,6 +173,7 @@ void TWEZUZuvuro::clientConnect() {
             c->deleteLater();
             continue;
         }
+        s->setReadBufferSize(ReadBufferBytes);
         journal(QStringLiteral("Ethernet Up") + ConnectionText(*c));
         clients_.push_back(c);
         EthernetConnections().add(c);
@@ -209,7 +227,9 @@ bool TWEZUZuvuro::writeBytes(TTcpECMClient& c, const QByteArray& bytes) {
 }
 
 void TWEZUZuvuro::dataAvailable(TTcpECMClient* c) {
-    const QByteArray bytes = c->socket()->readAll();
+    c->readQueued = false;
+    if (c->closing) return;
+    const QByteArray bytes = c->socket()->read(ReadChunkBytes);
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
     size_t pos = 0;
     while (pos < size_t(bytes.size()) && !c->closing) {
@@ -233,6 +253,11 @@ void TWEZUZuvuro::dataAvailable(TTcpECMClient* c) {
         } catch (const std::exception& e) {
             postLine(QStringLiteral("Server exception occured: ") + QString::fromLocal8Bit(e.what()));
         }
+    }
+    // What is left waits for a later turn, after the other connections.
+    if (!c->closing && c->socket()->bytesAvailable() > 0 && !c->readQueued) {
+        c->readQueued = true;
+        QMetaObject::invokeMethod(c, [this, c] { dataAvailable(c); }, Qt::QueuedConnection);
     }
 }
 
@@ -276,6 +301,7 @@ void TWEZUZuvuro::identify(TTcpECMClient& c, const QByteArray& record) {
     const services::ecm::Identity id = services::ecm::DecodeIdentity(record);
     c.ReplyTimeout = TTcpECMClient::IdentifiedReplyTimeout;
     c.ECMID = id.id;
+    awaiting_.erase(id.id);
     uint8_t* found = ECMFindRecord(id.id);
     if (!found) {
         if (!options_.allowNewEcms) {
@@ -593,6 +619,7 @@ void TEcmDiscovery::dataAvailable() {
             }
             found = ecm_.ECMAddRecord(id);
             if (!found) continue;
+            ecm_.ExpectIdentification(id);
         }
         const QString password = tillstore::ECMStruct(platform::ByteView(found, tillstore::ECMStruct::Size)).password();
         const QByteArray reply = services::ecm::MakeDiscoveryReply(ecm_.serverPort(), serverAddress(d.destinationAddress()),

@@ -16,6 +16,11 @@
 // record for an unknown ECM only while SystemAllowNewECMs is on and the ECM
 // store holds fewer than SystemECMCount records, and every answer is logged.
 //
+// A record discovery made is removed again, with a journal line, when its ECM
+// has not identified itself on the ECM server within the grace time
+// ("System Settings" / "ECMDiscoveryIdentifyTimeout", ms, three minutes), so
+// strangers sending discovery requests cannot fill the ECM store for good.
+//
 // The send timer's watchdog (Watchdog, every 500 ms) sends the sync byte to
 // an ECM that has been quiet for 11 ticks and has nothing queued, and closes
 // one whose last frame is more than 31 s old.
@@ -24,6 +29,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 #include <QDateTime>
 #include <QHostAddress>
@@ -81,6 +87,8 @@ public:
     static constexpr int NoTrafficSeconds = 31;
     EthernetFrameBuffer frame{services::Dialect::Ecm};
     bool closing = false;
+    // A later read of what is left in the socket's buffer is queued.
+    bool readQueued = false;
     // The frame last written has not been reported sent yet.
     bool framePending = false;
 
@@ -95,12 +103,17 @@ class TWEZUZuvuro : public QObject {
 public:
     static constexpr quint16 DefaultPort = 8884;
     static constexpr int WatchdogIdleTicks = 10;
+    // Each socket buffers at most ReadBufferBytes (the kernel holds the rest,
+    // slowing a streaming sender by TCP itself); one read event takes at most
+    // ReadChunkBytes, the rest on a later turn, so connections take turns.
+    static constexpr qint64 ReadBufferBytes = 64 * 1024, ReadChunkBytes = 16 * 1024;
 
     struct Options {
         QHostAddress address = QHostAddress::AnyIPv4;
         quint16 port = DefaultPort;
         int ecmCount = 10;          // SystemECMCount
         bool allowNewEcms = true;   // SystemAllowNewECMs
+        int discoveredGraceMs = 180000;
     };
     // "System Settings": "ECMServerAddress" and "ECMServerPort" (0.0.0.0 and
     // 8884, port 0 for any free one). The ECM count and the new-ECM switch
@@ -140,6 +153,9 @@ public:
     uint8_t* ECMFindRecord(uint32_t ecmId) const;
     // A new record with the ECM defaults and that ID; null when it could not be stored.
     uint8_t* ECMAddRecord(uint32_t ecmId) const;
+    // The record of ecmId was just made by discovery: it goes again unless
+    // the ECM identifies within the grace time.
+    void ExpectIdentification(uint32_t ecmId);
 
     // The communications setup's operations on a live connection: drop it
     // at once, or send bytes and close once they are written.
@@ -164,6 +180,8 @@ private:
     Options options_;
     std::vector<TTcpECMClient*> clients_;
     tillstore::ListStruct* store_ = nullptr;
+    // Made by discovery, not identified yet.
+    std::set<uint32_t> awaiting_;
 };
 
 // What the communications setup watches while it is open: a connection

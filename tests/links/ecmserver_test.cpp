@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <QElapsedTimer>
+#include <QTcpSocket>
 
 #include "links/ecmserver.h"
 #include "links/ethernetservers.h"
@@ -129,7 +130,7 @@ TEST_F(EcmServer, DiscoveryAnswersWithPortAddressAndPasswordAndCreatesTheRecord)
     sim.discover(address, servers->Discovery()->localPort(), hex("0E 03 00 00 00"));
     ASSERT_TRUE(waitFor([&] { return sim.discoveryAnswers().size() == 2; }));
     EXPECT_EQ(ecm().ECMFindRecord(2), nullptr);
-    EXPECT_FALSE(linePosted("ID: 2"));
+    EXPECT_FALSE(linePosted("never identified after discovery), ID: 2"));
 }
 
 // With new ECMs refused, an unknown ECM is told nothing; an ECM flagged not
@@ -390,4 +391,54 @@ TEST_F(EcmServer, RandomDisconnectsLeaveNoTillOnlineWithoutItsEcm) {
     }));
     servers->Stop();
     for (int i = 0; i < 10; ++i) EXPECT_FALSE(online(uint16_t(2000 + i)));
+}
+
+// Discovery's record for an ECM that never identifies goes again after the
+// grace time, with a line; one whose ECM identified stays.
+TEST_F(EcmServer, DiscoveredRecordWithoutIdentificationIsRemovedAfterTheGraceTime) {
+    platform::SettingsStore::machine().writeInteger(Key, "ECMDiscoveryIdentifyTimeout", 400);
+    start();
+    EcmSimulator sim(testsupport::nextLoopbackAddress());
+    const quint16 port = servers->Discovery()->localPort();
+    sim.discover(address, port, hex("0E 01 00 00 00"));
+    sim.discover(address, port, hex("0E 02 00 00 00"));
+    ASSERT_TRUE(waitFor([&] { return sim.discoveryAnswers().size() == 2; }));
+    ASSERT_NE(ecm().ECMFindRecord(1), nullptr);
+    identifiedSim(2);
+    EXPECT_TRUE(waitFor([&] { return ecm().ECMFindRecord(1) == nullptr; }, 3000));
+    EXPECT_TRUE(linePosted("ECM record removed (never identified after discovery), ID: 1"));
+    waitFor([] { return false; }, 300);
+    EXPECT_NE(ecm().ECMFindRecord(2), nullptr);
+    EXPECT_FALSE(linePosted("never identified after discovery), ID: 2"));
+}
+
+// A connection streaming whole records is held to the read bound, and another
+// ECM identifies and is answered meanwhile.
+TEST_F(EcmServer, EndlessStreamIsHeldToTheReadBoundWhileAnotherEcmIsServed) {
+    start();
+    QTcpSocket hostile;
+    hostile.bind(testsupport::nextLoopbackAddress());
+    hostile.connectToHost(address, ecm().serverPort());
+    ASSERT_TRUE(hostile.waitForConnected(3000));
+    ASSERT_TRUE(waitFor([&] { return ecm().clients().size() == 1; }));
+    QTcpSocket* side = ecm().clients()[0]->socket();
+    EXPECT_EQ(side->readBufferSize(), TWEZUZuvuro::ReadBufferBytes);
+    QByteArray block;
+    while (block.size() < 300000) block += hex("05 07 00 00 00");
+    EcmSimulator& good = connectSim();
+    good.identify(identityOf(3, 200));
+    qint64 most = 0, streamed = 0;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            if (hostile.bytesToWrite() < block.size()) {
+                hostile.write(block);
+                streamed += block.size();
+            }
+            most = std::max(most, side->bytesAvailable());
+            return good.frames().size() == 1;
+        },
+        5000));
+    EXPECT_GE(streamed, 2 * block.size());
+    EXPECT_LE(most, TWEZUZuvuro::ReadBufferBytes);
+    EXPECT_EQ(hostile.state(), QAbstractSocket::ConnectedState);
 }
