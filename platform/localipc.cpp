@@ -140,7 +140,9 @@ void LocalEndpoint::watch() {
     const qint64 now = clock_.elapsed();
     QList<QLocalSocket*> silent;
     for (auto it = connections_.begin(); it != connections_.end(); ++it)
-        if (now - it->lastHeardMs >= limits_.idleMs) silent << it.key();
+        if (now - it->lastHeardMs >= limits_.idleMs ||
+            (it->frameStartMs >= 0 && now - it->frameStartMs >= limits_.frameMs))
+            silent << it.key();
     for (QLocalSocket* s : silent) drop(s);
 
     // The server stops for good when accepting fails (no descriptors left)
@@ -161,10 +163,22 @@ void LocalEndpoint::watch() {
 
 void LocalEndpoint::onNewConnection() {
     while (QLocalSocket* s = server_.nextPendingConnection()) {
-        if (!peerIsSameUser(s->socketDescriptor()) || connections_.size() >= limits_.maxConnections) {
+        if (!peerIsSameUser(s->socketDescriptor())) {
             s->abort();
             s->deleteLater();
             continue;
+        }
+        // Full: the connection silent longest yields to the new one, so a
+        // crowd of slow senders cannot keep every command out.
+        if (connections_.size() >= limits_.maxConnections) {
+            QLocalSocket* oldest = nullptr;
+            qint64 heard = 0;
+            for (auto it = connections_.begin(); it != connections_.end(); ++it)
+                if (!oldest || it->lastHeardMs < heard) {
+                    oldest = it.key();
+                    heard = it->lastHeardMs;
+                }
+            if (oldest) drop(oldest);
         }
         // Unread bytes stay in the kernel, not in our memory.
         const qint64 frame = localmessage::kHeader + qint64(limits_.maxPayload);
@@ -200,6 +214,7 @@ void LocalEndpoint::onReadyRead(QLocalSocket* s) {
         if (room > 0 && s->bytesAvailable() > 0) {
             const QByteArray more = s->read(room);
             if (!more.isEmpty()) {
+                if (it->buffer.isEmpty()) it->frameStartMs = clock_.elapsed();
                 it->buffer.append(more);
                 it->lastHeardMs = clock_.elapsed();
             }
@@ -219,6 +234,8 @@ void LocalEndpoint::onReadyRead(QLocalSocket* s) {
         }
         QByteArray payload = buf.mid(localmessage::kHeader, len);
         buf.remove(0, localmessage::kHeader + len);
+        // The next frame's clock runs from now if part of it is here already.
+        it->frameStartMs = buf.isEmpty() ? -1 : clock_.elapsed();
         emit messageReceived(kind, payload);
     }
 }

@@ -14,8 +14,9 @@
 // A length above the limit ends the connection.
 //
 // An endpoint stays up under a flood or a hostile local program: it holds at
-// most a set number of connections (one more is closed at once), closes a
-// connection that has sent nothing for a while, buffers at most a few frames
+// most a set number of connections (when full, the one silent longest yields
+// to the new one), closes a connection that has sent nothing for a while or
+// whose frame has not completed within a time-out, buffers at most a few frames
 // per connection, and when accepting fails (no file descriptors left) it
 // listens again as soon as it can, with a line in the journal each time.
 
@@ -45,6 +46,7 @@ struct LocalEndpointLimits {
     uint32_t maxPayload = kMaxLocalPayload;  // a longer frame ends its connection
     int maxConnections = 16;
     int idleMs = 5000;        // a connection silent this long is closed
+    int frameMs = 5000;       // a frame begun must be whole within this
     int bufferedFrames = 4;   // frames of maxPayload one connection may hold unread
     int watchMs = 1000;       // how often idle connections and the listener are checked
 };
@@ -81,6 +83,7 @@ private:
     struct Connection {
         QByteArray buffer;
         qint64 lastHeardMs = 0;
+        qint64 frameStartMs = -1;  // the first byte of the frame not yet whole; -1 between frames
     };
     bool startListening();
     void onNewConnection();

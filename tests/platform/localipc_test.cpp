@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cstring>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocalSocket>
 #include <QTemporaryDir>
@@ -158,4 +159,49 @@ TEST_F(LocalIpcTest, PeerOfAnotherUserIsRefused) {
     // The owner still gets through.
     EXPECT_TRUE(sendLocalMessage("TfrmMain", 1, "ok"));
     EXPECT_TRUE(testsupport::waitFor([&] { return got.size() == 1; }));
+}
+
+// A frame trickling in a byte at a time is closed at the frame time-out even
+// though the sender is never silent; with every slot taken, the connection
+// silent longest yields and a new sender's command still arrives.
+TEST_F(LocalIpcTest, TricklingFrameTimesOutAndTheOldestIdleConnectionYields) {
+    LocalEndpointLimits limits;
+    limits.maxConnections = 2;
+    limits.idleMs = 10000;
+    limits.frameMs = 300;
+    limits.watchMs = 50;
+    LocalEndpoint main("TfrmMain", limits);
+    ASSERT_TRUE(main.listen());
+    attach(main);
+
+    QLocalSocket slow;
+    slow.connectToServer(main.path());
+    ASSERT_TRUE(slow.waitForConnected(2000));
+    const QByteArray frame = encodeLocalMessage(0x8065, QByteArray(4, 'x'));
+    QElapsedTimer t;
+    t.start();
+    int sent = 0;
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            if (sent < frame.size() && t.elapsed() >= 100 * sent) {
+                slow.write(frame.mid(sent++, 1));
+                slow.flush();
+            }
+            return slow.state() == QLocalSocket::UnconnectedState;
+        },
+        3000));
+    EXPECT_LT(sent, frame.size());
+    EXPECT_TRUE(got.empty());
+
+    QLocalSocket first, second;
+    for (QLocalSocket* s : {&first, &second}) {
+        s->connectToServer(main.path());
+        ASSERT_TRUE(s->waitForConnected(2000));
+        ASSERT_TRUE(testsupport::waitFor([&] { return main.connectionCount() == (s == &first ? 1 : 2); }));
+    }
+    EXPECT_TRUE(sendLocalMessage("TfrmMain", 0x8066, "go"));
+    ASSERT_TRUE(testsupport::waitFor([&] { return got.size() == 1; }));
+    EXPECT_EQ(got[0].kind, 0x8066u);
+    EXPECT_TRUE(testsupport::waitFor([&] { return first.state() == QLocalSocket::UnconnectedState; }));
+    EXPECT_EQ(second.state(), QLocalSocket::ConnectedState);
 }
