@@ -18,6 +18,7 @@ std::unique_ptr<SystemPage> MakeMessagesPage(TfrmSystem& d);
 std::unique_ptr<SystemPage> MakeLoyaltyPage(TfrmSystem& d);
 std::unique_ptr<SystemPage> MakeClerkTypePage(TfrmSystem& d);
 std::unique_ptr<SystemPage> MakeDiscountTypePage(TfrmSystem& d);
+std::unique_ptr<SystemPage> MakeRulePage(TfrmSystem& d);
 
 const std::vector<SystemPageEntry>& SystemPages() {
     static const std::vector<SystemPageEntry> pages = {
@@ -35,6 +36,7 @@ const std::vector<SystemPageEntry>& SystemPages() {
         {tabCT, MakeClerkTypePage},
         // Beside the price level names, on their tab.
         {tabPLV, MakeDiscountTypePage},
+        {tabDiscount, MakeRulePage},
         // The frame's own save steps come last among the pages of a step.
         {-1, MakeFrameSavePage},
     };
