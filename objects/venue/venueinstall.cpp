@@ -4,6 +4,7 @@
 #include "objects/venue/glcode.h"
 #include "objects/venue/keypad.h"
 #include "objects/venue/pricelevel.h"
+#include "objects/venue/rule.h"
 #include "objects/venue/stockcategory.h"
 #include "objects/venue/systemoption.h"
 #include "objects/venue/taxlevel.h"
@@ -28,9 +29,11 @@ void InstallVenueKinds() {
     venue::InstallKeypadKinds();
     venue::InstallGLCodeKind();
     venue::InstallCurrencyKinds();
+    venue::InstallRuleKinds();
 }
 
 void RemoveVenueKinds() {
+    venue::RemoveRuleKinds();
     venue::RemoveCurrencyKinds();
     venue::RemoveGLCodeKind();
     venue::RemoveKeypadKinds();
