@@ -788,7 +788,20 @@ bool ListStruct::LoadFile(uint32_t& count) {
     }
 
     bool full = false;
-    const qint64 whole = loadRecords(content, count, full);
+    uint32_t zeroKeyed = 0, firstZeroKeyed = 0;
+    const qint64 whole = loadRecords(content, count, full, zeroKeyed, firstZeroKeyed);
+    if (zeroKeyed > 0) {
+        // Whatever those records were, their bytes stay on disk.
+        const QString kept = keepAside(content);
+        PostActivityLine(QStringLiteral("Record file %1 holds %2 record(s) with key 0 between good records (the "
+                                        "first is record %3 of the file); they are left out, %4")
+                             .arg(fileName_)
+                             .arg(zeroKeyed)
+                             .arg(firstZeroKeyed)
+                             .arg(kept.isEmpty() ? QStringLiteral("and no copy of the file could be written")
+                                                 : QStringLiteral("the file as it was is kept as ") + kept),
+                         false, false, true, true);
+    }
     if (whole < content.size()) cutPartialTail(content, whole);
     return full;
 }
@@ -832,12 +845,27 @@ void ListStruct::cutPartialTail(const QByteArray& content, qint64 whole) {
                      false, false, true, true);
 }
 
-qint64 ListStruct::loadRecords(const QByteArray& content, uint32_t& count, bool& full) {
+qint64 ListStruct::loadRecords(const QByteArray& content, uint32_t& count, bool& full, uint32_t& zeroKeyed,
+                               uint32_t& firstZeroKeyed) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(content.constData());
     const qint64 size = content.size();
     qint64 at = recordfile::HeaderSize;
     std::vector<Place> places(std::max<size_t>(capacity_, 1));
     full = false;
+    // Zero-keyed records seen since the last good one; they count as damage
+    // once a good record follows them.
+    uint32_t pendingZero = 0, pendingFirst = 0;
+    zeroKeyed = firstZeroKeyed = 0;
+    const auto seen = [&](bool zero) {
+        if (zero) {
+            if (pendingZero++ == 0) pendingFirst = count;
+            return;
+        }
+        if (pendingZero == 0) return;
+        if (zeroKeyed == 0) firstZeroKeyed = pendingFirst;
+        zeroKeyed += pendingZero;
+        pendingZero = 0;
+    };
 
     if (keyed_) {
         while (at + baseSize_ <= size) {
@@ -854,6 +882,7 @@ qint64 ListStruct::loadRecords(const QByteArray& content, uint32_t& count, bool&
             at += varBytes;
             const uint32_t key = loadKey(fixed);
             ++count;
+            seen(key == 0);
             if (key < capacity_) places[key] = {int32_t(start), uint32_t(baseSize_ + varBytes)};
             if (key == 0 || key >= capacity_) continue;
             Record r;
@@ -874,6 +903,7 @@ qint64 ListStruct::loadRecords(const QByteArray& content, uint32_t& count, bool&
             const uint8_t* rec = bytes + at;
             at += baseSize_;
             ++count;
+            seen(loadKey(rec) == 0);
             if (loadKey(rec) == 0) continue;
             Record r;
             try {

@@ -255,7 +255,11 @@ private:
 
     // Answers where the whole records end (the content's size when nothing
     // is left over but records beyond a sequential list's capacity).
-    qint64 loadRecords(const QByteArray& content, uint32_t& count, bool& full);
+    // A record whose key is 0 with good records after it is damage (the
+    // program never writes one there): `zeroKeyed` counts them and
+    // `firstZeroKeyed` is the first one's number in the file (from 1).
+    qint64 loadRecords(const QByteArray& content, uint32_t& count, bool& full, uint32_t& zeroKeyed,
+                       uint32_t& firstZeroKeyed);
     // Writes a copy of content under the first free backup name (the name
     // itself, then numbered); answers that name, empty on failure.
     QString keepAside(const QByteArray& content) const;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QFile>
 
 #include "platform/activity.h"
 #include "platform/files.h"
@@ -186,4 +187,40 @@ TEST_F(SettingsBlockFiles, ABlockThatCannotBeReadIsNeverSavedOver) {
     EXPECT_EQ(folder.read("Corvix.sys"), good);
     LoadSystemSettings(block);  // readable again: saved as usual
     EXPECT_TRUE(SaveSystemSettings(block));
+}
+
+// ---------------------------------------------------------------- zero-keyed records
+
+// A record zeroed between good ones (a block of zero bytes written over it)
+// keeps the file under the backup name and is named in the journal; the
+// others load. Zero-keyed records after the last good one are no damage.
+TEST(DamagedRecordFiles, AZeroKeyedRecordBetweenGoodOnesKeepsTheFileAsideAndIsNamed) {
+    for (const bool keyed : {true, false}) {
+        SCOPED_TRACE(keyed ? "keyed" : "sequential");
+        const QByteArray zero(8, '\0');
+        {
+        testsupport::TempProgramFolder tmp;
+        platform::takeUnsunkActivity();
+        const QByteArray bad = recordFile({record(1, 10), record(2, 20), zero, record(4, 40), zero}, 8, 0, 1);
+        tmp.write("z.dat", bad);
+        auto list = std::make_unique<ListStruct>("Z.tmp", 51, 8, 9, "z.dat", keyed, 0, 2, nullptr, 2, 2, 0, 0);
+        const QStringList journal = platform::takeUnsunkActivity();
+        EXPECT_TRUE(journalNames(journal, "Record file z.dat holds 1 record(s) with key 0 between good records (the "
+                                          "first is record 3 of the file)"))
+            << journal.join('\n').toStdString();
+        EXPECT_TRUE(journalNames(journal, "kept as Z.tmp")) << journal.join('\n').toStdString();
+        EXPECT_EQ(tmp.read("Z.tmp"), bad);
+        int found = 0;
+        int32_t cursor = -1;
+        for (list->First(cursor); list->Next(cursor);) ++found;
+        EXPECT_EQ(found, 3);
+        }
+        // Zero-keyed records only at the end: no line, no copy.
+        testsupport::TempProgramFolder clean;
+        platform::takeUnsunkActivity();
+        clean.write("z.dat", recordFile({record(1, 10), record(2, 20), zero}, 8, 0, 1));
+        auto fine = std::make_unique<ListStruct>("Z.tmp", 51, 8, 9, "z.dat", keyed, 0, 2, nullptr, 2, 2, 0, 0);
+        EXPECT_FALSE(journalNames(platform::takeUnsunkActivity(), "key 0"));
+        EXPECT_FALSE(QFile::exists(clean.path() + "/Z.tmp"));
+    }
 }
