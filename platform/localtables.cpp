@@ -179,7 +179,37 @@ QString timestampText(const QDateTime& dt) {
     return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+namespace {
+// "yyyy-MM-dd HH:mm:ss" with an optional ".zzz", read digit by digit: the
+// stored form, read for every row of a day's records, without the general
+// parser's cost.
+bool digits(const QString& t, int at, int n, int& out) {
+    out = 0;
+    for (int i = at; i < at + n; ++i) {
+        const QChar c = t.at(i);
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+        out = out * 10 + (c.unicode() - '0');
+    }
+    return true;
+}
+QDateTime storedTimestamp(const QString& t) {
+    if (t.size() != 19 && t.size() != 23) return {};
+    if (t.at(4) != QLatin1Char('-') || t.at(7) != QLatin1Char('-') || t.at(10) != QLatin1Char(' ') ||
+        t.at(13) != QLatin1Char(':') || t.at(16) != QLatin1Char(':') || (t.size() == 23 && t.at(19) != QLatin1Char('.')))
+        return {};
+    int y, mo, d, h, mi, s, ms = 0;
+    if (!digits(t, 0, 4, y) || !digits(t, 5, 2, mo) || !digits(t, 8, 2, d) || !digits(t, 11, 2, h) ||
+        !digits(t, 14, 2, mi) || !digits(t, 17, 2, s) || (t.size() == 23 && !digits(t, 20, 3, ms)))
+        return {};
+    const QDate date(y, mo, d);
+    const QTime time(h, mi, s, ms);
+    if (!date.isValid() || !time.isValid()) return {};
+    return QDateTime(date, time);
+}
+} // namespace
+
 QDateTime timestampFromText(const QString& text) {
+    if (QDateTime fast = storedTimestamp(text); fast.isValid()) return fast;
     QDateTime dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
     if (!dt.isValid()) dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (!dt.isValid()) dt = QDateTime::fromString(text, Qt::ISODateWithMs);

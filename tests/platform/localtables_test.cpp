@@ -243,3 +243,20 @@ TEST(LocalDatabaseFile, ANewFileIsOwnerOnly) {
     EXPECT_EQ(QFile::permissions(db.filePath()) & 0x0077, 0);
     EXPECT_EQ(QFileInfo(folder.file("Fresh")).permissions() & 0x0077, 0);
 }
+
+TEST(LocalTimestamps, StoredFormsAndOthersReadBack) {
+    const struct {
+        const char* text;
+        QDateTime expected;
+    } cases[] = {
+        {"2024-03-05 14:30:45", QDateTime(QDate(2024, 3, 5), QTime(14, 30, 45))},
+        {"2024-03-05 14:30:45.120", QDateTime(QDate(2024, 3, 5), QTime(14, 30, 45, 120))},
+        {"2024-03-05T14:30:45", QDateTime(QDate(2024, 3, 5), QTime(14, 30, 45))},
+        {"2024-02-30 14:30:45", QDateTime()},
+        {"2024-03-05 24:30:45", QDateTime()},
+        {"2024-03-05 14:3x:45", QDateTime()},
+        {"", QDateTime()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::timestampFromText(QString::fromLatin1(c.text)), c.expected) << c.text;
+}
