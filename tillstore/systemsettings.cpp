@@ -14,6 +14,9 @@ SystemSettingsStruct& SystemSettings() {
 #include <mutex>
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 #include "platform/activity.h"
 #include "platform/files.h"
@@ -223,9 +226,33 @@ QString heldSettingsPath;
 size_t bytesLoaded = 0;
 
 // Values the program never writes into a block: a block holding them was
-// not written as one (random bytes, another file under this name).
-bool plausible(const SystemSettingsStruct& block) {
-    return block.sqlMode() <= 1 && block.corporateLink() <= 1 && block.data()[SystemSettingsStruct::DayFirstDatesOffset] <= 1;
+// not written as one (random bytes, damage, another file under this name).
+// Answers what is wrong, empty for a block that may be used.
+// A block of another size (an older layout, or one with more after it) is
+// checked for the mode bytes only: its other bytes are read as they were.
+QString implausible(const SystemSettingsStruct& block, bool wholeBlock) {
+    const uint8_t* b = block.data();
+    const auto byteAbove = [&](size_t at, unsigned most) -> QString {
+        return b[at] > most ? QStringLiteral("byte %1 is %2").arg(at).arg(b[at]) : QString();
+    };
+    for (const auto& [at, most] : {std::pair<size_t, unsigned>{1874, 1}, {1881, 1},
+                                   {SystemSettingsStruct::DayFirstDatesOffset, 1}})
+        if (QString why = byteAbove(at, most); !why.isEmpty()) return why;
+    if (!wholeBlock) return {};
+    for (const auto& [at, most] : {std::pair<size_t, unsigned>{98, 2}, {500, 1}, {4136, 1}})
+        if (QString why = byteAbove(at, most); !why.isEmpty()) return why;
+    if (block.roundingAmount() > 100) return QStringLiteral("rounding amount %1").arg(block.roundingAmount());
+    for (int g = 1; g <= 4; ++g)
+        if (const int16_t t = block.updateTime(g); t < -1 || t >= 24 * 60)
+            return QStringLiteral("update time %1 is %2").arg(g).arg(t);
+    if (b[628] != 0 && b[628] != 1 && b[628] != 3) return QStringLiteral("group auto sort is %1").arg(b[628]);
+    // Texts end within their fields.
+    std::vector<std::pair<size_t, size_t>> texts = {{7, 20}, {29, 21}, {52, 21}, {75, 21}, {186, 21}, {207, 21}, {228, 21}};
+    for (size_t i = 0; i < 4; ++i) texts.push_back({102 + 21 * i, 21});
+    for (size_t i = 0; i < 6; ++i) texts.push_back({502 + 21 * i, 21});
+    for (const auto& [at, size] : texts)
+        if (std::memchr(b + at, 0, size) == nullptr) return QStringLiteral("the text at %1 has no end").arg(at);
+    return {};
 }
 
 void reportSettingsFile(const QString& text) {
@@ -271,7 +298,8 @@ void LoadSystemSettings(SystemSettingsStruct& block) {
     }
     SystemSettingsStruct read = block;
     ReadSystemSettings(read, file.get());
-    const bool impossible = !plausible(read);
+    const QString wrong = implausible(read, size == qint64(SystemSettingsStruct::Size));
+    const bool impossible = !wrong.isEmpty();
     if (!impossible && size == qint64(SystemSettingsStruct::Size)) {
         block = read;
         bytesLoaded = SystemSettingsStruct::Size;
@@ -286,11 +314,11 @@ void LoadSystemSettings(SystemSettingsStruct& block) {
         return;
     }
     if (impossible) {
-        reportSettingsFile(QStringLiteral("Settings file %1 (%2 bytes) holds values no settings block has; it is kept "
-                                          "as %3 and the default settings are used")
+        reportSettingsFile(QStringLiteral("Settings file %1 (%2 bytes) holds values no settings block has (%4); it is "
+                                          "kept as %3 and the default settings are used")
                                .arg(path)
                                .arg(size)
-                               .arg(aside));
+                               .arg(aside, wrong));
         return;
     }
     block = read;

@@ -3,6 +3,7 @@
 // names the file.
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <QDir>
 #include <QFile>
 
@@ -187,6 +188,50 @@ TEST_F(SettingsBlockFiles, ABlockThatCannotBeReadIsNeverSavedOver) {
     EXPECT_EQ(folder.read("Corvix.sys"), good);
     LoadSystemSettings(block);  // readable again: saved as usual
     EXPECT_TRUE(SaveSystemSettings(block));
+}
+
+// Damage the block's layout shows (random bytes over its start, a value out
+// of its field's range, a text with no end) gives the defaults, keeps the
+// file aside and names what is wrong.
+TEST_F(SettingsBlockFiles, DamageTheLayoutShowsGivesTheDefaultsAndNamesIt) {
+    struct Case {
+        const char* name;
+        std::function<void(QByteArray&)> damage;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"random start", [](QByteArray& b) { b.replace(0, 150, testsupport::randomBytes(150, 11)); }, ""},
+        {"rounding mode", [](QByteArray& b) { b[98] = 7; }, "byte 98 is 7"},
+        {"rounding amount", [](QByteArray& b) { b[100] = char(0xE8); b[101] = 3; }, "rounding amount 1000"},
+        {"update time", [](QByteArray& b) { b[258] = char(0xA0); b[259] = 0x05; }, "update time 2 is 1440"},
+        {"price level name", [](QByteArray& b) { b.replace(102, 21, QByteArray(21, 'x')); }, "the text at 102 has no end"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::takeUnsunkActivity();
+        QByteArray bad = goodBlock();
+        bad[98] = 1;  // a used value the defaults do not hold
+        c.damage(bad);
+        folder.write("Corvix.sys", bad);
+        SystemSettingsStruct block;
+        LoadSystemSettings(block);
+        SystemSettingsStruct defaults;
+        defaults.SetDefaults();
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(block.data()), SystemSettingsStruct::Size),
+                  QByteArray(reinterpret_cast<const char*>(defaults.data()), SystemSettingsStruct::Size));
+        EXPECT_EQ(folder.read("Corvix.sys.damaged"), bad);
+        const QStringList journal = platform::takeUnsunkActivity();
+        EXPECT_TRUE(journalNames(journal, "holds values no settings block has (" + QString::fromLatin1(c.why)))
+            << journal.join('\n').toStdString();
+        for (const QString& name : QDir(folder.path()).entryList({"Corvix.sys.damaged*"})) QFile::remove(folder.file(name));
+    }
+    // The good block is used as it is.
+    QByteArray good = goodBlock();
+    good[98] = 1;
+    folder.write("Corvix.sys", good);
+    SystemSettingsStruct block;
+    LoadSystemSettings(block);
+    EXPECT_EQ(block.roundingMode(), 1);
 }
 
 // ---------------------------------------------------------------- zero-keyed records
