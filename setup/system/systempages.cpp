@@ -19,6 +19,8 @@ std::unique_ptr<SystemPage> MakeLoyaltyPage(TfrmSystem& d);
 std::unique_ptr<SystemPage> MakeClerkTypePage(TfrmSystem& d);
 std::unique_ptr<SystemPage> MakeDiscountTypePage(TfrmSystem& d);
 std::unique_ptr<SystemPage> MakeRulePage(TfrmSystem& d);
+std::unique_ptr<SystemPage> MakeExchangeRatePage(TfrmSystem& d);
+std::unique_ptr<SystemPage> MakeUpsizePage(TfrmSystem& d);
 
 const std::vector<SystemPageEntry>& SystemPages() {
     static const std::vector<SystemPageEntry> pages = {
@@ -37,6 +39,8 @@ const std::vector<SystemPageEntry>& SystemPages() {
         // Beside the price level names, on their tab.
         {tabPLV, MakeDiscountTypePage},
         {tabDiscount, MakeRulePage},
+        {tabExRate, MakeExchangeRatePage},
+        {tabUpSize, MakeUpsizePage},
         // The frame's own save steps come last among the pages of a step.
         {-1, MakeFrameSavePage},
     };
