@@ -4,6 +4,7 @@
 #include "framework/db/schema.h"
 #include "framework/db/zavaruviager.h"
 #include "objects/stock/stock.h"
+#include "objects/stock/stockfamily.h"
 
 using namespace framework::db;
 
@@ -366,8 +367,10 @@ void TStockCategory::Save() {
     TBASEObject::Save();
     if (DB->IsSaveErr())
         return;
-    if (!wasLoaded && GroupID != PreviousGroupID)
+    if (!wasLoaded && GroupID != PreviousGroupID) {
+        StockFamilyAddTillUpdate_ByGroup(PreviousGroupID, GroupID);
         PreviousGroupID = GroupID;
+    }
     if (loadedOrChanged && TillUpdateRequired) {
         TillUpdateRequired = false;
         queueCategoryUpdate(ID);

@@ -5,6 +5,7 @@
 #include "objects/stock/procedures.h"
 #include "objects/stock/stock.h"
 #include "objects/stock/stockcategory.h"
+#include "objects/stock/stockfamily.h"
 #include "objects/stock/stockkinds.h"
 
 using namespace framework::db;
@@ -63,11 +64,8 @@ void declareStockTable() {
 void InstallStockObjects() {
     declareStockTable();
     rows::DeclareRowTable(rows::StockRecipeSpec());
-    DeclareTable({QStringLiteral("tblStockFamilyStock"),
-                  {{QStringLiteral("StockFamilyID"), TColumnKind::Integer, 0},
-                   {QStringLiteral("StockID"), TColumnKind::Integer, 0}},
-                  {}});
     InstallStockCategoryKinds();
+    InstallStockFamilyKind();
     RegisterStockProcedures();
     if (!StockRef) {
         StockRef = new TmgrStock();
@@ -96,6 +94,7 @@ void RemoveStockObjects() {
     delete StockStubRef;
     StockStubRef = nullptr;
     RemoveStockCategoryKinds();
+    RemoveStockFamilyKind();
 }
 
 } // namespace objects

@@ -1,0 +1,358 @@
+#include "objects/stock/stockfamily.h"
+
+#include "framework/app/appmgr.h"
+#include "framework/common/commonconvert.h"
+#include "framework/db/appservices.h"
+#include "framework/db/procedures.h"
+#include "framework/db/schema.h"
+#include "framework/db/zavaruviager.h"
+#include "platform/clock.h"
+#include "platform/datetime.h"
+
+using namespace framework::db;
+
+namespace objects {
+
+TmgrStockFamily* StockFamilyRef = nullptr;
+
+namespace {
+TdsdZavarUviager* datasource() { return ApplicationDatasource(); }
+
+// Cuts one part off the front of text: up to the first comma at or after
+// the part length; rest is what follows that comma.
+QString cutPart(const QString& text, QString& rest) {
+    const qsizetype comma = text.size() > kFamilyListPartLength ? text.indexOf(QLatin1Char(','), kFamilyListPartLength - 1) : -1;
+    if (comma < 0) {
+        rest.clear();
+        return text;
+    }
+    rest = text.mid(comma + 1);
+    return text.left(comma);
+}
+
+QString idColumn(TBASEObjectDB& db, const QString& sql, qint32 id) {
+    TSQLStrings lines;
+    lines.Add(sql, {SqlInt(id)});
+    auto q = db.ExecuteSQL(lines);
+    QStringList out;
+    if (q && q->IsSuccessful())
+        for (; !q->GetEOF(); q->Next())
+            out << QString::number(q->FieldByName(QStringLiteral("Val")).AsInteger());
+    return out.join(QLatin1Char(','));
+}
+
+QList<qint64> numbers(const QString& list) {
+    QList<qint64> out;
+    for (const QString& e : list.split(QLatin1Char(','))) {
+        bool ok = false;
+        const qint64 v = e.trimmed().toLongLong(&ok);
+        if (ok && v >= 0 && !out.contains(v))
+            out << v;
+    }
+    return out;
+}
+
+QString textArg(const TSqlValues& a, size_t i) { return i < a.size() ? a[i].value.toString() : QString(); }
+
+void replaceLinks(TProcContext& c, const QString& table, const QString& column, qint64 family, const QString& list) {
+    c.Exec(QStringLiteral("delete from %1 where StockFamilyID = ?").arg(table), {SqlInt(family)});
+    for (qint64 v : numbers(list))
+        c.Exec(QStringLiteral("insert into %1 (StockFamilyID, %2) values (?, ?)").arg(table, column),
+               {SqlInt(family), SqlInt(v)});
+}
+
+// The member list from the links: items linked singly, through a category
+// or through a group's categories; deleted items left out.
+void resolveMembers(TProcContext& c, qint64 family) {
+    c.Exec(QStringLiteral("delete from tblStockFamilyItem where FamilyID = ?"), {SqlInt(family)});
+    const TRows members = c.Select(QStringLiteral(
+               "select distinct s.ID from tblStock s "
+               "where COALESCE(s.IsDeleted, 'N') <> 'Y' and ("
+               " s.ID in (select StockID from tblStockFamilyStock where StockFamilyID = ?)"
+               " or s.CategoryID in (select CategoryID from tblStockFamilyCategory where StockFamilyID = ?)"
+               " or s.CategoryID in (select c.ID from tblCategory c join tblStockFamilyGroup g on g.GroupID = c.GroupID"
+               " where g.StockFamilyID = ?)) order by s.ID"),
+           {SqlInt(family), SqlInt(family), SqlInt(family)});
+    for (const auto& row : members.rows)
+        c.Exec(QStringLiteral("insert into tblStockFamilyItem (FamilyID, StockID) values (?, ?)"),
+               {SqlInt(family), SqlInt(row.value(0).toLongLong())});
+}
+
+void registerFamilyProcedures() {
+    RegisterProcedure(QStringLiteral("sp_tblStockFamilyGroup_Update"), [](TProcContext& c, const TSqlValues& a) {
+        const qint64 f = a.empty() ? 0 : a[0].value.toLongLong();
+        replaceLinks(c, QStringLiteral("tblStockFamilyGroup"), QStringLiteral("GroupID"), f, textArg(a, 1));
+        resolveMembers(c, f);
+        return TRows{};
+    });
+    RegisterProcedure(QStringLiteral("sp_tblStockFamilyCategory_Update"), [](TProcContext& c, const TSqlValues& a) {
+        const qint64 f = a.empty() ? 0 : a[0].value.toLongLong();
+        replaceLinks(c, QStringLiteral("tblStockFamilyCategory"), QStringLiteral("CategoryID"), f, textArg(a, 1));
+        resolveMembers(c, f);
+        return TRows{};
+    });
+    RegisterProcedure(QStringLiteral("sp_tblStockFamilyStock_Update"), [](TProcContext& c, const TSqlValues& a) {
+        const qint64 f = a.empty() ? 0 : a[0].value.toLongLong();
+        QStringList parts;
+        for (size_t i = 1; i < a.size(); ++i)
+            if (!textArg(a, i).isEmpty())
+                parts << textArg(a, i);
+        replaceLinks(c, QStringLiteral("tblStockFamilyStock"), QStringLiteral("StockID"), f, parts.join(QLatin1Char(',')));
+        resolveMembers(c, f);
+        return TRows{};
+    });
+    if (!ProcedureProvided(QStringLiteral("sp_tblTillUpdate_AddStockFamily")))
+        RegisterProcedure(QStringLiteral("sp_tblTillUpdate_AddStockFamily"), [](TProcContext& c, const TSqlValues& a) {
+            const qint64 f = a.empty() ? 0 : a[0].value.toLongLong();
+            const TRows tills = c.Select(QStringLiteral("select ID from tblTill order by ID"));
+            for (const auto& row : tills.rows)
+                c.Exec(QStringLiteral("insert into tblTillUpdate (TillID, UpdateTypeID, Data, Priority, Updating, IDList, Created) "
+                                      "values (?, ?, ?, 0, 'N', ?, ?)"),
+                       {SqlInt(row.value(0).toLongLong()), SqlInt(kTillUpdateStockFamily), SqlText(QString::number(f)),
+                        SqlBlob(QByteArray()), SqlDate(platform::toDateTimeValue(platform::clock().now()))});
+            return TRows{};
+        });
+}
+} // namespace
+
+QStringList FamilyListParts(const QString& list, bool* more) {
+    QStringList parts;
+    QString rest = list;
+    for (int i = 0; i < 4; ++i) {
+        if (rest.isEmpty()) {
+            parts << QString();
+            continue;
+        }
+        QString next;
+        parts << cutPart(rest, next);
+        rest = next;
+    }
+    if (more)
+        *more = !rest.isEmpty();
+    return parts;
+}
+
+TStockFamily::TStockFamily() {
+    DB = std::make_unique<TStockFamilyDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    GUI->ShowRemovedAsInactive = true;
+    ReferenceManager = StockFamilyRef;
+    LoadFromReferenceFlag = StockFamilyRef != nullptr;
+}
+
+void TStockFamily::Clear() {
+    TBASEObject::Clear();
+    Description.clear();
+    Comments.clear();
+    DepartmentID = 0;
+    CategoryIDs.clear(); GroupIDs.clear(); StockIDs.clear();
+    LinksChanged = false;
+}
+
+void TStockFamily::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    if (auto* s = dynamic_cast<const TStockFamily*>(source)) {
+        Description = s->Description; Comments = s->Comments; DepartmentID = s->DepartmentID;
+        CategoryIDs = s->CategoryIDs; GroupIDs = s->GroupIDs; StockIDs = s->StockIDs; LinksChanged = s->LinksChanged;
+    }
+}
+
+void TStockFamily::SetRemoved() {
+    TBASEObject::SetRemoved();
+    GroupIDs.clear(); CategoryIDs.clear(); StockIDs.clear();
+    LinksChanged = true;
+}
+
+void TStockFamily::Save() {
+    TdsdZavarUviager* ds = datasource();
+    if (!ds || !ds->Global()) {
+        TBASEObject::Save();
+        return;
+    }
+    TDbTransaction transaction(*ds->Global());
+    TBASEObject::Save();
+    if (DB->IsSaveErr())
+        return;
+    if (LinksChanged) {
+        StockFamilyAddTillUpdate_ByStockFamily(ID);
+        ds->StoredProc_sp_tblStockFamilyGroup_Update(ID, GroupIDs);
+        ds->StoredProc_sp_tblStockFamilyCategory_Update(ID, CategoryIDs);
+        bool more = false;
+        const QStringList parts = FamilyListParts(StockIDs, &more);
+        TProcedureCall call = PlainCall(QStringLiteral("sp_tblStockFamilyStock_Update"),
+                                        QStringLiteral("execute sp_tblStockFamilyStock_Update "),
+                                        {SqlInt(ID), SqlText(parts[0]), SqlText(parts[1]), SqlText(parts[2]), SqlText(parts[3])},
+                                        QStringLiteral(", "), QStringLiteral(" ; "));
+        if (more) {
+            // The bound fourth part carries everything after the third.
+            QString rest = StockIDs;
+            for (int i = 0; i < 3; ++i) {
+                QString next;
+                cutPart(rest, next);
+                rest = next;
+            }
+            call.args[4] = SqlText(rest);
+            call.text += QStringLiteral(" (more ids followed the fourth part)");
+        }
+        if (more && framework::AppMgr && framework::AppMgr->LogDirector)
+            framework::AppMgr->LogDirector->Write(call.text);
+        ds->CallStoredProcedure(call);
+        LinksChanged = false;
+    }
+    transaction.Commit();
+}
+
+QString TStockFamily::GetStockFamilyGroupIDs() {
+    return idColumn(*DB, QStringLiteral("select GroupID as Val from tblStockFamilyGroup where StockFamilyID = ? order by ID"), ID);
+}
+QString TStockFamily::GetStockFamilyCategoryIDs() {
+    return idColumn(*DB, QStringLiteral("select CategoryID as Val from tblStockFamilyCategory where StockFamilyID = ? order by ID"), ID);
+}
+QString TStockFamily::GetStockFamilyStockIDs() {
+    return idColumn(*DB, QStringLiteral("select StockID as Val from tblStockFamilyStock where StockFamilyID = ? order by ID"), ID);
+}
+
+QList<qint32> TStockFamily::MemberStockIDs() {
+    QList<qint32> out;
+    for (const QString& v : idColumn(*DB, QStringLiteral("select StockID as Val from tblStockFamilyItem where FamilyID = ? order by StockID"), ID)
+                                .split(QLatin1Char(','), Qt::SkipEmptyParts))
+        out << v.toInt();
+    return out;
+}
+
+void TStockFamilyDB::SetFieldStrings(TSQLStrings& lines) {
+    lines.Clear();
+    for (const char* c : {"Description", "Comments", "DepartmentID", "ItemDescriptions"})
+        lines.Add(QLatin1String(c));
+}
+
+void TStockFamilyDB::SetObjectStrings(TSQLStrings& lines) {
+    auto* f = static_cast<TStockFamily*>(OwnerObject());
+    lines.Clear();
+    lines.AddValue(SqlText(f->Description));
+    QString comments;
+    for (const QString& l : f->Comments)
+        comments += l + framework::kLineMark;
+    lines.AddValue(SqlText(comments));
+    lines.AddValue(SqlInt(f->DepartmentID));
+    // Up to five member descriptions as stored before this save.
+    QStringList names;
+    if (f->ID != 0) {
+        TSQLStrings q;
+        q.Add(QStringLiteral("select S.Description as Val from tblStock S join tblStockFamilyItem SFI on SFI.StockID = S.ID "
+                             "where SFI.FamilyID = ? order by SFI.ID"),
+              {SqlInt(f->ID)});
+        auto r = ExecuteSQL(q);
+        if (r && r->IsSuccessful())
+            for (; !r->GetEOF() && names.size() < 5; r->Next())
+                names << r->FieldByName(QStringLiteral("Val")).AsString();
+    }
+    lines.AddValue(SqlText(names.join(QStringLiteral(", "))));
+}
+
+void TStockFamilyDB::LoadObject(TBASEQuery& query) {
+    TBASEObjectDB::LoadObject(query);
+    auto* f = static_cast<TStockFamily*>(OwnerObject());
+    f->Description = query.FieldByName(QStringLiteral("Description")).AsString();
+    f->Comments = query.FieldByName(QStringLiteral("Comments")).AsString().split(framework::kLineMark);
+    if (!f->Comments.isEmpty() && f->Comments.last().isEmpty())
+        f->Comments.removeLast();
+    f->DepartmentID = query.FieldByName(QStringLiteral("DepartmentID")).AsInteger();
+}
+
+void TStockFamilyDB::NextObject(TBASEQuery& query) {
+    static_cast<TmgrStockFamily*>(OwnerManager())->Add()->DB->LoadObject(query);
+}
+
+void TStockFamilyDB::GetWhereFilterSQL(TSQLStrings& lines) {
+    lines.Clear();
+    auto* m = dynamic_cast<TmgrStockFamily*>(OwnerManager());
+    if (!m)
+        return;
+    AddIntegerCondition(lines, QStringLiteral("DepartmentID"), m->Filter.DepartmentID);
+    AddIDListCondition(lines, QStringLiteral("ID"), m->Filter.IDList);
+}
+
+TmgrStockFamily::TmgrStockFamily() {
+    DB = std::make_unique<TStockFamilyDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    ReferenceManager = StockFamilyRef;
+    LoadFromReferenceFlag = StockFamilyRef != nullptr;
+    ReferenceName = QStringLiteral("STOCKFAMILY");
+}
+
+void TmgrStockFamily::LoadFromReferenceObject(const TBASEObject* object) {
+    auto* f = dynamic_cast<const TStockFamily*>(object);
+    if (!f || !TObjectFilter::MatchInteger(Filter.DepartmentID, f->DepartmentID))
+        return;
+    if (!Filter.IDList.isEmpty() && !f->IDExistsInIDList(Filter.IDList))
+        return;
+    Add()->Assign(f);
+}
+
+bool StockFamilyNameExists(qint32 id, const QString& name) {
+    TStockFamily probe;
+    TSQLStrings where;
+    where.Add(QStringLiteral("(Description = ?)"), {SqlText(name)});
+    where.Add(QStringLiteral("and (ID <> ?)"), {SqlInt(id)});
+    return probe.DB->DataInstancesWhereSQL(where) > 0;
+}
+
+void StockFamilyAddTillUpdate_ByStockFamily(qint32 familyID) {
+    if (TdsdZavarUviager* ds = datasource())
+        ds->StoredProc_sp_tblTillUpdate_AddStockFamily(familyID);
+}
+
+namespace {
+void byLinks(const QString& sql, qint32 a, qint32 b) {
+    TStockFamily probe;
+    TSQLStrings lines;
+    lines.Add(sql, {SqlInt(a), SqlInt(b)});
+    auto q = probe.DB->ExecuteSQL(lines);
+    QList<qint32> families;
+    if (q && q->IsSuccessful())
+        for (; !q->GetEOF(); q->Next())
+            families << q->FieldByName(QStringLiteral("StockFamilyID")).AsInteger();
+    for (qint32 f : families)
+        StockFamilyAddTillUpdate_ByStockFamily(f);
+}
+} // namespace
+
+void StockFamilyAddTillUpdate_ByGroup(qint32 groupA, qint32 groupB) {
+    byLinks(QStringLiteral("select StockFamilyID from tblStockFamilyGroup where GroupID in ( ?, ? ) order by ID"), groupA, groupB);
+}
+
+void StockFamilyAddTillUpdate_ByCategory(qint32 categoryA, qint32 categoryB, qint32 groupID) {
+    StockFamilyAddTillUpdate_ByGroup(0, groupID);
+    byLinks(QStringLiteral("select StockFamilyID from tblStockFamilyCategory where CategoryID in ( ?, ? ) order by ID"),
+            categoryA, categoryB);
+}
+
+void InstallStockFamilyKind() {
+    using K = TColumnKind;
+    DeclareTable({kStockFamilyTable,
+                  {{QStringLiteral("Description"), K::Text, 100}, {QStringLiteral("Comments"), K::Text, 2000},
+                   {QStringLiteral("DepartmentID"), K::Integer, 0}, {QStringLiteral("ItemDescriptions"), K::Text, 2000}},
+                  {}});
+    for (const auto& [table, column] : std::vector<std::pair<const char*, const char*>>{
+             {"tblStockFamilyGroup", "GroupID"}, {"tblStockFamilyCategory", "CategoryID"},
+             {"tblStockFamilyFamily", "FamilyID"}, {"tblStockFamilyStock", "StockID"}})
+        DeclareTable({QLatin1String(table),
+                      {{QStringLiteral("StockFamilyID"), K::Integer, 0}, {QLatin1String(column), K::Integer, 0}}, {}});
+    DeclareTable({QStringLiteral("tblStockFamilyItem"),
+                  {{QStringLiteral("FamilyID"), K::Integer, 0}, {QStringLiteral("StockID"), K::Integer, 0}}, {}});
+    registerFamilyProcedures();
+    if (!StockFamilyRef) {
+        StockFamilyRef = new TmgrStockFamily();
+        StockFamilyRef->ReferenceManager = nullptr;
+        StockFamilyRef->LoadFromReferenceFlag = false;
+        StockFamilyRef->SetAsReference();
+    }
+}
+
+void RemoveStockFamilyKind() {
+    delete StockFamilyRef;
+    StockFamilyRef = nullptr;
+}
+
+} // namespace objects

@@ -1,0 +1,99 @@
+#pragma once
+// Stock families (tblStockFamily): a named set of stock items defined by
+// links to groups, categories and single items (tblStockFamilyGroup,
+// tblStockFamilyCategory, tblStockFamilyStock). The back office resolves
+// the links into the member list tblStockFamilyItem (procedures below);
+// this unit writes the family row and the link lists.
+//
+// Saving a family whose LinksChanged is set queues its till update and
+// sends the three link lists. The single-item list goes whole: the call's
+// text (what the log shows) keeps the four-part form of 3000-character
+// parts cut at a comma and says when more followed, but the values bound
+// carry every id (the fourth part holds the rest).
+//
+// Procedures (procedure host, one transaction each):
+//   sp_tblStockFamilyGroup_Update (family, ids)     the family's group links
+//   sp_tblStockFamilyCategory_Update (family, ids)  become the listed ids
+//   sp_tblStockFamilyStock_Update (family, p1..p4)  (the parts joined by ",");
+//     entries that are no number are left out. Each then resolves the
+//     members: the linked items, the items of the linked categories and of
+//     the categories of the linked groups, items not deleted, each once.
+//   sp_tblTillUpdate_AddStockFamily (family)        kind 50 with the
+//     family's id for every till (when no other body is registered).
+
+#include <QStringList>
+
+#include "framework/bo/bmanager.h"
+#include "framework/bo/filters.h"
+
+namespace objects {
+
+using namespace framework::bo;
+
+inline const QString kStockFamilyTable = QStringLiteral("tblStockFamily");
+constexpr qint32 kTillUpdateStockFamily = 50;
+constexpr int kFamilyListPartLength = 3000;
+
+// The four parts of a list as the call's text shows them: each part ends
+// before the first comma at or after position 3000 (counted from 1) of what
+// is left; more is true when text followed the fourth part.
+QStringList FamilyListParts(const QString& list, bool* more = nullptr);
+
+class TStockFamily : public TBASEObject {
+public:
+    TStockFamily();
+    QString Description;
+    QStringList Comments;
+    qint32 DepartmentID = 0;
+    QString CategoryIDs, GroupIDs, StockIDs;
+    bool LinksChanged = false;
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    void Save() override;
+    void SetRemoved() override;
+    QString DisplayString() const override { return Description; }
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    // The link targets as stored, comma-separated in row order.
+    QString GetStockFamilyGroupIDs();
+    QString GetStockFamilyCategoryIDs();
+    QString GetStockFamilyStockIDs();
+    // Member stock ids, from tblStockFamilyItem.
+    QList<qint32> MemberStockIDs();
+};
+
+class TStockFamilyDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kStockFamilyTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TfltStockFamily : public TObjectFilter {
+public:
+    void Clear() { IDList.clear(); DepartmentID = 0; }
+    QString IDList;
+    qint32 DepartmentID = 0;
+};
+
+class TmgrStockFamily : public TBASEObjectManagerOf<TStockFamily> {
+public:
+    TmgrStockFamily();
+    TfltStockFamily Filter;
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+};
+
+extern TmgrStockFamily* StockFamilyRef;
+
+bool StockFamilyNameExists(qint32 id, const QString& name);
+void StockFamilyAddTillUpdate_ByStockFamily(qint32 familyID);
+void StockFamilyAddTillUpdate_ByGroup(qint32 groupA, qint32 groupB);
+void StockFamilyAddTillUpdate_ByCategory(qint32 categoryA, qint32 categoryB, qint32 groupID);
+
+void InstallStockFamilyKind();
+void RemoveStockFamilyKind();
+
+} // namespace objects
