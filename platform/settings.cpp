@@ -136,13 +136,27 @@ Sections parse(const QByteArray& data, int& damagedLine) {
     damagedLine = 0;
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString text = utf8(data);
-    if (utf8.hasError() || data.contains('\0')) damagedLine = 1;
+    if (utf8.hasError() || data.contains('\0')) {
+        // Named at the first line that holds the bad bytes.
+        int at = 0;
+        for (const QByteArray& raw : data.split('\n')) {
+            ++at;
+            QStringDecoder one(QStringDecoder::Utf8);
+            const QString decoded = one(raw);
+            Q_UNUSED(decoded);
+            if (one.hasError() || raw.contains('\0')) {
+                damagedLine = at;
+                break;
+            }
+        }
+        if (damagedLine == 0) damagedLine = 1;
+    }
     const QStringList lines = text.split('\n');
     int number = 0;
     for (QString line : lines) {
         ++number;
         const auto damaged = [&] {
-            if (damagedLine == 0) damagedLine = number;
+            if (damagedLine == 0 || number < damagedLine) damagedLine = number;
         };
         if (line.endsWith('\r')) line.chop(1);
         if (line.isEmpty() || line.startsWith(';')) continue;

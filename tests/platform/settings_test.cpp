@@ -215,6 +215,33 @@ TEST_P(SettingsTest, ADamagedStoreIsKeptAsideAndNeverWrittenOver) {
     EXPECT_EQ(store().readString(kKey, "Venue"), "The Anchor");
 }
 
+// The line named is the first that holds the damage: binary junk after the
+// good lines, or a line that does not parse.
+TEST_P(SettingsTest, TheDamagedStoreLineNamedIsTheOneHoldingTheDamage) {
+    const QString file = GetParam() == SettingsRoot::Machine ? "settings/machine.ini" : "settings/user.ini";
+    ASSERT_TRUE(store().writeString(kKey, "Venue", "The Anchor"));  // makes the folder
+    QByteArray good = "; store\n[A]\n";
+    for (int i = 0; i < 11; ++i) good += "v" + QByteArray::number(i) + "=string:x\n";   // lines 3 to 13
+    struct Case {
+        const char* name;
+        QByteArray tail;
+        int line;
+    };
+    for (const Case& c : {Case{"junk after line 13", QByteArray("\x01\xff\xfe\0junk", 8), 14},
+                          Case{"junk further on", QByteArray("v=string:y\n\n\xc3\x28", 14), 16},
+                          Case{"a line without a kind", QByteArray("w=nothing\n"), 14}}) {
+        SCOPED_TRACE(c.name);
+        folder.write(file, good + c.tail);
+        SettingsStore::reset();
+        platform::takeUnsunkActivity();
+        store().readString("A", "v0");
+        const QStringList journal = platform::takeUnsunkActivity();
+        EXPECT_TRUE(journalNames(journal, QStringLiteral("is damaged at line %1;").arg(c.line)))
+            << journal.join('\n').toStdString();
+        QFile::remove(folder.file(file + ".damaged"));
+    }
+}
+
 TEST_P(SettingsTest, AStoreThatCannotBeReadRunsOnDefaultsAndIsNeverWrittenOver) {
     const QString file = GetParam() == SettingsRoot::Machine ? "settings/machine.ini" : "settings/user.ini";
     ASSERT_TRUE(store().writeInteger(kKey, "Tills", 12));
