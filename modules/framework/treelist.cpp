@@ -234,8 +234,10 @@ void TdxTreeList::Resort() {
     const QModelIndex focused = proxy_->mapToSource(currentIndex());
     if (SortedColumn() < 0) proxy_->sort(-1);
     else {
+        if (OnSortBracket) OnSortBracket(true);
         proxy_->invalidate();
         proxy_->sort(0, Qt::AscendingOrder);
+        if (OnSortBracket) OnSortBracket(false);
     }
     if (focused.isValid()) setCurrentIndex(proxy_->mapFromSource(focused));
 }
@@ -298,6 +300,21 @@ TDevExTreeListDirector::TDevExTreeListDirector(TdxTreeList* list) : TreeList(lis
         return Compare(m->itemFromIndex(a.sibling(a.row(), 0)), m->itemFromIndex(b.sibling(b.row(), 0)));
     };
     list->Bands = {QStringLiteral("Band1")};
+    list->OnSortBracket = [this](bool begin) {
+        keysValid_ = false;
+        numberKeys_.clear();
+        const int column = TreeList->SortedColumn();
+        if (!begin || column < 0) return;
+        const TdxColumnKind kind = TreeList->Columns[size_t(column)]->Kind;
+        if (kind != ckInteger && kind != ckFloat && kind != ckCurrency) return;
+        auto* m = TreeList->Model();
+        numberKeys_.resize(size_t(m->rowCount()));
+        for (int r = 0; r < m->rowCount(); ++r) {
+            QStandardItem* c = m->item(r, column);
+            numberKeys_[size_t(r)] = c ? readNumber(c->text()).value_or(0) : 0;
+        }
+        keysValid_ = true;
+    };
     list->CellColours = [this](QStandardItem* node, int column, bool selected) {
         return std::make_pair(CellBackground(node, column, selected), CellFont(node, selected));
     };
@@ -306,6 +323,7 @@ TDevExTreeListDirector::TDevExTreeListDirector(TdxTreeList* list) : TreeList(lis
 TDevExTreeListDirector::~TDevExTreeListDirector() {
     if (TreeList) {
         TreeList->OnCompare = nullptr;
+        TreeList->OnSortBracket = nullptr;
         TreeList->CellColours = nullptr;
     }
 }
@@ -624,7 +642,9 @@ bool TDevExTreeListDirector::ClearRowsData() {
 }
 
 bool TDevExTreeListDirector::BeginUpdate() {
+    // While rows pour in the proxy maps nothing; it takes the model back at the end.
     ++updates_;
+    if (TreeList->Proxy()->sourceModel()) TreeList->Proxy()->setSourceModel(nullptr);
     TreeList->setUpdatesEnabled(false);
     return true;
 }
@@ -632,6 +652,8 @@ bool TDevExTreeListDirector::BeginUpdate() {
 bool TDevExTreeListDirector::EndUpdate(bool flag) {
     if (flag && updates_ > 0) --updates_;
     if (updates_ == 0) TreeList->setUpdatesEnabled(true);
+    // The rows are sorted and focused now, so the proxy takes the model back.
+    if (TreeList->Proxy()->sourceModel() != TreeList->Model()) TreeList->Proxy()->setSourceModel(TreeList->Model());
     const int sorted = TreeList->SortedColumn();
     if (sorted >= 0) {
         const TdxSort direction = TreeList->Columns[size_t(sorted)]->Sorted;
@@ -855,14 +877,17 @@ int TDevExTreeListDirector::Compare(QStandardItem* a, QStandardItem* b) const {
     const int column = TreeList->SortedColumn();
     if (column < 0 || !a || !b) return 0;
     TdxTreeListColumn* c = TreeList->Columns[size_t(column)];
-    const QString ta = cell(a, column) ? cell(a, column)->text() : QString();
-    const QString tb = cell(b, column) ? cell(b, column)->text() : QString();
+    const bool number = c->Kind == ckInteger || c->Kind == ckFloat || c->Kind == ckCurrency;
+    const bool keyed = number && keysValid_ && !a->parent() && !b->parent();
+    const QString ta = keyed ? QString() : cell(a, column) ? cell(a, column)->text() : QString();
+    const QString tb = keyed ? QString() : cell(b, column) ? cell(b, column)->text() : QString();
     int result = 0;
     switch (c->Kind) {
     case ckInteger:
     case ckFloat:
     case ckCurrency: {
-        const double x = readNumber(ta).value_or(0), y = readNumber(tb).value_or(0);
+        const double x = keyed ? numberKeys_[size_t(a->row())] : readNumber(ta).value_or(0);
+        const double y = keyed ? numberKeys_[size_t(b->row())] : readNumber(tb).value_or(0);
         result = x < y ? -1 : x > y ? 1 : 0;
         break;
     }

@@ -93,6 +93,8 @@ public:
     QStringList Bands{QStringLiteral("Band1")};
     QString FixedLeftBand;
     std::function<int(const QModelIndex& a, const QModelIndex& b)> OnCompare;
+    // Called around a sort (true before, false after): the compare may keep keys meanwhile.
+    std::function<void(bool)> OnSortBracket;
     int SortedColumn() const;
     void Resort();
     int IndexOf(const TdxTreeListColumn* c) const;
@@ -234,6 +236,9 @@ private:
     TDataStorage* currentHolder() const { return NodeHolder(CurrentRow); }
     void appendRow(QStandardItem* parent);
     std::map<const QStandardItem*, std::unique_ptr<TDataStorage>> holders_;
+    // The numbers of the sorted column's top-level cells while a sort runs.
+    std::vector<double> numberKeys_;
+    bool keysValid_ = false;
     bool multiSort_ = false;
     int updates_ = 0;
 };
