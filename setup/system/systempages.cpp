@@ -21,6 +21,10 @@ std::unique_ptr<SystemPage> MakeDiscountTypePage(TfrmSystem& d);
 std::unique_ptr<SystemPage> MakeRulePage(TfrmSystem& d);
 std::unique_ptr<SystemPage> MakeExchangeRatePage(TfrmSystem& d);
 std::unique_ptr<SystemPage> MakeUpsizePage(TfrmSystem& d);
+std::unique_ptr<SystemPage> MakeMaxTablePage(TfrmSystem& d);
+std::unique_ptr<SystemPage> MakeMaxTenderPage(TfrmSystem& d);
+std::unique_ptr<SystemPage> MakeKitchenModePage(TfrmSystem& d);
+std::unique_ptr<SystemPage> MakeAgeLimitPage(TfrmSystem& d);
 
 const std::vector<SystemPageEntry>& SystemPages() {
     static const std::vector<SystemPageEntry> pages = {
@@ -41,6 +45,10 @@ const std::vector<SystemPageEntry>& SystemPages() {
         {tabDiscount, MakeRulePage},
         {tabExRate, MakeExchangeRatePage},
         {tabUpSize, MakeUpsizePage},
+        {tabMaxTable, MakeMaxTablePage},
+        {tabMaxTender, MakeMaxTenderPage},
+        {tabKMCMode, MakeKitchenModePage},
+        {tabDrinkAgeLimit, MakeAgeLimitPage},
         // The frame's own save steps come last among the pages of a step.
         {-1, MakeFrameSavePage},
     };
