@@ -1,6 +1,7 @@
 #include "objects/venue/programinstall.h"
 
 #include "framework/db/zavaruviager.h"
+#include "objects/venue/backofficesource.h"
 #include "objects/venue/venuekind.h"
 #include "objects/venue/workstation.h"
 
@@ -12,6 +13,8 @@ void InstallIntoProgram() {
         const TWorkstationIdentity found = FindOrAddWorkstation(computerName);
         return framework::db::TWorkstationRow{found.id, found.languageID};
     };
+    // The update senders ask it only in SQL mode, so it stands from the start.
+    updates::InstallBackOfficeUpdateSource(&venue::VenueBackOfficeSource());
 }
 
 } // namespace objects

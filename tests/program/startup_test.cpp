@@ -479,8 +479,6 @@ const char* const HooksOfPartsNotBuilt[] = {
     "shell.pointAlias",
     "shell.systemOption",
     "tillstore.systemOptionLookup",
-    // the update senders: the back office's copies for SQL mode
-    "updates.backOfficeSource",
 };
 
 } // namespace
