@@ -7,6 +7,8 @@
 #include "framework/db/director.h"
 #include "framework/db/procedures.h"
 #include "framework/db/zavaruviager.h"
+#include "objects/stock/stockcategory.h"
+#include "objects/stock/stockfamily.h"
 #include "objects/venue/systemoption.h"
 
 using namespace framework::db;
@@ -251,8 +253,11 @@ void TStock::Save() {
         if (!q || !q->IsSuccessful())
             return;
     }
-    if (pending)
+    if (pending && CategoryID != LoadedCategoryID) {
+        const TStockCategory* category = CategoryByID(CategoryID);
+        StockFamilyAddTillUpdate_ByCategory(LoadedCategoryID, CategoryID, category ? category->GroupID : 0);
         LoadedCategoryID = CategoryID;
+    }
     if (IsRecipe() && LinkChargeablePending) {
         ds->StoredProc_sp_tblStock_LinkChargeable(ID, LinkChargeableID > 0 ? LinkChargeableID : 0);
         LinkChargeablePending = false;

@@ -77,6 +77,11 @@ TEST_P(FamilyTest, SavedLinksResolveIntoMembersAndEveryIdOfALongListArrives) {
     const QString log = logLines().join(QLatin1Char('\n'));
     EXPECT_TRUE(log.contains(QStringLiteral("(more ids followed the fourth part)"))) << log.right(300).toStdString();
 
+    // An item put into a category of the family's group queues the family.
+    Exec("delete from tblTillUpdate");
+    storeItem(QStringLiteral("STOUT"), 4, beer->ID);
+    EXPECT_EQ(queued(1), QStringList{QStringLiteral("50:%1").arg(f.ID)});
+
     // A category moved to another group queues the families of both groups.
     Exec("delete from tblTillUpdate");
     beer->GroupID = 5;
