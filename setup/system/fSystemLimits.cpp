@@ -15,6 +15,7 @@
 #include <QGroupBox>
 
 #include "setup/system/fSystem.h"
+#include "setup/system/scopedtillmode.h"
 #include "setup/system/systemcontrols.h"
 #include "tillstore/attacheddata.h"
 #include "tillstore/liststruct.h"
@@ -125,52 +126,6 @@ private:
     QButtonGroup* entry_ = nullptr;
 };
 
-class KitchenModePage : public SystemPage {
-public:
-    explicit KitchenModePage(TfrmSystem& d) : d_(d), s_(d.state()) {}
-    std::vector<uint16_t> Kinds() const override { return {72}; }
-    void Build(QWidget* tab) override {
-        auto* form = new QFormLayout(tab);
-        cboKMCMode = new QComboBox(tab);
-        cboKMCMode->setObjectName(QStringLiteral("cboKMCMode"));
-        form->addRow(new QLabel(QStringLiteral("Mode"), tab), cboKMCMode);
-        // Only the operator's choice acts.
-        QObject::connect(cboKMCMode, &QComboBox::activated, cboKMCMode, [this](int) { cboKMCModeChange(); });
-    }
-    void FillAtCreation() override {
-        ClearNumberedCombo(cboKMCMode);
-        tillstore::AddComboBoxItem(cboKMCMode, Tr("Off"), 0);
-        tillstore::AddComboBoxItem(cboKMCMode, Tr("On"), 1);
-        tillstore::AddComboBoxItem(cboKMCMode, Tr("Auto"), 3);
-    }
-    void Show(const ListItem& node) override {
-        // The tills' common mode; mixed modes select nothing.
-        int common = -1;
-        bool mixed = false;
-        ForEachTillOfScope(s_.tills(), node, [&](const TillStruct& t) {
-            if (common < 0) common = t.kitchenMode();
-            else if (common != t.kitchenMode()) mixed = true;
-        });
-        cboKMCMode->setCurrentIndex(mixed || common < 0 ? -1 : tillstore::ComboBoxIndexOfID(cboKMCMode, common));
-    }
-    void Close() override { ClearNumberedCombo(cboKMCMode); }
-    QComboBox* cboKMCMode = nullptr;
-
-private:
-    void cboKMCModeChange() {
-        const ListItem node = d_.ActiveItem();
-        if (node.Kind != 72) return;
-        const uint16_t mode = uint16_t(SelectedNumber(cboKMCMode, 0));
-        ForEachTillOfScope(s_.tills(), node, [&](const TillStruct& t) {
-            if (t.kitchenMode() == mode) return;
-            t.setKitchenMode(mode);
-            t.setUpdate(tillstore::ukTill, 1);
-        });
-    }
-    TfrmSystem& d_;
-    SystemSetupState& s_;
-};
-
 class AgeLimitPage : public SystemPage {
 public:
     explicit AgeLimitPage(TfrmSystem& d) : s_(d.state()) {}
@@ -216,7 +171,12 @@ private:
 
 std::unique_ptr<SystemPage> MakeMaxTablePage(TfrmSystem& d) { return std::make_unique<MaxTablePage>(d); }
 std::unique_ptr<SystemPage> MakeMaxTenderPage(TfrmSystem& d) { return std::make_unique<MaxTenderPage>(d); }
-std::unique_ptr<SystemPage> MakeKitchenModePage(TfrmSystem& d) { return std::make_unique<KitchenModePage>(d); }
+std::unique_ptr<SystemPage> MakeKitchenModePage(TfrmSystem& d) {
+    return std::make_unique<ScopedTillModePage>(
+        d, 72, "cboKMCMode", std::vector<ScopedTillModePage::Choice>{{"Off", 0}, {"On", 1}, {"Auto", 3}},
+        [](const TillStruct& t) { return int32_t(t.kitchenMode()); },
+        [](const TillStruct& t, int32_t v) { t.setKitchenMode(uint16_t(v)); });
+}
 std::unique_ptr<SystemPage> MakeAgeLimitPage(TfrmSystem& d) { return std::make_unique<AgeLimitPage>(d); }
 
 } // namespace setup::system

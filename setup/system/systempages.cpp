@@ -25,6 +25,7 @@ std::unique_ptr<SystemPage> MakeMaxTablePage(TfrmSystem& d);
 std::unique_ptr<SystemPage> MakeMaxTenderPage(TfrmSystem& d);
 std::unique_ptr<SystemPage> MakeKitchenModePage(TfrmSystem& d);
 std::unique_ptr<SystemPage> MakeAgeLimitPage(TfrmSystem& d);
+std::unique_ptr<SystemPage> MakeDrawerPage(TfrmSystem& d);
 
 const std::vector<SystemPageEntry>& SystemPages() {
     static const std::vector<SystemPageEntry> pages = {
@@ -49,6 +50,7 @@ const std::vector<SystemPageEntry>& SystemPages() {
         {tabMaxTender, MakeMaxTenderPage},
         {tabKMCMode, MakeKitchenModePage},
         {tabDrinkAgeLimit, MakeAgeLimitPage},
+        {tabDrawer, MakeDrawerPage},
         // The frame's own save steps come last among the pages of a step.
         {-1, MakeFrameSavePage},
     };

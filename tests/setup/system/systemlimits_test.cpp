@@ -130,3 +130,36 @@ TEST(AgeLimitPage, ANewLimitFlagsOnlyTheTillsOfLocationsWithADrinkModeAndNoSetti
         EXPECT_EQ(t.update(tillstore::ukSystem), 0);
     }
 }
+
+TEST(DrawerPage, AllLocationsStoresTheModeAndFlagsOnlyTheTillsThatDifferAnEmptyLocationShowsOff) {
+    SystemSite site;
+    // A location without tills.
+    tillstore::Record<tillstore::AreaStruct> a;
+    a.Clear();
+    a.setNumber(3);
+    a.setName(QStringLiteral("Garden"));
+    site.store(StoreKind::Area).PutRecord(3, a.data(), 0, tillstore::AreaStruct::Size);
+    int32_t c;
+    site.store(StoreKind::Till).First(c);
+    while (uint8_t* p = site.store(StoreKind::Till).Next(c))
+        if (tillView(p).tillId() == 1) tillView(p).bytes().setI32(5601, 3);
+    {
+        Dialog d(site);
+        auto* mode = d.find<QComboBox>("cboDrawerMode");
+        ASSERT_EQ(mode->count(), 3);
+        d.dlg.SelectNode(scopeNode(d, 46, 2, 3));
+        EXPECT_EQ(mode->currentText(), QStringLiteral("Off"));
+        choose(mode, 1);
+        d.dlg.SelectNode(scopeNode(d, 46, 2, 1));
+        EXPECT_EQ(mode->currentIndex(), -1) << "modes 3 and 0";
+        d.dlg.SelectNode(scopeNode(d, 46, 1, 0));
+        choose(mode, tillstore::ComboBoxIndexOfID(mode, 3));
+        // The node itself applies nothing.
+        d.show(46);
+        d.ok();
+    }
+    for (const tillstore::TillStruct& t : site.tills()) {
+        EXPECT_EQ(t.bytes().i32(5601), 3) << t.tillId();
+        EXPECT_EQ(t.update(tillstore::ukTill) != 0, t.tillId() != 1) << t.tillId();
+    }
+}
