@@ -123,17 +123,20 @@ TEST_F(ProgramRobustness, SilentConnectionsAreClosedAndTheEndpointOutlivesAccept
     struct rlimit old = {}, tight = {};
     ASSERT_EQ(::prlimit(pid_t(pid), RLIMIT_NOFILE, nullptr, &old), 0);
     tight = old;
-    tight.rlim_cur = rlim_t(openDescriptors(pid) + 1);
+    // Not one descriptor to spare: the crowd's connections fill whatever
+    // gaps the numbering has, and accepting then fails.
+    tight.rlim_cur = rlim_t(openDescriptors(pid));
     ASSERT_EQ(::prlimit(pid_t(pid), RLIMIT_NOFILE, &tight, nullptr), 0);
     std::vector<std::unique_ptr<QLocalSocket>> crowd;
-    for (int i = 0; i < 8; ++i)
+    bool stopped = false;
+    for (int i = 0; i < 32 && !stopped; ++i) {
         if (auto s = connectToProgram()) crowd.push_back(std::move(s));
-    const bool stopped = testsupport::waitFor([&] { return !QFileInfo::exists(endpoint()); }, 5000);
+        stopped = testsupport::waitFor([&] { return !QFileInfo::exists(endpoint()); }, 200);
+    }
     crowd.clear();
     ASSERT_EQ(::prlimit(pid_t(pid), RLIMIT_NOFILE, &old, nullptr), 0);
-    if (stopped) {
-        EXPECT_TRUE(journalHas(home.path(), "stopped accepting connections"));
-    }
+    EXPECT_TRUE(stopped) << "accepting never failed";
+    EXPECT_TRUE(testsupport::waitFor([&] { return journalHas(home.path(), "stopped accepting connections"); }, 5000));
     EXPECT_TRUE(endpointUp());
     EXPECT_TRUE(answersLaunchCommands(home, 98));
     EXPECT_EQ(run.terminate(), 0) << run.process().readAllStandardError().toStdString();
