@@ -729,6 +729,7 @@ void LocalQuery::ExecSQL() {
 
 void LocalQuery::Open() {
     QSqlQuery& q = execute();
+    columns_ = q.record();
     open_ = true;
     eof_ = !q.next();
 }
@@ -740,7 +741,7 @@ void LocalQuery::Next() {
 
 QVariant LocalQuery::field(const QString& name) const {
     if (!open_ || eof_) throw LocalTableError(QStringLiteral("No current row"));
-    const int i = current_.query->record().indexOf(name);
+    const int i = columns_.indexOf(name);
     if (i < 0) throw LocalTableError(QStringLiteral("Field '%1' not found").arg(name));
     return current_.query->value(i);
 }

@@ -33,6 +33,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlRecord>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
@@ -286,6 +287,8 @@ private:
     void bindAll();
     QSqlQuery& execute();
     LocalDatabase& db_;
+    // The open result's column names, read once per Open.
+    QSqlRecord columns_;
     QStringList sql_;
     // The bound values by name (without the colon). A small table of its
     // own: the values are cleared and bound again for every statement, and
