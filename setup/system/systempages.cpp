@@ -26,6 +26,7 @@ std::unique_ptr<SystemPage> MakeMaxTenderPage(TfrmSystem& d);
 std::unique_ptr<SystemPage> MakeKitchenModePage(TfrmSystem& d);
 std::unique_ptr<SystemPage> MakeAgeLimitPage(TfrmSystem& d);
 std::unique_ptr<SystemPage> MakeDrawerPage(TfrmSystem& d);
+std::unique_ptr<SystemPage> MakeGraphicPage(TfrmSystem& d);
 
 const std::vector<SystemPageEntry>& SystemPages() {
     static const std::vector<SystemPageEntry> pages = {
@@ -51,6 +52,7 @@ const std::vector<SystemPageEntry>& SystemPages() {
         {tabKMCMode, MakeKitchenModePage},
         {tabDrinkAgeLimit, MakeAgeLimitPage},
         {tabDrawer, MakeDrawerPage},
+        {tabGraphics, MakeGraphicPage},
         // The frame's own save steps come last among the pages of a step.
         {-1, MakeFrameSavePage},
     };
