@@ -148,8 +148,10 @@ int TTCPRead::fill(int timeoutMs) {
         r = ::poll(&p, 1, timeoutMs);
     } while (r < 0 && errno == EINTR);
     if (r == 0) return -1;
-    if (at_ > 0 && at_ == in_.size()) {
-        in_.clear();
+    // What was taken goes: a stream whose reads end inside records would
+    // otherwise keep every byte it ever sent.
+    if (at_ > 0 && (at_ == in_.size() || at_ >= 64 * 1024)) {
+        in_.erase(in_.begin(), in_.begin() + qsizetype(at_));
         at_ = 0;
     }
     uint8_t chunk[4096];
