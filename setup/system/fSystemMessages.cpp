@@ -23,6 +23,8 @@
 #include "localdb/writers.h"
 #include "platform/serialport.h"
 #include "setup/system/fSystem.h"
+#include "setup/system/opendrawer.h"
+#include "tillstore/activetills.h"
 #include "setup/system/systemcontrols.h"
 #include "tillstore/devicerecords.h"
 #include "tillstore/liststruct.h"
@@ -159,6 +161,10 @@ public:
         QFormLayout* door = page("tabUDMDoor");
         cbxUDMDoorTill = editableCombo("cbxUDMDoorTill");
         door->addRow(QStringLiteral("Door controller"), cbxUDMDoorTill);
+        Button4 = new QPushButton(QStringLiteral("Test"));
+        Button4->setObjectName(QStringLiteral("Button4"));
+        door->addRow(Button4);
+        QObject::connect(Button4, &QPushButton::clicked, Button4, [this] { Button4Click(); });
         panel->addWidget(pgeUDMAction);
         lay->addLayout(panel, 1);
         wire();
@@ -257,6 +263,7 @@ public:
     QPushButton* btnUDM = nullptr;
     QComboBox *cbxUDMPrinterTill = nullptr, *cbxUDMPrinterPort = nullptr, *cbxUDMPager = nullptr,
               *cbxUDMDoorTill = nullptr;
+    QPushButton* Button4 = nullptr;   // the door test
 
 private:
     struct ActionButton {
@@ -344,6 +351,24 @@ private:
 
     // Serial ports of the machine that no till port slot uses. A port is
     // present when its device exists.
+    // The door test: the chosen door opener (or the typed till number)
+    // opens its door when it is online.
+    void Button4Click() {
+        const int32_t till = typedNumber(cbxUDMDoorTill);
+        if (till <= 0 || till > 0xFFFF) {
+            d_.Warn(Tr("Invalid Till ID"), Tr("Error"));
+            return;
+        }
+        tillstore::SRMStruct endpoint;
+        tillstore::TActiveTills* online = tillstore::OnlineTills();
+        if (!online || !online->FindTill(uint16_t(till), endpoint)) {
+            d_.Warn(Tr("Door opener is currently offline"), Tr("Error"));
+            return;
+        }
+        SendOpenDrawerByID(uint16_t(till), endpoint);
+        d_.Warn(Tr("Door open message sent"), Tr("Confirmation"));
+    }
+
     void fillPagerPorts() {
         ClearNumberedCombo(cbxUDMPager);
         for (int com = 1; com <= platform::SerialPort::MaxComNumber; ++com) {
