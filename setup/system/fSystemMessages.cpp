@@ -24,6 +24,8 @@
 #include "platform/serialport.h"
 #include "setup/system/fSystem.h"
 #include "setup/system/opendrawer.h"
+#include "links/ethernetlinks.h"
+#include "tillstore/tilltexts.h"
 #include "tillstore/activetills.h"
 #include "setup/system/systemcontrols.h"
 #include "tillstore/devicerecords.h"
@@ -150,6 +152,10 @@ public:
         cbxUDMPrinterPort = editableCombo("cbxUDMPrinterPort");
         printer->addRow(QStringLiteral("Till"), cbxUDMPrinterTill);
         printer->addRow(QStringLiteral("Port"), cbxUDMPrinterPort);
+        Button3 = new QPushButton(QStringLiteral("Test"));
+        Button3->setObjectName(QStringLiteral("Button3"));
+        printer->addRow(Button3);
+        QObject::connect(Button3, &QPushButton::clicked, Button3, [this] { Button3Click(); });
         QFormLayout* pager = page("tabUDMPager");
         cbxUDMPager = new QComboBox;
         cbxUDMPager->setObjectName(QStringLiteral("cbxUDMPager"));
@@ -264,6 +270,7 @@ public:
     QComboBox *cbxUDMPrinterTill = nullptr, *cbxUDMPrinterPort = nullptr, *cbxUDMPager = nullptr,
               *cbxUDMDoorTill = nullptr;
     QPushButton* Button4 = nullptr;   // the door test
+    QPushButton* Button3 = nullptr;   // the printer test
 
 private:
     struct ActionButton {
@@ -351,6 +358,31 @@ private:
 
     // Serial ports of the machine that no till port slot uses. A port is
     // present when its device exists.
+    // The printer test: the message text goes at once to the chosen port of
+    // the chosen till when that till is online.
+    void Button3Click() {
+        const QString text = memUDMMsg->toPlainText();
+        const int32_t port = typedNumber(cbxUDMPrinterPort);
+        const int32_t till = typedNumber(cbxUDMPrinterTill);
+        if (till <= 0 || till > 0xFFFF) {
+            d_.Warn(Tr("Invalid Till ID"), Tr("Error"));
+            return;
+        }
+        if (port <= 0) {
+            d_.Warn(Tr("Invalid Printer Port"), Tr("Error"));
+            return;
+        }
+        tillstore::SRMStruct endpoint;
+        tillstore::TActiveTills* online = tillstore::OnlineTills();
+        if (!online || !online->FindTill(uint16_t(till), endpoint)) {
+            d_.Warn(Tr("Till is currently offline"), Tr("Error"));
+            return;
+        }
+        tillstore::SendLocalPortText(nullptr, uint16_t(till), endpoint, 1, links::DefaultTillDeviceType(), port + 1,
+                                     text);
+        d_.Warn(Tr("Printer Message Sent"), Tr("Confirmation"));
+    }
+
     // The door test: the chosen door opener (or the typed till number)
     // opens its door when it is online.
     void Button4Click() {

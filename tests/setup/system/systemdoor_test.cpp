@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include "setup/system/opendrawer.h"
@@ -92,5 +93,63 @@ TEST(DoorTest, TheTypedOrChosenTillIsTestedWhenOnlineAndEachFailureSaysWhy) {
         EXPECT_EQ(d.warnings, QStringList{QString::fromLatin1(c.box)}) << (c.typed ? c.typed : "chosen");
         ASSERT_EQ(int(site.queue.sent.size()), c.sent);
         if (c.sent) EXPECT_EQ(site.queue.sent[0].till, c.typed ? 12 : 3);
+    }
+}
+
+namespace {
+
+struct RecordingPortSender : tillstore::LocalPortTextSender {
+    struct Sent {
+        uint16_t till;
+        int priority, deviceType, subCode;
+        QString text;
+    };
+    std::vector<Sent> sent;
+    bool SendLocalPortText(void*, uint16_t tillId, const tillstore::SRMStruct&, int priority, int deviceType,
+                           int subCode, const QString& text) override {
+        sent.push_back({tillId, priority, deviceType, subCode, text});
+        return true;
+    }
+};
+
+} // namespace
+
+TEST(PrinterTest, TheTextGoesToTheTypedTillsPortPlusOneAndEachFailureSaysWhy) {
+    struct Case {
+        const char* till;
+        const char* port;
+        bool online;
+        const char* box;
+    };
+    for (Case c : {Case{"12", "2", true, "Confirmation: Printer Message Sent"},
+                   Case{"0", "2", true, "Error: Invalid Till ID"},
+                   Case{"12", "x", true, "Error: Invalid Printer Port"},
+                   Case{"12", "2", false, "Error: Till is currently offline"}}) {
+        DoorSite site;
+        RecordingPortSender sender;
+        tillstore::InstallLocalPortTextSender(&sender);
+        if (c.online) site.putOnline(12);
+        {
+            Dialog d(site);
+            d.show(41);
+            d.find<QPlainTextEdit>("memUDMMsg")->setPlainText(QStringLiteral("Kitchen call"));
+            auto* till = d.find<QComboBox>("cbxUDMPrinterTill");
+            till->setCurrentIndex(-1);
+            till->setEditText(QString::fromLatin1(c.till));
+            auto* port = d.find<QComboBox>("cbxUDMPrinterPort");
+            port->setCurrentIndex(-1);
+            port->setEditText(QString::fromLatin1(c.port));
+            QTest::mouseClick(d.find<QPushButton>("Button3"), Qt::LeftButton);
+            EXPECT_EQ(d.warnings, QStringList{QString::fromLatin1(c.box)}) << c.till << " " << c.port;
+        }
+        tillstore::InstallLocalPortTextSender(nullptr);
+        const bool sent = QString::fromLatin1(c.box).startsWith(QLatin1String("Confirmation"));
+        ASSERT_EQ(sender.sent.size(), sent ? 1u : 0u) << c.box;
+        if (sent) {
+            EXPECT_EQ(sender.sent[0].till, 12);
+            EXPECT_EQ(sender.sent[0].subCode, 3);
+            EXPECT_EQ(sender.sent[0].priority, 1);
+            EXPECT_EQ(sender.sent[0].text, QStringLiteral("Kitchen call"));
+        }
     }
 }
