@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "components/recordgrid.h"
 #include "components/toolbuttons.h"
 #include "setup/system/fSystem.h"
 #include "setup/system/rplimport.h"
@@ -59,4 +60,22 @@ TEST_F(SystemDialogInProgram, TheSystemToolButtonOpensItAndCancelKeepsTheLiveDat
                          }));
     EXPECT_EQ(&tillstore::RecordStores::instance()->tills(), before);
     EXPECT_EQ(tillstore::SystemSettings().timeFormat24(), 0);
+}
+
+TEST_F(SystemDialogInProgram, ItsClerkTypeAndRulePagesReachTheProgramsStoresAtOK) {
+    ASSERT_TRUE(whenOpen([&] { sendLaunchCommand(7); },
+                         [&](setup::system::TfrmSystem& d) {
+                             d.SelectNode(d.FindNode(44));
+                             auto* types = d.findChild<components::TOvcCustomTable1*>(QStringLiteral("ggCTList"));
+                             ASSERT_NE(types, nullptr);
+                             types->btnAdd->click();
+                             d.SelectNode(d.FindNode(47));
+                             auto* rules = d.findChild<components::TOvcCustomTable1*>(QStringLiteral("ggDiscountRules"));
+                             ASSERT_NE(rules, nullptr);
+                             rules->btnAdd->click();
+                             d.cmbOK->click();
+                         }));
+    tillstore::RecordStores& stores = *tillstore::RecordStores::instance();
+    EXPECT_NE(stores.store(tillstore::StoreKind::ClerkType).FindRecord(1), nullptr);
+    EXPECT_NE(stores.store(tillstore::StoreKind::Rule).FindRecord(1), nullptr);
 }
