@@ -11,6 +11,8 @@
 #include "components/toolbuttons.h"
 #include "setup/system/fSystem.h"
 #include "setup/system/rplimport.h"
+#include "setup/tills/fArea.h"
+#include "shell/logon.h"
 #include "tests/program/dialoginprogram.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/recordstores.h"
@@ -78,4 +80,30 @@ TEST_F(SystemDialogInProgram, ItsClerkTypeAndRulePagesReachTheProgramsStoresAtOK
     tillstore::RecordStores& stores = *tillstore::RecordStores::instance();
     EXPECT_NE(stores.store(tillstore::StoreKind::ClerkType).FindRecord(1), nullptr);
     EXPECT_NE(stores.store(tillstore::StoreKind::Rule).FindRecord(1), nullptr);
+}
+
+namespace {
+
+class LocationDialogForClerk : public programtest::DialogInProgram<setup::tills::TfrmArea> {
+protected:
+    ~LocationDialogForClerk() override { shell::LogOffClerk(); }
+};
+
+} // namespace
+
+// The access byte a clerk type holds for "Locations" (area 4): 2 opens the
+// location dialog read-only, 1 (hide) leaves its OK alone.
+TEST_F(LocationDialogForClerk, AClerkTypeWithLocationsReadOnlyOpensTheLocationDialogWithOKDisabled) {
+    for (uint8_t level : {uint8_t(2), uint8_t(1)}) {
+        shell::AccessRights rights{};
+        rights[4] = level;
+        shell::LogonClerk().Rights = rights;
+        bool okEnabled = level == 2;
+        ASSERT_TRUE(whenOpen([&] { sendLaunchCommand(3); },
+                             [&](setup::tills::TfrmArea& d) {
+                                 okEnabled = d.cmbOK->isEnabled();
+                                 d.cmbCancel->click();
+                             }));
+        EXPECT_EQ(okEnabled, level != 2) << int(level);
+    }
 }
