@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 #include <benchmark/benchmark.h>
+
+#include "bench/fixtures.h"
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariant>
@@ -53,12 +55,6 @@ double median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-void report(benchmark::State& state, const std::vector<double>& ours, const std::vector<double>& anchor) {
-    const double o = median(ours), a = median(anchor);
-    state.counters["ours_ms"] = o / 1e6;
-    state.counters["anchor_ms"] = a / 1e6;
-    state.counters["ratio"] = a > 0 ? o / a : 0;
-}
 
 bool pgAvailable() { return !qEnvironmentVariableIsEmpty("CORVIX_PG_HOST"); }
 
@@ -174,17 +170,17 @@ void BM_BoCoreManagerLoad20000(benchmark::State& state) {
     std::unique_ptr<Site> site;
     if (!prepare(state, site)) return;
     site->fill(20000);
-    std::vector<double> ours, anchor;
+    bench::Paired paired;
     for (auto _ : state) {
         {
             TmgrSample m;
             m.ReferenceManager = nullptr;
             m.LoadFromReferenceFlag = false;
-            ours.push_back(nanos([&] { m.LoadFromDB(); }));
+            paired.ours(bench::Paired::seconds([&] { m.LoadFromDB(); }));
             if (m.GetCount() != 20000) state.SkipWithError("the manager did not load every row");
         }
         std::vector<PlainSample> rows;
-        anchor.push_back(nanos([&] {
+        paired.anchor(bench::Paired::seconds([&] {
             QSqlQuery q(site->raw);
             q.setForwardOnly(true);
             q.exec(QStringLiteral("select ID, LogicalID, Name, StartDate, Active from tblSample order by ID"));
@@ -194,7 +190,7 @@ void BM_BoCoreManagerLoad20000(benchmark::State& state) {
         }));
         benchmark::DoNotOptimize(rows.size());
     }
-    report(state, ours, anchor);
+    paired.report(state);
 }
 BENCHMARK(BM_BoCoreManagerLoad20000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -202,9 +198,9 @@ void BM_BoCoreSaveInsert1000(benchmark::State& state) {
     std::unique_ptr<Site> site;
     if (!prepare(state, site)) return;
     qint64 rawKey = 100000000;
-    std::vector<double> ours, anchor;
+    bench::Paired paired;
     for (auto _ : state) {
-        ours.push_back(nanos([&] {
+        paired.ours(bench::Paired::seconds([&] {
             for (int i = 0; i < 1000; ++i) {
                 TSample s;
                 static_cast<botest::TSampleDB*>(s.DB.get())->Method = TIDGenerationType::itTwoPartKey;
@@ -216,7 +212,7 @@ void BM_BoCoreSaveInsert1000(benchmark::State& state) {
                 if (s.DB->State != psLoaded) state.SkipWithError("a save failed");
             }
         }));
-        anchor.push_back(nanos([&] {
+        paired.anchor(bench::Paired::seconds([&] {
             QSqlQuery q(site->raw);
             q.prepare(QStringLiteral("insert into tblSample ( ID, LogicalID, Name, StartDate, Active ) values ( ?, ?, ?, ?, ? )"));
             for (int i = 0; i < 1000; ++i) {
@@ -230,7 +226,7 @@ void BM_BoCoreSaveInsert1000(benchmark::State& state) {
             }
         }));
     }
-    report(state, ours, anchor);
+    paired.report(state);
 }
 BENCHMARK(BM_BoCoreSaveInsert1000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <vector>
 #include <benchmark/benchmark.h>
+
+#include "bench/fixtures.h"
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -27,26 +29,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 
-template <class F>
-double nanos(F&& f) {
-    const auto t0 = Clock::now();
-    f();
-    return double(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - t0).count());
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-void report(benchmark::State& state, const std::vector<double>& ours, const std::vector<double>& anchor) {
-    const double o = median(ours), a = median(anchor);
-    state.counters["ours_ms"] = o / 1e6;
-    state.counters["anchor_ms"] = a / 1e6;
-    state.counters["ratio"] = a > 0 ? o / a : 0;
-}
 
 constexpr int kRows = 10000;
 
@@ -54,14 +37,14 @@ void BM_ListViewDirectorFill(benchmark::State& state) {
     std::vector<int> objects(kRows);
     QStringList names;
     for (int i = 0; i < kRows; ++i) names << QStringLiteral("Product %1").arg(i);
-    std::vector<double> ours, anchor;
+    bench::Paired paired;
     for (auto _ : state) {
         {
             QTreeView view;
             framework::bo::TTreeListViewDirector d(&view);
             d.AddField(QStringLiteral("Name"), QStringLiteral("Name"), 120, false);
             d.AddFieldInteger(QStringLiteral("ID"), QStringLiteral("ID"), 60, true);
-            ours.push_back(nanos([&] {
+            paired.ours(bench::Paired::seconds([&] {
                 d.BeginUpdate();
                 for (int i = 0; i < kRows; ++i) {
                     d.AddRow();
@@ -78,7 +61,7 @@ void BM_ListViewDirectorFill(benchmark::State& state) {
             QStandardItemModel model;
             model.setColumnCount(2);
             view.setModel(&model);
-            anchor.push_back(nanos([&] {
+            paired.anchor(bench::Paired::seconds([&] {
                 view.setUpdatesEnabled(false);
                 for (int i = 0; i < kRows; ++i) {
                     auto* name = new QStandardItem(names[i]);
@@ -90,7 +73,7 @@ void BM_ListViewDirectorFill(benchmark::State& state) {
             benchmark::DoNotOptimize(model.rowCount());
         }
     }
-    report(state, ours, anchor);
+    paired.report(state);
 }
 BENCHMARK(BM_ListViewDirectorFill)->Unit(benchmark::kMillisecond)->Iterations(20);
 
@@ -126,21 +109,21 @@ void BM_AssignObjectPropertiesForm(benchmark::State& state) {
         return;
     }
     auto get = platform::resolveFunction<GetLanguageStringFn>(QStringLiteral("Lexwyn.dll"), "GetLanguageString");
-    std::vector<double> ours, anchor;
+    bench::Paired paired;
     for (auto _ : state) {
         // A fresh form each round: the library's answer grows every caption.
         QWidget a, b;
         buildForm(a);
         buildForm(b);
-        ours.push_back(nanos([&] { framework::AssignObjectProperties(&a); }));
-        anchor.push_back(nanos([&] {
+        paired.ours(bench::Paired::seconds([&] { framework::AssignObjectProperties(&a); }));
+        paired.anchor(bench::Paired::seconds([&] {
             for (QLabel* l : b.findChildren<QLabel*>()) l->setText(rawTranslate(get, l->text()));
             for (QPushButton* p : b.findChildren<QPushButton*>()) p->setText(rawTranslate(get, p->text()));
             for (QCheckBox* c : b.findChildren<QCheckBox*>()) c->setText(rawTranslate(get, c->text()));
         }));
         if (a.findChild<QLabel*>()->text() != b.findChild<QLabel*>()->text()) state.SkipWithError("the walks differ");
     }
-    report(state, ours, anchor);
+    paired.report(state);
     framework::ForgetLanguageDLL();
     platform::unloadLibrary(QStringLiteral("Lexwyn.dll"));
 }
