@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "components/workingstores.h"
+#include "setup/keypad/keydata.h"
+#include "setup/keypad/keypadprint.h"
+#include "tillstore/prodrecords.h"
 #include "platform/settings.h"
 #include "platform/translate.h"
 #include "tillstore/liststruct.h"
@@ -42,6 +45,23 @@ TKeypadEditor::TKeypadEditor(tillstore::RecordStores* stores) : stores_(&storesO
     record_.setNumber(0);
     image_ = QImage(1, 1, QImage::Format_RGB32);
     image_.fill(colours::Face);
+    design_.translate = [](const QString& t) { return tr(t); };
+    // The menu design is the editor's own; the form listens to it.
+    seams.saveMenuDesign = [this] {
+        if (designLoaded_ && designFor_ == record_.number()) design_.Save(record_);
+    };
+    seams.openMenuDesign = [this] {
+        menuNode_ = nullptr;
+        menuKey_.reset();
+        design_.Load(record_);
+        designLoaded_ = true;
+        designFor_ = record_.number();
+        if (notify.menuDesignChanged) notify.menuDesignChanged();
+    };
+    seams.startMenuDesign = [this] {
+        TMenuDesign::InitMenuKeypad(record_, tr(QStringLiteral("Main menu")));
+        seams.openMenuDesign();
+    };
 }
 
 TKeypadEditor::~TKeypadEditor() = default;
@@ -90,7 +110,26 @@ void TKeypadEditor::LoadKeypadList() {
     }
 }
 
+void TKeypadEditor::LoadMenuSources() {
+    MenuSources src;
+    const ListStruct& cats = stores_->store(tillstore::StoreKind::Category);
+    int32_t cursor;
+    cats.First(cursor);
+    while (uint8_t* p = cats.Next(cursor)) {
+        const tillstore::CategoryStruct c(platform::ByteView(p, tillstore::CategoryStruct::Size));
+        if (c.number() != 0) src.categories.push_back({c.number(), c.name()});
+    }
+    const ListStruct& plus = stores_->store(tillstore::StoreKind::PLU);
+    plus.First(cursor);
+    while (uint8_t* p = plus.Next(cursor)) {
+        const tillstore::ProdStruct r(platform::ByteView(p, tillstore::ProdStruct::Size));
+        if (r.number() != 0) src.plus.push_back({r.number(), r.description(), r.CategoryID()});
+    }
+    design_.setSources(std::move(src));
+}
+
 void TKeypadEditor::Open(const ChoiceSources& sources) {
+    LoadMenuSources();
     LoadKeypadList();
     lists_ = BuildChoiceLists(sources);
     ChoiceList& change = lists_[QStringLiteral("cbxKPChangeKeypad")];
@@ -130,6 +169,7 @@ bool TKeypadEditor::Commit() {
 // ---------------------------------------------------------------- keypads
 
 std::optional<KeypadKey> TKeypadEditor::currentKey() const {
+    if (menuKeypad()) return menuKey_;
     if (!KeyIndexValid(currentKeyIndex_)) return std::nullopt;
     return KeyAt(currentKeyIndex_);
 }
@@ -169,6 +209,14 @@ void TKeypadEditor::ChooseKeypad(int index) {
 void TKeypadEditor::ShowKeypad(uint8_t previousLayout) {
     current_ = {};
     currentKeyIndex_ = -1;
+    if (mode_ != Recording::None) {
+        mode_ = Recording::None;
+        recording_ = false;
+        recordingKey_.reset();
+    }
+    menuNode_ = nullptr;
+    menuKey_.reset();
+    designLoaded_ = false;
     if (record_.layoutType() == KeypadStruct::HandheldLayout) {
         grid_.Clear();
         SetupLayout();
@@ -225,6 +273,8 @@ bool TKeypadEditor::AddKeypad(uint8_t layoutType) {
         grid_.Clear();
         current_ = previous_ = {};
         currentKeyIndex_ = -1;
+        menuNode_ = nullptr;
+        menuKey_.reset();
         SetupLayout();
         if (seams.startMenuDesign) seams.startMenuDesign();
         if (notify.keypadsChanged) notify.keypadsChanged();
@@ -389,6 +439,10 @@ void TKeypadEditor::SetDescription(const QString& text, bool focused) {
     const std::optional<KeypadKey> key = currentKey();
     if (!key) return;
     key->setPrintLabel(text.left(40));
+    if (menuKeypad() && menuNode_ && !menuNode_->placeholder()) {
+        const int32_t kind = design_.item(menuNode_).kind;
+        if (kind == KeyItem || kind == DefaultFinaliser) design_.item(menuNode_).name = text.left(40);
+    }
     RepaintKey(currentKeyIndex_);
     if (focused) Changed();
 }
@@ -609,10 +663,13 @@ void TKeypadEditor::ShowSelectedKey(bool fromDrag) {
         if (notify.showKey) notify.showKey(false);
         return;
     }
+    if (recording_) {
+        RecordClick();
+        return;
+    }
     const KeyCell& cell = grid_.at(current_);
     currentKeyIndex_ = cell.keyIndex;
     if (cell.selected) {
-        if (recording_) return;
         firstMove_ = {false, false};
         if (lastChosen_ && KeyIndexValid(currentKeyIndex_) && KeyAt(currentKeyIndex_).keyType() == 0 && !fromDrag) {
             ChooseKeyType(*lastChosen_, false);
@@ -807,7 +864,7 @@ void TKeypadEditor::SetKeyGroup(int item) {
 
 void TKeypadEditor::SetKeypadEntry(bool checked, bool focused) {
     const std::optional<KeypadKey> key = currentKey();
-    if (!key || !current_.valid() || !grid_.at(current_).selected) return;
+    if (!key || (!menuKeypad() && (!current_.valid() || !grid_.at(current_).selected))) return;
     key->setSecurity(uint8_t(checked ? key->security() & 0x7F : key->security() | 0x80));
     if (focused) Changed();
 }
@@ -832,6 +889,211 @@ void TKeypadEditor::MoveSelection(Move move) {
 void TKeypadEditor::Jump() {
     SetFirstMoveFlags();
     ClickCell(JumpCell(record_.layoutType()));
+}
+
+// ---------------------------------------------------------------- recording
+
+uint16_t TKeypadEditor::fastClerkNextKey() const {
+    const uint16_t k = record_.fastClerkKey();
+    return k > 300 ? 255 : k;
+}
+
+QString TKeypadEditor::ReferenceText(int reference) const {
+    if (menuKeypad()) {
+        MenuNode* n = const_cast<TMenuDesign&>(design_).KeyItemOf(reference);
+        if (!n) return QString();
+        return KeypadKey(platform::ByteView(const_cast<uint8_t*>(design_.item(n).key.data()), KeypadKey::Size)).printLabel();
+    }
+    return KeyIndexValid(reference) ? KeyAt(reference).printLabel() : QString();
+}
+
+void TKeypadEditor::StartRecording(Recording mode) {
+    if (mode == Recording::None) return;
+    if (mode_ != Recording::None) StopRecording();
+    const std::optional<KeypadKey> key = currentKey();
+    if (!key && mode != Recording::FastClerk) return;
+    mode_ = mode;
+    recording_ = true;
+    recordedList_.clear();
+    nextKeyTarget_ = currentKeyIndex_;
+    recordingKey_ = key;
+    switch (mode) {
+    case Recording::FastCash: case Recording::String: key->setKeyData(255); break;
+    case Recording::FastClerk: record_.setFastClerkKey(255); break;
+    case Recording::Clear: case Recording::Delete:
+        key->setKeyData(uint16_t(0xFF00 | (key->keyData() & 1)));
+        break;
+    case Recording::MultiKey:
+        for (int s = 0; s < MultiKeySlots; ++s) SetMultiKeySlot(*key, s, 255);
+        break;
+    default: break;
+    }
+    if (menuKeypad()) {
+        savedMenuNode_ = menuNode_;
+    } else {
+        if (current_.valid()) savedCell_ = current_;
+        else if (mode == Recording::MultiKey && savedCell_.valid()) current_ = savedCell_;
+        startCode_ = savedCell_.valid() ? grid_.at(savedCell_).keyIndex : -1;
+        if (savedCell_.valid()) {
+            grid_.at(savedCell_).selected = 0;
+            RepaintCell(savedCell_);
+        }
+    }
+    Changed();
+    if (notify.recordingChanged) notify.recordingChanged();
+}
+
+void TKeypadEditor::RecordReference(int reference, const QString& description, uint16_t clickedType) {
+    const QString text = description.isEmpty() ? tr(QStringLiteral("<No Description>")) : description;
+    const std::optional<KeypadKey>& target = recordingKey_;
+    switch (mode_) {
+    case Recording::MultiKey: {
+        if (!target || recordedList_.size() >= size_t(MultiKeySlots)) break;
+        // 255 marks an empty slot: a key of that index cannot be held.
+        if (clickedType == 0 || reference >= 255) break;
+        for (int s = 0; s < MultiKeySlots; ++s)
+            if (MultiKeySlot(*target, s) == 255) {
+                SetMultiKeySlot(*target, s, uint16_t(reference));
+                recordedList_.push_back({text, reference});
+                break;
+            }
+        break;
+    }
+    case Recording::FastCash: case Recording::String:
+        if (!target || !recordedList_.empty() || reference >= 255) return;
+        recordedList_.push_back({description, reference});
+        target->setKeyData(uint16_t(reference));
+        break;
+    case Recording::FastClerk:
+        if (!recordedList_.empty() || reference >= 255) return;
+        recordedList_.push_back({description, reference});
+        record_.setFastClerkKey(uint16_t(reference));
+        break;
+    case Recording::Clear: case Recording::Delete: {
+        // The next key rides in the high byte: 255 and above cannot.
+        if (!target || !recordedList_.empty() || reference >= 255) return;
+        recordedList_.push_back({description, reference});
+        uint16_t v = uint16_t(target->keyData() & 0x00FF);
+        v = uint16_t(v | 2);
+        target->setKeyData(uint16_t(v + reference * 256));
+        break;
+    }
+    default: return;
+    }
+    if (notify.recordingChanged) notify.recordingChanged();
+}
+
+void TKeypadEditor::RecordClick() {
+    if (!current_.valid()) return;
+    KeyCell& cell = grid_.at(current_);
+    const int k = cell.keyIndex;
+    if (k == startCode_ || !KeyIndexValid(k)) return;   // a key cannot record itself
+    const Recording mode = mode_;
+    RecordReference(k, KeyAt(k).printLabel(), KeyAt(k).keyType());
+    if (mode == Recording::MultiKey) {
+        cell.selected = 0;
+        RepaintCell(current_);
+        if (recordedList_.size() >= size_t(MultiKeySlots)) StopRecording();
+    } else if (!recordedList_.empty()) {
+        StopRecording();
+    }
+}
+
+void TKeypadEditor::RecordMenuKey(int sequence) {
+    if (mode_ == Recording::None) return;
+    MenuNode* n = design_.KeyItemOf(sequence);
+    const std::optional<KeypadKey> clicked = currentKey();
+    const uint16_t type = clicked ? clicked->keyType() : 0;
+    const QString description = n ? design_.item(n).name : QString();
+    const Recording mode = mode_;
+    RecordReference(sequence, ReferenceText(sequence).isEmpty() ? description : ReferenceText(sequence), type);
+    if (mode != Recording::MultiKey || recordedList_.size() >= size_t(MultiKeySlots)) StopRecording();
+}
+
+void TKeypadEditor::StopRecording() {
+    if (mode_ == Recording::None) return;
+    mode_ = Recording::None;
+    recording_ = false;
+    if (menuKeypad()) {
+        SelectMenuNode(savedMenuNode_);
+    } else {
+        for (CellPos c : {current_, previous_})
+            if (c.valid() && grid_.at(c).keyIndex >= 0) {
+                grid_.at(c).selected = 0;
+                RepaintCell(c);
+            }
+        current_ = previous_ = savedCell_;
+        if (savedCell_.valid()) {
+            currentKeyIndex_ = grid_.at(savedCell_).keyIndex;
+            RepaintCell(savedCell_);
+        }
+        ShowSelectedKey(false);
+    }
+    recordingKey_.reset();
+    Changed();
+    if (notify.recordingChanged) notify.recordingChanged();
+}
+
+void TKeypadEditor::ShowRecordedKeys() {
+    recordedList_.clear();
+    const std::optional<KeypadKey> key = currentKey();
+    if (!key) return;
+    const QString none = tr(QStringLiteral(" <None>"));
+    auto nextKey = [&](int ref, bool recorded) {
+        if (!recorded || ref == 255) {
+            recordedList_.push_back({none, 255});
+            return;
+        }
+        if (menuKeypad() && !design_.KeyItemOf(ref)) return;   // no such item: the list stays empty
+        const QString text = ReferenceText(ref);
+        recordedList_.push_back({text.isEmpty() && menuKeypad() ? none : text, ref});
+    };
+    switch (key->keyType()) {
+    case 100: case 26: nextKey(key->keyData(), true); break;
+    case 67: nextKey(fastClerkNextKey(), true); break;
+    case 7: case 10: nextKey(key->keyData() >> 8, (key->keyData() & 2) != 0); break;
+    case 60:
+        for (int s = 0; s < MultiKeySlots; ++s) {
+            const uint16_t ref = MultiKeySlot(*key, s);
+            if (ref == 255) continue;
+            QString text = ReferenceText(ref);
+            if (text.isEmpty()) text = tr(QStringLiteral("<No Description>"));
+            recordedList_.push_back({text, ref});
+        }
+        break;
+    default: break;
+    }
+}
+
+bool TKeypadEditor::DeleteRecordedEntry(int row) {
+    const std::optional<KeypadKey> key = currentKey();
+    if (!key || row < 0 || row >= int(recordedList_.size())) return false;
+    for (int s = row; s < MultiKeySlots - 1; ++s) SetMultiKeySlot(*key, s, MultiKeySlot(*key, s + 1));
+    SetMultiKeySlot(*key, MultiKeySlots - 1, 255);
+    recordedList_.erase(recordedList_.begin() + row);
+    Changed();
+    return true;
+}
+
+// ---------------------------------------------------------------- menu keypads
+
+void TKeypadEditor::SelectMenuNode(MenuNode* node) {
+    menuNode_ = node;
+    menuKey_.reset();
+    if (!node || node->placeholder()) return;
+    const int32_t kind = design_.item(node).kind;
+    if (kind == KeyItem) {
+        menuKey_ = design_.keyOf(node);
+        currentKeyIndex_ = design_.item(node).number;
+    } else if (kind == DefaultFinaliser) {
+        menuKey_ = design_.keyOf(node);
+    }
+}
+
+// ---------------------------------------------------------------- printing
+
+bool TKeypadEditor::PrintLayout(const QString& path, QString* error) const {
+    return WriteKeypadWorkbook(record_.view(), path, [](const QString& t) { return tr(t); }, error);
 }
 
 } // namespace setup::keypad

@@ -33,6 +33,7 @@
 #include "setup/keypad/choicelists.h"
 #include "setup/keypad/keypadgrid.h"
 #include "setup/keypad/keytypes.h"
+#include "setup/keypad/menudesign.h"
 #include "tillstore/keypadrecord.h"
 #include "tillstore/recordview.h"
 
@@ -103,6 +104,8 @@ public:
         std::function<void(int x, int y)> popupKeyMenu;
         std::function<void(const QString&)> caption;    // the form's caption
         std::function<void(int level)> touchLevelKey;   // a touch level key was pressed
+        std::function<void()> recordingChanged;         // a recording started or stopped, its list changed
+        std::function<void()> menuDesignChanged;        // the design was loaded anew
     } notify;
 
     // The form's hooks into the parts the key data editors and menus own.
@@ -218,6 +221,36 @@ public:
     // After the key display dialog: repaint the current cell.
     void KeyLookChanged();
 
+    // ---- next-key and multi-key recording
+    // One mode at a time; the button of each switches it. Recording writes
+    // into the key that was current when it started (multi keys through
+    // their nine slots), while the clicked keys become current in turn.
+    enum class Recording { None, MultiKey, FastCash, FastClerk, String, Clear, Delete };
+    void StartRecording(Recording mode);
+    void StopRecording();
+    Recording recording() const { return mode_; }
+    // The recorded-keys list of the current key (text and key reference).
+    const std::vector<ChoiceItem>& recordedList() const { return recordedList_; }
+    // Fills the list from the current key (the key is shown).
+    void ShowRecordedKeys();
+    // pmiDeleteClick on a list row; false when no row is chosen.
+    bool DeleteRecordedEntry(int row);
+    // Menu keypads: a key item (its sequence number) clicked while recording.
+    void RecordMenuKey(int sequence);
+    // Fast clerk keys share the keypad's next key: 255 when none (or above 300).
+    uint16_t fastClerkNextKey() const;
+
+    // ---- menu keypads
+    TMenuDesign& menuDesign() { return design_; }
+    bool menuKeypad() const { return record_.layoutType() == tillstore::KeypadStruct::HandheldLayout; }
+    // trvMenusMouseUp: a key item or the default finaliser becomes the key
+    // being edited; any other node (or none) leaves no key current.
+    void SelectMenuNode(MenuNode* node);
+    MenuNode* selectedMenuNode() const { return menuNode_; }
+
+    // ---- printed layout
+    bool PrintLayout(const QString& path, QString* error) const;
+
     // ---- keyboard
     // Arrow moves and the jump; the form calls them only while the keypad
     // panel has the focus.
@@ -303,6 +336,24 @@ private:
     int hoverTicks_ = 0;
     bool hoverArmed_ = true;
     bool recording_ = false;   // the next-key and multi-key recording modes
+    Recording mode_ = Recording::None;
+    std::optional<tillstore::KeypadKey> recordingKey_;   // the key the references go into
+    int nextKeyTarget_ = -1;
+    CellPos savedCell_;
+    int startCode_ = -1;
+    MenuNode* savedMenuNode_ = nullptr;
+    std::vector<ChoiceItem> recordedList_;
+    void RecordClick();
+    void RecordReference(int reference, const QString& description, uint16_t clickedType);
+    QString ReferenceText(int reference) const;
+
+    // menu keypads
+    TMenuDesign design_;
+    uint16_t designFor_ = 0;
+    bool designLoaded_ = false;
+    MenuNode* menuNode_ = nullptr;
+    std::optional<tillstore::KeypadKey> menuKey_;
+    void LoadMenuSources();
     std::array<bool, 2> firstMove_{true, true};
 };
 
