@@ -187,7 +187,17 @@ TfrmKeypad::TfrmKeypad(QWidget* owner, tillstore::RecordStores* stores)
         pgcKeyType->setCurrentIndex(tbsNone);
         edtDescription->setFocus();
     };
-    editor_->seams.confirmTableIndexing = [](int) { return tillstore::SystemSettings().tableIndexing() != 0; };
+    editor_->seams.confirmTableIndexing = [this](int form) { return ConfirmTableIndexing(form); };
+    n.recordingChanged = [this] { ShowRecordedList(); };
+    n.menuDesignChanged = [this] {
+        FillCategoryTree();
+        RefreshMenuTree(editor_->menuDesign().root());
+    };
+    editor_->menuDesign().message = [this](const QString& t, const QString& c) { message(t, c); };
+    editor_->menuDesign().confirm = [this](const QString& t, const QString& c) {
+        return Confirm ? Confirm(t, c)
+                       : QMessageBox::warning(this, c, t, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+    };
 
     // Only the models of the site's tills can be added.
     for (uint8_t layout : editor_->OfferedLayouts()) {
@@ -280,6 +290,7 @@ void TfrmKeypad::buildForm() {
     pnlMenuDesign->setObjectName(QStringLiteral("pnlMenuDesign"));
     pnlMenuDesign->hide();
     left->addWidget(pnlMenuDesign, 1);
+    buildMenuDesign();
 
     pnlKeyDetails = new QWidget(body());
     pnlKeyDetails->setObjectName(QStringLiteral("pnlKeyDetails"));
@@ -399,6 +410,7 @@ void TfrmKeypad::buildForm() {
     // The printed layout connects itself to this entry.
     Print1 = ppmKeypad->addAction(translated("Print"));
     Print1->setObjectName(QStringLiteral("Print1"));
+    connect(Print1, &QAction::triggered, this, &TfrmKeypad::Print1Click);
     connect(btnKeypadOptions, &QPushButton::clicked, this,
             [this] { ppmKeypad->popup(btnKeypadOptions->mapToGlobal(QPoint(0, 0))); });
 
@@ -511,6 +523,7 @@ void TfrmKeypad::buildPages() {
         a->hide();
         b->hide();
     }
+    buildDataEditors(layouts);
     for (QVBoxLayout* l : layouts) l->addStretch(1);
     pgcKeyType->setCurrentIndex(tbsNone);
     pgcKeyType->setEnabled(false);
@@ -698,6 +711,7 @@ void TfrmKeypad::ShowKeyData() {
         edtDescription->show();
         ShowKeyPage(entry->page, key->printLabel(), entry->entryBox);
         if (type == 4 || type == 25) ShowMedium(type == 4, key->keyData());
+        ShowPageData();
     }
     syncing_ = was;
 }

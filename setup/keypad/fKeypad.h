@@ -16,6 +16,8 @@
 // Main thread only.
 
 #include <functional>
+#include <map>
+#include <vector>
 #include <memory>
 #include <QWidget>
 
@@ -33,6 +35,9 @@ class QPushButton;
 class QStackedWidget;
 class QTabBar;
 class QTimer;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QVBoxLayout;
 
 namespace tillstore {
 class RecordStores;
@@ -109,6 +114,30 @@ public:
     // The key page of a key type code, its keypad-entry box (null when none).
     QCheckBox* EntryBox(const char* name) const;
 
+    // ---- the key data pages, the menu design and the printed layout (fKeypadData.cpp)
+    QTreeWidget *trvMenus = nullptr, *trvCategoryStock = nullptr;
+    QPushButton *btnAdd = nullptr, *btnAddKey = nullptr, *btnMenuClear = nullptr;
+    QLabel* lblMenuItemCountValue = nullptr;
+    QComboBox* cbxMenuDefaultFinaliser = nullptr;
+    QMenu *ppmMenuOptions = nullptr, *ppmMKKeys = nullptr;
+    void Print1Click();
+    // The workbook the last print wrote.
+    const QString& lastWorkbook() const { return workbook_; }
+    bool ConfirmTableIndexing(int form);
+    void btnAddClick();
+    void btnAddKeyClick();
+    // The node under the mouse was clicked (trvMenusMouseUp).
+    void trvMenusMouseUp(QTreeWidgetItem* item);
+    void Delete1Click();
+    // A drop on the design: from the source tree (its selected node) or a
+    // design node moved before the target or into it as its last child.
+    void DropOnMenus(QTreeWidgetItem* target, QTreeWidgetItem* dragged, bool fromSource, bool asLastChild);
+    // A design node dropped on the source tree: removed without asking.
+    void DropOnSource(QTreeWidgetItem* dragged);
+    void SetMenuLink(int32_t link);
+    MenuNode* nodeOf(QTreeWidgetItem* item) const;
+    QTreeWidgetItem* itemOf(MenuNode* node) const;
+
     // Questions and messages (tests may answer them).
     std::function<bool(const QString& text, const QString& caption)> Confirm;
     std::function<void(const QString& text, const QString& caption)> ShowMessage;
@@ -135,6 +164,18 @@ private:
     void message(const QString& text, const QString& caption);
     bool CheckTabHover(const QPoint& global);
     void commit();
+    void buildDataEditors(std::vector<QVBoxLayout*>& layouts);
+    void ShowPageData();
+    void buildMenuDesign();
+    void RefreshMenuTree(MenuNode* select);
+    void FillCategoryTree();
+    void ShowMenuCount(MenuNode* node);
+    void ShowRecordedList();
+    void FillPLUList(QListWidget* list, int category);
+    void StoreMultiList(bool plu);
+    void FillSelectedList(bool plu);
+    bool operatorEdit(QWidget* w) const;
+    void keyEdited(QWidget* w);
 
     tillstore::RecordStores* stores_;
     std::unique_ptr<TKeypadEditor> editor_;
@@ -142,6 +183,9 @@ private:
     bool focusFlag_ = false;
     bool listOnly_ = false;
     bool syncing_ = false;
+    std::map<MenuNode*, QTreeWidgetItem*> treeItems_;
+    int filterPosition_ = -1;
+    QString workbook_;
 };
 
 } // namespace setup::keypad
