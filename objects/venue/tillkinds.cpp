@@ -16,7 +16,7 @@ TRowColumn B(const char* n) { return {QLatin1String(n), K::Blob}; }
 
 const TRowSpec& TillSpec() {
     static const TRowSpec s{QStringLiteral("tblTill"),
-                            {I("LogicalID"), T("Description"), I("LocationID"), I("KeypadID"), T("Version", 20),
+                            {I("LogicalID"), T("Description"), I("LocationID"), I("KeypadID"), I("Version"),
                              I("TerminalTypeID"), I("MemoryTotal"), I("MemoryAvailable"), Y("Snoopy"),
                              T("RAMFile", 255), I("RAMVersion")}};
     return s;

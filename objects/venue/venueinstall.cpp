@@ -3,13 +3,17 @@
 #include "objects/venue/discounttype.h"
 #include "objects/venue/glcode.h"
 #include "objects/venue/keypad.h"
+#include "objects/venue/location.h"
+#include "objects/venue/locationstock.h"
 #include "objects/venue/pricelevel.h"
 #include "objects/venue/rule.h"
 #include "objects/venue/stockcategory.h"
 #include "objects/venue/systemoption.h"
 #include "objects/venue/taxlevel.h"
 #include "objects/venue/terminaltype.h"
+#include "objects/venue/till.h"
 #include "objects/venue/tillkinds.h"
+#include "objects/venue/tillupdate.h"
 #include "objects/venue/venuekind.h"
 #include "objects/venue/workstation.h"
 
@@ -30,9 +34,16 @@ void InstallVenueKinds() {
     venue::InstallGLCodeKind();
     venue::InstallCurrencyKinds();
     venue::InstallRuleKinds();
+    venue::InstallTillKinds();
+    venue::InstallLocationKinds();
+    venue::InstallLocationStockKind();
+    venue::InstallTillUpdateKind();
 }
 
 void RemoveVenueKinds() {
+    venue::RemoveTillUpdateKind();
+    venue::RemoveLocationKinds();
+    venue::RemoveTillKinds();
     venue::RemoveRuleKinds();
     venue::RemoveCurrencyKinds();
     venue::RemoveGLCodeKind();

@@ -1,0 +1,1347 @@
+#include "objects/venue/location.h"
+
+#include <QRegularExpression>
+
+#include "framework/bo/boservices.h"
+#include "framework/common/commonmath.h"
+#include "framework/common/exceptions.h"
+#include "framework/db/appservices.h"
+#include "framework/db/zavaruviager.h"
+#include "objects/venue/locationstock.h"
+#include "objects/venue/systemoption.h"
+#include "objects/venue/venuekind.h"
+#include "objects/venue/venuequery.h"
+#include "objects/venue/venuetables.h"
+
+using namespace framework::db;
+
+namespace objects::venue {
+
+TmgrLocation* LocationRef = nullptr;
+
+namespace {
+
+std::vector<TLocationLinkKind>& linkKinds() {
+    static std::vector<TLocationLinkKind> kinds;
+    return kinds;
+}
+
+TLinkLogicalIDList& priceLevelList() {
+    static TLinkLogicalIDList f;
+    return f;
+}
+
+// One location save (with its copies) runs in one transaction; the saves
+// it makes inside run in it.
+thread_local int saveDepth = 0;
+
+struct TCode {
+    const char* code;
+};
+const char* const kMemberLookupCodes[] = {"E", "V", "H", "S"};
+const char* const kDataInputCodes[] = {"H", "A", "M", "C", "N", "F"};
+const char* const kClerkModeCodes[] = {"N", "S", "M", "F"};
+const char* const kIdleModeCodes[] = {"Y", "N", "A"};
+
+template <size_t N>
+int codeIndex(const char* const (&codes)[N], const QString& code) {
+    for (size_t i = 0; i < N; ++i)
+        if (code == QLatin1String(codes[i]))
+            return int(i);
+    return -1;
+}
+
+template <size_t N>
+QString codeOf(const char* const (&codes)[N], int ordinal) {
+    return ordinal >= 0 && size_t(ordinal) < N ? QString::fromLatin1(codes[ordinal]) : QString();
+}
+
+TLocation* firstOf(const std::function<bool(const TLocation&)>& pick, bool last = false) {
+    if (!LocationRef)
+        return nullptr;
+    LocationRef->Load();
+    auto g = LocationRef->LockList();
+    TLocation* found = nullptr;
+    for (const auto& o : LocationRef->GetList()) {
+        auto* l = static_cast<TLocation*>(o.get());
+        if (pick(*l)) {
+            found = l;
+            if (!last)
+                break;
+        }
+    }
+    return found;
+}
+
+qint32 optionNumber(int option) {
+    bool ok = false;
+    const qint32 n = SystemOptionValueByID(option).trimmed().toInt(&ok);
+    return ok ? n : 0;
+}
+
+// The text between the tags, found ignoring case; empty when either is missing.
+QString between(const QString& text, const QString& open, const QString& close) {
+    const qsizetype b = text.indexOf(open, 0, Qt::CaseInsensitive);
+    if (b < 0)
+        return {};
+    const qsizetype start = b + open.size();
+    const qsizetype e = text.indexOf(close, start, Qt::CaseInsensitive);
+    if (e < 0)
+        return {};
+    return text.mid(start, e - start);
+}
+
+QString fillMarkers(const QString& given, const QString& section) {
+    QString result = given;
+    qsizetype pos = 0;
+    for (;;) {
+        const qsizetype a = given.indexOf(QStringLiteral("->"), pos);
+        if (a < 0)
+            break;
+        const qsizetype b = given.indexOf(QStringLiteral("<-"), a + 2);
+        if (b < 0)
+            break;
+        const QString name = given.mid(a + 2, b - a - 2);
+        if (name.isEmpty())
+            break;
+        const QString value = between(section, QLatin1Char('<') + name + QLatin1Char('>'),
+                                      QStringLiteral("</") + name + QLatin1Char('>'));
+        // The markers are taken from the given text, so a value that holds
+        // a marker is never expanded again.
+        result.replace(QStringLiteral("->") + name + QStringLiteral("<-"), value);
+        pos = b + 2;
+    }
+    return result;
+}
+
+TdsdZavarUviager* queueSource() { return ApplicationDatasource(); }
+
+} // namespace
+
+void RegisterLocationLinkKind(const TLocationLinkKind& kind) {
+    auto& kinds = linkKinds();
+    for (auto& k : kinds)
+        if (k.name == kind.name) {
+            k = kind;
+            return;
+        }
+    kinds.push_back(kind);
+}
+
+void ClearLocationLinkKinds() { linkKinds().clear(); }
+
+void RegisterPriceLevelLinkList(TLinkLogicalIDList list) { priceLevelList() = std::move(list); }
+
+// ---- stubs and doubles -------------------------------------------------------
+
+void TLocationStub::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    if (auto* s = dynamic_cast<const TLocationStub*>(source)) {
+        LogicalID = s->LogicalID;
+        Description = s->Description;
+    }
+}
+
+void TLocationStub::Clear() {
+    TBASEObject::Clear();
+    LogicalID = 0;
+    Description.clear();
+}
+
+void TLocationStub::LoadFromLocation(const TLocation* location) {
+    if (!location)
+        return;
+    ID = location->ID;
+    LogicalID = location->LogicalID;
+    Description = location->Description;
+}
+
+void TLocationStub::LoadFromLocationReference() {
+    const qint32 id = ID;
+    if (id != 0)
+        LoadFromLocation(firstOf([id](const TLocation& l) { return l.ID == id; }));
+}
+
+void TLocationStub::LoadFromLocationReferenceByLogicalID() { LoadFromLocation(LocationReferenceByLogicalID()); }
+
+TLocation* TLocationStub::LocationReference() const {
+    const qint32 id = ID;
+    if (id != 0)
+        if (TLocation* l = firstOf([id](const TLocation& l) { return l.ID == id; }))
+            return l;
+    return LocationReferenceByLogicalID();
+}
+
+TLocation* TLocationStub::LocationReferenceByLogicalID() const {
+    const qint32 n = LogicalID;
+    if (n == 0)
+        return nullptr;
+    return firstOf([n](const TLocation& l) { return l.LogicalID == n; });
+}
+
+void TLocationStockFamily::Assign(const TBASEObject* source) {
+    const qint32 before = ID;
+    TBASEObject::Assign(source);
+    if (auto* s = dynamic_cast<const TLocationStockFamily*>(source)) {
+        read_ = s->read_;
+        exists_ = s->exists_;
+        department_ = s->department_;
+    } else if (ID != before) {
+        read_ = false;
+    }
+}
+
+void TLocationStockFamily::Clear() {
+    TBASEObject::Clear();
+    read_ = exists_ = false;
+    department_ = 0;
+}
+
+namespace {
+class TStockFamilyProbe : public TFieldListObjectDB {
+public:
+    TStockFamilyProbe() : TFieldListObjectDB(nullptr) {}
+    QString TableName() const override { return QStringLiteral("tblStockFamily"); }
+};
+} // namespace
+
+qint32 TLocationStockFamily::DepartmentID() {
+    Exists();
+    return department_;
+}
+
+bool TLocationStockFamily::Exists() {
+    if (!read_) {
+        read_ = true;
+        exists_ = false;
+        department_ = 0;
+        if (ID != 0) {
+            TStockFamilyProbe probe;
+            const QVariant v = QueryScalar(probe, QStringLiteral("select COALESCE(DepartmentID, 0) from tblStockFamily where ID = ?"),
+                                           {SqlInt(ID)});
+            exists_ = v.isValid() && !v.isNull();
+            department_ = v.toInt();
+        }
+    }
+    return exists_;
+}
+
+// ---- the location ----------------------------------------------------------------
+
+TLocation::TLocation() {
+    DB = std::make_unique<TLocationDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    GUI->ShowRemovedAsInactive = true;
+    MasterTill.LoadFromReferenceFlag = TillRef != nullptr;
+    ReferenceManager = LocationRef;
+    LoadFromReferenceFlag = LocationRef != nullptr;
+    Clear();
+}
+
+TLocation::~TLocation() = default;
+
+TLocationLinkList* TLocation::LinkList(const QString& kindName) const {
+    const auto& kinds = linkKinds();
+    for (size_t i = 0; i < kinds.size() && i < Links.size(); ++i)
+        if (kinds[i].name == kindName)
+            return Links[i].get();
+    return nullptr;
+}
+
+void TLocation::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    auto* s = dynamic_cast<const TLocation*>(source);
+    AssignHeader(s);
+    AssignBody(s);
+}
+
+void TLocation::AssignHeader(const TLocation* s) {
+    if (!s)
+        return;
+    LogicalID = s->LogicalID;
+    CopiedLogicalID = s->CopiedLogicalID;
+    Description = s->Description;
+    ReportGroupID = s->ReportGroupID;
+    TextParameters = s->TextParameters;
+    LastSaleDate = s->LastSaleDate;
+}
+
+void TLocation::AssignBody(const TLocation* s) {
+    if (!s)
+        return;
+    LongDescription = s->LongDescription;
+    MemberLookupMode = s->MemberLookupMode;
+    DataInputMode = s->DataInputMode;
+    DataInputMask = s->DataInputMask;
+    MasterTill.Assign(&s->MasterTill);
+    MasterWorkstation.Assign(&s->MasterWorkstation);
+    MasterWorkstationName = s->MasterWorkstationName;
+    TransferFromLocation.Assign(&s->TransferFromLocation);
+    ClerkMode = s->ClerkMode;
+    IdleMode = s->IdleMode;
+    IdleDelay = s->IdleDelay;
+    IdleText = s->IdleText;
+    Scrollable = s->Scrollable;
+    ScrollRate = s->ScrollRate;
+    CashHigh = s->CashHigh;
+    ShowRunningTotal = s->ShowRunningTotal;
+    ItemOverride = s->ItemOverride;
+    HeaderText = s->HeaderText;
+    TrailerText = s->TrailerText;
+    InEscapeSequence = s->InEscapeSequence;
+    OutEscapeSequence = s->OutEscapeSequence;
+    PrintGroupHeader = s->PrintGroupHeader;
+    DataAccount = s->DataAccount;
+    DefaultPriceLevel.Assign(&s->DefaultPriceLevel);
+    StockFamily.Assign(&s->StockFamily);
+    HasWorksheet = s->HasWorksheet;
+    Retail = s->Retail;
+    Warehouse = s->Warehouse;
+    EnableTip = s->EnableTip;
+    IsDeleted = s->IsDeleted;
+    IsVending = s->IsVending;
+    IsPortable = s->IsPortable;
+    TransferFromLocation2.Assign(&s->TransferFromLocation2);
+    SeatAssignment.Assign(&s->SeatAssignment);
+    PromoItem.Assign(&s->PromoItem);
+    CompulsoryPriceLevels = s->CompulsoryPriceLevels;
+    PrintStandsheet = s->PrintStandsheet;
+    DrinkMode = s->DrinkMode;
+    DrinkRule.Assign(&s->DrinkRule);
+    DrinkDailyLimit = s->DrinkDailyLimit;
+    DrinkHourlyLimit = s->DrinkHourlyLimit;
+    ForcedPLUs = s->ForcedPLUs;
+    OverrideRounding = s->OverrideRounding;
+    RoundingMode = s->RoundingMode;
+    RoundingAmount = s->RoundingAmount;
+    EventType.Assign(&s->EventType);
+    IsSuiteCatering = s->IsSuiteCatering;
+    DrinkSaleLimit = s->DrinkSaleLimit;
+    PrintPLU = s->PrintPLU;
+    SendResetPLUsUpdate = s->SendResetPLUsUpdate;
+    SendMemberUpdate = s->SendMemberUpdate;
+    SendLocationUpdate = s->SendLocationUpdate;
+}
+
+void TLocation::Clear() {
+    TBASEObject::Clear();
+    LogicalID = CopiedLogicalID = 0;
+    Description.clear();
+    LongDescription.clear();
+    MemberLookupMode = mluExists;
+    DataInputMode = diNone;
+    DataInputMask = kDefaultDataInputMask;
+    MasterTill.Clear();
+    MasterWorkstation.Clear();
+    MasterWorkstationName.clear();
+    TransferFromLocation.Clear();
+    ClerkMode = cmSingle;
+    IdleMode = imtAuto;
+    IdleDelay = 10;
+    IdleText.clear();
+    Scrollable = false;
+    ScrollRate = 5;
+    CashHigh = 2000000001;
+    ShowRunningTotal = ItemOverride = false;
+    HeaderText = kDefaultHeaderText;
+    TrailerText = kDefaultTrailerText;
+    InEscapeSequence.clear();
+    OutEscapeSequence.clear();
+    PrintGroupHeader = false;
+    DataAccount = true;
+    DefaultPriceLevel.Clear();
+    StockFamily.Clear();
+    HasWorksheet = true;
+    Retail = Warehouse = false;
+    EnableTip = 0;
+    IsDeleted = IsVending = IsPortable = false;
+    TransferFromLocation2.Clear();
+    SeatAssignment.Clear();
+    ReportGroupID = 0;
+    PromoItem.Clear();
+    TextParameters.clear();
+    LastSaleDate = 0;
+    CompulsoryPriceLevels = false;
+    PrintStandsheet = true;
+    DrinkMode = 0;
+    DrinkRule.Clear();
+    DrinkDailyLimit = DrinkHourlyLimit = 0;
+    ForcedPLUs.clear();
+    OverrideRounding = false;
+    RoundingMode = RoundingAmount = 0;
+    EventType.Clear();
+    IsSuiteCatering = false;
+    DrinkSaleLimit = 0;
+    PrintPLU = false;
+    SendResetPLUsUpdate = SendMemberUpdate = SendLocationUpdate = false;
+    for (auto& l : Links)
+        l->Clear();
+}
+
+bool TLocation::ObjectMatch(const TBASEObject* other, const QString&) const {
+    auto* l = dynamic_cast<const TLocation*>(other);
+    return l && l->LogicalID == LogicalID;
+}
+
+QString TLocation::GetClerkModeAsString() const { return codeOf(kClerkModeCodes, ClerkMode); }
+void TLocation::SetClerkModeAsString(const QString& code) {
+    const int i = codeIndex(kClerkModeCodes, code);
+    ClerkMode = i < 0 ? cmOff : TClerkMode(i);
+}
+QString TLocation::GetDataInputModeAsString() const { return codeOf(kDataInputCodes, DataInputMode); }
+void TLocation::SetDataInputModeAsString(const QString& code) {
+    const int i = codeIndex(kDataInputCodes, code);
+    DataInputMode = i < 0 ? diNone : TDataInputMode(i);
+}
+QString TLocation::GetIdleModeAsString() const { return codeOf(kIdleModeCodes, IdleMode); }
+void TLocation::SetIdleModeAsString(const QString& code) {
+    const int i = codeIndex(kIdleModeCodes, code);
+    IdleMode = i < 0 ? imtAuto : TIdleModeType(i);
+}
+QString TLocation::GetMemberLookupModeAsString() const { return codeOf(kMemberLookupCodes, MemberLookupMode); }
+void TLocation::SetMemberLookupModeAsString(const QString& code) {
+    const int i = codeIndex(kMemberLookupCodes, code);
+    MemberLookupMode = i < 0 ? mluExists : TMemberLookupMode(i);
+}
+void TLocation::SetClerkModeAsInteger(int n) {
+    if (n >= 0 && n <= cmFast)
+        ClerkMode = TClerkMode(n);
+}
+void TLocation::SetDataInputModeAsInteger(int n) {
+    if (n >= 0 && n <= diCC)
+        DataInputMode = TDataInputMode(n);
+}
+void TLocation::SetIdleModeAsInteger(int n) {
+    if (n >= 0 && n <= imtAuto)
+        IdleMode = TIdleModeType(n);
+}
+void TLocation::SetMemberLookupModeAsInteger(int n) {
+    if (n >= 1 && n - 1 <= mluSecurity)
+        MemberLookupMode = TMemberLookupMode(n - 1);
+}
+
+TTill& TLocation::GetMasterTill() {
+    if (!MasterTill.DB->IsLoaded() && MasterTill.ID != 0)
+        MasterTill.Load();
+    return MasterTill;
+}
+
+TWorkstation& TLocation::GetMasterWorkstation() {
+    if (!MasterWorkstation.DB->IsLoaded() && MasterWorkstation.ID != 0)
+        MasterWorkstation.Load();
+    return MasterWorkstation;
+}
+
+TPriceLevel& TLocation::GetDefaultPriceLevel() {
+    if (!DefaultPriceLevel.DB->IsLoaded() && DefaultPriceLevel.ID != 0)
+        LoadPriceLevel(DefaultPriceLevel, DefaultPriceLevel.ID);
+    return DefaultPriceLevel;
+}
+
+TRule& TLocation::GetDrinkRule() {
+    if (!DrinkRule.DB->IsLoaded() && DrinkRule.ID != 0)
+        DrinkRule.Load();
+    return DrinkRule;
+}
+
+QString TLocation::GetCopiedDescription() const {
+    if (CopiedLogicalID == 0)
+        return {};
+    const qint32 n = CopiedLogicalID;
+    const TLocation* master = firstOf([n](const TLocation& l) { return l.LogicalID == n; }, true);
+    return master ? master->Description : QString();
+}
+
+bool TLocation::LogicalIDExistsInIDList(const QString& list) const { return NumberInList(LogicalID, list); }
+
+bool TLocation::LoadFromTill(const TTill* till) {
+    if (!till)
+        throw framework::Exception(QStringLiteral("undefined till parameter."));
+    if (TLocation* l = till->Location.LocationReference())
+        Assign(l);
+    return true;
+}
+
+bool TLocation::IsTransit() const {
+    const TLocation* t = TransitLocation();
+    return t && t->ID == ID;
+}
+
+bool TLocation::IsExternal() const {
+    const TLocation* e = ExternalLocation();
+    return e && e->ID == ID;
+}
+
+namespace {
+bool generate(TLocation& l, qint32 low, qint32 high) {
+    try {
+        const qint32 n = l.DB->GetIntegerFieldUnused(QStringLiteral("LogicalID"), low, high, QString());
+        if (n < low || n > high)
+            return false;
+        l.LogicalID = n;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+} // namespace
+
+bool TLocation::GenerateLogicalID() { return generate(*this, 1, 255); }
+bool TLocation::GenerateLogicalIDAbove1000() { return generate(*this, 1001, 20000); }
+
+QString TLocation::LocationColumnName() const {
+    QString out = QStringLiteral("Location_");
+    for (QChar c : Description) {
+        if (c == QLatin1Char(' '))
+            c = QLatin1Char('_');
+        const ushort u = c.unicode();
+        if ((u >= '0' && u <= '9') || (u >= 'A' && u <= 'z'))
+            out += c;
+    }
+    return out;
+}
+
+void TLocation::CreateSubjects() {
+    TBASEObject::CreateSubjects();
+    Links.clear();
+    for (const auto& k : linkKinds())
+        Links.push_back(k.make());
+}
+
+void TLocation::DestroySubjects() {
+    Links.clear();
+    TBASEObject::DestroySubjects();
+}
+
+void TLocation::LoadSubjects() {
+    for (auto& l : Links)
+        l->Load(*this);
+    TransferFromLocation.LoadFromLocationReference();
+    TransferFromLocation2.LoadFromLocationReference();
+    TBASEObject::LoadSubjects();
+}
+
+void TLocation::AssignSubjects(const TBASEObject* source) {
+    auto* s = dynamic_cast<const TLocation*>(source);
+    if (s)
+        for (size_t i = 0; i < Links.size() && i < s->Links.size(); ++i)
+            Links[i]->Assign(*s->Links[i]);
+    TBASEObject::AssignSubjects(source);
+}
+
+void TLocation::SaveSubjects() {
+    for (auto& l : Links)
+        l->Save(*this);
+}
+
+void TLocation::SetSubjectsNew() {
+    for (auto& l : Links)
+        l->SetAllNew();
+    TBASEObject::SetSubjectsNew();
+}
+
+void TLocation::SetSubjectsRemoved() {
+    for (auto& l : Links)
+        l->SetAllRemoved();
+}
+
+void TLocation::AssignCopyData(TLocation& master) {
+    AssignBody(&master);
+    master.ActivateSubjects(true, false);
+    ActivateSubjects(true, false);
+    const bool corporate = CorporateApplication();
+    const auto& kinds = linkKinds();
+    for (size_t i = 0; i < Links.size() && i < master.Links.size(); ++i) {
+        if (corporate && i < kinds.size() && !kinds[i].copiedInCorporateMode) {
+            Links[i]->SetAllRemoved();
+            continue;
+        }
+        Links[i]->CopyFrom(*master.Links[i]);
+    }
+    if (corporate)
+        SetHeaderTrailerParameters(master.HeaderText, master.TrailerText, master.IdleText);
+    SetChanged();
+}
+
+void TLocation::SetHeaderTrailerParameters(const QString& header, const QString& trailer, const QString& idle) {
+    const auto section = [this](const char* tag) {
+        const QString t = QLatin1String(tag);
+        return between(TextParameters, QLatin1Char('<') + t + QLatin1Char('>'), QStringLiteral("</") + t + QLatin1Char('>'));
+    };
+    HeaderText = fillMarkers(header, section("HEADER"));
+    TrailerText = fillMarkers(trailer, section("TRAILER"));
+    IdleText = fillMarkers(idle, section("IDLE"));
+}
+
+void TLocation::Save_TillUpdate() {
+    const bool reset = SendResetPLUsUpdate, members = SendMemberUpdate, location = SendLocationUpdate;
+    SendResetPLUsUpdate = SendMemberUpdate = SendLocationUpdate = false;
+    if (ID <= 0 || !(reset || members || location))
+        return;
+    TdsdZavarUviager* ds = queueSource();
+    if (!ds)
+        return;
+    if (reset) {
+        ds->StoredProc_sp_tblTillUpdate_AddLocation(ID, tuResetPLUs);
+        return;
+    }
+    if (members)
+        ds->StoredProc_sp_tblTillUpdate_AddLocation(ID, tuMembers);
+    if (location)
+        ds->StoredProc_sp_tblTillUpdate_AddLocation(ID, tuLocation);
+}
+
+void TLocation::Save() {
+    const bool wasChanged = DB->IsChanged();
+    const bool wasNewOrChanged = wasChanged || ID == 0;
+    if (IsRemoved() && ID > 0 && DB->IsDeleted()) {
+        if (deleteSoftly()) {
+            IsDeleted = true;
+            DB->State = psLogicallyDeleted;
+            DB->SetDirty();
+            if (LocationRef)
+                LocationRef->MarkForReload();
+        } else {
+            DB->State = psSaveErr;
+        }
+        Save_TillUpdate();
+        return;
+    }
+    if (saveDepth > 0) {
+        saveWithCopies(wasNewOrChanged, wasChanged);
+        return;
+    }
+    ++saveDepth;
+    const qint32 idBefore = ID;
+    const bool ok = InOneTransaction(*DB, [&] { return saveWithCopies(wasNewOrChanged, wasChanged); });
+    --saveDepth;
+    if (!ok) {
+        // Nothing of it stands: a new row keeps no key it never got.
+        if (idBefore == 0)
+            ID = 0;
+        if (!DB->IsSaveErr())
+            DB->State = psSaveErr;
+        if (LocationRef)
+            LocationRef->MarkForReload();
+        SendResetPLUsUpdate = SendMemberUpdate = SendLocationUpdate = false;
+        return;
+    }
+    Save_TillUpdate();
+}
+
+bool TLocation::saveWithCopies(bool wasNewOrChanged, bool wasChanged) {
+    const bool corporate = CorporateApplication();
+    TBASEObject::Save();
+    if (DB->IsSaveErr())
+        return false;
+    if (corporate && wasNewOrChanged && LogicalID > 1000) {
+        TTill site;
+        site.LoadFromReferenceFlag = false;
+        site.LogicalID = LogicalID;
+        site.MatchByKey = true;
+        site.Load();
+        if (site.ID == 0 || !site.DB->IsLoaded()) {
+            site.Clear();
+            site.SetNew();
+            site.Description = Description;
+            site.LogicalID = LogicalID;
+            site.Location.ID = ID;
+            site.Save();
+            if (site.DB->IsSaveErr())
+                return false;
+        }
+    }
+    if (!wasChanged || CopiedLogicalID != 0)
+        return true;
+    TmgrLocation copies;
+    copies.LoadFromReferenceFlag = false;
+    copies.Filter.CopiesOf = this;
+    copies.Filter.Deleted = bfUnfiltered;
+    copies.Filter.External = bfUnfiltered;
+    copies.Load();
+    auto g = copies.LockList();
+    for (const auto& o : copies.GetList()) {
+        auto* copy = static_cast<TLocation*>(o.get());
+        copy->AssignCopyData(*this);
+        copy->Save();
+        if (copy->DB->IsSaveErr())
+            return false;
+    }
+    return true;
+}
+
+bool TLocation::deleteSoftly() {
+    const qint32 id = ID;
+    TQtDatabaseDirector* d = QtDirectorOf(*DB);
+    if (!d)
+        return false;
+    // One statement at a time: the engines run only the first of a joined text.
+    return InOneTransaction(*DB, [&] {
+        const auto run = [&](const QString& sql) {
+            auto q = d->Run(sql, {SqlInt(id)});
+            return q && q->IsSuccessful();
+        };
+        return run(QStringLiteral("update tblLocation set IsDeleted = 'Y' where ID = ?")) &&
+               run(QStringLiteral("delete from tblLocationLocationType where LocationID = ?")) &&
+               run(QStringLiteral("delete from tblEventLocation where LocationID = ? and EventID in (select ID from "
+                                  "tblEvent where ProgressStateID = 0)")) &&
+               run(QStringLiteral("delete from tblEventTypeLocation where LocationID = ?"));
+    });
+}
+
+// ---- stock and events ------------------------------------------------------------
+
+double TLocationStockCalc::GetQuantityOnHand(qint32 stockID) {
+    RecalculateIfRequired();
+    return QOH(stockID);
+}
+
+double TLocationStockCalc::GetQuantityOnOrder(qint32 stockID) {
+    RecalculateIfRequired();
+    return QOO(stockID);
+}
+
+void TLocationStockCalc::Recalculations() {
+    QuantityOnHandList.clear();
+    QuantityOnOrderList.clear();
+    if (!Location)
+        return;
+    ++Loads;
+    TmgrLocationStock rows;
+    rows.Filter.LocationID = Location->ID;
+    rows.Filter.ByLocation = true;
+    rows.Load();
+    auto g = rows.LockList();
+    for (const auto& o : rows.GetList()) {
+        auto* r = static_cast<TLocationStock*>(o.get());
+        QuantityOnHandList.insert(QString::number(r->Stock.ID), r->Quantity);
+        QuantityOnOrderList.insert(QString::number(r->Stock.ID), r->QuantityOnOrder);
+    }
+}
+
+void TLocation::CreateStocksCalc() {
+    if (StocksCalc)
+        return;
+    StocksCalc = std::make_unique<TLocationStockCalc>(this);
+    StocksCalc->SetCached(kLocationStockCachePeriodMs);
+}
+
+double TLocation::CalculatedStockQuantityOnHand(qint32 stockID) {
+    CreateStocksCalc();
+    return StocksCalc->GetQuantityOnHand(stockID);
+}
+
+double TLocation::CalculatedStockQuantityOnOrder(qint32 stockID) {
+    CreateStocksCalc();
+    return StocksCalc->GetQuantityOnOrder(stockID);
+}
+
+namespace {
+double pendingTransfers(TLocation& l, qint32 stockID, const char* side) {
+    const QVariant v = QueryScalar(*l.DB,
+                                   QStringLiteral("select SUM(BaseUnitQty) as cnt from tblStockTransfer ST left outer join "
+                                                  "tblStockTransferItem STI on (STI.StockTransferID = ST.ID) where "
+                                                  "StockID = ? and TransferState = 'P' and COALESCE(IsDeleted, 'N') = 'N' "
+                                                  "and ") + QLatin1String(side) + QStringLiteral(" = ?"),
+                                   {SqlInt(stockID), SqlInt(l.ID)});
+    return v.isNull() ? 0 : v.toDouble();
+}
+} // namespace
+
+double TLocation::CalculatedStockQuantityOnOrderPending(qint32 stockID) {
+    return pendingTransfers(*this, stockID, "DestLocationID");
+}
+
+double TLocation::CalculatedStockQuantityOnOrderSourcePending(qint32 stockID) {
+    return pendingTransfers(*this, stockID, "SourceLocationID");
+}
+
+QString TLocation::GetLocationTypeDescriptions() {
+    const QList<QVariant> names = QueryColumn(
+        *DB,
+        QStringLiteral("select COALESCE(LT.Description, '') from tblLocationLocationType LLT left outer join "
+                       "tblLocationType LT on (LT.ID = LLT.LocationTypeID) where LLT.LocationID = ? order by LLT.ID"),
+        {SqlInt(ID)});
+    QStringList out;
+    for (int i = 0; i < names.size() && i < 5; ++i)
+        out << names[i].toString();
+    return out.join(QStringLiteral(", ")).trimmed();
+}
+
+bool TLocation::IsInOpenEvent() {
+    return QueryScalar(*DB, QStringLiteral("select count(LocationID) as cnt from tblEventLocation where LocationID = ? and "
+                                           "EventID in ( select ID from tblEvent where ProgressStateID = 1)"),
+                       {SqlInt(ID)})
+               .toLongLong() != 0;
+}
+
+bool TLocation::IsInOpenEventExc(qint32 eventID) {
+    return QueryScalar(*DB, QStringLiteral("select count(LocationID) as cnt from tblEventLocation where LocationID = ? and "
+                                           "EventID in ( select ID from tblEvent where ProgressStateID = 1 and ID <> ?)"),
+                       {SqlInt(ID), SqlInt(eventID)})
+               .toLongLong() != 0;
+}
+
+bool TLocation::HasSalesInEvent(qint32 eventID) {
+    if (!DB->IsLoaded() || IsChanged() || IsNew())
+        return false;
+    return QueryScalar(*DB, QStringLiteral("select count(ID) as cnt from tblSale where LocationID = ? and EventID = ?"),
+                       {SqlInt(ID), SqlInt(eventID)})
+               .toLongLong() != 0;
+}
+
+qint32 TLocation::GetFirstEventLocationIn(qint32 excludedEventID, qint32 progressState, double first, double second) {
+    QString sql = QStringLiteral("select EventID from tblEventLocation where LocationID = ? and EventID in ( select ID "
+                                 "from tblEvent where ProgressStateID = ?");
+    TSqlValues v{SqlInt(ID), SqlInt(progressState)};
+    if (excludedEventID != 0) {
+        sql += QStringLiteral(" and ID <> ?");
+        v.push_back(SqlInt(excludedEventID));
+    }
+    if (progressState == 0) {
+        sql += QStringLiteral(" and TimeStart <= ? and TimeEnd >= ?");
+        v.push_back(SqlDate(first));
+        v.push_back(SqlDate(second));
+    }
+    sql += QStringLiteral(")");
+    return QueryScalar(*DB, sql, v).toInt();
+}
+
+qint32 TLocation::GetEventByTime(double time) {
+    return QueryScalar(*DB, QStringLiteral("select EventID from tblEventLocation where LocationID = ? and EventID in ( "
+                                           "select ID from tblEvent where TimeStart <= ? and TimeEnd >= ?)"),
+                       {SqlInt(ID), SqlDate(time), SqlDate(time)})
+        .toInt();
+}
+
+bool TLocation::CalculatedAvailableDuringPeriod(double start, double end) {
+    TQtDatabaseDirector* d = QtDirectorOf(*DB);
+    if (!d)
+        return true;
+    auto q = d->Run(QStringLiteral("select TimeStart, TimeEnd from tblEvent where ID in (select EventID from "
+                                   "tblEventLocation where LocationID = ?) order by ID"),
+                    {SqlInt(ID)});
+    if (!q || !q->IsSuccessful())
+        return true;
+    framework::TCommonMath math;
+    for (; !q->GetEOF(); q->Next())
+        if (math.RangeOverlap(q->Field(0).AsDateTime(), q->Field(1).AsDateTime(), start, end, false))
+            return false;
+    return true;
+}
+
+// ---- the companion -------------------------------------------------------------
+
+void TLocationDB::SetFieldStrings(TSQLStrings& lines) {
+    lines.Clear();
+    for (const char* c :
+         {"LogicalID", "CopiedLogicalID", "Description", "LongDescription", "MemberLookupMode", "DataInputMode",
+          "DataInputMask", "MasterTillID", "MasterWorkstationID", "MasterWorkstationName", "TransferFromLocationID",
+          "ClerkMode", "IdleMode", "IdleDelay", "IdleText", "Scrollable", "ScrollRate", "CashHigh", "ShowRunningTotal",
+          "ItemOverride", "HeaderText", "TrailerText", "InEscapeSequence", "OutEscapeSequence", "PrintGroupHeader",
+          "DataAccount", "DefaultPriceLevelID", "StockFamilyID", "HasWorksheet", "Retail", "Warehouse", "EnableTip",
+          "IsDeleted", "IsVending", "IsPortable", "TransferFromLocationID2", "SeatAssignmentID", "ReportGroupID",
+          "PromoItemID", "TextParameters", "LastSaleDate", "CompulsoryPriceLevels", "PrintStandsheet", "DrinkMode",
+          "DrinkRuleID", "DrinkDailyLimit", "DrinkHourlyLimit", "ForcedPLUs", "OverrideRounding", "RoundingMode",
+          "RoundingAmount", "EventTypeID", "IsSuiteCatering", "DrinkSaleLimit", "PrintPLU"})
+        lines.Add(QLatin1String(c));
+}
+
+void TLocationDB::SetObjectStrings(TSQLStrings& lines) {
+    auto* l = static_cast<TLocation*>(OwnerObject());
+    const auto stubID = [](const TLocationStub& s) {
+        const TLocation* found = s.LocationReference();
+        return found ? found->ID : 0;
+    };
+    lines.Clear();
+    lines.AddValue(SqlInt(l->LogicalID));
+    lines.AddValue(SqlInt(l->CopiedLogicalID));
+    lines.AddValue(SqlText(l->Description));
+    lines.AddValue(SqlText(l->LongDescription));
+    lines.AddValue(SqlText(l->GetMemberLookupModeAsString()));
+    lines.AddValue(SqlText(l->GetDataInputModeAsString()));
+    lines.AddValue(SqlText(l->DataInputMask));
+    lines.AddValue(SqlInt(l->MasterTill.ID));
+    lines.AddValue(SqlInt(l->MasterWorkstation.ID));
+    lines.AddValue(SqlText(l->MasterWorkstationName));
+    lines.AddValue(SqlInt(stubID(l->TransferFromLocation)));
+    lines.AddValue(SqlText(l->GetClerkModeAsString()));
+    lines.AddValue(SqlText(l->GetIdleModeAsString()));
+    lines.AddValue(SqlInt(l->IdleDelay));
+    lines.AddValue(SqlText(l->IdleText));
+    lines.AddValue(SqlBool(l->Scrollable));
+    lines.AddValue(SqlInt(l->ScrollRate));
+    lines.AddValue(SqlInt(l->CashHigh));
+    lines.AddValue(SqlBool(l->ShowRunningTotal));
+    lines.AddValue(SqlBool(l->ItemOverride));
+    lines.AddValue(SqlText(l->HeaderText));
+    lines.AddValue(SqlText(l->TrailerText));
+    lines.AddValue(SqlText(l->InEscapeSequence));
+    lines.AddValue(SqlText(l->OutEscapeSequence));
+    lines.AddValue(SqlBool(l->PrintGroupHeader));
+    lines.AddValue(SqlBool(l->DataAccount));
+    lines.AddValue(SqlInt(l->DefaultPriceLevel.ID));
+    lines.AddValue(SqlInt(l->StockFamily.ID));
+    lines.AddValue(SqlBool(l->HasWorksheet));
+    lines.AddValue(SqlBool(l->Retail));
+    lines.AddValue(SqlBool(l->Warehouse));
+    lines.AddValue(SqlInt(l->EnableTip));
+    lines.AddValue(SqlBool(l->IsDeleted));
+    lines.AddValue(SqlBool(l->IsVending));
+    lines.AddValue(SqlBool(l->IsPortable));
+    lines.AddValue(SqlInt(stubID(l->TransferFromLocation2)));
+    lines.AddValue(SqlInt(l->SeatAssignment.ID));
+    lines.AddValue(SqlInt(l->ReportGroupID));
+    lines.AddValue(SqlInt(l->PromoItem.ID));
+    lines.AddValue(SqlText(l->TextParameters));
+    lines.AddValue(SqlDate(l->LastSaleDate));
+    lines.AddValue(SqlBool(l->CompulsoryPriceLevels));
+    lines.AddValue(SqlBool(l->PrintStandsheet));
+    lines.AddValue(SqlInt(l->DrinkMode));
+    lines.AddValue(SqlInt(l->DrinkRule.ID));
+    lines.AddValue(SqlInt(l->DrinkDailyLimit));
+    lines.AddValue(SqlInt(l->DrinkHourlyLimit));
+    lines.AddValue(SqlText(l->ForcedPLUs));
+    lines.AddValue(SqlBool(l->OverrideRounding));
+    lines.AddValue(SqlInt(l->RoundingMode));
+    lines.AddValue(SqlInt(l->RoundingAmount));
+    lines.AddValue(SqlInt(l->EventType.ID));
+    lines.AddValue(SqlBool(l->IsSuiteCatering));
+    lines.AddValue(SqlInt(l->DrinkSaleLimit));
+    lines.AddValue(SqlBool(l->PrintPLU));
+}
+
+void TLocationDB::LoadObject(TBASEQuery& q) {
+    TBASEObjectDB::LoadObject(q);
+    auto* l = static_cast<TLocation*>(OwnerObject());
+    const auto I = [&](const char* c) { return q.FieldByName(QLatin1String(c)).AsInteger(); };
+    const auto S = [&](const char* c) { return q.FieldByName(QLatin1String(c)).AsString(); };
+    const auto B = [&](const char* c) { return q.FieldByName(QLatin1String(c)).AsBoolean(); };
+    const auto ref = [&](TBASEObject& o, const char* c) {
+        o.Clear();
+        o.ID = I(c);
+    };
+    l->LogicalID = I("LogicalID");
+    l->CopiedLogicalID = I("CopiedLogicalID");
+    l->Description = S("Description");
+    l->LongDescription = S("LongDescription");
+    l->SetMemberLookupModeAsString(S("MemberLookupMode"));
+    l->SetDataInputModeAsString(S("DataInputMode"));
+    l->DataInputMask = S("DataInputMask");
+    ref(l->MasterTill, "MasterTillID");
+    ref(l->MasterWorkstation, "MasterWorkstationID");
+    l->MasterWorkstationName = S("MasterWorkstationName");
+    ref(l->TransferFromLocation, "TransferFromLocationID");
+    l->SetClerkModeAsString(S("ClerkMode"));
+    l->SetIdleModeAsString(S("IdleMode"));
+    l->IdleDelay = I("IdleDelay");
+    l->IdleText = S("IdleText");
+    l->Scrollable = B("Scrollable");
+    l->ScrollRate = I("ScrollRate");
+    l->CashHigh = I("CashHigh");
+    l->ShowRunningTotal = B("ShowRunningTotal");
+    l->ItemOverride = B("ItemOverride");
+    l->HeaderText = S("HeaderText");
+    l->TrailerText = S("TrailerText");
+    l->InEscapeSequence = S("InEscapeSequence");
+    l->OutEscapeSequence = S("OutEscapeSequence");
+    l->PrintGroupHeader = B("PrintGroupHeader");
+    l->DataAccount = B("DataAccount");
+    ref(l->DefaultPriceLevel, "DefaultPriceLevelID");
+    ref(l->StockFamily, "StockFamilyID");
+    l->HasWorksheet = B("HasWorksheet");
+    l->Retail = B("Retail");
+    l->Warehouse = B("Warehouse");
+    l->EnableTip = I("EnableTip");
+    l->IsDeleted = B("IsDeleted");
+    l->IsVending = B("IsVending");
+    l->IsPortable = B("IsPortable");
+    ref(l->TransferFromLocation2, "TransferFromLocationID2");
+    ref(l->SeatAssignment, "SeatAssignmentID");
+    l->ReportGroupID = I("ReportGroupID");
+    ref(l->PromoItem, "PromoItemID");
+    l->TextParameters = S("TextParameters");
+    l->LastSaleDate = q.FieldByName(QStringLiteral("LastSaleDate")).AsDateTime();
+    l->CompulsoryPriceLevels = B("CompulsoryPriceLevels");
+    l->PrintStandsheet = B("PrintStandsheet");
+    l->DrinkMode = I("DrinkMode");
+    ref(l->DrinkRule, "DrinkRuleID");
+    l->DrinkDailyLimit = I("DrinkDailyLimit");
+    l->DrinkHourlyLimit = I("DrinkHourlyLimit");
+    l->ForcedPLUs = S("ForcedPLUs");
+    l->OverrideRounding = B("OverrideRounding");
+    l->RoundingMode = I("RoundingMode");
+    l->RoundingAmount = I("RoundingAmount");
+    ref(l->EventType, "EventTypeID");
+    l->IsSuiteCatering = B("IsSuiteCatering");
+    l->DrinkSaleLimit = I("DrinkSaleLimit");
+    l->PrintPLU = B("PrintPLU");
+}
+
+void TLocationDB::NextObject(TBASEQuery& q) { static_cast<TmgrLocation*>(OwnerManager())->Add()->DB->LoadObject(q); }
+
+void TLocationDB::GetAuditDeleteSQL(TSQLStrings& lines) {
+    lines.Clear();
+    lines.Add(QStringLiteral("update ") + TableName() + QStringLiteral(" set "));
+    lines.Add(QStringLiteral(" IsDeleted = 'Y' "));
+    lines.Add(QStringLiteral("WHERE "));
+    lines.Add(QStringLiteral("  ID = ?"), {SqlInt(OwnerObject() ? OwnerObject()->ID : 0)});
+}
+
+void TLocationDB::GetWhereSQL(TSQLStrings& lines) {
+    if (auto* l = dynamic_cast<TLocation*>(OwnerObject()); l && l->MatchByKey && l->LogicalID != 0) {
+        lines.Add(QStringLiteral("  (LogicalID = ?) and (COALESCE(IsDeleted , 'N') = 'N') "), {SqlInt(l->LogicalID)});
+        return;
+    }
+    TFieldListObjectDB::GetWhereSQL(lines);
+}
+
+namespace {
+void flagSwitch(TSQLStrings& lines, TBooleanFilter f, const char* column) {
+    if (f == bfFilterYes)
+        lines.Add(QStringLiteral("  ( ") + QLatin1String(column) + QStringLiteral(" = 'Y' )"));
+    else if (f == bfFilterNo)
+        lines.Add(QStringLiteral("  ( ") + QLatin1String(column) + QStringLiteral(" <> 'Y' )"));
+}
+void idSwitch(TSQLStrings& lines, TBooleanFilter f, qint32 id) {
+    if (id == 0)
+        return;
+    if (f == bfFilterYes)
+        lines.Add(QStringLiteral("  ( ID = ? )"), {SqlInt(id)});
+    else if (f == bfFilterNo)
+        lines.Add(QStringLiteral("  ( ID <> ? )"), {SqlInt(id)});
+}
+} // namespace
+
+void TLocationDB::GetWhereFilterSQL(TSQLStrings& lines) {
+    lines.Clear();
+    auto* m = dynamic_cast<TmgrLocation*>(OwnerManager());
+    if (!m)
+        return;
+    const TfltLocation& f = m->Filter;
+    AddNumberListCondition(*this, lines, QStringLiteral("ID"), f.IDList);
+    AddNumberListCondition(*this, lines, QStringLiteral("LogicalID"), f.LogicalIDList);
+    AddSubstringCondition(lines, QStringLiteral("Description"), f.Description);
+    if (f.CopyCandidatesFor) {
+        const qint32 l = f.CopyCandidatesFor->LogicalID;
+        lines.Add(QStringLiteral("  ( LogicalID <> ? )"), {SqlInt(l)});
+        lines.Add(QStringLiteral("  ( CopiedLogicalID = 0 )"));
+        lines.Add(QStringLiteral("  ( NOT EXISTS ( select LogicalID from tblLocation where CopiedLogicalID = ? ) )"),
+                  {SqlInt(l)});
+    }
+    if (f.CopiesOf)
+        lines.Add(QStringLiteral("  ( CopiedLogicalID = ? )"), {SqlInt(f.CopiesOf->LogicalID)});
+    idSwitch(lines, f.Transit, TransitLocationID());
+    idSwitch(lines, f.External, ExternalLocationID());
+    const QString openEvents = QStringLiteral(
+        "(select LocationID from tblEventLocation EL LEFT JOIN tblEvent E ON EL.EventID = E.ID where E.ProgressStateID = 1)");
+    if (f.InOpenEvent == bfFilterYes)
+        lines.Add(QStringLiteral(" ID IN ") + openEvents);
+    else if (f.InOpenEvent == bfFilterNo)
+        lines.Add(QStringLiteral(" ID NOT IN ") + openEvents);
+    if (f.OpenStockTake == bfFilterYes)
+        lines.Add(QStringLiteral("  ( ID in ( select LocationID from tblStockTake where StockTakeState <> 'C' ) )"));
+    else if (f.OpenStockTake == bfFilterNo)
+        lines.Add(QStringLiteral("  ( ID not in ( select LocationID from tblStockTake where StockTakeState <> 'C' ) )"));
+    if (f.StockFamilyID != 0)
+        lines.Add(QStringLiteral("  ( StockFamilyID = ? )"), {SqlInt(f.StockFamilyID)});
+    if (f.DepartmentID != 0)
+        lines.Add(QStringLiteral("  ( StockFamilyID in ( select ID from tblStockFamily where (DepartmentID = ? ) )") +
+                      (f.IncludeUnassignedStockFamily
+                           ? QStringLiteral(" or ( COALESCE(StockFamilyID, 0) not in ( select ID from tblStockFamily) )")
+                           : QString()) +
+                      QStringLiteral(" )"),
+                  {SqlInt(f.DepartmentID)});
+    flagSwitch(lines, f.Warehouse, "Warehouse");
+    flagSwitch(lines, f.Vending, "IsVending");
+    if (f.Deleted == bfFilterYes)
+        lines.Add(QStringLiteral(" ( COALESCE( IsDeleted, 'N' ) = 'Y' ) "));
+    else if (f.Deleted == bfFilterNo)
+        lines.Add(QStringLiteral(" ( COALESCE( IsDeleted, 'N' ) = 'N' ) "));
+    if (f.MasterTillID != 0)
+        lines.Add(QStringLiteral(" ( MasterTillID = ?)"), {SqlInt(f.MasterTillID)});
+    if (!f.LogicalIDNotInList.isEmpty()) {
+        const QList<qint32> numbers = ListNumbers(f.LogicalIDNotInList);
+        if (numbers.isEmpty()) {
+            lines.Add(QStringLiteral("  1 = 0"));
+        } else {
+            QStringList parts;
+            for (qint32 n : numbers)
+                parts << QString::number(n);
+            AddIDListCondition(lines, QStringLiteral("LogicalID"), parts.join(QLatin1Char(',')), true);
+        }
+    }
+    flagSwitch(lines, f.SuiteCatering, "IsSuiteCatering");
+}
+
+void TfltLocation::Clear() {
+    IDList.clear();
+    CopiesOf = CopyCandidatesFor = nullptr;
+    LogicalIDList.clear();
+    Description.clear();
+    Transit = bfUnfiltered;
+    External = bfFilterNo;
+    OpenStockTake = bfUnfiltered;
+    StockFamilyID = DepartmentID = 0;
+    Warehouse = Vending = bfUnfiltered;
+    Deleted = bfFilterNo;
+    InOpenEvent = bfUnfiltered;
+    IncludeUnassignedStockFamily = false;
+    MasterTillID = 0;
+    LogicalIDNotInList.clear();
+    SuiteCatering = bfUnfiltered;
+}
+
+// ---- the manager -----------------------------------------------------------------
+
+TmgrLocation::TmgrLocation() {
+    DB = std::make_unique<TLocationDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    GUI->ShowRemovedAsInactive = true;
+    ReferenceManager = LocationRef;
+    LoadFromReferenceFlag = LocationRef != nullptr;
+}
+
+void TmgrLocation::LoadFromReferenceObject(const TBASEObject* object) {
+    auto* l = const_cast<TLocation*>(dynamic_cast<const TLocation*>(object));
+    if (!l)
+        return;
+    const TfltLocation& f = Filter;
+    if (!f.IDList.isEmpty() && !NumberInList(l->ID, f.IDList))
+        return;
+    if (!f.LogicalIDList.isEmpty() && !l->LogicalIDExistsInIDList(f.LogicalIDList))
+        return;
+    if (!TObjectFilter::MatchSubstring(f.Description, l->Description))
+        return;
+    if (f.CopiesOf && l->CopiedLogicalID != f.CopiesOf->LogicalID)
+        return;
+    if (const qint32 t = TransitLocationID(); t != 0 && !TObjectFilter::MatchBoolean(f.Transit, l->ID == t))
+        return;
+    if (const qint32 e = ExternalLocationID(); e != 0 && !TObjectFilter::MatchBoolean(f.External, l->ID == e))
+        return;
+    if (f.StockFamilyID != 0 && l->StockFamily.ID != f.StockFamilyID)
+        return;
+    if (f.DepartmentID != 0) {
+        const qint32 d = l->StockFamilyDepartmentID();
+        if (d != f.DepartmentID && !(f.IncludeUnassignedStockFamily && d == 0))
+            return;
+    }
+    if (!TObjectFilter::MatchBoolean(f.Warehouse, l->Warehouse) || !TObjectFilter::MatchBoolean(f.Vending, l->IsVending) ||
+        !TObjectFilter::MatchBoolean(f.Deleted, l->IsDeleted))
+        return;
+    if (f.MasterTillID != 0 && l->MasterTill.ID != f.MasterTillID)
+        return;
+    if (!f.LogicalIDNotInList.isEmpty() && l->LogicalIDExistsInIDList(f.LogicalIDNotInList))
+        return;
+    if (!TObjectFilter::MatchBoolean(f.SuiteCatering, l->IsSuiteCatering))
+        return;
+    Add()->Assign(l);
+}
+
+void TmgrLocation::Save() { TBASEObjectManager::Save(); }
+
+TLocation* TmgrLocation::ObjectByCode(const QString& text) {
+    Load();
+    auto g = LockList();
+    for (const auto& o : GetList())
+        if (static_cast<TLocation*>(o.get())->Description == text)
+            return static_cast<TLocation*>(o.get());
+    return nullptr;
+}
+
+TLocation* TmgrLocation::ObjectByLogicalID(qint32 logicalID) {
+    Load();
+    auto g = LockList();
+    for (const auto& o : GetList())
+        if (static_cast<TLocation*>(o.get())->LogicalID == logicalID)
+            return static_cast<TLocation*>(o.get());
+    return nullptr;
+}
+
+namespace {
+void removeRole(TmgrLocation& m, const TLocation* role) {
+    if (!role)
+        return;
+    auto g = m.LockList();
+    for (const auto& o : m.GetList())
+        if (o->ID == role->ID) {
+            o->GUI->ShowRemovedAsInactive = false;
+            o->SetRemoved();
+        }
+}
+} // namespace
+
+void TmgrLocation::RemoveTransitLocation() { removeRole(*this, TransitLocation()); }
+void TmgrLocation::RemoveExternalLocation() { removeRole(*this, ExternalLocation()); }
+
+void TmgrLocation::AddUniqueLocations(const TmgrLocation* other) {
+    if (!other)
+        return;
+    auto g = other->LockList();
+    for (const auto& o : other->GetList()) {
+        auto* l = static_cast<TLocation*>(o.get());
+        if (TBASEObject* mine = ObjectByID(l->ID)) {
+            if (mine->IsRemoved())
+                mine->SetUnRemoved();
+        } else if (!l->IsDeleted) {
+            Add()->Assign(l);
+        }
+    }
+}
+
+QString TmgrLocation::DescriptionList() const {
+    QStringList out;
+    auto g = LockList();
+    for (const auto& o : GetList())
+        out << static_cast<TLocation*>(o.get())->Description;
+    return out.join(QStringLiteral(", "));
+}
+
+void TmgrLocation::SortByDescription() {
+    Sort([](const TBASEObject* a, const TBASEObject* b) {
+        return static_cast<const TLocation*>(a)->Description.toUpper().compare(
+            static_cast<const TLocation*>(b)->Description.toUpper());
+    });
+}
+
+// ---- unit functions --------------------------------------------------------------
+
+namespace {
+bool existsNotDeleted(const QString& column, const TSqlValue& value, qint32 id) {
+    TLocation probe;
+    TSQLStrings lines;
+    lines.Add(QStringLiteral("(") + column + QStringLiteral(" = ?)"), {value});
+    lines.Add(QStringLiteral("and (ID <> ?)"), {SqlInt(id)});
+    lines.Add(QStringLiteral("and (COALESCE(IsDeleted, 'N') = 'N')"));
+    return probe.DB->DataInstancesWhereSQL(lines) > 0;
+}
+} // namespace
+
+bool LocationNameExists(qint32 id, const QString& name) {
+    return existsNotDeleted(QStringLiteral("Description"), SqlText(name), id);
+}
+
+bool LocationLogicalIDExists(qint32 id, qint32 logicalID) {
+    return existsNotDeleted(QStringLiteral("LogicalID"), SqlInt(logicalID), id);
+}
+
+TLocation* LocationByWorkstationName(const QString& name) {
+    return firstOf([&](const TLocation& l) { return l.MasterWorkstationName == name; }, true);
+}
+
+qint32 TransitLocationID() { return optionNumber(kTransitLocationOption); }
+qint32 ExternalLocationID() { return optionNumber(kExternalLocationOption); }
+
+TLocation* TransitLocation() {
+    const qint32 id = TransitLocationID();
+    return id ? firstOf([id](const TLocation& l) { return l.ID == id; }) : nullptr;
+}
+
+TLocation* ExternalLocation() {
+    const qint32 id = ExternalLocationID();
+    return id ? firstOf([id](const TLocation& l) { return l.ID == id; }) : nullptr;
+}
+
+QString LocationDescriptionByID(qint32 id) {
+    const TLocation* l = firstOf([id](const TLocation& l) { return l.ID == id; });
+    return l ? l->Description : QString();
+}
+
+QString LocationDescriptionByLogicalID(qint32 logicalID) {
+    const TLocation* l = firstOf([logicalID](const TLocation& l) { return l.LogicalID == logicalID; });
+    return l ? l->Description : QString();
+}
+
+QString LocationPriceLevelIDListByID(qint32 id) {
+    TLocation* l = firstOf([id](const TLocation& l) { return l.ID == id; });
+    if (!l || !priceLevelList())
+        return {};
+    l->ActivateSubjects(true, false);
+    const TLocationLinkList* list = l->LinkList(kLocationPriceLevelLinks);
+    return list ? priceLevelList()(*list) : QString();
+}
+
+bool SwapLocationsMasterTills(const TTill& a, const TTill& b) {
+    TmgrLocation ofA, ofB;
+    ofA.Filter.MasterTillID = a.ID;
+    ofB.Filter.MasterTillID = b.ID;
+    ofA.Load();
+    ofB.Load();
+    const auto repoint = [](TmgrLocation& list, const TTill& to) {
+        auto g = list.LockList();
+        for (const auto& o : list.GetList()) {
+            auto* l = static_cast<TLocation*>(o.get());
+            l->MasterTill.Assign(&to);
+            l->SetChanged();
+            l->Save();
+        }
+    };
+    repoint(ofA, b);
+    repoint(ofB, a);
+    return true;
+}
+
+bool PostLocationSeatAssignmentUpdate(qint32 seatAssignmentID) {
+    TdsdZavarUviager* ds = queueSource();
+    if (!LocationRef || !ds)
+        return false;
+    std::vector<qint32> ids;
+    {
+        auto g = LocationRef->LockList();
+        for (const auto& o : LocationRef->GetList())
+            if (static_cast<TLocation*>(o.get())->SeatAssignment.ID == seatAssignmentID)
+                ids.push_back(o->ID);
+    }
+    for (qint32 id : ids)
+        ds->StoredProc_sp_tblTillUpdate_AddLocation(id, tuLocation);
+    return false;
+}
+
+void InstallLocationKinds() {
+    using K = TColumnKind;
+    const auto I = [](const char* n) { return TColumnDecl{QLatin1String(n), K::Integer}; };
+    const auto T = [](const char* n, int w = 50) { return TColumnDecl{QLatin1String(n), K::Text, w}; };
+    const auto Y = [](const char* n) { return TColumnDecl{QLatin1String(n), K::Flag}; };
+    const auto C = [](const char* n) { return TColumnDecl{QLatin1String(n), K::Text, 1}; };
+    DeclareMergedTable(
+        {kLocationTable,
+         {I("LogicalID"), I("CopiedLogicalID"), T("Description"), T("LongDescription", 255), C("MemberLookupMode"),
+          C("DataInputMode"), T("DataInputMask", 28), I("MasterTillID"), I("MasterWorkstationID"),
+          T("MasterWorkstationName"), I("TransferFromLocationID"), C("ClerkMode"), C("IdleMode"), I("IdleDelay"),
+          T("IdleText", 255), Y("Scrollable"), I("ScrollRate"), I("CashHigh"), Y("ShowRunningTotal"), Y("ItemOverride"),
+          T("HeaderText", 0), T("TrailerText", 0), T("InEscapeSequence", 255), T("OutEscapeSequence", 255),
+          Y("PrintGroupHeader"), Y("DataAccount"), I("DefaultPriceLevelID"), I("StockFamilyID"), Y("HasWorksheet"),
+          Y("Retail"), Y("Warehouse"), I("EnableTip"), Y("IsDeleted"), Y("IsVending"), Y("IsPortable"),
+          I("TransferFromLocationID2"), I("SeatAssignmentID"), I("ReportGroupID"), I("PromoItemID"),
+          T("TextParameters", 0), {QStringLiteral("LastSaleDate"), K::DateTime}, Y("CompulsoryPriceLevels"),
+          Y("PrintStandsheet"), I("DrinkMode"), I("DrinkRuleID"), I("DrinkDailyLimit"), I("DrinkHourlyLimit"),
+          T("ForcedPLUs", 255), Y("OverrideRounding"), I("RoundingMode"), I("RoundingAmount"), I("EventTypeID"),
+          Y("IsSuiteCatering"), I("DrinkSaleLimit"), Y("PrintPLU")},
+         {}});
+    // The tables the delete and the questions name, for a back office made
+    // by this set-up alone.
+    DeclareMergedTable({QStringLiteral("tblLocationLocationType"), {I("LocationID"), I("LocationTypeID")}, {}});
+    DeclareMergedTable({QStringLiteral("tblLocationType"), {T("Description", 255)}, {}});
+    DeclareMergedTable({QStringLiteral("tblEventTypeLocation"), {I("EventTypeID"), I("LocationID")}, {}});
+    DeclareMergedTable({QStringLiteral("tblEventLocation"), {I("EventID"), I("LocationID")}, {}});
+    DeclareMergedTable({QStringLiteral("tblEvent"),
+                        {I("ProgressStateID"), {QStringLiteral("TimeStart"), K::DateTime},
+                         {QStringLiteral("TimeEnd"), K::DateTime}},
+                        {}});
+    DeclareMergedTable({QStringLiteral("tblStockFamily"), {T("Description"), I("DepartmentID")}, {}});
+    DeclareMergedTable({QStringLiteral("tblStockTake"), {I("LocationID"), C("StockTakeState")}, {}});
+    DeclareMergedTable({QStringLiteral("tblSale"), {I("TillID"), I("LocationID"), I("EventID")}, {}});
+    if (!LocationRef) {
+        LocationRef = new TmgrLocation();
+        LocationRef->Filter.External = bfUnfiltered;
+        LocationRef->Filter.Deleted = bfUnfiltered;
+        LocationRef->SetAsReference();
+    }
+}
+
+void RemoveLocationKinds() {
+    delete LocationRef;
+    LocationRef = nullptr;
+}
+
+} // namespace objects::venue

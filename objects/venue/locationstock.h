@@ -1,0 +1,80 @@
+#pragma once
+// Stock levels by location (tblLocationStock): one row per location and
+// stock item with the quantity on hand and on order and the reorder
+// settings. The location's stock cache and the stock item's location
+// figures load them through TmgrLocationStock; rows have no reference list.
+//
+// The row names its location by a stub (resolved through LocationRef) and
+// its stock item by ID; the item's description is read when asked for.
+
+#include "framework/bo/bmanager.h"
+#include "framework/bo/filters.h"
+#include "objects/venue/location.h"
+
+namespace objects::venue {
+
+using namespace framework::bo;
+
+inline const QString kLocationStockTable = QStringLiteral("tblLocationStock");
+
+class TLocationStock : public TBASEObject {
+public:
+    TLocationStock();
+    TLocationStub Location;
+    TIDStub Stock;
+    double Quantity = 0;
+    double QuantityOnOrder = 0;
+    double ReorderQuantity = 0;
+    double ReorderLevel = 0;
+    double MinimumLevel = 0;
+    double MaximumLevel = 0;
+    bool ReorderLevelActive = false;
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    // "location,stock item".
+    QString DisplayString() const override;
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    // The par level of the default event type for this row's location and
+    // item; 0 without a default event type or a par-level row.
+    double ParLevelDefault();
+};
+
+class TLocationStockDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kLocationStockTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
+    // By location and stock item when MatchByKey is on and both are set.
+    void GetWhereSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TfltLocationStock : public TObjectFilter {
+public:
+    bool ByLocation = false;
+    qint32 LocationID = 0;
+    qint32 StockID = 0;
+    TBooleanFilter Warehouse = bfUnfiltered;
+    void Clear() {
+        ByLocation = false;
+        LocationID = StockID = 0;
+        Warehouse = bfUnfiltered;
+    }
+};
+
+class TmgrLocationStock : public TBASEObjectManagerOf<TLocationStock> {
+public:
+    TmgrLocationStock();
+    TfltLocationStock Filter;
+    void LoadFromReferenceObject(const TBASEObject* object) override { Add()->Assign(object); }
+    double CalculatedQuantityOnHand() const;
+    double CalculatedQuantityOnOrder() const;
+};
+
+void InstallLocationStockKind();
+
+} // namespace objects::venue

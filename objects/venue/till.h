@@ -1,0 +1,301 @@
+#pragma once
+// Tills (tblTill) and their ports (tblTillPort): what the update engine
+// programs a till with, the till's update requests, and the lists TillRef
+// and TillPortRef that every thread reads tills through.
+//
+// A till's update request flags live in memory until the next Save, which
+// queues the kinds they ask for (through the queue's procedures) and
+// clears them, also when nothing was queued. The database and FTP
+// passwords are site data the tills need as they are; they are stored as
+// the other texts, and no display or list text shows them.
+//
+// Owned objects (keypad, price level, terminal type, location stub) are set
+// by ID while a row is read and load on demand, so a list load runs no
+// second query while its rows are read.
+//
+// Threads: as bobject.h; TillRef and TillPortRef are shared and locked by
+// the framework.
+
+#include "framework/bo/bmanager.h"
+#include "framework/bo/filters.h"
+#include "objects/venue/keypad.h"
+#include "objects/venue/locationstub.h"
+#include "objects/venue/pricelevel.h"
+#include "objects/venue/terminaltype.h"
+
+namespace objects::venue {
+
+using namespace framework::bo;
+
+inline const QString kTillTable = QStringLiteral("tblTill");
+inline const QString kTillPortTable = QStringLiteral("tblTillPort");
+inline const QString kTillOnlineTable = QStringLiteral("tblTillOnline");
+
+// Update kinds a till's Save queues.
+enum TTillUpdateKind : qint32 {
+    tuRAMCode = 1,
+    tuLocation = 5,
+    tuKeypad = 6,
+    tuTillRecord = 8,
+    tuMembers = 11,
+    tuRAMReset = 14,
+    tuFlagFullUpdates = 18,
+    tuKind19 = 19,
+    tuResetPLUs = 21,
+    tuSnoop = 23,
+    tuPrinterText = 26,
+};
+inline constexpr qint32 kSnoopPriority = 150;
+
+enum TJournalMode : uint8_t { jmOff, jmOn, jmAuto };
+enum TReceiptMode : uint8_t { rmOff, rmOn, rmAuto };
+enum TDrawerMode : uint8_t { dmOff, dmOn, dmAuto };
+enum TKitchenMode : uint8_t { kmOff, kmOn, kmAuto };
+enum TSleepMode : uint8_t { smOff, smOn };
+
+class TTill;
+class TmgrTillPort;
+
+class TTillPort : public TBASEObject {
+public:
+    TTillPort();
+    ~TTillPort() override;
+    TTill* Till = nullptr; // the owning till (not owned)
+    qint32 TillID = 0;
+    qint32 ListPosition = 0;
+    qint32 PortNumber = 0;
+    TPortType PortType;
+    qint32 BaudRate = 0;
+    qint32 PDS = 0;
+    qint32 Delay = 0;
+    qint32 Timeout = 0;
+    bool CTS = false;
+    bool RTS = false;
+    std::unique_ptr<TmgrTillPortCategory> Categories;
+    TPortType PortType2;
+    bool ErrorDetection = false;
+
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return PortType.Description; }
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    // Saves the row; a new, changed or removed port of an owning till then
+    // queues a till-record update for every till whose ports name that till.
+    void Save() override;
+    void CreateSubjects() override;
+    void DestroySubjects() override;
+    void LoadSubjects() override;
+    void AssignSubjects(const TBASEObject* source) override;
+    void SaveSubjects() override;
+    void SetSubjectsNew() override;
+    void SetSubjectsRemoved() override;
+    // The ID written as TillID: the owning till's when it has one.
+    qint32 OwnerTillID() const;
+};
+
+class TTillPortDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kTillPortTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TfltTillPort : public TObjectFilter {
+public:
+    const TTill* Till = nullptr;
+    QString PortNumberList;
+    QString PortTypeIDList;
+    qint32 PortTypeTillLogicalID = 0;
+    qint32 PortType2TillLogicalID = 0;
+    void Clear();
+    // In memory the port's TillID column is compared (the ports of
+    // TillPortRef have no owning till).
+    bool MatchTill(const TTillPort& port) const;
+    static bool MatchNumberText(const QString& list, qint32 n);
+};
+
+class TmgrTillPort : public TBASEObjectManagerOf<TTillPort> {
+public:
+    TmgrTillPort();
+    TfltTillPort Filter;
+    TTillPort* Add();
+    TBASEObject* AddObject() override { return Add(); }
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+};
+
+class TTill : public TBASEObject {
+public:
+    TTill();
+    ~TTill() override;
+
+    qint32 LogicalID = 0;
+    TLocationStub Location;
+    QString Description;
+    TPriceLevel DefaultPriceLevel;
+    TKeypad Keypad;
+    TJournalMode JournalMode = jmOff;
+    TReceiptMode ReceiptMode = rmOff;
+    TDrawerMode DrawerMode = dmOff;
+    bool MagStripe = false;
+    bool ExclusiveUpdate = false;
+    TTerminalType TerminalType;
+    qint32 Version = 0;
+    qint32 MemoryTotal = 0;
+    qint32 MemoryAvailable = 0;
+    bool Snoopy = false;
+    QString RAMFile;
+    qint32 RAMVersion = 0;
+    bool Online = false;
+    // Update requests for the next Save.
+    bool SendToAllTills = false;
+    bool SendRAMFileChange = false;
+    bool SendRAMUpdate = false;
+    bool SendSnoopUpdate = false;
+    bool SendResetPLUsUpdate = false;
+    bool SendKeypadUpdate = false;
+    bool SendTillUpdate = false;
+    bool SendFullUpdate = false;
+    bool SendRAMResetUpdate = false;
+    bool SendKind19Update = false;
+    std::unique_ptr<TmgrTillPort> Ports;
+    TKitchenMode KitchenMode = kmOff;
+    TSleepMode SleepMode = smOff;
+    QString DB_IPAddress, DB_Name, DB_UserName, DB_Password;
+    QString FTP_Address, FTP_UserName, FTP_Password;
+    qint32 DoorDelay = 0;
+    QString ForcedPLUs;
+    bool OverrideRounding = false;
+    qint32 RoundingMode = 0;
+    qint32 RoundingAmount = 0;
+    // Set on a till a manager with the online status gave (not a column).
+    bool IncludeOnline = false;
+
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return Description; }
+    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    // The row and its ports, then the update requests (cleared in any case).
+    void Save() override;
+    void CreateSubjects() override;
+    void DestroySubjects() override;
+    void LoadSubjects() override;
+    void AssignSubjects(const TBASEObject* source) override;
+    void SaveSubjects() override;
+    void SetSubjectsNew() override;
+    void SetSubjectsRemoved() override;
+
+    int GetJournalModeAsInteger() const { return JournalMode; }
+    void SetJournalModeAsInteger(int n);
+    int GetReceiptModeAsInteger() const { return ReceiptMode; }
+    void SetReceiptModeAsInteger(int n);
+    int GetDrawerModeAsInteger() const { return DrawerMode; }
+    void SetDrawerModeAsInteger(int n);
+    int GetKitchenModeAsInteger() const { return KitchenMode; }
+    void SetKitchenModeAsInteger(int n);
+    int GetSleepModeAsInteger() const { return SleepMode; }
+    void SetSleepModeAsInteger(int n);
+
+    TKeypad& GetKeypad();
+    TPriceLevel& GetDefaultPriceLevel();
+    TTerminalType& GetTerminalType();
+    void SetKeypad(const TKeypad& k) { Keypad.Assign(&k); }
+    void SetDefaultPriceLevel(const TPriceLevel& p) { DefaultPriceLevel.Assign(&p); }
+    void SetTerminalType(const TTerminalType& t) { TerminalType.Assign(&t); }
+
+    // The lowest number from 100 to 1000 no till uses; false, LogicalID
+    // unchanged, when every one is taken or the query failed.
+    bool GenerateLogicalID();
+    bool TillHasSalesInEvent(qint32 eventID);
+    bool LogicalIDExistsInIDList(const QString& list) const;
+    // Every own port removed, a new copy of each given port appended.
+    void ReconcileNewTillPorts(const TmgrTillPort& ports);
+    QString GetVersionDisplayString() const;
+    void ClearUpdateRequests();
+
+private:
+    void queueUpdateRequests();
+};
+
+class TTillDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kTillTable; }
+    // Set by TmgrTill::IncludeOnlineStatus: selects read the online state.
+    bool OnlineStatus = false;
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetSelectSQL(TSQLStrings& lines) override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
+    void GetWhereSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("  ORDER BY LogicalID")); }
+
+private:
+    bool selecting_ = false;
+};
+
+class TfltTill : public TObjectFilter {
+public:
+    qint32 EventID = 0;       // the event's ID (0: none)
+    qint32 LocationID = 0;    // the location's ID (0: none)
+    qint32 KeypadID = 0;
+    QString LogicalIDList;
+    QString DescriptionLike;
+    TBooleanFilter LogicalID1 = bfUnfiltered;
+    TBooleanFilter LogicalID2 = bfUnfiltered;
+    TBooleanFilter LogicalID3 = bfUnfiltered;
+    TBooleanFilter Online = bfUnfiltered;
+    qint32 MinimumVersion = 0;
+    bool UseMinimumVersion = false;
+    qint32 MaximumVersion = 0;
+    bool UseMaximumVersion = false;
+    QString IDList;
+    qint32 TerminalTypeID = 0;
+    qint32 KeypadGraphicID = 0;
+    qint32 DepartmentID = 0;
+    TBooleanFilter SuiteCatering = bfUnfiltered;
+    // Resets every field; tills 2 and 3 are then left out.
+    void Clear();
+};
+
+class TmgrTill : public TBASEObjectManagerOf<TTill> {
+public:
+    TmgrTill();
+    TfltTill Filter;
+    TTill* Add();
+    TBASEObject* AddObject() override { return Add(); }
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    TTill* ObjectByLogicalID(qint32 logicalID);
+    TTill* ObjectByDefaultPriceLevel(const TPriceLevel& level);
+    void IncludeOnlineStatus();
+    void SortByDescription();
+};
+
+extern TmgrTill* TillRef;
+extern TmgrTillPort* TillPortRef;
+
+bool TillNameExists(qint32 id, const QString& description);
+bool TillLogicalIDExists(qint32 id, qint32 logicalID);
+QString TillDescriptionByLogicalID(qint32 logicalID);
+qint32 TillIDByLogicalID(qint32 logicalID);
+qint32 TillLocationIDByLogicalID(qint32 logicalID);
+// The IDs of the tills the numbers name, in the order given; numbers that
+// name no till are left out.
+QString TillIDListFromLogicalIDList(const QString& list);
+// Re-points the ports naming till A at till B and those naming B at A;
+// true when a port named B.
+bool SwapTillPortType(const TTill& a, const TTill& b);
+// One queue row of the kind for every till of TillRef.
+void PostTillUpdate(qint32 kind, const QString& idList);
+
+void InstallTillKinds();
+void RemoveTillKinds();
+
+} // namespace objects::venue

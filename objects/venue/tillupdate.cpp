@@ -1,0 +1,388 @@
+#include "objects/venue/tillupdate.h"
+
+#include "framework/bo/boservices.h"
+#include "framework/db/director.h"
+#include "framework/db/procedures.h"
+#include "objects/venue/location.h"
+#include "objects/venue/porttypeid.h"
+#include "objects/venue/venuekind.h"
+#include "objects/venue/venuequery.h"
+#include "objects/venue/venuetables.h"
+#include "platform/clock.h"
+#include "platform/datetime.h"
+
+using namespace framework::db;
+
+namespace objects::venue {
+
+TmgrTillUpdate* TillUpdateRef = nullptr;
+
+namespace {
+bool isNumberPayload(const QByteArray& b) {
+    for (char c : b)
+        if (!((c >= '0' && c <= '9') || c == ',' || c == '-' || c == ' '))
+            return false;
+    return true;
+}
+} // namespace
+
+TTillUpdate::TTillUpdate() {
+    DB = std::make_unique<TTillUpdateDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    Till.LoadFromReferenceFlag = false;
+    ReferenceManager = TillUpdateRef;
+    LoadFromReferenceFlag = TillUpdateRef != nullptr;
+}
+
+TTill& TTillUpdate::GetTill() {
+    if (!Till.DB->IsLoaded() && Till.ID != 0) {
+        Till.LoadFromReferenceFlag = false;
+        Till.Load();
+    }
+    return Till;
+}
+
+void TTillUpdate::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    auto* s = dynamic_cast<const TTillUpdate*>(source);
+    if (!s)
+        return;
+    Till.Assign(&s->Till);
+    UpdateTypeID = s->UpdateTypeID;
+    Updating = s->Updating;
+    IDList = s->IDList;
+    Priority = s->Priority;
+}
+
+void TTillUpdate::Clear() {
+    TBASEObject::Clear();
+    Till.Clear();
+    UpdateTypeID = 0;
+    Updating = false;
+    IDList.clear();
+    Priority = 0;
+}
+
+bool TTillUpdate::TillIDExistsInIDList(const QString& list) const { return NumberInList(Till.ID, list); }
+
+void TTillUpdate::DetermineExtraData() {
+    const qint32 location = TillLocationIDByLogicalID(GetTill().LogicalID);
+    if (location == 0)
+        return;
+    ExtraData = LocationPriceLevelIDListByID(location);
+    ExtraData2.clear();
+}
+
+void TTillUpdateDB::SetFieldStrings(TSQLStrings& lines) {
+    lines.Clear();
+    for (const char* c : {"TillID", "UpdateTypeID", "Updating", "IDList", "Priority", "Data", "Created"})
+        lines.Add(QLatin1String(c));
+}
+
+void TTillUpdateDB::SetObjectStrings(TSQLStrings& lines) {
+    auto* u = static_cast<TTillUpdate*>(OwnerObject());
+    lines.Clear();
+    lines.AddValue(SqlInt(u->Till.ID));
+    lines.AddValue(SqlInt(u->UpdateTypeID));
+    lines.AddValue(SqlBool(u->Updating));
+    const bool number = isNumberPayload(u->IDList);
+    lines.AddValue(SqlBlob(number ? QByteArray() : u->IDList));
+    lines.AddValue(SqlInt(u->Priority));
+    lines.AddValue(SqlText(number ? QString::fromLatin1(u->IDList) : QString()));
+    lines.AddValue(SqlDate(platform::toDateTimeValue(platform::clock().now())));
+}
+
+void TTillUpdateDB::LoadObject(TBASEQuery& q) {
+    TBASEObjectDB::LoadObject(q);
+    auto* u = static_cast<TTillUpdate*>(OwnerObject());
+    u->Till.Clear();
+    u->Till.ID = q.FieldByName(QStringLiteral("TillID")).AsInteger();
+    u->UpdateTypeID = q.FieldByName(QStringLiteral("UpdateTypeID")).AsInteger();
+    u->Updating = q.FieldByName(QStringLiteral("Updating")).AsBoolean();
+    const QByteArray bytes = q.FieldByName(QStringLiteral("IDList")).AsBytes();
+    u->IDList = bytes.isEmpty() ? q.FieldByName(QStringLiteral("Data")).AsString().toLatin1() : bytes;
+    u->Priority = q.FieldByName(QStringLiteral("Priority")).AsInteger();
+}
+
+void TTillUpdateDB::NextObject(TBASEQuery& q) {
+    static_cast<TmgrTillUpdate*>(OwnerManager())->Add()->DB->LoadObject(q);
+}
+
+void TTillUpdateDB::GetWhereFilterSQL(TSQLStrings& lines) {
+    lines.Clear();
+    auto* m = dynamic_cast<TmgrTillUpdate*>(OwnerManager());
+    if (!m)
+        return;
+    const TfltTillUpdate& f = m->Filter;
+    AddNumberListCondition(*this, lines, QStringLiteral("TillID"), f.TillIDList);
+    if (f.Updating == bfFilterYes)
+        lines.Add(QStringLiteral("  ( Updating = 'Y' )"));
+    else if (f.Updating == bfFilterNo)
+        lines.Add(QStringLiteral("  ( Updating <> 'Y' )"));
+    if (f.MinimumPriority > 0)
+        lines.Add(QStringLiteral("  ( Priority >= ? )"), {SqlInt(f.MinimumPriority)});
+    if (f.MaximumPriority != 0)
+        lines.Add(QStringLiteral("  ( Priority <= ? )"), {SqlInt(f.MaximumPriority)});
+}
+
+void TTillUpdateDB::GetOrderSQL(TSQLStrings& lines) {
+    lines.Add(QStringLiteral("ORDER BY"));
+    lines.Add(QStringLiteral("  Priority DESC, ID"));
+    if (auto* m = dynamic_cast<TmgrTillUpdate*>(OwnerManager()); m && m->Filter.TopCount > 0)
+        if (TDatabaseDirector* d = DatabaseDirector())
+            lines.Add(d->Dialect().Limit(m->Filter.TopCount));
+}
+
+TmgrTillUpdate::TmgrTillUpdate() {
+    DB = std::make_unique<TTillUpdateDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    ReferenceManager = TillUpdateRef;
+    LoadFromReferenceFlag = TillUpdateRef != nullptr;
+}
+
+void TmgrTillUpdate::LoadFromReferenceObject(const TBASEObject* object) {
+    auto* u = dynamic_cast<const TTillUpdate*>(object);
+    if (!u || !TObjectFilter::MatchBoolean(Filter.Updating, u->Updating))
+        return;
+    if (!Filter.TillIDList.isEmpty() && !u->TillIDExistsInIDList(Filter.TillIDList))
+        return;
+    if (Filter.MinimumPriority > 0 && u->Priority < Filter.MinimumPriority)
+        return;
+    if (Filter.MaximumPriority != 0 && u->Priority > Filter.MaximumPriority)
+        return;
+    Add()->Assign(u);
+}
+
+TTillUpdate* TmgrTillUpdate::ObjectByTillAndType(const TTill& till, qint32 kind) {
+    Load();
+    auto g = LockList();
+    for (const auto& o : GetList()) {
+        auto* u = static_cast<TTillUpdate*>(o.get());
+        if (u->Till.ID == till.ID && u->UpdateTypeID == kind)
+            return u;
+    }
+    return nullptr;
+}
+
+void TmgrTillUpdate::SortByPriorityDesc() {
+    Sort([](const TBASEObject* a, const TBASEObject* b) {
+        auto* x = static_cast<const TTillUpdate*>(a);
+        auto* y = static_cast<const TTillUpdate*>(b);
+        if (x->Priority != y->Priority)
+            return x->Priority > y->Priority ? -1 : 1;
+        return x->ID < y->ID ? -1 : (x->ID > y->ID ? 1 : 0);
+    });
+}
+
+// ---- receipts ----------------------------------------------------------------------
+
+std::vector<std::unique_ptr<TTillUpdate>> ReceiptRows(const TTill& till, const QString& text, int printer) {
+    std::vector<std::unique_ptr<TTillUpdate>> rows;
+    if (printer < 0 || printer > 9) {
+        LogLine(QStringLiteral("Till update"),
+                QStringLiteral("Receipt for till %1 not queued: printer %2 is not 0 to 9").arg(till.LogicalID).arg(printer));
+        return rows;
+    }
+    const QByteArray digit = QByteArray::number(printer);
+    qsizetype pos = 0;
+    while (pos < text.size()) {
+        qsizetype n = text.size() - pos;
+        if (n > kReceiptChunk) {
+            n = kReceiptChunk;
+            if (text[pos + kReceiptChunk - 1] == QLatin1Char('\\'))
+                n = kReceiptChunk - 1;
+            else if (text[pos + kReceiptChunk - 2] == QLatin1Char('\\'))
+                n = kReceiptChunk - 2;
+        }
+        auto u = std::make_unique<TTillUpdate>();
+        u->Till.Assign(&till);
+        u->UpdateTypeID = tuPrinterText;
+        u->IDList = digit + text.mid(pos, n).toLatin1();
+        u->Updating = false;
+        u->Priority = kReceiptPriority;
+        u->SetNew();
+        rows.push_back(std::move(u));
+        pos += n;
+    }
+    return rows;
+}
+
+namespace {
+void queueReceipt(const TTill& target, const QString& text, int printer) {
+    auto rows = ReceiptRows(target, text, printer);
+    if (rows.empty())
+        return;
+    const bool ok = InOneTransaction(*rows.front()->DB, [&] {
+        for (auto& r : rows) {
+            r->Save();
+            if (r->DB->IsSaveErr())
+                return false;
+        }
+        return true;
+    });
+    if (!ok)
+        LogLine(QStringLiteral("Till update"),
+                QStringLiteral("Receipt for till %1 not queued: the queue refused it").arg(target.LogicalID));
+}
+} // namespace
+
+bool TillUpdateSendReceipt(TTill& till, const QString& text, bool searchPorts, bool stopAtFirst, int printer) {
+    if (!searchPorts) {
+        queueReceipt(till, text, printer);
+        return true;
+    }
+    till.ActivateSubjects(true, true);
+    if (!till.Ports)
+        return true;
+    const qint32 terminal = till.TerminalType.ID;
+    std::vector<const TTillPort*> ports;
+    auto g = till.Ports->LockList();
+    for (const auto& o : till.Ports->GetList()) {
+        auto* p = static_cast<const TTillPort*>(o.get());
+        if (p->IsRemoved())
+            continue;
+        if (IsRemoteTillPort(p->PortNumber, terminal)) {
+            const TRemotePortType remote = DecodeRemotePortType(p->PortType.ID);
+            if (!IsPrinterKind(remote.kind))
+                continue;
+            const TTill* target = TillRef ? TillRef->ObjectByLogicalID(remote.tillLogicalID) : nullptr;
+            if (!target) {
+                LogLine(QStringLiteral("Till update"),
+                        QStringLiteral("Receipt of till %1 not queued for port %2: no till %3")
+                            .arg(till.LogicalID)
+                            .arg(p->PortNumber)
+                            .arg(remote.tillLogicalID));
+                continue;
+            }
+            queueReceipt(*target, text, remote.portNumber);
+        } else {
+            if (!IsPrinterKind(p->PortType.ID))
+                continue;
+            queueReceipt(till, text, p->PortNumber);
+        }
+        if (stopAtFirst)
+            break;
+    }
+    return true;
+}
+
+void TillUpdateSuiteCateringLocations(qint32 kind, qint32 priority, const QString& idList) {
+    TmgrLocation locations;
+    locations.Filter.SuiteCatering = bfFilterYes;
+    locations.Load();
+    std::vector<qint32> ids;
+    {
+        auto g = locations.LockList();
+        for (const auto& o : locations.GetList())
+            ids.push_back(o->ID);
+    }
+    for (qint32 location : ids) {
+        TmgrTill tills;
+        tills.Filter.LocationID = location;
+        tills.Load();
+        auto g = tills.LockList();
+        for (const auto& o : tills.GetList()) {
+            TTillUpdate u;
+            u.Till.Assign(o.get());
+            u.UpdateTypeID = kind;
+            u.IDList = idList.toLatin1();
+            u.Updating = false;
+            u.Priority = priority;
+            u.SetNew();
+            u.Save();
+        }
+    }
+}
+
+QString GetPrinterExcapeCharacterText(const QString& text) {
+    const auto hex = [](QChar c) {
+        const ushort u = c.unicode();
+        if (u >= '0' && u <= '9')
+            return int(u - '0');
+        if (u >= 'a' && u <= 'f')
+            return int(u - 'a' + 10);
+        if (u >= 'A' && u <= 'F')
+            return int(u - 'A' + 10);
+        return -1;
+    };
+    QString normal = text;
+    normal.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    normal.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines = normal.split(QLatin1Char('\n'));
+    // A text ending in a line break has no further line.
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    QString out;
+    for (const QString& line : lines) {
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            if (line[i] == QLatin1Char('\\') && i + 2 < line.size() && hex(line[i + 1]) >= 0 && hex(line[i + 2]) >= 0) {
+                out += QChar(ushort(hex(line[i + 1]) * 16 + hex(line[i + 2])));
+                i += 2;
+            } else {
+                out += line[i];
+            }
+        }
+        out += QStringLiteral("\r\n");
+    }
+    return out;
+}
+
+// ---- the queue's procedures ----------------------------------------------------------
+
+namespace {
+qint64 intArg(const TSqlValues& a, size_t i) { return i < a.size() ? a[i].value.toLongLong() : 0; }
+QString textArg(const TSqlValues& a, size_t i) { return i < a.size() ? a[i].value.toString() : QString(); }
+
+void queueRow(TProcContext& c, qint64 till, qint64 kind, const QString& data, qint64 priority) {
+    c.Exec(QStringLiteral("insert into tblTillUpdate (TillID, UpdateTypeID, Data, Priority, Updating, IDList, Created) "
+                          "values (?, ?, ?, ?, 'N', ?, ?)"),
+           {SqlInt(till), SqlInt(kind), SqlText(data), SqlInt(priority), SqlBlob(QByteArray()),
+            SqlDate(platform::toDateTimeValue(platform::clock().now()))});
+}
+
+void queueEach(TProcContext& c, const QString& select, const TSqlValues& values, qint64 kind, const QString& data) {
+    const TRows tills = c.Select(select, values);
+    for (const auto& row : tills.rows)
+        queueRow(c, row.value(0).toLongLong(), kind, data, 0);
+}
+
+void provide(const QString& name, TProcBody body) {
+    if (!ProcedureProvided(name))
+        RegisterProcedure(name, std::move(body));
+}
+} // namespace
+
+void RegisterTillUpdateProcedures() {
+    provide(QStringLiteral("sp_tblTillUpdate_Add"), [](TProcContext& c, const TSqlValues& a) {
+        queueEach(c, QStringLiteral("select ID from tblTill order by ID"), {}, intArg(a, 0), textArg(a, 1));
+        return TRows{};
+    });
+    provide(QStringLiteral("sp_tblTillUpdate_AddTill"), [](TProcContext& c, const TSqlValues& a) {
+        queueRow(c, intArg(a, 0), intArg(a, 1), textArg(a, 2), 0);
+        return TRows{};
+    });
+    provide(QStringLiteral("sp_tblTillUpdate_AddTill_Priority"), [](TProcContext& c, const TSqlValues& a) {
+        queueRow(c, intArg(a, 0), intArg(a, 1), textArg(a, 2), intArg(a, 3));
+        return TRows{};
+    });
+    provide(QStringLiteral("sp_tblTillUpdate_AddLocation"), [](TProcContext& c, const TSqlValues& a) {
+        queueEach(c, QStringLiteral("select ID from tblTill where LocationID = ? order by ID"), {SqlInt(intArg(a, 0))},
+                  intArg(a, 1), QString());
+        return TRows{};
+    });
+}
+
+void InstallTillUpdateKind() {
+    RegisterTillUpdateProcedures();
+    if (!TillUpdateRef) {
+        TillUpdateRef = new TmgrTillUpdate();
+        TillUpdateRef->SetAsReference();
+    }
+}
+
+void RemoveTillUpdateKind() {
+    delete TillUpdateRef;
+    TillUpdateRef = nullptr;
+}
+
+} // namespace objects::venue

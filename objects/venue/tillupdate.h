@@ -1,0 +1,120 @@
+#pragma once
+// The till update queue (tblTillUpdate) as business objects: a row says one
+// till needs one kind of update, with its payload, a priority and whether
+// it is being sent. The update handler reads the rows Priority DESC, ID.
+//
+// The payload (IDList) is bytes behind one accessor: a receipt's decoded
+// printer codes may hold any byte 0x00-0xFF, which only a byte column
+// (BLOB / bytea) keeps on both engines. Number payloads (ID lists, flags)
+// are decimal text and are also written to the Data text column the
+// queue's procedures fill; a row read back answers the IDList column when
+// it holds bytes, else the Data text.
+//
+// Receipts: TillUpdateSendReceipt cuts a text into kind-26 rows of at most
+// 1023 characters behind the printer's digit, never splitting a backslash
+// escape, all rows of one receipt saved in one transaction. The printer
+// number is one digit on the till (0-9): any other number queues nothing
+// and leaves a line in the log, as does a remote-till port whose till
+// number names no till.
+//
+// Threads: as bobject.h; TillUpdateRef is shared.
+
+#include "framework/bo/bmanager.h"
+#include "framework/bo/filters.h"
+#include "objects/venue/till.h"
+
+namespace objects::venue {
+
+using namespace framework::bo;
+
+inline const QString kTillUpdateTable = QStringLiteral("tblTillUpdate");
+inline constexpr qint32 kReceiptPriority = 150;
+inline constexpr int kReceiptChunk = 1023;
+
+class TTillUpdate : public TBASEObject {
+public:
+    TTillUpdate();
+    // Read from tblTill (not the reference) when asked for: GetTill.
+    TTill Till;
+    qint32 UpdateTypeID = 0;
+    bool Updating = false;
+    QByteArray IDList;
+    QString ExtraData;
+    QString ExtraData2;
+    qint32 Priority = 0;
+
+    TTill& GetTill();
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return Till.Description; }
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    bool TillIDExistsInIDList(const QString& list) const;
+    // The till's location's price levels as numbers into ExtraData; both
+    // texts unchanged for a till without a location.
+    void DetermineExtraData();
+    // The payload as text (Latin-1, one character a byte).
+    QString IDListText() const { return QString::fromLatin1(IDList); }
+};
+
+class TTillUpdateDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kTillUpdateTable; }
+    framework::db::TIDGenerationType DBDIDGenType() override {
+        return framework::db::TIDGenerationType::itAutoNumberIdentity;
+    }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    // "ORDER BY Priority DESC, ID", then the TopCount limit.
+    void GetOrderSQL(TSQLStrings& lines) override;
+};
+
+class TfltTillUpdate : public TObjectFilter {
+public:
+    QString TillIDList;
+    TBooleanFilter Updating = bfUnfiltered;
+    qint32 TopCount = 0;
+    qint32 MinimumPriority = 0;
+    qint32 MaximumPriority = 0;
+    void Clear() {
+        TillIDList.clear();
+        Updating = bfUnfiltered;
+        TopCount = MinimumPriority = MaximumPriority = 0;
+    }
+};
+
+class TmgrTillUpdate : public TBASEObjectManagerOf<TTillUpdate> {
+public:
+    TmgrTillUpdate();
+    TfltTillUpdate Filter;
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    TTillUpdate* ObjectByTillAndType(const TTill& till, qint32 kind);
+    void SortByPriorityDesc();
+};
+
+extern TmgrTillUpdate* TillUpdateRef;
+
+// Always true. See the header's contract for the receipt rules.
+bool TillUpdateSendReceipt(TTill& till, const QString& text, bool searchPorts, bool stopAtFirst, int printer);
+// The receipt's rows for one till and printer, built and not saved (the
+// chunks as TillUpdateSendReceipt cuts them); none for an empty text or a
+// printer outside 0-9.
+std::vector<std::unique_ptr<TTillUpdate>> ReceiptRows(const TTill& till, const QString& text, int printer);
+// One row for every till of every suite-catering location.
+void TillUpdateSuiteCateringLocations(qint32 kind, qint32 priority, const QString& idList);
+// Each "\hh" of two hex digits becomes the character of that code; lines
+// end in CR LF.
+QString GetPrinterExcapeCharacterText(const QString& text);
+
+// Queues one row as the queue's procedures do (the program's own bodies
+// when the data-access library's are not in this process).
+void RegisterTillUpdateProcedures();
+
+void InstallTillUpdateKind();
+void RemoveTillUpdateKind();
+
+} // namespace objects::venue

@@ -1,0 +1,52 @@
+#include "objects/venue/venuequery.h"
+
+#include "framework/bo/boservices.h"
+#include "framework/db/director.h"
+#include "framework/db/procedures.h"
+
+using namespace framework::db;
+
+namespace objects::venue {
+
+TQtDatabaseDirector* QtDirectorOf(TBASEObjectDB& db) { return dynamic_cast<TQtDatabaseDirector*>(db.DatabaseDirector()); }
+
+QVariant QueryScalar(TBASEObjectDB& db, const QString& sql, const TSqlValues& values) {
+    TQtDatabaseDirector* d = QtDirectorOf(db);
+    if (!d)
+        return {};
+    auto q = d->Run(sql, values);
+    if (!q || !q->IsSuccessful() || q->GetEOF() || q->FieldCount() == 0)
+        return {};
+    return q->Field(0).Value();
+}
+
+QList<QVariant> QueryColumn(TBASEObjectDB& db, const QString& sql, const TSqlValues& values) {
+    QList<QVariant> out;
+    TQtDatabaseDirector* d = QtDirectorOf(db);
+    if (!d)
+        return out;
+    auto q = d->Run(sql, values);
+    if (!q || !q->IsSuccessful() || q->FieldCount() == 0)
+        return out;
+    for (; !q->GetEOF(); q->Next())
+        out << q->Field(0).Value();
+    return out;
+}
+
+bool InOneTransaction(TBASEObjectDB& db, const std::function<bool()>& body) {
+    TQtDatabaseDirector* d = QtDirectorOf(db);
+    if (!d)
+        return false;
+    try {
+        TDbTransaction t(*d);
+        if (!body())
+            return false;
+        t.Commit();
+        return true;
+    } catch (const std::exception& e) {
+        LogLine(QStringLiteral("Database"), QStringLiteral("Rolled back: ") + QString::fromLocal8Bit(e.what()));
+        return false;
+    }
+}
+
+} // namespace objects::venue
