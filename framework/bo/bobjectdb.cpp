@@ -18,6 +18,11 @@ bool generatesBefore(TIDGenerationType m) {
     return m == TIDGenerationType::itIncrementMax || m == TIDGenerationType::itFirstUnused ||
            m == TIDGenerationType::itTwoPartKey || m == TIDGenerationType::itStoredProc;
 }
+// Column names that are reserved words delimited, as the dialect writes them.
+void delimitColumns(TSQLStrings& columns, const TSqlDialect& dialect) {
+    for (QString& line : columns.Lines)
+        line = dialect.Identifier(line);
+}
 QString what(const std::exception& e) {
     if (auto* fe = dynamic_cast<const framework::Exception*>(&e))
         return fe->Message();
@@ -75,10 +80,16 @@ void TBASEObjectDB::GetWhereSQL(TSQLStrings& lines) {
 
 // ---- statement builders -------------------------------------------------
 
+const TSqlDialect& TBASEObjectDB::columnDialect() {
+    TDatabaseDirector* d = DatabaseDirector();
+    return d ? d->Dialect() : DialectOf(TBackend::SQLite);
+}
+
 void TBASEObjectDB::GetSelectSQLFromFields(TSQLStrings& lines) {
     ManipulationState = msUnknown;
     TSelectSQLStrings columns;
     SetFieldStrings(columns);
+    delimitColumns(columns, columnDialect());
     columns.Insert(0, QStringLiteral("ID"));
     columns.Format();
     lines.Add(QStringLiteral("select"));
@@ -91,6 +102,7 @@ void TBASEObjectDB::GetCreateSQLFromFields(TSQLStrings& lines) {
     ManipulationState = msInsert;
     TSelectSQLStrings columns, given, values;
     SetFieldStrings(columns);
+    delimitColumns(columns, columnDialect());
     SetObjectStrings(given);
     if (IncludeID) {
         columns.Insert(0, QStringLiteral("ID"));
@@ -110,6 +122,7 @@ void TBASEObjectDB::GetUpdateSQLFromFields(TSQLStrings& lines) {
     ManipulationState = msUpdate;
     TSelectSQLStrings columns, values;
     SetFieldStrings(columns);
+    delimitColumns(columns, columnDialect());
     SetObjectStrings(values);
     if (columns.Count() != values.Count())
         throw framework::Exception(QStringLiteral("Query Error : number of fields is not equal to number of values."));
@@ -315,7 +328,7 @@ int TBASEObjectDB::BatchUpdate(const QStringList& columns, const TSqlValues& val
         return -1;
     TSelectSQLStrings pairs;
     for (qsizetype i = 0; i < columns.size(); ++i)
-        pairs.Add(QStringLiteral("  ") + columns[i] + QStringLiteral(" = ?"), {values[size_t(i)]});
+        pairs.Add(QStringLiteral("  ") + columnDialect().Identifier(columns[i]) + QStringLiteral(" = ?"), {values[size_t(i)]});
     pairs.Format();
     TSQLStrings lines;
     lines.Add(QStringLiteral("update ") + TableName() + QStringLiteral(" set "));

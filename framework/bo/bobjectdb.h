@@ -172,6 +172,8 @@ protected:
     std::unique_ptr<TBASEQuery> runCall(const QString& procedure, const QString& text, const framework::db::TSqlValues& args);
     void track(const TBASEQuery& query);
     qint32 firstInteger(TBASEQuery* query, const QString& column);
+    // The dialect that writes the kind's column names (SQLite's without a director).
+    const framework::db::TSqlDialect& columnDialect();
 
 private:
     qint32 newIDByMethod(TIDGenerationType method);

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <sqlite3.h>
@@ -254,6 +255,12 @@ QString TSqlDialect::DelimitedIdentifier(const QString& name) const {
     return QLatin1Char('"') + inner + QLatin1Char('"');
 }
 
+QString TSqlDialect::Identifier(const QString& name) const {
+    if (!IsReservedWord(name))
+        return name;
+    return QLatin1Char('"') + (Backend() == TBackend::PostgreSQL ? name.toLower() : name) + QLatin1Char('"');
+}
+
 QVariant TSqlDialect::BindText(const QString& value) const { return value; }
 
 QString TSqlDialect::ReadText(const QVariant& value) const { return value.toString(); }
@@ -296,6 +303,31 @@ QString PlainIdentifier(const QString& name) {
     if (name.startsWith(QLatin1String("dbo."), Qt::CaseInsensitive))
         return name.mid(4);
     return name;
+}
+
+bool IsReservedWord(const QString& name) {
+    // PostgreSQL's reserved words (those it refuses as column names too) and
+    // the SQLite keywords that cannot stand as a plain name.
+    static const QSet<QString> words = [] {
+        const char* const list[] = {
+            "ADD", "ALL", "ALTER", "ANALYSE", "ANALYZE", "AND", "ANY", "ARRAY", "AS", "ASC", "ASYMMETRIC",
+            "AUTHORIZATION", "AUTOINCREMENT", "BETWEEN", "BINARY", "BOTH", "CASE", "CAST", "CHECK", "COLLATE",
+            "COLLATION", "COLUMN", "COMMIT", "CONCURRENTLY", "CONSTRAINT", "CREATE", "CROSS", "CURRENT_CATALOG",
+            "CURRENT_DATE", "CURRENT_ROLE", "CURRENT_SCHEMA", "CURRENT_TIME", "CURRENT_TIMESTAMP", "CURRENT_USER",
+            "DEFAULT", "DEFERRABLE", "DELETE", "DESC", "DISTINCT", "DO", "DROP", "ELSE", "END", "ESCAPE", "EXCEPT",
+            "EXISTS", "FALSE", "FETCH", "FOR", "FOREIGN", "FREEZE", "FROM", "FULL", "GRANT", "GROUP", "HAVING",
+            "ILIKE", "IN", "INDEX", "INITIALLY", "INNER", "INSERT", "INTERSECT", "INTO", "IS", "ISNULL", "JOIN",
+            "LATERAL", "LEADING", "LEFT", "LIKE", "LIMIT", "LOCALTIME", "LOCALTIMESTAMP", "NATURAL", "NOT",
+            "NOTHING", "NOTNULL", "NULL", "OFFSET", "ON", "ONLY", "OR", "ORDER", "OUTER", "OVERLAPS", "PLACING",
+            "PRIMARY", "RAISE", "REFERENCES", "RETURNING", "RIGHT", "SELECT", "SESSION_USER", "SET", "SIMILAR",
+            "SOME", "SYMMETRIC", "TABLE", "TABLESAMPLE", "THEN", "TO", "TRAILING", "TRANSACTION", "TRUE", "UNION",
+            "UNIQUE", "UPDATE", "USER", "USING", "VALUES", "VARIADIC", "VERBOSE", "WHEN", "WHERE", "WINDOW", "WITH"};
+        QSet<QString> s;
+        for (const char* w : list)
+            s.insert(QLatin1String(w));
+        return s;
+    }();
+    return words.contains(name.toUpper());
 }
 
 bool HoldsSeveralStatements(const QString& sql) {

@@ -57,6 +57,12 @@ public:
     virtual QString IDColumn() const = 0; // the ID key column's declaration
     // A table or column name, delimited so that any character stays part of it.
     QString DelimitedIdentifier(const QString& name) const;
+    // A column or table name as the statements this layer builds write it:
+    // as it stands, or delimited when it is a reserved word of either engine
+    // ("Offset", "Order", "User"). PostgreSQL's delimited form is in lower
+    // case, as the engine folds the plain names beside it, so the column
+    // reads back under the same name as the others do.
+    QString Identifier(const QString& name) const;
 
     // Values in and out.
     virtual QVariant BindDateTime(platform::TDateTime value) const = 0;
@@ -87,6 +93,8 @@ const TSqlDialect& DialectOf(TBackend backend);
 bool IsPlainIdentifier(const QString& name);
 // The name without its "dbo." owner.
 QString PlainIdentifier(const QString& name);
+// True for a word one of the engines refuses as a plain column or table name.
+bool IsReservedWord(const QString& name);
 
 // True when the text holds a second statement after a ";" (quotes, quoted
 // identifiers and comments respected); a lone trailing ";" is one statement.

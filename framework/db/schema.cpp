@@ -69,7 +69,7 @@ TSetupResult SetupBackOfficeSchema(TQtDatabaseDirector& director) {
         if (!director.TableExists(name)) {
             QStringList cols{d.IDColumn()};
             for (const TColumnDecl& c : t.columns)
-                cols << c.name + QLatin1Char(' ') + d.ColumnType(c.kind, c.width);
+                cols << d.Identifier(c.name) + QLatin1Char(' ') + d.ColumnType(c.kind, c.width);
             run(QStringLiteral("create table %1 ( %2 )").arg(name, cols.join(QStringLiteral(", "))));
             result.created << name;
         } else {
@@ -86,12 +86,13 @@ TSetupResult SetupBackOfficeSchema(TQtDatabaseDirector& director) {
             for (const TColumnDecl& c : t.columns) {
                 if (have.contains(c.name.toLower()))
                     continue;
-                run(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(name, c.name, d.ColumnType(c.kind, c.width)));
+                run(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(name, d.Identifier(c.name), d.ColumnType(c.kind, c.width)));
                 result.widened << name + QLatin1Char('.') + c.name;
             }
         }
         if (!t.uniqueColumn.isEmpty())
-            run(QStringLiteral("create unique index if not exists ux_%1_%2 on %1 ( %2 )").arg(name, t.uniqueColumn));
+            run(QStringLiteral("create unique index if not exists ux_%1_%2 on %1 ( %3 )")
+                    .arg(name, t.uniqueColumn, d.Identifier(t.uniqueColumn)));
         if (!result.error.isEmpty())
             return result;
     }

@@ -6,6 +6,7 @@
 #include "framework/bo/sqlstrings.h"
 #include "framework/common/exceptions.h"
 #include "framework/db/director.h"
+#include "framework/db/schema.h"
 #include "framework/db/tablestate.h"
 #include "tests/framework/bo/bofixture.h"
 
@@ -408,6 +409,88 @@ TEST_P(ObjectDBTest, ReferenceCopiesReloadMarksAndSavesThatMarkTheReference) {
     unknown.Name = QStringLiteral("mine");
     unknown.Load();
     EXPECT_EQ(unknown.Name, QStringLiteral("mine"));
+}
+
+// A kind whose columns are reserved words of the engines.
+class TReservedRow : public TBASEObject {
+public:
+    TReservedRow();
+    qint32 Offset = 0;
+    QString Order, User;
+};
+
+class TReservedRowDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return QStringLiteral("tblReservedColumns"); }
+    TIDGenerationType DBDIDGenType() override { return TIDGenerationType::itTwoPartKey; }
+    TReservedRow& row() const { return *static_cast<TReservedRow*>(OwnerObject()); }
+    void SetFieldStrings(TSQLStrings& lines) override {
+        lines.Clear();
+        lines.Add(QStringLiteral("Offset"));
+        lines.Add(QStringLiteral("Order"));
+        lines.Add(QStringLiteral("User"));
+    }
+    void SetObjectStrings(TSQLStrings& lines) override {
+        lines.Clear();
+        lines.AddValue(SqlInt(row().Offset));
+        lines.AddValue(SqlText(row().Order));
+        lines.AddValue(SqlText(row().User));
+    }
+    void LoadObject(TBASEQuery& query) override {
+        TBASEObjectDB::LoadObject(query);
+        row().Offset = query.FieldByName(QStringLiteral("Offset")).AsInteger();
+        row().Order = query.FieldByName(QStringLiteral("Order")).AsString();
+        row().User = query.FieldByName(QStringLiteral("User")).AsString();
+    }
+};
+
+TReservedRow::TReservedRow() { DB = std::make_unique<TReservedRowDB>(this); }
+
+TEST_P(ObjectDBTest, ReservedWordColumnsAreDelimitedInTheTableAndEveryStatement) {
+    DeclareTable({QStringLiteral("tblReservedColumns"),
+                  {{QStringLiteral("Offset"), TColumnKind::Integer},
+                   {QStringLiteral("Order"), TColumnKind::Text, 20},
+                   {QStringLiteral("User"), TColumnKind::Text, 20}},
+                  QStringLiteral("User")});
+    global()->Run(QStringLiteral("drop table if exists tblReservedColumns"));
+    ASSERT_TRUE(SetupBackOfficeSchema(*global()).ok);
+
+    TReservedRow r;
+    r.Offset = 7;
+    r.Order = QStringLiteral("first");
+    r.User = QStringLiteral("anna");
+    TSQLStrings insert;
+    r.DB->GetCreateSQL(insert);
+    const QString quoted = backend() == TBackend::PostgreSQL ? QStringLiteral("\"offset\"") : QStringLiteral("\"Offset\"");
+    EXPECT_TRUE(insert.Text().contains(quoted)) << insert.Text().toStdString();
+    r.Save();
+    ASSERT_EQ(r.DB->State, psLoaded);
+
+    TReservedRow back;
+    back.ID = r.ID;
+    back.LoadFromDB();
+    ASSERT_EQ(back.DB->State, psLoaded);
+    EXPECT_EQ(back.Offset, 7);
+    EXPECT_EQ(back.Order, QStringLiteral("first"));
+    EXPECT_EQ(back.User, QStringLiteral("anna"));
+
+    back.Offset = 9;
+    back.Order = QStringLiteral("second");
+    back.DB->SetChanged();
+    back.Save();
+    EXPECT_EQ(back.DB->State, psLoaded);
+    EXPECT_EQ(back.DB->BatchUpdate({QStringLiteral("Order")}, {SqlText(QStringLiteral("third"))}), 1);
+    TReservedRow again;
+    again.ID = r.ID;
+    again.LoadFromDB();
+    EXPECT_EQ(again.Offset, 9);
+    EXPECT_EQ(again.Order, QStringLiteral("third"));
+    // The unique column holds with its delimited name.
+    TReservedRow twin;
+    twin.User = QStringLiteral("anna");
+    twin.DB->MakePersistent();
+    EXPECT_EQ(twin.DB->State, psSaveErr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ObjectDBTest, DB_ENGINES);

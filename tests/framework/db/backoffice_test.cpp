@@ -273,6 +273,38 @@ TEST_P(BackOfficeTest, SetupCreatesThenWidensAndKeepsTheVersion) {
     EXPECT_TRUE(again.widened.isEmpty());
 }
 
+TEST_P(BackOfficeTest, SetupDelimitsColumnsNamedByReservedWords) {
+    const QString table = QStringLiteral("tblReservedSetup") + QLatin1String(dbtest::EngineName(backend()));
+    const TSqlDialect& d = ds_->Global()->Dialect();
+    EXPECT_EQ(d.Identifier(QStringLiteral("Description")), QStringLiteral("Description"));
+    EXPECT_EQ(d.Identifier(QStringLiteral("Offset")),
+              backend() == TBackend::PostgreSQL ? QStringLiteral("\"offset\"") : QStringLiteral("\"Offset\""));
+    // An older table without the reserved columns is widened by them.
+    Raw(QStringLiteral("drop table if exists %1").arg(table));
+    Raw(QStringLiteral("create table %1 ( ID integer primary key, Description varchar(20) )").arg(table));
+    DeclareTable({table,
+                  {{QStringLiteral("Description"), TColumnKind::Text, 20},
+                   {QStringLiteral("Offset"), TColumnKind::Integer},
+                   {QStringLiteral("Order"), TColumnKind::Text, 10}},
+                  QStringLiteral("Order")});
+    TSetupResult r = SetupBackOfficeSchema(*ds_->Global());
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.widened, (QStringList{table + QStringLiteral(".Offset"), table + QStringLiteral(".Order")}));
+    // A new table is made with them.
+    Raw(QStringLiteral("drop table %1").arg(table));
+    r = SetupBackOfficeSchema(*ds_->Global());
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_TRUE(r.created.contains(table));
+    const QString insert = QStringLiteral("insert into %1 ( ID, %2, %3 ) values ( ?, ?, ? )")
+                               .arg(table, d.Identifier(QStringLiteral("Offset")), d.Identifier(QStringLiteral("Order")));
+    EXPECT_TRUE(ds_->Global()->Run(insert, {SqlInt(1), SqlInt(12), SqlText(QStringLiteral("a"))})->IsSuccessful());
+    // The unique column is unique.
+    EXPECT_FALSE(ds_->Global()->Run(insert, {SqlInt(2), SqlInt(13), SqlText(QStringLiteral("a"))})->IsSuccessful());
+    auto q = ds_->Global()->Run(QStringLiteral("select %1 from %2").arg(d.Identifier(QStringLiteral("Offset")), table));
+    ASSERT_TRUE(q->IsSuccessful());
+    EXPECT_EQ(q->FieldByName(QStringLiteral("Offset")).AsInteger(), 12);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, BackOfficeTest, DB_ENGINES);
 
 } // namespace
