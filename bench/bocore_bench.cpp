@@ -4,7 +4,8 @@
 //   - a manager loading 20,000 rows against a QSqlQuery select of the same
 //     columns into plain structs;
 //   - 1,000 inserts through Save (two-part key) against 1,000 prepared
-//     inserts with keys counted by the caller;
+//     inserts with keys counted by the caller, each committing on its own
+//     and, the batch form, all in one transaction on each side;
 //   - PopStak emptying staks of 1,000, 10,000 and 100,000 objects: the
 //     counter per_object_ns should stay flat as the stak grows.
 // Each round times ours, then the anchor; counters give the medians and
@@ -197,10 +198,18 @@ BENCHMARK(BM_BoCoreManagerLoad20000)->Arg(0)->Arg(1)->Unit(benchmark::kMilliseco
 void BM_BoCoreSaveInsert1000(benchmark::State& state) {
     std::unique_ptr<Site> site;
     if (!prepare(state, site)) return;
+    // range(1): both sides in one transaction each (the batch form), else
+    // each insert commits on its own.
+    const bool batch = state.range(1) != 0;
+    state.SetLabel(std::string(site->backend == TBackend::PostgreSQL ? "PostgreSQL" : "SQLite") +
+                   (batch ? ", one transaction" : ", autocommit"));
     qint64 rawKey = 100000000;
     bench::Paired paired;
     for (auto _ : state) {
         paired.ours(bench::Paired::seconds([&] {
+            std::unique_ptr<TDbTransaction> txn;
+            if (batch)
+                txn = std::make_unique<TDbTransaction>(*site->global());
             for (int i = 0; i < 1000; ++i) {
                 TSample s;
                 static_cast<botest::TSampleDB*>(s.DB.get())->Method = TIDGenerationType::itTwoPartKey;
@@ -211,8 +220,12 @@ void BM_BoCoreSaveInsert1000(benchmark::State& state) {
                 s.Save();
                 if (s.DB->State != psLoaded) state.SkipWithError("a save failed");
             }
+            if (txn)
+                txn->Commit();
         }));
         paired.anchor(bench::Paired::seconds([&] {
+            if (batch)
+                site->raw.transaction();
             QSqlQuery q(site->raw);
             q.prepare(QStringLiteral("insert into tblSample ( ID, LogicalID, Name, StartDate, Active ) values ( ?, ?, ?, ?, ? )"));
             for (int i = 0; i < 1000; ++i) {
@@ -224,11 +237,15 @@ void BM_BoCoreSaveInsert1000(benchmark::State& state) {
                 q.addBindValue(QStringLiteral("Y"));
                 q.exec();
             }
+            if (batch)
+                site->raw.commit();
         }));
     }
     paired.report(state);
 }
-BENCHMARK(BM_BoCoreSaveInsert1000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BoCoreSaveInsert1000)
+    ->Args({0, 0})->Args({0, 1})->Args({1, 0})->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The stak is filled in memory (its table is empty), so the pops alone are timed.
 void BM_BoCorePopStak(benchmark::State& state) {

@@ -11,6 +11,10 @@ void UseApplicationServices() {
         if (TLogDirector* log = framework::ProgramLog())
             log->Write(category, text);
     };
+    s.Logging = [] {
+        TLogDirector* log = framework::ProgramLog();
+        return log && log->Active.load(std::memory_order_relaxed);
+    };
     s.Show = [](const QString& text, int seconds) {
         if (framework::AppMgr && framework::AppMgr->ErrorHandler)
             framework::AppMgr->ErrorHandler->Show(text, seconds);

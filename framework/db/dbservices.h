@@ -16,6 +16,9 @@ namespace framework::db {
 struct TDbServices {
     // One log line: category, "|", text.
     std::function<void(const QString& category, const QString& text)> Log;
+    // Whether Log keeps lines now (empty: it does); lines nobody keeps are not written out.
+    std::function<bool()> Logging;
+    bool LogWanted() const { return !Logging || Logging(); }
     // An error box; seconds > 0 closes it after that time.
     std::function<void(const QString& text, int seconds)> Show;
     // An OK/Cancel question of the error handler; true for OK.

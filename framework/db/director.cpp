@@ -66,9 +66,15 @@ struct TDatabaseDirector::Shared {
     quint64 id = 0;
     quint64 generation = 1;
     std::map<quint64, std::pair<QString, quint64>> connections; // thread -> name, generation
+    std::map<quint64, std::shared_ptr<TStatementCache>> statements; // thread -> its connection's statements
     bool closed = false;
 
     void remove(quint64 thread) {
+        // The statements go before their connection does.
+        if (auto s = statements.find(thread); s != statements.end()) {
+            s->second->Close();
+            statements.erase(s);
+        }
         auto it = connections.find(thread);
         if (it == connections.end())
             return;
@@ -186,7 +192,12 @@ TConnectionSpec TDatabaseDirector::Spec() const {
     return spec;
 }
 
-const TSqlDialect& TDatabaseDirector::Dialect() const { return DialectOf(Spec().backend); }
+const TSqlDialect& TDatabaseDirector::Dialect() const {
+    // Only an override's "Backend=" can name another engine than the field.
+    if (ConnectionStringOverride.isEmpty())
+        return DialectOf(Backend);
+    return DialectOf(Spec().backend);
+}
 
 QSqlDatabase TDatabaseDirector::ThreadConnection() {
     const quint64 thread = thisThreadId();
@@ -213,6 +224,7 @@ QSqlDatabase TDatabaseDirector::ThreadConnection() {
         }
         QSqlDatabase db = QSqlDatabase::cloneDatabase(templ, name);
         shared_->connections[thread] = {name, shared_->generation};
+        shared_->statements[thread] = std::make_shared<TStatementCache>();
         bool known = false;
         for (auto& [weak, t] : threadCleanup.owners)
             if (t == thread && weak.lock() == shared_)
@@ -233,6 +245,12 @@ QSqlDatabase TDatabaseDirector::ThreadConnection() {
         }
         return db;
     }
+}
+
+std::shared_ptr<TStatementCache> TDatabaseDirector::ThreadStatements() {
+    std::lock_guard<std::mutex> g(shared_->lock);
+    auto it = shared_->statements.find(thisThreadId());
+    return it == shared_->statements.end() ? nullptr : it->second;
 }
 
 void TDatabaseDirector::DropThreadConnection() {
@@ -432,7 +450,7 @@ bool TQtDatabaseDirector::ExecuteQuery(TBASEQuery* query) {
 void TQtDatabaseDirector::attempt(TBASEQuery& query) {
     ConnectQuery(query);
     QSqlDatabase db = ThreadConnection();
-    const TSqlDialect& dialect = DialectOf(Spec().backend);
+    const TSqlDialect& dialect = Dialect();
     if (const TProcedureCall* call = query.Procedure()) {
         TProcContext context(db, dialect, *this);
         query.AttachRows(RunProcedure(context, *call), &dialect);
@@ -442,16 +460,24 @@ void TQtDatabaseDirector::attempt(TBASEQuery& query) {
             throw TDbException({TDbErrorClass::Other,
                                 QStringLiteral("A text of several statements is refused: send each statement on its own."),
                                 {}});
-        std::unique_ptr<QSqlQuery> q = ExecStatement(db, dialect, text, query.Values());
+        std::shared_ptr<TStatementCache> statements = ThreadStatements();
+        std::unique_ptr<QSqlQuery> q = statements ? ExecCachedStatement(db, dialect, text, query.Values(), *statements)
+                                                  : ExecStatement(db, dialect, text, query.Values());
         const bool rows = q->isSelect();
         const int affected = rows ? 0 : q->numRowsAffected();
-        query.AttachResult(std::move(q), &dialect, rows, affected);
+        if (statements && !query.Values().empty())
+            query.AttachResult(std::move(q), &dialect, rows, affected, std::move(statements), text);
+        else
+            query.AttachResult(std::move(q), &dialect, rows, affected);
     }
+    const bool logged = DbServices().LogWanted();
     if (query.IsSelectQuery()) {
-        log(QStringLiteral("[") + Name + QStringLiteral("] SQL:") + oneLine(query.ShownLines()));
+        if (logged)
+            log(QStringLiteral("[") + Name + QStringLiteral("] SQL:") + oneLine(query.ShownLines()));
         query.Status = TQueryState::qsSuccessSelect;
     } else {
-        log(QStringLiteral("[") + Name + QStringLiteral("] SQL : ") + oneLine(query.ShownLines()));
+        if (logged)
+            log(QStringLiteral("[") + Name + QStringLiteral("] SQL : ") + oneLine(query.ShownLines()));
         query.Status = TQueryState::qsSuccessExecute;
     }
 }

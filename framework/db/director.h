@@ -27,6 +27,7 @@
 namespace framework::db {
 
 class TTableStateManager;
+class TStatementCache;
 
 class TDatabaseDirector {
 public:
@@ -88,6 +89,8 @@ public:
     const TSqlDialect& Dialect() const;
     // This thread's connection, opened on first use; throws TDbException.
     QSqlDatabase ThreadConnection();
+    // The prepared statements of this thread's connection (null before it opens).
+    std::shared_ptr<TStatementCache> ThreadStatements();
     // Closes this thread's connection (the next statement opens it again).
     void DropThreadConnection();
     // The settings the director's connections use, from its fields.

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSqlError>
 #include <QSqlRecord>
 
 #include "framework/db/dialect.h"
@@ -128,6 +129,98 @@ std::unique_ptr<QSqlQuery> ExecStatement(QSqlDatabase& db, const TSqlDialect& di
             }
             ok = q->exec();
         }
+    }
+    if (!ok)
+        throw TDbException(dialect.Classify(q->lastError()));
+    return q;
+}
+
+namespace {
+void bindAll(QSqlQuery& q, const TSqlDialect& dialect, const TSqlValues& values) {
+    int i = 0;
+    for (const TSqlValue& v : values)
+        q.bindValue(i++, v.form == TArgForm::Null ? QVariant(QMetaType::fromType<QString>()) : BindValue(dialect, v));
+}
+
+bool changesTables(const QString& sql) {
+    const QStringView t = QStringView(sql).trimmed();
+    return t.startsWith(QLatin1String("create"), Qt::CaseInsensitive) ||
+           t.startsWith(QLatin1String("alter"), Qt::CaseInsensitive) ||
+           t.startsWith(QLatin1String("drop"), Qt::CaseInsensitive);
+}
+} // namespace
+
+std::unique_ptr<QSqlQuery> TStatementCache::Take(const QString& text) {
+    std::lock_guard<std::mutex> g(lock_);
+    auto it = idle_.find(text);
+    if (it == idle_.end() || it->second.empty())
+        return nullptr;
+    std::unique_ptr<QSqlQuery> q = std::move(it->second.back());
+    it->second.pop_back();
+    --count_;
+    return q;
+}
+
+void TStatementCache::Return(const QString& text, std::unique_ptr<QSqlQuery> statement) {
+    std::vector<std::unique_ptr<QSqlQuery>> dropped;
+    std::lock_guard<std::mutex> g(lock_);
+    if (closed_) {
+        statement.reset(); // its connection is gone or going
+        return;
+    }
+    if (count_ >= kLimit) {
+        for (auto& [key, list] : idle_)
+            for (auto& q : list)
+                dropped.push_back(std::move(q));
+        idle_.clear();
+        count_ = 0;
+    }
+    idle_[text].push_back(std::move(statement));
+    ++count_;
+}
+
+void TStatementCache::Forget() {
+    std::lock_guard<std::mutex> g(lock_);
+    idle_.clear();
+    count_ = 0;
+}
+
+void TStatementCache::Close() {
+    std::lock_guard<std::mutex> g(lock_);
+    closed_ = true;
+    idle_.clear();
+    count_ = 0;
+}
+
+size_t TStatementCache::IdleCount() const {
+    std::lock_guard<std::mutex> g(lock_);
+    return count_;
+}
+
+std::unique_ptr<QSqlQuery> ExecCachedStatement(QSqlDatabase& db, const TSqlDialect& dialect, const QString& sql,
+                                               const TSqlValues& values, TStatementCache& cache) {
+    if (values.empty()) {
+        if (changesTables(sql))
+            cache.Forget();
+        return ExecStatement(db, dialect, sql, values);
+    }
+    if (std::unique_ptr<QSqlQuery> q = cache.Take(sql)) {
+        bindAll(*q, dialect, values);
+        if (q->exec())
+            return q;
+        // A plan prepared before its table changed is prepared again; any
+        // other failure is the statement's own.
+        const QSqlError error = q->lastError();
+        if (!error.databaseText().contains(QLatin1String("cached plan"), Qt::CaseInsensitive))
+            throw TDbException(dialect.Classify(error));
+    }
+    auto q = std::make_unique<QSqlQuery>(db);
+    q->setForwardOnly(true);
+    q->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    bool ok = q->prepare(sql);
+    if (ok) {
+        bindAll(*q, dialect, values);
+        ok = q->exec();
     }
     if (!ok)
         throw TDbException(dialect.Classify(q->lastError()));

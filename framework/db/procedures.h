@@ -12,6 +12,9 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -24,6 +27,40 @@ class TQtDatabaseDirector;
 // Runs one statement with its values bound; throws TDbException.
 std::unique_ptr<QSqlQuery> ExecStatement(QSqlDatabase& db, const TSqlDialect& dialect, const QString& sql,
                                          const TSqlValues& values);
+
+// The idle prepared statements of one connection, by their text: a statement
+// run again with new values is not prepared again (on PostgreSQL that saves
+// the PREPARE and DEALLOCATE round trips). A statement in use by a query is
+// out of the cache until the query lets go of it. Closed with its
+// connection, before the connection goes; a statement returned after that
+// is freed. Any thread may return a statement; the connection's own thread
+// takes them.
+class TStatementCache : public TStatementHome {
+public:
+    // At most this many idle statements; beyond it the cache starts afresh.
+    static constexpr size_t kLimit = 128;
+    std::unique_ptr<QSqlQuery> Take(const QString& text);
+    void Return(const QString& text, std::unique_ptr<QSqlQuery> statement) override;
+    // Frees the idle statements (the tables they read may have changed).
+    void Forget();
+    // Frees them and takes none back from now on.
+    void Close();
+    size_t IdleCount() const;
+
+private:
+    mutable std::mutex lock_;
+    bool closed_ = false;
+    size_t count_ = 0;
+    std::unordered_map<QString, std::vector<std::unique_ptr<QSqlQuery>>> idle_;
+};
+
+// ExecStatement through a connection's cache: a statement with values reuses
+// an idle statement of the same text, and goes back to the cache through the
+// query that keeps its result (TBASEQuery::AttachResult with the cache as its
+// home). A statement without values runs as ExecStatement does; one that
+// changes tables (create, alter, drop) makes the cache forget its statements.
+std::unique_ptr<QSqlQuery> ExecCachedStatement(QSqlDatabase& db, const TSqlDialect& dialect, const QString& sql,
+                                               const TSqlValues& values, TStatementCache& cache);
 
 class TProcContext {
 public:

@@ -98,12 +98,14 @@ bool TBASEQuery::IsSelectQuery() const {
 }
 
 void TBASEQuery::AttachResult(std::unique_ptr<QSqlQuery> q, const TSqlDialect* dialect, bool hasRows,
-                              int rowsAffected) {
+                              int rowsAffected, std::shared_ptr<TStatementHome> home, const QString& homeKey) {
     SetActive(false);
     dialect_ = dialect;
     rowsAffected_ = rowsAffected;
+    home_ = std::move(home);
+    homeKey_ = homeKey;
     if (!hasRows) {
-        q->finish();
+        release(std::move(q));
         return;
     }
     live_ = std::move(q);
@@ -146,12 +148,19 @@ void TBASEQuery::indexColumns() {
     }
 }
 
+void TBASEQuery::release(std::unique_ptr<QSqlQuery> q) {
+    if (!q)
+        return;
+    q->finish();
+    if (home_)
+        home_->Return(homeKey_, std::move(q));
+    home_.reset();
+}
+
 void TBASEQuery::SetActive(bool active) {
     if (active)
         return;
-    if (live_)
-        live_->finish();
-    live_.reset();
+    release(std::move(live_));
     rows_.reset();
     names_.clear();
     index_.clear();

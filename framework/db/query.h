@@ -21,6 +21,15 @@ namespace framework::db {
 
 class TSqlDialect;
 
+// Where a statement goes when the query that ran it lets go of it: the cache
+// of prepared statements of the connection it was prepared on.
+class TStatementHome {
+public:
+    virtual ~TStatementHome() = default;
+    // Takes the finished statement back under the text it was prepared from.
+    virtual void Return(const QString& text, std::unique_ptr<QSqlQuery> statement) = 0;
+};
+
 // Rows a procedure of the host answers.
 struct TRows {
     QStringList columns;
@@ -109,13 +118,16 @@ public:
     // Live query objects of the process.
     static int LiveCount();
 
-    // Director side: the result of a run.
-    void AttachResult(std::unique_ptr<QSqlQuery> q, const TSqlDialect* dialect, bool hasRows, int rowsAffected);
+    // Director side: the result of a run. A statement with a home goes back
+    // to it when the result ends (at once when it has no rows).
+    void AttachResult(std::unique_ptr<QSqlQuery> q, const TSqlDialect* dialect, bool hasRows, int rowsAffected,
+                      std::shared_ptr<TStatementHome> home = {}, const QString& homeKey = {});
     void AttachRows(TRows rows, const TSqlDialect* dialect);
 
 private:
     void indexColumns();
     QVariant valueAt(int column) const;
+    void release(std::unique_ptr<QSqlQuery> q);
 
     QStringList sql_;
     TSqlValues values_;
@@ -123,6 +135,8 @@ private:
 
     const TSqlDialect* dialect_ = nullptr;
     std::unique_ptr<QSqlQuery> live_;
+    std::shared_ptr<TStatementHome> home_;
+    QString homeKey_;
     std::optional<TRows> rows_;
     QStringList names_;
     QHash<QString, int> index_; // lower-case names

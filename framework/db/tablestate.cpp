@@ -133,7 +133,8 @@ bool TTableStateManager::SetClean(const QString& table) {
     ServerTimeUpdate();
     s->ServLastLoad = ServerTime;
     s->KnownDirty = false;
-    DbServices().Log(QStringLiteral("TTableStateManager"), QStringLiteral("SetClean( ") + table + QStringLiteral(" ) = Y"));
+    if (DbServices().LogWanted())
+        DbServices().Log(QStringLiteral("TTableStateManager"), QStringLiteral("SetClean( ") + table + QStringLiteral(" ) = Y"));
     return true;
 }
 
@@ -146,8 +147,9 @@ bool TTableStateManager::SetDirty(const QString& table) {
         s->LastDirtySet = Now();
         result = true;
     }
-    DbServices().Log(QStringLiteral("TTableStateManager"), QStringLiteral("SetDirty( ") + table + QStringLiteral(" ) = ") +
-                                                               (result ? QStringLiteral("Y") : QStringLiteral("N")));
+    if (DbServices().LogWanted())
+        DbServices().Log(QStringLiteral("TTableStateManager"), QStringLiteral("SetDirty( ") + table + QStringLiteral(" ) = ") +
+                                                                   (result ? QStringLiteral("Y") : QStringLiteral("N")));
     return result;
 }
 
