@@ -21,7 +21,9 @@
 #include "components/workingstores.h"
 #include "localdb/localdata.h"
 #include "localdb/writers.h"
+#include "platform/cp1252.h"
 #include "platform/serialport.h"
+#include "sales/pager.h"
 #include "setup/system/fSystem.h"
 #include "setup/system/opendrawer.h"
 #include "links/ethernetlinks.h"
@@ -87,6 +89,8 @@ constexpr Action Actions[] = {{"No Action", 0, 0},
                               {"Send key  data to pa&ger", 8, 3}};
 constexpr int PagerActions = 2;   // the last two, offered with the pager option on
 constexpr uint8_t DoorOpener = 11;
+// Pager ports are the COM numbers that have a communication port slot.
+constexpr int PagerPorts = 11;
 
 ExceptionTypeStruct recordOf(void* p) {
     return ExceptionTypeStruct(platform::ByteView(static_cast<uint8_t*>(p), ExceptionTypeStruct::Size));
@@ -164,6 +168,10 @@ public:
         txtUDMPager->setMaxLength(255);
         pager->addRow(QStringLiteral("Port"), cbxUDMPager);
         pager->addRow(QStringLiteral("Pager Initialisation"), txtUDMPager);
+        Button2 = new QPushButton(QStringLiteral("Test"));
+        Button2->setObjectName(QStringLiteral("Button2"));
+        pager->addRow(Button2);
+        QObject::connect(Button2, &QPushButton::clicked, Button2, [this] { Button2Click(); });
         QFormLayout* door = page("tabUDMDoor");
         cbxUDMDoorTill = editableCombo("cbxUDMDoorTill");
         door->addRow(QStringLiteral("Door controller"), cbxUDMDoorTill);
@@ -271,6 +279,7 @@ public:
               *cbxUDMDoorTill = nullptr;
     QPushButton* Button4 = nullptr;   // the door test
     QPushButton* Button3 = nullptr;   // the printer test
+    QPushButton* Button2 = nullptr;   // the pager test
 
 private:
     struct ActionButton {
@@ -340,24 +349,35 @@ private:
         });
     }
 
-    // The printer ports of a till: its peripheral ports that drive a receipt
-    // or journal printer, by port number.
+    // The printer ports of a till: its enabled peripheral ports 1 to 3 that
+    // drive a receipt or journal printer, by port number. A till missing
+    // from the copy has none.
     void FillPrinterPortList(int32_t tillId) {
         ClearNumberedCombo(cbxUDMPrinterPort);
         uint8_t* p = tillId > 0 ? s_.tills().FindRecord(uint32_t(tillId)) : nullptr;
         if (!p) return;
         const tillstore::TillStruct t(platform::ByteView(p, tillstore::TillStruct::Size));
         for (int k = 0; k < tillstore::TillStruct::PortCount; ++k) {
-            const platform::ByteView port = t.bytes().sub(tillstore::TillStruct::PortsOffset + 341 * size_t(k), 341);
-            const int32_t kind = port.i32(6);
-            if (port.u16(0) == 0 || (kind != 1 && kind != 9)) continue;
-            const int32_t number = port.i32(2);
-            tillstore::AddComboBoxItem(cbxUDMPrinterPort, QStringLiteral("%1 %2").arg(Tr("Port")).arg(number), number);
+            const tillstore::TillPortStruct port = t.port(k);
+            const int32_t number = port.port();
+            if (port.inUse() == 0 || number < 1 || number > 3) continue;
+            const char* kind = port.deviceKind() == 9 ? "Journal" : port.deviceKind() == 1 ? "Receipt" : nullptr;
+            if (!kind) continue;
+            tillstore::AddComboBoxItem(cbxUDMPrinterPort, QStringLiteral("%1(%2)").arg(Tr(kind)).arg(number), number);
         }
     }
 
-    // Serial ports of the machine that no till port slot uses. A port is
-    // present when its device exists.
+    // The pager test: CR, the initialisation text, CR, the message, CR on the
+    // chosen pager port. The pager worker writes it (20 ms a character), so
+    // nothing here waits; no port chosen sends nothing, and like the Part's
+    // test it reports nothing either way.
+    void Button2Click() {
+        const int32_t port = SelectedNumber(cbxUDMPager);
+        if (port <= 0) return;
+        sales::QueuePagerFrame(port, sales::SerialTextFrame(txtUDMPager->text(),
+                                                            platform::toCp1252(memUDMMsg->toPlainText())));
+    }
+
     // The printer test: the message text goes at once to the chosen port of
     // the chosen till when that till is online.
     void Button3Click() {
@@ -401,13 +421,14 @@ private:
         d_.Warn(Tr("Door open message sent"), Tr("Confirmation"));
     }
 
+    // Serial ports of the machine whose communication port slot (1 to 11)
+    // is free. A port is present when its device exists.
     void fillPagerPorts() {
         ClearNumberedCombo(cbxUDMPager);
-        for (int com = 1; com <= platform::SerialPort::MaxComNumber; ++com) {
-            const QString device = platform::SerialPort::deviceForComNumber(com);
+        for (int n = 1; n <= PagerPorts; ++n) {
+            const QString device = platform::SerialPort::deviceForComNumber(n);
             if (device.isEmpty() || !QFileInfo::exists(device)) continue;
-            const int n = com % 12;
-            if (n == 0 || s_.settings.portSlot(n).portType() != 0) continue;
+            if (s_.settings.portSlot(n).portType() != 0) continue;
             tillstore::AddComboBoxItem(cbxUDMPager, QStringLiteral("%1 %2").arg(Tr("Port")).arg(n), n);
         }
         if (cbxUDMPager->count() == 0) tillstore::AddComboBoxItem(cbxUDMPager, Tr("None"), 0);

@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QString>
 
+#include "platform/bytes.h"
 #include "platform/translate.h"
 #include "tillstore/attacheddata.h"
 #include "tillstore/liststruct.h"

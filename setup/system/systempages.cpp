@@ -27,6 +27,11 @@ std::unique_ptr<SystemPage> MakeKitchenModePage(TfrmSystem& d);
 std::unique_ptr<SystemPage> MakeAgeLimitPage(TfrmSystem& d);
 std::unique_ptr<SystemPage> MakeDrawerPage(TfrmSystem& d);
 std::unique_ptr<SystemPage> MakeGraphicPage(TfrmSystem& d);
+std::unique_ptr<SystemPage> MakeAuditJournalPage(TfrmSystem& d);
+std::unique_ptr<SystemPage> MakeDataNamePage(TfrmSystem& d);
+std::unique_ptr<SystemPage> MakeFontPage(TfrmSystem& d);
+std::unique_ptr<SystemPage> MakeMaintenancePage(TfrmSystem& d);
+std::unique_ptr<SystemPage> MakeSeatPage(TfrmSystem& d);
 
 const std::vector<SystemPageEntry>& SystemPages() {
     static const std::vector<SystemPageEntry> pages = {
@@ -53,6 +58,8 @@ const std::vector<SystemPageEntry>& SystemPages() {
         {tabDrinkAgeLimit, MakeAgeLimitPage},
         {tabDrawer, MakeDrawerPage},
         {tabGraphics, MakeGraphicPage},
+        {tabAJL, MakeAuditJournalPage},
+        {tabExtraMessages, MakeDataNamePage},
         // The frame's own save steps come last among the pages of a step.
         {-1, MakeFrameSavePage},
     };
