@@ -2,9 +2,11 @@
 #include "objects/venue/daterange.h"
 #include "objects/venue/discounttype.h"
 #include "objects/venue/glcode.h"
+#include "objects/venue/exchangerate.h"
 #include "objects/venue/keypad.h"
 #include "objects/venue/location.h"
 #include "objects/venue/locationstock.h"
+#include "objects/venue/media.h"
 #include "objects/venue/pricelevel.h"
 #include "objects/venue/rule.h"
 #include "objects/venue/stockcategory.h"
@@ -13,6 +15,7 @@
 #include "objects/venue/terminaltype.h"
 #include "objects/venue/till.h"
 #include "objects/venue/tillkinds.h"
+#include "objects/venue/tillmessages.h"
 #include "objects/venue/tillupdate.h"
 #include "objects/venue/venuekind.h"
 #include "objects/venue/workstation.h"
@@ -38,9 +41,15 @@ void InstallVenueKinds() {
     venue::InstallLocationKinds();
     venue::InstallLocationStockKind();
     venue::InstallTillUpdateKind();
+    venue::InstallMediaKinds();
+    venue::InstallTillMessageKinds();
+    venue::InstallExchangeRateKind();
 }
 
 void RemoveVenueKinds() {
+    venue::RemoveExchangeRateKind();
+    venue::RemoveTillMessageKinds();
+    venue::RemoveMediaKinds();
     venue::RemoveTillUpdateKind();
     venue::RemoveLocationKinds();
     venue::RemoveTillKinds();
