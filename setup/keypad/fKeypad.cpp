@@ -237,6 +237,7 @@ TfrmKeypad::TfrmKeypad(QWidget* owner, tillstore::RecordStores* stores)
 
 TfrmKeypad::~TfrmKeypad() {
     if (instance() == this) instance() = nullptr;
+    syncing_ = true;   // freeing the lists' items below must not reach the editor
     // The editor's copies go with it; the live stores stay as they were
     // unless OK made the copies live.
 }
@@ -382,6 +383,25 @@ void TfrmKeypad::buildForm() {
     d->addWidget(pnlPassword);
     pnlPassword->setEnabled(false);
     chbProtected->setEnabled(false);
+    // Password protection of the current key.
+    connect(chbProtected, &QCheckBox::clicked, this, [this](bool on) {
+        const auto k = editor_->currentKey();
+        if (!k) return;
+        k->setPasswordSet(on ? 1 : 0);
+        pnlPassword->setEnabled(true);
+        lblPassword->setEnabled(on);
+        edtPassword->setEnabled(on);
+        if (on) edtPassword->setFocus();
+        else ltbKeyType->setFocus();
+        editor_->MarkChanged();
+    });
+    connect(edtPassword, &QLineEdit::textChanged, this, [this](const QString& t) {
+        const auto k = editor_->currentKey();
+        if (syncing_ || !k) return;
+        k->setPassword(t.left(40));
+        keyEdited(edtPassword);
+    });
+
 
     // ---- keypad popup
     ppmKeypad = new QMenu(this);

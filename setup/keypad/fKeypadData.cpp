@@ -161,7 +161,11 @@ void TfrmKeypad::buildDataEditors(std::vector<QVBoxLayout*>& layouts) {
         add(p, b);
         return b;
     };
-    auto key = [this] { return editor_->currentKey(); };
+    // Null while the form is being destroyed (the lists free their items then).
+    auto key = [this]() -> std::optional<tillstore::KeypadKey> {
+        if (!editor_ || syncing_) return std::nullopt;
+        return editor_->currentKey();
+    };
 
     // ---- display strings and data values
     for (const DisplayEdit& d : DisplayEdits) {
@@ -271,25 +275,6 @@ void TfrmKeypad::buildDataEditors(std::vector<QVBoxLayout*>& layouts) {
         });
         edit(tbsPJournal, "edtPJNumCopies")->hide();
     }
-
-    // ---- password
-    connect(chbProtected, &QCheckBox::clicked, this, [this](bool on) {
-        const auto k = editor_->currentKey();
-        if (!k) return;
-        k->setPasswordSet(on ? 1 : 0);
-        pnlPassword->setEnabled(true);
-        lblPassword->setEnabled(on);
-        edtPassword->setEnabled(on);
-        if (on) edtPassword->setFocus();
-        else ltbKeyType->setFocus();
-        editor_->MarkChanged();
-    });
-    connect(edtPassword, &QLineEdit::textChanged, this, [this](const QString& t) {
-        const auto k = editor_->currentKey();
-        if (syncing_ || !k) return;
-        k->setPassword(t.left(40));
-        keyEdited(edtPassword);
-    });
 
     // ---- report bits
     for (auto [name, text, bit] : {std::tuple{"chbMedia", "&Media", 0}, std::tuple{"chbGroup", "&Group", 1},

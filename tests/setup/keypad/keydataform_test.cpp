@@ -1,0 +1,353 @@
+// The key data pages, recording, menu keypads and the printed layout
+// driven through the Keypad Setup window's widgets; what OK writes is read
+// back from the keypad file as the next start reads it.
+#include <gtest/gtest.h>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "setup/keypad/fKeypad.h"
+#include "setup/keypad/keydata.h"
+#include "tests/setup/keypad/keypadsite.h"
+#include "tests/setup/keypad/xlsxread.h"
+#include "tillstore/attacheddata.h"
+#include "tillstore/prodrecords.h"
+
+using namespace setup::keypad;
+using keypadtest::KeypadSite;
+using tillstore::KeypadStruct;
+
+namespace {
+
+// The site with PLUs 10 "Lager", 20 "Ale", 30 "Stout" (category 1 "Beer").
+struct Site : KeypadSite {
+    Site() {
+        tillstore::Record<tillstore::CategoryStruct> c;
+        c.setNumber(1);
+        c.setName(QStringLiteral("Beer"));
+        stores().store(tillstore::StoreKind::Category).PutRecord(1, c.data());
+        for (auto [n, name] : {std::pair<uint16_t, const char*>{10, "Lager"}, {20, "Ale"}, {30, "Stout"}}) {
+            tillstore::Record<tillstore::ProdStruct> p;
+            p.setNumber(n);
+            p.setDescription(QString::fromLatin1(name));
+            p.setCategoryID(1);
+            stores().store(tillstore::StoreKind::PLU).PutRecord(n, p.data());
+        }
+    }
+};
+
+struct Form {
+    std::unique_ptr<TfrmKeypad> form;
+    std::vector<std::pair<QString, QString>> messages;
+    bool answer = true;
+    explicit Form(KeypadSite& s) : form(std::make_unique<TfrmKeypad>(nullptr, &s.stores())) {
+        form->ShowMessage = [this](const QString& t, const QString& c) { messages.push_back({t, c}); };
+        form->Confirm = [this](const QString&, const QString&) { return answer; };
+        form->show();
+        QTest::qWaitForWindowExposed(form.get());
+    }
+    TfrmKeypad* operator->() { return form.get(); }
+    TfrmKeypad& operator*() { return *form; }
+    template <class W> W* get(const char* name) {
+        W* w = form->findChild<W*>(QString::fromLatin1(name));
+        EXPECT_TRUE(w) << name;
+        return w;
+    }
+    void choose(const QString& tab) {
+        for (int i = 0; i < form->tbcKeypad->count(); ++i)
+            if (form->tbcKeypad->tabText(i) == tab) form->tbcKeypad->setCurrentIndex(i);
+    }
+    void press(int key) {
+        const CellPos c = form->editor().grid().FindExact(key);
+        ASSERT_TRUE(c.valid());
+        const KeyCell& cell = form->editor().grid().at(c);
+        QTest::mouseClick(form->imgKeypad, Qt::LeftButton, {}, QPoint(cell.left + 5, cell.top + 5));
+    }
+    void type(const QString& text) { clickItem(form->ltbKeyType, text); }
+    static void clickItem(QListWidget* list, const QString& text) {
+        const QList<QListWidgetItem*> found = list->findItems(text, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << text.toStdString();
+        list->setFocus();
+        list->scrollToItem(found.front());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.front()).center());
+    }
+    void typeInto(QLineEdit* e, const QString& text) {
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, text);
+    }
+    void ok() { form->cmbOK->click(); }
+};
+
+// The keypad as a fresh start reads it from its file.
+tillstore::Record<KeypadStruct> fromFile(uint16_t number) {
+    auto fresh = tillstore::RecordStores::Create();
+    tillstore::Record<KeypadStruct> k;
+    EXPECT_TRUE(fresh->store(tillstore::StoreKind::Keypad).GetRecord(number, k.data()));
+    return k;
+}
+
+} // namespace
+
+TEST(KeyDataForm, AClearKeyActiveForTablesWithNextKeyTwelveStores3075) {
+    Site site;
+    Form d(site);
+    d.choose(QStringLiteral("Bar"));
+    d.press(12);
+    d.type(QStringLiteral("PLU"));
+    d.press(30);
+    d.type(QStringLiteral("Clear"));
+    ASSERT_EQ(d->pgcKeyType->currentIndex(), tbsClear);
+    auto* active = d.get<QCheckBox>("chbCActive");
+    active->setFocus();
+    QTest::mouseClick(active, Qt::LeftButton, {}, QPoint(5, active->height() / 2));
+    ASSERT_TRUE(active->isChecked());
+    auto* record = d.get<QPushButton>("spbRecord4");
+    record->click();
+    EXPECT_EQ(record->text(), QStringLiteral("Stop recording"));
+    d.press(12);
+    EXPECT_FALSE(record->isChecked());
+    EXPECT_EQ(record->text(), QStringLiteral("Record ne&xt key"));
+    d.ok();
+    EXPECT_EQ(fromFile(1).key(30).keyData(), 3075);
+    EXPECT_EQ(fromFile(1).key(30).keyType(), 7);
+}
+
+TEST(KeyDataForm, AConsolidatedSystemMediaReportForYesterdaysPreviousShiftStores65499) {
+    Site site;
+    Form d(site);
+    d.choose(QStringLiteral("Bar"));
+    d.press(3);
+    d.type(QStringLiteral("Report (Consolidated)"));
+    ASSERT_EQ(d->pgcKeyType->currentIndex(), tbsStored);
+    auto* reports = d.get<QComboBox>("cbxSKeyReports");
+    ASSERT_EQ(reports->count(), 6);
+    EXPECT_FALSE(d.get<QLineEdit>("edtSKeyID")->isVisibleTo(d.form.get()));
+    reports->setCurrentIndex(reports->findText(QStringLiteral("System media")));
+    d.get<QRadioButton>("rdbSKeyToday")->click();
+    d->editor().keypad().setChanged(0);
+    d.get<QRadioButton>("rdbSKeyYesterday")->click();
+    EXPECT_EQ(d->editor().keypad().changed(), 1) << "a radio item alone recomputes the code";
+    d.get<QRadioButton>("rdbSKeyPrevious")->click();
+    EXPECT_EQ(d->editor().currentKey()->keyData(), 65499);
+    EXPECT_EQ(d.get<QLineEdit>("edtStored")->text(), QStringLiteral("System media"));
+    // Shown again, the key selects its entry and radio items.
+    d.press(3);
+    d.press(4);
+    d.press(3);
+    EXPECT_EQ(reports->currentText(), QStringLiteral("System media"));
+    EXPECT_TRUE(d.get<QRadioButton>("rdbSKeyPrevious")->isChecked());
+    EXPECT_TRUE(d.get<QRadioButton>("rdbSKeyYesterday")->isChecked());
+    d.ok();
+    EXPECT_EQ(fromFile(1).key(3).keyData(), 65499);
+}
+
+TEST(KeyDataForm, AMultiPluKeyWithTenTwentyAndThirtyStoresThemAndSevenEmptySlots) {
+    Site site;
+    Form d(site);
+    d.choose(QStringLiteral("Bar"));
+    d.press(6);
+    d.type(QStringLiteral("Multi PLU"));
+    ASSERT_EQ(d->pgcKeyType->currentIndex(), tbsMultiPLU);
+    auto* available = d.get<QListWidget>("ltbMPLUAvailable");
+    auto* selected = d.get<QListWidget>("ltbMPLUSelected");
+    auto* add = d.get<QPushButton>("bbnMPLUAdd");
+    ASSERT_EQ(available->count(), 3);
+    EXPECT_EQ(available->item(0)->text(), QStringLiteral("Ale {20}")) << "sorted by text";
+    for (const char* plu : {"Lager {10}", "Ale {20}", "Stout {30}", "Stout {30}"}) {
+        available->setCurrentItem(available->findItems(QString::fromLatin1(plu), Qt::MatchExactly).front());
+        add->setFocus();
+        add->click();
+    }
+    ASSERT_EQ(selected->count(), 3) << "a PLU already chosen is not added twice";
+    EXPECT_EQ(selected->item(0)->text(), QStringLiteral("Lager {10}")) << "in the order chosen";
+    d.ok();
+    const auto k = fromFile(1).key(6);
+    EXPECT_EQ(k.keyType(), 82);
+    EXPECT_EQ(k.keyData(), 10);
+    EXPECT_EQ(k.bytes().u16(48), 20);
+    EXPECT_EQ(k.bytes().u16(50), 30);
+    for (size_t s = 2; s < 9; ++s) EXPECT_EQ(k.bytes().u16(48 + 2 * s), 60000) << s;
+}
+
+TEST(KeyDataForm, AMultiPluNumberWithoutAnEntryIsShownAsUnknownAndKeptOnRemove) {
+    Site site;
+    site.keypads().FindRecord(1);
+    {
+        auto k = KeypadSite::stored(site.keypads(), 1);
+        k.key(6).setKeyType(82);
+        StoreMultiList(k.key(6), {77, 20}, 60000);
+        site.keypads().PutRecord(1, k.data());
+    }
+    Form d(site);
+    d.choose(QStringLiteral("Bar"));
+    d.press(6);
+    auto* selected = d.get<QListWidget>("ltbMPLUSelected");
+    ASSERT_EQ(selected->count(), 2);
+    EXPECT_EQ(selected->item(0)->text(), QStringLiteral("<Unknown 77>"));
+    selected->setCurrentRow(1);
+    d.get<QPushButton>("bbnMPLURemove")->click();
+    const auto key = *d->editor().currentKey();
+    EXPECT_EQ(key.keyData(), 77);
+    EXPECT_EQ(key.bytes().u16(48), 60000);
+}
+
+TEST(KeyDataForm, ADiscountAmountOutsideItsRangeIsRefusedInPlace) {
+    Site site;
+    Form d(site);
+    d.choose(QStringLiteral("Bar"));
+    d.press(7);
+    d.type(QStringLiteral("Discount amount"));
+    auto* amount = d.get<QLineEdit>("edtDAmount");
+    d.typeInto(amount, QStringLiteral("2.5"));
+    EXPECT_EQ(d->editor().currentKey()->conversionRate(), 250);
+    d.typeInto(amount, QStringLiteral("400"));
+    EXPECT_EQ(amount->text(), QStringLiteral("40"));
+    EXPECT_EQ(d->editor().currentKey()->conversionRate(), 4000);
+}
+
+TEST(KeyDataForm, AddingAMenuKeypadAndOKStoresItsMainMenuAndFinaliser) {
+    Site site;
+    Form d(site);
+    d->RovaneMenu1->trigger();
+    ASSERT_TRUE(d->pnlMenuDesign->isVisible());
+    ASSERT_EQ(d->trvMenus->topLevelItemCount(), 1);
+    QTreeWidgetItem* main = d->trvMenus->topLevelItem(0);
+    EXPECT_EQ(main->text(0), QStringLiteral("Main menu"));
+    ASSERT_EQ(main->childCount(), 1);
+    EXPECT_EQ(main->child(0)->text(0), QStringLiteral("<Default Finaliser>"));
+    ASSERT_EQ(d->trvCategoryStock->topLevelItemCount(), 2);
+    EXPECT_EQ(d->trvCategoryStock->topLevelItem(0)->childCount(), 3);
+    const uint16_t number = d->editor().keypad().number();
+    d.ok();
+    const auto k = fromFile(number);
+    EXPECT_EQ(k.layoutType(), 9);
+    EXPECT_EQ(k.bytes().u8(34), 1);
+    EXPECT_EQ(k.menu(0).label(), QStringLiteral("Main menu"));
+    EXPECT_EQ(k.bytes().u8(34 + 18), 1);
+    EXPECT_EQ(k.bytes().u8(34 + 19), 0);
+    EXPECT_EQ(k.bytes().i32(34 + 20), 1);
+    EXPECT_EQ(k.bytes().u16(6410), 0);
+    EXPECT_EQ(k.bytes().u8(6412), 1);
+    EXPECT_EQ(k.bytes().u16(6413), 60000);
+    EXPECT_EQ(k.bytes().u16(6415), 0);
+    EXPECT_EQ(k.bytes().u8(6410 + 147 + 2), 0);
+}
+
+TEST(KeyDataForm, TheMenuDesignTakesSubMenusKeysAndDroppedPlusAndKeepsThemThroughOK) {
+    Site site;
+    Form d(site);
+    d->RovaneMenu1->trigger();
+    QTreeWidgetItem* main = d->trvMenus->topLevelItem(0);
+    d->trvMenus->setCurrentItem(main);
+    d->btnAdd->click();
+    EXPECT_EQ(d->trvMenus->currentItem()->text(0), QStringLiteral(" <None>")) << "the new menu's placeholder is selected";
+    QTreeWidgetItem* placeholder = d->trvMenus->currentItem();
+    d->trvCategoryStock->setCurrentItem(d->trvCategoryStock->topLevelItem(0)->child(0));
+    d->DropOnMenus(placeholder, nullptr, true, false);
+    EXPECT_EQ(d->lblMenuItemCountValue->text(), QStringLiteral("1"));
+    d->btnAddKey->click();
+    ASSERT_TRUE(d->editor().currentKey());
+    d.type(QStringLiteral("Clear"));
+    EXPECT_EQ(d->editor().currentKey()->keyType(), 7);
+    d->edtDescription->setFocus();
+    d->edtDescription->setText(QStringLiteral("Void it"));
+    EXPECT_EQ(d->trvMenus->currentItem()->text(0), QStringLiteral("Key Type")) << "the tree shows it when rebuilt";
+    const uint16_t number = d->editor().keypad().number();
+    d.ok();
+    const auto k = fromFile(number);
+    // main 1, the sub menu 2 holding the key item and the PLU.
+    EXPECT_EQ(k.menu(1).menuId(), 2);
+    EXPECT_EQ(k.menu(1).label(), QStringLiteral("Sub menu"));
+    std::vector<std::pair<int, int>> keys;   // (parent, code)
+    for (int j = 0; j < 300 && k.menuItem(j).menuId() != 0; ++j) keys.push_back({k.menuItem(j).menuId(), k.menuItem(j).itemId()});
+    const std::vector<std::pair<int, int>> want{{1, 30002}, {2, 50001}, {2, 10}, {1, 60000}};
+    EXPECT_EQ(keys, want);
+    EXPECT_EQ(k.menuItem(1).key().keyType(), 7);
+    EXPECT_EQ(k.menuItem(1).key().printLabel(), QStringLiteral("Void it"));
+}
+
+TEST(KeyDataForm, PrintWritesTheWorkbookAndSaysWhereWithoutADisplay) {
+    Site site;
+    Form d(site);
+    d.choose(QStringLiteral("Bar"));
+    d.press(0);
+    d.type(QStringLiteral("PLU"));
+    d->edtDescription->setFocus();
+    d->edtDescription->setText(QStringLiteral("OK"));
+    ASSERT_TRUE(d->Print1->isEnabled());
+    d->Print1->trigger();
+    ASSERT_FALSE(d.messages.empty());
+    EXPECT_TRUE(d.messages.back().first.contains(d->lastWorkbook())) << d.messages.back().first.toStdString();
+    const keypadtest::XlsxBook book(d->lastWorkbook());
+    ASSERT_TRUE(book.ok);
+    const auto cell = book.sheets.at(QStringLiteral("Level 1")).cell(QStringLiteral("D1"));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->text, QStringLiteral("OK"));
+    EXPECT_EQ(cell->font.size, 22);
+    EXPECT_EQ(book.sheets.at(QStringLiteral("Level 1")).text(QStringLiteral("A11")), QStringLiteral("Bar"));
+}
+
+TEST(KeyDataForm, TableIndexingTurnedOnButNotSavedIsSaidSo) {
+    Site site;
+    tillstore::SystemSettings().setTableIndexing(0);
+    // A folder where the settings file should be: it cannot be replaced.
+    QFile::remove(tillstore::SystemSettingsPath());
+    ASSERT_TRUE(QDir().mkpath(tillstore::SystemSettingsPath() + QStringLiteral("/held")));
+    Form d(site);
+    d.choose(QStringLiteral("Bar"));
+    d.press(9);
+    d.type(QStringLiteral("Table (Split)"));
+    EXPECT_EQ(d->editor().currentKey()->keyType(), 248);
+    EXPECT_EQ(tillstore::SystemSettings().tableIndexing(), 1) << "on in memory";
+    ASSERT_FALSE(d.messages.empty());
+    EXPECT_TRUE(d.messages.back().first.contains(QStringLiteral("could not be saved")));
+    QDir(tillstore::SystemSettingsPath()).removeRecursively();
+    // Already on: nothing is asked.
+    d.answer = false;
+    d.press(9);
+    d.press(10);
+    d.type(QStringLiteral("Table (Split)"));
+    EXPECT_EQ(d->editor().currentKey()->keyType(), 248);
+}
+
+TEST(KeyDataForm, RoundingPageKeysAndNumberEditsWriteTheirFields) {
+    Site site;
+    Form d(site);
+    d.choose(QStringLiteral("Bar"));
+    d.press(1);
+    d.type(QStringLiteral("Rounding"));
+    auto* modes = d.get<QListWidget>("ltbRMode");
+    d.typeInto(d.get<QLineEdit>("edtRAmount"), QStringLiteral("5"));
+    Form::clickItem(modes, QStringLiteral("Down"));
+    EXPECT_EQ(d->editor().currentKey()->keyData(), 105);
+    Form::clickItem(modes, QStringLiteral("Up/Down"));
+    EXPECT_EQ(d->editor().currentKey()->keyData(), 5);
+    EXPECT_EQ(d->editor().currentKey()->printLabel(), QStringLiteral("Up/Down"));
+    d.press(2);
+    d.type(QStringLiteral("Next item"));
+    d.get<QRadioButton>("rdbPage")->click();
+    d.get<QAbstractButton>("spbPrev")->click();
+    EXPECT_EQ(d->editor().currentKey()->keyType(), 251);
+    EXPECT_EQ(d->editor().currentKey()->printLabel(), QStringLiteral("Page up"));
+    EXPECT_EQ(d->ltbKeyType->currentItem()->text(), QStringLiteral("Previous item"));
+    d.press(4);
+    d.type(QStringLiteral("Stored1"));
+    auto* id = d.get<QLineEdit>("edtSKeyID");
+    d.typeInto(id, QStringLiteral("6553"));
+    EXPECT_EQ(d->editor().currentKey()->keyData(), 6553);
+    QTest::keyClicks(id, QStringLiteral("9"));
+    EXPECT_EQ(id->text(), QStringLiteral("6553")) << "65539 is past the field: refused in place";
+    EXPECT_EQ(d->editor().currentKey()->keyData(), 6553);
+    d.typeInto(id, QStringLiteral("abc"));
+    EXPECT_EQ(d->editor().currentKey()->keyData(), 6553);
+}
