@@ -1,0 +1,291 @@
+#include "modules/location/moduleinterface.h"
+
+#include <dlfcn.h>
+#include <mutex>
+#include <QApplication>
+#include <QTabWidget>
+#include <QTimer>
+#include <QWidget>
+
+#include "framework/app/appmgr.h"
+#include "framework/common/prompter.h"
+#include "framework/db/appservices.h"
+#include "framework/db/procedures.h"
+#include "framework/db/schema.h"
+#include "framework/db/zavaruviager.h"
+#include "modules/framework/modulervw.h"
+#include "modules/location/locationdata.h"
+#include "modules/location/locationrvw.h"
+#include "objects/venue/venuekind.h"
+
+namespace modules::location {
+
+namespace {
+uintptr_t ownerHandle = 0;
+int applicationType = 0;
+
+QString modulePath() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&GlobalLocationModule), &info) && info.dli_fname)
+        return QString::fromLocal8Bit(info.dli_fname);
+    return {};
+}
+
+void errorBox(const QString& text) { ::framework::prompter().show(::framework::BoxKind::Error, text, 0); }
+
+bool startFramework(TBaseVeyraModuleInterface& m) {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        ::framework::db::RegisterFrameworkProcedures();
+        ::framework::db::RegisterFrameworkQueries();
+        ::framework::db::DeclareFrameworkTables();
+    });
+    objects::InstallVenueKinds();
+    DeclareLocationTables();
+    ::framework::AppMgr = new ::framework::TApplicationManager();
+    ::framework::AppMgr->VersionDirector->SetFileName(modulePath());
+    ::framework::AppMgr->LogDirector->SetTrace();
+    ::framework::AppMgr->LogDirector->Active = true;
+    ::framework::AppMgr->DatasourceDirector = std::make_unique<::framework::db::TZavarUviagerConnection>();
+    ::framework::AppMgr->ApplicationName = m.ModuleName;
+    ::framework::AppMgr->AuthorName = m.VendorText;
+    ::framework::AppMgr->ApplicationType = ::framework::TApplicationType(applicationType);
+    return ::framework::AppMgr->Run();
+}
+} // namespace
+
+void SetApplicationType(int type) {
+    applicationType = type;
+    if (::framework::AppMgr)
+        ::framework::AppMgr->ApplicationType = ::framework::TApplicationType(type);
+}
+int ApplicationType() { return ::framework::AppMgr ? int(::framework::AppMgr->ApplicationType) : applicationType; }
+
+uintptr_t OwnerHandle() { return ownerHandle; }
+
+QWidget* OwnerWindow() {
+    if (!ownerHandle || !qApp)
+        return nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->internalWinId() && uintptr_t(w->internalWinId()) == ownerHandle)
+            return w;
+    return nullptr;
+}
+
+// ---- base -------------------------------------------------------------------
+
+std::function<bool(TBaseVeyraModuleInterface&)>& TBaseVeyraModuleInterface::StartFramework() {
+    static std::function<bool(TBaseVeyraModuleInterface&)> f = startFramework;
+    return f;
+}
+
+TBaseVeyraModuleInterface::TBaseVeyraModuleInterface() = default;
+TBaseVeyraModuleInterface::~TBaseVeyraModuleInterface() { delete closeTimer_; }
+
+void TBaseVeyraModuleInterface::SetOwnerHandle(uintptr_t handle) {
+    ownerHandle = handle;
+    if (::framework::AppMgr)
+        ::framework::AppMgr->OwnerWindowHandle = intptr_t(handle);
+}
+
+bool TBaseVeyraModuleInterface::Initialize() {
+    if (::framework::AppMgr) {
+        SetResult(QStringLiteral("Already Initialized."), rmAlreadyInitialized);
+        return false;
+    }
+    try {
+        Initialized = StartFramework()(*this);
+        if (!closeTimer_) {
+            closeTimer_ = new QTimer();
+            closeTimer_->setInterval(1000);
+            QObject::connect(closeTimer_, &QTimer::timeout, [this] { OnTimerReadyToClose(); });
+        }
+        closeTimer_->start();
+    } catch (...) {
+        SetResult(QStringLiteral("Initialization Failed."), rmInitFailed);
+    }
+    return Initialized;
+}
+
+void TBaseVeyraModuleInterface::Finalize() {
+    try {
+        if (DialogCount != 0) {
+            SetResult(QStringLiteral("No Dialog Instances to Finalize."), rmDialogInstances);
+            return;
+        }
+        if (!::framework::AppMgr) {
+            SetResult(QStringLiteral("Already Finalized."), rmAlreadyFinalized);
+            return;
+        }
+        ::framework::FreeAppMgr();
+        SetResult(QStringLiteral("Finalized"), rmOk);
+    } catch (...) {
+        SetResult(QStringLiteral("Already Finalized."), rmAlreadyFinalized);
+    }
+}
+
+void TBaseVeyraModuleInterface::runGuarded(bool modal) {
+    if (!Initialized)
+        return;
+    SetResult(QStringLiteral("Dialog Invoked."), rmOk);
+    try {
+        if (!::framework::AppMgr) {
+            SetResult(QStringLiteral("Could not invoke Dialog as AppMgr was not initialized."), rmNoAppMgr);
+            throw std::runtime_error("AppMgr was not initialised.");
+        }
+        if (DialogAllowed()) {
+            DialogCreate();
+            DialogDirect();
+            if (modal)
+                DialogFree();
+        } else {
+            DialogToFront();
+        }
+    } catch (const std::exception& e) {
+        errorBox(QStringLiteral("Error : ") + QString::fromLocal8Bit(e.what()));
+        SetResult(QStringLiteral("Error invoking Dialog."), rmInvokeError);
+    } catch (...) {
+        errorBox(QStringLiteral("Error : unknown error"));
+        SetResult(QStringLiteral("Error invoking Dialog."), rmInvokeError);
+    }
+}
+
+void TBaseVeyraModuleInterface::InvokeDialog() { runGuarded(true); }
+void TBaseVeyraModuleInterface::InvokeDialogModeless() { runGuarded(false); }
+
+namespace {
+uintptr_t activeOr(uintptr_t window) {
+    if (window)
+        return window;
+    QWidget* active = qApp ? QApplication::activeWindow() : nullptr;
+    return active ? uintptr_t(active->winId()) : 0;
+}
+} // namespace
+
+void TBaseVeyraModuleInterface::InvokeDialogHandle(uintptr_t window) {
+    if (!Initialized)
+        return;
+    SetOwnerHandle(activeOr(window));
+    try {
+        InvokeDialog();
+    } catch (...) {
+        errorBox(QStringLiteral("Error invoking Dialog."));
+    }
+    SetOwnerHandle(0);
+}
+
+void TBaseVeyraModuleInterface::InvokeDialogModelessHandle(uintptr_t window) {
+    if (!Initialized)
+        return;
+    SetOwnerHandle(activeOr(window));
+    try {
+        InvokeDialogModeless();
+    } catch (...) {
+        errorBox(QStringLiteral("Error invoking Dialog."));
+    }
+}
+
+void TBaseVeyraModuleInterface::OnTimerReadyToClose() {
+    try {
+        if (DialogReadyToClose())
+            CloseDialogModeless();
+    } catch (...) {
+    }
+}
+
+void TBaseVeyraModuleInterface::CloseDialogModeless() {
+    SetOwnerHandle(0);
+    DialogFree();
+}
+
+// ---- location module --------------------------------------------------------
+
+TLocationModuleInterface::TLocationModuleInterface() { ModuleName = QStringLiteral("Location Manager"); }
+TLocationModuleInterface::~TLocationModuleInterface() = default;
+
+TLocationModuleInterface& GlobalLocationModule() {
+    static TLocationModuleInterface module;
+    return module;
+}
+
+bool TLocationModuleInterface::DialogReadyToClose() { return ReviewDialog && ReviewDialog->ReadyToClose && !ReviewDialog->Embedded; }
+
+void TLocationModuleInterface::DialogCreate() {
+    TBaseVeyraModuleInterface::DialogCreate();
+    if (!ReviewDialog)
+        ReviewDialog = std::make_unique<TddLocationModuleRvw>(OwnerWindow());
+}
+
+void TLocationModuleInterface::DialogDirect() {
+    TBaseVeyraModuleInterface::DialogDirect();
+    if (ReviewDialog)
+        ReviewDialog->DirectModeless();
+}
+
+void TLocationModuleInterface::DialogFree() {
+    if (!ReviewDialog)
+        return;
+    TBaseVeyraModuleInterface::DialogFree();
+    ReviewDialog.reset();
+}
+
+void TLocationModuleInterface::DialogToFront() {
+    TBaseVeyraModuleInterface::DialogToFront();
+    if (ReviewDialog && ReviewDialog->Form) {
+        ReviewDialog->Form->setWindowState(Qt::WindowNoState);
+        ReviewDialog->Form->show();
+        ReviewDialog->Form->raise();
+        ReviewDialog->Form->activateWindow();
+    }
+}
+
+void TLocationModuleInterface::InvokeHandleClerk(uintptr_t window, int32_t clerkID, int applicationType) {
+    SetApplicationType(applicationType);
+    InvokeDialogModelessHandle(window);
+    if (ReviewDialog)
+        ReviewDialog->InitializeSystemClerk(clerkID);
+}
+
+bool TLocationModuleInterface::UnloadReady() const { return !ReviewDialog || !ReviewDialog->OpenFormNamesExist(); }
+
+uint8_t TLocationModuleInterface::Close() {
+    if (ReviewDialog) {
+        ReviewDialog->CloseModeless();
+        QCoreApplication::processEvents();
+    }
+    return 1;
+}
+
+void TLocationModuleInterface::SiteTabSheet(QWidget* parent, bool restore) {
+    if (!restore) {
+        if (!parent)
+            return;
+        SetApplicationType(2);
+        if (!Initialized || !::framework::AppMgr)
+            return;
+        if (!ReviewDialog)
+            DialogCreate();
+        ReviewDialog->EmbedPages(parent);
+        return;
+    }
+    if (ReviewDialog)
+        ReviewDialog->RestorePages();
+}
+
+void TLocationModuleInterface::Shutdown() {
+    if (ReviewDialog)
+        Close();
+    OnTimerReadyToClose();
+    if (DialogCount != 0)
+        return;
+    try {
+        Finalize();
+    } catch (...) {
+        errorBox(QStringLiteral("Error during LocationModule finalization"));
+    }
+}
+
+bool LocalInit() { return GlobalLocationModule().Initialize(); }
+void LocalFinit() { GlobalLocationModule().Shutdown(); }
+
+} // namespace modules::location
