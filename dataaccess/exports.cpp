@@ -211,41 +211,96 @@ QUENBY_EXPORT void TillUpdateFlagReset(int32_t till) {
     run("TillUpdateFlagReset", [&](TDataAccessModuleInterface& m) { m.TillUpdateFlagReset(till); });
 }
 QUENBY_EXPORT void SetUpdateProcedure(TUpdateProcedure p) {
-    run("SetUpdateProcedure", NoBackOffice, {}, [&](TDataAccessModuleInterface& m) { m.UpdateProcedure = p; });
+    run("SetUpdateProcedure", NoBackOffice, {}, [&](TDataAccessModuleInterface& m) { m.UpdateProcedure = m.Handler.Procedure1 = p; });
 }
 QUENBY_EXPORT void SetUpdateProcedure2(TUpdateProcedure2 p) {
-    run("SetUpdateProcedure2", NoBackOffice, {}, [&](TDataAccessModuleInterface& m) { m.UpdateProcedure2 = p; });
+    run("SetUpdateProcedure2", NoBackOffice, {}, [&](TDataAccessModuleInterface& m) { m.UpdateProcedure2 = m.Handler.Procedure2 = p; });
 }
 QUENBY_EXPORT void SetUpdateProcedure3(TUpdateProcedure3 p) {
-    run("SetUpdateProcedure3", NoBackOffice, {}, [&](TDataAccessModuleInterface& m) { m.UpdateProcedure3 = p; });
+    run("SetUpdateProcedure3", NoBackOffice, {}, [&](TDataAccessModuleInterface& m) { m.UpdateProcedure3 = m.Handler.Procedure3 = p; });
 }
 QUENBY_EXPORT void SetUpdateInformation(int32_t v) {
-    run("SetUpdateInformation", NoBackOffice, {}, [&](TDataAccessModuleInterface& m) { m.UpdateLimit = v; });
+    run("SetUpdateInformation", NoBackOffice, {}, [&](TDataAccessModuleInterface& m) { m.UpdateLimit = m.Handler.UpdateLimit = v; });
 }
 QUENBY_EXPORT void SetUpdateInformation2(int32_t v) {
     run("SetUpdateInformation2", NoBackOffice, {}, [&](TDataAccessModuleInterface& m) {
-        m.UpdateMode = 2;
-        m.UpdateLimit = v;
+        m.UpdateMode = m.Handler.HandlerMode = 2;
+        m.UpdateLimit = m.Handler.UpdateLimit = v;
+        if (m.Initialized())
+            m.Handler.ReloadUpdates(false);
     });
 }
-// The delivery passes belong to the till update handler, which this
-// library does not run yet: the requests are accepted and change nothing.
-QUENBY_EXPORT void RequestTillUpdates(void) {}
-QUENBY_EXPORT void RequestTillUpdates2(void) {}
-QUENBY_EXPORT void ProcessPriorityUpdates(void) {}
-QUENBY_EXPORT void ProcessPriorityUpdates2(void) {}
-QUENBY_EXPORT int32_t UpdateClose(int32_t, uint8_t) { return 0; }
-QUENBY_EXPORT int32_t UpdateCloseTill(int32_t, uint8_t) { return 0; }
+namespace {
+// The handler's timer tick: the priority pass under the module's lock.
+void installTick(TDataAccessModuleInterface& m) {
+    if (!m.Handler.Tick)
+        m.Handler.Tick = [] {
+            run("UpdateTimer", BackOffice, {}, [](TDataAccessModuleInterface& mm) {
+                mm.Handler.PerformExecuteUpdate2(mm.Handler.PriorityOnly);
+            });
+        };
+}
+} // namespace
+QUENBY_EXPORT void RequestTillUpdates(void) {
+    run("RequestTillUpdates", [](TDataAccessModuleInterface& m) {
+        if (m.Handler.GetActive())
+            m.Handler.RequestUpdates();
+    });
+}
+QUENBY_EXPORT void RequestTillUpdates2(void) {
+    run("RequestTillUpdates2", [](TDataAccessModuleInterface& m) {
+        if (m.Handler.GetActive())
+            m.Handler.RequestUpdates2();
+    });
+}
+QUENBY_EXPORT void ProcessPriorityUpdates(void) {
+    run("ProcessPriorityUpdates", [](TDataAccessModuleInterface& m) { m.Handler.RequestPriorityMessages(); });
+}
+QUENBY_EXPORT void ProcessPriorityUpdates2(void) {
+    run("ProcessPriorityUpdates2", [](TDataAccessModuleInterface& m) { m.Handler.RequestPriorityMessages2(); });
+}
+QUENBY_EXPORT int32_t UpdateClose(int32_t update, uint8_t success) {
+    return call<int32_t>("UpdateClose", 0, BackOffice, {}, [&](TDataAccessModuleInterface& m) {
+        return m.Handler.ExecuteUpdateClose(update, success != 0);
+    });
+}
+QUENBY_EXPORT int32_t UpdateCloseTill(int32_t till, uint8_t success) {
+    return call<int32_t>("UpdateCloseTill", 0, BackOffice, {}, [&](TDataAccessModuleInterface& m) {
+        return m.Handler.ExecuteUpdateCloseTill(till, success != 0);
+    });
+}
 QUENBY_EXPORT void UpdateState(uint8_t active, int32_t delay) {
     run("UpdateState", NoBackOffice, {}, [&](TDataAccessModuleInterface& m) {
-        if (delay > 0)
+        if (delay > 0) {
             m.UpdateDelay = delay;
+            m.Handler.SetDelay(delay);
+        }
         m.UpdateActive = active != 0;
+        m.Handler.SetActive(active != 0);
     });
+}
+QUENBY_EXPORT void UpdateTimer(uint8_t on) {
+    run("UpdateTimer", NoBackOffice, {}, [&](TDataAccessModuleInterface& m) {
+        installTick(m);
+        m.Handler.SetTimerEnabled(on != 0);
+    });
+}
+QUENBY_EXPORT uint8_t UpdateTimerActive(void) {
+    return call<uint8_t>("UpdateTimerActive", 0, NoBackOffice, {}, [](TDataAccessModuleInterface& m) { return uint8_t(m.Handler.GetActive()); });
 }
 QUENBY_EXPORT void TillInformationSet(int32_t till, const char* info) {
     const QString i = text(info);
     run("TillInformationSet", [&](TDataAccessModuleInterface& m) { m.TillInformationSet(till, i); });
+}
+QUENBY_EXPORT int32_t XMLTillOnline(const char* packet) {
+    const QString p = text(packet);
+    call<int32_t>("XMLTillOnline", 0, BackOffice, {}, [&](TDataAccessModuleInterface& m) { return m.XMLTillOnline(p); });
+    return ResultID();
+}
+QUENBY_EXPORT int32_t XMLSaleAdd(const char* packet) {
+    const QString p = text(packet);
+    call<int32_t>("XMLSaleAdd", 0, BackOffice, {}, [&](TDataAccessModuleInterface& m) { return m.XMLSaleAdd(p); });
+    return ResultID();
 }
 QUENBY_EXPORT int32_t GetTillsOnlinePrepare(void) {
     return call<int32_t>("GetTillsOnline", 0, BackOffice, {}, [](TDataAccessModuleInterface& m) { return m.GetTillsOnlinePrepare(); });

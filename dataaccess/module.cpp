@@ -1,4 +1,5 @@
 #include "dataaccess/module.h"
+#include "dataaccess/iokinds.h"
 
 #include <cmath>
 #include <dlfcn.h>
@@ -75,11 +76,13 @@ void installLayer() {
         RegisterFrameworkQueries();
         DeclareFrameworkTables();
         RegisterDataAccessProcedures();
+        RegisterSaleProcedures();
     });
     objects::InstallVenueKinds();
     InstallTillKinds();
     InstallStockKinds();
     InstallEventKinds();
+    InstallDataAccessKinds();
     WorkstationDiscovery() = [](const QString& computerName) {
         const objects::TWorkstationIdentity found = objects::FindOrAddWorkstation(computerName);
         return TWorkstationRow{found.id, found.languageID};
@@ -146,6 +149,9 @@ void TDataAccessModuleInterface::Finalize() {
     CurrentLocation.Clear();
     CurrentTime = 0;
     OutputLines.clear();
+    Handler.Pending.clear();
+    Handler.WorkstationID = 0;
+    Handler.ErrorCode = 0;
     objects::RemoveVenueKinds();
     framework::FreeAppMgr();
     // Texts of a module without a back office carry no module prefix.

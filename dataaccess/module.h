@@ -20,6 +20,7 @@
 #include <QStringList>
 
 #include "dataaccess/quenby.h"
+#include "dataaccess/tillupdatehandler.h"
 #include "objects/events/eventkinds.h"
 
 namespace framework::db {
@@ -117,6 +118,13 @@ public:
     int32_t GetTillsOnlinePrepare();
     int32_t GetTillsOnline(char** buffer);
     int32_t RequestSaleReceipt(int32_t tillID, int32_t saleNumber);
+    int32_t XMLTillOnline(const QString& datapacket);
+
+    // Sale and suite-order datapackets.
+    int32_t XMLSaleAdd(const QString& datapacket);
+    int32_t XMLSuiteOrderAdd(const QString& datapacket);
+    // The zero-balance receipt of a tag (the host's, when it registered one).
+    void PerformTagHistoryReceipt(int32_t tillID, int32_t tagID);
 
     // Reports and other calls.
     // False, with a log line, for a report generator without a body.
@@ -139,6 +147,9 @@ public:
     // AllowExternalSQL under kDataAccessKey; on unless set to 0).
     static bool ExternalSQLAllowed();
 
+    // The till update handler: its procedures, limit and mode are set
+    // through the module's calls.
+    TTillUpdateHandler Handler;
     TOutputProcedure OutputProcedure = nullptr;
     TSaleOutputProcedure SaleOutputProcedure = nullptr;
     TUpdateProcedure UpdateProcedure = nullptr;
@@ -211,6 +222,7 @@ std::deque<qint32> TakeSaleReceiptRequests();
 
 // The bodies of the back-office procedures these calls run.
 void RegisterDataAccessProcedures();
+void RegisterSaleProcedures();
 
 // "hh:nn, dd-mm-yyyy" and the other texts the receipts use.
 QString PadRight(const QString& s, int width);

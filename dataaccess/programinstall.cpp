@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "dataaccess/iokinds.h"
 #include "dataaccess/quenby.h"
 #include "objects/events/eventkinds.h"
 #include "services/programhooks.h"
@@ -14,13 +15,17 @@ void InstallIntoProgram() {
     objects::rows::InstallTillKinds();
     objects::rows::InstallStockKinds();
     objects::rows::InstallEventKinds();
+    InstallDataAccessKinds();
     services::ProgramHooks& h = services::Hooks();
     auto binding = std::make_shared<platform::Hook<void()>>(h.sqlEditionSetup);
     h.sqlEditionSetup = [binding] {
         if (*binding)
             (*binding)();
         // The program links the library the binder opens by name: one module.
-        LocalInit();
+        // The till update handler's timer runs the priority pass on the
+        // main thread from here on.
+        if (LocalInit())
+            UpdateTimer(1);
     };
 }
 

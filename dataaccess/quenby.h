@@ -108,6 +108,11 @@ void ProcessPriorityUpdates2(void);
 int32_t UpdateClose(int32_t updateID, uint8_t success);
 int32_t UpdateCloseTill(int32_t tillID, uint8_t success);
 void UpdateState(uint8_t active, int32_t delay);
+/* The update handler's timer (a timer of the host's main thread; posted
+ * there when called from another): each tick runs the priority pass. The
+ * program's SQL-mode start-up switches it on. */
+void UpdateTimer(uint8_t on);
+uint8_t UpdateTimerActive(void);
 void TillInformationSet(int32_t tillID, const char* info);
 int32_t XMLTillOnline(const char* datapacket);
 int32_t GetTillsOnlinePrepare(void);
@@ -116,6 +121,11 @@ int32_t GetTillsOnline(char** buffer);
 /* 1 when the till's latest captured sale of that number was queued for its
  * receipt, 0 when there is none. */
 int32_t RequestSaleReceipt(int32_t tillID, int32_t unused, int32_t saleNumber);
+
+/* Sale datapacket: 0 stored (or stored before); 1017 sale number below 1;
+ * 1010 not stored (nothing of it is), or the packet is cut short or
+ * longer than 4 MiB. */
+int32_t XMLSaleAdd(const char* datapacket);
 
 /* Reports and other calls */
 void ReportEventLocationStockGenerate(const char* events, const char* locations);

@@ -133,10 +133,10 @@ int32_t TDataAccessModuleInterface::GetTillsOnlinePrepare() {
     SetResult(QStringLiteral("GetTillsOnline OK."), rSuccess);
     // The till-online text: the logical IDs of the tills online, by "," .
     QStringList ids;
-    auto q = Datasource().Global()->Run(QStringLiteral("select TillID from tblTillOnline order by TillID"));
+    auto q = Datasource().Global()->Run(QStringLiteral("select TillLogicalID from tblTillOnline order by TillLogicalID"));
     if (q && q->IsSuccessful())
         for (q->First(); !q->GetEOF(); q->Next())
-            ids << QString::number(q->FieldByName(QStringLiteral("TillID")).AsInteger());
+            ids << QString::number(q->FieldByName(QStringLiteral("TillLogicalID")).AsInteger());
     TillsOnlineText = ids.join(QLatin1Char(',')).toLatin1();
     preparedLength = TillsOnlineText.size();
     return int32_t(TillsOnlineText.size());

@@ -212,6 +212,13 @@ void markUnopened(QWidget* panel, int comPort, const QString& reason) {
 // asked for its information by the device-up handling itself, once.
 class MainWindowTillServices : public tillstore::TillOnlineServices {
 public:
+    // In SQL mode the online list reports each till coming and going to the
+    // back office's online-till list through the data-access library.
+    void XMLTillOnline(const QString& datapacket) override {
+        using Fn = int32_t (*)(const char*);
+        if (auto fn = reinterpret_cast<Fn>(services::LoadDataAccessFunction("XMLTillOnline")))
+            fn(platform::toCp1252(datapacket).constData());
+    }
     void ShowTillsOnline() override {
         if (QThread::currentThread() == qApp->thread()) links::ShowTillsOnline();
         else QMetaObject::invokeMethod(qApp, [] { links::ShowTillsOnline(); }, Qt::QueuedConnection);

@@ -1,0 +1,60 @@
+// The datapacket calls: sales, till online.
+#include "dataaccess/module.h"
+#include "dataaccess/xmlsale.h"
+#include "dataaccess/xmlscan.h"
+#include "dataaccess/xmltillonline.h"
+
+namespace dataaccess {
+
+void TDataAccessModuleInterface::PerformTagHistoryReceipt(int32_t, int32_t) {}
+
+int32_t TDataAccessModuleInterface::XMLSaleAdd(const QString& datapacket) {
+    SetResult(QStringLiteral("XMLSaleAdd OK."), rSuccess);
+    TXMLSale sale;
+    sale.XML = datapacket;
+    sale.TagHistoryReceipt = [this](qint32 till, qint32 tag) { PerformTagHistoryReceipt(till, tag); };
+    sale.ForcedDetailed = ReceiptDetailed;
+    switch (sale.CopyXMLToHolders()) {
+    case TXMLSale::rdTooLong:
+        SetResult(QStringLiteral("XMLSaleAdd Failed - the datapacket is longer than %1 characters.").arg(xml::kMaxDatapacket),
+                  rSaveFailed);
+        return ResultID();
+    case TXMLSale::rdCut:
+        SetResult(QStringLiteral("XMLSaleAdd Failed - the datapacket ends inside an element."), rSaveFailed);
+        return ResultID();
+    case TXMLSale::rdRead: break;
+    }
+    QString text;
+    int result = 0;
+    try {
+        result = sale.ExportHoldersToDatabase(text);
+    } catch (const std::exception& e) {
+        // An export that failed is a failure, never a success.
+        Log(QStringLiteral("ExportHoldersToDatabase : ") + QString::fromLocal8Bit(e.what()));
+        result = sdSale;
+    }
+    if (result & sdSaleNumber)
+        SetResult(QStringLiteral("XMLSaleAdd Failed - Sale Number is zero."), rSaleNumberZero);
+    else if (result & sdSale)
+        SetResult(QStringLiteral("XMLSaleAdd Failed - Captured sale could not be saved."), rSaveFailed);
+    else if (result & sdItem)
+        SetResult(QStringLiteral("XMLSaleAdd Failed - Captured sale item could not be saved."), rSaveFailed);
+    else if (result & sdTransaction)
+        SetResult(QStringLiteral("XMLSaleAdd Failed - Captured sale transaction could not be saved."), rSaveFailed);
+    return ResultID();
+}
+
+int32_t TDataAccessModuleInterface::XMLTillOnline(const QString& datapacket) {
+    SetResult(QStringLiteral("XMLTillOnline OK."), rSuccess);
+    TXMLTillOnline online;
+    online.XML = datapacket;
+    if (!online.ImportXMLToObject()) {
+        SetResult(QStringLiteral("XMLTillOnline Failed - the datapacket is cut short or too long."), rSaveFailed);
+        return ResultID();
+    }
+    if (online.ExportObjectToDatabase() != 0)
+        SetResult(QStringLiteral("XMLTillOnline Failed - a till could not be listed."), rSaveFailed);
+    return ResultID();
+}
+
+} // namespace dataaccess

@@ -1,0 +1,170 @@
+#include "dataaccess/ioconverter.h"
+
+#include "framework/db/sqlvalue.h"
+#include "objects/venue/taxlevel.h"
+
+using framework::db::SqlInt;
+
+namespace dataaccess {
+
+using namespace io;
+
+namespace {
+// Logical ID of the row with that key (0 for none).
+template <class T>
+qint32 logicalOf(qint32 id) {
+    T row;
+    return id != 0 && row.LoadByID(id) ? row.LogicalID() : 0;
+}
+// Row key of the row with that logical ID (0 for none).
+template <class T>
+qint32 idOf(qint32 logicalID) {
+    T row;
+    return logicalID != 0 && row.LoadByLogicalID(logicalID) ? row.ID : 0;
+}
+} // namespace
+
+QString TaxLevelCategoryField(const QString& categories) {
+    return categories.isEmpty() ? QStringLiteral("0") : categories + QStringLiteral(",0");
+}
+
+int32_t PasswordAsNumber(const QString& password) {
+    bool ok = false;
+    const int32_t v = password.trimmed().toInt(&ok, 10);
+    return ok ? v : 0;
+}
+
+void TIOConverter::IOClerkFromClerk(TIOView r, const TClerkRecord& c) const {
+    r.SetInt(TIOClerk::LogicalID, c.LogicalID());
+    r.SetText(TIOClerk::FullName, c.FullName());
+    r.SetInt(TIOClerk::ClerkTypeID, logicalOf<TClerkType>(c.Int(QStringLiteral("ClerkTypeID"))));
+    r.SetInt(TIOClerk::Password, PasswordAsNumber(c.Text(QStringLiteral("Password"))));
+    r.SetText(TIOClerk::Address, c.Text(QStringLiteral("Address")).split(QLatin1Char('\n')).join(QLatin1Char(',')));
+    r.SetText(TIOClerk::PhoneHome, c.Text(QStringLiteral("PhoneHome")));
+    r.SetText(TIOClerk::PhoneOther, c.Text(QStringLiteral("PhoneOther")));
+}
+
+void TIOConverter::IOClerkToClerk(TIOView r, TClerkRecord& c) const {
+    c.Set(QStringLiteral("LogicalID"), r.Int(TIOClerk::LogicalID));
+    // The record holds the composed name: it goes back as the last name.
+    c.Set(QStringLiteral("FirstName"), QString());
+    c.Set(QStringLiteral("LastName"), r.Text(TIOClerk::FullName));
+    c.Set(QStringLiteral("ClerkTypeID"), idOf<TClerkType>(r.Int(TIOClerk::ClerkTypeID)));
+    c.Set(QStringLiteral("Password"), QString::number(r.Int(TIOClerk::Password)));
+    c.Set(QStringLiteral("Address"), r.Text(TIOClerk::Address).split(QLatin1Char(',')).join(QLatin1Char('\n')));
+    c.Set(QStringLiteral("PhoneHome"), r.Text(TIOClerk::PhoneHome));
+    c.Set(QStringLiteral("PhoneOther"), r.Text(TIOClerk::PhoneOther));
+}
+
+void TIOConverter::IOClerkTypeFromClerkType(TIOView r, const TClerkType& t) const {
+    r.SetInt(TIOClerkType::LogicalID, t.LogicalID());
+    r.SetText(TIOClerkType::Description, t.Description());
+    // Bit (access level - 1) for each access level of the type.
+    uint32_t mask = 0;
+    if (t.Exists()) {
+        for (const auto& level : LoadRows<TRow<ClerkTypeAccessSpec>>({{QStringLiteral("ClerkTypeID"), SqlInt(t.ID)}})) {
+            const qint32 n = level->Int(QStringLiteral("AccessLevelID"));
+            if (n >= 1 && n <= 32)
+                mask |= 1u << (n - 1);
+        }
+    }
+    r.SetInt(TIOClerkType::AccessMask, int32_t(mask));
+}
+
+void TIOConverter::IOTillFromTill(TIOView r, const TTill& t) const {
+    r.SetInt(TIOTill::LogicalID, t.LogicalID());
+    r.SetText(TIOTill::Description, t.Description());
+    r.SetInt(TIOTill::LocationID, logicalOf<TLocation>(t.LocationID()));
+    r.SetInt(TIOTill::TerminalTypeID, t.Int(QStringLiteral("TerminalTypeID")));
+    r.SetInt(TIOTill::KeypadID, logicalOf<TKeypad>(t.Int(QStringLiteral("KeypadID"))));
+    r.SetInt(TIOTill::Version, PasswordAsNumber(t.Text(QStringLiteral("Version"))));
+    r.SetInt(TIOTill::MemoryTotal, t.Int(QStringLiteral("MemoryTotal")));
+    r.SetInt(TIOTill::MemoryAvailable, t.Int(QStringLiteral("MemoryAvailable")));
+    r.SetFlag(TIOTill::Snoopy, t.Flag(QStringLiteral("Snoopy")));
+    r.SetText(TIOTill::RAMFile, t.Text(QStringLiteral("RAMFile")));
+    r.SetInt(TIOTill::RAMVersion, t.Int(QStringLiteral("RAMVersion")));
+}
+
+void TIOConverter::IOTillToTill(TIOView r, TTill& t) const {
+    t.Set(QStringLiteral("LogicalID"), r.Int(TIOTill::LogicalID));
+    t.Set(QStringLiteral("Description"), r.Text(TIOTill::Description));
+    t.Set(QStringLiteral("LocationID"), idOf<TLocation>(r.Int(TIOTill::LocationID)));
+    t.Set(QStringLiteral("TerminalTypeID"), r.Int(TIOTill::TerminalTypeID));
+    t.Set(QStringLiteral("KeypadID"), idOf<TKeypad>(r.Int(TIOTill::KeypadID)));
+    t.Set(QStringLiteral("Version"), QString::number(r.Int(TIOTill::Version)));
+    t.Set(QStringLiteral("MemoryTotal"), r.Int(TIOTill::MemoryTotal));
+    t.Set(QStringLiteral("MemoryAvailable"), r.Int(TIOTill::MemoryAvailable));
+    t.SetFlag(QStringLiteral("Snoopy"), r.Flag(TIOTill::Snoopy));
+    t.Set(QStringLiteral("RAMFile"), r.Text(TIOTill::RAMFile));
+    t.Set(QStringLiteral("RAMVersion"), r.Int(TIOTill::RAMVersion));
+}
+
+void TIOConverter::IOLocationFromLocation(TIOView r, const TLocation& l) const {
+    r.SetInt(TIOLocation::LogicalID, l.LogicalID());
+    r.SetText(TIOLocation::Description, l.Description());
+    r.SetText(TIOLocation::TrailerText, l.Text(QStringLiteral("TrailerText")));
+    r.SetInt(TIOLocation::TransferFromLocationID, logicalOf<TLocation>(l.Int(QStringLiteral("TransferFromLocationID"))));
+    r.SetInt(TIOLocation::TransferFromLocationID2, logicalOf<TLocation>(l.Int(QStringLiteral("TransferFromLocationID2"))));
+    r.SetInt(TIOLocation::StockFamilyID, l.Int(QStringLiteral("StockFamilyID")));
+}
+
+void TIOConverter::IOCashMediaFromCashMedia(TIOView r, const TCashMedia& m) const {
+    r.SetInt(TIOCashMedia::ID, m.LogicalID());
+    r.SetText(TIOCashMedia::Description, m.Description());
+}
+
+void TIOConverter::IOMediaStubFromMedia(TIOView r, const TMedia& m) const {
+    r.SetInt(TIOMediaStub::ID, m.LogicalID());
+    r.SetText(TIOMediaStub::Description, m.Description());
+}
+
+void TIOConverter::IOLocationPriceLevelPeriodFromLocationPriceLevelPeriod(TIOView r,
+                                                                         const TLocationPriceLevelPeriod& p) const {
+    namespace R = TIOLocationPriceLevelPeriod;
+    r.SetInt(R::ID, p.ID);
+    r.SetInt(R::PriceLevelID, p.Int(QStringLiteral("PriceLevelID")));
+    r.SetInt(R::StartDayOfWeek, p.Int(QStringLiteral("StartDayOfWeek")));
+    r.SetInt(R::EndDayOfWeek, p.Int(QStringLiteral("EndDayOfWeek")));
+    r.SetInt(R::StartTime, TimeAsSeconds(p.Float(QStringLiteral("StartTime"))));
+    r.SetInt(R::EndTime, TimeAsSeconds(p.Float(QStringLiteral("EndTime"))));
+    r.SetFlag(R::IsPermanent, p.Flag(QStringLiteral("IsPermanent")));
+    r.SetFlag(R::IsActive, p.Flag(QStringLiteral("IsActive")));
+}
+
+void TIOConverter::IOLocationPriceLevelPeriodToLocationPriceLevelPeriod(TIOView r, TLocationPriceLevelPeriod& p) const {
+    namespace R = TIOLocationPriceLevelPeriod;
+    p.ID = r.Int(R::ID);
+    p.Set(QStringLiteral("PriceLevelID"), r.Int(R::PriceLevelID));
+    p.Set(QStringLiteral("StartDayOfWeek"), r.Int(R::StartDayOfWeek));
+    p.Set(QStringLiteral("EndDayOfWeek"), r.Int(R::EndDayOfWeek));
+    p.Set(QStringLiteral("StartTime"), SecondsAsTime(r.Int(R::StartTime)));
+    p.Set(QStringLiteral("EndTime"), SecondsAsTime(r.Int(R::EndTime)));
+    p.SetFlag(QStringLiteral("IsPermanent"), r.Flag(R::IsPermanent));
+    p.SetFlag(QStringLiteral("IsActive"), r.Flag(R::IsActive));
+}
+
+void TIOConverter::IOTaxLevelFromTaxLevel(TIOView r, objects::venue::TTaxLevel& t) const {
+    t.LoadSubjects();
+    r.SetInt(TIOTaxLevel::LogicalID, t.LogicalID);
+    r.SetText(TIOTaxLevel::Description, t.Description);
+    r.SetInt(TIOTaxLevel::TaxStyleID, t.TaxStyle.ID);
+    r.SetDouble(TIOTaxLevel::Rate, t.Rate);
+    r.SetDouble(TIOTaxLevel::MinThreshold, t.MinThreshold);
+    r.SetText(TIOTaxLevel::Categories, TaxLevelCategoryField(t.CategoriesEx ? t.CategoriesEx->GetLogicalIDList() : QString()));
+    r.SetText(TIOTaxLevel::PriceLevels, t.PriceLevelsEx ? t.PriceLevelsEx->GetLogicalIDList() : QString());
+    r.SetFlag(TIOTaxLevel::DisplayTax, t.DisplayTax);
+    r.SetFlag(TIOTaxLevel::Active, t.Active);
+}
+
+void TIOConverter::IOSaleReceiptFromSale(TIOView r, TCapturedSale& sale) const {
+    r.SetInt(TIOSaleReceipt::SaleID, sale.Sale.CapturedSaleID);
+    r.SetInt(TIOSaleReceipt::SaleNumber, sale.Sale.SaleID);
+    r.SetFlag(TIOSaleReceipt::Loaded, sale.Sale.CapturedSaleID != 0);
+    if (auto* lines = reinterpret_cast<QStringList*>(r.Handle(TIOSaleReceipt::Lines))) {
+        TSaleReceipt receipt;
+        sale.WriteReceipt(receipt);
+        *lines = receipt;
+    }
+}
+
+} // namespace dataaccess

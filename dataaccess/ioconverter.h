@@ -1,0 +1,46 @@
+#pragma once
+// TIOConverter: business objects into interchange records (From) and back
+// (To), for the kinds the data-access calls hand out here. The layouts are
+// iorecords.h's; a From writes only the fields its source supplies (a
+// caller that needs defined values elsewhere clears the record first); a
+// To reads the fields back into the object's columns, a field that names
+// another object by logical ID looked up to its row key.
+//
+// No state: instances may be used from any thread that owns its record
+// and object.
+
+#include "dataaccess/capturedsale.h"
+#include "dataaccess/iokinds.h"
+#include "dataaccess/iorecords.h"
+
+namespace objects::venue {
+class TTaxLevel;
+}
+
+namespace dataaccess {
+
+class TIOConverter {
+public:
+    void IOClerkFromClerk(io::TIOView record, const TClerkRecord& clerk) const;
+    void IOClerkToClerk(io::TIOView record, TClerkRecord& clerk) const;
+    void IOClerkTypeFromClerkType(io::TIOView record, const TClerkType& type) const;
+    void IOTillFromTill(io::TIOView record, const TTill& till) const;
+    void IOTillToTill(io::TIOView record, TTill& till) const;
+    void IOLocationFromLocation(io::TIOView record, const TLocation& location) const;
+    void IOCashMediaFromCashMedia(io::TIOView record, const TCashMedia& media) const;
+    void IOMediaStubFromMedia(io::TIOView record, const TMedia& media) const;
+    void IOLocationPriceLevelPeriodFromLocationPriceLevelPeriod(io::TIOView record,
+                                                                const TLocationPriceLevelPeriod& period) const;
+    void IOLocationPriceLevelPeriodToLocationPriceLevelPeriod(io::TIOView record, TLocationPriceLevelPeriod& period) const;
+    void IOTaxLevelFromTaxLevel(io::TIOView record, objects::venue::TTaxLevel& level) const;
+    // The sale's ID, number and loaded flag; its receipt lines go into the
+    // string list the record's handle names (a QStringList of the caller).
+    void IOSaleReceiptFromSale(io::TIOView record, TCapturedSale& sale) const;
+};
+
+// A tax level's category list as its record carries it: always ending in 0.
+QString TaxLevelCategoryField(const QString& categories);
+// The clerk's password text as the record's number: 0 when it is not one.
+int32_t PasswordAsNumber(const QString& password);
+
+} // namespace dataaccess

@@ -1,0 +1,119 @@
+#include "dataaccess/iokinds.h"
+
+namespace dataaccess {
+
+namespace {
+using K = framework::db::TColumnKind;
+TRowColumn I(const char* n) { return {QLatin1String(n), K::Integer}; }
+TRowColumn F(const char* n) { return {QLatin1String(n), K::Float}; }
+TRowColumn D(const char* n) { return {QLatin1String(n), K::DateTime}; }
+TRowColumn T(const char* n, int w = 50) { return {QLatin1String(n), K::Text, w}; }
+TRowColumn Y(const char* n) { return {QLatin1String(n), K::Flag}; }
+} // namespace
+
+const TRowSpec& ClerkRecordSpec() {
+    static const TRowSpec s{QStringLiteral("tblClerk"),
+                            {I("LogicalID"), T("FirstName"), T("LastName"), I("ClerkTypeID"), I("PayLocationID"),
+                             T("Password", 20), T("Address", 255), T("PhoneHome"), T("PhoneOther")}};
+    return s;
+}
+const TRowSpec& ClerkTypeSpec() {
+    static const TRowSpec s{QStringLiteral("tblClerkType"),
+                            {I("LogicalID"), T("Description"), F("Allowance"), F("CreditLimit")}};
+    return s;
+}
+const TRowSpec& TagSpec() {
+    static const TRowSpec s{QStringLiteral("tblTag"),
+                            {I("LogicalID"), T("Name"), I("TagTypeID"), I("TagStatusID"), I("EventID"), I("ClerkID"),
+                             I("MemberID"), F("Balance"), F("CreditLimit"), D("StartDate"), D("EndDate"),
+                             Y("CC_EnableAuto"), F("CC_Limit"), F("CC_TopUp"), T("CC_Number", 20), T("CC_Expiry", 10)}};
+    return s;
+}
+const TRowSpec& TagHistorySpec() {
+    static const TRowSpec s{QStringLiteral("tblTagHistory"),
+                            {I("TagLogicalID"), I("SaleNumber"), I("TillLogicalID"), D("SaleDate"), F("Amount")}};
+    return s;
+}
+const TRowSpec& MemberSpec() {
+    static const TRowSpec s{QStringLiteral("tblMember"),
+                            {I("LogicalID"), T("NameFirst"), T("NameLast"), I("MemberTypeID"), F("PointsObtained")}};
+    return s;
+}
+const TRowSpec& CapturedSaleNewSpec() {
+    // TillID is the till's row key (the sale-receipt requests look by it);
+    // the other numbers are the logical ones the till sent.
+    static const TRowSpec s{QStringLiteral("tblCapturedSaleNew"),
+                            {I("TillID"), I("SaleNumber"), D("SaleDate"), T("ConvertState", 1), I("TillLogicalID"),
+                             I("LocationLogicalID"), I("ClerkLogicalID"), I("TableNumber"), I("AccountID"),
+                             I("MemberID"), F("TagCharge"), T("CreditCard", 20), T("Posted", 1), F("TagBalance"),
+                             F("PointsBalance"), F("PointsEarned"), T("Notes", 255), I("Reserved")}};
+    return s;
+}
+const TRowSpec& CapturedSaleItemSpec() {
+    static const TRowSpec s{QStringLiteral("tblCapturedSaleNewItem"),
+                            {I("CapturedSaleID"), I("ClerkID"), I("StockID"), I("PriceLevelID"), F("Quantity"),
+                             F("Price"), F("TaxInclusive"), F("TaxExclusive"), F("Discount"), T("StringData", 255),
+                             F("Points")}};
+    return s;
+}
+const TRowSpec& CapturedSaleTransactionSpec() {
+    static const TRowSpec s{QStringLiteral("tblCapturedSaleNewTransaction"),
+                            {I("CapturedSaleID"), I("MediaID"), F("Amount"), I("TagID"), I("MemberID"), F("Points")}};
+    return s;
+}
+const TRowSpec& CapturedSaleFallbackSpec() {
+    static const TRowSpec s{QStringLiteral("tblCapturedSale"),
+                            {I("SaleNumber"), D("SaleDate"), I("TillLogicalID"), I("LocationLogicalID"),
+                             I("ClerkLogicalID"), I("TableNumber"), T("CreditCard", 20), T("ItemData", 0),
+                             T("TransactionData", 0), T("ValidateReason", 0)}};
+    return s;
+}
+const TRowSpec& CapturedSaleStateSpec() {
+    static const TRowSpec s{QStringLiteral("tblCapturedSaleState"), {I("Posted"), I("Failed"), D("LastUpdate")}};
+    return s;
+}
+const TRowSpec& TillOnlineListSpec() {
+    static const TRowSpec s{QStringLiteral("tblTillOnline"),
+                            {I("TillLogicalID"), I("LastUpdateWorkstationID"), D("LastUpdate")}};
+    return s;
+}
+const TRowSpec& LocationPriceLevelPeriodSpec() {
+    static const TRowSpec s{QStringLiteral("tblLocationPriceLevelPeriod"),
+                            {I("LocationID"), I("PriceLevelID"), I("StartDayOfWeek"), I("EndDayOfWeek"),
+                             D("StartTime"), D("EndTime"), Y("IsPermanent"), Y("IsActive")}};
+    return s;
+}
+
+const TRowSpec& LoyaltyConditionSpec() {
+    static const TRowSpec s{QStringLiteral("tblMemberTypeLoyaltyCondition"),
+                            {I("MemberTypeID"), I("StartPeriod"), D("StartTime"), I("EndPeriod"), D("EndTime"),
+                             F("PointsPerDollar"), T("ConditionType", 1), T("Locations", 0), T("Media", 0),
+                             T("Stock", 0)}};
+    return s;
+}
+
+const TRowSpec& ClerkTypeAccessSpec() {
+    static const TRowSpec s{QStringLiteral("tblClerkTypeAccessLevel"), {I("ClerkTypeID"), I("AccessLevelID")}};
+    return s;
+}
+
+const TRowSpec& LocationRecordSpec() {
+    static const TRowSpec s{QStringLiteral("tblLocation"),
+                            {I("LogicalID"), T("Description"), I("TransferFromLocationID"), I("TransferFromLocationID2"),
+                             I("StockFamilyID"), T("TrailerText", 255), I("DefaultPriceLevelID")}};
+    return s;
+}
+
+QString TClerkRecord::FullName() const {
+    return (Text(QStringLiteral("FirstName")).trimmed() + QLatin1Char(' ') + Text(QStringLiteral("LastName")).trimmed())
+        .trimmed();
+}
+
+void InstallDataAccessKinds() {
+    for (auto spec : {ClerkRecordSpec, ClerkTypeSpec, TagSpec, TagHistorySpec, MemberSpec, CapturedSaleNewSpec,
+                      CapturedSaleItemSpec, CapturedSaleTransactionSpec, CapturedSaleFallbackSpec,
+                      CapturedSaleStateSpec, TillOnlineListSpec, LocationPriceLevelPeriodSpec, LoyaltyConditionSpec, ClerkTypeAccessSpec, LocationRecordSpec})
+        DeclareRowTable(spec());
+}
+
+} // namespace dataaccess

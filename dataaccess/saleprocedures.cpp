@@ -1,0 +1,156 @@
+// The bodies of the back-office procedures the datapackets and captured
+// sales run: the online-till list, the captured-sale rows and their
+// posting counts, the tag history and the event of a date. Each runs in one
+// transaction of the procedure host (inside the caller's, as a savepoint),
+// with its values bound; a new row takes the next free ID under the table's
+// lock.
+#include "dataaccess/module.h"
+#include "framework/db/director.h"
+#include "framework/db/procedures.h"
+#include <cmath>
+
+#include "platform/clock.h"
+#include "platform/datetime.h"
+
+using namespace framework::db;
+
+namespace dataaccess {
+
+namespace {
+qint64 intArg(const TSqlValues& a, size_t i) { return i < a.size() ? a[i].value.toLongLong() : 0; }
+double floatArg(const TSqlValues& a, size_t i) { return i < a.size() ? a[i].value.toDouble() : 0.0; }
+QString textArg(const TSqlValues& a, size_t i) { return i < a.size() ? a[i].value.toString() : QString(); }
+TSqlValue dateArg(const TSqlValues& a, size_t i) { return SqlDate(i < a.size() ? a[i].value.toDouble() : 0.0); }
+
+qint64 newID(TProcContext& c, const QString& table) {
+    const QString lock = c.Dialect().LockTable(table);
+    if (!lock.isEmpty())
+        c.Exec(lock);
+    return c.Scalar(QStringLiteral("select COALESCE(max(ID), 0) + 1 from ") + table).toLongLong();
+}
+
+double now() { return platform::toDateTimeValue(platform::clock().now()); }
+
+// The posting counts: one row, made on first use.
+void count(TProcContext& c, const char* column) {
+    const QString sql = QStringLiteral("update tblCapturedSaleState set %1 = %1 + 1, LastUpdate = ? where ID = 1").arg(QLatin1String(column));
+    if (c.Exec(sql, {SqlDate(now())}) == 0) {
+        c.Exec(QStringLiteral("insert into tblCapturedSaleState (ID, Posted, Failed, LastUpdate) values (1, 0, 0, ?)"), {SqlDate(now())});
+        c.Exec(sql, {SqlDate(now())});
+    }
+}
+} // namespace
+
+void RegisterSaleProcedures() {
+    // execute sp_tblTillOnline_Add till, time, workstation: one row per till.
+    RegisterProcedure(QStringLiteral("sp_tblTillOnline_Add"), [](TProcContext& c, const TSqlValues& a) {
+        c.Exec(QStringLiteral("delete from tblTillOnline where TillLogicalID = ?"), {SqlInt(intArg(a, 0))});
+        c.Exec(QStringLiteral("insert into tblTillOnline (ID, TillLogicalID, LastUpdateWorkstationID, LastUpdate) values (?, ?, ?, ?)"),
+               {SqlInt(newID(c, QStringLiteral("tblTillOnline"))), SqlInt(intArg(a, 0)), SqlInt(intArg(a, 2)), dateArg(a, 1)});
+        return TRows{};
+    });
+    RegisterProcedure(QStringLiteral("sp_tblTillOnline_Delete"), [](TProcContext& c, const TSqlValues& a) {
+        c.Exec(QStringLiteral("delete from tblTillOnline where TillLogicalID = ?"), {SqlInt(intArg(a, 0))});
+        return TRows{};
+    });
+    RegisterProcedure(QStringLiteral("sp_tblTillOnline_DeleteHost"), [](TProcContext& c, const TSqlValues& a) {
+        c.Exec(QStringLiteral("delete from tblTillOnline where LastUpdateWorkstationID = ?"), {SqlInt(intArg(a, 0))});
+        return TRows{};
+    });
+
+    // Arguments in the statement's order: sale, date, 0, location, till,
+    // clerk, table, card, "N", account, tag charge, member, tag balance,
+    // points balance, points earned, notes.
+    RegisterProcedure(QStringLiteral("sp_tblCapturedSaleNew_Insert"), [](TProcContext& c, const TSqlValues& a) {
+        const qint64 id = newID(c, QStringLiteral("tblCapturedSaleNew"));
+        const QVariant till = c.Scalar(QStringLiteral("select ID from tblTill where LogicalID = ?"), {SqlInt(intArg(a, 4))});
+        c.Exec(QStringLiteral("insert into tblCapturedSaleNew (ID, TillID, SaleNumber, SaleDate, ConvertState, TillLogicalID, "
+                              "LocationLogicalID, ClerkLogicalID, TableNumber, AccountID, MemberID, TagCharge, CreditCard, "
+                              "Posted, TagBalance, PointsBalance, PointsEarned, Notes, Reserved) values "
+                              "(?, ?, ?, ?, 'N', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+               {SqlInt(id), SqlInt(till.toLongLong()), SqlInt(intArg(a, 0)), dateArg(a, 1), SqlInt(intArg(a, 4)),
+                SqlInt(intArg(a, 3)), SqlInt(intArg(a, 5)), SqlInt(intArg(a, 6)), SqlInt(intArg(a, 9)),
+                SqlInt(intArg(a, 11)), SqlFloat(floatArg(a, 10)), SqlText(textArg(a, 7)), SqlText(textArg(a, 8)),
+                SqlFloat(floatArg(a, 12)), SqlFloat(floatArg(a, 13)), SqlFloat(floatArg(a, 14)), SqlText(textArg(a, 15)),
+                SqlInt(intArg(a, 2))});
+        return SingleValue(QStringLiteral("ID"), id);
+    });
+    // sale, clerk, PLU, price level, quantity, price, tax in, tax out, discount, text, points.
+    RegisterProcedure(QStringLiteral("sp_tblCapturedSaleNewItem_Insert"), [](TProcContext& c, const TSqlValues& a) {
+        const qint64 id = newID(c, QStringLiteral("tblCapturedSaleNewItem"));
+        c.Exec(QStringLiteral("insert into tblCapturedSaleNewItem (ID, CapturedSaleID, ClerkID, StockID, PriceLevelID, Quantity, "
+                              "Price, TaxInclusive, TaxExclusive, Discount, StringData, Points) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+               {SqlInt(id), SqlInt(intArg(a, 0)), SqlInt(intArg(a, 1)), SqlInt(intArg(a, 2)), SqlInt(intArg(a, 3)),
+                SqlFloat(floatArg(a, 4)), SqlFloat(floatArg(a, 5)), SqlFloat(floatArg(a, 6)), SqlFloat(floatArg(a, 7)),
+                SqlFloat(floatArg(a, 8)), SqlText(textArg(a, 9)), SqlFloat(floatArg(a, 10))});
+        return SingleValue(QStringLiteral("ID"), id);
+    });
+    // sale, media, amount, tag, member, points.
+    RegisterProcedure(QStringLiteral("sp_tblCapturedSaleNewTransaction_Insert"), [](TProcContext& c, const TSqlValues& a) {
+        const qint64 id = newID(c, QStringLiteral("tblCapturedSaleNewTransaction"));
+        c.Exec(QStringLiteral("insert into tblCapturedSaleNewTransaction (ID, CapturedSaleID, MediaID, Amount, TagID, MemberID, "
+                              "Points) values (?, ?, ?, ?, ?, ?, ?)"),
+               {SqlInt(id), SqlInt(intArg(a, 0)), SqlInt(intArg(a, 1)), SqlFloat(floatArg(a, 2)), SqlInt(intArg(a, 3)),
+                SqlInt(intArg(a, 4)), SqlFloat(floatArg(a, 5))});
+        return SingleValue(QStringLiteral("ID"), id);
+    });
+    // The counts of captured sales posted and refused.
+    RegisterProcedure(QStringLiteral("sp_tblCapturedSale_Next"), [](TProcContext& c, const TSqlValues&) {
+        count(c, "Posted");
+        return TRows{};
+    });
+    RegisterProcedure(QStringLiteral("sp_tblCapturedSale_Fail"), [](TProcContext& c, const TSqlValues&) {
+        count(c, "Failed");
+        return TRows{};
+    });
+    // tag, sale, till, date, amount.
+    RegisterProcedure(QStringLiteral("sp_tblTagHistory_Insert"), [](TProcContext& c, const TSqlValues& a) {
+        c.Exec(QStringLiteral("insert into tblTagHistory (ID, TagLogicalID, SaleNumber, TillLogicalID, SaleDate, Amount) "
+                              "values (?, ?, ?, ?, ?, ?)"),
+               {SqlInt(newID(c, QStringLiteral("tblTagHistory"))), SqlInt(intArg(a, 0)), SqlInt(intArg(a, 1)),
+                SqlInt(intArg(a, 2)), dateArg(a, 3), SqlFloat(floatArg(a, 4))});
+        return TRows{};
+    });
+    // The delivery marks of the till update queue: a row handed to a till is
+    // updating; passed, it goes; failed, it waits again.
+    RegisterProcedure(QStringLiteral("sp_tblTillUpdate_Updating"), [](TProcContext& c, const TSqlValues& a) {
+        c.Exec(QStringLiteral("update tblTillUpdate set Updating = 'Y' where ID = ?"), {SqlInt(textArg(a, 0).trimmed().toLongLong())});
+        return TRows{};
+    });
+    RegisterProcedure(QStringLiteral("sp_tblTillUpdate_UpdatedPass"), [](TProcContext& c, const TSqlValues& a) {
+        c.Exec(QStringLiteral("delete from tblTillUpdate where ID = ?"), {SqlInt(intArg(a, 0))});
+        return TRows{};
+    });
+    RegisterProcedure(QStringLiteral("sp_tblTillUpdate_UpdatedFail"), [](TProcContext& c, const TSqlValues& a) {
+        c.Exec(QStringLiteral("update tblTillUpdate set Updating = 'N' where ID = ?"), {SqlInt(intArg(a, 0))});
+        return TRows{};
+    });
+    RegisterProcedure(QStringLiteral("sp_tblTillUpdate_UpdatedFailList"), [](TProcContext& c, const TSqlValues& a) {
+        for (const QString& id : textArg(a, 0).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            bool ok = false;
+            const qint64 v = id.trimmed().toLongLong(&ok);
+            if (ok)
+                c.Exec(QStringLiteral("update tblTillUpdate set Updating = 'N' where ID = ?"), {SqlInt(v)});
+        }
+        return TRows{};
+    });
+    // The event of a day: one open event from its midnight to the next, made
+    // when no event covers the time.
+    RegisterProcedure(QStringLiteral("sp_tblEvent_CreateByDate"), [](TProcContext& c, const TSqlValues& a) {
+        const double when = floatArg(a, 0);
+        const QVariant found = c.Scalar(QStringLiteral("select ID from tblEvent where StartDate <= ? and EndDate > ?"),
+                                        {SqlDate(when), SqlDate(when)});
+        if (!found.isNull())
+            return TRows{};
+        const double day = std::floor(when);
+        const qint64 id = newID(c, QStringLiteral("tblEvent"));
+        const QVariant logical = c.Scalar(QStringLiteral("select COALESCE(max(LogicalID), 0) + 1 from tblEvent"));
+        c.Exec(QStringLiteral("insert into tblEvent (ID, LogicalID, Description, State, StartDate, EndDate) values (?, ?, ?, 'O', ?, ?)"),
+               {SqlInt(id), SqlInt(logical.toLongLong()),
+                SqlText(platform::fromDateTimeValue(day).date().toString(QStringLiteral("dd MMM yyyy"))), SqlDate(day),
+                SqlDate(day + 1)});
+        return TRows{};
+    });
+}
+
+} // namespace dataaccess

@@ -1,0 +1,328 @@
+#include "dataaccess/tillupdatehandler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <QCoreApplication>
+#include <QThread>
+#include <QTimer>
+
+#include "dataaccess/iokinds.h"
+#include "dataaccess/module.h"
+#include "dataaccess/xmltillonline.h"
+#include "framework/app/appmgr.h"
+#include "framework/db/zavaruviager.h"
+#include "objects/venue/workstation.h"
+#include "platform/clock.h"
+#include "platform/cp1252.h"
+#include "platform/datetime.h"
+
+using namespace framework::db;
+
+namespace dataaccess {
+
+namespace {
+constexpr qint32 kPriceLevelChange = 13;
+
+QString bindList(const QList<qint32>& ids, TSqlValues& values) {
+    QStringList marks;
+    for (qint32 id : ids) {
+        marks << QStringLiteral("?");
+        values.push_back(SqlInt(id));
+    }
+    return marks.join(QStringLiteral(", "));
+}
+
+QList<qint32> parseList(const QString& list) {
+    QList<qint32> out;
+    for (const QString& s : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const qint32 v = s.trimmed().toInt(&ok);
+        if (ok && v != 0 && !out.contains(v))
+            out << v;
+    }
+    return out;
+}
+
+double nowValue() { return platform::toDateTimeValue(platform::clock().now()); }
+// 0 Monday to 6 Sunday.
+int weekday(double when) { return platform::fromDateTimeValue(when).date().dayOfWeek() - 1; }
+double timeOfDay(double when) { return when - std::floor(when); }
+bool dayActive(int start, int end, int day) {
+    for (int d = start, n = 0; n < 7; d = (d + 1) % 7, ++n) {
+        if (d == day)
+            return true;
+        if (d == end)
+            break;
+    }
+    return false;
+}
+} // namespace
+
+TTillUpdateHandler::TTillUpdateHandler() = default;
+
+TTillUpdateHandler::~TTillUpdateHandler() {
+    // A timer lives and dies on the main thread; at process exit it may be gone.
+    if (timer_ && (!qApp || timer_->thread() != QThread::currentThread()))
+        (void)timer_.release();
+}
+
+bool TTillUpdateHandler::GetActive() const { return timer_ && timer_->isActive(); }
+int TTillUpdateHandler::GetDelay() const { return delaySeconds_; }
+
+void TTillUpdateHandler::SetDelay(int seconds) {
+    delaySeconds_ = seconds;
+    if (timer_ && timer_->thread() == QThread::currentThread())
+        timer_->setInterval(seconds * 1000);
+}
+
+void TTillUpdateHandler::SetTimerEnabled(bool on) {
+    if (!qApp)
+        return;
+    if (QThread::currentThread() != qApp->thread()) {
+        QMetaObject::invokeMethod(qApp, [this, on] { SetTimerEnabled(on); }, Qt::QueuedConnection);
+        return;
+    }
+    if (!timer_) {
+        timer_ = std::make_unique<QTimer>();
+        QObject::connect(timer_.get(), &QTimer::timeout, [this] {
+            if (Tick)
+                Tick();
+        });
+    }
+    timer_->setInterval(delaySeconds_ * 1000);
+    if (on)
+        timer_->start();
+    else
+        timer_->stop();
+}
+
+template <class F>
+void TTillUpdateHandler::pass(F body) {
+    if (Busy)
+        return;
+    Busy = true;
+    const bool wasOn = GetActive();
+    const bool ownTimer = timer_ && timer_->thread() == QThread::currentThread();
+    if (wasOn && ownTimer)
+        timer_->stop();
+    try {
+        body();
+        CheckError();
+    } catch (...) {
+        Busy = false;
+        if (wasOn && ownTimer)
+            timer_->start();
+        throw;
+    }
+    Busy = false;
+    if (wasOn && ownTimer)
+        timer_->start();
+}
+
+void TTillUpdateHandler::PerformExecuteUpdate(bool) {
+    pass([] {});
+}
+
+void TTillUpdateHandler::PerformExecuteUpdate2(bool priorityOnly) {
+    pass([&] { ExecuteUpdate2(priorityOnly); });
+}
+
+bool TTillUpdateHandler::hasPending() const {
+    return std::any_of(Pending.begin(), Pending.end(), [](const TPendingUpdate& u) { return !u.Removed; });
+}
+
+void TTillUpdateHandler::ReloadUpdates(bool priorityOnly) {
+    ErrorCode = 0;
+    ErrorText.clear();
+    TdsdZavarUviager& ds = globalinterface().Datasource();
+    if (WorkstationID == 0) {
+        WorkstationName = ds.SystemWorkstationName();
+        if (!WorkstationName.isEmpty())
+            WorkstationID = objects::WorkstationIDByName(WorkstationName);
+    }
+    Pending.clear();
+    if (WorkstationID == 0) {
+        ErrorCode = 1;
+        ErrorText = QStringLiteral("Could not determine the machine name.");
+        return;
+    }
+    TillIDList = TillOnlineID_LoadAllByWorkstation(WorkstationID);
+    TTill first;
+    if (first.LoadByLogicalID(1))
+        TillIDList = TillIDList.isEmpty() ? QString::number(first.ID) : TillIDList + QStringLiteral(", ") + QString::number(first.ID);
+    const QList<qint32> tills = parseList(TillIDList);
+    if (tills.isEmpty())
+        return;
+    if (UpdateLimit > 0)
+        CreateAdditionalUpdates();
+    auto load = [&](bool high, int limit) {
+        TSqlValues values;
+        const QString in = bindList(tills, values);
+        QString sql = QStringLiteral("select ID, TillID, UpdateTypeID, Priority, Data from tblTillUpdate where TillID in (") + in +
+                      QStringLiteral(") and (Updating is null or Updating <> 'Y') and Priority ") +
+                      (high ? QStringLiteral(">= 100") : QStringLiteral("<= 99")) +
+                      QStringLiteral(" order by Priority desc, ID");
+        auto q = ds.Global()->Run(sql, values);
+        if (!q || !q->IsSuccessful())
+            throw std::runtime_error("the till updates could not be read");
+        int n = 0;
+        for (q->First(); !q->GetEOF() && (limit <= 0 || n < limit); q->Next(), ++n) {
+            TPendingUpdate u;
+            u.ID = q->FieldByName(QStringLiteral("ID")).AsInteger();
+            u.TillRecordID = q->FieldByName(QStringLiteral("TillID")).AsInteger();
+            u.UpdateTypeID = q->FieldByName(QStringLiteral("UpdateTypeID")).AsInteger();
+            u.Priority = q->FieldByName(QStringLiteral("Priority")).AsInteger();
+            u.IDList = q->FieldByName(QStringLiteral("Data")).AsString();
+            Pending.push_back(u);
+        }
+    };
+    load(true, UpdateLimit);
+    if (!priorityOnly && UpdateLimit > 0 && int(Pending.size()) < UpdateLimit)
+        load(false, UpdateLimit - int(Pending.size()));
+    std::stable_sort(Pending.begin(), Pending.end(),
+                     [](const TPendingUpdate& a, const TPendingUpdate& b) { return a.Priority > b.Priority; });
+}
+
+bool TTillUpdateHandler::ExecuteUpdateProcedure(const TPendingUpdate& u, bool& called) {
+    called = false;
+    if (!Procedure3 && !Procedure2 && !Procedure1)
+        return false;
+    TTill till;
+    till.LoadByID(u.TillRecordID);
+    const int32_t version = till.Text(QStringLiteral("Version")).toInt();
+    const int32_t terminal = till.Int(QStringLiteral("TerminalTypeID"));
+    const QByteArray ids = platform::toCp1252(u.IDList);
+    // The price levels of the till's location are not listed per location
+    // in this back office: the list is empty.
+    const char* priceLevels = "";
+    const char* extra = "";
+    called = true;
+    uint8_t answer = 0;
+    if (Procedure3)
+        answer = Procedure3(u.ID, till.LogicalID(), version, terminal, u.UpdateTypeID, u.Priority, ids.constData(),
+                            priceLevels, extra);
+    else if (Procedure2)
+        answer = Procedure2(u.ID, till.LogicalID(), version, terminal, u.UpdateTypeID, ids.constData(), priceLevels, extra);
+    else
+        answer = Procedure1(u.ID, till.LogicalID(), version, u.UpdateTypeID, ids.constData(), priceLevels, extra);
+    return answer != 0;
+}
+
+void TTillUpdateHandler::ExecuteUpdate2(bool priorityOnly) {
+    if (!hasPending())
+        ReloadUpdates(priorityOnly);
+    if (!Procedure3 && !Procedure2 && !Procedure1)
+        return; // nothing can take a row: every row stays waiting
+    TdsdZavarUviager& ds = globalinterface().Datasource();
+    for (TPendingUpdate& u : Pending) {
+        if (u.Removed)
+            continue;
+        // Marked before the call, since the host may close the row inside it.
+        ds.StoredProc_sp_tblTillUpdate_Updating(QString::number(u.ID));
+        bool called = false;
+        bool taken = false;
+        try {
+            taken = ExecuteUpdateProcedure(u, called);
+        } catch (const std::exception& e) {
+            globalinterface().Log(QStringLiteral("Exception in ExecuteUpdate_TillUpdates2 : ") + QString::fromLocal8Bit(e.what()));
+        }
+        if (!taken) {
+            // Refused: the row waits again and is the first of the next pass.
+            ds.StoredProc_sp_tblTillUpdate_UpdatedFail(u.ID);
+            return;
+        }
+        u.Removed = true;
+    }
+}
+
+int32_t TTillUpdateHandler::ExecuteUpdateClose(int32_t updateID, bool passed) {
+    TdsdZavarUviager& ds = globalinterface().Datasource();
+    return passed ? ds.StoredProc_sp_tblTillUpdate_UpdatedPass(updateID) : ds.StoredProc_sp_tblTillUpdate_UpdatedFail(updateID);
+}
+
+int32_t TTillUpdateHandler::ExecuteUpdateCloseTill(int32_t tillLogicalID, bool passed) {
+    if (passed)
+        return 1;
+    TTill till;
+    if (!till.LoadByLogicalID(tillLogicalID))
+        return 0;
+    return globalinterface().Datasource().StoredProc_sp_tblTillUpdate_Reset(till.ID);
+}
+
+void TTillUpdateHandler::CheckError() {
+    if (ErrorCode == 0)
+        return;
+    const QString text = QStringLiteral("Error (%1)  %2").arg(ErrorCode).arg(ErrorText);
+    globalinterface().Log(text);
+    if (framework::AppMgr && framework::AppMgr->ErrorHandler)
+        framework::AppMgr->ErrorHandler->Show(text, 5);
+}
+
+void TTillUpdateHandler::CreateAdditionalUpdates() {
+    createPriceLevelPeriods();
+    removePriceLevelPeriods();
+}
+
+void TTillUpdateHandler::queuePriceLevel(qint32 locationID, qint32 priceLevelID) {
+    TdsdZavarUviager& ds = globalinterface().Datasource();
+    for (const auto& till : LoadRows<TTill>({{QStringLiteral("LocationID"), SqlInt(locationID)}})) {
+        auto existing = LoadRows<TTillUpdate>(
+            {{QStringLiteral("TillID"), SqlInt(till->ID)}, {QStringLiteral("UpdateTypeID"), SqlInt(kPriceLevelChange)}});
+        TTillUpdate* reuse = nullptr;
+        for (auto& u : existing) {
+            if (!u->Flag(QStringLiteral("Updating"))) {
+                reuse = u.get();
+                break;
+            }
+        }
+        if (reuse) {
+            reuse->Set(QStringLiteral("Data"), QString::number(priceLevelID));
+            reuse->Set(QStringLiteral("Priority"), 100);
+            reuse->Store();
+        } else if (!ds.StoredProc_sp_tblTillUpdate_AddTill_Priority(till->ID, kPriceLevelChange, QString::number(priceLevelID), 100)) {
+            throw std::runtime_error("a price-level change could not be queued");
+        }
+    }
+}
+
+void TTillUpdateHandler::createPriceLevelPeriods() {
+    const double now = nowValue();
+    const int day = weekday(now);
+    const double tod = timeOfDay(now);
+    for (auto& p : LoadRows<TLocationPriceLevelPeriod>()) {
+        if (p->Flag(QStringLiteral("IsActive")) ||
+            !dayActive(p->Int(QStringLiteral("StartDayOfWeek")), p->Int(QStringLiteral("EndDayOfWeek")), day))
+            continue;
+        if (tod < timeOfDay(p->Float(QStringLiteral("StartTime"))) || tod > timeOfDay(p->Float(QStringLiteral("EndTime"))))
+            continue;
+        p->SetFlag(QStringLiteral("IsActive"), true);
+        queuePriceLevel(p->Int(QStringLiteral("LocationID")), p->Int(QStringLiteral("PriceLevelID")));
+        p->Store();
+    }
+}
+
+void TTillUpdateHandler::removePriceLevelPeriods() {
+    const double now = nowValue();
+    const int day = weekday(now);
+    const double tod = timeOfDay(now);
+    for (auto& p : LoadRows<TLocationPriceLevelPeriod>({{QStringLiteral("IsActive"), SqlText(QStringLiteral("Y"))}})) {
+        const int start = p->Int(QStringLiteral("StartDayOfWeek")), end = p->Int(QStringLiteral("EndDayOfWeek"));
+        const bool over = !dayActive(start, end, day) ||
+                          (day == start && tod < timeOfDay(p->Float(QStringLiteral("StartTime")))) ||
+                          (day == end && tod > timeOfDay(p->Float(QStringLiteral("EndTime"))));
+        if (!over)
+            continue;
+        TLocationRecord location;
+        location.LoadByID(p->Int(QStringLiteral("LocationID")));
+        queuePriceLevel(location.ID, location.Int(QStringLiteral("DefaultPriceLevelID")));
+        if (p->Flag(QStringLiteral("IsPermanent"))) {
+            p->SetFlag(QStringLiteral("IsActive"), false);
+            p->Store();
+        } else {
+            globalinterface().Datasource().ExecuteQuery(QStringLiteral("delete from tblLocationPriceLevelPeriod where ID = ?"),
+                                                        {SqlInt(p->ID)});
+        }
+    }
+}
+
+} // namespace dataaccess

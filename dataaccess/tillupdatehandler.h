@@ -1,0 +1,96 @@
+#pragma once
+// The till update handler: the data-access module's worker for this
+// workstation. It loads the pending rows of tblTillUpdate for the tills
+// online here (and till 1, always), highest priority first, and hands them
+// one by one to the update procedure the host registered; the host sends
+// the till data and closes each row with UpdateClose. It also turns due
+// price-level periods into price-level change rows (type 13).
+//
+// A row counts as handed over only when the procedure answered true: only
+// then is it dropped from the pending list. It is marked updating before the
+// call (the host may close it inside the call); a refused row (false) is
+// marked waiting again, stays pending and is the first of the next pass.
+// With no procedure registered nothing is marked and every row stays.
+//
+// Threads: passes run on the thread that calls them, under the module's
+// lock; the timer is a QTimer of the main thread, whose tick runs the
+// priority pass (the host's SQL-mode start-up switches it on). The busy
+// flag keeps a tick from starting a pass inside a pass.
+
+#include <functional>
+#include <memory>
+#include <vector>
+#include <QString>
+
+#include "dataaccess/quenby.h"
+
+class QTimer;
+
+namespace dataaccess {
+
+struct TPendingUpdate {
+    qint32 ID = 0;
+    qint32 TillRecordID = 0;
+    qint32 UpdateTypeID = 0;
+    qint32 Priority = 0;
+    QString IDList;
+    bool Removed = false;
+};
+
+class TTillUpdateHandler {
+public:
+    TTillUpdateHandler();
+    ~TTillUpdateHandler();
+
+    TUpdateProcedure Procedure1 = nullptr;
+    TUpdateProcedure2 Procedure2 = nullptr;
+    TUpdateProcedure3 Procedure3 = nullptr;
+    int32_t UpdateLimit = 0;
+    int32_t HandlerMode = 0;
+    bool PriorityOnly = false;
+    bool Busy = false;
+    int32_t WorkstationID = 0;
+    QString WorkstationName;
+    QString TillIDList;
+    std::vector<TPendingUpdate> Pending;
+    int32_t ErrorCode = 0;
+    QString ErrorText;
+
+    bool GetActive() const;
+    void SetActive(bool value) { PriorityOnly = !value; }
+    int GetDelay() const;
+    void SetDelay(int seconds);
+    // Switches the timer on or off (main thread; posted there from another).
+    void SetTimerEnabled(bool on);
+    // What a tick runs; the module installs the locked form.
+    std::function<void()> Tick;
+
+    void RequestUpdates2() { PerformExecuteUpdate2(false); }
+    void RequestPriorityMessages2() { PerformExecuteUpdate2(true); }
+    // The first-form passes hand nothing over (their routine is not settled
+    // beyond its error check).
+    void RequestUpdates() { PerformExecuteUpdate(false); }
+    void RequestPriorityMessages() { PerformExecuteUpdate(true); }
+    void PerformExecuteUpdate(bool priorityOnly);
+    void PerformExecuteUpdate2(bool priorityOnly);
+    void ReloadUpdates(bool priorityOnly);
+    void ExecuteUpdate2(bool priorityOnly);
+    int32_t ExecuteUpdateClose(int32_t updateID, bool passed);
+    int32_t ExecuteUpdateCloseTill(int32_t tillLogicalID, bool passed);
+    void CreateAdditionalUpdates();
+    void CheckError();
+    // Whether a procedure took the row (false too when none is registered).
+    bool ExecuteUpdateProcedure(const TPendingUpdate& update, bool& called);
+
+private:
+    void createPriceLevelPeriods();
+    void removePriceLevelPeriods();
+    void queuePriceLevel(qint32 locationID, qint32 priceLevelID);
+    bool hasPending() const;
+    template <class F>
+    void pass(F body);
+    std::unique_ptr<QTimer> timer_;
+    int delaySeconds_ = 60;
+};
+
+} // namespace dataaccess
