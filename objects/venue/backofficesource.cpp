@@ -3,6 +3,7 @@
 #include "objects/venue/discounttype.h"
 #include "objects/venue/keypad.h"
 #include "objects/venue/systemoption.h"
+#include "objects/venue/tillmessages.h"
 #include "tillstore/keypadrecord.h"
 
 namespace objects::venue {
@@ -107,6 +108,67 @@ void TVenueBackOfficeSource::ResetKeypadKey(updates::UpdateThread*, const update
     clearFunction(*k);
     k->Save();
     markKeypadsDirty();
+}
+
+std::vector<std::pair<int, QByteArray>> TVenueBackOfficeSource::TillPrompts(updates::UpdateThread*) {
+    TmgrTillPrompt prompts;
+    prompts.LoadFromReferenceFlag = false;
+    prompts.Load();
+    std::vector<std::pair<int, QByteArray>> out;
+    {
+        auto g = prompts.LockList();
+        for (const auto& o : prompts.GetList()) {
+            auto* p = static_cast<TTillPrompt*>(o.get());
+            out.emplace_back(p->LogicalID, p->Definition.toLatin1());
+        }
+    }
+    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return out;
+}
+
+namespace {
+std::unique_ptr<TTill> tillWithPorts(std::unique_ptr<TTill> t) {
+    t->LoadFromReferenceFlag = false;
+    t->Load();
+    if (t->ID == 0 || !t->DB->IsLoaded())
+        return nullptr;
+    t->ActivateSubjects(true, true);
+    return t;
+}
+} // namespace
+
+std::unique_ptr<TTill> TVenueBackOfficeSource::TillByLogicalID(int32_t logicalId) {
+    if (logicalId <= 0)
+        return nullptr;
+    auto t = std::make_unique<TTill>();
+    t->LogicalID = logicalId;
+    t->MatchByKey = true;
+    return tillWithPorts(std::move(t));
+}
+
+std::unique_ptr<TTill> TVenueBackOfficeSource::TillByID(int32_t id) {
+    if (id <= 0)
+        return nullptr;
+    auto t = std::make_unique<TTill>();
+    t->ID = id;
+    return tillWithPorts(std::move(t));
+}
+
+std::unique_ptr<TLocation> TVenueBackOfficeSource::LocationByID(int32_t id) {
+    if (id <= 0)
+        return nullptr;
+    auto l = std::make_unique<TLocation>();
+    l->LoadFromReferenceFlag = false;
+    l->ID = id;
+    l->Load();
+    if (l->ID == 0 || !l->DB->IsLoaded())
+        return nullptr;
+    return l;
+}
+
+std::unique_ptr<TLocation> TVenueBackOfficeSource::LocationOfTill(int32_t tillLogicalId) {
+    auto t = TillByLogicalID(tillLogicalId);
+    return t ? LocationByID(t->Location.ID) : nullptr;
 }
 
 TVenueBackOfficeSource& VenueBackOfficeSource() {

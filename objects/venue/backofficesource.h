@@ -1,12 +1,18 @@
 #pragma once
 // The back office as the SQL-mode update senders read it, answered by the
-// venue objects: system options, discount types, keypads by number and the
-// keys a till programs back. The members of kinds not built here answer as
-// a source without them does (nothing found).
+// venue objects: system options, discount types, keypads by number, the
+// keys a till programs back and the till prompts; and the look-ups the
+// back-office loaders copy till and area records from: a till by number
+// with its ports, a till's location, a location by ID. The members of kinds
+// not built here answer as a source without them does (nothing found).
 //
 // Called on the SQL update thread; the objects take that thread's own
 // connection from the "GLOBAL" director.
 
+#include <memory>
+
+#include "objects/venue/location.h"
+#include "objects/venue/till.h"
 #include "updates/backoffice.h"
 
 namespace objects::venue {
@@ -17,7 +23,9 @@ public:
                       const tillstore::TillStruct*) override {
         return false;
     }
-    std::vector<std::pair<int, QByteArray>> TillPrompts(updates::UpdateThread*) override { return {}; }
+    // Number and Definition (one byte a character) of every prompt, in
+    // number order.
+    std::vector<std::pair<int, QByteArray>> TillPrompts(updates::UpdateThread* thread) override;
     std::optional<QString> SystemOption(updates::UpdateThread* thread, int optionId) override;
     std::optional<uint16_t> StockNumber(updates::UpdateThread*, int) override { return std::nullopt; }
     std::vector<updates::BackOfficeDiscount> DiscountTypes(updates::UpdateThread* thread) override;
@@ -27,6 +35,16 @@ public:
                        const tillstore::KeypadKey& key) override;
     void ResetKeypadKey(updates::UpdateThread* thread, const updates::BackOfficeKeypad& keypad,
                         uint16_t logicalId) override;
+
+    // ---- look-ups for the back-office loaders (their own copies, read from
+    // the tables, never the shared references)
+    // The till of that number with its ports in list order; null when none.
+    std::unique_ptr<TTill> TillByLogicalID(int32_t logicalId);
+    // The till of that ID with its ports; null when none.
+    std::unique_ptr<TTill> TillByID(int32_t id);
+    std::unique_ptr<TLocation> LocationByID(int32_t id);
+    // The location the till names; null when the till or its location is missing.
+    std::unique_ptr<TLocation> LocationOfTill(int32_t tillLogicalId);
 };
 
 // The program's one source (made on first use).

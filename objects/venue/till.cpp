@@ -450,6 +450,9 @@ void TTill::SaveSubjects() {
         for (const auto& o : Ports->GetList())
             static_cast<TTillPort*>(o.get())->Till = this;
     }
+    // Rows added, changed or removed since the load: each row's own state
+    // says what its save writes.
+    Ports->SetChanged();
     Ports->Save();
 }
 
