@@ -84,6 +84,9 @@ public:
     // The open-file choice of the browse buttons (start path, filter);
     // unset, a file dialog asks.
     std::function<QString(const QString& start, const QString& filter)> ChooseFile;
+    // The folder choice of the backup page's browse button (start folder);
+    // empty when the operator cancels. Unset, a folder dialog asks.
+    std::function<QString(const QString& start)> ChooseFolder;
 
     // After an RPL import run from the dialog: every page drops its copy.
     void RefreshAfterImport();

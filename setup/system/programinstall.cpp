@@ -4,6 +4,7 @@
 #include "services/dialogregistry.h"
 #include "services/programhooks.h"
 #include "setup/system/fSystem.h"
+#include "setup/system/jobscheduler.h"
 #include "setup/system/rplexport.h"
 #include "setup/system/rplimport.h"
 
@@ -13,6 +14,7 @@ void InstallIntoProgram() {
     RegisterBuiltInRPLLineKinds();
     services::RegisterDialog(services::DialogId::SystemSetup, OpenSystemDialog);
     RegisterExportSections();
+    SchedulerInstallStep() = [](const QString& path) { InstallIntoUserCrontab(path); };
     dispatch::MinuteJobs().runProgramRPLFile = [] { RunProgramRPLFile(); };
     RplServices().exportRPLFile = [](const QString& fileName, const RplSections& sections) {
         return ExportRPLIntoProgramFolder(fileName, sections);

@@ -60,6 +60,7 @@ const std::vector<SystemPageEntry>& SystemPages() {
         {tabGraphics, MakeGraphicPage},
         {tabAJL, MakeAuditJournalPage},
         {tabExtraMessages, MakeDataNamePage},
+        {tabMaintanence, MakeMaintenancePage},
         // The frame's own save steps come last among the pages of a step.
         {-1, MakeFrameSavePage},
     };
