@@ -783,7 +783,7 @@ bool TLocation::IsInOpenEventExc(qint32 eventID) {
 }
 
 bool TLocation::HasSalesInEvent(qint32 eventID) {
-    if (!DB->IsLoaded() || IsChanged() || IsNew())
+    if (!DB->IsLoaded())
         return false;
     return QueryScalar(*DB, QStringLiteral("select count(ID) as cnt from tblSale where LocationID = ? and EventID = ?"),
                        {SqlInt(ID), SqlInt(eventID)})

@@ -1,0 +1,429 @@
+#include <set>
+
+#include "framework/app/appmgr.h"
+#include "framework/db/appservices.h"
+#include "framework/db/schema.h"
+#include "framework/db/zavaruviager.h"
+#include "objects/venue/location.h"
+#include "objects/venue/locationstock.h"
+#include "objects/venue/systemoption.h"
+#include "objects/venue/tillupdate.h"
+#include "platform/clock.h"
+#include "tests/objects/venue/venuefixture.h"
+
+using namespace objects::venue;
+
+namespace venuetest {
+namespace {
+
+// The application type for one test.
+class ScopedApplicationType {
+public:
+    explicit ScopedApplicationType(framework::TApplicationType t) : before_(framework::AppMgr->ApplicationType) {
+        framework::AppMgr->ApplicationType = t;
+    }
+    ~ScopedApplicationType() { framework::AppMgr->ApplicationType = before_; }
+
+private:
+    framework::TApplicationType before_;
+};
+
+TEST(LocationText, MarkersTakeTheCopysSectionValuesAndNeverLoop) {
+    TLocation copy;
+    copy.TextParameters = QStringLiteral("<header><x>Hello</x><w>->x<-</w></HEADER><TRAILER><y>T</y></TRAILER><IDLE></IDLE>");
+    copy.SetHeaderTrailerParameters(QStringLiteral("A ->x<- B ->z<- ->x<- ->w<-"), QStringLiteral("->x<-|->y<-"),
+                                    QStringLiteral("->-<-"));
+    EXPECT_EQ(copy.HeaderText, QStringLiteral("A Hello B  Hello ->x<-"));
+    EXPECT_EQ(copy.TrailerText, QStringLiteral("|T")); // trailer markers look only in <TRAILER>
+    EXPECT_EQ(copy.IdleText, QStringLiteral(""));
+
+    const struct { const char* parameters; const char* text; const char* result; } cases[] = {
+        {"<HEADER><x>v</x>", "->x<-", ""},         // unclosed section: empty
+        {"<HEADER><x>v</x></HEADER>", "-><- ->x<-", "-><- ->x<-"}, // empty name stops the scan
+        {"<HEADER><x>v</x></HEADER>", "->x", "->x"},
+        {"<HEADER><x>v</HEADER>", "a->x<-b", "ab"}, // unclosed value
+    };
+    for (const auto& c : cases) {
+        TLocation l;
+        l.TextParameters = QString::fromLatin1(c.parameters);
+        l.SetHeaderTrailerParameters(QString::fromLatin1(c.text), QString(), QString());
+        EXPECT_EQ(l.HeaderText, QString::fromLatin1(c.result)) << c.parameters << " " << c.text;
+    }
+}
+
+TEST(LocationText, ModesColumnNameAndNumbers) {
+    TLocation l;
+    l.Description = QStringLiteral("#");
+    EXPECT_EQ(l.LocationColumnName(), QStringLiteral("Location_"));
+    l.Description = QStringLiteral("Bar 2 [east]!");
+    EXPECT_EQ(l.LocationColumnName(), QStringLiteral("Location_Bar_2_[east]"));
+    l.SetClerkModeAsString(QStringLiteral("Q"));
+    EXPECT_EQ(l.GetClerkModeAsString(), QStringLiteral("N"));
+    l.SetIdleModeAsString(QStringLiteral("Q"));
+    EXPECT_EQ(l.IdleMode, imtAuto);
+    l.SetDataInputModeAsString(QStringLiteral("Q"));
+    EXPECT_EQ(l.DataInputMode, diNone);
+    EXPECT_EQ(l.GetMemberLookupModeAsInteger(), 1);
+    l.SetMemberLookupModeAsInteger(0);
+    EXPECT_EQ(l.MemberLookupMode, mluExists);
+    l.SetMemberLookupModeAsInteger(4);
+    EXPECT_EQ(l.MemberLookupMode, mluSecurity);
+    EXPECT_THROW(l.LoadFromTill(nullptr), framework::Exception);
+}
+
+// A link kind as the link units register theirs: keypad IDs in
+// tblLocationKeypad.
+class KeypadLinks : public TLocationLinkList {
+public:
+    struct Link {
+        qint32 id = 0, keypad = 0;
+        bool removed = false, isNew = true;
+    };
+    std::vector<Link> rows;
+    void Load(TLocation& owner) override {
+        rows.clear();
+        auto q = framework::db::ApplicationDatasource()->Global()->Run(
+            QStringLiteral("select ID, KeypadID from tblLocationKeypad where LocationID = ? order by ID"),
+            {framework::db::SqlInt(owner.ID)});
+        for (; q && !q->GetEOF(); q->Next())
+            rows.push_back({q->Field(0).AsInteger(), q->Field(1).AsInteger(), false, false});
+    }
+    bool Save(TLocation& owner) override {
+        auto* ds = framework::db::ApplicationDatasource();
+        for (auto& r : rows) {
+            if (r.removed && r.id)
+                ds->ExecuteQuery(QStringLiteral("delete from tblLocationKeypad where ID = ?"), {framework::db::SqlInt(r.id)});
+            else if (!r.removed && r.isNew)
+                ds->ExecuteQuery(QStringLiteral("insert into tblLocationKeypad (LocationID, KeypadID) values (?, ?)"),
+                                 {framework::db::SqlInt(owner.ID), framework::db::SqlInt(r.keypad)});
+        }
+        Load(owner);
+        return true;
+    }
+    void Assign(const TLocationLinkList& s) override { rows = static_cast<const KeypadLinks&>(s).rows; }
+    void SetAllNew() override {
+        for (auto& r : rows)
+            r.isNew = true;
+    }
+    void SetAllRemoved() override {
+        for (auto& r : rows)
+            r.removed = true;
+    }
+    void CopyFrom(const TLocationLinkList& m) override {
+        SetAllRemoved();
+        for (const auto& r : static_cast<const KeypadLinks&>(m).rows)
+            if (!r.removed)
+                rows.push_back({0, r.keypad, false, true});
+    }
+    void Clear() override { rows.clear(); }
+};
+
+class LocationTest : public VenueTest {
+protected:
+    void SetUp() override {
+        framework::db::DeclareTable({QStringLiteral("tblLocationKeypad"),
+                                     {{QStringLiteral("LocationID"), framework::db::TColumnKind::Integer},
+                                      {QStringLiteral("KeypadID"), framework::db::TColumnKind::Integer}},
+                                     {}});
+        VenueTest::SetUp();
+        RegisterLocationLinkKind({QStringLiteral("Keypads"), [] { return std::make_unique<KeypadLinks>(); }, true});
+    }
+    void TearDown() override {
+        ClearLocationLinkKinds();
+        VenueTest::TearDown();
+    }
+    std::unique_ptr<TLocation> store(int logicalID, const QString& description,
+                                     const std::function<void(TLocation&)>& set = {}) {
+        auto l = std::make_unique<TLocation>();
+        l->LogicalID = logicalID;
+        l->Description = description;
+        if (set)
+            set(*l);
+        l->Save();
+        EXPECT_TRUE(l->DB->IsLoaded()) << description.toStdString();
+        return l;
+    }
+    void option(int id, qint64 value) {
+        Exec(QStringLiteral("insert into tblSystemOption (ID, Value, Description) values (%1, '%2', 'x')").arg(id).arg(value));
+        objects::SystemOptionRef->MarkForReload();
+    }
+    std::vector<std::pair<qint32, qint32>> queued() {
+        std::vector<std::pair<qint32, qint32>> out;
+        auto q = framework::db::ApplicationDatasource()->Global()->Run(
+            QStringLiteral("select TillID, UpdateTypeID from tblTillUpdate order by ID"));
+        for (; q && !q->GetEOF(); q->Next())
+            out.emplace_back(q->Field(0).AsInteger(), q->Field(1).AsInteger());
+        return out;
+    }
+};
+
+TEST_P(LocationTest, RowReadsBackWithItsDefaultsAndAMissingTransferLocationIsWrittenZero) {
+    auto l = store(3, QStringLiteral("Kiosk 'north'"), [](TLocation& l) {
+        l.TransferFromLocation.ID = 999;
+        l.SetClerkModeAsString(QStringLiteral("M"));
+        l.LastSaleDate = 46000.5;
+    });
+    EXPECT_EQ(Number(QStringLiteral("select TransferFromLocationID from tblLocation where LogicalID = 3")), 0);
+    EXPECT_EQ(Text(QStringLiteral("select ClerkMode from tblLocation where LogicalID = 3")), QStringLiteral("M"));
+    TLocation back;
+    back.LoadFromReferenceFlag = false;
+    back.LogicalID = 3;
+    back.MatchByKey = true;
+    back.Load();
+    EXPECT_EQ(back.ID, l->ID);
+    EXPECT_EQ(back.Description, QStringLiteral("Kiosk 'north'"));
+    EXPECT_EQ(back.DataInputMask, kDefaultDataInputMask);
+    EXPECT_EQ(back.HeaderText, kDefaultHeaderText);
+    EXPECT_EQ(back.CashHigh, 2000000001);
+    EXPECT_TRUE(back.DataAccount && back.HasWorksheet && back.PrintStandsheet);
+    EXPECT_EQ(back.ClerkMode, cmMulti);
+    EXPECT_DOUBLE_EQ(back.LastSaleDate, 46000.5);
+    EXPECT_TRUE(LocationNameExists(0, QStringLiteral("Kiosk 'north'")));
+    EXPECT_FALSE(LocationNameExists(l->ID, QStringLiteral("Kiosk 'north'")));
+}
+
+TEST_P(LocationTest, UpdateFlagsQueueForTheLocationsOwnTillsOnly) {
+    TLocation fresh;
+    fresh.SendResetPLUsUpdate = fresh.SendMemberUpdate = fresh.SendLocationUpdate = true;
+    fresh.Save_TillUpdate();
+    EXPECT_TRUE(queued().empty());
+    EXPECT_FALSE(fresh.SendResetPLUsUpdate || fresh.SendMemberUpdate || fresh.SendLocationUpdate);
+
+    auto a = store(1, QStringLiteral("A"));
+    auto b = store(2, QStringLiteral("B"));
+    Exec(QStringLiteral("insert into tblTill (ID, LogicalID, LocationID) values (11, 11, %1)").arg(a->ID));
+    Exec(QStringLiteral("insert into tblTill (ID, LogicalID, LocationID) values (12, 12, %1)").arg(b->ID));
+    a->SendResetPLUsUpdate = a->SendLocationUpdate = true;
+    a->SetChanged();
+    a->Save();
+    EXPECT_EQ(queued(), (std::vector<std::pair<qint32, qint32>>{{11, tuResetPLUs}}));
+    Exec(QStringLiteral("delete from tblTillUpdate"));
+    a->SendMemberUpdate = a->SendLocationUpdate = true;
+    a->SetChanged();
+    a->Save();
+    EXPECT_EQ(queued(), (std::vector<std::pair<qint32, qint32>>{{11, tuMembers}, {11, tuLocation}}));
+}
+
+TEST_P(LocationTest, ChangedMasterCarriesItsBodyAndLinksIntoEveryCopy) {
+    auto master = store(1, QStringLiteral("Master"));
+    auto c1 = store(2, QStringLiteral("Copy one"), [](TLocation& l) {
+        l.CopiedLogicalID = 1;
+        l.TextParameters = QStringLiteral("<HEADER><n>One</n></HEADER>");
+    });
+    auto c2 = store(3, QStringLiteral("Copy two"), [](TLocation& l) {
+        l.CopiedLogicalID = 1;
+        l.TextParameters = QStringLiteral("<HEADER><n>Two</n></HEADER>");
+    });
+    master->ActivateSubjects(true, false);
+    auto* links = static_cast<KeypadLinks*>(master->LinkList(QStringLiteral("Keypads")));
+    ASSERT_NE(links, nullptr);
+    links->rows.push_back({0, 40});
+    links->rows.push_back({0, 41});
+    master->HeaderText = QStringLiteral("Welcome to ->n<-");
+    master->IdleDelay = 33;
+    master->SetChanged();
+    {
+        ScopedApplicationType corporate(framework::atOrvaneCorporate);
+        master->Save();
+    }
+    for (auto* copy : {c1.get(), c2.get()}) {
+        TLocation back;
+        back.LoadFromReferenceFlag = false;
+        back.ID = copy->ID;
+        back.Load();
+        EXPECT_EQ(back.LogicalID, copy->LogicalID);
+        EXPECT_EQ(back.Description, copy->Description);
+        EXPECT_EQ(back.TextParameters, copy->TextParameters);
+        EXPECT_EQ(back.IdleDelay, 33);
+        EXPECT_EQ(back.HeaderText, copy == c1.get() ? QStringLiteral("Welcome to One") : QStringLiteral("Welcome to Two"));
+        EXPECT_EQ(Number(QStringLiteral("select count(*) from tblLocationKeypad where LocationID = %1").arg(copy->ID)), 2);
+    }
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblLocationKeypad where LocationID = %1").arg(master->ID)), 2);
+
+    // A new master touches no copy.
+    auto other = store(4, QStringLiteral("New master"), [](TLocation& l) { l.IdleDelay = 77; });
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblLocation where IdleDelay = 77")), 1);
+}
+
+TEST_P(LocationTest, DeleteMarksTheRowAndDropsItsLinksInOneTransaction) {
+    auto l = store(5, QStringLiteral("Gone"));
+    Exec(QStringLiteral("insert into tblEvent (ID, ProgressStateID) values (1, 0)"));
+    Exec(QStringLiteral("insert into tblEvent (ID, ProgressStateID) values (2, 1)"));
+    for (int e : {1, 2})
+        Exec(QStringLiteral("insert into tblEventLocation (EventID, LocationID) values (%1, %2)").arg(e).arg(l->ID));
+    Exec(QStringLiteral("insert into tblLocationLocationType (LocationID, LocationTypeID) values (%1, 3)").arg(l->ID));
+    Exec(QStringLiteral("insert into tblEventTypeLocation (EventTypeID, LocationID) values (4, %1)").arg(l->ID));
+
+    // A statement that fails leaves everything as it was.
+    Exec(QStringLiteral("alter table tblEventTypeLocation rename to tblEventTypeLocationAside"));
+    l->SetRemoved();
+    l->Save();
+    EXPECT_TRUE(l->DB->IsSaveErr());
+    EXPECT_EQ(Text(QStringLiteral("select COALESCE(IsDeleted, 'N') from tblLocation where ID = %1").arg(l->ID)), QStringLiteral("N"));
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblLocationLocationType")), 1);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblEventLocation")), 2);
+    Exec(QStringLiteral("alter table tblEventTypeLocationAside rename to tblEventTypeLocation"));
+
+    TLocation again;
+    again.LoadFromReferenceFlag = false;
+    again.ID = l->ID;
+    again.Load();
+    again.SetRemoved();
+    again.Save();
+    EXPECT_EQ(Text(QStringLiteral("select IsDeleted from tblLocation where ID = %1").arg(l->ID)), QStringLiteral("Y"));
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblLocationLocationType")), 0);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblEventTypeLocation")), 0);
+    EXPECT_EQ(Number(QStringLiteral("select EventID from tblEventLocation")), 2);
+}
+
+TEST_P(LocationTest, GeneratedNumberIsFreeOrTheSaveKeepsItsOwn) {
+    auto l = store(1, QStringLiteral("One"));
+    TLocation n;
+    EXPECT_TRUE(n.GenerateLogicalID());
+    EXPECT_EQ(n.LogicalID, 2);
+    Exec(QStringLiteral("insert into tblLocation (ID, LogicalID) with recursive n(i) as (select 2 union all select i + 1 "
+                        "from n where i < 255) select i + 5000, i from n"));
+    n.LogicalID = 9999;
+    EXPECT_FALSE(n.GenerateLogicalID());
+    EXPECT_EQ(n.LogicalID, 9999);
+    EXPECT_TRUE(n.GenerateLogicalIDAbove1000());
+    EXPECT_EQ(n.LogicalID, 1001);
+}
+
+// Both forms of the filter on one seeded back office.
+TEST_P(LocationTest, FilterFormsAgreeButForTheirThreeNamedDifferences) {
+    Exec(QStringLiteral("insert into tblStockFamily (ID, Description, DepartmentID) values (1, 'F1', 10)"));
+    Exec(QStringLiteral("insert into tblStockFamily (ID, Description, DepartmentID) values (2, 'F2', 20)"));
+    Exec(QStringLiteral("insert into tblStockFamily (ID, Description, DepartmentID) values (3, 'F3', 0)"));
+    auto l1 = store(1, QStringLiteral("Main Bar"), [](TLocation& l) { l.StockFamily.ID = 1; });
+    auto l2 = store(2, QStringLiteral("Transit"));
+    auto l3 = store(3, QStringLiteral("External"));
+    auto l4 = store(4, QStringLiteral("Old bar"), [](TLocation& l) { l.IsDeleted = true; });
+    auto l5 = store(5, QStringLiteral("Store"), [](TLocation& l) {
+        l.Warehouse = l.IsVending = true;
+        l.StockFamily.ID = 2;
+    });
+    auto l6 = store(6, QStringLiteral("Suite copy"), [](TLocation& l) {
+        l.CopiedLogicalID = 1;
+        l.IsSuiteCatering = true;
+        l.MasterTill.ID = 77;
+    });
+    auto l7 = store(7, QStringLiteral("Lost family"), [](TLocation& l) { l.StockFamily.ID = 99; });
+    auto l8 = store(8, QStringLiteral("No department"), [](TLocation& l) { l.StockFamily.ID = 3; });
+    option(kTransitLocationOption, l2->ID);
+    option(kExternalLocationOption, l3->ID);
+    Exec(QStringLiteral("insert into tblEvent (ID, ProgressStateID) values (1, 1)"));
+    Exec(QStringLiteral("insert into tblEventLocation (EventID, LocationID) values (1, %1)").arg(l5->ID));
+    Exec(QStringLiteral("insert into tblStockTake (LocationID, StockTakeState) values (%1, 'O')").arg(l7->ID));
+    // A row another program wrote with NULL flags.
+    Exec(QStringLiteral("insert into tblLocation (ID, LogicalID, Description) values (900, 9, 'Null flags')"));
+    LocationRef->MarkForReload();
+
+    using Set = std::set<qint32>;
+    const struct {
+        const char* name;
+        std::function<void(TfltLocation&)> set;
+        Set sql;
+        Set memory; // the same as sql unless it is one of the differences
+    } cases[] = {
+        {"default", [](TfltLocation&) {}, {1, 2, 5, 6, 7, 8, 9}, {}},
+        {"IDList", [&](TfltLocation& f) { f.IDList = QStringLiteral("%1,x,-3").arg(l5->ID); }, {5}, {}},
+        {"IDList of no number", [](TfltLocation& f) { f.IDList = QStringLiteral("x,-3"); }, {}, {}},
+        {"LogicalIDList", [](TfltLocation& f) { f.LogicalIDList = QStringLiteral("1, 7 ,99"); }, {1, 7}, {}},
+        {"Description", [](TfltLocation& f) { f.Description = QStringLiteral("BAR"); }, {1}, {}},
+        {"CopiesOf", [&](TfltLocation& f) { f.CopiesOf = l1.get(); }, {6}, {}},
+        {"Transit yes", [](TfltLocation& f) { f.Transit = bfFilterYes; }, {2}, {}},
+        {"Transit no", [](TfltLocation& f) { f.Transit = bfFilterNo; }, {1, 5, 6, 7, 8, 9}, {}},
+        {"External yes", [](TfltLocation& f) { f.External = bfFilterYes; }, {3}, {}},
+        {"External any", [](TfltLocation& f) { f.External = bfUnfiltered; }, {1, 2, 3, 5, 6, 7, 8, 9}, {}},
+        {"StockFamily", [](TfltLocation& f) { f.StockFamilyID = 2; }, {5}, {}},
+        {"Department", [](TfltLocation& f) { f.DepartmentID = 10; }, {1}, {}},
+        {"Warehouse yes", [](TfltLocation& f) { f.Warehouse = bfFilterYes; }, {5}, {}},
+        {"Vending yes", [](TfltLocation& f) { f.Vending = bfFilterYes; }, {5}, {}},
+        {"Deleted yes", [](TfltLocation& f) { f.Deleted = bfFilterYes; }, {4}, {}},
+        {"Deleted any", [](TfltLocation& f) { f.Deleted = bfUnfiltered; }, {1, 2, 4, 5, 6, 7, 8, 9}, {}},
+        {"MasterTill", [](TfltLocation& f) { f.MasterTillID = 77; }, {6}, {}},
+        {"LogicalIDNotInList", [](TfltLocation& f) { f.LogicalIDNotInList = QStringLiteral("1,2,x,9"); }, {5, 6, 7, 8}, {}},
+        {"SuiteCatering no", [](TfltLocation& f) { f.SuiteCatering = bfFilterNo; }, {1, 2, 5, 7, 8}, {1, 2, 5, 7, 8, 9}},
+        // The three differences.
+        {"CopyCandidatesFor", [&](TfltLocation& f) { f.CopyCandidatesFor = l5.get(); }, {1, 2, 7, 8}, {1, 2, 5, 6, 7, 8, 9}},
+        {"InOpenEvent yes", [](TfltLocation& f) { f.InOpenEvent = bfFilterYes; }, {5}, {1, 2, 5, 6, 7, 8, 9}},
+        {"OpenStockTake yes", [](TfltLocation& f) { f.OpenStockTake = bfFilterYes; }, {7}, {1, 2, 5, 6, 7, 8, 9}},
+        {"Warehouse no (NULL)", [](TfltLocation& f) { f.Warehouse = bfFilterNo; }, {1, 2, 6, 7, 8}, {1, 2, 6, 7, 8, 9}},
+        {"Department with unassigned",
+         [](TfltLocation& f) {
+             f.DepartmentID = 10;
+             f.IncludeUnassignedStockFamily = true;
+         },
+         {1, 2, 6, 7, 9}, {1, 2, 6, 7, 8, 9}},
+    };
+    for (const auto& c : cases) {
+        for (bool fromReference : {false, true}) {
+            TmgrLocation m;
+            m.LoadFromReferenceFlag = fromReference;
+            c.set(m.Filter);
+            m.Load();
+            Set got;
+            auto g = m.LockList();
+            for (const auto& o : m.GetList())
+                got.insert(static_cast<TLocation*>(o.get())->LogicalID);
+            const Set& want = fromReference && !c.memory.empty() ? c.memory : c.sql;
+            EXPECT_EQ(got, want) << c.name << (fromReference ? " in memory" : " from the database");
+        }
+    }
+}
+
+class SteppedClock : public platform::Clock {
+public:
+    QDateTime at = QDateTime(QDate(2026, 3, 1), QTime(10, 0));
+    QDateTime now() const override { return at; }
+    uint32_t ticks() const override { return uint32_t(at.toMSecsSinceEpoch()); }
+};
+
+TEST_P(LocationTest, StockQuestionsReadTheRowsAtMostEveryTenSeconds) {
+    SteppedClock clock;
+    platform::ScopedClock scoped(&clock);
+    auto l = store(1, QStringLiteral("Bar"));
+    Exec(QStringLiteral("insert into tblLocationStock (LocationID, StockID, Quantity, QuantityOnOrder) values (%1, 5, 12.5, 3)")
+             .arg(l->ID));
+    EXPECT_DOUBLE_EQ(l->CalculatedStockQuantityOnHand(5), 12.5);
+    Exec(QStringLiteral("update tblLocationStock set Quantity = 20"));
+    clock.at = clock.at.addMSecs(9000);
+    EXPECT_DOUBLE_EQ(l->CalculatedStockQuantityOnOrder(5), 3);
+    EXPECT_DOUBLE_EQ(l->CalculatedStockQuantityOnHand(5), 12.5);
+    EXPECT_EQ(l->StocksCalc->Loads, 1);
+    clock.at = clock.at.addMSecs(1500);
+    EXPECT_DOUBLE_EQ(l->CalculatedStockQuantityOnHand(5), 20);
+    EXPECT_EQ(l->StocksCalc->Loads, 2);
+    EXPECT_DOUBLE_EQ(l->CalculatedStockQuantityOnHand(6), 0);
+
+    TmgrLocationStock rows;
+    EXPECT_DOUBLE_EQ(rows.CalculatedQuantityOnHand(), 0);
+    rows.Filter.LocationID = l->ID;
+    rows.Filter.Warehouse = bfFilterNo;
+    rows.Load();
+    EXPECT_DOUBLE_EQ(rows.CalculatedQuantityOnHand(), 20);
+    rows.Filter.Warehouse = bfFilterYes;
+    rows.Reload();
+    EXPECT_EQ(rows.GetCount(), 0);
+}
+
+TEST_P(LocationTest, SalesInEventAskedOnlyOfALocationAsLoaded) {
+    auto l = store(1, QStringLiteral("Bar"));
+    Exec(QStringLiteral("insert into tblSale (TillID, LocationID, EventID) values (1, %1, 8)").arg(l->ID));
+    TLocation loaded;
+    loaded.LoadFromReferenceFlag = false;
+    loaded.ID = l->ID;
+    loaded.Load();
+    EXPECT_TRUE(loaded.HasSalesInEvent(8));
+    EXPECT_FALSE(loaded.HasSalesInEvent(9));
+    loaded.Description = QStringLiteral("Changed");
+    loaded.SetChanged();
+    EXPECT_FALSE(loaded.HasSalesInEvent(8));
+    EXPECT_TRUE(loaded.CalculatedAvailableDuringPeriod(1, 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, LocationTest, DB_ENGINES);
+
+} // namespace
+} // namespace venuetest
