@@ -399,18 +399,12 @@ FileModeSaleStore::~FileModeSaleStore() {
 }
 
 void FileModeSaleStore::HandDoneAppends(platform::LocalDatabase& db) {
-    if (doneAppends_.size() < DoneAppendBatch) return;
+    if (doneAppends_.empty()) return;
     std::lock_guard lock(syncMutex_);
-    if (syncBusy_ || syncStop_) return;
-    if (!unsynced_.empty()) {
-        journal(QStringLiteral("FW_Sale, sale files not synced, tried again"));
-        doneAppends_.insert(doneAppends_.end(), unsynced_.begin(), unsynced_.end());
-        unsynced_.clear();
-    }
-    toSync_ = std::move(doneAppends_);
+    if (syncStop_) return;
+    toSync_.insert(toSync_.end(), doneAppends_.begin(), doneAppends_.end());
     doneAppends_.clear();
     syncDb_ = &db;
-    syncBusy_ = true;
     if (!syncThread_.joinable()) {
         syncThread_ = std::thread([this] { SyncWorker(); });
         services::WorkerEntry entry;
@@ -430,7 +424,7 @@ void FileModeSaleStore::HandDoneAppends(platform::LocalDatabase& db) {
         };
         syncWorkerId_ = services::RegisterWorker(std::move(entry));
     }
-    syncWake_.notify_all();
+    if (toSync_.size() >= DoneAppendBatch) syncWake_.notify_all();
 }
 
 std::vector<qint64> FileModeSaleStore::TakeSyncedAppends() {
@@ -440,13 +434,19 @@ std::vector<qint64> FileModeSaleStore::TakeSyncedAppends() {
     return out;
 }
 
-// The worker's loop: sync every file of the batch, then let the local
-// database's log be checkpointed on the worker's own connection.
+// The worker's loop: a batch is taken when it is full or has waited its
+// linger time; every file of it is synced, then its work rows are deleted
+// and the local database's log checkpointed on the worker's own connection.
+// A failed sync keeps the batch for the next round (with a line); rows it
+// cannot delete are left to the next commit on the sales side.
 void FileModeSaleStore::SyncWorker() {
     platform::LocalDatabase* db = nullptr;
     std::unique_lock lock(syncMutex_);
     for (;;) {
         syncWake_.wait(lock, [this] { return syncStop_ || !toSync_.empty(); });
+        if (syncStop_) break;
+        syncWake_.wait_for(lock, std::chrono::milliseconds(DoneAppendLingerMs),
+                           [this] { return syncStop_ || toSync_.size() >= DoneAppendBatch; });
         if (syncStop_) break;
         std::vector<std::pair<qint64, QString>> batch = std::move(toSync_);
         toSync_.clear();
@@ -459,7 +459,16 @@ void FileModeSaleStore::SyncWorker() {
             platform::FileHandle h(platform::files().open(f, O_RDONLY, platform::ShareMode::DenyNone));
             if (h.get() < 0 || !platform::files().sync(h.get())) synced = false;
         }
+        bool deleted = false;
         if (synced && db) {
+            try {
+                QStringList ids;
+                for (const auto& d : batch) ids << QString::number(d.first);
+                db->exec(QStringLiteral("delete from tblSalePostingWork where ID in (%1)").arg(ids.join(QLatin1Char(','))));
+                deleted = true;
+            } catch (const std::exception&) {
+                // Left to the next commit on the sales side.
+            }
             try {
                 db->exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
             } catch (const std::exception&) {
@@ -467,14 +476,18 @@ void FileModeSaleStore::SyncWorker() {
                 // or by the next commit on the main thread; nothing is lost.
             }
         }
+        if (!synced) journal(QStringLiteral("FW_Sale, sale files not synced, tried again"));
         lock.lock();
         for (const auto& d : batch) {
-            if (synced)
+            if (!synced)
+                toSync_.push_back(d);
+            else if (!deleted)
                 synced_.push_back(d.first);
-            else
-                unsynced_.push_back(d);
         }
-        syncBusy_ = false;
+        if (!synced && !syncStop_) {
+            // A disk that refuses a sync now is tried again after a pause.
+            syncWake_.wait_for(lock, std::chrono::milliseconds(DoneAppendLingerMs), [this] { return syncStop_; });
+        }
     }
     lock.unlock();
     if (db) db->closeThreadConnection();

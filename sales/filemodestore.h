@@ -58,6 +58,10 @@ namespace sales {
 constexpr double DiskBytesPerBlock = 1275.0;
 // Done appends synced and forgotten together.
 constexpr size_t DoneAppendBatch = 32;
+// How long a smaller batch waits for more before it is synced and forgotten
+// anyway: a posting's bytes (card numbers among them) never outlive their
+// sale in the local database for long when no further sale comes.
+constexpr int DoneAppendLingerMs = 2000;
 
 // The daily-file records of one walked sale: the header, the time stamp,
 // the account, member and price-level records, the sale's records with the
@@ -110,9 +114,11 @@ public:
 private:
     bool CompletePendingWork(platform::LocalDatabase& db);
     bool DoWork(platform::LocalDatabase& db, Work& w);
-    // Main thread: hands a full batch of done appends to the sync worker
-    // (started on first use and registered with the program's workers) when
-    // it is idle; answers the work rows whose files it has synced since.
+    // Main thread: hands the done appends to the sync worker (started on
+    // first use and registered with the program's workers), which syncs them
+    // in batches and then deletes their work rows on its own connection;
+    // answers the rows it synced but could not delete, forgotten by the next
+    // commit.
     void HandDoneAppends(platform::LocalDatabase& db);
     std::vector<qint64> TakeSyncedAppends();
     void SyncWorker();
@@ -139,11 +145,9 @@ private:
     // The sync worker's hand-over, under syncMutex_.
     std::mutex syncMutex_;
     std::condition_variable syncWake_;
-    std::vector<std::pair<qint64, QString>> toSync_;  // the batch it works on
-    std::vector<qint64> synced_;                       // its rows, synced
-    std::vector<std::pair<qint64, QString>> unsynced_; // a batch whose sync failed
+    std::vector<std::pair<qint64, QString>> toSync_;  // handed, not yet synced
+    std::vector<qint64> synced_;                       // synced rows it could not delete
     platform::LocalDatabase* syncDb_ = nullptr;
-    bool syncBusy_ = false;
     bool syncStop_ = false;
     bool syncEnded_ = false;
     std::thread syncThread_;

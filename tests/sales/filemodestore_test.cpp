@@ -149,6 +149,20 @@ TEST(FileModeStore, DoneAppendsAreForgottenInBatches) {
     EXPECT_EQ(s.count("tblSalePostings"), n - 2);
 }
 
+// A posting's work rows hold the appended bytes (card numbers among them):
+// with no further sale they still go once the files are synced, within the
+// batch's linger time.
+TEST(FileModeStore, ALastSalesWorkIsForgottenWithoutAnotherSale) {
+    Store s;
+    ASSERT_TRUE(s.in->send(7, block(40, 0, {rec(1, 1, 1)})));
+    ASSERT_TRUE(s.in->send(7, block(41, 0, {rec(1, 1, 1)})));
+    EXPECT_GT(s.count("tblSalePostingWork"), 0);
+    EXPECT_TRUE(testsupport::waitFor([&] { return s.count("tblSalePostingWork") == 0; },
+                                     3 * sales::DoneAppendLingerMs + 2000))
+        << s.count("tblSalePostingWork") << " rows of work left";
+    EXPECT_EQ(s.count("tblSalePostings"), 1);
+}
+
 TEST(FileModeStore, TheJournalGetsTheSaleLineByLine) {
     Store s;
     ASSERT_TRUE(s.in->send(7, block(60, 0, {stampRecord(14, 5, 9, 1, 3, 2024), rec(12, 20150, 200),
