@@ -71,7 +71,7 @@ void TLocationStockDB::SetObjectStrings(TSQLStrings& lines) {
     lines.AddValue(SqlInt(r->Stock.ID));
     for (double v : {r->Quantity, r->QuantityOnOrder, r->ReorderQuantity, r->ReorderLevel, r->MinimumLevel,
                      r->MaximumLevel})
-        lines.AddValue(SqlFloat2(v));
+        lines.AddValue(SqlAmount(v));
     lines.AddValue(SqlBool(r->ReorderLevelActive));
 }
 

@@ -1,6 +1,7 @@
 #include "objects/venue/media.h"
 
 #include "objects/venue/venuekind.h"
+#include "objects/venue/venuequery.h"
 #include "objects/venue/venuetables.h"
 
 using namespace framework::db;
@@ -281,9 +282,9 @@ void TCashMediaDB::SetObjectStrings(TSQLStrings& lines) {
     lines.AddValue(SqlInt(m->LogicalID));
     lines.AddValue(SqlText(m->Description));
     lines.AddValue(SqlBool(m->Denomination));
-    lines.AddValue(SqlFloat2(m->DenominationAmount));
+    lines.AddValue(SqlAmount(m->DenominationAmount));
     lines.AddValue(SqlBool(m->Rolled));
-    lines.AddValue(SqlFloat2(m->InRollQuantity));
+    lines.AddValue(SqlAmount(m->InRollQuantity));
     lines.AddValue(SqlInt(m->Media.ID));
     lines.AddValue(SqlBool(m->Bankable));
     lines.AddValue(SqlInt(m->Ordering));

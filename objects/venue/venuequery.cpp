@@ -1,5 +1,7 @@
 #include "objects/venue/venuequery.h"
 
+#include <cmath>
+
 #include "framework/bo/boservices.h"
 #include "framework/db/director.h"
 #include "framework/db/procedures.h"
@@ -9,6 +11,8 @@ using namespace framework::db;
 namespace objects::venue {
 
 TQtDatabaseDirector* QtDirectorOf(TBASEObjectDB& db) { return dynamic_cast<TQtDatabaseDirector*>(db.DatabaseDirector()); }
+
+TSqlValue SqlAmount(double v) { return SqlFloat2(std::round(v * 100.0) / 100.0); }
 
 QVariant QueryScalar(TBASEObjectDB& db, const QString& sql, const TSqlValues& values) {
     TQtDatabaseDirector* d = QtDirectorOf(db);

@@ -21,6 +21,10 @@ using namespace framework::bo;
 
 framework::db::TQtDatabaseDirector* QtDirectorOf(TBASEObjectDB& db);
 
+// An amount or quantity as it is stored: two decimals, half away from zero
+// (the bound two-place value carries the unrounded double).
+framework::db::TSqlValue SqlAmount(double v);
+
 // The first column of the first row; an invalid value when there is none
 // or the statement failed.
 QVariant QueryScalar(TBASEObjectDB& db, const QString& sql, const framework::db::TSqlValues& values = {});
