@@ -197,7 +197,9 @@ struct GridCell {
 
 struct GridRow {
     uint32_t Key = 0;
-    // One cell per column of the grid, made with the row.
+    // One cell per column of the grid; empty until the grid first needs a
+    // cell of the row, and a cell is read from the record when first needed
+    // (TOvcCustomTable1::Cell).
     std::vector<GridCell> Cells;
     uint8_t* Item = nullptr;
     bool Changed = false;

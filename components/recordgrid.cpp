@@ -326,7 +326,8 @@ void TOvcCustomTable1::DefineColumns() {
     auto filler = std::make_unique<TGridData>();
     filler->Type = wpNone;
     ColumnList.push_back(std::move(filler));
-    for (GridRow* r : AllRowList) r->Cells.resize(ColumnList.size());
+    for (GridRow* r : AllRowList)
+        if (!r->Cells.empty()) r->Cells.resize(ColumnList.size());
 }
 
 int TOvcCustomTable1::AddCellComponent(const QString& heading, MyCell_Type type, uint32_t offset, int width,
@@ -360,8 +361,9 @@ int TOvcCustomTable1::AddCellComponent(const QString& heading, MyCell_Type type,
     col->MinValue = minValue;
     col->MaxValue = maxValue;
     ColumnList.push_back(std::move(col));
-    // Rows made before this column get its cell.
-    for (GridRow* r : AllRowList) r->Cells.resize(ColumnList.size());
+    // Rows read before this column get its cell, read when first needed.
+    for (GridRow* r : AllRowList)
+        if (!r->Cells.empty()) r->Cells.resize(ColumnList.size());
     return int(ColumnList.size()) - 1;
 }
 
@@ -527,6 +529,7 @@ void TOvcCustomTable1::filterChanged() {
 bool TOvcCustomTable1::eventFilter(QObject* o, QEvent* e) {
     if (closing_) return false;
     if (o == view_->viewport() && dragRows(static_cast<QMouseEvent*>(e), e->type())) return true;
+    if (o == view_->viewport() && dropOnRow(static_cast<QMouseEvent*>(e), e->type())) return true;
     if (e->type() == QEvent::FocusOut) {
         for (QWidget* c : filterControls_)
             if (c == o) SaveFilterElementData(c);
@@ -600,16 +603,40 @@ void TOvcCustomTable1::readRowCell(GridRow& row, int c, bool create) {
     ReadCell(col, row.Cells[size_t(c)], field, create);
 }
 
-void TOvcCustomTable1::createRowCells(GridRow& row) {
-    for (size_t c = 0; c < ColumnList.size(); ++c) readRowCell(row, int(c), true);
+bool TOvcCustomTable1::listedColumn(const TGridData& col) {
+    return (IsListCombo(col.Type) || col.Type == wpStringCombobox) && bool(col.OnUpdateCombo);
+}
+
+void TOvcCustomTable1::readFirstTime(GridRow& row, int c, GridCell& into, bool listReady) {
+    TGridData& col = *ColumnList[size_t(c)];
+    // A row read late is read as at load: against the column's whole list
+    // (a list built for the row being edited would pick the wrong default).
+    if (listedColumn(col) && !listReady && col.Loading < 2) {
+        col.Loading = 1;
+        RebuildComboList(col, row, 1);
+    }
+    ReadCell(col, into, fieldAddress(col, row), true);
+}
+
+GridCell& TOvcCustomTable1::cellOf(GridRow& row, int c, bool listReady) {
+    if (row.Cells.size() < ColumnList.size()) row.Cells.resize(ColumnList.size());
+    GridCell& cell = row.Cells[size_t(c)];
+    const MyCell_Type t = ColumnList[size_t(c)]->Type;
+    if (!cell.present && t != wpLockedCol && t != wpNone) readFirstTime(row, c, cell, listReady);
+    return cell;
+}
+
+const GridCell& TOvcCustomTable1::Cell(GridRow& row, int column) {
+    return cellOf(row, column);
 }
 
 int TOvcCustomTable1::AddTList(uint32_t key, void* item) {
+    // The row's cells are read from its record when they are first needed
+    // (painted, edited, sorted on, filtered or committed), so a grid of
+    // twenty thousand rows reads only the rows it shows.
     auto* row = new GridRow;
     row->Key = key;
     row->Item = static_cast<uint8_t*>(item);
-    row->Cells.resize(ColumnList.size());
-    createRowCells(*row);
     AllRowList.push_back(row);
     RowList.push_back(row);
     return int(RowList.size()) - 1;
@@ -648,6 +675,8 @@ void TOvcCustomTable1::RefreshCell(uint32_t row, uint32_t column) {
     if (auto* gv = static_cast<GridView*>(view_); gv->openEditor()) gv->openEditor()->update();
     GridRow& r = *RowList[row];
     TGridData& col = *ColumnList[column];
+    // A cell not read yet is read from its record when it is needed.
+    if (r.Cells.size() <= column || !r.Cells[column].present) return;
     if (col.Type == wpLockedCol || col.Type == wpNone) {
         r.Cells[column] = GridCell();
         return;
@@ -716,6 +745,7 @@ bool TOvcCustomTable1::FlagActiveUpdate(int value, bool force) {
 void TOvcCustomTable1::InternalCommit() {
     for (GridRow* r : RowList) {
         if (!r->Changed) continue;
+        for (size_t c = 0; c < ColumnList.size(); ++c) cellOf(*r, int(c));
         for (size_t c = 0; c < ColumnList.size(); ++c) {
             const TGridData& col = *ColumnList[c];
             if (col.OnSaveString) {
@@ -974,11 +1004,14 @@ const GridCell* TOvcCustomTable1::CellData(int row, int col, bool forEdit) {
     GridRow& r = *RowList[size_t(row - 1)];
     if (r.Key == 0) return nullptr;
     TGridData& c = *ColumnList[size_t(col)];
-    GridCell& cell = r.Cells[size_t(col)];
-    if ((IsListCombo(c.Type) || c.Type == wpStringCombobox) && c.OnUpdateCombo) {
+    const bool listed = listedColumn(c);
+    if (listed) {
         if (forEdit) c.Loading = 0;
         else if (c.Loading == 0) c.Loading = 1;
         if (c.Loading < 2) RebuildComboList(c, r, c.Loading);
+    }
+    GridCell& cell = cellOf(r, col, listed);
+    if (listed) {
         if (r.Item) {
             uint8_t* field = r.Item + c.Offset;
             if (IsListCombo(c.Type)) {
@@ -1001,7 +1034,7 @@ bool TOvcCustomTable1::EditCell(int row, int col, const QVariant& value) {
     if (!IsEditableDataCell(row, col)) return false;
     GridRow& r = *RowList[size_t(row - 1)];
     TGridData& c = *ColumnList[size_t(col)];
-    GridCell& cell = r.Cells[size_t(col)];
+    GridCell& cell = cellOf(r, col);
     const NumericSettings ns = NumericSettingsOf(c);
     switch (c.Type) {
     case wpPrimary: {
@@ -1100,7 +1133,7 @@ bool TOvcCustomTable1::amountExit(GridRow& r, int col, const QString& typed) {
     // A typed amount is tidied to its formatted value; one that does not read
     // as an amount is refused and the cell keeps what it had.
     TGridData& c = *ColumnList[size_t(col)];
-    GridCell& cell = r.Cells[size_t(col)];
+    GridCell& cell = cellOf(r, col);
     int32_t v = 0;
     const bool ok = c.Type == wpCurrCombobox ? ParseHundredths(typed, v) : PlainHundredths(typed, v);
     if (!ok) return false;
@@ -1112,7 +1145,7 @@ bool TOvcCustomTable1::amountExit(GridRow& r, int col, const QString& typed) {
 
 void TOvcCustomTable1::cellChanged(GridRow& r, int col, const QVariant& choice) {
     TGridData& c = *ColumnList[size_t(col)];
-    GridCell& cell = r.Cells[size_t(col)];
+    GridCell& cell = cellOf(r, col);
     bool update = c.FlagUpdate;
     if (IsListCombo(c.Type)) {
         if (c.OnUpdateCombo) {
@@ -1173,7 +1206,7 @@ bool TOvcCustomTable1::primaryExit(GridRow& r, int col, uint32_t newKey) {
     r.Changed = false;
     FlagUpdate(r.Changed, r.Key, r.Item, resetV, false);
     key.setU16(0, uint16_t(newKey));
-    r.Cells[size_t(col)].i = int32_t(newKey & 0xFFFF);
+    cellOf(r, col).i = int32_t(newKey & 0xFFFF);
     model_->changed(row(r), col);
     return true;
 }
@@ -1223,6 +1256,50 @@ bool TOvcCustomTable1::dragRows(QMouseEvent* me, QEvent::Type type) {
         if (!dropped) return false;
         view_->viewport()->unsetCursor();
         if (over > 0 && over != from) RowsExchanged(from, over);
+        return true;
+    }
+    }
+}
+
+bool TOvcCustomTable1::dropOnRow(QMouseEvent* me, QEvent::Type type) {
+    if (!OnDragDrop) return false;
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+        return false;
+    const QPoint at = me->position().toPoint();
+    const QModelIndex index = view_->indexAt(at);
+    const int over = index.isValid() ? index.row() + 1 : 0;
+    auto endDrag = [this] {
+        dropFrom_ = 0;
+        if (dropping_) view_->viewport()->unsetCursor();
+        dropping_ = false;
+    };
+    switch (type) {
+    case QEvent::MouseButtonPress:
+        endDrag();
+        // A left press on a data cell (not a locked row or column) picks the
+        // row up; the table makes it the active row as for any press.
+        if (me->button() == Qt::LeftButton && IsEditableDataCell(over, index.column())) {
+            dropFrom_ = over;
+            dropPress_ = at;
+        }
+        return false;
+    case QEvent::MouseMove:
+        if (dropFrom_ == 0) return false;
+        if (!(me->buttons() & Qt::LeftButton)) {
+            endDrag();
+            return false;
+        }
+        if (!dropping_ && (at - dropPress_).manhattanLength() >= DragThreshold) dropping_ = true;
+        if (dropping_)
+            view_->viewport()->setCursor(over > 0 && over != activeRow_ ? Qt::DragMoveCursor : Qt::ForbiddenCursor);
+        return true;   // the table neither selects nor scrolls while a row is held
+    default: {
+        const bool dropped = dropping_ && dropFrom_ != 0;
+        endDrag();
+        if (!dropped) return false;
+        // Taken only on a row other than the active (dragged) one.
+        if (over > 0 && over != activeRow_ && activeRow_ >= 1 && size_t(activeRow_) <= RowList.size())
+            OnDragDrop(this, activeRow_, over);
         return true;
     }
     }
@@ -1286,11 +1363,30 @@ void TOvcCustomTable1::QSortData(int c) {
     TGridData& col = *ColumnList[size_t(c)];
     col.SortDown = c == SortColumn ? !col.SortDown : false;
     SortColumn = c;
-    auto& e = RowList;
-    auto after = [&](const GridRow* a, const GridRow* b) { return CompareGridItems(c, a, b); };
+    // The sort column's value of every row: the row's cell when it has been
+    // read, else the field read aside, so that sorting makes no row's cells.
+    struct Entry {
+        GridRow* row;
+        const GridCell* cell;
+    };
+    std::vector<Entry> e(RowList.size());
+    std::vector<GridCell> aside;
+    aside.reserve(RowList.size());
+    for (size_t i = 0; i < RowList.size(); ++i) {
+        GridRow* r = RowList[i];
+        e[i].row = r;
+        if (size_t(c) < r->Cells.size() && r->Cells[size_t(c)].present) {
+            e[i].cell = &r->Cells[size_t(c)];
+        } else {
+            aside.emplace_back();
+            readFirstTime(*r, c, aside.back(), false);
+            e[i].cell = &aside.back();
+        }
+    }
+    auto after = [&](const Entry& a, const Entry& b) { return compareCells(col, *a.cell, *b.cell); };
     auto insertSort = [&](int lo, int hi) {
         for (int k = lo + 1; k <= hi; ++k) {
-            GridRow* taken = e[size_t(k)];
+            Entry taken = e[size_t(k)];
             int j = k - 1;
             while (j >= lo && after(e[size_t(j)], taken)) {
                 e[size_t(j + 1)] = e[size_t(j)];
@@ -1301,7 +1397,7 @@ void TOvcCustomTable1::QSortData(int c) {
     };
     auto partition = [&](int lo, int hi) {
         const int m = lo + (hi - lo) / 2;
-        GridRow* pivot = e[size_t(m)];
+        Entry pivot = e[size_t(m)];
         e[size_t(m)] = e[size_t(lo)];
         int i = lo + 1, j = hi;
         for (;;) {
@@ -1333,14 +1429,18 @@ void TOvcCustomTable1::QSortData(int c) {
         }
     };
     quickSort(0, int(e.size()) - 1);
+    for (size_t i = 0; i < e.size(); ++i) RowList[i] = e[i].row;
 }
 
 bool TOvcCustomTable1::CompareGridItems(int c, const GridRow* a, const GridRow* b) const {
-    const TGridData& col = *ColumnList[size_t(c)];
-    const GridRow* xr = col.SortDown ? b : a;
-    const GridRow* yr = col.SortDown ? a : b;
-    const GridCell& x = xr->Cells[size_t(c)];
-    const GridCell& y = yr->Cells[size_t(c)];
+    auto* self = const_cast<TOvcCustomTable1*>(this);
+    return compareCells(*ColumnList[size_t(c)], self->cellOf(*const_cast<GridRow*>(a), c),
+                        self->cellOf(*const_cast<GridRow*>(b), c));
+}
+
+bool TOvcCustomTable1::compareCells(const TGridData& col, const GridCell& a, const GridCell& b) {
+    const GridCell& x = col.SortDown ? b : a;
+    const GridCell& y = col.SortDown ? a : b;
     switch (col.Type) {
     case wpPassword: {
         // The texts follow their editor buffers first.
@@ -1389,12 +1489,12 @@ void TOvcCustomTable1::RemoveFilteredItems() {
         QWidget* control = FilterControl(int(c));
         if (!control) continue;
         const TGridData& col = *ColumnList[c];
-        std::function<bool(const GridRow&)> keep;
+        std::function<bool(GridRow&)> keep;
         if (auto* e = qobject_cast<QLineEdit*>(control)) {
             const QString f = e->text().toUpper();
             if (f.isEmpty() || col.Type == wpPassword) continue;   // a password is never matched
-            keep = [&, f](const GridRow& r) {
-                const GridCell& cell = r.Cells[c];
+            keep = [&, f](GridRow& r) {
+                const GridCell& cell = cellOf(r, int(c));
                 const QString text = IsTextKind(col.Type) ? platform::fromCp1252(cell.text)
                                      : col.Type == wpDWORD ? QString::number(cell.i)
                                                            : QString::number(cell.i);
@@ -1403,16 +1503,16 @@ void TOvcCustomTable1::RemoveFilteredItems() {
         } else if (auto* b = qobject_cast<QCheckBox*>(control)) {
             if (b->checkState() == Qt::PartiallyChecked) continue;
             const bool on = b->checkState() == Qt::Checked;
-            keep = [&, on](const GridRow& r) {
-                const GridCell& cell = r.Cells[c];
+            keep = [&, on](GridRow& r) {
+                const GridCell& cell = cellOf(r, int(c));
                 if (col.Type == wpBitmap) return (cell.ptr != nullptr) == on;
                 return uint8_t(cell.i) == (on ? 1 : 0);
             };
         } else if (auto* cb = qobject_cast<QComboBox*>(control)) {
             const QString f = cb->currentText().toUpper();
             if (f.isEmpty()) continue;
-            keep = [&, f](const GridRow& r) {
-                const GridCell& cell = r.Cells[c];
+            keep = [&, f](GridRow& r) {
+                const GridCell& cell = cellOf(r, int(c));
                 const QString text = IsAmountCombo(col.Type) ? platform::fromCp1252(cell.text)
                                      : IsListCombo(col.Type)  ? TCComboGetDesc(col.Combo, uint32_t(cell.index))
                                                               : cell.desc;

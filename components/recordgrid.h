@@ -2,10 +2,12 @@
 // TOvcCustomTable1, the editable record grid of the setup dialogs. Each row
 // binds one record of the caller (a key and the record's address), each
 // column one field of that record (a byte offset and a cell kind, see
-// gridcells.h). Loading a row copies the fields into cells the grid owns;
-// the user edits the cells; CommitChanges copies the cells of the changed
-// rows back into the records, and the dialog saves its records wherever they
-// belong. The grid also sorts by a heading click, hides rows through a
+// gridcells.h). A row's fields are copied into cells the grid owns when
+// they are first needed (painted, edited, filtered or committed; sorting
+// reads the sort field aside), so opening a grid of many rows reads only
+// what it shows; the user edits the cells; CommitChanges copies the cells
+// of the changed rows back into the records, and the dialog saves its
+// records wherever they belong. The grid also sorts by a heading click, hides rows through a
 // filter panel, and keeps per user (settings store, user root) the active
 // row, the column widths and the filters under its object name.
 //
@@ -90,6 +92,13 @@ public:
     RowEvent OnDelete, OnDefault, OnDefault2, OnActiveRowChange;
     std::function<void(TOvcCustomTable1*, uint32_t& id, void*& adata)> OnLeavingRowChange;
     std::function<void(TOvcCustomTable1*, int rowNum, int colNum)> OnMyActiveCellChanged;
+    // A row dragged onto another: set, a left press on a data cell picks its
+    // row up (it becomes the active row), a drag starts once the mouse has
+    // moved DragThreshold pixels, and a release over a row other than the
+    // active one is the drop, given the dragged and the target row numbers.
+    // Only the grid's own rows are dragged and dropped.
+    std::function<void(TOvcCustomTable1*, int fromRow, int toRow)> OnDragDrop;
+    static constexpr int DragThreshold = 5;
     // Asks "Delete this item ?"; unset, a warning box with Yes and No asks.
     std::function<bool(const QString& question)> ConfirmDelete;
     // Says why an edit was refused (a text longer than its field); unset, a
@@ -242,6 +251,8 @@ public:
     QWidget* FilterControl(int column) const;
     // The table reports that rows r1 and r2 (1-based) changed places.
     void RowsExchanged(int r1, int r2);
+    // A row's cell, read from its record when it has not been yet.
+    const GridCell& Cell(GridRow& row, int column);
     // The position in RowList of a row (-1 when not shown).
     int row(const GridRow& r) const;
 
@@ -256,9 +267,15 @@ private:
     void createFilterControl(int index, TGridData& col);
     void layoutFilterStrip();
     void filterChanged();
-    void createRowCells(GridRow& row);
     uint8_t* fieldAddress(TGridData& col, GridRow& row);
     void readRowCell(GridRow& row, int c, bool create);
+    // The row's cell of a column, read from its record the first time it is
+    // asked for; `listReady` when the column's combo list is already the one
+    // to read it against.
+    GridCell& cellOf(GridRow& row, int c, bool listReady = false);
+    void readFirstTime(GridRow& row, int c, GridCell& into, bool listReady);
+    static bool listedColumn(const TGridData& col);
+    static bool compareCells(const TGridData& col, const GridCell& a, const GridCell& b);
     void freeRow(GridRow* row);
     void afterRowCountChange(bool repaint);
     void setAccessFromRows();
@@ -275,6 +292,8 @@ private:
     void showHeadHint();
     // Rows dragged by their handle; true when the event was taken.
     bool dragRows(QMouseEvent* me, QEvent::Type type);
+    // A row dragged onto another (OnDragDrop); true when the event was taken.
+    bool dropOnRow(QMouseEvent* me, QEvent::Type type);
     void runDefault(bool wholeGrid, const RowEvent& handler);
     QString gridsKey() const;
     QString filterKey() const;
@@ -296,6 +315,9 @@ private:
     GridColours colours_;
     int dragRow_ = 0;   // the row whose handle the mouse went down on
     bool dragging_ = false;
+    int dropFrom_ = 0;      // the row a left press picked up for OnDragDrop
+    QPoint dropPress_;
+    bool dropping_ = false;
 };
 
 // The table model of a grid's shown rows: one row per RowList entry, one

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDrag>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QGridLayout>
@@ -406,6 +405,11 @@ void TfrmTills::wireTillList() {
         });
     };
     g->OnFlagUpdate = [this](uint32_t key, void* item, int value) { return ggTillListFlagUpdate(key, item, value); };
+    // A till dragged onto another swaps the two.
+    g->OnDragDrop = [this](TOvcCustomTable1* grid, int, int toRow) {
+        if (toRow < 1 || size_t(toRow) > grid->RowList.size()) return;
+        SwapWithActive(grid->RowList[size_t(toRow - 1)]->Key);
+    };
     g->OnActiveRowChange = [this](TOvcCustomTable1*, uint32_t, void*) {
         ggPorts->CommitChanges();
         categoriesChanged_ = false;

@@ -357,6 +357,10 @@ TEST(RecordGridEvents, LoadEditRowChangeAndCommitInOrder) {
     EXPECT_EQ(p.log, (QStringList{"Enable", "InitData", "DefineColumns", "Disable", "LoadData", "Enable",
                                   "ActiveRowChange 10", "ActiveRowChange 10"}));
     EXPECT_EQ(p.keysShown(), (QStringList{"10", "20", "30"})) << "sorted by the key column";
+    // Cells are read when first shown: the option list is filled once for
+    // every row's Kind cell, never once per row, and not at all before.
+    EXPECT_LE(p.refills, 1);
+    for (int r = 0; r < g.model()->rowCount(); ++r) g.model()->data(g.model()->index(r, 3), Qt::DisplayRole);
     EXPECT_EQ(p.refills, 1) << "one refill of the option list for the whole load";
 
     p.log.clear();

@@ -3,8 +3,10 @@
 // and the local till table.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QListWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -203,6 +205,50 @@ TEST(TillDialog, SwapExchangesIdNameAndOnlyDifferingKindsAndKeypads) {
         EXPECT_EQ(uint32_t(three.port(0).deviceKind()), setup::tills::PortReference(2, 1, 1));
         EXPECT_EQ(three.port(1).deviceKind(), 1);
         EXPECT_EQ(wordAt(three, 52), 1);
+    }
+}
+
+TEST(TillDialog, DraggingATillOntoAnotherAsksAndSwapsThem) {
+    // The mouse goes down on till 1's name cell, moves by `nudge` pixels and
+    // is released over till 3's row (or, with `onItself`, where it went).
+    struct Case {
+        const char* name;
+        int nudge;
+        bool onItself;
+        bool answer;
+        bool asked, swapped;
+    };
+    const std::vector<Case> cases = {
+        {"dropped on another till and confirmed", 2, false, true, true, true},
+        {"dropped on another till, answered No", 2, false, false, true, false},
+        {"dragged but dropped back on its own row", 8, true, true, false, false},
+        {"moved less than the drag threshold", 4, true, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TillSite site;
+        Dialog d(site);
+        d.answer = c.answer;
+        d.dlg.show();
+        QApplication::processEvents();
+        components::TOvcCustomTable1* grid = d.dlg.ggTillList;
+        QWidget* viewport = grid->view()->viewport();
+        const int from = rowOfKey(grid, 1), to = rowOfKey(grid, 3);
+        ASSERT_GT(from, 0);
+        ASSERT_GT(to, 0);
+        const QPoint start = grid->view()->visualRect(grid->model()->index(from - 1, 3)).center();
+        const QPoint over = grid->view()->visualRect(grid->model()->index(to - 1, 3)).center();
+        uint8_t* one = d.copyOf(1);
+        uint8_t* three = d.copyOf(3);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, start);
+        EXPECT_EQ(grid->ActiveRow(), from) << "the pressed till is the dragged, active row";
+        QTest::mouseMove(viewport, start + QPoint(c.nudge, 0));
+        if (!c.onItself) QTest::mouseMove(viewport, over);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, c.onItself ? start + QPoint(c.nudge, 0) : over);
+        EXPECT_EQ(d.questions, c.asked ? QStringList{"Are you sure to swap these tills ?"} : QStringList{});
+        EXPECT_EQ(tillView(one).tillId(), c.swapped ? 3 : 1);
+        EXPECT_EQ(tillView(three).tillId(), c.swapped ? 1 : 3);
+        EXPECT_EQ(grid->ActiveRow(), from) << "the drop does not move the active row";
     }
 }
 
