@@ -1,11 +1,14 @@
 #include "components/workingstores.h"
 
+#include <cstring>
 #include <exception>
+#include <fcntl.h>
 
 #include "platform/files.h"
 #include "platform/localtables.h"
 #include "platform/programfolder.h"
 #include "tillstore/liststruct.h"
+#include "tillstore/recordpatch.h"
 #include "tillstore/tillcommit.h"
 #include "tillstore/updateflags.h"
 
@@ -40,6 +43,44 @@ void DialogCommit::writeSettings(const tillstore::SystemSettingsStruct& block) {
 
 void DialogCommit::whileSwapping(std::function<void()> step) { swapping_.push_back(std::move(step)); }
 
+namespace {
+
+// The records of the copy that differ from the live store's, when the two
+// hold the same slots with the same sizes, no changed slot of the copy is
+// deleted and every changed record has a known place in the file: then the
+// file changes only where those records lie. Nullopt when the file must be
+// written whole.
+struct ChangedRecord {
+    uint32_t slot;
+    qint64 at;
+};
+std::optional<std::vector<ChangedRecord>> changedInPlace(const ListStruct& live, const ListStruct& copy) {
+    if (live.Capacity() != copy.Capacity() || live.BaseSize() != copy.BaseSize() || !live.IsKeyed()) return std::nullopt;
+    std::vector<ChangedRecord> changed;
+    for (uint32_t n = 0; n < live.Capacity(); ++n) {
+        uint8_t *a = nullptr, *b = nullptr;
+        live.GetRecordPointer(n, a);
+        copy.GetRecordPointer(n, b);
+        if (!a && !b) continue;
+        if (!a || !b) return std::nullopt;
+        const uint32_t size = live.RecordSize(n);
+        if (copy.RecordSize(n) != size) return std::nullopt;
+        if (std::memcmp(a, b, size) == 0) continue;
+        if (copy.KeyValue(b + copy.KeyOffset()) == 0) return std::nullopt;   // deleted: the whole write drops it
+        // A record with a variable part is written as it lies only when its
+        // count says what its size says.
+        if (live.ElementSize() != 0 && size > live.BaseSize() &&
+            std::memcmp(a + live.CountOffset(), b + live.CountOffset(), 2) != 0)
+            return std::nullopt;
+        const int32_t at = live.FileOffsetOf(n);
+        if (at < 0) return std::nullopt;
+        changed.push_back({n, at});
+    }
+    return changed;
+}
+
+} // namespace
+
 bool DialogCommit::writeFile(const Store& s, std::vector<Written>& written) {
     ListStruct& live = **s.live;
     ListStruct& copy = **s.copy;
@@ -50,7 +91,9 @@ bool DialogCommit::writeFile(const Store& s, std::vector<Written>& written) {
     }
     if (live.IsMemoryOnly()) return true;   // SQL mode: such stores have no file of their own
     const QString path = live.FilePath();
-    written.push_back({path, platform::files().exists(path) ? platform::readWholeFile(path) : std::nullopt});
+    if (platform::files().exists(path) && writeChangedRecords(live, copy, path, written)) return true;
+    if (!failure_.isEmpty()) return false;
+    written.push_back({path, platform::files().exists(path) ? platform::readWholeFile(path) : std::nullopt, {}});
     if (platform::files().exists(path) && !written.back().before) {
         written.pop_back();
         failure_ = QStringLiteral("%1 could not be read before it was replaced").arg(path);
@@ -67,9 +110,44 @@ bool DialogCommit::writeFile(const Store& s, std::vector<Written>& written) {
     return true;
 }
 
+bool DialogCommit::writeChangedRecords(const ListStruct& live, const ListStruct& copy, const QString& path,
+                                       std::vector<Written>& written) {
+    const std::optional<std::vector<ChangedRecord>> changed = changedInPlace(live, copy);
+    if (!changed) return false;
+    if (changed->empty()) return true;   // the file holds the copy already
+    // The file must hold the live records where the changed ones go: their
+    // old bytes are read there (and kept to put back), and a place that holds
+    // anything else means the file is written whole.
+    platform::FileHandle fh(platform::files().open(path, O_RDONLY, platform::ShareMode::DenyNone));
+    if (!fh.valid()) return false;
+    std::vector<tillstore::FilePatch> patches, undo;
+    patches.reserve(changed->size());
+    undo.reserve(changed->size());
+    for (const ChangedRecord& c : *changed) {
+        uint8_t *was = nullptr, *now = nullptr;
+        live.GetRecordPointer(c.slot, was);
+        copy.GetRecordPointer(c.slot, now);
+        const uint32_t size = live.RecordSize(c.slot);
+        QByteArray old(qsizetype(size), Qt::Uninitialized);
+        if (!platform::readExactAt(fh.get(), old.data(), size, c.at) || std::memcmp(old.constData(), was, size) != 0)
+            return false;
+        undo.push_back({c.at, old});
+        patches.push_back({c.at, QByteArray(reinterpret_cast<const char*>(now), qsizetype(size))});
+    }
+    fh.reset();
+    // Every changed record in one journalled write: one sync for the lot.
+    if (!tillstore::PatchRecordFile(path, patches)) {
+        failure_ = QStringLiteral("%1 could not be written").arg(path);
+        return false;
+    }
+    written.push_back({path, std::nullopt, std::move(undo)});
+    return true;
+}
+
 void DialogCommit::putBack(std::vector<Written>& written) {
     for (auto it = written.rbegin(); it != written.rend(); ++it) {
-        if (it->before) platform::replaceFileAtomic(it->path, *it->before);
+        if (!it->undo.empty()) tillstore::PatchRecordFile(it->path, it->undo);
+        else if (it->before) platform::replaceFileAtomic(it->path, *it->before);
         else platform::files().remove(it->path);
     }
     written.clear();
@@ -95,7 +173,8 @@ bool DialogCommit::Run() {
                 throw std::runtime_error("record file");
             }
         for (const auto& [path, content] : files_) {
-            written.push_back({path, platform::files().exists(path) ? platform::readWholeFile(path) : std::nullopt});
+            written.push_back(
+                {path, platform::files().exists(path) ? platform::readWholeFile(path) : std::nullopt, {}});
             if (platform::files().exists(path) && !written.back().before) {
                 written.pop_back();
                 failure_ = QStringLiteral("%1 could not be read before it was replaced").arg(path);

@@ -14,9 +14,13 @@
 //      committed);
 //   2. carries the run-time state the live tills gained meanwhile into the
 //      till copy (MergeTillStoreState);
-//   3. writes each copy's record file whole, atomically, from a scratch copy
-//      (the working copy itself keeps its deleted slots until the end), then
-//      the other files it was given (replaceFile);
+//   3. writes each copy's record file: nothing when the copy holds what the
+//      live store holds; only the changed records, in place, in one
+//      journalled write (one sync), when the copy has the live store's slots
+//      and sizes and the file holds the live records where they go;
+//      otherwise the file whole, atomically, from a scratch copy (the working
+//      copy itself keeps its deleted slots until the end); then the other
+//      files it was given (replaceFile);
 //   4. writes the settings file;
 //   5. commits the transaction;
 //   6. under the given lock: the cache drops, then every copy swapped with
@@ -40,6 +44,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include "tillstore/recordpatch.h"
 #include "tillstore/systemsettings.h"
 
 namespace platform {
@@ -92,9 +97,14 @@ private:
     };
     struct Written {
         QString path;
-        std::optional<QByteArray> before;   // none: there was no file
+        std::optional<QByteArray> before;        // none: there was no file (or it was patched)
+        std::vector<tillstore::FilePatch> undo;  // a patched file: the bytes it held
     };
     bool writeFile(const Store& s, std::vector<Written>& written);
+    // The changed records only, in place, when the file allows it (false:
+    // the file is to be written whole, unless failure_ says it failed).
+    bool writeChangedRecords(const tillstore::ListStruct& live, const tillstore::ListStruct& copy,
+                             const QString& path, std::vector<Written>& written);
     void putBack(std::vector<Written>& written);
 
     platform::LocalDatabase* db_;

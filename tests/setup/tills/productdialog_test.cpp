@@ -3,6 +3,8 @@
 // settings file and real local tables.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -320,12 +322,17 @@ TEST(ProductDialog, LinkLoopShowsOnceWithItsPictureAndStopsThere) {
 
 TEST(ProductDialog, FailedFileWriteIsReportedKeepsEverythingAndALaterOKSaves) {
     ProductSite site;
-    // A disk that refuses to put the new PLU file in place.
+    // A disk that refuses to change the PLU file: neither a new file put in
+    // its place nor a change written into it.
     struct Refusing : platform::FileLayer {
         QString refused;
         bool rename(const QString& from, const QString& to) override {
             if (to.endsWith(refused)) return false;
             return platform::FileLayer::rename(from, to);
+        }
+        int open(const QString& path, int flags, platform::ShareMode share, int perm) override {
+            if (path.endsWith(refused) && (flags & (O_WRONLY | O_RDWR))) return -1;
+            return platform::FileLayer::open(path, flags, share, perm);
         }
     } disk;
     disk.refused = site.plus().FileName();
