@@ -26,6 +26,7 @@
 #include <QVariant>
 
 #include "components/fDialog.h"
+#include "components/timeofdayedit.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -74,6 +75,10 @@ struct TimeAttendanceSettings {
     static TimeAttendanceSettings Read();
 };
 
+// The first day of the clock-state walk: the given day minus its weekday
+// number (Sunday 1 ... Saturday 7), the last Saturday before it.
+QDate ClockWeekStart(const QDate& today);
+
 class TfrmClerk : public components::TfrmDialog {
     Q_OBJECT
 public:
@@ -98,9 +103,12 @@ public:
     // Preferences.
     QLineEdit *txtMEmail = nullptr, *txtMSMTP = nullptr;
     QComboBox *cbxMinorSchema = nullptr, *cbxSchema = nullptr;
+    // The four time edits show hours and minutes; an empty one saves its
+    // fallback.
+    components::TimeOfDayEdit *txtMinorStart1 = nullptr, *txtMinorStart2 = nullptr, *txtMinorFinish1 = nullptr,
+                              *txtMinorFinish2 = nullptr;
     QLineEdit *txtMinorHours1 = nullptr, *txtMinorHours2 = nullptr, *txtMinorAge1 = nullptr, *txtMinorAge2 = nullptr,
-              *txtMinorStart1 = nullptr, *txtMinorStart2 = nullptr, *txtMinorFinish1 = nullptr,
-              *txtMinorFinish2 = nullptr, *txtHours = nullptr, *txtHours2 = nullptr, *txtRate = nullptr,
+              *txtHours = nullptr, *txtHours2 = nullptr, *txtRate = nullptr,
               *txtRate2 = nullptr, *txtCost = nullptr, *txtDuration = nullptr, *txtOTWarning = nullptr,
               *txtMInterval = nullptr;
     QGroupBox* rdgSales = nullptr;
@@ -131,7 +139,8 @@ public:
     void LoadJobCodes();
     void LoadClockDay();
     // Re-derives a clerk's clock state on its Clerks row from the week's
-    // clock rows (nothing for a date before the week start).
+    // clock rows (nothing for a date before the week start, see
+    // ClockWeekStart).
     void RecalcClerkClockState(platform::LocalQuery& q, uint16_t clerk, double date);
 
     // OK's save; false when it failed (reported, the dialog still open).

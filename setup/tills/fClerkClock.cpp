@@ -54,22 +54,16 @@ QLineEdit* edit(QWidget* parent, const char* name) {
 }
 
 QString fixed(double v, int decimals) { return QString::number(v, 'f', decimals); }
-QString timeText(double fraction) {
-    const int minutes = int(fraction * 24 * 60 + 0.5);
-    return QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+components::TimeOfDayEdit* timeEdit(QWidget* parent, const char* name) {
+    auto* e = new components::TimeOfDayEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    return e;
 }
 // An edit's value, or the fallback when it does not read.
 double numberOf(const QLineEdit* e, double fallback) {
     bool ok = false;
     const double v = QLocale::c().toDouble(e->text().trimmed(), &ok);
     return ok ? v : fallback;
-}
-double timeOf(const QLineEdit* e, double fallback) {
-    const QString t = e->text().trimmed();
-    QTime time = QTime::fromString(t, QStringLiteral("H:mm"));
-    if (!time.isValid()) time = QTime::fromString(t, QStringLiteral("H:mm:ss"));
-    if (!time.isValid()) return fallback;
-    return QTime(0, 0).secsTo(time) / 86400.0;
 }
 int comboNumber(const QComboBox* box) {
     const tillstore::TAttachedData* d = tillstore::AttachedDataOf(box, box->currentIndex());
@@ -142,10 +136,10 @@ void TfrmClerk::buildPreferencesPage() {
     txtMinorHours2 = edit(minors, "txtMinorHours2");
     txtMinorAge1 = edit(minors, "txtMinorAge1");
     txtMinorAge2 = edit(minors, "txtMinorAge2");
-    txtMinorStart1 = edit(minors, "txtMinorStart1");
-    txtMinorStart2 = edit(minors, "txtMinorStart2");
-    txtMinorFinish1 = edit(minors, "txtMinorFinish1");
-    txtMinorFinish2 = edit(minors, "txtMinorFinish2");
+    txtMinorStart1 = timeEdit(minors, "txtMinorStart1");
+    txtMinorStart2 = timeEdit(minors, "txtMinorStart2");
+    txtMinorFinish1 = timeEdit(minors, "txtMinorFinish1");
+    txtMinorFinish2 = timeEdit(minors, "txtMinorFinish2");
     txtMEmail = edit(minors, "txtMEmail");
     txtMInterval = edit(minors, "txtMInterval");
     txtMSMTP = edit(minors, "txtMSMTP");
@@ -216,10 +210,10 @@ void TfrmClerk::loadPreferences() {
     txtCost->setText(fixed(s.cost, 2));
     txtDuration->setText(fixed(s.duration, 2));
     txtMInterval->setText(fixed(s.interval, 0));
-    txtMinorStart1->setText(timeText(s.start1));
-    txtMinorStart2->setText(timeText(s.start2));
-    txtMinorFinish1->setText(timeText(s.finish1));
-    txtMinorFinish2->setText(timeText(s.finish2));
+    txtMinorStart1->setDayFraction(s.start1);
+    txtMinorStart2->setDayFraction(s.start2);
+    txtMinorFinish1->setDayFraction(s.finish1);
+    txtMinorFinish2->setDayFraction(s.finish2);
     if (QAbstractButton* b = rdgSalesItems->button(s.salesType)) b->setChecked(true);
     chkMAutoClockOut->setChecked(s.autoClockOut != 0);
 }
@@ -234,10 +228,10 @@ void TfrmClerk::savePreferences() {
     f("M_Hours2", numberOf(txtMinorHours2, 0));
     f("M_Age1", numberOf(txtMinorAge1, 0));
     f("M_Age2", numberOf(txtMinorAge2, 0));
-    f("M_Start1", timeOf(txtMinorStart1, 0));
-    f("M_Start2", timeOf(txtMinorStart2, 24.0));
-    f("M_Finish1", timeOf(txtMinorFinish1, 0));
-    f("M_Finish2", timeOf(txtMinorFinish2, 0));
+    f("M_Start1", txtMinorStart1->dayFraction(0));
+    f("M_Start2", txtMinorStart2->dayFraction(24.0));
+    f("M_Finish1", txtMinorFinish1->dayFraction(0));
+    f("M_Finish2", txtMinorFinish2->dayFraction(0));
     services::WriteRegInteger(QStringLiteral("OT_Schema"), comboNumber(cbxSchema), TA(), Machine);
     f("OT_Hours", numberOf(txtHours, 0));
     f("OT_Rate", numberOf(txtRate, 0));
@@ -520,9 +514,10 @@ bool TfrmClerk::saveClockDays(platform::LocalQuery& q) {
     return true;
 }
 
+QDate ClockWeekStart(const QDate& today) { return today.addDays(-platform::dayOfWeekSundayFirst(today)); }
+
 void TfrmClerk::RecalcClerkClockState(platform::LocalQuery& q, uint16_t clerkId, double date) {
-    const QDate today = tillstore::today();
-    const QDate weekStart = today.addDays(-platform::dayOfWeekSundayFirst(today));
+    const QDate weekStart = ClockWeekStart(tillstore::today());
     if (date < platform::toDateValue(weekStart)) return;
     int32_t location = 0, lastLocation = 0, job = 0;
     double lastOn = 0, lastOff = 0, rate = 0;

@@ -184,7 +184,11 @@ void TfrmClerk::wireJobGrids() {
                         if (r->Item && r->Item != item && assignment(r->Item).JobCodeID() == id) return false;
                     return true;
                 });
-                if (!combo.count()) components::AddComboItem(combo, tx(" <None>"), 0, 0, 0);
+                // A row whose code was never chosen keeps " <None>" until one
+                // is: the grid would otherwise take the first code offered
+                // for it, and OK would write an assignment nobody chose.
+                if (!combo.count() || (item && assignment(static_cast<uint8_t*>(item)).JobCodeID() == 0))
+                    components::AddComboItem(combo, tx(" <None>"), 0, 0, 0);
             });
         grid->AddCellComponent(tx("Rate"), components::wpDoubleCurrency, 12, 90);
     };
@@ -204,7 +208,7 @@ void TfrmClerk::wireJobGrids() {
         grid->AddCellComponent(tx("Date"), components::wpDate, 48, 90);
         grid->AddCellComponent(
             tx("Job code"), components::wpCombobox, 52, 160,
-            [this](components::TWideComboBox& combo, uint32_t, void*, int mode) {
+            [this](components::TWideComboBox& combo, uint32_t, void* item, int mode) {
                 uint8_t* c = currentClerk();
                 if ((mode != 0 && combo.count()) || !c) return;
                 LoadJobCodes();
@@ -214,7 +218,10 @@ void TfrmClerk::wireJobGrids() {
                     uint8_t* jc = jobCodes_->FindRecord(uint32_t(a.JobCodeID()));
                     if (jc && code(jc).ID() != 0) components::AddComboItem(combo, code(jc).Name(), a.JobCodeID(), 0, 0);
                 });
-                if (mode == 0 && combo.count()) return;
+                // As for assignments: an entry whose code was never chosen
+                // keeps " <None>" rather than taking the first code.
+                const bool unchosen = item && entry(static_cast<uint8_t*>(item)).JobCodeID() == 0;
+                if (mode == 0 && combo.count() && !unchosen) return;
                 components::AddComboItem(combo, tx(" <None>"), 0, 0, 0);
             });
     };

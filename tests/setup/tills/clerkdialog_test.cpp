@@ -3,10 +3,13 @@
 // till store and its file, and the machine settings.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 
 #include "dispatch/maintimer.h"
@@ -149,9 +152,16 @@ TEST(ClerkDialog, TimeAttendanceValuesThatDoNotReadTakeTheirFallbacks) {
         Dialog d(site);
         d.dlg.pgeClerk->setCurrentWidget(d.dlg.tabPreferences);
         d.dlg.txtMInterval->setText(QStringLiteral("15"));
-        d.dlg.txtMinorStart1->setText(QStringLiteral("soon"));
-        d.dlg.txtMinorStart2->setText(QStringLiteral("later"));
-        d.dlg.txtMinorFinish2->setText(QStringLiteral("22:30"));
+        // Emptied time edits hold no time: each saves its fallback.
+        QTest::keyClick(d.dlg.txtMinorStart1, Qt::Key_Delete);
+        QTest::keyClick(d.dlg.txtMinorStart2, Qt::Key_Delete);
+        EXPECT_EQ(d.dlg.txtMinorStart2->text(), QStringLiteral("--:--"));
+        d.dlg.txtMinorFinish2->setTimeOfDay(QTime(22, 30));
+        EXPECT_EQ(d.dlg.txtMinorFinish2->text(), QStringLiteral("22:30"));
+        // A time typed into an emptied edit, hours then minutes.
+        QTest::keyClick(d.dlg.txtMinorFinish1, Qt::Key_Delete);
+        QTest::keyClicks(d.dlg.txtMinorFinish1, QStringLiteral("19:45"));
+        EXPECT_EQ(d.dlg.txtMinorFinish1->text(), QStringLiteral("19:45"));
         d.dlg.txtMinorHours1->setText(QStringLiteral("x"));
         d.dlg.txtMEmail->setText(QStringLiteral("boss@example.test"));
         d.ok();
@@ -164,6 +174,7 @@ TEST(ClerkDialog, TimeAttendanceValuesThatDoNotReadTakeTheirFallbacks) {
     EXPECT_EQ(f("M_Start1"), 0.0);
     EXPECT_EQ(f("M_Start2"), 24.0);
     EXPECT_DOUBLE_EQ(f("M_Finish2"), 22.5 / 24);
+    EXPECT_DOUBLE_EQ(f("M_Finish1"), 19.75 / 24);
     EXPECT_EQ(f("M_Hours1"), 0.0);
     EXPECT_EQ(services::ReadRegString(QStringLiteral("M_Email"), services::regsection::TimeAttendance,
                                       services::HKEY_LOCAL_MACHINE),
@@ -175,6 +186,16 @@ TEST(ClerkDialog, TimeAttendanceValuesThatDoNotReadTakeTheirFallbacks) {
                                      QStringLiteral("M_Interval"));
     ASSERT_TRUE(raw.has_value());
     EXPECT_EQ(*raw, 15.0);
+    // Opened again, the stored 24.0 is no time of day: the edit is empty and
+    // an OK without touching it keeps 24.0; the finish shows its 22:30.
+    {
+        Dialog d(site);
+        EXPECT_TRUE(d.dlg.txtMinorStart2->isEmpty());
+        EXPECT_EQ(d.dlg.txtMinorFinish2->timeOfDay(), QTime(22, 30));
+        d.ok();
+    }
+    EXPECT_EQ(f("M_Start2"), 24.0);
+    EXPECT_DOUBLE_EQ(f("M_Finish2"), 22.5 / 24);
 }
 
 TEST(ClerkDialog, ClockRecordsOfADayAreEditedAddedDeletedAndTheClerkStateFollows) {
@@ -232,6 +253,60 @@ TEST(ClerkDialog, ClockRecordsOfADayAreEditedAddedDeletedAndTheClerkStateFollows
     EXPECT_EQ(site.rows("select ClockOnLocation, LastClockOnLocation from Clerks where ID = 9", 2), QStringList{"0|2"});
 }
 
+TEST(ClerkClockState, TheWeekStartsOnTheLastSaturdayBeforeToday) {
+    // The week of Saturday 12 to Friday 18 December 2026, and its Saturday
+    // after: a Saturday's week starts a week earlier.
+    const QDate saturday(2026, 12, 12);
+    const std::vector<std::pair<QDate, QDate>> cases = {
+        {QDate(2026, 12, 13), saturday},                     // Sunday
+        {QDate(2026, 12, 14), saturday},                     // Monday
+        {QDate(2026, 12, 18), saturday},                     // Friday
+        {QDate(2026, 12, 19), saturday},                     // Saturday: not itself
+        {QDate(2026, 12, 20), QDate(2026, 12, 19)},          // the next Sunday
+        {QDate(2027, 1, 1), QDate(2026, 12, 26)},            // across the year
+    };
+    for (const auto& [today, start] : cases)
+        EXPECT_EQ(setup::tills::ClockWeekStart(today), start) << today.toString(Qt::ISODate).toStdString();
+}
+
+TEST(ClerkClockState, ARecordCorrectedBeforeTheWeekStartLeavesTheClerksStateAsItWas) {
+    // The last Saturday before today, counted back day by day.
+    QDate weekStart = tillstore::today().addDays(-1);
+    while (weekStart.dayOfWeek() != Qt::Saturday) weekStart = weekStart.addDays(-1);
+    struct Case {
+        const char* name;
+        QDate day;
+        QStringList state;   // ClockOnLocation | LastClockOnLocation of clerk 5 after OK
+    };
+    const std::vector<Case> cases = {
+        {"the day before the week start", weekStart.addDays(-1), {"1|1"}},
+        {"the week start itself", weekStart, {"2|2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClerkSite site;
+        // Clerk 5 was last clocked on at location 1; the corrected record
+        // clocks it on at location 2.
+        site.exec("update Clerks set ClockOnLocation = 1, LastClockOnLocation = 1 where ID = 5");
+        const QString day = c.day.toString(QStringLiteral("yyyy-MM-dd"));
+        site.exec(QStringLiteral("insert into tblClerkClockData (ID, ClerkID, TillID, LocationID, Type, DateTime, "
+                                 "JobTypeID, Rate) values (1, 5, 1, 2, 0, '%1 09:00:00', 0, 0)")
+                      .arg(day));
+        {
+            Dialog d(site);
+            d.dlg.pgeClerk->setCurrentWidget(d.dlg.tabReports);
+            d.dlg.SetLoadedDate(c.day);
+            ASSERT_EQ(d.dlg.ggClockIn->RowList.size(), 1u);
+            ASSERT_TRUE(editCell(d.dlg.ggClockIn, 1, 0, QTime(9, 30)));
+            d.ok();
+            EXPECT_TRUE(d.errors.isEmpty()) << d.errors.join(';').toStdString();
+        }
+        EXPECT_EQ(site.rows("select DateTime from tblClerkClockData"), QStringList{day + " 09:30:00"})
+            << "the correction is written either way";
+        EXPECT_EQ(site.rows("select ClockOnLocation, LastClockOnLocation from Clerks where ID = 5", 2), c.state);
+    }
+}
+
 TEST(ClerkDialog, JobCodesGroupsAndAssignmentsReachTheirTablesAndAnUntickedLinkGoes) {
     ClerkSite site;
     site.exec("insert into JobCode (ID, Name) values (1, 'Bar')");
@@ -270,6 +345,56 @@ TEST(ClerkDialog, JobCodesGroupsAndAssignmentsReachTheirTablesAndAnUntickedLinkG
     }
     EXPECT_EQ(site.rows("select JobGroupID, JobCodeID from JobGroupData order by ID", 2), QStringList{"1|2"});
     EXPECT_EQ(site.rows("select JobCodeID, ClerkID, Rate from JobCodeData", 3), QStringList{"2|9|12.5"});
+}
+
+TEST(ClerkDialog, AnAssignmentOrScheduleEntryWhoseCodeWasNeverChosenIsNotWritten) {
+    // A new row's code cell is opened and left again without a choice; the
+    // row offers " <None>" and OK writes nothing for it. Choosing a code in
+    // the same editor writes the row.
+    struct Case {
+        const char* name;
+        bool schedule;
+        bool choose;
+        QStringList rows;
+    };
+    const std::vector<Case> cases = {
+        {"assignment left without a code", false, false, {}},
+        {"assignment given Floor", false, true, {"2|9"}},
+        {"schedule entry left without a code", true, false, {}},
+        {"schedule entry given Floor", true, true, {"2|9"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClerkSite site;
+        site.exec("insert into JobCode (ID, Name) values (1, 'Bar')");
+        site.exec("insert into JobCode (ID, Name) values (2, 'Floor')");
+        // Clerk 9 is assigned Floor already when the schedule is tested, so
+        // that the schedule offers it.
+        if (c.schedule) site.exec("insert into JobCodeData (ID, JobCodeID, ClerkID, Rate) values (1, 2, 9, 10)");
+        const char* table = c.schedule ? "JobScheduleData" : "JobCodeData";
+        {
+            Dialog d(site);
+            selectRow(d.dlg.ggClerkList, 9);
+            components::TOvcCustomTable1* grid = c.schedule ? d.dlg.grdJobSchedule : d.dlg.ggJobCodeDataList;
+            d.dlg.PageControl2->setCurrentWidget(c.schedule ? d.dlg.tabSchedule : d.dlg.tabTimeAttendance);
+            QApplication::processEvents();
+            QTest::mouseClick(grid->btnAdd, Qt::LeftButton);
+            ASSERT_EQ(grid->RowList.size(), 1u);
+            const int codeColumn = c.schedule ? 1 : 0;
+            const QModelIndex at = grid->model()->index(int(grid->RowList.size()) - 1, codeColumn);
+            grid->view()->setCurrentIndex(at);
+            grid->view()->edit(at);
+            auto* box = qobject_cast<QComboBox*>(grid->view()->indexWidget(at));
+            ASSERT_NE(box, nullptr) << "the code cell opens its drop-down";
+            EXPECT_EQ(box->currentText(), QStringLiteral(" <None>"));
+            if (c.choose) box->setCurrentIndex(box->findText(QStringLiteral("Floor")));
+            // Leaving the cell ends the edit with what the box shows.
+            QTest::keyClick(box, Qt::Key_Return);
+            d.ok();
+            EXPECT_TRUE(d.errors.isEmpty()) << d.errors.join(';').toStdString();
+        }
+        EXPECT_EQ(site.rows(QStringLiteral("select JobCodeID, ClerkID from %1").arg(table), 2), c.rows);
+    }
 }
 
 TEST(ClerkDialog, AFailedTableWriteIsReportedKeepsTheDialogOpenAndWritesNothing) {
