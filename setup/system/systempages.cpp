@@ -61,6 +61,7 @@ const std::vector<SystemPageEntry>& SystemPages() {
         {tabAJL, MakeAuditJournalPage},
         {tabExtraMessages, MakeDataNamePage},
         {tabMaintanence, MakeMaintenancePage},
+        {tabSeat, MakeSeatPage},
         // The frame's own save steps come last among the pages of a step.
         {-1, MakeFrameSavePage},
     };
