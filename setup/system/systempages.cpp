@@ -62,6 +62,7 @@ const std::vector<SystemPageEntry>& SystemPages() {
         {tabExtraMessages, MakeDataNamePage},
         {tabMaintanence, MakeMaintenancePage},
         {tabSeat, MakeSeatPage},
+        {tabTF, MakeFontPage},
         // The frame's own save steps come last among the pages of a step.
         {-1, MakeFrameSavePage},
     };
