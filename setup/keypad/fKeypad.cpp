@@ -20,6 +20,7 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "components/fColorFont.h"
@@ -351,6 +352,13 @@ void TfrmKeypad::buildForm() {
     connect(edtDescription, &QLineEdit::textChanged, this, [this](const QString& t) {
         if (syncing_) return;
         editor_->SetDescription(t, focusWidget() == edtDescription);
+        // On a menu keypad a key item's node is captioned with its key.
+        if (editor_->menuKeypad())
+            if (QTreeWidgetItem* it = itemOf(editor_->selectedMenuNode())) {
+                MenuNode* n = editor_->selectedMenuNode();
+                const int32_t kind = editor_->menuDesign().item(n).kind;
+                if (kind == KeyItem || kind == DefaultFinaliser) it->setText(0, t.left(40));
+            }
     });
 
     pgcKeyType = new QStackedWidget(pnlKeyDetails);

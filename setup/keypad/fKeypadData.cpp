@@ -919,6 +919,13 @@ void TfrmKeypad::ShowPageData() {
         if (auto* l = findChild<QListWidget*>(QStringLiteral("ltbModifier"))) l->setCurrentRow(tillstore::ListBoxIndexOfID(l, data));
         break;
     case tbsMultiKey: setCheck("chbMKPauseUserInput", k->spare() != 0); break;
+    case tbsNext: {
+        const bool pageKey = type == 251 || type == 252;
+        findChild<QRadioButton*>(pageKey ? QStringLiteral("rdbPage") : QStringLiteral("rdbItem"))->setChecked(true);
+        findChild<QAbstractButton*>(QStringLiteral("spbNext"))->setChecked(type == 252 || type == 16);
+        findChild<QAbstractButton*>(QStringLiteral("spbPrev"))->setChecked(type == 251 || type == 17);
+        break;
+    }
     case tbsTable: {
         auto* options = findChild<QComboBox*>(QStringLiteral("cbxTableOptions"));
         const bool split = editor_->layoutType() == 7;

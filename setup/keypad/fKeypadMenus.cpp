@@ -76,7 +76,8 @@ void TfrmKeypad::buildMenuDesign() {
     trvMenus->setAcceptDrops(true);
     trvMenus->setDragDropMode(QAbstractItemView::DragDrop);
     trvMenus->setContextMenuPolicy(Qt::CustomContextMenu);
-    trvMenus->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Only sub menus are editable in place.
+    trvMenus->setEditTriggers(QAbstractItemView::EditKeyPressed);
     ml->addWidget(trvMenus);
     auto* cat = new QWidget(split);
     cat->setObjectName(QStringLiteral("pnlCategoryPLU"));
@@ -91,6 +92,25 @@ void TfrmKeypad::buildMenuDesign() {
     trvCategoryStock->setAcceptDrops(true);
     trvCategoryStock->setContextMenuPolicy(Qt::CustomContextMenu);
     cl->addWidget(trvCategoryStock);
+    auto* treeOptions = new QMenu(this);
+    treeOptions->setObjectName(QStringLiteral("ppmCatPLUTreeOptions"));
+    QAction* sort2 = treeOptions->addAction(tr("Sort Alphabetical"));
+    sort2->setObjectName(QStringLiteral("Sort2"));
+    sort2->setCheckable(true);
+    connect(sort2, &QAction::toggled, this, [this](bool on) {
+        editor_->setCategorySortFlag(on);
+        if (on) {
+            trvCategoryStock->setSortingEnabled(true);
+            trvCategoryStock->sortItems(0, Qt::AscendingOrder);
+        } else {
+            // Store order again: the tree is filled anew.
+            trvCategoryStock->setSortingEnabled(false);
+            trvCategoryStock->clear();
+            FillCategoryTree();
+        }
+    });
+    connect(trvCategoryStock, &QTreeWidget::customContextMenuRequested, this,
+            [this, treeOptions](const QPoint& at) { treeOptions->popup(trvCategoryStock->viewport()->mapToGlobal(at)); });
 
     auto* row = new QWidget(pnlMenuDesign);
     row->setObjectName(QStringLiteral("Panel4"));
@@ -232,6 +252,7 @@ void TfrmKeypad::buildMenuDesign() {
 void TfrmKeypad::FillCategoryTree() {
     TMenuDesign& d = editor_->menuDesign();
     if (trvCategoryStock->topLevelItemCount() == 0) {
+        if (editor_->categorySortFlag()) trvCategoryStock->setSortingEnabled(true);
         const QSignalBlocker b(trvCategoryStock);
         std::map<int, QTreeWidgetItem*> byCategory;
         for (const MenuSources::Category& c : d.sources().categories) {
@@ -269,6 +290,7 @@ void TfrmKeypad::RefreshMenuTree(MenuNode* select) {
             auto* it = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(trvMenus);
             it->setText(0, d.caption(n));
             it->setData(0, ImageRole, d.image(n));
+            if (!n->placeholder() && d.item(n).kind == SubMenu) it->setFlags(it->flags() | Qt::ItemIsEditable);
             treeItems_[n] = it;
             for (auto& c : n->children) add(c.get(), it);
         };

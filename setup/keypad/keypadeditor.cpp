@@ -428,7 +428,12 @@ bool TKeypadEditor::ChooseKeyType(uint16_t code, bool listFocused) {
         }
         return false;
     }
-    ChooseKeyTypeDefaults(*key, *entry, Context(), tr);
+    KeyTypeContext context = Context();
+    // A report key starts on its first report entry, "Default start" and
+    // "Shift" on their first items (Yesterday, Current).
+    if (code == 257 || code == 258 || code == 260)
+        context.firstReport = ReportCode(code == 257 ? 1 : code == 258 ? 11 : 21, false, false).value_or(0);
+    ChooseKeyTypeDefaults(*key, *entry, context, tr);
     if (code == 257) Changed();
     RepaintKey(currentKeyIndex_);
     if (listFocused) Changed();

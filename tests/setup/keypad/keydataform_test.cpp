@@ -261,7 +261,7 @@ TEST(KeyDataForm, TheMenuDesignTakesSubMenusKeysAndDroppedPlusAndKeepsThemThroug
     EXPECT_EQ(d->editor().currentKey()->keyType(), 7);
     d->edtDescription->setFocus();
     d->edtDescription->setText(QStringLiteral("Void it"));
-    EXPECT_EQ(d->trvMenus->currentItem()->text(0), QStringLiteral("Key Type")) << "the tree shows it when rebuilt";
+    EXPECT_EQ(d->trvMenus->currentItem()->text(0), QStringLiteral("Void it")) << "the key item is captioned with its key";
     const uint16_t number = d->editor().keypad().number();
     d.ok();
     const auto k = fromFile(number);
