@@ -3,6 +3,7 @@
 #include "dataaccess/xmlsale.h"
 #include "dataaccess/xmlscan.h"
 #include "dataaccess/xmltillonline.h"
+#include "platform/cp1252.h"
 
 namespace dataaccess {
 
@@ -42,6 +43,30 @@ int32_t TDataAccessModuleInterface::XMLSaleAdd(const QString& datapacket) {
     else if (result & sdTransaction)
         SetResult(QStringLiteral("XMLSaleAdd Failed - Captured sale transaction could not be saved."), rSaveFailed);
     return ResultID();
+}
+
+int32_t TDataAccessModuleInterface::XMLSaleReceipt(const QString& datapacket, TSaleOutputProcedure out) {
+    TXMLSale sale;
+    sale.XML = datapacket;
+    sale.ForcedDetailed = ReceiptDetailed;
+    if (sale.CopyXMLToHolders() != TXMLSale::rdRead)
+        return 0;
+    TSaleReceipt receipt;
+    sale.CapturedSale.WriteReceipt(receipt);
+    QStringList lines;
+    sale.CapturedSale.ReceiptHeader(lines);
+    lines << receipt;
+    sale.CapturedSale.ReceiptTrailer(lines);
+    if (out) {
+        std::vector<QByteArray> bytes;
+        std::vector<const char*> pointers;
+        for (const QString& l : lines)
+            bytes.push_back(platform::toCp1252(l));
+        for (const QByteArray& b : bytes)
+            pointers.push_back(b.constData());
+        out(pointers.data(), int32_t(pointers.size()), sale.CapturedSale.ReceiptTotal);
+    }
+    return 1;
 }
 
 int32_t TDataAccessModuleInterface::XMLTillOnline(const QString& datapacket) {

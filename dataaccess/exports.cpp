@@ -302,6 +302,10 @@ QUENBY_EXPORT int32_t XMLSaleAdd(const char* packet) {
     call<int32_t>("XMLSaleAdd", 0, BackOffice, {}, [&](TDataAccessModuleInterface& m) { return m.XMLSaleAdd(p); });
     return ResultID();
 }
+QUENBY_EXPORT int32_t XMLSaleReceipt(const char* packet, TSaleOutputProcedure out) {
+    const QString p = text(packet);
+    return call<int32_t>("XMLSaleReceipt", 0, BackOffice, {}, [&](TDataAccessModuleInterface& m) { return m.XMLSaleReceipt(p, out); });
+}
 QUENBY_EXPORT int32_t GetTillsOnlinePrepare(void) {
     return call<int32_t>("GetTillsOnline", 0, BackOffice, {}, [](TDataAccessModuleInterface& m) { return m.GetTillsOnlinePrepare(); });
 }

@@ -24,16 +24,6 @@ qint32 idOf(qint32 logicalID) {
 }
 } // namespace
 
-QString TaxLevelCategoryField(const QString& categories) {
-    return categories.isEmpty() ? QStringLiteral("0") : categories + QStringLiteral(",0");
-}
-
-int32_t PasswordAsNumber(const QString& password) {
-    bool ok = false;
-    const int32_t v = password.trimmed().toInt(&ok, 10);
-    return ok ? v : 0;
-}
-
 void TIOConverter::IOClerkFromClerk(TIOView r, const TClerkRecord& c) const {
     r.SetInt(TIOClerk::LogicalID, c.LogicalID());
     r.SetText(TIOClerk::FullName, c.FullName());

@@ -38,9 +38,7 @@ public:
     void IOSaleReceiptFromSale(io::TIOView record, TCapturedSale& sale) const;
 };
 
-// A tax level's category list as its record carries it: always ending in 0.
-QString TaxLevelCategoryField(const QString& categories);
-// The clerk's password text as the record's number: 0 when it is not one.
-int32_t PasswordAsNumber(const QString& password);
+using io::PasswordAsNumber;
+using io::TaxLevelCategoryField;
 
 } // namespace dataaccess

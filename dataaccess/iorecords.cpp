@@ -88,9 +88,10 @@ void Clear(std::span<const TIOField> fields, void* record) {
 }
 
 uint8_t* Create(std::span<const TIOField> fields, int size, bool clear) {
-    auto* p = new uint8_t[size_t(size)];
-    if (clear)
-        Clear(fields, p);
+    if (!clear)
+        return new uint8_t[size_t(size)];
+    auto* p = new uint8_t[size_t(size)](); // gaps and reserved bytes zero too
+    Clear(fields, p);
     return p;
 }
 
@@ -104,5 +105,15 @@ int32_t TimeAsSeconds(double dateTime) {
 }
 
 double SecondsAsTime(int32_t seconds) { return double(seconds) / 86400.0; }
+
+QString TaxLevelCategoryField(const QString& categories) {
+    return categories.isEmpty() ? QStringLiteral("0") : categories + QStringLiteral(",0");
+}
+
+int32_t PasswordAsNumber(const QString& password) {
+    bool ok = false;
+    const int32_t v = password.trimmed().toInt(&ok, 10);
+    return ok ? v : 0;
+}
 
 } // namespace dataaccess::io

@@ -385,4 +385,9 @@ void Destroy(uint8_t* record);
 int32_t TimeAsSeconds(double dateTime);
 double SecondsAsTime(int32_t seconds);
 
+// A tax level's category list as its record carries it: always ending in 0.
+QString TaxLevelCategoryField(const QString& categories);
+// A password (or version) text as the record's number: 0 when it is not one.
+int32_t PasswordAsNumber(const QString& password);
+
 } // namespace dataaccess::io

@@ -123,6 +123,9 @@ public:
     // Sale and suite-order datapackets.
     int32_t XMLSaleAdd(const QString& datapacket);
     int32_t XMLSuiteOrderAdd(const QString& datapacket);
+    // The receipt worker's road to the sale reader: the packet's receipt
+    // (header, lines, trailer) and total to the procedure; nothing stored.
+    int32_t XMLSaleReceipt(const QString& datapacket, TSaleOutputProcedure out);
     // The zero-balance receipt of a tag (the host's, when it registered one).
     void PerformTagHistoryReceipt(int32_t tillID, int32_t tagID);
 

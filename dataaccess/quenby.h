@@ -126,6 +126,11 @@ int32_t RequestSaleReceipt(int32_t tillID, int32_t unused, int32_t saleNumber);
  * 1010 not stored (nothing of it is), or the packet is cut short or
  * longer than 4 MiB. */
 int32_t XMLSaleAdd(const char* datapacket);
+/* The receipt of a sale datapacket (detailed as the packet or
+ * SetReceiptDetailed says; nothing when it asks for none): its lines and
+ * total go to the procedure. Nothing is stored. 1 when the packet was
+ * read, 0 when it is cut short or too long. */
+int32_t XMLSaleReceipt(const char* datapacket, TSaleOutputProcedure out);
 
 /* Reports and other calls */
 void ReportEventLocationStockGenerate(const char* events, const char* locations);

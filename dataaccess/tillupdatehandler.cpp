@@ -226,12 +226,18 @@ void TTillUpdateHandler::ExecuteUpdate2(bool priorityOnly) {
         } catch (const std::exception& e) {
             globalinterface().Log(QStringLiteral("Exception in ExecuteUpdate_TillUpdates2 : ") + QString::fromLocal8Bit(e.what()));
         }
-        if (!taken) {
-            // Refused: the row waits again and is the first of the next pass.
+        if (!called) {
+            // The call failed before the host saw the row: it waits again
+            // and is the first of the next pass.
             ds.StoredProc_sp_tblTillUpdate_UpdatedFail(u.ID);
             return;
         }
+        // The host has the row: it took it (and closes it when done) or
+        // closed it itself. Its answer is whether to offer the next row now;
+        // a row it closed as failed comes back with the next reload.
         u.Removed = true;
+        if (!taken)
+            return;
     }
 }
 

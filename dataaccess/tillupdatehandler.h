@@ -6,11 +6,14 @@
 // the till data and closes each row with UpdateClose. It also turns due
 // price-level periods into price-level change rows (type 13).
 //
-// A row counts as handed over only when the procedure answered true: only
-// then is it dropped from the pending list. It is marked updating before the
-// call (the host may close it inside the call); a refused row (false) is
-// marked waiting again, stays pending and is the first of the next pass.
-// With no procedure registered nothing is marked and every row stays.
+// Each row is marked updating before the call (the host may close it inside
+// the call) and, once the host has been called with it, dropped from the
+// pending list: the host took it and closes it when done, or closed it as
+// failed itself, and a failed row comes back with the next reload. The
+// host's answer is whether to offer the next row in this pass (the SQL
+// update procedure answers 0 once it has taken one). A call that fails
+// before reaching the host leaves the row waiting and first in the next
+// pass. With no procedure registered nothing is marked and every row stays.
 //
 // Threads: passes run on the thread that calls them, under the module's
 // lock; the timer is a QTimer of the main thread, whose tick runs the

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "dataaccess/iokinds.h"
 #include "framework/db/registrydirector.h"
 #include "framework/db/schema.h"
 #include "objects/events/eventkinds.h"
@@ -100,6 +101,7 @@ void HostTest::SetUp() {
     objects::rows::InstallTillKinds();
     objects::rows::InstallStockKinds();
     objects::rows::InstallEventKinds();
+    dataaccess::InstallDataAccessKinds();
     const TSetupResult r = SetupBackOfficeSchema(*db_);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
 

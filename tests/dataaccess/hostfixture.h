@@ -73,6 +73,20 @@ struct Quenby {
     QUENBY_FN(ExternalExecSQL);
     QUENBY_FN(StockDelete);
     QUENBY_FN(DestroyAllSalesOrdersDeliveriesTransfers);
+    QUENBY_FN(XMLSaleAdd);
+    QUENBY_FN(XMLSaleReceipt);
+    QUENBY_FN(XMLTillOnline);
+    QUENBY_FN(SetReceiptDetailed);
+    QUENBY_FN(SetUpdateProcedure3);
+    QUENBY_FN(SetUpdateInformation);
+    QUENBY_FN(SetUpdateInformation2);
+    QUENBY_FN(RequestTillUpdates2);
+    QUENBY_FN(ProcessPriorityUpdates2);
+    QUENBY_FN(UpdateClose);
+    QUENBY_FN(UpdateCloseTill);
+    QUENBY_FN(UpdateState);
+    QUENBY_FN(UpdateTimer);
+    QUENBY_FN(UpdateTimerActive);
 #undef QUENBY_FN
 };
 const Quenby& Lib();

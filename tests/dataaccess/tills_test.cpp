@@ -70,7 +70,7 @@ TEST_P(Tills, InformationForAnUnknownTillCreatesItAndLogsIt) {
 }
 
 TEST_P(Tills, TillsOnlineCopiesNoMoreThanWasPrepared) {
-    Exec(QStringLiteral("insert into tblTillOnline (ID, TillID, WorkstationID, Created) values "
+    Exec(QStringLiteral("insert into tblTillOnline (ID, TillLogicalID, LastUpdateWorkstationID, LastUpdate) values "
                         "(1, 3, 1, '2026-03-01 00:00:00'), (2, 12, 1, '2026-03-01 00:00:00')"));
     const int32_t length = q().GetTillsOnlinePrepare();
     ASSERT_EQ(length, 4);

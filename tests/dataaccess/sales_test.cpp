@@ -1,0 +1,218 @@
+// Sale datapackets through XMLSaleAdd: the holders the reader fills, the
+// captured sale stored as one transaction (or not at all), the tag charge,
+// loyalty points and clocking it carries, and the receipt text.
+#include <QLocale>
+
+#include "tests/dataaccess/hostfixture.h"
+
+namespace hosttest {
+namespace {
+
+struct Receipt {
+    QStringList lines;
+    double total = 0;
+};
+Receipt lastReceipt;
+void receiptOut(const char* const* lines, int32_t count, double total) {
+    lastReceipt = {};
+    for (int32_t i = 0; i < count; ++i)
+        lastReceipt.lines << QString::fromLatin1(lines[i]);
+    lastReceipt.total = total;
+}
+
+class Sales : public HostTest {
+protected:
+    // A packet of till 1 (at the bar) with the sale attributes given.
+    static QString Packet(const QString& sale, const QString& items, const QString& payments,
+                          const QString& parameters = QString()) {
+        return QStringLiteral("<DATAPACKET><PARAMETERS>%1</PARAMETERS><SALEDATA><SALE %2><SALEITEMDATA>%3</SALEITEMDATA>"
+                              "<SALETRANSACTIONDATA>%4</SALETRANSACTIONDATA></SALE></SALEDATA></DATAPACKET>")
+            .arg(parameters, sale, items, payments);
+    }
+    static QString SaleAttributes(int number, const QString& more = QString()) {
+        return QStringLiteral("SaleID=\"%1\" TillID=\"1\" LocationID=\"1\" SaleDate=\"46082.5\" ClerkID=\"5\" %2")
+            .arg(number)
+            .arg(more);
+    }
+    int32_t Add(const QString& packet) { return q().XMLSaleAdd(packet.toLatin1().constData()); }
+    qint64 Sales_() { return Number(QStringLiteral("select count(*) from tblCapturedSaleNew")); }
+    // Options are read once per start of the library: a test that changes
+    // one starts it again.
+    void Option(int id, const char* value) {
+        Exec(QStringLiteral("delete from tblSystemOption where ID = %1").arg(id));
+        Exec(QStringLiteral("insert into tblSystemOption (ID, Value, Description) values (%1, '%2', 'x')").arg(id).arg(QLatin1String(value)));
+        q().Finalize();
+        ASSERT_TRUE(q().Initialize()) << Message().toStdString();
+    }
+};
+
+TEST_P(Sales, ASaleIsStoredWithItsItemsPaymentsAndTagCharge) {
+    // The reader takes "." whatever the locale of the process.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QString item = QStringLiteral("<SALEITEM StockID=\"100\" PriceLevelID=\"25\" Price=\"1250\" Quantity=\"1.5\" StringData=\"\"/>");
+    const QString packet = Packet(SaleAttributes(7, QStringLiteral("CreditCard=\"1234567890123456789012345\" TableNumber=\"4\"")),
+                                  item + item,
+                                  QStringLiteral("<SALETRANSACTION MediaID=\"65535\" Amount=\"500\" TagID=\"9\" MemberID=\"NA\"/>"
+                                                 "<SALETRANSACTION MediaID=\"1\" Amount=\"300\" TagID=\"9\" MemberID=\"NA\"/>"));
+    EXPECT_EQ(Add(packet), 0) << Message().toStdString();
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(Message(), QStringLiteral("DataAccessModule : XMLSaleAdd OK."));
+    EXPECT_EQ(Sales_(), 1);
+    EXPECT_EQ(Text(QStringLiteral("select CreditCard from tblCapturedSaleNew")), QStringLiteral("12345678901234567890"));
+    EXPECT_EQ(Number(QStringLiteral("select TillID from tblCapturedSaleNew")), 201) << "the till's row key";
+    EXPECT_EQ(Number(QStringLiteral("select TillLogicalID from tblCapturedSaleNew")), 1);
+    EXPECT_EQ(Real(QStringLiteral("select TagCharge from tblCapturedSaleNew")), 5.0) << "media 65535 with a tag counts, 1 not";
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblCapturedSaleNewItem where StockID = 100 and Quantity = 1.5 and "
+                                    "Price = 12.5 and PriceLevelID = 25")),
+              2)
+        << "two identical items are two items";
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblCapturedSaleNewTransaction")), 2);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTagHistory where TagLogicalID = 9")), 2);
+    EXPECT_EQ(Number(QStringLiteral("select Posted from tblCapturedSaleState")), 1);
+}
+
+TEST_P(Sales, TheSameSaleAgainIsAnsweredAsStoredAndStoredOnce) {
+    const QString packet = Packet(SaleAttributes(8), QStringLiteral("<SALEITEM StockID=\"100\" Price=\"100\" Quantity=\"1\"/>"), {});
+    EXPECT_EQ(Add(packet), 0);
+    EXPECT_EQ(Add(packet), 0) << Message().toStdString();
+    EXPECT_EQ(Sales_(), 1);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblCapturedSaleNewItem")), 1);
+    EXPECT_EQ(Add(Packet(SaleAttributes(9), {}, {})), 0);
+    EXPECT_EQ(Sales_(), 2) << "another sale number is another sale";
+}
+
+TEST_P(Sales, AFailedPartStoresNothingOfTheSale) {
+    Exec(QStringLiteral("drop table tblCapturedSaleNewTransaction"));
+    const QString packet =
+        Packet(SaleAttributes(10, QStringLiteral("ClerkClockOn=\"5\"")), QStringLiteral("<SALEITEM StockID=\"100\" Price=\"100\" Quantity=\"1\"/>"),
+               QStringLiteral("<SALETRANSACTION MediaID=\"1\" Amount=\"100\"/>"));
+    EXPECT_EQ(Add(packet), 1010);
+    EXPECT_EQ(Message(), QStringLiteral("DataAccessModule : XMLSaleAdd Failed - Captured sale transaction could not be saved."));
+    EXPECT_EQ(Sales_(), 0);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblCapturedSaleNewItem")), 0);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblClerkClock")), 0) << "the clock-on rolls back with it";
+    EXPECT_EQ(Number(QStringLiteral("select Failed from tblCapturedSaleState")), 1);
+}
+
+TEST_P(Sales, ASaleNumberBelowOneStoresNothing) {
+    EXPECT_EQ(Add(Packet(SaleAttributes(0), QStringLiteral("<SALEITEM StockID=\"100\" Price=\"100\" Quantity=\"1\"/>"), {})), 1017);
+    EXPECT_EQ(Message(), QStringLiteral("DataAccessModule : XMLSaleAdd Failed - Sale Number is zero."));
+    EXPECT_EQ(Add(QStringLiteral("<DATAPACKET></DATAPACKET>")), 1017) << "no sale data leaves the holders empty";
+    EXPECT_EQ(Sales_(), 0);
+}
+
+TEST_P(Sales, BadPacketsStoreNothing) {
+    const QString good = Packet(SaleAttributes(11), QStringLiteral("<SALEITEM StockID=\"100\" Price=\"100\" Quantity=\"1\"/>"), {});
+    struct Case {
+        QString packet;
+        int32_t result;
+    } cases[] = {
+        {good.left(good.indexOf(QStringLiteral("Quantity"))), 1010},                      // cut inside an element
+        {QString(good).replace(QStringLiteral("\"1\"/>"), QStringLiteral("\"1\">")), 1010}, // an element without "/>"
+        {good.left(good.indexOf(QStringLiteral("<SALEITEMDATA>"))), 1010},                 // cut inside the sale
+        {QString(5 * 1024 * 1024, QLatin1Char(' ')) + good, 1010},                         // too long
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Add(c.packet), c.result) << c.packet.left(200).toStdString();
+        EXPECT_EQ(Sales_(), 0);
+    }
+    // Numbers that are not numbers read as 0; a repeated attribute, the first.
+    EXPECT_EQ(Add(Packet(SaleAttributes(12, QStringLiteral("TableNumber=\"x\" TableNumber=\"3\"")),
+                         QStringLiteral("<SALEITEM StockID=\"100\" StockID=\"200\" Price=\"abc\" Quantity=\"1\"/>"), {})),
+              0);
+    EXPECT_EQ(Number(QStringLiteral("select TableNumber from tblCapturedSaleNew")), 0);
+    EXPECT_EQ(Number(QStringLiteral("select StockID from tblCapturedSaleNewItem")), 100);
+    EXPECT_EQ(Real(QStringLiteral("select Price from tblCapturedSaleNewItem")), 0.0);
+}
+
+TEST_P(Sales, WithoutATillTheSaleKeepsItsAttributesAndNoItems) {
+    EXPECT_EQ(Add(Packet(QStringLiteral("SaleID=\"13\" TillID=\"77\" SaleDate=\"46082.5\""),
+                         QStringLiteral("<SALEITEM StockID=\"100\" Price=\"100\" Quantity=\"1\"/>"), {})),
+              0);
+    EXPECT_EQ(Sales_(), 1);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblCapturedSaleNewItem")), 0);
+}
+
+TEST_P(Sales, TheTagChargeIsOnlyForAnAccountWithTheOptionOn) {
+    Exec(QStringLiteral("insert into tblTag (ID, LogicalID, Name, Balance) values (1, 9, 'Nine', 20)"));
+    const QString pay = QStringLiteral("<SALETRANSACTION MediaID=\"65535\" Amount=\"500\" TagID=\"9\"/>");
+    Option(184, "T");
+    EXPECT_EQ(Add(Packet(SaleAttributes(20), {}, pay)), 0) << "no account";
+    EXPECT_EQ(Real(QStringLiteral("select Balance from tblTag where LogicalID = 9")), 20.0);
+    EXPECT_EQ(Real(QStringLiteral("select TagBalance from tblCapturedSaleNew")), 0.0);
+
+    EXPECT_EQ(Add(Packet(SaleAttributes(21, QStringLiteral("AccountID=\"9\"")), {}, pay)), 0);
+    EXPECT_EQ(Real(QStringLiteral("select Balance from tblTag where LogicalID = 9")), 15.0);
+    EXPECT_EQ(Real(QStringLiteral("select TagBalance from tblCapturedSaleNew where SaleNumber = 21")), 20.0)
+        << "the balance before the charge";
+
+    EXPECT_EQ(Add(Packet(SaleAttributes(22, QStringLiteral("AccountID=\"60001\"")), {}, pay)), 0);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTag where LogicalID = 60001")), 0) << "never made above 60000";
+
+    Exec(QStringLiteral("insert into tblClerkType (ID, LogicalID, Description, Allowance, CreditLimit) values (1, 1, 'Staff', 30, 10)"));
+    Exec(QStringLiteral("update tblClerk set ClerkTypeID = 1 where LogicalID = 5"));
+    EXPECT_EQ(Add(Packet(SaleAttributes(23, QStringLiteral("AccountID=\"5\"")), {}, pay)), 0);
+    EXPECT_EQ(Text(QStringLiteral("select Name from tblTag where LogicalID = 5")), QStringLiteral("Ann Lee")) << "made from the clerk";
+    EXPECT_EQ(Real(QStringLiteral("select Balance from tblTag where LogicalID = 5")), 25.0);
+
+    Option(184, "F");
+    EXPECT_EQ(Add(Packet(SaleAttributes(24, QStringLiteral("AccountID=\"9\"")), {}, pay)), 0);
+    EXPECT_EQ(Real(QStringLiteral("select Balance from tblTag where LogicalID = 9")), 15.0) << "option 184 off";
+}
+
+TEST_P(Sales, LoyaltyPointsForARedemptionAndAMediaCondition) {
+    Option(184, "T");
+    Option(176, "2000");
+    Exec(QStringLiteral("insert into tblMember (ID, LogicalID, NameLast, MemberTypeID, PointsObtained) values (1, 1, 'Ray', 3, 100)"));
+    Exec(QStringLiteral("insert into tblTag (ID, LogicalID, Name, TagTypeID, MemberID, Balance) values (1, 77, 'Ray', 5, 1, 0)"));
+    EXPECT_EQ(Add(Packet(SaleAttributes(30, QStringLiteral("MemberID=\"77\" Redemption=\"1200\"")), {}, {})), 0);
+    EXPECT_EQ(Real(QStringLiteral("select PointsEarned from tblCapturedSaleNew")), -6.0);
+    EXPECT_EQ(Real(QStringLiteral("select PointsObtained from tblMember")), 94.0);
+
+    Exec(QStringLiteral("insert into tblMemberTypeLoyaltyCondition (ID, MemberTypeID, StartPeriod, StartTime, EndPeriod, EndTime, "
+                        "PointsPerDollar, ConditionType, Locations, Media, Stock) values "
+                        "(1, 3, -1, '1899-12-30 00:00:00', -1, '1899-12-30 00:00:00', 1, 'M', '1', '1', '')"));
+    EXPECT_EQ(Add(Packet(SaleAttributes(31, QStringLiteral("MemberID=\"77\" ItemsTotal=\"3000\"")), {},
+                         QStringLiteral("<SALETRANSACTION MediaID=\"1\" Amount=\"5000\"/>"))),
+              0);
+    EXPECT_EQ(Real(QStringLiteral("select PointsEarned from tblCapturedSaleNew where SaleNumber = 31")), 30.0) << "on 30, not 50";
+    EXPECT_EQ(Real(QStringLiteral("select PointsBalance from tblCapturedSaleNew where SaleNumber = 31")), 94.0);
+    EXPECT_EQ(Real(QStringLiteral("select Points from tblCapturedSaleNewTransaction")), 30.0);
+    Option(176, "");
+    EXPECT_EQ(Add(Packet(SaleAttributes(32, QStringLiteral("MemberID=\"77\" Redemption=\"1200\"")), {}, {})), 0);
+    EXPECT_EQ(Real(QStringLiteral("select PointsEarned from tblCapturedSaleNew where SaleNumber = 32")), 0.0) << "no rate";
+}
+
+TEST_P(Sales, TheDetailedReceiptLinesAndTheSummary) {
+    Exec(QStringLiteral("insert into tblMedia (ID, LogicalID, Description) values (509, 39318, 'Hidden')"));
+    const QString sale = Packet(SaleAttributes(40), QStringLiteral("<SALEITEM StockID=\"100\" Price=\"700\" Quantity=\"2\"/>"),
+                                QStringLiteral("<SALETRANSACTION MediaID=\"39318\" Amount=\"100\"/>"
+                                               "<SALETRANSACTION MediaID=\"1\" Amount=\"1000\"/>"),
+                                QStringLiteral(" <DETAILED/> "));
+    ASSERT_EQ(q().XMLSaleReceipt(sale.toLatin1().constData(), receiptOut), 1);
+    const QStringList& l = lastReceipt.lines;
+    ASSERT_GE(l.size(), 3);
+    EXPECT_TRUE(l[0].startsWith(QStringLiteral("Sale# 40  (Till 1)  12:00, "))) << l[0].toStdString();
+    EXPECT_EQ(l[1], QStringLiteral("      Lager"));
+    EXPECT_EQ(l[2], QStringLiteral("         2 @ 3.50          7.00"));
+    EXPECT_FALSE(l.join(QLatin1Char('|')).contains(QStringLiteral("Hidden"))) << "media 39318 prints nothing";
+    EXPECT_TRUE(l.contains(QStringLiteral("      Cash                10.00"))) << l.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(l.contains(QStringLiteral("      Change               3.00"))) << "what is left to pay, negated";
+    EXPECT_EQ(lastReceipt.total, 7.0);
+
+    // Flags side by side count for neither: the one-line summary.
+    const QString summary = Packet(SaleAttributes(41), QStringLiteral("<SALEITEM StockID=\"100\" Price=\"700\" Quantity=\"2\"/>"), {},
+                                   QStringLiteral("<NORECEIPT/><DETAILED/>"));
+    ASSERT_EQ(q().XMLSaleReceipt(summary.toLatin1().constData(), receiptOut), 1);
+    ASSERT_EQ(lastReceipt.lines.size(), 1);
+    EXPECT_TRUE(lastReceipt.lines[0].startsWith(QStringLiteral("Sale:41 Time:12:00, "))) << lastReceipt.lines[0].toStdString();
+    EXPECT_TRUE(lastReceipt.lines[0].endsWith(QStringLiteral("Clerk:Ann Lee  (7.00)")));
+    const QString none = QString(summary).replace(QStringLiteral("<NORECEIPT/><DETAILED/>"), QStringLiteral("<NORECEIPT/> <DETAILED/>"));
+    ASSERT_EQ(q().XMLSaleReceipt(none.toLatin1().constData(), receiptOut), 1);
+    EXPECT_FALSE(lastReceipt.lines.join(QLatin1Char('|')).contains(QStringLiteral("Lager"))) << "no receipt lines";
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Sales, DB_ENGINES);
+
+} // namespace
+} // namespace hosttest
