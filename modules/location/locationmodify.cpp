@@ -1,6 +1,5 @@
 #include "modules/location/locationmodify.h"
 
-#include <optional>
 #include <QString>
 
 #include "modules/location/locationui.h"
@@ -12,20 +11,12 @@ namespace modules::location {
 namespace {
 const QString kLibrary = QStringLiteral("Ostrin.dll");
 using InvokeFn = int32_t (*)(uintptr_t window, int32_t locationID);
-// Whether the first call found the library.
-std::optional<bool> loaded;
 } // namespace
 
-void ResetLocationModifyBinding() {
-    if (loaded && *loaded)
-        platform::unloadLibrary(kLibrary);
-    loaded.reset();
-}
+void ResetLocationModifyBinding() { platform::unloadLibrary(kLibrary); }
 
 int32_t InvokeModule(uintptr_t window, int32_t locationID) {
-    if (!loaded)
-        loaded = platform::loadLibrary(kLibrary) != nullptr;
-    if (!*loaded) {
+    if (!platform::loadLibrary(kLibrary)) {
         ShowError(QStringLiteral("Could not find Ostrin.dll"));
         return 0;
     }

@@ -8,8 +8,9 @@
 //   int32_t LocationInvokeDialogHandle(uintptr_t window, int32_t locationID)
 //   int32_t LocationInvokeDialogHandleOVCorporate(uintptr_t window, int32_t locationID)
 // (the corporate one in the corporate variant). The library is loaded on the
-// first call and that outcome is kept for the process: a missing library is
-// not looked for again. Failures go to the error handler and answer 0.
+// first call that finds it and stays loaded; while it is missing each call
+// looks for it again, so one installed later is found without a restart.
+// Failures go to the error handler and answer 0.
 // Main thread.
 
 #include <cstdint>
@@ -17,7 +18,7 @@
 namespace modules::location {
 
 int32_t InvokeModule(uintptr_t window, int32_t locationID);
-// Forgets the first call's outcome (tests).
+// Releases the library (tests).
 void ResetLocationModifyBinding();
 
 } // namespace modules::location

@@ -74,7 +74,7 @@ TfrmLocationModuleRvw::TfrmLocationModuleRvw(QWidget* owner) : TfrmBASEPageContr
 
 TfrmLocationRvwTab::TfrmLocationRvwTab(QWidget* owner) : TfrmBASEOrpheusRvwTab(owner) {
     setObjectName(QStringLiteral("frmLocationRvwTab"));
-    tabBASE->setWindowTitle(QStringLiteral("Locations"));
+    pgcPageControl->setTabText(0, QStringLiteral("Locations"));
     auto* header = new QVBoxLayout(pnlTabHeader);
     pnlFilters = new QFrame(pnlTabHeader);
     pnlFilters->setObjectName(QStringLiteral("pnlFilters"));
@@ -306,6 +306,10 @@ void TddLocationRvwTab::SetupReportViewDefaults() {
 void TddLocationRvwTab::ExecuteReloadData() {
     const qint32 department = form_->cmbDepartment->currentData().toInt();
     const QString code = form_->edtCode->text().trimmed();
+    if (const TLocation* was = SelectedData())
+        keepSelected_ = was->ID;
+    // The rows go before the objects they carry.
+    ListDirector->ClearRows();
     // Stock families of the department, and every family that exists.
     std::set<qint32> inDepartment, families;
     if (department > 0)
@@ -334,9 +338,18 @@ void TddLocationRvwTab::ExecuteReloadData() {
 
 void TddLocationRvwTab::ExecuteRefreshData() {
     DoStatusBarProcedure(::framework::bo::THREAD_LOADING(), true);
+    // The selected location stays selected.
+    if (!keepSelected_)
+        if (const TLocation* was = SelectedData())
+            keepSelected_ = was->ID;
+    const qint32 selectedID = keepSelected_;
+    keepSelected_ = 0;
     ListDirector->BeginUpdate();
     PopulateReportView();
     ListDirector->EndUpdate(true);
+    for (int r = 0; selectedID && r < form_->odvReview->Model()->rowCount(); ++r)
+        if (static_cast<TLocation*>(ListDirector->RowObject(r))->ID == selectedID)
+            form_->odvReview->SetCurrentRow(r);
     DoStatusBarProcedure(::framework::bo::THREAD_ROWS() + QString::number(Locations.size()), false);
 }
 

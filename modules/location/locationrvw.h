@@ -89,6 +89,7 @@ private:
     void PopulateReportView();
     TfrmLocationRvwTab* form_ = nullptr;
     bool filling_ = false;
+    qint32 keepSelected_ = 0;
 };
 
 // ---- sites --------------------------------------------------------------------

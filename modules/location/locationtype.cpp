@@ -108,6 +108,7 @@ void TddLocationTypeDevExTab::ExecuteReloadData() {
         for (auto& f : objects::rows::LoadRows<TRowOf<StockFamilySpec>>())
             if (f->Int(QStringLiteral("DepartmentID")) == department)
                 inDepartment.insert(f->ID);
+    ListDirector->ClearRows();
     Types.clear();
     for (auto& t : objects::rows::LoadRows<TLocationType>()) {
         if (department > 0 && !inDepartment.count(t->Int(QStringLiteral("StockFamilyID"))))

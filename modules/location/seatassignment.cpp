@@ -39,7 +39,7 @@ int lengthOf(const QString& text) {
 TddSeatAssignmentRvwTab::TddSeatAssignmentRvwTab() {
     CreateForm(form_);
     InitializeForm(form_);
-    form_->tabBASE->setWindowTitle(QStringLiteral("Seat Assignment"));
+    form_->pgcPageControl->setTabText(0, QStringLiteral("Seat Assignment"));
     form_->pnlTabHeader->hide();
     ListDirector->AddField(QStringLiteral("SeatAssignmentDescription"), QStringLiteral("Description"), 160, false);
     SetupReportViewDefaults();
@@ -60,6 +60,7 @@ void TddSeatAssignmentRvwTab::SetupReportViewDefaults() {
 }
 
 void TddSeatAssignmentRvwTab::ExecuteReloadData() {
+    ListDirector->ClearRows();
     SeatAssignments.clear();
     for (auto& s : objects::rows::LoadRows<TSeatAssignment>())
         SeatAssignments.push_back(std::move(s));
@@ -252,11 +253,25 @@ void TddSeatAssignmentRangeDevExTab::ExecuteRefreshData() {
 void TddSeatAssignmentRangeDevExTab::ChangeGridNode(QStandardItem* node) {
     auto* r = static_cast<TSeatAssignmentRange*>(ListDirector->NodeObject(node));
     if (r) {
-        r->Set(QStringLiteral("RangeStartQty"), ListDirector->GetRowValue(node, QStringLiteral("AssignmentRangeStartQty")));
-        r->Set(QStringLiteral("RangeEndQty"), ListDirector->GetRowValue(node, QStringLiteral("AssignmentRangeEndQty")));
+        const QString start = FitRangeText(ListDirector->GetRowValue(node, QStringLiteral("AssignmentRangeStartQty")), RangeLength);
+        const QString end = FitRangeText(ListDirector->GetRowValue(node, QStringLiteral("AssignmentRangeEndQty")), RangeLength);
+        r->Set(QStringLiteral("RangeStartQty"), start);
+        r->Set(QStringLiteral("RangeEndQty"), end);
         if (r->ID)
             r->SetChanged();
-        ExecuteRefreshData();
+        // The node shows the fitted texts; it stays in place (it is the one
+        // being edited).
+        refreshing_ = true;
+        QStandardItemModel* m = Form->dxReview->Model();
+        QStandardItem* parent = node->parent();
+        const int row = node->row();
+        for (int c = 0; c < 2; ++c) {
+            QStandardItem* item = parent ? parent->child(row, c) : m->item(row, c);
+            if (item)
+                item->setText(c == 0 ? start : end);
+        }
+        refreshing_ = false;
+        Form->dxReview->viewport()->update();
     }
     DoOnTabChange();
 }

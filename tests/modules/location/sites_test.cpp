@@ -1,0 +1,191 @@
+// The sites tree of the corporate variant: templates and their sites, the
+// recycle bin, drops, expanded templates kept per user, last-sale colours,
+// and the module dialog's tabs by variant and availability.
+
+#include <QTabWidget>
+
+#include "modules/location/locationrvw.h"
+#include "modules/location/locationtype.h"
+#include "modules/location/moduleinterface.h"
+#include "objects/venue/systemoption.h"
+#include "platform/datetime.h"
+#include "platform/settings.h"
+#include "tests/modules/location/locfixture.h"
+
+using namespace modules::location;
+using modules::framework::TdxTreeList;
+
+namespace {
+
+const QString kSiteKey = QStringLiteral("Software\\Kelvo POS\\Palomir\\LocationModule\\SiteRvw\\");
+
+class Sites : public loctest::LocationTest {
+protected:
+    void SetUp() override {
+        LocationTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        SetApplicationType(2);
+        bar = location(1, "Bar");
+        cafe = location(2, "Cafe");
+        gone = location(3, "Gone", 0, true);
+        location(1005, "Bar North", 1);
+        location(1006, "Bar South", 1);
+        location(1007, "Cafe East", 2);
+        orphan = location(1008, "Orphan", 3, true);
+    }
+    QStringList rows(TddSiteDevExTab& tab) {
+        QStringList out;
+        QStandardItemModel* m = tab.TabFormOf()->dxReview->Model();
+        for (int r = 0; r < m->rowCount(); ++r) {
+            QStandardItem* t = m->item(r);
+            QString line = tab.ListDirector->GetRowValue(t, "SiteTemplate") + ":";
+            for (int c = 0; c < t->rowCount(); ++c)
+                line += " " + tab.ListDirector->GetRowValue(t->child(c), "SiteLogicalID") + "=" +
+                        tab.ListDirector->GetRowValue(t->child(c), "SiteDesc");
+            out << line;
+        }
+        return out;
+    }
+    QStringList bin(TddSiteDevExTab& tab) {
+        QStringList out;
+        QStandardItemModel* m = tab.TabFormOf()->dxRecycleBin->Model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            out << tab.BinDirector->GetRowValue(m->item(r), "BinDescription");
+        return out;
+    }
+    void select(TdxTreeList* tree, QStandardItem* node) {
+        tree->clearSelection();
+        tree->FocusNode(node);
+        tree->SelectNode(node, true);
+    }
+    qint32 bar = 0, cafe = 0, gone = 0, orphan = 0;
+};
+
+TEST_P(Sites, TemplatesHoldTheirSitesAndASiteOfADeletedTemplateIsNotShown) {
+    TddSiteDevExTab tab;
+    tab.ExecuteReloadData();
+    EXPECT_EQ(rows(tab), QStringList({"Bar: 5=Bar North 6=Bar South", "Cafe: 7=Cafe East"}));
+    EXPECT_EQ(bin(tab), QStringList({"Gone", "Orphan"}));
+    // The orphan cannot come back while its template is deleted.
+    TLocation* o = static_cast<TLocation*>(tab.BinDirector->NodeObject(tab.TabFormOf()->dxRecycleBin->Model()->item(1)));
+    tab.ExecuteRestoreLocation(*o);
+    EXPECT_EQ(errors(), QStringList({"Must restore site into a non-deleted template"}));
+    EXPECT_EQ(text(QString("select IsDeleted from tblLocation where ID = %1").arg(orphan)), "Y");
+}
+
+TEST_P(Sites, DroppingATemplateOnAnotherMovesItsSitesWithTheirDefaultGroups) {
+    const qint32 barGroup = locationType(1, "Bar (system)", bar);
+    const qint32 cafeGroup = locationType(2, "Cafe (system)", cafe);
+    link(bar, barGroup, true);
+    link(cafe, cafeGroup, true);
+    const qint32 north = Raw("select ID from tblLocation where LogicalID = 1005").toInt();
+    link(north, barGroup, true);
+    TddSiteDevExTab tab;
+    tab.ExecuteReloadData();
+    TdxTreeList* tree = tab.TabFormOf()->dxReview;
+    select(tree, tree->Model()->item(0)); // Bar
+    tab.GridDragDrop(tree->Model()->item(1)->child(0), tree); // onto a site of Cafe
+    EXPECT_EQ(rows(tab), QStringList({"Bar:", "Cafe: 5=Bar North 6=Bar South 7=Cafe East"}));
+    EXPECT_EQ(count(QString("select count(*) from tblLocationTypeLocation where LocationID = %1 and LocationTypeID = %2")
+                        .arg(north).arg(barGroup)), 0);
+    EXPECT_EQ(count(QString("select count(*) from tblLocationTypeLocation where LocationID = %1 and LocationTypeID = %2 "
+                            "and DefaultAdded = 'Y'").arg(north).arg(cafeGroup)), 1);
+}
+
+TEST_P(Sites, ABinRowDroppedOnEmptySpaceIsRestoredAndASiteDroppedOnTheBinIsDeleted) {
+    TddSiteDevExTab tab;
+    tab.ExecuteReloadData();
+    TdxTreeList* binTree = tab.TabFormOf()->dxRecycleBin;
+    select(binTree, binTree->Model()->item(0)); // Gone
+    tab.GridDragDrop(nullptr, binTree);
+    EXPECT_EQ(text(QString("select IsDeleted from tblLocation where ID = %1").arg(gone)), "N");
+    EXPECT_EQ(rows(tab).size(), 3);
+    TdxTreeList* tree = tab.TabFormOf()->dxReview;
+    select(tree, tree->Model()->item(1)->child(0)); // Cafe East
+    tab.BinDragDrop(tree);
+    EXPECT_EQ(count("select count(*) from tblLocation where LogicalID = 1007 and IsDeleted = 'Y'"), 1);
+    EXPECT_TRUE(prompter.asked.isEmpty());
+}
+
+TEST_P(Sites, ATemplateWithSitesCannotBeDeleted) {
+    TddSiteDevExTab tab;
+    tab.ExecuteReloadData();
+    TdxTreeList* tree = tab.TabFormOf()->dxReview;
+    select(tree, tree->Model()->item(0));
+    tab.ExecuteDeleteItem();
+    EXPECT_EQ(errors(), QStringList({"Cannot delete template that has sites assigned to it."}));
+    EXPECT_TRUE(prompter.asked.isEmpty());
+    // A site asks first.
+    select(tree, tree->Model()->item(0)->child(1));
+    tab.ExecuteDeleteItem();
+    EXPECT_EQ(prompter.asked, QStringList({"Are you sure you wish to delete this Site 'Bar South' ?"}));
+    EXPECT_EQ(count("select count(*) from tblLocation where LogicalID = 1006 and IsDeleted = 'Y'"), 1);
+}
+
+TEST_P(Sites, ExpandedTemplatesAreKeptAndAnEmptyTreeLeavesThemAlone) {
+    auto& user = platform::SettingsStore::user();
+    user.writeString(kSiteKey, "ExpandedNodes", "1,,x,-5," + QString::number(cafe));
+    {
+        TddSiteDevExTab tab;
+        tab.ExecuteReloadData();
+        TdxTreeList* tree = tab.TabFormOf()->dxReview;
+        EXPECT_FALSE(tree->isExpanded(tree->ViewIndex(tree->Model()->item(0))));
+        EXPECT_TRUE(tree->isExpanded(tree->ViewIndex(tree->Model()->item(1))));
+        tree->expand(tree->ViewIndex(tree->Model()->item(0)));
+        tab.SaveExpandedNodes();
+        EXPECT_EQ(user.readString(kSiteKey, "ExpandedNodes").value_or(""), QString("%1,%2").arg(bar).arg(cafe));
+        tab.ExternalSaveExpandedNode(); // a tab change: saved, then the tree is emptied
+        tab.SaveExpandedNodes();
+    }
+    EXPECT_EQ(user.readString(kSiteKey, "ExpandedNodes").value_or(""), QString("%1,%2").arg(bar).arg(cafe));
+}
+
+TEST_P(Sites, LastSaleColoursFollowTheOptionsAndAlarmRowsBlink) {
+    Raw("insert into tblSystemOption (ID, Value, Description) values (158, '0', 'Warning days')");
+    Raw("insert into tblSystemOption (ID, Value, Description) values (159, '0', 'Alarm days')");
+    TddSiteDevExTab tab;
+    tab.ExecuteReloadData();
+    TLocation never;
+    TLocation recent;
+    recent.Set("LastSaleDate", platform::toDateTimeValue(QDateTime::currentDateTime()));
+    EXPECT_FALSE(tab.SiteColour(never).has_value());
+    ASSERT_TRUE(objects::SetSystemOptionValueByID(159, "3"));
+    tab.ExecuteReloadData();
+    EXPECT_EQ(tab.AlarmDays, 3);
+    tab.Flash = false;
+    EXPECT_EQ(tab.SiteColour(never), QColor(Qt::red));
+    QTRY_VERIFY_WITH_TIMEOUT(tab.Flash, 1500);
+    EXPECT_EQ(tab.SiteColour(never), QColor(Qt::white));
+    EXPECT_FALSE(tab.SiteColour(recent).has_value());
+    // The tree paints the site's cells so.
+    QStandardItem* site = tab.TabFormOf()->dxReview->Model()->item(0)->child(0);
+    EXPECT_EQ(tab.TabFormOf()->dxReview->CellColours(site, 1, false).first, QColor(Qt::white));
+}
+
+TEST_P(Sites, TheCorporateDialogShowsSitesAndReportGroupsUnlessTheTabIsSwitchedOff) {
+    {
+        TddLocationModuleRvw dialog;
+        QTabWidget* pages = dialog.DialogForm->pgcPseudoForms;
+        ASSERT_EQ(pages->count(), 2);
+        EXPECT_EQ(pages->tabText(0), "&Sites");
+        EXPECT_EQ(pages->tabText(1), "&Report Groups");
+        EXPECT_TRUE(pages->isTabVisible(1));
+    }
+    ASSERT_TRUE(objects::SetAvailableByTabName("ddLocType", false));
+    TddLocationModuleRvw dialog;
+    QTabWidget* pages = dialog.DialogForm->pgcPseudoForms;
+    EXPECT_FALSE(pages->isTabVisible(1));
+    EXPECT_EQ(pages->widget(1)->property("Tag").toInt(), 99);
+    SetApplicationType(1);
+    TddLocationModuleRvw standard;
+    QTabWidget* p = standard.DialogForm->pgcPseudoForms;
+    ASSERT_EQ(p->count(), 3);
+    EXPECT_EQ(p->tabText(0), "Locations");
+    EXPECT_EQ(p->tabText(1), "Location &Types");
+    EXPECT_EQ(p->tabText(2), "&Seat Assignment");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Sites, DB_ENGINES);
+
+} // namespace
