@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "tillstore/activetills.h"
 #include "tillstore/liststruct.h"
@@ -59,21 +60,22 @@ void ClearTillStoreUpdateFlags(ListStruct& tills) {
     }
 }
 
-void MergeTillRuntimeState(const TillStruct& edited, const ListStruct& live) {
-    // The walk reads the live records where they lie: a commit merges every
-    // till against the whole live store.
-    const uint8_t* found = nullptr;
+namespace {
+
+// The till IDs of a store's records up to its first blank one, each with the
+// first record that holds it: what a walk from the front would find.
+template <typename Each>
+void eachLeadingTill(const ListStruct& store, Each each) {
     int32_t cursor;
-    live.First(cursor);
-    while (const uint8_t* p = live.Next(cursor)) {
+    store.First(cursor);
+    while (const uint8_t* p = store.Next(cursor)) {
         const uint16_t id = uint16_t(p[0] | (p[1] << 8));
         if (id == 0) break;
-        if (id == edited.tillId()) {
-            found = p;
-            break;
-        }
+        each(id, cursor, p);
     }
-    if (!found) return;
+}
+
+void mergeFrom(const TillStruct& edited, const uint8_t* found) {
     const TillStruct rec(platform::ByteView(const_cast<uint8_t*>(found), TillStruct::Size));
     for (int k = 0; k <= ukKeypadChange; ++k)
         if (edited.update(k) == 0) edited.setUpdate(k, rec.update(k));
@@ -82,14 +84,37 @@ void MergeTillRuntimeState(const TillStruct& edited, const ListStruct& live) {
     for (Span s : liveRuntimeFields) copySpan(edited, rec, s);
 }
 
+} // namespace
+
+void MergeTillRuntimeState(const TillStruct& edited, const ListStruct& live) {
+    // The walk reads the live records where they lie: a commit merges every
+    // till against the whole live store.
+    const uint8_t* found = nullptr;
+    eachLeadingTill(live, [&](uint16_t id, int32_t, const uint8_t* p) {
+        if (!found && id == edited.tillId()) found = p;
+    });
+    if (found) mergeFrom(edited, found);
+}
+
 bool MergeTillStoreState(ListStruct& edited, const ListStruct& live) {
+    // One pass over each store: the live record of each till, and where the
+    // edited store keeps the first record of each (where a write by key
+    // lands), so a store of many tills merges in linear time.
+    std::vector<const uint8_t*> liveOf(65536, nullptr);
+    eachLeadingTill(live, [&](uint16_t id, int32_t, const uint8_t* p) {
+        if (!liveOf[id]) liveOf[id] = p;
+    });
+    std::vector<int32_t> slotOf(65536, -1);
+    eachLeadingTill(edited, [&](uint16_t id, int32_t at, const uint8_t*) {
+        if (slotOf[id] < 0) slotOf[id] = at;
+    });
     Record<TillStruct> rec;
     int32_t cursor;
     edited.First(cursor);
     while (edited.ReadNext(cursor, rec.data())) {
         if (rec.tillId() == 0) break;
-        MergeTillRuntimeState(rec, live);
-        edited.AddRecord(rec.data(), rec.data(), true);
+        if (const uint8_t* found = liveOf[rec.tillId()]) mergeFrom(rec, found);
+        edited.PutRecord(uint32_t(slotOf[rec.tillId()]), rec.data(), 0, 0, true);
     }
     return true;
 }

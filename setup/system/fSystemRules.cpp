@@ -336,14 +336,6 @@ private:
             for (const auto& [number, name] : plus()) {
                 grid->AddOnToCellComponent(plu, number, name);
             }
-            // The page's PLU choosers: the discount PLU sorted by name,
-            // the special PLU in store order.
-            c.plu->clear();
-            c.specialPlu->clear();
-            auto sorted = plus();
-            std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
-            for (const auto& [number, name] : sorted) tillstore::AddComboBoxItem(c.plu, name, int32_t(number));
-            for (const auto& [number, name] : plus()) tillstore::AddComboBoxItem(c.specialPlu, name, int32_t(number));
         };
         g->OnAdd = [this, &c](TOvcCustomTable1*, uint32_t& id, void*& item) {
             id = 0;
@@ -371,16 +363,34 @@ private:
         g->ConfirmDelete = [](const QString&) { return true; };
     }
 
-    std::vector<std::pair<uint32_t, QString>> plus() const {
-        std::vector<std::pair<uint32_t, QString>> out;
+    // The PLUs as the dialog opened, read once for every chooser of the page.
+    const std::vector<std::pair<uint32_t, QString>>& plus() {
+        if (plusRead_) return plus_;
         const ListStruct& store = s_.live(StoreKind::PLU);
         int32_t cursor;
         store.First(cursor);
         while (uint8_t* p = store.Next(cursor)) {
             const tillstore::ProdStruct r(platform::ByteView(p, tillstore::ProdStruct::Size));
-            if (r.number() != 0) out.push_back({r.number(), r.description()});
+            if (r.number() != 0) plus_.push_back({r.number(), r.description()});
         }
-        return out;
+        plusRead_ = true;
+        return plus_;
+    }
+
+    // The category pages' PLU choosers (the discount PLU sorted by name, the
+    // special PLU in store order) are filled when a rule first needs them:
+    // a full PLU store makes them the page's dearest controls.
+    void ensurePluChoices() {
+        if (choicesFilled_) return;
+        choicesFilled_ = true;
+        auto sorted = plus();
+        std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+        for (CategoryControls* c : {&perc_, &amount_}) {
+            c->plu->clear();
+            c->specialPlu->clear();
+            for (const auto& [number, name] : sorted) tillstore::AddComboBoxItem(c->plu, name, int32_t(number));
+            for (const auto& [number, name] : plus()) tillstore::AddComboBoxItem(c->specialPlu, name, int32_t(number));
+        }
     }
 
     std::vector<std::pair<uint32_t, QString>> categories() const {
@@ -491,6 +501,7 @@ private:
             ggCombos->SetRows();
             return;
         }
+        ensurePluChoices();
         CategoryControls& c = type == 2 ? perc_ : amount_;
         if (type == 3) setWord(item, wRate, 0);
         c.quantity->setValue(word(item, wQuantity));
@@ -524,6 +535,7 @@ private:
             }
             for (; at < 4; ++at) tillstore::ClearRulePair(ruleBytes(item).sub(Params + 8 * at, 8));
         } else {
+            ensurePluChoices();
             CategoryControls& c = type == 2 ? perc_ : amount_;
             setWord(item, wQuantity, uint16_t(c.quantity->value()));
             // The rate in hundredths, to the nearest hundredth.
@@ -537,6 +549,7 @@ private:
     }
 
     void specialClick(CategoryControls& c) {
+        ensurePluChoices();
         c.pages->setCurrentIndex(c.special->isChecked() ? 1 : 0);
         // The gauge counts from the record: the box decides at once whether
         // the exceptions count.
@@ -562,6 +575,9 @@ private:
     SystemSetupState& s_;
     QButtonGroup* ruleTypes_ = nullptr;
     CategoryControls perc_, amount_;
+    std::vector<std::pair<uint32_t, QString>> plus_;
+    bool plusRead_ = false;
+    bool choicesFilled_ = false;
     void* current_ = nullptr;
     tillstore::Record<RuleStruct> blank_;
     std::vector<std::unique_ptr<Pair>> pairs_;
