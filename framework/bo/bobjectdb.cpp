@@ -1,5 +1,8 @@
 #include "framework/bo/bobjectdb.h"
 
+#include <limits>
+#include <vector>
+
 #include "framework/bo/bmanager.h"
 #include "framework/bo/boservices.h"
 #include "framework/bo/filters.h"
@@ -37,7 +40,27 @@ TIDGenerationType TBASEObjectDB::DBDIDGenType() {
     return d ? d->IDGenerationKind : TIDGenerationType::itAutoNumberLast;
 }
 
+// Keeps the companion's director while a save runs (nested holds keep the first).
+struct TDirectorHold {
+    explicit TDirectorHold(TBASEObjectDB& db) : db_(db) {
+        if (db_.holds_ == 0)
+            db_.heldDirector_ = db_.DatabaseDirector();
+        ++db_.holds_;
+    }
+    ~TDirectorHold() {
+        if (--db_.holds_ == 0)
+            db_.heldDirector_ = nullptr;
+    }
+    TDirectorHold(const TDirectorHold&) = delete;
+    TDirectorHold& operator=(const TDirectorHold&) = delete;
+
+private:
+    TBASEObjectDB& db_;
+};
+
 TDatabaseDirector* TBASEObjectDB::DatabaseDirector() {
+    if (holds_ > 0)
+        return heldDirector_;
     try {
         TDatasourceDirector* ds = Datasource();
         return ds ? ds->DatabaseDirector(GetDirectorCode()) : nullptr;
@@ -85,47 +108,129 @@ const TSqlDialect& TBASEObjectDB::columnDialect() {
     return d ? d->Dialect() : DialectOf(TBackend::SQLite);
 }
 
+namespace {
+// The lines a builder made for one shape of statement, kept per thread. They
+// depend only on the statement's kind, the engine, the table, the column
+// list and the value lines, so the next statement of that shape takes them
+// as they are and binds its own values.
+enum class TShapeKind { Select, Insert, InsertWithID, Update };
+struct TLinesShape {
+    TShapeKind kind;
+    TBackend backend;
+    QString table;
+    QStringList columns, values, lines;
+};
+constexpr size_t kKeptShapes = 32;
+struct TKeptShapes {
+    std::vector<TLinesShape> shapes;
+    size_t next = 0;
+};
+thread_local TKeptShapes keptShapes;
+
+const QStringList* keptLines(TShapeKind kind, TBackend backend, const QString& table, const QStringList& columns,
+                             const QStringList& values) {
+    for (const TLinesShape& s : keptShapes.shapes)
+        if (s.kind == kind && s.backend == backend && s.table == table && s.columns == columns && s.values == values)
+            return &s.lines;
+    return nullptr;
+}
+
+void keepLines(TShapeKind kind, TBackend backend, const QString& table, const QStringList& columns,
+               const QStringList& values, const QStringList& lines) {
+    TLinesShape shape{kind, backend, table, columns, values, lines};
+    if (keptShapes.shapes.size() < kKeptShapes) {
+        keptShapes.shapes.push_back(std::move(shape));
+        return;
+    }
+    keptShapes.shapes[keptShapes.next] = std::move(shape);
+    keptShapes.next = (keptShapes.next + 1) % kKeptShapes;
+}
+} // namespace
+
 void TBASEObjectDB::GetSelectSQLFromFields(TSQLStrings& lines) {
     ManipulationState = msUnknown;
     TSelectSQLStrings columns;
     SetFieldStrings(columns);
-    delimitColumns(columns, columnDialect());
+    const TSqlDialect& dialect = columnDialect();
+    const QString table = TableName();
+    if (const QStringList* kept = keptLines(TShapeKind::Select, dialect.Backend(), table, columns.Lines, {})) {
+        lines.Lines << *kept;
+        lines.Values.insert(lines.Values.end(), columns.Values.begin(), columns.Values.end());
+        if (columns.IsRefused())
+            lines.Refuse(columns.Refusal());
+        return;
+    }
+    const QStringList given = columns.Lines;
+    TSQLStrings made;
+    delimitColumns(columns, dialect);
     columns.Insert(0, QStringLiteral("ID"));
     columns.Format();
-    lines.Add(QStringLiteral("select"));
-    lines.Append(columns);
-    lines.Add(QStringLiteral("from "));
-    lines.Add(TableName());
+    made.Add(QStringLiteral("select"));
+    made.Append(columns);
+    made.Add(QStringLiteral("from "));
+    made.Add(table);
+    keepLines(TShapeKind::Select, dialect.Backend(), table, given, {}, made.Lines);
+    lines.Append(made);
 }
 
 void TBASEObjectDB::GetCreateSQLFromFields(TSQLStrings& lines) {
     ManipulationState = msInsert;
     TSelectSQLStrings columns, given, values;
     SetFieldStrings(columns);
-    delimitColumns(columns, columnDialect());
     SetObjectStrings(given);
-    if (IncludeID) {
-        columns.Insert(0, QStringLiteral("ID"));
+    const TSqlDialect& dialect = columnDialect();
+    const QString table = TableName();
+    const TShapeKind kind = IncludeID ? TShapeKind::InsertWithID : TShapeKind::Insert;
+    if (IncludeID)
         values.AddValue(SqlInt(OwnerObject() ? OwnerObject()->ID : 0));
+    if (const QStringList* kept = keptLines(kind, dialect.Backend(), table, columns.Lines, given.Lines)) {
+        lines.Lines << *kept;
+        lines.Values.insert(lines.Values.end(), columns.Values.begin(), columns.Values.end());
+        lines.Values.insert(lines.Values.end(), values.Values.begin(), values.Values.end());
+        lines.Values.insert(lines.Values.end(), given.Values.begin(), given.Values.end());
+        if (columns.IsRefused())
+            lines.Refuse(columns.Refusal());
+        if (given.IsRefused())
+            lines.Refuse(given.Refusal());
+        return;
     }
+    const QStringList columnLines = columns.Lines;
+    delimitColumns(columns, dialect);
+    if (IncludeID)
+        columns.Insert(0, QStringLiteral("ID"));
     values.Append(given);
     columns.Format();
     values.Format();
-    lines.Add(QStringLiteral("insert into ") + TableName() + QStringLiteral("("));
-    lines.Append(columns);
-    lines.Add(QStringLiteral(") VALUES ("));
-    lines.Append(values);
-    lines.Add(QStringLiteral(") "));
+    TSQLStrings made;
+    made.Add(QStringLiteral("insert into ") + table + QStringLiteral("("));
+    made.Append(columns);
+    made.Add(QStringLiteral(") VALUES ("));
+    made.Append(values);
+    made.Add(QStringLiteral(") "));
+    keepLines(kind, dialect.Backend(), table, columnLines, given.Lines, made.Lines);
+    lines.Append(made);
 }
 
 void TBASEObjectDB::GetUpdateSQLFromFields(TSQLStrings& lines) {
     ManipulationState = msUpdate;
     TSelectSQLStrings columns, values;
     SetFieldStrings(columns);
-    delimitColumns(columns, columnDialect());
     SetObjectStrings(values);
     if (columns.Count() != values.Count())
         throw framework::Exception(QStringLiteral("Query Error : number of fields is not equal to number of values."));
+    const TSqlDialect& dialect = columnDialect();
+    const QString table = TableName();
+    const TSqlValue id = SqlInt(OwnerObject() ? OwnerObject()->ID : 0);
+    if (const QStringList* kept = keptLines(TShapeKind::Update, dialect.Backend(), table, columns.Lines, values.Lines)) {
+        lines.Lines << *kept;
+        lines.Values.insert(lines.Values.end(), values.Values.begin(), values.Values.end());
+        lines.Values.push_back(id);
+        if (values.IsRefused())
+            lines.Refuse(values.Refusal());
+        return;
+    }
+    const QStringList columnLines = columns.Lines;
+    delimitColumns(columns, dialect);
     // The pairs keep the values' order, so the markers stay in step.
     TSelectSQLStrings pairs;
     for (int i = 0; i < columns.Count(); ++i)
@@ -134,10 +239,13 @@ void TBASEObjectDB::GetUpdateSQLFromFields(TSQLStrings& lines) {
     if (values.IsRefused())
         pairs.Refuse(values.Refusal());
     pairs.Format();
-    lines.Add(QStringLiteral("update ") + TableName() + QStringLiteral(" set "));
-    lines.Append(pairs);
-    lines.Add(QStringLiteral("WHERE "));
-    lines.Add(QStringLiteral("  ID = ?"), {SqlInt(OwnerObject() ? OwnerObject()->ID : 0)});
+    TSQLStrings made;
+    made.Add(QStringLiteral("update ") + table + QStringLiteral(" set "));
+    made.Append(pairs);
+    made.Add(QStringLiteral("WHERE "));
+    made.Add(QStringLiteral("  ID = ?"), {id});
+    keepLines(TShapeKind::Update, dialect.Backend(), table, columnLines, values.Lines, made.Lines);
+    lines.Append(made);
 }
 
 bool TBASEObjectDB::GenerateSQL(TSQLStrings& lines) {
@@ -462,6 +570,7 @@ void TBASEObjectDB::Save() {
     TBASEObject* o = OwnerObject();
     if (!o)
         return;
+    TDirectorHold hold(*this);
     if (o->ID == 0 && State == psDeleted)
         State = psLogicallyDeleted; // never stored: nothing to delete, nothing to insert
     if (State != psLogicallyDeleted && o->ID == 0)
@@ -512,9 +621,9 @@ qint32 TBASEObjectDB::newIDByMethod(TIDGenerationType method) {
         TDatabaseDirector* d = DatabaseDirector();
         if (!d)
             return 0;
-        bool ok = false;
-        const qint32 id = d->TableStateManager().GenerateTwoPartKeyID(TableName()).trimmed().toInt(&ok);
-        return ok ? id : 0;
+        // A key beyond the ID column's range is no key.
+        const qint64 id = d->TableStateManager().GenerateTwoPartKey(TableName());
+        return id > 0 && id <= std::numeric_limits<qint32>::max() ? qint32(id) : 0;
     }
     case TIDGenerationType::itStoredProc:
         return GenerateNewIDFromStoredProcedure();
@@ -546,6 +655,7 @@ void TBASEObjectDB::MakePersistent() {
     TBASEObject* o = OwnerObject();
     if (!o)
         return;
+    TDirectorHold hold(*this);
     const QString table = TableName();
     int duplicates = 0;
     for (;;) {

@@ -176,6 +176,12 @@ protected:
     const framework::db::TSqlDialect& columnDialect();
 
 private:
+    // The director a save keeps for its statements, so the director list is
+    // searched once per save instead of once per step.
+    friend struct TDirectorHold;
+    TDatabaseDirector* heldDirector_ = nullptr;
+    int holds_ = 0;
+
     qint32 newIDByMethod(TIDGenerationType method);
     void readIdentity(TBASEQuery& insert, TIDGenerationType method);
     std::unique_ptr<TBASEQuery> runLines(const TSQLStrings& lines, bool tracking);

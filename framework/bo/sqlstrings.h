@@ -32,7 +32,10 @@ public:
     // A line and the values of its "?" markers.
     void Add(const QString& line, const TSqlValues& values = {});
     // The line "?" bound to one value (a value list entry).
-    void AddValue(const TSqlValue& value) { Add(QStringLiteral("?"), {value}); }
+    void AddValue(const TSqlValue& value) {
+        Lines << QStringLiteral("?");
+        Values.push_back(value);
+    }
     void Insert(int index, const QString& line) { Lines.insert(index, line); }
     // Appends another list's lines and values (and its refusal).
     void Append(const TSQLStrings& other);

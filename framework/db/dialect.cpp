@@ -1,8 +1,9 @@
 #include "framework/db/dialect.h"
 
+#include <algorithm>
+#include <cstring>
 #include <QDateTime>
 #include <QRegularExpression>
-#include <QSet>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <sqlite3.h>
@@ -113,6 +114,35 @@ public:
     QString IDColumn() const override { return QStringLiteral("ID INTEGER PRIMARY KEY"); }
 
     QVariant BindDateTime(platform::TDateTime value) const override {
+        // The wall-clock value as it stands, written without a time-zone
+        // look-up (a local QDateTime reads the zone files on every call).
+        const QDate d = platform::fromDateValue(value);
+        if (d.isValid() && d.year() >= 1 && d.year() <= 9999) {
+            int h, mi, s, ms;
+            platform::decodeTime(value, h, mi, s, ms);
+            if (QTime::isValid(h, mi, s, ms)) {
+                // yyyy-MM-dd HH:mm:ss.zzz
+                char16_t text[23];
+                auto put = [&text](int at, int value, int digits) {
+                    for (int i = digits - 1; i >= 0; --i, value /= 10)
+                        text[at + i] = char16_t(u'0' + value % 10);
+                };
+                put(0, d.year(), 4);
+                text[4] = u'-';
+                put(5, d.month(), 2);
+                text[7] = u'-';
+                put(8, d.day(), 2);
+                text[10] = u' ';
+                put(11, h, 2);
+                text[13] = u':';
+                put(14, mi, 2);
+                text[16] = u':';
+                put(17, s, 2);
+                text[19] = u'.';
+                put(20, ms, 3);
+                return QString(reinterpret_cast<const QChar*>(text), 23);
+            }
+        }
         return platform::fromDateTimeValue(value).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
     }
 
@@ -307,27 +337,37 @@ QString PlainIdentifier(const QString& name) {
 
 bool IsReservedWord(const QString& name) {
     // PostgreSQL's reserved words (those it refuses as column names too) and
-    // the SQLite keywords that cannot stand as a plain name.
-    static const QSet<QString> words = [] {
-        const char* const list[] = {
-            "ADD", "ALL", "ALTER", "ANALYSE", "ANALYZE", "AND", "ANY", "ARRAY", "AS", "ASC", "ASYMMETRIC",
-            "AUTHORIZATION", "AUTOINCREMENT", "BETWEEN", "BINARY", "BOTH", "CASE", "CAST", "CHECK", "COLLATE",
-            "COLLATION", "COLUMN", "COMMIT", "CONCURRENTLY", "CONSTRAINT", "CREATE", "CROSS", "CURRENT_CATALOG",
-            "CURRENT_DATE", "CURRENT_ROLE", "CURRENT_SCHEMA", "CURRENT_TIME", "CURRENT_TIMESTAMP", "CURRENT_USER",
-            "DEFAULT", "DEFERRABLE", "DELETE", "DESC", "DISTINCT", "DO", "DROP", "ELSE", "END", "ESCAPE", "EXCEPT",
-            "EXISTS", "FALSE", "FETCH", "FOR", "FOREIGN", "FREEZE", "FROM", "FULL", "GRANT", "GROUP", "HAVING",
-            "ILIKE", "IN", "INDEX", "INITIALLY", "INNER", "INSERT", "INTERSECT", "INTO", "IS", "ISNULL", "JOIN",
-            "LATERAL", "LEADING", "LEFT", "LIKE", "LIMIT", "LOCALTIME", "LOCALTIMESTAMP", "NATURAL", "NOT",
-            "NOTHING", "NOTNULL", "NULL", "OFFSET", "ON", "ONLY", "OR", "ORDER", "OUTER", "OVERLAPS", "PLACING",
-            "PRIMARY", "RAISE", "REFERENCES", "RETURNING", "RIGHT", "SELECT", "SESSION_USER", "SET", "SIMILAR",
-            "SOME", "SYMMETRIC", "TABLE", "TABLESAMPLE", "THEN", "TO", "TRAILING", "TRANSACTION", "TRUE", "UNION",
-            "UNIQUE", "UPDATE", "USER", "USING", "VALUES", "VARIADIC", "VERBOSE", "WHEN", "WHERE", "WINDOW", "WITH"};
-        QSet<QString> s;
-        for (const char* w : list)
-            s.insert(QLatin1String(w));
-        return s;
-    }();
-    return words.contains(name.toUpper());
+    // the SQLite keywords that cannot stand as a plain name; sorted, for a
+    // look-up that makes no copy of the name.
+    static const char* const words[] = {
+        "ADD", "ALL", "ALTER", "ANALYSE", "ANALYZE", "AND", "ANY", "ARRAY", "AS", "ASC", "ASYMMETRIC",
+        "AUTHORIZATION", "AUTOINCREMENT", "BETWEEN", "BINARY", "BOTH", "CASE", "CAST", "CHECK", "COLLATE",
+        "COLLATION", "COLUMN", "COMMIT", "CONCURRENTLY", "CONSTRAINT", "CREATE", "CROSS", "CURRENT_CATALOG",
+        "CURRENT_DATE", "CURRENT_ROLE", "CURRENT_SCHEMA", "CURRENT_TIME", "CURRENT_TIMESTAMP", "CURRENT_USER",
+        "DEFAULT", "DEFERRABLE", "DELETE", "DESC", "DISTINCT", "DO", "DROP", "ELSE", "END", "ESCAPE", "EXCEPT",
+        "EXISTS", "FALSE", "FETCH", "FOR", "FOREIGN", "FREEZE", "FROM", "FULL", "GRANT", "GROUP", "HAVING",
+        "ILIKE", "IN", "INDEX", "INITIALLY", "INNER", "INSERT", "INTERSECT", "INTO", "IS", "ISNULL", "JOIN",
+        "LATERAL", "LEADING", "LEFT", "LIKE", "LIMIT", "LOCALTIME", "LOCALTIMESTAMP", "NATURAL", "NOT",
+        "NOTHING", "NOTNULL", "NULL", "OFFSET", "ON", "ONLY", "OR", "ORDER", "OUTER", "OVERLAPS", "PLACING",
+        "PRIMARY", "RAISE", "REFERENCES", "RETURNING", "RIGHT", "SELECT", "SESSION_USER", "SET", "SIMILAR",
+        "SOME", "SYMMETRIC", "TABLE", "TABLESAMPLE", "THEN", "TO", "TRAILING", "TRANSACTION", "TRUE", "UNION",
+        "UNIQUE", "UPDATE", "USER", "USING", "VALUES", "VARIADIC", "VERBOSE", "WHEN", "WHERE", "WINDOW", "WITH"};
+    constexpr qsizetype kLongest = 17;
+    if (name.isEmpty() || name.size() > kLongest)
+        return false;
+    char upper[kLongest + 1];
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        if (c >= u'a' && c <= u'z')
+            upper[i] = char(c - u'a' + u'A');
+        else if ((c >= u'A' && c <= u'Z') || c == u'_')
+            upper[i] = char(c);
+        else
+            return false;
+    }
+    upper[name.size()] = 0;
+    return std::binary_search(std::begin(words), std::end(words), upper,
+                              [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
 }
 
 bool HoldsSeveralStatements(const QString& sql) {

@@ -456,7 +456,7 @@ void TQtDatabaseDirector::attempt(TBASEQuery& query) {
         query.AttachRows(RunProcedure(context, *call), &dialect);
     } else {
         const QString text = query.Text();
-        if (HoldsSeveralStatements(text))
+        if (text.contains(QLatin1Char(';')) && HoldsSeveralStatements(text))
             throw TDbException({TDbErrorClass::Other,
                                 QStringLiteral("A text of several statements is refused: send each statement on its own."),
                                 {}});

@@ -11,6 +11,25 @@ namespace framework::db {
 namespace {
 constexpr platform::TDateTime kFiveSeconds = 5.0 / 86400.0;
 
+// The local wall clock. The zone's offset is looked up once a minute: a
+// local QDateTime reads the zone files on every call, and the marks ask the
+// clock on every statement.
+platform::TDateTime localNow() {
+    struct Offset {
+        qint64 minute = -1;
+        qint64 ms = 0;
+    };
+    thread_local Offset offset;
+    const qint64 utc = QDateTime::currentMSecsSinceEpoch();
+    if (utc / 60000 != offset.minute) {
+        const QDateTime now = QDateTime::fromMSecsSinceEpoch(utc);
+        offset.ms = qint64(now.offsetFromUtc()) * 1000;
+        offset.minute = utc / 60000;
+    }
+    // 25569 days from 30 December 1899 to 1 January 1970.
+    return 25569.0 + double(utc + offset.ms) / 86400000.0;
+}
+
 QString clock(platform::TDateTime t) {
     return platform::fromDateTimeValue(t).toString(QStringLiteral("HH:mm:ss.zzz"));
 }
@@ -65,6 +84,13 @@ QString TTwoPartKey::AsString() const {
            QString::number(AppKey).rightJustified(AppKeyLength, QLatin1Char('0'));
 }
 
+qint64 TTwoPartKey::AsNumber() const {
+    qint64 scale = 1;
+    for (int i = 0; i < AppKeyLength; ++i)
+        scale *= 10;
+    return TblKey * scale + AppKey;
+}
+
 bool TTableState::DirtyCheck(platform::TDateTime now) {
     const bool result = ServLastUpd >= ServLastLoad;
     LastDirtyCheck = now;
@@ -77,7 +103,7 @@ bool TTableState::DirtyCheck(platform::TDateTime now) {
 
 TTableStateManager::TTableStateManager(TDatabaseDirector& director)
     : Director(director), ServerTimeInterval(kFiveSeconds) {
-    Now = [] { return platform::toDateTimeValue(QDateTime::currentDateTime()); };
+    Now = localNow;
 }
 
 TTableStateManager::~TTableStateManager() = default;
@@ -194,6 +220,14 @@ bool TTableStateManager::GenerateNewTblKey(const QString& table) {
     s->Key.AppkeyIncrement();
     s->Key.NewTblKeyRequired = false;
     return true;
+}
+
+qint64 TTableStateManager::GenerateTwoPartKey(const QString& table) {
+    TTableState* s = GetTableState(table, true);
+    GenerateNewAppKey(table);
+    if (s->Key.NewTblKeyRequired && !GenerateNewTblKey(table))
+        return -1;
+    return s->Key.AsNumber();
 }
 
 QString TTableStateManager::GenerateTwoPartKeyID(const QString& table) {

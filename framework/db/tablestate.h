@@ -42,6 +42,8 @@ public:
     // Table key blank-padded to its length, then the application key
     // zero-padded to its length.
     QString AsString() const;
+    // The number AsString writes.
+    qint64 AsNumber() const;
 };
 
 class TTableState {
@@ -82,6 +84,8 @@ public:
     bool SetDirtyCheckForced(const QString& table);
     // Empty when no block could be taken.
     QString GenerateTwoPartKeyID(const QString& table);
+    // The same key as a number; -1 when no block could be taken.
+    qint64 GenerateTwoPartKey(const QString& table);
     bool GenerateNewAppKey(const QString& table);
     bool GenerateNewTblKey(const QString& table);
     void ForceNewTblKeyRequired(const QString& table);
