@@ -104,7 +104,8 @@ void TDataAccessModuleInterface::TillInformationSet(int32_t tillID, const QStrin
         till.Store();
         return;
     }
-    // Every till at once; each value bound (texts as typed).
+    // Every till at once; each value bound (the version as a number, as
+    // for one till; the RAM file as typed).
     QStringList assignments;
     TSqlValues values;
     for (int i = 0; i < 7; ++i) {
@@ -112,7 +113,7 @@ void TDataAccessModuleInterface::TillInformationSet(int32_t tillID, const QStrin
         if (v.isEmpty())
             continue;
         assignments << QLatin1String(names[i]) + QStringLiteral(" = ?");
-        if (i == 0 || i == 5)
+        if (i == 5)
             values.push_back(SqlText(v));
         else if (i == 4)
             values.push_back(SqlText(framework::Common().Convert.StringToBoolean(v) ? QStringLiteral("Y") : QStringLiteral("N")));

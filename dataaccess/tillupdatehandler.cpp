@@ -127,6 +127,11 @@ void TTillUpdateHandler::PerformExecuteUpdate2(bool priorityOnly) {
     pass([&] { ExecuteUpdate2(priorityOnly); });
 }
 
+bool TTillUpdateHandler::stillUpdating(qint32 id) {
+    auto q = globalinterface().Datasource().Global()->Run(QStringLiteral("select Updating from tblTillUpdate where ID = ?"), {SqlInt(id)});
+    return q && q->IsSuccessful() && !q->IsEmpty() && q->Field(0).AsString() == QStringLiteral("Y");
+}
+
 bool TTillUpdateHandler::hasPending() const {
     return std::any_of(Pending.begin(), Pending.end(), [](const TPendingUpdate& u) { return !u.Removed; });
 }
@@ -232,12 +237,16 @@ void TTillUpdateHandler::ExecuteUpdate2(bool priorityOnly) {
             ds.StoredProc_sp_tblTillUpdate_UpdatedFail(u.ID);
             return;
         }
-        // The host has the row: it took it (and closes it when done) or
-        // closed it itself. Its answer is whether to offer the next row now;
-        // a row it closed as failed comes back with the next reload.
-        u.Removed = true;
-        if (!taken)
-            return;
+        if (taken) {
+            u.Removed = true; // go on with the next row
+            continue;
+        }
+        // False stops the pass. A host that took the row (and closes it when
+        // done) leaves it marked; one that refused it closed it as failed:
+        // that row stays pending and is the first of the next pass.
+        if (stillUpdating(u.ID))
+            u.Removed = true;
+        return;
     }
 }
 

@@ -7,13 +7,14 @@
 // price-level periods into price-level change rows (type 13).
 //
 // Each row is marked updating before the call (the host may close it inside
-// the call) and, once the host has been called with it, dropped from the
-// pending list: the host took it and closes it when done, or closed it as
-// failed itself, and a failed row comes back with the next reload. The
-// host's answer is whether to offer the next row in this pass (the SQL
-// update procedure answers 0 once it has taken one). A call that fails
-// before reaching the host leaves the row waiting and first in the next
-// pass. With no procedure registered nothing is marked and every row stays.
+// the call). True: the host has it, go on with the next row. False stops
+// the pass: when the host took the row (it is still marked updating; the
+// SQL update procedure answers 0 once it has taken one) it leaves the
+// pending list; when the host refused it (closed it as failed, so it waits
+// again) it stays pending and is the first of the next pass, never taken
+// as delivered. A call that fails before reaching the host leaves the row
+// waiting and first in the next pass. With no procedure registered nothing
+// is marked and every row stays.
 //
 // Threads: passes run on the thread that calls them, under the module's
 // lock; the timer is a QTimer of the main thread, whose tick runs the
@@ -90,6 +91,7 @@ private:
     void removePriceLevelPeriods();
     void queuePriceLevel(qint32 locationID, qint32 priceLevelID);
     bool hasPending() const;
+    static bool stillUpdating(qint32 id);
     template <class F>
     void pass(F body);
     std::unique_ptr<QTimer> timer_;

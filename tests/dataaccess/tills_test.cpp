@@ -49,8 +49,9 @@ TEST_P(Tills, InformationForEveryTillSetsOnlyTheItemsGiven) {
               3);
     q().TillInformationSet(0, "");
     q().TillInformationSet(0, nullptr);
-    q().TillInformationSet(0, "a'b");
-    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTill where Version = 'a''b'")), 3) << "kept as typed";
+    q().TillInformationSet(0, "a'b,,,,,it's");
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTill where Version = '0' and RAMFile = 'it''s'")), 3)
+        << "a version that is not a number is 0, as for one till; texts kept as typed";
 }
 
 TEST_P(Tills, InformationForAnUnknownTillCreatesItAndLogsIt) {

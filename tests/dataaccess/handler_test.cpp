@@ -1,0 +1,205 @@
+// The till-online datapacket and the till update handler: online tills per
+// workstation, rows handed to the host's update procedure by priority, a
+// refused row kept for the next pass, price-level periods turned into
+// price-level changes.
+#include <functional>
+#include <QCoreApplication>
+
+#include "platform/datetime.h"
+#include "tests/dataaccess/hostfixture.h"
+
+namespace hosttest {
+namespace {
+
+struct Delivery {
+    int32_t update, till, type, priority;
+    QString ids;
+};
+std::vector<Delivery> delivered;
+std::function<bool(const Delivery&)> answer;
+
+uint8_t procedure(int32_t update, int32_t till, int32_t, int32_t, int32_t type, int32_t priority, const char* ids,
+                  const char*, const char*) {
+    const Delivery d{update, till, type, priority, QString::fromLatin1(ids)};
+    delivered.push_back(d);
+    return answer ? uint8_t(answer(d)) : 1;
+}
+
+class Handler : public HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        delivered.clear();
+        answer = nullptr;
+        q().SetUpdateProcedure3(procedure);
+        q().SetUpdateInformation(0);
+    }
+    void TearDown() override {
+        q().UpdateTimer(0);
+        q().SetUpdateProcedure3(nullptr);
+        answer = nullptr;
+        HostTest::TearDown();
+    }
+    // A row of the till with that row key.
+    void Queue(int id, int till, int type, int priority) {
+        Exec(QStringLiteral("insert into tblTillUpdate (ID, TillID, UpdateTypeID, Data, Priority, Updating, Created) values "
+                            "(%1, %2, %3, '%1', %4, 'N', '2026-03-01 00:00:00')")
+                 .arg(id)
+                 .arg(till)
+                 .arg(type)
+                 .arg(priority));
+    }
+    std::vector<int32_t> Ids() const {
+        std::vector<int32_t> out;
+        for (const Delivery& d : delivered)
+            out.push_back(d.update);
+        return out;
+    }
+    QString Updating(int id) { return Text(QStringLiteral("select Updating from tblTillUpdate where ID = %1").arg(id)); }
+    int32_t Online(const QString& elements) {
+        const QByteArray p = (QStringLiteral("<DATAPACKET><TILLONLINEDATA>") + elements + QStringLiteral("</TILLONLINEDATA></DATAPACKET>")).toLatin1();
+        return q().XMLTillOnline(p.constData());
+    }
+    QString Host() { return Text(QStringLiteral("select ComputerName from tblWorkstation order by ID")); }
+    qint64 OnlineRows(int till) { return Number(QStringLiteral("select count(*) from tblTillOnline where TillLogicalID = %1").arg(till)); }
+};
+
+TEST_P(Handler, TillsOnlineApplyInTheOrderTheyStand) {
+    const QString host = Host();
+    ASSERT_FALSE(host.isEmpty());
+    const QString on = QStringLiteral("<TILLONLINE TillID=\"2\" Host=\"%1\" />").arg(host);
+    EXPECT_EQ(Online(on + on), 0) << Message().toStdString();
+    EXPECT_EQ(OnlineRows(2), 1) << "an identical repeat applies once";
+    EXPECT_EQ(Online(QStringLiteral("<TILLOFFLINE TillID=\"2\"/>") + on), 0);
+    EXPECT_EQ(OnlineRows(2), 1) << "offline then online leaves the till online";
+    EXPECT_EQ(Online(on + QStringLiteral("<TILLOFFLINE TillID=\"2\"/>")), 0);
+    EXPECT_EQ(OnlineRows(2), 0);
+    EXPECT_EQ(Online(QStringLiteral("<TILLONLINE Host=\"%1\"/>").arg(host)), 0);
+    EXPECT_EQ(OnlineRows(0), 0) << "an online till without a till number is skipped";
+    EXPECT_EQ(Online(on + QStringLiteral("<TILLONLINE TillID=\"3\" Host=\"%1\"/>").arg(host)), 0);
+    EXPECT_EQ(q().GetTillsOnlinePrepare(), 3);
+    EXPECT_EQ(Online(QStringLiteral("<HOSTOFFLINE Host=\"%1\"/>").arg(host)), 0);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTillOnline")), 0) << "the host's tills all go";
+    EXPECT_EQ(Online(QStringLiteral("<TILLONLINE TillID=\"2\" Host=\"x")), 1010) << "cut short";
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTillOnline")), 0);
+}
+
+TEST_P(Handler, LimitZeroHandsOverEveryHighPriorityRowAndNoneBelow) {
+    Queue(11, 201, 9, 50);
+    Queue(12, 201, 9, 100);
+    Queue(13, 201, 9, 120);
+    Queue(14, 203, 9, 120); // a till not online here
+    q().ProcessPriorityUpdates2();
+    EXPECT_EQ(Ids(), (std::vector<int32_t>{13, 12}));
+    EXPECT_EQ(delivered[0].till, 1);
+    EXPECT_EQ(delivered[0].priority, 120);
+    EXPECT_EQ(delivered[0].ids, QStringLiteral("13"));
+    EXPECT_EQ(Updating(13), QStringLiteral("Y"));
+    EXPECT_EQ(Updating(11), QStringLiteral("N"));
+    EXPECT_EQ(q().UpdateClose(13, 1), 1);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTillUpdate where ID = 13")), 0) << "passed rows go";
+    EXPECT_EQ(q().UpdateClose(12, 0), 1);
+    EXPECT_EQ(Updating(12), QStringLiteral("N")) << "failed rows wait again";
+}
+
+TEST_P(Handler, ALimitLoadsHighPriorityFirstThenLowUpToTheLimit) {
+    Queue(21, 201, 9, 120);
+    Queue(22, 201, 9, 120);
+    for (int i = 0; i < 6; ++i)
+        Queue(30 + i, 201, 9, 50);
+    q().SetUpdateInformation(5);
+    q().ProcessPriorityUpdates2();
+    EXPECT_EQ(Ids(), (std::vector<int32_t>{21, 22})) << "the priority pass takes the high rows only";
+    delivered.clear();
+    q().RequestTillUpdates2();
+    EXPECT_TRUE(delivered.empty()) << "the full pass runs only while the timer is on";
+    q().UpdateTimer(1);
+    ASSERT_EQ(q().UpdateTimerActive(), 1);
+    Exec(QStringLiteral("update tblTillUpdate set Updating = 'N'"));
+    Exec(QStringLiteral("delete from tblTillUpdate where ID in (21, 22)"));
+    Queue(23, 201, 9, 120);
+    Queue(24, 201, 9, 120);
+    q().RequestTillUpdates2();
+    EXPECT_EQ(Ids(), (std::vector<int32_t>{23, 24, 30, 31, 32}));
+}
+
+TEST_P(Handler, ARefusedRowStaysAndIsTheFirstOfTheNextPass) {
+    Queue(41, 201, 9, 100);
+    Queue(42, 201, 9, 100);
+    Queue(43, 201, 9, 100);
+    // Refusing is closing the row as failed and answering false.
+    answer = [this](const Delivery& d) {
+        if (d.update != 42)
+            return true;
+        q().UpdateClose(d.update, 0);
+        return false;
+    };
+    q().ProcessPriorityUpdates2();
+    EXPECT_EQ(Ids(), (std::vector<int32_t>{41, 42}));
+    EXPECT_EQ(Updating(41), QStringLiteral("Y"));
+    EXPECT_EQ(Updating(42), QStringLiteral("N")) << "refused: waiting again";
+    EXPECT_EQ(Updating(43), QStringLiteral("N"));
+    answer = nullptr;
+    delivered.clear();
+    q().ProcessPriorityUpdates2();
+    EXPECT_EQ(Ids(), (std::vector<int32_t>{42, 43})) << "retried first, without a reload";
+}
+
+TEST_P(Handler, ARowTakenWithFalseStopsThePassAndIsNotOfferedAgain) {
+    Queue(44, 201, 9, 100);
+    Queue(45, 201, 9, 100);
+    answer = [](const Delivery&) { return false; }; // took it, no more now
+    q().ProcessPriorityUpdates2();
+    EXPECT_EQ(Ids(), (std::vector<int32_t>{44}));
+    EXPECT_EQ(Updating(44), QStringLiteral("Y"));
+    q().ProcessPriorityUpdates2();
+    EXPECT_EQ(Ids(), (std::vector<int32_t>{44, 45}));
+}
+
+TEST_P(Handler, APassDuringAPassAndAPassWithoutAProcedureHandOverNothing) {
+    Queue(51, 201, 9, 100);
+    Queue(52, 201, 9, 100);
+    answer = [this](const Delivery&) {
+        q().ProcessPriorityUpdates2(); // returns at once
+        return true;
+    };
+    q().ProcessPriorityUpdates2();
+    EXPECT_EQ(Ids(), (std::vector<int32_t>{51, 52}));
+
+    Queue(53, 201, 9, 100);
+    q().SetUpdateProcedure3(nullptr);
+    delivered.clear();
+    q().ProcessPriorityUpdates2();
+    EXPECT_EQ(Updating(53), QStringLiteral("N")) << "no procedure: the row waits";
+    q().SetUpdateProcedure3(procedure);
+    answer = nullptr;
+    q().ProcessPriorityUpdates2();
+    EXPECT_EQ(Ids(), (std::vector<int32_t>{53}));
+}
+
+TEST_P(Handler, APeriodThatEndedQueuesTheDefaultPriceLevel) {
+    Exec(QStringLiteral("update tblLocation set DefaultPriceLevelID = 2 where ID = 101"));
+    // A period of today that ended a minute ago (yesterday's, just after midnight).
+    const double ended = platform::toDateTimeValue(QDateTime::currentDateTime().addSecs(-60));
+    const int day = platform::fromDateTimeValue(ended).date().dayOfWeek() - 1;
+    const QString endTime = platform::fromDateTimeValue(ended).time().toString(QStringLiteral("HH:mm:ss"));
+    Exec(QStringLiteral("insert into tblLocationPriceLevelPeriod (ID, LocationID, PriceLevelID, StartDayOfWeek, EndDayOfWeek, "
+                        "StartTime, EndTime, IsPermanent, IsActive) values (1, 101, 3, %1, %1, '1899-12-30 00:00:00', "
+                        "'1899-12-30 %2', 'N', 'Y')")
+             .arg(day)
+             .arg(endTime));
+    q().SetUpdateInformation(5);
+    q().ProcessPriorityUpdates2();
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTillUpdate where UpdateTypeID = 13 and Data = '2' and Priority = 100")), 2)
+        << "both tills of the bar";
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblLocationPriceLevelPeriod")), 0) << "not permanent: removed";
+    std::vector<int32_t> types;
+    for (const Delivery& d : delivered)
+        types.push_back(d.type);
+    EXPECT_EQ(types, (std::vector<int32_t>{13})) << "till 1's change handed over in the same pass";
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Handler, DB_ENGINES);
+
+} // namespace
+} // namespace hosttest
