@@ -12,7 +12,9 @@
 #include <QStyle>
 
 #include "components/fDialog.h"
+#include "backoffice/programinstall.h"
 #include "dataaccess/programinstall.h"
+#include "modules/location/programinstall.h"
 #include "cards/programinstall.h"
 #include "comms/programinstall.h"
 #include "comms/setup/programinstall.h"
@@ -435,7 +437,10 @@ void InstallProgram() {
     installTillTestLinks();
     installScreenMirror();
     updates::InstallIntoProgram();
+    // The location module starts before the data-access module does.
+    ::modules::location::InstallIntoProgram();
     dataaccess::InstallIntoProgram();
+    backoffice::InstallIntoProgram();
     installUpdatesIntoDispatch();
     installLinksIntoUpdates();
     installMinuteJobs();

@@ -1,0 +1,63 @@
+#include "backoffice/programinstall.h"
+
+#include <memory>
+
+#include "backoffice/builders.h"
+#include "backoffice/source.h"
+#include "backoffice/sqlupdatethread.h"
+#include "backoffice/tillrecords.h"
+#include "framework/app/appmgr.h"
+#include "framework/db/appservices.h"
+#include "framework/db/procedures.h"
+#include "framework/db/schema.h"
+#include "services/modulebinder.h"
+#include "services/programhooks.h"
+#include "tillstore/sharedhelpers.h"
+#include "updates/backoffice.h"
+
+namespace backoffice {
+
+bool OpenProgramBackOffice() {
+    if (framework::AppMgr && framework::db::ApplicationDatasource()) return true;
+    // The data-access library keeps its own copy of these layers: the
+    // program's copy gets a connection of its own here.
+    static std::once_flag once;
+    std::call_once(once, [] {
+        framework::db::RegisterFrameworkProcedures();
+        framework::db::RegisterFrameworkQueries();
+        framework::db::DeclareFrameworkTables();
+    });
+    bool ok = false;
+    try {
+        if (!framework::AppMgr) framework::AppMgr = new framework::TApplicationManager();
+        framework::AppMgr->DatasourceDirector = std::make_unique<framework::db::TZavarUviagerConnection>();
+        framework::AppMgr->ApplicationName = QStringLiteral("Corvix");
+        ok = framework::AppMgr->Run();
+    } catch (...) {
+        ok = false;
+    }
+    if (!ok) {
+        tillstore::PostActivityLine(QStringLiteral("Error: the back office could not be reached, SQL till updates wait"),
+                                    false, true, true, false);
+        framework::FreeAppMgr();
+    }
+    return ok;
+}
+
+void InstallIntoProgram() {
+    DeclareBackOfficeRows();
+    DeclareBuilderRows();
+    // Stands in for the venue objects' source: it answers what that one
+    // does, and the till records, areas and update thread of SQL mode.
+    updates::InstallBackOfficeUpdateSource(&BackOfficeSource());
+    InstallUpdateJobServices(TUpdateJobServices{
+        {}, {}, {}, {}, {}, [] { services::RequestTillUpdatesNow(); }});
+    services::ProgramHooks& h = services::Hooks();
+    auto before = std::make_shared<platform::Hook<void()>>(h.sqlEditionSetup);
+    h.sqlEditionSetup = [before] {
+        if (*before) (*before)();
+        OpenProgramBackOffice();
+    };
+}
+
+} // namespace backoffice

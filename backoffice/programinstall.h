@@ -1,0 +1,17 @@
+#pragma once
+// The back office's SQL-mode parts in the program: its update source (the
+// till records and areas of the back office and the SQL update thread), the
+// row kinds it reads, and at the SQL-mode start the program's own
+// back-office connection, which the update thread's director and the
+// e-mail report schedule use.
+
+namespace backoffice {
+
+void InstallIntoProgram();
+
+// The program's own application manager and back-office connection (its
+// "GLOBAL" director), made once; false when the back office cannot be
+// reached (nothing is kept then).
+bool OpenProgramBackOffice();
+
+} // namespace backoffice

@@ -1,0 +1,20 @@
+#pragma once
+// The back office's update source of the program in SQL mode: the venue
+// objects' answers, the till record and area of the back office, and the
+// start of the SQL update thread.
+
+#include "objects/venue/backofficesource.h"
+
+namespace backoffice {
+
+class TBackOfficeSource : public objects::venue::TVenueBackOfficeSource {
+public:
+    bool LoadTillArea(updates::UpdateThread* thread, uint16_t tillId, const tillstore::AreaStruct& out,
+                      const tillstore::TillStruct* till) override;
+    bool LoadTillRecord(updates::UpdateThread* thread, uint16_t tillId, const tillstore::TillStruct& out) override;
+    bool StartTillUpdateThread(const updates::SQLTillUpdateRequest& request, updates::TillUpdateThreadSlot& slot) override;
+};
+
+TBackOfficeSource& BackOfficeSource();
+
+} // namespace backoffice

@@ -1,0 +1,229 @@
+#include "backoffice/tillrecords.h"
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+
+#include "framework/db/sqlvalue.h"
+#include "platform/cp1252.h"
+#include "tillstore/bitsets.h"
+
+namespace backoffice {
+
+using namespace objects::rows;
+using framework::db::SqlInt;
+using tillstore::TillStruct;
+
+namespace {
+using K = framework::db::TColumnKind;
+TRowColumn I(const char* n) { return {QLatin1String(n), K::Integer}; }
+TRowColumn T(const char* n, int w = 50) { return {QLatin1String(n), K::Text, w}; }
+TRowColumn Y(const char* n) { return {QLatin1String(n), K::Flag}; }
+
+const QString kLogicalID = QStringLiteral("LogicalID");
+
+qint32 versionNumber(const TVenueRow& till) {
+    // Version is kept as the decimal text the till reported.
+    bool ok = false;
+    const qint64 v = till.Text(QStringLiteral("Version")).trimmed().toLongLong(&ok);
+    return ok ? qint32(v) : 0;
+}
+} // namespace
+
+const TRowSpec& BackOfficeTillSpec() {
+    static const TRowSpec s{QStringLiteral("tblTill"),
+                            {I("LogicalID"), T("Description"), I("LocationID"), I("KeypadID"), T("Version", 20),
+                             I("TerminalTypeID"), I("MemoryTotal"), I("MemoryAvailable"), Y("Snoopy"),
+                             T("RAMFile", 255), I("RAMVersion"), I("DoorDelay"), I("KitchenMode"), Y("MagStripe"),
+                             I("ReceiptMode"), I("JournalMode"), I("DrawerMode")}};
+    return s;
+}
+
+const TRowSpec& TillPortSpec() {
+    static const TRowSpec s{QStringLiteral("tblTillPort"),
+                            {I("TillID"), I("ListPosition"), I("PortNumber"), I("PortTypeID"), I("BaudRate"), I("PDS"),
+                             Y("ErrorDetection"), I("Delay"), I("Timeout"), Y("CTS"), Y("RTS"), I("PortType2ID")}};
+    return s;
+}
+
+namespace {
+const TRowSpec& TillPortCategorySpec() {
+    static const TRowSpec s{QStringLiteral("tblTillPortCategory"), {I("TillPortID"), I("CategoryID")}};
+    return s;
+}
+const TRowSpec& LogicalOnly(const char* table) {
+    // Tables whose rows this folder only maps from ID to logical number.
+    static std::map<QString, TRowSpec> specs;
+    static std::mutex lock;
+    std::lock_guard g(lock);
+    auto it = specs.find(QLatin1String(table));
+    if (it == specs.end())
+        it = specs.emplace(QLatin1String(table), TRowSpec{QLatin1String(table), {I("LogicalID")}}).first;
+    return it->second;
+}
+} // namespace
+
+const TRowSpec& LocationLinkSpec(int linkKind) {
+    static const TRowSpec category{QStringLiteral("tblLocationCategory"), {I("LocationID"), I("CategoryID")}};
+    static const TRowSpec memberType{QStringLiteral("tblLocationMemberType"), {I("LocationID"), I("MemberTypeID")}};
+    static const TRowSpec clerkType{QStringLiteral("tblLocationClerkType"), {I("LocationID"), I("ClerkTypeID")}};
+    return linkKind == lkCategory ? category : linkKind == lkMemberType ? memberType : clerkType;
+}
+
+void DeclareBackOfficeRows() {
+    for (const TRowSpec* s : {&BackOfficeTillSpec(), &TillPortSpec(), &TillPortCategorySpec(),
+                              &LocationLinkSpec(lkCategory), &LocationLinkSpec(lkMemberType),
+                              &LocationLinkSpec(lkClerkType), &LogicalOnly("tblClerkType"),
+                              &LogicalOnly("tblMemberType")})
+        DeclareRowTable(*s);
+}
+
+std::vector<std::unique_ptr<TVenueRow>> LoadRowsOn(const QString& director, const TRowSpec& spec,
+                                                   const std::vector<TRowCondition>& conditions) {
+    return LoadRowsOf(
+        [&] {
+            auto r = std::make_unique<TVenueRow>(spec);
+            r->DB->DirectorCode = director;
+            return r;
+        },
+        conditions);
+}
+
+std::unique_ptr<TVenueRow> LoadRowOn(const QString& director, const TRowSpec& spec,
+                                     const std::vector<TRowCondition>& conditions) {
+    auto r = std::make_unique<TVenueRow>(spec);
+    r->DB->DirectorCode = director;
+    if (!r->LoadWhere(conditions))
+        return nullptr;
+    return r;
+}
+
+namespace {
+// The logical number of the row with that ID in a table; 0 when none.
+qint32 logicalOf(const QString& director, const char* table, qint32 id) {
+    if (id == 0)
+        return 0;
+    auto r = LoadRowOn(director, LogicalOnly(table), {{QStringLiteral("ID"), SqlInt(id)}});
+    return r ? r->Int(kLogicalID) : 0;
+}
+std::unique_ptr<TVenueRow> tillRow(const QString& director, uint16_t tillId) {
+    if (tillId == 0)
+        return nullptr;
+    return LoadRowOn(director, BackOfficeTillSpec(), {{kLogicalID, SqlInt(tillId)}});
+}
+} // namespace
+
+void CopyTillToRecord(const QString& director, const TVenueRow& till, const TillStruct& out) {
+    const platform::ByteView v = out.bytes();
+    out.setTillId(uint16_t(till.Int(kLogicalID)));
+    // At most 16 characters and a NUL at 18, whatever the field's width.
+    v.fill(2, 17, 0);
+    v.copyIn(2, platform::toCp1252(till.Text(QStringLiteral("Description"))).left(16).constData(),
+             size_t(std::min<qsizetype>(16, platform::toCp1252(till.Text(QStringLiteral("Description"))).size())));
+    v.setU8(18, 0);
+    out.setSnoop(till.Flag(QStringLiteral("Snoopy")) ? 1 : 0);
+    v.setI32(176, till.Int(QStringLiteral("DoorDelay")));
+    const QByteArray ram = platform::toCp1252(till.Text(QStringLiteral("RAMFile"))).left(254);
+    v.fill(262, 255, 0);
+    v.copyIn(262, ram.constData(), size_t(ram.size()));
+    const quint32 ramVersion = quint32(till.Int(QStringLiteral("RAMVersion")));
+    v.setU16(517, uint16_t(ramVersion & 0xFFFF));
+    v.setU16(1100, uint16_t(till.Int(QStringLiteral("KitchenMode"))));
+    v.setU8(2123, uint8_t(till.Int(QStringLiteral("TerminalTypeID"))));
+    v.setI32(2124, logicalOf(director, "tblLocation", till.Int(QStringLiteral("LocationID"))));
+    v.setI32(2128, logicalOf(director, "tblKeypad", till.Int(QStringLiteral("KeypadID"))));
+    v.setU8(2132, till.Flag(QStringLiteral("MagStripe")) ? 1 : 0);
+    v.setI32(2133, till.Int(QStringLiteral("ReceiptMode")));
+    v.setI32(2137, till.Int(QStringLiteral("JournalMode")));
+    const quint32 version = quint32(versionNumber(till));
+    v.setU16(5555, uint16_t(version & 0xFFFF));
+    v.setU16(5557, uint16_t(quint32(till.Int(QStringLiteral("MemoryTotal"))) & 0xFFFF));
+    v.setU16(5559, uint16_t(quint32(till.Int(QStringLiteral("MemoryAvailable"))) & 0xFFFF));
+    v.setI32(5601, till.Int(QStringLiteral("DrawerMode")));
+    v.setU16(5622, uint16_t(version >> 16));
+    v.setU16(5624, uint16_t(ramVersion >> 16));
+}
+
+void CopyTillPortToRecord(const QString& director, const TVenueRow& port, int listPosition, const TillStruct& out) {
+    const int entry = ((listPosition - 1) % TillStruct::PortCount + TillStruct::PortCount) % TillStruct::PortCount;
+    const tillstore::TillPortStruct p = out.port(entry);
+    const platform::ByteView v = p.bytes();
+    v.setI32(2, port.Int(QStringLiteral("PortNumber")));
+    v.setI32(6, port.Int(QStringLiteral("PortTypeID")));
+    v.setI32(10, port.Int(QStringLiteral("BaudRate")));
+    v.setU16(14, uint16_t(port.Int(QStringLiteral("PDS"))));
+    v.setU16(16, port.Flag(QStringLiteral("ErrorDetection")) ? 1 : 0);
+    v.setU16(18, uint16_t(port.Int(QStringLiteral("Delay"))));
+    v.setU16(20, uint16_t(port.Int(QStringLiteral("Timeout"))));
+    v.setU8(22, port.Flag(QStringLiteral("CTS")) ? 1 : 0);
+    v.setU8(23, port.Flag(QStringLiteral("RTS")) ? 1 : 0);
+    v.fill(24, 32, 0);
+    for (const auto& link : LoadRowsOn(director, TillPortCategorySpec(), {{QStringLiteral("TillPortID"), SqlInt(port.ID)}})) {
+        const qint32 n = logicalOf(director, "tblCategory", link->Int(QStringLiteral("CategoryID")));
+        if (n >= 0 && n < 256)
+            p.setOption(unsigned(n), true);
+    }
+    v.setI32(60, port.Int(QStringLiteral("PortType2ID")));
+}
+
+bool LoadTillRecordFromSQL(const QString& director, uint16_t tillId, const TillStruct& out, bool withPorts) {
+    auto till = tillRow(director, tillId);
+    if (!till)
+        return false;
+    CopyTillToRecord(director, *till, out);
+    for (int k = 0; k < TillStruct::PortCount; ++k)
+        out.port(k).Clear();
+    if (withPorts) {
+        const auto ports = LoadRowsOn(director, TillPortSpec(), {{QStringLiteral("TillID"), SqlInt(till->ID)}});
+        // List order is the stored position, then the row's ID; each port
+        // takes its index + 1 as its position.
+        std::vector<const TVenueRow*> ordered;
+        for (const auto& p : ports)
+            ordered.push_back(p.get());
+        std::stable_sort(ordered.begin(), ordered.end(), [](const TVenueRow* a, const TVenueRow* b) {
+            return a->Int(QStringLiteral("ListPosition")) < b->Int(QStringLiteral("ListPosition"));
+        });
+        for (size_t i = 0; i < ordered.size(); ++i)
+            CopyTillPortToRecord(director, *ordered[i], int(i) + 1, out);
+    }
+    return true;
+}
+
+bool TillHasPortType30(const QString& director, uint16_t tillId) {
+    tillstore::Record<TillStruct> till;
+    till.SetDefaults();
+    if (!LoadTillRecordFromSQL(director, tillId, till, true))
+        return false;
+    for (int k = 0; k < TillStruct::PortCount; ++k) {
+        const uint32_t type = uint32_t(till.port(k).deviceKind());
+        if (type == 30 || ((type >> 16) & 0xFF) == 30)
+            return true;
+    }
+    return false;
+}
+
+std::optional<int32_t> TillLocationID(const QString& director, uint16_t tillId) {
+    auto till = tillRow(director, tillId);
+    if (!till || till->Int(QStringLiteral("LocationID")) == 0)
+        return std::nullopt;
+    return till->Int(QStringLiteral("LocationID"));
+}
+
+void FillLocationLinkSet(const QString& director, uint16_t tillId, int linkKind, uint8_t* set) {
+    tillstore::InitBitSet256(set, false);
+    for (unsigned n = 0; n < 255; ++n)
+        tillstore::SetBit(n, set);
+    const std::optional<int32_t> location = TillLocationID(director, tillId);
+    if (!location)
+        return;
+    const TRowSpec& spec = LocationLinkSpec(linkKind);
+    const QString column = spec.columns[1].name;
+    const char* table = linkKind == lkCategory ? "tblCategory" : linkKind == lkMemberType ? "tblMemberType" : "tblClerkType";
+    for (const auto& link : LoadRowsOn(director, spec, {{QStringLiteral("LocationID"), SqlInt(*location)}})) {
+        const qint32 n = logicalOf(director, table, link->Int(column));
+        if (n >= 0 && n < 255)
+            tillstore::ClearBit(unsigned(n), set);
+    }
+}
+
+} // namespace backoffice

@@ -1,0 +1,140 @@
+// Till records and record images from the back office, and the reading of
+// the ID lists the update rows carry.
+
+#include <gtest/gtest.h>
+
+#include "backoffice/recordimages.h"
+#include "backoffice/sqlupdatethread.h"
+#include "backoffice/tillrecords.h"
+#include "objects/venue/rule.h"
+#include "objects/venue/tillkinds.h"
+#include "tests/backoffice/fixture.h"
+#include "tillstore/prodrecords.h"
+#include "tillstore/tenderrecords.h"
+
+namespace backofficetest {
+namespace {
+
+using backoffice::ReadIDList;
+
+TEST(RecordImages, RoundToHundredthsRoundsHalfAwayFromZeroOnTheDecimalValue) {
+    const std::pair<double, int32_t> cases[] = {{2.125, 213}, {0.285, 29}, {-2.125, -213}, {1.005, 101},
+                                                 {0.004, 0},   {-0.005, -1}, {19.99, 1999}, {0, 0}};
+    for (auto [value, hundredths] : cases) EXPECT_EQ(backoffice::RoundToHundredths(value), hundredths) << value;
+    EXPECT_EQ(backoffice::RoundToHundredths(1e300), INT32_MAX);
+}
+
+TEST(RecordImages, CashMediaReachThePLUStoreOnlyAsDenominationsNumbered1To20000) {
+    struct Case {
+        int number;
+        const char* denomination;
+        bool stored;
+    } cases[] = {{1, "Y", true}, {20000, "Y", true}, {20001, "Y", false}, {0, "Y", false}, {5, "N", false}};
+    for (const Case& c : cases) {
+        objects::rows::TCashMedia media;
+        media.Set(QStringLiteral("LogicalID"), c.number);
+        media.Set(QStringLiteral("Description"), QStringLiteral("Five dollar note long"));
+        media.Set(QStringLiteral("Denomination"), QString::fromLatin1(c.denomination));
+        tillstore::Record<tillstore::ProdStruct> plu;
+        EXPECT_EQ(backoffice::CopyCashMediaToProduct(media, plu), c.stored) << c.number;
+        if (!c.stored) continue;
+        EXPECT_EQ(plu.number(), c.number);
+        EXPECT_EQ(plu.PLV(1), 100000100);
+        EXPECT_EQ(plu.PLV(10), 100000100);
+        EXPECT_EQ(plu.description(), QStringLiteral("Five dollar note lo"));
+        EXPECT_EQ(plu.bytes().u8(25), 0);
+    }
+}
+
+TEST(RecordImages, RulesFrom21OnGiveNumberZeroOnly) {
+    objects::venue::TRule rule;
+    rule.LogicalID = 21;
+    rule.Description = QStringLiteral("Happy hour");
+    tillstore::Record<tillstore::RuleStruct> r;
+    backoffice::CopyRuleToRecord(rule, r);
+    EXPECT_EQ(r.number(), 0);
+    EXPECT_EQ(r.bytes().u8(4), 0);
+    rule.LogicalID = 20;
+    rule.RuleTypeID = 50;
+    backoffice::CopyRuleToRecord(rule, r);
+    EXPECT_EQ(r.number(), 20);
+    EXPECT_EQ(r.ruleType(), 2);
+}
+
+TEST(RecordImages, KeyIndexAndTheValueListsOfFourKeyTypes) {
+    EXPECT_EQ(backoffice::KeyRecordIndex(305), 5);
+    EXPECT_EQ(backoffice::KeyRecordIndex(300), 0);
+    struct Case {
+        int type;
+        const char* text;
+        std::array<uint16_t, 8> values;
+    } cases[] = {
+        {60, "1,270,3", {1, 270, 3, 255, 255, 255, 255, 255}},
+        {60, "271", {255, 255, 255, 255, 255, 255, 255, 255}},
+        {82, "", {60000, 60000, 60000, 60000, 60000, 60000, 60000, 60000}},
+        {84, "300,1", {300, 1, 300, 300, 300, 300, 300, 300}},
+        {264, "65535,9,x,4", {65535, 9, 65535, 65535, 65535, 65535, 65535, 65535}},
+    };
+    for (const Case& c : cases) {
+        auto v = backoffice::KeyValueList(c.type, QString::fromLatin1(c.text));
+        ASSERT_TRUE(v.has_value());
+        EXPECT_EQ(*v, c.values) << c.type << " " << c.text;
+    }
+    EXPECT_FALSE(backoffice::KeyValueList(61, QStringLiteral("1")).has_value());
+}
+
+TEST(IDLists, NumbersStopAtTheFirstFieldThatIsNotOne) {
+    struct Case {
+        const char* text;
+        std::vector<uint32_t> numbers;
+    } cases[] = {{"5,7", {5, 7}},         {"5,x,7", {5}},        {"", {}},          {" 3 , 4", {3, 4}},
+                 {"3,,4", {3}},            {"99999999999", {}},   {"11,2", {}},      {"-1", {}},
+                 {"0,4", {0, 4}}};
+    for (const Case& c : cases) EXPECT_EQ(ReadIDList(QString::fromLatin1(c.text), 10), c.numbers) << c.text;
+    QStringList many;
+    for (int i = 0; i < 10000; ++i) many << QString::number(i % 10 + 1);
+    EXPECT_EQ(ReadIDList(many.join(QLatin1Char(',')), 10).size(), 10000u);
+    EXPECT_EQ(ReadIDList(many.join(QLatin1Char(',')), 10, 4).size(), 4u);
+}
+
+class Records : public JobTest {};
+
+TEST_P(Records, TillRecordFromTheBackOffice) {
+    addLocation(4);
+    addTill(9, 7, 4, 512, 300, QStringLiteral("A twenty char name!!"));
+    Exec(QStringLiteral("update tblTill set Version = '1310781', RAMVersion = 1310782, DoorDelay = 250 where LogicalID = 9"));
+    // Eleven ports: the eleventh lands in entry 0.
+    for (int k = 1; k <= 11; ++k)
+        Exec(QStringLiteral("insert into tblTillPort (ID, TillID, ListPosition, PortNumber, PortTypeID, BaudRate) "
+                            "values (%1, 109, %2, %3, %4, 9600)").arg(500 + k).arg(k).arg(k).arg(k == 11 ? 30 : 1));
+    tillstore::Record<tillstore::TillStruct> till;
+    till.SetDefaults();
+    ASSERT_TRUE(backoffice::LoadTillRecordFromSQL(QStringLiteral("GLOBAL"), 9, till, true));
+    EXPECT_EQ(till.tillId(), 9);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(till.data()) + 2, 17), QByteArray("A twenty char nam", 16) + QByteArray(1, '\0'));
+    EXPECT_EQ(till.bytes().u8(18), 0);
+    EXPECT_EQ(till.areaNumber(), 4);
+    EXPECT_EQ(till.deviceType(), 7);
+    EXPECT_EQ(till.deviceOption(), 250);
+    EXPECT_EQ(till.totalMemory(), 512);
+    EXPECT_EQ(till.availableMemory(), 300);
+    EXPECT_EQ(till.codeVersion(), 1310781 & 0xFFFF);
+    EXPECT_EQ(till.build(), 1310781 >> 16);
+    EXPECT_EQ(till.requiredCodeVersion(), 1310782 & 0xFFFF);
+    EXPECT_EQ(till.port(0).port(), 11);
+    EXPECT_EQ(till.port(0).deviceKind(), 30);
+    EXPECT_EQ(till.port(9).port(), 10);
+    EXPECT_TRUE(backoffice::TillHasPortType30(QStringLiteral("GLOBAL"), 9));
+
+    addTill(3, 1, 0);
+    EXPECT_FALSE(backoffice::TillHasPortType30(QStringLiteral("GLOBAL"), 3)) << "no ports";
+    EXPECT_FALSE(backoffice::TillHasPortType30(QStringLiteral("GLOBAL"), 44)) << "unknown till";
+    till.setTillId(1234);
+    EXPECT_FALSE(backoffice::LoadTillRecordFromSQL(QStringLiteral("GLOBAL"), 44, till, true));
+    EXPECT_EQ(till.tillId(), 1234) << "the record keeps what it had";
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Records, DB_ENGINES);
+
+} // namespace
+} // namespace backofficetest
