@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
@@ -902,8 +903,15 @@ void TfrmKeypad::ShowPageData() {
         if (type == 247) findChild<QRadioButton*>(QStringLiteral("rdbEndShift%1").arg(data % 3))->setChecked(true);
         if (type == 248 && !ConfirmTableIndexing(1)) {
             syncing_ = was;
-            // Declined: the key's cell is selected anew instead of shown.
-            if (editor_->currentCell().valid()) editor_->ClickCell(editor_->currentCell());
+            // Declined: the key is not shown; its cell is pressed again once
+            // this press is over, which leaves it unselected.
+            const CellPos cell = editor_->currentCell();
+            ShowKey(false);
+            QTimer::singleShot(0, this, [this, cell] {
+                if (editor_ && cell.valid() && cell.row < editor_->grid().rows() && cell.column < editor_->grid().columns() &&
+                    editor_->grid().at(cell).selected)
+                    editor_->ClickCell(cell);
+            });
             return;
         }
         break;
@@ -911,7 +919,10 @@ void TfrmKeypad::ShowPageData() {
     case tbsCurrency: setCombo("cbxCurrExRate", data); break;
     case tbsUpSize: setCombo("cbxUpsizeOffset", data & 0xFF); break;
     case tbsKeypadChange: setCombo("cbxKPChangeKeypad", data & 0xFF); break;
-    case tbsLoyalty: setCombo("cbxLoyaltyOptions", k->spare()); break;
+    case tbsLoyalty:
+        if (auto v = ReadUnsigned(k->displayPrompt())) k->setKeyData(*v);
+        setCombo("cbxLoyaltyOptions", k->spare());
+        break;
     case tbsCItem: setCombo("cbxCOptions", k->spare()); break;
     case tbsPriceLevel: setCombo("cbxPLOptions", k->spare()); break;
     case tbsModKey:
@@ -946,6 +957,7 @@ void TfrmKeypad::ShowPageData() {
     }
     case tbsPriority: {
         auto* ltb = findChild<QListWidget*>(QStringLiteral("ltbPriority"));
+        if (auto* entry = EntryBox("chbPriorityKeypadEntry")) entry->setVisible(type >= 31);
         if (type == 11 && (k->spare() == 1 || k->spare() == 2)) {
             findChild<QRadioButton*>(k->spare() == 1 ? QStringLiteral("rdbPriorityUserDef")
                                                      : QStringLiteral("rdbPriorityTillPriority"))->setChecked(true);

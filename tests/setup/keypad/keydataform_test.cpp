@@ -351,3 +351,22 @@ TEST(KeyDataForm, RoundingPageKeysAndNumberEditsWriteTheirFields) {
     d.typeInto(id, QStringLiteral("abc"));
     EXPECT_EQ(d->editor().currentKey()->keyData(), 6553);
 }
+
+TEST(KeyDataForm, AStoredTableSplitKeyIsNotShownWhenTableIndexingStaysOff) {
+    Site site;
+    {
+        auto k = KeypadSite::stored(site.keypads(), 1);
+        k.key(9).setKeyType(248);
+        site.keypads().PutRecord(1, k.data());
+    }
+    tillstore::SystemSettings().setTableIndexing(0);
+    Form d(site);
+    d.answer = false;
+    d.choose(QStringLiteral("Bar"));
+    d.press(9);
+    EXPECT_FALSE(d->pgcKeyType->isEnabled());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(d->editor().grid().at(d->editor().grid().FindExact(9)).selected) << "pressed again instead of shown";
+    EXPECT_EQ(d->editor().keypad().key(9).keyType(), 248) << "the key keeps its type";
+    EXPECT_EQ(tillstore::SystemSettings().tableIndexing(), 0);
+}
