@@ -288,6 +288,10 @@ TRows RunProcedure(TProcContext& context, const TProcedureCall& call) {
     }
 }
 
+bool InTransaction(TQtDatabaseDirector& director) {
+    return openTransactions().contains(director.ThreadConnection().connectionName());
+}
+
 TDbTransaction::TDbTransaction(TQtDatabaseDirector& director) : director_(director) {
     QSqlDatabase db = director_.ThreadConnection();
     connection_ = db.connectionName();

@@ -106,6 +106,9 @@ private:
     bool open_ = false;
 };
 bool ProcedureProvided(const QString& name);
+// True while a TDbTransaction is open on this thread's connection of the
+// director (work done then belongs to it: nest it as a savepoint).
+bool InTransaction(TQtDatabaseDirector& director);
 // Runs the body in one transaction (rolled back when it throws).
 TRows RunProcedure(TProcContext& context, const TProcedureCall& call);
 
