@@ -32,10 +32,13 @@ QStringList splitTopLevel(const QString& s) {
     return parts;
 }
 
+// Card numbers and every password column (a till's DB_Password and
+// FTP_Password among them).
 bool isSecretColumn(const QString& name) {
     const QString n = name.trimmed();
     return n.compare(QLatin1String("CreditCard"), Qt::CaseInsensitive) == 0 ||
-           n.compare(QLatin1String("CC_Number"), Qt::CaseInsensitive) == 0;
+           n.compare(QLatin1String("CC_Number"), Qt::CaseInsensitive) == 0 ||
+           n.endsWith(QLatin1String("Password"), Qt::CaseInsensitive);
 }
 } // namespace
 
@@ -140,19 +143,20 @@ QString RenderStatement(const QString& sql, const TSqlValues& values) {
 
 QString MaskSecrets(const QString& text) {
     static const QRegularExpression assigned(
-        QStringLiteral("(@password|\\bCreditCard|\\bCC_Number)(\\s*=\\s*)'(?:[^']|'')*'"),
+        QStringLiteral("(@password|\\b\\w*Password|\\bCreditCard|\\bCC_Number)(\\s*=\\s*)'(?:[^']|'')*'"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression insert(
         QStringLiteral("insert\\s+into\\s+[A-Za-z0-9_.]+\\s*\\(([^)]*)\\)\\s*values\\s*\\("),
         QRegularExpression::CaseInsensitiveOption);
     const bool card = text.contains(QLatin1String("CreditCard"), Qt::CaseInsensitive) ||
                       text.contains(QLatin1String("CC_Number"), Qt::CaseInsensitive);
-    if (!card && !text.contains(QLatin1String("@password"), Qt::CaseInsensitive))
+    if (!card && !text.contains(QLatin1String("password"), Qt::CaseInsensitive))
         return text;
     QString out = text;
     out.replace(assigned, QStringLiteral("\\1\\2") + kMask);
     if (!out.contains(QLatin1String("CreditCard"), Qt::CaseInsensitive) &&
-        !out.contains(QLatin1String("CC_Number"), Qt::CaseInsensitive))
+        !out.contains(QLatin1String("CC_Number"), Qt::CaseInsensitive) &&
+        !out.contains(QLatin1String("Password"), Qt::CaseInsensitive))
         return out;
     // Card numbers in an insert: the value at the column's position.
     qsizetype from = 0;
