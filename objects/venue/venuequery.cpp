@@ -42,6 +42,26 @@ bool InOneTransaction(TBASEObjectDB& db, const std::function<bool()>& body) {
     if (!d)
         return false;
     try {
+        if (InTransaction(*d)) {
+            // Inside a caller's transaction: a savepoint of it.
+            static thread_local int depth = 0;
+            const QString name = QStringLiteral("corvix_venue_%1").arg(++depth);
+            const auto run = [&](const QString& sql) {
+                auto q = d->Run(sql);
+                return q && q->IsSuccessful();
+            };
+            bool ok = run(QStringLiteral("SAVEPOINT ") + name);
+            bool done = false;
+            try {
+                done = ok && body();
+            } catch (...) {
+                done = false;
+            }
+            if (ok)
+                run(done ? QStringLiteral("RELEASE SAVEPOINT ") + name : QStringLiteral("ROLLBACK TO SAVEPOINT ") + name);
+            --depth;
+            return done;
+        }
         TDbTransaction t(*d);
         if (!body())
             return false;

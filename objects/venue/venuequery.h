@@ -31,7 +31,8 @@ QVariant QueryScalar(TBASEObjectDB& db, const QString& sql, const framework::db:
 // Every row's first column.
 QList<QVariant> QueryColumn(TBASEObjectDB& db, const QString& sql, const framework::db::TSqlValues& values = {});
 
-// Runs the body in one transaction of the director's connection; false,
+// Runs the body in one transaction of the director's connection (a
+// savepoint of the caller's transaction when one is open); false,
 // everything rolled back, when the body throws or answers false.
 bool InOneTransaction(TBASEObjectDB& db, const std::function<bool()>& body);
 

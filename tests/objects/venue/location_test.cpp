@@ -2,6 +2,7 @@
 
 #include "framework/app/appmgr.h"
 #include "framework/db/appservices.h"
+#include "framework/db/procedures.h"
 #include "framework/db/schema.h"
 #include "framework/db/zavaruviager.h"
 #include "objects/venue/location.h"
@@ -243,6 +244,21 @@ TEST_P(LocationTest, ChangedMasterCarriesItsBodyAndLinksIntoEveryCopy) {
     // A new master touches no copy.
     auto other = store(4, QStringLiteral("New master"), [](TLocation& l) { l.IdleDelay = 77; });
     EXPECT_EQ(Number(QStringLiteral("select count(*) from tblLocation where IdleDelay = 77")), 1);
+}
+
+TEST_P(LocationTest, SaveInsideACallersTransactionStandsOrFallsWithIt) {
+    {
+        framework::db::TDbTransaction outer(*framework::db::ApplicationDatasource()->Global());
+        auto l = store(6, QStringLiteral("Rolled back"));
+        EXPECT_GT(l->ID, 0);
+    }
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblLocation")), 0);
+    {
+        framework::db::TDbTransaction outer(*framework::db::ApplicationDatasource()->Global());
+        store(6, QStringLiteral("Kept"));
+        outer.Commit();
+    }
+    EXPECT_EQ(Text(QStringLiteral("select Description from tblLocation")), QStringLiteral("Kept"));
 }
 
 TEST_P(LocationTest, DeleteMarksTheRowAndDropsItsLinksInOneTransaction) {

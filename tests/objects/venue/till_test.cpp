@@ -1,3 +1,4 @@
+#include "framework/db/sqlvalue.h"
 #include "objects/venue/porttypeid.h"
 #include "objects/venue/till.h"
 #include "objects/venue/tillupdate.h"
@@ -111,6 +112,23 @@ TEST_P(TillTest, TillRecordWithPortsAndCredentialsReadsBackAsStored) {
     EXPECT_EQ(back.Ports->GetItem(1)->PortNumber, 5);
     EXPECT_EQ(DecodeRemotePortType(back.Ports->GetItem(1)->PortType.ID).portNumber, 255);
     EXPECT_EQ(back.Ports->GetItem(1)->TillID, t.ID);
+}
+
+TEST_P(TillTest, StatementsAsLogsShowThemHideTheTillsPasswords) {
+    auto t = storeTill(5);
+    t->DB_Password = QStringLiteral("db-s3cret");
+    t->FTP_Password = QStringLiteral("ftp-s3cret");
+    for (bool insert : {true, false}) {
+        TSQLStrings lines;
+        if (insert)
+            t->DB->GetCreateSQL(lines);
+        else
+            t->DB->GetUpdateSQL(lines);
+        const QString shown = framework::db::MaskSecrets(framework::db::RenderStatement(lines.Text(), lines.Values));
+        EXPECT_FALSE(shown.contains(QStringLiteral("s3cret"))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QStringLiteral("Till 5"))) << shown.toStdString();
+    }
+    EXPECT_EQ(t->DisplayString(), QStringLiteral("Till 5"));
 }
 
 TEST_P(TillTest, UpdateFlagsQueueTheirKindsAndAreAlwaysCleared) {
