@@ -30,6 +30,9 @@ uint8_t DialogUnloadReady(void);
 uint8_t DialogClose(void);
 void GetResult(int32_t* resultID, char* message256);
 void ModuleSiteTabSheet(void* parentWidget, uint8_t restore);
+/* The program's main window with the corporate link: a sites tab on its
+ * "Corporate" page control (a QTabWidget); inert before LocalInit. */
+void LocationModuleCorporateSites(void* pageControl);
 
 #ifdef __cplusplus
 }

@@ -6,6 +6,7 @@
 #include "modules/location/moduleinterface.h"
 #include "framework/common/prompter.h"
 #include "platform/cp1252.h"
+#include <QTabWidget>
 
 #define CORVIX_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -71,4 +72,7 @@ CORVIX_EXPORT void GetResult(int32_t* resultID, char* message256) {
 }
 CORVIX_EXPORT void ModuleSiteTabSheet(void* parentWidget, uint8_t restore) {
     guardVoid([&](TLocationModuleInterface& m) { m.SiteTabSheet(static_cast<QWidget*>(parentWidget), restore != 0); });
+}
+CORVIX_EXPORT void LocationModuleCorporateSites(void* pageControl) {
+    guardVoid([&](TLocationModuleInterface& m) { m.CorporateSitesTab(static_cast<QTabWidget*>(pageControl)); });
 }

@@ -1,5 +1,6 @@
 #include "modules/location/locationrvw.h"
 
+#include <map>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDropEvent>
@@ -767,32 +768,48 @@ void TddSiteDevExTab::ExecuteRefreshData() {
 void TddSiteDevExTab::PopulateReportView() {
     auto& d = *ListDirector;
     d.ClearRows();
+    // Report groups of every location, read once for the whole tree.
+    std::map<qint32, QString> typeNames;
+    for (auto& t : objects::rows::LoadRows<TLocationType>())
+        typeNames[t->ID] = t->Description();
+    std::map<qint32, QStringList> groups;
+    for (auto& link : objects::rows::LoadRows<TLocationLocationType>()) {
+        QStringList& names = groups[link->Int(QStringLiteral("LocationID"))];
+        auto it = typeNames.find(link->Int(QStringLiteral("LocationTypeID")));
+        if (it != typeNames.end() && names.size() < 5)
+            names << it->second;
+    }
+    auto groupsOf = [&groups](qint32 id) {
+        auto it = groups.find(id);
+        return it == groups.end() ? QString() : it->second.join(QStringLiteral(", "));
+    };
+    std::map<qint32, QStandardItem*> templates;
+    d.BeginUpdate();
     for (auto& l : Locations) {
         if (l->LogicalID() > 1000)
             continue;
-        d.AddRowGet();
+        QStandardItem* node = d.AddRowGet();
         d.AddRowValue(QStringLiteral("SiteTemplate"), l->DisplayString());
-        d.AddRowValue(QStringLiteral("SiteReportGroups"), LocationTypeDescriptions(l->ID));
+        d.AddRowValue(QStringLiteral("SiteReportGroups"), groupsOf(l->ID));
         d.SetRowData(l.get());
+        templates.emplace(l->LogicalID(), node);
     }
     QStandardItemModel* m = form_->dxReview->Model();
     for (auto& l : Locations) {
         if (l->LogicalID() <= 1000)
             continue;
-        QStandardItem* parent = nullptr;
-        for (int r = 0; r < m->rowCount() && !parent; ++r)
-            if (NodeLocation(m->item(r))->LogicalID() == l->CopiedLogicalID())
-                parent = m->item(r);
-        if (!parent)
+        auto parent = templates.find(l->CopiedLogicalID());
+        if (parent == templates.end())
             continue;
-        d.AddRowChild(parent);
+        d.AddRowChild(parent->second);
         d.AddRowValueAsInteger(QStringLiteral("SiteLogicalID"), l->LogicalID() % 1000);
         d.AddRowValue(QStringLiteral("SiteDesc"), l->DisplayString());
-        d.AddRowValue(QStringLiteral("SiteReportGroups"), LocationTypeDescriptions(l->ID));
+        d.AddRowValue(QStringLiteral("SiteReportGroups"), groupsOf(l->ID));
         if (l->LastSaleDate() != 0)
             d.AddRowValue(QStringLiteral("SiteLastSaleDate"), DisplayDateTime(l->LastSaleDate()));
         d.SetRowData(l.get());
     }
+    d.EndUpdate(true);
     ::framework::db::TRegistryDirector expandedKey;
     expandedKey.SetRootKeyCURRENT_USER();
     expandedKey.Load(ModuleKey(QStringLiteral("SiteRvw")), true);

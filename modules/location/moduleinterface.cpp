@@ -272,7 +272,20 @@ void TLocationModuleInterface::SiteTabSheet(QWidget* parent, bool restore) {
         ReviewDialog->RestorePages();
 }
 
+void TLocationModuleInterface::CorporateSitesTab(QTabWidget* pageControl) {
+    if (!pageControl)
+        return;
+    SetApplicationType(2);
+    if (!Initialized || !::framework::AppMgr || CorporateSites)
+        return;
+    CorporateSites = std::make_unique<TddSiteDevExTab>();
+    CorporateSites->InitializePC(pageControl);
+    CorporateSites->InitializeCaption(QStringLiteral("&Sites"));
+    CorporateSites->ExecuteReloadDataFromExternal();
+}
+
 void TLocationModuleInterface::Shutdown() {
+    CorporateSites.reset();
     if (ReviewDialog)
         Close();
     OnTimerReadyToClose();

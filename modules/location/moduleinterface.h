@@ -21,11 +21,14 @@
 #include <QPointer>
 #include <QString>
 
+class QTabWidget;
 class QTimer;
+class QWidget;
 
 namespace modules::location {
 
 class TddLocationModuleRvw;
+class TddSiteDevExTab;
 
 enum TModuleResult : int32_t {
     rmOk = 0,
@@ -111,7 +114,11 @@ public:
     void InvokeHandleClerk(uintptr_t window, int32_t clerkID, int applicationType);
     bool UnloadReady() const;
     uint8_t Close();
-    void SiteTabSheet(class QWidget* parent, bool restore);
+    void SiteTabSheet(QWidget* parent, bool restore);
+    // The main window's corporate page: a sites tab of its own on the
+    // window's page control, captioned "&Sites" (the corporate variant).
+    void CorporateSitesTab(QTabWidget* pageControl);
+    std::unique_ptr<TddSiteDevExTab> CorporateSites;
     // Unit finalisation at program end.
     void Shutdown();
 };
@@ -122,7 +129,7 @@ TLocationModuleInterface& GlobalLocationModule();
 // window of this process only.
 uintptr_t OwnerHandle();
 // The window of this process with that native id, or null.
-class QWidget* OwnerWindow();
+QWidget* OwnerWindow();
 
 // The application type the entry points set: 2 is the corporate variant,
 // anything else the standard one. Mirrored into AppMgr when it exists.
