@@ -18,6 +18,7 @@
 #include "tests/program/dialoginprogram.h"
 #include "tillstore/keypadrecord.h"
 #include "tillstore/liststruct.h"
+#include "tillstore/prodrecords.h"
 #include "tillstore/recordstores.h"
 #include "tillstore/tillrecords.h"
 
@@ -130,4 +131,55 @@ TEST_F(KeypadDialogInProgram, TheKeypadsToolButtonOpensItAndCancelLeavesTheFiles
                          }));
     EXPECT_EQ(bytes(keypadFile()), keypads);
     EXPECT_EQ(bytes(tillFile()), tills);
+}
+
+TEST_F(KeypadDialogInProgram, AMultiPluKeyAndANewMenuKeypadReachTheKeypadFileAtOK) {
+    seed();
+    tillstore::RecordStores& st = *tillstore::RecordStores::instance();
+    for (auto [n, name] : {std::pair<uint16_t, const char*>{10, "Lager"}, {20, "Ale"}, {30, "Stout"}}) {
+        tillstore::Record<tillstore::ProdStruct> p;
+        p.setNumber(n);
+        p.setDescription(QString::fromLatin1(name));
+        st.store(tillstore::StoreKind::PLU).PutRecord(n, p.data());
+    }
+    ASSERT_TRUE(st.store(tillstore::StoreKind::PLU).SaveFile());
+    uint16_t menuKeypad = 0;
+    ASSERT_TRUE(whenOpen([&] { sendLaunchCommand(1); },
+                         [&](TfrmKeypad& d) {
+                             d.tbcKeypad->setCurrentIndex(tabOf(d, QStringLiteral("Lounge")));
+                             const setup::keypad::KeyCell& cell = d.editor().grid().at(d.editor().grid().FindExact(4));
+                             QTest::mouseClick(d.imgKeypad, Qt::LeftButton, {}, QPoint(cell.left + 5, cell.top + 5));
+                             d.ltbKeyType->setFocus();
+                             clickListItem(d.ltbKeyType, QStringLiteral("Multi PLU"));
+                             auto* available = d.findChild<QListWidget*>(QStringLiteral("ltbMPLUAvailable"));
+                             auto* add = d.findChild<QPushButton*>(QStringLiteral("bbnMPLUAdd"));
+                             ASSERT_TRUE(available && add);
+                             for (const char* plu : {"Lager {10}", "Ale {20}", "Stout {30}"}) {
+                                 const auto found = available->findItems(QString::fromLatin1(plu), Qt::MatchExactly);
+                                 ASSERT_EQ(found.size(), 1) << plu;
+                                 available->setCurrentItem(found.front());
+                                 add->setFocus();
+                                 add->click();
+                             }
+                             d.RovaneMenu1->trigger();
+                             menuKeypad = d.editor().keypad().number();
+                             d.cmbOK->click();
+                         }));
+    auto fresh = tillstore::RecordStores::Create();
+    tillstore::Record<KeypadStruct> k;
+    ASSERT_TRUE(fresh->store(tillstore::StoreKind::Keypad).GetRecord(2, k.data()));
+    const tillstore::KeypadKey key = k.key(4);
+    EXPECT_EQ(key.keyType(), 82);
+    EXPECT_EQ(key.keyData(), 10);
+    EXPECT_EQ(key.bytes().u16(48), 20);
+    EXPECT_EQ(key.bytes().u16(50), 30);
+    for (size_t s = 2; s < 9; ++s) EXPECT_EQ(key.bytes().u16(48 + 2 * s), 60000) << s;
+    ASSERT_NE(menuKeypad, 0);
+    tillstore::Record<KeypadStruct> m;
+    ASSERT_TRUE(fresh->store(tillstore::StoreKind::Keypad).GetRecord(menuKeypad, m.data()));
+    EXPECT_EQ(m.layoutType(), KeypadStruct::HandheldLayout);
+    EXPECT_EQ(m.menu(0).menuId(), 1);
+    EXPECT_EQ(m.menu(0).label(), QStringLiteral("Main menu"));
+    EXPECT_EQ(m.menuItem(0).menuId(), 1);
+    EXPECT_EQ(m.menuItem(0).itemId(), 60000);
 }
