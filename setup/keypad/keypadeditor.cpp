@@ -290,6 +290,8 @@ bool TKeypadEditor::CopyKeypad() {
     if (!StoreHasRoom() || noKeypads_) return false;
     record_.NextFreeNumber(keypads_.get());
     record_.MakeUniqueName(keypads_.get());
+    // The design on show is now the copy's.
+    if (menuKeypad() && designLoaded_) designFor_ = record_.number();
     const KeypadListItem item{record_.name(), record_.number()};
     changeList_.push_back(item);
     lists_[QStringLiteral("cbxKPChangeKeypad")].items.push_back({item.name, item.number});

@@ -370,3 +370,27 @@ TEST(KeyDataForm, AStoredTableSplitKeyIsNotShownWhenTableIndexingStaysOff) {
     EXPECT_EQ(d->editor().keypad().key(9).keyType(), 248) << "the key keeps its type";
     EXPECT_EQ(tillstore::SystemSettings().tableIndexing(), 0);
 }
+
+TEST(KeyDataForm, ShowingKeysOfEveryPageNeverMarksTheKeypadChanged) {
+    Site site;
+    {
+        auto k = KeypadSite::stored(site.keypads(), 1);
+        const std::pair<int, uint16_t> keys[] = {{0, 82}, {1, 258}, {2, 20}, {3, 74}, {4, 35}, {5, 65}, {6, 264},
+                                                 {7, 60}, {8, 1}, {9, 246}, {10, 7}, {11, 11}, {12, 252}};
+        for (auto [index, type] : keys) k.key(index).setKeyType(type);
+        k.key(2).setDisplayPrompt(QStringLiteral("*Table number"));
+        k.key(5).setDisplayPrompt(QStringLiteral("12 points"));
+        site.keypads().PutRecord(1, k.data());
+    }
+    Form d(site);
+    d.choose(QStringLiteral("Bar"));
+    d->editor().keypad().setChanged(0);
+    for (int key = 0; key <= 12; ++key) {
+        d.press(key);
+        EXPECT_EQ(d->editor().keypad().changed(), 0) << "key " << key;
+    }
+    d.press(2);
+    EXPECT_EQ(d.get<QLineEdit>("edtTableDis")->text(), QStringLiteral("Table number"));
+    EXPECT_EQ(d.get<QComboBox>("cbxTableOptions")->currentText(), QStringLiteral("Bistro table"));
+    EXPECT_EQ(d->editor().currentKey()->displayPrompt(), QStringLiteral("*Table number"));
+}
