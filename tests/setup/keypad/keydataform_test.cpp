@@ -394,3 +394,35 @@ TEST(KeyDataForm, ShowingKeysOfEveryPageNeverMarksTheKeypadChanged) {
     EXPECT_EQ(d.get<QComboBox>("cbxTableOptions")->currentText(), QStringLiteral("Bistro table"));
     EXPECT_EQ(d->editor().currentKey()->displayPrompt(), QStringLiteral("*Table number"));
 }
+
+TEST(KeyDataForm, ACategoryKeyTakesAtMostTwoTickedCategories) {
+    Site site;
+    for (auto [n, name] : {std::pair<uint16_t, const char*>{2, "Wine"}, {3, "Cider"}}) {
+        tillstore::Record<tillstore::CategoryStruct> c;
+        c.setNumber(n);
+        c.setName(QString::fromLatin1(name));
+        site.stores().store(tillstore::StoreKind::Category).PutRecord(n, c.data());
+    }
+    Form d(site);
+    d.choose(QStringLiteral("Bar"));
+    d.press(8);
+    d.type(QStringLiteral("Category"));
+    auto* cats = d.get<QListWidget>("clbCategory");
+    ASSERT_EQ(cats->count(), 3);
+    auto tick = [&](const char* name, bool on) {
+        cats->setFocus();
+        cats->findItems(QString::fromLatin1(name), Qt::MatchExactly).front()->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    };
+    tick("Wine", true);
+    tick("Beer", true);
+    EXPECT_EQ(d->editor().currentKey()->keyData(), 2 * 256 + 1) << "the first ticked in list order is the low byte";
+    EXPECT_EQ(d->editor().currentKey()->printLabel(), QStringLiteral("Beer"));
+    tick("Cider", true);
+    EXPECT_EQ(cats->findItems(QStringLiteral("Cider"), Qt::MatchExactly).front()->checkState(), Qt::Unchecked);
+    EXPECT_EQ(d->editor().currentKey()->keyData(), 2 * 256 + 1);
+    tick("Wine", false);
+    tick("Beer", false);
+    EXPECT_EQ(d->editor().currentKey()->keyData(), 0);
+    EXPECT_EQ(d->editor().currentKey()->printLabel(), QStringLiteral("Category"));
+    EXPECT_EQ(d->editor().currentKey()->displayPrompt(), QStringLiteral("Category"));
+}
