@@ -426,3 +426,41 @@ TEST(KeyDataForm, ACategoryKeyTakesAtMostTwoTickedCategories) {
     EXPECT_EQ(d->editor().currentKey()->printLabel(), QStringLiteral("Category"));
     EXPECT_EQ(d->editor().currentKey()->displayPrompt(), QStringLiteral("Category"));
 }
+
+TEST(KeyDataForm, AMultiKeyIsRecordedOnThePictureAndItsEntriesDeletedFromThePopup) {
+    Site site;
+    Form d(site);
+    d.choose(QStringLiteral("Bar"));
+    for (int key : {1, 2, 3}) {
+        d.press(key);
+        d.type(QStringLiteral("PLU"));
+    }
+    d.press(20);
+    d.type(QStringLiteral("Multi key"));
+    auto* list = d.get<QListWidget>("ltbMultiKeyKeys");
+    EXPECT_EQ(list->count(), 0) << "a fresh multi key lists nothing";
+    auto* record = d.get<QPushButton>("spbCreateMulti");
+    record->click();
+    EXPECT_EQ(record->text(), QStringLiteral("Stop recording"));
+    for (int key : {1, 2, 3}) d.press(key);
+    EXPECT_EQ(list->count(), 3);
+    record->click();
+    EXPECT_EQ(record->text(), QStringLiteral("Record &multi key"));
+    d.press(20);
+    ASSERT_EQ(list->count(), 3);
+    auto* del = d.form->findChild<QAction*>(QStringLiteral("pmiDelete"));
+    ASSERT_TRUE(del);
+    list->setCurrentRow(-1);
+    del->trigger();
+    ASSERT_FALSE(d.messages.empty());
+    EXPECT_EQ(d.messages.back(), (std::pair<QString, QString>{"Please ensure item is highlighted!", "Warning"}));
+    EXPECT_EQ(list->count(), 3);
+    list->setCurrentRow(0);
+    del->trigger();
+    EXPECT_EQ(list->count(), 2);
+    d.ok();
+    const auto k = fromFile(1).key(20);
+    EXPECT_EQ(MultiKeySlot(k, 0), 2);
+    EXPECT_EQ(MultiKeySlot(k, 1), 3);
+    for (int s = 2; s < MultiKeySlots; ++s) EXPECT_EQ(MultiKeySlot(k, s), 255) << s;
+}
