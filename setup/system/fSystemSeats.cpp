@@ -184,7 +184,7 @@ private:
 
     void LoadSeats() {
         ggSeat->ClearList();
-        try {
+        if (s_.data()) try {
             components::ForEachBoundRow(s_.data()->qryGeneral, {QStringLiteral("select ID, Description from tblSeat")},
                                         {}, [&](platform::LocalQuery& q) {
                                             auto seat = std::make_unique<SeatRow>();
@@ -204,7 +204,7 @@ private:
         if (!seat.items) {
             seat.items.emplace();
             std::vector<std::pair<int32_t, QString>> all;
-            try {
+            if (s_.data()) try {
                 if (!seat.isNew)
                     components::ForEachBoundRow(
                         s_.data()->qryGeneral2,
@@ -265,7 +265,7 @@ private:
         if (!item.ranges) {
             item.ranges.emplace();
             if (item.ID != 0) {
-                try {
+                if (s_.data()) try {
                     components::ForEachBoundRow(
                         s_.data()->qryGeneral2,
                         {QStringLiteral("select ID,Start,Finish from tblSeatConfigRanges"),

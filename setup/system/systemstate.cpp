@@ -4,6 +4,7 @@
 #include "setup/system/systempage.h"
 
 #include "components/workingstores.h"
+#include "localdb/programinstall.h"
 #include "platform/programfolder.h"
 #include "setup/system/fSystem.h"
 #include "setup/system/rplimport.h"
@@ -45,7 +46,7 @@ bool SystemPageDesignedDisabled(int index) {
 }
 
 SystemSetupState::SystemSetupState(tillstore::RecordStores* stores, localdb::LocalData* data)
-    : stores_(stores ? stores : tillstore::RecordStores::instance()), data_(data) {
+    : stores_(stores ? stores : tillstore::RecordStores::instance()), data_(data ? data : localdb::ProgramLocalData()) {
     settings = tillstore::SystemSettings();
     tradingDate.bytes().copyIn(0, liveTradingDate().data(), tillstore::TradingDateStruct::Size);
     tills_ = components::WorkingTillCopy(stores_->tills());
