@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include "platform/activity.h"
 #include "platform/files.h"
@@ -204,6 +205,11 @@ std::function<void(const QString&)>& SchedulerInstallStep() {
 void InstallIntoUserCrontab(const QString& path) {
     QString crontab = qEnvironmentVariable("CORVIX_CRONTAB");
     if (crontab.isEmpty()) crontab = QStringLiteral("crontab");
+    if (QStandardPaths::findExecutable(crontab).isEmpty() && !QFileInfo(crontab).isExecutable()) {
+        platform::postActivity(
+            QStringLiteral("Scheduled jobs not handed to the crontab: the program %1 is missing").arg(crontab));
+        return;
+    }
     auto q = [](const QString& s) {
         QString t = s;
         t.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
