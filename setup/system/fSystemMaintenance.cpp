@@ -294,6 +294,7 @@ private:
         }
         describe(r, job);
         enableRow(r, true);
+        if (r < 3) rows_[r].days->setEnabled(true);
         return true;
     }
 
@@ -301,6 +302,7 @@ private:
         if (!scheduler_->Delete(nameOf(r))) return;
         labelOf(r)->clear();
         enableRow(r, false);
+        if (r < 3) rows_[r].days->setEnabled(false);
     }
 
     void cleanUpChanged(int r) {

@@ -84,6 +84,7 @@ TEST(MaintenancePage, TickingAJLWritesItsTaggedMonthlyEntryAndClearingRemovesItL
     EXPECT_EQ(schedulerFile(), seeded());
     EXPECT_TRUE(d.find<QLabel>("lblManAJL")->text().isEmpty());
     EXPECT_FALSE(d.find<QPushButton>("btnManAJL")->isEnabled());
+    EXPECT_FALSE(days->isEnabled()) << "with its job gone";
     EXPECT_EQ(site.installed.size(), 3) << "each change handed over";
     // OK and Cancel leave the jobs.
     check->click();
