@@ -7,6 +7,7 @@
 #include <QSystemTrayIcon>
 #include <QTreeWidget>
 
+#include "modules/location/corvixmodule.h"
 #include "platform/programfolder.h"
 #include "shell/fMainLaunch.h"
 #include "shell/fMainUi.h"
@@ -125,7 +126,12 @@ void MainUiCreated(TfrmMain& w) {
     ui->item(QStringLiteral("RequestUpdates1"))->setVisible(w.requestUpdatesVisible);
     ui->item(QStringLiteral("RequestExchangeSales1"))->setVisible(w.requestUpdatesVisible);
     ui->item(QStringLiteral("Displaytextbelow1"))->setChecked(tillstore::SystemSettings().toolbarCaptionsBelow() != 0);
-    if (tillstore::SystemSettings().corporateLink() != 0) ui->ShowCorporatePage();
+    if (tillstore::SystemSettings().corporateLink() != 0) {
+        ui->ShowCorporatePage();
+        // The corporate page's sites tab is the location module's (inert
+        // outside SQL mode, where the module was not started).
+        LocationModuleCorporateSites(ui->pgeCorp);
+    }
     ui->pnlATWHost->show();
     ui->LoadWindowLayout();
     ui->item(QStringLiteral("SplitATW1"))->setChecked(w.splitATW);

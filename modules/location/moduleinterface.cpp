@@ -17,6 +17,7 @@
 #include "modules/location/locationdata.h"
 #include "modules/location/locationrvw.h"
 #include "objects/venue/venuekind.h"
+#include "platform/programfolder.h"
 
 namespace modules::location {
 
@@ -40,6 +41,9 @@ bool startFramework(TBaseVeyraModuleInterface& m) {
         ::framework::db::RegisterFrameworkQueries();
         ::framework::db::DeclareFrameworkTables();
     });
+    // The host's program folder as it stands now (this module keeps its own
+    // copy of the platform layer).
+    platform::setProgramFolder(platform::defaultProgramFolder());
     objects::InstallVenueKinds();
     DeclareLocationTables();
     ::framework::AppMgr = new ::framework::TApplicationManager();
@@ -289,7 +293,8 @@ void TLocationModuleInterface::Shutdown() {
     if (ReviewDialog)
         Close();
     OnTimerReadyToClose();
-    if (DialogCount != 0)
+    // Nothing to finalise: the result of the last call stays.
+    if (DialogCount != 0 || !::framework::AppMgr)
         return;
     try {
         Finalize();

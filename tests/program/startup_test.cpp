@@ -475,7 +475,6 @@ const char* const HooksOfPartsNotBuilt[] = {
     "tillstore.tillUpdateRequests",
     // the data-access module: back-office options and its interfaces
     "cards.systemOption",
-    "shell.finaliseModuleInterfaces",
     "shell.pointAlias",
     "shell.systemOption",
     "tillstore.systemOptionLookup",
