@@ -51,6 +51,8 @@ public:
             }
             queue_.push_back(std::move(r));
             if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+            // A sender busy with a batch takes this record with its next one.
+            if (!waiting_) return;
         }
         wake_.notify_one();
     }
@@ -70,7 +72,9 @@ private:
     void run() {
         std::unique_lock lk(mu_);
         for (;;) {
+            waiting_ = true;
             wake_.wait(lk, [this] { return stop_ || !queue_.empty(); });
+            waiting_ = false;
             if (stop_) return;
             std::vector<PendingRecord> batch(std::make_move_iterator(queue_.begin()),
                                              std::make_move_iterator(queue_.end()));
@@ -108,6 +112,7 @@ private:
     std::deque<PendingRecord> queue_;
     std::thread thread_;
     bool stop_ = false;
+    bool waiting_ = false;
     bool sending_ = false;
     uint64_t dropped_ = 0;
 };

@@ -461,23 +461,25 @@ void TQtDatabaseDirector::attempt(TBASEQuery& query) {
                                 QStringLiteral("A text of several statements is refused: send each statement on its own."),
                                 {}});
         std::shared_ptr<TStatementCache> statements = ThreadStatements();
-        std::unique_ptr<QSqlQuery> q = statements ? ExecCachedStatement(db, dialect, text, query.Values(), *statements)
-                                                  : ExecStatement(db, dialect, text, query.Values());
+        TColumnIndex columns;
+        std::unique_ptr<QSqlQuery> q = statements
+                                           ? ExecCachedStatement(db, dialect, text, query.Values(), *statements, &columns)
+                                           : ExecStatement(db, dialect, text, query.Values());
         const bool rows = q->isSelect();
         const int affected = rows ? 0 : q->numRowsAffected();
         if (statements && !query.Values().empty())
-            query.AttachResult(std::move(q), &dialect, rows, affected, std::move(statements), text);
+            query.AttachResult(std::move(q), &dialect, rows, affected, std::move(statements), text, &columns);
         else
             query.AttachResult(std::move(q), &dialect, rows, affected);
     }
     const bool logged = DbServices().LogWanted();
     if (query.IsSelectQuery()) {
         if (logged)
-            log(QStringLiteral("[") + Name + QStringLiteral("] SQL:") + oneLine(query.ShownLines()));
+            log(QStringLiteral("[") + Name + QStringLiteral("] SQL:") + query.ShownText());
         query.Status = TQueryState::qsSuccessSelect;
     } else {
         if (logged)
-            log(QStringLiteral("[") + Name + QStringLiteral("] SQL : ") + oneLine(query.ShownLines()));
+            log(QStringLiteral("[") + Name + QStringLiteral("] SQL : ") + query.ShownText());
         query.Status = TQueryState::qsSuccessExecute;
     }
 }

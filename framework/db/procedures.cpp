@@ -150,19 +150,21 @@ bool changesTables(const QString& sql) {
 }
 } // namespace
 
-std::unique_ptr<QSqlQuery> TStatementCache::Take(const QString& text) {
+std::unique_ptr<QSqlQuery> TStatementCache::Take(const QString& text, TColumnIndex* columns) {
     std::lock_guard<std::mutex> g(lock_);
     auto it = idle_.find(text);
     if (it == idle_.end() || it->second.empty())
         return nullptr;
-    std::unique_ptr<QSqlQuery> q = std::move(it->second.back());
+    Idle idle = std::move(it->second.back());
     it->second.pop_back();
     --count_;
-    return q;
+    if (columns)
+        *columns = std::move(idle.columns);
+    return std::move(idle.statement);
 }
 
-void TStatementCache::Return(const QString& text, std::unique_ptr<QSqlQuery> statement) {
-    std::vector<std::unique_ptr<QSqlQuery>> dropped;
+void TStatementCache::Return(const QString& text, std::unique_ptr<QSqlQuery> statement, TColumnIndex columns) {
+    std::vector<Idle> dropped;
     std::lock_guard<std::mutex> g(lock_);
     if (closed_) {
         statement.reset(); // its connection is gone or going
@@ -170,12 +172,12 @@ void TStatementCache::Return(const QString& text, std::unique_ptr<QSqlQuery> sta
     }
     if (count_ >= kLimit) {
         for (auto& [key, list] : idle_)
-            for (auto& q : list)
-                dropped.push_back(std::move(q));
+            for (auto& idle : list)
+                dropped.push_back(std::move(idle));
         idle_.clear();
         count_ = 0;
     }
-    idle_[text].push_back(std::move(statement));
+    idle_[text].push_back(Idle{std::move(statement), std::move(columns)});
     ++count_;
 }
 
@@ -198,16 +200,21 @@ size_t TStatementCache::IdleCount() const {
 }
 
 std::unique_ptr<QSqlQuery> ExecCachedStatement(QSqlDatabase& db, const TSqlDialect& dialect, const QString& sql,
-                                               const TSqlValues& values, TStatementCache& cache) {
+                                               const TSqlValues& values, TStatementCache& cache,
+                                               TColumnIndex* columns) {
     if (values.empty()) {
         if (changesTables(sql))
             cache.Forget();
         return ExecStatement(db, dialect, sql, values);
     }
-    if (std::unique_ptr<QSqlQuery> q = cache.Take(sql)) {
+    if (columns)
+        *columns = TColumnIndex();
+    if (std::unique_ptr<QSqlQuery> q = cache.Take(sql, columns)) {
         bindAll(*q, dialect, values);
         if (q->exec())
             return q;
+        if (columns)
+            *columns = TColumnIndex();
         // A plan prepared before its table changed is prepared again; any
         // other failure is the statement's own.
         const QSqlError error = q->lastError();

@@ -39,8 +39,9 @@ class TStatementCache : public TStatementHome {
 public:
     // At most this many idle statements; beyond it the cache starts afresh.
     static constexpr size_t kLimit = 128;
-    std::unique_ptr<QSqlQuery> Take(const QString& text);
-    void Return(const QString& text, std::unique_ptr<QSqlQuery> statement) override;
+    // An idle statement of the text and the columns of its last result.
+    std::unique_ptr<QSqlQuery> Take(const QString& text, TColumnIndex* columns = nullptr);
+    void Return(const QString& text, std::unique_ptr<QSqlQuery> statement, TColumnIndex columns) override;
     // Frees the idle statements (the tables they read may have changed).
     void Forget();
     // Frees them and takes none back from now on.
@@ -51,7 +52,11 @@ private:
     mutable std::mutex lock_;
     bool closed_ = false;
     size_t count_ = 0;
-    std::unordered_map<QString, std::vector<std::unique_ptr<QSqlQuery>>> idle_;
+    struct Idle {
+        std::unique_ptr<QSqlQuery> statement;
+        TColumnIndex columns;
+    };
+    std::unordered_map<QString, std::vector<Idle>> idle_;
 };
 
 // ExecStatement through a connection's cache: a statement with values reuses
@@ -60,7 +65,8 @@ private:
 // home). A statement without values runs as ExecStatement does; one that
 // changes tables (create, alter, drop) makes the cache forget its statements.
 std::unique_ptr<QSqlQuery> ExecCachedStatement(QSqlDatabase& db, const TSqlDialect& dialect, const QString& sql,
-                                               const TSqlValues& values, TStatementCache& cache);
+                                               const TSqlValues& values, TStatementCache& cache,
+                                               TColumnIndex* columns = nullptr);
 
 class TProcContext {
 public:

@@ -84,6 +84,13 @@ QStringList TBASEQuery::ShownLines() const {
     return MaskSecrets(RenderStatement(Text(), values_)).split(QLatin1Char('\n'));
 }
 
+QString TBASEQuery::ShownText() const {
+    QString text = procedure_ ? MaskSecrets(procedure_->text) : MaskSecrets(RenderStatement(Text(), values_));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    text += QLatin1Char(' ');
+    return text;
+}
+
 bool TBASEQuery::IsSelectQuery() const {
     if (ForceSelect)
         return true;
@@ -98,7 +105,8 @@ bool TBASEQuery::IsSelectQuery() const {
 }
 
 void TBASEQuery::AttachResult(std::unique_ptr<QSqlQuery> q, const TSqlDialect* dialect, bool hasRows,
-                              int rowsAffected, std::shared_ptr<TStatementHome> home, const QString& homeKey) {
+                              int rowsAffected, std::shared_ptr<TStatementHome> home, const QString& homeKey,
+                              const TColumnIndex* columns) {
     SetActive(false);
     dialect_ = dialect;
     rowsAffected_ = rowsAffected;
@@ -110,7 +118,7 @@ void TBASEQuery::AttachResult(std::unique_ptr<QSqlQuery> q, const TSqlDialect* d
     }
     live_ = std::move(q);
     active_ = true;
-    indexColumns();
+    indexColumns(columns);
     eof_ = !live_->next();
     empty_ = eof_;
     pos_ = 0;
@@ -128,7 +136,13 @@ void TBASEQuery::AttachRows(TRows rows, const TSqlDialect* dialect) {
     rowsAffected_ = int(rows_->rows.size());
 }
 
-void TBASEQuery::indexColumns() {
+void TBASEQuery::indexColumns(const TColumnIndex* known) {
+    if (known && known->valid && !rows_) {
+        names_ = known->names;
+        index_ = known->lower;
+        exact_ = known->exact;
+        return;
+    }
     names_.clear();
     index_.clear();
     if (rows_) {
@@ -152,8 +166,16 @@ void TBASEQuery::release(std::unique_ptr<QSqlQuery> q) {
     if (!q)
         return;
     q->finish();
-    if (home_)
-        home_->Return(homeKey_, std::move(q));
+    if (home_) {
+        TColumnIndex columns;
+        if (active_ && !rows_) {
+            columns.names = names_;
+            columns.lower = index_;
+            columns.exact = exact_;
+            columns.valid = true;
+        }
+        home_->Return(homeKey_, std::move(q), std::move(columns));
+    }
     home_.reset();
 }
 

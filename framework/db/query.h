@@ -21,13 +21,23 @@ namespace framework::db {
 
 class TSqlDialect;
 
+// The columns of a result by name (implicitly shared, cheap to copy).
+struct TColumnIndex {
+    QStringList names;
+    QHash<QString, int> lower; // lower-case names
+    QHash<QString, int> exact; // names as the result spells them
+    bool valid = false;
+};
+
 // Where a statement goes when the query that ran it lets go of it: the cache
-// of prepared statements of the connection it was prepared on.
+// of prepared statements of the connection it was prepared on. The columns
+// of its last result go with it: a statement of the same text answers the
+// same columns.
 class TStatementHome {
 public:
     virtual ~TStatementHome() = default;
     // Takes the finished statement back under the text it was prepared from.
-    virtual void Return(const QString& text, std::unique_ptr<QSqlQuery> statement) = 0;
+    virtual void Return(const QString& text, std::unique_ptr<QSqlQuery> statement, TColumnIndex columns) = 0;
 };
 
 // Rows a procedure of the host answers.
@@ -92,6 +102,8 @@ public:
     // The statement as logs, boxes and error files show it: one line per SQL
     // line (or the procedure's T-SQL), values written in, secrets masked.
     QStringList ShownLines() const;
+    // ShownLines on one line: each line followed by a blank.
+    QString ShownText() const;
 
     // True when a line starts with SELECT (blanks and letter case aside) or ForceSelect.
     bool IsSelectQuery() const;
@@ -121,11 +133,12 @@ public:
     // Director side: the result of a run. A statement with a home goes back
     // to it when the result ends (at once when it has no rows).
     void AttachResult(std::unique_ptr<QSqlQuery> q, const TSqlDialect* dialect, bool hasRows, int rowsAffected,
-                      std::shared_ptr<TStatementHome> home = {}, const QString& homeKey = {});
+                      std::shared_ptr<TStatementHome> home = {}, const QString& homeKey = {},
+                      const TColumnIndex* columns = nullptr);
     void AttachRows(TRows rows, const TSqlDialect* dialect);
 
 private:
-    void indexColumns();
+    void indexColumns(const TColumnIndex* known = nullptr);
     QVariant valueAt(int column) const;
     void release(std::unique_ptr<QSqlQuery> q);
 

@@ -129,15 +129,19 @@ QString RenderStatement(const QString& sql, const TSqlValues& values) {
     out.reserve(sql.size() + 16 * qsizetype(values.size()));
     size_t next = 0;
     bool single = false, dbl = false;
-    for (QChar c : sql) {
+    qsizetype from = 0; // start of the text not yet copied
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = sql[i];
         if (c == QLatin1Char('\'') && !dbl) single = !single;
         else if (c == QLatin1Char('"') && !single) dbl = !dbl;
         if (c == QLatin1Char('?') && !single && !dbl && next < values.size()) {
+            out += QStringView(sql).mid(from, i - from);
             out += RenderValue(values[next++]);
-            continue;
+            from = i + 1;
         }
-        out += c;
     }
+    out += QStringView(sql).mid(from);
     return out;
 }
 
@@ -148,9 +152,18 @@ QString MaskSecrets(const QString& text) {
     static const QRegularExpression insert(
         QStringLiteral("insert\\s+into\\s+[A-Za-z0-9_.]+\\s*\\(([^)]*)\\)\\s*values\\s*\\("),
         QRegularExpression::CaseInsensitiveOption);
-    const bool card = text.contains(QLatin1String("CreditCard"), Qt::CaseInsensitive) ||
-                      text.contains(QLatin1String("CC_Number"), Qt::CaseInsensitive);
-    if (!card && !text.contains(QLatin1String("password"), Qt::CaseInsensitive))
+    // One pass finds whether any of the names is in the text at all.
+    bool any = false;
+    const QStringView view(text);
+    for (qsizetype i = 0; i < view.size() && !any; ++i) {
+        const char16_t c = view[i].unicode();
+        if (c == u'p' || c == u'P')
+            any = view.mid(i).startsWith(QLatin1String("password"), Qt::CaseInsensitive);
+        else if (c == u'c' || c == u'C')
+            any = view.mid(i).startsWith(QLatin1String("CreditCard"), Qt::CaseInsensitive) ||
+                  view.mid(i).startsWith(QLatin1String("CC_Number"), Qt::CaseInsensitive);
+    }
+    if (!any)
         return text;
     QString out = text;
     out.replace(assigned, QStringLiteral("\\1\\2") + kMask);
