@@ -1428,7 +1428,25 @@ void TOvcCustomTable1::QSortData(int c) {
             }
         }
     };
-    quickSort(0, int(e.size()) - 1);
+    // Rows already in strict order of a whole-number column (keys loaded in
+    // key order, a day's clock rows in time order) are the sort's result as
+    // they stand: each differs from the next, so no other order is sorted.
+    bool ordered = false;
+    switch (col.Type) {
+    case wpPrimary:
+    case wpNumerical:
+    case wpCurrency:
+    case wpDate:
+    case wpTime:
+    case wpLong:
+    case wpByte:
+    case wpDWORD:
+        ordered = true;
+        for (size_t i = 1; i < e.size() && ordered; ++i) ordered = after(e[i], e[i - 1]);
+        break;
+    default: break;
+    }
+    if (!ordered) quickSort(0, int(e.size()) - 1);
     for (size_t i = 0; i < e.size(); ++i) RowList[i] = e[i].row;
 }
 

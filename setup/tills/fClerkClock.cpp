@@ -71,6 +71,40 @@ int comboNumber(const QComboBox* box) {
 }
 
 platform::ByteView item(uint8_t* p) { return platform::ByteView(p, 236); }
+
+// A stored timestamp's day and time of day. The stored form ("yyyy-MM-dd
+// HH:mm:ss", optionally ".zzz") is read digit by digit: a day of clock
+// records would otherwise make a local date and time for every row. Other
+// forms go through the general reader.
+void splitTimestamp(const QVariant& v, QDate& date, QTime& time) {
+    if (v.typeId() == QMetaType::QDateTime) {
+        date = v.toDateTime().date();
+        time = v.toDateTime().time();
+        return;
+    }
+    const QString t = v.toString();
+    auto digits = [&t](int at, int n, int& out) {
+        out = 0;
+        for (int i = at; i < at + n; ++i) {
+            const char16_t c = t.at(i).unicode();
+            if (c < u'0' || c > u'9') return false;
+            out = out * 10 + (c - u'0');
+        }
+        return true;
+    };
+    int y, mo, d, h, mi, sec;
+    if ((t.size() == 19 || (t.size() == 23 && t.at(19) == QLatin1Char('.'))) && t.at(4) == QLatin1Char('-') &&
+        t.at(7) == QLatin1Char('-') && t.at(10) == QLatin1Char(' ') && t.at(13) == QLatin1Char(':') &&
+        t.at(16) == QLatin1Char(':') && digits(0, 4, y) && digits(5, 2, mo) && digits(8, 2, d) && digits(11, 2, h) &&
+        digits(14, 2, mi) && digits(17, 2, sec)) {
+        date = QDate(y, mo, d);
+        time = QTime(h, mi, sec);
+        if (date.isValid() && time.isValid()) return;
+    }
+    const QDateTime at = platform::timestampFromText(t);
+    date = at.date();
+    time = at.time();
+}
 tillstore::ClerkStruct clerk(uint8_t* p) { return tillstore::ClerkStruct(platform::ByteView(p, tillstore::ClerkStruct::Size)); }
 
 } // namespace
@@ -412,42 +446,49 @@ void TfrmClerk::LoadClockDay() {
         const QDateTime from(loadedDate_, QTime(0, 0)), to(loadedDate_.addDays(1), QTime(0, 0));
         uint32_t counter = 0;
         try {
+            // The columns by position, named once in the select.
+            enum { cID, cClerk, cTill, cLocation, cType, cJob, cHours, cDescription, cRate, cOTHours1, cOTRate1,
+                   cOTHours2, cOTRate2, cDateTime };
+            QByteArray rec(236, '\0');
             components::ForEachBoundRow(
                 data_->qryGeneral,
-                {QStringLiteral("select * from tblClerkClockData"),
-                 QStringLiteral("where DateTime >= :from and DateTime < :to order by DateTime, ID")},
+                {QStringLiteral("select ID, ClerkID, TillID, LocationID, Type, JobTypeID, PreviousHoursWorked, "
+                                "JobDescription, Rate, OT_Hours1, OT_Rate1, OT_Hours2, OT_Rate2, DateTime"),
+                 QStringLiteral("from tblClerkClockData"),
+                 QStringLiteral("where DateTime >= :from and DateTime < :to")},
                 {{QStringLiteral("from"), from}, {QStringLiteral("to"), to}}, [&](platform::LocalQuery& q) {
                     ++counter;
                     if (counter >= store.Capacity()) return;
-                    QByteArray rec(236, '\0');
+                    const int32_t clerkId = q.field(cClerk).toInt();
+                    if (clerkId == 0) return;   // not shown; its key stays used
+                    rec.fill('\0');
                     const platform::ByteView it(rec);
                     it.setU16(ci::Key, uint16_t(counter));
-                    it.setI32(ci::RowID, q.field(QStringLiteral("ID")).toInt());
+                    it.setI32(ci::RowID, q.field(cID).toInt());
                     const size_t e = ci::Entry;
-                    it.setI32(e + ci::ClerkID, q.field(QStringLiteral("ClerkID")).toInt());
-                    it.setI32(e + ci::TillID, q.field(QStringLiteral("TillID")).toInt());
-                    it.setI32(e + ci::LocationID, q.field(QStringLiteral("LocationID")).toInt());
-                    it.setI32(e + ci::Type, q.field(QStringLiteral("Type")).toInt());
-                    it.setI32(e + ci::JobTypeID, q.field(QStringLiteral("JobTypeID")).toInt());
-                    it.setF64(e + ci::PreviousHours, q.field(QStringLiteral("PreviousHoursWorked")).toDouble());
-                    it.setText(e + ci::JobDescription, 32, q.field(QStringLiteral("JobDescription")).toString().left(31));
-                    it.setF64(e + ci::Rate, q.field(QStringLiteral("Rate")).toDouble());
-                    it.setF64(e + ci::OTHours1, q.field(QStringLiteral("OT_Hours1")).toDouble());
-                    it.setF64(e + ci::OTRate1, q.field(QStringLiteral("OT_Rate1")).toDouble());
-                    it.setF64(e + ci::OTHours2, q.field(QStringLiteral("OT_Hours2")).toDouble());
-                    it.setF64(e + ci::OTRate2, q.field(QStringLiteral("OT_Rate2")).toDouble());
-                    const QVariant v = q.field(QStringLiteral("DateTime"));
-                    const QDateTime at = v.typeId() == QMetaType::QDateTime ? v.toDateTime()
-                                                                            : platform::timestampFromText(v.toString());
-                    it.setU16(e + ci::Second, uint16_t(at.time().second()));
-                    it.setU16(e + ci::Minute, uint16_t(at.time().minute()));
-                    it.setU16(e + ci::Hour, uint16_t(at.time().hour()));
-                    it.setU16(e + ci::Day, uint16_t(at.date().day()));
-                    it.setU16(e + ci::Month, uint16_t(at.date().month()));
-                    it.setU16(e + ci::Year, uint16_t(at.date().year()));
-                    it.setI32(ci::Time, QTime(0, 0).secsTo(at.time()));
+                    it.setI32(e + ci::ClerkID, clerkId);
+                    it.setI32(e + ci::TillID, q.field(cTill).toInt());
+                    it.setI32(e + ci::LocationID, q.field(cLocation).toInt());
+                    it.setI32(e + ci::Type, q.field(cType).toInt());
+                    it.setI32(e + ci::JobTypeID, q.field(cJob).toInt());
+                    it.setF64(e + ci::PreviousHours, q.field(cHours).toDouble());
+                    it.setText(e + ci::JobDescription, 32, q.field(cDescription).toString().left(31));
+                    it.setF64(e + ci::Rate, q.field(cRate).toDouble());
+                    it.setF64(e + ci::OTHours1, q.field(cOTHours1).toDouble());
+                    it.setF64(e + ci::OTRate1, q.field(cOTRate1).toDouble());
+                    it.setF64(e + ci::OTHours2, q.field(cOTHours2).toDouble());
+                    it.setF64(e + ci::OTRate2, q.field(cOTRate2).toDouble());
+                    QDate day;
+                    QTime time;
+                    splitTimestamp(q.field(cDateTime), day, time);
+                    it.setU16(e + ci::Second, uint16_t(time.second()));
+                    it.setU16(e + ci::Minute, uint16_t(time.minute()));
+                    it.setU16(e + ci::Hour, uint16_t(time.hour()));
+                    it.setU16(e + ci::Day, uint16_t(day.day()));
+                    it.setU16(e + ci::Month, uint16_t(day.month()));
+                    it.setU16(e + ci::Year, uint16_t(day.year()));
+                    it.setI32(ci::Time, QTime(0, 0).secsTo(time));
                     std::memcpy(rec.data() + ci::Loaded, rec.constData() + ci::Entry, ci::EntrySize);
-                    if (it.i32(e + ci::ClerkID) == 0) return;   // not shown; its key stays used
                     store.PutRecord(counter, rec.constData(), 0, 236);
                     ggClockIn->AddTList(counter, store.FindRecord(counter));
                 });

@@ -219,7 +219,11 @@ void TfrmPLU::wireCategoryList() {
         cat(static_cast<uint8_t*>(item)).setChanged(1);
     };
     g->OnFlagUpdate = [this](uint32_t key, void* item, int value) { return ggCatListFlagUpdate(key, item, value); };
-    g->OnActiveRowChange = [this](TOvcCustomTable1*, uint32_t, void* item) { ShowCategory(static_cast<uint8_t*>(item)); };
+    // The category's details (its link lists offer every PLU) are shown when
+    // its page is; a row change while the page is hidden waits for it.
+    g->OnActiveRowChange = [this](TOvcCustomTable1*, uint32_t, void* item) {
+        if (pgeProducts->currentWidget() == tabCategory) ShowCategory(static_cast<uint8_t*>(item));
+    };
     g->OnLeavingRowChange = [this](TOvcCustomTable1*, uint32_t& key, void*& item) { categoryLeaving(key, item); };
     auto enable = [this](bool on) {
         ggModList->setEnabled(on);

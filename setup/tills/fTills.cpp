@@ -1,5 +1,7 @@
 #include "setup/tills/fTills.h"
 
+#include <map>
+#include <set>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
@@ -884,14 +886,31 @@ bool TfrmTills::Save() {
     components::DialogCommit commit(data_ ? &data_->Database1 : nullptr);
     if (data_)
         commit.writeTables([this] {
+            // The table ends as emptying and rewriting it would leave it: a
+            // row (ID, name) for every till of the copy with a non-zero ID
+            // and no other. Only the rows that differ are written.
             platform::LocalQuery& q = data_->qryGeneral;
-            if (!localdb::ClearTillsInDB(q)) return false;
+            std::map<int, QString> stored;
+            components::ForEachBoundRow(q, {QStringLiteral("select ID, Description from tblTill")}, {},
+                                        [&](platform::LocalQuery& row) {
+                                            stored[row.field(0).toInt()] = row.field(1).toString();
+                                        });
+            std::set<int> kept;
             bool ok = true;
             forEachTill(*tills_, [&](uint8_t* p) {
-                if (ok && viewTill(p).tillId() != 0)
-                    ok = localdb::SaveTillToDB(q, platform::ByteView(p, TillStruct::Size), viewTill(p).tillId(),
-                                               localdb::SaveOrder::InsertFirst);
+                const TillStruct t = viewTill(p);
+                if (!ok || t.tillId() == 0) return;
+                kept.insert(t.tillId());
+                const auto it = stored.find(t.tillId());
+                if (it != stored.end() && it->second == t.name().left(40)) return;
+                ok = localdb::SaveTillToDB(q, platform::ByteView(p, TillStruct::Size), t.tillId(),
+                                           it == stored.end() ? localdb::SaveOrder::InsertFirst
+                                                              : localdb::SaveOrder::UpdateFirst);
             });
+            for (const auto& [id, name] : stored)
+                if (ok && !kept.count(id))
+                    components::ExecBound(q, {QStringLiteral("delete from tblTill where ID = :id")},
+                                          {{QStringLiteral("id"), id}});
             return ok;
         });
     commit.makeTillsLive(stores_->slot(tillstore::StoreKind::Till), tills_);

@@ -110,6 +110,10 @@ QStringList texts(const TfrmTills::Choices& choices) {
 
 TEST(TillDialog, LocationChangeOnOKSetsTheFullResetOfThatTillAndRewritesTheTillTable) {
     TillSite site;
+    // A row of no till and a stale name: OK leaves the table as a rewrite
+    // from the tills would.
+    site.exec("insert into tblTill (ID, Description) values (9, 'Gone')");
+    site.exec("update tblTill set Description = 'Old' where ID = 2");
     {
         Dialog d(site);
         d.dlg.show();
@@ -142,6 +146,7 @@ TEST(TillDialog, LocationChangeOnOKSetsTheFullResetOfThatTillAndRewritesTheTillT
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(tillView(stored).areaNumber(), 1);
     EXPECT_EQ(site.rows("select ID from tblTill order by ID"), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(site.rows("select Description from tblTill where ID = 2"), QStringList{tillView(site.till(2)).name()});
 }
 
 TEST(TillDialog, CancelLeavesEveryFileAndTableAsItWas) {
