@@ -41,12 +41,12 @@ const TRowSpec& ClerkRowSpec() {
     static const TRowSpec s{QStringLiteral("tblClerk"),
                             {{QStringLiteral("LogicalID"), K::Integer}, {QStringLiteral("FirstName"), K::Text, 50},
                              {QStringLiteral("LastName"), K::Text, 50}, {QStringLiteral("ClerkTypeID"), K::Integer},
-                             {QStringLiteral("Password"), K::Text, 50}}};
+                             {QStringLiteral("Password"), K::Text, 20}}};
     return s;
 }
 const TRowSpec& ClerkTypeAccessLevelSpec() {
     static const TRowSpec s{QStringLiteral("tblClerkTypeAccessLevel"),
-                            {{QStringLiteral("ClerkTypeID"), K::Integer}, {QStringLiteral("AccessLevel"), K::Integer}}};
+                            {{QStringLiteral("ClerkTypeID"), K::Integer}, {QStringLiteral("AccessLevelID"), K::Integer}}};
     return s;
 }
 
@@ -234,7 +234,7 @@ bool SQLSendClerks(TThreadSQLTillUpdate& t, const QString& idList, bool full) {
                 auto type = LoadRowOn(SQLUpdateContext, typeSpec, {{QStringLiteral("ID"), SqlInt(typeId)}});
                 int32_t m = 0;
                 for (const auto& level : LoadRowsOn(SQLUpdateContext, ClerkTypeAccessLevelSpec(), {{QStringLiteral("ClerkTypeID"), SqlInt(typeId)}})) {
-                    const int n = level->Int(QStringLiteral("AccessLevel"));
+                    const int n = level->Int(QStringLiteral("AccessLevelID"));
                     if (n >= 1 && n <= 32) m |= int32_t(1u << (n - 1));
                 }
                 it = types.emplace(typeId, std::make_pair(type ? type->Int(QStringLiteral("LogicalID")) : 0, m)).first;

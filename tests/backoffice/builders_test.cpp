@@ -27,8 +27,8 @@ protected:
     void clerks() {
         Exec(QStringLiteral("insert into tblClerkType (ID, LogicalID) values (41, 1)"));
         Exec(QStringLiteral("insert into tblClerkType (ID, LogicalID) values (42, 2)"));
-        Exec(QStringLiteral("insert into tblClerkTypeAccessLevel (ID, ClerkTypeID, AccessLevel) values (1, 41, 1)"));
-        Exec(QStringLiteral("insert into tblClerkTypeAccessLevel (ID, ClerkTypeID, AccessLevel) values (2, 41, 3)"));
+        Exec(QStringLiteral("insert into tblClerkTypeAccessLevel (ID, ClerkTypeID, AccessLevelID) values (1, 41, 1)"));
+        Exec(QStringLiteral("insert into tblClerkTypeAccessLevel (ID, ClerkTypeID, AccessLevelID) values (2, 41, 3)"));
         Exec(QStringLiteral("insert into tblLocationClerkType (ID, LocationID, ClerkTypeID) values (1, 301, 42)"));
         Exec(QStringLiteral("insert into tblClerk (ID, LogicalID, FirstName, LastName, ClerkTypeID, Password) "
                             "values (61, 1, 'Ann', 'Lee', 41, '1234')"));

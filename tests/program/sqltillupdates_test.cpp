@@ -1,0 +1,313 @@
+// The running program in SQL mode carries out the back office's till update
+// rows: a till comes online through the Ethernet interface, rows are queued
+// through the data-access library, the library's handler hands them to the
+// program's update procedure, the update thread sends the till its bytes,
+// and each row is closed (gone from tblTillUpdate once passed), on SQLite and
+// on the PostgreSQL server that scripts/services starts.
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <unistd.h>
+#include <QCoreApplication>
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include "backoffice/builders.h"
+#include "backoffice/tillrecords.h"
+#include "dataaccess/iokinds.h"
+#include "dataaccess/quenby.h"
+#include "framework/db/director.h"
+#include "framework/db/registrydirector.h"
+#include "framework/db/schema.h"
+#include "objects/events/eventkinds.h"
+#include "objects/stock/stockinstall.h"
+#include "objects/stock/stockkinds.h"
+#include "objects/venue/venuekind.h"
+#include "platform/settings.h"
+#include "services/modulebinder.h"
+#include "shell/editions.h"
+#include "tests/program/inprocess.h"
+#include "tests/support/interfacesim.h"
+#include "tests/support/loopback.h"
+#include "tests/support/tempfolder.h"
+#include "tests/support/waitfor.h"
+
+namespace {
+
+using framework::db::TBackend;
+using testsupport::InterfaceSimulator;
+using testsupport::waitFor;
+
+constexpr uint16_t TillId = 7;
+const QString SettingsKey = QStringLiteral("Software\\Kelvo POS\\Corvix\\System Settings");
+
+QTemporaryDir& settingsDir() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+class ProgramSqlTillUpdates : public ::testing::TestWithParam<TBackend> {
+protected:
+    void SetUp() override {
+        qputenv("CORVIX_HOME", home.path().toLocal8Bit());
+        qputenv("CORVIX_SETTINGS", settingsDir().path().toLocal8Bit());
+        platform::SettingsStore::reset();
+        director = std::make_unique<framework::db::TADODatabaseDirector>(QStringLiteral("SETUP"));
+        auto& m = platform::SettingsStore::machine();
+        using framework::db::kPalomirKey;
+        if (GetParam() == TBackend::SQLite) {
+            const QString file = home.file(QStringLiteral("backoffice.sqlite"));
+            m.writeString(kPalomirKey, QStringLiteral("Backend"), QStringLiteral("SQLite"));
+            m.writeString(kPalomirKey, QStringLiteral("ServerName"), QStringLiteral("localhost"));
+            m.writeString(kPalomirKey, QStringLiteral("File"), file);
+            m.writeString(kPalomirKey, QStringLiteral("DatabaseName"), QStringLiteral("backoffice"));
+            m.writeString(kPalomirKey, QStringLiteral("DatabaseLogin"), QStringLiteral("corvix"));
+            m.writeString(kPalomirKey, QStringLiteral("DatabasePassword"), framework::db::Encrypt(QStringLiteral("x")));
+            director->Backend = TBackend::SQLite;
+            director->Location = QStringLiteral("localhost;backoffice");
+            director->File = file;
+        } else {
+            const QString host = qEnvironmentVariable("CORVIX_PG_HOST"), port = qEnvironmentVariable("CORVIX_PG_PORT");
+            const QString user = qEnvironmentVariable("CORVIX_PG_USER"), password = qEnvironmentVariable("CORVIX_PG_PASSWORD");
+            ASSERT_FALSE(host.isEmpty() || port.isEmpty()) << "no PostgreSQL server: scripts/services start sets CORVIX_PG_*";
+            database = QStringLiteral("corvix_sqlupd_%1").arg(::getpid());
+            {
+                QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("sqlupd.admin"));
+                admin.setHostName(host);
+                admin.setPort(port.toInt());
+                admin.setUserName(user);
+                admin.setPassword(password);
+                admin.setDatabaseName(qEnvironmentVariable("CORVIX_PG_DATABASE"));
+                ASSERT_TRUE(admin.open()) << admin.lastError().text().toStdString();
+                QSqlQuery q(admin);
+                q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(database));
+                ASSERT_TRUE(q.exec(QStringLiteral("CREATE DATABASE %1").arg(database))) << q.lastError().text().toStdString();
+            }
+            m.writeString(kPalomirKey, QStringLiteral("Backend"), QStringLiteral("PostgreSQL"));
+            m.writeString(kPalomirKey, QStringLiteral("ServerName"), host + QLatin1Char(':') + port);
+            m.writeString(kPalomirKey, QStringLiteral("File"), QString());
+            m.writeString(kPalomirKey, QStringLiteral("DatabaseName"), database);
+            m.writeString(kPalomirKey, QStringLiteral("DatabaseLogin"), user);
+            m.writeString(kPalomirKey, QStringLiteral("DatabasePassword"), framework::db::Encrypt(password));
+            director->Backend = TBackend::PostgreSQL;
+            director->Location = host + QLatin1Char(':') + port + QLatin1Char(';') + database;
+            director->Parameters = QStringLiteral("UID=%1;PWD=%2;").arg(user, password);
+        }
+        // The back office as the set-up step makes it, with the columns the
+        // update jobs read.
+        framework::db::DeclareFrameworkTables();
+        objects::InstallVenueKinds();
+        objects::InstallStockObjects();
+        objects::rows::InstallTillKinds();
+        objects::rows::InstallStockKinds();
+        objects::rows::InstallEventKinds();
+        dataaccess::InstallDataAccessKinds();
+        backoffice::DeclareBackOfficeRows();
+        backoffice::DeclareBuilderRows();
+        ASSERT_TRUE(director->Connect()) << director->LastError.toStdString();
+        const framework::db::TSetupResult r = framework::db::SetupBackOfficeSchema(*director);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        for (const char* sql :
+             {"insert into tblLocation (ID, LogicalID, Description) values (101, 1, 'Bar')",
+              "insert into tblTill (ID, LogicalID, Description, LocationID, KeypadID, Version, TerminalTypeID, "
+              "MemoryTotal, MemoryAvailable, Snoopy, RAMFile, RAMVersion) values (207, 7, 'Front Bar', 101, 0, '600', 1, 0, 0, 'N', '', 0)",
+              "insert into tblTerminalType (ID, LogicalID, Description) values (1, 1, 'Till')",
+              "insert into tblClerk (ID, LogicalID, FirstName, LastName, ClerkTypeID, Password) values (61, 4, 'Ann', 'Lee', 0, '1234')",
+              "insert into tblTaxStyle (ID, Description, IncludedInItemPrice) values (1, 'Inclusive', 'Y')",
+              "insert into tblTaxLevel (ID, LogicalID, Description, TaxStyleID, Rate, MinThreshold, DisplayTax, Active, IsGross) "
+              "values (1, 1, 'GST', 1, 10, 0, 'Y', 'Y', 'N')",
+              "insert into tblCategory (ID, LogicalID, Description) values (71, 5, 'Beer')"})
+            ASSERT_TRUE(director->Run(QString::fromLatin1(sql))->IsSuccessful()) << sql;
+        ASSERT_TRUE(director->Run(QStringLiteral("insert into tblStock (ID, Code, Description, ShortDescription, PLU, "
+                                                 "CategoryID, Saleable, PriceLevel01) values (401, 'L1', 'Lager', 'Lager', 100, 71, 'Y', 4.5)"))
+                        ->IsSuccessful());
+        baseName = tillstore::BaseName();
+        tillstore::SetBaseName(shell::EditionOf(shell::ExecutableBaseName(QCoreApplication::applicationFilePath())).baseName);
+        tillstore::SystemSettingsStruct& block = tillstore::SystemSettings();
+        block.SetDefaults();
+        block.setSqlMode(1);
+        block.setEthernetTills(1);
+        ASSERT_TRUE(tillstore::SaveSystemSettings(block));
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(server, 0));
+        port = probe.serverPort();
+        probe.close();
+        m.writeString(SettingsKey, "EthernetInterfaceAddress", server.toString());
+        m.writeInteger(SettingsKey, "EthernetInterfacePort", port);
+    }
+    void TearDown() override {
+        sim.reset();
+        Finalize();
+        if (window) programtest::endInProcess(window);
+        tillstore::SystemSettings().SetDefaults();
+        if (!baseName.isEmpty()) tillstore::SetBaseName(baseName);
+        director.reset();
+        if (!database.isEmpty()) {
+            QSqlQuery(QSqlDatabase::database(QStringLiteral("sqlupd.admin"))).exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(database));
+            QSqlDatabase::removeDatabase(QStringLiteral("sqlupd.admin"));
+        }
+        qunsetenv("CORVIX_HOME");
+        qunsetenv("CORVIX_SETTINGS");
+        platform::SettingsStore::reset();
+    }
+    qint64 number(const QString& sql) {
+        auto q = director->Run(sql);
+        return q && q->IsSuccessful() && !q->IsEmpty() ? q->Field(0).AsInt64() : -1;
+    }
+    // Queues one row through the library and answers its ID.
+    qint64 queue(int type, const char* data) {
+        mark = int(sim->records().size());
+        ::SetTillUpdate2(TillId, type, data, 100);
+        // As the main window's "Request Updates" does; the handler's own
+        // timer runs once a minute.
+        services::RequestTillUpdatesNow();
+        return number(QStringLiteral("select max(ID) from tblTillUpdate where TillID = 207 and UpdateTypeID = %1").arg(type));
+    }
+    // What the back office and the till have, for a failure's message.
+    QString state() {
+        QStringList out;
+        auto q = director->Run(QStringLiteral("select ID, UpdateTypeID, Updating, Priority from tblTillUpdate order by ID"));
+        for (q->First(); q && !q->GetEOF(); q->Next())
+            out << QStringLiteral("row %1 type %2 %3 %4").arg(q->Field(0).AsInteger()).arg(q->Field(1).AsInteger())
+                       .arg(q->Field(2).AsString()).arg(q->Field(3).AsInteger());
+        for (const auto& r : sim->records())
+            out << QStringLiteral("till kind %1 type %2 count %3 tag %4 %5").arg(r.kind).arg(r.type).arg(r.count).arg(r.dbTag)
+                       .arg(QString::fromLatin1(r.message.toHex(' ').left(30)));
+        for (const QString& f : QDir(home.path()).entryList(QDir::Files))
+            if (f.endsWith(QLatin1String(".jnl")) || f.endsWith(QLatin1String(".txt")) || f.endsWith(QLatin1String(".log")))
+                out << f + QStringLiteral(": ") + QString::fromLatin1(home.read(f).right(2500));
+        out << QStringLiteral("online: ") + QString::number(number(QStringLiteral("select TillLogicalID from tblTillOnline")));
+        return out.join(QLatin1Char('\n'));
+    }
+    bool rowGone(qint64 id) { return number(QStringLiteral("select count(*) from tblTillUpdate where ID = %1").arg(id)) == 0; }
+    // Confirms every message the till got, as its interface does.
+    void confirmAll() {
+        for (int i = confirmed; i < sim->records().size(); ++i) {
+            const auto& r = sim->records()[i];
+            if (r.kind == 9) sim->sent(r.count, r.dbTag, r.type, TillId, 1, 5, 5);
+        }
+        confirmed = int(sim->records().size());
+    }
+    // The messages the till got for one row.
+    // (Row IDs come again once a row is gone: only what came since the
+    // row was queued counts.)
+    QList<QByteArray> messagesOf(qint64 row) {
+        QList<QByteArray> out;
+        for (int i = mark; i < sim->records().size(); ++i)
+            if (sim->records()[i].kind == 9 && sim->records()[i].dbTag == uint32_t(row)) out << sim->records()[i].message;
+        return out;
+    }
+    const InterfaceSimulator::Record* lastOf(qint64 row) {
+        const InterfaceSimulator::Record* last = nullptr;
+        for (int i = mark; i < sim->records().size(); ++i)
+            if (sim->records()[i].kind == 9 && sim->records()[i].dbTag == uint32_t(row)) last = &sim->records()[i];
+        return last;
+    }
+    bool waitClosed(qint64 row, int ms = 15000) {
+        return waitFor([&] {
+            confirmAll();
+            return rowGone(row);
+        }, ms);
+    }
+
+    testsupport::TempProgramFolder home;
+    std::unique_ptr<framework::db::TADODatabaseDirector> director;
+    QString database, baseName;
+    std::unique_ptr<shell::TfrmMain> window;
+    std::unique_ptr<InterfaceSimulator> sim;
+    QHostAddress server = testsupport::nextLoopbackAddress();
+    quint16 port = 0;
+    int confirmed = 0, mark = 0;
+};
+
+TEST_P(ProgramSqlTillUpdates, QueuedRowsReachTheOnlineTillAndEachRowCloses) {
+    programtest::startInProcess(window);
+    sim = std::make_unique<InterfaceSimulator>(testsupport::nextLoopbackAddress());
+    sim->connectTo(server, port);
+    ASSERT_TRUE(waitFor([&] { return sim->connected(); }, 10000));
+    sim->deviceUp(TillId, 1);
+    ASSERT_TRUE(waitFor([&] { return number(QStringLiteral("select count(*) from tblTillOnline where TillID = 7")) > 0 ||
+                                     number(QStringLiteral("select count(*) from tblTillOnline")) > 0; }, 10000));
+
+    // Tax: 'j' with one entry, the price level table (version 600), 'J'.
+    const qint64 tax = queue(2, "");
+    ASSERT_TRUE(waitClosed(tax)) << "the 'J' confirmation closes the tax row; " << state().toStdString();
+    QList<QByteArray> got = messagesOf(tax);
+    ASSERT_EQ(got.size(), 3);
+    EXPECT_EQ(got[0].size(), 56);
+    EXPECT_EQ(got[0][0], 'j');
+    EXPECT_EQ(got[0].mid(8, 16), QByteArray("GST").leftJustified(16, ' '));
+    EXPECT_EQ(got[1].size(), 17);
+    EXPECT_EQ(got[2], QByteArray("J"));
+    EXPECT_EQ(lastOf(tax)->type, 2u);
+    EXPECT_EQ(lastOf(tax)->count, 0u);
+
+    // Clerks: the one clerk, 'a' 3, then 'J'.
+    const qint64 clerks = queue(12, "0");
+    ASSERT_TRUE(waitClosed(clerks));
+    got = messagesOf(clerks);
+    ASSERT_EQ(got.size(), 2);
+    EXPECT_EQ(got[0].left(2), QByteArray("a\x03", 2));
+    EXPECT_EQ(got[0].size(), 2 + 28);
+    EXPECT_EQ(got[0].mid(6, 16), QByteArray("Ann Lee").leftJustified(16, ' '));
+
+    // Price level change to level 1: 'L' 1 with first tag 1, then 'J'.
+    const qint64 level = queue(13, "1");
+    ASSERT_TRUE(waitClosed(level));
+    got = messagesOf(level);
+    // Its 'J' goes at high priority, so the link may send it first.
+    EXPECT_EQ(got.size(), 2);
+    EXPECT_TRUE(got.contains(QByteArray("L\x01", 2)));
+    EXPECT_TRUE(got.contains(QByteArray("J")));
+
+    // PLU 100 from the stock cache: its messages end with 'J'.
+    const qint64 plu = queue(9, "100");
+    ASSERT_TRUE(waitClosed(plu));
+    got = messagesOf(plu);
+    ASSERT_GE(got.size(), 2);
+    bool named = false;
+    for (const QByteArray& m : got) named = named || (m.startsWith('N') && m.contains("Lager"));
+    EXPECT_TRUE(named);
+    EXPECT_EQ(got.last(), QByteArray("J"));
+
+    // Time, display text and graphics close at once.
+    const qint64 time = queue(22, "");
+    ASSERT_TRUE(waitClosed(time));
+    EXPECT_FALSE(messagesOf(time).isEmpty() && sim->records().isEmpty());
+    const qint64 text = queue(37, "Hello till");
+    ASSERT_TRUE(waitClosed(text));
+    EXPECT_TRUE(waitFor([&] {
+        for (int i = mark; i < sim->records().size(); ++i)
+            if (sim->records()[i].message.startsWith("D\x01") && sim->records()[i].message.contains("Hello till")) return true;
+        return false;
+    }, 5000));
+    const qint64 graphics = queue(28, "");
+    ASSERT_TRUE(waitClosed(graphics));
+    EXPECT_EQ(number(QStringLiteral("select count(*) from tblTillUpdate where TillID = 207 and UpdateTypeID = 6 and Priority = 0")), 1)
+        << "the keypad update at priority 0";
+
+    // A full update: closed at once, and the rows it queued bring the till
+    // its tax and till record again.
+    const qint64 full = queue(18, "");
+    const int before = int(sim->records().size());
+    ASSERT_TRUE(waitClosed(full));
+    EXPECT_TRUE(waitFor([&] {
+        confirmAll();
+        bool taxAgain = false, till = false;
+        for (int i = before; i < sim->records().size(); ++i) {
+            const auto& r = sim->records()[i];
+            taxAgain = taxAgain || (r.type == 2 && r.message.startsWith('j'));
+            till = till || (r.type == 8 && r.message == QByteArray("J"));
+        }
+        return taxAgain && till;
+    }, 20000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ProgramSqlTillUpdates, ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL),
+                         [](const auto& info) { return info.param == TBackend::SQLite ? "SQLite" : "PostgreSQL"; });
+
+} // namespace
