@@ -93,6 +93,20 @@ TSetupResult SetupBackOfficeSchema(TQtDatabaseDirector& director) {
         if (!t.uniqueColumn.isEmpty())
             run(QStringLiteral("create unique index if not exists ux_%1_%2 on %1 ( %3 )")
                     .arg(name, t.uniqueColumn, d.Identifier(t.uniqueColumn)));
+        for (const QStringList& index : t.indexes) {
+            QStringList cols;
+            bool plain = !index.isEmpty();
+            for (const QString& c : index) {
+                plain = plain && IsPlainIdentifier(c);
+                cols << d.Identifier(c);
+            }
+            if (!plain) {
+                result.error = QStringLiteral("Invalid index of ") + t.name;
+                return result;
+            }
+            run(QStringLiteral("create index if not exists ix_%1_%2 on %1 ( %3 )")
+                    .arg(name, index.join(QLatin1Char('_')), cols.join(QStringLiteral(", "))));
+        }
         if (!result.error.isEmpty())
             return result;
     }

@@ -2,6 +2,7 @@
 // The back office's tables as the units declare them, and the set-up step
 // that makes them: a missing table is created (its "ID" integer key first,
 // then the columns in their declared order), a missing column is added, and
+// the declared indexes are made when missing (ix_<table>_<columns>), and
 // the version row of tblPROPERTIES is written when there is none. The same
 // on both engines; run by the program's --setup-back-office option.
 
@@ -26,6 +27,8 @@ struct TTableDecl {
     std::vector<TColumnDecl> columns;
     // A column no two rows may share (empty: none beyond ID).
     QString uniqueColumn;
+    // Indexes the kind's filtered loads need, each its columns in order.
+    std::vector<QStringList> indexes;
 };
 
 // Declares a table (a second declaration of the same name replaces the first).
