@@ -516,7 +516,8 @@ void InstallTillMessageKinds() {
     DeclareMergedTable({kTillMessageQueueTable,
                         {I("TillLogicalID"), {QStringLiteral("MessageString"), K::Blob}, I("OrderID"), I("ProfileID"),
                          {QStringLiteral("MessageDate"), K::DateTime}},
-                        {}});
+                        {},
+                        {{QStringLiteral("TillLogicalID"), QStringLiteral("ProfileID")}}});
     makeRef(TillPromptRef);
     makeRef(TillPriorityMessageActionRef);
     makeRef(TillPriorityMessageRef);

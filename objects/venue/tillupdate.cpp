@@ -374,6 +374,9 @@ void RegisterTillUpdateProcedures() {
 
 void InstallTillUpdateKind() {
     RegisterTillUpdateProcedures();
+    // The handler's load of waiting rows by priority stays as quick while
+    // the rows already sent pile up.
+    DeclareMergedTable({kTillUpdateTable, {}, {}, {{QStringLiteral("Priority")}, {QStringLiteral("TillID")}}});
     if (!TillUpdateRef) {
         TillUpdateRef = new TmgrTillUpdate();
         TillUpdateRef->SetAsReference();

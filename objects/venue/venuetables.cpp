@@ -1,5 +1,7 @@
 #include "objects/venue/venuetables.h"
 
+#include <algorithm>
+
 namespace objects::venue {
 
 using namespace framework::db;
@@ -22,6 +24,10 @@ void DeclareMergedTable(const TTableDecl& table) {
         }
         if (merged.uniqueColumn.isEmpty())
             merged.uniqueColumn = existing.uniqueColumn;
+        merged.indexes = existing.indexes;
+        for (const QStringList& index : table.indexes)
+            if (std::find(merged.indexes.begin(), merged.indexes.end(), index) == merged.indexes.end())
+                merged.indexes.push_back(index);
         break;
     }
     DeclareTable(merged);

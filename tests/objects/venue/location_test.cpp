@@ -413,6 +413,15 @@ TEST_P(LocationTest, StockQuestionsReadTheRowsAtMostEveryTenSeconds) {
     EXPECT_EQ(l->StocksCalc->Loads, 2);
     EXPECT_DOUBLE_EQ(l->CalculatedStockQuantityOnHand(6), 0);
 
+    // One row by its location and stock item.
+    TLocationStock one;
+    one.Location.ID = l->ID;
+    one.Stock.ID = 5;
+    one.MatchByKey = true;
+    one.Load();
+    EXPECT_TRUE(one.DB->IsLoaded());
+    EXPECT_DOUBLE_EQ(one.QuantityOnOrder, 3);
+
     TmgrLocationStock rows;
     EXPECT_DOUBLE_EQ(rows.CalculatedQuantityOnHand(), 0);
     rows.Filter.LocationID = l->ID;

@@ -1,0 +1,222 @@
+// The running program in SQL mode answers the back-office loaders through
+// the venue objects: the source it installs finds a till with its ports, the
+// till's location and the prompts as they are stored, and the till update
+// queue the data-access library writes is the one the objects read and
+// write, receipts queued as printer rows. On SQLite and on the PostgreSQL
+// server that scripts/services starts.
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <unistd.h>
+#include <QCoreApplication>
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include "dataaccess/quenby.h"
+#include "framework/app/appmgr.h"
+#include "framework/db/director.h"
+#include "framework/db/appservices.h"
+#include "framework/db/zavaruviager.h"
+#include "framework/db/registrydirector.h"
+#include "framework/db/schema.h"
+#include "objects/events/eventkinds.h"
+#include "objects/stock/stockkinds.h"
+#include "objects/venue/backofficesource.h"
+#include "objects/venue/tillupdate.h"
+#include "objects/venue/venuekind.h"
+#include "platform/datetime.h"
+#include "platform/settings.h"
+#include "shell/editions.h"
+#include "tests/program/inprocess.h"
+#include "tests/support/tempfolder.h"
+#include "updates/backoffice.h"
+#include "updates/sqldataaccesscore.h"
+
+namespace {
+
+using framework::db::TBackend;
+
+// The library keeps the settings folder it first read: both runs share one.
+QTemporaryDir& settingsDir() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+class ProgramVenueObjects : public ::testing::TestWithParam<TBackend> {
+protected:
+    void SetUp() override {
+        qputenv("CORVIX_HOME", home.path().toLocal8Bit());
+        qputenv("CORVIX_SETTINGS", settingsDir().path().toLocal8Bit());
+        platform::SettingsStore::reset();
+        director = std::make_unique<framework::db::TADODatabaseDirector>(QStringLiteral("SETUP"));
+        auto& m = platform::SettingsStore::machine();
+        using framework::db::kPalomirKey;
+        if (GetParam() == TBackend::SQLite) {
+            const QString file = home.file(QStringLiteral("backoffice.sqlite"));
+            m.writeString(kPalomirKey, QStringLiteral("Backend"), QStringLiteral("SQLite"));
+            m.writeString(kPalomirKey, QStringLiteral("ServerName"), QStringLiteral("localhost"));
+            m.writeString(kPalomirKey, QStringLiteral("File"), file);
+            m.writeString(kPalomirKey, QStringLiteral("DatabaseName"), QStringLiteral("backoffice"));
+            m.writeString(kPalomirKey, QStringLiteral("DatabaseLogin"), QStringLiteral("corvix"));
+            m.writeString(kPalomirKey, QStringLiteral("DatabasePassword"), framework::db::Encrypt(QStringLiteral("x")));
+            director->Backend = TBackend::SQLite;
+            director->Location = QStringLiteral("localhost;backoffice");
+            director->File = file;
+        } else {
+            const QString host = qEnvironmentVariable("CORVIX_PG_HOST"), port = qEnvironmentVariable("CORVIX_PG_PORT");
+            const QString user = qEnvironmentVariable("CORVIX_PG_USER"), password = qEnvironmentVariable("CORVIX_PG_PASSWORD");
+            ASSERT_FALSE(host.isEmpty() || port.isEmpty()) << "no PostgreSQL server: scripts/services start sets CORVIX_PG_*";
+            database = QStringLiteral("corvix_vo_%1").arg(::getpid());
+            {
+                QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("vo.admin"));
+                admin.setHostName(host);
+                admin.setPort(port.toInt());
+                admin.setUserName(user);
+                admin.setPassword(password);
+                admin.setDatabaseName(qEnvironmentVariable("CORVIX_PG_DATABASE"));
+                ASSERT_TRUE(admin.open()) << admin.lastError().text().toStdString();
+                QSqlQuery q(admin);
+                q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(database));
+                ASSERT_TRUE(q.exec(QStringLiteral("CREATE DATABASE %1").arg(database))) << q.lastError().text().toStdString();
+            }
+            m.writeString(kPalomirKey, QStringLiteral("Backend"), QStringLiteral("PostgreSQL"));
+            m.writeString(kPalomirKey, QStringLiteral("ServerName"), host + QLatin1Char(':') + port);
+            m.writeString(kPalomirKey, QStringLiteral("File"), QString());
+            m.writeString(kPalomirKey, QStringLiteral("DatabaseName"), database);
+            m.writeString(kPalomirKey, QStringLiteral("DatabaseLogin"), user);
+            m.writeString(kPalomirKey, QStringLiteral("DatabasePassword"), framework::db::Encrypt(password));
+            director->Backend = TBackend::PostgreSQL;
+            director->Location = host + QLatin1Char(':') + port + QLatin1Char(';') + database;
+            director->Parameters = QStringLiteral("UID=%1;PWD=%2;").arg(user, password);
+        }
+        // The back office as the set-up step makes it, and a till with a
+        // printer port, its location and a prompt.
+        framework::db::DeclareFrameworkTables();
+        objects::InstallVenueKinds();
+        objects::rows::InstallTillKinds();
+        objects::rows::InstallStockKinds();
+        objects::rows::InstallEventKinds();
+        ASSERT_TRUE(director->Connect()) << director->LastError.toStdString();
+        const framework::db::TSetupResult r = framework::db::SetupBackOfficeSchema(*director);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        for (const char* sql :
+             {"insert into tblLocation (ID, LogicalID, Description, TransferFromLocationID, TransferFromLocationID2, "
+              "StockFamilyID, TrailerText) values (101, 1, 'Bar', 0, 0, 0, '')",
+              "insert into tblTill (ID, LogicalID, Description, LocationID, KeypadID, Version, TerminalTypeID, "
+              "MemoryTotal, MemoryAvailable, Snoopy, RAMFile, RAMVersion) values (201, 1, 'Till One', 101, 0, '1', 1, 0, 0, 'N', '', 0)",
+              "insert into tblTillPort (TillID, ListPosition, PortNumber, PortTypeID, BaudRate) values (201, 1, 2, 9, 9600)",
+              "insert into tblTillPrompt (LogicalID, Description, Definition) values (14, 'Total', 'TOTAL DUE')",
+              "update tblLocation set HeaderText = 'Welcome' where ID = 101"})
+            ASSERT_TRUE(director->Run(QString::fromLatin1(sql))->IsSuccessful()) << sql;
+        // The settings block the start reads, named after the program.
+        baseName = tillstore::BaseName();
+        tillstore::SetBaseName(shell::EditionOf(shell::ExecutableBaseName(QCoreApplication::applicationFilePath())).baseName);
+        tillstore::SystemSettingsStruct& block = tillstore::SystemSettings();
+        block.SetDefaults();
+        block.setSqlMode(1);
+        ASSERT_TRUE(tillstore::SaveSystemSettings(block));
+    }
+    void TearDown() override {
+        // The module outlives the program's window: the next start initialises it anew.
+        Finalize();
+        if (window)
+            programtest::endInProcess(window);
+        // The program's application manager (and its "GLOBAL") would
+        // outlive the start and keep this back office for the next.
+        framework::FreeAppMgr();
+        tillstore::SystemSettings().SetDefaults();
+        if (!baseName.isEmpty())
+            tillstore::SetBaseName(baseName);
+        director.reset();
+        if (!database.isEmpty()) {
+            QSqlQuery(QSqlDatabase::database(QStringLiteral("vo.admin"))).exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(database));
+            QSqlDatabase::removeDatabase(QStringLiteral("vo.admin"));
+        }
+        qunsetenv("CORVIX_HOME");
+        qunsetenv("CORVIX_SETTINGS");
+        platform::SettingsStore::reset();
+    }
+    qint64 rows(const QString& sql) {
+        auto q = director->Run(sql);
+        return q && q->IsSuccessful() && !q->IsEmpty() ? q->Field(0).AsInt64() : -1;
+    }
+
+    testsupport::TempProgramFolder home;
+    std::unique_ptr<framework::db::TADODatabaseDirector> director;
+    QString database;
+    QString baseName;
+    std::unique_ptr<shell::TfrmMain> window;
+};
+
+template <class F>
+F bound(const char* name) {
+    return reinterpret_cast<F>(updates::SQLDataAccessCore::LoadDataAccessFunction(name));
+}
+
+TEST_P(ProgramVenueObjects, LoadersReadTillsPortsLocationsAndPromptsAndReceiptsQueueAsPrinterRows) {
+    // An application manager an earlier in-process start left keeps its
+    // "GLOBAL" aimed at that start's back office: this start makes its own.
+    framework::FreeAppMgr();
+    programtest::startInProcess(window);
+    auto* source = dynamic_cast<objects::venue::TVenueBackOfficeSource*>(updates::BackOfficeSource());
+    ASSERT_NE(source, nullptr);
+    auto till = source->TillByLogicalID(1);
+    ASSERT_NE(till, nullptr);
+    EXPECT_EQ(till->ID, 201);
+    EXPECT_EQ(till->Description, QStringLiteral("Till One"));
+    ASSERT_EQ(till->Ports->GetCount(), 1);
+    EXPECT_EQ(till->Ports->GetItem(0)->PortNumber, 2);
+    EXPECT_EQ(till->Ports->GetItem(0)->PortType.ID, 9);
+    EXPECT_EQ(till->Ports->GetItem(0)->BaudRate, 9600);
+    auto location = source->LocationOfTill(1);
+    ASSERT_NE(location, nullptr);
+    EXPECT_EQ(location->Description, QStringLiteral("Bar"));
+    EXPECT_EQ(location->HeaderText, QStringLiteral("Welcome"));
+    const auto prompts = updates::BackOfficeSource()->TillPrompts(nullptr);
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0], (std::pair<int, QByteArray>{14, "TOTAL DUE"}));
+
+    // A row the library queues reads back through the objects (the started
+    // program may queue rows of its own meanwhile).
+    const auto ofKind = [](objects::venue::TmgrTillUpdate& queue, qint32 kind) {
+        std::vector<objects::venue::TTillUpdate*> out;
+        auto g = queue.LockList();
+        for (const auto& o : queue.GetList())
+            if (auto* u = static_cast<objects::venue::TTillUpdate*>(o.get()); u->UpdateTypeID == kind)
+                out.push_back(u);
+        return out;
+    };
+    auto setTillUpdate = bound<decltype(&::SetTillUpdate2)>("SetTillUpdate2");
+    ASSERT_NE(setTillUpdate, nullptr);
+    setTillUpdate(1, 8, "5,6", 100);
+    objects::venue::TmgrTillUpdate queue;
+    queue.LoadFromReferenceFlag = false;
+    queue.Load();
+    auto records = ofKind(queue, 8);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0]->IDList, QByteArray("5,6"));
+    EXPECT_EQ(records[0]->Priority, 100);
+    EXPECT_EQ(records[0]->GetTill().LogicalID, 1);
+
+    // A receipt through the till's printer port: printer rows of 1023
+    // characters at most, the printer's digit first.
+    objects::venue::TillUpdateSendReceipt(*till, QString(2500, QLatin1Char('r')), true, true, 0);
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from tblTillUpdate where UpdateTypeID = 26 and TillID = 201 and "
+                                  "Priority = 150")),
+              3);
+    queue.Reload();
+    auto printed = ofKind(queue, 26);
+    ASSERT_EQ(printed.size(), 3u);
+    std::sort(printed.begin(), printed.end(), [](auto* a, auto* b) { return a->ID < b->ID; });
+    EXPECT_EQ(printed[0]->IDList, QByteArray("2") + QByteArray(1023, 'r'));
+    EXPECT_EQ(printed[2]->IDList, QByteArray("2") + QByteArray(454, 'r'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ProgramVenueObjects,
+                         ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL),
+                         [](const auto& info) { return info.param == TBackend::SQLite ? "SQLite" : "PostgreSQL"; });
+
+} // namespace
