@@ -21,8 +21,6 @@ QString ReceiptTime(double dateTime) {
     return platform::fromDateTimeValue(dateTime).toString(QStringLiteral("HH:mm, dd-MM-yyyy"));
 }
 
-QString GeneralFloat(double v) { return QString::number(v, 'g', 15); }
-
 QString ReceiptAmount(double amount) {
     TdsdZavarUviager* d = ApplicationDatasource();
     if (d && d->SystemCurrency && d->SystemCurrency())
@@ -420,7 +418,7 @@ QString lookUp(const QString& sql, qint32 key, const QString& column) {
     return q && q->IsSuccessful() && !q->IsEmpty() ? q->FieldByName(column).AsString().trimmed() : QString();
 }
 QString stockDescription(qint32 plu) {
-    return lookUp(QStringLiteral("select ShortDescription from tblStock where LogicalID = ?"), plu, QStringLiteral("ShortDescription"));
+    return lookUp(QStringLiteral("select ShortDescription from tblStock where PLU = ?"), plu, QStringLiteral("ShortDescription"));
 }
 QString mediaDescription(qint32 media) {
     return lookUp(QStringLiteral("select Description from tblMedia where LogicalID = ?"), media, QStringLiteral("Description"));

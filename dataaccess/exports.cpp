@@ -8,6 +8,7 @@
 #include <mutex>
 #include <type_traits>
 
+#include "dataaccess/batches.h"
 #include "dataaccess/module.h"
 #include "framework/db/zavaruviager.h"
 #include "platform/cp1252.h"
@@ -448,3 +449,94 @@ QUENBY_EXPORT uint8_t DestroyAllStockOnHandOnOrder(void) {
     return call<uint8_t>("DestroyAllStockOnHandOnOrder", 0, BackOffice, {},
                          [](TDataAccessModuleInterface& m) { return uint8_t(m.DestroyAllStockOnHandOnOrder()); });
 }
+
+// ---- batch requests -----------------------------------------------------------
+
+namespace {
+int32_t batchRequest(const char* kind, const char* name, const char* list, bool withList, bool byDatabaseID) {
+    const QString l = text(list);
+    return call<int32_t>(name, 0, BackOffice, {}, [&](TDataAccessModuleInterface&) {
+        return dataaccess::BatchKind(kind).Request(QLatin1String(name), withList ? &l : nullptr, byDatabaseID);
+    });
+}
+int32_t batchGet(const char* kind, const char* name, int32_t batch, void* record) {
+    return call<int32_t>(name, 0, BackOffice, {}, [&](TDataAccessModuleInterface&) {
+        return int32_t(dataaccess::BatchKind(kind).Get(batch, record));
+    });
+}
+uint8_t batchClose(const char* kind, const char* name, int32_t batch) {
+    return call<uint8_t>(name, 0, BackOffice, {}, [&](TDataAccessModuleInterface&) {
+        return uint8_t(dataaccess::BatchKind(kind).Close(batch));
+    });
+}
+void batchReload(const char* kind, const char* name) {
+    run(name, NoBackOffice, {}, [&](TDataAccessModuleInterface&) { dataaccess::BatchKind(kind).Reload(); });
+}
+double* lastChanged(const char* name, const char* table, double* stamp) {
+    if (!stamp)
+        return stamp;
+    *stamp = call<double>(name, 0.0, BackOffice, {}, [&](TDataAccessModuleInterface& m) {
+        return m.Datasource().Query_tblTableStates_LastChanged(QLatin1String(table));
+    });
+    return stamp;
+}
+} // namespace
+
+#define QUENBY_BATCH(K)                                                                                              \
+    QUENBY_EXPORT int32_t K##BatchRequestAll(void) { return batchRequest(#K, #K "BatchRequestAll", nullptr, false, false); } \
+    QUENBY_EXPORT int32_t K##BatchRequestIDs(const char* list) {                                                   \
+        return batchRequest(#K, #K "BatchRequestIDs", list, true, false);                                           \
+    }                                                                                                              \
+    QUENBY_EXPORT int32_t K##BatchGet(int32_t batch, void* record) { return batchGet(#K, #K "BatchGet", batch, record); } \
+    QUENBY_EXPORT uint8_t K##BatchClose(int32_t batch) { return batchClose(#K, #K "BatchClose", batch); }            \
+    QUENBY_EXPORT void K##BatchRequestReload(void) { batchReload(#K, #K "BatchRequestReload"); }
+
+QUENBY_BATCH(Clerk)
+QUENBY_BATCH(ClerkType)
+QUENBY_BATCH(Till)
+QUENBY_BATCH(TillOnline)
+QUENBY_BATCH(Location)
+QUENBY_BATCH(CashMedia)
+QUENBY_BATCH(Media)
+#undef QUENBY_BATCH
+
+QUENBY_EXPORT int32_t ClerkBatchRequestDatabaseIDs(const char* list) {
+    return batchRequest("Clerk", "ClerkBatchRequestDatabaseIDs", list, true, true);
+}
+QUENBY_EXPORT int32_t CashMediaBatchRequestDatabaseIDs(const char* list) {
+    return batchRequest("CashMedia", "CashMediaBatchRequestDatabaseIDs", list, true, true);
+}
+
+// Accounts: nothing to hand out; the record is never written.
+QUENBY_EXPORT int32_t AccountBatchRequestAll(void) { return 0; }
+QUENBY_EXPORT int32_t AccountBatchRequestIDs(const char*) { return 0; }
+QUENBY_EXPORT int32_t AccountBatchGet(int32_t, void*) { return 0; }
+QUENBY_EXPORT uint8_t AccountBatchClose(int32_t) { return 0; }
+
+#define QUENBY_LAST_CHANGED(K, table) \
+    QUENBY_EXPORT double* K##LastChanged(double* stamp) { return lastChanged(#K "LastChanged", table, stamp); }
+QUENBY_LAST_CHANGED(Account, "tblAccount")
+QUENBY_LAST_CHANGED(CashMedia, "tblCashMedia")
+QUENBY_LAST_CHANGED(Category, "tblCategory")
+QUENBY_LAST_CHANGED(Clerk, "tblClerk")
+QUENBY_LAST_CHANGED(ClerkType, "tblClerkType")
+QUENBY_LAST_CHANGED(Supplier, "tblSupplier")
+QUENBY_LAST_CHANGED(VolunteerGroup, "tblVolunteerGroup")
+QUENBY_LAST_CHANGED(Department, "tblDepartment")
+QUENBY_LAST_CHANGED(DiscountType, "tblDiscountType")
+QUENBY_LAST_CHANGED(EventType, "tblEventType")
+QUENBY_LAST_CHANGED(GLCode, "tblGLCode")
+QUENBY_LAST_CHANGED(Group, "tblGroup")
+QUENBY_LAST_CHANGED(KeypadKey, "tblKeypadKey")
+QUENBY_LAST_CHANGED(Keypad, "tblKeypad")
+QUENBY_LAST_CHANGED(KeypadMenu, "tblKeypadMenu")
+QUENBY_LAST_CHANGED(Location, "tblLocation")
+QUENBY_LAST_CHANGED(LocationType, "tblLocationType")
+QUENBY_LAST_CHANGED(Member, "tblMember")
+QUENBY_LAST_CHANGED(StockFamily, "tblStockFamily")
+QUENBY_LAST_CHANGED(Stock, "tblStock")
+QUENBY_LAST_CHANGED(Tag, "tblTag")
+QUENBY_LAST_CHANGED(TaxLevel, "tblTaxLevel")
+QUENBY_LAST_CHANGED(TaxStyle, "tblTaxStyle")
+QUENBY_LAST_CHANGED(Till, "tblTill")
+#undef QUENBY_LAST_CHANGED

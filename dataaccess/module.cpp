@@ -1,4 +1,5 @@
 #include "dataaccess/module.h"
+#include "dataaccess/batches.h"
 #include "dataaccess/iokinds.h"
 
 #include <cmath>
@@ -149,6 +150,7 @@ void TDataAccessModuleInterface::Finalize() {
     CurrentLocation.Clear();
     CurrentTime = 0;
     OutputLines.clear();
+    CloseAllBatches();
     Handler.Pending.clear();
     Handler.WorkstationID = 0;
     Handler.ErrorCode = 0;

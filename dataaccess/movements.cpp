@@ -152,14 +152,14 @@ void TDataAccessModuleInterface::expandRecipe(const TStock& stock, double amount
     if (depth > kRecipeDepth)
         throw std::runtime_error("a recipe holds itself");
     if (stock.StockType() == stRecipe || stock.StockType() == stCoupon) {
-        for (auto& ingredient : LoadRows<TStockRecipe>({{QStringLiteral("StockID"), SqlInt(stock.ID)}})) {
+        for (auto& ingredient : LoadRows<TStockRecipe>({{QStringLiteral("ParentStockID"), SqlInt(stock.ID)}})) {
             TStock part;
-            if (!part.LoadByID(ingredient->Int(QStringLiteral("IngredientStockID"))))
+            if (!part.LoadByID(ingredient->Int(QStringLiteral("StockID"))))
                 continue;
-            part.Set(QStringLiteral("DataInputUnitTypeID"), stock.DataInputUnitType());
+            part.SetDataInputUnitType(stock.DataInputUnitType());
             const bool linked = part.ID == stock.Int(QStringLiteral("ChargeableItemID")) ||
                                 part.ID == stock.Int(QStringLiteral("ChargeableRecipeID"));
-            expandRecipe(part, amount * ingredient->Float(kQuantity), chargeable && linked, employeeFilter,
+            expandRecipe(part, amount * ingredient->Float(QStringLiteral("Amount")), chargeable && linked, employeeFilter,
                          priceLevelID, totalPrice, depth + 1);
         }
         return;
@@ -350,10 +350,10 @@ void TDataAccessModuleInterface::closeStockTransferRequest() {
             const double q = line->row.Float(kQuantity);
             if (!line->stockLine || !s.Exists() || s.StockType() != stSupplied || q == 0)
                 continue;
-            TTransferWork& w = (familyA != 0 && s.Int(QStringLiteral("StockFamilyID")) == familyA) ? a : b;
+            TTransferWork& w = s.InFamily(familyA) ? a : b;
             auto item = std::make_unique<TStockTransferItem>();
             item->Set(QStringLiteral("StockID"), s.ID);
-            item->Set(QStringLiteral("UnitTypeID"), s.Int(QStringLiteral("SellingUnitTypeID")));
+            item->Set(QStringLiteral("UnitTypeID"), s.SellingUnitType());
             // The line holds base units already; default and selling units
             // are taken as they stand.
             item->Set(QStringLiteral("BaseUnitQuantity"), s.BaseQuantityOf(q));

@@ -168,7 +168,7 @@ void RegisterDataAccessProcedures() {
         return none();
     });
     RegisterProcedure(QStringLiteral("sp_tblStock_AllQtyClear"), [](TProcContext& c, const TSqlValues&) {
-        c.Exec(QStringLiteral("update tblStock set QuantityOnHand = 0, QuantityOnOrder = 0"));
+        c.Exec(QStringLiteral("update tblStock set TotalQuantityOnHand = 0, TotalQuantityOnOrder = 0"));
         return none();
     });
 }

@@ -167,6 +167,63 @@ uint8_t StockDelete(int32_t stockID);
 uint8_t DestroyAllSalesOrdersDeliveriesTransfers(void);
 uint8_t DestroyAllStockOnHandOnOrder(void);
 
+
+/* Batch requests. Request: the batch number (the lowest free one of the
+ * kind), 0 when the identifier list is not digits and commas (result 1010
+ * "Error occurred in <request>"; nothing runs). An empty list is every
+ * object. Get: 1 when the next object was moved into the record, 0 (and a
+ * blank object's record) when the batch is empty or unknown. Close: 1 when
+ * the batch existed. Records: TIOClerk 1040 bytes, TIOClerkType 268,
+ * TIOTill 600, TIOLocation 10104, TIOCashMedia and TIOMediaStub 260; the
+ * till-online batch hands out the till's logical ID as an int32_t. */
+#define QUENBY_BATCH_DECL(K)                               \
+    int32_t K##BatchRequestAll(void);                      \
+    int32_t K##BatchRequestIDs(const char* list);          \
+    int32_t K##BatchGet(int32_t batch, void* record);      \
+    uint8_t K##BatchClose(int32_t batch);                  \
+    void K##BatchRequestReload(void);
+QUENBY_BATCH_DECL(Clerk)
+QUENBY_BATCH_DECL(ClerkType)
+QUENBY_BATCH_DECL(Till)
+QUENBY_BATCH_DECL(TillOnline)
+QUENBY_BATCH_DECL(Location)
+QUENBY_BATCH_DECL(CashMedia)
+QUENBY_BATCH_DECL(Media)
+#undef QUENBY_BATCH_DECL
+/* By row key. */
+int32_t ClerkBatchRequestDatabaseIDs(const char* list);
+int32_t CashMediaBatchRequestDatabaseIDs(const char* list);
+/* Accounts: 0, and the record is not written. */
+int32_t AccountBatchRequestAll(void);
+int32_t AccountBatchRequestIDs(const char* list);
+int32_t AccountBatchGet(int32_t batch, void* record);
+uint8_t AccountBatchClose(int32_t batch);
+/* The table's last-change stamp (0 for none) into *stamp; answers stamp. */
+double* AccountLastChanged(double* stamp);
+double* CashMediaLastChanged(double* stamp);
+double* CategoryLastChanged(double* stamp);
+double* ClerkLastChanged(double* stamp);
+double* ClerkTypeLastChanged(double* stamp);
+double* SupplierLastChanged(double* stamp);
+double* VolunteerGroupLastChanged(double* stamp);
+double* DepartmentLastChanged(double* stamp);
+double* DiscountTypeLastChanged(double* stamp);
+double* EventTypeLastChanged(double* stamp);
+double* GLCodeLastChanged(double* stamp);
+double* GroupLastChanged(double* stamp);
+double* KeypadKeyLastChanged(double* stamp);
+double* KeypadLastChanged(double* stamp);
+double* KeypadMenuLastChanged(double* stamp);
+double* LocationLastChanged(double* stamp);
+double* LocationTypeLastChanged(double* stamp);
+double* MemberLastChanged(double* stamp);
+double* StockFamilyLastChanged(double* stamp);
+double* StockLastChanged(double* stamp);
+double* TagLastChanged(double* stamp);
+double* TaxLevelLastChanged(double* stamp);
+double* TaxStyleLastChanged(double* stamp);
+double* TillLastChanged(double* stamp);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,9 +1,6 @@
 #include "dataaccess/xmlsale.h"
 
 #include "dataaccess/xmlscan.h"
-#include "objects/venue/tillkinds.h"
-
-using namespace objects::rows;
 
 namespace dataaccess {
 
@@ -20,27 +17,32 @@ qint32 priceLevelOf(qint32 read) {
 }
 } // namespace
 
-TXMLSale::TRead TXMLSale::CopyXMLToHolders() {
-    CapturedSale.DirectorCode = DirectorCode;
-    CapturedSale.TagHistoryReceipt = TagHistoryReceipt;
-    if (XML.size() > kMaxDatapacket)
-        return rdTooLong;
-    const TScan parameters = BetweenScan(QStringLiteral("<PARAMETERS>"), QStringLiteral("</PARAMETERS>"), XML);
-    const TScan saleData = BetweenScan(QStringLiteral("<SALEDATA>"), QStringLiteral("</SALEDATA>"), XML);
-    if (parameters.cut || saleData.cut)
-        return rdCut;
-    NoReceipt = HasFlag(QStringLiteral("<NORECEIPT/>"), parameters.value);
-    CapturedSale.NoReceipt = NoReceipt;
-    CapturedSale.Detailed = ForcedDetailed || HasFlag(QStringLiteral("<DETAILED/>"), parameters.value);
-    PrintReceipt = HasFlag(QStringLiteral("<PRINTRECEIPT/>"), parameters.value);
+TSalePacket ReadSalePacket(const QString& xml) {
+    TSalePacket p;
+    if (xml.size() > kMaxDatapacket) {
+        p.read = TSalePacket::rdTooLong;
+        return p;
+    }
+    const TScan parameters = BetweenScan(QStringLiteral("<PARAMETERS>"), QStringLiteral("</PARAMETERS>"), xml);
+    const TScan saleData = BetweenScan(QStringLiteral("<SALEDATA>"), QStringLiteral("</SALEDATA>"), xml);
+    if (parameters.cut || saleData.cut) {
+        p.read = TSalePacket::rdCut;
+        return p;
+    }
+    p.noReceipt = HasFlag(QStringLiteral("<NORECEIPT/>"), parameters.value);
+    p.detailed = HasFlag(QStringLiteral("<DETAILED/>"), parameters.value);
+    p.printReceipt = HasFlag(QStringLiteral("<PRINTRECEIPT/>"), parameters.value);
     if (saleData.value.isEmpty())
-        return rdRead;
+        return p;
 
     const TScan attributes = BetweenScan(QStringLiteral("<SALE "), QStringLiteral(">"), saleData.value);
-    if (attributes.cut)
-        return rdCut;
+    if (attributes.cut) {
+        p.read = TSalePacket::rdCut;
+        return p;
+    }
     const QString& a = attributes.value;
-    TSaleHolder sale;
+    TSaleHolder& sale = p.sale;
+    p.hasSale = true;
     sale.SaleID = FieldValueAsInt(QStringLiteral("SaleID"), a);
     sale.TillID = FieldValueAsInt(QStringLiteral("TillID"), a);
     sale.LocationID = FieldValueAsInt(QStringLiteral("LocationID"), a);
@@ -50,63 +52,46 @@ TXMLSale::TRead TXMLSale::CopyXMLToHolders() {
     sale.TableNumber = FieldValueAsInt(QStringLiteral("TableNumber"), a);
     sale.CreditCard = FieldValue(QStringLiteral("CreditCard"), a).left(20);
     sale.AccountID = FieldValueAsInt(QStringLiteral("AccountID"), a);
-    sale.ItemsTotal = PriceShift(FieldValueAsInt(QStringLiteral("ItemsTotal"), a));
+    sale.ItemsTotal = TXMLSale::PriceShift(FieldValueAsInt(QStringLiteral("ItemsTotal"), a));
     sale.ClerkClockOn = FieldValueAsInt(QStringLiteral("ClerkClockOn"), a);
     sale.ClerkClockOff = FieldValueAsInt(QStringLiteral("ClerkClockOff"), a);
-    sale.Redemption = PriceShift(FieldValueAsInt(QStringLiteral("Redemption"), a));
+    sale.Redemption = TXMLSale::PriceShift(FieldValueAsInt(QStringLiteral("Redemption"), a));
 
-    TTill till;
-    TLocation location;
-    if (sale.TillID != 0 && till.LoadByLogicalID(sale.TillID) && till.LocationID() != 0)
-        location.LoadByID(till.LocationID());
-    TillRecordID = till.ID;
-    LocationRecordID = location.ID;
-
-    std::vector<TSaleItemHolder> items;
-    std::vector<TSaleTransactionHolder> transactions;
-    double tagCharge = 0;
-    if (location.Exists()) {
-        const TScan itemBlock = BetweenScan(QStringLiteral("<SALEITEMDATA>"), QStringLiteral("</SALEITEMDATA>"), saleData.value);
-        const TScan paymentBlock =
-            BetweenScan(QStringLiteral("<SALETRANSACTIONDATA>"), QStringLiteral("</SALETRANSACTIONDATA>"), saleData.value);
-        if (itemBlock.cut || paymentBlock.cut)
-            return rdCut;
-        bool cut = false;
-        QString text = itemBlock.value;
-        for (QString e; !(e = ExtractFirst(QStringLiteral("<SALEITEM"), QStringLiteral("/>"), text, cut)).isEmpty();) {
-            TSaleItemHolder i;
-            i.StockID = FieldValueAsInt(QStringLiteral("StockID"), e);
-            i.PriceLevelID = priceLevelOf(FieldValueAsInt(QStringLiteral("PriceLevelID"), e));
-            i.Price = PriceShift(FieldValueAsFloat(QStringLiteral("Price"), e));
-            i.Quantity = FieldValueAsFloat(QStringLiteral("Quantity"), e);
-            i.TaxInclusive = PriceShift(FieldValueAsFloat(QStringLiteral("TaxInclusive"), e));
-            i.TaxExclusive = PriceShift(FieldValueAsFloat(QStringLiteral("TaxExclusive"), e));
-            i.Discount = PriceShift(FieldValueAsFloat(QStringLiteral("Discount"), e));
-            i.StringData = FieldValue(QStringLiteral("StringData"), e);
-            items.push_back(i);
-        }
-        text = paymentBlock.value;
-        for (QString e; !cut && !(e = ExtractFirst(QStringLiteral("<SALETRANSACTION"), QStringLiteral("/>"), text, cut)).isEmpty();) {
-            TSaleTransactionHolder t;
-            t.MediaID = FieldValueAsInt(QStringLiteral("MediaID"), e);
-            t.Amount = PriceShift(FieldValueAsFloat(QStringLiteral("Amount"), e));
-            t.TagID = FieldValueAsInt(QStringLiteral("TagID"), e);
-            t.MemberID = FieldValueAsInt(QStringLiteral("MemberID"), e);
-            if (t.TagID != 0 && IsTagChargeMedia(t.MediaID))
-                tagCharge += t.Amount;
-            transactions.push_back(t);
-        }
-        if (cut)
-            return rdCut;
+    const TScan itemBlock = BetweenScan(QStringLiteral("<SALEITEMDATA>"), QStringLiteral("</SALEITEMDATA>"), saleData.value);
+    const TScan paymentBlock =
+        BetweenScan(QStringLiteral("<SALETRANSACTIONDATA>"), QStringLiteral("</SALETRANSACTIONDATA>"), saleData.value);
+    if (itemBlock.cut || paymentBlock.cut) {
+        p.read = TSalePacket::rdCut;
+        return p;
     }
-    // Only a packet read to its end reaches the holders.
-    CapturedSale.Sale = sale;
-    CapturedSale.Items = std::move(items);
-    CapturedSale.Transactions = std::move(transactions);
-    CapturedSale.Sale.ItemCount = qint32(CapturedSale.Items.size());
-    CapturedSale.Sale.TransactionCount = qint32(CapturedSale.Transactions.size());
-    CapturedSale.TagChargeTotal = tagCharge;
-    return rdRead;
+    bool cut = false;
+    QString text = itemBlock.value;
+    for (QString e; !(e = ExtractFirst(QStringLiteral("<SALEITEM"), QStringLiteral("/>"), text, cut)).isEmpty();) {
+        TSaleItemHolder i;
+        i.StockID = FieldValueAsInt(QStringLiteral("StockID"), e);
+        i.PriceLevelID = priceLevelOf(FieldValueAsInt(QStringLiteral("PriceLevelID"), e));
+        i.Price = TXMLSale::PriceShift(FieldValueAsFloat(QStringLiteral("Price"), e));
+        i.Quantity = FieldValueAsFloat(QStringLiteral("Quantity"), e);
+        i.TaxInclusive = TXMLSale::PriceShift(FieldValueAsFloat(QStringLiteral("TaxInclusive"), e));
+        i.TaxExclusive = TXMLSale::PriceShift(FieldValueAsFloat(QStringLiteral("TaxExclusive"), e));
+        i.Discount = TXMLSale::PriceShift(FieldValueAsFloat(QStringLiteral("Discount"), e));
+        i.StringData = FieldValue(QStringLiteral("StringData"), e);
+        p.items.push_back(i);
+    }
+    text = paymentBlock.value;
+    for (QString e; !cut && !(e = ExtractFirst(QStringLiteral("<SALETRANSACTION"), QStringLiteral("/>"), text, cut)).isEmpty();) {
+        TSaleTransactionHolder t;
+        t.MediaID = FieldValueAsInt(QStringLiteral("MediaID"), e);
+        t.Amount = TXMLSale::PriceShift(FieldValueAsFloat(QStringLiteral("Amount"), e));
+        t.TagID = FieldValueAsInt(QStringLiteral("TagID"), e);
+        t.MemberID = FieldValueAsInt(QStringLiteral("MemberID"), e);
+        if (t.TagID != 0 && IsTagChargeMedia(t.MediaID))
+            p.tagCharge += t.Amount;
+        p.transactions.push_back(t);
+    }
+    if (cut)
+        p.read = TSalePacket::rdCut;
+    return p;
 }
 
 namespace {

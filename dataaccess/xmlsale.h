@@ -23,6 +23,19 @@
 
 namespace dataaccess {
 
+// A sale packet as read, before any look-up: what CopyXMLToHolders keeps
+// when the packet's till and location are found. Pure: no back office.
+struct TSalePacket {
+    enum TRead { rdRead, rdCut, rdTooLong } read = rdRead;
+    bool noReceipt = false, detailed = false, printReceipt = false;
+    bool hasSale = false;
+    TSaleHolder sale;
+    std::vector<TSaleItemHolder> items;
+    std::vector<TSaleTransactionHolder> transactions;
+    double tagCharge = 0;
+};
+TSalePacket ReadSalePacket(const QString& xml);
+
 class TXMLSale {
 public:
     QString XML;

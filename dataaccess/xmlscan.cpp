@@ -3,7 +3,11 @@
 #include <cmath>
 #include <limits>
 
-namespace dataaccess::xml {
+namespace dataaccess {
+
+QString GeneralFloat(double v) { return QString::number(v, 'g', 15); }
+
+namespace xml {
 
 TScan BetweenScan(const QString& start, const QString& end, const QString& text) {
     const qsizetype at = text.indexOf(start);
@@ -74,4 +78,5 @@ bool HasFlag(const QString& flag, const QString& text) {
     return false;
 }
 
-} // namespace dataaccess::xml
+} // namespace xml
+} // namespace dataaccess

@@ -65,7 +65,7 @@ TEST_P(Frame, ResultMessageIsALengthByteAndAtMost255Characters) {
     const int length = uint8_t(buffer[0]);
     EXPECT_EQ(length, 255) << QString::fromLatin1(buffer + 1, length).toStdString();
     EXPECT_EQ(buffer[256], 0x55) << "nothing written past the 256 bytes";
-    EXPECT_TRUE(QString::fromLatin1(buffer + 1, length).startsWith(QStringLiteral("DataAccessModule : MovementAddStock Failed - tblStock could not be read: select ID, LogicalID")));
+    EXPECT_TRUE(QString::fromLatin1(buffer + 1, length).startsWith(QStringLiteral("DataAccessModule : MovementAddStock Failed - tblStock could not be read: select ID, Code")));
     q().ResultMessage(nullptr); // left alone
 }
 

@@ -121,17 +121,19 @@ void HostTest::SetUp() {
              "(10, 'Start count'), (11, 'End count'), (12, 'Spoilage'), (13, 'Meals'), (18, 'Employee sale')",
              "insert into tblClerk (ID, LogicalID, FirstName, LastName, ClerkTypeID, PayLocationID) values "
              "(301, 5, 'Ann', 'Lee', 0, 101)",
-             "insert into tblStock (ID, LogicalID, Description, ShortDescription, StockTypeID, DataInputUnitTypeID, "
-             "SellingUnitTypeID, SellingUnitQuantity, TransferUnitQuantity, StockUnitQuantity, PurchaseUnitQuantity, "
-             "UnitDescription, ChargeableItemID, ChargeableRecipeID, StockFamilyID, QuantityOnHand, QuantityOnOrder) "
-             "values (401, 100, 'Lager', 'Lager', 0, 1, 1, 6, 24, 1, 1, 'Can', 0, 0, 0, 5, 2), "
-             "(402, 200, 'Cola', 'Cola', 0, 1, 1, 1, 12, 1, 1, 'Bottle', 0, 0, 0, 0, 0), "
-             "(403, 300, 'Combo', 'Combo', 1, 1, 1, 1, 1, 1, 1, '', 404, 0, 0, 0, 0), "
-             "(404, 301, 'Burger', 'Burger', 0, 1, 1, 1, 1, 1, 1, '', 0, 0, 0, 0, 0), "
-             "(405, 302, 'Fries', 'Fries', 0, 1, 1, 1, 1, 1, 1, '', 0, 0, 0, 0, 0), "
-             "(406, 500, 'Service', 'Service', 2, 1, 1, 1, 1, 1, 1, '', 0, 0, 0, 0, 0), "
-             "(407, 600, 'Keg', 'Keg', 0, 2, 1, 1, 50, 1, 1, 'Keg', 0, 0, 0, 0, 0)",
-             "insert into tblStockRecipe (ID, StockID, IngredientStockID, Quantity) values "
+             "insert into tblUnit (ID, Description) values (1, 'Can'), (2, 'Bottle'), (3, 'Keg')",
+             // Lager sells in six-packs (its stock unit) and transfers in cases of 24.
+             "insert into tblStock (ID, PLU, Description, ShortDescription, StockType, DataInputUnitType, "
+             "SellingUnitType, StockUnitBaseQty, TransferUnitBaseQty, BaseUnitID, TransferUnitID, "
+             "ChargeableItemID, ChargeableRecipeID, TotalQuantityOnHand, TotalQuantityOnOrder) "
+             "values (401, 100, 'Lager', 'Lager', 'S', 'B', 'S', 6, 24, 1, 0, 0, 0, 5, 2), "
+             "(402, 200, 'Cola', 'Cola', 'S', 'B', 'B', 1, 12, 2, 0, 0, 0, 0, 0), "
+             "(403, 300, 'Combo', 'Combo', 'R', 'B', 'B', 1, 1, 0, 0, 404, 0, 0, 0), "
+             "(404, 301, 'Burger', 'Burger', 'S', 'B', 'B', 1, 1, 0, 0, 0, 0, 0, 0), "
+             "(405, 302, 'Fries', 'Fries', 'S', 'B', 'B', 1, 1, 0, 0, 0, 0, 0, 0), "
+             "(406, 500, 'Service', 'Service', 'O', 'B', 'B', 1, 1, 0, 0, 0, 0, 0, 0), "
+             "(407, 600, 'Keg', 'Keg', 'S', 'T', 'B', 1, 50, 0, 3, 0, 0, 0, 0)",
+             "insert into tblStockRecipe (ID, ParentStockID, StockID, Amount) values "
              "(451, 403, 404, 1), (452, 403, 405, 2)",
              "insert into tblMedia (ID, LogicalID, Description) values (501, 1, 'Cash'), (502, 3, 'Card'), "
              "(503, 65503, 'Redeemed')",

@@ -87,6 +87,25 @@ struct Quenby {
     QUENBY_FN(UpdateState);
     QUENBY_FN(UpdateTimer);
     QUENBY_FN(UpdateTimerActive);
+    QUENBY_FN(ClerkBatchRequestAll);
+    QUENBY_FN(ClerkBatchRequestIDs);
+    QUENBY_FN(ClerkBatchRequestDatabaseIDs);
+    QUENBY_FN(ClerkBatchGet);
+    QUENBY_FN(ClerkBatchClose);
+    QUENBY_FN(ClerkTypeBatchRequestAll);
+    QUENBY_FN(ClerkTypeBatchGet);
+    QUENBY_FN(TillBatchRequestAll);
+    QUENBY_FN(TillBatchRequestIDs);
+    QUENBY_FN(TillBatchGet);
+    QUENBY_FN(TillOnlineBatchRequestAll);
+    QUENBY_FN(TillOnlineBatchGet);
+    QUENBY_FN(LocationBatchRequestIDs);
+    QUENBY_FN(LocationBatchGet);
+    QUENBY_FN(MediaBatchRequestIDs);
+    QUENBY_FN(MediaBatchGet);
+    QUENBY_FN(AccountBatchRequestAll);
+    QUENBY_FN(AccountBatchGet);
+    QUENBY_FN(ClerkLastChanged);
 #undef QUENBY_FN
 };
 const Quenby& Lib();

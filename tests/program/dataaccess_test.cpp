@@ -7,6 +7,7 @@
 #include <memory>
 #include <unistd.h>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -24,6 +25,7 @@
 #include "shell/editions.h"
 #include "tests/program/inprocess.h"
 #include "tests/support/tempfolder.h"
+#include "tillstore/activetills.h"
 #include "updates/sqldataaccesscore.h"
 
 namespace {
@@ -99,10 +101,9 @@ protected:
               "insert into tblTill (ID, LogicalID, Description, LocationID, KeypadID, Version, TerminalTypeID, "
               "MemoryTotal, MemoryAvailable, Snoopy, RAMFile, RAMVersion) values (201, 1, 'Till One', 101, 0, '1', 1, 0, 0, 'N', '', 0)",
               "insert into tblMovementType (ID, Description) values (1, 'Sale')",
-              "insert into tblStock (ID, LogicalID, Description, ShortDescription, StockTypeID, DataInputUnitTypeID, "
-              "SellingUnitTypeID, SellingUnitQuantity, TransferUnitQuantity, StockUnitQuantity, PurchaseUnitQuantity, "
-              "UnitDescription, ChargeableItemID, ChargeableRecipeID, StockFamilyID, QuantityOnHand, QuantityOnOrder) "
-              "values (401, 100, 'Lager', 'Lager', 0, 1, 1, 6, 1, 1, 1, 'Can', 0, 0, 0, 0, 0)"})
+              "insert into tblStock (ID, PLU, Description, ShortDescription, StockType, DataInputUnitType, "
+              "SellingUnitType, StockUnitBaseQty, TransferUnitBaseQty, TotalQuantityOnHand, TotalQuantityOnOrder) "
+              "values (401, 100, 'Lager', 'Lager', 'S', 'B', 'S', 6, 1, 0, 0)"})
             ASSERT_TRUE(director->Run(QString::fromLatin1(sql))->IsSuccessful()) << sql;
         // The settings block the start reads, named after the program.
         baseName = tillstore::BaseName();
@@ -168,6 +169,34 @@ TEST_P(ProgramDataAccess, SqlModeStartInitialisesTheLibraryTheBinderHandsOut) {
     EXPECT_EQ(close(), 0);
     EXPECT_EQ(::ResultID(), resultID());
     EXPECT_EQ(rows(QStringLiteral("select count(*) from tblLocationStockMovement where StockID = 401 and Quantity = 12")), 1);
+}
+
+// The program's online list reports a till coming online to the back
+// office's list through the library, and a row queued for till 1 is handed
+// by the library's update handler to the update procedure the program
+// registered at its SQL-mode start (which takes it: marked, or closed).
+TEST_P(ProgramDataAccess, ATillOnlineReachesTheBackOfficeAndAQueuedUpdateReachesTheProgram) {
+    programtest::startInProcess(window);
+    tillstore::TActiveTills* online = tillstore::OnlineTills();
+    ASSERT_NE(online, nullptr);
+    tillstore::SRMStruct entry;
+    ASSERT_TRUE(online->TillOnline(entry, 2, 1, true, 0, QStringLiteral("127.0.0.2")));
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from tblTillOnline where TillLogicalID = 2")), 1);
+    EXPECT_EQ(UpdateTimerActive(), 1) << "the SQL-mode start switches the handler's timer on";
+
+    auto queue = bound<decltype(&::SetTillUpdate2)>("SetTillUpdate2");
+    auto pass = bound<decltype(&::ProcessPriorityUpdates2)>("ProcessPriorityUpdates2");
+    ASSERT_TRUE(queue && pass);
+    queue(1, 27, "", 100);
+    ASSERT_EQ(rows(QStringLiteral("select count(*) from tblTillUpdate where TillID = 201 and Updating = 'N'")), 1);
+    pass();
+    QElapsedTimer t;
+    t.start();
+    while (rows(QStringLiteral("select count(*) from tblTillUpdate where TillID = 201 and Updating = 'N'")) != 0 &&
+           t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from tblTillUpdate where TillID = 201 and Updating = 'N'")), 0)
+        << "the program's procedure took the row";
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ProgramDataAccess,

@@ -1,0 +1,42 @@
+#pragma once
+// Batch requests: a caller asks for a numbered batch of one kind (all, a
+// list of logical IDs or row keys), takes its objects one record at a time
+// and closes it. Each kind has one store (framework/bo/stakkum.h) whose
+// batches hold the kind's rows as one load made them, in row order; a
+// batch number is the lowest free one of its store.
+//
+// An identifier list must be digits and commas: any other list fails the
+// request with "Error occurred in <request>" (shown, logged and set as the
+// result, 1010) before any statement runs. An empty list places no
+// restriction. The kinds whose list the stores do not apply (media) hold
+// every row.
+//
+// Threads: any thread (the flat functions serialise the calls).
+
+#include <cstdint>
+#include <QString>
+
+namespace dataaccess {
+
+class TBatchKind {
+public:
+    virtual ~TBatchKind() = default;
+    // The batch number; 0 when the list is refused.
+    virtual int32_t Request(const QString& requestName, const QString* list, bool byDatabaseID) = 0;
+    // True when an object was moved into the record; the record receives
+    // the conversion of a blank object otherwise.
+    virtual bool Get(int32_t batch, void* record) = 0;
+    virtual bool Close(int32_t batch) = 0;
+    virtual void Reload() = 0;
+    virtual void ClearAll() = 0;
+};
+
+// The kinds: "Clerk", "ClerkType", "Till", "TillOnline", "Location",
+// "CashMedia", "Media".
+TBatchKind& BatchKind(const char* kind);
+// Closes every open batch of every kind (the module's finalisation).
+void CloseAllBatches();
+// True for "" and lists of digits and commas.
+bool IdentifierListValid(const QString& list);
+
+} // namespace dataaccess

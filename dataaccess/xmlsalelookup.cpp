@@ -1,0 +1,46 @@
+// The sale reader's look-ups: the packet's till and its location decide
+// whether its items and payments are read into the holders.
+#include "dataaccess/xmlsale.h"
+#include "objects/venue/tillkinds.h"
+
+using namespace objects::rows;
+
+namespace dataaccess {
+
+TXMLSale::TRead TXMLSale::CopyXMLToHolders() {
+    CapturedSale.DirectorCode = DirectorCode;
+    CapturedSale.TagHistoryReceipt = TagHistoryReceipt;
+    TSalePacket p = ReadSalePacket(XML);
+    if (p.read == TSalePacket::rdTooLong)
+        return rdTooLong;
+    if (p.read == TSalePacket::rdCut)
+        return rdCut;
+    NoReceipt = p.noReceipt;
+    PrintReceipt = p.printReceipt;
+    CapturedSale.NoReceipt = p.noReceipt;
+    CapturedSale.Detailed = ForcedDetailed || p.detailed;
+    if (!p.hasSale)
+        return rdRead;
+    TTill till;
+    TLocation location;
+    if (p.sale.TillID != 0 && till.LoadByLogicalID(p.sale.TillID) && till.LocationID() != 0)
+        location.LoadByID(till.LocationID());
+    TillRecordID = till.ID;
+    LocationRecordID = location.ID;
+    // Only a packet read to its end reaches the holders; without a till and
+    // its location the sale keeps its attributes and no items or payments.
+    CapturedSale.Sale = p.sale;
+    CapturedSale.Items.clear();
+    CapturedSale.Transactions.clear();
+    CapturedSale.TagChargeTotal = 0;
+    if (location.Exists()) {
+        CapturedSale.Items = std::move(p.items);
+        CapturedSale.Transactions = std::move(p.transactions);
+        CapturedSale.TagChargeTotal = p.tagCharge;
+    }
+    CapturedSale.Sale.ItemCount = qint32(CapturedSale.Items.size());
+    CapturedSale.Sale.TransactionCount = qint32(CapturedSale.Transactions.size());
+    return rdRead;
+}
+
+} // namespace dataaccess
