@@ -32,7 +32,7 @@ void RegisterStockProcedures() {
             return none();
         });
     RegisterProcedure(QStringLiteral("sp_tblStockRecipe_Delete"), [](TProcContext& c, const TSqlValues& a) {
-        c.Exec(QStringLiteral("delete from tblStockRecipe where StockID = ?"), {SqlInt(intArg(a, 0))});
+        c.Exec(QStringLiteral("delete from tblStockRecipe where ParentStockID = ?"), {SqlInt(intArg(a, 0))});
         return none();
     });
     RegisterProcedure(QStringLiteral("sp_tblStock_ClearLinkChargeable"), [](TProcContext& c, const TSqlValues& a) {
@@ -55,13 +55,13 @@ void RegisterStockProcedures() {
         return none();
     });
     RegisterProcedure(QStringLiteral("sp_tblStock_RecipeCostReset"), [](TProcContext& c, const TSqlValues& a) {
-        const TRows recipes = c.Select(QStringLiteral("select distinct StockID from tblStockRecipe where IngredientStockID = ?"),
+        const TRows recipes = c.Select(QStringLiteral("select distinct ParentStockID from tblStockRecipe where StockID = ?"),
                                        {SqlInt(intArg(a, 0))});
         for (const auto& row : recipes.rows) {
             const qint64 recipe = row.value(0).toLongLong();
-            const double cost = c.Scalar(QStringLiteral("select sum(r.Quantity * COALESCE(s.BaseUnitCurrentCost, 0)) "
-                                                        "from tblStockRecipe r join tblStock s on s.ID = r.IngredientStockID "
-                                                        "where r.StockID = ?"),
+            const double cost = c.Scalar(QStringLiteral("select sum(r.Amount * COALESCE(s.BaseUnitCurrentCost, 0)) "
+                                                        "from tblStockRecipe r join tblStock s on s.ID = r.StockID "
+                                                        "where r.ParentStockID = ?"),
                                          {SqlInt(recipe)}).toDouble();
             c.Exec(QStringLiteral("update tblStock set BaseUnitCurrentCost = ? where ID = ?"), {SqlFloat(cost), SqlInt(recipe)});
         }

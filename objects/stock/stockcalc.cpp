@@ -33,18 +33,18 @@ double recipeCost(qint32 recipeID, int level) {
         return -1;
     TStock probe;
     TSQLStrings lines;
-    lines.Add(QStringLiteral("select r.IngredientStockID, r.Quantity, s.StockType, s.BaseUnitCurrentCost, "
+    lines.Add(QStringLiteral("select r.StockID, r.Amount, s.StockType, s.BaseUnitCurrentCost, "
                              "s.DS_SupplyUnitCost, s.DS_SupplyUnitBaseQty"));
-    lines.Add(QStringLiteral("from tblStockRecipe r join tblStock s on s.ID = r.IngredientStockID"));
-    lines.Add(QStringLiteral("where r.StockID = ?"), {SqlInt(recipeID)});
+    lines.Add(QStringLiteral("from tblStockRecipe r join tblStock s on s.ID = r.StockID"));
+    lines.Add(QStringLiteral("where r.ParentStockID = ?"), {SqlInt(recipeID)});
     auto q = probe.DB->ExecuteSQL(lines);
     if (!q || !q->IsSuccessful())
         return 0;
     struct Row { qint32 id; double quantity; TStockType type; double supplyCost, supplyBase; };
     std::vector<Row> rows;
     for (; !q->GetEOF(); q->Next())
-        rows.push_back({q->FieldByName(QStringLiteral("IngredientStockID")).AsInteger(),
-                        q->FieldByName(QStringLiteral("Quantity")).AsFloat(),
+        rows.push_back({q->FieldByName(QStringLiteral("StockID")).AsInteger(),
+                        q->FieldByName(QStringLiteral("Amount")).AsFloat(),
                         ReturnCharAsStockType(q->FieldByName(QStringLiteral("StockType")).AsString()),
                         q->FieldByName(QStringLiteral("DS_SupplyUnitCost")).AsFloat(),
                         q->FieldByName(QStringLiteral("DS_SupplyUnitBaseQty")).AsFloat()});

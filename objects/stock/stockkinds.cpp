@@ -1,6 +1,7 @@
 #include "objects/stock/stockkinds.h"
 
 #include "framework/bo/bobjectdb.h"
+#include "objects/stock/stock.h"
 
 using namespace framework::db;
 
@@ -16,16 +17,25 @@ TRowColumn Y(const char* n) { return {QLatin1String(n), K::Flag}; }
 } // namespace
 
 const TRowSpec& StockSpec() {
+    // The columns of tblStock as the stock objects write them (stock.h),
+    // those the movement calls read.
     static const TRowSpec s{QStringLiteral("tblStock"),
-                            {I("LogicalID"), T("Description"), T("ShortDescription", 20), I("StockTypeID"),
-                             I("DataInputUnitTypeID"), I("SellingUnitTypeID"), F("SellingUnitQuantity"),
-                             F("TransferUnitQuantity"), F("StockUnitQuantity"), F("PurchaseUnitQuantity"),
-                             T("UnitDescription", 20), I("ChargeableItemID"), I("ChargeableRecipeID"),
-                             I("StockFamilyID"), F("QuantityOnHand"), F("QuantityOnOrder")}};
+                            {T("Code", 20), T("ShortDescription", 20), T("Description"), I("PLU"), I("CategoryID"),
+                             T("StockType", 1), F("DS_SupplyUnitBaseQty"), I("DS_SupplyUnitID"), I("BaseUnitID"),
+                             I("TransferUnitID"), F("TransferUnitBaseQty"), I("StockUnitID"), F("StockUnitBaseQty"),
+                             T("SellingUnitType", 1), I("ChargeableItemID"), I("ChargeableParentID"),
+                             I("ChargeableRecipeID"), F("TotalQuantityOnHand"), F("TotalQuantityOnOrder"),
+                             Y("IsDeleted"), T("DataInputUnitType", 1)}};
     return s;
 }
 const TRowSpec& StockRecipeSpec() {
-    static const TRowSpec s{QStringLiteral("tblStockRecipe"), {I("StockID"), I("IngredientStockID"), F("Quantity")}};
+    static const TRowSpec s{QStringLiteral("tblStockRecipe"),
+                            {I("ParentStockID"), I("StockID"), F("Amount"), Y("DoPrint")}};
+    return s;
+}
+const TRowSpec& UnitSpec() {
+    static const TRowSpec s{QStringLiteral("tblUnit"),
+                            {T("Description"), T("PluralDescription"), T("Symbol", 10), Y("IsLocked"), I("LogicalID")}};
     return s;
 }
 const TRowSpec& MovementTypeSpec() {
@@ -78,25 +88,81 @@ const TRowSpec& AdjustmentTypeSpec() {
     return s;
 }
 
+TUnitQuantities TStock::Quantities() const {
+    TUnitQuantities q;
+    const double transfer = Float(QStringLiteral("TransferUnitBaseQty"));
+    const double stock = Float(QStringLiteral("StockUnitBaseQty"));
+    q.transferBaseQty = transfer > 0 ? transfer : 1.0;
+    q.stockBaseQty = stock > 0 ? stock : 1.0;
+    q.supplyBaseQty = Float(QStringLiteral("DS_SupplyUnitBaseQty"));
+    q.hasSupplyTerms = q.supplyBaseQty > 0;
+    q.dataInput = static_cast<TEnumStockUnitType>(DataInputUnitType());
+    q.selling = static_cast<TEnumStockUnitType>(SellingUnitType());
+    return q;
+}
+
+qint32 TStock::StockType() const { return ReturnCharAsStockType(Text(QStringLiteral("StockType"))); }
+
+namespace {
+// A stored "D" or empty type holds base units.
+qint32 storedUnitType(const QString& code) {
+    const TEnumStockUnitType t = ReturnCharAsStockUnitType(code.trimmed());
+    return (t == suUnknown || t == suDefault) ? utBase : qint32(t);
+}
+} // namespace
+
+qint32 TStock::DataInputUnitType() const { return storedUnitType(Text(QStringLiteral("DataInputUnitType"))); }
+qint32 TStock::SellingUnitType() const { return storedUnitType(Text(QStringLiteral("SellingUnitType"))); }
+
+void TStock::SetDataInputUnitType(qint32 unitType) {
+    Set(QStringLiteral("DataInputUnitType"), ReturnStockUnitTypeAsChar(static_cast<TEnumStockUnitType>(unitType)));
+}
+
 double TStock::SellingUnitQuantity() const {
-    const double q = Float(QStringLiteral("SellingUnitQuantity"));
+    const double q = Quantities().SellingBaseQty();
     return q > 0 ? q : 1.0;
 }
 
 double TStock::UnitFactor(qint32 unitType) const {
-    double f = 1.0;
-    switch (unitType) {
-    case utTransfer: f = Float(QStringLiteral("TransferUnitQuantity")); break;
-    case utStockUnit: f = Float(QStringLiteral("StockUnitQuantity")); break;
-    case utPurchase: f = Float(QStringLiteral("PurchaseUnitQuantity")); break;
-    default: break;
-    }
+    const double f = Quantities().BaseQtyOf(static_cast<TEnumStockUnitType>(unitType));
     return f > 0 ? f : 1.0;
+}
+
+QString TStock::AsStockUnitDescription() const {
+    if (!Exists())
+        return QString();
+    qint32 type = DataInputUnitType();
+    if (type == utSelling)
+        type = SellingUnitType();
+    QString column;
+    switch (type) {
+    case utTransfer: column = QStringLiteral("TransferUnitID"); break;
+    case utStockUnit: column = QStringLiteral("StockUnitID"); break;
+    case utPurchase: column = QStringLiteral("DS_SupplyUnitID"); break;
+    default: column = QStringLiteral("BaseUnitID"); break;
+    }
+    TUnit unit;
+    QString text;
+    if (Int(column) > 0 && unit.LoadByID(Int(column)))
+        text = unit.Description().trimmed();
+    if (text.isEmpty())
+        text = QStringLiteral("unit");
+    return text.left(10);
 }
 
 QString TStock::ShortDescription() const {
     const QString s = Text(QStringLiteral("ShortDescription")).trimmed();
     return s.isEmpty() ? Description().trimmed() : s;
+}
+
+bool TStock::InFamily(qint32 familyID) const {
+    if (familyID == 0 || !Exists())
+        return false;
+    TSQLStrings lines;
+    lines.Add(QStringLiteral("select count(*) as N from tblStockFamilyStock where StockFamilyID = ? and StockID = ?"),
+              {SqlInt(familyID), SqlInt(ID)});
+    auto q = DB->ExecuteSQL(lines);
+    return q && q->IsSuccessful() && !q->GetEOF() && q->FieldByName(QStringLiteral("N")).AsInteger() > 0;
 }
 
 bool AdjustmentGroupByMovementTypeID(qint32 movementTypeID, TAdjustmentGroup& group) {
@@ -130,7 +196,7 @@ qint32 GenerateUniqueTransferNumber() {
 }
 
 void InstallStockKinds() {
-    for (auto spec : {StockSpec, StockRecipeSpec, MovementTypeSpec, LocationStockMovementSpec, StockTransferSpec,
+    for (auto spec : {StockSpec, StockRecipeSpec, UnitSpec, MovementTypeSpec, LocationStockMovementSpec, StockTransferSpec,
                       StockTransferItemSpec, StockTakeSpec, StockTakeLocationSpec, StockTakeLocationItemSpec,
                       AdjustmentGroupSpec, AdjustmentTypeSpec})
         DeclareRowTable(spec());

@@ -6,14 +6,18 @@
 // and types of the adjustment movements.
 //
 // Units: a stock's data-input unit type says in which unit a till counts
-// it; BaseQuantityOf turns such a count into base units.
+// it; BaseQuantityOf turns such a count into base units. A recipe row
+// (tblStockRecipe) names the recipe in ParentStockID, the ingredient in
+// StockID and the ingredient's base units per recipe unit in Amount.
 
+#include "objects/stock/stockunits.h"
 #include "objects/venue/tillkinds.h"
 
 namespace objects::rows {
 
 const TRowSpec& StockSpec();
 const TRowSpec& StockRecipeSpec();
+const TRowSpec& UnitSpec();
 const TRowSpec& MovementTypeSpec();
 const TRowSpec& LocationStockMovementSpec();
 const TRowSpec& StockTransferSpec();
@@ -28,22 +32,39 @@ enum TStockType : qint32 { stSupplied = 0, stRecipe = 1, stCoupon = 3 };
 // Data-input unit types.
 enum TUnitType : qint32 { utNone = 0, utBase = 1, utTransfer = 2, utStockUnit = 3, utPurchase = 4, utDefault = 5, utSelling = 6 };
 
+// One row of tblStock in the columns the stock objects (stock.h) write:
+// the type and unit types are their one-character codes, the figures the
+// totals both sides keep.
 class TStock : public TRow<StockSpec> {
 public:
-    qint32 StockType() const { return Int(QStringLiteral("StockTypeID")); }
+    // A till's logical number for a stock item is its PLU.
+    bool LoadByLogicalID(qint32 plu) { return LoadWhere(QStringLiteral("PLU"), framework::db::SqlInt(plu)); }
+    qint32 LogicalID() const { return Int(QStringLiteral("PLU")); }
+    qint32 StockType() const;
     bool IsRecipe() const { return StockType() == stRecipe; }
-    qint32 DataInputUnitType() const { return Int(QStringLiteral("DataInputUnitTypeID")); }
+    // Unit types as TUnitType; a stored "D" or empty code is base units.
+    qint32 DataInputUnitType() const;
+    qint32 SellingUnitType() const;
+    void SetDataInputUnitType(qint32 unitType);
     // Base units in one selling unit (1 when not set).
     double SellingUnitQuantity() const;
     // The factor of a unit type: base units in one such unit (1 for none,
-    // base, default and selling, and for a factor not set).
+    // base, and for a factor not set; default and selling resolve
+    // through the item's types).
     double UnitFactor(qint32 unitType) const;
     double BaseQuantityOf(double quantity) const { return quantity * UnitFactor(DataInputUnitType()); }
-    // The data-input unit's description, at most 10 characters.
-    QString AsStockUnitDescription() const { return Text(QStringLiteral("UnitDescription")).left(10); }
+    // The data-input unit's description (tblUnit), "unit" when it has
+    // none, at most 10 characters.
+    QString AsStockUnitDescription() const;
     QString ShortDescription() const;
+    // Whether tblStockFamilyStock holds the item in that family.
+    bool InFamily(qint32 familyID) const;
+
+private:
+    TUnitQuantities Quantities() const;
 };
 
+using TUnit = TRow<UnitSpec>;
 using TStockRecipe = TRow<StockRecipeSpec>;
 using TMovementType = TRow<MovementTypeSpec>;
 using TLocationStockMovement = TRow<LocationStockMovementSpec>;

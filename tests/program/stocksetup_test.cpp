@@ -36,8 +36,16 @@ TEST(StockSetup, SetUpBackOfficeCreatesTheStockTables) {
         ASSERT_TRUE(db.open());
         const QSqlRecord stock = db.record(QStringLiteral("tblStock"));
         for (const char* column : {"Code", "PLU", "DS_SupplierCode", "TransferUnitBaseQty", "BaseUnitAverageCost",
-                                   "PriceLevel01", "PriceLevel10", "ExcludedSuiteServiceCharge", "StockTypeID"})
+                                   "PriceLevel01", "PriceLevel10", "ExcludedSuiteServiceCharge", "StockType",
+                                   "TotalQuantityOnHand", "DataInputUnitType"})
             EXPECT_GE(stock.indexOf(QLatin1String(column)), 0) << column;
+        // One set of columns: the movement calls read the ones the stock objects write.
+        for (const char* column : {"StockTypeID", "QuantityOnHand", "DataInputUnitTypeID", "LogicalID"})
+            EXPECT_LT(stock.indexOf(QLatin1String(column)), 0) << column;
+        const QSqlRecord recipe = db.record(QStringLiteral("tblStockRecipe"));
+        for (const char* column : {"ParentStockID", "StockID", "Amount", "DoPrint"})
+            EXPECT_GE(recipe.indexOf(QLatin1String(column)), 0) << column;
+        EXPECT_LT(recipe.indexOf(QStringLiteral("IngredientStockID")), 0);
         EXPECT_LT(stock.indexOf(QStringLiteral("Code")), stock.indexOf(QStringLiteral("PLU")));
         for (const char* table : {"tblCategory", "tblGroup", "tblStockRecipe", "tblStockFamilyStock"})
             EXPECT_TRUE(db.tables().contains(QLatin1String(table), Qt::CaseInsensitive)) << table;

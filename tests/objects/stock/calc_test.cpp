@@ -19,7 +19,7 @@ protected:
         return s.ID;
     }
     void ingredient(qint32 recipe, qint32 item, double quantity) {
-        Exec(QStringLiteral("insert into tblStockRecipe (ID, StockID, IngredientStockID, Quantity) values (%1, %2, %3, %4)")
+        Exec(QStringLiteral("insert into tblStockRecipe (ID, ParentStockID, StockID, Amount) values (%1, %2, %3, %4)")
                  .arg(++recipeRow_).arg(recipe).arg(item).arg(quantity));
     }
     int recipeRow_ = 0;

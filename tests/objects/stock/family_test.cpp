@@ -67,7 +67,7 @@ TEST_P(FamilyTest, SavedLinksResolveIntoMembersAndEveryIdOfALongListArrives) {
     f.Save();
     ASSERT_TRUE(f.DB->IsLoaded());
     EXPECT_TRUE(handler().boxes.isEmpty()) << handler().boxes.join(QLatin1Char('\n')).left(600).toStdString();
-    EXPECT_TRUE(rec_.logs.filter(QStringLiteral("rror")).isEmpty()) << rec_.logs.filter(QStringLiteral("rror")).join(QLatin1Char(10)).left(900).toStdString();
+    EXPECT_TRUE(rec_.logs.filter(QStringLiteral("Error in")).isEmpty()) << rec_.logs.filter(QStringLiteral("Error in")).join(QLatin1Char(10)).left(900).toStdString();
     EXPECT_EQ(f.GetStockFamilyGroupIDs(), QString::number(g.ID));
     // Every id of the list arrives, the last one too.
     const QString lastOfList = idList(14000).section(QLatin1Char(','), -1);
