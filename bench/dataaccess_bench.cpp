@@ -3,10 +3,11 @@
 // PostgreSQL server of scripts/services (CORVIX_PG_* in the environment): a
 // movement of ten lines (open, ten adds, close) and a cash-count cycle (open,
 // three media, close). Target: the library within 1.5 times the raw anchor.
-// Figures of a Release build (ms per cycle, library / raw): movement SQLite
-// 4.9 / 2.3, PostgreSQL 12.7 / 3.0; cash count SQLite 2.2 / 3.5, PostgreSQL
-// 6.2 / 1.1. Each insert through the business layer also takes its key and
-// marks its table's state, which the anchor does not.
+// Figures of a Release build on a loaded machine (wall ms per cycle, library
+// / raw): movement SQLite 4.3 / 6.1, PostgreSQL 21.3 / 28.4; cash count
+// SQLite 0.8 / 3.1, PostgreSQL 9.8 / 4.6. The statements a cycle sends are
+// as many as the anchor's (prepared once per connection); the raw SQLite
+// connection syncs each commit, the library's (WAL, NORMAL) does not.
 //   bin/corvix_bench --benchmark_filter=DataAccess
 #include <dlfcn.h>
 #include <memory>
