@@ -17,6 +17,11 @@
 
 namespace backoffice {
 
+namespace {
+// Set while the program's application manager is the one made here.
+bool ownManager = false;
+} // namespace
+
 bool OpenProgramBackOffice() {
     if (framework::AppMgr && framework::db::ApplicationDatasource()) return true;
     // The data-access library keeps its own copy of these layers: the
@@ -29,7 +34,10 @@ bool OpenProgramBackOffice() {
     });
     bool ok = false;
     try {
-        if (!framework::AppMgr) framework::AppMgr = new framework::TApplicationManager();
+        if (!framework::AppMgr) {
+            framework::AppMgr = new framework::TApplicationManager();
+            ownManager = true;
+        }
         framework::AppMgr->DatasourceDirector = std::make_unique<framework::db::TZavarUviagerConnection>();
         framework::AppMgr->ApplicationName = QStringLiteral("Corvix");
         ok = framework::AppMgr->Run();
@@ -39,7 +47,8 @@ bool OpenProgramBackOffice() {
     if (!ok) {
         tillstore::PostActivityLine(QStringLiteral("Error: the back office could not be reached, SQL till updates wait"),
                                     false, true, true, false);
-        framework::FreeAppMgr();
+        if (ownManager) framework::FreeAppMgr();
+        ownManager = false;
     }
     return ok;
 }
@@ -57,6 +66,16 @@ void InstallIntoProgram() {
     h.sqlEditionSetup = [before] {
         if (*before) (*before)();
         OpenProgramBackOffice();
+    };
+    // At the end, after the workers have stopped: the connection goes with
+    // the program (a later start in the same process reads its settings anew).
+    auto unload = std::make_shared<platform::Hook<void()>>(h.unloadLoadedLibraries);
+    h.unloadLoadedLibraries = [unload] {
+        if (ownManager) {
+            framework::FreeAppMgr();
+            ownManager = false;
+        }
+        if (*unload) (*unload)();
     };
 }
 
