@@ -55,7 +55,7 @@ struct ChangedRecord {
     qint64 at;
 };
 std::optional<std::vector<ChangedRecord>> changedInPlace(const ListStruct& live, const ListStruct& copy) {
-    if (live.Capacity() != copy.Capacity() || live.BaseSize() != copy.BaseSize() || !live.IsKeyed()) return std::nullopt;
+    if (live.Capacity() != copy.Capacity() || live.BaseSize() != copy.BaseSize()) return std::nullopt;
     std::vector<ChangedRecord> changed;
     for (uint32_t n = 0; n < live.Capacity(); ++n) {
         uint8_t *a = nullptr, *b = nullptr;
