@@ -7,6 +7,7 @@
 #include "objects/stock/stockcategory.h"
 #include "objects/stock/stockfamily.h"
 #include "objects/stock/stockkinds.h"
+#include "objects/stock/stocksource.h"
 
 using namespace framework::db;
 
@@ -64,9 +65,11 @@ void declareStockTable() {
 void InstallStockObjects() {
     declareStockTable();
     rows::DeclareRowTable(rows::StockRecipeSpec());
+    rows::DeclareRowTable(rows::UnitSpec());
     InstallStockCategoryKinds();
     InstallStockFamilyKind();
     RegisterStockProcedures();
+    InstallStockSource();
     if (!StockRef) {
         StockRef = new TmgrStock();
         StockRef->ReferenceManager = nullptr;
@@ -93,6 +96,7 @@ void RemoveStockObjects() {
     StockRef = nullptr;
     delete StockStubRef;
     StockStubRef = nullptr;
+    RemoveStockSource();
     RemoveStockCategoryKinds();
     RemoveStockFamilyKind();
 }

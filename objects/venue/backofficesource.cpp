@@ -8,6 +8,25 @@
 
 namespace objects::venue {
 
+namespace {
+TStockAnswers& stockAnswers() {
+    static TStockAnswers answers;
+    return answers;
+}
+} // namespace
+
+void SetStockAnswers(TStockAnswers answers) { stockAnswers() = std::move(answers); }
+
+std::optional<uint16_t> TVenueBackOfficeSource::StockNumber(updates::UpdateThread*, int stockId) {
+    const auto& f = stockAnswers().stockNumber;
+    return f ? f(stockId) : std::nullopt;
+}
+
+std::vector<uint16_t> TVenueBackOfficeSource::FamilyDefaultPLUs(updates::UpdateThread*, int32_t familyId) {
+    const auto& f = stockAnswers().familyDefaultPLUs;
+    return f ? f(familyId) : std::vector<uint16_t>{};
+}
+
 std::optional<QString> TVenueBackOfficeSource::SystemOption(updates::UpdateThread*, int optionId) {
     const QString value = SystemOptionValueByID(optionId);
     if (!SystemOptionRef)

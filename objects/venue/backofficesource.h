@@ -9,6 +9,7 @@
 // Called on the SQL update thread; the objects take that thread's own
 // connection from the "GLOBAL" director.
 
+#include <functional>
 #include <memory>
 
 #include "objects/venue/location.h"
@@ -16,6 +17,14 @@
 #include "updates/backoffice.h"
 
 namespace objects::venue {
+
+// The stock answers of the source: the stock objects sit above this folder
+// and fill them from their install step; unset, nothing is found.
+struct TStockAnswers {
+    std::function<std::optional<uint16_t>(int stockId)> stockNumber;
+    std::function<std::vector<uint16_t>(int32_t familyId)> familyDefaultPLUs;
+};
+void SetStockAnswers(TStockAnswers answers);
 
 class TVenueBackOfficeSource : public updates::BackOfficeUpdateSource {
 public:
@@ -27,7 +36,8 @@ public:
     // number order.
     std::vector<std::pair<int, QByteArray>> TillPrompts(updates::UpdateThread* thread) override;
     std::optional<QString> SystemOption(updates::UpdateThread* thread, int optionId) override;
-    std::optional<uint16_t> StockNumber(updates::UpdateThread*, int) override { return std::nullopt; }
+    std::optional<uint16_t> StockNumber(updates::UpdateThread*, int stockId) override;
+    std::vector<uint16_t> FamilyDefaultPLUs(updates::UpdateThread*, int32_t familyId) override;
     std::vector<updates::BackOfficeDiscount> DiscountTypes(updates::UpdateThread* thread) override;
     std::vector<updates::SeatConfiguration> SeatAssignment(updates::UpdateThread*, int32_t) override { return {}; }
     std::optional<updates::BackOfficeKeypad> KeypadByLogicalID(updates::UpdateThread* thread, int32_t logicalId) override;

@@ -4,6 +4,8 @@
 #include "framework/db/procedures.h"
 #include "objects/stock/procedures.h"
 #include "objects/stock/stock.h"
+#include "objects/stock/stockkinds.h"
+#include "objects/venue/backofficesource.h"
 #include "objects/venue/systemoption.h"
 #include "tests/objects/stock/stockfixture.h"
 
@@ -200,6 +202,89 @@ TEST_P(StockItemTest, GenericItemIsTheStockOfOptionOneHundredSix) {
     EXPECT_EQ(s.Code, QStringLiteral("G1"));
     ASSERT_TRUE(SetSystemOptionValueByID(106, QStringLiteral("12:30")));
     EXPECT_EQ(GenericStockID(), 0);
+}
+
+// The movement calls' row of an item reads the columns the item wrote: the
+// PLU, the type and unit codes, the unit quantities, the unit names and the
+// family links.
+TEST_P(StockItemTest, TheMovementRowOfAnItemReadsWhatTheItemWrote) {
+    TStock s;
+    s.Code = QStringLiteral("K1");
+    s.Description = QStringLiteral("Keg lager");
+    s.PLU = 600;
+    s.TransferUnitBaseQty = 50;
+    s.StockUnitBaseQty = 6;
+    s.DataInputUnitType.Value = suTransfer;
+    s.SellingUnitType.Value = suStock;
+    s.Save();
+    ASSERT_TRUE(s.DB->IsLoaded());
+
+    rows::TStock r;
+    ASSERT_TRUE(r.LoadByLogicalID(600));
+    EXPECT_EQ(r.ID, s.ID);
+    EXPECT_EQ(r.LogicalID(), 600);
+    EXPECT_EQ(r.StockType(), rows::stSupplied);
+    EXPECT_EQ(r.DataInputUnitType(), rows::utTransfer);
+    EXPECT_EQ(r.SellingUnitType(), rows::utStockUnit);
+    EXPECT_DOUBLE_EQ(r.SellingUnitQuantity(), 6);
+    EXPECT_DOUBLE_EQ(r.BaseQuantityOf(2), 100);
+    EXPECT_EQ(r.AsStockUnitDescription(), QStringLiteral("unit")) << "no unit named";
+    EXPECT_FALSE(r.LoadByLogicalID(601));
+
+    Exec("insert into tblUnit (ID, Description) values (7, 'Keg of fifty litres')");
+    Exec(QStringLiteral("update tblStock set TransferUnitID = 7, DataInputUnitType = 'D' where ID = %1").arg(s.ID));
+    ASSERT_TRUE(r.LoadByID(s.ID));
+    EXPECT_EQ(r.DataInputUnitType(), rows::utBase) << "a stored D is base units";
+    EXPECT_DOUBLE_EQ(r.BaseQuantityOf(2), 2);
+    r.SetDataInputUnitType(rows::utTransfer);
+    EXPECT_EQ(r.AsStockUnitDescription(), QStringLiteral("Keg of fif"));
+
+    // A recipe, read back through both.
+    TStock recipe;
+    recipe.Code = QStringLiteral("R1");
+    recipe.Description = QStringLiteral("Shandy");
+    recipe.PLU = 610;
+    recipe.StockType = stRecipe;
+    recipe.Save();
+    ASSERT_TRUE(r.LoadByLogicalID(610));
+    EXPECT_TRUE(r.IsRecipe());
+
+    EXPECT_FALSE(r.InFamily(3));
+    Exec(QStringLiteral("insert into tblStockFamilyStock (StockFamilyID, StockID) values (3, %1)").arg(recipe.ID));
+    EXPECT_TRUE(r.InFamily(3));
+    EXPECT_FALSE(r.InFamily(0));
+
+    // The totals the item reads are the ones the row holds.
+    Exec(QStringLiteral("update tblStock set TotalQuantityOnHand = 12.5 where ID = %1").arg(recipe.ID));
+    TStock back;
+    back.ID = recipe.ID;
+    back.NamedReferenceFlag = back.LoadFromReferenceFlag = false;
+    back.Load();
+    ASSERT_TRUE(back.DB->IsLoaded());
+    EXPECT_DOUBLE_EQ(back.TotalQuantityOnHand, 12.5);
+}
+
+// The till updates ask the back-office source for an item's PLU and for the
+// default items of a family's categories.
+TEST_P(StockItemTest, TheBackOfficeSourceAnswersPLUsOfItemsAndOfAFamilysDefaultItems) {
+    auto& source = venue::VenueBackOfficeSource();
+    auto lager = storeItem(QStringLiteral("L1"), 120);
+    auto cola = storeItem(QStringLiteral("C1"), 130);
+    auto noPlu = storeItem(QStringLiteral("N1"), 0);
+    EXPECT_EQ(source.StockNumber(nullptr, lager->ID), std::optional<uint16_t>(120));
+    EXPECT_EQ(source.StockNumber(nullptr, noPlu->ID), std::nullopt);
+    EXPECT_EQ(source.StockNumber(nullptr, 99999), std::nullopt);
+
+    Exec(QStringLiteral("insert into tblCategory (ID, Description, DefaultStockID) values "
+                        "(61, 'Soft', %1), (62, 'Beer', %2), (63, 'Empty', 0), (64, 'Odd', %3)")
+             .arg(cola->ID).arg(lager->ID).arg(noPlu->ID));
+    // The family's order: Beer, Empty, Soft, Odd.
+    Exec("insert into tblStockFamilyCategory (ID, StockFamilyID, CategoryID) values "
+         "(1, 5, 62), (2, 5, 63), (3, 5, 61), (4, 5, 64), (5, 6, 61)");
+    EXPECT_EQ(source.FamilyDefaultPLUs(nullptr, 5), (std::vector<uint16_t>{120, 130}));
+    EXPECT_EQ(source.FamilyDefaultPLUs(nullptr, 6), (std::vector<uint16_t>{130}));
+    EXPECT_TRUE(source.FamilyDefaultPLUs(nullptr, 7).empty());
+    EXPECT_TRUE(source.FamilyDefaultPLUs(nullptr, 0).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, StockItemTest, DB_ENGINES);
