@@ -34,6 +34,7 @@
 #include <QCoreApplication>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUdpSocket>
 
 #include "platform/settings.h"
@@ -129,6 +130,13 @@ public:
         ok_ = threaded_ ? programtest::connectWhileStarting(*tsim_, server, port, 20000)
                         : programtest::connectWhileStarting(*isim_, server, port, 20000);
         if (!ok_) return;
+        if (threaded_) {
+            // The threaded server closes a connection after about 10 s
+            // without a byte: between its phases the interface polls.
+            auto* keep = new QTimer(tsim_.get());
+            QObject::connect(keep, &QTimer::timeout, tsim_.get(), [this] { tsim_->poll(); });
+            keep->start(1000);
+        }
         if (threaded_) tsim_->deviceUp(till_, 0);
         else isim_->deviceUp(till_, 0);
         // The till without a record is asked for its information first.
@@ -141,6 +149,11 @@ public:
         clear();
     }
     bool ok() const { return ok_; }
+    QString state() const {
+        const bool err = threaded_ ? tsim_->protocolError() : isim_->protocolError();
+        const bool gone = threaded_ ? tsim_->disconnected() : isim_->disconnected();
+        return err ? QStringLiteral("protocol error") : gone ? QStringLiteral("closed") : QStringLiteral("open");
+    }
     bool broken() const {
         return threaded_ ? tsim_->protocolError() || tsim_->disconnected()
                          : isim_->protocolError() || isim_->disconnected();
@@ -352,6 +365,7 @@ int main(int argc, char** argv) {
     const int floodCount = option(args, "--flood", 6000);
     const int window = option(args, "--window", 20);
     const int quietMs = 10000;
+    const bool onlyThreaded = args.contains("--threaded-hostile-only");
 
     const QString exe = programtest::programPath();
     if (!programtest::programFound(exe)) {
@@ -424,6 +438,10 @@ int main(int argc, char** argv) {
     // 1. A hostile stream.
     std::vector<Trade> quietOf;
     for (const Port& p : ports) {
+        if (onlyThreaded && !p.threaded) {
+            quietOf.push_back(p.good->run(quietMs));
+            continue;
+        }
         const Trade quiet = p.good->run(quietMs);
         quietOf.push_back(quiet);
         std::printf("[%s] quiet: %d acks in %.1f s\n", p.name, quiet.acks, quiet.seconds);
@@ -437,6 +455,8 @@ int main(int argc, char** argv) {
         std::printf("[%s] hostile: sent %.1f MB, read %.1f MB back, %s\n", p.name, h.sentBytes / 1048576.0,
                     h.readBytes / 1048576.0, h.closedByServer ? "closed by the server" : "still open at the end");
         judge(QString(p.name) + ": hostile stream", quiet, during, before, peak);
+        add(QString(p.name) + ": hostile stream", "good interface's connection", "open", p.good->state(),
+            !p.good->broken());
         const Trade after = p.good->run(quietMs, sampleRss);
         const double ratio = quiet.rate() > 0 ? after.rate() / quiet.rate() : 0;
         add(QString(p.name) + ": after the stream", "good acks/s, max round trip",
@@ -447,6 +467,7 @@ int main(int argc, char** argv) {
             num(rssKb(pid) / 1024.0) + " MB", true);
     }
 
+    if (onlyThreaded) return 0;
     // 2. Idle connections on each port, then a new interface on it.
     for (size_t i = 0; i < 2; ++i) {
         const Port& p = ports[i];
@@ -472,7 +493,8 @@ int main(int argc, char** argv) {
         for (int fd : idle) {
             char b;
             const ssize_t n = ::recv(fd, &b, 1, MSG_DONTWAIT | MSG_PEEK);
-            if (n < 0 && errno == EAGAIN) ++stillOpen;
+            // Open: nothing to read yet, or bytes the server sent.
+            if ((n < 0 && errno == EAGAIN) || n > 0) ++stillOpen;
         }
         GoodInterface newcomer(p.threaded, server, p.port, uint16_t(20 + i), window);
         const QString phase = QString(p.name) + QStringLiteral(": %1 idle").arg(idleCount);
