@@ -20,7 +20,6 @@
 #include "services/kmbridge.h"
 #include "shell/logon.h"
 #include "services/programhooks.h"
-#include "setup/tills/programinstall.h"
 #include "shell/startup.h"
 #include "tillstore/systemsettings.h"
 
@@ -68,14 +67,6 @@ MainWindowLaunch::MainWindowLaunch(TfrmMain& window) : window_(window), commands
     RegisterDialog(services::DialogId::PluNotes,
                    [this](QWidget*) { launcher_.InvokeModuleDialog(QStringLiteral("DialogInvokeHandlePath"), QStringLiteral("Pennock.dll")); });
     RegisterDialog(services::DialogId::RequestExchangeSales, [](QWidget*) { RequestExchangeSales(); });
-    // In SQL mode the locations live in the back office: the command opens
-    // the location module (libCorvix.so) through the module entry protocol.
-    RegisterDialog(services::DialogId::Locations, [this](QWidget* owner) {
-        if (sqlMode())
-            launcher_.InvokeModuleDialog(QStringLiteral("DialogInvokeHandleClerk"), QStringLiteral("Corvix.dll"));
-        else
-            setup::tills::OpenLocationDialog(owner);
-    });
     // One till test window at a time; the menu does nothing while it is open.
     RegisterDialog(services::DialogId::TillTest, [](QWidget* owner) {
         if (components::TfrmTillTest::instance()) return;
@@ -112,7 +103,6 @@ MainWindowLaunch::~MainWindowLaunch() {
                         services::DialogId::RequestExchangeSales, services::DialogId::ForceDeviceOnline, services::DialogId::Help,
                         services::DialogId::TillTest, services::DialogId::TableManager})
         services::RegisterDialog(id, {});
-    services::RegisterDialog(services::DialogId::Locations, setup::tills::OpenLocationDialog);
     delete toolbarConfig_.data();
     Stopping();
 }

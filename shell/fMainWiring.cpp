@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 
 #include "modules/location/corvixmodule.h"
+#include "platform/libraries.h"
 #include "platform/programfolder.h"
 #include "shell/fMainLaunch.h"
 #include "shell/fMainUi.h"
@@ -128,9 +129,12 @@ void MainUiCreated(TfrmMain& w) {
     ui->item(QStringLiteral("Displaytextbelow1"))->setChecked(tillstore::SystemSettings().toolbarCaptionsBelow() != 0);
     if (tillstore::SystemSettings().corporateLink() != 0) {
         ui->ShowCorporatePage();
-        // The corporate page's sites tab is the location module's (inert
-        // outside SQL mode, where the module was not started).
-        LocationModuleCorporateSites(ui->pgeCorp);
+        // The corporate page's sites tab is the location module's, bound by
+        // name from the library the program links (inert outside SQL mode,
+        // where the module was not started).
+        if (auto sites = platform::resolveFunction<decltype(&::LocationModuleCorporateSites)>(
+                QStringLiteral("Corvix.dll"), "LocationModuleCorporateSites"))
+            sites(ui->pgeCorp);
     }
     ui->pnlATWHost->show();
     ui->LoadWindowLayout();

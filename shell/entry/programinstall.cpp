@@ -60,6 +60,7 @@
 #include "services/languagebinding.h"
 #include "shell/modulelaunch.h"
 #include "services/programhooks.h"
+#include "services/dialogregistry.h"
 #include "setup/tills/programinstall.h"
 #include "setup/keypad/programinstall.h"
 #include "shell/logon.h"
@@ -408,6 +409,33 @@ bool sendMinorAlertMail(const reports::MinorAlertMail& mail) {
     if (!r.sent) platform::postActivity(QStringLiteral("Minor alert mail not sent: ") + r.serverText);
     return r.sent;
 }
+// In SQL mode the locations live in the back office: the Locations command
+// opens the location module (libCorvix.so) through the module launcher, for
+// the main window and the logged-on clerk; in file mode the set-up dialog.
+class LocationModuleHost : public ModuleLaunchHost {
+public:
+    uintptr_t mainWindowHandle() const override {
+        TfrmMain* w = MainWindow();
+        return w ? uintptr_t(w->internalWinId()) : 0;
+    }
+    int32_t logonClerkId() const override {
+        if (!LoggedOn())
+            return 0;
+        const TLogonClerk& clerk = LogonClerk();
+        return clerk.Clerk ? clerk.Clerk->ID : 0;
+    }
+};
+
+void openLocations(QWidget* owner) {
+    if (tillstore::SystemSettings().sqlMode() == 0) {
+        setup::tills::OpenLocationDialog(owner);
+        return;
+    }
+    static LocationModuleHost host;
+    ModuleLauncher launcher(host);
+    launcher.InvokeModuleDialog(QStringLiteral("DialogInvokeHandleClerk"), QStringLiteral("Corvix.dll"));
+}
+
 } // namespace
 
 void InstallProgram() {
@@ -446,6 +474,7 @@ void InstallProgram() {
     installMinuteJobs();
     installDialOut();
     setup::tills::InstallIntoProgram();
+    services::RegisterDialog(services::DialogId::Locations, openLocations);
     setup::keypad::InstallIntoProgram();
     comms::setup::InstallIntoProgram([] { return EditionLevel(); });
     comms::InstallIntoProgram();
