@@ -54,6 +54,7 @@ using services::Dialect;
 
 const QString SystemSettingsKey = "Software\\Kelvo POS\\Corvix\\System Settings";
 const QByteArray Presence(1, char(0x0A));
+constexpr double LostAfterMs = 5000;
 
 double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
@@ -112,7 +113,7 @@ int rawConnect(const QHostAddress& local, const QHostAddress& server, quint16 po
 
 // What a good interface saw over one phase.
 struct Trade {
-    int acks = 0;
+    int acks = 0, lost = 0;
     double seconds = 0, maxRttMs = 0, p50Ms = 0, p99Ms = 0;
     double rate() const { return seconds > 0 ? acks / seconds : 0; }
 };
@@ -184,9 +185,16 @@ public:
                 rtt.push_back(msSince(sent.front()));
                 sent.pop_front();
             }
+            // A check unanswered for 5 s is lost: it leaves the window (with
+            // its age as its round trip) so the interface keeps trading.
+            while (!sent.empty() && msSince(sent.front()) >= LostAfterMs) {
+                rtt.push_back(msSince(sent.front()));
+                sent.pop_front();
+                ++t.lost;
+            }
         }
         t.seconds = msSince(start) / 1000.0;
-        t.acks = int(rtt.size());
+        t.acks = int(rtt.size()) - t.lost;
         // A check never answered counts with its age.
         for (const auto& s : sent) rtt.push_back(msSince(s));
         std::sort(rtt.begin(), rtt.end());
@@ -334,7 +342,8 @@ void judge(const QString& phase, const Trade& quiet, const Trade& during, long r
     add(phase, "good acks/s (quiet -> during)", ">= 50 % of quiet",
         num(quiet.rate()) + " -> " + num(during.rate()) + " (" + num(100 * ratio, 0) + " %)", ratio >= 0.5);
     add(phase, "good round trip p50 / p99 / max", "max <= 2000 ms",
-        num(during.p50Ms, 0) + " / " + num(during.p99Ms, 0) + " / " + num(during.maxRttMs, 0) + " ms",
+        num(during.p50Ms, 0) + " / " + num(during.p99Ms, 0) + " / " + num(during.maxRttMs, 0) + " ms" +
+            (during.lost ? QStringLiteral(", %1 unanswered").arg(during.lost) : QString()),
         during.maxRttMs <= 2000);
     if (rssBeforeKb >= 0)
         add(phase, "server RSS before -> peak", "growth <= 100 MB",
