@@ -681,6 +681,13 @@ void TOvcCustomTable1::RefreshCell(uint32_t row, uint32_t column) {
         r.Cells[column] = GridCell();
         return;
     }
+    // A listed cell is read again as a late row is, against the column's
+    // whole list: the list on hand may be the one built for another row's
+    // editor, which would not hold the value now stored.
+    if (listedColumn(col)) {
+        r.Cells[column].present = false;
+        return;
+    }
     readRowCell(r, int(column), false);
 }
 
