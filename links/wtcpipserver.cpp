@@ -36,6 +36,12 @@ TTcpSrvClient::TTcpSrvClient(QTcpSocket* socket, const QString& peerAddress, QOb
 
 TTcpSrvClient::~TTcpSrvClient() = default;
 
+int TTcpSrvClient::queuedRecords() const {
+    int n = 0;
+    for (const auto& q : queues_) n += q->Count();
+    return n;
+}
+
 services::TCPIPQueueBase* TTcpSrvClient::queue(int slot) {
     return slot >= 0 && slot < QueueCount ? queues_[size_t(slot)].get() : nullptr;
 }
@@ -54,6 +60,7 @@ TWTCPIPServer::Options TWTCPIPServer::OptionsFromSettings() {
     positive("EthernetInterfaceMaxConnections", o.maxConnections);
     positive("EthernetInterfaceFrameTimeout", o.frameTimeoutMs);
     positive("EthernetInterfaceIdentifyTimeout", o.identifyTimeoutMs);
+    positive("EthernetInterfaceMaxQueuedRecords", o.maxQueuedRecords);
     return o;
 }
 
@@ -200,6 +207,15 @@ void TWTCPIPServer::clientDisconnect(TTcpSrvClient* c) {
 void TWTCPIPServer::dataAvailable(TTcpSrvClient* c) {
     c->readQueued = false;
     if (c->closing) return;
+    // A connection that sends faster than its answers can go out waits with
+    // its bytes in the kernel (TCP slows the sender) instead of queueing
+    // without bound; a record half read does not run out of time meanwhile.
+    if (c->readHeld) return;
+    if (c->queuedRecords() >= options_.maxQueuedRecords) {
+        c->readHeld = true;
+        c->frameTimer.stop();
+        return;
+    }
     const QByteArray bytes = c->socket()->read(ReadChunkBytes);
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
     size_t pos = 0;
@@ -291,6 +307,14 @@ void TWTCPIPServer::Pump() {
         if (c->closing || c->socket()->bytesToWrite() > 0) continue;
         for (int i = 0; i < RecordsPerTick; ++i)
             if (!SendQueuedRecord(*c)) break;
+        if (c->readHeld && c->queuedRecords() <= options_.maxQueuedRecords / 2) {
+            c->readHeld = false;
+            if (!c->frame.idle()) c->frameTimer.start(options_.frameTimeoutMs);
+            if (!c->readQueued) {
+                c->readQueued = true;
+                QMetaObject::invokeMethod(c, [this, c] { dataAvailable(c); }, Qt::QueuedConnection);
+            }
+        }
     }
     RefreshPortStatus(PortSlots().EthernetSlot());
 }

@@ -76,6 +76,11 @@ public:
     bool identified = false;
     // A later read of what is left in the socket's buffer is queued.
     bool readQueued = false;
+    // Reading waits while the connection's own queues hold too many records
+    // (the kernel holds what it sends meanwhile); the sender lifts it.
+    bool readHeld = false;
+    // The records waiting in the connection's queues, all slots.
+    int queuedRecords() const;
     // Runs while a record is begun but not whole.
     QTimer frameTimer;
     // Runs from the accept until the first whole record.
@@ -103,6 +108,9 @@ public:
         int maxConnections = 512;
         int frameTimeoutMs = 10000;
         int identifyTimeoutMs = 60000;
+        // Records a connection's queues may hold before its reading waits
+        // ("EthernetInterfaceMaxQueuedRecords"); it reads again below half.
+        int maxQueuedRecords = 50000;
     };
     // The options of the machine settings ("System Settings" values
     // "EthernetInterfaceAddress" and "EthernetInterfacePort", 0.0.0.0 and 8885

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <map>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -11,6 +12,7 @@
 #include "platform/activity.h"
 #include "platform/settings.h"
 #include "platform/sockets.h"
+#include "services/ethernetrecord.h"
 #include "services/programhooks.h"
 #include "tillstore/activetills.h"
 #include "tillstore/systemsettings.h"
@@ -352,6 +354,29 @@ TEST_F(InterfaceServer, EndlessStreamIsHeldToTheReadBoundWhileAnotherTillIsServe
     EXPECT_GT(streamed, 2 * block.size());
     EXPECT_LE(most, TWTCPIPServer::ReadBufferBytes);
     EXPECT_EQ(hostile->state(), QAbstractSocket::ConnectedState);
+}
+
+TEST_F(InterfaceServer, AConnectionWhoseAnswersPileUpWaitsToBeReadUntilTheyGoOut) {
+    platform::SettingsStore::machine().writeInteger(Key, "EthernetInterfaceMaxQueuedRecords", 200);
+    start();
+    auto hostile = rawClient(address, servers->InterfaceServer()->serverPort());
+    ASSERT_TRUE(waitFor([&] { return clientCount() == 1; }));
+    TTcpSrvClient* side = servers->InterfaceServer()->clients()[0];
+    // More answers wait for the connection than go out in many ticks.
+    const QByteArray answer = services::MakeNewTillMessage(0, 0, 1, 9, false, QByteArray(1, char(0x8A)));
+    for (int i = 0; i < 50000; ++i) side->queue(1)->Push(answer, 1);
+    // What it sends now waits in the kernel: its till does not come up.
+    hostile->write(services::MakeInDeviceUp(services::Dialect::Current, 9, 1));
+    ASSERT_TRUE(waitFor([&] { return side->readHeld; }, 5000));
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 1200) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_FALSE(online(9));
+    EXPECT_EQ(hostile->state(), QAbstractSocket::ConnectedState);
+    // Once its answers have gone (below half the bound) it is read again.
+    side->queue(1)->RemoveIf([](const QByteArray&) { return true; });
+    EXPECT_TRUE(waitFor([&] { return online(9); }, 5000));
+    EXPECT_FALSE(side->readHeld);
 }
 
 TEST_F(InterfaceServer, CapsCloseTheOldestSupersededConnectionFirstAndThenRefuse) {
