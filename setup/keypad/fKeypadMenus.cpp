@@ -2,6 +2,7 @@
 // the editor's TMenuDesign node for node and is rebuilt after each change;
 // the source tree lists the categories and their PLUs to drag in.
 
+#include <algorithm>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDropEvent>
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QActionGroup>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -171,11 +173,15 @@ void TfrmKeypad::buildMenuDesign() {
     ppmMenuOptions->setObjectName(QStringLiteral("ppmMenuOptions"));
     QMenu* sort = ppmMenuOptions->addMenu(tr("Sort"));
     sort->menuAction()->setObjectName(QStringLiteral("Sort1"));
+    auto* sortModes = new QActionGroup(sort);
+    std::vector<std::pair<QAction*, int>> sortEntries;
     for (auto [name, text, mode] : {std::tuple{"None1", "None", 0}, std::tuple{"BestSellers1", "Best Sellers", 0},
                                     std::tuple{"Alphabetical1", "Alphabetical", 1}, std::tuple{"PLU1", "PLU", 2}}) {
         QAction* a = sort->addAction(tr(text));
         a->setObjectName(QString::fromLatin1(name));
         a->setCheckable(true);
+        sortModes->addAction(a);
+        sortEntries.push_back({a, mode});
         const int m = mode;
         connect(a, &QAction::triggered, this, [this, m] {
             MenuNode* n = nodeOf(trvMenus->currentItem());
@@ -212,17 +218,24 @@ void TfrmKeypad::buildMenuDesign() {
     menuLinks->menuAction()->setObjectName(QStringLiteral("Menu1"));
     QAction* none = link->addAction(tr("None"));
     none->setObjectName(QStringLiteral("None2"));
+    none->setCheckable(true);
     connect(none, &QAction::triggered, this, [this] { SetMenuLink(0); });
     QAction* del = ppmMenuOptions->addAction(tr("Delete"));
     del->setObjectName(QStringLiteral("Delete1"));
     connect(del, &QAction::triggered, this, &TfrmKeypad::Delete1Click);
-    connect(ppmMenuOptions, &QMenu::aboutToShow, this, [this, sort, sticky, rename, link, categories, menuLinks, del] {
+    connect(ppmMenuOptions, &QMenu::aboutToShow, this,
+            [this, sort, sortEntries, sticky, rename, link, categories, menuLinks, none, del] {
         MenuNode* n = nodeOf(trvMenus->currentItem());
         TMenuDesign& d = editor_->menuDesign();
+        const bool item = n && !n->placeholder();
+        // The radio entries show the node's own sort mode and link.
+        const int32_t current = item ? d.item(n).link : -1;
         categories->clear();
         for (const MenuSources::Category& c : d.sources().categories) {
             QAction* a = categories->addAction(c.name + QStringLiteral(" {") + QString::number(c.number) + QLatin1Char('}'));
             const int32_t number = c.number;
+            a->setCheckable(true);
+            a->setChecked(current == 1000 + number);
             connect(a, &QAction::triggered, this, [this, number] { SetMenuLink(1000 + number); });
         }
         menuLinks->clear();
@@ -230,9 +243,18 @@ void TfrmKeypad::buildMenuDesign() {
             if (d.isMenuNode(m)) {
                 const int32_t id = d.item(m).id;
                 QAction* a = menuLinks->addAction(d.item(m).name + QStringLiteral(" {") + QString::number(id) + QLatin1Char('}'));
+                a->setCheckable(true);
+                a->setChecked(current == id);
                 connect(a, &QAction::triggered, this, [this, id] { SetMenuLink(id); });
             }
+        none->setChecked(current == 0);
         const bool menu = d.isMenuNode(n);
+        for (const auto& [a, mode] : sortEntries) {
+            // Mode 0 is shown as "None", the first entry of that mode.
+            const bool first = std::find_if(sortEntries.begin(), sortEntries.end(),
+                                            [m = mode](const auto& e) { return e.second == m; })->first == a;
+            a->setChecked(menu && first && d.item(n).sortMode == mode);
+        }
         sort->setEnabled(menu);
         sticky->setEnabled(menu);
         rename->setEnabled(menu);

@@ -243,6 +243,27 @@ TEST(KeyDataForm, AddingAMenuKeypadAndOKStoresItsMainMenuAndFinaliser) {
     EXPECT_EQ(k.bytes().u8(6410 + 147 + 2), 0);
 }
 
+TEST(KeyDataForm, TheMenuOptionsPopupTicksTheNodesSortModeAndLink) {
+    Site site;
+    Form d(site);
+    d->RovaneMenu1->trigger();
+    ASSERT_EQ(d->trvMenus->topLevelItemCount(), 1);
+    d->trvMenus->setCurrentItem(d->trvMenus->topLevelItem(0));
+    QMenu* popup = d->findChild<QMenu*>(QStringLiteral("ppmMenuOptions"));
+    ASSERT_NE(popup, nullptr);
+    emit popup->aboutToShow();
+    auto ticked = [&](const char* name) { return d->findChild<QAction*>(QString::fromLatin1(name))->isChecked(); };
+    // The main menu sorts alphabetically and links nowhere.
+    EXPECT_TRUE(ticked("Alphabetical1"));
+    EXPECT_FALSE(ticked("None1"));
+    EXPECT_FALSE(ticked("PLU1"));
+    EXPECT_TRUE(ticked("None2"));
+    d->findChild<QAction*>(QStringLiteral("PLU1"))->trigger();
+    emit popup->aboutToShow();
+    EXPECT_TRUE(ticked("PLU1"));
+    EXPECT_FALSE(ticked("Alphabetical1"));
+}
+
 TEST(KeyDataForm, TheMenuDesignTakesSubMenusKeysAndDroppedPlusAndKeepsThemThroughOK) {
     Site site;
     Form d(site);
