@@ -24,6 +24,7 @@
 #include "platform/settings.h"
 #include "shell/editions.h"
 #include "tests/program/inprocess.h"
+#include "tests/program/sqlbackoffice.h"
 #include "tests/support/tempfolder.h"
 #include "tillstore/activetills.h"
 #include "updates/sqldataaccesscore.h"
@@ -44,47 +45,10 @@ protected:
         qputenv("CORVIX_HOME", home.path().toLocal8Bit());
         qputenv("CORVIX_SETTINGS", settingsDir().path().toLocal8Bit());
         platform::SettingsStore::reset();
-        director = std::make_unique<framework::db::TADODatabaseDirector>(QStringLiteral("SETUP"));
-        auto& m = platform::SettingsStore::machine();
-        using framework::db::kPalomirKey;
-        if (GetParam() == TBackend::SQLite) {
-            const QString file = home.file(QStringLiteral("backoffice.sqlite"));
-            m.writeString(kPalomirKey, QStringLiteral("Backend"), QStringLiteral("SQLite"));
-            m.writeString(kPalomirKey, QStringLiteral("ServerName"), QStringLiteral("localhost"));
-            m.writeString(kPalomirKey, QStringLiteral("File"), file);
-            m.writeString(kPalomirKey, QStringLiteral("DatabaseName"), QStringLiteral("backoffice"));
-            m.writeString(kPalomirKey, QStringLiteral("DatabaseLogin"), QStringLiteral("corvix"));
-            m.writeString(kPalomirKey, QStringLiteral("DatabasePassword"), framework::db::Encrypt(QStringLiteral("x")));
-            director->Backend = TBackend::SQLite;
-            director->Location = QStringLiteral("localhost;backoffice");
-            director->File = file;
-        } else {
-            const QString host = qEnvironmentVariable("CORVIX_PG_HOST"), port = qEnvironmentVariable("CORVIX_PG_PORT");
-            const QString user = qEnvironmentVariable("CORVIX_PG_USER"), password = qEnvironmentVariable("CORVIX_PG_PASSWORD");
-            ASSERT_FALSE(host.isEmpty() || port.isEmpty()) << "no PostgreSQL server: scripts/services start sets CORVIX_PG_*";
-            database = QStringLiteral("corvix_da_%1").arg(::getpid());
-            {
-                QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("da.admin"));
-                admin.setHostName(host);
-                admin.setPort(port.toInt());
-                admin.setUserName(user);
-                admin.setPassword(password);
-                admin.setDatabaseName(qEnvironmentVariable("CORVIX_PG_DATABASE"));
-                ASSERT_TRUE(admin.open()) << admin.lastError().text().toStdString();
-                QSqlQuery q(admin);
-                q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(database));
-                ASSERT_TRUE(q.exec(QStringLiteral("CREATE DATABASE %1").arg(database))) << q.lastError().text().toStdString();
-            }
-            m.writeString(kPalomirKey, QStringLiteral("Backend"), QStringLiteral("PostgreSQL"));
-            m.writeString(kPalomirKey, QStringLiteral("ServerName"), host + QLatin1Char(':') + port);
-            m.writeString(kPalomirKey, QStringLiteral("File"), QString());
-            m.writeString(kPalomirKey, QStringLiteral("DatabaseName"), database);
-            m.writeString(kPalomirKey, QStringLiteral("DatabaseLogin"), user);
-            m.writeString(kPalomirKey, QStringLiteral("DatabasePassword"), framework::db::Encrypt(password));
-            director->Backend = TBackend::PostgreSQL;
-            director->Location = host + QLatin1Char(':') + port + QLatin1Char(';') + database;
-            director->Parameters = QStringLiteral("UID=%1;PWD=%2;").arg(user, password);
-        }
+        if (const QString why = programtest::MakeSqlBackOffice(GetParam(), home.file(QStringLiteral("backoffice.sqlite")),
+                                                               QStringLiteral("da"), director, database);
+            !why.isEmpty())
+            FAIL() << why.toStdString();
         // The back office as the set-up step makes it, and a till, a
         // location, a movement type and a stock item.
         framework::db::DeclareFrameworkTables();
@@ -122,10 +86,7 @@ protected:
         if (!baseName.isEmpty())
             tillstore::SetBaseName(baseName);
         director.reset();
-        if (!database.isEmpty()) {
-            QSqlQuery(QSqlDatabase::database(QStringLiteral("da.admin"))).exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(database));
-            QSqlDatabase::removeDatabase(QStringLiteral("da.admin"));
-        }
+        programtest::DropSqlBackOffice(QStringLiteral("da"), database);
         qunsetenv("CORVIX_HOME");
         qunsetenv("CORVIX_SETTINGS");
         platform::SettingsStore::reset();

@@ -32,6 +32,7 @@
 #include "services/dialogregistry.h"
 #include "shell/editions.h"
 #include "tests/program/inprocess.h"
+#include "tests/program/sqlbackoffice.h"
 #include "tests/support/tempfolder.h"
 
 namespace {
@@ -50,54 +51,18 @@ protected:
         qputenv("CORVIX_HOME", home.path().toLocal8Bit());
         qputenv("CORVIX_SETTINGS", settingsDir().path().toLocal8Bit());
         platform::SettingsStore::reset();
-        director = std::make_unique<framework::db::TADODatabaseDirector>(QStringLiteral("SETUP"));
-        auto& m = platform::SettingsStore::machine();
-        using framework::db::kPalomirKey;
+        if (const QString why = programtest::MakeSqlBackOffice(GetParam(), home.file(QStringLiteral("backoffice.sqlite")),
+                                                               QStringLiteral("loc"), director, database);
+            !why.isEmpty())
+            FAIL() << why.toStdString();
         if (GetParam() == TBackend::SQLite) {
-            const QString file = home.file(QStringLiteral("backoffice.sqlite"));
-            m.writeString(kPalomirKey, QStringLiteral("Backend"), QStringLiteral("SQLite"));
-            m.writeString(kPalomirKey, QStringLiteral("ServerName"), QStringLiteral("localhost"));
-            m.writeString(kPalomirKey, QStringLiteral("File"), file);
-            m.writeString(kPalomirKey, QStringLiteral("DatabaseName"), QStringLiteral("backoffice"));
-            m.writeString(kPalomirKey, QStringLiteral("DatabaseLogin"), QStringLiteral("corvix"));
-            m.writeString(kPalomirKey, QStringLiteral("DatabasePassword"), framework::db::Encrypt(QStringLiteral("x")));
-            director->Backend = TBackend::SQLite;
-            director->Location = QStringLiteral("localhost;backoffice");
-            director->File = file;
             qputenv("OSTRIN_DRIVER", "QSQLITE");
-            qputenv("OSTRIN_DATABASE", file.toLocal8Bit());
+            qputenv("OSTRIN_DATABASE", home.file(QStringLiteral("backoffice.sqlite")).toLocal8Bit());
         } else {
-            const QString host = qEnvironmentVariable("CORVIX_PG_HOST"), port = qEnvironmentVariable("CORVIX_PG_PORT");
-            const QString user = qEnvironmentVariable("CORVIX_PG_USER"), password = qEnvironmentVariable("CORVIX_PG_PASSWORD");
-            ASSERT_FALSE(host.isEmpty() || port.isEmpty()) << "no PostgreSQL server: scripts/services start sets CORVIX_PG_*";
-            database = QStringLiteral("corvix_loc_%1").arg(::getpid());
-            {
-                QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("loc.admin"));
-                admin.setHostName(host);
-                admin.setPort(port.toInt());
-                admin.setUserName(user);
-                admin.setPassword(password);
-                admin.setDatabaseName(qEnvironmentVariable("CORVIX_PG_DATABASE"));
-                ASSERT_TRUE(admin.open()) << admin.lastError().text().toStdString();
-                QSqlQuery q(admin);
-                q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(database));
-                ASSERT_TRUE(q.exec(QStringLiteral("CREATE DATABASE %1").arg(database))) << q.lastError().text().toStdString();
-            }
-            m.writeString(kPalomirKey, QStringLiteral("Backend"), QStringLiteral("PostgreSQL"));
-            m.writeString(kPalomirKey, QStringLiteral("ServerName"), host + QLatin1Char(':') + port);
-            m.writeString(kPalomirKey, QStringLiteral("File"), QString());
-            m.writeString(kPalomirKey, QStringLiteral("DatabaseName"), database);
-            m.writeString(kPalomirKey, QStringLiteral("DatabaseLogin"), user);
-            m.writeString(kPalomirKey, QStringLiteral("DatabasePassword"), framework::db::Encrypt(password));
-            director->Backend = TBackend::PostgreSQL;
-            director->Location = host + QLatin1Char(':') + port + QLatin1Char(';') + database;
-            director->Parameters = QStringLiteral("UID=%1;PWD=%2;").arg(user, password);
             qputenv("OSTRIN_DRIVER", "QPSQL");
             qputenv("OSTRIN_DATABASE", database.toLocal8Bit());
-            qputenv("OSTRIN_HOST", host.toLocal8Bit());
-            qputenv("OSTRIN_PORT", port.toLocal8Bit());
-            qputenv("OSTRIN_USER", user.toLocal8Bit());
-            qputenv("OSTRIN_PASSWORD", password.toLocal8Bit());
+            for (const char* v : {"HOST", "PORT", "USER", "PASSWORD"})
+                qputenv((QByteArray("OSTRIN_") + v).constData(), qgetenv((QByteArray("CORVIX_PG_") + v).constData()));
         }
         // The back office as the set-up step makes it, with one location.
         framework::db::DeclareFrameworkTables();
@@ -131,10 +96,7 @@ protected:
         if (!baseName.isEmpty())
             tillstore::SetBaseName(baseName);
         director.reset();
-        if (!database.isEmpty()) {
-            QSqlQuery(QSqlDatabase::database(QStringLiteral("loc.admin"))).exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(database));
-            QSqlDatabase::removeDatabase(QStringLiteral("loc.admin"));
-        }
+        programtest::DropSqlBackOffice(QStringLiteral("loc"), database);
         for (const char* v : {"CORVIX_HOME", "CORVIX_SETTINGS", "OSTRIN_DRIVER", "OSTRIN_DATABASE", "OSTRIN_HOST", "OSTRIN_PORT",
                               "OSTRIN_USER", "OSTRIN_PASSWORD", "OSTRIN_SQL", "OSTRIN_RESULT"})
             qunsetenv(v);

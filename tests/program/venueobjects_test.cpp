@@ -31,6 +31,7 @@
 #include "platform/settings.h"
 #include "shell/editions.h"
 #include "tests/program/inprocess.h"
+#include "tests/program/sqlbackoffice.h"
 #include "tests/support/tempfolder.h"
 #include "updates/backoffice.h"
 #include "updates/sqldataaccesscore.h"
@@ -51,47 +52,10 @@ protected:
         qputenv("CORVIX_HOME", home.path().toLocal8Bit());
         qputenv("CORVIX_SETTINGS", settingsDir().path().toLocal8Bit());
         platform::SettingsStore::reset();
-        director = std::make_unique<framework::db::TADODatabaseDirector>(QStringLiteral("SETUP"));
-        auto& m = platform::SettingsStore::machine();
-        using framework::db::kPalomirKey;
-        if (GetParam() == TBackend::SQLite) {
-            const QString file = home.file(QStringLiteral("backoffice.sqlite"));
-            m.writeString(kPalomirKey, QStringLiteral("Backend"), QStringLiteral("SQLite"));
-            m.writeString(kPalomirKey, QStringLiteral("ServerName"), QStringLiteral("localhost"));
-            m.writeString(kPalomirKey, QStringLiteral("File"), file);
-            m.writeString(kPalomirKey, QStringLiteral("DatabaseName"), QStringLiteral("backoffice"));
-            m.writeString(kPalomirKey, QStringLiteral("DatabaseLogin"), QStringLiteral("corvix"));
-            m.writeString(kPalomirKey, QStringLiteral("DatabasePassword"), framework::db::Encrypt(QStringLiteral("x")));
-            director->Backend = TBackend::SQLite;
-            director->Location = QStringLiteral("localhost;backoffice");
-            director->File = file;
-        } else {
-            const QString host = qEnvironmentVariable("CORVIX_PG_HOST"), port = qEnvironmentVariable("CORVIX_PG_PORT");
-            const QString user = qEnvironmentVariable("CORVIX_PG_USER"), password = qEnvironmentVariable("CORVIX_PG_PASSWORD");
-            ASSERT_FALSE(host.isEmpty() || port.isEmpty()) << "no PostgreSQL server: scripts/services start sets CORVIX_PG_*";
-            database = QStringLiteral("corvix_vo_%1").arg(::getpid());
-            {
-                QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("vo.admin"));
-                admin.setHostName(host);
-                admin.setPort(port.toInt());
-                admin.setUserName(user);
-                admin.setPassword(password);
-                admin.setDatabaseName(qEnvironmentVariable("CORVIX_PG_DATABASE"));
-                ASSERT_TRUE(admin.open()) << admin.lastError().text().toStdString();
-                QSqlQuery q(admin);
-                q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(database));
-                ASSERT_TRUE(q.exec(QStringLiteral("CREATE DATABASE %1").arg(database))) << q.lastError().text().toStdString();
-            }
-            m.writeString(kPalomirKey, QStringLiteral("Backend"), QStringLiteral("PostgreSQL"));
-            m.writeString(kPalomirKey, QStringLiteral("ServerName"), host + QLatin1Char(':') + port);
-            m.writeString(kPalomirKey, QStringLiteral("File"), QString());
-            m.writeString(kPalomirKey, QStringLiteral("DatabaseName"), database);
-            m.writeString(kPalomirKey, QStringLiteral("DatabaseLogin"), user);
-            m.writeString(kPalomirKey, QStringLiteral("DatabasePassword"), framework::db::Encrypt(password));
-            director->Backend = TBackend::PostgreSQL;
-            director->Location = host + QLatin1Char(':') + port + QLatin1Char(';') + database;
-            director->Parameters = QStringLiteral("UID=%1;PWD=%2;").arg(user, password);
-        }
+        if (const QString why = programtest::MakeSqlBackOffice(GetParam(), home.file(QStringLiteral("backoffice.sqlite")),
+                                                               QStringLiteral("vo"), director, database);
+            !why.isEmpty())
+            FAIL() << why.toStdString();
         // The back office as the set-up step makes it, and a till with a
         // printer port, its location and a prompt.
         framework::db::DeclareFrameworkTables();
@@ -131,10 +95,7 @@ protected:
         if (!baseName.isEmpty())
             tillstore::SetBaseName(baseName);
         director.reset();
-        if (!database.isEmpty()) {
-            QSqlQuery(QSqlDatabase::database(QStringLiteral("vo.admin"))).exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(database));
-            QSqlDatabase::removeDatabase(QStringLiteral("vo.admin"));
-        }
+        programtest::DropSqlBackOffice(QStringLiteral("vo"), database);
         qunsetenv("CORVIX_HOME");
         qunsetenv("CORVIX_SETTINGS");
         platform::SettingsStore::reset();
