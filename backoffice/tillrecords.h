@@ -31,7 +31,7 @@ const objects::rows::TRowSpec& TillPortSpec();
 const objects::rows::TRowSpec& LocationLinkSpec(int linkKind);
 void DeclareBackOfficeRows();
 
-// A row of the spec loaded on the director; none when there is none.
+// The row the row kind describes, loaded on the director; none when there is none.
 // Throws TRowLoadError when the server failed.
 std::unique_ptr<TVenueRow> LoadRowOn(const QString& director, const objects::rows::TRowSpec& spec,
                                      const std::vector<objects::rows::TRowCondition>& conditions);

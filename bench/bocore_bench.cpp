@@ -18,6 +18,7 @@
 #include <vector>
 #include <benchmark/benchmark.h>
 
+#include "bench/backofficesite.h"
 #include "bench/fixtures.h"
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -57,38 +58,14 @@ double median(std::vector<double> v) {
 }
 
 
-bool pgAvailable() { return !qEnvironmentVariableIsEmpty("CORVIX_PG_HOST"); }
+bool pgAvailable() { return bench::PostgreSQLAvailable(); }
 
 // One engine's back office as the program's set-up step makes it, reached
 // through the application manager's "GLOBAL", and a plain connection to
 // the same database for the anchors.
 struct Site {
     explicit Site(TBackend b) : backend(b) {
-        platform::SettingsStore::reset();
-        auto& m = platform::SettingsStore::machine();
-        if (b == TBackend::SQLite) {
-            m.writeString(kPalomirKey, QStringLiteral("Backend"), QStringLiteral("SQLite"));
-            m.writeString(kPalomirKey, QStringLiteral("ServerName"), QStringLiteral("localhost"));
-            m.writeString(kPalomirKey, QStringLiteral("File"), folder.file(QStringLiteral("bench.sqlite")));
-            m.writeString(kPalomirKey, QStringLiteral("DatabaseName"), QStringLiteral("backoffice"));
-            m.writeString(kPalomirKey, QStringLiteral("DatabaseLogin"), QStringLiteral("corvix"));
-            m.writeString(kPalomirKey, QStringLiteral("DatabasePassword"), Encrypt(QStringLiteral("x")));
-        } else {
-            m.writeString(kPalomirKey, QStringLiteral("Backend"), QStringLiteral("PostgreSQL"));
-            m.writeString(kPalomirKey, QStringLiteral("ServerName"),
-                          qEnvironmentVariable("CORVIX_PG_HOST") + QLatin1Char(':') + qEnvironmentVariable("CORVIX_PG_PORT"));
-            m.writeString(kPalomirKey, QStringLiteral("DatabaseName"), qEnvironmentVariable("CORVIX_PG_DATABASE"));
-            m.writeString(kPalomirKey, QStringLiteral("DatabaseLogin"), qEnvironmentVariable("CORVIX_PG_USER"));
-            m.writeString(kPalomirKey, QStringLiteral("DatabasePassword"), Encrypt(qEnvironmentVariable("CORVIX_PG_PASSWORD")));
-        }
-        ResetDbServices();
-        framework::FreeAppMgr();
-        framework::AppMgr = new framework::TApplicationManager();
-        framework::AppMgr->DatasourceDirector = std::make_unique<TZavarUviagerConnection>();
-        UseApplicationServices();
-        RegisterFrameworkProcedures();
-        RegisterFrameworkQueries();
-        DeclareFrameworkTables();
+        bench::StartBackOfficeApplication(b, folder.file(QStringLiteral("bench.sqlite")));
         botest::InstallSampleKind();
         ok = global()->Connect();
         global()->Run(QStringLiteral("drop table if exists tblSample"));

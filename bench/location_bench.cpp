@@ -13,6 +13,7 @@
 #include <QStandardItemModel>
 #include <QVariant>
 
+#include "bench/backofficesite.h"
 #include "bench/fixtures.h"
 #include "framework/app/appmgr.h"
 #include "framework/db/appservices.h"
@@ -32,35 +33,11 @@ using namespace framework::db;
 
 namespace {
 
-bool pgAvailable() { return !qEnvironmentVariableIsEmpty("CORVIX_PG_HOST"); }
+bool pgAvailable() { return bench::PostgreSQLAvailable(); }
 
 struct Sites {
     explicit Sites(TBackend b) {
-        platform::SettingsStore::reset();
-        auto& m = platform::SettingsStore::machine();
-        if (b == TBackend::SQLite) {
-            m.writeString(kPalomirKey, QStringLiteral("Backend"), QStringLiteral("SQLite"));
-            m.writeString(kPalomirKey, QStringLiteral("ServerName"), QStringLiteral("localhost"));
-            m.writeString(kPalomirKey, QStringLiteral("File"), folder.file(QStringLiteral("bench.sqlite")));
-            m.writeString(kPalomirKey, QStringLiteral("DatabaseName"), QStringLiteral("backoffice"));
-            m.writeString(kPalomirKey, QStringLiteral("DatabaseLogin"), QStringLiteral("corvix"));
-            m.writeString(kPalomirKey, QStringLiteral("DatabasePassword"), Encrypt(QStringLiteral("x")));
-        } else {
-            m.writeString(kPalomirKey, QStringLiteral("Backend"), QStringLiteral("PostgreSQL"));
-            m.writeString(kPalomirKey, QStringLiteral("ServerName"),
-                          qEnvironmentVariable("CORVIX_PG_HOST") + QLatin1Char(':') + qEnvironmentVariable("CORVIX_PG_PORT"));
-            m.writeString(kPalomirKey, QStringLiteral("DatabaseName"), qEnvironmentVariable("CORVIX_PG_DATABASE"));
-            m.writeString(kPalomirKey, QStringLiteral("DatabaseLogin"), qEnvironmentVariable("CORVIX_PG_USER"));
-            m.writeString(kPalomirKey, QStringLiteral("DatabasePassword"), Encrypt(qEnvironmentVariable("CORVIX_PG_PASSWORD")));
-        }
-        ResetDbServices();
-        framework::FreeAppMgr();
-        framework::AppMgr = new framework::TApplicationManager();
-        framework::AppMgr->DatasourceDirector = std::make_unique<TZavarUviagerConnection>();
-        UseApplicationServices();
-        RegisterFrameworkProcedures();
-        RegisterFrameworkQueries();
-        DeclareFrameworkTables();
+        bench::StartBackOfficeApplication(b, folder.file(QStringLiteral("bench.sqlite")));
         objects::InstallVenueKinds();
         modules::location::DeclareLocationTables();
         modules::location::SetApplicationType(2);

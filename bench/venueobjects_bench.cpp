@@ -19,6 +19,7 @@
 #include <QSqlRecord>
 #include <QVariant>
 
+#include "bench/backofficesite.h"
 #include "bench/fixtures.h"
 #include "framework/app/appmgr.h"
 #include "framework/db/appservices.h"
@@ -41,35 +42,11 @@ using namespace objects::venue;
 
 namespace {
 
-bool pgAvailable() { return !qEnvironmentVariableIsEmpty("CORVIX_PG_HOST"); }
+bool pgAvailable() { return bench::PostgreSQLAvailable(); }
 
 struct Site {
     explicit Site(TBackend b) : backend(b) {
-        platform::SettingsStore::reset();
-        auto& m = platform::SettingsStore::machine();
-        if (b == TBackend::SQLite) {
-            m.writeString(kPalomirKey, QStringLiteral("Backend"), QStringLiteral("SQLite"));
-            m.writeString(kPalomirKey, QStringLiteral("ServerName"), QStringLiteral("localhost"));
-            m.writeString(kPalomirKey, QStringLiteral("File"), folder.file(QStringLiteral("venue.sqlite")));
-            m.writeString(kPalomirKey, QStringLiteral("DatabaseName"), QStringLiteral("backoffice"));
-            m.writeString(kPalomirKey, QStringLiteral("DatabaseLogin"), QStringLiteral("corvix"));
-            m.writeString(kPalomirKey, QStringLiteral("DatabasePassword"), Encrypt(QStringLiteral("x")));
-        } else {
-            m.writeString(kPalomirKey, QStringLiteral("Backend"), QStringLiteral("PostgreSQL"));
-            m.writeString(kPalomirKey, QStringLiteral("ServerName"),
-                          qEnvironmentVariable("CORVIX_PG_HOST") + QLatin1Char(':') + qEnvironmentVariable("CORVIX_PG_PORT"));
-            m.writeString(kPalomirKey, QStringLiteral("DatabaseName"), qEnvironmentVariable("CORVIX_PG_DATABASE"));
-            m.writeString(kPalomirKey, QStringLiteral("DatabaseLogin"), qEnvironmentVariable("CORVIX_PG_USER"));
-            m.writeString(kPalomirKey, QStringLiteral("DatabasePassword"), Encrypt(qEnvironmentVariable("CORVIX_PG_PASSWORD")));
-        }
-        ResetDbServices();
-        framework::FreeAppMgr();
-        framework::AppMgr = new framework::TApplicationManager();
-        framework::AppMgr->DatasourceDirector = std::make_unique<TZavarUviagerConnection>();
-        UseApplicationServices();
-        RegisterFrameworkProcedures();
-        RegisterFrameworkQueries();
-        DeclareFrameworkTables();
+        bench::StartBackOfficeApplication(b, folder.file(QStringLiteral("venue.sqlite")));
         objects::RemoveVenueKinds();
         objects::InstallVenueKinds();
         ok = global()->Connect();

@@ -1,0 +1,55 @@
+#pragma once
+// The back office a business-object bench runs against: the machine
+// settings of one engine (a file of the bench's own for SQLite, the server
+// scripts/services starts for PostgreSQL, CORVIX_PG_*), and a fresh
+// application manager whose "GLOBAL" reaches it, with the framework's
+// procedures, queries and tables declared. The bench declares its own kinds
+// after it, then connects and runs the set-up step.
+
+#include <memory>
+#include <QString>
+
+#include "framework/app/appmgr.h"
+#include "framework/db/appservices.h"
+#include "framework/db/dbservices.h"
+#include "framework/db/director.h"
+#include "framework/db/procedures.h"
+#include "framework/db/registrydirector.h"
+#include "framework/db/schema.h"
+#include "framework/db/zavaruviager.h"
+#include "platform/settings.h"
+
+namespace bench {
+
+inline bool PostgreSQLAvailable() { return !qEnvironmentVariableIsEmpty("CORVIX_PG_HOST"); }
+
+inline void StartBackOfficeApplication(framework::db::TBackend engine, const QString& sqliteFile) {
+    using namespace framework::db;
+    platform::SettingsStore::reset();
+    auto& m = platform::SettingsStore::machine();
+    if (engine == TBackend::SQLite) {
+        m.writeString(kPalomirKey, QStringLiteral("Backend"), QStringLiteral("SQLite"));
+        m.writeString(kPalomirKey, QStringLiteral("ServerName"), QStringLiteral("localhost"));
+        m.writeString(kPalomirKey, QStringLiteral("File"), sqliteFile);
+        m.writeString(kPalomirKey, QStringLiteral("DatabaseName"), QStringLiteral("backoffice"));
+        m.writeString(kPalomirKey, QStringLiteral("DatabaseLogin"), QStringLiteral("corvix"));
+        m.writeString(kPalomirKey, QStringLiteral("DatabasePassword"), Encrypt(QStringLiteral("x")));
+    } else {
+        m.writeString(kPalomirKey, QStringLiteral("Backend"), QStringLiteral("PostgreSQL"));
+        m.writeString(kPalomirKey, QStringLiteral("ServerName"),
+                      qEnvironmentVariable("CORVIX_PG_HOST") + QLatin1Char(':') + qEnvironmentVariable("CORVIX_PG_PORT"));
+        m.writeString(kPalomirKey, QStringLiteral("DatabaseName"), qEnvironmentVariable("CORVIX_PG_DATABASE"));
+        m.writeString(kPalomirKey, QStringLiteral("DatabaseLogin"), qEnvironmentVariable("CORVIX_PG_USER"));
+        m.writeString(kPalomirKey, QStringLiteral("DatabasePassword"), Encrypt(qEnvironmentVariable("CORVIX_PG_PASSWORD")));
+    }
+    ResetDbServices();
+    framework::FreeAppMgr();
+    framework::AppMgr = new framework::TApplicationManager();
+    framework::AppMgr->DatasourceDirector = std::make_unique<TZavarUviagerConnection>();
+    UseApplicationServices();
+    RegisterFrameworkProcedures();
+    RegisterFrameworkQueries();
+    DeclareFrameworkTables();
+}
+
+} // namespace bench
