@@ -7,6 +7,7 @@
 // after it, then connects and runs the set-up step.
 
 #include <memory>
+#include <QSqlDatabase>
 #include <QString>
 
 #include "framework/app/appmgr.h"
@@ -50,6 +51,22 @@ inline void StartBackOfficeApplication(framework::db::TBackend engine, const QSt
     RegisterFrameworkProcedures();
     RegisterFrameworkQueries();
     DeclareFrameworkTables();
+}
+
+// A plain connection (not yet open) to the same back office, for the anchors.
+inline QSqlDatabase AddRawBackOffice(framework::db::TBackend engine, const QString& sqliteFile, const QString& name) {
+    QSqlDatabase raw = QSqlDatabase::addDatabase(
+        engine == framework::db::TBackend::SQLite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), name);
+    if (engine == framework::db::TBackend::SQLite) {
+        raw.setDatabaseName(sqliteFile);
+    } else {
+        raw.setHostName(qEnvironmentVariable("CORVIX_PG_HOST"));
+        raw.setPort(qEnvironmentVariable("CORVIX_PG_PORT").toInt());
+        raw.setDatabaseName(qEnvironmentVariable("CORVIX_PG_DATABASE"));
+        raw.setUserName(qEnvironmentVariable("CORVIX_PG_USER"));
+        raw.setPassword(qEnvironmentVariable("CORVIX_PG_PASSWORD"));
+    }
+    return raw;
 }
 
 } // namespace bench

@@ -71,17 +71,7 @@ struct Site {
         global()->Run(QStringLiteral("drop table if exists tblSample"));
         ok = ok && SetupBackOfficeSchema(*global()).ok;
 
-        raw = b == TBackend::SQLite ? QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bocore_raw"))
-                                    : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bocore_raw"));
-        if (b == TBackend::SQLite) {
-            raw.setDatabaseName(folder.file(QStringLiteral("bench.sqlite")));
-        } else {
-            raw.setHostName(qEnvironmentVariable("CORVIX_PG_HOST"));
-            raw.setPort(qEnvironmentVariable("CORVIX_PG_PORT").toInt());
-            raw.setDatabaseName(qEnvironmentVariable("CORVIX_PG_DATABASE"));
-            raw.setUserName(qEnvironmentVariable("CORVIX_PG_USER"));
-            raw.setPassword(qEnvironmentVariable("CORVIX_PG_PASSWORD"));
-        }
+        raw = bench::AddRawBackOffice(b, folder.file(QStringLiteral("bench.sqlite")), QStringLiteral("bocore_raw"));
         ok = ok && raw.open();
         if (ok && b == TBackend::SQLite) {
             // The director's own settings of the file.

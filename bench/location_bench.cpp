@@ -45,17 +45,7 @@ struct Sites {
         for (const char* t : {"tblLocation", "tblLocationType", "tblLocationLocationType", "tblLocationTypeLocation"})
             global()->Run(QStringLiteral("drop table if exists %1").arg(QLatin1String(t)));
         ok = ok && SetupBackOfficeSchema(*global()).ok;
-        raw = QSqlDatabase::addDatabase(b == TBackend::SQLite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"),
-                                        QStringLiteral("location_raw"));
-        if (b == TBackend::SQLite) {
-            raw.setDatabaseName(folder.file(QStringLiteral("bench.sqlite")));
-        } else {
-            raw.setHostName(qEnvironmentVariable("CORVIX_PG_HOST"));
-            raw.setPort(qEnvironmentVariable("CORVIX_PG_PORT").toInt());
-            raw.setDatabaseName(qEnvironmentVariable("CORVIX_PG_DATABASE"));
-            raw.setUserName(qEnvironmentVariable("CORVIX_PG_USER"));
-            raw.setPassword(qEnvironmentVariable("CORVIX_PG_PASSWORD"));
-        }
+        raw = bench::AddRawBackOffice(b, folder.file(QStringLiteral("bench.sqlite")), QStringLiteral("location_raw"));
         ok = ok && raw.open();
     }
     ~Sites() {

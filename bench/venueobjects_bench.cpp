@@ -53,17 +53,7 @@ struct Site {
         for (const char* t : {"tblTill", "tblTillPort", "tblLocation", "tblTillUpdate", "tblTillMessageQueue"})
             global()->Run(QStringLiteral("drop table if exists %1").arg(QLatin1String(t)));
         ok = ok && SetupBackOfficeSchema(*global()).ok;
-        raw = b == TBackend::SQLite ? QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("venue_raw"))
-                                    : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("venue_raw"));
-        if (b == TBackend::SQLite) {
-            raw.setDatabaseName(folder.file(QStringLiteral("venue.sqlite")));
-        } else {
-            raw.setHostName(qEnvironmentVariable("CORVIX_PG_HOST"));
-            raw.setPort(qEnvironmentVariable("CORVIX_PG_PORT").toInt());
-            raw.setDatabaseName(qEnvironmentVariable("CORVIX_PG_DATABASE"));
-            raw.setUserName(qEnvironmentVariable("CORVIX_PG_USER"));
-            raw.setPassword(qEnvironmentVariable("CORVIX_PG_PASSWORD"));
-        }
+        raw = bench::AddRawBackOffice(b, folder.file(QStringLiteral("venue.sqlite")), QStringLiteral("venue_raw"));
         ok = ok && raw.open();
         if (ok && b == TBackend::SQLite) {
             QSqlQuery(raw).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
