@@ -141,11 +141,11 @@ struct Site {
                                      "(201, 1, 'Till', 101, 0, '1', 1, 0, 0, 'N', '', 0)"));
         director->Run(QStringLiteral("insert into tblMovementType (ID, Description) values (1, 'Sale')"));
         for (int i = 1; i <= 10; ++i)
-            director->Run(QStringLiteral("insert into tblStock (ID, LogicalID, Description, ShortDescription, StockTypeID, "
-                                         "DataInputUnitTypeID, SellingUnitTypeID, SellingUnitQuantity, TransferUnitQuantity, "
-                                         "StockUnitQuantity, PurchaseUnitQuantity, UnitDescription, ChargeableItemID, "
-                                         "ChargeableRecipeID, StockFamilyID, QuantityOnHand, QuantityOnOrder) values "
-                                         "(?, ?, 'Item', 'Item', 0, 1, 1, 1, 1, 1, 1, '', 0, 0, 0, 0, 0)"),
+            director->Run(QStringLiteral("insert into tblStock (ID, PLU, Description, ShortDescription, StockType, "
+                                         "DataInputUnitType, SellingUnitType, StockUnitBaseQty, TransferUnitBaseQty, "
+                                         "BaseUnitID, TransferUnitID, ChargeableItemID, ChargeableRecipeID, "
+                                         "TotalQuantityOnHand, TotalQuantityOnOrder) values "
+                                         "(?, ?, 'Item', 'Item', 'S', 'B', 'B', 1, 1, 0, 0, 0, 0, 0, 0)"),
                           {SqlInt(400 + i), SqlInt(i)});
         for (int i = 1; i <= 3; ++i)
             director->Run(QStringLiteral("insert into tblCashMedia (ID, LogicalID, Description, Denomination, MediaID) "
@@ -208,7 +208,7 @@ void BM_DataAccessMovementTenLinesRaw(benchmark::State& state) {
     prepared(till, QStringLiteral("select ID, LocationID from tblTill where LogicalID = ?"));
     prepared(location, QStringLiteral("select ID, Description from tblLocation where ID = ?"));
     prepared(type, QStringLiteral("select ID from tblMovementType where ID = ?"));
-    prepared(stock, QStringLiteral("select ID, SellingUnitQuantity from tblStock where LogicalID = ?"));
+    prepared(stock, QStringLiteral("select ID, SellingUnitType, StockUnitBaseQty, TransferUnitBaseQty from tblStock where PLU = ?"));
     prepared(insert, QStringLiteral("insert into tblLocationStockMovement (LocationID, StockID, ClerkID, TillID, MoveDate, "
                                     "MoveTypeID, Quantity, MediaID, PriceLevelID, TotalPrice, MemberID, AccountID, "
                                     "SaleNumber, EventID) values (?, ?, 0, ?, ?, ?, ?, 0, 0, 0, 0, 0, 0, 0)"));
@@ -230,7 +230,12 @@ void BM_DataAccessMovementTenLinesRaw(benchmark::State& state) {
             stock.addBindValue(i);
             stock.exec();
             stock.next();
-            lines.emplace_back(stock.value(0).toLongLong(), stock.value(1).toDouble());
+            // The selling unit's size in base units, as the movement call reads it.
+            const QString unit = stock.value(1).toString();
+            const double size = unit == QLatin1String("S")   ? stock.value(2).toDouble()
+                                : unit == QLatin1String("T") ? stock.value(3).toDouble()
+                                                             : 1.0;
+            lines.emplace_back(stock.value(0).toLongLong(), size > 0 ? size : 1.0);
         }
         s->raw.transaction();
         for (auto& [id, q] : lines) {
