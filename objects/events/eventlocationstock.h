@@ -1,0 +1,156 @@
+#pragma once
+// Stand sheets: one line per stock item of a stand (tblEventLocationStock),
+// its figures in base units, its calculation and its adjustments by type
+// (tblEventLocationStockAdjustment).
+//
+// The table takes its IDs itself (identity, read back after the insert); an
+// insert first looks for the line of the same stock, event and location and
+// takes that row instead, and a unique index on (EventID, LocationID,
+// StockID) keeps two writers from making two lines.
+//
+// EndQty is written on every save as the adjusted dynamic end quantity
+// (what should be left at the stand).
+//
+// Threads: as bobject.h.
+
+#include <memory>
+
+#include "framework/bo/bmanager.h"
+#include "framework/bo/filters.h"
+
+namespace objects {
+
+using namespace framework::bo;
+
+inline const QString kEventLocationStockTable = QStringLiteral("tblEventLocationStock");
+inline const QString kEventLocationStockAdjustmentTable = QStringLiteral("tblEventLocationStockAdjustment");
+// The tip item's PLU.
+constexpr qint32 kTipPLU = 19503;
+
+class TEventLocation;
+class TmgrEventLocationStockAdjustment;
+
+class TEventLocationStock : public TBASEObject {
+public:
+    TEventLocationStock();
+    ~TEventLocationStock() override;
+
+    TEventLocation* EventLocation = nullptr;
+    qint32 EventID = 0, LocationID = 0, StockID = 0;
+    double StartQty = 0, PhysicalStartQty = 0;
+    bool PhysicalStartQtyPosted = false;
+    double PreTransferInQty = 0, PreTransferOutQty = 0, EventTransferInQty = 0, EventTransferOutQty = 0;
+    double AdjustMealsQty = 0, AdjustSpoilageQty = 0, AdjustInvInQty = 0, AdjustInvOutQty = 0;
+    double EndQty = 0, PhysicalEndQty = 0;
+    bool PhysicalEndQtyPosted = false;
+    double DiscountValue = 0, UnitPrice = 0, RecipeUnitQty = 0;
+    double TillSoldQty = 0, TillSoldValue = 0, TillSoldValueTaxExc = 0, CloseOutQty = 0;
+    // Of the stock item, read with the line.
+    QString StockCode, StockDescription;
+    qint32 StockPLU = 0;
+    std::unique_ptr<TmgrEventLocationStockAdjustment> Adjustments;
+
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return StockDescription; }
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    void CreateSubjects() override;
+    void LoadSubjects() override;
+    void DestroySubjects() override;
+    void SaveSubjects() override;
+    void Save() override;
+
+    // ---- the calculation (recomputed on every call) --------------------
+    // The stand's calculation type decides the opening count; ManagerExt
+    // leaves pre-event transfers out of the end figures.
+    double OpeningCount() const;
+    bool PreEventTransfersLeftOut() const;
+    double GetTotalAvailable() const;
+    double GetEndQtyDynamicAdjusted() const;
+    double GetPhysicalSoldQty() const;
+    double GetPhysicalSoldValue() const;
+    double GetTillSoldValueTotal() const { return TillSoldValue + TillSoldValueTaxExc; }
+    double GetPhysTillDiffSoldQty() const { return GetPhysicalSoldQty() - TillSoldQty; }
+    double GetPhysTillDiffSoldValue() const { return GetPhysicalSoldValue() - GetTillSoldValueTotal(); }
+    bool ValidateEndQuantity() const { return PhysicalEndQty >= 0; }
+};
+
+class TEventLocationStockDB : public TBASEObjectDB {
+public:
+    using TBASEObjectDB::TBASEObjectDB;
+    QString TableName() const override { return kEventLocationStockTable; }
+    TIDGenerationType DBDIDGenType() override { return TIDGenerationType::itAutoNumberIdentity; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void GetSelectSQL(TSQLStrings& lines) override;
+    void GetCreateSQL(TSQLStrings& lines) override { GetCreateSQLFromFields(lines); }
+    // The update leaves DiscountValue to the procedures that write it.
+    void GetUpdateSQL(TSQLStrings& lines) override;
+    void GetValidateSQL(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("order by ELS.ID")); }
+
+private:
+    bool forUpdate_ = false;
+};
+
+class TfltEventLocationStock : public TObjectFilter {
+public:
+    TEventLocation* EventLocation = nullptr;
+    qint32 EventID = 0, LocationID = 0, StockID = 0, FamilyID = 0;
+    TBooleanFilter HasActivity = bfUnfiltered;
+    bool ActivityOrFamily = false;
+    TBooleanFilter AvailableQty = bfUnfiltered;
+    void Clear() { *this = TfltEventLocationStock(); }
+};
+
+class TmgrEventLocationStock : public TBASEObjectManagerOf<TEventLocationStock> {
+public:
+    TmgrEventLocationStock();
+    TfltEventLocationStock Filter;
+    TEventLocationStock* Add();
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    TEventLocationStock* ObjectByStockID(qint32 stockID) const;
+    double CalculatedPhysicalSalesValue() const;
+    double CalculatedTillSalesValue() const;
+    double CalculatedTipSalesValue() const;
+    // Removed lines never block.
+    bool ValidateAllEndQuantity() const;
+    bool ValidateCashCount() const;
+};
+
+class TEventLocationStockAdjustment : public TBASEObject {
+public:
+    TEventLocationStockAdjustment();
+    TEventLocationStock* EventLocationStock = nullptr;
+    qint32 AdjustmentTypeID = 0;
+    double Quantity = 1;
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return false; }
+};
+
+class TEventLocationStockAdjustmentDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kEventLocationStockAdjustmentTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TmgrEventLocationStockAdjustment : public TBASEObjectManagerOf<TEventLocationStockAdjustment> {
+public:
+    explicit TmgrEventLocationStockAdjustment(TEventLocationStock* line = nullptr);
+    TEventLocationStock* Line;
+    TEventLocationStockAdjustment* Add();
+    TEventLocationStockAdjustment* ObjectByAdjustmentType(qint32 typeID);
+};
+
+void InstallEventLocationStockKinds();
+
+} // namespace objects
