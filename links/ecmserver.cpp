@@ -234,7 +234,8 @@ void TWEZUZuvuro::dataAvailable(TTcpECMClient* c) {
     size_t pos = 0;
     while (pos < size_t(bytes.size()) && !c->closing) {
         if (c->frame.idle()) {
-            c->LastFrameTime = QDateTime::currentDateTimeUtc();
+            c->Framed = true;
+            c->LastFrameTick = platform::tickCount();
             c->IdleTicks = 0;
         }
         const EthernetFrameBuffer::Step step = c->frame.feed(data, size_t(bytes.size()), pos);
@@ -526,11 +527,11 @@ void TWEZUZuvuro::LastSentFailed(TTcpECMClient& c, uint8_t failCode) {
 
 void TWEZUZuvuro::Watchdog() {
     const std::vector<TTcpECMClient*> open = clients_;
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const uint32_t now = platform::tickCount();
     for (TTcpECMClient* c : open) {
         if (c->closing) continue;
         if (c->IdleTicks > uint32_t(WatchdogIdleTicks)) {
-            if (c->LastFrameTime.isValid() && c->LastFrameTime.addSecs(TTcpECMClient::NoTrafficSeconds) < now) {
+            if (c->Framed && platform::ticksBetween(c->LastFrameTick, now) > uint32_t(TTcpECMClient::NoTrafficSeconds) * 1000) {
                 postLine(QStringLiteral("Closing Ethernet connection (No traffic on connection): ") +
                          ConnectionText(*c));
                 closeClient(*c);

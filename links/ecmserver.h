@@ -23,7 +23,9 @@
 //
 // The send timer's watchdog (Watchdog, every 500 ms) sends the sync byte to
 // an ECM that has been quiet for 11 ticks and has nothing queued, and closes
-// one whose last frame is more than 31 s old.
+// one whose last frame is more than 31 s old. The age is read on the steady
+// millisecond tick (platform::tickCount), never the wall clock: a clock set
+// forward must not close a live ECM, nor one set back keep a dead one.
 //
 // Threading: main thread only, but for the pushes into the queues.
 
@@ -83,7 +85,9 @@ public:
     QByteArray OutFrame;
     uint32_t SendTick = 0;
     QTimer* ReplyTimer;
-    QDateTime LastFrameTime;   // invalid before the first frame
+    // The steady tick at the start of the last frame; none before the first.
+    bool Framed = false;
+    uint32_t LastFrameTick = 0;
     static constexpr int NoTrafficSeconds = 31;
     EthernetFrameBuffer frame{services::Dialect::Ecm};
     bool closing = false;

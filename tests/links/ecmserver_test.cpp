@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <atomic>
 #include <random>
 #include <QElapsedTimer>
 #include <QTcpSocket>
@@ -8,6 +9,7 @@
 #include "links/tillevents.h"
 #include "platform/activity.h"
 #include "platform/bytes.h"
+#include "platform/clock.h"
 #include "platform/settings.h"
 #include "services/ethernetrecord.h"
 #include "services/programhooks.h"
@@ -362,6 +364,34 @@ TEST_F(EcmServer, WatchdogKeepsANeverTalkingEcmAndClosesASilentOne) {
         EXPECT_GE(syncs[i].atMs - syncs[i - 1].atMs, 5000);
         EXPECT_LE(syncs[i].atMs - syncs[i - 1].atMs, 6500);
     }
+}
+
+// The age of the last frame is read on the steady tick: a wall clock set a
+// day ahead closes nothing, 31 s of ticks without a frame close the ECM at
+// the next check. The watchdog's ticks are driven by hand here.
+TEST_F(EcmServer, TheSilenceOfAnEcmIsMeasuredOnTheSteadyTickNotTheWallClock) {
+    struct SteppedClock : platform::Clock {
+        std::atomic<uint32_t> tickAhead{0};
+        QDateTime now() const override { return platform::Clock::now().addDays(1); }
+        uint32_t ticks() const override { return platform::Clock::ticks() + tickAhead.load(); }
+    } stepped;
+    platform::ScopedClock scoped(&stepped);
+    start();
+    EcmSimulator& talker = connectSim();
+    talker.syncRequest();
+    ASSERT_TRUE(waitFor([&] { return talker.count(10) == 1; }));
+    const auto checks = [&] {
+        for (int i = 0; i <= TWEZUZuvuro::WatchdogIdleTicks + 1; ++i) ecm().Watchdog();
+    };
+    checks();
+    EXPECT_TRUE(waitFor([&] { return talker.count(10) >= 2; }));
+    EXPECT_FALSE(waitFor([&] { return talker.disconnected(); }, 200));
+    EXPECT_FALSE(linePosted("No traffic on connection"));
+    stepped.tickAhead = uint32_t(TTcpECMClient::NoTrafficSeconds) * 1000 + 500;
+    checks();
+    EXPECT_TRUE(waitFor([&] { return talker.disconnected(); }));
+    EXPECT_TRUE(linePosted("Closing Ethernet connection (No traffic on connection): " +
+                           talker.localAddress().toString()));
 }
 
 // Ten ECMs with their tills, some dropped at random: no till stays online
