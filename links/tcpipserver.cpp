@@ -68,6 +68,34 @@ bool TTCPReadConnection::writeAll(const char* data, size_t size) {
 
 void TTCPReadConnection::shutdownSocket() { ::shutdown(fd_, SHUT_RDWR); }
 
+int TTCPReadConnection::queuedRecords() const {
+    int n = 0;
+    for (const auto& q : queues_) n += q->Count();
+    return n;
+}
+
+bool TTCPReadConnection::waitForQueueRoom(int bound) {
+    if (queuedRecords() < bound) return true;
+    readHeld = true;
+    bool open = true;
+    while (queuedRecords() > bound / 2) {
+        if (terminated.load()) {
+            open = false;
+            break;
+        }
+        // Sleeps a slice, waking early when the peer hangs up; the bytes it
+        // sent meanwhile stay in the kernel.
+        pollfd p{fd_, POLLRDHUP, 0};
+        const int r = ::poll(&p, 1, 100);
+        if (r > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR))) {
+            open = false;
+            break;
+        }
+    }
+    readHeld = false;
+    return open;
+}
+
 int TTCPReadConnection::handedOver() const {
     std::lock_guard lk(handMu_);
     return handedOver_;
@@ -286,8 +314,13 @@ void TTCPRead::ClientExecute() {
                     continue;
                 }
             }
-            // At most HandOverBound records wait for the main thread; past
-            // that the reader stops reading until they are taken.
+            // Answers the interface has not polled for bound what it may
+            // send; at most HandOverBound records wait for the main thread.
+            // Past either the reader stops reading until there is room.
+            if (!c_->waitForQueueRoom(server_.maxQueuedRecords_)) {
+                close();
+                break;
+            }
             if (!c_->reserveHandOver(TTCPIPServer::HandOverBound)) break;
             server_.toMain([s = &server_, c = c_, record, version] { s->dispatch(c, record, version); });
         }
@@ -309,6 +342,10 @@ TTCPIPServer::Options TTCPIPServer::OptionsFromSettings() {
                                QStringLiteral("ThreadedTillServerFrameTimeout"));
         v && *v > 0)
         o.frameTimeoutMs = *v;
+    if (auto v = m.readInteger(QStringLiteral("Software\\Kelvo POS\\Corvix\\System Settings"),
+                               QStringLiteral("EthernetInterfaceMaxQueuedRecords"));
+        v && *v > 0)
+        o.maxQueuedRecords = *v;
     return o;
 }
 
@@ -325,6 +362,7 @@ void TTCPIPServer::toMain(std::function<void()> f) {
 bool TTCPIPServer::Listen(const Options& options, QString& error) {
     Close();
     frameTimeoutMs_ = options.frameTimeoutMs;
+    maxQueuedRecords_ = options.maxQueuedRecords;
     bool isV4 = false;
     const quint32 v4 = options.address.toIPv4Address(&isV4);
     if (!isV4) {

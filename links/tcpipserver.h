@@ -18,6 +18,12 @@
 // ms, 10000), however slowly its bytes trickle in. A device up for till 0 or a
 // slot beyond the nine is garbage: the connection closes and adds no till.
 //
+// A connection whose own queues hold EthernetInterfaceMaxQueuedRecords
+// answers (the bound of the interface server, 50,000) is not read further
+// until they fall to half: an interface that sends faster than it polls its
+// answers waits in the kernel instead of growing the server. A poll already
+// read is still answered; a peer that hangs up meanwhile ends the reader.
+//
 // Threading: the reader threads touch no till record, database or widget.
 // Everything they hand over (accept, device up and down, messages, send
 // results, disconnect) is queued to the main thread in the order it was read
@@ -72,6 +78,15 @@ public:
     std::atomic<bool> terminated{false};
     std::thread reader;
 
+    // The records waiting in the connection's queues, all slots.
+    int queuedRecords() const;
+    // Waits while the queues hold `bound` records or more, until they fall
+    // to half of it; false when the connection ended first (the server's
+    // end, or the peer hung up).
+    bool waitForQueueRoom(int bound);
+    // Set while the reader waits for its queues to empty (tests read it).
+    std::atomic<bool> readHeld{false};
+
     // Records handed to the main thread and not yet taken.
     int handedOver() const;
     // Waits until fewer than bound are handed over (or the connection ends)
@@ -104,10 +119,12 @@ public:
         QHostAddress address = QHostAddress::AnyIPv4;
         quint16 port = DefaultPort;
         int frameTimeoutMs = 10000;
+        int maxQueuedRecords = 50000;
     };
     // Machine settings "System Settings" values "ThreadedTillServerAddress"
     // and "ThreadedTillServerPort" (0.0.0.0 and 8888 when absent, port 0 for
-    // any free one) and "ThreadedTillServerFrameTimeout".
+    // any free one) and "ThreadedTillServerFrameTimeout"; the queue bound is
+    // the interface server's "EthernetInterfaceMaxQueuedRecords".
     static Options OptionsFromSettings();
 
     explicit TTCPIPServer(QObject* parent = nullptr);
@@ -141,6 +158,7 @@ private:
     int wakePipe_[2] = {-1, -1};
     quint16 port_ = 0;
     int frameTimeoutMs_ = 10000;
+    int maxQueuedRecords_ = 50000;
     std::atomic<bool> stopping_{false};
     std::thread listener_;
     std::vector<std::shared_ptr<TTCPReadConnection>> clients_;

@@ -15,6 +15,7 @@
 #include "platform/activity.h"
 #include "platform/settings.h"
 #include "shell/editions.h"
+#include "services/ethernetrecord.h"
 #include "services/programhooks.h"
 #include "tillstore/activetills.h"
 #include "tillstore/systemsettings.h"
@@ -402,4 +403,42 @@ TEST_F(ThreadedServer, GarbageDeviceUpClosesTheConnectionAndAddsNoTill) {
         ASSERT_TRUE(waitFor([&] { return server().clients().empty(); })) << k.bytes;
         tillstore::OnlineTills()->TillOffline(k.till);
     }
+}
+
+// An interface whose unpolled answers reach the queue bound is not read until
+// they fall to half: its device up waits in the kernel, the connection stays
+// open, and once the answers are gone the record is read. A peer that hangs
+// up while held ends its reader.
+TEST_F(ThreadedServer, AConnectionWhoseAnswersPileUpIsNotReadUntilTheyFallToHalf) {
+    platform::SettingsStore::machine().writeInteger(Key, "EthernetInterfaceMaxQueuedRecords", 200);
+    start();
+    const int fd = rawConnect(address, server().serverPort());
+    ASSERT_TRUE(waitFor([&] { return server().clients().size() == 1; }));
+    const std::shared_ptr<TTCPReadConnection> c = server().clients()[0];
+    const QByteArray answer = services::MakeOldTillMessage(0, 0, 1, 9, false, QByteArray(1, char(0x8A)));
+    for (int i = 0; i < 200; ++i) c->queue(i % TTCPReadConnection::QueueCount)->Push(answer, 1);
+    const QByteArray up = services::MakeInDeviceUp(services::Dialect::Threaded, 9, 1);
+    ASSERT_EQ(::send(fd, up.constData(), size_t(up.size()), MSG_NOSIGNAL), up.size());
+    ASSERT_TRUE(waitFor([&] { return c->readHeld.load(); }));
+    EXPECT_FALSE(waitFor([&] { return online(9); }, 1200));
+    EXPECT_FALSE(c->closing.load());
+    // Down to just above half: still held.
+    for (int i = 0; i < 99; ++i) {
+        QByteArray r;
+        c->queue(i % TTCPReadConnection::QueueCount)->Pop(r);
+    }
+    EXPECT_FALSE(waitFor([&] { return online(9); }, 300));
+    QByteArray r;
+    c->queue(0)->Pop(r);
+    EXPECT_TRUE(waitFor([&] { return online(9); }));
+    EXPECT_FALSE(c->readHeld.load());
+
+    // Held again, the peer goes: the reader ends and the connection is gone.
+    for (int i = 0; i < 200; ++i) c->queue(1)->Push(answer, 1);
+    const QByteArray message = services::MakeInMessage(services::Dialect::Threaded, 9, 1, QByteArray(1, char(0x0A)));
+    ASSERT_EQ(::send(fd, message.constData(), size_t(message.size()), MSG_NOSIGNAL), message.size());
+    ASSERT_TRUE(waitFor([&] { return c->readHeld.load(); }));
+    ::close(fd);
+    EXPECT_TRUE(waitFor([&] { return server().clients().empty(); }));
+    EXPECT_FALSE(c->reader.joinable());
 }
