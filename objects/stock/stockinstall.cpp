@@ -3,6 +3,7 @@
 #include "framework/bo/filters.h"
 #include "framework/db/schema.h"
 #include "objects/stock/procedures.h"
+#include "objects/stock/purchasinginstall.h"
 #include "objects/stock/stock.h"
 #include "objects/stock/stockcategory.h"
 #include "objects/stock/stockfamily.h"
@@ -70,6 +71,7 @@ void InstallStockObjects() {
     InstallStockFamilyKind();
     RegisterStockProcedures();
     InstallStockSource();
+    InstallPurchasingObjects();
     if (!StockRef) {
         StockRef = new TmgrStock();
         StockRef->ReferenceManager = nullptr;
@@ -97,6 +99,7 @@ void RemoveStockObjects() {
     delete StockStubRef;
     StockStubRef = nullptr;
     RemoveStockSource();
+    RemovePurchasingObjects();
     RemoveStockCategoryKinds();
     RemoveStockFamilyKind();
 }

@@ -1,0 +1,977 @@
+#include "objects/stock/purchasedelivery.h"
+
+#include <algorithm>
+
+#include "framework/bo/boservices.h"
+#include "framework/common/commonconvert.h"
+#include "framework/common/raise.h"
+#include "framework/db/schema.h"
+#include "objects/stock/purchasingsql.h"
+#include "objects/stock/stock.h"
+#include "objects/stock/stocksupplier.h"
+#include "objects/venue/systemoption.h"
+
+using namespace framework::db;
+using objects::purchasing::Finite;
+using objects::purchasing::Round10;
+using objects::purchasing::Round2;
+
+namespace objects {
+
+TmgrPurchaseDelivery* PurchaseDeliveryRef = nullptr;
+
+namespace {
+constexpr qint32 kDeliveryTaxOption = 93;
+
+QString joinLines(const QStringList& lines) {
+    QString out;
+    for (const QString& l : lines)
+        out += l + framework::kLineMark;
+    return out;
+}
+QStringList splitLines(const QString& text) {
+    QStringList out = text.split(framework::kLineMark);
+    if (!out.isEmpty() && out.last().isEmpty())
+        out.removeLast();
+    return out;
+}
+template <class F>
+void eachLine(const TmgrPurchaseDeliveryItem& m, bool skipRemoved, F f) {
+    auto g = m.LockList();
+    for (const auto& o : m.GetList())
+        if (!skipRemoved || !o->IsRemoved())
+            f(static_cast<TPurchaseDeliveryItem*>(o.get()));
+}
+void loadLocation(venue::TLocation& l, qint32 id, const QString& director) {
+    l.Clear();
+    l.ID = id;
+    if (id == 0)
+        return;
+    l.DB->DirectorCode = director;
+    l.Load();
+    l.ID = id;
+}
+} // namespace
+
+// ---- lines ------------------------------------------------------------
+
+TPurchaseDeliveryItem::TPurchaseDeliveryItem() {
+    DB = std::make_unique<TPurchaseDeliveryItemDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    UnitType.DefaultValue = suTransfer;
+    Clear();
+}
+
+TPurchaseDeliveryItem::~TPurchaseDeliveryItem() = default;
+
+void TPurchaseDeliveryItem::Clear() {
+    TBASEObject::Clear();
+    Delivery = nullptr;
+    Quantity.Clear();
+    Quantity.Stock->Clear();
+    Quantity.AltPrice = 0;
+    QuantityRejected.Clear();
+    QuantityRejected.Amount = 0;
+    UpdateStockPrice = true;
+    RejectReason.clear();
+    PurchaseOrderItemID = 0;
+    PostedQuantity = EventQuantityPosted = AverageQuantityPosted = 0;
+    TaxPayable = 0;
+    UnitType.Clear();
+    stockSupplier_.reset();
+}
+
+void TPurchaseDeliveryItem::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    auto* s = dynamic_cast<const TPurchaseDeliveryItem*>(source);
+    if (!s || s == this)
+        return;
+    if (!Delivery)
+        Delivery = s->Delivery;
+    Quantity.Assign(s->Quantity);
+    QuantityRejected.Assign(s->QuantityRejected);
+    UpdateStockPrice = s->UpdateStockPrice; RejectReason = s->RejectReason; PurchaseOrderItemID = s->PurchaseOrderItemID;
+    PostedQuantity = s->PostedQuantity; EventQuantityPosted = s->EventQuantityPosted;
+    AverageQuantityPosted = s->AverageQuantityPosted; TaxPayable = s->TaxPayable;
+    UnitType.Assign(&s->UnitType);
+    stockSupplier_.reset();
+}
+
+TSupplier* TPurchaseDeliveryItem::GetDeliverySupplier() const { return Delivery ? &Delivery->Supplier : nullptr; }
+
+TStockSupplier* TPurchaseDeliveryItem::GetDeliveryStockSupplier() {
+    if (!Delivery)
+        return nullptr;
+    // Looked up at every call: the delivery's supplier may have changed.
+    stockSupplier_ = LoadStockSupplier(Quantity.Stock->ID, Delivery->Supplier.ID);
+    if (stockSupplier_)
+        stockSupplier_->Stock = Quantity.Stock.get();
+    return stockSupplier_.get();
+}
+
+TPurchaseOrderItem* TPurchaseDeliveryItem::RelatedOrderItem() {
+    if (!Delivery)
+        return nullptr;
+    TPurchaseOrder& order = Delivery->GetPurchaseOrder();
+    if (order.ID == 0)
+        return nullptr;
+    TPurchaseOrderItem* found = nullptr;
+    TmgrPurchaseOrderItem& items = order.GetItems();
+    auto g = items.LockList();
+    for (const auto& o : items.GetList())
+        if (o->ID == PurchaseOrderItemID && PurchaseOrderItemID != 0)
+            found = static_cast<TPurchaseOrderItem*>(o.get());
+    return found;
+}
+
+double TPurchaseDeliveryItem::GetTaxRate() const { return Delivery ? Delivery->TaxLevel / 100.0 : 0.0; }
+
+double TPurchaseDeliveryItem::CalculatedLinePrice() const {
+    return Round2(CalculatedUnitPrice() * Quantity.GetAmountAsDefSupplyUnit());
+}
+
+double TPurchaseDeliveryItem::CalculatedTax() {
+    const TStockSupplier* s = GetDeliveryStockSupplier();
+    const double line = CalculatedLinePrice(), r = GetTaxRate();
+    if (!s)
+        return 0;
+    if (s->TaxType == ttInclusive)
+        return Round2(line - Divide(line, 1 + r));
+    if (s->TaxType == ttExclusive)
+        return Round2(line * r);
+    return 0;
+}
+
+double TPurchaseDeliveryItem::CalculatedTotalPrice() {
+    const TStockSupplier* s = GetDeliveryStockSupplier();
+    const double line = CalculatedLinePrice();
+    return s && s->TaxType == ttExclusive ? line * (1 + GetTaxRate()) : line;
+}
+
+double TPurchaseDeliveryItem::GetUnitsFromTotalPrice(double total, double unitPrice) {
+    const TStockSupplier* s = GetDeliveryStockSupplier();
+    if (s && s->TaxType == ttExclusive)
+        return Divide(total, unitPrice * (1 + GetTaxRate()));
+    return Divide(total, unitPrice);
+}
+
+double TPurchaseDeliveryItem::CalculatedSupplierUnitCost() {
+    const TStockSupplier* s = GetDeliveryStockSupplier();
+    if (!s)
+        return 0;
+    return s->TaxType == ttInclusive ? s->SupplyUnitCost * (1 + GetTaxRate()) : s->SupplyUnitCost;
+}
+
+double TPurchaseDeliveryItem::CalculatedSupplierUnitBaseQty() {
+    const TStockSupplier* s = GetDeliveryStockSupplier();
+    return s ? s->SupplyUnitBaseQty : 0;
+}
+
+double TPurchaseDeliveryItem::CalculatedAmortisedDeliveryCostPerSupplyUnit() {
+    if (!Delivery)
+        return 0;
+    return Divide(CalculatedTotalPrice(), Delivery->CalculatedItemsTotalPrice()) * Delivery->DeliveryCost;
+}
+
+double TPurchaseDeliveryItem::CalculatedAmortisedDeliveryCostPerBaseUnit() {
+    return Divide(CalculatedAmortisedDeliveryCostPerSupplyUnit(), Quantity.Amount);
+}
+
+void TPurchaseDeliveryItem::WriteStockPrice() {
+    if (!Delivery)
+        return;
+    std::unique_ptr<TStockSupplier> s = LoadStockSupplier(Quantity.Stock->ID, Delivery->Supplier.ID);
+    if (!s)
+        return;
+    s->SetBaseUnitCost(Quantity.AltPrice);
+    s->SetChanged();
+    s->Save();
+}
+
+void TPurchaseDeliveryItem::WriteLocationStockMovement() {
+    const TPurchaseDelivery& d = *Delivery;
+    const double received = Quantity.Amount;
+    auto post = [&](qint32 location, double q) {
+        purchasing::PostMovement(*DB, {location, Quantity.Stock->ID, d.ClerkID, d.EventID, QStringLiteral("DELIVERY"), q, true});
+    };
+    double delivered = 0;
+    if (d.Location.ID == d.PreviousLocation.ID) {
+        delivered = received - PostedQuantity;
+        post(d.Location.ID, delivered);
+    } else {
+        if (d.PreviousLocation.ID != 0 && PostedQuantity != 0)
+            post(d.PreviousLocation.ID, -PostedQuantity);
+        post(d.Location.ID, received);
+        delivered = received - (d.PreviousLocation.ID != 0 ? PostedQuantity : 0);
+    }
+    // What the order line has received follows what was posted.
+    if (delivered != 0 && PurchaseOrderItemID != 0) {
+        purchasing::RunBound(*DB,
+                             QStringLiteral("update tblPurchaseOrderItem set BaseUnitQuantityDelivered = "
+                                            "COALESCE(BaseUnitQuantityDelivered, 0) + ? where ID = ?"),
+                             {SqlFloat(delivered), SqlInt(PurchaseOrderItemID)});
+        RefreshQuantityOnOrder(*DB, Quantity.Stock->ID);
+    }
+}
+
+void TPurchaseDeliveryItem::WriteEventLocationStockMovement() {
+    TPurchaseDelivery& d = *Delivery;
+    const qint32 state = d.EventProgressState();
+    if (state < 0)
+        return;
+    venue::TLocation location;
+    loadLocation(location, d.Location.ID, DB->DirectorCode);
+    if (location.Warehouse)
+        return;
+    const double q = Quantity.Amount - EventQuantityPosted;
+    if (d.EventID == 0 || d.Location.ID == 0 || Quantity.Stock->ID == 0 || q == 0)
+        return;
+    TdsdZavarUviager* ds = ApplicationDatasource();
+    if (!ds)
+        return;
+    const bool ok = state == esPending
+                        ? ds->StoredProc_sp_tblEventLocationStock_PreTransferAdj(d.EventID, d.Location.ID, Quantity.Stock->ID, q, 0)
+                        : ds->StoredProc_sp_tblEventLocationStock_EventTransferAdj(d.EventID, d.Location.ID, Quantity.Stock->ID, q, 0);
+    if (!ok) {
+        framework::bo::ShowError(QStringLiteral("Error posting event-location-stock adjustments"));
+        framework::RaiseException(QStringLiteral("Error posting event-location-stock adjustments"),
+                                  QStringLiteral("WriteEventLocationStockMovement"), QStringLiteral("TPurchaseDeliveryItem"));
+    }
+    EventQuantityPosted = Quantity.Amount;
+}
+
+void TPurchaseDeliveryItem::WriteAverageCost() {
+    const double q = Quantity.Amount - AverageQuantityPosted;
+    const double cost = Quantity.AltPrice + CalculatedAmortisedDeliveryCostPerBaseUnit();
+    if (TdsdZavarUviager* ds = ApplicationDatasource())
+        if (!ds->StoredProc_sp_tblStock_AvgAdj(Quantity.Stock->ID, q, cost))
+            framework::RaiseException(QStringLiteral("Error writing the average cost"), QStringLiteral("WriteAverageCost"),
+                                      QStringLiteral("TPurchaseDeliveryItem"));
+    AverageQuantityPosted = Quantity.Amount;
+}
+
+void TPurchaseDeliveryItem::Save() {
+    Quantity.Amount = Finite(Quantity.Amount);
+    Quantity.AltPrice = Finite(Quantity.AltPrice);
+    QuantityRejected.Amount = Finite(QuantityRejected.Amount);
+    const bool closed = Delivery && Delivery->IsDeliveryClosed();
+    const bool firstPost = Delivery && Delivery->DeliveryNeedUpdate();
+    const bool touched = IsNew() || IsChanged() || DB->IsNew() || DB->IsChanged();
+    const bool removing = IsRemoved();
+    const double posted = PostedQuantity, eventPosted = EventQuantityPosted, averagePosted = AverageQuantityPosted;
+    purchasing::TJoinedTransaction tx;
+    try {
+        TBASEObject::Save();
+        if (closed && !removing && !DB->IsSaveErr()) {
+            if (UpdateStockPrice)
+                WriteStockPrice();
+            if (firstPost) {
+                try {
+                    WriteLocationStockMovement();
+                } catch (...) {
+                    framework::bo::ShowError(QStringLiteral("Error writing delivery movements"));
+                    throw;
+                }
+                WriteEventLocationStockMovement();
+            }
+            if (touched || AverageQuantityPosted != Quantity.Amount)
+                WriteAverageCost();
+            PostedQuantity = Quantity.Amount;
+            if (EventQuantityPosted != eventPosted || AverageQuantityPosted != averagePosted)
+                purchasing::RunBound(*DB,
+                                     QStringLiteral("update tblPurchaseDeliveryItem set EventQuantityPosted = ?, "
+                                                    "AverageQuantityPosted = ? where ID = ?"),
+                                     {SqlFloat(EventQuantityPosted), SqlFloat(AverageQuantityPosted), SqlInt(ID)});
+        }
+        tx.Commit();
+    } catch (...) {
+        PostedQuantity = posted;
+        EventQuantityPosted = eventPosted;
+        AverageQuantityPosted = averagePosted;
+        throw;
+    }
+}
+
+void TPurchaseDeliveryItemDB::SetFieldStrings(TSQLStrings& lines) {
+    lines.Clear();
+    for (const char* c : {"PurchaseDeliveryID", "PurchaseDeliveryState", "StockID", "BaseUnitPrice", "BaseUnitQuantity",
+                          "SupplyUnitPrice", "SupplyUnitQuantity", "TotalPrice", "BaseUnitQuantityRejected",
+                          "SupplyUnitQuantityRejected", "RejectReason", "PurchaseOrderItemID", "TaxPayable", "UnitType",
+                          "EventQuantityPosted", "AverageQuantityPosted"})
+        lines.Add(QLatin1String(c));
+}
+
+void TPurchaseDeliveryItemDB::SetObjectStrings(TSQLStrings& lines) {
+    auto* i = static_cast<TPurchaseDeliveryItem*>(OwnerObject());
+    const TStock& s = *i->Quantity.Stock;
+    i->ResyncRejectedStockItem();
+    const double b = s.DS_SupplyUnitBaseQty;
+    lines.Clear();
+    lines.AddValue(SqlInt(i->Delivery ? i->Delivery->ID : 0));
+    lines.AddValue(SqlText(i->Delivery ? i->Delivery->DeliveryState.GetAsChar() : QString()));
+    lines.AddValue(SqlInt(s.ID));
+    lines.AddValue(SqlFloat(Round10(i->Quantity.AltPrice)));
+    lines.AddValue(SqlFloat(Round10(i->Quantity.Amount)));
+    lines.AddValue(SqlFloat(Round10(i->Quantity.AltPrice * b)));
+    lines.AddValue(SqlFloat(Round10(Divide(i->Quantity.Amount, b))));
+    lines.AddValue(SqlFloat(Round10(i->CalculatedTotalPrice())));
+    lines.AddValue(SqlFloat(Round10(i->QuantityRejected.Amount)));
+    lines.AddValue(SqlFloat(Round10(Divide(i->QuantityRejected.Amount, b))));
+    lines.AddValue(SqlText(i->RejectReason));
+    lines.AddValue(SqlInt(i->PurchaseOrderItemID));
+    lines.AddValue(SqlFloat2(Finite(i->TaxPayable)));
+    lines.AddValue(SqlText(i->UnitType.GetAsChar()));
+    lines.AddValue(SqlFloat(i->EventQuantityPosted));
+    lines.AddValue(SqlFloat(i->AverageQuantityPosted));
+}
+
+void TPurchaseDeliveryItemDB::LoadObject(TBASEQuery& query) {
+    TBASEObjectDB::LoadObject(query);
+    auto* i = static_cast<TPurchaseDeliveryItem*>(OwnerObject());
+    auto f = [&](const char* n) { return query.FieldByName(QLatin1String(n)); };
+    TStock& s = *i->Quantity.Stock;
+    s.DB->DirectorCode = DirectorCode;
+    s.ID = f("StockID").AsInteger();
+    s.LoadFromReferenceFlag = false;
+    s.DB->SetNew();
+    s.DB->Load();
+    i->Quantity.AltPrice = f("BaseUnitPrice").AsFloat();
+    i->Quantity.Amount = f("BaseUnitQuantity").AsFloat();
+    i->QuantityRejected.Amount = f("BaseUnitQuantityRejected").AsFloat();
+    i->ResyncRejectedStockItem();
+    i->RejectReason = f("RejectReason").AsString();
+    i->PurchaseOrderItemID = f("PurchaseOrderItemID").AsInteger();
+    i->TaxPayable = f("TaxPayable").AsFloat();
+    i->UnitType.SetAsChar(f("UnitType").AsString());
+    i->EventQuantityPosted = f("EventQuantityPosted").AsFloat();
+    i->AverageQuantityPosted = f("AverageQuantityPosted").AsFloat();
+    if (i->Delivery)
+        i->Delivery->UnitType.SetAsChar(f("UnitType").AsString());
+    i->PostedQuantity = i->Delivery && i->Delivery->IsDeliveryClosed() ? i->Quantity.Amount : 0;
+}
+
+void TPurchaseDeliveryItemDB::NextObject(TBASEQuery& query) {
+    static_cast<TmgrPurchaseDeliveryItem*>(OwnerManager())->Add()->DB->LoadObject(query);
+}
+
+void TPurchaseDeliveryItemDB::GetWhereFilterSQL(TSQLStrings& lines) {
+    lines.Clear();
+    auto* m = dynamic_cast<TmgrPurchaseDeliveryItem*>(OwnerManager());
+    if (m && m->Delivery)
+        lines.Add(QStringLiteral("  ( PurchaseDeliveryID = ?)"), {SqlInt(m->Delivery->ID)});
+}
+
+TmgrPurchaseDeliveryItem::TmgrPurchaseDeliveryItem() {
+    DB = std::make_unique<TPurchaseDeliveryItemDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+}
+
+TPurchaseDeliveryItem* TmgrPurchaseDeliveryItem::Add() {
+    TPurchaseDeliveryItem* i = TBASEObjectManagerOf<TPurchaseDeliveryItem>::Add();
+    i->Delivery = Delivery;
+    return i;
+}
+
+TPurchaseDeliveryItem* TmgrPurchaseDeliveryItem::ObjectByStock(qint32 stockID) const {
+    TPurchaseDeliveryItem* found = nullptr;
+    eachLine(*this, false, [&](TPurchaseDeliveryItem* i) { if (!found && i->Quantity.Stock->ID == stockID) found = i; });
+    return found;
+}
+
+TPurchaseDeliveryItem* TmgrPurchaseDeliveryItem::ObjectByStockUnlinked(qint32 stockID) const {
+    TPurchaseDeliveryItem* found = nullptr;
+    eachLine(*this, false, [&](TPurchaseDeliveryItem* i) {
+        if (!found && i->Quantity.Stock->ID == stockID && i->PurchaseOrderItemID == 0)
+            found = i;
+    });
+    return found;
+}
+
+TPurchaseDeliveryItem* TmgrPurchaseDeliveryItem::ObjectByOrderItemID(qint32 id) const {
+    TPurchaseDeliveryItem* found = nullptr;
+    eachLine(*this, false, [&](TPurchaseDeliveryItem* i) { if (!found && i->PurchaseOrderItemID == id) found = i; });
+    return found;
+}
+
+double TmgrPurchaseDeliveryItem::CalculatedTotalLinePrice() const {
+    double t = 0;
+    eachLine(*this, true, [&](TPurchaseDeliveryItem* i) { t += i->CalculatedLinePrice(); });
+    return t;
+}
+
+double TmgrPurchaseDeliveryItem::CalculatedTotalPrice() const {
+    double t = 0;
+    eachLine(*this, true, [&](TPurchaseDeliveryItem* i) { t += i->CalculatedTotalPrice(); });
+    return t;
+}
+
+bool TmgrPurchaseDeliveryItem::HasExcludedTaxItem() const {
+    bool found = false;
+    eachLine(*this, true, [&](TPurchaseDeliveryItem* i) {
+        if (found || i->Quantity.Stock->SupplierTaxExempt)
+            return;
+        const TStockSupplier* s = i->GetDeliveryStockSupplier();
+        found = s && s->TaxType == ttExclusive;
+    });
+    return found;
+}
+
+// ---- deliveries ------------------------------------------------------------
+
+TPurchaseDelivery::TPurchaseDelivery() : PurchaseOrder(std::make_unique<TPurchaseOrder>()) {
+    DB = std::make_unique<TPurchaseDeliveryDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    GUI->ShowRemovedAsInactive = true;
+    UnitType.DefaultValue = suPurchase;
+    ReferenceManager = PurchaseDeliveryRef;
+    LoadFromReferenceFlag = false;
+    Clear();
+}
+
+TPurchaseDelivery::~TPurchaseDelivery() = default;
+
+void TPurchaseDelivery::Clear() {
+    TBASEObject::Clear();
+    OrderNumber.clear();
+    Supplier.Clear();
+    OverrideSupplierRef.clear();
+    DateDelivered = 0;
+    ClerkID = DepartmentID = 0;
+    Location.Clear();
+    PreviousLocation.Clear();
+    DeliveryCost = DepositCost = FuelChargeCost = FreightCost = SalesTaxCost = AllowanceCost = 0;
+    Comments.clear();
+    DeliveryState.Value = TEnumPurchaseOrderState::osNew;
+    InvoiceNumber.clear();
+    InvoiceDate = 0;
+    Printed = false;
+    TaxLevel = SalesTaxInclusive = 0;
+    SaleTaxPosted = SaleTaxIncPosted = false;
+    if (Items)
+        Items->Clear();
+    UnitType.Clear();
+    Payed = IsDeleted = ClosedAtLoad = false;
+    EventID = 0;
+}
+
+void TPurchaseDelivery::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    auto* s = dynamic_cast<const TPurchaseDelivery*>(source);
+    if (!s || s == this)
+        return;
+    OrderNumber = s->OrderNumber; Supplier.Assign(&s->Supplier); OverrideSupplierRef = s->OverrideSupplierRef;
+    DateDelivered = s->DateDelivered; ClerkID = s->ClerkID; DepartmentID = s->DepartmentID;
+    Location.Assign(&s->Location); PreviousLocation.Assign(&s->PreviousLocation);
+    DeliveryCost = s->DeliveryCost; DepositCost = s->DepositCost; FuelChargeCost = s->FuelChargeCost;
+    FreightCost = s->FreightCost; SalesTaxCost = s->SalesTaxCost; AllowanceCost = s->AllowanceCost;
+    Comments = s->Comments; DeliveryState.Assign(s->DeliveryState); InvoiceNumber = s->InvoiceNumber;
+    InvoiceDate = s->InvoiceDate; Printed = s->Printed; TaxLevel = s->TaxLevel; SalesTaxInclusive = s->SalesTaxInclusive;
+    SaleTaxPosted = s->SaleTaxPosted; SaleTaxIncPosted = s->SaleTaxIncPosted; UnitType.Assign(&s->UnitType);
+    Payed = s->Payed; IsDeleted = s->IsDeleted; ClosedAtLoad = s->ClosedAtLoad; EventID = s->EventID;
+    PurchaseOrder->ID = s->PurchaseOrder->ID;
+    orderLoaded_ = false;
+}
+
+void TPurchaseDelivery::CreateSubjects() {
+    Items = std::make_unique<TmgrPurchaseDeliveryItem>();
+    Items->Delivery = this;
+    SubjectState = sbCreated;
+}
+
+void TPurchaseDelivery::DestroySubjects() {
+    Items.reset();
+    SubjectState = sbUncreated;
+}
+
+void TPurchaseDelivery::LoadSubjects() {
+    if (Items && ID != 0) {
+        Items->DB->DirectorCode = DB->DirectorCode;
+        Items->Load();
+    }
+    SubjectState = sbActivated;
+}
+
+void TPurchaseDelivery::AssignSubjects(const TBASEObject* source) {
+    auto* s = dynamic_cast<const TPurchaseDelivery*>(source);
+    if (s && s->Items) {
+        if (!Items)
+            CreateSubjects();
+        Items->Assign(s->Items.get());
+        auto g = Items->LockList();
+        for (const auto& o : Items->GetList())
+            static_cast<TPurchaseDeliveryItem*>(o.get())->Delivery = this;
+    }
+    SubjectState = sbActivated;
+}
+
+void TPurchaseDelivery::SaveSubjects() {
+    if (!Items)
+        return;
+    {
+        auto g = Items->LockList();
+        for (const auto& o : Items->GetList()) {
+            auto* i = static_cast<TPurchaseDeliveryItem*>(o.get());
+            i->Delivery = this;
+            i->UnitType.Assign(&UnitType);
+        }
+    }
+    Items->Save();
+}
+
+void TPurchaseDelivery::SetSubjectsNew() {
+    if (Items)
+        Items->SetNew();
+    SubjectState = sbCreated;
+}
+
+TmgrPurchaseDeliveryItem& TPurchaseDelivery::GetItems() {
+    ActivateSubjects(true, false);
+    if (!Items)
+        CreateSubjects();
+    return *Items;
+}
+
+TPurchaseOrder& TPurchaseDelivery::GetPurchaseOrder() {
+    if (!orderLoaded_) {
+        if (PurchaseOrder->ID != 0) {
+            PurchaseOrder->DB->DirectorCode = DB->DirectorCode;
+            PurchaseOrder->DB->SetNew();
+            PurchaseOrder->DB->Load();
+            if (!PurchaseOrder->DB->IsLoaded())
+                PurchaseOrder->ID = 0; // a delivery naming a missing order is unscheduled
+            orderLoaded_ = true;
+        } else if (!OrderNumber.isEmpty()) {
+            LoadPurchaseOrder();
+        }
+    }
+    return *PurchaseOrder;
+}
+
+void TPurchaseDelivery::LoadPurchaseOrder() {
+    TmgrPurchaseOrder orders;
+    orders.Filter.OrderRef.clear();
+    orders.DB->DirectorCode = DB->DirectorCode;
+    TSQLStrings where;
+    orders.Load();
+    auto g = orders.LockList();
+    for (const auto& o : orders.GetList())
+        if (static_cast<TPurchaseOrder*>(o.get())->Ref == OrderNumber) {
+            PurchaseOrder->Assign(o.get());
+            PurchaseOrder->DestroySubjects();
+            orderLoaded_ = true;
+            return;
+        }
+}
+
+void TPurchaseDelivery::SetPurchaseOrder(std::unique_ptr<TPurchaseOrder> order) {
+    if (!order)
+        order = std::make_unique<TPurchaseOrder>();
+    PurchaseOrder = std::move(order);
+    orderLoaded_ = true;
+}
+
+void TPurchaseDelivery::SetOrderNumber(const QString& number) {
+    OrderNumber = number;
+    PurchaseOrder = std::make_unique<TPurchaseOrder>();
+    orderLoaded_ = false;
+}
+
+void TPurchaseDelivery::CopyDataFromOrder(bool replace, bool setPrice) {
+    LoadPurchaseOrder();
+    CopyDataFromOrder_Main();
+    CopyDataFromOrder_Items(replace, setPrice);
+}
+
+void TPurchaseDelivery::CopyDataFromOrder_Main() {
+    TPurchaseOrder& o = GetPurchaseOrder();
+    OrderNumber = o.Ref.isEmpty() ? OrderNumber : o.Ref;
+    Supplier.Assign(&o.Supplier);
+    OverrideSupplierRef = o.SupplierRef;
+    DeliveryCost = o.DeliveryCost;
+    if (o.DepartmentID != 0)
+        DepartmentID = o.DepartmentID;
+    TaxLevel = o.TaxLevel;
+    if (o.ID == 0) {
+        bool ok = false;
+        const double v = SystemOptionValueByID(kDeliveryTaxOption).trimmed().toDouble(&ok);
+        TaxLevel = ok ? Finite(v) : 0;
+    }
+}
+
+void TPurchaseDelivery::CopyDataFromOrder_Items(bool replace, bool setPrice) {
+    TmgrPurchaseDeliveryItem& mine = GetItems();
+    TPurchaseOrder& order = GetPurchaseOrder();
+    if (order.ID == 0)
+        return;
+    TmgrPurchaseOrderItem& theirs = order.GetItems();
+    QList<qint32> orderLines;
+    {
+        auto g = theirs.LockList();
+        for (const auto& o : theirs.GetList()) {
+            auto* line = static_cast<TPurchaseOrderItem*>(o.get());
+            orderLines << line->ID;
+            double outstanding = line->Quantity.Amount - line->QuantityDelivered.Amount;
+            if (TPurchaseDeliveryItem* d = mine.ObjectByStock(line->Quantity.Stock->ID))
+                outstanding += d->PostedQuantity;
+            outstanding = std::max(0.0, outstanding);
+            PostDeliveryItem(*line->Quantity.Stock, outstanding, replace, line->Quantity.AltPrice, setPrice, line->ID, true);
+        }
+    }
+    eachLine(mine, false, [&](TPurchaseDeliveryItem* d) {
+        if (!orderLines.contains(d->PurchaseOrderItemID))
+            d->SetRemoved();
+    });
+    mine.SetChanged();
+}
+
+TPurchaseDeliveryItem* TPurchaseDelivery::PostDeliveryItem(const TStock& stock, double quantity, bool replace, double price,
+                                                           bool setPrice, qint32 orderItemID, bool linkUnlinked) {
+    quantity = Finite(quantity);
+    price = Finite(price);
+    TmgrPurchaseDeliveryItem& items = GetItems();
+    TPurchaseDeliveryItem* line = orderItemID > 0 ? items.ObjectByOrderItemID(orderItemID) : nullptr;
+    if (!line) {
+        if (linkUnlinked) {
+            line = items.ObjectByStockUnlinked(stock.ID);
+            if (line)
+                line->PurchaseOrderItemID = orderItemID;
+        } else {
+            line = items.ObjectByStock(stock.ID);
+        }
+    }
+    if (!line || line->IsRemoved()) {
+        line = items.Add();
+        line->Delivery = this;
+        line->Quantity.Stock->Assign(&stock);
+        line->Quantity.Amount = quantity;
+        line->Quantity.AltPrice = price;
+        line->PurchaseOrderItemID = orderItemID;
+        line->ResyncRejectedStockItem();
+        return line;
+    }
+    if (replace)
+        line->Quantity.Amount = quantity;
+    if (setPrice)
+        line->Quantity.AltPrice = price;
+    line->SetChanged();
+    return line;
+}
+
+bool TPurchaseDelivery::IsOrderOverSatisfied() {
+    TPurchaseOrder& order = GetPurchaseOrder();
+    if (order.ID == 0)
+        return false;
+    TmgrPurchaseOrderItem& theirs = order.GetItems();
+    TmgrPurchaseDeliveryItem& mine = GetItems();
+    // Paired by position, as the copy from the order makes them; an order
+    // line without a delivery line counts what was delivered before.
+    const int n = theirs.GetCount();
+    for (int i = 0; i < n; ++i) {
+        TPurchaseOrderItem* o = theirs.GetItem(i);
+        TPurchaseDeliveryItem* d = i < mine.GetCount() ? mine.GetItem(i) : nullptr;
+        const double ordered = o->Quantity.Amount;
+        const double total = (d ? d->Quantity.Amount - d->PostedQuantity : 0) + o->QuantityDelivered.Amount;
+        if ((ordered >= 0 && total > ordered) || (ordered < 0 && total < ordered))
+            return true;
+    }
+    return false;
+}
+
+double TPurchaseDelivery::CalculateSalesTaxExc() {
+    SalesTaxCost = 0;
+    SaleTaxPosted = false;
+    eachLine(GetItems(), true, [&](TPurchaseDeliveryItem* i) {
+        const TStockSupplier* s = i->GetDeliveryStockSupplier();
+        if (s && s->TaxType == ttExclusive)
+            SalesTaxCost += i->CalculatedTax();
+    });
+    return SalesTaxCost;
+}
+
+double TPurchaseDelivery::CalculateSalesTaxInc() {
+    SalesTaxInclusive = 0;
+    SaleTaxIncPosted = false;
+    eachLine(GetItems(), true, [&](TPurchaseDeliveryItem* i) {
+        const TStockSupplier* s = i->GetDeliveryStockSupplier();
+        if (s && s->TaxType == ttInclusive)
+            SalesTaxInclusive += i->CalculatedTax();
+    });
+    return SalesTaxInclusive;
+}
+
+double TPurchaseDelivery::CalculatedItemsTotalPrice() { return GetItems().CalculatedTotalPrice(); }
+double TPurchaseDelivery::CalculatedItemsTotalLinePrice() { return GetItems().CalculatedTotalLinePrice() + SalesTaxCost; }
+
+void TPurchaseDelivery::WriteDeliveryPrinted() {
+    if (ID == 0)
+        return;
+    purchasing::RunBound(*DB, QStringLiteral("update tblPurchaseDelivery set Printed = 'Y' where ID = ?"), {SqlInt(ID)});
+    Printed = true;
+}
+
+qint32 TPurchaseDelivery::EventProgressState() {
+    if (EventID == 0)
+        return -1;
+    auto q = purchasing::RunBound(*DB, QStringLiteral("select ProgressStateID from tblEvent where ID = ?"), {SqlInt(EventID)});
+    return q->GetEOF() ? -1 : q->FieldByName(QStringLiteral("ProgressStateID")).AsInteger();
+}
+
+void TPurchaseDelivery::Save() {
+    const bool wasClosed = IsDeliveryClosed();
+    purchasing::TJoinedTransaction tx;
+    if (IsChanged() || IsNew() || DB->IsNew() || DB->IsChanged()) {
+        ActivateSubjects(true, false);
+        if (DeliveryState.Value == TEnumPurchaseOrderState::osCompleted && Items) {
+            eachLine(*Items, false, [](TPurchaseDeliveryItem* i) { if (!i->IsRemoved()) i->SetChanged(); });
+            Items->SetChanged();
+        }
+    }
+    TBASEObject::Save();
+    if (DB->IsSaveErr())
+        framework::RaiseException(QStringLiteral("The delivery ") + OrderNumber + QStringLiteral(" could not be saved."),
+                                  QStringLiteral("TPurchaseDelivery.Save"));
+    PreviousLocation.Assign(&Location);
+    if (wasClosed) {
+        TPurchaseOrder& order = GetPurchaseOrder();
+        if (order.ID != 0 && order.Supplier.ID != 0) {
+            TSupplier s;
+            s.LoadFromReferenceFlag = false;
+            s.ID = order.Supplier.ID;
+            s.DB->DirectorCode = DB->DirectorCode;
+            s.DB->Load();
+            if (s.DB->IsLoaded()) {
+                s.LastDelivery = purchasing::NowValue();
+                s.SetChanged();
+                s.Save();
+            }
+        }
+    }
+    tx.Commit();
+}
+
+void TPurchaseDeliveryDB::SetFieldStrings(TSQLStrings& lines) {
+    lines.Clear();
+    for (const char* c : {"PurchaseOrderID", "OrderNumber", "DateDelivered", "OverrideSupplierID", "OverrideSupplierRef",
+                          "ClerkID", "DepartmentID", "LocationID", "DeliveryCost", "DepositCost", "FuelChargeCost",
+                          "FreightCost", "SalesTaxCost", "AllowanceCost", "Comments", "DeliveryState", "InvoiceNumber",
+                          "InvoiceDate", "Printed", "TaxLevel", "SalesTaxInclusive", "SaleTaxPosted", "SaleTaxIncPosted",
+                          "Payed", "IsDeleted", "EventID"})
+        lines.Add(QLatin1String(c));
+}
+
+void TPurchaseDeliveryDB::SetObjectStrings(TSQLStrings& lines) {
+    auto* d = static_cast<TPurchaseDelivery*>(OwnerObject());
+    lines.Clear();
+    lines.AddValue(SqlInt(d->GetPurchaseOrder().ID));
+    lines.AddValue(SqlText(d->OrderNumber));
+    lines.AddValue(SqlDate(d->DateDelivered));
+    lines.AddValue(SqlInt(d->Supplier.ID));
+    lines.AddValue(SqlText(d->OverrideSupplierRef));
+    lines.AddValue(SqlInt(d->ClerkID));
+    lines.AddValue(SqlInt(d->DepartmentID));
+    lines.AddValue(SqlInt(d->Location.ID));
+    for (double v : {d->DeliveryCost, d->DepositCost, d->FuelChargeCost, d->FreightCost, d->SalesTaxCost, d->AllowanceCost})
+        lines.AddValue(SqlFloat2(Finite(v)));
+    lines.AddValue(SqlText(joinLines(d->Comments)));
+    lines.AddValue(SqlText(d->DeliveryState.GetAsChar()));
+    lines.AddValue(SqlText(d->InvoiceNumber));
+    lines.AddValue(SqlDate(d->InvoiceDate));
+    lines.AddValue(SqlFlag(d->Printed));
+    lines.AddValue(SqlFloat2(Finite(d->TaxLevel)));
+    lines.AddValue(SqlFloat2(Finite(d->SalesTaxInclusive)));
+    lines.AddValue(SqlFlag(d->SaleTaxPosted));
+    lines.AddValue(SqlFlag(d->SaleTaxIncPosted));
+    lines.AddValue(SqlFlag(d->Payed));
+    lines.AddValue(SqlFlag(d->IsDeleted));
+    lines.AddValue(SqlInt(d->EventID));
+}
+
+void TPurchaseDeliveryDB::LoadObject(TBASEQuery& query) {
+    TBASEObjectDB::LoadObject(query);
+    auto* d = static_cast<TPurchaseDelivery*>(OwnerObject());
+    auto f = [&](const char* n) { return query.FieldByName(QLatin1String(n)); };
+    d->PurchaseOrder = std::make_unique<TPurchaseOrder>();
+    d->PurchaseOrder->ID = f("PurchaseOrderID").AsInteger();
+    d->orderLoadedReset();
+    d->OrderNumber = f("OrderNumber").AsString();
+    d->DateDelivered = f("DateDelivered").AsDateTime();
+    d->Supplier.DB->DirectorCode = DirectorCode;
+    d->Supplier.ID = f("OverrideSupplierID").AsInteger();
+    if (d->Supplier.ID != 0) {
+        const qint32 id = d->Supplier.ID;
+        d->Supplier.Load();
+        d->Supplier.ID = id;
+    }
+    d->OverrideSupplierRef = f("OverrideSupplierRef").AsString();
+    d->ClerkID = f("ClerkID").AsInteger();
+    d->DepartmentID = f("DepartmentID").AsInteger();
+    loadLocation(d->Location, f("LocationID").AsInteger(), DirectorCode);
+    d->DeliveryCost = f("DeliveryCost").AsFloat();
+    d->DepositCost = f("DepositCost").AsFloat();
+    d->FuelChargeCost = f("FuelChargeCost").AsFloat();
+    d->FreightCost = f("FreightCost").AsFloat();
+    d->SalesTaxCost = f("SalesTaxCost").AsFloat();
+    d->AllowanceCost = f("AllowanceCost").AsFloat();
+    d->Comments = splitLines(f("Comments").AsString());
+    d->DeliveryState.SetAsChar(f("DeliveryState").AsString());
+    d->InvoiceNumber = f("InvoiceNumber").AsString();
+    d->InvoiceDate = f("InvoiceDate").AsDateTime();
+    d->Printed = f("Printed").AsBoolean();
+    d->TaxLevel = f("TaxLevel").AsFloat();
+    d->SalesTaxInclusive = f("SalesTaxInclusive").AsFloat();
+    d->SaleTaxPosted = f("SaleTaxPosted").AsBoolean();
+    d->SaleTaxIncPosted = f("SaleTaxIncPosted").AsBoolean();
+    d->Payed = f("Payed").AsBoolean();
+    d->IsDeleted = f("IsDeleted").AsBoolean();
+    d->EventID = f("EventID").AsInteger();
+    d->ClosedAtLoad = d->IsDeliveryClosed();
+    d->PreviousLocation.Assign(&d->Location);
+}
+
+void TPurchaseDeliveryDB::NextObject(TBASEQuery& query) {
+    static_cast<TmgrPurchaseDelivery*>(OwnerManager())->Add()->DB->LoadObject(query);
+}
+
+void TPurchaseDeliveryDB::GetWhereFilterSQL(TSQLStrings& lines) {
+    lines.Clear();
+    auto* m = dynamic_cast<TmgrPurchaseDelivery*>(OwnerManager());
+    if (!m)
+        return;
+    const TfltPurchaseDelivery& f = m->Filter;
+    lines.Add(QStringLiteral("  ( COALESCE( IsDeleted , 'N') = 'N') "));
+    AddIntegerCondition(lines, QStringLiteral("PurchaseOrderID"), f.OrderID);
+    AddIntegerCondition(lines, QStringLiteral("OverrideSupplierID"), f.SupplierID);
+    AddIntegerCondition(lines, QStringLiteral("ClerkID"), f.ClerkID);
+    if (f.DepartmentID != 0)
+        lines.Add(QStringLiteral("  ( DepartmentID = ? or COALESCE( DepartmentID , 0 ) = 0 )"), {SqlInt(f.DepartmentID)});
+    if (f.FamilyID != 0)
+        lines.Add(QStringLiteral("  ( ID in ( select PurchaseDeliveryID from tblPurchaseDeliveryItem where StockID in ( "
+                                 "select StockID from tblStockFamilyItem where FamilyID = ? ) ) ) "),
+                  {SqlInt(f.FamilyID)});
+    AddIntegerCondition(lines, QStringLiteral("LocationID"), f.LocationID);
+    if (f.DateFrom > 1)
+        lines.Add(QStringLiteral("  ( DateDelivered >= ? ) "), {SqlDate(f.DateFrom)});
+    if (f.DateTo > 1)
+        lines.Add(QStringLiteral("  ( DateDelivered < ? ) "), {SqlDate(f.DateTo)});
+    if (!f.DeliveryStates.IsEmpty()) {
+        QStringList marks;
+        TSqlValues values;
+        for (const QString& c : f.DeliveryStates.Chars()) {
+            marks << QStringLiteral("?");
+            values.push_back(SqlText(c));
+        }
+        lines.Add(QStringLiteral("  ( DeliveryState in (") + marks.join(QLatin1Char(',')) + QStringLiteral(") ) "), values);
+    }
+    AddPartOfTextCondition(*this, lines, QStringLiteral("OrderNumber"), f.OrderNumber);
+    if (f.PayedMode == bfFilterYes)
+        lines.Add(QStringLiteral("  ( COALESCE(Payed,'N') = 'Y' ) "));
+    else if (f.PayedMode == bfFilterNo)
+        lines.Add(QStringLiteral("  ( COALESCE(Payed,'N') = 'N' ) "));
+}
+
+void TPurchaseDeliveryDB::GetOrderSQL(TSQLStrings& lines) {
+    auto* m = dynamic_cast<TmgrPurchaseDelivery*>(OwnerManager());
+    if (!m)
+        return;
+    lines.Add(m->Filter.OrderByDateDesc ? QStringLiteral("  order by DateDelivered desc ") : QStringLiteral("  order by ID "));
+    if (m->Filter.DBQueryLimit > 0)
+        if (TDatabaseDirector* d = DatabaseDirector())
+            lines.Add(d->Dialect().Limit(m->Filter.DBQueryLimit));
+}
+
+void TPurchaseDeliveryDB::GetAuditDeleteSQL(TSQLStrings& lines) {
+    lines.Add(QStringLiteral("update ") + TableName() + QStringLiteral(" set "));
+    lines.Add(QStringLiteral(" IsDeleted = 'Y' "));
+    lines.Add(QStringLiteral("WHERE "));
+    lines.Add(QStringLiteral("  ID = ?"), {SqlInt(OwnerObject() ? OwnerObject()->ID : 0)});
+}
+
+TmgrPurchaseDelivery::TmgrPurchaseDelivery() {
+    DB = std::make_unique<TPurchaseDeliveryDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    ReferenceManager = PurchaseDeliveryRef;
+    LoadFromReferenceFlag = false;
+}
+
+void TmgrPurchaseDelivery::LoadFromReferenceObject(const TBASEObject* object) {
+    auto* d = dynamic_cast<const TPurchaseDelivery*>(object);
+    if (!d)
+        return;
+    const TfltPurchaseDelivery& f = Filter;
+    if (!TObjectFilter::MatchInteger(f.OrderID, d->PurchaseOrder->ID) || !TObjectFilter::MatchInteger(f.SupplierID, d->Supplier.ID) ||
+        !TObjectFilter::MatchInteger(f.ClerkID, d->ClerkID) || !TObjectFilter::MatchInteger(f.LocationID, d->Location.ID))
+        return;
+    if (f.DepartmentID != 0 && d->DepartmentID != 0 && d->DepartmentID != f.DepartmentID)
+        return;
+    if (f.DateFrom >= 1 && d->DateDelivered < f.DateFrom)
+        return;
+    if (f.DateTo >= 1 && d->DateDelivered >= f.DateTo)
+        return;
+    if (!f.DeliveryStates.IsEmpty() && !f.DeliveryStates.Contains(d->DeliveryState.Value))
+        return;
+    if (!TObjectFilter::MatchSubstring(f.OrderNumber, d->OrderNumber) || !TObjectFilter::MatchBoolean(f.PayedMode, d->Payed))
+        return;
+    Add()->Assign(d);
+}
+
+bool IsDeliveryAlreadyClosed(qint32 id) {
+    TPurchaseDelivery probe;
+    TSQLStrings where;
+    where.Add(QStringLiteral("(DeliveryState = 'C')"));
+    where.Add(QStringLiteral("and (ID = ?)"), {SqlInt(id)});
+    return probe.DB->DataInstancesWhereSQL(where) > 0;
+}
+
+void InstallPurchaseDeliveryKind() {
+    using K = TColumnKind;
+    TTableDecl d{kPurchaseDeliveryTable,
+                 {{QStringLiteral("PurchaseOrderID"), K::Integer, 0}, {QStringLiteral("OrderNumber"), K::Text, 30},
+                  {QStringLiteral("DateDelivered"), K::DateTime, 0}, {QStringLiteral("OverrideSupplierID"), K::Integer, 0},
+                  {QStringLiteral("OverrideSupplierRef"), K::Text, 50}, {QStringLiteral("ClerkID"), K::Integer, 0},
+                  {QStringLiteral("DepartmentID"), K::Integer, 0}, {QStringLiteral("LocationID"), K::Integer, 0}},
+                 {},
+                 {{QStringLiteral("PurchaseOrderID")}}};
+    for (const char* c : {"DeliveryCost", "DepositCost", "FuelChargeCost", "FreightCost", "SalesTaxCost", "AllowanceCost"})
+        d.columns.push_back({QLatin1String(c), K::Float, 0});
+    d.columns.push_back({QStringLiteral("Comments"), K::Text, 4000});
+    d.columns.push_back({QStringLiteral("DeliveryState"), K::Text, 1});
+    d.columns.push_back({QStringLiteral("InvoiceNumber"), K::Text, 50});
+    d.columns.push_back({QStringLiteral("InvoiceDate"), K::DateTime, 0});
+    d.columns.push_back({QStringLiteral("Printed"), K::Flag, 0});
+    d.columns.push_back({QStringLiteral("TaxLevel"), K::Float, 0});
+    d.columns.push_back({QStringLiteral("SalesTaxInclusive"), K::Float, 0});
+    d.columns.push_back({QStringLiteral("SaleTaxPosted"), K::Flag, 0});
+    d.columns.push_back({QStringLiteral("SaleTaxIncPosted"), K::Flag, 0});
+    d.columns.push_back({QStringLiteral("Payed"), K::Flag, 0});
+    d.columns.push_back({QStringLiteral("IsDeleted"), K::Flag, 0});
+    d.columns.push_back({QStringLiteral("EventID"), K::Integer, 0});
+    DeclareTable(d);
+    TTableDecl i{kPurchaseDeliveryItemTable,
+                 {{QStringLiteral("PurchaseDeliveryID"), K::Integer, 0}, {QStringLiteral("PurchaseDeliveryState"), K::Text, 1},
+                  {QStringLiteral("StockID"), K::Integer, 0}},
+                 {},
+                 {{QStringLiteral("PurchaseDeliveryID")}}};
+    for (const char* c : {"BaseUnitPrice", "BaseUnitQuantity", "SupplyUnitPrice", "SupplyUnitQuantity", "TotalPrice",
+                          "BaseUnitQuantityRejected", "SupplyUnitQuantityRejected"})
+        i.columns.push_back({QLatin1String(c), K::Float, 0});
+    i.columns.push_back({QStringLiteral("RejectReason"), K::Text, 255});
+    i.columns.push_back({QStringLiteral("PurchaseOrderItemID"), K::Integer, 0});
+    i.columns.push_back({QStringLiteral("TaxPayable"), K::Float, 0});
+    i.columns.push_back({QStringLiteral("UnitType"), K::Text, 1});
+    // What this line has given the event's stock and the average cost.
+    i.columns.push_back({QStringLiteral("EventQuantityPosted"), K::Float, 0});
+    i.columns.push_back({QStringLiteral("AverageQuantityPosted"), K::Float, 0});
+    DeclareTable(i);
+    if (!PurchaseDeliveryRef) {
+        PurchaseDeliveryRef = new TmgrPurchaseDelivery();
+        PurchaseDeliveryRef->ReferenceManager = nullptr;
+        PurchaseDeliveryRef->SetAsReference();
+    }
+}
+
+void RemovePurchaseDeliveryKind() {
+    delete PurchaseDeliveryRef;
+    PurchaseDeliveryRef = nullptr;
+}
+
+} // namespace objects

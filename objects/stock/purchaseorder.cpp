@@ -1,0 +1,928 @@
+#include "objects/stock/purchaseorder.h"
+
+#include <algorithm>
+
+#include "framework/common/common.h"
+#include "framework/common/commonconvert.h"
+#include "framework/db/schema.h"
+#include "objects/stock/purchasedelivery.h"
+#include "objects/stock/purchasingsql.h"
+#include "objects/stock/stock.h"
+#include "objects/stock/stocksupplier.h"
+
+using namespace framework::db;
+using objects::purchasing::Round10;
+using objects::purchasing::Round2;
+
+namespace objects {
+
+TmgrPurchaseOrder* PurchaseOrderRef = nullptr;
+
+namespace {
+QString joinLines(const QStringList& lines) {
+    QString out;
+    for (const QString& l : lines)
+        out += l + framework::kLineMark;
+    return out;
+}
+QStringList splitLines(const QString& text) {
+    QStringList out = text.split(framework::kLineMark);
+    if (!out.isEmpty() && out.last().isEmpty())
+        out.removeLast();
+    return out;
+}
+// The default supplier terms' base quantity of an item.
+double defSupplyBaseQty(const TStock& s) { return s.DS_SupplyUnitBaseQty; }
+} // namespace
+
+QString ReturnPurchaseOrderStateAsChar(TEnumPurchaseOrderState state) {
+    switch (state) {
+    case TEnumPurchaseOrderState::osNew: return QStringLiteral("N");
+    case TEnumPurchaseOrderState::osSubmitted: return QStringLiteral("S");
+    case TEnumPurchaseOrderState::osCompleted: return QStringLiteral("C");
+    case TEnumPurchaseOrderState::osCancelled: return QStringLiteral("A");
+    }
+    return QString();
+}
+
+TEnumPurchaseOrderState ReturnCharAsPurchaseOrderState(const QString& text) {
+    const QString t = text.trimmed().toUpper();
+    if (t == QLatin1String("S"))
+        return TEnumPurchaseOrderState::osSubmitted;
+    if (t == QLatin1String("C"))
+        return TEnumPurchaseOrderState::osCompleted;
+    if (t == QLatin1String("A"))
+        return TEnumPurchaseOrderState::osCancelled;
+    return TEnumPurchaseOrderState::osNew;
+}
+
+QString TPurchaseOrderState::GetAsString() const {
+    return IsClosed() ? QStringLiteral("Delivered") : QStringLiteral("Pending");
+}
+
+QStringList TPurchaseOrderStates::Chars() const {
+    QStringList out;
+    for (auto s : {TEnumPurchaseOrderState::osNew, TEnumPurchaseOrderState::osSubmitted, TEnumPurchaseOrderState::osCompleted,
+                   TEnumPurchaseOrderState::osCancelled})
+        if (Contains(s))
+            out << ReturnPurchaseOrderStateAsChar(s);
+    return out;
+}
+
+QString TPurchaseOrderStates::GetAsString() const {
+    QStringList quoted;
+    for (const QString& c : Chars())
+        quoted << QLatin1Char('\'') + c + QLatin1Char('\'');
+    return quoted.join(QLatin1Char(','));
+}
+
+// ---- order lines -----------------------------------------------------------
+
+TPurchaseOrderItem::TPurchaseOrderItem() {
+    DB = std::make_unique<TPurchaseOrderItemDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    GUI->ShowRemovedAsInactive = true;
+    UnitType.DefaultValue = suPurchase;
+    Clear();
+}
+
+TPurchaseOrderItem::~TPurchaseOrderItem() = default;
+
+void TPurchaseOrderItem::Clear() {
+    TBASEObject::Clear();
+    Order = nullptr;
+    Quantity.Clear();
+    Quantity.Stock->Clear();
+    Quantity.AltPrice = 0;
+    QuantityDelivered.Clear();
+    QuantityDelivered.Amount = 0;
+    StyleNumber.clear();
+    UpdateStockPrice = false;
+    SavedQuantity = 0;
+    TaxPayable = 0;
+    UnitType.Clear();
+    ClearTempStockSupplier();
+    SetDateDueFromSupplierLeadTimeStartingNow();
+}
+
+void TPurchaseOrderItem::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    auto* s = dynamic_cast<const TPurchaseOrderItem*>(source);
+    if (!s || s == this)
+        return;
+    if (!Order)
+        Order = s->Order;
+    Quantity.Assign(s->Quantity);
+    QuantityDelivered.Assign(s->QuantityDelivered);
+    StyleNumber = s->StyleNumber; DateDue = s->DateDue; UpdateStockPrice = s->UpdateStockPrice;
+    SavedQuantity = s->SavedQuantity; TaxPayable = s->TaxPayable;
+    UnitType.Assign(&s->UnitType);
+    ClearTempStockSupplier();
+}
+
+QString TPurchaseOrderItem::DisplayString() const { return Quantity.Stock->Description; }
+
+void TPurchaseOrderItem::SetDateDueFromSupplierLeadTimeStartingNow() {
+    DateDue = purchasing::NowValue();
+    if (Order)
+        DateDue += Order->Supplier.LeadTimeDays;
+}
+
+TSupplier* TPurchaseOrderItem::GetOrderSupplier() const { return Order ? &Order->Supplier : nullptr; }
+
+TStockSupplier* TPurchaseOrderItem::GetOrderStockSupplier() {
+    if (!Order || Quantity.Stock->ID == 0)
+        return nullptr;
+    if (!stockSupplierLooked_ || (stockSupplier_ && stockSupplier_->SupplierID() != Order->Supplier.ID)) {
+        stockSupplier_ = LoadStockSupplier(Quantity.Stock->ID, Order->Supplier.ID);
+        if (stockSupplier_)
+            stockSupplier_->Stock = Quantity.Stock.get();
+        stockSupplierLooked_ = stockSupplier_ != nullptr;
+    }
+    return stockSupplier_.get();
+}
+
+void TPurchaseOrderItem::ClearTempStockSupplier() {
+    stockSupplier_.reset();
+    stockSupplierLooked_ = false;
+}
+
+double TPurchaseOrderItem::GetTaxRate() const { return Order ? Order->TaxLevel / 100.0 : 0.0; }
+
+double TPurchaseOrderItem::CalculatedLinePrice() const {
+    return Round2(CalculatedUnitPrice() * Quantity.GetAmountAsDefSupplyUnit());
+}
+
+double TPurchaseOrderItem::CalculatedTax() {
+    const TStockSupplier* s = GetOrderStockSupplier();
+    const double line = CalculatedLinePrice(), r = GetTaxRate();
+    if (!s)
+        return 0;
+    switch (s->TaxType) {
+    case ttInclusive: return Round2(line - Divide(line, 1 + r));
+    case ttExclusive: return Round2(line * r);
+    default: return 0;
+    }
+}
+
+double TPurchaseOrderItem::CalculatedTotalPrice() {
+    const TStockSupplier* s = GetOrderStockSupplier();
+    const double line = CalculatedLinePrice();
+    return s && s->TaxType == ttExclusive ? line * (1 + GetTaxRate()) : line;
+}
+
+double TPurchaseOrderItem::CalculatedSupplierUnitCost() {
+    const TStockSupplier* s = GetOrderStockSupplier();
+    if (!s)
+        return 0;
+    return s->TaxType == ttInclusive ? s->SupplyUnitCost * (100 + (Order ? Order->TaxLevel : 0)) / 100 : s->SupplyUnitCost;
+}
+
+void TPurchaseOrderItem::RecalculateCostBySupplier() {
+    Quantity.AltPrice = Divide(CalculatedSupplierUnitCost(), defSupplyBaseQty(*Quantity.Stock));
+}
+
+QString TPurchaseOrderItem::CalculatedSupplierStockCodeAsString() {
+    const TStockSupplier* s = GetOrderStockSupplier();
+    return s ? s->SupplierCode : QString();
+}
+
+QString TPurchaseOrderItem::CalculatedSupplierUnitAsString() {
+    const TStockSupplier* s = GetOrderStockSupplier();
+    return s ? s->SupplyUnitDisplayStringSingular() : QString();
+}
+
+void TPurchaseOrderItem::WriteStockPrice() {
+    if (!Order)
+        return;
+    std::unique_ptr<TStockSupplier> s = LoadStockSupplier(Quantity.Stock->ID, Order->Supplier.ID);
+    if (!s)
+        return;
+    s->SetBaseUnitCost(Quantity.AltPrice);
+    s->SetChanged();
+    s->Save();
+}
+
+void TPurchaseOrderItem::WriteLocationStockMovement() {
+    const double change = Quantity.Amount - SavedQuantity;
+    if (change == 0)
+        return;
+    purchasing::PostMovement(*DB, {0, Quantity.Stock->ID, Order ? Order->ClerkID : 0, 0, QStringLiteral("REORDER"), change, false});
+}
+
+void TPurchaseOrderItem::Save() {
+    purchasing::TJoinedTransaction tx;
+    Quantity.Amount = purchasing::Finite(Quantity.Amount);
+    Quantity.AltPrice = purchasing::Finite(Quantity.AltPrice);
+    TBASEObject::Save();
+    if (UpdateStockPrice && !IsRemoved())
+        WriteStockPrice();
+    SavedQuantity = Quantity.Amount;
+    RefreshQuantityOnOrder(*DB, Quantity.Stock->ID);
+    tx.Commit();
+}
+
+void TPurchaseOrderItemDB::SetFieldStrings(TSQLStrings& lines) {
+    lines.Clear();
+    for (const char* c : {"PurchaseOrderID", "StockID", "StyleNumber", "BaseUnitPrice", "BaseUnitQuantity", "SupplyUnitPrice",
+                          "SupplyUnitQuantity", "TotalPrice", "DateDue"})
+        lines.Add(QLatin1String(c));
+    if (selecting_)
+        lines.Add(QStringLiteral("BaseUnitQuantityDelivered"));
+    lines.Add(QStringLiteral("TaxPayable"));
+    lines.Add(QStringLiteral("UnitType"));
+}
+
+void TPurchaseOrderItemDB::GetSelectSQL(TSQLStrings& lines) {
+    selecting_ = true;
+    GetSelectSQLFromFields(lines);
+    selecting_ = false;
+}
+
+void TPurchaseOrderItemDB::SetObjectStrings(TSQLStrings& lines) {
+    auto* i = static_cast<TPurchaseOrderItem*>(OwnerObject());
+    const TStock& s = *i->Quantity.Stock;
+    lines.Clear();
+    lines.AddValue(SqlInt(i->Order ? i->Order->ID : 0));
+    lines.AddValue(SqlInt(s.ID));
+    lines.AddValue(SqlText(i->StyleNumber));
+    lines.AddValue(SqlFloat(Round10(i->Quantity.AltPrice)));
+    lines.AddValue(SqlFloat(Round10(i->Quantity.Amount)));
+    lines.AddValue(SqlFloat(Round10(i->Quantity.AltPrice * defSupplyBaseQty(s))));
+    lines.AddValue(SqlFloat(Round10(Divide(i->Quantity.Amount, defSupplyBaseQty(s)))));
+    lines.AddValue(SqlFloat(Round10(i->CalculatedTotalPrice())));
+    lines.AddValue(SqlDate(i->DateDue));
+    lines.AddValue(SqlFloat(Round10(i->TaxPayable)));
+    lines.AddValue(SqlText(i->UnitType.GetAsChar()));
+}
+
+void TPurchaseOrderItemDB::LoadObject(TBASEQuery& query) {
+    TBASEObjectDB::LoadObject(query);
+    auto* i = static_cast<TPurchaseOrderItem*>(OwnerObject());
+    auto f = [&](const char* n) { return query.FieldByName(QLatin1String(n)); };
+    TStock& s = *i->Quantity.Stock;
+    s.DB->DirectorCode = DirectorCode;
+    s.ID = f("StockID").AsInteger();
+    s.LoadFromReferenceFlag = false;
+    s.DB->SetNew();
+    s.DB->Load();
+    i->StyleNumber = f("StyleNumber").AsString();
+    i->Quantity.AltPrice = f("BaseUnitPrice").AsFloat();
+    i->Quantity.Amount = f("BaseUnitQuantity").AsFloat();
+    i->SavedQuantity = i->Quantity.Amount;
+    i->DateDue = f("DateDue").AsDateTime();
+    i->QuantityDelivered.Stock->Assign(&s);
+    i->QuantityDelivered.Amount = f("BaseUnitQuantityDelivered").AsFloat();
+    i->TaxPayable = f("TaxPayable").AsFloat();
+    i->UnitType.SetAsChar(f("UnitType").AsString());
+    if (i->Order)
+        i->Order->UnitType.SetAsChar(f("UnitType").AsString());
+    i->ClearTempStockSupplier();
+}
+
+void TPurchaseOrderItemDB::NextObject(TBASEQuery& query) {
+    static_cast<TmgrPurchaseOrderItem*>(OwnerManager())->Add()->DB->LoadObject(query);
+}
+
+void TPurchaseOrderItemDB::GetWhereFilterSQL(TSQLStrings& lines) {
+    lines.Clear();
+    auto* m = dynamic_cast<TmgrPurchaseOrderItem*>(OwnerManager());
+    if (!m)
+        return;
+    const TfltPurchaseOrderItem& f = m->Filter;
+    if (f.Order)
+        lines.Add(QStringLiteral("  ( PurchaseOrderID = ?)"), {SqlInt(f.Order->ID)});
+    AddIntegerCondition(lines, QStringLiteral("StockID"), f.StockID);
+    if (f.DateDueFrom > 0)
+        lines.Add(QStringLiteral("  ( DateDue >= ?)"), {SqlDate(f.DateDueFrom)});
+    if (f.DateDueTo > 0)
+        lines.Add(QStringLiteral("  ( DateDue <= ?)"), {SqlDate(f.DateDueTo)});
+    if (f.OrderClosedMode == 1)
+        lines.Add(QStringLiteral("  ( PurchaseOrderID in ( select ID from tblPurchaseOrder where ( OrderState in ( 'C','A' ) ) ) )"));
+    else if (f.OrderClosedMode == 2)
+        lines.Add(QStringLiteral("  ( PurchaseOrderID in ( select ID from tblPurchaseOrder where ( OrderState not in ( 'C','A' ) ) ) )"));
+}
+
+TmgrPurchaseOrderItem::TmgrPurchaseOrderItem() {
+    DB = std::make_unique<TPurchaseOrderItemDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+}
+
+TPurchaseOrderItem* TmgrPurchaseOrderItem::Add() {
+    TPurchaseOrderItem* i = TBASEObjectManagerOf<TPurchaseOrderItem>::Add();
+    i->Order = Filter.Order;
+    i->SetDateDueFromSupplierLeadTimeStartingNow();
+    return i;
+}
+
+void TmgrPurchaseOrderItem::LoadFromReferenceObject(const TBASEObject* object) {
+    auto* i = dynamic_cast<const TPurchaseOrderItem*>(object);
+    if (!i)
+        return;
+    if (Filter.Order && !TObjectFilter::MatchBASE(Filter.Order, i->Order))
+        return;
+    if (Filter.StockID != 0 && i->Quantity.Stock->ID != Filter.StockID)
+        return;
+    if (Filter.DateDueFrom > 0 && i->DateDue < Filter.DateDueFrom)
+        return;
+    if (Filter.DateDueTo > 0 && i->DateDue > Filter.DateDueTo)
+        return;
+    if (Filter.OrderClosedMode == 1 && !(Filter.Order && Filter.Order->IsOrderClosed()))
+        return;
+    if (Filter.OrderClosedMode == 2 && !(Filter.Order && !Filter.Order->IsOrderClosed()))
+        return;
+    Add()->Assign(i);
+}
+
+namespace {
+template <class F>
+void eachLine(const TmgrPurchaseOrderItem& m, bool skipRemoved, F f) {
+    auto g = m.LockList();
+    for (const auto& o : m.GetList())
+        if (!skipRemoved || !o->IsRemoved())
+            f(static_cast<TPurchaseOrderItem*>(o.get()));
+}
+} // namespace
+
+TPurchaseOrderItem* TmgrPurchaseOrderItem::ObjectByStock(qint32 stockID) const {
+    TPurchaseOrderItem* found = nullptr;
+    eachLine(*this, false, [&](TPurchaseOrderItem* i) { if (!found && i->Quantity.Stock->ID == stockID) found = i; });
+    return found;
+}
+
+TPurchaseOrderItem* TmgrPurchaseOrderItem::ObjectByStockUnremoved(qint32 stockID) const {
+    TPurchaseOrderItem* found = nullptr;
+    eachLine(*this, true, [&](TPurchaseOrderItem* i) { if (!found && i->Quantity.Stock->ID == stockID) found = i; });
+    return found;
+}
+
+TPurchaseOrderItem* TmgrPurchaseOrderItem::ObjectByPLU(const QString& plu) const {
+    const qint32 n = plu.trimmed().toInt();
+    TPurchaseOrderItem* found = nullptr;
+    eachLine(*this, false, [&](TPurchaseOrderItem* i) { if (!found && i->Quantity.Stock->PLU == n) found = i; });
+    return found;
+}
+
+double TmgrPurchaseOrderItem::CalculatedTotalPrice() const {
+    double t = 0;
+    eachLine(*this, true, [&](TPurchaseOrderItem* i) { t += i->CalculatedTotalPrice(); });
+    return t;
+}
+double TmgrPurchaseOrderItem::CalculatedTotalQuantity() const {
+    double t = 0;
+    eachLine(*this, true, [&](TPurchaseOrderItem* i) { t += i->Quantity.Amount; });
+    return t;
+}
+double TmgrPurchaseOrderItem::CalculatedTotalQuantityDelivered() const {
+    double t = 0;
+    eachLine(*this, true, [&](TPurchaseOrderItem* i) { t += i->QuantityDelivered.Amount; });
+    return t;
+}
+double TmgrPurchaseOrderItem::CalculatedTotalQuantityOutstanding() const {
+    double t = 0;
+    eachLine(*this, true, [&](TPurchaseOrderItem* i) { t += std::max(0.0, i->Quantity.Amount - i->QuantityDelivered.Amount); });
+    return t;
+}
+
+bool TmgrPurchaseOrderItem::ContainsDuplicates() const {
+    QList<qint32> seen;
+    bool dup = false;
+    eachLine(*this, true, [&](TPurchaseOrderItem* i) {
+        dup = dup || seen.contains(i->Quantity.Stock->ID);
+        seen << i->Quantity.Stock->ID;
+    });
+    return dup;
+}
+
+double TmgrPurchaseOrderItem::CalculatedDateDueFirst() const {
+    double r = 0;
+    bool first = true;
+    eachLine(*this, true, [&](TPurchaseOrderItem* i) {
+        if (first) { r = i->DateDue; first = false; }
+        else if (i->DateDue > 1 && i->DateDue < r) r = i->DateDue;
+    });
+    return r;
+}
+
+double TmgrPurchaseOrderItem::CalculatedDateDueLast() const {
+    double r = 0;
+    bool first = true;
+    eachLine(*this, true, [&](TPurchaseOrderItem* i) {
+        if (first) { r = i->DateDue; first = false; }
+        else if (i->DateDue > 1 && i->DateDue > r) r = i->DateDue;
+    });
+    return r;
+}
+
+bool TmgrPurchaseOrderItem::HasExcludedTaxItem() const {
+    bool found = false;
+    eachLine(*this, true, [&](TPurchaseOrderItem* i) {
+        if (found || i->Quantity.Stock->SupplierTaxExempt)
+            return;
+        const TStockSupplier* s = i->GetOrderStockSupplier();
+        found = s && s->TaxType == ttExclusive;
+    });
+    return found;
+}
+
+// ---- orders -------------------------------------------------------------
+
+TPurchaseOrder::TPurchaseOrder() {
+    DB = std::make_unique<TPurchaseOrderDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    GUI->ShowRemovedAsInactive = true;
+    UnitType.DefaultValue = suPurchase;
+    UnitType.Clear();
+    ReferenceManager = PurchaseOrderRef;
+    LoadFromReferenceFlag = false;
+}
+
+TPurchaseOrder::~TPurchaseOrder() = default;
+
+void TPurchaseOrder::Clear() {
+    TBASEObject::Clear();
+    Ref.clear();
+    Supplier.Clear();
+    SupplierRef.clear();
+    DateCreated = CancelDate = 0;
+    ClerkID = DepartmentID = 0;
+    DeliveryCost = 0;
+    Comments.clear();
+    OrderState.Value = TEnumPurchaseOrderState::osNew;
+    OrderSent = false;
+    TaxLevel = 0;
+    if (Items)
+        Items->Clear();
+    Payed = false;
+    IsDeleted = false;
+}
+
+void TPurchaseOrder::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    auto* s = dynamic_cast<const TPurchaseOrder*>(source);
+    if (!s || s == this)
+        return;
+    Ref = s->Ref; Supplier.Assign(&s->Supplier); SupplierRef = s->SupplierRef; DateCreated = s->DateCreated;
+    CancelDate = s->CancelDate; ClerkID = s->ClerkID; DepartmentID = s->DepartmentID; DeliveryCost = s->DeliveryCost;
+    Comments = s->Comments; OrderState.Assign(s->OrderState); OrderSent = s->OrderSent; TaxLevel = s->TaxLevel;
+    UnitType.Assign(&s->UnitType); Payed = s->Payed; IsDeleted = s->IsDeleted;
+}
+
+QString TPurchaseOrder::DisplayString() const {
+    return Ref.isEmpty() ? Supplier.Description : Ref + QStringLiteral(" - ") + Supplier.Description;
+}
+
+void TPurchaseOrder::CreateSubjects() {
+    Items = std::make_unique<TmgrPurchaseOrderItem>();
+    Items->Filter.Order = this;
+    SubjectState = sbCreated;
+}
+
+void TPurchaseOrder::DestroySubjects() {
+    Items.reset();
+    SubjectState = sbUncreated;
+}
+
+void TPurchaseOrder::LoadSubjects() {
+    if (Items && ID != 0) {
+        Items->DB->DirectorCode = DB->DirectorCode;
+        Items->Load();
+    }
+    SubjectState = sbActivated;
+}
+
+void TPurchaseOrder::AssignSubjects(const TBASEObject* source) {
+    auto* s = dynamic_cast<const TPurchaseOrder*>(source);
+    if (s && s->Items) {
+        if (!Items)
+            CreateSubjects();
+        Items->Assign(s->Items.get());
+        auto g = Items->LockList();
+        for (const auto& o : Items->GetList())
+            static_cast<TPurchaseOrderItem*>(o.get())->Order = this;
+    }
+    SubjectState = sbActivated;
+}
+
+void TPurchaseOrder::SaveSubjects() {
+    if (!Items)
+        return;
+    {
+        auto g = Items->LockList();
+        for (const auto& o : Items->GetList()) {
+            auto* i = static_cast<TPurchaseOrderItem*>(o.get());
+            i->Order = this;
+            i->UnitType.Assign(&UnitType);
+        }
+    }
+    Items->Save();
+}
+
+void TPurchaseOrder::SetSubjectsNew() {
+    if (Items) {
+        Items->SetAllNew();
+        Items->SetNew();
+    }
+    SubjectState = sbCreated;
+}
+
+TmgrPurchaseOrderItem& TPurchaseOrder::GetItems() {
+    ActivateSubjects(true, false);
+    if (!Items)
+        CreateSubjects();
+    return *Items;
+}
+
+void TPurchaseOrder::GenerateUniqueOrderNumber() {
+    QString candidate = PurchaseOrderLastOrderNumber();
+    if (candidate.isEmpty())
+        candidate = QStringLiteral("000000");
+    const auto& convert = framework::Common().Convert;
+    candidate = convert.AlphaNumericIncrement(candidate);
+    while (PurchaseOrderRefExists(0, candidate))
+        candidate = convert.AlphaNumericIncrement(candidate);
+    Ref = candidate;
+}
+
+double TPurchaseOrder::CalculatedItemsTotalPrice() { return GetItems().CalculatedTotalPrice(); }
+double TPurchaseOrder::CalculatedItemsDateDueFirst() { return GetItems().CalculatedDateDueFirst(); }
+double TPurchaseOrder::CalculatedItemsDateDueLast() { return GetItems().CalculatedDateDueLast(); }
+
+bool TPurchaseOrder::IsOrderPartiallySatisfied() {
+    bool any = false;
+    eachLine(GetItems(), false, [&](TPurchaseOrderItem* i) { any = any || i->QuantityDelivered.Amount > 0; });
+    return any;
+}
+
+bool TPurchaseOrder::IsOrderSatisfied() {
+    bool all = true;
+    eachLine(GetItems(), false, [&](TPurchaseOrderItem* i) {
+        const double ordered = i->Quantity.Amount, delivered = i->QuantityDelivered.Amount;
+        all = all && (ordered >= 0 ? delivered >= ordered : delivered <= ordered);
+    });
+    return all;
+}
+
+bool TPurchaseOrder::IsOrderOverSatisfied() {
+    bool over = false;
+    eachLine(GetItems(), false, [&](TPurchaseOrderItem* i) { over = over || i->QuantityDelivered.Amount > i->Quantity.Amount; });
+    return over;
+}
+
+bool TPurchaseOrder::IsOrderPayed() {
+    TmgrPurchaseDelivery deliveries;
+    deliveries.Filter.OrderID = ID;
+    deliveries.DB->DirectorCode = DB->DirectorCode;
+    deliveries.Load();
+    bool all = true;
+    auto g = deliveries.LockList();
+    for (const auto& o : deliveries.GetList())
+        all = all && static_cast<TPurchaseDelivery*>(o.get())->Payed;
+    return all;
+}
+
+void TPurchaseOrder::ValidateOrderSatisfied(bool quiet) {
+    if (!DB->IsLoaded() && ID == 0)
+        return;
+    if (!IsOrderClosed() && IsOrderSatisfied()) {
+        // The question needs a window; the program's callers close quietly.
+        (void)quiet;
+        OrderState.Value = TEnumPurchaseOrderState::osCompleted;
+    }
+    Payed = OrderState.Value == TEnumPurchaseOrderState::osCompleted && IsOrderPayed();
+    SetChanged();
+    Save();
+}
+
+TPurchaseOrderItem* TPurchaseOrder::PostOrderItem(const TStock& stock, double quantity, bool replace, double price, bool setPrice) {
+    quantity = purchasing::Finite(quantity);
+    price = purchasing::Finite(price);
+    TmgrPurchaseOrderItem& items = GetItems();
+    TPurchaseOrderItem* line = items.ObjectByStock(stock.ID);
+    if (!line || line->IsRemoved()) {
+        line = items.Add();
+        line->Order = this;
+        line->Quantity.Stock->Assign(&stock);
+        line->Quantity.Amount = quantity;
+        line->Quantity.AltPrice = price;
+        line->SetDateDueFromSupplierLeadTimeStartingNow();
+        return line;
+    }
+    line->Quantity.Amount = replace ? quantity : line->Quantity.Amount + quantity;
+    if (setPrice)
+        line->Quantity.AltPrice = price;
+    line->SetChanged();
+    return line;
+}
+
+void TPurchaseOrder::Save() {
+    purchasing::TJoinedTransaction tx;
+    if (ID == 0 && !IsRemoved()) {
+        // Numbering is serialised on the numbering row until this transaction ends.
+        purchasing::RunBound(*DB, QStringLiteral("insert into tblPurchaseOrderNumbering (ID, LastRef) "
+                                                 "select 1, '' where not exists (select 1 from tblPurchaseOrderNumbering where ID = 1)"));
+        purchasing::RunBound(*DB, QStringLiteral("update tblPurchaseOrderNumbering set LastRef = LastRef where ID = 1"));
+        if (Ref.trimmed().isEmpty() || PurchaseOrderRefExists(0, Ref))
+            GenerateUniqueOrderNumber();
+        if (DateCreated < 1)
+            DateCreated = purchasing::NowValue();
+    }
+    TBASEObject::Save();
+    if (DB->IsSaveErr())
+        framework::RaiseException(QStringLiteral("The purchase order ") + Ref + QStringLiteral(" could not be saved."),
+                                  QStringLiteral("TPurchaseOrder.Save"));
+    if (IsOrderClosed() && ID != 0) {
+        TmgrPurchaseDelivery deliveries;
+        deliveries.Filter.OrderID = ID;
+        deliveries.DB->DirectorCode = DB->DirectorCode;
+        deliveries.Load();
+        {
+            auto g = deliveries.LockList();
+            for (const auto& o : deliveries.GetList())
+                if (!static_cast<TPurchaseDelivery*>(o.get())->IsDeliveryClosed())
+                    o->SetRemoved();
+        }
+        deliveries.SetChanged();
+        deliveries.Save();
+    }
+    tx.Commit();
+}
+
+void TPurchaseOrderDB::SetFieldStrings(TSQLStrings& lines) {
+    lines.Clear();
+    for (const char* c : {"Ref", "DateCreated", "CancelDate", "SupplierID", "SupplierRef", "ClerkID", "DepartmentID",
+                          "DeliveryCost", "Comments", "OrderState", "OrderSent", "TaxLevel", "Payed", "IsDeleted"})
+        lines.Add(QLatin1String(c));
+}
+
+void TPurchaseOrderDB::SetObjectStrings(TSQLStrings& lines) {
+    auto* o = static_cast<TPurchaseOrder*>(OwnerObject());
+    lines.Clear();
+    lines.AddValue(SqlText(o->Ref));
+    lines.AddValue(SqlDate(o->DateCreated));
+    lines.AddValue(SqlDate(o->CancelDate));
+    lines.AddValue(SqlInt(o->Supplier.ID));
+    lines.AddValue(SqlText(o->SupplierRef));
+    lines.AddValue(SqlInt(o->ClerkID));
+    lines.AddValue(SqlInt(o->DepartmentID));
+    lines.AddValue(SqlFloat2(purchasing::Finite(o->DeliveryCost)));
+    lines.AddValue(SqlText(joinLines(o->Comments)));
+    lines.AddValue(SqlText(o->OrderState.GetAsChar()));
+    lines.AddValue(SqlFlag(o->OrderSent));
+    lines.AddValue(SqlFloat2(purchasing::Finite(o->TaxLevel)));
+    lines.AddValue(SqlFlag(o->Payed));
+    lines.AddValue(SqlFlag(o->IsDeleted));
+}
+
+void TPurchaseOrderDB::LoadObject(TBASEQuery& query) {
+    TBASEObjectDB::LoadObject(query);
+    auto* o = static_cast<TPurchaseOrder*>(OwnerObject());
+    auto f = [&](const char* n) { return query.FieldByName(QLatin1String(n)); };
+    o->Ref = f("Ref").AsString();
+    o->DateCreated = f("DateCreated").AsDateTime();
+    o->CancelDate = f("CancelDate").AsDateTime();
+    o->Supplier.DB->DirectorCode = DirectorCode;
+    o->Supplier.ID = f("SupplierID").AsInteger();
+    if (o->Supplier.ID != 0) {
+        const qint32 id = o->Supplier.ID;
+        o->Supplier.Load();
+        o->Supplier.ID = id;
+    }
+    o->SupplierRef = f("SupplierRef").AsString();
+    o->ClerkID = f("ClerkID").AsInteger();
+    o->DepartmentID = f("DepartmentID").AsInteger();
+    o->DeliveryCost = f("DeliveryCost").AsFloat();
+    o->Comments = splitLines(f("Comments").AsString());
+    o->OrderState.SetAsChar(f("OrderState").AsString());
+    o->OrderSent = f("OrderSent").AsBoolean();
+    o->TaxLevel = f("TaxLevel").AsFloat();
+    o->Payed = f("Payed").AsBoolean();
+    o->IsDeleted = f("IsDeleted").AsBoolean();
+}
+
+void TPurchaseOrderDB::NextObject(TBASEQuery& query) {
+    static_cast<TmgrPurchaseOrder*>(OwnerManager())->Add()->DB->LoadObject(query);
+}
+
+void TPurchaseOrderDB::GetWhereFilterSQL(TSQLStrings& lines) {
+    lines.Clear();
+    auto* m = dynamic_cast<TmgrPurchaseOrder*>(OwnerManager());
+    if (!m)
+        return;
+    const TfltPurchaseOrder& f = m->Filter;
+    lines.Add(QStringLiteral("  ( COALESCE( IsDeleted , 'N') = 'N') "));
+    AddIntegerCondition(lines, QStringLiteral("SupplierID"), f.SupplierID);
+    AddIntegerCondition(lines, QStringLiteral("ClerkID"), f.ClerkID);
+    if (f.DepartmentID != 0)
+        lines.Add(QStringLiteral("  ( DepartmentID = ? OR DepartmentID = 0 )"), {SqlInt(f.DepartmentID)});
+    if (f.FamilyID != 0)
+        lines.Add(QStringLiteral("  ( ID in ( select PurchaseOrderID from tblPurchaseOrderItem where StockID in ( "
+                                 "select StockID from tblStockFamilyItem where FamilyID = ? ) ) ) "),
+                  {SqlInt(f.FamilyID)});
+    if (f.DateFrom > 1)
+        lines.Add(QStringLiteral("  ( DateCreated >= ? ) "), {SqlDate(f.DateFrom)});
+    if (f.DateTo > 1)
+        lines.Add(QStringLiteral("  ( DateCreated < ? ) "), {SqlDate(f.DateTo)});
+    // A line without a due date never passes a bound (as a date of 0 would not).
+    if (f.DueDateFrom > 1)
+        lines.Add(QStringLiteral("  ( ID in ( select PurchaseOrderID from tblPurchaseOrderItem where DateDue >= ? ) )"),
+                  {SqlDate(f.DueDateFrom)});
+    if (f.DueDateTo > 1)
+        lines.Add(QStringLiteral("  ( ID in ( select PurchaseOrderID from tblPurchaseOrderItem where DateDue <= ? ) )"),
+                  {SqlDate(f.DueDateTo)});
+    if (!f.OrderStates.IsEmpty()) {
+        QStringList marks;
+        TSqlValues values;
+        for (const QString& c : f.OrderStates.Chars()) {
+            marks << QStringLiteral("?");
+            values.push_back(SqlText(c));
+        }
+        lines.Add(QStringLiteral("  ( OrderState in (") + marks.join(QLatin1Char(',')) + QStringLiteral(") ) "), values);
+    }
+    if (f.OrderSentMode == bfFilterYes)
+        lines.Add(QStringLiteral("  ( COALESCE(OrderSent,'N') = 'Y' ) "));
+    else if (f.OrderSentMode == bfFilterNo)
+        lines.Add(QStringLiteral("  ( COALESCE(OrderSent,'N') <> 'Y' ) "));
+    AddPartOfTextCondition(*this, lines, QStringLiteral("Ref"), f.OrderRef);
+    if (f.PayedMode == bfFilterYes)
+        lines.Add(QStringLiteral("  ( COALESCE(Payed,'N') = 'Y' ) "));
+    else if (f.PayedMode == bfFilterNo)
+        lines.Add(QStringLiteral("  ( COALESCE(Payed,'N') <> 'Y' ) "));
+}
+
+void TPurchaseOrderDB::GetOrderSQL(TSQLStrings& lines) {
+    auto* m = dynamic_cast<TmgrPurchaseOrder*>(OwnerManager());
+    if (!m)
+        return;
+    lines.Add(m->Filter.OrderByDateDesc ? QStringLiteral("  order by DateCreated desc ") : QStringLiteral("  order by ID "));
+    if (m->Filter.DBQueryLimit > 0)
+        if (TDatabaseDirector* d = DatabaseDirector())
+            lines.Add(d->Dialect().Limit(m->Filter.DBQueryLimit));
+}
+
+void TPurchaseOrderDB::GetAuditDeleteSQL(TSQLStrings& lines) {
+    lines.Add(QStringLiteral("update ") + TableName() + QStringLiteral(" set "));
+    lines.Add(QStringLiteral(" IsDeleted = 'Y' "));
+    lines.Add(QStringLiteral("WHERE "));
+    lines.Add(QStringLiteral("  ID = ?"), {SqlInt(OwnerObject() ? OwnerObject()->ID : 0)});
+}
+
+void TfltPurchaseOrder::Clear() {
+    SupplierID = ClerkID = DepartmentID = 0;
+    DateFrom = DateTo = DueDateFrom = DueDateTo = 0;
+    PLU.clear();
+    OrderStates.Clear();
+    OrderSentMode = bfUnfiltered;
+    DBQueryLimit = 0;
+    OrderByDateDesc = false;
+    OrderRef.clear();
+    PayedMode = bfUnfiltered;
+}
+
+TmgrPurchaseOrder::TmgrPurchaseOrder() {
+    DB = std::make_unique<TPurchaseOrderDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    ReferenceManager = PurchaseOrderRef;
+    LoadFromReferenceFlag = false;
+}
+
+void TmgrPurchaseOrder::LoadFromReferenceObject(const TBASEObject* object) {
+    auto* src = dynamic_cast<const TPurchaseOrder*>(object);
+    if (!src)
+        return;
+    auto* o = const_cast<TPurchaseOrder*>(src);
+    const TfltPurchaseOrder& f = Filter;
+    if (!TObjectFilter::MatchInteger(f.SupplierID, o->Supplier.ID) || !TObjectFilter::MatchInteger(f.ClerkID, o->ClerkID) ||
+        !TObjectFilter::MatchInteger(f.DepartmentID, o->DepartmentID))
+        return;
+    if (f.DateFrom >= 1 && o->DateCreated < f.DateFrom)
+        return;
+    if (f.DateTo >= 1 && o->DateCreated >= f.DateTo)
+        return;
+    if (f.DueDateFrom >= 1 && o->CalculatedItemsDateDueFirst() < f.DueDateFrom)
+        return;
+    if (f.DueDateTo >= 1 && o->CalculatedItemsDateDueLast() >= f.DueDateTo)
+        return;
+    if (!f.PLU.isEmpty() && !o->GetItems().ObjectByPLU(f.PLU))
+        return;
+    if (!f.OrderStates.IsEmpty() && !f.OrderStates.Contains(o->OrderState.Value))
+        return;
+    if (!TObjectFilter::MatchBoolean(f.OrderSentMode, o->OrderSent) || !TObjectFilter::MatchSubstring(f.OrderRef, o->Ref) ||
+        !TObjectFilter::MatchBoolean(f.PayedMode, o->Payed))
+        return;
+    Add()->Assign(o);
+}
+
+TPurchaseOrder* TmgrPurchaseOrder::ObjectByOrderNumber(const QString& ref) {
+    Load();
+    auto g = LockList();
+    for (const auto& o : GetList())
+        if (auto* p = static_cast<TPurchaseOrder*>(o.get()); p->Ref == ref)
+            return p;
+    return nullptr;
+}
+
+TPurchaseOrder* TmgrPurchaseOrder::ObjectBySupplier(qint32 supplierID) {
+    Load();
+    auto g = LockList();
+    for (const auto& o : GetList())
+        if (auto* p = static_cast<TPurchaseOrder*>(o.get()); !p->IsRemoved() && p->Supplier.ID == supplierID)
+            return p;
+    return nullptr;
+}
+
+double TmgrPurchaseOrder::CalculatedTotalPrice() {
+    double t = 0;
+    auto g = LockList();
+    for (const auto& o : GetList())
+        t += static_cast<TPurchaseOrder*>(o.get())->CalculatedItemsTotalPrice();
+    return t;
+}
+
+bool IsOrderAlreadyClosed(qint32 id) {
+    TPurchaseOrder probe;
+    TSQLStrings where;
+    where.Add(QStringLiteral("(OrderState = 'C')"));
+    where.Add(QStringLiteral("and (ID = ?)"), {SqlInt(id)});
+    return probe.DB->DataInstancesWhereSQL(where) > 0;
+}
+
+bool PurchaseOrderRefExists(qint32 id, const QString& ref) {
+    TPurchaseOrder probe;
+    TSQLStrings where;
+    where.Add(QStringLiteral("(Ref = ?)"), {SqlText(ref)});
+    where.Add(QStringLiteral("and (ID <> ?)"), {SqlInt(id)});
+    return probe.DB->DataInstancesWhereSQL(where) > 0;
+}
+
+QString PurchaseOrderLastOrderNumber() {
+    TPurchaseOrder probe;
+    auto q = purchasing::RunBound(*probe.DB, QStringLiteral("select Ref from tblPurchaseOrder where ID in ( "
+                                                           "select max(ID) from tblPurchaseOrder where DateCreated in ( "
+                                                           "select max(DateCreated) from tblPurchaseOrder ) )"));
+    return q->GetEOF() ? QString() : q->FieldByName(QStringLiteral("Ref")).AsString();
+}
+
+bool PurchaseOrderByRef(const QString& ref, TPurchaseOrder& order) {
+    if (!PurchaseOrderRef)
+        return false;
+    // The copy is made under the list lock, so a reload by another thread
+    // cannot free the order while it is copied.
+    auto g = PurchaseOrderRef->LockList();
+    TPurchaseOrder* found = PurchaseOrderRef->ObjectByOrderNumber(ref);
+    if (!found)
+        return false;
+    order.Assign(found);
+    order.SubjectState = sbUncreated;
+    return true;
+}
+
+void RefreshQuantityOnOrder(TBASEObjectDB& db, qint32 stockID) {
+    if (stockID == 0)
+        return;
+    purchasing::RunBound(db,
+                         QStringLiteral("update tblStock set TotalQuantityOnOrder = ( "
+                                        "select COALESCE(SUM(CASE WHEN i.BaseUnitQuantity > COALESCE(i.BaseUnitQuantityDelivered, 0) "
+                                        "THEN i.BaseUnitQuantity - COALESCE(i.BaseUnitQuantityDelivered, 0) ELSE 0 END), 0) "
+                                        "from tblPurchaseOrderItem i join tblPurchaseOrder o on o.ID = i.PurchaseOrderID "
+                                        "where i.StockID = ? and o.OrderState not in ('C','A') "
+                                        "and COALESCE(o.IsDeleted, 'N') = 'N' ) where ID = ?"),
+                         {SqlInt(stockID), SqlInt(stockID)});
+}
+
+void InstallPurchaseOrderKind() {
+    using K = TColumnKind;
+    TTableDecl order{kPurchaseOrderTable,
+                     {{QStringLiteral("Ref"), K::Text, 30}, {QStringLiteral("DateCreated"), K::DateTime, 0},
+                      {QStringLiteral("CancelDate"), K::DateTime, 0}, {QStringLiteral("SupplierID"), K::Integer, 0},
+                      {QStringLiteral("SupplierRef"), K::Text, 50}, {QStringLiteral("ClerkID"), K::Integer, 0},
+                      {QStringLiteral("DepartmentID"), K::Integer, 0}, {QStringLiteral("DeliveryCost"), K::Float, 0},
+                      {QStringLiteral("Comments"), K::Text, 4000}, {QStringLiteral("OrderState"), K::Text, 1},
+                      {QStringLiteral("OrderSent"), K::Flag, 0}, {QStringLiteral("TaxLevel"), K::Float, 0},
+                      {QStringLiteral("Payed"), K::Flag, 0}, {QStringLiteral("IsDeleted"), K::Flag, 0}},
+                     QStringLiteral("Ref"),
+                     {{QStringLiteral("DateCreated")}, {QStringLiteral("SupplierID")}}};
+    DeclareTable(order);
+    DeclareTable({kPurchaseOrderItemTable,
+                  {{QStringLiteral("PurchaseOrderID"), K::Integer, 0}, {QStringLiteral("StockID"), K::Integer, 0},
+                   {QStringLiteral("StyleNumber"), K::Text, 50}, {QStringLiteral("BaseUnitPrice"), K::Float, 0},
+                   {QStringLiteral("BaseUnitQuantity"), K::Float, 0}, {QStringLiteral("SupplyUnitPrice"), K::Float, 0},
+                   {QStringLiteral("SupplyUnitQuantity"), K::Float, 0}, {QStringLiteral("TotalPrice"), K::Float, 0},
+                   {QStringLiteral("DateDue"), K::DateTime, 0}, {QStringLiteral("BaseUnitQuantityDelivered"), K::Float, 0},
+                   {QStringLiteral("TaxPayable"), K::Float, 0}, {QStringLiteral("UnitType"), K::Text, 1}},
+                  {},
+                  {{QStringLiteral("PurchaseOrderID")}, {QStringLiteral("StockID")}}});
+    DeclareTable({QStringLiteral("tblPurchaseOrderNumbering"), {{QStringLiteral("LastRef"), K::Text, 30}}, {}});
+    if (!PurchaseOrderRef) {
+        PurchaseOrderRef = new TmgrPurchaseOrder();
+        PurchaseOrderRef->ReferenceManager = nullptr;
+        PurchaseOrderRef->SetAsReference();
+    }
+}
+
+void RemovePurchaseOrderKind() {
+    delete PurchaseOrderRef;
+    PurchaseOrderRef = nullptr;
+}
+
+} // namespace objects

@@ -1,0 +1,272 @@
+#pragma once
+// Purchase orders (tblPurchaseOrder) and their lines (tblPurchaseOrderItem).
+//
+// An order asks one supplier for stock; its lines hold the quantity ordered
+// and the price, both per base unit, and read the quantity delivered so far
+// (BaseUnitQuantityDelivered, kept by the delivery posting, never written
+// here). Saving a line refreshes the item's TotalQuantityOnOrder: what the
+// open orders still wait for (ordered less delivered, where positive).
+//
+// Order numbers: a new order's Ref comes from GenerateUniqueOrderNumber (or,
+// when it has none, from its first save). The save takes the numbering row
+// lock (tblPurchaseOrderNumbering) in the insert's transaction, so two
+// savers, also two processes, never hand out one number; Ref carries a
+// unique index as the last word. A number already taken is stepped past
+// inside that transaction.
+//
+// Closing an order (Completed or Cancelled) soft-deletes its deliveries
+// that are still open, in the order's save.
+//
+// Threads: an object belongs to the thread that uses it. PurchaseOrderRef
+// is a locked manager; a worker thread reads it through PurchaseOrderByRef,
+// which copies the order out under the list lock, on the worker's own
+// "GLOBAL" connection.
+
+#include <memory>
+#include <QStringList>
+
+#include "framework/bo/bmanager.h"
+#include "framework/bo/filters.h"
+#include "objects/stock/stock.h"
+#include "objects/stock/stockunits.h"
+#include "objects/stock/supplier.h"
+
+namespace objects {
+
+class TStockSupplier;
+
+inline const QString kPurchaseOrderTable = QStringLiteral("tblPurchaseOrder");
+inline const QString kPurchaseOrderItemTable = QStringLiteral("tblPurchaseOrderItem");
+
+enum class TEnumPurchaseOrderState : quint8 { osNew = 0, osSubmitted = 1, osCompleted = 2, osCancelled = 3 };
+QString ReturnPurchaseOrderStateAsChar(TEnumPurchaseOrderState state);
+TEnumPurchaseOrderState ReturnCharAsPurchaseOrderState(const QString& text);
+
+class TPurchaseOrderState {
+public:
+    TEnumPurchaseOrderState Value = TEnumPurchaseOrderState::osNew;
+    QString GetAsChar() const { return ReturnPurchaseOrderStateAsChar(Value); }
+    void SetAsChar(const QString& text) { Value = ReturnCharAsPurchaseOrderState(text); }
+    // "Pending" (new, submitted) or "Delivered" (completed, cancelled).
+    QString GetAsString() const;
+    void Assign(const TPurchaseOrderState& other) { Value = other.Value; }
+    bool IsClosed() const {
+        return Value == TEnumPurchaseOrderState::osCompleted || Value == TEnumPurchaseOrderState::osCancelled;
+    }
+};
+
+class TPurchaseOrderStates {
+public:
+    void Clear() { bits_ = 0; }
+    bool IsEmpty() const { return bits_ == 0; }
+    void Add(TEnumPurchaseOrderState s) { bits_ |= 1u << unsigned(s); }
+    void AddNew() { Add(TEnumPurchaseOrderState::osNew); }
+    void AddSubmitted() { Add(TEnumPurchaseOrderState::osSubmitted); }
+    void AddCompleted() { Add(TEnumPurchaseOrderState::osCompleted); }
+    void AddCancelled() { Add(TEnumPurchaseOrderState::osCancelled); }
+    bool Contains(TEnumPurchaseOrderState s) const { return bits_ & (1u << unsigned(s)); }
+    void Assign(const TPurchaseOrderStates& o) { bits_ = o.bits_; }
+    // "'N','A'": the quoted characters in state order.
+    QString GetAsString() const;
+    QStringList Chars() const;
+
+private:
+    unsigned bits_ = 0;
+};
+
+class TPurchaseOrder;
+
+class TPurchaseOrderItem : public TBASEObject {
+public:
+    TPurchaseOrderItem();
+    ~TPurchaseOrderItem() override;
+    // Not owned.
+    TPurchaseOrder* Order = nullptr;
+    // Stock item, quantity ordered and price, per base unit.
+    TStockQuantity Quantity;
+    TStockQuantity QuantityDelivered;
+    QString StyleNumber;
+    double DateDue = 0;
+    bool UpdateStockPrice = false;
+    double SavedQuantity = 0;
+    double TaxPayable = 0;
+    TStockUnitType UnitType;
+
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    void Save() override;
+    QString DisplayString() const override;
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+
+    void SetDateDueFromSupplierLeadTimeStartingNow();
+    TSupplier* GetOrderSupplier() const;
+    // The order supplier's terms for the item (cached); null without.
+    TStockSupplier* GetOrderStockSupplier();
+    void ClearTempStockSupplier();
+    double GetTaxRate() const;
+    double CalculatedUnitPrice() const { return Quantity.GetAltPriceAsDefSupplyUnit(); }
+    double CalculatedLinePrice() const;
+    double CalculatedTax();
+    double CalculatedTotalPrice();
+    double CalculatedSupplierUnitCost();
+    void RecalculateCostBySupplier();
+    QString CalculatedSupplierStockCodeAsString();
+    QString CalculatedSupplierUnitAsString();
+    void WriteStockPrice();
+    // A REORDER movement of the change against SavedQuantity.
+    void WriteLocationStockMovement();
+
+private:
+    std::unique_ptr<TStockSupplier> stockSupplier_;
+    bool stockSupplierLooked_ = false;
+};
+
+class TPurchaseOrderItemDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kPurchaseOrderItemTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    // The delivered quantity is read, never inserted or updated.
+    void GetSelectSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("  order by ID ")); }
+
+private:
+    bool selecting_ = false;
+};
+
+class TfltPurchaseOrderItem : public TObjectFilter {
+public:
+    void Clear() { StockID = 0; DateDueFrom = DateDueTo = 0; }
+    TPurchaseOrder* Order = nullptr;
+    qint32 StockID = 0;
+    double DateDueFrom = 0, DateDueTo = 0;
+    // 0 any order, 1 closed orders, 2 open orders.
+    int OrderClosedMode = 0;
+};
+
+class TmgrPurchaseOrderItem : public TBASEObjectManagerOf<TPurchaseOrderItem> {
+public:
+    TmgrPurchaseOrderItem();
+    TfltPurchaseOrderItem Filter;
+    TPurchaseOrderItem* Add();
+    TBASEObject* AddObject() override { return Add(); }
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    TPurchaseOrderItem* ObjectByStock(qint32 stockID) const;
+    TPurchaseOrderItem* ObjectByStockUnremoved(qint32 stockID) const;
+    TPurchaseOrderItem* ObjectByPLU(const QString& plu) const;
+    double CalculatedTotalPrice() const;
+    double CalculatedTotalQuantity() const;
+    double CalculatedTotalQuantityDelivered() const;
+    double CalculatedTotalQuantityOutstanding() const;
+    bool ContainsDuplicates() const;
+    double CalculatedDateDueFirst() const;
+    double CalculatedDateDueLast() const;
+    bool HasExcludedTaxItem() const;
+};
+
+class TPurchaseOrder : public TBASEObject {
+public:
+    TPurchaseOrder();
+    ~TPurchaseOrder() override;
+    QString Ref;
+    TSupplier Supplier;
+    QString SupplierRef;
+    double DateCreated = 0, CancelDate = 0;
+    qint32 ClerkID = 0, DepartmentID = 0;
+    double DeliveryCost = 0;
+    QStringList Comments;
+    TPurchaseOrderState OrderState;
+    bool OrderSent = false;
+    double TaxLevel = 0;
+    std::unique_ptr<TmgrPurchaseOrderItem> Items;
+    TStockUnitType UnitType;
+    bool Payed = false;
+    bool IsDeleted = false;
+
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    void Save() override;
+    QString DisplayString() const override;
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    void CreateSubjects() override;
+    void DestroySubjects() override;
+    void LoadSubjects() override;
+    void AssignSubjects(const TBASEObject* source) override;
+    void SaveSubjects() override;
+    void SetSubjectsNew() override;
+
+    void GenerateUniqueOrderNumber();
+    double CalculatedItemsTotalPrice();
+    double CalculatedTotalPrice() { return CalculatedItemsTotalPrice() + DeliveryCost; }
+    double CalculatedItemsDateDueFirst();
+    double CalculatedItemsDateDueLast();
+    bool IsOrderClosed() const { return OrderState.IsClosed(); }
+    bool IsOrderPartiallySatisfied();
+    bool IsOrderSatisfied();
+    bool IsOrderOverSatisfied();
+    bool IsOrderPayed();
+    // Quiet: closes a satisfied open order without asking.
+    void ValidateOrderSatisfied(bool quiet);
+    TPurchaseOrderItem* PostOrderItem(const TStock& stock, double quantity, bool replace, double price, bool setPrice);
+    TmgrPurchaseOrderItem& GetItems();
+};
+
+class TPurchaseOrderDB : public TFieldListObjectDB {
+public:
+    explicit TPurchaseOrderDB(TABSTRACTObject* owner) : TFieldListObjectDB(owner) { AuditDelete = true; }
+    QString TableName() const override { return kPurchaseOrderTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetOrderSQL(TSQLStrings& lines) override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override;
+};
+
+class TfltPurchaseOrder : public TObjectFilter {
+public:
+    TfltPurchaseOrder() { Clear(); }
+    // Leaves FamilyID.
+    void Clear();
+    qint32 SupplierID = 0, ClerkID = 0, DepartmentID = 0, FamilyID = 0;
+    double DateFrom = 0, DateTo = 0, DueDateFrom = 0, DueDateTo = 0;
+    QString PLU;
+    TPurchaseOrderStates OrderStates;
+    TBooleanFilter OrderSentMode = bfUnfiltered;
+    qint32 DBQueryLimit = 0;
+    bool OrderByDateDesc = false;
+    QString OrderRef;
+    TBooleanFilter PayedMode = bfUnfiltered;
+};
+
+class TmgrPurchaseOrder : public TBASEObjectManagerOf<TPurchaseOrder> {
+public:
+    TmgrPurchaseOrder();
+    TfltPurchaseOrder Filter;
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    // Loads the manager; case-sensitive.
+    TPurchaseOrder* ObjectByOrderNumber(const QString& ref);
+    TPurchaseOrder* ObjectBySupplier(qint32 supplierID);
+    double CalculatedTotalPrice();
+};
+
+extern TmgrPurchaseOrder* PurchaseOrderRef;
+
+bool IsOrderAlreadyClosed(qint32 id);
+bool PurchaseOrderRefExists(qint32 id, const QString& ref);
+QString PurchaseOrderLastOrderNumber();
+// The order of that Ref copied into order (its lines loaded on demand);
+// false when none. Any thread, on its own connection.
+bool PurchaseOrderByRef(const QString& ref, TPurchaseOrder& order);
+// The item's TotalQuantityOnOrder from the lines of open orders.
+void RefreshQuantityOnOrder(TBASEObjectDB& db, qint32 stockID);
+
+void InstallPurchaseOrderKind();
+void RemovePurchaseOrderKind();
+
+} // namespace objects

@@ -1,0 +1,26 @@
+#include "objects/stock/purchasinginstall.h"
+
+#include "objects/stock/purchasedelivery.h"
+#include "objects/stock/purchaseorder.h"
+#include "objects/stock/stocksupplier.h"
+#include "objects/stock/stocktake.h"
+#include "objects/stock/supplier.h"
+
+namespace objects {
+
+void InstallPurchasingObjects() {
+    InstallSupplierKind();
+    InstallStockSupplierKind();
+    InstallPurchaseOrderKind();
+    InstallPurchaseDeliveryKind();
+    InstallStockTakeKinds();
+}
+
+void RemovePurchasingObjects() {
+    RemoveStockTakeKinds();
+    RemovePurchaseDeliveryKind();
+    RemovePurchaseOrderKind();
+    RemoveSupplierKind();
+}
+
+} // namespace objects

@@ -1,0 +1,70 @@
+#pragma once
+// Small helpers the purchasing and stocktake units share: the rounding the
+// stored columns keep, the current time, one transaction on this thread's
+// "GLOBAL" connection that joins a caller's open transaction instead of
+// starting a second one, and one bound statement run on that connection.
+//
+// Threads: the caller's thread and its own connection.
+
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <QString>
+
+#include "framework/bo/bobjectdb.h"
+#include "framework/db/appservices.h"
+#include "framework/db/procedures.h"
+
+namespace objects::purchasing {
+
+inline double RoundPlaces(double value, int places) {
+    if (!std::isfinite(value))
+        return 0;
+    const double f = std::pow(10.0, places);
+    return std::round(value * f) / f;
+}
+inline double Round2(double v) { return RoundPlaces(v, 2); }
+inline double Round10(double v) { return RoundPlaces(v, 10); }
+// A quantity or price from outside: not a number counts as 0.
+inline double Finite(double v) { return std::isfinite(v) ? v : 0.0; }
+
+double NowValue();
+double TodayValue();
+
+// The "GLOBAL" director of this thread's back office; null without one.
+framework::db::TQtDatabaseDirector* GlobalDirector();
+
+// A transaction on the "GLOBAL" connection unless one is open already (then
+// the work belongs to that one and Commit leaves it to its owner).
+class TJoinedTransaction {
+public:
+    TJoinedTransaction();
+    void Commit();
+
+private:
+    std::optional<framework::db::TDbTransaction> tx_;
+};
+
+// Runs one bound statement through the companion's director; raises on a
+// failure of the statement.
+std::unique_ptr<framework::db::TBASEQuery> RunBound(framework::bo::TBASEObjectDB& db, const QString& sql,
+                                                    const framework::db::TSqlValues& values = {});
+
+// The ID of the movement type of that fixed description ("DELIVERY",
+// "REORDER" …), made when the back office lacks it.
+qint32 MovementTypeIDByDescription(framework::bo::TBASEObjectDB& db, const QString& description);
+
+// One location stock movement row (tblLocationStockMovement), and the stock
+// figures that follow it: the location's tblLocationStock quantity and the
+// item's TotalQuantityOnHand. A quantity of 0 writes nothing. Raises on a
+// failed statement.
+struct TMovementPost {
+    qint32 locationID = 0, stockID = 0, clerkID = 0, eventID = 0;
+    QString movementType;
+    double quantity = 0;
+    // Only the movement row (orders' REORDER lines move nothing on hand).
+    bool figures = true;
+};
+void PostMovement(framework::bo::TBASEObjectDB& db, const TMovementPost& post);
+
+} // namespace objects::purchasing

@@ -1,0 +1,118 @@
+#pragma once
+// Stock suppliers (tblStockSupplier): the terms on which one supplier
+// delivers one stock item — the supplier's code, the supply unit and its
+// base and transfer quantities, the supply-unit cost, the usual order
+// quantity (in base units) and how the supplier's prices treat sales tax.
+// A stock item's list of them is a TmgrStockSupplier with its Stock set.
+//
+// The table keeps the cost and the three quantities with two decimals; a
+// save rounds the object's own fields to what it stores, so every figure
+// computed afterwards (base-unit cost, parcels) comes from the stored
+// values. Each save records the cost in the cost history
+// (sp_tblStockCostHistory_Update, after the row is written, with its ID).
+//
+// Threads: the caller's thread and its "GLOBAL" connection.
+
+#include <memory>
+#include <QString>
+
+#include "framework/bo/bmanager.h"
+#include "objects/stock/supplier.h"
+
+namespace objects {
+
+class TStock;
+
+inline const QString kStockSupplierTable = QStringLiteral("tblStockSupplier");
+
+enum TSupplyUnitType : quint8 { sfStock = 0, sfBaseMultiple = 1, sfTransferMultiple = 2 };
+enum TSupplierTaxType : quint8 { ttExempt = 0, ttInclusive = 1, ttExclusive = 2 };
+
+QString ReturnSupplyUnitTypeAsChar(TSupplyUnitType type);
+TSupplyUnitType ReturnCharAsSupplyUnitType(const QString& text);
+QString ReturnSupplierTaxTypeAsChar(TSupplierTaxType type);
+TSupplierTaxType ReturnCharAsSupplierTaxType(const QString& text);
+
+class TStockSupplier : public TBASEObject {
+public:
+    TStockSupplier();
+    ~TStockSupplier() override;
+    // Not owned: set by the owning list (or the item).
+    TStock* Stock = nullptr;
+    qint32 StockID = 0;
+    TSupplier Supplier;
+    QString SupplierCode;
+    qint32 SupplyUnitID = 0;
+    double SupplyUnitBaseQty = 0, SupplyUnitTransferQty = 0;
+    TSupplyUnitType SupplyUnitType = sfStock;
+    double SupplyUnitCost = 0;
+    double OrderUnitQty = 0;
+    TSupplierTaxType TaxType = ttExempt;
+    QString StockDescription;
+
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    void Save() override;
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+
+    void InitializeStock();
+    void ResetSupplyUnit();
+    double GetBaseUnitCost() const;
+    void SetBaseUnitCost(double cost) { SupplyUnitCost = cost * SupplyUnitBaseQty; }
+    double GetOrderUnitTotal() const { return GetBaseUnitCost() * OrderUnitQty; }
+    double GetOrderUnitQtyAsSupplyUnit() const;
+    void SetOrderUnitQtyAsSupplyUnit(double q) { OrderUnitQty = q * SupplyUnitBaseQty; }
+    QString GetSupplyUnitTypeAsString() const { return ReturnSupplyUnitTypeAsChar(SupplyUnitType); }
+    void SetSupplyUnitTypeAsString(const QString& t) { SupplyUnitType = ReturnCharAsSupplyUnitType(t); }
+    QString GetTaxTypeAsChar() const { return ReturnSupplierTaxTypeAsChar(TaxType); }
+    void SetTaxTypeAsChar(const QString& t) { TaxType = ReturnCharAsSupplierTaxType(t); }
+    // Loads the supplier (from SupplierRef) on first use.
+    TSupplier& GetSupplier();
+    void SetSupplier(const TSupplier& supplier) { Supplier.Assign(&supplier); }
+    qint32 SupplierID() const { return Supplier.ID; }
+
+    QString BaseQtySuffix() const;
+    QString TransferQtySuffix() const;
+    QString SupplyUnitDisplayStringSingular() const;
+    QString SupplyUnitDisplayStringPlural() const;
+
+private:
+    bool supplierLoaded_ = false;
+};
+
+class TStockSupplierDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kStockSupplierTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("  order by ID ")); }
+};
+
+class TmgrStockSupplier : public TBASEObjectManager {
+public:
+    TmgrStockSupplier();
+    // The item whose terms are listed; not owned.
+    TStock* Stock = nullptr;
+    TStockSupplier* Add();
+    TBASEObject* AddObject() override { return Add(); }
+    TStockSupplier* GetItem(int i) const { return static_cast<TStockSupplier*>(ObjectByIndex(i)); }
+    void LoadFromReferenceObject(const TBASEObject* object) override { Add()->Assign(object); }
+    // By the supplier's ID, or by its code when the given one has ID 0.
+    TStockSupplier* ObjectBySupplier(const TSupplier& supplier) const;
+    TStockSupplier* ObjectBySupplierID(qint32 supplierID) const;
+    void CompleteSupplierSet();
+    void ResetAllSupplyUnit();
+    // A new line of this list as a row is read into it.
+    TBASEObject* adoptLoaded();
+};
+
+// The terms of one supplier for one item, loaded (null when there are none).
+std::unique_ptr<TStockSupplier> LoadStockSupplier(qint32 stockID, qint32 supplierID);
+
+void InstallStockSupplierKind();
+
+} // namespace objects

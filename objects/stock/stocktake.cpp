@@ -1,0 +1,1053 @@
+#include "objects/stock/stocktake.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "framework/common/common.h"
+#include "framework/db/schema.h"
+#include "objects/stock/purchasingsql.h"
+#include "objects/stock/stock.h"
+#include "objects/venue/systemoption.h"
+#include "platform/datetime.h"
+
+using namespace framework::db;
+using objects::purchasing::Finite;
+using objects::purchasing::Round10;
+
+namespace objects {
+
+TmgrStockTake* StockTakeRef = nullptr;
+
+namespace {
+void loadLocation(venue::TLocation& l, qint32 id, const QString& director) {
+    l.Clear();
+    l.ID = id;
+    if (id == 0)
+        return;
+    l.DB->DirectorCode = director;
+    l.Load();
+    l.ID = id;
+}
+
+template <class M, class T, class F>
+void each(const M& m, F f) {
+    auto g = m.LockList();
+    for (const auto& o : m.GetList())
+        f(static_cast<T*>(o.get()));
+}
+
+bool pieceListHolds(const QString& list, qint32 value) {
+    for (const QString& piece : list.split(QLatin1Char(','))) {
+        bool ok = false;
+        const qint64 n = piece.trimmed().toLongLong(&ok);
+        if (ok && n >= 0 && n == value)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+QString TStockTakeState::GetAsChar() const {
+    switch (Value) {
+    case stNew: return QStringLiteral("N");
+    case stPending: return QStringLiteral("P");
+    case stCommitted: return QStringLiteral("C");
+    case stReopened: return QStringLiteral("R");
+    }
+    return QString();
+}
+
+void TStockTakeState::SetAsChar(const QString& text) {
+    const QString t = text.trimmed().toUpper();
+    Value = t == QLatin1String("P") ? stPending : t == QLatin1String("C") ? stCommitted : t == QLatin1String("R") ? stReopened : stNew;
+}
+
+QString TStockTakeState::GetAsString() const {
+    switch (Value) {
+    case stNew:
+    case stPending: return QStringLiteral("Pending");
+    case stCommitted: return QStringLiteral("Committed");
+    case stReopened: return QStringLiteral("Reopened");
+    }
+    return QString();
+}
+
+double StockTakeDayStart(const QString& optionText, double today) {
+    const double t = framework::Common().TimeFromStringSpecial(optionText.trimmed());
+    const double timeOfDay = std::isfinite(t) ? t - std::floor(t) : 0;
+    return std::floor(today) + timeOfDay;
+}
+
+// ---- lines ----------------------------------------------------------------
+
+TStockTakeLocationItem::TStockTakeLocationItem() {
+    DB = std::make_unique<TStockTakeLocationItemDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    Clear();
+}
+
+void TStockTakeLocationItem::Clear() {
+    TBASEObject::Clear();
+    StockTakeLocation = nullptr;
+    Quantity.Clear();
+    Quantity.Stock->Clear();
+    Quantity.Amount = 0;
+    BaseUnitAverageCost = BaseUnitPurchaseCost = 0;
+    CountStockUnitQuantity = CountTransferUnitQuantity = CountBaseUnitQuantity = CountPurchaseUnitQuantity = 0;
+    CountStockUnitQuantityPosted = CountTransferUnitQuantityPosted = CountBaseUnitQuantityPosted =
+        CountPurchaseUnitQuantityPosted = false;
+    CountTotalBaseUnitQuantity = 0;
+}
+
+void TStockTakeLocationItem::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    auto* s = dynamic_cast<const TStockTakeLocationItem*>(source);
+    if (!s || s == this)
+        return;
+    if (!StockTakeLocation)
+        StockTakeLocation = s->StockTakeLocation;
+    Quantity.Assign(s->Quantity);
+    BaseUnitAverageCost = s->BaseUnitAverageCost; BaseUnitPurchaseCost = s->BaseUnitPurchaseCost;
+    CountStockUnitQuantity = s->CountStockUnitQuantity; CountTransferUnitQuantity = s->CountTransferUnitQuantity;
+    CountBaseUnitQuantity = s->CountBaseUnitQuantity; CountPurchaseUnitQuantity = s->CountPurchaseUnitQuantity;
+    CountStockUnitQuantityPosted = s->CountStockUnitQuantityPosted;
+    CountTransferUnitQuantityPosted = s->CountTransferUnitQuantityPosted;
+    CountBaseUnitQuantityPosted = s->CountBaseUnitQuantityPosted;
+    CountPurchaseUnitQuantityPosted = s->CountPurchaseUnitQuantityPosted;
+    CountTotalBaseUnitQuantity = s->CountTotalBaseUnitQuantity;
+}
+
+double TStockTakeLocationItem::TotalCountAsBaseUnit() const {
+    const TStock& s = *Quantity.Stock;
+    return Finite(CountTransferUnitQuantity) * s.GetTransferUnitBaseQty() + Finite(CountBaseUnitQuantity) +
+           Finite(CountStockUnitQuantity) * s.GetStockUnitBaseQty() + Finite(CountPurchaseUnitQuantity) * s.DS_SupplyUnitBaseQty;
+}
+
+void TStockTakeLocationItem::BlankEnteredValues() {
+    CountStockUnitQuantity = CountTransferUnitQuantity = CountBaseUnitQuantity = CountPurchaseUnitQuantity = 0;
+    CountStockUnitQuantityPosted = CountTransferUnitQuantityPosted = CountBaseUnitQuantityPosted =
+        CountPurchaseUnitQuantityPosted = false;
+}
+
+void TStockTakeLocationItemDB::SetFieldStrings(TSQLStrings& lines) {
+    lines.Clear();
+    for (const char* c : {"StockTakeLocationID", "StockID", "BaseUnitQuantity", "BaseUnitAverageCost", "BaseUnitPurchaseCost",
+                          "CountBaseUnitQuantity", "CountBaseUnitQuantityPosted", "CountTransferUnitQuantity",
+                          "CountTransferUnitQuantityPosted", "CountStockUnitQuantity", "CountStockUnitQuantityPosted",
+                          "CountPurchaseUnitQuantity", "CountPurchaseUnitQuantityPosted", "CountTotalBaseUnitQuantity"})
+        lines.Add(QLatin1String(c));
+}
+
+void TStockTakeLocationItemDB::SetObjectStrings(TSQLStrings& lines) {
+    auto* i = static_cast<TStockTakeLocationItem*>(OwnerObject());
+    i->CountTotalBaseUnitQuantity = Round10(i->TotalCountAsBaseUnit());
+    lines.Clear();
+    lines.AddValue(SqlInt(i->StockTakeLocation ? i->StockTakeLocation->ID : 0));
+    lines.AddValue(SqlInt(i->Quantity.Stock->ID));
+    lines.AddValue(SqlFloat(Round10(Finite(i->Quantity.Amount))));
+    lines.AddValue(SqlFloat(Round10(Finite(i->BaseUnitAverageCost))));
+    lines.AddValue(SqlFloat(Round10(Finite(i->BaseUnitPurchaseCost))));
+    lines.AddValue(SqlFloat(Round10(Finite(i->CountBaseUnitQuantity))));
+    lines.AddValue(SqlFlag(i->CountBaseUnitQuantityPosted));
+    lines.AddValue(SqlFloat(Round10(Finite(i->CountTransferUnitQuantity))));
+    lines.AddValue(SqlFlag(i->CountTransferUnitQuantityPosted));
+    lines.AddValue(SqlFloat(Round10(Finite(i->CountStockUnitQuantity))));
+    lines.AddValue(SqlFlag(i->CountStockUnitQuantityPosted));
+    lines.AddValue(SqlFloat(Round10(Finite(i->CountPurchaseUnitQuantity))));
+    lines.AddValue(SqlFlag(i->CountPurchaseUnitQuantityPosted));
+    lines.AddValue(SqlFloat(i->CountTotalBaseUnitQuantity));
+}
+
+void TStockTakeLocationItemDB::LoadObject(TBASEQuery& query) {
+    TBASEObjectDB::LoadObject(query);
+    auto* i = static_cast<TStockTakeLocationItem*>(OwnerObject());
+    auto f = [&](const char* n) { return query.FieldByName(QLatin1String(n)); };
+    TStock& s = *i->Quantity.Stock;
+    s.DB->DirectorCode = DirectorCode;
+    s.ID = f("StockID").AsInteger();
+    s.LoadFromReferenceFlag = false;
+    s.DB->SetNew();
+    s.DB->Load();
+    i->Quantity.Amount = f("BaseUnitQuantity").AsFloat();
+    i->BaseUnitAverageCost = f("BaseUnitAverageCost").AsFloat();
+    i->BaseUnitPurchaseCost = f("BaseUnitPurchaseCost").AsFloat();
+    i->CountBaseUnitQuantity = f("CountBaseUnitQuantity").AsFloat();
+    i->CountBaseUnitQuantityPosted = f("CountBaseUnitQuantityPosted").AsBoolean();
+    i->CountTransferUnitQuantity = f("CountTransferUnitQuantity").AsFloat();
+    i->CountTransferUnitQuantityPosted = f("CountTransferUnitQuantityPosted").AsBoolean();
+    i->CountStockUnitQuantity = f("CountStockUnitQuantity").AsFloat();
+    i->CountStockUnitQuantityPosted = f("CountStockUnitQuantityPosted").AsBoolean();
+    i->CountPurchaseUnitQuantity = f("CountPurchaseUnitQuantity").AsFloat();
+    i->CountPurchaseUnitQuantityPosted = f("CountPurchaseUnitQuantityPosted").AsBoolean();
+    i->CountTotalBaseUnitQuantity = f("CountTotalBaseUnitQuantity").AsFloat();
+}
+
+void TStockTakeLocationItemDB::NextObject(TBASEQuery& query) {
+    static_cast<TmgrStockTakeLocationItem*>(OwnerManager())->Add()->DB->LoadObject(query);
+}
+
+void TStockTakeLocationItemDB::GetWhereFilterSQL(TSQLStrings& lines) {
+    lines.Clear();
+    auto* m = dynamic_cast<TmgrStockTakeLocationItem*>(OwnerManager());
+    if (!m)
+        return;
+    const TfltStockTakeLocationItem& f = m->Filter;
+    if (f.StockTakeLocation)
+        lines.Add(QStringLiteral("  ( StockTakeLocationID = ?)"), {SqlInt(f.StockTakeLocation->ID)});
+    if (f.StockFamilyID != 0)
+        lines.Add(QStringLiteral("  ( StockID in ( select StockID from tblStockFamilyItem where FamilyID = ? ) ) "),
+                  {SqlInt(f.StockFamilyID)});
+    AddIntegerCondition(lines, QStringLiteral("StockID"), f.StockID);
+    // The due date is the stocktake's: reached through the line's location entry.
+    if (f.DateFrom > 0)
+        lines.Add(QStringLiteral("  ( StockTakeLocationID in ( select STL.ID from tblStockTakeLocation STL join tblStockTake ST "
+                                 "on ST.ID = STL.StockTakeID where ST.DateDue >= ? ) )"),
+                  {SqlDate(f.DateFrom)});
+    if (f.DateTo > 0)
+        lines.Add(QStringLiteral("  ( StockTakeLocationID in ( select STL.ID from tblStockTakeLocation STL join tblStockTake ST "
+                                 "on ST.ID = STL.StockTakeID where ST.DateDue <= ? ) )"),
+                  {SqlDate(f.DateTo)});
+}
+
+TmgrStockTakeLocationItem::TmgrStockTakeLocationItem() {
+    DB = std::make_unique<TStockTakeLocationItemDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+}
+
+TStockTakeLocationItem* TmgrStockTakeLocationItem::Add() {
+    TStockTakeLocationItem* i = TBASEObjectManagerOf<TStockTakeLocationItem>::Add();
+    i->StockTakeLocation = Filter.StockTakeLocation;
+    return i;
+}
+
+void TmgrStockTakeLocationItem::LoadFromReferenceObject(const TBASEObject* object) {
+    auto* i = dynamic_cast<const TStockTakeLocationItem*>(object);
+    if (!i || (Filter.StockTakeLocation && !TObjectFilter::MatchBASE(Filter.StockTakeLocation, i->StockTakeLocation)) ||
+        !TObjectFilter::MatchInteger(Filter.StockID, i->Quantity.Stock->ID))
+        return;
+    Add()->Assign(i);
+}
+
+TStockTakeLocationItem* TmgrStockTakeLocationItem::ObjectByStock(qint32 stockID) const {
+    TStockTakeLocationItem* found = nullptr;
+    each<TmgrStockTakeLocationItem, TStockTakeLocationItem>(*this, [&](TStockTakeLocationItem* i) {
+        if (!found && i->Quantity.Stock->ID == stockID) found = i;
+    });
+    return found;
+}
+
+TStockTakeLocationItem* TmgrStockTakeLocationItem::ObjectByStockUnremoved(qint32 stockID) const {
+    TStockTakeLocationItem* found = nullptr;
+    each<TmgrStockTakeLocationItem, TStockTakeLocationItem>(*this, [&](TStockTakeLocationItem* i) {
+        if (!found && !i->IsRemoved() && i->Quantity.Stock->ID == stockID) found = i;
+    });
+    return found;
+}
+
+TStockTakeLocationItem* TmgrStockTakeLocationItem::ObjectByPLU(const QString& plu) const {
+    const qint32 n = plu.trimmed().toInt();
+    TStockTakeLocationItem* found = nullptr;
+    each<TmgrStockTakeLocationItem, TStockTakeLocationItem>(*this, [&](TStockTakeLocationItem* i) {
+        if (!found && i->Quantity.Stock->PLU == n) found = i;
+    });
+    return found;
+}
+
+bool TmgrStockTakeLocationItem::ContainsDuplicates() const {
+    QList<qint32> seen;
+    bool dup = false;
+    each<TmgrStockTakeLocationItem, TStockTakeLocationItem>(*this, [&](TStockTakeLocationItem* i) {
+        if (i->IsRemoved())
+            return;
+        dup = dup || seen.contains(i->Quantity.Stock->ID);
+        seen << i->Quantity.Stock->ID;
+    });
+    return dup;
+}
+
+void TmgrStockTakeLocationItem::SortByCategoryAndStock() {
+    Sort([](const TBASEObject* a, const TBASEObject* b) {
+        if (!a || !b)
+            return 0;
+        auto* x = static_cast<const TStockTakeLocationItem*>(a);
+        auto* y = static_cast<const TStockTakeLocationItem*>(b);
+        if (int c = x->Quantity.Stock->CategoryID - y->Quantity.Stock->CategoryID)
+            return c;
+        return x->Quantity.Stock->Description.compare(y->Quantity.Stock->Description, Qt::CaseInsensitive);
+    });
+}
+
+// ---- locations ------------------------------------------------------------
+
+TStockTakeLocation::TStockTakeLocation() {
+    DB = std::make_unique<TStockTakeLocationDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    Clear();
+}
+
+TStockTakeLocation::~TStockTakeLocation() = default;
+
+void TStockTakeLocation::Clear() {
+    TBASEObject::Clear();
+    Stocktake = nullptr;
+    Location.Clear();
+    if (Items)
+        Items->Clear();
+    Available = SnapShotTaken = ItemsCreated = DataEntered = false;
+}
+
+void TStockTakeLocation::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    auto* s = dynamic_cast<const TStockTakeLocation*>(source);
+    if (!s || s == this)
+        return;
+    if (!Stocktake)
+        Stocktake = s->Stocktake;
+    Location.Assign(&s->Location);
+    Available = s->Available; SnapShotTaken = s->SnapShotTaken; ItemsCreated = s->ItemsCreated; DataEntered = s->DataEntered;
+}
+
+QString TStockTakeLocation::DisplayString() const {
+    return Location.Description + (Available ? QString() : QStringLiteral(" (un-available)"));
+}
+
+void TStockTakeLocation::CreateSubjects() {
+    Items = std::make_unique<TmgrStockTakeLocationItem>();
+    Items->Filter.StockTakeLocation = this;
+    SubjectState = sbCreated;
+}
+
+void TStockTakeLocation::DestroySubjects() {
+    Items.reset();
+    SubjectState = sbUncreated;
+}
+
+void TStockTakeLocation::LoadSubjects() {
+    if (Items && ID != 0) {
+        Items->DB->DirectorCode = DB->DirectorCode;
+        Items->Load();
+    }
+    SubjectState = sbActivated;
+}
+
+void TStockTakeLocation::AssignSubjects(const TBASEObject* source) {
+    auto* s = dynamic_cast<const TStockTakeLocation*>(source);
+    if (s && s->Items) {
+        if (!Items)
+            CreateSubjects();
+        Items->Assign(s->Items.get());
+    }
+    SubjectState = sbActivated;
+}
+
+void TStockTakeLocation::SaveSubjects() {
+    if (!Items)
+        return;
+    each<TmgrStockTakeLocationItem, TStockTakeLocationItem>(*Items, [&](TStockTakeLocationItem* i) { i->StockTakeLocation = this; });
+    Items->Save();
+}
+
+void TStockTakeLocation::SetSubjectsNew() {
+    if (Items)
+        Items->SetNew();
+    SubjectState = sbCreated;
+}
+
+void TStockTakeLocation::SetSubjectsRemoved() {
+    if (Items)
+        Items->SetAllRemoved();
+}
+
+TmgrStockTakeLocationItem& TStockTakeLocation::GetItems() {
+    ActivateSubjects(true, false);
+    if (!Items)
+        CreateSubjects();
+    return *Items;
+}
+
+bool TStockTakeLocation::HasDataEntered() {
+    if (ID == 0)
+        return false;
+    auto q = purchasing::RunBound(*DB,
+                                  QStringLiteral("select ID from tblStockTakeLocationItem where (CountStockUnitQuantityPosted = 'Y' "
+                                                 "or CountTransferUnitQuantityPosted = 'Y' or CountBaseUnitQuantityPosted = 'Y' "
+                                                 "or CountPurchaseUnitQuantityPosted = 'Y') and StockTakeLocationID = ?"),
+                                  {SqlInt(ID)});
+    return !q->GetEOF();
+}
+
+int TStockTakeLocation::StockIndex(qint32 stockID) {
+    if (!Items || SubjectState != sbActivated) {
+        DestroySubjects();
+        ActivateSubjects(true, false);
+    }
+    auto g = Items->LockList();
+    const auto& list = Items->GetList();
+    for (size_t i = 0; i < list.size(); ++i)
+        if (static_cast<TStockTakeLocationItem*>(list[i].get())->Quantity.Stock->ID == stockID)
+            return int(i);
+    return -1;
+}
+
+bool TStockTakeLocation::PerformCheckRefresh() {
+    TdsdZavarUviager* ds = ApplicationDatasource();
+    if (!ds || !Stocktake)
+        return false;
+    venue::TLocation l;
+    loadLocation(l, Location.ID, DB->DirectorCode);
+    if (ds->Query_tblStockTakeLocation_RequiresRefresh(ID, l.StockFamily.ID))
+        return Stocktake->GenerateLocationItems(*this);
+    return false;
+}
+
+void TStockTakeLocation::PerformSnapShot() {
+    if (TdsdZavarUviager* ds = ApplicationDatasource())
+        ds->StoredProc_sp_tblStockTakeLocation_TakeSnapshot(ID);
+}
+
+void TStockTakeLocation::writeUntouched(bool expected) {
+    TmgrStockTakeLocationItem& items = GetItems();
+    purchasing::TJoinedTransaction tx;
+    each<TmgrStockTakeLocationItem, TStockTakeLocationItem>(items, [&](TStockTakeLocationItem* i) {
+        if (i->HasPostedCount())
+            return;
+        i->CountBaseUnitQuantity = expected ? i->Quantity.Amount : 0;
+        i->CountBaseUnitQuantityPosted = true;
+        i->SetChanged();
+        i->Save();
+    });
+    tx.Commit();
+}
+
+void TStockTakeLocationDB::SetFieldStrings(TSQLStrings& lines) {
+    lines.Clear();
+    for (const char* c : {"StockTakeID", "LocationID", "Available", "SnapShotTaken", "ItemsCreated", "DataEntered"})
+        lines.Add(QLatin1String(c));
+}
+
+void TStockTakeLocationDB::SetObjectStrings(TSQLStrings& lines) {
+    auto* l = static_cast<TStockTakeLocation*>(OwnerObject());
+    lines.Clear();
+    lines.AddValue(SqlInt(l->Stocktake ? l->Stocktake->ID : 0));
+    lines.AddValue(SqlInt(l->Location.ID));
+    lines.AddValue(SqlFlag(l->Available));
+    lines.AddValue(SqlFlag(l->SnapShotTaken));
+    lines.AddValue(SqlFlag(l->ItemsCreated));
+    lines.AddValue(SqlFlag(l->DataEntered));
+}
+
+void TStockTakeLocationDB::LoadObject(TBASEQuery& query) {
+    TBASEObjectDB::LoadObject(query);
+    auto* l = static_cast<TStockTakeLocation*>(OwnerObject());
+    auto f = [&](const char* n) { return query.FieldByName(QLatin1String(n)); };
+    loadLocation(l->Location, f("LocationID").AsInteger(), DirectorCode);
+    l->Available = f("Available").AsBoolean();
+    l->SnapShotTaken = f("SnapShotTaken").AsBoolean();
+    l->ItemsCreated = f("ItemsCreated").AsBoolean();
+    l->DataEntered = f("DataEntered").AsBoolean();
+}
+
+void TStockTakeLocationDB::NextObject(TBASEQuery& query) {
+    static_cast<TmgrStockTakeLocation*>(OwnerManager())->Add()->DB->LoadObject(query);
+}
+
+void TStockTakeLocationDB::GetWhereFilterSQL(TSQLStrings& lines) {
+    lines.Clear();
+    auto* m = dynamic_cast<TmgrStockTakeLocation*>(OwnerManager());
+    if (!m)
+        return;
+    if (m->Filter.Stocktake)
+        lines.Add(QStringLiteral("  ( StockTakeID = ?)"), {SqlInt(m->Filter.Stocktake->ID)});
+    AddIntegerCondition(lines, QStringLiteral("LocationID"), m->Filter.LocationID);
+    if (m->Filter.WarehouseFilter == bfFilterYes)
+        lines.Add(QStringLiteral("  ( LocationID in ( select ID from tblLocation where Warehouse = 'Y') )"));
+    else if (m->Filter.WarehouseFilter == bfFilterNo)
+        lines.Add(QStringLiteral("  ( LocationID not in ( select ID from tblLocation where Warehouse = 'Y') )"));
+}
+
+TmgrStockTakeLocation::TmgrStockTakeLocation() {
+    DB = std::make_unique<TStockTakeLocationDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+}
+
+TStockTakeLocation* TmgrStockTakeLocation::Add() {
+    TStockTakeLocation* l = TBASEObjectManagerOf<TStockTakeLocation>::Add();
+    l->Stocktake = Filter.Stocktake;
+    return l;
+}
+
+void TmgrStockTakeLocation::LoadFromReferenceObject(const TBASEObject* object) {
+    auto* l = dynamic_cast<const TStockTakeLocation*>(object);
+    if (!l || (Filter.Stocktake && !TObjectFilter::MatchBASE(Filter.Stocktake, l->Stocktake)) ||
+        !TObjectFilter::MatchInteger(Filter.LocationID, l->Location.ID))
+        return;
+    Add()->Assign(l);
+}
+
+TStockTakeLocation* TmgrStockTakeLocation::ObjectByLocation(qint32 locationID) const {
+    TStockTakeLocation* found = nullptr;
+    each<TmgrStockTakeLocation, TStockTakeLocation>(*this, [&](TStockTakeLocation* l) {
+        if (!found && l->Location.ID == locationID) found = l;
+    });
+    return found;
+}
+
+QString TmgrStockTakeLocation::LocationNamesWithData() {
+    QString out;
+    each<TmgrStockTakeLocation, TStockTakeLocation>(*this, [&](TStockTakeLocation* l) {
+        if (l->HasDataEntered())
+            out += l->Location.Description + QChar(13);
+    });
+    return out;
+}
+
+void TmgrStockTakeLocation::SetUpdateForLocationsWithData() {
+    each<TmgrStockTakeLocation, TStockTakeLocation>(*this, [&](TStockTakeLocation* l) {
+        l->DataEntered = l->HasDataEntered();
+        l->SetChanged();
+    });
+    SetChanged();
+    Save();
+}
+
+QString TmgrStockTakeLocation::LocationLogicalIDList() const {
+    QStringList ids;
+    each<TmgrStockTakeLocation, TStockTakeLocation>(*this, [&](TStockTakeLocation* l) { ids << QString::number(l->Location.LogicalID); });
+    return ids.join(QLatin1Char(','));
+}
+
+// ---- stocktakes -----------------------------------------------------------
+
+TStockTake::TStockTake() {
+    DB = std::make_unique<TStockTakeDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    ReferenceManager = StockTakeRef;
+    LoadFromReferenceFlag = StockTakeRef != nullptr;
+    Clear();
+}
+
+TStockTake::~TStockTake() = default;
+
+void TStockTake::Clear() {
+    TBASEObject::Clear();
+    ClerkID = 0;
+    ExtraText.clear();
+    DateDue = DateStarted = DateCommitted = 0;
+    ExtraList.clear();
+    State.Value = stNew;
+    LoadedState.Value = stNew;
+    if (Locations)
+        Locations->Clear();
+    SnapShotTaken = false;
+    ActualDate = 0;
+    Description.clear();
+    Adjusted = false;
+    SnapShotDate = 0;
+    IsDeleted = false;
+}
+
+void TStockTake::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    auto* s = dynamic_cast<const TStockTake*>(source);
+    if (!s || s == this)
+        return;
+    ClerkID = s->ClerkID; ExtraText = s->ExtraText; DateDue = s->DateDue; DateStarted = s->DateStarted;
+    DateCommitted = s->DateCommitted; ExtraList = s->ExtraList; State.Assign(s->State); LoadedState.Assign(s->LoadedState);
+    SnapShotTaken = s->SnapShotTaken; ActualDate = s->ActualDate; Description = s->Description; Adjusted = s->Adjusted;
+    SnapShotDate = s->SnapShotDate; IsDeleted = s->IsDeleted;
+}
+
+QString TStockTake::DisplayString() const {
+    return platform::fromDateTimeValue(DateDue).toString(QStringLiteral("dd MMM yyyy"));
+}
+
+void TStockTake::CreateSubjects() {
+    Locations = std::make_unique<TmgrStockTakeLocation>();
+    Locations->Filter.Stocktake = this;
+    SubjectState = sbCreated;
+}
+
+void TStockTake::DestroySubjects() {
+    Locations.reset();
+    SubjectState = sbUncreated;
+}
+
+void TStockTake::LoadSubjects() {
+    if (Locations && ID != 0) {
+        Locations->Filter.WarehouseFilter = WarehouseOnly ? bfFilterYes : bfUnfiltered;
+        Locations->DB->DirectorCode = DB->DirectorCode;
+        Locations->Load();
+    }
+    SubjectState = sbActivated;
+}
+
+void TStockTake::AssignSubjects(const TBASEObject* source) {
+    auto* s = dynamic_cast<const TStockTake*>(source);
+    if (s && s->Locations) {
+        if (!Locations)
+            CreateSubjects();
+        Locations->Assign(s->Locations.get());
+        each<TmgrStockTakeLocation, TStockTakeLocation>(*Locations, [&](TStockTakeLocation* l) { l->Stocktake = this; });
+    }
+    SubjectState = sbActivated;
+}
+
+void TStockTake::SaveSubjects() {
+    if (!Locations)
+        return;
+    each<TmgrStockTakeLocation, TStockTakeLocation>(*Locations, [&](TStockTakeLocation* l) { l->Stocktake = this; });
+    Locations->Save();
+}
+
+void TStockTake::SetSubjectsNew() {
+    if (Locations)
+        Locations->SetNew();
+    SubjectState = sbCreated;
+}
+
+TmgrStockTakeLocation& TStockTake::GetLocations(bool reload) {
+    if (reload || !Locations) {
+        DestroySubjects();
+        CreateSubjects();
+        LoadSubjects();
+    }
+    return *Locations;
+}
+
+void TStockTake::Save() {
+    purchasing::TJoinedTransaction tx;
+    TBASEObject::Save();
+    if (DB->IsSaveErr())
+        framework::RaiseException(QStringLiteral("The stocktake could not be saved."), QStringLiteral("TStockTake.Save"));
+    if (State.Value == stCommitted && LoadedState.Value != stCommitted && ID != 0)
+        if (TdsdZavarUviager* ds = ApplicationDatasource())
+            if (!ds->StoredProc_sp_tblStockTake_Adjust(ID))
+                framework::RaiseException(QStringLiteral("The stock adjustment of the stocktake failed."),
+                                          QStringLiteral("TStockTake.Save"));
+    tx.Commit();
+    LoadedState.Assign(State);
+}
+
+void TStockTake::GenerateItems() {
+    if (ID <= 0)
+        return;
+    TdsdZavarUviager* ds = ApplicationDatasource();
+    if (!ds)
+        return;
+    purchasing::TJoinedTransaction tx;
+    ds->StoredProc_sp_tblStockTake_Generate(ID);
+    TmgrStockTakeLocation& locations = GetLocations(true);
+    each<TmgrStockTakeLocation, TStockTakeLocation>(locations, [&](TStockTakeLocation* l) {
+        l->Available = !l->Location.IsInOpenEvent();
+        l->SetChanged();
+    });
+    locations.SetChanged();
+    locations.Save();
+    tx.Commit();
+}
+
+bool TStockTake::GenerateLocationItems(TStockTakeLocation& location) {
+    TdsdZavarUviager* ds = ApplicationDatasource();
+    return ds && ds->StoredProc_sp_tblStockTake_Generate_LocationItems(ID, location.Location.ID);
+}
+
+void TStockTake::GenerateLocationItemsSnapShot() {
+    if (TdsdZavarUviager* ds = ApplicationDatasource())
+        ds->StoredProc_sp_tblStockTake_Generate_LocationItems_SnapShot(ID);
+    SnapShotDate = purchasing::NowValue();
+}
+
+void TStockTake::Generate_QOH(double date) {
+    TdsdZavarUviager* ds = ApplicationDatasource();
+    if (!ds)
+        return;
+    TmgrStockTakeLocation& locations = GetLocations(true);
+    each<TmgrStockTakeLocation, TStockTakeLocation>(locations, [&](TStockTakeLocation* l) {
+        if (!l->ItemsCreated)
+            GenerateLocationItems(*l);
+    });
+    QString source = QStringLiteral("tblLocationStock");
+    if (std::floor(date) != purchasing::TodayValue()) {
+        source = QStringLiteral("tblLocationStockTemp");
+        ds->StoredProc_sp_tblRepLocationStockDate(date, locations.LocationLogicalIDList(), 1, ID);
+    }
+    ds->StoredProc_sp_tblStockTake_TakeSnapshot(ID, source);
+    SnapShotTaken = true;
+    SetChanged();
+    Save();
+}
+
+bool TStockTake::loadFirstWithLocation(qint32 locationID, double windowStart, double windowEnd) {
+    TmgrStockTake takes;
+    takes.ReferenceManager = nullptr;
+    takes.LoadFromReferenceFlag = false;
+    takes.Filter.CommittedFilter = bfFilterNo;
+    takes.Filter.DeletedFilter = bfFilterNo;
+    takes.Filter.OrderByDateDue = true;
+    takes.DB->DirectorCode = DB->DirectorCode;
+    takes.Load();
+    auto g = takes.LockList();
+    for (const auto& o : takes.GetList()) {
+        auto* t = static_cast<TStockTake*>(o.get());
+        if (windowEnd > 0 && (t->ActualDate < windowStart || t->ActualDate > windowEnd))
+            continue;
+        if (t->LocationIndex(locationID) != -1) {
+            Assign(t);
+            DestroySubjects();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TStockTake::LoadLastPendingStockTakeWithLocation(qint32 locationID) {
+    SetNew();
+    Clear();
+    return loadFirstWithLocation(locationID, 0, 0);
+}
+
+bool TStockTake::LoadCurrentStockTakeWithLocation(qint32 locationID) {
+    SetNew();
+    Clear();
+    const double start = StockTakeDayStart(SystemOptionValueByID(kStockTakeDayStartOption), purchasing::TodayValue());
+    return loadFirstWithLocation(locationID, start, start + 1);
+}
+
+int TStockTake::LocationIndex(qint32 locationID) {
+    TmgrStockTakeLocation& locations = Locations && SubjectState == sbActivated ? *Locations : GetLocations(true);
+    auto g = locations.LockList();
+    const auto& list = locations.GetList();
+    for (size_t i = 0; i < list.size(); ++i) {
+        auto* l = static_cast<TStockTakeLocation*>(list[i].get());
+        if (l->Location.ID == locationID && l->Available)
+            return int(i);
+    }
+    return -1;
+}
+
+bool TStockTake::CanSatisfyMovements(const std::vector<TMovement>& movements) {
+    TmgrStockTakeLocation& locations = GetLocations(true);
+    bool all = true;
+    for (const TMovement& m : movements) {
+        try {
+            TStockTakeLocation* l = locations.ObjectByLocation(m.locationID);
+            if (!l) {
+                all = false;
+                continue;
+            }
+            all = l->GetItems().ObjectByStock(m.stockID) != nullptr && all;
+        } catch (const std::exception&) {
+            all = false;
+        }
+    }
+    return all;
+}
+
+void TStockTake::ReloadItems() {
+    if (Locations)
+        each<TmgrStockTakeLocation, TStockTakeLocation>(*Locations, [&](TStockTakeLocation* l) {
+            if (l->Items) {
+                l->Items->SetAllNew();
+                l->DestroySubjects();
+                l->ActivateSubjects(true, false);
+            }
+        });
+    SetNew();
+}
+
+QString TStockTake::LocationNamesWithData() {
+    if (!Locations)
+        CreateSubjects();
+    return Locations->LocationNamesWithData();
+}
+
+void TStockTake::SetUpdateForLocationsWithData() {
+    if (!Locations)
+        CreateSubjects();
+    Locations->SetUpdateForLocationsWithData();
+}
+
+void TStockTakeDB::SetFieldStrings(TSQLStrings& lines) {
+    lines.Clear();
+    for (const char* c : {"ClerkID", "DateDue", "DateStarted", "DateCommitted", "StockTakeState", "SnapShotTaken", "ActualDate",
+                          "Description", "Adjusted", "SnapShotDate", "IsDeleted"})
+        lines.Add(QLatin1String(c));
+}
+
+void TStockTakeDB::SetObjectStrings(TSQLStrings& lines) {
+    auto* t = static_cast<TStockTake*>(OwnerObject());
+    lines.Clear();
+    lines.AddValue(SqlInt(t->ClerkID));
+    lines.AddValue(SqlDate(t->DateDue));
+    lines.AddValue(SqlDate(t->DateStarted));
+    lines.AddValue(SqlDate(t->DateCommitted));
+    lines.AddValue(SqlText(t->State.GetAsChar()));
+    lines.AddValue(SqlFlag(t->SnapShotTaken));
+    lines.AddValue(SqlDate(t->ActualDate));
+    lines.AddValue(SqlText(t->Description));
+    lines.AddValue(SqlFlag(t->Adjusted));
+    lines.AddValue(SqlDate(t->SnapShotDate));
+    lines.AddValue(SqlFlag(t->IsDeleted));
+}
+
+void TStockTakeDB::LoadObject(TBASEQuery& query) {
+    TBASEObjectDB::LoadObject(query);
+    auto* t = static_cast<TStockTake*>(OwnerObject());
+    auto f = [&](const char* n) { return query.FieldByName(QLatin1String(n)); };
+    t->ClerkID = f("ClerkID").AsInteger();
+    t->DateDue = f("DateDue").AsDateTime();
+    t->DateStarted = f("DateStarted").AsDateTime();
+    t->DateCommitted = f("DateCommitted").AsDateTime();
+    t->State.SetAsChar(f("StockTakeState").AsString());
+    t->SnapShotTaken = f("SnapShotTaken").AsBoolean();
+    t->ActualDate = f("ActualDate").AsDateTime();
+    t->Description = f("Description").AsString();
+    t->Adjusted = f("Adjusted").AsBoolean();
+    t->SnapShotDate = f("SnapShotDate").AsDateTime();
+    t->IsDeleted = f("IsDeleted").AsBoolean();
+    t->LoadedState.Assign(t->State);
+}
+
+void TStockTakeDB::NextObject(TBASEQuery& query) {
+    static_cast<TmgrStockTake*>(OwnerManager())->Add()->DB->LoadObject(query);
+}
+
+void TStockTakeDB::GetWhereFilterSQL(TSQLStrings& lines) {
+    lines.Clear();
+    auto* m = dynamic_cast<TmgrStockTake*>(OwnerManager());
+    if (!m)
+        return;
+    const TfltStockTake& f = m->Filter;
+    AddIDListCondition(lines, QStringLiteral("ID"), f.IDs);
+    if (f.CommittedFilter == bfFilterYes)
+        lines.Add(QStringLiteral("  ( StockTakeState = 'C' ) "));
+    else if (f.CommittedFilter == bfFilterNo)
+        lines.Add(QStringLiteral("  ( StockTakeState <> 'C' ) "));
+    if (f.DateFrom > 1)
+        lines.Add(QStringLiteral("  ( ActualDate >= ? ) "), {SqlDate(f.DateFrom)});
+    if (f.DateTo > 1)
+        lines.Add(QStringLiteral("  ( ActualDate <= ? ) "), {SqlDate(f.DateTo)});
+    if (f.DeletedFilter == bfFilterYes)
+        lines.Add(QStringLiteral("  ( IsDeleted = 'Y' ) "));
+    else if (f.DeletedFilter == bfFilterNo)
+        lines.Add(QStringLiteral("  ( COALESCE(IsDeleted, 'N') = 'N' ) "));
+}
+
+void TStockTakeDB::GetOrderSQL(TSQLStrings& lines) {
+    auto* m = dynamic_cast<TmgrStockTake*>(OwnerManager());
+    lines.Add(m && m->Filter.OrderByDateDue ? QStringLiteral("  order by DateDue desc, ID desc ") : QStringLiteral("  order by ID "));
+}
+
+void TStockTakeDB::GetAuditDeleteSQL(TSQLStrings& lines) {
+    lines.Add(QStringLiteral("update ") + TableName() + QStringLiteral(" set "));
+    lines.Add(QStringLiteral(" IsDeleted = 'Y' "));
+    lines.Add(QStringLiteral("WHERE "));
+    lines.Add(QStringLiteral("  ID = ?"), {SqlInt(OwnerObject() ? OwnerObject()->ID : 0)});
+}
+
+TmgrStockTake::TmgrStockTake() {
+    DB = std::make_unique<TStockTakeDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    ReferenceManager = StockTakeRef;
+    LoadFromReferenceFlag = StockTakeRef != nullptr;
+}
+
+void TmgrStockTake::LoadFromReferenceObject(const TBASEObject* object) {
+    auto* t = dynamic_cast<const TStockTake*>(object);
+    if (!t)
+        return;
+    if (!Filter.IDs.isEmpty() && !pieceListHolds(Filter.IDs, t->ID))
+        return;
+    if (!TObjectFilter::MatchBoolean(Filter.CommittedFilter, t->IsStockTakeCommitted()) ||
+        !TObjectFilter::MatchBoolean(Filter.DeletedFilter, t->IsDeleted))
+        return;
+    Add()->Assign(t);
+}
+
+TStocktakeStakkum& StocktakeStakkum() {
+    static TStocktakeStakkum store;
+    return store;
+}
+
+// ---- procedure bodies ---------------------------------------------------------
+
+namespace {
+qint64 intArg(const TSqlValues& a, size_t i) { return i < a.size() ? a[i].value.toLongLong() : 0; }
+
+void snapshotFrom(TProcContext& c, const QString& sourceTable, const QString& itemCondition, qint64 key, qint64 stockTake) {
+    // Expected quantities of the lines from the source's rows for the entry's location.
+    const QString temp = sourceTable == QLatin1String("tblLocationStockTemp") ? QStringLiteral(" and LS.StockTakeID = ?") : QString();
+    const TRows lines = c.Select(QStringLiteral("select I.ID, I.StockID, L.LocationID from tblStockTakeLocationItem I "
+                                                "join tblStockTakeLocation L on L.ID = I.StockTakeLocationID where ") +
+                                     itemCondition,
+                                 {SqlInt(key)});
+    for (const auto& row : lines.rows) {
+        TSqlValues args{SqlInt(row.value(1).toLongLong()), SqlInt(row.value(2).toLongLong())};
+        if (!temp.isEmpty())
+            args.push_back(SqlInt(stockTake));
+        const QVariant q = c.Scalar(QStringLiteral("select SUM(COALESCE(LS.Quantity, 0)) from ") + sourceTable +
+                                        QStringLiteral(" LS where LS.StockID = ? and LS.LocationID = ?") + temp,
+                                    args);
+        c.Exec(QStringLiteral("update tblStockTakeLocationItem set BaseUnitQuantity = ? where ID = ?"),
+               {SqlFloat(q.isNull() ? 0.0 : q.toDouble()), SqlInt(row.value(0).toLongLong())});
+    }
+}
+
+void registerStockTakeProcedures() {
+    RegisterProcedure(QStringLiteral("sp_tblStockTake_Generate"), [](TProcContext& c, const TSqlValues& a) {
+        const qint64 take = intArg(a, 0);
+        c.Exec(QStringLiteral("insert into tblStockTakeLocation (StockTakeID, LocationID, Available, SnapShotTaken, ItemsCreated, DataEntered) "
+                              "select ?, L.ID, 'Y', 'N', 'N', 'N' from tblLocation L where COALESCE(L.IsDeleted, 'N') <> 'Y' "
+                              "and L.ID not in (select LocationID from tblStockTakeLocation where StockTakeID = ?)"),
+               {SqlInt(take), SqlInt(take)});
+        return TRows{};
+    });
+    RegisterProcedure(QStringLiteral("sp_tblStockTake_Generate_LocationItems"), [](TProcContext& c, const TSqlValues& a) {
+        const qint64 take = intArg(a, 0), location = intArg(a, 1);
+        const QVariant entry = c.Scalar(QStringLiteral("select ID from tblStockTakeLocation where StockTakeID = ? and LocationID = ?"),
+                                        {SqlInt(take), SqlInt(location)});
+        TRows out;
+        if (entry.isNull())
+            return out;
+        const qint64 id = entry.toLongLong();
+        c.Exec(QStringLiteral("insert into tblStockTakeLocationItem (StockTakeLocationID, StockID, BaseUnitQuantity, BaseUnitAverageCost, "
+                              "BaseUnitPurchaseCost, CountBaseUnitQuantity, CountBaseUnitQuantityPosted, CountTransferUnitQuantity, "
+                              "CountTransferUnitQuantityPosted, CountStockUnitQuantity, CountStockUnitQuantityPosted, "
+                              "CountPurchaseUnitQuantity, CountPurchaseUnitQuantityPosted, CountTotalBaseUnitQuantity) "
+                              "select ?, S.ID, COALESCE((select SUM(Quantity) from tblLocationStock LS where LS.StockID = S.ID "
+                              "and LS.LocationID = ?), 0), COALESCE(S.BaseUnitAverageCost, 0), COALESCE(S.BaseUnitCurrentCost, 0), "
+                              "0, 'N', 0, 'N', 0, 'N', 0, 'N', 0 from tblStock S where S.StockType = 'S' "
+                              "and COALESCE(S.IsDeleted, 'N') <> 'Y' and S.ID not in "
+                              "(select StockID from tblStockTakeLocationItem where StockTakeLocationID = ?)"),
+               {SqlInt(id), SqlInt(location), SqlInt(id)});
+        c.Exec(QStringLiteral("update tblStockTakeLocation set ItemsCreated = 'Y' where ID = ?"), {SqlInt(id)});
+        out.columns = {QStringLiteral("ID")};
+        out.rows.push_back({QVariant(id)});
+        return out;
+    });
+    RegisterProcedure(QStringLiteral("sp_tblStockTake_Generate_LocationItems_SnapShot"), [](TProcContext& c, const TSqlValues& a) {
+        snapshotFrom(c, QStringLiteral("tblLocationStock"), QStringLiteral("L.StockTakeID = ?"), intArg(a, 0), 0);
+        return TRows{};
+    });
+    RegisterProcedure(QStringLiteral("sp_tblStockTakeLocation_TakeSnapshot"), [](TProcContext& c, const TSqlValues& a) {
+        snapshotFrom(c, QStringLiteral("tblLocationStock"), QStringLiteral("L.ID = ?"), intArg(a, 0), 0);
+        c.Exec(QStringLiteral("update tblStockTakeLocation set SnapShotTaken = 'Y' where ID = ?"), {SqlInt(intArg(a, 0))});
+        return TRows{};
+    });
+    RegisterProcedure(QStringLiteral("sp_tblStockTake_TakeSnapshot"), [](TProcContext& c, const TSqlValues& a) {
+        const QString table = a.size() > 1 ? a[1].value.toString() : QString();
+        // The table is named by the caller: only the two sources are read.
+        if (table != QLatin1String("tblLocationStock") && table != QLatin1String("tblLocationStockTemp"))
+            c.Fail(QStringLiteral("sp_tblStockTake_TakeSnapshot : unknown source table"));
+        snapshotFrom(c, table, QStringLiteral("L.StockTakeID = ?"), intArg(a, 0), intArg(a, 0));
+        c.Exec(QStringLiteral("update tblStockTakeLocation set SnapShotTaken = 'Y' where StockTakeID = ?"), {SqlInt(intArg(a, 0))});
+        return TRows{};
+    });
+    RegisterProcedure(QStringLiteral("sp_tblRepLocationStockDate"), [](TProcContext& c, const TSqlValues& a) {
+        const QVariant date = a.empty() ? QVariant() : a[0].value;
+        const QString locations = a.size() > 1 ? a[1].value.toString() : QString();
+        const qint64 take = intArg(a, 3);
+        c.Exec(QStringLiteral("delete from tblLocationStockTemp where StockTakeID = ?"), {SqlInt(take)});
+        for (qint64 logical : framework::bo::IDListNumbers(locations)) {
+            const QVariant location = c.Scalar(QStringLiteral("select ID from tblLocation where LogicalID = ?"), {SqlInt(logical)});
+            if (location.isNull())
+                continue;
+            c.Exec(QStringLiteral("insert into tblLocationStockTemp (LocationID, StockID, Quantity, StockTakeID) "
+                                  "select LS.LocationID, LS.StockID, COALESCE(LS.Quantity, 0) - COALESCE((select SUM(M.Quantity) "
+                                  "from tblLocationStockMovement M where M.LocationID = LS.LocationID and M.StockID = LS.StockID "
+                                  "and M.MoveDate > ?), 0), ? from tblLocationStock LS where LS.LocationID = ?"),
+                   {a[0], SqlInt(take), SqlInt(location.toLongLong())});
+        }
+        (void)date;
+        return TRows{};
+    });
+    RegisterProcedure(QStringLiteral("sp_tblStockTake_StockQtyAdj"), [](TProcContext& c, const TSqlValues& a) {
+        const qint64 take = intArg(a, 0);
+        const TRows lines = c.Select(QStringLiteral("select L.LocationID, I.StockID, I.CountTotalBaseUnitQuantity from tblStockTakeLocationItem I "
+                                                    "join tblStockTakeLocation L on L.ID = I.StockTakeLocationID where L.StockTakeID = ? and "
+                                                    "(I.CountBaseUnitQuantityPosted = 'Y' or I.CountTransferUnitQuantityPosted = 'Y' or "
+                                                    "I.CountStockUnitQuantityPosted = 'Y' or I.CountPurchaseUnitQuantityPosted = 'Y')"),
+                                     {SqlInt(take)});
+        for (const auto& row : lines.rows) {
+            const qint64 location = row.value(0).toLongLong(), stock = row.value(1).toLongLong();
+            const double counted = row.value(2).toDouble();
+            const QVariant had = c.Scalar(QStringLiteral("select Quantity from tblLocationStock where LocationID = ? and StockID = ?"),
+                                          {SqlInt(location), SqlInt(stock)});
+            if (had.isNull())
+                c.Exec(QStringLiteral("insert into tblLocationStock (LocationID, StockID, Quantity, QuantityOnOrder) values (?, ?, ?, 0)"),
+                       {SqlInt(location), SqlInt(stock), SqlFloat(counted)});
+            else
+                c.Exec(QStringLiteral("update tblLocationStock set Quantity = ? where LocationID = ? and StockID = ?"),
+                       {SqlFloat(counted), SqlInt(location), SqlInt(stock)});
+            c.Exec(QStringLiteral("update tblStock set TotalQuantityOnHand = COALESCE(TotalQuantityOnHand, 0) + ? where ID = ?"),
+                   {SqlFloat(counted - (had.isNull() ? 0.0 : had.toDouble())), SqlInt(stock)});
+        }
+        c.Exec(QStringLiteral("update tblStockTake set Adjusted = 'Y' where ID = ?"), {SqlInt(take)});
+        return TRows{};
+    });
+}
+
+void declareMerged(TTableDecl table) {
+    // This unit's columns first, then any another kind declared for the table.
+    for (const TTableDecl& d : DeclaredTables())
+        if (d.name.compare(table.name, Qt::CaseInsensitive) == 0)
+            for (const TColumnDecl& c : d.columns) {
+                bool have = false;
+                for (const TColumnDecl& mine : table.columns)
+                    have = have || mine.name.compare(c.name, Qt::CaseInsensitive) == 0;
+                if (!have)
+                    table.columns.push_back(c);
+            }
+    DeclareTable(table);
+}
+} // namespace
+
+void InstallStockTakeKinds() {
+    using K = TColumnKind;
+    declareMerged({kStockTakeTable,
+                   {{QStringLiteral("ClerkID"), K::Integer, 0}, {QStringLiteral("DateDue"), K::DateTime, 0},
+                    {QStringLiteral("DateStarted"), K::DateTime, 0}, {QStringLiteral("DateCommitted"), K::DateTime, 0},
+                    {QStringLiteral("StockTakeState"), K::Text, 1}, {QStringLiteral("SnapShotTaken"), K::Flag, 0},
+                    {QStringLiteral("ActualDate"), K::DateTime, 0}, {QStringLiteral("Description"), K::Text, 100},
+                    {QStringLiteral("Adjusted"), K::Flag, 0}, {QStringLiteral("SnapShotDate"), K::DateTime, 0},
+                    {QStringLiteral("IsDeleted"), K::Flag, 0}},
+                   {},
+                   {{QStringLiteral("ActualDate")}}});
+    declareMerged({kStockTakeLocationTable,
+                   {{QStringLiteral("StockTakeID"), K::Integer, 0}, {QStringLiteral("LocationID"), K::Integer, 0},
+                    {QStringLiteral("Available"), K::Flag, 0}, {QStringLiteral("SnapShotTaken"), K::Flag, 0},
+                    {QStringLiteral("ItemsCreated"), K::Flag, 0}, {QStringLiteral("DataEntered"), K::Flag, 0}},
+                   {},
+                   {{QStringLiteral("StockTakeID")}}});
+    TTableDecl items{kStockTakeLocationItemTable,
+                     {{QStringLiteral("StockTakeLocationID"), K::Integer, 0}, {QStringLiteral("StockID"), K::Integer, 0}},
+                     {},
+                     {{QStringLiteral("StockTakeLocationID"), QStringLiteral("StockID")}}};
+    for (const char* c : {"BaseUnitQuantity", "BaseUnitAverageCost", "BaseUnitPurchaseCost"})
+        items.columns.push_back({QLatin1String(c), K::Float, 0});
+    for (const char* c : {"CountBaseUnitQuantity", "CountTransferUnitQuantity", "CountStockUnitQuantity", "CountPurchaseUnitQuantity"}) {
+        items.columns.push_back({QLatin1String(c), K::Float, 0});
+        items.columns.push_back({QLatin1String(c) + QStringLiteral("Posted"), K::Flag, 0});
+    }
+    items.columns.push_back({QStringLiteral("CountTotalBaseUnitQuantity"), K::Float, 0});
+    declareMerged(items);
+    DeclareTable({QStringLiteral("tblLocationStockTemp"),
+                  {{QStringLiteral("LocationID"), K::Integer, 0}, {QStringLiteral("StockID"), K::Integer, 0},
+                   {QStringLiteral("Quantity"), K::Float, 0}, {QStringLiteral("StockTakeID"), K::Integer, 0}},
+                  {}});
+    registerStockTakeProcedures();
+    if (!StockTakeRef) {
+        StockTakeRef = new TmgrStockTake();
+        StockTakeRef->ReferenceManager = nullptr;
+        StockTakeRef->LoadFromReferenceFlag = false;
+        StockTakeRef->SetAsReference();
+    }
+}
+
+void RemoveStockTakeKinds() {
+    StocktakeStakkum().ClearList();
+    delete StockTakeRef;
+    StockTakeRef = nullptr;
+}
+
+} // namespace objects

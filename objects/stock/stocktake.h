@@ -1,0 +1,319 @@
+#pragma once
+// Stocktakes (tblStockTake): a dated count of stock at one or more
+// locations. Each stocktake location (tblStockTakeLocation) holds the
+// counted lines of one location (tblStockTakeLocationItem): one stock item,
+// the quantity expected at the snapshot, its costs, and the count in up to
+// four units, each with its posted flag; the total in base units is
+// computed on every save of a line. The back office's procedures create
+// the locations and lines, take the snapshots and adjust the stock on hand
+// when a stocktake is committed (procedures below). The stocktake store
+// TStocktakeStakkum hands stocktakes to the data-access batch calls.
+//
+// Committing: the save that moves the state into Committed from any other
+// state (also from Reopened) runs sp_tblStockTake_StockQtyAdj once, in the
+// save's transaction; saving again while committed does not repeat it.
+//
+// The current stocktake of a location is the newest uncommitted one whose
+// ActualDate lies in today's window: from the day start (system option 106,
+// "hhnnss" and "a" or "p"; any other text is midnight) to the same time the
+// next day, with an available entry for the location.
+//
+// Procedures (procedure host, one transaction each):
+//   sp_tblStockTake_Generate (stocktake)   an entry per location not deleted
+//                                          that has none, available.
+//   sp_tblStockTake_Generate_LocationItems (stocktake, location)
+//                                          a line per supplied item not
+//                                          deleted that the entry lacks, its
+//                                          expected quantity and costs from
+//                                          the location's stock; the entry's
+//                                          ItemsCreated set. Answers rows.
+//   sp_tblStockTake_Generate_LocationItems_SnapShot (stocktake),
+//   sp_tblStockTakeLocation_TakeSnapshot (entry),
+//   sp_tblStockTake_TakeSnapshot (stocktake, source table)
+//                                          expected quantities from
+//                                          tblLocationStock (or, for a past
+//                                          date, tblLocationStockTemp; no
+//                                          other table is read).
+//   sp_tblRepLocationStockDate (date, location numbers, 1, stocktake)
+//                                          tblLocationStockTemp for that
+//                                          stocktake: each location's stock
+//                                          less the movements after the date.
+//   sp_tblStockTake_StockQtyAdj (stocktake) the counted lines become the
+//                                          locations' quantity on hand (the
+//                                          difference also on the item's
+//                                          total); Adjusted set.
+//
+// Threads: an object belongs to the thread that uses it; StockTakeRef and
+// the store are locked, any thread, each on its own connection.
+
+#include <memory>
+#include <vector>
+#include <QStringList>
+
+#include "framework/bo/bmanager.h"
+#include "framework/bo/filters.h"
+#include "framework/bo/stakkum.h"
+#include "objects/stock/stock.h"
+#include "objects/stock/stockunits.h"
+#include "objects/venue/location.h"
+
+namespace objects {
+
+inline const QString kStockTakeTable = QStringLiteral("tblStockTake");
+inline const QString kStockTakeLocationTable = QStringLiteral("tblStockTakeLocation");
+inline const QString kStockTakeLocationItemTable = QStringLiteral("tblStockTakeLocationItem");
+constexpr qint32 kStockTakeDayStartOption = 106;
+
+enum TEnumStockTakeState : quint8 { stNew = 0, stPending = 1, stCommitted = 2, stReopened = 3 };
+
+class TStockTakeState {
+public:
+    TEnumStockTakeState Value = stNew;
+    QString GetAsChar() const;
+    // "N", "P", "C", "R" in any letter case; anything else is new.
+    void SetAsChar(const QString& text);
+    QString GetAsString() const;
+    void Assign(const TStockTakeState& other) { Value = other.Value; }
+};
+
+class TStockTakeLocation;
+class TStockTake;
+
+class TStockTakeLocationItem : public TBASEObject {
+public:
+    TStockTakeLocationItem();
+    TStockTakeLocation* StockTakeLocation = nullptr;
+    // The item and the expected quantity in base units.
+    TStockQuantity Quantity;
+    double BaseUnitAverageCost = 0, BaseUnitPurchaseCost = 0;
+    double CountStockUnitQuantity = 0, CountTransferUnitQuantity = 0, CountBaseUnitQuantity = 0,
+           CountPurchaseUnitQuantity = 0;
+    bool CountStockUnitQuantityPosted = false, CountTransferUnitQuantityPosted = false,
+         CountBaseUnitQuantityPosted = false, CountPurchaseUnitQuantityPosted = false;
+    double CountTotalBaseUnitQuantity = 0;
+
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return Quantity.Stock->Description; }
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    double TotalCountAsBaseUnit() const;
+    void BlankEnteredValues();
+    bool HasPostedCount() const {
+        return CountStockUnitQuantityPosted || CountTransferUnitQuantityPosted || CountBaseUnitQuantityPosted ||
+               CountPurchaseUnitQuantityPosted;
+    }
+};
+
+class TStockTakeLocationItemDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kStockTakeLocationItemTable; }
+    TIDGenerationType DBDIDGenType() override { return TIDGenerationType::itAutoNumberIdentity; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("  order by ID ")); }
+};
+
+class TfltStockTakeLocationItem : public TObjectFilter {
+public:
+    void Clear() { StockFamilyID = StockID = 0; DateFrom = DateTo = 0; }
+    TStockTakeLocation* StockTakeLocation = nullptr;
+    qint32 StockFamilyID = 0, StockID = 0;
+    // On the stocktake's DateDue.
+    double DateFrom = 0, DateTo = 0;
+    bool MatchDateDue(double date) const {
+        return (DateFrom <= 0 || date >= DateFrom) && (DateTo <= 0 || date <= DateTo);
+    }
+};
+
+class TmgrStockTakeLocationItem : public TBASEObjectManagerOf<TStockTakeLocationItem> {
+public:
+    TmgrStockTakeLocationItem();
+    TfltStockTakeLocationItem Filter;
+    TStockTakeLocationItem* Add();
+    TBASEObject* AddObject() override { return Add(); }
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    TStockTakeLocationItem* ObjectByStock(qint32 stockID) const;
+    TStockTakeLocationItem* ObjectByStockUnremoved(qint32 stockID) const;
+    TStockTakeLocationItem* ObjectByPLU(const QString& plu) const;
+    bool ContainsDuplicates() const;
+    void SortByCategoryAndStock();
+};
+
+class TStockTakeLocation : public TBASEObject {
+public:
+    TStockTakeLocation();
+    ~TStockTakeLocation() override;
+    TStockTake* Stocktake = nullptr;
+    venue::TLocation Location;
+    std::unique_ptr<TmgrStockTakeLocationItem> Items;
+    bool Available = false, SnapShotTaken = false, ItemsCreated = false, DataEntered = false;
+
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override;
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    void CreateSubjects() override;
+    void DestroySubjects() override;
+    void LoadSubjects() override;
+    void AssignSubjects(const TBASEObject* source) override;
+    void SaveSubjects() override;
+    void SetSubjectsNew() override;
+    void SetSubjectsRemoved() override;
+    TmgrStockTakeLocationItem& GetItems();
+
+    bool HasDataEntered();
+    int StockIndex(qint32 stockID);
+    bool PerformCheckRefresh();
+    void PerformSnapShot();
+    void WriteZeros() { writeUntouched(false); }
+    void WriteExpected() { writeUntouched(true); }
+
+private:
+    void writeUntouched(bool expected);
+};
+
+class TStockTakeLocationDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kStockTakeLocationTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("  order by ID ")); }
+};
+
+class TfltStockTakeLocation : public TObjectFilter {
+public:
+    void Clear() { LocationID = 0; WarehouseFilter = bfUnfiltered; }
+    TStockTake* Stocktake = nullptr;
+    qint32 LocationID = 0;
+    TBooleanFilter WarehouseFilter = bfUnfiltered;
+};
+
+class TmgrStockTakeLocation : public TBASEObjectManagerOf<TStockTakeLocation> {
+public:
+    TmgrStockTakeLocation();
+    TfltStockTakeLocation Filter;
+    TStockTakeLocation* Add();
+    TBASEObject* AddObject() override { return Add(); }
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    TStockTakeLocation* ObjectByLocation(qint32 locationID) const;
+    QString LocationNamesWithData();
+    void SetUpdateForLocationsWithData();
+    QString LocationLogicalIDList() const;
+};
+
+class TStockTake : public TBASEObject {
+public:
+    TStockTake();
+    ~TStockTake() override;
+    qint32 ClerkID = 0;
+    QString ExtraText;
+    double DateDue = 0, DateStarted = 0, DateCommitted = 0;
+    QStringList ExtraList;
+    TStockTakeState State;
+    TStockTakeState LoadedState;
+    std::unique_ptr<TmgrStockTakeLocation> Locations;
+    bool WarehouseOnly = false, ExtraFlag = false;
+    bool SnapShotTaken = false;
+    double ActualDate = 0;
+    QString Description;
+    bool Adjusted = false;
+    double SnapShotDate = 0;
+    bool IsDeleted = false;
+
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    void Save() override;
+    QString DisplayString() const override;
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    void CreateSubjects() override;
+    void DestroySubjects() override;
+    void LoadSubjects() override;
+    void AssignSubjects(const TBASEObject* source) override;
+    void SaveSubjects() override;
+    void SetSubjectsNew() override;
+    void SetSubjectsRemoved() override {}
+    TmgrStockTakeLocation& GetLocations(bool reload = false);
+
+    bool IsStockTakeCommitted() const { return State.Value == stCommitted; }
+    void GenerateItems();
+    bool GenerateLocationItems(TStockTakeLocation& location);
+    void GenerateLocationItemsSnapShot();
+    void Generate_QOH(double date);
+    bool LoadLastPendingStockTakeWithLocation(qint32 locationID);
+    bool LoadCurrentStockTakeWithLocation(qint32 locationID);
+    int LocationIndex(qint32 locationID);
+    // Each movement: its location and stock item.
+    struct TMovement {
+        qint32 locationID = 0, stockID = 0;
+    };
+    bool CanSatisfyMovements(const std::vector<TMovement>& movements);
+    void ReloadItems();
+    QString LocationNamesWithData();
+    void SetUpdateForLocationsWithData();
+
+private:
+    bool loadFirstWithLocation(qint32 locationID, double windowStart, double windowEnd);
+};
+
+class TStockTakeDB : public TFieldListObjectDB {
+public:
+    explicit TStockTakeDB(TABSTRACTObject* owner) : TFieldListObjectDB(owner) { AuditDelete = true; }
+    QString TableName() const override { return kStockTakeTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetOrderSQL(TSQLStrings& lines) override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override;
+};
+
+class TfltStockTake : public TObjectFilter {
+public:
+    TfltStockTake() { Clear(); }
+    void Clear() {
+        IDs.clear();
+        CommittedFilter = bfUnfiltered;
+        DateFrom = DateTo = 0;
+        OrderByDateDue = false;
+        DeletedFilter = bfFilterNo;
+    }
+    // Digits and commas; anything else selects nothing.
+    QString IDs;
+    TBooleanFilter CommittedFilter = bfUnfiltered;
+    double DateFrom = 0, DateTo = 0;
+    bool OrderByDateDue = false;
+    TBooleanFilter DeletedFilter = bfFilterNo;
+};
+
+class TmgrStockTake : public TBASEObjectManagerOf<TStockTake> {
+public:
+    TmgrStockTake();
+    TfltStockTake Filter;
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    void SetStakList(const QString& list, bool) { Filter.IDs = list; }
+};
+
+extern TmgrStockTake* StockTakeRef;
+
+class TStocktakeStakkum : public TStakkum<TmgrStockTake> {
+public:
+    TStocktakeStakkum() : TStakkum<TmgrStockTake>(QStringLiteral("TStocktakeStakkum"), TStakLock::List) {}
+};
+TStocktakeStakkum& StocktakeStakkum();
+
+// The start of today's stocktake window from option 106's text.
+double StockTakeDayStart(const QString& optionText, double today);
+
+void InstallStockTakeKinds();
+void RemoveStockTakeKinds();
+
+} // namespace objects

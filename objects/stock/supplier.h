@@ -1,0 +1,110 @@
+#pragma once
+// Suppliers (tblSupplier): the firms the site buys stock from. TSupplier
+// with its companion, the filter TfltSupplier, the manager TmgrSupplier,
+// the global reference SupplierRef (suppliers not deleted) and the batch
+// store TSupplierStakkum that the data-access batch calls use
+// (SupplierBatchRequestAll / IDs / Get / Close are CreateStak,
+// CreateStakSet with logical numbers, PopStak and CloseStack).
+//
+// Deleting a supplier marks its row deleted and removes its stock-supplier
+// rows (tblStockSupplier) in one transaction.
+//
+// Threads: an object belongs to the thread that uses it; SupplierRef and
+// the store are locked and may be used from any thread, each thread on its
+// own "GLOBAL" connection.
+
+#include <QStringList>
+
+#include "framework/bo/bmanager.h"
+#include "framework/bo/filters.h"
+#include "framework/bo/stakkum.h"
+
+namespace objects {
+
+using namespace framework::bo;
+
+inline const QString kSupplierTable = QStringLiteral("tblSupplier");
+
+class TSupplier : public TBASEObject {
+public:
+    TSupplier();
+    qint32 LogicalID = 0;
+    QString Code, Description;
+    qint32 DepartmentID = 0;
+    QString AddressLine1, AddressLine2, AddressLine3, State, Postcode;
+    // Name, Phone, Fax, Mobile, Pager, Email, Web of contacts 1 to 3.
+    QString Contact[3][7];
+    QString ABN, GeneralLedger;
+    qint32 LeadTimeDays = 1;
+    double LastDelivery = 0;
+    bool RetailOrder = false;
+    QStringList Notes;
+    // Kept by Clear and Assign.
+    bool IsDeleted = false;
+
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    void Save() override;
+    QString DisplayString() const override { return Description; }
+    // Equal codes, exact.
+    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    // Pieces that are no number count as -1.
+    bool LogicalIDExistsInIDList(const QString& list) const;
+};
+
+class TSupplierDB : public TFieldListObjectDB {
+public:
+    explicit TSupplierDB(TABSTRACTObject* owner) : TFieldListObjectDB(owner) { AuditDelete = true; }
+    QString TableName() const override { return kSupplierTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetOrderSQL(TSQLStrings& lines) override;
+    // The row's IsDeleted mark; its stock-supplier rows go in the same save.
+    void GetAuditDeleteSQL(TSQLStrings& lines) override;
+};
+
+class TfltSupplier : public TObjectFilter {
+public:
+    TfltSupplier() { Clear(); }
+    void Clear() {
+        LogicalIDList.clear();
+        DepartmentID = 0;
+        DeletedMode = bfFilterNo;
+    }
+    // Logical numbers, digits and commas; anything else selects nothing.
+    QString LogicalIDList;
+    // 0: every department.
+    qint32 DepartmentID = 0;
+    TBooleanFilter DeletedMode = bfFilterNo;
+    bool Matches(const TSupplier& s) const;
+};
+
+class TmgrSupplier : public TBASEObjectManagerOf<TSupplier> {
+public:
+    TmgrSupplier();
+    TfltSupplier Filter;
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    TSupplier* ObjectByCode(const QString& code);
+    // The batch store's set: the list holds logical numbers.
+    void SetStakList(const QString& list, bool) { Filter.LogicalIDList = list; }
+};
+
+extern TmgrSupplier* SupplierRef;
+
+bool SupplierNameExists(qint32 id, const QString& name);
+bool SupplierLogicalIDExists(qint32 id, qint32 logicalID);
+
+class TSupplierStakkum : public TStakkum<TmgrSupplier> {
+public:
+    TSupplierStakkum() : TStakkum<TmgrSupplier>(QStringLiteral("TSupplierStakkum"), TStakLock::List) {}
+};
+// The data-access library's supplier store.
+TSupplierStakkum& SupplierStakkum();
+
+void InstallSupplierKind();
+void RemoveSupplierKind();
+
+} // namespace objects
