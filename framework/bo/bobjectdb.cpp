@@ -712,8 +712,16 @@ void TBASEObjectDB::Update() {
     auto q = ExecuteSQL(lines);
     const int rows = q->IsSuccessful() ? q->GetRowsAffected() : -1;
     State = rows > 0 ? psLoaded : psSaveErr;
-    if (QuietUpdate)
+    if (QuietUpdate) {
+        // A quiet kind's row may be gone or doubled (a till dropped the table
+        // meanwhile): that passes, with one line in the log and no box.
+        if (rows >= 0) {
+            State = psLoaded;
+            if (rows != 1)
+                LogLine(TableName(), QStringLiteral("Quiet update changed %1 rows: ").arg(rows) + lines.LiteralText());
+        }
         return;
+    }
     if (rows == -1)
         ShowError(QStringLiteral("Error encountered in query."));
     else if (rows == 0)

@@ -64,6 +64,7 @@ public:
     qint32 UnusedIDHigh = 999999999;
     TManipulaionState ManipulationState = msUnknown;
     QString DirectorCode;
+    // An update that changes no row or several passes (one log line, no box).
     bool QuietUpdate = false;
 
     // --- what a row kind fills in ------------------------------------

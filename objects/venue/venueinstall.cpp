@@ -1,8 +1,10 @@
+#include "objects/venue/clerk.h"
 #include "objects/venue/currency.h"
 #include "objects/venue/daterange.h"
 #include "objects/venue/discounttype.h"
 #include "objects/venue/glcode.h"
 #include "objects/venue/exchangerate.h"
+#include "objects/venue/furtherkinds.h"
 #include "objects/venue/keypad.h"
 #include "objects/venue/location.h"
 #include "objects/venue/locationstock.h"
@@ -44,9 +46,14 @@ void InstallVenueKinds() {
     venue::InstallMediaKinds();
     venue::InstallTillMessageKinds();
     venue::InstallExchangeRateKind();
+    venue::InstallFurtherVenueKinds();
 }
 
 void RemoveVenueKinds() {
+    venue::RemoveClerkKinds();
+    venue::RemoveClerkTypeKinds();
+    venue::RemoveTagTypeKinds();
+    venue::RemoveFurtherVenueKinds();
     venue::RemoveExchangeRateKind();
     venue::RemoveTillMessageKinds();
     venue::RemoveMediaKinds();

@@ -1,0 +1,135 @@
+#pragma once
+// Restaurant tables a till opened (tblTable) and their items
+// (tblTableItem). The till side's table messages and the event-day order
+// handler read and write them, always through SQL (load-from-reference
+// off). A table's items are its subject list: activate the subjects to
+// load them, mark the list changed after editing, and the table's save
+// writes its own row first and then the items with the table's ID.
+//
+// Both kinds update quietly: a row that a till dropped meanwhile passes
+// (one log line, no box).
+//
+// Threads: an object belongs to the thread that uses it.
+
+#include "framework/bo/bmanager.h"
+#include "framework/bo/filters.h"
+
+namespace objects::venue {
+
+using namespace framework::bo;
+
+inline const QString kTillTableTable = QStringLiteral("tblTable");
+inline const QString kTillTableItemTable = QStringLiteral("tblTableItem");
+
+class TmgrTillTableItem;
+
+class TTillTable : public TBASEObject {
+public:
+    TTillTable();
+    ~TTillTable() override;
+    qint32 LogicalID = 0;
+    qint32 TotalValue = 0;
+    qint32 LastPacket = 0;
+    qint32 TillLogicalID = 0;
+    qint32 ClerkLogicalID = 0;
+    std::unique_ptr<TmgrTillTableItem> Items;
+
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return {}; }
+    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    void CreateSubjects() override;
+    void DestroySubjects() override;
+    void LoadSubjects() override;
+    void AssignSubjects(const TBASEObject* source) override;
+    void SaveSubjects() override;
+    void SetSubjectsNew() override;
+    void SetSubjectsRemoved() override;
+
+    QString GetLogicalIDAsString() const { return QString::number(LogicalID); }
+    void SetLogicalIDAsString(const QString& text);
+    bool LogicalIDExistsInIDList(const QString& list) const;
+};
+
+class TTillTableDB : public TFieldListObjectDB {
+public:
+    explicit TTillTableDB(TABSTRACTObject* owner) : TFieldListObjectDB(owner) { QuietUpdate = true; }
+    QString TableName() const override { return kTillTableTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void NextObject2(TBASEQuery& query, TManagerThread* thread, const QString& directorCode) override;
+    void GetWhereSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TfltTillTable : public TObjectFilter {
+public:
+    QString LogicalIDList;
+    qint32 MinimumLogicalID = 0;
+    qint32 MaximumLogicalID = 0;
+    // That clerk or till number or any lower one.
+    qint32 ClerkLogicalID = 0;
+    qint32 TillLogicalID = 0;
+    void Clear();
+};
+
+class TmgrTillTable : public TBASEObjectManagerOf<TTillTable> {
+public:
+    TmgrTillTable();
+    TfltTillTable Filter;
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    void SortByLogicalID();
+};
+
+class TTillTableItem : public TBASEObject {
+public:
+    TTillTableItem();
+    TTillTable* Table = nullptr; // the owning table, not owned
+    qint32 PLU = 0;
+    qint32 Quantity = 0;
+    qint32 Price = 0;
+    qint32 State = 0;
+    platform::TDateTime TimeOut = 0;
+    qint32 PacketNumber = 0;
+    qint32 SortOrder = 0;
+    qint32 TillLogicalID = 0;
+    qint32 TillPacketNumber = 0;
+
+    // Keeps its own Table when it has one.
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return {}; }
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+};
+
+class TTillTableItemDB : public TFieldListObjectDB {
+public:
+    explicit TTillTableItemDB(TABSTRACTObject* owner) : TFieldListObjectDB(owner) { QuietUpdate = true; }
+    QString TableName() const override { return kTillTableItemTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TmgrTillTableItem : public TBASEObjectManagerOf<TTillTableItem> {
+public:
+    TmgrTillTableItem();
+    TTillTable* Table = nullptr; // the owning table; none loads every item
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    void SortBySortOrder();
+};
+
+extern TmgrTillTable* TillTableRef;
+
+bool TillTableLogicalIDExists(qint32 id, qint32 logicalID);
+// tblTable keeps no Description: always false, and nothing is asked.
+bool TillTableNameExists(qint32 id, const QString& description);
+
+void InstallTillTableKinds();
+void RemoveTillTableKinds();
+
+} // namespace objects::venue
