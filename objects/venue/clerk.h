@@ -1,0 +1,135 @@
+#pragma once
+// Clerks (tblClerk): the staff who operate tills and the back office, each
+// with a number the tills know (LogicalID), a clerk type that grants access
+// areas, a numeric password and a charge balance. A removed clerk stays in
+// the table with IsDeleted 'Y'. Saving with SendTillUpdate queues kind 1012
+// (withdraw the number the clerk was loaded with) when the number changed
+// or the clerk was removed, then kind 12 with the current number.
+//
+// Passwords: the tills check them, so they are stored as entered; they
+// never reach a log, a shown statement or a list text.
+//
+// The access check guards back-office requests: CheckAccess asks the
+// database by the clerk's ID whether the type stored for that clerk has the
+// area (one statement, no cache; a stored clerk without a type has none);
+// a clerk never stored (ID 0) passes. ClerkHasRights adds the log-on dialog
+// (main thread only).
+//
+// Threads: CheckAccess on any thread (the thread's own connection);
+// ClerkRef shared under the framework's locking.
+
+#include "framework/bo/bmanager.h"
+#include "framework/bo/filters.h"
+#include "objects/venue/clerktype.h"
+
+class QWidget;
+
+namespace objects::venue {
+
+using namespace framework::bo;
+
+inline const QString kClerkTable = QStringLiteral("tblClerk");
+
+class TClerk : public TBASEObject {
+public:
+    TClerk();
+    qint32 LogicalID = 0;
+    QString FullName;
+    TClerkType ClerkType;
+    QString Password;
+    QStringList Address;
+    QString PhoneHome;
+    QString PhoneOther;
+    double Balance = 0;
+    double CreditLimit = 0;
+    QStringList Notes;
+    bool IsDeleted = false;
+    qint32 LoadedLogicalID = 0;
+    bool SendTillUpdate = false;
+
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    void Save() override;
+    QString DisplayString() const override { return FullName; }
+    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+
+    // The clerk type, loaded from its reference first when it is not.
+    TClerkType& GetClerkType();
+    void SetClerkType(const TClerkType& type) { ClerkType.Assign(&type); }
+    QString GetLogicalIDAsString() const { return QString::number(LogicalID); }
+    void SetLogicalIDAsString(const QString& text);
+    bool LogicalIDExistsInIDList(const QString& list) const;
+};
+
+class TClerkDB : public TFieldListObjectDB {
+public:
+    explicit TClerkDB(TABSTRACTObject* owner) : TFieldListObjectDB(owner) { AuditDelete = true; }
+    QString TableName() const override { return kClerkTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override;
+    void GetWhereSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TClerkGUI : public TBASEObjectGUI {
+public:
+    explicit TClerkGUI(TABSTRACTObject* owner) : TBASEObjectGUI(owner) { ShowRemovedAsInactive = true; }
+    void CopyToListItem(QList<QStandardItem*>& row) override;
+};
+
+class TfltClerk : public TObjectFilter {
+public:
+    QString IDList;
+    bool ExcludeIDList = false;
+    QString LogicalIDList;
+    QString FullNameLike;
+    QString FullName;
+    TBooleanFilter AccessArea1 = bfUnfiltered;
+    TBooleanFilter AccessArea2 = bfUnfiltered;
+    TBooleanFilter AccessArea3 = bfUnfiltered;
+    TBooleanFilter AccessArea18 = bfUnfiltered;
+    TBooleanFilter AccessArea14 = bfUnfiltered;
+    // Not owned: clerks whose type has no department or this one.
+    const TBASEObject* Department = nullptr;
+    // Not owned: clerks whose type is not linked to this location.
+    const TLocation* Location = nullptr;
+    void Clear();
+};
+
+class TmgrClerk : public TBASEObjectManagerOf<TClerk> {
+public:
+    TmgrClerk();
+    TfltClerk Filter;
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    TClerk* ObjectByLogicalID(qint32 logicalID);
+    // Exact, case-sensitive, no trimming.
+    TClerk* ObjectByFullName(const QString& name);
+};
+
+extern TmgrClerk* ClerkRef;
+
+bool ClerkNameExists(qint32 id, const QString& fullName);
+// Rows with IsDeleted NULL count as not deleted.
+bool ClerkLogicalIDExists(qint32 id, qint32 logicalID);
+QString ClerkDescriptionByLogicalID(qint32 logicalID);
+
+// True for a clerk never stored (ID 0); otherwise whether the clerk type
+// stored for the clerk with that ID has the access area.
+bool CheckAccess(const TClerk& clerk, qint32 accessAreaID);
+// CheckAccess, and when it fails with an area name: the message, the
+// log-on dialog (modal, owned by owner) and the check of the clerk who
+// logged on. The caller's clerk is never changed. Main thread.
+bool ClerkHasRights(const QString& areaName, qint32 accessAreaID, const TClerk& clerk, QWidget* owner);
+
+// A stored password as the tills read it: the digits of a whole number of
+// 1-11 digits (blanks around allowed) as its value; none for anything else
+// (empty, blanks, letters, more digits).
+std::optional<qint64> PasswordNumber(const QString& stored);
+
+void InstallClerkKinds();
+void RemoveClerkKinds();
+
+} // namespace objects::venue

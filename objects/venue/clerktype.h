@@ -1,0 +1,230 @@
+#pragma once
+// Clerk types (tblClerkType): the role a clerk holds, with its allowance,
+// credit limit, department and three selection lists: the back-office
+// access areas (tblClerkTypeAccessArea), the till access levels
+// (tblClerkTypeAccessLevel) and the tag types its clerks may hand out
+// (tblClerkTypeTagType). Access areas (tblAccessArea) are numbered by ID,
+// access levels (tblAccessLevel) by LogicalID.
+//
+// The masks the tills and the interchange records receive add, for each
+// link, bit (number - 1): levels by LogicalID, areas by ID, selected or
+// not. A number outside 1-32 has no bit: it is left out and logged.
+//
+// Threads: as bobject.h; the references are shared under the framework's
+// locking.
+
+#include "framework/bo/bmanager.h"
+#include "framework/bo/filters.h"
+#include "objects/venue/ownedlink.h"
+#include "objects/venue/tagtype.h"
+
+namespace objects::venue {
+
+using namespace framework::bo;
+
+inline const QString kClerkTypeTable = QStringLiteral("tblClerkType");
+inline const QString kAccessAreaTable = QStringLiteral("tblAccessArea");
+inline const QString kAccessLevelTable = QStringLiteral("tblAccessLevel");
+
+class TAccessArea : public TBASEObject {
+public:
+    TAccessArea();
+    QString Code; // in memory only
+    QString Description;
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return Description; }
+    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+};
+
+class TAccessAreaDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kAccessAreaTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TfltAccessArea : public TObjectFilter {
+public:
+    QString IDList;
+    void Clear() { IDList.clear(); }
+};
+
+class TmgrAccessArea : public TBASEObjectManagerOf<TAccessArea> {
+public:
+    TmgrAccessArea();
+    TfltAccessArea Filter;
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    TAccessArea* ObjectByCode(const QString& code);
+};
+
+class TAccessLevel : public TBASEObject {
+public:
+    TAccessLevel();
+    qint32 LogicalID = 0;
+    QString Code; // in memory only
+    QString Description;
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return Description; }
+    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+};
+
+class TAccessLevelDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kAccessLevelTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TfltAccessLevel : public TObjectFilter {
+public:
+    QString LogicalIDList;
+    void Clear() { LogicalIDList.clear(); }
+};
+
+class TmgrAccessLevel : public TBASEObjectManagerOf<TAccessLevel> {
+public:
+    TmgrAccessLevel();
+    TfltAccessLevel Filter;
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    TAccessLevel* ObjectByCode(const QString& code);
+};
+
+class TClerkType;
+
+const TLinkSpec& ClerkTypeAccessAreaSpec();
+const TLinkSpec& ClerkTypeAccessLevelSpec();
+const TLinkSpec& ClerkTypeTagTypeSpec();
+
+// Flag is Selected.
+class TClerkTypeAccessArea : public TOwnedLink<TClerkType, TAccessArea, ClerkTypeAccessAreaSpec> {
+public:
+    TClerkType*& ClerkType = Owner;
+    TAccessArea& AccessArea = Linked;
+    bool& Selected = Flag;
+};
+class TClerkTypeAccessLevel : public TOwnedLink<TClerkType, TAccessLevel, ClerkTypeAccessLevelSpec> {
+public:
+    TClerkType*& ClerkType = Owner;
+    TAccessLevel& AccessLevel = Linked;
+    bool& Selected = Flag;
+};
+class TClerkTypeTagType : public TOwnedLink<TClerkType, TTagType, ClerkTypeTagTypeSpec> {
+public:
+    TClerkType*& ClerkType = Owner;
+    TTagType& TagType = Linked;
+    bool& Selected = Flag;
+};
+
+class TmgrClerkTypeAccessArea : public TLinkManager<TClerkTypeAccessArea, TClerkType> {
+public:
+    TClerkTypeAccessArea* ObjectByAccessArea(const TAccessArea& area) const { return ObjectByLinkedID(area.ID); }
+    TClerkTypeAccessArea* ObjectByAccessAreaID(qint32 id) const { return ObjectByLinkedID(id); }
+    // The selected links' area IDs, ", " between them.
+    QString ListAsString() const;
+};
+class TmgrClerkTypeAccessLevel : public TLinkManager<TClerkTypeAccessLevel, TClerkType> {
+public:
+    TClerkTypeAccessLevel* ObjectByAccessLevel(const TAccessLevel& level) const { return ObjectByLinkedID(level.ID); }
+    // The selected links' level numbers, ", " between them.
+    QString ListAsString() const;
+};
+class TmgrClerkTypeTagType : public TLinkManager<TClerkTypeTagType, TClerkType> {
+public:
+    TClerkTypeTagType* ObjectByTagType(const TTagType& type) const { return ObjectByLinkedID(type.ID); }
+    TClerkTypeTagType* ObjectByTagTypeID(qint32 id) const { return ObjectByLinkedID(id); }
+    // The selected links' tag type IDs, ", " between them.
+    QString ListAsString() const;
+};
+
+class TClerkType : public TBASEObject {
+public:
+    TClerkType();
+    ~TClerkType() override;
+    qint32 LogicalID = 0;
+    QString Code; // in memory only
+    QString Description;
+    double Allowance = 0;
+    double CreditLimit = 0;
+    // 0: no department.
+    TIDStub Department;
+    std::unique_ptr<TmgrClerkTypeAccessLevel> AccessLevels;
+    std::unique_ptr<TmgrClerkTypeAccessArea> AccessAreas;
+    std::unique_ptr<TmgrClerkTypeTagType> TagTypes;
+
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return Description; }
+    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    void CreateSubjects() override;
+    void DestroySubjects() override;
+    void LoadSubjects() override;
+    void AssignSubjects(const TBASEObject* source) override;
+    void SaveSubjects() override;
+    void SetSubjectsNew() override;
+    void SetSubjectsRemoved() override;
+
+    TIDStub& GetDepartment() { return Department; }
+    QString GetLogicalIDAsString() const { return QString::number(LogicalID); }
+    void SetLogicalIDAsString(const QString& text);
+    bool LogicalIDExistsInIDList(const QString& list) const;
+    QString AccessAreasAsString();
+    QString AccessLevelsAsString();
+    qint32 AccessAreasAsInteger();
+    qint32 AccessLevelsAsInteger();
+};
+
+class TClerkTypeDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kClerkTypeTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetWhereSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TfltClerkType : public TObjectFilter {
+public:
+    QString LogicalIDList;
+    void Clear() { LogicalIDList.clear(); }
+};
+
+class TmgrClerkType : public TBASEObjectManagerOf<TClerkType> {
+public:
+    TmgrClerkType();
+    TfltClerkType Filter;
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    TClerkType* ObjectByCode(const QString& code);
+    TClerkType* ObjectByLogicalID(qint32 logicalID);
+};
+
+extern TmgrClerkType* ClerkTypeRef;
+extern TmgrAccessArea* AccessAreaRef;
+extern TmgrAccessLevel* AccessLevelRef;
+
+// The bit mask of link numbers: bit n - 1 for each number n of 1-32; other
+// numbers are logged and add nothing.
+qint32 LinkNumbersAsMask(const QList<qint32>& numbers, const QString& what);
+
+bool ClerkTypeNameExists(qint32 id, const QString& description);
+bool ClerkTypeLogicalIDExists(qint32 id, qint32 logicalID);
+bool AccessAreaNameExists(qint32 id, const QString& description);
+bool AccessLevelNameExists(qint32 id, const QString& description);
+bool AccessLevelLogicalIDExists(qint32 id, qint32 logicalID);
+
+void InstallClerkTypeKinds();
+void RemoveClerkTypeKinds();
+
+} // namespace objects::venue

@@ -1,0 +1,180 @@
+#pragma once
+// Tag types (tblTagType), tag statuses (tblTagStatus) and tag history
+// (tblTagHistory). Types 3, 4 and 6 are the member, clerk and customer tag
+// types; new tags take status 1. A history row's Amount is how much the
+// balance went down and PointsBefore the balance before it (tag.h writes
+// the rows of balance writes).
+//
+// The history list loads from the table by its filter (rows after AfterID,
+// of one tag), in ID order; ResyncPointsBefore works on such a list of one
+// tag's rows and refuses a list that holds several tags' rows.
+//
+// Threads: as bobject.h.
+
+#include "framework/bo/bmanager.h"
+#include "framework/bo/filters.h"
+#include "objects/venue/location.h"
+
+class QComboBox;
+
+namespace objects::venue {
+
+using namespace framework::bo;
+
+inline const QString kTagTypeTable = QStringLiteral("tblTagType");
+inline const QString kTagStatusTable = QStringLiteral("tblTagStatus");
+inline const QString kTagHistoryTable = QStringLiteral("tblTagHistory");
+
+inline constexpr qint32 kMemberTagType = 3;
+inline constexpr qint32 kClerkTagType = 4;
+inline constexpr qint32 kCustomerTagType = 6;
+inline constexpr qint32 kNewTagStatus = 1;
+
+class TTagType : public TBASEObject {
+public:
+    TTagType();
+    QString Description;
+    // A freshly made type reads false until Clear.
+    bool HasCredit = false;
+    bool ResetBalance = false;
+    double ResetAmount = 0;
+    // 0: every event type.
+    TIDStub EventType;
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return Description; }
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+};
+
+class TTagTypeDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kTagTypeTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TTagTypeGUI : public TBASEObjectGUI {
+public:
+    using TBASEObjectGUI::TBASEObjectGUI;
+    // Every type of the manager under its description (no clear, no load).
+    void LoadComboBox(QComboBox* box);
+    // The types of the manager but the clerk tag type; item 0 selected.
+    static void LoadClerkFilteredComboBox(const TBASEObjectManager& manager, QComboBox* box);
+};
+
+class TfltTagType : public TObjectFilter {
+public:
+    QString IDList;
+    // Types of this event type and of event type 0; 0 for no condition.
+    qint32 EventTypeID = 0;
+    void Clear() {
+        IDList.clear();
+        EventTypeID = 0;
+    }
+};
+
+class TmgrTagType : public TBASEObjectManagerOf<TTagType> {
+public:
+    TmgrTagType();
+    TfltTagType Filter;
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+};
+
+class TTagStatus : public TBASEObject {
+public:
+    TTagStatus();
+    QString Description;
+    // A freshly made status reads false until Clear.
+    bool IsActive = false;
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return Description; }
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+};
+
+class TTagStatusDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kTagStatusTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TfltTagStatus : public TObjectFilter {
+public:
+    QString IDList;
+    void Clear() { IDList.clear(); }
+};
+
+class TmgrTagStatus : public TBASEObjectManagerOf<TTagStatus> {
+public:
+    TmgrTagStatus();
+    TfltTagStatus Filter;
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+};
+
+class TTagHistory : public TBASEObject {
+public:
+    TTagHistory();
+    // The tag and the sale by ID (0 for an adjustment).
+    qint32 TagID = 0;
+    TIDStub Sale;
+    double PointsBefore = 0;
+    double Amount = 0;
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+};
+
+class TTagHistoryDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kTagHistoryTable; }
+    framework::db::TIDGenerationType DBDIDGenType() override;
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override;
+    void GetWhereSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetOrderSQL(TSQLStrings& lines) override;
+};
+
+class TfltTagHistory : public TObjectFilter {
+public:
+    qint32 AfterID = 0;
+    // Rows of this tag; 0 for every tag.
+    qint32 TagID = 0;
+    void Clear() { AfterID = TagID = 0; }
+};
+
+class TmgrTagHistory : public TBASEObjectManagerOf<TTagHistory> {
+public:
+    TmgrTagHistory();
+    TfltTagHistory Filter;
+    // From the list's rows in list order: each PointsBefore is the running
+    // balance, which then goes down by the row's Amount; the rows saved.
+    // False, nothing changed, when the list holds rows of several tags.
+    bool ResyncPointsBefore(double start);
+};
+
+extern TmgrTagType* TagTypeRef;
+extern TmgrTagStatus* TagStatusRef;
+
+bool TagTypeNameExists(qint32 id, const QString& description);
+bool TagStatusNameExists(qint32 id, const QString& description);
+
+void InstallTagTypeKinds();
+void RemoveTagTypeKinds();
+
+} // namespace objects::venue
