@@ -316,6 +316,10 @@ void InstallTipKind() {
                                            "and SA.SaleDate >= ? order by SA.SaleDate, SA.ID"),
                             {a[0], a[1]});
         });
+    if (!ProcedureProvided(QStringLiteral("Query_tblSale_Number")))
+        RegisterProcedure(QStringLiteral("Query_tblSale_Number"), [](TProcContext& c, const TSqlValues& a) {
+            return c.Select(QStringLiteral("select SaleNumber from tblSale where ID = ?"), {a[0]});
+        });
     DeclareMergedTable({kTipTable,
                         {{QStringLiteral("DateTime"), TColumnKind::DateTime},
                          {QStringLiteral("State"), TColumnKind::Integer},
