@@ -1,0 +1,1057 @@
+#include "objects/suites/sale.h"
+
+#include <cmath>
+
+#include "framework/bo/boservices.h"
+#include "framework/db/appservices.h"
+#include "framework/db/dialect.h"
+#include "framework/db/director.h"
+#include "framework/db/procedures.h"
+#include "framework/db/schema.h"
+#include "framework/db/zavaruviager.h"
+#include "objects/venue/venuekind.h"
+#include "objects/venue/venuequery.h"
+
+using namespace framework::db;
+
+namespace objects::suites {
+
+namespace {
+// A line's amounts keep 8 decimals.
+constexpr int kLinePlaces = 8;
+
+QString systemMoney(double amount) {
+    if (TdsdZavarUviager* d = ApplicationDatasource())
+        return d->SystemCurrencyFormatAmount(amount);
+    return QString::number(amount, 'g', 15);
+}
+
+const TSqlDialect& dialectOf(TBASEObjectDB& db) {
+    TDatabaseDirector* d = db.DatabaseDirector();
+    return d ? d->Dialect() : DialectOf(TBackend::SQLite);
+}
+
+template <class T>
+T* owner(TBASEObjectDB* db) {
+    return static_cast<T*>(db->OwnerObject());
+}
+} // namespace
+
+bool IsMediaExcludedFromTotal(qint32 n) {
+    return (n >= 65496 && n <= 65503) || n == 99 || n == 100 || (n >= 50000 && n <= 50257) || (n >= 65024 && n <= 65279);
+}
+
+// ---- TSaleItem ------------------------------------------------------------------
+
+TSaleItem::TSaleItem() {
+    DB = std::make_unique<TSaleItemDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+}
+
+TSaleItem::~TSaleItem() = default;
+
+TStock& TSaleItem::GetStock() {
+    TStock& s = *Quantity.Stock;
+    if (s.ID != 0 && s.ID != stockLoaded_) {
+        const qint32 id = s.ID;
+        s.Load();
+        if (s.ID == 0)
+            s.ID = id;
+        stockLoaded_ = id;
+    }
+    return s;
+}
+
+rows::TClerk& TSaleItem::GetClerk() {
+    if (Clerk.ID != 0 && Clerk.ID != clerkLoaded_) {
+        const qint32 id = Clerk.ID;
+        if (!Clerk.LoadByID(id))
+            Clerk.ID = id;
+        clerkLoaded_ = id;
+    }
+    return Clerk;
+}
+
+double TSaleItem::CalculatedAmount() {
+    GetStock();
+    return Quantity.GetAmountAsSellingUnit();
+}
+
+double TSaleItem::CalculatedPLUnitPrice() { return GetStock().PriceByPriceLevelID(PriceLevelID); }
+
+QString TSaleItem::CalculatedAmountAsString() { return QString::number(CalculatedAmount(), 'g', 15); }
+
+QString TSaleItem::CalculatedTotalPriceAsString() const { return systemMoney(CalculatedAltTotalPrice()); }
+
+QString TSaleItem::CalculatedUnitPriceAsString() const { return systemMoney(CalculatedAltUnitPrice()); }
+
+bool TSaleItem::SetAdjusted() {
+    if (ID == 0 || !DB->IsLoaded() || ObjectState == osChanged)
+        return false;
+    TSQLStrings lines;
+    lines.Add(QStringLiteral("update tblSaleItem set Adjusted = ?"), {SqlBool(true)});
+    lines.Add(QStringLiteral("where ID = ?"), {SqlInt(ID)});
+    auto q = DB->ExecuteSQL(lines);
+    return q && q->IsSuccessful();
+}
+
+void TSaleItem::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    auto* s = dynamic_cast<const TSaleItem*>(source);
+    if (!s)
+        return;
+    if (!Sale)
+        Sale = s->Sale;
+    Quantity.Assign(s->Quantity);
+    Clerk.Assign(&s->Clerk);
+    PriceLevelID = s->PriceLevelID;
+    StringData = s->StringData;
+    TaxInclusive = s->TaxInclusive;
+    TaxExclusive = s->TaxExclusive;
+    Adjusted = s->Adjusted;
+    stockLoaded_ = s->stockLoaded_;
+    clerkLoaded_ = s->clerkLoaded_;
+}
+
+void TSaleItem::Clear() {
+    TBASEObject::Clear();
+    Sale = nullptr;
+    Quantity.Stock->Clear();
+    Quantity.Clear();
+    Quantity.AltPrice = 0;
+    Clerk.Clear();
+    PriceLevelID = 0;
+    StringData.clear();
+    TaxInclusive = TaxExclusive = 0;
+    Adjusted = QStringLiteral("N");
+    stockLoaded_ = clerkLoaded_ = 0;
+}
+
+QString TSaleItem::DisplayString() const { return Quantity.Stock->Description; }
+
+void TSaleItemDB::SetFieldStrings(TSQLStrings& lines) {
+    lines.Clear();
+    for (const char* c : {"SaleID", "StockID", "ClerkID", "PriceLevelID", "UnitPrice", "UnitQuantity", "TotalPrice",
+                          "StringData", "TaxInclusive", "TaxExclusive", "Adjusted", "StockPLU"})
+        lines.Add(QString::fromLatin1(c));
+}
+
+void TSaleItemDB::SetObjectStrings(TSQLStrings& lines) {
+    lines.Clear();
+    TSaleItem* i = owner<TSaleItem>(this);
+    const double total = i->CalculatedAltTotalPrice();
+    for (double v : {i->Quantity.AltPrice, i->Quantity.Amount, total, i->TaxInclusive, i->TaxExclusive})
+        CheckAmount(lines, v, QStringLiteral("A sale line's amount"));
+    TStock& stock = i->GetStock();
+    lines.AddValue(SqlInt(i->Sale ? i->Sale->ID : 0));
+    lines.AddValue(SqlInt(stock.ID));
+    lines.AddValue(SqlInt(i->Clerk.ID));
+    lines.AddValue(SqlInt(i->PriceLevelID));
+    lines.AddValue(SqlPlaces(i->Quantity.AltPrice, kLinePlaces));
+    lines.AddValue(SqlPlaces(i->Quantity.Amount, kLinePlaces));
+    lines.AddValue(SqlPlaces(total, kLinePlaces));
+    lines.AddValue(SqlText(i->StringData));
+    lines.AddValue(SqlPlaces(i->TaxInclusive, kLinePlaces));
+    lines.AddValue(SqlPlaces(i->TaxExclusive, kLinePlaces));
+    lines.AddValue(SqlText(i->Adjusted));
+    lines.AddValue(SqlInt(stock.PLU));
+}
+
+void TSaleItemDB::LoadObject(TBASEQuery& query) {
+    TBASEObjectDB::LoadObject(query);
+    TSaleItem* i = owner<TSaleItem>(this);
+    i->Quantity.Stock->ID = query.FieldByName(QStringLiteral("StockID")).AsInteger();
+    i->Clerk.ID = query.FieldByName(QStringLiteral("ClerkID")).AsInteger();
+    i->PriceLevelID = query.FieldByName(QStringLiteral("PriceLevelID")).AsInteger();
+    i->Quantity.AltPrice = query.FieldByName(QStringLiteral("UnitPrice")).AsFloat();
+    i->Quantity.Amount = query.FieldByName(QStringLiteral("UnitQuantity")).AsFloat();
+    i->StringData = query.FieldByName(QStringLiteral("StringData")).AsString();
+    i->TaxInclusive = query.FieldByName(QStringLiteral("TaxInclusive")).AsFloat();
+    i->TaxExclusive = query.FieldByName(QStringLiteral("TaxExclusive")).AsFloat();
+    const QString adjusted = query.FieldByName(QStringLiteral("Adjusted")).AsString();
+    i->Adjusted = adjusted == QLatin1String("Y") ? adjusted : QStringLiteral("N");
+}
+
+void TSaleItemDB::NextObject(TBASEQuery& query) {
+    static_cast<TmgrSaleItem*>(OwnerManager())->Add()->DB->LoadObject(query);
+}
+
+void TSaleItemDB::GetWhereFilterSQL(TSQLStrings& lines) {
+    lines.Clear();
+    if (auto* m = dynamic_cast<TmgrSaleItem*>(OwnerManager()); m && m->Sale)
+        lines.Add(QStringLiteral("  ( SaleID = ? )"), {SqlInt(m->Sale->ID)});
+}
+
+TmgrSaleItem::TmgrSaleItem() {
+    DB = std::make_unique<TSaleItemDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+}
+
+TSaleItem* TmgrSaleItem::Add() {
+    TSaleItem* i = TBASEObjectManagerOf<TSaleItem>::Add();
+    i->Sale = Sale;
+    return i;
+}
+
+void TmgrSaleItem::LoadFromReferenceObject(const TBASEObject* object) {
+    if (object)
+        Add()->Assign(object);
+}
+
+TSaleItem* TmgrSaleItem::ObjectByStock(const TBASEObject* stock) const {
+    if (!stock)
+        return nullptr;
+    auto g = LockList();
+    for (const auto& o : GetList())
+        if (static_cast<TSaleItem*>(o.get())->Quantity.Stock->ID == stock->ID)
+            return static_cast<TSaleItem*>(o.get());
+    return nullptr;
+}
+
+double TmgrSaleItem::CalculatedTotalPrice() const {
+    double sum = 0;
+    auto g = LockList();
+    for (const auto& o : GetList())
+        if (!o->IsRemoved())
+            sum += static_cast<TSaleItem*>(o.get())->CalculatedAltTotalPrice();
+    return sum;
+}
+
+// ---- TSaleTransaction -------------------------------------------------------------
+
+TSaleTransaction::TSaleTransaction() {
+    DB = std::make_unique<TSaleTransactionDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+}
+
+venue::TMedia& TSaleTransaction::GetMedia() {
+    if (Media.ID != 0 && Media.ID != mediaLoaded_) {
+        const qint32 id = Media.ID;
+        Media.Load();
+        if (Media.ID == 0)
+            Media.ID = id;
+        mediaLoaded_ = id;
+    }
+    return Media;
+}
+
+bool TSaleTransaction::IsDisplayedOnReceipt() { return GetMedia().CashType != venue::mcChange; }
+
+bool TSaleTransaction::IsIncludedInTotalAmount() {
+    venue::TMedia& m = GetMedia();
+    return !IsMediaExcludedFromTotal(m.LogicalID) && m.CashType != venue::mcChange;
+}
+
+bool TSaleTransaction::IsIncludedInBAlance() {
+    return IsIncludedInTotalAmount() && IsDisplayedOnReceipt() && GetMedia().CashType == venue::mcNone;
+}
+
+bool TSaleTransaction::SetAdjusted() {
+    if (ID == 0 || !DB->IsLoaded() || ObjectState == osChanged)
+        return false;
+    TSQLStrings lines;
+    lines.Add(QStringLiteral("update tblSaleTransaction set Adjusted = ?"), {SqlBool(true)});
+    lines.Add(QStringLiteral("where ID = ?"), {SqlInt(ID)});
+    auto q = DB->ExecuteSQL(lines);
+    return q && q->IsSuccessful();
+}
+
+void TSaleTransaction::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    auto* s = dynamic_cast<const TSaleTransaction*>(source);
+    if (!s)
+        return;
+    if (!Sale)
+        Sale = s->Sale;
+    Media.Assign(&s->Media);
+    Amount = s->Amount;
+    Adjusted = s->Adjusted;
+    mediaLoaded_ = s->mediaLoaded_;
+}
+
+void TSaleTransaction::Clear() {
+    TBASEObject::Clear();
+    Sale = nullptr;
+    Media.Clear();
+    Amount = 0;
+    Adjusted = QStringLiteral("N");
+    mediaLoaded_ = 0;
+}
+
+void TSaleTransactionDB::SetFieldStrings(TSQLStrings& lines) {
+    lines.Clear();
+    for (const char* c : {"SaleID", "MediaID", "Amount", "Adjusted", "MediaLogicalID"})
+        lines.Add(QString::fromLatin1(c));
+}
+
+void TSaleTransactionDB::SetObjectStrings(TSQLStrings& lines) {
+    lines.Clear();
+    TSaleTransaction* t = owner<TSaleTransaction>(this);
+    CheckAmount(lines, t->Amount, QStringLiteral("A sale payment's amount"));
+    venue::TMedia& m = t->GetMedia();
+    lines.AddValue(SqlInt(t->Sale ? t->Sale->ID : 0));
+    lines.AddValue(SqlInt(m.ID));
+    lines.AddValue(SqlPlaces(t->Amount, 2));
+    lines.AddValue(SqlText(t->Adjusted));
+    lines.AddValue(SqlInt(m.LogicalID));
+}
+
+void TSaleTransactionDB::LoadObject(TBASEQuery& query) {
+    TBASEObjectDB::LoadObject(query);
+    TSaleTransaction* t = owner<TSaleTransaction>(this);
+    t->Media.ID = query.FieldByName(QStringLiteral("MediaID")).AsInteger();
+    t->Amount = query.FieldByName(QStringLiteral("Amount")).AsFloat();
+    const QString adjusted = query.FieldByName(QStringLiteral("Adjusted")).AsString();
+    t->Adjusted = adjusted == QLatin1String("Y") ? adjusted : QStringLiteral("N");
+}
+
+void TSaleTransactionDB::NextObject(TBASEQuery& query) {
+    static_cast<TmgrSaleTransaction*>(OwnerManager())->Add()->DB->LoadObject(query);
+}
+
+void TSaleTransactionDB::GetWhereFilterSQL(TSQLStrings& lines) {
+    lines.Clear();
+    if (auto* m = dynamic_cast<TmgrSaleTransaction*>(OwnerManager()); m && m->Sale)
+        lines.Add(QStringLiteral("  ( SaleID = ? )"), {SqlInt(m->Sale->ID)});
+}
+
+TmgrSaleTransaction::TmgrSaleTransaction() {
+    DB = std::make_unique<TSaleTransactionDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+}
+
+TSaleTransaction* TmgrSaleTransaction::Add() {
+    TSaleTransaction* t = TBASEObjectManagerOf<TSaleTransaction>::Add();
+    t->Sale = Sale;
+    return t;
+}
+
+void TmgrSaleTransaction::LoadFromReferenceObject(const TBASEObject* object) {
+    if (object)
+        Add()->Assign(object);
+}
+
+double TmgrSaleTransaction::CalculatedTotalAmount() const {
+    double sum = 0;
+    auto g = LockList();
+    for (const auto& o : GetList()) {
+        auto* t = static_cast<TSaleTransaction*>(o.get());
+        if (t->IsIncludedInTotalAmount())
+            sum += t->Amount;
+    }
+    return sum;
+}
+
+TSaleTransaction* TmgrSaleTransaction::ItemByMediaCashType(venue::TMediaCashType type) const {
+    auto g = LockList();
+    for (const auto& o : GetList()) {
+        auto* t = static_cast<TSaleTransaction*>(o.get());
+        if (t->GetMedia().CashType == type)
+            return t;
+    }
+    return nullptr;
+}
+
+TSaleTransaction* TmgrSaleTransaction::ItemByLogicalID(qint32 logicalID) const {
+    auto g = LockList();
+    for (const auto& o : GetList()) {
+        auto* t = static_cast<TSaleTransaction*>(o.get());
+        if (t->GetMedia().LogicalID == logicalID)
+            return t;
+    }
+    return nullptr;
+}
+
+// ---- TSale --------------------------------------------------------------------------
+
+TSale::TSale() {
+    DB = std::make_unique<TSaleDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+}
+
+TSale::~TSale() { DestroySubjects(); }
+
+rows::TEvent& TSale::GetEvent() {
+    if (Event.ID != 0 && Event.ID != eventLoaded_) {
+        const qint32 id = Event.ID;
+        if (!Event.LoadByID(id))
+            Event.ID = id;
+        eventLoaded_ = id;
+    }
+    return Event;
+}
+
+venue::TLocation& TSale::GetLocation() {
+    if (Location.ID != 0 && Location.ID != locationLoaded_) {
+        const qint32 id = Location.ID;
+        Location.Load();
+        if (Location.ID == 0)
+            Location.ID = id;
+        locationLoaded_ = id;
+    }
+    return Location;
+}
+
+venue::TTill& TSale::GetTill() {
+    if (Till.ID != 0 && Till.ID != tillLoaded_) {
+        const qint32 id = Till.ID;
+        Till.Load();
+        if (Till.ID == 0)
+            Till.ID = id;
+        tillLoaded_ = id;
+    }
+    return Till;
+}
+
+rows::TClerk& TSale::GetClerk() {
+    if (Clerk.ID != 0 && Clerk.ID != clerkLoaded_) {
+        const qint32 id = Clerk.ID;
+        if (!Clerk.LoadByID(id))
+            Clerk.ID = id;
+        clerkLoaded_ = id;
+    }
+    return Clerk;
+}
+
+TMemberHolder& TSale::GetMember() {
+    if (Member.ID != 0 && Member.ID != memberLoaded_) {
+        Member.Load();
+        memberLoaded_ = Member.ID;
+    }
+    return Member;
+}
+
+TTagHolder& TSale::GetAccount() {
+    if (!accountResolved_) {
+        accountResolved_ = true;
+        Account.Clear();
+        Account.ID = accountColumn_;
+        Account.Load();
+        if (!Account.Found) {
+            // A number that names no tag row: the tag's logical number.
+            Account.Clear();
+            Account.LogicalID = accountColumn_;
+        }
+    }
+    return Account;
+}
+
+qint32 TSale::AccountColumn() const {
+    if (!accountResolved_)
+        return accountColumn_;
+    return Account.ID != 0 ? Account.ID : Account.LogicalID;
+}
+
+void TSale::ensureSubjects() {
+    // Loads a stored sale's lists once; lists already made stay as they are.
+    if (SubjectState == sbNone || SubjectState == sbUncreated)
+        ActivateSubjects(true, false);
+    else if (!Items || !Transactions)
+        CreateSubjects();
+}
+
+double TSale::CalculatedItemsTotalPrice() {
+    ensureSubjects();
+    return Items ? Items->CalculatedTotalPrice() : 0;
+}
+
+QString TSale::CalculatedItemsTotalPriceAsString() { return systemMoney(CalculatedItemsTotalPrice()); }
+
+double TSale::CalculatedItemsTotalPriceQuery() {
+    const QVariant v = venue::QueryScalar(*DB, QStringLiteral("select SUM(TotalPrice) as Value from tblSaleItem where SaleID = ?"),
+                                          {SqlInt(ID)});
+    return v.isValid() && !v.isNull() ? v.toDouble() : 0;
+}
+
+double TSale::CalculatedTransactionsTotalAmount() {
+    ensureSubjects();
+    return Transactions ? Transactions->CalculatedTotalAmount() : 0;
+}
+
+QString TSale::CalculatedTransactionsTotalAmountAsString() { return systemMoney(CalculatedTransactionsTotalAmount()); }
+
+double TSale::CalculatedTotalPrice() {
+    double total = CalculatedItemsTotalPrice();
+    if (!Transactions)
+        return total;
+    auto g = Transactions->LockList();
+    for (const auto& o : Transactions->GetList()) {
+        auto* t = static_cast<TSaleTransaction*>(o.get());
+        if (t->IsIncludedInBAlance())
+            total -= t->Amount;
+    }
+    return total;
+}
+
+double TSale::SumItems() {
+    const QVariant v = venue::QueryScalar(
+        *DB, QStringLiteral("select coalesce(SUM(TotalPrice),0) as CNT from tblSaleItem where SaleID = ?"), {SqlInt(ID)});
+    return v.isValid() ? v.toDouble() : 0;
+}
+
+double TSale::SumTransactions(qint32 mediaID) {
+    const QVariant v = venue::QueryScalar(
+        *DB, QStringLiteral("select coalesce(SUM(Amount),0) as CNT from tblSaleTransaction where MediaID = ? and SaleID = ?"),
+        {SqlInt(mediaID), SqlInt(ID)});
+    return v.isValid() ? v.toDouble() : 0;
+}
+
+void TSale::GenerateChangeTransaction() {
+    ensureSubjects();
+    const double difference = CalculatedTransactionsTotalAmount() - CalculatedItemsTotalPrice();
+    if (!(difference > 0))
+        return;
+    TSaleTransaction* t = Transactions->Add();
+    t->Sale = this;
+    if (venue::TMedia* change = venue::MediaChange())
+        t->Media.Assign(change);
+    t->Amount = difference;
+    Transactions->SetChanged();
+}
+
+void TSale::UpdateChangeTransaction() {
+    ensureSubjects();
+    TSaleTransaction* t = Transactions->ItemByMediaCashType(venue::mcChange);
+    if (!t) {
+        GenerateChangeTransaction();
+        return;
+    }
+    t->Amount = CalculatedTransactionsTotalAmount() - CalculatedItemsTotalPrice();
+    t->SetChanged();
+    Transactions->SetChanged();
+}
+
+void TSale::GenerateValidClerk() {
+    if (Clerk.ID != 0)
+        return;
+    Clerk.Clear();
+    Clerk.LoadByLogicalID(0);
+    clerkLoaded_ = Clerk.ID;
+}
+
+bool TSale::GenerateLocationFromTill() {
+    GetTill();
+    const bool ok = Location.LoadFromTill(&Till);
+    locationLoaded_ = Location.ID;
+    return ok;
+}
+
+bool TSale::GenerateEventFromTime() {
+    TdsdZavarUviager* d = ApplicationDatasource();
+    if (!d)
+        return false;
+    const qint64 id = d->Query_tblEvent_LocationAndTime(Location.ID, SaleDate);
+    if (id <= 0)
+        return false;
+    rows::TEvent found;
+    if (!found.LoadByID(qint32(id)))
+        return false;
+    Event.Assign(&found);
+    eventLoaded_ = Event.ID;
+    return true;
+}
+
+QString TSale::InformationString() {
+    QString s = QStringLiteral("Sale:") + SaleNumber + QStringLiteral(" Time:") +
+                platform::fromDateTimeValue(SaleDate).date().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" Table:") +
+                QString::number(TableNumber) + QStringLiteral(" Till:") + GetTill().Description + QStringLiteral(" Locn:") +
+                GetLocation().Description + QStringLiteral(" Event:") + GetEvent().Description() + QStringLiteral(" Clerk:") +
+                GetClerk().FullName() + QStringLiteral(" Member:") + GetMember().NameLast();
+    if (Items) {
+        int n = 0;
+        auto g = Items->LockList();
+        for (const auto& o : Items->GetList()) {
+            auto* i = static_cast<TSaleItem*>(o.get());
+            s += QStringLiteral(" Item ") + QString::number(++n) + QStringLiteral("=[") + i->GetStock().Code +
+                 QStringLiteral("  PL:") + QString::number(i->PriceLevelID) + QLatin1Char(' ') + i->Quantity.AmountAsString() +
+                 QStringLiteral(" @ ") + QString::number(i->Quantity.AltPrice, 'g', 15) + QLatin1Char(']');
+        }
+    }
+    if (Transactions) {
+        int n = 0;
+        auto g = Transactions->LockList();
+        for (const auto& o : Transactions->GetList()) {
+            auto* t = static_cast<TSaleTransaction*>(o.get());
+            s += QStringLiteral(" Txn ") + QString::number(++n) + QStringLiteral("=[") + t->GetMedia().Description +
+                 QLatin1Char(' ') + t->AmountAsString() + QLatin1Char(']');
+        }
+    }
+    return s;
+}
+
+void TSale::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    auto* s = dynamic_cast<const TSale*>(source);
+    if (!s)
+        return;
+    LogicalID = s->LogicalID;
+    SaleNumber = s->SaleNumber;
+    SaleDate = s->SaleDate;
+    Event.Assign(&s->Event);
+    Location.Assign(&s->Location);
+    Till.Assign(&s->Till);
+    Clerk.Assign(&s->Clerk);
+    Member.Assign(&s->Member);
+    TableNumber = s->TableNumber;
+    Notes = s->Notes;
+    DetailedReceipt = s->DetailedReceipt;
+    Account.Assign(&s->Account);
+    accountColumn_ = s->accountColumn_;
+    accountResolved_ = s->accountResolved_;
+    eventLoaded_ = s->eventLoaded_;
+    locationLoaded_ = s->locationLoaded_;
+    tillLoaded_ = s->tillLoaded_;
+    clerkLoaded_ = s->clerkLoaded_;
+    memberLoaded_ = s->memberLoaded_;
+}
+
+void TSale::Clear() {
+    TBASEObject::Clear();
+    LogicalID = 0;
+    SaleNumber.clear();
+    SaleDate = 0;
+    TableNumber = 0;
+    Notes.clear();
+    DetailedReceipt = false;
+    Event.Clear();
+    Location.Clear();
+    Till.Clear();
+    Clerk.Clear();
+    Member.Clear();
+    Account.Clear();
+    accountColumn_ = 0;
+    accountResolved_ = true;
+    eventLoaded_ = locationLoaded_ = tillLoaded_ = clerkLoaded_ = memberLoaded_ = 0;
+    if (Items)
+        Items->Clear();
+    if (Transactions)
+        Transactions->Clear();
+}
+
+void TSale::CreateSubjects() {
+    if (!Items) {
+        Items = std::make_unique<TmgrSaleItem>();
+        Items->Sale = this;
+        Items->DB->DirectorCode = DB->DirectorCode;
+    }
+    if (!Transactions) {
+        Transactions = std::make_unique<TmgrSaleTransaction>();
+        Transactions->Sale = this;
+        Transactions->DB->DirectorCode = DB->DirectorCode;
+    }
+    TBASEObject::CreateSubjects();
+}
+
+void TSale::DestroySubjects() {
+    Items.reset();
+    Transactions.reset();
+    TBASEObject::DestroySubjects();
+}
+
+void TSale::AssignSubjects(const TBASEObject* source) {
+    auto* s = dynamic_cast<const TSale*>(source);
+    if (!s)
+        return;
+    CreateSubjects();
+    Items->Clear();
+    Transactions->Clear();
+    if (s->Items) {
+        auto g = s->Items->LockList();
+        for (const auto& o : s->Items->GetList()) {
+            TSaleItem* i = Items->Add();
+            i->Assign(o.get());
+            i->Sale = this;
+        }
+    }
+    if (s->Transactions) {
+        auto g = s->Transactions->LockList();
+        for (const auto& o : s->Transactions->GetList()) {
+            TSaleTransaction* t = Transactions->Add();
+            t->Assign(o.get());
+            t->Sale = this;
+        }
+    }
+    TBASEObject::AssignSubjects(source);
+}
+
+void TSale::LoadSubjects() {
+    if (ID == 0) {
+        CreateSubjects();
+        TBASEObject::LoadSubjects();
+        return;
+    }
+    CreateSubjects();
+    Items->DB->DirectorCode = DB->DirectorCode;
+    Transactions->DB->DirectorCode = DB->DirectorCode;
+    Items->Reload();
+    Transactions->Reload();
+    TBASEObject::LoadSubjects();
+}
+
+void TSale::SaveSubjects() {
+    if (!Items || !Transactions)
+        return;
+    {
+        auto g = Items->LockList();
+        for (const auto& o : Items->GetList())
+            static_cast<TSaleItem*>(o.get())->Sale = this;
+    }
+    {
+        auto g = Transactions->LockList();
+        for (const auto& o : Transactions->GetList())
+            static_cast<TSaleTransaction*>(o.get())->Sale = this;
+    }
+    Items->Sale = this;
+    Transactions->Sale = this;
+    Items->Save();
+    Transactions->Save();
+}
+
+void TSale::SetSubjectsNew() {
+    if (Items)
+        Items->SetAllNew();
+    if (Transactions)
+        Transactions->SetAllNew();
+    TBASEObject::SetSubjectsNew();
+}
+
+void TSale::SetSubjectsRemoved() {
+    if (Items)
+        Items->SetAllRemoved();
+    if (Transactions)
+        Transactions->SetAllRemoved();
+}
+
+void TSale::Save() {
+    if (!DB)
+        return;
+    // The rows that a failed save must leave new again.
+    const bool wasNew = ID == 0;
+    std::vector<TBASEObject*> newRows;
+    auto collect = [&](TBASEObjectManager* m) {
+        if (!m)
+            return;
+        auto g = m->LockList();
+        for (const auto& o : m->GetList())
+            if (o->ID == 0)
+                newRows.push_back(o.get());
+    };
+    if (subjectsExist()) {
+        collect(Items.get());
+        collect(Transactions.get());
+    }
+    auto failedRow = [](TBASEObjectManager* m) {
+        if (!m)
+            return false;
+        auto g = m->LockList();
+        for (const auto& o : m->GetList())
+            if (o->DB && (o->DB->IsSaveErr() || o->DB->IsLoadErr()))
+                return true;
+        return false;
+    };
+    const bool ok = venue::InOneTransaction(*DB, [&] {
+        if (wasNew && !DB->IsDeleted()) {
+            // The highest ID plus one is taken and used under this lock, so
+            // two posting threads never take the same number.
+            if (auto* d = venue::QtDirectorOf(*DB)) {
+                const QString lock = d->Dialect().LockTable(kSaleTable);
+                if (!lock.isEmpty()) {
+                    auto q = d->Run(lock);
+                    if (!q || !q->IsSuccessful())
+                        return false;
+                }
+            }
+        }
+        DB->Save();
+        if (DB->IsSaveErr() || DB->IsLoadErr())
+            return false;
+        if (subjectsExist())
+            SaveSubjects();
+        return !(subjectsExist() && (failedRow(Items.get()) || failedRow(Transactions.get())));
+    });
+    if (ok)
+        return;
+    if (wasNew)
+        ID = 0;
+    DB->State = psSaveErr;
+    for (TBASEObject* o : newRows) {
+        o->ID = 0;
+        if (o->DB && !o->DB->IsDeleted())
+            o->DB->SetNew();
+    }
+    if (Items)
+        Items->SetChanged();
+    if (Transactions)
+        Transactions->SetChanged();
+}
+
+// ---- TSaleDB ------------------------------------------------------------------------
+
+void TSaleDB::SetFieldStrings(TSQLStrings& lines) {
+    lines.Clear();
+    for (const char* c : {"LogicalID", "SaleNumber", "SaleDate", "EventID", "LocationID", "TillID", "ClerkID", "MemberID",
+                          "TableNumber", "Notes", "AccountID"})
+        lines.Add(QString::fromLatin1(c));
+}
+
+void TSaleDB::SetObjectStrings(TSQLStrings& lines) {
+    lines.Clear();
+    TSale* s = owner<TSale>(this);
+    lines.AddValue(SqlInt(s->LogicalID));
+    lines.AddValue(SqlText(s->SaleNumber));
+    lines.AddValue(SqlDate(s->SaleDate));
+    lines.AddValue(SqlInt(s->Event.ID));
+    lines.AddValue(SqlInt(s->Location.ID));
+    lines.AddValue(SqlInt(s->Till.ID));
+    lines.AddValue(SqlInt(s->Clerk.ID));
+    lines.AddValue(SqlInt(s->Member.ID));
+    lines.AddValue(SqlInt(s->TableNumber));
+    QString notes;
+    for (const QString& n : s->Notes)
+        notes += n + QStringLiteral("<C!R>");
+    lines.AddValue(SqlText(notes));
+    lines.AddValue(SqlInt(s->AccountColumn()));
+}
+
+void TSaleDB::LoadObject(TBASEQuery& query) {
+    TBASEObjectDB::LoadObject(query);
+    TSale* s = owner<TSale>(this);
+    s->LogicalID = query.FieldByName(QStringLiteral("LogicalID")).AsInteger();
+    s->SaleNumber = query.FieldByName(QStringLiteral("SaleNumber")).AsString();
+    s->SaleDate = query.FieldByName(QStringLiteral("SaleDate")).AsDateTime();
+    s->Event.Clear();
+    s->Event.ID = query.FieldByName(QStringLiteral("EventID")).AsInteger();
+    s->Location.Clear();
+    s->Location.ID = query.FieldByName(QStringLiteral("LocationID")).AsInteger();
+    s->Till.Clear();
+    s->Till.ID = query.FieldByName(QStringLiteral("TillID")).AsInteger();
+    s->Clerk.Clear();
+    s->Clerk.ID = query.FieldByName(QStringLiteral("ClerkID")).AsInteger();
+    s->Member.Clear();
+    s->Member.ID = query.FieldByName(QStringLiteral("MemberID")).AsInteger();
+    s->TableNumber = query.FieldByName(QStringLiteral("TableNumber")).AsInteger();
+    s->Notes = query.FieldByName(QStringLiteral("Notes")).AsString().split(QStringLiteral("<C!R>"), Qt::SkipEmptyParts);
+    s->accountColumn_ = query.FieldByName(QStringLiteral("AccountID")).AsInteger();
+    s->accountResolved_ = false;
+    s->eventLoaded_ = s->locationLoaded_ = s->tillLoaded_ = s->clerkLoaded_ = s->memberLoaded_ = 0;
+}
+
+void TSaleDB::NextObject(TBASEQuery& query) { static_cast<TmgrSale*>(OwnerManager())->Add()->DB->LoadObject(query); }
+
+void TSaleDB::GetAuditDeleteSQL(TSQLStrings& lines) {
+    lines.Clear();
+    lines.Add(QStringLiteral("update ") + TableName() + QStringLiteral(" set "));
+    lines.Add(QStringLiteral(" Code = 'DELETED' "));
+    lines.Add(QStringLiteral("WHERE "));
+    lines.Add(QStringLiteral("  ID = ?"), {SqlInt(OwnerObject()->ID)});
+}
+
+void TSaleDB::GetOrderSQL(TSQLStrings& lines) {
+    lines.Add(QStringLiteral("ORDER BY ID"));
+    if (auto* m = dynamic_cast<TmgrSale*>(OwnerManager()); m && m->Filter.TopCount > 0)
+        lines.Add(dialectOf(*this).Limit(m->Filter.TopCount));
+}
+
+namespace {
+// Sale numbers: entries of digits in single quotes.
+QStringList saleNumbers(const QString& list) {
+    QStringList out;
+    for (QString e : list.split(QLatin1Char(','))) {
+        e = e.trimmed();
+        if (e.size() < 3 || !e.startsWith(QLatin1Char('\'')) || !e.endsWith(QLatin1Char('\'')))
+            continue;
+        const QString digits = e.mid(1, e.size() - 2);
+        bool all = !digits.isEmpty();
+        for (QChar c : digits)
+            all = all && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        if (all)
+            out << digits;
+    }
+    return out;
+}
+
+QString escapedLike(const QString& text) {
+    QString escaped;
+    for (QChar c : text) {
+        if (c == QLatin1Char('!') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            escaped += QLatin1Char('!');
+        escaped += c;
+    }
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+} // namespace
+
+void TfltSale::Clear() {
+    Event = Till = Clerk = Location = Stock = Media = Account = Department = nullptr;
+    LogicalIDList.clear();
+    ItemsPresence = 0;
+    QuantityFrom = TotalPriceFrom = DateFrom = DateTo = QuantityTo = TotalPriceTo = 0;
+    UnitPriceFrom = UnitPriceTo = AmountFrom = AmountTo = 0;
+    SaleNumberList.clear();
+    TopCount = 0;
+    StringDataText.clear();
+    IDList.clear();
+}
+
+void TSaleDB::GetWhereFilterSQL(TSQLStrings& lines) {
+    lines.Clear();
+    auto* m = dynamic_cast<TmgrSale*>(OwnerManager());
+    if (!m)
+        return;
+    const TfltSale& f = m->Filter;
+    const TSqlDialect& dialect = dialectOf(*this);
+    auto number = [&](double v) {
+        if (!std::isfinite(v))
+            lines.Refuse(QStringLiteral("A sale filter value is not a number"));
+        return SqlFloat(v);
+    };
+    AddNumberListCondition(*this, lines, QStringLiteral("LogicalID"), f.LogicalIDList);
+    const std::pair<const TBASEObject*, const char*> equals[] = {
+        {f.Event, "EventID"}, {f.Till, "TillID"}, {f.Clerk, "ClerkID"}, {f.Location, "LocationID"}};
+    for (const auto& [object, column] : equals)
+        if (object)
+            lines.Add(QStringLiteral("  ( ") + QLatin1String(column) + QStringLiteral(" = ? )"), {SqlInt(object->ID)});
+    if (f.ItemsPresence == 1)
+        lines.Add(QStringLiteral("  ( ID IN (select SaleID from tblSaleItem ))"));
+    else if (f.ItemsPresence == 2)
+        lines.Add(QStringLiteral("  ( ID NOT IN (select SaleID from tblSaleItem ))"));
+    // Quantities in selling units: the stored base units over the selling
+    // unit's base quantity (1 when it is not set), in real arithmetic.
+    const QString sellingQuantity = QStringLiteral(
+        "  ( ID IN (select SaleID from tblSaleItem SI left join tblStock S on (S.ID = SI.StockID) where "
+        "SI.UnitQuantity * 1.0 / coalesce(nullif(CASE S.SellingUnitType WHEN 'T' THEN S.TransferUnitBaseQty "
+        "WHEN 'S' THEN S.StockUnitBaseQty ELSE 1 END, 0), 1) %1 ?))");
+    if (f.QuantityTo != 0)
+        lines.Add(sellingQuantity.arg(QStringLiteral("<=")), {number(f.QuantityTo)});
+    if (f.QuantityFrom != 0)
+        lines.Add(sellingQuantity.arg(QStringLiteral(">=")), {number(f.QuantityFrom)});
+    if (f.DateFrom != 0)
+        lines.Add(QStringLiteral("( SaleDate >= ? )"), {SqlDate(f.DateFrom)});
+    if (f.DateTo != 0)
+        lines.Add(QStringLiteral("( SaleDate <= ? )"), {SqlDate(f.DateTo)});
+    if (!f.SaleNumberList.trimmed().isEmpty()) {
+        const QStringList numbers = saleNumbers(f.SaleNumberList);
+        if (numbers.isEmpty()) {
+            lines.Add(QStringLiteral("  1 = 0"));
+        } else {
+            QStringList marks;
+            TSqlValues values;
+            for (const QString& n : numbers) {
+                marks << QStringLiteral("?");
+                values.push_back(SqlText(n));
+            }
+            lines.Add(QStringLiteral("( SaleNumber IN ( ") + marks.join(QLatin1Char(',')) + QStringLiteral(" ) )"), values);
+        }
+    }
+    if (f.Stock) {
+        if (!f.StringDataText.isEmpty())
+            lines.Add(QStringLiteral("  ( ID IN (select SaleID from tblSaleItem where StockID = ? and ") +
+                          dialect.LikeNoCase(QStringLiteral("StringData")) + QStringLiteral(" ESCAPE '!' ) )"),
+                      {SqlInt(f.Stock->ID), SqlText(escapedLike(f.StringDataText))});
+        else
+            lines.Add(QStringLiteral("  ( ID IN (select SaleID from tblSaleItem where StockID = ?))"), {SqlInt(f.Stock->ID)});
+    }
+    if (f.Media)
+        lines.Add(QStringLiteral("  ( ID IN (select SaleID from tblSaleTransaction where MediaID = ?))"), {SqlInt(f.Media->ID)});
+    if (f.Account)
+        lines.Add(QStringLiteral("  ( AccountID = ? )"), {SqlInt(f.Account->ID)});
+    auto itemRange = [&](const char* column, const char* op, double v) {
+        TSqlValues values{number(v)};
+        QString line = QStringLiteral("  ( ID IN (select SaleID from tblSaleItem where ") + QLatin1String(column) +
+                       QLatin1Char(' ') + QLatin1String(op) + QStringLiteral(" ?");
+        if (f.Stock) {
+            line += QStringLiteral(" and StockID = ?");
+            values.push_back(SqlInt(f.Stock->ID));
+        }
+        lines.Add(line + QStringLiteral(" ))"), values);
+    };
+    if (f.TotalPriceTo != 0)
+        itemRange("TotalPrice", "<=", f.TotalPriceTo);
+    if (f.TotalPriceFrom != 0)
+        itemRange("TotalPrice", ">=", f.TotalPriceFrom);
+    if (f.UnitPriceFrom != 0)
+        itemRange("UnitPrice", ">=", f.UnitPriceFrom);
+    if (f.UnitPriceTo != 0)
+        itemRange("UnitPrice", "<=", f.UnitPriceTo);
+    AddNumberListCondition(*this, lines, QStringLiteral("ID"), f.IDList);
+    auto amountRange = [&](const char* op, double v) {
+        TSqlValues values{number(v)};
+        QString line = QStringLiteral("  ( ID IN (select SaleID from tblSaleTransaction where Amount ") + QLatin1String(op) +
+                       QStringLiteral(" ?");
+        if (f.Media) {
+            line += QStringLiteral(" and MediaID = ?");
+            values.push_back(SqlInt(f.Media->ID));
+        }
+        lines.Add(line + QStringLiteral(" ))"), values);
+    };
+    if (f.AmountFrom != 0)
+        amountRange(">=", f.AmountFrom);
+    if (f.AmountTo != 0)
+        amountRange("<=", f.AmountTo);
+    if (f.Department)
+        lines.Add(QStringLiteral("  ( LocationID IN (select ID from tblLocation where StockFamilyID in (select ID from "
+                                 "tblStockFamily where DepartmentID = ?)))"),
+                  {SqlInt(f.Department->ID)});
+}
+
+// ---- TmgrSale -----------------------------------------------------------------------
+
+TmgrSale::TmgrSale() {
+    DB = std::make_unique<TSaleDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+}
+
+TSale* TmgrSale::Add() { return TBASEObjectManagerOf<TSale>::Add(); }
+
+void TmgrSale::LoadFromReferenceObject(const TBASEObject* object) {
+    if (auto* s = dynamic_cast<const TSale*>(object)) {
+        TSale* copy = Add();
+        copy->Assign(s);
+        if (s->Items || s->Transactions)
+            copy->AssignSubjects(s);
+    }
+}
+
+TSale* TmgrSale::ObjectByCode(const QString&) {
+    Load();
+    return nullptr;
+}
+
+bool SaleLogicalIDExists(qint32 id, qint32 logicalID) {
+    TSale probe;
+    TSQLStrings lines;
+    lines.Add(QStringLiteral("(LogicalID = ?)"), {SqlInt(logicalID)});
+    lines.Add(QStringLiteral("and (ID <> ?)"), {SqlInt(id)});
+    return probe.DB->DataInstancesWhereSQL(lines) > 0;
+}
+
+bool SaleNameExists(qint32, const QString&) { return false; }
+
+void InstallSaleKinds() {
+    using C = TColumnDecl;
+    const TColumnKind I = TColumnKind::Integer, F = TColumnKind::Float, T = TColumnKind::Text, D = TColumnKind::DateTime;
+    DeclareOwnTable({kSaleTable,
+                  {C{QStringLiteral("LogicalID"), I}, C{QStringLiteral("SaleNumber"), T, 20}, C{QStringLiteral("SaleDate"), D},
+                   C{QStringLiteral("EventID"), I}, C{QStringLiteral("LocationID"), I}, C{QStringLiteral("TillID"), I},
+                   C{QStringLiteral("ClerkID"), I}, C{QStringLiteral("MemberID"), I}, C{QStringLiteral("TableNumber"), I},
+                   C{QStringLiteral("Notes"), T}, C{QStringLiteral("AccountID"), I}, C{QStringLiteral("Code"), T, 20},
+                   // Kept for the reports that read them; the sale objects write none.
+                   C{QStringLiteral("CreditCard"), T, 20}},
+                  {},
+                  {{QStringLiteral("SaleDate")}, {QStringLiteral("TillID")}}});
+    DeclareOwnTable({kSaleItemTable,
+                  {C{QStringLiteral("SaleID"), I}, C{QStringLiteral("StockID"), I}, C{QStringLiteral("ClerkID"), I},
+                   C{QStringLiteral("PriceLevelID"), I}, C{QStringLiteral("UnitPrice"), F}, C{QStringLiteral("UnitQuantity"), F},
+                   C{QStringLiteral("TotalPrice"), F}, C{QStringLiteral("StringData"), T, 255},
+                   C{QStringLiteral("TaxInclusive"), F}, C{QStringLiteral("TaxExclusive"), F},
+                   C{QStringLiteral("Adjusted"), T, 1}, C{QStringLiteral("StockPLU"), I}},
+                  {},
+                  {{QStringLiteral("SaleID")}, {QStringLiteral("StockID")}}});
+    DeclareOwnTable({kSaleTransactionTable,
+                  {C{QStringLiteral("SaleID"), I}, C{QStringLiteral("MediaID"), I}, C{QStringLiteral("Amount"), F},
+                   C{QStringLiteral("Adjusted"), T, 1}, C{QStringLiteral("MediaLogicalID"), I}},
+                  {},
+                  {{QStringLiteral("SaleID"), QStringLiteral("MediaID")}, {QStringLiteral("MediaID")}}});
+}
+
+} // namespace objects::suites

@@ -1,0 +1,70 @@
+#pragma once
+// What the suite-catering and sale kinds share: amounts bound with the
+// number of decimals their column keeps, the refusal of amounts that are no
+// number, the case-insensitive "another row has this name" count, lenient
+// number lists and the light holders of rows other folders own (a sale's
+// member and account tag).
+//
+// Threads: as bobject.h.
+
+#include <cmath>
+#include <QString>
+
+#include "framework/bo/bobjectdb.h"
+#include "framework/db/schema.h"
+
+namespace objects::suites {
+
+using namespace framework::bo;
+using framework::db::TSqlValue;
+
+// Half away from zero to `places` decimals, bound as that number.
+TSqlValue SqlPlaces(double v, int places);
+// Refuses the lines when the value is NaN or infinite, so nothing that is
+// no amount reaches the server; answers whether it was finite.
+bool CheckAmount(TSQLStrings& lines, double v, const QString& what);
+// The value with exactly `places` decimals ("0" without a point for 0).
+QString FloatToNPlaceString(double v, int places);
+// "$" and two decimals.
+QString FloatToCurrencyString(double v);
+
+// True when a row other than `id` (every row for 0) holds the name in the
+// column, ignoring letter case as the back office's collation does.
+bool NameExistsElsewhere(TBASEObjectDB& db, const QString& column, const QString& name, qint32 id);
+
+// Declares a table of these kinds: its columns in their order first, then
+// any column another kind declared for the same table; indexes of both.
+void DeclareOwnTable(const framework::db::TTableDecl& table);
+
+// A light holder of a row another folder keeps (tblTag, tblMember): its
+// ID, logical number and one text column, read by ID. Loaded() is true
+// when the row was found.
+class TRowHolder : public TBASEObject {
+public:
+    TRowHolder(const QString& table, const QString& textColumn, bool hasLogicalID);
+    qint32 LogicalID = 0;
+    QString Text;
+    bool Found = false;
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    void Load() override;
+    QString DisplayString() const override { return Text; }
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    const QString Table, TextColumn;
+    const bool HasLogicalID;
+};
+
+// The sale's account tag (tblTag: LogicalID, Name).
+class TTagHolder : public TRowHolder {
+public:
+    TTagHolder() : TRowHolder(QStringLiteral("tblTag"), QStringLiteral("Name"), true) {}
+    const QString& Name() const { return Text; }
+};
+// The sale's member (tblMember: NameLast).
+class TMemberHolder : public TRowHolder {
+public:
+    TMemberHolder() : TRowHolder(QStringLiteral("tblMember"), QStringLiteral("NameLast"), false) {}
+    const QString& NameLast() const { return Text; }
+};
+
+} // namespace objects::suites

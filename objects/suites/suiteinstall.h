@@ -1,0 +1,15 @@
+#pragma once
+// The suite-catering and sale kinds' part in the running program: their
+// tables declared for the back-office set-up step and their global
+// references made. The program entry calls InstallSuitesIntoProgram once,
+// on the main thread, after the venue, stock and event kinds are installed
+// and before the set-up step or the program runs. RemoveSuiteKinds frees
+// the references (tests).
+
+namespace objects::suites {
+
+void InstallSuiteKinds();
+void RemoveSuiteKinds();
+void InstallSuitesIntoProgram();
+
+} // namespace objects::suites
