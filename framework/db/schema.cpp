@@ -93,6 +93,25 @@ TSetupResult SetupBackOfficeSchema(TQtDatabaseDirector& director) {
         if (!t.uniqueColumn.isEmpty())
             run(QStringLiteral("create unique index if not exists ux_%1_%2 on %1 ( %3 )")
                     .arg(name, t.uniqueColumn, d.Identifier(t.uniqueColumn)));
+        const auto indexOf = [&](const QStringList& index, bool unique) {
+            QStringList cols;
+            bool plain = !index.isEmpty();
+            for (const QString& c : index) {
+                plain = plain && IsPlainIdentifier(c);
+                cols << d.Identifier(c);
+            }
+            if (!plain) {
+                result.error = QStringLiteral("Invalid index of ") + t.name;
+                return;
+            }
+            run(QStringLiteral("create %1index if not exists %2_%3_%4 on %3 ( %5 )")
+                    .arg(unique ? QStringLiteral("unique ") : QString(), unique ? QStringLiteral("ux") : QStringLiteral("ix"),
+                         name, index.join(QLatin1Char('_')), cols.join(QStringLiteral(", "))));
+        };
+        for (const QStringList& index : t.uniqueIndexes)
+            indexOf(index, true);
+        if (!result.error.isEmpty())
+            return result;
         for (const QStringList& index : t.indexes) {
             QStringList cols;
             bool plain = !index.isEmpty();

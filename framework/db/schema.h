@@ -29,6 +29,8 @@ struct TTableDecl {
     QString uniqueColumn;
     // Indexes the kind's filtered loads need, each its columns in order.
     std::vector<QStringList> indexes;
+    // Column sets no two rows may share (ux_<table>_<columns>).
+    std::vector<QStringList> uniqueIndexes;
 };
 
 // Declares a table (a second declaration of the same name replaces the first).

@@ -211,7 +211,7 @@ public:
     TBooleanFilter CashroomClosed = bfUnfiltered, SuiteADOClosed = bfUnfiltered;
     qint32 DBQueryLimit = 0;
     bool UseHistoryStart = false;
-    void Clear() { *this = TfltEvent(); }
+    void Clear();
 };
 
 class TmgrEvent : public TBASEObjectManagerOf<TEvent> {

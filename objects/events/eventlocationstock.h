@@ -103,7 +103,12 @@ public:
     TBooleanFilter HasActivity = bfUnfiltered;
     bool ActivityOrFamily = false;
     TBooleanFilter AvailableQty = bfUnfiltered;
-    void Clear() { *this = TfltEventLocationStock(); }
+    void Clear() {
+        EventLocation = nullptr;
+        EventID = LocationID = StockID = FamilyID = 0;
+        HasActivity = AvailableQty = bfUnfiltered;
+        ActivityOrFamily = false;
+    }
 };
 
 class TmgrEventLocationStock : public TBASEObjectManagerOf<TEventLocationStock> {

@@ -1,0 +1,233 @@
+#include "objects/events/eventhistory.h"
+
+#include "framework/db/schema.h"
+#include "objects/events/event.h"
+#include "platform/datetime.h"
+
+using namespace framework::db;
+
+namespace objects {
+
+TmgrDeposit* DepositRef = nullptr;
+
+TEventHistory::TEventHistory() {
+    DB = std::make_unique<TEventHistoryDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+}
+
+void TEventHistory::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    if (auto* h = dynamic_cast<const TEventHistory*>(source)) {
+        StartTime = h->StartTime;
+        EndTime = h->EndTime;
+        if (!Event)
+            Event = h->Event;
+    }
+}
+
+void TEventHistory::Clear() {
+    TBASEObject::Clear();
+    StartTime = EndTime = 0;
+}
+
+QString TEventHistory::DisplayString() const {
+    return QLocale::c().toString(platform::fromDateTimeValue(StartTime), QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+}
+
+void TEventHistoryDB::SetFieldStrings(TSQLStrings& lines) {
+    lines.Clear();
+    lines.Add(QStringLiteral("EventID"));
+    lines.Add(QStringLiteral("StartTime"));
+    lines.Add(QStringLiteral("EndTime"));
+}
+
+void TEventHistoryDB::SetObjectStrings(TSQLStrings& lines) {
+    auto* h = static_cast<TEventHistory*>(OwnerObject());
+    lines.Clear();
+    lines.AddValue(SqlInt(h->Event ? h->Event->ID : 0));
+    lines.AddValue(SqlDate(h->StartTime));
+    lines.AddValue(SqlDate(h->EndTime));
+}
+
+void TEventHistoryDB::LoadObject(TBASEQuery& query) {
+    TBASEObjectDB::LoadObject(query);
+    auto* h = static_cast<TEventHistory*>(OwnerObject());
+    h->StartTime = query.FieldByName(QStringLiteral("StartTime")).AsDateTime();
+    h->EndTime = query.FieldByName(QStringLiteral("EndTime")).AsDateTime();
+}
+
+void TEventHistoryDB::NextObject(TBASEQuery& query) {
+    auto* h = static_cast<TmgrEventHistory*>(OwnerManager())->Add();
+    h->DB->LoadObject(query);
+    h->DB->SetLoaded();
+}
+
+void TEventHistoryDB::GetWhereFilterSQL(TSQLStrings& lines) {
+    lines.Clear();
+    if (auto* m = dynamic_cast<TmgrEventHistory*>(OwnerManager()))
+        lines.Add(QStringLiteral("  EventID = ?"), {SqlInt(m->Event ? m->Event->ID : 0)});
+}
+
+void TEventHistoryDB::GetAuditDeleteSQL(TSQLStrings& lines) {
+    lines.Add(QStringLiteral("update tblEventHistory set "));
+    lines.Add(QStringLiteral(" Code = 'DELETED' "));
+    lines.Add(QStringLiteral("WHERE "));
+    lines.Add(QStringLiteral("  ID = ?"), {SqlInt(OwnerObject()->ID)});
+}
+
+TmgrEventHistory::TmgrEventHistory(TEvent* event) : Event(event) {
+    DB = std::make_unique<TEventHistoryDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+}
+
+TEventHistory* TmgrEventHistory::Add() {
+    auto* h = TBASEObjectManagerOf<TEventHistory>::Add();
+    h->Event = Event;
+    return h;
+}
+
+void TmgrEventHistory::LoadFromReferenceObject(const TBASEObject* object) {
+    if (object)
+        Add()->Assign(object);
+}
+
+TEventHistory* TmgrEventHistory::ObjectByStart() {
+    for (int i = 0; i < GetCount(); ++i)
+        if (GetItem(i)->IsOpenRun())
+            return GetItem(i);
+    return nullptr;
+}
+
+TEventHistory* TmgrEventHistory::ObjectByStop() {
+    for (int i = 0; i < GetCount(); ++i)
+        if (GetItem(i)->EndTime > 1)
+            return GetItem(i);
+    return nullptr;
+}
+
+TEventHistory* TmgrEventHistory::ObjectByTime(double time) {
+    for (int i = 0; i < GetCount(); ++i) {
+        TEventHistory* h = GetItem(i);
+        if (h->StartTime < time && (h->EndTime < 1 || h->EndTime > time))
+            return h;
+    }
+    return nullptr;
+}
+
+// ---- deposits ---------------------------------------------------------------
+
+TDeposit::TDeposit() {
+    DB = std::make_unique<TDepositDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    ReferenceManager = DepositRef;
+    LoadFromReferenceFlag = DepositRef != nullptr;
+}
+
+void TDeposit::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    if (auto* d = dynamic_cast<const TDeposit*>(source)) {
+        EventID = d->EventID;
+        Description = d->Description;
+        Deposit = d->Deposit;
+        Created = d->Created;
+    }
+}
+
+void TDeposit::Clear() {
+    TBASEObject::Clear();
+    EventID = 0;
+    Description.clear();
+    Deposit = Created = 0;
+}
+
+void TDepositDB::SetFieldStrings(TSQLStrings& lines) {
+    lines.Clear();
+    for (const char* c : {"EventID", "Description", "Deposit", "Created"})
+        lines.Add(QLatin1String(c));
+}
+
+void TDepositDB::SetObjectStrings(TSQLStrings& lines) {
+    auto* d = static_cast<TDeposit*>(OwnerObject());
+    lines.Clear();
+    lines.AddValue(SqlInt(d->EventID));
+    lines.AddValue(SqlText(d->Description));
+    lines.AddValue(SqlFloat2(d->Deposit));
+    lines.AddValue(SqlDate(d->Created));
+}
+
+void TDepositDB::LoadObject(TBASEQuery& query) {
+    TBASEObjectDB::LoadObject(query);
+    auto* d = static_cast<TDeposit*>(OwnerObject());
+    d->EventID = query.FieldByName(QStringLiteral("EventID")).AsInteger();
+    d->Description = query.FieldByName(QStringLiteral("Description")).AsString();
+    d->Deposit = query.FieldByName(QStringLiteral("Deposit")).AsFloat();
+    d->Created = query.FieldByName(QStringLiteral("Created")).AsDateTime();
+}
+
+void TDepositDB::NextObject(TBASEQuery& query) {
+    auto* d = static_cast<TmgrDeposit*>(OwnerManager())->Add();
+    d->DB->LoadObject(query);
+    d->DB->SetLoaded();
+}
+
+void TDepositDB::GetWhereFilterSQL(TSQLStrings& lines) {
+    lines.Clear();
+    if (auto* m = dynamic_cast<TmgrDeposit*>(OwnerManager())) {
+        AddIDListCondition(lines, QStringLiteral("ID"), m->IDList);
+        AddIntegerCondition(lines, QStringLiteral("EventID"), m->EventID);
+    }
+}
+
+void TDepositDB::GetAuditDeleteSQL(TSQLStrings& lines) {
+    lines.Add(QStringLiteral("update tblEventDeposit set "));
+    lines.Add(QStringLiteral(" Code = 'DELETED' "));
+    lines.Add(QStringLiteral("WHERE "));
+    lines.Add(QStringLiteral("  ID = ?"), {SqlInt(OwnerObject()->ID)});
+}
+
+TmgrDeposit::TmgrDeposit() {
+    DB = std::make_unique<TDepositDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    ReferenceManager = DepositRef;
+    LoadFromReferenceFlag = DepositRef != nullptr;
+}
+
+void TmgrDeposit::LoadFromReferenceObject(const TBASEObject* object) {
+    auto* d = dynamic_cast<const TDeposit*>(object);
+    if (!d)
+        return;
+    if (!IDList.isEmpty()) {
+        bool listed = false;
+        for (const QString& item : IDList.split(QLatin1Char(','))) {
+            bool ok = false;
+            const qint32 n = item.trimmed().toInt(&ok);
+            listed = listed || (ok && n == d->ID);
+        }
+        if (!listed)
+            return;
+    }
+    if (EventID != 0 && d->EventID != EventID)
+        return;
+    Add()->Assign(d);
+}
+
+void InstallEventHistoryKinds() {
+    using K = TColumnKind;
+    DeclareTable({kEventHistoryTable,
+                  {{QStringLiteral("EventID"), K::Integer}, {QStringLiteral("StartTime"), K::DateTime},
+                   {QStringLiteral("EndTime"), K::DateTime}, {QStringLiteral("Code"), K::Text, 20}},
+                  {},
+                  {{QStringLiteral("EventID")}}});
+    DeclareTable({kEventDepositTable,
+                  {{QStringLiteral("EventID"), K::Integer}, {QStringLiteral("Description"), K::Text, 50},
+                   {QStringLiteral("Deposit"), K::Float}, {QStringLiteral("Created"), K::DateTime},
+                   {QStringLiteral("Code"), K::Text, 20}},
+                  {},
+                  {{QStringLiteral("EventID")}}});
+    if (!DepositRef) {
+        DepositRef = new TmgrDeposit();
+        DepositRef->SetAsReference();
+    }
+}
+
+} // namespace objects

@@ -1,0 +1,156 @@
+#include "objects/events/eventinstall.h"
+
+#include "framework/db/procedures.h"
+#include "framework/db/schema.h"
+#include "objects/events/event.h"
+#include "objects/events/eventhistory.h"
+#include "objects/events/eventkinds.h"
+#include "objects/events/eventlocation.h"
+#include "objects/events/eventlocationstock.h"
+
+using namespace framework::db;
+
+namespace objects {
+
+extern TmgrDeposit* DepositRef;
+
+namespace {
+qint64 intArg(const TSqlValues& a, size_t i) { return i < a.size() ? a[i].value.toLongLong() : 0; }
+double floatArg(const TSqlValues& a, size_t i) { return i < a.size() ? a[i].value.toDouble() : 0; }
+TRows none() { return {}; }
+
+void provide(const char* name, TProcBody body) {
+    if (!ProcedureProvided(QLatin1String(name)))
+        RegisterProcedure(QLatin1String(name), std::move(body));
+}
+
+void declareEventTable() {
+    using K = TColumnKind;
+    DeclareTable({kEventTable,
+                  {{QStringLiteral("LogicalID"), K::Integer}, {QStringLiteral("Description"), K::Text, 50},
+                   {QStringLiteral("EventTypeID"), K::Integer}, {QStringLiteral("TimeStart"), K::DateTime},
+                   {QStringLiteral("TimeEnd"), K::DateTime}, {QStringLiteral("DeliveryLeadTimeDays"), K::Integer},
+                   {QStringLiteral("ProgressStateID"), K::Integer}, {QStringLiteral("PostedTime"), K::DateTime},
+                   {QStringLiteral("PostedBy"), K::Text, 50}, {QStringLiteral("CashroomClosed"), K::Flag},
+                   {QStringLiteral("PrintChargeableOnly"), K::Flag}, {QStringLiteral("Budget"), K::Float},
+                   {QStringLiteral("WantDisplay"), K::Flag}, {QStringLiteral("SuiteADOClosed"), K::Flag},
+                   {QStringLiteral("SuiteADOPrinted"), K::Flag}, {QStringLiteral("Code"), K::Text, 20}},
+                  {},
+                  {{QStringLiteral("ProgressStateID")}, {QStringLiteral("LogicalID")}}});
+    DeclareTable({QStringLiteral("tblEventTillOnline"),
+                  {{QStringLiteral("EventID"), K::Integer}, {QStringLiteral("TillID"), K::Integer}},
+                  {},
+                  {{QStringLiteral("EventID")}}});
+}
+
+void transferAdj(TProcContext& c, const TSqlValues& a, const char* inColumn, const char* outColumn) {
+    const qint64 e = intArg(a, 0), l = intArg(a, 1), s = intArg(a, 2);
+    const double in = floatArg(a, 3), out = floatArg(a, 4);
+    if (e == 0 || l == 0 || s == 0 || (in == 0 && out == 0))
+        return;
+    const TSqlValues key{SqlInt(e), SqlInt(l), SqlInt(s)};
+    if (c.Scalar(QStringLiteral("select count(ID) from tblEventLocationStock where EventID = ? and LocationID = ? and StockID = ?"), key)
+            .toLongLong() == 0)
+        c.Exec(QStringLiteral("insert into tblEventLocationStock (EventID, LocationID, StockID) values (?, ?, ?)"), key);
+    c.Exec(QStringLiteral("update tblEventLocationStock set %1 = COALESCE(%1, 0) + ?, %2 = COALESCE(%2, 0) + ? "
+                          "where EventID = ? and LocationID = ? and StockID = ?")
+               .arg(QLatin1String(inColumn), QLatin1String(outColumn)),
+           {SqlFloat(in), SqlFloat(out), key[0], key[1], key[2]});
+}
+
+void setLocationStock(TProcContext& c, qint64 location, qint64 stock, double quantity, bool add) {
+    const TSqlValues key{SqlInt(location), SqlInt(stock)};
+    if (c.Scalar(QStringLiteral("select count(ID) from tblLocationStock where LocationID = ? and StockID = ?"), key).toLongLong() == 0)
+        c.Exec(QStringLiteral("insert into tblLocationStock (LocationID, StockID, Quantity, QuantityOnOrder) values (?, ?, 0, 0)"),
+               key);
+    c.Exec(add ? QStringLiteral("update tblLocationStock set Quantity = COALESCE(Quantity, 0) + ? where LocationID = ? and StockID = ?")
+               : QStringLiteral("update tblLocationStock set Quantity = ? where LocationID = ? and StockID = ?"),
+           {SqlFloat(quantity), key[0], key[1]});
+}
+
+void registerEventProcedures() {
+    provide("sp_tblEventLocationTillStock_StoreTax", [](TProcContext&, const TSqlValues&) { return none(); });
+    provide("sp_tblEventLocationStock_UnitPriceSet", [](TProcContext&, const TSqlValues&) { return none(); });
+    provide("sp_tblEventLocationStock_StartQtyPostAutoAll", [](TProcContext& c, const TSqlValues& a) {
+        const qint64 event = intArg(a, 0);
+        const TRows stands = c.Select(QStringLiteral("select LocationID from tblEventLocation where EventID = ?"), {SqlInt(event)});
+        for (const auto& s : stands.rows) {
+            const qint64 location = s.value(0).toLongLong();
+            const TRows stocks = c.Select(QStringLiteral("select StockID, Quantity from tblLocationStock where LocationID = ?"),
+                                          {SqlInt(location)});
+            for (const auto& st : stocks.rows) {
+                const TSqlValues key{SqlInt(event), SqlInt(location), SqlInt(st.value(0).toLongLong())};
+                if (c.Scalar(QStringLiteral("select count(ID) from tblEventLocationStock where EventID = ? and LocationID = ? "
+                                            "and StockID = ?"),
+                             key)
+                        .toLongLong() == 0)
+                    c.Exec(QStringLiteral("insert into tblEventLocationStock (EventID, LocationID, StockID) values (?, ?, ?)"), key);
+                c.Exec(QStringLiteral("update tblEventLocationStock set StartQty = ? where EventID = ? and LocationID = ? and StockID = ?"),
+                       {SqlFloat(st.value(1).toDouble()), key[0], key[1], key[2]});
+            }
+        }
+        return none();
+    });
+    provide("sp_tblEventTillOnline_Generate", [](TProcContext& c, const TSqlValues& a) {
+        const qint64 event = intArg(a, 0);
+        c.Exec(QStringLiteral("delete from tblEventTillOnline where EventID = ?"), {SqlInt(event)});
+        c.Exec(QStringLiteral("insert into tblEventTillOnline (EventID, TillID) select distinct EL.EventID, T.ID from "
+                              "tblEventLocation EL join tblTill T on T.LocationID = EL.LocationID where EL.EventID = ?"),
+               {SqlInt(event)});
+        return none();
+    });
+    provide("sp_tblEventTillOnline_Delete", [](TProcContext& c, const TSqlValues& a) {
+        c.Exec(QStringLiteral("delete from tblEventTillOnline where EventID = ?"), {SqlInt(intArg(a, 0))});
+        return none();
+    });
+    provide("sp_tblEventLocation_StockQtyAdj", [](TProcContext& c, const TSqlValues& a) {
+        const qint64 event = intArg(a, 0), location = intArg(a, 1);
+        const TRows lines = c.Select(QStringLiteral("select StockID, PhysicalEndQty from tblEventLocationStock where EventID = ? and "
+                                                    "LocationID = ? and PhysicalEndQtyPosted = 'Y'"),
+                                     {SqlInt(event), SqlInt(location)});
+        for (const auto& l : lines.rows)
+            setLocationStock(c, location, l.value(0).toLongLong(), l.value(1).toDouble(), false);
+        return none();
+    });
+    provide("sp_tblEventLocationStock_PreTransferAdj", [](TProcContext& c, const TSqlValues& a) {
+        transferAdj(c, a, "PreTransferInQty", "PreTransferOutQty");
+        return none();
+    });
+    provide("sp_tblEventLocationStock_EventTransferAdj", [](TProcContext& c, const TSqlValues& a) {
+        transferAdj(c, a, "EventTransferInQty", "EventTransferOutQty");
+        return none();
+    });
+    provide("sp_tblLocationStock_QtyAdj", [](TProcContext& c, const TSqlValues& a) {
+        const qint64 location = intArg(a, 0), stock = intArg(a, 1);
+        const double q = floatArg(a, 2);
+        if (location != 0 && stock != 0 && q != 0)
+            setLocationStock(c, location, stock, q, true);
+        return none();
+    });
+}
+} // namespace
+
+void InstallEventObjects() {
+    declareEventTable();
+    InstallEventHistoryKinds();
+    InstallEventLocationKind();
+    InstallEventLocationStockKinds();
+    // The data-access rows read the same tables: their columns join these.
+    rows::InstallEventKinds();
+    registerEventProcedures();
+    if (!EventRef) {
+        EventRef = new TmgrEvent();
+        EventRef->SetAsReference();
+    }
+}
+
+void RemoveEventObjects() {
+    delete EventRef;
+    EventRef = nullptr;
+    delete DepositRef;
+    DepositRef = nullptr;
+}
+
+void InstallEventsIntoProgram() { InstallEventObjects(); }
+
+} // namespace objects
