@@ -31,8 +31,9 @@ void setNode(QTreeWidgetItem* item, const QString& text, bool transient) {
 
 void trim(QTreeWidget* list) {
     if (list->topLevelItemCount() <= kActivityListLimit) return;
+    // One removal of the oldest rows, not one per row.
     list->setUpdatesEnabled(false);
-    while (list->topLevelItemCount() > kActivityListKeep) delete list->takeTopLevelItem(0);
+    list->model()->removeRows(0, list->topLevelItemCount() - kActivityListKeep);
     list->setUpdatesEnabled(true);
 }
 
@@ -193,6 +194,13 @@ void AddActivityLines(ActivityWindowLists& lists, const std::vector<ActivityLine
     trim(lists.lstATW);
     if (updateShown) trim(lists.lstUpdateATW);
 
+    // The batch's new nodes are gathered per list and inserted at once, so
+    // the view lays out once per batch, not once per line.
+    struct Pending {
+        QTreeWidget* list;
+        QList<QTreeWidgetItem*> items;
+    };
+    Pending main{lists.lstATW, {}}, update{lists.lstUpdateATW, {}};
     QTreeWidget* target = nullptr;
     bool began = false;
     for (const ActivityLine& line : lines) {
@@ -203,17 +211,25 @@ void AddActivityLines(ActivityWindowLists& lists, const std::vector<ActivityLine
             if (lists.lstUpdateATW) lists.lstUpdateATW->setUpdatesEnabled(false);
         }
         target = (updateShown && !line.MainList) ? lists.lstUpdateATW : lists.lstATW;
-        const int n = target->topLevelItemCount();
-        QTreeWidgetItem* last = n > 0 ? target->topLevelItem(n - 1) : nullptr;
+        Pending& p = target == lists.lstATW ? main : update;
+        QTreeWidgetItem* last = nullptr;
+        if (!p.items.isEmpty()) {
+            last = p.items.back();
+        } else {
+            const int n = target->topLevelItemCount();
+            last = n > 0 ? target->topLevelItem(n - 1) : nullptr;
+        }
         if (line.ReplacePrevious && isTransientNode(last)) {
             setNode(last, line.Text, line.Transient);
         } else {
             auto* item = new QTreeWidgetItem;
             setNode(item, line.Text, line.Transient);
-            target->addTopLevelItem(item);
+            p.items.push_back(item);
         }
     }
     if (!began) return;
+    for (Pending* p : {&main, &update})
+        if (p->list && !p->items.isEmpty()) p->list->addTopLevelItems(p->items);
     // Follow the newest line only when the reader was already near the end.
     if (visibleRowCount(target) + topIndex(target) + int(lines.size()) + 10 >= target->topLevelItemCount())
         selectLast(target);
