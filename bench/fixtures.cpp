@@ -117,19 +117,43 @@ bool replaceFile(const QString& path, const QByteArray& data) {
 }
 
 bool patchFile(const QString& path, const std::vector<Region>& regions) {
+    constexpr qint64 PageSize = 4096;
+    std::vector<const Region*> ordered;
+    for (const Region& r : regions)
+        if (!r.bytes.isEmpty()) ordered.push_back(&r);
+    std::sort(ordered.begin(), ordered.end(), [](const Region* a, const Region* b) { return a->at < b->at; });
+    struct Span {
+        qint64 at, end;
+        std::vector<const Region*> parts;
+    };
+    std::vector<Span> spans;
+    for (const Region* r : ordered) {
+        const qint64 end = r->at + r->bytes.size();
+        if (!spans.empty() && r->at - spans.back().end < PageSize) {
+            spans.back().end = std::max(spans.back().end, end);
+            spans.back().parts.push_back(r);
+        } else {
+            spans.push_back({r->at, end, {r}});
+        }
+    }
     const int fd = ::open(native(path).constData(), O_RDWR);
     if (fd < 0) return false;
     QByteArray journal(20, '\0');
-    for (const Region& r : regions) {
-        QByteArray old(r.bytes.size(), '\0');
-        const ssize_t got = ::pread(fd, old.data(), size_t(old.size()), r.at);
-        journal.append(reinterpret_cast<const char*>(&r.at), 8);
+    std::vector<QByteArray> images;
+    images.reserve(spans.size());
+    for (const Span& s : spans) {
+        QByteArray old(s.end - s.at, '\0');
+        const ssize_t got = ::pread(fd, old.data(), size_t(old.size()), s.at);
+        journal.append(reinterpret_cast<const char*>(&s.at), 8);
         journal.append(old.constData(), std::max<ssize_t>(got, 0));
+        QByteArray image = old;
+        for (const Region* r : s.parts) image.replace(r->at - s.at, r->bytes.size(), r->bytes);
+        images.push_back(image);
     }
     const QString jpath = path + QStringLiteral(".raw.undo");
     bool ok = replaceFile(jpath, journal);
-    for (const Region& r : regions)
-        ok = ok && ::pwrite(fd, r.bytes.constData(), size_t(r.bytes.size()), r.at) == r.bytes.size();
+    for (size_t i = 0; i < spans.size(); ++i)
+        ok = ok && ::pwrite(fd, images[i].constData(), size_t(images[i].size()), spans[i].at) == images[i].size();
     ok = ok && ::fdatasync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     ok = ok && ::unlink(native(jpath).constData()) == 0;

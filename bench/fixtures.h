@@ -56,8 +56,9 @@ namespace raw {
 // Write to a temporary file, fsync, rename over the target, fsync the folder.
 bool replaceFile(const QString& path, const QByteArray& data);
 // The undo-journal protocol with plain calls: journal written whole,
-// fsynced and renamed into place, folder fsynced; one pwrite per region;
-// fdatasync; journal removed; folder fsynced.
+// fsynced and renamed into place, folder fsynced; regions less than a page
+// apart are joined into one span, as the record store joins them: one pread
+// and one pwrite per span; fdatasync; journal removed; folder fsynced.
 struct Region {
     qint64 at;
     QByteArray bytes;

@@ -1,8 +1,9 @@
 // Sales from 200 tills taken in and posted in file mode: each till sends a
 // sale (time stamp, three items, a tender) and its previous sale is posted
 // as the new one starts, exactly as the intake does on the main thread.
-// Measured: sales per second, and the p99 of the time from a sale's last
-// block to its 'A' reply. A one-block sale's path holds the store of the
+// Measured: sales per second, and the p50/p99 of the handler call that takes
+// a sale's last block (HandleTillSaleMessage, up to its 'A' reply queued;
+// no socket and no send pump are in it). A one-block sale's path holds the store of the
 // till's previous sale, then the buffer write and sync; with two blocks the
 // store lies on the first block's 'Q' path and the last block's 'A' path
 // holds the buffer write and sync alone.
@@ -107,8 +108,8 @@ void BM_FileModeSalesFrom200Tills(benchmark::State& state) {
         queue.messages.clear();
     }
     state.counters["sales_per_s"] = benchmark::Counter(double(sales), benchmark::Counter::kIsRate);
-    state.counters["p99_last_block_to_A_us"] = percentile(latencies, 0.99);
-    state.counters["p50_last_block_to_A_us"] = percentile(latencies, 0.50);
+    state.counters["p99_last_block_handler_us"] = percentile(latencies, 0.99);
+    state.counters["p50_last_block_handler_us"] = percentile(latencies, 0.50);
     state.counters["answered"] = double(answered);
     sales::InstallSaleStores(nullptr);
     tillstore::RecordStores::install(nullptr);

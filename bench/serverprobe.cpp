@@ -9,7 +9,8 @@
 //      interface server, then on the threaded server), reading and
 //      discarding whatever comes back;
 //   2. 2,000 idle connections are held open (then a new interface connects
-//      and trades);
+//      and trades): on the interface server all from one address, on the
+//      threaded server each from its own;
 //   3. 6,000 connections are opened and closed on each port.
 // The program's resident memory is read from /proc/<pid>/status.
 //
@@ -484,8 +485,11 @@ int main(int argc, char** argv) {
         const QHostAddress local = testsupport::nextLoopbackAddress();
         std::vector<int> idle;
         const auto t0 = Clock::now();
+        // The threaded server keeps one connection per address (a newer one
+        // from the same address closes the older): there each idle
+        // connection comes from an address of its own.
         for (int c = 0; c < idleCount; ++c) {
-            const int fd = rawConnect(local, server, p.port, true);
+            const int fd = rawConnect(p.threaded ? testsupport::nextLoopbackAddress() : local, server, p.port, true);
             if (fd >= 0) idle.push_back(fd);
         }
         // Wait until each connect has completed (or failed).

@@ -94,7 +94,11 @@ BENCHMARK(BM_PluStoreSaveFile)
 // different PLU each time, beside the same four bytes patched in a copy of
 // the file under the raw journal protocol. Argument 1: syncs answered
 // without syncing, to show what the rest of the write costs (no anchor).
+// The price keeps rising across runs and repetitions, so every write
+// changes bytes the file holds: a write of what is already there is skipped
+// by the store and would time nothing.
 void BM_PluStoreWriteRecord(benchmark::State& state) {
+    static int32_t nextPrice = 1000;
     ListStruct& list = StoreFolder::shared().plus();
     const bool paired = state.range(0) == 0;
     const AnchorCopy anchor(list);
@@ -104,10 +108,9 @@ void BM_PluStoreWriteRecord(benchmark::State& state) {
     {
         platform::ScopedFileLayer use(&layer);
         uint32_t n = 0;
-        int32_t price = 1000;
         for (auto _ : state) {
             n = n % bench::PluCount + 1;
-            ++price;
+            const int32_t price = ++nextPrice;
             bool ok = true;
             pairs.ours(Paired::seconds([&] { ok = list.WriteRecord(n, &price, PriceOffset, sizeof price); }));
             if (paired) {
