@@ -104,15 +104,20 @@ template <class TLink, class TOwner>
 class TLinkManager : public TBASEObjectManagerOf<TLink> {
 public:
     TLinkManager() {
-        auto db = std::make_unique<TLinkDB>(this, TLink::LinkSpec());
+        UseDB<TLinkDB>();
+        this->GUI = std::make_unique<TBASEObjectGUI>(this);
+        this->GUI->ShowRemovedAsInactive = true;
+    }
+    // A kind with columns of its own gives its manager its own companion.
+    template <class TDB>
+    void UseDB() {
+        auto db = std::make_unique<TDB>(this, TLink::LinkSpec());
         db->FilterOwner = [this]() -> std::optional<qint32> {
             if (!Owner)
                 return std::nullopt;
             return Owner->ID;
         };
         this->DB = std::move(db);
-        this->GUI = std::make_unique<TBASEObjectGUI>(this);
-        this->GUI->ShowRemovedAsInactive = true;
     }
     TOwner* Owner = nullptr; // not owned
     void LoadFromReferenceObject(const TBASEObject* object) override {

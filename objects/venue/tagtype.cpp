@@ -230,8 +230,6 @@ void TTagHistory::Clear() {
     PointsBefore = Amount = 0;
 }
 
-TIDGenerationType TTagHistoryDB::DBDIDGenType() { return TIDGenerationType::itAutoNumberIdentity; }
-
 void TTagHistoryDB::SetFieldStrings(TSQLStrings& lines) {
     lines.Clear();
     for (const char* c : {"TagID", "SaleID", "PointsBefore", "Amount"})

@@ -139,7 +139,6 @@ class TTagHistoryDB : public TFieldListObjectDB {
 public:
     using TFieldListObjectDB::TFieldListObjectDB;
     QString TableName() const override { return kTagHistoryTable; }
-    framework::db::TIDGenerationType DBDIDGenType() override;
     void SetFieldStrings(TSQLStrings& lines) override;
     void SetObjectStrings(TSQLStrings& lines) override;
     void LoadObject(TBASEQuery& query) override;

@@ -1,4 +1,10 @@
 #include "objects/venue/clerk.h"
+#include "objects/venue/clerkclock.h"
+#include "objects/venue/locationpricing.h"
+#include "objects/venue/locationtype.h"
+#include "objects/venue/loyalty.h"
+#include "objects/venue/member.h"
+#include "objects/venue/tag.h"
 #include "objects/venue/currency.h"
 #include "objects/venue/daterange.h"
 #include "objects/venue/discounttype.h"
@@ -46,10 +52,24 @@ void InstallVenueKinds() {
     venue::InstallMediaKinds();
     venue::InstallTillMessageKinds();
     venue::InstallExchangeRateKind();
+    venue::InstallTagTypeKinds();
+    venue::InstallClerkTypeKinds();
+    venue::InstallClerkKinds();
+    venue::InstallLoyaltyKinds();
+    venue::InstallMemberKinds();
+    venue::InstallTagKinds();
+    venue::InstallClerkClockKinds();
+    venue::InstallLocationTypeKinds();
+    venue::InstallLocationPricingKinds();
     venue::InstallFurtherVenueKinds();
 }
 
 void RemoveVenueKinds() {
+    venue::RemoveLocationTypeKinds();
+    venue::RemoveClerkClockKinds();
+    venue::RemoveTagKinds();
+    venue::RemoveMemberKinds();
+    venue::RemoveLoyaltyKinds();
     venue::RemoveClerkKinds();
     venue::RemoveClerkTypeKinds();
     venue::RemoveTagTypeKinds();

@@ -1,0 +1,154 @@
+#pragma once
+// Loyalty conditions (tblLoyaltyCondition): when, where and on what a
+// member earns points, with three link lists: locations
+// (tblLoyaltyConditionLocation), stock categories
+// (tblLoyaltyConditionCategory) and media (tblLoyaltyConditionMedia).
+//
+// Days here run 0 = Monday to 6 = Sunday (LoyaltyDayOfWeek); a period of
+// -1 means every day. A period outside -1..6 is refused: a row holding one
+// loads switched off (never applies) and says so in the log, and a save of
+// one writes nothing (the save fails). GetActiveDays therefore always ends.
+//
+// Threads: as bobject.h.
+
+#include "framework/bo/bmanager.h"
+#include "framework/bo/filters.h"
+#include "objects/venue/media.h"
+#include "objects/venue/ownedlink.h"
+#include "objects/venue/stockcategory.h"
+
+namespace objects::venue {
+
+using namespace framework::bo;
+
+inline const QString kLoyaltyConditionTable = QStringLiteral("tblLoyaltyCondition");
+
+enum TConditionType : uint8_t { ctCategory, ctMedia };
+
+// The day number of a moment in the loyalty numbering: 0 = Monday.
+int LoyaltyDayOfWeek(double moment);
+
+class TLoyaltyCondition;
+
+const TLinkSpec& LoyaltyConditionLocationSpec();
+const TLinkSpec& LoyaltyConditionStockCategorySpec();
+const TLinkSpec& LoyaltyConditionMediaSpec();
+
+class TLoyaltyConditionLocation : public TOwnedLink<TLoyaltyCondition, TLocation, LoyaltyConditionLocationSpec> {
+public:
+    TLoyaltyCondition*& LoyaltyCondition = Owner;
+    TLocation& Location = Linked;
+};
+class TLoyaltyConditionStockCategory
+    : public TOwnedLink<TLoyaltyCondition, TStockCategory, LoyaltyConditionStockCategorySpec> {
+public:
+    TLoyaltyCondition*& LoyaltyCondition = Owner;
+    TStockCategory& StockCategory = Linked;
+};
+class TLoyaltyConditionMedia : public TOwnedLink<TLoyaltyCondition, TMedia, LoyaltyConditionMediaSpec> {
+public:
+    TLoyaltyCondition*& LoyaltyCondition = Owner;
+    TMedia& Media = Linked;
+};
+
+class TmgrLoyaltyConditionLocation : public TLinkManager<TLoyaltyConditionLocation, TLoyaltyCondition> {
+public:
+    TLoyaltyConditionLocation* ObjectByLocation(const TLocation& location);
+    TLoyaltyConditionLocation* ObjectByLocationLogicalID(qint32 logicalID);
+    TLoyaltyConditionLocation* ObjectByCode(const QString&) { return nullptr; }
+};
+class TmgrLoyaltyConditionStockCategory
+    : public TLinkManager<TLoyaltyConditionStockCategory, TLoyaltyCondition> {
+public:
+    TLoyaltyConditionStockCategory* ObjectByStockCategory(const TStockCategory& category);
+    // The link of the category of the stock item with that PLU (not deleted).
+    TLoyaltyConditionStockCategory* ObjectByStockPLU(qint32 plu);
+    TLoyaltyConditionStockCategory* ObjectByCode(const QString&) { return nullptr; }
+};
+class TmgrLoyaltyConditionMedia : public TLinkManager<TLoyaltyConditionMedia, TLoyaltyCondition> {
+public:
+    TLoyaltyConditionMedia* ObjectByMedia(const TMedia& media);
+    TLoyaltyConditionMedia* ObjectByMediaLogicalID(qint32 logicalID);
+    TLoyaltyConditionMedia* ObjectByCode(const QString&) { return nullptr; }
+};
+
+class TLoyaltyCondition : public TBASEObject {
+public:
+    TLoyaltyCondition();
+    ~TLoyaltyCondition() override;
+    QString Description;
+    bool Enabled = true;
+    qint32 StartPeriod = -1;
+    double StartTime = 0;
+    qint32 EndPeriod = -1;
+    double EndTime = 0;
+    double PointsPerDollar = 0;
+    double PointsRedemption = 0;
+    double PointsEarned = 0;
+    TConditionType ConditionType = ctCategory;
+    std::unique_ptr<TmgrLoyaltyConditionLocation> Locations;
+    std::unique_ptr<TmgrLoyaltyConditionStockCategory> StockCategories;
+    std::unique_ptr<TmgrLoyaltyConditionMedia> Media;
+
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    void Save() override;
+    QString DisplayString() const override { return Description; }
+    bool ObjectMatch(const TBASEObject* other, const QString&) const override;
+    void CreateSubjects() override;
+    void DestroySubjects() override;
+    void LoadSubjects() override;
+    void AssignSubjects(const TBASEObject* source) override;
+    void SaveSubjects() override;
+    void SetSubjectsNew() override;
+    void SetSubjectsRemoved() override;
+
+    // The window's days, "0,1,2,3,4,5,6" for every day.
+    QString GetActiveDays() const;
+    bool StartValid(double moment) const;
+    bool EndValid(double moment) const;
+    QString GetConditionTypeAsChar() const { return ConditionType == ctMedia ? QStringLiteral("M") : QStringLiteral("C"); }
+    void SetConditionTypeAsChar(const QString& code);
+    static bool PeriodValid(qint32 period) { return period >= -1 && period <= 6; }
+};
+
+class TLoyaltyConditionDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kLoyaltyConditionTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TfltLoyaltyCondition : public TObjectFilter {
+public:
+    QString Description;
+    TBooleanFilter Enabled = bfUnfiltered;
+    void Clear() {
+        Description.clear();
+        Enabled = bfUnfiltered;
+    }
+};
+
+class TmgrLoyaltyCondition : public TBASEObjectManagerOf<TLoyaltyCondition> {
+public:
+    TmgrLoyaltyCondition();
+    TfltLoyaltyCondition Filter;
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    TLoyaltyCondition* ObjectByDescription(const QString& text);
+    // Drops the conditions with no location link that is not removed.
+    void StripEmptyTypes();
+};
+
+extern TmgrLoyaltyCondition* LoyaltyConditionRef;
+
+bool LoyaltyConditionNameExists(qint32 id, const QString& name);
+
+void InstallLoyaltyKinds();
+void RemoveLoyaltyKinds();
+
+} // namespace objects::venue

@@ -1,0 +1,248 @@
+#pragma once
+// Members (tblMember), member types (tblMemberType) with their loyalty
+// conditions (tblMemberTypeLoyaltyCondition), interest groups
+// (tblInterestGroup) and a member's interest groups (tblMemberInterestGroup).
+//
+// tblMember belongs to the back-office database that other programs share:
+// the member's password stays in the stored form, the text as entered; it
+// never reaches a log, a shown statement or a list text. The FullName
+// column (searched by MemberNameExists) is the other programs' to fill.
+//
+// A member's interest-group links and a member type's loyalty-condition
+// links are subject lists: stored rows arrive selected; saving a switched-off
+// stored link deletes its row and a switched-off new one writes nothing.
+//
+// Threads: as bobject.h.
+
+#include "framework/bo/bmanager.h"
+#include "framework/bo/filters.h"
+#include "objects/venue/loyalty.h"
+#include "objects/venue/ownedlink.h"
+#include "objects/venue/pricelevel.h"
+
+namespace objects::venue {
+
+using namespace framework::bo;
+
+inline const QString kMemberTable = QStringLiteral("tblMember");
+inline const QString kMemberTypeTable = QStringLiteral("tblMemberType");
+inline const QString kInterestGroupTable = QStringLiteral("tblInterestGroup");
+
+class TInterestGroup : public TBASEObject {
+public:
+    TInterestGroup();
+    qint32 LogicalID = 0;
+    QString Code; // in memory only
+    QString Description;
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return Description; }
+    // Equal codes (case-sensitive).
+    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    QString GetLogicalIDAsString() const { return QString::number(LogicalID); }
+    void SetLogicalIDAsString(const QString& text);
+};
+
+class TInterestGroupDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kInterestGroupTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override;
+};
+
+class TmgrInterestGroup : public TBASEObjectManagerOf<TInterestGroup> {
+public:
+    TmgrInterestGroup();
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    TInterestGroup* ObjectByCode(const QString& code);
+};
+
+class TMemberType;
+class TMember;
+
+const TLinkSpec& MemberTypeLoyaltyConditionSpec();
+const TLinkSpec& MemberInterestGroupSpec();
+
+// A stored row is a kept link (no flag: a link is dropped by removing it).
+class TMemberTypeLoyaltyCondition
+    : public TOwnedLink<TMemberType, TLoyaltyCondition, MemberTypeLoyaltyConditionSpec> {
+public:
+    TMemberType*& MemberType = Owner;
+    TLoyaltyCondition& LoyaltyCondition = Linked;
+};
+
+class TmgrMemberTypeLoyaltyCondition : public TLinkManager<TMemberTypeLoyaltyCondition, TMemberType> {
+public:
+    TMemberTypeLoyaltyCondition* ObjectByLoyaltyCondition(const TLoyaltyCondition& condition) {
+        Load();
+        return ObjectByLinkedID(condition.ID);
+    }
+};
+
+// Flag is Selected.
+class TMemberInterestGroup : public TOwnedLink<TMember, TInterestGroup, MemberInterestGroupSpec> {
+public:
+    TMember*& Member = Owner;
+    TInterestGroup& InterestGroup = Linked;
+    bool& Selected = Flag;
+};
+
+class TmgrMemberInterestGroup : public TLinkManager<TMemberInterestGroup, TMember> {
+public:
+    TMemberInterestGroup* ObjectByInterestGroup(const TInterestGroup& group) const { return ObjectByLinkedID(group.ID); }
+};
+
+class TMemberType : public TBASEObject {
+public:
+    TMemberType();
+    ~TMemberType() override;
+    qint32 LogicalID = 0;
+    QString Code; // in memory only
+    QString Description;
+    std::unique_ptr<TmgrMemberTypeLoyaltyCondition> LoyaltyConditions;
+
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return Description; }
+    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    void CreateSubjects() override;
+    void DestroySubjects() override;
+    void LoadSubjects() override;
+    void AssignSubjects(const TBASEObject* source) override;
+    void SaveSubjects() override;
+    void SetSubjectsNew() override;
+    void SetSubjectsRemoved() override;
+    QString GetLogicalIDAsString() const { return QString::number(LogicalID); }
+    void SetLogicalIDAsString(const QString& text);
+};
+
+class TMemberTypeDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kMemberTypeTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override;
+    void GetWhereSQL(TSQLStrings& lines) override;
+};
+
+class TmgrMemberType : public TBASEObjectManagerOf<TMemberType> {
+public:
+    TmgrMemberType();
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    TMemberType* ObjectByCode(const QString& code);
+};
+
+class TMember : public TBASEObject {
+public:
+    TMember();
+    ~TMember() override;
+    qint32 LogicalID = 0;
+    QString NameSalutation;
+    QString NameFirst;
+    QString NameInitials;
+    QString NameLast;
+    QString Gender;
+    double DateBirth = 0;
+    double DateJoin = 0;
+    TMemberType MemberType;
+    TPriceLevel PriceLevel;
+    bool UseAccount = false;
+    double CreditLimit = 0;
+    QString HomePhone;
+    QStringList HomeAddress;
+    QStringList MailAddress;
+    bool MailList = false;
+    QString Email;
+    QString WorkCompany;
+    QString WorkTitle;
+    QString WorkPhone;
+    QString WorkMobile;
+    QString WorkFax;
+    QStringList Notes;
+    QString Code;
+    bool NotAPerson = false;
+    double PointsObtained = 0;
+    QString Password;
+    std::unique_ptr<TmgrMemberInterestGroup> InterestGroups;
+
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    // Full mode: first, blank, initials, blank, last; otherwise the last name.
+    QString DisplayString() const override;
+    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    void CreateSubjects() override;
+    void DestroySubjects() override;
+    void LoadSubjects() override;
+    void AssignSubjects(const TBASEObject* source) override;
+    void SaveSubjects() override;
+    void SetSubjectsNew() override;
+    void SetSubjectsRemoved() override;
+
+    // First and initials each followed by a blank when given, then last.
+    QString NameFull() const;
+    // Last, one blank, first.
+    QString TillName() const { return NameLast + QLatin1Char(' ') + NameFirst; }
+    QString GetLogicalIDAsString() const { return QString::number(LogicalID); }
+    void SetLogicalIDAsString(const QString& text);
+    bool LogicalIDExistsInIDList(const QString& list) const;
+};
+
+class TMemberDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kMemberTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override;
+    void GetWhereSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TMemberGUI : public TBASEObjectGUI {
+public:
+    explicit TMemberGUI(TABSTRACTObject* owner) : TBASEObjectGUI(owner) {
+        ShowRemovedAsInactive = true;
+        DisplayMode = dsShort;
+    }
+    // The last name only: no password or card detail in a list.
+    void CopyToListItem(QList<QStandardItem*>& row) override;
+};
+
+class TfltMember : public TObjectFilter {
+public:
+    QString LogicalIDList;
+    void Clear() { LogicalIDList.clear(); }
+};
+
+class TmgrMember : public TBASEObjectManagerOf<TMember> {
+public:
+    TmgrMember();
+    TfltMember Filter;
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    TMember* ObjectByLogicalID(qint32 logicalID);
+};
+
+extern TmgrMember* MemberRef;
+extern TmgrMemberType* MemberTypeRef;
+extern TmgrInterestGroup* InterestGroupRef;
+
+bool MemberNameExists(qint32 id, const QString& name);
+bool MemberLogicalIDExists(qint32 id, qint32 logicalID);
+bool MemberTypeNameExists(qint32 id, const QString& description);
+bool MemberTypeLogicalIDExists(qint32 id, qint32 logicalID);
+bool InterestGroupNameExists(qint32 id, const QString& description);
+bool InterestGroupLogicalIDExists(qint32 id, qint32 logicalID);
+
+void InstallMemberKinds();
+void RemoveMemberKinds();
+
+} // namespace objects::venue

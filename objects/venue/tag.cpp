@@ -1,0 +1,550 @@
+#include "objects/venue/tag.h"
+
+#include <QStandardItem>
+
+#include "framework/bo/boservices.h"
+#include "objects/venue/venuekind.h"
+#include "objects/venue/venuequery.h"
+#include "objects/venue/venuetables.h"
+
+using namespace framework::db;
+
+namespace objects::venue {
+
+TmgrTag* TagRef = nullptr;
+
+namespace {
+
+// The status IDs the nine switches stand for, in both selections.
+constexpr qint32 kStatusOfSwitch[9] = {1, 2, 3, 4, 5, 6, 7, 9, 8};
+
+QString amountText(double v) { return QString::number(v, 'f', 2); }
+
+// A list of the holder's tags for the event, loaded from the table.
+std::unique_ptr<TmgrTag> tagsOf(const std::function<void(TfltTag&)>& holder, const TBASEObject* event) {
+    auto list = std::make_unique<TmgrTag>();
+    holder(list->Filter);
+    list->Filter.EventID = event ? event->ID : 0;
+    list->Load();
+    return list;
+}
+
+template <class THolder>
+bool tagOn(const std::function<void(TfltTag&)>& filter, const std::function<void(TTag&)>& setHolder,
+           const TBASEObject* event, qint32 tagType, const std::function<double()>& creditLimit,
+           const std::function<double()>& balance) {
+    auto list = tagsOf(filter, event);
+    TTag* kept = nullptr;
+    {
+        auto g = list->LockList();
+        for (const auto& o : list->GetList()) {
+            auto* t = static_cast<TTag*>(o.get());
+            if (!kept) {
+                kept = t;
+                t->SetChanged();
+            } else {
+                t->SetRemoved();
+            }
+        }
+    }
+    if (!kept) {
+        kept = list->Add();
+        setHolder(*kept);
+        kept->Event.ID = event ? event->ID : 0;
+        kept->TagType.ID = tagType;
+        kept->TagType.Load();
+        kept->TagStatus.ID = kNewTagStatus;
+        kept->TagStatus.Load();
+    }
+    kept->CreditLimit = creditLimit();
+    // In memory only: the stored balance changes through WriteBalance.
+    kept->Balance = balance();
+    list->SetChanged();
+    list->Save();
+    return false;
+}
+
+} // namespace
+
+// ---- customer double ------------------------------------------------------------
+
+void TTagCustomer::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    if (auto* s = dynamic_cast<const TTagCustomer*>(source))
+        CreditLimit = s->CreditLimit;
+}
+
+void TTagCustomer::Clear() {
+    TBASEObject::Clear();
+    CreditLimit = 0;
+}
+
+void TTagCustomer::Load() {
+    CreditLimit = 0;
+    if (ID == 0)
+        return;
+    TTag probe;
+    const QVariant v = QueryScalar(*probe.DB, QStringLiteral("select CreditLimit from tblCustomer where ID = ?"), {SqlInt(ID)});
+    CreditLimit = v.toDouble();
+}
+
+// ---- the tag ----------------------------------------------------------------------
+
+TTag::TTag() {
+    DB = std::make_unique<TTagDB>(this);
+    GUI = std::make_unique<TTagGUI>(this);
+    ReferenceManager = TagRef;
+    LoadFromReferenceFlag = TagRef != nullptr;
+}
+
+void TTag::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    auto* s = dynamic_cast<const TTag*>(source);
+    if (!s)
+        return;
+    LogicalID = s->LogicalID;
+    Name = s->Name;
+    TagType.Assign(&s->TagType);
+    TagStatus.Assign(&s->TagStatus);
+    Event.Assign(&s->Event);
+    EventType.Assign(&s->EventType);
+    Clerk.Assign(&s->Clerk);
+    Member.Assign(&s->Member);
+    Customer.Assign(&s->Customer);
+    Balance = s->Balance;
+    CreditLimit = s->CreditLimit;
+    StartDate = s->StartDate;
+    EndDate = s->EndDate;
+    WriteBalance = s->WriteBalance;
+    MachineName = s->MachineName;
+    HistoryClerk.Assign(&s->HistoryClerk);
+    NoHistory = s->NoHistory;
+    CC_Number = s->CC_Number;
+    CC_Expiry = s->CC_Expiry;
+    CC_Limit = s->CC_Limit;
+    CC_TopUp = s->CC_TopUp;
+    CC_EnableAuto = s->CC_EnableAuto;
+}
+
+void TTag::Clear() {
+    TBASEObject::Clear();
+    LogicalID = 0;
+    Name.clear();
+    TagType.Clear();
+    TagStatus.Clear();
+    Event.Clear();
+    EventType.Clear();
+    Clerk.Clear();
+    Member.Clear();
+    Customer.Clear();
+    Balance = CreditLimit = StartDate = EndDate = 0;
+    WriteBalance = false;
+    MachineName.clear();
+    HistoryClerk.Clear();
+    NoHistory = false;
+    CC_Number.clear();
+    CC_Expiry.clear();
+    CC_Limit = CC_TopUp = 0;
+    CC_EnableAuto = false;
+    SpecialDisplayString = false;
+}
+
+QString TTag::DisplayString() const {
+    const QString own = QString::number(LogicalID) + QStringLiteral(":  ") + Name;
+    if (SpecialDisplayString)
+        return own;
+    if (Clerk.DB->IsLoaded())
+        return Clerk.DisplayString();
+    if (Member.DB->IsLoaded())
+        return Member.DisplayString();
+    return own;
+}
+
+void TTag::Save() {
+    const bool history = WriteBalance && !NoHistory && ID != 0 && !IsRemoved() && !DB->IsNew();
+    if (!history) {
+        TBASEObject::Save();
+        return;
+    }
+    const bool ok = InOneTransaction(*DB, [&] {
+        if (!UpdateHistory())
+            return false;
+        TBASEObject::Save();
+        return !DB->IsSaveErr();
+    });
+    if (!ok && !DB->IsSaveErr())
+        DB->State = psSaveErr;
+}
+
+bool TTag::UpdateHistory() {
+    if (ID == 0)
+        return true;
+    // The history row reads the stored balance in the same statement.
+    const QVariant next = QueryScalar(*DB, QStringLiteral("select COALESCE(max(ID), 0) + 1 from tblTagHistory"));
+    if (!next.isValid())
+        return false;
+    TSQLStrings lines;
+    lines.Add(QStringLiteral(" insert into tblTagHistory(ID, TagID, SaleID, PointsBefore, Amount, Adjusted, ClerkID, "
+                             "MachineName) select"));
+    lines.Add(QStringLiteral(" ?, ? , 0, Balance, Balance - ?, ?, ? , ?"),
+              {SqlInt(next.toLongLong()), SqlInt(ID), SqlAmount(Balance), SqlBool(true), SqlInt(HistoryClerk.ID),
+               SqlText(MachineName)});
+    lines.Add(QStringLiteral(" from tblTag "));
+    lines.Add(QStringLiteral(" where id = ?"), {SqlInt(ID)});
+    TTagHistory probe;
+    auto q = probe.DB->ExecuteSQL(lines);
+    return q && q->IsSuccessful();
+}
+
+qint32 TTag::GenerateLogicalID() {
+    try {
+        return DB->GetIntegerFieldUnused(QStringLiteral("LogicalID"), kLastClerkTagNumber + 1, 999999999, QString());
+    } catch (...) {
+        return 0;
+    }
+}
+
+bool TTag::LogicalIDExistsInIDList(const QString& list) const { return NumberInList(LogicalID, list); }
+
+void TTagDB::SetFieldStrings(TSQLStrings& lines) {
+    lines.Clear();
+    auto* t = dynamic_cast<TTag*>(OwnerObject());
+    const bool balance = selecting_ || !t || t->WriteBalance;
+    for (const char* c : {"LogicalID", "Name", "TagTypeID", "TagStatusID", "EventID", "EventTypeID", "ClerkID",
+                          "MemberID", "CustomerID"})
+        lines.Add(QLatin1String(c));
+    if (balance)
+        lines.Add(QStringLiteral("Balance"));
+    for (const char* c : {"CreditLimit", "StartDate", "EndDate", "CC_Number", "CC_Expiry", "CC_Limit", "CC_TopUp",
+                          "CC_EnableAuto"})
+        lines.Add(QLatin1String(c));
+}
+
+void TTagDB::SetObjectStrings(TSQLStrings& lines) {
+    auto* t = static_cast<TTag*>(OwnerObject());
+    lines.Clear();
+    lines.AddValue(SqlInt(t->LogicalID));
+    lines.AddValue(SqlText(t->Name));
+    lines.AddValue(SqlInt(t->TagType.ID));
+    lines.AddValue(SqlInt(t->TagStatus.ID));
+    lines.AddValue(SqlInt(t->Event.ID));
+    lines.AddValue(SqlInt(t->EventType.ID));
+    lines.AddValue(SqlInt(t->Clerk.ID));
+    lines.AddValue(SqlInt(t->Member.ID));
+    lines.AddValue(SqlInt(t->Customer.ID));
+    if (t->WriteBalance)
+        lines.AddValue(SqlAmount(t->Balance));
+    lines.AddValue(SqlAmount(t->CreditLimit));
+    lines.AddValue(SqlDate(t->StartDate));
+    lines.AddValue(SqlDate(t->EndDate));
+    lines.AddValue(SqlText(t->CC_Number));
+    lines.AddValue(SqlText(t->CC_Expiry));
+    lines.AddValue(SqlAmount(t->CC_Limit));
+    lines.AddValue(SqlAmount(t->CC_TopUp));
+    lines.AddValue(SqlBool(t->CC_EnableAuto));
+}
+
+void TTagDB::GetSelectSQL(TSQLStrings& lines) {
+    selecting_ = true;
+    GetSelectSQLFromFields(lines);
+    selecting_ = false;
+}
+
+void TTagDB::LoadObject(TBASEQuery& q) {
+    TBASEObjectDB::LoadObject(q);
+    auto* t = static_cast<TTag*>(OwnerObject());
+    auto id = [&](const char* c) { return q.FieldByName(QLatin1String(c)).AsInteger(); };
+    t->LogicalID = id("LogicalID");
+    t->Name = q.FieldByName(QStringLiteral("Name")).AsString();
+    const auto load = [&](TBASEObject& owned, qint32 value) {
+        owned.Clear();
+        owned.ID = value;
+        if (value != 0)
+            owned.Load();
+    };
+    load(t->TagType, id("TagTypeID"));
+    load(t->TagStatus, id("TagStatusID"));
+    t->Event.Clear();
+    t->Event.ID = id("EventID");
+    t->EventType.Clear();
+    t->EventType.ID = id("EventTypeID");
+    load(t->Clerk, id("ClerkID"));
+    load(t->Member, id("MemberID"));
+    load(t->Customer, id("CustomerID"));
+    t->Balance = q.FieldByName(QStringLiteral("Balance")).AsFloat();
+    t->CreditLimit = q.FieldByName(QStringLiteral("CreditLimit")).AsFloat();
+    t->StartDate = q.FieldByName(QStringLiteral("StartDate")).AsDateTime();
+    t->EndDate = q.FieldByName(QStringLiteral("EndDate")).AsDateTime();
+    t->CC_Number = q.FieldByName(QStringLiteral("CC_Number")).AsString();
+    t->CC_Expiry = q.FieldByName(QStringLiteral("CC_Expiry")).AsString();
+    t->CC_Limit = q.FieldByName(QStringLiteral("CC_Limit")).AsFloat();
+    t->CC_TopUp = q.FieldByName(QStringLiteral("CC_TopUp")).AsFloat();
+    t->CC_EnableAuto = q.FieldByName(QStringLiteral("CC_EnableAuto")).AsBoolean();
+}
+
+void TTagDB::NextObject(TBASEQuery& q) { static_cast<TmgrTag*>(OwnerManager())->Add()->DB->LoadObject(q); }
+
+void TTagDB::GetAuditDeleteSQL(TSQLStrings& lines) {
+    lines.Clear();
+    lines.Add(QStringLiteral("update ") + TableName() + QStringLiteral(" set "));
+    lines.Add(QStringLiteral(" Code = 'DELETED' "));
+    lines.Add(QStringLiteral("WHERE "));
+    lines.Add(QStringLiteral("  ID = ?"), {SqlInt(OwnerObject() ? OwnerObject()->ID : 0)});
+}
+
+void TTagDB::GetWhereSQL(TSQLStrings& lines) {
+    auto* t = dynamic_cast<TTag*>(OwnerObject());
+    if (t && t->MatchByKey && t->LogicalID != 0)
+        lines.Add(QStringLiteral("  (LogicalID = ?)"), {SqlInt(t->LogicalID)});
+    else
+        TFieldListObjectDB::GetWhereSQL(lines);
+}
+
+void TTagDB::GetWhereFilterSQL(TSQLStrings& lines) {
+    lines.Clear();
+    auto* m = dynamic_cast<TmgrTag*>(OwnerManager());
+    if (!m)
+        return;
+    const TfltTag& f = m->Filter;
+    const std::pair<const char*, qint32> ids[] = {{"EventID", f.EventID},       {"EventTypeID", f.EventTypeID},
+                                                  {"ClerkID", f.ClerkID},       {"MemberID", f.MemberID},
+                                                  {"CustomerID", f.CustomerID}, {"TagTypeID", f.TagTypeID}};
+    for (const auto& [column, value] : ids)
+        if (value != 0)
+            lines.Add(QStringLiteral("  ( ") + QLatin1String(column) + QStringLiteral(" = ? ) "), {SqlInt(value)});
+    QStringList statuses;
+    TSqlValues statusValues;
+    for (int i = 0; i < 9; ++i)
+        if (f.StatusSwitches[i] == bfFilterYes) {
+            statuses << QStringLiteral("TagStatusID = ?");
+            statusValues.push_back(SqlInt(kStatusOfSwitch[i]));
+        }
+    if (!statuses.isEmpty())
+        lines.Add(QStringLiteral("  ( ") + statuses.join(QStringLiteral(" or ")) + QStringLiteral(" )"), statusValues);
+    AddNumberListCondition(*this, lines, QStringLiteral("LogicalID"), f.LogicalIDList);
+    if (f.ClerkTagNumbers == bfFilterYes)
+        lines.Add(QStringLiteral("  ( LogicalID <= 60000 )"));
+    else if (f.ClerkTagNumbers == bfFilterNo)
+        lines.Add(QStringLiteral("  ( LogicalID > 60000 )"));
+}
+
+void TTagGUI::CopyToListItem(QList<QStandardItem*>& row) {
+    auto* t = dynamic_cast<TTag*>(Owner);
+    if (!t || row.isEmpty())
+        return;
+    row.first()->setText(QString::number(t->LogicalID));
+    row << new QStandardItem(t->TagStatus.DisplayString()) << new QStandardItem(amountText(t->CreditLimit))
+        << new QStandardItem(amountText(t->Balance));
+}
+
+void TfltTag::Clear() {
+    EventID = EventTypeID = ClerkID = MemberID = CustomerID = TagTypeID = 0;
+    for (auto& s : StatusSwitches)
+        s = bfUnfiltered;
+    LogicalIDList.clear();
+    ClerkTagNumbers = bfUnfiltered;
+}
+
+TmgrTag::TmgrTag() {
+    DB = std::make_unique<TTagDB>(this);
+    GUI = std::make_unique<TTagGUI>(this);
+    ReferenceManager = TagRef;
+    LoadFromReferenceFlag = TagRef != nullptr;
+}
+
+void TmgrTag::LoadFromReferenceObject(const TBASEObject* object) {
+    auto* t = dynamic_cast<const TTag*>(object);
+    if (!t)
+        return;
+    const TfltTag& f = Filter;
+    if ((f.EventID && t->Event.ID != f.EventID) || (f.EventTypeID && t->EventType.ID != f.EventTypeID) ||
+        (f.ClerkID && t->Clerk.ID != f.ClerkID) || (f.MemberID && t->Member.ID != f.MemberID) ||
+        (f.CustomerID && t->Customer.ID != f.CustomerID))
+        return;
+    if (!f.LogicalIDList.isEmpty() && !t->LogicalIDExistsInIDList(f.LogicalIDList))
+        return;
+    bool anySet = f.ClerkTagNumbers != bfUnfiltered;
+    bool anyMatch = anySet && TObjectFilter::MatchBoolean(f.ClerkTagNumbers, t->LogicalID <= kLastClerkTagNumber);
+    for (int i = 0; i < 9; ++i)
+        if (f.StatusSwitches[i] != bfUnfiltered) {
+            anySet = true;
+            anyMatch = anyMatch || TObjectFilter::MatchBoolean(f.StatusSwitches[i], t->TagStatus.ID == kStatusOfSwitch[i]);
+        }
+    if (anySet && !anyMatch)
+        return;
+    if (f.TagTypeID && t->TagType.ID != f.TagTypeID)
+        return;
+    Add()->Assign(t);
+}
+
+TTag* TmgrTag::ObjectByLogicalID(qint32 logicalID) {
+    Load();
+    auto g = LockList();
+    for (const auto& o : GetList())
+        if (static_cast<TTag*>(o.get())->LogicalID == logicalID)
+            return static_cast<TTag*>(o.get());
+    return nullptr;
+}
+
+TTag* TmgrTag::ObjectByDisplayString(const QString& text) {
+    Load();
+    auto g = LockList();
+    for (const auto& o : GetList())
+        if (o->DisplayString() == text)
+            return static_cast<TTag*>(o.get());
+    return nullptr;
+}
+
+void TmgrTag::SetAllSpecialDisplayString() {
+    auto g = LockList();
+    for (const auto& o : GetList())
+        static_cast<TTag*>(o.get())->SpecialDisplayString = true;
+}
+
+bool TagLogicalIDExists(qint32 id, qint32 logicalID) {
+    TTag probe;
+    return ValueExistsElsewhere(*probe.DB, QStringLiteral("LogicalID"), SqlInt(logicalID), id);
+}
+
+bool TagNameExists(qint32 id, const QString& name) {
+    TTag probe;
+    return ValueExistsElsewhere(*probe.DB, QStringLiteral("Name"), SqlText(name), id);
+}
+
+QString TagNameByLogicalID(qint32 logicalID) {
+    if (!TagRef)
+        return {};
+    TTag* t = TagRef->ObjectByLogicalID(logicalID);
+    return t ? t->Name : QString();
+}
+
+qint32 TagIDByLogicalID(qint32 logicalID) {
+    if (!TagRef)
+        return 0;
+    TTag* t = TagRef->ObjectByLogicalID(logicalID);
+    return t ? t->ID : 0;
+}
+
+bool TagClerkOn(const TClerk& clerk, const TBASEObject* event) {
+    TClerk fresh;
+    fresh.ID = clerk.ID;
+    fresh.Load();
+    TClerkType& type = fresh.GetClerkType();
+    return tagOn<TClerk>([&](TfltTag& f) { f.ClerkID = clerk.ID; }, [&](TTag& t) { t.Clerk.Assign(&fresh); }, event,
+                         kClerkTagType, [&] { return type.CreditLimit; }, [&] { return type.Allowance; });
+}
+
+bool TagMemberOn(const TMember& member, const TBASEObject* event) {
+    TMember fresh;
+    fresh.ID = member.ID;
+    fresh.Load();
+    return tagOn<TMember>([&](TfltTag& f) { f.MemberID = member.ID; }, [&](TTag& t) { t.Member.Assign(&fresh); }, event,
+                          kMemberTagType, [&] { return fresh.CreditLimit; }, [] { return 0.0; });
+}
+
+bool TagCustomerOn(const TBASEObject& customer, const TBASEObject* event) {
+    TTagCustomer fresh;
+    fresh.ID = customer.ID;
+    fresh.Load();
+    return tagOn<TTagCustomer>([&](TfltTag& f) { f.CustomerID = customer.ID; },
+                               [&](TTag& t) { t.Customer.Assign(&fresh); }, event, kCustomerTagType,
+                               [&] { return fresh.CreditLimit; }, [] { return 0.0; });
+}
+
+namespace {
+// Deletes the list's tags; the first tag's holder is handed to carry first.
+bool tagsOff(TmgrTag& list, const std::function<void(TTag&)>& carry) {
+    if (list.GetCount() == 0)
+        return false;
+    carry(*list.GetItem(0));
+    list.SetAllRemoved();
+    list.SetChanged();
+    list.Save();
+    return false;
+}
+} // namespace
+
+bool TagClerkOff(const TClerk& clerk, const TBASEObject* event) {
+    auto list = tagsOf([&](TfltTag& f) { f.ClerkID = clerk.ID; }, event);
+    return tagsOff(*list, [](TTag& first) {
+        if (first.Balance >= 0)
+            return;
+        TClerk holder;
+        holder.LoadFromReferenceFlag = false;
+        holder.ID = first.Clerk.ID;
+        holder.Load();
+        if (!holder.DB->IsLoaded())
+            return;
+        holder.Balance += first.Balance;
+        holder.SetChanged();
+        holder.Save();
+    });
+}
+
+bool TagMemberOff(const TMember& member, const TBASEObject* event) {
+    auto list = tagsOf([&](TfltTag& f) { f.MemberID = member.ID; }, event);
+    return tagsOff(*list, [](TTag& first) {
+        TMember holder;
+        holder.LoadFromReferenceFlag = false;
+        holder.ID = first.Member.ID;
+        holder.Load();
+        if (!holder.DB->IsLoaded())
+            return;
+        holder.SetChanged();
+        holder.Save();
+    });
+}
+
+bool TagCustomerOff(const TBASEObject& customer, const TBASEObject* event) {
+    auto list = tagsOf([&](TfltTag& f) { f.CustomerID = customer.ID; }, event);
+    return tagsOff(*list, [](TTag&) {});
+}
+
+void TagDeleteClerkTags() {
+    TmgrTag list;
+    list.Filter.ClerkTagNumbers = bfFilterYes;
+    list.Load();
+    list.SetAllRemoved();
+    list.SetChanged();
+    list.Save();
+}
+
+qint32 FirstActiveEventAtLocation(TBASEObjectDB& db, qint32 locationID) {
+    if (locationID == 0)
+        return 0;
+    const QVariant v = QueryScalar(db,
+                                   QStringLiteral("select EL.EventID from tblEventLocation EL inner join tblEvent E on "
+                                                  "( E.ID = EL.EventID ) where EL.LocationID = ? and E.State = 'O' "
+                                                  "order by EL.ID"),
+                                   {SqlInt(locationID)});
+    return v.isValid() ? v.toInt() : 0;
+}
+
+void InstallTagKinds() {
+    using K = TColumnKind;
+    std::vector<framework::db::TColumnDecl> columns;
+    for (const char* c : {"LogicalID", "TagTypeID", "TagStatusID", "EventID", "EventTypeID", "ClerkID", "MemberID",
+                          "CustomerID"})
+        columns.push_back({QLatin1String(c), K::Integer});
+    columns.push_back({QStringLiteral("Name"), K::Text, 50});
+    for (const char* c : {"Balance", "CreditLimit", "CC_Limit", "CC_TopUp"})
+        columns.push_back({QLatin1String(c), K::Float});
+    columns.push_back({QStringLiteral("StartDate"), K::DateTime});
+    columns.push_back({QStringLiteral("EndDate"), K::DateTime});
+    columns.push_back({QStringLiteral("CC_Number"), K::Text, 50});
+    columns.push_back({QStringLiteral("CC_Expiry"), K::Text, 10});
+    columns.push_back({QStringLiteral("CC_EnableAuto"), K::Flag});
+    columns.push_back({QStringLiteral("Code"), K::Text, 50});
+    DeclareMergedTable({kTagTable, columns, {}, {{QStringLiteral("LogicalID")}, {QStringLiteral("ClerkID")}}});
+    if (!TagRef) {
+        TagRef = new TmgrTag();
+        TagRef->SetAsReference();
+    }
+}
+
+void RemoveTagKinds() {
+    delete TagRef;
+    TagRef = nullptr;
+}
+
+} // namespace objects::venue

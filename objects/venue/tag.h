@@ -1,0 +1,158 @@
+#pragma once
+// Tags (tblTag): numbered tokens with a spending balance that the venue
+// issues to a clerk, a member or a customer, as a rule for one event. Clerk
+// tags are numbered up to 60000; generated numbers start at 60001.
+//
+// Balance: a tag's insert or update writes Balance only with WriteBalance
+// on. A stored tag's balance write (NoHistory off) leaves one tblTagHistory
+// row with PointsBefore the stored balance and Amount the stored minus the
+// new balance, Adjusted 'Y'; the history row and the tag's update are one
+// transaction, so neither stands without the other.
+//
+// Card details (CC_Number) stay in the row for the top-up; they never reach
+// a log, a shown statement or a list text.
+//
+// The on and off operations put a tag on a holder for an event and take it
+// off (clock-on and clock-off, event stop); they answer false always, as
+// their callers expect.
+//
+// Threads: as bobject.h; TagRef shared under the framework's locking.
+
+#include "framework/bo/bmanager.h"
+#include "framework/bo/filters.h"
+#include "objects/venue/clerk.h"
+#include "objects/venue/member.h"
+#include "objects/venue/tagtype.h"
+
+namespace objects::venue {
+
+using namespace framework::bo;
+
+inline const QString kTagTable = QStringLiteral("tblTag");
+inline constexpr qint32 kLastClerkTagNumber = 60000;
+
+// A customer as tags ask it: its credit limit (tblCustomer, read on load).
+class TTagCustomer : public TBASEObject {
+public:
+    double CreditLimit = 0;
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    void Load() override;
+};
+
+class TTag : public TBASEObject {
+public:
+    TTag();
+    qint32 LogicalID = 0;
+    QString Name;
+    TTagType TagType;
+    TTagStatus TagStatus;
+    TIDStub Event;
+    TIDStub EventType;
+    TClerk Clerk;
+    TMember Member;
+    TTagCustomer Customer;
+    double Balance = 0;
+    double CreditLimit = 0;
+    double StartDate = 0;
+    double EndDate = 0;
+    bool WriteBalance = false;
+    QString MachineName;
+    TClerk HistoryClerk;
+    bool NoHistory = false;
+    QString CC_Number;
+    QString CC_Expiry;
+    double CC_Limit = 0;
+    double CC_TopUp = 0;
+    bool CC_EnableAuto = false;
+    bool SpecialDisplayString = false;
+
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    void Save() override;
+    QString DisplayString() const override;
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+
+    // An unused number of 60001-999999999; 0 when none could be had.
+    qint32 GenerateLogicalID();
+    bool LogicalIDExistsInIDList(const QString& list) const;
+    // The history row of a balance write (the stored row's balance before
+    // it); nothing for a tag with no stored row. False when it failed.
+    bool UpdateHistory();
+};
+
+class TTagDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kTagTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetSelectSQL(TSQLStrings& lines) override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override;
+    void GetWhereSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+
+private:
+    bool selecting_ = false;
+};
+
+class TTagGUI : public TBASEObjectGUI {
+public:
+    explicit TTagGUI(TABSTRACTObject* owner) : TBASEObjectGUI(owner) { ShowRemovedAsInactive = true; }
+    // Number, status, credit limit, balance: never the card details.
+    void CopyToListItem(QList<QStandardItem*>& row) override;
+};
+
+class TfltTag : public TObjectFilter {
+public:
+    TfltTag() { Clear(); }
+    // Each 0 for no condition.
+    qint32 EventID = 0;
+    qint32 EventTypeID = 0;
+    qint32 ClerkID = 0;
+    qint32 MemberID = 0;
+    qint32 CustomerID = 0;
+    qint32 TagTypeID = 0;
+    TBooleanFilter StatusSwitches[9];
+    QString LogicalIDList;
+    TBooleanFilter ClerkTagNumbers = bfUnfiltered;
+    void Clear();
+};
+
+class TmgrTag : public TBASEObjectManagerOf<TTag> {
+public:
+    TmgrTag();
+    TfltTag Filter;
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    TTag* ObjectByLogicalID(qint32 logicalID);
+    TTag* ObjectByDisplayString(const QString& text);
+    void SetAllSpecialDisplayString();
+};
+
+extern TmgrTag* TagRef;
+
+bool TagLogicalIDExists(qint32 id, qint32 logicalID);
+// By Name (the tag has no Description column).
+bool TagNameExists(qint32 id, const QString& name);
+QString TagNameByLogicalID(qint32 logicalID);
+qint32 TagIDByLogicalID(qint32 logicalID);
+
+// Event: null or ID 0 for no event restriction.
+bool TagClerkOn(const TClerk& clerk, const TBASEObject* event);
+bool TagClerkOff(const TClerk& clerk, const TBASEObject* event);
+bool TagMemberOn(const TMember& member, const TBASEObject* event);
+bool TagMemberOff(const TMember& member, const TBASEObject* event);
+bool TagCustomerOn(const TBASEObject& customer, const TBASEObject* event);
+bool TagCustomerOff(const TBASEObject& customer, const TBASEObject* event);
+void TagDeleteClerkTags();
+
+// The first event in progress (state "O") that includes the location; 0
+// when none.
+qint32 FirstActiveEventAtLocation(TBASEObjectDB& db, qint32 locationID);
+
+void InstallTagKinds();
+void RemoveTagKinds();
+
+} // namespace objects::venue
