@@ -67,6 +67,14 @@ void DeclareOwnTable(const TTableDecl& table) {
     DeclareTable(merged);
 }
 
+void SoftDeleteLines(TBASEObjectDB& db, TSQLStrings& lines) {
+    lines.Clear();
+    lines.Add(QStringLiteral("update ") + db.TableName() + QStringLiteral(" set "));
+    lines.Add(QStringLiteral(" Code = 'DELETED' "));
+    lines.Add(QStringLiteral("WHERE "));
+    lines.Add(QStringLiteral("  ID = ?"), {SqlInt(db.OwnerObject() ? db.OwnerObject()->ID : 0)});
+}
+
 // ---- TRowHolder ---------------------------------------------------------------
 
 namespace {

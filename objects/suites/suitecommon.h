@@ -36,6 +36,10 @@ bool NameExistsElsewhere(TBASEObjectDB& db, const QString& column, const QString
 // any column another kind declared for the same table; indexes of both.
 void DeclareOwnTable(const framework::db::TTableDecl& table);
 
+// The soft-delete statement the suite kinds offer (used only when the
+// companion's audit-delete switch is on, which none of them sets).
+void SoftDeleteLines(TBASEObjectDB& db, TSQLStrings& lines);
+
 // A light holder of a row another folder keeps (tblTag, tblMember): its
 // ID, logical number and one text column, read by ID. Loaded() is true
 // when the row was found.

@@ -1,14 +1,35 @@
 #include "objects/suites/suiteinstall.h"
 
+#include "objects/suites/categorylinks.h"
+#include "objects/suites/historicaleventgroup.h"
 #include "objects/suites/sale.h"
+#include "objects/suites/servicecharge.h"
+#include "objects/suites/suitediscount.h"
+#include "objects/suites/suitefamily.h"
+#include "objects/suites/suitepantry.h"
+#include "objects/suites/suitestock.h"
 
 namespace objects::suites {
 
 void InstallSuiteKinds() {
     InstallSaleKinds();
+    InstallServiceKinds();
+    InstallHistoricalEventGroupKind();
+    InstallCategoryLinkTables();
+    InstallSuiteDiscountKind();
+    InstallSuitePantryKind();
+    InstallSuiteFamilyKind();
+    InstallSuiteStockKinds();
 }
 
-void RemoveSuiteKinds() {}
+void RemoveSuiteKinds() {
+    RemoveSuiteStockKinds();
+    RemoveSuiteFamilyKind();
+    RemoveSuitePantryKind();
+    RemoveSuiteDiscountKind();
+    RemoveHistoricalEventGroupKind();
+    RemoveServiceKinds();
+}
 
 void InstallSuitesIntoProgram() { InstallSuiteKinds(); }
 

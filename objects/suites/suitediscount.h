@@ -1,0 +1,71 @@
+#pragma once
+// Suite discounts (tblSuiteDiscount): a named percentage or fixed reduction
+// a customer may be granted, with the stock categories it excludes (its
+// subject list, categorylinks.h). Read through SuiteDiscountRef; values are
+// stored with two decimals; names compare ignoring case.
+//
+// Threads: as bobject.h.
+
+#include "objects/suites/categorylinks.h"
+#include "objects/suites/servicecharge.h"
+
+namespace objects::suites {
+
+inline const QString kSuiteDiscountTable = QStringLiteral("tblSuiteDiscount");
+
+class TSuiteDiscount : public TBASEObject {
+public:
+    TSuiteDiscount();
+    ~TSuiteDiscount() override;
+    QString Description;
+    TChargeType ChargeType = ctPercent;
+    double PercentValue = 0;
+    double FixedValue = 0;
+    std::unique_ptr<TmgrSuiteDiscountCategoryEx> ExcludedCategories;
+
+    int GetChargeTypeAsInteger() const { return ChargeType; }
+    void SetChargeTypeAsInteger(int n) { ChargeType = TChargeType(n); }
+    QString GetChargeTypeAsChar() const { return ChargeTypeAsChar(ChargeType); }
+    // "F" is fixed; "P" and any other text percent.
+    void SetChargeTypeAsChar(const QString& text) { ChargeType = ChargeTypeFromChar(text); }
+    QString GetChargeTypeAsString() const { return ChargeTypeAsString(ChargeType); }
+    QString GetValueAsString() const { return ChargeValueAsString(ChargeType, PercentValue, FixedValue); }
+
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return Description; }
+    void CreateSubjects() override;
+    void DestroySubjects() override;
+    void AssignSubjects(const TBASEObject* source) override;
+    void LoadSubjects() override;
+    void SaveSubjects() override;
+    void SetSubjectsNew() override;
+    void SetSubjectsRemoved() override;
+};
+
+class TSuiteDiscountDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kSuiteDiscountTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override { SoftDeleteLines(*this, lines); }
+};
+
+class TmgrSuiteDiscount : public TBASEObjectManagerOf<TSuiteDiscount> {
+public:
+    TmgrSuiteDiscount();
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    TSuiteDiscount* ObjectByDescription(const QString& text);
+};
+
+extern TmgrSuiteDiscount* SuiteDiscountRef;
+
+bool SuiteDiscountNameExists(qint32 id, const QString& name);
+
+void InstallSuiteDiscountKind();
+void RemoveSuiteDiscountKind();
+
+} // namespace objects::suites

@@ -1,0 +1,224 @@
+#pragma once
+// Suite stock (tblSuiteStock): per suite and stock item the quantity held,
+// its par level and whether the row is in use; suite stock links
+// (tblSuiteStockLink): a stock item and the quantity family that comes with
+// it; suite stock family items (tblSuiteStockFamilyItemEx); and suite types
+// (tblSuiteType). Links and types are read through their references. The
+// records a row names (suite, stock items, quantity family) are held by ID
+// and load on first use. Name checks ignore letter case.
+//
+// Threads: as bobject.h.
+
+#include "framework/bo/bmanager.h"
+#include "framework/bo/filters.h"
+#include "objects/stock/stock.h"
+#include "objects/stock/stockfamily.h"
+#include "objects/suites/suitecommon.h"
+#include "objects/venue/suite.h"
+
+namespace objects::suites {
+
+inline const QString kSuiteStockTable = QStringLiteral("tblSuiteStock");
+inline const QString kSuiteStockLinkTable = QStringLiteral("tblSuiteStockLink");
+inline const QString kSuiteStockFamilyItemExTable = QStringLiteral("tblSuiteStockFamilyItemEx");
+inline const QString kSuiteTypeTable = QStringLiteral("tblSuiteType");
+
+// A stock item held by ID, loaded on first use.
+class TStockRef {
+public:
+    TStock Stock;
+    TStock& Get();
+    void Assign(const TStockRef& other);
+    void Clear();
+
+private:
+    qint32 loaded_ = 0;
+};
+
+class TSuiteStock : public TBASEObject {
+public:
+    TSuiteStock();
+    venue::TSuite Suite;
+    TStockRef Stock;
+    double Quantity = 0;
+    double MinimumLevel = 0;
+    bool Active = false; // a row made by Add stays inactive until set
+    venue::TSuite& GetSuite();
+    double CalculatedRestockQuantity() const { return MinimumLevel - Quantity > 0 ? MinimumLevel - Quantity : 0; }
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override;
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+
+private:
+    qint32 suiteLoaded_ = 0;
+};
+
+class TSuiteStockDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kSuiteStockTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override { SoftDeleteLines(*this, lines); }
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TfltSuiteStock : public TObjectFilter {
+public:
+    const venue::TSuite* Suite = nullptr;
+    const TBASEObject* Stock = nullptr;
+    const TStockFamily* Family = nullptr;
+    void Clear() {
+        Suite = nullptr;
+        Stock = nullptr;
+        Family = nullptr;
+    }
+};
+
+class TmgrSuiteStock : public TBASEObjectManagerOf<TSuiteStock> {
+public:
+    TmgrSuiteStock();
+    TfltSuiteStock Filter;
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    // Load the list, then the first row of the item.
+    TSuiteStock* ObjectByStock(const TBASEObject* stock);
+    TSuiteStock* ObjectByStockStub(const TBASEObject* stub) { return ObjectByStock(stub); }
+    TSuiteStock* ObjectByCode(const QString&) {
+        Load();
+        return nullptr;
+    }
+    // Every row, removed ones included; no load.
+    double CalculatedQuantityOnHand() const;
+    // A row for every member of the family that has none (quantities 0);
+    // nothing without a family or a filter suite; nothing is saved.
+    void GenerateFamilyStock(TStockFamily* family);
+    void ImportSuiteStocks(TmgrSuiteStock* other);
+    void SetSuite(const venue::TSuite& suite);
+};
+
+class TSuiteStockLink : public TBASEObject {
+public:
+    TSuiteStockLink();
+    TStockRef Stock;
+    TStockRef StockLink1; // stored and copied; only the ID is read
+    TStockRef StockLink2;
+    qint32 StockQuantityFamilyID = 0;
+    bool IncludeItemPrices = false;
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+};
+
+class TSuiteStockLinkDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kSuiteStockLinkTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override { SoftDeleteLines(*this, lines); }
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TfltSuiteStockLink : public TObjectFilter {
+public:
+    QString IDList;
+    const TBASEObject* Stock = nullptr;
+    const TBASEObject* Category = nullptr;
+    // Part of the item's code or description, any letter case; "%" and "_" stand for themselves.
+    QString CodeOrDesc;
+    void Clear() {
+        IDList.clear();
+        Stock = Category = nullptr;
+        CodeOrDesc.clear();
+    }
+    bool MatchCodeOrDesc(const TStock& stock) const;
+};
+
+class TmgrSuiteStockLink : public TBASEObjectManagerOf<TSuiteStockLink> {
+public:
+    TmgrSuiteStockLink();
+    TfltSuiteStockLink Filter;
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    TSuiteStockLink* ObjectByCode(const QString&) {
+        Load();
+        return nullptr;
+    }
+};
+
+class TSuiteStockFamilyItemEx : public TBASEObject {
+public:
+    TSuiteStockFamilyItemEx();
+    const TStockFamily* Family = nullptr; // the family of its list
+    TStockRef Stock;
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return Stock.Stock.Description; }
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+};
+
+class TSuiteStockFamilyItemExDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kSuiteStockFamilyItemExTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TmgrSuiteStockFamilyItemEx : public TBASEObjectManagerOf<TSuiteStockFamilyItemEx> {
+public:
+    TmgrSuiteStockFamilyItemEx();
+    TStockFamily StockFamily; // its ID is set by the caller
+    TSuiteStockFamilyItemEx* Add();
+    TBASEObject* AddObject() override { return Add(); }
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    TSuiteStockFamilyItemEx* ObjectByStock(const TBASEObject* stock) const;
+    TSuiteStockFamilyItemEx* ObjectByStockStub(const TBASEObject* stub) const { return ObjectByStock(stub); }
+    void AddStockStubByID(qint32 id);
+};
+
+class TSuiteType : public TBASEObject {
+public:
+    TSuiteType();
+    QString Description;
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return Description; }
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+};
+
+class TSuiteTypeDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kSuiteTypeTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override { SoftDeleteLines(*this, lines); }
+};
+
+class TmgrSuiteType : public TBASEObjectManagerOf<TSuiteType> {
+public:
+    TmgrSuiteType();
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    TSuiteType* ObjectByDescription(const QString& text);
+};
+
+extern TmgrSuiteStockLink* SuiteStockLinkRef;
+extern TmgrSuiteType* SuiteTypeRef;
+
+bool SuiteTypeNameExists(qint32 id, const QString& name);
+
+void InstallSuiteStockKinds();
+void RemoveSuiteStockKinds();
+
+} // namespace objects::suites
