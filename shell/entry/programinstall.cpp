@@ -26,6 +26,7 @@
 #include "framework/app/programinstall.h"
 #include "framework/bo/programinstall.h"
 #include "objects/stock/stockprogram.h"
+#include "objects/suites/suiteinstall.h"
 #include "objects/venue/programinstall.h"
 #include "dispatch/incoming.h"
 #include "dispatch/maintimer.h"
@@ -446,6 +447,7 @@ void InstallProgram() {
     framework::bo::InstallIntoProgram();
     objects::InstallIntoProgram();
     objects::InstallStockIntoProgram();
+    objects::suites::InstallSuitesIntoProgram();
     installShell();
     installTillSide();
     localdb::InstallIntoProgram({
