@@ -26,13 +26,15 @@ struct Header {
 qint64 slotOffset(uint32_t k) { return qint64(FirstSlotOffset) + qint64(bufferedblock::Size) * qint64(k); }
 
 // The buffer file of one call: every transfer is whole or the call fails.
+// Header and slots are read and written at their offsets (one call each, no
+// seek); the file position is left for the posting, which reads on from it.
 class BufferFile {
 public:
     explicit BufferFile(int fd) : fd_(fd) {}
     int fd() const { return fd_.get(); }
     bool readHeader(Header& h) {
         uint8_t b[HeaderSize];
-        if (!at(0) || !platform::readExact(fd(), b, HeaderSize)) return false;
+        if (!platform::readExactAt(fd(), b, HeaderSize, 0)) return false;
         const platform::ByteView v(b, HeaderSize);
         h.count = v.u32(BlockCountOffset);
         h.complete = v.u8(SaleCompleteOffset);
@@ -43,14 +45,14 @@ public:
         const platform::ByteView v(b, HeaderSize);
         v.setU32(BlockCountOffset, h.count);
         v.setU8(SaleCompleteOffset, h.complete);
-        return at(0) && platform::writeExact(fd(), b, HeaderSize);
+        return platform::writeExactAt(fd(), b, HeaderSize, 0);
     }
     bool readSlot(uint32_t k, QByteArray& slot) {
         slot = QByteArray(int(bufferedblock::Size), '\0');
-        return at(slotOffset(k)) && platform::readExact(fd(), slot.data(), slot.size());
+        return platform::readExactAt(fd(), slot.data(), slot.size(), slotOffset(k));
     }
     bool writeSlot(uint32_t k, const QByteArray& slot) {
-        return at(slotOffset(k)) && platform::writeExact(fd(), slot.constData(), slot.size());
+        return platform::writeExactAt(fd(), slot.constData(), slot.size(), slotOffset(k));
     }
     bool at(qint64 off) { return platform::files().seek(fd(), off, SEEK_SET) == off; }
     bool sync() { return platform::files().sync(fd()); }
