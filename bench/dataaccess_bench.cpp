@@ -151,10 +151,9 @@ struct Site {
             director->Run(QStringLiteral("insert into tblCashMedia (ID, LogicalID, Description, Denomination, MediaID) "
                                          "values (?, ?, 'Note', 'Y', 0)"),
                           {SqlInt(600 + i), SqlInt(i)});
-        director->Run(QStringLiteral("insert into tblEvent (ID, LogicalID, Description, State, StartDate, EndDate) values "
-                                     "(701, 1, 'Event', 'O', '2026-03-01 00:00:00', '2026-03-02 00:00:00')"));
-        director->Run(QStringLiteral("insert into tblEventLocation (ID, EventID, LocationID, Status, OpenDate, CloseDate) "
-                                     "values (711, 701, 101, 'O', '2026-03-01 00:00:00', '1899-12-30 00:00:00')"));
+        director->Run(QStringLiteral("insert into tblEvent (ID, LogicalID, Description, ProgressStateID, TimeStart, TimeEnd) "
+                                     "values (701, 1, 'Event', 1, '2026-03-01 00:00:00', '2026-03-02 00:00:00')"));
+        director->Run(QStringLiteral("insert into tblEventLocation (ID, EventID, LocationID, Status) values (711, 701, 101, 'O')"));
         ok = raw.open() && lib.load() && lib.initialize();
     }
     ~Site() {
@@ -271,7 +270,7 @@ void BM_DataAccessCashCountRaw(benchmark::State& state) {
     QSqlQuery till(s->raw), stand(s->raw), event(s->raw), media(s->raw), count(s->raw), row(s->raw);
     prepared(till, QStringLiteral("select ID, LocationID from tblTill where LogicalID = ?"));
     prepared(stand, QStringLiteral("select EventID from tblEventLocation where LocationID = ?"));
-    prepared(event, QStringLiteral("select ID, State from tblEvent where ID = ?"));
+    prepared(event, QStringLiteral("select ID, ProgressStateID from tblEvent where ID = ?"));
     prepared(media, QStringLiteral("select ID, Denomination from tblCashMedia where LogicalID = ?"));
     const QString returning = s->backend == TBackend::PostgreSQL ? QStringLiteral(" returning ID") : QString();
     prepared(count, QStringLiteral("insert into tblCashroom (EventID, TillID, LocationID, ClerkID, CashierID, Created) "

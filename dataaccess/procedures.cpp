@@ -88,8 +88,8 @@ void RegisterDataAccessProcedures() {
             TSqlValues v = key;
             c.Exec(QStringLiteral("insert into tblEventLocationStock (EventID, LocationID, StockID, PhysicalStartQty, "
                                   "PhysicalStartQtyPosted, AdjustMealsQty, AdjustSpoilageQty, AdjustInvInQty, "
-                                  "AdjustInvOutQty, PhysicalEndQty, PhysicalEndQtyPosted, TransferInQty, "
-                                  "TransferOutQty, TillSoldQty) values (?, ?, ?, 0, 'N', 0, 0, 0, 0, 0, 'N', 0, 0, 0)"),
+                                  "AdjustInvOutQty, PhysicalEndQty, PhysicalEndQtyPosted, EventTransferInQty, "
+                                  "EventTransferOutQty, TillSoldQty) values (?, ?, ?, 0, 'N', 0, 0, 0, 0, 0, 'N', 0, 0, 0)"),
                    v);
         }
         return none();
@@ -118,8 +118,8 @@ void RegisterDataAccessProcedures() {
                                                  {SqlInt(location), SqlInt(stock), SqlInt(event)});
                 c.Exec(QStringLiteral("insert into tblEventLocationStock (EventID, LocationID, StockID, PhysicalStartQty, "
                                       "PhysicalStartQtyPosted, AdjustMealsQty, AdjustSpoilageQty, AdjustInvInQty, "
-                                      "AdjustInvOutQty, PhysicalEndQty, PhysicalEndQtyPosted, TransferInQty, "
-                                      "TransferOutQty, TillSoldQty) values (?, ?, ?, ?, 'Y', 0, 0, 0, 0, 0, 'N', 0, 0, 0)"),
+                                      "AdjustInvOutQty, PhysicalEndQty, PhysicalEndQtyPosted, EventTransferInQty, "
+                                      "EventTransferOutQty, TillSoldQty) values (?, ?, ?, ?, 'Y', 0, 0, 0, 0, 0, 'N', 0, 0, 0)"),
                        {SqlInt(event), SqlInt(location), SqlInt(stock), SqlFloat(before.toDouble())});
             }
         }

@@ -138,17 +138,21 @@ void RegisterSaleProcedures() {
     // when no event covers the time.
     RegisterProcedure(QStringLiteral("sp_tblEvent_CreateByDate"), [](TProcContext& c, const TSqlValues& a) {
         const double when = floatArg(a, 0);
-        const QVariant found = c.Scalar(QStringLiteral("select ID from tblEvent where StartDate <= ? and EndDate > ?"),
+        const QVariant found = c.Scalar(QStringLiteral("select ID from tblEvent where TimeStart <= ? and TimeEnd > ?"),
                                         {SqlDate(when), SqlDate(when)});
         if (!found.isNull())
             return TRows{};
         const double day = std::floor(when);
         const qint64 id = newID(c, QStringLiteral("tblEvent"));
         const QVariant logical = c.Scalar(QStringLiteral("select COALESCE(max(LogicalID), 0) + 1 from tblEvent"));
-        c.Exec(QStringLiteral("insert into tblEvent (ID, LogicalID, Description, State, StartDate, EndDate) values (?, ?, ?, 'O', ?, ?)"),
+        c.Exec(QStringLiteral("insert into tblEvent (ID, LogicalID, Description, ProgressStateID, TimeStart, TimeEnd) "
+                              "values (?, ?, ?, 1, ?, ?)"),
                {SqlInt(id), SqlInt(logical.toLongLong()),
                 SqlText(platform::fromDateTimeValue(day).date().toString(QStringLiteral("dd MMM yyyy"))), SqlDate(day),
                 SqlDate(day + 1)});
+        // The day's run, so the dated look-ups find it.
+        c.Exec(QStringLiteral("insert into tblEventHistory (ID, EventID, StartTime, EndTime) values (?, ?, ?, ?)"),
+               {SqlInt(newID(c, QStringLiteral("tblEventHistory"))), SqlInt(id), SqlDate(day), SqlDate(day + 1)});
         return TRows{};
     });
 }

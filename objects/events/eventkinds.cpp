@@ -1,5 +1,7 @@
 #include "objects/events/eventkinds.h"
 
+#include <cmath>
+
 using namespace framework::db;
 
 namespace objects::rows {
@@ -13,27 +15,36 @@ TRowColumn T(const char* n, int w = 50) { return {QLatin1String(n), K::Text, w};
 TRowColumn Y(const char* n) { return {QLatin1String(n), K::Flag}; }
 } // namespace
 
+// The columns of the event objects (event.h, eventlocation.h,
+// eventlocationstock.h) these rows read and write.
 const TRowSpec& EventSpec() {
     static const TRowSpec s{QStringLiteral("tblEvent"),
-                            {I("LogicalID"), T("Description"), T("State", 1), D("StartDate"), D("EndDate")}};
+                            {I("LogicalID"), T("Description"), I("EventTypeID"), D("TimeStart"), D("TimeEnd"),
+                             I("ProgressStateID")}};
     return s;
 }
 const TRowSpec& EventLocationSpec() {
     static const TRowSpec s{QStringLiteral("tblEventLocation"),
-                            {I("EventID"), I("LocationID"), T("Status", 1), D("OpenDate"), D("CloseDate")}};
+                            {I("EventID"), I("LocationID"), F("CashCount"), F("CreditCount"), F("ClerkCount"),
+                             T("ManagerCountBased", 1), T("Status", 1)}};
     return s;
 }
 const TRowSpec& EventLocationStockSpec() {
     static const TRowSpec s{QStringLiteral("tblEventLocationStock"),
-                            {I("EventID"), I("LocationID"), I("StockID"), F("PhysicalStartQty"),
-                             Y("PhysicalStartQtyPosted"), F("AdjustMealsQty"), F("AdjustSpoilageQty"),
-                             F("AdjustInvInQty"), F("AdjustInvOutQty"), F("PhysicalEndQty"), Y("PhysicalEndQtyPosted"),
-                             F("TransferInQty"), F("TransferOutQty"), F("TillSoldQty")}};
+                            {I("EventID"), I("LocationID"), I("StockID"), F("StartQty"), F("PhysicalStartQty"),
+                             Y("PhysicalStartQtyPosted"), F("PreTransferInQty"), F("PreTransferOutQty"),
+                             F("EventTransferInQty"), F("EventTransferOutQty"), F("AdjustMealsQty"),
+                             F("AdjustSpoilageQty"), F("AdjustInvInQty"), F("AdjustInvOutQty"), F("EndQty"),
+                             F("PhysicalEndQty"), Y("PhysicalEndQtyPosted"), F("TillSoldQty")}};
     return s;
 }
 const TRowSpec& EventLocationStockAdjustmentSpec() {
     static const TRowSpec s{QStringLiteral("tblEventLocationStockAdjustment"),
                             {I("EventLocationStockID"), I("AdjustmentTypeID"), I("StockID"), F("Amount")}};
+    return s;
+}
+const TRowSpec& EventHistorySpec() {
+    static const TRowSpec s{QStringLiteral("tblEventHistory"), {I("EventID"), D("StartTime"), D("EndTime")}};
     return s;
 }
 const TRowSpec& EventTillClerkMediaSpec() {
@@ -44,27 +55,46 @@ const TRowSpec& EventTillClerkMediaSpec() {
 
 double TEventLocationStock::GetEndQtyDynamicAdjusted() const {
     auto f = [this](const char* c) { return Float(QLatin1String(c)); };
-    return f("PhysicalStartQty") + f("AdjustInvInQty") + f("TransferInQty") - f("AdjustMealsQty") -
-           f("AdjustSpoilageQty") - f("AdjustInvOutQty") - f("TransferOutQty") - f("TillSoldQty");
+    const double opening = Flag(QStringLiteral("PhysicalStartQtyPosted")) ? f("PhysicalStartQty") : f("StartQty");
+    return opening + f("PreTransferInQty") - f("PreTransferOutQty") + f("EventTransferInQty") - f("EventTransferOutQty") -
+           f("AdjustMealsQty") - f("AdjustSpoilageQty") + f("AdjustInvInQty") - f("AdjustInvOutQty") - f("TillSoldQty");
 }
 
-bool LoadFirstActiveEventAtLocation(qint32 locationID, TEvent& event) {
-    for (auto& stand : LoadRows<TEventLocation>({{QStringLiteral("LocationID"), SqlInt(locationID)}}))
-        if (event.LoadByID(stand->Int(QStringLiteral("EventID"))) && event.Text(QStringLiteral("State")) == QLatin1String("O"))
-            return true;
+namespace {
+// The row of the first event ID the look-up answers.
+bool loadFirst(TEvent& event, const QString& sql, const TSqlValues& values) {
+    TSQLStrings lines;
+    lines.Add(sql, values);
+    qint32 id = 0;
+    if (auto q = event.DB->ExecuteSQL(lines); q && q->IsSuccessful() && !q->IsEmpty())
+        id = q->FieldByName(QStringLiteral("EventID")).AsInteger();
     event.Clear();
-    return false;
+    return id > 0 && event.LoadByID(id);
+}
+} // namespace
+
+bool LoadFirstActiveEventAtLocation(qint32 locationID, TEvent& event) {
+    if (locationID == 0) {
+        event.Clear();
+        return false;
+    }
+    return loadFirst(event,
+                     QStringLiteral("select min(E.ID) as EventID from tblEvent E join tblEventLocation EL on EL.EventID = E.ID "
+                                    "where EL.LocationID = ? and E.ProgressStateID = 1"),
+                     {SqlInt(locationID)});
 }
 
 bool LoadFirstDatedEventAtLocation(qint32 locationID, double time, TEvent& event) {
-    for (auto& stand : LoadRows<TEventLocation>({{QStringLiteral("LocationID"), SqlInt(locationID)}})) {
-        const double open = stand->Float(QStringLiteral("OpenDate"));
-        const double close = stand->Float(QStringLiteral("CloseDate"));
-        if (open > 0 && open <= time && (close <= 0 || time <= close) && event.LoadByID(stand->Int(QStringLiteral("EventID"))))
-            return true;
+    if (locationID == 0 || !std::isfinite(time)) {
+        event.Clear();
+        return false;
     }
-    event.Clear();
-    return false;
+    // A run whose end is before day 1 (or missing) has not ended.
+    return loadFirst(event,
+                     QStringLiteral("select min(EH.EventID) as EventID from tblEventHistory EH join tblEventLocation EL on "
+                                    "EL.EventID = EH.EventID where EL.LocationID = ? and EH.StartTime <= ? and "
+                                    "(EH.EndTime is null or EH.EndTime < ? or EH.EndTime > ?)"),
+                     {SqlInt(locationID), SqlDate(time), SqlDate(1.0), SqlDate(time)});
 }
 
 bool LoadEventAtLocation(qint32 locationID, double time, TEvent& event) {
@@ -83,7 +113,7 @@ std::vector<std::unique_ptr<TEventLocationStock>> LoadStandSheet(qint32 eventID,
 
 void InstallEventKinds() {
     for (auto spec : {EventSpec, EventLocationSpec, EventLocationStockSpec, EventLocationStockAdjustmentSpec,
-                      EventTillClerkMediaSpec})
+                      EventHistorySpec, EventTillClerkMediaSpec})
         DeclareRowTable(spec());
 }
 

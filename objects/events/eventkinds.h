@@ -4,9 +4,9 @@
 // (one line per stock of a stand, quantities in base units), the stand
 // adjustments and the clerk media figures of an event.
 //
-// Finding the event of a location: the first open event with a stand
-// there; else the event whose stand at the location was open at the given
-// time (a stand still open counts as open until now).
+// Finding the event of a location: the first Open event (by ID) with a
+// stand there; else the first event with a stand there whose run
+// (tblEventHistory) covers the given time. One indexed query each.
 
 #include "objects/stock/stockkinds.h"
 
@@ -16,20 +16,21 @@ const TRowSpec& EventSpec();
 const TRowSpec& EventLocationSpec();
 const TRowSpec& EventLocationStockSpec();
 const TRowSpec& EventLocationStockAdjustmentSpec();
+const TRowSpec& EventHistorySpec();
 const TRowSpec& EventTillClerkMediaSpec();
 
 class TEvent : public TRow<EventSpec> {
 public:
-    // State "C": the event is complete.
-    bool IsStateComplete() const { return Text(QStringLiteral("State")) == QLatin1String("C"); }
+    // Progress state 2: the event is closed.
+    bool IsStateComplete() const { return Int(QStringLiteral("ProgressStateID")) == 2; }
     QString DisplayString() const override { return Description().trimmed(); }
 };
 using TEventLocation = TRow<EventLocationSpec>;
 class TEventLocationStock : public TRow<EventLocationStockSpec> {
 public:
-    // The end quantity the stand should hold: start count plus inventory
-    // in and transfers in, less meals, spoilage, inventory out, transfers
-    // out and what the tills sold.
+    // The end quantity the stand should hold: the opening count (the
+    // counted one once posted) with the transfers and adjustments, less
+    // what the tills sold.
     double GetEndQtyDynamicAdjusted() const;
 };
 using TEventLocationStockAdjustment = TRow<EventLocationStockAdjustmentSpec>;

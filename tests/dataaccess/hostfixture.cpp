@@ -139,10 +139,11 @@ void HostTest::SetUp() {
              "(503, 65503, 'Redeemed')",
              "insert into tblCashMedia (ID, LogicalID, Description, Denomination, MediaID) values "
              "(601, 1, 'Twenty', 'Y', 501), (602, 2, 'Cheques', 'N', 502)",
-             "insert into tblEvent (ID, LogicalID, Description, State, StartDate, EndDate) values "
-             "(701, 1, 'Match Day', 'O', '2026-03-01 00:00:00', '2026-03-02 00:00:00')",
-             "insert into tblEventLocation (ID, EventID, LocationID, Status, OpenDate, CloseDate) values "
-             "(711, 701, 101, 'O', '2026-03-01 00:00:00', '1899-12-30 00:00:00')",
+             "insert into tblEvent (ID, LogicalID, Description, ProgressStateID, TimeStart, TimeEnd) values "
+             "(701, 1, 'Match Day', 1, '2026-03-01 00:00:00', '2026-03-02 00:00:00')",
+             "insert into tblEventHistory (ID, EventID, StartTime, EndTime) values "
+             "(721, 701, '2026-03-01 00:00:00', '1899-12-30 00:00:00')",
+             "insert into tblEventLocation (ID, EventID, LocationID, Status) values (711, 701, 101, 'O')",
              "insert into tblSystemOption (ID, Value, Description) values (94, 'N', 'Stocktake'), "
              "(113, '0', 'Variance'), (162, '', 'PTD end'), (163, '', 'PTD start'), (164, '', 'YTD end'), "
              "(165, '', 'YTD start')",
