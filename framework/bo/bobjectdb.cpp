@@ -646,6 +646,12 @@ void TBASEObjectDB::readIdentity(TBASEQuery& insert, TIDGenerationType method) {
         o->ID = insert.GetActive() && !insert.IsEmpty() ? insert.Field(0).AsInteger() : 0;
         return;
     }
+    // The driver's answer for this insert saves a second statement.
+    const QVariant known = insert.GetLastInsertID();
+    if (known.isValid() && known.toLongLong() > 0) {
+        o->ID = qint32(known.toLongLong());
+        return;
+    }
     TSQLStrings lines;
     lines.Add(d->Dialect().LastInsertID() + QStringLiteral(" as LastID"));
     o->ID = firstInteger(runPlain(lines).get(), QStringLiteral("LastID"));

@@ -1,5 +1,7 @@
 #include "framework/db/query.h"
 
+#include <QSqlDriver>
+
 #include <stdexcept>
 #include <QSqlRecord>
 
@@ -112,7 +114,12 @@ void TBASEQuery::AttachResult(std::unique_ptr<QSqlQuery> q, const TSqlDialect* d
     rowsAffected_ = rowsAffected;
     home_ = std::move(home);
     homeKey_ = homeKey;
+    lastInsertID_ = QVariant();
     if (!hasRows) {
+        // SQLite answers from the connection at no cost; other drivers
+        // may run a statement of their own for it, so they are not asked.
+        if (q && q->driver() && q->driver()->dbmsType() == QSqlDriver::SQLite)
+            lastInsertID_ = q->lastInsertId();
         release(std::move(q));
         return;
     }

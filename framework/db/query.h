@@ -112,6 +112,9 @@ public:
     }
 
     int GetRowsAffected() const { return rowsAffected_; }
+    // The row ID the connection gave the insert this query ran, when the
+    // driver tells it (invalid otherwise).
+    QVariant GetLastInsertID() const { return lastInsertID_; }
     bool GetEOF() const;
     bool GetActive() const { return active_; }
     // Closing ends the result (and any lock a select holds); opening is the director's.
@@ -159,6 +162,7 @@ private:
     bool active_ = false;
     bool empty_ = true;
     int rowsAffected_ = 0;
+    QVariant lastInsertID_;
     QVector<QVariant> cached_; // the current row of a live result after Last
     bool useCached_ = false;
 };
