@@ -44,12 +44,7 @@ void eachLine(const TmgrPurchaseDeliveryItem& m, bool skipRemoved, F f) {
 }
 void loadLocation(venue::TLocation& l, qint32 id, const QString& director) {
     l.Clear();
-    l.ID = id;
-    if (id == 0)
-        return;
-    l.DB->DirectorCode = director;
-    l.Load();
-    l.ID = id;
+    purchasing::LoadByID(l, id, director);
 }
 } // namespace
 
@@ -91,6 +86,7 @@ void TPurchaseDeliveryItem::Assign(const TBASEObject* source) {
     Quantity.Assign(s->Quantity);
     QuantityRejected.Assign(s->QuantityRejected);
     UpdateStockPrice = s->UpdateStockPrice; RejectReason = s->RejectReason; PurchaseOrderItemID = s->PurchaseOrderItemID;
+    PendingStockID = s->PendingStockID;
     PostedQuantity = s->PostedQuantity; EventQuantityPosted = s->EventQuantityPosted;
     AverageQuantityPosted = s->AverageQuantityPosted; TaxPayable = s->TaxPayable;
     UnitType.Assign(&s->UnitType);
@@ -265,6 +261,10 @@ void TPurchaseDeliveryItem::Save() {
         if (closed && !removing && !DB->IsSaveErr()) {
             if (UpdateStockPrice)
                 WriteStockPrice();
+            // The average takes the quantity in against the stock on hand
+            // before this delivery reaches it, so it goes first.
+            if (touched || AverageQuantityPosted != Quantity.Amount)
+                WriteAverageCost();
             if (firstPost) {
                 try {
                     WriteLocationStockMovement();
@@ -274,8 +274,6 @@ void TPurchaseDeliveryItem::Save() {
                 }
                 WriteEventLocationStockMovement();
             }
-            if (touched || AverageQuantityPosted != Quantity.Amount)
-                WriteAverageCost();
             PostedQuantity = Quantity.Amount;
             if (EventQuantityPosted != eventPosted || AverageQuantityPosted != averagePosted)
                 purchasing::RunBound(*DB,
@@ -329,12 +327,7 @@ void TPurchaseDeliveryItemDB::LoadObject(TBASEQuery& query) {
     TBASEObjectDB::LoadObject(query);
     auto* i = static_cast<TPurchaseDeliveryItem*>(OwnerObject());
     auto f = [&](const char* n) { return query.FieldByName(QLatin1String(n)); };
-    TStock& s = *i->Quantity.Stock;
-    s.DB->DirectorCode = DirectorCode;
-    s.ID = f("StockID").AsInteger();
-    s.LoadFromReferenceFlag = false;
-    s.DB->SetNew();
-    s.DB->Load();
+    i->Quantity.Stock->ID = i->PendingStockID = f("StockID").AsInteger();
     i->Quantity.AltPrice = f("BaseUnitPrice").AsFloat();
     i->Quantity.Amount = f("BaseUnitQuantity").AsFloat();
     i->QuantityRejected.Amount = f("BaseUnitQuantityRejected").AsFloat();
@@ -359,6 +352,21 @@ void TPurchaseDeliveryItemDB::GetWhereFilterSQL(TSQLStrings& lines) {
     auto* m = dynamic_cast<TmgrPurchaseDeliveryItem*>(OwnerManager());
     if (m && m->Delivery)
         lines.Add(QStringLiteral("  ( PurchaseDeliveryID = ?)"), {SqlInt(m->Delivery->ID)});
+}
+
+void TPurchaseDeliveryItem::ResolveLoaded() {
+    if (PendingStockID == 0)
+        return;
+    purchasing::LoadByID(*Quantity.Stock, PendingStockID, DB->DirectorCode);
+    ResyncRejectedStockItem();
+    PendingStockID = 0;
+}
+
+void TmgrPurchaseDeliveryItem::Load() {
+    TBASEObjectManager::Load();
+    auto g = LockList();
+    for (const auto& o : GetList())
+        static_cast<TPurchaseDeliveryItem*>(o.get())->ResolveLoaded();
 }
 
 TmgrPurchaseDeliveryItem::TmgrPurchaseDeliveryItem() {
@@ -468,6 +476,7 @@ void TPurchaseDelivery::Assign(const TBASEObject* source) {
     InvoiceDate = s->InvoiceDate; Printed = s->Printed; TaxLevel = s->TaxLevel; SalesTaxInclusive = s->SalesTaxInclusive;
     SaleTaxPosted = s->SaleTaxPosted; SaleTaxIncPosted = s->SaleTaxIncPosted; UnitType.Assign(&s->UnitType);
     Payed = s->Payed; IsDeleted = s->IsDeleted; ClosedAtLoad = s->ClosedAtLoad; EventID = s->EventID;
+    PendingSupplierID = s->PendingSupplierID; PendingLocationID = s->PendingLocationID;
     PurchaseOrder->ID = s->PurchaseOrder->ID;
     orderLoaded_ = false;
 }
@@ -537,6 +546,7 @@ TPurchaseOrder& TPurchaseDelivery::GetPurchaseOrder() {
             PurchaseOrder->DB->DirectorCode = DB->DirectorCode;
             PurchaseOrder->DB->SetNew();
             PurchaseOrder->DB->Load();
+            PurchaseOrder->ResolveLoaded();
             if (!PurchaseOrder->DB->IsLoaded())
                 PurchaseOrder->ID = 0; // a delivery naming a missing order is unscheduled
             orderLoaded_ = true;
@@ -647,6 +657,7 @@ TPurchaseDeliveryItem* TPurchaseDelivery::PostDeliveryItem(const TStock& stock, 
         line->Quantity.AltPrice = price;
         line->PurchaseOrderItemID = orderItemID;
         line->ResyncRejectedStockItem();
+        items.SetChanged();
         return line;
     }
     if (replace)
@@ -776,13 +787,13 @@ void TPurchaseDeliveryDB::SetObjectStrings(TSQLStrings& lines) {
     lines.AddValue(SqlText(d->DeliveryState.GetAsChar()));
     lines.AddValue(SqlText(d->InvoiceNumber));
     lines.AddValue(SqlDate(d->InvoiceDate));
-    lines.AddValue(SqlFlag(d->Printed));
+    lines.AddValue(SqlBool(d->Printed));
     lines.AddValue(SqlFloat2(Finite(d->TaxLevel)));
     lines.AddValue(SqlFloat2(Finite(d->SalesTaxInclusive)));
-    lines.AddValue(SqlFlag(d->SaleTaxPosted));
-    lines.AddValue(SqlFlag(d->SaleTaxIncPosted));
-    lines.AddValue(SqlFlag(d->Payed));
-    lines.AddValue(SqlFlag(d->IsDeleted));
+    lines.AddValue(SqlBool(d->SaleTaxPosted));
+    lines.AddValue(SqlBool(d->SaleTaxIncPosted));
+    lines.AddValue(SqlBool(d->Payed));
+    lines.AddValue(SqlBool(d->IsDeleted));
     lines.AddValue(SqlInt(d->EventID));
 }
 
@@ -795,17 +806,12 @@ void TPurchaseDeliveryDB::LoadObject(TBASEQuery& query) {
     d->orderLoadedReset();
     d->OrderNumber = f("OrderNumber").AsString();
     d->DateDelivered = f("DateDelivered").AsDateTime();
-    d->Supplier.DB->DirectorCode = DirectorCode;
-    d->Supplier.ID = f("OverrideSupplierID").AsInteger();
-    if (d->Supplier.ID != 0) {
-        const qint32 id = d->Supplier.ID;
-        d->Supplier.Load();
-        d->Supplier.ID = id;
-    }
+    d->Supplier.ID = d->PendingSupplierID = f("OverrideSupplierID").AsInteger();
     d->OverrideSupplierRef = f("OverrideSupplierRef").AsString();
     d->ClerkID = f("ClerkID").AsInteger();
     d->DepartmentID = f("DepartmentID").AsInteger();
-    loadLocation(d->Location, f("LocationID").AsInteger(), DirectorCode);
+    d->Location.Clear();
+    d->Location.ID = d->PendingLocationID = f("LocationID").AsInteger();
     d->DeliveryCost = f("DeliveryCost").AsFloat();
     d->DepositCost = f("DepositCost").AsFloat();
     d->FuelChargeCost = f("FuelChargeCost").AsFloat();
@@ -884,6 +890,28 @@ void TPurchaseDeliveryDB::GetAuditDeleteSQL(TSQLStrings& lines) {
     lines.Add(QStringLiteral(" IsDeleted = 'Y' "));
     lines.Add(QStringLiteral("WHERE "));
     lines.Add(QStringLiteral("  ID = ?"), {SqlInt(OwnerObject() ? OwnerObject()->ID : 0)});
+}
+
+void TPurchaseDelivery::Load() {
+    TBASEObject::Load();
+    ResolveLoaded();
+}
+
+void TPurchaseDelivery::ResolveLoaded() {
+    if (PendingSupplierID != 0)
+        purchasing::LoadByID(Supplier, PendingSupplierID, DB->DirectorCode);
+    if (PendingLocationID != 0) {
+        loadLocation(Location, PendingLocationID, DB->DirectorCode);
+        PreviousLocation.Assign(&Location);
+    }
+    PendingSupplierID = PendingLocationID = 0;
+}
+
+void TmgrPurchaseDelivery::Load() {
+    TBASEObjectManager::Load();
+    auto g = LockList();
+    for (const auto& o : GetList())
+        static_cast<TPurchaseDelivery*>(o.get())->ResolveLoaded();
 }
 
 TmgrPurchaseDelivery::TmgrPurchaseDelivery() {

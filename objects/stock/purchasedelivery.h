@@ -85,6 +85,8 @@ public:
     void WriteLocationStockMovement();
     void WriteEventLocationStockMovement();
     void WriteAverageCost();
+    qint32 PendingStockID = 0;
+    void ResolveLoaded();
 
 private:
     std::unique_ptr<TStockSupplier> stockSupplier_;
@@ -106,6 +108,8 @@ class TmgrPurchaseDeliveryItem : public TBASEObjectManagerOf<TPurchaseDeliveryIt
 public:
     TmgrPurchaseDeliveryItem();
     TPurchaseDelivery* Delivery = nullptr;
+    // The rows, then each line's stock item.
+    void Load();
     TPurchaseDeliveryItem* Add();
     TBASEObject* AddObject() override { return Add(); }
     void LoadFromReferenceObject(const TBASEObject* object) override { Add()->Assign(object); }
@@ -182,6 +186,9 @@ public:
     void WriteDeliveryPrinted();
     // The event's progress state, -1 without an event row.
     qint32 EventProgressState();
+    void Load() override;
+    qint32 PendingSupplierID = 0, PendingLocationID = 0;
+    void ResolveLoaded();
 
     // The order object is to be found again (a load gives it its ID).
     void orderLoadedReset() { orderLoaded_ = false; }
@@ -229,6 +236,7 @@ class TmgrPurchaseDelivery : public TBASEObjectManagerOf<TPurchaseDelivery> {
 public:
     TmgrPurchaseDelivery();
     TfltPurchaseDelivery Filter;
+    void Load();
     void LoadFromReferenceObject(const TBASEObject* object) override;
 };
 

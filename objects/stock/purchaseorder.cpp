@@ -117,6 +117,7 @@ void TPurchaseOrderItem::Assign(const TBASEObject* source) {
     StyleNumber = s->StyleNumber; DateDue = s->DateDue; UpdateStockPrice = s->UpdateStockPrice;
     SavedQuantity = s->SavedQuantity; TaxPayable = s->TaxPayable;
     UnitType.Assign(&s->UnitType);
+    PendingStockID = s->PendingStockID;
     ClearTempStockSupplier();
 }
 
@@ -260,18 +261,12 @@ void TPurchaseOrderItemDB::LoadObject(TBASEQuery& query) {
     TBASEObjectDB::LoadObject(query);
     auto* i = static_cast<TPurchaseOrderItem*>(OwnerObject());
     auto f = [&](const char* n) { return query.FieldByName(QLatin1String(n)); };
-    TStock& s = *i->Quantity.Stock;
-    s.DB->DirectorCode = DirectorCode;
-    s.ID = f("StockID").AsInteger();
-    s.LoadFromReferenceFlag = false;
-    s.DB->SetNew();
-    s.DB->Load();
+    i->Quantity.Stock->ID = i->PendingStockID = f("StockID").AsInteger();
     i->StyleNumber = f("StyleNumber").AsString();
     i->Quantity.AltPrice = f("BaseUnitPrice").AsFloat();
     i->Quantity.Amount = f("BaseUnitQuantity").AsFloat();
     i->SavedQuantity = i->Quantity.Amount;
     i->DateDue = f("DateDue").AsDateTime();
-    i->QuantityDelivered.Stock->Assign(&s);
     i->QuantityDelivered.Amount = f("BaseUnitQuantityDelivered").AsFloat();
     i->TaxPayable = f("TaxPayable").AsFloat();
     i->UnitType.SetAsChar(f("UnitType").AsString());
@@ -301,6 +296,21 @@ void TPurchaseOrderItemDB::GetWhereFilterSQL(TSQLStrings& lines) {
         lines.Add(QStringLiteral("  ( PurchaseOrderID in ( select ID from tblPurchaseOrder where ( OrderState in ( 'C','A' ) ) ) )"));
     else if (f.OrderClosedMode == 2)
         lines.Add(QStringLiteral("  ( PurchaseOrderID in ( select ID from tblPurchaseOrder where ( OrderState not in ( 'C','A' ) ) ) )"));
+}
+
+void TPurchaseOrderItem::ResolveLoaded() {
+    if (PendingStockID == 0)
+        return;
+    purchasing::LoadByID(*Quantity.Stock, PendingStockID, DB->DirectorCode);
+    QuantityDelivered.Stock->Assign(Quantity.Stock.get());
+    PendingStockID = 0;
+}
+
+void TmgrPurchaseOrderItem::Load() {
+    TBASEObjectManager::Load();
+    auto g = LockList();
+    for (const auto& o : GetList())
+        static_cast<TPurchaseOrderItem*>(o.get())->ResolveLoaded();
 }
 
 TmgrPurchaseOrderItem::TmgrPurchaseOrderItem() {
@@ -466,6 +476,7 @@ void TPurchaseOrder::Assign(const TBASEObject* source) {
     CancelDate = s->CancelDate; ClerkID = s->ClerkID; DepartmentID = s->DepartmentID; DeliveryCost = s->DeliveryCost;
     Comments = s->Comments; OrderState.Assign(s->OrderState); OrderSent = s->OrderSent; TaxLevel = s->TaxLevel;
     UnitType.Assign(&s->UnitType); Payed = s->Payed; IsDeleted = s->IsDeleted;
+    PendingSupplierID = s->PendingSupplierID;
 }
 
 QString TPurchaseOrder::DisplayString() const {
@@ -606,6 +617,7 @@ TPurchaseOrderItem* TPurchaseOrder::PostOrderItem(const TStock& stock, double qu
         line->Quantity.Amount = quantity;
         line->Quantity.AltPrice = price;
         line->SetDateDueFromSupplierLeadTimeStartingNow();
+        items.SetChanged();
         return line;
     }
     line->Quantity.Amount = replace ? quantity : line->Quantity.Amount + quantity;
@@ -616,6 +628,9 @@ TPurchaseOrderItem* TPurchaseOrder::PostOrderItem(const TStock& stock, double qu
 }
 
 void TPurchaseOrder::Save() {
+    if (Ref.size() > kPurchaseOrderRefLength)
+        framework::RaiseException(QStringLiteral("The order number is longer than %1 characters.").arg(kPurchaseOrderRefLength),
+                                  QStringLiteral("TPurchaseOrder.Save"));
     purchasing::TJoinedTransaction tx;
     if (ID == 0 && !IsRemoved()) {
         // Numbering is serialised on the numbering row until this transaction ends.
@@ -631,6 +646,16 @@ void TPurchaseOrder::Save() {
     if (DB->IsSaveErr())
         framework::RaiseException(QStringLiteral("The purchase order ") + Ref + QStringLiteral(" could not be saved."),
                                   QStringLiteral("TPurchaseOrder.Save"));
+    // A state change moves what its lines keep on order.
+    if (ID != 0) {
+        auto q = purchasing::RunBound(*DB, QStringLiteral("select distinct StockID from tblPurchaseOrderItem where PurchaseOrderID = ?"),
+                                      {SqlInt(ID)});
+        QList<qint32> stocks;
+        for (; !q->GetEOF(); q->Next())
+            stocks << q->FieldByName(QStringLiteral("StockID")).AsInteger();
+        for (qint32 s : stocks)
+            RefreshQuantityOnOrder(*DB, s);
+    }
     if (IsOrderClosed() && ID != 0) {
         TmgrPurchaseDelivery deliveries;
         deliveries.Filter.OrderID = ID;
@@ -668,10 +693,10 @@ void TPurchaseOrderDB::SetObjectStrings(TSQLStrings& lines) {
     lines.AddValue(SqlFloat2(purchasing::Finite(o->DeliveryCost)));
     lines.AddValue(SqlText(joinLines(o->Comments)));
     lines.AddValue(SqlText(o->OrderState.GetAsChar()));
-    lines.AddValue(SqlFlag(o->OrderSent));
+    lines.AddValue(SqlBool(o->OrderSent));
     lines.AddValue(SqlFloat2(purchasing::Finite(o->TaxLevel)));
-    lines.AddValue(SqlFlag(o->Payed));
-    lines.AddValue(SqlFlag(o->IsDeleted));
+    lines.AddValue(SqlBool(o->Payed));
+    lines.AddValue(SqlBool(o->IsDeleted));
 }
 
 void TPurchaseOrderDB::LoadObject(TBASEQuery& query) {
@@ -681,13 +706,7 @@ void TPurchaseOrderDB::LoadObject(TBASEQuery& query) {
     o->Ref = f("Ref").AsString();
     o->DateCreated = f("DateCreated").AsDateTime();
     o->CancelDate = f("CancelDate").AsDateTime();
-    o->Supplier.DB->DirectorCode = DirectorCode;
-    o->Supplier.ID = f("SupplierID").AsInteger();
-    if (o->Supplier.ID != 0) {
-        const qint32 id = o->Supplier.ID;
-        o->Supplier.Load();
-        o->Supplier.ID = id;
-    }
+    o->Supplier.ID = o->PendingSupplierID = f("SupplierID").AsInteger();
     o->SupplierRef = f("SupplierRef").AsString();
     o->ClerkID = f("ClerkID").AsInteger();
     o->DepartmentID = f("DepartmentID").AsInteger();
@@ -777,6 +796,25 @@ void TfltPurchaseOrder::Clear() {
     OrderByDateDesc = false;
     OrderRef.clear();
     PayedMode = bfUnfiltered;
+}
+
+void TPurchaseOrder::Load() {
+    TBASEObject::Load();
+    ResolveLoaded();
+}
+
+void TPurchaseOrder::ResolveLoaded() {
+    if (PendingSupplierID == 0)
+        return;
+    purchasing::LoadByID(Supplier, PendingSupplierID, DB->DirectorCode);
+    PendingSupplierID = 0;
+}
+
+void TmgrPurchaseOrder::Load() {
+    TBASEObjectManager::Load();
+    auto g = LockList();
+    for (const auto& o : GetList())
+        static_cast<TPurchaseOrder*>(o.get())->ResolveLoaded();
 }
 
 TmgrPurchaseOrder::TmgrPurchaseOrder() {
@@ -893,7 +931,7 @@ void RefreshQuantityOnOrder(TBASEObjectDB& db, qint32 stockID) {
 void InstallPurchaseOrderKind() {
     using K = TColumnKind;
     TTableDecl order{kPurchaseOrderTable,
-                     {{QStringLiteral("Ref"), K::Text, 30}, {QStringLiteral("DateCreated"), K::DateTime, 0},
+                     {{QStringLiteral("Ref"), K::Text, kPurchaseOrderRefLength}, {QStringLiteral("DateCreated"), K::DateTime, 0},
                       {QStringLiteral("CancelDate"), K::DateTime, 0}, {QStringLiteral("SupplierID"), K::Integer, 0},
                       {QStringLiteral("SupplierRef"), K::Text, 50}, {QStringLiteral("ClerkID"), K::Integer, 0},
                       {QStringLiteral("DepartmentID"), K::Integer, 0}, {QStringLiteral("DeliveryCost"), K::Float, 0},

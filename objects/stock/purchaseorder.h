@@ -36,6 +36,7 @@ namespace objects {
 class TStockSupplier;
 
 inline const QString kPurchaseOrderTable = QStringLiteral("tblPurchaseOrder");
+constexpr int kPurchaseOrderRefLength = 30;
 inline const QString kPurchaseOrderItemTable = QStringLiteral("tblPurchaseOrderItem");
 
 enum class TEnumPurchaseOrderState : quint8 { osNew = 0, osSubmitted = 1, osCompleted = 2, osCancelled = 3 };
@@ -115,6 +116,9 @@ public:
     void WriteStockPrice();
     // A REORDER movement of the change against SavedQuantity.
     void WriteLocationStockMovement();
+    // The stock item of a row just read (see purchasingsql.h: LoadByID).
+    qint32 PendingStockID = 0;
+    void ResolveLoaded();
 
 private:
     std::unique_ptr<TStockSupplier> stockSupplier_;
@@ -152,6 +156,8 @@ class TmgrPurchaseOrderItem : public TBASEObjectManagerOf<TPurchaseOrderItem> {
 public:
     TmgrPurchaseOrderItem();
     TfltPurchaseOrderItem Filter;
+    // The rows, then each line's stock item.
+    void Load();
     TPurchaseOrderItem* Add();
     TBASEObject* AddObject() override { return Add(); }
     void LoadFromReferenceObject(const TBASEObject* object) override;
@@ -213,6 +219,9 @@ public:
     void ValidateOrderSatisfied(bool quiet);
     TPurchaseOrderItem* PostOrderItem(const TStock& stock, double quantity, bool replace, double price, bool setPrice);
     TmgrPurchaseOrderItem& GetItems();
+    void Load() override;
+    qint32 PendingSupplierID = 0;
+    void ResolveLoaded();
 };
 
 class TPurchaseOrderDB : public TFieldListObjectDB {
@@ -248,6 +257,8 @@ class TmgrPurchaseOrder : public TBASEObjectManagerOf<TPurchaseOrder> {
 public:
     TmgrPurchaseOrder();
     TfltPurchaseOrder Filter;
+    // The rows, then each order's supplier.
+    void Load();
     void LoadFromReferenceObject(const TBASEObject* object) override;
     // Loads the manager; case-sensitive.
     TPurchaseOrder* ObjectByOrderNumber(const QString& ref);

@@ -37,6 +37,17 @@ std::unique_ptr<TBASEQuery> RunBound(framework::bo::TBASEObjectDB& db, const QSt
     return q;
 }
 
+void LoadByID(framework::bo::TBASEObject& object, qint32 id, const QString& directorCode) {
+    object.ID = id;
+    if (id == 0 || !object.DB)
+        return;
+    object.LoadFromReferenceFlag = false;
+    object.DB->DirectorCode = directorCode;
+    object.DB->SetNew();
+    object.DB->Load();
+    object.ID = id; // a row that is gone keeps the link's ID
+}
+
 qint32 MovementTypeIDByDescription(framework::bo::TBASEObjectDB& db, const QString& description) {
     auto q = RunBound(db, QStringLiteral("select ID from tblMovementType where Description = ? order by ID"), {SqlText(description)});
     if (!q->GetEOF())

@@ -50,6 +50,12 @@ private:
 std::unique_ptr<framework::db::TBASEQuery> RunBound(framework::bo::TBASEObjectDB& db, const QString& sql,
                                                     const framework::db::TSqlValues& values = {});
 
+// Loads a row's linked object by its ID straight from the database. Rows
+// read the IDs of their linked objects only: on PostgreSQL a statement run
+// while a list's result is still being read would cut that result short, so
+// the lists resolve the links once their rows are in (ResolveLoaded).
+void LoadByID(framework::bo::TBASEObject& object, qint32 id, const QString& directorCode);
+
 // The ID of the movement type of that fixed description ("DELIVERY",
 // "REORDER" …), made when the back office lacks it.
 qint32 MovementTypeIDByDescription(framework::bo::TBASEObjectDB& db, const QString& description);

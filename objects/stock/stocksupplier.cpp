@@ -253,8 +253,8 @@ TBASEObject* TmgrStockSupplier::adoptLoaded() {
 }
 
 TStockSupplier* TmgrStockSupplier::Add() {
+    // Not cleared: a new line starts from nothing but the item's own units.
     auto* s = static_cast<TStockSupplier*>(adoptLoaded());
-    s->Clear();
     s->Stock = Stock;
     s->InitializeStock();
     return s;

@@ -21,12 +21,7 @@ TmgrStockTake* StockTakeRef = nullptr;
 namespace {
 void loadLocation(venue::TLocation& l, qint32 id, const QString& director) {
     l.Clear();
-    l.ID = id;
-    if (id == 0)
-        return;
-    l.DB->DirectorCode = director;
-    l.Load();
-    l.ID = id;
+    purchasing::LoadByID(l, id, director);
 }
 
 template <class M, class T, class F>
@@ -107,6 +102,7 @@ void TStockTakeLocationItem::Assign(const TBASEObject* source) {
     if (!StockTakeLocation)
         StockTakeLocation = s->StockTakeLocation;
     Quantity.Assign(s->Quantity);
+    PendingStockID = s->PendingStockID;
     BaseUnitAverageCost = s->BaseUnitAverageCost; BaseUnitPurchaseCost = s->BaseUnitPurchaseCost;
     CountStockUnitQuantity = s->CountStockUnitQuantity; CountTransferUnitQuantity = s->CountTransferUnitQuantity;
     CountBaseUnitQuantity = s->CountBaseUnitQuantity; CountPurchaseUnitQuantity = s->CountPurchaseUnitQuantity;
@@ -148,13 +144,13 @@ void TStockTakeLocationItemDB::SetObjectStrings(TSQLStrings& lines) {
     lines.AddValue(SqlFloat(Round10(Finite(i->BaseUnitAverageCost))));
     lines.AddValue(SqlFloat(Round10(Finite(i->BaseUnitPurchaseCost))));
     lines.AddValue(SqlFloat(Round10(Finite(i->CountBaseUnitQuantity))));
-    lines.AddValue(SqlFlag(i->CountBaseUnitQuantityPosted));
+    lines.AddValue(SqlBool(i->CountBaseUnitQuantityPosted));
     lines.AddValue(SqlFloat(Round10(Finite(i->CountTransferUnitQuantity))));
-    lines.AddValue(SqlFlag(i->CountTransferUnitQuantityPosted));
+    lines.AddValue(SqlBool(i->CountTransferUnitQuantityPosted));
     lines.AddValue(SqlFloat(Round10(Finite(i->CountStockUnitQuantity))));
-    lines.AddValue(SqlFlag(i->CountStockUnitQuantityPosted));
+    lines.AddValue(SqlBool(i->CountStockUnitQuantityPosted));
     lines.AddValue(SqlFloat(Round10(Finite(i->CountPurchaseUnitQuantity))));
-    lines.AddValue(SqlFlag(i->CountPurchaseUnitQuantityPosted));
+    lines.AddValue(SqlBool(i->CountPurchaseUnitQuantityPosted));
     lines.AddValue(SqlFloat(i->CountTotalBaseUnitQuantity));
 }
 
@@ -162,12 +158,7 @@ void TStockTakeLocationItemDB::LoadObject(TBASEQuery& query) {
     TBASEObjectDB::LoadObject(query);
     auto* i = static_cast<TStockTakeLocationItem*>(OwnerObject());
     auto f = [&](const char* n) { return query.FieldByName(QLatin1String(n)); };
-    TStock& s = *i->Quantity.Stock;
-    s.DB->DirectorCode = DirectorCode;
-    s.ID = f("StockID").AsInteger();
-    s.LoadFromReferenceFlag = false;
-    s.DB->SetNew();
-    s.DB->Load();
+    i->Quantity.Stock->ID = i->PendingStockID = f("StockID").AsInteger();
     i->Quantity.Amount = f("BaseUnitQuantity").AsFloat();
     i->BaseUnitAverageCost = f("BaseUnitAverageCost").AsFloat();
     i->BaseUnitPurchaseCost = f("BaseUnitPurchaseCost").AsFloat();
@@ -207,6 +198,17 @@ void TStockTakeLocationItemDB::GetWhereFilterSQL(TSQLStrings& lines) {
         lines.Add(QStringLiteral("  ( StockTakeLocationID in ( select STL.ID from tblStockTakeLocation STL join tblStockTake ST "
                                  "on ST.ID = STL.StockTakeID where ST.DateDue <= ? ) )"),
                   {SqlDate(f.DateTo)});
+}
+
+void TStockTakeLocationItem::ResolveLoaded() {
+    if (PendingStockID != 0)
+        purchasing::LoadByID(*Quantity.Stock, PendingStockID, DB->DirectorCode);
+    PendingStockID = 0;
+}
+
+void TmgrStockTakeLocationItem::Load() {
+    TBASEObjectManager::Load();
+    each<TmgrStockTakeLocationItem, TStockTakeLocationItem>(*this, [](TStockTakeLocationItem* i) { i->ResolveLoaded(); });
 }
 
 TmgrStockTakeLocationItem::TmgrStockTakeLocationItem() {
@@ -304,6 +306,7 @@ void TStockTakeLocation::Assign(const TBASEObject* source) {
     if (!Stocktake)
         Stocktake = s->Stocktake;
     Location.Assign(&s->Location);
+    PendingLocationID = s->PendingLocationID;
     Available = s->Available; SnapShotTaken = s->SnapShotTaken; ItemsCreated = s->ItemsCreated; DataEntered = s->DataEntered;
 }
 
@@ -430,17 +433,18 @@ void TStockTakeLocationDB::SetObjectStrings(TSQLStrings& lines) {
     lines.Clear();
     lines.AddValue(SqlInt(l->Stocktake ? l->Stocktake->ID : 0));
     lines.AddValue(SqlInt(l->Location.ID));
-    lines.AddValue(SqlFlag(l->Available));
-    lines.AddValue(SqlFlag(l->SnapShotTaken));
-    lines.AddValue(SqlFlag(l->ItemsCreated));
-    lines.AddValue(SqlFlag(l->DataEntered));
+    lines.AddValue(SqlBool(l->Available));
+    lines.AddValue(SqlBool(l->SnapShotTaken));
+    lines.AddValue(SqlBool(l->ItemsCreated));
+    lines.AddValue(SqlBool(l->DataEntered));
 }
 
 void TStockTakeLocationDB::LoadObject(TBASEQuery& query) {
     TBASEObjectDB::LoadObject(query);
     auto* l = static_cast<TStockTakeLocation*>(OwnerObject());
     auto f = [&](const char* n) { return query.FieldByName(QLatin1String(n)); };
-    loadLocation(l->Location, f("LocationID").AsInteger(), DirectorCode);
+    l->Location.Clear();
+    l->Location.ID = l->PendingLocationID = f("LocationID").AsInteger();
     l->Available = f("Available").AsBoolean();
     l->SnapShotTaken = f("SnapShotTaken").AsBoolean();
     l->ItemsCreated = f("ItemsCreated").AsBoolean();
@@ -463,6 +467,17 @@ void TStockTakeLocationDB::GetWhereFilterSQL(TSQLStrings& lines) {
         lines.Add(QStringLiteral("  ( LocationID in ( select ID from tblLocation where Warehouse = 'Y') )"));
     else if (m->Filter.WarehouseFilter == bfFilterNo)
         lines.Add(QStringLiteral("  ( LocationID not in ( select ID from tblLocation where Warehouse = 'Y') )"));
+}
+
+void TStockTakeLocation::ResolveLoaded() {
+    if (PendingLocationID != 0)
+        loadLocation(Location, PendingLocationID, DB->DirectorCode);
+    PendingLocationID = 0;
+}
+
+void TmgrStockTakeLocation::Load() {
+    TBASEObjectManager::Load();
+    each<TmgrStockTakeLocation, TStockTakeLocation>(*this, [](TStockTakeLocation* l) { l->ResolveLoaded(); });
 }
 
 TmgrStockTakeLocation::TmgrStockTakeLocation() {
@@ -782,12 +797,12 @@ void TStockTakeDB::SetObjectStrings(TSQLStrings& lines) {
     lines.AddValue(SqlDate(t->DateStarted));
     lines.AddValue(SqlDate(t->DateCommitted));
     lines.AddValue(SqlText(t->State.GetAsChar()));
-    lines.AddValue(SqlFlag(t->SnapShotTaken));
+    lines.AddValue(SqlBool(t->SnapShotTaken));
     lines.AddValue(SqlDate(t->ActualDate));
     lines.AddValue(SqlText(t->Description));
-    lines.AddValue(SqlFlag(t->Adjusted));
+    lines.AddValue(SqlBool(t->Adjusted));
     lines.AddValue(SqlDate(t->SnapShotDate));
-    lines.AddValue(SqlFlag(t->IsDeleted));
+    lines.AddValue(SqlBool(t->IsDeleted));
 }
 
 void TStockTakeDB::LoadObject(TBASEQuery& query) {

@@ -102,6 +102,8 @@ public:
         return CountStockUnitQuantityPosted || CountTransferUnitQuantityPosted || CountBaseUnitQuantityPosted ||
                CountPurchaseUnitQuantityPosted;
     }
+    qint32 PendingStockID = 0;
+    void ResolveLoaded();
 };
 
 class TStockTakeLocationItemDB : public TFieldListObjectDB {
@@ -133,6 +135,8 @@ class TmgrStockTakeLocationItem : public TBASEObjectManagerOf<TStockTakeLocation
 public:
     TmgrStockTakeLocationItem();
     TfltStockTakeLocationItem Filter;
+    // The rows, then each line's stock item.
+    void Load();
     TStockTakeLocationItem* Add();
     TBASEObject* AddObject() override { return Add(); }
     void LoadFromReferenceObject(const TBASEObject* object) override;
@@ -172,6 +176,9 @@ public:
     void WriteZeros() { writeUntouched(false); }
     void WriteExpected() { writeUntouched(true); }
 
+    qint32 PendingLocationID = 0;
+    void ResolveLoaded();
+
 private:
     void writeUntouched(bool expected);
 };
@@ -200,6 +207,8 @@ class TmgrStockTakeLocation : public TBASEObjectManagerOf<TStockTakeLocation> {
 public:
     TmgrStockTakeLocation();
     TfltStockTakeLocation Filter;
+    // The rows, then each entry's location.
+    void Load();
     TStockTakeLocation* Add();
     TBASEObject* AddObject() override { return Add(); }
     void LoadFromReferenceObject(const TBASEObject* object) override;

@@ -132,9 +132,9 @@ void TSupplierDB::SetObjectStrings(TSQLStrings& lines) {
     lines.AddValue(SqlText(s->GeneralLedger));
     lines.AddValue(SqlInt(s->LeadTimeDays));
     lines.AddValue(SqlDate(s->LastDelivery));
-    lines.AddValue(SqlFlag(s->RetailOrder));
+    lines.AddValue(SqlBool(s->RetailOrder));
     lines.AddValue(SqlText(joinLines(s->Notes)));
-    lines.AddValue(SqlFlag(s->IsDeleted));
+    lines.AddValue(SqlBool(s->IsDeleted));
 }
 
 void TSupplierDB::LoadObject(TBASEQuery& query) {

@@ -1,0 +1,255 @@
+#include <cmath>
+
+#include "objects/stock/purchasingsql.h"
+#include "objects/stock/stocktake.h"
+#include "objects/venue/systemoption.h"
+#include "tests/objects/stock/purchasingfixture.h"
+
+using namespace objects;
+
+namespace stocktest {
+namespace {
+
+TEST(StockTakeStates, CharactersAndTexts) {
+    const struct { const char* text; TEnumStockTakeState state; const char* shown; } cases[] = {
+        {"c", stCommitted, "Committed"}, {"X", stNew, "Pending"}, {"p", stPending, "Pending"},
+        {"R", stReopened, "Reopened"},   {"", stNew, "Pending"}};
+    for (const auto& c : cases) {
+        TStockTakeState s;
+        s.SetAsChar(QLatin1String(c.text));
+        EXPECT_EQ(s.Value, c.state) << c.text;
+        EXPECT_EQ(s.GetAsString(), QLatin1String(c.shown)) << c.text;
+    }
+}
+
+TEST(StockTakeDayStart, OptionTextsThatAreNoTimeStartAtMidnight) {
+    const struct { const char* text; double start; } cases[] = {
+        {"", 45000.0}, {"garbage", 45000.0}, {"060000a", 45000.25}, {"063000p", 45000.0 + 18.5 / 24}, {"0600", 45000.0}};
+    for (const auto& c : cases)
+        EXPECT_NEAR(StockTakeDayStart(QLatin1String(c.text), 45000.7), c.start, 1e-9) << c.text;
+}
+
+TEST(StockTakeLines, TheTotalCountAddsEveryUnitInBaseUnits) {
+    TStockTakeLocationItem line;
+    line.Quantity.Stock->StockUnitBaseQty = 12;
+    line.Quantity.Stock->TransferUnitBaseQty = 6;
+    line.Quantity.Stock->DS_SupplyUnitBaseQty = 24;
+    line.CountStockUnitQuantity = 2;
+    line.CountTransferUnitQuantity = 1;
+    line.CountBaseUnitQuantity = 3;
+    EXPECT_DOUBLE_EQ(line.TotalCountAsBaseUnit(), 33);
+    line.CountPurchaseUnitQuantity = 1;
+    EXPECT_DOUBLE_EQ(line.TotalCountAsBaseUnit(), 57);
+    line.CountBaseUnitQuantity = std::nan("");
+    EXPECT_DOUBLE_EQ(line.TotalCountAsBaseUnit(), 54);
+    line.Quantity.Amount = 40;
+    line.CountBaseUnitQuantityPosted = true;
+    line.BlankEnteredValues();
+    EXPECT_EQ(line.TotalCountAsBaseUnit(), 0);
+    EXPECT_FALSE(line.HasPostedCount());
+    EXPECT_EQ(line.Quantity.Amount, 40);
+}
+
+class StockTakeTest : public PurchasingTest {
+protected:
+    void SetUp() override {
+        PurchasingTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        bar = storeLocation(1, QStringLiteral("Bar"));
+        cellar = storeLocation(2, QStringLiteral("Cellar"));
+        ale = storeUnitItem(QStringLiteral("ALE"), 1);
+    }
+    std::unique_ptr<TStockTake> storeTake(double actualDate, const char* state = "N") {
+        auto t = std::make_unique<TStockTake>();
+        t->ActualDate = actualDate;
+        t->DateDue = actualDate;
+        t->State.SetAsChar(QLatin1String(state));
+        t->Save();
+        t->GenerateItems();
+        return t;
+    }
+    qint64 adjustments(qint32 id) {
+        return Number(QStringLiteral("select count(*) from tblStockTake where ID = %1 and Adjusted = 'Y'").arg(id));
+    }
+    qint32 bar = 0, cellar = 0;
+    std::unique_ptr<TStock> ale;
+};
+
+TEST_P(StockTakeTest, CommittingAdjustsOnceAndAgainOnlyAfterAReopening) {
+    auto t = storeTake(std::floor(purchasing::NowValue()));
+    TStockTakeLocation* entry = t->GetLocations(true).ObjectByLocation(bar);
+    ASSERT_TRUE(entry);
+    ASSERT_TRUE(t->GenerateLocationItems(*entry));
+    TStockTakeLocationItem* line = entry->GetItems().ObjectByStock(ale->ID);
+    ASSERT_TRUE(line);
+    line->CountBaseUnitQuantity = 7;
+    line->CountBaseUnitQuantityPosted = true;
+    line->SetChanged();
+    line->Save();
+    EXPECT_DOUBLE_EQ(Raw(QStringLiteral("select CountTotalBaseUnitQuantity from tblStockTakeLocationItem where ID = %1").arg(line->ID)).toDouble(), 7);
+
+    const QString qoh = QStringLiteral("select TotalQuantityOnHand from tblStock where ID = %1").arg(ale->ID);
+    t->State.Value = stCommitted;
+    t->SetChanged();
+    t->Save();
+    EXPECT_DOUBLE_EQ(onHand(bar, ale->ID), 7);
+    EXPECT_DOUBLE_EQ(Raw(qoh).toDouble(), 7);
+    Exec(QStringLiteral("update tblLocationStock set Quantity = 1"));
+    t->SetChanged();
+    t->Save(); // committed again: no second adjustment
+    EXPECT_DOUBLE_EQ(onHand(bar, ale->ID), 1);
+    t->State.Value = stReopened;
+    t->SetChanged();
+    t->Save();
+    EXPECT_DOUBLE_EQ(onHand(bar, ale->ID), 1);
+    t->State.Value = stCommitted;
+    t->SetChanged();
+    t->Save();
+    EXPECT_DOUBLE_EQ(onHand(bar, ale->ID), 7);
+    EXPECT_EQ(adjustments(t->ID), 1);
+}
+
+TEST_P(StockTakeTest, TheCurrentStocktakeIsTodaysNewestWithAnAvailableEntry) {
+    const double today = std::floor(purchasing::NowValue());
+    auto yesterday = storeTake(today - 0.5);
+    auto older = storeTake(today + 0.1);
+    auto newest = storeTake(today + 0.2);
+    newest->DateDue = today + 0.3;
+    newest->SetChanged();
+    newest->Save();
+    auto committed = storeTake(today + 0.4, "C");
+    TStockTake found;
+    ASSERT_TRUE(found.LoadCurrentStockTakeWithLocation(bar));
+    EXPECT_EQ(found.ID, newest->ID);
+
+    // An entry that is not available does not count.
+    Exec(QStringLiteral("update tblStockTakeLocation set Available = 'N' where StockTakeID = %1 and LocationID = %2").arg(newest->ID).arg(bar));
+    ASSERT_TRUE(found.LoadCurrentStockTakeWithLocation(bar));
+    EXPECT_EQ(found.ID, older->ID);
+    Exec(QStringLiteral("update tblStockTakeLocation set Available = 'N' where LocationID = %1").arg(bar));
+    EXPECT_FALSE(found.LoadCurrentStockTakeWithLocation(bar));
+    EXPECT_TRUE(found.LoadCurrentStockTakeWithLocation(cellar));
+    // Without a window the last pending one of any day is found.
+    EXPECT_TRUE(found.LoadLastPendingStockTakeWithLocation(cellar));
+    EXPECT_EQ(found.ID, newest->ID);
+    EXPECT_FALSE(found.LoadLastPendingStockTakeWithLocation(9999));
+}
+
+TEST_P(StockTakeTest, MovementsAreSatisfiedOnlyByCoveredLocationsAndItems) {
+    auto t = storeTake(std::floor(purchasing::NowValue()));
+    t->GenerateLocationItems(*t->GetLocations(true).ObjectByLocation(bar));
+    EXPECT_TRUE(t->CanSatisfyMovements({}));
+    EXPECT_TRUE(t->CanSatisfyMovements({{bar, ale->ID}}));
+    EXPECT_FALSE(t->CanSatisfyMovements({{bar, ale->ID}, {9999, ale->ID}}));
+    EXPECT_FALSE(t->CanSatisfyMovements({{cellar, ale->ID}})); // no lines generated there
+    TStockTakeLocation* entry = t->GetLocations(true).ObjectByLocation(bar);
+    EXPECT_EQ(entry->StockIndex(ale->ID), 0);
+    EXPECT_EQ(entry->StockIndex(424242), -1);
+    EXPECT_TRUE(t->LocationNamesWithData().isEmpty());
+}
+
+TEST_P(StockTakeTest, UntouchedLinesGetZerosOrTheExpectedQuantityAndCountAsEntered) {
+    Exec(QStringLiteral("insert into tblLocationStock (LocationID, StockID, Quantity) values (%1, %2, 9)").arg(bar).arg(ale->ID));
+    auto stout = storeUnitItem(QStringLiteral("STOUT"), 2);
+    auto t = storeTake(std::floor(purchasing::NowValue()));
+    TStockTakeLocation* entry = t->GetLocations(true).ObjectByLocation(bar);
+    t->GenerateLocationItems(*entry);
+    entry->DestroySubjects();
+    TStockTakeLocationItem* counted = entry->GetItems().ObjectByStock(stout->ID);
+    counted->CountTransferUnitQuantity = 2;
+    counted->CountTransferUnitQuantityPosted = true;
+    counted->SetChanged();
+    counted->Save();
+    TStockTakeLocationItem* blank = entry->GetItems().ObjectByStock(ale->ID);
+    EXPECT_DOUBLE_EQ(blank->Quantity.Amount, 9);
+    blank->BlankEnteredValues();
+    entry->WriteZeros();
+    const QString row = QStringLiteral("select %1 from tblStockTakeLocationItem where StockID = %2");
+    EXPECT_EQ(Text(row.arg(QStringLiteral("CountBaseUnitQuantityPosted")).arg(ale->ID)), QStringLiteral("Y"));
+    EXPECT_DOUBLE_EQ(Raw(row.arg(QStringLiteral("CountBaseUnitQuantity")).arg(ale->ID)).toDouble(), 0);
+    EXPECT_EQ(Text(row.arg(QStringLiteral("CountBaseUnitQuantityPosted")).arg(stout->ID)), QStringLiteral("N"));
+    EXPECT_DOUBLE_EQ(Raw(row.arg(QStringLiteral("CountTotalBaseUnitQuantity")).arg(stout->ID)).toDouble(), 2);
+    EXPECT_TRUE(entry->HasDataEntered());
+    EXPECT_EQ(t->LocationNamesWithData(), QStringLiteral("Bar") + QChar(13));
+}
+
+TEST_P(StockTakeTest, TodaysSnapshotReadsTheStockOnHandAndAPastDayTheRebuiltTable) {
+    Exec(QStringLiteral("insert into tblLocationStock (LocationID, StockID, Quantity) values (%1, %2, 9)").arg(bar).arg(ale->ID));
+    const double now = purchasing::NowValue();
+    Exec(QStringLiteral("insert into tblLocationStockMovement (LocationID, StockID, Quantity, MoveDate) values (%1, %2, 4, '%3')")
+             .arg(bar).arg(ale->ID)
+             .arg(backend() == framework::db::TBackend::SQLite ? QStringLiteral("2999-01-01 00:00:00") : QStringLiteral("2999-01-01")));
+    auto t = storeTake(std::floor(now));
+    t->Generate_QOH(now);
+    const QString expected = QStringLiteral("select I.BaseUnitQuantity from tblStockTakeLocationItem I join tblStockTakeLocation L "
+                                            "on L.ID = I.StockTakeLocationID where L.StockTakeID = %1 and L.LocationID = %2 and I.StockID = %3");
+    EXPECT_DOUBLE_EQ(Raw(expected.arg(t->ID).arg(bar).arg(ale->ID)).toDouble(), 9);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblLocationStockTemp")), 0);
+    EXPECT_EQ(Text(QStringLiteral("select SnapShotTaken from tblStockTake where ID = %1").arg(t->ID)), QStringLiteral("Y"));
+
+    auto past = storeTake(std::floor(now) - 1);
+    past->Generate_QOH(now - 1);
+    EXPECT_GT(Number(QStringLiteral("select count(*) from tblLocationStockTemp where StockTakeID = %1").arg(past->ID)), 0);
+    // The movement dated after yesterday is taken off.
+    EXPECT_DOUBLE_EQ(Raw(expected.arg(past->ID).arg(bar).arg(ale->ID)).toDouble(), 5);
+}
+
+TEST_P(StockTakeTest, TheLineFilterReachesTheStocktakesDueDateThroughItsEntry) {
+    const double today = std::floor(purchasing::NowValue());
+    auto t = storeTake(today);
+    TStockTakeLocation* entry = t->GetLocations(true).ObjectByLocation(bar);
+    t->GenerateLocationItems(*entry);
+    TmgrStockTakeLocationItem lines;
+    lines.Filter.DateFrom = today - 1;
+    lines.Filter.DateTo = today + 1;
+    lines.Load();
+    EXPECT_EQ(lines.GetCount(), 1);
+    TmgrStockTakeLocationItem none;
+    none.Filter.DateFrom = today + 2;
+    none.Load();
+    EXPECT_EQ(none.GetCount(), 0);
+    EXPECT_TRUE(none.DB->IsLoaded());
+}
+
+TEST_P(StockTakeTest, TheStoreNumbersBatchesFromTheLowestFreeAndServesIDLists) {
+    auto first = storeTake(45000);
+    auto second = storeTake(45001);
+    TStocktakeStakkum store;
+    EXPECT_EQ(store.CreateStak(), 1);
+    EXPECT_EQ(store.CreateStak(), 2);
+    EXPECT_EQ(store.CreateStakSet(QString::number(second->ID)), 3);
+    EXPECT_TRUE(store.CloseStack(2));
+    EXPECT_EQ(store.CreateStakSet(QStringLiteral("1;select")), 2);
+    TStockTake out;
+    EXPECT_FALSE(store.PopStak(2, &out));
+    ASSERT_TRUE(store.PopStak(3, &out));
+    EXPECT_EQ(out.ID, second->ID);
+    EXPECT_FALSE(store.PopStak(3, &out));
+    EXPECT_EQ(out.ID, second->ID);
+    int popped = 0;
+    while (store.PopStak(1, &out))
+        ++popped;
+    EXPECT_EQ(popped, 2);
+}
+
+TEST_P(StockTakeTest, ALineOfADeletedItemKeepsItsCountsWithDefaultUnits) {
+    auto gone = storeUnitItem(QStringLiteral("GONE"), 9);
+    gone->SetRemoved();
+    gone->Save();
+    auto t = storeTake(45000);
+    TStockTakeLocation* entry = t->GetLocations(true).ObjectByLocation(bar);
+    TStockTakeLocationItem* line = entry->GetItems().Add();
+    line->Quantity.Stock->ID = gone->ID;
+    line->CountStockUnitQuantity = 2;
+    line->CountStockUnitQuantityPosted = true;
+    line->Save();
+    EXPECT_DOUBLE_EQ(Raw(QStringLiteral("select CountTotalBaseUnitQuantity from tblStockTakeLocationItem where ID = %1").arg(line->ID)).toDouble(), 2);
+    entry->DestroySubjects();
+    EXPECT_EQ(entry->StockIndex(gone->ID), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, StockTakeTest, DB_ENGINES);
+
+} // namespace
+} // namespace stocktest
