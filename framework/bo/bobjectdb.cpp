@@ -560,7 +560,9 @@ void TBASEObjectDB::Load() {
         const QString code = GetDirectorCode();
         for (; !q->GetEOF() && !m->IsTerminated(); q->Next())
             NextObject2(*q, thread, code);
+        q.reset();
         State = psLoaded;
+        ObjectsLoaded();
     } catch (...) {
         State = psLoadErr;
     }

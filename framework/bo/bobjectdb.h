@@ -79,6 +79,10 @@ public:
     virtual void LoadObject(TBASEQuery& query);
     virtual void NextObject(TBASEQuery&) {}
     virtual void NextObject2(TBASEQuery& query, TManagerThread* thread, const QString& directorCode);
+    // A manager's rows are all read and its query closed: a kind whose rows
+    // own objects loaded from other tables loads them here, since no second
+    // statement may run on the connection while the rows are read.
+    virtual void ObjectsLoaded() {}
     virtual void GetSelectSQL(TSQLStrings&) {}
     virtual void GetCreateSQL(TSQLStrings&) {}
     virtual void GetValidateSQL(TSQLStrings&) {}

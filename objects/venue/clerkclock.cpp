@@ -52,6 +52,18 @@ void TClerkTypePay::Clear() {
     FlatPay = OffSet1 = Rate1 = OffSet2 = Rate2 = 0;
 }
 
+void TClerkTypePay::Load() {
+    TBASEObject::Load();
+    ResolveOwned();
+}
+
+void TClerkTypePay::ResolveOwned() {
+    loadIfNeeded(ClerkType);
+    loadIfNeeded(Location);
+}
+
+void TClerkTypePayDB::ObjectsLoaded() { ResolveOwnedOf<TClerkTypePay>(OwnerManager()); }
+
 void TClerkTypePayDB::SetFieldStrings(TSQLStrings& lines) {
     lines.Clear();
     for (const char* c : {"ClerkTypeID", "LocationID", "FlatPay", "OffSet1", "Rate1", "OffSet2", "Rate2"})
@@ -74,9 +86,7 @@ void TClerkTypePayDB::LoadObject(TBASEQuery& q) {
     TBASEObjectDB::LoadObject(q);
     auto* p = static_cast<TClerkTypePay*>(OwnerObject());
     setID(p->ClerkType, q.FieldByName(QStringLiteral("ClerkTypeID")).AsInteger());
-    loadIfNeeded(p->ClerkType);
     setID(p->Location, q.FieldByName(QStringLiteral("LocationID")).AsInteger());
-    loadIfNeeded(p->Location);
     p->FlatPay = q.FieldByName(QStringLiteral("FlatPay")).AsFloat();
     p->OffSet1 = q.FieldByName(QStringLiteral("OffSet1")).AsDateTime();
     p->Rate1 = q.FieldByName(QStringLiteral("Rate1")).AsFloat();

@@ -41,12 +41,15 @@ public:
     void Clear() override;
     QString DisplayString() const override { return ClerkType.Description; }
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    void Load() override;
+    void ResolveOwned();
 };
 
 class TClerkTypePayDB : public TFieldListObjectDB {
 public:
     using TFieldListObjectDB::TFieldListObjectDB;
     QString TableName() const override { return kClerkTypePayTable; }
+    void ObjectsLoaded() override;
     void SetFieldStrings(TSQLStrings& lines) override;
     void SetObjectStrings(TSQLStrings& lines) override;
     void LoadObject(TBASEQuery& query) override;

@@ -360,8 +360,12 @@ void TLocationMemberTypePriceLevelDB::LoadObject(TBASEQuery& q) {
     l->SetPriceLevelTypeAsString(q.FieldByName(QStringLiteral("PriceLevelType")).AsString());
     l->PriceLevel.Clear();
     l->PriceLevel.ID = q.FieldByName(QStringLiteral("PriceLevelID")).AsInteger();
-    if (l->PriceLevel.ID != 0)
-        l->PriceLevel.Load();
+}
+
+void TLocationMemberTypePriceLevel::ResolveOwned() {
+    TLinkBase::ResolveOwned();
+    if (PriceLevel.ID != 0 && !PriceLevel.DB->IsLoaded())
+        PriceLevel.Load();
 }
 
 QString TmgrLocationMemberTypePriceLevel::GetLogicalIDList() const {

@@ -70,6 +70,8 @@ public:
     void Clear() override;
     void Save() override;
     QString DisplayString() const override { return PriceLevel.Description; }
+    // The price level is named by ID only.
+    void ResolveOwned() override {}
     // The days from start to end, "5,6,0,1"; empty for a day outside 0-6.
     QString GetActiveDays() const;
     bool DaysValid() const { return StartDayOfWeek >= 0 && StartDayOfWeek <= 6 && EndDayOfWeek >= 0 && EndDayOfWeek <= 6; }
@@ -132,6 +134,7 @@ public:
     TPriceLevel PriceLevel;
     void Assign(const TBASEObject* source) override;
     void Clear() override;
+    void ResolveOwned() override;
     QString GetPriceLevelTypeAsString() const;
     // Exactly "P", "D" or "C"; anything else leaves the type.
     void SetPriceLevelTypeAsString(const QString& code);

@@ -335,6 +335,20 @@ bool TMember::ObjectMatch(const TBASEObject* other, const QString& key) const {
     return m && m->LogicalID == LogicalID;
 }
 
+void TMember::Load() {
+    TBASEObject::Load();
+    ResolveOwned();
+}
+
+void TMember::ResolveOwned() {
+    if (MemberType.ID != 0 && !MemberType.DB->IsLoaded())
+        MemberType.Load();
+    if (PriceLevel.ID != 0 && !PriceLevel.DB->IsLoaded())
+        PriceLevel.Load();
+}
+
+void TMemberDB::ObjectsLoaded() { ResolveOwnedOf<TMember>(OwnerManager()); }
+
 void TMember::CreateSubjects() {
     InterestGroups = std::make_unique<TmgrMemberInterestGroup>();
     InterestGroups->Owner = this;
@@ -437,12 +451,8 @@ void TMemberDB::LoadObject(TBASEQuery& q) {
     m->DateJoin = q.FieldByName(QStringLiteral("DateJoin")).AsDateTime();
     m->MemberType.Clear();
     m->MemberType.ID = q.FieldByName(QStringLiteral("MemberTypeID")).AsInteger();
-    if (m->MemberType.ID != 0)
-        m->MemberType.Load();
     m->PriceLevel.Clear();
     m->PriceLevel.ID = q.FieldByName(QStringLiteral("PriceLevelID")).AsInteger();
-    if (m->PriceLevel.ID != 0)
-        m->PriceLevel.Load();
     m->UseAccount = q.FieldByName(QStringLiteral("UseAccount")).AsBoolean();
     m->CreditLimit = q.FieldByName(QStringLiteral("CreditLimit")).AsFloat();
     m->HomePhone = text("HomePhone");

@@ -177,6 +177,9 @@ public:
     // Full mode: first, blank, initials, blank, last; otherwise the last name.
     QString DisplayString() const override;
     bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    void Load() override;
+    // The member type and price level the row named.
+    void ResolveOwned();
     void CreateSubjects() override;
     void DestroySubjects() override;
     void LoadSubjects() override;
@@ -198,6 +201,7 @@ class TMemberDB : public TFieldListObjectDB {
 public:
     using TFieldListObjectDB::TFieldListObjectDB;
     QString TableName() const override { return kMemberTable; }
+    void ObjectsLoaded() override;
     void SetFieldStrings(TSQLStrings& lines) override;
     void SetObjectStrings(TSQLStrings& lines) override;
     void LoadObject(TBASEQuery& query) override;

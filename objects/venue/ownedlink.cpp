@@ -12,6 +12,27 @@ void TLinkBase::Save() {
     TBASEObject::Save();
 }
 
+void TLinkBase::Load() {
+    TBASEObject::Load();
+    ResolveOwned();
+}
+
+void TLinkBase::ResolveOwned() {
+    TBASEObject& linked = LinkedObject();
+    if (linked.ID != 0 && linked.DB && !linked.DB->IsLoaded())
+        linked.Load();
+}
+
+void TLinkDB::ObjectsLoaded() {
+    TBASEObjectManager* m = OwnerManager();
+    if (!m)
+        return;
+    auto g = m->LockList();
+    for (const auto& o : m->GetList())
+        if (auto* l = dynamic_cast<TLinkBase*>(o.get()))
+            l->ResolveOwned();
+}
+
 QString TLinkBase::DisplayString() const {
     if (spec_->flagInMemory)
         return Flag ? QStringLiteral("Y") : QStringLiteral("N");
@@ -43,8 +64,6 @@ void TLinkDB::LoadObject(TBASEQuery& query) {
     if (linked.DB)
         linked.DB->DirectorCode = DirectorCode;
     linked.ID = query.FieldByName(spec_->linkedColumn).AsInteger();
-    if (linked.ID != 0)
-        linked.Load();
     if (spec_->flagInMemory)
         l->Flag = true;
     else if (!spec_->flagColumn.isEmpty())

@@ -45,8 +45,12 @@ public:
     virtual TBASEObject& LinkedObject() = 0;
     const TBASEObject& LinkedObject() const { return const_cast<TLinkBase*>(this)->LinkedObject(); }
     void Save() override;
+    void Load() override;
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
     QString DisplayString() const override;
+    // Loads the linked object (and any other owned one) a row named; a row
+    // read sets IDs only (bobjectdb.h: ObjectsLoaded).
+    virtual void ResolveOwned();
 
 private:
     const TLinkSpec* spec_;
@@ -63,6 +67,7 @@ public:
     void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
     void GetWhereFilterSQL(TSQLStrings& lines) override;
     void GetOrderSQL(TSQLStrings& lines) override;
+    void ObjectsLoaded() override;
     // The owner a list loads for; none selects every owner's rows.
     std::function<std::optional<qint32>()> FilterOwner;
 
@@ -169,6 +174,17 @@ public:
         return parts.join(separator);
     }
 };
+
+// After a manager's rows are read: each object loads what its row named.
+template <class T>
+void ResolveOwnedOf(TBASEObjectManager* manager) {
+    if (!manager)
+        return;
+    auto g = manager->LockList();
+    for (const auto& o : manager->GetList())
+        if (auto* t = dynamic_cast<T*>(o.get()))
+            t->ResolveOwned();
+}
 
 // A location's link list as a registered kind: the manager belongs to the
 // list, the list to the location.

@@ -68,6 +68,8 @@ bool tagOn(const std::function<void(TfltTag&)>& filter, const std::function<void
 
 // ---- customer double ------------------------------------------------------------
 
+TTagCustomer::TTagCustomer() { DB = std::make_unique<TBASEObjectDB>(this); }
+
 void TTagCustomer::Assign(const TBASEObject* source) {
     TBASEObject::Assign(source);
     if (auto* s = dynamic_cast<const TTagCustomer*>(source))
@@ -86,6 +88,7 @@ void TTagCustomer::Load() {
     TTag probe;
     const QVariant v = QueryScalar(*probe.DB, QStringLiteral("select CreditLimit from tblCustomer where ID = ?"), {SqlInt(ID)});
     CreditLimit = v.toDouble();
+    DB->SetLoaded();
 }
 
 // ---- the tag ----------------------------------------------------------------------
@@ -148,6 +151,19 @@ void TTag::Clear() {
     CC_EnableAuto = false;
     SpecialDisplayString = false;
 }
+
+void TTag::Load() {
+    TBASEObject::Load();
+    ResolveOwned();
+}
+
+void TTag::ResolveOwned() {
+    for (TBASEObject* o : std::initializer_list<TBASEObject*>{&TagType, &TagStatus, &Clerk, &Member, &Customer})
+        if (o->ID != 0 && (!o->DB || !o->DB->IsLoaded()))
+            o->Load();
+}
+
+void TTagDB::ObjectsLoaded() { ResolveOwnedOf<TTag>(OwnerManager()); }
 
 QString TTag::DisplayString() const {
     const QString own = QString::number(LogicalID) + QStringLiteral(":  ") + Name;
@@ -259,8 +275,6 @@ void TTagDB::LoadObject(TBASEQuery& q) {
     const auto load = [&](TBASEObject& owned, qint32 value) {
         owned.Clear();
         owned.ID = value;
-        if (value != 0)
-            owned.Load();
     };
     load(t->TagType, id("TagTypeID"));
     load(t->TagStatus, id("TagStatusID"));

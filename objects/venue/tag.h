@@ -34,6 +34,7 @@ inline constexpr qint32 kLastClerkTagNumber = 60000;
 // A customer as tags ask it: its credit limit (tblCustomer, read on load).
 class TTagCustomer : public TBASEObject {
 public:
+    TTagCustomer();
     double CreditLimit = 0;
     void Assign(const TBASEObject* source) override;
     void Clear() override;
@@ -70,6 +71,9 @@ public:
     void Assign(const TBASEObject* source) override;
     void Clear() override;
     void Save() override;
+    void Load() override;
+    // The type, status, clerk, member and customer the row named.
+    void ResolveOwned();
     QString DisplayString() const override;
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
 
@@ -85,6 +89,7 @@ class TTagDB : public TFieldListObjectDB {
 public:
     using TFieldListObjectDB::TFieldListObjectDB;
     QString TableName() const override { return kTagTable; }
+    void ObjectsLoaded() override;
     void SetFieldStrings(TSQLStrings& lines) override;
     void SetObjectStrings(TSQLStrings& lines) override;
     void LoadObject(TBASEQuery& query) override;
