@@ -4,6 +4,7 @@
 
 #include "backoffice/builders.h"
 #include "backoffice/source.h"
+#include "backoffice/sqlsaleexport.h"
 #include "backoffice/sqlupdatethread.h"
 #include "backoffice/tillrecords.h"
 #include "framework/app/appmgr.h"
@@ -59,6 +60,8 @@ void InstallIntoProgram() {
     // Stands in for the venue objects' source: it answers what that one
     // does, and the till records, areas and update thread of SQL mode.
     updates::InstallBackOfficeUpdateSource(&BackOfficeSource());
+    // SQL-mode sales go to the back office; file mode keeps its store.
+    InstallSqlSaleExport();
     InstallUpdateJobServices(TUpdateJobServices{
         {}, {}, {}, {}, {}, [] { services::RequestTillUpdatesNow(); }});
     services::ProgramHooks& h = services::Hooks();

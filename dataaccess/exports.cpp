@@ -156,7 +156,7 @@ QUENBY_EXPORT int32_t MovementClose(void) {
 }
 QUENBY_EXPORT int32_t MovementXMLAdd(const char* packet) {
     const QString p = text(packet);
-    call<int32_t>("MovementXMLAdd", 0, NoBackOffice, {}, [&](TDataAccessModuleInterface& m) { return m.MovementXMLAdd(p); });
+    call<int32_t>("MovementXMLAdd", 0, BackOffice, {}, [&](TDataAccessModuleInterface& m) { return m.MovementXMLAdd(p); });
     return ResultID();
 }
 
@@ -301,6 +301,10 @@ QUENBY_EXPORT int32_t XMLTillOnline(const char* packet) {
 QUENBY_EXPORT int32_t XMLSaleAdd(const char* packet) {
     const QString p = text(packet);
     call<int32_t>("XMLSaleAdd", 0, BackOffice, {}, [&](TDataAccessModuleInterface& m) { return m.XMLSaleAdd(p); });
+    return ResultID();
+}
+QUENBY_EXPORT int32_t SubmitKLSSale(const KelvoSaleRecord* sale) {
+    call<int32_t>("SubmitKLSSale", 0, BackOffice, {}, [&](TDataAccessModuleInterface& m) { return m.SubmitKLSSale(sale); });
     return ResultID();
 }
 QUENBY_EXPORT int32_t XMLSaleReceipt(const char* packet, TSaleOutputProcedure out) {

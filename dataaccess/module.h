@@ -123,6 +123,8 @@ public:
     // Sale and suite-order datapackets.
     int32_t XMLSaleAdd(const QString& datapacket);
     int32_t XMLSuiteOrderAdd(const QString& datapacket);
+    // A till's sale record (quenby.h), copied and posted as a captured sale.
+    int32_t SubmitKLSSale(const KelvoSaleRecord* sale);
     // The receipt worker's road to the sale reader: the packet's receipt
     // (header, lines, trailer) and total to the procedure; nothing stored.
     int32_t XMLSaleReceipt(const QString& datapacket, TSaleOutputProcedure out);

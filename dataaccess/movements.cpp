@@ -252,13 +252,6 @@ void TDataAccessModuleInterface::MovementAddTransaction(int32_t mediaID, double 
     MovementAdded = true;
 }
 
-int32_t TDataAccessModuleInterface::MovementXMLAdd(const QString&) {
-    // Movement datapackets are not read yet: saying so keeps the sender from
-    // taking the movement for posted.
-    SetResult(QStringLiteral("MovementXMLAdd Failed - movement datapackets are not posted"), rSaveFailed);
-    return ResultID();
-}
-
 // ---- close ----------------------------------------------------------------
 
 int32_t TDataAccessModuleInterface::MovementClose() {

@@ -132,6 +132,61 @@ int32_t XMLSaleAdd(const char* datapacket);
  * read, 0 when it is cut short or too long. */
 int32_t XMLSaleReceipt(const char* datapacket, TSaleOutputProcedure out);
 
+/* A till's ordinary sale as the site server hands it over: the sale in the
+ * loyalty service's shape plus the back office's own fields. Money in whole
+ * cents (64-bit, signed), quantities as sold (fractional), member and
+ * loyalty numbers 32-bit, the card number already masked to its last four
+ * digits. The library copies what it needs during the call: the caller
+ * keeps and frees the record and its arrays. Size holds
+ * sizeof(KelvoSaleRecord); another size is refused. */
+typedef struct KLSSaleItemRecord {
+    uint32_t ID;            /* PLU, or 19496 rounding / 19497 discount */
+    double Qty;
+    int64_t LineTotal;      /* cents */
+    const char* StringData; /* may be null */
+    uint32_t Misc1;
+    uint32_t Misc2;         /* price level */
+    double Misc3;
+} KLSSaleItemRecord;
+typedef struct KLSTaxLineRecord {
+    uint32_t ID;            /* media 65488 .. 65503 */
+    int64_t Amount;         /* cents */
+} KLSTaxLineRecord;
+typedef struct KLSTenderRecord {
+    uint32_t ID;            /* media */
+    int64_t Amount;         /* cents */
+    const char* CardNumber; /* masked; may be null */
+    uint32_t Misc1;
+    double Misc2;
+} KLSTenderRecord;
+typedef struct KelvoSaleRecord {
+    uint32_t Size;
+    uint32_t ID;            /* sale number */
+    uint32_t LoyaltyID;     /* account number, else member number */
+    uint32_t TerminalID;    /* till (logical) */
+    uint32_t RevenueCenterID; /* location (logical) */
+    uint16_t Day, Month, Year, Hour, Minute, Second;
+    uint32_t ClerkID;
+    uint32_t TableNumber;
+    uint32_t MemberID;
+    uint32_t ClerkClockOnID;
+    uint32_t ClerkClockOffID;
+    const char* CreditCard; /* masked; may be null */
+    int64_t Redemption;     /* cents, signed */
+    uint8_t LCSSaleSent;    /* 1 once the sales-submission library was called */
+    const KLSSaleItemRecord* SaleItems;
+    int32_t SaleItemCount;
+    const KLSTaxLineRecord* TaxItems;
+    int32_t TaxItemCount;
+    const KLSTenderRecord* Tenders;
+    int32_t TenderCount;
+} KelvoSaleRecord;
+/* Posts the sale as a captured sale in one transaction: 0 stored (or the
+ * same till, sale number and date stored before: nothing again); 1017 sale
+ * number 0; 1010 refused (a bad record, the reason in ResultMessage) or
+ * not stored, nothing of it kept. */
+int32_t SubmitKLSSale(const KelvoSaleRecord* sale);
+
 /* Reports and other calls */
 void ReportEventLocationStockGenerate(const char* events, const char* locations);
 uint8_t ReportEventLocationStockClear(void);

@@ -1,0 +1,131 @@
+#include "backoffice/salebindings.h"
+
+#include <QRegularExpression>
+
+#include "platform/cp1252.h"
+#include "tillstore/sharedhelpers.h"
+#include "updates/sqldataaccesscore.h"
+
+namespace backoffice {
+
+namespace {
+
+using updates::SQLDataAccessCore::LoadDataAccessFunction;
+using updates::SQLDataAccessCore::LoadFunction;
+
+const QString SubmissionLibrary = QStringLiteral("HalcotSubmitSales.dll");
+
+struct Slot {
+    void* fn = nullptr;
+    bool tried = false;
+};
+struct Slots {
+    Slot resultId, resultMessage, movementXmlAdd, submitKlsSale, submitSqlSale, cashOpen, cashMedia, cashClerk,
+        cashClose;
+};
+Slots& bindings() {
+    static Slots s;
+    return s;
+}
+
+template <class F>
+F bindDataAccess(Slot& s, const char* name) {
+    if (!s.tried) {
+        s.tried = true;
+        s.fn = LoadDataAccessFunction(name);
+    }
+    return reinterpret_cast<F>(s.fn);
+}
+
+class ProgramLibraries final : public SaleLibraries {
+public:
+    bool MovementXMLAdd(const QByteArray& document) override {
+        auto fn = bindDataAccess<int32_t (*)(const char*)>(bindings().movementXmlAdd, "MovementXMLAdd");
+        return fn && ReportDataAccessResult(fn(document.constData()));
+    }
+    bool SubmitKLSSale(const KelvoSaleRecord& sale) override {
+        auto fn = bindDataAccess<int32_t (*)(const KelvoSaleRecord*)>(bindings().submitKlsSale, "SubmitKLSSale");
+        return fn && ReportDataAccessResult(fn(&sale));
+    }
+    int32_t SubmitSQLSale(const KelvoSaleRecord& sale, int32_t value) override {
+        Slot& s = bindings().submitSqlSale;
+        if (!s.tried) {
+            s.tried = true;
+            s.fn = LoadFunction("SubmitSQLSale", SubmissionLibrary, false);
+        }
+        using Fn = int32_t (*)(const KelvoSaleRecord*, const char*, const char*, const char*, int32_t);
+        auto fn = reinterpret_cast<Fn>(s.fn);
+        return fn ? fn(&sale, "", "", "", value) : 1;
+    }
+    bool CashCountOpen(int32_t tillId, double dateTime) override {
+        auto fn = bindDataAccess<void (*)(int32_t, double)>(bindings().cashOpen, "CashCountOpen");
+        if (!fn) return false;
+        fn(tillId, dateTime);
+        return CheckDataAccessResult();
+    }
+    bool CashCountAddMedia(int32_t media, double quantity) override {
+        auto fn = bindDataAccess<void (*)(int32_t, double)>(bindings().cashMedia, "CashCountAddMedia");
+        if (!fn) return false;
+        fn(media, quantity);
+        return CheckDataAccessResult();
+    }
+    bool CashCountAddClerk(int32_t clerk) override {
+        auto fn = bindDataAccess<void (*)(int32_t)>(bindings().cashClerk, "CashCountAddClerk");
+        if (!fn) return false;
+        fn(clerk);
+        return CheckDataAccessResult();
+    }
+    bool CashCountClose() override {
+        auto fn = bindDataAccess<int32_t (*)()>(bindings().cashClose, "CashCountClose");
+        return fn && ReportDataAccessResult(fn());
+    }
+    void ConsolidatedTillReport(int32_t requestingClerk, double dateTime, int32_t clerk, int32_t tillId,
+                                int32_t kind) override {
+        updates::SQLDataAccessCore::ConsolidatedTillReport(requestingClerk, dateTime, clerk, tillId, kind);
+    }
+};
+
+} // namespace
+
+SaleLibraries& ProgramSaleLibraries() {
+    static ProgramLibraries libraries;
+    return libraries;
+}
+
+void ResetSaleBindings() { bindings() = Slots{}; }
+
+bool ReportDataAccessResult(int32_t resultId) {
+    auto message = bindDataAccess<void (*)(char*)>(bindings().resultMessage, "ResultMessage");
+    if (resultId == 0) return true;
+    // A failure stays a failure when the library cannot say why.
+    if (message) {
+        char buffer[256] = {};
+        message(buffer);
+        const int length = uint8_t(buffer[0]);
+        tillstore::PostActivityLine(platform::fromCp1252(buffer + 1, length), false, true, true, false);
+    }
+    return false;
+}
+
+bool CheckDataAccessResult() {
+    auto id = bindDataAccess<int32_t (*)()>(bindings().resultId, "ResultID");
+    return id && ReportDataAccessResult(id());
+}
+
+QString ClerkElement(uint16_t clerk) { return QStringLiteral("<CLERKID>%1</CLERKID>").arg(clerk); }
+QString MemberElement(uint16_t member) { return QStringLiteral("<MEMBERID>%1</MEMBERID>").arg(member); }
+
+double ParseTillAmount(const QByteArray& text) {
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && uint8_t(text[begin]) <= 0x20) ++begin;
+    while (end > begin && uint8_t(text[end - 1]) <= 0x20) --end;
+    static const QRegularExpression number(QStringLiteral("^[-+]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][-+]?[0-9]+)?"));
+    const QString rest = QString::fromLatin1(text.mid(begin, end - begin));
+    const QRegularExpressionMatch m = number.match(rest);
+    if (!m.hasMatch()) return 0;
+    bool ok = false;
+    const double v = m.captured(0).toLatin1().toDouble(&ok);
+    return ok ? v : 0;
+}
+
+} // namespace backoffice

@@ -1,0 +1,58 @@
+#pragma once
+// The back office's libraries as the SQL-mode sale export reaches them, and
+// the small texts the export shares.
+//
+// The program's SaleLibraries bind each export by name on first use through
+// the module binder (updates/sqldataaccesscore.h): the data-access library's
+// MovementXMLAdd, SubmitKLSSale and cash-count calls, the sales-submission
+// library's ("HalcotSubmitSales.dll") SubmitSQLSale. A bind is tried once;
+// a missing export is reported once by the binder and its wrapper answers
+// false (SubmitSQLSale: 1) from then on, until the program restarts.
+//
+// The data-access result protocol: a result ID of 0 is success; any other
+// is a failure whose message (ResultMessage, when the library has it) is
+// posted. Main thread only (the export runs under the sale lock).
+
+#include <cstdint>
+#include <QByteArray>
+#include <QString>
+
+#include "dataaccess/quenby.h"
+
+namespace backoffice {
+
+class SaleLibraries {
+public:
+    virtual ~SaleLibraries() = default;
+    virtual bool MovementXMLAdd(const QByteArray& document) = 0;
+    virtual bool SubmitKLSSale(const KelvoSaleRecord& sale) = 0;
+    // The sales-submission library's result: 0 accepted, else its code.
+    virtual int32_t SubmitSQLSale(const KelvoSaleRecord& sale, int32_t value) = 0;
+    virtual bool CashCountOpen(int32_t tillId, double dateTime) = 0;
+    virtual bool CashCountAddMedia(int32_t media, double quantity) = 0;
+    virtual bool CashCountAddClerk(int32_t clerk) = 0;
+    virtual bool CashCountClose() = 0;
+    virtual void ConsolidatedTillReport(int32_t requestingClerk, double dateTime, int32_t clerk, int32_t tillId,
+                                        int32_t kind) = 0;
+};
+
+// The program's, bound through the module binder.
+SaleLibraries& ProgramSaleLibraries();
+// Every binding slot of ProgramSaleLibraries unbound again (tests).
+void ResetSaleBindings();
+
+// False for a non-zero result ID, whose message is posted when the library
+// has ResultMessage; true for 0.
+bool ReportDataAccessResult(int32_t resultId);
+// ReportDataAccessResult of the library's ResultID; false without it.
+bool CheckDataAccessResult();
+
+// "<CLERKID>n</CLERKID>" and "<MEMBERID>n</MEMBERID>".
+QString ClerkElement(uint16_t clerk);
+QString MemberElement(uint16_t member);
+// A till's amount text: blanks and control characters at both ends
+// dropped, the whole of the rest read as a number in the C locale ("." the
+// decimal point); 0 when it does not start with one.
+double ParseTillAmount(const QByteArray& text);
+
+} // namespace backoffice

@@ -1,0 +1,818 @@
+#include "backoffice/sqlsaleexport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <fcntl.h>
+#include <set>
+#include <tuple>
+#include <vector>
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QTime>
+
+#include "backoffice/salebindings.h"
+#include "dispatch/families.h"
+#include "objects/venue/systemoption.h"
+#include "objects/venue/till.h"
+#include "platform/clock.h"
+#include "platform/datetime.h"
+#include "platform/files.h"
+#include "platform/programfolder.h"
+#include "sales/exceptions.h"
+#include "sales/saleintake.h"
+#include "sales/salejournal.h"
+#include "sales/salerecords.h"
+#include "services/cardmask.h"
+#include "tillstore/activetills.h"
+#include "tillstore/datedfiles.h"
+#include "tillstore/recordstores.h"
+#include "tillstore/saleamounts.h"
+#include "tillstore/sharedhelpers.h"
+#include "tillstore/systemsettings.h"
+#include "tillstore/tilllookup.h"
+#include "tillstore/tillrecords.h"
+#include "tillstore/tilltexts.h"
+#include "updates/senders.h"
+
+namespace backoffice {
+
+namespace {
+
+using sales::BufferedSaleBlock;
+using sales::SaleBlock;
+using sales::SaleRecord;
+namespace rec = sales::salerecord;
+
+constexpr uint16_t StockOrderRecord = 65022;
+constexpr uint16_t StockHeaderRecord = 65023;
+constexpr uint16_t RoundingItem = 19496, DiscountItem = 19497;
+constexpr uint16_t TipsIn = 65503, TipsOut = 65523;
+constexpr uint16_t PaymentMediaMarkFirst = 65496, PaymentMediaMarkLast = 65503;
+constexpr int32_t StaffMemberLimit = 60000;
+
+void shown(const QString& text) { tillstore::PostActivityLine(text, false, true, true, true); }
+void journalOnly(const QString& text) { tillstore::PostActivityLine(text, false, false, false, false); }
+
+// Kind and overwrite flag of the last record's Value.
+std::pair<int, uint8_t> kindOfMarker(uint16_t v) {
+    switch (v) {
+    case 65025: return {8, 1};
+    case 65026: return {15, 1};
+    case 65027: return {14, 1};
+    case 65028: return {10, 1};
+    case 65029: return {11, 1};
+    case 65030: return {13, 1};
+    case 65032: return {9, 1};
+    case 65033: return {50, 1};
+    case 65034: return {12, 1};
+    case 65035: return {8, 0};
+    case 65036: return {15, 0};
+    case 65037: return {14, 0};
+    case 65038: return {10, 0};
+    case 65039: return {11, 0};
+    case 65040: return {13, 0};
+    case 65041: return {12, 0};
+    case 9994: return {20, 0};
+    case 9993: return {22, 0};
+    default: return {0, 1};
+    }
+}
+
+bool movementKind(int k) { return (k >= 8 && k <= 15) || k == 18 || k == 21; }
+bool stockElementKind(int k) { return movementKind(k) || k == 22; }
+bool clerkKind(int k) { return k == 0 || (k >= 8 && k <= 15) || k == 18 || (k >= 20 && k <= 22); }
+
+QString el(const char* name, const QString& v) {
+    return QStringLiteral("<%1>%2</%1>").arg(QLatin1String(name), v);
+}
+QString num(int64_t v) { return QString::number(v); }
+// The general real form: up to 15 significant digits, "." always.
+QString general(double v) { return QString::number(v, 'g', 15); }
+
+QByteArray printable(const QByteArray& text) {
+    QByteArray out;
+    for (char c : text)
+        if (uint8_t(c) >= 0x20 && uint8_t(c) != 0x7F) out += c;
+    return out;
+}
+
+struct SaleLine {
+    int32_t Number = 0;
+    int32_t Media = 0;
+    int64_t Amount = 0;  // cents
+    int32_t PriceLevel = 0;
+    double Quantity = 0;
+    QByteArray Text;
+};
+
+// The sales whose submission library call was accepted.
+using SubmittedKey = std::tuple<uint16_t, uint16_t, uint32_t>;
+struct SubmittedSales {
+    bool loaded = false;
+    std::set<SubmittedKey> keys;
+};
+SubmittedSales& submitted() {
+    static SubmittedSales s;
+    return s;
+}
+const QString SubmittedFile = QStringLiteral("SubmittedSales.txt");
+uint32_t dayKey(const tillstore::DateRecord& d) { return uint32_t(d.year) * 10000u + d.month * 100u + d.day; }
+void loadSubmitted() {
+    SubmittedSales& s = submitted();
+    if (s.loaded) return;
+    s.loaded = true;
+    QFile f(platform::programPath(SubmittedFile));
+    if (!f.open(QIODevice::ReadOnly)) return;
+    while (!f.atEnd()) {
+        const QList<QByteArray> parts = f.readLine().trimmed().split(' ');
+        if (parts.size() == 3)
+            s.keys.insert({uint16_t(parts[0].toUInt()), uint16_t(parts[1].toUInt()), parts[2].toUInt()});
+    }
+}
+
+// One export's state: what one walk over the sale collects.
+class ExportRun {
+public:
+    ExportRun(SaleLibraries& libs, const SqlSaleExportServices& services, const sales::SaleToStore& sale)
+        : libs_(libs), services_(services), sale_(sale) {}
+    bool run();
+
+private:
+    bool readSale();
+    void dateTime();
+    bool walk();
+    bool walkRecord(const SaleBlock& block, int index);
+    bool itemRecord(SaleRecord r);
+    bool textPart(SaleRecord r);
+    bool textComplete();
+    void mediaRecord(SaleRecord r);
+    void clerkMember(SaleRecord r, bool& stop, bool& answer);
+    void event(SaleRecord r);
+    int32_t priceLevel() const { return overrideLevel_ != 0 ? overrideLevel_ : currentLevel_; }
+    void stockHeader(SaleRecord r, uint16_t saleNumber);
+    QString saleHeader() const;
+    bool sendMovement();
+    bool submitOrdinarySale();
+    bool eventDayOrder();
+    void writeDailyCopy();
+    void keepUnposted(const QString& why);
+    tillstore::TillStruct till() const {
+        return tillstore::TillStruct(platform::ByteView(tillRecord_, tillstore::TillStruct::Size));
+    }
+
+    SaleLibraries& libs_;
+    const SqlSaleExportServices& services_;
+    const sales::SaleToStore& sale_;
+
+    std::vector<QByteArray> slots_;
+    uint16_t tillId_ = 0, saleNumber_ = 0;
+    uint16_t area_ = 0;
+    tillstore::DateRecord date_;
+    tillstore::TimeRecord time_;
+    double dateTime_ = 0;
+    int kind_ = 0;
+    uint8_t overwrite_ = 1;
+    uint8_t* tillRecord_ = nullptr;
+
+    uint16_t clerk_ = 0, clockOn_ = 0, clockOff_ = 0, table_ = 0;
+    int32_t member_ = 0, account_ = 0, order_ = 0, valueA_ = 0, valueB_ = 0;
+    int32_t currentLevel_ = 0, overrideLevel_ = 0;
+    int64_t balance_ = 0, accountTotal_ = 0, paymentsAfterAccount_ = 0, memberTotal_ = 0, redeemed_ = 0;
+
+    int textToTake_ = 0;
+    QByteArray text_;
+    uint16_t textPlu_ = 0;
+    bool cardText_ = false;
+    QByteArray card_;
+    bool stockLines_ = false;
+
+    QString header_ = QStringLiteral("<HEADER>");
+    QString clerkElement_ = ClerkElement(0), memberElement_ = MemberElement(0);
+    QString stockItems_ = QStringLiteral("<STOCKITEMS>"), mediaItems_ = QStringLiteral("<MEDIAITEMS>");
+
+    std::vector<SaleLine> items_, adjustments_, taxes_, tenders_;
+    std::optional<SaleLine> deferredAccount_;
+    QByteArray dailyCopy_;
+};
+
+bool ExportRun::readSale() {
+    const int fd = sale_.sale.bufferHandle;
+    const qint64 start = platform::files().seek(fd, 0, SEEK_CUR);
+    if (start < 0 || sale_.sale.blockCount == 0) return false;
+    for (uint32_t k = 0; k < sale_.sale.blockCount; ++k) {
+        QByteArray slot(int(sales::bufferedblock::Size), '\0');
+        if (!platform::readExactAt(fd, slot.data(), slot.size(), start + qint64(k) * slot.size())) return false;
+        slots_.push_back(slot);
+    }
+    return true;
+}
+
+void ExportRun::dateTime() {
+    const SaleBlock first = BufferedSaleBlock(platform::ByteView(slots_.front())).block();
+    auto stampOf = [&](int i) -> std::optional<SaleRecord> {
+        if (first.record(i).code() == rec::TimeStamp) return first.record(i);
+        return std::nullopt;
+    };
+    std::optional<SaleRecord> stamp = stampOf(1);
+    if (!stamp) stamp = stampOf(0);
+    if (stamp) {
+        const platform::ByteView b = stamp->bytes();
+        tillstore::DecodeTillDateTime(time_, date_, b.u32(0), b.u32(4));
+    } else {
+        tillstore::GetCurrentDateRecord(date_);
+        tillstore::GetCurrentTimeRecord(time_);
+    }
+    const QDate d(date_.year, date_.month, date_.day);
+    const QTime t(time_.hour % 24, time_.minute % 60, time_.second % 60);
+    if (!d.isValid()) {
+        shown(QString::asprintf("Unable to convert date time, till:%u, sale id:%u", unsigned(tillId_),
+                                unsigned(first.saleNumber())));
+        tillstore::GetCurrentDateRecord(date_);
+        tillstore::GetCurrentTimeRecord(time_);
+        dateTime_ = platform::toDateTimeValue(platform::clock().now());
+        return;
+    }
+    dateTime_ = platform::toDateTimeValue(QDateTime(d, t));
+}
+
+bool ExportRun::run() {
+    if (!readSale()) return false;
+    const BufferedSaleBlock firstSlot{platform::ByteView(slots_.front())};
+    tillId_ = firstSlot.tillId();
+    dateTime();
+    const SaleBlock last = BufferedSaleBlock(platform::ByteView(slots_.back())).block();
+    if (last.recordCount() != 0 && last.recordCount() <= sales::saleblock::MaxRecords)
+        std::tie(kind_, overwrite_) = kindOfMarker(last.record(last.recordCount() - 1).value());
+    area_ = last.areaNumber();
+    saleNumber_ = last.saleNumber();
+    if (sale_.sale.till && sale_.sale.till->areaNumber && area_ != 0) *sale_.sale.till->areaNumber = area_;
+
+    // The daily-file copy opens with the sale header.
+    QByteArray header(int(rec::Size), '\0');
+    const SaleRecord h{platform::ByteView(header)};
+    h.setCode(rec::SaleHeader);
+    h.setValue(saleNumber_);
+    h.setAmount(int32_t(uint32_t(tillId_) | (uint32_t(area_) << 16)));
+    dailyCopy_ = header;
+
+    tillstore::FindTillRecord(tillRecord_, tillId_);
+    if (!tillRecord_) {
+        journalOnly(QString::asprintf("Unable to load till structure, (till# %u)", unsigned(tillId_)));
+        return false;
+    }
+    if (till().tillId() == 0 || till().scheduledPriceLevel() == 0) {
+        till().setScheduledPriceLevel(1);
+        till().setTillId(tillId_);
+    }
+    currentLevel_ = till().scheduledPriceLevel();
+
+    // A staff member's sale is a stock adjustment: known before the walk, so
+    // its till events run once and no cash count is opened for it.
+    {
+        bool stockLines = false;
+        for (QByteArray& slot : slots_) {
+            const SaleBlock b = BufferedSaleBlock(platform::ByteView(slot)).block();
+            for (int i = 0; i < std::min(b.recordCount(), sales::saleblock::MaxRecords) && !stockLines; ++i) {
+                const SaleRecord r = b.record(i);
+                if (r.code() == StockHeaderRecord) stockLines = true;
+                else if (r.code() == rec::ClerkMember && r.amount() != 0 && r.amount() < StaffMemberLimit && kind_ != 18)
+                    kind_ = 18;
+            }
+            if (b.recordCount() > sales::saleblock::MaxRecords) break;
+        }
+    }
+    if (kind_ >= 8 && kind_ <= 18 && movementKind(kind_)) header_ = saleHeader();
+    if (kind_ == 50 && !libs_.CashCountOpen(till().tillId(), dateTime_)) {
+        keepUnposted(QStringLiteral("the cash count was refused"));
+        return true;
+    }
+    bool answer = false;
+    bool stop = false;
+    for (QByteArray& slot : slots_) {
+        const SaleBlock b = BufferedSaleBlock(platform::ByteView(slot)).block();
+        if (b.recordCountByte() > sales::saleblock::MaxRecords) {
+            shown(QString::asprintf("To many items %hu", uint16_t(b.recordCountByte())));
+            return false;
+        }
+        for (int i = 0; i < b.recordCount() && !stop; ++i) {
+            const SaleRecord r = b.record(i);
+            if (stockLines_) {
+                const platform::ByteView v = r.bytes();
+                const int32_t stockId = v.i32(0), quantity = v.i32(4);
+                stockItems_ += el("STOCK", el("STOCKID", num(stockId)) +
+                                               el("QTY", tillstore::FormatFixed(double(quantity), 2)) +
+                                               el("CLERKID", num(clerk_)));
+                continue;
+            }
+            switch (r.code()) {
+            case rec::TimeStamp: break;
+            case StockOrderRecord:
+                if (r.value() == 0) order_ = r.amount();
+                break;
+            case StockHeaderRecord: stockHeader(r, b.saleNumber()); break;
+            case rec::PriceLevel: {
+                const uint16_t v = r.value();
+                if (v >= 200) overrideLevel_ = v % 100;
+                else if (v >= 100) currentLevel_ = v % 100;
+                else {
+                    till().setScheduledPriceLevel(v);
+                    currentLevel_ = v;
+                }
+                break;
+            }
+            case rec::Table:
+                table_ = r.value();
+                r.setCode(rec::StoredTable);
+                break;
+            case rec::ClerkMember: clerkMember(r, stop, answer); break;
+            case rec::Event: event(r); break;
+            case rec::TextItem:
+                text_.clear();
+                textToTake_ = rec::TextItemBytes;
+                textPlu_ = r.value();
+                cardText_ = sales::IsCardNumberPLU(textPlu_);
+                if (cardText_) card_.clear();
+                break;
+            case rec::Media: mediaRecord(r); break;
+            case 65522:
+            case 65528:
+            case 65530:
+            case 65531:
+            case 65532:
+            case 65533:
+            case 65534:
+            case 65535: break;
+            default:
+                if (!itemRecord(r)) return false;
+                break;
+            }
+        }
+        if (stop) return answer;
+        dailyCopy_ += QByteArray(reinterpret_cast<const char*>(b.bytes().data()) + sales::saleblock::RecordsOffset, b.recordCount() * int(rec::Size));
+    }
+    if (kind_ == 0) {
+        if (!submitOrdinarySale()) return false;
+        return true;
+    }
+    if (movementKind(kind_)) return sendMovement();
+    if (kind_ == 20 || kind_ == 22) return eventDayOrder();
+    if (kind_ == 50) {
+        if (!libs_.CashCountClose()) {
+            keepUnposted(QStringLiteral("the cash count was not closed"));
+            return true;
+        }
+        writeDailyCopy();
+        return true;
+    }
+    return true;
+}
+
+QString ExportRun::saleHeader() const {
+    return QStringLiteral("<HEADER>") + el("TYPE", num(kind_)) + el("SALENUMBER", num(saleNumber_)) +
+           el("TILLID", num(tillId_)) + el("LOCATIONID", num(area_)) + el("DATETIME", general(dateTime_)) +
+           el("OVERWRITE", num(overwrite_));
+}
+
+void ExportRun::stockHeader(SaleRecord r, uint16_t saleNumber) {
+    stockLines_ = true;
+    const uint32_t a = uint32_t(r.amount());
+    const uint16_t first = uint16_t(a & 0xFFFF), second = uint16_t(a >> 16);
+    const QString common = el("SALENUMBER", num(saleNumber)) + el("TILLID", num(tillId_));
+    const QString tail = el("DATETIME", general(dateTime_)) + el("OVERWRITE", num(overwrite_));
+    const QString input = el("DATAINPUTTYPE", QStringLiteral("B"));
+    switch (r.value()) {
+    case 0:
+        kind_ = 8;
+        header_ = QStringLiteral("<HEADER>") + el("TYPE", num(kind_)) + input + common + el("LOCATIONID", num(second)) + tail;
+        break;
+    case 1:
+        kind_ = 9;
+        header_ = QStringLiteral("<HEADER>") + el("TYPE", num(kind_)) + input + common + el("LOCATIONID", num(first)) +
+                  el("FROMLOCATIONID", num(second)) + tail;
+        break;
+    case 2:
+        kind_ = 21;
+        header_ = QStringLiteral("<HEADER>") + el("TYPE", num(kind_)) + input + el("ORDERID", num(order_)) + common +
+                  el("LOCATIONID", num(second)) + tail;
+        break;
+    default: break;
+    }
+}
+
+void ExportRun::clerkMember(SaleRecord r, bool& stop, bool& answer) {
+    if (r.amount() != 0) {
+        member_ = r.amount();
+        if (kind_ == 18) memberElement_ = MemberElement(uint16_t(member_ & 0xFFFF));
+    }
+    if (r.value() == 0) return;
+    if (clerkKind(kind_)) {
+        clerk_ = r.value();
+        clerkElement_ = ClerkElement(clerk_);
+    } else if (kind_ == 50 && !libs_.CashCountAddClerk(r.value())) {
+        keepUnposted(QStringLiteral("the cash count's clerk was refused"));
+        stop = true;
+        answer = true;
+    }
+}
+
+void ExportRun::event(SaleRecord r) {
+    namespace ev = sales::event;
+    const uint16_t code = r.value();
+    const uint16_t clerk = uint16_t(uint32_t(r.amount()) % uint32_t(ev::ClerkModulus));
+    switch (code) {
+    case 1:
+    case ev::LogOff:
+    case ev::LogOn: return;
+    case ev::JournalMode: {
+        int kitchen = 0, journal = 0;
+        if (!services_.tillModes || !services_.tillModes(tillId_, kitchen, journal)) kitchen = journal = 0;
+        till().setKitchenMode(uint16_t(kitchen));
+        till().setJournalMode(journal);
+        tillstore::SRMStruct endpoint;
+        if (kitchen != 0 && services_.findOnlineTill(tillId_, endpoint) && services_.sendJournalMode)
+            services_.sendJournalMode(tillRecord_, endpoint);
+        return;
+    }
+    case ev::ClockIn:
+        if (clerk_ == 0) clerk_ = clerk;
+        clockOn_ = clerk;
+        return;
+    case ev::ClockOut:
+    case ev::ClockOutTips:
+    case ev::ClockOutPlain:
+        if (clerk_ == 0) clerk_ = clerk;
+        clockOff_ = clerk;
+        return;
+    case 65509:
+    case 65510:
+        libs_.ConsolidatedTillReport(clerk_, dateTime_, clerk, tillId_, code == 65509 ? 1 : 2);
+        return;
+    default:
+        if (services_.priorityMessage) services_.priorityMessage(code, till().tillId(), time_, date_);
+        return;
+    }
+}
+
+bool ExportRun::itemRecord(SaleRecord r) {
+    if (textToTake_ > 0) return textPart(r);
+    const double lineTotal = tillstore::ScaleByEncodedQuantity(r.value(), r.amount());
+    const double quantity = tillstore::DecodeScaledNumber(r.value(), r.amount() < 0 ? -1 : 1);
+    balance_ = int64_t(std::trunc(double(balance_) + lineTotal));
+    const int p = r.code() % 20000;
+    if (p >= 18000 && p < 18500) valueB_ = 18500 - p;
+    if (p >= 18500 && p < 19000) valueA_ = 19000 - p;
+    if (quantity == 0.0) return true;
+    const int64_t cents = int64_t(std::trunc(lineTotal));
+    if (kind_ == 0) {
+        const int32_t tips = tillstore::SystemSettings().cardTipsChoice();
+        if (tips != 0 && tips == int32_t(r.code())) {
+            tenders_.push_back({TipsIn, 0, cents, 0, 0, {}});
+            tenders_.push_back({TipsOut, 0, -cents, 0, 0, {}});
+        } else {
+            items_.push_back({int32_t(r.code()), 0, cents, priceLevel(), quantity, {}});
+        }
+    } else if (stockElementKind(kind_)) {
+        stockItems_ += el("STOCK", el("PLU", num(r.code())) + el("PLID", num(priceLevel())) +
+                                       el("TOTPRICE", tillstore::FormatFixed(lineTotal, 2)) +
+                                       el("QTY", tillstore::FormatFixed(quantity, 2)) + el("CLERKID", num(clerk_)));
+    } else if (kind_ == 50) {
+        if (!libs_.CashCountAddMedia(r.code(), quantity)) return false;
+    }
+    return true;
+}
+
+bool ExportRun::textPart(SaleRecord r) {
+    const int take = std::min(8, textToTake_);
+    const platform::ByteView b = r.bytes();
+    // Each part ends at its first zero byte.
+    for (int i = 0; i < take; ++i) {
+        const char c = char(b.u8(size_t(i)));
+        if (c == 0) break;
+        text_ += c;
+        if (cardText_ && c >= '0' && c <= '9') card_ += c;
+    }
+    textToTake_ -= take;
+    if (textToTake_ > 0) return true;
+    const bool ok = textComplete();
+    cardText_ = false;
+    return ok;
+}
+
+bool ExportRun::textComplete() {
+    if (kind_ == 0) {
+        // The card item's text is the card number: only its last four go on.
+        const QByteArray text = cardText_ ? services::MaskedCardNumber(text_).toLatin1() : text_;
+        items_.push_back({textPlu_, 0, 0, priceLevel(), 1.0, text});
+    } else if (stockElementKind(kind_)) {
+        stockItems_ += el("STOCK", el("PLU", num(textPlu_)) + el("PLID", num(priceLevel())) + el("TOTPRICE", num(0)) +
+                                       el("QTY", general(ParseTillAmount(text_))) + el("CLERKID", num(clerk_)));
+    } else if (kind_ == 50) {
+        libs_.CashCountAddMedia(textPlu_, ParseTillAmount(text_));
+    }
+    return true;
+}
+
+void ExportRun::mediaRecord(SaleRecord r) {
+    namespace md = sales::media;
+    const uint16_t media = r.value();
+    const int64_t amount = r.amount();
+    if (kind_ == 18) {
+        if (media == md::MemberCredit || media == md::MemberDebit) balance_ -= amount;
+        if (media == md::Rounding || media == md::Discount || media == md::MemberCredit || media == md::MemberDebit ||
+            media == md::MemberPointsBalance || media == md::AccountBalance)
+            return;
+        mediaItems_ += el("MEDIA", el("LOGID", num(media)) + el("AMOUNT", num(media == md::Account ? balance_ : amount)));
+        return;
+    }
+    if (kind_ != 0) return;
+    switch (media) {
+    case md::Rounding:
+    case md::Discount:
+        balance_ -= amount;
+        adjustments_.push_back({media == md::Rounding ? RoundingItem : DiscountItem, media, amount, priceLevel(), 0, {}});
+        return;
+    case md::MemberCredit:
+    case md::MemberDebit:
+        tenders_.push_back({media, 0, amount, 0, 0, {}});
+        balance_ -= amount;
+        account_ = member_;
+        memberTotal_ += amount;
+        return;
+    case md::MemberPointsBalance:
+    case md::AccountBalance: return;
+    case md::Account:
+        account_ = int32_t(amount);
+        if (balance_ == 0) deferredAccount_ = SaleLine{md::Account, 0, 0, 0, 0, {}};
+        else tenders_.push_back({md::Account, 0, balance_, 0, 0, {}});
+        accountTotal_ += balance_;
+        balance_ = 0;
+        return;
+    default: {
+        const bool shownTax = media >= PaymentMediaMarkFirst && media <= PaymentMediaMarkLast;
+        if (account_ != 0 && !shownTax) paymentsAfterAccount_ += amount;
+        if (media >= md::CountedTaxFirst && media <= md::ShownTaxLast) taxes_.push_back({media, 0, amount, 0, 0, {}});
+        else tenders_.push_back({media, 0, amount, 0, 0, {}});
+        if (media == md::MemberRedeem) redeemed_ += amount;
+        if (!shownTax) balance_ -= amount;
+        return;
+    }
+    }
+}
+
+bool ExportRun::sendMovement() {
+    const QString doc = QStringLiteral("<MOVEMENT>") + header_ + clerkElement_ + memberElement_ +
+                        QStringLiteral("</HEADER>") + stockItems_ + QStringLiteral("</STOCKITEMS>") + mediaItems_ +
+                        QStringLiteral("</MEDIAITEMS></MOVEMENT>");
+    return libs_.MovementXMLAdd(doc.toLatin1());
+}
+
+bool ExportRun::submitOrdinarySale() {
+    if (valueA_ != 0 && valueB_ != 0 && table_ != 0) return true;
+    if (deferredAccount_) {
+        accountTotal_ -= paymentsAfterAccount_;
+        deferredAccount_->Amount = -paymentsAfterAccount_;
+        tenders_.push_back(*deferredAccount_);
+    }
+    const QByteArray card = services::MaskedCardNumber(printable(card_)).toLatin1();
+    std::vector<QByteArray> texts;  // the record's texts live here
+    texts.reserve(items_.size() + adjustments_.size() + 2 * tenders_.size() + 2 * adjustments_.size() + 1);
+    auto keep = [&texts](const QByteArray& t) {
+        texts.push_back(printable(t));
+        return texts.back().constData();
+    };
+    std::vector<KLSSaleItemRecord> items;
+    for (const SaleLine& l : items_)
+        items.push_back({uint32_t(l.Number), l.Quantity, l.Amount, keep(l.Text), 0, uint32_t(l.PriceLevel), 0});
+    std::vector<KLSTaxLineRecord> taxes;
+    for (const SaleLine& l : taxes_) taxes.push_back({uint32_t(l.Number), l.Amount});
+    std::vector<KLSTenderRecord> tenders;
+    for (const SaleLine& l : tenders_) tenders.push_back({uint32_t(l.Number), l.Amount, keep(l.Text), 0, 0});
+
+    KelvoSaleRecord s{};
+    s.Size = sizeof(KelvoSaleRecord);
+    s.ID = saleNumber_;
+    s.LoyaltyID = uint32_t(account_ != 0 ? account_ : member_);
+    s.TerminalID = tillId_;
+    s.RevenueCenterID = area_;
+    s.Day = date_.day;
+    s.Month = date_.month;
+    s.Year = date_.year;
+    s.Hour = time_.hour;
+    s.Minute = time_.minute;
+    s.Second = time_.second;
+    s.ClerkID = clerk_;
+    s.TableNumber = table_;
+    s.MemberID = uint32_t(member_);
+    s.ClerkClockOnID = clockOn_;
+    s.ClerkClockOffID = clockOff_;
+    s.CreditCard = card.constData();
+    s.Redemption = redeemed_;
+    auto point = [&s, &items, &taxes, &tenders] {
+        s.SaleItems = items.data();
+        s.SaleItemCount = int32_t(items.size());
+        s.TaxItems = taxes.data();
+        s.TaxItemCount = int32_t(taxes.size());
+        s.Tenders = tenders.data();
+        s.TenderCount = int32_t(tenders.size());
+    };
+    const QString option191 = services_.systemOption ? services_.systemOption(191) : QString();
+    if (option191 == QStringLiteral("D")) {
+        const size_t ownTenders = tenders.size();
+        for (const SaleLine& l : adjustments_) tenders.push_back({uint32_t(l.Media), l.Amount, keep(l.Text), 0, 0});
+        point();
+        if (!SqlSaleSubmitted(tillId_, saleNumber_, date_)) {
+            bool ok = false;
+            const int32_t value = services_.systemOption ? services_.systemOption(186).toInt(&ok) : 0;
+            const int32_t result = libs_.SubmitSQLSale(s, ok ? value : 0);
+            if (result != 0)
+                tillstore::PostActivityLine(QStringLiteral("WebServiceDll SubmitSQLSaleError: Sale failed, Till %1, Sale %2, Code %3")
+                                                .arg(tillId_)
+                                                .arg(saleNumber_)
+                                                .arg(result),
+                                            false, true, true, false);
+            else
+                MarkSqlSaleSubmitted(tillId_, saleNumber_, date_);
+        }
+        s.LCSSaleSent = 1;
+        tenders.resize(ownTenders);
+    }
+    for (const SaleLine& l : adjustments_)
+        items.push_back({uint32_t(l.Number), 1.0, -l.Amount, keep(l.Text), 0, uint32_t(l.PriceLevel), 0});
+    point();
+    if (!libs_.SubmitKLSSale(s)) return false;
+
+    // Balance adjustments to the member node, for an online till.
+    tillstore::SRMStruct endpoint;
+    if (services_.findOnlineTill(tillId_, endpoint)) {
+        const tillstore::SystemSettingsStruct& sys = tillstore::SystemSettings();
+        QByteArray tillBytes(int(tillstore::TillStruct::Size), '\0');
+        tillstore::TillStruct(platform::ByteView(tillBytes)).setTillId(tillId_);
+        const auto& start = tillstore::SaleAmountHooksInForce().startMemberRequest;
+        auto request = [&](int32_t number, int64_t amount, const QString& program) {
+            if (start) start(4, uint32_t(number), program, amount, platform::ByteView(tillBytes));
+        };
+        if (accountTotal_ != 0 && sys.memberData() && sys.memberLink0On() && sys.memberLink0SendAdjustments())
+            request(account_, -accountTotal_, sys.memberLink0Path());
+        else if (accountTotal_ == 0 && memberTotal_ != 0 && sys.memberData() && sys.memberLink1On() &&
+                 sys.memberLink1SendAdjustments())
+            request(account_, -memberTotal_, sys.memberLink1Path());
+    }
+    writeDailyCopy();
+    return true;
+}
+
+bool ExportRun::eventDayOrder() {
+    EventDayOrderHandOver o;
+    o.requestKind = kind_ == 20 ? 0 : 3;
+    if (kind_ == 20) {
+        if (!services_.findOnlineTill(tillId_, o.endpoint)) {
+            journalOnly(QStringLiteral("Unable to send EDO to till, till not online (Till#%1)").arg(tillId_));
+            keepUnposted(QStringLiteral("its till is not online"));
+            return true;
+        }
+    } else {
+        o.endpoint.TillID = tillId_;
+    }
+    o.valueA = valueA_;
+    o.valueB = valueB_;
+    o.area = area_;
+    o.clerk = clerk_;
+    o.dateTime = dateTime_;
+    o.tableRecord = QByteArray(264, '\0');
+    platform::ByteView(o.tableRecord).setU16(8, 2);
+    if (!services_.eventDayOrder || !services_.eventDayOrder(o)) {
+        keepUnposted(QStringLiteral("the event-day order service did not take it"));
+        return true;
+    }
+    return true;
+}
+
+void ExportRun::writeDailyCopy() {
+    tillstore::DateRecord today;
+    tillstore::GetCurrentDateRecord(today);
+    const QString name = tillstore::FormatDailySalesFileName(today);
+    const int fd = platform::files().open(platform::programPath(name), O_WRONLY | O_CREAT | O_APPEND,
+                                          platform::ShareMode::DenyWrite);
+    bool ok = fd >= 0;
+    if (ok) {
+        ok = platform::writeExact(fd, dailyCopy_.constData(), dailyCopy_.size());
+        platform::files().close(fd);
+    }
+    // The back office has the sale: it leaves the buffer all the same.
+    if (!ok)
+        shown(QStringLiteral("Daily sales file %1 not written: Till ID %2, Sale ID %3").arg(name).arg(tillId_).arg(saleNumber_));
+}
+
+void ExportRun::keepUnposted(const QString& why) {
+    const QString name = QStringLiteral("Unposted%1.sls")
+                             .arg(QDate(date_.year, date_.month, date_.day).isValid()
+                                      ? QString::asprintf("%04u%02u%02u", date_.year, date_.month, date_.day)
+                                      : QStringLiteral("00000000"));
+    QByteArray bytes;
+    for (const QByteArray& s : slots_) bytes += s;
+    const int fd = platform::files().open(platform::programPath(name), O_WRONLY | O_CREAT | O_APPEND,
+                                          platform::ShareMode::DenyWrite);
+    bool ok = fd >= 0;
+    if (ok) {
+        ok = platform::writeExact(fd, bytes.constData(), bytes.size());
+        platform::files().close(fd);
+    }
+    shown(QStringLiteral("Sale not posted, %1: Till ID %2, Sale ID %3 %4 %5")
+              .arg(why)
+              .arg(tillId_)
+              .arg(saleNumber_)
+              .arg(ok ? QStringLiteral("kept in") : QStringLiteral("could not be kept in"), name));
+}
+
+} // namespace
+
+SqlSaleExport::SqlSaleExport(SaleLibraries& libraries, SqlSaleExportServices services)
+    : libraries_(libraries), services_(std::move(services)) {
+    if (!services_.findOnlineTill)
+        services_.findOnlineTill = [](uint16_t tillId, tillstore::SRMStruct& endpoint) {
+            tillstore::TActiveTills* online = tillstore::OnlineTills();
+            return online && online->FindTill(tillId, endpoint);
+        };
+    if (!services_.priorityMessage)
+        services_.priorityMessage = [](uint16_t code, uint16_t tillId, const tillstore::TimeRecord& time,
+                                       const tillstore::DateRecord& date) {
+            sales::ExceptionRequest r;
+            r.Number = code;
+            r.Till = tillId;
+            r.Time = time;
+            r.Date = date;
+            sales::ProcessPriorityMessage(r);
+        };
+    if (!services_.sendJournalMode)
+        services_.sendJournalMode = [](uint8_t* tillRecord, const tillstore::SRMStruct& endpoint) {
+            const tillstore::TillStruct t(platform::ByteView(tillRecord, tillstore::TillStruct::Size));
+            int counter = 1;
+            updates::SendJournalMode(tillstore::LocalDataKind, nullptr, &counter, t, &endpoint, 0, nullptr);
+        };
+    if (!services_.tillModes)
+        services_.tillModes = [](uint16_t tillId, int& kitchen, int& journal) {
+            if (!objects::venue::TillRef) return false;
+            const objects::venue::TTill* t = objects::venue::TillRef->ObjectByLogicalID(tillId);
+            if (!t) return false;
+            kitchen = t->GetKitchenModeAsInteger();
+            journal = t->GetJournalModeAsInteger();
+            return true;
+        };
+    if (!services_.eventDayOrder)
+        services_.eventDayOrder = [](const EventDayOrderHandOver& o) {
+            dispatch::SqlModeHandlers* h = dispatch::SqlMode();
+            if (!h) return false;
+            h->EventDayOrderRequest(o.requestKind, uint16_t(o.valueA), uint16_t(o.valueB), o.endpoint);
+            return true;
+        };
+    if (!services_.systemOption) services_.systemOption = [](int option) { return objects::SystemOptionValueByID(option); };
+}
+
+bool SqlSaleExport::ExportSQLSale(const sales::SaleToStore& sale) {
+    ExportRun run(libraries_, services_, sale);
+    return run.run();
+}
+
+bool SqlSaleSubmitted(uint16_t tillId, uint16_t saleNumber, const tillstore::DateRecord& date) {
+    loadSubmitted();
+    return submitted().keys.count({tillId, saleNumber, dayKey(date)}) != 0;
+}
+
+void MarkSqlSaleSubmitted(uint16_t tillId, uint16_t saleNumber, const tillstore::DateRecord& date) {
+    loadSubmitted();
+    if (!submitted().keys.insert({tillId, saleNumber, dayKey(date)}).second) return;
+    const QByteArray line = QByteArray::number(tillId) + ' ' + QByteArray::number(saleNumber) + ' ' +
+                            QByteArray::number(dayKey(date)) + '\n';
+    const int fd = platform::files().open(platform::programPath(SubmittedFile), O_WRONLY | O_CREAT | O_APPEND,
+                                          platform::ShareMode::DenyWrite);
+    if (fd < 0) return;
+    platform::writeExact(fd, line.constData(), line.size());
+    platform::files().close(fd);
+}
+
+void ForgetSubmittedSales() { submitted() = SubmittedSales{}; }
+
+namespace {
+// File mode stays with the store installed before; SQL mode is the export's.
+class ProgramStores final : public sales::SaleStores {
+public:
+    explicit ProgramStores(sales::SaleStores* fileMode) : fileMode_(fileMode), export_(ProgramSaleLibraries()) {}
+    bool StoreFileModeSale(const sales::SaleToStore& sale) override {
+        return fileMode_ && fileMode_->StoreFileModeSale(sale);
+    }
+    bool ExportSqlModeSale(const sales::SaleToStore& sale) override { return export_.ExportSQLSale(sale); }
+
+private:
+    sales::SaleStores* fileMode_;
+    SqlSaleExport export_;
+};
+} // namespace
+
+void InstallSqlSaleExport() {
+    static ProgramStores stores(sales::InstalledSaleStores());
+    sales::InstallSaleStores(&stores);
+}
+
+} // namespace backoffice

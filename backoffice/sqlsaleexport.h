@@ -1,0 +1,86 @@
+#pragma once
+// The SQL-mode sale export: a complete till sale out of its temporary sales
+// buffer to the back office. One look at the sale tells its kind (the last
+// record's Value, a staff member below 60000, a stock handheld's header):
+//   kind 0        an ordinary sale, submitted as a sale record (option 191
+//                 "D": first to the sales-submission library, once per sale),
+//                 then copied to the day's daily sales file;
+//   8-15, 18, 21  a stock movement, sent as one MOVEMENT document;
+//   20, 22        an event-day order, handed to the event-day order service;
+//   50            a cash count, through the cash-count calls, then copied to
+//                 the daily sales file.
+// Till events inside any sale are carried out as the walk meets them, once.
+//
+// The answer is the buffer's: true when the sale may leave it. A sale that is
+// answered true without reaching the back office (a refused cash count, an
+// event-day order that cannot be handed on) is first kept in the day's
+// unposted-sale file ("Unposted<yyyymmdd>.sls", its buffer slots as they
+// came) with a shown line. A daily-file write that fails after the back
+// office took the sale answers true too, with a shown line: the sale is
+// stored and must not be sent twice.
+//
+// Card numbers reach the back office and every line only through the
+// program's card-number mask (services/cardmask.h).
+//
+// Main thread, inside the sale lock. The buffer handle's position is kept.
+
+#include <cstdint>
+#include <functional>
+#include <QByteArray>
+#include <QString>
+
+#include "tillstore/daterecords.h"
+#include "tillstore/srmstruct.h"
+
+namespace sales { struct SaleToStore; }
+
+namespace backoffice {
+
+class SaleLibraries;
+
+// An event-day order as the export hands it on.
+struct EventDayOrderHandOver {
+    int requestKind = 0;          // 0 for sale kind 20, 3 for kind 22
+    int32_t valueA = 0, valueB = 0;
+    tillstore::SRMStruct endpoint;
+    uint16_t area = 0, clerk = 0;
+    double dateTime = 0;
+    QByteArray tableRecord;       // 264 bytes, 2 in the word at byte 8
+};
+
+// What the export reaches beyond the libraries; empty members take the
+// program's own (online tills, sales' exceptions, the journal-mode sender,
+// the event-day order service of the dispatch, the member-node request).
+struct SqlSaleExportServices {
+    std::function<bool(uint16_t tillId, tillstore::SRMStruct& endpoint)> findOnlineTill;
+    std::function<void(uint16_t code, uint16_t tillId, const tillstore::TimeRecord&, const tillstore::DateRecord&)>
+        priorityMessage;
+    std::function<void(uint8_t* tillRecord, const tillstore::SRMStruct& endpoint)> sendJournalMode;
+    // False when the order could not be handed on.
+    std::function<bool(const EventDayOrderHandOver&)> eventDayOrder;
+    // Kitchen and journal modes of the back office's till (none: both 0).
+    std::function<bool(uint16_t tillId, int& kitchenMode, int& journalMode)> tillModes;
+    std::function<QString(int option)> systemOption;
+};
+
+class SqlSaleExport {
+public:
+    explicit SqlSaleExport(SaleLibraries& libraries, SqlSaleExportServices services = {});
+    bool ExportSQLSale(const sales::SaleToStore& sale);
+
+private:
+    SaleLibraries& libraries_;
+    SqlSaleExportServices services_;
+};
+
+// Sales whose SubmitSQLSale was accepted, by (till, sale, date), kept in the
+// program folder ("SubmittedSales.txt") so a sale retried after a refused
+// back-office submission is not sent to the sales-submission library again.
+bool SqlSaleSubmitted(uint16_t tillId, uint16_t saleNumber, const tillstore::DateRecord& date);
+void MarkSqlSaleSubmitted(uint16_t tillId, uint16_t saleNumber, const tillstore::DateRecord& date);
+void ForgetSubmittedSales();  // tests: read the file again
+
+// The program's export, installed in place of the file-mode store's refusal.
+void InstallSqlSaleExport();
+
+} // namespace backoffice
