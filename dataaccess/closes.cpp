@@ -5,6 +5,7 @@
 #include "dataaccess/module.h"
 #include "framework/db/procedures.h"
 #include "framework/db/zavaruviager.h"
+#include "objects/stock/stocktake.h"
 #include "objects/venue/systemoption.h"
 
 using namespace framework::db;
@@ -145,48 +146,62 @@ void TDataAccessModuleInterface::closeStockTakeRequest() {
             return;
         std::vector<QStringList> receipts;
         TDbTransaction tx(*Datasource().Global());
-        TStockTake take;
-        if (!LoadCurrentStockTakeWithLocation(Movement.location.ID, take)) {
-            take.Set(QStringLiteral("DateDue"), Movement.moveDate);
-            take.Set(QStringLiteral("ActualDate"), Movement.moveDate);
-            take.Set(QStringLiteral("State"), QStringLiteral("O"));
-            take.Store();
+        objects::TStockTake take;
+        if (!take.LoadCurrentStockTakeWithLocation(Movement.location.ID)) {
+            take.DateDue = Movement.moveDate;
+            take.ActualDate = Movement.moveDate;
+            take.DateStarted = Movement.moveDate;
+            take.Save();
+            take.GenerateItems();
         }
-        GenerateStockTakeItems(take, Movement.location.ID);
-        TStockTakeLocation entry;
-        entry.LoadWhere({{QStringLiteral("StockTakeID"), SqlInt(take.ID)}, {QStringLiteral("LocationID"), SqlInt(Movement.location.ID)}});
-        if (!entry.Flag(QStringLiteral("ItemsGenerated"))) {
-            entry.SetFlag(QStringLiteral("ItemsGenerated"), true);
-            entry.Store();
+        objects::TStockTakeLocation* entry = take.GetLocations(true).ObjectByLocation(Movement.location.ID);
+        if (!entry) {
+            SetResult(QStringLiteral("MovementCloseStockTakeRequest Failed - stock take save operation failed."), rSaveFailed);
+            return;
         }
-        static const char* counts[4][2] = {{"CountBaseUnitQuantity", "CountBaseUnitPosted"},
-                                           {"CountTransferUnitQuantity", "CountTransferUnitPosted"},
-                                           {"CountStockUnitQuantity", "CountStockUnitPosted"},
-                                           {"CountPurchaseUnitQuantity", "CountPurchaseUnitPosted"}};
+        if (!entry->ItemsCreated) {
+            take.GenerateLocationItems(*entry);
+            entry->ItemsCreated = true;
+            entry->SetChanged();
+            entry->Save();
+            entry->DestroySubjects();
+        }
+        objects::TmgrStockTakeLocationItem& items = entry->GetItems();
         for (auto& line : MovementItems) {
             if (!line->stockLine)
                 continue;
-            TStockTakeLocationItem item;
-            if (!item.LoadWhere({{QStringLiteral("StockTakeLocationID"), SqlInt(entry.ID)},
-                                 {QStringLiteral("StockID"), SqlInt(line->stock.ID)}})) {
-                item.Set(QStringLiteral("StockTakeLocationID"), entry.ID);
-                item.Set(QStringLiteral("StockID"), line->stock.ID);
-                item.Set(QStringLiteral("BaseUnitQuantity"), 0.0);
+            objects::TStockTakeLocationItem* item = items.ObjectByStock(line->stock.ID);
+            if (!item) {
+                item = items.Add();
+                item->Quantity.Stock->ID = line->stock.ID;
+                item->Quantity.Stock->LoadFromReferenceFlag = false;
+                item->Quantity.Stock->DB->Load();
+                item->Quantity.Stock->ID = line->stock.ID;
+                item->Quantity.Amount = 0;
             }
-            for (auto& c : counts) {
-                item.Set(QLatin1String(c[0]), 0.0);
-                item.SetFlag(QLatin1String(c[1]), false);
-            }
-            int slot = 0; // none, base, default and selling count in base units
+            item->BlankEnteredValues();
+            const double counted = line->row.Float(QStringLiteral("Quantity"));
+            // None, base, default and selling count in base units.
             switch (line->stock.DataInputUnitType()) {
-            case utTransfer: slot = 1; break;
-            case utStockUnit: slot = 2; break;
-            case utPurchase: slot = 3; break;
-            default: break;
+            case utTransfer:
+                item->CountTransferUnitQuantity = counted;
+                item->CountTransferUnitQuantityPosted = true;
+                break;
+            case utStockUnit:
+                item->CountStockUnitQuantity = counted;
+                item->CountStockUnitQuantityPosted = true;
+                break;
+            case utPurchase:
+                item->CountPurchaseUnitQuantity = counted;
+                item->CountPurchaseUnitQuantityPosted = true;
+                break;
+            default:
+                item->CountBaseUnitQuantity = counted;
+                item->CountBaseUnitQuantityPosted = true;
+                break;
             }
-            item.Set(QLatin1String(counts[slot][0]), line->row.Float(QStringLiteral("Quantity")));
-            item.SetFlag(QLatin1String(counts[slot][1]), true);
-            item.Store();
+            item->SetChanged();
+            item->Save();
             receipts.push_back(lineReceipt(*line));
         }
         tx.Commit();

@@ -61,23 +61,6 @@ const TRowSpec& StockTransferItemSpec() {
                             {I("StockTransferID"), I("StockID"), I("UnitTypeID"), F("BaseUnitQuantity")}};
     return s;
 }
-const TRowSpec& StockTakeSpec() {
-    static const TRowSpec s{QStringLiteral("tblStockTake"), {D("DateDue"), D("ActualDate"), T("State", 1)}};
-    return s;
-}
-const TRowSpec& StockTakeLocationSpec() {
-    static const TRowSpec s{QStringLiteral("tblStockTakeLocation"),
-                            {I("StockTakeID"), I("LocationID"), Y("ItemsGenerated")}};
-    return s;
-}
-const TRowSpec& StockTakeLocationItemSpec() {
-    static const TRowSpec s{QStringLiteral("tblStockTakeLocationItem"),
-                            {I("StockTakeLocationID"), I("StockID"), F("BaseUnitQuantity"), F("CountBaseUnitQuantity"),
-                             Y("CountBaseUnitPosted"), F("CountTransferUnitQuantity"), Y("CountTransferUnitPosted"),
-                             F("CountStockUnitQuantity"), Y("CountStockUnitPosted"), F("CountPurchaseUnitQuantity"),
-                             Y("CountPurchaseUnitPosted")}};
-    return s;
-}
 const TRowSpec& AdjustmentGroupSpec() {
     static const TRowSpec s{QStringLiteral("tblAdjustmentGroup"),
                             {T("Description"), I("MovementTypeID"), I("AdjustmentTypeID"), I("GroupTypeID")}};
@@ -171,24 +154,6 @@ bool AdjustmentGroupByMovementTypeID(qint32 movementTypeID, TAdjustmentGroup& gr
 
 bool AdjustmentTypeByID(qint32 id, TAdjustmentType& type) { return type.LoadByID(id); }
 
-bool LoadCurrentStockTakeWithLocation(qint32 locationID, TStockTake& take) {
-    for (auto& entry : LoadRows<TStockTakeLocation>({{QStringLiteral("LocationID"), SqlInt(locationID)}}))
-        if (take.LoadByID(entry->Int(QStringLiteral("StockTakeID"))) && take.Text(QStringLiteral("State")) == QLatin1String("O"))
-            return true;
-    take.Clear();
-    return false;
-}
-
-void GenerateStockTakeItems(TStockTake& take, qint32 locationID) {
-    TStockTakeLocation entry;
-    if (entry.LoadWhere({{QStringLiteral("StockTakeID"), SqlInt(take.ID)}, {QStringLiteral("LocationID"), SqlInt(locationID)}}))
-        return;
-    entry.Set(QStringLiteral("StockTakeID"), take.ID);
-    entry.Set(QStringLiteral("LocationID"), locationID);
-    entry.SetFlag(QStringLiteral("ItemsGenerated"), false);
-    entry.Store();
-}
-
 qint32 GenerateUniqueTransferNumber() {
     TStockTransfer probe;
     TSQLStrings none;
@@ -196,8 +161,11 @@ qint32 GenerateUniqueTransferNumber() {
 }
 
 void InstallStockKinds() {
+    // The stocktake close writes through the stock objects: their tables
+    // (and procedures) come with the movement rows.
+    InstallStockObjects();
     for (auto spec : {StockSpec, StockRecipeSpec, UnitSpec, MovementTypeSpec, LocationStockMovementSpec, StockTransferSpec,
-                      StockTransferItemSpec, StockTakeSpec, StockTakeLocationSpec, StockTakeLocationItemSpec,
+                      StockTransferItemSpec,
                       AdjustmentGroupSpec, AdjustmentTypeSpec})
         DeclareRowTable(spec());
 }

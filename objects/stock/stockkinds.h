@@ -1,9 +1,9 @@
 #pragma once
 // The stock rows the movement calls post through: stock items with their
 // units and recipe ingredients, movement types, the stock movement lines
-// (tblLocationStockMovement), stock transfers and their items, stocktakes
-// with their location entries and counted items, and the adjustment groups
-// and types of the adjustment movements.
+// (tblLocationStockMovement), stock transfers and their items, and the
+// adjustment groups and types of the adjustment movements. Stocktakes are
+// the business objects of stocktake.h.
 //
 // Units: a stock's data-input unit type says in which unit a till counts
 // it; BaseQuantityOf turns such a count into base units. A recipe row
@@ -22,9 +22,6 @@ const TRowSpec& MovementTypeSpec();
 const TRowSpec& LocationStockMovementSpec();
 const TRowSpec& StockTransferSpec();
 const TRowSpec& StockTransferItemSpec();
-const TRowSpec& StockTakeSpec();
-const TRowSpec& StockTakeLocationSpec();
-const TRowSpec& StockTakeLocationItemSpec();
 const TRowSpec& AdjustmentGroupSpec();
 const TRowSpec& AdjustmentTypeSpec();
 
@@ -70,9 +67,6 @@ using TMovementType = TRow<MovementTypeSpec>;
 using TLocationStockMovement = TRow<LocationStockMovementSpec>;
 using TStockTransfer = TRow<StockTransferSpec>;
 using TStockTransferItem = TRow<StockTransferItemSpec>;
-using TStockTake = TRow<StockTakeSpec>;
-using TStockTakeLocation = TRow<StockTakeLocationSpec>;
-using TStockTakeLocationItem = TRow<StockTakeLocationItemSpec>;
 using TAdjustmentGroup = TRow<AdjustmentGroupSpec>;
 using TAdjustmentType = TRow<AdjustmentTypeSpec>;
 
@@ -83,10 +77,6 @@ enum TAdjustmentGroupType : qint32 { agMeals = 1, agSpoilage = 2, agInventoryIn 
 bool AdjustmentGroupByMovementTypeID(qint32 movementTypeID, TAdjustmentGroup& group);
 bool AdjustmentTypeByID(qint32 id, TAdjustmentType& type);
 
-// The open stocktake that has an entry for the location; false when none.
-bool LoadCurrentStockTakeWithLocation(qint32 locationID, TStockTake& take);
-// Adds an entry per location that has none yet (for the given location at least).
-void GenerateStockTakeItems(TStockTake& take, qint32 locationID);
 
 // A transfer number no transfer holds yet.
 qint32 GenerateUniqueTransferNumber();

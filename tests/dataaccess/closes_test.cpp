@@ -94,13 +94,15 @@ TEST_P(Closes, StocktakeCountGoesToTheCountOfTheDataInputUnit) {
     q().MovementOpen(3, 8, Day(0.5));
     q().MovementAddStock(600, 2); // Keg: counted in transfer units
     ASSERT_EQ(q().MovementClose(), 0) << Message().toStdString();
-    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblStockTake where State = 'O'")), 1);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblStockTake where StockTakeState = 'N'")), 1);
     const QString item = QStringLiteral("select %1 from tblStockTakeLocationItem where StockID = 407");
     EXPECT_DOUBLE_EQ(Real(item.arg(QStringLiteral("CountTransferUnitQuantity"))), 2.0);
-    EXPECT_EQ(Text(item.arg(QStringLiteral("CountTransferUnitPosted"))), QStringLiteral("Y"));
+    EXPECT_EQ(Text(item.arg(QStringLiteral("CountTransferUnitQuantityPosted"))), QStringLiteral("Y"));
+    // Two kegs of 50 base units each.
+    EXPECT_DOUBLE_EQ(Real(item.arg(QStringLiteral("CountTotalBaseUnitQuantity"))), 100.0);
     for (const char* c : {"CountBaseUnitQuantity", "CountStockUnitQuantity", "CountPurchaseUnitQuantity"})
         EXPECT_DOUBLE_EQ(Real(item.arg(QLatin1String(c))), 0.0) << c;
-    EXPECT_EQ(Text(item.arg(QStringLiteral("CountBaseUnitPosted"))), QStringLiteral("N"));
+    EXPECT_EQ(Text(item.arg(QStringLiteral("CountBaseUnitQuantityPosted"))), QStringLiteral("N"));
 }
 
 TEST_P(Closes, StocktakeRequestsSwitchedOffPostNothingAndAreNoFailure) {
