@@ -99,6 +99,17 @@ TEST_P(DeliveryTest, PayedModeTwoTakesUnpaidAndNullRows) {
     for (int i = 0; i < m.GetCount(); ++i)
         numbers << m.GetItem(i)->OrderNumber;
     EXPECT_EQ(numbers, QStringList({QStringLiteral("B"), QStringLiteral("C")}));
+
+    // A department takes its own deliveries and those of no department.
+    Exec(QStringLiteral("update tblPurchaseDelivery set DepartmentID = 5 where OrderNumber = 'A'"));
+    Exec(QStringLiteral("update tblPurchaseDelivery set DepartmentID = 6 where OrderNumber = 'B'"));
+    TmgrPurchaseDelivery department;
+    department.Filter.DepartmentID = 5;
+    department.Load();
+    numbers.clear();
+    for (int i = 0; i < department.GetCount(); ++i)
+        numbers << department.GetItem(i)->OrderNumber;
+    EXPECT_EQ(numbers, QStringList({QStringLiteral("A"), QStringLiteral("C")}));
 }
 
 TEST_P(DeliveryTest, ClosingPostsOneMovementWithTheDeliveryClerkAndTheFiguresFollow) {

@@ -210,6 +210,18 @@ TEST_P(PurchaseOrderTest, PayedModeTwoSelectsUnpaidOrdersInSQLAndInMemory) {
     for (int i = 0; i < db.GetCount(); ++i)
         refs << db.GetItem(i)->Ref;
     EXPECT_EQ(refs, QStringList({QStringLiteral("B"), QStringLiteral("C")}));
+    // Due dates: a line without one never passes a bound.
+    Exec(QStringLiteral("insert into tblPurchaseOrderItem (PurchaseOrderID, StockID, DateDue) select ID, 0, NULL from tblPurchaseOrder where Ref = 'A'"));
+    TPurchaseOrder dated;
+    dated.Ref = QStringLiteral("D");
+    dated.GetItems().Add()->DateDue = 46000;
+    dated.GetItems().SetChanged();
+    dated.Save();
+    TmgrPurchaseOrder due;
+    due.Filter.DueDateFrom = 45999;
+    due.Load();
+    ASSERT_EQ(due.GetCount(), 1);
+    EXPECT_EQ(due.GetItem(0)->Ref, QStringLiteral("D"));
     TmgrPurchaseOrder memory;
     memory.Filter.PayedMode = bfFilterNo;
     TPurchaseOrder paid, unpaid;
