@@ -154,6 +154,8 @@ private:
     std::vector<uint8_t> in_;
     size_t at_ = 0;
     bool peerClosed_ = false;
+    // Records other than polls read since the last poll.
+    int unpolled_ = 0;
     EthernetFrameBuffer frame_{services::Dialect::Threaded};
 };
 
@@ -288,6 +290,7 @@ void TTCPRead::ClientExecute() {
             }
             const uint8_t kind = uint8_t(record[0]);
             if (kind == services::inrecord::Poll) {
+                unpolled_ = 0;
                 answerPoll();
                 continue;
             }
@@ -314,10 +317,11 @@ void TTCPRead::ClientExecute() {
                     continue;
                 }
             }
-            // Answers the interface has not polled for bound what it may
-            // send; at most HandOverBound records wait for the main thread.
+            // Answers an interface that does not poll leaves queued bound
+            // what it may send; at most HandOverBound records wait for the
+            // main thread.
             // Past either the reader stops reading until there is room.
-            if (!c_->waitForQueueRoom(server_.maxQueuedRecords_)) {
+            if (++unpolled_ >= TTCPIPServer::HoldAfterUnpolled && !c_->waitForQueueRoom(server_.maxQueuedRecords_)) {
                 close();
                 break;
             }

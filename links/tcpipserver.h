@@ -19,10 +19,13 @@
 // slot beyond the nine is garbage: the connection closes and adds no till.
 //
 // A connection whose own queues hold EthernetInterfaceMaxQueuedRecords
-// answers (the bound of the interface server, 50,000) is not read further
-// until they fall to half: an interface that sends faster than it polls its
-// answers waits in the kernel instead of growing the server. A poll already
-// read is still answered; a peer that hangs up meanwhile ends the reader.
+// answers (the bound of the interface server, 50,000) and that has sent
+// HoldAfterUnpolled records or more since its last poll is not read further
+// until they fall to half: an interface that sends without polling for its
+// answers waits in the kernel instead of growing the server. Here the queues
+// empty only through the interface's polls, so one that keeps polling is
+// never held, however much the server has queued for it (a large update).
+// A peer that hangs up while held ends the reader.
 //
 // Threading: the reader threads touch no till record, database or widget.
 // Everything they hand over (accept, device up and down, messages, send
@@ -113,7 +116,8 @@ public:
     // stream read or write times out after 30 s; an answer with nothing to
     // send sleeps 20 ms; 1000 passes in a row without a kind byte close.
     static constexpr int WaitSliceMs = 100, WaitSlices = 102, StreamTimeoutMs = 30000, IdleSleepMs = 20,
-                         PassLimit = 1000, RecordsPerPoll = 100, HandOverBound = 64;
+                         PassLimit = 1000, RecordsPerPoll = 100, HandOverBound = 64,
+                         HoldAfterUnpolled = 2 * RecordsPerPoll;
 
     struct Options {
         QHostAddress address = QHostAddress::AnyIPv4;

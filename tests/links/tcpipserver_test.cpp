@@ -405,20 +405,40 @@ TEST_F(ThreadedServer, GarbageDeviceUpClosesTheConnectionAndAddsNoTill) {
     }
 }
 
-// An interface whose unpolled answers reach the queue bound is not read until
-// they fall to half: its device up waits in the kernel, the connection stays
-// open, and once the answers are gone the record is read. A peer that hangs
-// up while held ends its reader.
-TEST_F(ThreadedServer, AConnectionWhoseAnswersPileUpIsNotReadUntilTheyFallToHalf) {
+// An interface that sends without polling while its answers are at the queue
+// bound is not read until they fall to half: its device up waits in the
+// kernel, the connection stays open, and once the answers are gone the record
+// is read. One that polls is served however much is queued for it. A peer
+// that hangs up while held ends its reader.
+TEST_F(ThreadedServer, AnInterfaceThatDoesNotPollItsPiledUpAnswersIsNotReadUntilTheyFallToHalf) {
     platform::SettingsStore::machine().writeInteger(Key, "EthernetInterfaceMaxQueuedRecords", 200);
     start();
-    const int fd = rawConnect(address, server().serverPort());
-    ASSERT_TRUE(waitFor([&] { return server().clients().size() == 1; }));
-    const std::shared_ptr<TTCPReadConnection> c = server().clients()[0];
     const QByteArray answer = services::MakeOldTillMessage(0, 0, 1, 9, false, QByteArray(1, char(0x8A)));
-    for (int i = 0; i < 200; ++i) c->queue(i % TTCPReadConnection::QueueCount)->Push(answer, 1);
-    const QByteArray up = services::MakeInDeviceUp(services::Dialect::Threaded, 9, 1);
-    ASSERT_EQ(::send(fd, up.constData(), size_t(up.size()), MSG_NOSIGNAL), up.size());
+    const auto pile = [&](TTCPReadConnection& c, int n) {
+        for (int i = 0; i < n; ++i) c.queue(i % TTCPReadConnection::QueueCount)->Push(answer, 1);
+    };
+
+    // Polling: records and polls in turn with far more than the bound queued.
+    ThreadedInterfaceSimulator& polling = connectSim();
+    pile(*server().clients().back(), 400);
+    for (int i = 0; i < 2 * TTCPIPServer::HoldAfterUnpolled; ++i) {
+        polling.send(services::MakeInDeviceDown(services::Dialect::Threaded, 8));
+        if (i % 50 == 0) polling.poll();
+    }
+    polling.send(services::MakeInDeviceUp(services::Dialect::Threaded, 8, 0));
+    polling.poll();
+    EXPECT_TRUE(waitFor([&] { return online(8) && polling.records().size() >= 100; }));
+    EXPECT_FALSE(server().clients().back()->readHeld.load());
+
+    const int fd = rawConnect(address, server().serverPort());
+    ASSERT_TRUE(waitFor([&] { return server().clients().size() == 2; }));
+    const std::shared_ptr<TTCPReadConnection> c = server().clients().back();
+    pile(*c, 200);
+    QByteArray unpolled;
+    for (int i = 0; i < TTCPIPServer::HoldAfterUnpolled; ++i)
+        unpolled += services::MakeInDeviceDown(services::Dialect::Threaded, 9);
+    unpolled += services::MakeInDeviceUp(services::Dialect::Threaded, 9, 1);
+    ASSERT_EQ(::send(fd, unpolled.constData(), size_t(unpolled.size()), MSG_NOSIGNAL), unpolled.size());
     ASSERT_TRUE(waitFor([&] { return c->readHeld.load(); }));
     EXPECT_FALSE(waitFor([&] { return online(9); }, 1200));
     EXPECT_FALSE(c->closing.load());
@@ -434,11 +454,13 @@ TEST_F(ThreadedServer, AConnectionWhoseAnswersPileUpIsNotReadUntilTheyFallToHalf
     EXPECT_FALSE(c->readHeld.load());
 
     // Held again, the peer goes: the reader ends and the connection is gone.
-    for (int i = 0; i < 200; ++i) c->queue(1)->Push(answer, 1);
+    pile(*c, 200);
     const QByteArray message = services::MakeInMessage(services::Dialect::Threaded, 9, 1, QByteArray(1, char(0x0A)));
-    ASSERT_EQ(::send(fd, message.constData(), size_t(message.size()), MSG_NOSIGNAL), message.size());
+    QByteArray more;
+    for (int i = 0; i < 4; ++i) more += message;
+    ASSERT_EQ(::send(fd, more.constData(), size_t(more.size()), MSG_NOSIGNAL), more.size());
     ASSERT_TRUE(waitFor([&] { return c->readHeld.load(); }));
     ::close(fd);
-    EXPECT_TRUE(waitFor([&] { return server().clients().empty(); }));
+    EXPECT_TRUE(waitFor([&] { return server().clients().size() == 1; }));
     EXPECT_FALSE(c->reader.joinable());
 }
