@@ -537,14 +537,18 @@ bool TSale::GenerateLocationFromTill() {
 }
 
 bool TSale::GenerateEventFromTime() {
-    TdsdZavarUviager* d = ApplicationDatasource();
-    if (!d)
-        return false;
-    const qint64 id = d->Query_tblEvent_LocationAndTime(Location.ID, SaleDate);
-    if (id <= 0)
+    // The event with a stand at the location and a history period holding
+    // the sale's time; an end below 1 (before 31 Dec 1899) is still open.
+    const QVariant id = venue::QueryScalar(
+        *DB,
+        QStringLiteral("select E.ID from tblEvent E join tblEventLocation EL on EL.EventID = E.ID join tblEventHistory EH "
+                       "on EH.EventID = E.ID where EL.LocationID = ? and EH.StartTime <= ? and (EH.EndTime is null or "
+                       "EH.EndTime < ? or EH.EndTime > ?) order by E.ID"),
+        {SqlInt(Location.ID), SqlDate(SaleDate), SqlDate(1.0), SqlDate(SaleDate)});
+    if (!id.isValid() || id.isNull() || id.toInt() <= 0)
         return false;
     rows::TEvent found;
-    if (!found.LoadByID(qint32(id)))
+    if (!found.LoadByID(id.toInt()))
         return false;
     Event.Assign(&found);
     eventLoaded_ = Event.ID;
