@@ -596,9 +596,11 @@ void TPurchaseOrder::ValidateOrderSatisfied(bool quiet) {
     if (!DB->IsLoaded() && ID == 0)
         return;
     if (!IsOrderClosed() && IsOrderSatisfied()) {
-        // The question needs a window; the program's callers close quietly.
-        (void)quiet;
-        OrderState.Value = TEnumPurchaseOrderState::osCompleted;
+        const QString question = QStringLiteral("The order '") + Ref +
+                                 QStringLiteral("' has been satisfied.  Do you want to close this order?") + QChar(13) +
+                                 QStringLiteral("Note: all pending deliveries for this order will be deleted");
+        if (quiet || framework::Common().GUI.ConfirmDialogYesNo(question))
+            OrderState.Value = TEnumPurchaseOrderState::osCompleted;
     }
     Payed = OrderState.Value == TEnumPurchaseOrderState::osCompleted && IsOrderPayed();
     SetChanged();

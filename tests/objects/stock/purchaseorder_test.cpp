@@ -1,6 +1,7 @@
 #include <cmath>
 #include <thread>
 
+#include "objects/stock/purchasedelivery.h"
 #include "objects/stock/purchaseorder.h"
 #include "tests/objects/stock/purchasingfixture.h"
 
@@ -199,6 +200,29 @@ TEST_P(PurchaseOrderTest, ClosingSoftDeletesOnlyTheOpenDeliveries) {
     EXPECT_EQ(Text(q.arg(ids[1])), QStringLiteral("Y"));
     EXPECT_EQ(Text(q.arg(ids[2])), QStringLiteral("N"));
     EXPECT_TRUE(IsOrderAlreadyClosed(order->ID));
+}
+
+TEST_P(PurchaseOrderTest, ASatisfiedOrderClosesQuietlyAndIsPaidWhenItsDeliveriesAre) {
+    auto ale = storeUnitItem(QStringLiteral("ALE"), 1);
+    TPurchaseOrder order;
+    order.Ref = QStringLiteral("V1");
+    order.PostOrderItem(*ale, 5, false, 1, true);
+    order.Save();
+    Exec(QStringLiteral("update tblPurchaseOrderItem set BaseUnitQuantityDelivered = 5"));
+    TPurchaseDelivery paid;
+    paid.PurchaseOrder->ID = order.ID;
+    paid.DeliveryState.Value = TEnumPurchaseOrderState::osCompleted;
+    paid.Payed = true;
+    paid.Save();
+    TPurchaseOrder again;
+    again.ID = order.ID;
+    again.Load();
+    EXPECT_TRUE(again.IsOrderSatisfied());
+    again.ValidateOrderSatisfied(true);
+    EXPECT_EQ(again.OrderState.Value, TEnumPurchaseOrderState::osCompleted);
+    EXPECT_TRUE(again.Payed);
+    EXPECT_EQ(Text(QStringLiteral("select OrderState || Payed from tblPurchaseOrder where ID = %1").arg(order.ID)), QStringLiteral("CY"));
+    EXPECT_EQ(Text(QStringLiteral("select COALESCE(IsDeleted, 'N') from tblPurchaseDelivery where ID = %1").arg(paid.ID)), QStringLiteral("N"));
 }
 
 TEST_P(PurchaseOrderTest, PayedModeTwoSelectsUnpaidOrdersInSQLAndInMemory) {
