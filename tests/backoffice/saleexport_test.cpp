@@ -1,0 +1,588 @@
+// The SQL-mode sale export over a till's buffered sale: the kind, the
+// MOVEMENT document, the sale record handed to the data-access library,
+// cash counts, event-day orders and till events, against libraries that
+// record what they were given.
+#include <gtest/gtest.h>
+#include <clocale>
+#include <fcntl.h>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "backoffice/salebindings.h"
+#include "backoffice/sqlsaleexport.h"
+#include "platform/activity.h"
+#include "platform/files.h"
+#include "platform/programfolder.h"
+#include "sales/saleintake.h"
+#include "sales/salerecords.h"
+#include "tests/sales/salefixture.h"
+#include "tests/support/tempfolder.h"
+#include "tests/tillstore/tillfakes.h"
+#include "tillstore/daterecords.h"
+#include "tillstore/datedfiles.h"
+#include "tillstore/recordstores.h"
+#include "tillstore/saleamounts.h"
+#include "tillstore/systemsettings.h"
+#include "updates/activityerror.h"
+#include "updates/sqldataaccesscore.h"
+
+namespace {
+
+using salestest::block;
+using salestest::media;
+using salestest::rec;
+namespace sr = sales::salerecord;
+
+// A sale record as the export handed it over, copied out.
+struct Sale {
+    KelvoSaleRecord head{};
+    QByteArray card;
+    std::vector<KLSSaleItemRecord> items;
+    std::vector<QByteArray> itemTexts;
+    std::vector<KLSTaxLineRecord> taxes;
+    std::vector<KLSTenderRecord> tenders;
+    explicit Sale(const KelvoSaleRecord& s) : head(s), card(s.CreditCard) {
+        for (int i = 0; i < s.SaleItemCount; ++i) {
+            items.push_back(s.SaleItems[i]);
+            itemTexts.push_back(s.SaleItems[i].StringData);
+        }
+        taxes.assign(s.TaxItems, s.TaxItems + s.TaxItemCount);
+        tenders.assign(s.Tenders, s.Tenders + s.TenderCount);
+    }
+    std::vector<std::pair<uint32_t, int64_t>> tenderList() const {
+        std::vector<std::pair<uint32_t, int64_t>> out;
+        for (const auto& t : tenders) out.push_back({t.ID, t.Amount});
+        return out;
+    }
+    std::vector<std::pair<uint32_t, int64_t>> itemList() const {
+        std::vector<std::pair<uint32_t, int64_t>> out;
+        for (const auto& t : items) out.push_back({t.ID, t.LineTotal});
+        return out;
+    }
+};
+
+struct Libraries : backoffice::SaleLibraries {
+    std::vector<QByteArray> documents;
+    std::vector<Sale> submitted, webSubmitted;
+    std::vector<int32_t> webValues;
+    QStringList calls;
+    bool accept = true, acceptSale = true, acceptClerk = true, acceptClose = true;
+    int32_t webResult = 0;
+    bool MovementXMLAdd(const QByteArray& d) override {
+        documents.push_back(d);
+        return accept;
+    }
+    bool SubmitKLSSale(const KelvoSaleRecord& s) override {
+        submitted.emplace_back(s);
+        return acceptSale;
+    }
+    int32_t SubmitSQLSale(const KelvoSaleRecord& s, int32_t value) override {
+        webSubmitted.emplace_back(s);
+        webValues.push_back(value);
+        return webResult;
+    }
+    bool CashCountOpen(int32_t till, double) override {
+        calls << QStringLiteral("open %1").arg(till);
+        return true;
+    }
+    bool CashCountAddMedia(int32_t m, double q) override {
+        calls << QStringLiteral("media %1 %2").arg(m).arg(q);
+        return true;
+    }
+    bool CashCountAddClerk(int32_t c) override {
+        calls << QStringLiteral("clerk %1").arg(c);
+        return acceptClerk;
+    }
+    bool CashCountClose() override {
+        calls << QStringLiteral("close");
+        return acceptClose;
+    }
+    void ConsolidatedTillReport(int32_t requesting, double, int32_t clerk, int32_t till, int32_t kind) override {
+        calls << QStringLiteral("report %1 %2 %3 %4").arg(requesting).arg(clerk).arg(till).arg(kind);
+    }
+};
+
+class SaleExport : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::takeUnsunkActivity();
+        tillstore::RecordStores::install(tillstore::RecordStores::Create());
+        tillfakes::addTill(tillstore::RecordStores::instance()->tills(), 7, 1, 1);
+        tillstore::SystemSettings().SetDefaults();
+        tillstore::SystemSettings().setSqlMode(1);
+        backoffice::ForgetSubmittedSales();
+        services.findOnlineTill = [this](uint16_t till, tillstore::SRMStruct& e) {
+            e.TillID = till;
+            return online;
+        };
+        services.priorityMessage = [this](uint16_t code, uint16_t till, const tillstore::TimeRecord&,
+                                          const tillstore::DateRecord&) {
+            libs.calls << QStringLiteral("exception %1 %2").arg(code).arg(till);
+        };
+        services.eventDayOrder = [this](const backoffice::EventDayOrderHandOver& o) {
+            orders.push_back(o);
+            return true;
+        };
+        services.tillModes = [](uint16_t, int&, int&) { return false; };
+        services.systemOption = [this](int option) { return options.value(option); };
+    }
+    void TearDown() override {
+        tillstore::SystemSettings().SetDefaults();
+        tillstore::RecordStores::install(nullptr);
+        backoffice::ForgetSubmittedSales();
+    }
+    // Exports the blocks (the last one the sale's last) as till 7's sale.
+    bool exportSale(const std::vector<QByteArray>& blocks) {
+        QByteArray bytes;
+        for (const QByteArray& b : blocks) bytes += sales::MakeBufferedSaleBlock(7, b);
+        const QString path = platform::programPath(QStringLiteral("7.sls"));
+        QFile f(path);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(bytes);
+        f.close();
+        const int fd = platform::files().open(path, O_RDONLY, platform::ShareMode::DenyNone);
+        sales::SaleToPost post;
+        post.tillId = 7;
+        post.blockCount = uint32_t(blocks.size());
+        post.bufferHandle = fd;
+        uint16_t clerk = 0;
+        backoffice::SqlSaleExport e(libs, services);
+        const bool ok = e.ExportSQLSale({post, &clerk});
+        platform::files().close(fd);
+        return ok;
+    }
+    bool exportRecords(const std::vector<QByteArray>& records, uint16_t sale = 21, uint8_t area = 1) {
+        return exportSale({block(sale, 0, records, -1, area)});
+    }
+    QString document() const { return libs.documents.empty() ? QString() : QString::fromLatin1(libs.documents.back()); }
+    QByteArray dailyFile() const {
+        tillstore::DateRecord today;
+        tillstore::GetCurrentDateRecord(today);
+        return folder.read(tillstore::FormatDailySalesFileName(today));
+    }
+    QString unpostedFile() const {
+        for (const QString& f : QDir(folder.path()).entryList({QStringLiteral("Unposted*.sls")})) return f;
+        return {};
+    }
+
+    testsupport::TempProgramFolder folder;
+    Libraries libs;
+    backoffice::SqlSaleExportServices services;
+    std::vector<backoffice::EventDayOrderHandOver> orders;
+    QMap<int, QString> options;
+    bool online = true;
+};
+
+QByteArray stamp(int day = 5, int month = 3, int year = 26, int hour = 14, int minute = 30, int second = 15) {
+    QByteArray r(8, '\0');
+    platform::ByteView v(r);
+    v.setU16(0, sr::TimeStamp);
+    v.setU8(2, uint8_t(second));
+    v.setU8(3, uint8_t(minute));
+    v.setU8(4, uint8_t(hour));
+    v.setU8(5, uint8_t(day));
+    v.setU8(6, uint8_t(month));
+    v.setU8(7, uint8_t(year));
+    return r;
+}
+// An item: PLU, whole quantity, unit price in cents.
+QByteArray item(uint16_t plu, uint16_t quantity, int32_t price) { return rec(plu, quantity, price); }
+QByteArray marker(uint16_t value) { return rec(65535, value, 0); }
+QByteArray clerkMember(uint16_t clerk, int32_t member) { return rec(sr::ClerkMember, clerk, member); }
+QByteArray stockLine(int32_t stock, int32_t quantity) {
+    QByteArray r(8, '\0');
+    platform::ByteView(r).setI32(0, stock);
+    platform::ByteView(r).setI32(4, quantity);
+    return r;
+}
+QByteArray textRecord(const char* eight) {
+    QByteArray r(8, '\0');
+    memcpy(r.data(), eight, std::min<size_t>(8, strlen(eight)));
+    return r;
+}
+// 5 March 2026 14:30:15 as the document prints it.
+const QString StampText = QStringLiteral("46086.6043402778");
+
+TEST_F(SaleExport, StockTakeOfTwoItemsIsOneMovementDocument) {
+    ASSERT_TRUE(exportRecords({stamp(), clerkMember(5, 0), item(100, 2, 450), item(200, 10001, 300), item(300, 0, 99),
+                               marker(65025)}));
+    EXPECT_EQ(document(),
+              QStringLiteral("<MOVEMENT><HEADER><TYPE>8</TYPE><SALENUMBER>21</SALENUMBER><TILLID>7</TILLID>"
+                             "<LOCATIONID>1</LOCATIONID><DATETIME>") +
+                  StampText +
+                  QStringLiteral("</DATETIME><OVERWRITE>1</OVERWRITE><CLERKID>5</CLERKID><MEMBERID>0</MEMBERID></HEADER>"
+                                 "<STOCKITEMS><STOCK><PLU>100</PLU><PLID>1</PLID><TOTPRICE>900.00</TOTPRICE><QTY>2.00</QTY>"
+                                 "<CLERKID>5</CLERKID></STOCK><STOCK><PLU>200</PLU><PLID>1</PLID><TOTPRICE>30.00</TOTPRICE>"
+                                 "<QTY>0.10</QTY><CLERKID>5</CLERKID></STOCK></STOCKITEMS><MEDIAITEMS></MEDIAITEMS></MOVEMENT>"));
+    EXPECT_TRUE(libs.submitted.empty());
+    EXPECT_TRUE(dailyFile().isEmpty()) << "a movement has no daily-file copy";
+}
+
+// Handheld headers: the header record decides the kind and the variant.
+TEST_F(SaleExport, HandheldHeadersBuildTheirVariant) {
+    struct Case {
+        const char* name;
+        std::vector<QByteArray> records;
+        QString header;
+        QString stock;
+    };
+    const int32_t locations = 3 | (5 << 16);
+    const QString tail = QStringLiteral("<DATETIME>") + StampText + QStringLiteral("</DATETIME>");
+    const std::vector<Case> cases = {
+        {"order header before any order record", {stamp(), rec(65023, 2, locations), rec(65022, 0, 77)},
+         QStringLiteral("<HEADER><TYPE>21</TYPE><DATAINPUTTYPE>B</DATAINPUTTYPE><ORDERID>0</ORDERID><SALENUMBER>21</SALENUMBER>"
+                        "<TILLID>7</TILLID><LOCATIONID>5</LOCATIONID>") + tail + QStringLiteral("<OVERWRITE>1</OVERWRITE>"),
+         // After the header every record is a stock line, an order record too.
+         QStringLiteral("<STOCK><STOCKID>65022</STOCKID><QTY>77.00</QTY><CLERKID>0</CLERKID></STOCK>")},
+        {"marker 14 and a transfer header", {stamp(), rec(65023, 1, locations), stockLine(401, -3), marker(65027)},
+         QStringLiteral("<HEADER><TYPE>9</TYPE><DATAINPUTTYPE>B</DATAINPUTTYPE><SALENUMBER>21</SALENUMBER><TILLID>7</TILLID>"
+                        "<LOCATIONID>3</LOCATIONID><FROMLOCATIONID>5</FROMLOCATIONID>") + tail + QStringLiteral("<OVERWRITE>1</OVERWRITE>"),
+         QStringLiteral("<STOCK><STOCKID>401</STOCKID><QTY>-3.00</QTY><CLERKID>0</CLERKID></STOCK>"
+                        "<STOCK><STOCKID>-33292289</STOCKID><QTY>0.00</QTY><CLERKID>0</CLERKID></STOCK>")},
+        {"stock take of a handheld", {stamp(), rec(65022, 0, 9), rec(65023, 0, locations), stockLine(402, 12)},
+         QStringLiteral("<HEADER><TYPE>8</TYPE><DATAINPUTTYPE>B</DATAINPUTTYPE><SALENUMBER>21</SALENUMBER><TILLID>7</TILLID>"
+                        "<LOCATIONID>5</LOCATIONID>") + tail + QStringLiteral("<OVERWRITE>1</OVERWRITE>"),
+         QStringLiteral("<STOCK><STOCKID>402</STOCKID><QTY>12.00</QTY><CLERKID>0</CLERKID></STOCK>")},
+    };
+    for (const Case& c : cases) {
+        libs.documents.clear();
+        ASSERT_TRUE(exportRecords(c.records)) << c.name;
+        EXPECT_EQ(document().toStdString(),
+                  (QStringLiteral("<MOVEMENT>") + c.header +
+                   QStringLiteral("<CLERKID>0</CLERKID><MEMBERID>0</MEMBERID></HEADER><STOCKITEMS>") + c.stock +
+                   QStringLiteral("</STOCKITEMS><MEDIAITEMS></MEDIAITEMS></MOVEMENT>"))
+                      .toStdString())
+            << c.name;
+    }
+}
+
+TEST_F(SaleExport, StaffSaleIsOneKind18MovementWithItsMediaAndEventsOnce) {
+    const std::vector<QByteArray> records = {stamp(), rec(sr::Event, 65600 % 65536, 0), item(100, 1, 1200),
+                                             clerkMember(4, 1500), media(1, 500), media(65535, 0)};
+    ASSERT_TRUE(exportRecords(records));
+    ASSERT_EQ(libs.documents.size(), 1u);
+    EXPECT_TRUE(document().startsWith(QStringLiteral("<MOVEMENT><HEADER><TYPE>18</TYPE>")));
+    EXPECT_TRUE(document().contains(QStringLiteral("<CLERKID>4</CLERKID><MEMBERID>1500</MEMBERID></HEADER>")));
+    EXPECT_TRUE(document().endsWith(QStringLiteral("<MEDIAITEMS><MEDIA><LOGID>1</LOGID><AMOUNT>500</AMOUNT></MEDIA>"
+                                                   "<MEDIA><LOGID>65535</LOGID><AMOUNT>1200</AMOUNT></MEDIA></MEDIAITEMS></MOVEMENT>")));
+    EXPECT_TRUE(libs.submitted.empty());
+    EXPECT_EQ(libs.calls.filter(QStringLiteral("exception")).size(), 1) << "the walk runs once";
+
+    // A cash count of a staff member opens no cash count.
+    libs.calls.clear();
+    ASSERT_TRUE(exportRecords({stamp(), clerkMember(4, 1500), item(1, 3, 100), marker(65033)}));
+    EXPECT_TRUE(libs.calls.filter(QStringLiteral("open")).isEmpty());
+    EXPECT_TRUE(QString::fromLatin1(libs.documents.back()).startsWith(QStringLiteral("<MOVEMENT><HEADER><TYPE>18</TYPE>")));
+}
+
+TEST_F(SaleExport, KindComesFromTheLastRecordAndTheMember) {
+    struct Case {
+        const char* name;
+        std::vector<QByteArray> records;
+        bool sale;
+    };
+    const std::vector<Case> cases = {
+        {"65031 is an ordinary sale", {stamp(), item(1, 1, 100), media(1, 100), marker(65031)}, true},
+        {"member 1500 is a staff movement", {stamp(), clerkMember(3, 1500), item(1, 1, 100)}, false},
+        {"member 60000 stays a sale", {stamp(), clerkMember(3, 60000), item(1, 1, 100), media(1, 100)}, true},
+    };
+    for (const Case& c : cases) {
+        libs.documents.clear();
+        libs.submitted.clear();
+        ASSERT_TRUE(exportRecords(c.records)) << c.name;
+        EXPECT_EQ(libs.submitted.size(), c.sale ? 1u : 0u) << c.name;
+        EXPECT_EQ(libs.documents.size(), c.sale ? 0u : 1u) << c.name;
+    }
+    EXPECT_EQ(libs.submitted.back().head.MemberID, 60000u) << "member numbers keep their 32 bits";
+}
+
+TEST_F(SaleExport, ThirdBlockGivesKindAndNumbersAndA32RecordBlockFailsTheSale) {
+    ASSERT_TRUE(exportSale({block(40, 2, {stamp(), item(1, 1, 100)}, -1, 1), block(40, 1, {item(2, 1, 100)}, -1, 1),
+                            block(41, 0, {item(3, 1, 100), marker(65025)}, -1, 2)}));
+    EXPECT_TRUE(document().contains(QStringLiteral("<SALENUMBER>41</SALENUMBER><TILLID>7</TILLID><LOCATIONID>2</LOCATIONID>")));
+    EXPECT_EQ(document().count(QStringLiteral("<STOCK>")), 3);
+
+    libs.documents.clear();
+    platform::takeUnsunkActivity();
+    EXPECT_FALSE(exportSale({block(42, 1, std::vector<QByteArray>(31, item(1, 1, 100)), 32, 1),
+                             block(42, 0, {item(1, 1, 100), media(1, 100)}, -1, 1)}));
+    EXPECT_TRUE(libs.documents.empty());
+    EXPECT_TRUE(libs.submitted.empty());
+    EXPECT_TRUE(platform::takeUnsunkActivity().contains(QStringLiteral("To many items 32")));
+}
+
+TEST_F(SaleExport, OrdinarySaleLinesAndTenders) {
+    struct Case {
+        const char* name;
+        std::vector<QByteArray> records;
+        std::vector<std::pair<uint32_t, int64_t>> items, tenders;
+        uint32_t loyalty = 0;
+    };
+    const std::vector<Case> cases = {
+        {"two items by cash", {stamp(), item(100, 1, 1000), item(200, 1, 250), media(1, 1250)},
+         {{100, 1000}, {200, 250}}, {{1, 1250}}},
+        {"charged to an account", {stamp(), item(100, 2, 900), media(65535, 12345)}, {{100, 1800}}, {{65535, 1800}}, 12345},
+        {"account first, then cash", {stamp(), media(65535, 12345), item(100, 1, 500), media(1, 500)},
+         {{100, 500}}, {{1, 500}, {65535, -500}}, 12345},
+        {"rounding", {stamp(), item(100, 1, 1002), media(65533, 2), media(1, 1000)}, {{100, 1002}, {19496, -2}}, {{1, 1000}}},
+        {"tips", {stamp(), item(300, 1, 300), media(1, 300)}, {}, {{65503, 300}, {65523, -300}, {1, 300}}},
+        {"a tax in braces leaves the balance", {stamp(), item(100, 1, 1000), media(65497, 100), media(65535, 8)},
+         {{100, 1000}}, {{65535, 1000}}, 8},
+        {"a counted tax lowers it", {stamp(), item(100, 1, 1000), media(65490, 100), media(65535, 8)},
+         {{100, 1000}}, {{65535, 900}}, 8},
+    };
+    tillstore::SystemSettings().setCardTipsChoice(300);
+    for (const Case& c : cases) {
+        libs.submitted.clear();
+        ASSERT_TRUE(exportRecords(c.records)) << c.name;
+        ASSERT_EQ(libs.submitted.size(), 1u) << c.name;
+        const Sale& s = libs.submitted[0];
+        EXPECT_EQ(s.itemList(), c.items) << c.name;
+        EXPECT_EQ(s.tenderList(), c.tenders) << c.name;
+        EXPECT_EQ(s.head.LoyaltyID, c.loyalty) << c.name;
+        EXPECT_EQ(s.head.LCSSaleSent, 0) << c.name;
+    }
+    // Taxes are lines of their own.
+    ASSERT_EQ(libs.submitted[0].taxes.size(), 1u);
+    EXPECT_EQ(libs.submitted[0].taxes[0].ID, 65490u);
+    EXPECT_TRUE(libs.webSubmitted.empty()) << "without option 191 \"D\" the submission library is not called";
+}
+
+TEST_F(SaleExport, SaleRecordCarriesTheWholeNumbers) {
+    // 1.75 of PLU 100 at 400 (encoded 20175), redemption of 2500 by media 65529, a
+    // member number above 16 bits.
+    ASSERT_TRUE(exportRecords({stamp(9, 7, 26, 23, 59, 58), clerkMember(4, 70001), rec(100, 20175, 400),
+                               media(65529, 2500), media(1, -1800)}, 65000));
+    ASSERT_EQ(libs.submitted.size(), 1u);
+    const Sale& s = libs.submitted[0];
+    ASSERT_EQ(s.items.size(), 1u);
+    EXPECT_DOUBLE_EQ(s.items[0].Qty, 1.75);
+    EXPECT_EQ(s.items[0].LineTotal, 700);
+    EXPECT_EQ(s.head.MemberID, 70001u);
+    EXPECT_EQ(s.head.LoyaltyID, 70001u);
+    EXPECT_EQ(s.head.Redemption, 2500);
+    EXPECT_EQ(s.head.ID, 65000u);
+    EXPECT_EQ(s.head.ClerkID, 4u);
+    EXPECT_EQ(std::make_tuple(s.head.Day, s.head.Month, s.head.Year, s.head.Hour, s.head.Minute, s.head.Second),
+              std::make_tuple(uint16_t(9), uint16_t(7), uint16_t(2026), uint16_t(23), uint16_t(59), uint16_t(58)));
+}
+
+TEST_F(SaleExport, CardNumbersGoOnOnlyMasked) {
+    tillstore::SystemSettings().setCardTypeChoice(900);
+    ASSERT_TRUE(exportRecords({stamp(), rec(sr::TextItem, 900, 16), textRecord("41111111"), textRecord("11111234"),
+                               item(100, 1, 500), media(1, 500)}));
+    ASSERT_EQ(libs.submitted.size(), 1u);
+    EXPECT_EQ(libs.submitted[0].card, QByteArray("************1234"));
+    ASSERT_EQ(libs.submitted[0].items.size(), 2u);
+    EXPECT_EQ(libs.submitted[0].items[0].ID, 900u);
+    EXPECT_EQ(libs.submitted[0].itemTexts[0], QByteArray("************1234"));
+}
+
+TEST_F(SaleExport, SubmissionLibraryOnceAndTheAdjustmentTendersOnlyForIt) {
+    options[191] = QStringLiteral("D");
+    options[186] = QStringLiteral("17");
+    const std::vector<QByteArray> sale = {stamp(), item(100, 1, 1002), media(65533, 2), media(1, 1000)};
+    libs.acceptSale = false;
+    EXPECT_FALSE(exportRecords(sale)) << "a refused back-office submission keeps the sale buffered";
+    ASSERT_EQ(libs.webSubmitted.size(), 1u);
+    EXPECT_EQ(libs.webValues[0], 17);
+    EXPECT_EQ(libs.webSubmitted[0].tenderList(), (std::vector<std::pair<uint32_t, int64_t>>{{1, 1000}, {65533, 2}}));
+    EXPECT_EQ(libs.webSubmitted[0].itemList(), (std::vector<std::pair<uint32_t, int64_t>>{{100, 1002}}));
+    EXPECT_EQ(libs.submitted.back().tenderList(), (std::vector<std::pair<uint32_t, int64_t>>{{1, 1000}}));
+    EXPECT_EQ(libs.submitted.back().head.LCSSaleSent, 1);
+    EXPECT_TRUE(dailyFile().isEmpty());
+
+    // The retry: the submission library has had it.
+    libs.acceptSale = true;
+    EXPECT_TRUE(exportRecords(sale));
+    EXPECT_EQ(libs.webSubmitted.size(), 1u);
+    EXPECT_EQ(libs.submitted.size(), 2u);
+    EXPECT_EQ(libs.submitted.back().head.LCSSaleSent, 1);
+    // Kept across a restart of the program.
+    backoffice::ForgetSubmittedSales();
+    EXPECT_TRUE(exportRecords(sale));
+    EXPECT_EQ(libs.webSubmitted.size(), 1u);
+
+    // A refusal of the library is one line, and the sale still goes on.
+    libs.webResult = 3;
+    platform::takeUnsunkActivity();
+    EXPECT_TRUE(exportRecords(sale, 22));
+    EXPECT_TRUE(platform::takeUnsunkActivity().contains(
+        QStringLiteral("WebServiceDll SubmitSQLSaleError: Sale failed, Till 7, Sale 22, Code 3")));
+    EXPECT_EQ(libs.webSubmitted.size(), 2u);
+    EXPECT_EQ(libs.submitted.size(), 4u);
+}
+
+TEST_F(SaleExport, AccountChargeStartsOneMemberNodeRequestForAnOnlineTill) {
+    tillstore::SystemSettingsStruct& sys = tillstore::SystemSettings();
+    sys.setMemberData(1);
+    sys.setMemberLink0On(1);
+    sys.setMemberLink0SendAdjustments(1);
+    sys.setMemberLink0Path(QStringLiteral("/opt/accounts"));
+    struct Request {
+        int code;
+        uint32_t member;
+        QString path;
+        int64_t amount;
+    };
+    std::vector<Request> requests;
+    tillstore::SaleAmountHooks before = tillstore::SaleAmountHooksInForce();
+    tillstore::SaleAmountHooks h = before;
+    h.startMemberRequest = [&](int code, uint32_t member, const QString& path, int64_t amount, platform::ByteView) {
+        requests.push_back({code, member, path, amount});
+    };
+    tillstore::SetSaleAmountHooks(h);
+    ASSERT_TRUE(exportRecords({stamp(), item(100, 2, 900), media(65535, 12345)}));
+    online = false;
+    ASSERT_TRUE(exportRecords({stamp(), item(100, 2, 900), media(65535, 12345)}, 22));
+    tillstore::SetSaleAmountHooks(before);
+    ASSERT_EQ(requests.size(), 1u) << "an offline till gets no adjustment";
+    EXPECT_EQ(requests[0].code, 4);
+    EXPECT_EQ(requests[0].member, 12345u);
+    EXPECT_EQ(requests[0].path, QStringLiteral("/opt/accounts"));
+    EXPECT_EQ(requests[0].amount, -1800);
+}
+
+TEST_F(SaleExport, DailyCopyHoldsTheStoredTableAndAFailedWriteStillAnswersTrue) {
+    ASSERT_TRUE(exportRecords({stamp(), rec(sr::Table, 12, 0), item(100, 1, 500), media(1, 500)}));
+    QByteArray daily = dailyFile();
+    ASSERT_EQ(daily.size(), 5 * 8);
+    const sales::SaleRecord header{platform::ByteView(daily).sub(0, 8)};
+    EXPECT_EQ(header.code(), sr::SaleHeader);
+    EXPECT_EQ(header.value(), 21);
+    EXPECT_EQ(header.amount(), 7 | (1 << 16));
+    EXPECT_EQ(platform::ByteView(daily).u16(16), sr::StoredTable);
+    EXPECT_EQ(libs.submitted.back().head.TableNumber, 12u);
+
+    // The day's file cannot be written: the back office has the sale all the same.
+    tillstore::DateRecord today;
+    tillstore::GetCurrentDateRecord(today);
+    const QString name = tillstore::FormatDailySalesFileName(today);
+    QFile::remove(folder.file(name));
+    QDir().mkpath(folder.file(name));
+    platform::takeUnsunkActivity();
+    EXPECT_TRUE(exportRecords({stamp(), item(100, 1, 500), media(1, 500)}, 23));
+    EXPECT_TRUE(platform::takeUnsunkActivity().join('\n').contains(QStringLiteral("not written: Till ID 7, Sale ID 23")));
+}
+
+TEST_F(SaleExport, TimeStampOnlyInTheFirstTwoRecords) {
+    ASSERT_TRUE(exportRecords({item(100, 1, 500), rec(1, 1, 0), stamp(1, 1, 20), media(1, 500)}));
+    tillstore::DateRecord today;
+    tillstore::GetCurrentDateRecord(today);
+    const Sale& s = libs.submitted.back();
+    EXPECT_EQ(std::make_tuple(s.head.Day, s.head.Month, s.head.Year), std::make_tuple(today.day, today.month, today.year));
+    ASSERT_TRUE(exportRecords({item(100, 1, 500), stamp(1, 1, 20), media(1, 500)}));
+    EXPECT_EQ(libs.submitted.back().head.Year, 2020);
+}
+
+TEST_F(SaleExport, CashCounts) {
+    // Counted media and a text count, closed, copied to the day's file.
+    ASSERT_TRUE(exportRecords({stamp(), clerkMember(6, 0), item(1, 3, 100), rec(sr::TextItem, 2, 16), textRecord("  12.5"),
+                               textRecord(""), marker(65033)}));
+    EXPECT_EQ(libs.calls, (QStringList{"open 7", "clerk 6", "media 1 3", "media 2 12.5", "close"}));
+    EXPECT_FALSE(dailyFile().isEmpty());
+
+    // A refused clerk ends it as taken, unclosed, kept aside.
+    libs.calls.clear();
+    libs.acceptClerk = false;
+    platform::takeUnsunkActivity();
+    EXPECT_TRUE(exportRecords({stamp(), clerkMember(6, 0), item(1, 3, 100), marker(65033)}, 30));
+    EXPECT_EQ(libs.calls, (QStringList{"open 7", "clerk 6"}));
+    ASSERT_FALSE(unpostedFile().isEmpty());
+    EXPECT_EQ(folder.read(unpostedFile()).size(), int(sales::bufferedblock::Size));
+    EXPECT_TRUE(platform::takeUnsunkActivity().join('\n').contains(QStringLiteral("Sale not posted")));
+}
+
+TEST_F(SaleExport, TillEventsInASale) {
+    ASSERT_TRUE(exportRecords({stamp(), rec(sr::Event, 65530, 60009), rec(sr::Event, 65529, 11),
+                               rec(sr::Event, 65509, 60005), rec(sr::Event, 65510, 3), rec(sr::Event, 65531, 1),
+                               rec(sr::Event, 65493, 2), item(100, 1, 500), media(1, 500)}));
+    EXPECT_EQ(libs.calls, (QStringList{"report 8 4 7 1", "report 8 3 7 2", "exception 65493 7"}));
+    const Sale& s = libs.submitted.back();
+    EXPECT_EQ(s.head.ClerkID, 8u) << "the clerk of the first clock event";
+    EXPECT_EQ(s.head.ClerkClockOffID, 8u);
+    EXPECT_EQ(s.head.ClerkClockOnID, 11u);
+}
+
+TEST_F(SaleExport, EventDayOrders) {
+    // Kind 22 from an offline till is handed on, with its values.
+    online = false;
+    ASSERT_TRUE(exportRecords({stamp(), clerkMember(3, 0), item(18497, 1, 0), item(18990, 1, 0), marker(9993)}));
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_EQ(orders[0].requestKind, 3);
+    EXPECT_EQ(orders[0].valueA, 10);
+    EXPECT_EQ(orders[0].valueB, 3);
+    EXPECT_EQ(orders[0].endpoint.TillID, 7);
+    EXPECT_EQ(orders[0].clerk, 3);
+    EXPECT_EQ(orders[0].tableRecord.size(), 264);
+    EXPECT_EQ(platform::ByteView(orders[0].tableRecord).u16(8), 2);
+    // Kind 20 needs the till online: otherwise kept aside and taken.
+    EXPECT_TRUE(exportRecords({stamp(), item(18990, 1, 0), marker(9994)}));
+    EXPECT_EQ(orders.size(), 1u);
+    EXPECT_FALSE(unpostedFile().isEmpty());
+    online = true;
+    EXPECT_TRUE(exportRecords({stamp(), item(18990, 1, 0), marker(9994)}));
+    ASSERT_EQ(orders.size(), 2u);
+    EXPECT_EQ(orders[1].requestKind, 0);
+    EXPECT_TRUE(libs.submitted.empty());
+}
+
+// Numbers in the document keep "." whatever the C library's locale says.
+TEST_F(SaleExport, DocumentNumbersIgnoreTheLocale) {
+    QTemporaryDir locales;
+    ASSERT_EQ(QProcess::execute(QStringLiteral("localedef"),
+                                {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"), QStringLiteral("UTF-8"),
+                                 locales.filePath(QStringLiteral("de_DE.UTF-8"))}),
+              0);
+    qputenv("LOCPATH", locales.path().toLocal8Bit());
+    const std::string before = setlocale(LC_ALL, nullptr);
+    ASSERT_NE(setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
+    const bool ok = exportRecords({stamp(), item(100, 10015, 333), rec(sr::TextItem, 5, 16), textRecord("2.5"), textRecord(""),
+                                   marker(65025)});
+    setlocale(LC_ALL, before.c_str());
+    qunsetenv("LOCPATH");
+    ASSERT_TRUE(ok);
+    EXPECT_TRUE(document().contains(QStringLiteral("<DATETIME>") + StampText + QStringLiteral("</DATETIME>")));
+    EXPECT_TRUE(document().contains(QStringLiteral("<TOTPRICE>500.00</TOTPRICE><QTY>1.50</QTY>")));
+    EXPECT_TRUE(document().contains(QStringLiteral("<PLU>5</PLU><PLID>1</PLID><TOTPRICE>0</TOTPRICE><QTY>2.5</QTY>")));
+}
+
+TEST(SaleTexts, ParseTillAmountReadsTheWholeText) {
+    const std::vector<std::pair<QByteArray, double>> cases = {
+        {"   12.5  ", 12.5}, {"12345678901234.50", 12345678901234.5}, {"letters", 0}, {"", 0},
+        {"\t-3\r\n", -3}, {"7 apples", 7}, {".5", 0.5}, {"1e999", 0},
+    };
+    for (const auto& [text, value] : cases) EXPECT_DOUBLE_EQ(backoffice::ParseTillAmount(text), value) << text.constData();
+    EXPECT_EQ(backoffice::ClerkElement(65535), QStringLiteral("<CLERKID>65535</CLERKID>"));
+    EXPECT_EQ(backoffice::MemberElement(0), QStringLiteral("<MEMBERID>0</MEMBERID>"));
+}
+
+// The program's bindings against a data-access library that lacks the
+// movement export and the result calls.
+TEST(SaleBindings, MissingExportsAnswerFalseAndAreReportedOnce) {
+    testsupport::TempProgramFolder folder;
+    QFile::copy(QStringLiteral(QUENBY_STANDIN), folder.file(QStringLiteral("libQuenby.so")));
+    const QString before = updates::DataAccessLibraryPath();
+    updates::SetDataAccessLibraryPath(QStringLiteral("Quenby.dll"));
+    updates::SQLDataAccessCore::ResetForTests();
+    backoffice::ResetSaleBindings();
+    platform::takeUnsunkActivity();
+    backoffice::SaleLibraries& libs = backoffice::ProgramSaleLibraries();
+    EXPECT_FALSE(libs.MovementXMLAdd("<MOVEMENT/>"));
+    EXPECT_FALSE(libs.MovementXMLAdd("<MOVEMENT/>"));
+    EXPECT_EQ(platform::takeUnsunkActivity().filter(QStringLiteral("Unable to load function MovementXMLAdd")).size(), 1);
+    // A failure stays one when the library cannot say why.
+    EXPECT_FALSE(backoffice::ReportDataAccessResult(1016));
+    EXPECT_TRUE(backoffice::ReportDataAccessResult(0));
+    EXPECT_FALSE(libs.CashCountClose());
+    KelvoSaleRecord sale{};
+    sale.Size = sizeof sale;
+    EXPECT_EQ(libs.SubmitSQLSale(sale, 0), 1) << "no sales-submission library";
+    EXPECT_EQ(platform::takeUnsunkActivity().filter(QStringLiteral("SubmitSQLSale")).size(), 1);
+    backoffice::ResetSaleBindings();
+    updates::SQLDataAccessCore::ResetForTests();
+    updates::SetDataAccessLibraryPath(before);
+}
+
+} // namespace

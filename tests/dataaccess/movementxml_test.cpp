@@ -1,0 +1,161 @@
+// A till's MOVEMENT document through MovementXMLAdd and a till's sale record
+// through SubmitKLSSale: each posted whole in one transaction or refused
+// with nothing of it kept.
+#include <functional>
+#include <limits>
+
+#include "tests/dataaccess/hostfixture.h"
+
+namespace hosttest {
+namespace {
+
+// A document of till 1 at location 1; the parts between header and media.
+QString Document(int type, const QString& stock, const QString& media = {}, const QString& clerk = QStringLiteral("5"),
+                 const QString& more = {}) {
+    return QStringLiteral("<MOVEMENT><HEADER><TYPE>%1</TYPE>%5<SALENUMBER>12</SALENUMBER><TILLID>1</TILLID><LOCATIONID>1"
+                          "</LOCATIONID><DATETIME>46082.5</DATETIME><OVERWRITE>1</OVERWRITE><CLERKID>%4</CLERKID>"
+                          "<MEMBERID>0</MEMBERID></HEADER><STOCKITEMS>%2</STOCKITEMS><MEDIAITEMS>%3</MEDIAITEMS></MOVEMENT>")
+        .arg(type)
+        .arg(stock, media, clerk, more);
+}
+QString Plu(int plu, const char* total, const char* qty) {
+    return QStringLiteral("<STOCK><PLU>%1</PLU><PLID>1</PLID><TOTPRICE>%2</TOTPRICE><QTY>%3</QTY><CLERKID>5</CLERKID></STOCK>")
+        .arg(plu)
+        .arg(QLatin1String(total), QLatin1String(qty));
+}
+
+class MovementDocuments : public HostTest {
+protected:
+    int32_t Add(const QString& d) { return q().MovementXMLAdd(d.toLatin1().constData()); }
+    qint64 Rows() { return Number(QStringLiteral("select count(*) from tblLocationStockMovement")); }
+};
+
+TEST_P(MovementDocuments, ADocumentIsPostedThroughTheMovementCalls) {
+    ASSERT_EQ(Add(Document(12, Plu(100, "900.00", "2.00") + Plu(200, "250.00", "1.50"))), 0) << Message().toStdString();
+    EXPECT_EQ(Message(), QStringLiteral("DataAccessModule : MovementXMLAdd OK."));
+    EXPECT_EQ(Rows(), 2);
+    // An inventory-in adjustment: the stand moves by the counted 1.5.
+    EXPECT_DOUBLE_EQ(Real(QStringLiteral("select Quantity from tblLocationStockMovement where StockID = 402")), -1.5);
+    EXPECT_EQ(Number(QStringLiteral("select ClerkID from tblLocationStockMovement where StockID = 401")), 301);
+    EXPECT_EQ(Number(QStringLiteral("select SaleNumber from tblLocationStockMovement where StockID = 401")), 12);
+}
+
+// Texts that are no such document, and documents refused part-way: no row.
+TEST_P(MovementDocuments, ABadOrRefusedDocumentLeavesNoRow) {
+    const QString good = Plu(100, "900.00", "2.00");
+    const std::vector<std::pair<const char*, QString>> cases = {
+        {"refused mid-way: an unknown PLU after a good line", Document(12, good + Plu(999, "1.00", "1.00"))},
+        {"an unknown media after good lines", Document(18, good, QStringLiteral("<MEDIA><LOGID>77</LOGID><AMOUNT>5</AMOUNT></MEDIA>"))},
+        {"an unknown till", QString(Document(12, good)).replace(QStringLiteral("<TILLID>1<"), QStringLiteral("<TILLID>9<"))},
+        {"an extra tag", QString(Document(12, good)).replace(QStringLiteral("</QTY>"), QStringLiteral("</QTY><X>1</X>"))},
+        {"a missing tag", QString(Document(12, good)).remove(QStringLiteral("<OVERWRITE>1</OVERWRITE>"))},
+        {"white space", QString(Document(12, good)).replace(QStringLiteral("<STOCKITEMS>"), QStringLiteral("<STOCKITEMS> "))},
+        {"a decimal comma", Document(12, Plu(100, "900,00", "2.00"))},
+        {"a bare header", QStringLiteral("<MOVEMENT><HEADER></HEADER></MOVEMENT>")},
+        {"no movement type", Document(50, good)},
+        {"a number beyond 32 bits", Document(12, Plu(100, "900.00", "2.00")).replace(QStringLiteral("<SALENUMBER>12<"),
+                                                                                    QStringLiteral("<SALENUMBER>99999999999<"))},
+        {"text after the end", Document(12, good) + QStringLiteral("<MOVEMENT>")},
+        {"random text", QStringLiteral("Bar <STOCK> 12 & ]]>")},
+        {"empty", QString()},
+    };
+    for (const auto& [name, doc] : cases) {
+        EXPECT_EQ(Add(doc), 1010) << name;
+        EXPECT_TRUE(Message().startsWith(QStringLiteral("DataAccessModule : MovementXMLAdd Failed - "))) << name;
+        EXPECT_EQ(Rows(), 0) << name;
+    }
+    // The module is left with nothing open: the next document posts alone.
+    ASSERT_EQ(Add(Document(12, good)), 0) << Message().toStdString();
+    EXPECT_EQ(Rows(), 1);
+}
+
+TEST_P(MovementDocuments, ReasonNamesTheRefusal) {
+    EXPECT_EQ(Add(Document(12, Plu(999, "1.00", "1.00"))), 1010);
+    EXPECT_EQ(Message(), QStringLiteral("DataAccessModule : MovementXMLAdd Failed - MovementAddStock2 Failed - Invalid Stock ID (999)"));
+    EXPECT_EQ(Add(QStringLiteral("<MOVEMENT><HEADER><TYPE>8</TYPE><SALE>")), 1010);
+    EXPECT_TRUE(Message().contains(QStringLiteral("expected <SALENUMBER>"))) << Message().toStdString();
+}
+
+class KLSSales : public HostTest {
+protected:
+    int32_t Submit(const KelvoSaleRecord& s) {
+        static auto fn = q().fn<decltype(&::SubmitKLSSale)>("SubmitKLSSale");
+        return fn(&s);
+    }
+    qint64 Sales_() { return Number(QStringLiteral("select count(*) from tblCapturedSaleNew")); }
+    KelvoSaleRecord Sale(uint32_t number) {
+        KelvoSaleRecord s{};
+        s.Size = sizeof s;
+        s.ID = number;
+        s.TerminalID = 1;
+        s.RevenueCenterID = 1;
+        s.Day = 1;
+        s.Month = 3;
+        s.Year = 2026;
+        s.Hour = 12;
+        s.ClerkID = 5;
+        s.CreditCard = "************1234";
+        s.SaleItems = items;
+        s.SaleItemCount = 2;
+        s.Tenders = tenders;
+        s.TenderCount = 1;
+        s.TaxItems = taxes;
+        s.TaxItemCount = 1;
+        return s;
+    }
+    KLSSaleItemRecord items[2] = {{100, 1.75, 700, "Lager", 0, 1, 0}, {19496, 1, -2, nullptr, 0, 1, 0}};
+    KLSTenderRecord tenders[1] = {{1, 698, nullptr, 0, 0}};
+    KLSTaxLineRecord taxes[1] = {{65490, 64}};
+};
+
+TEST_P(KLSSales, ASaleRecordIsStoredOnceWithItsWholeNumbers) {
+    KelvoSaleRecord s = Sale(31);
+    s.MemberID = 70001;
+    s.Redemption = -2500;
+    ASSERT_EQ(Submit(s), 0) << Message().toStdString();
+    EXPECT_EQ(Sales_(), 1);
+    EXPECT_EQ(Number(QStringLiteral("select TillLogicalID from tblCapturedSaleNew")), 1);
+    EXPECT_EQ(Text(QStringLiteral("select CreditCard from tblCapturedSaleNew")), QStringLiteral("************1234"));
+    EXPECT_EQ(Number(QStringLiteral("select MemberID from tblCapturedSaleNew")), 70001);
+    EXPECT_DOUBLE_EQ(Real(QStringLiteral("select Quantity from tblCapturedSaleNewItem where StockID = 100")), 1.75);
+    EXPECT_DOUBLE_EQ(Real(QStringLiteral("select Price from tblCapturedSaleNewItem where StockID = 100")), 7.0);
+    EXPECT_DOUBLE_EQ(Real(QStringLiteral("select Price from tblCapturedSaleNewItem where StockID = 19496")), -0.02);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblCapturedSaleNewTransaction")), 2) << "the tender and the tax";
+    // The same till, sale and date again: answered as stored, stored once.
+    ASSERT_EQ(Submit(s), 0);
+    EXPECT_EQ(Sales_(), 1);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblCapturedSaleNewItem")), 2);
+}
+
+TEST_P(KLSSales, ABrokenRecordIsRefusedAndNothingStored) {
+    struct Case {
+        const char* name;
+        std::function<void(KelvoSaleRecord&)> change;
+        int32_t result;
+    };
+    const std::vector<Case> cases = {
+        {"another size", [](KelvoSaleRecord& s) { s.Size = 12; }, 1010},
+        {"a count beyond any sale", [](KelvoSaleRecord& s) { s.SaleItemCount = 1 << 30; }, 1010},
+        {"a negative count", [](KelvoSaleRecord& s) { s.TenderCount = -1; }, 1010},
+        {"lines without their array", [](KelvoSaleRecord& s) { s.TaxItems = nullptr; }, 1010},
+        {"no such day", [](KelvoSaleRecord& s) { s.Month = 13; }, 1010},
+        {"sale number 0", [](KelvoSaleRecord& s) { s.ID = 0; }, 1017},
+    };
+    for (const Case& c : cases) {
+        KelvoSaleRecord s = Sale(40);
+        c.change(s);
+        EXPECT_EQ(Submit(s), c.result) << c.name;
+        EXPECT_EQ(Sales_(), 0) << c.name;
+    }
+    items[0].Qty = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(Submit(Sale(41)), 1010);
+    static auto fn = q().fn<decltype(&::SubmitKLSSale)>("SubmitKLSSale");
+    EXPECT_EQ(fn(nullptr), 1010);
+    EXPECT_EQ(Sales_(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, MovementDocuments, DB_ENGINES);
+INSTANTIATE_TEST_SUITE_P(Engines, KLSSales, DB_ENGINES);
+
+} // namespace
+} // namespace hosttest
