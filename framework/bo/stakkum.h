@@ -14,7 +14,21 @@
 //                         its number and joins the store;
 //   TStakLock::List       the list lock only; CreateStak loads through
 //                         LoadStak, honours the reload mark and tries six
-//                         times.
+//                         times (the retrying stores);
+//   TStakLock::Creation   the store lock is held while a new stak is made,
+//                         numbered and listed; it loads once outside every
+//                         lock, and a failure is reported with "CreateStak :
+//                         Error occurred while loading." or "CreateStakSet :
+//                         Error occurred while loading: " and the list (the
+//                         locked-creation stores);
+//   TStakLock::Plain      CreateStak lists a stak only once it loaded: a
+//                         failed load reaches the caller and the number is
+//                         free again; CreateStakSet reports a failed load
+//                         ("CreateStakSet : Error occurred while loading: "
+//                         and the list) and lists the stak anyway (the plain
+//                         stores). The number is held for the stak from the
+//                         start (a stak not yet listed is found by no one),
+//                         so a concurrent request never takes it.
 // In every variant a number is taken and the stak added in one hold of the
 // list lock, so two callers never share a batch number. A load that fails
 // (raises, or leaves the manager not loaded) is reported each time through
@@ -32,16 +46,18 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
 #include <QString>
 
 #include "framework/bo/bmanager.h"
+#include "framework/common/exceptions.h"
 
 namespace framework::bo {
 
-enum class TStakLock { Store, Numbering, List };
+enum class TStakLock { Store, Numbering, List, Creation, Plain };
 
 class TBaseStak {
 public:
@@ -50,6 +66,9 @@ public:
     const int StakID;
     std::mutex StakLock;
     bool Closed = false; // under StakLock
+    // False while a plain store's stak loads: it holds its number but is
+    // found by no look-up (under the store's list lock).
+    bool Listed = true;
 };
 
 template <class TMgr>
@@ -74,7 +93,7 @@ public:
     virtual ~TBaseStakkum() { ClearList(); }
     int CountStak() const {
         std::lock_guard<std::recursive_mutex> g(listLock_);
-        return int(staks_.size());
+        return int(std::count_if(staks_.begin(), staks_.end(), [](const auto& s) { return s->Listed; }));
     }
     // Frees every stak (a stak still in use elsewhere goes when that use ends).
     void ClearList() {
@@ -121,7 +140,7 @@ public:
             return nullptr;
         std::lock_guard<std::recursive_mutex> g(listLock_);
         for (const auto& s : staks_)
-            if (s->StakID == id)
+            if (s->StakID == id && s->Listed)
                 return std::static_pointer_cast<Stak>(s);
         return nullptr;
     }
@@ -143,6 +162,14 @@ public:
 
     int CreateStak() { return create(QString(), false, false); }
     int CreateStakSet(const QString& list, bool byDatabaseID = false) { return create(list, byDatabaseID, true); }
+
+    // A stak filled by the store's own load (true when it holds the batch),
+    // in the store's style; the Creation and Plain styles only. The list is
+    // the set request's text (its messages), empty for a whole batch.
+    using TStakLoad = std::function<bool(Stak&)>;
+    int CreateStakWith(const TStakLoad& load, const QString& list = QString(), bool isSet = false) {
+        return texts_.Lock == TStakLock::Plain ? createPlain(load, list, isSet) : createLocked(load, list, isSet);
+    }
 
     bool PopStak(int stakID, TBASEObject* target) {
         std::unique_lock<std::mutex> store = storeLock(true);
@@ -186,7 +213,8 @@ public:
         std::shared_ptr<TBaseStak> gone;
         {
             std::lock_guard<std::recursive_mutex> g(listLock_);
-            auto it = std::find_if(staks_.begin(), staks_.end(), [&](const auto& s) { return s->StakID == stakID; });
+            auto it = std::find_if(staks_.begin(), staks_.end(),
+                                   [&](const auto& s) { return s->StakID == stakID && s->Listed; });
             if (it != staks_.end()) {
                 gone = *it;
                 staks_.erase(it);
@@ -216,11 +244,17 @@ protected:
     }
 
 private:
+    // One pass over the open staks (the lowest free number is at most one
+    // above their count), so numbering grows linearly with the open staks.
     int lowestFree() const {
-        for (int n = 1;; ++n) {
-            if (std::none_of(staks_.begin(), staks_.end(), [n](const auto& s) { return s->StakID == n; }))
-                return n;
-        }
+        std::vector<char> used(staks_.size() + 2, 0);
+        for (const auto& s : staks_)
+            if (s->StakID > 0 && size_t(s->StakID) < used.size())
+                used[size_t(s->StakID)] = 1;
+        int n = 1;
+        while (used[size_t(n)])
+            ++n;
+        return n;
     }
     // The store lock of the whole-operation variant (the numbering variant
     // takes it only around the numbering).
@@ -249,7 +283,80 @@ private:
         stak.Manager.Reverse();
     }
 
+    TStakLoad managerLoad(const QString& list, bool byDatabaseID, bool isSet) {
+        return [list, byDatabaseID, isSet](Stak& stak) {
+            if (isSet)
+                stak.Manager.SetStakList(list, byDatabaseID);
+            stak.Manager.Load();
+            return stak.Manager.IsLoaded();
+        };
+    }
+
+    // The locked-creation style.
+    int createLocked(const TStakLoad& load, const QString& list, bool isSet) {
+        std::shared_ptr<Stak> stak;
+        {
+            std::lock_guard<std::mutex> creating(storeLock_);
+            std::lock_guard<std::recursive_mutex> g(listLock_);
+            stak = std::make_shared<Stak>(lowestFree());
+            staks_.push_back(stak);
+        }
+        bool loaded = false;
+        try {
+            std::lock_guard<std::mutex> own(stak->StakLock);
+            loaded = load(*stak);
+        } catch (...) {
+            loaded = false;
+        }
+        if (!loaded)
+            texts_.Show(isSet ? QStringLiteral("CreateStakSet : Error occurred while loading: ") + list
+                              : QStringLiteral("CreateStak : Error occurred while loading."));
+        finish(*stak, loaded);
+        return stak->StakID;
+    }
+
+    // The plain style: the number is held from the start, the stak listed
+    // after its load (a whole batch only when it loaded).
+    int createPlain(const TStakLoad& load, const QString& list, bool isSet) {
+        std::shared_ptr<Stak> stak;
+        {
+            std::lock_guard<std::recursive_mutex> g(listLock_);
+            stak = std::make_shared<Stak>(lowestFree());
+            stak->Listed = false;
+            staks_.push_back(stak);
+        }
+        const auto unlist = [&] {
+            std::lock_guard<std::recursive_mutex> g(listLock_);
+            staks_.erase(std::remove(staks_.begin(), staks_.end(), std::static_pointer_cast<TBaseStak>(stak)), staks_.end());
+        };
+        bool loaded = false;
+        try {
+            std::lock_guard<std::mutex> own(stak->StakLock);
+            loaded = load(*stak);
+        } catch (...) {
+            if (!isSet) {
+                unlist();
+                throw;
+            }
+            loaded = false;
+        }
+        if (!loaded && !isSet) {
+            unlist();
+            throw framework::Exception(QStringLiteral("CreateStak : Error occurred while loading."));
+        }
+        if (!loaded)
+            texts_.Show(QStringLiteral("CreateStakSet : Error occurred while loading: ") + list);
+        finish(*stak, loaded);
+        std::lock_guard<std::recursive_mutex> g(listLock_);
+        stak->Listed = true;
+        return stak->StakID;
+    }
+
     int create(const QString& list, bool byDatabaseID, bool isSet) {
+        if (texts_.Lock == TStakLock::Plain)
+            return createPlain(managerLoad(list, byDatabaseID, isSet), list, isSet);
+        if (texts_.Lock == TStakLock::Creation)
+            return createLocked(managerLoad(list, byDatabaseID, isSet), list, isSet);
         const bool logs = texts_.Lock == TStakLock::Store;
         if (logs)
             texts_.Log(isSet ? QStringLiteral("CreateStakSet ; start for ids:") + list : QStringLiteral("CreateStak ; started"));

@@ -1,8 +1,14 @@
 #include "objects/venue/furtherkinds.h"
 
+#include "objects/venue/cardconfig.h"
+#include "objects/venue/cashroom.h"
+#include "objects/venue/commission.h"
+#include "objects/venue/seatassignment.h"
+#include "objects/venue/stockimage.h"
 #include "objects/venue/suite.h"
 #include "objects/venue/tilltable.h"
 #include "objects/venue/tip.h"
+#include "objects/venue/uniit.h"
 
 namespace objects::venue {
 
@@ -10,9 +16,21 @@ void InstallFurtherVenueKinds() {
     InstallTillTableKinds();
     InstallSuiteKind();
     InstallTipKind();
+    InstallCashroomKinds();
+    InstallCommissionKinds();
+    InstallCardKinds();
+    InstallSeatAssignmentKinds();
+    InstallUniitKind();
+    InstallStockImageKind();
 }
 
 void RemoveFurtherVenueKinds() {
+    RemoveStockImageKind();
+    RemoveUniitKind();
+    RemoveSeatAssignmentKinds();
+    RemoveCardKinds();
+    RemoveCommissionKinds();
+    RemoveCashroomKinds();
     RemoveTipKind();
     RemoveSuiteKind();
     RemoveTillTableKinds();

@@ -61,6 +61,9 @@ public:
     TTillPort();
     ~TTillPort() override;
     TTill* Till = nullptr; // the owning till (not owned)
+    // A till of the port's own, which Till then names (a port popped from a
+    // batch keeps it after the batch is closed).
+    std::shared_ptr<TTill> OwnTill;
     qint32 TillID = 0;
     qint32 ListPosition = 0;
     qint32 PortNumber = 0;

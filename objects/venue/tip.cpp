@@ -63,6 +63,7 @@ void TTip::Assign(const TBASEObject* source) {
     MediaMatch = s->MediaMatch;
     SaleID = s->SaleID;
     Handled = s->Handled;
+    OwnedPending = s->OwnedPending;
 }
 
 void TTip::Clear() {
@@ -77,10 +78,21 @@ void TTip::Clear() {
     ExpiryString.clear();
     Authorisation = SaleTotal = Tendered = TaxTotal = TipAmount = PriorAuthAmount = TableID = SaleID = 0;
     TipType = ttCreditCard;
-    TipEntered = Downloaded = MediaMatch = Handled = false;
+    TipEntered = Downloaded = MediaMatch = Handled = OwnedPending = false;
 }
 
-QString TTip::TipLineKey() const {
+void TTip::LoadOwned() {
+    if (!OwnedPending)
+        return;
+    OwnedPending = false;
+    if (Till.ID != 0)
+        Till.Load();
+    Location.LoadFromLocationReference();
+    Clerk.Load();
+}
+
+QString TTip::TipLineKey() {
+    LoadOwned();
     return QString::number(Till.LogicalID).rightJustified(5, QLatin1Char('0')) +
            QString::number(RefID).rightJustified(5, QLatin1Char('0'));
 }
@@ -145,11 +157,11 @@ void TTipDB::LoadObject(TBASEQuery& query) {
     t->State = IntegerAsTipState(field("State").AsInteger());
     t->RefID = field("RefID").AsInteger();
     t->Till.ID = field("TillID").AsInteger();
-    t->Till.Load();
     t->Location.ID = field("LocationID").AsInteger();
-    t->Location.LoadFromLocationReference();
     t->Clerk.ID = field("ClerkID").AsInteger();
-    t->Clerk.Load();
+    t->OwnedPending = true;
+    if (IsSingleObject())
+        t->LoadOwned();
     t->CardNumber = field("CardNumber").AsString();
     t->ExpiryString = field("ExpiryString").AsString();
     t->Authorisation = field("Authorisation").AsInteger();

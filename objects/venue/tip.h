@@ -56,14 +56,18 @@ public:
     bool MediaMatch = false;
     qint32 SaleID = 0;
     bool Handled = false;
+    bool OwnedPending = false;
 
     void Assign(const TBASEObject* source) override;
     void Clear() override;
     QString DisplayString() const override { return {}; }
     bool ObjectMatch(const TBASEObject* other, const QString&) const override { return other && other->ID == ID; }
 
+    // A row read into a list names its till, location and clerk by ID
+    // only (no second query while the list reads); this loads them, once.
+    void LoadOwned();
     // The till's number and RefID, each left-padded with "0" to five.
-    QString TipLineKey() const;
+    QString TipLineKey();
     // Finds the sale with the tip line; true (and saved) when there is one.
     bool VerifyDownloaded();
     qint32 GetSaleNumber() const;

@@ -91,6 +91,7 @@ TEST_P(TipTest, StateChangesAndDeletesNameTheTillByNumber) {
     byCard.Filter.TillID = tillID;
     byCard.Load();
     ASSERT_EQ(byCard.GetCount(), 1);
+    byCard.GetItem(0)->LoadOwned();
     EXPECT_EQ(byCard.GetItem(0)->Till.LogicalID, 7);
     EXPECT_EQ(byCard.GetItem(0)->Clerk.FullName(), QStringLiteral("Ann Lee"));
 }

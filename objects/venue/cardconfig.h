@@ -1,0 +1,129 @@
+#pragma once
+// Card payments in the back office: the approval settings
+// (tblCreditCardConfig; the site's default is the one system option 92
+// names) and the card schemes (tblCreditcardType), each recognised by the
+// range of a number's first four digits and by its length. Card type IDs
+// are unused numbers from 20000 to 1000000 taken from the server.
+//
+// Threads: an object belongs to the thread that uses it.
+
+#include "framework/bo/bmanager.h"
+#include "framework/bo/filters.h"
+
+namespace objects::venue {
+
+using namespace framework::bo;
+
+inline const QString kCreditCardConfigTable = QStringLiteral("tblCreditCardConfig");
+inline const QString kCreditcardTypeTable = QStringLiteral("tblCreditcardType");
+inline constexpr qint32 kDefaultCardConfigOption = 92;
+
+class TCreditCardConfig : public TBASEObject {
+public:
+    TCreditCardConfig();
+    qint32 Code = -1;
+    QString Description;
+    QString Mask;
+    QString Path;
+    QString Directory;
+    qint32 ItemCode = 1;
+    QString ItemText;
+    bool IsDefault = false;
+    qint32 TerminalID = 0;
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return Description; }
+    // Cleared, then the configuration system option 92 names (none when empty).
+    void LoadAsDefault();
+};
+
+class TCreditCardConfigDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kCreditCardConfigTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override;
+    void GetWhereSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TfltCreditCardConfig : public TObjectFilter {
+public:
+    QString IDList;
+    QString DescriptionLike;
+    void Clear() {
+        IDList.clear();
+        DescriptionLike.clear();
+    }
+};
+
+class TmgrCreditCardConfig : public TBASEObjectManagerOf<TCreditCardConfig> {
+public:
+    TmgrCreditCardConfig();
+    TfltCreditCardConfig Filter;
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    TCreditCardConfig* ObjectByDescription(const QString& text);
+};
+
+class TCreditcardType : public TBASEObject {
+public:
+    TCreditcardType();
+    QString Description;
+    qint32 LowerLimit = 0;
+    qint32 UpperLimit = 0;
+    qint32 CardLength = 15;
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return Description; }
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    // Length CardLength and the first four characters, read as an integer
+    // (0 when they are not one), within the limits.
+    bool ValidateCardNumber(const QString& number) const;
+};
+
+class TCreditcardTypeDB : public TFieldListObjectDB {
+public:
+    explicit TCreditcardTypeDB(TABSTRACTObject* owner);
+    QString TableName() const override { return kCreditcardTypeTable; }
+    TIDGenerationType DBDIDGenType() override { return TIDGenerationType::itStoredProc; }
+    // An unused ID from 20000 to 1000000 (spGetTableUnusedID); 0 when none.
+    qint32 GenerateNewIDFromStoredProcedure() override;
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TfltCreditcardType : public TObjectFilter {
+public:
+    QString IDList;
+    void Clear() { IDList.clear(); }
+};
+
+class TmgrCreditcardType : public TBASEObjectManagerOf<TCreditcardType> {
+public:
+    TmgrCreditcardType();
+    TfltCreditcardType Filter;
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    // The first type in list order that takes the number.
+    TCreditcardType* ObjectByCardNumber(const QString& number);
+    bool ValidateCardNumber(const QString& number) { return ObjectByCardNumber(number) != nullptr; }
+    TCreditcardType* ObjectByDescription(const QString& text);
+};
+
+extern TmgrCreditCardConfig* CreditCardConfigRef;
+extern TmgrCreditcardType* CreditcardTypeRef;
+
+bool CreditCardConfigNameExists(qint32 id, const QString& description);
+bool CreditCardConfigIDExists(qint32 id, qint32 otherID);
+bool CreditcardTypeNameExists(qint32 id, const QString& description);
+
+void InstallCardKinds();
+void RemoveCardKinds();
+
+} // namespace objects::venue

@@ -1,0 +1,814 @@
+#include "objects/venue/cashroom.h"
+
+#include <cmath>
+
+#include "framework/db/director.h"
+#include "objects/venue/venuekind.h"
+#include "objects/venue/venuequery.h"
+#include "objects/venue/venuetables.h"
+
+using namespace framework::db;
+
+namespace objects::venue {
+
+TmgrCashroom* CashroomRef = nullptr;
+TmgrCashroomLog* CashroomLogRef = nullptr;
+TmgrBankTemplate* BankTemplateRef = nullptr;
+
+namespace {
+
+double Round2(double v) { return std::round(v * 100.0) / 100.0; }
+
+void auditForm(TBASEObjectDB& db, TSQLStrings& lines) {
+    lines.Clear();
+    lines.Add(QStringLiteral("update ") + db.TableName() + QStringLiteral(" set "));
+    lines.Add(QStringLiteral(" Code = 'DELETED' "));
+    lines.Add(QStringLiteral("WHERE "));
+    lines.Add(QStringLiteral("  ID = ?"), {SqlInt(db.OwnerObject() ? db.OwnerObject()->ID : 0)});
+}
+
+// The cash media by ID, copied out of CashMediaRef as it stands (no query
+// while a list reads its rows).
+void loadMedia(TCashMedia& media, qint32 id) {
+    media.ID = id;
+    if (id == 0 || !CashMediaRef)
+        return;
+    auto g = CashMediaRef->LockList();
+    if (TBASEObject* m = CashMediaRef->ObjectByID(id))
+        media.Assign(m);
+}
+
+template <class M>
+auto* byCashMedia(const M& list, const TCashMedia* media) {
+    using T = std::remove_pointer_t<decltype(list.GetItem(0))>;
+    if (!media)
+        return static_cast<T*>(nullptr);
+    auto g = list.LockList();
+    for (const auto& o : list.GetList())
+        if (static_cast<T*>(o.get())->CashMedia.ID == media->ID)
+            return static_cast<T*>(o.get());
+    return static_cast<T*>(nullptr);
+}
+
+// The media row kinds: owner column, media column and quantities.
+class TCashroomMediaDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kCashroomMediaTable; }
+    void SetFieldStrings(TSQLStrings& lines) override {
+        lines.Clear();
+        for (const char* c : {"CashroomID", "CashMediaID", "LooseQuantity", "RollQuantity"})
+            lines.Add(QLatin1String(c));
+    }
+    void SetObjectStrings(TSQLStrings& lines) override {
+        auto* m = static_cast<TCashroomMedia*>(OwnerObject());
+        lines.Clear();
+        lines.AddValue(SqlInt(m->Cashroom ? m->Cashroom->ID : 0));
+        lines.AddValue(SqlInt(m->CashMedia.ID));
+        lines.AddValue(SqlFloat2(Round2(m->LooseQuantity)));
+        lines.AddValue(SqlFloat2(Round2(m->RollQuantity)));
+    }
+    void LoadObject(TBASEQuery& query) override {
+        TBASEObjectDB::LoadObject(query);
+        auto* m = static_cast<TCashroomMedia*>(OwnerObject());
+        loadMedia(m->CashMedia, query.FieldByName(QStringLiteral("CashMediaID")).AsInteger());
+        m->LooseQuantity = query.FieldByName(QStringLiteral("LooseQuantity")).AsFloat();
+        m->RollQuantity = query.FieldByName(QStringLiteral("RollQuantity")).AsFloat();
+    }
+    void NextObject(TBASEQuery& query) override {
+        static_cast<TmgrCashroomMedia*>(OwnerManager())->Add()->DB->LoadObject(query);
+    }
+    void GetWhereFilterSQL(TSQLStrings& lines) override {
+        lines.Clear();
+        if (auto* m = dynamic_cast<TmgrCashroomMedia*>(OwnerManager()); m && m->Cashroom)
+            lines.Add(QStringLiteral("  ( CashroomID = ?)"), {SqlInt(m->Cashroom->ID)});
+    }
+};
+
+class TCashroomTillMediaDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kCashroomTillMediaTable; }
+    void SetFieldStrings(TSQLStrings& lines) override {
+        lines.Clear();
+        for (const char* c : {"CashroomID", "CashMediaID", "Quantity"})
+            lines.Add(QLatin1String(c));
+    }
+    void SetObjectStrings(TSQLStrings& lines) override {
+        auto* m = static_cast<TCashroomTillMedia*>(OwnerObject());
+        lines.Clear();
+        lines.AddValue(SqlInt(m->Cashroom ? m->Cashroom->ID : 0));
+        lines.AddValue(SqlInt(m->CashMedia.ID));
+        lines.AddValue(SqlFloat2(Round2(m->Quantity)));
+    }
+    void LoadObject(TBASEQuery& query) override {
+        TBASEObjectDB::LoadObject(query);
+        auto* m = static_cast<TCashroomTillMedia*>(OwnerObject());
+        loadMedia(m->CashMedia, query.FieldByName(QStringLiteral("CashMediaID")).AsInteger());
+        m->Quantity = query.FieldByName(QStringLiteral("Quantity")).AsFloat();
+    }
+    void NextObject(TBASEQuery& query) override {
+        static_cast<TmgrCashroomTillMedia*>(OwnerManager())->Add()->DB->LoadObject(query);
+    }
+    void GetWhereFilterSQL(TSQLStrings& lines) override {
+        lines.Clear();
+        if (auto* m = dynamic_cast<TmgrCashroomTillMedia*>(OwnerManager()); m && m->Cashroom)
+            lines.Add(QStringLiteral("  ( CashroomID = ?)"), {SqlInt(m->Cashroom->ID)});
+    }
+};
+
+class TBankTemplateMediaDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kBankTemplateMediaTable; }
+    void SetFieldStrings(TSQLStrings& lines) override {
+        lines.Clear();
+        for (const char* c : {"BankTemplateID", "CashMediaID", "LooseQuantity"})
+            lines.Add(QLatin1String(c));
+    }
+    void SetObjectStrings(TSQLStrings& lines) override {
+        auto* m = static_cast<TBankTemplateMedia*>(OwnerObject());
+        lines.Clear();
+        lines.AddValue(SqlInt(m->BankTemplate ? m->BankTemplate->ID : 0));
+        lines.AddValue(SqlInt(m->CashMedia.ID));
+        lines.AddValue(SqlFloat2(Round2(m->LooseQuantity)));
+    }
+    void LoadObject(TBASEQuery& query) override {
+        TBASEObjectDB::LoadObject(query);
+        auto* m = static_cast<TBankTemplateMedia*>(OwnerObject());
+        loadMedia(m->CashMedia, query.FieldByName(QStringLiteral("CashMediaID")).AsInteger());
+        m->LooseQuantity = query.FieldByName(QStringLiteral("LooseQuantity")).AsFloat();
+    }
+    void NextObject(TBASEQuery& query) override {
+        static_cast<TmgrBankTemplateMedia*>(OwnerManager())->Add()->DB->LoadObject(query);
+    }
+    void GetWhereFilterSQL(TSQLStrings& lines) override {
+        lines.Clear();
+        if (auto* m = dynamic_cast<TmgrBankTemplateMedia*>(OwnerManager()); m && m->BankTemplate)
+            lines.Add(QStringLiteral("  ( BankTemplateID = ?)"), {SqlInt(m->BankTemplate->ID)});
+    }
+};
+
+template <class O, class D>
+void companions(O* o) {
+    o->DB = std::make_unique<D>(o);
+    o->GUI = std::make_unique<TBASEObjectGUI>(o);
+    o->GUI->ShowRemovedAsInactive = true;
+}
+
+} // namespace
+
+// ---- media rows -------------------------------------------------------------
+
+TCashroomMedia::TCashroomMedia() { companions<TCashroomMedia, TCashroomMediaDB>(this); }
+
+void TCashroomMedia::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    if (auto* s = dynamic_cast<const TCashroomMedia*>(source)) {
+        if (!Cashroom)
+            Cashroom = s->Cashroom;
+        CashMedia.Assign(&s->CashMedia);
+        LooseQuantity = s->LooseQuantity;
+        RollQuantity = s->RollQuantity;
+    }
+}
+
+void TCashroomMedia::Clear() {
+    TBASEObject::Clear();
+    Cashroom = nullptr;
+    CashMedia.Clear();
+    LooseQuantity = RollQuantity = 0;
+}
+
+TCashroomTillMedia::TCashroomTillMedia() { companions<TCashroomTillMedia, TCashroomTillMediaDB>(this); }
+
+void TCashroomTillMedia::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    if (auto* s = dynamic_cast<const TCashroomTillMedia*>(source)) {
+        if (!Cashroom)
+            Cashroom = s->Cashroom;
+        CashMedia.Assign(&s->CashMedia);
+        Quantity = s->Quantity;
+    }
+}
+
+void TCashroomTillMedia::Clear() {
+    TBASEObject::Clear();
+    Cashroom = nullptr;
+    CashMedia.Clear();
+    Quantity = 0;
+}
+
+TBankTemplateMedia::TBankTemplateMedia() { companions<TBankTemplateMedia, TBankTemplateMediaDB>(this); }
+
+void TBankTemplateMedia::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    if (auto* s = dynamic_cast<const TBankTemplateMedia*>(source)) {
+        if (!BankTemplate)
+            BankTemplate = s->BankTemplate;
+        CashMedia.Assign(&s->CashMedia);
+        LooseQuantity = s->LooseQuantity;
+    }
+}
+
+void TBankTemplateMedia::Clear() {
+    TBASEObject::Clear();
+    BankTemplate = nullptr;
+    CashMedia.Clear();
+    LooseQuantity = 0;
+}
+
+TmgrCashroomMedia::TmgrCashroomMedia() { companions<TmgrCashroomMedia, TCashroomMediaDB>(this); }
+TCashroomMedia* TmgrCashroomMedia::ObjectByCashMedia(const TCashMedia* media) const { return byCashMedia(*this, media); }
+
+TmgrCashroomTillMedia::TmgrCashroomTillMedia() { companions<TmgrCashroomTillMedia, TCashroomTillMediaDB>(this); }
+TCashroomTillMedia* TmgrCashroomTillMedia::ObjectByCashMedia(const TCashMedia* media) const {
+    return byCashMedia(*this, media);
+}
+
+void TmgrCashroomTillMedia::AssignOverriding(const TmgrCashroomTillMedia* source) {
+    if (!source)
+        return;
+    auto g = source->LockList();
+    for (const auto& o : source->GetList()) {
+        auto* s = static_cast<TCashroomTillMedia*>(o.get());
+        if (TCashroomTillMedia* mine = ObjectByCashMedia(&s->CashMedia)) {
+            mine->Quantity = s->Quantity;
+            mine->SetChanged();
+        } else {
+            TCashroomTillMedia* added = Add();
+            added->CashMedia.Assign(&s->CashMedia);
+            added->Quantity = s->Quantity;
+        }
+    }
+    SetChanged();
+}
+
+TmgrBankTemplateMedia::TmgrBankTemplateMedia() { companions<TmgrBankTemplateMedia, TBankTemplateMediaDB>(this); }
+TBankTemplateMedia* TmgrBankTemplateMedia::ObjectByCashMedia(const TCashMedia* media) const {
+    return byCashMedia(*this, media);
+}
+
+// ---- drops ------------------------------------------------------------------
+
+TCashroom::TCashroom() {
+    companions<TCashroom, TCashroomDB>(this);
+    ReferenceManager = CashroomRef;
+    LoadFromReferenceFlag = CashroomRef != nullptr;
+}
+
+TCashroom::~TCashroom() {
+    Media.reset();
+    TillMedia.reset();
+}
+
+void TCashroom::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    auto* s = dynamic_cast<const TCashroom*>(source);
+    if (!s)
+        return;
+    Event.Assign(&s->Event);
+    Till.Assign(&s->Till);
+    Location.Assign(&s->Location);
+    Clerk.Assign(&s->Clerk);
+    Cashier.Assign(&s->Cashier);
+    CashDrop = s->CashDrop;
+    CashFloat = s->CashFloat;
+    Created = s->Created;
+    DropNumber = s->DropNumber;
+    DropIssue = s->DropIssue;
+    OwnedPending = s->OwnedPending;
+}
+
+void TCashroom::Clear() {
+    TBASEObject::Clear();
+    Event.Clear();
+    Till.Clear();
+    Location.Clear();
+    Clerk.Clear();
+    Cashier.Clear();
+}
+
+QString TCashroom::DisplayString() const { return Event.Description() + QStringLiteral(": ") + Till.Description; }
+
+void TCashroom::CreateSubjects() {
+    TBASEObject::CreateSubjects();
+    Media = std::make_unique<TmgrCashroomMedia>();
+    Media->Cashroom = this;
+    TillMedia = std::make_unique<TmgrCashroomTillMedia>();
+    TillMedia->Cashroom = this;
+}
+
+void TCashroom::DestroySubjects() {
+    TBASEObject::DestroySubjects();
+    Media.reset();
+    TillMedia.reset();
+}
+
+void TCashroom::LoadSubjects() {
+    TBASEObject::LoadSubjects();
+    if (Media)
+        Media->Load();
+    if (TillMedia)
+        TillMedia->Load();
+}
+
+void TCashroom::AssignSubjects(const TBASEObject* source) {
+    TBASEObject::AssignSubjects(source);
+    auto* s = dynamic_cast<const TCashroom*>(source);
+    if (!s || !s->Media)
+        return;
+    if (!Media)
+        CreateSubjects();
+    SubjectState = sbActivated;
+    Media->Assign(s->Media.get());
+    TillMedia->Assign(s->TillMedia.get());
+}
+
+void TCashroom::SaveSubjects() {
+    TBASEObject::SaveSubjects();
+    if (Media) {
+        auto g = Media->LockList();
+        for (const auto& o : Media->GetList())
+            static_cast<TCashroomMedia*>(o.get())->Cashroom = this;
+        Media->Save();
+    }
+    if (TillMedia) {
+        auto g = TillMedia->LockList();
+        for (const auto& o : TillMedia->GetList())
+            static_cast<TCashroomTillMedia*>(o.get())->Cashroom = this;
+        TillMedia->Save();
+    }
+}
+
+void TCashroom::SetSubjectsNew() {
+    TBASEObject::SetSubjectsNew();
+    if (Media)
+        Media->SetNew();
+    if (TillMedia)
+        TillMedia->SetNew();
+}
+
+void TCashroom::SetSubjectsRemoved() {
+    TBASEObject::SetSubjectsRemoved();
+    if (Media)
+        Media->SetAllRemoved();
+    if (TillMedia)
+        TillMedia->SetAllRemoved();
+}
+
+void TCashroom::LoadOwned() {
+    if (!OwnedPending)
+        return;
+    OwnedPending = false;
+    Event.Load();
+    if (Till.ID != 0)
+        Till.Load();
+    Location.LoadFromLocationReference();
+    Clerk.Load();
+    Cashier.Load();
+}
+
+QString TCashroom::InformationString() {
+    LoadOwned();
+    return QStringLiteral("Event:") + Event.Description() + QStringLiteral(" Till:") + Till.Description +
+           QStringLiteral(" Locn:") + Location.Description + QStringLiteral(" Clerk:") + Clerk.FullName() +
+           QStringLiteral(" Cashier:") + Cashier.FullName();
+}
+
+bool TCashroom::GenerateDropNumber() {
+    if (Event.ID == 0 || Location.ID == 0)
+        return false;
+    const qint32 before = DropNumber;
+    const TObjectState state = ObjectState;
+    const TPersistentState persisted = DB->State;
+    const qint32 id = ID;
+    const bool ok = InOneTransaction(*DB, [&] {
+        TQtDatabaseDirector* d = QtDirectorOf(*DB);
+        if (!d)
+            return false;
+        const QString lock = d->Dialect().LockTable(kCashroomTable);
+        if (!lock.isEmpty()) {
+            auto q = d->Run(lock);
+            if (!q || !q->IsSuccessful())
+                return false;
+        }
+        auto q = d->Run(QStringLiteral("select COALESCE( max( DropNumber ), 0 ) + 1 from tblCashroom "
+                                       "where ( EventID = ? ) and ( LocationID = ? ) and ( TillID = ? )"),
+                        {SqlInt(Event.ID), SqlInt(Location.ID), SqlInt(Till.ID)});
+        if (!q || !q->IsSuccessful() || q->GetEOF())
+            return false;
+        const qint32 next = q->Field(0).AsInteger();
+        if (next <= 0)
+            return false;
+        DropNumber = next;
+        if (!IsNew())
+            SetChanged();
+        Save();
+        return !DB->IsSaveErr();
+    });
+    if (ok)
+        return true;
+    DropNumber = before;
+    ObjectState = state;
+    DB->State = persisted;
+    ID = id;
+    return false;
+}
+
+void TCashroomDB::SetFieldStrings(TSQLStrings& lines) {
+    lines.Clear();
+    for (const char* c : {"EventID", "TillID", "LocationID", "ClerkID", "CashierID", "CashDrop", "CashFloat", "Created",
+                          "DropNumber", "DropIssue"})
+        lines.Add(QLatin1String(c));
+}
+
+void TCashroomDB::SetObjectStrings(TSQLStrings& lines) {
+    auto* c = static_cast<TCashroom*>(OwnerObject());
+    lines.Clear();
+    for (qint32 v : {c->Event.ID, c->Till.ID, c->Location.ID, c->Clerk.ID, c->Cashier.ID})
+        lines.AddValue(SqlInt(v));
+    lines.AddValue(SqlFloat2(Round2(c->CashDrop)));
+    lines.AddValue(SqlFloat2(Round2(c->CashFloat)));
+    lines.AddValue(SqlDate(c->Created));
+    lines.AddValue(SqlInt(c->DropNumber));
+    lines.AddValue(SqlText(c->DropIssue));
+}
+
+void TCashroomDB::LoadObject(TBASEQuery& query) {
+    TBASEObjectDB::LoadObject(query);
+    auto* c = static_cast<TCashroom*>(OwnerObject());
+    auto id = [&](const char* column) { return query.FieldByName(QLatin1String(column)).AsInteger(); };
+    c->Event.ID = id("EventID");
+    c->Till.ID = id("TillID");
+    c->Location.ID = id("LocationID");
+    c->Clerk.ID = id("ClerkID");
+    c->Cashier.ID = id("CashierID");
+    c->OwnedPending = true;
+    c->CashDrop = query.FieldByName(QStringLiteral("CashDrop")).AsFloat();
+    c->CashFloat = query.FieldByName(QStringLiteral("CashFloat")).AsFloat();
+    c->Created = query.FieldByName(QStringLiteral("Created")).AsDateTime();
+    c->DropNumber = id("DropNumber");
+    c->DropIssue = query.FieldByName(QStringLiteral("DropIssue")).AsString();
+    if (IsSingleObject())
+        c->LoadOwned();
+}
+
+void TCashroomDB::NextObject(TBASEQuery& query) { static_cast<TmgrCashroom*>(OwnerManager())->Add()->DB->LoadObject(query); }
+void TCashroomDB::GetAuditDeleteSQL(TSQLStrings& lines) { auditForm(*this, lines); }
+
+void TCashroomDB::GetWhereFilterSQL(TSQLStrings& lines) {
+    lines.Clear();
+    auto* m = dynamic_cast<TmgrCashroom*>(OwnerManager());
+    if (!m)
+        return;
+    AddNumberListCondition(*this, lines, QStringLiteral("ID"), m->Filter.IDList);
+    AddIntegerCondition(lines, QStringLiteral("TillID"), m->Filter.TillID);
+    AddIntegerCondition(lines, QStringLiteral("EventID"), m->Filter.EventID);
+    AddIntegerCondition(lines, QStringLiteral("LocationID"), m->Filter.LocationID);
+    AddIntegerCondition(lines, QStringLiteral("ClerkID"), m->Filter.ClerkID);
+    AddIntegerCondition(lines, QStringLiteral("CashierID"), m->Filter.CashierID);
+}
+
+TmgrCashroom::TmgrCashroom() {
+    companions<TmgrCashroom, TCashroomDB>(this);
+    ReferenceManager = CashroomRef;
+    LoadFromReferenceFlag = CashroomRef != nullptr;
+}
+
+void TmgrCashroom::LoadFromReferenceObject(const TBASEObject* object) {
+    auto* c = dynamic_cast<const TCashroom*>(object);
+    if (!c)
+        return;
+    const TfltCashroom& f = Filter;
+    if ((!f.IDList.isEmpty() && !NumberInList(c->ID, f.IDList)) || !TObjectFilter::MatchInteger(f.TillID, c->Till.ID) ||
+        !TObjectFilter::MatchInteger(f.EventID, c->Event.ID) || !TObjectFilter::MatchInteger(f.LocationID, c->Location.ID) ||
+        !TObjectFilter::MatchInteger(f.ClerkID, c->Clerk.ID) || !TObjectFilter::MatchInteger(f.CashierID, c->Cashier.ID))
+        return;
+    Add()->Assign(c);
+}
+
+TCashroom* TmgrCashroom::ObjectByEventLocationTill(const TBASEObject* event, const TBASEObject* location,
+                                                   const TBASEObject* till, qint32 dropNumber) {
+    Load();
+    auto g = LockList();
+    for (const auto& o : GetList()) {
+        auto* c = static_cast<TCashroom*>(o.get());
+        if (event && c->Event.ID != event->ID)
+            continue;
+        if (location && c->Location.ID != location->ID)
+            continue;
+        if (till ? c->Till.ID != till->ID : c->Till.ID != 0)
+            continue;
+        if (c->DropNumber == dropNumber)
+            return c;
+    }
+    return nullptr;
+}
+
+// ---- drop log ---------------------------------------------------------------
+
+TCashroomLog::TCashroomLog() {
+    companions<TCashroomLog, TCashroomLogDB>(this);
+    ReferenceManager = CashroomLogRef;
+    LoadFromReferenceFlag = CashroomLogRef != nullptr;
+}
+
+void TCashroomLog::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    if (auto* s = dynamic_cast<const TCashroomLog*>(source)) {
+        LoggedDate = s->LoggedDate;
+        Cashroom.Assign(&s->Cashroom);
+        Clerk.Assign(&s->Clerk);
+        Description = s->Description;
+        OwnedPending = s->OwnedPending;
+    }
+}
+
+void TCashroomLog::Clear() {
+    TBASEObject::Clear();
+    Cashroom.Clear();
+    Clerk.Clear();
+}
+
+void TCashroomLog::LoadOwned() {
+    if (!OwnedPending)
+        return;
+    OwnedPending = false;
+    if (Cashroom.ID != 0)
+        Cashroom.Load();
+    Cashroom.LoadOwned();
+    Clerk.Load();
+}
+
+QString TCashroomLog::InformationString() {
+    LoadOwned();
+    return QStringLiteral("Cashroom:") + QString::number(Cashroom.ID) + QStringLiteral(" Clerk:") + Clerk.FullName();
+}
+
+void TCashroomLogDB::SetFieldStrings(TSQLStrings& lines) {
+    lines.Clear();
+    for (const char* c : {"CashroomID", "ClerkID", "LoggedDate", "Description"})
+        lines.Add(QLatin1String(c));
+}
+
+void TCashroomLogDB::SetObjectStrings(TSQLStrings& lines) {
+    auto* l = static_cast<TCashroomLog*>(OwnerObject());
+    lines.Clear();
+    lines.AddValue(SqlInt(l->Cashroom.ID));
+    lines.AddValue(SqlInt(l->Clerk.ID));
+    lines.AddValue(SqlDate(l->LoggedDate));
+    lines.AddValue(SqlText(l->Description));
+}
+
+void TCashroomLogDB::LoadObject(TBASEQuery& query) {
+    TBASEObjectDB::LoadObject(query);
+    auto* l = static_cast<TCashroomLog*>(OwnerObject());
+    l->Cashroom.ID = query.FieldByName(QStringLiteral("CashroomID")).AsInteger();
+    l->Clerk.ID = query.FieldByName(QStringLiteral("ClerkID")).AsInteger();
+    l->OwnedPending = true;
+    l->LoggedDate = query.FieldByName(QStringLiteral("LoggedDate")).AsDateTime();
+    l->Description = query.FieldByName(QStringLiteral("Description")).AsString();
+    if (IsSingleObject())
+        l->LoadOwned();
+}
+
+void TCashroomLogDB::NextObject(TBASEQuery& query) {
+    static_cast<TmgrCashroomLog*>(OwnerManager())->Add()->DB->LoadObject(query);
+}
+void TCashroomLogDB::GetAuditDeleteSQL(TSQLStrings& lines) { auditForm(*this, lines); }
+
+void TCashroomLogDB::GetWhereFilterSQL(TSQLStrings& lines) {
+    lines.Clear();
+    auto* m = dynamic_cast<TmgrCashroomLog*>(OwnerManager());
+    if (!m)
+        return;
+    AddNumberListCondition(*this, lines, QStringLiteral("ID"), m->Filter.IDList);
+    AddIntegerCondition(lines, QStringLiteral("CashroomID"), m->Filter.CashroomID);
+    AddIntegerCondition(lines, QStringLiteral("ClerkID"), m->Filter.ClerkID);
+}
+
+TmgrCashroomLog::TmgrCashroomLog() {
+    companions<TmgrCashroomLog, TCashroomLogDB>(this);
+    ReferenceManager = CashroomLogRef;
+    LoadFromReferenceFlag = CashroomLogRef != nullptr;
+}
+
+void TmgrCashroomLog::LoadFromReferenceObject(const TBASEObject* object) {
+    auto* l = dynamic_cast<const TCashroomLog*>(object);
+    if (!l)
+        return;
+    if ((!Filter.IDList.isEmpty() && !NumberInList(l->ID, Filter.IDList)) ||
+        !TObjectFilter::MatchInteger(Filter.CashroomID, l->Cashroom.ID) ||
+        !TObjectFilter::MatchInteger(Filter.ClerkID, l->Clerk.ID))
+        return;
+    Add()->Assign(l);
+}
+
+// ---- bank templates ---------------------------------------------------------
+
+TBankTemplate::TBankTemplate() {
+    companions<TBankTemplate, TBankTemplateDB>(this);
+    ReferenceManager = BankTemplateRef;
+    LoadFromReferenceFlag = BankTemplateRef != nullptr;
+}
+
+TBankTemplate::~TBankTemplate() { Media.reset(); }
+
+void TBankTemplate::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    if (auto* s = dynamic_cast<const TBankTemplate*>(source)) {
+        EventType.Assign(&s->EventType);
+        Till.Assign(&s->Till);
+        Location.Assign(&s->Location);
+        CashFloat = s->CashFloat;
+        OwnedPending = s->OwnedPending;
+    }
+}
+
+void TBankTemplate::Clear() {
+    TBASEObject::Clear();
+    EventType.Clear();
+    Till.Clear();
+    Location.Clear();
+}
+
+QString TBankTemplate::DisplayString() const { return EventType.Description() + QStringLiteral(": ") + Till.Description; }
+
+void TBankTemplate::CreateSubjects() {
+    TBASEObject::CreateSubjects();
+    Media = std::make_unique<TmgrBankTemplateMedia>();
+    Media->BankTemplate = this;
+}
+
+void TBankTemplate::DestroySubjects() {
+    TBASEObject::DestroySubjects();
+    Media.reset();
+}
+
+void TBankTemplate::LoadSubjects() {
+    TBASEObject::LoadSubjects();
+    if (Media)
+        Media->Load();
+}
+
+void TBankTemplate::AssignSubjects(const TBASEObject* source) {
+    TBASEObject::AssignSubjects(source);
+    auto* s = dynamic_cast<const TBankTemplate*>(source);
+    if (!s || !s->Media)
+        return;
+    if (!Media)
+        CreateSubjects();
+    SubjectState = sbActivated;
+    Media->Assign(s->Media.get());
+}
+
+void TBankTemplate::SaveSubjects() {
+    TBASEObject::SaveSubjects();
+    if (!Media)
+        return;
+    {
+        auto g = Media->LockList();
+        for (const auto& o : Media->GetList())
+            static_cast<TBankTemplateMedia*>(o.get())->BankTemplate = this;
+    }
+    Media->Save();
+}
+
+void TBankTemplate::SetSubjectsNew() {
+    TBASEObject::SetSubjectsNew();
+    if (Media)
+        Media->SetNew();
+}
+
+void TBankTemplate::SetSubjectsRemoved() {
+    TBASEObject::SetSubjectsRemoved();
+    if (Media)
+        Media->SetAllRemoved();
+}
+
+void TBankTemplate::LoadOwned() {
+    if (!OwnedPending)
+        return;
+    OwnedPending = false;
+    EventType.Load();
+    if (Till.ID != 0)
+        Till.Load();
+    Location.LoadFromLocationReference();
+}
+
+QString TBankTemplate::InformationString() {
+    LoadOwned();
+    return QStringLiteral("EventType:") + EventType.Description() + QStringLiteral(" Till:") + Till.Description +
+           QStringLiteral(" Locn:") + Location.Description;
+}
+
+void TBankTemplateDB::SetFieldStrings(TSQLStrings& lines) {
+    lines.Clear();
+    for (const char* c : {"EventTypeID", "TillID", "LocationID", "CashFloat"})
+        lines.Add(QLatin1String(c));
+}
+
+void TBankTemplateDB::SetObjectStrings(TSQLStrings& lines) {
+    auto* b = static_cast<TBankTemplate*>(OwnerObject());
+    lines.Clear();
+    lines.AddValue(SqlInt(b->EventType.ID));
+    lines.AddValue(SqlInt(b->Till.ID));
+    lines.AddValue(SqlInt(b->Location.ID));
+    lines.AddValue(SqlFloat2(Round2(b->CashFloat)));
+}
+
+void TBankTemplateDB::LoadObject(TBASEQuery& query) {
+    TBASEObjectDB::LoadObject(query);
+    auto* b = static_cast<TBankTemplate*>(OwnerObject());
+    b->EventType.ID = query.FieldByName(QStringLiteral("EventTypeID")).AsInteger();
+    b->Till.ID = query.FieldByName(QStringLiteral("TillID")).AsInteger();
+    b->Location.ID = query.FieldByName(QStringLiteral("LocationID")).AsInteger();
+    b->CashFloat = query.FieldByName(QStringLiteral("CashFloat")).AsFloat();
+    b->OwnedPending = true;
+    if (IsSingleObject())
+        b->LoadOwned();
+}
+
+void TBankTemplateDB::NextObject(TBASEQuery& query) {
+    static_cast<TmgrBankTemplate*>(OwnerManager())->Add()->DB->LoadObject(query);
+}
+void TBankTemplateDB::GetAuditDeleteSQL(TSQLStrings& lines) { auditForm(*this, lines); }
+
+void TBankTemplateDB::GetWhereFilterSQL(TSQLStrings& lines) {
+    lines.Clear();
+    auto* m = dynamic_cast<TmgrBankTemplate*>(OwnerManager());
+    if (!m)
+        return;
+    AddNumberListCondition(*this, lines, QStringLiteral("ID"), m->Filter.IDList);
+    AddIntegerCondition(lines, QStringLiteral("TillID"), m->Filter.TillID);
+    AddIntegerCondition(lines, QStringLiteral("EventTypeID"), m->Filter.EventTypeID);
+    AddIntegerCondition(lines, QStringLiteral("LocationID"), m->Filter.LocationID);
+}
+
+TmgrBankTemplate::TmgrBankTemplate() {
+    companions<TmgrBankTemplate, TBankTemplateDB>(this);
+    ReferenceManager = BankTemplateRef;
+    LoadFromReferenceFlag = BankTemplateRef != nullptr;
+}
+
+void TmgrBankTemplate::LoadFromReferenceObject(const TBASEObject* object) {
+    auto* b = dynamic_cast<const TBankTemplate*>(object);
+    if (!b)
+        return;
+    if ((!Filter.IDList.isEmpty() && !NumberInList(b->ID, Filter.IDList)) ||
+        !TObjectFilter::MatchInteger(Filter.TillID, b->Till.ID) ||
+        !TObjectFilter::MatchInteger(Filter.EventTypeID, b->EventType.ID) ||
+        !TObjectFilter::MatchInteger(Filter.LocationID, b->Location.ID))
+        return;
+    Add()->Assign(b);
+}
+
+bool CashroomNameExists(qint32, const QString&) { return false; }
+
+void InstallCashroomKinds() {
+    DeclareVenueDoubleTables();
+    using K = TColumnKind;
+    auto I = [](const char* n) { return TColumnDecl{QLatin1String(n), K::Integer}; };
+    auto F = [](const char* n) { return TColumnDecl{QLatin1String(n), K::Float}; };
+    DeclareMergedTable({kCashroomTable,
+                        {I("EventID"), I("TillID"), I("LocationID"), I("ClerkID"), I("CashierID"), F("CashDrop"),
+                         F("CashFloat"), {QStringLiteral("Created"), K::DateTime}, I("DropNumber"),
+                         {QStringLiteral("DropIssue"), K::Text, 255}},
+                        {},
+                        {{QStringLiteral("EventID"), QStringLiteral("LocationID"), QStringLiteral("TillID")}}});
+    DeclareMergedTable({kCashroomMediaTable, {I("CashroomID"), I("CashMediaID"), F("LooseQuantity"), F("RollQuantity")}, {},
+                        {{QStringLiteral("CashroomID")}}});
+    DeclareMergedTable({kCashroomTillMediaTable, {I("CashroomID"), I("CashMediaID"), F("Quantity")}, {},
+                        {{QStringLiteral("CashroomID")}}});
+    DeclareMergedTable({kCashroomLogTable,
+                        {I("CashroomID"), I("ClerkID"), {QStringLiteral("LoggedDate"), K::DateTime},
+                         {QStringLiteral("Description"), K::Text, 255}},
+                        {}});
+    DeclareMergedTable({kBankTemplateTable, {I("EventTypeID"), I("TillID"), I("LocationID"), F("CashFloat")}, {}});
+    DeclareMergedTable({kBankTemplateMediaTable, {I("BankTemplateID"), I("CashMediaID"), F("LooseQuantity")}, {},
+                        {{QStringLiteral("BankTemplateID")}}});
+    if (!CashroomRef) {
+        CashroomRef = new TmgrCashroom();
+        CashroomRef->SetAsReference();
+    }
+    if (!CashroomLogRef) {
+        CashroomLogRef = new TmgrCashroomLog();
+        CashroomLogRef->SetAsReference();
+    }
+    if (!BankTemplateRef) {
+        BankTemplateRef = new TmgrBankTemplate();
+        BankTemplateRef->SetAsReference();
+    }
+}
+
+void RemoveCashroomKinds() {
+    delete BankTemplateRef;
+    BankTemplateRef = nullptr;
+    delete CashroomLogRef;
+    CashroomLogRef = nullptr;
+    delete CashroomRef;
+    CashroomRef = nullptr;
+}
+
+} // namespace objects::venue

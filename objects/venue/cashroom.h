@@ -1,0 +1,291 @@
+#pragma once
+// The cash room: counted drops and floats of a till at a location during an
+// event (tblCashroom) with their counted denominated media
+// (tblCashroomMedia) and other till media (tblCashroomTillMedia), the drop
+// log (tblCashroomLog), and the bank templates a till starts an event type
+// with (tblBankTemplate, tblBankTemplateMedia).
+//
+// A drop saves its media lists after its own row, so new rows take the
+// drop's new ID. GenerateDropNumber numbers a drop and writes it in one
+// transaction that holds off other writers of tblCashroom, so two drops of
+// one event, location and till never share a number.
+//
+// Threads: an object belongs to the thread that uses it.
+
+#include "framework/bo/bmanager.h"
+#include "framework/bo/filters.h"
+#include "objects/venue/locationstub.h"
+#include "objects/venue/media.h"
+#include "objects/venue/till.h"
+#include "objects/venue/venuedoubles.h"
+
+namespace objects::venue {
+
+using namespace framework::bo;
+
+inline const QString kCashroomTable = QStringLiteral("tblCashroom");
+inline const QString kCashroomMediaTable = QStringLiteral("tblCashroomMedia");
+inline const QString kCashroomTillMediaTable = QStringLiteral("tblCashroomTillMedia");
+inline const QString kCashroomLogTable = QStringLiteral("tblCashroomLog");
+inline const QString kBankTemplateTable = QStringLiteral("tblBankTemplate");
+inline const QString kBankTemplateMediaTable = QStringLiteral("tblBankTemplateMedia");
+
+class TCashroom;
+class TBankTemplate;
+
+// A counted or float media row of a drop or bank template: the owner (not
+// owned), the cash media and its quantities.
+class TCashroomMedia : public TBASEObject {
+public:
+    TCashroomMedia();
+    TCashroom* Cashroom = nullptr;
+    TCashMedia CashMedia;
+    double LooseQuantity = 0;
+    double RollQuantity = 0;
+    // Keeps its own Cashroom when it has one.
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return {}; }
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+};
+
+class TCashroomTillMedia : public TBASEObject {
+public:
+    TCashroomTillMedia();
+    TCashroom* Cashroom = nullptr;
+    TCashMedia CashMedia;
+    double Quantity = 0;
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return {}; }
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+};
+
+class TBankTemplateMedia : public TBASEObject {
+public:
+    TBankTemplateMedia();
+    TBankTemplate* BankTemplate = nullptr;
+    TCashMedia CashMedia;
+    double LooseQuantity = 0;
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return {}; }
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+};
+
+class TmgrCashroomMedia : public TBASEObjectManagerOf<TCashroomMedia> {
+public:
+    TmgrCashroomMedia();
+    TCashroom* Cashroom = nullptr;
+    void LoadFromReferenceObject(const TBASEObject* object) override { Add()->Assign(object); }
+    TCashroomMedia* ObjectByCashMedia(const TCashMedia* media) const;
+};
+
+class TmgrCashroomTillMedia : public TBASEObjectManagerOf<TCashroomTillMedia> {
+public:
+    TmgrCashroomTillMedia();
+    TCashroom* Cashroom = nullptr;
+    void LoadFromReferenceObject(const TBASEObject* object) override { Add()->Assign(object); }
+    TCashroomTillMedia* ObjectByCashMedia(const TCashMedia* media) const;
+    // Each source row's quantity onto this list's row of the same media
+    // (marked changed), or onto a new row; rows the source lacks stay.
+    void AssignOverriding(const TmgrCashroomTillMedia* source);
+};
+
+class TmgrBankTemplateMedia : public TBASEObjectManagerOf<TBankTemplateMedia> {
+public:
+    TmgrBankTemplateMedia();
+    TBankTemplate* BankTemplate = nullptr;
+    void LoadFromReferenceObject(const TBASEObject* object) override { Add()->Assign(object); }
+    TBankTemplateMedia* ObjectByCashMedia(const TCashMedia* media) const;
+};
+
+class TCashroom : public TBASEObject {
+public:
+    TCashroom();
+    ~TCashroom() override;
+    TEventDouble Event;
+    TTill Till;
+    TLocationStub Location;
+    TClerkDouble Clerk;
+    TClerkDouble Cashier;
+    double CashDrop = 0;
+    double CashFloat = 0;
+    platform::TDateTime Created = 0;
+    qint32 DropNumber = 0;
+    QString DropIssue;
+    std::unique_ptr<TmgrCashroomMedia> Media;
+    std::unique_ptr<TmgrCashroomTillMedia> TillMedia;
+
+    void Assign(const TBASEObject* source) override;
+    // The owned objects are cleared; the drop's own numbers stay.
+    void Clear() override;
+    QString DisplayString() const override;
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    void CreateSubjects() override;
+    void DestroySubjects() override;
+    void LoadSubjects() override;
+    void AssignSubjects(const TBASEObject* source) override;
+    void SaveSubjects() override;
+    void SetSubjectsNew() override;
+    void SetSubjectsRemoved() override;
+
+    // Rows read into a list name their owned objects by ID only (no second
+    // query while the list reads); this loads them, once.
+    void LoadOwned();
+    bool OwnedPending = false;
+    QString InformationString();
+    // Without an event or a location nothing happens (false). Otherwise
+    // one transaction takes the next number of the drop's event, location
+    // and till (1 when none) and saves the drop with it; false, and the
+    // drop unchanged, when that fails.
+    bool GenerateDropNumber();
+};
+
+class TCashroomDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kCashroomTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TfltCashroom : public TObjectFilter {
+public:
+    QString IDList;
+    qint32 TillID = 0, EventID = 0, LocationID = 0, ClerkID = 0, CashierID = 0;
+    void Clear() {
+        IDList.clear();
+        TillID = EventID = LocationID = ClerkID = CashierID = 0;
+    }
+};
+
+class TmgrCashroom : public TBASEObjectManagerOf<TCashroom> {
+public:
+    TmgrCashroom();
+    TfltCashroom Filter;
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    // No event or location given matches any; no till matches only drops
+    // without one.
+    TCashroom* ObjectByEventLocationTill(const TBASEObject* event, const TBASEObject* location, const TBASEObject* till,
+                                         qint32 dropNumber);
+    TCashroom* ObjectByCode(const QString&) {
+        Load();
+        return nullptr;
+    }
+};
+
+class TCashroomLog : public TBASEObject {
+public:
+    TCashroomLog();
+    platform::TDateTime LoggedDate = 0;
+    TCashroom Cashroom;
+    TClerkDouble Clerk;
+    QString Description;
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return Description; }
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    void LoadOwned();
+    bool OwnedPending = false;
+    QString InformationString();
+};
+
+class TCashroomLogDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kCashroomLogTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TfltCashroomLog : public TObjectFilter {
+public:
+    QString IDList;
+    qint32 CashroomID = 0, ClerkID = 0;
+    void Clear() {
+        IDList.clear();
+        CashroomID = ClerkID = 0;
+    }
+};
+
+class TmgrCashroomLog : public TBASEObjectManagerOf<TCashroomLog> {
+public:
+    TmgrCashroomLog();
+    TfltCashroomLog Filter;
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+};
+
+class TBankTemplate : public TBASEObject {
+public:
+    TBankTemplate();
+    ~TBankTemplate() override;
+    TEventTypeDouble EventType;
+    TTill Till;
+    TLocationStub Location;
+    double CashFloat = 0;
+    std::unique_ptr<TmgrBankTemplateMedia> Media;
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override;
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    void CreateSubjects() override;
+    void DestroySubjects() override;
+    void LoadSubjects() override;
+    void AssignSubjects(const TBASEObject* source) override;
+    void SaveSubjects() override;
+    void SetSubjectsNew() override;
+    void SetSubjectsRemoved() override;
+    void LoadOwned();
+    bool OwnedPending = false;
+    QString InformationString();
+};
+
+class TBankTemplateDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kBankTemplateTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TfltBankTemplate : public TObjectFilter {
+public:
+    QString IDList;
+    qint32 TillID = 0, EventTypeID = 0, LocationID = 0;
+    void Clear() {
+        IDList.clear();
+        TillID = EventTypeID = LocationID = 0;
+    }
+};
+
+class TmgrBankTemplate : public TBASEObjectManagerOf<TBankTemplate> {
+public:
+    TmgrBankTemplate();
+    TfltBankTemplate Filter;
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+};
+
+extern TmgrCashroom* CashroomRef;
+extern TmgrCashroomLog* CashroomLogRef;
+extern TmgrBankTemplate* BankTemplateRef;
+
+// tblCashroom keeps no name: always false, and nothing is asked.
+bool CashroomNameExists(qint32 id, const QString& name);
+
+void InstallCashroomKinds();
+void RemoveCashroomKinds();
+
+} // namespace objects::venue

@@ -1,0 +1,121 @@
+#pragma once
+// Commission groups (tblCommissionGroup): named commission scales of
+// quantity ranges (tblCommissionGroupRange), each with its rate, the last
+// open-ended (end -1). ReconcileRanges makes the ranges contiguous: each
+// starts one above the previous end, the first at 1, the infinite range
+// after the highest finite end.
+//
+// Threads: an object belongs to the thread that uses it.
+
+#include "framework/bo/bmanager.h"
+#include "framework/bo/filters.h"
+
+#include <QStringList>
+
+namespace objects::venue {
+
+using namespace framework::bo;
+
+inline const QString kCommissionGroupTable = QStringLiteral("tblCommissionGroup");
+inline const QString kCommissionGroupRangeTable = QStringLiteral("tblCommissionGroupRange");
+// An infinite end counted as a quantity.
+constexpr double kInfiniteRangeQty = 99999999999.0;
+
+class TCommissionGroup;
+class TmgrCommissionGroupRange;
+
+class TCommissionGroupRange : public TBASEObject {
+public:
+    TCommissionGroupRange();
+    TCommissionGroup* CommissionGroup = nullptr; // the owning group, not owned
+    double RangeStartQty = 0;
+    double RangeEndQty = 0;
+    double CommissionRate = 0;
+    bool Reconciled = false;
+
+    // The three numbers; the group and the mark stay.
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return {}; }
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+
+    bool IsRangeEndQtyInfinite() const { return RangeEndQty == -1; }
+    // "21+" for an infinite range starting at 21, else the end ("20").
+    QString RangeEndQtyDisplayString() const;
+    double MaximumPreviousRangeEndQty() const { return RangeEndQty - 1; }
+    double IdealPreviousRangeEndQty() const { return RangeStartQty - 1; }
+    double IdealNextRangeStartQty() const { return RangeEndQty + 1; }
+};
+
+class TfltCommissionGroupRange : public TObjectFilter {
+public:
+    TCommissionGroup* CommissionGroup = nullptr;
+    void Clear() { CommissionGroup = nullptr; }
+};
+
+class TmgrCommissionGroupRange : public TBASEObjectManagerOf<TCommissionGroupRange> {
+public:
+    TmgrCommissionGroupRange();
+    TfltCommissionGroupRange Filter;
+    void LoadFromReferenceObject(const TBASEObject* object) override { Add()->Assign(object); }
+
+    void SortByRangeEndQty();
+    TCommissionGroupRange* ObjectByInfiniteRangeEndQty() const;
+    TCommissionGroupRange* ObjectByNextHighestRangeEndQty(double quantity, bool followOn) const;
+    double GetHighestRangeStartQty() const;
+    double GetHighestFiniteRangeEndQty() const;
+    // True when every range but the last ends exactly one below the next
+    // one's start (list order): ranges that abut, with no gap and no
+    // overlap. Fewer than two ranges are valid.
+    bool ValidateRanges() const;
+    void ReconcileRanges();
+    void ReconcileRanges_Infinity();
+    void ReconcileRanges_StartQtys();
+    void ClearAllReconciledFlags();
+};
+
+int RangeEndQtyCompare(const TCommissionGroupRange* a, const TCommissionGroupRange* b);
+
+class TCommissionGroup : public TBASEObject {
+public:
+    TCommissionGroup();
+    ~TCommissionGroup() override;
+    QString Description;
+    std::unique_ptr<TmgrCommissionGroupRange> Ranges;
+
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return Description; }
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    void CreateSubjects() override;
+    void DestroySubjects() override;
+    void LoadSubjects() override;
+    void AssignSubjects(const TBASEObject* source) override;
+    void SaveSubjects() override;
+    void SetSubjectsNew() override;
+    void SetSubjectsRemoved() override;
+};
+
+class TfltCommissionGroup : public TObjectFilter {
+public:
+    QString IDList;
+    void Clear() { IDList.clear(); }
+};
+
+class TmgrCommissionGroup : public TBASEObjectManagerOf<TCommissionGroup> {
+public:
+    TmgrCommissionGroup();
+    TfltCommissionGroup Filter;
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    TCommissionGroup* ObjectByDescription(const QString& text);
+    bool ExportDescriptionsToStrings(QStringList* list) const;
+};
+
+extern TmgrCommissionGroup* CommissionGroupRef;
+
+bool CommissionGroupNameExists(qint32 id, const QString& description);
+
+void InstallCommissionKinds();
+void RemoveCommissionKinds();
+
+} // namespace objects::venue
