@@ -1,0 +1,59 @@
+// A MOVEMENT document posted through the movement calls, in one transaction.
+#include "dataaccess/module.h"
+#include "dataaccess/movementxml.h"
+#include "framework/db/procedures.h"
+#include "framework/db/zavaruviager.h"
+
+namespace dataaccess {
+
+int32_t TDataAccessModuleInterface::MovementXMLAdd(const QString& datapacket) {
+    Log(QStringLiteral("MovementXMLAdd( %1 characters )").arg(datapacket.size()));
+    const QString name = QStringLiteral("MovementXMLAdd");
+    QString why;
+    const std::optional<TMovementDocument> doc = ReadMovementDocument(datapacket, why);
+    if (!doc) {
+        SetResult(name + QStringLiteral(" Failed - ") + why, rSaveFailed);
+        return ResultID();
+    }
+    // The message of the call that refused, without the module's prefix.
+    auto cause = [this] {
+        QString m = ResultMessage();
+        if (m.startsWith(MessagePrefix)) m = m.mid(MessagePrefix.size());
+        return m;
+    };
+    auto abandon = [this] {
+        MovementItems.clear();
+        Movement.Clear();
+        MovementOpened = MovementAdded = false;
+    };
+    framework::db::TDbTransaction tx(*Datasource().Global());
+    MovementOpen3(doc->tillID, doc->type, doc->locationID, 0, doc->memberID, doc->saleNumber, doc->dateTime,
+                  doc->overwrite);
+    bool ok = ResultID() == rSuccess;
+    if (ok && doc->clerkID != 0) MovementAddClerk(doc->clerkID);
+    for (const TMovementDocument::Stock& s : doc->stock) {
+        if (!ok) break;
+        if (s.stockLine)
+            MovementAddStock(s.id, s.quantity);
+        else
+            MovementAddStock2(s.id, s.priceLevel, s.totalPrice / 100.0, s.quantity);
+        ok = ResultID() == rSuccess;
+    }
+    for (const TMovementDocument::Media& m : doc->media) {
+        if (!ok) break;
+        MovementAddTransaction(m.media, double(m.amount) / 100.0);
+        ok = ResultID() == rSuccess;
+    }
+    if (ok) ok = MovementClose() == rSuccess;
+    if (!ok) {
+        const QString c = cause();
+        abandon();
+        SetResult(name + QStringLiteral(" Failed - ") + c, rSaveFailed);
+        return ResultID();
+    }
+    tx.Commit();
+    SetResult(name + QStringLiteral(" OK."), rSuccess);
+    return ResultID();
+}
+
+} // namespace dataaccess
