@@ -66,6 +66,18 @@ qint32 firstEventID(TBASEObjectDB& db, const QString& sql, const TSqlValues& val
 }
 } // namespace
 
+void ReloadFromDB(TBASEObjectManager& list) {
+    if (list.DB)
+        list.DB->SetNew();
+    list.LoadFromDB();
+}
+
+void ReloadFromDB(TBASEObject& object) {
+    if (object.DB)
+        object.DB->SetNew();
+    object.LoadFromDB();
+}
+
 // ---- TEvent ---------------------------------------------------------------
 
 TEvent::TEvent() {
@@ -139,8 +151,8 @@ void TEvent::LoadSubjects() {
     if (!Locations)
         CreateSubjects();
     if (ID != 0) {
-        Locations->LoadFromDB();
-        History->LoadFromDB();
+        ReloadFromDB(*Locations);
+        ReloadFromDB(*History);
     }
     SubjectState = sbActivated;
 }
@@ -197,15 +209,16 @@ void TEvent::ActivateSubjects_SkipReconcile(bool reload) {
 }
 
 void TEvent::Save() {
+    // Measured before the save: storing the row may read it back.
+    const bool closing = IsStateComplete() && LoadedProgressState != esComplete;
+    const bool cashroom = CashroomClosed && !LoadedCashroomClosed;
     TBASEObject::Save();
     if (DB->IsSaveErr())
         return;
-    fireTriggers();
+    fireTriggers(closing, cashroom);
 }
 
-void TEvent::fireTriggers() {
-    const bool closing = IsStateComplete() && LoadedProgressState != esComplete;
-    const bool cashroom = CashroomClosed && !LoadedCashroomClosed;
+void TEvent::fireTriggers(bool closing, bool cashroom) {
     auto& hook = EventEmailTrigger();
     if (hook) {
         if (closing)
@@ -254,7 +267,7 @@ QString TEvent::PostedTimeAsString() const { return PostedTime > 0 ? hoursMinute
 
 TEventHistory* TEvent::GetHistoryItemStarted() {
     ActivateSubjects_SkipReconcile();
-    History->LoadFromDB();
+    ReloadFromDB(*History);
     return History->ObjectByStart();
 }
 

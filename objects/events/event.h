@@ -53,6 +53,11 @@ enum TEventEmailTrigger : quint8 { etEventClose = 0, etCashroomClose = 1, etEven
 using TEventEmailTriggerFn = void(TEventEmailTrigger trigger, qint32 eventLogicalID, qint32 eventTypeID);
 platform::Hook<TEventEmailTriggerFn>& EventEmailTrigger();
 
+// Reads the list (or the row) from the database again, whatever was read
+// before.
+void ReloadFromDB(TBASEObjectManager& list);
+void ReloadFromDB(TBASEObject& object);
+
 class TmgrEventLocation;
 class TmgrEventHistory;
 class TEventHistory;
@@ -181,7 +186,7 @@ public:
     void PerformEventStop_TillOnline();
 
 private:
-    void fireTriggers();
+    void fireTriggers(bool closing, bool cashroom);
 };
 
 class TEventDB : public TFieldListObjectDB {

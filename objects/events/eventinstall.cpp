@@ -19,8 +19,9 @@ qint64 intArg(const TSqlValues& a, size_t i) { return i < a.size() ? a[i].value.
 double floatArg(const TSqlValues& a, size_t i) { return i < a.size() ? a[i].value.toDouble() : 0; }
 TRows none() { return {}; }
 
+bool replaceBodies = false;
 void provide(const char* name, TProcBody body) {
-    if (!ProcedureProvided(QLatin1String(name)))
+    if (replaceBodies || !ProcedureProvided(QLatin1String(name)))
         RegisterProcedure(QLatin1String(name), std::move(body));
 }
 
@@ -68,7 +69,10 @@ void setLocationStock(TProcContext& c, qint64 location, qint64 stock, double qua
            {SqlFloat(quantity), key[0], key[1]});
 }
 
-void registerEventProcedures() {
+} // namespace
+
+void RegisterEventProcedures(bool replace) {
+    replaceBodies = replace;
     provide("sp_tblEventLocationTillStock_StoreTax", [](TProcContext&, const TSqlValues&) { return none(); });
     provide("sp_tblEventLocationStock_UnitPriceSet", [](TProcContext&, const TSqlValues&) { return none(); });
     provide("sp_tblEventLocationStock_StartQtyPostAutoAll", [](TProcContext& c, const TSqlValues& a) {
@@ -127,8 +131,8 @@ void registerEventProcedures() {
             setLocationStock(c, location, stock, q, true);
         return none();
     });
+    replaceBodies = false;
 }
-} // namespace
 
 void InstallEventObjects() {
     declareEventTable();
@@ -137,7 +141,7 @@ void InstallEventObjects() {
     InstallEventLocationStockKinds();
     // The data-access rows read the same tables: their columns join these.
     rows::InstallEventKinds();
-    registerEventProcedures();
+    RegisterEventProcedures(false);
     if (!EventRef) {
         EventRef = new TmgrEvent();
         EventRef->SetAsReference();

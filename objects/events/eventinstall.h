@@ -25,6 +25,8 @@
 namespace objects {
 
 void InstallEventObjects();
+// The bodies above, where none is registered (replace: in any case).
+void RegisterEventProcedures(bool replace);
 void RemoveEventObjects();
 void InstallEventsIntoProgram();
 

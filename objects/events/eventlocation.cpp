@@ -111,7 +111,7 @@ void TEventLocation::CreateSubjects() {
 
 void TEventLocation::LoadSubjects() {
     CreateSubjects();
-    Stocks->LoadFromDB();
+    ReloadFromDB(*Stocks);
     SubjectState = sbActivated;
 }
 

@@ -1,7 +1,9 @@
 #include "objects/events/eventlocationstock.h"
 
 #include "framework/db/schema.h"
+#include "objects/events/event.h"
 #include "objects/events/eventlocation.h"
+#include "objects/venue/venuequery.h"
 
 using namespace framework::db;
 
@@ -85,7 +87,7 @@ void TEventLocationStock::CreateSubjects() {
 
 void TEventLocationStock::LoadSubjects() {
     CreateSubjects();
-    Adjustments->LoadFromDB();
+    ReloadFromDB(*Adjustments);
     SubjectState = sbActivated;
 }
 
@@ -104,6 +106,17 @@ void TEventLocationStock::SaveSubjects() {
 
 void TEventLocationStock::Save() {
     EndQty = GetEndQtyDynamicAdjusted();
+    // A new line of a stock the sheet already holds takes that row.
+    if (ID == 0 && !IsRemoved()) {
+        TSQLStrings probe;
+        DB->GetValidateSQL(probe);
+        const QVariant existing = venue::QueryScalar(*DB, probe.Lines.join(QLatin1Char(' ')), probe.Values);
+        if (existing.isValid() && existing.toInt() != 0) {
+            ID = existing.toInt();
+            ReloadFromDB(*this);
+            return;
+        }
+    }
     TBASEObject::Save();
 }
 

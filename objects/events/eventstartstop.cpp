@@ -1,6 +1,9 @@
 // Event start and stop: the checks before each and the bookkeeping of each
 // step, as members of TEvent (event.h).
 #include <cstdlib>
+#include <functional>
+#include <pwd.h>
+#include <unistd.h>
 
 #include "framework/app/appmgr.h"
 #include "framework/app/appinterfaces.h"
@@ -15,6 +18,7 @@
 #include "objects/events/eventlocationstock.h"
 #include "objects/venue/location.h"
 #include "objects/venue/systemoption.h"
+#include "objects/venue/tag.h"
 #include "objects/venue/venuequery.h"
 #include "platform/clock.h"
 #include "platform/datetime.h"
@@ -40,8 +44,15 @@ TdsdZavarUviager& datasource() {
     return *ds;
 }
 
-// A step that failed shows its text and ends the operation.
-void must(bool ok, const QString& failure) {
+// A step that failed (answered false or threw) shows its text and ends the
+// operation.
+void must(const std::function<bool()>& call, const QString& failure) {
+    bool ok = false;
+    try {
+        ok = call();
+    } catch (const std::exception& e) {
+        LogLine(kLog, failure + QStringLiteral(": ") + QString::fromLocal8Bit(e.what()));
+    }
     if (!ok) {
         ShowError(failure);
         throw framework::Exception(failure);
@@ -55,6 +66,8 @@ QString postedByName() {
         if (auto* src = dynamic_cast<framework::TLoginNameSource*>(framework::AppMgr->LoginDirector.get()))
             if (!src->LastLoginName().isEmpty())
                 return src->LastLoginName();
+    if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_name)
+        return QString::fromLocal8Bit(pw->pw_name);
     const char* user = std::getenv("USER");
     return user ? QString::fromLocal8Bit(user) : QString();
 }
@@ -159,7 +172,7 @@ bool TEvent::ValidateLocationsAvail(qint32& eventID, qint32& locationID) {
     others.ReferenceManager = nullptr;
     others.DB->DirectorCode = DB->DirectorCode;
     others.Filter.ExceptEventID = ID;
-    others.LoadFromDB();
+    ReloadFromDB(others);
     // The search's verdict is the answer.
     return ValidateLocationsAvailByEventList(eventID, locationID, others);
 }
@@ -184,7 +197,7 @@ bool TEvent::ValidateEndDate() {
 
 void TEvent::PerformEventStart_WriteTax() {
     if (ID != 0)
-        must(datasource().StoredProc_sp_tblEventLocationTillStock_StoreTax(ID), QStringLiteral("Error writing tax data"));
+        must([&] { return datasource().StoredProc_sp_tblEventLocationTillStock_StoreTax(ID); }, QStringLiteral("Error writing tax data"));
 }
 
 void TEvent::PerformEventStart_WriteLocationStockBalances() {
@@ -192,9 +205,9 @@ void TEvent::PerformEventStart_WriteLocationStockBalances() {
         return;
     TdsdZavarUviager& ds = datasource();
     LogLine(kLog, QStringLiteral("WriteLocationStockBalances BEGIN"));
-    must(ds.StoredProc_sp_tblEventLocationStock_StartQtyPostAutoAll(ID), QStringLiteral("Error posting start quantities"));
-    must(ds.StoredProc_sp_tblEventLocationStock_UnitPriceSet(ID, 0), QStringLiteral("Error posting start quantities"));
-    must(ds.CallStoredProcedureObjectTableUpdate(kEventLocationStockTable), QStringLiteral("Error posting start quantities"));
+    must([&] { return ds.StoredProc_sp_tblEventLocationStock_StartQtyPostAutoAll(ID); }, QStringLiteral("Error posting start quantities"));
+    must([&] { return ds.StoredProc_sp_tblEventLocationStock_UnitPriceSet(ID, 0); }, QStringLiteral("Error posting start quantities"));
+    must([&] { return ds.CallStoredProcedureObjectTableUpdate(kEventLocationStockTable); }, QStringLiteral("Error posting start quantities"));
     LogLine(kLog, QStringLiteral("WriteLocationStockBalances END"));
 }
 
@@ -204,7 +217,7 @@ void TEvent::PerformEventStart_WriteCompletedTransfers() {
     ActivateSubjects_SkipReconcile();
     LogLine(kLog, QStringLiteral("WriteCompletedTransfers BEGIN "));
     LogLine(kLog, QStringLiteral("locations = ") + QString::number(Locations->GetCount()));
-    must(datasource().CallStoredProcedureObjectTableUpdate(QStringLiteral("tblStockTransfer")),
+    must([&] { return datasource().CallStoredProcedureObjectTableUpdate(QStringLiteral("tblStockTransfer")); },
          QStringLiteral("Error completing pre-event transfers"));
     LogLine(kLog, QStringLiteral("WriteCompletedTransfers END "));
 }
@@ -215,12 +228,12 @@ void TEvent::PerformEventStart_ADO() {
     // Exactly "Y": "y" or an empty option leaves the suite orders alone.
     if (SystemOptionValueByID(109) != QLatin1String("Y"))
         return;
-    must(DB_SetSuiteADOClosed(true), QStringLiteral("Error completing event ADOs"));
+    must([&] { return DB_SetSuiteADOClosed(true); }, QStringLiteral("Error completing event ADOs"));
 }
 
 void TEvent::PerformEventStart_TillOnline() {
     if (ID != 0)
-        must(datasource().StoredProc_sp_tblEventTillOnline_Generate(ID), QStringLiteral("Error writing event till online"));
+        must([&] { return datasource().StoredProc_sp_tblEventTillOnline_Generate(ID); }, QStringLiteral("Error writing event till online"));
 }
 
 bool TEvent::PerformEventStart(const TProgress& progress) {
@@ -236,7 +249,7 @@ bool TEvent::PerformEventStart(const TProgress& progress) {
         ActivateSubjects_SkipReconcile();
         say(progress, QStringLiteral("Setting Event History..."));
         History->Clear();
-        History->LoadFromDB();
+        ReloadFromDB(*History);
         if (!History->ObjectByStart()) {
             added = History->Add();
             added->StartTime = now();
@@ -264,7 +277,7 @@ bool TEvent::PerformEventStart(const TProgress& progress) {
         if (added)
             History->RemoveObject(added);
         History->Clear();
-        History->LoadFromDB();
+        ReloadFromDB(*History);
     }
     return done;
 }
@@ -279,10 +292,8 @@ bool TEvent::ValidateStandsheetsClose(qint32& locationID, QString& locationNames
         TEventLocation* stand = Locations->GetItem(i);
         if (stand->IsRemoved())
             continue;
-        if (stand->ID != 0) {
-            stand->DB->SetNew();
-            stand->LoadFromDB();
-        }
+        if (stand->ID != 0)
+            ReloadFromDB(*stand);
         const TLocationFacts facts = locationFacts(*DB, stand->LocationID);
         if (facts.deleted)
             continue;
@@ -358,14 +369,17 @@ void TEvent::PerformEventStop_WriteTax() { PerformEventStart_WriteTax(); }
 void TEvent::PerformEventStop_WriteTags() {
     if (ID == 0)
         return;
-    if (datasource().Query_tblEvent_OpenEvents(ID) == 0)
-        venue::QueryScalar(*DB, QStringLiteral("delete from tblTag where TagTypeID in (select ID from tblTagType where "
-                                               "COALESCE(IsClerkTag, 'N') = 'Y')"));
+    // No other Open event: the clerk tags go. A count that could not be
+    // read deletes nothing.
+    const QVariant open = venue::QueryScalar(
+        *DB, QStringLiteral("select count(ID) as cnt from tblEvent where ID <> ? and ProgressStateID = 1"), {SqlInt(ID)});
+    if (open.isValid() && open.toLongLong() == 0)
+        venue::TagDeleteClerkTags();
 }
 
 void TEvent::PerformEventStop_TillOnline() {
     if (ID != 0)
-        must(datasource().StoredProc_sp_tblEventTillOnline_Delete(ID), QStringLiteral("Error writing event till online"));
+        must([&] { return datasource().StoredProc_sp_tblEventTillOnline_Delete(ID); }, QStringLiteral("Error writing event till online"));
 }
 
 bool TEvent::PerformEventStop() {
@@ -385,7 +399,7 @@ bool TEvent::PerformEventStop() {
             return false;
         ProgressState = esComplete;
         History->Clear();
-        History->LoadFromDB();
+        ReloadFromDB(*History);
         run = History->ObjectByStart();
         if (run) {
             run->Event = this;
@@ -410,7 +424,7 @@ bool TEvent::PerformEventStop() {
         for (size_t i = 0; i < statuses.size() && int(i) < Locations->GetCount(); ++i)
             Locations->GetItem(int(i))->Status = statuses[i];
         History->Clear();
-        History->LoadFromDB();
+        ReloadFromDB(*History);
     }
     return done;
 }

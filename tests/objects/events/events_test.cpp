@@ -1,0 +1,232 @@
+// Events: the look-ups of the sale road, the filters, the date texts and
+// the e-mail triggers of a save.
+#include <gtest/gtest.h>
+
+#include "tests/objects/events/eventfixture.h"
+
+using namespace objects;
+
+namespace eventtest {
+namespace {
+
+class EventObjects : public EventTest {};
+
+constexpr double kMidnight = 46001.0;  // a day's start
+constexpr double kOneMinute = 1.0 / 1440;
+
+TEST_P(EventObjects, RowRoundTripsEveryColumnAndNullFlagsReadAsDefaults) {
+    auto e = event(12, QStringLiteral("Cup Final"), esProgress);
+    e->EventTypeID = 3;
+    e->DeliveryLeadTimeDays = 2;
+    e->PostedBy = QStringLiteral("o'brien");
+    e->Budget = 1234.5;
+    e->CashroomClosed = true;
+    e->WantDisplay = false;
+    e->SetChanged();
+    e->Save();
+    auto r = reload(e->ID);
+    EXPECT_EQ(r->LogicalID, 12);
+    EXPECT_EQ(r->EventTypeID, 3);
+    EXPECT_EQ(r->GetProgressStateAsString(), QStringLiteral("Open"));
+    EXPECT_EQ(r->PostedBy, QStringLiteral("o'brien"));
+    EXPECT_DOUBLE_EQ(r->Budget, 1234.5);
+    EXPECT_TRUE(r->CashroomClosed);
+    EXPECT_FALSE(r->WantDisplay);
+    EXPECT_DOUBLE_EQ(r->TimeStart, 46000.5);
+    Exec(QStringLiteral("update tblEvent set WantDisplay = NULL, ProgressStateID = 7 where ID = %1").arg(e->ID));
+    r = reload(e->ID);
+    EXPECT_TRUE(r->WantDisplay);
+    EXPECT_TRUE(r->IsStatePending());
+    EXPECT_FALSE(r->DB_GetSuiteADOClosed());
+    EXPECT_TRUE(r->DB_SetSuiteADOClosed(true));
+    EXPECT_TRUE(r->DB_GetSuiteADOClosed());
+}
+
+TEST_P(EventObjects, ActiveEventAtALocationIsTheFirstOpenEventWithAStandThere) {
+    const qint32 bar = location(101, QStringLiteral("Bar")), kiosk = location(102, QStringLiteral("Kiosk"));
+    auto pending = event(1, QStringLiteral("Pending"), esPending, {bar});
+    auto second = event(3, QStringLiteral("Open later"), esProgress, {bar});
+    auto elsewhere = event(2, QStringLiteral("Open at kiosk"), esProgress, {kiosk});
+    TEvent e;
+    ASSERT_TRUE(e.LoadFirstActiveEventAtLocation(bar));
+    EXPECT_EQ(e.ID, second->ID);
+    ASSERT_TRUE(e.LoadFirstPendingEventAtLocation(bar));
+    EXPECT_EQ(e.ID, pending->ID);
+    EXPECT_FALSE(e.LoadFirstActiveEventAtLocation(0));
+    EXPECT_EQ(e.ID, 0);
+    EXPECT_FALSE(e.LoadFirstActiveEventAtLocation(999));
+    Exec(QStringLiteral("insert into tblTill (ID, Description, LocationID) values (12, 'Till 12', %1)").arg(kiosk));
+    ASSERT_TRUE(e.LoadFirstActiveEventAtTill(12));
+    EXPECT_EQ(e.ID, elsewhere->ID);
+}
+
+// The dated look-up accepts a run starting at the very time; the list's
+// in-memory test wants a start before it. A run ending at the time does not
+// cover it; an end before day 1 is no end.
+TEST_P(EventObjects, DatedLookUpAndTheListTestMeetAtTheRunBoundaries) {
+    const qint32 bar = location(101, QStringLiteral("Bar"));
+    auto finished = event(1, QStringLiteral("Finished"), esComplete, {bar});
+    run(finished->ID, kMidnight, kMidnight + 0.5);
+    auto open = event(2, QStringLiteral("Open run"), esProgress, {bar});
+    run(open->ID, kMidnight + 1, 0);
+    struct Case {
+        const char* name;
+        double time;
+        qint32 dated;     // event the database look-up finds (0: none)
+        qint32 inMemory;  // event the list finds
+    } cases[] = {
+        {"start of the finished run", kMidnight, finished->ID, 0},
+        {"inside it", kMidnight + 0.25, finished->ID, finished->ID},
+        {"its end", kMidnight + 0.5, 0, 0},
+        {"before the open run", kMidnight + 0.75, 0, 0},
+        {"start of the open run", kMidnight + 1, open->ID, 0},
+        {"a year into the open run", kMidnight + 366, open->ID, open->ID},
+    };
+    TmgrEvent list;
+    list.LoadFromReferenceFlag = false;
+    list.LoadFromDB();
+    for (const Case& c : cases) {
+        TEvent e;
+        EXPECT_EQ(e.LoadFirstDatedEventAtLocation(bar, c.time) ? e.ID : 0, c.dated) << c.name;
+        TEvent* found = list.ObjectByLocationAndTime(bar, c.time);
+        EXPECT_EQ(found ? found->ID : 0, c.inMemory) << c.name;
+    }
+    TEvent e;
+    EXPECT_FALSE(e.LoadFirstDatedEventAtLocation(bar, std::nan("")));
+    EXPECT_FALSE(e.LoadFirstDatedEventAtLocation(0, kMidnight + 0.25));
+}
+
+TEST_P(EventObjects, MidnightOfStartDateFromFailsInMemoryButPassesTheDatabaseClause) {
+    auto e = event(1, QStringLiteral("At midnight"), esPending);
+    e->TimeStart = kMidnight;
+    e->TimeEnd = kMidnight + 0.5;
+    e->SetChanged();
+    e->Save();
+    auto later = event(2, QStringLiteral("Later"), esPending);
+    later->TimeStart = kMidnight + 0.25;
+    later->TimeEnd = kMidnight + 0.5;
+    later->SetChanged();
+    later->Save();
+    TmgrEvent fromDB;
+    fromDB.LoadFromReferenceFlag = false;
+    fromDB.Filter.StartDateFrom = kMidnight + 0.3;  // any time of that day
+    fromDB.LoadFromDB();
+    EXPECT_EQ(fromDB.GetCount(), 2);
+    TmgrEvent inMemory;
+    inMemory.Filter.StartDateFrom = kMidnight + 0.3;
+    inMemory.Load();
+    ASSERT_EQ(inMemory.GetCount(), 1);
+    EXPECT_EQ(inMemory.GetItem(0)->ID, later->ID);
+}
+
+TEST_P(EventObjects, FiltersParseTheirListsEscapeLikeAndTreatTypeZeroAsTheySay) {
+    const qint32 bar = location(101, QStringLiteral("Bar"));
+    auto five = event(5, QStringLiteral("100% Rock"), esPending, {bar});
+    auto six = event(6, QStringLiteral("100 Rock"), esPending);
+    auto seven = event(7, QStringLiteral("Jazz"), esProgress);
+    auto ids = [](TmgrEvent& m) {
+        QList<qint32> out;
+        for (int i = 0; i < m.GetCount(); ++i)
+            out << m.GetItem(i)->LogicalID;
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    auto load = [&](bool fromDB, const std::function<void(TfltEvent&)>& set) {
+        auto m = std::make_unique<TmgrEvent>();
+        set(m->Filter);
+        if (fromDB) {
+            m->LoadFromReferenceFlag = false;
+            m->LoadFromDB();
+        } else {
+            m->Load();
+        }
+        return m;
+    };
+    for (bool fromDB : {false, true}) {
+        SCOPED_TRACE(fromDB ? "database" : "in memory");
+        EXPECT_EQ(ids(*load(fromDB, [](TfltEvent& f) { f.LogicalIDList = QStringLiteral("5,7"); })), (QList<qint32>{5, 7}));
+        EXPECT_EQ(ids(*load(fromDB, [](TfltEvent& f) { f.Description = QStringLiteral("0% r"); })), (QList<qint32>{5}));
+        EXPECT_EQ(ids(*load(fromDB, [&](TfltEvent& f) { f.LocationIDList = QString::number(bar); })), (QList<qint32>{5}));
+        EXPECT_EQ(ids(*load(fromDB, [](TfltEvent& f) { f.StateProgress = bfFilterYes; })), (QList<qint32>{7}));
+    }
+    // "5,x,7": in memory x is no logical ID; the database load refuses a
+    // list that is not digits and commas rather than pass it on.
+    EXPECT_EQ(ids(*load(false, [](TfltEvent& f) { f.LogicalIDList = QStringLiteral("5,x,7"); })), (QList<qint32>{5, 7}));
+    EXPECT_EQ(ids(*load(true, [](TfltEvent& f) { f.LogicalIDList = QStringLiteral("5) or (1=1"); })), QList<qint32>{});
+    EXPECT_FALSE(six->LogicalIDExistsInIDList(QStringLiteral(",x,-6")));
+    // Type 0: any type in memory, type 0 exactly in the database.
+    seven->EventTypeID = 4;
+    seven->SetChanged();
+    seven->Save();
+    EXPECT_EQ(ids(*load(false, [](TfltEvent& f) { f.EventTypeSet = true; })), (QList<qint32>{5, 6, 7}));
+    EXPECT_EQ(ids(*load(true, [](TfltEvent& f) { f.EventTypeSet = true; })), (QList<qint32>{5, 6}));
+    EXPECT_TRUE(EventLogicalIDExists(0, 5));
+    EXPECT_FALSE(EventLogicalIDExists(five->ID, 5));
+    EXPECT_TRUE(EventNameExists(0, QStringLiteral("Jazz")));
+}
+
+TEST_P(EventObjects, DateTextsAndPeriodOverlap) {
+    TEvent e;
+    e.TimeStart = e.TimeEnd = kMidnight + 0.5;
+    EXPECT_EQ(e.DatesAsString(), QStringLiteral("Wed 10 Dec 2025 , 12:00"));
+    e.TimeEnd = kMidnight + 0.75;
+    EXPECT_EQ(e.DatesAsString(), QStringLiteral("Wed 10 Dec 2025 , 12:00 to 18:00"));
+    e.TimeEnd = kMidnight + 1.25;
+    EXPECT_EQ(e.DatesAsString(), QStringLiteral("Wed 10 Dec 2025 12:00 to Thu 11 Dec 2025 06:00"));
+    EXPECT_TRUE(e.CalculatedOccurringDuringPeriod(kMidnight + 1, kMidnight + 2));
+    EXPECT_FALSE(e.CalculatedOccurringDuringPeriod(kMidnight + 1.25, kMidnight + 2));  // touching
+    EXPECT_EQ(e.PostedDateAsString(), QString());
+}
+
+// Saving a Closed event whose cash room closed in the same edit fires the
+// three triggers once; a second save fires nothing (what was stored is
+// what the next save is measured against).
+TEST_P(EventObjects, TriggersFireOnceAfterTheSaveThatStoredTheChange) {
+    QStringList fired;
+    EventEmailTrigger() = [&](TEventEmailTrigger t, qint32 logical, qint32 type) {
+        fired << QStringLiteral("%1:%2:%3").arg(int(t)).arg(logical).arg(type);
+    };
+    auto e = event(9, QStringLiteral("Gala"), esProgress);
+    e->EventTypeID = 4;
+    e->ProgressState = esComplete;
+    e->CashroomClosed = true;
+    e->SetChanged();
+    e->Save();
+    EXPECT_EQ(fired, (QStringList{"0:9:4", "1:9:4", "2:9:4"}));
+    fired.clear();
+    e->SetChanged();
+    e->Save();
+    EXPECT_TRUE(fired.isEmpty()) << fired.join(' ').toStdString();
+    auto again = reload(e->ID);
+    again->SetChanged();
+    again->Save();
+    EXPECT_TRUE(fired.isEmpty());
+    // Closing the cash room of an event closed earlier: two triggers.
+    auto other = event(10, QStringLiteral("Fair"), esComplete);
+    EXPECT_EQ(fired, (QStringList{"0:10:0"}));  // stored Closed
+    fired.clear();
+    other->CashroomClosed = true;
+    other->SetChanged();
+    other->Save();
+    EXPECT_EQ(fired, (QStringList{"1:10:0", "2:10:0"}));
+}
+
+TEST_P(EventObjects, BatchStoreOfTheDataAccessCalls) {
+    event(1, QStringLiteral("One"), esPending);
+    event(2, QStringLiteral("Two"), esPending);
+    TEventStakkum store;
+    const int all = store.CreateStak();
+    const int set = store.CreateStakSet(QStringLiteral("2"));
+    EXPECT_NE(all, set);
+    TEvent popped;
+    ASSERT_TRUE(store.PopStak(set, &popped));
+    EXPECT_EQ(popped.LogicalID, 2);
+    EXPECT_FALSE(store.PopStak(set, &popped));
+    EXPECT_TRUE(store.CloseStack(all));
+    EXPECT_FALSE(store.CloseStack(all));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, EventObjects, DB_ENGINES);
+
+} // namespace
+} // namespace eventtest

@@ -1,0 +1,161 @@
+// Event start and stop: the checks, the procedure calls in their order,
+// the one transaction of each, and what stays untouched.
+#include <gtest/gtest.h>
+
+#include "framework/db/procedures.h"
+#include "objects/events/eventinstall.h"
+#include "objects/venue/systemoption.h"
+#include "tests/objects/events/eventfixture.h"
+
+using namespace objects;
+using namespace framework::db;
+
+namespace eventtest {
+namespace {
+
+class StartStop : public EventTest {
+protected:
+    void TearDown() override {
+        // Put back the bodies a test replaced.
+        RegisterFrameworkProcedures();
+        RegisterEventProcedures(true);
+        EventTest::TearDown();
+    }
+    // Replaces the procedure's body by one that records the call (and
+    // fails when told to).
+    void record(const char* name, bool fail = false) {
+        RegisterProcedure(QLatin1String(name), [this, name, fail](TProcContext&, const TSqlValues& a) -> TRows {
+            QStringList args;
+            for (const auto& v : a)
+                args << v.value.toString();
+            calls << QLatin1String(name) + QLatin1Char('(') + args.join(QLatin1Char(',')) + QLatin1Char(')');
+            if (fail)
+                throw std::runtime_error("refused");
+            return {};
+        });
+    }
+    QStringList calls;
+};
+
+TEST_P(StartStop, StartIsRefusedWithoutStandsAndNamesTheOpenEventAtALocation) {
+    auto lonely = event(1, QStringLiteral("Lonely"), esPending);
+    QString message;
+    EXPECT_FALSE(lonely->ValidateEventStart(message));
+    EXPECT_EQ(message, QStringLiteral("No locations found for this event."));
+    const qint32 bar = location(101, QStringLiteral("Bar"));
+    auto running = event(2, QStringLiteral("Derby"), esProgress, {bar});
+    auto next = event(3, QStringLiteral("Final"), esPending, {bar});
+    EXPECT_FALSE(next->ValidateEventStart(message));
+    EXPECT_EQ(message, QStringLiteral("Conflict with Event:Derby in progress at Location:Bar"));
+    running->ProgressState = esComplete;
+    running->SetChanged();
+    running->Save();
+    message.clear();
+    EXPECT_TRUE(next->ValidateEventStart(message));
+    EXPECT_TRUE(message.isEmpty());
+}
+
+TEST_P(StartStop, StartRunsItsStepsInOrderAndOpensOneRun) {
+    const qint32 bar = location(101, QStringLiteral("Bar"));
+    auto e = event(4, QStringLiteral("Match"), esPending, {bar});
+    for (const char* p : {"sp_tblEventLocationTillStock_StoreTax", "sp_tblEventLocationStock_StartQtyPostAutoAll",
+                          "sp_tblEventLocationStock_UnitPriceSet", "sp_tblTableStates_Update", "sp_tblEventTillOnline_Generate"})
+        record(p);
+    SetSystemOptionValueByID(109, QStringLiteral("y"));
+    QStringList progress;
+    ASSERT_TRUE(e->PerformEventStart([&](const QString& m) { progress << m; }));
+    const QString id = QString::number(e->ID);
+    EXPECT_EQ(calls, (QStringList{"sp_tblEventLocationTillStock_StoreTax(" + id + ")",
+                                  "sp_tblEventLocationStock_StartQtyPostAutoAll(" + id + ")",
+                                  "sp_tblEventLocationStock_UnitPriceSet(" + id + ",0)",
+                                  "sp_tblTableStates_Update(tblEventLocationStock)", "sp_tblTableStates_Update(tblStockTransfer)",
+                                  "sp_tblEventTillOnline_Generate(" + id + ")"}));
+    EXPECT_EQ(progress.value(0), QStringLiteral("Performing Event Start..."));
+    EXPECT_EQ(progress.value(progress.size() - 1), QStringLiteral("Populating Event Tills online..."));
+    EXPECT_EQ(Number(QStringLiteral("select ProgressStateID from tblEvent where ID = %1").arg(e->ID)), 1);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblEventHistory where EventID = %1").arg(e->ID)), 1);
+    // Option 109 other than "Y" leaves the suite orders alone.
+    EXPECT_EQ(Text(QStringLiteral("select COALESCE(SuiteADOClosed, 'N') from tblEvent where ID = %1").arg(e->ID)), QStringLiteral("N"));
+    // Started again with its run open: still one run.
+    auto again = reload(e->ID);
+    ASSERT_TRUE(again->PerformEventStart());
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblEventHistory where EventID = %1").arg(e->ID)), 1);
+}
+
+TEST_P(StartStop, AFailedStartWritesNothingAndLeavesTheEventPending) {
+    const qint32 bar = location(101, QStringLiteral("Bar"));
+    Exec(QStringLiteral("insert into tblLocationStock (LocationID, StockID, Quantity) values (%1, 55, 12)").arg(bar));
+    auto e = event(5, QStringLiteral("Match"), esPending, {bar});
+    record("sp_tblEventTillOnline_Generate", true);
+    EXPECT_FALSE(e->PerformEventStart());
+    EXPECT_TRUE(e->IsStatePending());
+    EXPECT_EQ(Number(QStringLiteral("select ProgressStateID from tblEvent where ID = %1").arg(e->ID)), 0);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblEventHistory")), 0);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblEventLocationStock")), 0);  // no opening counts
+    EXPECT_TRUE(handler().boxes.join('\n').contains(QStringLiteral("Error writing event till online")));
+    // The next try, with the tills' step back, goes through.
+    RegisterEventProcedures(true);
+    ASSERT_TRUE(e->PerformEventStart()) << handler().boxes.join('\n').toStdString() << logLines().join('\n').toStdString();
+    EXPECT_DOUBLE_EQ(Raw(QStringLiteral("select StartQty from tblEventLocationStock where StockID = 55")).toDouble(), 12);
+}
+
+TEST_P(StartStop, StopNamesTheFirstOpenWorksheetAndPendingVendingOrders) {
+    const qint32 bar = location(101, QStringLiteral("Bar")), kiosk = location(102, QStringLiteral("Kiosk"));
+    auto e = event(6, QStringLiteral("Match"), esProgress, {bar, kiosk});
+    Exec(QStringLiteral("create table tblVendorEventOrder (ID integer primary key, EventID integer, OrderState varchar(1))"));
+    Exec(QStringLiteral("insert into tblVendorEventOrder (ID, EventID, OrderState) values (1, %1, 'P')").arg(e->ID));
+    QString message;
+    EXPECT_FALSE(e->ValidateEventStop(message));
+    EXPECT_EQ(message, QStringLiteral("Worksheets must be validated for locations: Bar\rOpen vending orders must be "
+                                      "finalized before closing event."));
+    EXPECT_FALSE(e->PerformEventStop());  // Open worksheet stands cannot be posted
+    EXPECT_TRUE(e->IsStateProgress());
+    EXPECT_EQ(Number(QStringLiteral("select ProgressStateID from tblEvent where ID = %1").arg(e->ID)), 1);
+}
+
+TEST_P(StartStop, StopPostsTheStandsEndsTheRunAndKeepsTagsWhileAnotherEventIsOpen) {
+    const qint32 bar = location(101, QStringLiteral("Bar")), kiosk = location(102, QStringLiteral("Kiosk"), false);
+    auto e = event(7, QStringLiteral("Match"), esPending, {bar, kiosk});
+    ASSERT_TRUE(e->PerformEventStart());
+    auto other = event(8, QStringLiteral("Elsewhere"), esProgress);
+    Exec(QStringLiteral("insert into tblTag (ID, LogicalID, Name) values (1, 42, 'Clerk tag')"));
+    e->ActivateSubjects_SkipReconcile(true);
+    TEventLocation* barStand = e->Locations->ObjectByLocationID(bar);
+    ASSERT_TRUE(barStand->UpdateStatusValidated());
+    barStand->Save();
+    QString message;
+    EXPECT_TRUE(e->ValidateEventStop(message)) << message.toStdString();
+    ASSERT_TRUE(e->PerformEventStop());
+    EXPECT_EQ(Number(QStringLiteral("select ProgressStateID from tblEvent where ID = %1").arg(e->ID)), 2);
+    EXPECT_FALSE(Text(QStringLiteral("select PostedBy from tblEvent where ID = %1").arg(e->ID)).isEmpty());
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblEventHistory where EventID = %1 and EndTime > '1900-01-01'").arg(e->ID)),
+              1);
+    // Both stands posted: the worksheet one from validated, the other straight.
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblEventLocation where EventID = %1 and Status = 'P'").arg(e->ID)), 2);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTag")), 1);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblEventTillOnline where EventID = %1").arg(e->ID)), 0);
+    // The last open event's stop takes the clerk tags.
+    ASSERT_TRUE(other->PerformEventStop());
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTag")), 0);
+}
+
+TEST_P(StartStop, AvailabilityAnswersWhatItsSearchFound) {
+    const qint32 bar = location(101, QStringLiteral("Bar"));
+    auto a = event(1, QStringLiteral("A"), esPending, {bar});
+    auto b = event(2, QStringLiteral("B"), esPending, {bar});
+    qint32 eventID = 0, locationID = 0;
+    EXPECT_FALSE(b->ValidateLocationsAvail(eventID, locationID));
+    EXPECT_EQ(eventID, a->ID);
+    EXPECT_EQ(locationID, bar);
+    a->TimeStart = b->TimeEnd;  // touching periods do not overlap
+    a->TimeEnd = b->TimeEnd + 1;
+    a->SetChanged();
+    a->Save();
+    EXPECT_TRUE(b->ValidateLocationsAvail(eventID, locationID));
+    EXPECT_TRUE(b->ValidateLocationsUnique());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, StartStop, DB_ENGINES);
+
+} // namespace
+} // namespace eventtest
