@@ -450,7 +450,7 @@ void TCashroomDB::LoadObject(TBASEQuery& query) {
     c->Created = query.FieldByName(QStringLiteral("Created")).AsDateTime();
     c->DropNumber = id("DropNumber");
     c->DropIssue = query.FieldByName(QStringLiteral("DropIssue")).AsString();
-    if (IsSingleObject())
+    if (!OwnerObject()->OwnerManager) // a single row, not a list's
         c->LoadOwned();
 }
 
@@ -569,7 +569,7 @@ void TCashroomLogDB::LoadObject(TBASEQuery& query) {
     l->OwnedPending = true;
     l->LoggedDate = query.FieldByName(QStringLiteral("LoggedDate")).AsDateTime();
     l->Description = query.FieldByName(QStringLiteral("Description")).AsString();
-    if (IsSingleObject())
+    if (!OwnerObject()->OwnerManager) // a single row, not a list's
         l->LoadOwned();
 }
 
@@ -726,7 +726,7 @@ void TBankTemplateDB::LoadObject(TBASEQuery& query) {
     b->Location.ID = query.FieldByName(QStringLiteral("LocationID")).AsInteger();
     b->CashFloat = query.FieldByName(QStringLiteral("CashFloat")).AsFloat();
     b->OwnedPending = true;
-    if (IsSingleObject())
+    if (!OwnerObject()->OwnerManager) // a single row, not a list's
         b->LoadOwned();
 }
 

@@ -160,7 +160,7 @@ void TTipDB::LoadObject(TBASEQuery& query) {
     t->Location.ID = field("LocationID").AsInteger();
     t->Clerk.ID = field("ClerkID").AsInteger();
     t->OwnedPending = true;
-    if (IsSingleObject())
+    if (!OwnerObject()->OwnerManager) // a single row, not a list's
         t->LoadOwned();
     t->CardNumber = field("CardNumber").AsString();
     t->ExpiryString = field("ExpiryString").AsString();
