@@ -143,6 +143,8 @@ private:
     // The next whole record; false when the connection must close.
     bool readRecord(QByteArray& record);
     void answerPoll();
+    // Bytes of the interface wait in the buffer or the socket.
+    bool moreWaiting() const;
     void close() {
         c_->closing = true;
         c_->shutdownSocket();
@@ -261,7 +263,17 @@ void TTCPRead::answerPoll() {
         const char sync = char(services::kSyncByte);
         c_->writeAll(&sync, 1);
     }
-    if (sent == 0) std::this_thread::sleep_for(std::chrono::milliseconds(TTCPIPServer::IdleSleepMs));
+    // The pause keeps an interface that polls without end from spinning the
+    // reader; when it has already sent more, that is taken at once, or polls
+    // that found nothing would pile up behind their pauses and hold back
+    // everything sent after them.
+    if (sent == 0 && !moreWaiting()) std::this_thread::sleep_for(std::chrono::milliseconds(TTCPIPServer::IdleSleepMs));
+}
+
+bool TTCPRead::moreWaiting() const {
+    if (buffered() > 0) return true;
+    pollfd p{c_->fd(), POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
 }
 
 void TTCPRead::ClientExecute() {

@@ -114,7 +114,8 @@ public:
     static constexpr quint16 DefaultPort = 8888;
     // The reader's waits: 102 waits of 100 ms without a byte give up; a
     // stream read or write times out after 30 s; an answer with nothing to
-    // send sleeps 20 ms; 1000 passes in a row without a kind byte close.
+    // send sleeps 20 ms unless the interface has sent more meanwhile; 1000
+    // passes in a row without a kind byte close.
     static constexpr int WaitSliceMs = 100, WaitSlices = 102, StreamTimeoutMs = 30000, IdleSleepMs = 20,
                          PassLimit = 1000, RecordsPerPoll = 100, HandOverBound = 64,
                          HoldAfterUnpolled = 2 * RecordsPerPoll;

@@ -464,3 +464,56 @@ TEST_F(ThreadedServer, AnInterfaceThatDoesNotPollItsPiledUpAnswersIsNotReadUntil
     EXPECT_TRUE(waitFor([&] { return server().clients().size() == 1; }));
     EXPECT_FALSE(c->reader.joinable());
 }
+
+// While one connection is held at the queue bound, another interface's
+// records still reach the dispatch and its answers still go out at its polls.
+TEST_F(ThreadedServer, AHeldConnectionLeavesAnotherInterfaceTrading) {
+    platform::SettingsStore::machine().writeInteger(Key, "EthernetInterfaceMaxQueuedRecords", 200);
+    start();
+    const int fd = rawConnect(address, server().serverPort());
+    ASSERT_TRUE(waitFor([&] { return server().clients().size() == 1; }));
+    const std::shared_ptr<TTCPReadConnection> held = server().clients()[0];
+    const QByteArray answer = services::MakeOldTillMessage(0, 0, 1, 9, false, QByteArray(1, char(0x8A)));
+    for (int i = 0; i < 200; ++i) held->queue(1)->Push(answer, 1);
+    QByteArray stream = services::MakeInDeviceUp(services::Dialect::Threaded, 9, 1);
+    for (int i = 0; i < 2 * TTCPIPServer::HoldAfterUnpolled; ++i)
+        stream += services::MakeInMessage(services::Dialect::Threaded, 9, 1, QByteArray(1, char(0x0A)));
+    ASSERT_EQ(::send(fd, stream.constData(), size_t(stream.size()), MSG_NOSIGNAL), stream.size());
+    ASSERT_TRUE(waitFor([&] { return held->readHeld.load(); }));
+
+    ThreadedInterfaceSimulator& good = connectSim();
+    good.deviceUp(8, 0);
+    ASSERT_TRUE(waitFor([&] { return online(8); }));
+    for (int round = 0; round < 3; ++round) {
+        sink.messages.clear();
+        good.clear();
+        good.message(8, 0, QByteArray(1, char(0x0A)));
+        ASSERT_TRUE(waitFor([&] { return !sink.messages.isEmpty(); })) << round;
+        EXPECT_EQ(sink.messages.back().till, 8);
+        ASSERT_TRUE(queue(8, QByteArray(1, char(0x8A))));
+        good.poll();
+        EXPECT_TRUE(waitFor([&] { return !good.records().isEmpty() && good.syncCount() > 0; })) << round;
+    }
+    EXPECT_TRUE(held->readHeld.load());
+    ::close(fd);
+}
+
+// Polls that find nothing pause the reader only when nothing else waits: a
+// run of polls sent at once does not hold back the record behind it for a
+// pause each.
+TEST_F(ThreadedServer, PollsAlreadyWaitingAreAnsweredWithoutAPauseEach) {
+    start();
+    ThreadedInterfaceSimulator& sim = connectSim();
+    sim.deviceUp(8, 0);
+    ASSERT_TRUE(waitFor([&] { return online(8); }));
+    sim.poll();
+    ASSERT_TRUE(waitFor([&] { return sim.records().size() == 1; }));  // the information request
+    sim.clear();
+    sink.messages.clear();
+    QByteArray polls;
+    for (int i = 0; i < 250; ++i) polls += hex("0A");
+    sim.send(polls + services::MakeInMessage(services::Dialect::Threaded, 8, 0, QByteArray(1, char(0x0A))));
+    // 250 pauses of 20 ms would take 5 s.
+    EXPECT_TRUE(waitFor([&] { return !sink.messages.isEmpty(); }, 2500));
+    EXPECT_TRUE(waitFor([&] { return sim.syncCount() >= 250; }, 2500)) << sim.syncCount();
+}
