@@ -1,0 +1,255 @@
+// SQL-mode sales from a till's buffer to committed back-office rows, beside
+// the same inserts by raw prepared QSqlQuery in one transaction, on SQLite
+// and on the PostgreSQL server of scripts/services (CORVIX_PG_*): a 10-item
+// ordinary sale (the export's walk, the sale record, SubmitKLSSale's captured
+// sale) and a 100-line stock MOVEMENT document (the walk, MovementXMLAdd's
+// reader and movement calls). Target: within 1.5 times the raw anchor.
+//   bin/corvix_bench --benchmark_filter=SaleExport
+#include <algorithm>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
+#include <benchmark/benchmark.h>
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include "backoffice/salebindings.h"
+#include "backoffice/sqlsaleexport.h"
+#include "bench/backofficesite.h"
+#include "dataaccess/quenby.h"
+#include "objects/events/eventkinds.h"
+#include "objects/venue/venuekind.h"
+#include "platform/files.h"
+#include "platform/programfolder.h"
+#include "sales/saleintake.h"
+#include "sales/salerecords.h"
+#include "tillstore/recordstores.h"
+#include "tillstore/systemsettings.h"
+#include "tillstore/tillrecords.h"
+
+using namespace framework::db;
+
+namespace {
+
+QTemporaryDir& dir() {
+    static QTemporaryDir d;
+    return d;
+}
+
+// The library's exports the export reaches, bound by dlsym.
+struct Quenby final : backoffice::SaleLibraries {
+    void* h = nullptr;
+    decltype(&::Initialize) initialize = nullptr;
+    decltype(&::Finalize) finalize = nullptr;
+    decltype(&::MovementXMLAdd) movement = nullptr;
+    decltype(&::SubmitKLSSale) submit = nullptr;
+    bool load() {
+        if (h) return true;
+        h = dlopen(QDir(QStringLiteral(CORVIX_BENCH_BIN)).filePath(QStringLiteral("libQuenby.so")).toLocal8Bit().constData(),
+                   RTLD_NOW);
+        if (!h) return false;
+        initialize = reinterpret_cast<decltype(initialize)>(dlsym(h, "Initialize"));
+        finalize = reinterpret_cast<decltype(finalize)>(dlsym(h, "Finalize"));
+        movement = reinterpret_cast<decltype(movement)>(dlsym(h, "MovementXMLAdd"));
+        submit = reinterpret_cast<decltype(submit)>(dlsym(h, "SubmitKLSSale"));
+        return initialize && movement && submit;
+    }
+    bool MovementXMLAdd(const QByteArray& d) override { return movement(d.constData()) == 0; }
+    bool SubmitKLSSale(const KelvoSaleRecord& s) override { return submit(&s) == 0; }
+    int32_t SubmitSQLSale(const KelvoSaleRecord&, int32_t) override { return 0; }
+    bool CashCountOpen(int32_t, double) override { return true; }
+    bool CashCountAddMedia(int32_t, double) override { return true; }
+    bool CashCountAddClerk(int32_t) override { return true; }
+    bool CashCountClose() override { return true; }
+    void ConsolidatedTillReport(int32_t, double, int32_t, int32_t, int32_t) override {}
+} lib;
+
+QByteArray record(uint16_t code, uint16_t value, int32_t amount) {
+    QByteArray r(8, '\0');
+    platform::ByteView v(r);
+    v.setU16(0, code);
+    v.setU16(2, value);
+    v.setI32(4, amount);
+    return r;
+}
+
+// A sale's buffered slots: the records in blocks of 31.
+QByteArray slots(uint16_t sale, const std::vector<QByteArray>& records) {
+    QByteArray out;
+    const size_t blocks = (records.size() + 30) / 31;
+    for (size_t k = 0; k < blocks; ++k) {
+        QByteArray b(int(sales::saleblock::Size), '\0');
+        const sales::SaleBlock v{platform::ByteView(b)};
+        v.setSaleNumber(sale);
+        v.setAreaNumber(1);
+        v.setPartNumber(uint8_t(blocks - 1 - k));
+        const size_t n = std::min<size_t>(31, records.size() - k * 31);
+        v.setRecordCount(uint8_t(n));
+        for (size_t i = 0; i < n; ++i) v.record(int(i)).bytes().copyIn(0, records[k * 31 + i].constData(), 8);
+        out += sales::MakeBufferedSaleBlock(7, b);
+    }
+    return out;
+}
+
+struct Site {
+    TBackend backend;
+    QSqlDatabase raw;
+    bool ok = false;
+    explicit Site(TBackend b) : backend(b) {
+        qputenv("CORVIX_SETTINGS", dir().path().toLocal8Bit());
+        qputenv("CORVIX_HOME", dir().path().toLocal8Bit());
+        platform::setProgramFolder(dir().path() + QLatin1Char('/'));
+        const QString file = dir().filePath(QStringLiteral("sales%1.sqlite").arg(int(b)));
+        QFile::remove(file);
+        bench::StartBackOfficeApplication(b, file);
+        objects::InstallVenueKinds();
+        objects::rows::InstallTillKinds();
+        objects::rows::InstallStockKinds();
+        objects::rows::InstallEventKinds();
+        TQtDatabaseDirector& d = *ApplicationDatasource()->Global();
+        if (!d.Connect() || !SetupBackOfficeSchema(d).ok) return;
+        for (const char* t : {"tblLocation", "tblTill", "tblMovementType", "tblStock", "tblLocationStockMovement",
+                              "tblCapturedSaleNew", "tblCapturedSaleNewItem", "tblCapturedSaleNewTransaction"})
+            d.Run(QStringLiteral("delete from %1").arg(QLatin1String(t)));
+        d.Run(QStringLiteral("insert into tblLocation (ID, LogicalID, Description, TransferFromLocationID, "
+                             "TransferFromLocationID2, StockFamilyID, TrailerText) values (101, 1, 'Bar', 0, 0, 0, '')"));
+        d.Run(QStringLiteral("insert into tblTill (ID, LogicalID, Description, LocationID, KeypadID, Version, TerminalTypeID, "
+                             "MemoryTotal, MemoryAvailable, Snoopy, RAMFile, RAMVersion) values (207, 7, 'Till', 101, 0, '1', 1, "
+                             "0, 0, 'N', '', 0)"));
+        d.Run(QStringLiteral("insert into tblMovementType (ID, Description) values (8, 'Stocktake')"));
+        for (int i = 1; i <= 100; ++i)
+            d.Run(QStringLiteral("insert into tblStock (ID, PLU, Description, ShortDescription, StockType, DataInputUnitType, "
+                                 "SellingUnitType, StockUnitBaseQty, TransferUnitBaseQty, BaseUnitID, TransferUnitID, "
+                                 "ChargeableItemID, ChargeableRecipeID, TotalQuantityOnHand, TotalQuantityOnOrder) values "
+                                 "(?, ?, 'Item', 'Item', 'S', 'B', 'B', 1, 1, 0, 0, 0, 0, 0, 0)"),
+                  {SqlInt(400 + i), SqlInt(i)});
+        raw = bench::AddRawBackOffice(b, file, QStringLiteral("bench.sale.raw.%1").arg(int(b)));
+        tillstore::RecordStores::install(tillstore::RecordStores::Create());
+        tillstore::SystemSettings().setSqlMode(1);
+        ok = raw.open() && lib.load() && lib.initialize();
+    }
+};
+Site* site(TBackend b) {
+    static Site* current = nullptr;
+    if (!current || current->backend != b) {
+        delete current;
+        current = new Site(b);
+    }
+    return current->ok ? current : nullptr;
+}
+
+bool exportSlots(const QByteArray& bytes, uint32_t blocks) {
+    const QString path = platform::programPath(QStringLiteral("7.sls"));
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(bytes);
+    f.close();
+    const int fd = platform::files().open(path, O_RDONLY, platform::ShareMode::DenyNone);
+    sales::SaleToPost post;
+    post.tillId = 7;
+    post.blockCount = blocks;
+    post.bufferHandle = fd;
+    uint16_t clerk = 0;
+    backoffice::SqlSaleExport e(lib, {[](uint16_t, tillstore::SRMStruct&) { return false; }, {}, {}, {}, {},
+                                      [](int) { return QString(); }});
+    const bool ok = e.ExportSQLSale({post, &clerk});
+    platform::files().close(fd);
+    return ok;
+}
+
+void BM_SaleExportTenItemSale(benchmark::State& state) {
+    Site* s = site(TBackend(state.range(0)));
+    if (!s) return state.SkipWithError("no back office");
+    uint16_t number = 1;
+    for (auto _ : state) {
+        std::vector<QByteArray> records;
+        for (int i = 1; i <= 10; ++i) records.push_back(record(uint16_t(i), 1, 100 * i));
+        records.push_back(record(sales::salerecord::Media, 1, 5500));
+        const QByteArray b = slots(number++, records);
+        if (!exportSlots(b, 1)) return state.SkipWithError("sale refused");
+    }
+    state.counters["sales/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_SaleExportTenItemSaleRaw(benchmark::State& state) {
+    Site* s = site(TBackend(state.range(0)));
+    if (!s) return state.SkipWithError("no back office");
+    QSqlQuery sale(s->raw), item(s->raw), tender(s->raw);
+    sale.prepare(QStringLiteral("insert into tblCapturedSaleNew (SaleNumber, TillLogicalID, SaleDate) values (?, ?, ?)"));
+    item.prepare(QStringLiteral("insert into tblCapturedSaleNewItem (CapturedSaleID, StockID, Quantity, Price) values (?, ?, ?, ?)"));
+    tender.prepare(QStringLiteral("insert into tblCapturedSaleNewTransaction (CapturedSaleID, MediaID, Amount) values (?, ?, ?)"));
+    int n = 100000;
+    for (auto _ : state) {
+        s->raw.transaction();
+        sale.addBindValue(++n);
+        sale.addBindValue(7);
+        sale.addBindValue(QDateTime::currentDateTime());
+        sale.exec();
+        for (int i = 1; i <= 10; ++i) {
+            item.addBindValue(n);
+            item.addBindValue(i);
+            item.addBindValue(1.0);
+            item.addBindValue(double(i));
+            item.exec();
+        }
+        tender.addBindValue(n);
+        tender.addBindValue(1);
+        tender.addBindValue(55.0);
+        tender.exec();
+        s->raw.commit();
+    }
+    state.counters["sales/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_SaleExportStocktakeHundredLines(benchmark::State& state) {
+    Site* s = site(TBackend(state.range(0)));
+    if (!s) return state.SkipWithError("no back office");
+    std::vector<QByteArray> records;
+    for (int i = 1; i <= 100; ++i) records.push_back(record(uint16_t(i), 2, 100));
+    // The marker closes the last block: a stock take kept as counted.
+    records.push_back(record(65535, 65025, 0));
+    const QByteArray b = slots(1, records);
+    const uint32_t blocks = uint32_t(b.size() / int(sales::bufferedblock::Size));
+    for (auto _ : state)
+        if (!exportSlots(b, blocks)) return state.SkipWithError("movement refused");
+}
+
+void BM_SaleExportStocktakeHundredLinesRaw(benchmark::State& state) {
+    Site* s = site(TBackend(state.range(0)));
+    if (!s) return state.SkipWithError("no back office");
+    QSqlQuery line(s->raw);
+    line.prepare(QStringLiteral("insert into tblLocationStockMovement (StockID, TillID, LocationID, MoveTypeID, Quantity, "
+                                "TotalPrice) values (?, 207, 101, 8, ?, ?)"));
+    for (auto _ : state) {
+        s->raw.transaction();
+        for (int i = 1; i <= 100; ++i) {
+            line.addBindValue(400 + i);
+            line.addBindValue(2.0);
+            line.addBindValue(2.0);
+            line.exec();
+        }
+        s->raw.commit();
+    }
+}
+
+void engines(benchmark::internal::Benchmark* b) {
+    b->Arg(int(TBackend::SQLite));
+    if (bench::PostgreSQLAvailable()) b->Arg(int(TBackend::PostgreSQL));
+    b->Unit(benchmark::kMillisecond)->ComputeStatistics("p99", [](const std::vector<double>& v) {
+        std::vector<double> s = v;
+        std::sort(s.begin(), s.end());
+        return s.empty() ? 0.0 : s[std::min(s.size() - 1, size_t(double(s.size()) * 0.99))];
+    });
+    b->Repetitions(5);
+}
+
+BENCHMARK(BM_SaleExportTenItemSale)->Apply(engines);
+BENCHMARK(BM_SaleExportTenItemSaleRaw)->Apply(engines);
+BENCHMARK(BM_SaleExportStocktakeHundredLines)->Apply(engines);
+BENCHMARK(BM_SaleExportStocktakeHundredLinesRaw)->Apply(engines);
+
+} // namespace
