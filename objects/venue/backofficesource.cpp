@@ -1,5 +1,7 @@
 #include "objects/venue/backofficesource.h"
 
+#include "objects/venue/seatassignment.h"
+
 #include "objects/venue/discounttype.h"
 #include "objects/venue/keypad.h"
 #include "objects/venue/systemoption.h"
@@ -45,6 +47,44 @@ std::vector<updates::BackOfficeDiscount> TVenueBackOfficeSource::DiscountTypes(u
     for (const auto& o : types.GetList()) {
         auto* d = static_cast<TDiscountType*>(o.get());
         out.push_back({d->LogicalID, d->PriceLevel.ID, d->Percentage});
+    }
+    return out;
+}
+
+std::vector<updates::SeatConfiguration> TVenueBackOfficeSource::SeatAssignment(updates::UpdateThread*,
+                                                                             int32_t seatAssignmentId) {
+    std::vector<updates::SeatConfiguration> out;
+    if (seatAssignmentId <= 0)
+        return out;
+    TSeatAssignment s;
+    s.LoadFromReferenceFlag = false; // this thread's own copy, read from the table
+    s.ID = seatAssignmentId;
+    s.Load();
+    if (!s.DB->IsLoaded())
+        return out;
+    s.ActivateSubjects(true, true);
+    const struct {
+        uint8_t code;
+        bool on;
+        const QString& description;
+        qint32 width;
+        TmgrSeatAssignmentRange* ranges;
+    } levels[] = {{1, s.SectionEnabled, s.SectionDescription, s.SectionLength, s.SectionRanges.get()},
+                  {2, s.RowEnabled, s.RowDescription, s.RowLength, s.RowRanges.get()},
+                  {3, s.SeatEnabled, s.SeatDescription, s.SeatLength, s.SeatRanges.get()}};
+    for (const auto& level : levels) {
+        if (!level.on || !level.ranges || level.ranges->GetCount() == 0)
+            continue;
+        updates::SeatConfiguration c;
+        c.code = level.code;
+        c.description = level.description.toLatin1();
+        c.width = level.width;
+        auto g = level.ranges->LockList();
+        for (const auto& o : level.ranges->GetList()) {
+            auto* r = static_cast<TSeatAssignmentRange*>(o.get());
+            c.ranges.emplace_back(r->RangeStartQty.toLatin1(), r->RangeEndQty.toLatin1());
+        }
+        out.push_back(std::move(c));
     }
     return out;
 }

@@ -39,7 +39,9 @@ public:
     std::optional<uint16_t> StockNumber(updates::UpdateThread*, int stockId) override;
     std::vector<uint16_t> FamilyDefaultPLUs(updates::UpdateThread*, int32_t familyId) override;
     std::vector<updates::BackOfficeDiscount> DiscountTypes(updates::UpdateThread* thread) override;
-    std::vector<updates::SeatConfiguration> SeatAssignment(updates::UpdateThread*, int32_t) override { return {}; }
+    // Sections (code 1), rows (2) and seats (3) of the seat assignment, each
+    // when its level is on and has ranges; nothing when it cannot be loaded.
+    std::vector<updates::SeatConfiguration> SeatAssignment(updates::UpdateThread* thread, int32_t seatAssignmentId) override;
     std::optional<updates::BackOfficeKeypad> KeypadByLogicalID(updates::UpdateThread* thread, int32_t logicalId) override;
     bool SaveKeypadKey(updates::UpdateThread* thread, const updates::BackOfficeKeypad& keypad, uint16_t logicalId,
                        const tillstore::KeypadKey& key) override;

@@ -2,6 +2,7 @@
 #include <limits>
 #include <thread>
 
+#include "objects/venue/backofficesource.h"
 #include "objects/venue/porttypeid.h"
 #include "objects/venue/venuestores.h"
 #include "tests/objects/venue/venuefixture.h"
@@ -125,6 +126,33 @@ TEST_P(VenueStoresTest, SeatBatchPopsAnAssignmentThenItsRanges) {
     EXPECT_FALSE(store.PopStakSection(id, start, end, description, length));
     EXPECT_FALSE(store.PopStakRow(id, start, end, description, length));
     EXPECT_FALSE(store.PopStakSeat(99, start, end, description, length));
+}
+
+// The area update of a till reads its location's seat assignment: levels
+// that are on and have ranges, sections, rows, seats, with the stored ranges.
+TEST_P(VenueStoresTest, SeatUpdateOfATillCarriesTheStoredRanges) {
+    TSeatAssignment s;
+    s.RowLength = 2;
+    s.SectionEnabled = false;
+    s.ActivateSubjects(true, false);
+    for (const auto& [list, start, end] : std::vector<std::tuple<TmgrSeatAssignmentRange*, const char*, const char*>>{
+             {s.RowRanges.get(), "A", "K"}, {s.RowRanges.get(), "M", "P"}, {s.SeatRanges.get(), "1", "40"},
+             {s.SectionRanges.get(), "N", "N"}}) {
+        TSeatAssignmentRange* r = list->Add();
+        r->RangeStartQty = QLatin1String(start);
+        r->RangeEndQty = QLatin1String(end);
+        list->SetChanged();
+    }
+    s.Save();
+    const auto configs = VenueBackOfficeSource().SeatAssignment(nullptr, s.ID);
+    ASSERT_EQ(configs.size(), 2u);
+    EXPECT_EQ(configs[0].code, 2);
+    EXPECT_EQ(configs[0].description, QByteArray("Row"));
+    EXPECT_EQ(configs[0].width, 2);
+    EXPECT_EQ(configs[0].ranges, (std::vector<std::pair<QByteArray, QByteArray>>{{"A", "K"}, {"M", "P"}}));
+    EXPECT_EQ(configs[1].code, 3);
+    EXPECT_EQ(configs[1].ranges, (std::vector<std::pair<QByteArray, QByteArray>>{{"1", "40"}}));
+    EXPECT_TRUE(VenueBackOfficeSource().SeatAssignment(nullptr, s.ID + 100).empty());
 }
 
 TEST_P(VenueStoresTest, PortBatchesOfATillOfThePrintersAndOfOnlineTills) {
