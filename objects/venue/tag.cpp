@@ -526,10 +526,10 @@ void TagDeleteClerkTags() {
 qint32 FirstActiveEventAtLocation(TBASEObjectDB& db, qint32 locationID) {
     if (locationID == 0)
         return 0;
+    // The same question the event objects ask (progress state 1: in progress).
     const QVariant v = QueryScalar(db,
-                                   QStringLiteral("select EL.EventID from tblEventLocation EL inner join tblEvent E on "
-                                                  "( E.ID = EL.EventID ) where EL.LocationID = ? and E.State = 'O' "
-                                                  "order by EL.ID"),
+                                   QStringLiteral("select min(E.ID) from tblEvent E join tblEventLocation EL on "
+                                                  "EL.EventID = E.ID where EL.LocationID = ? and E.ProgressStateID = 1"),
                                    {SqlInt(locationID)});
     return v.isValid() ? v.toInt() : 0;
 }

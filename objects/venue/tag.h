@@ -153,8 +153,7 @@ bool TagCustomerOn(const TBASEObject& customer, const TBASEObject* event);
 bool TagCustomerOff(const TBASEObject& customer, const TBASEObject* event);
 void TagDeleteClerkTags();
 
-// The first event in progress (state "O") that includes the location; 0
-// when none.
+// The first event in progress that includes the location; 0 when none.
 qint32 FirstActiveEventAtLocation(TBASEObjectDB& db, qint32 locationID);
 
 void InstallTagKinds();

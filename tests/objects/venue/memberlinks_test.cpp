@@ -1,0 +1,330 @@
+#include "objects/venue/locationpricing.h"
+#include "objects/venue/locationtype.h"
+#include "objects/venue/loyalty.h"
+#include "objects/venue/member.h"
+#include "objects/venue/venuequery.h"
+#include "platform/clock.h"
+#include "platform/datetime.h"
+#include "tests/objects/venue/venuefixture.h"
+
+using namespace objects::venue;
+
+namespace venuetest {
+namespace {
+
+class MemberLinksTest : public VenueTest {
+protected:
+    std::unique_ptr<TLocation> location(qint32 logicalID, const QString& description) {
+        auto l = std::make_unique<TLocation>();
+        l->LogicalID = logicalID;
+        l->Description = description;
+        l->Save();
+        EXPECT_TRUE(l->DB->IsLoaded());
+        return l;
+    }
+    qint32 memberType(qint32 logicalID) {
+        TMemberType t;
+        t.LogicalID = logicalID;
+        t.Description = QStringLiteral("MT%1").arg(logicalID);
+        t.Save();
+        return t.ID;
+    }
+    // A moment: day of the month 4 Jan 2027 is a Monday.
+    static double at(int dayOfJan2027, int hour, int minute = 0) {
+        return platform::toDateTimeValue(QDateTime(QDate(2027, 1, dayOfJan2027), QTime(hour, minute)));
+    }
+};
+
+TEST_P(MemberLinksTest, MemberNamesListsAndInterestLinks) {
+    TMember m;
+    m.NameLast = QStringLiteral("Smith");
+    EXPECT_EQ(m.NameFull(), QStringLiteral("Smith"));
+    EXPECT_EQ(m.TillName(), QStringLiteral("Smith "));
+    m.GUI->SetDisplayStringFull();
+    EXPECT_EQ(m.DisplayString(), QStringLiteral("  Smith"));
+    m.NameFirst = QStringLiteral("Jo");
+    m.NameInitials = QStringLiteral("K");
+    EXPECT_EQ(m.NameFull(), QStringLiteral("Jo K Smith"));
+
+    for (int n : {7, 8, 12}) {
+        TMember s;
+        s.LogicalID = n;
+        s.NameLast = QStringLiteral("M%1").arg(n);
+        s.Password = QStringLiteral("0042");
+        s.Save();
+        ASSERT_TRUE(s.DB->IsLoaded());
+    }
+    EXPECT_EQ(Text(QStringLiteral("select Password from tblMember where LogicalID = 7")), QStringLiteral("0042"))
+        << "the shared table keeps the password as entered";
+    for (bool fromTable : {false, true}) {
+        TmgrMember list;
+        list.LoadFromReferenceFlag = !fromTable;
+        list.Filter.LogicalIDList = QStringLiteral("7,x,-3,12");
+        list.Load();
+        QList<qint32> numbers;
+        for (int i = 0; i < list.GetCount(); ++i)
+            numbers << list.GetItem(i)->LogicalID;
+        std::sort(numbers.begin(), numbers.end());
+        EXPECT_EQ(numbers, (QList<qint32>{7, 12})) << fromTable;
+    }
+
+    Exec(QStringLiteral("insert into tblInterestGroup (ID, LogicalID, Description) values (1, 1, 'Golf'), (2, 2, 'Wine')"));
+    const qint64 eight = Number(QStringLiteral("select ID from tblMember where LogicalID = 8"));
+    Exec(QStringLiteral("insert into tblMemberInterestGroup (ID, MemberID, InterestGroupID) values (1, %1, 1)").arg(eight));
+    TMember holder;
+    holder.LoadFromReferenceFlag = false;
+    holder.LogicalID = 8;
+    holder.MatchByKey = true;
+    holder.Load();
+    ASSERT_EQ(holder.ID, eight);
+    holder.ActivateSubjects(true, false);
+    ASSERT_EQ(holder.InterestGroups->GetCount(), 1);
+    EXPECT_EQ(holder.InterestGroups->GetItem(0)->InterestGroup.Description, QStringLiteral("Golf"));
+    EXPECT_TRUE(holder.InterestGroups->GetItem(0)->Selected);
+    holder.InterestGroups->GetItem(0)->Selected = false;
+    auto* wine = holder.InterestGroups->Add();
+    wine->InterestGroup.ID = 2;
+    wine->Selected = false; // offered, not taken
+    holder.InterestGroups->SetChanged();
+    holder.SetChanged();
+    holder.Save();
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblMemberInterestGroup")), 0);
+
+    // A member type's links carry its new ID.
+    TLoyaltyCondition condition;
+    condition.Description = QStringLiteral("Happy hour");
+    condition.Save();
+    TMemberType type;
+    type.LogicalID = 4;
+    type.Description = QStringLiteral("Gold");
+    type.ActivateSubjects(true, false);
+    type.LoyaltyConditions->Add()->LoyaltyCondition.ID = condition.ID;
+    type.LoyaltyConditions->SetChanged();
+    type.Save();
+    EXPECT_EQ(Number(QStringLiteral("select MemberTypeID from tblMemberTypeLoyaltyCondition")), type.ID);
+    TMemberTypeLoyaltyCondition orphan;
+    orphan.LoyaltyCondition.ID = condition.ID;
+    orphan.Save();
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblMemberTypeLoyaltyCondition where MemberTypeID = 0")), 1);
+}
+
+TEST_P(MemberLinksTest, LogicalIDListsCompareByValueAndLocationNamesStopAtFive) {
+    for (int n : {3, 4, 5}) {
+        TLocationType t;
+        t.LogicalID = n;
+        t.Description = QStringLiteral("Type %1").arg(n);
+        t.Save();
+    }
+    auto bar = location(1, QStringLiteral("Bar"));
+    bar->ActivateSubjects(true, false);
+    auto* types = LocationLinksOf<TmgrLocationLocationType>(*bar, kLocationLocationTypeLinks);
+    ASSERT_NE(types, nullptr);
+    types->SetLogicalIDList(QStringLiteral("3,4"));
+    bar->SetChanged();
+    bar->Save();
+    ASSERT_EQ(Number(QStringLiteral("select count(*) from tblLocationLocationType where LocationID = %1").arg(bar->ID)), 2);
+
+    TLocation back;
+    back.LoadFromReferenceFlag = false;
+    back.ID = bar->ID;
+    back.Load();
+    back.ActivateSubjects(true, false);
+    types = LocationLinksOf<TmgrLocationLocationType>(back, kLocationLocationTypeLinks);
+    ASSERT_EQ(types->GetCount(), 2);
+    types->SetLogicalIDList(QStringLiteral("03,5,x"));
+    back.SetChanged();
+    back.Save();
+    QList<qint32> linked;
+    for (const QVariant& v : objects::venue::QueryColumn(*back.DB,
+             QStringLiteral("select T.LogicalID from tblLocationLocationType L join tblLocationType T on T.ID = "
+                            "L.LocationTypeID where L.LocationID = ? order by T.LogicalID"),
+             {framework::db::SqlInt(bar->ID)}))
+        linked << v.toInt();
+    EXPECT_EQ(linked, (QList<qint32>{3, 5})) << "03 keeps 3, 4 goes, 5 comes";
+    EXPECT_EQ(types->GetLogicalIDList(), QStringLiteral("3,4,5")) << "the removed link stays in the list";
+
+    // Numbers no row has link nothing.
+    auto* clerkTypes = LocationLinksOf<TmgrLocationClerkType>(back, kLocationClerkTypeLinks);
+    clerkTypes->SetLogicalIDList(QStringLiteral("77"));
+    EXPECT_EQ(clerkTypes->GetCount(), 0);
+
+    // Member names of a type.
+    TLocationType six;
+    six.LogicalID = 9;
+    six.Description = QStringLiteral("Kiosks");
+    six.ActivateSubjects(true, false);
+    const QStringList names{QStringLiteral("K1"), QStringLiteral(" "), QStringLiteral("K3"), QStringLiteral("K4"),
+                            QStringLiteral("K5"), QStringLiteral("K6")};
+    std::vector<std::unique_ptr<TLocation>> kiosks;
+    for (int i = 0; i < names.size(); ++i) {
+        kiosks.push_back(location(i == 0 ? 999 : 1000 + i, names[i]));
+        six.Locations->Add()->Location.Assign(kiosks.back().get());
+    }
+    EXPECT_EQ(six.LocationNames(5), QStringLiteral("K1 , K3 , K4 , K5 ...")) << "a blank name uses up one of the five";
+    EXPECT_EQ(six.LocationNames(6), QStringLiteral("K1 , K3 , K4 , K5 , K6"));
+    six.Locations->SetChanged();
+    six.Save();
+    EXPECT_EQ(Text(QStringLiteral("select ItemDescriptions from tblLocationType where ID = %1").arg(six.ID)),
+              QStringLiteral("K1 , K3 , K4 , K5 ..."));
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblLocationLocationType where LocationTypeID = %1").arg(six.ID)), 6);
+    EXPECT_EQ(six.LocationItem(7), nullptr);
+    EXPECT_EQ(six.LocationItem(1)->Location.LogicalID, 999);
+}
+
+TEST_P(MemberLinksTest, PriceLevelsByActiveIndexAndMemberTypePricesFromTheirList) {
+    auto bar = location(2, QStringLiteral("Bar"));
+    bar->ActivateSubjects(true, false);
+    auto* levels = LocationLinksOf<TmgrLocationPriceLevel>(*bar, objects::venue::kLocationPriceLevelLinks);
+    ASSERT_NE(levels, nullptr);
+    levels->SetLogicalIDList(QStringLiteral("2,5,7,9"));
+    levels->ObjectByLinkedID(5)->Active = false;
+    struct Case {
+        int n;
+        qint32 id;
+    };
+    for (const Case& c : std::vector<Case>{{1, 2}, {2, 7}, {3, 9}, {4, 1}, {5, 1}, {0, 1}, {-1, 1}, {49, 49}, {50, 50},
+                                           {25, 1}})
+        EXPECT_EQ(levels->IDByActiveIndex(c.n), c.id) << c.n;
+    bar->SetChanged();
+    bar->Save();
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblLocationPriceLevel where LocationID = %1").arg(bar->ID)), 3)
+        << "the inactive link is not written";
+    EXPECT_EQ(objects::venue::LocationPriceLevelIDListByID(bar->ID), QStringLiteral("2,7,9"));
+
+    for (int n : {3, 4, 6})
+        memberType(n);
+    auto* prices = LocationLinksOf<TmgrLocationMemberTypePriceLevel>(*bar, kLocationMemberTypePriceLevelLinks);
+    prices->SetLogicalIDList(QStringLiteral("6:1"));
+    prices->SetLogicalIDList(QStringLiteral("3:2,4:D,x:5,3:,:2,3:Q"));
+    ASSERT_EQ(prices->GetLogicalIDList(), QStringLiteral("6:1,3:0,4:D"));
+    EXPECT_TRUE(prices->GetItem(0)->IsRemoved()) << "type 6 is not in the text";
+    bar->SetChanged();
+    bar->Save();
+    TLocation back;
+    back.LoadFromReferenceFlag = false;
+    back.ID = bar->ID;
+    back.Load();
+    back.ActivateSubjects(true, false);
+    prices = LocationLinksOf<TmgrLocationMemberTypePriceLevel>(back, kLocationMemberTypePriceLevelLinks);
+    EXPECT_EQ(prices->GetLogicalIDList(), QStringLiteral("3:0,4:D")) << "the last of the three 3: entries holds";
+    prices->SetLogicalIDList(QStringLiteral("3:2,4:D"));
+    EXPECT_EQ(prices->GetLogicalIDList(), QStringLiteral("3:2,4:D"));
+    EXPECT_EQ(prices->GetItem(1)->PriceLevelType, ptOpenDrawer);
+
+    // A copy of the location gets new rows with the same kinds.
+    back.SetChanged();
+    back.Save();
+    auto copy = location(3, QStringLiteral("Bar copy"));
+    copy->ActivateSubjects(true, false);
+    copy->AssignCopyData(back);
+    copy->SetChanged();
+    copy->Save();
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblLocationMemberTypePriceLevel where LocationID = %1 and "
+                                    "PriceLevelType = 'D'").arg(copy->ID)), 1);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblLocationMemberTypePriceLevel where LocationID = %1").arg(bar->ID)), 2);
+
+    TLocationMemberTypePriceLevel code;
+    code.SetPriceLevelTypeAsString(QStringLiteral("C"));
+    code.SetPriceLevelTypeAsString(QStringLiteral("d"));
+    EXPECT_EQ(code.PriceLevelType, ptCurrentPriceLevel);
+}
+
+TEST_P(MemberLinksTest, PeriodsAndLoyaltyWindowsNumberTheirDaysEachTheirOwnWay) {
+    // 4 Jan 2027 is a Monday: loyalty day 0, period day 1.
+    EXPECT_EQ(LoyaltyDayOfWeek(at(4, 12)), 0);
+    EXPECT_EQ(PeriodDayOfWeek(at(4, 12)), 1);
+    EXPECT_EQ(PeriodDayOfWeek(at(3, 12)), 0) << "Sunday";
+
+    TLoyaltyCondition fresh;
+    fresh.Clear();
+    EXPECT_TRUE(fresh.Enabled);
+    EXPECT_EQ(fresh.StartPeriod, -1);
+    EXPECT_EQ(fresh.EndPeriod, -1);
+    EXPECT_EQ(fresh.ConditionType, ctCategory);
+    EXPECT_EQ(fresh.GetActiveDays(), QStringLiteral("0,1,2,3,4,5,6"));
+
+    struct Days {
+        int start, end;
+        const char* days;
+    };
+    for (const Days& d : std::vector<Days>{{4, 0, "4,5,6,0"}, {0, 0, "0"}, {6, 6, "6,0,1,2,3,4,5,6"}, {3, -1, "3,4,5,6"}}) {
+        TLoyaltyCondition c;
+        c.StartPeriod = d.start;
+        c.EndPeriod = d.end;
+        EXPECT_EQ(c.GetActiveDays(), QString::fromLatin1(d.days)) << d.start << "-" << d.end;
+    }
+
+    TLoyaltyCondition daily;
+    daily.StartTime = 9.0 / 24;
+    daily.EndTime = 17.0 / 24;
+    EXPECT_FALSE(daily.StartValid(at(6, 9)));
+    EXPECT_TRUE(daily.StartValid(at(6, 12)) && daily.EndValid(at(6, 12)));
+    EXPECT_FALSE(daily.EndValid(at(6, 17)));
+    TLoyaltyCondition weekend;
+    weekend.StartPeriod = 4;
+    weekend.StartTime = 18.0 / 24;
+    weekend.EndPeriod = 0;
+    weekend.EndTime = 6.0 / 24;
+    EXPECT_TRUE(weekend.StartValid(at(9, 12)) && weekend.EndValid(at(9, 12))) << "Saturday noon";
+    EXPECT_FALSE(weekend.StartValid(at(8, 17))) << "Friday 17:00";
+    EXPECT_FALSE(weekend.EndValid(at(11, 7))) << "Monday 07:00";
+    EXPECT_FALSE(weekend.GetActiveDays().contains(QLatin1Char('2'))) << "Wednesday";
+    weekend.SetConditionTypeAsChar(QStringLiteral("m"));
+    EXPECT_EQ(weekend.ConditionType, ctMedia);
+    weekend.SetConditionTypeAsChar(QString());
+    EXPECT_EQ(weekend.ConditionType, ctCategory);
+
+    // Days outside -1..6: a save writes nothing, a stored one reads switched off.
+    weekend.Description = QStringLiteral("Weekend");
+    weekend.EndPeriod = 7;
+    weekend.Save();
+    EXPECT_TRUE(weekend.DB->IsSaveErr());
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblLoyaltyCondition")), 0);
+    Exec(QStringLiteral("insert into tblLoyaltyCondition (ID, Description, Enabled, StartPeriod, EndPeriod) values "
+                        "(1, 'Bad', 'Y', -2, 7), (2, 'Good', 'Y', 1, 2)"));
+    TmgrLoyaltyCondition conditions;
+    conditions.LoadFromReferenceFlag = false;
+    conditions.Load();
+    TLoyaltyCondition* bad = conditions.ObjectByDescription(QStringLiteral("Bad"));
+    ASSERT_NE(bad, nullptr);
+    EXPECT_FALSE(bad->Enabled);
+    EXPECT_EQ(bad->GetActiveDays(), QStringLiteral("0,1,2,3,4,5,6"));
+    EXPECT_TRUE(conditions.ObjectByDescription(QStringLiteral("Good"))->Enabled);
+
+    // Periods: Friday 18:00 to Monday 02:00 (0 = Sunday).
+    TLocationPriceLevelPeriod p;
+    p.StartDayOfWeek = 5;
+    p.StartTime = 18.0 / 24;
+    p.EndDayOfWeek = 1;
+    p.EndTime = 2.0 / 24;
+    EXPECT_EQ(p.GetActiveDays(), QStringLiteral("5,6,0,1"));
+    struct Moment {
+        double when;
+        int mark;
+    };
+    TmgrLocationPriceLevelPeriod periods;
+    periods.Add()->Assign(&p);
+    for (const Moment& m : std::vector<Moment>{{at(9, 12), 0}, {at(11, 1, 59), 0}, {at(11, 2, 1), 2}, {at(12, 12), 2}}) {
+        struct FixedClock : platform::Clock {
+            QDateTime t;
+            QDateTime now() const override { return t; }
+        } fixed;
+        fixed.t = platform::fromDateTimeValue(m.when);
+        platform::ScopedClock scope(&fixed);
+        periods.SetValidRemovePeriods();
+        EXPECT_EQ(periods.GetItem(0)->RemoveMark, m.mark) << fixed.t.toString().toStdString();
+    }
+    EXPECT_FALSE(TmgrLocationPriceLevelPeriod::StartValid(p, at(8, 18))) << "at the start time on the start day";
+    EXPECT_TRUE(TmgrLocationPriceLevelPeriod::StartValid(p, at(8, 18, 1)));
+    EXPECT_FALSE(TmgrLocationPriceLevelPeriod::EndValid(p, at(11, 2)));
+    TLocationPriceLevelPeriod wrong;
+    wrong.StartDayOfWeek = 7;
+    EXPECT_EQ(wrong.GetActiveDays(), QString());
+    wrong.Save();
+    EXPECT_TRUE(wrong.DB->IsSaveErr());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, MemberLinksTest, DB_ENGINES);
+
+} // namespace
+} // namespace venuetest

@@ -1,0 +1,283 @@
+#include "objects/venue/clerkclock.h"
+#include "objects/venue/tag.h"
+#include "tests/objects/venue/venuefixture.h"
+
+using namespace objects::venue;
+
+namespace venuetest {
+namespace {
+
+class TagTest : public VenueTest {
+protected:
+    // Clerk type 1 (allowance 15, credit 40) and a clerk of it.
+    std::unique_ptr<TClerk> clerk(qint32 logicalID, double balance = 0) {
+        if (typeID == 0) {
+            TClerkType t;
+            t.LogicalID = 1;
+            t.Description = QStringLiteral("Bar");
+            t.Allowance = 15;
+            t.CreditLimit = 40;
+            t.Save();
+            typeID = t.ID;
+        }
+        auto c = std::make_unique<TClerk>();
+        c->LogicalID = logicalID;
+        c->FullName = QStringLiteral("Clerk %1").arg(logicalID);
+        c->ClerkType.ID = typeID;
+        c->Balance = balance;
+        c->Save();
+        EXPECT_TRUE(c->DB->IsLoaded());
+        return c;
+    }
+    qint32 tag(qint32 logicalID, qint32 clerkID, qint32 eventID, double balance) {
+        TTag t;
+        t.LogicalID = logicalID;
+        t.Clerk.ID = clerkID;
+        t.Event.ID = eventID;
+        t.TagType.ID = kClerkTagType;
+        t.Balance = balance;
+        t.WriteBalance = true;
+        t.Save();
+        EXPECT_TRUE(t.DB->IsLoaded());
+        return t.ID;
+    }
+    double stored(const QString& sql) { return Raw(sql).toDouble(); }
+    qint32 typeID = 0;
+};
+
+TEST_P(TagTest, ClerkOnKeepsTheFirstTagAndOffCarriesANegativeBalanceToTheClerk) {
+    auto c = clerk(12, 5);
+    TIDStub event;
+    event.ID = 70;
+    const qint32 first = tag(100, c->ID, 70, 3);
+    tag(101, c->ID, 70, 4);
+    tag(102, c->ID, 70, 5);
+    tag(103, c->ID, 71, 6); // another event's tag stays
+    EXPECT_FALSE(TagClerkOn(*c, &event));
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTag where EventID = 70")), 1);
+    EXPECT_EQ(Number(QStringLiteral("select ID from tblTag where EventID = 70")), first);
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("select CreditLimit from tblTag where ID = %1").arg(first)), 40);
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("select Balance from tblTag where ID = %1").arg(first)), 3)
+        << "putting a tag on never writes the balance";
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTagHistory")), 0);
+
+    // A clerk without a tag for the event gets a new one of the clerk tag type.
+    auto other = clerk(13);
+    TagClerkOn(*other, &event);
+    EXPECT_EQ(Number(QStringLiteral("select TagTypeID from tblTag where ClerkID = %1").arg(other->ID)), kClerkTagType);
+    EXPECT_EQ(Number(QStringLiteral("select TagStatusID from tblTag where ClerkID = %1").arg(other->ID)), kNewTagStatus);
+
+    struct Case {
+        double balance;
+        double clerkAfter;
+    };
+    for (const Case& k : std::vector<Case>{{-12.50, 5 - 12.50}, {0, 5}, {8, 5}}) {
+        Exec(QStringLiteral("update tblClerk set Balance = 5 where ID = %1").arg(c->ID));
+        Exec(QStringLiteral("delete from tblTag where ClerkID = %1").arg(c->ID));
+        TagRef->MarkForReload();
+        tag(110, c->ID, 70, k.balance);
+        EXPECT_FALSE(TagClerkOff(*c, &event));
+        EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTag where ClerkID = %1 and EventID = 70").arg(c->ID)), 0)
+            << k.balance;
+        EXPECT_DOUBLE_EQ(stored(QStringLiteral("select Balance from tblClerk where ID = %1").arg(c->ID)), k.clerkAfter)
+            << k.balance;
+    }
+    // Nothing to take off: nothing happens.
+    EXPECT_FALSE(TagClerkOff(*c, &event));
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("select Balance from tblClerk where ID = %1").arg(c->ID)), 5);
+}
+
+TEST_P(TagTest, BalanceWritesLeaveOneHistoryRowAndOnlyWhenAsked) {
+    const qint32 id = tag(60001, 0, 0, 50);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTagHistory")), 0) << "an insert has no stored balance";
+
+    TTag t;
+    t.LoadFromReferenceFlag = false;
+    t.ID = id;
+    t.Load();
+    ASSERT_DOUBLE_EQ(t.Balance, 50);
+    t.Balance = 10;
+    t.Name = QStringLiteral("renamed");
+    t.SetChanged();
+    t.Save(); // WriteBalance off
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("select Balance from tblTag where ID = %1").arg(id)), 50);
+    EXPECT_EQ(Text(QStringLiteral("select Name from tblTag where ID = %1").arg(id)), QStringLiteral("renamed"));
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTagHistory")), 0);
+
+    t.Balance = 30;
+    t.WriteBalance = true;
+    t.MachineName = QStringLiteral("BAR-PC");
+    t.HistoryClerk.ID = 9;
+    t.SetChanged();
+    t.Save();
+    ASSERT_TRUE(t.DB->IsLoaded());
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("select Balance from tblTag where ID = %1").arg(id)), 30);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTagHistory")), 1);
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("select PointsBefore from tblTagHistory")), 50);
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("select Amount from tblTagHistory")), 20);
+    EXPECT_EQ(Text(QStringLiteral("select Adjusted from tblTagHistory")), QStringLiteral("Y"));
+    EXPECT_EQ(Number(QStringLiteral("select ClerkID from tblTagHistory")), 9);
+    EXPECT_EQ(Text(QStringLiteral("select MachineName from tblTagHistory")), QStringLiteral("BAR-PC"));
+
+    // NoHistory: the balance alone.
+    t.Balance = 25;
+    t.NoHistory = true;
+    t.SetChanged();
+    t.Save();
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("select Balance from tblTag where ID = %1").arg(id)), 25);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTagHistory")), 1);
+}
+
+TEST_P(TagTest, ClerkTagNumbersSelectAlikeInMemoryAndTheDatabaseAndHistoryResyncsOneTag) {
+    tag(60000, 0, 0, 0);
+    const qint32 above = tag(60001, 0, 0, 0);
+    for (bool fromTable : {false, true}) {
+        TmgrTag list;
+        list.LoadFromReferenceFlag = !fromTable;
+        list.Filter.ClerkTagNumbers = bfFilterNo;
+        list.Load();
+        ASSERT_EQ(list.GetCount(), 1) << fromTable;
+        EXPECT_EQ(list.GetItem(0)->LogicalID, 60001);
+    }
+    Exec(QStringLiteral("update tblTag set Name = 'Guest' where ID = %1").arg(above));
+    TagRef->MarkForReload();
+    TmgrTag all;
+    all.Load();
+    all.SetAllSpecialDisplayString();
+    ASSERT_NE(all.ObjectByDisplayString(QStringLiteral("60001:  Guest")), nullptr);
+    EXPECT_EQ(all.ObjectByDisplayString(QStringLiteral("60001:  Guest"))->ID, above);
+    TTag generated;
+    EXPECT_EQ(generated.GenerateLogicalID(), 60002);
+
+    // History of one tag, in ID order, after a known row.
+    for (auto [n, amount] : std::vector<std::pair<int, double>>{{1, 5}, {2, 20}, {3, -50}, {4, 30}})
+        Exec(QStringLiteral("insert into tblTagHistory (ID, TagID, SaleID, PointsBefore, Amount) values (%1, %2, 0, 0, %3)")
+                 .arg(n).arg(above).arg(amount));
+    Exec(QStringLiteral("insert into tblTagHistory (ID, TagID, SaleID, PointsBefore, Amount) values (5, 77, 0, 0, 1)"));
+    TmgrTagHistory history;
+    history.Filter.TagID = above;
+    history.Filter.AfterID = 1;
+    history.Load();
+    ASSERT_EQ(history.GetCount(), 3);
+    ASSERT_TRUE(history.ResyncPointsBefore(100));
+    for (auto [n, before] : std::vector<std::pair<int, double>>{{2, 100}, {3, 80}, {4, 130}})
+        EXPECT_DOUBLE_EQ(stored(QStringLiteral("select PointsBefore from tblTagHistory where ID = %1").arg(n)), before) << n;
+    TmgrTagHistory mixed;
+    mixed.Filter.AfterID = 3;
+    mixed.Load();
+    ASSERT_EQ(mixed.GetCount(), 2);
+    EXPECT_FALSE(mixed.ResyncPointsBefore(0)) << "rows of two tags have no one chain";
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("select PointsBefore from tblTagHistory where ID = 5")), 0);
+}
+
+TEST_P(TagTest, TagTypesOfAnEventTypeIncludeEveryEventTypesAndClerkTypesListTheirSelectedTypes) {
+    for (auto [id, eventType] : std::vector<std::pair<int, int>>{{3, 0}, {4, 8}, {6, 9}, {7, 8}})
+        Exec(QStringLiteral("insert into tblTagType (ID, Description, HasCredit, ResetBalance, ResetAmount, EventTypeID) "
+                            "values (%1, 'T%1', 'Y', 'N', 0, %2)").arg(id).arg(eventType));
+    for (bool fromTable : {false, true}) {
+        TmgrTagType list;
+        list.LoadFromReferenceFlag = !fromTable;
+        list.Filter.EventTypeID = 8;
+        list.Load();
+        QList<qint32> ids;
+        for (int i = 0; i < list.GetCount(); ++i)
+            ids << list.GetItem(i)->ID;
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(ids, (QList<qint32>{3, 4, 7})) << fromTable;
+    }
+    TTagStatus status;
+    EXPECT_FALSE(status.IsActive);
+    status.Clear();
+    EXPECT_TRUE(status.IsActive);
+
+    TClerkType type;
+    type.LogicalID = 2;
+    type.Description = QStringLiteral("Door");
+    type.ActivateSubjects(true, false);
+    for (auto [id, on] : std::vector<std::pair<int, bool>>{{3, true}, {4, false}, {6, true}}) {
+        auto* l = type.TagTypes->Add();
+        l->TagType.ID = id;
+        l->TagType.Load();
+        l->Selected = on;
+    }
+    EXPECT_EQ(type.TagTypes->ListAsString(), QStringLiteral("3, 6"));
+    type.TagTypes->SetChanged();
+    type.Save();
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblClerkTypeTagType where ClerkTypeID = %1").arg(type.ID)), 2)
+        << "an unselected new link writes nothing";
+    TClerkType back;
+    back.LoadFromReferenceFlag = false;
+    back.ID = type.ID;
+    back.Load();
+    back.ActivateSubjects(true, false);
+    EXPECT_EQ(back.TagTypes->ListAsString(), QStringLiteral("3, 6"));
+    EXPECT_EQ(back.TagTypes->ObjectByTagTypeID(6)->TagType.Description, QStringLiteral("T6"));
+}
+
+TEST_P(TagTest, ClockRecordsWriteAnOpenEndAsNullAndClockingPutsTheEventsTagOnAndOff) {
+    auto c = clerk(14);
+    Exec(QStringLiteral("insert into tblEvent (ID, ProgressStateID) values (70, 1)"));
+    Exec(QStringLiteral("insert into tblEventLocation (ID, EventID, LocationID) values (1, 70, 5)"));
+    TClerkClock on;
+    on.Clerk.ID = c->ID;
+    on.Location.ID = 5;
+    on.ClockOn = 46000.25;
+    on.Save();
+    ASSERT_TRUE(on.DB->IsLoaded());
+    EXPECT_TRUE(Raw(QStringLiteral("select ClockOff from tblClerkClock where ID = %1").arg(on.ID)).isNull());
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTag where ClerkID = %1 and EventID = 70").arg(c->ID)), 1);
+
+    TmgrClerkClock open;
+    open.Filter.ClerkID = c->ID;
+    open.Filter.OpenOnly = true;
+    open.Load();
+    ASSERT_EQ(open.GetCount(), 1);
+    TClerkClock* read = open.ObjectByClerkClockedOn(*c);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->ClockOff, 0);
+    EXPECT_TRUE(read->IsActive());
+    EXPECT_EQ(read->DisplayString(), QStringLiteral("Clerk 14"));
+
+    read->ClockOff = 46000.75;
+    read->SetChanged();
+    read->Save();
+    EXPECT_FALSE(read->IsActive());
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTag where ClerkID = %1").arg(c->ID)), 0);
+    TClerkClock offOnly;
+    offOnly.ClockOff = 1;
+    EXPECT_FALSE(offOnly.IsActive());
+    TClerkClock neither;
+    EXPECT_FALSE(neither.IsActive());
+
+    // Movements: the move type by number and by its exact name.
+    for (auto [text, type] : std::vector<std::pair<const char*, TClerkMovementType>>{
+             {"Logon", cmLogon}, {"Logoff", cmLogoff}, {"logon", cmUnknown}, {"", cmUnknown}}) {
+        TClerkMovement m;
+        m.SetMoveTypeAsString(QString::fromLatin1(text));
+        EXPECT_EQ(m.MoveType, type) << text;
+    }
+    Exec(QStringLiteral("insert into tblClerkMovement (ID, ClerkID, MoveTypeID, LocationID, TillID) values "
+                        "(1, %1, 1, 5, 2), (2, %1, 7, 5, 2), (3, 999, 2, 5, 2)").arg(c->ID));
+    TmgrClerkMovement moves;
+    moves.Filter.ClerkID = c->ID;
+    moves.Load();
+    ASSERT_EQ(moves.GetCount(), 2);
+    EXPECT_EQ(moves.GetItem(0)->GetMoveTypeAsString(), QStringLiteral("Logon"));
+    EXPECT_EQ(moves.GetItem(1)->MoveType, cmUnknown) << "a stored 7";
+
+    // The pay row of the clerk's type gives the clock a location; none leaves it.
+    TClerkClock clock;
+    clock.Clerk.ID = c->ID;
+    clock.Location.ID = 3;
+    clock.LoadLocationFromClerkTypePay();
+    EXPECT_EQ(clock.Location.ID, 3);
+    Exec(QStringLiteral("insert into tblClerkTypePay (ID, ClerkTypeID, LocationID, FlatPay) values (1, %1, 8, 20)").arg(typeID));
+    ClerkTypePayRef->MarkForReload();
+    clock.LoadLocationFromClerkTypePay();
+    EXPECT_EQ(clock.Location.ID, 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, TagTest, DB_ENGINES);
+
+} // namespace
+} // namespace venuetest
