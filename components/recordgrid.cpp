@@ -1,5 +1,7 @@
 #include "components/recordgrid.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -476,14 +478,16 @@ void TOvcCustomTable1::createFilterControl(int index, TGridData& col) {
         auto* c = new QComboBox(panel);
         c->setObjectName(name);
         c->setEditable(true);
-        QStringList texts;
-        if (col.Data)
-            for (const ComboData& o : *col.Data) texts << o.Text;
-        if (col.Sorting) texts.sort(Qt::CaseInsensitive);
-        c->addItems(texts);
-        c->addItem(QString());
-        c->setCurrentIndex(-1);
+        // The column's texts go into the drop-down when the control is first
+        // shown or asked for: a column of twenty thousand choices would
+        // otherwise cost every dialog's open, filters shown or not.
         c->setEditText(QString());
+        if (col.Data && !col.Data->empty()) pendingFilterLists_.push_back(c);
+        else {
+            c->addItem(QString());
+            c->setCurrentIndex(-1);
+            c->setEditText(QString());
+        }
         connect(c, &QComboBox::currentTextChanged, this, [this] { filterChanged(); });
         control = c;
     } else if (t != wpLockedCol && t != wpNone) {
@@ -501,7 +505,35 @@ void TOvcCustomTable1::createFilterControl(int index, TGridData& col) {
 }
 
 QWidget* TOvcCustomTable1::FilterControl(int column) const {
-    return size_t(column) < filterControls_.size() ? filterControls_[size_t(column)] : nullptr;
+    if (size_t(column) >= filterControls_.size()) return nullptr;
+    QWidget* c = filterControls_[size_t(column)];
+    const_cast<TOvcCustomTable1*>(this)->fillFilterList(c);
+    return c;
+}
+
+void TOvcCustomTable1::fillFilterList(QWidget* control) {
+    auto* c = qobject_cast<QComboBox*>(control);
+    const auto at = std::find(pendingFilterLists_.begin(), pendingFilterLists_.end(), c);
+    if (!c || at == pendingFilterLists_.end()) return;
+    pendingFilterLists_.erase(at);
+    int column = -1;
+    for (size_t i = 0; i < filterControls_.size(); ++i)
+        if (filterControls_[i] == c) column = int(i);
+    QStringList texts;
+    if (column >= 0 && size_t(column) < ColumnList.size() && ColumnList[size_t(column)]->Data) {
+        const TGridData& col = *ColumnList[size_t(column)];
+        texts.reserve(qsizetype(col.Data->size()));
+        for (const ComboData& o : *col.Data) texts << o.Text;
+        if (col.Sorting) texts.sort(Qt::CaseInsensitive);
+    }
+    // The typed (or restored) filter text stays as it was, and the fill
+    // itself is no filter change.
+    const QSignalBlocker quiet(c);
+    const QString typed = c->currentText();
+    c->addItems(texts);
+    c->addItem(QString());
+    c->setCurrentIndex(-1);
+    c->setEditText(typed);
 }
 
 void TOvcCustomTable1::layoutFilterStrip() {
@@ -534,6 +566,9 @@ bool TOvcCustomTable1::eventFilter(QObject* o, QEvent* e) {
         for (QWidget* c : filterControls_)
             if (c == o) SaveFilterElementData(c);
     }
+    if ((e->type() == QEvent::Show || e->type() == QEvent::FocusIn || e->type() == QEvent::MouseButtonPress) &&
+        !pendingFilterLists_.empty())
+        fillFilterList(qobject_cast<QWidget*>(o));
     if (o == view_->viewport() && e->type() == QEvent::MouseButtonRelease) {
         auto* me = static_cast<QMouseEvent*>(e);
         const QModelIndex at = view_->indexAt(me->position().toPoint());

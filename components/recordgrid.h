@@ -34,6 +34,7 @@
 #include "components/gridcells.h"
 
 class QAction;
+class QComboBox;
 class QFrame;
 class QLabel;
 class QMenu;
@@ -308,7 +309,10 @@ private:
     bool columnsRefused_ = false;
     bool silentMove_ = false;
     bool closing_ = false;
+    // Fills a filter drop-down whose choices were left for its first use.
+    void fillFilterList(QWidget* control);
     std::vector<QWidget*> filterControls_;
+    std::vector<QComboBox*> pendingFilterLists_;   // filter drop-downs not filled yet
     std::vector<QWidget*> filterPanels_;
     QTimer hintTimer_;
     QPoint hintPoint_;

@@ -1,6 +1,7 @@
 // The record grid, headless: through its model and view, found by name.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <QCheckBox>
 #include <QComboBox>
@@ -567,4 +568,41 @@ TEST(RecordGridRows, AShownGridIsDestroyedWithoutTouchingItsFreedColumns) {
     QCoreApplication::processEvents();
     p.grid.reset();   // the view's header asked for its headings while its columns were freed
     SUCCEED();
+}
+
+// A filter drop-down is filled when it is first used, not at the load: its
+// choices are the column's, and a filter text saved from the last time is
+// kept through the fill and applied at the load.
+TEST(RecordGridLayout, AFilterDropDownFilledLateKeepsItsSavedText) {
+    testsupport::TempProgramFolder folder;
+    platform::SettingsStore::reset();
+    auto& store = platform::SettingsStore::user();
+    const QString key = QStringLiteral("Software\\Kelvo POS\\Corvix\\Grids\\ggChoices");
+    store.writeInteger(key, QStringLiteral("Filters"), 1);
+    store.writeString(key, QStringLiteral("ggCol1FilterCombo"), QStringLiteral("Ci"));
+    std::array<std::array<uint8_t, 4>, 3> rows{{{1, 0, 2, 0}, {2, 0, 3, 0}, {3, 0, 1, 0}}};
+    TOvcCustomTable1 g;
+    g.setObjectName(QStringLiteral("ggChoices"));
+    g.OnDefineColumns = [](TOvcCustomTable1* t) {
+        t->AddCellComponent(QStringLiteral("ID"), wpPrimary, 0);
+        const int c = t->AddCellComponent(QStringLiteral("Kind"), wpWordCombobox, 2);
+        for (auto [value, text] : {std::pair{1, "Ale"}, {2, "Cider"}, {3, "Cola"}})
+            t->AddOnToCellComponent(c, uint32_t(value), QString::fromLatin1(text));
+    };
+    g.OnLoadData = [&rows](TOvcCustomTable1* t) {
+        for (auto& r : rows) t->AddTList(r[0], r.data());
+    };
+    g.Loaded();
+    ASSERT_EQ(g.RowList.size(), 1u) << "the saved filter is applied at the load";
+    EXPECT_EQ(g.RowList[0]->Key, 1u);
+    auto* combo = qobject_cast<QComboBox*>(g.FilterControl(1));
+    ASSERT_TRUE(combo);
+    QStringList texts;
+    for (int i = 0; i < combo->count(); ++i) texts << combo->itemText(i);
+    EXPECT_EQ(texts, (QStringList{"Ale", "Cider", "Cola", ""}));
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Ci"));
+    EXPECT_EQ(g.RowList.size(), 1u) << "the fill changes no filter";
+    combo->setEditText(QStringLiteral("Co"));
+    ASSERT_EQ(g.RowList.size(), 1u);
+    EXPECT_EQ(g.RowList[0]->Key, 2u);
 }
