@@ -25,7 +25,10 @@
 #include "dispatch/families.h"
 #include "framework/app/programinstall.h"
 #include "framework/bo/programinstall.h"
+#include "objects/events/event.h"
+#include "objects/events/eventinstall.h"
 #include "objects/stock/stockprogram.h"
+#include "reports/emailreports.h"
 #include "objects/suites/suiteinstall.h"
 #include "objects/venue/programinstall.h"
 #include "dispatch/incoming.h"
@@ -447,6 +450,13 @@ void InstallProgram() {
     framework::bo::InstallIntoProgram();
     objects::InstallIntoProgram();
     objects::InstallStockIntoProgram();
+    objects::InstallEventsIntoProgram();
+    // An event's save fires its e-mail reports through the docket binding.
+    objects::EventEmailTrigger() = [](objects::TEventEmailTrigger trigger, qint32 logicalID, qint32 eventTypeID) {
+        framework::bo::TBASEObject type;
+        type.ID = eventTypeID;
+        reports::ProcessEmailTrigger(reports::TEmailReportTrigger(trigger), logicalID, eventTypeID != 0 ? &type : nullptr);
+    };
     objects::suites::InstallSuitesIntoProgram();
     installShell();
     installTillSide();
