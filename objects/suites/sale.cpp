@@ -766,10 +766,12 @@ void TSale::Save() {
                 }
             }
         }
+        const bool deleting = DB->IsDeleted();
         DB->Save();
         if (DB->IsSaveErr() || DB->IsLoadErr())
             return false;
-        if (subjectsExist())
+        // A deleted sale is only marked: its lines and payments stay stored.
+        if (subjectsExist() && !deleting)
             SaveSubjects();
         return !(subjectsExist() && (failedRow(Items.get()) || failedRow(Transactions.get())));
     });

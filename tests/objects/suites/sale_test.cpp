@@ -152,6 +152,8 @@ TEST_P(SaleTest, DeleteMarksTheRowAndKeepsLinesAndPayments) {
     TSale gone;
     gone.ID = id;
     gone.Load();
+    gone.ensureSubjects();
+    ASSERT_EQ(gone.Items->GetCount(), 1);
     gone.SetRemoved();
     gone.Save();
     EXPECT_EQ(Text(QStringLiteral("select Code from tblSale where ID = %1").arg(id)), QStringLiteral("DELETED"));
