@@ -66,6 +66,12 @@ bool TTCPReadConnection::writeAll(const char* data, size_t size) {
     return true;
 }
 
+bool TTCPReadConnection::trySend(const char* data, size_t size) {
+    std::unique_lock lk(writeMu_, std::try_to_lock);
+    if (!lk.owns_lock()) return false;
+    return ::send(fd_, data, size, MSG_NOSIGNAL | MSG_DONTWAIT) == ssize_t(size);
+}
+
 void TTCPReadConnection::shutdownSocket() { ::shutdown(fd_, SHUT_RDWR); }
 
 int TTCPReadConnection::queuedRecords() const {
@@ -474,9 +480,11 @@ void TTCPIPServer::clientDisconnect(const std::shared_ptr<TTCPReadConnection>& c
     c->disconnected = true;
     c->closing = true;
     c->Tag.store(1);
+    // The closing sync byte never holds up the main thread: a peer that does
+    // not read would keep it for the stream time-out, each connection in turn.
     if (stopping_.load()) {
         const char sync = char(services::kSyncByte);
-        c->writeAll(&sync, 1);
+        c->trySend(&sync, 1);
     }
     // A reconnect from the same host keeps its tills.
     EthernetConnectionDown(*c);

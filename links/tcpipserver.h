@@ -69,6 +69,10 @@ public:
     // Writes all of it (under the connection's write lock); false when the
     // socket took less.
     bool writeAll(const char* data, size_t size);
+    // What goes out at once or not at all: no wait for the write lock (the
+    // reader may hold it, blocked on a peer that does not read) nor for room
+    // in the socket. For the sync byte sent as the server closes.
+    bool trySend(const char* data, size_t size);
     // Ends the reader: both directions of the socket are shut down.
     void shutdownSocket();
 

@@ -517,3 +517,4 @@ TEST_F(ThreadedServer, PollsAlreadyWaitingAreAnsweredWithoutAPauseEach) {
     EXPECT_TRUE(waitFor([&] { return !sink.messages.isEmpty(); }, 2500));
     EXPECT_TRUE(waitFor([&] { return sim.syncCount() >= 250; }, 2500)) << sim.syncCount();
 }
+
