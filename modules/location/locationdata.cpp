@@ -263,6 +263,14 @@ LocationList LoadLocations(bool deleted) {
     return out;
 }
 
+std::pair<LocationList, LocationList> LoadLocationsAndRecycleBin() {
+    std::pair<LocationList, LocationList> out;
+    for (auto& l : objects::rows::LoadRows<TLocation>())
+        if (!l->Flag(QStringLiteral("IsTransit")))
+            (l->IsDeleted() ? out.second : out.first).push_back(std::move(l));
+    return out;
+}
+
 std::unique_ptr<TLocation> LoadLocation(qint32 id) {
     auto l = std::make_unique<TLocation>();
     if (id <= 0 || !l->LoadByID(id))

@@ -15,6 +15,7 @@
 // 0; a site has LogicalID above 1000 and its template's LogicalID in
 // CopiedLogicalID. A location is deleted softly (IsDeleted 'Y').
 
+#include <utility>
 #include <memory>
 #include <vector>
 #include <QString>
@@ -97,6 +98,9 @@ QString LevelName(int level);
 // ---- lookups and operations -------------------------------------------------
 
 LocationList LoadLocations(bool deleted);
+// Both lists from one read of the table: the live locations first, then the
+// deleted ones (transit locations in neither).
+std::pair<LocationList, LocationList> LoadLocationsAndRecycleBin();
 std::unique_ptr<TLocation> LoadLocation(qint32 id);
 std::unique_ptr<TLocation> LoadLocationByLogicalID(qint32 logicalID);
 // The lowest LogicalID in [from, to] no location uses; 0 when none is free.

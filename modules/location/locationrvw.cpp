@@ -1,5 +1,6 @@
 #include "modules/location/locationrvw.h"
 
+#include <tuple>
 #include <map>
 #include <QComboBox>
 #include <QDateTime>
@@ -754,8 +755,7 @@ void TddSiteDevExTab::ExecuteReloadData() {
     SaveExpandedNodes();
     ListDirector->ClearRows();
     BinDirector->ClearRows();
-    Locations = LoadLocations(false);
-    RecycleBin = LoadLocations(true);
+    std::tie(Locations, RecycleBin) = LoadLocationsAndRecycleBin();
     ExecuteRefreshData();
 }
 

@@ -8,6 +8,11 @@ using namespace framework::db;
 namespace objects::rows {
 
 int TRowSpec::IndexOf(const QString& column) const {
+    // Callers nearly always spell the column as declared: that look is a
+    // plain comparison; other spellings are looked for after it.
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].name == column)
+            return int(i);
     for (size_t i = 0; i < columns.size(); ++i)
         if (columns[i].name.compare(column, Qt::CaseInsensitive) == 0)
             return int(i);
@@ -163,7 +168,9 @@ void TVenueRowDB::SetObjectStrings(TSQLStrings& lines) {
 
 void TVenueRowDB::LoadObject(TBASEQuery& query) {
     TBASEObjectDB::LoadObject(query);
-    for (const TRowColumn& c : row_->Spec().columns) {
+    const auto& columns = row_->Spec().columns;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const TRowColumn& c = columns[i];
         const TFieldValue f = query.FieldByName(c.name);
         QVariant v;
         switch (c.kind) {
@@ -175,7 +182,7 @@ void TVenueRowDB::LoadObject(TBASEQuery& query) {
         case TColumnKind::Flag:
         case TColumnKind::Text: v = f.AsString(); break;
         }
-        row_->Set(c.name, v);
+        row_->values_[i] = std::move(v);
     }
 }
 

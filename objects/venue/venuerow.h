@@ -91,6 +91,7 @@ public:
     std::vector<TRowCondition> Where;
 
 private:
+    friend class TVenueRowDB;
     const TRowSpec* spec_;
     std::vector<QVariant> values_;
 };
