@@ -11,6 +11,7 @@
 #include <memory>
 #include <unistd.h>
 #include <benchmark/benchmark.h>
+#include <QByteArray>
 #include <QDir>
 #include <QSqlDatabase>
 #include <QSqlError>
