@@ -1,0 +1,222 @@
+// The running program in SQL mode takes a till's sales into the back office:
+// a till comes online through the Ethernet interface and sends its sales;
+// each is posted when the till's next sale arrives, an ordinary sale as a
+// captured sale with its items and payments, a cash count as a cash-room
+// count of the till's location, on SQLite and on the PostgreSQL server that scripts/services starts.
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <QCoreApplication>
+#include <QDir>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include "backoffice/builders.h"
+#include "backoffice/tillrecords.h"
+#include "dataaccess/iokinds.h"
+#include "dataaccess/quenby.h"
+#include "framework/db/director.h"
+#include "framework/db/registrydirector.h"
+#include "framework/db/schema.h"
+#include "objects/events/eventkinds.h"
+#include "objects/stock/stockinstall.h"
+#include "objects/stock/stockkinds.h"
+#include "objects/venue/venuekind.h"
+#include "platform/settings.h"
+#include "sales/salerecords.h"
+#include "shell/editions.h"
+#include "tests/program/inprocess.h"
+#include "tests/program/salesite.h"
+#include "tests/program/sqlbackoffice.h"
+#include "tests/support/interfacesim.h"
+#include "tests/support/loopback.h"
+#include "tests/support/tempfolder.h"
+#include "tests/support/waitfor.h"
+
+namespace {
+
+using framework::db::TBackend;
+using programtest::saleBlock;
+using programtest::saleRecord;
+using testsupport::InterfaceSimulator;
+using testsupport::waitFor;
+
+constexpr uint16_t TillId = 7;
+const QString SettingsKey = QStringLiteral("Software\\Kelvo POS\\Corvix\\System Settings");
+
+QTemporaryDir& settingsDir() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// A till's block of one sale in area 1.
+QByteArray areaSale(uint16_t sale, const std::vector<QByteArray>& records) {
+    QByteArray b = saleBlock(sale, 0, records);
+    sales::SaleBlock(platform::ByteView(b)).setAreaNumber(1);
+    return b;
+}
+
+class ProgramSqlSales : public ::testing::TestWithParam<TBackend> {
+protected:
+    void SetUp() override {
+        qputenv("CORVIX_HOME", home.path().toLocal8Bit());
+        qputenv("CORVIX_SETTINGS", settingsDir().path().toLocal8Bit());
+        platform::SettingsStore::reset();
+        if (const QString why = programtest::MakeSqlBackOffice(GetParam(), home.file(QStringLiteral("backoffice.sqlite")),
+                                                               QStringLiteral("sqlsale"), director, database);
+            !why.isEmpty())
+            FAIL() << why.toStdString();
+        framework::db::DeclareFrameworkTables();
+        objects::InstallVenueKinds();
+        objects::InstallStockObjects();
+        objects::rows::InstallTillKinds();
+        objects::rows::InstallStockKinds();
+        objects::rows::InstallEventKinds();
+        dataaccess::InstallDataAccessKinds();
+        backoffice::DeclareBackOfficeRows();
+        backoffice::DeclareBuilderRows();
+        ASSERT_TRUE(director->Connect()) << director->LastError.toStdString();
+        const framework::db::TSetupResult r = framework::db::SetupBackOfficeSchema(*director);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        // Till 7 at location 1 "Bar", clerk 4 and lager (PLU 100).
+        for (const char* sql :
+             {"insert into tblLocation (ID, LogicalID, Description, TransferFromLocationID, TransferFromLocationID2, "
+              "StockFamilyID, TrailerText) values (101, 1, 'Bar', 0, 0, 0, '')",
+              "insert into tblTill (ID, LogicalID, Description, LocationID, KeypadID, Version, TerminalTypeID, "
+              "MemoryTotal, MemoryAvailable, Snoopy, RAMFile, RAMVersion) values (207, 7, 'Front Bar', 101, 0, '600', 1, 0, 0, 'N', '', 0)",
+              "insert into tblTerminalType (ID, LogicalID, Description) values (1, 1, 'Till')",
+              "insert into tblClerk (ID, LogicalID, FirstName, LastName, ClerkTypeID, Password) values (61, 4, 'Ann', 'Lee', 0, '1234')",
+              "insert into tblStock (ID, PLU, Description, ShortDescription, StockType, DataInputUnitType, "
+              "SellingUnitType, StockUnitBaseQty, TransferUnitBaseQty, TotalQuantityOnHand, TotalQuantityOnOrder) "
+              "values (401, 100, 'Lager', 'Lager', 'S', 'B', 'S', 1, 1, 0, 0)"})
+            ASSERT_TRUE(director->Run(QString::fromLatin1(sql))->IsSuccessful()) << sql;
+        baseName = tillstore::BaseName();
+        tillstore::SetBaseName(shell::EditionOf(shell::ExecutableBaseName(QCoreApplication::applicationFilePath())).baseName);
+        tillstore::SystemSettingsStruct& block = tillstore::SystemSettings();
+        block.SetDefaults();
+        block.setSqlMode(1);
+        block.setEthernetTills(1);
+        block.setSalesIntake(1);
+        ASSERT_TRUE(tillstore::SaveSystemSettings(block));
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(server, 0));
+        port = probe.serverPort();
+        probe.close();
+        auto& m = platform::SettingsStore::machine();
+        m.writeString(SettingsKey, "EthernetInterfaceAddress", server.toString());
+        m.writeInteger(SettingsKey, "EthernetInterfacePort", port);
+    }
+    void TearDown() override {
+        sim.reset();
+        Finalize();
+        if (window) programtest::endInProcess(window);
+        tillstore::SystemSettings().SetDefaults();
+        if (!baseName.isEmpty()) tillstore::SetBaseName(baseName);
+        director.reset();
+        programtest::DropSqlBackOffice(QStringLiteral("sqlsale"), database);
+        qunsetenv("CORVIX_HOME");
+        qunsetenv("CORVIX_SETTINGS");
+        platform::SettingsStore::reset();
+    }
+
+    void startOnline() {
+        programtest::startInProcess(window);
+        sim = std::make_unique<InterfaceSimulator>(testsupport::nextLoopbackAddress());
+        sim->connectTo(server, port);
+        ASSERT_TRUE(waitFor([&] { return sim->connected(); }, 10000));
+        sim->deviceUp(TillId, 1);
+        ASSERT_TRUE(waitFor([&] { return number(QStringLiteral("select count(*) from tblTillOnline")) > 0; }, 10000));
+    }
+    // One sale message of the till; what the server sends it is confirmed
+    // as its interface does.
+    void sendSale(const QByteArray& block) { sim->message(TillId, 0, QByteArray(1, 'S') + block); }
+    void confirmAll() {
+        for (; confirmed < sim->records().size(); ++confirmed) {
+            const auto& r = sim->records()[confirmed];
+            if (r.kind == 9) sim->sent(r.count, r.dbTag, r.type, uint16_t(r.tillId), 0, 1, 1);
+        }
+    }
+    bool waitRows(const QString& sql, qint64 want, int ms = 20000) {
+        return waitFor([&] {
+            confirmAll();
+            return number(sql) == want;
+        }, ms);
+    }
+    qint64 number(const QString& sql) {
+        auto q = director->Run(sql);
+        return q && q->IsSuccessful() && !q->IsEmpty() ? q->Field(0).AsInt64() : -1;
+    }
+    double real(const QString& sql) {
+        auto q = director->Run(sql);
+        return q && q->IsSuccessful() && !q->IsEmpty() ? q->Field(0).AsFloat() : -1;
+    }
+    QString journal() {
+        QStringList out;
+        for (const QString& f : QDir(home.path()).entryList(QDir::Files))
+            if (f.endsWith(QLatin1String(".jnl")) || f.endsWith(QLatin1String(".atw")) || f.endsWith(QLatin1String(".txt")) || f.endsWith(QLatin1String(".log")))
+                out << f + QStringLiteral(": ") + QString::fromLatin1(home.read(f).right(2500));
+        out << QStringLiteral("files: ") + QDir(home.path()).entryList(QDir::Files).join(QLatin1Char(' '));
+        out << QStringLiteral("movement rows: %1, captured sales: %2")
+                   .arg(number(QStringLiteral("select count(*) from tblLocationStockMovement")))
+                   .arg(number(QStringLiteral("select count(*) from tblCapturedSaleNew")));
+        return out.join(QLatin1Char('\n'));
+    }
+
+    testsupport::TempProgramFolder home;
+    std::unique_ptr<framework::db::TADODatabaseDirector> director;
+    QString database, baseName;
+    std::unique_ptr<shell::TfrmMain> window;
+    std::unique_ptr<InterfaceSimulator> sim;
+    QHostAddress server = testsupport::nextLoopbackAddress();
+    quint16 port = 0;
+    int confirmed = 0;
+};
+
+TEST_P(ProgramSqlSales, AnOrdinarySaleBecomesOneCapturedSaleWithItsItemsAndPayment) {
+    ASSERT_NO_FATAL_FAILURE(startOnline());
+    // Two lagers at 4.50 paid by cash (media 1); the next sale posts it.
+    sendSale(areaSale(100, {saleRecord(100, 2, 450), saleRecord(sales::salerecord::Media, 1, 900)}));
+    sendSale(areaSale(101, {saleRecord(100, 1, 450), saleRecord(sales::salerecord::Media, 1, 450)}));
+    ASSERT_TRUE(waitRows(QStringLiteral("select count(*) from tblCapturedSaleNew where TillLogicalID = 7 and SaleNumber = 100"), 1))
+        << journal().toStdString();
+    const qint64 id = number(QStringLiteral("select ID from tblCapturedSaleNew where SaleNumber = 100"));
+    EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNewItem where CapturedSaleID = %1").arg(id)), 1);
+    EXPECT_DOUBLE_EQ(real(QStringLiteral("select Quantity from tblCapturedSaleNewItem where CapturedSaleID = %1").arg(id)), 2.0);
+    EXPECT_DOUBLE_EQ(real(QStringLiteral("select Price from tblCapturedSaleNewItem where CapturedSaleID = %1").arg(id)), 9.0);
+    EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNewTransaction where CapturedSaleID = %1").arg(id)), 1);
+    EXPECT_EQ(number(QStringLiteral("select MediaID from tblCapturedSaleNewTransaction where CapturedSaleID = %1").arg(id)), 1);
+    EXPECT_DOUBLE_EQ(real(QStringLiteral("select Amount from tblCapturedSaleNewTransaction where CapturedSaleID = %1").arg(id)), 9.0);
+    EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = 101")), 0)
+        << "the till's last sale waits for its next one";
+}
+
+TEST_P(ProgramSqlSales, ACashCountIsStoredForTheTillsLocationAndClerk) {
+    // An open event at the bar and a counted cash media.
+    for (const char* sql :
+         {"insert into tblEvent (ID, LogicalID, Description, EventTypeID, ProgressStateID) "
+          "values (51, 1, 'Match', 0, 1)",
+          "insert into tblEventLocation (ID, EventID, LocationID, CashCount, CreditCount, ClerkCount, "
+          "ManagerCountBased, Status) values (52, 51, 101, 0, 0, 0, 'N', 'O')",
+          "insert into tblCashMedia (ID, LogicalID, Description, Denomination, MediaID) values (31, 1, 'Cash', 'N', 1)"})
+        ASSERT_TRUE(director->Run(QString::fromLatin1(sql))->IsSuccessful()) << sql;
+    ASSERT_NO_FATAL_FAILURE(startOnline());
+    // Clerk 4 counts 3 of media 1.
+    sendSale(areaSale(300, {saleRecord(sales::salerecord::ClerkMember, 4, 0), saleRecord(1, 3, 100),
+                            saleRecord(65535, 65033, 0)}));
+    sendSale(areaSale(301, {saleRecord(100, 1, 450), saleRecord(sales::salerecord::Media, 1, 450)}));
+    ASSERT_TRUE(waitRows(QStringLiteral("select count(*) from tblCashroom"), 1)) << journal().toStdString();
+    EXPECT_EQ(number(QStringLiteral("select TillID from tblCashroom")), 207);
+    EXPECT_EQ(number(QStringLiteral("select LocationID from tblCashroom")), 101);
+    EXPECT_EQ(number(QStringLiteral("select EventID from tblCashroom")), 51);
+    EXPECT_EQ(number(QStringLiteral("select ClerkID from tblCashroom")), 61);
+    const qint64 count = number(QStringLiteral("select ID from tblCashroom"));
+    EXPECT_EQ(number(QStringLiteral("select CashMediaID from tblCashroomTillMedia where CashroomID = %1").arg(count)), 31);
+    EXPECT_DOUBLE_EQ(real(QStringLiteral("select Quantity from tblCashroomTillMedia where CashroomID = %1").arg(count)), 3.0);
+    EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = 300")), 0)
+        << "a cash count is no sale";
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ProgramSqlSales, ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL),
+                         [](const auto& info) { return info.param == TBackend::SQLite ? "SQLite" : "PostgreSQL"; });
+
+} // namespace
