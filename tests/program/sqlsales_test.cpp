@@ -2,7 +2,8 @@
 // a till comes online through the Ethernet interface and sends its sales;
 // each is posted when the till's next sale arrives, an ordinary sale as a
 // captured sale with its items and payments, a cash count as a cash-room
-// count of the till's location, on SQLite and on the PostgreSQL server that scripts/services starts.
+// count of the till's location, on SQLite and on the PostgreSQL server
+// that scripts/services starts.
 
 #include <gtest/gtest.h>
 #include <memory>
