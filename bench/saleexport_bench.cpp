@@ -79,7 +79,7 @@ QByteArray record(uint16_t code, uint16_t value, int32_t amount) {
 }
 
 // A sale's buffered slots: the records in blocks of 31.
-QByteArray slots(uint16_t sale, const std::vector<QByteArray>& records) {
+QByteArray saleSlots(uint16_t sale, const std::vector<QByteArray>& records) {
     QByteArray out;
     const size_t blocks = (records.size() + 30) / 31;
     for (size_t k = 0; k < blocks; ++k) {
@@ -170,7 +170,7 @@ void BM_SaleExportTenItemSale(benchmark::State& state) {
         std::vector<QByteArray> records;
         for (int i = 1; i <= 10; ++i) records.push_back(record(uint16_t(i), 1, 100 * i));
         records.push_back(record(sales::salerecord::Media, 1, 5500));
-        const QByteArray b = slots(number++, records);
+        const QByteArray b = saleSlots(number++, records);
         if (!exportSlots(b, 1)) return state.SkipWithError("sale refused");
     }
     state.counters["sales/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
@@ -213,7 +213,7 @@ void BM_SaleExportStocktakeHundredLines(benchmark::State& state) {
     for (int i = 1; i <= 100; ++i) records.push_back(record(uint16_t(i), 2, 100));
     // The marker closes the last block: a stock take kept as counted.
     records.push_back(record(65535, 65025, 0));
-    const QByteArray b = slots(1, records);
+    const QByteArray b = saleSlots(1, records);
     const uint32_t blocks = uint32_t(b.size() / int(sales::bufferedblock::Size));
     for (auto _ : state)
         if (!exportSlots(b, blocks)) return state.SkipWithError("movement refused");
