@@ -3,6 +3,7 @@
 #include <map>
 #include <shared_mutex>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
@@ -39,6 +40,13 @@ void registerEntry(const QString& name, TProcBody body, bool transactional) {
 QSet<QString>& openTransactions() {
     thread_local QSet<QString> names;
     return names;
+}
+
+// How many TDbTransactions are open on each connection of this thread (the
+// outermost and its savepoints).
+QHash<QString, int>& transactionDepth() {
+    thread_local QHash<QString, int> depth;
+    return depth;
 }
 
 [[noreturn]] void fail(const QString& message) {
@@ -302,18 +310,41 @@ bool InTransaction(TQtDatabaseDirector& director) {
 TDbTransaction::TDbTransaction(TQtDatabaseDirector& director) : director_(director) {
     QSqlDatabase db = director_.ThreadConnection();
     connection_ = db.connectionName();
-    ExecStatement(db, director_.Dialect(), director_.Dialect().BeginStatement(), {});
-    openTransactions().insert(connection_);
+    int& depth = transactionDepth()[connection_];
+    if (openTransactions().contains(connection_)) {
+        savepoint_ = QStringLiteral("corvix_tx%1").arg(depth + 1);
+        ExecStatement(db, director_.Dialect(), QStringLiteral("SAVEPOINT ") + savepoint_, {});
+    } else {
+        ExecStatement(db, director_.Dialect(), director_.Dialect().BeginStatement(), {});
+        openTransactions().insert(connection_);
+    }
+    ++depth;
     open_ = true;
+}
+
+void TDbTransaction::close() {
+    open_ = false;
+    int& depth = transactionDepth()[connection_];
+    if (depth > 0)
+        --depth;
+    if (savepoint_.isEmpty()) {
+        openTransactions().remove(connection_);
+        transactionDepth().remove(connection_);
+    }
 }
 
 TDbTransaction::~TDbTransaction() {
     if (!open_)
         return;
-    openTransactions().remove(connection_);
+    close();
     try {
         QSqlDatabase db = director_.ThreadConnection();
-        ExecStatement(db, director_.Dialect(), QStringLiteral("ROLLBACK"), {});
+        if (savepoint_.isEmpty()) {
+            ExecStatement(db, director_.Dialect(), QStringLiteral("ROLLBACK"), {});
+        } else {
+            ExecStatement(db, director_.Dialect(), QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint_, {});
+            ExecStatement(db, director_.Dialect(), QStringLiteral("RELEASE SAVEPOINT ") + savepoint_, {});
+        }
     } catch (const TDbException&) {
         // A lost connection has ended the transaction already.
     }
@@ -321,9 +352,9 @@ TDbTransaction::~TDbTransaction() {
 
 void TDbTransaction::Commit() {
     QSqlDatabase db = director_.ThreadConnection();
-    ExecStatement(db, director_.Dialect(), QStringLiteral("COMMIT"), {});
-    openTransactions().remove(connection_);
-    open_ = false;
+    ExecStatement(db, director_.Dialect(),
+                  savepoint_.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE SAVEPOINT ") + savepoint_, {});
+    close();
 }
 
 TRows SingleValue(const QString& column, const QVariant& value) {

@@ -98,6 +98,9 @@ void RegisterProcedure(const QString& name, TProcBody body);
 // on that connection while it lives (statements and procedures, which then
 // nest as savepoints) is committed by Commit or rolled back when the scope
 // ends without it. Begin throws TDbException. One thread; not nestable.
+// One transaction on this thread's connection of the director; opened
+// inside another, it is a savepoint of that one (its commit releases the
+// savepoint, its end without commit takes back only its own work).
 class TDbTransaction {
 public:
     explicit TDbTransaction(TQtDatabaseDirector& director);
@@ -107,8 +110,10 @@ public:
     void Commit();
 
 private:
+    void close();
     TQtDatabaseDirector& director_;
     QString connection_;
+    QString savepoint_; // set when it nests inside another on the connection
     bool open_ = false;
 };
 bool ProcedureProvided(const QString& name);

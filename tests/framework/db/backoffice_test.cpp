@@ -305,6 +305,58 @@ TEST_P(BackOfficeTest, SetupDelimitsColumnsNamedByReservedWords) {
     EXPECT_EQ(q->FieldByName(QStringLiteral("Offset")).AsInteger(), 12);
 }
 
+// A transaction opened inside another on the same connection is a savepoint
+// of it: ending it without a commit takes back only its own rows, and only
+// the outermost commit makes anything stay.
+TEST_P(BackOfficeTest, ATransactionInsideAnotherIsASavepointOfIt) {
+    TQtDatabaseDirector& g = *ds_->Global();
+    ASSERT_TRUE(g.Connect());
+    ASSERT_TRUE(g.Run(QStringLiteral("create table tblNested ( ID integer )"))->IsSuccessful());
+    auto ids = [&] {
+        QStringList out;
+        auto q = g.Run(QStringLiteral("select ID from tblNested order by ID"));
+        for (; q->IsSuccessful() && !q->GetEOF(); q->Next())
+            out << QString::number(q->Field(0).AsInteger());
+        return out.join(QLatin1Char(','));
+    };
+    auto insert = [&](int id) {
+        return g.Run(QStringLiteral("insert into tblNested ( ID ) values ( ? )"), {SqlInt(id)})->IsSuccessful();
+    };
+    {
+        TDbTransaction outer(g);
+        EXPECT_TRUE(InTransaction(g));
+        EXPECT_TRUE(insert(1));
+        {
+            TDbTransaction dropped(g);
+            EXPECT_TRUE(insert(2));
+        }
+        {
+            TDbTransaction kept(g);
+            EXPECT_TRUE(insert(3));
+            {
+                TDbTransaction deeper(g);
+                EXPECT_TRUE(insert(4));
+                deeper.Commit();
+            }
+            kept.Commit();
+        }
+        EXPECT_TRUE(InTransaction(g));
+        outer.Commit();
+    }
+    EXPECT_FALSE(InTransaction(g));
+    EXPECT_EQ(ids(), QStringLiteral("1,3,4"));
+    {
+        TDbTransaction outer(g);
+        {
+            TDbTransaction inner(g);
+            EXPECT_TRUE(insert(5));
+            inner.Commit();
+        }
+    }
+    EXPECT_FALSE(InTransaction(g));
+    EXPECT_EQ(ids(), QStringLiteral("1,3,4"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, BackOfficeTest, DB_ENGINES);
 
 } // namespace
