@@ -89,7 +89,9 @@ protected:
               "insert into tblClerk (ID, LogicalID, FirstName, LastName, ClerkTypeID, Password) values (61, 4, 'Ann', 'Lee', 0, '1234')",
               "insert into tblStock (ID, PLU, Description, ShortDescription, StockType, DataInputUnitType, "
               "SellingUnitType, StockUnitBaseQty, TransferUnitBaseQty, TotalQuantityOnHand, TotalQuantityOnOrder) "
-              "values (401, 100, 'Lager', 'Lager', 'S', 'B', 'S', 1, 1, 0, 0)"})
+              "values (401, 100, 'Lager', 'Lager', 'S', 'B', 'S', 1, 1, 0, 0)",
+              "insert into tblMovementType (ID, Description) values (8, 'Stocktake')",
+              "insert into tblSystemOption (ID, Value, Description) values (94, 'N', 'Stocktake')"})
             ASSERT_TRUE(director->Run(QString::fromLatin1(sql))->IsSuccessful()) << sql;
         baseName = tillstore::BaseName();
         tillstore::SetBaseName(shell::EditionOf(shell::ExecutableBaseName(QCoreApplication::applicationFilePath())).baseName);
@@ -189,6 +191,21 @@ TEST_P(ProgramSqlSales, AnOrdinarySaleBecomesOneCapturedSaleWithItsItemsAndPayme
     EXPECT_DOUBLE_EQ(real(QStringLiteral("select Amount from tblCapturedSaleNewTransaction where CapturedSaleID = %1").arg(id)), 9.0);
     EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = 101")), 0)
         << "the till's last sale waits for its next one";
+}
+
+// A till's stocktake goes to the back office as a MOVEMENT document whose
+// close lands the count in the stocktake's counted line, and no sale.
+TEST_P(ProgramSqlSales, AStocktakeLandsInTheCountedLineAndIsNoSale) {
+    ASSERT_NO_FATAL_FAILURE(startOnline());
+    // Clerk 4's stocktake of three lagers, marked by its last record.
+    sendSale(areaSale(200, {saleRecord(sales::salerecord::ClerkMember, 4, 0), saleRecord(100, 3, 450),
+                            saleRecord(65535, 65025, 0)}));
+    sendSale(areaSale(201, {saleRecord(100, 1, 450), saleRecord(sales::salerecord::Media, 1, 450)}));
+    ASSERT_TRUE(waitRows(QStringLiteral("select count(*) from tblStockTakeLocationItem where StockID = 401"), 1))
+        << journal().toStdString();
+    EXPECT_DOUBLE_EQ(real(QStringLiteral("select CountTotalBaseUnitQuantity from tblStockTakeLocationItem where StockID = 401")), 3.0);
+    EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = 200")), 0)
+        << "a stocktake is no sale";
 }
 
 TEST_P(ProgramSqlSales, ACashCountIsStoredForTheTillsLocationAndClerk) {
