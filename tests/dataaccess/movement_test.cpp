@@ -127,9 +127,10 @@ TEST_P(Movements, MediaLinesAndUnknownMedia) {
     EXPECT_DOUBLE_EQ(Real(QStringLiteral("select TotalPrice from tblLocationStockMovement where MediaID = 501")), 12.5);
 }
 
-TEST_P(Movements, DatapacketsAreRefusedUntilTheyArePosted) {
+// Only a MOVEMENT document is posted; anything else is refused with where it went wrong.
+TEST_P(Movements, ADocumentThatIsNoMovementIsRefusedWithItsReason) {
     EXPECT_EQ(q().MovementXMLAdd("<DATAPACKET/>"), 1010);
-    EXPECT_EQ(Message(), QStringLiteral("DataAccessModule : MovementXMLAdd Failed - movement datapackets are not posted"));
+    EXPECT_EQ(Message(), QStringLiteral("DataAccessModule : MovementXMLAdd Failed - expected <MOVEMENT> at character 0"));
     EXPECT_EQ(q().MovementXMLAdd(nullptr), 1010);
 }
 

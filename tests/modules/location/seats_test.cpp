@@ -135,7 +135,7 @@ TEST_P(Seats, AnAcceptedSchemeIsStoredWithItsRangesAndCancelStoresNothing) {
     };
     tab.ExecuteAddItem();
     EXPECT_EQ(count("select count(*) from tblSeatAssignment where Description = 'Stand'"), 1);
-    EXPECT_EQ(text("select RangeStartQty || '-' || RangeEndQty from tblSeatAssignmentRange where RangeType = 0"), "007-012");
+    EXPECT_EQ(text("select RangeStartQty || '-' || RangeEndQty from tblSeatAssignmentRange where RangeType = '0'"), "007-012");
     EXPECT_EQ(text("select RowEnabled from tblSeatAssignment"), "N");
     ASSERT_EQ(tab.SeatAssignments.size(), 1u);
 
