@@ -7,6 +7,7 @@
 // after it, then connects and runs the set-up step.
 
 #include <memory>
+#include <benchmark/benchmark.h>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -67,6 +68,26 @@ inline QSqlDatabase AddRawBackOffice(framework::db::TBackend engine, const QStri
         raw.setPassword(qEnvironmentVariable("CORVIX_PG_PASSWORD"));
     }
     return raw;
+}
+
+// Makes the site of the engine a benchmark's first argument names (0 SQLite,
+// 1 PostgreSQL) and labels the run with it; false, the run marked with the
+// reason, when that engine is not to be had or its back office could not be
+// set up (the site then answers ok false).
+template <class Site>
+bool PrepareSite(benchmark::State& state, std::unique_ptr<Site>& site) {
+    const framework::db::TBackend b = state.range(0) ? framework::db::TBackend::PostgreSQL : framework::db::TBackend::SQLite;
+    if (b == framework::db::TBackend::PostgreSQL && !PostgreSQLAvailable()) {
+        state.SkipWithError("no PostgreSQL server (scripts/services start)");
+        return false;
+    }
+    site = std::make_unique<Site>(b);
+    state.SetLabel(b == framework::db::TBackend::PostgreSQL ? "PostgreSQL" : "SQLite");
+    if (!site->ok) {
+        state.SkipWithError("the back office could not be set up");
+        return false;
+    }
+    return true;
 }
 
 } // namespace bench

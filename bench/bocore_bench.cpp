@@ -58,7 +58,6 @@ double median(std::vector<double> v) {
 }
 
 
-bool pgAvailable() { return bench::PostgreSQLAvailable(); }
 
 // One engine's back office as the program's set-up step makes it, reached
 // through the application manager's "GLOBAL", and a plain connection to
@@ -111,20 +110,6 @@ struct Site {
     bool ok = false;
 };
 
-bool prepare(benchmark::State& state, std::unique_ptr<Site>& site) {
-    const TBackend b = state.range(0) ? TBackend::PostgreSQL : TBackend::SQLite;
-    if (b == TBackend::PostgreSQL && !pgAvailable()) {
-        state.SkipWithError("no PostgreSQL server (scripts/services start)");
-        return false;
-    }
-    site = std::make_unique<Site>(b);
-    state.SetLabel(b == TBackend::PostgreSQL ? "PostgreSQL" : "SQLite");
-    if (!site->ok) {
-        state.SkipWithError("the back office could not be set up");
-        return false;
-    }
-    return true;
-}
 
 struct PlainSample {
     qint64 id;
@@ -136,7 +121,7 @@ struct PlainSample {
 
 void BM_BoCoreManagerLoad20000(benchmark::State& state) {
     std::unique_ptr<Site> site;
-    if (!prepare(state, site)) return;
+    if (!bench::PrepareSite(state, site)) return;
     site->fill(20000);
     bench::Paired paired;
     for (auto _ : state) {
@@ -164,7 +149,7 @@ BENCHMARK(BM_BoCoreManagerLoad20000)->Arg(0)->Arg(1)->Unit(benchmark::kMilliseco
 
 void BM_BoCoreSaveInsert1000(benchmark::State& state) {
     std::unique_ptr<Site> site;
-    if (!prepare(state, site)) return;
+    if (!bench::PrepareSite(state, site)) return;
     // range(1): both sides in one transaction each (the batch form), else
     // each insert commits on its own.
     const bool batch = state.range(1) != 0;

@@ -88,20 +88,6 @@ struct Site {
     bool ok = false;
 };
 
-bool prepare(benchmark::State& state, std::unique_ptr<Site>& site) {
-    const TBackend b = state.range(0) ? TBackend::PostgreSQL : TBackend::SQLite;
-    if (b == TBackend::PostgreSQL && !bench::PostgreSQLAvailable()) {
-        state.SkipWithError("no PostgreSQL server (scripts/services start)");
-        return false;
-    }
-    site = std::make_unique<Site>(b);
-    state.SetLabel(b == TBackend::PostgreSQL ? "PostgreSQL" : "SQLite");
-    if (!site->ok) {
-        state.SkipWithError("the back office could not be set up");
-        return false;
-    }
-    return true;
-}
 
 QVariant stamp(TBackend b) {
     return b == TBackend::SQLite ? QVariant(QStringLiteral("2026-03-15 12:00:00")) : QVariant(QDateTime(QDate(2026, 3, 15), QTime(12, 0)));
@@ -109,7 +95,7 @@ QVariant stamp(TBackend b) {
 
 void BM_PurchasingDelivery200(benchmark::State& state) {
     std::unique_ptr<Site> site;
-    if (!prepare(state, site))
+    if (!bench::PrepareSite(state, site))
         return;
     constexpr int kLines = 200;
     site->items(kLines);
@@ -178,7 +164,7 @@ void purchasingCountImpl(objects::TmgrStockTakeLocationItem& items) {
 
 void BM_PurchasingStocktakeCommit(benchmark::State& state) {
     std::unique_ptr<Site> site;
-    if (!prepare(state, site))
+    if (!bench::PrepareSite(state, site))
         return;
     const int lines = int(state.range(1));
     site->items(lines);
@@ -227,7 +213,7 @@ BENCHMARK(BM_PurchasingStocktakeCommit)
 
 void BM_PurchasingSupplierBatchesFourThreads(benchmark::State& state) {
     std::unique_ptr<Site> site;
-    if (!prepare(state, site))
+    if (!bench::PrepareSite(state, site))
         return;
     site->fill(QStringLiteral("insert into tblSupplier (ID, LogicalID, Code, Description, IsDeleted) values (?, 0, 'S', 'Supplier', 'N')"), 500);
     objects::TSupplierStakkum& store = objects::SupplierStakkum();

@@ -95,20 +95,6 @@ struct Site {
     bool ok = false;
 };
 
-bool prepare(benchmark::State& state, std::unique_ptr<Site>& site) {
-    const TBackend b = state.range(0) ? TBackend::PostgreSQL : TBackend::SQLite;
-    if (b == TBackend::PostgreSQL && !bench::PostgreSQLAvailable()) {
-        state.SkipWithError("no PostgreSQL server (scripts/services start)");
-        return false;
-    }
-    site = std::make_unique<Site>(b);
-    state.SetLabel(b == TBackend::PostgreSQL ? "PostgreSQL" : "SQLite");
-    if (!site->ok) {
-        state.SkipWithError("the back office could not be set up");
-        return false;
-    }
-    return true;
-}
 
 std::unique_ptr<TSale> newSale(int lines, int payments) {
     auto s = std::make_unique<TSale>();
@@ -135,7 +121,7 @@ std::unique_ptr<TSale> newSale(int lines, int payments) {
 
 void BM_SuitesSaleSave(benchmark::State& state) {
     std::unique_ptr<Site> site;
-    if (!prepare(state, site)) return;
+    if (!bench::PrepareSite(state, site)) return;
     bench::Paired paired;
     int next = 1000000;
     for (auto _ : state) {
@@ -176,7 +162,7 @@ BENCHMARK(BM_SuitesSaleSave)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Ite
 
 void BM_SuitesFilterByStockAndDates(benchmark::State& state) {
     std::unique_ptr<Site> site;
-    if (!prepare(state, site)) return;
+    if (!bench::PrepareSite(state, site)) return;
     constexpr int kSales = 100000;
     site->raw.transaction();
     {
@@ -241,7 +227,7 @@ BENCHMARK(BM_SuitesFilterByStockAndDates)->Arg(0)->Arg(1)->Unit(benchmark::kMill
 
 void BM_SuitesSendReceipt4Ports(benchmark::State& state) {
     std::unique_ptr<Site> site;
-    if (!prepare(state, site)) return;
+    if (!bench::PrepareSite(state, site)) return;
     site->exec(QStringLiteral("insert into tblTerminalType (ID, Description) values (1, 'Till')"));
     site->exec(QStringLiteral("insert into tblTill (ID, LogicalID, Description, LocationID, TerminalTypeID) values (1, 1, 'Till', 1, 1)"));
     for (int p = 1; p <= 3; ++p)
@@ -283,7 +269,7 @@ BENCHMARK(BM_SuitesSendReceipt4Ports)->Arg(0)->Arg(1)->Unit(benchmark::kMillisec
 
 void BM_SuitesPopStak(benchmark::State& state) {
     std::unique_ptr<Site> site;
-    if (!prepare(state, site)) return;
+    if (!bench::PrepareSite(state, site)) return;
     const int n = int(state.range(1));
     site->fill(QStringLiteral("insert into tblSuite (ID, LogicalID, Code, Description) values (?, 1, 'S', 'Suite')"), n);
     TSuiteStakkum store;

@@ -79,24 +79,10 @@ struct Site {
     bool ok = false;
 };
 
-bool prepare(benchmark::State& state, std::unique_ptr<Site>& site) {
-    const TBackend b = state.range(0) ? TBackend::PostgreSQL : TBackend::SQLite;
-    if (b == TBackend::PostgreSQL && !bench::PostgreSQLAvailable()) {
-        state.SkipWithError("no PostgreSQL server (scripts/services start)");
-        return false;
-    }
-    site = std::make_unique<Site>(b);
-    state.SetLabel(b == TBackend::PostgreSQL ? "PostgreSQL" : "SQLite");
-    if (!site->ok) {
-        state.SkipWithError("the back office could not be set up");
-        return false;
-    }
-    return true;
-}
 
 void BM_VenueClerkCheckAccess10000(benchmark::State& state) {
     std::unique_ptr<Site> site;
-    if (!prepare(state, site)) return;
+    if (!bench::PrepareSite(state, site)) return;
     site->fill(QStringLiteral("insert into tblClerk (ID, LogicalID, FullName, ClerkTypeID, IsDeleted) values (?, ?, 'Clerk', "
                               "1, 'N')"),
                100);
@@ -130,7 +116,7 @@ BENCHMARK(BM_VenueClerkCheckAccess10000)->Arg(0)->Arg(1)->Unit(benchmark::kMilli
 
 void BM_VenueClerkTags10000(benchmark::State& state) {
     std::unique_ptr<Site> site;
-    if (!prepare(state, site)) return;
+    if (!bench::PrepareSite(state, site)) return;
     site->fill(QStringLiteral("insert into tblTag (ID, LogicalID, Name, TagTypeID, TagStatusID, Balance, CreditLimit, "
                               "CC_EnableAuto) values (?, ?, 'Guest', 3, 1, 20, 50, 'N')"),
                10000);
@@ -167,7 +153,7 @@ BENCHMARK(BM_VenueClerkTags10000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
 
 void BM_VenueClerkHistoryFlat(benchmark::State& state) {
     std::unique_ptr<Site> site;
-    if (!prepare(state, site)) return;
+    if (!bench::PrepareSite(state, site)) return;
     const int others = int(state.range(1));
     // The clerk's own 10 clock records and 10 movements, then everyone else's.
     site->fill(QStringLiteral("insert into tblClerkClock (ID, ClerkID, LocationID, ClockOn) values (?, 7, 1, 46000)"), 10);

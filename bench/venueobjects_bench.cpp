@@ -42,7 +42,6 @@ using namespace objects::venue;
 
 namespace {
 
-bool pgAvailable() { return bench::PostgreSQLAvailable(); }
 
 struct Site {
     explicit Site(TBackend b) : backend(b) {
@@ -87,24 +86,10 @@ struct Site {
     bool ok = false;
 };
 
-bool prepare(benchmark::State& state, std::unique_ptr<Site>& site) {
-    const TBackend b = state.range(0) ? TBackend::PostgreSQL : TBackend::SQLite;
-    if (b == TBackend::PostgreSQL && !pgAvailable()) {
-        state.SkipWithError("no PostgreSQL server (scripts/services start)");
-        return false;
-    }
-    site = std::make_unique<Site>(b);
-    state.SetLabel(b == TBackend::PostgreSQL ? "PostgreSQL" : "SQLite");
-    if (!site->ok) {
-        state.SkipWithError("the back office could not be set up");
-        return false;
-    }
-    return true;
-}
 
 void BM_VenueReceipt100kB(benchmark::State& state) {
     std::unique_ptr<Site> site;
-    if (!prepare(state, site)) return;
+    if (!bench::PrepareSite(state, site)) return;
     site->fill(QStringLiteral("insert into tblTill (ID, LogicalID, Description) values (?, 1, 'Till')"), 1);
     TTill till;
     till.LoadFromReferenceFlag = false;
@@ -159,7 +144,7 @@ void readRows(QSqlQuery& q, std::vector<PlainRow>& rows) {
 
 void BM_VenueLocationsFiltered1000(benchmark::State& state) {
     std::unique_ptr<Site> site;
-    if (!prepare(state, site)) return;
+    if (!bench::PrepareSite(state, site)) return;
     // 2,000 rows, half of them warehouses: the filter keeps 1,000.
     site->fill(QStringLiteral("insert into tblLocation (ID, LogicalID, Description, HeaderText, TrailerText, Warehouse, "
                               "IsDeleted, ClerkMode, IdleMode) values (?, 0, 'Location', 'Header', 'Trailer', 'Y', 'N', 'S', 'A')"),
@@ -194,7 +179,7 @@ BENCHMARK(BM_VenueLocationsFiltered1000)->Arg(0)->Arg(1)->Unit(benchmark::kMilli
 
 void BM_VenueTillList10000(benchmark::State& state) {
     std::unique_ptr<Site> site;
-    if (!prepare(state, site)) return;
+    if (!bench::PrepareSite(state, site)) return;
     site->fill(QStringLiteral("insert into tblTill (ID, LogicalID, Description, LocationID, KeypadID, Version, RAMFile) "
                               "values (?, 0, 'Till', 1, 1, 1234, 'ram.bin')"),
                10000);
@@ -224,7 +209,7 @@ BENCHMARK(BM_VenueTillList10000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)-
 // range(1): the rows already sent (queue) or of other tills (message queue).
 void BM_VenuePendingLoads(benchmark::State& state) {
     std::unique_ptr<Site> site;
-    if (!prepare(state, site)) return;
+    if (!bench::PrepareSite(state, site)) return;
     const int other = int(state.range(1));
     site->fill(QStringLiteral("insert into tblTillUpdate (ID, TillID, UpdateTypeID, Updating, Priority) values (?, 1, 8, "
                               "'Y', 0)"),
