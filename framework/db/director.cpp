@@ -29,6 +29,12 @@ quint64 thisThreadId() {
     return id;
 }
 
+// A plain read takes no row lock, so it never waits for another connection's.
+bool LooksLikeRead(const QString& sql) {
+    const QStringView t = QStringView(sql).trimmed();
+    return t.startsWith(u"select", Qt::CaseInsensitive) && !t.contains(u" for update", Qt::CaseInsensitive);
+}
+
 QString oneLine(const QStringList& lines) {
     QString s;
     for (const QString& l : lines)
@@ -462,9 +468,31 @@ void TQtDatabaseDirector::attempt(TBASEQuery& query) {
                                 {}});
         std::shared_ptr<TStatementCache> statements = ThreadStatements();
         TColumnIndex columns;
-        std::unique_ptr<QSqlQuery> q = statements
-                                           ? ExecCachedStatement(db, dialect, text, query.Values(), *statements, &columns)
-                                           : ExecStatement(db, dialect, text, query.Values());
+        // PostgreSQL ends a transaction at its first failed statement, so a
+        // write that waited too long for a lock could never be tried again
+        // in it: inside a transaction the write runs as a savepoint, which a
+        // failure rolls back to, and the transaction stays usable.
+        const bool guarded = dialect.Backend() == TBackend::PostgreSQL && !LooksLikeRead(text) &&
+                             InTransaction(*this);
+        if (guarded)
+            ExecStatement(db, dialect, QStringLiteral("SAVEPOINT corvix_stmt"), {});
+        std::unique_ptr<QSqlQuery> q;
+        try {
+            q = statements ? ExecCachedStatement(db, dialect, text, query.Values(), *statements, &columns)
+                           : ExecStatement(db, dialect, text, query.Values());
+        } catch (const TDbException&) {
+            if (guarded) {
+                try {
+                    ExecStatement(db, dialect, QStringLiteral("ROLLBACK TO SAVEPOINT corvix_stmt"), {});
+                    ExecStatement(db, dialect, QStringLiteral("RELEASE SAVEPOINT corvix_stmt"), {});
+                } catch (const TDbException&) {
+                    // A lost connection has taken the transaction with it.
+                }
+            }
+            throw;
+        }
+        if (guarded)
+            ExecStatement(db, dialect, QStringLiteral("RELEASE SAVEPOINT corvix_stmt"), {});
         const bool rows = q->isSelect();
         const int affected = rows ? 0 : q->numRowsAffected();
         if (statements && !query.Values().empty())

@@ -636,8 +636,12 @@ void TPurchaseOrder::Save() {
     purchasing::TJoinedTransaction tx;
     if (ID == 0 && !IsRemoved()) {
         // Numbering is serialised on the numbering row until this transaction ends.
-        purchasing::RunBound(*DB, QStringLiteral("insert into tblPurchaseOrderNumbering (ID, LastRef) "
-                                                 "select 1, '' where not exists (select 1 from tblPurchaseOrderNumbering where ID = 1)"));
+        // Two first orders made at once both find the row missing: the
+        // second insert waits for the first and then leaves it be.
+        TDatabaseDirector* d = DB->DatabaseDirector();
+        const TSqlDialect& dialect = d ? d->Dialect() : DialectOf(TBackend::SQLite);
+        purchasing::RunBound(*DB, QStringLiteral("insert into tblPurchaseOrderNumbering (ID, LastRef) values (1, '')") +
+                                      dialect.InsertIgnore(QStringLiteral("ID")));
         purchasing::RunBound(*DB, QStringLiteral("update tblPurchaseOrderNumbering set LastRef = LastRef where ID = 1"));
         if (Ref.trimmed().isEmpty() || PurchaseOrderRefExists(0, Ref))
             GenerateUniqueOrderNumber();

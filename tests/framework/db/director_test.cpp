@@ -69,6 +69,37 @@ TEST_P(DirectorTest, LockedTwelveTimesEndsLockedWithTheMemo) {
     EXPECT_EQ(Raw(QStringLiteral("select count(*) from tblSample")).toInt(), 0);
 }
 
+// A write inside a transaction that met a duplicate key, or (on the server,
+// where another connection can hold a table the transaction has not touched)
+// waited too long for a lock, leaves the transaction usable: what came before
+// and after it is committed together.
+TEST_P(DirectorTest, AFailedWriteInsideATransactionLeavesItUsable) {
+    const bool server = backend() == TBackend::PostgreSQL;
+    ASSERT_TRUE(db_->Run(QStringLiteral("create table tblOther ( ID integer primary key )"))->IsSuccessful());
+    insert(1, QStringLiteral("before"));
+    dbtest::LockHolder other(backend(), sqliteFile(), QStringLiteral("tblSample"));
+    {
+        TDbTransaction tx(*db_);
+        ASSERT_TRUE(db_->Run(QStringLiteral("insert into tblOther ( ID ) values ( 1 )"))->IsSuccessful());
+        auto dup = db_->Run(QStringLiteral("insert into tblOther ( ID ) values ( 1 )"));
+        EXPECT_EQ(dup->Status, TQueryState::qsErrorUniqueID);
+        int waits = 0;
+        if (server) {
+            other.Hold();
+            db_->RetryWait = [&](int) {
+                if (++waits == 2)
+                    other.Release();
+            };
+        }
+        EXPECT_TRUE(db_->Run(QStringLiteral("update tblSample set Name = 'one' where ID = 1"))->IsSuccessful());
+        EXPECT_EQ(waits, server ? 2 : 0);
+        ASSERT_TRUE(db_->Run(QStringLiteral("insert into tblOther ( ID ) values ( 2 )"))->IsSuccessful());
+        tx.Commit();
+    }
+    EXPECT_EQ(Raw(QStringLiteral("select count(*) from tblOther")).toInt(), 2);
+    EXPECT_EQ(Raw(QStringLiteral("select Name from tblSample where ID = 1")).toString(), QStringLiteral("one"));
+}
+
 TEST_P(DirectorTest, DuplicateKeyIsSilent) {
     insert(7, QStringLiteral("first"));
     ASSERT_TRUE(result_);
