@@ -1,6 +1,7 @@
 #include "objects/venue/furtherkinds.h"
 
 #include "objects/venue/cardconfig.h"
+#include "objects/venue/cardlog.h"
 #include "objects/venue/cashroom.h"
 #include "objects/venue/commission.h"
 #include "objects/venue/seatassignment.h"
@@ -19,6 +20,7 @@ void InstallFurtherVenueKinds() {
     InstallCashroomKinds();
     InstallCommissionKinds();
     InstallCardKinds();
+    InstallCardLogKinds();
     InstallSeatAssignmentKinds();
     InstallUniitKind();
     InstallStockImageKind();
@@ -28,6 +30,7 @@ void RemoveFurtherVenueKinds() {
     RemoveStockImageKind();
     RemoveUniitKind();
     RemoveSeatAssignmentKinds();
+    RemoveCardLogKinds();
     RemoveCardKinds();
     RemoveCommissionKinds();
     RemoveCashroomKinds();
