@@ -1,0 +1,365 @@
+#include "objects/suites/customerinvoice.h"
+
+#include "framework/common/commonconvert.h"
+#include "objects/suites/suiteorder.h"
+#include "objects/suites/suiteorderhelpers.h"
+
+using namespace framework::db;
+using namespace objects::suites::detail;
+
+namespace objects::suites {
+
+TmgrCustomerInvoice* CustomerInvoiceRef = nullptr;
+
+QString InvoiceStateToChar(int s) { return s == isIssued ? QStringLiteral("I") : s == isComplete ? QStringLiteral("C") : QStringLiteral("O"); }
+QString InvoiceStateToString(int s) {
+    return s == isIssued ? QStringLiteral("Issued") : s == isComplete ? QStringLiteral("Complete") : QStringLiteral("Open");
+}
+TCustomerInvoiceState CharToInvoiceState(const QString& c) {
+    return c == QLatin1String("I") ? isIssued : c == QLatin1String("C") ? isComplete : isOpen;
+}
+
+TCustomerInvoice::TCustomerInvoice() {
+    DB = std::make_unique<TCustomerInvoiceDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    ReferenceManager = CustomerInvoiceRef;
+    LoadFromReferenceFlag = CustomerInvoiceRef != nullptr;
+}
+
+TCustomerInvoice::~TCustomerInvoice() { DestroySubjects(); }
+
+void TCustomerInvoice::GenerateUniqueInvoiceNumber() {
+    QString n = CustomerInvoiceLastInvoiceNumber();
+    if (n.isEmpty())
+        n = QStringLiteral("0");
+    framework::TCommonConvert convert;
+    n = convert.AlphaNumericIncrement(n);
+    while (CustomerInvoiceNumberExists(0, n))
+        n = convert.AlphaNumericIncrement(n);
+    InvoiceNumber = n;
+}
+
+double TCustomerInvoice::CalculatedTotalBalance() {
+    ActivateSubjects(true, false);
+    const double b = round2(SuiteOrders->CalculatedTotalBalance());
+    return b == 0.01 || b == -0.01 ? 0 : b;
+}
+
+double TCustomerInvoice::CalculatedTotalPriceMinusTip() {
+    ActivateSubjects(true, false);
+    double sum = 0;
+    for (TSuiteOrder* o : SuiteOrders->All())
+        if (!o->IsRemoved())
+            sum += o->CalculatedTotalPriceMinusTip();
+    return sum;
+}
+
+double TCustomerInvoice::CalculatedCredits() {
+    ActivateSubjects(true, false);
+    double sum = 0;
+    for (TSuiteOrder* o : SuiteOrders->All())
+        if (!o->IsRemoved())
+            sum += o->CalculatedCredits();
+    return sum;
+}
+
+double TCustomerInvoice::PostDynamicTransactions(bool setDetails, TPaymentType type, const QString& cardType, const QString& cardName,
+                                                 const QString& cardNumber, double cardExpiry, double amount, bool replace,
+                                                 bool keepRemainder, qint32 excludedID) {
+    ActivateSubjects(true, false);
+    const double rest = SuiteOrders->PostDynamicTransactions(setDetails, type, cardType, cardName, cardNumber, cardExpiry, amount,
+                                                             replace, keepRemainder, excludedID);
+    SetChanged();
+    return rest;
+}
+
+bool TCustomerInvoice::GetCreditOrders(TmgrSuiteOrder& out) {
+    if (!SuiteOrders)
+        return false;
+    for (TSuiteOrder* o : SuiteOrders->All())
+        if (o->CalculatedTotalBalance() < 0) {
+            TSuiteOrder* copy = out.Add();
+            copy->Assign(o);
+        }
+    return false;
+}
+
+qint32 TCustomerInvoice::GetSaleID() const {
+    qint64 sum = 0;
+    for (QChar c : InvoiceNumber)
+        sum += c.unicode();
+    return qint32(sum % 65535);
+}
+
+void TCustomerInvoice::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    if (auto* s = dynamic_cast<const TCustomerInvoice*>(source)) {
+        CustomerID = s->CustomerID;
+        SuiteID = s->SuiteID;
+        EventID = s->EventID;
+        InvoiceNumber = s->InvoiceNumber;
+        InvoiceState = s->InvoiceState;
+        DateCreated = s->DateCreated;
+        DateDue = s->DateDue;
+        Comments = s->Comments;
+    }
+}
+
+void TCustomerInvoice::Clear() {
+    TBASEObject::Clear();
+    CustomerID = SuiteID = EventID = 0;
+    InvoiceNumber.clear();
+    InvoiceState = isOpen;
+    DateCreated = DateDue = 0;
+    Comments.clear();
+    if (SuiteOrders)
+        SuiteOrders->Clear();
+}
+
+void TCustomerInvoice::CreateSubjects() {
+    if (!SuiteOrders) {
+        SuiteOrders = std::make_unique<TmgrSuiteOrder>();
+        SuiteOrders->LoadFromReferenceFlag = false;
+    }
+    SuiteOrders->DB->DirectorCode = DB->DirectorCode;
+    SuiteOrders->Filter.CustomerInvoice = this;
+    TBASEObject::CreateSubjects();
+}
+
+void TCustomerInvoice::DestroySubjects() {
+    SuiteOrders.reset();
+    TBASEObject::DestroySubjects();
+}
+
+void TCustomerInvoice::LoadSubjects() {
+    if (!SuiteOrders)
+        CreateSubjects();
+    if (ID != 0) {
+        SuiteOrders->Reload();
+        for (TSuiteOrder* o : SuiteOrders->All())
+            o->ActivateSubjects(true, false);
+    }
+    TBASEObject::LoadSubjects();
+}
+
+void TCustomerInvoice::SaveSubjects() {
+    if (!SuiteOrders)
+        return;
+    for (TSuiteOrder* o : SuiteOrders->All()) {
+        o->CustomerInvoiceID = ID;
+        o->SetChanged();
+    }
+    SuiteOrders->Save();
+}
+
+void TCustomerInvoiceDB::SetFieldStrings(TSQLStrings& lines) {
+    lines.Clear();
+    for (const char* c : {"CustomerID", "SuiteID", "EventID", "InvoiceNumber", "InvoiceState", "DateCreated", "DateDue", "Comments"})
+        lines.Add(QString::fromLatin1(c));
+}
+
+void TCustomerInvoiceDB::SetObjectStrings(TSQLStrings& lines) {
+    lines.Clear();
+    auto* i = static_cast<TCustomerInvoice*>(OwnerObject());
+    lines.AddValue(SqlInt(i->CustomerID));
+    lines.AddValue(SqlInt(i->SuiteID));
+    lines.AddValue(SqlInt(i->EventID));
+    lines.AddValue(SqlText(i->InvoiceNumber));
+    lines.AddValue(SqlText(i->GetInvoiceStateAsChar()));
+    lines.AddValue(SqlDate(i->DateCreated));
+    lines.AddValue(SqlDate(i->DateDue));
+    lines.AddValue(SqlText(i->Comments.join(QStringLiteral("<C!R>"))));
+}
+
+void TCustomerInvoiceDB::LoadObject(TBASEQuery& q) {
+    TBASEObjectDB::LoadObject(q);
+    auto* i = static_cast<TCustomerInvoice*>(OwnerObject());
+    i->CustomerID = q.FieldByName(QStringLiteral("CustomerID")).AsInteger();
+    i->SuiteID = q.FieldByName(QStringLiteral("SuiteID")).AsInteger();
+    i->EventID = q.FieldByName(QStringLiteral("EventID")).AsInteger();
+    i->InvoiceNumber = q.FieldByName(QStringLiteral("InvoiceNumber")).AsString();
+    i->SetInvoiceStateAsChar(q.FieldByName(QStringLiteral("InvoiceState")).AsString());
+    i->DateCreated = q.FieldByName(QStringLiteral("DateCreated")).AsDateTime();
+    i->DateDue = q.FieldByName(QStringLiteral("DateDue")).AsDateTime();
+    const QString c = q.FieldByName(QStringLiteral("Comments")).AsString();
+    i->Comments = c.isEmpty() ? QStringList() : c.split(QStringLiteral("<C!R>"));
+}
+
+void TCustomerInvoiceDB::NextObject(TBASEQuery& q) {
+    static_cast<TmgrCustomerInvoice*>(OwnerManager())->Add()->DB->LoadObject(q);
+}
+
+void TCustomerInvoiceDB::GetWhereFilterSQL(TSQLStrings& lines) {
+    lines.Clear();
+    auto* m = dynamic_cast<TmgrCustomerInvoice*>(OwnerManager());
+    if (!m)
+        return;
+    const auto& f = m->Filter;
+    AddIntegerCondition(lines, QStringLiteral("EventID"), f.EventID);
+    AddIntegerCondition(lines, QStringLiteral("CustomerID"), f.CustomerID);
+    AddIntegerCondition(lines, QStringLiteral("SuiteID"), f.SuiteID);
+    AddSubstringCondition(lines, QStringLiteral("InvoiceNumber"), f.InvoiceNumberText);
+    if (f.DateFrom > 1)
+        lines.Add(QStringLiteral("  ( DateCreated >= ? ) "), {SqlDate(std::floor(f.DateFrom))});
+    if (f.DateTo > 1)
+        lines.Add(QStringLiteral("  ( DateCreated < ? ) "), {SqlDate(std::floor(f.DateTo) + 1)});
+    // The database joins the state conditions by OR.
+    QStringList parts;
+    TSqlValues values;
+    const std::pair<TBooleanFilter, const char*> states[] = {{f.StateOpen, "O"}, {f.StateIssued, "I"}, {f.StateComplete, "C"}};
+    for (const auto& [filter, code] : states)
+        if (filter == bfFilterYes || filter == bfFilterNo) {
+            parts << (filter == bfFilterYes ? QStringLiteral("( InvoiceState = ? )") : QStringLiteral("( InvoiceState <> ? )"));
+            values.push_back(SqlText(QString::fromLatin1(code)));
+        }
+    if (!parts.isEmpty())
+        lines.Add(QStringLiteral("( ") + parts.join(QStringLiteral(" OR ")) + QStringLiteral(" )"), values);
+}
+
+void TfltCustomerInvoice::Clear() {
+    CustomerID = SuiteID = EventID = 0;
+    InvoiceNumberText.clear();
+    DateFrom = DateTo = 0;
+    StateOpen = StateIssued = StateComplete = bfUnfiltered;
+    StatesAnyOf = false;
+}
+
+bool TfltCustomerInvoice::Match(const TCustomerInvoice& i) const {
+    if (!MatchInteger(CustomerID, i.CustomerID) || !MatchInteger(EventID, i.EventID) || !MatchInteger(SuiteID, i.SuiteID))
+        return false;
+    if (!InvoiceNumberText.isEmpty() && !i.InvoiceNumber.contains(InvoiceNumberText, Qt::CaseInsensitive))
+        return false;
+    if (DateFrom >= 1 && i.DateCreated < std::floor(DateFrom))
+        return false;
+    if (DateTo >= 1 && i.DateCreated >= std::floor(DateTo) + 1)
+        return false;
+    const std::pair<TBooleanFilter, bool> states[] = {
+        {StateOpen, i.InvoiceState == isOpen}, {StateIssued, i.InvoiceState == isIssued}, {StateComplete, i.InvoiceState == isComplete}};
+    if (!StatesAnyOf) {
+        for (const auto& [filter, in] : states)
+            if (!MatchBoolean(filter, in))
+                return false;
+        return true;
+    }
+    bool anySet = false;
+    for (const auto& [filter, in] : states)
+        if (filter != bfUnfiltered) {
+            anySet = true;
+            if (MatchBoolean(filter, in))
+                return true;
+        }
+    return !anySet;
+}
+
+TmgrCustomerInvoice::TmgrCustomerInvoice() {
+    DB = std::make_unique<TCustomerInvoiceDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    ReferenceManager = CustomerInvoiceRef;
+    LoadFromReferenceFlag = CustomerInvoiceRef != nullptr;
+}
+
+void TmgrCustomerInvoice::LoadFromReferenceObject(const TBASEObject* object) {
+    auto* i = dynamic_cast<const TCustomerInvoice*>(object);
+    if (i && Filter.Match(*i))
+        Add()->Assign(i);
+}
+
+double TmgrCustomerInvoice::PostDynamicTransactions(bool setDetails, TPaymentType type, const QString& cardType, const QString& cardName,
+                                                    const QString& cardNumber, double cardExpiry, double amount, bool replace,
+                                                    bool keepRemainder, qint32 excludedID) {
+    double rest = amount;
+    for (TCustomerInvoice* i : rowsOf<TCustomerInvoice>(this)) {
+        rest = i->PostDynamicTransactions(setDetails, type, cardType, cardName, cardNumber, cardExpiry, rest, replace, true, excludedID);
+        SetChanged();
+    }
+    return keepRemainder ? rest : 0;
+}
+
+double TmgrCustomerInvoice::PostCredits() {
+    double moved = 0;
+    for (TCustomerInvoice* invoice : rowsOf<TCustomerInvoice>(this)) {
+        invoice->ActivateSubjects(true, false);
+        TmgrSuiteOrder credits;
+        credits.LoadFromReferenceFlag = false;
+        invoice->GetCreditOrders(credits);
+        for (TSuiteOrder* c : credits.All()) {
+            c->ActivateSubjects(true, false);
+            const double credit = -c->CalculatedTotalBalance();
+            const double rest = PostDynamicTransactions(true, ptCredit, {}, {}, {}, 0, credit, true, true, c->ID);
+            const double placed = credit - rest;
+            if (placed > 0)
+                if (TSuiteOrder* own = invoice->SuiteOrders->ByID(c->ID)) {
+                    own->PostDynamicTransaction(true, ptCredit, {}, {}, {}, 0, -placed, true, false, 0);
+                    moved += placed;
+                }
+        }
+    }
+    return moved;
+}
+
+bool TmgrCustomerInvoice::HasCredits() {
+    for (TCustomerInvoice* i : rowsOf<TCustomerInvoice>(this)) {
+        i->ActivateSubjects(true, false);
+        if (i->SuiteOrders->HasCredits())
+            return true;
+    }
+    return false;
+}
+
+bool CustomerInvoiceNumberExists(qint32 id, const QString& number) {
+    TCustomerInvoice probe;
+    TSQLStrings lines;
+    lines.Add(QStringLiteral("(InvoiceNumber = ?)"), {SqlText(number)});
+    lines.Add(QStringLiteral("and (ID <> ?)"), {SqlInt(id)});
+    return probe.DB->DataInstancesWhereSQL(lines) > 0;
+}
+
+QString CustomerInvoiceLastInvoiceNumber() {
+    TCustomerInvoice probe;
+    const QVariant v = venue::QueryScalar(*probe.DB, QStringLiteral("select InvoiceNumber from tblCustomerInvoice where ID in ("
+                                                                    "select max(ID) from tblCustomerInvoice where DateCreated in ("
+                                                                    "select max(DateCreated) from tblCustomerInvoice ) )"));
+    return v.isValid() ? v.toString() : QString();
+}
+
+void InstallCustomerInvoiceKind() {
+    using C = TColumnDecl;
+    const TColumnKind I = TColumnKind::Integer, T = TColumnKind::Text, D = TColumnKind::DateTime;
+    DeclareOwnTable({kCustomerInvoiceTable,
+                     {C{QStringLiteral("CustomerID"), I}, C{QStringLiteral("SuiteID"), I}, C{QStringLiteral("EventID"), I},
+                      C{QStringLiteral("InvoiceNumber"), T, 50}, C{QStringLiteral("InvoiceState"), T, 1},
+                      C{QStringLiteral("DateCreated"), D}, C{QStringLiteral("DateDue"), D}, C{QStringLiteral("Comments"), T, 4000},
+                      C{QStringLiteral("Code"), T, 20}},
+                     {}, {{QStringLiteral("InvoiceNumber")}, {QStringLiteral("DateCreated")}, {QStringLiteral("CustomerID")}}});
+    if (!CustomerInvoiceRef) {
+        CustomerInvoiceRef = new TmgrCustomerInvoice();
+        CustomerInvoiceRef->SetAsReference();
+    }
+}
+
+void RemoveCustomerInvoiceKind() {
+    delete CustomerInvoiceRef;
+    CustomerInvoiceRef = nullptr;
+}
+
+} // namespace objects::suites
+
+#include "objects/suites/customerinstall.h"
+#include "objects/suites/customersuite.h"
+
+namespace objects::suites {
+
+void InstallCustomerAndOrderKinds() {
+    InstallCustomerKinds();
+    InstallCustomerSuiteKinds();
+    InstallSuiteOrderKinds();
+    InstallCustomerInvoiceKind();
+}
+
+void RemoveCustomerAndOrderKinds() {
+    RemoveCustomerInvoiceKind();
+    RemoveSuiteOrderKinds();
+    RemoveCustomerKinds();
+}
+
+} // namespace objects::suites

@@ -1,0 +1,113 @@
+#pragma once
+// Customer invoices (tblCustomerInvoice): a bill to a customer for a suite
+// at an event. Its content is the suite orders whose CustomerInvoiceID
+// names it; its totals, balance and credits are sums over them, and a
+// payment is spread over them as their dynamic payments. Deleting an
+// invoice marks its row Code = 'DELETED'.
+//
+// Threads: as bobject.h; CustomerInvoiceRef is a locked manager.
+
+#include <memory>
+#include <QStringList>
+
+#include "framework/bo/bmanager.h"
+#include "framework/bo/filters.h"
+#include "objects/suites/customer.h"
+
+namespace objects::suites {
+
+inline const QString kCustomerInvoiceTable = QStringLiteral("tblCustomerInvoice");
+
+class TmgrSuiteOrder;
+
+enum TCustomerInvoiceState : uint8_t { isOpen = 0, isIssued = 1, isComplete = 2 };
+QString InvoiceStateToChar(int state);
+QString InvoiceStateToString(int state);
+TCustomerInvoiceState CharToInvoiceState(const QString& code);
+
+class TCustomerInvoice : public TBASEObject {
+public:
+    TCustomerInvoice();
+    ~TCustomerInvoice() override;
+    qint32 CustomerID = 0, SuiteID = 0, EventID = 0;
+    QString InvoiceNumber;
+    TCustomerInvoiceState InvoiceState = isOpen;
+    double DateCreated = 0, DateDue = 0;
+    QStringList Comments;
+    std::unique_ptr<TmgrSuiteOrder> SuiteOrders;
+
+    void SetInvoiceStateAsChar(const QString& code) { InvoiceState = CharToInvoiceState(code); }
+    QString GetInvoiceStateAsChar() const { return InvoiceStateToChar(InvoiceState); }
+    QString GetInvoiceStateAsString() const { return InvoiceStateToString(InvoiceState); }
+    bool IsInvoiceIssued() const { return InvoiceState == isIssued; }
+    bool IsInvoiceComplete() const { return InvoiceState == isComplete; }
+    void GenerateUniqueInvoiceNumber();
+    // Rounded to cents; a cent either way counts as settled.
+    double CalculatedTotalBalance();
+    bool IsInvoiceSatisfied() { return CalculatedTotalBalance() == 0; }
+    bool IsInvoiceOverSatisfied() { return CalculatedTotalBalance() < 0; }
+    double CalculatedTotalPriceMinusTip();
+    double CalculatedCredits();
+    double PostDynamicTransactions(bool setDetails, TPaymentType type, const QString& cardType, const QString& cardName,
+                                   const QString& cardNumber, double cardExpiry, double amount, bool replace, bool keepRemainder,
+                                   qint32 excludedID);
+    // Copies of the orders that paid more than their total.
+    bool GetCreditOrders(TmgrSuiteOrder& out);
+    qint32 GetSaleID() const;
+
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return InvoiceNumber; }
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    void CreateSubjects() override;
+    void DestroySubjects() override;
+    void LoadSubjects() override;
+    void SaveSubjects() override;
+};
+
+class TCustomerInvoiceDB : public TFieldListObjectDB {
+public:
+    explicit TCustomerInvoiceDB(TABSTRACTObject* owner) : TFieldListObjectDB(owner) { AuditDelete = true; }
+    QString TableName() const override { return kCustomerInvoiceTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override { SoftDeleteLines(*this, lines); }
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TfltCustomerInvoice : public TObjectFilter {
+public:
+    qint32 CustomerID = 0, SuiteID = 0, EventID = 0;
+    QString InvoiceNumberText;
+    double DateFrom = 0, DateTo = 0;
+    TBooleanFilter StateOpen = bfUnfiltered, StateIssued = bfUnfiltered, StateComplete = bfUnfiltered;
+    // In memory only: the set state conditions are joined by OR.
+    bool StatesAnyOf = false;
+    void Clear();
+    bool Match(const TCustomerInvoice& invoice) const;
+};
+
+class TmgrCustomerInvoice : public TBASEObjectManagerOf<TCustomerInvoice> {
+public:
+    TmgrCustomerInvoice();
+    TfltCustomerInvoice Filter;
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    double PostDynamicTransactions(bool setDetails, TPaymentType type, const QString& cardType, const QString& cardName,
+                                   const QString& cardNumber, double cardExpiry, double amount, bool replace, bool keepRemainder,
+                                   qint32 excludedID);
+    // The credit moved from the orders that paid too much to the others.
+    double PostCredits();
+    bool HasCredits();
+};
+
+extern TmgrCustomerInvoice* CustomerInvoiceRef;
+
+bool CustomerInvoiceNumberExists(qint32 id, const QString& number);
+QString CustomerInvoiceLastInvoiceNumber();
+
+void InstallCustomerInvoiceKind();
+void RemoveCustomerInvoiceKind();
+
+} // namespace objects::suites

@@ -1,0 +1,1163 @@
+#include "objects/suites/suiteorder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "framework/common/commonconvert.h"
+#include "framework/common/commonmath.h"
+#include "framework/common/exceptions.h"
+#include "framework/db/dialect.h"
+#include "framework/db/director.h"
+#include "framework/db/procedures.h"
+#include "objects/stock/stockcategory.h"
+#include "objects/suites/suiteorderhelpers.h"
+#include "objects/venue/cardconfig.h"
+#include "framework/db/appservices.h"
+#include "framework/db/zavaruviager.h"
+#include <QDate>
+#include "objects/suites/customerinvoice.h"
+#include "objects/venue/systemoption.h"
+#include "objects/venue/venuequery.h"
+#include "platform/clock.h"
+#include "platform/datetime.h"
+
+using namespace framework::db;
+using namespace objects::suites::detail;
+
+namespace objects::suites {
+
+TmgrSuiteOrder* SuiteOrderRef = nullptr;
+
+namespace {
+constexpr int kPlaces = 10;
+const char kTypeChars[] = "AECRBO";
+const char* const kTypeTexts[] = {"Advance Day Order", "Event Day Order", "Restock - Counts", "Restock - Levels", "Banquet", "Other"};
+const char kRequestChars[] = " FIEPOT";
+const char kStateChars[] = "PIC";
+
+std::atomic<int> gTaxReads{0};
+TCardCheck& cardCheck() {
+    static TCardCheck c;
+    return c;
+}
+
+} // namespace
+
+int TSuiteOrder::TaxReads() { return gTaxReads.load(); }
+void SetSuiteCardCheck(TCardCheck check) { cardCheck() = std::move(check); }
+
+// ---- codes ---------------------------------------------------------------------------
+
+QString ReturnSuiteOrderTypeAsChar(int t) { return t >= 0 && t <= 5 ? QString(QLatin1Char(kTypeChars[t])) : QString(); }
+static int typeOf(const QString& text) {
+    const QString u = text.trimmed().toUpper();
+    for (int i = 0; i < 6; ++i)
+        if (u == QLatin1Char(kTypeChars[i]))
+            return i;
+    return -1;
+}
+TEnumSuiteOrderType ReturnCharAsSuiteOrderType(const QString& text) {
+    const int t = typeOf(text);
+    return t < 0 ? soAdvanceDayOrder : TEnumSuiteOrderType(t);
+}
+TEnumSuiteOrderType ReturnCharAsSuiteOrderTypeDefEDO(const QString& text) {
+    const int t = typeOf(text);
+    return t < 0 ? soEventDayOrder : TEnumSuiteOrderType(t);
+}
+QString ReturnSuiteOrderTypeAsString(int t) { return t >= 0 && t <= 5 ? QString::fromLatin1(kTypeTexts[t]) : QString(); }
+QString ReturnSuiteOrderRequestTypeAsChar(int t) { return t >= 1 && t <= 6 ? QString(QLatin1Char(kRequestChars[t])) : QString(); }
+TEnumSuiteOrderRequestType ReturnCharAsSuiteOrderRequestType(const QString& text) {
+    const QString u = text.trimmed().toUpper();
+    for (int i = 1; i <= 6; ++i)
+        if (u == QLatin1Char(kRequestChars[i]))
+            return TEnumSuiteOrderRequestType(i);
+    return rtNone;
+}
+QString ReturnSuiteOrderStateAsChar(int s) { return s >= 0 && s <= 2 ? QString(QLatin1Char(kStateChars[s])) : QString(); }
+TEnumSuiteOrderState ReturnCharAsSuiteOrderState(const QString& text) {
+    const QString u = text.trimmed().toUpper();
+    return u == QLatin1String("I") ? ssInvoiced : u == QLatin1String("C") ? ssComplete : ssPending;
+}
+bool IsRestockOrderType(int t) { return t == soRestockCounts || t == soRestockLevels; }
+
+static QString inList(const QString& chars) {
+    QStringList parts;
+    for (QChar c : chars)
+        parts << QLatin1Char('\'') + c + QLatin1Char('\'');
+    return parts.join(QLatin1Char(','));
+}
+QString TSuiteOrderTypes::GetAsString() const {
+    QString s;
+    for (TEnumSuiteOrderType t : {soAdvanceDayOrder, soEventDayOrder, soRestockLevels, soRestockCounts, soBanquet, soOther})
+        if (Has(t))
+            s += QLatin1Char(kTypeChars[t]);
+    return inList(s);
+}
+QString TSuiteOrderRequestTypes::GetAsString() const {
+    QString s;
+    for (TEnumSuiteOrderRequestType t : {rtTill, rtFax, rtInternet, rtEmail, rtPhone, rtOther})
+        if (Has(t))
+            s += QLatin1Char(kRequestChars[t]);
+    return inList(s);
+}
+QString TSuiteOrderStates::GetAsString() const {
+    QString s;
+    for (TEnumSuiteOrderState t : {ssPending, ssInvoiced, ssComplete})
+        if (Has(t))
+            s += QLatin1Char(kStateChars[t]);
+    return inList(s);
+}
+
+// ---- TSuiteOrderItem --------------------------------------------------------------------
+
+TSuiteOrderItem::TSuiteOrderItem() {
+    DB = std::make_unique<TSuiteOrderItemDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    Clear();
+}
+
+TSuiteOrderItem::~TSuiteOrderItem() = default;
+
+double TSuiteOrderItem::CalculatedLineTotal(bool flag) const {
+    if (IsRemoved() && !flag)
+        return 0;
+    const double a = GetVirtualUnitAmount();
+    if (!Order || !Order->IsRestock())
+        return a;
+    TStockQuantity one;
+    one.Stock->Assign(&Stock());
+    one.Amount = BaseUnitQOH;
+    const double qoh = one.AmountFromDisplay(VirtualUnitType);
+    return Order->InternalOrder || Order->IsRefund ? a - qoh : qoh - a;
+}
+
+double TSuiteOrderItem::CalculatedTotalPrice(bool flag) const {
+    if (IsRemoved() && !flag)
+        return 0;
+    if (Order && Order->InternalOrder)
+        return 0;
+    return CalculatedLineTotal(flag) * GetVirtualUnitPrice();
+}
+
+double TSuiteOrderItem::CalculatedTotalPriceIncDiscount(bool flag) {
+    if (IsRemoved() && !flag)
+        return 0;
+    const TEnumStockUnitType was = VirtualUnitType.Value;
+    VirtualUnitType.Value = suBase;
+    struct Back {
+        TStockUnitType& t;
+        TEnumStockUnitType v;
+        ~Back() { t.Value = v; }
+    } back{VirtualUnitType, was};
+    if (Order && Order->InternalOrder)
+        return 0;
+    return CalculatedLineTotal(flag) * Quantity.AltPrice - DiscountAmount;
+}
+
+double TSuiteOrderItem::CalculatedUnitPriceIncDiscount(bool flag) {
+    if ((IsRemoved() && !flag) || (Order && Order->InternalOrder) || Quantity.Amount == 0)
+        return 0;
+    return CalculatedTotalPriceIncDiscount(flag) / Quantity.Amount;
+}
+
+void TSuiteOrderItem::ReconcileUnitPriceByPriceLevel(const TPriceLevel* level) {
+    if (!CanGeneratePrice)
+        return;
+    const qint32 n = level && level->ID > 0 ? level->ID : 1;
+    double price = Stock().PriceByPriceLevelID(n);
+    if (!std::isfinite(price) || price >= 1000000.0 || price < -1000000.0)
+        price = 0;
+    Quantity.SetAltPriceAsSellingUnit(price);
+}
+
+double TSuiteOrderItem::ServiceChargeAmount(bool flag, double fraction) const {
+    if (Stock().PLU >= kSystemPLUFirst || Stock().ExcludedSuiteServiceCharge || (IsRemoved() && !flag) || (flag && Printed))
+        return 0;
+    return downCents(Quantity.AltPrice * fraction * Quantity.Amount);
+}
+
+bool TSuiteOrderItem::UsesEventTax() const {
+    return Order && Order->Event.ID != 0 && !Order->Event.IsStatePending();
+}
+
+void TSuiteOrderItem::CalculateTaxByStock(int n, double& inclusive, double& exclusive, bool flag) {
+    inclusive = exclusive = 0;
+    if (!Order || n < 1 || n > 4 || !Order->ActiveTaxLevel[size_t(n - 1)])
+        return;
+    venue::TTaxLevel* level = Order->TaxLevel(n);
+    if (!level)
+        return;
+    const double x = CalculatedUnitPriceIncDiscount(flag);
+    if (!level->AppliesTo(Stock().CategoryID, Order->DeterminePriceLevelIDByOrderType()))
+        return;
+    const double r = level->Rate;
+    double inc = 0, exc = 0;
+    if (level->TaxStyle.IncludedInItemPrice)
+        inc = level->TaxStyle.ID == 3 ? x * r / 100.0 : x * r / (100.0 + r);
+    else
+        exc = x * r / 100.0;
+    inclusive = downCents(inc * Quantity.Amount);
+    exclusive = downCents(exc * Quantity.Amount);
+}
+
+void TSuiteOrderItem::CalculateTaxByEventStock(int n, double& inclusive, double& exclusive, bool flag) {
+    inclusive = exclusive = 0;
+    if (!Order || n < 1 || n > 4 || !Order->ActiveTaxLevel[size_t(n - 1)])
+        return;
+    const double x = CalculatedUnitPriceIncDiscount(flag);
+    const TSuiteOrder::TEventTaxRow row = Order->EventTaxRow(n, Order->DeterminePriceLevelIDByOrderType(), Stock().CategoryID);
+    if (!row.found || !row.isActive)
+        return;
+    const double p = row.percentage;
+    double inc = 0, exc = 0;
+    if (row.isIncluded)
+        inc = row.isAlternative ? x * p / 100.0 : x * p / (100.0 + p);
+    else
+        exc = x * p / 100.0;
+    inclusive = downCents(inc * Quantity.Amount);
+    exclusive = downCents(exc * Quantity.Amount);
+}
+
+void TSuiteOrderItem::ReconcileTax(bool flag) {
+    if ((IsRemoved() && !flag) || !Order)
+        return;
+    double inc = 0, exc = 0;
+    const bool event = UsesEventTax();
+    for (int n = 1; n <= 4; ++n) {
+        double i = 0, e = 0;
+        if (event)
+            CalculateTaxByEventStock(n, i, e, flag);
+        else
+            CalculateTaxByStock(n, i, e, flag);
+        inc += i;
+        exc += e;
+    }
+    if (inc != TaxInclusive || exc != TaxExclusive) {
+        TaxInclusive = inc;
+        TaxExclusive = exc;
+    }
+    SetChanged();
+}
+
+void TSuiteOrderItem::CalculatedTaxBrokenOut(std::array<double, 8>& out, bool flag) {
+    if ((IsRemoved() && !flag) || !Order)
+        return;
+    const bool event = UsesEventTax();
+    for (int n = 1; n <= 4; ++n) {
+        double i = 0, e = 0;
+        if (event)
+            CalculateTaxByEventStock(n, i, e, flag);
+        else
+            CalculateTaxByStock(n, i, e, flag);
+        out[size_t(2 * n - 2)] += i;
+        out[size_t(2 * n - 1)] += e;
+    }
+}
+
+namespace {
+// The suite stock row of a suite and stock, read from the database.
+std::unique_ptr<TmgrSuiteStock> suiteStockRows(const venue::TSuite& suite, const TStock& stock, const QString& directorCode) {
+    auto list = std::make_unique<TmgrSuiteStock>();
+    list->LoadFromReferenceFlag = false;
+    list->DB->DirectorCode = directorCode;
+    list->Filter.Suite = &suite;
+    list->Filter.Stock = &stock;
+    list->Load();
+    return list;
+}
+} // namespace
+
+void TSuiteOrderItem::InitializeSuiteStockParLevel(bool keepInactive) {
+    BaseUnitPAR = 0;
+    if (!Order || Order->Suite.ID == 0 || Stock().ID == 0)
+        return;
+    auto rows = suiteStockRows(Order->Suite, Stock(), DB->DirectorCode);
+    TSuiteStock* row = rows->GetItem(0);
+    if (row)
+        BaseUnitPAR = row->MinimumLevel;
+    if ((!row || !row->Active) && !keepInactive)
+        SetRemoved();
+}
+
+void TSuiteOrderItem::InitializeSuiteStockQuantityOnHand() {
+    BaseUnitQOH = 0;
+    if (!Order || Order->Suite.ID == 0 || Stock().ID == 0)
+        return;
+    auto rows = suiteStockRows(Order->Suite, Stock(), DB->DirectorCode);
+    if (TSuiteStock* row = rows->GetItem(0))
+        BaseUnitQOH = row->Quantity;
+}
+
+void TSuiteOrderItem::PerformSnap(bool keepInactive) {
+    InitializeSuiteStockParLevel(keepInactive);
+    InitializeSuiteStockQuantityOnHand();
+}
+
+void TSuiteOrderItem::SaveSuiteStockParLevel() {
+    if (!ParLevelChanged)
+        return;
+    if (!Order || Order->Suite.ID <= 0 || Stock().ID <= 0)
+        throw framework::Exception(QStringLiteral("Could not save SuiteStock ParLevel override."));
+    auto rows = suiteStockRows(Order->Suite, Stock(), DB->DirectorCode);
+    TSuiteStock* row = rows->GetItem(0);
+    if (!row) {
+        row = rows->Add();
+        row->Suite.ID = Order->Suite.ID;
+        row->Stock.Stock.Assign(&Stock());
+        row->Active = true;
+    }
+    row->MinimumLevel = BaseUnitPAR;
+    row->SetChanged();
+    row->Save();
+    ParLevelChanged = false;
+}
+
+QString TSuiteOrderItem::CategoryText() const {
+    if (TStockCategory* c = CategoryByID(CategoryID()))
+        return c->Description;
+    return {};
+}
+
+QString TSuiteOrderItem::DocketName() const {
+    return GenericStockDescription.isEmpty() ? Stock().ShortDescription : GenericStockDescription;
+}
+
+void TSuiteOrderItem::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    auto* s = dynamic_cast<const TSuiteOrderItem*>(source);
+    if (!s)
+        return;
+    if (!Order)
+        Order = s->Order;
+    Quantity.Assign(s->Quantity);
+    GenericCategoryID = s->GenericCategoryID;
+    GenericStockDescription = s->GenericStockDescription;
+    VirtualUnitType.Value = s->VirtualUnitType.Value;
+    TaxInclusive = s->TaxInclusive;
+    TaxExclusive = s->TaxExclusive;
+    ParLevelChanged = s->ParLevelChanged;
+    BaseUnitQOH = s->BaseUnitQOH;
+    BaseUnitPAR = s->BaseUnitPAR;
+    UnitCost = s->UnitCost;
+    ServiceDescription.Assign(&s->ServiceDescription);
+    DiscountAmount = s->DiscountAmount;
+    CanGeneratePrice = s->CanGeneratePrice;
+    GenericPantryID = s->GenericPantryID;
+    Printed = s->Printed;
+}
+
+void TSuiteOrderItem::Clear() {
+    TBASEObject::Clear();
+    Order = nullptr;
+    Quantity.Stock->Clear();
+    Quantity.Amount = 0;
+    Quantity.AltPrice = 0;
+    GenericCategoryID = 0;
+    GenericStockDescription.clear();
+    VirtualUnitType.Value = suBase;
+    TaxInclusive = TaxExclusive = 0;
+    ParLevelChanged = false;
+    BaseUnitQOH = BaseUnitPAR = UnitCost = DiscountAmount = 0;
+    ServiceDescription.Clear();
+    CanGeneratePrice = true;
+    GenericPantryID = 0;
+    Printed = false;
+}
+
+void TSuiteOrderItem::Save() {
+    // The stored taxes always match the line as saved.
+    ReconcileTax(false);
+    TBASEObject::Save();
+}
+
+void TSuiteOrderItemDB::SetFieldStrings(TSQLStrings& lines) {
+    lines.Clear();
+    for (const char* c : {"SuiteOrderID", "StockID", "BaseUnitQty", "BaseUnitPrice", "GenericCategoryID", "GenericStockDescription",
+                          "VirtualUnitType", "SellUnitQty", "SellUnitPrice", "TotalPrice", "TaxInclusive", "TaxExclusive",
+                          "BaseUnitQOH", "BaseUnitPAR", "UnitCost", "LineTotalBaseQty", "ServiceDescriptionID", "DiscountAmount",
+                          "CanGeneratePrice", "GenericPantryID", "Printed"})
+        lines.Add(QString::fromLatin1(c));
+}
+
+void TSuiteOrderItemDB::SetObjectStrings(TSQLStrings& lines) {
+    lines.Clear();
+    auto* i = static_cast<TSuiteOrderItem*>(OwnerObject());
+    i->ReconcileTax(false);
+    auto capped = [](double price) { return price >= 1000000.0 ? 0.0 : price; };
+    const double values[] = {i->Quantity.Amount, capped(i->Quantity.AltPrice), i->GetVirtualUnitAmount(), capped(i->GetVirtualUnitPrice()),
+                             i->CalculatedTotalPrice(false), i->TaxInclusive, i->TaxExclusive, i->BaseUnitQOH, i->BaseUnitPAR,
+                             i->UnitCost, i->CalculatedLineTotal(false), i->DiscountAmount};
+    for (double v : values)
+        CheckAmount(lines, v, QStringLiteral("A suite order line's amount"));
+    lines.AddValue(SqlInt(i->Order ? i->Order->ID : 0));
+    lines.AddValue(SqlInt(i->Stock().ID));
+    lines.AddValue(SqlPlaces(values[0], kPlaces));
+    lines.AddValue(SqlPlaces(values[1], kPlaces));
+    lines.AddValue(SqlInt(i->GenericCategoryID));
+    lines.AddValue(SqlText(i->GenericStockDescription));
+    lines.AddValue(SqlText(i->VirtualUnitType.GetAsChar()));
+    for (int k = 2; k < 12; ++k) {
+        lines.AddValue(SqlPlaces(values[k], kPlaces));
+        if (k == 10)
+            lines.AddValue(SqlInt(i->ServiceDescription.ID));
+    }
+    lines.AddValue(SqlBool(i->CanGeneratePrice));
+    lines.AddValue(SqlInt(i->GenericPantryID));
+    lines.AddValue(SqlBool(i->Printed));
+}
+
+void TSuiteOrderItemDB::LoadObject(TBASEQuery& q) {
+    TBASEObjectDB::LoadObject(q);
+    auto* i = static_cast<TSuiteOrderItem*>(OwnerObject());
+    auto f = [&](const char* c) { return q.FieldByName(QString::fromLatin1(c)); };
+    i->Stock().ID = f("StockID").AsInteger();
+    i->Quantity.Amount = f("BaseUnitQty").AsFloat();
+    i->Quantity.AltPrice = f("BaseUnitPrice").AsFloat();
+    i->GenericCategoryID = f("GenericCategoryID").AsInteger();
+    i->GenericStockDescription = f("GenericStockDescription").AsString();
+    i->VirtualUnitType.SetAsChar(f("VirtualUnitType").AsString());
+    if (i->VirtualUnitType.Value == suUnknown)
+        i->VirtualUnitType.Value = suBase;
+    i->TaxInclusive = f("TaxInclusive").AsFloat();
+    i->TaxExclusive = f("TaxExclusive").AsFloat();
+    i->BaseUnitQOH = f("BaseUnitQOH").AsFloat();
+    i->BaseUnitPAR = f("BaseUnitPAR").AsFloat();
+    i->UnitCost = f("UnitCost").AsFloat();
+    i->ServiceDescription.ID = f("ServiceDescriptionID").AsInteger();
+    i->DiscountAmount = f("DiscountAmount").AsFloat();
+    i->CanGeneratePrice = f("CanGeneratePrice").AsString() == QLatin1String("Y");
+    i->GenericPantryID = f("GenericPantryID").AsInteger();
+    i->Printed = f("Printed").AsString() == QLatin1String("Y");
+}
+
+void TSuiteOrderItemDB::NextObject(TBASEQuery& q) {
+    static_cast<TmgrSuiteOrderItem*>(OwnerManager())->Add()->DB->LoadObject(q);
+}
+
+void TSuiteOrderItemDB::ObjectsLoaded() {
+    for (TSuiteOrderItem* i : rowsOf<TSuiteOrderItem>(OwnerManager())) {
+        // Amounts were read as stored; the stock load must not reset them.
+        const double amount = i->Quantity.Amount, price = i->Quantity.AltPrice;
+        loadHeld(i->Stock(), i->DB->DirectorCode);
+        loadHeld(i->ServiceDescription, i->DB->DirectorCode);
+        i->Quantity.Amount = amount;
+        i->Quantity.AltPrice = price;
+    }
+}
+
+void TSuiteOrderItemDB::GetWhereFilterSQL(TSQLStrings& lines) {
+    lines.Clear();
+    auto* m = dynamic_cast<TmgrSuiteOrderItem*>(OwnerManager());
+    if (!m)
+        return;
+    if (m->Filter.SuiteOrder)
+        lines.Add(QStringLiteral("  ( SuiteOrderID = ? )"), {SqlInt(m->Filter.SuiteOrder->ID)});
+    if (m->Filter.Stock)
+        lines.Add(QStringLiteral("  ( StockID = ? )"), {SqlInt(m->Filter.Stock->ID)});
+    if (m->Filter.InvoicedMode == 1 || m->Filter.InvoicedMode == 2)
+        lines.Add(QStringLiteral("  ( SuiteOrderID in ( select ID from tblSuiteOrder where ( OrderState ") +
+                  (m->Filter.InvoicedMode == 2 ? QStringLiteral(" not ") : QString()) + QStringLiteral("in ( 'I' ) ) ) )"));
+}
+
+TmgrSuiteOrderItem::TmgrSuiteOrderItem() {
+    DB = std::make_unique<TSuiteOrderItemDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+}
+
+TSuiteOrderItem* TmgrSuiteOrderItem::Add() {
+    TSuiteOrderItem* i = TBASEObjectManagerOf<TSuiteOrderItem>::Add();
+    i->Order = Filter.SuiteOrder;
+    return i;
+}
+
+void TmgrSuiteOrderItem::LoadFromReferenceObject(const TBASEObject* object) {
+    auto* i = dynamic_cast<const TSuiteOrderItem*>(object);
+    if (!i)
+        return;
+    if (Filter.SuiteOrder && (!i->Order || i->Order->ID != Filter.SuiteOrder->ID))
+        return;
+    if (Filter.Stock && i->Stock().ID != Filter.Stock->ID)
+        return;
+    if (Filter.InvoicedMode == 1 && !(Filter.SuiteOrder && Filter.SuiteOrder->IsOrderInvoiced()))
+        return;
+    if (Filter.InvoicedMode == 2 && !(Filter.SuiteOrder && !Filter.SuiteOrder->IsOrderInvoiced()))
+        return;
+    Add()->Assign(i);
+}
+
+std::vector<TSuiteOrderItem*> TmgrSuiteOrderItem::All() const { return rowsOf<TSuiteOrderItem>(this); }
+
+std::vector<TSuiteOrderItem*> TmgrSuiteOrderItem::Selected(bool flag) const {
+    std::vector<TSuiteOrderItem*> out;
+    for (TSuiteOrderItem* i : All())
+        if (flag ? !i->Printed : !i->IsRemoved())
+            out.push_back(i);
+    return out;
+}
+
+TSuiteOrderItem* TmgrSuiteOrderItem::ObjectByStockID(qint32 id) const {
+    for (TSuiteOrderItem* i : All())
+        if (i->Stock().ID == id)
+            return i;
+    return nullptr;
+}
+
+TSuiteOrderItem* TmgrSuiteOrderItem::ObjectByStock(const TBASEObject* stock) const {
+    return stock ? ObjectByStockID(stock->ID) : nullptr;
+}
+
+TSuiteOrderItem* TmgrSuiteOrderItem::ObjectByStockUnremoved(const TBASEObject* stock) const {
+    if (!stock)
+        return nullptr;
+    for (TSuiteOrderItem* i : All())
+        if (!i->IsRemoved() && i->Stock().ID == stock->ID)
+            return i;
+    return nullptr;
+}
+
+TSuiteOrderItem* TmgrSuiteOrderItem::ObjectByPLU(const QString& text) const {
+    bool ok = false;
+    const qint32 plu = text.trimmed().toInt(&ok);
+    for (TSuiteOrderItem* i : All())
+        if (i->Stock().PLU == (ok ? plu : 0))
+            return i;
+    return nullptr;
+}
+
+double TmgrSuiteOrderItem::CalculatedTotalPrice(bool flag) const {
+    double sum = 0;
+    for (TSuiteOrderItem* i : Selected(flag))
+        sum += i->CalculatedTotalPrice(flag);
+    return sum;
+}
+
+double TmgrSuiteOrderItem::CalculatedDiscountableItemsPrice(TSuiteDiscount* discount, bool flag) const {
+    if (!discount)
+        return 0;
+    discount->ActivateSubjects(true, false);
+    std::set<qint32> excluded;
+    if (discount->ExcludedCategories)
+        for (TBASEObject* o : rowsOf<TBASEObject>(discount->ExcludedCategories.get()))
+            excluded.insert(static_cast<TCategoryLink*>(o)->Category.ID);
+    double sum = 0;
+    for (TSuiteOrderItem* i : Selected(flag))
+        if (!excluded.count(i->Stock().CategoryID))
+            sum += i->CalculatedTotalPrice(flag);
+    return sum;
+}
+
+double TmgrSuiteOrderItem::CalculatedTotalQuantity() const {
+    double sum = 0;
+    for (TSuiteOrderItem* i : Selected(false))
+        sum += i->Quantity.Amount;
+    return sum;
+}
+
+double TmgrSuiteOrderItem::CalculatedTotalTaxExclusive(bool flag) const {
+    double sum = 0;
+    for (TSuiteOrderItem* i : Selected(flag))
+        sum += i->TaxExclusive;
+    return sum;
+}
+
+double TmgrSuiteOrderItem::CalculatedTotalTaxInclusive(bool flag) const {
+    double sum = 0;
+    for (TSuiteOrderItem* i : Selected(flag))
+        sum += i->TaxInclusive;
+    return sum;
+}
+
+void TmgrSuiteOrderItem::CalculatedTaxBrokenOut(std::array<double, 8>& out, bool flag) const {
+    out.fill(0);
+    for (TSuiteOrderItem* i : Selected(flag))
+        i->CalculatedTaxBrokenOut(out, flag);
+}
+
+bool TmgrSuiteOrderItem::ContainsDuplicates() const {
+    std::set<qint32> seen;
+    for (TSuiteOrderItem* i : Selected(false))
+        if (!seen.insert(i->Stock().ID).second)
+            return true;
+    return false;
+}
+
+bool TmgrSuiteOrderItem::RemoveEmptyItems() {
+    for (TSuiteOrderItem* i : All())
+        if (i->Quantity.Amount == 0)
+            i->SetRemoved();
+    return false;
+}
+
+void TmgrSuiteOrderItem::ReconcileTax(bool flag) {
+    for (TSuiteOrderItem* i : All())
+        if (flag || !i->IsRemoved())
+            i->ReconcileTax(flag);
+    SetChanged();
+}
+
+void TmgrSuiteOrderItem::SetAmountToPAR() {
+    for (TSuiteOrderItem* i : Selected(false)) {
+        i->Quantity.Amount = i->BaseUnitPAR;
+        i->SetChanged();
+    }
+    SetChanged();
+}
+
+void TmgrSuiteOrderItem::SortByCategory() {
+    Sort([](const TBASEObject* a, const TBASEObject* b) {
+        auto* x = static_cast<const TSuiteOrderItem*>(a);
+        auto* y = static_cast<const TSuiteOrderItem*>(b);
+        const int c = x->CategoryText().compare(y->CategoryText(), Qt::CaseInsensitive);
+        return c != 0 ? c : x->Stock().DisplayString().compare(y->Stock().DisplayString(), Qt::CaseInsensitive);
+    });
+}
+
+bool TmgrSuiteOrderItem::HasItemsInPantry(TSuitePantry& pantry, bool flag) const {
+    const QList<qint32> members = pantry.GetStockFamily().ID ? pantry.GetStockFamily().MemberStockIDs() : QList<qint32>();
+    for (TSuiteOrderItem* i : Selected(flag))
+        if (members.contains(i->Stock().ID) || (i->GenericPantryID != 0 && i->GenericPantryID == pantry.ID))
+            return true;
+    return false;
+}
+
+bool TmgrSuiteOrderItem::ImportStockFamilyItemsInclusive(TStockFamily* family) {
+    for (TSuiteOrderItem* i : All())
+        i->SetRemoved();
+    if (!family)
+        return false;
+    for (qint32 id : family->MemberStockIDs())
+        if (TSuiteOrderItem* i = ObjectByStockID(id); i && i->IsRemoved())
+            i->SetUnRemoved();
+    return true;
+}
+
+bool TmgrSuiteOrderItem::ImportStockFamilyItems(TStockFamily* family, bool saleableOnly) {
+    if (!family)
+        return false;
+    for (qint32 id : family->MemberStockIDs()) {
+        TSuiteOrderItem* line = ObjectByStockID(id);
+        if (!line) {
+            TStock stock;
+            stock.ID = id;
+            stock.Load();
+            if (stock.ID == 0 || (saleableOnly && !stock.Saleable))
+                continue;
+            line = Add();
+            line->Stock().Assign(&stock);
+            line->Quantity.Amount = 0;
+            line->SetChanged();
+        } else {
+            if (saleableOnly && !line->Stock().Saleable)
+                continue;
+            if (line->IsRemoved())
+                line->SetUnRemoved();
+        }
+        line->PerformSnap(false);
+    }
+    return true;
+}
+
+namespace {
+// The items of a stock quantity family: (stock ID, base amount) in row order.
+std::vector<std::pair<qint32, double>> quantityFamilyItems(TBASEObjectDB& db, qint32 familyID) {
+    std::vector<std::pair<qint32, double>> out;
+    if (familyID <= 0)
+        return out;
+    TQtDatabaseDirector* d = venue::QtDirectorOf(db);
+    if (!d)
+        return out;
+    auto q = d->Run(QStringLiteral("select StockID, Amount from tblStockQuantityFamilyItem where FamilyID = ? order by ID"),
+                    {SqlInt(familyID)});
+    if (!q || !q->IsSuccessful())
+        return out;
+    for (q->First(); !q->GetEOF(); q->Next()) {
+        out.emplace_back(q->FieldByName(QStringLiteral("StockID")).AsInteger(), q->FieldByName(QStringLiteral("Amount")).AsFloat());
+    }
+    return out;
+}
+} // namespace
+
+void TmgrSuiteOrderItem::ExecuteAddItemStock(const TStock& stock, int depth, qint32 quantityFamilyID, double amount) {
+    if (TSuiteOrderItem* existing = ObjectByStock(&stock)) {
+        if (existing->IsRemoved())
+            existing->SetUnRemoved();
+        return;
+    }
+    TSuiteOrderItem* line = Add();
+    line->Stock().Assign(&stock);
+    line->Quantity.Amount = amount;
+    for (const auto& [id, a] : quantityFamilyItems(*DB, quantityFamilyID))
+        if (id == stock.ID) {
+            line->Quantity.Amount = a;
+            break;
+        }
+    line->SetChanged();
+    line->PerformSnap(true);
+    if (Filter.SuiteOrder) {
+        const qint32 id = Filter.SuiteOrder->Customer.ServiceDescriptionID;
+        TServiceDescription customers;
+        if (id != 0) {
+            customers.ID = id;
+            customers.Load();
+        }
+        auto d = DefaultServiceDescription(id != 0 ? &customers : nullptr);
+        line->ServiceDescription.Assign(d.get());
+    }
+    if (++depth <= 10)
+        AddStockLinks(stock, depth);
+}
+
+void TmgrSuiteOrderItem::AddStockLinks(const TStock& stock, int depth) {
+    TmgrSuiteStockLink links;
+    links.LoadFromReferenceFlag = false;
+    links.DB->DirectorCode = DB->DirectorCode;
+    links.Filter.Stock = &stock;
+    links.Load();
+    for (TSuiteStockLink* link : rowsOf<TSuiteStockLink>(&links))
+        for (const auto& [id, amount] : quantityFamilyItems(*DB, link->StockQuantityFamilyID)) {
+            TStock item;
+            item.ID = id;
+            item.Load();
+            if (item.ID != 0)
+                ExecuteAddItemStock(item, depth, link->StockQuantityFamilyID, amount);
+        }
+}
+
+// ---- TSuiteOrderTransaction ----------------------------------------------------------------
+
+TSuiteOrderTransaction::TSuiteOrderTransaction() {
+    DB = std::make_unique<TSuiteOrderTransactionDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+}
+
+TSuiteOrderTransaction::~TSuiteOrderTransaction() = default;
+
+void TSuiteOrderTransaction::ImportPaymentDetailsFromCustomer() {
+    if (!Order)
+        return;
+    TCustomer& c = Order->Customer;
+    PaymentType = c.PaymentType;
+    c.ActivateSubjects(true, false);
+    if (TCustomerCreditCard* card = c.DefaultCreditCard) {
+        PaymentCCType = card->CardType;
+        PaymentCCName = card->CardName;
+        PaymentCCNumber = card->CardNumber;
+        PaymentCCExpiry = card->CardExpiryDate;
+    } else {
+        PaymentCCType.clear();
+        PaymentCCName.clear();
+        PaymentCCNumber.clear();
+        PaymentCCExpiry = 0;
+    }
+}
+
+qint32 TSuiteOrderTransaction::GenerateLogicalID() {
+    try {
+        TSQLStrings none;
+        const qint32 max = DB->GetIntegerFieldMax(QStringLiteral("LogicalID"), none);
+        LogicalID = max + 1;
+        return LogicalID;
+    } catch (...) {
+        return 0;
+    }
+}
+
+void TSuiteOrderTransaction::Save() {
+    if (Order && Order->OrderState == ssComplete && Adjusted && !AddedToSale && Order->Sale.ID != 0 && Order->Sale.DB->IsLoaded()) {
+        TSale& sale = Order->Sale;
+        sale.ensureSubjects();
+        if (TagID != 0) {
+            // The tag is charged by a relative update, so a concurrent charge is kept.
+            run(*DB, QStringLiteral("update tblTag set Balance = COALESCE(Balance, 0) - ? where ID = ?"),
+                {SqlFloat(Amount + TipAmount), SqlInt(TagID)});
+        }
+        auto add = [&](qint32 media, double amount) {
+            TSaleTransaction* t = sale.Transactions->Add();
+            t->Media.LogicalID = media;
+            t->Media.MatchByKey = true;
+            t->Media.LoadFromDB();
+            t->Amount = amount;
+            t->Adjusted = QStringLiteral("N");
+            t->SetChanged();
+        };
+        static const qint32 media[] = {1, 3, 9992, 65526, 9997, 9997, 9991, 9997};
+        add(media[PaymentType], Amount + TipAmount);
+        if (TipAmount != 0) {
+            add(65523, -TipAmount);
+            add(65503, TipAmount);
+        }
+        add(9997, -(Amount + TipAmount));
+        sale.Transactions->SetChanged();
+        sale.SetChanged();
+        sale.Save();
+        if (sale.DB->IsSaveErr())
+            throw framework::Exception(QStringLiteral("The payment could not be added to the sale."));
+        AddedToSale = true;
+        SetChanged();
+    }
+    if (DateCreated == 0)
+        DateCreated = nowValue();
+    TBASEObject::Save();
+}
+
+void TSuiteOrderTransaction::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    auto* s = dynamic_cast<const TSuiteOrderTransaction*>(source);
+    if (!s)
+        return;
+    if (!Order)
+        Order = s->Order;
+    PaymentType = s->PaymentType;
+    PaymentCCType = s->PaymentCCType;
+    PaymentCCName = s->PaymentCCName;
+    PaymentCCNumber = s->PaymentCCNumber;
+    PaymentCCExpiry = s->PaymentCCExpiry;
+    Amount = s->Amount;
+    DateCreated = s->DateCreated;
+    InvoicePayment = s->InvoicePayment;
+    Dynamic = s->Dynamic;
+    Adjusted = s->Adjusted;
+    TipAmount = s->TipAmount;
+    Comments = s->Comments;
+    Authorisation = s->Authorisation;
+    ExpiryStr = s->ExpiryStr;
+    LogicalID = s->LogicalID;
+    PriorAuthed = s->PriorAuthed;
+    TagID = s->TagID;
+    AddedToSale = s->AddedToSale;
+    if (OwnsOrder && s->ownOrder_) {
+        ownOrder_ = std::make_unique<TSuiteOrder>();
+        ownOrder_->Assign(s->ownOrder_.get());
+        Order = ownOrder_.get();
+    }
+}
+
+void TSuiteOrderTransaction::Clear() {
+    TBASEObject::Clear();
+    Order = ownOrder_ ? Order : nullptr;
+    PaymentType = ptCash;
+    PaymentCCType.clear();
+    PaymentCCName.clear();
+    PaymentCCNumber.clear();
+    Comments.clear();
+    Authorisation.clear();
+    ExpiryStr.clear();
+    PaymentCCExpiry = Amount = DateCreated = TipAmount = 0;
+    LogicalID = TagID = 0;
+    InvoicePayment = Dynamic = Adjusted = PriorAuthed = AddedToSale = false;
+}
+
+void TSuiteOrderTransactionDB::SetFieldStrings(TSQLStrings& lines) {
+    lines.Clear();
+    for (const char* c : {"SuiteOrderID", "InvoicePayment", "PaymentTypeID", "PaymentCCType", "PaymentCCName", "PaymentCCNumber",
+                          "PaymentCCExpiry", "Amount", "DateCreated", "Adjusted", "TipAmount", "Comments", "Authorisation",
+                          "ExpiryStr", "LogicalID", "PriorAuthed", "TagID", "AddedToSale"})
+        lines.Add(QString::fromLatin1(c));
+}
+
+void TSuiteOrderTransactionDB::SetObjectStrings(TSQLStrings& lines) {
+    lines.Clear();
+    auto* t = static_cast<TSuiteOrderTransaction*>(OwnerObject());
+    CheckAmount(lines, t->Amount, QStringLiteral("A suite order payment's amount"));
+    CheckAmount(lines, t->TipAmount, QStringLiteral("A suite order payment's tip"));
+    lines.AddValue(SqlInt(t->Order ? t->Order->ID : 0));
+    lines.AddValue(SqlBool(t->InvoicePayment));
+    lines.AddValue(SqlInt(t->GetPaymentTypeAsInteger()));
+    lines.AddValue(SqlText(t->PaymentCCType));
+    lines.AddValue(SqlText(t->PaymentCCName));
+    lines.AddValue(SqlText(t->PaymentCCNumber));
+    lines.AddValue(SqlDate(t->PaymentCCExpiry));
+    lines.AddValue(SqlPlaces(t->Amount, kPlaces));
+    lines.AddValue(SqlDate(t->DateCreated));
+    lines.AddValue(SqlBool(t->Adjusted));
+    lines.AddValue(SqlPlaces(t->TipAmount, kPlaces));
+    lines.AddValue(SqlText(t->Comments));
+    lines.AddValue(SqlText(t->Authorisation));
+    lines.AddValue(SqlText(t->ExpiryStr));
+    lines.AddValue(SqlInt(t->LogicalID));
+    lines.AddValue(SqlBool(t->PriorAuthed));
+    lines.AddValue(SqlInt(t->TagID));
+    lines.AddValue(SqlBool(t->AddedToSale));
+}
+
+void TSuiteOrderTransactionDB::LoadObject(TBASEQuery& q) {
+    TBASEObjectDB::LoadObject(q);
+    auto* t = static_cast<TSuiteOrderTransaction*>(OwnerObject());
+    auto f = [&](const char* c) { return q.FieldByName(QString::fromLatin1(c)); };
+    if (t->OwnsOrder) {
+        t->ownOrder_ = std::make_unique<TSuiteOrder>();
+        t->ownOrder_->ID = f("SuiteOrderID").AsInteger();
+        t->Order = t->ownOrder_.get();
+    }
+    t->InvoicePayment = f("InvoicePayment").AsString() == QLatin1String("Y");
+    t->SetPaymentTypeAsInteger(f("PaymentTypeID").AsInteger());
+    t->PaymentCCType = f("PaymentCCType").AsString();
+    t->PaymentCCName = f("PaymentCCName").AsString();
+    t->PaymentCCNumber = f("PaymentCCNumber").AsString();
+    t->PaymentCCExpiry = f("PaymentCCExpiry").AsDateTime();
+    t->Amount = f("Amount").AsFloat();
+    t->DateCreated = f("DateCreated").AsDateTime();
+    t->Adjusted = f("Adjusted").AsString() == QLatin1String("Y");
+    t->TipAmount = f("TipAmount").AsFloat();
+    t->Comments = f("Comments").AsString();
+    t->Authorisation = f("Authorisation").AsString();
+    t->ExpiryStr = f("ExpiryStr").AsString();
+    t->LogicalID = f("LogicalID").AsInteger();
+    t->PriorAuthed = f("PriorAuthed").AsString() == QLatin1String("Y");
+    t->TagID = f("TagID").AsInteger();
+    t->AddedToSale = f("AddedToSale").AsString() == QLatin1String("Y");
+}
+
+void TSuiteOrderTransactionDB::NextObject(TBASEQuery& q) {
+    static_cast<TmgrSuiteOrderTransaction*>(OwnerManager())->Add()->DB->LoadObject(q);
+}
+
+void TSuiteOrderTransactionDB::ObjectsLoaded() {
+    for (TSuiteOrderTransaction* t : rowsOf<TSuiteOrderTransaction>(OwnerManager()))
+        if (t->ownOrder_) {
+            t->ownOrder_->LoadFromReferenceFlag = false;
+            t->ownOrder_->DB->DirectorCode = t->DB->DirectorCode;
+            t->ownOrder_->Load();
+        }
+}
+
+void TSuiteOrderTransactionDB::GetWhereFilterSQL(TSQLStrings& lines) {
+    lines.Clear();
+    auto* m = dynamic_cast<TmgrSuiteOrderTransaction*>(OwnerManager());
+    if (!m)
+        return;
+    const auto& f = m->Filter;
+    if (f.SuiteOrder)
+        lines.Add(QStringLiteral("  ( SuiteOrderID = ? )"), {SqlInt(f.SuiteOrder->ID)});
+    if (f.Customer)
+        lines.Add(QStringLiteral("  ( SuiteOrderID in ( select ID from tblSuiteOrder where CustomerID = ? ) )"), {SqlInt(f.Customer->ID)});
+    const std::pair<quint8, int> modes[] = {{f.CashMode, 1}, {f.CreditCardMode, 2}, {f.EscrowMode, 4}};
+    for (const auto& [mode, type] : modes)
+        if (mode == 1 || mode == 2)
+            lines.Add(mode == 1 ? QStringLiteral(" ( PaymentTypeID = ? ) ") : QStringLiteral(" ( PaymentTypeID <> ? ) "), {SqlInt(type)});
+    if (f.InvoicedMode == 1 || f.InvoicedMode == 2)
+        lines.Add(QStringLiteral("  ( SuiteOrderID in ( select ID from tblSuiteOrder where ( OrderState ") +
+                  (f.InvoicedMode == 2 ? QStringLiteral(" not ") : QString()) + QStringLiteral("in ( 'I' ) ) ) )"));
+}
+
+TmgrSuiteOrderTransaction::TmgrSuiteOrderTransaction() {
+    DB = std::make_unique<TSuiteOrderTransactionDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+}
+
+TSuiteOrderTransaction* TmgrSuiteOrderTransaction::Add() {
+    TSuiteOrderTransaction* t = TBASEObjectManagerOf<TSuiteOrderTransaction>::Add();
+    t->Order = Filter.SuiteOrder;
+    t->OwnsOrder = OwnsOrders;
+    return t;
+}
+
+void TmgrSuiteOrderTransaction::LoadFromReferenceObject(const TBASEObject* object) {
+    auto* t = dynamic_cast<const TSuiteOrderTransaction*>(object);
+    if (!t)
+        return;
+    if (Filter.SuiteOrder && (!t->Order || t->Order->ID != Filter.SuiteOrder->ID))
+        return;
+    if (Filter.Customer && (!t->Order || t->Order->Customer.ID != Filter.Customer->ID))
+        return;
+    auto mode = [&](quint8 m, TPaymentType type) { return m == 0 || (m == 1) == (t->PaymentType == type); };
+    if (!mode(Filter.CashMode, ptCash) || !mode(Filter.CreditCardMode, ptCreditCard) || !mode(Filter.EscrowMode, ptEscrow))
+        return;
+    if (Filter.InvoicedMode == 1 && !(Filter.SuiteOrder && Filter.SuiteOrder->IsOrderInvoiced()))
+        return;
+    if (Filter.InvoicedMode == 2 && !(Filter.SuiteOrder && !Filter.SuiteOrder->IsOrderInvoiced()))
+        return;
+    Add()->Assign(t);
+}
+
+std::vector<TSuiteOrderTransaction*> TmgrSuiteOrderTransaction::All() const { return rowsOf<TSuiteOrderTransaction>(this); }
+
+TSuiteOrderTransaction* TmgrSuiteOrderTransaction::ObjectByDynamicPayment() const {
+    for (TSuiteOrderTransaction* t : All())
+        if (t->Dynamic && t->Adjusted && t->PaymentType != ptCredit)
+            return t;
+    return nullptr;
+}
+
+TSuiteOrderTransaction* TmgrSuiteOrderTransaction::ObjectByInvoicePaymentDynamic() const {
+    for (TSuiteOrderTransaction* t : All())
+        if (t->InvoicePayment && t->Dynamic)
+            return t;
+    return nullptr;
+}
+
+namespace {
+double sumOf(const TmgrSuiteOrderTransaction& m, const std::function<bool(const TSuiteOrderTransaction&)>& take) {
+    double sum = 0;
+    for (TSuiteOrderTransaction* t : m.All())
+        if (!t->IsRemoved() && take(*t))
+            sum += t->Amount;
+    return sum;
+}
+} // namespace
+
+double TmgrSuiteOrderTransaction::CalculatedTotalAmount() const { return sumOf(*this, [](auto&) { return true; }); }
+double TmgrSuiteOrderTransaction::CalculatedNonDynamicTotalAmount() const {
+    return sumOf(*this, [](const TSuiteOrderTransaction& t) { return !t.Dynamic && t.Adjusted; });
+}
+double TmgrSuiteOrderTransaction::CalculatedNonAdjustedTotalAmount() const {
+    return sumOf(*this, [](const TSuiteOrderTransaction& t) { return !t.Dynamic && !t.Adjusted; });
+}
+double TmgrSuiteOrderTransaction::CalculatedDynamicTotalAmount() const {
+    return sumOf(*this, [](const TSuiteOrderTransaction& t) { return t.Dynamic && t.PaymentType != ptCredit; });
+}
+double TmgrSuiteOrderTransaction::CalculatedDynamicTotalCreditAmount() const {
+    return sumOf(*this, [](const TSuiteOrderTransaction& t) { return t.Dynamic && t.PaymentType == ptCredit; });
+}
+double TmgrSuiteOrderTransaction::CalculatedInvoicePaymentTotalAmount() const {
+    return sumOf(*this, [](const TSuiteOrderTransaction& t) { return t.InvoicePayment; });
+}
+int TmgrSuiteOrderTransaction::CountDynamicTransactions() const {
+    int n = 0;
+    for (TSuiteOrderTransaction* t : All())
+        n += t->Dynamic && !t->IsRemoved();
+    return n;
+}
+double TmgrSuiteOrderTransaction::CalculatedTipAmount(bool notAdjusted) const {
+    double sum = 0;
+    for (TSuiteOrderTransaction* t : All())
+        if (!t->IsRemoved() && t->Adjusted != notAdjusted)
+            sum += t->TipAmount;
+    return sum;
+}
+double TmgrSuiteOrderTransaction::CalculatedTipNonDynamic() const {
+    double sum = 0;
+    for (TSuiteOrderTransaction* t : All())
+        if (!t->Dynamic)
+            sum += t->TipAmount;
+    return sum;
+}
+
+void TmgrSuiteOrderTransaction::SetDynamicTransactionsStatic(bool adjustedOnly, const QString& receipt) {
+    for (TSuiteOrderTransaction* t : All()) {
+        if (!t->Dynamic || (adjustedOnly && !t->Adjusted))
+            continue;
+        if (TSuiteOrder* o = t->Order) {
+            // Settling a payment takes it off what the customer owes.
+            if (o->Customer.ID != 0)
+                run(*t->DB, QStringLiteral("update tblCustomer set Balance = COALESCE(Balance, 0) - ? where ID = ?"),
+                    {SqlFloat(t->Amount), SqlInt(o->Customer.ID)});
+            o->Customer.Balance -= t->Amount;
+            o->AddResultReceipt(receipt);
+        }
+        t->Dynamic = false;
+        t->Adjusted = true;
+        t->SetChanged();
+    }
+    SetChanged();
+}
+
+void TmgrSuiteOrderTransaction::UpdateDynamicTransactions(TPaymentType type, const QString& cardType, const QString& cardName,
+                                                          const QString& cardNumber, double cardExpiry, const QString& comments,
+                                                          const QString& expiryText, const QString& authorisation, qint32 tagID) {
+    for (TSuiteOrderTransaction* t : All()) {
+        if (!t->Dynamic || t->PaymentType == ptCredit)
+            continue;
+        t->PaymentType = type;
+        const bool card = type == ptCreditCard;
+        t->PaymentCCType = card ? cardType : QString();
+        t->PaymentCCName = card ? cardName : QString();
+        t->PaymentCCNumber = card ? cardNumber : QString();
+        t->PaymentCCExpiry = card ? cardExpiry : 0;
+        if (tagID != 0)
+            t->TagID = tagID;
+        t->ExpiryStr = expiryText;
+        t->Authorisation = authorisation;
+        t->Comments = comments;
+        t->SetChanged();
+    }
+    SetChanged();
+}
+
+} // namespace objects::suites
+
+namespace objects::suites {
+
+// ---- tax read once per operation ----------------------------------------------------------
+
+TSuiteOrder::TTaxScope::TTaxScope(TSuiteOrder& order) : order_(order) { ++order_.taxDepth_; }
+
+TSuiteOrder::TTaxScope::~TTaxScope() {
+    if (--order_.taxDepth_ == 0) {
+        order_.taxLevels_.clear();
+        order_.eventTax_.clear();
+    }
+}
+
+venue::TTaxLevel* TSuiteOrder::TaxLevel(int n) {
+    auto it = taxLevels_.find(n);
+    if (it == taxLevels_.end() || taxDepth_ == 0) {
+        auto level = std::make_unique<venue::TTaxLevel>();
+        level->ID = n;
+        level->Load();
+        level->ActivateSubjects(true, false);
+        ++gTaxReads;
+        if (level->ID == 0 || !level->DB->IsLoaded())
+            level.reset();
+        if (taxDepth_ == 0) {
+            // Outside an operation nothing is kept: the one answer is held
+            // until the next call.
+            taxLevels_[n] = std::move(level);
+            venue::TTaxLevel* out = taxLevels_[n].get();
+            return out;
+        }
+        it = taxLevels_.insert_or_assign(n, std::move(level)).first;
+    }
+    return it->second.get();
+}
+
+TSuiteOrder::TEventTaxRow TSuiteOrder::EventTaxRow(int n, qint32 priceLevelID, qint32 categoryID) {
+    const auto key = std::make_tuple(n, priceLevelID, categoryID);
+    if (taxDepth_ > 0)
+        if (auto it = eventTax_.find(key); it != eventTax_.end())
+            return it->second;
+    TEventTaxRow row;
+    if (TdsdZavarUviager* d = ApplicationDatasource()) {
+        ++gTaxReads;
+        row.found = d->Query_tblEventTaxPriceLevel_EventTaxLevelPriceLevelCategory(Event.ID, n, priceLevelID, categoryID, row.isIncluded,
+                                                                                   row.isGross, row.isActive, row.percentage,
+                                                                                   row.isAlternative);
+    }
+    if (taxDepth_ > 0)
+        eventTax_[key] = row;
+    return row;
+}
+
+// ---- card payments --------------------------------------------------------------------------
+
+bool PostCreditCardPayment(TSuiteOrder& order, double first, double second, TSuiteOrderTransaction& transaction, QString& result1,
+                           QString& result2, QString& result3, const QString& number) {
+    TCardCheckRequest r;
+    r.number = number;
+    venue::TCreditCardConfig config;
+    config.LoadAsDefault();
+    r.terminalID = QString::number(config.TerminalID);
+    transaction.GenerateLogicalID();
+    r.reference = (qint64(order.ID) % 100000) * 10 + (transaction.LogicalID % 10);
+    r.clerkLogicalID = order.Clerk.LogicalID;
+    const auto cents = [](double v) { return qint64(std::llround(v * 100.0)); };
+    if (!transaction.Authorisation.isEmpty()) {
+        r.firstCents = cents(first);
+        r.secondCents = cents(second);
+    } else {
+        r.firstCents = r.secondCents = cents(first + second);
+    }
+    r.cardNumber = transaction.PaymentCCNumber;
+    r.expiryMMYY = platform::fromDateTimeValue(transaction.PaymentCCExpiry).date().toString(QStringLiteral("MMyy"));
+    r.authorisation = transaction.Authorisation;
+    if (!cardCheck())
+        return false;
+    const TCardCheckResult res = cardCheck()(r);
+    result1 = res.result1;
+    result2 = res.result2;
+    result3 = res.result3;
+    return res.approved;
+}
+
+} // namespace objects::suites

@@ -1,0 +1,82 @@
+#pragma once
+// What the suite-order units share inside this folder: the roundings of
+// suite catering, system options read as numbers, one bound write that
+// raises when it fails, and reading a held record by its ID.
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "framework/bo/bmanager.h"
+#include "framework/common/commonmath.h"
+#include "framework/common/exceptions.h"
+#include "framework/db/director.h"
+#include "objects/venue/systemoption.h"
+#include "objects/venue/venuequery.h"
+#include "platform/clock.h"
+#include "platform/datetime.h"
+
+namespace objects::suites::detail {
+
+using namespace framework::bo;
+
+inline double nowValue() { return platform::toDateTimeValue(platform::clock().now()); }
+// Totals: halves away from zero to cents.
+inline double round2(double v) { return framework::TCommonMath().RoundDecimal(v, 2); }
+// Service charges and taxes: cut towards zero to whole cents.
+inline double downCents(double v) { return framework::TCommonMath().RoundDownCurrency(v); }
+inline qint64 optionInt(int id) {
+    bool ok = false;
+    const qint64 v = SystemOptionValueByID(id).trimmed().toLongLong(&ok);
+    return ok ? v : 0;
+}
+inline bool optionTrue(int id) {
+    const QString v = SystemOptionValueByID(id).trimmed();
+    return v.compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0 || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
+           v == QLatin1String("1");
+}
+
+// Runs one bound statement on the companion's connection; raises when it fails.
+inline std::unique_ptr<framework::db::TBASEQuery> run(TBASEObjectDB& db, const QString& sql, const framework::db::TSqlValues& values = {}) {
+    framework::db::TQtDatabaseDirector* d = venue::QtDirectorOf(db);
+    if (!d)
+        throw framework::Exception(QStringLiteral("No database for ") + db.TableName());
+    auto q = d->Run(sql, values);
+    if (!q || !q->IsSuccessful())
+        throw framework::Exception(QStringLiteral("Could not write ") + sql.section(QLatin1Char(' '), 0, 2));
+    return q;
+}
+
+// Loads a held record by its ID, keeping the ID when the row is gone.
+inline void loadHeld(TBASEObject& o, const QString& directorCode) {
+    const qint32 id = o.ID;
+    if (id == 0)
+        return;
+    o.DB->DirectorCode = directorCode;
+    o.Load();
+    if (o.ID == 0)
+        o.ID = id;
+}
+
+inline bool failedRows(TBASEObjectManager* m) {
+    if (!m)
+        return false;
+    auto g = m->LockList();
+    for (const auto& o : m->GetList())
+        if (o->DB && (o->DB->IsSaveErr() || o->DB->IsLoadErr()))
+            return true;
+    return false;
+}
+
+template <class T>
+std::vector<T*> rowsOf(const TBASEObjectManager* m) {
+    std::vector<T*> out;
+    if (!m)
+        return out;
+    auto g = m->LockList();
+    for (const auto& o : m->GetList())
+        out.push_back(static_cast<T*>(o.get()));
+    return out;
+}
+
+} // namespace objects::suites::detail

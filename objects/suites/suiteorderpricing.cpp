@@ -1,0 +1,1679 @@
+// TSuiteOrder itself: its row, numbers, subjects, pricing, totals,
+// payments, the completion posting and the save that holds them together;
+// its list and filter.
+#include <set>
+
+#include <QDate>
+
+#include "framework/common/commonconvert.h"
+#include "framework/db/dialect.h"
+#include "framework/db/procedures.h"
+#include "objects/stock/stockcategory.h"
+#include "objects/suites/customerinvoice.h"
+#include "objects/suites/suiteorder.h"
+#include "objects/suites/suiteorderhelpers.h"
+
+using namespace framework::db;
+using namespace objects::suites::detail;
+
+namespace objects::suites {
+
+namespace {
+// Option numbers by order type (advance day, event day, the two restocks,
+// banquet, other).
+int optionByType(int type, int ado, int edo, int restock, int banquet, int other) {
+    switch (type) {
+    case soAdvanceDayOrder: return ado;
+    case soEventDayOrder: return edo;
+    case soRestockCounts:
+    case soRestockLevels: return restock;
+    case soBanquet: return banquet;
+    default: return other;
+    }
+}
+TCustomerOrderKind kindOf(int type) {
+    switch (type) {
+    case soAdvanceDayOrder: return okADO;
+    case soEventDayOrder: return okEDO;
+    case soRestockCounts:
+    case soRestockLevels: return okRestock;
+    case soBanquet: return okBanquet;
+    default: return okOther;
+    }
+}
+QString incremented(const QString& number) { return framework::TCommonConvert().AlphaNumericIncrement(number); }
+} // namespace
+
+// ---- unit functions ------------------------------------------------------------------------
+
+bool SuiteOrderNumberExists(qint32 id, const QString& number) {
+    TSuiteOrder probe;
+    TSQLStrings lines;
+    lines.Add(QStringLiteral("(OrderNumber = ?)"), {SqlText(number)});
+    lines.Add(QStringLiteral("and (ID <> ?)"), {SqlInt(id)});
+    return probe.DB->DataInstancesWhereSQL(lines) > 0;
+}
+
+QString SuiteOrderLastOrderNumber() {
+    TSuiteOrder probe;
+    const QVariant v = venue::QueryScalar(*probe.DB, QStringLiteral("select OrderNumber from tblSuiteOrder where ID in ("
+                                                                    "select max(ID) from tblSuiteOrder where DateCreated in ("
+                                                                    "select max(DateCreated) from tblSuiteOrder ) )"));
+    return v.isValid() ? v.toString() : QString();
+}
+
+qint32 GetNextTableNumber(const TBASEObject*) {
+    TSuiteOrder probe;
+    const QVariant v = venue::QueryScalar(*probe.DB, QStringLiteral("select max(TableNumber) from tblSuiteOrder"));
+    const qint64 max = v.isValid() && !v.isNull() ? v.toLongLong() : 0;
+    // The highest number a table can take: it is never wrapped to a small one.
+    if (max >= std::numeric_limits<qint32>::max())
+        throw framework::Exception(QStringLiteral("No table number is left above ") + QString::number(max) + QLatin1Char('.'));
+    return qint32(max) + 1;
+}
+
+// ---- TSuiteOrder ---------------------------------------------------------------------------
+
+TSuiteOrder::TSuiteOrder() {
+    DB = std::make_unique<TSuiteOrderDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    Clear();
+    ReferenceManager = SuiteOrderRef;
+    LoadFromReferenceFlag = SuiteOrderRef != nullptr;
+}
+
+TSuiteOrder::~TSuiteOrder() { DestroySubjects(); }
+
+void TSuiteOrder::GenerateUniqueOrderNumber() {
+    QString number = SuiteOrderLastOrderNumber();
+    if (number.isEmpty())
+        number = QStringLiteral("0");
+    number = incremented(number);
+    while (SuiteOrderNumberExists(0, number))
+        number = incremented(number);
+    OrderNumber = number;
+    numberProposed_ = true;
+}
+
+void TSuiteOrder::DetermineOrderNumberPrefixByOrderType() {
+    OrderNumberPrefix = SystemOptionValueByID(optionByType(OrderType, 65, 66, 67, 68, 69));
+}
+
+qint32 TSuiteOrder::GenerateUniqueTableNumber() {
+    TableNumber = GetNextTableNumber(&Event);
+    tableProposed_ = true;
+    return TableNumber;
+}
+
+void TSuiteOrder::takeNumbers() {
+    if (!numberProposed_ && !tableProposed_)
+        return;
+    // Every taker of a number waits here for the others' transactions.
+    if (TQtDatabaseDirector* d = venue::QtDirectorOf(*DB)) {
+        const QString lock = d->Dialect().LockTable(kSuiteOrderTable);
+        if (!lock.isEmpty())
+            run(*DB, lock);
+    }
+    if (numberProposed_ && SuiteOrderNumberExists(ID, OrderNumber))
+        GenerateUniqueOrderNumber();
+    if (tableProposed_)
+        GenerateUniqueTableNumber();
+}
+
+qint32 TSuiteOrder::GetSaleID() const {
+    qint64 sum = 0;
+    for (QChar c : GetOrderNumber())
+        sum += c.unicode();
+    return qint32(sum % 65535);
+}
+
+bool TSuiteOrder::EventIDExistsInIDList(const QString& text) const {
+    for (const QString& item : text.split(QLatin1Char(','))) {
+        bool ok = false;
+        const qint64 n = item.trimmed().toLongLong(&ok);
+        if ((ok ? n : -1) == Event.ID)
+            return true;
+    }
+    return false;
+}
+
+void TSuiteOrder::ReconcileCaptainClerkBySuite() {
+    CaptainClerk.Clear();
+    CaptainClerk.ID = Suite.GetCaptainClerk().ID;
+    if (CaptainClerk.ID)
+        CaptainClerk.Load();
+    SetChanged();
+}
+
+TSuiteFamily& TSuiteOrder::GetSuiteFamily() {
+    const qint32 id = Suite.SuiteFamily.ID;
+    if (!family_ || family_->ID != id) {
+        family_ = std::make_unique<TSuiteFamily>();
+        family_->ID = id;
+        if (id)
+            family_->Load();
+        if (family_->ID == 0)
+            family_->ID = id;
+    }
+    return *family_;
+}
+
+TCustomerInvoice* TSuiteOrder::CreateCustomerInvoice() {
+    if (!invoice_) {
+        invoice_ = std::make_unique<TCustomerInvoice>();
+        invoice_->ID = CustomerInvoiceID;
+        invoice_->LoadFromReferenceFlag = false;
+        if (CustomerInvoiceID)
+            invoice_->Load();
+    }
+    return invoice_.get();
+}
+
+void TSuiteOrder::FreeCustomerInvoice() { invoice_.reset(); }
+
+TSuiteOrderItem* TSuiteOrder::PostOrderItem(const TStock& stock, bool replaceAmount, bool replacePrice, double price, double amount) {
+    ActivateSubjects(true, false);
+    TSuiteOrderItem* item = Items->ObjectByStock(&stock);
+    if (!item || item->IsRemoved()) {
+        item = Items->Add();
+        item->Order = this;
+        item->Stock().Assign(&stock);
+        item->Quantity.Amount = amount;
+        item->Quantity.AltPrice = price;
+    } else {
+        item->Quantity.Amount = replaceAmount ? amount : item->Quantity.Amount + amount;
+        if (replacePrice)
+            item->Quantity.AltPrice = price;
+    }
+    item->SetChanged();
+    return item;
+}
+
+void TSuiteOrder::RemoveAllStockFamilyItems() {
+    ActivateSubjects(true, false);
+    for (TSuiteOrderItem* i : Items->All())
+        i->SetRemoved();
+}
+
+void TSuiteOrder::GenerateItemValuesToMinimumLevels() {
+    ActivateSubjects(true, false);
+    TmgrSuiteStock stock;
+    stock.LoadFromReferenceFlag = false;
+    stock.DB->DirectorCode = DB->DirectorCode;
+    stock.Filter.Suite = &Suite;
+    stock.Load();
+    for (TSuiteOrderItem* i : Items->All()) {
+        TSuiteStock* row = stock.ObjectByStock(&i->Stock());
+        i->Quantity.Amount = row ? row->CalculatedRestockQuantity() : 0;
+        i->SetChanged();
+    }
+    Items->SetChanged();
+    SetChanged();
+}
+
+void TSuiteOrder::SetSubjectsZeroID() {
+    ActivateSubjects(true, false);
+    for (TSuiteOrderItem* i : Items->All())
+        i->ID = 0;
+    for (TSuiteOrderTransaction* t : Transactions->All())
+        t->ID = 0;
+}
+
+void TSuiteOrder::ClearOther() {
+    OrderNumber.clear();
+    OrderType = soAdvanceDayOrder;
+    RequestType = rtNone;
+    CustomerTaxStatus = ctTaxed;
+    DateCreated = 0;
+    OrderState = ssPending;
+    CustomerInvoiceID = 0;
+    if (invoice_)
+        invoice_->Clear();
+    ServiceCharge.Clear();
+    SuiteDiscount.Clear();
+    ServiceChargeAmount = SuiteDiscountAmount = ServiceTip = DynamicServiceTip = 0;
+    ActiveTaxLevel.fill(false);
+    SummaryPrinted = InternalOrder = Adjusted = IsRefund = false;
+    MasterLocationID = 0;
+    Comments.clear();
+    if (Items)
+        Items->Clear();
+    if (Transactions)
+        Transactions->Clear();
+    ActualDate = 0;
+    Sale.Clear();
+    ServiceChargeTaxInclusive = ServiceChargeTaxExclusive = 0;
+    TableNumber = 0;
+    SaveOrderState = AdjustOnComplete = true;
+    numberProposed_ = tableProposed_ = false;
+}
+
+// ---- pricing ----------------------------------------------------------------------------------
+
+qint32 TSuiteOrder::DeterminePriceLevelIDByOrderType() const { return qint32(optionInt(optionByType(OrderType, 77, 78, 79, 80, 81))); }
+
+void TSuiteOrder::DeterminePriceLevelByOrderType(TPriceLevel& level) {
+    level.SetNew();
+    level.Clear();
+    if (const qint32 id = DeterminePriceLevelIDByOrderType(); id > 0) {
+        level.ID = id;
+        level.Load();
+        if (level.ID == 0)
+            level.ID = id;
+    }
+}
+
+void TSuiteOrder::DeterminePriceLevelByCustomer(TPriceLevel& level) {
+    level.SetNew();
+    level.Clear();
+    if (const qint32 id = Customer.PriceLevelID[kindOf(OrderType)]; id > 0) {
+        level.ID = id;
+        level.Load();
+        if (level.ID == 0)
+            level.ID = id;
+    }
+}
+
+void TSuiteOrder::DeterminePriceLevelByCustomerAndOrderType(TPriceLevel& level) {
+    DeterminePriceLevelByCustomer(level);
+    if (level.ID <= 0)
+        DeterminePriceLevelByOrderType(level);
+}
+
+void TSuiteOrder::GeneratePriceLevelPrices(const TPriceLevel& level) {
+    const qint64 department = optionInt(74);
+    ActivateSubjects(true, false);
+    for (TSuiteOrderItem* i : Items->All()) {
+        if (i->IsRemoved() || !i->CanGeneratePrice)
+            continue;
+        bool inDepartment = department == 0;
+        if (!inDepartment)
+            if (TStockCategory* c = CategoryByID(i->Stock().CategoryID))
+                if (GroupRef)
+                    if (auto* g = GroupRef->ByID(c->GroupID))
+                        inDepartment = g->DepartmentID == department;
+        if (i->GenericCategoryID == 0 && inDepartment)
+            i->ReconcileUnitPriceByPriceLevel(&level);
+        i->SetChanged();
+    }
+    Items->SetChanged();
+}
+
+void TSuiteOrder::ReconcileServiceChargeByOrderType() {
+    if (const qint64 id = optionInt(optionByType(OrderType, 86, 87, 88, 89, 90)); id > 0) {
+        ServiceCharge.Clear();
+        ServiceCharge.ID = qint32(id);
+        ServiceCharge.Load();
+    }
+}
+
+void TSuiteOrder::ReconcileServiceChargeByCustomer() {
+    ServiceCharge.SetNew();
+    ServiceCharge.Clear();
+    auto c = Customer.GetServiceCharge(kindOf(OrderType));
+    if (c->ID > 0)
+        ServiceCharge.Assign(c.get());
+}
+
+void TSuiteOrder::ReconcileServiceChargeByCustomerAndOrderType() {
+    ReconcileServiceChargeByCustomer();
+    if (!ServiceCharge.DB->IsLoaded())
+        ReconcileServiceChargeByOrderType();
+}
+
+double TSuiteOrder::GenerateServiceChargeAmount(const TServiceCharge* charge, bool unprintedOnly) {
+    double amount = 0;
+    if (charge && charge->ID != 0) {
+        if (charge->ChargeType == ctPercent) {
+            ActivateSubjects(true, false);
+            for (TSuiteOrderItem* i : Items->All())
+                amount += i->ServiceChargeAmount(unprintedOnly, charge->PercentValue / 100.0);
+        } else if (charge->ChargeType == ctFixed) {
+            amount = charge->FixedValue;
+        }
+    }
+    if (!unprintedOnly)
+        ServiceChargeAmount = amount;
+    return amount;
+}
+
+void TSuiteOrder::ReconcileSuiteDiscountByCustomer() {
+    auto d = Customer.GetSuiteDiscount();
+    SuiteDiscount.Clear();
+    SuiteDiscount.Assign(d.get());
+}
+
+double TSuiteOrder::GenerateSuiteDiscountAmount(TSuiteDiscount* discount, bool unprintedOnly) {
+    double amount = 0;
+    if (discount) {
+        const double p = CalculatedDiscountableItemsPrice(discount, unprintedOnly);
+        if (discount->ChargeType == ctPercent)
+            amount = discount->PercentValue / 100.0 * p;
+        else if (discount->ChargeType == ctFixed)
+            amount = std::min(discount->FixedValue, p);
+    }
+    if (!unprintedOnly)
+        SuiteDiscountAmount = amount;
+    return amount;
+}
+
+void TSuiteOrder::ApplyDiscountToItems() {
+    const double p = CalculatedItemsPrice(false);
+    const double share = p != 0 && SuiteDiscountAmount != 0 ? 1 - (p - SuiteDiscountAmount) / p : 0;
+    for (TSuiteOrderItem* i : Items->All()) {
+        if (i->IsRemoved())
+            continue;
+        i->DiscountAmount = p > 0 ? share * i->CalculatedTotalPrice(false) : 0;
+        i->SetChanged();
+    }
+}
+
+void TSuiteOrder::ReconcileActiveTaxLevelsFromConfig() {
+    if (OrderState != ssComplete)
+        CustomerTaxStatus = Customer.TaxStatus;
+    if (CustomerTaxStatus == ctNotTaxed) {
+        ActiveTaxLevel.fill(false);
+        return;
+    }
+    TTaxScope scope(*this);
+    for (int n = 1; n <= 4; ++n) {
+        venue::TTaxLevel* level = TaxLevel(n);
+        ActiveTaxLevel[size_t(n - 1)] = level && level->Active;
+    }
+}
+
+void TSuiteOrder::ReconcileTax(bool flag) {
+    TTaxScope scope(*this);
+    ActivateSubjects(true, false);
+    Items->ReconcileTax(flag);
+    SetChanged();
+}
+
+bool TSuiteOrder::CalculatedServiceChargeTaxBrokenOut(bool reconcile, std::array<double, 8>& out, bool flag) {
+    out.fill(0);
+    TServiceCharge kept;
+    kept.Assign(&ServiceCharge);
+    struct Back {
+        TServiceCharge& to;
+        TServiceCharge& from;
+        ~Back() { to.Assign(&from); }
+    } back{ServiceCharge, kept};
+    if (reconcile)
+        ReconcileServiceChargeByCustomerAndOrderType();
+    if (!ServiceCharge.DB->IsLoaded() || CustomerTaxStatus == ctNotTaxed)
+        return false;
+    TTaxScope scope(*this);
+    ActivateSubjects(true, false);
+    const bool apply[] = {ServiceCharge.ApplyTaxLevel1, ServiceCharge.ApplyTaxLevel2, ServiceCharge.ApplyTaxLevel3,
+                          ServiceCharge.ApplyTaxLevel4};
+    for (TSuiteOrderItem* i : Items->All()) {
+        double x = 0;
+        if (ServiceCharge.ChargeType == ctPercent)
+            x = i->ServiceChargeAmount(flag, ServiceCharge.PercentValue / 100.0);
+        else if (ServiceCharge.ChargeType == ctFixed)
+            x = ServiceCharge.FixedValue; // counted once per line, as the charge always has been
+        for (int n = 1; n <= 4; ++n) {
+            if (!apply[n - 1])
+                continue;
+            venue::TTaxLevel* level = TaxLevel(n);
+            if (!level)
+                continue;
+            const double r = level->Rate;
+            if (!level->TaxStyle.IncludedInItemPrice)
+                out[size_t(2 * n - 1)] += downCents(x * r / 100.0);
+            else if (level->TaxStyle.ID == 3)
+                out[size_t(2 * n - 2)] += downCents(x * r / 100.0);
+            else
+                out[size_t(2 * n - 2)] += downCents(x * r / (100.0 + r));
+        }
+    }
+    return true;
+}
+
+void TSuiteOrder::ReconcileServiceChargeTax(bool reconcile, bool flag) {
+    TServiceCharge kept;
+    kept.Assign(&ServiceCharge);
+    struct Back {
+        TServiceCharge& to;
+        TServiceCharge& from;
+        ~Back() { to.Assign(&from); }
+    } back{ServiceCharge, kept};
+    if (reconcile)
+        ReconcileServiceChargeByCustomerAndOrderType();
+    if (!ServiceCharge.DB->IsLoaded())
+        return;
+    ServiceChargeTaxInclusive = ServiceChargeTaxExclusive = 0;
+    std::array<double, 8> out{};
+    CalculatedServiceChargeTaxBrokenOut(false, out, flag);
+    ServiceChargeTaxInclusive = out[0] + out[2] + out[4] + out[6];
+    ServiceChargeTaxExclusive = out[1] + out[3] + out[5] + out[7];
+}
+
+void TSuiteOrder::ReconcileItems() {
+    ApplyDiscountToItems();
+    ReconcileServiceChargeTax(false, false);
+    TTaxScope scope(*this);
+    Items->ReconcileTax(false);
+}
+
+namespace {
+// Puts the order's charge, discount and their amounts back when it ends.
+struct TChargeKeeper {
+    TSuiteOrder& o;
+    TServiceCharge charge;
+    TSuiteDiscount discount;
+    double chargeAmount, discountAmount, taxInc, taxExc;
+    explicit TChargeKeeper(TSuiteOrder& order)
+        : o(order), chargeAmount(order.ServiceChargeAmount), discountAmount(order.SuiteDiscountAmount),
+          taxInc(order.ServiceChargeTaxInclusive), taxExc(order.ServiceChargeTaxExclusive) {
+        charge.Assign(&order.ServiceCharge);
+        discount.Assign(&order.SuiteDiscount);
+    }
+    ~TChargeKeeper() {
+        o.ServiceCharge.Assign(&charge);
+        o.SuiteDiscount.Assign(&discount);
+        o.ServiceChargeAmount = chargeAmount;
+        o.SuiteDiscountAmount = discountAmount;
+        o.ServiceChargeTaxInclusive = taxInc;
+        o.ServiceChargeTaxExclusive = taxExc;
+    }
+};
+} // namespace
+
+double TSuiteOrder::GetServiceCharge(bool flag) {
+    TChargeKeeper keep(*this);
+    ReconcileServiceChargeByCustomerAndOrderType();
+    return GenerateServiceChargeAmount(&ServiceCharge, flag);
+}
+
+double TSuiteOrder::GetServiceChargeTaxInclusive(bool flag) {
+    TChargeKeeper keep(*this);
+    ReconcileServiceChargeByCustomerAndOrderType();
+    ReconcileServiceChargeTax(false, flag);
+    return ServiceChargeTaxInclusive;
+}
+
+double TSuiteOrder::GetServiceChargeTaxExclusive(bool flag) {
+    TChargeKeeper keep(*this);
+    ReconcileServiceChargeByCustomerAndOrderType();
+    ReconcileServiceChargeTax(false, flag);
+    return ServiceChargeTaxExclusive;
+}
+
+double TSuiteOrder::GetSuiteDiscountAmount(bool flag) {
+    TChargeKeeper keep(*this);
+    ReconcileSuiteDiscountByCustomer();
+    return GenerateSuiteDiscountAmount(&SuiteDiscount, flag);
+}
+
+// ---- totals ---------------------------------------------------------------------------------------
+
+double TSuiteOrder::CalculatedItemsPrice(bool flag) {
+    ActivateSubjects(true, false);
+    return Items->CalculatedTotalPrice(flag);
+}
+double TSuiteOrder::CalculatedDiscountableItemsPrice(TSuiteDiscount* discount, bool flag) {
+    ActivateSubjects(true, false);
+    return Items->CalculatedDiscountableItemsPrice(discount, flag);
+}
+double TSuiteOrder::CalculatedTaxInclusive(bool flag) {
+    ActivateSubjects(true, false);
+    return Items->CalculatedTotalTaxInclusive(flag) + ServiceChargeTaxInclusive;
+}
+double TSuiteOrder::CalculatedTaxExclusive(bool flag) {
+    ActivateSubjects(true, false);
+    return Items->CalculatedTotalTaxExclusive(flag) + ServiceChargeTaxExclusive;
+}
+bool TSuiteOrder::CalculatedTaxBrokenOut(std::array<double, 8>& out, bool flag) {
+    TTaxScope scope(*this);
+    ActivateSubjects(true, false);
+    Items->CalculatedTaxBrokenOut(out, flag);
+    return true;
+}
+double TSuiteOrder::CalculatedTotalPrice(bool flag) {
+    return round2(round2(CalculatedItemsPrice(flag)) + round2(CalculatedTaxExclusive(flag)) + round2(ServiceChargeAmount) +
+                  round2(ServiceTip) - round2(SuiteDiscountAmount));
+}
+double TSuiteOrder::CalculatedTotalPriceMinusTip() {
+    return round2(round2(CalculatedItemsPrice(false)) + round2(CalculatedTaxExclusive(false)) + round2(ServiceChargeAmount) -
+                  round2(SuiteDiscountAmount));
+}
+double TSuiteOrder::CalculatedNonDynamicTransactionsTotalAmount() {
+    ActivateSubjects(true, false);
+    return round2(Transactions->CalculatedNonDynamicTotalAmount());
+}
+double TSuiteOrder::CalculatedNonAdjustedTransactionsTotalAmount() {
+    ActivateSubjects(true, false);
+    return round2(Transactions->CalculatedNonAdjustedTotalAmount());
+}
+double TSuiteOrder::CalculatedDynamicTransactionsTotalAmount() {
+    ActivateSubjects(true, false);
+    return Transactions->CalculatedDynamicTotalAmount();
+}
+double TSuiteOrder::CalculatedCredits() {
+    ActivateSubjects(true, false);
+    return Transactions->CalculatedDynamicTotalCreditAmount();
+}
+double TSuiteOrder::CalculatedTotalTransactions() {
+    return CalculatedNonDynamicTransactionsTotalAmount() + CalculatedDynamicTransactionsTotalAmount();
+}
+double TSuiteOrder::CalculatedTotalBalance() {
+    return round2(CalculatedTotalPrice(false) - (CalculatedTotalTransactions() + ServiceTip));
+}
+double TSuiteOrder::CalculatedSubTotal() {
+    ActivateSubjects(true, false);
+    return CalculatedTotalPriceMinusTip() - Transactions->CalculatedNonDynamicTotalAmount() -
+           Transactions->CalculatedDynamicTotalAmount() - Transactions->CalculatedDynamicTotalCreditAmount();
+}
+double TSuiteOrder::CalculatedSubTotalNonDynamic() {
+    ActivateSubjects(true, false);
+    return round2(CalculatedTotalPriceMinusTip() - Transactions->CalculatedNonDynamicTotalAmount() -
+                  Transactions->CalculatedDynamicTotalCreditAmount());
+}
+int TSuiteOrder::CountDynamicTransactions() {
+    ActivateSubjects(true, false);
+    return Transactions->CountDynamicTransactions();
+}
+
+// ---- payments -------------------------------------------------------------------------------------
+
+TSuiteOrderTransaction* TSuiteOrder::PostOrderTransaction(TPaymentType type, double amount) {
+    ActivateSubjects(true, false);
+    TSuiteOrderTransaction* t = Transactions->Add();
+    t->Order = this;
+    t->PaymentType = type;
+    t->Amount = amount;
+    t->SetChanged();
+    return t;
+}
+
+double TSuiteOrder::PostDynamicTransaction(bool setDetails, TPaymentType type, const QString& cardType, const QString& cardName,
+                                           const QString& cardNumber, double cardExpiry, double amount, bool replace,
+                                           bool limitToOutstanding, double tip) {
+    ActivateSubjects(true, false);
+    double taken = amount;
+    if (limitToOutstanding)
+        taken = std::min(amount, CalculatedTotalPriceMinusTip() - CalculatedNonDynamicTransactionsTotalAmount());
+    TSuiteOrderTransaction* t = Transactions->ObjectByDynamicPayment();
+    if (type == ptCredit) {
+        // A credit is a dynamic payment of its own.
+        t = nullptr;
+        for (TSuiteOrderTransaction* c : Transactions->All())
+            if (c->Dynamic && c->PaymentType == ptCredit)
+                t = c;
+    }
+    if (!t) {
+        t = Transactions->Add();
+        t->Order = this;
+        t->Dynamic = true;
+    } else if (t->IsRemoved()) {
+        t->SetUnRemoved();
+    }
+    t->InvoicePayment = true;
+    t->Adjusted = true;
+    if (setDetails) {
+        t->PaymentType = type;
+        t->PaymentCCType = cardType;
+        t->PaymentCCName = cardName;
+        t->PaymentCCNumber = cardNumber;
+        t->PaymentCCExpiry = cardExpiry;
+        t->DateCreated = nowValue();
+    }
+    t->Amount = replace ? taken : t->Amount + taken;
+    t->TipAmount += tip;
+    t->SetChanged();
+    Transactions->SetChanged();
+    SetChanged();
+    return amount - taken;
+}
+
+void TSuiteOrder::ClearDynamicTransactions() {
+    ActivateSubjects(true, false);
+    for (TSuiteOrderTransaction* t : Transactions->All())
+        if (t->Dynamic && t->PaymentType != ptCredit) {
+            t->Amount = 0;
+            t->SetRemoved();
+        }
+    Transactions->SetChanged();
+    SetChanged();
+}
+
+void TSuiteOrder::ClearInvoiceTransactions() {
+    ActivateSubjects(true, false);
+    for (TSuiteOrderTransaction* t : Transactions->All())
+        if (t->InvoicePayment) {
+            t->Amount = 0;
+            t->SetRemoved();
+        }
+}
+
+void TSuiteOrder::SetDynamicTransactionsStatic(bool adjustedOnly, const QString& receipt) {
+    ActivateSubjects(true, false);
+    Transactions->SetDynamicTransactionsStatic(adjustedOnly, receipt);
+    SetChanged();
+}
+
+void TSuiteOrder::UpdateDynamicTransactions(TPaymentType type, const QString& cardType, const QString& cardName,
+                                            const QString& cardNumber, double cardExpiry, const QString& comments,
+                                            const QString& expiryText, const QString& authorisation, qint32 tagID) {
+    ActivateSubjects(true, false);
+    Transactions->UpdateDynamicTransactions(type, cardType, cardName, cardNumber, cardExpiry, comments, expiryText, authorisation, tagID);
+    SetChanged();
+}
+
+void TSuiteOrder::SetDynamicServiceTipStatic() {
+    ServiceTip += DynamicServiceTip;
+    DynamicServiceTip = 0;
+}
+
+bool TSuiteOrder::HasNonAdjustedTransactions() { return CountNonAdjustedTransactions() > 0; }
+
+int TSuiteOrder::CountNonAdjustedTransactions() {
+    ActivateSubjects(true, false);
+    int n = 0;
+    for (TSuiteOrderTransaction* t : Transactions->All())
+        n += !t->Adjusted && !t->PriorAuthed;
+    return n;
+}
+
+TSuiteOrderTransaction* TSuiteOrder::GetUnAdjustedUnAuthedTransaction() {
+    ActivateSubjects(true, false);
+    TSuiteOrderTransaction* last = nullptr;
+    for (TSuiteOrderTransaction* t : Transactions->All())
+        if (!t->Adjusted && !t->PriorAuthed)
+            last = t;
+    return last;
+}
+
+TSuiteOrderTransaction* TSuiteOrder::GetLastCCTransaction() {
+    ActivateSubjects(true, false);
+    TSuiteOrderTransaction* last = nullptr;
+    for (TSuiteOrderTransaction* t : Transactions->All())
+        if (t->PaymentType == ptCreditCard)
+            last = t;
+    return last;
+}
+
+bool TSuiteOrder::GetAssignedCreditCard(QString& number, double& expiry) {
+    number.clear();
+    expiry = 0;
+    bool found = false;
+    ActivateSubjects(true, false);
+    for (TSuiteOrderTransaction* t : Transactions->All())
+        if (t->PaymentType == ptCreditCard) {
+            number = t->PaymentCCNumber;
+            expiry = t->PaymentCCExpiry;
+            found = true;
+        }
+    if (number.isEmpty()) {
+        Customer.ActivateSubjects(true, false);
+        if (TCustomerCreditCard* card = Customer.DefaultCreditCard) {
+            number = card->CardNumber;
+            expiry = card->CardExpiryDate;
+            found = true;
+        }
+    }
+    return found;
+}
+
+void TSuiteOrder::AddResultReceipt(const QString& text) {
+    if (text.trimmed().isEmpty())
+        return;
+    const QString stars(40, QLatin1Char('*'));
+    Comments << QString() << QStringLiteral("Credit card payment on ") + QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))
+             << stars << text << stars;
+    SetChanged();
+}
+
+// ---- completion posting ------------------------------------------------------------------------
+
+bool TSuiteOrder::suiteStockAdjust(TSuiteOrderItem& item, double quantity) {
+    if (Suite.ID <= 0 || item.Stock().ID <= 0)
+        throw framework::Exception(QStringLiteral("Could not adjust Suite Stock Quantity."));
+    TmgrSuiteStock rows;
+    rows.LoadFromReferenceFlag = false;
+    rows.DB->DirectorCode = DB->DirectorCode;
+    rows.Filter.Suite = &Suite;
+    rows.Filter.Stock = &item.Stock();
+    rows.Load();
+    TSuiteStock* row = rows.GetItem(0);
+    if (!row) {
+        row = rows.Add();
+        row->Suite.ID = Suite.ID;
+        row->Stock.Stock.Assign(&item.Stock());
+        row->Active = true;
+    }
+    row->Quantity = quantity;
+    row->SetChanged();
+    row->Save();
+    if (row->DB->IsSaveErr())
+        throw framework::Exception(QStringLiteral("Could not adjust Suite Stock Quantity."));
+    return true;
+}
+
+void TSuiteOrder::PerformAdjustments() {
+    TTaxScope scope(*this);
+    TSuiteFamily& family = GetSuiteFamily();
+    MasterLocationID = family.Location.ID;
+    ActivateSubjects(true, false);
+    const std::vector<TSuiteOrderItem*> lines = Items->Selected(false);
+    if (IsRestock()) {
+        for (TSuiteOrderItem* i : lines) {
+            i->VirtualUnitType.Value = suBase;
+            // A refund's movement runs the other way to a restock's: its
+            // line total (count less on hand) already carries that sign.
+            const double quantity = i->CalculatedLineTotal(false);
+            suiteStockAdjust(*i, i->Quantity.Amount);
+            if (quantity != 0)
+                run(*DB,
+                    QStringLiteral("insert into tblLocationStockMovement (LocationID, StockID, ClerkID, TillID, MoveDate, MoveTypeID, "
+                                   "Quantity, MediaID, PriceLevelID, TotalPrice, MemberID, AccountID, SaleNumber, EventID) "
+                                   "values (?, ?, ?, 0, ?, ?, ?, 0, 0, 0, 0, 0, 0, ?)"),
+                    {SqlInt(MasterLocationID), SqlInt(i->Stock().ID), SqlInt(Clerk.ID), SqlDate(nowValue()),
+                     SqlInt(IsRefund ? 19 : 20), SqlFloat(quantity), SqlInt(Event.ID)});
+        }
+    }
+    if (IsRefund || InternalOrder)
+        return;
+    Sale.Clear();
+    Sale.DB->DirectorCode = DB->DirectorCode;
+    Sale.SaleNumber = QString::number(ID);
+    Sale.Till.LogicalID = 3;
+    Sale.Till.MatchByKey = true;
+    Sale.Till.LoadFromDB();
+    Sale.Event.ID = Event.ID;
+    Sale.Location.ID = MasterLocationID;
+    Sale.SaleDate = ActualDate;
+    Sale.Clerk.ID = Clerk.ID;
+    TPriceLevel level;
+    DeterminePriceLevelByCustomerAndOrderType(level);
+    const qint32 levelID = CustomerTaxStatus == ctNotTaxed ? 50 : level.ID;
+    Sale.CreateSubjects();
+    for (TSuiteOrderItem* i : lines) {
+        TSaleItem* s = Sale.Items->Add();
+        s->Adjusted = QStringLiteral("N");
+        s->Quantity.Assign(i->Quantity);
+        i->VirtualUnitType.Value = suBase;
+        s->Quantity.Amount = i->CalculatedLineTotal(false);
+        s->PriceLevelID = levelID;
+        s->Clerk.ID = Clerk.ID;
+        if (i->Quantity.Amount > 0)
+            s->Quantity.AltPrice = i->CalculatedTotalPriceIncDiscount(false) / i->Quantity.Amount;
+        if (IsRestock())
+            suiteStockAdjust(*i, i->BaseUnitPAR);
+        s->SetChanged();
+    }
+    if (const qint64 chargeStock = optionInt(110); chargeStock != 0 && ServiceChargeAmount > 0) {
+        TSaleItem* s = Sale.Items->Add();
+        s->Quantity.Stock->ID = qint32(chargeStock);
+        s->Quantity.Stock->Load();
+        s->Quantity.Amount = 1;
+        s->Quantity.AltPrice = ServiceChargeAmount;
+        s->TaxInclusive = ServiceChargeTaxInclusive;
+        s->TaxExclusive = ServiceChargeTaxExclusive;
+        s->PriceLevelID = levelID;
+        s->Adjusted = QStringLiteral("N");
+        s->Clerk.ID = Clerk.ID;
+        s->SetChanged();
+    }
+    auto pay = [&](qint32 media, double amount) {
+        TSaleTransaction* t = Sale.Transactions->Add();
+        t->Media.LogicalID = media;
+        t->Media.MatchByKey = true;
+        t->Media.LoadFromDB();
+        t->Amount = amount;
+        t->Adjusted = QStringLiteral("N");
+        t->SetChanged();
+    };
+    pay(9997, CalculatedTotalPrice(false));
+    if (const double inc = CalculatedTaxInclusive(false); inc != 0)
+        pay(65496, -inc);
+    if (const double exc = CalculatedTaxExclusive(false); exc != 0)
+        pay(65488, -exc);
+    Sale.SetNew();
+    Sale.DB->SetNew();
+    Sale.ID = 0;
+    Sale.Items->SetChanged();
+    Sale.Transactions->SetChanged();
+    Sale.Save();
+    if (Sale.ID == 0 || Sale.DB->IsSaveErr())
+        throw framework::Exception(QStringLiteral("The order's sale could not be written."));
+    for (TSuiteOrderTransaction* t : Transactions->All())
+        t->SetChanged();
+    Transactions->SetChanged();
+}
+
+// ---- save -----------------------------------------------------------------------------------------
+
+void TSuiteOrder::Save() {
+    if (!DB)
+        return;
+    const bool printable = OrderType == soEventDayOrder || OrderType == soBanquet || OrderType == soOther;
+    bool voidsPrinted = false;
+    if (PrintOnSave && PreviousOrder && printable &&
+        (PreviousOrder->Suite.ID != Suite.ID || PreviousOrder->Customer.ID != Customer.ID)) {
+        PerformReceiptPrinting(true, false);
+        voidsPrinted = true;
+    }
+    if (PrintOnSave && printable)
+        PerformReceiptPrinting(false, voidsPrinted);
+    PrintOnSave = false;
+
+    TTaxScope scope(*this);
+    // What a rolled-back save must put back.
+    const qint32 id = ID;
+    const bool adjusted = Adjusted;
+    const double balance = Customer.Balance;
+    const qint32 masterLocation = MasterLocationID;
+    const QString number = OrderNumber;
+    const qint32 table = TableNumber;
+    struct TPaymentState {
+        TSuiteOrderTransaction* t;
+        qint32 id;
+        bool dynamic, adjusted, added;
+        TPersistentState state;
+    };
+    struct TRowState {
+        TBASEObject* o;
+        qint32 id;
+        TPersistentState state;
+    };
+    std::vector<TPaymentState> payments;
+    std::vector<TRowState> lines;
+    if (subjectsExist()) {
+        for (TSuiteOrderTransaction* t : Transactions->All())
+            payments.push_back({t, t->ID, t->Dynamic, t->Adjusted, t->AddedToSale, t->DB->State});
+        for (TSuiteOrderItem* i : Items->All())
+            lines.push_back({i, i->ID, i->DB->State});
+    }
+    const QStringList comments = Comments;
+    QString error;
+    const bool ok = venue::InOneTransaction(*DB, [&] {
+        try {
+            if (ID == 0)
+                takeNumbers();
+            TBASEObject::Save();
+            if (DB->IsSaveErr() || (subjectsExist() && (failedRows(Items.get()) || failedRows(Transactions.get()))))
+                return false;
+            if (OrderState == ssComplete && !Adjusted && AdjustOnComplete) {
+                PerformAdjustments();
+                Adjusted = true;
+                SetChanged();
+                DB->SetChanged();
+                // What the customer owes grows by the order's total without its
+                // tip; its payments take their share off as they are settled.
+                const double owed = CalculatedTotalPriceMinusTip();
+                if (Customer.ID != 0)
+                    run(*DB, QStringLiteral("update tblCustomer set Balance = COALESCE(Balance, 0) + ? where ID = ?"),
+                        {SqlFloat(owed), SqlInt(Customer.ID)});
+                Customer.Balance += owed;
+                TBASEObject::Save();
+                if (DB->IsSaveErr() || (subjectsExist() && (failedRows(Items.get()) || failedRows(Transactions.get()))))
+                    return false;
+            }
+            if (subjectsExist() && Transactions->CountDynamicTransactions() > 0) {
+                SetDynamicTransactionsStatic(true, QString());
+                Transactions->Save();
+                if (failedRows(Transactions.get()))
+                    return false;
+            }
+            return true;
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+            return false;
+        }
+    });
+    if (ok) {
+        numberProposed_ = tableProposed_ = false;
+        return;
+    }
+    ID = id;
+    Adjusted = adjusted;
+    Customer.Balance = balance;
+    MasterLocationID = masterLocation;
+    OrderNumber = number;
+    TableNumber = table;
+    Comments = comments;
+    if (Sale.ID != 0 && !adjusted)
+        Sale.Clear();
+    for (const TPaymentState& p : payments) {
+        p.t->ID = p.id;
+        p.t->Dynamic = p.dynamic;
+        p.t->Adjusted = p.adjusted;
+        p.t->AddedToSale = p.added;
+        p.t->DB->State = p.state == psLoaded ? psChanged : p.state;
+    }
+    for (const TRowState& r : lines) {
+        r.o->ID = r.id;
+        r.o->DB->State = r.state == psLoaded ? psChanged : r.state;
+    }
+    DB->State = id == 0 ? psNew : psSaveErr;
+    if (Items)
+        Items->SetChanged();
+    if (Transactions)
+        Transactions->SetChanged();
+    if (!error.isEmpty())
+        throw framework::Exception(error);
+}
+
+// ---- copying and subjects --------------------------------------------------------------------------
+
+void TSuiteOrder::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    auto* s = dynamic_cast<const TSuiteOrder*>(source);
+    if (!s)
+        return;
+    OrderNumberPrefix = s->OrderNumberPrefix;
+    OrderNumber = s->OrderNumber;
+    OrderType = s->OrderType;
+    RequestType = s->RequestType;
+    Customer.Assign(&s->Customer);
+    CustomerTaxStatus = s->CustomerTaxStatus;
+    Event.Assign(&s->Event);
+    Suite.Assign(&s->Suite);
+    Clerk.Assign(&s->Clerk);
+    CaptainClerk.Assign(&s->CaptainClerk);
+    DateCreated = s->DateCreated;
+    OrderState = s->OrderState;
+    CustomerInvoiceID = s->CustomerInvoiceID;
+    if (invoice_) {
+        if (s->invoice_)
+            invoice_->Assign(s->invoice_.get());
+        else {
+            invoice_->ID = CustomerInvoiceID;
+            invoice_->Load();
+        }
+    }
+    ServiceCharge.Assign(&s->ServiceCharge);
+    ServiceChargeAmount = s->ServiceChargeAmount;
+    ServiceTip = s->ServiceTip;
+    DynamicServiceTip = s->DynamicServiceTip;
+    SuiteDiscount.Assign(&s->SuiteDiscount);
+    SuiteDiscountAmount = s->SuiteDiscountAmount;
+    ActiveTaxLevel = s->ActiveTaxLevel;
+    SummaryPrinted = s->SummaryPrinted;
+    Comments = s->Comments;
+    InternalOrder = s->InternalOrder;
+    Adjusted = s->Adjusted;
+    MasterLocationID = s->MasterLocationID;
+    ActualDate = s->ActualDate;
+    IsRefund = s->IsRefund;
+    Sale.Assign(&s->Sale);
+    ServiceChargeTaxInclusive = s->ServiceChargeTaxInclusive;
+    ServiceChargeTaxExclusive = s->ServiceChargeTaxExclusive;
+    TableNumber = s->TableNumber;
+    SaveOrderState = s->SaveOrderState;
+    AdjustOnComplete = s->AdjustOnComplete;
+}
+
+void TSuiteOrder::Clear() {
+    TBASEObject::Clear();
+    OrderNumber.clear();
+    OrderType = soEventDayOrder;
+    RequestType = rtNone;
+    Customer.Clear();
+    CustomerTaxStatus = ctTaxed;
+    Event.Clear();
+    Suite.Clear();
+    Clerk.Clear();
+    CaptainClerk.Clear();
+    DateCreated = 0;
+    OrderState = ssPending;
+    CustomerInvoiceID = 0;
+    ServiceCharge.Clear();
+    ServiceChargeAmount = ServiceTip = SuiteDiscountAmount = 0;
+    SuiteDiscount.Clear();
+    ActiveTaxLevel.fill(false);
+    SummaryPrinted = false;
+    Comments.clear();
+    InternalOrder = Adjusted = IsRefund = false;
+    MasterLocationID = 0;
+    ActualDate = 0;
+    Sale.Clear();
+    ServiceChargeTaxInclusive = ServiceChargeTaxExclusive = 0;
+    TableNumber = 0;
+    DynamicServiceTip = 0;
+    PrintOnSave = false;
+    PreviousOrder.reset();
+    SaveOrderState = AdjustOnComplete = true;
+    numberProposed_ = tableProposed_ = false;
+    if (Items)
+        Items->Clear();
+    if (Transactions)
+        Transactions->Clear();
+}
+
+QString TSuiteOrder::DisplayString() const {
+    return OrderNumber.isEmpty() ? Customer.Name : OrderNumber + QStringLiteral(" - ") + Customer.Name;
+}
+
+void TSuiteOrder::CreateSubjects() {
+    if (!Items) {
+        Items = std::make_unique<TmgrSuiteOrderItem>();
+        Transactions = std::make_unique<TmgrSuiteOrderTransaction>();
+    }
+    Items->Filter.SuiteOrder = this;
+    Transactions->Filter.SuiteOrder = this;
+    Items->DB->DirectorCode = DB->DirectorCode;
+    Transactions->DB->DirectorCode = DB->DirectorCode;
+    TBASEObject::CreateSubjects();
+}
+
+void TSuiteOrder::DestroySubjects() {
+    Items.reset();
+    Transactions.reset();
+    TBASEObject::DestroySubjects();
+}
+
+void TSuiteOrder::AssignSubjects(const TBASEObject* source) {
+    CreateSubjects();
+    if (auto* s = dynamic_cast<const TSuiteOrder*>(source)) {
+        if (s->Items)
+            Items->Assign(s->Items.get());
+        if (s->Transactions)
+            Transactions->Assign(s->Transactions.get());
+        for (TSuiteOrderItem* i : Items->All())
+            i->Order = this;
+        for (TSuiteOrderTransaction* t : Transactions->All())
+            t->Order = this;
+    }
+    TBASEObject::AssignSubjects(source);
+}
+
+void TSuiteOrder::LoadSubjects() {
+    if (!Items)
+        CreateSubjects();
+    if (ID != 0) {
+        Items->DB->DirectorCode = DB->DirectorCode;
+        Transactions->DB->DirectorCode = DB->DirectorCode;
+        Items->Reload();
+        Transactions->Reload();
+    }
+    TBASEObject::LoadSubjects();
+}
+
+void TSuiteOrder::SaveSubjects() {
+    if (!Items)
+        return;
+    for (TSuiteOrderItem* i : Items->All())
+        i->Order = this;
+    for (TSuiteOrderTransaction* t : Transactions->All())
+        t->Order = this;
+    Items->Save();
+    Transactions->Save();
+}
+
+void TSuiteOrder::SetSubjectsNew() {
+    if (Items) {
+        Items->SetAllNew();
+        Transactions->SetAllNew();
+    }
+    TBASEObject::SetSubjectsNew();
+}
+
+void TSuiteOrder::SetSubjectsRemoved() {
+    if (Items) {
+        Items->SetAllRemoved();
+        Transactions->SetAllRemoved();
+    }
+}
+
+// ---- TSuiteOrderDB --------------------------------------------------------------------------------
+
+namespace {
+const char* const kOrderColumns[] = {
+    "OrderNumberPrefix", "OrderNumber", "OrderType", "RequestType", "CustomerID", "CustomerTaxStatus", "EventID", "SuiteID",
+    "ClerkID", "CaptainClerkID", "DateCreated", "OrderState", "CustomerInvoiceID", "ServiceChargeID", "ServiceChargeAmount",
+    "ServiceTip", "SuiteDiscountID", "SuiteDiscountAmount", "ActiveTaxLevel1", "ActiveTaxLevel2", "ActiveTaxLevel3",
+    "ActiveTaxLevel4", "SummaryPrinted", "Comments", "InternalOrder", "Adjusted", "MasterLocationID", "ActualDate", "IsRefund",
+    "SaleID", "ServiceChargeTaxInclusive", "ServiceChargeTaxExclusive", "TableNumber"};
+} // namespace
+
+void TSuiteOrderDB::SetFieldStrings(TSQLStrings& lines) {
+    lines.Clear();
+    auto* o = dynamic_cast<TSuiteOrder*>(OwnerObject());
+    for (const char* c : kOrderColumns) {
+        // The state is always read; it is written only when the order says so.
+        if (writing_ && o && !o->SaveOrderState && qstrcmp(c, "OrderState") == 0)
+            continue;
+        lines.Add(QString::fromLatin1(c));
+    }
+}
+
+void TSuiteOrderDB::SetObjectStrings(TSQLStrings& lines) {
+    lines.Clear();
+    auto* o = static_cast<TSuiteOrder*>(OwnerObject());
+    for (double v : {o->ServiceChargeAmount, o->ServiceTip, o->SuiteDiscountAmount, o->ServiceChargeTaxInclusive,
+                     o->ServiceChargeTaxExclusive})
+        CheckAmount(lines, v, QStringLiteral("A suite order's amount"));
+    QString comments;
+    for (const QString& l : o->Comments)
+        comments += l + QStringLiteral("\r\n");
+    lines.AddValue(SqlText(o->OrderNumberPrefix));
+    lines.AddValue(SqlText(o->OrderNumber));
+    lines.AddValue(SqlText(ReturnSuiteOrderTypeAsChar(o->OrderType)));
+    lines.AddValue(SqlText(ReturnSuiteOrderRequestTypeAsChar(o->RequestType)));
+    lines.AddValue(SqlInt(o->Customer.ID));
+    lines.AddValue(SqlInt(ReturnCustomerTaxStatusAsInteger(o->CustomerTaxStatus)));
+    lines.AddValue(SqlInt(o->Event.ID));
+    lines.AddValue(SqlInt(o->Suite.ID));
+    lines.AddValue(SqlInt(o->Clerk.ID));
+    lines.AddValue(SqlInt(o->CaptainClerk.ID));
+    lines.AddValue(SqlDate(o->DateCreated));
+    if (o->SaveOrderState)
+        lines.AddValue(SqlText(ReturnSuiteOrderStateAsChar(o->OrderState)));
+    lines.AddValue(SqlInt(o->CustomerInvoiceCreated() ? o->CreateCustomerInvoice()->ID : o->CustomerInvoiceID));
+    lines.AddValue(SqlInt(o->ServiceCharge.ID));
+    lines.AddValue(SqlPlaces(o->ServiceChargeAmount, 2));
+    lines.AddValue(SqlPlaces(o->ServiceTip, 2));
+    lines.AddValue(SqlInt(o->SuiteDiscount.ID));
+    lines.AddValue(SqlPlaces(o->SuiteDiscountAmount, 2));
+    for (bool b : o->ActiveTaxLevel)
+        lines.AddValue(SqlBool(b));
+    lines.AddValue(SqlBool(o->SummaryPrinted));
+    lines.AddValue(SqlText(comments));
+    lines.AddValue(SqlBool(o->InternalOrder));
+    lines.AddValue(SqlBool(o->Adjusted));
+    lines.AddValue(SqlInt(o->MasterLocationID));
+    lines.AddValue(SqlDate(o->ActualDate));
+    lines.AddValue(SqlBool(o->IsRefund));
+    lines.AddValue(SqlInt(o->Sale.ID));
+    lines.AddValue(SqlPlaces(o->ServiceChargeTaxInclusive, 2));
+    lines.AddValue(SqlPlaces(o->ServiceChargeTaxExclusive, 2));
+    lines.AddValue(SqlInt(o->TableNumber));
+}
+
+void TSuiteOrderDB::GetSelectSQL(TSQLStrings& lines) {
+    writing_ = false;
+    GetSelectSQLFromFields(lines);
+}
+void TSuiteOrderDB::GetCreateSQL(TSQLStrings& lines) {
+    writing_ = true;
+    GetCreateSQLFromFields(lines);
+    writing_ = false;
+}
+void TSuiteOrderDB::GetUpdateSQL(TSQLStrings& lines) {
+    writing_ = true;
+    GetUpdateSQLFromFields(lines);
+    writing_ = false;
+}
+
+void TSuiteOrderDB::GetOrderSQL(TSQLStrings& lines) {
+    lines.Add(QStringLiteral("ORDER BY ID"));
+    if (auto* m = dynamic_cast<TmgrSuiteOrder*>(OwnerManager()); m && m->Filter.DBQueryLimit > 0)
+        lines.Add(QStringLiteral("LIMIT ") + QString::number(m->Filter.DBQueryLimit));
+}
+
+void TSuiteOrderDB::LoadObject(TBASEQuery& q) {
+    TBASEObjectDB::LoadObject(q);
+    auto* o = static_cast<TSuiteOrder*>(OwnerObject());
+    auto f = [&](const char* c) { return q.FieldByName(QString::fromLatin1(c)); };
+    o->OrderNumberPrefix = f("OrderNumberPrefix").AsString();
+    o->OrderNumber = f("OrderNumber").AsString();
+    o->OrderType = ReturnCharAsSuiteOrderType(f("OrderType").AsString());
+    o->RequestType = ReturnCharAsSuiteOrderRequestType(f("RequestType").AsString());
+    o->Customer.ID = f("CustomerID").AsInteger();
+    o->CustomerTaxStatus = ReturnIntegerAsCustomerTaxStatus(f("CustomerTaxStatus").AsInteger());
+    o->Event.ID = f("EventID").AsInteger();
+    o->Suite.ID = f("SuiteID").AsInteger();
+    o->Clerk.ID = f("ClerkID").AsInteger();
+    o->CaptainClerk.ID = f("CaptainClerkID").AsInteger();
+    o->DateCreated = f("DateCreated").AsDateTime();
+    o->OrderState = ReturnCharAsSuiteOrderState(f("OrderState").AsString());
+    o->CustomerInvoiceID = f("CustomerInvoiceID").AsInteger();
+    o->ServiceCharge.ID = f("ServiceChargeID").AsInteger();
+    o->ServiceChargeAmount = f("ServiceChargeAmount").AsFloat();
+    o->ServiceTip = f("ServiceTip").AsFloat();
+    o->SuiteDiscount.ID = f("SuiteDiscountID").AsInteger();
+    o->SuiteDiscountAmount = f("SuiteDiscountAmount").AsFloat();
+    for (int n = 0; n < 4; ++n)
+        o->ActiveTaxLevel[size_t(n)] = q.FieldByName(QStringLiteral("ActiveTaxLevel") + QString::number(n + 1)).AsString() == QLatin1String("Y");
+    o->SummaryPrinted = f("SummaryPrinted").AsString() == QLatin1String("Y");
+    o->Comments = f("Comments").AsString().split(QStringLiteral("\r\n"));
+    if (!o->Comments.isEmpty() && o->Comments.last().isEmpty())
+        o->Comments.removeLast();
+    o->InternalOrder = f("InternalOrder").AsString() == QLatin1String("Y");
+    o->Adjusted = f("Adjusted").AsString() == QLatin1String("Y");
+    o->MasterLocationID = f("MasterLocationID").AsInteger();
+    o->ActualDate = f("ActualDate").AsDateTime();
+    o->IsRefund = f("IsRefund").AsString() == QLatin1String("Y");
+    o->Sale.ID = f("SaleID").AsInteger();
+    o->ServiceChargeTaxInclusive = f("ServiceChargeTaxInclusive").AsFloat();
+    o->ServiceChargeTaxExclusive = f("ServiceChargeTaxExclusive").AsFloat();
+    o->TableNumber = f("TableNumber").AsInteger();
+}
+
+void TSuiteOrderDB::NextObject(TBASEQuery& q) { static_cast<TmgrSuiteOrder*>(OwnerManager())->Add()->DB->LoadObject(q); }
+
+namespace {
+void loadHeldRecords(TSuiteOrder& o) {
+    const QString code = o.DB->DirectorCode;
+    loadHeld(o.Customer, code);
+    loadHeld(o.Event, code);
+    loadHeld(o.Suite, code);
+    loadHeld(o.Clerk, code);
+    loadHeld(o.CaptainClerk, code);
+    loadHeld(o.ServiceCharge, code);
+    loadHeld(o.SuiteDiscount, code);
+    if (o.Sale.ID) {
+        const qint32 id = o.Sale.ID;
+        o.Sale.DB->DirectorCode = code;
+        o.Sale.LoadFromReferenceFlag = false;
+        o.Sale.LoadFromDB();
+        if (o.Sale.ID == 0)
+            o.Sale.ID = id;
+    }
+}
+} // namespace
+
+void TSuiteOrder::Load() {
+    TBASEObject::Load();
+    // A single row's held records are read once its statement is done.
+    if (ID != 0 && Customer.ID != 0 && !Customer.DB->IsLoaded())
+        loadHeldRecords(*this);
+    else if (ID != 0 && Event.ID != 0 && !Event.DB->IsLoaded())
+        loadHeldRecords(*this);
+}
+
+void TSuiteOrderDB::ObjectsLoaded() {
+    for (TSuiteOrder* o : rowsOf<TSuiteOrder>(OwnerManager()))
+        loadHeldRecords(*o);
+}
+
+void TSuiteOrderDB::GetWhereFilterSQL(TSQLStrings& lines) {
+    lines.Clear();
+    auto* m = dynamic_cast<TmgrSuiteOrder*>(OwnerManager());
+    if (!m)
+        return;
+    const TfltSuiteOrder& f = m->Filter;
+    if (f.CustomerInvoice)
+        lines.Add(QStringLiteral("  ( CustomerInvoiceID = ? )"), {SqlInt(f.CustomerInvoice->ID)});
+    if (f.Customer)
+        lines.Add(QStringLiteral("  ( CustomerID = ? )"), {SqlInt(f.Customer->ID)});
+    if (f.Event)
+        lines.Add(QStringLiteral("  ( EventID in ( ?, 0 ) )"), {SqlInt(f.Event->ID)});
+    if (f.Suite)
+        lines.Add(QStringLiteral("  ( SuiteID = ? )"), {SqlInt(f.Suite->ID)});
+    if (f.Clerk)
+        lines.Add(QStringLiteral("  ( ClerkID = ? )"), {SqlInt(f.Clerk->ID)});
+    if (f.Captain)
+        lines.Add(QStringLiteral("  ( CaptainClerkID = ? or CaptainClerkID is null or CaptainClerkID = 0 )"), {SqlInt(f.Captain->ID)});
+    if (f.StockFamily)
+        lines.Add(QStringLiteral("  ( ID in ( select SuiteOrderID from tblSuiteOrderItem where StockID in ( "
+                                 "select StockID from tblStockFamilyItem where FamilyID = ? ) ) )"),
+                  {SqlInt(f.StockFamily->ID)});
+    AddDateAfterCondition(lines, QStringLiteral("ActualDate"), f.DateFrom > 1 ? f.DateFrom : 0);
+    if (f.DateTo > 1)
+        lines.Add(QStringLiteral("  ( ActualDate < ? )"), {SqlDate(f.DateTo)});
+    auto addIn = [&](const QString& column, const QString& list) {
+        if (!list.isEmpty())
+            lines.Add(QStringLiteral("  ( ") + column + QStringLiteral(" in ( ") + list + QStringLiteral(" ) )"));
+    };
+    // The in-lists hold only the codes' own quoted letters.
+    addIn(QStringLiteral("OrderType"), f.OrderTypes.GetAsString());
+    addIn(QStringLiteral("OrderState"), f.OrderStates.GetAsString());
+    addIn(QStringLiteral("RequestType"), f.RequestTypes.GetAsString());
+    AddBooleanCondition(lines, QStringLiteral("InternalOrder"), f.InternalOrder);
+    if (f.InvoicedCustomer == bfFilterYes)
+        lines.Add(QStringLiteral("  ( CustomerID in ( select ID from tblCustomer where PaymentTypeID = 3 ) )"));
+    else if (f.InvoicedCustomer == bfFilterNo)
+        lines.Add(QStringLiteral("  ( CustomerID in ( select ID from tblCustomer where PaymentTypeID <> 3 ) )"));
+    AddSubstringCondition(lines, QStringLiteral("OrderNumber"), f.OrderNumberText);
+    if (!f.EventList.trimmed().isEmpty()) {
+        QStringList ids;
+        for (const QString& item : f.EventList.split(QLatin1Char(','))) {
+            bool ok = false;
+            const qint64 n = item.trimmed().toLongLong(&ok);
+            if (ok)
+                ids << QString::number(n);
+        }
+        AddIDListCondition(lines, QStringLiteral("EventID"), ids.isEmpty() ? QStringLiteral("-1") : ids.join(QLatin1Char(',')));
+    }
+    if (f.TableNumber != 0)
+        lines.Add(QStringLiteral("  ( TableNumber = ? )"), {SqlInt(f.TableNumber)});
+    if (f.TableNumberExists == bfFilterYes)
+        lines.Add(QStringLiteral("  ( COALESCE(TableNumber, 0) <> 0 )"));
+    else if (f.TableNumberExists == bfFilterNo)
+        lines.Add(QStringLiteral("  ( COALESCE(TableNumber, 0) = 0 )"));
+}
+
+// ---- the filter -----------------------------------------------------------------------------------
+
+void TfltSuiteOrder::Clear() {
+    CustomerInvoice = Customer = Event = Suite = Clerk = Captain = nullptr;
+    StockFamily = nullptr;
+    DateFrom = DateTo = 0;
+    PLU.clear();
+    OrderTypes.Clear();
+    OrderStates.Clear();
+    RequestTypes.Clear();
+    InternalOrder = InvoicedCustomer = TableNumberExists = bfUnfiltered;
+    OrderNumberText.clear();
+    EventList.clear();
+    TableNumber = 0;
+    DBQueryLimit = 0;
+}
+
+bool TfltSuiteOrder::Match(TSuiteOrder& o) const {
+    auto same = [](const TBASEObject* f, qint32 id) { return !f || f->ID == id; };
+    if (CustomerInvoice && CustomerInvoice->ID != o.CustomerInvoiceID)
+        return false;
+    if (!same(Customer, o.Customer.ID))
+        return false;
+    if (Event && Event->ID != o.Event.ID && o.Event.ID != 0)
+        return false;
+    if (!same(Suite, o.Suite.ID) || !same(Clerk, o.Clerk.ID))
+        return false;
+    if (StockFamily) {
+        const QList<qint32> members = const_cast<TStockFamily*>(StockFamily)->MemberStockIDs();
+        o.ActivateSubjects(true, false);
+        bool any = false;
+        for (TSuiteOrderItem* i : o.Items->All())
+            any = any || members.contains(i->Stock().ID);
+        if (!any)
+            return false;
+    }
+    if (DateFrom >= 1 && o.ActualDate < DateFrom)
+        return false;
+    if (DateTo >= 1 && o.ActualDate >= DateTo)
+        return false;
+    if (!OrderNumberText.isEmpty() && !o.GetOrderNumber().contains(OrderNumberText, Qt::CaseInsensitive))
+        return false;
+    if (!OrderTypes.IsEmpty() && !OrderTypes.Has(o.OrderType))
+        return false;
+    if (!OrderStates.IsEmpty() && !OrderStates.Has(o.OrderState))
+        return false;
+    if (!MatchBoolean(InternalOrder, o.InternalOrder))
+        return false;
+    if (Captain && Captain->ID != o.CaptainClerk.ID && o.CaptainClerk.ID != 0)
+        return false;
+    if (!MatchBoolean(InvoicedCustomer, o.Customer.PaymentType == ptInvoice))
+        return false;
+    if (!PLU.isEmpty()) {
+        o.ActivateSubjects(true, false);
+        if (!o.Items->ObjectByPLU(PLU))
+            return false;
+    }
+    if (!EventList.isEmpty() && !o.EventIDExistsInIDList(EventList))
+        return false;
+    if (TableNumber != 0 && o.TableNumber != TableNumber)
+        return false;
+    if (!RequestTypes.IsEmpty() && !RequestTypes.Has(o.RequestType))
+        return false;
+    return MatchBoolean(TableNumberExists, o.TableNumber != 0);
+}
+
+// ---- the list -----------------------------------------------------------------------------------
+
+TmgrSuiteOrder::TmgrSuiteOrder() {
+    DB = std::make_unique<TSuiteOrderDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    ReferenceManager = SuiteOrderRef;
+    LoadFromReferenceFlag = SuiteOrderRef != nullptr;
+}
+
+TSuiteOrder* TmgrSuiteOrder::Add() {
+    TSuiteOrder* o = TBASEObjectManagerOf<TSuiteOrder>::Add();
+    o->DB->DirectorCode = DB->DirectorCode;
+    return o;
+}
+
+void TmgrSuiteOrder::LoadFromReferenceObject(const TBASEObject* object) {
+    auto* o = dynamic_cast<const TSuiteOrder*>(object);
+    if (!o)
+        return;
+    // A test of lines loads the candidate's lines: it runs on a copy.
+    TSuiteOrder probe;
+    probe.Assign(o);
+    if (Filter.Match(probe))
+        Add()->Assign(o);
+}
+
+std::vector<TSuiteOrder*> TmgrSuiteOrder::All() const { return rowsOf<TSuiteOrder>(this); }
+
+TSuiteOrder* TmgrSuiteOrder::ObjectByOrderNumber(const QString& text) {
+    Load();
+    for (TSuiteOrder* o : All())
+        if (o->GetOrderNumber() == text)
+            return o;
+    return nullptr;
+}
+
+int TmgrSuiteOrder::CountEventOrdersPrintable(const TBASEObject* event) const {
+    int n = 0;
+    for (TSuiteOrder* o : All())
+        if (event && o->Event.ID == event->ID && o->OrderState == ssPending &&
+            (o->OrderType == soAdvanceDayOrder || o->OrderType == soBanquet || o->OrderType == soOther))
+            ++n;
+    return n;
+}
+
+void TmgrSuiteOrder::SetEventOrdersPrinted(const TBASEObject* event, TEnumSuiteOrderType type) {
+    for (TSuiteOrder* o : All())
+        if (event && o->Event.ID == event->ID && o->OrderState == ssPending && o->OrderType == type) {
+            o->SummaryPrinted = true;
+            o->SetChanged();
+        }
+    SetChanged();
+}
+
+int TmgrSuiteOrder::SetEventAdvanceDayOrdersComplete(const TBASEObject* event) {
+    int n = 0;
+    for (TSuiteOrder* o : All())
+        if (event && o->Event.ID == event->ID && o->OrderState == ssPending && o->OrderType == soAdvanceDayOrder) {
+            o->OrderState = ssComplete;
+            o->SetChanged();
+            o->Save();
+            ++n;
+        }
+    return n;
+}
+
+int TmgrSuiteOrder::SetEventEventDayOrdersComplete(const TBASEObject* event) {
+    int n = 0;
+    for (TSuiteOrder* o : All())
+        if (event && o->Event.ID == event->ID && o->OrderState == ssPending && o->OrderType == soEventDayOrder) {
+            o->OrderState = ssComplete;
+            o->PrintOnSave = false;
+            o->SetChanged();
+            o->Save();
+            ++n;
+        }
+    return n;
+}
+
+QString TmgrSuiteOrder::EventDecriptions() const {
+    QStringList names;
+    std::set<qint32> seen;
+    for (TSuiteOrder* o : All())
+        if (seen.insert(o->Event.ID).second)
+            names << o->Event.DisplayString();
+    return names.join(QStringLiteral(", "));
+}
+
+void TmgrSuiteOrder::SortByEventCustomerSuite() {
+    Sort([](const TBASEObject* a, const TBASEObject* b) {
+        auto* x = static_cast<const TSuiteOrder*>(a);
+        auto* y = static_cast<const TSuiteOrder*>(b);
+        if (int c = x->Event.DisplayString().compare(y->Event.DisplayString(), Qt::CaseInsensitive))
+            return c;
+        if (int c = x->Customer.DisplayString().compare(y->Customer.DisplayString(), Qt::CaseInsensitive))
+            return c;
+        if (int c = x->Suite.DisplayString().compare(y->Suite.DisplayString(), Qt::CaseInsensitive))
+            return c;
+        return x->ActualDate < y->ActualDate ? -1 : x->ActualDate > y->ActualDate ? 1 : 0;
+    });
+}
+
+double TmgrSuiteOrder::PostDynamicTransactions(bool setDetails, TPaymentType type, const QString& cardType, const QString& cardName,
+                                               const QString& cardNumber, double cardExpiry, double amount, bool replace,
+                                               bool keepRemainder, qint32 excludedID) {
+    double remaining = amount;
+    const std::vector<TSuiteOrder*> orders = All();
+    size_t pos = 0;
+    TSuiteOrder* last = nullptr;
+    while (remaining > 0 && pos < orders.size()) {
+        TSuiteOrder* o = orders[pos++];
+        if (o->IsRemoved() || !o->GUI->IsVisible() || o->ID == excludedID || o->HasNonAdjustedTransactions())
+            continue;
+        remaining = o->PostDynamicTransaction(setDetails, type, cardType, cardName, cardNumber, cardExpiry, remaining, replace, true, 0);
+        last = o;
+    }
+    if (replace)
+        for (size_t i = pos; i < orders.size(); ++i)
+            if (orders[i]->ID != excludedID)
+                orders[i]->ClearDynamicTransactions();
+    if (!keepRemainder && remaining > 0 && last) {
+        last->PostDynamicTransaction(setDetails, type, cardType, cardName, cardNumber, cardExpiry, remaining, false, false, remaining);
+        remaining = 0;
+    }
+    SetChanged();
+    return remaining;
+}
+
+double TmgrSuiteOrder::PostCredits() {
+    double moved = 0;
+    for (TSuiteOrder* o : All()) {
+        const double balance = o->CalculatedTotalBalance();
+        if (balance >= 0)
+            continue;
+        const double credit = -balance;
+        const double used = credit - PostDynamicTransactions(true, ptCredit, {}, {}, {}, 0, credit, true, true, o->ID);
+        if (used > 0) {
+            o->PostDynamicTransaction(true, ptCredit, {}, {}, {}, 0, -used, true, false, 0);
+            moved += used;
+        }
+    }
+    return moved;
+}
+
+bool TmgrSuiteOrder::HasCredits() {
+    for (TSuiteOrder* o : All())
+        if (o->CalculatedTotalBalance() < 0)
+            return true;
+    return false;
+}
+
+void TmgrSuiteOrder::ClearDynamicTransactions() {
+    for (TSuiteOrder* o : All())
+        o->ClearDynamicTransactions();
+    SetChanged();
+}
+
+void TmgrSuiteOrder::SetDynamicTransactionsStatic(bool adjustedOnly, const QString& text) {
+    for (TSuiteOrder* o : All())
+        o->SetDynamicTransactionsStatic(adjustedOnly, text);
+    SetChanged();
+}
+
+bool TmgrSuiteOrder::PostDynamicServiceTip(double tip) {
+    for (TSuiteOrder* o : All())
+        if (!o->IsRemoved() && o->GUI->IsVisible()) {
+            o->DynamicServiceTip = tip;
+            o->SetChanged();
+            SetChanged();
+            return true;
+        }
+    return false;
+}
+
+void TmgrSuiteOrder::SetDynamicServiceTipStatic() {
+    for (TSuiteOrder* o : All())
+        o->SetDynamicServiceTipStatic();
+    SetChanged();
+}
+
+double TmgrSuiteOrder::CalculatedDynamicTransactionsTotalAmount() {
+    double sum = 0;
+    for (TSuiteOrder* o : All())
+        if (!o->IsRemoved())
+            sum += o->CalculatedDynamicTransactionsTotalAmount();
+    return sum;
+}
+
+double TmgrSuiteOrder::CalculatedDynamicTipsTotalAmount() const {
+    double sum = 0;
+    for (TSuiteOrder* o : All())
+        sum += o->DynamicServiceTip;
+    return sum;
+}
+
+double TmgrSuiteOrder::CalculatedTotalPrice() {
+    double sum = 0;
+    for (TSuiteOrder* o : All())
+        sum += o->CalculatedTotalPrice(false);
+    return sum;
+}
+
+double TmgrSuiteOrder::CalculatedTotalBalance() {
+    double sum = 0;
+    for (TSuiteOrder* o : All())
+        sum += o->CalculatedTotalBalance();
+    return sum;
+}
+
+// ---- tables --------------------------------------------------------------------------------------
+
+void InstallSuiteOrderKinds() {
+    using C = TColumnDecl;
+    const TColumnKind I = TColumnKind::Integer, F = TColumnKind::Float, T = TColumnKind::Text, D = TColumnKind::DateTime;
+    std::vector<C> order;
+    for (const char* name : kOrderColumns) {
+        const QString c = QString::fromLatin1(name);
+        TColumnKind kind = T;
+        int width = 1;
+        if (c.endsWith(QLatin1String("ID")) || c == QLatin1String("CustomerTaxStatus") || c == QLatin1String("TableNumber"))
+            kind = I, width = 0;
+        else if (c == QLatin1String("DateCreated") || c == QLatin1String("ActualDate"))
+            kind = D, width = 0;
+        else if (c.contains(QLatin1String("Amount")) || c == QLatin1String("ServiceTip") || c.startsWith(QLatin1String("ServiceChargeTax")))
+            kind = F, width = 0;
+        else if (c == QLatin1String("OrderNumberPrefix") || c == QLatin1String("OrderNumber"))
+            width = 100;
+        else if (c == QLatin1String("Comments"))
+            width = 4000;
+        order.push_back(C{c, kind, width});
+    }
+    DeclareOwnTable({kSuiteOrderTable, order, {},
+                     {{QStringLiteral("OrderNumber")}, {QStringLiteral("TableNumber")}, {QStringLiteral("DateCreated")},
+                      {QStringLiteral("EventID")}, {QStringLiteral("CustomerID")}}});
+    std::vector<C> item;
+    for (const char* name : {"SuiteOrderID", "StockID", "BaseUnitQty", "BaseUnitPrice", "GenericCategoryID", "GenericStockDescription",
+                             "VirtualUnitType", "SellUnitQty", "SellUnitPrice", "TotalPrice", "TaxInclusive", "TaxExclusive",
+                             "BaseUnitQOH", "BaseUnitPAR", "UnitCost", "LineTotalBaseQty", "ServiceDescriptionID", "DiscountAmount",
+                             "CanGeneratePrice", "GenericPantryID", "Printed"}) {
+        const QString c = QString::fromLatin1(name);
+        if (c.endsWith(QLatin1String("ID")))
+            item.push_back(C{c, I});
+        else if (c == QLatin1String("GenericStockDescription"))
+            item.push_back(C{c, T, 100});
+        else if (c == QLatin1String("VirtualUnitType") || c == QLatin1String("CanGeneratePrice") || c == QLatin1String("Printed"))
+            item.push_back(C{c, T, 1});
+        else
+            item.push_back(C{c, F});
+    }
+    DeclareOwnTable({kSuiteOrderItemTable, item, {}, {{QStringLiteral("SuiteOrderID")}, {QStringLiteral("StockID")}}});
+    DeclareOwnTable({kSuiteOrderTransactionTable,
+                     {C{QStringLiteral("SuiteOrderID"), I}, C{QStringLiteral("InvoicePayment"), T, 1}, C{QStringLiteral("PaymentTypeID"), I},
+                      C{QStringLiteral("PaymentCCType"), T, 50}, C{QStringLiteral("PaymentCCName"), T, 100},
+                      C{QStringLiteral("PaymentCCNumber"), T, 50}, C{QStringLiteral("PaymentCCExpiry"), D}, C{QStringLiteral("Amount"), F},
+                      C{QStringLiteral("DateCreated"), D}, C{QStringLiteral("Adjusted"), T, 1}, C{QStringLiteral("TipAmount"), F},
+                      C{QStringLiteral("Comments"), T, 1000}, C{QStringLiteral("Authorisation"), T, 50}, C{QStringLiteral("ExpiryStr"), T, 10},
+                      C{QStringLiteral("LogicalID"), I}, C{QStringLiteral("PriorAuthed"), T, 1}, C{QStringLiteral("TagID"), I},
+                      C{QStringLiteral("AddedToSale"), T, 1}},
+                     {}, {{QStringLiteral("SuiteOrderID")}}});
+    DeclareOwnTable({kStockQuantityFamilyItemTable,
+                     {C{QStringLiteral("FamilyID"), I}, C{QStringLiteral("StockID"), I}, C{QStringLiteral("Amount"), F}},
+                     {}, {{QStringLiteral("FamilyID")}}});
+    if (!SuiteOrderRef) {
+        SuiteOrderRef = new TmgrSuiteOrder();
+        SuiteOrderRef->SetAsReference();
+    }
+}
+
+void RemoveSuiteOrderKinds() {
+    delete SuiteOrderRef;
+    SuiteOrderRef = nullptr;
+}
+
+} // namespace objects::suites
