@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "backoffice/builders.h"
+#include "backoffice/ftablerestore.h"
+#include "backoffice/sqlmodehandlers.h"
 #include "backoffice/source.h"
 #include "backoffice/sqlsaleexport.h"
 #include "backoffice/sqlupdatethread.h"
@@ -62,6 +64,10 @@ void InstallIntoProgram() {
     updates::InstallBackOfficeUpdateSource(&BackOfficeSource());
     // SQL-mode sales go to the back office; file mode keeps its store.
     InstallSqlSaleExport();
+    // Restaurant tables, message profiles and event-day orders (the
+    // dispatch calls them in SQL mode only), and the table restore dialog.
+    InstallSqlModeHandlers();
+    RegisterTableRestoreDialog();
     InstallUpdateJobServices(TUpdateJobServices{
         {}, {}, {}, {}, {}, [] { services::RequestTillUpdatesNow(); }});
     services::ProgramHooks& h = services::Hooks();

@@ -764,8 +764,18 @@ SqlSaleExport::SqlSaleExport(SaleLibraries& libraries, SqlSaleExportServices ser
         services_.eventDayOrder = [](const EventDayOrderHandOver& o) {
             dispatch::SqlModeHandlers* h = dispatch::SqlMode();
             if (!h) return false;
-            h->EventDayOrderRequest(o.requestKind, uint16_t(o.valueA), uint16_t(o.valueB), o.endpoint);
-            return true;
+            dispatch::EventDayOrderRequestData r;
+            r.Kind = o.requestKind;
+            r.A = o.valueA;
+            r.B = o.valueB;
+            r.C = o.area;
+            r.D = o.clerk;
+            r.DateTime = o.dateTime;
+            r.Endpoint = o.endpoint;
+            // The record's data follows its 4-byte till ID: the tables the
+            // order makes belong to the till number in its bytes 4-5.
+            r.TableMessage = o.tableRecord.mid(4);
+            return h->EventDayOrderRequest(r);
         };
     if (!services_.systemOption) services_.systemOption = [](int option) { return objects::SystemOptionValueByID(option); };
 }

@@ -164,6 +164,22 @@ public:
 };
 
 // ---- SQL-mode handlers (restaurant tables, event-day orders, profiles)
+
+// One event-day-order request: its kind (0 open, 1 post a table, 2 close,
+// 3 customer summary, 4 table summary, 5 suite exceptions, 6 recreate),
+// values A to E as each kind reads them, the request's date-time (days),
+// the requesting till's endpoint (till ID 0: no till), and for a posted
+// table the table message's data (from d[0]) and the 8-byte acknowledgement
+// the worker sends when it is done (empty: none).
+struct EventDayOrderRequestData {
+    int Kind = 0;
+    int32_t A = 0, B = 0, C = 0, D = 0, E = 0;
+    double DateTime = 0;
+    tillstore::SRMStruct Endpoint;
+    QByteArray TableMessage;
+    QByteArray Acknowledgement;
+};
+
 class SqlModeHandlers {
 public:
     virtual ~SqlModeHandlers() = default;
@@ -172,10 +188,9 @@ public:
     virtual void TableMessage(uint8_t code, const Process_Struct& msg, const tillstore::SRMStruct& endpoint) = 0;
     // A message-profile part ('3') of a till with a record.
     virtual void MessageProfile(const Process_Struct& msg, const tillstore::TillStruct& till) = 0;
-    // An event-day-order request (kind 4 summary, 5 suite exceptions), run
-    // on a worker of its own.
-    virtual void EventDayOrderRequest(int kind, uint16_t valueA, uint16_t valueD,
-                                      const tillstore::SRMStruct& endpoint) = 0;
+    // An event-day-order request, run on a worker of its own that copies
+    // the request. False when no worker could take it.
+    virtual bool EventDayOrderRequest(const EventDayOrderRequestData& request) = 0;
 };
 
 // ---- the update engine's member entry builders, for the member requests a

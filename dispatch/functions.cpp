@@ -170,10 +170,15 @@ void eventDayOrder(const Process_Struct& msg, int kind, const tillstore::SRMStru
         PostUnhandled(msg, QStringLiteral("event-day order"));
         return;
     }
-    if (kind == 4)
-        h->EventDayOrderRequest(4, msg.u16(3), msg.u16(5), ep);
-    else
-        h->EventDayOrderRequest(5, 0, 0, ep);
+    EventDayOrderRequestData r;
+    r.Kind = kind;
+    r.Endpoint = ep;
+    if (kind == 4) {
+        r.A = msg.u16(3);
+        r.D = msg.u16(5);
+    }
+    if (!h->EventDayOrderRequest(r))
+        journalOnly(QStringLiteral("Event-day order request %1 not started, Till %2").arg(kind).arg(msg.TillID));
 }
 
 void priorityProcessing(uint16_t code, uint16_t tillId, uint16_t area, const QByteArray& text) {

@@ -466,8 +466,6 @@ namespace {
 // takes them off this list; a hook on it that the program now fills fails
 // the test too, so the list stays true.
 const char* const HooksOfPartsNotBuilt[] = {
-    // dispatch: the families registered by the folders above it
-    "dispatch.sqlModeHandlers",
     // dispatch: the till update requests and the till reset
     "tillstore.tillReset",
     "tillstore.tillUpdateRequests",

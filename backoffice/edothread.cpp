@@ -1,0 +1,255 @@
+#include "backoffice/edothread.h"
+
+#include "dispatch/localport.h"
+#include "objects/events/event.h"
+#include "objects/venue/location.h"
+#include "objects/venue/suite.h"
+#include "objects/venue/till.h"
+#include "objects/venue/tilltable.h"
+#include "platform/clock.h"
+#include "platform/mainthread.h"
+#include "services/workers.h"
+#include "tillstore/sharedhelpers.h"
+#include "tillstore/systemsettings.h"
+#include "tillstore/tilltexts.h"
+
+namespace backoffice {
+
+namespace {
+
+std::atomic<uint32_t>& packetSequence() {
+    static std::atomic<uint32_t> counter{platform::tickCount() & 0xFFFF};
+    return counter;
+}
+
+std::mutex traceLock;
+std::function<void(const TEDOADOThread::Trace&)>& traceSink() {
+    static std::function<void(const TEDOADOThread::Trace&)> sink;
+    return sink;
+}
+
+template <class T>
+bool loadByNumber(T& object, qint32 number) {
+    object.LoadFromReferenceFlag = false;
+    object.LogicalID = number;
+    object.MatchByKey = true;
+    if (number != 0) object.Load();
+    return object.ID != 0;
+}
+
+} // namespace
+
+uint16_t TakeTillPacketSequence() { return uint16_t(packetSequence().fetch_add(1) & 0xFFFF); }
+
+std::mutex& SuitePrintLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+void TEDOADOThread::SetTraceSink(std::function<void(const Trace&)> sink) {
+    std::lock_guard<std::mutex> g(traceLock);
+    traceSink() = std::move(sink);
+}
+
+TEDOADOThread::TEDOADOThread(EDORequest request, bool callerWaitsOnMain)
+    : request_(std::move(request)), callerWaitsOnMain_(callerWaitsOnMain) {
+    hasAcknowledgement_ = request_.Data.Acknowledgement.size() >= 8;
+}
+
+TEDOADOThread::~TEDOADOThread() = default;
+
+bool TEDOADOThread::Start(EDORequest request) {
+    if (platform::shutdownBegun()) return false;
+    auto* t = new TEDOADOThread(std::move(request), false);
+    QObject::connect(t, &QThread::finished, t, &QObject::deleteLater);
+    t->workerId_ = services::RegisterWorker(QStringLiteral("EDO request"), t);
+    t->start();
+    return true;
+}
+
+void TEDOADOThread::RunAndWait(EDORequest request) {
+    TEDOADOThread t(std::move(request), platform::isMainThread());
+    t.workerId_ = services::RegisterWorker(QStringLiteral("EDO restore"), &t);
+    t.start();
+    t.wait();
+    services::UnregisterWorker(t.workerId_);
+}
+
+void TEDOADOThread::run() {
+    try {
+        Execute();
+    } catch (const std::exception& e) {
+        log(QStringLiteral("EDOADOThread Exception: ") + QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        log(QStringLiteral("EDOADOThread Exception: unknown"));
+    }
+    try {
+        closingSteps();
+    } catch (...) {
+        // The closing steps end quietly: the request is over either way.
+    }
+    if (!callerWaitsOnMain_ && workerId_ != 0) services::UnregisterWorker(workerId_);
+}
+
+bool TEDOADOThread::SendToTill(int kindTag, int tag1, int tag2, uint16_t tillId, const QByteArray& data,
+                               int priority) {
+    if (tillId == 0) return true;
+    bool sent = false;
+    const tillstore::SRMStruct endpoint = request_.Data.Endpoint;
+    if (!platform::runOnMain([&] {
+            sent = tillstore::QueueTillMessage(kindTag, tag1, tag2, tillId, int(data.size()),
+                                               reinterpret_cast<const uint8_t*>(data.constData()), &endpoint,
+                                               priority, 1);
+        }))
+        return false;
+    return sent;
+}
+
+void TEDOADOThread::ShowTillText(const QString& text) {
+    tillText_ = text;
+    trace_.tillTexts << text;
+    const tillstore::SRMStruct endpoint = request_.Data.Endpoint;
+    if (endpoint.TillID == 0) return;
+    platform::runOnMain([&] { dispatch::SendLocalPortLineDirect(endpoint.TillID, endpoint, text, 1, 1); });
+}
+
+void TEDOADOThread::log(const QString& line) { trace_.logLines << line; }
+
+void TEDOADOThread::sendAcknowledgement() {
+    if (!hasAcknowledgement_) return;
+    hasAcknowledgement_ = false;
+    const QByteArray ack = request_.Data.Acknowledgement.left(8);
+    if (!SendToTill(tillstore::LocalDataKind, 0, 0, request_.Data.Endpoint.TillID, ack, 2))
+        log(QStringLiteral("Error Sending Msg Ack, Packet %1").arg(uint8_t(ack[7])));
+}
+
+void TEDOADOThread::closingSteps() {
+    request_.OrderIDs.reset();
+    sendAcknowledgement();
+    const QStringList lines = trace_.logLines;
+    const auto post = [lines] {
+        for (const QString& l : lines) tillstore::PostActivityLine(l, false, false, true, true);
+    };
+    if (!lines.isEmpty()) {
+        // A caller waiting on the main thread cannot run a call for us.
+        if (callerWaitsOnMain_)
+            platform::postToMain(post);
+        else
+            platform::runOnMain(post);
+    }
+    std::lock_guard<std::mutex> g(traceLock);
+    if (traceSink()) traceSink()(trace_);
+}
+
+void TEDOADOThread::Execute() {
+    if (!tillstore::SystemSettings().sqlMode()) return;
+    const dispatch::EventDayOrderRequestData& d = request_.Data;
+    const auto ordersUnavailable = [&] {
+        log(QStringLiteral("EDO request %1, Till %2: suite orders are not available").arg(d.Kind).arg(d.Endpoint.TillID));
+    };
+    switch (d.Kind) {
+    case OpenEDO: {
+        if (d.B == 0) {
+            ShowTillText(QStringLiteral("No customer selected!"));
+            return;
+        }
+        objects::venue::TSuite suite;
+        if (!loadByNumber(suite, d.A)) {
+            ShowTillText(QStringLiteral("Invalid suite, #%1").arg(d.A));
+            return;
+        }
+        objects::venue::TLocation location;
+        if (!loadByNumber(location, d.C)) {
+            ShowTillText(QStringLiteral("Invalid location, #%1").arg(d.C));
+            return;
+        }
+        objects::TEvent event;
+        if (!event.LoadFirstActiveEventAtLocation(location.ID)) {
+            // No orders to make: the table step has nothing to do.
+            ShowTillText(QStringLiteral("No Suite Event Active"));
+            return;
+        }
+        ordersUnavailable();
+        return;
+    }
+    case PostEDOTable:
+        postTable();
+        return;
+    case CloseEDO: {
+        objects::venue::TLocation location;
+        if (!loadByNumber(location, d.C)) {
+            ShowTillText(QStringLiteral("Invalid Location!"));
+            return;
+        }
+        objects::TEvent event;
+        if (!event.LoadFirstActiveEventAtLocation(location.ID)) {
+            ShowTillText(QStringLiteral("No Suite Event Active"));
+            return;
+        }
+        ordersUnavailable();
+        return;
+    }
+    case PrintTableSummary:
+        printTableSummary();
+        return;
+    case PrintCustomerSummary:
+    case PrintSuiteExceptions:
+    case RecreateEDOs:
+        ordersUnavailable();
+        return;
+    default:
+        return;
+    }
+}
+
+void TEDOADOThread::printTableSummary() {
+    const dispatch::EventDayOrderRequestData& d = request_.Data;
+    if (d.A == 0) {
+        ShowTillText(QStringLiteral("EDO missing!"));
+        return;
+    }
+    objects::venue::TTill till;
+    loadByNumber(till, d.Endpoint.TillID);
+    if (till.ID == 0 || till.Location.ID == 0) {
+        ShowTillText(QStringLiteral("No Active Event!"));
+        return;
+    }
+    objects::TEvent event;
+    if (!event.LoadFirstActiveEventAtLocation(till.Location.ID)) {
+        ShowTillText(QStringLiteral("No Suite Event Active"));
+        return;
+    }
+    log(QStringLiteral("EDO request %1, Till %2: suite orders are not available").arg(d.Kind).arg(d.Endpoint.TillID));
+}
+
+void TEDOADOThread::postTable() {
+    const dispatch::EventDayOrderRequestData& d = request_.Data;
+    const QByteArray& m = d.TableMessage;
+    // After the table handler's swap: the table number at d[1..2].
+    const uint16_t number = m.size() >= 3 ? uint16_t(uint8_t(m[1]) | (uint8_t(m[2]) << 8)) : 0;
+    if (number == 0) {
+        ShowTillText(QStringLiteral("Invalid table number"));
+        return;
+    }
+    objects::venue::TTill till;
+    loadByNumber(till, d.Endpoint.TillID);
+    if (till.ID == 0 || till.Location.ID == 0) {
+        ShowTillText(QStringLiteral("No Active Event!"));
+        return;
+    }
+    // The table itself was stored by the table handler before the hand-over.
+    log(QStringLiteral("EDO request %1, Till %2: suite orders are not available").arg(d.Kind).arg(d.Endpoint.TillID));
+}
+
+void SuiteRestoreCallback(const char* orderIds, int32_t) {
+    EDORequest r;
+    r.Data.Kind = RecreateEDOs;
+    const QString text = orderIds ? QString::fromLatin1(orderIds) : QString();
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& l : lines) l = l.trimmed();
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    r.OrderIDs = lines;
+    TEDOADOThread::RunAndWait(std::move(r));
+}
+
+} // namespace backoffice

@@ -1,0 +1,110 @@
+#pragma once
+// The event-day order request worker of SQL mode: one short-lived thread per
+// request (a till's table post, summary and exception prints, an order
+// opened by a sale, a close, a recreation asked for by the suite module).
+//
+// Threads: the worker makes and uses its business objects on its own thread
+// (the "GLOBAL" director gives it a connection of its own). Everything that
+// reaches a till or the activity window (the queued reply, the display line,
+// the log lines) is a call onto the main thread that the worker waits for;
+// once shutdown has begun those calls answer false and the worker ends. A
+// worker is registered with the program's workers while it runs and frees
+// itself at the end, unless its starter waits for it (the suite module's
+// restore call).
+//
+// The closing steps always run: the acknowledgement of a posted table is sent
+// once per request (or its failure logged), then the log lines are posted.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <QStringList>
+#include <QThread>
+
+#include "dispatch/families.h"
+
+namespace objects::venue {
+class TTillTable;
+}
+
+namespace backoffice {
+
+// The process-wide packet counter of table recalls and card requests: one
+// atomic step answers its value and advances it (wrapping at 65536). It
+// starts at the low 16 bits of the millisecond tick count.
+uint16_t TakeTillPacketSequence();
+// Serialises the customer-summary prints of every request.
+std::mutex& SuitePrintLock();
+
+enum EDORequestKind : int {
+    OpenEDO = 0,
+    PostEDOTable = 1,
+    CloseEDO = 2,
+    PrintCustomerSummary = 3,
+    PrintTableSummary = 4,
+    PrintSuiteExceptions = 5,
+    RecreateEDOs = 6,
+};
+
+struct EDORequest {
+    dispatch::EventDayOrderRequestData Data;
+    // Entries in the posted packet (kind 1).
+    int ItemCount = 0;
+    // The posted table, owned by the request from here (kind 1).
+    std::unique_ptr<objects::venue::TTillTable> Table;
+    // One order ID per line (kind 6); none counts as empty.
+    std::optional<QStringList> OrderIDs;
+};
+
+class TEDOADOThread : public QThread {
+public:
+    // Starts the request on a thread of its own that frees itself at the
+    // end. False (nothing started) once shutdown has begun.
+    static bool Start(EDORequest request);
+    // Runs the request on a thread and waits for it to end. When the caller
+    // is the main thread the worker hands its log lines over without waiting
+    // (a request without a till makes no other main-thread call), so the
+    // wait never holds up a call the worker needs.
+    static void RunAndWait(EDORequest request);
+
+    // The texts of one finished request, for tests: the till texts shown
+    // and the log lines, in order.
+    struct Trace {
+        QStringList tillTexts, logLines;
+    };
+    static void SetTraceSink(std::function<void(const Trace&)> sink);
+
+    ~TEDOADOThread() override;
+
+protected:
+    void run() override;
+
+private:
+    explicit TEDOADOThread(EDORequest request, bool callerWaitsOnMain);
+    void Execute();
+    void closingSteps();
+    bool SendToTill(int kindTag, int tag1, int tag2, uint16_t tillId, const QByteArray& data, int priority);
+    void ShowTillText(const QString& text);
+    void log(const QString& line);
+    void sendAcknowledgement();
+
+    void printTableSummary();
+    void postTable();
+
+    EDORequest request_;
+    bool callerWaitsOnMain_ = false;
+    bool hasAcknowledgement_ = false;
+    QString tillText_;
+    Trace trace_;
+    int workerId_ = 0;
+};
+
+// The suite module's restore hook (handed to its
+// InitializeSuiteRestoreFunction): recreates the orders whose IDs the text
+// holds, one per line, and returns when that has ended.
+extern "C" void SuiteRestoreCallback(const char* orderIds, int32_t ignored);
+
+} // namespace backoffice

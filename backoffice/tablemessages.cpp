@@ -1,0 +1,476 @@
+#include "backoffice/tablemessages.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "backoffice/edothread.h"
+#include "objects/venue/tilltable.h"
+#include "objects/venue/venuequery.h"
+#include "platform/clock.h"
+#include "platform/datetime.h"
+#include "tillstore/saleamounts.h"
+#include "tillstore/sharedhelpers.h"
+#include "tillstore/tilltexts.h"
+#include "updates/settingreaders.h"
+
+namespace backoffice {
+
+using objects::venue::TTillTable;
+using objects::venue::TTillTableItem;
+using namespace tablewire;
+
+namespace {
+
+constexpr double OneMinute = 1.0 / 1440.0;
+
+void shown(const QString& text) { tillstore::PostActivityLine(text, false, true, true, false); }
+
+bool reply(uint16_t till, const QByteArray& bytes, const tillstore::SRMStruct& endpoint) {
+    return tillstore::QueueTillMessage(tillstore::LocalDataKind, 0, 0, till, int(bytes.size()),
+                                       reinterpret_cast<const uint8_t*>(bytes.constData()), &endpoint, 2, 1);
+}
+
+void putU16(QByteArray& b, int at, uint16_t v) {
+    b[at] = char(v & 0xFF);
+    b[at + 1] = char(v >> 8);
+}
+void putI32(QByteArray& b, int at, int32_t v) {
+    const uint32_t u = uint32_t(v);
+    for (int i = 0; i < 4; ++i) b[at + i] = char((u >> (8 * i)) & 0xFF);
+}
+void appendU16(QByteArray& b, uint16_t v) {
+    b.append(char(v & 0xFF));
+    b.append(char(v >> 8));
+}
+void appendI32(QByteArray& b, int32_t v) {
+    const uint32_t u = uint32_t(v);
+    for (int i = 0; i < 4; ++i) b.append(char((u >> (8 * i)) & 0xFF));
+}
+
+struct Entry {
+    uint16_t plu = 0, quantity = 0;
+    int32_t price = 0;
+};
+Entry entryAt(const dispatch::Process_Struct& msg, int index) {
+    const int at = Header + EntrySize * index;
+    Entry e;
+    e.plu = msg.u16(at);
+    e.quantity = msg.u16(at + 2);
+    uint32_t p = 0;
+    for (int i = 0; i < 4; ++i) p |= uint32_t(msg.Data[at + 4 + i]) << (8 * i);
+    e.price = int32_t(p);
+    return e;
+}
+
+bool isMedia(qint32 plu) { return plu == MediaPLU || plu == MediaPLU2; }
+
+std::vector<TTillTableItem*> itemsOf(const TTillTable& table) {
+    std::vector<TTillTableItem*> out;
+    if (!table.Items) return out;
+    auto g = table.Items->LockList();
+    for (int i = 0; i < table.Items->GetCount(); ++i) out.push_back(table.Items->GetItem(i));
+    return out;
+}
+
+double now() { return platform::toDateTimeValue(platform::clock().now()); }
+
+} // namespace
+
+std::unique_ptr<TTillTable> LoadTillTable(int32_t number, int32_t till) {
+    auto t = std::make_unique<TTillTable>();
+    t->LoadFromReferenceFlag = false;
+    t->LogicalID = number;
+    t->TillLogicalID = till;
+    t->MatchByKey = true;
+    if (number != 0) t->Load();
+    if (t->ID == 0) {
+        // Not stored: a fresh table of that number and till.
+        t->Clear();
+        t->LogicalID = number;
+        t->TillLogicalID = till;
+        t->ActivateSubjects(true, false);
+        return t;
+    }
+    t->ActivateSubjects(true, true);
+    t->Items->SortByID();
+    return t;
+}
+
+bool SaveTillTable(TTillTable& table) {
+    if (table.Items) {
+        auto g = table.Items->LockList();
+        for (int i = 0; i < table.Items->GetCount(); ++i) table.Items->GetItem(i)->Table = &table;
+    }
+    const qint32 idBefore = table.ID;
+    const bool ok = objects::venue::InOneTransaction(*table.DB, [&] {
+        table.Save();
+        return !table.DB->IsSaveErr();
+    });
+    if (!ok && idBefore == 0) table.ID = 0;
+    return ok;
+}
+
+int CountUnsentTableItems(const TTillTable& table) {
+    int n = 0;
+    for (const TTillTableItem* i : itemsOf(table))
+        if (!i->IsRemoved() && i->State == 0) ++n;
+    return n;
+}
+
+void CalcTableTotalValue(TTillTable& table) {
+    double total = 0;
+    int limit = -1;
+    const std::vector<TTillTableItem*> items = itemsOf(table);
+    for (int pos = 0; pos < int(items.size()); ++pos) {
+        const TTillTableItem* i = items[size_t(pos)];
+        if (i->IsRemoved() || pos <= limit) continue;
+        if (i->PLU < 60000) {
+            if (uint16_t(i->Quantity) == TextHeader)
+                limit = pos + 2;
+            else
+                total = double(int32_t(total + tillstore::ScaleByEncodedQuantity(uint16_t(i->Quantity), i->Price)));
+        } else if (isMedia(i->PLU)) {
+            const uint16_t q = uint16_t(i->Quantity);
+            if (q < 0xFFD8 || q > 0xFFDF) total -= i->Price;
+        }
+    }
+    table.TotalValue = int32_t(total);
+}
+
+TableMessages::TableMessages(PostEDOTableStarter startPostEDOTable)
+    : startPostEDOTable_(std::move(startPostEDOTable)) {}
+
+void TableMessages::Handle(uint8_t code, const dispatch::Process_Struct& msg, const tillstore::SRMStruct& endpoint) {
+    const uint16_t till = uint16_t(msg.TillID);
+    switch (code) {
+    case 'q': SendTableCovers(till, msg, endpoint); break;
+    case 'o': RecallTable(till, msg, endpoint); break;
+    case '>': ReceiveRecallTableAck(till, msg, endpoint, msg.Length); break;
+    case '=': SendTableList(till, msg, endpoint); break;
+    case '5': SendTableList2(till, msg, endpoint); break;
+    case 'n': SubmitTable(till, msg, endpoint, msg.Length); break;
+    default: break;
+    }
+}
+
+void TableMessages::SendTableCovers(uint16_t till, const dispatch::Process_Struct& msg,
+                                    const tillstore::SRMStruct& endpoint) {
+    if (msg.Data[4] != 2) return;
+    QByteArray r(7, '\0');
+    putU16(r, 1, msg.u16(Till));
+    r[3] = 'q';
+    r[4] = 2;
+    putU16(r, 5, updates::GetCoversPLU());
+    if (reply(till, r, endpoint))
+        shown(QStringLiteral("Sent Table Covers, Till %1").arg(till));
+    else
+        shown(QStringLiteral("Error Sending Table Covers"));
+}
+
+bool TableMessages::RecallTable(uint16_t till, const dispatch::Process_Struct& msg,
+                                const tillstore::SRMStruct& endpoint) {
+    try {
+        std::unique_ptr<TTillTable> table = LoadTillTable(msg.u16(Table), msg.u16(Till));
+        return SendRecallTablePacket(till, msg, endpoint, *table);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TableMessages::SendRecallTablePacket(uint16_t till, const dispatch::Process_Struct& msg,
+                                          const tillstore::SRMStruct& endpoint, TTillTable& table) {
+    try {
+        const uint16_t number = uint16_t(table.LogicalID != 0 ? table.LogicalID : msg.u16(Table));
+        shown(QStringLiteral("Recall Table %1, Till %2").arg(number).arg(till));
+        const uint8_t packet = uint8_t(TakeTillPacketSequence() & 0xFF);
+        QByteArray p(Header, '\0');
+        putU16(p, Till, msg.u16(Till));
+        p[SubType] = 'n';
+        putU16(p, Table, number);
+        p[Packet] = char(packet);
+        const double at = now();
+        const double timeOut = at + OneMinute;
+        int entries = 0, textGroups = 0, limit = 29;
+        for (TTillTableItem* i : itemsOf(table)) {
+            if (i->IsRemoved()) continue;
+            if (i->State != 0 && i->TimeOut > at) continue; // sent, its acknowledgement awaited
+            const bool header = uint16_t(i->Quantity) == TextHeader;
+            // A text group never goes over two packets.
+            if (header && entries > 27) break;
+            if (header) {
+                ++textGroups;
+                limit = 30;
+            }
+            appendU16(p, uint16_t(i->PLU));
+            appendU16(p, uint16_t(i->Quantity));
+            appendI32(p, i->Price);
+            i->State = till;
+            i->TimeOut = timeOut;
+            i->PacketNumber = packet;
+            i->SetChanged();
+            if (++entries >= limit) break;
+        }
+        const int items = entries - 2 * textGroups;
+        p[Items] = char(uint8_t(items));
+        shown(QStringLiteral("Sent Recall Table, Table %1, Items %2/%3, Till %4, Packet# %5")
+                  .arg(number).arg(uint8_t(items)).arg(entries).arg(till).arg(packet));
+        if (!reply(till, p, endpoint)) {
+            shown(QStringLiteral("Error Sending Recall Table, Table%1, Items %2, Till %3, Packet# %4")
+                      .arg(number).arg(entries).arg(till).arg(packet));
+            return false;
+        }
+        // A table that was never stored stays unstored: a recall of a
+        // missing table leaves no empty row behind.
+        if (table.ID != 0) {
+            table.LastPacket = 0;
+            table.Items->SetChanged();
+            table.SetChanged();
+            SaveTillTable(table);
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void TableMessages::ReceiveRecallTableAck(uint16_t till, const dispatch::Process_Struct& msg,
+                                          const tillstore::SRMStruct& endpoint, uint16_t length) {
+    if (length < Header) {
+        shown(QStringLiteral("Short Table Msg From %1, Length %2").arg(till).arg(length));
+        return;
+    }
+    const uint16_t number = msg.u16(Table);
+    const uint8_t packet = msg.Data[Packet];
+    shown(QStringLiteral("Received Recall Table Ack, Table %1, Till %2, Packet# %3").arg(number).arg(till).arg(packet));
+    std::unique_ptr<TTillTable> table = LoadTillTable(number, msg.u16(Till));
+    if (table->ID == 0) return; // no such table: nothing acknowledged, nothing sent
+    int acknowledged = 0, remaining = 0;
+    for (TTillTableItem* i : itemsOf(*table)) {
+        if (i->State == till && i->PacketNumber == packet) {
+            i->SetRemoved();
+            ++acknowledged;
+        } else {
+            ++remaining;
+        }
+    }
+    table->Items->SetChanged();
+    if (remaining == 0) table->Items->SetAllRemoved();
+    table->SetChanged();
+    SaveTillTable(*table);
+    if (CountUnsentTableItems(*table) > 0 || acknowledged >= FullPacket)
+        SendRecallTablePacket(till, msg, endpoint, *table);
+}
+
+void TableMessages::SendTableList(uint16_t till, const dispatch::Process_Struct& msg,
+                                  const tillstore::SRMStruct& endpoint) {
+    const uint16_t bound = msg.u16(4), direction = msg.u16(6);
+    objects::venue::TmgrTillTable tables;
+    tables.LoadFromReferenceFlag = false;
+    if (direction == 1)
+        tables.Filter.MinimumLogicalID = bound;
+    else
+        tables.Filter.MaximumLogicalID = bound;
+    tables.Filter.TillLogicalID = msg.u16(Till);
+    tables.Load();
+    tables.SortByLogicalID();
+    const int count = tables.GetCount();
+    const int n = std::min(10, count);
+    const int first = direction == 1 ? 0 : count - n;
+    QByteArray r(4, '\0');
+    putU16(r, 1, msg.u16(Till));
+    r[3] = '=';
+    for (int k = 0; k < n; ++k) {
+        const TTillTable* t = tables.GetItem(first + k);
+        appendU16(r, uint16_t(t->LogicalID));
+        appendI32(r, t->TotalValue);
+    }
+    if (n < 10) r.append(QByteArray(6, '\0'));
+    reply(till, r, endpoint);
+}
+
+void TableMessages::SendTableList2(uint16_t till, const dispatch::Process_Struct& msg,
+                                   const tillstore::SRMStruct& endpoint) {
+    const uint16_t bound = msg.u16(4), direction = msg.u16(6), clerk = msg.u16(8), count = msg.u16(10);
+    // The count is the till's; the reply holds what one message can.
+    const int most = std::min<int>(uint16_t(count + 2), MaxList2Entries);
+    objects::venue::TmgrTillTable tables;
+    tables.LoadFromReferenceFlag = false;
+    if (direction == 1)
+        tables.Filter.MinimumLogicalID = bound;
+    else
+        tables.Filter.MaximumLogicalID = bound;
+    tables.Filter.TillLogicalID = msg.u16(Till);
+    tables.Filter.ClerkLogicalID = clerk;
+    tables.Load();
+    tables.SortByLogicalID();
+    const int loaded = tables.GetCount();
+    const int n = std::min(most, loaded);
+    const int first = direction == 1 ? 0 : loaded - n;
+    QByteArray entries;
+    int listed = 0;
+    for (int k = 0; k < n; ++k) {
+        TTillTable* t = tables.GetItem(first + k);
+        if (clerk != 0 && t->ClerkLogicalID != clerk) continue;
+        if (t->LogicalID == 0) {
+            t->SetRemoved();
+            continue;
+        }
+        appendU16(entries, uint16_t(t->LogicalID));
+        appendU16(entries, uint16_t(t->ClerkLogicalID));
+        appendI32(entries, t->TotalValue);
+        ++listed;
+    }
+    QByteArray r(6, '\0');
+    putU16(r, 1, msg.u16(Till));
+    r[3] = '5';
+    putU16(r, 4, uint16_t(listed));
+    r.append(entries);
+    if (reply(till, r, endpoint))
+        shown(QStringLiteral("Sent Table List 2, Till %1, Num of Tables %2").arg(till).arg(listed));
+    // The tables without a number go now (they have no items a till could recall).
+    for (int k = 0; k < tables.GetCount(); ++k) {
+        TTillTable* t = tables.GetItem(k);
+        if (t->IsRemoved()) {
+            t->ActivateSubjects(true, true);
+            t->SetRemoved();
+            SaveTillTable(*t);
+        }
+    }
+}
+
+bool TableMessages::SubmitTable(uint16_t till, const dispatch::Process_Struct& msg,
+                                const tillstore::SRMStruct& endpoint, uint16_t length) {
+    if (length < Header) {
+        shown(QStringLiteral("Short Table Msg From %1, Length %2").arg(till).arg(length));
+        return true;
+    }
+    // A table first submitted takes its table number as its number, so the
+    // later packets, recalls and lists find it.
+    std::unique_ptr<TTillTable> table = LoadTillTable(msg.u16(Table), msg.u16(Till));
+    StoreTableItems(till, msg, endpoint, length, std::move(table));
+    return true;
+}
+
+bool TableMessages::CheckTablePacket(uint16_t till, uint8_t packet, TTillTable& table) {
+    if (packet != 0 && table.LastPacket == packet) {
+        shown(QStringLiteral("Duplicate Table Msg From %1, %2").arg(till).arg(packet));
+        shown(QStringLiteral("Invalid Table Msg %1").arg(packet));
+        return false;
+    }
+    table.LastPacket = packet;
+    table.SetChanged();
+    if (table.ID == 0) table.SetNew();
+    return SaveTillTable(table);
+}
+
+bool TableMessages::StoreTableItems(uint16_t till, const dispatch::Process_Struct& msg,
+                                    const tillstore::SRMStruct& endpoint, uint16_t length,
+                                    std::unique_ptr<TTillTable> table) {
+    try {
+        const int entries = (int(length) - Header) / EntrySize;
+        const uint8_t flags = msg.Data[Items];
+        const bool finalised = (flags & 0x80) != 0;
+        const int items = flags & 0x7F;
+        const uint8_t packet = msg.Data[Packet];
+        const uint16_t number = msg.u16(Table);
+        QByteArray ack(Header, '\0');
+        putU16(ack, Till, msg.u16(Till));
+        ack[SubType] = '>';
+        putU16(ack, Table, number);
+        ack[Items] = char(items);
+        ack[Packet] = char(packet);
+        const auto sendAck = [&] {
+            if (reply(till, ack, endpoint)) return true;
+            shown(QStringLiteral("Error Sending Msg Ack, Packet %1").arg(packet));
+            return false;
+        };
+
+        const bool duplicate = packet != 0 && table->LastPacket == packet;
+        if (!CheckTablePacket(till, packet, *table)) {
+            // A duplicate is acknowledged again; a packet whose table could
+            // not be stored is not, so the till sends it again.
+            if (duplicate) sendAck();
+            return false;
+        }
+        shown(QStringLiteral("In Submit Table, Table# %1, Till %2, Packet %3").arg(number).arg(till).arg(packet));
+        const qint32 clerk = table->ClerkLogicalID;
+        if (table->Items->GetCount() == 0) table->ClerkLogicalID = 0;
+
+        if (finalised) {
+            shown(QStringLiteral("Storing Table, Table finalised  %1, Till %2, Items %3/%4, Packet# %5")
+                      .arg(number).arg(till).arg(items).arg(entries).arg(packet));
+        } else {
+            int textLimit = -1;
+            for (int pos = 0; pos < entries; ++pos) {
+                const Entry e = entryAt(msg, pos);
+                const bool inText = pos <= textLimit;
+                if (!inText && e.plu == TextHeader && e.quantity >= 200) continue;
+                TTillTableItem* previous =
+                    table->Items->GetCount() > 0 ? table->Items->GetItem(table->Items->GetCount() - 1) : nullptr;
+                TTillTableItem* item = table->Items->Add();
+                item->Table = table.get();
+                item->PLU = e.plu;
+                item->Quantity = (!inText && isMedia(e.plu) && e.quantity < 512) ? (e.quantity & 0xFF) : e.quantity;
+                item->Price = e.price;
+                item->State = 0;
+                if (!inText && e.plu < 40000) {
+                    item->PLU = e.plu % 20000;
+                    if (e.quantity == TextHeader) {
+                        textLimit = pos + 2;
+                    } else if (previous && previous->PLU == item->PLU && previous->Quantity == item->Quantity &&
+                               previous->Price > 0 && previous->Price == -item->Price) {
+                        // A void of the line before it.
+                        previous->SetRemoved();
+                        item->SetRemoved();
+                    }
+                }
+                if (!inText && isMedia(e.plu) && e.quantity < 512 && previous && !previous->IsRemoved() &&
+                    previous->PLU == item->PLU && previous->Quantity == item->Quantity) {
+                    if (previous->Price > 0 && previous->Price == -item->Price) {
+                        previous->SetRemoved();
+                        item->SetRemoved();
+                    } else {
+                        item->Price += previous->Price;
+                        previous->SetRemoved();
+                    }
+                }
+                if (table->ClerkLogicalID == 0 && !inText && e.plu == ClerkPLU) table->ClerkLogicalID = e.quantity;
+            }
+        }
+        if (table->ClerkLogicalID == 0) table->ClerkLogicalID = clerk;
+
+        if (finalised) {
+            if (entries < FullPacket) {
+                table->SetRemoved();
+                SaveTillTable(*table);
+            }
+        } else {
+            CalcTableTotalValue(*table);
+            table->Items->SetChanged();
+            table->SetChanged();
+            SaveTillTable(*table);
+        }
+        shown(QStringLiteral("Stored, Table  %1, Till %2, Items %3/%4, Packet# %5")
+                  .arg(number).arg(till).arg(items).arg(entries).arg(packet));
+
+        if (number < 50000 && msg.u16(Till) == 2 && startPostEDOTable_) {
+            dispatch::EventDayOrderRequestData r;
+            r.Kind = PostEDOTable;
+            r.Endpoint = endpoint;
+            QByteArray data(reinterpret_cast<const char*>(msg.Data), dispatch::Process_Struct::DataSize);
+            data[3] = char(!finalised ? 0 : entries >= FullPacket ? 1 : 2);
+            // Table number first, till number second.
+            std::swap(data[1], data[4]);
+            std::swap(data[2], data[5]);
+            r.TableMessage = data.left(std::max<int>(length, Header));
+            r.Acknowledgement = ack;
+            table->Items->StripRemoved();
+            if (startPostEDOTable_(r, entries, std::move(table))) return true;
+        }
+        return sendAck();
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace backoffice
