@@ -8,6 +8,8 @@
 #include "objects/suites/suitefamily.h"
 #include "objects/suites/suitepantry.h"
 #include "objects/suites/suitestock.h"
+#include "objects/suites/vending.h"
+#include "objects/suites/vendorreceipt.h"
 
 namespace objects::suites {
 
@@ -20,9 +22,12 @@ void InstallSuiteKinds() {
     InstallSuitePantryKind();
     InstallSuiteFamilyKind();
     InstallSuiteStockKinds();
+    InstallVendingKinds();
+    RegisterVendingProcedures(false);
 }
 
 void RemoveSuiteKinds() {
+    RemoveVendingKinds();
     RemoveSuiteStockKinds();
     RemoveSuiteFamilyKind();
     RemoveSuitePantryKind();

@@ -1,0 +1,1666 @@
+#include "objects/suites/vending.h"
+
+#include <cmath>
+
+#include "framework/bo/boservices.h"
+#include "framework/common/common.h"
+#include "framework/db/appservices.h"
+#include "framework/db/schema.h"
+#include "framework/db/zavaruviager.h"
+#include "objects/suites/sale.h"
+#include "objects/suites/suitecommon.h"
+#include "objects/venue/media.h"
+#include "objects/venue/taxlevel.h"
+#include "objects/venue/venuequery.h"
+#include "platform/clock.h"
+#include "platform/datetime.h"
+
+using namespace framework::db;
+
+namespace objects::suites {
+
+TmgrVendingWorkstation* VendingWorkstationRef = nullptr;
+TmgrVendingCategory* VendingCategoryRef = nullptr;
+TmgrVendorType* VendorTypeRef = nullptr;
+TmgrVendorClerk* VendorClerkRef = nullptr;
+TmgrVendorEventOrder* VendorEventOrderRef = nullptr;
+
+namespace {
+
+double nowValue() { return platform::toDateTimeValue(platform::clock().now()); }
+
+template <class T> T* own(TBASEObjectDB* db) { return static_cast<T*>(db->OwnerObject()); }
+
+// Six or ten decimals, as the columns keep them.
+TSqlValue places(double v, int n) { return SqlPlaces(v, n); }
+
+template <class T> void eachLive(const TBASEObjectManager& m, const std::function<void(T*)>& f) {
+    auto g = m.LockList();
+    for (const auto& o : m.GetList())
+        if (!o->IsRemoved())
+            f(static_cast<T*>(o.get()));
+}
+
+QString yn(bool b) { return b ? QStringLiteral("Y") : QStringLiteral("N"); }
+
+} // namespace
+
+QList<qint32> ParseIDList(const QString& list) {
+    QList<qint32> ids;
+    for (const QString& item : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const qint32 n = item.trimmed().toInt(&ok);
+        if (ok)
+            ids.append(n);
+    }
+    return ids;
+}
+
+bool IDInList(qint32 id, const QString& list) { return ParseIDList(list).contains(id); }
+
+// ---- vending workstations ---------------------------------------------------------
+
+TVendorSortOrder ReturnCharAsVendorSortOrder(const QString& text) {
+    return text.compare(QStringLiteral("N"), Qt::CaseInsensitive) == 0 ? vsoName : vsoBadge;
+}
+QString ReturnVendorSortOrderAsChar(TVendorSortOrder order) { return order == vsoName ? QStringLiteral("N") : QStringLiteral("B"); }
+
+TVendingWorkstation::TVendingWorkstation() {
+    DB = std::make_unique<TVendingWorkstationDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    ReferenceManager = VendingWorkstationRef;
+    LoadFromReferenceFlag = VendingWorkstationRef != nullptr;
+}
+
+void TVendingWorkstation::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    if (auto* w = dynamic_cast<const TVendingWorkstation*>(source)) {
+        WorkstationID = w->WorkstationID;
+        LocationID = w->LocationID;
+        VendingPrintComPort = w->VendingPrintComPort;
+        TrailerText = w->TrailerText;
+        VendorSortOrder = w->VendorSortOrder;
+    }
+}
+
+void TVendingWorkstation::Clear() {
+    TBASEObject::Clear();
+    WorkstationID = LocationID = VendingPrintComPort = 0;
+    TrailerText.clear();
+    VendorSortOrder = vsoBadge;
+}
+
+void TVendingWorkstationDB::SetFieldStrings(TSQLStrings& lines) {
+    lines.Clear();
+    for (const char* c : {"WorkstationID", "LocationID", "VendingPrintComPort", "TrailerText", "VendorSortOrder"})
+        lines.Add(QLatin1String(c));
+}
+
+void TVendingWorkstationDB::SetObjectStrings(TSQLStrings& lines) {
+    auto* w = own<TVendingWorkstation>(this);
+    lines.Clear();
+    lines.AddValue(SqlInt(w->WorkstationID));
+    lines.AddValue(SqlInt(w->LocationID));
+    lines.AddValue(SqlInt(w->VendingPrintComPort));
+    lines.AddValue(SqlText(w->TrailerText));
+    lines.AddValue(SqlText(w->GetVendorSortOrderAsChar()));
+}
+
+void TVendingWorkstationDB::LoadObject(TBASEQuery& query) {
+    TBASEObjectDB::LoadObject(query);
+    auto* w = own<TVendingWorkstation>(this);
+    w->WorkstationID = query.FieldByName(QStringLiteral("WorkstationID")).AsInteger();
+    w->LocationID = query.FieldByName(QStringLiteral("LocationID")).AsInteger();
+    w->VendingPrintComPort = query.FieldByName(QStringLiteral("VendingPrintComPort")).AsInteger();
+    w->TrailerText = query.FieldByName(QStringLiteral("TrailerText")).AsString();
+    w->SetVendorSortOrderAsChar(query.FieldByName(QStringLiteral("VendorSortOrder")).AsString());
+}
+
+void TVendingWorkstationDB::NextObject(TBASEQuery& query) {
+    auto* w = static_cast<TmgrVendingWorkstation*>(OwnerManager())->Add();
+    w->DB->LoadObject(query);
+    w->DB->SetLoaded();
+}
+
+TmgrVendingWorkstation::TmgrVendingWorkstation() {
+    DB = std::make_unique<TVendingWorkstationDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    ReferenceManager = VendingWorkstationRef;
+    LoadFromReferenceFlag = VendingWorkstationRef != nullptr;
+}
+
+void TmgrVendingWorkstation::LoadFromReferenceObject(const TBASEObject* object) {
+    if (object)
+        Add()->Assign(object);
+}
+
+TVendingWorkstation* TmgrVendingWorkstation::ObjectByWorkstation(qint32 workstationID) const {
+    auto g = LockList();
+    for (const auto& o : GetList())
+        if (static_cast<TVendingWorkstation*>(o.get())->WorkstationID == workstationID)
+            return static_cast<TVendingWorkstation*>(o.get());
+    return nullptr;
+}
+
+namespace {
+
+TVendingWorkstation* workstationRow(qint32 workstationID) {
+    if (!VendingWorkstationRef || workstationID == 0)
+        return nullptr;
+    VendingWorkstationRef->Load();
+    return VendingWorkstationRef->ObjectByWorkstation(workstationID);
+}
+
+bool setWorkstation(qint32 workstationID, const std::function<void(TVendingWorkstation&)>& set) {
+    if (workstationID == 0 || !VendingWorkstationRef)
+        return false;
+    TVendingWorkstation* w = workstationRow(workstationID);
+    if (!w) {
+        w = VendingWorkstationRef->Add();
+        w->WorkstationID = workstationID;
+    }
+    set(*w);
+    w->SetChanged();
+    w->Save();
+    return !w->DB->IsSaveErr();
+}
+
+} // namespace
+
+TVendingWorkstation* GetVendingWorkstation(qint32 workstationID) {
+    if (workstationID == 0 || !VendingWorkstationRef)
+        return nullptr;
+    if (TVendingWorkstation* w = workstationRow(workstationID))
+        return w;
+    TVendingWorkstation* w = VendingWorkstationRef->Add();
+    w->WorkstationID = workstationID;
+    w->SetChanged();
+    w->Save();
+    return w;
+}
+
+qint32 GetVendingWorkstationComPort(qint32 workstationID) {
+    TVendingWorkstation* w = workstationRow(workstationID);
+    return w ? w->VendingPrintComPort : 0;
+}
+
+QString GetVendingWorkstationTrailer(qint32 workstationID) {
+    TVendingWorkstation* w = workstationRow(workstationID);
+    return w ? w->TrailerText : QString();
+}
+
+QString GetVendingWorkstationTrailerFormatted(qint32 workstationID) {
+    return FormatTrailerEscapes(GetVendingWorkstationTrailer(workstationID));
+}
+
+bool GetVendingWorkstationVendorSortOrder(qint32 workstationID) {
+    if (workstationID == 0)
+        return false;
+    TVendingWorkstation* w = workstationRow(workstationID);
+    return !w || w->VendorSortOrder == vsoBadge;
+}
+
+bool VendingWorkstationLocation(qint32 workstationID, venue::TLocation& location) {
+    TVendingWorkstation* w = workstationRow(workstationID);
+    if (!w)
+        return false;
+    location.Clear();
+    location.ID = w->LocationID;
+    if (location.ID != 0)
+        location.Load();
+    return true;
+}
+
+bool VendingLocationGlobal(venue::TLocation& location) { return VendingWorkstationLocation(ThisWorkstationID(), location); }
+
+bool SetVendingWorkstationLocation(qint32 workstationID, qint32 locationID) {
+    if (locationID == 0)
+        return false;
+    return setWorkstation(workstationID, [&](TVendingWorkstation& w) { w.LocationID = locationID; });
+}
+bool SetVendingWorkstationComPort(qint32 workstationID, qint32 port) {
+    return setWorkstation(workstationID, [&](TVendingWorkstation& w) { w.VendingPrintComPort = port; });
+}
+bool SetVendingWorkstationTrailer(qint32 workstationID, const QString& text) {
+    return setWorkstation(workstationID, [&](TVendingWorkstation& w) { w.TrailerText = text; });
+}
+bool SetVendingWorkstationVendorSortOrder(qint32 workstationID, bool byBadge) {
+    return setWorkstation(workstationID, [&](TVendingWorkstation& w) { w.VendorSortOrder = byBadge ? vsoBadge : vsoName; });
+}
+
+qint32 ThisWorkstationID() {
+    TdsdZavarUviager* d = ApplicationDatasource();
+    return d ? qint32(d->SystemWorkstationID()) : 0;
+}
+
+QString FormatTrailerEscapes(const QString& text) {
+    QString s = text;
+    // From the first character to the last but one; a backslash needs two
+    // characters after it.
+    for (int i = 0; i + 1 < s.size(); ++i) {
+        if (s.at(i) != QLatin1Char('\\') || i + 2 >= s.size())
+            continue;
+        bool ok = false;
+        const int code = s.mid(i + 1, 2).toInt(&ok, 16);
+        // "$" and two characters: a sign or blank is no hex digit.
+        const bool hex = ok && s.at(i + 1).isLetterOrNumber() && s.at(i + 2).isLetterOrNumber();
+        if (hex && code != 0) {
+            s.replace(i, 3, QChar(code));
+        }
+    }
+    return s;
+}
+
+// ---- vending categories ---------------------------------------------------------
+
+TVendingCategory::TVendingCategory() {
+    DB = std::make_unique<TVendingCategoryDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    ReferenceManager = VendingCategoryRef;
+    LoadFromReferenceFlag = VendingCategoryRef != nullptr;
+}
+
+void TVendingCategory::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    if (auto* c = dynamic_cast<const TVendingCategory*>(source)) {
+        CategoryID = c->CategoryID;
+        CategoryLogicalID = c->CategoryLogicalID;
+        CategoryDescription = c->CategoryDescription;
+        MinimumLoadQty = c->MinimumLoadQty;
+    }
+}
+
+void TVendingCategory::Clear() {
+    TBASEObject::Clear();
+    CategoryID = CategoryLogicalID = 0;
+    CategoryDescription.clear();
+    MinimumLoadQty = 1;
+}
+
+void TVendingCategoryDB::SetFieldStrings(TSQLStrings& lines) {
+    lines.Clear();
+    lines.Add(QStringLiteral("CategoryID"));
+    lines.Add(QStringLiteral("MinimumLoadQty"));
+}
+
+void TVendingCategoryDB::SetObjectStrings(TSQLStrings& lines) {
+    auto* c = own<TVendingCategory>(this);
+    lines.Clear();
+    lines.AddValue(SqlInt(c->CategoryID));
+    lines.AddValue(places(c->MinimumLoadQty, 2));
+}
+
+void TVendingCategoryDB::GetSelectSQL(TSQLStrings& lines) {
+    // The category's number and name come with the row: one query per list.
+    lines.Add(QStringLiteral("select VC.ID, VC.CategoryID, VC.MinimumLoadQty, C.LogicalID as CategoryLogicalID, "
+                             "C.Description as CategoryDescription from tblVendingCategory VC "
+                             "left join tblCategory C on C.ID = VC.CategoryID"));
+}
+
+void TVendingCategoryDB::LoadObject(TBASEQuery& query) {
+    TBASEObjectDB::LoadObject(query);
+    auto* c = own<TVendingCategory>(this);
+    c->CategoryID = query.FieldByName(QStringLiteral("CategoryID")).AsInteger();
+    c->CategoryLogicalID = query.FieldByName(QStringLiteral("CategoryLogicalID")).AsInteger();
+    c->CategoryDescription = query.FieldByName(QStringLiteral("CategoryDescription")).AsString();
+    c->MinimumLoadQty = query.FieldByName(QStringLiteral("MinimumLoadQty")).AsFloat();
+    if (c->MinimumLoadQty == 0) {
+        c->MinimumLoadQty = 1;
+        c->SetChanged();
+    }
+}
+
+void TVendingCategoryDB::NextObject(TBASEQuery& query) {
+    auto* c = static_cast<TmgrVendingCategory*>(OwnerManager())->Add();
+    c->DB->LoadObject(query);
+    const bool changed = c->IsChanged();
+    c->DB->SetLoaded();
+    if (changed)
+        c->SetChanged();
+}
+
+TmgrVendingCategory::TmgrVendingCategory() {
+    DB = std::make_unique<TVendingCategoryDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    ReferenceManager = VendingCategoryRef;
+    LoadFromReferenceFlag = VendingCategoryRef != nullptr;
+}
+
+void TmgrVendingCategory::LoadFromReferenceObject(const TBASEObject* object) {
+    if (object)
+        Add()->Assign(object);
+}
+
+TVendingCategory* TmgrVendingCategory::ObjectByCategory(qint32 categoryID) const {
+    auto g = LockList();
+    for (const auto& o : GetList())
+        if (static_cast<TVendingCategory*>(o.get())->CategoryID == categoryID)
+            return static_cast<TVendingCategory*>(o.get());
+    return nullptr;
+}
+
+QString TmgrVendingCategory::GetLogicalIDList() const {
+    QStringList ids;
+    auto g = LockList();
+    for (const auto& o : GetList())
+        ids.append(QString::number(static_cast<TVendingCategory*>(o.get())->CategoryLogicalID));
+    return ids.join(QLatin1Char(','));
+}
+
+void TmgrVendingCategory::SetLogicalIDList(const QString& text) {
+    const QList<qint32> wanted = ParseIDList(text);
+    {
+        auto g = LockList();
+        for (const auto& o : GetList())
+            if (!wanted.contains(static_cast<TVendingCategory*>(o.get())->CategoryLogicalID))
+                o->SetRemoved();
+    }
+    for (qint32 n : wanted)
+        if (n != 0)
+            AddCategoryByLogicalID(n);
+    SetChanged();
+}
+
+void TmgrVendingCategory::AddCategoryByLogicalID(qint32 logicalID) {
+    {
+        auto g = LockList();
+        for (const auto& o : GetList())
+            if (static_cast<TVendingCategory*>(o.get())->CategoryLogicalID == logicalID)
+                return;
+    }
+    const auto row = [&]() -> std::pair<qint32, QString> {
+        TVendingCategory probe;
+        QVariant id = venue::QueryScalar(*probe.DB, QStringLiteral("select ID from tblCategory where LogicalID = ?"), {SqlInt(logicalID)});
+        QVariant name = venue::QueryScalar(*probe.DB, QStringLiteral("select Description from tblCategory where LogicalID = ?"),
+                                           {SqlInt(logicalID)});
+        return {id.toInt(), name.toString()};
+    }();
+    TVendingCategory* c = Add();
+    c->CategoryID = row.first;
+    c->CategoryLogicalID = logicalID;
+    c->CategoryDescription = row.second;
+    c->SetChanged();
+}
+
+double VendingCategoryQuantity(qint32 categoryID) {
+    if (!VendingCategoryRef)
+        return 1;
+    VendingCategoryRef->Load();
+    TVendingCategory* c = VendingCategoryRef->ObjectByCategory(categoryID);
+    return c && c->MinimumLoadQty != 0 ? c->MinimumLoadQty : 1;
+}
+
+// ---- vendor types ---------------------------------------------------------------
+
+TVendorType::TVendorType() {
+    DB = std::make_unique<TVendorTypeDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    ReferenceManager = VendorTypeRef;
+    LoadFromReferenceFlag = VendorTypeRef != nullptr;
+}
+
+void TVendorType::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    if (auto* t = dynamic_cast<const TVendorType*>(source)) {
+        Description = t->Description;
+        TabLoads = t->TabLoads;
+        TabCommission = t->TabCommission;
+        TabVendorTypes = t->TabVendorTypes;
+        TabVendors = t->TabVendors;
+        TabPreferences = t->TabPreferences;
+    }
+}
+
+void TVendorType::Clear() {
+    TBASEObject::Clear();
+    Description.clear();
+    TabLoads = TabCommission = TabVendorTypes = TabVendors = TabPreferences = false;
+}
+
+void TVendorTypeDB::SetFieldStrings(TSQLStrings& lines) {
+    lines.Clear();
+    for (const char* c : {"Description", "TabLoads", "TabCommission", "TabVendorTypes", "TabVendors", "TabPreferences"})
+        lines.Add(QLatin1String(c));
+}
+
+void TVendorTypeDB::SetObjectStrings(TSQLStrings& lines) {
+    auto* t = own<TVendorType>(this);
+    lines.Clear();
+    lines.AddValue(SqlText(t->Description));
+    for (bool b : {t->TabLoads, t->TabCommission, t->TabVendorTypes, t->TabVendors, t->TabPreferences})
+        lines.AddValue(SqlText(yn(b)));
+}
+
+void TVendorTypeDB::LoadObject(TBASEQuery& query) {
+    TBASEObjectDB::LoadObject(query);
+    auto* t = own<TVendorType>(this);
+    t->Description = query.FieldByName(QStringLiteral("Description")).AsString();
+    t->TabLoads = query.FieldByName(QStringLiteral("TabLoads")).AsBoolean();
+    t->TabCommission = query.FieldByName(QStringLiteral("TabCommission")).AsBoolean();
+    t->TabVendorTypes = query.FieldByName(QStringLiteral("TabVendorTypes")).AsBoolean();
+    t->TabVendors = query.FieldByName(QStringLiteral("TabVendors")).AsBoolean();
+    t->TabPreferences = query.FieldByName(QStringLiteral("TabPreferences")).AsBoolean();
+}
+
+void TVendorTypeDB::NextObject(TBASEQuery& query) {
+    auto* t = static_cast<TmgrVendorType*>(OwnerManager())->Add();
+    t->DB->LoadObject(query);
+    t->DB->SetLoaded();
+}
+
+TmgrVendorType::TmgrVendorType() {
+    DB = std::make_unique<TVendorTypeDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    ReferenceManager = VendorTypeRef;
+    LoadFromReferenceFlag = VendorTypeRef != nullptr;
+}
+
+void TmgrVendorType::LoadFromReferenceObject(const TBASEObject* object) {
+    if (object)
+        Add()->Assign(object);
+}
+
+TVendorType* TmgrVendorType::ObjectByDescription(const QString& text) {
+    Load();
+    auto g = LockList();
+    for (const auto& o : GetList())
+        if (static_cast<TVendorType*>(o.get())->Description == text)
+            return static_cast<TVendorType*>(o.get());
+    return nullptr;
+}
+
+bool VendorTypeNameExists(qint32 id, const QString& description) {
+    TVendorType probe;
+    TSQLStrings where;
+    where.Add(QStringLiteral("(Description = ?)"), {SqlText(description)});
+    where.Add(QStringLiteral("and (ID <> ?)"), {SqlInt(id)});
+    return probe.DB->DataInstancesWhereSQL(where) > 0;
+}
+
+// ---- vendor clerks ----------------------------------------------------------------
+
+TVendorClerk::TVendorClerk() {
+    DB = std::make_unique<TVendorClerkDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    GUI->SetDisplayStringShort();
+    ReferenceManager = VendorClerkRef;
+    LoadFromReferenceFlag = VendorClerkRef != nullptr;
+}
+
+venue::TClerk& TVendorClerk::GetClerk() {
+    if (ClerkID != clerkLoaded_) {
+        clerk_.Clear();
+        clerk_.ID = ClerkID;
+        if (ClerkID != 0)
+            clerk_.Load();
+        clerk_.ID = ClerkID;
+        clerkLoaded_ = ClerkID;
+    }
+    return clerk_;
+}
+
+QString TVendorClerk::DisplayStringFor(TVendorSortOrder order) const {
+    const QString name = const_cast<TVendorClerk*>(this)->GetClerk().FullName;
+    if (BadgeNumber.isEmpty())
+        return name;
+    return order == vsoName ? name + QStringLiteral(" - ") + BadgeNumber : BadgeNumber + QStringLiteral(" - ") + name;
+}
+
+QString TVendorClerk::DisplayString() const {
+    const qint32 ws = ThisWorkstationID();
+    return DisplayStringFor(ws == 0 || GetVendingWorkstationVendorSortOrder(ws) ? vsoBadge : vsoName);
+}
+
+bool TVendorClerk::ClerkLogicalIDExistsInIDList(const QString& list) {
+    const qint32 logical = GetClerk().LogicalID;
+    for (qint32 n : ParseIDList(list))
+        if (n >= 0 && n == logical)
+            return true;
+    return false;
+}
+
+void TVendorClerk::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    if (auto* c = dynamic_cast<const TVendorClerk*>(source)) {
+        ClerkID = c->ClerkID;
+        VendorTypeID = c->VendorTypeID;
+        BadgeNumber = c->BadgeNumber;
+        TotalBalance = c->TotalBalance;
+    }
+}
+
+void TVendorClerk::Clear() {
+    TBASEObject::Clear();
+    ClerkID = VendorTypeID = 0;
+    BadgeNumber.clear();
+    TotalBalance = 0;
+}
+
+void TVendorClerkDB::SetFieldStrings(TSQLStrings& lines) {
+    lines.Clear();
+    for (const char* c : {"ClerkID", "VendorTypeID", "BadgeNumber", "TotalBalance"})
+        lines.Add(QLatin1String(c));
+}
+
+void TVendorClerkDB::SetObjectStrings(TSQLStrings& lines) {
+    auto* c = own<TVendorClerk>(this);
+    lines.Clear();
+    CheckAmount(lines, c->TotalBalance, QStringLiteral("A vendor's balance"));
+    lines.AddValue(SqlInt(c->ClerkID));
+    lines.AddValue(SqlInt(c->VendorTypeID));
+    lines.AddValue(SqlText(c->BadgeNumber));
+    lines.AddValue(places(c->TotalBalance, 2));
+}
+
+void TVendorClerkDB::LoadObject(TBASEQuery& query) {
+    TBASEObjectDB::LoadObject(query);
+    auto* c = own<TVendorClerk>(this);
+    c->ClerkID = query.FieldByName(QStringLiteral("ClerkID")).AsInteger();
+    c->VendorTypeID = query.FieldByName(QStringLiteral("VendorTypeID")).AsInteger();
+    c->BadgeNumber = query.FieldByName(QStringLiteral("BadgeNumber")).AsString();
+    c->TotalBalance = query.FieldByName(QStringLiteral("TotalBalance")).AsFloat();
+}
+
+void TVendorClerkDB::NextObject(TBASEQuery& query) {
+    auto* c = static_cast<TmgrVendorClerk*>(OwnerManager())->Add();
+    c->DB->LoadObject(query);
+    c->DB->SetLoaded();
+}
+
+TmgrVendorClerk::TmgrVendorClerk() {
+    DB = std::make_unique<TVendorClerkDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    ReferenceManager = VendorClerkRef;
+    LoadFromReferenceFlag = VendorClerkRef != nullptr;
+}
+
+void TmgrVendorClerk::LoadFromReferenceObject(const TBASEObject* object) {
+    if (object)
+        Add()->Assign(object);
+}
+
+TVendorClerk* TmgrVendorClerk::ObjectByClerk(qint32 clerkID) {
+    Load();
+    auto g = LockList();
+    for (const auto& o : GetList())
+        if (static_cast<TVendorClerk*>(o.get())->ClerkID == clerkID)
+            return static_cast<TVendorClerk*>(o.get());
+    return nullptr;
+}
+
+// ---- order states -----------------------------------------------------------------
+
+QString ReturnVendorEventOrderStateAsChar(int state) {
+    switch (state) {
+    case ssPending: return QStringLiteral("P");
+    case ssClosed: return QStringLiteral("C");
+    default: return {};
+    }
+}
+
+TEnumVendorEventOrderState ReturnCharAsVendorEventOrderState(const QString& text) {
+    return text.compare(QStringLiteral("C"), Qt::CaseInsensitive) == 0 ? ssClosed : ssPending;
+}
+
+QString ReturnVendorEventOrderStateAsString(int state) {
+    switch (state) {
+    case ssPending: return QStringLiteral("Pending");
+    case ssClosed: return QStringLiteral("Closed");
+    default: return {};
+    }
+}
+
+QString TVendorEventOrderStates::GetAsString() const {
+    QStringList codes;
+    if (Pending)
+        codes << QStringLiteral("'P'");
+    if (Closed)
+        codes << QStringLiteral("'C'");
+    return codes.join(QLatin1Char(','));
+}
+
+// ---- order lines --------------------------------------------------------------------
+
+TVendorEventOrderItem::TVendorEventOrderItem() {
+    DB = std::make_unique<TVendorEventOrderItemDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    Clear();
+}
+
+TVendorEventOrderItem::~TVendorEventOrderItem() = default;
+
+TStock& TVendorEventOrderItem::GetStock() {
+    TStock& s = *OrderQuantity.Stock;
+    if (s.ID != 0 && s.ID != stockLoaded_) {
+        const qint32 id = s.ID;
+        s.Load();
+        s.ID = id;
+        ReturnQuantity.Stock->Assign(&s);
+        stockLoaded_ = id;
+    }
+    return s;
+}
+
+double TVendorEventOrderItem::CalculatedTotalPrice() const {
+    return OrderQuantity.Amount * OrderQuantity.AltPrice - ReturnQuantity.Amount * ReturnQuantity.AltPrice;
+}
+
+void TVendorEventOrderItem::ReconcileUnitPriceByPriceLevel(qint32 priceLevelID) {
+    const qint32 level = priceLevelID > 0 ? priceLevelID : 1;
+    TStock& s = GetStock();
+    OrderQuantity.SetAltPriceAsSellingUnit(s.PriceByPriceLevelID(level));
+    ReturnQuantity.SetAltPriceAsSellingUnit(ReturnQuantity.Stock->PriceByPriceLevelID(level));
+}
+
+void TVendorEventOrderItem::ReconcileTax() {
+    if (!VendorEventOrder)
+        return;
+    if (VendorEventOrder->EventID != 0 && !VendorEventOrder->GetEvent().IsStatePending())
+        ReconcileTaxByEventStock();
+    else
+        ReconcileTaxByStock();
+}
+
+void TVendorEventOrderItem::ReconcileTaxByStock() {
+    if (!VendorEventOrder)
+        return;
+    const double p = CalculatedTotalPrice();
+    const qint32 category = GetStock().CategoryID;
+    const qint32 priceLevel = VendorEventOrder->GetLocation().GetDefaultPriceLevel().ID;
+    double inclusive = 0, exclusive = 0;
+    for (int n = 1; n <= 4; ++n) {
+        if (!VendorEventOrder->ActiveTaxLevel[n - 1])
+            continue;
+        venue::TTaxLevel level;
+        level.ID = n;
+        level.LoadFromDB();
+        if (!level.DB->IsLoaded() || !level.AppliesTo(category, priceLevel))
+            continue;
+        if (level.TaxStyle.ID != 0 && !level.TaxStyle.DB->IsLoaded())
+            level.TaxStyle.LoadFromDB();
+        const double r = level.Rate;
+        if (level.TaxStyle.IncludedInItemPrice && level.TaxStyle.ID == 3)
+            inclusive += p * r / 100;
+        else if (level.TaxStyle.IncludedInItemPrice)
+            inclusive += p * (1 - 100 / (r + 100));
+        else
+            exclusive += p * r / 100;
+    }
+    TaxInclusive = inclusive;
+    TaxExclusive = exclusive;
+    SetChanged();
+}
+
+void TVendorEventOrderItem::ReconcileTaxByEventStock() {
+    if (!VendorEventOrder)
+        return;
+    const double p = CalculatedTotalPrice();
+    const qint32 category = GetStock().CategoryID;
+    const qint32 priceLevel = VendorEventOrder->GetLocation().GetDefaultPriceLevel().ID;
+    double inclusive = 0, exclusive = 0;
+    TdsdZavarUviager* d = ApplicationDatasource();
+    for (int n = 1; n <= 4 && d; ++n) {
+        if (!VendorEventOrder->ActiveTaxLevel[n - 1])
+            continue;
+        bool included = false, gross = false, active = false, alternative = false;
+        double r = 0;
+        if (!d->Query_tblEventTaxPriceLevel_EventTaxLevelPriceLevelCategory(VendorEventOrder->EventID, n, priceLevel, category,
+                                                                            included, gross, active, r, alternative) ||
+            !active)
+            continue;
+        if (!included)
+            exclusive += p * r / 100;
+        else if (alternative)
+            inclusive += p * r / 100;
+        else
+            inclusive += p * (1 - 100 / (r + 100));
+    }
+    TaxInclusive = inclusive;
+    TaxExclusive = exclusive;
+    SetChanged();
+}
+
+void TVendorEventOrderItem::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    if (auto* i = dynamic_cast<const TVendorEventOrderItem*>(source)) {
+        OrderQuantity.Assign(i->OrderQuantity);
+        ReturnQuantity.Assign(i->ReturnQuantity);
+        TaxInclusive = i->TaxInclusive;
+        TaxExclusive = i->TaxExclusive;
+        stockLoaded_ = i->stockLoaded_;
+        if (!VendorEventOrder)
+            VendorEventOrder = i->VendorEventOrder;
+    }
+}
+
+void TVendorEventOrderItem::Clear() {
+    TBASEObject::Clear();
+    VendorEventOrder = nullptr;
+    OrderQuantity.Stock->Clear();
+    ReturnQuantity.Stock->Clear();
+    OrderQuantity.Amount = ReturnQuantity.Amount = 0;
+    OrderQuantity.AltPrice = ReturnQuantity.AltPrice = 0;
+    TaxInclusive = TaxExclusive = 0;
+    stockLoaded_ = 0;
+}
+
+QString TVendorEventOrderItem::DisplayString() const { return OrderQuantity.Stock->Description; }
+
+void TVendorEventOrderItemDB::SetFieldStrings(TSQLStrings& lines) {
+    lines.Clear();
+    for (const char* c : {"VendorEventOrderID", "StockID", "OrderBaseUnitQty", "OrderBaseUnitPrice", "OrderSellUnitQty",
+                          "OrderSellUnitPrice", "ReturnBaseUnitQty", "ReturnBaseUnitPrice", "TotalPrice", "TaxInclusive",
+                          "TaxExclusive"})
+        lines.Add(QLatin1String(c));
+}
+
+void TVendorEventOrderItemDB::SetObjectStrings(TSQLStrings& lines) {
+    auto* i = own<TVendorEventOrderItem>(this);
+    lines.Clear();
+    const double values[] = {i->OrderQuantity.Amount,
+                             i->OrderQuantity.AltPrice,
+                             i->OrderQuantity.GetAmountAsSellingUnit(),
+                             i->OrderQuantity.GetAltPriceAsSellingUnit(),
+                             i->ReturnQuantity.Amount,
+                             i->ReturnQuantity.AltPrice,
+                             i->CalculatedTotalPrice(),
+                             i->TaxInclusive,
+                             i->TaxExclusive};
+    for (double v : values)
+        CheckAmount(lines, v, QStringLiteral("A vendor order line's amount"));
+    lines.AddValue(SqlInt(i->VendorEventOrder ? i->VendorEventOrder->ID : 0));
+    lines.AddValue(SqlInt(i->OrderQuantity.Stock->ID));
+    for (double v : values)
+        lines.AddValue(places(v, 10));
+}
+
+void TVendorEventOrderItemDB::LoadObject(TBASEQuery& query) {
+    TBASEObjectDB::LoadObject(query);
+    auto* i = own<TVendorEventOrderItem>(this);
+    const qint32 stock = query.FieldByName(QStringLiteral("StockID")).AsInteger();
+    i->OrderQuantity.Stock->ID = stock;
+    i->ReturnQuantity.Stock->ID = stock;
+    i->stockLoaded_ = 0;
+    i->OrderQuantity.Amount = query.FieldByName(QStringLiteral("OrderBaseUnitQty")).AsFloat();
+    i->OrderQuantity.AltPrice = query.FieldByName(QStringLiteral("OrderBaseUnitPrice")).AsFloat();
+    i->ReturnQuantity.AltPrice = i->OrderQuantity.AltPrice;
+    i->ReturnQuantity.Amount = query.FieldByName(QStringLiteral("ReturnBaseUnitQty")).AsFloat();
+    i->TaxInclusive = query.FieldByName(QStringLiteral("TaxInclusive")).AsFloat();
+    i->TaxExclusive = query.FieldByName(QStringLiteral("TaxExclusive")).AsFloat();
+}
+
+void TVendorEventOrderItemDB::NextObject(TBASEQuery& query) {
+    auto* i = static_cast<TmgrVendorEventOrderItem*>(OwnerManager())->Add();
+    i->DB->LoadObject(query);
+    i->DB->SetLoaded();
+}
+
+void TVendorEventOrderItemDB::GetWhereFilterSQL(TSQLStrings& lines) {
+    lines.Clear();
+    auto* m = dynamic_cast<TmgrVendorEventOrderItem*>(OwnerManager());
+    if (!m)
+        return;
+    TVendorEventOrder* o = m->VendorEventOrder;
+    if (o && !m->AllVendorOrders)
+        lines.Add(QStringLiteral("  ( VendorEventOrderID = ?)"), {SqlInt(o->ID)});
+    if (m->StockID != 0)
+        lines.Add(QStringLiteral("  ( StockID = ?)"), {SqlInt(m->StockID)});
+    if (o && m->AllVendorOrders)
+        lines.Add(QStringLiteral("  VendorEventOrderID IN ( select ID from tblVendorEventOrder where VendorClerkID = ? "
+                                 "and LocationID = ? and EventID = ? )"),
+                  {SqlInt(o->VendorClerkID), SqlInt(o->LocationID), SqlInt(o->EventID)});
+}
+
+TmgrVendorEventOrderItem::TmgrVendorEventOrderItem() {
+    DB = std::make_unique<TVendorEventOrderItemDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+}
+
+TVendorEventOrderItem* TmgrVendorEventOrderItem::Add() {
+    auto* i = TBASEObjectManagerOf<TVendorEventOrderItem>::Add();
+    i->VendorEventOrder = VendorEventOrder;
+    return i;
+}
+
+void TmgrVendorEventOrderItem::LoadFromReferenceObject(const TBASEObject* object) {
+    auto* i = dynamic_cast<const TVendorEventOrderItem*>(object);
+    if (!i)
+        return;
+    if (VendorEventOrder && (!i->VendorEventOrder || i->VendorEventOrder->ID != VendorEventOrder->ID))
+        return;
+    if (StockID != 0 && i->OrderQuantity.Stock->ID != StockID)
+        return;
+    Add()->Assign(i);
+}
+
+template <class F> double TmgrVendorEventOrderItem::sum(F f) const {
+    double total = 0;
+    eachLive<TVendorEventOrderItem>(*this, [&](TVendorEventOrderItem* i) { total += f(i); });
+    return total;
+}
+
+double TmgrVendorEventOrderItem::CalculatedTotalPrice() const {
+    return sum([](TVendorEventOrderItem* i) { return i->CalculatedTotalPrice(); }) + CalculatedTotalTaxExclusive();
+}
+double TmgrVendorEventOrderItem::CalculatedSubTotalPrice() const {
+    return sum([](TVendorEventOrderItem* i) { return i->CalculatedSubTotalPrice(); });
+}
+double TmgrVendorEventOrderItem::CalculatedTotalReturnedPrice() const {
+    return sum([](TVendorEventOrderItem* i) { return i->CalculatedTotalReturnedPrice(); });
+}
+double TmgrVendorEventOrderItem::CalculatedTotalTaxInclusive() const {
+    return sum([](TVendorEventOrderItem* i) { return i->TaxInclusive; });
+}
+double TmgrVendorEventOrderItem::CalculatedTotalTaxExclusive() const {
+    return sum([](TVendorEventOrderItem* i) { return i->TaxExclusive; });
+}
+double TmgrVendorEventOrderItem::CalculatedTotalQuantity() const {
+    return sum([](TVendorEventOrderItem* i) { return i->CalculatedLineQuantity(); });
+}
+
+void TmgrVendorEventOrderItem::ReconcileTax() {
+    eachLive<TVendorEventOrderItem>(*this, [](TVendorEventOrderItem* i) { i->ReconcileTax(); });
+    SetChanged();
+}
+
+TVendorEventOrderItem* TmgrVendorEventOrderItem::ObjectByStockID(qint32 stockID) const {
+    auto g = LockList();
+    for (const auto& o : GetList())
+        if (static_cast<TVendorEventOrderItem*>(o.get())->OrderQuantity.Stock->ID == stockID)
+            return static_cast<TVendorEventOrderItem*>(o.get());
+    return nullptr;
+}
+
+TVendorEventOrderItem* TmgrVendorEventOrderItem::ObjectByStockUnremoved(qint32 stockID) const {
+    auto g = LockList();
+    for (const auto& o : GetList())
+        if (!o->IsRemoved() && static_cast<TVendorEventOrderItem*>(o.get())->OrderQuantity.Stock->ID == stockID)
+            return static_cast<TVendorEventOrderItem*>(o.get());
+    return nullptr;
+}
+
+TVendorEventOrderItem* TmgrVendorEventOrderItem::ObjectByPLU(const QString& text) {
+    const qint32 plu = text.trimmed().toInt();
+    auto g = LockList();
+    for (const auto& o : GetList()) {
+        auto* i = static_cast<TVendorEventOrderItem*>(o.get());
+        if (i->GetStock().PLU == plu)
+            return i;
+    }
+    return nullptr;
+}
+
+bool TmgrVendorEventOrderItem::ContainsDuplicates() const {
+    QList<qint32> seen;
+    bool dup = false;
+    eachLive<TVendorEventOrderItem>(*this, [&](TVendorEventOrderItem* i) {
+        const qint32 id = i->OrderQuantity.Stock->ID;
+        dup = dup || seen.contains(id);
+        seen.append(id);
+    });
+    return dup;
+}
+
+bool TmgrVendorEventOrderItem::RemoveEmptyItems() {
+    if (GetCount() == 0)
+        return false;
+    auto g = LockList();
+    for (const auto& o : GetList())
+        if (static_cast<TVendorEventOrderItem*>(o.get())->OrderQuantity.Amount == 0)
+            o->SetRemoved();
+    return true;
+}
+
+// ---- payments ------------------------------------------------------------------------
+
+TVendorEventOrderTransaction::TVendorEventOrderTransaction() {
+    DB = std::make_unique<TVendorEventOrderTransactionDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+}
+
+void TVendorEventOrderTransaction::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    if (auto* t = dynamic_cast<const TVendorEventOrderTransaction*>(source)) {
+        Amount = t->Amount;
+        DateCreated = t->DateCreated;
+        if (!VendorEventOrder)
+            VendorEventOrder = t->VendorEventOrder;
+    }
+}
+
+void TVendorEventOrderTransaction::Clear() {
+    TBASEObject::Clear();
+    VendorEventOrder = nullptr;
+    Amount = DateCreated = 0;
+}
+
+void TVendorEventOrderTransactionDB::SetFieldStrings(TSQLStrings& lines) {
+    lines.Clear();
+    lines.Add(QStringLiteral("VendorEventOrderID"));
+    lines.Add(QStringLiteral("Amount"));
+    lines.Add(QStringLiteral("DateCreated"));
+}
+
+void TVendorEventOrderTransactionDB::SetObjectStrings(TSQLStrings& lines) {
+    auto* t = own<TVendorEventOrderTransaction>(this);
+    lines.Clear();
+    CheckAmount(lines, t->Amount, QStringLiteral("A vendor payment's amount"));
+    lines.AddValue(SqlInt(t->VendorEventOrder ? t->VendorEventOrder->ID : 0));
+    lines.AddValue(places(t->Amount, 10));
+    lines.AddValue(SqlDate(t->DateCreated));
+}
+
+void TVendorEventOrderTransactionDB::LoadObject(TBASEQuery& query) {
+    TBASEObjectDB::LoadObject(query);
+    auto* t = own<TVendorEventOrderTransaction>(this);
+    t->Amount = query.FieldByName(QStringLiteral("Amount")).AsFloat();
+    t->DateCreated = query.FieldByName(QStringLiteral("DateCreated")).AsDateTime();
+}
+
+void TVendorEventOrderTransactionDB::NextObject(TBASEQuery& query) {
+    auto* t = static_cast<TmgrVendorEventOrderTransaction*>(OwnerManager())->Add();
+    t->DB->LoadObject(query);
+    t->DB->SetLoaded();
+}
+
+void TVendorEventOrderTransactionDB::GetWhereFilterSQL(TSQLStrings& lines) {
+    lines.Clear();
+    if (auto* m = dynamic_cast<TmgrVendorEventOrderTransaction*>(OwnerManager()); m && m->VendorEventOrder)
+        lines.Add(QStringLiteral("  ( VendorEventOrderID = ?)"), {SqlInt(m->VendorEventOrder->ID)});
+}
+
+TmgrVendorEventOrderTransaction::TmgrVendorEventOrderTransaction() {
+    DB = std::make_unique<TVendorEventOrderTransactionDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+}
+
+TVendorEventOrderTransaction* TmgrVendorEventOrderTransaction::Add() {
+    auto* t = TBASEObjectManagerOf<TVendorEventOrderTransaction>::Add();
+    t->VendorEventOrder = VendorEventOrder;
+    return t;
+}
+
+void TmgrVendorEventOrderTransaction::LoadFromReferenceObject(const TBASEObject* object) {
+    auto* t = dynamic_cast<const TVendorEventOrderTransaction*>(object);
+    if (t && (!VendorEventOrder || (t->VendorEventOrder && t->VendorEventOrder->ID == VendorEventOrder->ID)))
+        Add()->Assign(t);
+}
+
+double TmgrVendorEventOrderTransaction::CalculatedTotalAmount() const {
+    double total = 0;
+    eachLive<TVendorEventOrderTransaction>(*this, [&](TVendorEventOrderTransaction* t) { total += t->Amount; });
+    return total;
+}
+
+// ---- orders ------------------------------------------------------------------------------
+
+TVendorEventOrder::TVendorEventOrder() {
+    DB = std::make_unique<TVendorEventOrderDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    ReferenceManager = VendorEventOrderRef;
+    LoadFromReferenceFlag = VendorEventOrderRef != nullptr;
+}
+
+TVendorEventOrder::~TVendorEventOrder() { DestroySubjects(); }
+
+TVendorClerk& TVendorEventOrder::GetVendorClerk() {
+    if (!clerk_)
+        clerk_ = std::make_unique<TVendorClerk>();
+    if (VendorClerkID != clerkLoaded_) {
+        clerk_->Clear();
+        clerk_->ID = VendorClerkID;
+        if (VendorClerkID != 0)
+            clerk_->Load();
+        clerk_->ID = VendorClerkID;
+        clerkLoaded_ = VendorClerkID;
+    }
+    return *clerk_;
+}
+
+TEvent& TVendorEventOrder::GetEvent() {
+    if (!event_)
+        event_ = std::make_unique<TEvent>();
+    if (EventID != eventLoaded_) {
+        event_->Clear();
+        event_->ID = EventID;
+        if (EventID != 0) {
+            event_->SkipReconcile = true;
+            event_->Load();
+        }
+        event_->ID = EventID;
+        eventLoaded_ = EventID;
+    }
+    return *event_;
+}
+
+venue::TLocation& TVendorEventOrder::GetLocation() {
+    if (!location_)
+        location_ = std::make_unique<venue::TLocation>();
+    if (LocationID != locationLoaded_) {
+        location_->Clear();
+        location_->ID = LocationID;
+        if (LocationID != 0)
+            location_->Load();
+        location_->ID = LocationID;
+        locationLoaded_ = LocationID;
+    }
+    return *location_;
+}
+
+TSale& TVendorEventOrder::GetSale() {
+    if (!sale_)
+        sale_ = std::make_unique<TSale>();
+    if (SaleID != saleLoaded_) {
+        sale_->Clear();
+        sale_->ID = SaleID;
+        if (SaleID != 0)
+            sale_->LoadFromDB();
+        sale_->ID = SaleID;
+        saleLoaded_ = SaleID;
+    }
+    return *sale_;
+}
+
+void TVendorEventOrder::ensureSubjects() {
+    if (SubjectState == sbNone || SubjectState == sbUncreated)
+        ActivateSubjects(true, false);
+    else if (!Items || !Transactions)
+        CreateSubjects();
+}
+
+void TVendorEventOrder::CreateSubjects() {
+    if (!Items)
+        Items = std::make_unique<TmgrVendorEventOrderItem>();
+    if (!Transactions)
+        Transactions = std::make_unique<TmgrVendorEventOrderTransaction>();
+    Items->VendorEventOrder = this;
+    Transactions->VendorEventOrder = this;
+    Items->DB->DirectorCode = DB->DirectorCode;
+    Transactions->DB->DirectorCode = DB->DirectorCode;
+    TBASEObject::CreateSubjects();
+}
+
+void TVendorEventOrder::LoadSubjects() {
+    if (!Items || !Transactions)
+        CreateSubjects();
+    if (ID != 0) {
+        Items->LoadFromDB();
+        Transactions->LoadFromDB();
+    }
+    TBASEObject::LoadSubjects();
+}
+
+void TVendorEventOrder::DestroySubjects() {
+    Items.reset();
+    Transactions.reset();
+    TBASEObject::DestroySubjects();
+}
+
+void TVendorEventOrder::SaveSubjects() {
+    if (!Items || !Transactions)
+        return;
+    {
+        auto g = Items->LockList();
+        for (const auto& o : Items->GetList())
+            static_cast<TVendorEventOrderItem*>(o.get())->VendorEventOrder = this;
+    }
+    {
+        auto g = Transactions->LockList();
+        for (const auto& o : Transactions->GetList())
+            static_cast<TVendorEventOrderTransaction*>(o.get())->VendorEventOrder = this;
+    }
+    Items->Save();
+    Transactions->Save();
+}
+
+void TVendorEventOrder::AssignSubjects(const TBASEObject* source) {
+    auto* o = dynamic_cast<const TVendorEventOrder*>(source);
+    if (!o)
+        return;
+    if (!Items || !Transactions)
+        CreateSubjects();
+    if (o->Items)
+        Items->Assign(o->Items.get());
+    if (o->Transactions)
+        Transactions->Assign(o->Transactions.get());
+    TBASEObject::AssignSubjects(source);
+}
+
+void TVendorEventOrder::SetSubjectsNew() {
+    if (Items)
+        Items->SetAllNew();
+    if (Transactions)
+        Transactions->SetAllNew();
+    TBASEObject::SetSubjectsNew();
+}
+
+void TVendorEventOrder::SetSubjectsRemoved() {
+    if (Items)
+        Items->SetAllRemoved();
+    if (Transactions)
+        Transactions->SetAllRemoved();
+}
+
+void TVendorEventOrder::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    if (auto* o = dynamic_cast<const TVendorEventOrder*>(source)) {
+        OrderNumber = o->OrderNumber;
+        VendorClerkID = o->VendorClerkID;
+        EventID = o->EventID;
+        LocationID = o->LocationID;
+        DateCreated = o->DateCreated;
+        OrderState = o->OrderState;
+        LoadedOrderState = o->LoadedOrderState;
+        Adjusted = o->Adjusted;
+        SaleID = o->SaleID;
+        for (int n = 0; n < 4; ++n)
+            ActiveTaxLevel[n] = o->ActiveTaxLevel[n];
+    }
+}
+
+void TVendorEventOrder::Clear() {
+    TBASEObject::Clear();
+    OrderNumber.clear();
+    VendorClerkID = EventID = LocationID = SaleID = 0;
+    DateCreated = 0;
+    OrderState = LoadedOrderState = ssPending;
+    Adjusted = false;
+    for (bool& b : ActiveTaxLevel)
+        b = false;
+    if (Items)
+        Items->Clear();
+    if (Transactions)
+        Transactions->Clear();
+}
+
+QString TVendorEventOrder::DisplayString() const {
+    auto* self = const_cast<TVendorEventOrder*>(this);
+    QString text = OrderNumber.isEmpty() ? QString() : OrderNumber + QStringLiteral(" - ");
+    return text + self->GetVendorClerk().GetClerk().FullName;
+}
+
+void TVendorEventOrder::ReconcileActiveTaxLevels() {
+    for (int n = 1; n <= 4; ++n) {
+        venue::TTaxLevel level;
+        level.ID = n;
+        level.LoadFromDB();
+        ActiveTaxLevel[n - 1] = level.ID == n && level.DB->IsLoaded() && level.Active;
+    }
+}
+
+void TVendorEventOrder::ReconcileTax() {
+    ensureSubjects();
+    Items->ReconcileTax();
+    SetChanged();
+}
+
+double TVendorEventOrder::CalculatedItemsTotalPrice() {
+    ensureSubjects();
+    return Items->CalculatedTotalPrice();
+}
+double TVendorEventOrder::CalculatedItemsSubTotalPrice() {
+    ensureSubjects();
+    return Items->CalculatedSubTotalPrice();
+}
+double TVendorEventOrder::CalculatedItemsReturnedPrice() {
+    ensureSubjects();
+    return Items->CalculatedTotalReturnedPrice();
+}
+double TVendorEventOrder::CalculatedTaxInclusive() {
+    ensureSubjects();
+    return Items->CalculatedTotalTaxInclusive();
+}
+double TVendorEventOrder::CalculatedTaxExclusive() {
+    ensureSubjects();
+    return Items->CalculatedTotalTaxExclusive();
+}
+double TVendorEventOrder::CalculatedTotalTransactions() {
+    ensureSubjects();
+    return Transactions->CalculatedTotalAmount();
+}
+
+double TVendorEventOrder::CalculatedBalance() {
+    return std::round((CalculatedItemsTotalPrice() - CalculatedTotalTransactions()) * 100) / 100;
+}
+
+void TVendorEventOrder::CalculateOriginalTotal() {
+    ReconcileTax();
+    StartingBalance = CalculatedBalance();
+}
+
+void TVendorEventOrder::AdjustClerkBalance() {
+    TVendorClerk& c = GetVendorClerk();
+    c.TotalBalance = c.TotalBalance + StartingBalance - CalculatedBalance();
+    c.SetChanged();
+    c.Save();
+}
+
+double TVendorEventOrder::GetSingleTransactionAmount() {
+    ensureSubjects();
+    return Transactions->GetCount() > 0 ? Transactions->GetItem(0)->Amount : 0;
+}
+
+void TVendorEventOrder::SetSingleTransactionAmount(double amount) {
+    ensureSubjects();
+    TVendorEventOrderTransaction* first = nullptr;
+    if (Transactions->GetCount() > 0) {
+        first = Transactions->GetItem(0);
+        first->SetUnRemoved();
+    } else {
+        first = Transactions->Add();
+        first->DateCreated = nowValue();
+    }
+    first->Amount = amount;
+    first->SetChanged();
+    for (int i = 1; i < Transactions->GetCount(); ++i)
+        Transactions->GetItem(i)->SetRemoved();
+    Transactions->SetChanged();
+}
+
+void TVendorEventOrder::AssignBlankOrderItems(TVendorEventOrder* source) {
+    ensureSubjects();
+    if (!source || Items->GetCount() > 0)
+        return;
+    source->ensureSubjects();
+    for (int i = 0; i < source->Items->GetCount(); ++i) {
+        TVendorEventOrderItem* line = Items->Add();
+        line->AssignNew(source->Items->GetItem(i));
+        line->VendorEventOrder = this;
+        line->OrderQuantity.Amount = 0;
+        line->ReturnQuantity.Amount = 0;
+    }
+    Items->SetChanged();
+}
+
+void TVendorEventOrder::GenerateUniqueOrderNumber() {
+    QString number = VendorEventOrderLastOrderNumber();
+    if (number.isEmpty())
+        number = QStringLiteral("0");
+    const auto& convert = framework::Common().Convert;
+    number = convert.AlphaNumericIncrement(number);
+    while (VendorEventOrderNumberExists(0, number))
+        number = convert.AlphaNumericIncrement(number);
+    OrderNumber = number;
+}
+
+namespace {
+
+qint32 idByLogical(TBASEObjectDB& db, const QString& table, qint32 logicalID) {
+    return venue::QueryScalar(db, QStringLiteral("select ID from %1 where LogicalID = ?").arg(table), {SqlInt(logicalID)}).toInt();
+}
+
+} // namespace
+
+bool TVendorEventOrder::PerformAdjustments() {
+    ReconcileTax();
+    // An order not yet posted has no sale of its own: a fresh one.
+    sale_ = std::make_unique<TSale>();
+    saleLoaded_ = 0;
+    TSale& sale = *sale_;
+    sale.CreateSubjects();
+    sale.DB->DirectorCode = DB->DirectorCode;
+    bool whole = false;
+    const qint64 number = OrderNumber.trimmed().toLongLong(&whole);
+    sale.SaleNumber = QString::number(whole ? number : 0);
+    sale.SaleDate = nowValue();
+    sale.Event.ID = EventID;
+    sale.Location.ID = LocationID;
+    const qint32 clerk = GetVendorClerk().ClerkID;
+    sale.Clerk.ID = clerk;
+    sale.Till.ID = idByLogical(*DB, QStringLiteral("tblTill"), 0);
+    const qint32 priceLevel = GetLocation().GetDefaultPriceLevel().ID;
+    eachLive<TVendorEventOrderItem>(*Items, [&](TVendorEventOrderItem* line) {
+        if (line->CalculatedLineQuantity() == 0)
+            return;
+        TSaleItem* s = sale.Items->Add();
+        s->Quantity.Stock->Assign(&line->GetStock());
+        s->Quantity.Amount = line->CalculatedLineQuantity();
+        s->Clerk.ID = clerk;
+        s->PriceLevelID = priceLevel;
+        s->Quantity.AltPrice = line->OrderQuantity.AltPrice;
+        s->SetChanged();
+    });
+    auto pay = [&](qint32 mediaLogicalID, double amount) {
+        TSaleTransaction* t = sale.Transactions->Add();
+        t->Media.ID = idByLogical(*DB, venue::kMediaTable, mediaLogicalID);
+        t->Amount = amount;
+        t->SetChanged();
+    };
+    pay(1, CalculatedItemsTotalPrice());
+    if (CalculatedTaxInclusive() != 0)
+        pay(65496, CalculatedTaxInclusive());
+    if (CalculatedTaxExclusive() != 0)
+        pay(65488, CalculatedTaxExclusive());
+    sale.SetNew();
+    sale.Items->SetChanged();
+    sale.Transactions->SetChanged();
+    sale.Save();
+    if (sale.ID == 0 || sale.DB->IsSaveErr())
+        return false;
+    SaleID = sale.ID;
+    saleLoaded_ = sale.ID;
+    Adjusted = true;
+    SetChanged();
+    return true;
+}
+
+bool TVendorEventOrder::saveBody() {
+    const bool posting = OrderState == ssClosed && !Adjusted && !IsRemoved();
+    if (ID == 0 && !IsRemoved()) {
+        // Numbered under the table's lock, inside the insert's transaction.
+        if (auto* d = venue::QtDirectorOf(*DB)) {
+            const QString lock = d->Dialect().LockTable(kVendorEventOrderTable);
+            if (!lock.isEmpty()) {
+                auto q = d->Run(lock);
+                if (!q || !q->IsSuccessful())
+                    return false;
+            }
+        }
+        if (OrderNumber.trimmed().isEmpty() || VendorEventOrderNumberExists(0, OrderNumber))
+            GenerateUniqueOrderNumber();
+        if (DateCreated < 1)
+            DateCreated = nowValue();
+    }
+    if (posting && !PerformAdjustments()) {
+        LastSaveError = QStringLiteral("The vendor order ") + OrderNumber + QStringLiteral(" could not be posted as a sale.");
+        return false;
+    }
+    DB->Save();
+    if (DB->IsSaveErr())
+        return false;
+    if (subjectsExist() && !IsRemoved())
+        SaveSubjects();
+    auto failed = [](TBASEObjectManager* m) {
+        if (!m)
+            return false;
+        auto g = m->LockList();
+        for (const auto& o : m->GetList())
+            if (o->DB && o->DB->IsSaveErr())
+                return true;
+        return false;
+    };
+    return !(failed(Items.get()) || failed(Transactions.get()));
+}
+
+void TVendorEventOrder::Save() {
+    if (!DB)
+        return;
+    LastSaveError.clear();
+    const bool wasNew = ID == 0;
+    const QString number = OrderNumber;
+    const double created = DateCreated;
+    const bool adjusted = Adjusted;
+    const qint32 sale = SaleID;
+    const bool ok = venue::InOneTransaction(*DB, [&] { return saveBody(); });
+    if (ok) {
+        LoadedOrderState = OrderState;
+        return;
+    }
+    // Nothing of it stayed: the order as it was, Closed and not posted.
+    if (wasNew) {
+        ID = 0;
+        OrderNumber = number;
+        DateCreated = created;
+    }
+    Adjusted = adjusted;
+    SaleID = sale;
+    saleLoaded_ = -1;
+    DB->State = psSaveErr;
+    if (LastSaveError.isEmpty())
+        LastSaveError = QStringLiteral("The vendor order ") + OrderNumber + QStringLiteral(" could not be saved.");
+    ShowError(LastSaveError);
+}
+
+void TVendorEventOrderDB::SetFieldStrings(TSQLStrings& lines) {
+    lines.Clear();
+    for (const char* c : {"OrderNumber", "VendorClerkID", "EventID", "LocationID", "DateCreated", "OrderState", "Adjusted",
+                          "SaleID", "ActiveTaxLevel1", "ActiveTaxLevel2", "ActiveTaxLevel3", "ActiveTaxLevel4"})
+        lines.Add(QLatin1String(c));
+}
+
+void TVendorEventOrderDB::SetObjectStrings(TSQLStrings& lines) {
+    auto* o = own<TVendorEventOrder>(this);
+    lines.Clear();
+    lines.AddValue(SqlText(o->OrderNumber));
+    lines.AddValue(SqlInt(o->VendorClerkID));
+    lines.AddValue(SqlInt(o->EventID));
+    lines.AddValue(SqlInt(o->LocationID));
+    lines.AddValue(SqlDate(o->DateCreated));
+    lines.AddValue(SqlText(ReturnVendorEventOrderStateAsChar(o->OrderState)));
+    lines.AddValue(SqlText(yn(o->Adjusted)));
+    lines.AddValue(SqlInt(o->SaleID));
+    for (bool b : o->ActiveTaxLevel)
+        lines.AddValue(SqlText(yn(b)));
+}
+
+void TVendorEventOrderDB::LoadObject(TBASEQuery& query) {
+    TBASEObjectDB::LoadObject(query);
+    auto* o = own<TVendorEventOrder>(this);
+    o->OrderNumber = query.FieldByName(QStringLiteral("OrderNumber")).AsString();
+    o->VendorClerkID = query.FieldByName(QStringLiteral("VendorClerkID")).AsInteger();
+    o->EventID = query.FieldByName(QStringLiteral("EventID")).AsInteger();
+    o->LocationID = query.FieldByName(QStringLiteral("LocationID")).AsInteger();
+    o->DateCreated = query.FieldByName(QStringLiteral("DateCreated")).AsDateTime();
+    o->OrderState = ReturnCharAsVendorEventOrderState(query.FieldByName(QStringLiteral("OrderState")).AsString());
+    o->LoadedOrderState = o->OrderState;
+    o->Adjusted = query.FieldByName(QStringLiteral("Adjusted")).AsBoolean();
+    o->SaleID = query.FieldByName(QStringLiteral("SaleID")).AsInteger();
+    for (int n = 0; n < 4; ++n)
+        o->ActiveTaxLevel[n] = query.FieldByName(QStringLiteral("ActiveTaxLevel%1").arg(n + 1)).AsBoolean();
+}
+
+void TVendorEventOrderDB::NextObject(TBASEQuery& query) {
+    auto* o = static_cast<TmgrVendorEventOrder*>(OwnerManager())->Add();
+    o->DB->LoadObject(query);
+    o->DB->SetLoaded();
+}
+
+void TVendorEventOrderDB::GetWhereSQL(TSQLStrings& lines) {
+    auto* o = own<TVendorEventOrder>(this);
+    if (o->ID == 0 && o->MatchByKey && o->EventID != 0 && o->VendorClerkID != 0) {
+        lines.Clear();
+        lines.Add(QStringLiteral("  (EventID = ? and VendorClerkID = ?)"), {SqlInt(o->EventID), SqlInt(o->VendorClerkID)});
+        return;
+    }
+    TFieldListObjectDB::GetWhereSQL(lines);
+}
+
+void TVendorEventOrderDB::GetWhereFilterSQL(TSQLStrings& lines) {
+    lines.Clear();
+    auto* m = dynamic_cast<TmgrVendorEventOrder*>(OwnerManager());
+    if (!m)
+        return;
+    const TfltVendorEventOrder& f = m->Filter;
+    // The list is read as numbers; nothing of its text reaches the statement.
+    const QList<qint32> excluded = ParseIDList(f.ExcludedIDs);
+    if (!excluded.isEmpty()) {
+        QStringList marks;
+        TSqlValues values;
+        for (qint32 id : excluded) {
+            marks << QStringLiteral("?");
+            values.push_back(SqlInt(id));
+        }
+        lines.Add(QStringLiteral("  ID not in ( %1 ) ").arg(marks.join(QLatin1Char(','))), values);
+    }
+    if (f.VendorClerkID != 0)
+        lines.Add(QStringLiteral("  ( VendorClerkID = ?)"), {SqlInt(f.VendorClerkID)});
+    if (!f.BadgeNumber.isEmpty()) {
+        QString like = f.BadgeNumber;
+        like.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('%'), QStringLiteral("\\%")).replace(QLatin1Char('_'), QStringLiteral("\\_"));
+        lines.Add(QStringLiteral("  ( VendorClerkID in ( select ID from tblVendorClerk where UPPER(BadgeNumber) like UPPER(?) "
+                                 "escape '\\' ) ) "),
+                  {SqlText(QStringLiteral("%") + like + QStringLiteral("%"))});
+    }
+    if (f.EventID != 0)
+        lines.Add(QStringLiteral("  ( EventID = ?)"), {SqlInt(f.EventID)});
+    if (f.LocationID != 0)
+        lines.Add(QStringLiteral("  ( LocationID = ?)"), {SqlInt(f.LocationID)});
+    if (f.FamilyID != 0)
+        lines.Add(QStringLiteral("  ( ID in ( select VendorEventOrderID from tblVendorEventOrderItem where StockID in ( "
+                                 "select StockID from tblStockFamilyItem where FamilyID = ? ) ) ) "),
+                  {SqlInt(f.FamilyID)});
+    if (f.DateCreatedFrom > 1)
+        lines.Add(QStringLiteral("  ( DateCreated >= ? ) "), {SqlDate(f.DateCreatedFrom)});
+    if (f.DateCreatedTo > 1)
+        lines.Add(QStringLiteral("  ( DateCreated < ? ) "), {SqlDate(f.DateCreatedTo)});
+    if (!f.OrderStates.IsEmpty())
+        lines.Add(QStringLiteral("  ( OrderState in (") + f.OrderStates.GetAsString() + QStringLiteral(") ) "));
+}
+
+void TfltVendorEventOrder::Clear() {
+    ExcludedIDs.clear();
+    VendorClerkID = EventID = LocationID = FamilyID = 0;
+    BadgeNumber.clear();
+    DateCreatedFrom = DateCreatedTo = 0;
+    OrderStates.Clear();
+}
+
+TmgrVendorEventOrder::TmgrVendorEventOrder() {
+    DB = std::make_unique<TVendorEventOrderDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    ReferenceManager = VendorEventOrderRef;
+    LoadFromReferenceFlag = VendorEventOrderRef != nullptr;
+}
+
+void TmgrVendorEventOrder::LoadFromReferenceObject(const TBASEObject* object) {
+    auto* src = dynamic_cast<const TVendorEventOrder*>(object);
+    if (!src)
+        return;
+    auto* o = const_cast<TVendorEventOrder*>(src);
+    const TfltVendorEventOrder& f = Filter;
+    if (!f.ExcludedIDs.isEmpty() && IDInList(o->ID, f.ExcludedIDs))
+        return;
+    if (f.VendorClerkID != 0 && o->VendorClerkID != f.VendorClerkID)
+        return;
+    if (!f.BadgeNumber.isEmpty() && !o->GetVendorClerk().BadgeNumber.contains(f.BadgeNumber, Qt::CaseInsensitive))
+        return;
+    if (f.EventID != 0 && o->EventID != f.EventID)
+        return;
+    if (f.LocationID != 0 && o->LocationID != f.LocationID)
+        return;
+    if (f.FamilyID != 0) {
+        o->ensureSubjects();
+        bool member = false;
+        const auto ids = venue::QueryColumn(*o->DB, QStringLiteral("select StockID from tblStockFamilyItem where FamilyID = ?"),
+                                            {SqlInt(f.FamilyID)});
+        eachLive<TVendorEventOrderItem>(*o->Items, [&](TVendorEventOrderItem* i) {
+            for (const QVariant& v : ids)
+                member = member || v.toInt() == i->OrderQuantity.Stock->ID;
+        });
+        if (!member)
+            return;
+    }
+    if (f.DateCreatedFrom > 1 && f.DateCreatedFrom > o->DateCreated)
+        return;
+    if (f.DateCreatedTo > 1 && !(f.DateCreatedTo > o->DateCreated))
+        return;
+    if (!f.OrderStates.IsEmpty() && !f.OrderStates.Has(o->OrderState))
+        return;
+    Add()->Assign(o);
+}
+
+TVendorEventOrder* TmgrVendorEventOrder::ObjectByOrderNumber(const QString& number) {
+    Load();
+    auto g = LockList();
+    for (const auto& o : GetList())
+        if (static_cast<TVendorEventOrder*>(o.get())->OrderNumber == number)
+            return static_cast<TVendorEventOrder*>(o.get());
+    return nullptr;
+}
+
+bool VendorEventOrderNumberExists(qint32 id, const QString& number) {
+    TVendorEventOrder probe;
+    TSQLStrings where;
+    where.Add(QStringLiteral("( OrderNumber = ?)"), {SqlText(number)});
+    where.Add(QStringLiteral("and (ID <> ?)"), {SqlInt(id)});
+    return probe.DB->DataInstancesWhereSQL(where) > 0;
+}
+
+QString VendorEventOrderLastOrderNumber() {
+    TVendorEventOrder probe;
+    return venue::QueryScalar(*probe.DB,
+                              QStringLiteral("select OrderNumber from tblVendorEventOrder where ID in ( "
+                                             "select max(ID) from tblVendorEventOrder where DateCreated in ( "
+                                             "select max(DateCreated) from tblVendorEventOrder ) )"))
+        .toString();
+}
+
+void InstallVendingKinds() {
+    using K = TColumnKind;
+    DeclareOwnTable({kVendingWorkstationTable,
+                     {{QStringLiteral("WorkstationID"), K::Integer}, {QStringLiteral("LocationID"), K::Integer},
+                      {QStringLiteral("VendingPrintComPort"), K::Integer}, {QStringLiteral("TrailerText"), K::Text, 255},
+                      {QStringLiteral("VendorSortOrder"), K::Text, 1}},
+                     {},
+                     {{QStringLiteral("WorkstationID")}}});
+    DeclareOwnTable({kVendingCategoryTable,
+                     {{QStringLiteral("CategoryID"), K::Integer}, {QStringLiteral("MinimumLoadQty"), K::Float}},
+                     {},
+                     {{QStringLiteral("CategoryID")}}});
+    DeclareOwnTable({kVendorTypeTable,
+                     {{QStringLiteral("Description"), K::Text, 50}, {QStringLiteral("TabLoads"), K::Flag},
+                      {QStringLiteral("TabCommission"), K::Flag}, {QStringLiteral("TabVendorTypes"), K::Flag},
+                      {QStringLiteral("TabVendors"), K::Flag}, {QStringLiteral("TabPreferences"), K::Flag}}});
+    // The categories a vendor type carries and the commission group of each
+    // (read by the commission procedure).
+    DeclareOwnTable({QStringLiteral("tblVendorTypeCategory"),
+                     {{QStringLiteral("VendorTypeID"), K::Integer}, {QStringLiteral("CategoryID"), K::Integer},
+                      {QStringLiteral("CategoryActive"), K::Flag}, {QStringLiteral("CommissionGroupID"), K::Integer}},
+                     {},
+                     {{QStringLiteral("VendorTypeID")}}});
+    DeclareOwnTable({kVendorClerkTable,
+                     {{QStringLiteral("ClerkID"), K::Integer}, {QStringLiteral("VendorTypeID"), K::Integer},
+                      {QStringLiteral("BadgeNumber"), K::Text, 20}, {QStringLiteral("TotalBalance"), K::Float}},
+                     {},
+                     {{QStringLiteral("ClerkID")}}});
+    DeclareOwnTable({kVendorEventOrderTable,
+                     {{QStringLiteral("OrderNumber"), K::Text, 20}, {QStringLiteral("VendorClerkID"), K::Integer},
+                      {QStringLiteral("EventID"), K::Integer}, {QStringLiteral("LocationID"), K::Integer},
+                      {QStringLiteral("DateCreated"), K::DateTime}, {QStringLiteral("OrderState"), K::Text, 1},
+                      {QStringLiteral("Adjusted"), K::Flag}, {QStringLiteral("SaleID"), K::Integer},
+                      {QStringLiteral("ActiveTaxLevel1"), K::Flag}, {QStringLiteral("ActiveTaxLevel2"), K::Flag},
+                      {QStringLiteral("ActiveTaxLevel3"), K::Flag}, {QStringLiteral("ActiveTaxLevel4"), K::Flag}},
+                     {},
+                     {{QStringLiteral("EventID"), QStringLiteral("OrderState")}, {QStringLiteral("DateCreated")}},
+                     {{QStringLiteral("OrderNumber")}}});
+    DeclareOwnTable({kVendorEventOrderItemTable,
+                     {{QStringLiteral("VendorEventOrderID"), K::Integer}, {QStringLiteral("StockID"), K::Integer},
+                      {QStringLiteral("OrderBaseUnitQty"), K::Float}, {QStringLiteral("OrderBaseUnitPrice"), K::Float},
+                      {QStringLiteral("OrderSellUnitQty"), K::Float}, {QStringLiteral("OrderSellUnitPrice"), K::Float},
+                      {QStringLiteral("ReturnBaseUnitQty"), K::Float}, {QStringLiteral("ReturnBaseUnitPrice"), K::Float},
+                      {QStringLiteral("TotalPrice"), K::Float}, {QStringLiteral("TaxInclusive"), K::Float},
+                      {QStringLiteral("TaxExclusive"), K::Float}},
+                     {},
+                     {{QStringLiteral("VendorEventOrderID")}}});
+    DeclareOwnTable({kVendorEventOrderTransactionTable,
+                     {{QStringLiteral("VendorEventOrderID"), K::Integer}, {QStringLiteral("Amount"), K::Float},
+                      {QStringLiteral("DateCreated"), K::DateTime}},
+                     {},
+                     {{QStringLiteral("VendorEventOrderID")}}});
+    auto make = [](auto*& ref) {
+        if (!ref) {
+            ref = new std::remove_pointer_t<std::remove_reference_t<decltype(ref)>>();
+            ref->SetAsReference();
+        }
+    };
+    make(VendingWorkstationRef);
+    make(VendingCategoryRef);
+    make(VendorTypeRef);
+    make(VendorClerkRef);
+    make(VendorEventOrderRef);
+}
+
+void RemoveVendingKinds() {
+    delete VendorEventOrderRef;
+    VendorEventOrderRef = nullptr;
+    delete VendorClerkRef;
+    VendorClerkRef = nullptr;
+    delete VendorTypeRef;
+    VendorTypeRef = nullptr;
+    delete VendingCategoryRef;
+    VendingCategoryRef = nullptr;
+    delete VendingWorkstationRef;
+    VendingWorkstationRef = nullptr;
+}
+
+} // namespace objects::suites

@@ -1,0 +1,496 @@
+#pragma once
+// Vending: vendors (tblVendorClerk) and their types (tblVendorType), the
+// vending settings of a workstation (tblVendingWorkstation) and of a stock
+// category (tblVendingCategory), and vendor event orders
+// (tblVendorEventOrder) with their lines (tblVendorEventOrderItem) and
+// payments (tblVendorEventOrderTransaction).
+//
+// An order is Pending while the vendor trades and Closed once settled.
+// Saving a Closed order that is not yet Adjusted posts it as a back-office
+// sale (TSale). The sale and the order row are written in one transaction:
+// Adjusted becomes true only once the sale row holds its ID, and a sale that
+// cannot be stored leaves nothing written, the order Closed and unposted,
+// and the reason shown through the error handler.
+//
+// Order numbers are text that follows the most recently created order
+// (AlphaNumericIncrement). A new order takes its number inside its insert
+// transaction, under a lock of the table where the engine has one, and the
+// table keeps OrderNumber unique: two workstations closing orders at once
+// never share a number.
+//
+// Lists an operator or a screen hands in (ExcludedIDs, logical ID lists)
+// are read as integers; an entry that is no whole number is dropped, so no
+// text of them reaches a statement.
+//
+// Owned records (clerk, event, location, sale, a line's stock) are set by
+// ID while a row is read and load on first use.
+//
+// Threads: the caller's, as bobject.h. Receipts (vendorreceipt.cpp) build
+// their text on the caller's thread and send it from a worker (see
+// PrintReceipt).
+
+#include <functional>
+#include <memory>
+#include <QStringList>
+
+#include "framework/bo/bmanager.h"
+#include "framework/bo/filters.h"
+#include "objects/events/event.h"
+#include "objects/stock/stock.h"
+#include "objects/stock/stockunits.h"
+#include "objects/venue/clerk.h"
+#include "objects/venue/location.h"
+
+namespace objects::suites {
+
+class TSale;
+
+inline const QString kVendorClerkTable = QStringLiteral("tblVendorClerk");
+inline const QString kVendorTypeTable = QStringLiteral("tblVendorType");
+inline const QString kVendingWorkstationTable = QStringLiteral("tblVendingWorkstation");
+inline const QString kVendingCategoryTable = QStringLiteral("tblVendingCategory");
+inline const QString kVendorEventOrderTable = QStringLiteral("tblVendorEventOrder");
+inline const QString kVendorEventOrderItemTable = QStringLiteral("tblVendorEventOrderItem");
+inline const QString kVendorEventOrderTransactionTable = QStringLiteral("tblVendorEventOrderTransaction");
+
+// The whole numbers of a comma list, entries that are none dropped.
+QList<qint32> ParseIDList(const QString& list);
+bool IDInList(qint32 id, const QString& list);
+
+// ---- vending workstations and categories -------------------------------------
+
+enum TVendorSortOrder : uint8_t { vsoBadge = 0, vsoName = 1 };
+TVendorSortOrder ReturnCharAsVendorSortOrder(const QString& text);
+QString ReturnVendorSortOrderAsChar(TVendorSortOrder order);
+
+class TVendingWorkstation : public TBASEObject {
+public:
+    TVendingWorkstation();
+    qint32 WorkstationID = 0;
+    qint32 LocationID = 0;
+    qint32 VendingPrintComPort = 0;
+    QString TrailerText;
+    TVendorSortOrder VendorSortOrder = vsoBadge;
+    QString GetVendorSortOrderAsChar() const { return ReturnVendorSortOrderAsChar(VendorSortOrder); }
+    void SetVendorSortOrderAsChar(const QString& text) { VendorSortOrder = ReturnCharAsVendorSortOrder(text); }
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+};
+
+class TVendingWorkstationDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kVendingWorkstationTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
+};
+
+class TmgrVendingWorkstation : public TBASEObjectManagerOf<TVendingWorkstation> {
+public:
+    TmgrVendingWorkstation();
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    TVendingWorkstation* ObjectByWorkstation(qint32 workstationID) const;
+};
+
+extern TmgrVendingWorkstation* VendingWorkstationRef;
+
+// By workstation ID (0: none). Get… of a workstation without a row answer
+// the defaults (port 0, no trailer, by badge); GetVendingWorkstation makes
+// and saves the row.
+TVendingWorkstation* GetVendingWorkstation(qint32 workstationID);
+qint32 GetVendingWorkstationComPort(qint32 workstationID);
+QString GetVendingWorkstationTrailer(qint32 workstationID);
+QString GetVendingWorkstationTrailerFormatted(qint32 workstationID);
+// False for no workstation; true when it has no row or shows by badge.
+bool GetVendingWorkstationVendorSortOrder(qint32 workstationID);
+bool VendingWorkstationLocation(qint32 workstationID, venue::TLocation& location);
+bool VendingLocationGlobal(venue::TLocation& location);
+bool SetVendingWorkstationLocation(qint32 workstationID, qint32 locationID);
+bool SetVendingWorkstationComPort(qint32 workstationID, qint32 port);
+bool SetVendingWorkstationTrailer(qint32 workstationID, const QString& text);
+bool SetVendingWorkstationVendorSortOrder(qint32 workstationID, bool byBadge);
+// This computer's workstation row ID as the back-office connection knows it.
+qint32 ThisWorkstationID();
+
+// A backslash and two hex digits become that character (00 and non-hex
+// pairs stay as written, as does a backslash too near the end).
+QString FormatTrailerEscapes(const QString& text);
+
+class TVendingCategory : public TBASEObject {
+public:
+    TVendingCategory();
+    qint32 CategoryID = 0;
+    qint32 CategoryLogicalID = 0; // read with the row, not stored
+    QString CategoryDescription;  // read with the row, not stored
+    double MinimumLoadQty = 1;
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return CategoryDescription; }
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+};
+
+class TVendingCategoryDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kVendingCategoryTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void GetSelectSQL(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
+};
+
+class TmgrVendingCategory : public TBASEObjectManagerOf<TVendingCategory> {
+public:
+    TmgrVendingCategory();
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    TVendingCategory* ObjectByCategory(qint32 categoryID) const;
+    QString GetLogicalIDList() const;
+    void SetLogicalIDList(const QString& text);
+    void AddCategoryByLogicalID(qint32 logicalID);
+};
+
+extern TmgrVendingCategory* VendingCategoryRef;
+double VendingCategoryQuantity(qint32 categoryID);
+
+// ---- vendors -------------------------------------------------------------------
+
+class TVendorType : public TBASEObject {
+public:
+    TVendorType();
+    QString Description;
+    bool TabLoads = false, TabCommission = false, TabVendorTypes = false, TabVendors = false, TabPreferences = false;
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return Description; }
+    bool ObjectMatch(const TBASEObject* other, const QString&) const override { return other && other->ID == ID; }
+};
+
+class TVendorTypeDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kVendorTypeTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
+};
+
+class TmgrVendorType : public TBASEObjectManagerOf<TVendorType> {
+public:
+    TmgrVendorType();
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    TVendorType* ObjectByDescription(const QString& text);
+};
+
+extern TmgrVendorType* VendorTypeRef;
+bool VendorTypeNameExists(qint32 id, const QString& description);
+
+class TVendorClerk : public TBASEObject {
+public:
+    TVendorClerk();
+    qint32 ClerkID = 0;
+    qint32 VendorTypeID = 0;
+    QString BadgeNumber;
+    double TotalBalance = 0;
+    venue::TClerk& GetClerk();
+    // "B12 - N" by badge (or for a workstation without a vending row),
+    // "N - B12" by name; without a badge the name alone.
+    QString DisplayString() const override;
+    QString DisplayStringFor(TVendorSortOrder order) const;
+    bool ClerkLogicalIDExistsInIDList(const QString& list);
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    bool ObjectMatch(const TBASEObject* other, const QString&) const override { return other && other->ID == ID; }
+
+private:
+    mutable venue::TClerk clerk_;
+    mutable qint32 clerkLoaded_ = 0;
+};
+
+class TVendorClerkDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kVendorClerkTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
+};
+
+class TmgrVendorClerk : public TBASEObjectManagerOf<TVendorClerk> {
+public:
+    TmgrVendorClerk();
+    TVendorClerk* ObjectByClerk(qint32 clerkID);
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+};
+
+extern TmgrVendorClerk* VendorClerkRef;
+
+// ---- vendor event orders ------------------------------------------------------
+
+enum TEnumVendorEventOrderState : uint8_t { ssPending = 0, ssClosed = 1 };
+QString ReturnVendorEventOrderStateAsChar(int state);
+TEnumVendorEventOrderState ReturnCharAsVendorEventOrderState(const QString& text);
+QString ReturnVendorEventOrderStateAsString(int state);
+
+class TVendorEventOrderStates {
+public:
+    bool Pending = false, Closed = false;
+    void Clear() { Pending = Closed = false; }
+    bool IsEmpty() const { return !Pending && !Closed; }
+    void AddPending() { Pending = true; }
+    void AddClosed() { Closed = true; }
+    bool Has(TEnumVendorEventOrderState s) const { return s == ssClosed ? Closed : Pending; }
+    // The members' codes in single quotes, joined by ",".
+    QString GetAsString() const;
+};
+
+class TVendorEventOrder;
+
+class TVendorEventOrderItem : public TBASEObject {
+public:
+    TVendorEventOrderItem();
+    ~TVendorEventOrderItem() override;
+    TVendorEventOrder* VendorEventOrder = nullptr; // not owned
+    TStockQuantity OrderQuantity;
+    TStockQuantity ReturnQuantity;
+    double TaxInclusive = 0;
+    double TaxExclusive = 0;
+
+    TStock& GetStock();
+    double CalculatedTotalPrice() const;
+    double CalculatedLineQuantity() const { return OrderQuantity.Amount - ReturnQuantity.Amount; }
+    double CalculatedSubTotalPrice() const { return OrderQuantity.Amount * OrderQuantity.AltPrice; }
+    double CalculatedTotalReturnedPrice() const { return -(ReturnQuantity.Amount * ReturnQuantity.AltPrice); }
+    double CalculatedUnitPrice() const { return OrderQuantity.GetAltPriceAsSellingUnit(); }
+    // Price level 1 for none; order and return prices from the stock's price.
+    void ReconcileUnitPriceByPriceLevel(qint32 priceLevelID);
+    // Nothing without an order; by the event's tax table once the event
+    // has started, else by the tax levels.
+    void ReconcileTax();
+    void ReconcileTaxByStock();
+    void ReconcileTaxByEventStock();
+
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override;
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+
+private:
+    friend class TVendorEventOrderItemDB;
+    qint32 stockLoaded_ = 0;
+};
+
+class TVendorEventOrderItemDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kVendorEventOrderItemTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("order by ID")); }
+};
+
+class TmgrVendorEventOrderItem : public TBASEObjectManagerOf<TVendorEventOrderItem> {
+public:
+    TmgrVendorEventOrderItem();
+    // The filter.
+    TVendorEventOrder* VendorEventOrder = nullptr;
+    qint32 StockID = 0;
+    bool AllVendorOrders = false;
+
+    TVendorEventOrderItem* Add();
+    TBASEObject* AddObject() override { return Add(); }
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    double CalculatedTotalPrice() const;
+    double CalculatedSubTotalPrice() const;
+    double CalculatedTotalReturnedPrice() const;
+    double CalculatedTotalTaxInclusive() const;
+    double CalculatedTotalTaxExclusive() const;
+    double CalculatedTotalQuantity() const;
+    void ReconcileTax();
+    TVendorEventOrderItem* ObjectByStockID(qint32 stockID) const;
+    TVendorEventOrderItem* ObjectByStockUnremoved(qint32 stockID) const;
+    TVendorEventOrderItem* ObjectByPLU(const QString& text);
+    bool ContainsDuplicates() const;
+    bool RemoveEmptyItems();
+
+private:
+    template <class F> double sum(F f) const;
+};
+
+class TVendorEventOrderTransaction : public TBASEObject {
+public:
+    TVendorEventOrderTransaction();
+    TVendorEventOrder* VendorEventOrder = nullptr; // not owned
+    double Amount = 0;
+    double DateCreated = 0;
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return QString::number(Amount, 'f', 2); }
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+};
+
+class TVendorEventOrderTransactionDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kVendorEventOrderTransactionTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("order by ID")); }
+};
+
+class TmgrVendorEventOrderTransaction : public TBASEObjectManagerOf<TVendorEventOrderTransaction> {
+public:
+    TmgrVendorEventOrderTransaction();
+    TVendorEventOrder* VendorEventOrder = nullptr;
+    TVendorEventOrderTransaction* Add();
+    TBASEObject* AddObject() override { return Add(); }
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    double CalculatedTotalAmount() const;
+};
+
+// What a receipt send reports, on the main thread.
+using TPrintDone = std::function<void(bool sent)>;
+
+class TVendorEventOrder : public TBASEObject {
+public:
+    TVendorEventOrder();
+    ~TVendorEventOrder() override;
+
+    QString OrderNumber;
+    qint32 VendorClerkID = 0;
+    qint32 EventID = 0;
+    qint32 LocationID = 0;
+    double DateCreated = 0;
+    TEnumVendorEventOrderState OrderState = ssPending;
+    TEnumVendorEventOrderState LoadedOrderState = ssPending;
+    bool Adjusted = false;
+    qint32 SaleID = 0;
+    bool ActiveTaxLevel[4] = {false, false, false, false};
+    std::unique_ptr<TmgrVendorEventOrderItem> Items;
+    std::unique_ptr<TmgrVendorEventOrderTransaction> Transactions;
+    double StartingBalance = 0;
+    // The error text of the last save that failed (empty after a good one).
+    QString LastSaveError;
+
+    TVendorClerk& GetVendorClerk();
+    TEvent& GetEvent();
+    venue::TLocation& GetLocation();
+    TSale& GetSale();
+
+    // Posts (when due), numbers a new order, writes the row and its lines
+    // and payments, all in one transaction; see the header.
+    void Save() override;
+    bool PerformAdjustments();
+    void GenerateUniqueOrderNumber();
+    void ReconcileActiveTaxLevels();
+    void ReconcileTax();
+    double CalculatedItemsTotalPrice();
+    double CalculatedItemsPrice() { return CalculatedItemsTotalPrice(); }
+    double CalculatedItemsSubTotalPrice();
+    double CalculatedItemsReturnedPrice();
+    double CalculatedTaxInclusive();
+    double CalculatedTaxExclusive();
+    double CalculatedTotalTransactions();
+    double CalculatedBalance();
+    void CalculateOriginalTotal();
+    void AdjustClerkBalance();
+    double GetSingleTransactionAmount();
+    void SetSingleTransactionAmount(double amount);
+    void AssignBlankOrderItems(TVendorEventOrder* source);
+
+    // ---- receipts (vendorreceipt.cpp) ----
+    void CreateStringTitle(QStringList& lines, bool withOrderNumber);
+    void CreateOrderReceiptStrings(QStringList& lines);
+    void CreateSettlementReceiptStrings(QStringList& lines);
+    // The text of one receipt as PrintReceipt sends it (trailer included).
+    QStringList ReceiptText(bool orderReceipt);
+    // Builds the receipt on this thread and sends it twice to this
+    // workstation's vending printer from a worker; done runs on the main
+    // thread with the result. False at once (nothing sent) when the port is
+    // 0 or below. A failure shows its message once in an "Information" box.
+    bool PrintReceipt(bool orderReceipt, TPrintDone done = {});
+
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override;
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    void CreateSubjects() override;
+    void LoadSubjects() override;
+    void DestroySubjects() override;
+    void SaveSubjects() override;
+    void AssignSubjects(const TBASEObject* source) override;
+    void SetSubjectsNew() override;
+    void SetSubjectsRemoved() override;
+    void ensureSubjects();
+
+private:
+    friend class TVendorEventOrderDB;
+    bool saveBody();
+    std::unique_ptr<TVendorClerk> clerk_;
+    std::unique_ptr<TEvent> event_;
+    std::unique_ptr<venue::TLocation> location_;
+    std::unique_ptr<TSale> sale_;
+    qint32 clerkLoaded_ = 0, eventLoaded_ = 0, locationLoaded_ = 0, saleLoaded_ = 0;
+};
+
+class TVendorEventOrderDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kVendorEventOrderTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
+    void GetWhereSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("order by ID")); }
+};
+
+class TfltVendorEventOrder : public TObjectFilter {
+public:
+    QString ExcludedIDs;
+    qint32 VendorClerkID = 0;
+    QString BadgeNumber;
+    qint32 EventID = 0;
+    qint32 LocationID = 0;
+    qint32 FamilyID = 0;
+    double DateCreatedFrom = 0, DateCreatedTo = 0;
+    TVendorEventOrderStates OrderStates;
+    void Clear();
+};
+
+class TmgrVendorEventOrder : public TBASEObjectManagerOf<TVendorEventOrder> {
+public:
+    TmgrVendorEventOrder();
+    TfltVendorEventOrder Filter;
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    TVendorEventOrder* ObjectByOrderNumber(const QString& number);
+};
+
+extern TmgrVendorEventOrder* VendorEventOrderRef;
+
+bool VendorEventOrderNumberExists(qint32 id, const QString& number);
+QString VendorEventOrderLastOrderNumber();
+
+void InstallVendingKinds();
+void RemoveVendingKinds();
+
+} // namespace objects::suites
