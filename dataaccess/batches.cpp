@@ -23,6 +23,18 @@ bool IdentifierListValid(const QString& list) {
     return digits.match(list).hasMatch();
 }
 
+bool ListRefused(const QString& requestName, const QString* list) {
+    if (!list || IdentifierListValid(*list))
+        return false;
+    const QString text = QStringLiteral("Error occurred in ") + requestName;
+    TDataAccessModuleInterface& m = globalinterface();
+    m.Log(text + QStringLiteral(" : ") + *list);
+    m.SetResult(text, rSaveFailed);
+    if (framework::AppMgr && framework::AppMgr->ErrorHandler)
+        framework::AppMgr->ErrorHandler->Show(text, 5);
+    return true;
+}
+
 namespace {
 
 // The manager of one batch: the kind's rows as one load made them, in row
@@ -94,15 +106,8 @@ public:
         : store_(storeName, lock), fill_(std::move(fill)) {}
 
     int32_t Request(const QString& requestName, const QString* list, bool byDatabaseID) override {
-        if (list && !IdentifierListValid(*list)) {
-            const QString text = QStringLiteral("Error occurred in ") + requestName;
-            TDataAccessModuleInterface& m = globalinterface();
-            m.Log(text + QStringLiteral(" : ") + *list);
-            m.SetResult(text, rSaveFailed);
-            if (framework::AppMgr && framework::AppMgr->ErrorHandler)
-                framework::AppMgr->ErrorHandler->Show(text, 5);
+        if (ListRefused(requestName, list))
             return 0;
-        }
         return list ? store_.CreateStakSet(*list, byDatabaseID) : store_.CreateStak();
     }
     bool Get(int32_t batch, void* record) override {
@@ -158,6 +163,8 @@ std::map<QString, std::unique_ptr<TBatchKind>>& kinds() {
         m[QStringLiteral("Media")] = std::make_unique<TRowBatchKind<TMedia, TListNotApplied>>(
             QStringLiteral("TMediaStakkum"), TStakLock::List,
             [c](void* r, const TMedia& o) { c.IOMediaStubFromMedia(TIOView(r, TIOMediaStub::Size), o); });
+        m[QStringLiteral("Suite")] = MakeSuiteBatchKind();
+        m[QStringLiteral("SuitePantry")] = MakeSuitePantryBatchKind();
         return m;
     }();
     return k;

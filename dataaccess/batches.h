@@ -14,6 +14,7 @@
 // Threads: any thread (the flat functions serialise the calls).
 
 #include <cstdint>
+#include <memory>
 #include <QString>
 
 namespace dataaccess {
@@ -32,11 +33,17 @@ public:
 };
 
 // The kinds: "Clerk", "ClerkType", "Till", "TillOnline", "Location",
-// "CashMedia", "Media".
+// "CashMedia", "Media", "Suite" (by logical ID), "SuitePantry" (by row
+// key); the suite kinds are the suite folder's own stores.
 TBatchKind& BatchKind(const char* kind);
 // Closes every open batch of every kind (the module's finalisation).
 void CloseAllBatches();
 // True for "" and lists of digits and commas.
 bool IdentifierListValid(const QString& list);
+// A list that is not: "Error occurred in <request>" shown, logged and set
+// as the result (1010); true. False for no list or a valid one.
+bool ListRefused(const QString& requestName, const QString* list);
+std::unique_ptr<TBatchKind> MakeSuiteBatchKind();
+std::unique_ptr<TBatchKind> MakeSuitePantryBatchKind();
 
 } // namespace dataaccess

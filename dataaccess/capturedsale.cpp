@@ -10,10 +10,17 @@
 #include "framework/db/procedures.h"
 #include "framework/db/zavaruviager.h"
 #include "objects/stock/stockkinds.h"
+#include "objects/suites/sale.h"
+#include "dataaccess/venueaccess.h"
+#include "objects/venue/clerkclock.h"
+#include "objects/venue/loyalty.h"
+#include "objects/venue/member.h"
 #include "objects/venue/systemoption.h"
+#include "objects/venue/tag.h"
 #include "platform/datetime.h"
 
 using namespace framework::db;
+namespace venue = objects::venue;
 
 namespace dataaccess {
 
@@ -180,39 +187,33 @@ struct TSaveFailure : std::runtime_error {
     int bit;
 };
 
-double weekdayIndex(double date) { return platform::fromDateTimeValue(date).date().dayOfWeek() - 1; }
-double timeOfDay(double date) { return date - std::floor(date); }
-
-bool inList(const QString& list, qint32 value) {
-    for (const QString& v : list.split(QLatin1Char(','), Qt::SkipEmptyParts))
-        if (v.trimmed().toInt() == value)
+// The condition's link lists name the sale's location, a payment's media
+// and a line's stock category by their rows.
+template <class TList, class TMatch>
+bool anyLinked(TList* list, TMatch match) {
+    if (!list)
+        return false;
+    for (int i = 0; i < list->GetCount(); ++i)
+        if (auto* link = list->Item(i); link && !link->IsRemoved() && match(link->Linked))
             return true;
     return false;
 }
 
-// Whether a loyalty condition applies at the time (its days from start to
-// end period, wrapping; the start day after its start time, the end day
-// before its end time).
-bool conditionApplies(const TVenueRow& c, double date) {
-    const qint32 start = c.Int(QStringLiteral("StartPeriod")), end = c.Int(QStringLiteral("EndPeriod"));
-    const int day = int(weekdayIndex(date));
-    if (start != -1) {
-        bool active = false;
-        for (int d = start, n = 0; n < 7; d = (d + 1) % 7, ++n) {
-            if (d == day)
-                active = true;
-            if (d == end)
-                break;
-        }
-        if (!active)
-            return false;
-    }
-    const double tod = timeOfDay(date);
-    if (start != -1 && day == start && !(tod > timeOfDay(c.Float(QStringLiteral("StartTime")))))
+// Whether a loyalty condition applies at the time: switched on, the day
+// among its active days (0 Monday), and inside its start and end times.
+bool conditionApplies(const venue::TLoyaltyCondition& c, double date) {
+    if (!c.Enabled)
         return false;
-    if (end != -1 && day == end && !(tod < timeOfDay(c.Float(QStringLiteral("EndTime")))))
+    if (c.StartPeriod != -1 &&
+        !c.GetActiveDays().split(QLatin1Char(','), Qt::SkipEmptyParts).contains(QString::number(venue::LoyaltyDayOfWeek(date))))
         return false;
-    return true;
+    return c.StartValid(date) && c.EndValid(date);
+}
+
+qint32 stockCategoryOfPLU(qint32 plu) {
+    auto q = globalinterface().Datasource().Global()->Run(QStringLiteral("select CategoryID from tblStock where PLU = ?"),
+                                                          {SqlInt(plu)});
+    return q && q->IsSuccessful() && !q->IsEmpty() ? q->Field(0).AsInteger() : 0;
 }
 } // namespace
 
@@ -220,10 +221,9 @@ void TCapturedSale::loyaltyStep() {
     Sale.PointsBalance = Sale.PointsEarned = 0;
     if (Sale.MemberID == 0)
         return;
-    TTag tag;
-    TMember member;
-    if (!tag.LoadByLogicalID(Sale.MemberID) || !member.LoadByID(tag.Int(QStringLiteral("MemberID"))) ||
-        tag.Int(QStringLiteral("TagTypeID")) != 5)
+    venue::TTag tag;
+    venue::TMember member;
+    if (!LoadVenueByLogicalID(tag, Sale.MemberID) || tag.TagType.ID != 5 || !LoadVenueByID(member, tag.Member.ID))
         return;
     double points = 0;
     if (Sale.Redemption != 0) {
@@ -231,61 +231,84 @@ void TCapturedSale::loyaltyStep() {
         const double factor = rate != 0 ? 1000.0 / rate : 0.0;
         points = -std::trunc(Sale.Redemption * factor);
     } else {
-        Sale.PointsBalance = member.Float(QStringLiteral("PointsObtained"));
-        auto conditions = LoadRows<TRow<LoyaltyConditionSpec>>(
-            {{QStringLiteral("MemberTypeID"), SqlInt(member.Int(QStringLiteral("MemberTypeID")))}});
-        for (const auto& c : conditions) {
-            if (!conditionApplies(*c, Sale.SaleDate) || !inList(c->Text(QStringLiteral("Locations")), Sale.LocationID))
-                continue;
-            const double perDollar = c->Float(QStringLiteral("PointsPerDollar"));
-            if (c->Text(QStringLiteral("ConditionType")) == QStringLiteral("M")) {
-                for (TSaleTransactionHolder& t : Transactions)
-                    if (inList(c->Text(QStringLiteral("Media")), t.MediaID)) {
-                        const double p = std::trunc(std::min(t.Amount, Sale.ItemsTotal) * perDollar);
-                        points += p;
-                        t.Points += p;
+        Sale.PointsBalance = member.PointsObtained;
+        venue::TMemberType type;
+        if (LoadVenueByID(type, member.MemberType.ID)) {
+            type.ActivateSubjects(true, false);
+            for (int n = 0; n < type.LoyaltyConditions->GetCount(); ++n) {
+                auto* link = type.LoyaltyConditions->Item(n);
+                venue::TLoyaltyCondition c;
+                if (!link || !LoadVenueByID(c, link->LoyaltyCondition.ID))
+                    continue;
+                c.ActivateSubjects(true, false);
+                if (!conditionApplies(c, Sale.SaleDate) ||
+                    !anyLinked(c.Locations.get(), [&](const venue::TLocation& l) { return l.LogicalID == Sale.LocationID; }))
+                    continue;
+                if (c.ConditionType == venue::ctMedia) {
+                    for (TSaleTransactionHolder& t : Transactions)
+                        if (anyLinked(c.Media.get(), [&](const venue::TMedia& m) { return m.LogicalID == t.MediaID; })) {
+                            const double p = std::trunc(std::min(t.Amount, Sale.ItemsTotal) * c.PointsPerDollar);
+                            points += p;
+                            t.Points += p;
+                        }
+                } else {
+                    for (TSaleItemHolder& i : Items) {
+                        const qint32 category = stockCategoryOfPLU(i.StockID);
+                        if (category != 0 &&
+                            anyLinked(c.StockCategories.get(), [&](const TBASEObject& k) { return k.ID == category; })) {
+                            const double p = std::trunc(i.Price * c.PointsPerDollar);
+                            points += p;
+                            i.Points += p;
+                        }
                     }
-            } else {
-                for (TSaleItemHolder& i : Items)
-                    if (inList(c->Text(QStringLiteral("Stock")), i.StockID)) {
-                        const double p = std::trunc(i.Price * perDollar);
-                        points += p;
-                        i.Points += p;
-                    }
+                }
             }
         }
     }
-    member.Set(QStringLiteral("PointsObtained"), member.Float(QStringLiteral("PointsObtained")) + points);
-    member.Store();
+    member.PointsObtained += points;
+    member.SetChanged();
+    member.Save();
+    if (SaveFailed(member))
+        throw TSaveFailure(sdSale, QStringLiteral("the member's points could not be saved"));
     Sale.PointsEarned = points;
 }
 
 void TCapturedSale::clockStep() {
-    auto openClock = [](qint32 clerkID) -> std::unique_ptr<TClerkClock> {
-        for (auto& c : LoadRows<TClerkClock>({{QStringLiteral("ClerkID"), SqlInt(clerkID)}}))
-            if (c->Float(QStringLiteral("ClockOn")) > 0 && c->Float(QStringLiteral("ClockOff")) <= 0)
-                return std::move(c);
-        return nullptr;
+    // The clerk's open clocking, read afresh; null when none. Rows are
+    // read by clerk and judged open in memory: an open end stored as 0
+    // rather than NULL is open too.
+    auto openClock = [](venue::TmgrClerkClock& clocks, const venue::TClerk& clerk) {
+        clocks.LoadFromReferenceFlag = false;
+        clocks.Filter.ClerkID = clerk.ID;
+        return clocks.ObjectByClerkClockedOn(clerk);
     };
     if (Sale.ClerkClockOn != 0) {
-        TClerk clerk;
-        if (clerk.LoadByLogicalID(Sale.ClerkClockOn) && !openClock(clerk.ID)) {
-            TLocation location;
-            location.LoadByLogicalID(Sale.LocationID);
-            TClerkClock clock;
-            clock.Set(QStringLiteral("ClerkID"), clerk.ID);
-            clock.Set(QStringLiteral("LocationID"), location.ID);
-            clock.Set(QStringLiteral("ClockOn"), Sale.SaleDate);
-            clock.Set(QStringLiteral("ClockOff"), 0.0);
-            clock.Store();
+        venue::TClerk clerk;
+        venue::TmgrClerkClock clocks;
+        if (LoadVenueByLogicalID(clerk, Sale.ClerkClockOn) && !openClock(clocks, clerk)) {
+            venue::TClerkClock clock;
+            clock.Clerk.Assign(&clerk);
+            venue::TLocation location;
+            if (LoadVenueByLogicalID(location, Sale.LocationID))
+                clock.Location.Assign(&location);
+            clock.ClockOn = Sale.SaleDate;
+            clock.ClockOff = 0;
+            clock.SetNew();
+            clock.Save();
+            if (SaveFailed(clock))
+                throw TSaveFailure(sdSale, QStringLiteral("the clock-on could not be saved"));
         }
     }
     if (Sale.ClerkClockOff != 0) {
-        TClerk clerk;
-        if (clerk.LoadByLogicalID(Sale.ClerkClockOff))
-            if (auto clock = openClock(clerk.ID)) {
-                clock->Set(QStringLiteral("ClockOff"), Sale.SaleDate);
-                clock->Store();
+        venue::TClerk clerk;
+        venue::TmgrClerkClock clocks;
+        if (LoadVenueByLogicalID(clerk, Sale.ClerkClockOff))
+            if (venue::TClerkClock* clock = openClock(clocks, clerk)) {
+                clock->ClockOff = Sale.SaleDate;
+                clock->SetChanged();
+                clock->Save();
+                if (SaveFailed(*clock))
+                    throw TSaveFailure(sdSale, QStringLiteral("the clock-off could not be saved"));
             }
     }
 }
@@ -296,33 +319,85 @@ double TCapturedSale::tagStep() {
     if (number <= 0 || objects::SystemOptionValueByID(184) != QStringLiteral("T"))
         return 0;
     TdsdZavarUviager& ds = globalinterface().Datasource();
-    TTag tag;
+    venue::TTag tag;
     // Numbers above 60000 are never made from a clerk.
-    if (number <= 60000 && !tag.LoadByLogicalID(number)) {
-        TClerkRecord clerk;
-        clerk.LoadByLogicalID(number);
-        TClerkType type;
-        if (clerk.Exists())
-            type.LoadByID(clerk.Int(QStringLiteral("ClerkTypeID")));
-        tag.Set(QStringLiteral("LogicalID"), number);
-        tag.Set(QStringLiteral("Name"), clerk.FullName());
-        tag.Set(QStringLiteral("TagTypeID"), 4);
-        tag.Set(QStringLiteral("TagStatusID"), 1);
-        tag.Set(QStringLiteral("Balance"), type.Float(QStringLiteral("Allowance")));
-        tag.Set(QStringLiteral("CreditLimit"), type.Float(QStringLiteral("CreditLimit")));
-        tag.Store();
+    if (number <= venue::kLastClerkTagNumber && !LoadVenueByLogicalID(tag, number)) {
+        venue::TClerk clerk;
+        tag.Clear();
+        tag.LogicalID = number;
+        if (LoadVenueByLogicalID(clerk, number)) {
+            tag.Name = clerk.FullName;
+            tag.Balance = clerk.GetClerkType().Allowance;
+            tag.CreditLimit = clerk.GetClerkType().CreditLimit;
+        }
+        tag.TagType.ID = 4;
+        tag.TagStatus.ID = 1;
+        tag.ResolveOwned();
+        // The allowance is the new tag's opening balance.
+        tag.WriteBalance = true;
+        tag.SetNew();
+        tag.Save();
+        if (SaveFailed(tag))
+            throw TSaveFailure(sdSale, QStringLiteral("the clerk's tag could not be made"));
     }
     // The balance changes on the server in one statement, so two charges
     // to one tag never lose each other.
     if (!ds.ExecuteQuery(QStringLiteral("update tblTag set Balance = coalesce(Balance, 0) - ? where LogicalID = ?"),
                          {SqlFloat(amount), SqlInt(number)}))
         throw TSaveFailure(sdSale, QStringLiteral("the tag charge could not be saved"));
-    TTag after;
-    if (!after.LoadByLogicalID(number))
+    venue::TTag after;
+    if (!LoadVenueByLogicalID(after, number))
         return amount;
-    const double balance = after.Float(QStringLiteral("Balance"));
-    tagReachedZero_ = balance == 0;
-    return balance + amount;
+    tagReachedZero_ = after.Balance == 0;
+    return after.Balance + amount;
+}
+
+namespace {
+qint32 rowIDOf(const QString& sql, qint32 key) {
+    auto q = globalinterface().Datasource().Global()->Run(sql, {SqlInt(key)});
+    return q && q->IsSuccessful() && !q->IsEmpty() ? q->Field(0).AsInteger() : 0;
+}
+} // namespace
+
+int TCapturedSale::CopyToSale(objects::suites::TSale* sale) {
+    if (!sale)
+        return 0;
+    sale->Clear();
+    sale->CreateSubjects();
+    sale->SaleNumber = QString::number(Sale.SaleID);
+    LoadVenueByLogicalID(sale->Till, Sale.TillID);
+    sale->Clerk.LoadByLogicalID(Sale.ClerkID);
+    sale->Member.ID = rowIDOf(QStringLiteral("select ID from tblMember where LogicalID = ?"), Sale.MemberID);
+    if (sale->Member.ID != 0)
+        sale->Member.Load();
+    LoadVenueByLogicalID(sale->Location, Sale.LocationID);
+    sale->SaleDate = Sale.SaleDate;
+    sale->TableNumber = Sale.TableNumber;
+    for (const TSaleItemHolder& h : Items) {
+        objects::suites::TSaleItem* i = sale->Items->Add();
+        const qint32 stock = rowIDOf(QStringLiteral("select ID from tblStock where PLU = ?"), h.StockID);
+        // A line of an unknown PLU keeps its price, its quantity and the PLU,
+        // marked 'E' as the sale imports mark such lines.
+        if (!LoadVenueByID(*i->Quantity.Stock, stock)) {
+            i->Quantity.Stock->ID = 0;
+            i->Quantity.Stock->PLU = h.StockID;
+            i->Adjusted = QStringLiteral("E");
+        }
+        i->PriceLevelID = h.PriceLevelID;
+        i->Quantity.SetAmountAsSellingUnit(h.Quantity);
+        i->Quantity.SetAltPriceAsSellingUnit(h.Quantity != 0 ? h.Price / h.Quantity : 0);
+        i->StringData = h.StringData;
+        i->TaxInclusive = h.TaxInclusive;
+        i->TaxExclusive = h.TaxExclusive;
+    }
+    for (const TSaleTransactionHolder& h : Transactions) {
+        objects::suites::TSaleTransaction* t = sale->Transactions->Add();
+        LoadVenueByLogicalID(t->Media, h.MediaID);
+        t->Amount = h.Amount;
+    }
+    sale->Items->SetChanged();
+    sale->Transactions->SetChanged();
+    return 0;
 }
 
 int TCapturedSale::SaveTagsToDatabase() {
@@ -380,6 +455,14 @@ int TCapturedSale::SaveToDatabase(QString& topUpReceipt) {
             if (ds.StoredProc_sp_tblCapturedSaleNewTransaction_Insert(id, t.MediaID, t.TagID, t.MemberID, t.Amount,
                                                                       t.Points) <= 0)
                 throw TSaveFailure(sdTransaction, QStringLiteral("a payment could not be saved"));
+        // The back office's own sale, with its lines and payments.
+        objects::suites::TSale sale;
+        CopyToSale(&sale);
+        sale.GenerateEventFromTime();
+        sale.SetNew();
+        sale.Save();
+        if (SaveFailed(sale))
+            throw TSaveFailure(sdSale, QStringLiteral("the sale could not be saved"));
         SaveTagsToDatabase();
         tx.Commit();
     } catch (const TSaveFailure& f) {
@@ -430,8 +513,8 @@ QString tillDescription(qint32 till) {
     return lookUp(QStringLiteral("select Description from tblTill where LogicalID = ?"), till, QStringLiteral("Description"));
 }
 QString clerkDescription(qint32 clerk) {
-    TClerk c;
-    return c.LoadByLogicalID(clerk) ? c.FullName() : QString();
+    venue::TClerk c;
+    return LoadVenueByLogicalID(c, clerk) ? c.FullName : QString();
 }
 } // namespace
 

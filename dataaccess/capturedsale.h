@@ -5,7 +5,9 @@
 // items and payments, the tag charge, loyalty points and clerk clocking) as
 // one transaction: a failure rolls every part back and answers its bit, and
 // the same till, sale number and date again is answered as stored without
-// storing it twice. WriteReceipt writes the receipt text through
+// storing it twice. The same transaction saves the back office's sale
+// (tblSale with its lines and payments, CopyToSale) before the tag
+// history, so a history row names the sale that moved the balance. WriteReceipt writes the receipt text through
 // TSaleReceipt's fixed line layouts.
 //
 // The packed item and transaction texts of the suite-order fall-back rows
@@ -18,6 +20,10 @@
 #include <vector>
 #include <QString>
 #include <QStringList>
+
+namespace objects::suites {
+class TSale;
+}
 
 namespace dataaccess {
 
@@ -120,6 +126,9 @@ public:
     int SaveToDatabase(QString& topUpReceipt);
     int SaveTagsToDatabase();
     static bool NotifyDatabase(bool success);
+
+    // The back office's sale of these holders (nothing saved); 0.
+    int CopyToSale(objects::suites::TSale* sale);
 
     bool WriteReceipt(TSaleReceipt& receipt);
     void WriteReceiptDetailed(TSaleReceipt& receipt);

@@ -1,13 +1,18 @@
 // Cash counts and clerk events.
 #include <algorithm>
+#include <map>
+#include <stdexcept>
 
 #include "dataaccess/module.h"
+#include "dataaccess/venueaccess.h"
+#include "objects/venue/clerkclock.h"
 #include "framework/db/procedures.h"
 #include "framework/db/zavaruviager.h"
 #include "platform/clock.h"
 #include "platform/datetime.h"
 
 using namespace framework::db;
+namespace venue = objects::venue;
 
 namespace dataaccess {
 
@@ -135,17 +140,17 @@ int32_t TDataAccessModuleInterface::CashCountClose() {
 void TDataAccessModuleInterface::clerkMove(int32_t moveType, const QString& name) {
     Log(name);
     SetResult(name + QStringLiteral(" OK."), rSuccess);
-    auto record = std::make_unique<TClerkMovement>();
-    record->Set(QStringLiteral("ClerkID"), ValidatedCurrentClerk().ID);
-    record->Set(QStringLiteral("MoveTypeID"), moveType);
-    record->Set(QStringLiteral("TillID"), CurrentTill.ID);
-    record->Set(QStringLiteral("LocationID"), CurrentLocation.ID);
-    record->Set(QStringLiteral("MoveDate"), CurrentTime);
+    auto record = std::make_unique<venue::TClerkMovement>();
+    record->Clerk.ID = ValidatedCurrentClerk().ID;
+    record->SetMoveTypeAsInteger(moveType);
+    record->Till.ID = CurrentTill.ID;
+    record->Location.ID = CurrentLocation.ID;
+    record->MoveDate = CurrentTime;
     bool ok = true;
-    if (record->Int(QStringLiteral("ClerkID")) == 0) {
+    if (record->Clerk.ID == 0) {
         SetResult(name + QStringLiteral(" Failed - Invalid Clerk ID") + RepInt(CurrentClerk.LogicalID()), rInvalidClerk);
         ok = false;
-    } else if (record->Int(QStringLiteral("TillID")) == 0) {
+    } else if (record->Till.ID == 0) {
         SetResult(name + QStringLiteral(" Failed - Invalid Till ID") + RepInt(CurrentTill.LogicalID()), rInvalidTill);
         ok = false;
     }
@@ -160,16 +165,16 @@ void TDataAccessModuleInterface::clerkMove(int32_t moveType, const QString& name
 void TDataAccessModuleInterface::clerkClock(bool on, const QString& name) {
     Log(name);
     SetResult(name + QStringLiteral(" OK."), rSuccess);
-    auto record = std::make_unique<TClerkClock>();
-    record->Set(QStringLiteral("ClerkID"), ValidatedCurrentClerk().ID);
-    record->Set(QStringLiteral("LocationID"), CurrentLocation.ID);
-    record->Set(QStringLiteral("ClockOn"), on ? CurrentTime : 0.0);
-    record->Set(QStringLiteral("ClockOff"), on ? 0.0 : CurrentTime);
-    if (record->Int(QStringLiteral("ClerkID")) == 0) {
+    auto record = std::make_unique<venue::TClerkClock>();
+    record->Clerk.ID = ValidatedCurrentClerk().ID;
+    record->Location.ID = CurrentLocation.ID;
+    record->ClockOn = on ? CurrentTime : 0.0;
+    record->ClockOff = on ? 0.0 : CurrentTime;
+    if (record->Clerk.ID == 0) {
         SetResult(name + QStringLiteral(" Failed - Invalid Clerk ID") + RepInt(CurrentClerk.LogicalID()), rInvalidClerk);
         return;
     }
-    if (record->Int(QStringLiteral("LocationID")) == 0) {
+    if (record->Location.ID == 0) {
         SetResult(name + QStringLiteral(" Failed - Invalid Location ID") + RepInt(CurrentLocation.LogicalID()),
                   rInvalidTill);
         return;
@@ -178,56 +183,54 @@ void TDataAccessModuleInterface::clerkClock(bool on, const QString& name) {
     ClerkHistory_Save();
 }
 
-namespace {
-TClerkClock* openClockingOf(std::vector<std::unique_ptr<TClerkClock>>& list, qint32 clerkID) {
-    for (auto& c : list)
-        if (c->Int(QStringLiteral("ClerkID")) == clerkID && c->Float(QStringLiteral("ClockOn")) > 0 &&
-            c->Float(QStringLiteral("ClockOff")) <= 0)
-            return c.get();
-    return nullptr;
-}
-} // namespace
-
 int32_t TDataAccessModuleInterface::ClerkHistory_Save() {
-    // The open clockings of the clerks of the waiting records.
-    std::vector<std::unique_ptr<TClerkClock>> open;
-    std::vector<qint32> loaded;
-    auto openOf = [&](qint32 clerk) {
-        if (std::find(loaded.begin(), loaded.end(), clerk) == loaded.end()) {
-            loaded.push_back(clerk);
-            for (auto& c : LoadRows<TClerkClock>({{QStringLiteral("ClerkID"), SqlInt(clerk)}}))
-                if (c->Float(QStringLiteral("ClockOn")) > 0 && c->Float(QStringLiteral("ClockOff")) <= 0)
-                    open.push_back(std::move(c));
+    // Each clerk's clockings, read afresh by clerk; an open one is judged in
+    // memory, so an open end stored as 0 rather than NULL is open too.
+    std::map<qint32, std::unique_ptr<venue::TmgrClerkClock>> lists;
+    auto openOf = [&](qint32 clerk) -> venue::TClerkClock* {
+        auto& list = lists[clerk];
+        if (!list) {
+            list = std::make_unique<venue::TmgrClerkClock>();
+            list->LoadFromReferenceFlag = false;
+            list->Filter.ClerkID = clerk;
+            list->Load();
         }
-        return openClockingOf(open, clerk);
+        for (int i = 0; i < list->GetCount(); ++i)
+            if (venue::TClerkClock* c = list->GetItem(i); c && c->Clerk.ID == clerk && c->IsActive())
+                return c;
+        return nullptr;
     };
-    std::vector<TClerkClock*> changed;
+    std::vector<venue::TClerkClock*> changed;
     try {
         for (auto& waiting : ClerkClocks) {
-            const qint32 clerk = waiting->Int(QStringLiteral("ClerkID"));
-            TClerkClock* current = openOf(clerk);
-            if (waiting->Float(QStringLiteral("ClockOn")) <= 0) {
+            const qint32 clerk = waiting->Clerk.ID;
+            venue::TClerkClock* current = openOf(clerk);
+            if (waiting->ClockOn <= 0) {
                 // A clock-off without an open clocking is dropped.
                 if (current) {
-                    current->Set(QStringLiteral("ClockOff"), waiting->Float(QStringLiteral("ClockOff")));
+                    current->ClockOff = waiting->ClockOff;
+                    current->SetChanged();
                     changed.push_back(current);
                 }
             } else if (!current) {
-                // A second clock-on is dropped.
-                auto c = std::make_unique<TClerkClock>();
-                TClerk clerkRow;
-                clerkRow.LoadByID(clerk);
-                c->Set(QStringLiteral("ClerkID"), clerk);
-                c->Set(QStringLiteral("LocationID"), clerkRow.Int(QStringLiteral("PayLocationID")));
-                c->Set(QStringLiteral("ClockOn"), waiting->Float(QStringLiteral("ClockOn")));
-                changed.push_back(c.get());
-                open.push_back(std::move(c));
+                // A second clock-on is dropped. The location is the clerk
+                // type's pay location; without one, where the clerk clocked on.
+                venue::TClerkClock* c = lists[clerk]->Add();
+                c->Clerk.ID = clerk;
+                c->LoadLocationFromClerkTypePay();
+                if (c->Location.ID == 0)
+                    c->Location.ID = waiting->Location.ID;
+                c->ClockOn = waiting->ClockOn;
+                c->ClockOff = 0;
+                c->SetNew();
+                changed.push_back(c);
             }
         }
         for (auto& move : ClerkMovements) {
-            TClerkClock* current = openOf(move->Int(QStringLiteral("ClerkID")));
-            if (current && current->Int(QStringLiteral("LocationID")) == 0) {
-                current->Set(QStringLiteral("LocationID"), move->Int(QStringLiteral("LocationID")));
+            venue::TClerkClock* current = openOf(move->Clerk.ID);
+            if (current && current->Location.ID == 0) {
+                current->Location.ID = move->Location.ID;
+                current->SetChanged();
                 changed.push_back(current);
             }
         }
@@ -237,17 +240,30 @@ int32_t TDataAccessModuleInterface::ClerkHistory_Save() {
     }
     try {
         TDbTransaction tx(*Datasource().Global());
-        for (auto& move : ClerkMovements)
-            move->Store();
+        for (auto& move : ClerkMovements) {
+            move->SetNew();
+            move->Save();
+            if (SaveFailed(*move))
+                throw std::runtime_error("clerk movement not stored");
+        }
         tx.Commit();
     } catch (const std::exception&) {
         SetResult(QStringLiteral("Operation Failed - clerk movements save operation failed."), rSaveFailed);
     }
     ClerkMovements.clear();
     try {
+        // Saving a clocking also puts the clerk's tag on or off for the
+        // event running at its location.
         TDbTransaction tx(*Datasource().Global());
-        for (TClerkClock* c : changed)
-            c->Store();
+        std::vector<venue::TClerkClock*> saved;
+        for (venue::TClerkClock* c : changed) {
+            if (std::find(saved.begin(), saved.end(), c) != saved.end())
+                continue;
+            saved.push_back(c);
+            c->Save();
+            if (SaveFailed(*c))
+                throw std::runtime_error("clerk clocking not stored");
+        }
         tx.Commit();
     } catch (const std::exception&) {
         SetResult(QStringLiteral("Operation Failed - clerk clockings save operation failed."), rSaveFailed);

@@ -502,6 +502,8 @@ QUENBY_BATCH(TillOnline)
 QUENBY_BATCH(Location)
 QUENBY_BATCH(CashMedia)
 QUENBY_BATCH(Media)
+QUENBY_BATCH(Suite)
+QUENBY_BATCH(SuitePantry)
 #undef QUENBY_BATCH
 
 QUENBY_EXPORT int32_t ClerkBatchRequestDatabaseIDs(const char* list) {

@@ -37,8 +37,7 @@ void TIOConverter::IOClerkFromClerk(TIOView r, const TClerkRecord& c) const {
 void TIOConverter::IOClerkToClerk(TIOView r, TClerkRecord& c) const {
     c.Set(QStringLiteral("LogicalID"), r.Int(TIOClerk::LogicalID));
     // The record holds the composed name: it goes back as the last name.
-    c.Set(QStringLiteral("FirstName"), QString());
-    c.Set(QStringLiteral("LastName"), r.Text(TIOClerk::FullName));
+    c.Set(QStringLiteral("FullName"), r.Text(TIOClerk::FullName));
     c.Set(QStringLiteral("ClerkTypeID"), idOf<TClerkType>(r.Int(TIOClerk::ClerkTypeID)));
     c.Set(QStringLiteral("Password"), QString::number(r.Int(TIOClerk::Password)));
     c.Set(QStringLiteral("Address"), r.Text(TIOClerk::Address).split(QLatin1Char(',')).join(QLatin1Char('\n')));
@@ -144,17 +143,6 @@ void TIOConverter::IOTaxLevelFromTaxLevel(TIOView r, objects::venue::TTaxLevel& 
     r.SetText(TIOTaxLevel::PriceLevels, t.PriceLevelsEx ? t.PriceLevelsEx->GetLogicalIDList() : QString());
     r.SetFlag(TIOTaxLevel::DisplayTax, t.DisplayTax);
     r.SetFlag(TIOTaxLevel::Active, t.Active);
-}
-
-void TIOConverter::IOSaleReceiptFromSale(TIOView r, TCapturedSale& sale) const {
-    r.SetInt(TIOSaleReceipt::SaleID, sale.Sale.CapturedSaleID);
-    r.SetInt(TIOSaleReceipt::SaleNumber, sale.Sale.SaleID);
-    r.SetFlag(TIOSaleReceipt::Loaded, sale.Sale.CapturedSaleID != 0);
-    if (auto* lines = reinterpret_cast<QStringList*>(r.Handle(TIOSaleReceipt::Lines))) {
-        TSaleReceipt receipt;
-        sale.WriteReceipt(receipt);
-        *lines = receipt;
-    }
 }
 
 } // namespace dataaccess

@@ -15,7 +15,12 @@
 
 namespace objects::venue {
 class TTaxLevel;
-}
+class TSuite;
+} // namespace objects::venue
+namespace objects::suites {
+class TSale;
+class TSuitePantry;
+} // namespace objects::suites
 
 namespace dataaccess {
 
@@ -33,9 +38,13 @@ public:
                                                                 const TLocationPriceLevelPeriod& period) const;
     void IOLocationPriceLevelPeriodToLocationPriceLevelPeriod(io::TIOView record, TLocationPriceLevelPeriod& period) const;
     void IOTaxLevelFromTaxLevel(io::TIOView record, objects::venue::TTaxLevel& level) const;
-    // The sale's ID, number and loaded flag; its receipt lines go into the
-    // string list the record's handle names (a QStringList of the caller).
-    void IOSaleReceiptFromSale(io::TIOView record, TCapturedSale& sale) const;
+    // The back-office sale's ID, its number read as a number (0 when it is
+    // none) and whether it was loaded; its receipt (TSale::WriteReceipt,
+    // detailed or summary as the sale says) goes into the string list the
+    // record's handle names (a QStringList of the caller). suitewire.cpp.
+    void IOSaleReceiptFromSale(io::TIOView record, objects::suites::TSale& sale) const;
+    void IOSuiteStubFromSuite(io::TIOView record, const objects::venue::TSuite& suite) const;
+    void IOSuitePantryStubFromSuitePantry(io::TIOView record, const objects::suites::TSuitePantry& pantry) const;
 };
 
 using io::PasswordAsNumber;

@@ -12,9 +12,10 @@ TRowColumn Y(const char* n) { return {QLatin1String(n), K::Flag}; }
 } // namespace
 
 const TRowSpec& ClerkRecordSpec() {
+    // The clerk's name is the venue's FullName column.
     static const TRowSpec s{QStringLiteral("tblClerk"),
-                            {I("LogicalID"), T("FirstName"), T("LastName"), I("ClerkTypeID"), I("PayLocationID"),
-                             T("Password", 20), T("Address", 255), T("PhoneHome"), T("PhoneOther")}};
+                            {I("LogicalID"), T("FullName", 100), I("ClerkTypeID"), I("PayLocationID"), T("Password", 20),
+                             T("Address", 255), T("PhoneHome"), T("PhoneOther")}};
     return s;
 }
 const TRowSpec& ClerkTypeSpec() {
@@ -30,8 +31,9 @@ const TRowSpec& TagSpec() {
     return s;
 }
 const TRowSpec& TagHistorySpec() {
-    static const TRowSpec s{QStringLiteral("tblTagHistory"),
-                            {I("TagLogicalID"), I("SaleNumber"), I("TillLogicalID"), D("SaleDate"), F("Amount")}};
+    // Beside the venue's columns (TagID, SaleID, PointsBefore, Amount ...):
+    // when and at which till a sale moved the balance.
+    static const TRowSpec s{QStringLiteral("tblTagHistory"), {D("SaleDate"), I("TillLogicalID")}};
     return s;
 }
 const TRowSpec& MemberSpec() {
@@ -84,14 +86,6 @@ const TRowSpec& LocationPriceLevelPeriodSpec() {
     return s;
 }
 
-const TRowSpec& LoyaltyConditionSpec() {
-    static const TRowSpec s{QStringLiteral("tblMemberTypeLoyaltyCondition"),
-                            {I("MemberTypeID"), I("StartPeriod"), D("StartTime"), I("EndPeriod"), D("EndTime"),
-                             F("PointsPerDollar"), T("ConditionType", 1), T("Locations", 0), T("Media", 0),
-                             T("Stock", 0)}};
-    return s;
-}
-
 const TRowSpec& ClerkTypeAccessSpec() {
     static const TRowSpec s{QStringLiteral("tblClerkTypeAccessLevel"), {I("ClerkTypeID"), I("AccessLevelID")}};
     return s;
@@ -104,15 +98,12 @@ const TRowSpec& LocationRecordSpec() {
     return s;
 }
 
-QString TClerkRecord::FullName() const {
-    return (Text(QStringLiteral("FirstName")).trimmed() + QLatin1Char(' ') + Text(QStringLiteral("LastName")).trimmed())
-        .trimmed();
-}
+QString TClerkRecord::FullName() const { return Text(QStringLiteral("FullName")).trimmed(); }
 
 void InstallDataAccessKinds() {
     for (auto spec : {ClerkRecordSpec, ClerkTypeSpec, TagSpec, TagHistorySpec, MemberSpec, CapturedSaleNewSpec,
                       CapturedSaleItemSpec, CapturedSaleTransactionSpec, CapturedSaleFallbackSpec,
-                      CapturedSaleStateSpec, TillOnlineListSpec, LocationPriceLevelPeriodSpec, LoyaltyConditionSpec, ClerkTypeAccessSpec, LocationRecordSpec})
+                      CapturedSaleStateSpec, TillOnlineListSpec, LocationPriceLevelPeriodSpec, ClerkTypeAccessSpec, LocationRecordSpec})
         DeclareRowTable(spec());
 }
 

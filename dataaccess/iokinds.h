@@ -27,10 +27,6 @@ const TRowSpec& CapturedSaleFallbackSpec();
 const TRowSpec& CapturedSaleStateSpec();
 const TRowSpec& TillOnlineListSpec();
 const TRowSpec& LocationPriceLevelPeriodSpec();
-// A loyalty condition of a member type: its days (StartPeriod to EndPeriod,
-// 0 Monday; -1 every day) and times, points per unit of money, and the
-// comma lists of the locations, media (type "M") or stock PLUs it counts.
-const TRowSpec& LoyaltyConditionSpec();
 // The access levels of a clerk type.
 const TRowSpec& ClerkTypeAccessSpec();
 // A location with its default price level.

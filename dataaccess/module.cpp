@@ -11,6 +11,8 @@
 #include "framework/db/procedures.h"
 #include "framework/db/schema.h"
 #include "framework/db/zavaruviager.h"
+#include "objects/suites/suiteinstall.h"
+#include "objects/venue/clerkclock.h"
 #include "objects/venue/systemoption.h"
 #include "objects/venue/venuekind.h"
 #include "objects/venue/workstation.h"
@@ -84,6 +86,7 @@ void installLayer() {
     InstallStockKinds();
     InstallEventKinds();
     InstallDataAccessKinds();
+    objects::suites::InstallSuiteKinds();
     WorkstationDiscovery() = [](const QString& computerName) {
         const objects::TWorkstationIdentity found = objects::FindOrAddWorkstation(computerName);
         return TWorkstationRow{found.id, found.languageID};
@@ -122,6 +125,7 @@ bool TDataAccessModuleInterface::Initialize() {
         // A module without its connection serves nothing: it stays
         // uninitialised, so the host may try again.
         SetResult(QStringLiteral("Initialization Failed."), rInitFailed);
+        objects::suites::RemoveSuiteKinds();
         objects::RemoveVenueKinds();
         framework::FreeAppMgr();
     }
@@ -154,6 +158,7 @@ void TDataAccessModuleInterface::Finalize() {
     Handler.Pending.clear();
     Handler.WorkstationID = 0;
     Handler.ErrorCode = 0;
+    objects::suites::RemoveSuiteKinds();
     objects::RemoveVenueKinds();
     framework::FreeAppMgr();
     // Texts of a module without a back office carry no module prefix.

@@ -26,6 +26,10 @@
 namespace framework::db {
 class TdsdZavarUviager;
 }
+namespace objects::venue {
+class TClerkMovement;
+class TClerkClock;
+} // namespace objects::venue
 
 namespace dataaccess {
 
@@ -208,8 +212,8 @@ public:
     bool CashCountOpened = false;
     bool CashCountAdded = false;
     // Clerk records waiting for the clerk-history save.
-    std::vector<std::unique_ptr<TClerkMovement>> ClerkMovements;
-    std::vector<std::unique_ptr<TClerkClock>> ClerkClocks;
+    std::vector<std::unique_ptr<objects::venue::TClerkMovement>> ClerkMovements;
+    std::vector<std::unique_ptr<objects::venue::TClerkClock>> ClerkClocks;
     TClerk CurrentClerk;
     TTill CurrentTill;
     TLocation CurrentLocation;

@@ -244,6 +244,8 @@ QUENBY_BATCH_DECL(TillOnline)
 QUENBY_BATCH_DECL(Location)
 QUENBY_BATCH_DECL(CashMedia)
 QUENBY_BATCH_DECL(Media)
+QUENBY_BATCH_DECL(Suite)       /* TIOSuiteStub 260: logical ID, description */
+QUENBY_BATCH_DECL(SuitePantry) /* TIOSuitePantryStub 260: row key, description; IDs are row keys */
 #undef QUENBY_BATCH_DECL
 /* By row key. */
 int32_t ClerkBatchRequestDatabaseIDs(const char* list);

@@ -103,12 +103,24 @@ void RegisterSaleProcedures() {
         count(c, "Failed");
         return TRows{};
     });
-    // tag, sale, till, date, amount.
+    // tag number, the till's sale number, till number, date, amount. The row
+    // names the tag's row and the back office's sale of that till and
+    // number (0 when there is none) with its clerk; PointsBefore is the
+    // balance before the amount came off (the charge is already taken).
     RegisterProcedure(QStringLiteral("sp_tblTagHistory_Insert"), [](TProcContext& c, const TSqlValues& a) {
-        c.Exec(QStringLiteral("insert into tblTagHistory (ID, TagLogicalID, SaleNumber, TillLogicalID, SaleDate, Amount) "
-                              "values (?, ?, ?, ?, ?, ?)"),
-               {SqlInt(newID(c, QStringLiteral("tblTagHistory"))), SqlInt(intArg(a, 0)), SqlInt(intArg(a, 1)),
-                SqlInt(intArg(a, 2)), dateArg(a, 3), SqlFloat(floatArg(a, 4))});
+        const QVariant tag = c.Scalar(QStringLiteral("select ID from tblTag where LogicalID = ?"), {SqlInt(intArg(a, 0))});
+        const QVariant balance =
+            c.Scalar(QStringLiteral("select COALESCE(Balance, 0) from tblTag where LogicalID = ?"), {SqlInt(intArg(a, 0))});
+        const TSqlValues saleKey{SqlInt(intArg(a, 2)), SqlText(QString::number(intArg(a, 1)))};
+        const QString ofSale = QStringLiteral(" from tblSale S join tblTill T on T.ID = S.TillID where T.LogicalID = ? and "
+                                              "S.SaleNumber = ? order by S.ID desc");
+        const QVariant sale = c.Scalar(QStringLiteral("select S.ID") + ofSale, saleKey);
+        const QVariant clerk = c.Scalar(QStringLiteral("select S.ClerkID") + ofSale, saleKey);
+        c.Exec(QStringLiteral("insert into tblTagHistory (ID, TagID, SaleID, PointsBefore, Amount, Adjusted, ClerkID, "
+                              "MachineName, SaleDate, TillLogicalID) values (?, ?, ?, ?, ?, 'N', ?, '', ?, ?)"),
+               {SqlInt(newID(c, QStringLiteral("tblTagHistory"))), SqlInt(tag.toLongLong()), SqlInt(sale.toLongLong()),
+                SqlFloat(balance.toDouble() + floatArg(a, 4)), SqlFloat(floatArg(a, 4)), SqlInt(clerk.toLongLong()),
+                dateArg(a, 3), SqlInt(intArg(a, 2))});
         return TRows{};
     });
     // The delivery marks of the till update queue: a row handed to a till is

@@ -33,7 +33,8 @@ const TRowSpec& LocationSpec() {
 }
 const TRowSpec& ClerkSpec() {
     static const TRowSpec s{QStringLiteral("tblClerk"),
-                            {I("LogicalID"), T("FirstName"), T("LastName"), I("ClerkTypeID"), I("PayLocationID")}};
+                            {I("LogicalID"), T("FullName", 100), T("FirstName"), T("LastName"), I("ClerkTypeID"),
+                             I("PayLocationID")}};
     return s;
 }
 const TRowSpec& ClerkMovementSpec() {
@@ -97,7 +98,12 @@ const TRowSpec& TillOnlineSpec() {
     return s;
 }
 
+// The clerk's name is FullName, as the clerk objects keep it; rows written
+// before it carried one are named by their first and last names.
 QString TClerk::FullName() const {
+    const QString full = Text(QStringLiteral("FullName")).trimmed();
+    if (!full.isEmpty())
+        return full;
     return (Text(QStringLiteral("FirstName")).trimmed() + QLatin1Char(' ') + Text(QStringLiteral("LastName")).trimmed())
         .trimmed();
 }

@@ -21,8 +21,8 @@ protected:
         Exec(QStringLiteral("insert into tblClerkType (ID, LogicalID, Description, Allowance, CreditLimit) values (31, 3, 'Bar staff', 0, 0)"));
         Exec(QStringLiteral("insert into tblClerkTypeAccessLevel (ID, ClerkTypeID, AccessLevelID) values (1, 31, 1), (2, 31, 3)"));
         Exec(QStringLiteral("update tblClerk set ClerkTypeID = 31, Password = 'ab12', Address = 'Flat 2\n1 High St' where ID = 301"));
-        Exec(QStringLiteral("insert into tblClerk (ID, LogicalID, FirstName, LastName, ClerkTypeID, PayLocationID, Password) values "
-                            "(5, 99, 'Row', 'Five', 0, 0, '42'), (302, 6, 'Bo', 'Ng', 0, 0, '')"));
+        Exec(QStringLiteral("insert into tblClerk (ID, LogicalID, FullName, ClerkTypeID, PayLocationID, Password) values "
+                            "(5, 99, 'Row Five', 0, 0, '42'), (302, 6, 'Bo Ng', 0, 0, '')"));
     }
     template <class F>
     std::vector<uint8_t> Get(F get, int32_t batch, int size, int32_t& ok) {

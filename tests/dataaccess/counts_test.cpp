@@ -70,8 +70,8 @@ TEST_P(Counts, LogonAndClockingAreStoredAtTheCall) {
 }
 
 TEST_P(Counts, AfterLogoffTheNextClerkCallUsesClerkZero) {
-    Exec(QStringLiteral("insert into tblClerk (ID, LogicalID, FirstName, LastName, ClerkTypeID, PayLocationID) values "
-                        "(300, 0, 'No', 'Clerk', 0, 101)"));
+    Exec(QStringLiteral("insert into tblClerk (ID, LogicalID, FullName, ClerkTypeID, PayLocationID) values "
+                        "(300, 0, 'No Clerk', 0, 101)"));
     Exec(QStringLiteral("insert into tblClerkClock (ID, ClerkID, LocationID, ClockOn, ClockOff) values "
                         "(900, 300, 101, '2026-03-01 08:00:00', '1899-12-30 00:00:00')"));
     q().MovementOpen(1, 1, Day(0.5));

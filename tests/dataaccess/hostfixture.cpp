@@ -8,6 +8,7 @@
 #include "framework/db/registrydirector.h"
 #include "framework/db/schema.h"
 #include "objects/events/eventkinds.h"
+#include "objects/suites/suiteinstall.h"
 #include "objects/venue/venuekind.h"
 #include "platform/datetime.h"
 #include "platform/settings.h"
@@ -102,6 +103,7 @@ void HostTest::SetUp() {
     objects::rows::InstallStockKinds();
     objects::rows::InstallEventKinds();
     dataaccess::InstallDataAccessKinds();
+    objects::suites::InstallSuiteKinds();
     const TSetupResult r = SetupBackOfficeSchema(*db_);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
 
@@ -119,8 +121,8 @@ void HostTest::SetUp() {
              "insert into tblTerminalType (ID, LogicalID, Description) values (1, 1, 'Standard'), (2, 2, 'Compact')",
              "insert into tblMovementType (ID, Description) values (1, 'Sale'), (8, 'Stocktake'), (9, 'Transfer'), "
              "(10, 'Start count'), (11, 'End count'), (12, 'Spoilage'), (13, 'Meals'), (18, 'Employee sale')",
-             "insert into tblClerk (ID, LogicalID, FirstName, LastName, ClerkTypeID, PayLocationID) values "
-             "(301, 5, 'Ann', 'Lee', 0, 101)",
+             "insert into tblClerk (ID, LogicalID, FullName, ClerkTypeID, PayLocationID) values "
+             "(301, 5, 'Ann Lee', 0, 101)",
              "insert into tblUnit (ID, Description) values (1, 'Can'), (2, 'Bottle'), (3, 'Keg')",
              // Lager sells in six-packs (its stock unit) and transfers in cases of 24.
              "insert into tblStock (ID, PLU, Description, ShortDescription, StockType, DataInputUnitType, "

@@ -67,7 +67,8 @@ TEST_P(Sales, ASaleIsStoredWithItsItemsPaymentsAndTagCharge) {
               2)
         << "two identical items are two items";
     EXPECT_EQ(Number(QStringLiteral("select count(*) from tblCapturedSaleNewTransaction")), 2);
-    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTagHistory where TagLogicalID = 9")), 2);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTagHistory where TillLogicalID = 1")), 2)
+        << "one row per payment that names the tag";
     EXPECT_EQ(Number(QStringLiteral("select Posted from tblCapturedSaleState")), 1);
 }
 
@@ -163,15 +164,23 @@ TEST_P(Sales, TheTagChargeIsOnlyForAnAccountWithTheOptionOn) {
 TEST_P(Sales, LoyaltyPointsForARedemptionAndAMediaCondition) {
     Option(184, "T");
     Option(176, "2000");
+    Exec(QStringLiteral("insert into tblMemberType (ID, LogicalID, Description) values (3, 3, 'Gold')"));
+    Exec(QStringLiteral("insert into tblTagType (ID, Description) values (5, 'Loyalty')"));
     Exec(QStringLiteral("insert into tblMember (ID, LogicalID, NameLast, MemberTypeID, PointsObtained) values (1, 1, 'Ray', 3, 100)"));
     Exec(QStringLiteral("insert into tblTag (ID, LogicalID, Name, TagTypeID, MemberID, Balance) values (1, 77, 'Ray', 5, 1, 0)"));
     EXPECT_EQ(Add(Packet(SaleAttributes(30, QStringLiteral("MemberID=\"77\" Redemption=\"1200\"")), {}, {})), 0);
     EXPECT_EQ(Real(QStringLiteral("select PointsEarned from tblCapturedSaleNew")), -6.0);
     EXPECT_EQ(Real(QStringLiteral("select PointsObtained from tblMember")), 94.0);
 
-    Exec(QStringLiteral("insert into tblMemberTypeLoyaltyCondition (ID, MemberTypeID, StartPeriod, StartTime, EndPeriod, EndTime, "
-                        "PointsPerDollar, ConditionType, Locations, Media, Stock) values "
-                        "(1, 3, -1, '1899-12-30 00:00:00', -1, '1899-12-30 00:00:00', 1, 'M', '1', '1', '')"));
+    // Gold members earn a point a unit on cash at the bar, all day: the
+    // condition and its location and media links as the member objects keep
+    // them.
+    Exec(QStringLiteral("insert into tblLoyaltyCondition (ID, Description, Enabled, StartPeriod, StartTime, EndPeriod, EndTime, "
+                        "PointsPerDollar, ConditionType) values "
+                        "(1, 'Cash', 'Y', -1, '1899-12-30 00:00:00', -1, '1899-12-30 23:59:59', 1, 'M')"));
+    Exec(QStringLiteral("insert into tblMemberTypeLoyaltyCondition (ID, MemberTypeID, LoyaltyConditionID) values (1, 3, 1)"));
+    Exec(QStringLiteral("insert into tblLoyaltyConditionLocation (ID, LoyaltyConditionID, LocationID) values (1, 1, 101)"));
+    Exec(QStringLiteral("insert into tblLoyaltyConditionMedia (ID, LoyaltyConditionID, MediaID) values (1, 1, 501)"));
     EXPECT_EQ(Add(Packet(SaleAttributes(31, QStringLiteral("MemberID=\"77\" ItemsTotal=\"3000\"")), {},
                          QStringLiteral("<SALETRANSACTION MediaID=\"1\" Amount=\"5000\"/>"))),
               0);
