@@ -682,8 +682,7 @@ void TCustomerDB::GetAuditDeleteSQL(TSQLStrings& lines) {
 void TCustomerDB::GetWhereSQL(TSQLStrings& lines) {
     auto* c = dynamic_cast<TCustomer*>(OwnerObject());
     if (c && c->MatchByKey && c->LogicalID != 0) {
-        lines.Clear();
-        lines.Add(QStringLiteral("WHERE LogicalID = ?"), {SqlInt(c->LogicalID)});
+        lines.Add(QStringLiteral("  (LogicalID = ?)"), {SqlInt(c->LogicalID)});
         return;
     }
     TBASEObjectDB::GetWhereSQL(lines);

@@ -80,6 +80,7 @@ bool TCustomerInvoice::GetCreditOrders(TmgrSuiteOrder& out) {
         if (o->CalculatedTotalBalance() < 0) {
             TSuiteOrder* copy = out.Add();
             copy->Assign(o);
+            copy->AssignSubjects(o);
         }
     return false;
 }

@@ -651,7 +651,7 @@ void TmgrCustomerSummary::ImportSuiteOrders(TmgrSuiteOrder* orders) {
     std::vector<TSuiteOrder*> list;
     eachRow<TSuiteOrder>(orders, [&](TSuiteOrder* o) { list.push_back(o); });
     for (TSuiteOrder* o : list) {
-        if (!o->Event.DB->IsLoaded() || !o->Customer.DB->IsLoaded())
+        if (o->Event.ID == 0 || !o->Customer.DB->IsLoaded())
             continue;
         if (ObjectByCustomerSuite(o->Customer, o->Suite))
             continue;

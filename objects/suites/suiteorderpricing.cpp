@@ -1,7 +1,9 @@
 // TSuiteOrder itself: its row, numbers, subjects, pricing, totals,
 // payments, the completion posting and the save that holds them together;
 // its list and filter.
+#include <chrono>
 #include <set>
+#include <thread>
 
 #include <QDate>
 
@@ -9,6 +11,7 @@
 #include "framework/db/dialect.h"
 #include "framework/db/procedures.h"
 #include "objects/stock/stockcategory.h"
+#include "objects/stock/stockkinds.h"
 #include "objects/suites/customerinvoice.h"
 #include "objects/suites/suiteorder.h"
 #include "objects/suites/suiteorderhelpers.h"
@@ -888,7 +891,7 @@ void TSuiteOrder::Save() {
     }
     const QStringList comments = Comments;
     QString error;
-    const bool ok = venue::InOneTransaction(*DB, [&] {
+    const auto body = [&] {
         try {
             if (ID == 0)
                 takeNumbers();
@@ -922,36 +925,67 @@ void TSuiteOrder::Save() {
             error = QString::fromUtf8(e.what());
             return false;
         }
-    });
+    };
+    const auto restore = [&] {
+        ID = id;
+        Adjusted = adjusted;
+        Customer.Balance = balance;
+        MasterLocationID = masterLocation;
+        OrderNumber = number;
+        TableNumber = table;
+        Comments = comments;
+        if (Sale.ID != 0 && !adjusted)
+            Sale.Clear();
+        for (const TPaymentState& p : payments) {
+            p.t->ID = p.id;
+            p.t->Dynamic = p.dynamic;
+            p.t->Adjusted = p.adjusted;
+            p.t->AddedToSale = p.added;
+            p.t->DB->State = p.state == psLoaded ? psChanged : p.state;
+        }
+        for (const TRowState& r : lines) {
+            r.o->ID = r.id;
+            r.o->DB->State = r.state == psLoaded ? psChanged : r.state;
+        }
+        DB->State = id == 0 ? psNew : psChanged;
+        if (Items)
+            Items->SetChanged();
+        if (Transactions)
+            Transactions->SetChanged();
+    };
+    bool ok = false;
+    TQtDatabaseDirector* director = venue::QtDirectorOf(*DB);
+    if (!director || InTransaction(*director)) {
+        ok = venue::InOneTransaction(*DB, body);
+    } else {
+        // A transaction that finds the database held by another writer at
+        // its start waits and begins again.
+        for (int attempt = 0;; ++attempt) {
+            bool busy = false;
+            try {
+                TDbTransaction t(*director);
+                ok = body();
+                if (ok)
+                    t.Commit();
+            } catch (const TDbException& e) {
+                busy = e.error.kind == TDbErrorClass::Locked || e.error.kind == TDbErrorClass::Busy;
+                if (error.isEmpty() && !busy)
+                    error = QString::fromUtf8(e.what());
+                ok = false;
+            }
+            if (ok || !busy || attempt >= 50)
+                break;
+            restore();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10 + 10 * (attempt % 5)));
+        }
+    }
     if (ok) {
         numberProposed_ = tableProposed_ = false;
         return;
     }
-    ID = id;
-    Adjusted = adjusted;
-    Customer.Balance = balance;
-    MasterLocationID = masterLocation;
-    OrderNumber = number;
-    TableNumber = table;
-    Comments = comments;
-    if (Sale.ID != 0 && !adjusted)
-        Sale.Clear();
-    for (const TPaymentState& p : payments) {
-        p.t->ID = p.id;
-        p.t->Dynamic = p.dynamic;
-        p.t->Adjusted = p.adjusted;
-        p.t->AddedToSale = p.added;
-        p.t->DB->State = p.state == psLoaded ? psChanged : p.state;
-    }
-    for (const TRowState& r : lines) {
-        r.o->ID = r.id;
-        r.o->DB->State = r.state == psLoaded ? psChanged : r.state;
-    }
-    DB->State = id == 0 ? psNew : psSaveErr;
-    if (Items)
-        Items->SetChanged();
-    if (Transactions)
-        Transactions->SetChanged();
+    restore();
+    if (id != 0)
+        DB->State = psSaveErr;
     if (!error.isEmpty())
         throw framework::Exception(error);
 }
@@ -1514,14 +1548,15 @@ double TmgrSuiteOrder::PostDynamicTransactions(bool setDetails, TPaymentType typ
     TSuiteOrder* last = nullptr;
     while (remaining > 0 && pos < orders.size()) {
         TSuiteOrder* o = orders[pos++];
-        if (o->IsRemoved() || !o->GUI->IsVisible() || o->ID == excludedID || o->HasNonAdjustedTransactions())
+        // Excluded ID 0 excludes nothing: new orders have no ID yet.
+        if (o->IsRemoved() || !o->GUI->IsVisible() || (excludedID != 0 && o->ID == excludedID) || o->HasNonAdjustedTransactions())
             continue;
         remaining = o->PostDynamicTransaction(setDetails, type, cardType, cardName, cardNumber, cardExpiry, remaining, replace, true, 0);
         last = o;
     }
     if (replace)
         for (size_t i = pos; i < orders.size(); ++i)
-            if (orders[i]->ID != excludedID)
+            if (excludedID == 0 || orders[i]->ID != excludedID)
                 orders[i]->ClearDynamicTransactions();
     if (!keepRemainder && remaining > 0 && last) {
         last->PostDynamicTransaction(setDetails, type, cardType, cardName, cardNumber, cardExpiry, remaining, false, false, remaining);
@@ -1665,6 +1700,8 @@ void InstallSuiteOrderKinds() {
     DeclareOwnTable({kStockQuantityFamilyItemTable,
                      {C{QStringLiteral("FamilyID"), I}, C{QStringLiteral("StockID"), I}, C{QStringLiteral("Amount"), F}},
                      {}, {{QStringLiteral("FamilyID")}}});
+    // The completion posting writes stock movements.
+    rows::DeclareRowTable(rows::LocationStockMovementSpec());
     if (!SuiteOrderRef) {
         SuiteOrderRef = new TmgrSuiteOrder();
         SuiteOrderRef->SetAsReference();
