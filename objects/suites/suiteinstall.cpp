@@ -1,6 +1,7 @@
 #include "objects/suites/suiteinstall.h"
 
 #include "objects/suites/categorylinks.h"
+#include "objects/suites/customerinstall.h"
 #include "objects/suites/historicaleventgroup.h"
 #include "objects/suites/sale.h"
 #include "objects/suites/servicecharge.h"
@@ -22,11 +23,13 @@ void InstallSuiteKinds() {
     InstallSuitePantryKind();
     InstallSuiteFamilyKind();
     InstallSuiteStockKinds();
+    InstallCustomerAndOrderKinds();
     InstallVendingKinds();
     RegisterVendingProcedures(false);
 }
 
 void RemoveSuiteKinds() {
+    RemoveCustomerAndOrderKinds();
     RemoveVendingKinds();
     RemoveSuiteStockKinds();
     RemoveSuiteFamilyKind();
