@@ -2,6 +2,7 @@
 
 #include "objects/suites/categorylinks.h"
 #include "objects/suites/customerinstall.h"
+#include "objects/suites/eventtype.h"
 #include "objects/suites/historicaleventgroup.h"
 #include "objects/suites/sale.h"
 #include "objects/suites/servicecharge.h"
@@ -25,12 +26,14 @@ void InstallSuiteKinds() {
     InstallSuiteStockKinds();
     InstallCustomerAndOrderKinds();
     InstallVendingKinds();
+    InstallEventTypeKinds();
     RegisterVendingProcedures(false);
 }
 
 void RemoveSuiteKinds() {
     RemoveCustomerAndOrderKinds();
     RemoveVendingKinds();
+    RemoveEventTypeKinds();
     RemoveSuiteStockKinds();
     RemoveSuiteFamilyKind();
     RemoveSuitePantryKind();

@@ -304,19 +304,23 @@ void TVendingCategoryDB::LoadObject(TBASEQuery& query) {
     c->CategoryLogicalID = query.FieldByName(QStringLiteral("CategoryLogicalID")).AsInteger();
     c->CategoryDescription = query.FieldByName(QStringLiteral("CategoryDescription")).AsString();
     c->MinimumLoadQty = query.FieldByName(QStringLiteral("MinimumLoadQty")).AsFloat();
-    if (c->MinimumLoadQty == 0) {
+    c->StoredZero = c->MinimumLoadQty == 0;
+    if (c->StoredZero)
         c->MinimumLoadQty = 1;
-        c->SetChanged();
-    }
 }
 
 void TVendingCategoryDB::NextObject(TBASEQuery& query) {
     auto* c = static_cast<TmgrVendingCategory*>(OwnerManager())->Add();
     c->DB->LoadObject(query);
-    const bool changed = c->IsChanged();
     c->DB->SetLoaded();
-    if (changed)
-        c->SetChanged();
+}
+
+void TVendingCategory::Save() {
+    if (StoredZero && !IsRemoved())
+        DB->SetChanged();
+    TBASEObject::Save();
+    if (!DB->IsSaveErr())
+        StoredZero = false;
 }
 
 TmgrVendingCategory::TmgrVendingCategory() {

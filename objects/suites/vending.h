@@ -127,6 +127,9 @@ public:
     qint32 CategoryLogicalID = 0; // read with the row, not stored
     QString CategoryDescription;  // read with the row, not stored
     double MinimumLoadQty = 1;
+    // A stored 0 read as 1: written back at the next save.
+    bool StoredZero = false;
+    void Save() override;
     void Assign(const TBASEObject* source) override;
     void Clear() override;
     QString DisplayString() const override { return CategoryDescription; }

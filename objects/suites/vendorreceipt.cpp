@@ -71,7 +71,10 @@ bool TAproComPortDirector::SendStrings(const QStringList& lines) {
     else if (port.outputPending())
         error_ = stop_ ? QStringLiteral("COM%1: printing stopped").arg(port_)
                        : QStringLiteral("COM%1: the printer did not take the text in time").arg(port_);
-    port.flushOutput();
+    // Flushing drops only what a failed send left behind: a drained line has
+    // nothing of ours left (and a pseudo-terminal would lose unread text).
+    if (!error_.isEmpty())
+        port.flushOutput();
     port.flushInput();
     port.close();
     return error_.isEmpty();
@@ -202,6 +205,8 @@ void TVendorEventOrder::CreateSettlementReceiptStrings(QStringList& lines) {
            merged.CalculatedTotalPrice());
     lines << QString() << QString();
     venue::TmgrCommissionGroup groups;
+    groups.LoadFromReferenceFlag = false;
+    groups.DB->DirectorCode = DB->DirectorCode;
     groups.Load();
     double total = 0;
     for (int i = 0; i < groups.GetCount(); ++i) {

@@ -1,0 +1,376 @@
+#include "objects/suites/eventforecast.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "framework/db/director.h"
+#include "objects/events/eventlocationstock.h"
+#include "objects/stock/stockcalc.h"
+#include "objects/venue/venuequery.h"
+
+using namespace framework::db;
+
+namespace objects::suites {
+
+namespace {
+
+constexpr double kZ[TConfidenceCalculator::kEntries] = {0.0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1.0, 1.1,
+                                                        1.2, 1.3, 1.4, 1.5, 1.6, 1.7, 1.8, 1.9, 2.0, 2.1, 2.2, 2.3,
+                                                        2.4, 2.5, 2.6, 2.7, 2.8, 2.9, 3.0, 3.5, 4.0, 4.5, 5.0};
+constexpr double kP[TConfidenceCalculator::kEntries] = {
+    0.0,    0.0398, 0.0793, 0.1179, 0.1554, 0.1915, 0.2257, 0.258,  0.2881,  0.3159,   0.3413,   0.3643,
+    0.3849, 0.4032, 0.4192, 0.4332, 0.4452, 0.4554, 0.4641, 0.4713, 0.4772,  0.4821,   0.4861,   0.4893,
+    0.4918, 0.4938, 0.4953, 0.4965, 0.4974, 0.4981, 0.4987, 0.4998, 0.49997, 0.499997, 0.4999997};
+
+int nearest(const double* table, double x) {
+    if (std::isnan(x))
+        return 0;
+    int best = 0;
+    for (int i = 1; i < TConfidenceCalculator::kEntries; ++i)
+        if (std::fabs(table[i] - x) < std::fabs(table[best] - x))
+            best = i;
+    return best;
+}
+
+double finite(double v) { return std::isfinite(v) ? v : 0; }
+double cap(double v) { return std::min(v, 99.99); }
+
+} // namespace
+
+double TConfidenceCalculator::GetZValue(int index) { return index >= 0 && index < kEntries ? kZ[index] : 0; }
+double TConfidenceCalculator::GetPValue(int index) { return index >= 0 && index < kEntries ? kP[index] : 0; }
+int TConfidenceCalculator::GetPValueIndex(double p) { return nearest(kP, p); }
+int TConfidenceCalculator::GetZValueIndex(double z) { return nearest(kZ, z); }
+
+double TConfidenceCalculator::Percentage(double stdDev, double mean, double value) {
+    const double z = stdDev == 0 ? 0 : (value - mean) / stdDev;
+    return (LookupPValue(z) + 0.5) * 100;
+}
+
+double TConfidenceCalculator::Value(double stdDev, double mean, double percentage) {
+    return mean + stdDev * LookupZValue(percentage / 100 - 0.5);
+}
+
+THistoricalUsage HistoricalUsageOf(const std::vector<double>& usages, double attendance) {
+    THistoricalUsage u;
+    u.Events = int(usages.size());
+    if (usages.empty())
+        return u;
+    std::vector<double> samples;
+    samples.reserve(usages.size());
+    for (double usage : usages)
+        samples.push_back(attendance == 0 || !std::isfinite(attendance) ? 0 : finite(finite(usage) / attendance));
+    for (double s : samples)
+        u.Sum += s;
+    u.Mean = u.Sum / double(samples.size());
+    if (samples.size() == 1) {
+        u.StdDev = samples.front();
+    } else {
+        double squares = 0;
+        for (double s : samples)
+            squares += (s - u.Mean) * (s - u.Mean);
+        u.StdDev = std::sqrt(squares / double(samples.size() - 1));
+    }
+    return u;
+}
+
+TConfidenceFigures ConfidenceOf(const THistoricalUsage& usage, double perPersonAmount, double desiredConfidence, double attendance) {
+    const double s = usage.StdDev, m = usage.Mean, d = finite(perPersonAmount);
+    TConfidenceFigures c;
+    c.DesiredConfidence = finite(desiredConfidence);
+    c.InitialConfidence = cap(TConfidenceCalculator::Percentage(s, m, d));
+    c.EstimatedPerPersonUsage = TConfidenceCalculator::Value(s, m, c.DesiredConfidence);
+    const double extra = c.EstimatedPerPersonUsage - d;
+    c.QuantityToReorderForCnf = extra > 0 ? extra * finite(attendance) : 0;
+    c.FinalConfidence = cap(TConfidenceCalculator::Percentage(s, m, c.EstimatedPerPersonUsage));
+    return c;
+}
+
+TReorderFigures ReorderOf(const TReorderInputs& in) {
+    TReorderFigures r;
+    r.QuantityAfterEvent = in.QOHBefore + in.DeliveredBefore - in.UsedBefore - in.UsedDuring;
+    const double short_ = in.QOHRequired - r.QuantityAfterEvent;
+    r.QuantityToReorderForAdj = short_ > 0 ? short_ : 0;
+    r.QuantityAfterEventIncAdj = r.QuantityAfterEvent + r.QuantityToReorderForAdj;
+    if (in.ManualOrderQuantity) {
+        r.OrderQuantity = in.OrderQuantity;
+        r.QuantityToReorderTotal = in.OrderQuantity;
+    } else {
+        r.QuantityToReorderTotal = ReorderAmount(in.QuantityToReorderForCnf, in.ReorderParcel) + r.QuantityToReorderForAdj;
+        r.OrderQuantity = r.QuantityToReorderTotal;
+    }
+    r.QuantityAfterEventIncAdjCnf = r.QuantityAfterEvent + r.QuantityToReorderTotal;
+    return r;
+}
+
+double ParLevelTransferQuantity(double parLevel, double onHand, double transferred) {
+    if (!(parLevel > 0))
+        return 0;
+    const double q = parLevel - finite(onHand) - finite(transferred);
+    return q > 0 ? q : 0;
+}
+
+// ---- the loads ---------------------------------------------------------------------------
+
+std::vector<double> LoadHistoricalUsages(TBASEObjectDB& db, qint32 eventTypeID, double before, qint32 stockID) {
+    std::vector<double> usages;
+    TQtDatabaseDirector* d = venue::QtDirectorOf(db);
+    if (!d)
+        return usages;
+    auto q = d->Run(QStringLiteral("select E.ID, ( select sum( ELS.TillSoldQty ) from tblEventLocationStock ELS "
+                                   "where ELS.EventID = E.ID and ELS.StockID = ? ) as Usage from tblEvent E "
+                                   "where ( E.EventTypeID = ? ) and ( E.TimeStart < ? ) order by E.TimeStart desc") +
+                        d->Dialect().Limit(5),
+                    {SqlInt(stockID), SqlInt(eventTypeID), SqlDate(before)});
+    if (!q || !q->IsSuccessful())
+        return usages;
+    for (q->First(); !q->GetEOF(); q->Next())
+        usages.push_back(q->FieldByName(QStringLiteral("Usage")).AsFloat());
+    return usages;
+}
+
+TParLevelInputs LoadParLevelInputs(TBASEObjectDB& db, qint32 eventTypeID, qint32 eventID, qint32 locationID, qint32 stockID) {
+    TParLevelInputs in;
+    in.ParLevel = venue::QueryScalar(db,
+                                     QStringLiteral("select ParLevel from tblEventTypeLocationStock where EventTypeID = ? and "
+                                                    "LocationID = ? and StockID = ? and COALESCE(Active, 'N') = 'Y'"),
+                                     {SqlInt(eventTypeID), SqlInt(locationID), SqlInt(stockID)})
+                      .toDouble();
+    in.OnHand = venue::QueryScalar(db, QStringLiteral("select Quantity from tblLocationStock where LocationID = ? and StockID = ?"),
+                                   {SqlInt(locationID), SqlInt(stockID)})
+                    .toDouble();
+    // Every pre-event transfer of the event to the stand counts (no transfer
+    // is left out by an ID that happens to equal the event's).
+    in.Transferred = venue::QueryScalar(db,
+                                        QStringLiteral("select sum(I.BaseUnitQty) from tblStockTransferItem I join tblStockTransfer T "
+                                                       "on T.ID = I.StockTransferID where I.StockID = ? and T.DestEventID = ? and "
+                                                       "T.DestEventPrecede = 'Y' and T.DestLocationID = ?"),
+                                        {SqlInt(stockID), SqlInt(eventID), SqlInt(locationID)})
+                         .toDouble();
+    return in;
+}
+
+double PhysicalSoldQuantity(qint32 eventID, qint32 locationID, qint32 stockID) {
+    TmgrEventLocationStock lines;
+    lines.LoadFromReferenceFlag = false;
+    lines.Filter.EventID = eventID;
+    lines.Filter.LocationID = locationID;
+    lines.Filter.StockID = stockID;
+    lines.Load();
+    double sum = 0;
+    for (int i = 0; i < lines.GetCount(); ++i)
+        sum += lines.GetItem(i)->GetPhysicalSoldQty();
+    return sum;
+}
+
+// ---- the forecast list -----------------------------------------------------------------------
+
+void TEventStockCalcHist::ensure() {
+    const auto now = std::chrono::steady_clock::now();
+    if (cached_ && valid_ && now - at_ < lifetime_)
+        return;
+    Recalculations();
+}
+
+void TEventStockCalcHist::Recalculations() {
+    std::vector<double> usages;
+    if (line_.Event && line_.Event->EventTypeID != 0)
+        usages = LoadHistoricalUsages(*line_.Event->DB, line_.Event->EventTypeID, line_.Event->TimeStart, line_.StockID);
+    usage_ = HistoricalUsageOf(usages, line_.Attendance);
+    confidence_ = ConfidenceOf(usage_, line_.PerPersonAmount, line_.CriticalFactor, line_.Attendance);
+    at_ = std::chrono::steady_clock::now();
+    valid_ = true;
+    ++recalculated_;
+}
+
+const THistoricalUsage& TEventStockCalcHist::Usage() {
+    ensure();
+    return usage_;
+}
+
+const TConfidenceFigures& TEventStockCalcHist::Confidence() {
+    ensure();
+    return confidence_;
+}
+
+TEventStock::TEventStock() { GUI = std::make_unique<TBASEObjectGUI>(this); }
+
+TReorderFigures TEventStock::RecalculateMain() {
+    CalcHist.SetCached(std::chrono::milliseconds(2000));
+    TReorderInputs in;
+    in.QOHBefore = QOHBefore;
+    in.DeliveredBefore = DeliveredBefore;
+    in.UsedBefore = UsedBefore;
+    in.UsedDuring = UsedDuring;
+    in.QOHRequired = QOHRequired;
+    in.ManualOrderQuantity = ManualOrderQuantity;
+    in.OrderQuantity = OrderQuantity;
+    in.ReorderParcel = ReorderParcel;
+    in.QuantityToReorderForCnf = CalcHist.Confidence().QuantityToReorderForCnf;
+    const TReorderFigures r = ReorderOf(in);
+    OrderQuantity = r.OrderQuantity;
+    return r;
+}
+
+void TEventStock::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    if (auto* s = dynamic_cast<const TEventStock*>(source)) {
+        StockID = s->StockID;
+        StockCode = s->StockCode;
+        StockDescription = s->StockDescription;
+        PerPersonAmount = s->PerPersonAmount;
+        CriticalFactor = s->CriticalFactor;
+        Attendance = s->Attendance;
+        ManualOrderQuantity = s->ManualOrderQuantity;
+        OrderQuantity = s->OrderQuantity;
+        ReorderParcel = s->ReorderParcel;
+        QOHBefore = s->QOHBefore;
+        QOHRequired = s->QOHRequired;
+        DeliveredBefore = s->DeliveredBefore;
+        DeliveredAfter = s->DeliveredAfter;
+        UsedBefore = s->UsedBefore;
+        UsedDuring = s->UsedDuring;
+        EventsBefore = s->EventsBefore;
+        TotalQuantityOnHand = s->TotalQuantityOnHand;
+        TotalQuantityOnOrder = s->TotalQuantityOnOrder;
+        OldConfidence = s->OldConfidence;
+        if (!Event)
+            Event = s->Event;
+    }
+}
+
+void TEventStock::Clear() {
+    const double old = OldConfidence;
+    TBASEObject::Clear();
+    StockID = 0;
+    StockCode.clear();
+    StockDescription.clear();
+    PerPersonAmount = Attendance = OrderQuantity = ReorderParcel = 0;
+    CriticalFactor = 50;
+    ManualOrderQuantity = false;
+    QOHBefore = QOHRequired = DeliveredBefore = DeliveredAfter = UsedBefore = UsedDuring = 0;
+    EventsBefore = 0;
+    TotalQuantityOnHand = TotalQuantityOnOrder = 0;
+    OldConfidence = old;
+}
+
+TEventStock* TmgrEventStock::Add() {
+    auto* s = TBASEObjectManagerOf<TEventStock>::Add();
+    s->Event = Event;
+    return s;
+}
+
+TEventStock* TmgrEventStock::ObjectByStockID(qint32 stockID) const {
+    auto g = LockList();
+    for (const auto& o : GetList())
+        if (static_cast<TEventStock*>(o.get())->StockID == stockID)
+            return static_cast<TEventStock*>(o.get());
+    return nullptr;
+}
+
+void ReconcileEventStockRecords(TEvent& event, TEventType& type, TmgrEventStock& lines, qint32 departmentID) {
+    lines.Event = &event;
+    if (departmentID > 0) {
+        type.ActivateSubjects_LocationsOnly();
+        type.ReconcileStockRecordsByDepartment(departmentID);
+    } else {
+        type.ActivateSubjects(true, false);
+    }
+    // The stock figures of every item at once.
+    struct Figures {
+        double onHand = 0, onOrder = 0, critical = 50, parcel = 0;
+        QString code;
+    };
+    std::unordered_map<qint32, Figures> figures;
+    if (TQtDatabaseDirector* d = venue::QtDirectorOf(*type.DB)) {
+        auto q = d->Run(QStringLiteral("select S.ID, S.Code, S.CriticalFactor, "
+                                       "( select sum(LS.Quantity) from tblLocationStock LS where LS.StockID = S.ID ) as OnHand, "
+                                       "( select sum(LS.QuantityOnOrder) from tblLocationStock LS where LS.StockID = S.ID ) as OnOrder "
+                                       "from tblStock S where S.StockType = 'S'"));
+        if (q && q->IsSuccessful())
+            for (q->First(); !q->GetEOF(); q->Next()) {
+                Figures& f = figures[q->Field(0).AsInteger()];
+                f.code = q->Field(1).AsString();
+                f.critical = q->Field(2).IsNull() ? 50 : q->Field(2).AsFloat();
+                f.onHand = q->FieldByName(QStringLiteral("OnHand")).AsFloat();
+                f.onOrder = q->FieldByName(QStringLiteral("OnOrder")).AsFloat();
+            }
+    }
+    std::unordered_map<qint32, TEventStock*> byStock;
+    {
+        auto g = lines.LockList();
+        for (const auto& o : lines.GetList())
+            byStock.emplace(static_cast<TEventStock*>(o.get())->StockID, static_cast<TEventStock*>(o.get()));
+    }
+    std::unordered_map<qint32, bool> listed;
+    TmgrEventTypeStock& rows = *type.Stocks;
+    auto g = rows.LockList();
+    for (const auto& o : rows.GetList()) {
+        auto* r = static_cast<TEventTypeStock*>(o.get());
+        if (r->IsRemoved())
+            continue;
+        listed[r->StockID] = true;
+        TEventStock*& line = byStock[r->StockID];
+        if (!line) {
+            line = lines.Add();
+            line->StockID = r->StockID;
+            line->StockDescription = r->StockDescription;
+        }
+        auto f = figures.find(r->StockID);
+        if (f != figures.end()) {
+            line->StockCode = f->second.code;
+            line->TotalQuantityOnHand = f->second.onHand;
+            line->TotalQuantityOnOrder = f->second.onOrder;
+            line->CriticalFactor = f->second.critical;
+        }
+        line->ManualOrderQuantity = false;
+        line->PerPersonAmount = r->PerPersonAmount;
+    }
+    auto gl = lines.LockList();
+    for (const auto& o : lines.GetList())
+        if (!listed.count(static_cast<TEventStock*>(o.get())->StockID))
+            o->SetRemoved();
+}
+
+double CalculatedEstimatedStockUsage(TEvent& event, TEventType& type, qint32 stockID, double attendance) {
+    if (type.HistoricalEventGroupID > 0) {
+        THistoricalEventGroup& group = type.CreateHistoricalEventGroup();
+        if (group.DB->IsLoaded()) {
+            if (group.GroupType == gtPercentage) {
+                rows::TEvent* e = group.PercEventDefaultEvent();
+                return e ? group.PercEventDefaultPercentage() / 100 * PhysicalSoldQuantity(e->ID, 0, stockID) : 0;
+            }
+            double sum = 0;
+            int count = 0;
+            for (int n = 1; n <= 10; ++n)
+                if (rows::TEvent* e = group.AvgEventValid(n)) {
+                    sum += PhysicalSoldQuantity(e->ID, 0, stockID);
+                    ++count;
+                }
+            return count > 0 ? sum / count : 0;
+        }
+    }
+    type.ActivateSubjects(true, false);
+    TEventTypeStock* row = type.Stocks->ObjectByStock(stockID);
+    (void)event;
+    return row && !row->IsRemoved() ? finite(attendance) * row->PerPersonAmount : 0;
+}
+
+double CalculatedLocationStockParLevelTransferQuantity(TEvent& event, TEventType& type, qint32 locationID, qint32 stockID) {
+    THistoricalEventGroup& group = type.CreateHistoricalEventGroup();
+    const TParLevelInputs in = LoadParLevelInputs(*type.DB, type.ID, event.ID, locationID, stockID);
+    double par = 0;
+    if (group.DB->IsLoaded() && group.GroupType == gtPercentage) {
+        const double pct = group.PercEventDefaultPercentage();
+        rows::TEvent* e = group.PercEventDefaultEvent();
+        if (pct != 0 && e)
+            par = std::ceil(pct / 100 * PhysicalSoldQuantity(e->ID, locationID, stockID) - 1e-9);
+    } else {
+        // An average group, or none: the type's par level for the stand.
+        par = in.ParLevel;
+    }
+    return ParLevelTransferQuantity(par, in.OnHand, in.Transferred);
+}
+
+} // namespace objects::suites

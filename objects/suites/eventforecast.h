@@ -1,0 +1,165 @@
+#pragma once
+// Event stock forecasting: how much of each supplied item an event will use
+// and how much to order or send to a stand.
+//
+// The figures are plain functions of their inputs (the normal table look-
+// ups of TConfidenceCalculator, the usage statistics, the confidence and
+// reorder figures, the par-level transfer quantity). Two loads feed them:
+// the usage of the five most recent earlier events of the same type
+// (LoadHistoricalUsages) and the par level, quantity on hand and pre-event
+// transfers of a stand (LoadParLevelInputs). TEventStockCalcHist caches its
+// figures; once the main recalculation has run they live 2000 ms before
+// they are worked out again.
+//
+// An event's forecast list (TmgrEventStock) has no table: it is rebuilt
+// from the event type's per-person list by ReconcileEventStockRecords. The
+// attendance forecast is the caller's input (TEventStock::Attendance).
+//
+// Threads: the caller's.
+
+#include <chrono>
+#include <vector>
+
+#include "framework/bo/bmanager.h"
+#include "objects/events/event.h"
+#include "objects/suites/eventtype.h"
+
+namespace objects::suites {
+
+class TConfidenceCalculator {
+public:
+    static constexpr int kEntries = 35;
+    static double GetZValue(int index);
+    static double GetPValue(int index);
+    // The nearest entry; the lower index on a tie.
+    static int GetPValueIndex(double p);
+    static int GetZValueIndex(double z);
+    static double LookupPValue(double z) { return GetPValue(GetZValueIndex(z)); }
+    static double LookupZValue(double p) { return GetZValue(GetPValueIndex(p)); }
+    // (P((x - m) / s) + 0.5) x 100; a deviation of 0 gives z 0, so 50.
+    static double Percentage(double stdDev, double mean, double value);
+    static double Value(double stdDev, double mean, double percentage);
+};
+
+struct THistoricalUsage {
+    int Events = 0;
+    double Sum = 0, Mean = 0, StdDev = 0;
+};
+// Per-person samples (usage / attendance; attendance 0 gives 0) and their
+// sample statistics; one sample is its own deviation. Samples that are no
+// number count 0.
+THistoricalUsage HistoricalUsageOf(const std::vector<double>& usages, double attendance);
+
+struct TConfidenceFigures {
+    double DesiredConfidence = 0, InitialConfidence = 0, EstimatedPerPersonUsage = 0, QuantityToReorderForCnf = 0,
+           FinalConfidence = 0;
+};
+// Percentages capped at 99.99.
+TConfidenceFigures ConfidenceOf(const THistoricalUsage& usage, double perPersonAmount, double desiredConfidence,
+                                double attendance);
+
+struct TReorderInputs {
+    double QOHBefore = 0, DeliveredBefore = 0, UsedBefore = 0, UsedDuring = 0, QOHRequired = 0;
+    bool ManualOrderQuantity = false;
+    double OrderQuantity = 0;        // base units; kept when manual
+    double QuantityToReorderForCnf = 0;
+    double ReorderParcel = 0;        // the supplier's parcel (0: none)
+};
+struct TReorderFigures {
+    double QuantityAfterEvent = 0, QuantityToReorderForAdj = 0, QuantityAfterEventIncAdj = 0, QuantityToReorderTotal = 0,
+           QuantityAfterEventIncAdjCnf = 0;
+    double OrderQuantity = 0;
+};
+TReorderFigures ReorderOf(const TReorderInputs& in);
+
+// P - Q - T, never below 0; 0 without a par level above 0.
+double ParLevelTransferQuantity(double parLevel, double onHand, double transferred);
+
+// ---- the loads ---------------------------------------------------------------------------
+
+// The till-sold quantity of the stock in each of the five most recent events
+// of the type that started before `before` (newest first; none: 0).
+std::vector<double> LoadHistoricalUsages(TBASEObjectDB& db, qint32 eventTypeID, double before, qint32 stockID);
+struct TParLevelInputs {
+    double ParLevel = 0, OnHand = 0, Transferred = 0;
+};
+// The active par level of the type, stand and stock, what the location holds
+// and what pre-event transfers of the event already send there.
+TParLevelInputs LoadParLevelInputs(TBASEObjectDB& db, qint32 eventTypeID, qint32 eventID, qint32 locationID, qint32 stockID);
+// The physical sold quantity of the stock in an event (at a location; 0:
+// all its stands), from the stand sheets.
+double PhysicalSoldQuantity(qint32 eventID, qint32 locationID, qint32 stockID);
+
+// ---- the forecast list -----------------------------------------------------------------------
+
+class TEventStock;
+
+class TEventStockCalcHist {
+public:
+    explicit TEventStockCalcHist(TEventStock& line) : line_(line) {}
+    // Every read recalculates until SetCached; then figures live `lifetime`.
+    void SetCached(std::chrono::milliseconds lifetime) { cached_ = true, lifetime_ = lifetime; }
+    bool Cached() const { return cached_; }
+    void Recalculations();
+    const THistoricalUsage& Usage();
+    const TConfidenceFigures& Confidence();
+    int Recalculated() const { return recalculated_; }
+
+private:
+    void ensure();
+    TEventStock& line_;
+    bool cached_ = false, valid_ = false;
+    std::chrono::milliseconds lifetime_{0};
+    std::chrono::steady_clock::time_point at_{};
+    THistoricalUsage usage_;
+    TConfidenceFigures confidence_;
+    int recalculated_ = 0;
+};
+
+class TEventStock : public TBASEObject {
+public:
+    TEventStock();
+    TEvent* Event = nullptr; // the owner, not owned
+    qint32 StockID = 0;
+    QString StockCode, StockDescription;
+    double PerPersonAmount = 0;
+    double CriticalFactor = 50; // the stock item's desired confidence
+    double Attendance = 0;      // the event's attendance forecast
+    bool ManualOrderQuantity = false;
+    double OrderQuantity = 0;   // base units
+    double ReorderParcel = 0;
+    double QOHBefore = 0, QOHRequired = 0, DeliveredBefore = 0, DeliveredAfter = 0, UsedBefore = 0, UsedDuring = 0;
+    int EventsBefore = 0;
+    double TotalQuantityOnHand = 0, TotalQuantityOnOrder = 0;
+    double OldConfidence = 0;
+    TEventStockCalcHist CalcHist{*this};
+
+    // The main recalculation: the hist figures cached for 2000 ms, then the
+    // quantities after the event and to reorder.
+    TReorderFigures RecalculateMain();
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return StockDescription; }
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+};
+
+class TmgrEventStock : public TBASEObjectManagerOf<TEventStock> {
+public:
+    explicit TmgrEventStock(TEvent* event = nullptr) : Event(event) {}
+    TEvent* Event;
+    TEventStock* Add();
+    TBASEObject* AddObject() override { return Add(); }
+    TEventStock* ObjectByStockID(qint32 stockID) const;
+};
+
+// The event's forecast list from its type's per-person list (the type
+// reconciled with the supplied stock first): a line per row, its amount
+// copied and manual order cleared, lines of items no longer listed
+// removed. Quantities on hand and on order come in one query.
+void ReconcileEventStockRecords(TEvent& event, TEventType& type, TmgrEventStock& lines, qint32 departmentID = 0);
+// By the type's historical group when it has one loaded, else attendance x
+// per-person amount.
+double CalculatedEstimatedStockUsage(TEvent& event, TEventType& type, qint32 stockID, double attendance);
+double CalculatedLocationStockParLevelTransferQuantity(TEvent& event, TEventType& type, qint32 locationID, qint32 stockID);
+
+} // namespace objects::suites

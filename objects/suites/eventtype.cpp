@@ -1,0 +1,840 @@
+#include "objects/suites/eventtype.h"
+
+#include <cmath>
+#include <unordered_map>
+
+#include "framework/db/director.h"
+#include "framework/db/schema.h"
+#include "objects/events/eventlocationstock.h"
+#include "objects/suites/suitecommon.h"
+#include "objects/suites/vending.h"
+#include "objects/venue/venuequery.h"
+
+using namespace framework::db;
+
+namespace objects::suites {
+
+TmgrEventType* EventTypeRef = nullptr;
+
+namespace {
+
+template <class T> T* own(TBASEObjectDB* db) { return static_cast<T*>(db->OwnerObject()); }
+
+// Six decimals, as the amount columns keep them.
+double sixPlaces(double v) { return std::round(v * 1e6) / 1e6; }
+
+// Marks removed the live rows whose value stores as 0 at six decimals.
+template <class Row, class Get> void dropZeros(TBASEObjectManager& m, Get value) {
+    auto g = m.LockList();
+    for (const auto& o : m.GetList()) {
+        auto* r = static_cast<Row*>(o.get());
+        if (!r->IsRemoved() && sixPlaces(value(r)) == 0) {
+            if (r->ID == 0 && r->IsNew())
+                r->ObjectState = osRemoved; // never stored: nothing to delete
+            else
+                r->SetRemoved();
+        }
+    }
+}
+
+qint32 ownerID(TEventType* t) { return t ? t->ID : 0; }
+
+} // namespace
+
+// ---- per-person amounts ---------------------------------------------------------------
+
+TEventTypeStock::TEventTypeStock() {
+    DB = std::make_unique<TEventTypeStockDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+}
+
+void TEventTypeStock::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    if (auto* s = dynamic_cast<const TEventTypeStock*>(source)) {
+        StockID = s->StockID;
+        StockDescription = s->StockDescription;
+        PerPersonAmount = s->PerPersonAmount;
+        if (!EventType)
+            EventType = s->EventType;
+    }
+}
+
+void TEventTypeStock::Clear() {
+    TBASEObject::Clear();
+    StockID = 0;
+    StockDescription.clear();
+    PerPersonAmount = 0;
+}
+
+void TEventTypeStockDB::SetFieldStrings(TSQLStrings& lines) {
+    lines.Clear();
+    for (const char* c : {"EventTypeID", "StockID", "PerPersonAmount"})
+        lines.Add(QLatin1String(c));
+}
+
+void TEventTypeStockDB::SetObjectStrings(TSQLStrings& lines) {
+    auto* s = own<TEventTypeStock>(this);
+    lines.Clear();
+    CheckAmount(lines, s->PerPersonAmount, QStringLiteral("A per-person amount"));
+    lines.AddValue(SqlInt(ownerID(s->EventType)));
+    lines.AddValue(SqlInt(s->StockID));
+    lines.AddValue(SqlPlaces(s->PerPersonAmount, 6));
+}
+
+void TEventTypeStockDB::GetSelectSQL(TSQLStrings& lines) {
+    lines.Add(QStringLiteral("select ETS.ID, ETS.EventTypeID, ETS.StockID, ETS.PerPersonAmount, S.Description as StockDescription "
+                             "from tblEventTypeStock ETS left join tblStock S on S.ID = ETS.StockID"));
+}
+
+void TEventTypeStockDB::LoadObject(TBASEQuery& query) {
+    TBASEObjectDB::LoadObject(query);
+    auto* s = own<TEventTypeStock>(this);
+    s->StockID = query.FieldByName(QStringLiteral("StockID")).AsInteger();
+    s->StockDescription = query.FieldByName(QStringLiteral("StockDescription")).AsString();
+    s->PerPersonAmount = query.FieldByName(QStringLiteral("PerPersonAmount")).AsFloat();
+}
+
+void TEventTypeStockDB::NextObject(TBASEQuery& query) {
+    auto* s = static_cast<TmgrEventTypeStock*>(OwnerManager())->Add();
+    s->DB->LoadObject(query);
+    s->DB->SetLoaded();
+}
+
+void TEventTypeStockDB::GetWhereFilterSQL(TSQLStrings& lines) {
+    lines.Clear();
+    if (auto* m = dynamic_cast<TmgrEventTypeStock*>(OwnerManager()); m && m->EventType)
+        lines.Add(QStringLiteral("  ( ETS.EventTypeID = ?)"), {SqlInt(m->EventType->ID)});
+}
+
+TmgrEventTypeStock::TmgrEventTypeStock(TEventType* owner) : EventType(owner) {
+    DB = std::make_unique<TEventTypeStockDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+}
+
+TEventTypeStock* TmgrEventTypeStock::Add() {
+    auto* s = TBASEObjectManagerOf<TEventTypeStock>::Add();
+    s->EventType = EventType;
+    return s;
+}
+
+void TmgrEventTypeStock::Save() {
+    dropZeros<TEventTypeStock>(*this, [](TEventTypeStock* s) { return s->PerPersonAmount; });
+    TBASEObjectManager::Save();
+}
+
+TEventTypeStock* TmgrEventTypeStock::ObjectByStock(qint32 stockID) const {
+    auto g = LockList();
+    for (const auto& o : GetList())
+        if (static_cast<TEventTypeStock*>(o.get())->StockID == stockID)
+            return static_cast<TEventTypeStock*>(o.get());
+    return nullptr;
+}
+
+// ---- default stands ---------------------------------------------------------------------
+
+TEventTypeLocation::TEventTypeLocation() {
+    DB = std::make_unique<TEventTypeLocationDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+}
+
+void TEventTypeLocation::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    if (auto* l = dynamic_cast<const TEventTypeLocation*>(source)) {
+        LocationID = l->LocationID;
+        LocationDescription = l->LocationDescription;
+        if (!EventType)
+            EventType = l->EventType;
+    }
+}
+
+void TEventTypeLocation::Clear() {
+    TBASEObject::Clear();
+    LocationID = 0;
+    LocationDescription.clear();
+}
+
+void TEventTypeLocationDB::SetFieldStrings(TSQLStrings& lines) {
+    lines.Clear();
+    lines.Add(QStringLiteral("EventTypeID"));
+    lines.Add(QStringLiteral("LocationID"));
+}
+
+void TEventTypeLocationDB::SetObjectStrings(TSQLStrings& lines) {
+    auto* l = own<TEventTypeLocation>(this);
+    lines.Clear();
+    lines.AddValue(SqlInt(ownerID(l->EventType)));
+    lines.AddValue(SqlInt(l->LocationID));
+}
+
+void TEventTypeLocationDB::GetSelectSQL(TSQLStrings& lines) {
+    lines.Add(QStringLiteral("select ETL.ID, ETL.EventTypeID, ETL.LocationID, L.Description as LocationDescription "
+                             "from tblEventTypeLocation ETL left join tblLocation L on L.ID = ETL.LocationID"));
+}
+
+void TEventTypeLocationDB::LoadObject(TBASEQuery& query) {
+    TBASEObjectDB::LoadObject(query);
+    auto* l = own<TEventTypeLocation>(this);
+    l->LocationID = query.FieldByName(QStringLiteral("LocationID")).AsInteger();
+    l->LocationDescription = query.FieldByName(QStringLiteral("LocationDescription")).AsString();
+}
+
+void TEventTypeLocationDB::NextObject(TBASEQuery& query) {
+    auto* l = static_cast<TmgrEventTypeLocation*>(OwnerManager())->Add();
+    l->DB->LoadObject(query);
+    l->DB->SetLoaded();
+}
+
+void TEventTypeLocationDB::GetWhereFilterSQL(TSQLStrings& lines) {
+    lines.Clear();
+    if (auto* m = dynamic_cast<TmgrEventTypeLocation*>(OwnerManager()); m && m->EventType)
+        lines.Add(QStringLiteral("  ( ETL.EventTypeID = ?)"), {SqlInt(m->EventType->ID)});
+}
+
+TmgrEventTypeLocation::TmgrEventTypeLocation(TEventType* owner) : EventType(owner) {
+    DB = std::make_unique<TEventTypeLocationDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+}
+
+TEventTypeLocation* TmgrEventTypeLocation::Add() {
+    auto* l = TBASEObjectManagerOf<TEventTypeLocation>::Add();
+    l->EventType = EventType;
+    return l;
+}
+
+TEventTypeLocation* TmgrEventTypeLocation::ObjectByLocation(qint32 locationID) const {
+    auto g = LockList();
+    for (const auto& o : GetList())
+        if (static_cast<TEventTypeLocation*>(o.get())->LocationID == locationID)
+            return static_cast<TEventTypeLocation*>(o.get());
+    return nullptr;
+}
+
+QList<qint32> TmgrEventTypeLocation::ExportLocationIDs() const {
+    QList<qint32> ids;
+    auto g = LockList();
+    for (const auto& o : GetList())
+        if (!o->IsRemoved())
+            ids.append(static_cast<TEventTypeLocation*>(o.get())->LocationID);
+    return ids;
+}
+
+void TmgrEventTypeLocation::ImportLocationIDs(const QList<qint32>& ids) {
+    {
+        auto g = LockList();
+        for (const auto& o : GetList())
+            if (!ids.contains(static_cast<TEventTypeLocation*>(o.get())->LocationID))
+                o->SetRemoved();
+    }
+    for (qint32 id : ids) {
+        if (TEventTypeLocation* l = ObjectByLocation(id)) {
+            if (l->IsRemoved())
+                l->SetUnRemoved();
+        } else {
+            Add()->LocationID = id;
+        }
+    }
+    SetChanged();
+}
+
+// ---- par levels ---------------------------------------------------------------------------
+
+TEventTypeLocationStock::TEventTypeLocationStock() {
+    DB = std::make_unique<TEventTypeLocationStockDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+}
+
+void TEventTypeLocationStock::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    if (auto* s = dynamic_cast<const TEventTypeLocationStock*>(source)) {
+        StockID = s->StockID;
+        LocationID = s->LocationID;
+        ParLevel = s->ParLevel;
+        Active = s->Active;
+        StockDescription = s->StockDescription;
+        StockSupplied = s->StockSupplied;
+        StockDeleted = s->StockDeleted;
+        HistoricalEventName = s->HistoricalEventName;
+        HistoricalEventValid = s->HistoricalEventValid;
+        HistoricalEventQuantity = s->HistoricalEventQuantity;
+        AverageHistoricalEventQuantity = s->AverageHistoricalEventQuantity;
+        if (!EventType)
+            EventType = s->EventType;
+    }
+}
+
+void TEventTypeLocationStock::Clear() {
+    TBASEObject::Clear();
+    StockID = LocationID = 0;
+    ParLevel = 0;
+    Active = false;
+    StockDescription.clear();
+    StockSupplied = true;
+    StockDeleted = false;
+    HistoricalEventName = {};
+    HistoricalEventValid = {};
+    HistoricalEventQuantity = {};
+    AverageHistoricalEventQuantity = 0;
+}
+
+void TEventTypeLocationStock::LoadHistoricalEventQuantities() {
+    if (!EventType)
+        return;
+    THistoricalEventGroup& group = EventType->CreateHistoricalEventGroup();
+    double sum = 0;
+    int count = 0;
+    for (int n = 0; n < 10; ++n) {
+        rows::TEvent& e = group.AvgEvents[size_t(n)];
+        const bool loaded = group.IsEventSet(e);
+        HistoricalEventValid[size_t(n)] = loaded;
+        HistoricalEventQuantity[size_t(n)] = 0;
+        if (n < 3)
+            HistoricalEventName[size_t(n)] = loaded ? e.DisplayString() : QString();
+        if (!loaded)
+            continue;
+        TmgrEventLocationStock lines;
+        lines.LoadFromReferenceFlag = false;
+        lines.Filter.EventID = e.ID;
+        lines.Filter.LocationID = LocationID;
+        lines.Filter.StockID = StockID;
+        lines.Load();
+        if (lines.GetCount() > 0)
+            HistoricalEventQuantity[size_t(n)] = lines.GetItem(0)->GetPhysicalSoldQty();
+        sum += HistoricalEventQuantity[size_t(n)];
+        ++count;
+    }
+    AverageHistoricalEventQuantity = count > 0 ? sum / count : 0;
+}
+
+void TEventTypeLocationStock::GenerateParLevelFromAverageHistoricalEventQuantity() {
+    if (ParLevel != AverageHistoricalEventQuantity) {
+        ParLevel = AverageHistoricalEventQuantity;
+        SetChanged();
+    }
+}
+
+void TEventTypeLocationStockDB::SetFieldStrings(TSQLStrings& lines) {
+    lines.Clear();
+    for (const char* c : {"EventTypeID", "StockID", "LocationID", "ParLevel", "Active"})
+        lines.Add(QLatin1String(c));
+}
+
+void TEventTypeLocationStockDB::SetObjectStrings(TSQLStrings& lines) {
+    auto* s = own<TEventTypeLocationStock>(this);
+    lines.Clear();
+    CheckAmount(lines, s->ParLevel, QStringLiteral("A par level"));
+    lines.AddValue(SqlInt(ownerID(s->EventType)));
+    lines.AddValue(SqlInt(s->StockID));
+    lines.AddValue(SqlInt(s->LocationID));
+    lines.AddValue(SqlPlaces(s->ParLevel, 6));
+    lines.AddValue(SqlText(s->Active ? QStringLiteral("Y") : QStringLiteral("N")));
+}
+
+void TEventTypeLocationStockDB::GetSelectSQL(TSQLStrings& lines) {
+    lines.Add(QStringLiteral("select ETLS.ID, ETLS.EventTypeID, ETLS.StockID, ETLS.LocationID, ETLS.ParLevel, ETLS.Active, "
+                             "S.Description as StockDescription, S.StockType as StockType, S.IsDeleted as StockDeleted "
+                             "from tblEventTypeLocationStock ETLS left join tblStock S on S.ID = ETLS.StockID"));
+}
+
+void TEventTypeLocationStockDB::LoadObject(TBASEQuery& query) {
+    TBASEObjectDB::LoadObject(query);
+    auto* s = own<TEventTypeLocationStock>(this);
+    s->StockID = query.FieldByName(QStringLiteral("StockID")).AsInteger();
+    s->LocationID = query.FieldByName(QStringLiteral("LocationID")).AsInteger();
+    s->ParLevel = query.FieldByName(QStringLiteral("ParLevel")).AsFloat();
+    s->Active = query.FieldByName(QStringLiteral("Active")).AsBoolean();
+    s->StockDescription = query.FieldByName(QStringLiteral("StockDescription")).AsString();
+    s->StockSupplied = query.FieldByName(QStringLiteral("StockType")).AsString() == QStringLiteral("S");
+    s->StockDeleted = query.FieldByName(QStringLiteral("StockDeleted")).AsBoolean();
+    // A row of a stock that is no longer supplied, or is deleted, stays out of lists.
+    if (!s->StockSupplied || s->StockDeleted)
+        s->GUI->SetHidden();
+}
+
+void TEventTypeLocationStockDB::NextObject(TBASEQuery& query) {
+    auto* s = static_cast<TmgrEventTypeLocationStock*>(OwnerManager())->Add();
+    s->DB->LoadObject(query);
+    s->DB->SetLoaded();
+}
+
+void TEventTypeLocationStockDB::GetWhereFilterSQL(TSQLStrings& lines) {
+    lines.Clear();
+    auto* m = dynamic_cast<TmgrEventTypeLocationStock*>(OwnerManager());
+    if (!m)
+        return;
+    if (m->EventType)
+        lines.Add(QStringLiteral("  ( ETLS.EventTypeID = ?)"), {SqlInt(m->EventType->ID)});
+    if (m->LocationID != 0)
+        lines.Add(QStringLiteral("  ( ETLS.LocationID = ?)"), {SqlInt(m->LocationID)});
+    if (m->StockID != 0)
+        lines.Add(QStringLiteral("  ( ETLS.StockID = ?)"), {SqlInt(m->StockID)});
+}
+
+TmgrEventTypeLocationStock::TmgrEventTypeLocationStock() {
+    DB = std::make_unique<TEventTypeLocationStockDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+}
+
+TEventTypeLocationStock* TmgrEventTypeLocationStock::Add() {
+    auto* s = TBASEObjectManagerOf<TEventTypeLocationStock>::Add();
+    s->EventType = EventType;
+    if (s->LocationID == 0)
+        s->LocationID = LocationID;
+    return s;
+}
+
+void TmgrEventTypeLocationStock::Save() {
+    dropZeros<TEventTypeLocationStock>(*this, [](TEventTypeLocationStock* s) { return s->ParLevel; });
+    TBASEObjectManager::Save();
+}
+
+TEventTypeLocationStock* TmgrEventTypeLocationStock::ObjectByStock(qint32 stockID) const {
+    auto g = LockList();
+    for (const auto& o : GetList())
+        if (static_cast<TEventTypeLocationStock*>(o.get())->StockID == stockID)
+            return static_cast<TEventTypeLocationStock*>(o.get());
+    return nullptr;
+}
+
+void TmgrEventTypeLocationStock::LoadAllHistoricalEventQuantities() {
+    auto g = LockList();
+    for (const auto& o : GetList())
+        static_cast<TEventTypeLocationStock*>(o.get())->LoadHistoricalEventQuantities();
+}
+
+void TmgrEventTypeLocationStock::GenerateAllParLevelFromAverageHistoricalEventQuantity() {
+    {
+        auto g = LockList();
+        for (const auto& o : GetList())
+            static_cast<TEventTypeLocationStock*>(o.get())->GenerateParLevelFromAverageHistoricalEventQuantity();
+    }
+    SetChanged();
+}
+
+// ---- event types ---------------------------------------------------------------------------
+
+TEventType::TEventType() {
+    DB = std::make_unique<TEventTypeDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    ReferenceManager = EventTypeRef;
+    LoadFromReferenceFlag = EventTypeRef != nullptr;
+}
+
+TEventType::~TEventType() { DestroySubjects(); }
+
+THistoricalEventGroup& TEventType::CreateHistoricalEventGroup() {
+    if (!HistoricalEventGroup) {
+        HistoricalEventGroup = std::make_unique<THistoricalEventGroup>();
+        HistoricalEventGroup->DB->DirectorCode = DB->DirectorCode;
+        if (HistoricalEventGroupID > 0) {
+            HistoricalEventGroup->ID = HistoricalEventGroupID;
+            HistoricalEventGroup->Load();
+        }
+    }
+    return *HistoricalEventGroup;
+}
+
+void TEventType::ActivateSubjects_LocationsOnly() {
+    const bool was = LocationsOnly;
+    LocationsOnly = true;
+    try {
+        ActivateSubjects(true, false);
+    } catch (...) {
+        LocationsOnly = was;
+        throw;
+    }
+    LocationsOnly = was;
+}
+
+void TEventType::CreateSubjects() {
+    if (!Stocks)
+        Stocks = std::make_unique<TmgrEventTypeStock>(this);
+    if (!Locations)
+        Locations = std::make_unique<TmgrEventTypeLocation>(this);
+    Stocks->DB->DirectorCode = DB->DirectorCode;
+    Locations->DB->DirectorCode = DB->DirectorCode;
+    TBASEObject::CreateSubjects();
+}
+
+void TEventType::LoadSubjects() {
+    if (!Stocks || !Locations)
+        CreateSubjects();
+    if (!LocationsOnly) {
+        if (ID != 0)
+            Stocks->LoadFromDB();
+        ReconcileStockRecords();
+    }
+    if (ID != 0)
+        Locations->LoadFromDB();
+    TBASEObject::LoadSubjects();
+}
+
+void TEventType::DestroySubjects() {
+    Stocks.reset();
+    Locations.reset();
+    TBASEObject::DestroySubjects();
+}
+
+void TEventType::SaveSubjects() {
+    if (Stocks) {
+        auto g = Stocks->LockList();
+        for (const auto& o : Stocks->GetList())
+            static_cast<TEventTypeStock*>(o.get())->EventType = this;
+    }
+    if (Locations) {
+        auto g = Locations->LockList();
+        for (const auto& o : Locations->GetList())
+            static_cast<TEventTypeLocation*>(o.get())->EventType = this;
+    }
+    if (Stocks)
+        Stocks->Save();
+    if (Locations)
+        Locations->Save();
+}
+
+void TEventType::SetSubjectsNew() {
+    if (Stocks)
+        Stocks->SetAllNew();
+    if (Locations)
+        Locations->SetAllNew();
+    TBASEObject::SetSubjectsNew();
+}
+
+void TEventType::SetSubjectsRemoved() {
+    if (Stocks)
+        Stocks->SetAllRemoved();
+    if (Locations)
+        Locations->SetAllRemoved();
+}
+
+namespace {
+
+// The supplied stock items (ID and description), optionally of one department.
+std::vector<std::pair<qint32, QString>> suppliedStock(TBASEObjectDB& db, qint32 departmentID) {
+    std::vector<std::pair<qint32, QString>> items;
+    TQtDatabaseDirector* d = venue::QtDirectorOf(db);
+    if (!d)
+        return items;
+    QString sql = QStringLiteral("select S.ID, S.Description from tblStock S where S.StockType = 'S' and COALESCE(S.IsDeleted, 'N') <> 'Y'");
+    TSqlValues values;
+    if (departmentID > 0) {
+        sql += QStringLiteral(" and S.CategoryID in ( select C.ID from tblCategory C join tblGroup G on G.ID = C.GroupID "
+                              "where G.DepartmentID = ? )");
+        values.push_back(SqlInt(departmentID));
+    }
+    sql += QStringLiteral(" order by S.ID");
+    auto q = d->Run(sql, values);
+    if (!q || !q->IsSuccessful())
+        return items;
+    for (q->First(); !q->GetEOF(); q->Next())
+        items.emplace_back(q->Field(0).AsInteger(), q->Field(1).AsString());
+    return items;
+}
+
+void reconcileWith(TEventType& type, const std::vector<std::pair<qint32, QString>>& items) {
+    TmgrEventTypeStock& rows = *type.Stocks;
+    std::unordered_map<qint32, TEventTypeStock*> byStock;
+    {
+        auto g = rows.LockList();
+        for (const auto& o : rows.GetList()) {
+            auto* r = static_cast<TEventTypeStock*>(o.get());
+            byStock.emplace(r->StockID, r);
+        }
+    }
+    for (const auto& [id, name] : items) {
+        auto it = byStock.find(id);
+        if (it == byStock.end()) {
+            TEventTypeStock* r = rows.Add();
+            r->StockID = id;
+            r->StockDescription = name;
+            r->PerPersonAmount = 0;
+            byStock.emplace(id, r);
+        } else if (it->second->IsRemoved()) {
+            it->second->SetUnRemoved();
+        }
+    }
+}
+
+} // namespace
+
+void TEventType::ReconcileStockRecords() { ReconcileStockRecordsByDepartment(0); }
+
+void TEventType::ReconcileStockRecordsByDepartment(qint32 departmentID) {
+    if (!Stocks || !Locations)
+        CreateSubjects();
+    // Reached from LoadSubjects too: activate without recursing into it.
+    if (SubjectState != sbActivated && SubjectState != sbCreated)
+        ActivateSubjects(true, false);
+    reconcileWith(*this, suppliedStock(*DB, departmentID));
+}
+
+bool TEventType::ExportHistoricalEvents(TmgrEvent* events) {
+    if (!events)
+        return false;
+    events->Clear();
+    THistoricalEventGroup& group = CreateHistoricalEventGroup();
+    auto append = [&](rows::TEvent* e) {
+        if (!e)
+            return;
+        TEvent* copy = events->Add();
+        copy->ID = e->ID;
+        copy->LogicalID = e->Int(QStringLiteral("LogicalID"));
+        copy->Description = e->DisplayString();
+        copy->SkipReconcile = true;
+    };
+    if (group.GroupType == gtAverage) {
+        for (int n = 1; n <= 3; ++n)
+            append(group.AvgEventValid(n));
+    } else {
+        for (rows::TEvent* e : {&group.PercEvent1, &group.PercEvent2, &group.PercEvent3})
+            if (group.IsEventSet(*e))
+                append(e);
+    }
+    return false;
+}
+
+void TEventType::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    if (auto* t = dynamic_cast<const TEventType*>(source)) {
+        Code = t->Code;
+        Description = t->Description;
+        HistoricalEventGroupID = t->HistoricalEventGroupID;
+        OrderPriceLevelID = t->OrderPriceLevelID;
+        NonProfitStaffRate = t->NonProfitStaffRate;
+        IsDefault = t->IsDefault;
+        PrintChargeableOnly = t->PrintChargeableOnly;
+        Budget = t->Budget;
+        if (HistoricalEventGroup && t->HistoricalEventGroup)
+            HistoricalEventGroup->Assign(t->HistoricalEventGroup.get());
+    }
+}
+
+void TEventType::Clear() {
+    TBASEObject::Clear();
+    Code.clear();
+    Description.clear();
+    HistoricalEventGroupID = 0;
+    OrderPriceLevelID = {};
+    NonProfitStaffRate = 0;
+    IsDefault = PrintChargeableOnly = false;
+    Budget = 0;
+    if (HistoricalEventGroup)
+        HistoricalEventGroup->Clear();
+    if (Stocks)
+        Stocks->Clear();
+    if (Locations)
+        Locations->Clear();
+}
+
+bool TEventType::ObjectMatch(const TBASEObject* other, const QString&) const {
+    auto* t = dynamic_cast<const TEventType*>(other);
+    return t && t->Code == Code;
+}
+
+void TEventTypeDB::SetFieldStrings(TSQLStrings& lines) {
+    lines.Clear();
+    for (const char* c : {"Code", "Description", "HistoricalEventGroupID", "AdvanceDayOrderPriceLevelID", "EventDayOrderPriceLevelID",
+                          "RestockOrderPriceLevelID", "BanquetOrderPriceLevelID", "OtherOrderPriceLevelID", "NonProfitStaffRate",
+                          "IsDefault", "PrintChargeableOnly", "Budget"})
+        lines.Add(QLatin1String(c));
+}
+
+void TEventTypeDB::SetObjectStrings(TSQLStrings& lines) {
+    auto* t = own<TEventType>(this);
+    lines.Clear();
+    CheckAmount(lines, t->NonProfitStaffRate, QStringLiteral("The staff rate"));
+    CheckAmount(lines, t->Budget, QStringLiteral("The budget"));
+    lines.AddValue(SqlText(t->Code));
+    lines.AddValue(SqlText(t->Description));
+    lines.AddValue(SqlInt(t->HistoricalEventGroup && t->HistoricalEventGroup->ID != 0 ? t->HistoricalEventGroup->ID
+                                                                                     : t->HistoricalEventGroupID));
+    for (qint32 id : t->OrderPriceLevelID)
+        lines.AddValue(SqlInt(id));
+    lines.AddValue(SqlPlaces(t->NonProfitStaffRate, 2));
+    lines.AddValue(SqlText(t->IsDefault ? QStringLiteral("Y") : QStringLiteral("N")));
+    lines.AddValue(SqlText(t->PrintChargeableOnly ? QStringLiteral("Y") : QStringLiteral("N")));
+    lines.AddValue(SqlFloat(t->Budget));
+}
+
+void TEventTypeDB::LoadObject(TBASEQuery& query) {
+    TBASEObjectDB::LoadObject(query);
+    auto* t = own<TEventType>(this);
+    auto f = [&](const char* c) { return query.FieldByName(QLatin1String(c)); };
+    t->Code = f("Code").AsString();
+    t->Description = f("Description").AsString();
+    t->HistoricalEventGroupID = f("HistoricalEventGroupID").AsInteger();
+    const char* levels[] = {"AdvanceDayOrderPriceLevelID", "EventDayOrderPriceLevelID", "RestockOrderPriceLevelID",
+                            "BanquetOrderPriceLevelID", "OtherOrderPriceLevelID"};
+    for (size_t i = 0; i < 5; ++i)
+        t->OrderPriceLevelID[i] = f(levels[i]).AsInteger();
+    t->NonProfitStaffRate = f("NonProfitStaffRate").AsFloat();
+    t->IsDefault = f("IsDefault").AsBoolean();
+    t->PrintChargeableOnly = f("PrintChargeableOnly").AsBoolean();
+    t->Budget = f("Budget").AsFloat();
+    // A group made already follows the new row.
+    if (t->HistoricalEventGroup) {
+        t->HistoricalEventGroup->Clear();
+        t->HistoricalEventGroup->ID = t->HistoricalEventGroupID;
+        if (t->HistoricalEventGroupID > 0)
+            t->HistoricalEventGroup->Load();
+    }
+}
+
+void TEventTypeDB::NextObject(TBASEQuery& query) {
+    auto* t = static_cast<TmgrEventType*>(OwnerManager())->Add();
+    t->DB->LoadObject(query);
+    t->DB->SetLoaded();
+}
+
+void TEventTypeDB::GetWhereSQL(TSQLStrings& lines) {
+    auto* t = own<TEventType>(this);
+    if (t->ID == 0 && t->MatchByKey) {
+        lines.Clear();
+        lines.Add(QStringLiteral("  (COALESCE(IsDefault, 'N') = 'Y')"));
+        return;
+    }
+    TFieldListObjectDB::GetWhereSQL(lines);
+}
+
+void TEventTypeDB::GetWhereFilterSQL(TSQLStrings& lines) {
+    lines.Clear();
+    auto* m = dynamic_cast<TmgrEventType*>(OwnerManager());
+    if (!m)
+        return;
+    const QList<qint32> ids = ParseIDList(m->Filter.IDList);
+    if (!m->Filter.IDList.trimmed().isEmpty()) {
+        QStringList marks;
+        TSqlValues values;
+        for (qint32 id : ids) {
+            marks << QStringLiteral("?");
+            values.push_back(SqlInt(id));
+        }
+        // A list of nothing but non-numbers selects nothing.
+        if (marks.isEmpty())
+            lines.Add(QStringLiteral("  1 = 0"));
+        else
+            lines.Add(QStringLiteral("  ID in ( %1 ) ").arg(marks.join(QLatin1Char(','))), values);
+    }
+    if (m->Filter.HEGTypeAverage == bfFilterYes)
+        lines.Add(QStringLiteral("  ( HistoricalEventGroupID in ( select ID from tblHistoricalEventGroup where GroupType = 'A' ) ) "));
+    else if (m->Filter.HEGTypeAverage == bfFilterNo)
+        lines.Add(QStringLiteral("  ( HistoricalEventGroupID in ( select ID from tblHistoricalEventGroup where GroupType <> 'A' ) ) "));
+}
+
+void TEventTypeDB::GetAuditDeleteSQL(TSQLStrings& lines) {
+    lines.Add(QStringLiteral("update tblEventType set "));
+    lines.Add(QStringLiteral(" Code = 'DELETED' "));
+    lines.Add(QStringLiteral("WHERE "));
+    lines.Add(QStringLiteral("  ID = ?"), {SqlInt(OwnerObject()->ID)});
+}
+
+TmgrEventType::TmgrEventType() {
+    DB = std::make_unique<TEventTypeDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    ReferenceManager = EventTypeRef;
+    LoadFromReferenceFlag = EventTypeRef != nullptr;
+}
+
+void TmgrEventType::LoadFromReferenceObject(const TBASEObject* object) {
+    auto* src = dynamic_cast<const TEventType*>(object);
+    if (!src)
+        return;
+    if (!Filter.IDList.trimmed().isEmpty() && !IDInList(src->ID, Filter.IDList))
+        return;
+    if (Filter.HEGTypeAverage != bfUnfiltered) {
+        TEventType probe;
+        probe.LoadFromReferenceFlag = false;
+        probe.HistoricalEventGroupID = src->HistoricalEventGroupID;
+        probe.DB->DirectorCode = src->DB->DirectorCode;
+        THistoricalEventGroup& g = probe.CreateHistoricalEventGroup();
+        const bool average = g.DB->IsLoaded() && g.GroupType == gtAverage;
+        if (average != (Filter.HEGTypeAverage == bfFilterYes))
+            return;
+    }
+    Add()->Assign(src);
+}
+
+TEventType* TmgrEventType::ObjectByCode(const QString& code) {
+    Load();
+    auto g = LockList();
+    for (const auto& o : GetList())
+        if (static_cast<TEventType*>(o.get())->Code == code)
+            return static_cast<TEventType*>(o.get());
+    return nullptr;
+}
+
+TEventType* TmgrEventType::DefaultEventType() {
+    Load();
+    auto g = LockList();
+    for (const auto& o : GetList())
+        if (static_cast<TEventType*>(o.get())->IsDefault)
+            return static_cast<TEventType*>(o.get());
+    return nullptr;
+}
+
+void TmgrEventType::SetDefaultByID(qint32 id) {
+    Load();
+    {
+        auto g = LockList();
+        for (const auto& o : GetList()) {
+            auto* t = static_cast<TEventType*>(o.get());
+            t->IsDefault = t->ID == id;
+            t->SetChanged();
+            t->DB->SetChanged();
+        }
+    }
+    SetChanged();
+    Save();
+}
+
+void TmgrEventType::SetStakList(const QString& list, bool) {
+    Filter.Clear();
+    Filter.IDList = list;
+}
+
+bool EventTypeNameExists(qint32 id, const QString& name) {
+    TEventType probe;
+    return NameExistsElsewhere(*probe.DB, QStringLiteral("Description"), name, id);
+}
+
+TEventTypeStakkum& EventTypeStore() {
+    static TEventTypeStakkum store;
+    return store;
+}
+
+void InstallEventTypeKinds() {
+    using K = TColumnKind;
+    DeclareOwnTable({kEventTypeTable,
+                     {{QStringLiteral("Code"), K::Text, 20}, {QStringLiteral("Description"), K::Text, 50},
+                      {QStringLiteral("HistoricalEventGroupID"), K::Integer}, {QStringLiteral("AdvanceDayOrderPriceLevelID"), K::Integer},
+                      {QStringLiteral("EventDayOrderPriceLevelID"), K::Integer}, {QStringLiteral("RestockOrderPriceLevelID"), K::Integer},
+                      {QStringLiteral("BanquetOrderPriceLevelID"), K::Integer}, {QStringLiteral("OtherOrderPriceLevelID"), K::Integer},
+                      {QStringLiteral("NonProfitStaffRate"), K::Float}, {QStringLiteral("IsDefault"), K::Flag},
+                      {QStringLiteral("PrintChargeableOnly"), K::Flag}, {QStringLiteral("Budget"), K::Float}}});
+    DeclareOwnTable({kEventTypeStockTable,
+                     {{QStringLiteral("EventTypeID"), K::Integer}, {QStringLiteral("StockID"), K::Integer},
+                      {QStringLiteral("PerPersonAmount"), K::Float}},
+                     {},
+                     {{QStringLiteral("EventTypeID")}}});
+    DeclareOwnTable({kEventTypeLocationTable,
+                     {{QStringLiteral("EventTypeID"), K::Integer}, {QStringLiteral("LocationID"), K::Integer}},
+                     {},
+                     {{QStringLiteral("EventTypeID")}}});
+    DeclareOwnTable({kEventTypeLocationStockTable,
+                     {{QStringLiteral("EventTypeID"), K::Integer}, {QStringLiteral("StockID"), K::Integer},
+                      {QStringLiteral("LocationID"), K::Integer}, {QStringLiteral("ParLevel"), K::Float},
+                      {QStringLiteral("Active"), K::Flag}},
+                     {},
+                     {{QStringLiteral("EventTypeID"), QStringLiteral("LocationID"), QStringLiteral("StockID")}}});
+    if (!EventTypeRef) {
+        EventTypeRef = new TmgrEventType();
+        EventTypeRef->SetAsReference();
+    }
+}
+
+void RemoveEventTypeKinds() {
+    EventTypeStore().ClearList();
+    delete EventTypeRef;
+    EventTypeRef = nullptr;
+}
+
+} // namespace objects::suites

@@ -1,0 +1,269 @@
+#pragma once
+// Event types (tblEventType): the template of a kind of event, with its five
+// order price levels, the historical event group its forecasts come from,
+// the per-person usage of each supplied stock item (tblEventTypeStock), its
+// default stands (tblEventTypeLocation) and the par level of a stock item at
+// a stand (tblEventTypeLocationStock). Read through EventTypeRef; the
+// data-access batch calls go through TEventTypeStakkum.
+//
+// Loading a type's subjects reconciles its per-person list with the supplied
+// stock (a row of 0 for each supplied item without one) unless the caller
+// asked for the stands only (ActivateSubjects_LocationsOnly). The supplied
+// items and the stored rows come in one query each, whatever their number.
+//
+// A per-person amount or a par level that would store as 0 (six decimals)
+// is deleted at that save: a row of 0 is never kept.
+//
+// These kinds live beside the sale objects because their forecasts read
+// the historical event groups kept there.
+//
+// Threads: as bobject.h; the stak store is thread-safe (stakkum.h).
+
+#include <array>
+#include <memory>
+
+#include "framework/bo/bmanager.h"
+#include "framework/bo/filters.h"
+#include "framework/bo/stakkum.h"
+#include "objects/events/event.h"
+#include "objects/suites/historicaleventgroup.h"
+
+namespace objects::suites {
+
+inline const QString kEventTypeTable = QStringLiteral("tblEventType");
+inline const QString kEventTypeStockTable = QStringLiteral("tblEventTypeStock");
+inline const QString kEventTypeLocationTable = QStringLiteral("tblEventTypeLocation");
+inline const QString kEventTypeLocationStockTable = QStringLiteral("tblEventTypeLocationStock");
+
+class TEventType;
+
+// ---- per-person amounts ----------------------------------------------------------
+
+class TEventTypeStock : public TBASEObject {
+public:
+    TEventTypeStock();
+    TEventType* EventType = nullptr; // the owner, not owned
+    qint32 StockID = 0;
+    QString StockDescription; // read with the row
+    double PerPersonAmount = 0;
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return StockDescription; }
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+};
+
+class TEventTypeStockDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kEventTypeStockTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void GetSelectSQL(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("order by ETS.ID")); }
+};
+
+class TmgrEventTypeStock : public TBASEObjectManagerOf<TEventTypeStock> {
+public:
+    explicit TmgrEventTypeStock(TEventType* owner = nullptr);
+    TEventType* EventType;
+    TEventTypeStock* Add();
+    TBASEObject* AddObject() override { return Add(); }
+    // Rows of 0 (at six decimals) are marked removed first, so none is kept.
+    void Save() override;
+    TEventTypeStock* ObjectByStock(qint32 stockID) const;
+};
+
+// ---- default stands ------------------------------------------------------------------
+
+class TEventTypeLocation : public TBASEObject {
+public:
+    TEventTypeLocation();
+    TEventType* EventType = nullptr;
+    qint32 LocationID = 0;
+    QString LocationDescription; // read with the row
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return LocationDescription; }
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+};
+
+class TEventTypeLocationDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kEventTypeLocationTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void GetSelectSQL(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("order by ETL.ID")); }
+};
+
+class TmgrEventTypeLocation : public TBASEObjectManagerOf<TEventTypeLocation> {
+public:
+    explicit TmgrEventTypeLocation(TEventType* owner = nullptr);
+    TEventType* EventType;
+    TEventTypeLocation* Add();
+    TBASEObject* AddObject() override { return Add(); }
+    TEventTypeLocation* ObjectByLocation(qint32 locationID) const;
+    // The live rows' locations.
+    QList<qint32> ExportLocationIDs() const;
+    // Rows for exactly these locations (others removed, missing added,
+    // removed ones taken back).
+    void ImportLocationIDs(const QList<qint32>& ids);
+};
+
+// ---- par levels -------------------------------------------------------------------------
+
+class TEventTypeLocationStock : public TBASEObject {
+public:
+    TEventTypeLocationStock();
+    TEventType* EventType = nullptr;
+    qint32 StockID = 0;
+    qint32 LocationID = 0;
+    double ParLevel = 0;
+    bool Active = false;
+    // Read with the row.
+    QString StockDescription;
+    bool StockSupplied = true, StockDeleted = false;
+    // Not stored.
+    std::array<QString, 3> HistoricalEventName;
+    std::array<bool, 10> HistoricalEventValid{};
+    std::array<double, 10> HistoricalEventQuantity{};
+    double AverageHistoricalEventQuantity = 0;
+
+    // The physical sold quantities of the type's averaging events at this
+    // stand (a loaded event without a line counts 0) and their mean.
+    void LoadHistoricalEventQuantities();
+    void GenerateParLevelFromAverageHistoricalEventQuantity();
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return StockDescription; }
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+};
+
+class TEventTypeLocationStockDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kEventTypeLocationStockTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void GetSelectSQL(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("order by ETLS.ID")); }
+};
+
+class TmgrEventTypeLocationStock : public TBASEObjectManagerOf<TEventTypeLocationStock> {
+public:
+    TmgrEventTypeLocationStock();
+    // The filter (0: any).
+    TEventType* EventType = nullptr;
+    qint32 LocationID = 0, StockID = 0;
+    TEventTypeLocationStock* Add();
+    TBASEObject* AddObject() override { return Add(); }
+    void Save() override;
+    TEventTypeLocationStock* ObjectByStock(qint32 stockID) const;
+    void LoadAllHistoricalEventQuantities();
+    void GenerateAllParLevelFromAverageHistoricalEventQuantity();
+};
+
+// ---- event types ------------------------------------------------------------------------
+
+class TEventType : public TBASEObject {
+public:
+    TEventType();
+    ~TEventType() override;
+    QString Code, Description;
+    qint32 HistoricalEventGroupID = 0;
+    // Advance-day, event-day, restock, banquet, other.
+    std::array<qint32, 5> OrderPriceLevelID{};
+    double NonProfitStaffRate = 0;
+    bool IsDefault = false, PrintChargeableOnly = false;
+    double Budget = 0;
+    bool LocationsOnly = false;
+
+    std::unique_ptr<TmgrEventTypeStock> Stocks;
+    std::unique_ptr<TmgrEventTypeLocation> Locations;
+    std::unique_ptr<THistoricalEventGroup> HistoricalEventGroup;
+
+    // Makes the group when there is none and loads it for an ID above 0.
+    THistoricalEventGroup& CreateHistoricalEventGroup();
+    void FreeHistoricalEventGroup() { HistoricalEventGroup.reset(); }
+    void ActivateSubjects_LocationsOnly();
+    // A row of 0 for each supplied item without one; removed rows back.
+    void ReconcileStockRecords();
+    // The same over the supplied items of one department (0: all).
+    void ReconcileStockRecordsByDepartment(qint32 departmentID);
+    // The group's first three valid averaging events, or its loaded
+    // percentage events, as events; false always (nothing for no list).
+    bool ExportHistoricalEvents(TmgrEvent* events);
+
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return Description; }
+    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    void CreateSubjects() override;
+    void LoadSubjects() override;
+    void DestroySubjects() override;
+    void SaveSubjects() override;
+    void SetSubjectsNew() override;
+    void SetSubjectsRemoved() override;
+};
+
+class TEventTypeDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kEventTypeTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetWhereSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("order by ID")); }
+    void GetAuditDeleteSQL(TSQLStrings& lines) override;
+};
+
+class TfltEventType : public TObjectFilter {
+public:
+    QString IDList;
+    TBooleanFilter HEGTypeAverage = bfUnfiltered;
+    void Clear() {
+        IDList.clear();
+        HEGTypeAverage = bfUnfiltered;
+    }
+};
+
+class TmgrEventType : public TBASEObjectManagerOf<TEventType> {
+public:
+    TmgrEventType();
+    TfltEventType Filter;
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    TEventType* ObjectByCode(const QString& code);
+    TEventType* DefaultEventType();
+    // The one type with the ID is the default; every type is saved.
+    void SetDefaultByID(qint32 id);
+    void SetStakList(const QString& list, bool byDatabaseID);
+};
+
+extern TmgrEventType* EventTypeRef;
+
+bool EventTypeNameExists(qint32 id, const QString& name);
+
+class TEventTypeStakkum : public TStakkum<TmgrEventType> {
+public:
+    TEventTypeStakkum() : TStakkum<TmgrEventType>(QStringLiteral("TEventTypeStakkum"), TStakLock::Creation) {}
+};
+// The store the data-access batch calls use.
+TEventTypeStakkum& EventTypeStore();
+
+void InstallEventTypeKinds();
+void RemoveEventTypeKinds();
+
+} // namespace objects::suites
