@@ -1,0 +1,478 @@
+// Restaurant tables of the tills in the back office: packets a till submits,
+// recalls packet by packet with their acknowledgements and resends, the two
+// table lists, covers, message profiles, the table restore work and the
+// event-day order worker's own steps, on both engines.
+
+#include <gtest/gtest.h>
+#include <atomic>
+#include <QCoreApplication>
+
+#include "backoffice/edothread.h"
+#include "backoffice/ftablerestore.h"
+#include "backoffice/sqlmodehandlers.h"
+#include "backoffice/tablemessages.h"
+#include "dispatch/processstruct.h"
+#include "objects/venue/tilltable.h"
+#include "platform/clock.h"
+#include "platform/datetime.h"
+#include "tests/backoffice/fixture.h"
+#include "tests/support/waitfor.h"
+#include "tillstore/activetills.h"
+#include "tillstore/recordstores.h"
+#include "tillstore/systemsettings.h"
+#include "tillstore/tilllookup.h"
+
+namespace backofficetest {
+namespace {
+
+using backoffice::TableMessages;
+using objects::venue::TTillTable;
+
+QByteArray u16(uint16_t v) { return QByteArray(1, char(v & 0xFF)) + QByteArray(1, char(v >> 8)); }
+QByteArray i32(int32_t v) {
+    QByteArray b;
+    for (int i = 0; i < 4; ++i) b.append(char((uint32_t(v) >> (8 * i)) & 0xFF));
+    return b;
+}
+QByteArray entry(uint16_t plu, uint16_t quantity, int32_t price) { return u16(plu) + u16(quantity) + i32(price); }
+QByteArray entries(int n, uint16_t firstPlu = 100) {
+    QByteArray b;
+    for (int i = 0; i < n; ++i) b += entry(uint16_t(firstPlu + i), 1, 100 + i);
+    return b;
+}
+// The 16 characters of a text group: its header and two text entries.
+QByteArray textGroup(uint16_t plu, const QByteArray& text) {
+    return entry(plu, 0xFFF4, 16) + text.leftJustified(16, '\0', true);
+}
+
+// A table message from `from`: 0, the till number, the sub-type, the rest.
+dispatch::Process_Struct message(uint16_t from, uint16_t tillNumber, char sub, const QByteArray& rest) {
+    const QByteArray d = QByteArray(1, '\0') + u16(tillNumber) + QByteArray(1, sub) + rest;
+    return dispatch::Process_Struct(from, reinterpret_cast<const uint8_t*>(d.constData()), int(d.size()), 0, 0, QString());
+}
+dispatch::Process_Struct packet(uint16_t from, uint16_t table, uint8_t flags, uint8_t number, const QByteArray& items) {
+    return message(from, from, 'n', u16(table) + QByteArray(1, char(flags)) + QByteArray(1, char(number)) + items);
+}
+
+struct FixedClock : platform::Clock {
+    QDateTime at = QDateTime(QDate(2026, 5, 4), QTime(18, 0));
+    QDateTime now() const override { return at; }
+    uint32_t ticks() const override { return 1000; }
+};
+
+class Tables : public JobTest {
+protected:
+    void SetUp() override {
+        JobTest::SetUp();
+        if (HasFatalFailure()) return;
+        ep.TillID = 5;
+        ep.Online = 1;
+    }
+    void TearDown() override {
+        backoffice::TEDOADOThread::SetTraceSink({});
+        tillstore::InstallActiveTills(nullptr, nullptr);
+        JobTest::TearDown();
+    }
+    void handle(const dispatch::Process_Struct& m) { tables.Handle(m.Data[3], m, ep); }
+    // The bytes sent since the last take.
+    QList<QByteArray> sent() {
+        QList<QByteArray> out;
+        for (size_t i = taken; i < queue.messages.size(); ++i) out << queue.messages[i].payload;
+        taken = queue.messages.size();
+        return out;
+    }
+    // Stored items of the table: PLU/Quantity/Price.
+    QStringList rows(int table = 12) {
+        QStringList out;
+        auto q = global()->Run(QStringLiteral("select i.PLU, i.Quantity, i.Price from tblTableItem i, tblTable t where "
+                                              "i.TableID = t.ID and t.LogicalID = %1 order by i.ID").arg(table));
+        for (; q && !q->GetEOF(); q->Next())
+            out << QStringLiteral("%1/%2/%3").arg(q->Field(0).AsInteger()).arg(q->Field(1).AsInteger()).arg(q->Field(2).AsInteger());
+        return out;
+    }
+    static int entryCount(const QByteArray& p) { return (int(p.size()) - 8) / 8; }
+
+    FixedClock clock;
+    platform::ScopedClock scoped{&clock};
+    TableMessages tables;
+    tillstore::SRMStruct ep;
+    size_t taken = 0;
+};
+
+TEST_P(Tables, RecallOfAMissingTableIsOneEmptyPacketAndLeavesNoRow) {
+    handle(message(5, 5, 'o', u16(12)));
+    const QList<QByteArray> out = sent();
+    ASSERT_EQ(out.size(), 1);
+    const QByteArray& p = out[0];
+    ASSERT_EQ(p.size(), 8);
+    EXPECT_EQ(p.left(7), QByteArray("\0\5\0n\x0c\0\0", 7));
+    const int number = uint8_t(p[7]);
+    EXPECT_TRUE(takeLines().contains(
+        QStringLiteral("Sent Recall Table, Table 12, Items 0/0, Till 5, Packet# %1").arg(number)));
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTable")), 0);
+    // The next recall takes the next packet number.
+    handle(message(5, 5, 'o', u16(12)));
+    EXPECT_EQ(uint8_t(sent().value(0).at(7)), uint8_t(number + 1));
+}
+
+// A submitted packet: stored, acknowledged with its header; what it stores
+// of each entry.
+TEST_P(Tables, SubmittedEntriesAreStoredAsTheTillMeansThem) {
+    const QByteArray items = entry(25000, 1, 300)            // modifier of PLU 5000
+                             + entry(45000, 1, 200)          // stays as sent
+                             + entry(100, 1, 500) + entry(100, 1, -500)  // a void pair
+                             + entry(0xFFF0, 0x0101, 1000)   // cash, key 1 (low byte kept)
+                             + entry(0xFFF0, 0x0001, 250)    // cash again: merged
+                             + textGroup(200, "Well done please")
+                             + entry(0xFFF6, 9, 0);          // clerk 9
+    handle(packet(5, 12, 10, 3, items));
+    const QList<QByteArray> out = sent();
+    ASSERT_EQ(out.size(), 1);
+    EXPECT_EQ(out[0], QByteArray("\0\5\0>\x0c\0\x0a\x03", 8));
+    EXPECT_EQ(rows(), (QStringList{"5000/1/300", "45000/1/200", "65520/1/1250", "200/65524/16",
+                                   QString::number(int(uint16_t('W' | ('e' << 8)))) + "/" +
+                                       QString::number(int(uint16_t('l' | ('l' << 8)))) + "/" +
+                                       QString::number(int32_t(uint32_t(' ' | ('d' << 8) | ('o' << 16) | ('n' << 24)))),
+                                   QString::number(int(uint16_t('e' | (' ' << 8)))) + "/" +
+                                       QString::number(int(uint16_t('p' | ('l' << 8)))) + "/" +
+                                       QString::number(int32_t(uint32_t('e' | ('a' << 8) | ('s' << 16) | ('e' << 24)))),
+                                   "65526/9/0"}));
+    EXPECT_EQ(Number(QStringLiteral("select ClerkLogicalID from tblTable where LogicalID = 12")), 9);
+    EXPECT_EQ(Number(QStringLiteral("select TillLogicalID from tblTable where LogicalID = 12")), 5);
+    // 3.00 + 2.00 less the 12.50 paid.
+    EXPECT_EQ(Number(QStringLiteral("select TotalValue from tblTable where LogicalID = 12")), 500 - 1250);
+    const QStringList lines = takeLines();
+    EXPECT_TRUE(lines.contains(QStringLiteral("In Submit Table, Table# 12, Till 5, Packet 3")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Stored, Table  12, Till 5, Items 10/10, Packet# 3")));
+}
+
+TEST_P(Tables, ARepeatedPacketIsAcknowledgedAndNotStoredButPacketZeroNeverRepeats) {
+    handle(packet(5, 12, 2, 7, entries(2)));
+    handle(packet(5, 12, 2, 7, entries(2)));
+    EXPECT_EQ(sent().size(), 2);
+    EXPECT_EQ(rows().size(), 2);
+    EXPECT_TRUE(takeLines().contains(QStringLiteral("Duplicate Table Msg From 5, 7")));
+    handle(packet(5, 13, 1, 0, entries(1)));
+    handle(packet(5, 13, 1, 0, entries(1)));
+    EXPECT_EQ(rows(13).size(), 2);
+}
+
+// The table a till first submits is found again by its number: later
+// packets add to it, a recall and the lists find it.
+TEST_P(Tables, AFirstSubmittedTableIsFoundByItsNumber) {
+    handle(packet(5, 12, 2, 1, entries(2)));
+    handle(packet(5, 12, 1, 2, entries(1, 300)));
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTable")), 1);
+    EXPECT_EQ(Number(QStringLiteral("select LogicalID from tblTable")), 12);
+    EXPECT_EQ(rows().size(), 3);
+    sent();
+    handle(message(5, 5, '=', u16(0) + u16(1)));
+    EXPECT_EQ(sent().value(0).mid(4, 2), u16(12));
+}
+
+TEST_P(Tables, RecallSendsTwentyNineItemsThenAnEmptyPacketOnTheirAcknowledgement) {
+    handle(packet(5, 12, 29, 1, entries(29)));
+    sent();
+    handle(message(5, 5, 'o', u16(12)));
+    QList<QByteArray> out = sent();
+    ASSERT_EQ(out.size(), 1);
+    ASSERT_EQ(entryCount(out[0]), 29);
+    EXPECT_EQ(uint8_t(out[0][6]), 29);
+    EXPECT_EQ(out[0].mid(8, 8), entry(100, 1, 100));
+    // The till echoes the header: the items go, an empty packet follows.
+    handle(message(5, 5, '>', out[0].mid(4, 4)));
+    out = sent();
+    ASSERT_EQ(out.size(), 1);
+    EXPECT_EQ(out[0].size(), 8);
+    EXPECT_EQ(rows().size(), 0);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTable where LogicalID = 12")), 1);
+    // Its acknowledgement ends the recall.
+    handle(message(5, 5, '>', out[0].mid(4, 4)));
+    EXPECT_TRUE(sent().isEmpty());
+}
+
+TEST_P(Tables, ATextGroupNeverGoesOverTwoPackets) {
+    struct Case {
+        int plainBefore;
+        QList<int> packetEntries;
+    };
+    // Header as the 29th entry: it waits; as the 28th: the packet grows to 30.
+    for (const Case& c : {Case{28, {28, 3}}, Case{27, {30}}}) {
+        const int table = 20 + c.plainBefore;
+        QByteArray items = entries(c.plainBefore) + textGroup(900, "Table by window");
+        handle(packet(5, uint16_t(table), uint8_t(c.plainBefore + 1), 1, items));
+        sent();
+        handle(message(5, 5, 'o', u16(uint16_t(table))));
+        QList<int> got;
+        for (int guard = 0; guard < 4; ++guard) {
+            const QList<QByteArray> out = sent();
+            if (out.isEmpty() || out[0].size() == 8) break;
+            got << entryCount(out[0]);
+            handle(message(5, 5, '>', out[0].mid(4, 4)));
+        }
+        EXPECT_EQ(got, c.packetEntries) << c.plainBefore;
+    }
+}
+
+TEST_P(Tables, AnUnacknowledgedItemIsSentAgainOnlyAfterAMinute) {
+    handle(packet(5, 12, 2, 1, entries(2)));
+    sent();
+    handle(message(5, 5, 'o', u16(12)));
+    EXPECT_EQ(entryCount(sent().value(0)), 2);
+    clock.at = clock.at.addSecs(59);
+    handle(message(5, 5, 'o', u16(12)));
+    EXPECT_EQ(entryCount(sent().value(0)), 0);
+    clock.at = clock.at.addSecs(2);
+    handle(message(5, 5, 'o', u16(12)));
+    EXPECT_EQ(entryCount(sent().value(0)), 2);
+}
+
+TEST_P(Tables, AFinalisedTableIsDeletedByItsLastPacketOnly) {
+    handle(packet(5, 12, 3, 1, entries(3)));
+    handle(packet(5, 12, 0x80 | 28, 2, entries(28)));
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTable where LogicalID = 12")), 1);
+    EXPECT_EQ(rows().size(), 3) << "a finalised packet stores no entries";
+    handle(packet(5, 12, 0x80 | 3, 3, entries(3)));
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTable")), 0);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTableItem")), 0);
+    EXPECT_EQ(sent().size(), 3);
+}
+
+TEST_P(Tables, TableListsAnswerInAscendingOrderWithinTheirLimits) {
+    for (int t : {30, 10, 20}) handle(packet(5, uint16_t(t), 1, 1, entry(100, 1, 100 * t)));
+    sent();
+    // '=' with direction 0 and no bound: the three, ascending, then a zero entry.
+    handle(message(5, 5, '=', u16(0) + u16(0)));
+    QByteArray r = sent().value(0);
+    EXPECT_EQ(r, QByteArray("\0\5\0=", 4) + u16(10) + i32(1000) + u16(20) + i32(2000) + u16(30) + i32(3000) +
+                     QByteArray(6, '\0'));
+    EXPECT_EQ(r.size(), 28);
+
+    for (int t = 40; t < 80; ++t) handle(packet(5, uint16_t(t), 1, 1, entry(100, 1, 1)));
+    sent();
+    struct Case {
+        uint16_t count;
+        int listed;
+    };
+    // Count + 2 in 16 bits, at most what one reply holds.
+    for (const Case& c : {Case{8, 10}, Case{65535, 1}, Case{100, 31}}) {
+        handle(message(5, 5, '5', u16(0) + u16(1) + u16(0) + u16(c.count)));
+        r = sent().value(0);
+        EXPECT_EQ(uint16_t(uint8_t(r[4]) | (uint8_t(r[5]) << 8)), c.listed) << c.count;
+        EXPECT_EQ(r.size(), 6 + 8 * c.listed) << c.count;
+        EXPECT_LE(r.size(), 256);
+        EXPECT_EQ(r.mid(6, 2), u16(10)) << "ascending from the first";
+    }
+    EXPECT_TRUE(takeLines().contains(QStringLiteral("Sent Table List 2, Till 5, Num of Tables 10")));
+}
+
+TEST_P(Tables, CoversAnswerOnlyTheirOwnRequest) {
+    handle(message(5, 5, 'q', QByteArray(1, 2)));
+    const QByteArray r = sent().value(0);
+    ASSERT_EQ(r.size(), 7);
+    EXPECT_EQ(r.left(5), QByteArray("\0\5\0q\2", 5));
+    EXPECT_TRUE(takeLines().contains(QStringLiteral("Sent Table Covers, Till 5")));
+    handle(message(5, 5, 'q', QByteArray(1, 1)));
+    EXPECT_TRUE(sent().isEmpty());
+}
+
+// What a till sends wrongly gets the Part's answer or none, and never half a table.
+TEST_P(Tables, BadPacketsAreAnsweredWithoutHalfWrittenRows) {
+    // Shorter than its header: refused, no answer, nothing stored.
+    handle(message(5, 5, 'n', u16(12) + QByteArray(1, 1)));
+    EXPECT_TRUE(sent().isEmpty());
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTable")), 0);
+    // An odd length keeps only whole entries.
+    handle(packet(5, 12, 2, 1, entries(2) + QByteArray("\1\2\3", 3)));
+    EXPECT_EQ(rows().size(), 2);
+    // A count above 28 is the till's: acknowledged as sent.
+    handle(packet(5, 12, 100, 2, entries(1)));
+    EXPECT_EQ(uint8_t(sent().value(1).at(6)), 100);
+    // A text group cut by the packet end stores what came.
+    handle(packet(5, 65535, 1, 1, entry(900, 0xFFF4, 16) + entries(1)));
+    EXPECT_EQ(rows(65535), (QStringList{"900/65524/16", "100/1/100"}));
+    // An acknowledgement of a packet never sent deletes nothing; for a
+    // missing table nothing goes, for a table with waiting items they do.
+    sent();
+    handle(message(5, 5, '>', u16(99) + QByteArray("\0\x01", 2)));
+    EXPECT_TRUE(sent().isEmpty());
+    handle(message(5, 5, '>', u16(12) + QByteArray("\0\xEE", 2)));
+    EXPECT_EQ(entryCount(sent().value(0)), 3);
+    EXPECT_EQ(rows().size(), 3);
+    // The queue refusing the answer is reported.
+    queue.answer = false;
+    takeLines();
+    handle(packet(5, 12, 1, 9, entries(1)));
+    EXPECT_TRUE(takeLines().contains(QStringLiteral("Error Sending Msg Ack, Packet 9")));
+}
+
+TEST_P(Tables, TotalValueCountsSalesAndPaymentsButNotTextOrInclusiveTax) {
+    TTillTable t;
+    t.ActivateSubjects(true, false);
+    struct Line {
+        qint32 plu, quantity, price;
+    };
+    for (const Line& l : {Line{100, 2, 450}, Line{900, 0xFFF4, 16}, Line{0x4141, 0x4141, 0x41414141},
+                          Line{0x4141, 0x4141, 0x41414141}, Line{0xFFF0, 0xFFD0, -120}, Line{0xFFF0, 0xFFD8, -50},
+                          Line{0xFFF0, 1, 500}, Line{60001, 1, 999}}) {
+        auto* i = t.Items->Add();
+        i->PLU = l.plu;
+        i->Quantity = l.quantity;
+        i->Price = l.price;
+    }
+    backoffice::CalcTableTotalValue(t);
+    EXPECT_EQ(t.TotalValue, 900 + 120 - 500);
+}
+
+// Message profiles: each part is a queue row ready to go back to a till,
+// zeros kept; the restore work lists and sends them.
+TEST_P(Tables, MessageProfilesAreStoredAndRestoredAsSent) {
+    storeTill(5);
+    uint8_t* record = nullptr;
+    tillstore::FindTillRecord(record, 5);
+    ASSERT_NE(record, nullptr);
+    const tillstore::TillStruct till(platform::ByteView(record, tillstore::TillStruct::Size));
+    const auto part = [&](uint16_t number, int n) {
+        QByteArray items;
+        for (int i = 0; i < n; ++i) items += entry(uint16_t(i), 0, 0);  // all zeros but the PLU
+        const QByteArray d = QByteArray("3\0\0\0\0\0", 6) + u16(number) + items;
+        backoffice::StoreMessageProfile(
+            dispatch::Process_Struct(5, reinterpret_cast<const uint8_t*>(d.constData()), int(d.size()), 0, 0, QString()),
+            till);
+    };
+    part(1, 9);
+    part(2, 9);
+    part(3, 4);
+    part(1, 2); // the next profile
+    // A profile whose first part never came.
+    Exec(QStringLiteral("insert into tblTillMessageQueue (ID, TillLogicalID, OrderID, ProfileID) values (900, 5, 2, 50)"));
+    // The till's counter starts at 0: its first profile is number 2.
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTillMessageQueue where ProfileID = 2")), 3);
+    auto q = global()->Run(QStringLiteral("select MessageString from tblTillMessageQueue where ProfileID = 2 and OrderID = 3"));
+    ASSERT_TRUE(q && !q->GetEOF());
+    EXPECT_EQ(q->Field(0).AsBytes(), QByteArray("nQ\xFF\0\0", 5) + entry(0, 0, 0) + entry(1, 0, 0) + entry(2, 0, 0) +
+                                         entry(3, 0, 0));
+
+    std::vector<backoffice::RestoreData> profiles = backoffice::LoadRestoreProfiles(5, 0);
+    ASSERT_EQ(profiles.size(), 2u);
+    std::sort(profiles.begin(), profiles.end(), [](auto& a, auto& b) { return a.ProfileID < b.ProfileID; });
+    EXPECT_EQ(profiles[0].ItemCount, 22);
+    EXPECT_EQ(profiles[1].ProfileID, 3);
+    EXPECT_EQ(profiles[1].ItemCount, 2);
+
+    // Offline, then online: the profile's rows in order to its own till.
+    EXPECT_EQ(backoffice::RestoreTableProfile(5, 2, 0), backoffice::RestoreResult::DestinationOffline);
+    tillstore::TActiveTills online(tillstore::TActiveTills::SeenList);
+    tillstore::SRMStruct route;
+    online.SetTill(route, 5, 0, false, 0, QString());
+    online.SetTill(route, 6, 0, false, 0, QString());
+    tillstore::InstallActiveTills(&online, nullptr);
+    sent();
+    EXPECT_EQ(backoffice::RestoreTableProfile(5, 2, 0), backoffice::RestoreResult::Sent);
+    QList<QByteArray> out = sent();
+    ASSERT_EQ(out.size(), 3);
+    EXPECT_EQ(out[0].size(), 5 + 9 * 8);
+    EXPECT_EQ(out[2].size(), 5 + 4 * 8);
+    EXPECT_EQ(queue.messages.back().tillId, 5);
+    EXPECT_EQ(queue.messages.back().priority, 1);
+    EXPECT_EQ(backoffice::RestoreTableProfile(5, 3, 6), backoffice::RestoreResult::Sent);
+    EXPECT_EQ(queue.messages.back().tillId, 6);
+    // A refused row ends its profile there.
+    sent();
+    queue.answer = false;
+    EXPECT_EQ(backoffice::RestoreTableProfile(5, 2, 0), backoffice::RestoreResult::QueueRefused);
+    EXPECT_EQ(sent().size(), 1);
+}
+
+// The worker's own steps: what it shows, sends and logs before it needs
+// the suite orders.
+TEST_P(Tables, EventDayOrderWorkerShowsItsTextsAndAcknowledgesOnce) {
+    std::mutex m;
+    std::vector<backoffice::TEDOADOThread::Trace> traces;
+    backoffice::TEDOADOThread::SetTraceSink([&](const backoffice::TEDOADOThread::Trace& t) {
+        std::lock_guard<std::mutex> g(m);
+        traces.push_back(t);
+    });
+    const auto run = [&](backoffice::EDORequest r) {
+        const size_t before = traces.size();
+        ASSERT_TRUE(backoffice::TEDOADOThread::Start(std::move(r)));
+        ASSERT_TRUE(testsupport::waitFor([&] {
+            std::lock_guard<std::mutex> g(m);
+            return traces.size() > before;
+        }, 10000));
+    };
+    struct Case {
+        int kind;
+        int32_t a, b;
+        uint16_t till;
+        QString text;
+    };
+    for (const Case& c : {Case{4, 0, 0, 5, "EDO missing!"}, Case{0, 3, 0, 5, "No customer selected!"},
+                          Case{0, 3, 2, 5, "Invalid suite, #3"}, Case{4, 12, 0, 5, "No Active Event!"},
+                          Case{4, 0, 0, 0, "EDO missing!"}}) {
+        backoffice::EDORequest r;
+        r.Data.Kind = c.kind;
+        r.Data.A = c.a;
+        r.Data.B = c.b;
+        r.Data.Endpoint.TillID = c.till;
+        run(std::move(r));
+        EXPECT_EQ(traces.back().tillTexts, QStringList{c.text}) << c.kind;
+    }
+    QCoreApplication::processEvents();
+    // Till ID 0 saw nothing; the others their display line.
+    EXPECT_EQ(queue.messages.size(), 4u);
+    EXPECT_TRUE(queue.messages.back().payload.startsWith(QByteArray("D\1No Active Event!")));
+
+    // A posted table: exactly one acknowledgement; in file mode only that.
+    for (int sql : {1, 0}) {
+        tillstore::SystemSettings().setSqlMode(uint8_t(sql));
+        sent();
+        backoffice::EDORequest r;
+        r.Data.Kind = backoffice::PostEDOTable;
+        r.Data.Endpoint.TillID = 5;
+        r.Data.TableMessage = QByteArray("\0\x0c\0\0\2\0", 6);
+        r.Data.Acknowledgement = QByteArray("\0\2\0>\x0c\0\1\x2a", 8);
+        run(std::move(r));
+        QCoreApplication::processEvents();
+        QList<QByteArray> out = sent();
+        // The display line goes as 'D' on its local port.
+        out.removeIf([](const QByteArray& p) { return p.startsWith('D'); });
+        ASSERT_EQ(out.size(), 1) << sql;
+        EXPECT_EQ(out[0], QByteArray("\0\2\0>\x0c\0\1\x2a", 8));
+        EXPECT_EQ(traces.back().tillTexts, sql ? QStringList{"No Active Event!"} : QStringList{}) << sql;
+    }
+    // A refused acknowledgement is logged.
+    tillstore::SystemSettings().setSqlMode(1);
+    queue.answer = false;
+    backoffice::EDORequest r;
+    r.Data.Kind = 99;
+    r.Data.Endpoint.TillID = 5;
+    r.Data.Acknowledgement = QByteArray("\0\2\0>\x0c\0\1\x2b", 8);
+    run(std::move(r));
+    EXPECT_EQ(traces.back().logLines, QStringList{"Error Sending Msg Ack, Packet 43"});
+}
+
+// A table of the suites' till goes to the worker, which acknowledges it.
+TEST_P(Tables, ASuiteTableIsHandedToTheWorkerWhichAcknowledgesIt) {
+    std::atomic<int> handed{0};
+    TableMessages suites([&](const dispatch::EventDayOrderRequestData& r, int itemCount,
+                             std::unique_ptr<TTillTable> table) {
+        ++handed;
+        EXPECT_EQ(r.Kind, backoffice::PostEDOTable);
+        EXPECT_EQ(r.TableMessage.mid(1, 5), u16(12) + QByteArray(1, 0) + u16(2)) << "table first, till second";
+        EXPECT_EQ(r.Acknowledgement, QByteArray("\0\2\0>\x0c\0\3\x05", 8));
+        EXPECT_EQ(itemCount, 3);
+        EXPECT_EQ(table->Items->GetCount(), 3);
+        return true;
+    });
+    const dispatch::Process_Struct m = message(5, 2, 'n', u16(12) + QByteArray("\3\5", 2) + entries(3));
+    suites.Handle('n', m, ep);
+    EXPECT_EQ(handed.load(), 1);
+    EXPECT_TRUE(sent().isEmpty()) << "the worker sends the acknowledgement";
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTableItem")), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Tables, DB_ENGINES);
+
+} // namespace
+} // namespace backofficetest
