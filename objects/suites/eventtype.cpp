@@ -28,12 +28,9 @@ template <class Row, class Get> void dropZeros(TBASEObjectManager& m, Get value)
     auto g = m.LockList();
     for (const auto& o : m.GetList()) {
         auto* r = static_cast<Row*>(o.get());
-        if (!r->IsRemoved() && sixPlaces(value(r)) == 0) {
-            if (r->ID == 0 && r->IsNew())
-                r->ObjectState = osRemoved; // never stored: nothing to delete
-            else
-                r->SetRemoved();
-        }
+        // A row never stored is dropped without a statement.
+        if (!r->IsRemoved() && sixPlaces(value(r)) == 0)
+            r->SetRemoved();
     }
 }
 

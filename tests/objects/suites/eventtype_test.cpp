@@ -1,0 +1,314 @@
+#include <cmath>
+#include <limits>
+
+#include "objects/events/eventinstall.h"
+#include "objects/suites/eventforecast.h"
+#include "objects/suites/eventtype.h"
+#include "tests/objects/suites/suitefixture.h"
+
+using namespace objects::suites;
+
+namespace suitetest {
+namespace {
+
+// ---- the figures, no database -----------------------------------------------------------
+
+TEST(ForecastFigures, ConfidenceFollowsTheNormalTable) {
+    // No history: all 0, initial confidence 50, estimated usage 0.
+    const THistoricalUsage none = HistoricalUsageOf({}, 100);
+    EXPECT_EQ(none.Events, 0);
+    EXPECT_EQ(none.Mean, 0);
+    TConfidenceFigures c = ConfidenceOf(none, 0.2, 90, 100);
+    EXPECT_DOUBLE_EQ(c.InitialConfidence, 50);
+    EXPECT_DOUBLE_EQ(c.EstimatedPerPersonUsage, 0);
+    EXPECT_DOUBLE_EQ(c.QuantityToReorderForCnf, 0);
+
+    // One event: mean and deviation both its per-person usage.
+    const THistoricalUsage one = HistoricalUsageOf({50}, 100);
+    EXPECT_DOUBLE_EQ(one.Mean, 0.5);
+    EXPECT_DOUBLE_EQ(one.StdDev, 0.5);
+
+    // Samples 1, 2, 3 per person: mean 2, sample deviation 1.
+    const THistoricalUsage three = HistoricalUsageOf({100, 200, 300}, 100);
+    EXPECT_DOUBLE_EQ(three.Mean, 2);
+    EXPECT_DOUBLE_EQ(three.StdDev, 1);
+    struct Case {
+        double declared, initial;
+    } cases[] = {{1.0, 50}, {2.0, 50}, {3.0, 84.13}, {6.0, 99.99}, {20.0, 99.99}};
+    for (const Case& k : cases)
+        EXPECT_NEAR(ConfidenceOf(three, k.declared, 50, 100).InitialConfidence, k.initial, 1e-9) << k.declared;
+    // A desired confidence of 50 or less (a critical factor of 0 too) is the mean.
+    EXPECT_DOUBLE_EQ(ConfidenceOf(three, 0, 0, 100).EstimatedPerPersonUsage, 2);
+    EXPECT_DOUBLE_EQ(ConfidenceOf(three, 0, 50, 100).EstimatedPerPersonUsage, 2);
+    // 84.13 % is one deviation above: 3 per person, 1 more than declared 2 → 100 to reorder.
+    c = ConfidenceOf(three, 2, 84.13, 100);
+    EXPECT_DOUBLE_EQ(c.EstimatedPerPersonUsage, 3);
+    EXPECT_DOUBLE_EQ(c.QuantityToReorderForCnf, 100);
+
+    // Attendance 0, a deviation of 0 and amounts that are no number stay numbers.
+    EXPECT_EQ(HistoricalUsageOf({5, 7}, 0).Mean, 0);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_DOUBLE_EQ(TConfidenceCalculator::Percentage(0, 1, 5), 50);
+    const TConfidenceFigures bad = ConfidenceOf(three, nan, nan, nan);
+    EXPECT_TRUE(std::isfinite(bad.InitialConfidence));
+    EXPECT_TRUE(std::isfinite(bad.QuantityToReorderForCnf));
+    EXPECT_EQ(TConfidenceCalculator::GetZValueIndex(0.05), 0); // a tie takes the lower entry
+    EXPECT_EQ(TConfidenceCalculator::GetZValueIndex(-3), 0);
+}
+
+TEST(ForecastFigures, ReorderAndParLevelQuantities) {
+    TReorderInputs in;
+    in.QOHBefore = 10;
+    in.DeliveredBefore = 5;
+    in.UsedBefore = 4;
+    in.UsedDuring = 6;
+    in.QOHRequired = 8;
+    in.QuantityToReorderForCnf = 7;
+    in.ReorderParcel = 6;
+    TReorderFigures r = ReorderOf(in);
+    EXPECT_DOUBLE_EQ(r.QuantityAfterEvent, 5);
+    EXPECT_DOUBLE_EQ(r.QuantityToReorderForAdj, 3);
+    EXPECT_DOUBLE_EQ(r.QuantityAfterEventIncAdj, 8);
+    EXPECT_DOUBLE_EQ(r.QuantityToReorderTotal, 12 + 3);
+    EXPECT_DOUBLE_EQ(r.OrderQuantity, 15);
+    EXPECT_DOUBLE_EQ(r.QuantityAfterEventIncAdjCnf, 20);
+    // A manual quantity stays and the total follows it.
+    in.ManualOrderQuantity = true;
+    in.OrderQuantity = 40;
+    r = ReorderOf(in);
+    EXPECT_DOUBLE_EQ(r.OrderQuantity, 40);
+    EXPECT_DOUBLE_EQ(r.QuantityToReorderTotal, 40);
+
+    EXPECT_DOUBLE_EQ(ParLevelTransferQuantity(10, 4, 3), 3);
+    EXPECT_DOUBLE_EQ(ParLevelTransferQuantity(10, 8, 3), 0);
+    EXPECT_DOUBLE_EQ(ParLevelTransferQuantity(0, -5, 0), 0);
+}
+
+// ---- on the back office ----------------------------------------------------------------------
+
+class EventTypeTest : public SuiteTest {
+protected:
+    void SetUp() override {
+        objects::InstallEventObjects();
+        SuiteTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        addLocation(1, QStringLiteral("Stand One"));
+        Exec(QStringLiteral("insert into tblEventType (ID, Code, Description, HistoricalEventGroupID, IsDefault) values "
+                            "(1, 'HM', 'Home match', 0, 'N'), (2, 'CN', 'Concert', 5, 'N'), (3, 'BQ', 'Banquet', 6, 'Y')"));
+        Exec(QStringLiteral("insert into tblHistoricalEventGroup (ID, Description, GroupType, PercEventDefault, AvgEvent1ID, "
+                            "AvgEvent2ID, AvgEvent3ID, AvgEvent4ID, AvgEvent5ID) values (5, 'Five', 'A', 1, 11, 12, 13, 14, 15)"));
+        Exec(QStringLiteral("insert into tblHistoricalEventGroup (ID, Description, GroupType, PercEventDefault) values (6, 'Pct', 'P', 1)"));
+        for (int id = 11; id <= 15; ++id)
+            event(id, 1, 45000 + id);
+    }
+    void TearDown() override {
+        SuiteTest::TearDown();
+        objects::RemoveEventObjects();
+    }
+    void event(int id, int typeID, double start) {
+        Exec(QStringLiteral("insert into tblEvent (ID, LogicalID, Description, EventTypeID, ProgressStateID) "
+                            "values (%1, %1, 'Event %1', %2, 2)")
+                 .arg(id)
+                 .arg(typeID));
+        // The start as the engine keeps dates, through the event's own save.
+        objects::TEvent e;
+        e.LoadFromReferenceFlag = false;
+        e.SkipReconcile = true;
+        e.ID = id;
+        e.LoadFromDB();
+        ASSERT_TRUE(e.DB->IsLoaded());
+        e.TimeStart = start;
+        e.SetChanged();
+        e.Save();
+    }
+    std::unique_ptr<TEventType> type(int id) {
+        auto t = std::make_unique<TEventType>();
+        t->LoadFromReferenceFlag = false;
+        t->ID = id;
+        t->LoadFromDB();
+        return t;
+    }
+};
+
+TEST_P(EventTypeTest, GroupsFilterAndExportTheirEvents) {
+    auto home = type(1);
+    THistoricalEventGroup& g = home->CreateHistoricalEventGroup();
+    EXPECT_FALSE(g.DB->IsLoaded());
+    EXPECT_EQ(g.ID, 0);
+    for (bool fromReference : {true, false}) {
+        TmgrEventType average;
+        average.LoadFromReferenceFlag = fromReference;
+        average.Filter.HEGTypeAverage = bfFilterYes;
+        average.Load();
+        ASSERT_EQ(average.GetCount(), 1) << fromReference;
+        EXPECT_EQ(average.GetItem(0)->Code, QStringLiteral("CN"));
+        TmgrEventType other;
+        other.LoadFromReferenceFlag = fromReference;
+        other.Filter.HEGTypeAverage = bfFilterNo;
+        other.Filter.IDList = QStringLiteral("1,3,x");
+        other.Load();
+        // In memory the type without a group passes "not average"; the
+        // database clause only knows types with a group.
+        EXPECT_EQ(other.GetCount(), fromReference ? 2 : 1) << fromReference;
+    }
+    // Five valid averaging events export three.
+    auto concert = type(2);
+    objects::TmgrEvent events;
+    EXPECT_FALSE(concert->ExportHistoricalEvents(&events));
+    ASSERT_EQ(events.GetCount(), 3);
+    EXPECT_EQ(events.GetItem(0)->ID, 11);
+    EXPECT_EQ(events.GetItem(2)->ID, 13);
+}
+
+TEST_P(EventTypeTest, TheDefaultIsOneTypeAndAnUnknownIDLeavesNone) {
+    TmgrEventType types;
+    types.LoadFromReferenceFlag = false;
+    EXPECT_EQ(types.DefaultEventType()->Code, QStringLiteral("BQ"));
+    types.SetDefaultByID(2);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblEventType where IsDefault = 'Y'")), 1);
+    EXPECT_EQ(Text(QStringLiteral("select Code from tblEventType where IsDefault = 'Y'")), QStringLiteral("CN"));
+    types.SetDefaultByID(99);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblEventType where IsDefault = 'Y'")), 0);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblEventType where IsDefault = 'N'")), 3);
+    EXPECT_EQ(types.ObjectByCode(QStringLiteral("hm")), nullptr);
+    EXPECT_NE(types.ObjectByCode(QStringLiteral("HM")), nullptr);
+    EXPECT_TRUE(EventTypeNameExists(0, QStringLiteral("concert")));
+    EXPECT_FALSE(EventTypeNameExists(2, QStringLiteral("Concert")));
+    // The batch store serves a set by IDs.
+    const int stak = EventTypeStore().CreateStakSet(QStringLiteral("2,3"));
+    TEventType popped;
+    popped.LoadFromReferenceFlag = false;
+    EXPECT_TRUE(EventTypeStore().PopStak(stak, &popped));
+    EXPECT_EQ(popped.ID, 2);
+    EXPECT_TRUE(EventTypeStore().CloseStack(stak));
+}
+
+TEST_P(EventTypeTest, PerPersonRowsFollowSuppliedStockAndZerosAreNeverKept) {
+    auto pie = item(QStringLiteral("PIE"), 101, 4, QStringLiteral("Pie"));
+    auto t = type(1);
+    t->ActivateSubjects(true, false);
+    ASSERT_EQ(t->Stocks->GetCount(), 1);
+    EXPECT_EQ(t->Stocks->GetItem(0)->PerPersonAmount, 0);
+    t->Stocks->GetItem(0)->PerPersonAmount = 0.25;
+    t->Stocks->SetChanged();
+    t->SaveSubjects();
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblEventTypeStock where EventTypeID = 1")), 1);
+    // A new supplied item gets a row of 0 at the next load; not stored.
+    auto cola = item(QStringLiteral("COLA"), 102, 4, QStringLiteral("Cola"));
+    auto again = type(1);
+    again->ActivateSubjects(true, false);
+    ASSERT_EQ(again->Stocks->GetCount(), 2);
+    EXPECT_DOUBLE_EQ(again->Stocks->ObjectByStock(pie->ID)->PerPersonAmount, 0.25);
+    EXPECT_EQ(again->Stocks->ObjectByStock(cola->ID)->PerPersonAmount, 0);
+    again->Stocks->SetChanged();
+    again->SaveSubjects();
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblEventTypeStock where EventTypeID = 1")), 1);
+    // A value that stores as 0 goes at that save.
+    again->Stocks->ObjectByStock(pie->ID)->PerPersonAmount = 0.0000001;
+    again->Stocks->ObjectByStock(pie->ID)->SetChanged();
+    again->Stocks->SetChanged();
+    again->SaveSubjects();
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblEventTypeStock where EventTypeID = 1")), 0);
+    // Stands only: no per-person list read.
+    auto stands = type(1);
+    stands->ActivateSubjects_LocationsOnly();
+    EXPECT_EQ(stands->Stocks->GetCount(), 0);
+    EXPECT_FALSE(stands->LocationsOnly);
+}
+
+TEST_P(EventTypeTest, ParLevelsFromHistoryAndZeroLevelsDeleted) {
+    auto pie = item(QStringLiteral("PIE"), 101, 4, QStringLiteral("Pie"));
+    Exec(QStringLiteral("insert into tblEventTypeLocationStock (ID, EventTypeID, StockID, LocationID, ParLevel, Active) values "
+                        "(1, 1, %1, 1, 12, 'Y'), (2, 2, %1, 1, 30, 'Y')")
+             .arg(pie->ID));
+    // Type 1 has no group: no averaging events, average 0, par 0, deleted.
+    auto home = type(1);
+    TmgrEventTypeLocationStock levels;
+    levels.EventType = home.get();
+    levels.Load();
+    ASSERT_EQ(levels.GetCount(), 1);
+    levels.LoadAllHistoricalEventQuantities();
+    EXPECT_EQ(levels.GetItem(0)->AverageHistoricalEventQuantity, 0);
+    levels.GenerateAllParLevelFromAverageHistoricalEventQuantity();
+    EXPECT_EQ(levels.GetItem(0)->ParLevel, 0);
+    levels.Save();
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblEventTypeLocationStock where EventTypeID = 1")), 0);
+    // Type 2 averages its five events; a loaded event without a line counts 0.
+    Exec(QStringLiteral("insert into tblEventLocationStock (ID, EventID, LocationID, StockID, StartQty, PhysicalEndQty) values "
+                        "(1, 11, 1, %1, 10, 0), (2, 12, 1, %1, 20, 0)")
+             .arg(pie->ID));
+    auto concert = type(2);
+    TmgrEventTypeLocationStock concertLevels;
+    concertLevels.EventType = concert.get();
+    concertLevels.Load();
+    ASSERT_EQ(concertLevels.GetCount(), 1);
+    concertLevels.LoadAllHistoricalEventQuantities();
+    TEventTypeLocationStock* row = concertLevels.GetItem(0);
+    EXPECT_TRUE(row->HistoricalEventValid[4]);
+    EXPECT_FALSE(row->HistoricalEventValid[5]);
+    EXPECT_EQ(row->HistoricalEventName[0], QStringLiteral("Event 11"));
+    EXPECT_DOUBLE_EQ(row->AverageHistoricalEventQuantity, 6);
+}
+
+TEST_P(EventTypeTest, EventForecastLinesAndTheParLevelTransfer) {
+    auto pie = item(QStringLiteral("PIE"), 101, 4, QStringLiteral("Pie"));
+    auto cola = item(QStringLiteral("COLA"), 102, 4, QStringLiteral("Cola"));
+    Exec(QStringLiteral("insert into tblEventTypeStock (ID, EventTypeID, StockID, PerPersonAmount) values (1, 1, %1, 0.5)").arg(pie->ID));
+    Exec(QStringLiteral("insert into tblEventTypeLocationStock (ID, EventTypeID, StockID, LocationID, ParLevel, Active) values "
+                        "(1, 1, %1, 1, 10, 'Y')")
+             .arg(pie->ID));
+    Exec(QStringLiteral("insert into tblLocationStock (ID, LocationID, StockID, Quantity, QuantityOnOrder) values (1, 1, %1, 4, 0)")
+             .arg(pie->ID));
+    // Earlier events of the type sold 100, 200 and 300 pies at their tills.
+    for (int n = 0; n < 3; ++n)
+        Exec(QStringLiteral("insert into tblEventLocationStock (ID, EventID, LocationID, StockID, TillSoldQty) values (%1, %2, 1, %3, %4)")
+                 .arg(10 + n)
+                 .arg(11 + n)
+                 .arg(pie->ID)
+                 .arg(100 * (n + 1)));
+    event(20, 1, 46000);
+    objects::TEvent coming;
+    coming.LoadFromReferenceFlag = false;
+    coming.ID = 20;
+    coming.SkipReconcile = true;
+    coming.LoadFromDB();
+    auto t = type(1);
+    TmgrEventStock lines(&coming);
+    ReconcileEventStockRecords(coming, *t, lines);
+    ASSERT_EQ(lines.GetCount(), 2);
+    TEventStock* line = lines.ObjectByStockID(pie->ID);
+    ASSERT_NE(line, nullptr);
+    EXPECT_DOUBLE_EQ(line->PerPersonAmount, 0.5);
+    EXPECT_DOUBLE_EQ(line->TotalQuantityOnHand, 4);
+    line->Attendance = 100;
+    EXPECT_EQ(line->CalcHist.Usage().Events, 5);
+    EXPECT_DOUBLE_EQ(line->CalcHist.Usage().Sum, 6);
+    const int before = line->CalcHist.Recalculated();
+    line->RecalculateMain();
+    line->CalcHist.Confidence();
+    line->CalcHist.Usage();
+    // Cached once the main recalculation ran: read again within 2000 ms, nothing is worked out anew.
+    EXPECT_TRUE(line->CalcHist.Cached());
+    EXPECT_EQ(line->CalcHist.Recalculated(), before);
+    // Cola is no longer on the type's list: removed at the next reconcile.
+    Exec(QStringLiteral("update tblStock set StockType = 'R' where ID = %1").arg(cola->ID));
+    Exec(QStringLiteral("delete from tblEventTypeStock where StockID = %1").arg(cola->ID));
+    auto fresh = type(1);
+    ReconcileEventStockRecords(coming, *fresh, lines);
+    EXPECT_TRUE(lines.ObjectByStockID(cola->ID)->IsRemoved());
+    EXPECT_FALSE(lines.ObjectByStockID(pie->ID)->IsRemoved());
+
+    // Par 10, 4 on hand, 3 on pre-event transfers → 3; 8 on hand → 0.
+    Exec(QStringLiteral("insert into tblStockTransfer (ID, DestEventID, DestEventPrecede, DestLocationID) values (1, 20, 'Y', 1)"));
+    Exec(QStringLiteral("insert into tblStockTransferItem (ID, StockTransferID, StockID, BaseUnitQty) values (1, 1, %1, 3)").arg(pie->ID));
+    EXPECT_DOUBLE_EQ(CalculatedLocationStockParLevelTransferQuantity(coming, *fresh, 1, pie->ID), 3);
+    Exec(QStringLiteral("update tblLocationStock set Quantity = 8 where ID = 1"));
+    EXPECT_DOUBLE_EQ(CalculatedLocationStockParLevelTransferQuantity(coming, *fresh, 1, pie->ID), 0);
+    EXPECT_DOUBLE_EQ(CalculatedEstimatedStockUsage(coming, *fresh, pie->ID, 100), 50);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, EventTypeTest, DB_ENGINES);
+
+} // namespace
+} // namespace suitetest
