@@ -1,6 +1,7 @@
 // The approval exchange of a card request: the request file, the run of (or
 // the wait for) the outside approval program, the answer and the one reply.
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <poll.h>
 #include <sys/syscall.h>
@@ -263,6 +264,11 @@ void fTrans_Thread_Call::ReadApprovalAnswer() {
             log(QStringLiteral("Processing Out File - Line:") + shown);
         }
         answer_ = ParseTaggedAnswer(lines);
+        // A card type line of an answer for an amount: its limit, in cents.
+        if (params_.SqlMode && amount_ > 0 && !answer_.CardType.isEmpty() && CardTypeSignatureLimit()) {
+            const double limit = CardTypeSignatureLimit()(QString::fromLatin1(answer_.CardType)) * 100.0;
+            signatureLimit_ = limit > 0 && limit < 4294967295.0 ? uint32_t(std::trunc(limit)) : 0;
+        }
     } else {
         answer_ = ParsePositionalAnswer(lines);
     }
@@ -378,6 +384,11 @@ void fTrans_Thread_Call::watchLateAnswer() {
         journalOnly(QStringLiteral("The approval program for till %1, reference %2 ended late without an answer")
                         .arg(params_.TillNumber)
                         .arg(alternateRef_));
+}
+
+platform::Hook<double(const QString& cardType)>& CardTypeSignatureLimit() {
+    static platform::Hook<double(const QString& cardType)> limit{"cards.cardTypeSignatureLimit"};
+    return limit;
 }
 
 } // namespace cards

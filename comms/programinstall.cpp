@@ -50,11 +50,13 @@ public:
         roomLink()->QueueMessage(tillBytes(till), endpoint, uint8_t(messageType), account);
         return true;
     }
-    // The back office's member worker (SQL mode) is not part of this folder.
-    bool StartMemberRequest(int, uint32_t, uint16_t, int, const tillstore::TillStruct&, char,
-                            const tillstore::SRMStruct&) override {
-        return false;
+    // SQL mode's member worker is the back office's: the services it
+    // registered before these took their place.
+    bool StartMemberRequest(int kind, uint32_t member, uint16_t extra, int mode, const tillstore::TillStruct& till,
+                            char selector, const tillstore::SRMStruct& endpoint) override {
+        return sqlWorker && sqlWorker->StartMemberRequest(kind, member, extra, mode, till, selector, endpoint);
     }
+    dispatch::MemberServices* sqlWorker = nullptr;
 };
 
 } // namespace
@@ -62,6 +64,7 @@ public:
 void InstallIntoProgram() {
     dispatch::MinuteJobs().runFtpSchedule = [] { RunFtpSchedule(); };
     static MemberLinks members;
+    if (dispatch::Members() != &members) members.sqlWorker = dispatch::Members();
     dispatch::RegisterMemberServices(&members);
 
     tillstore::SaleAmountHooks h = tillstore::SaleAmountHooksInForce();

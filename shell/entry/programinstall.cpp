@@ -12,10 +12,15 @@
 #include <QStyle>
 
 #include "components/fDialog.h"
+#include "backoffice/memberrequest.h"
 #include "backoffice/programinstall.h"
+#include "backoffice/tillrequests.h"
 #include "dataaccess/programinstall.h"
 #include "modules/location/programinstall.h"
 #include "cards/programinstall.h"
+#include "cards/ftransthread.h"
+#include "objects/venue/cardlog.h"
+#include "cards/storedvalue.h"
 #include "comms/programinstall.h"
 #include "comms/setup/programinstall.h"
 #include "comms/ftpexchange.h"
@@ -180,6 +185,22 @@ void installLinksIntoDispatch() {
     };
     start.startMessagingModules = [] { services::StartMessagingBridges(); };
 }
+// The member worker of SQL mode asks the loyalty library in loyalty mode 3.
+void installLoyaltyLibraryIntoBackOffice() {
+    backoffice::MemberLoyaltyLibrary& l = backoffice::LoyaltyLibrary();
+    l.requestLoyaltyRecord = [](uint32_t card) -> std::optional<backoffice::LoyaltyCard> {
+        const std::optional<cards::LoyaltyRecord> r = cards::LoyaltyAccessCore::RequestLoyaltyRecord(int32_t(card));
+        if (!r) return std::nullopt;
+        return backoffice::LoyaltyCard{r->ID, r->Name, r->DollarBalance, r->DollarLimit, r->ConversionRatio,
+                                       r->PointsBalance};
+    };
+    l.errorMessage = [] { return cards::LoyaltyAccessCore::GetErrorMessage().value_or(QString()); };
+    // The approval run's signature limit comes from the card type limits.
+    cards::CardTypeSignatureLimit() = [](const QString& type) {
+        return objects::venue::SignatureLimitByProtobaseDescription(type);
+    };
+}
+
 // The member entries a till asks for through its member ports are built by
 // the update engine's entry builders.
 class UpdateEngineMemberEntries final : public dispatch::MemberEntryBuilder {
@@ -481,6 +502,8 @@ void InstallProgram() {
     ::modules::location::InstallIntoProgram();
     dataaccess::InstallIntoProgram();
     backoffice::InstallIntoProgram();
+    backoffice::InstallTillRequestsIntoProgram();
+    installLoyaltyLibraryIntoBackOffice();
     installUpdatesIntoDispatch();
     installLinksIntoUpdates();
     installMinuteJobs();

@@ -1,0 +1,78 @@
+#include "backoffice/tillrequests.h"
+
+#include <memory>
+
+#include "backoffice/memberrequest.h"
+#include "backoffice/salereceipt.h"
+#include "backoffice/stockhandheld.h"
+#include "dispatch/families.h"
+#include "objects/venue/tip.h"
+#include "services/programhooks.h"
+#include "services/workers.h"
+#include "tillstore/sharedhelpers.h"
+
+namespace backoffice {
+
+namespace {
+
+// The venue objects' tip calls, and the receipts on request.
+class RequestOffice final : public objects::venue::VenueTipOffice {
+public:
+    int32_t RequestSaleReceipt(uint16_t tillId, int32_t receipt) override {
+        return RequestSaleReceiptOnWorker(tillId, receipt);
+    }
+};
+
+std::unique_ptr<TSaleReceiptThread> receipts;
+
+void startReceiptWorker() {
+    if (receipts) return;
+    receipts = std::make_unique<TSaleReceiptThread>();
+    if (!receipts->Run()) {
+        receipts.reset();
+        tillstore::PostActivityLine(QStringLiteral("Error: the sale receipt worker could not be started"), false, true,
+                                    true, false);
+        return;
+    }
+    SetProgramSaleReceiptThread(receipts.get());
+    services::RegisterWorker({SaleReceiptContext, [] { if (receipts) receipts->SetTerminating(); },
+                              [](std::chrono::milliseconds limit) {
+                                  if (!receipts) return true;
+                                  const bool ended = receipts->Wait(int(limit.count()));
+                                  if (ended) {
+                                      SetProgramSaleReceiptThread(nullptr);
+                                      receipts.reset();
+                                  }
+                                  return ended;
+                              }});
+}
+
+} // namespace
+
+int32_t RequestSaleReceiptOnWorker(uint16_t tillId, int32_t saleNumber) {
+    TSaleReceiptThread* t = ProgramSaleReceiptThread();
+    if (!t) {
+        tillstore::PostActivityLine(QStringLiteral("Sale receipt %1 of till %2 not sent: no receipt worker")
+                                        .arg(saleNumber)
+                                        .arg(tillId),
+                                    false, false, false, false);
+        return 0;
+    }
+    t->AddReceiptRequest(tillId, saleNumber);
+    return 1;
+}
+
+void InstallTillRequestsIntoProgram() {
+    InstallMemberRequests();
+    InstallStockHandheld();
+    static RequestOffice office;
+    dispatch::RegisterBackOffice(&office);
+    services::ProgramHooks& h = services::Hooks();
+    auto before = std::make_shared<platform::Hook<void()>>(h.sqlEditionSetup);
+    h.sqlEditionSetup = [before] {
+        if (*before) (*before)();
+        startReceiptWorker();
+    };
+}
+
+} // namespace backoffice

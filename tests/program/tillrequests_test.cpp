@@ -1,0 +1,248 @@
+// The running program in SQL mode answers a till's requests from the back
+// office: a member look-up on the till's member port finds the tag row, and
+// a receipt asked for by sale number goes to the till's printer as receipt
+// rows of the till's updates, on SQLite and on the PostgreSQL server that
+// scripts/services starts.
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <QCoreApplication>
+#include <QDir>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include "backoffice/builders.h"
+#include "backoffice/tillrecords.h"
+#include "dataaccess/iokinds.h"
+#include "dataaccess/quenby.h"
+#include "framework/db/director.h"
+#include "framework/db/schema.h"
+#include "objects/events/eventkinds.h"
+#include "objects/stock/stockinstall.h"
+#include "objects/stock/stockkinds.h"
+#include "objects/venue/venuekind.h"
+#include "platform/bytes.h"
+#include "platform/settings.h"
+#include "sales/salerecords.h"
+#include "shell/editions.h"
+#include "tests/program/inprocess.h"
+#include "tests/program/salesite.h"
+#include "tests/program/sqlbackoffice.h"
+#include "tests/support/interfacesim.h"
+#include "tests/support/loopback.h"
+#include "tests/support/tempfolder.h"
+#include "tests/support/waitfor.h"
+
+namespace {
+
+using framework::db::TBackend;
+using programtest::saleBlock;
+using programtest::saleRecord;
+using testsupport::InterfaceSimulator;
+using testsupport::waitFor;
+
+constexpr uint16_t TillId = 7;
+const QString SettingsKey = QStringLiteral("Software\\Kelvo POS\\Corvix\\System Settings");
+
+QTemporaryDir& settingsDir() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// A till's block of one sale in area 1.
+QByteArray areaSale(uint16_t sale, const std::vector<QByteArray>& records) {
+    QByteArray b = saleBlock(sale, 0, records);
+    sales::SaleBlock(platform::ByteView(b)).setAreaNumber(1);
+    return b;
+}
+
+class ProgramTillRequests : public ::testing::TestWithParam<TBackend> {
+protected:
+    void SetUp() override {
+        qputenv("CORVIX_HOME", home.path().toLocal8Bit());
+        qputenv("CORVIX_SETTINGS", settingsDir().path().toLocal8Bit());
+        platform::SettingsStore::reset();
+        if (const QString why = programtest::MakeSqlBackOffice(GetParam(), home.file(QStringLiteral("backoffice.sqlite")),
+                                                               QStringLiteral("tillreq"), director, database);
+            !why.isEmpty())
+            FAIL() << why.toStdString();
+        framework::db::DeclareFrameworkTables();
+        objects::InstallVenueKinds();
+        objects::InstallStockObjects();
+        objects::rows::InstallTillKinds();
+        objects::rows::InstallStockKinds();
+        objects::rows::InstallEventKinds();
+        dataaccess::InstallDataAccessKinds();
+        backoffice::DeclareBackOfficeRows();
+        backoffice::DeclareBuilderRows();
+        ASSERT_TRUE(director->Connect()) << director->LastError.toStdString();
+        const framework::db::TSetupResult r = framework::db::SetupBackOfficeSchema(*director);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        // Till 7 at location 1 "Bar", clerk 4 and lager (PLU 100).
+        for (const char* sql :
+             {"insert into tblLocation (ID, LogicalID, Description, TransferFromLocationID, TransferFromLocationID2, "
+              "StockFamilyID, TrailerText) values (101, 1, 'Bar', 0, 0, 0, '')",
+              "insert into tblTill (ID, LogicalID, Description, LocationID, KeypadID, Version, TerminalTypeID, "
+              "MemoryTotal, MemoryAvailable, Snoopy, RAMFile, RAMVersion) values (207, 7, 'Front Bar', 101, 0, '600', 1, 0, 0, 'N', '', 0)",
+              "insert into tblTerminalType (ID, LogicalID, Description) values (1, 1, 'Till')",
+              "insert into tblClerk (ID, LogicalID, FirstName, LastName, ClerkTypeID, Password) values (61, 4, 'Ann', 'Lee', 0, '1234')",
+              "insert into tblStock (ID, PLU, Description, ShortDescription, StockType, DataInputUnitType, "
+              "SellingUnitType, StockUnitBaseQty, TransferUnitBaseQty, TotalQuantityOnHand, TotalQuantityOnOrder) "
+              "values (401, 100, 'Lager', 'Lager', 'S', 'B', 'S', 1, 1, 0, 0)",
+              "insert into tblMovementType (ID, Description) values (8, 'Stocktake')",
+              "insert into tblSystemOption (ID, Value, Description) values (94, 'N', 'Stocktake')",
+              "insert into tblMedia (ID, LogicalID, Description) values (501, 1, 'Cash')",
+              "insert into tblTagStatus (ID, Description, IsActive) values (1, 'Open', 'Y')",
+              "insert into tblTag (ID, LogicalID, Name, TagTypeID, TagStatusID, EventID, MemberID, Balance, CreditLimit) "
+              "values (801, 60001, 'Ann Card', 1, 1, 0, 0, -12.35, 100)"})
+            ASSERT_TRUE(director->Run(QString::fromLatin1(sql))->IsSuccessful()) << sql;
+        baseName = tillstore::BaseName();
+        tillstore::SetBaseName(shell::EditionOf(shell::ExecutableBaseName(QCoreApplication::applicationFilePath())).baseName);
+        tillstore::SystemSettingsStruct& block = tillstore::SystemSettings();
+        block.SetDefaults();
+        block.setSqlMode(1);
+        block.setEthernetTills(1);
+        block.setSalesIntake(1);
+        ASSERT_TRUE(tillstore::SaveSystemSettings(block));
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(server, 0));
+        port = probe.serverPort();
+        probe.close();
+        auto& m = platform::SettingsStore::machine();
+        m.writeString(SettingsKey, "EthernetInterfaceAddress", server.toString());
+        m.writeInteger(SettingsKey, "EthernetInterfacePort", port);
+    }
+    void TearDown() override {
+        sim.reset();
+        Finalize();
+        if (window) programtest::endInProcess(window);
+        tillstore::SystemSettings().SetDefaults();
+        if (!baseName.isEmpty()) tillstore::SetBaseName(baseName);
+        director.reset();
+        programtest::DropSqlBackOffice(QStringLiteral("tillreq"), database);
+        qunsetenv("CORVIX_HOME");
+        qunsetenv("CORVIX_SETTINGS");
+        platform::SettingsStore::reset();
+    }
+
+    void startOnline() {
+        programtest::startInProcess(window);
+        sim = std::make_unique<InterfaceSimulator>(testsupport::nextLoopbackAddress());
+        sim->connectTo(server, port);
+        ASSERT_TRUE(waitFor([&] { return sim->connected(); }, 10000));
+        sim->deviceUp(TillId, 1);
+        ASSERT_TRUE(waitFor([&] { return number(QStringLiteral("select count(*) from tblTillOnline")) > 0; }, 10000));
+    }
+    // One sale message of the till; what the server sends it is confirmed
+    // as its interface does.
+    void sendSale(const QByteArray& block) { sim->message(TillId, 0, QByteArray(1, 'S') + block); }
+    void confirmAll() {
+        for (; confirmed < sim->records().size(); ++confirmed) {
+            const auto& r = sim->records()[confirmed];
+            if (r.kind == 9) sim->sent(r.count, r.dbTag, r.type, uint16_t(r.tillId), 0, 1, 1);
+        }
+    }
+    bool waitRows(const QString& sql, qint64 want, int ms = 20000) {
+        return waitFor([&] {
+            confirmAll();
+            return number(sql) == want;
+        }, ms);
+    }
+    qint64 number(const QString& sql) {
+        auto q = director->Run(sql);
+        return q && q->IsSuccessful() && !q->IsEmpty() ? q->Field(0).AsInt64() : -1;
+    }
+    double real(const QString& sql) {
+        auto q = director->Run(sql);
+        return q && q->IsSuccessful() && !q->IsEmpty() ? q->Field(0).AsFloat() : -1;
+    }
+    QString journal() {
+        QStringList out;
+        for (const QString& f : QDir(home.path()).entryList(QDir::Files))
+            if (f.endsWith(QLatin1String(".jnl")) || f.endsWith(QLatin1String(".atw")) || f.endsWith(QLatin1String(".txt")) || f.endsWith(QLatin1String(".log")))
+                out << f + QStringLiteral(": ") + QString::fromLatin1(home.read(f).right(2500));
+        out << QStringLiteral("files: ") + QDir(home.path()).entryList(QDir::Files).join(QLatin1Char(' '));
+        out << QStringLiteral("movement rows: %1, captured sales: %2")
+                   .arg(number(QStringLiteral("select count(*) from tblLocationStockMovement")))
+                   .arg(number(QStringLiteral("select count(*) from tblCapturedSaleNew")));
+        return out.join(QLatin1Char('\n'));
+    }
+
+    testsupport::TempProgramFolder home;
+    std::unique_ptr<framework::db::TADODatabaseDirector> director;
+    QString database, baseName;
+    std::unique_ptr<shell::TfrmMain> window;
+    std::unique_ptr<InterfaceSimulator> sim;
+    QHostAddress server = testsupport::nextLoopbackAddress();
+    quint16 port = 0;
+    int confirmed = 0;
+};
+
+// What the server sent the till that starts so.
+const InterfaceSimulator::Record* sentStarting(const InterfaceSimulator& sim, const QByteArray& start) {
+    for (const auto& r : sim.records())
+        if (r.kind == 9 && r.message.startsWith(start)) return &r;
+    return nullptr;
+}
+
+TEST_P(ProgramTillRequests, AMemberPortLookUpIsAnsweredWithTheBackOfficesTag) {
+    ASSERT_NO_FATAL_FAILURE(startOnline());
+    sim->message(TillId, 0, QByteArray("D\x0A" "60001", 7) + QByteArray(3, '\0'));
+    const QByteArray list("\x00\x55\x55" "a\x01", 5), detail("\x00\x55\x55" "a\x02", 5);
+    ASSERT_TRUE(waitFor([&] {
+        confirmAll();
+        return sentStarting(*sim, list) && sentStarting(*sim, detail);
+    }, 20000)) << journal().toStdString();
+    const QByteArray m = sentStarting(*sim, list)->message;
+    ASSERT_EQ(m.size(), 5 + 28);
+    const platform::ByteView e(reinterpret_cast<uint8_t*>(const_cast<char*>(m.constData())) + 5, 28);
+    EXPECT_EQ(e.u32(0), 60001u);
+    EXPECT_EQ(m.mid(9, 16), QByteArray("Ann Card        "));
+    EXPECT_EQ(e.i32(20), 10000);
+    EXPECT_EQ(e.i32(24), -1235) << "half a cent away from zero";
+    EXPECT_EQ(sentStarting(*sim, detail)->message.size(), 5 + 28);
+    // The detail reply comes first on port 10, and the points rate after it.
+    EXPECT_TRUE(sentStarting(*sim, QByteArray("pO", 2)));
+}
+
+TEST_P(ProgramTillRequests, AReceiptAskedForBySaleNumberGoesToTheTillsPrinter) {
+    ASSERT_NO_FATAL_FAILURE(startOnline());
+    sendSale(areaSale(12, {saleRecord(100, 2, 450), saleRecord(sales::salerecord::Media, 1, 1000)}));
+    sendSale(areaSale(13, {saleRecord(100, 1, 450), saleRecord(sales::salerecord::Media, 1, 450)}));
+    ASSERT_TRUE(waitRows(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = 12"), 1))
+        << journal().toStdString();
+    // The receipt is queued as printer rows of the till's updates; the update
+    // worker may already have sent them on.
+    auto receiptText = [&] {
+        QString text;
+        auto q = director->Run(QStringLiteral("select Data from tblTillUpdate where TillID = 207 and UpdateTypeID = 26 order by ID"));
+        if (q && q->IsSuccessful())
+            for (; !q->GetEOF(); q->Next()) text += q->Field(0).AsString();
+        for (const auto& r : sim->records())
+            if (r.kind == 9 && r.message.contains("Change")) text += QString::fromLatin1(r.message);
+        return text;
+    };
+    sim->message(TillId, 0, QByteArray("F\x79\x4D" "12", 5) + QByteArray(1, '\0'));
+    ASSERT_TRUE(waitFor([&] {
+        confirmAll();
+        return receiptText().contains(QStringLiteral("Change"));
+    }, 20000)) << journal().toStdString();
+    const QString text = receiptText();
+    EXPECT_TRUE(text.contains(QStringLiteral("2 Lager"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("1.00"))) << text.toStdString();
+
+    // No sale of that number: a journal line, no receipt.
+    const QString sent = receiptText();
+    sim->message(TillId, 0, QByteArray("F\x79\x4D" "99", 5) + QByteArray(1, '\0'));
+    EXPECT_TRUE(waitFor([&] { return journal().contains(QStringLiteral("Sale receipt 99 of till 7 not sent: no such sale")); },
+                        20000))
+        << journal().toStdString();
+    EXPECT_EQ(receiptText(), sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ProgramTillRequests, ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL),
+                         [](const auto& info) {
+                             return std::string(info.param == TBackend::SQLite ? "SQLite" : "PostgreSQL");
+                         });
+
+} // namespace
