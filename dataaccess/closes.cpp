@@ -248,19 +248,18 @@ void TDataAccessModuleInterface::closeAdjustment() {
             TEventLocationStockAdjustment adjustment;
             adjustment.Set(QStringLiteral("EventLocationStockID"), stand->ID);
             adjustment.Set(QStringLiteral("AdjustmentTypeID"), type.ID);
-            adjustment.Set(QStringLiteral("StockID"), line->stock.ID);
             double moved = q;
             if (Movement.replaceQuantities) {
-                adjustment.Set(QStringLiteral("Amount"), q);
+                adjustment.Set(QStringLiteral("Quantity"), q);
                 moved = q - current;
                 if (groupType == agInventoryIn)
                     moved = -moved;
             } else {
                 // The stand's column and the line are both in base units.
-                adjustment.Set(QStringLiteral("Amount"), current + q);
+                adjustment.Set(QStringLiteral("Quantity"), current + q);
             }
             if (column)
-                stand->Set(QLatin1String(column), adjustment.Float(QStringLiteral("Amount")));
+                stand->Set(QLatin1String(column), adjustment.Float(QStringLiteral("Quantity")));
             adjustment.Store();
             stand->Store();
             line->row.Set(QStringLiteral("Quantity"), moved);

@@ -4,6 +4,7 @@
 #include "dataaccess/module.h"
 #include "framework/db/procedures.h"
 #include "framework/db/zavaruviager.h"
+#include "objects/stock/stocktransfer.h"
 #include "platform/clock.h"
 #include "platform/datetime.h"
 
@@ -286,9 +287,17 @@ int32_t TDataAccessModuleInterface::MovementClose() {
 
 void TDataAccessModuleInterface::closeNormal() {
     try {
+        // Each line is booked to the event of the location at the movement's
+        // time (the open one, else the one whose run covers the time).
+        const qint32 eventID =
+            Movement.location.ID != 0 && LoadEventAtLocation(Movement.location.ID, Movement.moveDate, Movement.event)
+                ? Movement.event.ID
+                : 0;
         TDbTransaction tx(*Datasource().Global());
-        for (auto& line : MovementItems)
+        for (auto& line : MovementItems) {
+            line->row.Set(QStringLiteral("EventID"), eventID);
             line->row.Store();
+        }
         tx.Commit();
     } catch (const std::exception&) {
         SetResult(QStringLiteral("MovementClose Failed - stock movements save operation failed."), rSaveFailed);
@@ -303,92 +312,70 @@ void TDataAccessModuleInterface::closeNormal() {
 }
 
 namespace {
-struct TTransferWork {
-    TStockTransfer transfer;
-    TLocation source;
-    std::vector<std::unique_ptr<TStockTransferItem>> items;
-    std::vector<QString> descriptions;
-};
-
 QString transferDate(double d) { return platform::fromDateTimeValue(d).toString(QStringLiteral("hh:mm, dd-MM-yyyy")); }
 } // namespace
 
 void TDataAccessModuleInterface::closeStockTransferRequest() {
     try {
-        TTransferWork a, b;
-        TLocation destination;
+        // One requested transfer from each of the location's two supply
+        // locations; a stock goes to the first when that location's family
+        // holds it.
+        objects::TStockTransfer a, b;
+        TLocation destination, sourceA, sourceB;
         destination.LoadByID(Movement.till.LocationID());
         const double now = nowValue();
-        const qint32 first = GenerateUniqueTransferNumber();
         const qint32 clerk = ValidatedCurrentClerk().ID;
-        int n = 0;
-        for (TTransferWork* w : {&a, &b}) {
-            TStockTransfer& t = w->transfer;
-            t.Set(QStringLiteral("TransferNumber"), first + n++);
-            t.Set(QStringLiteral("State"), QStringLiteral("R"));
-            t.Set(QStringLiteral("DestinationTillID"), Movement.till.ID);
-            t.Set(QStringLiteral("DestinationClerkID"), clerk);
-            t.Set(QStringLiteral("DestinationDate"), now);
-            t.Set(QStringLiteral("ActualDate"), now);
-            t.Set(QStringLiteral("SourceDate"), 0.0);
-            t.Set(QStringLiteral("DestinationLocationID"), destination.ID);
+        sourceA.LoadByID(destination.Int(QStringLiteral("TransferFromLocationID")));
+        sourceB.LoadByID(destination.Int(QStringLiteral("TransferFromLocationID2")));
+        for (objects::TStockTransfer* t : {&a, &b}) {
+            t->TransferState = objects::tsRequested;
+            t->DestTillID = Movement.till.ID;
+            t->DestClerkID = clerk;
+            t->DestDate = t->ActualDate = now;
+            t->SourceDate = 0;
+            t->DestLocationID = destination.ID;
         }
-        a.source.LoadByID(destination.Int(QStringLiteral("TransferFromLocationID")));
-        b.source.LoadByID(destination.Int(QStringLiteral("TransferFromLocationID2")));
-        a.transfer.Set(QStringLiteral("SourceLocationID"), a.source.ID);
-        b.transfer.Set(QStringLiteral("SourceLocationID"), b.source.ID);
-        const qint32 familyA = a.source.Int(QStringLiteral("StockFamilyID"));
+        a.SourceLocationID = sourceA.ID;
+        b.SourceLocationID = sourceB.ID;
+        const qint32 familyA = sourceA.Int(QStringLiteral("StockFamilyID"));
         for (auto& line : MovementItems) {
             const TStock& s = line->stock;
             const double q = line->row.Float(kQuantity);
             if (!line->stockLine || !s.Exists() || s.StockType() != stSupplied || q == 0)
                 continue;
-            TTransferWork& w = s.InFamily(familyA) ? a : b;
-            auto item = std::make_unique<TStockTransferItem>();
-            item->Set(QStringLiteral("StockID"), s.ID);
-            item->Set(QStringLiteral("UnitTypeID"), s.SellingUnitType());
+            objects::TStockTransfer& t = s.InFamily(familyA) ? a : b;
+            objects::TStockTransferItem* item = t.GetItems().Add();
+            item->StockID = s.ID;
             // The line holds base units already; default and selling units
             // are taken as they stand.
-            item->Set(QStringLiteral("BaseUnitQuantity"), s.BaseQuantityOf(q));
-            w.items.push_back(std::move(item));
-            w.descriptions.push_back(s.Description().trimmed());
+            item->Amount = s.BaseQuantityOf(q);
+            t.GetItems().SetChanged();
         }
-        auto receipt = [&](const TTransferWork& w) {
-            QStringList l;
-            l << QStringLiteral("Stock Transfer #%1  %2")
-                     .arg(w.transfer.Int(QStringLiteral("TransferNumber")))
-                     .arg(transferDate(w.transfer.Float(QStringLiteral("DestinationDate"))));
-            for (size_t i = 0; i < w.items.size(); ++i)
-                l << PadRight(w.descriptions[i], 24) +
-                         PadLeft(QString::number(w.items[i]->Float(QStringLiteral("BaseUnitQuantity")), 'f', 2), 10);
-            return l;
-        };
-        if (!a.items.empty() || !b.items.empty()) {
+        const bool any = a.HasItems() || b.HasItems();
+        if (any) {
             TDbTransaction tx(*Datasource().Global());
-            for (TTransferWork* w : {&a, &b}) {
-                if (w->items.empty())
-                    continue;
-                w->transfer.Store();
-                for (auto& item : w->items) {
-                    item->Set(QStringLiteral("StockTransferID"), w->transfer.ID);
-                    item->Store();
-                }
-            }
+            for (objects::TStockTransfer* t : {&a, &b})
+                if (t->HasItems())
+                    t->Save();
             tx.Commit();
             if (OutputProcedure) {
-                Output(a.items.empty() ? QStringList() : receipt(a));
-                Output(b.items.empty() ? QStringList() : receipt(b));
+                QStringList receipt;
+                for (objects::TStockTransfer* t : {&a, &b}) {
+                    receipt.clear();
+                    if (t->ID != 0)
+                        t->WriteReceipt(receipt);
+                    Output(receipt);
+                }
             }
             return;
         }
         // Nothing to transfer: the request is answered with its failed text.
+        a.GenerateUniqueTransferNumber();
         TClerk destClerk;
         destClerk.LoadByID(clerk);
         OutputLines.clear();
-        OutputLines << QStringLiteral("Stock Transfer #%1  %2")
-                           .arg(a.transfer.Int(QStringLiteral("TransferNumber")))
-                           .arg(transferDate(a.transfer.Float(QStringLiteral("DestinationDate"))));
-        OutputLines << QStringLiteral("  From:") + PadRight(QString::number(a.source.LogicalID()), 10) +
+        OutputLines << QStringLiteral("Stock Transfer #") + a.Ref + QStringLiteral("  ") + transferDate(a.DestDate);
+        OutputLines << QStringLiteral("  From:") + PadRight(QString::number(sourceA.LogicalID()), 10) +
                            QStringLiteral(" Till:") + PadRight(QStringLiteral("0"), 10) + QStringLiteral(" Clerk:0");
         OutputLines << QStringLiteral("  To  :") + PadRight(QString::number(destination.LogicalID()), 10) +
                            QStringLiteral(" Till:") + PadRight(QString::number(Movement.till.LogicalID()), 10) +

@@ -131,6 +131,17 @@ void RegisterEventProcedures(bool replace) {
             setLocationStock(c, location, stock, q, true);
         return none();
     });
+    // The event whose run at the location covers the time. A run without
+    // an end holds NULL or a date before day 1: compared as a date, so the
+    // same statement runs on both engines.
+    provide("Query_tblEvent_LocationAndTime", [](TProcContext& c, const TSqlValues& a) {
+        const TSqlValue time = a.size() > 1 ? a[1] : SqlDate(0);
+        return c.Select(QStringLiteral("select E.ID as EventID from tblEvent E join tblEventLocation EL on EL.EventID = E.ID "
+                                       "join tblEventHistory EH on EH.EventID = E.ID where EL.LocationID = ? and "
+                                       "EH.StartTime <= ? and ( EH.EndTime is null or EH.EndTime < ? or EH.EndTime > ? ) "
+                                       "order by EH.StartTime desc, E.ID"),
+                        {SqlInt(intArg(a, 0)), time, SqlDate(1.0), time});
+    });
     replaceBodies = false;
 }
 

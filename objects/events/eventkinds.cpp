@@ -40,7 +40,7 @@ const TRowSpec& EventLocationStockSpec() {
 }
 const TRowSpec& EventLocationStockAdjustmentSpec() {
     static const TRowSpec s{QStringLiteral("tblEventLocationStockAdjustment"),
-                            {I("EventLocationStockID"), I("AdjustmentTypeID"), I("StockID"), F("Amount")}};
+                            {I("EventLocationStockID"), I("AdjustmentTypeID"), F("Quantity")}};
     return s;
 }
 const TRowSpec& EventHistorySpec() {

@@ -16,6 +16,8 @@
 #include "objects/events/eventhistory.h"
 #include "objects/events/eventlocation.h"
 #include "objects/events/eventlocationstock.h"
+#include "objects/events/eventtransfers.h"
+#include "framework/common/prompter.h"
 #include "objects/venue/location.h"
 #include "objects/venue/systemoption.h"
 #include "objects/venue/tag.h"
@@ -211,19 +213,6 @@ void TEvent::PerformEventStart_WriteLocationStockBalances() {
     LogLine(kLog, QStringLiteral("WriteLocationStockBalances END"));
 }
 
-void TEvent::PerformEventStart_WriteCompletedTransfers() {
-    if (ID == 0)
-        return;
-    ActivateSubjects_SkipReconcile();
-    LogLine(kLog, QStringLiteral("WriteCompletedTransfers BEGIN "));
-    LogLine(kLog, QStringLiteral("locations = ") + QString::number(Locations->GetCount()));
-    must([&] { return datasource().CallStoredProcedureObjectTableUpdate(QStringLiteral("tblStockTransfer")); },
-         QStringLiteral("Error completing pre-event transfers"));
-    LogLine(kLog, QStringLiteral("WriteCompletedTransfers END "));
-}
-
-void TEvent::PerformEventStart_WriteTagStartBalance() {}
-
 void TEvent::PerformEventStart_ADO() {
     // Exactly "Y": "y" or an empty option leaves the suite orders alone.
     if (SystemOptionValueByID(109) != QLatin1String("Y"))
@@ -331,6 +320,12 @@ bool TEvent::ValidateEventStop(QString& message, const TProgress& progress) {
             message += QLatin1Char('\r');
         message += QStringLiteral("Open vending orders must be finalized before closing event.");
     }
+    if (verdict) {
+        say(progress, QStringLiteral("Validating location sales..."));
+        const QStringList quiet = EventLocationsWithoutSales(*this);
+        if (!quiet.isEmpty())
+            verdict = framework::prompter().confirm(NoSalesConfirmationText(quiet), framework::ConfirmButtons::OkCancel);
+    }
     return verdict;
 }
 
@@ -428,7 +423,5 @@ bool TEvent::PerformEventStop() {
     }
     return done;
 }
-
-int TEvent::PerformEventStop_EndEventTransfers() { return 0; }
 
 } // namespace objects

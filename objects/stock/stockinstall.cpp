@@ -1,4 +1,5 @@
 #include "objects/stock/stockinstall.h"
+#include "objects/stock/stocktransfer.h"
 
 #include "framework/bo/filters.h"
 #include "framework/db/schema.h"
@@ -72,6 +73,7 @@ void InstallStockObjects() {
     RegisterStockProcedures();
     InstallStockSource();
     InstallPurchasingObjects();
+    InstallStockTransferKinds();
     if (!StockRef) {
         StockRef = new TmgrStock();
         StockRef->ReferenceManager = nullptr;

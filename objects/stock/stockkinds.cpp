@@ -49,18 +49,6 @@ const TRowSpec& LocationStockMovementSpec() {
                              I("AccountID"), I("SaleNumber"), I("EventID")}};
     return s;
 }
-const TRowSpec& StockTransferSpec() {
-    static const TRowSpec s{QStringLiteral("tblStockTransfer"),
-                            {I("TransferNumber"), T("State", 1), I("SourceLocationID"), I("SourceTillID"),
-                             I("SourceClerkID"), D("SourceDate"), I("DestinationLocationID"), I("DestinationTillID"),
-                             I("DestinationClerkID"), D("DestinationDate"), D("ActualDate")}};
-    return s;
-}
-const TRowSpec& StockTransferItemSpec() {
-    static const TRowSpec s{QStringLiteral("tblStockTransferItem"),
-                            {I("StockTransferID"), I("StockID"), I("UnitTypeID"), F("BaseUnitQuantity")}};
-    return s;
-}
 const TRowSpec& AdjustmentGroupSpec() {
     static const TRowSpec s{QStringLiteral("tblAdjustmentGroup"),
                             {T("Description"), I("MovementTypeID"), I("AdjustmentTypeID"), I("GroupTypeID")}};
@@ -154,19 +142,11 @@ bool AdjustmentGroupByMovementTypeID(qint32 movementTypeID, TAdjustmentGroup& gr
 
 bool AdjustmentTypeByID(qint32 id, TAdjustmentType& type) { return type.LoadByID(id); }
 
-qint32 GenerateUniqueTransferNumber() {
-    TStockTransfer probe;
-    TSQLStrings none;
-    return probe.DB->GetIntegerFieldMax(QStringLiteral("TransferNumber"), none) + 1;
-}
-
 void InstallStockKinds() {
     // The stocktake close writes through the stock objects: their tables
     // (and procedures) come with the movement rows.
     InstallStockObjects();
-    for (auto spec : {StockSpec, StockRecipeSpec, UnitSpec, MovementTypeSpec, LocationStockMovementSpec, StockTransferSpec,
-                      StockTransferItemSpec,
-                      AdjustmentGroupSpec, AdjustmentTypeSpec})
+    for (auto spec : {StockSpec, StockRecipeSpec, UnitSpec, MovementTypeSpec, LocationStockMovementSpec, AdjustmentGroupSpec, AdjustmentTypeSpec})
         DeclareRowTable(spec());
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The stock rows the movement calls post through: stock items with their
 // units and recipe ingredients, movement types, the stock movement lines
-// (tblLocationStockMovement), stock transfers and their items, and the
+// (tblLocationStockMovement) and the
 // adjustment groups and types of the adjustment movements. Stocktakes are
 // the business objects of stocktake.h.
 //
@@ -20,8 +20,6 @@ const TRowSpec& StockRecipeSpec();
 const TRowSpec& UnitSpec();
 const TRowSpec& MovementTypeSpec();
 const TRowSpec& LocationStockMovementSpec();
-const TRowSpec& StockTransferSpec();
-const TRowSpec& StockTransferItemSpec();
 const TRowSpec& AdjustmentGroupSpec();
 const TRowSpec& AdjustmentTypeSpec();
 
@@ -65,8 +63,6 @@ using TUnit = TRow<UnitSpec>;
 using TStockRecipe = TRow<StockRecipeSpec>;
 using TMovementType = TRow<MovementTypeSpec>;
 using TLocationStockMovement = TRow<LocationStockMovementSpec>;
-using TStockTransfer = TRow<StockTransferSpec>;
-using TStockTransferItem = TRow<StockTransferItemSpec>;
 using TAdjustmentGroup = TRow<AdjustmentGroupSpec>;
 using TAdjustmentType = TRow<AdjustmentTypeSpec>;
 
@@ -77,9 +73,6 @@ enum TAdjustmentGroupType : qint32 { agMeals = 1, agSpoilage = 2, agInventoryIn 
 bool AdjustmentGroupByMovementTypeID(qint32 movementTypeID, TAdjustmentGroup& group);
 bool AdjustmentTypeByID(qint32 id, TAdjustmentType& type);
 
-
-// A transfer number no transfer holds yet.
-qint32 GenerateUniqueTransferNumber();
 
 void InstallStockKinds();
 

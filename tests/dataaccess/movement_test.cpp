@@ -112,8 +112,8 @@ TEST_P(Movements, TransferOfOnlyNonSuppliedStockAnswersTheFailedTransferText) {
     q().MovementOpen(1, 9, Day(0.5));
     q().MovementAddStock(200, 4);
     ASSERT_EQ(q().MovementClose(), 0) << Message().toStdString();
-    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblStockTransfer where State = 'R' and DestinationLocationID = 101")), 1);
-    EXPECT_DOUBLE_EQ(Real(QStringLiteral("select BaseUnitQuantity from tblStockTransferItem")), 4.0);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblStockTransfer where TransferState = 'R' and DestLocationID = 101 and Ref = '1'")), 1);
+    EXPECT_DOUBLE_EQ(Real(QStringLiteral("select BaseUnitQty from tblStockTransferItem")), 4.0);
 }
 
 TEST_P(Movements, MediaLinesAndUnknownMedia) {

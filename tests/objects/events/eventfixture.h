@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "framework/common/prompter.h"
 #include "objects/events/event.h"
 #include "objects/events/eventhistory.h"
 #include "objects/events/eventlocation.h"
@@ -12,6 +13,21 @@
 #include "tests/objects/stock/stockfixture.h"
 
 namespace eventtest {
+
+// Answers every question the same way and keeps what was asked.
+class Answering : public framework::Prompter {
+public:
+    explicit Answering(bool answer) : answer_(answer) {}
+    void show(framework::BoxKind, const QString&, int) override {}
+    bool confirm(const QString& text, framework::ConfirmButtons) override {
+        asked << text;
+        return answer_;
+    }
+    QStringList asked;
+
+private:
+    bool answer_;
+};
 
 class EventTest : public stocktest::StockTest {
 protected:

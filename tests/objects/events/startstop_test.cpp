@@ -124,7 +124,13 @@ TEST_P(StartStop, StopPostsTheStandsEndsTheRunAndKeepsTagsWhileAnotherEventIsOpe
     ASSERT_TRUE(barStand->UpdateStatusValidated());
     barStand->Save();
     QString message;
-    EXPECT_TRUE(e->ValidateEventStop(message)) << message.toStdString();
+    {
+        // Neither stand sold anything: the operator is asked and goes on.
+        Answering yes(true);
+        framework::ScopedPrompter scoped(&yes);
+        EXPECT_TRUE(e->ValidateEventStop(message)) << message.toStdString();
+        EXPECT_EQ(yes.asked.size(), 1);
+    }
     ASSERT_TRUE(e->PerformEventStop());
     EXPECT_EQ(Number(QStringLiteral("select ProgressStateID from tblEvent where ID = %1").arg(e->ID)), 2);
     EXPECT_FALSE(Text(QStringLiteral("select PostedBy from tblEvent where ID = %1").arg(e->ID)).isEmpty());

@@ -1,0 +1,920 @@
+#include "objects/stock/stocktransfer.h"
+
+#include <cmath>
+
+#include "framework/app/appinterfaces.h"
+#include "framework/bo/boservices.h"
+#include "framework/common/common.h"
+#include "framework/common/commonconvert.h"
+#include "framework/common/exceptions.h"
+#include "framework/db/appservices.h"
+#include "framework/db/schema.h"
+#include "framework/db/zavaruviager.h"
+#include "objects/stock/purchasingsql.h"
+#include "objects/stock/stockkinds.h"
+#include "objects/venue/location.h"
+#include "objects/venue/venuequery.h"
+#include "platform/datetime.h"
+
+using namespace framework::db;
+using objects::purchasing::RunBound;
+
+namespace objects {
+
+namespace {
+const QString kLog = QStringLiteral("TStockTransfer");
+constexpr int kRefWidth = 20;
+
+QString joinLines(const QStringList& lines) {
+    QString out;
+    for (const QString& l : lines)
+        out += l + framework::kLineMark;
+    return out;
+}
+QStringList splitLines(const QString& text) {
+    QStringList out = text.split(framework::kLineMark);
+    if (!out.isEmpty() && out.last().isEmpty())
+        out.removeLast();
+    return out;
+}
+
+TdsdZavarUviager& datasource() {
+    TdsdZavarUviager* ds = ApplicationDatasource();
+    if (!ds)
+        throw framework::Exception(QStringLiteral("no back office"));
+    return *ds;
+}
+
+QVariant scalar(TBASEObjectDB& db, const QString& sql, const TSqlValues& values) { return venue::QueryScalar(db, sql, values); }
+
+QString text(TBASEObjectDB& db, const QString& sql, qint32 id) {
+    if (id == 0)
+        return {};
+    return scalar(db, sql, {SqlInt(id)}).toString().trimmed();
+}
+
+TPostingLocation postingLocation(TBASEObjectDB& db, qint32 id) {
+    TPostingLocation l;
+    l.id = id;
+    if (id == 0)
+        return l;
+    l.warehouse = scalar(db, QStringLiteral("select COALESCE(Warehouse, 'N') from tblLocation where ID = ?"), {SqlInt(id)})
+                      .toString()
+                      .startsWith(QLatin1Char('Y'));
+    const qint32 external = venue::ExternalLocationID();
+    l.external = external != 0 && external == id;
+    return l;
+}
+
+// One movement row (its quantity as the rule gives it) and the location's
+// figure, in or out.
+void writeMovement(TBASEObjectDB& db, const TMovementLine& m, qint32 stockID, qint32 clerkID) {
+    if (m.quantity == 0 || !std::isfinite(m.quantity))
+        return;
+    const qint32 type =
+        purchasing::MovementTypeIDByDescription(db, m.in ? QStringLiteral("MOVEMENT IN") : QStringLiteral("MOVEMENT OUT"));
+    RunBound(db,
+             QStringLiteral("insert into tblLocationStockMovement (LocationID, StockID, ClerkID, TillID, MoveDate, MoveTypeID, "
+                            "Quantity, MediaID, PriceLevelID, TotalPrice, MemberID, AccountID, SaleNumber, EventID) "
+                            "values (?, ?, ?, 0, ?, ?, ?, 0, 0, 0, 0, 0, 0, 0)"),
+             {SqlInt(m.locationID), SqlInt(stockID), SqlInt(clerkID), SqlDate(purchasing::NowValue()), SqlInt(type),
+              SqlFloat(m.quantity)});
+    const double signedQty = m.in ? m.quantity : -m.quantity;
+    auto q = RunBound(db, QStringLiteral("update tblLocationStock set Quantity = COALESCE(Quantity, 0) + ? where LocationID = ? and StockID = ?"),
+                      {SqlFloat(signedQty), SqlInt(m.locationID), SqlInt(stockID)});
+    if (q->GetRowsAffected() == 0)
+        RunBound(db, QStringLiteral("insert into tblLocationStock (LocationID, StockID, Quantity, QuantityOnOrder) values (?, ?, ?, 0)"),
+                 {SqlInt(m.locationID), SqlInt(stockID), SqlFloat(signedQty)});
+}
+
+void adjust(const TAdjustmentCall& c) {
+    TdsdZavarUviager& ds = datasource();
+    const bool ok = c.preEvent
+                        ? ds.StoredProc_sp_tblEventLocationStock_PreTransferAdj(c.eventID, c.locationID, c.stockID, c.quantityIn, c.quantityOut)
+                        : ds.StoredProc_sp_tblEventLocationStock_EventTransferAdj(c.eventID, c.locationID, c.stockID, c.quantityIn, c.quantityOut);
+    if (!ok)
+        throw framework::Exception(QStringLiteral("adjustment refused"));
+}
+
+// An error shown through the handler, then raised again.
+template <class F>
+void reported(const QString& message, F&& body) {
+    try {
+        body();
+    } catch (const std::exception& e) {
+        LogLine(kLog, message + QStringLiteral(": ") + QString::fromLocal8Bit(e.what()));
+        ShowError(message);
+        throw;
+    }
+}
+
+double nowValue() { return purchasing::NowValue(); }
+} // namespace
+
+QString StockTransferStateText(TStockTransferState state) {
+    switch (state) {
+    case tsNew: return QStringLiteral("New");
+    case tsRequested: return QStringLiteral("Requested");
+    case tsPending: return QStringLiteral("Pending");
+    case tsTransit: return QStringLiteral("Transit");
+    case tsComplete: return QStringLiteral("Complete");
+    case tsCancelled: return QStringLiteral("Cancelled");
+    }
+    return {};
+}
+
+namespace {
+const TStockTransferState kStateOrder[] = {tsNew, tsRequested, tsPending, tsTransit, tsComplete, tsCancelled};
+int bitOf(TStockTransferState s) {
+    for (int i = 0; i < 6; ++i)
+        if (kStateOrder[i] == s)
+            return i;
+    return -1;
+}
+} // namespace
+
+void TStockTransferStates::Add(TStockTransferState s) {
+    if (const int b = bitOf(s); b >= 0)
+        bits_ |= 1u << b;
+}
+bool TStockTransferStates::Contains(TStockTransferState s) const {
+    const int b = bitOf(s);
+    return b >= 0 && (bits_ & (1u << b));
+}
+QStringList TStockTransferStates::Chars() const {
+    QStringList out;
+    for (TStockTransferState s : kStateOrder)
+        if (Contains(s))
+            out << ReturnStockTransferStateAsChar(s);
+    return out;
+}
+QString TStockTransferStates::GetAsString() const {
+    QStringList quoted;
+    for (const QString& c : Chars())
+        quoted << QLatin1Char('\'') + c + QLatin1Char('\'');
+    return quoted.join(QLatin1Char(','));
+}
+
+// ---- items ---------------------------------------------------------------------
+
+TStockTransferItem::TStockTransferItem() {
+    DB = std::make_unique<TStockTransferItemDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    GUI->ShowRemovedAsInactive = true;
+    Clear();
+}
+
+void TStockTransferItem::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    if (auto* s = dynamic_cast<const TStockTransferItem*>(source)) {
+        StockID = s->StockID;
+        Amount = s->Amount;
+        VirtualUnitType = s->VirtualUnitType;
+        PostedBaseUnitQty = s->PostedBaseUnitQty;
+        if (!Transfer)
+            Transfer = s->Transfer;
+    }
+}
+
+void TStockTransferItem::Clear() {
+    TBASEObject::Clear();
+    Transfer = nullptr;
+    StockID = 0;
+    Amount = 0;
+    VirtualUnitType = QStringLiteral("T");
+    PostedBaseUnitQty = 0;
+}
+
+QString TStockTransferItem::DisplayString() const {
+    return StockID ? text(*DB, QStringLiteral("select Description from tblStock where ID = ?"), StockID) : QString();
+}
+
+TTransferPosting TStockTransferItem::Posting() const {
+    TTransferPosting p;
+    p.stockID = StockID;
+    if (!Transfer)
+        return p;
+    const TStockTransfer& t = *Transfer;
+    TBASEObjectDB& db = *DB;
+    const TPostingLocation transit = postingLocation(db, venue::TransitLocationID());
+    p.now.state = t.TransferState;
+    p.now.source = postingLocation(db, t.SourceLocationID);
+    p.now.dest = postingLocation(db, t.DestLocationID);
+    p.now.transit = transit;
+    p.now.sourceEvent = {t.SourceEventID, t.SourceEventPrecede, false};
+    p.now.destEvent = {t.DestEventID, t.DestEventPrecede, t.DestEventExternal};
+    p.now.quantity = Amount;
+    p.now.removed = IsRemoved() || t.IsRemoved();
+    p.posted.state = t.PostedTransferState;
+    p.posted.source = t.PostedSourceLocationID == t.SourceLocationID ? p.now.source : postingLocation(db, t.PostedSourceLocationID);
+    p.posted.dest = t.PostedDestLocationID == t.DestLocationID ? p.now.dest : postingLocation(db, t.PostedDestLocationID);
+    p.posted.transit = transit;
+    p.posted.sourceEvent = {t.PostedSourceEventID, t.PostedSourceEventPrecede, false};
+    // The external flag is not part of the stored snapshot: the row's own.
+    p.posted.destEvent = {t.PostedDestEventID, t.PostedDestEventPrecede, t.DestEventExternal};
+    p.posted.quantity = PostedBaseUnitQty;
+    // A row never stored posted nothing.
+    p.posted.removed = ID == 0 && PostedBaseUnitQty == 0;
+    return p;
+}
+
+void TStockTransferItem::WriteLocationStockMovements() {
+    if (!Transfer || StockID == 0)
+        return;
+    const TTransferPosting posting = Posting();
+    std::vector<TMovementLine> lines;
+    reported(QStringLiteral("Error creating transfer movements"), [&] { lines = TransferLocationMovements(posting); });
+    for (const TMovementLine& m : lines)
+        writeMovement(*DB, m, StockID, Transfer->SourceClerkID);
+}
+
+void TStockTransferItem::WriteEventLocationStocks() {
+    if (!Transfer || StockID == 0)
+        return;
+    const TStockTransferState s = Transfer->TransferState;
+    if (s != tsTransit && s != tsComplete && s != tsCancelled)
+        return;
+    const TTransferPosting posting = Posting();
+    reported(QStringLiteral("Error posting event-location-stock adjustments"), [&] {
+        for (const TAdjustmentCall& c : TransferStandSheetAdjustments(posting))
+            adjust(c);
+    });
+    datasource().CallStoredProcedureObjectTableUpdate(QStringLiteral("tblEventLocationStock"));
+}
+
+void TStockTransferItem::Save() {
+    Amount = StoredTransferQuantity(Amount);
+    const bool removed = IsRemoved();
+    if (removed) {
+        // The take-back comes first: the row goes with the save.
+        WriteLocationStockMovements();
+        WriteEventLocationStocks();
+        TBASEObject::Save();
+        PostedBaseUnitQty = 0;
+        return;
+    }
+    TBASEObject::Save();
+    if (DB->IsSaveErr())
+        framework::RaiseException(QStringLiteral("The transfer item could not be saved."), QStringLiteral("TStockTransferItem.Save"));
+    WriteLocationStockMovements();
+    WriteEventLocationStocks();
+    PostedBaseUnitQty = Amount;
+}
+
+void TStockTransferItemDB::SetFieldStrings(TSQLStrings& lines) {
+    lines.Clear();
+    for (const char* c : {"StockTransferID", "StockID", "BaseUnitQty", "VirtualUnitType"})
+        lines.Add(QLatin1String(c));
+}
+
+void TStockTransferItemDB::SetObjectStrings(TSQLStrings& lines) {
+    auto* i = static_cast<TStockTransferItem*>(OwnerObject());
+    lines.Clear();
+    lines.AddValue(SqlInt(i->Transfer ? i->Transfer->ID : 0));
+    lines.AddValue(SqlInt(i->StockID));
+    lines.AddValue(SqlFloat2(StoredTransferQuantity(i->Amount)));
+    lines.AddValue(SqlText(i->VirtualUnitType.left(1)));
+}
+
+void TStockTransferItemDB::LoadObject(TBASEQuery& query) {
+    TBASEObjectDB::LoadObject(query);
+    auto* i = static_cast<TStockTransferItem*>(OwnerObject());
+    i->StockID = query.FieldByName(QStringLiteral("StockID")).AsInteger();
+    i->Amount = StoredTransferQuantity(query.FieldByName(QStringLiteral("BaseUnitQty")).AsFloat());
+    const QString unit = query.FieldByName(QStringLiteral("VirtualUnitType")).AsString().trimmed().toUpper();
+    i->VirtualUnitType = unit.isEmpty() ? QStringLiteral("T") : unit.left(1);
+    i->PostedBaseUnitQty = i->Amount;
+}
+
+void TStockTransferItemDB::NextObject(TBASEQuery& query) {
+    auto* i = static_cast<TmgrStockTransferItem*>(OwnerManager())->Add();
+    i->DB->LoadObject(query);
+    i->DB->SetLoaded();
+}
+
+void TStockTransferItemDB::GetWhereFilterSQL(TSQLStrings& lines) {
+    lines.Clear();
+    auto* m = dynamic_cast<TmgrStockTransferItem*>(OwnerManager());
+    if (!m)
+        return;
+    if (m->Transfer)
+        lines.Add(QStringLiteral("  ( StockTransferID = ?)"), {SqlInt(m->Transfer->ID)});
+    if (m->StockID != 0)
+        lines.Add(QStringLiteral("  ( StockID = ?)"), {SqlInt(m->StockID)});
+}
+
+TmgrStockTransferItem::TmgrStockTransferItem() {
+    DB = std::make_unique<TStockTransferItemDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+}
+
+TStockTransferItem* TmgrStockTransferItem::Add() {
+    auto* i = TBASEObjectManagerOf<TStockTransferItem>::Add();
+    i->Transfer = Transfer;
+    return i;
+}
+
+void TmgrStockTransferItem::LoadFromReferenceObject(const TBASEObject* object) {
+    if (object)
+        Add()->Assign(object);
+}
+
+TStockTransferItem* TmgrStockTransferItem::ObjectByStock(qint32 stockID) const {
+    for (int i = 0; i < GetCount(); ++i)
+        if (GetItem(i)->StockID == stockID)
+            return GetItem(i);
+    return nullptr;
+}
+
+void TmgrStockTransferItem::SetAllAmountsZero() {
+    for (int i = 0; i < GetCount(); ++i)
+        if (GetItem(i)->Amount != 0) {
+            GetItem(i)->Amount = 0;
+            GetItem(i)->SetChanged();
+        }
+    SetChanged();
+}
+
+// ---- transfers -----------------------------------------------------------------
+
+TStockTransfer::TStockTransfer() {
+    DB = std::make_unique<TStockTransferDB>(this);
+    DB->AuditDelete = true;
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    GUI->ShowRemovedAsInactive = true;
+    Create(true);
+    Clear();
+}
+
+TStockTransfer::~TStockTransfer() = default;
+
+void TStockTransfer::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    auto* s = dynamic_cast<const TStockTransfer*>(source);
+    if (!s)
+        return;
+    Ref = s->Ref;
+    SourceLocationID = s->SourceLocationID;
+    SourceTillID = s->SourceTillID;
+    SourceClerkID = s->SourceClerkID;
+    SourceEventID = s->SourceEventID;
+    SourceDate = s->SourceDate;
+    SourceEventPrecede = s->SourceEventPrecede;
+    SourceComments = s->SourceComments;
+    DestLocationID = s->DestLocationID;
+    DestLocationTypeID = s->DestLocationTypeID;
+    DestTillID = s->DestTillID;
+    DestClerkID = s->DestClerkID;
+    DestEventID = s->DestEventID;
+    DestDate = s->DestDate;
+    DestEventPrecede = s->DestEventPrecede;
+    DestEventPrecedeRetro = s->DestEventPrecedeRetro;
+    DestEventExternal = s->DestEventExternal;
+    DestEventInternal = s->DestEventInternal;
+    DestComments = s->DestComments;
+    TransferState = s->TransferState;
+    Printed = s->Printed;
+    ActualDate = s->ActualDate;
+    IsDeleted = s->IsDeleted;
+    PostedSourceLocationID = s->PostedSourceLocationID;
+    PostedDestLocationID = s->PostedDestLocationID;
+    PostedSourceEventID = s->PostedSourceEventID;
+    PostedDestEventID = s->PostedDestEventID;
+    PostedSourceEventPrecede = s->PostedSourceEventPrecede;
+    PostedDestEventPrecede = s->PostedDestEventPrecede;
+    PostedTransferState = s->PostedTransferState;
+}
+
+void TStockTransfer::Clear() {
+    TBASEObject::Clear();
+    Ref.clear();
+    SourceLocationID = SourceTillID = SourceClerkID = SourceEventID = 0;
+    SourceDate = 0;
+    SourceEventPrecede = false;
+    SourceComments.clear();
+    DestLocationID = DestLocationTypeID = DestTillID = DestClerkID = DestEventID = 0;
+    DestDate = 0;
+    DestEventPrecede = DestEventPrecedeRetro = DestEventExternal = DestEventInternal = false;
+    DestComments.clear();
+    TransferState = tsNew;
+    Printed = IsDeleted = false;
+    ActualDate = 0;
+    SaveStockInFamily = true;
+    ClearPosted();
+    if (Items)
+        Items->Clear();
+}
+
+void TStockTransfer::ClearPosted() {
+    PostedSourceLocationID = PostedDestLocationID = PostedSourceEventID = PostedDestEventID = 0;
+    PostedSourceEventPrecede = PostedDestEventPrecede = false;
+    PostedTransferState = tsNew;
+}
+
+void TStockTransfer::SetPostedFromCurrent() {
+    PostedSourceLocationID = SourceLocationID;
+    PostedDestLocationID = DestLocationID;
+    PostedSourceEventID = SourceEventID;
+    PostedDestEventID = DestEventID;
+    PostedSourceEventPrecede = SourceEventPrecede;
+    PostedDestEventPrecede = DestEventPrecede;
+    PostedTransferState = TransferState;
+}
+
+void TStockTransfer::CreateSubjects() {
+    Items = std::make_unique<TmgrStockTransferItem>();
+    Items->Transfer = this;
+    Items->DB->DirectorCode = DB->DirectorCode;
+    SubjectState = sbCreated;
+}
+
+void TStockTransfer::DestroySubjects() {
+    Items.reset();
+    SubjectState = sbUncreated;
+}
+
+void TStockTransfer::LoadSubjects() {
+    if (!Items)
+        CreateSubjects();
+    if (ID != 0) {
+        Items->Clear();
+        Items->DB->DirectorCode = DB->DirectorCode;
+        Items->Load();
+    }
+    SubjectState = sbActivated;
+}
+
+void TStockTransfer::AssignSubjects(const TBASEObject* source) {
+    auto* s = dynamic_cast<const TStockTransfer*>(source);
+    if (s && s->Items) {
+        if (!Items)
+            CreateSubjects();
+        Items->Assign(s->Items.get());
+        for (int i = 0; i < Items->GetCount(); ++i)
+            Items->GetItem(i)->Transfer = this;
+    }
+    SubjectState = sbActivated;
+}
+
+void TStockTransfer::SaveSubjects() {
+    if (!Items)
+        return;
+    for (int i = 0; i < Items->GetCount(); ++i)
+        Items->GetItem(i)->Transfer = this;
+    Items->Save();
+}
+
+void TStockTransfer::SetSubjectsNew() {
+    if (Items) {
+        Items->SetAllNew();
+        Items->SetNew();
+        for (int i = 0; i < Items->GetCount(); ++i)
+            Items->GetItem(i)->PostedBaseUnitQty = 0;
+    }
+    SubjectState = sbCreated;
+}
+
+TmgrStockTransferItem& TStockTransfer::GetItems() {
+    if (!Items)
+        CreateSubjects();
+    if (SubjectState != sbActivated)
+        LoadSubjects();
+    return *Items;
+}
+
+QString StockTransferLastTransferNumber() {
+    TStockTransfer probe;
+    auto q = RunBound(*probe.DB, QStringLiteral("select Ref from tblStockTransfer where ID in ( select max(ID) from tblStockTransfer "
+                                                "where DestDate in ( select max(DestDate) from tblStockTransfer ) )"));
+    return q && !q->GetEOF() ? q->FieldByName(QStringLiteral("Ref")).AsString().trimmed() : QString();
+}
+
+bool StockTransferRefExists(const QString& ref) {
+    TStockTransfer probe;
+    return probe.DB->DataInstances(QStringLiteral("Ref"), SqlText(ref)) > 0;
+}
+
+void TStockTransfer::GenerateUniqueTransferNumber() {
+    QString candidate = StockTransferLastTransferNumber();
+    if (candidate.isEmpty())
+        candidate = QStringLiteral("0");
+    const auto& convert = framework::Common().Convert;
+    candidate = convert.AlphaNumericIncrement(candidate);
+    // Every taken number is stepped past: a number is never handed out
+    // without the check (the save checks again under the numbering lock).
+    while (StockTransferRefExists(candidate))
+        candidate = convert.AlphaNumericIncrement(candidate);
+    Ref = candidate;
+}
+
+void TStockTransfer::Save() {
+    const bool untouched = DB->IsLoaded() && ObjectState != osChanged && ObjectState != osRemoved;
+    if ((TransferState == tsPending || TransferState == tsTransit) && DestEventPrecede && DestEventPrecedeRetro)
+        TransferState = tsComplete;
+    purchasing::TJoinedTransaction tx;
+    if (ID == 0 && !IsRemoved()) {
+        // The numbering row's lock holds other savers until this
+        // transaction ends; Ref's unique index is the last word.
+        TDatabaseDirector* d = DB->DatabaseDirector();
+        const TSqlDialect& dialect = d ? d->Dialect() : DialectOf(TBackend::SQLite);
+        RunBound(*DB, QStringLiteral("insert into tblStockTransferNumbering (ID, LastRef) values (1, '')") +
+                          dialect.InsertIgnore(QStringLiteral("ID")));
+        RunBound(*DB, QStringLiteral("update tblStockTransferNumbering set LastRef = LastRef where ID = 1"));
+        if (Ref.trimmed().isEmpty() || StockTransferRefExists(Ref))
+            GenerateUniqueTransferNumber();
+    }
+    // A change of the transfer's own state or ends reaches every item.
+    if (!untouched && Items && subjectsExist())
+        Items->SetChanged();
+    TBASEObject::Save();
+    if (DB->IsSaveErr())
+        framework::RaiseException(QStringLiteral("The stock transfer ") + Ref + QStringLiteral(" could not be saved."),
+                                  QStringLiteral("TStockTransfer.Save"));
+    if (DB->IsLoaded())
+        SetPostedFromCurrent();
+    if (!untouched && SaveStockInFamily)
+        Save_FamilyStockItems();
+    tx.Commit();
+}
+
+void TStockTransfer::Save_FamilyStockItems() {
+    const qint32 family =
+        IsMultiLocation()
+            ? scalar(*DB, QStringLiteral("select COALESCE(StockFamilyID, 0) from tblLocationType where ID = ?"), {SqlInt(DestLocationTypeID)}).toInt()
+            : scalar(*DB, QStringLiteral("select COALESCE(StockFamilyID, 0) from tblLocation where ID = ?"), {SqlInt(DestLocationID)}).toInt();
+    if (family == 0 || !scalar(*DB, QStringLiteral("select ID from tblStockFamily where ID = ?"), {SqlInt(family)}).isValid())
+        return;
+    TmgrStockTransferItem& items = GetItems();
+    for (int i = 0; i < items.GetCount(); ++i) {
+        const TStockTransferItem* item = items.GetItem(i);
+        if (item->IsRemoved() || item->StockID == 0)
+            continue;
+        const QVariant has = scalar(*DB, QStringLiteral("select count(*) from tblStockFamilyStock where StockFamilyID = ? and StockID = ?"),
+                                    {SqlInt(family), SqlInt(item->StockID)});
+        if (has.toInt() == 0)
+            RunBound(*DB, QStringLiteral("insert into tblStockFamilyStock (StockFamilyID, StockID) values (?, ?)"),
+                     {SqlInt(family), SqlInt(item->StockID)});
+    }
+}
+
+bool TStockTransfer::ForceCompletionOfTransfer() {
+    if (SourceLocationID == 0 || DestLocationID == 0)
+        return false;
+    TransferState = tsComplete;
+    SourceDate = nowValue();
+    SetChanged();
+    return true;
+}
+
+bool TStockTransfer::ForceCompletionOfTransferPrecedingEvent(qint32 eventID) {
+    if (eventID == 0)
+        return false;
+    DestEventPrecede = true;
+    return ForceCompletionOfTransfer();
+}
+
+bool TStockTransfer::HasItems() {
+    TmgrStockTransferItem& items = GetItems();
+    for (int i = 0; i < items.GetCount(); ++i)
+        if (!items.GetItem(i)->IsRemoved())
+            return true;
+    return false;
+}
+
+void TStockTransfer::ClearQuantities() {
+    if (Items)
+        Items->SetAllAmountsZero();
+}
+
+void TStockTransfer::ReverseItemQty() {
+    TmgrStockTransferItem& items = GetItems();
+    for (int i = 0; i < items.GetCount(); ++i) {
+        items.GetItem(i)->Amount *= -1;
+        items.GetItem(i)->SetChanged();
+    }
+    items.SetChanged();
+}
+
+QString TStockTransfer::TransferStateAsString() const {
+    if (TransferState == tsTransit && DestEventPrecede)
+        return QStringLiteral("Pre-Event Transfer");
+    if (TransferState == tsComplete)
+        return StockTransferStateText(tsComplete) + (DestEventPrecede ? QStringLiteral(" (Pre-Event)") : QStringLiteral(" (Mid-Event)"));
+    return StockTransferStateText(TransferState);
+}
+
+void TStockTransfer::WriteReceipt(QStringList& lines) {
+    lines.clear();
+    auto cut = [](const QString& s) { return s.leftJustified(kRefWidth, QLatin1Char(' '), true); };
+    auto side = [&](qint32 location, qint32 till, qint32 clerk) {
+        const QString l = text(*DB, QStringLiteral("select Description from tblLocation where ID = ?"), location);
+        const QString t = text(*DB, QStringLiteral("select Description from tblTill where ID = ?"), till);
+        QString c;
+        if (clerk != 0) {
+            auto q = RunBound(*DB, QStringLiteral("select FirstName, LastName from tblClerk where ID = ?"), {SqlInt(clerk)});
+            if (q && !q->GetEOF())
+                c = (q->FieldByName(QStringLiteral("FirstName")).AsString().trimmed() + QLatin1Char(' ') +
+                     q->FieldByName(QStringLiteral("LastName")).AsString().trimmed())
+                        .trimmed();
+        }
+        return cut(l) + QStringLiteral(" Till: ") + cut(t) + QStringLiteral(" Clerk: ") + c;
+    };
+    const QString date =
+        QLocale::c().toString(platform::fromDateTimeValue(DestDate), QStringLiteral("hh:mm, dd-MM-yyyy"));
+    lines << QStringLiteral("Stock Transfer #") + Ref + QStringLiteral("  ") + date;
+    lines << QStringLiteral("  From: ") + side(SourceLocationID, SourceTillID, SourceClerkID);
+    lines << QStringLiteral("  To  : ") + side(DestLocationID, DestTillID, DestClerkID);
+    TmgrStockTransferItem& items = GetItems();
+    for (int i = 0; i < items.GetCount(); ++i) {
+        const TStockTransferItem* item = items.GetItem(i);
+        QString stock, unit;
+        if (item->StockID != 0) {
+            auto q = RunBound(*DB, QStringLiteral("select S.Description as D, U.Description as U from tblStock S "
+                                                  "left join tblUnit U on U.ID = S.BaseUnitID where S.ID = ?"),
+                              {SqlInt(item->StockID)});
+            if (q && !q->GetEOF()) {
+                stock = q->FieldByName(QStringLiteral("D")).AsString().trimmed();
+                unit = q->FieldByName(QStringLiteral("U")).AsString().trimmed();
+            }
+        }
+        const QString quantity = QString::number(item->Amount, 'f', 2) + QLatin1Char(' ') + unit;
+        lines << QStringLiteral("  ") + stock.leftJustified(20) + QStringLiteral("  ") + quantity.rightJustified(10);
+    }
+}
+
+void TStockTransfer::WriteTransferPrinted() {
+    if (ID == 0)
+        return;
+    RunBound(*DB, QStringLiteral("update tblStockTransfer set Printed = 'Y' where ID = ?"), {SqlInt(ID)});
+    Printed = true;
+}
+
+QString TStockTransfer::ObjectXML() const {
+    return QStringLiteral("<STOCKTRANSFER><ID>%1</ID><SOURCELOCID>%2</SOURCELOCID><DESTLOCID>%3</DESTLOCID></STOCKTRANSFER>")
+        .arg(ID)
+        .arg(SourceLocationID)
+        .arg(DestLocationID);
+}
+
+bool TStockTransfer::WriteLocationStockPreTransferQuantities(bool passedTransit) {
+    LogLine(kLog, QStringLiteral("WriteLocationStockPreTransferQuantities BEGIN "));
+    LogLine(kLog, QStringLiteral("Source Location = ") + text(*DB, QStringLiteral("select Description from tblLocation where ID = ?"), SourceLocationID));
+    LogLine(kLog, QStringLiteral("Dest Location = ") + text(*DB, QStringLiteral("select Description from tblLocation where ID = ?"), DestLocationID));
+    TmgrStockTransferItem& items = GetItems();
+    reported(QStringLiteral("Error posting location-stock adjustment for pre-transfer."), [&] {
+        for (int i = 0; i < items.GetCount(); ++i) {
+            const TStockTransferItem* item = items.GetItem(i);
+            if (item->StockID == 0)
+                continue;
+            TPostingSide side;
+            side.source = postingLocation(*DB, SourceLocationID);
+            side.dest = postingLocation(*DB, DestLocationID);
+            side.transit = postingLocation(*DB, venue::TransitLocationID());
+            side.quantity = item->Amount;
+            for (const TLocationAdjustment& a : PreTransferLocationAdjustments(side, passedTransit))
+                if (!datasource().StoredProc_sp_tblLocationStock_QtyAdj(a.locationID, item->StockID, a.quantity))
+                    throw framework::Exception(QStringLiteral("adjustment refused"));
+        }
+    });
+    LogLine(kLog, QStringLiteral("WriteLocationStockPreTransferQuantities END "));
+    return false;
+}
+
+bool TStockTransfer::WriteEventLocationStockPreTransferQuantities() {
+    LogLine(kLog, QStringLiteral("WriteEventLocationStockPreTransferQuantities BEGIN "));
+    TmgrStockTransferItem& items = GetItems();
+    reported(QStringLiteral("Error posting event-location-stock adjustments for pre-transfer."), [&] {
+        for (int i = 0; i < items.GetCount(); ++i) {
+            const TStockTransferItem* item = items.GetItem(i);
+            const double q = StoredTransferQuantity(item->Amount);
+            if (item->StockID == 0 || q == 0)
+                continue;
+            if (SourceEventID != 0 && SourceLocationID != 0)
+                adjust({true, SourceEventID, SourceLocationID, item->StockID, 0, q});
+            if (DestEventID != 0 && DestLocationID != 0)
+                adjust({true, DestEventID, DestLocationID, item->StockID, q, 0});
+        }
+    });
+    LogLine(kLog, QStringLiteral("WriteEventLocationStockPreTransferQuantities END "));
+    return false;
+}
+
+// ---- the row -----------------------------------------------------------------
+
+void TStockTransferDB::SetFieldStrings(TSQLStrings& lines) {
+    lines.Clear();
+    for (const char* c : {"Ref", "SourceLocationID", "SourceTillID", "SourceDate", "SourceClerkID", "SourceEventID",
+                          "SourceEventPrecede", "SourceComments", "DestLocationID", "DestLocationTypeID", "DestTillID",
+                          "DestDate", "DestClerkID", "DestEventID", "DestEventPrecede", "DestEventPrecedeRetro",
+                          "DestEventExternal", "DestComments", "TransferState", "Printed", "DestEventInternal",
+                          "ActualDate", "IsDeleted"})
+        lines.Add(QLatin1String(c));
+}
+
+void TStockTransferDB::SetObjectStrings(TSQLStrings& lines) {
+    auto* t = static_cast<TStockTransfer*>(OwnerObject());
+    lines.Clear();
+    lines.AddValue(SqlText(t->Ref));
+    lines.AddValue(SqlInt(t->SourceLocationID));
+    lines.AddValue(SqlInt(t->SourceTillID));
+    lines.AddValue(SqlDate(t->SourceDate));
+    lines.AddValue(SqlInt(t->SourceClerkID));
+    lines.AddValue(SqlInt(t->SourceEventID));
+    lines.AddValue(SqlBool(t->SourceEventPrecede));
+    lines.AddValue(SqlText(joinLines(t->SourceComments)));
+    lines.AddValue(SqlInt(t->DestLocationID));
+    lines.AddValue(SqlInt(t->DestLocationTypeID));
+    lines.AddValue(SqlInt(t->DestTillID));
+    lines.AddValue(SqlDate(t->DestDate));
+    lines.AddValue(SqlInt(t->DestClerkID));
+    lines.AddValue(SqlInt(t->DestEventID));
+    lines.AddValue(SqlBool(t->DestEventPrecede));
+    lines.AddValue(SqlBool(t->DestEventPrecedeRetro));
+    lines.AddValue(SqlBool(t->DestEventExternal));
+    lines.AddValue(SqlText(joinLines(t->DestComments)));
+    lines.AddValue(SqlText(ReturnStockTransferStateAsChar(t->TransferState)));
+    lines.AddValue(SqlBool(t->Printed));
+    lines.AddValue(SqlBool(t->DestEventInternal));
+    lines.AddValue(SqlDate(t->ActualDate));
+    lines.AddValue(SqlBool(t->IsDeleted));
+}
+
+void TStockTransferDB::LoadObject(TBASEQuery& query) {
+    TBASEObjectDB::LoadObject(query);
+    auto* t = static_cast<TStockTransfer*>(OwnerObject());
+    auto f = [&](const char* n) { return query.FieldByName(QLatin1String(n)); };
+    t->Ref = f("Ref").AsString().trimmed();
+    t->SourceLocationID = f("SourceLocationID").AsInteger();
+    t->SourceTillID = f("SourceTillID").AsInteger();
+    t->SourceDate = f("SourceDate").AsDateTime();
+    t->SourceClerkID = f("SourceClerkID").AsInteger();
+    t->SourceEventID = f("SourceEventID").AsInteger();
+    t->SourceEventPrecede = f("SourceEventPrecede").AsBoolean();
+    t->SourceComments = splitLines(f("SourceComments").AsString());
+    t->DestLocationID = f("DestLocationID").AsInteger();
+    t->DestLocationTypeID = f("DestLocationTypeID").AsInteger();
+    t->DestTillID = f("DestTillID").AsInteger();
+    t->DestDate = f("DestDate").AsDateTime();
+    t->DestClerkID = f("DestClerkID").AsInteger();
+    t->DestEventID = f("DestEventID").AsInteger();
+    t->DestEventPrecede = f("DestEventPrecede").AsBoolean();
+    t->DestEventPrecedeRetro = f("DestEventPrecedeRetro").AsBoolean();
+    t->DestEventExternal = f("DestEventExternal").AsBoolean();
+    t->DestComments = splitLines(f("DestComments").AsString());
+    t->TransferState = ReturnCharAsStockTransferState(f("TransferState").AsString());
+    t->Printed = f("Printed").AsBoolean();
+    t->DestEventInternal = f("DestEventInternal").AsBoolean();
+    t->ActualDate = f("ActualDate").AsDateTime();
+    t->IsDeleted = f("IsDeleted").AsBoolean();
+    t->SetPostedFromCurrent();
+}
+
+void TStockTransferDB::NextObject(TBASEQuery& query) {
+    auto* t = static_cast<TmgrStockTransfer*>(OwnerManager())->Add();
+    t->DB->LoadObject(query);
+    t->DB->SetLoaded();
+}
+
+void TStockTransferDB::GetSelectSQL(TSQLStrings& lines) { GetSelectSQLFromFields(lines); }
+
+void TStockTransferDB::GetWhereFilterSQL(TSQLStrings& lines) {
+    lines.Clear();
+    auto* m = dynamic_cast<TmgrStockTransfer*>(OwnerManager());
+    if (!m)
+        return;
+    const TfltStockTransfer& f = m->Filter;
+    lines.Add(QStringLiteral("  ( COALESCE( IsDeleted , 'N') = 'N') "));
+    AddIntegerCondition(lines, QStringLiteral("DestEventID"), f.DestEventID);
+    if (f.DestOrSourceEventID != 0)
+        lines.Add(QStringLiteral("  ( ( DestEventID = ? ) OR ( SourceEventID = ? ) )"), {SqlInt(f.DestOrSourceEventID), SqlInt(f.DestOrSourceEventID)});
+    AddIntegerCondition(lines, QStringLiteral("DestLocationID"), f.DestLocationID);
+    AddIntegerCondition(lines, QStringLiteral("SourceLocationID"), f.SourceLocationID);
+    if (f.DestOrSourceLocationID != 0)
+        lines.Add(QStringLiteral("  ( ( DestLocationID = ? ) OR ( SourceLocationID = ? ) )"),
+                  {SqlInt(f.DestOrSourceLocationID), SqlInt(f.DestOrSourceLocationID)});
+    if (f.DestLocationWarehouse == bfFilterYes)
+        lines.Add(QStringLiteral("  ( DestLocationID in ( select ID from tblLocation where Warehouse = 'Y' ) )"));
+    else if (f.DestLocationWarehouse == bfFilterNo)
+        lines.Add(QStringLiteral("  ( DestLocationID not in ( select ID from tblLocation where Warehouse = 'Y' ) )"));
+    AddIntegerCondition(lines, QStringLiteral("DestClerkID"), f.DestClerkID);
+    AddIntegerCondition(lines, QStringLiteral("SourceClerkID"), f.SourceClerkID);
+    if (f.DateCreatedFrom > 1)
+        lines.Add(QStringLiteral("  ( DestDate >= ? ) "), {SqlDate(f.DateCreatedFrom)});
+    if (f.DateCreatedTo > 1)
+        lines.Add(QStringLiteral("  ( DestDate < ? ) "), {SqlDate(f.DateCreatedTo)});
+    if (!f.TransferStates.IsEmpty()) {
+        QStringList marks;
+        TSqlValues values;
+        for (const QString& c : f.TransferStates.Chars()) {
+            marks << QStringLiteral("?");
+            values.push_back(SqlText(c));
+        }
+        lines.Add(QStringLiteral("  ( TransferState in (") + marks.join(QLatin1Char(',')) + QStringLiteral(") ) "), values);
+    }
+    if (!f.TransferNumber.isEmpty())
+        lines.Add(QStringLiteral("  ( Ref = ? ) "), {SqlText(f.TransferNumber)});
+}
+
+void TStockTransferDB::GetOrderSQL(TSQLStrings& lines) {
+    auto* m = dynamic_cast<TmgrStockTransfer*>(OwnerManager());
+    lines.Add(m && m->Filter.OrderBySourceDate ? QStringLiteral("  order by SourceDate desc ") : QStringLiteral("  order by ID "));
+}
+
+void TStockTransferDB::GetAuditDeleteSQL(TSQLStrings& lines) {
+    lines.Add(QStringLiteral("update tblStockTransfer set "));
+    lines.Add(QStringLiteral(" IsDeleted = 'Y' "));
+    lines.Add(QStringLiteral("WHERE "));
+    lines.Add(QStringLiteral("  ID = ?"), {SqlInt(OwnerObject()->ID)});
+}
+
+void TStockTransferDB::BeforeDelete() {
+    auto* t = static_cast<TStockTransfer*>(OwnerObject());
+    if (t->ID == 0)
+        return;
+    TmgrStockTransferItem& items = t->GetItems();
+    for (int i = 0; i < items.GetCount(); ++i)
+        items.GetItem(i)->SetRemoved();
+    items.SetChanged();
+    items.Save();
+}
+
+bool StockTransferMatches(const TfltStockTransfer& f, const TStockTransfer& t) {
+    if (f.DestEventID && t.DestEventID != f.DestEventID)
+        return false;
+    if (f.DestOrSourceEventID && t.DestEventID != f.DestOrSourceEventID && t.SourceEventID != f.DestOrSourceEventID)
+        return false;
+    if (f.DestLocationID && t.DestLocationID != f.DestLocationID)
+        return false;
+    if (f.SourceLocationID && t.SourceLocationID != f.SourceLocationID)
+        return false;
+    if (f.DestOrSourceLocationID && t.DestLocationID != f.DestOrSourceLocationID && t.SourceLocationID != f.DestOrSourceLocationID)
+        return false;
+    if (f.DestClerkID && t.DestClerkID != f.DestClerkID)
+        return false;
+    if (f.SourceClerkID && t.SourceClerkID != f.SourceClerkID)
+        return false;
+    if (f.DateCreatedFrom > 1 && t.DestDate < f.DateCreatedFrom)
+        return false;
+    if (f.DateCreatedTo > 1 && !(t.DestDate < f.DateCreatedTo))
+        return false;
+    if (!f.TransferStates.IsEmpty() && !f.TransferStates.Contains(t.TransferState))
+        return false;
+    if (!f.TransferNumber.isEmpty() && !t.Ref.contains(f.TransferNumber, Qt::CaseInsensitive))
+        return false;
+    return true;
+}
+
+TmgrStockTransfer::TmgrStockTransfer() {
+    DB = std::make_unique<TStockTransferDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+}
+
+void TmgrStockTransfer::Load() { TBASEObjectManager::Load(); }
+
+TStockTransfer* TmgrStockTransfer::Add() {
+    auto* t = TBASEObjectManagerOf<TStockTransfer>::Add();
+    t->DB->DirectorCode = DB->DirectorCode;
+    return t;
+}
+
+void TmgrStockTransfer::LoadFromReferenceObject(const TBASEObject* object) {
+    auto* t = dynamic_cast<const TStockTransfer*>(object);
+    if (t && StockTransferMatches(Filter, *t))
+        Add()->Assign(t);
+}
+
+TStockTransfer* TmgrStockTransfer::ObjectByTransferNumber(const QString& number) {
+    Load();
+    for (int i = 0; i < GetCount(); ++i)
+        if (GetItem(i)->Ref == number)
+            return GetItem(i);
+    return nullptr;
+}
+
+void InstallStockTransferKinds() {
+    using K = TColumnKind;
+    // The movement rows a transfer posts.
+    rows::DeclareRowTable(rows::MovementTypeSpec());
+    rows::DeclareRowTable(rows::LocationStockMovementSpec());
+    auto col = [](const char* n, K k, int w = 0) { return TColumnDecl{QLatin1String(n), k, w}; };
+    DeclareTable({kStockTransferTable,
+                  {col("Ref", K::Text, 30), col("SourceLocationID", K::Integer), col("SourceTillID", K::Integer),
+                   col("SourceDate", K::DateTime), col("SourceClerkID", K::Integer), col("SourceEventID", K::Integer),
+                   col("SourceEventPrecede", K::Flag), col("SourceComments", K::Text, 2000), col("DestLocationID", K::Integer),
+                   col("DestLocationTypeID", K::Integer), col("DestTillID", K::Integer), col("DestDate", K::DateTime),
+                   col("DestClerkID", K::Integer), col("DestEventID", K::Integer), col("DestEventPrecede", K::Flag),
+                   col("DestEventPrecedeRetro", K::Flag), col("DestEventExternal", K::Flag), col("DestComments", K::Text, 2000),
+                   col("TransferState", K::Text, 1), col("Printed", K::Flag), col("DestEventInternal", K::Flag),
+                   col("ActualDate", K::DateTime), col("IsDeleted", K::Flag)},
+                  {},
+                  {{QStringLiteral("DestEventID"), QStringLiteral("TransferState")}, {QStringLiteral("DestDate")}},
+                  {{QStringLiteral("Ref")}}});
+    DeclareTable({kStockTransferItemTable,
+                  {col("StockTransferID", K::Integer), col("StockID", K::Integer), col("BaseUnitQty", K::Float),
+                   col("VirtualUnitType", K::Text, 1)},
+                  {},
+                  {{QStringLiteral("StockTransferID")}}});
+    DeclareTable({QStringLiteral("tblStockTransferNumbering"), {col("LastRef", K::Text, 30)}, {}});
+}
+
+} // namespace objects

@@ -1,0 +1,247 @@
+#pragma once
+// Stock transfers (tblStockTransfer) and their items (tblStockTransferItem).
+//
+// A transfer moves stock items from a source location to a destination,
+// optionally tied to an event at either end. Saving an item posts the
+// transfer into the stock figures by the rules of transferposting.h: the
+// location stock movements (tblLocationStockMovement, with tblLocationStock
+// and the item's TotalQuantityOnHand following them) and the stand-sheet
+// adjustments of the source and destination events. Every save takes back
+// what the last save posted (the transfer's posted snapshot and the item's
+// PostedBaseUnitQty) and posts the current values; the snapshot moves only
+// after a save that left the row stored.
+//
+// Numbers: Ref is unique (a unique index on the column). A new transfer's
+// save takes the numbering row's lock (tblStockTransferNumbering) in its
+// transaction, so two savers, also two processes, never store one number;
+// a number found taken under that lock is stepped past there.
+//
+// Linked rows (locations, tills, clerks, events) are held by ID; the
+// receipt and the posting read what they need of them when asked.
+//
+// Threads: an object belongs to the thread that uses it and saves on that
+// thread's "GLOBAL" connection.
+
+#include <memory>
+#include <QStringList>
+
+#include "framework/bo/bmanager.h"
+#include "framework/bo/filters.h"
+#include "objects/stock/transferposting.h"
+
+namespace objects {
+
+using namespace framework::bo;
+
+inline const QString kStockTransferTable = QStringLiteral("tblStockTransfer");
+inline const QString kStockTransferItemTable = QStringLiteral("tblStockTransferItem");
+
+// "New" … "Cancelled"; empty for a value outside the states.
+QString StockTransferStateText(TStockTransferState state);
+
+// A set of states.
+class TStockTransferStates {
+public:
+    void Clear() { bits_ = 0; }
+    bool IsEmpty() const { return bits_ == 0; }
+    void Add(TStockTransferState s);
+    void AddNew() { Add(tsNew); }
+    void AddRequested() { Add(tsRequested); }
+    void AddPending() { Add(tsPending); }
+    void AddTransit() { Add(tsTransit); }
+    void AddComplete() { Add(tsComplete); }
+    void AddCancelled() { Add(tsCancelled); }
+    bool Contains(TStockTransferState s) const;
+    // The members' codes quoted, "," between, in the order N R P T C A.
+    QString GetAsString() const;
+    QStringList Chars() const;
+
+private:
+    unsigned bits_ = 0;
+};
+
+class TStockTransfer;
+
+class TStockTransferItem : public TBASEObject {
+public:
+    TStockTransferItem();
+    // Not owned.
+    TStockTransfer* Transfer = nullptr;
+    qint32 StockID = 0;
+    // Base units.
+    double Amount = 0;
+    // Unit of display and entry (B, T, S, P, L or D).
+    QString VirtualUnitType = QStringLiteral("T");
+    // The amount as stored: what the last save posted.
+    double PostedBaseUnitQty = 0;
+
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    // The row, then its location movements and stand-sheet adjustments,
+    // then PostedBaseUnitQty := Amount. A removed item takes back what it
+    // posted before its row goes.
+    void Save() override;
+    QString DisplayString() const override;
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+
+    // The posting of this item as it stands against what was posted.
+    TTransferPosting Posting() const;
+    void WriteLocationStockMovements();
+    void WriteEventLocationStocks();
+};
+
+class TStockTransferItemDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kStockTransferItemTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("  order by ID ")); }
+};
+
+class TmgrStockTransferItem : public TBASEObjectManagerOf<TStockTransferItem> {
+public:
+    TmgrStockTransferItem();
+    // The transfer whose items the list holds (new items link to it).
+    TStockTransfer* Transfer = nullptr;
+    qint32 StockID = 0;
+    TStockTransferItem* Add();
+    TBASEObject* AddObject() override { return Add(); }
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    TStockTransferItem* ObjectByStock(qint32 stockID) const;
+    void SetAllAmountsZero();
+};
+
+class TStockTransfer : public TBASEObject {
+public:
+    TStockTransfer();
+    ~TStockTransfer() override;
+
+    QString Ref;
+    qint32 SourceLocationID = 0, SourceTillID = 0, SourceClerkID = 0, SourceEventID = 0;
+    double SourceDate = 0;
+    bool SourceEventPrecede = false;
+    QStringList SourceComments;
+    qint32 DestLocationID = 0, DestLocationTypeID = 0, DestTillID = 0, DestClerkID = 0, DestEventID = 0;
+    double DestDate = 0;
+    bool DestEventPrecede = false, DestEventPrecedeRetro = false, DestEventExternal = false, DestEventInternal = false;
+    QStringList DestComments;
+    TStockTransferState TransferState = tsNew;
+    bool Printed = false;
+    double ActualDate = 0;
+    bool IsDeleted = false;
+    // Not stored: a save that changed something adds the transferred
+    // items to the destination's stock family.
+    bool SaveStockInFamily = true;
+
+    // What the stored row says (the take-back basis of the items' posting).
+    qint32 PostedSourceLocationID = 0, PostedDestLocationID = 0, PostedSourceEventID = 0, PostedDestEventID = 0;
+    bool PostedSourceEventPrecede = false, PostedDestEventPrecede = false;
+    TStockTransferState PostedTransferState = tsNew;
+
+    std::unique_ptr<TmgrStockTransferItem> Items;
+
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return Ref; }
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    // Retro pre-event rule, the row and its items in one transaction (a new
+    // transfer numbered under the numbering lock), then the snapshot and
+    // the family step.
+    void Save() override;
+    void CreateSubjects() override;
+    void DestroySubjects() override;
+    void LoadSubjects() override;
+    void AssignSubjects(const TBASEObject* source) override;
+    void SaveSubjects() override;
+    void SetSubjectsNew() override;
+    TmgrStockTransferItem& GetItems();
+
+    // The posted snapshot := the current values.
+    void SetPostedFromCurrent();
+    void ClearPosted();
+
+    void GenerateUniqueTransferNumber();
+    bool ForceCompletionOfTransfer();
+    // False without an event (ID 0).
+    bool ForceCompletionOfTransferPrecedingEvent(qint32 eventID);
+    void DoNotSaveTransferStockInFamily() { SaveStockInFamily = false; }
+    bool HasItems();
+    bool IsMultiLocation() const { return DestLocationTypeID != 0; }
+    void ClearQuantities();
+    void ReverseItemQty();
+
+    QString TransferStateAsString() const;
+    // Three heading lines, then one line per item (removed ones too).
+    void WriteReceipt(QStringList& lines);
+    void WriteReceiptSummary(QStringList&) {}
+    void WriteTransferPrinted();
+    QString ObjectXML() const;
+
+    // Event start: the location stock of the non-warehouse ends, and the
+    // transit location for a transfer that went through it; the stand
+    // sheets of the two events.
+    bool WriteLocationStockPreTransferQuantities(bool passedTransit);
+    bool WriteEventLocationStockPreTransferQuantities();
+
+private:
+    void Save_FamilyStockItems();
+};
+
+class TStockTransferDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kStockTransferTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetSelectSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetOrderSQL(TSQLStrings& lines) override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override;
+    // Marks every item removed and saves them, so each takes back what it
+    // posted.
+    void BeforeDelete() override;
+};
+
+class TfltStockTransfer {
+public:
+    void Clear() { *this = TfltStockTransfer(); }
+    qint32 DestEventID = 0, DestOrSourceEventID = 0, DestLocationID = 0, SourceLocationID = 0, DestOrSourceLocationID = 0;
+    TBooleanFilter DestLocationWarehouse = bfUnfiltered;
+    qint32 DestClerkID = 0, SourceClerkID = 0;
+    double DateCreatedFrom = 0, DateCreatedTo = 0;
+    TStockTransferStates TransferStates;
+    QString TransferNumber;
+    int DBQueryLimit = 0;
+    bool OrderBySourceDate = false;
+};
+
+class TmgrStockTransfer : public TBASEObjectManagerOf<TStockTransfer> {
+public:
+    TmgrStockTransfer();
+    TfltStockTransfer Filter;
+    // The rows; then each transfer's items.
+    void Load();
+    TStockTransfer* Add();
+    TBASEObject* AddObject() override { return Add(); }
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    TStockTransfer* ObjectByTransferNumber(const QString& number);
+};
+
+// The in-memory filter test of one transfer (the number as a
+// case-insensitive part of Ref).
+bool StockTransferMatches(const TfltStockTransfer& filter, const TStockTransfer& transfer);
+
+bool StockTransferRefExists(const QString& ref);
+// Ref of the highest ID among the rows of the latest DestDate; empty when
+// there is none.
+QString StockTransferLastTransferNumber();
+
+void InstallStockTransferKinds();
+
+} // namespace objects
