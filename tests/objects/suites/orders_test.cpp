@@ -147,6 +147,28 @@ TEST_P(SuiteOrderTest, TaxIsCutToCentsByStyleAndLevel) {
     EXPECT_FALSE(i->UsesEventTax());
 }
 
+TEST_P(SuiteOrderTest, HugePricesAreNotStoredAndAFixedChargeIsTaxedPerLine) {
+    taxLevel(1, 10, false, 4);
+    auto stock = priced(QStringLiteral("A"), 101, 1e12);
+    auto o = order();
+    o->ReconcileActiveTaxLevelsFromConfig();
+    TSuiteOrderItem* i = line(*o, *stock, 1, 0);
+    i->ReconcileUnitPriceByPriceLevel(nullptr);
+    EXPECT_DOUBLE_EQ(i->Quantity.AltPrice, 0) << "a level price of a million or more is taken as 0";
+    i->Quantity.AltPrice = 1e12;
+    o->Save();
+    EXPECT_DOUBLE_EQ(Raw(QStringLiteral("select BaseUnitPrice from tblSuiteOrderItem")).toDouble(), 0);
+    // The fixed charge of 10 on two lines is taxed as 10 twice, as it always was.
+    Exec(QStringLiteral("insert into tblServiceCharge (ID, Description, ChargeType, PercentValue, FixedValue, ApplyTaxLevel1, "
+                        "ApplyTaxLevel2, ApplyTaxLevel3, ApplyTaxLevel4) values (1, 'Fixed', 'F', 0, 10, 'Y', 'N', 'N', 'N')"));
+    i->Quantity.AltPrice = 5;
+    line(*o, *stock, 1, 5);
+    o->ServiceCharge.ID = 1;
+    o->ServiceCharge.Load();
+    o->ReconcileServiceChargeTax(false, false);
+    EXPECT_DOUBLE_EQ(o->ServiceChargeTaxExclusive, 2.00);
+}
+
 TEST_P(SuiteOrderTest, ReconcilingTaxReadsEachLevelOncePerOperation) {
     taxLevel(1, 10, false, 4);
     taxLevel(2, 5, false, 4);
