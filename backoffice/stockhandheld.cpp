@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <QThread>
 
@@ -346,7 +347,9 @@ private:
         std::vector<Item> found;
         if (mode == 0) {
             if (plu == 0) return;
-            found = items(QStringLiteral("S.PLU = ?"), {SqlInt(qint64(plu))});
+            // A PLU beyond the column's range names no item (and no query).
+            if (plu <= uint32_t(std::numeric_limits<int32_t>::max()))
+                found = items(QStringLiteral("S.PLU = ?"), {SqlInt(qint64(plu))});
         } else if (mode == 1) {
             const QString like = likePattern(field(r_.Record, 7, 23));
             const auto& dialect = db_->Dialect();
