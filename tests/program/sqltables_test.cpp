@@ -1,0 +1,244 @@
+// The running program in SQL mode keeps the tills' restaurant tables in the
+// back office: a till comes online through the Ethernet interface, parks a
+// table in a packet, recalls it and acknowledges the recall, lists the
+// tables and stores a message profile that the Table Restore dialog sends
+// back; a suites' table goes to the event-day order worker, which
+// acknowledges it. On SQLite and on the PostgreSQL server of scripts/services.
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "backoffice/builders.h"
+#include "backoffice/ftablerestore.h"
+#include "backoffice/tillrecords.h"
+#include "components/treelistwrapper.h"
+#include "dataaccess/iokinds.h"
+#include "dataaccess/quenby.h"
+#include "framework/common/prompter.h"
+#include "framework/db/director.h"
+#include "framework/db/schema.h"
+#include "objects/events/eventkinds.h"
+#include "objects/stock/stockinstall.h"
+#include "objects/stock/stockkinds.h"
+#include "objects/venue/venuekind.h"
+#include "platform/settings.h"
+#include "services/dialogregistry.h"
+#include "shell/editions.h"
+#include "tests/program/inprocess.h"
+#include "tests/program/sqlbackoffice.h"
+#include "tests/support/interfacesim.h"
+#include "tests/support/loopback.h"
+#include "tests/support/tempfolder.h"
+#include "tests/support/waitfor.h"
+#include "tillstore/attacheddata.h"
+
+namespace {
+
+using framework::db::TBackend;
+using testsupport::InterfaceSimulator;
+using testsupport::waitFor;
+
+constexpr uint16_t TillId = 5;
+const QString SettingsKey = QStringLiteral("Software\\Kelvo POS\\Corvix\\System Settings");
+
+QTemporaryDir& settingsDir() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QByteArray u16(uint16_t v) { return QByteArray(1, char(v & 0xFF)) + QByteArray(1, char(v >> 8)); }
+QByteArray entry(uint16_t plu, uint16_t quantity, int32_t price) {
+    QByteArray b = u16(plu) + u16(quantity);
+    for (int i = 0; i < 4; ++i) b.append(char((uint32_t(price) >> (8 * i)) & 0xFF));
+    return b;
+}
+QByteArray tableMessage(uint16_t tillNumber, char sub, const QByteArray& rest) {
+    return QByteArray(1, '\0') + u16(tillNumber) + QByteArray(1, sub) + rest;
+}
+
+struct AnswerYes : framework::Prompter {
+    void show(framework::BoxKind, const QString& text, int) override { shown << text; }
+    bool confirm(const QString& text, framework::ConfirmButtons) override {
+        asked << text;
+        return true;
+    }
+    QStringList shown, asked;
+};
+
+class ProgramSqlTables : public ::testing::TestWithParam<TBackend> {
+protected:
+    void SetUp() override {
+        qputenv("CORVIX_HOME", home.path().toLocal8Bit());
+        qputenv("CORVIX_SETTINGS", settingsDir().path().toLocal8Bit());
+        platform::SettingsStore::reset();
+        if (const QString why = programtest::MakeSqlBackOffice(GetParam(), home.file(QStringLiteral("backoffice.sqlite")),
+                                                               QStringLiteral("sqltables"), director, database);
+            !why.isEmpty())
+            FAIL() << why.toStdString();
+        framework::db::DeclareFrameworkTables();
+        objects::InstallVenueKinds();
+        objects::InstallStockObjects();
+        objects::rows::InstallTillKinds();
+        objects::rows::InstallStockKinds();
+        objects::rows::InstallEventKinds();
+        dataaccess::InstallDataAccessKinds();
+        backoffice::DeclareBackOfficeRows();
+        backoffice::DeclareBuilderRows();
+        ASSERT_TRUE(director->Connect()) << director->LastError.toStdString();
+        const framework::db::TSetupResult r = framework::db::SetupBackOfficeSchema(*director);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        for (const char* sql :
+             {"insert into tblLocation (ID, LogicalID, Description, TransferFromLocationID, TransferFromLocationID2, "
+              "StockFamilyID, TrailerText) values (101, 1, 'Bar', 0, 0, 0, '')",
+              "insert into tblTill (ID, LogicalID, Description, LocationID, KeypadID, Version, TerminalTypeID, "
+              "MemoryTotal, MemoryAvailable, Snoopy, RAMFile, RAMVersion) values (205, 5, 'Front Bar', 101, 0, '600', 1, 0, 0, 'N', '', 0)",
+              "insert into tblTerminalType (ID, LogicalID, Description) values (1, 1, 'Till')"})
+            ASSERT_TRUE(director->Run(QString::fromLatin1(sql))->IsSuccessful()) << sql;
+        baseName = tillstore::BaseName();
+        tillstore::SetBaseName(shell::EditionOf(shell::ExecutableBaseName(QCoreApplication::applicationFilePath())).baseName);
+        tillstore::SystemSettingsStruct& block = tillstore::SystemSettings();
+        block.SetDefaults();
+        block.setSqlMode(1);
+        block.setEthernetTills(1);
+        ASSERT_TRUE(tillstore::SaveSystemSettings(block));
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(server, 0));
+        port = probe.serverPort();
+        probe.close();
+        auto& m = platform::SettingsStore::machine();
+        m.writeString(SettingsKey, "EthernetInterfaceAddress", server.toString());
+        m.writeInteger(SettingsKey, "EthernetInterfacePort", port);
+    }
+    void TearDown() override {
+        sim.reset();
+        Finalize();
+        if (window) programtest::endInProcess(window);
+        tillstore::SystemSettings().SetDefaults();
+        if (!baseName.isEmpty()) tillstore::SetBaseName(baseName);
+        director.reset();
+        programtest::DropSqlBackOffice(QStringLiteral("sqltables"), database);
+        qunsetenv("CORVIX_HOME");
+        qunsetenv("CORVIX_SETTINGS");
+        platform::SettingsStore::reset();
+    }
+
+    void startOnline() {
+        programtest::startInProcess(window);
+        sim = std::make_unique<InterfaceSimulator>(testsupport::nextLoopbackAddress());
+        sim->connectTo(server, port);
+        ASSERT_TRUE(waitFor([&] { return sim->connected(); }, 10000));
+        sim->deviceUp(TillId, 1);
+        ASSERT_TRUE(waitFor([&] { return number(QStringLiteral("select count(*) from tblTillOnline")) > 0; }, 10000));
+    }
+    // The next message the server sends the till whose bytes start with `head`.
+    QByteArray awaitReply(const QByteArray& head, int ms = 15000) {
+        QByteArray found;
+        waitFor([&] {
+            for (; seen < sim->records().size(); ++seen) {
+                const auto& r = sim->records()[seen];
+                if (r.kind == 9 && r.message.startsWith(head)) {
+                    found = r.message;
+                    ++seen;
+                    return true;
+                }
+            }
+            return false;
+        }, ms);
+        return found;
+    }
+    qint64 number(const QString& sql) {
+        auto q = director->Run(sql);
+        return q && q->IsSuccessful() && !q->IsEmpty() ? q->Field(0).AsInt64() : -1;
+    }
+
+    testsupport::TempProgramFolder home;
+    std::unique_ptr<framework::db::TADODatabaseDirector> director;
+    QString database, baseName;
+    std::unique_ptr<shell::TfrmMain> window;
+    std::unique_ptr<InterfaceSimulator> sim;
+    QHostAddress server = testsupport::nextLoopbackAddress();
+    quint16 port = 0;
+    int seen = 0;
+};
+
+TEST_P(ProgramSqlTables, ATillsTableIsParkedRecalledAndListedThroughTheBackOffice) {
+    ASSERT_NO_FATAL_FAILURE(startOnline());
+    // Table 12: two lagers, a modifier and a void pair; packet 1.
+    const QByteArray items = entry(100, 2, 450) + entry(20100, 1, 0) + entry(300, 1, 200) + entry(300, 1, -200);
+    sim->message(TillId, 1, tableMessage(TillId, 'n', u16(12) + QByteArray("\4\1", 2) + items));
+    EXPECT_EQ(awaitReply(QByteArray("\0\5\0>", 4)), QByteArray("\0\5\0>\x0c\0\4\1", 8));
+    EXPECT_EQ(number(QStringLiteral("select count(*) from tblTableItem")), 2);
+    EXPECT_EQ(number(QStringLiteral("select TotalValue from tblTable where LogicalID = 12 and TillLogicalID = 5")), 900);
+
+    // '=' lists it.
+    sim->message(TillId, 1, tableMessage(TillId, '=', u16(0) + u16(1)));
+    EXPECT_EQ(awaitReply(QByteArray("\0\5\0=", 4)),
+              QByteArray("\0\5\0=", 4) + u16(12) + entry(900, 0, 0).left(4) + QByteArray(6, '\0'));
+
+    // The recall sends both items; their acknowledgement deletes them.
+    sim->message(TillId, 1, tableMessage(TillId, 'o', u16(12)));
+    const QByteArray recall = awaitReply(QByteArray("\0\5\0n", 4));
+    ASSERT_EQ(recall.size(), 8 + 16);
+    EXPECT_EQ(recall.mid(8), entry(100, 2, 450) + entry(100, 1, 0));
+    sim->message(TillId, 1, tableMessage(TillId, '>', recall.mid(4, 4)));
+    EXPECT_TRUE(waitFor([&] { return number(QStringLiteral("select count(*) from tblTableItem")) == 0; }, 15000));
+    EXPECT_EQ(number(QStringLiteral("select count(*) from tblTable where LogicalID = 12")), 1);
+}
+
+// A suites' table (till number 2) is stored and handed to the event-day
+// order worker, whose acknowledgement reaches the till.
+TEST_P(ProgramSqlTables, ASuiteTableReachesTheOrderWorkerWhichAcknowledgesIt) {
+    ASSERT_NO_FATAL_FAILURE(startOnline());
+    sim->message(TillId, 1, tableMessage(2, 'n', u16(40) + QByteArray("\1\x21", 2) + entry(20100, 1, 450)));
+    EXPECT_EQ(awaitReply(QByteArray("\0\2\0>", 4)), QByteArray("\0\2\0>(\0\1\x21", 8));
+    EXPECT_EQ(number(QStringLiteral("select count(*) from tblTableItem i, tblTable t where i.TableID = t.ID and "
+                                    "t.LogicalID = 40 and t.TillLogicalID = 2 and i.PLU = 100")),
+              1);
+}
+
+// A message profile the till sent is listed by the dialog that the menu's
+// "Table Restore" opens and goes back to the till on Restore.
+TEST_P(ProgramSqlTables, AStoredProfileIsRestoredFromTheDialog) {
+    ASSERT_NO_FATAL_FAILURE(startOnline());
+    const QByteArray part = QByteArray("3\0\0\0\0\0", 6) + u16(1) + entry(100, 1, 450) + entry(0, 0, 0);
+    sim->message(TillId, 1, part);
+    ASSERT_TRUE(waitFor([&] { return number(QStringLiteral("select count(*) from tblTillMessageQueue")) == 1; }, 15000));
+
+    AnswerYes answers;
+    framework::ScopedPrompter scoped(&answers);
+    bool driven = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        backoffice::TfrmTableRestore* d = backoffice::TfrmTableRestore::Instance();
+        if (!d || !d->isVisible()) return;
+        poll.stop();
+        d->cbxTill->setCurrentIndex(tillstore::ComboBoxIndexOfID(d->cbxTill, TillId));
+        QTest::mouseClick(d->btnBootLoad, Qt::LeftButton);
+        EXPECT_EQ(d->ggRestore->topLevelItemCount(), 1);
+        EXPECT_EQ(d->ggRestore->topLevelItem(0)->text(2), QStringLiteral("2"));
+        d->ggRestore->topLevelItem(0)->setSelected(true);
+        QTest::mouseClick(d->btnRestore, Qt::LeftButton);
+        driven = true;
+        d->reject();
+    });
+    poll.start();
+    ASSERT_TRUE(services::IsDialogRegistered(services::DialogId::TableRestore));
+    services::OpenDialog(services::DialogId::TableRestore, window.get());
+    ASSERT_TRUE(driven);
+    EXPECT_EQ(answers.asked, QStringList{backoffice::RestoreWarning});
+    EXPECT_TRUE(answers.shown.isEmpty()) << answers.shown.join('\n').toStdString();
+    EXPECT_EQ(awaitReply(QByteArray("nQ\xFF\0\0", 5)), QByteArray("nQ\xFF\0\0", 5) + entry(100, 1, 450) + entry(0, 0, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ProgramSqlTables, ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL),
+                         [](const auto& info) { return info.param == TBackend::SQLite ? "SQLite" : "PostgreSQL"; });
+
+} // namespace
