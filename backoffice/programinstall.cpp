@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "backoffice/builders.h"
+#include "backoffice/edothread.h"
 #include "backoffice/ftablerestore.h"
 #include "backoffice/sqlmodehandlers.h"
 #include "backoffice/source.h"
@@ -68,6 +69,7 @@ void InstallIntoProgram() {
     // dispatch calls them in SQL mode only), and the table restore dialog.
     InstallSqlModeHandlers();
     RegisterTableRestoreDialog();
+    services::Hooks().suiteRestore = [](const char* orderIds) { SuiteRestoreCallback(orderIds, 0); };
     InstallUpdateJobServices(TUpdateJobServices{
         {}, {}, {}, {}, {}, [] { services::RequestTillUpdatesNow(); }});
     services::ProgramHooks& h = services::Hooks();

@@ -51,6 +51,9 @@ struct ProgramHooks {
     // procedure and information, set up the location and data-access module
     // interfaces and the workstation's menu items.
     platform::Hook<void()> sqlEditionSetup{"shell.sqlEditionSetup"};
+    // The suite module's restore call: recreates the orders whose IDs the
+    // text holds (one per line) and returns when that has ended.
+    platform::Hook<void(const char* orderIds)> suiteRestore{"shell.suiteRestore"};
     // A back-office system option's value (SQL mode), nothing when unknown.
     platform::Hook<std::optional<QString>(int option)> systemOption{"shell.systemOption"};
     // The kitchen-monitor library's initialisation; whether it answered.

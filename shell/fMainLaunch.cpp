@@ -182,6 +182,14 @@ uintptr_t MainWindowLaunch::mainWindowHandle() const { return uintptr_t(window_.
 
 int32_t MainWindowLaunch::logonClerkId() const { return loggedOnClerkId().value_or(0); }
 
+namespace {
+extern "C" void suiteRestore(const char* text, int32_t) {
+    if (services::Hooks().suiteRestore) services::Hooks().suiteRestore(text);
+}
+} // namespace
+
+SuiteRestoreCallbackFn MainWindowLaunch::suiteRestoreCallback() const { return &suiteRestore; }
+
 // ---- components::ToolButtonHost
 
 QToolBar* MainWindowLaunch::toolButtonBar() { return MainUi() ? MainUi()->tbrToolButtons : nullptr; }

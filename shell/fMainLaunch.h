@@ -70,6 +70,7 @@ public:
     // ModuleLaunchHost
     uintptr_t mainWindowHandle() const override;
     int32_t logonClerkId() const override;
+    SuiteRestoreCallbackFn suiteRestoreCallback() const override;
 
     // components::ToolButtonHost
     QToolBar* toolButtonBar() override;

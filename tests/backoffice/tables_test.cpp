@@ -5,13 +5,18 @@
 
 #include <gtest/gtest.h>
 #include <atomic>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QPushButton>
+#include <QSpinBox>
 
 #include "backoffice/edothread.h"
 #include "backoffice/ftablerestore.h"
 #include "backoffice/sqlmodehandlers.h"
 #include "backoffice/tablemessages.h"
+#include "components/treelistwrapper.h"
 #include "dispatch/processstruct.h"
+#include "framework/common/prompter.h"
 #include "objects/venue/tilltable.h"
 #include "platform/clock.h"
 #include "platform/datetime.h"
@@ -470,6 +475,67 @@ TEST_P(Tables, ASuiteTableIsHandedToTheWorkerWhichAcknowledgesIt) {
     EXPECT_EQ(handed.load(), 1);
     EXPECT_TRUE(sent().isEmpty()) << "the worker sends the acknowledgement";
     EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTableItem")), 3);
+}
+
+// The suite module calls the restore hook on the main thread and waits for
+// it: the worker's log lines are handed over without a wait on the main
+// thread, so the call returns.
+TEST_P(Tables, TheSuiteRestoreCallReturnsWhenCalledOnTheMainThread) {
+    std::vector<backoffice::TEDOADOThread::Trace> traces;
+    backoffice::TEDOADOThread::SetTraceSink([&](const backoffice::TEDOADOThread::Trace& t) { traces.push_back(t); });
+    takeLines();
+    backoffice::SuiteRestoreCallback("12\r\n13\r\n", 0);
+    ASSERT_EQ(traces.size(), 1u);
+    EXPECT_EQ(traces[0].logLines, QStringList{"EDO request 6, Till 0: suite orders are not available"});
+    EXPECT_TRUE(traces[0].tillTexts.isEmpty());
+    EXPECT_TRUE(queue.messages.empty());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(takeLines().contains(QStringLiteral("EDO request 6, Till 0: suite orders are not available")));
+}
+
+struct Answers : framework::Prompter {
+    void show(framework::BoxKind, const QString& text, int) override { shown << text; }
+    bool confirm(const QString& text, framework::ConfirmButtons) override {
+        asked << text;
+        return yes;
+    }
+    bool yes = false;
+    QStringList shown, asked;
+};
+
+// The dialog through its widgets: tills in both boxes, the profiles of the
+// chosen till highest first, No sends nothing, an offline till is reported.
+TEST_P(Tables, TableRestoreDialogListsProfilesAndAsksBeforeSending) {
+    addLocation(1);
+    addTill(5, 1, 1, 0, 0, QStringLiteral("Front Bar"));
+    addTill(3, 1, 1, 0, 0, QStringLiteral("Office"));
+    for (int profile : {4, 9, 7})
+        for (int order = 1; order <= 2; ++order)
+            Exec(QStringLiteral("insert into tblTillMessageQueue (ID, TillLogicalID, OrderID, ProfileID) values (%1, 5, %2, %3)")
+                     .arg(profile * 10 + order).arg(order).arg(profile));
+    Answers answers;
+    framework::ScopedPrompter scoped(&answers);
+    backoffice::TfrmTableRestore d;
+    EXPECT_EQ(d.cbxSendToTill->itemText(0), QStringLiteral(" <Original Till>"));
+    EXPECT_EQ(d.cbxSendToTill->currentIndex(), 0);
+    ASSERT_EQ(d.cbxTill->count(), 1) << "till 3 is not listed";
+    EXPECT_EQ(d.cbxTill->itemText(0), QStringLiteral("Front Bar (5)"));
+    d.btnBootLoad->click();
+    ASSERT_EQ(d.ggRestore->topLevelItemCount(), 3);
+    EXPECT_EQ(d.rowAt(0)->ProfileID, 9);
+    EXPECT_EQ(d.rowAt(1)->ProfileID, 7);
+    EXPECT_EQ(d.rowAt(2)->ProfileID, 4);
+    d.numProfile->setValue(7);
+    d.btnBootLoad->click();
+    ASSERT_EQ(d.ggRestore->topLevelItemCount(), 1);
+    d.ggRestore->topLevelItem(0)->setSelected(true);
+    d.btnRestore->click();
+    EXPECT_EQ(answers.asked, QStringList{backoffice::RestoreWarning});
+    EXPECT_TRUE(answers.shown.isEmpty());
+    answers.yes = true;
+    d.btnRestore->click();
+    EXPECT_EQ(answers.shown, QStringList{"Error: Destination till is offline"});
+    EXPECT_TRUE(queue.messages.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Tables, DB_ENGINES);
