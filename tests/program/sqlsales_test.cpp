@@ -22,6 +22,7 @@
 #include "objects/events/eventkinds.h"
 #include "objects/stock/stockinstall.h"
 #include "objects/stock/stockkinds.h"
+#include "objects/suites/suiteinstall.h"
 #include "objects/venue/venuekind.h"
 #include "platform/settings.h"
 #include "sales/salerecords.h"
@@ -74,6 +75,7 @@ protected:
         objects::rows::InstallStockKinds();
         objects::rows::InstallEventKinds();
         dataaccess::InstallDataAccessKinds();
+        objects::suites::InstallSuiteKinds();
         backoffice::DeclareBackOfficeRows();
         backoffice::DeclareBuilderRows();
         ASSERT_TRUE(director->Connect()) << director->LastError.toStdString();
@@ -191,6 +193,24 @@ TEST_P(ProgramSqlSales, AnOrdinarySaleBecomesOneCapturedSaleWithItsItemsAndPayme
     EXPECT_DOUBLE_EQ(real(QStringLiteral("select Amount from tblCapturedSaleNewTransaction where CapturedSaleID = %1").arg(id)), 9.0);
     EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = 101")), 0)
         << "the till's last sale waits for its next one";
+}
+
+// The captured sale is also the back office's own sale: its header names
+// the till, location and clerk by their rows, its line and payment follow.
+TEST_P(ProgramSqlSales, AnOrdinarySaleIsAlsoTheBackOfficesSaleWithItsLineAndPayment) {
+    ASSERT_NO_FATAL_FAILURE(startOnline());
+    sendSale(areaSale(110, {saleRecord(sales::salerecord::ClerkMember, 4, 0), saleRecord(100, 3, 450),
+                            saleRecord(sales::salerecord::Media, 1, 1350)}));
+    sendSale(areaSale(111, {saleRecord(100, 1, 450), saleRecord(sales::salerecord::Media, 1, 450)}));
+    ASSERT_TRUE(waitRows(QStringLiteral("select count(*) from tblSale where SaleNumber = '110'"), 1)) << journal().toStdString();
+    const qint64 id = number(QStringLiteral("select ID from tblSale where SaleNumber = '110'"));
+    EXPECT_EQ(number(QStringLiteral("select TillID from tblSale where ID = %1").arg(id)), 207);
+    EXPECT_EQ(number(QStringLiteral("select LocationID from tblSale where ID = %1").arg(id)), 101);
+    EXPECT_EQ(number(QStringLiteral("select count(*) from tblSaleItem where SaleID = %1 and StockID = 401").arg(id)), 1);
+    EXPECT_DOUBLE_EQ(real(QStringLiteral("select UnitQuantity from tblSaleItem where SaleID = %1").arg(id)), 3.0);
+    EXPECT_DOUBLE_EQ(real(QStringLiteral("select TotalPrice from tblSaleItem where SaleID = %1").arg(id)), 13.5);
+    EXPECT_EQ(number(QStringLiteral("select count(*) from tblSaleTransaction where SaleID = %1").arg(id)), 1);
+    EXPECT_DOUBLE_EQ(real(QStringLiteral("select Amount from tblSaleTransaction where SaleID = %1").arg(id)), 13.5);
 }
 
 // A till's stocktake goes to the back office as a MOVEMENT document whose
