@@ -39,9 +39,9 @@ using K = framework::db::TColumnKind;
 
 const TRowSpec& ClerkRowSpec() {
     static const TRowSpec s{QStringLiteral("tblClerk"),
-                            {{QStringLiteral("LogicalID"), K::Integer}, {QStringLiteral("FirstName"), K::Text, 50},
-                             {QStringLiteral("LastName"), K::Text, 50}, {QStringLiteral("ClerkTypeID"), K::Integer},
-                             {QStringLiteral("Password"), K::Text, 20}}};
+                            {{QStringLiteral("LogicalID"), K::Integer}, {QStringLiteral("FullName"), K::Text, 100},
+                             {QStringLiteral("FirstName"), K::Text, 50}, {QStringLiteral("LastName"), K::Text, 50},
+                             {QStringLiteral("ClerkTypeID"), K::Integer}, {QStringLiteral("Password"), K::Text, 20}}};
     return s;
 }
 const TRowSpec& ClerkTypeAccessLevelSpec() {
@@ -245,8 +245,12 @@ bool SQLSendClerks(TThreadSQLTillUpdate& t, const QString& idList, bool full) {
         if (typeNumber < 0 || typeNumber > 255 || !tillstore::TestBit(unsigned(typeNumber), allowed)) continue;
         const platform::ByteView e = batch.Next();
         e.setU32(0, uint32_t(number));
-        const QByteArray name =
-            padded((c->Text(QStringLiteral("FirstName")).trimmed() + QLatin1Char(' ') + c->Text(QStringLiteral("LastName")).trimmed()).trimmed(), 16);
+        // The clerk objects keep the name in FullName; rows written before
+        // it carry first and last names.
+        QString full = c->Text(QStringLiteral("FullName")).trimmed();
+        if (full.isEmpty())
+            full = (c->Text(QStringLiteral("FirstName")).trimmed() + QLatin1Char(' ') + c->Text(QStringLiteral("LastName")).trimmed()).trimmed();
+        const QByteArray name = padded(full, 16);
         e.copyIn(4, name.constData(), 16);
         e.setI32(20, mask);
         e.setU32(24, decimal(c->Text(QStringLiteral("Password"))));

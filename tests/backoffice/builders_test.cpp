@@ -30,8 +30,10 @@ protected:
         Exec(QStringLiteral("insert into tblClerkTypeAccessLevel (ID, ClerkTypeID, AccessLevelID) values (1, 41, 1)"));
         Exec(QStringLiteral("insert into tblClerkTypeAccessLevel (ID, ClerkTypeID, AccessLevelID) values (2, 41, 3)"));
         Exec(QStringLiteral("insert into tblLocationClerkType (ID, LocationID, ClerkTypeID) values (1, 301, 42)"));
-        Exec(QStringLiteral("insert into tblClerk (ID, LogicalID, FirstName, LastName, ClerkTypeID, Password) "
-                            "values (61, 1, 'Ann', 'Lee', 41, '1234')"));
+        // Ann as the clerk objects write her (FullName), the others as
+        // rows written before it.
+        Exec(QStringLiteral("insert into tblClerk (ID, LogicalID, FullName, ClerkTypeID, Password) "
+                            "values (61, 1, 'Ann Lee', 41, '1234')"));
         Exec(QStringLiteral("insert into tblClerk (ID, LogicalID, FirstName, LastName, ClerkTypeID, Password) "
                             "values (62, 2, 'Bob', 'Ray', 42, '77')"));
         Exec(QStringLiteral("insert into tblClerk (ID, LogicalID, FirstName, LastName, ClerkTypeID, Password) "
