@@ -2,12 +2,15 @@
 
 #include "dispatch/localport.h"
 #include "objects/events/event.h"
+#include "objects/suites/suiteorder.h"
+#include "objects/venue/systemoption.h"
 #include "objects/venue/location.h"
 #include "objects/venue/suite.h"
 #include "objects/venue/till.h"
 #include "objects/venue/tilltable.h"
 #include "platform/clock.h"
 #include "platform/mainthread.h"
+#include "services/modulebinder.h"
 #include "services/workers.h"
 #include "tillstore/sharedhelpers.h"
 #include "tillstore/systemsettings.h"
@@ -35,6 +38,28 @@ bool loadByNumber(T& object, qint32 number) {
     object.MatchByKey = true;
     if (number != 0) object.Load();
     return object.ID != 0;
+}
+
+// System option 201 as a number, 2 when it is not one.
+int summaryOption() {
+    bool ok = false;
+    const int v = objects::SystemOptionValueByID(201).trimmed().toInt(&ok);
+    return ok ? v : 2;
+}
+
+// The EDOs of a table: order type EDO, request type till, by table number
+// (and, when given, at that event and pending).
+void loadTableEDOs(objects::suites::TmgrSuiteOrder& orders, qint32 table, const objects::TEvent* pendingAt) {
+    orders.LoadFromReferenceFlag = false;
+    orders.Filter.Clear();
+    orders.Filter.TableNumber = table;
+    orders.Filter.OrderTypes.AddEventDayOrder();
+    orders.Filter.RequestTypes.AddTill();
+    if (pendingAt) {
+        orders.Filter.Event = pendingAt;
+        orders.Filter.OrderStates.AddPending();
+    }
+    orders.Load();
 }
 
 } // namespace
@@ -145,7 +170,7 @@ void TEDOADOThread::Execute() {
     if (!tillstore::SystemSettings().sqlMode()) return;
     const dispatch::EventDayOrderRequestData& d = request_.Data;
     const auto ordersUnavailable = [&] {
-        log(QStringLiteral("EDO request %1, Till %2: suite orders are not available").arg(d.Kind).arg(d.Endpoint.TillID));
+        log(QStringLiteral("EDO request %1, Till %2: not served by this program").arg(d.Kind).arg(d.Endpoint.TillID));
     };
     switch (d.Kind) {
     case OpenEDO: {
@@ -192,8 +217,25 @@ void TEDOADOThread::Execute() {
     case PrintTableSummary:
         printTableSummary();
         return;
-    case PrintCustomerSummary:
+    case PrintCustomerSummary: {
+        bool printed = false;
+        {
+            std::lock_guard<std::mutex> g(SuitePrintLock());
+            printed = objects::suites::PrintCustomerSummaryReceipt(d.B == 500 ? 0 : d.B, d.A, d.Endpoint.TillID, 0,
+                                                                   summaryOption(), 0);
+        }
+        if (printed)
+            services::RequestTillUpdatesNow();
+        else
+            ShowTillText(QStringLiteral("No Customer Summary to print!"));
+        return;
+    }
     case PrintSuiteExceptions:
+        if (objects::suites::PrintSuiteCustomerWithoutEDOReceipt(d.Endpoint.TillID))
+            services::RequestTillUpdatesNow();
+        else
+            ShowTillText(QStringLiteral("No suite exceptions to print!"));
+        return;
     case RecreateEDOs:
         ordersUnavailable();
         return;
@@ -219,7 +261,22 @@ void TEDOADOThread::printTableSummary() {
         ShowTillText(QStringLiteral("No Suite Event Active"));
         return;
     }
-    log(QStringLiteral("EDO request %1, Till %2: suite orders are not available").arg(d.Kind).arg(d.Endpoint.TillID));
+    objects::suites::TmgrSuiteOrder orders;
+    loadTableEDOs(orders, d.A, &event);
+    if (orders.GetCount() == 0) {
+        ShowTillText(QStringLiteral("No EDO active"));
+        return;
+    }
+    bool printed = false;
+    {
+        std::lock_guard<std::mutex> g(SuitePrintLock());
+        printed = objects::suites::PrintCustomerSummaryReceipt(0, 0, d.Endpoint.TillID, 0, summaryOption(),
+                                                               orders.GetItem(0)->TableNumber);
+    }
+    if (printed)
+        services::RequestTillUpdatesNow();
+    else
+        ShowTillText(QStringLiteral("No Customer Summary to print!"));
 }
 
 void TEDOADOThread::postTable() {
@@ -237,8 +294,15 @@ void TEDOADOThread::postTable() {
         ShowTillText(QStringLiteral("No Active Event!"));
         return;
     }
+    objects::suites::TmgrSuiteOrder orders;
+    loadTableEDOs(orders, number, nullptr);
+    if (orders.GetCount() == 0) {
+        ShowTillText(QStringLiteral("No EDO active"));
+        return;
+    }
+    if (orders.GetCount() > 1) ShowTillText(QStringLiteral("Multiple EDOs active"));
     // The table itself was stored by the table handler before the hand-over.
-    log(QStringLiteral("EDO request %1, Till %2: suite orders are not available").arg(d.Kind).arg(d.Endpoint.TillID));
+    log(QStringLiteral("EDO Table %1 of Till %2 stored, not posted into its order").arg(number).arg(d.Endpoint.TillID));
 }
 
 void SuiteRestoreCallback(const char* orderIds, int32_t) {

@@ -413,6 +413,8 @@ TEST_P(Tables, EventDayOrderWorkerShowsItsTextsAndAcknowledgesOnce) {
         QString text;
     };
     for (const Case& c : {Case{4, 0, 0, 5, "EDO missing!"}, Case{0, 3, 0, 5, "No customer selected!"},
+                          Case{5, 0, 0, 7, "No suite exceptions to print!"},
+                          Case{3, 3, 500, 7, "No Customer Summary to print!"},
                           Case{0, 3, 2, 5, "Invalid suite, #3"}, Case{4, 12, 0, 5, "No Active Event!"},
                           Case{4, 0, 0, 0, "EDO missing!"}}) {
         backoffice::EDORequest r;
@@ -425,7 +427,7 @@ TEST_P(Tables, EventDayOrderWorkerShowsItsTextsAndAcknowledgesOnce) {
     }
     QCoreApplication::processEvents();
     // Till ID 0 saw nothing; the others their display line.
-    EXPECT_EQ(queue.messages.size(), 4u);
+    EXPECT_EQ(queue.messages.size(), 6u);
     EXPECT_TRUE(queue.messages.back().payload.startsWith(QByteArray("D\1No Active Event!")));
 
     // A posted table: exactly one acknowledgement; in file mode only that.
@@ -486,11 +488,11 @@ TEST_P(Tables, TheSuiteRestoreCallReturnsWhenCalledOnTheMainThread) {
     takeLines();
     backoffice::SuiteRestoreCallback("12\r\n13\r\n", 0);
     ASSERT_EQ(traces.size(), 1u);
-    EXPECT_EQ(traces[0].logLines, QStringList{"EDO request 6, Till 0: suite orders are not available"});
+    EXPECT_EQ(traces[0].logLines, QStringList{"EDO request 6, Till 0: not served by this program"});
     EXPECT_TRUE(traces[0].tillTexts.isEmpty());
     EXPECT_TRUE(queue.messages.empty());
     QCoreApplication::processEvents();
-    EXPECT_TRUE(takeLines().contains(QStringLiteral("EDO request 6, Till 0: suite orders are not available")));
+    EXPECT_TRUE(takeLines().contains(QStringLiteral("EDO request 6, Till 0: not served by this program")));
 }
 
 struct Answers : framework::Prompter {
