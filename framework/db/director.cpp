@@ -35,6 +35,16 @@ bool LooksLikeRead(const QString& sql) {
     return t.startsWith(u"select", Qt::CaseInsensitive) && !t.contains(u" for update", Qt::CaseInsensitive);
 }
 
+// SAVEPOINT, RELEASE and ROLLBACK steer the transaction themselves: run
+// inside a statement savepoint, a caller's savepoint would end with it.
+bool IsTransactionControl(const QString& sql) {
+    const QStringView t = QStringView(sql).trimmed();
+    for (QStringView word : {u"savepoint", u"release", u"rollback", u"commit", u"begin"})
+        if (t.startsWith(word, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 QString oneLine(const QStringList& lines) {
     QString s;
     for (const QString& l : lines)
@@ -473,7 +483,7 @@ void TQtDatabaseDirector::attempt(TBASEQuery& query) {
         // in it: inside a transaction the write runs as a savepoint, which a
         // failure rolls back to, and the transaction stays usable.
         const bool guarded = dialect.Backend() == TBackend::PostgreSQL && !LooksLikeRead(text) &&
-                             InTransaction(*this);
+                             !IsTransactionControl(text) && InTransaction(*this);
         if (guarded)
             ExecStatement(db, dialect, QStringLiteral("SAVEPOINT corvix_stmt"), {});
         std::unique_ptr<QSqlQuery> q;

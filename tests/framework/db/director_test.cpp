@@ -100,6 +100,23 @@ TEST_P(DirectorTest, AFailedWriteInsideATransactionLeavesItUsable) {
     EXPECT_EQ(Raw(QStringLiteral("select Name from tblSample where ID = 1")).toString(), QStringLiteral("one"));
 }
 
+// A savepoint a caller sends as a statement inside a transaction is its
+// own: a write after it does not end it, and rolling back to it undoes
+// only what came after it.
+TEST_P(DirectorTest, ASavepointSentInsideATransactionOutlivesTheWritesAfterIt) {
+    insert(1, QStringLiteral("before"));
+    {
+        TDbTransaction tx(*db_);
+        ASSERT_TRUE(db_->Run(QStringLiteral("update tblSample set Name = 'kept' where ID = 1"))->IsSuccessful());
+        ASSERT_TRUE(db_->Run(QStringLiteral("SAVEPOINT caller_1"))->IsSuccessful());
+        ASSERT_TRUE(db_->Run(QStringLiteral("update tblSample set Name = 'undone' where ID = 1"))->IsSuccessful());
+        EXPECT_TRUE(db_->Run(QStringLiteral("ROLLBACK TO SAVEPOINT caller_1"))->IsSuccessful());
+        EXPECT_TRUE(db_->Run(QStringLiteral("RELEASE SAVEPOINT caller_1"))->IsSuccessful());
+        tx.Commit();
+    }
+    EXPECT_EQ(Raw(QStringLiteral("select Name from tblSample where ID = 1")).toString(), QStringLiteral("kept"));
+}
+
 TEST_P(DirectorTest, DuplicateKeyIsSilent) {
     insert(7, QStringLiteral("first"));
     ASSERT_TRUE(result_);
