@@ -132,6 +132,34 @@ TEST_P(Wire, ClockingPutsTheClerksTagOnAndOffAtTheEventRunningThere) {
     EXPECT_EQ(Number(clerkTags), 0);
 }
 
+TEST_P(Wire, ACategoryConditionEarnsOnTheLinesOfItsCategoriesOnItsDaysOnly) {
+    ASSERT_NO_FATAL_FAILURE(TagOption());
+    Exec(QStringLiteral("insert into tblMemberType (ID, LogicalID, Description) values (3, 3, 'Gold')"));
+    Exec(QStringLiteral("insert into tblTagType (ID, Description) values (5, 'Loyalty')"));
+    Exec(QStringLiteral("insert into tblMember (ID, LogicalID, NameLast, MemberTypeID, PointsObtained) values (1, 1, 'Ray', 3, 10)"));
+    Exec(QStringLiteral("insert into tblTag (ID, LogicalID, Name, TagTypeID, MemberID, Balance) values (1, 77, 'Ray', 5, 1, 0)"));
+    Exec(QStringLiteral("insert into tblCategory (ID, LogicalID, Description) values (61, 6, 'Soft drinks')"));
+    Exec(QStringLiteral("update tblStock set CategoryID = 61 where PLU = 200"));
+    // Two points a unit on soft drinks at the bar at weekends: Saturday (5)
+    // and Sunday (6); the test days start on Sunday 1 March 2026.
+    Exec(QStringLiteral("insert into tblLoyaltyCondition (ID, Description, Enabled, StartPeriod, StartTime, EndPeriod, EndTime, "
+                        "PointsPerDollar, ConditionType) values "
+                        "(1, 'Soft', 'Y', 5, '1899-12-30 00:00:00', 6, '1899-12-30 23:59:59', 2, 'C')"));
+    Exec(QStringLiteral("insert into tblMemberTypeLoyaltyCondition (ID, MemberTypeID, LoyaltyConditionID) values (1, 3, 1)"));
+    Exec(QStringLiteral("insert into tblLoyaltyConditionLocation (ID, LoyaltyConditionID, LocationID) values (1, 1, 101)"));
+    Exec(QStringLiteral("insert into tblLoyaltyConditionCategory (ID, LoyaltyConditionID, CategoryID) values (1, 1, 61)"));
+    const QString lines = QStringLiteral("<SALEITEM StockID=\"200\" Price=\"350\" Quantity=\"1\"/>"
+                                         "<SALEITEM StockID=\"100\" Price=\"900\" Quantity=\"1\"/>");
+    ASSERT_EQ(Add(Packet(50, QStringLiteral("MemberID=\"77\""), lines, {})), 0) << Message().toStdString();
+    EXPECT_DOUBLE_EQ(Real(QStringLiteral("select PointsEarned from tblCapturedSaleNew where SaleNumber = 50")), 7.0)
+        << "the cola only";
+    EXPECT_DOUBLE_EQ(Real(QStringLiteral("select Points from tblCapturedSaleNewItem where StockID = 200")), 7.0);
+    EXPECT_DOUBLE_EQ(Real(QStringLiteral("select PointsObtained from tblMember")), 17.0);
+    // Monday: not one of its days.
+    ASSERT_EQ(Add(Packet(51, QStringLiteral("MemberID=\"77\" SaleDate=\"46083.5\""), lines, {})), 0);
+    EXPECT_DOUBLE_EQ(Real(QStringLiteral("select PointsEarned from tblCapturedSaleNew where SaleNumber = 51")), 0.0);
+}
+
 TEST_P(Wire, SuiteAndPantryBatchesHandOutTheSuiteObjects) {
     using SuiteAll = int32_t (*)();
     using SuiteIDs = int32_t (*)(const char*);
