@@ -12,6 +12,7 @@
 #include "objects/suites/suitestock.h"
 #include "objects/suites/vending.h"
 #include "objects/suites/vendorreceipt.h"
+#include "objects/suites/volunteertype.h"
 
 namespace objects::suites {
 
@@ -27,6 +28,7 @@ void InstallSuiteKinds() {
     InstallCustomerAndOrderKinds();
     InstallVendingKinds();
     InstallEventTypeKinds();
+    InstallVolunteerTypeKind();
     RegisterVendingProcedures(false);
 }
 
@@ -34,6 +36,7 @@ void RemoveSuiteKinds() {
     RemoveCustomerAndOrderKinds();
     RemoveVendingKinds();
     RemoveEventTypeKinds();
+    RemoveVolunteerTypeKind();
     RemoveSuiteStockKinds();
     RemoveSuiteFamilyKind();
     RemoveSuitePantryKind();

@@ -1,0 +1,165 @@
+// The running program in SQL mode holds the vending and event-type objects:
+// a vendor's order Pending at an event keeps event stop refusing, closing it
+// posts one sale in the order's transaction, and the event-type batch store
+// serves a set of types with their per-person rows reconciled — on SQLite
+// and on the PostgreSQL server that scripts/services starts.
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include "framework/db/director.h"
+#include "framework/db/schema.h"
+#include "objects/events/event.h"
+#include "objects/events/eventinstall.h"
+#include "objects/events/eventkinds.h"
+#include "objects/stock/stockinstall.h"
+#include "objects/stock/stockkinds.h"
+#include "objects/suites/eventtype.h"
+#include "objects/suites/suiteinstall.h"
+#include "objects/suites/vending.h"
+#include "objects/venue/venuekind.h"
+#include "platform/settings.h"
+#include "shell/editions.h"
+#include "tests/program/inprocess.h"
+#include "tests/program/sqlbackoffice.h"
+#include "tests/support/tempfolder.h"
+
+namespace {
+
+using framework::db::TBackend;
+
+QTemporaryDir& settingsDir() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+class ProgramVending : public ::testing::TestWithParam<TBackend> {
+protected:
+    void SetUp() override {
+        qputenv("CORVIX_HOME", home.path().toLocal8Bit());
+        qputenv("CORVIX_SETTINGS", settingsDir().path().toLocal8Bit());
+        platform::SettingsStore::reset();
+        if (const QString why = programtest::MakeSqlBackOffice(GetParam(), home.file(QStringLiteral("backoffice.sqlite")),
+                                                               QStringLiteral("vend"), director, database);
+            !why.isEmpty())
+            FAIL() << why.toStdString();
+        framework::db::DeclareFrameworkTables();
+        objects::InstallVenueKinds();
+        objects::rows::InstallTillKinds();
+        objects::rows::InstallStockKinds();
+        objects::rows::InstallEventKinds();
+        objects::InstallStockObjects();
+        objects::InstallEventObjects();
+        objects::suites::InstallSuiteKinds();
+        ASSERT_TRUE(director->Connect()) << director->LastError.toStdString();
+        const framework::db::TSetupResult r = framework::db::SetupBackOfficeSchema(*director);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        objects::suites::RemoveSuiteKinds();
+        objects::RemoveEventObjects();
+        for (const char* sql :
+             {"insert into tblLocation (ID, LogicalID, Description, TransferFromLocationID, TransferFromLocationID2, "
+              "StockFamilyID, TrailerText, IsDeleted) values (101, 1, 'Kiosk', 0, 0, 0, '', 'N')",
+              "insert into tblTill (ID, LogicalID, Description, LocationID, KeypadID, Version, TerminalTypeID, "
+              "MemoryTotal, MemoryAvailable, Snoopy, RAMFile, RAMVersion) values (201, 0, 'Vending', 101, 0, '1', 1, 0, 0, 'N', '', 0)",
+              "insert into tblMedia (ID, LogicalID, Description, CashTypeID, IsDeleted) values (1, 1, 'Cash', 1, 'N')",
+              "insert into tblClerk (ID, LogicalID, FullName) values (5, 12, 'Ann Lee')",
+              "insert into tblVendorClerk (ID, ClerkID, VendorTypeID, BadgeNumber, TotalBalance) values (3, 5, 0, 'B12', 0)",
+              "insert into tblEvent (ID, LogicalID, Description, ProgressStateID) values (9, 9, 'Cup Final', 1)",
+              "insert into tblEventType (ID, Code, Description, HistoricalEventGroupID, IsDefault) values (1, 'HM', 'Home match', 0, 'Y')",
+              "insert into tblStock (ID, PLU, Description, ShortDescription, StockType, DataInputUnitType, "
+              "SellingUnitType, StockUnitBaseQty, TransferUnitBaseQty, TotalQuantityOnHand, TotalQuantityOnOrder, IsDeleted) "
+              "values (401, 100, 'Pie', 'Pie', 'S', 'B', 'B', 1, 1, 0, 0, 'N')"})
+            ASSERT_TRUE(director->Run(QString::fromLatin1(sql))->IsSuccessful()) << sql;
+        baseName = tillstore::BaseName();
+        tillstore::SetBaseName(shell::EditionOf(shell::ExecutableBaseName(QCoreApplication::applicationFilePath())).baseName);
+        tillstore::SystemSettingsStruct& block = tillstore::SystemSettings();
+        block.SetDefaults();
+        block.setSqlMode(1);
+        ASSERT_TRUE(tillstore::SaveSystemSettings(block));
+    }
+    void TearDown() override {
+        if (window)
+            programtest::endInProcess(window);
+        tillstore::SystemSettings().SetDefaults();
+        if (!baseName.isEmpty())
+            tillstore::SetBaseName(baseName);
+        director.reset();
+        programtest::DropSqlBackOffice(QStringLiteral("vend"), database);
+        qunsetenv("CORVIX_HOME");
+        qunsetenv("CORVIX_SETTINGS");
+        platform::SettingsStore::reset();
+    }
+    QVariant value(const QString& sql) {
+        auto q = director->Run(sql);
+        return q && q->IsSuccessful() && !q->IsEmpty() ? q->Field(0).Value() : QVariant();
+    }
+
+    testsupport::TempProgramFolder home;
+    std::unique_ptr<framework::db::TADODatabaseDirector> director;
+    QString database;
+    QString baseName;
+    std::unique_ptr<shell::TfrmMain> window;
+};
+
+TEST_P(ProgramVending, APendingOrderHoldsEventStopAndClosingItPostsOneSale) {
+    programtest::startInProcess(window);
+    ASSERT_NE(objects::suites::VendorEventOrderRef, nullptr) << "the program installs the vending objects";
+    ASSERT_NE(objects::suites::EventTypeRef, nullptr) << "the program installs the event types";
+
+    objects::suites::TVendorEventOrder order;
+    order.LoadFromReferenceFlag = false;
+    order.VendorClerkID = 3;
+    order.EventID = 9;
+    order.LocationID = 101;
+    order.ensureSubjects();
+    objects::suites::TVendorEventOrderItem* line = order.Items->Add();
+    line->OrderQuantity.Stock->ID = 401;
+    line->ReturnQuantity.Stock->ID = 401;
+    line->OrderQuantity.Amount = 10;
+    line->ReturnQuantity.Amount = 4;
+    line->OrderQuantity.AltPrice = line->ReturnQuantity.AltPrice = 2.5;
+    order.Items->SetChanged();
+    order.Save();
+    ASSERT_TRUE(order.DB->IsLoaded());
+    EXPECT_EQ(order.OrderNumber, QStringLiteral("1"));
+
+    objects::TEvent event;
+    event.LoadFromReferenceFlag = false;
+    event.SkipReconcile = true;
+    event.ID = 9;
+    event.LoadFromDB();
+    QString message;
+    EXPECT_FALSE(event.ValidateEventStop(message));
+    EXPECT_TRUE(message.contains(QStringLiteral("Open vending orders must be finalized before closing event."))) << message.toStdString();
+
+    order.OrderState = objects::suites::ssClosed;
+    order.Save();
+    EXPECT_TRUE(order.Adjusted);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from tblSale")).toLongLong(), 1);
+    EXPECT_EQ(value(QStringLiteral("select TillID from tblSale")).toLongLong(), 201);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select Amount from tblSaleTransaction")).toDouble(), 15);
+    message.clear();
+    event.ValidateEventStop(message);
+    EXPECT_FALSE(message.contains(QStringLiteral("Open vending orders")));
+}
+
+TEST_P(ProgramVending, TheEventTypeStoreServesTypesWithTheirPerPersonRows) {
+    programtest::startInProcess(window);
+    objects::suites::TEventTypeStakkum& store = objects::suites::EventTypeStore();
+    const int stak = store.CreateStakSet(QStringLiteral("1"));
+    objects::suites::TEventType type;
+    type.LoadFromReferenceFlag = false;
+    ASSERT_TRUE(store.PopStak(stak, &type));
+    EXPECT_EQ(type.Code, QStringLiteral("HM"));
+    store.CloseStack(stak);
+    type.ActivateSubjects(true, false);
+    ASSERT_EQ(type.Stocks->GetCount(), 1);
+    EXPECT_EQ(type.Stocks->GetItem(0)->StockID, 401);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ProgramVending, ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL),
+                         [](const auto& info) { return info.param == TBackend::SQLite ? "SQLite" : "PostgreSQL"; });
+
+} // namespace
