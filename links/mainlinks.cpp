@@ -509,7 +509,9 @@ void ClosePorts() {
 
 QLabel* FtpPicture() { return panels.ftpPicture.data(); }
 
-void ShowPortStatus(int slot) {
+namespace {
+
+void paintPortStatus(int slot) {
     translatedOnce(comWord, "Com");
     translatedOnce(ethernetWord, "Ethernet");
     if (!statusBarOwner()) return;
@@ -530,6 +532,36 @@ void ShowPortStatus(int slot) {
     }
     if (!port->StatusPanel) return;
     if (auto* label = port->StatusPanel->findChild<QLabel*>()) label->setText(text);
+}
+
+} // namespace
+
+// The Ethernet panel counts every connection's queues, so painting it at
+// each of a burst of connects and disconnects would cost the square of the
+// burst on the main thread: its requests are gathered and the panel painted
+// once when the events already waiting have been handled.
+void ShowPortStatus(int slot) {
+    static std::set<int> pending;
+    static QPointer<QWidget> pendingFor; // a paint for a window gone never runs
+    QWidget* owner = windowWidget();
+    if (!statusBarOwner() || !owner) return;
+    TBKelvoNet2* port = PortSlots().at(slot);
+    if (!port || port->PortKind <= 0) {
+        paintPortStatus(slot); // a serial port's panel counts its own messages only
+        return;
+    }
+    if (pendingFor != owner) {
+        pending.clear();
+        pendingFor = owner;
+    }
+    if (!pending.insert(slot).second) return;
+    QMetaObject::invokeMethod(
+        owner,
+        [slot] {
+            pending.erase(slot);
+            paintPortStatus(slot);
+        },
+        Qt::QueuedConnection);
 }
 
 void ShowTillsOnline() {

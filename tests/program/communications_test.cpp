@@ -240,7 +240,8 @@ TEST_F(ProgramCommunications, OpensThePortAndTheServersAndShowsThemInTheStatusBa
     EXPECT_EQ(panelNames(), (QStringList{"zpnlCom1", "zpnlEthernet", "zpnlTillsOnline", "zpnlSales", "zpnlTransactions",
                                          "zpnlTransactionsPSec", "pnlLogoff"}));
     EXPECT_EQ(label("zlblCom1"), "Com1-0");
-    EXPECT_EQ(label("zlblEthernet"), "Ethernet - 0:0");
+    // The Ethernet panel is painted once the events waiting at start are handled.
+    EXPECT_TRUE(waitFor([&] { return label("zlblEthernet") == "Ethernet - 0:0"; }, 5000)) << label("zlblEthernet").toStdString();
     EXPECT_EQ(label("stxtTillsOnline"), "Till(s) online-0");
     EXPECT_EQ(label("stxtTransactions"), "0");
     EXPECT_EQ(label("stxtTransactionsPSec"), "0");
