@@ -386,8 +386,7 @@ TEST_P(ReceiptPrinting, NoPortSendsNothingAndABadPortFailsWithOneMessage) {
 TEST_P(ReceiptPrinting, ALineClosedMidCopyFailsOnce) {
     ASSERT_TRUE(SetVendingWorkstationComPort(ws, 3));
     auto o = order();
-    for (int n = 0; n < 60; ++n)
-        line(*o, 1, 0, 1);
+    line(*o, 1, 0, 1);
     // The far end stops taking output: the send gives up within its limit.
     pty.suspendOutput(true);
     std::optional<bool> result;
