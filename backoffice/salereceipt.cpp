@@ -87,7 +87,7 @@ ReceiptNames BackOfficeReceiptNames() {
     n.till = [](uint32_t t) { return lookUp(QStringLiteral("select Description from tblTill where LogicalID = ?"), t); };
     n.tag = [](uint32_t t) { return lookUp(QStringLiteral("select Name from tblTag where LogicalID = ?"), t); };
     n.option = [](int o) {
-        return lookUp(QStringLiteral("select OptionValue from tblSystemOption where ID = ?"), o);
+        return lookUp(QStringLiteral("select Value from tblSystemOption where ID = ?"), o);
     };
     return n;
 }
@@ -310,7 +310,8 @@ bool TSaleReceiptThread::ProcessRequest(uint16_t tillId, int32_t saleNumber) {
     till.MatchByKey = true;
     till.Load();
     if (till.ID == 0) return false;
-    objects::venue::TillUpdateSendReceipt(till, lines.join(QStringLiteral("\r\n")), true, false, 1);
+    // The till that asked prints it: its printer 1, whatever its ports.
+    objects::venue::TillUpdateSendReceipt(till, lines.join(QStringLiteral("\r\n")), false, false, 1);
     return true;
 }
 

@@ -20,6 +20,7 @@
 #include "objects/events/eventkinds.h"
 #include "objects/stock/stockinstall.h"
 #include "objects/stock/stockkinds.h"
+#include "objects/suites/suiteinstall.h"
 #include "objects/venue/venuekind.h"
 #include "platform/bytes.h"
 #include "platform/settings.h"
@@ -73,6 +74,7 @@ protected:
         objects::rows::InstallStockKinds();
         objects::rows::InstallEventKinds();
         dataaccess::InstallDataAccessKinds();
+        objects::suites::InstallSuiteKinds();
         backoffice::DeclareBackOfficeRows();
         backoffice::DeclareBuilderRows();
         ASSERT_TRUE(director->Connect()) << director->LastError.toStdString();
@@ -161,6 +163,13 @@ protected:
         for (const QString& f : QDir(home.path()).entryList(QDir::Files))
             if (f.endsWith(QLatin1String(".jnl")) || f.endsWith(QLatin1String(".atw")) || f.endsWith(QLatin1String(".txt")) || f.endsWith(QLatin1String(".log")))
                 out << f + QStringLiteral(": ") + QString::fromLatin1(home.read(f).right(2500));
+        {
+            auto q = director->Run(QStringLiteral("select TillID, UpdateTypeID, Data from tblTillUpdate order by ID"));
+            if (q && q->IsSuccessful())
+                for (; !q->GetEOF(); q->Next())
+                    out << QStringLiteral("update row: %1 %2 %3").arg(q->Field(0).AsString(), q->Field(1).AsString(), q->Field(2).AsString());
+            for (const auto& r : sim->records()) out << QStringLiteral("sent: ") + QString::fromLatin1(r.message.toHex());
+        }
         out << QStringLiteral("files: ") + QDir(home.path()).entryList(QDir::Files).join(QLatin1Char(' '));
         out << QStringLiteral("movement rows: %1, captured sales: %2")
                    .arg(number(QStringLiteral("select count(*) from tblLocationStockMovement")))
@@ -215,9 +224,11 @@ TEST_P(ProgramTillRequests, AReceiptAskedForBySaleNumberGoesToTheTillsPrinter) {
     // worker may already have sent them on.
     auto receiptText = [&] {
         QString text;
-        auto q = director->Run(QStringLiteral("select Data from tblTillUpdate where TillID = 207 and UpdateTypeID = 26 order by ID"));
+        // The printer's digit, then the text (kept as bytes in IDList).
+        auto q = director->Run(
+            QStringLiteral("select Data, IDList from tblTillUpdate where TillID = 207 and UpdateTypeID = 26 order by ID"));
         if (q && q->IsSuccessful())
-            for (; !q->GetEOF(); q->Next()) text += q->Field(0).AsString();
+            for (; !q->GetEOF(); q->Next()) text += q->Field(0).AsString() + QString::fromLatin1(q->Field(1).AsBytes());
         for (const auto& r : sim->records())
             if (r.kind == 9 && r.message.contains("Change")) text += QString::fromLatin1(r.message);
         return text;
@@ -228,6 +239,7 @@ TEST_P(ProgramTillRequests, AReceiptAskedForBySaleNumberGoesToTheTillsPrinter) {
         return receiptText().contains(QStringLiteral("Change"));
     }, 20000)) << journal().toStdString();
     const QString text = receiptText();
+    EXPECT_TRUE(text.startsWith(QLatin1Char('1'))) << "printer 1: " << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("2 Lager"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("1.00"))) << text.toStdString();
 
