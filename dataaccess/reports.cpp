@@ -120,7 +120,7 @@ bool TDataAccessModuleInterface::ConsolidatedTillReport(int32_t requestedByClerk
         for (auto& f : LoadRows<TEventTillClerkMedia>({{QStringLiteral("EventID"), SqlInt(event.ID)},
                                                        {QStringLiteral("ClerkID"), SqlInt(clerk.ID)}})) {
             Figure& g = figures[f->Int(QStringLiteral("MediaID"))];
-            g.count += f->Float(QStringLiteral("Quantity"));
+            g.count += f->Float(QStringLiteral("Qty"));
             g.amount += f->Float(QStringLiteral("Amount"));
             g.present = true;
             total += f->Float(QStringLiteral("Amount"));

@@ -1,4 +1,6 @@
 #include "objects/events/eventinstall.h"
+#include "objects/events/eventlocationcalc.h"
+#include "objects/events/eventtill.h"
 
 #include "framework/db/procedures.h"
 #include "framework/db/schema.h"
@@ -150,6 +152,8 @@ void InstallEventObjects() {
     InstallEventHistoryKinds();
     InstallEventLocationKind();
     InstallEventLocationStockKinds();
+    InstallEventTillKinds();
+    InstallEventLocationCalcKinds();
     // The data-access rows read the same tables: their columns join these.
     rows::InstallEventKinds();
     RegisterEventProcedures(false);
@@ -160,6 +164,7 @@ void InstallEventObjects() {
 }
 
 void RemoveEventObjects() {
+    RemoveEventTillKinds();
     delete EventRef;
     EventRef = nullptr;
     delete DepositRef;

@@ -49,7 +49,8 @@ const TRowSpec& EventHistorySpec() {
 }
 const TRowSpec& EventTillClerkMediaSpec() {
     static const TRowSpec s{QStringLiteral("tblEventTillClerkMedia"),
-                            {I("EventID"), I("TillID"), I("ClerkID"), I("MediaID"), F("Quantity"), F("Amount")}};
+                            {I("EventID"), I("TillID"), I("LocationID"), I("ClerkID"), I("MediaID"), I("Qty"), F("Amount"),
+                             D("FirstSale"), D("LastSale")}};
     return s;
 }
 

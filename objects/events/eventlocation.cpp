@@ -1,4 +1,5 @@
 #include "objects/events/eventlocation.h"
+#include "objects/events/eventlocationcalc.h"
 
 #include "framework/common/exceptions.h"
 #include "framework/db/schema.h"
@@ -148,6 +149,9 @@ void TEventLocation::ActivateSubjectsWithoutLoad() {
 }
 
 void TEventLocation::Save() {
+    // The stored credit count is the tills' credit-card takings as they are now.
+    if (!IsRemoved() && GetEventID() != 0 && LocationID != 0)
+        CreditCount = CalculateCreditCount(*this);
     TBASEObject::Save();
     if (DB->IsSaveErr())
         return;

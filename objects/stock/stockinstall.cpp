@@ -1,4 +1,5 @@
 #include "objects/stock/stockinstall.h"
+#include "objects/stock/quantityfamily.h"
 #include "objects/stock/stocktransfer.h"
 
 #include "framework/bo/filters.h"
@@ -74,6 +75,7 @@ void InstallStockObjects() {
     InstallStockSource();
     InstallPurchasingObjects();
     InstallStockTransferKinds();
+    InstallQuantityFamilyKinds();
     if (!StockRef) {
         StockRef = new TmgrStock();
         StockRef->ReferenceManager = nullptr;
@@ -102,6 +104,7 @@ void RemoveStockObjects() {
     StockStubRef = nullptr;
     RemoveStockSource();
     RemovePurchasingObjects();
+    RemoveQuantityFamilyKinds();
     RemoveStockCategoryKinds();
     RemoveStockFamilyKind();
 }

@@ -14,7 +14,7 @@ protected:
         return Text(QStringLiteral("select Data from tblTillUpdate where UpdateTypeID = 26 order by ID desc"));
     }
     void Figures(const char* values) {
-        Exec(QStringLiteral("insert into tblEventTillClerkMedia (EventID, TillID, ClerkID, MediaID, Quantity, Amount) values ") +
+        Exec(QStringLiteral("insert into tblEventTillClerkMedia (EventID, TillID, ClerkID, MediaID, Qty, Amount) values ") +
              QLatin1String(values));
     }
 };

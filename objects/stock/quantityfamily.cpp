@@ -1,0 +1,449 @@
+#include "objects/stock/quantityfamily.h"
+
+#include <cmath>
+
+#include "framework/bo/sqlstrings.h"
+#include "framework/common/common.h"
+#include "framework/common/commonconvert.h"
+#include "framework/db/schema.h"
+#include "objects/stock/stocktransfer.h"
+#include "objects/venue/venuequery.h"
+
+using namespace framework::db;
+
+namespace objects {
+
+TmgrStockQuantityFamily* StockQuantityFamilyRef = nullptr;
+
+namespace {
+double round2(double v) { return std::isfinite(v) ? std::round(v * 100.0) / 100.0 : 0.0; }
+QString joinLines(const QStringList& lines) {
+    QString out;
+    for (const QString& l : lines)
+        out += l + framework::kLineMark;
+    return out;
+}
+QStringList splitLines(const QString& text) {
+    QStringList out = text.split(framework::kLineMark);
+    if (!out.isEmpty() && out.last().isEmpty())
+        out.removeLast();
+    return out;
+}
+} // namespace
+
+// ---- items -------------------------------------------------------------------
+
+TStockQuantityFamilyItem::TStockQuantityFamilyItem() {
+    DB = std::make_unique<TStockQuantityFamilyItemDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    GUI->ShowRemovedAsInactive = true;
+}
+
+void TStockQuantityFamilyItem::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    if (auto* s = dynamic_cast<const TStockQuantityFamilyItem*>(source)) {
+        StockID = s->StockID;
+        Amount = s->Amount;
+        StockDescription = s->StockDescription;
+        StockType = s->StockType;
+        if (!Family)
+            Family = s->Family;
+    }
+}
+
+void TStockQuantityFamilyItem::Clear() {
+    TBASEObject::Clear();
+    StockID = 0;
+    Amount = 0;
+    StockDescription.clear();
+    StockType.clear();
+}
+
+void TStockQuantityFamilyItemDB::SetFieldStrings(TSQLStrings& lines) {
+    lines.Clear();
+    for (const char* c : {"FamilyID", "StockID", "Amount"})
+        lines.Add(QLatin1String(c));
+}
+
+void TStockQuantityFamilyItemDB::SetObjectStrings(TSQLStrings& lines) {
+    auto* i = static_cast<TStockQuantityFamilyItem*>(OwnerObject());
+    lines.Clear();
+    lines.AddValue(SqlInt(i->Family ? i->Family->ID : 0));
+    lines.AddValue(SqlInt(i->StockID));
+    lines.AddValue(SqlFloat2(round2(i->Amount)));
+}
+
+void TStockQuantityFamilyItemDB::LoadObject(TBASEQuery& query) {
+    TBASEObjectDB::LoadObject(query);
+    auto* i = static_cast<TStockQuantityFamilyItem*>(OwnerObject());
+    i->StockID = query.FieldByName(QStringLiteral("StockID")).AsInteger();
+    i->Amount = query.FieldByName(QStringLiteral("Amount")).AsFloat();
+}
+
+void TStockQuantityFamilyItemDB::NextObject(TBASEQuery& query) {
+    auto* i = static_cast<TmgrStockQuantityFamilyItem*>(OwnerManager())->Add();
+    i->DB->LoadObject(query);
+    i->DB->SetLoaded();
+}
+
+void TStockQuantityFamilyItemDB::GetWhereFilterSQL(TSQLStrings& lines) {
+    lines.Clear();
+    auto* m = dynamic_cast<TmgrStockQuantityFamilyItem*>(OwnerManager());
+    if (m && m->Family)
+        lines.Add(QStringLiteral("  FamilyID = ?"), {SqlInt(m->Family->ID)});
+}
+
+TmgrStockQuantityFamilyItem::TmgrStockQuantityFamilyItem(TStockQuantityFamily* family) : Family(family) {
+    DB = std::make_unique<TStockQuantityFamilyItemDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+}
+
+void TmgrStockQuantityFamilyItem::Load() {
+    TBASEObjectManager::Load();
+    // The stock items' texts once the rows are in (a statement run while the
+    // rows are read would cut them short on PostgreSQL).
+    for (int i = 0; i < GetCount(); ++i) {
+        TStockQuantityFamilyItem* item = GetItem(i);
+        if (item->StockID == 0)
+            continue;
+        item->StockDescription =
+            venue::QueryScalar(*DB, QStringLiteral("select Description from tblStock where ID = ?"), {SqlInt(item->StockID)})
+                .toString()
+                .trimmed();
+        item->StockType =
+            venue::QueryScalar(*DB, QStringLiteral("select StockType from tblStock where ID = ?"), {SqlInt(item->StockID)})
+                .toString()
+                .trimmed();
+    }
+}
+
+TStockQuantityFamilyItem* TmgrStockQuantityFamilyItem::Add() {
+    auto* i = TBASEObjectManagerOf<TStockQuantityFamilyItem>::Add();
+    i->Family = Family;
+    return i;
+}
+
+void TmgrStockQuantityFamilyItem::LoadFromReferenceObject(const TBASEObject* object) {
+    if (object)
+        Add()->Assign(object);
+}
+
+TStockQuantityFamilyItem* TmgrStockQuantityFamilyItem::ObjectByStock(qint32 stockID) {
+    for (int i = 0; i < GetCount(); ++i)
+        if (GetItem(i)->StockID == stockID)
+            return GetItem(i);
+    return nullptr;
+}
+
+void TmgrStockQuantityFamilyItem::ImportStockQuantityFamilyItemAmounts(const TmgrStockQuantityFamilyItem& other) {
+    for (int i = 0; i < other.GetCount(); ++i) {
+        const TStockQuantityFamilyItem* from = other.GetItem(i);
+        TStockQuantityFamilyItem* own = ObjectByStock(from->StockID);
+        if (!own || own->IsRemoved())
+            continue;
+        own->Amount = from->Amount;
+        own->SetChanged();
+        SetChanged();
+    }
+}
+
+// ---- families ----------------------------------------------------------------
+
+TStockQuantityFamily::TStockQuantityFamily() {
+    DB = std::make_unique<TStockQuantityFamilyDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    GUI->ShowRemovedAsInactive = true;
+    ReferenceManager = StockQuantityFamilyRef;
+    LoadFromReferenceFlag = StockQuantityFamilyRef != nullptr;
+    // No subjects until asked for: a load leaves the members alone.
+}
+
+TStockQuantityFamily::~TStockQuantityFamily() = default;
+
+void TStockQuantityFamily::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    if (auto* s = dynamic_cast<const TStockQuantityFamily*>(source)) {
+        Description = s->Description;
+        Comments = s->Comments;
+        DepartmentID = s->DepartmentID;
+        ItemDescriptions = s->ItemDescriptions;
+        TipAmount = s->TipAmount;
+    }
+}
+
+void TStockQuantityFamily::Clear() {
+    TBASEObject::Clear();
+    Description.clear();
+    Comments.clear();
+    DepartmentID = 0;
+    ItemDescriptions.clear();
+    TipAmount = 0;
+    if (Items)
+        Items->Clear();
+}
+
+void TStockQuantityFamily::Save() {
+    if (Items && SubjectState == sbActivated)
+        ItemDescriptions = StockNames(5);
+    TBASEObject::Save();
+}
+
+void TStockQuantityFamily::CreateSubjects() {
+    Items = std::make_unique<TmgrStockQuantityFamilyItem>(this);
+    Items->DB->DirectorCode = DB->DirectorCode;
+    SubjectState = sbCreated;
+}
+
+void TStockQuantityFamily::LoadSubjects() {
+    if (!Items)
+        CreateSubjects();
+    Items->Clear();
+    if (ID != 0)
+        Items->Load();
+    SubjectState = sbActivated;
+}
+
+void TStockQuantityFamily::DestroySubjects() {
+    Items.reset();
+    SubjectState = sbUncreated;
+}
+
+void TStockQuantityFamily::AssignSubjects(const TBASEObject* source) {
+    auto* s = dynamic_cast<const TStockQuantityFamily*>(source);
+    if (s && s->Items) {
+        if (!Items)
+            CreateSubjects();
+        Items->Assign(s->Items.get());
+        for (int i = 0; i < Items->GetCount(); ++i)
+            Items->GetItem(i)->Family = this;
+    }
+    SubjectState = sbActivated;
+}
+
+void TStockQuantityFamily::SaveSubjects() {
+    if (!Items)
+        return;
+    for (int i = 0; i < Items->GetCount(); ++i)
+        Items->GetItem(i)->Family = this;
+    Items->Save();
+}
+
+void TStockQuantityFamily::SetSubjectsNew() {
+    if (Items) {
+        Items->SetAllNew();
+        Items->SetNew();
+    }
+    SubjectState = sbCreated;
+}
+
+void TStockQuantityFamily::SetSubjectsRemoved() {
+    if (Items) {
+        Items->SetAllRemoved();
+        Items->SetChanged();
+    }
+}
+
+TmgrStockQuantityFamilyItem& TStockQuantityFamily::GetItems() {
+    if (SubjectState != sbActivated)
+        LoadSubjects();
+    return *Items;
+}
+
+TStockQuantityFamilyItem* TStockQuantityFamily::StockItem(int n) {
+    TmgrStockQuantityFamilyItem& items = GetItems();
+    return n >= 1 && n <= items.GetCount() ? items.GetItem(n - 1) : nullptr;
+}
+
+QString TStockQuantityFamily::StockName(int n) {
+    const TStockQuantityFamilyItem* item = StockItem(n);
+    return item ? item->StockDescription : QString();
+}
+
+QString TStockQuantityFamily::StockNames(int count) {
+    TmgrStockQuantityFamilyItem& items = GetItems();
+    QStringList names;
+    int i = 0;
+    for (; i < items.GetCount() && names.size() < count; ++i) {
+        TStockQuantityFamilyItem* item = items.GetItem(i);
+        if (item->IsRemoved())
+            continue;
+        if (item->StockDescription.isEmpty() && item->StockID != 0)
+            item->StockDescription =
+                venue::QueryScalar(*DB, QStringLiteral("select Description from tblStock where ID = ?"), {SqlInt(item->StockID)})
+                    .toString()
+                    .trimmed();
+        names << item->StockDescription;
+    }
+    QString out = names.join(QStringLiteral(" , "));
+    if (i < items.GetCount() && !items.GetItem(i)->IsRemoved())
+        out += QStringLiteral(" ...");
+    return out;
+}
+
+bool TStockQuantityFamily::HasStock(qint32 stockID) { return GetItems().ObjectByStock(stockID) != nullptr; }
+
+void TStockQuantityFamily::StripNonSuppliedItems() {
+    TmgrStockQuantityFamilyItem& items = GetItems();
+    for (int i = 0; i < items.GetCount(); ++i) {
+        TStockQuantityFamilyItem* item = items.GetItem(i);
+        if (item->StockType.isEmpty() && item->StockID != 0)
+            item->StockType =
+                venue::QueryScalar(*DB, QStringLiteral("select StockType from tblStock where ID = ?"), {SqlInt(item->StockID)})
+                    .toString()
+                    .trimmed();
+        if (item->StockType != QLatin1String("S"))
+            item->SetRemoved();
+    }
+    items.StripRemoved();
+}
+
+void TStockQuantityFamily::ImportFamily(TStockQuantityFamily& other) {
+    TmgrStockQuantityFamilyItem& theirs = other.GetItems();
+    TmgrStockQuantityFamilyItem& mine = GetItems();
+    for (int i = 0; i < theirs.GetCount(); ++i)
+        mine.Add()->AssignNew(theirs.GetItem(i));
+    mine.SetChanged();
+}
+
+void TStockQuantityFamily::ImportInclusiveFamily(TStockQuantityFamily& other) {
+    TmgrStockQuantityFamilyItem& mine = GetItems();
+    for (int i = 0; i < mine.GetCount(); ++i)
+        if (!other.HasStock(mine.GetItem(i)->StockID))
+            mine.GetItem(i)->SetRemoved();
+    mine.StripRemoved();
+}
+
+void TStockQuantityFamily::ImportInclusiveFamilies(std::vector<TStockQuantityFamily*>& families) {
+    if (families.empty() || !families.front())
+        return;
+    TmgrStockQuantityFamilyItem& first = families.front()->GetItems();
+    TmgrStockQuantityFamilyItem& mine = GetItems();
+    for (int i = 0; i < first.GetCount(); ++i) {
+        const TStockQuantityFamilyItem* item = first.GetItem(i);
+        bool everywhere = true;
+        for (size_t f = 1; f < families.size() && everywhere; ++f)
+            everywhere = families[f] && families[f]->HasStock(item->StockID);
+        if (everywhere)
+            mine.Add()->AssignNew(item);
+    }
+    mine.SetChanged();
+}
+
+void TStockQuantityFamily::ImportStockTransferItems(TStockTransfer& transfer) {
+    TmgrStockTransferItem& theirs = transfer.GetItems();
+    TmgrStockQuantityFamilyItem& mine = GetItems();
+    for (int i = 0; i < theirs.GetCount(); ++i) {
+        const TStockTransferItem* t = theirs.GetItem(i);
+        if (t->IsRemoved() || t->StockID == 0)
+            continue;
+        TStockQuantityFamilyItem* own = mine.ObjectByStock(t->StockID);
+        if (!own) {
+            own = mine.Add();
+            own->StockID = t->StockID;
+            // The amount keeps the quantity's default of one unit.
+            own->Amount = 1;
+            own->StockDescription = t->DisplayString();
+            own->SetChanged();
+            mine.SetChanged();
+            SetChanged();
+        } else if (own->IsRemoved()) {
+            own->SetUnRemoved();
+        }
+    }
+}
+
+void TStockQuantityFamilyDB::SetFieldStrings(TSQLStrings& lines) {
+    lines.Clear();
+    for (const char* c : {"Description", "Comments", "DepartmentID", "ItemDescriptions", "TipAmount"})
+        lines.Add(QLatin1String(c));
+}
+
+void TStockQuantityFamilyDB::SetObjectStrings(TSQLStrings& lines) {
+    auto* f = static_cast<TStockQuantityFamily*>(OwnerObject());
+    lines.Clear();
+    lines.AddValue(SqlText(f->Description));
+    lines.AddValue(SqlText(joinLines(f->Comments)));
+    lines.AddValue(SqlInt(f->DepartmentID));
+    lines.AddValue(SqlText(f->ItemDescriptions));
+    lines.AddValue(SqlFloat2(round2(f->TipAmount)));
+}
+
+void TStockQuantityFamilyDB::LoadObject(TBASEQuery& query) {
+    TBASEObjectDB::LoadObject(query);
+    auto* f = static_cast<TStockQuantityFamily*>(OwnerObject());
+    f->Description = query.FieldByName(QStringLiteral("Description")).AsString();
+    f->Comments = splitLines(query.FieldByName(QStringLiteral("Comments")).AsString());
+    f->DepartmentID = query.FieldByName(QStringLiteral("DepartmentID")).AsInteger();
+    f->ItemDescriptions = query.FieldByName(QStringLiteral("ItemDescriptions")).AsString();
+    f->TipAmount = query.FieldByName(QStringLiteral("TipAmount")).AsFloat();
+}
+
+void TStockQuantityFamilyDB::NextObject(TBASEQuery& query) {
+    auto* f = static_cast<TmgrStockQuantityFamily*>(OwnerManager())->Add();
+    f->DB->LoadObject(query);
+    f->DB->SetLoaded();
+}
+
+void TStockQuantityFamilyDB::GetWhereFilterSQL(TSQLStrings& lines) {
+    lines.Clear();
+    auto* m = dynamic_cast<TmgrStockQuantityFamily*>(OwnerManager());
+    if (!m)
+        return;
+    AddIntegerCondition(lines, QStringLiteral("DepartmentID"), m->DepartmentID);
+    AddIDListCondition(lines, QStringLiteral("ID"), m->IDList);
+}
+
+TmgrStockQuantityFamily::TmgrStockQuantityFamily() {
+    DB = std::make_unique<TStockQuantityFamilyDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    ReferenceManager = StockQuantityFamilyRef;
+    LoadFromReferenceFlag = StockQuantityFamilyRef != nullptr;
+}
+
+void TmgrStockQuantityFamily::LoadFromReferenceObject(const TBASEObject* object) {
+    auto* f = dynamic_cast<const TStockQuantityFamily*>(object);
+    if (!f || (DepartmentID != 0 && f->DepartmentID != DepartmentID))
+        return;
+    if (!IDList.isEmpty() && !IDListNumbers(IDList).contains(f->ID))
+        return;
+    Add()->Assign(f);
+}
+
+bool StockQuantityFamilyNameExists(qint32 id, const QString& name) {
+    TStockQuantityFamily probe;
+    TSQLStrings where;
+    where.Add(QStringLiteral("(Description = ?)"), {SqlText(name)});
+    where.Add(QStringLiteral("and (ID <> ?)"), {SqlInt(id)});
+    return probe.DB->DataInstancesWhereSQL(where) > 0;
+}
+
+void InstallQuantityFamilyKinds() {
+    using K = TColumnKind;
+    DeclareTable({kQuantityFamilyTable,
+                  {{QStringLiteral("Description"), K::Text, 100},
+                   {QStringLiteral("Comments"), K::Text, 2000},
+                   {QStringLiteral("DepartmentID"), K::Integer, 0},
+                   {QStringLiteral("ItemDescriptions"), K::Text, 2000},
+                   {QStringLiteral("TipAmount"), K::Float, 0},
+                   {QStringLiteral("Code"), K::Text, 20}},
+                  {},
+                  {{QStringLiteral("DepartmentID")}}});
+    DeclareTable({kQuantityFamilyItemTable,
+                  {{QStringLiteral("FamilyID"), K::Integer, 0}, {QStringLiteral("StockID"), K::Integer, 0},
+                   {QStringLiteral("Amount"), K::Float, 0}},
+                  {},
+                  {{QStringLiteral("FamilyID")}}});
+    if (!StockQuantityFamilyRef) {
+        StockQuantityFamilyRef = new TmgrStockQuantityFamily();
+        StockQuantityFamilyRef->ReferenceManager = nullptr;
+        StockQuantityFamilyRef->LoadFromReferenceFlag = false;
+        StockQuantityFamilyRef->SetAsReference();
+    }
+}
+
+void RemoveQuantityFamilyKinds() {
+    delete StockQuantityFamilyRef;
+    StockQuantityFamilyRef = nullptr;
+}
+
+} // namespace objects

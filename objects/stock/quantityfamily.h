@@ -1,0 +1,136 @@
+#pragma once
+// Quantity families (tblStockQuantityFamily): a named list of stock items
+// with an amount each (tblStockQuantityFamilyItem), such as the stock a
+// suite is filled with for an event. A family stores its own member rows
+// and queues no till update.
+//
+// ItemDescriptions sums up the first five members; a save rewrites it only
+// when the members were loaded (activated), so a family saved without them
+// keeps what it had. Amounts are stored with two decimals.
+//
+// Threads: as bobject.h.
+
+#include <memory>
+#include <QStringList>
+
+#include "framework/bo/bmanager.h"
+
+namespace objects {
+
+using namespace framework::bo;
+
+inline const QString kQuantityFamilyTable = QStringLiteral("tblStockQuantityFamily");
+inline const QString kQuantityFamilyItemTable = QStringLiteral("tblStockQuantityFamilyItem");
+
+class TStockQuantityFamily;
+class TStockTransfer;
+
+class TStockQuantityFamilyItem : public TBASEObject {
+public:
+    TStockQuantityFamilyItem();
+    TStockQuantityFamily* Family = nullptr;
+    qint32 StockID = 0;
+    // Base units.
+    double Amount = 0;
+    // Of the stock item, read with the list.
+    QString StockDescription, StockType;
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return StockDescription; }
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+};
+
+class TStockQuantityFamilyItemDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kQuantityFamilyItemTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("  order by ID ")); }
+};
+
+class TmgrStockQuantityFamilyItem : public TBASEObjectManagerOf<TStockQuantityFamilyItem> {
+public:
+    explicit TmgrStockQuantityFamilyItem(TStockQuantityFamily* family = nullptr);
+    TStockQuantityFamily* Family;
+    // The rows, then their stock items' descriptions and types in one read.
+    void Load();
+    TStockQuantityFamilyItem* Add();
+    TBASEObject* AddObject() override { return Add(); }
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    TStockQuantityFamilyItem* ObjectByStock(qint32 stockID);
+    // The other list's amounts into this list's items of the same stock
+    // (not removed); nothing is added.
+    void ImportStockQuantityFamilyItemAmounts(const TmgrStockQuantityFamilyItem& other);
+};
+
+class TStockQuantityFamily : public TBASEObject {
+public:
+    TStockQuantityFamily();
+    ~TStockQuantityFamily() override;
+    QString Description;
+    QStringList Comments;
+    qint32 DepartmentID = 0;
+    QString ItemDescriptions;
+    double TipAmount = 0;
+    std::unique_ptr<TmgrStockQuantityFamilyItem> Items;
+
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return Description; }
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    void Save() override;
+    void CreateSubjects() override;
+    void LoadSubjects() override;
+    void DestroySubjects() override;
+    void AssignSubjects(const TBASEObject* source) override;
+    void SaveSubjects() override;
+    void SetSubjectsNew() override;
+    void SetSubjectsRemoved() override;
+    TmgrStockQuantityFamilyItem& GetItems();
+
+    QString GetCommentsAsString() const { return Comments.join(QStringLiteral("  ")); }
+    // 1-based; null out of range.
+    TStockQuantityFamilyItem* StockItem(int n);
+    QString StockName(int n);
+    // Up to count members (not removed) joined by " , ", then " ..." when
+    // a further member follows.
+    QString StockNames(int count);
+    bool HasStock(qint32 stockID);
+    void StripNonSuppliedItems();
+    void ImportFamily(TStockQuantityFamily& other);
+    void ImportInclusiveFamily(TStockQuantityFamily& other);
+    void ImportInclusiveFamilies(std::vector<TStockQuantityFamily*>& families);
+    void ImportStockTransferItems(TStockTransfer& transfer);
+};
+
+class TStockQuantityFamilyDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kQuantityFamilyTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TmgrStockQuantityFamily : public TBASEObjectManagerOf<TStockQuantityFamily> {
+public:
+    TmgrStockQuantityFamily();
+    QString IDList;
+    qint32 DepartmentID = 0;
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+};
+
+extern TmgrStockQuantityFamily* StockQuantityFamilyRef;
+
+bool StockQuantityFamilyNameExists(qint32 id, const QString& name);
+
+void InstallQuantityFamilyKinds();
+void RemoveQuantityFamilyKinds();
+
+} // namespace objects
