@@ -457,9 +457,12 @@ void TTCPIPServer::clientConnect(int fd, const QString& address) {
     clients_.push_back(c);
     EthernetConnections().add(c.get());
     ++runningReaders;
+    ++liveReaders_;
     c->reader = std::thread([this, c] {
         TTCPRead(*this, c).ClientExecute();
         --runningReaders;
+        // The last touch of the server: Close waits for this count.
+        --liveReaders_;
     });
     RefreshPortStatus(PortSlots().EthernetSlot());
 }
@@ -493,7 +496,14 @@ void TTCPIPServer::clientDisconnect(const std::shared_ptr<TTCPReadConnection>& c
     c->terminated = true;
     c->wakeReader();
     c->shutdownSocket();
-    if (c->reader.joinable()) c->reader.join();
+    // Waiting here for the reader to end would put a thread's exit on the
+    // main thread for every connection of a burst that comes and goes: the
+    // reader ends on its own (it holds the connection), and Close waits for
+    // the last of them.
+    if (c->reader.joinable()) {
+        if (stopping_.load()) c->reader.join();
+        else c->reader.detach();
+    }
     clients_.erase(std::remove(clients_.begin(), clients_.end(), c), clients_.end());
 }
 
@@ -511,6 +521,8 @@ void TTCPIPServer::Close() {
     stopping_ = true;
     const auto open = clients_;
     for (const auto& c : open) clientDisconnect(c);
+    // Readers of connections that ended earlier finish their last steps.
+    while (liveReaders_.load() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     stopping_ = false;
 }
 

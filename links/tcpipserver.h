@@ -169,6 +169,7 @@ private:
     int frameTimeoutMs_ = 10000;
     int maxQueuedRecords_ = 50000;
     std::atomic<bool> stopping_{false};
+    std::atomic<int> liveReaders_{0}; // reader threads of this server not yet ended
     std::thread listener_;
     std::vector<std::shared_ptr<TTCPReadConnection>> clients_;
 };
