@@ -193,10 +193,16 @@ TEST_P(ProgramSqlTables, ATillsTableIsParkedRecalledAndListedThroughTheBackOffic
 }
 
 // A suites' table (till number 2) is stored and handed to the event-day
-// order worker, whose acknowledgement reaches the till.
+// order worker, whose text and acknowledgement reach the till.
 TEST_P(ProgramSqlTables, ASuiteTableReachesTheOrderWorkerWhichAcknowledgesIt) {
     ASSERT_NO_FATAL_FAILURE(startOnline());
     sim->message(TillId, 1, tableMessage(2, 'n', u16(40) + QByteArray("\1\x21", 2) + entry(20100, 1, 450)));
+    // No order has that table: the worker says so on the till's display first.
+    const QByteArray shownLine = awaitReply(QByteArray("D\1", 2));
+    QStringList all;
+    for (const auto& r : sim->records()) all << QString::fromLatin1(r.message.toHex());
+    EXPECT_TRUE(shownLine.startsWith("D\1No EDO active")) << shownLine.toStdString() << all.join(' ').toStdString();
+    seen = 0;
     EXPECT_EQ(awaitReply(QByteArray("\0\2\0>", 4)), QByteArray("\0\2\0>(\0\1\x21", 8));
     EXPECT_EQ(number(QStringLiteral("select count(*) from tblTableItem i, tblTable t where i.TableID = t.ID and "
                                     "t.LogicalID = 40 and t.TillLogicalID = 2 and i.PLU = 100")),
