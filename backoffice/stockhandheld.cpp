@@ -504,8 +504,12 @@ bool StartStockHandheldRequest(const StockHandheldRequest& request) {
 }
 
 void InstallStockHandheld() {
+    // Each install (a program started again in the same process) wraps the
+    // engine in force then.
     static std::unique_ptr<HandheldEngine> engine;
-    if (!engine) {
+    if (!engine || dispatch::Updates() != engine.get()) {
+        static std::vector<std::unique_ptr<HandheldEngine>> retired;  // readers may still hold the old one
+        if (engine) retired.push_back(std::move(engine));
         engine = std::make_unique<HandheldEngine>(dispatch::Updates());
         dispatch::RegisterUpdateEngine(engine.get());
     }

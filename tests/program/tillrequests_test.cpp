@@ -252,6 +252,37 @@ TEST_P(ProgramTillRequests, AReceiptAskedForBySaleNumberGoesToTheTillsPrinter) {
     EXPECT_EQ(receiptText(), sent);
 }
 
+TEST_P(ProgramTillRequests, AStockHandheldGetsTheLocationsAndASearchedItem) {
+    ASSERT_NO_FATAL_FAILURE(startOnline());
+    sim->message(TillId, 0, QByteArray("\x07\x06", 2));
+    const QByteArray locations("\x07\x01\x02", 3);
+    ASSERT_TRUE(waitFor([&] {
+        confirmAll();
+        return sentStarting(*sim, locations);
+    }, 20000)) << journal().toStdString();
+    const QByteArray l = sentStarting(*sim, locations)->message;
+    ASSERT_EQ(l.size(), 3 + 18);
+    EXPECT_EQ(l.mid(3, 2), QByteArray("\x01\x00", 2));
+    EXPECT_EQ(l.mid(5, 16), QByteArray("Bar             "));
+
+    // Mode 0, PLU 100, at location 1 without a clerk.
+    QByteArray search(41, '\0');
+    search[0] = 7;
+    search[1] = 8;
+    search[3] = 100;
+    search[39] = 1;
+    sim->message(TillId, 0, search);
+    const QByteArray items("\x07\x02\x02", 3), units("\x07\x04\x02", 3);
+    ASSERT_TRUE(waitFor([&] {
+        confirmAll();
+        return sentStarting(*sim, items) && sentStarting(*sim, units);
+    }, 20000)) << journal().toStdString();
+    const QByteArray e = sentStarting(*sim, items)->message;
+    ASSERT_EQ(e.size(), 3 + 39);
+    EXPECT_EQ(e.mid(3, 4), QByteArray("\x91\x01\x00\x00", 4)) << "stock row 401";
+    EXPECT_EQ(e.mid(7, 16), QByteArray("Lager           "));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ProgramTillRequests, ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL),
                          [](const auto& info) {
                              return std::string(info.param == TBackend::SQLite ? "SQLite" : "PostgreSQL");
