@@ -35,6 +35,9 @@
 #include "objects/stock/stockprogram.h"
 #include "reports/emailreports.h"
 #include "objects/suites/suiteinstall.h"
+#include "objects/suites/suiteorder.h"
+#include "comms/setup/fCreditCardCheck.h"
+#include "platform/mainthread.h"
 #include "objects/venue/programinstall.h"
 #include "dispatch/incoming.h"
 #include "dispatch/maintimer.h"
@@ -479,6 +482,22 @@ void InstallProgram() {
         reports::ProcessEmailTrigger(reports::TEmailReportTrigger(trigger), logicalID, eventTypeID != 0 ? &type : nullptr);
     };
     objects::suites::InstallSuitesIntoProgram();
+    // A suite order's card payment is approved through the card verification
+    // dialog, shown on the main thread whichever thread asks.
+    objects::suites::SetSuiteCardCheck([](const objects::suites::TCardCheckRequest& r) {
+        objects::suites::TCardCheckResult out;
+        platform::runOnMain([&] {
+            comms::setup::TddCreditCardCheck check;
+            const auto number = uint16_t(r.number.toUInt());
+            check.Initialize(number, number, r.terminalID.toUInt(), uint32_t(r.reference), uint32_t(r.clerkLogicalID),
+                             int32_t(r.firstCents), int32_t(r.secondCents), 0, r.cardNumber, r.expiryMMYY, r.authorisation);
+            out.approved = check.Direct() == 1;
+            out.result1 = check.Message;
+            out.result2 = check.ExpiryText;
+            out.result3 = check.AuthText;
+        });
+        return out;
+    });
     installShell();
     installTillSide();
     localdb::InstallIntoProgram({
