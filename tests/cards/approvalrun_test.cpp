@@ -74,6 +74,31 @@ TEST_F(CardWorkerTest, Type0ApprovalIsMaskedUnlessThePrintFlagSaysSo) {
     EXPECT_EQ(text(replies[0].bytes, approved::Expiry, 16), blanks(12) + "VISA");
 }
 
+// SQL mode asks the back office's card type limits for the answer's card
+// type; an amount below the limit needs no signature.
+TEST_F(CardWorkerTest, SqlModeTakesTheSignatureLimitOfTheAnswersCardType) {
+    QStringList asked;
+    cards::CardTypeSignatureLimit() = [&](const QString& type) {
+        asked << type;
+        return 60.0;  // the request's 50.00 is below it
+    };
+    cards::Thread_Struct r = record(cardtest::tableBlock({}));
+    r.SqlMode = true;
+    answerWith("1003,0\n3,4111111111111111\n4,1226\n6,1\n1001,VISA\n");
+    const QByteArray* sent = run(r);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(ReplyResult(*sent), ResultNoSignature);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("VISA")});
+    // Outside SQL mode the limit stays 0: a signature.
+    r.SqlMode = false;
+    answerWith("1003,0\n3,4111111111111111\n4,1226\n6,1\n1001,VISA\n");
+    sent = run(r);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(ReplyResult(*sent), ResultSignature);
+    EXPECT_EQ(asked.size(), 1);
+    cards::CardTypeSignatureLimit() = nullptr;
+}
+
 TEST_F(CardWorkerTest, Type0SaleApprovalAndDuplicate) {
     answerWith("1003,-5\n3,41111111\n4,1226\n6,42\n7,9\n");
     cardtest::SaleFields f;
