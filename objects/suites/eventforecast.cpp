@@ -284,17 +284,23 @@ void ReconcileEventStockRecords(TEvent& event, TEventType& type, TmgrEventStock&
     };
     std::unordered_map<qint32, Figures> figures;
     if (TQtDatabaseDirector* d = venue::QtDirectorOf(*type.DB)) {
-        auto q = d->Run(QStringLiteral("select S.ID, S.Code, S.CriticalFactor, "
-                                       "( select sum(LS.Quantity) from tblLocationStock LS where LS.StockID = S.ID ) as OnHand, "
-                                       "( select sum(LS.QuantityOnOrder) from tblLocationStock LS where LS.StockID = S.ID ) as OnOrder "
-                                       "from tblStock S where S.StockType = 'S'"));
+        // Two plain reads (the items, then the location stock summed per
+        // item), so the cost grows with the rows and not with their square.
+        auto q = d->Run(QStringLiteral("select S.ID, S.Code, S.CriticalFactor from tblStock S where S.StockType = 'S'"));
         if (q && q->IsSuccessful())
             for (q->First(); !q->GetEOF(); q->Next()) {
                 Figures& f = figures[q->Field(0).AsInteger()];
                 f.code = q->Field(1).AsString();
                 f.critical = q->Field(2).IsNull() ? 50 : q->Field(2).AsFloat();
-                f.onHand = q->FieldByName(QStringLiteral("OnHand")).AsFloat();
-                f.onOrder = q->FieldByName(QStringLiteral("OnOrder")).AsFloat();
+            }
+        auto held = d->Run(QStringLiteral("select StockID, sum(Quantity), sum(QuantityOnOrder) from tblLocationStock group by StockID"));
+        if (held && held->IsSuccessful())
+            for (held->First(); !held->GetEOF(); held->Next()) {
+                auto f = figures.find(held->Field(0).AsInteger());
+                if (f == figures.end())
+                    continue;
+                f->second.onHand = held->Field(1).AsFloat();
+                f->second.onOrder = held->Field(2).AsFloat();
             }
     }
     std::unordered_map<qint32, TEventStock*> byStock;
