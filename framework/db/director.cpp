@@ -486,10 +486,13 @@ void TQtDatabaseDirector::attempt(TBASEQuery& query) {
                              !IsTransactionControl(text) && InTransaction(*this);
         if (guarded)
             ExecStatement(db, dialect, QStringLiteral("SAVEPOINT corvix_stmt"), {});
+        // The savepoint's release would discard rows a write returns that
+        // were still to be fetched one by one: those are fetched whole.
+        const bool wholeResult = guarded && text.contains(QLatin1String("returning"), Qt::CaseInsensitive);
         std::unique_ptr<QSqlQuery> q;
         try {
-            q = statements ? ExecCachedStatement(db, dialect, text, query.Values(), *statements, &columns)
-                           : ExecStatement(db, dialect, text, query.Values());
+            q = statements ? ExecCachedStatement(db, dialect, text, query.Values(), *statements, &columns, wholeResult)
+                           : ExecStatement(db, dialect, text, query.Values(), wholeResult);
         } catch (const TDbException&) {
             if (guarded) {
                 try {

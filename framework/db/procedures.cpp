@@ -119,9 +119,9 @@ QVariant lowestUnused(TProcContext& c, const QString& table, const QString& colu
 } // namespace
 
 std::unique_ptr<QSqlQuery> ExecStatement(QSqlDatabase& db, const TSqlDialect& dialect, const QString& sql,
-                                         const TSqlValues& values) {
+                                         const TSqlValues& values, bool wholeResult) {
     auto q = std::make_unique<QSqlQuery>(db);
-    q->setForwardOnly(true);
+    q->setForwardOnly(!wholeResult);
     q->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     bool ok;
     if (values.empty()) {
@@ -209,15 +209,16 @@ size_t TStatementCache::IdleCount() const {
 
 std::unique_ptr<QSqlQuery> ExecCachedStatement(QSqlDatabase& db, const TSqlDialect& dialect, const QString& sql,
                                                const TSqlValues& values, TStatementCache& cache,
-                                               TColumnIndex* columns) {
+                                               TColumnIndex* columns, bool wholeResult) {
     if (values.empty()) {
         if (changesTables(sql))
             cache.Forget();
-        return ExecStatement(db, dialect, sql, values);
+        return ExecStatement(db, dialect, sql, values, wholeResult);
     }
     if (columns)
         *columns = TColumnIndex();
     if (std::unique_ptr<QSqlQuery> q = cache.Take(sql, columns)) {
+        q->setForwardOnly(!wholeResult);
         bindAll(*q, dialect, values);
         if (q->exec())
             return q;
@@ -230,7 +231,7 @@ std::unique_ptr<QSqlQuery> ExecCachedStatement(QSqlDatabase& db, const TSqlDiale
             throw TDbException(dialect.Classify(error));
     }
     auto q = std::make_unique<QSqlQuery>(db);
-    q->setForwardOnly(true);
+    q->setForwardOnly(!wholeResult);
     q->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     bool ok = q->prepare(sql);
     if (ok) {

@@ -25,8 +25,10 @@ namespace framework::db {
 class TQtDatabaseDirector;
 
 // Runs one statement with its values bound; throws TDbException.
+// `wholeResult` fetches every row at once instead of row by row, so the rows
+// outlive another statement run on the connection before they are read.
 std::unique_ptr<QSqlQuery> ExecStatement(QSqlDatabase& db, const TSqlDialect& dialect, const QString& sql,
-                                         const TSqlValues& values);
+                                         const TSqlValues& values, bool wholeResult = false);
 
 // The idle prepared statements of one connection, by their text: a statement
 // run again with new values is not prepared again (on PostgreSQL that saves
@@ -66,7 +68,7 @@ private:
 // changes tables (create, alter, drop) makes the cache forget its statements.
 std::unique_ptr<QSqlQuery> ExecCachedStatement(QSqlDatabase& db, const TSqlDialect& dialect, const QString& sql,
                                                const TSqlValues& values, TStatementCache& cache,
-                                               TColumnIndex* columns = nullptr);
+                                               TColumnIndex* columns = nullptr, bool wholeResult = false);
 
 class TProcContext {
 public:

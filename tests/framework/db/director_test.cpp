@@ -94,6 +94,15 @@ TEST_P(DirectorTest, AFailedWriteInsideATransactionLeavesItUsable) {
         EXPECT_TRUE(db_->Run(QStringLiteral("update tblSample set Name = 'one' where ID = 1"))->IsSuccessful());
         EXPECT_EQ(waits, server ? 2 : 0);
         ASSERT_TRUE(db_->Run(QStringLiteral("insert into tblOther ( ID ) values ( 2 )"))->IsSuccessful());
+        // Every row a write returns is still there after its savepoint is let go.
+        if (server) {
+            auto back = db_->Run(QStringLiteral("update tblOther set ID = ID where ID > ? returning ID"), {SqlInt(0)});
+            ASSERT_TRUE(back->IsSuccessful());
+            int returned = 0;
+            for (back->First(); !back->GetEOF(); back->Next())
+                returned += back->FieldByName(QStringLiteral("ID")).AsInteger();
+            EXPECT_EQ(returned, 1 + 2);
+        }
         tx.Commit();
     }
     EXPECT_EQ(Raw(QStringLiteral("select count(*) from tblOther")).toInt(), 2);
