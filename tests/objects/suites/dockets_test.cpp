@@ -125,6 +125,8 @@ TEST_P(DocketTest, UnprintedLinesOfAMissingPrinterStayUnprinted) {
 }
 
 TEST_P(DocketTest, TillReceiptsOfSummariesAndExceptions) {
+    // The exception report is of the event under way at the till's location.
+    Exec(QStringLiteral("update tblEvent set ProgressStateID = 1 where ID = %1").arg(kEvent));
     addPort(900, kTill, 0, 2, 1);
     auto a = priced(QStringLiteral("A"), 101, 1, 31);
     EXPECT_FALSE(PrintCustomerSummaryReceipt(0, 0, 3, 0, 1, 4242)) << "no order has that table";

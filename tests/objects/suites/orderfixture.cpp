@@ -1,5 +1,6 @@
 #include "tests/objects/suites/orderfixture.h"
 
+#include "objects/events/eventinstall.h"
 #include "objects/suites/customerinstall.h"
 #include "objects/venue/systemoption.h"
 
@@ -10,6 +11,8 @@ namespace suitetest {
 void OrderTest::SetUp() {
     RemoveCustomerAndOrderKinds();
     InstallCustomerAndOrderKinds();
+    // As in the program: an order's event loads as the event it is.
+    objects::InstallEventObjects();
     SuiteTest::SetUp();
     for (auto [id, logical, text] : std::initializer_list<std::tuple<int, int, const char*>>{
              {1, 1, "Cash"}, {2, 3, "Card"}, {3, 9997, "Account"}, {4, 65496, "Tax Inc"}, {5, 65488, "Tax Exc"},
@@ -25,7 +28,8 @@ void OrderTest::SetUp() {
                         "CaptainClerkID, CustomerOwnedStock) values (%1, 1, 'S1', 'Suite One', %2, 0, 0, 0, 'N')")
              .arg(kSuite)
              .arg(kFamily));
-    addEvent(kEvent, QStringLiteral("Final"), 1, kLocation);
+    // Not started: the orders take the tax levels' rules.
+    addEvent(kEvent, QStringLiteral("Final"), 0, kLocation);
     customer_ = customer(12, QStringLiteral("Acme"));
 }
 

@@ -141,10 +141,10 @@ TEST_P(SuiteOrderTest, TaxIsCutToCentsByStyleAndLevel) {
     i->Quantity.AltPrice = 10;
     i->CalculateTaxByStock(4, inc, exc, false);
     EXPECT_DOUBLE_EQ(exc, 0.99);
-    // A pending event keeps the stock rules.
-    Exec(QStringLiteral("update tblEvent set ProgressStateID = 0 where ID = %1").arg(kEvent));
-    o->Event.ProgressState = objects::esPending;
+    // A pending event keeps the stock rules; one under way takes the event's tax rows.
     EXPECT_FALSE(i->UsesEventTax());
+    o->Event.ProgressState = objects::esProgress;
+    EXPECT_TRUE(i->UsesEventTax());
 }
 
 TEST_P(SuiteOrderTest, HugePricesAreNotStoredAndAFixedChargeIsTaxedPerLine) {
