@@ -94,7 +94,10 @@ const TRowSpec& CapturedSaleSpec() {
 }
 
 const TRowSpec& TillOnlineSpec() {
-    static const TRowSpec s{QStringLiteral("tblTillOnline"), {I("TillID"), I("WorkstationID"), D("Created")}};
+    // The columns the till-online procedures write: one declaration of the
+    // table, whichever folder is installed last.
+    static const TRowSpec s{QStringLiteral("tblTillOnline"),
+                            {I("TillLogicalID"), I("LastUpdateWorkstationID"), D("LastUpdate")}};
     return s;
 }
 
