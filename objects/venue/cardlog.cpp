@@ -33,7 +33,7 @@ void companions(O* o) {
     o->GUI->ShowRemovedAsInactive = true;
 }
 
-// "  column = <n> " with the spec'd spacing; the number is an integer of
+// "  column = <n> " with the spacing the filter lines keep; the number is an integer of
 // ours, so it is written as it is.
 void numberLine(TSQLStrings& lines, const QString& head, qint32 value) {
     if (value != 0) lines.Add(head + QString::number(value) + QLatin1Char(' '));
