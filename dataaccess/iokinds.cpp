@@ -75,8 +75,10 @@ const TRowSpec& CapturedSaleStateSpec() {
     return s;
 }
 const TRowSpec& TillOnlineListSpec() {
+    // The same columns as the venue row kinds declare (see there).
     static const TRowSpec s{QStringLiteral("tblTillOnline"),
-                            {I("TillLogicalID"), I("LastUpdateWorkstationID"), D("LastUpdate")}};
+                            {I("TillLogicalID"), I("LastUpdateWorkstationID"), D("LastUpdate"), I("TillID"),
+                             I("WorkstationID"), D("Created")}};
     return s;
 }
 const TRowSpec& LocationPriceLevelPeriodSpec() {

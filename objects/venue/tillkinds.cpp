@@ -94,10 +94,13 @@ const TRowSpec& CapturedSaleSpec() {
 }
 
 const TRowSpec& TillOnlineSpec() {
-    // The columns the till-online procedures write: one declaration of the
-    // table, whichever folder is installed last.
+    // The venue stores read a till's row by TillID and WorkstationID; the
+    // till-online procedures write TillLogicalID and LastUpdateWorkstationID.
+    // Both declarations of the table carry every column, so whichever folder
+    // is installed last, the table has them all.
     static const TRowSpec s{QStringLiteral("tblTillOnline"),
-                            {I("TillLogicalID"), I("LastUpdateWorkstationID"), D("LastUpdate")}};
+                            {I("TillID"), I("WorkstationID"), D("Created"), I("TillLogicalID"),
+                             I("LastUpdateWorkstationID"), D("LastUpdate")}};
     return s;
 }
 
