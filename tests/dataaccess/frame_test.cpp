@@ -72,7 +72,8 @@ TEST_P(Frame, ResultMessageIsALengthByteAndAtMost255Characters) {
 TEST_P(Frame, LostBackOfficeInsideOpenAnswers1010AndLeavesNoMovementOpen) {
     if (backend() == framework::db::TBackend::PostgreSQL)
         Exec(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where datname = current_database() "
-                            "and pid <> pg_backend_pid()"));
+                            "and pid <> pg_backend_pid() "
+                            "and backend_type = 'client backend' and usename = current_user"));
     else
         Exec(QStringLiteral("drop table tblTill"));
     q().MovementOpen(1, 1, Day(0.5));

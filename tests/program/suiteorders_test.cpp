@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include "dataaccess/quenby.h"
 #include "framework/db/director.h"
 #include "framework/db/schema.h"
 #include "objects/events/eventkinds.h"
@@ -85,6 +86,8 @@ protected:
         ASSERT_TRUE(tillstore::SaveSystemSettings(block));
     }
     void TearDown() override {
+        // The module outlives the program's window: the next start initialises it anew.
+        Finalize();
         if (window)
             programtest::endInProcess(window);
         tillstore::SystemSettings().SetDefaults();

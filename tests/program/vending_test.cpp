@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include "dataaccess/quenby.h"
 #include "framework/db/director.h"
 #include "framework/db/schema.h"
 #include "objects/events/event.h"
@@ -80,6 +81,8 @@ protected:
         ASSERT_TRUE(tillstore::SaveSystemSettings(block));
     }
     void TearDown() override {
+        // The module outlives the program's window: the next start initialises it anew.
+        Finalize();
         if (window)
             programtest::endInProcess(window);
         tillstore::SystemSettings().SetDefaults();

@@ -288,7 +288,8 @@ class ReconnectTest : public dbtest::EngineTest {};
 TEST_P(ReconnectTest, DroppedConnectionFailsOnceThenReconnects) {
     ASSERT_TRUE(db_->Run(QStringLiteral("select 1"))->IsSuccessful());
     Raw(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity "
-                       "where datname = current_database() and pid <> pg_backend_pid()"));
+                       "where datname = current_database() and pid <> pg_backend_pid() "
+                       "and backend_type = 'client backend' and usename = current_user"));
     rec_.boxes.clear();
     auto failed = db_->Run(QStringLiteral("select 2 as Two"));
     EXPECT_FALSE(failed->IsSuccessful());
