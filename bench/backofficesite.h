@@ -7,6 +7,7 @@
 // after it, then connects and runs the set-up step.
 
 #include <memory>
+#include <utility>
 #include <benchmark/benchmark.h>
 #include <QSqlDatabase>
 #include <QString>
@@ -73,15 +74,16 @@ inline QSqlDatabase AddRawBackOffice(framework::db::TBackend engine, const QStri
 // Makes the site of the engine a benchmark's first argument names (0 SQLite,
 // 1 PostgreSQL) and labels the run with it; false, the run marked with the
 // reason, when that engine is not to be had or its back office could not be
-// set up (the site then answers ok false).
-template <class Site>
-bool PrepareSite(benchmark::State& state, std::unique_ptr<Site>& site) {
+// set up (the site then answers ok false). Further arguments go to the
+// site's constructor after the engine.
+template <class Site, class... Args>
+bool PrepareSite(benchmark::State& state, std::unique_ptr<Site>& site, Args&&... args) {
     const framework::db::TBackend b = state.range(0) ? framework::db::TBackend::PostgreSQL : framework::db::TBackend::SQLite;
     if (b == framework::db::TBackend::PostgreSQL && !PostgreSQLAvailable()) {
         state.SkipWithError("no PostgreSQL server (scripts/services start)");
         return false;
     }
-    site = std::make_unique<Site>(b);
+    site = std::make_unique<Site>(b, std::forward<Args>(args)...);
     state.SetLabel(b == framework::db::TBackend::PostgreSQL ? "PostgreSQL" : "SQLite");
     if (!site->ok) {
         state.SkipWithError("the back office could not be set up");

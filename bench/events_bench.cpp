@@ -110,25 +110,10 @@ struct Site {
     bool ok = false;
 };
 
-bool prepare(benchmark::State& state, std::unique_ptr<Site>& site, int openEvents) {
-    const TBackend b = state.range(0) ? TBackend::PostgreSQL : TBackend::SQLite;
-    if (b == TBackend::PostgreSQL && !bench::PostgreSQLAvailable()) {
-        state.SkipWithError("no PostgreSQL server (scripts/services start)");
-        return false;
-    }
-    site = std::make_unique<Site>(b, openEvents);
-    state.SetLabel(b == TBackend::PostgreSQL ? "PostgreSQL" : "SQLite");
-    if (!site->ok) {
-        state.SkipWithError("the back office could not be set up");
-        return false;
-    }
-    return true;
-}
-
 void BM_EventSaleMovements(benchmark::State& state) {
     std::unique_ptr<Site> site;
     const int events = int(state.range(1));
-    if (!prepare(state, site, events))
+    if (!bench::PrepareSite(state, site, events))
         return;
     state.counters["events"] = events;
     bench::Paired paired;
@@ -182,7 +167,7 @@ BENCHMARK(BM_EventSaleMovements)
 // of the sheet (physical, till, tip value, end-count validation).
 void BM_EventStandFiguresOnePass(benchmark::State& state) {
     std::unique_ptr<Site> site;
-    if (!prepare(state, site, 1))
+    if (!bench::PrepareSite(state, site, 1))
         return;
     bench::Paired paired;
     double sink = 0;

@@ -117,25 +117,10 @@ struct Site {
     bool ok = false;
 };
 
-bool prepare(benchmark::State& state, std::unique_ptr<Site>& site, int items) {
-    const TBackend b = state.range(0) ? TBackend::PostgreSQL : TBackend::SQLite;
-    if (b == TBackend::PostgreSQL && !bench::PostgreSQLAvailable()) {
-        state.SkipWithError("no PostgreSQL server (scripts/services start)");
-        return false;
-    }
-    site = std::make_unique<Site>(b, items);
-    state.SetLabel(b == TBackend::PostgreSQL ? "PostgreSQL" : "SQLite");
-    if (!site->ok) {
-        state.SkipWithError("the back office could not be set up");
-        return false;
-    }
-    return true;
-}
-
 void BM_ForecastReconcileStockRecords(benchmark::State& state) {
     std::unique_ptr<Site> site;
     const int items = int(state.range(1));
-    if (!prepare(state, site, items))
+    if (!bench::PrepareSite(state, site, items))
         return;
     state.counters["items"] = items;
     objects::TEvent event;
@@ -185,7 +170,7 @@ BENCHMARK(BM_ForecastReconcileStockRecords)
 
 void BM_ForecastSettlementOnThePrinter(benchmark::State& state) {
     std::unique_ptr<Site> site;
-    if (!prepare(state, site, 60))
+    if (!bench::PrepareSite(state, site, 60))
         return;
     testsupport::PtyPair pty;
     platform::SerialPort::setComDeviceMap([&](int n) { return n == 3 ? pty.slaveName() : QString(); });
