@@ -85,22 +85,20 @@ TEDOADOThread::~TEDOADOThread() = default;
 
 bool TEDOADOThread::Start(EDORequest request) {
     if (platform::shutdownBegun()) return false;
-    auto* t = new TEDOADOThread(std::move(request), false);
-    QObject::connect(t, &QThread::finished, t, &QObject::deleteLater);
-    t->workerId_ = services::RegisterWorker(QStringLiteral("EDO request"), t);
-    t->start();
-    return true;
+    std::shared_ptr<TEDOADOThread> worker(new TEDOADOThread(std::move(request), false));
+    return services::StartRegisteredWorker(QStringLiteral("EDO request"), [worker] { worker->Run(); });
 }
 
 void TEDOADOThread::RunAndWait(EDORequest request) {
-    TEDOADOThread t(std::move(request), platform::isMainThread());
-    t.workerId_ = services::RegisterWorker(QStringLiteral("EDO restore"), &t);
-    t.start();
-    t.wait();
-    services::UnregisterWorker(t.workerId_);
+    TEDOADOThread worker(std::move(request), platform::isMainThread());
+    std::unique_ptr<QThread> thread(QThread::create([&worker] { worker.Run(); }));
+    const int id = services::RegisterWorker(QStringLiteral("EDO restore"), thread.get());
+    thread->start();
+    thread->wait();
+    services::UnregisterWorker(id);
 }
 
-void TEDOADOThread::run() {
+void TEDOADOThread::Run() {
     try {
         Execute();
     } catch (const std::exception& e) {
@@ -113,7 +111,6 @@ void TEDOADOThread::run() {
     } catch (...) {
         // The closing steps end quietly: the request is over either way.
     }
-    if (!callerWaitsOnMain_ && workerId_ != 0) services::UnregisterWorker(workerId_);
 }
 
 bool TEDOADOThread::SendToTill(int kindTag, int tag1, int tag2, uint16_t tillId, const QByteArray& data,

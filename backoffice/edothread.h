@@ -59,7 +59,7 @@ struct EDORequest {
     std::optional<QStringList> OrderIDs;
 };
 
-class TEDOADOThread : public QThread {
+class TEDOADOThread {
 public:
     // Starts the request on a thread of its own that frees itself at the
     // end. False (nothing started) once shutdown has begun.
@@ -77,13 +77,11 @@ public:
     };
     static void SetTraceSink(std::function<void(const Trace&)> sink);
 
-    ~TEDOADOThread() override;
-
-protected:
-    void run() override;
+    ~TEDOADOThread();
 
 private:
     explicit TEDOADOThread(EDORequest request, bool callerWaitsOnMain);
+    void Run();
     void Execute();
     void closingSteps();
     bool SendToTill(int kindTag, int tag1, int tag2, uint16_t tillId, const QByteArray& data, int priority);
@@ -99,7 +97,6 @@ private:
     bool hasAcknowledgement_ = false;
     QString tillText_;
     Trace trace_;
-    int workerId_ = 0;
 };
 
 // The suite module's restore hook (handed to its

@@ -451,26 +451,7 @@ void RunMemberRequest(const MemberRequest& request) {
 }
 
 bool StartMemberRequest(const MemberRequest& request) {
-    auto stopped = std::make_shared<std::atomic<bool>>(false);
-    auto workerId = std::make_shared<std::atomic<int>>(0);
-    QThread* thread = QThread::create([request, workerId] {
-        RunMemberRequest(request);
-        const int id = workerId->exchange(-1);
-        if (id > 0) services::UnregisterWorker(id);
-    });
-    if (!thread) return false;
-    thread->setObjectName(MemberThreadContext);
-    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    const int id = services::RegisterWorker(services::WorkerEntry{
-        MemberThreadContext, [stopped] { stopped->store(true); },
-        [thread, workerId](std::chrono::milliseconds limit) {
-            if (workerId->load() < 0) return true;
-            return thread->wait(QDeadlineTimer(limit.count()));
-        }});
-    int expected = 0;
-    if (!workerId->compare_exchange_strong(expected, id)) services::UnregisterWorker(id);
-    thread->start();
-    return true;
+    return services::StartRegisteredWorker(MemberThreadContext, [request] { RunMemberRequest(request); });
 }
 
 void InstallMemberRequests() {

@@ -482,25 +482,7 @@ void RunStockHandheldRequest(const StockHandheldRequest& request, const Handheld
 }
 
 bool StartStockHandheldRequest(const StockHandheldRequest& request) {
-    auto workerId = std::make_shared<std::atomic<int>>(0);
-    QThread* thread = QThread::create([request, workerId] {
-        RunStockHandheldRequest(request);
-        const int id = workerId->exchange(-1);
-        if (id > 0) services::UnregisterWorker(id);
-    });
-    if (!thread) return false;
-    thread->setObjectName(FerrulThreadContext);
-    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    const int id = services::RegisterWorker(services::WorkerEntry{
-        FerrulThreadContext, [] {},
-        [thread, workerId](std::chrono::milliseconds limit) {
-            if (workerId->load() < 0) return true;
-            return thread->wait(QDeadlineTimer(limit.count()));
-        }});
-    int expected = 0;
-    if (!workerId->compare_exchange_strong(expected, id)) services::UnregisterWorker(id);
-    thread->start();
-    return true;
+    return services::StartRegisteredWorker(FerrulThreadContext, [request] { RunStockHandheldRequest(request); });
 }
 
 void InstallStockHandheld() {

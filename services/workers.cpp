@@ -1,6 +1,8 @@
 #include "services/workers.h"
 
+#include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <QThread>
 
@@ -35,6 +37,32 @@ int RegisterWorker(const QString& name, QThread* thread) {
 void UnregisterWorker(int id) {
     std::lock_guard lk(mu);
     workers.erase(id);
+}
+
+bool StartRegisteredWorker(const QString& name, std::function<void()> body, std::function<void()> requestStop) {
+    // 0: not yet registered, -1: body ended, else the registry id.
+    auto workerId = std::make_shared<std::atomic<int>>(0);
+    QThread* thread = QThread::create([body = std::move(body), workerId] {
+        body();
+        const int id = workerId->exchange(-1);
+        if (id > 0) UnregisterWorker(id);
+    });
+    if (!thread) return false;
+    thread->setObjectName(name);
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    const int id = RegisterWorker(WorkerEntry{
+        name,
+        [stop = std::move(requestStop)] {
+            if (stop) stop();
+        },
+        [thread, workerId](std::chrono::milliseconds limit) {
+            if (workerId->load() < 0) return true;
+            return thread->wait(QDeadlineTimer(limit.count()));
+        }});
+    int expected = 0;
+    if (!workerId->compare_exchange_strong(expected, id)) UnregisterWorker(id);
+    thread->start();
+    return true;
 }
 
 int RegisteredWorkerCount() {

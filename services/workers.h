@@ -31,6 +31,13 @@ int RegisterWorker(WorkerEntry entry);
 int RegisterWorker(const QString& name, QThread* thread);
 // A worker that ended by itself and was freed by its owner.
 void UnregisterWorker(int id);
+
+// Starts `body` on a new thread named `name`, registered as a worker while
+// it runs. The thread unregisters and frees itself when `body` returns; a
+// join at shutdown after that answers at once. `requestStop` (may be empty)
+// must return at once. False when no thread could be made.
+bool StartRegisteredWorker(const QString& name, std::function<void()> body,
+                           std::function<void()> requestStop = {});
 int RegisteredWorkerCount();
 
 // Asks every worker to stop, then joins them within `limit` in all. The
