@@ -166,9 +166,12 @@ public:
     // A stak filled by the store's own load (true when it holds the batch),
     // in the store's style; the Creation and Plain styles only. The list is
     // the set request's text (its messages), empty for a whole batch.
+    // A locked-creation store may name its own failure text.
     using TStakLoad = std::function<bool(Stak&)>;
-    int CreateStakWith(const TStakLoad& load, const QString& list = QString(), bool isSet = false) {
-        return texts_.Lock == TStakLock::Plain ? createPlain(load, list, isSet) : createLocked(load, list, isSet);
+    int CreateStakWith(const TStakLoad& load, const QString& list = QString(), bool isSet = false,
+                       const QString& failureText = QString()) {
+        return texts_.Lock == TStakLock::Plain ? createPlain(load, list, isSet)
+                                               : createLocked(load, list, isSet, failureText);
     }
 
     bool PopStak(int stakID, TBASEObject* target) {
@@ -293,7 +296,7 @@ private:
     }
 
     // The locked-creation style.
-    int createLocked(const TStakLoad& load, const QString& list, bool isSet) {
+    int createLocked(const TStakLoad& load, const QString& list, bool isSet, const QString& failureText = QString()) {
         std::shared_ptr<Stak> stak;
         {
             std::lock_guard<std::mutex> creating(storeLock_);
@@ -309,8 +312,9 @@ private:
             loaded = false;
         }
         if (!loaded)
-            texts_.Show(isSet ? QStringLiteral("CreateStakSet : Error occurred while loading: ") + list
-                              : QStringLiteral("CreateStak : Error occurred while loading."));
+            texts_.Show(!failureText.isEmpty() ? failureText
+                        : isSet               ? QStringLiteral("CreateStakSet : Error occurred while loading: ") + list
+                                              : QStringLiteral("CreateStak : Error occurred while loading."));
         finish(*stak, loaded);
         return stak->StakID;
     }

@@ -142,4 +142,72 @@ bool TTillPortStakkum::PopStak(int stakID, TTillPort* target) {
     return true;
 }
 
+// ---- keypad keys and menus, report-list entries ----------------------------------
+
+namespace {
+
+bool loadKeypadKeys(TKeypadKeyStakManager& keys, qint32 keypadLogicalID, const QString* list) {
+    keys.OwnKeypad.Clear();
+    keys.OwnKeypad.LogicalID = keypadLogicalID;
+    keys.OwnKeypad.MatchByKey = true;
+    keys.OwnKeypad.Load();
+    keys.Keypad = &keys.OwnKeypad;
+    if (list)
+        keys.Filter.LogicalIDList = *list;
+    if (keys.OwnKeypad.ID == 0) {
+        // No such keypad: an open batch without keys.
+        keys.Clear();
+        keys.SetLoaded();
+        return true;
+    }
+    keys.Reload();
+    return keys.IsLoaded();
+}
+
+} // namespace
+
+int TKeypadKeyStakkum::CreateStak(qint32 keypadLogicalID) {
+    return CreateStakWith([keypadLogicalID](Stak& stak) { return loadKeypadKeys(stak.Manager, keypadLogicalID, nullptr); });
+}
+
+int TKeypadKeyStakkum::CreateStakSet(qint32 keypadLogicalID, const QString& list) {
+    return CreateStakWith(
+        [keypadLogicalID, list](Stak& stak) { return loadKeypadKeys(stak.Manager, keypadLogicalID, &list); }, list, true);
+}
+
+int TKeypadMenuStakkum::CreateStak(qint32 keypadLogicalID) {
+    return CreateStakWith([keypadLogicalID](Stak& stak) {
+        stak.Manager.Filter.KeypadLogicalID = keypadLogicalID;
+        stak.Manager.Load();
+        return stak.Manager.IsLoaded();
+    });
+}
+
+int TKeypadMenuStakkum::CreateStakParentNode(qint32 keypadLogicalID, qint32 rootNodeIndex) {
+    return CreateStakWith(
+        [keypadLogicalID, rootNodeIndex](Stak& stak) {
+            stak.Manager.Filter.KeypadLogicalID = keypadLogicalID;
+            stak.Manager.Filter.RootNodeIndex = rootNodeIndex;
+            stak.Manager.Load();
+            return stak.Manager.IsLoaded();
+        },
+        QString(), false, QStringLiteral("CreateStakParentNode : Error occurred while loading."));
+}
+
+int TReportListReportStakkum::CreateStakByReportList(qint32 reportListID) {
+    // The IDs of the list's entries (none: a list that selects nothing).
+    TmgrReportListReport entries;
+    TReportList list;
+    list.ID = reportListID;
+    entries.ReportList = &list;
+    entries.Load();
+    QStringList ids;
+    {
+        auto g = entries.LockList();
+        for (const auto& o : entries.GetList())
+            ids << QString::number(o->ID);
+    }
+    return CreateStakSet(ids.isEmpty() ? QStringLiteral("-1") : ids.join(QLatin1Char(',')));
+}
+
 } // namespace objects::venue

@@ -3,15 +3,21 @@
 // numbered batches (framework/bo/stakkum.h holds the one store template).
 // Each store is the template on its kind's manager, in its style:
 //   retrying (TStakLock::List)          clerk types, locations, price levels,
-//                                        seat assignments, media;
-//   locked-creation (TStakLock::Creation) discount types, GL codes, keypads,
-//                                        location types;
+//                                        seat assignments, media, volunteer
+//                                        groups, report lists, report-list
+//                                        reports;
+//   locked-creation (TStakLock::Creation) departments, discount types, GL
+//                                        codes, keypads, keypad keys, keypad
+//                                        menus, location types;
 //   plain (TStakLock::Plain)             members, tags, tag statuses, tag
 //                                        types, tax levels, tax styles, till
 //                                        prompts, tills, online tills, till
 //                                        ports.
 // A set request puts the list into the filter field its kind names (IDs or
-// logical IDs). The seat-assignment store adds the range pops of the
+// logical IDs). The keypad-key store holds one keypad's keys per batch, the
+// keypad-menu store one keypad's menu nodes (or those under one node); the
+// report-list store's whole batch reads the table, its set batch the
+// reference list. The seat-assignment store adds the range pops of the
 // assignment popped last; the till-port store its three creators, and a
 // popped port carries its own copy of the batch's till.
 //
@@ -20,6 +26,7 @@
 
 #include "framework/bo/stakkum.h"
 #include "objects/venue/clerktype.h"
+#include "objects/venue/department.h"
 #include "objects/venue/discounttype.h"
 #include "objects/venue/glcode.h"
 #include "objects/venue/keypad.h"
@@ -28,12 +35,14 @@
 #include "objects/venue/media.h"
 #include "objects/venue/member.h"
 #include "objects/venue/pricelevel.h"
+#include "objects/venue/reportlist.h"
 #include "objects/venue/seatassignment.h"
 #include "objects/venue/tag.h"
 #include "objects/venue/tagtype.h"
 #include "objects/venue/taxlevel.h"
 #include "objects/venue/till.h"
 #include "objects/venue/tillmessages.h"
+#include "objects/venue/volunteergroup.h"
 
 namespace objects::venue {
 
@@ -82,6 +91,40 @@ using TTaxStyleStakManager = TStakManager<TmgrTaxStyle, TfltTaxStyle, &TfltTaxSt
 using TTillPromptStakManager = TStakManager<TmgrTillPrompt, TfltTillPrompt, &TfltTillPrompt::LogicalIDList>;
 using TTillStakManager = TStakManager<TmgrTill, TfltTill, &TfltTill::LogicalIDList>;
 using TMediaStakManager = TStakManager<TmgrMedia, TfltMedia, &TfltMedia::IDList>;
+using TDepartmentStakManager = TStakManager<TmgrDepartment, TfltDepartment, &TfltDepartment::IDList>;
+using TVolunteerGroupStakManager = TStakManager<TmgrVolunteerGroup, TfltVolunteerGroup, &TfltVolunteerGroup::IDList>;
+using TReportListReportStakManager =
+    TStakManager<TmgrReportListReport, TfltReportListReport, &TfltReportListReport::IDList>;
+
+// Report lists: a whole batch reads the table, a set batch copies from the
+// reference list.
+class TReportListStakManager : public TmgrReportList {
+public:
+    TReportListStakManager() { LoadFromReferenceFlag = false; }
+    void SetStakList(const QString& list, bool) {
+        Filter.IDList = list;
+        LoadFromReferenceFlag = ReportListRef != nullptr;
+    }
+};
+
+// The keys of one keypad: the batch owns the keypad, read from the keypad
+// reference list by its number; the keys are read from the table.
+class TKeypadKeyStakManager : public TmgrKeypadKey {
+public:
+    TKeypadKeyStakManager() {
+        LoadFromReferenceFlag = false;
+        Keypad = &OwnKeypad;
+    }
+    void SetStakList(const QString& list, bool) { Filter.LogicalIDList = list; }
+    TKeypad OwnKeypad;
+};
+
+// Menu nodes, read from the table through the filter.
+class TKeypadMenuStakManager : public TmgrKeypadMenu {
+public:
+    TKeypadMenuStakManager() { LoadFromReferenceFlag = false; }
+    void SetStakList(const QString& list, bool) { Filter.IDList = list; }
+};
 
 // Online tills: read from the table, only those with a tblTillOnline row.
 class TTillOnlineStakManager : public TmgrTill {
@@ -153,6 +196,40 @@ struct TTillOnlineStakkum : TVenueStakkum<TTillOnlineStakManager> {
 };
 struct TMediaStakkum : TVenueStakkum<TMediaStakManager> {
     TMediaStakkum() : TVenueStakkum("TMediaStakkum", TStakLock::List) {}
+};
+
+struct TDepartmentStakkum : TVenueStakkum<TDepartmentStakManager> {
+    TDepartmentStakkum() : TVenueStakkum("TDepartmentStakkum", TStakLock::Creation) {}
+};
+struct TVolunteerGroupStakkum : TVenueStakkum<TVolunteerGroupStakManager> {
+    TVolunteerGroupStakkum() : TVenueStakkum("TVolunteerGroupStakkum", TStakLock::List) {}
+};
+struct TReportListStakkum : TVenueStakkum<TReportListStakManager> {
+    TReportListStakkum() : TVenueStakkum("TReportListStakkum", TStakLock::List) {}
+};
+struct TReportListReportStakkum : TVenueStakkum<TReportListReportStakManager> {
+    TReportListReportStakkum() : TVenueStakkum("TReportListReportStakkum", TStakLock::List) {}
+    // The entries of one report list (by its ID).
+    int CreateStakByReportList(qint32 reportListID);
+};
+
+// Keypad keys: one keypad per batch, found by its number (none found: an
+// open batch without keys); a set request keeps the listed key numbers.
+class TKeypadKeyStakkum : public TVenueStakkum<TKeypadKeyStakManager> {
+public:
+    TKeypadKeyStakkum() : TVenueStakkum("TKeypadKeyStakkum", TStakLock::Creation) {}
+    int CreateStak(qint32 keypadLogicalID);
+    int CreateStakSet(qint32 keypadLogicalID, const QString& list);
+};
+
+// Keypad menus: every node of a keypad, the nodes under one node (0: all
+// of the keypad's), or the listed node IDs of any keypad.
+class TKeypadMenuStakkum : public TVenueStakkum<TKeypadMenuStakManager> {
+public:
+    TKeypadMenuStakkum() : TVenueStakkum("TKeypadMenuStakkum", TStakLock::Creation) {}
+    int CreateStak(qint32 keypadLogicalID);
+    int CreateStakParentNode(qint32 keypadLogicalID, qint32 rootNodeIndex);
+    using TVenueStakkum::CreateStakSet;
 };
 
 // Seat assignments: PopStak also makes the popped assignment the batch's

@@ -1,0 +1,125 @@
+#pragma once
+// Report lists (tblReportList): a named, numbered tree of report entries
+// (tblReportListReport, the list's subject list). Each entry has its node
+// number, the number of the node it hangs under, a text and a value. The
+// data-access API adds, deletes and serves them in batches (the report-list
+// stores of venuestores.h); a list loads by its number when MatchByKey is
+// on. Removing a list removes its entries with it.
+//
+// Threads: an object belongs to the thread that uses it.
+
+#include "framework/bo/bmanager.h"
+#include "framework/bo/filters.h"
+
+namespace objects::venue {
+
+using namespace framework::bo;
+
+inline const QString kReportListTable = QStringLiteral("tblReportList");
+inline const QString kReportListReportTable = QStringLiteral("tblReportListReport");
+
+class TReportList;
+
+class TReportListReport : public TBASEObject {
+public:
+    TReportListReport();
+    TReportList* ReportList = nullptr; // the owning list, not owned; set by the list's save
+    QString Description;
+    qint32 Data = 0;
+    qint32 ReportListID = 0; // the owner's ID as read from the row
+    qint32 NodeIndex = 0;
+    qint32 ParentNodeIndex = 0;
+
+    // Keeps its own list when it has one.
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return Description; }
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+};
+
+class TReportListReportDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kReportListReportTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TfltReportListReport : public TObjectFilter {
+public:
+    QString IDList;
+    void Clear() { IDList.clear(); }
+};
+
+class TmgrReportListReport : public TBASEObjectManagerOf<TReportListReport> {
+public:
+    TmgrReportListReport();
+    TfltReportListReport Filter;
+    const TReportList* ReportList = nullptr; // the list whose entries load; none loads every list's
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    // No load first; exact, case-sensitive.
+    TReportListReport* ObjectByDescription(const QString& text) const;
+};
+
+class TReportList : public TBASEObject {
+public:
+    TReportList();
+    ~TReportList() override;
+    qint32 LogicalID = 0;
+    QString Description;
+    std::unique_ptr<TmgrReportListReport> Reports;
+
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return Description; }
+    // By ID (two new lists match).
+    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    void CreateSubjects() override;
+    void DestroySubjects() override;
+    void LoadSubjects() override;
+    void AssignSubjects(const TBASEObject* source) override;
+    void SaveSubjects() override;
+    // The entry list as a whole is new; each entry keeps its state and ID.
+    void SetSubjectsNew() override;
+    void SetSubjectsRemoved() override;
+};
+
+class TReportListDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kReportListTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override;
+    // By number when MatchByKey is on and the list has one.
+    void GetWhereSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TfltReportList : public TObjectFilter {
+public:
+    QString IDList;
+    void Clear() { IDList.clear(); }
+};
+
+class TmgrReportList : public TBASEObjectManagerOf<TReportList> {
+public:
+    TmgrReportList();
+    TfltReportList Filter;
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+};
+
+extern TmgrReportList* ReportListRef;
+
+bool ReportListNameExists(qint32 id, const QString& name);
+
+void InstallReportListKinds();
+void RemoveReportListKinds();
+
+} // namespace objects::venue
