@@ -9,6 +9,7 @@
 #include "objects/events/eventkinds.h"
 #include "objects/events/eventlocation.h"
 #include "objects/events/eventlocationstock.h"
+#include "objects/events/eventvolunteergroup.h"
 
 using namespace framework::db;
 
@@ -151,6 +152,7 @@ void InstallEventObjects() {
     declareEventTable();
     InstallEventHistoryKinds();
     InstallEventLocationKind();
+    InstallEventVolunteerGroupKind();
     InstallEventLocationStockKinds();
     InstallEventTillKinds();
     InstallEventLocationCalcKinds();
