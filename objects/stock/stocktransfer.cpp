@@ -489,6 +489,15 @@ QString StockTransferLastTransferNumber() {
     return q && !q->GetEOF() ? q->FieldByName(QStringLiteral("Ref")).AsString().trimmed() : QString();
 }
 
+bool StockTransferRefTakenFor(const QString& ref, qint32 sourceLocationID, qint32 destLocationID) {
+    TStockTransfer probe;
+    TSQLStrings where;
+    where.Add(QStringLiteral("(Ref = ?)"), {SqlText(ref)});
+    where.Add(QStringLiteral("and ((COALESCE(SourceLocationID, 0) <> ?) or (COALESCE(DestLocationID, 0) = ?))"),
+              {SqlInt(sourceLocationID), SqlInt(destLocationID)});
+    return probe.DB->DataInstancesWhereSQL(where) > 0;
+}
+
 bool StockTransferRefExists(const QString& ref) {
     TStockTransfer probe;
     return probe.DB->DataInstances(QStringLiteral("Ref"), SqlText(ref)) > 0;
@@ -520,7 +529,9 @@ void TStockTransfer::Save() {
         RunBound(*DB, QStringLiteral("insert into tblStockTransferNumbering (ID, LastRef) values (1, '')") +
                           dialect.InsertIgnore(QStringLiteral("ID")));
         RunBound(*DB, QStringLiteral("update tblStockTransferNumbering set LastRef = LastRef where ID = 1"));
-        if (Ref.trimmed().isEmpty() || StockTransferRefExists(Ref))
+        // A given number stays when the rows holding it are the other
+        // destinations of one multi-location transfer (same source).
+        if (Ref.trimmed().isEmpty() || StockTransferRefTakenFor(Ref, SourceLocationID, DestLocationID))
             GenerateUniqueTransferNumber();
     }
     // A change of the transfer's own state or ends reaches every item.
@@ -908,7 +919,7 @@ void InstallStockTransferKinds() {
                    col("ActualDate", K::DateTime), col("IsDeleted", K::Flag)},
                   {},
                   {{QStringLiteral("DestEventID"), QStringLiteral("TransferState")}, {QStringLiteral("DestDate")}},
-                  {{QStringLiteral("Ref")}}});
+                  {{QStringLiteral("Ref"), QStringLiteral("DestLocationID")}}});
     DeclareTable({kStockTransferItemTable,
                   {col("StockTransferID", K::Integer), col("StockID", K::Integer), col("BaseUnitQty", K::Float),
                    col("VirtualUnitType", K::Text, 1)},

@@ -11,7 +11,8 @@
 // PostedBaseUnitQty) and posts the current values; the snapshot moves only
 // after a save that left the row stored.
 //
-// Numbers: Ref is unique (a unique index on the column). A new transfer's
+// Numbers: Ref is unique per destination (a unique index on Ref and
+// DestLocationID): the transfers of one multi-location transfer share it. A new transfer's
 // save takes the numbering row's lock (tblStockTransferNumbering) in its
 // transaction, so two savers, also two processes, never store one number;
 // a number found taken under that lock is stepped past there.
@@ -238,6 +239,10 @@ public:
 bool StockTransferMatches(const TfltStockTransfer& filter, const TStockTransfer& transfer);
 
 bool StockTransferRefExists(const QString& ref);
+// The number is taken for a new transfer from that source to that
+// destination: a row holds it from another source, or to that destination.
+// The destinations of one multi-location transfer share their number.
+bool StockTransferRefTakenFor(const QString& ref, qint32 sourceLocationID, qint32 destLocationID);
 // Ref of the highest ID among the rows of the latest DestDate; empty when
 // there is none.
 QString StockTransferLastTransferNumber();

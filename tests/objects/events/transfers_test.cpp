@@ -107,9 +107,23 @@ TEST_P(Transfers, NumbersStartAtOneStepPastTakenNumbersAndNeverRepeat) {
     TStockTransfer c;
     c.GenerateUniqueTransferNumber();
     EXPECT_EQ(c.Ref, QStringLiteral("B0"));
-    // The column refuses a second row of a number.
-    EXPECT_ANY_THROW(purchasing::RunBound(*c.DB, QStringLiteral("insert into tblStockTransfer (ID, Ref) values (900, '1')")));
+    // The columns refuse a second row of a number to one destination; the
+    // destinations of one multi-location transfer share it.
+    EXPECT_ANY_THROW(purchasing::RunBound(
+        *c.DB, QStringLiteral("insert into tblStockTransfer (ID, Ref, DestLocationID) values (900, '1', %1)").arg(bar)));
     EXPECT_EQ(Number(QStringLiteral("select count(*) from tblStockTransfer where Ref = '1'")), 1);
+    TStockTransfer other;
+    other.Ref = QStringLiteral("1");
+    other.SourceLocationID = cellar;
+    other.DestLocationID = location(103, QStringLiteral("Kiosk"));
+    other.Save();
+    EXPECT_EQ(other.Ref, QStringLiteral("1"));
+    TStockTransfer elsewhere; // the number from another source is taken
+    elsewhere.Ref = QStringLiteral("1");
+    elsewhere.SourceLocationID = bar;
+    elsewhere.DestLocationID = location(104, QStringLiteral("Bin"));
+    elsewhere.Save();
+    EXPECT_NE(elsewhere.Ref, QStringLiteral("1"));
 }
 
 TEST_P(Transfers, RetroPreEventTransfersAreStoredCompleteAndTheStateTextSaysWhichSide) {
