@@ -2,6 +2,7 @@
 
 #include "objects/suites/categorylinks.h"
 #include "objects/suites/customerinstall.h"
+#include "objects/suites/eventattribute.h"
 #include "objects/suites/eventtype.h"
 #include "objects/suites/historicaleventgroup.h"
 #include "objects/suites/sale.h"
@@ -29,6 +30,7 @@ void InstallSuiteKinds() {
     InstallVendingKinds();
     InstallEventTypeKinds();
     InstallVolunteerTypeKind();
+    InstallEventAttributeKinds();
     RegisterVendingProcedures(false);
 }
 
@@ -37,6 +39,7 @@ void RemoveSuiteKinds() {
     RemoveVendingKinds();
     RemoveEventTypeKinds();
     RemoveVolunteerTypeKind();
+    RemoveEventAttributeKinds();
     RemoveSuiteStockKinds();
     RemoveSuiteFamilyKind();
     RemoveSuitePantryKind();

@@ -1,0 +1,194 @@
+#pragma once
+// Event attributes: named, typed slots such as "Attendance" and "Attendance
+// Forecast" (tblEventAttribute); the attributes an event type gives its
+// events with a default value and weight (tblEventTypeAttribute); and each
+// event's own value and weight per attribute (tblEventAttributeValue).
+// Values are text, weights whole numbers. Names are compared exactly
+// (letter case counts). Removing any of them deletes its row.
+//
+// Attributes load through EventAttributeRef; a value or type row holds a
+// copy of its attribute, found there by ID.
+//
+// Threads: as bobject.h.
+
+#include <memory>
+
+#include "framework/bo/bmanager.h"
+#include "framework/bo/filters.h"
+
+class QComboBox;
+
+namespace objects::suites {
+
+using namespace framework::bo;
+
+class TEventType;
+
+inline const QString kEventAttributeTable = QStringLiteral("tblEventAttribute");
+inline const QString kEventAttributeValueTable = QStringLiteral("tblEventAttributeValue");
+inline const QString kEventTypeAttributeTable = QStringLiteral("tblEventTypeAttribute");
+
+inline const QString kAttendanceAttribute = QStringLiteral("Attendance");
+inline const QString kAttendanceForecastAttribute = QStringLiteral("Attendance Forecast");
+
+class TEventAttribute : public TBASEObject {
+public:
+    TEventAttribute();
+    QString Description, AttributeType;
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return Description; }
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+};
+
+class TEventAttributeDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kEventAttributeTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override;
+};
+
+class TmgrEventAttribute : public TBASEObjectManagerOf<TEventAttribute> {
+public:
+    TmgrEventAttribute();
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    // Exact, letter case counting; null when none.
+    TEventAttribute* ObjectByName(const QString& name);
+    TEventAttribute* ObjectByAttributeType(const QString& type);
+    // Appends the attributes of that type (the box is not emptied).
+    void LoadComboBoxWithAttributeType(QComboBox* box, const QString& type);
+};
+
+extern TmgrEventAttribute* EventAttributeRef;
+bool EventAttributeNameExists(qint32 id, const QString& name);
+bool EventAttributeLogicalIDExists(qint32 id, qint32 logicalID);
+
+// ---- an event's values -----------------------------------------------------------------
+
+class TEventAttributeValue : public TBASEObject {
+public:
+    TEventAttributeValue();
+    qint32 EventID = 0;
+    TEventAttribute Attribute;
+    QString Value;
+    qint32 Weight = 0;
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return Value; }
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return false; }
+};
+
+class TEventAttributeValueDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kEventAttributeValueTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override;
+    // The rows' attributes, once the rows are read.
+    void ObjectsLoaded() override;
+};
+
+class TfltEventAttributeValue : public TObjectFilter {
+public:
+    qint32 EventID = 0, AttributeID = 0;
+    void Clear() { EventID = AttributeID = 0; }
+};
+
+class TmgrEventAttributeValue : public TBASEObjectManagerOf<TEventAttributeValue> {
+public:
+    TmgrEventAttributeValue();
+    TfltEventAttributeValue Filter;
+    TEventAttributeValue* Add();
+    TBASEObject* AddObject() override { return Add(); }
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    TEventAttributeValue* ObjectByAttribute(const TEventAttribute& attribute);
+    TEventAttributeValue* ObjectByAttributeName(const QString& name);
+    // "0" when the event has no value of that name.
+    QString ValueByAttributeName(const QString& name);
+    // True only when a value of the name existed and took the text; a new
+    // value is added when an attribute of the name exists (false).
+    bool SetValueByAttributeName(const QString& name, const QString& text);
+    qint32 CalculatedTotalWeights() const;
+    void LoadComboBoxWithCode(QComboBox* box, const QString& code);
+    // Each text once (the box's own search, any letter case).
+    void LoadComboBoxUnique(QComboBox* box);
+};
+
+// ---- an event type's defaults ------------------------------------------------------------
+
+class TEventTypeAttribute : public TBASEObject {
+public:
+    TEventTypeAttribute();
+    TEventType* EventType = nullptr; // not owned
+    TEventAttribute Attribute;
+    QString DefaultValue;
+    qint32 DefaultWeight = 0;
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return DefaultValue; }
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return false; }
+};
+
+class TEventTypeAttributeDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kEventTypeAttributeTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override;
+    void ObjectsLoaded() override;
+};
+
+class TmgrEventTypeAttribute : public TBASEObjectManagerOf<TEventTypeAttribute> {
+public:
+    explicit TmgrEventTypeAttribute(TEventType* owner = nullptr);
+    TEventType* EventType;
+    // The type's rows by ID when there is no owner object.
+    qint32 EventTypeID = 0;
+    TEventTypeAttribute* Add();
+    TBASEObject* AddObject() override { return Add(); }
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    TEventTypeAttribute* ObjectByAttribute(const TEventAttribute& attribute);
+    TEventTypeAttribute* ObjectByAttributeName(const QString& name);
+    // Empty when the type has none of that name.
+    QString ValueByAttributeName(const QString& name);
+    qint32 CalculatedTotalWeights() const;
+    void LoadComboBoxWithCode(QComboBox* box, const QString& code);
+};
+
+extern TmgrEventAttributeValue* EventAttributeValueRef;
+extern TmgrEventTypeAttribute* EventTypeAttributeRef;
+
+// ---- what events and event types do with them ---------------------------------------------
+
+// The type's attribute defaults total exactly 100 (removed rows left out).
+bool EventTypeValidateWeights(qint32 eventTypeID);
+bool EventTypeValidateWeights(const TmgrEventTypeAttribute& attributes);
+// No values, or the values' weights total exactly 100.
+bool EventValidateWeights(qint32 eventID);
+bool EventValidateWeights(const TmgrEventAttributeValue& values);
+// The values follow the type's attributes: values of other attributes are
+// removed, each attribute of the type gets a value (its default value and
+// weight) or has its removed value back; the list is then changed.
+void EventReconcileAttributes(TmgrEventAttributeValue& values, qint32 eventID, qint32 eventTypeID);
+// "Attendance" (when not 0) else "Attendance Forecast", as numbers; a
+// missing attribute or a text that is no number counts 0.
+double EventCalculatedAttendanceActual(qint32 eventID);
+double EventCalculatedAttendanceForecast(qint32 eventID);
+double EventCalculatedAttendance(qint32 eventID);
+
+void InstallEventAttributeKinds();
+void RemoveEventAttributeKinds();
+
+} // namespace objects::suites
