@@ -3,6 +3,7 @@
 #include "objects/suites/categorylinks.h"
 #include "objects/suites/customerinstall.h"
 #include "objects/suites/eventattribute.h"
+#include "objects/suites/eventsuite.h"
 #include "objects/suites/eventtype.h"
 #include "objects/suites/historicaleventgroup.h"
 #include "objects/suites/sale.h"
@@ -31,6 +32,7 @@ void InstallSuiteKinds() {
     InstallEventTypeKinds();
     InstallVolunteerTypeKind();
     InstallEventAttributeKinds();
+    InstallEventSuiteKinds();
     RegisterVendingProcedures(false);
 }
 
@@ -40,6 +42,7 @@ void RemoveSuiteKinds() {
     RemoveEventTypeKinds();
     RemoveVolunteerTypeKind();
     RemoveEventAttributeKinds();
+    RemoveEventSuiteKinds();
     RemoveSuiteStockKinds();
     RemoveSuiteFamilyKind();
     RemoveSuitePantryKind();

@@ -1,0 +1,470 @@
+#include "objects/suites/eventsuite.h"
+
+#include <functional>
+#include <set>
+
+#include "framework/db/schema.h"
+#include "objects/suites/customersuite.h"
+#include "objects/suites/suitecommon.h"
+#include "objects/suites/suiteorder.h"
+#include "objects/suites/suiteorderhelpers.h"
+#include "objects/venue/venuequery.h"
+
+using namespace framework::db;
+
+namespace objects::suites {
+
+TmgrEventSuite* EventSuiteRef = nullptr;
+TmgrEventSuiteCustomer* EventSuiteCustomerRef = nullptr;
+
+namespace {
+
+template <class T> void rowsOf(const TBASEObjectManager* m, const std::function<void(T*)>& f) {
+    if (!m)
+        return;
+    auto g = m->LockList();
+    for (const auto& o : m->GetList())
+        f(static_cast<T*>(o.get()));
+}
+
+using detail::loadHeld;
+
+QString yn(bool b) { return b ? QStringLiteral("Y") : QStringLiteral("N"); }
+
+} // namespace
+
+// ---- customers of an event suite --------------------------------------------------------
+
+TEventSuiteCustomer::TEventSuiteCustomer() {
+    DB = std::make_unique<TEventSuiteCustomerDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+}
+
+void TEventSuiteCustomer::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    if (auto* c = dynamic_cast<const TEventSuiteCustomer*>(source)) {
+        Customer.Assign(&c->Customer);
+        if (!EventSuite)
+            EventSuite = c->EventSuite;
+    }
+}
+
+void TEventSuiteCustomer::Clear() {
+    TBASEObject::Clear();
+    Customer.Clear();
+}
+
+void TEventSuiteCustomerDB::SetFieldStrings(TSQLStrings& lines) {
+    lines.Clear();
+    lines.Add(QStringLiteral("EventSuiteID"));
+    lines.Add(QStringLiteral("CustomerID"));
+}
+
+void TEventSuiteCustomerDB::SetObjectStrings(TSQLStrings& lines) {
+    auto* c = static_cast<TEventSuiteCustomer*>(OwnerObject());
+    lines.Clear();
+    lines.AddValue(SqlInt(c->EventSuite ? c->EventSuite->ID : 0));
+    lines.AddValue(SqlInt(c->Customer.ID));
+}
+
+void TEventSuiteCustomerDB::LoadObject(TBASEQuery& query) {
+    TBASEObjectDB::LoadObject(query);
+    static_cast<TEventSuiteCustomer*>(OwnerObject())->Customer.ID = query.FieldByName(QStringLiteral("CustomerID")).AsInteger();
+}
+
+void TEventSuiteCustomerDB::NextObject(TBASEQuery& query) {
+    auto* c = static_cast<TmgrEventSuiteCustomer*>(OwnerManager())->Add();
+    c->DB->LoadObject(query);
+    c->DB->SetLoaded();
+}
+
+void TEventSuiteCustomerDB::ObjectsLoaded() {
+    rowsOf<TEventSuiteCustomer>(OwnerManager(), [&](TEventSuiteCustomer* c) { loadHeld(c->Customer, GetDirectorCode()); });
+}
+
+void TEventSuiteCustomerDB::GetWhereFilterSQL(TSQLStrings& lines) {
+    lines.Clear();
+    if (auto* m = dynamic_cast<TmgrEventSuiteCustomer*>(OwnerManager()); m && m->EventSuite)
+        lines.Add(QStringLiteral("  EventSuiteID = ?"), {SqlInt(m->EventSuite->ID)});
+}
+
+TmgrEventSuiteCustomer::TmgrEventSuiteCustomer(TEventSuite* owner) : EventSuite(owner) {
+    DB = std::make_unique<TEventSuiteCustomerDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    ReferenceManager = EventSuiteCustomerRef;
+}
+
+TEventSuiteCustomer* TmgrEventSuiteCustomer::Add() {
+    auto* c = TBASEObjectManagerOf<TEventSuiteCustomer>::Add();
+    c->DB->DirectorCode = DB->DirectorCode;
+    c->EventSuite = EventSuite;
+    return c;
+}
+
+void TmgrEventSuiteCustomer::LoadFromReferenceObject(const TBASEObject* object) {
+    if (auto* c = dynamic_cast<const TEventSuiteCustomer*>(object))
+        Add()->Assign(c);
+}
+
+TEventSuiteCustomer* TmgrEventSuiteCustomer::ObjectByCustomer(const TCustomer& customer) const {
+    if (customer.ID == 0)
+        return nullptr;
+    auto g = LockList();
+    for (const auto& o : GetList())
+        if (static_cast<TEventSuiteCustomer*>(o.get())->Customer.ID == customer.ID)
+            return static_cast<TEventSuiteCustomer*>(o.get());
+    return nullptr;
+}
+
+void TmgrEventSuiteCustomer::PopulateDefault(TEventSuite& eventSuite) {
+    TmgrCustomer customers;
+    customers.LoadFromReferenceFlag = false;
+    customers.Filter.Clear();
+    customers.Filter.Suite = &eventSuite.Suite;
+    customers.Filter.Deleted = bfFilterNo;
+    customers.Load();
+    const qint32 eventType = eventSuite.Event ? eventSuite.Event->EventTypeID : 0;
+    std::vector<TCustomer*> taken;
+    {
+        auto g = customers.LockList();
+        for (const auto& o : customers.GetList()) {
+            auto* c = static_cast<TCustomer*>(o.get());
+            // No event type of its own: the type row does not load.
+            const bool ownType = c->EventTypeID != 0 &&
+                                 venue::QueryScalar(*customers.DB, QStringLiteral("select count(*) from tblEventType where ID = ?"),
+                                                    {SqlInt(c->EventTypeID)})
+                                         .toInt() > 0;
+            if (!ownType || c->EventTypeID == eventType)
+                taken.push_back(c);
+        }
+    }
+    for (TCustomer* c : taken) {
+        TEventSuiteCustomer* e = Add();
+        e->EventSuite = &eventSuite;
+        e->Customer.Assign(c);
+        e->SetNew();
+    }
+}
+
+QString TmgrEventSuiteCustomer::CustomersCommaDelimeted() const {
+    QStringList names;
+    rowsOf<TEventSuiteCustomer>(this, [&](TEventSuiteCustomer* c) {
+        if (!c->IsRemoved())
+            names << c->Customer.DisplayString();
+    });
+    return names.join(QLatin1Char(','));
+}
+
+// ---- event suites ------------------------------------------------------------------------
+
+TEventSuite::TEventSuite() {
+    DB = std::make_unique<TEventSuiteDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    Clear();
+}
+
+TEventSuite::~TEventSuite() { DestroySubjects(); }
+
+void TEventSuite::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    if (auto* s = dynamic_cast<const TEventSuite*>(source)) {
+        Suite.Assign(&s->Suite);
+        CaptainClerk.Assign(&s->CaptainClerk);
+        UnAvailable = s->UnAvailable;
+        DefaultCustomers = s->DefaultCustomers;
+        if (!Event)
+            Event = s->Event;
+    }
+}
+
+void TEventSuite::Clear() {
+    TBASEObject::Clear();
+    Suite.Clear();
+    CaptainClerk.Clear();
+    UnAvailable = false;
+    DefaultCustomers = true;
+}
+
+void TEventSuite::CreateSubjects() {
+    if (!Customers)
+        Customers = std::make_unique<TmgrEventSuiteCustomer>(this);
+    Customers->EventSuite = this;
+    Customers->DB->DirectorCode = DB->DirectorCode;
+    TBASEObject::CreateSubjects();
+}
+
+void TEventSuite::DestroySubjects() {
+    Customers.reset();
+    TBASEObject::DestroySubjects();
+}
+
+void TEventSuite::LoadSubjects() {
+    if (!Customers)
+        CreateSubjects();
+    if (DB->IsLoaded() && ID != 0) {
+        Customers->EventSuite = this;
+        Customers->Reload();
+    }
+    TBASEObject::LoadSubjects();
+}
+
+void TEventSuite::AssignSubjects(const TBASEObject* source) {
+    CreateSubjects();
+    if (auto* s = dynamic_cast<const TEventSuite*>(source); s && s->Customers) {
+        Customers->Assign(s->Customers.get());
+        rowsOf<TEventSuiteCustomer>(Customers.get(), [&](TEventSuiteCustomer* c) { c->EventSuite = this; });
+    }
+    TBASEObject::AssignSubjects(source);
+}
+
+void TEventSuite::SaveSubjects() {
+    if (!Customers)
+        return;
+    rowsOf<TEventSuiteCustomer>(Customers.get(), [&](TEventSuiteCustomer* c) { c->EventSuite = this; });
+    // Entries added to the list are saved with it (unchanged rows store nothing).
+    Customers->SetChanged();
+    Customers->Save();
+}
+
+void TEventSuite::SetSubjectsNew() {
+    if (Customers)
+        Customers->SetAllNew();
+    TBASEObject::SetSubjectsNew();
+}
+
+void TEventSuite::SetSubjectsRemoved() {
+    if (Customers)
+        Customers->SetAllRemoved();
+}
+
+TmgrEventSuiteCustomer& TEventSuite::GetCustomers() {
+    ActivateSubjects(true, false);
+    if (!Customers)
+        CreateSubjects();
+    return *Customers;
+}
+
+bool TEventSuite::DB_OverrideSuiteOrderCaptains() {
+    if (!Event || !Event->DB->IsLoaded() || !Suite.DB->IsLoaded())
+        return false;
+    TmgrSuiteOrder orders;
+    orders.LoadFromReferenceFlag = false;
+    orders.Filter.Clear();
+    orders.Filter.Event = Event;
+    orders.Filter.Suite = &Suite;
+    orders.Reload();
+    rowsOf<TSuiteOrder>(&orders, [&](TSuiteOrder* o) {
+        o->CaptainClerk.Assign(&CaptainClerk);
+        o->SetChanged();
+    });
+    orders.SetChanged();
+    orders.Save();
+    return true;
+}
+
+void TEventSuiteDB::SetFieldStrings(TSQLStrings& lines) {
+    lines.Clear();
+    for (const char* c : {"EventID", "SuiteID", "CaptainClerkID", "UnAvailable", "DefaultCustomers"})
+        lines.Add(QLatin1String(c));
+}
+
+void TEventSuiteDB::SetObjectStrings(TSQLStrings& lines) {
+    auto* s = static_cast<TEventSuite*>(OwnerObject());
+    lines.Clear();
+    lines.AddValue(SqlInt(s->Event ? s->Event->ID : 0));
+    lines.AddValue(SqlInt(s->Suite.ID));
+    lines.AddValue(SqlInt(s->CaptainClerk.ID));
+    lines.AddValue(SqlText(yn(s->UnAvailable)));
+    lines.AddValue(SqlText(yn(s->DefaultCustomers)));
+}
+
+void TEventSuiteDB::LoadObject(TBASEQuery& query) {
+    TBASEObjectDB::LoadObject(query);
+    auto* s = static_cast<TEventSuite*>(OwnerObject());
+    s->Suite.ID = query.FieldByName(QStringLiteral("SuiteID")).AsInteger();
+    s->CaptainClerk.ID = query.FieldByName(QStringLiteral("CaptainClerkID")).AsInteger();
+    s->UnAvailable = query.FieldByName(QStringLiteral("UnAvailable")).AsBoolean();
+    s->DefaultCustomers = query.FieldByName(QStringLiteral("DefaultCustomers")).AsBoolean();
+}
+
+void TEventSuiteDB::NextObject(TBASEQuery& query) {
+    auto* s = static_cast<TmgrEventSuite*>(OwnerManager())->Add();
+    s->DB->LoadObject(query);
+    s->DB->SetLoaded();
+}
+
+void TEventSuiteDB::ObjectsLoaded() {
+    rowsOf<TEventSuite>(OwnerManager(), [&](TEventSuite* s) {
+        loadHeld(s->Suite, GetDirectorCode());
+        loadHeld(s->CaptainClerk, GetDirectorCode());
+    });
+}
+
+void TEventSuiteDB::GetWhereFilterSQL(TSQLStrings& lines) {
+    lines.Clear();
+    auto* m = dynamic_cast<TmgrEventSuite*>(OwnerManager());
+    if (!m)
+        return;
+    if (m->Filter.Event)
+        lines.Add(QStringLiteral("  EventID = ?"), {SqlInt(m->Filter.Event->ID)});
+    if (m->Filter.Suite)
+        lines.Add(QStringLiteral("  SuiteID = ?"), {SqlInt(m->Filter.Suite->ID)});
+}
+
+TmgrEventSuite::TmgrEventSuite() {
+    DB = std::make_unique<TEventSuiteDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    ReferenceManager = EventSuiteRef;
+    Filter.Clear();
+}
+
+TEventSuite* TmgrEventSuite::Add() {
+    auto* s = TBASEObjectManagerOf<TEventSuite>::Add();
+    s->DB->DirectorCode = DB->DirectorCode;
+    if (Filter.Event)
+        s->Event = Filter.Event;
+    return s;
+}
+
+void TmgrEventSuite::LoadFromReferenceObject(const TBASEObject* object) {
+    auto* s = dynamic_cast<const TEventSuite*>(object);
+    if (!s)
+        return;
+    if (Filter.Event && (!s->Event || s->Event->ID != Filter.Event->ID))
+        return;
+    if (Filter.Suite && s->Suite.ID != Filter.Suite->ID)
+        return;
+    Add()->Assign(s);
+}
+
+TEventSuite* TmgrEventSuite::ObjectByEventSuite(const TBASEObject* event, const TBASEObject* suite) const {
+    if (!event || !suite || event->ID == 0 || suite->ID == 0)
+        return nullptr;
+    auto g = LockList();
+    for (const auto& o : GetList()) {
+        auto* s = static_cast<TEventSuite*>(o.get());
+        if (s->Event && s->Event->ID == event->ID && s->Suite.ID == suite->ID)
+            return s;
+    }
+    return nullptr;
+}
+
+void TmgrEventSuite::ImportEventSuites(objects::TEvent* event, const venue::TmgrSuite* suites) {
+    if (!suites)
+        return;
+    std::set<qint32> ids;
+    std::vector<const venue::TSuite*> list;
+    rowsOf<venue::TSuite>(suites, [&](venue::TSuite* s) {
+        ids.insert(s->ID);
+        list.push_back(s);
+    });
+    rowsOf<TEventSuite>(this, [&](TEventSuite* s) {
+        if (!ids.count(s->Suite.ID))
+            s->SetRemoved();
+    });
+    for (const venue::TSuite* s : list) {
+        if (TEventSuite* found = ObjectByEventSuite(event, s)) {
+            if (found->IsRemoved())
+                found->SetUnRemoved();
+        } else {
+            TEventSuite* n = Add();
+            n->Event = event;
+            n->Suite.Assign(s);
+        }
+    }
+    SetChanged();
+}
+
+bool TmgrEventSuite::ExportSuites(venue::TmgrSuite* target) const {
+    if (!target)
+        return false;
+    target->Clear();
+    rowsOf<TEventSuite>(this, [&](TEventSuite* s) {
+        if (!s->IsRemoved())
+            target->Add()->Assign(&s->Suite);
+    });
+    return true;
+}
+
+bool TmgrEventSuite::ExportSuitesAppend(venue::TmgrSuite* target) const {
+    if (!target)
+        return false;
+    rowsOf<TEventSuite>(this, [&](TEventSuite* s) {
+        if (s->IsRemoved())
+            return;
+        if (venue::TSuite* there = target->ObjectByLogicalID(s->Suite.LogicalID)) {
+            if (there->IsRemoved())
+                there->SetUnRemoved();
+        } else {
+            target->Add()->Assign(&s->Suite);
+        }
+    });
+    return true;
+}
+
+bool TmgrEventSuite::ExportSuitesByCustomerAvailable(venue::TmgrSuite* target, TCustomer& customer) {
+    if (!target)
+        return false;
+    target->Clear();
+    std::vector<TEventSuite*> suites;
+    rowsOf<TEventSuite>(this, [&](TEventSuite* s) {
+        if (!s->IsRemoved() && !s->UnAvailable)
+            suites.push_back(s);
+    });
+    for (TEventSuite* s : suites) {
+        bool include = false;
+        if (s->DefaultCustomers) {
+            customer.ActivateSubjects(true, false);
+            include = customer.Suites && customer.Suites->ObjectBySuite(&s->Suite) != nullptr;
+        } else {
+            include = s->GetCustomers().ObjectByCustomer(customer) != nullptr;
+        }
+        if (include)
+            target->Add()->Assign(&s->Suite);
+    }
+    return true;
+}
+
+void TmgrEventSuite::SortBySuiteCode() {
+    Sort([](const TBASEObject* a, const TBASEObject* b) {
+        return static_cast<const TEventSuite*>(a)->Suite.Description.compare(static_cast<const TEventSuite*>(b)->Suite.Description,
+                                                                            Qt::CaseInsensitive);
+    });
+}
+
+QString TmgrEventSuite::GetSuiteLogicalIDList() const {
+    QStringList ids;
+    rowsOf<TEventSuite>(this, [&](TEventSuite* s) { ids << QString::number(s->Suite.LogicalID); });
+    return ids.join(QLatin1Char(','));
+}
+
+void InstallEventSuiteKinds() {
+    using K = TColumnKind;
+    DeclareOwnTable({kEventSuiteTable,
+                     {{QStringLiteral("EventID"), K::Integer}, {QStringLiteral("SuiteID"), K::Integer},
+                      {QStringLiteral("CaptainClerkID"), K::Integer}, {QStringLiteral("UnAvailable"), K::Flag},
+                      {QStringLiteral("DefaultCustomers"), K::Flag}},
+                     {},
+                     {{QStringLiteral("EventID")}}});
+    DeclareOwnTable({kEventSuiteCustomerTable,
+                     {{QStringLiteral("EventSuiteID"), K::Integer}, {QStringLiteral("CustomerID"), K::Integer}},
+                     {},
+                     {{QStringLiteral("EventSuiteID")}}});
+    if (!EventSuiteRef) {
+        EventSuiteRef = new TmgrEventSuite();
+        EventSuiteRef->SetAsReference();
+    }
+    if (!EventSuiteCustomerRef) {
+        EventSuiteCustomerRef = new TmgrEventSuiteCustomer();
+        EventSuiteCustomerRef->SetAsReference();
+    }
+}
+
+void RemoveEventSuiteKinds() {
+    delete EventSuiteRef;
+    EventSuiteRef = nullptr;
+    delete EventSuiteCustomerRef;
+    EventSuiteCustomerRef = nullptr;
+}
+
+} // namespace objects::suites

@@ -1,0 +1,144 @@
+#pragma once
+// Event suites (tblEventSuite): a suite taking part in an event, whether it
+// is available, the clerk who captains it and which customers may use it
+// (tblEventSuiteCustomer). With DefaultCustomers the suite's own customers
+// may use it; without, only the listed ones. Removing either deletes its
+// row.
+//
+// Threads: as bobject.h.
+
+#include <memory>
+
+#include "framework/bo/bmanager.h"
+#include "framework/bo/filters.h"
+#include "objects/events/event.h"
+#include "objects/suites/customer.h"
+#include "objects/venue/clerk.h"
+#include "objects/venue/suite.h"
+
+namespace objects::suites {
+
+using namespace framework::bo;
+
+inline const QString kEventSuiteTable = QStringLiteral("tblEventSuite");
+inline const QString kEventSuiteCustomerTable = QStringLiteral("tblEventSuiteCustomer");
+
+class TEventSuite;
+
+class TEventSuiteCustomer : public TBASEObject {
+public:
+    TEventSuiteCustomer();
+    TEventSuite* EventSuite = nullptr; // the owner, not owned
+    TCustomer Customer;
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return QString(); }
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return false; }
+};
+
+class TEventSuiteCustomerDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kEventSuiteCustomerTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void ObjectsLoaded() override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
+};
+
+class TmgrEventSuiteCustomer : public TBASEObjectManagerOf<TEventSuiteCustomer> {
+public:
+    explicit TmgrEventSuiteCustomer(TEventSuite* owner = nullptr);
+    TEventSuite* EventSuite;
+    TEventSuiteCustomer* Add();
+    TBASEObject* AddObject() override { return Add(); }
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    // None for a customer of ID 0.
+    TEventSuiteCustomer* ObjectByCustomer(const TCustomer& customer) const;
+    // The suite's customers (not deleted) whose event type is none or the
+    // event's; added as new entries, the list not searched first.
+    void PopulateDefault(TEventSuite& eventSuite);
+    QString CustomersCommaDelimeted() const;
+};
+
+class TEventSuite : public TBASEObject {
+public:
+    TEventSuite();
+    ~TEventSuite() override;
+    objects::TEvent* Event = nullptr; // the owner, not owned
+    venue::TSuite Suite;
+    venue::TClerk CaptainClerk;
+    bool UnAvailable = false;
+    bool DefaultCustomers = true;
+    std::unique_ptr<TmgrEventSuiteCustomer> Customers;
+
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return QString(); }
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return false; }
+    void CreateSubjects() override;
+    void DestroySubjects() override;
+    void LoadSubjects() override;
+    void AssignSubjects(const TBASEObject* source) override;
+    void SaveSubjects() override;
+    void SetSubjectsNew() override;
+    void SetSubjectsRemoved() override;
+    TmgrEventSuiteCustomer& GetCustomers();
+
+    // The event's orders for this suite take this captain; false (nothing
+    // changed) unless both the event and the suite are loaded.
+    bool DB_OverrideSuiteOrderCaptains();
+};
+
+class TEventSuiteDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kEventSuiteTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void ObjectsLoaded() override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
+};
+
+class TfltEventSuite : public TObjectFilter {
+public:
+    objects::TEvent* Event = nullptr;
+    const venue::TSuite* Suite = nullptr;
+    void Clear() {
+        Event = nullptr;
+        Suite = nullptr;
+    }
+};
+
+class TmgrEventSuite : public TBASEObjectManagerOf<TEventSuite> {
+public:
+    TmgrEventSuite();
+    TfltEventSuite Filter;
+    TEventSuite* Add();
+    TBASEObject* AddObject() override { return Add(); }
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    // None when either ID is 0; entries without an event never match.
+    TEventSuite* ObjectByEventSuite(const TBASEObject* event, const TBASEObject* suite) const;
+    void ImportEventSuites(objects::TEvent* event, const venue::TmgrSuite* suites);
+    bool ExportSuites(venue::TmgrSuite* target) const;
+    bool ExportSuitesAppend(venue::TmgrSuite* target) const;
+    // The suites the customer may use: available ones, by the customer's
+    // own suites or by the listed customers.
+    bool ExportSuitesByCustomerAvailable(venue::TmgrSuite* target, TCustomer& customer);
+    void SortBySuiteCode();
+    QString GetSuiteLogicalIDList() const;
+};
+
+extern TmgrEventSuite* EventSuiteRef;
+extern TmgrEventSuiteCustomer* EventSuiteCustomerRef;
+
+void InstallEventSuiteKinds();
+void RemoveEventSuiteKinds();
+
+} // namespace objects::suites
