@@ -272,7 +272,7 @@ void InstallEventVolunteerGroupKind() {
                                 {QStringLiteral("StaffCount"), TColumnKind::Integer},
                                 {QStringLiteral("AdditionalStaff"), TColumnKind::Integer}},
                                {},
-                               {{QStringLiteral("EventID"), QStringLiteral("LocationID")}}});
+                               {{QStringLiteral("EventID"), QStringLiteral("LocationID")}}, {}});
 }
 
 } // namespace objects

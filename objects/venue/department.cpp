@@ -132,7 +132,7 @@ bool DepartmentNameExists(qint32 id, const QString& name) {
 void InstallDepartmentKind() {
     DeclareMergedTable({kDepartmentTable,
                         {{QStringLiteral("Description"), TColumnKind::Text, 100},
-                         {QStringLiteral("IsDeleted"), TColumnKind::Flag}}});
+                         {QStringLiteral("IsDeleted"), TColumnKind::Flag}}, {}, {}, {}});
     if (!DepartmentRef) {
         DepartmentRef = new TmgrDepartment();
         DepartmentRef->SetAsReference();

@@ -255,7 +255,7 @@ bool ReportListNameExists(qint32 id, const QString& name) {
 void InstallReportListKinds() {
     DeclareMergedTable({kReportListTable,
                         {{QStringLiteral("LogicalID"), TColumnKind::Integer},
-                         {QStringLiteral("Description"), TColumnKind::Text, 100}}});
+                         {QStringLiteral("Description"), TColumnKind::Text, 100}}, {}, {}, {}});
     DeclareMergedTable({kReportListReportTable,
                         {{QStringLiteral("ReportListID"), TColumnKind::Integer},
                          {QStringLiteral("Description"), TColumnKind::Text, 100},
@@ -263,7 +263,7 @@ void InstallReportListKinds() {
                          {QStringLiteral("NodeIndex"), TColumnKind::Integer},
                          {QStringLiteral("ParentNodeIndex"), TColumnKind::Integer}},
                         {},
-                        {{QStringLiteral("ReportListID")}}});
+                        {{QStringLiteral("ReportListID")}}, {}});
     if (!ReportListRef) {
         ReportListRef = new TmgrReportList();
         ReportListRef->SetAsReference();

@@ -395,6 +395,9 @@ void TmgrVolunteerGroup::LoadFromReferenceObject(const TBASEObject* object) {
         return;
     if (f.VolunteerType && f.VolunteerType->ID != g->VolunteerType.ID)
         return;
+    // As in SQL (the reference holds no deleted group: "deleted only" gives none).
+    if (!TObjectFilter::MatchBoolean(f.Deleted, g->IsDeleted))
+        return;
     Add()->Assign(g);
 }
 
@@ -576,20 +579,20 @@ void InstallVolunteerGroupKinds() {
                         {{QStringLiteral("Description"), TColumnKind::Text, 100},
                          {QStringLiteral("DepartmentID"), TColumnKind::Integer},
                          {QStringLiteral("VolunteerTypeID"), TColumnKind::Integer},
-                         {QStringLiteral("IsDeleted"), TColumnKind::Flag}}});
+                         {QStringLiteral("IsDeleted"), TColumnKind::Flag}}, {}, {}, {}});
     DeclareMergedTable({kVolunteerGroupCategoryTable,
                         {{QStringLiteral("VolunteerGroupID"), TColumnKind::Integer},
                          {QStringLiteral("CategoryID"), TColumnKind::Integer},
                          {QStringLiteral("CommissionPercentage"), TColumnKind::Float}},
                         {},
-                        {{QStringLiteral("VolunteerGroupID")}}});
-    DeclareMergedTable({kVolunteerGroupExpenseTable, {{QStringLiteral("Description"), TColumnKind::Text, 100}}});
+                        {{QStringLiteral("VolunteerGroupID")}}, {}});
+    DeclareMergedTable({kVolunteerGroupExpenseTable, {{QStringLiteral("Description"), TColumnKind::Text, 100}}, {}, {}, {}});
     DeclareMergedTable({kEventLocationVolunteerGroupExpenseTable,
                         {{QStringLiteral("EventLocationVolunteerGroupID"), TColumnKind::Integer},
                          {QStringLiteral("VolunteerGroupExpenseID"), TColumnKind::Integer},
                          {QStringLiteral("Expense"), TColumnKind::Float}},
                         {},
-                        {{QStringLiteral("EventLocationVolunteerGroupID")}}});
+                        {{QStringLiteral("EventLocationVolunteerGroupID")}}, {}});
     if (!VolunteerGroupRef) {
         VolunteerGroupRef = new TmgrVolunteerGroup();
         VolunteerGroupRef->SetAsReference();

@@ -124,7 +124,8 @@ public:
     QString IDList;
     const TBASEObject* Department = nullptr;    // not owned
     const TBASEObject* VolunteerType = nullptr; // not owned
-    // In SQL only: the reference list holds no deleted group.
+    // 0 any, 1 deleted only, 2 not deleted; in memory too, so a list filled
+    // from the reference (which holds no deleted group) has none with 1.
     TBooleanFilter Deleted = bfFilterNo;
     void Clear() {
         IDList.clear();
