@@ -48,14 +48,18 @@ public:
         return fn && ReportDataAccessResult(fn(&sale));
     }
     int32_t SubmitSQLSale(const KelvoSaleRecord& sale, int32_t value) override {
+        using Fn = int32_t (*)(const KelvoSaleRecord*, const char*, const char*, const char*, int32_t);
+        auto fn = reinterpret_cast<Fn>(bindSubmission());
+        return fn ? fn(&sale, "", "", "", value) : 1;
+    }
+    bool PrepareSubmitSQLSale() override { return bindSubmission() != nullptr; }
+    static void* bindSubmission() {
         Slot& s = bindings().submitSqlSale;
         if (!s.tried) {
             s.tried = true;
             s.fn = LoadFunction("SubmitSQLSale", SubmissionLibrary, false);
         }
-        using Fn = int32_t (*)(const KelvoSaleRecord*, const char*, const char*, const char*, int32_t);
-        auto fn = reinterpret_cast<Fn>(s.fn);
-        return fn ? fn(&sale, "", "", "", value) : 1;
+        return s.fn;
     }
     bool CashCountOpen(int32_t tillId, double dateTime) override {
         auto fn = bindDataAccess<void (*)(int32_t, double)>(bindings().cashOpen, "CashCountOpen");

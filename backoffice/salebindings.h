@@ -11,7 +11,8 @@
 //
 // The data-access result protocol: a result ID of 0 is success; any other
 // is a failure whose message (ResultMessage, when the library has it) is
-// posted. Main thread only (the export runs under the sale lock).
+// posted. Main thread only (the export runs under the sale lock), but for
+// SubmitSQLSale, which the sales-submission worker calls.
 
 #include <cstdint>
 #include <QByteArray>
@@ -27,7 +28,10 @@ public:
     virtual bool MovementXMLAdd(const QByteArray& document) = 0;
     virtual bool SubmitKLSSale(const KelvoSaleRecord& sale) = 0;
     // The sales-submission library's result: 0 accepted, else its code.
+    // Any thread once PrepareSubmitSQLSale answered true on the main thread.
     virtual int32_t SubmitSQLSale(const KelvoSaleRecord& sale, int32_t value) = 0;
+    // Binds SubmitSQLSale (main thread); false when it cannot be reached.
+    virtual bool PrepareSubmitSQLSale() { return true; }
     virtual bool CashCountOpen(int32_t tillId, double dateTime) = 0;
     virtual bool CashCountAddMedia(int32_t media, double quantity) = 0;
     virtual bool CashCountAddClerk(int32_t clerk) = 0;

@@ -13,6 +13,7 @@
 #include <QTime>
 
 #include "backoffice/salebindings.h"
+#include "backoffice/salesubmission.h"
 #include "dispatch/families.h"
 #include "objects/venue/systemoption.h"
 #include "objects/venue/till.h"
@@ -106,31 +107,6 @@ struct SaleLine {
     double Quantity = 0;
     QByteArray Text;
 };
-
-// The sales whose submission library call was accepted.
-using SubmittedKey = std::tuple<uint16_t, uint16_t, uint32_t>;
-struct SubmittedSales {
-    bool loaded = false;
-    std::set<SubmittedKey> keys;
-};
-SubmittedSales& submitted() {
-    static SubmittedSales s;
-    return s;
-}
-const QString SubmittedFile = QStringLiteral("SubmittedSales.txt");
-uint32_t dayKey(const tillstore::DateRecord& d) { return uint32_t(d.year) * 10000u + d.month * 100u + d.day; }
-void loadSubmitted() {
-    SubmittedSales& s = submitted();
-    if (s.loaded) return;
-    s.loaded = true;
-    QFile f(platform::programPath(SubmittedFile));
-    if (!f.open(QIODevice::ReadOnly)) return;
-    while (!f.atEnd()) {
-        const QList<QByteArray> parts = f.readLine().trimmed().split(' ');
-        if (parts.size() == 3)
-            s.keys.insert({uint16_t(parts[0].toUInt()), uint16_t(parts[1].toUInt()), parts[2].toUInt()});
-    }
-}
 
 // One export's state: what one walk over the sale collects.
 class ExportRun {
@@ -622,18 +598,12 @@ bool ExportRun::submitOrdinarySale() {
         const size_t ownTenders = tenders.size();
         for (const SaleLine& l : adjustments_) tenders.push_back({uint32_t(l.Media), l.Amount, keep(l.Text), 0, 0});
         point();
-        if (!SqlSaleSubmitted(tillId_, saleNumber_, date_)) {
+        // The exchange runs on the submission worker: the till's answer
+        // waits for no network.
+        if (!SqlSaleSubmittedOrUnderway(tillId_, saleNumber_, date_)) {
             bool ok = false;
             const int32_t value = services_.systemOption ? services_.systemOption(186).toInt(&ok) : 0;
-            const int32_t result = libs_.SubmitSQLSale(s, ok ? value : 0);
-            if (result != 0)
-                tillstore::PostActivityLine(QStringLiteral("WebServiceDll SubmitSQLSaleError: Sale failed, Till %1, Sale %2, Code %3")
-                                                .arg(tillId_)
-                                                .arg(saleNumber_)
-                                                .arg(result),
-                                            false, true, true, false);
-            else
-                MarkSqlSaleSubmitted(tillId_, saleNumber_, date_);
+            QueueSqlSaleSubmission(libs_, s, ok ? value : 0, tillId_, saleNumber_, date_);
         }
         s.LCSSaleSent = 1;
         tenders.resize(ownTenders);
@@ -785,24 +755,6 @@ bool SqlSaleExport::ExportSQLSale(const sales::SaleToStore& sale) {
     return run.run();
 }
 
-bool SqlSaleSubmitted(uint16_t tillId, uint16_t saleNumber, const tillstore::DateRecord& date) {
-    loadSubmitted();
-    return submitted().keys.count({tillId, saleNumber, dayKey(date)}) != 0;
-}
-
-void MarkSqlSaleSubmitted(uint16_t tillId, uint16_t saleNumber, const tillstore::DateRecord& date) {
-    loadSubmitted();
-    if (!submitted().keys.insert({tillId, saleNumber, dayKey(date)}).second) return;
-    const QByteArray line = QByteArray::number(tillId) + ' ' + QByteArray::number(saleNumber) + ' ' +
-                            QByteArray::number(dayKey(date)) + '\n';
-    const int fd = platform::files().open(platform::programPath(SubmittedFile), O_WRONLY | O_CREAT | O_APPEND,
-                                          platform::ShareMode::DenyWrite);
-    if (fd < 0) return;
-    platform::writeExact(fd, line.constData(), line.size());
-    platform::files().close(fd);
-}
-
-void ForgetSubmittedSales() { submitted() = SubmittedSales{}; }
 
 namespace {
 // File mode stays with the store installed before; SQL mode is the export's.

@@ -3,8 +3,9 @@
 // buffer to the back office. One look at the sale tells its kind (the last
 // record's Value, a staff member below 60000, a stock handheld's header):
 //   kind 0        an ordinary sale, submitted as a sale record (option 191
-//                 "D": first to the sales-submission library, once per sale),
-//                 then copied to the day's daily sales file;
+//                 "D": first handed to the sales-submission worker, once per
+//                 sale, see backoffice/salesubmission.h), then copied to the
+//                 day's daily sales file;
 //   8-15, 18, 21  a stock movement, sent as one MOVEMENT document;
 //   20, 22        an event-day order, handed to the event-day order service;
 //   50            a cash count, through the cash-count calls, then copied to
@@ -76,6 +77,7 @@ private:
 // Sales whose SubmitSQLSale was accepted, by (till, sale, date), kept in the
 // program folder ("SubmittedSales.txt") so a sale retried after a refused
 // back-office submission is not sent to the sales-submission library again.
+// Any thread.
 bool SqlSaleSubmitted(uint16_t tillId, uint16_t saleNumber, const tillstore::DateRecord& date);
 void MarkSqlSaleSubmitted(uint16_t tillId, uint16_t saleNumber, const tillstore::DateRecord& date);
 void ForgetSubmittedSales();  // tests: read the file again

@@ -4,12 +4,15 @@
 // record what they were given.
 #include <gtest/gtest.h>
 #include <clocale>
+#include <condition_variable>
+#include <mutex>
 #include <fcntl.h>
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include "backoffice/salebindings.h"
+#include "backoffice/salesubmission.h"
 #include "backoffice/sqlsaleexport.h"
 #include "platform/activity.h"
 #include "platform/files.h"
@@ -77,11 +80,14 @@ struct Libraries : backoffice::SaleLibraries {
         submitted.emplace_back(s);
         return acceptSale;
     }
+    // Called on the submission worker; webGate, when set, holds it there.
     int32_t SubmitSQLSale(const KelvoSaleRecord& s, int32_t value) override {
+        if (webGate) webGate();
         webSubmitted.emplace_back(s);
         webValues.push_back(value);
         return webResult;
     }
+    std::function<void()> webGate;
     bool CashCountOpen(int32_t till, double) override {
         calls << QStringLiteral("open %1").arg(till);
         return true;
@@ -383,8 +389,13 @@ TEST_F(SaleExport, SubmissionLibraryOnceAndTheAdjustmentTendersOnlyForIt) {
     options[191] = QStringLiteral("D");
     options[186] = QStringLiteral("17");
     const std::vector<QByteArray> sale = {stamp(), item(100, 1, 1002), media(65533, 2), media(1, 1000)};
+    auto exportAndSend = [&](uint16_t number) {
+        const bool ok = exportRecords(sale, number);
+        EXPECT_TRUE(backoffice::WaitForSaleSubmissions(10000));
+        return ok;
+    };
     libs.acceptSale = false;
-    EXPECT_FALSE(exportRecords(sale)) << "a refused back-office submission keeps the sale buffered";
+    EXPECT_FALSE(exportAndSend(21)) << "a refused back-office submission keeps the sale buffered";
     ASSERT_EQ(libs.webSubmitted.size(), 1u);
     EXPECT_EQ(libs.webValues[0], 17);
     EXPECT_EQ(libs.webSubmitted[0].tenderList(), (std::vector<std::pair<uint32_t, int64_t>>{{1, 1000}, {65533, 2}}));
@@ -395,23 +406,71 @@ TEST_F(SaleExport, SubmissionLibraryOnceAndTheAdjustmentTendersOnlyForIt) {
 
     // The retry: the submission library has had it.
     libs.acceptSale = true;
-    EXPECT_TRUE(exportRecords(sale));
+    EXPECT_TRUE(exportAndSend(21));
     EXPECT_EQ(libs.webSubmitted.size(), 1u);
     EXPECT_EQ(libs.submitted.size(), 2u);
     EXPECT_EQ(libs.submitted.back().head.LCSSaleSent, 1);
     // Kept across a restart of the program.
     backoffice::ForgetSubmittedSales();
-    EXPECT_TRUE(exportRecords(sale));
+    EXPECT_TRUE(exportAndSend(21));
     EXPECT_EQ(libs.webSubmitted.size(), 1u);
 
     // A refusal of the library is one line, and the sale still goes on.
     libs.webResult = 3;
     platform::takeUnsunkActivity();
-    EXPECT_TRUE(exportRecords(sale, 22));
+    EXPECT_TRUE(exportAndSend(22));
     EXPECT_TRUE(platform::takeUnsunkActivity().contains(
         QStringLiteral("WebServiceDll SubmitSQLSaleError: Sale failed, Till 7, Sale 22, Code 3")));
     EXPECT_EQ(libs.webSubmitted.size(), 2u);
     EXPECT_EQ(libs.submitted.size(), 4u);
+    // A refused one is sent again by the sale's retry.
+    libs.webResult = 0;
+    EXPECT_TRUE(exportAndSend(22));
+    EXPECT_EQ(libs.webSubmitted.size(), 3u);
+}
+
+// The export answers while the sales-submission library is still at work
+// on the sale; a retry of the sale meanwhile does not send it twice, and
+// what the library is handed is the export's record copied whole.
+TEST_F(SaleExport, TheSubmissionIsSentOnItsWorkerAndTheAnswerDoesNotWaitForIt) {
+    options[191] = QStringLiteral("D");
+    std::mutex gateMu;
+    std::condition_variable gateCv;
+    bool open = false, entered = false;
+    libs.webGate = [&] {
+        std::unique_lock lk(gateMu);
+        entered = true;
+        gateCv.notify_all();
+        gateCv.wait(lk, [&] { return open; });
+    };
+    const std::vector<QByteArray> sale = {stamp(), item(100, 2, 450), media(65533, 1), media(1, 901)};
+    libs.acceptSale = false;
+    EXPECT_FALSE(exportRecords(sale, 30));
+    {
+        std::unique_lock lk(gateMu);
+        ASSERT_TRUE(gateCv.wait_for(lk, std::chrono::seconds(10), [&] { return entered; }));
+    }
+    EXPECT_FALSE(backoffice::WaitForSaleSubmissions(0)) << "still being sent";
+    EXPECT_EQ(libs.submitted.size(), 1u) << "the back office was given the sale without waiting";
+    libs.acceptSale = true;
+    EXPECT_TRUE(exportRecords(sale, 30)) << "the retry while it is being sent";
+    EXPECT_EQ(libs.submitted.size(), 2u);
+    {
+        std::lock_guard lk(gateMu);
+        open = true;
+    }
+    gateCv.notify_all();
+    ASSERT_TRUE(backoffice::WaitForSaleSubmissions(10000));
+    ASSERT_EQ(libs.webSubmitted.size(), 1u) << "once per sale";
+    EXPECT_EQ(libs.webSubmitted[0].head.ID, 30u);
+    EXPECT_EQ(libs.webSubmitted[0].itemList(), (std::vector<std::pair<uint32_t, int64_t>>{{100, 900}}));
+    EXPECT_EQ(libs.webSubmitted[0].tenderList(), (std::vector<std::pair<uint32_t, int64_t>>{{1, 901}, {65533, 1}}));
+    tillstore::DateRecord day;
+    day.day = libs.submitted.back().head.Day;
+    day.month = libs.submitted.back().head.Month;
+    day.year = libs.submitted.back().head.Year;
+    EXPECT_TRUE(backoffice::SqlSaleSubmitted(7, 30, day)) << "kept as accepted";
+    libs.webGate = nullptr;
 }
 
 TEST_F(SaleExport, AccountChargeStartsOneMemberNodeRequestForAnOnlineTill) {
