@@ -165,6 +165,7 @@ std::map<QString, std::unique_ptr<TBatchKind>>& kinds() {
             [c](void* r, const TMedia& o) { c.IOMediaStubFromMedia(TIOView(r, TIOMediaStub::Size), o); });
         m[QStringLiteral("Suite")] = MakeSuiteBatchKind();
         m[QStringLiteral("SuitePantry")] = MakeSuitePantryBatchKind();
+        AddStoreBatchKinds(m);
         return m;
     }();
     return k;

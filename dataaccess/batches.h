@@ -14,6 +14,7 @@
 // Threads: any thread (the flat functions serialise the calls).
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <QString>
 
@@ -45,5 +46,25 @@ bool IdentifierListValid(const QString& list);
 bool ListRefused(const QString& requestName, const QString* list);
 std::unique_ptr<TBatchKind> MakeSuiteBatchKind();
 std::unique_ptr<TBatchKind> MakeSuitePantryBatchKind();
+
+// The kinds on the objects folders' stores (storebatches.cpp): Keypad,
+// Member, Tag, TagType, TagStatus, TaxLevel, TaxStyle, TillPrompt,
+// SeatAssignment, ReportListReport, Event, Stocktake, Customer, Supplier,
+// EventType, VolunteerGroup, Department, GLCode, LocationType,
+// DiscountType, PriceLevel, ReportList.
+void AddStoreBatchKinds(std::map<QString, std::unique_ptr<TBatchKind>>& kinds);
+// A location batch of the event's stands (by the event's logical ID); an
+// event without stands gives an empty batch.
+int32_t LocationBatchRequestByEvent(int32_t eventLogicalID);
+// A report-list-report batch of one list's entries (the list's logical ID).
+int32_t ReportListReportBatchRequestByReportList(int32_t reportListLogicalID);
+// The seat-assignment range pops (level 0 seat, 1 row, 2 section) of the
+// assignment the batch's last get handed out. Each text goes into a caller
+// buffer of kSeatRangeText bytes, cut and zero-ended; false (outputs left)
+// when there is no range or no current assignment.
+inline constexpr int kSeatRangeText = 256;
+bool SeatAssignmentRange(int level, int32_t batch, char* start, char* end, char* description, int32_t* length);
+// The row key of the location's seat assignment (0 for none).
+int32_t SeatAssignmentIDByLocationID(int32_t locationLogicalID);
 
 } // namespace dataaccess

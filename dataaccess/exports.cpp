@@ -504,7 +504,82 @@ QUENBY_BATCH(CashMedia)
 QUENBY_BATCH(Media)
 QUENBY_BATCH(Suite)
 QUENBY_BATCH(SuitePantry)
+QUENBY_BATCH(Keypad)
+QUENBY_BATCH(Supplier)
+QUENBY_BATCH(VolunteerGroup)
+QUENBY_BATCH(TaxLevel)
+QUENBY_BATCH(Stocktake)
+QUENBY_BATCH(Customer)
+QUENBY_BATCH(ReportListReport)
 #undef QUENBY_BATCH
+
+// Kinds without a reload call.
+#define QUENBY_BATCH_FIXED(K)                                                                                        \
+    QUENBY_EXPORT int32_t K##BatchRequestAll(void) { return batchRequest(#K, #K "BatchRequestAll", nullptr, false, false); } \
+    QUENBY_EXPORT int32_t K##BatchRequestIDs(const char* list) {                                                   \
+        return batchRequest(#K, #K "BatchRequestIDs", list, true, false);                                           \
+    }                                                                                                              \
+    QUENBY_EXPORT int32_t K##BatchGet(int32_t batch, void* record) { return batchGet(#K, #K "BatchGet", batch, record); } \
+    QUENBY_EXPORT uint8_t K##BatchClose(int32_t batch) { return batchClose(#K, #K "BatchClose", batch); }
+QUENBY_BATCH_FIXED(Member)
+QUENBY_BATCH_FIXED(Event)
+QUENBY_BATCH_FIXED(TillPrompt)
+QUENBY_BATCH_FIXED(TaxStyle)
+QUENBY_BATCH_FIXED(Tag)
+QUENBY_BATCH_FIXED(TagType)
+QUENBY_BATCH_FIXED(TagStatus)
+QUENBY_BATCH_FIXED(Department)
+QUENBY_BATCH_FIXED(GLCode)
+QUENBY_BATCH_FIXED(EventType)
+QUENBY_BATCH_FIXED(LocationType)
+QUENBY_BATCH_FIXED(DiscountType)
+#undef QUENBY_BATCH_FIXED
+
+// Kinds whose refused list names the request without "Batch".
+#define QUENBY_BATCH_SHORT(K)                                                                                        \
+    QUENBY_EXPORT int32_t K##BatchRequestAll(void) { return batchRequest(#K, #K "BatchRequestAll", nullptr, false, false); } \
+    QUENBY_EXPORT int32_t K##BatchRequestIDs(const char* list) { return batchRequest(#K, #K "RequestIDs", list, true, false); } \
+    QUENBY_EXPORT int32_t K##BatchGet(int32_t batch, void* record) { return batchGet(#K, #K "BatchGet", batch, record); } \
+    QUENBY_EXPORT uint8_t K##BatchClose(int32_t batch) { return batchClose(#K, #K "BatchClose", batch); }            \
+    QUENBY_EXPORT void K##BatchRequestReload(void) { batchReload(#K, #K "BatchRequestReload"); }
+QUENBY_BATCH_SHORT(PriceLevel)
+QUENBY_BATCH_SHORT(ReportList)
+QUENBY_BATCH_SHORT(SeatAssignment)
+#undef QUENBY_BATCH_SHORT
+
+QUENBY_EXPORT int32_t LocationBatchRequestByEvent(int32_t event) {
+    return call<int32_t>("LocationBatchRequestByEvent", 0, BackOffice, {},
+                         [&](TDataAccessModuleInterface&) { return dataaccess::LocationBatchRequestByEvent(event); });
+}
+QUENBY_EXPORT int32_t ReportListReportBatchRequestByReportList(int32_t list) {
+    return call<int32_t>("ReportListReportBatchRequestByReportList", 0, BackOffice, {}, [&](TDataAccessModuleInterface&) {
+        return dataaccess::ReportListReportBatchRequestByReportList(list);
+    });
+}
+namespace {
+uint8_t seatRange(const char* name, int level, int32_t batch, char* start, char* end, char* description,
+                  int32_t* length) {
+    return call<uint8_t>(name, 0, BackOffice, {}, [&](TDataAccessModuleInterface&) {
+        return uint8_t(dataaccess::SeatAssignmentRange(level, batch, start, end, description, length));
+    });
+}
+} // namespace
+QUENBY_EXPORT uint8_t SeatAssignmentBatchGetSection(int32_t batch, char* start, char* end, char* description,
+                                                    int32_t* length) {
+    return seatRange("SeatAssignmentBatchGetSection", 2, batch, start, end, description, length);
+}
+QUENBY_EXPORT uint8_t SeatAssignmentBatchGetRow(int32_t batch, char* start, char* end, char* description,
+                                                int32_t* length) {
+    return seatRange("SeatAssignmentBatchGetRow", 1, batch, start, end, description, length);
+}
+QUENBY_EXPORT uint8_t SeatAssignmentBatchGetSeat(int32_t batch, char* start, char* end, char* description,
+                                                 int32_t* length) {
+    return seatRange("SeatAssignmentBatchGetSeat", 0, batch, start, end, description, length);
+}
+QUENBY_EXPORT int32_t SeatAssignmentIDByLocationID(int32_t location) {
+    return call<int32_t>("SeatAssignmentIDByLocationID", 0, BackOffice, {},
+                         [&](TDataAccessModuleInterface&) { return dataaccess::SeatAssignmentIDByLocationID(location); });
+}
 
 QUENBY_EXPORT int32_t ClerkBatchRequestDatabaseIDs(const char* list) {
     return batchRequest("Clerk", "ClerkBatchRequestDatabaseIDs", list, true, true);

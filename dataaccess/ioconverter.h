@@ -13,9 +13,17 @@
 #include "dataaccess/iokinds.h"
 #include "dataaccess/iorecords.h"
 
+namespace objects {
+class TEvent;
+} // namespace objects
 namespace objects::venue {
 class TTaxLevel;
 class TSuite;
+class TKeypad;
+class TMember;
+class TTag;
+class TSeatAssignment;
+class TReportListReport;
 } // namespace objects::venue
 namespace objects::suites {
 class TSale;
@@ -45,6 +53,15 @@ public:
     void IOSaleReceiptFromSale(io::TIOView record, objects::suites::TSale& sale) const;
     void IOSuiteStubFromSuite(io::TIOView record, const objects::venue::TSuite& suite) const;
     void IOSuitePantryStubFromSuitePantry(io::TIOView record, const objects::suites::TSuitePantry& pantry) const;
+    // storebatches.cpp. A field naming another row by logical ID reads it
+    // from that row's table.
+    void IOKeypadFromKeypad(io::TIOView record, const objects::venue::TKeypad& keypad) const;
+    void IOMemberFromMember(io::TIOView record, const objects::venue::TMember& member) const;
+    void IOTagFromTag(io::TIOView record, const objects::venue::TTag& tag) const;
+    void IOEventStubFromEvent(io::TIOView record, const objects::TEvent& event) const;
+    void IOSeatAssignmentFromSeatAssignment(io::TIOView record, const objects::venue::TSeatAssignment& assignment) const;
+    void IOReportListReportFromReportListReport(io::TIOView record,
+                                                const objects::venue::TReportListReport& entry) const;
 };
 
 using io::PasswordAsNumber;

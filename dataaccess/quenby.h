@@ -246,7 +246,59 @@ QUENBY_BATCH_DECL(CashMedia)
 QUENBY_BATCH_DECL(Media)
 QUENBY_BATCH_DECL(Suite)       /* TIOSuiteStub 260: logical ID, description */
 QUENBY_BATCH_DECL(SuitePantry) /* TIOSuitePantryStub 260: row key, description; IDs are row keys */
+/* Records: TIOKeypad 284, TIOSupplierStub and TIOVolunteerGroupStub 260,
+ * TIOTaxLevel 2344, TIOStocktakeStub 16, TIOCustomerStub 260,
+ * TIOReportListReport 276, TIOPriceLevelStub and TIOReportList 260,
+ * TIOSeatAssignment 264. The volunteer-group, price-level, stocktake,
+ * report-list-report and seat-assignment lists are row keys. */
+QUENBY_BATCH_DECL(Keypad)
+QUENBY_BATCH_DECL(Supplier)
+QUENBY_BATCH_DECL(VolunteerGroup)
+QUENBY_BATCH_DECL(TaxLevel)
+QUENBY_BATCH_DECL(Stocktake)
+QUENBY_BATCH_DECL(Customer)
+QUENBY_BATCH_DECL(ReportListReport)
+QUENBY_BATCH_DECL(PriceLevel)
+QUENBY_BATCH_DECL(ReportList)
+QUENBY_BATCH_DECL(SeatAssignment)
 #undef QUENBY_BATCH_DECL
+/* Kinds without a reload call. Records: TIOMember 1296, TIOEventStub 288,
+ * TIOTillPrompt 520, TIOTaxStyle 520, TIOTag 584, TIOTagType and
+ * TIOTagStatus 264, TIODepartmentStub, TIOGLCodeStub, TIOEventTypeStub,
+ * TIOLocationType and TIODiscountTypeStub 260. Tax-style, tag-type,
+ * tag-status, department, GL-code and event-type lists are row keys. */
+#define QUENBY_BATCH_DECL(K)                               \
+    int32_t K##BatchRequestAll(void);                      \
+    int32_t K##BatchRequestIDs(const char* list);          \
+    int32_t K##BatchGet(int32_t batch, void* record);      \
+    uint8_t K##BatchClose(int32_t batch);
+QUENBY_BATCH_DECL(Member)
+QUENBY_BATCH_DECL(Event)
+QUENBY_BATCH_DECL(TillPrompt)
+QUENBY_BATCH_DECL(TaxStyle)
+QUENBY_BATCH_DECL(Tag)
+QUENBY_BATCH_DECL(TagType)
+QUENBY_BATCH_DECL(TagStatus)
+QUENBY_BATCH_DECL(Department)
+QUENBY_BATCH_DECL(GLCode)
+QUENBY_BATCH_DECL(EventType)
+QUENBY_BATCH_DECL(LocationType)
+QUENBY_BATCH_DECL(DiscountType)
+#undef QUENBY_BATCH_DECL
+/* A location batch of the event's stands (the event's logical ID); an
+ * event without stands, or no such event, gives an empty batch. */
+int32_t LocationBatchRequestByEvent(int32_t eventID);
+/* A report-list-report batch of the entries of the list with that logical ID. */
+int32_t ReportListReportBatchRequestByReportList(int32_t reportListID);
+/* The next section, row or seat range of the assignment the batch's last
+ * SeatAssignmentBatchGet handed out: start, end and description each into
+ * a buffer of at least 256 bytes (cut to 255 and zero-ended), the length
+ * into *length. 0, outputs untouched, when there is none. */
+uint8_t SeatAssignmentBatchGetSection(int32_t batch, char* start, char* end, char* description, int32_t* length);
+uint8_t SeatAssignmentBatchGetRow(int32_t batch, char* start, char* end, char* description, int32_t* length);
+uint8_t SeatAssignmentBatchGetSeat(int32_t batch, char* start, char* end, char* description, int32_t* length);
+/* The row key of the seat assignment of the location with that logical ID, 0 for none. */
+int32_t SeatAssignmentIDByLocationID(int32_t locationID);
 /* By row key. */
 int32_t ClerkBatchRequestDatabaseIDs(const char* list);
 int32_t CashMediaBatchRequestDatabaseIDs(const char* list);

@@ -2,6 +2,8 @@
 
 #include "dataaccess/xmlscan.h"
 
+#include <QLocale>
+
 namespace dataaccess {
 
 using namespace xml;
@@ -105,7 +107,7 @@ int TXMLSale::ImportXMLFromSale(const TCapturedSale& sale) {
     const TSaleHolder& s = sale.Sale;
     QString x = QStringLiteral("<DATAPACKET><SALEDATA><SALE");
     x += attr("SaleID", QString::number(s.SaleID)) + attr("TillID", QString::number(s.TillID)) +
-         attr("SaleDate", GeneralFloat(s.SaleDate)) + attr("ClerkID", QString::number(s.ClerkID)) +
+         attr("SaleDate", QString::number(s.SaleDate, 'g', QLocale::FloatingPointShortest)) + attr("ClerkID", QString::number(s.ClerkID)) +
          attr("MemberID", QString::number(s.MemberID)) + attr("TableNumber", QString::number(s.TableNumber)) +
          QLatin1Char('>');
     x += QStringLiteral("<SALEITEMDATA>");

@@ -7,6 +7,7 @@
 #include "dataaccess/iokinds.h"
 #include "framework/db/registrydirector.h"
 #include "framework/db/schema.h"
+#include "objects/events/eventinstall.h"
 #include "objects/events/eventkinds.h"
 #include "objects/suites/suiteinstall.h"
 #include "objects/venue/venuekind.h"
@@ -102,6 +103,7 @@ void HostTest::SetUp() {
     objects::rows::InstallTillKinds();
     objects::rows::InstallStockKinds();
     objects::rows::InstallEventKinds();
+    objects::InstallEventObjects(); // the event objects' own columns, as the program declares them
     dataaccess::InstallDataAccessKinds();
     objects::suites::InstallSuiteKinds();
     const TSetupResult r = SetupBackOfficeSchema(*db_);
@@ -164,6 +166,7 @@ void HostTest::TearDown() {
     if (initialized_)
         q().Finalize();
     q().SetOutputProcedure(nullptr);
+    objects::RemoveEventObjects();
     EngineTest::TearDown();
 }
 

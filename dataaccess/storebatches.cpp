@@ -1,0 +1,302 @@
+// The batch kinds served from the objects folders' own stores (venue,
+// stock, event and suite stores): each request, get and close goes to the
+// kind's store, and a get converts the popped object (or a blank one) into
+// the caller's record. Beside them: the location batch of an event, the
+// report-list entries of one list, and the seat-assignment range pops.
+#include <cstring>
+#include <functional>
+#include <map>
+#include <QStringList>
+
+#include "dataaccess/batches.h"
+#include "dataaccess/ioconverter.h"
+#include "dataaccess/module.h"
+#include "framework/db/zavaruviager.h"
+#include "objects/events/event.h"
+#include "objects/stock/stocktake.h"
+#include "objects/stock/supplier.h"
+#include "objects/suites/customersuite.h"
+#include "objects/suites/eventtype.h"
+#include "objects/venue/venuestores.h"
+
+namespace dataaccess {
+
+using namespace io;
+namespace venue = objects::venue;
+
+namespace {
+
+// The logical ID of a row named by its key (0 for none).
+qint32 LogicalIDOf(const char* table, qint32 id) {
+    if (id == 0)
+        return 0;
+    auto q = globalinterface().Datasource().Global()->Run(QStringLiteral("select LogicalID from ") + QLatin1String(table) +
+                                                          QStringLiteral(" where ID = ") + QString::number(id));
+    return q && q->IsSuccessful() && !q->IsEmpty() ? q->FieldByName(QStringLiteral("LogicalID")).AsInteger() : 0;
+}
+
+} // namespace
+
+void TIOConverter::IOKeypadFromKeypad(TIOView r, const venue::TKeypad& k) const {
+    r.SetInt(TIOKeypad::LogicalID, k.LogicalID);
+    r.SetText(TIOKeypad::Description, k.Description);
+    r.SetInt(TIOKeypad::TermTypeID, k.TerminalType.ID);
+    r.SetFlag(TIOKeypad::Sticky, k.Sticky);
+    r.SetInt(TIOKeypad::FastClerkKeyLogicalID, k.FastClerkKey.LogicalID);
+    r.SetFlag(TIOKeypad::KeypadEntry, k.KeypadEntry);
+    r.SetFlag(TIOKeypad::Voids, k.Voids);
+    r.SetFlag(TIOKeypad::CS, k.CS);
+    r.SetInt(TIOKeypad::DefaultFinaliser, k.DefaultFinaliser);
+}
+
+void TIOConverter::IOMemberFromMember(TIOView r, const venue::TMember& m) const {
+    r.SetInt(TIOMember::LogicalID, m.LogicalID);
+    r.SetText(TIOMember::FullName, m.NameFull());
+    r.SetInt(TIOMember::MemberTypeID,
+             m.MemberType.LogicalID != 0 ? m.MemberType.LogicalID : LogicalIDOf("tblMemberType", m.MemberType.ID));
+    r.SetInt(TIOMember::Zero, 0);
+    r.SetText(TIOMember::HomeAddress, m.HomeAddress.join(QLatin1Char(',')));
+    r.SetText(TIOMember::HomePhone, m.HomePhone);
+    r.SetText(TIOMember::WorkPhone, m.WorkPhone);
+    r.SetText(TIOMember::TillName, m.ID == 0 && m.LogicalID == 0 ? QString() : m.TillName());
+}
+
+void TIOConverter::IOTagFromTag(TIOView r, const venue::TTag& t) const {
+    r.SetInt(TIOTag::LogicalID, t.LogicalID);
+    r.SetText(TIOTag::Name, t.Name);
+    r.SetInt(TIOTag::TagTypeID, t.TagType.ID);
+    r.SetInt(TIOTag::TagStatusID, t.TagStatus.ID);
+    r.SetInt(TIOTag::EventID, LogicalIDOf("tblEvent", t.Event.ID));
+    r.SetInt(TIOTag::ClerkID, t.Clerk.LogicalID != 0 ? t.Clerk.LogicalID : LogicalIDOf("tblClerk", t.Clerk.ID));
+    r.SetInt(TIOTag::MemberID, t.Member.LogicalID != 0 ? t.Member.LogicalID : LogicalIDOf("tblMember", t.Member.ID));
+    r.SetDouble(TIOTag::Balance, t.Balance);
+    r.SetDouble(TIOTag::CreditLimit, t.CreditLimit);
+    r.SetDouble(TIOTag::StartDate, t.StartDate);
+    r.SetDouble(TIOTag::EndDate, t.EndDate);
+    r.SetFlag(TIOTag::History, t.NoHistory);
+    r.SetText(TIOTag::MachineName, t.MachineName);
+    // The history clerk field names the tag's own clerk by its row key.
+    r.SetInt(TIOTag::HistoryClerkID, t.Clerk.ID);
+}
+
+void TIOConverter::IOEventStubFromEvent(TIOView r, const objects::TEvent& e) const {
+    r.SetInt(TIOEventStub::LogicalID, e.LogicalID);
+    r.SetText(TIOEventStub::Description, e.Description);
+    r.SetInt(TIOEventStub::EventTypeID, e.EventTypeID);
+    r.SetDouble(TIOEventStub::TimeStart, e.TimeStart);
+    r.SetDouble(TIOEventStub::TimeEnd, e.TimeEnd);
+    r.SetInt(TIOEventStub::Progress, objects::EventStateAsInteger(e.ProgressState));
+}
+
+void TIOConverter::IOSeatAssignmentFromSeatAssignment(TIOView r, const venue::TSeatAssignment& s) const {
+    r.SetInt(TIOSeatAssignment::ID, s.ID);
+    r.SetText(TIOSeatAssignment::Description, s.Description);
+    r.SetFlag(TIOSeatAssignment::SeatEnabled, s.SeatEnabled);
+    r.SetFlag(TIOSeatAssignment::RowEnabled, s.RowEnabled);
+    r.SetFlag(TIOSeatAssignment::SectionEnabled, s.SectionEnabled);
+}
+
+void TIOConverter::IOReportListReportFromReportListReport(TIOView r, const venue::TReportListReport& e) const {
+    r.SetInt(TIOReportListReport::ID, e.ID);
+    r.SetInt(TIOReportListReport::ReportListID, e.ReportListID);
+    r.SetText(TIOReportListReport::Description, e.Description);
+    r.SetInt(TIOReportListReport::Data, e.Data);
+    r.SetInt(TIOReportListReport::NodeIndex, e.NodeIndex);
+    r.SetInt(TIOReportListReport::ParentNodeIndex, e.ParentNodeIndex);
+}
+
+namespace {
+
+// One kind on one store: the store numbers and holds the batches, the fill
+// converts what a get pops.
+template <class TStore, class TObject>
+class TStoreKind : public TBatchKind {
+public:
+    using Fill = std::function<void(TIOView, TObject&)>;
+    TStoreKind(TStore& store, int recordSize, Fill fill) : store_(store), size_(recordSize), fill_(std::move(fill)) {}
+    int32_t Request(const QString& requestName, const QString* list, bool byDatabaseID) override {
+        if (ListRefused(requestName, list))
+            return 0;
+        return list ? store_.CreateStakSet(*list, byDatabaseID) : store_.CreateStak();
+    }
+    bool Get(int32_t batch, void* record) override {
+        TObject object;
+        const bool ok = store_.PopStak(batch, &object);
+        if (record)
+            fill_(TIOView(record, size_), object);
+        return ok;
+    }
+    bool Close(int32_t batch) override { return store_.CloseStack(batch); }
+    void Reload() override { store_.ReloadMark = true; }
+    void ClearAll() override { store_.ClearList(); }
+
+private:
+    TStore& store_;
+    int size_;
+    Fill fill_;
+};
+
+template <class S>
+S& Store() {
+    static S s;
+    return s;
+}
+
+template <class TStore, class TObject>
+std::unique_ptr<TBatchKind> Kind(TStore& store, int size, typename TStoreKind<TStore, TObject>::Fill fill) {
+    return std::make_unique<TStoreKind<TStore, TObject>>(store, size, std::move(fill));
+}
+
+// Kinds whose record is an identifier and a description.
+template <class TStore, class TObject>
+std::unique_ptr<TBatchKind> StubKind(TStore& store, qint32 (*key)(const TObject&)) {
+    return Kind<TStore, TObject>(store, TIOStub2::Size, [key](TIOView r, TObject& o) {
+        r.SetInt(TIOStub2::ID, key(o));
+        r.SetText(TIOStub2::Description, o.Description);
+    });
+}
+template <class T>
+qint32 RowKey(const T& o) {
+    return o.ID;
+}
+template <class T>
+qint32 LogicalKey(const T& o) {
+    return o.LogicalID;
+}
+
+} // namespace
+
+void AddStoreBatchKinds(std::map<QString, std::unique_ptr<TBatchKind>>& m) {
+    const TIOConverter c;
+    auto add = [&](const char* name, std::unique_ptr<TBatchKind> kind) { m[QLatin1String(name)] = std::move(kind); };
+
+    add("Keypad", Kind<venue::TKeypadStakkum, venue::TKeypad>(Store<venue::TKeypadStakkum>(), TIOKeypad::Size,
+                                                [c](TIOView r, venue::TKeypad& o) { c.IOKeypadFromKeypad(r, o); }));
+    add("Member", Kind<venue::TMemberStakkum, venue::TMember>(Store<venue::TMemberStakkum>(), TIOMember::Size,
+                                                [c](TIOView r, venue::TMember& o) { c.IOMemberFromMember(r, o); }));
+    add("Tag", Kind<venue::TTagStakkum, venue::TTag>(Store<venue::TTagStakkum>(), TIOTag::Size, [c](TIOView r, venue::TTag& o) { c.IOTagFromTag(r, o); }));
+    add("TagType", Kind<venue::TTagTypeStakkum, venue::TTagType>(Store<venue::TTagTypeStakkum>(), TIOTagType::Size, [](TIOView r, venue::TTagType& o) {
+            r.SetInt(TIOTagType::ID, o.ID);
+            r.SetText(TIOTagType::Description, o.Description);
+            r.SetFlag(TIOTagType::HasCredit, o.HasCredit);
+        }));
+    add("TagStatus",
+        Kind<venue::TTagStatusStakkum, venue::TTagStatus>(Store<venue::TTagStatusStakkum>(), TIOTagStatus::Size, [](TIOView r, venue::TTagStatus& o) {
+            r.SetInt(TIOTagStatus::ID, o.ID);
+            r.SetText(TIOTagStatus::Description, o.Description);
+            r.SetFlag(TIOTagStatus::IsActive, o.IsActive);
+        }));
+    add("TaxLevel", Kind<venue::TTaxLevelStakkum, venue::TTaxLevel>(Store<venue::TTaxLevelStakkum>(), TIOTaxLevel::Size,
+                                                      [c](TIOView r, venue::TTaxLevel& o) { c.IOTaxLevelFromTaxLevel(r, o); }));
+    add("TaxStyle",
+        Kind<venue::TTaxStyleStakkum, venue::TTaxStyle>(Store<venue::TTaxStyleStakkum>(), TIOTaxStyle::Size, [](TIOView r, venue::TTaxStyle& o) {
+            r.SetInt(TIOTaxStyle::ID, o.ID);
+            r.SetText(TIOTaxStyle::Description, o.Description);
+        }));
+    add("TillPrompt", Kind<venue::TTillPromptStakkum, venue::TTillPrompt>(Store<venue::TTillPromptStakkum>(), TIOTillPrompt::Size,
+                                                            [](TIOView r, venue::TTillPrompt& o) {
+                                                                r.SetInt(TIOTillPrompt::LogicalID, o.LogicalID);
+                                                                r.SetText(TIOTillPrompt::Description, o.Description);
+                                                                r.SetText(TIOTillPrompt::Definition, o.Definition);
+                                                            }));
+    add("SeatAssignment",
+        Kind<venue::TSeatAssignmentStakkum, venue::TSeatAssignment>(
+            Store<venue::TSeatAssignmentStakkum>(), TIOSeatAssignment::Size,
+            [c](TIOView r, venue::TSeatAssignment& o) { c.IOSeatAssignmentFromSeatAssignment(r, o); }));
+    add("ReportListReport",
+        Kind<venue::TReportListReportStakkum, venue::TReportListReport>(
+            Store<venue::TReportListReportStakkum>(), TIOReportListReport::Size,
+            [c](TIOView r, venue::TReportListReport& o) { c.IOReportListReportFromReportListReport(r, o); }));
+    add("Event", Kind<objects::TEventStakkum, objects::TEvent>(
+                     Store<objects::TEventStakkum>(), TIOEventStub::Size,
+                     [c](TIOView r, objects::TEvent& o) { c.IOEventStubFromEvent(r, o); }));
+    add("Stocktake", Kind<objects::TStocktakeStakkum, objects::TStockTake>(
+                         objects::StocktakeStakkum(), TIOStocktakeStub::Size, [](TIOView r, objects::TStockTake& o) {
+                             r.SetInt(TIOStocktakeStub::ID, o.ID);
+                             r.SetDouble(TIOStocktakeStub::DateDue, o.DateDue);
+                         }));
+    add("Customer", Kind<objects::suites::TCustomerStakkum, objects::suites::TCustomer>(
+                        Store<objects::suites::TCustomerStakkum>(), TIOCustomerStub::Size,
+                        [](TIOView r, objects::suites::TCustomer& o) {
+                            r.SetInt(TIOCustomerStub::ID, o.LogicalID);
+                            r.SetText(TIOCustomerStub::Description, o.Name);
+                        }));
+
+    add("Supplier", StubKind<objects::TSupplierStakkum, objects::TSupplier>(objects::SupplierStakkum(), LogicalKey));
+    add("EventType", StubKind<objects::suites::TEventTypeStakkum, objects::suites::TEventType>(
+                         objects::suites::EventTypeStore(), RowKey));
+    add("VolunteerGroup", StubKind<venue::TVolunteerGroupStakkum, venue::TVolunteerGroup>(
+                              Store<venue::TVolunteerGroupStakkum>(), RowKey));
+    add("Department",
+        StubKind<venue::TDepartmentStakkum, venue::TDepartment>(Store<venue::TDepartmentStakkum>(), RowKey));
+    add("GLCode", StubKind<venue::TGLCodeStakkum, venue::TGLCode>(Store<venue::TGLCodeStakkum>(), RowKey));
+    add("LocationType", StubKind<venue::TLocationTypeStakkum, venue::TLocationType>(
+                            Store<venue::TLocationTypeStakkum>(), LogicalKey));
+    add("DiscountType", StubKind<venue::TDiscountTypeStakkum, objects::TDiscountType>(
+                            Store<venue::TDiscountTypeStakkum>(), LogicalKey));
+    add("PriceLevel",
+        StubKind<venue::TPriceLevelStakkum, objects::TPriceLevel>(Store<venue::TPriceLevelStakkum>(), RowKey));
+    add("ReportList",
+        StubKind<venue::TReportListStakkum, venue::TReportList>(Store<venue::TReportListStakkum>(), LogicalKey));
+}
+
+int32_t LocationBatchRequestByEvent(int32_t eventLogicalID) {
+    // The logical IDs of the event's stands; an event without stands (or no
+    // such event) gives an empty batch: 0 is no location's logical ID.
+    QStringList ids;
+    auto q = globalinterface().Datasource().Global()->Run(
+        QStringLiteral("select L.LogicalID from tblEventLocation EL join tblEvent E on E.ID = EL.EventID "
+                       "join tblLocation L on L.ID = EL.LocationID where E.LogicalID = ") +
+        QString::number(eventLogicalID) + QStringLiteral(" order by L.LogicalID"));
+    if (q && q->IsSuccessful())
+        for (q->First(); !q->GetEOF(); q->Next())
+            ids << QString::number(q->FieldByName(QStringLiteral("LogicalID")).AsInteger());
+    const QString list = ids.isEmpty() ? QStringLiteral("0") : ids.join(QLatin1Char(','));
+    return BatchKind("Location").Request(QStringLiteral("LocationBatchRequestByEvent"), &list, false);
+}
+
+int32_t ReportListReportBatchRequestByReportList(int32_t reportListLogicalID) {
+    // The list's row key, read from the table (no list: an empty batch).
+    const qint32 id = [&] {
+        auto q = globalinterface().Datasource().Global()->Run(
+            QStringLiteral("select ID from tblReportList where LogicalID = ") + QString::number(reportListLogicalID));
+        return q && q->IsSuccessful() && !q->IsEmpty() ? q->FieldByName(QStringLiteral("ID")).AsInteger() : 0;
+    }();
+    return Store<venue::TReportListReportStakkum>().CreateStakByReportList(id);
+}
+
+namespace {
+// A range text into the caller's buffer of kSeatRangeText bytes, zero-ended.
+void CopyRangeText(char* buffer, const QString& text) {
+    if (!buffer)
+        return;
+    const QByteArray bytes = text.toLatin1().left(kSeatRangeText - 1);
+    std::memcpy(buffer, bytes.constData(), size_t(bytes.size()));
+    buffer[bytes.size()] = '\0';
+}
+} // namespace
+
+bool SeatAssignmentRange(int level, int32_t batch, char* start, char* end, char* description, int32_t* length) {
+    QString s, e, d;
+    qint32 n = 0;
+    auto& store = Store<venue::TSeatAssignmentStakkum>();
+    const bool ok = level == 2   ? store.PopStakSection(batch, s, e, d, n)
+                    : level == 1 ? store.PopStakRow(batch, s, e, d, n)
+                                 : store.PopStakSeat(batch, s, e, d, n);
+    if (!ok)
+        return false;
+    CopyRangeText(start, s);
+    CopyRangeText(end, e);
+    CopyRangeText(description, d);
+    if (length)
+        *length = n;
+    return true;
+}
+
+int32_t SeatAssignmentIDByLocationID(int32_t locationLogicalID) {
+    auto q = globalinterface().Datasource().Global()->Run(
+        QStringLiteral("select SeatAssignmentID from tblLocation where LogicalID = ") + QString::number(locationLogicalID));
+    return q && q->IsSuccessful() && !q->IsEmpty() ? q->FieldByName(QStringLiteral("SeatAssignmentID")).AsInteger() : 0;
+}
+
+} // namespace dataaccess

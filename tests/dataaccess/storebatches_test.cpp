@@ -1,0 +1,257 @@
+// The batch kinds on the objects folders' stores, through the library's
+// exported calls: each kind's record byte for byte (fields at their
+// offsets, the reserved bytes and gaps left as the caller had them), its
+// identifier list by logical ID or row key, a refused list running nothing;
+// the event's location batch and the seat-assignment ranges.
+#include <cstring>
+#include <vector>
+
+#include "dataaccess/iorecords.h"
+#include "tests/dataaccess/hostfixture.h"
+
+namespace hosttest {
+namespace {
+
+using namespace dataaccess::io;
+
+using TAll = int32_t (*)(void);
+using TIDs = int32_t (*)(const char*);
+using TGet = int32_t (*)(int32_t, void*);
+using TClose = uint8_t (*)(int32_t);
+
+class StoreBatches : public HostTest {
+protected:
+    template <class F>
+    F Fn(const std::string& name) const {
+        return q().fn<F>(name.c_str());
+    }
+    // Every record of a batch, each in a buffer that starts as 0xAB bytes.
+    std::vector<std::vector<uint8_t>> Drain(const std::string& kind, int32_t batch, int size) const {
+        std::vector<std::vector<uint8_t>> all;
+        auto get = Fn<TGet>(kind + "BatchGet");
+        for (int guard = 0; guard < 50; ++guard) {
+            std::vector<uint8_t> r(size_t(size), 0xAB);
+            if (!get(batch, r.data()))
+                break;
+            all.push_back(std::move(r));
+        }
+        return all;
+    }
+    // The int32 at the offset of every record of the batch.
+    std::vector<int32_t> Keys(const std::string& kind, int32_t batch, int size) const {
+        std::vector<int32_t> keys;
+        for (auto& r : Drain(kind, batch, size))
+            keys.push_back(TIOView(r.data(), size).Int(TIOStub2::ID));
+        return keys;
+    }
+};
+
+// One kind: rows of its table, the list that selects one of them, and
+// what its record then carries at 0 and in its description.
+struct TKindCase {
+    const char* kind;
+    int size;
+    const char* rows;
+    const char* list;    // an identifier list naming one row
+    int32_t key;         // the identifier at 0 of that row's record
+    int32_t firstKey;    // the identifier at 0 of the first record in the kind's order
+    TIOField description;
+    const char* text;    // the named row's description
+};
+
+const TKindCase kCases[] = {
+    {"Department", TIODepartmentStub::Size,
+     "insert into tblDepartment (ID, Description) values (11, 'Food'), (12, 'Drinks')", "12", 12, 11,
+     TIODepartmentStub::Description, "Drinks"},
+    {"GLCode", TIOGLCodeStub::Size,
+     "insert into tblGLCode (ID, Code, Description) values (21, 'A', 'Sales'), (22, 'B', 'Tips')", "22", 22, 21,
+     TIOGLCodeStub::Description, "Tips"},
+    {"LocationType", TIOLocationType::Size,
+     "insert into tblLocationType (ID, LogicalID, Description) values (31, 4, 'Bars'), (32, 7, 'Kiosks')", "7", 7, 4,
+     TIOLocationType::Description, "Kiosks"},
+    {"DiscountType", TIODiscountTypeStub::Size,
+     "insert into tblDiscountType (ID, LogicalID, Description, PriceLevelID, Percentage) values "
+     "(41, 2, 'Staff', 0, 10), (42, 9, 'Comp', 0, 100)",
+     "9", 9, 2, TIODiscountTypeStub::Description, "Comp"},
+    {"TagType", TIOTagType::Size,
+     "insert into tblTagType (ID, Description, HasCredit) values (51, 'Staff', 'N'), (52, 'Credit', 'Y')", "52", 52,
+     51, TIOTagType::Description, "Credit"},
+    {"TagStatus", TIOTagStatus::Size,
+     "insert into tblTagStatus (ID, Description, IsActive) values (61, 'Lost', 'N'), (62, 'Active', 'Y')", "62", 62,
+     61, TIOTagStatus::Description, "Active"},
+    {"TaxStyle", TIOTaxStyle::Size,
+     "insert into tblTaxStyle (ID, Description) values (71, 'Inclusive'), (72, 'Exclusive')", "72", 72, 71,
+     TIOTaxStyle::Description, "Exclusive"},
+    {"TillPrompt", TIOTillPrompt::Size,
+     "insert into tblTillPrompt (ID, LogicalID, Description, Definition) values "
+     "(81, 1, 'Covers', 'How many?'), (82, 2, 'Table', 'Table no')",
+     "2", 2, 1, TIOTillPrompt::Description, "Table"},
+    {"VolunteerGroup", TIOVolunteerGroupStub::Size,
+     "insert into tblVolunteerGroup (ID, Description) values (91, 'Scouts'), (92, 'Rotary')", "91", 91, 92,
+     TIOVolunteerGroupStub::Description, "Scouts"},
+    {"EventType", TIOEventTypeStub::Size,
+     "insert into tblEventType (ID, Code, Description) values (111, 'F', 'Football'), (112, 'C', 'Concert')", "112",
+     112, 111, TIOEventTypeStub::Description, "Concert"},
+    {"Supplier", TIOSupplierStub::Size,
+     "insert into tblSupplier (ID, LogicalID, Code, Description) values (121, 3, 'BR', 'Brewer'), (122, 8, 'BK', 'Baker')",
+     "3", 3, 8, TIOSupplierStub::Description, "Brewer"},
+    {"Customer", TIOCustomerStub::Size,
+     "insert into tblCustomer (ID, LogicalID, Name) values (131, 5, 'Acme'), (132, 6, 'Globex')", "6", 6, 5,
+     TIOCustomerStub::Description, "Globex"},
+    {"ReportList", TIOReportList::Size,
+     "insert into tblReportList (ID, LogicalID, Description) values (141, 1, 'Daily'), (142, 2, 'Weekly')", "142", 2,
+     1, TIOReportList::Description, "Weekly"},
+    {"Keypad", TIOKeypad::Size,
+     "insert into tblKeypad (ID, LogicalID, Description, TermTypeID) values (151, 1, 'Bar pad', 1), "
+     "(152, 4, 'Kiosk pad', 2)",
+     "4", 4, 1, TIOKeypad::Description, "Kiosk pad"},
+};
+
+TEST_P(StoreBatches, EachKindHandsOutItsRowsAndHonoursItsList) {
+    for (const TKindCase& c : kCases) {
+        SCOPED_TRACE(c.kind);
+        Exec(QString::fromLatin1(c.rows));
+        const std::string k = c.kind;
+        const int32_t all = Fn<TAll>(k + "BatchRequestAll")();
+        ASSERT_GE(all, 1) << Message().toStdString();
+        const auto keys = Keys(k, all, c.size);
+        ASSERT_FALSE(keys.empty());
+        EXPECT_EQ(keys.front(), c.firstKey) << "row order";
+        EXPECT_EQ(Fn<TClose>(k + "BatchClose")(all), 1);
+
+        const int32_t one = Fn<TIDs>(k + "BatchRequestIDs")(c.list);
+        ASSERT_GE(one, 1);
+        auto records = Drain(k, one, c.size);
+        ASSERT_EQ(records.size(), 1u) << "the list " << c.list;
+        TIOView v(records[0].data(), c.size);
+        EXPECT_EQ(v.Int(TIOStub2::ID), c.key);
+        EXPECT_EQ(v.Text(c.description), QString::fromLatin1(c.text));
+        // The text is zero-filled to its width; bytes outside the record's
+        // fields are the caller's.
+        const auto* d = records[0].data() + c.description.offset;
+        EXPECT_EQ(d[std::strlen(c.text)], 0);
+        EXPECT_EQ(d[c.description.width - 1], 0);
+        std::vector<uint8_t> blank(size_t(c.size), 0xAB);
+        EXPECT_EQ(Fn<TGet>(k + "BatchGet")(one, blank.data()), 0) << "the batch is spent";
+        EXPECT_EQ(TIOView(blank.data(), c.size).Int(TIOStub2::ID), 0) << "a blank object's record";
+        EXPECT_EQ(Fn<TClose>(k + "BatchClose")(one), 1);
+        EXPECT_EQ(Fn<TClose>(k + "BatchClose")(one), 0);
+    }
+}
+
+TEST_P(StoreBatches, RecordsCarryTheirFieldsAtTheirOffsets) {
+    Exec(QStringLiteral("insert into tblKeypad (ID, LogicalID, Description, TermTypeID, Sticky, KeypadEntry, Voids, CS, "
+                        "DefaultFinaliser) values (151, 4, 'Kiosk pad', 2, 'Y', 'N', 'Y', 'N', 7)"));
+    auto keypads = Drain("Keypad", Fn<TAll>("KeypadBatchRequestAll")(), TIOKeypad::Size);
+    ASSERT_EQ(keypads.size(), 1u);
+    TIOView k(keypads[0].data(), TIOKeypad::Size);
+    EXPECT_EQ(keypads[0][4], 0xAB) << "the reserved byte";
+    EXPECT_EQ(k.Text(TIOKeypad::Description), QStringLiteral("Kiosk pad"));
+    EXPECT_EQ(k.Int(TIOKeypad::TermTypeID), 2);
+    EXPECT_EQ(k.Byte(TIOKeypad::Sticky), 1);
+    EXPECT_EQ(k.Byte(TIOKeypad::KeypadEntry), 0);
+    EXPECT_EQ(k.Byte(TIOKeypad::Voids), 1);
+    EXPECT_EQ(keypads[0][279], 0xAB) << "the fifth option byte is not stored";
+    EXPECT_EQ(k.Int(TIOKeypad::DefaultFinaliser), 7);
+
+    Exec(QStringLiteral("insert into tblMemberType (ID, LogicalID, Description) values (21, 3, 'Gold')"));
+    Exec(QStringLiteral("insert into tblMember (ID, LogicalID, NameFirst, NameLast, MemberTypeID, HomeAddress, HomePhone, "
+                        "WorkPhone) values (31, 12, 'Jo', 'Bloggs', 21, 'Unit 1<C!R>2 Park Rd', '555 1', '555 2')"));
+    auto members = Drain("Member", Fn<TIDs>("MemberBatchRequestIDs")("12"), TIOMember::Size);
+    ASSERT_EQ(members.size(), 1u);
+    TIOView m(members[0].data(), TIOMember::Size);
+    EXPECT_EQ(m.Int(TIOMember::LogicalID), 12);
+    EXPECT_EQ(m.Int(TIOMember::MemberTypeID), 3) << "the member type's logical ID";
+    EXPECT_EQ(m.Int(TIOMember::Zero), 0);
+    EXPECT_EQ(m.Text(TIOMember::HomeAddress), QStringLiteral("Unit 1,2 Park Rd"));
+    EXPECT_EQ(m.Text(TIOMember::WorkPhone), QStringLiteral("555 2"));
+    EXPECT_EQ(m.Text(TIOMember::TillName), QStringLiteral("Bloggs Jo"));
+
+    Exec(QStringLiteral("insert into tblTag (ID, LogicalID, Name, TagTypeID, TagStatusID, EventID, ClerkID, MemberID, "
+                        "Balance, CreditLimit) values (41, 77, 'Ann', 4, 1, 701, 301, 31, 12.5, 100)"));
+    auto tags = Drain("Tag", Fn<TIDs>("TagBatchRequestIDs")("77"), TIOTag::Size);
+    ASSERT_EQ(tags.size(), 1u);
+    TIOView t(tags[0].data(), TIOTag::Size);
+    EXPECT_EQ(t.Int(TIOTag::TagTypeID), 4);
+    EXPECT_EQ(t.Int(TIOTag::EventID), 1) << "the event's logical ID";
+    EXPECT_EQ(t.Int(TIOTag::ClerkID), 5) << "the clerk's logical ID";
+    EXPECT_EQ(t.Int(TIOTag::MemberID), 12);
+    EXPECT_EQ(t.Int(TIOTag::HistoryClerkID), 301) << "the tag's own clerk by row key";
+    EXPECT_DOUBLE_EQ(t.Double(TIOTag::Balance), 12.5);
+    EXPECT_DOUBLE_EQ(t.Double(TIOTag::CreditLimit), 100);
+    for (int gap = 284; gap < 288; ++gap)
+        EXPECT_EQ(tags[0][size_t(gap)], 0xAB) << "the gap before the doubles at " << gap;
+
+    auto events = Drain("Event", Fn<TAll>("EventBatchRequestAll")(), TIOEventStub::Size);
+    ASSERT_EQ(events.size(), 1u);
+    TIOView e(events[0].data(), TIOEventStub::Size);
+    EXPECT_EQ(e.Text(TIOEventStub::Description), QStringLiteral("Match Day"));
+    EXPECT_EQ(e.Int(TIOEventStub::Progress), 1);
+    EXPECT_DOUBLE_EQ(e.Double(TIOEventStub::TimeStart), Day(0));
+    EXPECT_DOUBLE_EQ(e.Double(TIOEventStub::TimeEnd), Day(1));
+}
+
+TEST_P(StoreBatches, AListThatIsNotDigitsAndCommasRunsNothing) {
+    struct {
+        const char* request;
+        const char* message;
+    } const cases[] = {{"TagBatchRequestIDs", "TagBatchRequestIDs"},
+                       {"DepartmentBatchRequestIDs", "DepartmentBatchRequestIDs"},
+                       {"PriceLevelBatchRequestIDs", "PriceLevelRequestIDs"},
+                       {"SeatAssignmentBatchRequestIDs", "SeatAssignmentRequestIDs"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request);
+        EXPECT_EQ(Fn<TIDs>(c.request)("1 or 1=1"), 0);
+        EXPECT_EQ(Id(), 1010);
+        EXPECT_EQ(Message(), QStringLiteral("DataAccessModule : Error occurred in ") + QLatin1String(c.message));
+    }
+    EXPECT_EQ(Fn<TAll>("TagBatchRequestAll")(), 1) << "no batch was taken";
+}
+
+TEST_P(StoreBatches, AnEventsLocationBatchHoldsItsStandsOnly) {
+    auto request = q().fn<int32_t (*)(int32_t)>("LocationBatchRequestByEvent");
+    const auto stands = Keys("Location", request(1), TIOLocation::Size);
+    EXPECT_EQ(stands, (std::vector<int32_t>{1})) << "the bar is the event's one stand";
+    Exec(QStringLiteral("insert into tblEvent (ID, LogicalID, Description, ProgressStateID, TimeStart, TimeEnd) values "
+                        "(702, 2, 'Empty', 0, '2026-03-05 00:00:00', '2026-03-06 00:00:00')"));
+    const int32_t none = request(2);
+    EXPECT_GE(none, 1);
+    EXPECT_TRUE(Keys("Location", none, TIOLocation::Size).empty()) << "an event without stands: an empty batch";
+    EXPECT_TRUE(Keys("Location", request(99), TIOLocation::Size).empty()) << "no such event";
+}
+
+TEST_P(StoreBatches, ASeatAssignmentHandsOutItsRangesAfterItsGet) {
+    Exec(QStringLiteral("insert into tblSeatAssignment (ID, Description, SeatEnabled, RowEnabled, SectionEnabled, "
+                        "SectionLength, SectionDescription) values (61, 'Stand A', 'Y', 'N', 'Y', 3, 'Block')"));
+    Exec(QStringLiteral("insert into tblSeatAssignmentRange (ID, SeatAssignmentID, RangeType, RangeStartQty, "
+                        "RangeEndQty) values (1, 61, 'C', 'A', 'F'), (2, 61, 'S', '1', '20')"));
+    Exec(QStringLiteral("update tblLocation set SeatAssignmentID = 61 where ID = 102"));
+    auto section = q().fn<uint8_t (*)(int32_t, char*, char*, char*, int32_t*)>("SeatAssignmentBatchGetSection");
+    const int32_t batch = Fn<TIDs>("SeatAssignmentBatchRequestIDs")("61");
+    char start[256] = "x", end[256] = "x", description[256] = "x";
+    int32_t length = -1;
+    EXPECT_EQ(section(batch, start, end, description, &length), 0) << "no assignment handed out yet";
+    EXPECT_EQ(length, -1);
+    std::vector<uint8_t> r(TIOSeatAssignment::Size, 0xAB);
+    ASSERT_EQ(Fn<TGet>("SeatAssignmentBatchGet")(batch, r.data()), 1);
+    TIOView v(r.data(), TIOSeatAssignment::Size);
+    EXPECT_EQ(v.Int(TIOSeatAssignment::ID), 61);
+    EXPECT_EQ(v.Text(TIOSeatAssignment::Description), QStringLiteral("Stand A"));
+    EXPECT_EQ(r[260], 1);
+    EXPECT_EQ(r[261], 0);
+    EXPECT_EQ(r[262], 1);
+    EXPECT_EQ(r[263], 0xAB) << "the padding";
+    ASSERT_EQ(section(batch, start, end, description, &length), 1);
+    EXPECT_STREQ(start, "A");
+    EXPECT_STREQ(end, "F");
+    EXPECT_STREQ(description, "Block");
+    EXPECT_EQ(length, 3);
+    EXPECT_EQ(section(batch, start, end, description, &length), 0) << "one section range";
+    EXPECT_EQ(q().fn<int32_t (*)(int32_t)>("SeatAssignmentIDByLocationID")(2), 61);
+    EXPECT_EQ(q().fn<int32_t (*)(int32_t)>("SeatAssignmentIDByLocationID")(42), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, StoreBatches, DB_ENGINES);
+
+} // namespace
+} // namespace hosttest
