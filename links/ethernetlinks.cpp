@@ -65,10 +65,8 @@ EthernetConnection* findConnection(EthernetRegistry& reg, const SRMStruct& e, Us
         return use == Use::Dequeue || c.Tag.load() == 0;
     };
     if (e.Socket.Server != tillstore::esNone && e.Socket.Connection != 0) {
-        reg.forEach(EthernetServerKind(e.Socket.Server), [&](EthernetConnection& c) {
-            if (!found && c.number() == e.Socket.Connection && c.routable() && slotFits(c, e)) found = &c;
-        });
-        if (found) return found;
+        EthernetConnection* c = reg.find(e.Socket.Connection);
+        if (c && c->server() == EthernetServerKind(e.Socket.Server) && c->routable() && slotFits(*c, e)) return c;
     }
     // By peer address: threaded connections in accept order, the others
     // newest first.
@@ -123,12 +121,25 @@ int EthernetConnection::QueuedCount() {
 
 void EthernetRegistry::add(EthernetConnection* c) {
     std::lock_guard lk(mu_);
-    list_.push_back(c);
+    if (byNumber_.count(c->number())) return;
+    byNumber_.emplace(c->number(), list_.insert(list_.end(), c));
+    ++perAddress_[c->peerAddress()];
 }
 
 void EthernetRegistry::remove(EthernetConnection* c) {
     std::lock_guard lk(mu_);
-    list_.erase(std::remove(list_.begin(), list_.end(), c), list_.end());
+    const auto it = byNumber_.find(c->number());
+    if (it == byNumber_.end() || *it->second != c) return;
+    list_.erase(it->second);
+    byNumber_.erase(it);
+    const auto n = perAddress_.find(c->peerAddress());
+    if (n != perAddress_.end() && --n.value() <= 0) perAddress_.erase(n);
+}
+
+EthernetConnection* EthernetRegistry::find(uint32_t number) {
+    std::lock_guard lk(mu_);
+    const auto it = byNumber_.find(number);
+    return it == byNumber_.end() ? nullptr : *it->second;
 }
 
 void EthernetRegistry::forEach(EthernetServerKind server, const std::function<void(EthernetConnection&)>& f) {
@@ -143,9 +154,8 @@ int EthernetRegistry::Count() {
 }
 
 int EthernetRegistry::CountFrom(const QString& address) {
-    int n = 0;
-    forEach(tillstore::esNone, [&](EthernetConnection& c) { n += c.peerAddress() == address ? 1 : 0; });
-    return n;
+    std::lock_guard lk(mu_);
+    return perAddress_.value(address, 0);
 }
 
 int EthernetRegistry::LiveCount() {

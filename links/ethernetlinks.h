@@ -20,9 +20,12 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <mutex>
 #include <set>
+#include <unordered_map>
 #include <vector>
+#include <QHash>
 #include <QString>
 
 #include "tillstore/srmstruct.h"
@@ -71,11 +74,17 @@ private:
     QString peerAddress_;
 };
 
-// The registered connections of every server, in accept order.
+// The registered connections of every server, in accept order. Adding,
+// removing, counting by address and finding by number take the same time
+// however many connections are open, so a burst of connects and closes
+// costs each the same.
 class EthernetRegistry {
 public:
     void add(EthernetConnection* c);
+    // Nothing happens for a connection that is not registered.
     void remove(EthernetConnection* c);
+    // The registered connection with that number, or null.
+    EthernetConnection* find(uint32_t number);
     // Calls f for each connection of the server (all servers for esNone),
     // in accept order, under the registry's lock.
     void forEach(tillstore::EthernetServerKind server, const std::function<void(EthernetConnection&)>& f);
@@ -92,7 +101,9 @@ public:
 
 private:
     std::recursive_mutex mu_;
-    std::vector<EthernetConnection*> list_;
+    std::list<EthernetConnection*> list_;
+    std::unordered_map<uint32_t, std::list<EthernetConnection*>::iterator> byNumber_;
+    QHash<QString, int> perAddress_;
 };
 
 EthernetRegistry& EthernetConnections();

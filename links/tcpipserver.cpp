@@ -40,15 +40,9 @@ TTCPReadConnection::TTCPReadConnection(int fd, const QString& peerAddress, int l
     for (auto& q : queues_) q = std::make_unique<services::TTCPIPQueueOld>();
 }
 
-TTCPReadConnection::~TTCPReadConnection() {
-    if (reader.joinable()) {
-        terminated = true;
-        wakeReader();
-        shutdownSocket();
-        reader.join();
-    }
-    ::close(fd_);
-}
+// The reader holds its connection, so the last owner lets go only after the
+// reader ended.
+TTCPReadConnection::~TTCPReadConnection() { ::close(fd_); }
 
 services::TCPIPQueueBase* TTCPReadConnection::queue(int slot) {
     return slot >= 0 && slot < QueueCount ? queues_[size_t(slot)].get() : nullptr;
@@ -130,6 +124,20 @@ void TTCPReadConnection::wakeReader() {
     handCv_.notify_all();
 }
 
+void TTCPReadConnection::admit() {
+    {
+        std::lock_guard lk(handMu_);
+        admit_ = true;
+    }
+    handCv_.notify_all();
+}
+
+bool TTCPReadConnection::waitAdmitted() {
+    std::unique_lock lk(handMu_);
+    while (!admit_ && !terminated.load()) handCv_.wait_for(lk, std::chrono::milliseconds(100));
+    return !terminated.load();
+}
+
 // ---- the reader thread ----
 
 class TTCPRead {
@@ -169,14 +177,21 @@ private:
 
 bool TTCPRead::WaitForData() {
     if (buffered() > 0) return true;
-    for (int i = 0; i < TTCPIPServer::WaitSlices; ++i) {
+    // One wait for the whole silence: the end of the connection shuts the
+    // socket down, which wakes it, so an idle reader costs no wake-ups.
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(TTCPIPServer::WaitSlices * TTCPIPServer::WaitSliceMs);
+    for (;;) {
         if (!connected()) return true;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0) return false;
         pollfd p{c_->fd(), POLLIN, 0};
-        const int r = ::poll(&p, 1, TTCPIPServer::WaitSliceMs);
+        const int r = ::poll(&p, 1, int(left));
         if (r > 0) return true;
-        if (r < 0 && errno != EINTR) return true;
+        if (r == 0) return false;
+        if (errno != EINTR) return true;
     }
-    return false;
 }
 
 int TTCPRead::fill(int timeoutMs) {
@@ -285,6 +300,7 @@ bool TTCPRead::moreWaiting() const {
 void TTCPRead::ClientExecute() {
     int passes = 0;
     try {
+        if (!c_->waitAdmitted()) peerClosed_ = true;
         while (connected()) {
             if (++passes > TTCPIPServer::PassLimit) {
                 close();
@@ -431,40 +447,89 @@ void TTCPIPServer::listenLoop() {
             if (errno == EMFILE || errno == ENFILE) std::this_thread::sleep_for(std::chrono::milliseconds(100));
             continue;
         }
-        const QString address = QHostAddress(ntohl(peer.sin_addr.s_addr)).toString();
-        toMain([this, fd, address] { clientConnect(fd, address); });
+        startReader(fd, QHostAddress(ntohl(peer.sin_addr.s_addr)).toString());
     }
 }
 
-void TTCPIPServer::clientConnect(int fd, const QString& address) {
-    if (stopping_.load() || listenFd_ < 0) {
+void TTCPIPServer::startReader(int fd, const QString& address) {
+    timeval t{StreamTimeoutMs / 1000, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &t, sizeof t);
+    std::shared_ptr<TTCPReadConnection> c;
+    try {
+        c = std::make_shared<TTCPReadConnection>(fd, address, 0);
+    } catch (...) {
         ::close(fd);
         return;
     }
-    timeval t{StreamTimeoutMs / 1000, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &t, sizeof t);
-    // The newest connection from an address is the one that counts.
-    for (auto it = clients_.rbegin(); it != clients_.rend(); ++it) {
-        TTCPReadConnection& old = **it;
-        if (old.closing.load() || old.peerAddress() != address) continue;
-        old.closing = true;
-        old.Tag.store(1);
-        old.shutdownSocket();
-        postLine(QStringLiteral("Closing existing Ethernet connection: ") + address);
+    {
+        std::lock_guard lk(pendingMu_);
+        pending_.emplace(c->number(), c);
     }
-    auto c = std::make_shared<TTCPReadConnection>(fd, address, tillstore::SystemSettings().linkVersion());
-    journal(QStringLiteral("Ethernet Up") + ConnectionText(*c));
-    clients_.push_back(c);
-    EthernetConnections().add(c.get());
+    // The main thread takes the connection in before anything the reader
+    // hands over: this is queued first.
+    toMain([this, c] { clientConnect(c); });
     ++runningReaders;
     ++liveReaders_;
-    c->reader = std::thread([this, c] {
-        TTCPRead(*this, c).ClientExecute();
+    try {
+        std::thread([this, c] {
+            TTCPRead(*this, c).ClientExecute();
+            --runningReaders;
+            // The last touch of the server: Close waits for this count.
+            --liveReaders_;
+        }).detach();
+    } catch (...) {
+        // No thread to be had: the connection goes as one that ended at once.
         --runningReaders;
-        // The last touch of the server: Close waits for this count.
         --liveReaders_;
-    });
+        c->closing = true;
+        c->terminated = true;
+        c->shutdownSocket();
+        toMain([this, c] { clientDisconnect(c); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+void TTCPIPServer::clientConnect(const std::shared_ptr<TTCPReadConnection>& c) {
+    {
+        std::lock_guard lk(pendingMu_);
+        pending_.erase(c->number());
+    }
+    // Refused while the server closes, or already ended by its reader.
+    if (stopping_.load() || listenFd_ < 0 || c->closing.load()) {
+        c->closing = true;
+        c->terminated = true;
+        c->wakeReader();
+        c->shutdownSocket();
+        return;
+    }
+    const QString& address = c->peerAddress();
+    // The newest connection from an address is the one that counts. Every
+    // connection from it that is still open is the newest one taken in
+    // (each before it was closed when the next came).
+    if (const auto it = newestFrom_.constFind(address); it != newestFrom_.constEnd()) {
+        TTCPReadConnection& old = **it;
+        if (!old.closing.load()) {
+            old.closing = true;
+            old.Tag.store(1);
+            old.shutdownSocket();
+            postLine(QStringLiteral("Closing existing Ethernet connection: ") + address);
+        }
+    }
+    newestFrom_.insert(address, c.get());
+    c->LinkVersion = tillstore::SystemSettings().linkVersion();
+    journal(QStringLiteral("Ethernet Up") + ConnectionText(*c));
+    clients_.emplace(c->number(), c);
+    EthernetConnections().add(c.get());
+    c->admitted = true;
+    c->admit();
     RefreshPortStatus(PortSlots().EthernetSlot());
+}
+
+std::vector<std::shared_ptr<TTCPReadConnection>> TTCPIPServer::clients() const {
+    std::vector<std::shared_ptr<TTCPReadConnection>> out;
+    out.reserve(clients_.size());
+    for (const auto& [number, c] : clients_) out.push_back(c);
+    return out;
 }
 
 void TTCPIPServer::dispatch(const std::shared_ptr<TTCPReadConnection>& c, const QByteArray& record,
@@ -482,6 +547,7 @@ void TTCPIPServer::clientDisconnect(const std::shared_ptr<TTCPReadConnection>& c
     if (c->disconnected) return;
     c->disconnected = true;
     c->closing = true;
+    if (!c->admitted) return;
     c->Tag.store(1);
     // The closing sync byte never holds up the main thread: a peer that does
     // not read would keep it for the stream time-out, each connection in turn.
@@ -496,15 +562,13 @@ void TTCPIPServer::clientDisconnect(const std::shared_ptr<TTCPReadConnection>& c
     c->terminated = true;
     c->wakeReader();
     c->shutdownSocket();
-    // Waiting here for the reader to end would put a thread's exit on the
-    // main thread for every connection of a burst that comes and goes: the
-    // reader ends on its own (it holds the connection), and Close waits for
-    // the last of them.
-    if (c->reader.joinable()) {
-        if (stopping_.load()) c->reader.join();
-        else c->reader.detach();
-    }
-    clients_.erase(std::remove(clients_.begin(), clients_.end(), c), clients_.end());
+    // No wait here for the reader to end, which would put a thread's exit on
+    // the main thread for every connection of a burst that comes and goes:
+    // the reader ends on its own (it holds the connection), and Close waits
+    // for the last of them.
+    if (const auto it = newestFrom_.find(c->peerAddress()); it != newestFrom_.end() && it.value() == c.get())
+        newestFrom_.erase(it);
+    clients_.erase(c->number());
 }
 
 void TTCPIPServer::Close() {
@@ -519,7 +583,19 @@ void TTCPIPServer::Close() {
         listenFd_ = -1;
     }
     stopping_ = true;
-    const auto open = clients_;
+    // Accepted, not yet taken in: their readers wait for that and end.
+    std::map<uint32_t, std::shared_ptr<TTCPReadConnection>> pending;
+    {
+        std::lock_guard lk(pendingMu_);
+        pending.swap(pending_);
+    }
+    for (const auto& [number, c] : pending) {
+        c->closing = true;
+        c->terminated = true;
+        c->wakeReader();
+        c->shutdownSocket();
+    }
+    const auto open = clients();
     for (const auto& c : open) clientDisconnect(c);
     // Readers of connections that ended earlier finish their last steps.
     while (liveReaders_.load() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));

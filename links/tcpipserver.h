@@ -27,7 +27,14 @@
 // never held, however much the server has queued for it (a large update).
 // A peer that hangs up while held ends the reader.
 //
-// Threading: the reader threads touch no till record, database or widget.
+// Threading: the listening thread accepts and starts each connection's
+// reader; the reader reads nothing until the main thread has taken the
+// connection in (its link version, the line, the newest-per-address rule).
+// A reader ends on its own, holding its connection, and nobody waits for it
+// but Close. So a flood of connects and closes puts no thread start or join
+// on the main thread, and each connect and disconnect there finds the
+// address's connection through an index, not by walking all of them.
+// The reader threads touch no till record, database or widget.
 // Everything they hand over (accept, device up and down, messages, send
 // results, disconnect) is queued to the main thread in the order it was read
 // and handled there; a connection's events that arrive after it was closed
@@ -39,9 +46,11 @@
 #include <condition_variable>
 #include <functional>
 #include <memory>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
+#include <QHash>
 #include <QHostAddress>
 #include <QObject>
 
@@ -83,7 +92,14 @@ public:
     // Set on the main thread once the disconnect was handled.
     bool disconnected = false;
     std::atomic<bool> terminated{false};
-    std::thread reader;
+
+    // The main thread took the connection in (or refused it): the reader
+    // may start reading. The reader waits for it; false when the connection
+    // ended first.
+    void admit();
+    bool waitAdmitted();
+    // Main thread: the connection is registered and indexed.
+    bool admitted = false;
 
     // The records waiting in the connection's queues, all slots.
     int queuedRecords() const;
@@ -109,6 +125,7 @@ private:
     mutable std::mutex handMu_;
     std::condition_variable handCv_;
     int handedOver_ = 0;
+    bool admit_ = false; // under handMu_
     std::array<std::unique_ptr<services::TTCPIPQueueOld>, QueueCount> queues_;
 };
 
@@ -148,14 +165,16 @@ public:
     void Close();
 
     // Connections in accept order (main thread).
-    const std::vector<std::shared_ptr<TTCPReadConnection>>& clients() const { return clients_; }
+    std::vector<std::shared_ptr<TTCPReadConnection>> clients() const;
     // Reader threads still running (tests: none after Close).
     static int RunningReaders();
 
 private:
     friend class TTCPRead;
     void listenLoop();
-    void clientConnect(int fd, const QString& address);
+    // Listening thread: the connection and its reader.
+    void startReader(int fd, const QString& address);
+    void clientConnect(const std::shared_ptr<TTCPReadConnection>& c);
     void clientDisconnect(const std::shared_ptr<TTCPReadConnection>& c);
     // Runs f on the main thread after everything queued before it.
     void toMain(std::function<void()> f);
@@ -171,7 +190,13 @@ private:
     std::atomic<bool> stopping_{false};
     std::atomic<int> liveReaders_{0}; // reader threads of this server not yet ended
     std::thread listener_;
-    std::vector<std::shared_ptr<TTCPReadConnection>> clients_;
+    // Main thread: the connections taken in, by number (which is accept
+    // order), and the newest of each address.
+    std::map<uint32_t, std::shared_ptr<TTCPReadConnection>> clients_;
+    QHash<QString, TTCPReadConnection*> newestFrom_;
+    // Accepted by the listening thread, not yet taken in by the main thread.
+    std::mutex pendingMu_;
+    std::map<uint32_t, std::shared_ptr<TTCPReadConnection>> pending_;
 };
 
 } // namespace links

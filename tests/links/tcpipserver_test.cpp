@@ -281,12 +281,12 @@ TEST_F(ThreadedServer, ManyConnectionsWithRandomDisconnectsLeaveNoTillOnlineWith
 
 namespace {
 
-// A blocking-free raw client from an address of its own.
-int rawConnect(const QHostAddress& server, quint16 port) {
+// A blocking-free raw client from that address.
+int rawConnectFrom(const QHostAddress& from, const QHostAddress& server, quint16 port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in local{};
     local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(testsupport::nextLoopbackAddress().toIPv4Address());
+    local.sin_addr.s_addr = htonl(from.toIPv4Address());
     ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -295,6 +295,23 @@ int rawConnect(const QHostAddress& server, quint16 port) {
     EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
     ::fcntl(fd, F_SETFL, O_NONBLOCK);
     return fd;
+}
+
+// A blocking-free raw client from an address of its own.
+int rawConnect(const QHostAddress& server, quint16 port) {
+    return rawConnectFrom(testsupport::nextLoopbackAddress(), server, port);
+}
+
+// Waits with the main thread's events left waiting: what happens meanwhile
+// happens on other threads.
+template <class Pred>
+bool waitOffMain(Pred pred, int timeoutMs = 5000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > deadline) return pred();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
 }
 
 // The server closed it: a read sees the end (or a reset).
@@ -462,7 +479,8 @@ TEST_F(ThreadedServer, AnInterfaceThatDoesNotPollItsPiledUpAnswersIsNotReadUntil
     ASSERT_TRUE(waitFor([&] { return c->readHeld.load(); }));
     ::close(fd);
     EXPECT_TRUE(waitFor([&] { return server().clients().size() == 1; }));
-    EXPECT_FALSE(c->reader.joinable());
+    // Nothing but the test holds the connection: its reader has let go.
+    EXPECT_TRUE(waitFor([&] { return c.use_count() == 1; }));
 }
 
 // While one connection is held at the queue bound, another interface's
@@ -518,3 +536,107 @@ TEST_F(ThreadedServer, PollsAlreadyWaitingAreAnsweredWithoutAPauseEach) {
     EXPECT_TRUE(waitFor([&] { return sim.syncCount() >= 250; }, 2500)) << sim.syncCount();
 }
 
+
+// ---- floods of connects and closes ----
+
+// Connections come and go while the main thread is busy: their readers are
+// started and end without it. What they read waits until the main thread has
+// taken the connection in, and then comes up on it.
+TEST_F(ThreadedServer, ReadersStartAndEndWithoutTheMainThreadAndReadOnlyOnceTakenIn) {
+    start();
+    constexpr int Connections = 40;
+    std::vector<int> fds;
+    for (int i = 0; i < Connections; ++i) {
+        fds.push_back(rawConnect(address, server().serverPort()));
+        const QByteArray r = services::MakeInDeviceUp(services::Dialect::Threaded, uint16_t(3000 + i), 0);
+        ASSERT_EQ(::send(fds.back(), r.constData(), size_t(r.size()), MSG_NOSIGNAL), r.size());
+    }
+    EXPECT_TRUE(waitOffMain([] { return TTCPIPServer::RunningReaders() == Connections; }));
+    EXPECT_TRUE(server().clients().empty());
+    EXPECT_FALSE(online(3000));
+    ASSERT_TRUE(waitFor([&] {
+        if (server().clients().size() != size_t(Connections)) return false;
+        for (int i = 0; i < Connections; ++i)
+            if (!online(uint16_t(3000 + i))) return false;
+        return true;
+    }));
+    // Accept order, and each till on the connection it came from.
+    const auto clients = server().clients();
+    for (size_t i = 1; i < clients.size(); ++i) EXPECT_LT(clients[i - 1]->number(), clients[i]->number());
+    tillstore::SRMStruct e;
+    ASSERT_TRUE(tillstore::OnlineTills()->FindTill(3000, e));
+    EXPECT_EQ(e.Socket.Connection, clients.front()->number());
+
+    for (int fd : fds) ::close(fd);
+    EXPECT_TRUE(waitOffMain([] { return TTCPIPServer::RunningReaders() == 0; }));
+    EXPECT_EQ(server().clients().size(), size_t(Connections));
+    EXPECT_TRUE(waitFor([&] { return server().clients().empty() && !online(3000) && !online(3000 + Connections - 1); }));
+}
+
+// The server closes while accepted connections still wait to be taken in:
+// their readers end, and the connects that come late take nothing in.
+TEST_F(ThreadedServer, ClosingWithConnectionsNotYetTakenInLeavesNoReaderAndTakesNothingIn) {
+    start();
+    std::vector<int> fds;
+    for (int i = 0; i < 20; ++i) fds.push_back(rawConnect(address, server().serverPort()));
+    ASSERT_TRUE(waitOffMain([] { return TTCPIPServer::RunningReaders() == 20; }));
+    server().Close();
+    EXPECT_EQ(TTCPIPServer::RunningReaders(), 0);
+    for (int fd : fds) EXPECT_TRUE(closedByServer(fd, 2000));
+    waitFor([] { return false; }, 100);
+    EXPECT_TRUE(server().clients().empty());
+    EXPECT_EQ(EthernetConnections().Count(), 0);
+    for (int fd : fds) ::close(fd);
+}
+
+// Interleaved addresses: a new connection closes only the open one of its
+// own address; once that has gone by itself there is nothing to close.
+TEST_F(ThreadedServer, ANewConnectionClosesOnlyTheOpenOneOfItsOwnAddress) {
+    start();
+    const QHostAddress a = testsupport::nextLoopbackAddress(), b = testsupport::nextLoopbackAddress();
+    struct Step {
+        const QHostAddress* from;
+        int closes;         // the earlier connection (index) it closes, or -1
+        int hangUpBefore;   // a connection whose peer goes first, or -1
+    };
+    const Step steps[] = {{&a, -1, -1}, {&b, -1, -1}, {&a, 0, -1}, {&b, 1, -1}, {&a, -1, 2}, {&b, 3, -1}};
+    std::vector<int> fds;
+    for (const Step& s : steps) {
+        if (s.hangUpBefore >= 0) {
+            uint32_t gone = 0;
+            for (const auto& c : server().clients())
+                if (c->peerAddress() == s.from->toString()) gone = c->number();
+            ::close(fds[size_t(s.hangUpBefore)]);
+            fds[size_t(s.hangUpBefore)] = -1;
+            ASSERT_TRUE(waitFor([&] {
+                for (const auto& c : server().clients())
+                    if (c->number() == gone) return false;
+                return true;
+            }));
+        }
+        platform::takeUnsunkActivity();
+        const size_t before = server().clients().size();
+        const uint32_t newest = before == 0 ? 0 : server().clients().back()->number();
+        fds.push_back(rawConnectFrom(*s.from, address, server().serverPort()));
+        ASSERT_TRUE(waitFor([&] {
+            const auto open = server().clients();
+            return !open.empty() && open.back()->number() > newest &&
+                   open.size() == (s.closes >= 0 ? before : before + 1);
+        })) << fds.size();
+        if (s.closes >= 0) {
+            EXPECT_TRUE(closedByServer(fds[size_t(s.closes)], 2000)) << fds.size();
+            EXPECT_TRUE(linePosted("Closing existing Ethernet connection: " + s.from->toString())) << fds.size();
+        } else {
+            EXPECT_FALSE(linePosted("Closing existing Ethernet connection")) << fds.size();
+        }
+    }
+    // Left open: the last of each address, a's taken in before b's.
+    ASSERT_TRUE(waitFor([&] { return server().clients().size() == 2; }));
+    const auto open = server().clients();
+    EXPECT_EQ(open[0]->peerAddress(), a.toString());
+    EXPECT_EQ(open[1]->peerAddress(), b.toString());
+    EXPECT_EQ(EthernetConnections().CountFrom(a.toString()), 1);
+    EXPECT_EQ(EthernetConnections().CountFrom(b.toString()), 1);
+    for (int fd : fds)
+        if (fd >= 0) ::close(fd);
+}
