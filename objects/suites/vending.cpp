@@ -1,4 +1,5 @@
 #include "objects/suites/vending.h"
+#include "objects/suites/vendortypecategory.h"
 
 #include <cmath>
 
@@ -401,6 +402,79 @@ TVendorType::TVendorType() {
     GUI = std::make_unique<TBASEObjectGUI>(this);
     ReferenceManager = VendorTypeRef;
     LoadFromReferenceFlag = VendorTypeRef != nullptr;
+}
+
+TVendorType::~TVendorType() { DestroySubjects(); }
+
+void TVendorType::CreateSubjects() {
+    if (!Categories)
+        Categories = std::make_unique<TmgrVendorTypeCategory>(this);
+    Categories->VendorType = this;
+    Categories->DB->DirectorCode = DB->DirectorCode;
+    TBASEObject::CreateSubjects();
+}
+
+void TVendorType::DestroySubjects() {
+    Categories.reset();
+    TBASEObject::DestroySubjects();
+}
+
+void TVendorType::LoadSubjects() {
+    if (!Categories)
+        CreateSubjects();
+    if (ID != 0)
+        Categories->Reload();
+    TBASEObject::LoadSubjects();
+}
+
+void TVendorType::AssignSubjects(const TBASEObject* source) {
+    CreateSubjects();
+    if (auto* t = dynamic_cast<const TVendorType*>(source); t && t->Categories) {
+        Categories->Assign(t->Categories.get());
+        eachLive<TVendorTypeCategory>(*Categories, [&](TVendorTypeCategory* c) { c->VendorType = this; });
+    }
+    TBASEObject::AssignSubjects(source);
+}
+
+void TVendorType::SaveSubjects() {
+    if (!Categories)
+        return;
+    auto g = Categories->LockList();
+    for (const auto& o : Categories->GetList())
+        static_cast<TVendorTypeCategory*>(o.get())->VendorType = this;
+    Categories->SetChanged();
+    Categories->Save();
+}
+
+void TVendorType::SetSubjectsNew() {
+    if (Categories)
+        Categories->SetAllNew();
+    TBASEObject::SetSubjectsNew();
+}
+
+void TVendorType::SetSubjectsRemoved() {
+    if (Categories)
+        Categories->SetAllRemoved();
+}
+
+TmgrVendorTypeCategory& TVendorType::GetCategories() {
+    ActivateSubjects(true, false);
+    if (!Categories)
+        CreateSubjects();
+    return *Categories;
+}
+
+void TVendorType::ExportCategories(objects::TmgrStockCategory* categories) {
+    if (!categories)
+        return;
+    TmgrVendorTypeCategory& mine = GetCategories();
+    categories->Clear();
+    auto g = mine.LockList();
+    for (const auto& o : mine.GetList()) {
+        auto* c = static_cast<TVendorTypeCategory*>(o.get());
+        if (c->CategoryActive)
+            categories->Add()->Assign(&c->Category);
+    }
 }
 
 void TVendorType::Assign(const TBASEObject* source) {
@@ -1606,12 +1680,8 @@ void InstallVendingKinds() {
                       {QStringLiteral("TabCommission"), K::Flag}, {QStringLiteral("TabVendorTypes"), K::Flag},
                       {QStringLiteral("TabVendors"), K::Flag}, {QStringLiteral("TabPreferences"), K::Flag}}});
     // The categories a vendor type carries and the commission group of each
-    // (read by the commission procedure).
-    DeclareOwnTable({QStringLiteral("tblVendorTypeCategory"),
-                     {{QStringLiteral("VendorTypeID"), K::Integer}, {QStringLiteral("CategoryID"), K::Integer},
-                      {QStringLiteral("CategoryActive"), K::Flag}, {QStringLiteral("CommissionGroupID"), K::Integer}},
-                     {},
-                     {{QStringLiteral("VendorTypeID")}}});
+    // (read by the commission procedure too).
+    InstallVendorTypeCategoryKind();
     DeclareOwnTable({kVendorClerkTable,
                      {{QStringLiteral("ClerkID"), K::Integer}, {QStringLiteral("VendorTypeID"), K::Integer},
                       {QStringLiteral("BadgeNumber"), K::Text, 20}, {QStringLiteral("TotalBalance"), K::Float}},

@@ -37,6 +37,7 @@
 #include "framework/bo/filters.h"
 #include "objects/events/event.h"
 #include "objects/stock/stock.h"
+#include "objects/stock/stockcategory.h"
 #include "objects/stock/stockunits.h"
 #include "objects/venue/clerk.h"
 #include "objects/venue/location.h"
@@ -163,15 +164,31 @@ double VendingCategoryQuantity(qint32 categoryID);
 
 // ---- vendors -------------------------------------------------------------------
 
+class TmgrVendorTypeCategory;
+
 class TVendorType : public TBASEObject {
 public:
     TVendorType();
+    ~TVendorType() override;
     QString Description;
     bool TabLoads = false, TabCommission = false, TabVendorTypes = false, TabVendors = false, TabPreferences = false;
+    // The categories the type carries (vendortypecategory.h).
+    std::unique_ptr<TmgrVendorTypeCategory> Categories;
     void Assign(const TBASEObject* source) override;
     void Clear() override;
     QString DisplayString() const override { return Description; }
     bool ObjectMatch(const TBASEObject* other, const QString&) const override { return other && other->ID == ID; }
+    void CreateSubjects() override;
+    void DestroySubjects() override;
+    void LoadSubjects() override;
+    void AssignSubjects(const TBASEObject* source) override;
+    void SaveSubjects() override;
+    void SetSubjectsNew() override;
+    void SetSubjectsRemoved() override;
+    TmgrVendorTypeCategory& GetCategories();
+    // The given list := copies of the active entries' categories (removed
+    // entries included); nothing without a list.
+    void ExportCategories(objects::TmgrStockCategory* categories);
 };
 
 class TVendorTypeDB : public TFieldListObjectDB {

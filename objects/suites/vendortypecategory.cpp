@@ -1,0 +1,202 @@
+#include "objects/suites/vendortypecategory.h"
+
+#include <functional>
+#include <set>
+
+#include "framework/db/schema.h"
+#include "objects/suites/suitecommon.h"
+#include "objects/suites/suiteorderhelpers.h"
+#include "objects/suites/vending.h"
+
+using namespace framework::db;
+
+namespace objects::suites {
+
+namespace {
+
+using detail::loadHeld;
+
+template <class T> void rowsOf(const TBASEObjectManager* m, const std::function<void(T*)>& f) {
+    if (!m)
+        return;
+    auto g = m->LockList();
+    for (const auto& o : m->GetList())
+        f(static_cast<T*>(o.get()));
+}
+
+} // namespace
+
+TVendorTypeCategory::TVendorTypeCategory() {
+    DB = std::make_unique<TVendorTypeCategoryDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+}
+
+void TVendorTypeCategory::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    if (auto* c = dynamic_cast<const TVendorTypeCategory*>(source)) {
+        Category.Assign(&c->Category);
+        CategoryActive = c->CategoryActive;
+        CommissionGroup.Assign(&c->CommissionGroup);
+        if (!VendorType)
+            VendorType = c->VendorType;
+    }
+}
+
+void TVendorTypeCategory::Clear() {
+    TBASEObject::Clear();
+    VendorType = nullptr;
+    Category.Clear();
+    CategoryActive = false;
+    CommissionGroup.Clear();
+}
+
+void TVendorTypeCategoryDB::SetFieldStrings(TSQLStrings& lines) {
+    lines.Clear();
+    for (const char* c : {"VendorTypeID", "CategoryID", "CategoryActive", "CommissionGroupID"})
+        lines.Add(QLatin1String(c));
+}
+
+void TVendorTypeCategoryDB::SetObjectStrings(TSQLStrings& lines) {
+    auto* c = static_cast<TVendorTypeCategory*>(OwnerObject());
+    lines.Clear();
+    lines.AddValue(SqlInt(c->VendorType ? c->VendorType->ID : 0));
+    lines.AddValue(SqlInt(c->Category.ID));
+    lines.AddValue(SqlText(c->CategoryActive ? QStringLiteral("Y") : QStringLiteral("N")));
+    lines.AddValue(SqlInt(c->CommissionGroup.ID));
+}
+
+void TVendorTypeCategoryDB::LoadObject(TBASEQuery& query) {
+    TBASEObjectDB::LoadObject(query);
+    auto* c = static_cast<TVendorTypeCategory*>(OwnerObject());
+    c->Category.ID = query.FieldByName(QStringLiteral("CategoryID")).AsInteger();
+    c->CategoryActive = query.FieldByName(QStringLiteral("CategoryActive")).AsBoolean();
+    c->CommissionGroup.ID = query.FieldByName(QStringLiteral("CommissionGroupID")).AsInteger();
+}
+
+void TVendorTypeCategoryDB::NextObject(TBASEQuery& query) {
+    auto* c = static_cast<TmgrVendorTypeCategory*>(OwnerManager())->Add();
+    c->DB->LoadObject(query);
+    c->DB->SetLoaded();
+}
+
+void TVendorTypeCategoryDB::ObjectsLoaded() {
+    rowsOf<TVendorTypeCategory>(OwnerManager(), [&](TVendorTypeCategory* c) {
+        loadHeld(c->Category, GetDirectorCode());
+        loadHeld(c->CommissionGroup, GetDirectorCode());
+    });
+}
+
+void TVendorTypeCategoryDB::GetWhereFilterSQL(TSQLStrings& lines) {
+    lines.Clear();
+    if (auto* m = dynamic_cast<TmgrVendorTypeCategory*>(OwnerManager()); m && m->VendorType)
+        lines.Add(QStringLiteral("  ( VendorTypeID = ?)"), {SqlInt(m->VendorType->ID)});
+}
+
+TmgrVendorTypeCategory::TmgrVendorTypeCategory(TVendorType* owner) : VendorType(owner) {
+    DB = std::make_unique<TVendorTypeCategoryDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+}
+
+TVendorTypeCategory* TmgrVendorTypeCategory::Add() {
+    auto* c = TBASEObjectManagerOf<TVendorTypeCategory>::Add();
+    c->DB->DirectorCode = DB->DirectorCode;
+    return c;
+}
+
+void TmgrVendorTypeCategory::LoadFromReferenceObject(const TBASEObject* object) {
+    if (auto* c = dynamic_cast<const TVendorTypeCategory*>(object))
+        Add()->Assign(c);
+}
+
+TVendorTypeCategory* TmgrVendorTypeCategory::ObjectByCategory(const TBASEObject* category) const {
+    if (!category)
+        return nullptr;
+    auto g = LockList();
+    for (const auto& o : GetList())
+        if (static_cast<TVendorTypeCategory*>(o.get())->Category.ID == category->ID)
+            return static_cast<TVendorTypeCategory*>(o.get());
+    return nullptr;
+}
+
+QString TmgrVendorTypeCategory::GetCategoryIDList() const {
+    QStringList ids;
+    rowsOf<TVendorTypeCategory>(this, [&](TVendorTypeCategory* c) { ids << QString::number(c->Category.ID); });
+    return ids.join(QLatin1Char(','));
+}
+
+QString TmgrVendorTypeCategory::GetCategoryActiveIDList() const {
+    QStringList ids;
+    rowsOf<TVendorTypeCategory>(this, [&](TVendorTypeCategory* c) {
+        if (c->CategoryActive)
+            ids << QString::number(c->Category.ID);
+    });
+    return ids.join(QLatin1Char(','));
+}
+
+void TmgrVendorTypeCategory::AddCategoryByLogicalID(qint32 logicalID) {
+    bool present = false;
+    rowsOf<TVendorTypeCategory>(this, [&](TVendorTypeCategory* c) { present = present || c->Category.LogicalID == logicalID; });
+    if (present)
+        return;
+    objects::TmgrStockCategory all;
+    all.Filter.Clear();
+    objects::TStockCategory* found = all.ObjectByLogicalID(logicalID);
+    if (!found)
+        return;
+    TVendorTypeCategory* c = Add();
+    c->VendorType = VendorType;
+    c->Category.Assign(found);
+    SetChanged();
+}
+
+void TmgrVendorTypeCategory::ImportCategories(const objects::TmgrStockCategory* categories) {
+    if (!categories)
+        return;
+    std::vector<const objects::TStockCategory*> list;
+    rowsOf<objects::TStockCategory>(categories, [&](objects::TStockCategory* c) { list.push_back(c); });
+    for (const objects::TStockCategory* cat : list) {
+        if (TVendorTypeCategory* c = ObjectByCategory(cat)) {
+            if (c->IsRemoved())
+                c->SetUnRemoved();
+        } else {
+            TVendorTypeCategory* n = Add();
+            n->VendorType = VendorType;
+            n->Category.Assign(cat);
+            n->CategoryActive = false;
+        }
+    }
+    SetChanged();
+}
+
+void TmgrVendorTypeCategory::ImportCategoriesExclusive(const objects::TmgrStockCategory* categories) {
+    if (!categories)
+        return;
+    ImportCategories(categories);
+    std::set<qint32> ids;
+    rowsOf<objects::TStockCategory>(categories, [&](objects::TStockCategory* c) { ids.insert(c->ID); });
+    rowsOf<TVendorTypeCategory>(this, [&](TVendorTypeCategory* c) {
+        if (!ids.count(c->Category.ID))
+            c->SetRemoved();
+    });
+}
+
+void TmgrVendorTypeCategory::SortByCategoryActiveAndDescription() {
+    Sort([](const TBASEObject* a, const TBASEObject* b) {
+        auto* x = static_cast<const TVendorTypeCategory*>(a);
+        auto* y = static_cast<const TVendorTypeCategory*>(b);
+        if (x->CategoryActive != y->CategoryActive)
+            return x->CategoryActive ? -1 : 1;
+        return x->Category.Description.compare(y->Category.Description, Qt::CaseInsensitive);
+    });
+}
+
+void InstallVendorTypeCategoryKind() {
+    using K = TColumnKind;
+    DeclareOwnTable({kVendorTypeCategoryTable,
+                     {{QStringLiteral("VendorTypeID"), K::Integer}, {QStringLiteral("CategoryID"), K::Integer},
+                      {QStringLiteral("CategoryActive"), K::Flag}, {QStringLiteral("CommissionGroupID"), K::Integer}},
+                     {},
+                     {{QStringLiteral("VendorTypeID")}}});
+}
+
+} // namespace objects::suites
