@@ -1,5 +1,7 @@
 #include "backoffice/edothread.h"
 
+#include "backoffice/edointernal.h"
+
 #include "dispatch/localport.h"
 #include "objects/events/event.h"
 #include "objects/suites/suiteorder.h"
@@ -18,6 +20,9 @@
 
 namespace backoffice {
 
+using edo::loadByNumber;
+using edo::loadTableEDOs;
+
 namespace {
 
 std::atomic<uint32_t>& packetSequence() {
@@ -31,35 +36,11 @@ std::function<void(const TEDOADOThread::Trace&)>& traceSink() {
     return sink;
 }
 
-template <class T>
-bool loadByNumber(T& object, qint32 number) {
-    object.LoadFromReferenceFlag = false;
-    object.LogicalID = number;
-    object.MatchByKey = true;
-    if (number != 0) object.Load();
-    return object.ID != 0;
-}
-
 // System option 201 as a number, 2 when it is not one.
 int summaryOption() {
     bool ok = false;
     const int v = objects::SystemOptionValueByID(201).trimmed().toInt(&ok);
     return ok ? v : 2;
-}
-
-// The EDOs of a table: order type EDO, request type till, by table number
-// (and, when given, at that event and pending).
-void loadTableEDOs(objects::suites::TmgrSuiteOrder& orders, qint32 table, const objects::TEvent* pendingAt) {
-    orders.LoadFromReferenceFlag = false;
-    orders.Filter.Clear();
-    orders.Filter.TableNumber = table;
-    orders.Filter.OrderTypes.AddEventDayOrder();
-    orders.Filter.RequestTypes.AddTill();
-    if (pendingAt) {
-        orders.Filter.Event = pendingAt;
-        orders.Filter.OrderStates.AddPending();
-    }
-    orders.Load();
 }
 
 } // namespace
@@ -166,51 +147,16 @@ void TEDOADOThread::closingSteps() {
 void TEDOADOThread::Execute() {
     if (!tillstore::SystemSettings().sqlMode()) return;
     const dispatch::EventDayOrderRequestData& d = request_.Data;
-    const auto ordersUnavailable = [&] {
-        log(QStringLiteral("EDO request %1, Till %2: not served by this program").arg(d.Kind).arg(d.Endpoint.TillID));
-    };
     switch (d.Kind) {
-    case OpenEDO: {
-        if (d.B == 0) {
-            ShowTillText(QStringLiteral("No customer selected!"));
-            return;
-        }
-        objects::venue::TSuite suite;
-        if (!loadByNumber(suite, d.A)) {
-            ShowTillText(QStringLiteral("Invalid suite, #%1").arg(d.A));
-            return;
-        }
-        objects::venue::TLocation location;
-        if (!loadByNumber(location, d.C)) {
-            ShowTillText(QStringLiteral("Invalid location, #%1").arg(d.C));
-            return;
-        }
-        objects::TEvent event;
-        if (!event.LoadFirstActiveEventAtLocation(location.ID)) {
-            // No orders to make: the table step has nothing to do.
-            ShowTillText(QStringLiteral("No Suite Event Active"));
-            return;
-        }
-        ordersUnavailable();
+    case OpenEDO:
+        openEDO();
         return;
-    }
     case PostEDOTable:
         postTable();
         return;
-    case CloseEDO: {
-        objects::venue::TLocation location;
-        if (!loadByNumber(location, d.C)) {
-            ShowTillText(QStringLiteral("Invalid Location!"));
-            return;
-        }
-        objects::TEvent event;
-        if (!event.LoadFirstActiveEventAtLocation(location.ID)) {
-            ShowTillText(QStringLiteral("No Suite Event Active"));
-            return;
-        }
-        ordersUnavailable();
+    case CloseEDO:
+        closeEDO();
         return;
-    }
     case PrintTableSummary:
         printTableSummary();
         return;
@@ -233,9 +179,14 @@ void TEDOADOThread::Execute() {
         else
             ShowTillText(QStringLiteral("No suite exceptions to print!"));
         return;
-    case RecreateEDOs:
-        ordersUnavailable();
+    case RecreateEDOs: {
+        objects::suites::TmgrSuiteOrder send, lookup;
+        send.LoadFromReferenceFlag = false;
+        lookup.LoadFromReferenceFlag = false;
+        loadRecreatedOrders(send);
+        createOrdersAndTables(send, lookup);
         return;
+    }
     default:
         return;
     }

@@ -28,6 +28,18 @@
 
 namespace objects::venue {
 class TTillTable;
+class TClerk;
+}
+namespace objects {
+class TEvent;
+}
+namespace objects::suites {
+class TCustomer;
+class TSuiteOrder;
+class TmgrSuiteOrder;
+}
+namespace objects::venue {
+class TSuite;
 }
 
 namespace backoffice {
@@ -58,6 +70,17 @@ struct EDORequest {
     // One order ID per line (kind 6); none counts as empty.
     std::optional<QStringList> OrderIDs;
 };
+
+// Moves an order's credit (a negative balance) onto the orders of the list,
+// in list order, as adjusted payments of that type; each one's pre-authorised
+// card payments that are not yet settled go down by what it received. Saves
+// the list when anything moved. Answers minus the amount moved (0 when the
+// balance is not negative or nothing could move).
+double TransferCreditToADOs(double balance, objects::suites::TmgrSuiteOrder& ados, int paymentType);
+
+// How long a close waits, each of its five times, for its order to be
+// completed elsewhere (one second unless a test says otherwise).
+void SetCloseEDOWaitStep(int milliseconds);
 
 class TEDOADOThread {
 public:
@@ -91,6 +114,24 @@ private:
 
     void printTableSummary();
     void postTable();
+
+    // Opening, recreation, creation of orders and their till tables
+    // (edoorders.cpp).
+    void openEDO();
+    bool checkExistingOrder(objects::suites::TSuiteOrder& order, const objects::venue::TClerk& clerk);
+    void loadRecreatedOrders(objects::suites::TmgrSuiteOrder& orders);
+    objects::suites::TSuiteOrder* createEventDayOrder(objects::suites::TmgrSuiteOrder& orders, const objects::TEvent& event,
+                                                      const objects::suites::TCustomer& customer,
+                                                      const objects::venue::TSuite& suite,
+                                                      const objects::venue::TClerk& clerk);
+    void addOrderToTable(objects::venue::TTillTable& table, objects::suites::TSuiteOrder& order, uint8_t& cardFlag,
+                         const objects::venue::TClerk* clerk);
+    void createOrdersAndTables(objects::suites::TmgrSuiteOrder& orders, objects::suites::TmgrSuiteOrder& lookup);
+    int32_t requestTillNumber() const;
+    // Closing (edoorders.cpp).
+    void closeEDO();
+    void finaliseEDO(objects::suites::TSuiteOrder& order, objects::suites::TmgrSuiteOrder& manager);
+    void printSummaryOfTable(int32_t tableNumber);
 
     EDORequest request_;
     bool callerWaitsOnMain_ = false;

@@ -1,0 +1,229 @@
+// Event-day orders made, recreated and closed by the order worker, on both
+// engines: the orders and till tables it stores, the texts the till sees and
+// the credit a close moves onto the customer's advance day orders.
+
+#include <gtest/gtest.h>
+#include <mutex>
+
+#include "backoffice/edothread.h"
+#include "backoffice/tillrecords.h"
+#include "objects/suites/customersuite.h"
+#include "objects/venue/keypad.h"
+#include "objects/venue/tillkinds.h"
+#include "objects/venue/tilltable.h"
+#include "tests/objects/suites/orderfixture.h"
+#include "tests/support/waitfor.h"
+#include "tillstore/systemsettings.h"
+
+namespace backofficetest {
+namespace {
+
+using namespace objects::suites;
+
+class EDOOrders : public suitetest::OrderTest {
+protected:
+    void SetUp() override {
+        objects::rows::InstallTillKinds();
+        backoffice::DeclareBackOfficeRows();
+        OrderTest::SetUp();
+        if (HasFatalFailure()) return;
+        tillstore::SystemSettings().SetDefaults();
+        tillstore::SystemSettings().setSqlMode(1);
+        Exec(QStringLiteral("update tblEvent set ProgressStateID = 1 where ID = %1").arg(kEvent));
+        backoffice::SetCloseEDOWaitStep(1);
+        backoffice::TEDOADOThread::SetTraceSink([this](const backoffice::TEDOADOThread::Trace& t) {
+            std::lock_guard<std::mutex> g(m);
+            traces.push_back(t);
+        });
+        bolt_ = customer(13, QStringLiteral("Bolt"));
+        for (int id : {12, 13})
+            Exec(QStringLiteral("insert into tblCustomerSuite (ID, CustomerID, SuiteID, Comments) values (%1, %2, %3, '')")
+                     .arg(id)
+                     .arg(id == 12 ? customer_->ID : bolt_->ID)
+                     .arg(kSuite));
+        stock_ = priced(QStringLiteral("W"), 101, 5);
+    }
+    void TearDown() override {
+        backoffice::TEDOADOThread::SetTraceSink({});
+        backoffice::SetCloseEDOWaitStep(1000);
+        OrderTest::TearDown();
+    }
+    // Runs one request to its end: the till texts it showed.
+    QStringList run(int kind, int32_t suite, int32_t customer, int32_t table = 0) {
+        backoffice::EDORequest r;
+        r.Data.Kind = kind;
+        r.Data.A = suite;
+        r.Data.B = customer;
+        r.Data.C = kLocation;
+        r.Data.D = 44;
+        r.Data.E = table;
+        return run(std::move(r));
+    }
+    QStringList run(backoffice::EDORequest r) {
+        // The sale record after its till ID: the tables belong to till 5.
+        r.Data.TableMessage = QByteArray("\0\0\0\0\5\0", 6);
+        size_t before = 0;
+        {
+            std::lock_guard<std::mutex> g(m);
+            before = traces.size();
+        }
+        EXPECT_TRUE(backoffice::TEDOADOThread::Start(std::move(r)));
+        EXPECT_TRUE(testsupport::waitFor([&] {
+            std::lock_guard<std::mutex> g(m);
+            return traces.size() > before;
+        }, 20000));
+        std::lock_guard<std::mutex> g(m);
+        if (traces.size() <= before) return {};
+        const auto& t = traces.back();
+        for (const QString& l : t.logLines) ADD_FAILURE() << l.toStdString();
+        return t.tillTexts;
+    }
+    // "PLU/Quantity/Price" of a till table's rows.
+    QStringList tableRows(qint64 table) {
+        QStringList out;
+        auto q = global()->Run(QStringLiteral("select i.PLU, i.Quantity, i.Price from tblTableItem i, tblTable t where "
+                                              "i.TableID = t.ID and t.LogicalID = %1 and t.TillLogicalID = 5 order by i.ID")
+                                   .arg(table));
+        for (; q && !q->GetEOF(); q->Next())
+            out << QStringLiteral("%1/%2/%3").arg(q->Field(0).AsInteger()).arg(q->Field(1).AsInteger()).arg(q->Field(2).AsInteger());
+        return out;
+    }
+    qint64 tableOf(const TCustomer& c) {
+        return Number(QStringLiteral("select TableNumber from tblSuiteOrder where CustomerID = %1 and OrderType = 'E'")
+                          .arg(c.ID));
+    }
+    // A stored order of the customer with one line and (when given) a cash payment.
+    std::unique_ptr<TSuiteOrder> stored(TEnumSuiteOrderType type, const TCustomer& who, double amount, double price,
+                                        double paid = 0) {
+        auto o = order(type);
+        o->Customer.Assign(&who);
+        o->RequestType = rtTill;
+        line(*o, *stock_, amount, price);
+        if (paid != 0) o->PostOrderTransaction(ptCash, paid)->Adjusted = true;
+        o->Transactions->SetChanged();
+        o->SetChanged();
+        o->Save();
+        EXPECT_NE(o->ID, 0);
+        return o;
+    }
+
+    std::mutex m;
+    std::vector<backoffice::TEDOADOThread::Trace> traces;
+    std::unique_ptr<TCustomer> bolt_;
+    std::unique_ptr<objects::TStock> stock_;
+};
+
+TEST_P(EDOOrders, OpeningForAllMakesAnOrderAndATillTableForEachCustomerWithout) {
+    EXPECT_EQ(run(backoffice::OpenEDO, kSuite, 0), QStringList{"No customer selected!"});
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblSuiteOrder")), 0);
+    // Bolt ordered ahead: one item, paid in part.
+    stored(soAdvanceDayOrder, *bolt_, 2, 5, 4);
+    EXPECT_EQ(run(backoffice::OpenEDO, kSuite, 500), (QStringList{"EDO(s) created", "No Customer Summary to print!"}));
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblSuiteOrder where OrderType = 'E' and OrderState = 'P'")), 2);
+    const qint64 acme = tableOf(*customer_), bolt = tableOf(*bolt_);
+    EXPECT_NE(acme, 0);
+    EXPECT_NE(bolt, 0);
+    EXPECT_NE(acme, bolt);
+    // Clerk, suite 1, customer 12, no ADO lines, their end.
+    EXPECT_EQ(tableRows(acme), (QStringList{"65526/44/0", "58999/1/0", "58488/1/0", "65526/0/0"}));
+    // Bolt's ADO: its item (2 x 5.00) and its cash payment on media key 1.
+    const QStringList b = tableRows(bolt);
+    ASSERT_GE(b.size(), 6);
+    EXPECT_EQ(b.mid(0, 3), (QStringList{"65526/44/0", "58999/1/0", "58487/1/0"}));
+    EXPECT_EQ(b[3], QStringLiteral("101/2/500"));
+    EXPECT_TRUE(b.contains(QStringLiteral("65520/%1/400").arg(objects::venue::KeypadKeyLogicalIDFromTillMedia(0, 1))))
+        << b.join(' ').toStdString();
+    EXPECT_EQ(b.last(), QStringLiteral("65526/0/0"));
+    // Opened again: both tables exist, nothing is made.
+    EXPECT_EQ(run(backoffice::OpenEDO, kSuite, 12), QStringList{"EDO already active"});
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblSuiteOrder where OrderType = 'E'")), 2);
+}
+
+TEST_P(EDOOrders, LostTablesAreRecreatedForEveryCustomerOfTheRequest) {
+    run(backoffice::OpenEDO, kSuite, 500);
+    const qint64 acme = tableOf(*customer_), bolt = tableOf(*bolt_);
+    Exec(QStringLiteral("delete from tblTableItem"));
+    Exec(QStringLiteral("delete from tblTable"));
+    // Without the access area, a recreation is refused when option 206 says so.
+    option(206, QStringLiteral("Y"));
+    EXPECT_EQ(run(backoffice::OpenEDO, kSuite, 12), QStringList{"Error:Recreating EDO - No Access"});
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTable")), 0);
+    option(206, QStringLiteral("N"));
+    // Both customers' orders come back, under their own table numbers.
+    const QStringList texts = run(backoffice::OpenEDO, kSuite, 500);
+    EXPECT_EQ(texts, (QStringList{"Recreating EDO", "Recreating EDO", "EDO(s) created"})) << texts.join('|').toStdString();
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblSuiteOrder where OrderType = 'E'")), 2);
+    EXPECT_EQ(tableOf(*customer_), acme);
+    EXPECT_EQ(tableOf(*bolt_), bolt);
+    EXPECT_EQ(tableRows(acme).size(), 4);
+    EXPECT_EQ(tableRows(bolt).value(2), QStringLiteral("58487/1/0"));
+    // The suite module's recreation by order IDs does the same.
+    Exec(QStringLiteral("delete from tblTableItem"));
+    Exec(QStringLiteral("delete from tblTable"));
+    const qint64 id = Number(QStringLiteral("select ID from tblSuiteOrder where CustomerID = %1").arg(customer_->ID));
+    backoffice::EDORequest r;
+    r.Data.Kind = backoffice::RecreateEDOs;
+    r.OrderIDs = QStringList{QString::number(id), QStringLiteral("x"), QStringLiteral("99999")};
+    EXPECT_EQ(run(std::move(r)), QStringList{"EDO(s) created"}) << "a recreation prints nothing";
+    EXPECT_EQ(tableRows(acme).size(), 4);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTable")), 1);
+}
+
+TEST_P(EDOOrders, CreditIsMovedOntoTheAdvanceOrdersInLoadOrder) {
+    // ADOs owing 4 and 3, the second with a 3.00 card pre-authorisation; the
+    // cases run one after the other on the same orders.
+    auto first = stored(soAdvanceDayOrder, *customer_, 1, 4);
+    auto second = stored(soAdvanceDayOrder, *customer_, 1, 3);
+    TSuiteOrderTransaction* card = second->PostOrderTransaction(ptCreditCard, 3);
+    card->PriorAuthed = true;
+    second->Transactions->SetChanged();
+    second->SetChanged();
+    second->Save();
+    struct Case {
+        double balance, moved;
+    };
+    for (const Case& c : {Case{5, 0}, Case{0, 0}, Case{-2, -2}, Case{-10, -5}}) {
+        TmgrSuiteOrder ados;
+        ados.LoadFromReferenceFlag = false;
+        ados.Filter.Clear();
+        ados.Filter.Customer = customer_.get();
+        ados.Filter.OrderTypes.AddAdvanceDayOrder();
+        ados.Load();
+        ASSERT_EQ(ados.GetCount(), 2);
+        const double before = ados.GetItem(0)->CalculatedTotalBalance() + ados.GetItem(1)->CalculatedTotalBalance();
+        EXPECT_DOUBLE_EQ(backoffice::TransferCreditToADOs(c.balance, ados, ptCash), c.moved) << c.balance;
+        EXPECT_NEAR(before + c.moved, ados.GetItem(0)->CalculatedTotalBalance() + ados.GetItem(1)->CalculatedTotalBalance(), 1e-9);
+        if (c.balance == -2) EXPECT_DOUBLE_EQ(ados.GetItem(0)->CalculatedTotalBalance(), 2) << "the first is filled first";
+    }
+    // The card pre-authorisation of the second went down by what it received.
+    EXPECT_NEAR(Raw(QStringLiteral("select Amount from tblSuiteOrderTransaction where ID = %1").arg(card->ID)).toDouble(), 0, 1e-9);
+}
+
+TEST_P(EDOOrders, ClosingCompletesTheOrderAndKeepsTheCreditTheAdvanceOrdersCannotTake) {
+    stored(soAdvanceDayOrder, *customer_, 1, 4);
+    // The EDO: 5.00 ordered, 15.00 paid.
+    auto edo = stored(soEventDayOrder, *customer_, 1, 5, 15);
+    edo->TableNumber = 321;
+    edo->SetChanged();
+    edo->Save();
+    // A table nobody has closes nothing.
+    EXPECT_EQ(run(backoffice::CloseEDO, kSuite, 12, 322), QStringList{});
+    EXPECT_EQ(run(backoffice::CloseEDO, kSuite, 12, 321), QStringList{"No Customer Summary to print!"});
+    EXPECT_EQ(Raw(QStringLiteral("select OrderState from tblSuiteOrder where ID = %1").arg(edo->ID)).toString(), QStringLiteral("C"));
+    // 4.00 went to the ADO; the other 6.00 stays on the EDO.
+    TSuiteOrder reloaded;
+    reloaded.LoadFromReferenceFlag = false;
+    reloaded.ID = edo->ID;
+    reloaded.Load();
+    reloaded.ActivateSubjects(true, true);
+    EXPECT_NEAR(reloaded.CalculatedTotalBalance(), -6, 1e-9);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblSuiteOrderTransaction where SuiteOrderID = %1").arg(edo->ID)), 2);
+    // Without an active event or a location the close is refused.
+    Exec(QStringLiteral("update tblEvent set ProgressStateID = 2"));
+    EXPECT_EQ(run(backoffice::CloseEDO, kSuite, 12, 321), QStringList{"No Suite Event Active"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, EDOOrders, DB_ENGINES);
+
+} // namespace
+} // namespace backofficetest
