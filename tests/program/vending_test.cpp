@@ -17,7 +17,12 @@
 #include "objects/events/eventkinds.h"
 #include "objects/stock/stockinstall.h"
 #include "objects/stock/stockkinds.h"
+#include "objects/stock/stocktransfer.h"
+#include "objects/suites/eventattribute.h"
+#include "objects/suites/eventsuite.h"
 #include "objects/suites/eventtype.h"
+#include "objects/suites/multitransfer.h"
+#include "objects/suites/vendortypecategory.h"
 #include "objects/suites/suiteinstall.h"
 #include "objects/suites/vending.h"
 #include "objects/venue/venuekind.h"
@@ -160,6 +165,68 @@ TEST_P(ProgramVending, TheEventTypeStoreServesTypesWithTheirPerPersonRows) {
     type.ActivateSubjects(true, false);
     ASSERT_EQ(type.Stocks->GetCount(), 1);
     EXPECT_EQ(type.Stocks->GetItem(0)->StockID, 401);
+}
+
+TEST_P(ProgramVending, TheProgramHoldsAttributesSuitesVendorCategoriesAndMultiLocationTransfers) {
+    programtest::startInProcess(window);
+    ASSERT_NE(objects::suites::EventAttributeRef, nullptr) << "the program installs the event attributes";
+    ASSERT_NE(objects::suites::EventSuiteRef, nullptr) << "the program installs the event suites";
+    for (const char* sql :
+         {"insert into tblEventAttribute (ID, Description, AttributeType) values (1, 'Attendance', 'N'), (2, 'Attendance Forecast', 'N')",
+          "insert into tblEventAttributeValue (EventID, AttributeID, Value, Weight) values (9, 1, '0', 50), (9, 2, '800', 50)",
+          "insert into tblSuite (ID, LogicalID, Code, Description) values (31, 1, 'S1', 'Suite One')",
+          "insert into tblCategory (ID, LogicalID, Description) values (51, 1, 'Pies')",
+          "insert into tblLocation (ID, LogicalID, Description, TransferFromLocationID, TransferFromLocationID2, StockFamilyID, "
+          "TrailerText, IsDeleted) values (102, 2, 'Stand B', 0, 0, 0, '', 'N'), (103, 3, 'Stand C', 0, 0, 0, '', 'N')"})
+        ASSERT_TRUE(director->Run(QString::fromLatin1(sql))->IsSuccessful()) << sql;
+    EXPECT_DOUBLE_EQ(objects::suites::EventCalculatedAttendance(9), 800);
+    EXPECT_TRUE(objects::suites::EventValidateWeights(9));
+
+    objects::TEvent event;
+    event.LoadFromReferenceFlag = false;
+    event.SkipReconcile = true;
+    event.ID = 9;
+    event.LoadFromDB();
+    objects::venue::TmgrSuite suites;
+    suites.LoadFromReferenceFlag = false;
+    suites.Load();
+    objects::suites::TmgrEventSuite eventSuites;
+    eventSuites.LoadFromReferenceFlag = false;
+    eventSuites.Filter.Event = &event;
+    eventSuites.ImportEventSuites(&event, &suites);
+    eventSuites.Save();
+    EXPECT_EQ(value(QStringLiteral("select count(*) from tblEventSuite where EventID = 9 and SuiteID = 31")).toLongLong(), 1);
+
+    objects::suites::TVendorType vendorType;
+    vendorType.LoadFromReferenceFlag = false;
+    vendorType.Description = QStringLiteral("Roaming");
+    vendorType.GetCategories().AddCategoryByLogicalID(1);
+    vendorType.Save();
+    EXPECT_EQ(value(QStringLiteral("select CategoryID from tblVendorTypeCategory")).toLongLong(), 51);
+
+    // One transfer to the kiosk, then the same number sent on to B and C.
+    objects::TStockTransfer first;
+    first.SourceLocationID = 103;
+    first.DestLocationID = 101;
+    objects::TStockTransferItem* item = first.GetItems().Add();
+    item->StockID = 401;
+    item->Amount = 6;
+    first.GetItems().SetChanged();
+    first.Save();
+    ASSERT_TRUE(first.DB->IsLoaded());
+    objects::TmgrStockTransfer transfers;
+    objects::suites::LoadMultiTransfers(transfers, first.Ref);
+    objects::suites::TStockMultiTransfer multi;
+    multi.ImportTransfers(transfers);
+    objects::TStockStub pie;
+    pie.ID = 401;
+    pie.Description = QStringLiteral("Pie");
+    pie.TransferUnitBaseQty = 1;
+    multi.SetDestStockVirtualQuantity(102, pie, 4);
+    multi.ExportTransfers(transfers);
+    transfers.Save();
+    EXPECT_EQ(value(QStringLiteral("select count(*) from tblStockTransfer where Ref = '%1'").arg(first.Ref)).toLongLong(), 2);
+    EXPECT_FALSE(objects::suites::IsTransferAlreadyClosed(first.Ref));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ProgramVending, ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL),
