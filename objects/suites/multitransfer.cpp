@@ -994,6 +994,55 @@ bool TStockMultiTransfer::HistoryEventRemoveAll() {
     return true;
 }
 
+bool TStockMultiTransfer::ReconcileHistoryEvents(const std::vector<qint32>& eventIDs) {
+    if (eventIDs.empty())
+        return true;
+    QList<qint32> stock, locations;
+    for (const auto& i : GetSourceTransferLocation()->Items.Items)
+        if (!i->IsRemoved())
+            stock << i->StockID();
+    for (const auto* l : {&Sources, &Destinations})
+        for (const auto& e : l->Entries)
+            if (!e->IsRemoved())
+                locations << e->LocationID;
+    if (stock.isEmpty() || locations.isEmpty())
+        return true;
+    TQtDatabaseDirector* d = venue::QtDirectorOf(probeDB());
+    if (!d)
+        return true;
+    auto marks = [](const QList<qint32>& ids, TSqlValues& values) {
+        QStringList m;
+        for (qint32 id : ids) {
+            m << QStringLiteral("?");
+            values.push_back(SqlInt(id));
+        }
+        return m.join(QLatin1Char(','));
+    };
+    const int kinds[] = {0, 2, 3};
+    for (size_t n = 0; n < eventIDs.size() && n < 3; ++n) {
+        TSqlValues values;
+        const QString stockMarks = marks(stock, values);
+        const QString locationMarks = marks(locations, values);
+        values.push_back(SqlInt(eventIDs[n]));
+        auto q = d->Run(QStringLiteral("select distinct LocationID, StockID from tblEventLocationStock where StockID in ( %1 ) "
+                                       "and LocationID in ( %2 ) and EventID = ?")
+                            .arg(stockMarks, locationMarks),
+                        values);
+        std::vector<std::pair<qint32, qint32>> rows;
+        if (q && q->IsSuccessful())
+            for (q->First(); !q->GetEOF(); q->Next())
+                rows.emplace_back(q->FieldByName(QStringLiteral("LocationID")).AsInteger(),
+                                  q->FieldByName(QStringLiteral("StockID")).AsInteger());
+        q.reset();
+        for (auto [location, stockID] : rows) {
+            const double sold = PhysicalSoldQuantity(eventIDs[n], location, stockID);
+            HistoryEventAdd(location, stockID, eventIDs[n], sold, eventIDs[n], n == 0 ? 0 : sold, eventIDs[n], n == 0 ? 0 : sold,
+                            kinds[n]);
+        }
+    }
+    return true;
+}
+
 void TStockMultiTransfer::GenerateDefaultHistoricalEventValues() {
     if (DestEventID <= 0 || (DestLocationID <= 0 && DestLocationTypeID <= 0))
         return;

@@ -222,6 +222,9 @@ public:
     bool HistoryEventAdd(qint32 locationID, qint32 stockID, qint32 event1, double qty1, qint32 event2, double qty2,
                          qint32 event3, double qty3, int kind);
     bool HistoryEventRemoveAll();
+    // The sold quantities of the entries' items at their locations in up
+    // to three past events (first event: all three histories set).
+    bool ReconcileHistoryEvents(const std::vector<qint32>& eventIDs);
     // Amounts in transfer units from the destination event's par levels.
     void GenerateDefaultHistoricalEventValues();
     QString GetStockIDList();

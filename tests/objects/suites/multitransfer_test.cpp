@@ -195,6 +195,15 @@ TEST_P(MultiTransferTest, ItemsAcrossEntriesZerosAndTheParLevelInTransferUnits) 
     EXPECT_DOUBLE_EQ(e->Items.ObjectByStockID(case12->ID)->BaseAmount(), 36);
     EXPECT_DOUBLE_EQ(e->Items.ObjectByStockID(case12->ID)->GetVirtualUnitAmount(), 3);
 
+    // Sold quantities of past events at the stand: the first sets all three.
+    Exec(QStringLiteral("insert into tblEventLocationStock (EventID, LocationID, StockID, PhysicalEndQty) values (50, 4, %1, -7), "
+                        "(51, 4, %1, -4)")
+             .arg(case12->ID));
+    TStockMultiTransferItem* h = e->Items.ObjectByStockID(case12->ID);
+    h->Event3Qty = 99;
+    EXPECT_TRUE(par.ReconcileHistoryEvents({50, 51}));
+    EXPECT_EQ((std::vector<double>{h->Event1Qty, h->Event2Qty, h->Event3Qty}), (std::vector<double>{7, 4, 0}));
+
     // On-hand quantities in one query; without a source nothing is asked.
     Exec(QStringLiteral("insert into tblLocationStock (LocationID, StockID, Quantity, QuantityOnOrder) values (1, %1, 40, 0)").arg(case12->ID));
     e->Items.QueryQuantityOnHand();
