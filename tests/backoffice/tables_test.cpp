@@ -487,12 +487,12 @@ TEST_P(Tables, TheSuiteRestoreCallReturnsWhenCalledOnTheMainThread) {
     backoffice::TEDOADOThread::SetTraceSink([&](const backoffice::TEDOADOThread::Trace& t) { traces.push_back(t); });
     takeLines();
     backoffice::SuiteRestoreCallback("12\r\n13\r\n", 0);
+    // Neither order exists: nothing is recreated and nothing reaches a till.
     ASSERT_EQ(traces.size(), 1u);
-    EXPECT_EQ(traces[0].logLines, QStringList{"EDO request 6, Till 0: not served by this program"});
+    EXPECT_TRUE(traces[0].logLines.isEmpty()) << traces[0].logLines.join('|').toStdString();
     EXPECT_TRUE(traces[0].tillTexts.isEmpty());
     EXPECT_TRUE(queue.messages.empty());
     QCoreApplication::processEvents();
-    EXPECT_TRUE(takeLines().contains(QStringLiteral("EDO request 6, Till 0: not served by this program")));
 }
 
 struct Answers : framework::Prompter {
