@@ -556,8 +556,10 @@ int main(int argc, char** argv) {
     const bool alive = run.process().state() == QProcess::Running;
     add("end", "program running, RSS", "running",
         alive ? QStringLiteral("yes, %1 MB").arg(rssKb(pid) / 1024.0, 0, 'f', 1) : QStringLiteral("no"), alive);
+    const auto termAt = Clock::now();
     const int code = run.terminate();
     add("end", "SIGTERM exit code", "0", QString::number(code), code == 0);
+    add("end", "SIGTERM to exit", "(within the 10 s wait)", num(msSince(termAt), 0) + " ms", code == 0);
 
     std::printf("\n%-58s %-28s %s\n", "figure", "goal", "value");
     int missed = 0;
