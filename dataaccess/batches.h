@@ -66,5 +66,17 @@ inline constexpr int kSeatRangeText = 256;
 bool SeatAssignmentRange(int level, int32_t batch, char* start, char* end, char* description, int32_t* length);
 // The row key of the location's seat assignment (0 for none).
 int32_t SeatAssignmentIDByLocationID(int32_t locationLogicalID);
+// Keypad keys of one keypad (its logical ID), all or the listed key logical
+// IDs ("Error occurred in KeypadKeyBatchRequestIDs" for a refused list).
+int32_t KeypadKeyBatchRequest(int32_t keypadLogicalID, const QString* list);
+// Menu nodes of one keypad (0: every keypad's), all or those under a node.
+int32_t KeypadMenuBatchRequest(int32_t keypadLogicalID, const int32_t* rootNode);
+// Till ports: one till's (its logical ID), the printer ports, or those whose
+// primary (or secondary) port type has the row key.
+int32_t TillPortBatchRequestAll(int32_t tillLogicalID);
+int32_t TillPortBatchRequestPrinters();
+int32_t TillPortBatchRequestPrimarySecondary(int32_t portTypeID, bool primary);
+// The next port as its stub record.
+bool TillPortBatchGetStub(int32_t batch, void* record);
 
 } // namespace dataaccess

@@ -547,6 +547,54 @@ QUENBY_BATCH_SHORT(ReportList)
 QUENBY_BATCH_SHORT(SeatAssignment)
 #undef QUENBY_BATCH_SHORT
 
+// Keypad keys, keypad menus and till ports: requests of their own, then the
+// common get, close and reload.
+namespace {
+template <class F>
+int32_t request(const char* name, F f) {
+    return call<int32_t>(name, 0, BackOffice, {}, [&](TDataAccessModuleInterface&) { return f(); });
+}
+} // namespace
+QUENBY_EXPORT int32_t KeypadKeyBatchRequestAll(int32_t keypad) {
+    return request("KeypadKeyBatchRequestAll", [&] { return dataaccess::KeypadKeyBatchRequest(keypad, nullptr); });
+}
+QUENBY_EXPORT int32_t KeypadKeyBatchRequestIDs(int32_t keypad, const char* list) {
+    const QString l = text(list);
+    return request("KeypadKeyBatchRequestIDs", [&] { return dataaccess::KeypadKeyBatchRequest(keypad, &l); });
+}
+QUENBY_EXPORT int32_t KeypadMenuBatchRequestAll(int32_t keypad) {
+    return request("KeypadMenuBatchRequestAll", [&] { return dataaccess::KeypadMenuBatchRequest(keypad, nullptr); });
+}
+QUENBY_EXPORT int32_t KeypadMenuBatchRequestChildren(int32_t keypad, int32_t node) {
+    return request("KeypadMenuBatchRequestChildren", [&] { return dataaccess::KeypadMenuBatchRequest(keypad, &node); });
+}
+QUENBY_EXPORT int32_t KeypadMenuBatchRequestIDs(const char* list) {
+    return batchRequest("KeypadMenu", "KeypadMenuBatchRequestIDs", list, true, true);
+}
+QUENBY_EXPORT int32_t TillPortBatchRequestAll(int32_t till) {
+    return request("TillPortBatchRequestAll", [&] { return dataaccess::TillPortBatchRequestAll(till); });
+}
+QUENBY_EXPORT int32_t TillPortBatchRequestPrinters(void) {
+    return request("TillPortBatchRequestPrinters", [&] { return dataaccess::TillPortBatchRequestPrinters(); });
+}
+QUENBY_EXPORT int32_t TillPortBatchRequestPrimarySecondary(int32_t portType, uint8_t primary) {
+    return request("TillPortBatchRequestPrimarySecondary",
+                   [&] { return dataaccess::TillPortBatchRequestPrimarySecondary(portType, primary != 0); });
+}
+QUENBY_EXPORT int32_t TillPortBatchGetStub(int32_t batch, void* record) {
+    return call<int32_t>("TillPortBatchGetStub", 0, BackOffice, {}, [&](TDataAccessModuleInterface&) {
+        return int32_t(dataaccess::TillPortBatchGetStub(batch, record));
+    });
+}
+#define QUENBY_BATCH_TAIL(K)                                                                                         \
+    QUENBY_EXPORT int32_t K##BatchGet(int32_t batch, void* record) { return batchGet(#K, #K "BatchGet", batch, record); } \
+    QUENBY_EXPORT uint8_t K##BatchClose(int32_t batch) { return batchClose(#K, #K "BatchClose", batch); }            \
+    QUENBY_EXPORT void K##BatchRequestReload(void) { batchReload(#K, #K "BatchRequestReload"); }
+QUENBY_BATCH_TAIL(KeypadKey)
+QUENBY_BATCH_TAIL(KeypadMenu)
+QUENBY_BATCH_TAIL(TillPort)
+#undef QUENBY_BATCH_TAIL
+
 QUENBY_EXPORT int32_t LocationBatchRequestByEvent(int32_t event) {
     return call<int32_t>("LocationBatchRequestByEvent", 0, BackOffice, {},
                          [&](TDataAccessModuleInterface&) { return dataaccess::LocationBatchRequestByEvent(event); });

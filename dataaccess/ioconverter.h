@@ -24,6 +24,9 @@ class TMember;
 class TTag;
 class TSeatAssignment;
 class TReportListReport;
+class TKeypadKey;
+class TKeypadMenu;
+class TTillPort;
 } // namespace objects::venue
 namespace objects::suites {
 class TSale;
@@ -62,6 +65,12 @@ public:
     void IOSeatAssignmentFromSeatAssignment(io::TIOView record, const objects::venue::TSeatAssignment& assignment) const;
     void IOReportListReportFromReportListReport(io::TIOView record,
                                                 const objects::venue::TReportListReport& entry) const;
+    void IOKeypadKeyFromKeypadKey(io::TIOView record, const objects::venue::TKeypadKey& key) const;
+    void IOKeypadMenuFromKeypadMenu(io::TIOView record, const objects::venue::TKeypadMenu& menu) const;
+    // The port's till: its owning till, else the till its TillID names (0
+    // when there is none); its categories once its lists are loaded.
+    void IOTillPortFromTillPort(io::TIOView record, objects::venue::TTillPort& port) const;
+    void IOTillPortStubFromTillPort(io::TIOView record, const objects::venue::TTillPort& port) const;
 };
 
 using io::PasswordAsNumber;

@@ -285,6 +285,30 @@ QUENBY_BATCH_DECL(EventType)
 QUENBY_BATCH_DECL(LocationType)
 QUENBY_BATCH_DECL(DiscountType)
 #undef QUENBY_BATCH_DECL
+/* Keypad keys (TIOKey 832) of the keypad with that logical ID, all or the
+ * listed key logical IDs; keypad menus (TIOKeypadMenu 1112) of a keypad (0:
+ * of every keypad), those under a root node, or the listed row keys; till
+ * ports (TIOTillPort 1088, or TIOTillPortStub 272 through GetStub) of the
+ * till with that logical ID, the printer ports (numbers 1 to 3 of port
+ * types 1, 9, 30) or those whose primary (primary 1) or secondary port
+ * type has the row key. */
+int32_t KeypadKeyBatchRequestAll(int32_t keypadID);
+int32_t KeypadKeyBatchRequestIDs(int32_t keypadID, const char* list);
+int32_t KeypadMenuBatchRequestAll(int32_t keypadID);
+int32_t KeypadMenuBatchRequestChildren(int32_t keypadID, int32_t rootNodeIndex);
+int32_t KeypadMenuBatchRequestIDs(const char* list);
+int32_t TillPortBatchRequestAll(int32_t tillID);
+int32_t TillPortBatchRequestPrinters(void);
+int32_t TillPortBatchRequestPrimarySecondary(int32_t portTypeID, uint8_t primary);
+int32_t TillPortBatchGetStub(int32_t batch, void* record);
+#define QUENBY_BATCH_DECL(K)                               \
+    int32_t K##BatchGet(int32_t batch, void* record);      \
+    uint8_t K##BatchClose(int32_t batch);                  \
+    void K##BatchRequestReload(void);
+QUENBY_BATCH_DECL(KeypadKey)
+QUENBY_BATCH_DECL(KeypadMenu)
+QUENBY_BATCH_DECL(TillPort)
+#undef QUENBY_BATCH_DECL
 /* A location batch of the event's stands (the event's logical ID); an
  * event without stands, or no such event, gives an empty batch. */
 int32_t LocationBatchRequestByEvent(int32_t eventID);

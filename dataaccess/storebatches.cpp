@@ -6,6 +6,9 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <mutex>
+#include <set>
+#include <vector>
 #include <QStringList>
 
 #include "dataaccess/batches.h"
@@ -105,6 +108,97 @@ void TIOConverter::IOReportListReportFromReportListReport(TIOView r, const venue
     r.SetInt(TIOReportListReport::ParentNodeIndex, e.ParentNodeIndex);
 }
 
+void TIOConverter::IOKeypadKeyFromKeypadKey(TIOView r, const venue::TKeypadKey& k) const {
+    r.SetInt(TIOKey::LogicalID, k.LogicalID);
+    r.SetText(TIOKey::Description, k.Description);
+    r.SetText(TIOKey::TillDescription, k.TillDescription);
+    r.SetInt(TIOKey::KeyTypeID, k.KeyType.ID);
+    r.SetDouble(TIOKey::DiscountAmount, k.DiscountAmount);
+    r.SetInt(TIOKey::Spare, k.Spare);
+    r.SetInt(TIOKey::Data, k.Data);
+    r.SetFlag(TIOKey::HasPassword, k.HasPassword);
+    r.SetText(TIOKey::PasswordText, k.PasswordText);
+    r.SetInt(TIOKey::FontSize, k.FontSize);
+    r.SetFlag(TIOKey::FontBold, k.FontBold);
+    r.SetInt(TIOKey::FontColour, k.GetFontColourAsInteger());
+    r.SetInt(TIOKey::Security, k.Security);
+    r.SetInt(TIOKey::ID, k.ID);
+    r.SetInt(TIOKey::KeypadGraphicID, k.KeypadGraphic.ID);
+    r.SetInt(TIOKey::KeySize, k.KeySize);
+}
+
+void TIOConverter::IOKeypadMenuFromKeypadMenu(TIOView r, const venue::TKeypadMenu& m) const {
+    r.SetInt(TIOKeypadMenu::KeypadID, m.KeypadID);
+    r.SetInt(TIOKeypadMenu::NodeIndex, m.NodeIndex);
+    r.SetInt(TIOKeypadMenu::RootNodeIndex, m.RootNodeIndex);
+    r.SetText(TIOKeypadMenu::NodeType, m.GetNodeTypeAsChar());
+    r.SetInt(TIOKeypadMenu::ItemLogicalID, m.ItemLogicalID);
+    r.SetText(TIOKeypadMenu::Description, m.Description);
+    r.SetText(TIOKeypadMenu::SortType, m.GetSortTypeAsChar());
+    r.SetFlag(TIOKeypadMenu::Sticky, m.Sticky);
+    r.SetText(TIOKeypadMenu::LinkType, m.GetLinkTypeAsChar());
+    r.SetInt(TIOKeypadMenu::LinkNodeIndex, m.LinkNodeIndex);
+    r.SetText(TIOKeypadMenu::TillDescription, m.TillDescription);
+    r.SetInt(TIOKeypadMenu::KeyTypeID, m.KeyTypeID);
+    r.SetDouble(TIOKeypadMenu::DiscountAmount, m.DiscountAmount);
+    r.SetInt(TIOKeypadMenu::Spare, m.Spare);
+    r.SetInt(TIOKeypadMenu::Data, m.Data);
+    r.SetFlag(TIOKeypadMenu::HasPassword, m.HasPassword);
+    r.SetText(TIOKeypadMenu::PasswordText, m.PasswordText);
+    r.SetInt(TIOKeypadMenu::FontSize, m.FontSize);
+    r.SetFlag(TIOKeypadMenu::FontBold, m.FontBold);
+    r.SetInt(TIOKeypadMenu::FontColourID, m.FontColourID);
+    r.SetInt(TIOKeypadMenu::Security, m.Security);
+    r.SetText(TIOKeypadMenu::MultiValues, m.MultiValues);
+    r.SetInt(TIOKeypadMenu::KeypadGraphicID, m.KeypadGraphicID);
+    r.SetInt(TIOKeypadMenu::KeySize, m.KeySize);
+}
+
+namespace {
+// The port's till: its owning till, else the till of its TillID (none: 0
+// and no description).
+std::pair<qint32, QString> TillOfPort(const venue::TTillPort& p) {
+    if (p.Till && (p.Till->ID != 0 || p.Till->LogicalID != 0))
+        return {p.Till->LogicalID, p.Till->Description};
+    if (p.TillID == 0)
+        return {0, QString()};
+    auto q = globalinterface().Datasource().Global()->Run(QStringLiteral("select LogicalID, Description from tblTill where ID = ") +
+                                                          QString::number(p.TillID));
+    if (!q || !q->IsSuccessful() || q->IsEmpty())
+        return {0, QString()};
+    return {q->FieldByName(QStringLiteral("LogicalID")).AsInteger(), q->FieldByName(QStringLiteral("Description")).AsString()};
+}
+} // namespace
+
+void TIOConverter::IOTillPortFromTillPort(TIOView r, venue::TTillPort& p) const {
+    r.SetInt(TIOTillPort::ListPosition, p.ListPosition);
+    r.SetInt(TIOTillPort::TillID, TillOfPort(p).first);
+    r.SetInt(TIOTillPort::PortNumber, p.PortNumber);
+    r.SetInt(TIOTillPort::PortTypeID, p.PortType.ID);
+    r.SetInt(TIOTillPort::BaudRate, p.BaudRate);
+    r.SetInt(TIOTillPort::PDS, p.PDS);
+    r.SetInt(TIOTillPort::Delay, p.Delay);
+    r.SetInt(TIOTillPort::Timeout, p.Timeout);
+    r.SetFlag(TIOTillPort::CTS, p.CTS);
+    r.SetFlag(TIOTillPort::RTS, p.RTS);
+    if (p.ID != 0) {
+        p.LoadSubjects();
+        if (p.Categories)
+            r.SetText(TIOTillPort::Categories, p.Categories->GetLogicalIDList());
+    }
+    r.SetInt(TIOTillPort::PortType2ID, p.PortType2.ID);
+    r.SetFlag(TIOTillPort::ErrorDetection, p.ErrorDetection);
+}
+
+void TIOConverter::IOTillPortStubFromTillPort(TIOView r, const venue::TTillPort& p) const {
+    const auto [till, description] = TillOfPort(p);
+    r.SetInt(TIOTillPortStub::ListPosition, p.ListPosition);
+    r.SetInt(TIOTillPortStub::TillID, till);
+    r.SetText(TIOTillPortStub::TillDescription, description);
+    r.SetInt(TIOTillPortStub::PortNumber, p.PortNumber);
+    r.SetInt(TIOTillPortStub::PortTypeID, p.PortType.ID);
+}
+
 namespace {
 
 // One kind on one store: the store numbers and holds the batches, the fill
@@ -117,7 +211,16 @@ public:
     int32_t Request(const QString& requestName, const QString* list, bool byDatabaseID) override {
         if (ListRefused(requestName, list))
             return 0;
-        return list ? store_.CreateStakSet(*list, byDatabaseID) : store_.CreateStak();
+        // Keypad keys, keypad menus and till ports have requests of their
+        // own (below); their stores take no plain whole or set request.
+        if (list) {
+            if constexpr (requires { store_.CreateStakSet(*list, byDatabaseID); })
+                return store_.CreateStakSet(*list, byDatabaseID);
+        } else {
+            if constexpr (requires { store_.CreateStak(); })
+                return store_.CreateStak();
+        }
+        return 0;
     }
     bool Get(int32_t batch, void* record) override {
         TObject object;
@@ -134,6 +237,66 @@ private:
     TStore& store_;
     int size_;
     Fill fill_;
+};
+
+// A kind whose store takes every row whatever the list (price levels): the
+// list is applied as the batch hands its records out, by the identifier
+// at 0 of each record.
+class TListedKind : public TBatchKind {
+public:
+    TListedKind(std::unique_ptr<TBatchKind> inner, int recordSize) : inner_(std::move(inner)), size_(recordSize) {}
+    int32_t Request(const QString& requestName, const QString* list, bool byDatabaseID) override {
+        const int32_t batch = inner_->Request(requestName, list, byDatabaseID);
+        std::lock_guard<std::mutex> g(lock_);
+        lists_.erase(batch);
+        if (batch > 0 && list && !list->isEmpty()) {
+            std::set<qint32>& keys = lists_[batch];
+            for (const QString& k : list->split(QLatin1Char(','), Qt::SkipEmptyParts))
+                keys.insert(k.toInt());
+        }
+        return batch;
+    }
+    bool Get(int32_t batch, void* record) override {
+        std::set<qint32> keys;
+        {
+            std::lock_guard<std::mutex> g(lock_);
+            if (auto it = lists_.find(batch); it != lists_.end())
+                keys = it->second;
+        }
+        std::vector<uint8_t> scratch(size_t(size_), 0);
+        for (;;) {
+            if (keys.empty())
+                return inner_->Get(batch, record);
+            std::memset(scratch.data(), 0, scratch.size());
+            const bool ok = inner_->Get(batch, scratch.data());
+            if (!ok || keys.count(TIOView(scratch.data(), size_).Int(TIOStub2::ID))) {
+                if (ok && record)
+                    std::memcpy(record, scratch.data(), scratch.size());
+                return ok ? true : inner_->Get(batch, record);
+            }
+        }
+    }
+    bool Close(int32_t batch) override {
+        {
+            std::lock_guard<std::mutex> g(lock_);
+            lists_.erase(batch);
+        }
+        return inner_->Close(batch);
+    }
+    void Reload() override { inner_->Reload(); }
+    void ClearAll() override {
+        {
+            std::lock_guard<std::mutex> g(lock_);
+            lists_.clear();
+        }
+        inner_->ClearAll();
+    }
+
+private:
+    std::unique_ptr<TBatchKind> inner_;
+    int size_;
+    std::mutex lock_;
+    std::map<int32_t, std::set<qint32>> lists_;
 };
 
 template <class S>
@@ -193,6 +356,15 @@ void AddStoreBatchKinds(std::map<QString, std::unique_ptr<TBatchKind>>& m) {
             r.SetInt(TIOTaxStyle::ID, o.ID);
             r.SetText(TIOTaxStyle::Description, o.Description);
         }));
+    add("KeypadKey", Kind<venue::TKeypadKeyStakkum, venue::TKeypadKey>(
+                         Store<venue::TKeypadKeyStakkum>(), TIOKey::Size,
+                         [c](TIOView r, venue::TKeypadKey& o) { c.IOKeypadKeyFromKeypadKey(r, o); }));
+    add("KeypadMenu", Kind<venue::TKeypadMenuStakkum, venue::TKeypadMenu>(
+                          Store<venue::TKeypadMenuStakkum>(), TIOKeypadMenu::Size,
+                          [c](TIOView r, venue::TKeypadMenu& o) { c.IOKeypadMenuFromKeypadMenu(r, o); }));
+    add("TillPort", Kind<venue::TTillPortStakkum, venue::TTillPort>(
+                        Store<venue::TTillPortStakkum>(), TIOTillPort::Size,
+                        [c](TIOView r, venue::TTillPort& o) { c.IOTillPortFromTillPort(r, o); }));
     add("TillPrompt", Kind<venue::TTillPromptStakkum, venue::TTillPrompt>(Store<venue::TTillPromptStakkum>(), TIOTillPrompt::Size,
                                                             [](TIOView r, venue::TTillPrompt& o) {
                                                                 r.SetInt(TIOTillPrompt::LogicalID, o.LogicalID);
@@ -234,8 +406,9 @@ void AddStoreBatchKinds(std::map<QString, std::unique_ptr<TBatchKind>>& m) {
                             Store<venue::TLocationTypeStakkum>(), LogicalKey));
     add("DiscountType", StubKind<venue::TDiscountTypeStakkum, objects::TDiscountType>(
                             Store<venue::TDiscountTypeStakkum>(), LogicalKey));
-    add("PriceLevel",
-        StubKind<venue::TPriceLevelStakkum, objects::TPriceLevel>(Store<venue::TPriceLevelStakkum>(), RowKey));
+    add("PriceLevel", std::make_unique<TListedKind>(StubKind<venue::TPriceLevelStakkum, objects::TPriceLevel>(
+                                                        Store<venue::TPriceLevelStakkum>(), RowKey),
+                                                    TIOPriceLevelStub::Size));
     add("ReportList",
         StubKind<venue::TReportListStakkum, venue::TReportList>(Store<venue::TReportListStakkum>(), LogicalKey));
 }
@@ -297,6 +470,31 @@ int32_t SeatAssignmentIDByLocationID(int32_t locationLogicalID) {
     auto q = globalinterface().Datasource().Global()->Run(
         QStringLiteral("select SeatAssignmentID from tblLocation where LogicalID = ") + QString::number(locationLogicalID));
     return q && q->IsSuccessful() && !q->IsEmpty() ? q->FieldByName(QStringLiteral("SeatAssignmentID")).AsInteger() : 0;
+}
+
+int32_t KeypadKeyBatchRequest(int32_t keypadLogicalID, const QString* list) {
+    if (ListRefused(QStringLiteral("KeypadKeyBatchRequestIDs"), list))
+        return 0;
+    auto& store = Store<venue::TKeypadKeyStakkum>();
+    return list ? store.CreateStakSet(keypadLogicalID, *list) : store.CreateStak(keypadLogicalID);
+}
+
+int32_t KeypadMenuBatchRequest(int32_t keypadLogicalID, const int32_t* rootNode) {
+    auto& store = Store<venue::TKeypadMenuStakkum>();
+    return rootNode ? store.CreateStakParentNode(keypadLogicalID, *rootNode) : store.CreateStak(keypadLogicalID);
+}
+
+int32_t TillPortBatchRequestAll(int32_t tillLogicalID) { return Store<venue::TTillPortStakkum>().CreateStak(tillLogicalID); }
+int32_t TillPortBatchRequestPrinters() { return Store<venue::TTillPortStakkum>().CreateStakPrinters(); }
+int32_t TillPortBatchRequestPrimarySecondary(int32_t portTypeID, bool primary) {
+    return Store<venue::TTillPortStakkum>().CreateStakPrimarySecondary(portTypeID, primary);
+}
+bool TillPortBatchGetStub(int32_t batch, void* record) {
+    venue::TTillPort port;
+    const bool ok = Store<venue::TTillPortStakkum>().PopStak(batch, &port);
+    if (record)
+        TIOConverter().IOTillPortStubFromTillPort(TIOView(record, TIOTillPortStub::Size), port);
+    return ok;
 }
 
 } // namespace dataaccess

@@ -4,6 +4,7 @@
 // identifier list by logical ID or row key, a refused list running nothing;
 // the event's location batch and the seat-assignment ranges.
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "dataaccess/iorecords.h"
@@ -191,6 +192,21 @@ TEST_P(StoreBatches, RecordsCarryTheirFieldsAtTheirOffsets) {
     EXPECT_DOUBLE_EQ(e.Double(TIOEventStub::TimeEnd), Day(1));
 }
 
+// The price-level store reads every level (from the program's levels as
+// they were when the library started); the list is still honoured.
+TEST_P(StoreBatches, PriceLevelsHonourTheirList) {
+    Exec(QStringLiteral("insert into tblPriceLevel (ID, Description) values (1, 'Standard'), (2, 'Happy hour'), "
+                        "(3, 'Members')"));
+    q().Finalize();
+    ASSERT_TRUE(q().Initialize()) << Message().toStdString();
+    EXPECT_EQ(Keys("PriceLevel", Fn<TAll>("PriceLevelBatchRequestAll")(), TIOPriceLevelStub::Size).size(), 3u);
+    auto listed = Drain("PriceLevel", Fn<TIDs>("PriceLevelBatchRequestIDs")("3,2"), TIOPriceLevelStub::Size);
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(TIOView(listed[0].data(), TIOPriceLevelStub::Size).Text(TIOPriceLevelStub::Description),
+              QStringLiteral("Happy hour"));
+    EXPECT_EQ(TIOView(listed[1].data(), TIOPriceLevelStub::Size).Int(TIOPriceLevelStub::ID), 3);
+}
+
 TEST_P(StoreBatches, AListThatIsNotDigitsAndCommasRunsNothing) {
     struct {
         const char* request;
@@ -249,6 +265,65 @@ TEST_P(StoreBatches, ASeatAssignmentHandsOutItsRangesAfterItsGet) {
     EXPECT_EQ(section(batch, start, end, description, &length), 0) << "one section range";
     EXPECT_EQ(q().fn<int32_t (*)(int32_t)>("SeatAssignmentIDByLocationID")(2), 61);
     EXPECT_EQ(q().fn<int32_t (*)(int32_t)>("SeatAssignmentIDByLocationID")(42), 0);
+}
+
+TEST_P(StoreBatches, TillPortsAndKeypadMenusComeByTheirOwnRequests) {
+    Exec(QStringLiteral("insert into tblTillPort (ID, TillID, ListPosition, PortNumber, PortTypeID, PortType2ID, BaudRate, "
+                        "CTS, ErrorDetection) values (1, 201, 1, 2, 9, 4, 9600, 'Y', 'Y'), "
+                        "(2, 201, 2, 5, 9, 0, 1200, 'N', 'N'), (3, 203, 1, 1, 30, 0, 9600, 'N', 'N'), "
+                        "(4, 299, 1, 3, 1, 0, 9600, 'N', 'N')"));
+    auto all = q().fn<int32_t (*)(int32_t)>("TillPortBatchRequestAll");
+    auto ports = Drain("TillPort", all(1), TIOTillPort::Size);
+    ASSERT_EQ(ports.size(), 2u) << "till 1's ports";
+    TIOView p(ports[0].data(), TIOTillPort::Size);
+    EXPECT_EQ(p.Int(TIOTillPort::ListPosition), 1);
+    EXPECT_EQ(p.Int(TIOTillPort::TillID), 1) << "the till's logical ID";
+    EXPECT_EQ(p.Int(TIOTillPort::PortNumber), 2);
+    EXPECT_EQ(p.Int(TIOTillPort::PortTypeID), 9);
+    EXPECT_EQ(p.Int(TIOTillPort::BaudRate), 9600);
+    EXPECT_EQ(p.Byte(TIOTillPort::CTS), 1);
+    EXPECT_EQ(p.Int(TIOTillPort::PortType2ID), 4);
+    EXPECT_EQ(p.Byte(TIOTillPort::ErrorDetection), 1);
+    for (int reserved = 4; reserved < 8; ++reserved)
+        EXPECT_EQ(ports[0][size_t(reserved)], 0xAB);
+
+    // The printer ports of every till, as stubs: a port whose till is gone
+    // names till 0 and no description.
+    const int32_t printers = q().fn<int32_t (*)(void)>("TillPortBatchRequestPrinters")();
+    auto stub = q().fn<int32_t (*)(int32_t, void*)>("TillPortBatchGetStub");
+    std::map<int32_t, QString> tills;
+    for (;;) {
+        std::vector<uint8_t> r(TIOTillPortStub::Size, 0xAB);
+        if (!stub(printers, r.data()))
+            break;
+        TIOView v(r.data(), TIOTillPortStub::Size);
+        tills[v.Int(TIOTillPortStub::PortNumber)] = QString::number(v.Int(TIOTillPortStub::TillID)) +
+                                                     QLatin1Char(':') + v.Text(TIOTillPortStub::TillDescription);
+    }
+    EXPECT_EQ(tills, (std::map<int32_t, QString>{{1, QStringLiteral("3:Kiosk Till")},
+                                                 {2, QStringLiteral("1:Till One")},
+                                                 {3, QStringLiteral("0:")}}))
+        << "port 5 is no printer port";
+
+    Exec(QStringLiteral("insert into tblKeypad (ID, LogicalID, Description, TermTypeID) values (151, 4, 'Kiosk pad', 2)"));
+    Exec(QStringLiteral("insert into tblKeypadMenu (ID, KeypadID, NodeIndex, RootNodeIndex, NodeType, ItemLogicalID, "
+                        "Description, SortType, LinkType, MultiValues) values "
+                        "(1, 151, 1, 0, 'M', 0, 'Drinks', '1', 'N', ''), (2, 151, 2, 1, 'P', 100, 'Lager', '0', 'N', '1,2'), "
+                        "(3, 152, 1, 0, 'M', 0, 'Other pad', '0', 'N', '')"));
+    auto menus = Drain("KeypadMenu", q().fn<int32_t (*)(int32_t)>("KeypadMenuBatchRequestAll")(4), TIOKeypadMenu::Size);
+    ASSERT_EQ(menus.size(), 2u) << "keypad 4's nodes";
+    auto children = Drain("KeypadMenu", q().fn<int32_t (*)(int32_t, int32_t)>("KeypadMenuBatchRequestChildren")(4, 1),
+                          TIOKeypadMenu::Size);
+    ASSERT_EQ(children.size(), 1u);
+    TIOView m(children[0].data(), TIOKeypadMenu::Size);
+    EXPECT_EQ(m.Int(TIOKeypadMenu::KeypadID), 151);
+    EXPECT_EQ(m.Int(TIOKeypadMenu::NodeIndex), 2);
+    EXPECT_EQ(m.Text(TIOKeypadMenu::NodeType), QStringLiteral("P"));
+    EXPECT_EQ(children[0][13], 0) << "a char1 ends in a zero";
+    EXPECT_EQ(m.Int(TIOKeypadMenu::ItemLogicalID), 100);
+    EXPECT_EQ(m.Text(TIOKeypadMenu::Description), QStringLiteral("Lager"));
+    EXPECT_EQ(m.Text(TIOKeypadMenu::MultiValues), QStringLiteral("1,2"));
+    EXPECT_EQ(children[0][14], 0xAB) << "the gap after the node type";
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, StoreBatches, DB_ENGINES);
