@@ -977,6 +977,116 @@ void TStockMultiTransfer::ExportTransfers(TmgrStockTransfer& transfers) {
     transfers.SetChanged();
 }
 
+namespace {
+
+void loadLocation(venue::TLocation& l, qint32 id) {
+    l.Clear();
+    l.ID = id;
+    if (id != 0)
+        l.Load();
+    l.ID = id;
+}
+
+} // namespace
+
+void TStockMultiTransfer::ExportTempTransferItems(TmgrTempTransferItem* list) {
+    if (!list)
+        return;
+    list->Clear();
+    list->Locations.Clear();
+    venue::TLocation source;
+    loadLocation(source, SourceLocationID);
+    for (const auto& i : GetSourceTransferLocation()->Items.Items) {
+        if (i->IsRemoved())
+            continue;
+        TTempTransferItem* w = list->Add();
+        if (TStock* s = StockByID(i->StockID()))
+            w->Stock().Assign(s);
+        else
+            w->Stock().ID = i->StockID();
+        w->UnitType.Assign(&i->UnitType);
+        w->Source.Location.Assign(&source);
+        w->Event1Qty = i->Event1Qty;
+        w->Event2Qty = i->Event2Qty;
+        w->Event3Qty = i->Event3Qty;
+        for (const auto& e : Destinations.Entries) {
+            if (e->IsRemoved())
+                continue;
+            TStockMultiTransferItem* mine = e->Items.ObjectByStockID(i->StockID());
+            if (!mine)
+                continue;
+            TTempTransferItemLocation* line = w->GetLines().Add();
+            loadLocation(line->Location, e->LocationID);
+            line->Quantity.Stock->Assign(&w->Stock());
+            line->Quantity.Amount = mine->BaseAmount();
+        }
+    }
+    for (const auto& e : Destinations.Entries) {
+        if (e->IsRemoved())
+            continue;
+        venue::TLocation l;
+        loadLocation(l, e->LocationID);
+        // Searched as it stands: the list is not loaded in between.
+        venue::TLocation* there = nullptr;
+        {
+            auto g = list->Locations.LockList();
+            for (const auto& o : list->Locations.GetList())
+                if (static_cast<venue::TLocation*>(o.get())->LogicalID == l.LogicalID) {
+                    there = static_cast<venue::TLocation*>(o.get());
+                    break;
+                }
+        }
+        if (there) {
+            if (there->IsRemoved())
+                there->SetUnRemoved();
+        } else {
+            list->Locations.Add()->Assign(&l);
+        }
+    }
+}
+
+bool TStockMultiTransfer::ImportTempTransferItems(TmgrTempTransferItem* list) {
+    bool ok = list != nullptr;
+    if (list) {
+        auto g = list->LockList();
+        for (const auto& o : list->GetList()) {
+            auto* w = static_cast<TTempTransferItem*>(o.get());
+            const qint32 stockID = w->Stock().ID;
+            auto lg = w->GetLines().LockList();
+            for (const auto& lo : w->GetLines().GetList()) {
+                auto* line = static_cast<TTempTransferItemLocation*>(lo.get());
+                TStockMultiTransferLocation* entry = Destinations.ObjectByLocationUnremoved(line->Location.ID);
+                if (!entry)
+                    continue;
+                if (!entry->Items.ObjectByStockID(stockID)) {
+                    TStockStub stub;
+                    stub.AssignFromStock(w->Stock());
+                    TransferItemAdd(stub, &w->UnitType);
+                }
+                TStockMultiTransferItem* item = entry->Items.ObjectByStockID(stockID);
+                if (!item) {
+                    entry->SetChanged();
+                    ok = false;
+                    continue;
+                }
+                if (item->IsRemoved())
+                    continue;
+                if (TStockMultiTransferItem* s = GetSourceTransferLocation()->Items.ObjectByStockID(stockID); s && s->IsRemoved())
+                    s->SetUnRemoved();
+                item->Quantity.Amount = line->Quantity.Amount;
+                item->Event1Qty = w->Event1Qty;
+                item->Event2Qty = w->Event2Qty;
+                item->Event3Qty = w->Event3Qty;
+                item->SetChanged();
+                entry->Items.Changed = true;
+                entry->SetChanged();
+            }
+        }
+    }
+    ReconcileSourceTotals();
+    return ok;
+}
+
 bool TStockMultiTransfer::HistoryEventAdd(qint32 locationID, qint32 stockID, qint32 event1, double qty1, qint32 event2, double qty2,
                                           qint32 event3, double qty3, int kind) {
     TStockMultiTransferLocation* e = Sources.ObjectByLocationID(locationID);

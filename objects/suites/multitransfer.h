@@ -25,6 +25,7 @@
 #include "framework/bo/bobject.h"
 #include "objects/stock/stock.h"
 #include "objects/stock/stocktransfer.h"
+#include "objects/stock/transferworklist.h"
 #include "objects/stock/stockunits.h"
 
 namespace objects::suites {
@@ -218,6 +219,13 @@ public:
     void ImportTransferDetail(const TStockTransfer& transfer);
     bool ExportTransferDetail(TStockTransfer& transfer) const;
     void ExportTransfers(TmgrStockTransfer& transfers);
+
+    // The flat work list: one work item per source item with a line per
+    // destination holding it, and the destinations' locations once each.
+    void ExportTempTransferItems(TmgrTempTransferItem* list);
+    // Back from the work list: each line's amount into its destination's
+    // item; false when a line found no item to take it.
+    bool ImportTempTransferItems(TmgrTempTransferItem* list);
 
     bool HistoryEventAdd(qint32 locationID, qint32 stockID, qint32 event1, double qty1, qint32 event2, double qty2,
                          qint32 event3, double qty3, int kind);

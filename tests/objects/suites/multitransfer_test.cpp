@@ -86,6 +86,19 @@ TEST_P(MultiTransferTest, TransfersOfOneNumberImportAsEntriesAndExportWithOneRef
     m.DestTransferLocationRemove(3);
     m.ReconcileSourceTotals();
     EXPECT_DOUBLE_EQ(source->GetStockBaseQuantity(stub(*x)), 9);
+    // Through the flat work list and back: C's line is edited there.
+    TmgrTempTransferItem work;
+    m.ExportTempTransferItems(&work);
+    ASSERT_EQ(work.GetCount(), 2); // X and Y
+    EXPECT_EQ(work.Locations.GetCount(), 2); // A and C
+    TTempTransferItem* wx = work.ObjectByStockID(x->ID);
+    ASSERT_NE(wx, nullptr);
+    ASSERT_EQ(wx->GetLines().GetCount(), 2);
+    wx->GetLines().ObjectByLocation(4)->Quantity.Amount = 6;
+    EXPECT_TRUE(m.ImportTempTransferItems(&work));
+    EXPECT_DOUBLE_EQ(source->GetStockBaseQuantity(stub(*x)), 11);
+    m.SetDestStockQuantity(4, stub(*x), TStockUnitType(), 4);
+    m.ReconcileSourceTotals();
     m.ExportTransfers(list);
     list.Save();
 
