@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 
 #include "framework/db/director.h"
 #include "objects/events/eventlocationstock.h"
 #include "objects/stock/stockcalc.h"
+#include "objects/suites/eventattribute.h"
 #include "objects/venue/venuequery.h"
 
 using namespace framework::db;
@@ -271,6 +273,15 @@ TEventStock* TmgrEventStock::ObjectByStockID(qint32 stockID) const {
 
 void ReconcileEventStockRecords(TEvent& event, TEventType& type, TmgrEventStock& lines, qint32 departmentID) {
     lines.Event = &event;
+    // The event's "Attendance Forecast" value, when it has one, is the
+    // lines' attendance (otherwise the caller's stands).
+    std::optional<double> forecast;
+    {
+        TmgrEventAttributeValue values;
+        values.Filter.EventID = event.ID;
+        if (event.ID != 0 && values.ObjectByAttributeName(kAttendanceForecastAttribute))
+            forecast = EventCalculatedAttendanceForecast(event.ID);
+    }
     if (departmentID > 0) {
         type.ActivateSubjects_LocationsOnly();
         type.ReconcileStockRecordsByDepartment(departmentID);
@@ -332,6 +343,8 @@ void ReconcileEventStockRecords(TEvent& event, TEventType& type, TmgrEventStock&
         }
         line->ManualOrderQuantity = false;
         line->PerPersonAmount = r->PerPersonAmount;
+        if (forecast)
+            line->Attendance = *forecast;
     }
     auto gl = lines.LockList();
     for (const auto& o : lines.GetList())

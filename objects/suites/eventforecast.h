@@ -13,7 +13,8 @@
 //
 // An event's forecast list (TmgrEventStock) has no table: it is rebuilt
 // from the event type's per-person list by ReconcileEventStockRecords. The
-// attendance forecast is the caller's input (TEventStock::Attendance).
+// attendance forecast is the event's "Attendance Forecast" value when it has
+// one (eventattribute.h), else the caller's input (TEventStock::Attendance).
 //
 // Threads: the caller's.
 

@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "objects/events/eventinstall.h"
+#include "objects/suites/eventattribute.h"
 #include "objects/suites/eventforecast.h"
 #include "objects/suites/eventtype.h"
 #include "tests/objects/suites/suitefixture.h"
@@ -298,6 +299,13 @@ TEST_P(EventTypeTest, EventForecastLinesAndTheParLevelTransfer) {
     ReconcileEventStockRecords(coming, *fresh, lines);
     EXPECT_TRUE(lines.ObjectByStockID(cola->ID)->IsRemoved());
     EXPECT_FALSE(lines.ObjectByStockID(pie->ID)->IsRemoved());
+    EXPECT_DOUBLE_EQ(lines.ObjectByStockID(pie->ID)->Attendance, 100); // the event has no forecast value
+    // The event's own forecast value becomes the lines' attendance.
+    Exec(QStringLiteral("insert into tblEventAttribute (ID, Description, AttributeType) values (1, 'Attendance Forecast', 'N')"));
+    Exec(QStringLiteral("insert into tblEventAttributeValue (EventID, AttributeID, Value, Weight) values (20, 1, '2500', 100)"));
+    EventAttributeRef->Clear();
+    ReconcileEventStockRecords(coming, *type(1), lines);
+    EXPECT_DOUBLE_EQ(lines.ObjectByStockID(pie->ID)->Attendance, 2500);
 
     // Par 10, 4 on hand, 3 on pre-event transfers → 3; 8 on hand → 0.
     Exec(QStringLiteral("insert into tblStockTransfer (ID, DestEventID, DestEventPrecede, DestLocationID) values (1, 20, 'Y', 1)"));
