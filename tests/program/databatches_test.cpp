@@ -1,0 +1,138 @@
+// The data-access library as the running program in SQL mode binds it
+// hands out the back office's till prompts in a batch: the record's fields
+// at their offsets, the reserved byte left as the caller had it. On SQLite
+// and on the PostgreSQL server that scripts/services starts.
+
+#include <gtest/gtest.h>
+#include <cstring>
+#include <vector>
+#include <memory>
+#include <unistd.h>
+#include <QCoreApplication>
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include "dataaccess/quenby.h"
+#include "framework/app/appmgr.h"
+#include "framework/db/director.h"
+#include "framework/db/appservices.h"
+#include "framework/db/zavaruviager.h"
+#include "framework/db/registrydirector.h"
+#include "framework/db/schema.h"
+#include "objects/events/eventkinds.h"
+#include "objects/stock/stockkinds.h"
+#include "objects/venue/venuekind.h"
+#include "platform/datetime.h"
+#include "platform/settings.h"
+#include "shell/editions.h"
+#include "tests/program/inprocess.h"
+#include "tests/program/sqlbackoffice.h"
+#include "tests/support/tempfolder.h"
+#include "updates/backoffice.h"
+#include "updates/sqldataaccesscore.h"
+
+namespace {
+
+using framework::db::TBackend;
+
+// The library keeps the settings folder it first read: both runs share one.
+QTemporaryDir& settingsDir() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+class ProgramDataBatches : public ::testing::TestWithParam<TBackend> {
+protected:
+    void SetUp() override {
+        qputenv("CORVIX_HOME", home.path().toLocal8Bit());
+        qputenv("CORVIX_SETTINGS", settingsDir().path().toLocal8Bit());
+        platform::SettingsStore::reset();
+        if (const QString why = programtest::MakeSqlBackOffice(GetParam(), home.file(QStringLiteral("backoffice.sqlite")),
+                                                               QStringLiteral("db6"), director, database);
+            !why.isEmpty())
+            FAIL() << why.toStdString();
+        // The back office as the set-up step makes it, and a till with a
+        // printer port, its location and a prompt.
+        framework::db::DeclareFrameworkTables();
+        objects::InstallVenueKinds();
+        objects::rows::InstallTillKinds();
+        objects::rows::InstallStockKinds();
+        objects::rows::InstallEventKinds();
+        ASSERT_TRUE(director->Connect()) << director->LastError.toStdString();
+        const framework::db::TSetupResult r = framework::db::SetupBackOfficeSchema(*director);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        for (const char* sql :
+             {"insert into tblLocation (ID, LogicalID, Description, TransferFromLocationID, TransferFromLocationID2, "
+              "StockFamilyID, TrailerText) values (101, 1, 'Bar', 0, 0, 0, '')",
+              "insert into tblTill (ID, LogicalID, Description, LocationID, KeypadID, Version, TerminalTypeID, "
+              "MemoryTotal, MemoryAvailable, Snoopy, RAMFile, RAMVersion) values (201, 1, 'Till One', 101, 0, '1', 1, 0, 0, 'N', '', 0)",
+              "insert into tblTillPort (TillID, ListPosition, PortNumber, PortTypeID, BaudRate) values (201, 1, 2, 9, 9600)",
+              "insert into tblTillPrompt (LogicalID, Description, Definition) values (14, 'Total', 'TOTAL DUE')",
+              "update tblLocation set HeaderText = 'Welcome' where ID = 101"})
+            ASSERT_TRUE(director->Run(QString::fromLatin1(sql))->IsSuccessful()) << sql;
+        // The settings block the start reads, named after the program.
+        baseName = tillstore::BaseName();
+        tillstore::SetBaseName(shell::EditionOf(shell::ExecutableBaseName(QCoreApplication::applicationFilePath())).baseName);
+        tillstore::SystemSettingsStruct& block = tillstore::SystemSettings();
+        block.SetDefaults();
+        block.setSqlMode(1);
+        ASSERT_TRUE(tillstore::SaveSystemSettings(block));
+    }
+    void TearDown() override {
+        // The module outlives the program's window: the next start initialises it anew.
+        Finalize();
+        if (window)
+            programtest::endInProcess(window);
+        // The program's application manager (and its "GLOBAL") would
+        // outlive the start and keep this back office for the next.
+        framework::FreeAppMgr();
+        tillstore::SystemSettings().SetDefaults();
+        if (!baseName.isEmpty())
+            tillstore::SetBaseName(baseName);
+        director.reset();
+        programtest::DropSqlBackOffice(QStringLiteral("db6"), database);
+        qunsetenv("CORVIX_HOME");
+        qunsetenv("CORVIX_SETTINGS");
+        platform::SettingsStore::reset();
+    }
+    testsupport::TempProgramFolder home;
+    std::unique_ptr<framework::db::TADODatabaseDirector> director;
+    QString database;
+    QString baseName;
+    std::unique_ptr<shell::TfrmMain> window;
+};
+
+template <class F>
+F bound(const char* name) {
+    return reinterpret_cast<F>(updates::SQLDataAccessCore::LoadDataAccessFunction(name));
+}
+
+TEST_P(ProgramDataBatches, TheBoundLibraryHandsOutTillPromptsInABatch) {
+    framework::FreeAppMgr();
+    programtest::startInProcess(window);
+    auto requestAll = bound<decltype(&::TillPromptBatchRequestAll)>("TillPromptBatchRequestAll");
+    auto get = bound<decltype(&::TillPromptBatchGet)>("TillPromptBatchGet");
+    auto close = bound<decltype(&::TillPromptBatchClose)>("TillPromptBatchClose");
+    ASSERT_TRUE(requestAll && get && close);
+    const int32_t batch = requestAll();
+    ASSERT_GE(batch, 1);
+    std::vector<char> record(520, '\xAB');
+    ASSERT_EQ(get(batch, record.data()), 1);
+    int32_t logicalID = 0;
+    std::memcpy(&logicalID, record.data(), 4);
+    EXPECT_EQ(logicalID, 14);
+    EXPECT_EQ(record[4], '\xAB') << "the reserved byte";
+    EXPECT_STREQ(record.data() + 5, "Total");
+    EXPECT_STREQ(record.data() + 261, "TOTAL DUE");
+    EXPECT_EQ(get(batch, record.data()), 0) << "one prompt";
+    EXPECT_EQ(close(batch), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ProgramDataBatches,
+                         ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL),
+                         [](const auto& info) { return info.param == TBackend::SQLite ? "SQLite" : "PostgreSQL"; });
+
+} // namespace
