@@ -773,6 +773,8 @@ private:
 } // namespace
 
 void InstallSqlSaleExport() {
+    // The accepted sales are read again from the folder this start runs in.
+    ForgetSubmittedSales();
     static ProgramStores stores(sales::InstalledSaleStores());
     sales::InstallSaleStores(&stores);
 }

@@ -9,10 +9,12 @@
 #include <memory>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
 #include "backoffice/builders.h"
+#include "backoffice/salebindings.h"
 #include "backoffice/tillrecords.h"
 #include "dataaccess/iokinds.h"
 #include "dataaccess/quenby.h"
@@ -31,6 +33,7 @@
 #include "tests/program/salesite.h"
 #include "tests/program/sqlbackoffice.h"
 #include "tests/support/interfacesim.h"
+#include "tests/support/loyaltyserver.h"
 #include "tests/support/loopback.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/waitfor.h"
@@ -45,6 +48,9 @@ using testsupport::waitFor;
 
 constexpr uint16_t TillId = 7;
 const QString SettingsKey = QStringLiteral("Software\\Kelvo POS\\Corvix\\System Settings");
+const QString LoyaltyKey = QStringLiteral("Software\\Kelvo POS\\Corvix\\LoyaltyService");
+const QString LoyaltyNs = QStringLiteral("http://loyalty.example/service");
+using Answer = testsupport::LoyaltyServerStandIn::Answer;
 
 QTemporaryDir& settingsDir() {
     static QTemporaryDir dir;
@@ -114,6 +120,8 @@ protected:
     void TearDown() override {
         sim.reset();
         Finalize();
+        // The libraries are bound again by the next program run.
+        backoffice::ResetSaleBindings();
         if (window) programtest::endInProcess(window);
         tillstore::SystemSettings().SetDefaults();
         if (!baseName.isEmpty()) tillstore::SetBaseName(baseName);
@@ -165,6 +173,30 @@ protected:
                    .arg(number(QStringLiteral("select count(*) from tblLocationStockMovement")))
                    .arg(number(QStringLiteral("select count(*) from tblCapturedSaleNew")));
         return out.join(QLatin1Char('\n'));
+    }
+
+    // Option 191 "D" with option 186 17, the sales-submission library in the
+    // program folder, the loyalty service at the stand-in.
+    void submitToLoyaltyService(const testsupport::LoyaltyServerStandIn& service, int timeoutMs) {
+        for (const char* sql : {"insert into tblSystemOption (ID, Value, Description) values (191, 'D', 'Submission')",
+                                "insert into tblSystemOption (ID, Value, Description) values (186, '17', 'Value')"})
+            ASSERT_TRUE(director->Run(QString::fromLatin1(sql))->IsSuccessful()) << sql;
+        ASSERT_TRUE(QFile::copy(QStringLiteral(HALCOT_SUBMIT_LIBRARY), home.file(QStringLiteral("libHalcotSubmitSales.so"))));
+        auto& m = platform::SettingsStore::machine();
+        m.writeString(LoyaltyKey, "LoyaltyServiceNamespace", LoyaltyNs);
+        m.writeString(LoyaltyKey, "LoyaltyServiceURL", service.url());
+        m.writeInteger(LoyaltyKey, "LoyaltyServiceTimeout", timeoutMs);
+    }
+    // Till 7's sales the sales-submission library accepted.
+    QByteArray submittedSales() { return home.read(QStringLiteral("SubmittedSales.txt")); }
+    bool journalHas(const QString& text) {
+        for (const QString& f : QDir(home.path()).entryList(QDir::Files))
+            if (QString::fromLatin1(home.read(f)).contains(text)) return true;
+        return false;
+    }
+    QByteArray cashSale(uint16_t sale) {
+        return areaSale(sale, {saleRecord(sales::salerecord::ClerkMember, 4, 0), saleRecord(100, 2, 450),
+                               saleRecord(sales::salerecord::Media, 1, 900)});
     }
 
     testsupport::TempProgramFolder home;
@@ -252,6 +284,125 @@ TEST_P(ProgramSqlSales, ACashCountIsStoredForTheTillsLocationAndClerk) {
     EXPECT_DOUBLE_EQ(real(QStringLiteral("select Quantity from tblCashroomTillMedia where CashroomID = %1").arg(count)), 3.0);
     EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = 300")), 0)
         << "a cash count is no sale";
+}
+
+// With option 191 "D" each sale also goes to the loyalty service through
+// the sales-submission library, once, in the service's own form; the back
+// office stores the till's sales while the service has not yet answered.
+TEST_P(ProgramSqlSales, WithOption191DASaleGoesOnceToTheLoyaltyServiceWhichTheBackOfficeDoesNotWaitFor) {
+    testsupport::LoyaltyServerStandIn service(LoyaltyNs);
+    ASSERT_NO_FATAL_FAILURE(submitToLoyaltyService(service, 20000));
+    service.hold();
+    ASSERT_NO_FATAL_FAILURE(startOnline());
+    sendSale(cashSale(400));
+    sendSale(cashSale(401));
+    ASSERT_TRUE(waitRows(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = 400"), 1, 10000))
+        << journal().toStdString();
+    ASSERT_TRUE(waitFor([&] { return service.sales().size() == 1; }, 10000)) << service.violations().join('\n').toStdString();
+    // The service holds its answer: the next sale is stored all the same.
+    sendSale(cashSale(402));
+    ASSERT_TRUE(waitRows(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = 401"), 1))
+        << journal().toStdString();
+    EXPECT_EQ(service.requests(), 1) << "one exchange at a time";
+    EXPECT_FALSE(submittedSales().contains("7 400 ")) << "not accepted yet";
+    service.release();
+    ASSERT_TRUE(waitFor([&] { return submittedSales().contains("7 400 ") && submittedSales().contains("7 401 "); }, 20000))
+        << journal().toStdString();
+    EXPECT_EQ(service.requests(), 2) << "once per sale";
+    EXPECT_TRUE(service.violations().isEmpty()) << service.violations().join('\n').toStdString();
+    const auto sent = service.sales();
+    ASSERT_EQ(sent.size(), 2u);
+    const auto& sale = sent[0];
+    EXPECT_EQ(sale.attributes.at(QStringLiteral("ID")), QStringLiteral("400"));
+    EXPECT_EQ(sale.attributes.at(QStringLiteral("TerminalID")), QStringLiteral("7"));
+    EXPECT_EQ(sale.attributes.at(QStringLiteral("RevenueCenterID")), QStringLiteral("1"));
+    EXPECT_EQ(sale.attributes.at(QStringLiteral("LoyaltyID")), QStringLiteral("0"));
+    ASSERT_EQ(sale.items.size(), 1u);
+    EXPECT_EQ(sale.items[0].at(QStringLiteral("ID")), QStringLiteral("100"));
+    EXPECT_EQ(sale.items[0].at(QStringLiteral("Qty")), QStringLiteral("2"));
+    EXPECT_DOUBLE_EQ(sale.items[0].at(QStringLiteral("LineTotal")).toDouble(), 9.0);
+    EXPECT_TRUE(sale.taxes.empty());
+    ASSERT_EQ(sale.tenders.size(), 1u);
+    EXPECT_EQ(sale.tenders[0].at(QStringLiteral("ID")), QStringLiteral("1"));
+    EXPECT_DOUBLE_EQ(sale.tenders[0].at(QStringLiteral("Amount")).toDouble(), 9.0);
+    // The back office's own record of the sale says it was handed on.
+    EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber in (400, 401)")), 2);
+}
+
+// A fault, an HTTP 500 and a service that does not answer in time each give
+// the till's line with the library's code; the sales are stored all the
+// same and none is kept as accepted.
+TEST_P(ProgramSqlSales, WithOption191DARefusedOrUnansweredSubmissionIsALineAndTheSaleIsStoredAllTheSame) {
+    testsupport::LoyaltyServerStandIn service(LoyaltyNs);
+    ASSERT_NO_FATAL_FAILURE(submitToLoyaltyService(service, 1000));
+    const struct {
+        uint16_t sale;
+        Answer answer;
+        int code;
+    } cases[] = {{410, Answer::Fault, 3}, {411, Answer::Http500, 3}, {412, Answer::Silent, 4}};
+    for (const auto& c : cases) service.answerSale(c.sale, c.answer);
+    ASSERT_NO_FATAL_FAILURE(startOnline());
+    for (const auto& c : cases) sendSale(cashSale(c.sale));
+    sendSale(cashSale(413));
+    ASSERT_TRUE(waitRows(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber in (410, 411, 412)"), 3))
+        << journal().toStdString();
+    for (const auto& c : cases)
+        EXPECT_TRUE(waitFor(
+            [&] {
+                return journalHas(QStringLiteral("WebServiceDll SubmitSQLSaleError: Sale failed, Till 7, Sale %1, Code %2")
+                                      .arg(c.sale)
+                                      .arg(c.code));
+            },
+            15000))
+            << c.sale << "\n" << journal().toStdString();
+    EXPECT_EQ(service.requests(), 3);
+    EXPECT_TRUE(service.violations().isEmpty()) << service.violations().join('\n').toStdString();
+    EXPECT_FALSE(submittedSales().contains("7 41")) << "none was accepted";
+}
+
+// A sale charged to an account of an online till hands the account
+// engine one posting of the account's new charge, through the member node's
+// program, once the back office has the sale.
+TEST_P(ProgramSqlSales, AnAccountSaleIsPostedToTheAccountEngineOnce) {
+    const QString program = home.file(QStringLiteral("accounts.sh"));
+    {
+        QFile f(program);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\ncat \"$1\" >> \"$(dirname \"$1\")/postings.txt\"\n");
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    }
+    tillstore::SystemSettingsStruct& block = tillstore::SystemSettings();
+    block.setMemberData(1);
+    block.setMemberLink0On(1);
+    block.setMemberLink0SendAdjustments(1);
+    block.setMemberLink0Path(program);
+    ASSERT_TRUE(tillstore::SaveSystemSettings(block));
+    ASSERT_NO_FATAL_FAILURE(startOnline());
+    // Two lagers charged to account 12345.
+    sendSale(areaSale(430, {saleRecord(sales::salerecord::ClerkMember, 4, 0), saleRecord(100, 2, 450),
+                            saleRecord(sales::salerecord::Media, 65535, 12345)}));
+    sendSale(cashSale(431));
+    ASSERT_TRUE(waitRows(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = 430"), 1))
+        << journal().toStdString();
+    ASSERT_TRUE(waitFor([&] { return !home.read(QStringLiteral("postings.txt")).isEmpty(); }, 15000)) << journal().toStdString();
+    EXPECT_EQ(home.read(QStringLiteral("postings.txt")), QByteArray("eA, 12345, -9.00\r\n"));
+}
+
+// A block that claims more records than a block holds is refused with the
+// till's line, and nothing of it is posted.
+TEST_P(ProgramSqlSales, ABlockOfMoreThan31RecordsIsRefusedAndPostsNothing) {
+    ASSERT_NO_FATAL_FAILURE(startOnline());
+    QByteArray bad = programtest::saleBlock(420, 0, {saleRecord(100, 2, 450), saleRecord(sales::salerecord::Media, 1, 900)}, 32);
+    sales::SaleBlock(platform::ByteView(bad)).setAreaNumber(1);
+    sendSale(bad);
+    sendSale(cashSale(421));
+    sendSale(cashSale(422));
+    ASSERT_TRUE(waitFor([&] { return journalHas(QStringLiteral("To many items 32")); }, 20000)) << journal().toStdString();
+    EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = 420")), 0);
+    EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNewItem")),
+              number(QStringLiteral("select count(*) from tblCapturedSaleNew")))
+        << "no line of the refused sale";
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ProgramSqlSales, ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL),
