@@ -203,17 +203,19 @@ private:
 
 std::mutex workerMu;
 SubmissionWorker* worker = nullptr;  // a stopped one is replaced by the next program start's first sale
+int workerId = 0;
 
 SubmissionWorker* submissionWorker() {
     std::lock_guard lk(workerMu);
     if (worker && worker->stopping() && worker->isFinished()) {
+        services::UnregisterWorker(workerId);  // when it was stopped outside the program's close
         delete worker;
         worker = nullptr;
     }
     if (!worker) {
         worker = new SubmissionWorker;
         SubmissionWorker* w = worker;
-        services::RegisterWorker(services::WorkerEntry{
+        workerId = services::RegisterWorker(services::WorkerEntry{
             QStringLiteral("Sale submission"), [w] { w->stop(); },
             [w](std::chrono::milliseconds limit) { return w->wait(QDeadlineTimer(limit.count())); }});
         w->start();
@@ -288,6 +290,22 @@ bool WaitForSaleSubmissions(int timeoutMs) {
         w = worker;
     }
     return !w || w->waitIdle(timeoutMs);
+}
+
+bool StopSaleSubmissions(int timeoutMs) {
+    SubmissionWorker* w;
+    {
+        std::lock_guard lk(workerMu);
+        w = worker;
+    }
+    if (!w) return true;
+    w->stop();
+    return w->wait(QDeadlineTimer(timeoutMs));
+}
+
+bool SaleSubmissionsStopping() {
+    std::lock_guard lk(workerMu);
+    return worker && worker->stopping();
 }
 
 } // namespace backoffice

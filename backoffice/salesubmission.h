@@ -35,5 +35,9 @@ void QueueSqlSaleSubmission(SaleLibraries& libraries, const KelvoSaleRecord& sal
                             uint16_t saleNumber, const tillstore::DateRecord& date);
 // True once nothing waits or is being sent (tests, the bench).
 bool WaitForSaleSubmissions(int timeoutMs);
+// What the program's close does through the workers' registry: the worker
+// told to stop, then waited for; true when it ended in time (tests).
+bool StopSaleSubmissions(int timeoutMs);
+bool SaleSubmissionsStopping();
 
 } // namespace backoffice

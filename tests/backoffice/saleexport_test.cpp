@@ -6,6 +6,7 @@
 #include <clocale>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <fcntl.h>
 #include <QDir>
 #include <QProcess>
@@ -471,6 +472,47 @@ TEST_F(SaleExport, TheSubmissionIsSentOnItsWorkerAndTheAnswerDoesNotWaitForIt) {
     day.year = libs.submitted.back().head.Year;
     EXPECT_TRUE(backoffice::SqlSaleSubmitted(7, 30, day)) << "kept as accepted";
     libs.webGate = nullptr;
+}
+
+// Closing: the sale being sent finishes, one still waiting is named in the
+// journal and not sent; the next program start's sales go out again.
+TEST_F(SaleExport, ASubmissionStillWaitingAtCloseIsJournalledAndTheNextStartSendsAgain) {
+    options[191] = QStringLiteral("D");
+    std::mutex gateMu;
+    std::condition_variable gateCv;
+    bool open = false, entered = false;
+    libs.webGate = [&] {
+        std::unique_lock lk(gateMu);
+        entered = true;
+        gateCv.notify_all();
+        gateCv.wait(lk, [&] { return open; });
+    };
+    const std::vector<QByteArray> sale = {stamp(), item(100, 1, 450), media(1, 450)};
+    EXPECT_TRUE(exportRecords(sale, 40));
+    EXPECT_TRUE(exportRecords(sale, 41));
+    {
+        std::unique_lock lk(gateMu);
+        ASSERT_TRUE(gateCv.wait_for(lk, std::chrono::seconds(10), [&] { return entered; }));
+    }
+    platform::takeUnsunkActivity();
+    std::thread closing([] { EXPECT_TRUE(backoffice::StopSaleSubmissions(10000)); });
+    // Opened only once the worker was told to stop.
+    while (!backoffice::SaleSubmissionsStopping()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    {
+        std::lock_guard lk(gateMu);
+        open = true;
+    }
+    gateCv.notify_all();
+    closing.join();
+    libs.webGate = nullptr;
+    ASSERT_EQ(libs.webSubmitted.size(), 1u);
+    EXPECT_EQ(libs.webSubmitted[0].head.ID, 40u);
+    EXPECT_TRUE(platform::takeUnsunkActivity().contains(QStringLiteral(
+        "Sale not sent to the sales-submission library, the program is closing: Till 7, Sale 41")));
+    EXPECT_TRUE(exportRecords(sale, 41)) << "a retry after the start";
+    ASSERT_TRUE(backoffice::WaitForSaleSubmissions(10000));
+    ASSERT_EQ(libs.webSubmitted.size(), 2u);
+    EXPECT_EQ(libs.webSubmitted[1].head.ID, 41u);
 }
 
 TEST_F(SaleExport, AccountChargeStartsOneMemberNodeRequestForAnOnlineTill) {
