@@ -26,6 +26,7 @@
 #include "objects/stock/stockkinds.h"
 #include "objects/venue/backofficesource.h"
 #include "objects/venue/tillupdate.h"
+#include "objects/venue/venuestores.h"
 #include "objects/venue/venuekind.h"
 #include "platform/datetime.h"
 #include "platform/settings.h"
@@ -174,6 +175,56 @@ TEST_P(ProgramVenueObjects, LoadersReadTillsPortsLocationsAndPromptsAndReceiptsQ
     std::sort(printed.begin(), printed.end(), [](auto* a, auto* b) { return a->ID < b->ID; });
     EXPECT_EQ(printed[0]->IDList, QByteArray("2") + QByteArray(1023, 'r'));
     EXPECT_EQ(printed[2]->IDList, QByteArray("2") + QByteArray(454, 'r'));
+}
+
+// The program makes the references the new batch stores copy from: a
+// volunteer group with its department, a report list by number with its
+// entries, and a department batch, as the program's own objects read them.
+TEST_P(ProgramVenueObjects, BatchStoresServeVolunteerGroupsReportListsAndDepartmentsOfTheRunningProgram) {
+    for (const char* sql :
+         {"insert into tblDepartment (ID, Description, IsDeleted) values (31, 'Clubs', 'N')",
+          "insert into tblDepartment (ID, Description, IsDeleted) values (32, 'Gone', 'Y')",
+          "insert into tblVolunteerGroup (ID, Description, DepartmentID, VolunteerTypeID, IsDeleted) values (41, 'Rotary', 31, 0, 'N')",
+          "insert into tblVolunteerGroup (ID, Description, DepartmentID, VolunteerTypeID, IsDeleted) values (42, 'Lions', 31, 0, 'Y')",
+          "insert into tblReportList (ID, LogicalID, Description) values (51, 7, 'Daily')",
+          "insert into tblReportListReport (ID, ReportListID, Description, Data, NodeIndex, ParentNodeIndex) values (61, 51, 'Sales', 3, 1, 0)",
+          "insert into tblReportListReport (ID, ReportListID, Description, Data, NodeIndex, ParentNodeIndex) values (62, 51, 'Tills', 4, 2, 1)"})
+        ASSERT_TRUE(director->Run(QString::fromLatin1(sql))->IsSuccessful()) << sql;
+    framework::FreeAppMgr();
+    programtest::startInProcess(window);
+    ASSERT_NE(objects::venue::VolunteerGroupRef, nullptr);
+    ASSERT_NE(objects::venue::ReportListRef, nullptr);
+
+    objects::venue::TVolunteerGroupStakkum groups;
+    const int g = groups.CreateStak();
+    objects::venue::TVolunteerGroup group;
+    ASSERT_TRUE(groups.PopStak(g, &group));
+    EXPECT_EQ(group.ID, 41);
+    EXPECT_EQ(group.Department.Description, QStringLiteral("Clubs"));
+    EXPECT_FALSE(groups.PopStak(g, &group)); // the deleted group is not served
+    EXPECT_TRUE(groups.CloseStack(g));
+
+    objects::venue::TReportList list;
+    list.LoadFromReferenceFlag = false;
+    list.LogicalID = 7;
+    list.MatchByKey = true;
+    list.Load();
+    ASSERT_EQ(list.ID, 51);
+    objects::venue::TReportListReportStakkum reports;
+    const int r = reports.CreateStakByReportList(list.ID);
+    QStringList entries;
+    objects::venue::TReportListReport entry;
+    while (reports.PopStak(r, &entry))
+        entries << entry.Description;
+    entries.sort();
+    EXPECT_EQ(entries, (QStringList{QStringLiteral("Sales"), QStringLiteral("Tills")}));
+
+    objects::venue::TDepartmentStakkum departments;
+    const int d = departments.CreateStakSet(QStringLiteral("31,32"));
+    objects::venue::TDepartment department;
+    ASSERT_TRUE(departments.PopStak(d, &department));
+    EXPECT_EQ(department.ID, 31);
+    EXPECT_FALSE(departments.PopStak(d, &department));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ProgramVenueObjects,
