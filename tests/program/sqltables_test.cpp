@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <mutex>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QPushButton>
@@ -16,17 +17,21 @@
 #include <QTimer>
 
 #include "backoffice/builders.h"
+#include "backoffice/edothread.h"
 #include "backoffice/ftablerestore.h"
 #include "backoffice/tillrecords.h"
 #include "components/treelistwrapper.h"
 #include "dataaccess/iokinds.h"
 #include "dataaccess/quenby.h"
+#include "dispatch/families.h"
 #include "framework/common/prompter.h"
 #include "framework/db/director.h"
 #include "framework/db/schema.h"
 #include "objects/events/eventkinds.h"
 #include "objects/stock/stockinstall.h"
 #include "objects/stock/stockkinds.h"
+#include "objects/suites/customer.h"
+#include "objects/suites/suiteinstall.h"
 #include "objects/venue/venuekind.h"
 #include "platform/settings.h"
 #include "services/dialogregistry.h"
@@ -91,15 +96,23 @@ protected:
         dataaccess::InstallDataAccessKinds();
         backoffice::DeclareBackOfficeRows();
         backoffice::DeclareBuilderRows();
+        objects::suites::InstallSuiteKinds();
         ASSERT_TRUE(director->Connect()) << director->LastError.toStdString();
         const framework::db::TSetupResult r = framework::db::SetupBackOfficeSchema(*director);
+        objects::suites::RemoveSuiteKinds();
         ASSERT_TRUE(r.ok) << r.error.toStdString();
         for (const char* sql :
              {"insert into tblLocation (ID, LogicalID, Description, TransferFromLocationID, TransferFromLocationID2, "
               "StockFamilyID, TrailerText) values (101, 1, 'Bar', 0, 0, 0, '')",
               "insert into tblTill (ID, LogicalID, Description, LocationID, KeypadID, Version, TerminalTypeID, "
               "MemoryTotal, MemoryAvailable, Snoopy, RAMFile, RAMVersion) values (205, 5, 'Front Bar', 101, 0, '600', 1, 0, 0, 'N', '', 0)",
-              "insert into tblTerminalType (ID, LogicalID, Description) values (1, 1, 'Till')"})
+              "insert into tblTerminalType (ID, LogicalID, Description) values (1, 1, 'Till')",
+              // A suite at the bar with an event under way there.
+              "insert into tblSuiteFamily (ID, Description, ClerkID, LocationID) values (1, 'Level 2', 0, 101)",
+              "insert into tblSuite (ID, LogicalID, Code, Description, SuiteFamilyID, TransferFromLocationID, StockFamilyID, "
+              "CaptainClerkID, CustomerOwnedStock) values (1, 1, 'S1', 'Suite One', 1, 0, 0, 0, 'N')",
+              "insert into tblEvent (ID, LogicalID, Description, ProgressStateID) values (7, 7, 'Final', 1)",
+              "insert into tblEventLocation (ID, EventID, LocationID) values (7, 7, 101)"})
             ASSERT_TRUE(director->Run(QString::fromLatin1(sql))->IsSuccessful()) << sql;
         baseName = tillstore::BaseName();
         tillstore::SetBaseName(shell::EditionOf(shell::ExecutableBaseName(QCoreApplication::applicationFilePath())).baseName);
@@ -117,6 +130,8 @@ protected:
         m.writeInteger(SettingsKey, "EthernetInterfacePort", port);
     }
     void TearDown() override {
+        backoffice::TEDOADOThread::SetTraceSink({});
+        backoffice::SetCloseEDOWaitStep(1000);
         sim.reset();
         Finalize();
         if (window) programtest::endInProcess(window);
@@ -207,6 +222,68 @@ TEST_P(ProgramSqlTables, ASuiteTableReachesTheOrderWorkerWhichAcknowledgesIt) {
     EXPECT_EQ(number(QStringLiteral("select count(*) from tblTableItem i, tblTable t where i.TableID = t.ID and "
                                     "t.LogicalID = 40 and t.TillLogicalID = 2 and i.PLU = 100")),
               1);
+}
+
+// A till's sale opens the event-day order of a suite's customer: the order
+// and its till table are made in the back office (through the request entry
+// the sale hand-over calls), the till recalls the table and the close
+// completes the order.
+TEST_P(ProgramSqlTables, AnEventDayOrderIsOpenedRecalledAndClosedThroughTheBackOffice) {
+    ASSERT_NO_FATAL_FAILURE(startOnline());
+    objects::suites::TCustomer customer;
+    customer.LogicalID = 12;
+    customer.Name = QStringLiteral("Acme");
+    customer.Save();
+    ASSERT_TRUE(customer.DB->IsLoaded());
+    ASSERT_TRUE(director->Run(QStringLiteral("insert into tblCustomerSuite (ID, CustomerID, SuiteID, Comments) values (1, %1, 1, '')")
+                                  .arg(customer.ID))
+                    ->IsSuccessful());
+    dispatch::SqlModeHandlers* handlers = dispatch::SqlMode();
+    ASSERT_NE(handlers, nullptr) << "SQL mode installs the order requests";
+    dispatch::EventDayOrderRequestData open;
+    open.Kind = backoffice::OpenEDO;
+    open.A = 1;
+    open.B = 12;
+    open.C = 1;
+    open.Endpoint.TillID = TillId;
+    open.Endpoint.Online = 1;
+    open.TableMessage = QByteArray("\0\0\0\0\5\0", 6);
+    // The worker's texts, once it has ended (the back office is not read
+    // while it writes).
+    std::mutex lock;
+    QList<QStringList> texts;
+    backoffice::TEDOADOThread::SetTraceSink([&](const backoffice::TEDOADOThread::Trace& t) {
+        std::lock_guard<std::mutex> g(lock);
+        texts << t.tillTexts;
+    });
+    const auto ended = [&](int n) {
+        return waitFor([&] {
+            std::lock_guard<std::mutex> g(lock);
+            return texts.size() >= n;
+        }, 15000);
+    };
+    ASSERT_TRUE(handlers->EventDayOrderRequest(open));
+    ASSERT_TRUE(ended(1));
+    EXPECT_EQ(texts.value(0).value(0), QStringLiteral("EDO(s) created"));
+    const qint64 table = number(QStringLiteral("select TableNumber from tblSuiteOrder where OrderType = 'E' and OrderState = 'P'"));
+    ASSERT_GT(table, 0);
+    // The till recalls it: the suite's and the customer's lines, the end of
+    // the advance orders.
+    seen = 0;
+    sim->message(TillId, 1, tableMessage(TillId, 'o', u16(uint16_t(table))));
+    const QByteArray recall = awaitReply(QByteArray("\0\5\0n", 4));
+    EXPECT_EQ(recall.mid(8), entry(58999, 1, 0) + entry(58488, 1, 0) + entry(65526, 0, 0)) << recall.toHex().toStdString();
+
+    backoffice::SetCloseEDOWaitStep(1);
+    dispatch::EventDayOrderRequestData close = open;
+    close.Kind = backoffice::CloseEDO;
+    close.E = int32_t(table);
+    close.TableMessage.clear();
+    ASSERT_TRUE(handlers->EventDayOrderRequest(close));
+    EXPECT_TRUE(ended(2));
+    backoffice::TEDOADOThread::SetTraceSink({});
+    backoffice::SetCloseEDOWaitStep(1000);
+    EXPECT_EQ(number(QStringLiteral("select count(*) from tblSuiteOrder where OrderType = 'E' and OrderState = 'C'")), 1);
 }
 
 // A message profile the till sent is listed by the dialog that the menu's
