@@ -11,8 +11,14 @@ using namespace framework::db;
 
 namespace botest {
 
-void RecordingHandler::Show(const QString& text, int) { boxes << text; }
-void RecordingHandler::ShowInformation(const QString& text, int) { information << text; }
+void RecordingHandler::Show(const QString& text, int) {
+    const std::lock_guard<std::mutex> g(mu);
+    boxes << text;
+}
+void RecordingHandler::ShowInformation(const QString& text, int) {
+    const std::lock_guard<std::mutex> g(mu);
+    information << text;
+}
 
 void BoTest::SetUp() {
     EngineTest::SetUp();

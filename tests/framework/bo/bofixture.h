@@ -6,6 +6,7 @@
 // and the sample kind's global reference.
 
 #include <memory>
+#include <mutex>
 #include <QStringList>
 
 #include "framework/app/appmgr.h"
@@ -20,6 +21,7 @@ public:
     void Show(const QString& text, int seconds = 0) override;
     void ShowInformation(const QString& text, int seconds = 0) override;
     QStringList boxes, information;
+    std::mutex mu; // workers of a test may show boxes at the same time
 };
 
 class BoTest : public dbtest::EngineTest {

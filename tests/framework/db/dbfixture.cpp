@@ -121,17 +121,21 @@ void Aim(TDatabaseDirector& d, TBackend backend, const QString& sqliteFile) {
 
 void RecordServices(Recorded& r) {
     TDbServices& s = DbServices();
-    s.Log = [&r](const QString& c, const QString& t) { r.logs << c + QLatin1Char('|') + t; };
-    s.Show = [&r](const QString& t, int) { r.boxes << t; };
-    s.ShowAndConfirm = [&r](const QString& t) {
-        r.questions << t;
+    const auto add = [&r](QStringList& list, const QString& t) {
+        const std::lock_guard<std::mutex> g(r.mu);
+        list << t;
+    };
+    s.Log = [&r, add](const QString& c, const QString& t) { add(r.logs, c + QLatin1Char('|') + t); };
+    s.Show = [&r, add](const QString& t, int) { add(r.boxes, t); };
+    s.ShowAndConfirm = [&r, add](const QString& t) {
+        add(r.questions, t);
         return r.answer;
     };
-    s.ConfirmDialog = [&r](const QString& t) {
-        r.questions << t;
+    s.ConfirmDialog = [&r, add](const QString& t) {
+        add(r.questions, t);
         return r.answer;
     };
-    s.MemoDialog = [&r](const QString& t) { r.memos << t; };
+    s.MemoDialog = [&r, add](const QString& t) { add(r.memos, t); };
 }
 
 QVariant Raw(TBackend backend, const QString& sqliteFile, const QString& sql) {

@@ -4,6 +4,7 @@
 // services seam recording what the user would have been shown.
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <gtest/gtest.h>
 #include <QSqlDatabase>
@@ -30,10 +31,12 @@ const char* EngineName(framework::db::TBackend b);
 // Points a director at the fixture's database.
 void Aim(framework::db::TDatabaseDirector& d, framework::db::TBackend backend, const QString& sqliteFile);
 
-// What reached the user and the log.
+// What reached the user and the log. Workers of a test may report at the
+// same time: each record is added under the lock.
 struct Recorded {
     QStringList boxes, memos, questions, logs;
     bool answer = true; // what a question is answered
+    std::mutex mu;
 };
 void RecordServices(Recorded& r);
 
