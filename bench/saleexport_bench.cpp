@@ -21,8 +21,10 @@
 #include "backoffice/salebindings.h"
 #include "backoffice/sqlsaleexport.h"
 #include "bench/backofficesite.h"
+#include "dataaccess/iokinds.h"
 #include "dataaccess/quenby.h"
 #include "objects/events/eventkinds.h"
+#include "objects/suites/suiteinstall.h"
 #include "objects/venue/venuekind.h"
 #include "platform/files.h"
 #include "platform/programfolder.h"
@@ -111,6 +113,9 @@ struct Site {
         objects::rows::InstallTillKinds();
         objects::rows::InstallStockKinds();
         objects::rows::InstallEventKinds();
+        // The captured-sale and sale tables SubmitKLSSale writes.
+        dataaccess::InstallDataAccessKinds();
+        objects::suites::InstallSuiteKinds();
         TQtDatabaseDirector& d = *ApplicationDatasource()->Global();
         if (!d.Connect() || !SetupBackOfficeSchema(d).ok) return;
         for (const char* t : {"tblLocation", "tblTill", "tblMovementType", "tblStock", "tblLocationStockMovement",
@@ -131,6 +136,8 @@ struct Site {
         raw = bench::AddRawBackOffice(b, file, QStringLiteral("bench.sale.raw.%1").arg(int(b)));
         tillstore::RecordStores::install(tillstore::RecordStores::Create());
         tillstore::SystemSettings().setSqlMode(1);
+        // The library serves one back office at a time: the last engine's let go.
+        if (lib.load()) lib.finalize();
         ok = raw.open() && lib.load() && lib.initialize();
     }
 };
