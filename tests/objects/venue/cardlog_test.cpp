@@ -133,21 +133,26 @@ TEST_P(CardLogTest, DeleteRemovesOnlyTheRowsOfThatTillAuthorisationAndReference)
 }
 
 TEST_P(CardLogTest, ACardTypeIsAddedOnceAndLetterCaseMakesAnother) {
+    // The reference list reads the table again once it has changed, so an
+    // entry is told by its row, not by where it was held.
     TCreditcardTypeLimit* visa = ObjectByProtobaseDescription(QStringLiteral("VISA"));
     ASSERT_NE(visa, nullptr);
+    const auto visaID = visa->ID;
+    EXPECT_NE(visaID, 0);
     EXPECT_EQ(Number(QStringLiteral("select count(*) from tblCreditcardTypeLimit")), 1);
     EXPECT_EQ(Text(QStringLiteral("select Description from tblCreditcardTypeLimit")), QStringLiteral("VISA"));
     EXPECT_EQ(Text(QStringLiteral("select ProtobaseDescription from tblCreditcardTypeLimit")), QStringLiteral("VISA"));
     EXPECT_EQ(Number(QStringLiteral("select %1 from tblCreditcardTypeLimit").arg(limitColumn())), 0);
     EXPECT_EQ(Text(QStringLiteral("select DisplayWarning from tblCreditcardTypeLimit")), QStringLiteral("N"));
-    EXPECT_EQ(ObjectByProtobaseDescription(QStringLiteral("VISA")), visa);
+    EXPECT_EQ(ObjectByProtobaseDescription(QStringLiteral("VISA"))->ID, visaID);
     EXPECT_EQ(Number(QStringLiteral("select count(*) from tblCreditcardTypeLimit")), 1);
-    ASSERT_NE(ObjectByProtobaseDescription(QStringLiteral("visa")), visa);
+    EXPECT_NE(ObjectByProtobaseDescription(QStringLiteral("visa"))->ID, visaID);
     EXPECT_EQ(Number(QStringLiteral("select count(*) from tblCreditcardTypeLimit")), 2);
 
     // A limit saved under a decimal-comma locale reads back as the number.
     const QLocale before;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    visa = ObjectByProtobaseDescription(QStringLiteral("VISA"));
     visa->Limit = 25.5;
     visa->SetChanged();
     visa->Save();
