@@ -87,6 +87,9 @@ public:
         db_ = dynamic_cast<framework::db::TQtDatabaseDirector*>(director_);
         if (!db_) throw LookupFailed("no back-office director");
         onMain([&] { updates::GetTillAreaAndPriceLevels(till(), area(), levels_); });
+        // In SQL mode the till store holds no area of the till: its area is
+        // its location in the back office, read here on our own connection.
+        if (area().number() == 0) loadAreaFromBackOffice();
         member().Clear();
         member().setNumber(1);
         const bool group = r_.Selector == '*';
@@ -113,6 +116,27 @@ private:
         auto q = db_->Run(sql, v);
         if (!q || !q->IsSuccessful()) throw LookupFailed("the back office could not be read");
         return q;
+    }
+
+    void loadAreaFromBackOffice() {
+        auto q = select(QStringLiteral("select L.ID, L.LogicalID, L.Description from tblTill T join tblLocation L on "
+                                       "(L.ID = T.LocationID) where T.LogicalID = ?"),
+                        {SqlInt(tillId())});
+        if (q->IsEmpty() || q->Field(1).AsInteger() <= 0 || q->Field(1).AsInteger() > 0xFFFF) return;
+        locationRow_ = q->Field(0).AsInteger();
+        area().setNumber(uint16_t(q->Field(1).AsInteger()));
+        area().setName(q->Field(2).AsString().left(16));
+    }
+    // Door access for the member type in the till's area: the area record's
+    // entry 48, or in the back office the location's open-drawer level ('D').
+    bool doorAccess(qint32 memberTypeRow, qint32 memberType) {
+        if (area().number() == 0) return false;
+        if (locationRow_ == 0)
+            return memberType >= 0 && memberType < 255 && area().memberTypePriceLevel(memberType) == DoorAccess;
+        auto q = select(QStringLiteral("select count(*) from tblLocationMemberTypePriceLevel where LocationID = ? and "
+                                       "MemberTypeID = ? and PriceLevelType = ?"),
+                        {SqlInt(locationRow_), SqlInt(memberTypeRow), framework::db::SqlText(QStringLiteral("D"))});
+        return !q->IsEmpty() && q->Field(0).AsInteger() > 0;
     }
 
     // ---- replies
@@ -264,10 +288,9 @@ private:
             if (!m->IsEmpty()) {
                 member().setPointsBalance(m->Field(0).AsFloat());
                 const qint32 memberType = m->Field(1).AsInteger();
-                const bool hasType = m->Field(2).AsInteger() != 0;
+                const qint32 memberTypeRow = m->Field(2).AsInteger();
                 m.reset();
-                if (r_.Kind == 2 && member().number() == 1 && hasType && area().number() != 0 && memberType >= 0 &&
-                    memberType < 255 && area().memberTypePriceLevel(memberType) == DoorAccess)
+                if (r_.Kind == 2 && member().number() == 1 && memberTypeRow != 0 && doorAccess(memberTypeRow, memberType))
                     doorCommand();
             }
         }
@@ -355,6 +378,7 @@ private:
     tillstore::PriceLevelSet levels_;
     framework::db::TDatabaseDirector* director_ = nullptr;
     framework::db::TQtDatabaseDirector* db_ = nullptr;
+    qint32 locationRow_ = 0;  // the till's location when the area came from the back office
     QByteArray list_, detail_;
     uint16_t pointsRate_ = 0;
     bool loyaltyError_ = false;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <memory>
 #include <QThread>
 
 #include "backoffice/memberrequest.h"  // AmountToCents
@@ -126,7 +127,7 @@ public:
     }
     QStringList OpenLists() const {
         QStringList out;
-        for (const ReplyList* l : lists_)
+        for (const auto& l : lists_)
             if (l->open()) out << QString::number(l->type());
         return out;
     }
@@ -136,6 +137,12 @@ private:
     std::function<bool(const QByteArray&)> sender() {
         return [this](const QByteArray& m) { return send(m); };
     }
+    // The request's lists live as long as the worker, so a failure can
+    // still name the ones it left open.
+    ReplyList& newList(uint8_t type, int entrySize, int perMessage) {
+        lists_.push_back(std::make_unique<ReplyList>(type, entrySize, perMessage, sender()));
+        return *lists_.back();
+    }
     std::unique_ptr<framework::db::TBASEQuery> select(const QString& sql, const framework::db::TSqlValues& v = {}) {
         auto q = db_->Run(sql, v);
         if (!q || !q->IsSuccessful()) throw std::runtime_error("the back office could not be read");
@@ -143,8 +150,7 @@ private:
     }
 
     void locationList() {
-        ReplyList list(Locations, 18, 14, sender());
-        lists_ = {&list};
+        ReplyList& list = newList(Locations, 18, 14);
         const qint32 transit = objects::venue::TransitLocationID(), external = objects::venue::ExternalLocationID();
         auto q = select(QStringLiteral("select ID, LogicalID, Description from tblLocation where COALESCE(IsDeleted, 'N') "
                                        "= 'N' order by LogicalID"));
@@ -237,8 +243,9 @@ private:
     // The three lists of a set of items; quantities at the location only
     // when the clerk may see them (kinds 5 and 8), the order's for kind 7.
     void sendItems(std::vector<Item>& found, qint32 locationId, bool quantities, bool order) {
-        ReplyList stock(Items, 39, 6, sender()), codes(Barcodes, 18, 14, sender()), unitList(Units, 17, 14, sender());
-        lists_ = {&stock, &codes, &unitList};
+        ReplyList& stock = newList(Items, 39, 6);
+        ReplyList& codes = newList(Barcodes, 18, 14);
+        ReplyList& unitList = newList(Units, 17, 14);
         std::vector<qint32> seen;
         for (Item& i : found) {
             double quantity = 0, price = 0;
@@ -376,7 +383,7 @@ private:
     HandheldSend send_;
     framework::db::TQtDatabaseDirector* db_ = nullptr;
     std::map<qint32, std::pair<uint8_t, QString>> units_;
-    std::vector<const ReplyList*> lists_;
+    std::vector<std::unique_ptr<ReplyList>> lists_;
 };
 
 HandheldSend programSend() {

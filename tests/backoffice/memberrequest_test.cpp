@@ -176,11 +176,16 @@ TEST_P(MemberRequests, DatedTagsAreValidThroughTheirDaysAndInvalidOnesAreNotSent
 TEST_P(MemberRequests, TheDoorReaderOpensForAFoundClerkAndSaysNothingForACardWithoutDoorAccess) {
     Exec(QStringLiteral("insert into tblClerk (ID, LogicalID, FullName) values (40, 123, 'Ann Lee')"));
     tag(60010, QStringLiteral("Card"));
+    std::vector<std::pair<uint16_t, uint32_t>> pairs;
+    MemberReplies recording = ProgramMemberReplies();
+    recording.auditPair = [&](uint16_t, uint16_t area, uint32_t member) { pairs.emplace_back(area, member); };
+    ScopedMemberReplies scoped(recording);
     request(2, 60010);
     EXPECT_TRUE(queue.messages.empty());
     takeLines();
     request(2, 123);
     EXPECT_EQ(shapes(), (QStringList{"a1:1", "4f"}));
+    EXPECT_EQ(pairs, (std::vector<std::pair<uint16_t, uint32_t>>{{1, 123}})) << "the till's area, the clerk's number";
     EXPECT_TRUE(takeLines().join('\n').contains(QStringLiteral("Sent door command to Front Bar, Loyalty# 123")));
     queue.messages.clear();
     request(2, 124);  // no such clerk: the list only
@@ -216,6 +221,79 @@ TEST_P(MemberRequests, ALookUpThatFailsLeavesAJournalLineAndNoReply) {
     request(0, 60000);
     EXPECT_TRUE(queue.messages.empty());
     EXPECT_TRUE(takeLines().join('\n').contains(QStringLiteral("Member request of till 7 not answered: kind 0, number 60000")));
+}
+
+TEST_P(MemberRequests, TheDoorOpensForAMemberTypeWithDoorAccessAtTheTillsLocationOnly) {
+    // Member type 21 (number 3) has the open-drawer level at the till's
+    // location (row 301); type 22 has an ordinary level there.
+    Exec(QStringLiteral("insert into tblMemberType (ID, LogicalID, Description) values (21, 3, 'Door'), (22, 4, 'Bar')"));
+    Exec(QStringLiteral("insert into tblMember (ID, LogicalID, MemberTypeID, PointsObtained) values (51, 1, 21, 40), "
+                        "(52, 2, 22, 0), (53, 3, 0, 0)"));
+    Exec(QStringLiteral("insert into tblLocationMemberTypePriceLevel (ID, LocationID, MemberTypeID, PriceLevelType, "
+                        "PriceLevelID) values (1, 301, 21, 'D', 0), (2, 301, 22, 'P', 1), (3, 302, 22, 'D', 0)"));
+    int number = 60020;
+    for (int member : {51, 52, 53}) {
+        Exec(QStringLiteral("insert into tblTag (ID, LogicalID, Name, TagTypeID, TagStatusID, EventID, MemberID, Balance, "
+                            "CreditLimit) values (%1, %1, 'Member', 5, 1, 0, %2, 0, 0)")
+                 .arg(number++).arg(member));
+    }
+    std::vector<std::pair<uint16_t, uint32_t>> pairs;
+    MemberReplies recording = ProgramMemberReplies();
+    recording.auditPair = [&](uint16_t, uint16_t area, uint32_t member) { pairs.emplace_back(area, member); };
+    ScopedMemberReplies scoped(recording);
+    takeLines();
+    request(2, 60020);
+    // The door command alone: no member reply for the door reader.
+    EXPECT_EQ(shapes(), (QStringList{"4f"}));
+    EXPECT_EQ(pairs, (std::vector<std::pair<uint16_t, uint32_t>>{{1, 60020}})) << "area 1, the request's number";
+    EXPECT_TRUE(takeLines().join('\n').contains(QStringLiteral("Sent door command to Front Bar, Loyalty# 60020")));
+    for (uint32_t other : {60021u, 60022u}) {  // an ordinary level here, no member type
+        queue.messages.clear();
+        request(2, other);
+        EXPECT_TRUE(queue.messages.empty()) << other;
+    }
+    // A tag that is not valid opens nothing either.
+    Exec(QStringLiteral("update tblTag set TagStatusID = 3 where LogicalID = 60020"));
+    queue.messages.clear();
+    request(2, 60020);
+    EXPECT_TRUE(queue.messages.empty());
+    EXPECT_EQ(pairs.size(), 1u);
+}
+
+TEST_P(MemberRequests, AClerkWithTheClerkPriceOptionGetsTheOneClerkAnswer) {
+    Exec(QStringLiteral("insert into tblClerk (ID, LogicalID, FullName) values (40, 123, 'Annabel Leigh-Smithers')"));
+    Exec(QStringLiteral("insert into tblSystemOption (ID, Value, Description) values (173, 'Y', 'Clerk prices')"));
+    request(0, 123);
+    ASSERT_EQ(queue.messages.size(), 1u);
+    // Header, logical ID, the name cut to 16, the price-level code of the
+    // till's device kind (240 for kind 0), 174, 150 and -1.
+    const QByteArray expected = QByteArray("\x00\x55\x55" "a\x02", 5) + QByteArray("\x7b\x00\x00\x00", 4) +
+                                QByteArray("Annabel Leigh-Sm") + QByteArray("\xf0\xae\x96\x00\xff\xff\xff\xff", 8);
+    EXPECT_EQ(queue.messages[0].payload.toHex(), expected.toHex());
+    // A clerk number with no clerk takes the ordinary answer.
+    queue.messages.clear();
+    request(0, 124);
+    EXPECT_EQ(shapes(), (QStringList{"a1:0", "a2:0", "pO"}));
+}
+
+TEST_P(MemberRequests, OutOfRangeNumbersAndLongNamesAreAnsweredWithinTheirFields) {
+    // A name as long as the column holds (300 characters do not fit it).
+    tag(999999999, QString(50, QLatin1Char('N')));
+    struct Case {
+        uint32_t number;
+        char selector;
+        QStringList replies;
+    };
+    // 0 is a clerk number no clerk has; 999,999,999 with "*" is beyond every
+    // card number, so the group finds nothing.
+    for (const Case& c : {Case{0, 0, {"a1:0", "a2:0", "pO"}}, Case{999999999, '*', {"a2:0", "pO", "a1:0"}},
+                          Case{999999999, 0, {"a2:1", "pO", "a1:1"}}}) {
+        queue.messages.clear();
+        request(0, c.number, c.selector);
+        EXPECT_EQ(shapes(), c.replies) << c.number << c.selector;
+    }
+    EXPECT_EQ(entryId(0, 0), 999999999u);
+    EXPECT_EQ(queue.messages[0].payload.mid(9, 16), QByteArray(16, 'N'));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, MemberRequests, DB_ENGINES);

@@ -143,6 +143,47 @@ TEST_P(Handheld, OrdersAndLocations) {
     EXPECT_EQ(shapes(ask(5, QByteArray("\x07\x05\x01\x00\x00\x00", 6), 1, 0)).size(), 3);
 }
 
+TEST_P(Handheld, OnlyAClerkWithStockAccessSeesTheQuantityAtTheLocation) {
+    item(5, QStringLiteral("Cider"), {}, 1, 2, 55);
+    Exec(QStringLiteral("insert into tblLocationStock (ID, LocationID, StockID, Quantity) values (1, 301, 5, 17.9), "
+                        "(2, 302, 5, 4)"));
+    // Clerk 11 has the stock area 65559 through its type, clerk 12 another area.
+    Exec(QStringLiteral("insert into tblClerk (ID, LogicalID, FirstName, ClerkTypeID) values (61, 11, 'Stock', 71), "
+                        "(62, 12, 'Bar', 72)"));
+    Exec(QStringLiteral("insert into tblClerkTypeAccessArea (ID, ClerkTypeID, AccessAreaID) values (1, 71, 65559), "
+                        "(2, 72, 65558)"));
+    auto quantity = [&](uint16_t clerk, uint16_t location) {
+        const QList<QByteArray> sent = ask(8, search(0, 55, {}, {}, clerk, location));
+        if (sent.isEmpty() || sent[0].size() < 3 + 39) return -1;
+        return platform::ByteView(reinterpret_cast<uint8_t*>(const_cast<char*>(sent[0].constData())) + 3, 39).i32(20);
+    };
+    EXPECT_EQ(quantity(11, 1), 17) << "truncated toward zero";
+    EXPECT_EQ(quantity(11, 2), 4);
+    EXPECT_EQ(quantity(11, 0), 0) << "no location";
+    EXPECT_EQ(quantity(12, 1), 0) << "no stock access";
+    EXPECT_EQ(quantity(13, 1), 0) << "no such clerk";
+    // Kind 5: the clerk number in bytes 6-7, quantities at the first
+    // location, the items of its stock family.
+    Exec(QStringLiteral("update tblLocation set StockFamilyID = 6 where ID = 301"));
+    Exec(QStringLiteral("insert into tblStockFamilyStock (ID, StockFamilyID, StockID) values (1, 6, 5)"));
+    const QList<QByteArray> sent = ask(5, QByteArray("\x07\x05\x01\x00\x00\x00\x0b\x00", 8), 1, 0);
+    ASSERT_FALSE(sent.isEmpty());
+    ASSERT_EQ(shapes(sent).first(), QStringLiteral("2/2:1"));
+    EXPECT_EQ(platform::ByteView(reinterpret_cast<uint8_t*>(const_cast<char*>(sent[0].constData())) + 3, 39).i32(20), 17);
+}
+
+TEST_P(Handheld, ARequestThatFailsIsJournalledWithTheListsItLeftOpen) {
+    for (int i = 1; i <= 7; ++i) item(i, QStringLiteral("Lager %1").arg(i), {}, 1, 2);
+    // The units cannot be read: the stock list fails after its first chunk.
+    Exec(QStringLiteral("drop table tblUnit"));
+    takeLines();
+    const QList<QByteArray> sent = ask(8, search(1, 0, "Lager"));
+    EXPECT_TRUE(sent.isEmpty() || shapes(sent).last() != QStringLiteral("4/2:0"));
+    const QString lines = takeLines().join('\n');
+    EXPECT_TRUE(lines.contains(QStringLiteral("Handheld request of till 9 failed: kind 8, lists left open 2,3,4")))
+        << lines.toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Handheld, DB_ENGINES);
 
 } // namespace
