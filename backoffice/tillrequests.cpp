@@ -50,6 +50,14 @@ void startReceiptWorker() {
 } // namespace
 
 int32_t RequestSaleReceiptOnWorker(uint16_t tillId, int32_t saleNumber) {
+    // The till's text was not a sale number ("abc" reads as 0): no sale
+    // can have it, so nothing is looked for.
+    if (saleNumber <= 0) {
+        tillstore::PostActivityLine(
+            QStringLiteral("Sale receipt of till %1 not sent: %2 is not a sale number").arg(tillId).arg(saleNumber), false,
+            false, false, false);
+        return 0;
+    }
     TSaleReceiptThread* t = ProgramSaleReceiptThread();
     if (!t) {
         tillstore::PostActivityLine(QStringLiteral("Sale receipt %1 of till %2 not sent: no receipt worker")

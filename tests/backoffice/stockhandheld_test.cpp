@@ -184,6 +184,27 @@ TEST_P(Handheld, ARequestThatFailsIsJournalledWithTheListsItLeftOpen) {
         << lines.toStdString();
 }
 
+TEST_P(Handheld, ALocationUpdateForAHandheldStartsItsLocationList) {
+    addTill(9, 16);
+    QList<QByteArray> sent;
+    TUpdateJobServices s = UpdateJobServices();
+    s.startFerrulLocationList = [&](const tillstore::SRMStruct& ep) {
+        StockHandheldRequest r;
+        r.Kind = 6;
+        r.Endpoint = ep;
+        RunStockHandheldRequest(r, [&](const tillstore::SRMStruct&, const QByteArray& m) {
+            sent << m;
+            return true;
+        });
+    };
+    InstallUpdateJobServices(std::move(s));
+    for (int32_t type : {5, 18, 29, 12}) {
+        sent.clear();
+        run(type, QString(), 9, 16);
+        EXPECT_EQ(shapes(sent), type == 12 ? QStringList() : QStringList{"1/2:2"}) << type;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Handheld, DB_ENGINES);
 
 } // namespace

@@ -8,10 +8,13 @@
 #include <memory>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
 #include "backoffice/builders.h"
+#include "framework/db/dialect.h"
 #include "backoffice/tillrecords.h"
 #include "dataaccess/iokinds.h"
 #include "dataaccess/quenby.h"
@@ -26,6 +29,7 @@
 #include "platform/settings.h"
 #include "sales/salerecords.h"
 #include "shell/editions.h"
+#include "tests/cards/cardfixture.h"
 #include "tests/program/inprocess.h"
 #include "tests/program/salesite.h"
 #include "tests/program/sqlbackoffice.h"
@@ -42,7 +46,7 @@ using programtest::saleRecord;
 using testsupport::InterfaceSimulator;
 using testsupport::waitFor;
 
-constexpr uint16_t TillId = 7;
+constexpr uint16_t TillId = 7, HandheldId = 9;
 const QString SettingsKey = QStringLiteral("Software\\Kelvo POS\\Corvix\\System Settings");
 
 QTemporaryDir& settingsDir() {
@@ -86,11 +90,19 @@ protected:
               "StockFamilyID, TrailerText) values (101, 1, 'Bar', 0, 0, 0, '')",
               "insert into tblTill (ID, LogicalID, Description, LocationID, KeypadID, Version, TerminalTypeID, "
               "MemoryTotal, MemoryAvailable, Snoopy, RAMFile, RAMVersion) values (207, 7, 'Front Bar', 101, 0, '600', 1, 0, 0, 'N', '', 0)",
-              "insert into tblTerminalType (ID, LogicalID, Description) values (1, 1, 'Till')",
+              "insert into tblTerminalType (ID, LogicalID, Description) values (1, 1, 'Till'), (16, 16, 'Handheld')",
+              // The stock handheld: a device of type 16.
+              "insert into tblTill (ID, LogicalID, Description, LocationID, KeypadID, Version, TerminalTypeID, "
+              "MemoryTotal, MemoryAvailable, Snoopy, RAMFile, RAMVersion) values (209, 9, 'Handheld', 101, 0, '600', 16, 0, 0, 'N', '', 0)",
+              "insert into tblUnit (ID, LogicalID, Description) values (31, 3, 'Bottle')",
               "insert into tblClerk (ID, LogicalID, FirstName, LastName, ClerkTypeID, Password) values (61, 4, 'Ann', 'Lee', 0, '1234')",
               "insert into tblStock (ID, PLU, Description, ShortDescription, StockType, DataInputUnitType, "
               "SellingUnitType, StockUnitBaseQty, TransferUnitBaseQty, TotalQuantityOnHand, TotalQuantityOnOrder) "
               "values (401, 100, 'Lager', 'Lager', 'S', 'B', 'S', 1, 1, 0, 0)",
+              "update tblStock set Barcode = '5012345678900;', BaseUnitID = 31, BaseUnitCurrentCost = 1.255 where ID = 401",
+              // A card type with its signature limit of 100.00.
+              "insert into tblCreditcardTypeLimit (ID, Description, ProtobaseDescription, DisplayWarning) "
+              "values (1, 'Amex', 'AMEX', 'N')",
               "insert into tblMovementType (ID, Description) values (8, 'Stocktake')",
               "insert into tblSystemOption (ID, Value, Description) values (94, 'N', 'Stocktake')",
               "insert into tblMedia (ID, LogicalID, Description) values (501, 1, 'Cash')",
@@ -98,6 +110,9 @@ protected:
               "insert into tblTag (ID, LogicalID, Name, TagTypeID, TagStatusID, EventID, MemberID, Balance, CreditLimit) "
               "values (801, 60001, 'Ann Card', 1, 1, 0, 0, -12.35, 100)"})
             ASSERT_TRUE(director->Run(QString::fromLatin1(sql))->IsSuccessful()) << sql;
+        ASSERT_TRUE(director->Run(QStringLiteral("update tblCreditcardTypeLimit set %1 = 100 where ID = 1")
+                                      .arg(framework::db::DialectOf(GetParam()).Identifier(QStringLiteral("Limit"))))
+                        ->IsSuccessful());
         baseName = tillstore::BaseName();
         tillstore::SetBaseName(shell::EditionOf(shell::ExecutableBaseName(QCoreApplication::applicationFilePath())).baseName);
         tillstore::SystemSettingsStruct& block = tillstore::SystemSettings();
@@ -105,6 +120,13 @@ protected:
         block.setSqlMode(1);
         block.setEthernetTills(1);
         block.setSalesIntake(1);
+        // The card requests go to the stand-in approval program.
+        QDir().mkpath(home.file(QStringLiteral("pb")));
+        const QString approval = home.file(QStringLiteral("pb/approval"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(CARDS_STANDIN_DIR "/approval"), approval));
+        QFile::setPermissions(approval, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        block.setCardSoftwareChoice(0);
+        block.setCardItemText("Bar");
         ASSERT_TRUE(tillstore::SaveSystemSettings(block));
         QTcpServer probe;
         ASSERT_TRUE(probe.listen(server, 0));
@@ -113,6 +135,8 @@ protected:
         auto& m = platform::SettingsStore::machine();
         m.writeString(SettingsKey, "EthernetInterfaceAddress", server.toString());
         m.writeInteger(SettingsKey, "EthernetInterfacePort", port);
+        // In SQL mode the approval program is named in the machine settings.
+        m.writeString(SettingsKey, "CC_CreditFile", approval);
     }
     void TearDown() override {
         sim.reset();
@@ -122,6 +146,7 @@ protected:
         if (!baseName.isEmpty()) tillstore::SetBaseName(baseName);
         director.reset();
         programtest::DropSqlBackOffice(QStringLiteral("tillreq"), database);
+        qunsetenv("STANDIN_ANSWER");
         qunsetenv("CORVIX_HOME");
         qunsetenv("CORVIX_SETTINGS");
         platform::SettingsStore::reset();
@@ -250,37 +275,96 @@ TEST_P(ProgramTillRequests, AReceiptAskedForBySaleNumberGoesToTheTillsPrinter) {
                         20000))
         << journal().toStdString();
     EXPECT_EQ(receiptText(), sent);
+    // Text that is no sale number: refused with a journal line.
+    sim->message(TillId, 0, QByteArray("F\x79\x4D" "abc", 6) + QByteArray(1, '\0'));
+    EXPECT_TRUE(waitFor([&] { return journal().contains(QStringLiteral("Sale receipt of till 7 not sent: 0 is not a sale number")); },
+                        20000))
+        << journal().toStdString();
+    EXPECT_EQ(receiptText(), sent);
+}
+
+// What the server sent that device that starts so.
+const InterfaceSimulator::Record* sentTo(const InterfaceSimulator& sim, uint16_t till, const QByteArray& start) {
+    for (const auto& r : sim.records())
+        if (r.kind == 9 && r.tillId == till && r.message.startsWith(start)) return &r;
+    return nullptr;
 }
 
 TEST_P(ProgramTillRequests, AStockHandheldGetsTheLocationsAndASearchedItem) {
     ASSERT_NO_FATAL_FAILURE(startOnline());
-    sim->message(TillId, 0, QByteArray("\x07\x06", 2));
+    sim->deviceUp(HandheldId, 2);
+    ASSERT_TRUE(waitFor([&] { return number(QStringLiteral("select count(*) from tblTillOnline")) > 1; }, 10000));
+    sim->message(HandheldId, 0, QByteArray("\x07\x06", 2));
     const QByteArray locations("\x07\x01\x02", 3);
     ASSERT_TRUE(waitFor([&] {
         confirmAll();
-        return sentStarting(*sim, locations);
+        return sentTo(*sim, HandheldId, locations);
     }, 20000)) << journal().toStdString();
-    const QByteArray l = sentStarting(*sim, locations)->message;
-    ASSERT_EQ(l.size(), 3 + 18);
-    EXPECT_EQ(l.mid(3, 2), QByteArray("\x01\x00", 2));
-    EXPECT_EQ(l.mid(5, 16), QByteArray("Bar             "));
+    EXPECT_EQ(sentTo(*sim, HandheldId, locations)->message, QByteArray("\x07\x01\x02\x01\x00" "Bar             ", 21));
 
-    // Mode 0, PLU 100, at location 1 without a clerk.
+    // Kind 8, mode 0, PLU 100, at location 1 without a clerk.
     QByteArray search(41, '\0');
     search[0] = 7;
     search[1] = 8;
     search[3] = 100;
     search[39] = 1;
-    sim->message(TillId, 0, search);
-    const QByteArray items("\x07\x02\x02", 3), units("\x07\x04\x02", 3);
+    sim->message(HandheldId, 0, search);
+    const QByteArray items("\x07\x02\x02", 3), codes("\x07\x03\x02", 3), units("\x07\x04\x02", 3);
     ASSERT_TRUE(waitFor([&] {
         confirmAll();
-        return sentStarting(*sim, items) && sentStarting(*sim, units);
+        return sentTo(*sim, HandheldId, items) && sentTo(*sim, HandheldId, codes) && sentTo(*sim, HandheldId, units);
     }, 20000)) << journal().toStdString();
-    const QByteArray e = sentStarting(*sim, items)->message;
-    ASSERT_EQ(e.size(), 3 + 39);
-    EXPECT_EQ(e.mid(3, 4), QByteArray("\x91\x01\x00\x00", 4)) << "stock row 401";
-    EXPECT_EQ(e.mid(7, 16), QByteArray("Lager           "));
+    // Stock row 401, "Lager", quantity 0 (no clerk), 1.255 → 126 cents,
+    // transfer and stock base quantities 1, base unit 3.
+    QByteArray entry = QByteArray("\x91\x01\x00\x00", 4) + QByteArray("Lager           ") +
+                       QByteArray("\x00\x00\x00\x00\x7e\x00\x00\x00\x01\x00\x00\x00\x01\x00\x00\x00\x03\x00\x00", 19);
+    EXPECT_EQ(sentTo(*sim, HandheldId, items)->message.toHex(), (items + entry).toHex());
+    EXPECT_EQ(sentTo(*sim, HandheldId, codes)->message.toHex(),
+              (codes + QByteArray("\x91\x01\x00\x00" "5012345678900\0", 18)).toHex());
+    EXPECT_EQ(sentTo(*sim, HandheldId, units)->message.toHex(),
+              (units + QByteArray("\x03" "Bottle", 7) + QByteArray(10, '\0')).toHex());
+    // Nothing of it went to the till.
+    EXPECT_FALSE(sentTo(*sim, TillId, locations));
+
+}
+
+TEST_P(ProgramTillRequests, TheApprovalProgramsCardTypeTakesItsSignatureLimitFromTheBackOffice) {
+    auto limitRows = [&] {
+        QStringList out;
+        auto q = director->Run(QStringLiteral("select Description, ProtobaseDescription, %1, DisplayWarning from "
+                                              "tblCreditcardTypeLimit order by ID")
+                                   .arg(framework::db::DialectOf(GetParam()).Identifier(QStringLiteral("Limit"))));
+        if (q && q->IsSuccessful())
+            for (; !q->GetEOF(); q->Next())
+                out << QStringLiteral("%1/%2/%3/%4").arg(q->Field(0).AsString(), q->Field(1).AsString())
+                           .arg(q->Field(2).AsFloat()).arg(q->Field(3).AsString());
+        return out;
+    };
+    auto approvals = [&] {
+        QList<QByteArray> out;
+        for (const auto& r : sim->records())
+            if (r.kind == 9 && r.tillId == TillId && r.message.startsWith(QByteArray("\x00\x11\x00\x46", 4))) out << r.message;
+        return out;
+    };
+    auto answer = [&](const QByteArray& type) {
+        home.write(QStringLiteral("answer.txt"), "1003,0\r\n1001," + type + "\r\n3,4111111111111111\r\n4,1226\r\n6,123456\r\n"
+                                                 "7,17\r\n109,3\r\n");
+    };
+    qputenv("STANDIN_ANSWER", home.file(QStringLiteral("answer.txt")).toLocal8Bit());
+    ASSERT_NO_FATAL_FAILURE(startOnline());
+    // 50.00 by card: a card type the back office does not know is added
+    // without a limit, so the customer signs.
+    answer("VISA");
+    sim->message(TillId, 0, QByteArray("F") + cardtest::tableBlock({}).bytes().left(52));
+    ASSERT_TRUE(waitFor([&] { return approvals().size() == 1; }, 20000)) << journal().toStdString();
+    EXPECT_EQ(approvals().at(0).mid(3, 2), QByteArray("\x46\xff", 2)) << "signature";
+    EXPECT_EQ(limitRows(), (QStringList{"Amex/AMEX/100/N", "VISA/VISA/0/N"}));
+    // A known card type with a limit above the amount: no signature, no row.
+    answer("AMEX");
+    sim->message(TillId, 0, QByteArray("F") + cardtest::tableBlock({}).bytes().left(52));
+    ASSERT_TRUE(waitFor([&] { return approvals().size() == 2; }, 20000)) << journal().toStdString();
+    EXPECT_EQ(approvals().at(1).mid(3, 2), QByteArray("\x46\xf3", 2)) << "no signature";
+    EXPECT_EQ(limitRows(), (QStringList{"Amex/AMEX/100/N", "VISA/VISA/0/N"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ProgramTillRequests, ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL),
