@@ -384,6 +384,10 @@ TTCPIPServer::Options TTCPIPServer::OptionsFromSettings() {
                                QStringLiteral("EthernetInterfaceMaxQueuedRecords"));
         v && *v > 0)
         o.maxQueuedRecords = *v;
+    if (auto v = m.readInteger(QStringLiteral("Software\\Kelvo POS\\Corvix\\System Settings"),
+                               QStringLiteral("EthernetInterfaceMaxConnections"));
+        v && *v > 0)
+        o.maxConnections = *v;
     return o;
 }
 
@@ -401,6 +405,7 @@ bool TTCPIPServer::Listen(const Options& options, QString& error) {
     Close();
     frameTimeoutMs_ = options.frameTimeoutMs;
     maxQueuedRecords_ = options.maxQueuedRecords;
+    maxConnections_ = options.maxConnections;
     bool isV4 = false;
     const quint32 v4 = options.address.toIPv4Address(&isV4);
     if (!isV4) {
@@ -433,8 +438,28 @@ bool TTCPIPServer::Listen(const Options& options, QString& error) {
     return true;
 }
 
+int TTCPIPServer::pendingConnections() const {
+    std::lock_guard lk(pendingMu_);
+    return int(pending_.size());
+}
+
+bool TTCPIPServer::waitForPendingRoom() {
+    while (!stopping_.load() && pendingConnections() >= PendingBound) {
+        pollfd p{wakePipe_[0], POLLIN, 0};
+        ::poll(&p, 1, 10);
+    }
+    return !stopping_.load();
+}
+
+bool TTCPIPServer::roomFor(const QString& address) {
+    if (liveReaders_.load() < maxConnections_) return true;
+    std::lock_guard lk(liveMu_);
+    return liveFrom_.value(address, 0) > 0;
+}
+
 void TTCPIPServer::listenLoop() {
     while (!stopping_.load()) {
+        if (!waitForPendingRoom()) break;
         pollfd p[2] = {{listenFd_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
         if (::poll(p, 2, -1) < 0) continue;
         if (stopping_.load()) break;
@@ -447,7 +472,13 @@ void TTCPIPServer::listenLoop() {
             if (errno == EMFILE || errno == ENFILE) std::this_thread::sleep_for(std::chrono::milliseconds(100));
             continue;
         }
-        startReader(fd, QHostAddress(ntohl(peer.sin_addr.s_addr)).toString());
+        const QString address = QHostAddress(ntohl(peer.sin_addr.s_addr)).toString();
+        if (!roomFor(address)) {
+            postLine(QStringLiteral("Ethernet connection refused (too many connections): ") + address);
+            ::close(fd);
+            continue;
+        }
+        startReader(fd, address);
     }
 }
 
@@ -470,17 +501,27 @@ void TTCPIPServer::startReader(int fd, const QString& address) {
     toMain([this, c] { clientConnect(c); });
     ++runningReaders;
     ++liveReaders_;
+    const auto ended = [this, address] {
+        {
+            std::lock_guard lk(liveMu_);
+            if (--liveFrom_[address] <= 0) liveFrom_.remove(address);
+        }
+        --runningReaders;
+        // The last touch of the server: Close waits for this count.
+        --liveReaders_;
+    };
+    {
+        std::lock_guard lk(liveMu_);
+        ++liveFrom_[address];
+    }
     try {
-        std::thread([this, c] {
+        std::thread([this, c, ended] {
             TTCPRead(*this, c).ClientExecute();
-            --runningReaders;
-            // The last touch of the server: Close waits for this count.
-            --liveReaders_;
+            ended();
         }).detach();
     } catch (...) {
         // No thread to be had: the connection goes as one that ended at once.
-        --runningReaders;
-        --liveReaders_;
+        ended();
         c->closing = true;
         c->terminated = true;
         c->shutdownSocket();

@@ -27,6 +27,16 @@
 // never held, however much the server has queued for it (a large update).
 // A peer that hangs up while held ends the reader.
 //
+// Connections are capped in all ("EthernetInterfaceMaxConnections", 512, the
+// interface server's setting, counted here for this server alone): beyond it
+// a connection from an address with no open connection here is refused with
+// a line; one from an address that has one is taken in, as it supersedes
+// that one, so an interface that reconnects is never locked out. At most
+// PendingBound accepted connections wait for the main thread to take them in;
+// with that many waiting the listening thread accepts nothing more and the
+// kernel's backlog holds the rest, so a flood of connects cannot pile work
+// up in front of the records of the connections already open.
+//
 // Threading: the listening thread accepts and starts each connection's
 // reader; the reader reads nothing until the main thread has taken the
 // connection in (its link version, the line, the newest-per-address rule).
@@ -139,18 +149,20 @@ public:
     // passes in a row without a kind byte close.
     static constexpr int WaitSliceMs = 100, WaitSlices = 102, StreamTimeoutMs = 30000, IdleSleepMs = 20,
                          PassLimit = 1000, RecordsPerPoll = 100, HandOverBound = 64,
-                         HoldAfterUnpolled = 2 * RecordsPerPoll;
+                         HoldAfterUnpolled = 2 * RecordsPerPoll, PendingBound = 64;
 
     struct Options {
         QHostAddress address = QHostAddress::AnyIPv4;
         quint16 port = DefaultPort;
         int frameTimeoutMs = 10000;
         int maxQueuedRecords = 50000;
+        int maxConnections = 512;
     };
     // Machine settings "System Settings" values "ThreadedTillServerAddress"
     // and "ThreadedTillServerPort" (0.0.0.0 and 8888 when absent, port 0 for
     // any free one) and "ThreadedTillServerFrameTimeout"; the queue bound is
-    // the interface server's "EthernetInterfaceMaxQueuedRecords".
+    // the interface server's "EthernetInterfaceMaxQueuedRecords", the cap its
+    // "EthernetInterfaceMaxConnections".
     static Options OptionsFromSettings();
 
     explicit TTCPIPServer(QObject* parent = nullptr);
@@ -168,12 +180,19 @@ public:
     std::vector<std::shared_ptr<TTCPReadConnection>> clients() const;
     // Reader threads still running (tests: none after Close).
     static int RunningReaders();
+    // Accepted connections the main thread has not taken in yet (any thread).
+    int pendingConnections() const;
 
 private:
     friend class TTCPRead;
     void listenLoop();
     // Listening thread: the connection and its reader.
     void startReader(int fd, const QString& address);
+    // Listening thread: whether the cap lets a connection from address in.
+    bool roomFor(const QString& address);
+    // Listening thread: waits while PendingBound connections wait to be
+    // taken in; false once the server stops.
+    bool waitForPendingRoom();
     void clientConnect(const std::shared_ptr<TTCPReadConnection>& c);
     void clientDisconnect(const std::shared_ptr<TTCPReadConnection>& c);
     // Runs f on the main thread after everything queued before it.
@@ -187,6 +206,7 @@ private:
     quint16 port_ = 0;
     int frameTimeoutMs_ = 10000;
     int maxQueuedRecords_ = 50000;
+    int maxConnections_ = 512;
     std::atomic<bool> stopping_{false};
     std::atomic<int> liveReaders_{0}; // reader threads of this server not yet ended
     std::thread listener_;
@@ -195,8 +215,11 @@ private:
     std::map<uint32_t, std::shared_ptr<TTCPReadConnection>> clients_;
     QHash<QString, TTCPReadConnection*> newestFrom_;
     // Accepted by the listening thread, not yet taken in by the main thread.
-    std::mutex pendingMu_;
+    mutable std::mutex pendingMu_;
     std::map<uint32_t, std::shared_ptr<TTCPReadConnection>> pending_;
+    // Reader threads not yet ended, by peer address (under liveMu_).
+    std::mutex liveMu_;
+    QHash<QString, int> liveFrom_;
 };
 
 } // namespace links

@@ -640,3 +640,81 @@ TEST_F(ThreadedServer, ANewConnectionClosesOnlyTheOpenOneOfItsOwnAddress) {
     for (int fd : fds)
         if (fd >= 0) ::close(fd);
 }
+
+// The total cap: beyond it a connection from a new address is refused with
+// a line, one from an address with an open connection is taken in and
+// supersedes that one, and a connection that went makes room again.
+TEST_F(ThreadedServer, ConnectionsBeyondTheCapAreRefusedButAReconnectIsTakenIn) {
+    platform::SettingsStore::machine().writeInteger(Key, "EthernetInterfaceMaxConnections", 3);
+    start();
+    std::vector<QHostAddress> from;
+    std::vector<int> fds;
+    for (int i = 0; i < 3; ++i) {
+        from.push_back(testsupport::nextLoopbackAddress());
+        fds.push_back(rawConnectFrom(from.back(), address, server().serverPort()));
+    }
+    ASSERT_TRUE(waitFor([&] { return server().clients().size() == 3; }));
+    platform::takeUnsunkActivity();
+
+    const QHostAddress stranger = testsupport::nextLoopbackAddress();
+    const int refused = rawConnectFrom(stranger, address, server().serverPort());
+    EXPECT_TRUE(closedByServer(refused, 2000));
+    EXPECT_TRUE(linePosted("Ethernet connection refused (too many connections): " + stranger.toString()));
+    EXPECT_EQ(server().clients().size(), 3u);
+    ::close(refused);
+
+    // The interface of the first address reconnects while its old connection is open.
+    const int again = rawConnectFrom(from[0], address, server().serverPort());
+    EXPECT_TRUE(closedByServer(fds[0], 2000));
+    EXPECT_TRUE(waitFor([&] {
+        const auto open = server().clients();
+        return open.size() == 3 && open.back()->peerAddress() == from[0].toString();
+    }));
+    ::close(fds[0]);
+    fds[0] = again;
+
+    // One goes: a new address finds room.
+    ::close(fds[1]);
+    fds[1] = -1;
+    ASSERT_TRUE(waitFor([&] { return server().clients().size() == 2 && TTCPIPServer::RunningReaders() == 2; }));
+    const int newcomer = rawConnectFrom(stranger, address, server().serverPort());
+    EXPECT_TRUE(waitFor([&] {
+        const auto open = server().clients();
+        return open.size() == 3 && open.back()->peerAddress() == stranger.toString();
+    }));
+    EXPECT_FALSE(closedByServer(newcomer, 300));
+    ::close(newcomer);
+    for (int fd : fds)
+        if (fd >= 0) ::close(fd);
+}
+
+// A flood of connects while the main thread is busy: the listening thread
+// leaves at most its bound waiting to be taken in and the kernel holds the
+// rest; once the main thread runs, every one is taken in.
+TEST_F(ThreadedServer, ConnectsWaitingForTheMainThreadStopAtTheirBound) {
+    start();
+    const int total = 3 * TTCPIPServer::PendingBound;
+    std::vector<int> fds;
+    for (int i = 0; i < total; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(testsupport::nextLoopbackAddress().toIPv4Address());
+        ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(server().serverPort());
+        a.sin_addr.s_addr = htonl(address.toIPv4Address());
+        const int r = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ASSERT_TRUE(r == 0 || errno == EINPROGRESS) << errno;
+        fds.push_back(fd);
+    }
+    // The main thread's events wait: only the listening thread runs.
+    EXPECT_TRUE(waitOffMain([&] { return server().pendingConnections() == TTCPIPServer::PendingBound; }));
+    EXPECT_FALSE(waitOffMain([&] { return server().pendingConnections() > TTCPIPServer::PendingBound; }, 300));
+    EXPECT_EQ(TTCPIPServer::RunningReaders(), TTCPIPServer::PendingBound);
+    EXPECT_TRUE(waitFor([&] { return server().clients().size() == size_t(total); }, 10000))
+        << server().clients().size();
+    EXPECT_EQ(server().pendingConnections(), 0);
+    for (int fd : fds) ::close(fd);
+}
