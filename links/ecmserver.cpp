@@ -4,6 +4,7 @@
 #include <cstring>
 #include <exception>
 #include <optional>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
@@ -525,11 +526,31 @@ void TWEZUZuvuro::LastSentFailed(TTcpECMClient& c, uint8_t failCode) {
     c.OutFrame.clear();
 }
 
+namespace {
+
+// Bytes the ECM sent that the server has not read yet: in the socket's own
+// buffer (read in turns) or still in the kernel (a main thread held up, by
+// load or by other work, reads them only after its timers may have run).
+bool unreadBytesWaiting(QTcpSocket& socket) {
+    if (socket.bytesAvailable() > 0) return true;
+    int pending = 0;
+    const qintptr fd = socket.socketDescriptor();
+    return fd >= 0 && ::ioctl(int(fd), FIONREAD, &pending) == 0 && pending > 0;
+}
+
+} // namespace
+
 void TWEZUZuvuro::Watchdog() {
     const std::vector<TTcpECMClient*> open = clients_;
     const uint32_t now = platform::tickCount();
     for (TTcpECMClient* c : open) {
         if (c->closing) continue;
+        if (c->IdleTicks > uint32_t(WatchdogIdleTicks) && unreadBytesWaiting(*c->socket())) {
+            // It has talked; its frames are read on the socket's next event.
+            c->Framed = true;
+            c->LastFrameTick = now;
+            c->IdleTicks = 0;
+        }
         if (c->IdleTicks > uint32_t(WatchdogIdleTicks)) {
             if (c->Framed && platform::ticksBetween(c->LastFrameTick, now) > uint32_t(TTcpECMClient::NoTrafficSeconds) * 1000) {
                 postLine(QStringLiteral("Closing Ethernet connection (No traffic on connection): ") +

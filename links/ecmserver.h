@@ -25,7 +25,10 @@
 // an ECM that has been quiet for 11 ticks and has nothing queued, and closes
 // one whose last frame is more than 31 s old. The age is read on the steady
 // millisecond tick (platform::tickCount), never the wall clock: a clock set
-// forward must not close a live ECM, nor one set back keep a dead one.
+// forward must not close a live ECM, nor one set back keep a dead one. Bytes
+// an ECM sent that wait unread (the main thread was held up, and the
+// watchdog's tick came before the socket's read) count as traffic: an ECM is
+// silent only when nothing of it waits.
 //
 // Threading: main thread only, but for the pushes into the queues.
 

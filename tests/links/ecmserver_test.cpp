@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <atomic>
 #include <random>
+#include <sys/ioctl.h>
 #include <QElapsedTimer>
 #include <QTcpSocket>
+#include <QThread>
 
 #include "links/ecmserver.h"
 #include "links/ethernetservers.h"
@@ -342,21 +344,27 @@ TEST_F(EcmServer, ConnectionsBeyondTheEcmCountAreRefused) {
 
 // The watchdog at its defaults: an ECM that never sent anything gets the
 // sync byte every 5.5 s and stays; one that fell silent after traffic is
-// closed 31 to 36.5 s after its last frame.
+// closed 31 to 36.5 s after its last frame. The frame's age is taken from
+// before it was sent (the server cannot have read it earlier) and the upper
+// bound from when its answer came (it cannot have been read later), so a
+// test process held up in between by a loaded machine measures no early close.
 TEST_F(EcmServer, WatchdogKeepsANeverTalkingEcmAndClosesASilentOne) {
     start();
     EcmSimulator& quiet = connectSim();
     EcmSimulator& talker = connectSim();
+    QElapsedTimer sinceSent, sinceAnswered;
+    sinceSent.start();
     talker.syncRequest();
     ASSERT_TRUE(waitFor([&] { return talker.count(10) == 1; }));
-    QElapsedTimer sinceLast;
-    sinceLast.start();
+    sinceAnswered.start();
     ASSERT_TRUE(waitFor([&] { return talker.disconnected(); }, 45000));
-    EXPECT_GE(sinceLast.elapsed(), 30500);
-    EXPECT_LE(sinceLast.elapsed(), 38000);
+    EXPECT_GE(sinceSent.elapsed(), 31000);
+    EXPECT_LE(sinceAnswered.elapsed(), 38000);
     EXPECT_TRUE(linePosted("Closing Ethernet connection (No traffic on connection): " +
                            talker.localAddress().toString()));
     EXPECT_TRUE(quiet.connected());
+    // Five syncs by now, unless the machine held the test up; then they follow.
+    EXPECT_TRUE(waitFor([&] { return quiet.items().size() >= 5; }, 25000));
     const QList<EcmSimulator::Item> syncs = quiet.items();
     ASSERT_GE(syncs.size(), 5);
     for (int i = 1; i < syncs.size(); ++i) {
@@ -389,6 +397,47 @@ TEST_F(EcmServer, TheSilenceOfAnEcmIsMeasuredOnTheSteadyTickNotTheWallClock) {
     EXPECT_FALSE(linePosted("No traffic on connection"));
     stepped.tickAhead = uint32_t(TTcpECMClient::NoTrafficSeconds) * 1000 + 500;
     checks();
+    EXPECT_TRUE(waitFor([&] { return talker.disconnected(); }));
+    EXPECT_TRUE(linePosted("Closing Ethernet connection (No traffic on connection): " +
+                           talker.localAddress().toString()));
+}
+
+// What an ECM sent and the server has not read yet is traffic: a watchdog
+// tick that comes before the socket's read (a main thread held up) finds
+// the last frame read 31 s old, yet closes nothing while bytes wait, and
+// the waiting request is answered once the main thread reads it.
+TEST_F(EcmServer, BytesWaitingUnreadAreTrafficToTheWatchdog) {
+    struct SteppedClock : platform::Clock {
+        std::atomic<uint32_t> tickAhead{0};
+        uint32_t ticks() const override { return platform::Clock::ticks() + tickAhead.load(); }
+    } stepped;
+    platform::ScopedClock scoped(&stepped);
+    start();
+    EcmSimulator& talker = connectSim();
+    talker.syncRequest();
+    ASSERT_TRUE(waitFor([&] { return talker.count(10) == 1; }));
+    TTcpECMClient* served = nullptr;
+    for (TTcpECMClient* c : ecm().clients())
+        if (c->peerAddress() == talker.localAddress().toString()) served = c;
+    ASSERT_NE(served, nullptr);
+    const int fd = int(served->socket()->socketDescriptor());
+    stepped.tickAhead = uint32_t(TTcpECMClient::NoTrafficSeconds) * 1000 + 500;
+    // Sent, and in the server's kernel buffer; no event runs meanwhile.
+    talker.syncRequest();
+    const auto waiting = [&] {
+        int n = 0;
+        return ::ioctl(fd, FIONREAD, &n) == 0 && n > 0;
+    };
+    for (int i = 0; i < 500 && !waiting(); ++i) QThread::msleep(2);
+    ASSERT_TRUE(waiting());
+    for (int i = 0; i <= TWEZUZuvuro::WatchdogIdleTicks + 1; ++i) ecm().Watchdog();
+    EXPECT_FALSE(served->closing);
+    EXPECT_FALSE(linePosted("No traffic on connection"));
+    EXPECT_TRUE(waitFor([&] { return talker.count(10) == 2; }));
+    EXPECT_FALSE(waitFor([&] { return talker.disconnected(); }, 200));
+    // Silent from here: 31 s of ticks later it goes.
+    stepped.tickAhead = stepped.tickAhead.load() + uint32_t(TTcpECMClient::NoTrafficSeconds) * 1000 + 500;
+    for (int i = 0; i <= TWEZUZuvuro::WatchdogIdleTicks + 1; ++i) ecm().Watchdog();
     EXPECT_TRUE(waitFor([&] { return talker.disconnected(); }));
     EXPECT_TRUE(linePosted("Closing Ethernet connection (No traffic on connection): " +
                            talker.localAddress().toString()));
