@@ -15,7 +15,9 @@
 // The program's resident memory is read from /proc/<pid>/status.
 //
 // Options: --hostile-seconds N (30), --idle N (2000), --flood N (6000),
-// --window N (presence checks a good interface keeps in flight, 20).
+// --window N (presence checks a good interface keeps in flight, 20),
+// --threaded-hostile-only (only the stream on the threaded server),
+// --skip-hostile (the idle connections and the floods only).
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
@@ -136,7 +138,10 @@ public:
             // The threaded server closes a connection after about 10 s
             // without a byte: between its phases the interface polls.
             auto* keep = new QTimer(tsim_.get());
-            QObject::connect(keep, &QTimer::timeout, tsim_.get(), [this] { tsim_->poll(); });
+            QObject::connect(keep, &QTimer::timeout, tsim_.get(), [this] {
+                takeAnswers();
+                pollIfIdle();
+            });
             keep->start(1000);
         }
         if (threaded_) tsim_->deviceUp(till_, 0);
@@ -144,7 +149,7 @@ public:
         // The till without a record is asked for its information first.
         ok_ = testsupport::waitFor(
             [&] {
-                if (threaded_) tsim_->poll();
+                if (threaded_) pollIfIdle();
                 return testsupport::waitFor([&] { return answers() > 0; }, 200);
             },
             15000);
@@ -172,15 +177,18 @@ public:
         for (;;) {
             const double elapsed = msSince(start);
             if (elapsed >= ms || (done && done())) break;
-            while (int(sent.size()) < window_) {
+            // An interface of the threaded server sends nothing between its
+            // poll and the sync byte that ends the answer but the
+            // acknowledgements: the server reads the bytes after each record
+            // as its acknowledgement.
+            while (int(sent.size()) < window_ && !(threaded_ && pollOutstanding_)) {
                 if (threaded_) tsim_->message(till_, 0, Presence);
                 else isim_->message(till_, 0, Presence);
                 sent.push_back(Clock::now());
             }
-            if (threaded_ && std::chrono::duration<double, std::milli>(Clock::now() - lastPoll).count() >= 20) {
-                tsim_->poll();
+            if (threaded_ && std::chrono::duration<double, std::milli>(Clock::now() - lastPoll).count() >= 20 &&
+                pollIfIdle())
                 lastPoll = Clock::now();
-            }
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
             for (int n = takeAnswers(); n > 0 && !sent.empty(); --n) {
                 rtt.push_back(msSince(sent.front()));
@@ -207,8 +215,8 @@ public:
         // Let the answers of the last checks come, so the next phase starts clean.
         testsupport::waitFor(
             [&] {
-                if (threaded_) tsim_->poll();
                 takeAnswers();
+                if (threaded_) pollIfIdle();
                 return false;
             },
             1500);
@@ -218,13 +226,34 @@ public:
 
 private:
     int answers() const { return threaded_ ? int(tsim_->records().size()) : int(isim_->records().size()); }
+    // Polls unless a poll waits for its sync byte (or has for 5 s: lost).
+    bool pollIfIdle() {
+        noteSync();
+        if (pollOutstanding_ && msSince(pollAt_) < LostAfterMs) return false;
+        pollMark_ = int(tsim_->items().size());
+        tsim_->poll();
+        pollOutstanding_ = true;
+        pollAt_ = Clock::now();
+        return true;
+    }
+    // The sync byte that ends the answer to the last poll came.
+    void noteSync() {
+        const auto& items = tsim_->items();
+        for (int i = pollMark_; i < int(items.size()); ++i)
+            if (items[i].sync) pollOutstanding_ = false;
+    }
+    void clearThreaded() {
+        noteSync();
+        tsim_->clear();
+        pollMark_ = 0;
+    }
     // Answers to this till's presence checks since the last call.
     int takeAnswers() {
         int n = 0;
         if (threaded_) {
             for (const auto& r : tsim_->records())
                 if (r.tillId == till_ && r.message.startsWith(char(0x8A))) ++n;
-            tsim_->clear();
+            clearThreaded();
         } else {
             for (const auto& r : isim_->records())
                 if (r.kind == services::kTillMessageRecord && r.tillId == till_ && r.message.startsWith(char(0x8A)))
@@ -234,7 +263,7 @@ private:
         return n;
     }
     void clear() {
-        if (threaded_) tsim_->clear();
+        if (threaded_) clearThreaded();
         else isim_->clearRecords();
     }
 
@@ -242,6 +271,9 @@ private:
     uint16_t till_;
     int window_;
     bool ok_ = false;
+    bool pollOutstanding_ = false;
+    int pollMark_ = 0;
+    Clock::time_point pollAt_{};
     std::unique_ptr<testsupport::InterfaceSimulator> isim_;
     std::unique_ptr<testsupport::ThreadedInterfaceSimulator> tsim_;
 };
@@ -376,6 +408,7 @@ int main(int argc, char** argv) {
     const int window = option(args, "--window", 20);
     const int quietMs = 10000;
     const bool onlyThreaded = args.contains("--threaded-hostile-only");
+    const bool skipHostile = args.contains("--skip-hostile");
 
     const QString exe = programtest::programPath();
     if (!programtest::programFound(exe)) {
@@ -448,7 +481,7 @@ int main(int argc, char** argv) {
     // 1. A hostile stream.
     std::vector<Trade> quietOf;
     for (const Port& p : ports) {
-        if (onlyThreaded && !p.threaded) {
+        if ((onlyThreaded && !p.threaded) || skipHostile) {
             quietOf.push_back(p.good->run(quietMs));
             continue;
         }
