@@ -26,7 +26,7 @@ class DialogInProgram : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(endpoints.isValid());
-        platform::setLocalEndpointFolder(endpoints.path());
+        platform::setLocalEndpointFolder(endpointFolder());
         platform::SettingsStore::reset();
         startInProcess(window);
     }
@@ -34,6 +34,8 @@ protected:
         endInProcess(window);
         platform::setLocalEndpointFolder(QString());
     }
+    // Where the program's local endpoint listens.
+    virtual QString endpointFolder() const { return endpoints.path(); }
     // Runs `drive` on the dialog once it is up (it is modal: the call that
     // opened it returns only when it closes); true when it was driven and
     // has gone again.

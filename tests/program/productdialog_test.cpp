@@ -3,6 +3,8 @@
 // and saved into the program's own stores and local tables.
 #include <gtest/gtest.h>
 #include <memory>
+#include <QFile>
+#include <QLibrary>
 #include <QLocalSocket>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -69,4 +71,44 @@ TEST_F(ProductDialogInProgram, TheProductsToolButtonOpensItAndCancelKeepsTheStor
                          }));
     EXPECT_EQ(&tillstore::RecordStores::instance()->store(tillstore::StoreKind::PLU), before);
     EXPECT_EQ(before->FindRecord(1), nullptr);
+}
+
+namespace {
+
+// Another program asks through the dialog launcher library, loaded in this
+// process as that program loads it. The library keeps its own copy of the
+// platform layer, so it finds the endpoint through the runtime folder.
+class ProductDialogThroughTheLauncher : public programtest::DialogInProgram<setup::tills::TfrmPLU> {
+protected:
+    ProductDialogThroughTheLauncher() : saved_(qgetenv("XDG_RUNTIME_DIR")) {
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime_.path()));
+    }
+    ~ProductDialogThroughTheLauncher() override {
+        if (saved_.isNull())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", saved_);
+    }
+    QString endpointFolder() const override { return runtime_.path() + QStringLiteral("/corvix/"); }
+
+    QTemporaryDir runtime_;
+    QByteArray saved_;
+};
+
+} // namespace
+
+TEST_F(ProductDialogThroughTheLauncher, LaunchDialogFourOfTheLibraryOpensIt) {
+    QLibrary pembry(QStringLiteral(PEMBRY_LIBRARY));
+    ASSERT_TRUE(pembry.load()) << pembry.errorString().toStdString();
+    auto launch = reinterpret_cast<int32_t (*)(int32_t)>(pembry.resolve("LaunchDialog"));
+    ASSERT_TRUE(launch);
+    int32_t answer = 0;
+    QString title;
+    ASSERT_TRUE(whenOpen([&] { answer = launch(4); },
+                         [&](setup::tills::TfrmPLU& d) {
+                             title = d.windowTitle();
+                             d.cmbCancel->click();
+                         }));
+    EXPECT_NE(answer, 0);
+    EXPECT_EQ(title, QStringLiteral("Product Setup"));
 }
