@@ -4,6 +4,7 @@
 
 #include "backoffice/builders.h"
 #include "backoffice/tillrecords.h"
+#include "objects/events/eventinstall.h"
 #include "objects/stock/stockkinds.h"
 #include "objects/venue/tillkinds.h"
 #include "platform/activity.h"
@@ -23,6 +24,8 @@ void JobTest::SetUp() {
     objects::rows::InstallStockKinds();
     backoffice::DeclareBackOfficeRows();
     backoffice::DeclareBuilderRows();
+    // Events whole: the member worker loads a till's active event.
+    objects::InstallEventObjects();
     StockTest::SetUp();
     if (HasFatalFailure()) return;
     tillstore::SetBaseName(QStringLiteral("Corvix"));

@@ -173,6 +173,29 @@ TEST_P(MemberRequests, DatedTagsAreValidThroughTheirDaysAndInvalidOnesAreNotSent
     EXPECT_EQ(shapes(), (QStringList{"a2:1", "pO", "a1:1"}));
 }
 
+TEST_P(MemberRequests, AnEventTagIsValidOnlyAtATillWhoseActiveEventIsItsEvent) {
+    Exec(QStringLiteral("insert into tblTagStatus (ID, Description, IsActive) values (7, 'Event', 'Y')"));
+    // Event 90 is in progress at the till's location (row 301), event 91 is not.
+    Exec(QStringLiteral("insert into tblEvent (ID, LogicalID, Description, ProgressStateID) values (90, 1, 'Gala', 1), "
+                        "(91, 2, 'Later', 0)"));
+    Exec(QStringLiteral("insert into tblEventLocation (ID, EventID, LocationID) values (1, 90, 301), (2, 91, 301)"));
+    for (int event : {90, 91})
+        Exec(QStringLiteral("insert into tblTag (ID, LogicalID, Name, TagTypeID, TagStatusID, EventID, MemberID, Balance, "
+                            "CreditLimit) values (%1, %1, 'Guest', 1, 7, %2, 0, 0, 0)")
+                 .arg(event + 70000 - 90).arg(event));
+    struct Case {
+        uint32_t number;
+        bool valid;
+    };
+    for (const Case& c : {Case{70000, true}, {70001, false}}) {
+        queue.messages.clear();
+        request(0, c.number);
+        EXPECT_EQ(shapes(), (QStringList{QStringLiteral("a2:%1").arg(c.valid ? 1 : 0), "pO",
+                                         QStringLiteral("a1:%1").arg(c.valid ? 1 : 0)}))
+            << c.number;
+    }
+}
+
 TEST_P(MemberRequests, TheDoorReaderOpensForAFoundClerkAndSaysNothingForACardWithoutDoorAccess) {
     Exec(QStringLiteral("insert into tblClerk (ID, LogicalID, FullName) values (40, 123, 'Ann Lee')"));
     tag(60010, QStringLiteral("Card"));
