@@ -22,12 +22,12 @@ namespace {
 constexpr int SnapshotKind = 18;
 }
 
-bool SendSnapshotRequest(uint16_t tillId) {
+bool SendSnapshotRequest(uint16_t tillId, uint8_t deviceKind) {
     tillstore::SRMStruct ep;
     tillstore::TActiveTills* online = tillstore::OnlineTills();
     if (!online || !online->FindTill(tillId, ep)) return false;
     const uint8_t request[3] = {0x01, 0x08, 0xFF};
-    return tillstore::QueueTillMessage(SnapshotKind, 0, 0, tillId, 3, request, &ep, 1, 1);
+    return tillstore::QueueTillMessage(SnapshotKind, 0, 0, tillId, 3, request, &ep, 1, deviceKind);
 }
 
 TfrmSRDisp::TfrmSRDisp(QWidget* owner, uint32_t tillId, uint32_t height, uint32_t width, uint32_t bitsPerPixel,

@@ -61,7 +61,10 @@ private:
 // The process-wide manager, made on first use.
 TSRDispManager& SnapshotWindows();
 
-// The request a till answers with a snapshot (01 08 FF).
-bool SendSnapshotRequest(uint16_t tillId);
+// The request a till answers with a snapshot (01 08 FF), queued to the till
+// when it is online; false when it is not or the queue refused it. The till
+// setup dialog gives the till's device kind; the snapshot window does not
+// know it.
+bool SendSnapshotRequest(uint16_t tillId, uint8_t deviceKind = 1);
 
 } // namespace updates

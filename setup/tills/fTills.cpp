@@ -42,6 +42,7 @@
 #include "tillstore/tillcommit.h"
 #include "tillstore/tilltexts.h"
 #include "tillstore/updateflags.h"
+#include "updates/fSRDisp.h"
 #include "updates/sqldataaccesscore.h"
 
 namespace setup::tills {
@@ -849,9 +850,12 @@ void TfrmTills::Snapshot1Click() {
                             "Kelvonet performance. It is recommended that this functionality only be utilised "
                             "when the site is not trading. \r\n\r\nDo you wish to continue?");
     if (!ask(tr("Warning"), text)) return;
-    const char request[3] = {0x01, 0x08, char(0xFF)};
-    if (!sendToTill(viewTill(r).tillId(), QByteArray(request, 3)))
-        platform::postActivity(QStringLiteral("Snapshot request to till %1 was not sent").arg(viewTill(r).tillId()));
+    const uint16_t tillId = viewTill(r).tillId();
+    tillstore::SRMStruct endpoint;
+    if (!tillstore::OnlineTills() || !tillstore::OnlineTills()->FindTill(tillId, endpoint)) return;
+    uint8_t* live = LiveTill(tillId);
+    if (!updates::SendSnapshotRequest(tillId, live ? viewTill(live).deviceType() : 0))
+        platform::postActivity(QStringLiteral("Snapshot request to till %1 was not sent").arg(tillId));
 }
 
 void TfrmTills::Label1Click() {

@@ -2,8 +2,11 @@
 // the main window's local endpoint; its OK makes the copies the program's
 // live stores.
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
+#include <QApplication>
 #include <QLocalSocket>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -141,8 +144,32 @@ TEST_F(TillDialogWithTills, ATillHeardFromWhileTheDialogIsOpenGetsItsRow) {
                          }));
 }
 
-// Snoop twice and a snapshot to till 4, online on the simulated interface:
-// the frames reach the till, and the live record's snoop byte follows.
+namespace {
+
+// Runs `ask`, answering the message box it shows once that is up; the box's
+// title and text, "" when none came up.
+QString answerBoxOf(const std::function<void()>& ask, QMessageBox::StandardButton answer) {
+    QString asked;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        poll.stop();
+        asked = box->windowTitle() + QLatin1Char('|') + box->text();
+        box->button(answer)->click();
+    });
+    poll.start();
+    ask();
+    return asked;
+}
+
+} // namespace
+
+// Opened by launch command 2 with till 4 online on the simulated interface:
+// a snapshot answered No, "&Snoop" twice, a snapshot answered Yes. The
+// frames reach the till in that order, and the live record's snoop byte
+// follows the requests.
 TEST_F(TillDialogWithTills, SnoopAndSnapshotFramesReachTheTillOverTheLink) {
     sim->deviceUp(4, 1);
     ASSERT_TRUE(testsupport::waitFor([] {
@@ -150,23 +177,34 @@ TEST_F(TillDialogWithTills, SnoopAndSnapshotFramesReachTheTillOverTheLink) {
         return tillstore::OnlineTills() && tillstore::OnlineTills()->FindTill(4, e);
     }));
     QList<uint8_t> snoop;
-    ASSERT_TRUE(whenOpen([&] { services::OpenDialog(services::DialogId::Tills, nullptr); },
+    QStringList asked;
+    ASSERT_TRUE(whenOpen([&] { sendLaunchCommand(2); },
                          [&](setup::tills::TfrmTills& d) {
-                             d.Confirm = [](const QString&, const QString&) { return true; };
                              selectRow(d, 4);
                              ASSERT_EQ(d.tillOf(d.CurrentTill()).tillId(), 4);
-                             d.mitSnoop->trigger();
-                             snoop << tillstore::TillStruct(platform::ByteView(d.LiveTill(4), tillstore::TillStruct::Size)).snoop();
-                             d.mitSnoop->trigger();
-                             snoop << tillstore::TillStruct(platform::ByteView(d.LiveTill(4), tillstore::TillStruct::Size)).snoop();
-                             ASSERT_TRUE(d.Snapshot1->isVisible());
-                             d.Snapshot1->trigger();
+                             ASSERT_TRUE(d.Snapshot1->isVisible()) << "a kind that takes snapshots";
+                             uint8_t* live = d.LiveTill(4);
+                             ASSERT_NE(live, nullptr);
+                             for (auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+                                 if (answer == QMessageBox::Yes)
+                                     for (int i = 0; i < 2; ++i) {
+                                         d.mitSnoop->trigger();
+                                         snoop << live[19];
+                                         EXPECT_EQ(d.mitSnoop->isChecked(), live[19] == 1);
+                                     }
+                                 asked << answerBoxOf([&] { d.Snapshot1->trigger(); }, answer);
+                             }
                              d.cmbCancel->click();
                          }));
     EXPECT_EQ(snoop, QList<uint8_t>({1, 0}));
+    const QString warning = QStringLiteral(
+        "Warning|Requesting a snapshot will generate heavy network traffic & may adversly affect Kelvonet "
+        "performance. It is recommended that this functionality only be utilised when the site is not trading. "
+        "\r\n\r\nDo you wish to continue?");
+    EXPECT_EQ(asked, QStringList({warning, warning}));
     ASSERT_TRUE(testsupport::waitFor([&] { return messagesTo(4).size() >= 3; }, 10000));
     const QList<QByteArray> sent = messagesTo(4);
-    EXPECT_EQ(sent[0], QByteArray("\x70\x56\x0A", 3));
+    EXPECT_EQ(sent[0], QByteArray("\x70\x56\x0A", 3)) << "the snapshot answered No sent nothing";
     EXPECT_EQ(sent[1], QByteArray("\x70\x56\x63", 3));
     EXPECT_EQ(sent[2], QByteArray("\x01\x08\xFF", 3));
 }
