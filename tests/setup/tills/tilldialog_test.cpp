@@ -3,8 +3,14 @@
 // and the local till table.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <optional>
+#include <tuple>
+
 #include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QListWidget>
 #include <QTableView>
 #include <QTest>
@@ -197,7 +203,22 @@ TEST(TillDialog, SwapExchangesIdNameAndOnlyDifferingKindsAndKeypads) {
         selectRow(d.dlg.ggTillList, 1);
         uint8_t* a = d.copyOf(1);
         uint8_t* b = d.copyOf(2);
+        const auto bytes = [](uint8_t* p) { return QByteArray(reinterpret_cast<const char*>(p), tillstore::TillStruct::Size); };
+        const QByteArray aBefore = bytes(a), bBefore = bytes(b);
         d.dlg.SwapWithActive(2);
+        // Byte for byte: ID and name (0-18) change places, kind (2123) and
+        // keypad (2128-2131) only when the kinds differ, and both get the
+        // Till word; nothing else of either record moves.
+        for (auto [now, mine, other] : {std::tuple{a, aBefore, bBefore}, std::tuple{b, bBefore, aBefore}}) {
+            QByteArray expected = mine;
+            expected.replace(0, 19, other.mid(0, 19));
+            if (c.kindsMove) {
+                expected[2123] = other[2123];
+                expected.replace(2128, 4, other.mid(2128, 4));
+            }
+            platform::ByteView(expected).setI32(52, 1);
+            EXPECT_EQ(bytes(now), expected);
+        }
         ASSERT_EQ(d.questions, QStringList{"Are you sure to swap these tills ?"});
         EXPECT_EQ(tillView(a).tillId(), 2);
         EXPECT_EQ(tillView(a).name(), QStringLiteral("Till 2"));
@@ -257,43 +278,155 @@ TEST(TillDialog, DraggingATillOntoAnotherAsksAndSwapsThem) {
     }
 }
 
+namespace {
+
+// A per-row list as value and text.
+using Offered = std::vector<std::pair<uint32_t, QString>>;
+
+Offered offered(const TfrmTills::Choices& choices) {
+    Offered out;
+    for (const auto& c : choices) out.emplace_back(uint32_t(c.Value), c.Text);
+    return out;
+}
+
+// The port kinds by code, with the texts the till setup shows for them.
+Offered kinds(std::initializer_list<std::vector<uint32_t>> groups) {
+    static const std::map<uint32_t, QString> text = {
+        {0x0, " <None>"}, {0x1, "Receipt(Printer)"}, {0x2, "Scanner"}, {0x3, "Display"}, {0x4, "Direct"},
+        {0x5, "Scale (GEC Avery A702)"}, {0x6, "Data input device"}, {0x7, "Roziz(Printer)"},
+        {0x9, "Journal(Printer)"}, {0xF, "RF clerk"}, {0x10, "EFTPOS - PT21"}, {0x11, "EFTPOS - Ostlake"},
+        {0x12, "Smartcard reader"}, {0x13, "Unicard reader"}, {0x1E, "Monitor"}, {0x64, "EFTPOS - PT11"},
+        {0x105, "Scale (Magellan 8-0028)"}, {0x505, "Scale (TEC 4700)"}, {0x4D01, "Portable citizen receipt"},
+        {0x4D09, "Portable citizen journal"}, {0x4E01, "Portable zebra receipt"}, {0x4E09, "Portable zebra journal"},
+        {0xCD01, "IR Citizen receipt"}, {0xCD09, "IR Citizen journal"}, {0xCE01, "IR Zebra receipt"},
+        {0xCE09, "IR Zebra journal"},
+    };
+    Offered out;
+    for (const auto& g : groups)
+        for (uint32_t c : g) out.emplace_back(c, text.at(c));
+    return out;
+}
+
+const std::vector<uint32_t> kPortables = {0x4D01, 0x4D09, 0x4E01, 0x4E09};
+const std::vector<uint32_t> kInputs = {0x2, 0x5, 0x105, 0xF};
+const std::vector<uint32_t> kPortTwo = {0x12, 0x13, 0x11, 0x10};
+const std::vector<uint32_t> kRest = {0x4, 0x6, 0x3, 0x1, 0x7, 0x1E, 0x0};
+const std::vector<uint32_t> kJournal = {0x9};
+
+Offered ports(int n, std::initializer_list<std::pair<uint32_t, QString>> extra = {}) {
+    Offered out;
+    for (int i = 1; i <= n; ++i) out.emplace_back(uint32_t(i), QStringLiteral("Port %1").arg(i));
+    for (const auto& e : extra) out.push_back(e);
+    return out;
+}
+
+void usePort(uint8_t* till, int slot, int32_t portId, uint32_t type) {
+    const tillstore::TillPortStruct p = tillView(till).port(slot);
+    p.Clear();
+    p.setInUse(uint16_t(slot + 1));
+    p.setPort(portId);
+    p.setDeviceKind(int32_t(type));
+}
+
+} // namespace
+
+// The port and type lists each row offers, by the till's device kind, the
+// port's ID and what other ports hold, and the value a choice stores; the
+// category print list that then shows (none: hidden).
 TEST(TillDialog, PortChoicesFollowTheRowsDeviceKindAndPort) {
     struct Case {
         const char* name;
         uint8_t kind;
-        uint32_t portId;
-        QStringList portTexts;       // empty: not checked
-        QStringList mustOffer, mustNotOffer;
+        int32_t portId;
+        std::function<void(TillSite&)> others;
+        Offered portChoices, typeChoices;
+        uint32_t chosen;
+        std::optional<std::vector<int>> categories;
     };
+    const std::vector<int> local = {0, 255, 254, 1, 2, 3};
     const std::vector<Case> cases = {
-        {"touch screen", 7, 1, {"Port 1", "Port 2", "Port 3", "Port 4", "Remote", "Windows printer"}, {}, {}},
-        {"rovane local port", 15, 1, {"Local Port", "Remote", "Windows printer"},
-         {"IR Zebra receipt", "Portable citizen receipt"}, {"Scanner", "Journal(Printer)"}},
-        {"brask display", 13, 10, {},
-         {"Portable zebra journal", "Journal(Printer)"}, {"Scanner", "Receipt(Printer)", " <None>"}},
-        {"port 2 without a PT21 anywhere", 1, 2, {}, {"EFTPOS - PT21", "Smartcard reader"}, {"EFTPOS - PT11"}},
-        {"windows printer", 1, 5, {}, {"Receipt(Printer)", "Journal(Printer)"}, {"Scanner"}},
-        {"controller", 2, 1, {"Port 1"}, {}, {}},
+        {"touch screen: four local ports, Remote 5, Windows printer 6", 7, 1, {},
+         ports(4, {{5, "Remote"}, {6, "Windows printer"}}), kinds({kPortables, kInputs, kRest, kJournal}), 0x1, local},
+        {"rovane: Local Port, Remote 2, Windows printer 3; IR and portable printers only", 15, 1, {},
+         {{1, "Local Port"}, {2, "Remote"}, {3, "Windows printer"}},
+         kinds({{0xCD01, 0xCD09, 0xCE01, 0xCE09}, kPortables}), 0xCE09, local},
+        {"vedevaz: port 3 is the Rovane port", 9, 3, {},
+         {{1, "Port 1"}, {2, "Port 2"}, {3, "Rovane"}, {4, "Remote"}, {5, "Windows printer"}},
+         kinds({kPortables, kInputs, kRest, kJournal}), 0x4E01, local},
+        {"brask display port: portable printers and the journal only", 13, 10, {},
+         ports(3, {{10, "Display"}}), kinds({kPortables, kJournal}), 0x9, std::vector<int>{1, 2, 3}},
+        {"port 2 with no PT21 anywhere: no PT11", 1, 2, {},
+         ports(3, {{4, "Remote"}, {5, "Windows printer"}}), kinds({kPortables, kInputs, kPortTwo, kRest, kJournal}),
+         0x10, std::nullopt},
+        {"port 2 with a PT21 on another till's port 1: PT11 offered", 1, 2,
+         [](TillSite& s) { usePort(s.till(2), 0, 1, 0x10); }, ports(3, {{4, "Remote"}, {5, "Windows printer"}}),
+         kinds({kPortables, kInputs, kPortTwo, {0x64}, kRest, kJournal}), 0x64, std::nullopt},
+        {"a port ID another port of the till holds is not offered", 1, 2,
+         [](TillSite& s) { usePort(s.till(1), 1, 1, 0x1); },
+         {{2, "Port 2"}, {3, "Port 3"}, {4, "Remote"}, {5, "Windows printer"}},
+         kinds({kPortables, kInputs, kPortTwo, kRest, kJournal}), 0x1, local},
+        {"windows printer: receipt and journal only", 1, 5, {},
+         ports(3, {{4, "Remote"}, {5, "Windows printer"}}), kinds({{0x1, 0x9}}), 0x9, local},
+        {"remote: every till's printer, monitor and display-port journal references", 1, 4,
+         [](TillSite& s) {
+             usePort(s.till(2), 0, 1, 0x1);
+             usePort(s.till(3), 0, 2, 0x1E);
+             usePort(s.till(3), 1, 5, 0x1);   // a port ID 4 to 9 is no printer another till can use
+             usePort(s.till(3), 2, 10, 0x9);
+         },
+         ports(3, {{4, "Remote"}, {5, "Windows printer"}}),
+         {{setup::tills::PortReference(2, 1, 1), "Till 2(1, Receipt)"},
+          {setup::tills::PortReference(2, 9, 1), "Till 2(1, Journal)"},
+          {setup::tills::PortReference(3, 30, 2), "Till 3(2, Monitor)"},
+          {setup::tills::PortReference(3, 9, 10), "Till 3(Display, Journal)"}},
+         setup::tills::PortReference(3, 9, 10), std::vector<int>{253, 1, 2, 3}},
+        {"controller: port 1 only", 2, 1, {}, ports(1), kinds({kPortables, kInputs, kRest, kJournal}), 0x7,
+         std::nullopt},
+        {"sorrel: the TEC scale too", 12, 1, {}, ports(3, {{4, "Remote"}, {5, "Windows printer"}}),
+         kinds({kPortables, kInputs, {0x505}, kRest, kJournal}), 0x505, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TillSite site;
-        const tillstore::TillStruct t = tillView(site.till(1));
-        t.setDeviceTypeByte(c.kind);
-        const tillstore::TillPortStruct port = t.port(0);
-        port.Clear();
-        port.setInUse(1);
-        port.setPort(int32_t(c.portId));
+        tillView(site.till(1)).setDeviceTypeByte(c.kind);
+        usePort(site.till(1), 0, c.portId, 0);
+        if (c.others) c.others(site);
         Dialog d(site);
+        d.dlg.show();
         selectRow(d.dlg.ggTillList, 1);
-        ASSERT_EQ(d.dlg.ggPorts->RowList.size(), 1u);
+        ASSERT_GE(d.dlg.ggPorts->RowList.size(), 1u);
+        ASSERT_EQ(d.dlg.ggPorts->RowList[0]->Key, 1u);
         uint8_t* p = static_cast<uint8_t*>(d.dlg.ggPorts->RowList[0]->Item);
-        if (!c.portTexts.isEmpty()) EXPECT_EQ(texts(d.dlg.PortIDChoices(p)), c.portTexts);
-        const QStringList offered = texts(d.dlg.PortTypeChoices(p));
-        for (const QString& s : c.mustOffer) EXPECT_TRUE(offered.contains(s)) << s.toStdString();
-        for (const QString& s : c.mustNotOffer) EXPECT_FALSE(offered.contains(s)) << s.toStdString();
-        if (c.kind == 13) EXPECT_EQ(offered.last(), QStringLiteral("Journal(Printer)"));
+        EXPECT_EQ(offered(d.dlg.PortIDChoices(p)), c.portChoices);
+        EXPECT_EQ(offered(d.dlg.PortTypeChoices(p)), c.typeChoices);
+        const int index = choiceIndex(d.dlg.PortTypeChoices(p), int32_t(c.chosen));
+        ASSERT_GE(index, 0);
+        d.dlg.ggPorts->MoveActiveCell(1, 1);
+        ASSERT_TRUE(editCell(d.dlg.ggPorts, 1, 1, index));
+        d.dlg.ggPorts->CommitChanges();
+        EXPECT_EQ(uint32_t(tillView(d.copyOf(1)).port(0).deviceKind()), c.chosen);
+        EXPECT_EQ(!d.dlg.grpCategory->isHidden(), c.categories.has_value());
+        if (c.categories) {
+            std::vector<int> shown;
+            for (int i = 0; i < d.dlg.clbCategory->count(); ++i)
+                shown.push_back(d.dlg.clbCategory->item(i)->data(Qt::UserRole).toInt());
+            EXPECT_EQ(shown, *c.categories);
+        }
     }
+}
+
+TEST(TillDialog, MovingOntoAMonitorPortRowSetsTheAreaWordWithoutAnEdit) {
+    TillSite site;
+    usePort(site.till(1), 0, 2, 0x1);
+    usePort(site.till(1), 1, 3, 0x1E);
+    Dialog d(site);
+    d.dlg.show();
+    selectRow(d.dlg.ggTillList, 1);
+    d.dlg.ggPorts->MoveActiveCell(rowOfKey(d.dlg.ggPorts, 1), 1);
+    EXPECT_EQ(wordAt(tillView(d.copyOf(1)), 40), 0) << "a printer port row";
+    d.dlg.ggPorts->MoveActiveCell(rowOfKey(d.dlg.ggPorts, 2), 1);
+    EXPECT_EQ(wordAt(tillView(d.copyOf(1)), 40), 1);
+    EXPECT_EQ(wordAt(tillView(d.copyOf(1)), 52), 0) << "no edit: no row update";
 }
 
 TEST(TillDialog, PortTypeEditsStoreTheirValueAndTheirSideEffects) {
