@@ -80,7 +80,17 @@ TEST(ClerkDialog, RenumberingAStoredClerkMovesItsRowAndResetsEveryTill) {
     EXPECT_EQ(site.rows("select ID, Name, Password from Clerks order by ID", 3),
               (QStringList{"7|Clerk 5|5555", "9|Clerk 9|9999"}));
     EXPECT_NE(site.folder.read(site.tills().FileName()), tillFileBefore);
-    for (const tillstore::TillStruct& t : site.tillRecords()) {
+    // The till file, as a fresh load reads it, holds the full re-send set.
+    const tillstore::StoreSpec& s = tillstore::SpecOf(tillstore::StoreKind::Till);
+    ListStruct fresh(QStringLiteral("TP_check.tmp"), s.capacity, s.recordSize, s.code, site.tills().FileName(), s.keyed,
+                     s.keyOffset, s.keyLength, nullptr, s.flagOffset, s.flagLength, s.countOffset, s.elementSize);
+    std::vector<tillstore::TillStruct> stored;
+    int32_t cursor;
+    fresh.First(cursor);
+    while (uint8_t* p = fresh.Next(cursor))
+        if (tillView(p).tillId() != 0) stored.push_back(tillView(p));
+    ASSERT_EQ(stored.size(), 3u);
+    for (const tillstore::TillStruct& t : stored) {
         SCOPED_TRACE(t.tillId());
         for (int offset : {32, 36, 44, 56, 60, 64, 68, 104}) EXPECT_EQ(t.bytes().i32(size_t(offset)), 1) << offset;
         for (size_t list : {tillstore::TillStruct::PendingPLUs, tillstore::TillStruct::PendingMembers,
@@ -118,8 +128,23 @@ TEST(ClerkDialog, AddressEditAndPasswordTypedOverTheMaskAreWrittenOnOK) {
 
 TEST(ClerkDialog, AddedThenDeletedClerkIsWrittenNowhereAndCancelKeepsEverything) {
     ClerkSite site;
+    site.exec("insert into JobCode (ID, Name) values (1, 'Bar')");
+    site.exec("insert into JobGroup (ID, Name) values (1, 'Front')");
+    site.exec("insert into JobGroupData (ID, JobGroupID, JobCodeID) values (1, 1, 1)");
+    site.exec("insert into JobCodeData (ID, JobCodeID, ClerkID, Rate) values (1, 1, 9, 10)");
+    site.exec(QStringLiteral("insert into tblClerkClockData (ID, ClerkID, TillID, LocationID, Type, DateTime, JobTypeID, "
+                             "Rate) values (1, 5, 1, 1, 0, '%1 08:00:00', 0, 0)")
+                  .arg(today()));
+    const auto tables = [&] {
+        QStringList all;
+        for (auto [t, columns] : {std::pair{"Clerks", 19}, {"JobCode", 2}, {"JobGroup", 2}, {"JobGroupData", 3},
+                                  {"JobCodeData", 5}, {"JobScheduleData", 5}, {"tblClerkClockData", 15}})
+            all << QString::fromLatin1(t)
+                << site.rows(QStringLiteral("select * from %1 order by ID").arg(QString::fromLatin1(t)), columns);
+        return all;
+    };
     const QMap<QString, QByteArray> files = site.files();
-    const QStringList clerks = site.rows("select ID, Name, Address from Clerks order by ID", 3);
+    const QStringList before = tables();
     {
         Dialog d(site);
         QTest::mouseClick(d.dlg.ggClerkList->btnAdd, Qt::LeftButton);
@@ -129,9 +154,18 @@ TEST(ClerkDialog, AddedThenDeletedClerkIsWrittenNowhereAndCancelKeepsEverything)
         selectRow(d.dlg.ggClerkList, 5);
         ASSERT_TRUE(editCell(d.dlg.ggClerkList, rowOfKey(d.dlg.ggClerkList, 5), 0, QStringLiteral("8")));
         d.dlg.txtMInterval->setText(QStringLiteral("44"));
+        // Edits on the job and clock pages too.
+        d.dlg.pgeClerk->setCurrentWidget(d.dlg.tabJobGroup);
+        selectRow(d.dlg.grdJobGroup, 1);
+        ASSERT_TRUE(editCell(d.dlg.grpCodeSelection, rowOfKey(d.dlg.grpCodeSelection, 1), 0, 0));
+        QTest::mouseClick(d.dlg.grdJobGroup->btnAdd, Qt::LeftButton);
+        d.dlg.pgeClerk->setCurrentWidget(d.dlg.tabReports);
+        ASSERT_EQ(d.dlg.ggClockIn->RowList.size(), 1u);
+        ASSERT_TRUE(editCell(d.dlg.ggClockIn, 1, 0, QTime(9, 15)));
+        QTest::mouseClick(d.dlg.ggClockIn->btnAdd, Qt::LeftButton);
         QTest::mouseClick(d.dlg.cmbCancel, Qt::LeftButton);
     }
-    EXPECT_EQ(site.rows("select ID, Name, Address from Clerks order by ID", 3), clerks);
+    EXPECT_EQ(tables(), before);
     EXPECT_EQ(site.files(), files);
     EXPECT_EQ(services::ReadRegFloat(QStringLiteral("M_Interval"), services::regsection::TimeAttendance,
                                      services::HKEY_LOCAL_MACHINE),
@@ -415,4 +449,19 @@ TEST(ClerkDialog, AFailedTableWriteIsReportedKeepsTheDialogOpenAndWritesNothing)
     site.data->Database1.setFaultHook({});
     EXPECT_EQ(site.rows("select Address from Clerks order by ID"), (QStringList{"Street", "Street"}));
     EXPECT_EQ(site.files(), files);
+}
+
+TEST(ClerkDialog, AFullClerkStoreRefusesAddWithAMessage) {
+    ClerkSite site;
+    // Every clerk number the store holds, 1 to 59,999, is taken.
+    site.exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 59999) "
+              "insert into Clerks (ID, Name, Address, PhoneH, PhoneW, Type, Password, Mode, ClockOnLocation, "
+              "DefaultJobType, DOB) select i, 'Clerk ' || i, '', '', '', 0, 0, -1, 0, 0, '1990-05-01 00:00:00' "
+              "from n where i not in (5, 9)");
+    Dialog d(site);
+    const size_t rows = d.dlg.ggClerkList->RowList.size();
+    ASSERT_EQ(rows, 59999u);
+    QTest::mouseClick(d.dlg.ggClerkList->btnAdd, Qt::LeftButton);
+    EXPECT_EQ(d.warnings, QStringList{"No more clerks can be added"});
+    EXPECT_EQ(d.dlg.ggClerkList->RowList.size(), rows);
 }

@@ -76,9 +76,15 @@ TEST(MemberDialog, LimitIsStoredNegatedWhileTheTillsPointsSurviveOK) {
     EXPECT_EQ(c.bytes().i32(196), -1234);
     EXPECT_EQ(c.pointsBalance(), 777.0);
     EXPECT_EQ(site.rows("select \"Limit\" from tblCustomer where ID = 12"), QStringList{"-1234"});
-    // The file holds the same.
-    const QByteArray file = site.folder.read(site.customers().FileName());
-    EXPECT_TRUE(file.contains(QByteArray::fromRawData(reinterpret_cast<const char*>(c.data()), 200)));
+    // The file holds the same: the record as a fresh load reads it.
+    const tillstore::StoreSpec& s = tillstore::SpecOf(tillstore::StoreKind::Customer);
+    ListStruct fresh(QStringLiteral("TP_check.tmp"), s.capacity, s.recordSize, s.code, site.customers().FileName(),
+                     s.keyed, s.keyOffset, s.keyLength, nullptr, s.flagOffset, s.flagLength, s.countOffset,
+                     s.elementSize);
+    uint8_t* stored = fresh.FindRecord(12);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(cust(stored).bytes().i32(196), -1234);
+    EXPECT_EQ(cust(stored).pointsBalance(), 777.0) << "offset 288 holds the till's points";
 }
 
 TEST(MemberDialog, RenumberingTwelveToThirtyMovesDataRowAndIndex) {
@@ -136,4 +142,23 @@ TEST(MemberDialog, CancelLeavesFilesAndTablesAsTheyWere) {
     }
     EXPECT_EQ(site.files(), files);
     EXPECT_EQ(site.rows("select ID, Name, \"Limit\" from tblCustomer order by ID", 3), rows);
+}
+
+TEST(MemberDialog, AFullMemberStoreRefusesAddWithAMessage) {
+    MemberSite site;
+    ListStruct& c = site.customers();
+    for (uint16_t n = 1; n < c.Capacity(); ++n) {
+        if (c.FindRecord(n)) continue;
+        tillstore::Record<CustomerStruct> r;
+        r.Clear();
+        r.setNumber(n);
+        r.setChanged(0);
+        ASSERT_TRUE(c.PutRecord(n, r.data(), 0, CustomerStruct::Size));
+    }
+    Dialog d(site);
+    const size_t rows = d.dlg.tblMember->RowList.size();
+    ASSERT_EQ(rows, size_t(c.Capacity() - 1));
+    QTest::mouseClick(d.dlg.tblMember->btnAdd, Qt::LeftButton);
+    EXPECT_EQ(d.warnings, QStringList{"No more members can be added"});
+    EXPECT_EQ(d.dlg.tblMember->RowList.size(), rows);
 }
