@@ -5,27 +5,100 @@
 // marked IsDeleted. The department batch store (venuestores.h) serves them
 // to the data-access batch calls.
 //
+// A department may name the price levels its own way: its PriceLevels
+// subject, one tblDepartmentPriceLevel row per level. The entries are
+// written with the department's ID when the department saves them, so a
+// new department's entries carry the ID its own insert gave it. Removing a
+// department whose subjects exist deletes their rows with its soft delete.
+//
+// Two system options name special departments: 74 the global one
+// (DepartmentGlobal), 122 the corporate one, which DepartmentOrvane makes
+// when the option names none.
+//
 // Threads: an object belongs to the thread that uses it.
+
+#include <memory>
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
+#include "objects/venue/pricelevel.h"
 
 namespace objects::venue {
 
 using namespace framework::bo;
 
 inline const QString kDepartmentTable = QStringLiteral("tblDepartment");
+inline const QString kDepartmentPriceLevelTable = QStringLiteral("tblDepartmentPriceLevel");
+inline const QString kOrvaneDepartmentDescription = QStringLiteral("Orvane Corporate Department");
+constexpr qint32 kGlobalDepartmentOption = 74;
+constexpr qint32 kOrvaneDepartmentOption = 122;
+
+class TmgrDepartmentPriceLevel;
 
 class TDepartment : public TBASEObject {
 public:
     TDepartment();
+    ~TDepartment() override;
     QString Description;
     bool IsDeleted = false; // kept by Clear
+    // Exists only while the subjects do (ActivateSubjects, CompletePriceLevels).
+    std::unique_ptr<TmgrDepartmentPriceLevel> PriceLevels;
 
     void Assign(const TBASEObject* source) override;
     void Clear() override;
     QString DisplayString() const override { return Description; }
     bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    void CreateSubjects() override;
+    void DestroySubjects() override;
+    void LoadSubjects() override;
+    void AssignSubjects(const TBASEObject* source) override;
+    // Every entry takes this department, then the list is saved.
+    void SaveSubjects() override;
+    void SetSubjectsNew() override;
+    void SetSubjectsRemoved() override;
+    // An entry for every price level: missing ones added under the level's
+    // own description (the list marked changed), removed ones restored.
+    void CompletePriceLevels();
+};
+
+class TDepartmentPriceLevel : public TBASEObject {
+public:
+    TDepartmentPriceLevel();
+    const TDepartment* Department = nullptr; // the owning department, not owned
+    objects::TPriceLevel PriceLevel;
+    QString PriceLevelDescription;
+    // Keeps its own department when it has one.
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return PriceLevelDescription; }
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+};
+
+class TDepartmentPriceLevelDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kDepartmentPriceLevelTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    // DepartmentID is not read: the owning department sets it on save.
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetSelectSQL(TSQLStrings& lines) override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TmgrDepartmentPriceLevel : public TBASEObjectManagerOf<TDepartmentPriceLevel> {
+public:
+    TmgrDepartmentPriceLevel();
+    const TDepartment* Department = nullptr; // not owned
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    // Without loading; removed entries are found too.
+    TDepartmentPriceLevel* ObjectByPriceLevel(const objects::TPriceLevel& level) const;
+    // Adds an entry for every level that has none, under the level's own
+    // description, without marking the list changed or restoring removed
+    // entries: the additions are saved once something else changes the list.
+    void LoadPriceLevels();
 };
 
 class TDepartmentDB : public TFieldListObjectDB {
@@ -63,11 +136,28 @@ public:
     TmgrDepartment();
     TfltDepartment Filter;
     void LoadFromReferenceObject(const TBASEObject* object) override;
+    // Loads, then the first department of exactly that description (letter
+    // case counts, unlike DescriptionLike); null when none.
+    TDepartment* ObjectByDescription(const QString& text);
 };
 
 extern TmgrDepartment* DepartmentRef;
 
+// Another department (any for ID 0) of that description, deleted ones included.
 bool DepartmentNameExists(qint32 id, const QString& name);
+// Another department (any for ID 0) of that description that is not deleted.
+bool DepartmentDescriptionExists(qint32 id, const QString& description);
+
+// The department option 74 names, loaded into the department; false (the
+// department untouched) when the option is missing, no number or below 1,
+// and false with ID 0 when no department that is not deleted has it.
+bool DepartmentGlobal(TDepartment& department);
+// The department option 122 names. When it names none that is not deleted,
+// a department "Orvane Corporate Department" is inserted and its ID stored
+// as option 122, both in one transaction: when either write fails the
+// answer is false, nothing is kept, option 122 is unchanged and the
+// department's ID is 0.
+bool DepartmentOrvane(TDepartment& department);
 
 void InstallDepartmentKind();
 void RemoveDepartmentKind();

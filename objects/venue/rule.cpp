@@ -12,6 +12,7 @@ namespace objects::venue {
 TmgrRule* RuleRef = nullptr;
 TmgrRuleItem* RuleItemRef = nullptr;
 TmgrExtraData* ExtraDataRef = nullptr;
+TmgrUpsize* UpsizeRef = nullptr;
 
 namespace {
 template <class T>
@@ -342,6 +343,124 @@ TExtraData* TmgrExtraData::ObjectByDescription(const QString& text) {
     return firstWhere<TExtraData>(*this, [&](const TExtraData& e) { return e.Description == text; });
 }
 
+// ---- upsizes ------------------------------------------------------------------------
+
+TUpsize::TUpsize() {
+    DB = std::make_unique<TUpsizeDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    ReferenceManager = UpsizeRef;
+    LoadFromReferenceFlag = UpsizeRef != nullptr;
+}
+
+void TUpsize::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    if (auto* s = dynamic_cast<const TUpsize*>(source)) {
+        LogicalID = s->LogicalID;
+        Description = s->Description;
+        Category.Assign(&s->Category);
+        Offset = s->Offset;
+    }
+}
+
+void TUpsize::Clear() {
+    TBASEObject::Clear();
+    LogicalID = 0;
+    Description.clear();
+    Category.Clear();
+    Offset = 0;
+}
+
+bool TUpsize::ObjectMatch(const TBASEObject* other, const QString&) const {
+    auto* u = dynamic_cast<const TUpsize*>(other);
+    return u && u->LogicalID == LogicalID;
+}
+
+bool TUpsize::GenerateLogicalID() {
+    try {
+        const qint32 n = DB->GetIntegerFieldUnused(QStringLiteral("LogicalID"), 1, 20000, QString());
+        if (n < 1 || n > 20000)
+            return false;
+        LogicalID = n;
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void TUpsize::SetLogicalIDAsString(const QString& text) { LogicalID = objects::LogicalIDFromText(text); }
+
+bool TUpsize::LogicalIDExistsInIDList(const QString& list) const { return NumberInList(LogicalID, list); }
+
+void TUpsizeDB::SetFieldStrings(TSQLStrings& lines) {
+    lines.Clear();
+    for (const char* c : {"LogicalID", "Description", "CategoryID", "Offset"})
+        lines.Add(QLatin1String(c));
+}
+
+void TUpsizeDB::SetObjectStrings(TSQLStrings& lines) {
+    auto* u = static_cast<TUpsize*>(OwnerObject());
+    lines.Clear();
+    lines.AddValue(SqlInt(u->LogicalID));
+    lines.AddValue(SqlText(u->Description));
+    lines.AddValue(SqlInt(u->Category.ID));
+    lines.AddValue(SqlInt(u->Offset));
+}
+
+void TUpsizeDB::LoadObject(TBASEQuery& query) {
+    TBASEObjectDB::LoadObject(query);
+    auto* u = static_cast<TUpsize*>(OwnerObject());
+    u->LogicalID = query.FieldByName(QStringLiteral("LogicalID")).AsInteger();
+    u->Description = query.FieldByName(QStringLiteral("Description")).AsString();
+    u->Category.Clear();
+    u->Category.ID = query.FieldByName(QStringLiteral("CategoryID")).AsInteger();
+    LoadStockCategory(u->Category);
+    u->Offset = query.FieldByName(QStringLiteral("Offset")).AsInteger();
+}
+
+void TUpsizeDB::NextObject(TBASEQuery& query) {
+    static_cast<TmgrUpsize*>(OwnerManager())->Add()->DB->LoadObject(query);
+}
+
+void TUpsizeDB::GetSelectSQL(TSQLStrings& lines) {
+    ReadStockCategories();
+    GetSelectSQLFromFields(lines);
+}
+
+void TUpsizeDB::GetWhereFilterSQL(TSQLStrings& lines) {
+    lines.Clear();
+    if (auto* m = dynamic_cast<TmgrUpsize*>(OwnerManager()))
+        AddNumberListCondition(*this, lines, QStringLiteral("LogicalID"), m->Filter.LogicalIDList);
+}
+
+TmgrUpsize::TmgrUpsize() {
+    DB = std::make_unique<TUpsizeDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    ReferenceManager = UpsizeRef;
+    LoadFromReferenceFlag = UpsizeRef != nullptr;
+    ReferenceName = QStringLiteral("UPSIZE");
+}
+
+void TmgrUpsize::LoadFromReferenceObject(const TBASEObject* object) {
+    auto* u = dynamic_cast<const TUpsize*>(object);
+    if (!u || (!Filter.LogicalIDList.isEmpty() && !NumberInList(u->LogicalID, Filter.LogicalIDList)))
+        return;
+    Add()->Assign(u);
+}
+
+TUpsize* TmgrUpsize::ObjectByLogicalID(qint32 logicalID) {
+    return firstWhere<TUpsize>(*this, [&](const TUpsize& u) { return u.LogicalID == logicalID; });
+}
+
+bool UpsizeNameExists(qint32 id, const QString& name) {
+    TUpsize probe;
+    return ValueExistsElsewhere(*probe.DB, QStringLiteral("Description"), SqlText(name), id);
+}
+
+bool UpsizeLogicalIDExists(qint32 id, qint32 logicalID) {
+    TUpsize probe;
+    return ValueExistsElsewhere(*probe.DB, QStringLiteral("LogicalID"), SqlInt(logicalID), id);
+}
+
 bool RuleDescriptionExists(qint32 id, const QString& description) {
     TRule probe;
     return ValueExistsElsewhere(*probe.DB, QStringLiteral("Description"), SqlText(description), id);
@@ -371,6 +490,13 @@ void InstallRuleKinds() {
                          {QStringLiteral("ExtraDataTypeID"), K::Integer},
                          {QStringLiteral("IsDeleted"), K::Flag}},
                         {}});
+    // Offset is a reserved word of both engines: the dialect delimits it.
+    DeclareMergedTable({kUpsizeTable,
+                        {{QStringLiteral("LogicalID"), K::Integer},
+                         {QStringLiteral("Description"), K::Text, 50},
+                         {QStringLiteral("CategoryID"), K::Integer},
+                         {QStringLiteral("Offset"), K::Integer}},
+                        {}});
     auto make = [](auto*& ref) {
         using M = std::remove_pointer_t<std::remove_reference_t<decltype(ref)>>;
         if (!ref) {
@@ -381,9 +507,12 @@ void InstallRuleKinds() {
     make(RuleRef);
     make(RuleItemRef);
     make(ExtraDataRef);
+    make(UpsizeRef);
 }
 
 void RemoveRuleKinds() {
+    delete UpsizeRef;
+    UpsizeRef = nullptr;
     delete ExtraDataRef;
     ExtraDataRef = nullptr;
     delete RuleItemRef;

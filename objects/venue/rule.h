@@ -1,7 +1,8 @@
 #pragma once
 // Rules (tblRule) with their items (tblRuleItem: a quantity of a stock
-// category at a price level) and extra-data definitions (tblExtraData).
-// The tills take rules 1 to 50. A single extra-data definition is found only while it is not marked
+// category at a price level), upsizes (tblUpsize: a numbered upsize of a
+// stock category with an offset) and extra-data definitions (tblExtraData).
+// The tills take rules 1 to 50 and upsizes 1 to 15. A single extra-data definition is found only while it is not marked
 // deleted; a manager lists deleted ones too.
 
 #include "framework/bo/bmanager.h"
@@ -16,6 +17,7 @@ using namespace framework::bo;
 inline const QString kRuleTable = QStringLiteral("tblRule");
 inline const QString kRuleItemTable = QStringLiteral("tblRuleItem");
 inline const QString kExtraDataTable = QStringLiteral("tblExtraData");
+inline const QString kUpsizeTable = QStringLiteral("tblUpsize");
 
 class TmgrRuleItem;
 
@@ -140,12 +142,64 @@ public:
     TExtraData* ObjectByDescription(const QString& text);
 };
 
+class TUpsize : public TBASEObject {
+public:
+    TUpsize();
+    qint32 LogicalID = 0;
+    QString Description;
+    TStockCategory Category;
+    qint32 Offset = 0;
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return Description; }
+    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    // The lowest number from 1 to 20000 no upsize uses; false (the number
+    // unchanged) on an error.
+    bool GenerateLogicalID();
+    QString GetLogicalIDAsString() const { return QString::number(LogicalID); }
+    // Anything but a non-negative number gives 0.
+    void SetLogicalIDAsString(const QString& text);
+    bool LogicalIDExistsInIDList(const QString& list) const;
+};
+
+class TUpsizeDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kUpsizeTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetSelectSQL(TSQLStrings& lines) override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TfltUpsize : public TObjectFilter {
+public:
+    // Logical numbers; entries that are no number are left out, and a list
+    // of none at all matches nothing.
+    QString LogicalIDList;
+    void Clear() { LogicalIDList.clear(); }
+};
+
+class TmgrUpsize : public TBASEObjectManagerOf<TUpsize> {
+public:
+    TmgrUpsize();
+    TfltUpsize Filter;
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    TUpsize* ObjectByLogicalID(qint32 logicalID);
+};
+
 extern TmgrRule* RuleRef;
 extern TmgrRuleItem* RuleItemRef;
 extern TmgrExtraData* ExtraDataRef;
+extern TmgrUpsize* UpsizeRef;
 
 bool RuleDescriptionExists(qint32 id, const QString& description);
 bool RuleLogicalIDExists(qint32 id, qint32 logicalID);
+bool UpsizeNameExists(qint32 id, const QString& name);
+bool UpsizeLogicalIDExists(qint32 id, qint32 logicalID);
 
 void InstallRuleKinds();
 void RemoveRuleKinds();

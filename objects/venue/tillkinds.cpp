@@ -74,7 +74,7 @@ const TRowSpec& KeypadSpec() {
     return s;
 }
 const TRowSpec& DateTimeRangeSpec() {
-    static const TRowSpec s{QStringLiteral("tblDateTimeRange"),
+    static const TRowSpec s{QStringLiteral("tblDateRange"),
                             {I("LogicalID"), T("Description"), D("StartDate"), D("EndDate")}};
     return s;
 }

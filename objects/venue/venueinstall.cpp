@@ -5,6 +5,7 @@
 #include "objects/venue/loyalty.h"
 #include "objects/venue/member.h"
 #include "objects/venue/tag.h"
+#include "objects/venue/country.h"
 #include "objects/venue/currency.h"
 #include "objects/venue/daterange.h"
 #include "objects/venue/discounttype.h"
@@ -16,6 +17,7 @@
 #include "objects/venue/locationstock.h"
 #include "objects/venue/media.h"
 #include "objects/venue/pricelevel.h"
+#include "objects/venue/promoitem.h"
 #include "objects/venue/rule.h"
 #include "objects/venue/stockcategory.h"
 #include "objects/venue/systemoption.h"
@@ -44,7 +46,9 @@ void InstallVenueKinds() {
     venue::InstallKeypadKinds();
     venue::InstallGLCodeKind();
     venue::InstallCurrencyKinds();
+    venue::InstallCountryKind();
     venue::InstallRuleKinds();
+    venue::InstallPromoItemKinds();
     venue::InstallTillKinds();
     venue::InstallLocationKinds();
     venue::InstallLocationStockKind();
@@ -80,7 +84,9 @@ void RemoveVenueKinds() {
     venue::RemoveTillUpdateKind();
     venue::RemoveLocationKinds();
     venue::RemoveTillKinds();
+    venue::RemovePromoItemKinds();
     venue::RemoveRuleKinds();
+    venue::RemoveCountryKind();
     venue::RemoveCurrencyKinds();
     venue::RemoveGLCodeKind();
     venue::RemoveKeypadKinds();

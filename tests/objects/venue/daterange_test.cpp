@@ -1,4 +1,5 @@
 #include "objects/venue/daterange.h"
+#include "objects/venue/tillkinds.h"
 #include "tests/objects/venue/venuefixture.h"
 
 using namespace objects::venue;
@@ -34,6 +35,10 @@ TEST_P(DateRangeTest, RangesAreStoredFoundByNumberAndByExactDescription) {
     byNumber.Load();
     EXPECT_EQ(byNumber.ID, eight->ID);
     EXPECT_EQ(byNumber.Description, eight->Description);
+    // The data-access library's period report reads the same row.
+    objects::rows::TDateTimeRange row;
+    ASSERT_TRUE(row.LoadByLogicalID(8));
+    EXPECT_EQ(row.Description(), eight->Description);
     TDateTimeRange missing;
     missing.LogicalID = 9;
     missing.MatchByKey = true;

@@ -1,0 +1,139 @@
+#pragma once
+// Promotion items (tblPromoItem): a stock item and an amount, with the
+// stock categories the promotion applies to (tblPromoItemCategory). A
+// location owns one. The categories read and take a comma-separated list
+// of category logical numbers; a number no category has adds no entry, so
+// no row ever links a promotion to category 0. Removing a promotion item
+// deletes its rows and, once its categories are loaded, theirs.
+//
+// Threads: an object belongs to the thread that uses it.
+
+#include <memory>
+
+#include "framework/bo/bmanager.h"
+#include "framework/bo/filters.h"
+#include "objects/venue/stockcategory.h"
+#include "objects/venue/venuedoubles.h"
+
+namespace objects::venue {
+
+using namespace framework::bo;
+
+inline const QString kPromoItemTable = QStringLiteral("tblPromoItem");
+inline const QString kPromoItemCategoryTable = QStringLiteral("tblPromoItemCategory");
+
+class TmgrPromoItemCategory;
+
+class TPromoItem : public TBASEObject {
+public:
+    TPromoItem();
+    ~TPromoItem() override;
+    qint32 LogicalID = 0;
+    QString Description;
+    TStockMiniDouble Stock; // read from its row, not a reference
+    double Amount = 0;      // stored with two decimals
+    std::unique_ptr<TmgrPromoItemCategory> Categories;
+
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    void Load() override;
+    QString DisplayString() const override { return Description; }
+    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+    void CreateSubjects() override;
+    void DestroySubjects() override;
+    void LoadSubjects() override;
+    void AssignSubjects(const TBASEObject* source) override;
+    // Every entry takes this item, then the list is saved.
+    void SaveSubjects() override;
+    void SetSubjectsNew() override;
+    void SetSubjectsRemoved() override;
+    QString LogicalIDAsString() const { return QString::number(LogicalID); }
+    bool LogicalIDExistsInIDList(const QString& list) const;
+    // The stock item read from its row when only its ID is known.
+    void ResolveOwned();
+};
+
+class TPromoItemDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kPromoItemTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    // A NaN or infinite amount refuses the statement.
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void ObjectsLoaded() override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
+};
+
+class TfltPromoItem : public TObjectFilter {
+public:
+    void Clear() {}
+};
+
+class TmgrPromoItem : public TBASEObjectManagerOf<TPromoItem> {
+public:
+    TmgrPromoItem();
+    TfltPromoItem Filter;
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    // Both load, then the first item of exactly that description.
+    TPromoItem* ObjectByCode(const QString& text) { return ObjectByDescription(text); }
+    TPromoItem* ObjectByDescription(const QString& text);
+    TPromoItem* ObjectByLogicalID(qint32 logicalID);
+    // Ascending, letter case ignored.
+    void SortByDescription();
+};
+
+class TPromoItemCategory : public TBASEObject {
+public:
+    TPromoItemCategory();
+    const TPromoItem* PromoItem = nullptr; // the owning item, not owned
+    TStockCategory Category;
+    // Keeps its own promotion item when it has one.
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return Category.DisplayString(); }
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+};
+
+class TPromoItemCategoryDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kPromoItemCategoryTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    // PromoItemID is not read: the owning item sets it on save.
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetSelectSQL(TSQLStrings& lines) override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetOrderSQL(TSQLStrings& lines) override;
+};
+
+class TmgrPromoItemCategory : public TBASEObjectManagerOf<TPromoItemCategory> {
+public:
+    TmgrPromoItemCategory();
+    const TPromoItem* PromoItem = nullptr; // not owned; none loads every row
+    void LoadFromReferenceObject(const TBASEObject* object) override { Add()->Assign(object); }
+    // Without loading; null when none.
+    TPromoItemCategory* ObjectByCategory(const TStockCategory& category) const;
+    // The entries' category numbers in list order, removed ones too.
+    QString GetLogicalIDList() const;
+    // Entries whose number is not in the list are marked removed; each
+    // listed number above 0 gets an entry; the list is marked changed.
+    void SetLogicalIDList(const QString& list);
+    // Nothing when an entry (removed or not) has the number or no category
+    // has it.
+    void AddCategoryStubByID(qint32 logicalID);
+};
+
+extern TmgrPromoItem* PromoItemRef;
+
+bool PromoItemNameExists(qint32 id, const QString& name);
+bool PromoItemLogicalIDExists(qint32 id, qint32 logicalID);
+
+void InstallPromoItemKinds();
+void RemovePromoItemKinds();
+
+} // namespace objects::venue
