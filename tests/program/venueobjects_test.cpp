@@ -13,6 +13,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSysInfo>
 #include <QTemporaryDir>
 
 #include "dataaccess/quenby.h"
@@ -25,10 +26,18 @@
 #include "objects/events/eventkinds.h"
 #include "objects/stock/stockkinds.h"
 #include "objects/venue/backofficesource.h"
+#include "objects/venue/keypad.h"
+#include "objects/venue/country.h"
+#include "objects/venue/department.h"
+#include "objects/venue/promoitem.h"
+#include "objects/venue/rule.h"
+#include "objects/venue/systemoption.h"
 #include "objects/venue/tillupdate.h"
 #include "objects/venue/venuestores.h"
 #include "objects/venue/venuekind.h"
 #include "platform/datetime.h"
+#include "tillstore/keypadrecord.h"
+#include "tillstore/recordview.h"
 #include "platform/settings.h"
 #include "shell/editions.h"
 #include "tests/program/inprocess.h"
@@ -225,6 +234,72 @@ TEST_P(ProgramVenueObjects, BatchStoresServeVolunteerGroupsReportListsAndDepartm
     ASSERT_TRUE(departments.PopStak(d, &department));
     EXPECT_EQ(department.ID, 31);
     EXPECT_FALSE(departments.PopStak(d, &department));
+}
+
+// The running program answers the update senders' look-ups through the
+// venue objects (options, discount types as stored, a keypad by number, a
+// key written back and reset), finds its workstation through the objects
+// (their name match ignores case and blanks; the connection's own fallback
+// would add a row), and makes the tables and references of the departments, upsizes,
+// promotion items and countries.
+TEST_P(ProgramVenueObjects, UpdateLookUpsWorkstationAndFurtherKindsAreTheObjectsOfTheRunningProgram) {
+    const QString computer = QSysInfo::machineHostName();
+    for (const QString& sql :
+         {QStringLiteral("insert into tblSystemOption (ID, Value, Description) values (5, 'it''s', 'Quote')"),
+          QStringLiteral("insert into tblSystemOption (ID, Value, Description) values (122, '', 'Corporate department')"),
+          QStringLiteral("insert into tblDiscountType (ID, LogicalID, Description, PriceLevelID, Percentage) values "
+                         "(61, 2, 'Staff', 3, 12.345)"),
+          QStringLiteral("insert into tblWorkstation (ID, ComputerName, LanguageID) values (77, ' %1 ', 'EN')")
+              .arg(computer.toUpper())})
+        ASSERT_TRUE(director->Run(sql)->IsSuccessful()) << sql.toStdString();
+    framework::FreeAppMgr();
+    programtest::startInProcess(window);
+    ASSERT_NE(framework::db::ApplicationDatasource(), nullptr);
+    EXPECT_EQ(framework::db::ApplicationDatasource()->WorkstationID, 77);
+
+    updates::BackOfficeUpdateSource* source = updates::BackOfficeSource();
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->SystemOption(nullptr, 5), std::optional<QString>(QStringLiteral("it's")));
+    EXPECT_EQ(source->SystemOption(nullptr, 6), std::nullopt);
+    const auto discounts = source->DiscountTypes(nullptr);
+    ASSERT_EQ(discounts.size(), 1u);
+    EXPECT_EQ(discounts[0].number, 2);
+    EXPECT_EQ(discounts[0].priceLevel, 3);
+    EXPECT_DOUBLE_EQ(discounts[0].percentage, 12.345);
+
+    objects::venue::TKeypad keypad;
+    keypad.LogicalID = 8;
+    keypad.Description = QStringLiteral("Bar");
+    keypad.TerminalType.ID = 21;
+    keypad.ActivateSubjects(true, false);
+    objects::venue::TKeypadKey* key = keypad.Keys->Add();
+    key->LogicalID = 30;
+    key->KeyType.ID = 12;
+    key->Data = 9;
+    keypad.Save();
+    ASSERT_GT(keypad.ID, 0);
+    const auto found = source->KeypadByLogicalID(nullptr, 8);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->id, keypad.ID);
+    EXPECT_EQ(found->terminalTypeId, 21);
+    tillstore::Record<tillstore::KeypadKey> image;
+    image.setKeyType(4);
+    image.setKeyData(3);
+    image.setPrintLabel(QStringLiteral("Card"));
+    EXPECT_TRUE(source->SaveKeypadKey(nullptr, *found, 30, image));
+    EXPECT_EQ(rows(QStringLiteral("select KeyTypeID from tblKeypadKey where LogicalID = 30")), 4);
+    EXPECT_EQ(rows(QStringLiteral("select Data from tblKeypadKey where LogicalID = 30")), 3);
+    source->ResetKeypadKey(nullptr, *found, 30);
+    EXPECT_EQ(rows(QStringLiteral("select KeyTypeID from tblKeypadKey where LogicalID = 30")), 0);
+
+    ASSERT_NE(objects::venue::UpsizeRef, nullptr);
+    ASSERT_NE(objects::venue::PromoItemRef, nullptr);
+    ASSERT_NE(objects::venue::CountryRef, nullptr);
+    objects::venue::TDepartment corporate;
+    ASSERT_TRUE(objects::venue::DepartmentOrvane(corporate));
+    EXPECT_EQ(rows(QStringLiteral("select Value from tblSystemOption where ID = 122")), corporate.ID);
+    for (const char* table : {"tblDepartmentPriceLevel", "tblUpsize", "tblPromoItem", "tblPromoItemCategory", "tblCountry"})
+        EXPECT_EQ(rows(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))), 0) << table;
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ProgramVenueObjects,
