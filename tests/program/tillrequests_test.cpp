@@ -326,6 +326,28 @@ TEST_P(ProgramTillRequests, AStockHandheldGetsTheLocationsAndASearchedItem) {
     // Nothing of it went to the till.
     EXPECT_FALSE(sentTo(*sim, TillId, locations));
 
+    // Kind 5: lager is in the stock family of location 1, not of location 2.
+    // A message shorter than 8 bytes has no second location, so its bytes
+    // 4-5 restrict nothing.
+    for (const char* sql : {"update tblLocation set StockFamilyID = 6 where ID = 101",
+                            "insert into tblLocation (ID, LogicalID, Description, TransferFromLocationID, "
+                            "TransferFromLocationID2, StockFamilyID, TrailerText) values (102, 2, 'Cellar', 0, 0, 8, '')",
+                            "insert into tblStockFamilyStock (ID, StockFamilyID, StockID) values (1, 6, 401)"})
+        ASSERT_TRUE(director->Run(QString::fromLatin1(sql))->IsSuccessful()) << sql;
+    auto stockReplies = [&] {
+        QList<QByteArray> out;
+        for (const auto& r : sim->records())
+            if (r.kind == 9 && r.tillId == HandheldId && r.message.startsWith(QByteArray("\x07\x02", 2))) out << r.message;
+        return out;
+    };
+    const qsizetype sentBefore = stockReplies().size();
+    sim->message(HandheldId, 0, QByteArray("\x07\x05\x01\x00\x02\x00", 6));
+    ASSERT_TRUE(waitFor([&] { return stockReplies().size() > sentBefore; }, 20000)) << journal().toStdString();
+    EXPECT_EQ(stockReplies().last().mid(3, 4), QByteArray("\x91\x01\x00\x00", 4)) << "lager, location 1 alone";
+    sim->message(HandheldId, 0, QByteArray("\x07\x05\x01\x00\x02\x00\x00\x00", 8));
+    ASSERT_TRUE(waitFor([&] { return stockReplies().size() > sentBefore + 1; }, 20000)) << journal().toStdString();
+    EXPECT_EQ(stockReplies().last(), QByteArray("\x07\x02\x02", 3)) << "both families: no item";
+
 }
 
 TEST_P(ProgramTillRequests, TheApprovalProgramsCardTypeTakesItsSignatureLimitFromTheBackOffice) {
