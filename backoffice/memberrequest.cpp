@@ -411,9 +411,9 @@ public:
 
 int32_t AmountToCents(double amount) {
     if (!std::isfinite(amount)) return 0;
-    // Through the decimal text at ten places: 2.125 and -12.35 as written,
-    // not as their nearest doubles happen to fall.
-    const double cents = QString::number(amount * 100.0, 'f', 6).toDouble();
+    // Cents at six decimal places first: 1.255 and -12.35 as written, not as
+    // their nearest doubles happen to fall (125.49999…).
+    const double cents = std::nearbyint(amount * 100.0 * 1e6) / 1e6;
     const double r = std::round(cents);  // half away from zero
     if (r > double(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
     if (r < double(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();

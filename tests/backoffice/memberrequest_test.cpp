@@ -112,7 +112,8 @@ TEST(MemberAmounts, CentsRoundHalfAwayFromZero) {
         int32_t cents;
     };
     for (const Case& c : {Case{-12.35, -1235}, {2.125, 213}, {-2.125, -213}, {-12.341, -1234}, {-0.004, 0},
-                          {12.35, 1235}, {0.005, 1}, {-0.005, -1}, {1e12, INT32_MAX}})
+                          {12.35, 1235}, {0.005, 1}, {-0.005, -1}, {1.255, 126}, {-1.255, -126}, {0.285, 29},
+                          {1e12, INT32_MAX}, {-1e12, INT32_MIN}})
         EXPECT_EQ(AmountToCents(c.amount), c.cents) << c.amount;
 }
 
