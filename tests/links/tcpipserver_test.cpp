@@ -718,3 +718,28 @@ TEST_F(ThreadedServer, ConnectsWaitingForTheMainThreadStopAtTheirBound) {
     EXPECT_EQ(server().pendingConnections(), 0);
     for (int fd : fds) ::close(fd);
 }
+
+// Idle connections by the hundred, each from an address of its own: every
+// one is taken in and stays open until its own silence ends it, however
+// many there are (none closed early, none refused below the cap).
+TEST_F(ThreadedServer, HundredsOfIdleConnectionsStayOpenUntilTheirSilenceEnds) {
+    start();
+    const int total = 300;
+    std::vector<int> fds;
+    for (int i = 0; i < total; ++i) fds.push_back(rawConnect(address, server().serverPort()));
+    ASSERT_TRUE(waitFor([&] { return server().clients().size() == size_t(total); }, 10000))
+        << server().clients().size();
+    EXPECT_EQ(TTCPIPServer::RunningReaders(), total);
+    // Well inside their 10 s of silence, none has been closed.
+    waitFor([] { return false; }, 1500);
+    int open = 0;
+    for (int fd : fds) {
+        char b;
+        const ssize_t n = ::recv(fd, &b, 1, MSG_DONTWAIT | MSG_PEEK);
+        open += n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? 1 : 0;
+    }
+    EXPECT_EQ(open, total);
+    EXPECT_EQ(server().clients().size(), size_t(total));
+    for (int fd : fds) ::close(fd);
+    EXPECT_TRUE(waitFor([&] { return server().clients().empty(); }));
+}
