@@ -434,8 +434,9 @@ int main(int argc, char** argv) {
     m.writeInteger(SystemSettingsKey, "ECMServerPort", freePort(server));
     m.writeString(SystemSettingsKey, "ECMDiscoveryAddress", server.toString());
     m.writeInteger(SystemSettingsKey, "ECMDiscoveryPort", freeUdpPort(server));
-    // Room for the idle connections, all from one address: above the
-    // defaults of 64 per address and 512 in all.
+    // Room for the idle connections: above the defaults of 64 per address
+    // (the interface server's idle ones come from one address) and 512 in
+    // all (a cap of each server, the threaded one's too).
     const int cap = idleCount + 200;
     m.writeInteger(SystemSettingsKey, "EthernetInterfaceMaxPerHost", cap);
     m.writeInteger(SystemSettingsKey, "EthernetInterfaceMaxConnections", cap);
