@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -139,6 +140,9 @@ struct TGridData {
     using ChangeEdit = std::function<void(TOvcCustomTable1* sender, uint32_t id, void* adata, uint32_t row, uint32_t col)>;
     using ChangeCombo = std::function<void(TOvcCustomTable1* sender, uint32_t id, void* adata, bool& update)>;
     using SetRowAccess = std::function<bool(uint32_t id, void* adata)>;
+    // A picture cell's field (wpBitmap, wpIcon) is only a token that its
+    // column turns into the picture drawn; a null field draws nothing.
+    using CellPicture = std::function<QImage(const uint8_t* field)>;
 
     QString Heading;
     MyCell_Type Type = wpString;
@@ -164,6 +168,7 @@ struct TGridData {
     ChangeEdit OnChangeEdit;
     ChangeCombo OnChangeCombo;
     SetRowAccess OnSetRowAccess;
+    CellPicture OnPicture;
 
     // Set when the cells are created: the kind as defined (the editor's
     // settings follow it), the access of the cell component, the combo list.

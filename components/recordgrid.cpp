@@ -1768,6 +1768,12 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
         default: return displayText(index.row(), index.column());
         }
     }
+    case Qt::DecorationRole:
+        if ((c.Type == wpBitmap || c.Type == wpIcon) && c.OnPicture) {
+            const GridCell* cell = grid_->CellData(index.row() + 1, index.column(), false);
+            if (cell && cell->ptr) return c.OnPicture(cell->ptr);
+        }
+        return {};
     case Qt::CheckStateRole:
         if (IsCheckKind(c.Type)) {
             const GridCell* cell = grid_->CellData(index.row() + 1, index.column(), false);

@@ -13,6 +13,7 @@
 #include "components/recordgrid.h"
 #include "platform/translate.h"
 #include "setup/tills/choicemodel.h"
+#include "setup/tills/fTills.h"
 #include "tillstore/attacheddata.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/recordstores.h"
@@ -424,7 +425,7 @@ void TfrmPLU::wireModifiers() {
     };
     g->OnDefineColumns = [this](TOvcCustomTable1* grid) {
         grid->AddCellComponent(tr("Modifier"), components::wpString, 0, 130, {}, {}, {}, {}, {}, true, {}, 17);
-        grid->AddCellComponent(
+        const int mark = grid->AddCellComponent(
             tr("Default"), components::wpBitmap, 0, 50, {},
             [this](components::TGridData&, uint32_t key, uint8_t** field, void*, int) {
                 *field = nullptr;
@@ -433,6 +434,7 @@ void TfrmPLU::wireModifiers() {
                     *field = const_cast<uint8_t*>(&defaultPicture);
             },
             {}, {}, {}, false);
+        if (mark >= 0) grid->ColumnList[size_t(mark)]->OnPicture = [](const uint8_t*) { return ActivePicture(0); };
     };
     g->OnAdd = [this](TOvcCustomTable1* grid, uint32_t& id, void*& item) {
         id = 0;

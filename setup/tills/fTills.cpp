@@ -91,6 +91,18 @@ constexpr int RequestPriority = 1;
 
 } // namespace
 
+const QImage& ActivePicture(int index) {
+    static const std::array<QImage, 2> pictures = [] {
+        std::array<QImage, 2> p;
+        for (int i = 0; i < 2; ++i) {
+            p[size_t(i)] = QImage(16, 16, QImage::Format_RGB32);
+            p[size_t(i)].fill(i == 0 ? Qt::green : Qt::blue);
+        }
+        return p;
+    }();
+    return pictures[index == 1 ? 1 : 0];
+}
+
 uint8_t KeypadFamilyOfTerminal(uint8_t deviceKind) { return components::DeviceKindOf(deviceKind).keypadLayout; }
 
 void OpenTillDialog(QWidget* owner) {
@@ -130,10 +142,8 @@ TfrmTills::TfrmTills(QWidget* owner, localdb::LocalData* data)
     printerName_ = QByteArray(257, '\0');
     platform::ByteView(printerName_).setText(0, 257, QStringLiteral("None"));
     clearedPort_.Clear();
-    ActiveSerial = QImage(16, 16, QImage::Format_RGB32);
-    ActiveSerial.fill(Qt::green);
-    ActiveEthernet = QImage(16, 16, QImage::Format_RGB32);
-    ActiveEthernet.fill(Qt::blue);
+    ActiveSerial = ActivePicture(0);
+    ActiveEthernet = ActivePicture(1);
 
     buildForm();
     wireTillList();
@@ -329,7 +339,7 @@ void TfrmTills::wireTillList() {
         grid->DefaultLabel = tr("Default");
     };
     g->OnDefineColumns = [this](TOvcCustomTable1* grid) {
-        grid->AddCellComponent(
+        const int active = grid->AddCellComponent(
             tr("Active"), components::wpBitmap, 0, 40, {},
             [this](components::TGridData&, uint32_t key, uint8_t** field, void*, int) {
                 *field = nullptr;
@@ -340,6 +350,10 @@ void TfrmTills::wireTillList() {
                 *field = const_cast<uint8_t*>(ethernet ? ActiveEthernet.constBits() : ActiveSerial.constBits());
             },
             {}, {}, {}, false, [](uint32_t, void*) { return true; });
+        if (active >= 0)
+            grid->ColumnList[size_t(active)]->OnPicture = [this](const uint8_t* field) {
+                return field == ActiveEthernet.constBits() ? ActiveEthernet : ActiveSerial;
+            };
         grid->AddCellComponent(tr("ID"), components::wpPrimary, 0, 40, {}, {}, {}, {}, {}, false,
                                [](uint32_t, void*) { return true; });
         grid->AddCellComponent(

@@ -67,6 +67,11 @@ constexpr int CodeUpgrade = 24, Button = 32, Levy = 36, Area = 40, Keypad = 44, 
               Members = 64, Clerk = 68, ResetRAM = 76, ForceUpdate = 92, ResetPLUs = 104, PriceLevels = 108;
 }
 
+// The pictures of the till setup's Active column, shared by the product
+// dialog's default-modifier mark: 0 a till online on a serial or modem
+// port (also the mark), 1 a till online on Ethernet.
+const QImage& ActivePicture(int index);
+
 // The main window's way in (launch command 2, menu and tool button): brings
 // an open modal window or the open dialog to the front, else shows a new
 // dialog modally.

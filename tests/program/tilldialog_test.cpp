@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <QApplication>
+#include <QImage>
 #include <QLocalSocket>
 #include <QMessageBox>
 #include <QPushButton>
@@ -131,7 +132,22 @@ TEST_F(TillDialogWithTills, ATillHeardFromWhileTheDialogIsOpenGetsItsRow) {
                          [&](setup::tills::TfrmTills& d) {
                              EXPECT_TRUE(hasRow(d, 3));
                              EXPECT_FALSE(hasRow(d, 9));
+                             // The Active cell draws a picture once its till is online.
+                             const auto activePicture = [&d](uint32_t key) {
+                                 for (size_t i = 0; i < d.ggTillList->RowList.size(); ++i)
+                                     if (d.ggTillList->RowList[i]->Key == key)
+                                         return d.ggTillList->model()->index(int(i), 0).data(Qt::DecorationRole);
+                                 return QVariant();
+                             };
+                             EXPECT_FALSE(activePicture(3).isValid());
                              sim->deviceUp(3, 1);
+                             EXPECT_TRUE(testsupport::waitFor(
+                                 [&] {
+                                     const QVariant v = activePicture(3);
+                                     return v.canConvert<QImage>() && v.value<QImage>() == d.ActiveEthernet;
+                                 },
+                                 5000))
+                                 << "the online list's news reaches the open dialog's Active column";
                              // Any message of an unknown till records it.
                              sim->message(9, 2, QByteArray("\xEE", 1));
                              EXPECT_TRUE(testsupport::waitFor([&] { return hasRow(d, 9); }, 5000));

@@ -372,3 +372,23 @@ TEST(ProductDialog, BarcodeCountsAndGrossMargin) {
     ASSERT_TRUE(editCell(d.dlg.ggPLVs, 1, 1, 1));   // "Open"
     EXPECT_EQ(d.dlg.ggPLVs->model()->index(0, 2).data().toString().toDouble(), 0.0);
 }
+
+TEST(ProductDialog, TheDefaultModifierRowShowsTheMark) {
+    ProductSite site;
+    Dialog d(site);
+    d.page(d.dlg.tabCategory);
+    selectRow(d.dlg.ggCatList, 2);
+    components::TOvcCustomTable1* mods = d.dlg.ggModList;
+    for (int i = 0; i < 2; ++i) QTest::mouseClick(mods->btnAdd, Qt::LeftButton);
+    ASSERT_EQ(mods->RowList.size(), 2u);
+    const auto marked = [&] {
+        std::vector<bool> out;
+        for (int r = 0; r < 2; ++r) out.push_back(mods->model()->index(r, 1).data(Qt::DecorationRole).isValid());
+        return out;
+    };
+    EXPECT_EQ(marked(), (std::vector<bool>{true, false})) << "the first modifier is the default at first";
+    mods->MoveActiveCell(2, 0);
+    ASSERT_NE(mods->btnDefault, nullptr);
+    QTest::mouseClick(mods->btnDefault, Qt::LeftButton);
+    EXPECT_EQ(marked(), (std::vector<bool>{false, true}));
+}
