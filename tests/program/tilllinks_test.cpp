@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <functional>
+#include <memory>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QUdpSocket>
@@ -160,4 +162,101 @@ TEST_F(ProgramTillLinks, ThreadedServerAndEcmsAreServedFromTheStart) {
     EXPECT_TRUE(testsupport::waitFor([&] { return interface.disconnected() && ecm.disconnected(); }, 5000));
     // The ECM store holds the ECM discovery created: the header and one record.
     EXPECT_GE(fileOf(home.file("Corvix.ecm")).size(), 150 + 340);
+}
+
+namespace {
+
+// One of the running program's till servers as a hostile or unlucky client
+// meets it: each interface a simulator of that server's dialect.
+template <class Sim>
+void closesUnfinishedRecordsAndRefusesBeyondTheCap(const QString& home, const QHostAddress& server, quint16 port,
+                                                    const std::function<std::unique_ptr<Sim>()>& make,
+                                                    const QByteArray& begunRecord,
+                                                    const std::function<bool(Sim&, uint16_t)>& answersTill) {
+    // A record begun and never finished closes its connection.
+    const std::unique_ptr<Sim> trickler = make();
+    ASSERT_TRUE(connectWhileStarting(*trickler, server, port));
+    trickler->send(begunRecord);
+    EXPECT_TRUE(testsupport::waitFor([&] { return trickler->disconnected(); }, 5000));
+    EXPECT_TRUE(journalHas(home, "Closing Ethernet connection (record not completed in time): " +
+                                     trickler->localAddress().toString()));
+
+    // Two interfaces fill the cap in all; a third from another address is refused.
+    const std::unique_ptr<Sim> first = make(), second = make(), third = make();
+    ASSERT_TRUE(connectWhileStarting(*first, server, port));
+    ASSERT_TRUE(connectWhileStarting(*second, server, port));
+    first->deviceUp(7, 0);
+    second->deviceUp(9, 0);
+    EXPECT_TRUE(answersTill(*first, 7));
+    EXPECT_TRUE(answersTill(*second, 9));
+    third->connectTo(server, port);
+    EXPECT_TRUE(testsupport::waitFor([&] { return third->disconnected(); }, 5000));
+    EXPECT_TRUE(journalHas(home, "Ethernet connection refused (too many connections): " +
+                                     third->localAddress().toString()));
+    // The interfaces taken in keep trading.
+    first->message(7, 0, testsupport::hex("0A"));
+    EXPECT_TRUE(answersTill(*first, 7));
+    EXPECT_FALSE(first->disconnected() || second->disconnected());
+}
+
+} // namespace
+
+// The running program's till servers at the caps and time-outs of its
+// machine settings: on the interface server and on the threaded server
+// alike, a record begun and never finished closes its connection, and
+// beyond the cap in all a connection from a new address is refused while
+// the interfaces already in keep trading.
+TEST_F(ProgramTillLinks, ServersCloseUnfinishedRecordsAndRefuseConnectionsBeyondTheCap) {
+    const ServerPorts ports = placeServers(server);
+    auto& m = platform::SettingsStore::machine();
+    m.writeInteger(SystemSettingsKey, "EthernetInterfaceMaxConnections", 2);
+    m.writeInteger(SystemSettingsKey, "EthernetInterfaceFrameTimeout", 500);
+    m.writeInteger(SystemSettingsKey, "ThreadedTillServerFrameTimeout", 500);
+
+    ProgramRun run(exe, home.path(), runtime.path());
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(journalHas(home.path(), "Corvix Startup")) << run.process().readAllStandardError().toStdString();
+
+    using testsupport::InterfaceSimulator;
+    using testsupport::ThreadedInterfaceSimulator;
+    {
+        SCOPED_TRACE("interface server");
+        closesUnfinishedRecordsAndRefusesBeyondTheCap<InterfaceSimulator>(
+            home.path(), server, ports.interface,
+            [] { return std::make_unique<InterfaceSimulator>(testsupport::nextLoopbackAddress()); },
+            testsupport::hex("04 07"), [](InterfaceSimulator& sim, uint16_t till) {
+                const bool answered = testsupport::waitFor([&] {
+                    for (const auto& r : sim.records())
+                        if (r.kind == 9 && r.tillId == till) return true;
+                    return false;
+                });
+                sim.clearRecords();
+                return answered;
+            });
+    }
+    {
+        SCOPED_TRACE("threaded server");
+        closesUnfinishedRecordsAndRefusesBeyondTheCap<ThreadedInterfaceSimulator>(
+            home.path(), server, ports.threaded,
+            [] { return std::make_unique<ThreadedInterfaceSimulator>(testsupport::nextLoopbackAddress(), 118); },
+            testsupport::hex("04 09"), [](ThreadedInterfaceSimulator& sim, uint16_t till) {
+                const bool answered = testsupport::waitFor(
+                    [&] {
+                        for (const auto& r : sim.records())
+                            if (r.tillId == till) return true;
+                        sim.poll();
+                        return testsupport::waitFor(
+                            [&] {
+                                for (const auto& r : sim.records())
+                                    if (r.tillId == till) return true;
+                                return false;
+                            },
+                            300);
+                    },
+                    10000);
+                sim.clear();
+                return answered;
+            });
+    }
+    EXPECT_EQ(run.terminate(), 0) << run.process().readAllStandardError().toStdString();
 }
