@@ -174,6 +174,39 @@ public:
                                                : createLocked(load, list, isSet, failureText);
     }
 
+    // A whole batch of the retrying style (TStakLock::List) whose manager
+    // gets the request's own criteria before every attempt; its messages
+    // name the operation ("<Kind>.<operation> ; Error occurred while
+    // loading for ID:" …).
+    int CreateStakRetried(const std::function<void(TMgr&)>& criteria, const QString& operation) {
+        std::shared_ptr<Stak> stak;
+        try {
+            std::lock_guard<std::recursive_mutex> g(listLock_);
+            stak = std::make_shared<Stak>(lowestFree());
+            staks_.push_back(stak);
+        } catch (...) {
+            texts_.Show(texts_.Kind + QStringLiteral(".") + operation + QStringLiteral(" ; Error occurred while generating."));
+            return 0;
+        }
+        bool loaded = false;
+        for (int attempt = 1; attempt <= kLoadAttempts && !loaded; ++attempt) {
+            try {
+                {
+                    std::lock_guard<std::mutex> own(stak->StakLock);
+                    criteria(stak->Manager);
+                }
+                loaded = loadOnce(*stak, true);
+            } catch (...) {
+                loaded = false;
+            }
+            if (!loaded)
+                texts_.Show(texts_.Kind + QStringLiteral(".") + operation + QStringLiteral(" ; Error occurred while loading for ID:") +
+                            QString::number(stak->StakID) + QStringLiteral("  attempt:") + QString::number(attempt));
+        }
+        finish(*stak, loaded);
+        return stak->StakID;
+    }
+
     bool PopStak(int stakID, TBASEObject* target) {
         std::unique_lock<std::mutex> store = storeLock(true);
         const bool logs = texts_.Lock == TStakLock::Store;

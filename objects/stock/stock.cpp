@@ -490,6 +490,9 @@ void TStockDB::GetWhereFilterSQL(TSQLStrings& lines) {
     }
     if (!f.StockIDs.isEmpty())
         AddIDListCondition(lines, QStringLiteral("ID"), f.StockIDs);
+    AddIDListCondition(lines, QStringLiteral("PLU"), f.PLUs);
+    if (f.HasPLU)
+        lines.Add(QStringLiteral("  ( COALESCE( PLU, 0 ) <> 0 )"));
     AddPartOfTextCondition(*this, lines, QStringLiteral("Description"), f.Description);
     AddTextCondition(lines, QStringLiteral("Code"), f.Code);
     AddIntegerCondition(lines, QStringLiteral("PLU"), f.PLU);
@@ -586,8 +589,9 @@ std::unique_ptr<TStock> TStockStub::GetStockObject() const {
 // ---- filter and manager ----------------------------------------------------
 
 void TfltStock::Clear() {
-    CategoryIDs.clear(); StockIDs.clear(); Description.clear(); Code.clear(); Barcode.clear();
+    CategoryIDs.clear(); StockIDs.clear(); PLUs.clear(); Description.clear(); Code.clear(); Barcode.clear();
     PLU = 0; ChargeableItemID = 0;
+    HasPLU = false;
     DeletedFilter = bfFilterNo;
     SaleableFilter = bfUnfiltered;
     QueryLimit = 0;
@@ -605,6 +609,10 @@ bool TfltStock::Matches(const TStock& s) const {
             return false;
     }
     if (!StockIDs.isEmpty() && !s.IDExistsInIDList(StockIDs))
+        return false;
+    if (!PLUs.isEmpty() && !IDListNumbers(PLUs).contains(s.PLU))
+        return false;
+    if (HasPLU && s.PLU == 0)
         return false;
     if (!MatchSubstring(Description, s.Description) || !MatchString(Code, s.Code) || !MatchInteger(PLU, s.PLU) ||
         !MatchInteger(ChargeableItemID, s.ChargeableItemID))

@@ -223,6 +223,9 @@ public:
     QString Description;
     QString Code;
     qint32 PLU = 0;
+    // A list of PLUs (as StockIDs); HasPLU: only items with a PLU other than 0.
+    QString PLUs;
+    bool HasPLU = false;
     QString Barcode;
     qint32 ChargeableItemID = 0;
     TBooleanFilter DeletedFilter = bfFilterNo;

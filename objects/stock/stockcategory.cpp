@@ -92,12 +92,14 @@ void TGroup::Assign(const TBASEObject* source) {
         LogicalID = s->LogicalID;
         Description = s->Description;
         DepartmentID = s->DepartmentID;
+        IsDeleted = s->IsDeleted;
         TillUpdateRequired = s->TillUpdateRequired;
     }
 }
 
 void TGroup::Clear() {
     TBASEObject::Clear();
+    IsDeleted = false;
     LogicalID = 0;
     Description.clear();
     DepartmentID = 0;
@@ -180,6 +182,10 @@ void TfltGroup::Clear() {
 }
 
 bool TfltGroup::Matches(const TGroup& g) const {
+    // The references hold deleted rows too: a copy applies the mark as the
+    // filter's statement does.
+    if (DeletedFilter != bfUnfiltered && g.IsDeleted != (DeletedFilter == bfFilterYes))
+        return false;
     if (!LogicalIDs.isEmpty() && LogicalIDFilter != bfUnfiltered &&
         g.LogicalIDExistsInIDList(LogicalIDs) != (LogicalIDFilter == bfFilterYes))
         return false;
@@ -235,7 +241,7 @@ void TStockCategory::Clear() {
     Description.clear();
     GroupID = 0;
     AutoAdd = true;
-    Fractional = NonSale = Instruction = false;
+    Fractional = NonSale = Instruction = IsDeleted = false;
     Link1.Clear();
     Link2.Clear();
     ColourList.clear();
@@ -264,6 +270,7 @@ void TStockCategory::Assign(const TBASEObject* source) {
     ColourList = s->ColourList;
     SizeList = s->SizeList;
     DefaultStockID = s->DefaultStockID;
+    IsDeleted = s->IsDeleted;
     TillUpdateRequired = s->TillUpdateRequired;
     PreviousGroupID = s->PreviousGroupID;
     RuleID = s->RuleID;
@@ -471,6 +478,8 @@ void TfltStockCategory::Clear() {
 }
 
 bool TfltStockCategory::Matches(const TStockCategory& c) const {
+    if (DeletedFilter != bfUnfiltered && c.IsDeleted != (DeletedFilter == bfFilterYes))
+        return false;
     if (TillConstantFilter != bfUnfiltered && c.IsTillConstant() != (TillConstantFilter == bfFilterYes))
         return false;
     if (!LogicalIDs.isEmpty() && LogicalIDFilter != bfUnfiltered &&
@@ -546,6 +555,21 @@ TStockCategory* CategoryByID(qint32 id) {
     return CategoryRef->ByID(id);
 }
 
+QString CategoryModifierDescriptionList(qint32 categoryID) {
+    TdsdZavarUviager* ds = ApplicationDatasource();
+    if (categoryID == 0 || !ds || !ds->Global())
+        return {};
+    auto q = ds->Global()->Run(QStringLiteral("select Description, DefaultMod from ") + kCategoryModifierTable +
+                                   QStringLiteral(" where CategoryID = ? order by Position, ID"),
+                               {SqlInt(categoryID)});
+    QStringList out;
+    if (q && q->IsSuccessful())
+        for (q->First(); !q->GetEOF(); q->Next())
+            out << (q->FieldByName(QStringLiteral("DefaultMod")).AsBoolean() ? QStringLiteral("_") : QString()) +
+                       q->FieldByName(QStringLiteral("Description")).AsString();
+    return out.join(QLatin1Char(','));
+}
+
 void InstallStockCategoryKinds() {
     using K = TColumnKind;
     DeclareTable({kGroupTable,
@@ -562,6 +586,10 @@ void InstallStockCategoryKinds() {
              {"RuleID", K::Integer, 0}})
         c.push_back({QLatin1String(name), kind, width});
     DeclareTable({kCategoryTable, c, {}});
+    DeclareTable({kCategoryModifierTable,
+                  {{QStringLiteral("CategoryID"), K::Integer, 0}, {QStringLiteral("Description"), K::Text, 40},
+                   {QStringLiteral("Position"), K::Integer, 0}, {QStringLiteral("DefaultMod"), K::Flag, 0}},
+                  {}});
     if (!GroupRef) {
         GroupRef = new TmgrGroup();
         GroupRef->ReferenceManager = nullptr;

@@ -30,6 +30,7 @@ using namespace framework::bo;
 
 inline const QString kGroupTable = QStringLiteral("tblGroup");
 inline const QString kCategoryTable = QStringLiteral("tblCategory");
+inline const QString kCategoryModifierTable = QStringLiteral("tblCategoryModifier");
 
 class TGroup : public TBASEObject {
 public:
@@ -166,6 +167,9 @@ extern TmgrStockCategory* CategoryRef;
 bool GroupNameExists(qint32 id, const QString& name);
 bool CategoryNameExists(qint32 id, const QString& name);
 TStockCategory* CategoryByID(qint32 id);
+// The category's modifiers (tblCategoryModifier) in position order as one
+// text: each description, a default one with "_" before it, joined by ",".
+QString CategoryModifierDescriptionList(qint32 categoryID);
 
 void InstallStockCategoryKinds();
 void RemoveStockCategoryKinds();
