@@ -23,15 +23,19 @@ bool IdentifierListValid(const QString& list) {
     return digits.match(list).hasMatch();
 }
 
-bool ListRefused(const QString& requestName, const QString* list) {
-    if (!list || IdentifierListValid(*list))
-        return false;
+void RequestFailed(const QString& requestName, const QString& reason) {
     const QString text = QStringLiteral("Error occurred in ") + requestName;
     TDataAccessModuleInterface& m = globalinterface();
-    m.Log(text + QStringLiteral(" : ") + *list);
+    m.Log(text + QStringLiteral(" : ") + reason);
     m.SetResult(text, rSaveFailed);
     if (framework::AppMgr && framework::AppMgr->ErrorHandler)
         framework::AppMgr->ErrorHandler->Show(text, 5);
+}
+
+bool ListRefused(const QString& requestName, const QString* list) {
+    if (!list || IdentifierListValid(*list))
+        return false;
+    RequestFailed(requestName, *list);
     return true;
 }
 
@@ -47,10 +51,6 @@ struct TByLogicalID {
 struct TByTillLogicalID {
     static constexpr const char* Column = "TillLogicalID";
     static constexpr bool Apply = true;
-};
-struct TListNotApplied {
-    static constexpr const char* Column = "LogicalID";
-    static constexpr bool Apply = false;
 };
 
 template <class T, class Key>
@@ -160,7 +160,7 @@ std::map<QString, std::unique_ptr<TBatchKind>>& kinds() {
         m[QStringLiteral("CashMedia")] = std::make_unique<TRowBatchKind<TCashMedia>>(
             QStringLiteral("TCashMediaStakkum"), TStakLock::Numbering,
             [c](void* r, const TCashMedia& o) { c.IOCashMediaFromCashMedia(TIOView(r, TIOCashMedia::Size), o); });
-        m[QStringLiteral("Media")] = std::make_unique<TRowBatchKind<TMedia, TListNotApplied>>(
+        m[QStringLiteral("Media")] = std::make_unique<TRowBatchKind<TMedia>>(
             QStringLiteral("TMediaStakkum"), TStakLock::List,
             [c](void* r, const TMedia& o) { c.IOMediaStubFromMedia(TIOView(r, TIOMediaStub::Size), o); });
         m[QStringLiteral("Suite")] = MakeSuiteBatchKind();

@@ -8,8 +8,7 @@
 // An identifier list must be digits and commas: any other list fails the
 // request with "Error occurred in <request>" (shown, logged and set as the
 // result, 1010) before any statement runs. An empty list places no
-// restriction. The kinds whose list the stores do not apply (media) hold
-// every row.
+// restriction.
 //
 // Threads: any thread (the flat functions serialise the calls).
 
@@ -44,6 +43,9 @@ bool IdentifierListValid(const QString& list);
 // A list that is not: "Error occurred in <request>" shown, logged and set
 // as the result (1010); true. False for no list or a valid one.
 bool ListRefused(const QString& requestName, const QString* list);
+// A request that failed: "Error occurred in <request>" shown, logged (with
+// the reason) and set as the result (1010).
+void RequestFailed(const QString& requestName, const QString& reason);
 std::unique_ptr<TBatchKind> MakeSuiteBatchKind();
 std::unique_ptr<TBatchKind> MakeSuitePantryBatchKind();
 
@@ -51,8 +53,24 @@ std::unique_ptr<TBatchKind> MakeSuitePantryBatchKind();
 // Member, Tag, TagType, TagStatus, TaxLevel, TaxStyle, TillPrompt,
 // SeatAssignment, ReportListReport, Event, Stocktake, Customer, Supplier,
 // EventType, VolunteerGroup, Department, GLCode, LocationType,
-// DiscountType, PriceLevel, ReportList.
+// DiscountType, PriceLevel, ReportList, Stock (its lists: PLUs, or row
+// keys by database ID), Category, Group, StockFamily.
 void AddStoreBatchKinds(std::map<QString, std::unique_ptr<TBatchKind>>& kinds);
+// Stock batches of the saleable items with a PLU and of the supplied items.
+// A failure shows "Error occurred in <request>" and answers 0; every stock
+// request clears the stock store's reload mark.
+int32_t StockBatchRequestBySaleable();
+int32_t StockBatchRequestBySupplied();
+// Report-list edits (records TIOReportList and TIOReportListReport). An
+// add stores the record's values over the row of the same list number
+// (of the same row key for an entry), or a new row; it answers the row
+// key. A delete removes the list with its entries (the entry), found by
+// list number (row key), and answers the row key it removed, 0 when there
+// was none. Failures raise.
+int32_t AddReportList(const void* record);
+int32_t DeleteReportList(const void* record);
+int32_t AddReportListReport(const void* record);
+int32_t DeleteReportListReport(int32_t id);
 // A location batch of the event's stands (by the event's logical ID); an
 // event without stands gives an empty batch.
 int32_t LocationBatchRequestByEvent(int32_t eventLogicalID);

@@ -10,6 +10,7 @@
 
 #include "dataaccess/batches.h"
 #include "dataaccess/module.h"
+#include "dataaccess/quenby.h"
 #include "framework/db/zavaruviager.h"
 #include "platform/cp1252.h"
 
@@ -511,6 +512,9 @@ QUENBY_BATCH(TaxLevel)
 QUENBY_BATCH(Stocktake)
 QUENBY_BATCH(Customer)
 QUENBY_BATCH(ReportListReport)
+QUENBY_BATCH(Category)
+QUENBY_BATCH(Group)
+QUENBY_BATCH(Stock)
 #undef QUENBY_BATCH
 
 // Kinds without a reload call.
@@ -533,6 +537,7 @@ QUENBY_BATCH_FIXED(GLCode)
 QUENBY_BATCH_FIXED(EventType)
 QUENBY_BATCH_FIXED(LocationType)
 QUENBY_BATCH_FIXED(DiscountType)
+QUENBY_BATCH_FIXED(StockFamily)
 #undef QUENBY_BATCH_FIXED
 
 // Kinds whose refused list names the request without "Batch".
@@ -634,6 +639,35 @@ QUENBY_EXPORT int32_t ClerkBatchRequestDatabaseIDs(const char* list) {
 }
 QUENBY_EXPORT int32_t CashMediaBatchRequestDatabaseIDs(const char* list) {
     return batchRequest("CashMedia", "CashMediaBatchRequestDatabaseIDs", list, true, true);
+}
+QUENBY_EXPORT int32_t StockBatchRequestDatabaseIDs(const char* list) {
+    return batchRequest("Stock", "StockBatchRequestDatabaseIDs", list, true, true);
+}
+QUENBY_EXPORT int32_t StockBatchRequestBySaleable(void) {
+    return call<int32_t>("StockBatchRequestBySaleable", 0, BackOffice, {},
+                         [](TDataAccessModuleInterface&) { return dataaccess::StockBatchRequestBySaleable(); });
+}
+QUENBY_EXPORT int32_t StockBatchRequestBySupplied(void) {
+    return call<int32_t>("StockBatchRequestBySupplied", 0, BackOffice, {},
+                         [](TDataAccessModuleInterface&) { return dataaccess::StockBatchRequestBySupplied(); });
+}
+
+// Report-list edits; the records come by value.
+QUENBY_EXPORT int32_t AddReportList(TIOReportListRecord record) {
+    return call<int32_t>("AddReportList", 0, BackOffice, {},
+                         [&](TDataAccessModuleInterface&) { return dataaccess::AddReportList(record.bytes); });
+}
+QUENBY_EXPORT int32_t DeleteReportList(TIOReportListRecord record) {
+    return call<int32_t>("DeleteReportList", 0, BackOffice, {},
+                         [&](TDataAccessModuleInterface&) { return dataaccess::DeleteReportList(record.bytes); });
+}
+QUENBY_EXPORT int32_t AddReportListReport(TIOReportListReportRecord record) {
+    return call<int32_t>("AddReportListReport", 0, BackOffice, {},
+                         [&](TDataAccessModuleInterface&) { return dataaccess::AddReportListReport(record.bytes); });
+}
+QUENBY_EXPORT int32_t DeleteReportListReport(int32_t id) {
+    return call<int32_t>("DeleteReportListReport", 0, BackOffice, {},
+                         [&](TDataAccessModuleInterface&) { return dataaccess::DeleteReportListReport(id); });
 }
 
 // Accounts: nothing to hand out; the record is never written.

@@ -15,8 +15,11 @@
 
 namespace objects {
 class TEvent;
+class TStockMini;
+class TStockCategory;
 } // namespace objects
 namespace objects::venue {
+class TReportList;
 class TTaxLevel;
 class TSuite;
 class TKeypad;
@@ -71,6 +74,15 @@ public:
     // when there is none); its categories once its lists are loaded.
     void IOTillPortFromTillPort(io::TIOView record, objects::venue::TTillPort& port) const;
     void IOTillPortStubFromTillPort(io::TIOView record, const objects::venue::TTillPort& port) const;
+    // The light stock record's own barcode column and category logical ID.
+    void IOStockExtStubFromStockMini(io::TIOView record, const objects::TStockMini& stock) const;
+    // The group's logical ID; the first link's target (a product link: the
+    // item's PLU, flag 1; else the category's logical ID); the second
+    // link's category logical ID; the modifier list.
+    void IOCategoryExtStubFromCategory(io::TIOView record, const objects::TStockCategory& category) const;
+    void IOReportListToReportList(io::TIOView record, objects::venue::TReportList& list) const;
+    // The list's row key goes to the owning list too, when the entry has one.
+    void IOReportListReportToReportListReport(io::TIOView record, objects::venue::TReportListReport& entry) const;
 };
 
 using io::PasswordAsNumber;

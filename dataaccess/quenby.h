@@ -261,6 +261,18 @@ QUENBY_BATCH_DECL(ReportListReport)
 QUENBY_BATCH_DECL(PriceLevel)
 QUENBY_BATCH_DECL(ReportList)
 QUENBY_BATCH_DECL(SeatAssignment)
+/* Stock categories (TIOCategoryExtStub 1312) and groups (TIOGroupStub 260)
+ * by logical ID; a group batch comes in ascending logical ID. */
+QUENBY_BATCH_DECL(Category)
+QUENBY_BATCH_DECL(Group)
+/* Stock items (TIOStockExtStub 2576): the IDs request lists PLUs, the
+ * DatabaseIDs request row keys; the saleable items with a PLU; the items
+ * of stock type "S". Deleted and open (Generic) items are never handed
+ * out. A reload mark counts for the next stock request only. */
+QUENBY_BATCH_DECL(Stock)
+int32_t StockBatchRequestDatabaseIDs(const char* list);
+int32_t StockBatchRequestBySaleable(void);
+int32_t StockBatchRequestBySupplied(void);
 #undef QUENBY_BATCH_DECL
 /* Kinds without a reload call. Records: TIOMember 1296, TIOEventStub 288,
  * TIOTillPrompt 520, TIOTaxStyle 520, TIOTag 584, TIOTagType and
@@ -284,6 +296,8 @@ QUENBY_BATCH_DECL(GLCode)
 QUENBY_BATCH_DECL(EventType)
 QUENBY_BATCH_DECL(LocationType)
 QUENBY_BATCH_DECL(DiscountType)
+/* Stock families (TIOStockFamilyStub 260) by row key. */
+QUENBY_BATCH_DECL(StockFamily)
 #undef QUENBY_BATCH_DECL
 /* Keypad keys (TIOKey 832) of the keypad with that logical ID, all or the
  * listed key logical IDs; keypad menus (TIOKeypadMenu 1112) of a keypad (0:
@@ -321,6 +335,21 @@ int32_t ReportListReportBatchRequestByReportList(int32_t reportListID);
 uint8_t SeatAssignmentBatchGetSection(int32_t batch, char* start, char* end, char* description, int32_t* length);
 uint8_t SeatAssignmentBatchGetRow(int32_t batch, char* start, char* end, char* description, int32_t* length);
 uint8_t SeatAssignmentBatchGetSeat(int32_t batch, char* start, char* end, char* description, int32_t* length);
+/* Report-list edits. The records (TIOReportList 260 bytes, TIOReportListReport
+ * 276) come by value. An add stores the record over the stored list of the
+ * same logical ID (the entry of the same row key), or as a new row, and
+ * answers the row key; a delete removes the list and its entries (the
+ * entry) and answers the row key it removed, 0 when there was none. */
+typedef struct TIOReportListRecord {
+    uint8_t bytes[260];
+} TIOReportListRecord;
+typedef struct TIOReportListReportRecord {
+    uint8_t bytes[276];
+} TIOReportListReportRecord;
+int32_t AddReportList(TIOReportListRecord record);
+int32_t DeleteReportList(TIOReportListRecord record);
+int32_t AddReportListReport(TIOReportListReportRecord record);
+int32_t DeleteReportListReport(int32_t id);
 /* The row key of the seat assignment of the location with that logical ID, 0 for none. */
 int32_t SeatAssignmentIDByLocationID(int32_t locationID);
 /* By row key. */

@@ -16,6 +16,9 @@
 #include "dataaccess/module.h"
 #include "framework/db/zavaruviager.h"
 #include "objects/events/event.h"
+#include "objects/stock/categorystore.h"
+#include "objects/stock/groupstore.h"
+#include "objects/stock/stockmini.h"
 #include "objects/stock/stocktake.h"
 #include "objects/stock/supplier.h"
 #include "objects/suites/customersuite.h"
@@ -29,14 +32,19 @@ namespace venue = objects::venue;
 
 namespace {
 
-// The logical ID of a row named by its key (0 for none).
-qint32 LogicalIDOf(const char* table, qint32 id) {
+// One integer column of the row of a table named by its key (0 for none).
+qint32 ColumnOf(const char* table, const char* column, qint32 id) {
     if (id == 0)
         return 0;
-    auto q = globalinterface().Datasource().Global()->Run(QStringLiteral("select LogicalID from ") + QLatin1String(table) +
-                                                          QStringLiteral(" where ID = ") + QString::number(id));
-    return q && q->IsSuccessful() && !q->IsEmpty() ? q->FieldByName(QStringLiteral("LogicalID")).AsInteger() : 0;
+    auto q = globalinterface().Datasource().Global()->Run(QStringLiteral("select ") + QLatin1String(column) +
+                                                              QStringLiteral(" from ") + QLatin1String(table) +
+                                                              QStringLiteral(" where ID = ?"),
+                                                          {framework::db::SqlInt(id)});
+    return q && q->IsSuccessful() && !q->IsEmpty() ? q->FieldByName(QLatin1String(column)).AsInteger() : 0;
 }
+
+// The logical ID of a row named by its key (0 for none).
+qint32 LogicalIDOf(const char* table, qint32 id) { return ColumnOf(table, "LogicalID", id); }
 
 } // namespace
 
@@ -154,6 +162,61 @@ void TIOConverter::IOKeypadMenuFromKeypadMenu(TIOView r, const venue::TKeypadMen
     r.SetInt(TIOKeypadMenu::KeySize, m.KeySize);
 }
 
+void TIOConverter::IOStockExtStubFromStockMini(TIOView r, const objects::TStockMini& s) const {
+    r.SetInt(TIOStockExtStub::PLU, s.PLU);
+    r.SetText(TIOStockExtStub::ShortDescription, s.ShortDescription);
+    r.SetText(TIOStockExtStub::Description, s.Description);
+    r.SetFlag(TIOStockExtStub::StringPLU, s.StringPLU);
+    r.SetFlag(TIOStockExtStub::Base, s.Base);
+    r.SetText(TIOStockExtStub::Prices, s.GetPriceListAsString());
+    r.SetText(TIOStockExtStub::Barcodes, s.Barcode);
+    r.SetInt(TIOStockExtStub::CategoryID, s.CategoryLogicalID);
+    r.SetInt(TIOStockExtStub::ID, s.ID);
+}
+
+void TIOConverter::IOCategoryExtStubFromCategory(TIOView r, const objects::TStockCategory& c) const {
+    r.SetInt(TIOCategoryExtStub::LogicalID, c.LogicalID);
+    r.SetText(TIOCategoryExtStub::Description, c.Description);
+    r.SetInt(TIOCategoryExtStub::GroupID, LogicalIDOf("tblGroup", c.GroupID));
+    // A link that cannot be resolved leaves its field as the caller had it.
+    try {
+        const bool product = c.Link1.LinkType == objects::ltStock;
+        r.SetInt(TIOCategoryExtStub::Link1Target,
+                 c.Link1.LinkType == objects::ltUnknown ? 0
+                 : product                              ? ColumnOf("tblStock", "PLU", c.Link1.LinkID)
+                                                        : LogicalIDOf("tblCategory", c.Link1.LinkID));
+        r.SetFlag(TIOCategoryExtStub::Link1IsProduct, product);
+    } catch (...) {
+    }
+    try {
+        r.SetInt(TIOCategoryExtStub::Link2CategoryID,
+                 c.Link2.LinkType == objects::ltCategory ? LogicalIDOf("tblCategory", c.Link2.LinkID) : 0);
+    } catch (...) {
+    }
+    r.SetFlag(TIOCategoryExtStub::Fractional, c.Fractional);
+    r.SetFlag(TIOCategoryExtStub::AutoAdd, c.AutoAdd);
+    r.SetInt(TIOCategoryExtStub::Zero, 0);
+    r.SetFlag(TIOCategoryExtStub::Instruction, c.Instruction);
+    r.SetFlag(TIOCategoryExtStub::NonSale, c.NonSale);
+    r.SetText(TIOCategoryExtStub::Modifiers, objects::CategoryModifierDescriptionList(c.ID));
+}
+
+void TIOConverter::IOReportListToReportList(TIOView r, venue::TReportList& l) const {
+    l.LogicalID = r.Int(TIOReportList::ID);
+    l.Description = r.Text(TIOReportList::Description);
+}
+
+void TIOConverter::IOReportListReportToReportListReport(TIOView r, venue::TReportListReport& e) const {
+    e.ID = r.Int(TIOReportListReport::ID);
+    e.ReportListID = r.Int(TIOReportListReport::ReportListID);
+    if (e.ReportList)
+        e.ReportList->ID = e.ReportListID;
+    e.Description = r.Text(TIOReportListReport::Description);
+    e.Data = r.Int(TIOReportListReport::Data);
+    e.NodeIndex = r.Int(TIOReportListReport::NodeIndex);
+    e.ParentNodeIndex = r.Int(TIOReportListReport::ParentNodeIndex);
+}
+
 namespace {
 // The port's till: its owning till, else the till of its TillID (none: 0
 // and no description).
@@ -216,6 +279,8 @@ public:
         if (list) {
             if constexpr (requires { store_.CreateStakSet(*list, byDatabaseID); })
                 return store_.CreateStakSet(*list, byDatabaseID);
+            else if constexpr (requires { store_.CreateStakSet(*list); })
+                return store_.CreateStakSet(*list);
         } else {
             if constexpr (requires { store_.CreateStak(); })
                 return store_.CreateStak();
@@ -304,6 +369,46 @@ S& Store() {
     static S s;
     return s;
 }
+
+// Stock: a request that fails is reported as the request's own failure and
+// answers 0, and each request, failed or not, clears the reload mark, so a
+// reload counts for the next stock request only.
+class TStockKind : public TBatchKind {
+public:
+    int32_t Request(const QString& requestName, const QString* list, bool byDatabaseID) override {
+        return Run(requestName, [&] {
+            if (ListRefused(requestName, list))
+                return 0;
+            return list ? store().CreateStakSet(*list, byDatabaseID) : store().CreateStak();
+        });
+    }
+    template <class F>
+    static int32_t Run(const QString& requestName, F make) {
+        int32_t batch = 0;
+        try {
+            batch = make();
+        } catch (const std::exception& e) {
+            RequestFailed(requestName, QString::fromLocal8Bit(e.what()));
+            batch = 0;
+        } catch (...) {
+            RequestFailed(requestName, QString());
+            batch = 0;
+        }
+        store().ReloadMark = false;
+        return batch;
+    }
+    bool Get(int32_t batch, void* record) override {
+        objects::TStockMini object;
+        const bool ok = store().PopStak(batch, &object);
+        if (record)
+            TIOConverter().IOStockExtStubFromStockMini(TIOView(record, TIOStockExtStub::Size), object);
+        return ok;
+    }
+    bool Close(int32_t batch) override { return store().CloseStack(batch); }
+    void Reload() override { store().ReloadMark = true; }
+    void ClearAll() override { store().ClearList(); }
+    static objects::TStockMiniStakkum& store() { return Store<objects::TStockMiniStakkum>(); }
+};
 
 template <class TStore, class TObject>
 std::unique_ptr<TBatchKind> Kind(TStore& store, int size, typename TStoreKind<TStore, TObject>::Fill fill) {
@@ -411,6 +516,103 @@ void AddStoreBatchKinds(std::map<QString, std::unique_ptr<TBatchKind>>& m) {
                                                     TIOPriceLevelStub::Size));
     add("ReportList",
         StubKind<venue::TReportListStakkum, venue::TReportList>(Store<venue::TReportListStakkum>(), LogicalKey));
+    add("Stock", std::make_unique<TStockKind>());
+    add("Category", Kind<objects::TCategoryStakkum, objects::TStockCategory>(
+                        Store<objects::TCategoryStakkum>(), TIOCategoryExtStub::Size,
+                        [c](TIOView r, objects::TStockCategory& o) { c.IOCategoryExtStubFromCategory(r, o); }));
+    add("Group", StubKind<objects::TGroupStakkum, objects::TGroup>(Store<objects::TGroupStakkum>(), LogicalKey));
+    add("StockFamily", StubKind<objects::TStockFamilyStakkum, objects::TStockFamily>(
+                           Store<objects::TStockFamilyStakkum>(), RowKey));
+}
+
+int32_t StockBatchRequestBySaleable() {
+    return TStockKind::Run(QStringLiteral("StockBatchRequestBySaleable"),
+                           [] { return TStockKind::store().CreateStakBySaleable(); });
+}
+
+int32_t StockBatchRequestBySupplied() {
+    return TStockKind::Run(QStringLiteral("StockBatchRequestBySupplied"),
+                           [] { return TStockKind::store().CreateStakBySupplied(); });
+}
+
+namespace {
+// The stored list of the number, read from the table; ID 0 when none.
+void LoadReportListByNumber(venue::TReportList& list) {
+    list.LoadFromReferenceFlag = false;
+    list.MatchByKey = true;
+    list.Load();
+    list.MatchByKey = false;
+}
+} // namespace
+
+int32_t AddReportList(const void* record) {
+    const TIOConverter c;
+    // The record is the caller's: it is only read.
+    TIOView r(const_cast<void*>(record), TIOReportList::Size);
+    venue::TReportList list;
+    c.IOReportListToReportList(r, list);
+    LoadReportListByNumber(list);
+    c.IOReportListToReportList(r, list);
+    list.SetChanged();
+    list.Save();
+    if (list.DB->IsSaveErr())
+        throw framework::Exception(QStringLiteral("AddReportList : the report list was not saved."));
+    return list.ID;
+}
+
+int32_t DeleteReportList(const void* record) {
+    const TIOConverter c;
+    TIOView r(const_cast<void*>(record), TIOReportList::Size);
+    venue::TReportList list;
+    c.IOReportListToReportList(r, list);
+    if (list.LogicalID == 0)
+        return 0;
+    LoadReportListByNumber(list);
+    if (list.ID == 0)
+        return 0;
+    const qint32 id = list.ID;
+    list.ActivateSubjects(true, true);
+    if (list.Reports)
+        list.Reports->SetAllRemoved();
+    list.SetRemoved();
+    list.Save();
+    return id;
+}
+
+int32_t AddReportListReport(const void* record) {
+    const TIOConverter c;
+    TIOView r(const_cast<void*>(record), TIOReportListReport::Size);
+    venue::TReportListReport entry;
+    entry.LoadFromReferenceFlag = false;
+    c.IOReportListReportToReportListReport(r, entry);
+    if (entry.ID != 0) {
+        entry.Load();
+        // A row key that names no entry adds a new one.
+        if (!entry.DB->IsLoaded())
+            entry.ID = 0;
+    }
+    const qint32 id = entry.ID;
+    c.IOReportListReportToReportListReport(r, entry);
+    entry.ID = id;
+    entry.SetChanged();
+    entry.Save();
+    if (entry.DB->IsSaveErr())
+        throw framework::Exception(QStringLiteral("AddReportListReport : the entry was not saved."));
+    return entry.ID;
+}
+
+int32_t DeleteReportListReport(int32_t id) {
+    if (id == 0)
+        return 0;
+    venue::TReportListReport entry;
+    entry.LoadFromReferenceFlag = false;
+    entry.ID = id;
+    entry.Load();
+    if (!entry.DB->IsLoaded())
+        return 0;
+    entry.SetRemoved();
+    entry.Save();
+    return id;
 }
 
 int32_t LocationBatchRequestByEvent(int32_t eventLogicalID) {

@@ -101,12 +101,17 @@ TEST_P(Batches, ListsNameLogicalIDsOrRowKeys) {
     EXPECT_EQ(ClerkIDs(q().ClerkBatchRequestIDs("5")), (std::vector<int32_t>{5}));
     EXPECT_EQ(ClerkIDs(q().ClerkBatchRequestDatabaseIDs("5")), (std::vector<int32_t>{99})) << "row key 5";
     EXPECT_EQ(ClerkIDs(q().ClerkBatchRequestIDs("")), (std::vector<int32_t>{99, 5, 6})) << "an empty list is every clerk";
+    // Media honour their list of logical IDs like every other kind.
     int32_t ok = 0;
-    const int32_t media = q().MediaBatchRequestIDs("1");
-    int n = 0;
-    while ((Get(q().MediaBatchGet, media, TIOMediaStub::Size, ok), ok))
-        ++n;
-    EXPECT_EQ(n, 3) << "the media list is not applied";
+    const int32_t media = q().MediaBatchRequestIDs("1,3");
+    std::vector<int32_t> listed;
+    for (;;) {
+        auto r = Get(q().MediaBatchGet, media, TIOMediaStub::Size, ok);
+        if (!ok)
+            break;
+        listed.push_back(TIOView(r.data(), TIOMediaStub::Size).Int(TIOMediaStub::ID));
+    }
+    EXPECT_EQ(listed, (std::vector<int32_t>{1, 3})) << "the media of the list, not every media";
 }
 
 TEST_P(Batches, AListThatIsNotDigitsAndCommasRunsNothing) {

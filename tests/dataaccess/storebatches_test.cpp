@@ -3,6 +3,7 @@
 // offsets, the reserved bytes and gaps left as the caller had them), its
 // identifier list by logical ID or row key, a refused list running nothing;
 // the event's location batch and the seat-assignment ranges.
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -324,6 +325,163 @@ TEST_P(StoreBatches, TillPortsAndKeypadMenusComeByTheirOwnRequests) {
     EXPECT_EQ(m.Text(TIOKeypadMenu::Description), QStringLiteral("Lager"));
     EXPECT_EQ(m.Text(TIOKeypadMenu::MultiValues), QStringLiteral("1,2"));
     EXPECT_EQ(children[0][14], 0xAB) << "the gap after the node type";
+}
+
+// Stock: the IDs request lists PLUs, the DatabaseIDs request row keys;
+// deleted and open items never come out; the saleable and supplied
+// requests; a refused list.
+TEST_P(StoreBatches, StockBatchesListPLUsOrRowKeysAndLeaveOutDeletedAndOpenItems) {
+    Exec(QStringLiteral("insert into tblCategory (ID, LogicalID, Description) values (901, 12, 'Beer')"));
+    Exec(QStringLiteral("update tblStock set Saleable = 'Y', Base = 'Y', StringPLU = 'N', Barcode = '5012;5013;', "
+                        "CategoryID = 901, PriceLevel01 = 2.5, PriceLevel02 = 3 where ID = 401"));
+    Exec(QStringLiteral("update tblStock set Saleable = 'Y' where ID in (402, 404)"));
+    Exec(QStringLiteral("update tblStock set PLU = 0 where ID = 404"));
+    Exec(QStringLiteral("insert into tblStock (ID, PLU, Description, ShortDescription, StockType, Saleable, IsDeleted) "
+                        "values (408, 700, 'Gone', 'Gone', 'S', 'Y', 'Y'), (409, 800, 'Open item', 'Open', 'G', 'Y', 'N')"));
+    const auto plus = [&](int32_t batch) {
+        std::vector<int32_t> out;
+        for (auto& r : Drain("Stock", batch, TIOStockExtStub::Size))
+            out.push_back(TIOView(r.data(), TIOStockExtStub::Size).Int(TIOStockExtStub::PLU));
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+
+    auto two = Drain("Stock", Fn<TIDs>("StockBatchRequestIDs")("100,200"), TIOStockExtStub::Size);
+    ASSERT_EQ(two.size(), 2u) << Message().toStdString();
+    const auto lager = std::find_if(two.begin(), two.end(), [](auto& r) { return TIOView(r.data(), TIOStockExtStub::Size).Int(TIOStockExtStub::PLU) == 100; });
+    ASSERT_NE(lager, two.end());
+    TIOView v(lager->data(), TIOStockExtStub::Size);
+    EXPECT_EQ(v.Text(TIOStockExtStub::ShortDescription), QStringLiteral("Lager"));
+    EXPECT_EQ(v.Text(TIOStockExtStub::Description), QStringLiteral("Lager"));
+    EXPECT_EQ(v.Byte(TIOStockExtStub::StringPLU), 0);
+    EXPECT_EQ(v.Byte(TIOStockExtStub::Base), 1);
+    EXPECT_EQ(v.Text(TIOStockExtStub::Prices), QStringLiteral("2.50,3.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00"));
+    EXPECT_EQ(v.Text(TIOStockExtStub::Barcodes), QStringLiteral("5012;5013;"));
+    EXPECT_EQ(v.Int(TIOStockExtStub::CategoryID), 12) << "the category's logical ID";
+    EXPECT_EQ(v.Int(TIOStockExtStub::ID), 401);
+    EXPECT_EQ((*lager)[518 + 49], 0) << "the price text is zero-filled";
+    EXPECT_EQ(plus(Fn<TIDs>("StockBatchRequestDatabaseIDs")("402,408")), (std::vector<int32_t>{200}))
+        << "row keys; a deleted item is not handed out";
+
+    EXPECT_EQ(plus(Fn<TAll>("StockBatchRequestAll")()), (std::vector<int32_t>{0, 100, 200, 300, 302, 500, 600}))
+        << "neither the deleted nor the open item";
+    EXPECT_EQ(plus(Fn<TAll>("StockBatchRequestBySaleable")()), (std::vector<int32_t>{100, 200}))
+        << "saleable and with a PLU";
+    EXPECT_EQ(plus(Fn<TAll>("StockBatchRequestBySupplied")()), (std::vector<int32_t>{0, 100, 200, 302, 600}));
+
+    EXPECT_EQ(Fn<TIDs>("StockBatchRequestIDs")("100,x"), 0);
+    EXPECT_EQ(Id(), 1010);
+    EXPECT_EQ(Message(), QStringLiteral("DataAccessModule : Error occurred in StockBatchRequestIDs"));
+    // A reload mark counts for one request; the batches still load.
+    q().fn<void (*)(void)>("StockBatchRequestReload")();
+    EXPECT_EQ(plus(Fn<TIDs>("StockBatchRequestIDs")("600")), (std::vector<int32_t>{600}));
+}
+
+// Categories: the group's and the linked rows' numbers, the modifier list,
+// no till constants. Groups in ascending logical ID. Families by row key.
+TEST_P(StoreBatches, CategoriesGroupsAndFamiliesComeByTheirOwnKeys) {
+    Exec(QStringLiteral("insert into tblGroup (ID, LogicalID, Description, IsDeleted) values (21, 7, 'Drinks', 'N'), "
+                        "(22, 3, 'Food', 'N'), (23, 5, 'Old', 'Y')"));
+    Exec(QStringLiteral("insert into tblCategory (ID, LogicalID, Description, GroupID, Link1Type, Link1ID, Link2Type, "
+                        "Link2ID, Fractional, AutoAdd, Instruction, NonSale, IsDeleted) values "
+                        "(901, 12, 'Beer', 21, 'S', 402, 'C', 904, 'Y', 'N', 'N', 'Y', 'N'), "
+                        "(902, 13, 'Mixers', 21, 'C', 904, '', 0, 'N', 'Y', 'Y', 'N', 'N'), "
+                        "(903, 254, 'Constant', 0, '', 0, '', 0, 'N', 'Y', 'N', 'N', 'N'), "
+                        "(904, 14, 'Spirits', 22, '', 0, '', 0, 'N', 'Y', 'N', 'N', 'N')"));
+    Exec(QStringLiteral("insert into tblCategoryModifier (ID, CategoryID, Description, Position, DefaultMod) values "
+                        "(1, 901, 'Extra', 3, 'N'), (2, 901, 'Small', 1, 'N'), (3, 901, 'Large', 2, 'Y'), "
+                        "(4, 902, 'Ice', 1, 'N')"));
+
+    std::vector<int32_t> numbers;
+    for (auto& r : Drain("Category", Fn<TAll>("CategoryBatchRequestAll")(), TIOCategoryExtStub::Size))
+        numbers.push_back(TIOView(r.data(), TIOCategoryExtStub::Size).Int(TIOCategoryExtStub::LogicalID));
+    std::sort(numbers.begin(), numbers.end());
+    EXPECT_EQ(numbers, (std::vector<int32_t>{12, 13, 14})) << "no till constant";
+
+    auto beer = Drain("Category", Fn<TIDs>("CategoryBatchRequestIDs")("12"), TIOCategoryExtStub::Size);
+    ASSERT_EQ(beer.size(), 1u);
+    TIOView c(beer[0].data(), TIOCategoryExtStub::Size);
+    EXPECT_EQ(c.Text(TIOCategoryExtStub::Description), QStringLiteral("Beer"));
+    EXPECT_EQ(c.Int(TIOCategoryExtStub::GroupID), 7) << "the group's logical ID";
+    EXPECT_EQ(c.Int(TIOCategoryExtStub::Link1Target), 200) << "a product link names the item's PLU";
+    EXPECT_EQ(c.Byte(TIOCategoryExtStub::Link1IsProduct), 1);
+    for (int gap = 269; gap < 272; ++gap)
+        EXPECT_EQ(beer[0][size_t(gap)], 0xAB) << "the gap at " << gap;
+    EXPECT_EQ(c.Int(TIOCategoryExtStub::Link2CategoryID), 14);
+    EXPECT_EQ(c.Byte(TIOCategoryExtStub::Fractional), 1);
+    EXPECT_EQ(c.Byte(TIOCategoryExtStub::AutoAdd), 0);
+    EXPECT_EQ(c.Int(TIOCategoryExtStub::Zero), 0);
+    EXPECT_EQ(c.Byte(TIOCategoryExtStub::NonSale), 1);
+    EXPECT_EQ(c.Text(TIOCategoryExtStub::Modifiers), QStringLiteral("Small,_Large,Extra"));
+    auto mixers = Drain("Category", Fn<TIDs>("CategoryBatchRequestIDs")("13"), TIOCategoryExtStub::Size);
+    ASSERT_EQ(mixers.size(), 1u);
+    TIOView m(mixers[0].data(), TIOCategoryExtStub::Size);
+    EXPECT_EQ(m.Int(TIOCategoryExtStub::Link1Target), 14) << "a category link names the category's logical ID";
+    EXPECT_EQ(m.Byte(TIOCategoryExtStub::Link1IsProduct), 0);
+    EXPECT_EQ(m.Int(TIOCategoryExtStub::Link2CategoryID), 0);
+    EXPECT_EQ(m.Byte(TIOCategoryExtStub::Instruction), 1);
+
+    EXPECT_EQ(Keys("Group", Fn<TAll>("GroupBatchRequestAll")(), TIOGroupStub::Size), (std::vector<int32_t>{3, 7}))
+        << "ascending logical IDs, no deleted group";
+    EXPECT_EQ(Keys("Group", Fn<TIDs>("GroupBatchRequestIDs")("7,3,5"), TIOGroupStub::Size), (std::vector<int32_t>{3, 7}));
+
+    Exec(QStringLiteral("insert into tblStockFamily (ID, Description) values (31, 'Bar'), (32, 'Kiosk')"));
+    auto kiosk = Drain("StockFamily", Fn<TIDs>("StockFamilyBatchRequestIDs")("32"), TIOStockFamilyStub::Size);
+    ASSERT_EQ(kiosk.size(), 1u);
+    EXPECT_EQ(TIOView(kiosk[0].data(), TIOStockFamilyStub::Size).Int(TIOStockFamilyStub::ID), 32);
+    EXPECT_EQ(TIOView(kiosk[0].data(), TIOStockFamilyStub::Size).Text(TIOStockFamilyStub::Description), QStringLiteral("Kiosk"));
+    auto families = Keys("StockFamily", Fn<TAll>("StockFamilyBatchRequestAll")(), TIOStockFamilyStub::Size);
+    std::sort(families.begin(), families.end());
+    EXPECT_EQ(families, (std::vector<int32_t>{31, 32}));
+}
+
+// Report-list edits: an add of the same list number twice keeps one row
+// with the second values; entries by row key; a delete takes the entries.
+TEST_P(StoreBatches, ReportListsAddedTwiceKeepOneRowAndDeleteWithTheirEntries) {
+    auto addList = Fn<int32_t (*)(TIOReportListRecord)>("AddReportList");
+    auto deleteList = Fn<int32_t (*)(TIOReportListRecord)>("DeleteReportList");
+    auto addEntry = Fn<int32_t (*)(TIOReportListReportRecord)>("AddReportListReport");
+    auto deleteEntry = Fn<int32_t (*)(int32_t)>("DeleteReportListReport");
+
+    TIOReportListRecord list{};
+    TIOView l(list.bytes, TIOReportList::Size);
+    l.SetInt(TIOReportList::ID, 9);
+    l.SetText(TIOReportList::Description, QStringLiteral("Daily"));
+    const int32_t first = addList(list);
+    ASSERT_GT(first, 0) << Message().toStdString();
+    l.SetText(TIOReportList::Description, QStringLiteral("Nightly"));
+    EXPECT_EQ(addList(list), first);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblReportList where LogicalID = 9")), 1);
+    EXPECT_EQ(Text(QStringLiteral("select Description from tblReportList where LogicalID = 9")), QStringLiteral("Nightly"));
+
+    TIOReportListReportRecord entry{};
+    TIOView e(entry.bytes, TIOReportListReport::Size);
+    e.SetInt(TIOReportListReport::ReportListID, first);
+    e.SetText(TIOReportListReport::Description, QStringLiteral("Sales"));
+    e.SetInt(TIOReportListReport::Data, 4);
+    e.SetInt(TIOReportListReport::NodeIndex, 1);
+    const int32_t sales = addEntry(entry);
+    ASSERT_GT(sales, 0) << Message().toStdString();
+    e.SetInt(TIOReportListReport::ID, sales);
+    e.SetText(TIOReportListReport::Description, QStringLiteral("Sales by hour"));
+    EXPECT_EQ(addEntry(entry), sales) << "the same row key updates its row";
+    e.SetInt(TIOReportListReport::ID, 0);
+    e.SetText(TIOReportListReport::Description, QStringLiteral("Stock"));
+    e.SetInt(TIOReportListReport::NodeIndex, 2);
+    const int32_t stock = addEntry(entry);
+    EXPECT_NE(stock, sales);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblReportListReport where ReportListID = %1").arg(first)), 2);
+    EXPECT_EQ(Text(QStringLiteral("select Description from tblReportListReport where ID = %1").arg(sales)),
+              QStringLiteral("Sales by hour"));
+
+    EXPECT_EQ(deleteEntry(sales), sales);
+    EXPECT_EQ(deleteEntry(sales), 0) << "nothing left to delete";
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblReportListReport where ReportListID = %1").arg(first)), 1);
+
+    EXPECT_EQ(deleteList(list), first);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblReportList where LogicalID = 9")), 0);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblReportListReport")), 0) << "the list's entries went with it";
+    EXPECT_EQ(deleteList(list), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, StoreBatches, DB_ENGINES);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 #include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 #include <memory>
 #include <unistd.h>
@@ -128,6 +130,41 @@ TEST_P(ProgramDataBatches, TheBoundLibraryHandsOutTillPromptsInABatch) {
     EXPECT_STREQ(record.data() + 5, "Total");
     EXPECT_STREQ(record.data() + 261, "TOTAL DUE");
     EXPECT_EQ(get(batch, record.data()), 0) << "one prompt";
+    EXPECT_EQ(close(batch), 1);
+}
+
+// Stock items by PLU: the light stock record of each listed PLU, its
+// description and row key at their offsets.
+TEST_P(ProgramDataBatches, TheBoundLibraryHandsOutStockItemsByTheirPLUs) {
+    for (const char* sql :
+         {"insert into tblCategory (ID, LogicalID, Description) values (901, 12, 'Beer')",
+          "insert into tblStock (ID, PLU, Code, Description, ShortDescription, StockType, CategoryID, Saleable, "
+          "PriceLevel01) values (401, 100, 'L1', 'Lager', 'Lgr', 'S', 901, 'Y', 4.5), "
+          "(402, 200, 'C1', 'Cola', 'Cola', 'S', 0, 'Y', 2), (403, 300, 'P1', 'Pie', 'Pie', 'S', 0, 'Y', 3)"})
+        ASSERT_TRUE(director->Run(QString::fromLatin1(sql))->IsSuccessful()) << sql;
+    framework::FreeAppMgr();
+    programtest::startInProcess(window);
+    auto requestIDs = bound<decltype(&::StockBatchRequestIDs)>("StockBatchRequestIDs");
+    auto get = bound<decltype(&::StockBatchGet)>("StockBatchGet");
+    auto close = bound<decltype(&::StockBatchClose)>("StockBatchClose");
+    ASSERT_TRUE(requestIDs && get && close);
+    const int32_t batch = requestIDs("100,200");
+    ASSERT_GE(batch, 1);
+    std::map<int32_t, std::pair<std::string, int32_t>> items;
+    for (int guard = 0; guard < 5; ++guard) {
+        std::vector<char> record(2576, '\xAB');
+        if (!get(batch, record.data()))
+            break;
+        int32_t plu = 0, id = 0, category = 0;
+        std::memcpy(&plu, record.data(), 4);
+        std::memcpy(&category, record.data() + 2568, 4);
+        std::memcpy(&id, record.data() + 2572, 4);
+        items[plu] = {std::string(record.data() + 260) + "/" + std::string(record.data() + 518), id + 1000 * category};
+    }
+    EXPECT_EQ(items, (std::map<int32_t, std::pair<std::string, int32_t>>{
+                         {100, {"Lager/4.50,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00", 12401}},
+                         {200, {"Cola/2.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00", 402}}}))
+        << "PLUs 100 and 200, not 300";
     EXPECT_EQ(close(batch), 1);
 }
 
