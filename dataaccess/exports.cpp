@@ -304,6 +304,11 @@ QUENBY_EXPORT int32_t XMLSaleAdd(const char* packet) {
     call<int32_t>("XMLSaleAdd", 0, BackOffice, {}, [&](TDataAccessModuleInterface& m) { return m.XMLSaleAdd(p); });
     return ResultID();
 }
+QUENBY_EXPORT int32_t XMLSuiteOrderAdd(const char* packet) {
+    const QString p = text(packet);
+    call<int32_t>("XMLSuiteOrderAdd", 0, BackOffice, {}, [&](TDataAccessModuleInterface& m) { return m.XMLSuiteOrderAdd(p); });
+    return ResultID();
+}
 QUENBY_EXPORT int32_t SubmitKLSSale(const KelvoSaleRecord* sale) {
     call<int32_t>("SubmitKLSSale", 0, BackOffice, {}, [&](TDataAccessModuleInterface& m) { return m.SubmitKLSSale(sale); });
     return ResultID();

@@ -126,6 +126,12 @@ int32_t RequestSaleReceipt(int32_t tillID, int32_t unused, int32_t saleNumber);
  * 1010 not stored (nothing of it is), or the packet is cut short or
  * longer than 4 MiB. */
 int32_t XMLSaleAdd(const char* datapacket);
+/* A catered suite's order packet: saved as a suite order when its tag (with
+ * customer and event), till, clerk and every PLU are known; otherwise kept
+ * as a tblCapturedSale row with the reasons, and answered 1001 with them
+ * ("Suite Order : " + reason, joined by two spaces). A packet cut short
+ * or too long answers 1010 and stores nothing. */
+int32_t XMLSuiteOrderAdd(const char* datapacket);
 /* The receipt of a sale datapacket (detailed as the packet or
  * SetReceiptDetailed says; nothing when it asks for none): its lines and
  * total go to the procedure. Nothing is stored. 1 when the packet was
