@@ -6,6 +6,7 @@
 #include "dataaccess/iokinds.h"
 #include "dataaccess/module.h"
 #include "dataaccess/xmlscan.h"
+#include "framework/common/common.h"
 #include "framework/db/appservices.h"
 #include "framework/db/procedures.h"
 #include "framework/db/zavaruviager.h"
@@ -349,7 +350,45 @@ double TCapturedSale::tagStep() {
     if (!LoadVenueByLogicalID(after, number))
         return amount;
     tagReachedZero_ = after.Balance == 0;
-    return after.Balance + amount;
+    const double before = after.Balance + amount;
+    topUpStep(after);
+    return before;
+}
+
+TCreditCardExpense& CreditCardExpense() {
+    static TCreditCardExpense expense = [](double, const QString&, const QString&, bool& approved) {
+        approved = false;
+        return QString();
+    };
+    return expense;
+}
+
+void TCapturedSale::topUpStep(venue::TTag& tag) {
+    if (!tag.CC_EnableAuto || !(tag.Balance < tag.CC_Limit))
+        return;
+    const double topUp = tag.CC_TopUp != 0 ? tag.CC_TopUp : tag.Balance <= 0 ? -tag.Balance : 0;
+    if (topUp == 0)
+        return;
+    bool approved = false;
+    const QString receipt = CreditCardExpense() ? CreditCardExpense()(topUp, tag.CC_Number, tag.CC_Expiry, approved) : QString();
+    const QChar cr(13);
+    topUp_ = QStringLiteral("TAG TOP UP ") +
+             platform::fromDateTimeValue(Sale.SaleDate).toString(QStringLiteral("hh:mm, dd-MM-yyyy")) + cr +
+             QStringLiteral("TAG     : ") + tag.DisplayString() + cr + QStringLiteral("AMOUNT  : ") +
+             framework::Common().FloatToCurrencyString(topUp) + cr + QStringLiteral("RECEIPT :") + cr + receipt + cr;
+    if (!approved) {
+        globalinterface().Log(QStringLiteral("SaveToDatabase : the top-up of %1 for tag %2 was not approved")
+                                  .arg(framework::Common().FloatToCurrencyString(topUp))
+                                  .arg(tag.LogicalID));
+        return;
+    }
+    tag.Balance += topUp;
+    tag.WriteBalance = true;
+    tag.NoHistory = false;
+    tag.SetChanged();
+    tag.Save();
+    if (SaveFailed(tag))
+        throw TSaveFailure(sdSale, QStringLiteral("the tag's top-up could not be saved"));
 }
 
 namespace {
@@ -430,6 +469,7 @@ int TCapturedSale::SaveToDatabase(QString& topUpReceipt) {
         return 0;
     }
     tagReachedZero_ = false;
+    topUp_.clear();
     int bit = sdSale;
     try {
         TDbTransaction tx(*ds.Global());
@@ -483,6 +523,7 @@ int TCapturedSale::SaveToDatabase(QString& topUpReceipt) {
         return bit;
     }
     NotifyDatabase(true);
+    topUpReceipt = topUp_;
     // After the commit: the host prints the zero-balance receipt of a sale
     // that is stored.
     if (tagReachedZero_ && TagHistoryReceipt && objects::SystemOptionValueByID(171) == QStringLiteral("Y"))

@@ -24,6 +24,9 @@
 namespace objects::suites {
 class TSale;
 }
+namespace objects::venue {
+class TTag;
+}
 
 namespace dataaccess {
 
@@ -100,6 +103,13 @@ QString ReceiptAmount(double amount);
 // The general floating form (up to 15 significant digits, ".").
 QString GeneralFloat(double v);
 
+// The card charge of a tag's automatic top-up (amount, card number,
+// expiry; approved out) answering the card's receipt text. No card
+// authoriser is part of the system: by default nothing is approved and the
+// text is empty.
+using TCreditCardExpense = std::function<QString(double, const QString&, const QString&, bool&)>;
+TCreditCardExpense& CreditCardExpense();
+
 class TCapturedSale {
 public:
     TSaleHolder Sale;
@@ -122,7 +132,9 @@ public:
     static qint64 GetCapturedSalesCount();
 
     // Posts the sale: 0 stored (or stored before), else the failure's bit;
-    // topUpReceipt receives the top-up receipt text when one is made.
+    // topUpReceipt receives the top-up receipt text when one is made: a
+    // charged tag with automatic top-up whose balance fell below its limit
+    // asks the card expense (CreditCardExpense) for its top-up amount.
     int SaveToDatabase(QString& topUpReceipt);
     int SaveTagsToDatabase();
     static bool NotifyDatabase(bool success);
@@ -138,7 +150,10 @@ public:
 
 private:
     double tagStep();
+    // The automatic top-up of the charged tag (its receipt into topUp_).
+    void topUpStep(objects::venue::TTag& tag);
     bool tagReachedZero_ = false;
+    QString topUp_;
     void loyaltyStep();
     void clockStep();
 };

@@ -161,6 +161,23 @@ TEST_P(Sales, TheTagChargeIsOnlyForAnAccountWithTheOptionOn) {
     EXPECT_EQ(Real(QStringLiteral("select Balance from tblTag where LogicalID = 9")), 15.0) << "option 184 off";
 }
 
+// A charged tag with automatic top-up below its limit asks the card
+// expense for the top-up; no card authoriser is part of the system, so
+// nothing is approved: the balance stays as charged and the sale is stored.
+TEST_P(Sales, AnAutomaticTopUpThatIsNotApprovedLeavesTheChargedBalance) {
+    Exec(QStringLiteral("insert into tblTag (ID, LogicalID, Name, Balance, CC_EnableAuto, CC_Limit, CC_TopUp, CC_Number, "
+                        "CC_Expiry) values (1, 9, 'Nine', 5, 'Y', 10, 0, '4111111111111111', '1229'), "
+                        "(2, 8, 'Eight', 0, 'Y', 10, 0, '', '')"));
+    Option(184, "T");
+    const QString pay = QStringLiteral("<SALETRANSACTION MediaID=\"65535\" Amount=\"850\" TagID=\"9\"/>");
+    EXPECT_EQ(Add(Packet(SaleAttributes(31, QStringLiteral("AccountID=\"9\"")), {}, pay)), 0) << Message().toStdString();
+    EXPECT_EQ(Real(QStringLiteral("select Balance from tblTag where LogicalID = 9")), -3.5);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = 31")), 1);
+    const QString none = QStringLiteral("<SALETRANSACTION MediaID=\"65535\" Amount=\"0\" TagID=\"8\"/>");
+    EXPECT_EQ(Add(Packet(SaleAttributes(32, QStringLiteral("AccountID=\"8\"")), {}, none)), 0);
+    EXPECT_EQ(Real(QStringLiteral("select Balance from tblTag where LogicalID = 8")), 0.0);
+}
+
 TEST_P(Sales, LoyaltyPointsForARedemptionAndAMediaCondition) {
     Option(184, "T");
     Option(176, "2000");
