@@ -177,6 +177,14 @@ TOvcView* TOvcDataReportView::ViewByName(const QString& name) const {
     return nullptr;
 }
 
+TOvcView* TOvcDataReportView::Active() const {
+    // A view keeps its name; the one found is believed while it is listed.
+    if (active_)
+        for (const auto& v : Views)
+            if (v.get() == active_) return active_;
+    return active_ = ViewByName(activeView_);
+}
+
 int TOvcDataReportView::FieldOfColumn(int column) const {
     TOvcView* v = Active();
     if (!v || column < 0 || size_t(column) >= v->Fields.size() || !v->Fields[size_t(column)]) return -1;
@@ -188,6 +196,7 @@ int TOvcDataReportView::FieldOfColumn(int column) const {
 
 void TOvcDataReportView::SetActiveView(const QString& name) {
     activeView_ = ViewByName(name) ? name : QString();
+    active_ = nullptr;
     model_->reset();
     if (TOvcView* v = Active())
         for (size_t i = 0; i < v->Fields.size(); ++i)
@@ -219,7 +228,13 @@ void TOvcDataReportView::EndUpdate() {
     if (updates_ > 0) --updates_;
     if (updates_ == 0 && dirty_) {
         dirty_ = false;
+        // The proxy takes the new rows unsorted and sorts them once below:
+        // left attached, the views' reset would have it sort them while
+        // mapping them, and then again.
+        proxy_->setSourceModel(nullptr);
         model_->reset();
+        proxy_->sort(-1);
+        proxy_->setSourceModel(model_);
         Resort();
     }
 }

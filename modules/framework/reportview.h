@@ -115,7 +115,7 @@ public:
     QString ActiveView() const { return activeView_; }
     void SetActiveView(const QString& name);
     TOvcView* ViewByName(const QString& name) const;
-    TOvcView* Active() const { return ViewByName(activeView_); }
+    TOvcView* Active() const;
     // The field index shown in a column of the active view; -1 for none.
     int FieldOfColumn(int column) const;
 
@@ -147,6 +147,8 @@ private:
     TReportViewModel* model_;
     QSortFilterProxyModel* proxy_;
     QString activeView_;
+    // The active view as found last; the model asks for it on every index.
+    mutable TOvcView* active_ = nullptr;
     int sortColumn_ = -1;
     bool sortDescending_ = false;
     int updates_ = 0;

@@ -234,8 +234,9 @@ void TdxTreeList::Resort() {
     const QModelIndex focused = proxy_->mapToSource(currentIndex());
     if (SortedColumn() < 0) proxy_->sort(-1);
     else {
+        // Without dynamic sorting the proxy sorts again on every call, so
+        // no invalidate (itself a second sort) goes before it.
         if (OnSortBracket) OnSortBracket(true);
-        proxy_->invalidate();
         proxy_->sort(0, Qt::AscendingOrder);
         if (OnSortBracket) OnSortBracket(false);
     }
@@ -304,6 +305,7 @@ TDevExTreeListDirector::TDevExTreeListDirector(TdxTreeList* list) : TreeList(lis
         keysValid_ = false;
         numberKeys_.clear();
         const int column = TreeList->SortedColumn();
+        sortingColumn_ = begin ? column : -1;
         if (!begin || column < 0) return;
         const TdxColumnKind kind = TreeList->Columns[size_t(column)]->Kind;
         if (kind != ckInteger && kind != ckFloat && kind != ckCurrency) return;
@@ -334,6 +336,7 @@ TdxTreeListColumn* TDevExTreeListDirector::initField(TdxColumnKind kind, const Q
     c->setObjectName(name);
     c->Caption = caption;
     TreeList->Columns.push_back(c);
+    fieldIndex_.clear();
     const int i = int(TreeList->Columns.size()) - 1;
     TreeList->Model()->setColumnCount(i + 1);
     TreeList->Model()->setHorizontalHeaderItem(i, new QStandardItem(caption));
@@ -417,13 +420,25 @@ bool TDevExTreeListDirector::AddFieldButton(const QString& field, const QString&
 }
 
 TdxTreeListColumn* TDevExTreeListDirector::FieldByName(const QString& name) const {
-    for (const auto& c : TreeList->Columns)
-        if (c && c->objectName() == name) return c;
-    return nullptr;
+    const int i = FieldIndexByName(name);
+    return i < 0 ? nullptr : TreeList->Columns[size_t(i)].data();
 }
 
 int TDevExTreeListDirector::FieldIndexByName(const QString& name) const {
-    return TreeList->IndexOf(FieldByName(name));
+    // Rows are filled field by field by name: the index remembers where a
+    // name's column stood and is believed while that column stands there.
+    const auto& columns = TreeList->Columns;
+    if (auto it = fieldIndex_.constFind(name); it != fieldIndex_.cend()) {
+        const auto [i, column] = it.value();
+        if (size_t(i) < columns.size() && columns[size_t(i)].data() == column) return i;
+    }
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i] && columns[i]->objectName() == name) {
+            fieldIndex_.insert(name, {int(i), columns[i].data()});
+            return int(i);
+        }
+    fieldIndex_.remove(name);
+    return -1;
 }
 
 bool TDevExTreeListDirector::SortField(const QString& field, bool descending) {
@@ -460,6 +475,8 @@ bool TDevExTreeListDirector::ClearFields() {
 }
 
 void TDevExTreeListDirector::DestroyColumns() {
+    // A new column may be made at a freed one's address.
+    fieldIndex_.clear();
     while (!TreeList->Columns.empty()) {
         delete TreeList->Columns.back().data();
         TreeList->Columns.pop_back();
@@ -652,8 +669,13 @@ bool TDevExTreeListDirector::BeginUpdate() {
 bool TDevExTreeListDirector::EndUpdate(bool flag) {
     if (flag && updates_ > 0) --updates_;
     if (updates_ == 0) TreeList->setUpdatesEnabled(true);
-    // The rows are sorted and focused now, so the proxy takes the model back.
-    if (TreeList->Proxy()->sourceModel() != TreeList->Model()) TreeList->Proxy()->setSourceModel(TreeList->Model());
+    // The rows are sorted and focused now, so the proxy takes the model back;
+    // unsorted, or mapping the rows would sort them once more before the
+    // sort below.
+    if (TreeList->Proxy()->sourceModel() != TreeList->Model()) {
+        TreeList->Proxy()->sort(-1);
+        TreeList->Proxy()->setSourceModel(TreeList->Model());
+    }
     const int sorted = TreeList->SortedColumn();
     if (sorted >= 0) {
         const TdxSort direction = TreeList->Columns[size_t(sorted)]->Sorted;
@@ -874,7 +896,7 @@ bool TDevExTreeListDirector::RestoreSelectedBookmark() {
 }
 
 int TDevExTreeListDirector::Compare(QStandardItem* a, QStandardItem* b) const {
-    const int column = TreeList->SortedColumn();
+    const int column = sortingColumn_ >= 0 ? sortingColumn_ : TreeList->SortedColumn();
     if (column < 0 || !a || !b) return 0;
     TdxTreeListColumn* c = TreeList->Columns[size_t(column)];
     const bool number = c->Kind == ckInteger || c->Kind == ckFloat || c->Kind == ckCurrency;

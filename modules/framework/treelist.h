@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <QObject>
+#include <QHash>
 #include <QPointer>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
@@ -236,9 +237,14 @@ private:
     TDataStorage* currentHolder() const { return NodeHolder(CurrentRow); }
     void appendRow(QStandardItem* parent);
     std::map<const QStandardItem*, std::unique_ptr<TDataStorage>> holders_;
-    // The numbers of the sorted column's top-level cells while a sort runs.
+    // While a sort runs: the sorted column, and the numbers of its top-level
+    // cells when it holds numbers.
     std::vector<double> numberKeys_;
     bool keysValid_ = false;
+    int sortingColumn_ = -1;
+    // Field names to where their column stood, believed while that column
+    // still stands there.
+    mutable QHash<QString, std::pair<int, const TdxTreeListColumn*>> fieldIndex_;
     bool multiSort_ = false;
     int updates_ = 0;
 };
