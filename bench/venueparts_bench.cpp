@@ -4,7 +4,11 @@
 //   - 1,000,000 option reads from five threads (200,000 each, over 200
 //     options) against a std::map look-up under a mutex from five threads;
 //   - a new keypad with 200 keys saved (one keypad row, 200 key rows)
-//     against the same rows as raw prepared inserts in one transaction.
+//     against the same rows as raw prepared inserts in one transaction;
+//   - the keys of 200 and of 2,000 keypads of 100 keys (20,000 and 200,000
+//     rows) loaded into a key list (reference off) against a QSqlQuery
+//     select of the same columns into plain structs: the ratio should hold
+//     and the time grow linearly.
 // Counters give the medians and their ratio (target: 1.5 or less).
 //   bin/corvix_bench --benchmark_filter=VenueParts
 #include <map>
@@ -171,5 +175,70 @@ void BM_VenuePartsKeypadSave200Keys(benchmark::State& state) {
     paired.report(state);
 }
 BENCHMARK(BM_VenuePartsKeypadSave200Keys)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+struct PlainKey {
+    int id, logicalId, keypadId, keyTypeId, data, fontSize, security, graphicId, keySize;
+    QString description, tillDescription, passwordText;
+    double discount;
+    bool hasPassword, fontBold;
+};
+
+void BM_VenuePartsKeyLoads(benchmark::State& state) {
+    std::unique_ptr<PartsSite> site;
+    if (!bench::PrepareSite(state, site)) return;
+    const int keypads = int(state.range(1));
+    site->raw.transaction();
+    QSqlQuery key(site->raw);
+    key.prepare(QStringLiteral("insert into tblKeypadKey (ID, LogicalID, KeypadID, Description, TillDescription, KeyTypeID, "
+                               "DiscountAmount, Spare, Data, HasPassword, PasswordText, FontSize, FontBold, FontColourID, "
+                               "Security, KeypadGraphicID, KeySize) values (?, ?, ?, ?, '', 1, 0, 0, ?, 'N', '', 0, 'N', 0, "
+                               "0, 0, 0)"));
+    for (int p = 1; p <= keypads; ++p)
+        for (int n = 0; n < 100; ++n) {
+            key.addBindValue(p * 100 + n);
+            key.addBindValue(n);
+            key.addBindValue(p);
+            key.addBindValue(QStringLiteral("Key %1").arg(n));
+            key.addBindValue(n);
+            key.exec();
+        }
+    site->raw.commit();
+    bench::Paired paired;
+    for (auto _ : state) {
+        int ours = 0;
+        paired.ours(bench::Paired::seconds([&] {
+            objects::venue::TmgrKeypadKey keys;
+            keys.LoadFromReferenceFlag = false;
+            keys.Load();
+            ours = keys.GetCount();
+        }));
+        std::vector<PlainKey> plain;
+        paired.anchor(bench::Paired::seconds([&] {
+            QSqlQuery q(site->raw);
+            q.setForwardOnly(true);
+            q.exec(QStringLiteral("select ID, LogicalID, KeypadID, Description, TillDescription, KeyTypeID, DiscountAmount, "
+                                  "Spare, Data, HasPassword, PasswordText, FontSize, FontBold, FontColourID, Security, "
+                                  "KeypadGraphicID, KeySize from tblKeypadKey"));
+            while (q.next())
+                plain.push_back(PlainKey{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(5).toInt(),
+                                         q.value(8).toInt(), q.value(11).toInt(), q.value(14).toInt(), q.value(15).toInt(),
+                                         q.value(16).toInt(), q.value(3).toString(), q.value(4).toString(),
+                                         q.value(10).toString(), q.value(6).toDouble(),
+                                         q.value(9).toString().startsWith(QLatin1Char('Y')),
+                                         q.value(12).toString().startsWith(QLatin1Char('Y'))});
+        }));
+        state.counters["rows"] = ours;
+        state.counters["anchor_rows"] = double(plain.size());
+    }
+    paired.report(state);
+}
+BENCHMARK(BM_VenuePartsKeyLoads)
+    ->Args({0, 200})
+    ->Args({0, 2000})
+    ->Args({1, 200})
+    ->Args({1, 2000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 } // namespace
