@@ -93,6 +93,24 @@ TEST_P(StockMiniTest, TheStoreHandsOutWholeSaleableSuppliedAndListedBatches) {
     EXPECT_EQ(store.CountStak(), 6);
 }
 
+// The full items' store takes PLU or row-key lists the same way.
+TEST_P(StockMiniTest, TheFullStockStoreTakesPLUsRowKeysAndSaleableItems) {
+    Exec(QStringLiteral("update tblStock set PLU = 0 where ID = 3"));
+    Exec(QStringLiteral("update tblStock set Saleable = 'Y' where ID = 3"));
+    TStockStakkum store;
+    const auto drain = [&](int id) {
+        QList<qint32> out;
+        TStock s;
+        while (store.PopStak(id, &s))
+            out << qint32(s.ID);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    EXPECT_EQ(drain(store.CreateStakSet(QStringLiteral("10,40"))), (QList<qint32>{1})) << "PLUs; no deleted item";
+    EXPECT_EQ(drain(store.CreateStakSet(QStringLiteral("2,3"), true)), (QList<qint32>{2, 3})) << "row keys";
+    EXPECT_EQ(drain(store.CreateStakBySaleable()), (QList<qint32>{1, 2, 5})) << "saleable with a PLU";
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, StockMiniTest, DB_ENGINES);
 
 } // namespace
