@@ -8,7 +8,9 @@
 #include "framework/db/dialect.h"
 #include "framework/db/procedures.h"
 #include "framework/db/zavaruviager.h"
+#include "objects/stock/stock.h"
 #include "objects/venue/systemoption.h"
+#include "dataaccess/venueaccess.h"
 #include "platform/datetime.h"
 
 using namespace framework::db;
@@ -224,12 +226,19 @@ bool TDataAccessModuleInterface::ExternalExecSQL(const QString& statement) {
 }
 
 bool TDataAccessModuleInterface::StockDelete(int32_t stockID) {
-    TStock s;
-    if (!s.LoadByID(stockID))
+    // The stock object's own removal: the row is marked deleted (its sales
+    // and movements keep naming it) and its family links go with it.
+    objects::TStock s;
+    s.LoadFromReferenceFlag = s.NamedReferenceFlag = false;
+    s.ID = stockID;
+    if (stockID == 0)
         return false;
-    s.DB->SetDeleted();
-    s.DB->Save();
-    return true;
+    s.Load();
+    if (!s.DB->IsLoaded())
+        return false;
+    s.SetRemoved();
+    s.Save();
+    return !SaveFailed(s);
 }
 
 bool TDataAccessModuleInterface::DestroyAllSalesOrdersDeliveriesTransfers() {

@@ -1,6 +1,7 @@
 // The clerk-media till report, period dates, the value look-up and the
 // statement runner, record deletes, clear-downs and the binder's calls.
 #include <cmath>
+#include <vector>
 
 #include "platform/settings.h"
 #include "tests/dataaccess/hostfixture.h"
@@ -79,10 +80,19 @@ TEST_P(Others, OutsideStatementsRunUnlessTheMachineSwitchesThemOff) {
     EXPECT_STREQ(q().TableGetValue("tblTill", "Description", "LogicalID = 2"), "");
 }
 
-TEST_P(Others, StockDeleteOfAnUnknownStockIsFalse) {
+// A deleted item keeps its row, marked deleted, so its sales and movements
+// still name it; its family links go, and no stock batch hands it out.
+TEST_P(Others, StockDeleteMarksTheItemDeletedAndDropsItsFamilyLinks) {
+    Exec(QStringLiteral("insert into tblStockFamilyStock (ID, StockFamilyID, StockID) values (1, 31, 402), (2, 31, 401)"));
     EXPECT_EQ(q().StockDelete(9999), 0);
     EXPECT_EQ(q().StockDelete(402), 1);
-    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblStock where ID = 402")), 0);
+    EXPECT_EQ(Text(QStringLiteral("select IsDeleted from tblStock where ID = 402")), QStringLiteral("Y"));
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblStockFamilyStock where StockID = 402")), 0);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblStockFamilyStock")), 1);
+    auto request = q().fn<int32_t (*)(const char*)>("StockBatchRequestDatabaseIDs");
+    auto get = q().fn<int32_t (*)(int32_t, void*)>("StockBatchGet");
+    std::vector<uint8_t> record(2576, 0);
+    EXPECT_EQ(get(request("402"), record.data()), 0) << "a deleted item is not handed out";
 }
 
 TEST_P(Others, ClearDownRemovesTransfers) {
