@@ -8,9 +8,16 @@
 // SQLite 0.8 / 3.1, PostgreSQL 9.8 / 4.6. The statements a cycle sends are
 // as many as the anchor's (prepared once per connection); the raw SQLite
 // connection syncs each commit, the library's (WAL, NORMAL) does not.
+// A batch of all stock made and read out (StockBatchRequestAll, Gets,
+// Close) at 1k/10k/100k items, beside the same select read into plain
+// values; target linear. Debug build, load average about 30 (ms, library /
+// raw): SQLite 23.6 / 3.2, 232 / 31.5, 2427 / 318; PostgreSQL 28.9 / 3.1,
+// 285 / 26.6, 2952 / 241: linear, the library about 8 to 12 times the raw
+// read (each item is a business object loaded and copied out by Assign).
 //   bin/corvix_bench --benchmark_filter=DataAccess
 #include <dlfcn.h>
 #include <memory>
+#include <vector>
 #include <unistd.h>
 #include <benchmark/benchmark.h>
 #include <QDir>
@@ -49,6 +56,9 @@ struct Lib {
     decltype(&::CashCountOpen) countOpen = nullptr;
     decltype(&::CashCountAddMedia) countAdd = nullptr;
     decltype(&::CashCountClose) countClose = nullptr;
+    decltype(&::StockBatchRequestAll) stockAll = nullptr;
+    decltype(&::StockBatchGet) stockGet = nullptr;
+    decltype(&::StockBatchClose) stockClose = nullptr;
     bool load() {
         if (h)
             return true;
@@ -64,6 +74,9 @@ struct Lib {
         countOpen = fn<decltype(countOpen)>("CashCountOpen");
         countAdd = fn<decltype(countAdd)>("CashCountAddMedia");
         countClose = fn<decltype(countClose)>("CashCountClose");
+        stockAll = fn<decltype(stockAll)>("StockBatchRequestAll");
+        stockGet = fn<decltype(stockGet)>("StockBatchGet");
+        stockClose = fn<decltype(stockClose)>("StockBatchClose");
         return true;
     }
 } lib;
@@ -76,6 +89,28 @@ struct Site {
     std::unique_ptr<TADODatabaseDirector> director;
     QSqlDatabase raw;
     bool ok = false;
+    int stockRows = 10;
+    // Stock rows up to n (never fewer than the ten of the movements).
+    bool growStock(int n) {
+        if (n <= stockRows)
+            return true;
+        raw.transaction();
+        QSqlQuery insert(raw);
+        if (!insert.prepare(QStringLiteral("insert into tblStock (ID, PLU, Code, Description, ShortDescription, StockType, "
+                                           "Saleable, Barcode, PriceLevel01, PriceLevel02) values (?, ?, ?, ?, ?, 'S', 'Y', ?, "
+                                           "2.5, 3)")))
+            return false;
+        for (int i = stockRows + 1; i <= n; ++i) {
+            for (const QVariant& v : {QVariant(10000 + i), QVariant(i), QVariant(QStringLiteral("C%1").arg(i)),
+                                      QVariant(QStringLiteral("Item %1").arg(i)), QVariant(QStringLiteral("It%1").arg(i)),
+                                      QVariant(QStringLiteral("%1;").arg(500000 + i))})
+                insert.addBindValue(v);
+            if (!insert.exec())
+                return false;
+        }
+        stockRows = n;
+        return raw.commit();
+    }
 
     explicit Site(TBackend b) : backend(b) {
         qputenv("CORVIX_SETTINGS", benchDir().path().toLocal8Bit());
@@ -312,6 +347,71 @@ void BM_DataAccessCashCountRaw(benchmark::State& state) {
     }
 }
 
+// A batch of all stock made and read out record by record, at 1k, 10k and
+// 100k items (target: linear), beside the same select read into plain
+// values.
+void BM_DataAccessStockBatchAll(benchmark::State& state) {
+    Site* s = site(TBackend(state.range(0)));
+    if (!s || !s->growStock(int(state.range(1)))) {
+        state.SkipWithError("no back office");
+        return;
+    }
+    std::vector<char> record(2576);
+    int64_t items = 0;
+    for (auto _ : state) {
+        const int32_t batch = lib.stockAll();
+        while (lib.stockGet(batch, record.data()))
+            ++items;
+        lib.stockClose(batch);
+    }
+    state.SetItemsProcessed(items);
+}
+
+void BM_DataAccessStockBatchAllRaw(benchmark::State& state) {
+    Site* s = site(TBackend(state.range(0)));
+    if (!s || !s->growStock(int(state.range(1)))) {
+        state.SkipWithError("no back office");
+        return;
+    }
+    struct Row {
+        qint64 id, plu, category;
+        QString code, shortText, text, barcode;
+        double prices[10];
+    };
+    int64_t items = 0;
+    // The same rows as the batch of that size (the table may hold more).
+    for (auto _ : state) {
+        QSqlQuery q(s->raw);
+        q.setForwardOnly(true);
+        q.exec(QStringLiteral("select S.ID, S.Code, S.ShortDescription, S.Description, S.PLU, S.Barcode, S.PriceLevel01, "
+                              "S.PriceLevel02, S.PriceLevel03, S.PriceLevel04, S.PriceLevel05, S.PriceLevel06, "
+                              "S.PriceLevel07, S.PriceLevel08, S.PriceLevel09, S.PriceLevel10, SC.LogicalID from tblStock S "
+                              "left join tblCategory SC on (S.CategoryID = SC.ID) where COALESCE(S.IsDeleted, 'N') = 'N' "
+                              "and COALESCE(S.StockType, '') <> 'G' and S.ID <= ") +
+               QString::number(10000 + state.range(1)));
+        std::vector<Row> rows;
+        while (q.next()) {
+            Row r{q.value(0).toLongLong(), q.value(4).toLongLong(), q.value(16).toLongLong(), q.value(1).toString(),
+                  q.value(2).toString(), q.value(3).toString(), q.value(5).toString(), {}};
+            for (int i = 0; i < 10; ++i)
+                r.prices[i] = q.value(6 + i).toDouble();
+            rows.push_back(std::move(r));
+        }
+        items += int64_t(rows.size());
+        benchmark::DoNotOptimize(rows.data());
+    }
+    state.SetItemsProcessed(items);
+}
+
+void stockSizes(benchmark::internal::Benchmark* b) {
+    for (int n : {1000, 10000, 100000})
+        b->Args({int(TBackend::SQLite), n});
+    if (!qEnvironmentVariableIsEmpty("CORVIX_PG_HOST"))
+        for (int n : {1000, 10000, 100000})
+            b->Args({int(TBackend::PostgreSQL), n});
+    b->Unit(benchmark::kMillisecond);
+}
+
 void engines(benchmark::internal::Benchmark* b) {
     b->Arg(int(TBackend::SQLite));
     if (!qEnvironmentVariableIsEmpty("CORVIX_PG_HOST"))
@@ -323,5 +423,7 @@ BENCHMARK(BM_DataAccessMovementTenLines)->Apply(engines);
 BENCHMARK(BM_DataAccessMovementTenLinesRaw)->Apply(engines);
 BENCHMARK(BM_DataAccessCashCount)->Apply(engines);
 BENCHMARK(BM_DataAccessCashCountRaw)->Apply(engines);
+BENCHMARK(BM_DataAccessStockBatchAll)->Apply(stockSizes);
+BENCHMARK(BM_DataAccessStockBatchAllRaw)->Apply(stockSizes);
 
 } // namespace
