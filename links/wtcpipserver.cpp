@@ -1,8 +1,12 @@
 #include "links/wtcpipserver.h"
 
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <sys/socket.h>
+#include <unistd.h>
 #include <QRegularExpression>
+#include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -65,27 +69,50 @@ TWTCPIPServer::Options TWTCPIPServer::OptionsFromSettings() {
 }
 
 TWTCPIPServer::TWTCPIPServer(QObject* parent) : QObject(parent), server_(new QTcpServer(this)) {
-    connect(server_, &QTcpServer::newConnection, this, &TWTCPIPServer::clientConnect);
-    connect(server_, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError) {
-        // Out of descriptors (or another lasting failure): accepting pauses
-        // for a second instead of spinning, with one line until it works again.
-        if (!acceptPaused_)
-            postLine(QStringLiteral("Server exception occured: QTcpServer: ") + server_->errorString() +
-                     QStringLiteral(" (accepting paused)"));
-        acceptPaused_ = true;
-        server_->pauseAccepting();
-        QTimer::singleShot(1000, this, [this] {
-            if (server_->isListening()) server_->resumeAccepting();
-        });
-    });
+    server_->setListenBacklogSize(ListenBacklog);
 }
 
 TWTCPIPServer::~TWTCPIPServer() { Close(); }
 
 bool TWTCPIPServer::Listen(const Options& options, QString& error) {
     options_ = options;
+    delete acceptNotifier_;
+    acceptNotifier_ = nullptr;
     if (server_->isListening()) server_->close();
-    return platform::socketLayer().listen(*server_, options.address, options.port, error);
+    if (!platform::socketLayer().listen(*server_, options.address, options.port, error)) return false;
+    server_->pauseAccepting();
+    acceptPaused_ = false;
+    acceptNotifier_ = new QSocketNotifier(server_->socketDescriptor(), QSocketNotifier::Read, this);
+    connect(acceptNotifier_, &QSocketNotifier::activated, this, &TWTCPIPServer::acceptReady);
+    return true;
+}
+
+void TWTCPIPServer::acceptReady() {
+    for (int taken = 0; taken < AcceptBatch; ++taken) {
+        const int fd = ::accept4(int(server_->socketDescriptor()), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+            // Out of descriptors (or another lasting failure): accepting
+            // pauses for a second instead of spinning, with one line until it
+            // works again.
+            if (!acceptPaused_)
+                postLine(QStringLiteral("Server exception occured: QTcpServer: ") +
+                         QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral(" (accepting paused)"));
+            acceptPaused_ = true;
+            acceptNotifier_->setEnabled(false);
+            QTimer::singleShot(1000, acceptNotifier_, [n = acceptNotifier_] { n->setEnabled(true); });
+            return;
+        }
+        acceptPaused_ = false;
+        auto* s = new QTcpSocket(this);
+        if (!s->setSocketDescriptor(fd)) {
+            ::close(fd);
+            delete s;
+            continue;
+        }
+        clientConnect(s);
+    }
 }
 
 bool TWTCPIPServer::listening() const { return server_->isListening(); }
@@ -96,6 +123,8 @@ void TWTCPIPServer::Close() {
     const std::vector<TTcpSrvClient*> open = clients_;
     for (TTcpSrvClient* c : open) c->socket()->abort();
     while (!clients_.empty()) clientDisconnect(clients_.front());
+    delete acceptNotifier_;
+    acceptNotifier_ = nullptr;
     server_->close();
 }
 
@@ -139,25 +168,21 @@ void TWTCPIPServer::closeClient(TTcpSrvClient& c, const QString& why) {
     c.socket()->abort();
 }
 
-void TWTCPIPServer::clientConnect() {
-    acceptQueued_ = false;
-    for (int taken = 0; taken < AcceptBatch; ++taken) {
-        QTcpSocket* s = server_->nextPendingConnection();
-        if (!s) return;
-        acceptPaused_ = false;
+void TWTCPIPServer::clientConnect(QTcpSocket* s) {
+    {
         const QString address = PeerText(s->peerAddress());
         if (!allowed(address)) {
             postLine(QStringLiteral("Ethernet connection refused (address not in EthernetInterfaceHosts): ") +
                      address);
             s->abort();
             s->deleteLater();
-            continue;
+            return;
         }
         if (!makeRoom(address)) {
             postLine(QStringLiteral("Ethernet connection refused (too many connections): ") + address);
             s->abort();
             s->deleteLater();
-            continue;
+            return;
         }
         s->setReadBufferSize(ReadBufferBytes);
         auto* c = new TTcpSrvClient(s, address, this);
@@ -179,12 +204,6 @@ void TWTCPIPServer::clientConnect() {
             postLine(QStringLiteral("Winsock error: ") + QString::number(int(e)));
         });
         RefreshPortStatus(PortSlots().EthernetSlot());
-    }
-    // More may wait: take them on a later turn, after the established
-    // connections had theirs.
-    if (server_->hasPendingConnections() && !acceptQueued_) {
-        acceptQueued_ = true;
-        QMetaObject::invokeMethod(this, [this] { clientConnect(); }, Qt::QueuedConnection);
     }
 }
 

@@ -27,7 +27,9 @@
 // 512); at a cap the oldest superseded connection of that address (or of any
 // address, for the total) is closed first, so an interface that reconnects is
 // never locked out, and only when none is left is the new one refused. Accepting
-// takes at most AcceptBatch connections per event. A record begun must complete
+// takes at most AcceptBatch connections per event; the kernel completes up to
+// ListenBacklog connects meanwhile, so a flood does not drop the SYNs of a
+// till that connects in the middle of it. A record begun must complete
 // within "EthernetInterfaceFrameTimeout" ms (10000), and a connection that has
 // sent no whole record within "EthernetInterfaceIdentifyTimeout" ms (60000) of
 // being accepted is closed. Running out of descriptors pauses accepting for a
@@ -48,6 +50,7 @@
 #include "links/ethernetlinks.h"
 #include "services/tcpipqueue.h"
 
+class QSocketNotifier;
 class QTcpServer;
 class QTcpSocket;
 
@@ -98,6 +101,8 @@ public:
     static constexpr int RecordsPerTick = 500;
     static constexpr qint64 ReadBufferBytes = 64 * 1024, ReadChunkBytes = 16 * 1024;
     static constexpr int AcceptBatch = 32;
+    // Connects the kernel completes and holds until they are accepted.
+    static constexpr int ListenBacklog = 1024;
 
     struct Options {
         QHostAddress address = QHostAddress::AnyIPv4;
@@ -138,7 +143,10 @@ public:
     void Pump();
 
 private:
-    void clientConnect();
+    // Accepts up to AcceptBatch waiting connections; more wait for the
+    // listening socket's next event, after the open connections had theirs.
+    void acceptReady();
+    void clientConnect(QTcpSocket* socket);
     void clientDisconnect(TTcpSrvClient* client);
     void dataAvailable(TTcpSrvClient* client);
     void dispatch(TTcpSrvClient& client, const QByteArray& record);
@@ -150,10 +158,14 @@ private:
     void closeClient(TTcpSrvClient& client, const QString& why);
 
     QTcpServer* server_;
+    // The listening socket's own notifier: the server only listens, and
+    // accepting is done here, so that a failure to accept (no descriptor
+    // left) is seen and pauses accepting instead of leaving a readable
+    // socket that is never accepted from.
+    QSocketNotifier* acceptNotifier_ = nullptr;
     Options options_;
     std::vector<TTcpSrvClient*> clients_;
     int sendIndex_ = 0;
-    bool acceptQueued_ = false;
     bool acceptPaused_ = false;
 };
 

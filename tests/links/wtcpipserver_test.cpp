@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
+#include <functional>
 #include <map>
+#include <vector>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTcpServer>
@@ -442,4 +449,113 @@ TEST_F(InterfaceServer, SlowRecordAndSilentConnectionAreClosedAndAnIdentifiedOne
     waitFor([] { return false; }, 200);
     EXPECT_EQ(known->state(), QAbstractSocket::ConnectedState);
     EXPECT_EQ(clientCount(), 1);
+}
+
+namespace {
+
+// Raw connects from addresses of their own that the kernel completes into
+// the listening socket's backlog while no event of the test runs.
+std::vector<int> connectsInTheBacklog(const QHostAddress& server, quint16 port, int count) {
+    std::vector<int> fds;
+    for (int i = 0; i < count; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(testsupport::nextLoopbackAddress().toIPv4Address());
+        ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = htonl(server.toIPv4Address());
+        const int r = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        EXPECT_TRUE(r == 0 || errno == EINPROGRESS) << errno;
+        fds.push_back(fd);
+    }
+    return fds;
+}
+
+// Counts the connections taken in at the moment a till's message arrives.
+struct CountingSink : testsupport::RecordingSink {
+    std::function<size_t()> takenIn;
+    size_t atMessage = 0;
+    void TillMessageReceived(int port, uint16_t till, const tillstore::EthernetSocket& s, int length,
+                             const uint8_t* m) override {
+        if (messages.isEmpty()) atMessage = takenIn();
+        RecordingSink::TillMessageReceived(port, till, s, length, m);
+    }
+};
+
+} // namespace
+
+// Hundreds of connects waiting at once are taken in a batch per event, so
+// the record an established interface sent meanwhile is read after a batch
+// or two, not after all of them.
+TEST_F(InterfaceServer, WaitingConnectsAreTakenInBatchesAndAnOpenInterfaceIsReadBetweenThem) {
+    start();
+    InterfaceSimulator& good = connectSim();
+    good.send(hex("04 07 00 00 00 00"));
+    ASSERT_TRUE(waitFor([&] { return online(7) && clientCount() == 1; }));
+    CountingSink counting;
+    counting.takenIn = [&] { return clientCount(); };
+    links::InstallTillEventSink(&counting);
+    const int flood = 8 * TWTCPIPServer::AcceptBatch;
+    const std::vector<int> fds = connectsInTheBacklog(address, servers->InterfaceServer()->serverPort(), flood);
+    good.message(7, 0, hex("0A"));
+    ASSERT_TRUE(waitFor([&] { return clientCount() == size_t(1 + flood) && !counting.messages.isEmpty(); }, 10000))
+        << clientCount();
+    EXPECT_LE(counting.atMessage, size_t(1 + 3 * TWTCPIPServer::AcceptBatch));
+    links::InstallTillEventSink(&sink);
+    for (int fd : fds) ::close(fd);
+}
+
+// With no descriptor left accepting fails: the server pauses accepting with
+// one line instead of spinning on the readable listening socket, an open
+// interface is still read, and once there are descriptors again the
+// waiting connects are all taken in.
+TEST_F(InterfaceServer, OutOfDescriptorsPausesAcceptingWithOneLineAndResumes) {
+    start();
+    InterfaceSimulator& good = connectSim();
+    good.send(hex("04 07 00 00 00 00"));
+    ASSERT_TRUE(waitFor([&] { return online(7) && clientCount() == 1; }));
+    sink.messages.clear();
+    const std::vector<int> fds = connectsInTheBacklog(address, servers->InterfaceServer()->serverPort(), 5);
+    platform::takeUnsunkActivity();
+    // Not one descriptor to spare: the next one the process would get is the limit.
+    const int next = ::dup(0);
+    ASSERT_GE(next, 0);
+    ::close(next);
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+    rlimit tight = old;
+    tight.rlim_cur = rlim_t(next);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    const auto cpuMs = [] {
+        rusage r{};
+        ::getrusage(RUSAGE_SELF, &r);
+        return (r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1000.0 + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1000.0;
+    };
+    QStringList lines;
+    good.message(7, 0, hex("0A"));
+    QElapsedTimer wall;
+    wall.start();
+    const double cpuBefore = cpuMs();
+    waitFor(
+        [&] {
+            lines += platform::takeUnsunkActivity();
+            return false;
+        },
+        2500);
+    const double cpu = cpuMs() - cpuBefore;
+    const qint64 elapsed = wall.elapsed();
+    const bool read = !sink.messages.isEmpty();
+    const size_t takenIn = clientCount();
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &old), 0);
+    int paused = 0;
+    for (const QString& l : lines) paused += l.contains("(accepting paused)") ? 1 : 0;
+    EXPECT_EQ(paused, 1) << lines.join('\n').toStdString();
+    EXPECT_LT(cpu, elapsed / 2.0) << "the main thread spun";
+    EXPECT_EQ(takenIn, 1u);
+    EXPECT_TRUE(read);
+    EXPECT_TRUE(waitFor([&] { return clientCount() == 1 + fds.size(); }, 3000)) << clientCount();
+    for (int fd : fds) ::close(fd);
 }
