@@ -1142,6 +1142,12 @@ bool TOvcCustomTable1::EditCell(int row, int col, const QVariant& value) {
     default:
         if (IsListCombo(c.Type) || c.Type == wpStringCombobox) {
             const int at = value.toInt();
+            // The choice is a place in the list this row offers; one past it
+            // is refused here, before the list's default could stand for it.
+            if (IsListCombo(c.Type) && c.OnUpdateCombo && r.Item) {
+                c.Loading = 0;
+                RebuildComboList(c, r, 0);
+            }
             if (at < -1 || at >= c.Combo.count()) return false;
             cellChanged(r, col, at);
             return true;

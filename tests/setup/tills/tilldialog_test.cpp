@@ -596,3 +596,41 @@ TEST(TillFlagsDialog, OKWritesTheLowSixteenBitsOfTheLiveWordsOnly) {
         EXPECT_EQ(tillView(d.copyOf(2)).update(8), 0) << "the setup dialog's copy is untouched";
     }
 }
+
+// A till number is never typed: the ID cell opens no editor. A port row
+// takes only what its own lists offer: a choice past them changes nothing.
+TEST(TillDialog, TillNumbersAndPortChoicesOutsideTheRowsListsAreRefusedInTheCell) {
+    TillSite site;
+    usePort(site.till(1), 0, 1, 0x1);
+    usePort(site.till(1), 1, 2, 0x0);
+    Dialog d(site);
+    d.dlg.show();
+    selectRow(d.dlg.ggTillList, 1);
+    const int row = rowOfKey(d.dlg.ggTillList, 1);
+    const QModelIndex id = d.dlg.ggTillList->model()->index(row - 1, 1);
+    EXPECT_FALSE(d.dlg.ggTillList->model()->flags(id) & Qt::ItemIsEditable);
+    d.dlg.ggTillList->view()->setCurrentIndex(id);
+    d.dlg.ggTillList->view()->edit(id);
+    EXPECT_EQ(d.dlg.ggTillList->view()->indexWidget(id), nullptr) << "no editor opens on the till number";
+    // Typing on it changes nothing either (Return would be the dialog's OK).
+    QTest::keyClicks(d.dlg.ggTillList->view(), QStringLiteral("70000"));
+    EXPECT_EQ(d.dlg.ggTillList->RowList[size_t(row - 1)]->Key, 1u);
+    EXPECT_EQ(tillView(d.copyOf(1)).tillId(), 1);
+    // The second port (port 2) may not take port 1, which the first holds,
+    // nor a type its row does not offer.
+    const int second = rowOfKey(d.dlg.ggPorts, 2);
+    ASSERT_GT(second, 0);
+    uint8_t* p = static_cast<uint8_t*>(d.dlg.ggPorts->RowList[size_t(second - 1)]->Item);
+    d.dlg.ggPorts->MoveActiveCell(second, 0);
+    const int portChoices = int(d.dlg.PortIDChoices(p).size());
+    EXPECT_EQ(choiceIndex(d.dlg.PortIDChoices(p), 1), -1);
+    EXPECT_FALSE(editCell(d.dlg.ggPorts, second, 0, portChoices));
+    d.dlg.ggPorts->MoveActiveCell(second, 1);
+    const int typeChoices = int(d.dlg.PortTypeChoices(p).size());
+    EXPECT_FALSE(editCell(d.dlg.ggPorts, second, 1, typeChoices));
+    d.dlg.ggPorts->CommitChanges();
+    const tillstore::TillStruct t = tillView(d.copyOf(1));
+    EXPECT_EQ(t.port(1).port(), 2);
+    EXPECT_EQ(t.port(1).deviceKind(), 0);
+    EXPECT_EQ(wordAt(t, 52), 0) << "nothing refused counts as an edit";
+}
