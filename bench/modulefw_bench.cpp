@@ -2,17 +2,19 @@
 // CPU while it waits (beside a processEvents spin, the way such waits were
 // once written), and a report view and a tree list filled from a select of
 // 6 columns and sorted by a float column, beside a QStandardItemModel with
-// a QSortFilterProxyModel filled from the same select.
+// a QSortFilterProxyModel filled from the same select, on either engine.
 #include <benchmark/benchmark.h>
 
 #include <ctime>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QTimer>
 
+#include "bench/backofficesite.h"
 #include "modules/framework/modulervw.h"
 #include "modules/framework/reportview.h"
 #include "modules/framework/treelist.h"
@@ -76,18 +78,35 @@ void BM_FakeModalSpinAnchor(benchmark::State& state) {
 }
 BENCHMARK(BM_FakeModalSpinAnchor)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-QSqlDatabase& rowsDatabase(int rows) {
-    static QSqlDatabase db;
-    static int made = -1;
-    if (made == rows) return db;
-    if (!db.isValid()) db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("modulefw_bench"));
-    db.close();
-    db.setDatabaseName(QStringLiteral(":memory:"));
-    db.open();
-    QSqlQuery q(db);
+// The rows of the fill benchmarks in a back office of either engine (0
+// SQLite, 1 the PostgreSQL server of scripts/services), made again when the
+// count changes. Null when that engine is not to be had.
+QSqlDatabase* rowsDatabase(benchmark::State& state) {
+    static QSqlDatabase db[2];
+    static int made[2] = {-1, -1};
+    const int engine = int(state.range(0)), rows = int(state.range(1));
+    state.SetLabel(engine ? "PostgreSQL" : "SQLite");
+    if (engine == 1 && !bench::PostgreSQLAvailable()) {
+        state.SkipWithError("no PostgreSQL server (scripts/services start)");
+        return nullptr;
+    }
+    QSqlDatabase& d = db[engine];
+    if (made[engine] == rows) return &d;
+    if (!d.isValid())
+        d = engine ? bench::AddRawBackOffice(framework::db::TBackend::PostgreSQL, {}, QStringLiteral("modulefw_bench_pg"))
+                   : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("modulefw_bench"));
+    d.close();
+    if (!engine) d.setDatabaseName(QStringLiteral(":memory:"));
+    if (!d.open()) {
+        state.SkipWithError(d.lastError().text().toStdString().c_str());
+        return nullptr;
+    }
+    QSqlQuery q(d);
+    q.exec(QStringLiteral("DROP TABLE IF EXISTS tblBenchLocation"));
     q.exec(QStringLiteral("CREATE TABLE tblBenchLocation (ID INTEGER PRIMARY KEY, Name TEXT, Code TEXT, "
-                          "Seats INTEGER, Rate REAL, Opened TEXT)"));
-    db.transaction();
+                          "Seats INTEGER, Rate %1, Opened TEXT)")
+               .arg(engine ? QStringLiteral("DOUBLE PRECISION") : QStringLiteral("REAL")));
+    d.transaction();
     q.prepare(QStringLiteral("INSERT INTO tblBenchLocation VALUES (?, ?, ?, ?, ?, ?)"));
     for (int i = 0; i < rows; ++i) {
         q.addBindValue(i + 1);
@@ -98,15 +117,17 @@ QSqlDatabase& rowsDatabase(int rows) {
         q.addBindValue(QStringLiteral("2024-01-%1").arg(1 + i % 28, 2, 10, QLatin1Char('0')));
         q.exec();
     }
-    db.commit();
-    made = rows;
-    return db;
+    d.commit();
+    made[engine] = rows;
+    return &d;
 }
 
 const char* kSelect = "SELECT ID, Name, Code, Seats, Rate, Opened FROM tblBenchLocation";
 
 void BM_ReportViewFillSort(benchmark::State& state) {
-    QSqlDatabase& db = rowsDatabase(int(state.range(0)));
+    QSqlDatabase* rows = rowsDatabase(state);
+    if (!rows) return;
+    QSqlDatabase& db = *rows;
     TOvcDataReportView view;
     TOrpheusReportViewDirector dir(&view);
     dir.AddFieldInteger("ID", "ID", 40, false);
@@ -138,12 +159,14 @@ void BM_ReportViewFillSort(benchmark::State& state) {
         dir.EndUpdate(true);
         benchmark::DoNotOptimize(view.RowAt(0));
     }
-    state.SetComplexityN(state.range(0));
+    state.SetComplexityN(state.range(1));
 }
-BENCHMARK(BM_ReportViewFillSort)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_ReportViewFillSort)->ArgsProduct({{0, 1}, {1000, 10000, 100000}})->Unit(benchmark::kMillisecond);
 
 void BM_TreeListFillSort(benchmark::State& state) {
-    QSqlDatabase& db = rowsDatabase(int(state.range(0)));
+    QSqlDatabase* rows = rowsDatabase(state);
+    if (!rows) return;
+    QSqlDatabase& db = *rows;
     TdxTreeList list;
     TDevExTreeListDirector dir(&list);
     dir.AddFieldInteger("ID", "ID", 40, false);
@@ -171,13 +194,15 @@ void BM_TreeListFillSort(benchmark::State& state) {
         dir.EndUpdate(true);
         benchmark::DoNotOptimize(list.TopNode());
     }
-    state.SetComplexityN(state.range(0));
+    state.SetComplexityN(state.range(1));
 }
-BENCHMARK(BM_TreeListFillSort)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_TreeListFillSort)->ArgsProduct({{0, 1}, {1000, 10000, 100000}})->Unit(benchmark::kMillisecond);
 
 // The anchor: the same select into a QStandardItemModel behind a proxy.
 void BM_RawStandardModelFillSort(benchmark::State& state) {
-    QSqlDatabase& db = rowsDatabase(int(state.range(0)));
+    QSqlDatabase* rows = rowsDatabase(state);
+    if (!rows) return;
+    QSqlDatabase& db = *rows;
     QStandardItemModel model;
     QSortFilterProxyModel proxy;
     proxy.setSourceModel(&model);
@@ -201,8 +226,8 @@ void BM_RawStandardModelFillSort(benchmark::State& state) {
         proxy.sort(4);
         benchmark::DoNotOptimize(proxy.index(0, 0));
     }
-    state.SetComplexityN(state.range(0));
+    state.SetComplexityN(state.range(1));
 }
-BENCHMARK(BM_RawStandardModelFillSort)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_RawStandardModelFillSort)->ArgsProduct({{0, 1}, {1000, 10000, 100000}})->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -477,6 +477,7 @@ bool TDevExTreeListDirector::ClearFields() {
 void TDevExTreeListDirector::DestroyColumns() {
     // A new column may be made at a freed one's address.
     fieldIndex_.clear();
+    appendedCells_.clear();
     while (!TreeList->Columns.empty()) {
         delete TreeList->Columns.back().data();
         TreeList->Columns.pop_back();
@@ -514,6 +515,7 @@ void TDevExTreeListDirector::appendRow(QStandardItem* parent) {
     if (parent) parent->appendRow(cells);
     else TreeList->Model()->appendRow(cells);
     CurrentRow = cells.front();
+    appendedCells_.assign(cells.begin(), cells.end());
 }
 
 bool TDevExTreeListDirector::AddRow() {
@@ -533,6 +535,8 @@ QStandardItem* TDevExTreeListDirector::AddRowChild(QStandardItem* parent) {
 
 QStandardItem* TDevExTreeListDirector::cell(QStandardItem* node, int column) const {
     if (!node || column < 0) return nullptr;
+    if (!appendedCells_.empty() && appendedCells_.front() == node && size_t(column) < appendedCells_.size())
+        return appendedCells_[size_t(column)];
     QStandardItem* parent = node->parent();
     const int row = node->row();
     QStandardItem* c = parent ? parent->child(row, column) : TreeList->Model()->item(row, column);
@@ -647,6 +651,7 @@ bool TDevExTreeListDirector::ClearRows() {
     TreeList->Model()->removeRows(0, TreeList->Model()->rowCount());
     holders_.clear();
     CurrentRow = nullptr;
+    appendedCells_.clear();
     return true;
 }
 

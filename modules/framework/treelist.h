@@ -242,6 +242,8 @@ private:
     std::vector<double> numberKeys_;
     bool keysValid_ = false;
     int sortingColumn_ = -1;
+    // The cells of the row appendRow made last: a row is filled cell by cell.
+    std::vector<QStandardItem*> appendedCells_;
     // Field names to where their column stood, believed while that column
     // still stands there.
     mutable QHash<QString, std::pair<int, const TdxTreeListColumn*>> fieldIndex_;
