@@ -47,37 +47,10 @@ constexpr int TextHeader = 0xFFF4;
 
 double round2(double v) { return std::round(v * 100.0) / 100.0; }
 
-// Cents of an amount: rounded half away from zero, kept in 32 bits.
-int32_t cents(double amount) {
-    const double c = std::round(amount * 100.0);
-    if (c >= 2147483647.0) return 2147483647;
-    if (c <= -2147483648.0) return int32_t(-2147483647 - 1);
-    return int32_t(c);
-}
+using edo::cents;
 
-void appendLine(TTillTable& table, int plu, int quantity, int32_t price) {
-    TTillTableItem* i = table.Items->Add();
-    i->Table = &table;
-    i->PLU = plu;
-    i->Quantity = quantity;
-    i->Price = price;
-    i->State = 0;
-}
-
-// A 3-entry text group: its header, then characters 1-8 and 9-16, each
-// entry's eight bytes laid over its quantity and price fields.
-void appendText(TTillTable& table, int plu, const QString& text, char filler) {
-    appendLine(table, plu, TextHeader, 16);
-    QByteArray b = text.toLatin1().left(16);
-    b = b.leftJustified(16, filler, true);
-    for (int part = 0; part < 2; ++part) {
-        const auto* p = reinterpret_cast<const uint8_t*>(b.constData() + part * 8);
-        const int plu2 = p[0] | (p[1] << 8);
-        const int quantity = p[2] | (p[3] << 8);
-        const int32_t price = int32_t(uint32_t(p[4]) | (uint32_t(p[5]) << 8) | (uint32_t(p[6]) << 16) | (uint32_t(p[7]) << 24));
-        appendLine(table, plu2, quantity, price);
-    }
-}
+using edo::appendLine;
+using edo::appendText;
 
 // The media a payment line names on the till's keypad.
 int mediaOf(const TSuiteOrderTransaction& t) {

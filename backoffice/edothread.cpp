@@ -227,32 +227,6 @@ void TEDOADOThread::printTableSummary() {
         ShowTillText(QStringLiteral("No Customer Summary to print!"));
 }
 
-void TEDOADOThread::postTable() {
-    const dispatch::EventDayOrderRequestData& d = request_.Data;
-    const QByteArray& m = d.TableMessage;
-    // After the table handler's swap: the table number at d[1..2].
-    const uint16_t number = m.size() >= 3 ? uint16_t(uint8_t(m[1]) | (uint8_t(m[2]) << 8)) : 0;
-    if (number == 0) {
-        ShowTillText(QStringLiteral("Invalid table number"));
-        return;
-    }
-    objects::venue::TTill till;
-    loadByNumber(till, d.Endpoint.TillID);
-    if (till.ID == 0 || till.Location.ID == 0) {
-        ShowTillText(QStringLiteral("No Active Event!"));
-        return;
-    }
-    objects::suites::TmgrSuiteOrder orders;
-    loadTableEDOs(orders, number, nullptr);
-    if (orders.GetCount() == 0) {
-        ShowTillText(QStringLiteral("No EDO active"));
-        return;
-    }
-    if (orders.GetCount() > 1) ShowTillText(QStringLiteral("Multiple EDOs active"));
-    // The table itself was stored by the table handler before the hand-over.
-    log(QStringLiteral("EDO Table %1 of Till %2 stored, not posted into its order").arg(number).arg(d.Endpoint.TillID));
-}
-
 void SuiteRestoreCallback(const char* orderIds, int32_t) {
     EDORequest r;
     r.Data.Kind = RecreateEDOs;

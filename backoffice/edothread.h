@@ -36,7 +36,9 @@ class TEvent;
 namespace objects::suites {
 class TCustomer;
 class TSuiteOrder;
+class TSuiteOrderItem;
 class TmgrSuiteOrder;
+class TmgrSuiteOrderItem;
 }
 namespace objects::venue {
 class TSuite;
@@ -100,6 +102,10 @@ public:
     };
     static void SetTraceSink(std::function<void(const Trace&)> sink);
 
+    // The order's tip lines merged into its first (the others priced 0 and
+    // removed); null when it has none.
+    static objects::suites::TSuiteOrderItem* MergeTipItems(objects::suites::TmgrSuiteOrderItem& items);
+
     ~TEDOADOThread();
 
 private:
@@ -113,7 +119,12 @@ private:
     void sendAcknowledgement();
 
     void printTableSummary();
+    // Posting of a submitted table (edopost.cpp) and its card steps
+    // (edocards.cpp).
     void postTable();
+    void SendReceipt();
+    bool preAuthorise(objects::suites::TSuiteOrder& order, objects::venue::TTillTable& table, bool finalising);
+    void regroupCardDetails(objects::venue::TTillTable& table);
 
     // Opening, recreation, creation of orders and their till tables
     // (edoorders.cpp).
@@ -137,6 +148,11 @@ private:
     bool callerWaitsOnMain_ = false;
     bool hasAcknowledgement_ = false;
     QString tillText_;
+    // Printed on the till after a post (a failed pre-authorisation).
+    QString receiptText_;
+    // The order's exclusive and inclusive tax of a post's last packet, in
+    // cents.
+    int32_t taxExclusiveCents_ = 0, taxInclusiveCents_ = 0;
     Trace trace_;
 };
 

@@ -68,6 +68,19 @@ void CardWorkers::StartCardRequest(const dispatch::CardRequest& request) {
     Start(record);
 }
 
+std::optional<QByteArray> CardWorkers::RunCardRequest(const dispatch::CardRequest& request) {
+    Thread_Struct record = RecordOf(request);
+    record.ReplyCallback = {};
+    record.ApprovalListCallback = {};
+    record.Endpoint = tillstore::SRMStruct();
+    fTrans_Thread_Call call(record);
+    std::optional<QByteArray> reply;
+    if (const QByteArray* r = call.ProcessRequest()) reply = *r;
+    // Ran once: the worker is never run again.
+    call.ClearRunFlag();
+    return reply;
+}
+
 void CardWorkers::reapLocked() {
     for (auto it = s_->entries.begin(); it != s_->entries.end();) {
         if ((*it)->done.load()) {

@@ -42,6 +42,7 @@ public:
     // The record of a till's card message, with the settings of the moment.
     Thread_Struct RecordOf(const dispatch::CardRequest& request) const;
     void StartCardRequest(const dispatch::CardRequest& request) override;
+    std::optional<QByteArray> RunCardRequest(const dispatch::CardRequest& request) override;
     // False when the cap was reached and the till was refused.
     bool Start(const Thread_Struct& record);
 

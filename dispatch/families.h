@@ -161,6 +161,12 @@ public:
     // the worker cannot be made or started (the caller retries). May be
     // called from a reader thread of the threaded till server.
     virtual void StartCardRequest(const CardRequest& request) = 0;
+    // Runs the request step of one card request on the calling thread (a
+    // worker of the server's own, never the main thread) and answers the
+    // reply record it prepared, or nothing when it made none. No reply goes
+    // to any till and no approval reaches the tips table: the caller records
+    // the outcome itself.
+    virtual std::optional<QByteArray> RunCardRequest(const CardRequest& request) = 0;
 };
 
 // ---- SQL-mode handlers (restaurant tables, event-day orders, profiles)

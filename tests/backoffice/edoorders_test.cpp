@@ -6,6 +6,8 @@
 #include <mutex>
 
 #include "backoffice/edothread.h"
+#include "backoffice/tablemessages.h"
+#include "dispatch/processstruct.h"
 #include "backoffice/tillrecords.h"
 #include "objects/suites/customersuite.h"
 #include "objects/venue/keypad.h"
@@ -61,7 +63,7 @@ protected:
     }
     QStringList run(backoffice::EDORequest r) {
         // The sale record after its till ID: the tables belong to till 5.
-        r.Data.TableMessage = QByteArray("\0\0\0\0\5\0", 6);
+        if (r.Data.TableMessage.isEmpty()) r.Data.TableMessage = QByteArray("\0\0\0\0\5\0", 6);
         size_t before = 0;
         {
             std::lock_guard<std::mutex> g(m);
@@ -223,7 +225,160 @@ TEST_P(EDOOrders, ClosingCompletesTheOrderAndKeepsTheCreditTheAdvanceOrdersCanno
     EXPECT_EQ(run(backoffice::CloseEDO, kSuite, 12, 321), QStringList{"No Suite Event Active"});
 }
 
+QByteArray u16(uint16_t v) { return QByteArray(1, char(v & 0xFF)) + QByteArray(1, char(v >> 8)); }
+QByteArray entry(uint16_t plu, uint16_t quantity, int32_t price) {
+    QByteArray b = u16(plu) + u16(quantity);
+    for (int i = 0; i < 4; ++i) b.append(char((uint32_t(price) >> (8 * i)) & 0xFF));
+    return b;
+}
+// A text group of the till: its header and the 16 characters, zero-filled.
+QByteArray textGroup(uint16_t plu, const QByteArray& text) {
+    return entry(plu, 0xFFF4, 16) + text.leftJustified(16, '\0', true);
+}
+
+// Suite tables posted into their orders: the table handler stores each
+// packet of the suites' till (number 2) and hands it to the order worker.
+class EDOPosting : public EDOOrders {
+protected:
+    static constexpr uint16_t Till = 3; // the fixture's till, at the suites' location
+    static constexpr int CashKey = 11, CardKey = 13, AccountKey = 40;
+    static constexpr int CardNumberPLU = 5001, CardAuthPLU = 5002, CardExpiryPLU = 5003, TipsPLU = 5004;
+    void SetUp() override {
+        EDOOrders::SetUp();
+        if (HasFatalFailure()) return;
+        tillstore::SystemSettingsStruct& s = tillstore::SystemSettings();
+        s.setCardTypeChoice(CardNumberPLU);
+        s.setCardAuthorisationChoice(CardAuthPLU);
+        s.setCardExpiryChoice(CardExpiryPLU);
+        s.setCardTipsChoice(TipsPLU);
+        for (auto [plu, name] : std::initializer_list<std::pair<int, const char*>>{
+                 {CardNumberPLU, "CardNo"}, {CardAuthPLU, "Auth"}, {CardExpiryPLU, "Expiry"}, {TipsPLU, "Tips"}})
+            extras_.push_back(priced(QString::fromLatin1(name), plu, 0));
+        // The till's keypad: cash, card and account keys.
+        Exec(QStringLiteral("insert into tblKeypad (ID, LogicalID, Description, TermTypeID) values (61, 1, 'Pad', 1)"));
+        Exec(QStringLiteral("update tblTill set KeypadID = 61 where ID = %1").arg(kTill));
+        for (auto [id, key, type, media] : std::initializer_list<std::tuple<int, int, int, int>>{
+                 {71, CashKey, 4, 1}, {72, CardKey, 4, 3}, {73, AccountKey, 40, 0}})
+            Exec(QStringLiteral("insert into tblKeypadKey (ID, KeypadID, LogicalID, KeyTypeID, Data) values (%1, 61, %2, %3, %4)")
+                     .arg(id).arg(key).arg(type).arg(media));
+        backoffice::EDORequest open;
+        open.Data.Kind = backoffice::OpenEDO;
+        open.Data.A = kSuite;
+        open.Data.B = 12;
+        open.Data.C = kLocation;
+        open.Data.D = 44;
+        // The suites' tables belong to till number 2.
+        open.Data.TableMessage = QByteArray("\0\0\0\0\2\0", 6);
+        ASSERT_EQ(run(std::move(open)).value(0), QStringLiteral("EDO(s) created"));
+        table_ = uint16_t(tableOf(*customer_));
+        ASSERT_NE(table_, 0);
+    }
+    // One packet of the suite table from till 3, through the table handler
+    // and the worker it starts: the texts the worker showed.
+    QStringList submit(uint8_t packet, const QByteArray& items, bool finalised = false) {
+        backoffice::TableMessages handler([](const dispatch::EventDayOrderRequestData& r, int n,
+                                             std::unique_ptr<objects::venue::TTillTable> t) {
+            backoffice::EDORequest request;
+            request.Data = r;
+            request.ItemCount = n;
+            request.Table = std::move(t);
+            return backoffice::TEDOADOThread::Start(std::move(request));
+        });
+        const int count = int(items.size()) / 8;
+        const QByteArray d = QByteArray(1, '\0') + u16(2) + QByteArray(1, 'n') + u16(table_) +
+                             QByteArray(1, char((finalised ? 0x80 : 0) | (count & 0x7F))) + QByteArray(1, char(packet)) + items;
+        const dispatch::Process_Struct msg(Till, reinterpret_cast<const uint8_t*>(d.constData()), int(d.size()), 0, 0, QString());
+        tillstore::SRMStruct ep;
+        ep.TillID = Till;
+        size_t before = 0;
+        {
+            std::lock_guard<std::mutex> g(m);
+            before = traces.size();
+        }
+        handler.Handle('n', msg, ep);
+        EXPECT_TRUE(testsupport::waitFor([&] {
+            std::lock_guard<std::mutex> g(m);
+            return traces.size() > before;
+        }, 20000));
+        std::lock_guard<std::mutex> g(m);
+        if (traces.size() <= before) return {};
+        lastLog_ = traces.back().logLines;
+        return traces.back().tillTexts;
+    }
+    // PLU/Quantity/Price/Printed of the order's lines.
+    QStringList items() {
+        QStringList out;
+        auto q = global()->Run(QStringLiteral("select (select s.PLU from tblStock s where s.ID = i.StockID), i.SellUnitQty, "
+                                              "i.SellUnitPrice, i.Printed from tblSuiteOrderItem i where i.SuiteOrderID = "
+                                              "(select o.ID from tblSuiteOrder o where o.TableNumber = %1) order by i.ID")
+                                   .arg(table_));
+        EXPECT_TRUE(q && q->IsSuccessful());
+        for (; q && !q->GetEOF(); q->Next())
+            out << QStringLiteral("%1/%2/%3/%4").arg(q->Field(0).AsInteger()).arg(q->Field(1).AsFloat()).arg(q->Field(2).AsFloat())
+                       .arg(q->Field(3).AsString());
+        return out;
+    }
+    // Type/Amount/Tip/Adjusted/PriorAuthed of the order's payments.
+    QStringList payments() {
+        QStringList out;
+        auto q = global()->Run(QStringLiteral("select t.PaymentTypeID, t.Amount, t.TipAmount, t.Adjusted, t.PriorAuthed from "
+                                              "tblSuiteOrderTransaction t, tblSuiteOrder o where t.SuiteOrderID = o.ID and "
+                                              "o.TableNumber = %1 order by t.ID").arg(table_));
+        for (; q && !q->GetEOF(); q->Next())
+            out << QStringLiteral("%1/%2/%3/%4/%5").arg(q->Field(0).AsInteger()).arg(q->Field(1).AsFloat()).arg(q->Field(2).AsFloat())
+                       .arg(q->Field(3).AsString()).arg(q->Field(4).AsString());
+        return out;
+    }
+    static QString committed() { return QStringLiteral("EDO Committed, Suite One/Acme"); }
+
+    std::vector<std::unique_ptr<objects::TStock>> extras_;
+    uint16_t table_ = 0;
+    QStringList lastLog_;
+};
+
+TEST_P(EDOPosting, NewItemsAndPaymentsArePostedAndTheLastPacketWritesTheTotals) {
+    // A full packet: the new item and 27 lines the till had before.
+    QByteArray full = entry(20101, 2, 500);
+    for (int i = 0; i < 27; ++i) full += entry(101, 1, 500);
+    EXPECT_EQ(submit(1, full), QStringList{committed()});
+    EXPECT_TRUE(lastLog_.contains(QStringLiteral("Sending Msg Ack, Packet 1"))) << lastLog_.join('|').toStdString();
+    EXPECT_EQ(items(), QStringList{"101/2/5/N"}) << "not the last packet: nothing recomputed, nothing printed";
+
+    // The last packet: a cash payment and its refund, then the account key,
+    // which settles the whole balance whatever the till sent.
+    EXPECT_EQ(submit(2, entry(65520, 0x100 | CashKey, 400) + entry(65520, 0x100 | CashKey, -400) +
+                            entry(65520, 0x100 | AccountKey, 1)),
+              QStringList{committed()});
+    EXPECT_EQ(payments(), QStringList{QStringLiteral("%1/10/0/Y/N").arg(ReturnPaymentTypeAsInteger(ptEscrow))}) << payments().join(' ').toStdString();
+    // The item is printed now; the repeated last packet finds nothing new.
+    EXPECT_EQ(items(), QStringList{"101/2/5/Y"});
+    EXPECT_EQ(submit(3, entry(101, 2, 500)), QStringList{committed()});
+    EXPECT_EQ(items(), QStringList{"101/2/5/Y"});
+    EXPECT_EQ(payments().size(), 1);
+}
+
+TEST_P(EDOPosting, ACardBeforeTheTipIsPreAuthorisedAndFinalisingRemovesTheCardLines) {
+    Exec(QStringLiteral("update tblLocation set EnableTip = 1 where ID = %1").arg(kLocation));
+    // An item, the card's number and expiry, and the card payment before
+    // any tip line: a pre-authorisation, no tip taken.
+    const QByteArray card = entry(20101, 1, 500) + textGroup(20000 + CardNumberPLU, "4111111111111234") +
+                            textGroup(20000 + CardExpiryPLU, "1229") + entry(65520, 0x100 | CardKey, 500);
+    EXPECT_EQ(submit(1, card), QStringList{committed()});
+    EXPECT_EQ(payments(), QStringList{QStringLiteral("%1/5/0/N/Y").arg(ReturnPaymentTypeAsInteger(ptCreditCard))}) << payments().join(' ').toStdString();
+    EXPECT_EQ(Raw(QStringLiteral("select PaymentCCNumber from tblSuiteOrderTransaction")).toString(), QStringLiteral("4111111111111234"));
+    // The card-number and expiry lines are on the order, printed.
+    EXPECT_EQ(items(), (QStringList{"101/1/5/Y", QStringLiteral("%1/0/0/Y").arg(CardNumberPLU), QStringLiteral("%1/0/0/Y").arg(CardExpiryPLU)}));
+
+    // Finalised in one packet: the card lines go from the order, the
+    // table is deleted and not written again.
+    const QStringList texts = submit(2, entry(101, 1, 500), true);
+    EXPECT_EQ(texts.value(0), committed()) << texts.join('|').toStdString();
+    EXPECT_EQ(items(), QStringList{"101/1/5/Y"});
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTable where LogicalID = %1").arg(table_)), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, EDOOrders, DB_ENGINES);
+INSTANTIATE_TEST_SUITE_P(Engines, EDOPosting, DB_ENGINES);
 
 } // namespace
 } // namespace backofficetest

@@ -28,6 +28,7 @@ struct FakeCards : CardApproval {
         }
         started.push_back(r);
     }
+    std::optional<QByteArray> RunCardRequest(const CardRequest&) override { return std::nullopt; }
     std::vector<CardRequest> started;
     int attempts = 0;
     int failures = 0;
