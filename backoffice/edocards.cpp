@@ -142,41 +142,16 @@ bool TEDOADOThread::preAuthorise(TSuiteOrder& order, TTillTable& table, bool fin
     }
     const int32_t amountCents = edo::cents(amount);
     const QByteArray card = cardNumber.trimmed().toLatin1().left(16);
-    QByteArray payload(20 + 16 + 4, '\0');
-    putU16(payload, 0, PreAuthorisationRequest);
-    putU16(payload, 2, uint16_t(transaction));
-    putU16(payload, 4, uint16_t(order.CaptainClerk.LogicalID));
-    putU16(payload, 6, TableOfServer);
-    putI32(payload, 8, amountCents);
-    putI32(payload, 12, amountCents);
     // The tax goes as the order's tax, a positive amount.
-    putI32(payload, 16, taxExclusiveCents_ + taxInclusiveCents_);
-    payload.replace(20, card.size(), card);
-    const QByteArray expiryBytes = expiry.toLatin1().left(4);
-    payload.replace(36, expiryBytes.size(), expiryBytes);
-
-    dispatch::CardApproval* cards = dispatch::Cards();
-    if (!cards) return false;
-    dispatch::CardRequest r;
-    r.TillID = uint16_t(tillNumber);
-    r.Reference = TakeTillPacketSequence();
-    r.Payload = payload;
-    const std::optional<QByteArray> reply = cards->RunCardRequest(r);
-    if (!reply || reply->size() < ReplyResult + 2) return false;
-    const int16_t result = int16_t(uint8_t((*reply)[ReplyResult]) | (uint8_t((*reply)[ReplyResult + 1]) << 8));
-    if (result == ApprovedWithSignature || result == ApprovedWithoutSignature) {
-        const QByteArray r2 = reply->leftJustified(ReplyAuthorisation + 16, '\0');
+    const std::optional<QByteArray> reply =
+        cardRequest(uint16_t(tillNumber), uint16_t(transaction), order.CaptainClerk.LogicalID, amountCents,
+                    taxExclusiveCents_ + taxInclusiveCents_, card, expiry.toLatin1().left(4), false);
+    if (!reply) return false;
+    TSuiteOrderTransaction approved;
+    if (approvedInto(approved, *reply, amount)) {
         TSuiteOrderTransaction* t = order.PostOrderTransaction(ptCreditCard, amount);
-        t->PriorAuthed = true;
-        t->Adjusted = false;
-        t->TipAmount = 0;
-        t->PaymentCCNumber = lettersAndDigits(r2.mid(ReplyCardNumber, 16));
-        QByteArray expiryField = r2.mid(ReplyExpiry, 16);
-        const int zero = expiryField.indexOf('\0');
-        if (zero >= 0) expiryField.truncate(zero);
-        t->ExpiryStr = QString::fromLatin1(expiryField).leftJustified(16, QLatin1Char(' '), true);
-        t->Authorisation = lettersAndDigits(r2.mid(ReplyAuthorisation, 16));
-        t->PaymentCCExpiry = edo::expiryDateOf(QString::fromLatin1(r2.mid(ReplyExpiry, 4)));
+        t->Assign(&approved);
+        t->Order = &order;
         t->SetChanged();
         order.Transactions->SetChanged();
         order.SetChanged();
@@ -200,6 +175,67 @@ bool TEDOADOThread::preAuthorise(TSuiteOrder& order, TTillTable& table, bool fin
     receiptText_ += QStringLiteral("\r\nError: ") + shown + QStringLiteral("\r\n****************************************\r\n\r\n");
     ShowTillText(shown);
     return false;
+}
+
+std::optional<QByteArray> TEDOADOThread::cardRequest(uint16_t tillNumber, uint16_t transaction, qint32 clerk,
+                                                     int32_t amountCents, int32_t taxCents, const QByteArray& card,
+                                                     const QByteArray& expiry, bool approvalToTips) {
+    dispatch::CardApproval* cards = dispatch::Cards();
+    if (!cards) return std::nullopt;
+    QByteArray payload(40, '\0');
+    putU16(payload, 0, PreAuthorisationRequest);
+    putU16(payload, 2, transaction);
+    putU16(payload, 4, uint16_t(clerk));
+    putU16(payload, 6, TableOfServer);
+    putI32(payload, 8, amountCents);
+    putI32(payload, 12, amountCents);
+    putI32(payload, 16, taxCents);
+    payload.replace(20, std::min<int>(16, int(card.size())), card.left(16));
+    payload.replace(36, std::min<int>(4, int(expiry.size())), expiry.left(4));
+    dispatch::CardRequest r;
+    r.TillID = tillNumber;
+    r.Reference = TakeTillPacketSequence();
+    r.Payload = payload;
+    r.ApprovalToTips = approvalToTips;
+    return cards->RunCardRequest(r);
+}
+
+bool TEDOADOThread::approvedInto(TSuiteOrderTransaction& t, const QByteArray& reply, double amount) {
+    if (reply.size() < ReplyResult + 2) return false;
+    const int16_t result = int16_t(uint8_t(reply[ReplyResult]) | (uint8_t(reply[ReplyResult + 1]) << 8));
+    if (result != ApprovedWithSignature && result != ApprovedWithoutSignature) return false;
+    const QByteArray r = reply.leftJustified(ReplyAuthorisation + 16, '\0');
+    t.PaymentType = ptCreditCard;
+    t.PriorAuthed = true;
+    t.Adjusted = false;
+    t.TipAmount = 0;
+    t.Amount = amount;
+    t.PaymentCCNumber = lettersAndDigits(r.mid(ReplyCardNumber, 16));
+    QByteArray expiryField = r.mid(ReplyExpiry, 16);
+    const int zero = expiryField.indexOf('\0');
+    if (zero >= 0) expiryField.truncate(zero);
+    t.ExpiryStr = QString::fromLatin1(expiryField).leftJustified(16, QLatin1Char(' '), true);
+    t.Authorisation = lettersAndDigits(r.mid(ReplyAuthorisation, 16));
+    t.PaymentCCExpiry = edo::expiryDateOf(QString::fromLatin1(r.mid(ReplyExpiry, 4)));
+    return true;
+}
+
+void TEDOADOThread::preAuthoriseCard(TSuiteOrder& order, TSuiteOrderTransaction& t, double outstanding,
+                                     int32_t taxCents) {
+    ShowTillText(QStringLiteral("Pre-authorising ADO CC..."));
+    const QDate expiry = platform::fromDateTimeValue(t.PaymentCCExpiry).date();
+    t.ExpiryStr = QString::asprintf("%02i%02i", expiry.month(), expiry.year() % 100);
+    t.SetChanged();
+    const std::optional<QByteArray> reply =
+        cardRequest(request_.Data.Endpoint.TillID, uint16_t(platform::tickCount() % 100000), order.CaptainClerk.LogicalID,
+                    edo::cents(outstanding), taxCents, t.PaymentCCNumber.trimmed().toLatin1().left(16),
+                    t.ExpiryStr.toLatin1(), true);
+    // A refusal, or no answer, leaves the card unsettled.
+    if (!reply || !approvedInto(t, *reply, outstanding)) return;
+    t.SetChanged();
+    order.Transactions->SetChanged();
+    order.SetChanged();
+    order.Save();
 }
 
 void TEDOADOThread::regroupCardDetails(TTillTable& table) {

@@ -296,8 +296,10 @@ void TEDOADOThread::addOrderToTable(TTillTable& table, TSuiteOrder& order, uint8
     }
     if (const int32_t c = cents(order.ServiceChargeAmount)) appendLine(table, 59499, 1, c);
     if (const int32_t c = cents(order.SuiteDiscountAmount)) appendLine(table, 59497, 1, c);
-    if (const int32_t c = cents(order.CalculatedTaxExclusive(false))) appendLine(table, MediaPLU, 0xFFD0, -c);
-    if (const int32_t c = cents(order.CalculatedTaxInclusive(false))) appendLine(table, MediaPLU, 0xFFD8, -c);
+    const int32_t taxExclusive = cents(order.CalculatedTaxExclusive(false));
+    const int32_t taxInclusive = cents(order.CalculatedTaxInclusive(false));
+    if (taxExclusive != 0) appendLine(table, MediaPLU, 0xFFD0, -taxExclusive);
+    if (taxInclusive != 0) appendLine(table, MediaPLU, 0xFFD8, -taxInclusive);
     const double balance = order.CalculatedTotalBalance();
     const qint32 keypadTill = request_.Data.Endpoint.TillID;
     const auto cardTexts = [&](const TSuiteOrderTransaction& t, int offset, bool withAuth) {
@@ -324,6 +326,11 @@ void TEDOADOThread::addOrderToTable(TTillTable& table, TSuiteOrder& order, uint8
             appendLine(table, tipsPLU, 1, cents(t->TipAmount));
             appendLine(table, MediaPLU, objects::venue::KeypadKeyLogicalIDFromTillMedia(keypadTill, 3), cents(value));
         } else if (card) {
+            if (!t->PriorAuthed && order.Customer.PreAuthItems) {
+                const double outstanding = round2(balance - order.CalculatedNonAdjustedTransactionsTotalAmount());
+                // The tax goes as minus the order's tax lines.
+                if (outstanding > 0) preAuthoriseCard(order, *t, outstanding, -(taxExclusive + taxInclusive));
+            }
             if (!t->PriorAuthed) {
                 // Not yet settled: the card's details only; the till takes
                 // the payment when the order is closed.

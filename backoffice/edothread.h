@@ -37,6 +37,7 @@ namespace objects::suites {
 class TCustomer;
 class TSuiteOrder;
 class TSuiteOrderItem;
+class TSuiteOrderTransaction;
 class TmgrSuiteOrder;
 class TmgrSuiteOrderItem;
 }
@@ -125,6 +126,16 @@ private:
     void SendReceipt();
     bool preAuthorise(objects::suites::TSuiteOrder& order, objects::venue::TTillTable& table, bool finalising);
     void regroupCardDetails(objects::venue::TTillTable& table);
+    // One pre-authorisation through the card approval worker's request
+    // step, run on this thread: its reply record, or nothing.
+    std::optional<QByteArray> cardRequest(uint16_t tillNumber, uint16_t transaction, qint32 clerk, int32_t amountCents,
+                                          int32_t taxCents, const QByteArray& card, const QByteArray& expiry,
+                                          bool approvalToTips);
+    // An approving reply into the payment (a pre-authorised card of that
+    // amount); false when the reply does not approve.
+    static bool approvedInto(objects::suites::TSuiteOrderTransaction& t, const QByteArray& reply, double amount);
+    void preAuthoriseCard(objects::suites::TSuiteOrder& order, objects::suites::TSuiteOrderTransaction& t,
+                          double outstanding, int32_t taxCents);
 
     // Opening, recreation, creation of orders and their till tables
     // (edoorders.cpp).

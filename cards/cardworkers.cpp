@@ -71,7 +71,7 @@ void CardWorkers::StartCardRequest(const dispatch::CardRequest& request) {
 std::optional<QByteArray> CardWorkers::RunCardRequest(const dispatch::CardRequest& request) {
     Thread_Struct record = RecordOf(request);
     record.ReplyCallback = {};
-    record.ApprovalListCallback = {};
+    if (!request.ApprovalToTips) record.ApprovalListCallback = {};
     record.Endpoint = tillstore::SRMStruct();
     fTrans_Thread_Call call(record);
     std::optional<QByteArray> reply;

@@ -152,6 +152,9 @@ struct CardRequest {
     bool TextRequest = false;
     // The till's message did not fit the block: it is refused, not cut.
     bool Oversized = false;
+    // A request the server makes itself (RunCardRequest): whether its
+    // table-form approval goes to the tips table as a till's would.
+    bool ApprovalToTips = false;
 };
 class CardApproval {
 public:
@@ -164,8 +167,8 @@ public:
     // Runs the request step of one card request on the calling thread (a
     // worker of the server's own, never the main thread) and answers the
     // reply record it prepared, or nothing when it made none. No reply goes
-    // to any till and no approval reaches the tips table: the caller records
-    // the outcome itself.
+    // to any till and, unless the request asks for it, no approval reaches
+    // the tips table: the caller records the outcome itself.
     virtual std::optional<QByteArray> RunCardRequest(const CardRequest& request) = 0;
 };
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <QComboBox>
+#include <QDir>
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QTcpServer>
@@ -17,6 +18,7 @@
 #include <QTimer>
 
 #include "backoffice/builders.h"
+#include "backoffice/salebindings.h"
 #include "backoffice/edothread.h"
 #include "backoffice/ftablerestore.h"
 #include "backoffice/tillrecords.h"
@@ -27,9 +29,11 @@
 #include "framework/common/prompter.h"
 #include "framework/db/director.h"
 #include "framework/db/schema.h"
+#include "objects/events/eventinstall.h"
 #include "objects/events/eventkinds.h"
 #include "objects/stock/stockinstall.h"
 #include "objects/stock/stockkinds.h"
+#include "objects/stock/stock.h"
 #include "objects/suites/customer.h"
 #include "objects/suites/suiteinstall.h"
 #include "objects/venue/venuekind.h"
@@ -37,6 +41,7 @@
 #include "services/dialogregistry.h"
 #include "shell/editions.h"
 #include "tests/program/inprocess.h"
+#include "tests/program/salesite.h"
 #include "tests/program/sqlbackoffice.h"
 #include "tests/support/interfacesim.h"
 #include "tests/support/loopback.h"
@@ -96,10 +101,13 @@ protected:
         dataaccess::InstallDataAccessKinds();
         backoffice::DeclareBackOfficeRows();
         backoffice::DeclareBuilderRows();
+        // The event and suite objects the order worker loads.
+        objects::InstallEventObjects();
         objects::suites::InstallSuiteKinds();
         ASSERT_TRUE(director->Connect()) << director->LastError.toStdString();
         const framework::db::TSetupResult r = framework::db::SetupBackOfficeSchema(*director);
         objects::suites::RemoveSuiteKinds();
+        objects::RemoveEventObjects();
         ASSERT_TRUE(r.ok) << r.error.toStdString();
         for (const char* sql :
              {"insert into tblLocation (ID, LogicalID, Description, TransferFromLocationID, TransferFromLocationID2, "
@@ -134,6 +142,7 @@ protected:
         backoffice::SetCloseEDOWaitStep(1000);
         sim.reset();
         Finalize();
+        backoffice::ResetSaleBindings();
         if (window) programtest::endInProcess(window);
         tillstore::SystemSettings().SetDefaults();
         if (!baseName.isEmpty()) tillstore::SetBaseName(baseName);
@@ -167,6 +176,15 @@ protected:
             return false;
         }, ms);
         return found;
+    }
+    // The program folder's journals, for a failure's message.
+    QString journal() {
+        QStringList out;
+        for (const QString& f : QDir(home.path()).entryList(QDir::Files))
+            if (f.endsWith(QLatin1String(".jnl")) || f.endsWith(QLatin1String(".atw")) || f.endsWith(QLatin1String(".txt")) ||
+                f.endsWith(QLatin1String(".log")))
+                out << f + QStringLiteral(": ") + QString::fromLatin1(home.read(f).right(2500));
+        return out.join(QLatin1Char('\n'));
     }
     qint64 number(const QString& sql) {
         auto q = director->Run(sql);
@@ -283,6 +301,127 @@ TEST_P(ProgramSqlTables, AnEventDayOrderIsOpenedRecalledAndClosedThroughTheBackO
     EXPECT_TRUE(ended(2));
     backoffice::TEDOADOThread::SetTraceSink({});
     backoffice::SetCloseEDOWaitStep(1000);
+    EXPECT_EQ(number(QStringLiteral("select count(*) from tblSuiteOrder where OrderType = 'E' and OrderState = 'C'")), 1);
+}
+
+// The whole life of a suite's event-day order in the running program: a
+// till's sale opens it (the sale hand-over starts the order worker), the
+// till recalls its table, submits it back with an item and a cash payment
+// (posted into the order, its total worked out again), the table is listed,
+// the till finalises it (the table goes, the order keeps its lines) and the
+// close completes the order.
+TEST_P(ProgramSqlTables, AnEventDayOrderOpenedByASaleIsRecalledPostedFinalisedAndClosed) {
+    tillstore::SystemSettingsStruct& block = tillstore::SystemSettings();
+    block.setSalesIntake(1);
+    ASSERT_TRUE(tillstore::SaveSystemSettings(block));
+    for (const char* sql :
+         {"insert into tblStock (ID, PLU, Description, ShortDescription, StockType, DataInputUnitType, SellingUnitType, "
+          "StockUnitBaseQty, TransferUnitBaseQty, TotalQuantityOnHand, TotalQuantityOnOrder, IsDeleted) "
+          "values (401, 100, 'Lager', 'Lager', 'S', 'S', 'S', 1, 1, 0, 0, 'N')",
+          "insert into tblKeypad (ID, LogicalID, Description, TermTypeID) values (61, 1, 'Pad', 1)",
+          "update tblTill set KeypadID = 61 where ID = 205",
+          "insert into tblKeypadKey (ID, KeypadID, LogicalID, KeyTypeID, Data) values (71, 61, 11, 4, 1)"})
+        ASSERT_TRUE(director->Run(QString::fromLatin1(sql))->IsSuccessful()) << sql;
+    ASSERT_NO_FATAL_FAILURE(startOnline());
+    objects::suites::TCustomer customer;
+    customer.LogicalID = 12;
+    customer.Name = QStringLiteral("Acme");
+    customer.Save();
+    ASSERT_TRUE(customer.DB->IsLoaded());
+    ASSERT_TRUE(director->Run(QStringLiteral("insert into tblCustomerSuite (ID, CustomerID, SuiteID, Comments) values (1, %1, 1, '')")
+                                  .arg(customer.ID))
+                    ->IsSuccessful());
+    std::mutex lock;
+    QList<QStringList> texts;
+    backoffice::TEDOADOThread::SetTraceSink([&](const backoffice::TEDOADOThread::Trace& t) {
+        std::lock_guard<std::mutex> g(lock);
+        texts << t.tillTexts;
+    });
+    // The back office is read only once the worker has ended.
+    const auto ended = [&](int n) {
+        return waitFor([&] {
+            std::lock_guard<std::mutex> g(lock);
+            return texts.size() >= n;
+        }, 20000);
+    };
+    const auto textsOf = [&](int n) {
+        std::lock_guard<std::mutex> g(lock);
+        return texts.value(n);
+    };
+
+    // The sale: suite 1 (18999), customer 12 (18488), the order marker.
+    QByteArray sale = programtest::saleBlock(
+        500, 0, {programtest::saleRecord(18999, 1, 0), programtest::saleRecord(18488, 1, 0), programtest::saleRecord(65535, 9994, 0)});
+    sales::SaleBlock(platform::ByteView(sale)).setAreaNumber(1);
+    sim->message(TillId, 0, QByteArray(1, 'S') + sale);
+    // The till's next sale lets the buffered one go on to the back office.
+    QByteArray next = programtest::saleBlock(501, 0, {programtest::saleRecord(100, 1, 450), programtest::saleRecord(sales::salerecord::Media, 1, 450)});
+    sales::SaleBlock(platform::ByteView(next)).setAreaNumber(1);
+    sim->message(TillId, 0, QByteArray(1, 'S') + next);
+    // What the server sends the till is confirmed as its interface does.
+    size_t confirmed = 0;
+    ASSERT_TRUE(waitFor([&] {
+        for (; confirmed < sim->records().size(); ++confirmed) {
+            const auto& r = sim->records()[confirmed];
+            if (r.kind == 9) sim->sent(r.count, r.dbTag, r.type, uint16_t(r.tillId), 0, 1, 1);
+        }
+        std::lock_guard<std::mutex> g(lock);
+        return !texts.isEmpty();
+    }, 20000)) << journal().toStdString();
+    EXPECT_EQ(textsOf(0).value(0), QStringLiteral("EDO(s) created")) << textsOf(0).join('|').toStdString();
+    const qint64 table = number(QStringLiteral("select TableNumber from tblSuiteOrder where OrderType = 'E' and OrderState = 'P'"));
+    ASSERT_GT(table, 0);
+
+    // The suites' till (number 2) recalls the table and acknowledges it.
+    sim->message(TillId, 1, tableMessage(2, 'o', u16(uint16_t(table))));
+    const QByteArray recall = awaitReply(QByteArray("\0\2\0n", 4));
+    EXPECT_EQ(recall.mid(8), entry(58999, 1, 0) + entry(58488, 1, 0) + entry(65526, 0, 0)) << recall.toHex().toStdString();
+    sim->message(TillId, 1, tableMessage(2, '>', recall.mid(4, 4)));
+    ASSERT_TRUE(waitFor([&] { return number(QStringLiteral("select count(*) from tblTableItem")) == 0; }, 15000));
+
+    // It comes back with two lagers and a cash payment of 9.00 (key 11).
+    const QByteArray posted = entry(58999, 1, 0) + entry(58488, 1, 0) + entry(65526, 0, 0) + entry(20100, 2, 450) +
+                              entry(65520, 0x100 | 11, 900);
+    sim->message(TillId, 1, tableMessage(2, 'n', u16(uint16_t(table)) + QByteArray("\5\7", 2) + posted));
+    ASSERT_TRUE(ended(2));
+    EXPECT_EQ(textsOf(1), QStringList{"EDO Committed, Suite One/Acme"});
+    EXPECT_EQ(awaitReply(QByteArray("\0\2\0>", 4)), QByteArray("\0\2\0>", 4) + u16(uint16_t(table)) + QByteArray("\5\7", 2));
+    EXPECT_EQ(number(QStringLiteral("select count(*) from tblSuiteOrderItem i, tblStock s, tblSuiteOrder o where i.StockID = s.ID "
+                                    "and s.PLU = 100 and i.SuiteOrderID = o.ID and o.TableNumber = %1 and i.Printed = 'Y'")
+                         .arg(table)),
+              1);
+    EXPECT_EQ(number(QStringLiteral("select count(*) from tblSuiteOrderTransaction t, tblSuiteOrder o where t.SuiteOrderID = o.ID "
+                                    "and o.TableNumber = %1 and t.Adjusted = 'Y' and t.Amount = 9")
+                         .arg(table)),
+              1);
+    EXPECT_EQ(number(QStringLiteral("select count(*) from tblTableItem i, tblTable t where i.TableID = t.ID and t.LogicalID = %1")
+                         .arg(table)),
+              5);
+
+    // '=' lists it.
+    sim->message(TillId, 1, tableMessage(2, '=', u16(0) + u16(1)));
+    EXPECT_TRUE(awaitReply(QByteArray("\0\2\0=", 4)).startsWith(QByteArray("\0\2\0=", 4) + u16(uint16_t(table))));
+
+    // Finalised in one packet: the table goes, the order keeps its lines.
+    sim->message(TillId, 1, tableMessage(2, 'n', u16(uint16_t(table)) + QByteArray("\x81\x08", 2) + entry(100, 2, 450)));
+    ASSERT_TRUE(ended(3));
+    EXPECT_EQ(textsOf(2).value(0), QStringLiteral("EDO Committed, Suite One/Acme")) << textsOf(2).join('|').toStdString();
+    EXPECT_EQ(awaitReply(QByteArray("\0\2\0>", 4)), QByteArray("\0\2\0>", 4) + u16(uint16_t(table)) + QByteArray("\1\x08", 2));
+    EXPECT_EQ(number(QStringLiteral("select count(*) from tblTable where LogicalID = %1").arg(table)), 0);
+    EXPECT_EQ(number(QStringLiteral("select count(*) from tblSuiteOrderItem")), 1);
+
+    backoffice::SetCloseEDOWaitStep(1);
+    dispatch::EventDayOrderRequestData close;
+    close.Kind = backoffice::CloseEDO;
+    close.A = 1;
+    close.B = 12;
+    close.C = 1;
+    close.E = int32_t(table);
+    close.Endpoint.TillID = TillId;
+    close.Endpoint.Online = 1;
+    ASSERT_TRUE(dispatch::SqlMode()->EventDayOrderRequest(close));
+    EXPECT_TRUE(ended(4));
+    backoffice::TEDOADOThread::SetTraceSink({});
     EXPECT_EQ(number(QStringLiteral("select count(*) from tblSuiteOrder where OrderType = 'E' and OrderState = 'C'")), 1);
 }
 
