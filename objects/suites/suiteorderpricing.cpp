@@ -1693,7 +1693,7 @@ void InstallSuiteOrderKinds() {
                       C{QStringLiteral("PaymentCCType"), T, 50}, C{QStringLiteral("PaymentCCName"), T, 100},
                       C{QStringLiteral("PaymentCCNumber"), T, 50}, C{QStringLiteral("PaymentCCExpiry"), D}, C{QStringLiteral("Amount"), F},
                       C{QStringLiteral("DateCreated"), D}, C{QStringLiteral("Adjusted"), T, 1}, C{QStringLiteral("TipAmount"), F},
-                      C{QStringLiteral("Comments"), T, 1000}, C{QStringLiteral("Authorisation"), T, 50}, C{QStringLiteral("ExpiryStr"), T, 10},
+                      C{QStringLiteral("Comments"), T, 1000}, C{QStringLiteral("Authorisation"), T, 50}, C{QStringLiteral("ExpiryStr"), T, 16},
                       C{QStringLiteral("LogicalID"), I}, C{QStringLiteral("PriorAuthed"), T, 1}, C{QStringLiteral("TagID"), I},
                       C{QStringLiteral("AddedToSale"), T, 1}},
                      {}, {{QStringLiteral("SuiteOrderID")}}});

@@ -81,11 +81,12 @@ protected:
         return t.tillTexts;
     }
     // "PLU/Quantity/Price" of a till table's rows.
-    QStringList tableRows(qint64 table) {
+    QStringList tableRows(qint64 table, int till = 5) {
         QStringList out;
         auto q = global()->Run(QStringLiteral("select i.PLU, i.Quantity, i.Price from tblTableItem i, tblTable t where "
-                                              "i.TableID = t.ID and t.LogicalID = %1 and t.TillLogicalID = 5 order by i.ID")
-                                   .arg(table));
+                                              "i.TableID = t.ID and t.LogicalID = %1 and t.TillLogicalID = %2 order by i.ID")
+                                   .arg(table)
+                                   .arg(till));
         for (; q && !q->GetEOF(); q->Next())
             out << QStringLiteral("%1/%2/%3").arg(q->Field(0).AsInteger()).arg(q->Field(1).AsInteger()).arg(q->Field(2).AsInteger());
         return out;
@@ -236,6 +237,20 @@ QByteArray textGroup(uint16_t plu, const QByteArray& text) {
     return entry(plu, 0xFFF4, 16) + text.leftJustified(16, '\0', true);
 }
 
+// The card approval as the worker's request step answers: each request's
+// payload kept, the reply given (none: no reply).
+struct CardsStandIn : dispatch::CardApproval {
+    void StartCardRequest(const dispatch::CardRequest&) override {}
+    std::optional<QByteArray> RunCardRequest(const dispatch::CardRequest& r) override {
+        std::lock_guard<std::mutex> g(lock);
+        requests.push_back(r);
+        return reply;
+    }
+    std::mutex lock;
+    std::vector<dispatch::CardRequest> requests;
+    std::optional<QByteArray> reply;
+};
+
 // Suite tables posted into their orders: the table handler stores each
 // packet of the suites' till (number 2) and hands it to the order worker.
 class EDOPosting : public EDOOrders {
@@ -359,6 +374,12 @@ TEST_P(EDOPosting, NewItemsAndPaymentsArePostedAndTheLastPacketWritesTheTotals) 
 
 TEST_P(EDOPosting, ACardBeforeTheTipIsPreAuthorisedAndFinalisingRemovesTheCardLines) {
     Exec(QStringLiteral("update tblLocation set EnableTip = 1 where ID = %1").arg(kLocation));
+    // The customer does not pay by pre-authorised card: no card request.
+    CardsStandIn cards;
+    dispatch::RegisterCardApproval(&cards);
+    struct Unregister {
+        ~Unregister() { dispatch::RegisterCardApproval(nullptr); }
+    } unregister;
     // An item, the card's number and expiry, and the card payment before
     // any tip line: a pre-authorisation, no tip taken.
     const QByteArray card = entry(20101, 1, 500) + textGroup(20000 + CardNumberPLU, "4111111111111234") +
@@ -375,9 +396,124 @@ TEST_P(EDOPosting, ACardBeforeTheTipIsPreAuthorisedAndFinalisingRemovesTheCardLi
     EXPECT_EQ(texts.value(0), committed()) << texts.join('|').toStdString();
     EXPECT_EQ(items(), QStringList{"101/1/5/Y"});
     EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTable where LogicalID = %1").arg(table_)), 0);
+    EXPECT_TRUE(cards.requests.empty());
+}
+
+// An approval of the table form: type, reference, result, card number,
+// expiry and authorisation fields of 16 characters.
+QByteArray approval(const QByteArray& card, const QByteArray& expiry, const QByteArray& auth) {
+    return QByteArray(1, '\0') + u16(1) + u16(0xFF46) + card.leftJustified(16, ' ') + expiry.leftJustified(16, ' ') +
+           auth.leftJustified(16, ' ') + QByteArray(16, ' ');
+}
+// A text group's three rows as the table stores them: PLU/Quantity/Price.
+QStringList group(int plu, const QByteArray& text) {
+    QStringList g{QStringLiteral("%1/65524/16").arg(plu)};
+    const QByteArray t = text.leftJustified(16, '\0', true);
+    for (int k = 0; k < 2; ++k) {
+        const auto* b = reinterpret_cast<const uint8_t*>(t.constData() + 8 * k);
+        g << QStringLiteral("%1/%2/%3").arg(b[0] | (b[1] << 8)).arg(b[2] | (b[3] << 8))
+                 .arg(int32_t(uint32_t(b[4]) | (uint32_t(b[5]) << 8) | (uint32_t(b[6]) << 16) | (uint32_t(b[7]) << 24)));
+    }
+    return g;
+}
+QByteArray refusal(const QByteArray& text) {
+    return QByteArray(1, '\0') + u16(1) + u16(0x0046) + QByteArray(1, '\0') + text.leftJustified(33, ' ');
+}
+
+class EDOCards : public EDOPosting {
+protected:
+    void SetUp() override {
+        EDOPosting::SetUp();
+        if (HasFatalFailure()) return;
+        dispatch::RegisterCardApproval(&cards);
+        Exec(QStringLiteral("update tblCustomer set PreAuthItems = 'Y' where ID = %1").arg(customer_->ID));
+        option(202, QStringLiteral("10"));
+    }
+    void TearDown() override {
+        dispatch::RegisterCardApproval(nullptr);
+        EDOPosting::TearDown();
+    }
+    // The table's card block as the till sends it: number and expiry.
+    static QByteArray cardBlock() {
+        return textGroup(20000 + CardNumberPLU, "4111111111111234") + textGroup(20000 + CardExpiryPLU, "1229");
+    }
+    CardsStandIn cards;
+};
+
+TEST_P(EDOCards, TheOutstandingAmountAndItsMarginArePreAuthorisedOnTheTablesCard) {
+    cards.reply = approval("4111111111111234", "1229", "AB12 34");
+    EXPECT_EQ(submit(1, entry(20101, 2, 500) + cardBlock()), QStringList{committed()});
+    ASSERT_EQ(cards.requests.size(), 1u);
+    // 10.00 and option 202's 10 %: 11.00, twice; no tax; the card and expiry.
+    const QByteArray p = cards.requests[0].Payload;
+    EXPECT_EQ(p.left(2), u16(61448));
+    EXPECT_EQ(p.mid(4, 4), u16(44) + u16(60000)) << "the captain clerk and the server's table";
+    const auto i32At = [&](int at) {
+        return int32_t(uint32_t(uint8_t(p[at])) | (uint32_t(uint8_t(p[at + 1])) << 8) | (uint32_t(uint8_t(p[at + 2])) << 16) |
+                       (uint32_t(uint8_t(p[at + 3])) << 24));
+    };
+    EXPECT_EQ(i32At(8), 1100);
+    EXPECT_EQ(i32At(12), 1100);
+    EXPECT_EQ(i32At(16), 0) << "no tax";
+    EXPECT_EQ(p.mid(20, 20), QByteArray("4111111111111234") + QByteArray("1229"));
+    EXPECT_EQ(cards.requests[0].TillID, Till);
+    EXPECT_EQ(payments(), QStringList{QStringLiteral("%1/11/0/N/Y").arg(ReturnPaymentTypeAsInteger(ptCreditCard))});
+    EXPECT_EQ(Raw(QStringLiteral("select ExpiryStr from tblSuiteOrderTransaction")).toString(), QStringLiteral("1229            "));
+    EXPECT_EQ(Raw(QStringLiteral("select Authorisation from tblSuiteOrderTransaction")).toString(), QStringLiteral("AB1234"));
+    // The till's card block went; the approved one stands at the end, in
+    // the standard layout, its media line of 11.00.
+    const QStringList rows = tableRows(table_, 2).mid(4);
+    const QStringList expected = QStringList{"101/2/500"} + group(CardNumberPLU, "4111111111111234") +
+                                 group(CardExpiryPLU, "1229            ") + group(CardAuthPLU, "AB1234") +
+                                 QStringList{QStringLiteral("65520/%1/1100").arg(CardKey)};
+    EXPECT_EQ(rows, expected) << rows.join(' ').toStdString();
+
+    // Paid in full by the pre-authorisation: the next last packet asks nothing.
+    EXPECT_EQ(submit(2, entry(20101, 1, 0)), QStringList{committed()});
+    EXPECT_EQ(cards.requests.size(), 1u);
+}
+
+TEST_P(EDOCards, ACardBlockWithATipIsReusedAndLeftAndTheApprovalFollowsIt) {
+    cards.reply = approval("4111111111111234", "1229", "NEW1");
+    // Paid 3.00 by card earlier, with its authorisation and a 1.00 tip.
+    EXPECT_EQ(submit(1, entry(20101, 2, 500) + cardBlock() + textGroup(20000 + CardAuthPLU, "OLD1") +
+                            entry(20000 + TipsPLU, 1, 100) + entry(65520, 0x100 | CardKey, 300)),
+              QStringList{committed()});
+    ASSERT_EQ(cards.requests.size(), 1u);
+    const QStringList rows = tableRows(table_, 2).mid(4);
+    const QStringList kept = QStringList{"101/2/500"} + group(CardNumberPLU, "4111111111111234") + group(CardExpiryPLU, "1229") +
+                             group(CardAuthPLU, "OLD1") +
+                             QStringList{QStringLiteral("%1/1/100").arg(TipsPLU), QStringLiteral("65520/%1/300").arg(CardKey)};
+    EXPECT_EQ(rows.mid(0, kept.size()), kept) << rows.join(' ').toStdString();
+    // The approval follows it: the 11.00 of the lines (the tip line among
+    // them, since no tip is split off here) less the 3.00 paid, and 10 %.
+    EXPECT_EQ(rows.mid(kept.size()), group(CardNumberPLU, "4111111111111234") + group(CardExpiryPLU, "1229            ") +
+                                         group(CardAuthPLU, "NEW1") + QStringList{QStringLiteral("65520/%1/880").arg(CardKey)})
+        << rows.join(' ').toStdString();
+}
+
+TEST_P(EDOCards, ARefusalIsAReceiptWithTheLastFourDigitsAndTheReasonOnTheTill) {
+    cards.reply = refusal("DECLINED");
+    // The till's receipt printer, on its port 1.
+    addPort(900, kTill, 0, 1, 1);
+    const QStringList texts = submit(1, entry(20101, 2, 500) + cardBlock());
+    ASSERT_EQ(cards.requests.size(), 1u);
+    EXPECT_EQ(texts, QStringList{"DECLINED\r\nSuite One/Acme"});
+    EXPECT_TRUE(payments().isEmpty());
+    EXPECT_TRUE(Raw(QStringLiteral("select Comments from tblSuiteOrder where TableNumber = %1").arg(table_))
+                    .toString().contains(QStringLiteral("DECLINED")));
+    // The receipt's rows for printer 1, their texts joined.
+    QString receipt;
+    for (const QString& row : receiptRows(kTill)) receipt += row.mid(2);
+    EXPECT_TRUE(receipt.contains(QStringLiteral("Creditcard pre-authorisation FAILED!"))) << receipt.toStdString();
+    EXPECT_TRUE(receipt.contains(QStringLiteral("Card# ************1234"))) << receipt.toStdString();
+    EXPECT_FALSE(receipt.contains(QStringLiteral("411111111111"))) << "only the last four digits";
+    // The card block stays where the till put it.
+    EXPECT_EQ(tableRows(table_, 2).value(5), QStringLiteral("%1/65524/16").arg(CardNumberPLU));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, EDOOrders, DB_ENGINES);
+INSTANTIATE_TEST_SUITE_P(Engines, EDOCards, DB_ENGINES);
 INSTANTIATE_TEST_SUITE_P(Engines, EDOPosting, DB_ENGINES);
 
 } // namespace
