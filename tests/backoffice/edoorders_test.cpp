@@ -372,6 +372,27 @@ TEST_P(EDOPosting, NewItemsAndPaymentsArePostedAndTheLastPacketWritesTheTotals) 
     EXPECT_EQ(payments().size(), 1);
 }
 
+TEST_P(EDOPosting, TheTillsDiscountAndServiceChargeLinesBecomeTheTablesTotalLines) {
+    extras_.push_back(priced(QStringLiteral("Disc"), 19497, 0));
+    extras_.push_back(priced(QStringLiteral("Svc"), 19499, 0));
+    // 10.00 of items, a 1.00 discount and a 2.50 service charge.
+    EXPECT_EQ(submit(1, entry(20101, 2, 500) + entry(39497, 1, -100) + entry(39499, 1, 250)), QStringList{committed()});
+    EXPECT_EQ(items(), QStringList{"101/2/5/Y"}) << "the two lines are the order's amounts, not its items";
+    EXPECT_NEAR(Raw(QStringLiteral("select SuiteDiscountAmount from tblSuiteOrder where TableNumber = %1").arg(table_)).toDouble(), 1, 1e-9);
+    EXPECT_NEAR(Raw(QStringLiteral("select ServiceChargeAmount from tblSuiteOrder where TableNumber = %1").arg(table_)).toDouble(), 2.5,
+                1e-9);
+    const QStringList rows = tableRows(table_, 2);
+    ASSERT_GE(rows.size(), 2);
+    EXPECT_EQ(rows.mid(rows.size() - 2), (QStringList{"59497/1/-100", "59499/1/250"})) << rows.join(' ').toStdString();
+    // The next post works them out again from the customer (who has
+    // neither): the old total lines go and none is written.
+    EXPECT_EQ(submit(2, entry(20101, 1, 500)), QStringList{committed()});
+    const QStringList after = tableRows(table_, 2);
+    EXPECT_FALSE(after.contains(QStringLiteral("59497/1/-100")) || after.contains(QStringLiteral("59499/1/250")))
+        << after.join(' ').toStdString();
+    EXPECT_EQ(after.last(), QStringLiteral("101/1/500"));
+}
+
 TEST_P(EDOPosting, ACardBeforeTheTipIsPreAuthorisedAndFinalisingRemovesTheCardLines) {
     Exec(QStringLiteral("update tblLocation set EnableTip = 1 where ID = %1").arg(kLocation));
     // The customer does not pay by pre-authorised card: no card request.
