@@ -13,6 +13,7 @@
 #include "objects/venue/keypad.h"
 #include "objects/venue/tillkinds.h"
 #include "objects/venue/tilltable.h"
+#include "platform/datetime.h"
 #include "tests/objects/suites/orderfixture.h"
 #include "tests/support/waitfor.h"
 #include "tillstore/systemsettings.h"
@@ -511,6 +512,50 @@ TEST_P(EDOCards, ACardBlockWithATipIsReusedAndLeftAndTheApprovalFollowsIt) {
     EXPECT_EQ(rows.mid(kept.size()), group(CardNumberPLU, "4111111111111234") + group(CardExpiryPLU, "1229            ") +
                                          group(CardAuthPLU, "NEW1") + QStringList{QStringLiteral("65520/%1/880").arg(CardKey)})
         << rows.join(' ').toStdString();
+}
+
+TEST_P(EDOCards, AnAdvanceOrdersUnsettledCardIsPreAuthorisedWhenItsTableIsMade) {
+    cards.reply = approval("4111111111111234", "1229", "AUTH99");
+    // Bolt pays by pre-authorised card and ordered ahead for 123.45 with a
+    // card not yet settled.
+    bolt_->PreAuthItems = true;
+    bolt_->SetChanged();
+    bolt_->Save();
+    auto ado = stored(soAdvanceDayOrder, *bolt_, 1, 123.45);
+    TSuiteOrderTransaction* card = ado->PostOrderTransaction(ptCreditCard, 0);
+    card->PaymentCCNumber = QStringLiteral("4111111111111234");
+    card->PaymentCCExpiry = platform::toDateTimeValue(QDateTime(QDate(2029, 12, 1), QTime(0, 0)));
+    ado->Transactions->SetChanged();
+    ado->SetChanged();
+    ado->Save();
+    backoffice::EDORequest open;
+    open.Data.Kind = backoffice::OpenEDO;
+    open.Data.A = kSuite;
+    open.Data.B = 13;
+    open.Data.C = kLocation;
+    open.Data.D = 44;
+    open.Data.Endpoint.TillID = Till;
+    open.Data.TableMessage = QByteArray("\0\0\0\0\2\0", 6);
+    const QStringList texts = run(std::move(open));
+    EXPECT_EQ(texts.value(0), QStringLiteral("Pre-authorising ADO CC...")) << texts.join('|').toStdString();
+    ASSERT_EQ(cards.requests.size(), 1u);
+    const QByteArray p = cards.requests[0].Payload;
+    EXPECT_EQ(p.left(2), u16(61448));
+    EXPECT_EQ(p.mid(6, 2), u16(60000));
+    EXPECT_EQ(p.mid(8, 8), QByteArray::fromHex("3930000039300000")) << "12345 cents, twice";
+    EXPECT_EQ(p.mid(20, 20), QByteArray("4111111111111234") + QByteArray("1229"));
+    EXPECT_EQ(cards.requests[0].TillID, Till);
+    EXPECT_TRUE(cards.requests[0].ApprovalToTips);
+    // The card is pre-authorised for the outstanding 123.45; the table
+    // shows its card groups (modifier headers) and a card payment line.
+    EXPECT_EQ(Raw(QStringLiteral("select PriorAuthed from tblSuiteOrderTransaction where ID = %1").arg(card->ID)).toString(),
+              QStringLiteral("Y"));
+    EXPECT_NEAR(Raw(QStringLiteral("select Amount from tblSuiteOrderTransaction where ID = %1").arg(card->ID)).toDouble(), 123.45,
+                1e-9);
+    EXPECT_EQ(Raw(QStringLiteral("select ExpiryStr from tblSuiteOrderTransaction where ID = %1").arg(card->ID)).toString().size(), 16);
+    const QStringList rows = tableRows(tableOf(*bolt_), 2);
+    EXPECT_TRUE(rows.contains(QStringLiteral("%1/65524/16").arg(20000 + CardNumberPLU))) << rows.join(' ').toStdString();
+    EXPECT_TRUE(rows.contains(QStringLiteral("65520/%1/12345").arg(CardKey))) << rows.join(' ').toStdString();
 }
 
 TEST_P(EDOCards, ARefusalIsAReceiptWithTheLastFourDigitsAndTheReasonOnTheTill) {
