@@ -1126,8 +1126,19 @@ bool TOvcCustomTable1::EditCell(int row, int col, const QVariant& value) {
         cell.i = int32_t((uint32_t(cell.i) & ~0xFFu) | (on ? 1u : 0u));
         break;
     }
-    case wpDate: cell.i = platform::toGridDay(value.toDate()); break;
-    case wpTime: cell.i = QTime(0, 0).secsTo(value.toTime()); break;
+    // A date or time that does not read is refused; it never stands for day 0 or midnight.
+    case wpDate: {
+        const QDate day = value.toDate();
+        if (!day.isValid()) return false;
+        cell.i = platform::toGridDay(day);
+        break;
+    }
+    case wpTime: {
+        const QTime time = value.toTime();
+        if (!time.isValid()) return false;
+        cell.i = QTime(0, 0).secsTo(time);
+        break;
+    }
     case wpDoubleCombobox:
     case wpCurrCombobox:
         if (value.typeId() == QMetaType::Int) {

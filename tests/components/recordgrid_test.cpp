@@ -185,6 +185,10 @@ TEST(RecordGridKinds, OutOfRangeAndUnreadableEditsKeepTheCell) {
         {wpCurrCombobox, i32(500), QStringLiteral("-")},
         {wpDoubleCombobox, i32(500), QStringLiteral("1.2.3")},
         {wpStringCurrency, QByteArray("$5.00"), QStringLiteral("abc")},
+        {wpTime, i32(3600), QStringLiteral("25:99")},
+        {wpTime, i32(3600), QStringLiteral("")},
+        {wpDate, i32(40000), QStringLiteral("2026-02-31")},
+        {wpDate, i32(40000), QStringLiteral("tomorrow")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << int(c.kind) << " edit " << c.edit.toStdString());

@@ -263,6 +263,8 @@ TEST(ClerkDialog, ClockRecordsOfADayAreEditedAddedDeletedAndTheClerkStateFollows
         EXPECT_NE(rowOfKey(d.dlg.ggClockIn, 5), 0);
         // The new row: clerk 9 clocks off at 15:00.
         const int r = rowOfKey(d.dlg.ggClockIn, 5);
+        // A time that does not read is refused in its cell.
+        for (const char* bad : {"25:99", "soon"}) EXPECT_FALSE(editCell(d.dlg.ggClockIn, r, 0, QString::fromLatin1(bad)));
         ASSERT_TRUE(editCell(d.dlg.ggClockIn, r, 0, QTime(15, 0)));
         auto& clerkCombo = d.dlg.ggClockIn->ColumnList[3]->Combo;
         auto& opCombo = d.dlg.ggClockIn->ColumnList[1]->Combo;
