@@ -151,6 +151,11 @@ TEST(TillDialog, LocationChangeOnOKSetsTheFullResetOfThatTillAndRewritesTheTillT
         if (tillView(p).tillId() == 3) stored = p;
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(tillView(stored).areaNumber(), 1);
+    for (int offset : {40, 52, 32, 36, 44, 56, 60, 64, 68, 104})
+        EXPECT_EQ(wordAt(tillView(stored), offset), 1) << "the file's word " << offset;
+    for (size_t list : {tillstore::TillStruct::PendingPLUs, tillstore::TillStruct::PendingMembers,
+                        tillstore::TillStruct::PendingClerks})
+        EXPECT_TRUE(listIsAll(tillView(stored), list)) << "the file's list " << list;
     EXPECT_EQ(site.rows("select ID from tblTill order by ID"), (QStringList{"1", "2", "3"}));
     EXPECT_EQ(site.rows("select Description from tblTill where ID = 2"), QStringList{tillView(site.till(2)).name()});
 }
