@@ -7,6 +7,7 @@
 // Threads: the calling thread's own back-office connection.
 
 #include "framework/bo/bobject.h"
+#include "framework/bo/bobjectdb.h"
 
 namespace dataaccess {
 

@@ -9,14 +9,6 @@ namespace dataaccess {
 using namespace xml;
 
 namespace {
-// Price levels 21 to 40 are levels; 49 and 50 stay; other numbers are the
-// location's active price levels by position, which this back office does
-// not list per location, so they fall back to the first level.
-qint32 priceLevelOf(qint32 read) {
-    if ((read >= 21 && read <= 40) || read == 49 || read == 50)
-        return read;
-    return 1;
-}
 } // namespace
 
 TSalePacket ReadSalePacket(const QString& xml) {
@@ -71,7 +63,9 @@ TSalePacket ReadSalePacket(const QString& xml) {
     for (QString e; !(e = ExtractFirst(QStringLiteral("<SALEITEM"), QStringLiteral("/>"), text, cut)).isEmpty();) {
         TSaleItemHolder i;
         i.StockID = FieldValueAsInt(QStringLiteral("StockID"), e);
-        i.PriceLevelID = priceLevelOf(FieldValueAsInt(QStringLiteral("PriceLevelID"), e));
+        // As the till wrote it: the look-up step reads it against the
+        // location's price levels.
+        i.PriceLevelID = FieldValueAsInt(QStringLiteral("PriceLevelID"), e);
         i.Price = TXMLSale::PriceShift(FieldValueAsFloat(QStringLiteral("Price"), e));
         i.Quantity = FieldValueAsFloat(QStringLiteral("Quantity"), e);
         i.TaxInclusive = TXMLSale::PriceShift(FieldValueAsFloat(QStringLiteral("TaxInclusive"), e));

@@ -1,6 +1,8 @@
 // The sale reader's look-ups: the packet's till and its location decide
 // whether its items and payments are read into the holders.
 #include "dataaccess/xmlsale.h"
+#include "dataaccess/venueaccess.h"
+#include "objects/venue/locationpricing.h"
 #include "objects/venue/tillkinds.h"
 
 using namespace objects::rows;
@@ -34,6 +36,29 @@ TXMLSale::TRead TXMLSale::CopyXMLToHolders() {
     CapturedSale.Transactions.clear();
     CapturedSale.TagChargeTotal = 0;
     if (location.Exists()) {
+        // A till names an item's price level by its place among the
+        // location's active levels (21 to 40 are levels and stay; 41 is the
+        // level of discount type 21; 49 and 50 stay).
+        objects::venue::TLocation venueLocation;
+        objects::venue::TmgrLocationPriceLevel* levels = nullptr;
+        bool looked = false;
+        for (TSaleItemHolder& i : p.items) {
+            if (i.PriceLevelID >= 21 && i.PriceLevelID <= 40)
+                continue;
+            if (!looked) {
+                looked = true;
+                if (LoadVenueByID(venueLocation, location.ID)) {
+                    venueLocation.ActivateSubjects(true, true);
+                    levels = objects::venue::LocationLinksOf<objects::venue::TmgrLocationPriceLevel>(
+                        venueLocation, objects::venue::kLocationPriceLevelLinks);
+                }
+            }
+            const qint32 id = levels                                           ? levels->IDByActiveIndex(i.PriceLevelID)
+                              : i.PriceLevelID == 49 || i.PriceLevelID == 50 ? i.PriceLevelID
+                                                                             : 1;
+            if (id != 0)
+                i.PriceLevelID = id;
+        }
         CapturedSale.Items = std::move(p.items);
         CapturedSale.Transactions = std::move(p.transactions);
         CapturedSale.TagChargeTotal = p.tagCharge;

@@ -1,6 +1,8 @@
 // Sale datapackets through XMLSaleAdd: the holders the reader fills, the
 // captured sale stored as one transaction (or not at all), the tag charge,
 // loyalty points and clocking it carries, and the receipt text.
+#include <utility>
+#include <vector>
 #include <QLocale>
 
 #include "tests/dataaccess/hostfixture.h"
@@ -70,6 +72,20 @@ TEST_P(Sales, ASaleIsStoredWithItsItemsPaymentsAndTagCharge) {
     EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTagHistory where TillLogicalID = 1")), 2)
         << "one row per payment that names the tag";
     EXPECT_EQ(Number(QStringLiteral("select Posted from tblCapturedSaleState")), 1);
+}
+
+// A till names an item's price level by its place among the location's
+// price levels; 21 to 40 (discount levels) stay as they are.
+TEST_P(Sales, ItemPriceLevelsAreTheLocationsLevelsByPlace) {
+    Exec(QStringLiteral("insert into tblPriceLevel (ID, Description) values (3, 'Happy hour'), (7, 'Members')"));
+    Exec(QStringLiteral("insert into tblLocationPriceLevel (ID, LocationID, PriceLevelID) values (1, 101, 3), (2, 101, 7)"));
+    const auto item = [](int level) {
+        return QStringLiteral("<SALEITEM StockID=\"%1\" PriceLevelID=\"%1\" Price=\"100\" Quantity=\"1\"/>").arg(level);
+    };
+    EXPECT_EQ(Add(Packet(SaleAttributes(41), item(2) + item(25) + item(3) + item(1), QString())), 0) << Message().toStdString();
+    for (const auto& [sent, stored] : std::vector<std::pair<int, int>>{{2, 7}, {25, 25}, {3, 1}, {1, 3}})
+        EXPECT_EQ(Number(QStringLiteral("select PriceLevelID from tblCapturedSaleNewItem where StockID = %1").arg(sent)), stored)
+            << "sent " << sent;
 }
 
 TEST_P(Sales, TheSameSaleAgainIsAnsweredAsStoredAndStoredOnce) {
