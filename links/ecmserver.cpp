@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QUdpSocket>
 
+#include "links/listenacceptor.h"
 #include "links/portslots.h"
 #include "links/tillevents.h"
 #include "platform/activity.h"
@@ -96,19 +97,19 @@ TWEZUZuvuro::Options TWEZUZuvuro::OptionsFromSettings() {
     return o;
 }
 
-TWEZUZuvuro::TWEZUZuvuro(QObject* parent) : QObject(parent), server_(new QTcpServer(this)) {
-    connect(server_, &QTcpServer::newConnection, this, &TWEZUZuvuro::clientConnect);
-    connect(server_, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError) {
-        postLine(QStringLiteral("Server exception occured: QTcpServer: ") + server_->errorString());
-    });
-}
+TWEZUZuvuro::TWEZUZuvuro(QObject* parent)
+    : QObject(parent), server_(new QTcpServer(this)),
+      acceptor_(new ListenAcceptor(*server_, AcceptBatch, [this](QTcpSocket* s) { clientConnect(s); }, this)) {}
 
 TWEZUZuvuro::~TWEZUZuvuro() { Close(); }
 
 bool TWEZUZuvuro::Listen(const Options& options, QString& error) {
     options_ = options;
+    acceptor_->stop();
     if (server_->isListening()) server_->close();
-    return platform::socketLayer().listen(*server_, options.address, options.port, error);
+    if (!platform::socketLayer().listen(*server_, options.address, options.port, error)) return false;
+    acceptor_->start();
+    return true;
 }
 
 bool TWEZUZuvuro::listening() const { return server_->isListening(); }
@@ -119,6 +120,7 @@ void TWEZUZuvuro::Close() {
     const std::vector<TTcpECMClient*> open = clients_;
     for (TTcpECMClient* c : open) c->socket()->abort();
     while (!clients_.empty()) clientDisconnect(clients_.front());
+    acceptor_->stop();
     server_->close();
 }
 
@@ -163,8 +165,8 @@ void TWEZUZuvuro::ExpectIdentification(uint32_t ecmId) {
     });
 }
 
-void TWEZUZuvuro::clientConnect() {
-    while (QTcpSocket* s = server_->nextPendingConnection()) {
+void TWEZUZuvuro::clientConnect(QTcpSocket* s) {
+    {
         const QString address = PeerText(s->peerAddress());
         auto* c = new TTcpECMClient(s, address, *this);
         SupersedeOlder(*c, QStringLiteral("ECM"));
@@ -172,7 +174,7 @@ void TWEZUZuvuro::clientConnect() {
             postLine(QStringLiteral("Closing existing Ethernet connection (Too many ECM connections): ") + address);
             s->abort();
             c->deleteLater();
-            continue;
+            return;
         }
         s->setReadBufferSize(ReadBufferBytes);
         journal(QStringLiteral("Ethernet Up") + ConnectionText(*c));

@@ -56,6 +56,7 @@ class ListStruct;
 namespace links {
 
 class TWEZUZuvuro;
+class ListenAcceptor;
 
 class TTcpECMClient : public QObject, public EthernetConnection {
     Q_OBJECT
@@ -114,6 +115,9 @@ public:
     // slowing a streaming sender by TCP itself); one read event takes at most
     // ReadChunkBytes, the rest on a later turn, so connections take turns.
     static constexpr qint64 ReadBufferBytes = 64 * 1024, ReadChunkBytes = 16 * 1024;
+    // Connections accepted per event; out of descriptors, accepting pauses
+    // for a second with one line (links/listenacceptor.h).
+    static constexpr int AcceptBatch = 32;
 
     struct Options {
         QHostAddress address = QHostAddress::AnyIPv4;
@@ -171,7 +175,7 @@ public:
 
 private:
     friend class TTcpECMClient;
-    void clientConnect();
+    void clientConnect(QTcpSocket* socket);
     void clientDisconnect(TTcpECMClient* c);
     void dataAvailable(TTcpECMClient* c);
     void dataSent(TTcpECMClient* c);
@@ -184,6 +188,7 @@ private:
     bool writeBytes(TTcpECMClient& c, const QByteArray& bytes);
 
     QTcpServer* server_;
+    ListenAcceptor* acceptor_;
     Options options_;
     std::vector<TTcpECMClient*> clients_;
     tillstore::ListStruct* store_ = nullptr;

@@ -1,15 +1,12 @@
 #include "links/wtcpipserver.h"
 
-#include <cerrno>
-#include <cstring>
 #include <exception>
 #include <sys/socket.h>
-#include <unistd.h>
 #include <QRegularExpression>
-#include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include "links/listenacceptor.h"
 #include "links/portslots.h"
 #include "links/tillevents.h"
 #include "platform/activity.h"
@@ -68,7 +65,9 @@ TWTCPIPServer::Options TWTCPIPServer::OptionsFromSettings() {
     return o;
 }
 
-TWTCPIPServer::TWTCPIPServer(QObject* parent) : QObject(parent), server_(new QTcpServer(this)) {
+TWTCPIPServer::TWTCPIPServer(QObject* parent)
+    : QObject(parent), server_(new QTcpServer(this)),
+      acceptor_(new ListenAcceptor(*server_, AcceptBatch, [this](QTcpSocket* s) { clientConnect(s); }, this)) {
     server_->setListenBacklogSize(ListenBacklog);
 }
 
@@ -76,43 +75,11 @@ TWTCPIPServer::~TWTCPIPServer() { Close(); }
 
 bool TWTCPIPServer::Listen(const Options& options, QString& error) {
     options_ = options;
-    delete acceptNotifier_;
-    acceptNotifier_ = nullptr;
+    acceptor_->stop();
     if (server_->isListening()) server_->close();
     if (!platform::socketLayer().listen(*server_, options.address, options.port, error)) return false;
-    server_->pauseAccepting();
-    acceptPaused_ = false;
-    acceptNotifier_ = new QSocketNotifier(server_->socketDescriptor(), QSocketNotifier::Read, this);
-    connect(acceptNotifier_, &QSocketNotifier::activated, this, &TWTCPIPServer::acceptReady);
+    acceptor_->start();
     return true;
-}
-
-void TWTCPIPServer::acceptReady() {
-    for (int taken = 0; taken < AcceptBatch; ++taken) {
-        const int fd = ::accept4(int(server_->socketDescriptor()), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd < 0) {
-            if (errno == EINTR || errno == ECONNABORTED) continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK) return;
-            // Out of descriptors (or another lasting failure): accepting
-            // pauses for a second instead of spinning, with one line until it
-            // works again.
-            if (!acceptPaused_)
-                postLine(QStringLiteral("Server exception occured: QTcpServer: ") +
-                         QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral(" (accepting paused)"));
-            acceptPaused_ = true;
-            acceptNotifier_->setEnabled(false);
-            QTimer::singleShot(1000, acceptNotifier_, [n = acceptNotifier_] { n->setEnabled(true); });
-            return;
-        }
-        acceptPaused_ = false;
-        auto* s = new QTcpSocket(this);
-        if (!s->setSocketDescriptor(fd)) {
-            ::close(fd);
-            delete s;
-            continue;
-        }
-        clientConnect(s);
-    }
 }
 
 bool TWTCPIPServer::listening() const { return server_->isListening(); }
@@ -123,8 +90,7 @@ void TWTCPIPServer::Close() {
     const std::vector<TTcpSrvClient*> open = clients_;
     for (TTcpSrvClient* c : open) c->socket()->abort();
     while (!clients_.empty()) clientDisconnect(clients_.front());
-    delete acceptNotifier_;
-    acceptNotifier_ = nullptr;
+    acceptor_->stop();
     server_->close();
 }
 

@@ -50,11 +50,12 @@
 #include "links/ethernetlinks.h"
 #include "services/tcpipqueue.h"
 
-class QSocketNotifier;
 class QTcpServer;
 class QTcpSocket;
 
 namespace links {
+
+class ListenAcceptor;
 
 class TTcpSrvClient : public QObject, public EthernetConnection {
     Q_OBJECT
@@ -143,9 +144,6 @@ public:
     void Pump();
 
 private:
-    // Accepts up to AcceptBatch waiting connections; more wait for the
-    // listening socket's next event, after the open connections had theirs.
-    void acceptReady();
     void clientConnect(QTcpSocket* socket);
     void clientDisconnect(TTcpSrvClient* client);
     void dataAvailable(TTcpSrvClient* client);
@@ -158,15 +156,10 @@ private:
     void closeClient(TTcpSrvClient& client, const QString& why);
 
     QTcpServer* server_;
-    // The listening socket's own notifier: the server only listens, and
-    // accepting is done here, so that a failure to accept (no descriptor
-    // left) is seen and pauses accepting instead of leaving a readable
-    // socket that is never accepted from.
-    QSocketNotifier* acceptNotifier_ = nullptr;
+    ListenAcceptor* acceptor_;
     Options options_;
     std::vector<TTcpSrvClient*> clients_;
     int sendIndex_ = 0;
-    bool acceptPaused_ = false;
 };
 
 } // namespace links
