@@ -11,9 +11,12 @@
 #include "framework/db/sqlvalue.h"
 #include "objects/venue/till.h"
 #include "objects/venue/tillupdate.h"
+#include "dataaccess/quenby.h"
+#include "platform/cp1252.h"
 #include "platform/datetime.h"
 #include "platform/mainthread.h"
 #include "tillstore/sharedhelpers.h"
+#include "updates/sqldataaccesscore.h"
 
 namespace backoffice {
 
@@ -163,7 +166,8 @@ QStringList BuildDetailedReceipt(const sales::loyalty::KLSSale& sale, const Rece
 // ---- the worker --------------------------------------------------------------------
 
 struct TSaleReceiptThread::Impl {
-    mutable std::mutex saleLock, requestLock, procLock;
+    mutable std::mutex xmlLock, saleLock, requestLock, procLock;
+    std::deque<QString> xml;
     std::deque<std::unique_ptr<sales::loyalty::KLSSale>> sales;
     std::deque<std::pair<uint16_t, int32_t>> requests;
     SaleProc proc;
@@ -203,6 +207,25 @@ bool TSaleReceiptThread::Wait(int milliseconds) {
     if (busy_.load()) return false;
     if (d_->worker.joinable()) d_->worker.join();
     return true;
+}
+
+void TSaleReceiptThread::AddXML(const QString& text) {
+    std::lock_guard<std::mutex> g(d_->xmlLock);
+    d_->xml.push_back(text);
+    d_->idleDelay = 0;
+}
+
+int TSaleReceiptThread::StringCount() const {
+    std::lock_guard<std::mutex> g(d_->xmlLock);
+    return int(d_->xml.size());
+}
+
+QString TSaleReceiptThread::NextXML() {
+    std::lock_guard<std::mutex> g(d_->xmlLock);
+    if (d_->xml.empty()) return {};
+    QString text = std::move(d_->xml.front());
+    d_->xml.pop_front();
+    return text;
 }
 
 void TSaleReceiptThread::AddKelvoSale(std::unique_ptr<sales::loyalty::KLSSale> sale) {
@@ -248,6 +271,65 @@ void TSaleReceiptThread::ProcessObject(const sales::loyalty::KLSSale& sale, cons
     auto call = [&] { proc(lines, value); };
     if (platform::isMainThread()) call();
     else platform::runOnMain(call);
+}
+
+namespace {
+// What the library's reader hands back of one packet, copied during its call.
+struct PacketParts {
+    bool printReceipt = false;
+    int32_t tillId = 0;
+    QString header, trailer;
+    QStringList lines, receipt;
+    double total = 0;
+};
+
+void takeParts(const SaleReceiptParts* p, void* context) {
+    auto& out = *static_cast<PacketParts*>(context);
+    if (!p || p->Size != int32_t(sizeof(SaleReceiptParts))) return;
+    out.printReceipt = p->PrintReceipt != 0;
+    out.tillId = p->TillID;
+    out.header = platform::fromCp1252(QByteArray(p->HeaderText ? p->HeaderText : ""));
+    out.trailer = platform::fromCp1252(QByteArray(p->TrailerText ? p->TrailerText : ""));
+    for (int32_t i = 0; i < p->LineCount; ++i) {
+        const QString line = platform::fromCp1252(QByteArray(p->Lines[i] ? p->Lines[i] : ""));
+        out.lines << line;
+        if (i >= p->ReceiptFirst && i < p->ReceiptFirst + p->ReceiptCount) out.receipt << line;
+    }
+    out.total = p->Total;
+}
+} // namespace
+
+void TSaleReceiptThread::ProcessXML(const QString& text) {
+    // Bound per packet: the program may have loaded the library again since.
+    auto read = reinterpret_cast<decltype(&::XMLSaleReceiptParts)>(
+        updates::SQLDataAccessCore::LoadDataAccessFunction("XMLSaleReceiptParts"));
+    if (!read) throw std::runtime_error("the data-access library reads no sale datapackets");
+    SaleProc proc;
+    {
+        std::lock_guard<std::mutex> g(d_->procLock);
+        proc = d_->proc;
+    }
+    const QByteArray packet = platform::toCp1252(text);
+    PacketParts parts;
+    // The library's lock is let go before the main thread is waited on.
+    if (read(packet.constData(), Detailed ? 1 : 0, proc ? takeParts : nullptr, &parts) != 1)
+        throw std::runtime_error("the sale datapacket is cut short, too long or unread");
+    if (!proc) return;
+    const QStringList lines = parts.lines;
+    const double value = parts.total;
+    auto call = [&] { proc(lines, value); };
+    if (platform::isMainThread()) call();
+    else platform::runOnMain(call);
+    if (!parts.printReceipt || parts.tillId == 0) return;
+    QStringList printed;
+    printed << parts.header << QString() << parts.receipt << objects::venue::GetPrinterExcapeCharacterText(parts.trailer);
+    if (!framework::bo::InitializeNewDB(SaleReceiptContext)) throw std::runtime_error("no back-office director");
+    objects::venue::TTill till;
+    till.LogicalID = parts.tillId;
+    till.MatchByKey = true;
+    till.Load();
+    if (till.ID == 0) throw std::runtime_error("the sale's till is gone");
+    objects::venue::TillUpdateSendReceipt(till, printed.join(QStringLiteral("\r\n")), true, false, 0);
 }
 
 bool TSaleReceiptThread::ProcessRequest(uint16_t tillId, int32_t saleNumber) {
@@ -318,6 +400,18 @@ bool TSaleReceiptThread::ProcessRequest(uint16_t tillId, int32_t saleNumber) {
 void TSaleReceiptThread::execute() {
     d_->idleDelay = 0;
     while (!d_->terminating.load()) {
+        if (const QString packet = NextXML(); !packet.isEmpty()) {
+            busy_ = true;
+            try {
+                ProcessXML(packet);
+            } catch (const std::exception& e) {
+                journal(QStringLiteral("Receipt of a sale datapacket not built: %1").arg(QString::fromLocal8Bit(e.what())));
+            } catch (...) {
+                journal(QStringLiteral("Receipt of a sale datapacket not built"));
+            }
+            busy_ = false;
+            d_->idleDelay = 0;
+        }
         std::pair<uint16_t, int32_t> request{0, 0};
         bool haveRequest = false;
         {

@@ -1,11 +1,16 @@
 #pragma once
-// Receipts of sales on request. A client queues sale objects (sales::loyalty::KLSSale,
-// the loyalty sale record) and, in the program, a till's request for the
+// Receipts of sales on request. A client queues sale datapackets (the
+// sale packet the data-access library reads), sale objects
+// (sales::loyalty::KLSSale, the loyalty sale record) and, in the program, a till's request for the
 // receipt of one of its sales (function 0x4D79 with the sale number). The
 // one receipt worker of the program (SQL mode) builds the receipt lines and
 // hands them with the sale's value to the registered sale procedure on the
 // main thread; for a till's request it sends the receipt to that till's
-// printer 1 (TillUpdateSendReceipt).
+// printer 1 (TillUpdateSendReceipt), and for a datapacket that asks for it
+// (<PRINTRECEIPT/>) to every printer of the sale's till, between its
+// location's header and trailer texts. A datapacket is read by the
+// library (XMLSaleReceiptParts); with no sale procedure registered it is
+// read and dropped.
 //
 // Amounts are counted in cents (half a cent away from zero), so the value
 // and the change carry no drift of their doubles.
@@ -74,6 +79,10 @@ public:
     // Joins the worker (shutdown); true when it ended within the limit.
     bool Wait(int milliseconds);
 
+    // Sale datapackets, first in first out; an empty text is no sale.
+    void AddXML(const QString& text);
+    int StringCount() const;
+    QString NextXML();
     void AddKelvoSale(std::unique_ptr<sales::loyalty::KLSSale> sale);
     // The till's request for the receipt of its sale of that number: the
     // till's latest captured sale of that number, sent to its printer 1.
@@ -82,7 +91,9 @@ public:
     int RequestCount() const;
     bool Busy() const { return busy_.load(); }
 
-    // One object sale, one request (the worker's steps, and tests).
+    // One datapacket, one object sale, one request (the worker's steps, and
+    // tests). ProcessXML throws when the library cannot read the packet.
+    void ProcessXML(const QString& text);
     void ProcessObject(const sales::loyalty::KLSSale& sale, const ReceiptNames& names);
     // False when the till has no captured sale of that number.
     bool ProcessRequest(uint16_t tillId, int32_t saleNumber);

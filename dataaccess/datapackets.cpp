@@ -3,6 +3,8 @@
 #include "dataaccess/xmlsale.h"
 #include "dataaccess/xmlscan.h"
 #include "dataaccess/xmltillonline.h"
+#include "framework/db/sqlvalue.h"
+#include "framework/db/zavaruviager.h"
 #include "platform/cp1252.h"
 
 namespace dataaccess {
@@ -66,6 +68,55 @@ int32_t TDataAccessModuleInterface::XMLSaleReceipt(const QString& datapacket, TS
             pointers.push_back(b.constData());
         out(pointers.data(), int32_t(pointers.size()), sale.CapturedSale.ReceiptTotal);
     }
+    return 1;
+}
+
+int32_t TDataAccessModuleInterface::XMLSaleReceiptParts(const QString& datapacket, bool forcedDetailed,
+                                                        TSaleReceiptPartsProcedure out, void* context) {
+    TXMLSale sale;
+    sale.XML = datapacket;
+    sale.ForcedDetailed = forcedDetailed;
+    if (sale.CopyXMLToHolders() != TXMLSale::rdRead)
+        return 0;
+    // A worker without a sale procedure only has the packet read.
+    if (!out)
+        return 1;
+    TSaleReceipt receipt;
+    sale.CapturedSale.WriteReceipt(receipt);
+    QStringList lines;
+    sale.CapturedSale.ReceiptHeader(lines);
+    const qsizetype first = lines.size();
+    lines << receipt;
+    sale.CapturedSale.ReceiptTrailer(lines);
+    QByteArray header, trailer;
+    if (sale.LocationRecordID != 0) {
+        auto q = Datasource().Global()->Run(QStringLiteral("select HeaderText, TrailerText from tblLocation where ID = ?"),
+                                            {framework::db::SqlInt(sale.LocationRecordID)});
+        if (q && q->IsSuccessful() && !q->IsEmpty()) {
+            header = platform::toCp1252(q->Field(0).AsString());
+            trailer = platform::toCp1252(q->Field(1).AsString());
+        }
+    }
+    std::vector<QByteArray> bytes;
+    std::vector<const char*> pointers;
+    for (const QString& l : lines)
+        bytes.push_back(platform::toCp1252(l));
+    for (const QByteArray& b : bytes)
+        pointers.push_back(b.constData());
+    SaleReceiptParts parts{};
+    parts.Size = int32_t(sizeof(SaleReceiptParts));
+    parts.NoReceipt = sale.NoReceipt;
+    parts.Detailed = sale.CapturedSale.Detailed;
+    parts.PrintReceipt = sale.PrintReceipt;
+    parts.TillID = sale.TillRecordID != 0 ? sale.CapturedSale.Sale.TillID : 0;
+    parts.HeaderText = header.constData();
+    parts.TrailerText = trailer.constData();
+    parts.Lines = pointers.data();
+    parts.LineCount = int32_t(pointers.size());
+    parts.ReceiptFirst = int32_t(first);
+    parts.ReceiptCount = int32_t(receipt.size());
+    parts.Total = sale.CapturedSale.ReceiptTotal;
+    out(&parts, context);
     return 1;
 }
 

@@ -317,6 +317,12 @@ QUENBY_EXPORT int32_t XMLSaleReceipt(const char* packet, TSaleOutputProcedure ou
     const QString p = text(packet);
     return call<int32_t>("XMLSaleReceipt", 0, BackOffice, {}, [&](TDataAccessModuleInterface& m) { return m.XMLSaleReceipt(p, out); });
 }
+QUENBY_EXPORT int32_t XMLSaleReceiptParts(const char* packet, uint8_t forcedDetailed, TSaleReceiptPartsProcedure out,
+                                          void* context) {
+    const QString p = text(packet);
+    return call<int32_t>("XMLSaleReceiptParts", 0, BackOffice, {},
+                         [&](TDataAccessModuleInterface& m) { return m.XMLSaleReceiptParts(p, forcedDetailed != 0, out, context); });
+}
 QUENBY_EXPORT int32_t GetTillsOnlinePrepare(void) {
     return call<int32_t>("GetTillsOnline", 0, BackOffice, {}, [](TDataAccessModuleInterface& m) { return m.GetTillsOnlinePrepare(); });
 }

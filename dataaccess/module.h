@@ -132,6 +132,10 @@ public:
     // The receipt worker's road to the sale reader: the packet's receipt
     // (header, lines, trailer) and total to the procedure; nothing stored.
     int32_t XMLSaleReceipt(const QString& datapacket, TSaleOutputProcedure out);
+    // The same for the sale receipt thread: the packet's flags, its till and
+    // location texts beside the receipt; without a procedure only read.
+    int32_t XMLSaleReceiptParts(const QString& datapacket, bool forcedDetailed, TSaleReceiptPartsProcedure out,
+                                void* context);
     // The zero-balance receipt of a tag (the host's, when it registered one).
     void PerformTagHistoryReceipt(int32_t tillID, int32_t tagID);
 

@@ -138,6 +138,34 @@ int32_t XMLSuiteOrderAdd(const char* datapacket);
  * read, 0 when it is cut short or too long. */
 int32_t XMLSaleReceipt(const char* datapacket, TSaleOutputProcedure out);
 
+/* What a sale receipt worker needs of a sale datapacket, the library's
+ * until the procedure returns: the packet's flags, the till found for the
+ * sale (its logical ID, 0 for none) and its location's printer texts, the
+ * receipt as handed to a sale procedure (header, receipt, trailer) with the
+ * total the receipt counted, and the receipt's own lines within it (from
+ * ReceiptFirst, ReceiptCount of them). Size holds sizeof(SaleReceiptParts). */
+typedef struct SaleReceiptParts {
+    int32_t Size;
+    uint8_t NoReceipt;
+    uint8_t Detailed;
+    uint8_t PrintReceipt;
+    int32_t TillID;
+    const char* HeaderText;  /* "" without a location */
+    const char* TrailerText; /* as stored: escapes not yet turned */
+    const char* const* Lines;
+    int32_t LineCount;
+    int32_t ReceiptFirst;
+    int32_t ReceiptCount;
+    double Total;
+} SaleReceiptParts;
+typedef void (*TSaleReceiptPartsProcedure)(const SaleReceiptParts* parts, void* context);
+/* Reads the packet (detailed as it asks or as forcedDetailed says); with a
+ * procedure also writes its receipt and hands the parts to it, during the
+ * call (the procedure must not call the library). Nothing is stored. 1 when
+ * the packet was read, 0 when it is cut short or too long. */
+int32_t XMLSaleReceiptParts(const char* datapacket, uint8_t forcedDetailed, TSaleReceiptPartsProcedure out,
+                            void* context);
+
 /* A till's ordinary sale as the site server hands it over: the sale in the
  * loyalty service's shape plus the back office's own fields. Money in whole
  * cents (64-bit, signed), quantities as sold (fractional), member and

@@ -100,5 +100,20 @@ TEST(SaleReceipts, TheWorkerHandsOneSummaryLineOrTheDetailedReceiptToTheSaleProc
     EXPECT_TRUE(thread.Wait(2000));
 }
 
+TEST(SaleReceipts, SaleDatapacketsQueueFirstInFirstOut) {
+    TSaleReceiptThread thread;
+    EXPECT_EQ(thread.NextXML(), QString()) << "an empty queue gives an empty text";
+    thread.AddXML(QStringLiteral("<DATAPACKET>1</DATAPACKET>"));
+    thread.AddXML(QString());
+    thread.AddXML(QStringLiteral("<DATAPACKET>2</DATAPACKET>"));
+    EXPECT_EQ(thread.StringCount(), 3);
+    EXPECT_EQ(thread.ObjectCount(), 0) << "each shape has its own queue";
+    EXPECT_EQ(thread.NextXML(), QStringLiteral("<DATAPACKET>1</DATAPACKET>"));
+    EXPECT_EQ(thread.NextXML(), QString());
+    EXPECT_EQ(thread.NextXML(), QStringLiteral("<DATAPACKET>2</DATAPACKET>"));
+    EXPECT_EQ(thread.StringCount(), 0);
+    EXPECT_EQ(thread.NextXML(), QString());
+}
+
 } // namespace
 } // namespace backofficetest

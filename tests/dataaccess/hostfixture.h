@@ -75,6 +75,7 @@ struct Quenby {
     QUENBY_FN(DestroyAllSalesOrdersDeliveriesTransfers);
     QUENBY_FN(XMLSaleAdd);
     QUENBY_FN(XMLSaleReceipt);
+    QUENBY_FN(XMLSaleReceiptParts);
     QUENBY_FN(XMLTillOnline);
     QUENBY_FN(SetReceiptDetailed);
     QUENBY_FN(SetUpdateProcedure3);

@@ -254,6 +254,84 @@ TEST_P(Sales, TheDetailedReceiptLinesAndTheSummary) {
     EXPECT_FALSE(lastReceipt.lines.join(QLatin1Char('|')).contains(QStringLiteral("Lager"))) << "no receipt lines";
 }
 
+// What the sale receipt thread reads of a packet, as its procedure copies it.
+struct Parts {
+    int calls = 0;
+    bool printReceipt = false, detailed = false, noReceipt = false;
+    int32_t till = -1;
+    QString header, trailer;
+    QStringList lines, receipt;
+    double total = 0;
+};
+void partsOut(const SaleReceiptParts* p, void* context) {
+    auto& out = *static_cast<Parts*>(context);
+    ++out.calls;
+    ASSERT_EQ(p->Size, int32_t(sizeof(SaleReceiptParts)));
+    out.printReceipt = p->PrintReceipt;
+    out.detailed = p->Detailed;
+    out.noReceipt = p->NoReceipt;
+    out.till = p->TillID;
+    out.header = QString::fromLatin1(p->HeaderText);
+    out.trailer = QString::fromLatin1(p->TrailerText);
+    out.lines.clear();
+    out.receipt.clear();
+    for (int32_t i = 0; i < p->LineCount; ++i) {
+        out.lines << QString::fromLatin1(p->Lines[i]);
+        if (i >= p->ReceiptFirst && i < p->ReceiptFirst + p->ReceiptCount) out.receipt << out.lines.back();
+    }
+    out.total = p->Total;
+}
+
+TEST_P(Sales, TheReceiptThreadGetsThePacketsFlagsItsTillAndItsLocationsTexts) {
+    Exec(QStringLiteral("update tblLocation set HeaderText = 'Welcome to the Bar', TrailerText = 'Thank you\\0D' where ID = 101"));
+    const QString item = QStringLiteral("<SALEITEM StockID=\"100\" Price=\"700\" Quantity=\"2\"/>");
+    const QString cash = QStringLiteral("<SALETRANSACTION MediaID=\"1\" Amount=\"1000\"/>");
+    Parts p;
+    const QByteArray printed = Packet(SaleAttributes(50), item, cash, QStringLiteral("<PRINTRECEIPT/>")).toLatin1();
+    ASSERT_EQ(q().XMLSaleReceiptParts(printed.constData(), 1, partsOut, &p), 1);
+    ASSERT_EQ(p.calls, 1);
+    EXPECT_TRUE(p.printReceipt);
+    EXPECT_TRUE(p.detailed) << "forced by the worker";
+    EXPECT_EQ(p.till, 1);
+    EXPECT_EQ(p.header, QStringLiteral("Welcome to the Bar"));
+    EXPECT_EQ(p.trailer, QStringLiteral("Thank you\\0D")) << "escapes are the worker's to turn";
+    ASSERT_GE(p.lines.size(), 4);
+    EXPECT_TRUE(p.lines.front().startsWith(QStringLiteral("Sale# 50  (Till 1)"))) << "the header line";
+    EXPECT_EQ(p.receipt.front(), QStringLiteral("      Lager"));
+    EXPECT_EQ(p.lines.mid(1, p.receipt.size()), p.receipt) << "the receipt between header and trailer";
+    EXPECT_TRUE(p.lines.contains(QStringLiteral("Clerk : 5  Ann Lee"))) << p.lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(p.receipt.join(QLatin1Char('|')).contains(QStringLiteral("Clerk :")));
+    EXPECT_EQ(p.total, 7.0);
+    EXPECT_EQ(Sales_(), 0) << "nothing stored";
+
+    // No <PRINTRECEIPT/>, not detailed: one summary line, nothing to print.
+    p = {};
+    const QByteArray plain = Packet(SaleAttributes(51), item, cash).toLatin1();
+    ASSERT_EQ(q().XMLSaleReceiptParts(plain.constData(), 0, partsOut, &p), 1);
+    EXPECT_FALSE(p.printReceipt);
+    EXPECT_FALSE(p.detailed);
+    EXPECT_EQ(p.lines.size(), 1);
+    EXPECT_EQ(p.receipt, p.lines);
+
+    // A till the back office does not know: no till, no location texts.
+    p = {};
+    const QByteArray stranger =
+        Packet(QString(SaleAttributes(52)).replace(QStringLiteral("TillID=\"1\""), QStringLiteral("TillID=\"99\"")), item, cash,
+               QStringLiteral("<PRINTRECEIPT/>"))
+            .toLatin1();
+    ASSERT_EQ(q().XMLSaleReceiptParts(stranger.constData(), 1, partsOut, &p), 1);
+    EXPECT_TRUE(p.printReceipt);
+    EXPECT_EQ(p.till, 0);
+    EXPECT_EQ(p.header, QString());
+
+    // Without a procedure the packet is only read; a cut packet is not read.
+    p = {};
+    EXPECT_EQ(q().XMLSaleReceiptParts(printed.constData(), 1, nullptr, &p), 1);
+    EXPECT_EQ(q().XMLSaleReceiptParts(printed.left(printed.size() - 30).constData(), 1, partsOut, &p), 0);
+    EXPECT_EQ(p.calls, 0);
+    EXPECT_EQ(Sales_(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Sales, DB_ENGINES);
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include "backoffice/builders.h"
+#include "backoffice/salereceipt.h"
 #include "framework/db/dialect.h"
 #include "backoffice/tillrecords.h"
 #include "dataaccess/iokinds.h"
@@ -281,6 +282,69 @@ TEST_P(ProgramTillRequests, AReceiptAskedForBySaleNumberGoesToTheTillsPrinter) {
                         20000))
         << journal().toStdString();
     EXPECT_EQ(receiptText(), sent);
+}
+
+// A sale datapacket a client hands the program's receipt worker: the
+// worker reads it through the data-access library, hands its receipt to the
+// client's sale procedure and prints it at the sale's till only when the
+// packet asks; with no sale procedure the packet is read and dropped.
+TEST_P(ProgramTillRequests, ASaleDatapacketOnTheReceiptWorkerPrintsAtTheTillOnlyWhenItAsks) {
+    ASSERT_NO_FATAL_FAILURE(startOnline());
+    for (const char* sql : {"insert into tblTillPort (TillID, ListPosition, PortNumber, PortTypeID, BaudRate) values (207, 1, 2, 9, 9600)",
+                            "update tblLocation set HeaderText = 'Welcome to the Bar', TrailerText = 'Good night' where ID = 101"})
+        ASSERT_TRUE(director->Run(QString::fromLatin1(sql))->IsSuccessful()) << sql;
+    backoffice::TSaleReceiptThread* worker = backoffice::ProgramSaleReceiptThread();
+    ASSERT_NE(worker, nullptr) << "the program starts its receipt worker in SQL mode";
+    auto packet = [](int sale, const char* parameters) {
+        return QStringLiteral("<DATAPACKET><PARAMETERS>%1</PARAMETERS><SALEDATA><SALE SaleID=\"%2\" TillID=\"7\" LocationID=\"1\" "
+                              "SaleDate=\"46082.5\" ClerkID=\"4\"><SALEITEMDATA><SALEITEM StockID=\"100\" Price=\"900\" "
+                              "Quantity=\"2\"/></SALEITEMDATA><SALETRANSACTIONDATA><SALETRANSACTION MediaID=\"1\" "
+                              "Amount=\"1000\"/></SALETRANSACTIONDATA></SALE></SALEDATA></DATAPACKET>")
+            .arg(QLatin1String(parameters))
+            .arg(sale);
+    };
+    // What reached the till's printer port 2, as rows or as sent messages.
+    auto printed = [&] {
+        QString text;
+        auto q = director->Run(
+            QStringLiteral("select Data, IDList from tblTillUpdate where TillID = 207 and UpdateTypeID = 26 order by ID"));
+        if (q && q->IsSuccessful())
+            for (; !q->GetEOF(); q->Next()) text += q->Field(0).AsString() + QString::fromLatin1(q->Field(1).AsBytes());
+        for (const auto& r : sim->records())
+            if (r.kind == 9 && r.message.contains("Welcome")) text += QString::fromLatin1(r.message);
+        return text;
+    };
+    struct Handed {
+        QStringList lines;
+        double value;
+    };
+    std::vector<Handed> handed;
+
+    // No sale procedure yet: read and dropped, though it asks for printing.
+    worker->AddXML(packet(60, "<PRINTRECEIPT/><DETAILED/>"));
+    worker->InitializeSaleProc([&](const QStringList& lines, double value) { handed.push_back({lines, value}); });
+    // Without <PRINTRECEIPT/>: the procedure has the one summary line, the till nothing.
+    worker->AddXML(packet(61, ""));
+    ASSERT_TRUE(waitFor([&] { return !handed.empty(); }, 20000)) << journal().toStdString();
+    ASSERT_EQ(handed.size(), 1u) << "sale 60 was dropped";
+    ASSERT_EQ(handed[0].lines.size(), 1);
+    EXPECT_TRUE(handed[0].lines[0].startsWith(QStringLiteral("Sale:61 "))) << handed[0].lines[0].toStdString();
+    EXPECT_EQ(handed[0].value, 9.0);
+    EXPECT_EQ(printed(), QString()) << "sales 60 and 61, taken in turn, printed nothing";
+
+    worker->AddXML(packet(62, "<PRINTRECEIPT/><DETAILED/>"));
+    ASSERT_TRUE(waitFor([&] {
+        confirmAll();
+        return handed.size() == 2 && printed().contains(QStringLiteral("Good night"));
+    }, 20000)) << journal().toStdString();
+    worker->InitializeSaleProc(nullptr);
+    EXPECT_TRUE(handed[1].lines.front().startsWith(QStringLiteral("Sale# 62  (Till 7)"))) << handed[1].lines.join('|').toStdString();
+    EXPECT_EQ(handed[1].value, 9.0);
+    const QString text = printed();
+    EXPECT_TRUE(text.contains(QStringLiteral("Welcome to the Bar\r\n\r\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Lager"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Sale# 62"))) << "the printed receipt is the location's, not the procedure's";
+    EXPECT_EQ(worker->StringCount(), 0);
 }
 
 // What the server sent that device that starts so.
