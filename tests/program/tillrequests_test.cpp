@@ -320,23 +320,25 @@ TEST_P(ProgramTillRequests, ASaleDatapacketOnTheReceiptWorkerPrintsAtTheTillOnly
     };
     std::vector<Handed> handed;
 
-    // No sale procedure yet: read and dropped, though it asks for printing.
-    worker->AddXML(packet(60, "<PRINTRECEIPT/><DETAILED/>"));
+    // No sale procedure yet: read and dropped, though it asks for printing
+    // (the worker's step, run here so the procedure cannot come first).
+    worker->ProcessXML(packet(60, "<PRINTRECEIPT/> <DETAILED/>"));
+    EXPECT_EQ(printed(), QString());
     worker->InitializeSaleProc([&](const QStringList& lines, double value) { handed.push_back({lines, value}); });
     // Without <PRINTRECEIPT/>: the procedure has the one summary line, the till nothing.
     worker->AddXML(packet(61, ""));
     ASSERT_TRUE(waitFor([&] { return !handed.empty(); }, 20000)) << journal().toStdString();
-    ASSERT_EQ(handed.size(), 1u) << "sale 60 was dropped";
+    ASSERT_EQ(handed.size(), 1u);
     ASSERT_EQ(handed[0].lines.size(), 1);
     EXPECT_TRUE(handed[0].lines[0].startsWith(QStringLiteral("Sale:61 "))) << handed[0].lines[0].toStdString();
     EXPECT_EQ(handed[0].value, 9.0);
-    EXPECT_EQ(printed(), QString()) << "sales 60 and 61, taken in turn, printed nothing";
+    EXPECT_EQ(printed(), QString()) << "sales 60 and 61 printed nothing";
 
-    worker->AddXML(packet(62, "<PRINTRECEIPT/><DETAILED/>"));
+    worker->AddXML(packet(62, "<PRINTRECEIPT/> <DETAILED/>"));
     ASSERT_TRUE(waitFor([&] {
         confirmAll();
         return handed.size() == 2 && printed().contains(QStringLiteral("Good night"));
-    }, 20000)) << journal().toStdString();
+    }, 20000)) << handed.size() << " handed; printed: " << printed().toStdString() << "\n" << journal().toStdString();
     worker->InitializeSaleProc(nullptr);
     EXPECT_TRUE(handed[1].lines.front().startsWith(QStringLiteral("Sale# 62  (Till 7)"))) << handed[1].lines.join('|').toStdString();
     EXPECT_EQ(handed[1].value, 9.0);
