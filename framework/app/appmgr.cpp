@@ -14,6 +14,7 @@
 #include "platform/activity.h"
 #include "platform/cp1252.h"
 #include "platform/files.h"
+#include "platform/mainthread.h"
 #include "platform/programfolder.h"
 #include "services/onlyonerunning.h"
 
@@ -172,13 +173,13 @@ bool TApplicationManager::Run() {
 }
 
 void TApplicationManager::SetSQLCursor() {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) || !platform::isMainThread()) return;
     if (QGuiApplication::overrideCursor()) QGuiApplication::changeOverrideCursor(Qt::BusyCursor);
     else QGuiApplication::setOverrideCursor(Qt::BusyCursor);
 }
 
 void TApplicationManager::ResetCursor() {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) || !platform::isMainThread()) return;
     while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
 }
 

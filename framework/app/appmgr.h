@@ -118,6 +118,9 @@ public:
 
     bool Run();
     TApplicationType GetApplicationType() const { return ApplicationType; }
+    // The SQL-wait cursor while a statement runs. The cursor belongs to the
+    // main thread: called on any other (a loader thread's or a request
+    // worker's statement) they do nothing.
     void SetSQLCursor();
     void ResetCursor();
     // Appends text + CR LF to the named file in the program folder, keeping

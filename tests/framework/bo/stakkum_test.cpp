@@ -4,9 +4,13 @@
 #include <climits>
 #include <thread>
 #include <gtest/gtest.h>
+#include <QCursor>
+#include <QGuiApplication>
 
+#include "framework/app/appmgr.h"
 #include "framework/bo/managerthread.h"
 #include "framework/db/director.h"
+#include "framework/db/procedures.h"
 #include "framework/db/tablestate.h"
 #include "tests/framework/bo/bofixture.h"
 #include "platform/mainthread.h"
@@ -218,15 +222,42 @@ TEST_P(LoaderThreadTest, LoadOnItsOwnDirectorWhileTheMainThreadInserts) {
     auto* t = new TManagerThread(&m);
     var = t;
     t->Initialize(nullptr, nullptr, QStringLiteral("LOADER"));
+    // The main thread's inserts stay uncommitted until the load has ended:
+    // a load on the main thread's connection would see them, one on a
+    // connection of its own sees only the 200 committed rows.
+    auto txn = std::make_unique<TDbTransaction>(*global());
     t->ReLoad(&var);
     for (int i = 1; i <= 20; ++i)
         store(i, QStringLiteral("main%1").arg(i));
     ASSERT_TRUE(testsupport::waitFor([&] { return var.load() == nullptr; }, 20000));
-    EXPECT_GE(m.GetCount(), 200);
+    EXPECT_EQ(m.GetCount(), 200);
+    for (int i = 0; i < m.GetCount(); ++i)
+        ASSERT_EQ(m.GetItem(i)->DB->GetDirectorCode(), QStringLiteral("LOADER")) << i;
+    txn->Commit();
+    txn.reset();
     EXPECT_EQ(rowCount(), 220);
     EXPECT_TRUE(handler().boxes.isEmpty()) << handler().boxes.join(QLatin1Char('\n')).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, LoaderThreadTest, DB_ENGINES);
+
+// A loader thread's statements run beside the main thread's: only the main
+// thread's show or take back the wait cursor.
+TEST(SqlCursorTest, OnlyTheMainThreadsStatementsTouchTheWaitCursor) {
+    framework::FreeAppMgr();
+    framework::AppMgr = new framework::TApplicationManager();
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
+    std::thread([] { framework::AppMgr->SetSQLCursor(); }).join();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    framework::AppMgr->SetSQLCursor();
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    std::thread([] { framework::AppMgr->ResetCursor(); }).join();
+    EXPECT_NE(QGuiApplication::overrideCursor(), nullptr);
+    framework::AppMgr->ResetCursor();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    framework::FreeAppMgr();
+}
 
 } // namespace
