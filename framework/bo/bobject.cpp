@@ -15,6 +15,7 @@ namespace {
 std::atomic<int32_t> liveObjects{0};
 std::atomic<int> debugState{-1}; // -1: not read yet
 std::mutex createdMu;
+std::atomic<bool> everListed{false};
 std::set<const TABSTRACTObject*>& created() {
     static std::set<const TABSTRACTObject*> s;
     return s;
@@ -46,11 +47,15 @@ TABSTRACTObject::TABSTRACTObject() {
     if (IsDebug()) {
         std::lock_guard<std::mutex> g(createdMu);
         created().insert(this);
+        everListed.store(true);
     }
 }
 
 TABSTRACTObject::~TABSTRACTObject() {
     --liveObjects;
+    // Until the debug set held an object, no destructor needs its lock.
+    if (!everListed.load())
+        return;
     std::lock_guard<std::mutex> g(createdMu);
     created().erase(this);
 }

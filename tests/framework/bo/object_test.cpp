@@ -194,13 +194,10 @@ protected:
 
 TEST_P(ObjectDBTest, TwoPartKeyInsertCarriesTheIDFirstAndLoadsBack) {
     auto s = store(11, QStringLiteral("Main bar"), 45000.25, true);
+    // The statement as sent: the ID is the first column and the first value.
     const QString insert = rec_.logs.filter(QStringLiteral("insert into tblSample")).value(0);
-    EXPECT_TRUE(insert.contains(QStringLiteral("insert into tblSample( ID, LogicalID,")) ||
-                insert.contains(QStringLiteral("tblSample(\nID,")) || insert.contains(QStringLiteral("ID,")))
-        << insert.toStdString();
-    EXPECT_TRUE(insert.contains(QStringLiteral("VALUES ( ") + QString::number(s->ID) + QLatin1Char(',')) ||
-                insert.contains(QString::number(s->ID) + QLatin1Char(',')))
-        << insert.toStdString();
+    EXPECT_TRUE(insert.contains(QStringLiteral("insert into tblSample( ID, LogicalID, Name,"))) << insert.toStdString();
+    EXPECT_TRUE(insert.contains(QStringLiteral(") VALUES ( %1, 11, 'Main bar',").arg(s->ID))) << insert.toStdString();
     TSample back;
     back.ID = s->ID;
     back.LoadFromDB();
@@ -229,9 +226,13 @@ TEST_P(ObjectDBTest, EveryIDMethodStoresARowUnderTheIDItReports) {
             << int(m);
     }
     EXPECT_EQ(ids.size(), 6);
-    // The identity method sends no ID column.
-    const QString identityInsert = rec_.logs.filter(QStringLiteral("m1")).filter(QStringLiteral("insert")).value(0);
-    EXPECT_FALSE(identityInsert.contains(QStringLiteral("( ID,"))) << identityInsert.toStdString();
+    // The identity method sends no ID column; the key methods send it first.
+    const QString identityInsert = rec_.logs.filter(QStringLiteral("'m1'")).filter(QStringLiteral("insert")).value(0);
+    EXPECT_TRUE(identityInsert.contains(QStringLiteral("insert into tblSample( LogicalID, Name,"))) << identityInsert.toStdString();
+    for (const char* keyed : {"'m2'", "'m3'", "'m4'", "'m5'"}) {
+        const QString insert = rec_.logs.filter(QLatin1String(keyed)).filter(QStringLiteral("insert")).value(0);
+        EXPECT_TRUE(insert.contains(QStringLiteral("insert into tblSample( ID, LogicalID,"))) << insert.toStdString();
+    }
 }
 
 TEST_P(ObjectDBTest, IdentityIsThisInsertsEvenWhenAnotherWriterInsertsAfterIt) {
