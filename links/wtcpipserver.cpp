@@ -10,6 +10,7 @@
 #include "links/portslots.h"
 #include "links/tillevents.h"
 #include "platform/activity.h"
+#include "platform/bytes.h"
 #include "platform/settings.h"
 #include "platform/sockets.h"
 #include "services/modulebinder.h"
@@ -26,6 +27,20 @@ constexpr int CodeUpgradeVersion = 200;
 
 void postLine(const QString& text) { platform::postActivity(text, {false, false, true, false}); }
 void journal(const QString& text) { platform::postActivity(text, {false, false, false, false}); }
+
+// Why a whole record is garbage no interface sends, or empty: a device up
+// for till 0, a till number beyond 16 bits, or a slot beyond the nine.
+// (A kind the interfaces do not send is one byte without action.)
+QString garbage(const QByteArray& record) {
+    if (uint8_t(record[0]) != services::inrecord::DeviceUp) return {};
+    QByteArray copy = record;
+    const platform::ByteView v(copy);
+    const uint32_t till = v.u32(services::inrecord::TillID);
+    const uint8_t slot = v.u8(services::inrecord::CurrentDeviceSlot);
+    if (till == 0 || till > 0xFFFF || slot >= TTcpSrvClient::QueueCount)
+        return QStringLiteral("device up for till %1 slot %2").arg(till).arg(slot);
+    return {};
+}
 
 } // namespace
 
@@ -212,11 +227,16 @@ void TWTCPIPServer::dataAvailable(TTcpSrvClient* c) {
             lostFraming(*c, bytes.mid(qsizetype(pos)));
             return;
         }
+        const QByteArray record = c->frame.record();
+        if (const QString why = garbage(record); !why.isEmpty()) {
+            closeClient(*c, why);
+            return;
+        }
         completed = true;
         c->identified = true;
         c->identifyTimer.stop();
         try {
-            dispatch(*c, c->frame.record());
+            dispatch(*c, record);
         } catch (const std::exception& e) {
             postLine(QStringLiteral("Exception in ClientDataAvailable: ") + QString::fromLocal8Bit(e.what()));
         }

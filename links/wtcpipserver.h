@@ -13,6 +13,10 @@
 //
 // A connection that loses framing (a message longer than 256 bytes) is
 // closed with a line that dumps what it sent; nothing of it is dispatched.
+// So is, with a line naming the record, one that sends a device up no
+// interface sends: for till 0, a till beyond 16 bits or a slot beyond the
+// nine. Nothing after it is taken, so random bytes (whose first device up is
+// as good as never well formed) bring no till up and end soon.
 // Interfaces may be limited to an allow-list of addresses (machine setting
 // "System Settings" / "EthernetInterfaceHosts": addresses separated by
 // commas or spaces; empty lets every address in). Every connection accepted

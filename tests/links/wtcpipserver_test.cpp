@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include <map>
+#include <random>
 #include <vector>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -361,6 +362,71 @@ TEST_F(InterfaceServer, EndlessStreamIsHeldToTheReadBoundWhileAnotherTillIsServe
     EXPECT_GT(streamed, 2 * block.size());
     EXPECT_LE(most, TWTCPIPServer::ReadBufferBytes);
     EXPECT_EQ(hostile->state(), QAbstractSocket::ConnectedState);
+}
+
+// A device up no interface sends (for till 0, a till beyond 16 bits, a slot
+// beyond the nine) closes the connection with a line, and nothing after it is
+// taken; kinds the table does not name are one byte without action, and a
+// well-formed device up still brings its till up.
+TEST_F(InterfaceServer, GarbageDeviceUpClosesTheConnectionAndBringsNoTillUp) {
+    start();
+    struct Case {
+        const char* bytes;
+        const char* line;  // null: the till comes up
+    };
+    for (const Case& k : {Case{"04 00 00 00 00 00", "(device up for till 0 slot 0)"},
+                          Case{"04 09 00 01 00 00", "(device up for till 65545 slot 0)"},
+                          Case{"04 09 00 00 00 09", "(device up for till 9 slot 9)"},
+                          Case{"04 09 00 00 00 FF 04 09 00 00 00 00", "(device up for till 9 slot 255)"},
+                          Case{"00 01 02 03 09 0A 0C 0E FF 04 09 00 00 00 08", nullptr},
+                          Case{"04 09 00 00 00 08", nullptr}}) {
+        auto c = rawClient(address, servers->InterfaceServer()->serverPort());
+        ASSERT_TRUE(waitFor([&] { return clientCount() == 1; })) << k.bytes;
+        platform::takeUnsunkActivity();
+        c->write(hex(k.bytes));
+        if (k.line) {
+            EXPECT_TRUE(closedByServer(*c, 3000)) << k.bytes;
+            EXPECT_TRUE(linePosted(QStringLiteral("Closing Ethernet connection ") + k.line)) << k.bytes;
+            EXPECT_FALSE(online(9)) << k.bytes;
+        } else {
+            EXPECT_TRUE(waitFor([&] { return online(9); })) << k.bytes;
+            EXPECT_EQ(c->state(), QAbstractSocket::ConnectedState) << k.bytes;
+        }
+        c.reset();
+        ASSERT_TRUE(waitFor([&] { return clientCount() == 0 && !online(9); })) << k.bytes;
+    }
+}
+
+// Connections that send random bytes: each is closed at its first garbage,
+// none brings a till up or hands a message to the dispatch, and an interface
+// trading meanwhile keeps its till.
+TEST_F(InterfaceServer, RandomBytesBringNoTillUpAndEveryConnectionIsClosed) {
+    start();
+    InterfaceSimulator& good = connectSim();
+    good.deviceUp(21, 0);
+    ASSERT_TRUE(waitFor([&] { return online(21); }));
+    tillstore::TActiveTills* seen = tillstore::SeenTills();
+    const int onlineBefore = tillstore::OnlineTills()->Count(), seenBefore = seen ? seen->Count() : 0;
+    std::mt19937 random(66);
+    std::vector<std::unique_ptr<QTcpSocket>> hostile;
+    for (int i = 0; i < 64; ++i) {
+        hostile.push_back(rawClient(address, servers->InterfaceServer()->serverPort()));
+        QByteArray bytes(4096, Qt::Uninitialized);
+        for (char& b : bytes) b = char(random() & 0xFF);
+        hostile.back()->write(bytes);
+    }
+    EXPECT_TRUE(waitFor([&] {
+        for (auto& h : hostile)
+            if (h->state() != QAbstractSocket::UnconnectedState) return false;
+        return true;
+    }));
+    hostile.clear();
+    EXPECT_TRUE(waitFor([&] { return clientCount() == 1; }));
+    EXPECT_EQ(tillstore::OnlineTills()->Count(), onlineBefore);
+    EXPECT_TRUE(online(21));
+    if (seen) EXPECT_EQ(seen->Count(), seenBefore);
+    EXPECT_TRUE(sink.messages.isEmpty());
+    EXPECT_TRUE(good.connected());
 }
 
 TEST_F(InterfaceServer, AConnectionWhoseAnswersPileUpWaitsToBeReadUntilTheyGoOut) {
