@@ -4,6 +4,10 @@
 // or entity-laden envelopes).
 #include <gtest/gtest.h>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QTemporaryDir>
 
 #include "sales/loyaltyservice.h"
 #include "tests/support/httpstub.h"
@@ -165,6 +169,61 @@ TEST_F(LoyaltyClient, ProxyByAddressOrByWsdl) {
     ASSERT_EQ(server.requests().size(), 1);
     EXPECT_TRUE(server.requests()[0].startsWith("GET /KelvoWebService1/LoyaltyService.asmx?WSDL "));
     EXPECT_EQ(service.requests().size(), 1);
+}
+
+// An https address is spoken over TLS: a certificate the machine does not
+// trust is an error result with nothing sent; once trusted, the sale goes.
+TEST(LoyaltyClientTls, AnHttpsAddressIsSpokenOverTlsWithTheCertificateChecked) {
+    QTemporaryDir dir;
+    QProcess openssl;
+    openssl.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    openssl.setStandardOutputFile(QProcess::nullDevice());
+    openssl.setStandardErrorFile(QProcess::nullDevice());
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                   QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                   QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"),
+                   QStringLiteral("-keyout"), dir.filePath(QStringLiteral("key.pem")), QStringLiteral("-out"),
+                   dir.filePath(QStringLiteral("cert.pem"))});
+    ASSERT_TRUE(openssl.waitForFinished(30000));
+    ASSERT_EQ(openssl.exitCode(), 0);
+    const QList<QSslCertificate> certs = QSslCertificate::fromPath(dir.filePath(QStringLiteral("cert.pem")));
+    ASSERT_EQ(certs.size(), 1);
+    QFile keyFile(dir.filePath(QStringLiteral("key.pem")));
+    ASSERT_TRUE(keyFile.open(QIODevice::ReadOnly));
+    const QSslKey key(&keyFile, QSsl::Rsa);
+    ASSERT_FALSE(key.isNull());
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(certs[0]);
+    tls.setPrivateKey(key);
+    tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+    testsupport::HttpStub server(tls);
+    server.answer(200, response("SubmitSale"));
+
+    LoyaltyServiceSettings s;
+    s.ns = Ns;
+    s.timeoutMs = 5000;
+    LoyaltyServiceSoap c(s, server.url(LoyaltyServicePath), false);
+    ASSERT_TRUE(c.Address().startsWith(QStringLiteral("https://")));
+    KLSSale sale;
+    sale.ID = 21;
+    const SoapResult<Nothing> untrusted = c.SubmitSale(sale);
+    EXPECT_FALSE(untrusted.ok);
+    EXPECT_TRUE(untrusted.error.contains(QStringLiteral("SSL"), Qt::CaseInsensitive) ||
+                untrusted.error.contains(QStringLiteral("certificate"), Qt::CaseInsensitive))
+        << untrusted.error.toStdString();
+    EXPECT_TRUE(server.requests().isEmpty()) << "nothing sent to a server that is not trusted";
+
+    const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = before;
+    trusting.addCaCertificate(certs[0]);
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    const SoapResult<Nothing> trusted = c.SubmitSale(sale);
+    QSslConfiguration::setDefaultConfiguration(before);
+    EXPECT_TRUE(trusted.ok) << trusted.error.toStdString();
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_TRUE(server.requests()[0].startsWith("POST /KelvoWebService1/LoyaltyService.asmx HTTP/1.1\r\n"));
+    EXPECT_TRUE(server.requests()[0].contains("<sale ID=\"21\""));
 }
 
 } // namespace

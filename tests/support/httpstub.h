@@ -2,13 +2,18 @@
 // A one-answer HTTP server on loopback, run on a thread of its own so a
 // caller that blocks its own thread on the request is still answered. Every
 // request (head and body) is kept; each is answered with the status and
-// body set, or not at all (silent). Header-only.
+// body set, or not at all (silent). Given a TLS configuration (its
+// certificate and key) it speaks HTTPS. Header-only.
 
 #include <atomic>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
+#include <QSslConfiguration>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -17,7 +22,7 @@ namespace testsupport {
 
 class HttpStub : public QThread {
 public:
-    HttpStub() {
+    explicit HttpStub(std::optional<QSslConfiguration> tls = std::nullopt) : tls_(std::move(tls)) {
         start();
         while (!ready_) QThread::msleep(1);
     }
@@ -26,7 +31,9 @@ public:
         wait();
     }
     quint16 port() const { return port_; }
-    QString url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(path); }
+    QString url(const QString& path) const {
+        return QStringLiteral("%1://127.0.0.1:%2%3").arg(tls_ ? QStringLiteral("https") : QStringLiteral("http")).arg(port_).arg(path);
+    }
     void answer(int status, const QByteArray& body) {
         std::lock_guard l(m_);
         status_ = status;
@@ -44,10 +51,18 @@ public:
 
 protected:
     void run() override {
-        QTcpServer server;
+        std::unique_ptr<QTcpServer> owned;
+        if (tls_) {
+            auto ssl = std::make_unique<QSslServer>();
+            ssl->setSslConfiguration(*tls_);
+            owned = std::move(ssl);
+        } else {
+            owned = std::make_unique<QTcpServer>();
+        }
+        QTcpServer& server = *owned;
         server.listen(QHostAddress::LocalHost, 0);
         port_ = server.serverPort();
-        QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
+        QObject::connect(&server, &QTcpServer::pendingConnectionAvailable, &server, [&] {
             while (QTcpSocket* s = server.nextPendingConnection()) {
                 QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] {
                     QByteArray& in = pending_[s];
@@ -74,6 +89,7 @@ protected:
     }
 
 private:
+    const std::optional<QSslConfiguration> tls_;
     mutable std::mutex m_;
     std::atomic<bool> ready_{false};
     std::atomic<quint16> port_{0};
