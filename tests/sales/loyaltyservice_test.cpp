@@ -130,15 +130,20 @@ TEST_F(LoyaltyClient, AnswersThatAreErrors) {
         {"not XML", 200, "<soap:Envelope", "SubmitSale"},
         {"oversized", 200, response("SubmitSale", QByteArray(11 * 1024 * 1024, 'x')), "longer than"},
     };
-    LoyaltyServiceSoap c = client();
+    // Answers that come: time enough for 11 MB on a busy machine.
+    LoyaltyServiceSettings roomy;
+    roomy.ns = Ns;
+    roomy.timeoutMs = 30000;
+    LoyaltyServiceSoap answered(roomy, server.url(LoyaltyServicePath), false);
     for (const Case& k : cases) {
         server.answer(k.status, k.body);
-        const SoapResult<Nothing> r = c.SubmitSale(sale());
+        const SoapResult<Nothing> r = answered.SubmitSale(sale());
         EXPECT_FALSE(r.ok) << k.name;
         EXPECT_TRUE(r.error.contains(QLatin1String(k.says))) << k.name << ": " << r.error.toStdString();
     }
     // A server that never answers: an error once the time-out has run.
     server.silent();
+    LoyaltyServiceSoap c = client();
     QElapsedTimer t;
     t.start();
     const SoapResult<Nothing> r = c.SubmitSale(sale());
