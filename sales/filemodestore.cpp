@@ -110,12 +110,7 @@ int openForAppend(const QString& path) {
 // kept, a torn tail is completed, and an append that never began is made.
 // Bytes that are not this append's (the file was changed or cut short since)
 // leave it whole at the file's end.
-bool completeAppend(const FileModeSaleStore::Work& p) {
-    const int fd = openForAppend(p.path);
-    if (fd < 0) return false;
-    platform::FileHandle f(fd);
-    const qint64 size = platform::files().size(fd);
-    if (size < 0) return false;
+bool completeAppend(const FileModeSaleStore::Work& p, int fd, qint64 size) {
     const qint64 have = std::clamp<qint64>(size - p.offset, 0, p.bytes.size());
     QByteArray there(int(have), '\0');
     if (have > 0 && !platform::readExactAt(fd, there.data(), have, p.offset)) return false;
@@ -328,12 +323,52 @@ private:
 // An append placed in a file held open from its placement to its write.
 struct Placed {
     FileModeSaleStore::Work work;
-    platform::FileHandle file;
+    FileModeSaleStore::AppendFile file;
 };
 
 } // namespace
 
 void SetRoomPostingQueue(RoomPostingQueue queue) { roomQueue() = std::move(queue); }
+
+FileModeSaleStore::AppendFile::AppendFile(AppendFile&& o) noexcept
+    : path_(std::move(o.path_)), fd_(o.fd_), size_(o.size_), kept_(o.kept_) {
+    o.fd_ = -1;
+}
+
+FileModeSaleStore::AppendFile& FileModeSaleStore::AppendFile::operator=(AppendFile&& o) noexcept {
+    if (this != &o) {
+        release(true);
+        path_ = std::move(o.path_);
+        fd_ = o.fd_;
+        size_ = o.size_;
+        kept_ = o.kept_;
+        o.fd_ = -1;
+    }
+    return *this;
+}
+
+void FileModeSaleStore::AppendFile::release(bool ok) {
+    if (fd_ < 0) return;
+    if (kept_) kept_->give(path_, ok);
+    else platform::files().close(fd_);
+    fd_ = -1;
+}
+
+FileModeSaleStore::AppendFile FileModeSaleStore::OpenAppend(const QString& path, KeptFiles* keep) {
+    // A file kept with its lock held is only ever written through its kept
+    // handle: an open of its own would find it locked.
+    if (!keep && keptSalesFiles_.holds(path)) keep = &keptSalesFiles_;
+    AppendFile f;
+    f.path_ = path;
+    if (keep) {
+        f.fd_ = keep->take(path, [&] { return openForAppend(path); }, &f.size_);
+        if (f.fd_ >= 0) f.kept_ = keep;
+        return f;
+    }
+    f.fd_ = openForAppend(path);
+    if (f.fd_ >= 0 && (f.size_ = platform::files().size(f.fd_)) < 0) f.release(false);
+    return f;
+}
 
 QByteArray MakeMemberPointsRecord(double pointsBase, double redeemTotal) {
     const double v = tillstore::NegatedHundredths(int32_t(tillstore::RoundHalfUp(pointsBase)),
@@ -515,18 +550,22 @@ bool FileModeSaleStore::DoWork(platform::LocalDatabase& db, Work& w) {
     if (w.offset < 0) {
         // Placed now, at the file's end; the place is recorded before the
         // append begins, so a torn one is completed at the same place.
-        const int fd = openForAppend(w.path);
-        if (fd < 0) return false;
-        platform::FileHandle f(fd);
-        const qint64 size = platform::files().size(fd);
-        if (size < 0) return false;
+        AppendFile f = OpenAppend(w.path);
+        if (!f.valid()) return false;
+        const qint64 size = f.size();
         QByteArray bytes = (size == 0 ? w.header : QByteArray()) + w.bytes;
         db.exec(QStringLiteral("update tblSalePostingWork set Offset = ?, Bytes = ? where ID = ?"), {size, bytes, w.id});
         w.offset = size;
         w.bytes = bytes;
-        return platform::writeExactAt(fd, w.bytes.constData(), w.bytes.size(), w.offset);
+        const bool ok = platform::writeExactAt(f.get(), w.bytes.constData(), w.bytes.size(), w.offset);
+        f.release(ok);
+        return ok;
     }
-    return completeAppend(w);
+    AppendFile f = OpenAppend(w.path);
+    if (!f.valid()) return false;
+    const bool ok = completeAppend(w, f.get(), f.size());
+    f.release(ok);
+    return ok;
 }
 
 // Work whose completion is not yet recorded: before the first sale of a run
@@ -747,35 +786,44 @@ bool FileModeSaleStore::StoreFileModeSale(const SaleToStore& s) {
         const QByteArray stream = BuildDailySaleRecords(records);
 
         // Every file is held from its placement to its write, so the offset
-        // the posting records is where the append lands.
+        // the posting records is where the append lands. The day's sales
+        // file stays open with its lock from sale to sale (no other writer
+        // opens it); the audit journals stay open too, but locked only while
+        // a sale writes them, as other journal writers open them for their
+        // own exclusive use between sales.
         std::map<QString, QByteArray> appends;
-        appends[platform::programPath(fileName)] += stream;
+        std::map<QString, KeptFiles*> keptAs;
+        const QString dailyPath = platform::programPath(fileName);
+        appends[dailyPath] += stream;
+        keptAs[dailyPath] = &keptSalesFiles_;
         for (const QString& path : tillstore::AuditJournalPathsAt(w.time, w.date, areaName))
-            if (!path.isEmpty()) appends[path] += text;
+            if (!path.isEmpty()) {
+                appends[path] += text;
+                keptAs.emplace(path, &keptJournals_);
+            }
         for (const FileAppend& a : w.fileAppends) appends[platform::programPath(a.name)] += a.bytes;
         for (const auto& [path, bytes] : appends) {
-            const int out = openForAppend(path);
-            if (out < 0) {
+            const auto kept = keptAs.find(path);
+            AppendFile out = OpenAppend(path, kept != keptAs.end() ? kept->second : nullptr);
+            if (!out.valid()) {
                 journal(QStringLiteral("FW_Sale, %1 cannot be opened").arg(path));
                 return false;
             }
-            Placed p{{0, AppendNow, path, platform::files().size(out), bytes, {}}, platform::FileHandle(out)};
-            if (p.work.offset < 0) return false;
-            placed.push_back(std::move(p));
+            const qint64 size = out.size();
+            placed.push_back({{0, AppendNow, path, size, bytes, {}}, std::move(out)});
         }
         QByteArray charges;
         for (const AccountCharge& c : sj.charges()) charges += AccountChargeLine(c);
         if (!charges.isEmpty()) {
             const QString path = platform::programPath(QString::fromLatin1(accountcharge::FileName));
             const bool waiting = std::any_of(pending_.begin(), pending_.end(), [&](const Work& p) { return p.path == path; });
-            const int out = waiting ? -1 : openForAppend(path);
-            const qint64 size = out >= 0 ? platform::files().size(out) : -1;
-            if (size >= 0) {
+            AppendFile out = waiting ? AppendFile() : OpenAppend(path);
+            if (out.valid()) {
+                const qint64 size = out.size();
                 placed.push_back({{0, AppendMayWait, path, size,
                                    (size == 0 ? QByteArray(accountcharge::Header) : QByteArray()) + charges, {}},
-                                  platform::FileHandle(out)});
+                                  std::move(out)});
             } else {
-                if (out >= 0) platform::files().close(out);
                 journalMain(QStringLiteral("FW_Sale, %1 not open, Till ID %2, Sale ID %3: its lines are kept for "
                                            "the next sale")
                                 .arg(QString::fromLatin1(accountcharge::FileName))
@@ -825,9 +873,11 @@ bool FileModeSaleStore::StoreFileModeSale(const SaleToStore& s) {
     bool written = true;
     for (Placed& p : placed) {
         if (platform::writeExactAt(p.file.get(), p.work.bytes.constData(), p.work.bytes.size(), p.work.offset)) {
+            p.file.release(true);
             doneAppends_.push_back({p.work.id, p.work.path});
             continue;
         }
+        p.file.release(false);
         journal(QStringLiteral("FW_Sale, %1 not written").arg(p.work.path));
         pending_.push_back(p.work);
         if (p.work.kind == AppendNow) written = false;

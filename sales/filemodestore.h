@@ -49,6 +49,7 @@
 #include <QByteArray>
 #include "platform/bytes.h"
 #include "platform/localtables.h"
+#include "sales/keptfiles.h"
 #include "sales/saleintake.h"
 #include "sales/salewalk.h"
 
@@ -111,8 +112,34 @@ public:
         QByteArray header;    // written first when the append makes the file
     };
 
+    // The handle an append is written through: a loan of the kept files or
+    // a handle of its own, given back or closed when it goes.
+    class AppendFile {
+    public:
+        AppendFile() = default;
+        ~AppendFile() { release(true); }
+        AppendFile(AppendFile&& o) noexcept;
+        AppendFile& operator=(AppendFile&& o) noexcept;
+        bool valid() const { return fd_ >= 0; }
+        int get() const { return fd_; }
+        qint64 size() const { return size_; }
+        // ok false: a transfer failed; a kept handle is closed and forgotten.
+        void release(bool ok);
+
+    private:
+        friend class FileModeSaleStore;
+        QString path_;
+        int fd_ = -1;
+        qint64 size_ = -1;
+        KeptFiles* kept_ = nullptr;
+    };
+
 private:
     bool CompletePendingWork(platform::LocalDatabase& db);
+    // Opens path for an append (read-write, created, others kept from
+    // writing) with its size; through `keep` when given, and always through
+    // the kept sales files when they hold it.
+    AppendFile OpenAppend(const QString& path, KeptFiles* keep = nullptr);
     bool DoWork(platform::LocalDatabase& db, Work& w);
     // Main thread: hands the done appends to the sync worker (started on
     // first use and registered with the program's workers), which syncs them
@@ -141,6 +168,10 @@ private:
     std::vector<qint64> doneSteps_;                     // forgotten in the next commit
     std::vector<qint64> forgetAppends_;                 // synced, forgotten in the next commit
     std::vector<std::pair<qint64, QString>> doneAppends_;  // synced and forgotten in batches
+    // The day's sales file (and the last day's, round midnight), lock held;
+    // the audit journals, locked per sale.
+    KeptFiles keptSalesFiles_{KeptFiles::Lock::Held, 2};
+    KeptFiles keptJournals_{KeptFiles::Lock::PerLoan, 24};
 
     // The sync worker's hand-over, under syncMutex_.
     std::mutex syncMutex_;

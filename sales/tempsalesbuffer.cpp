@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/programfolder.h"
+#include "sales/keptfiles.h"
 #include "sales/saleintake.h"
 #include "sales/salerecords.h"
 #include "tillstore/datedfiles.h"
@@ -25,16 +26,34 @@ struct Header {
 
 qint64 slotOffset(uint32_t k) { return qint64(FirstSlotOffset) + qint64(bufferedblock::Size) * qint64(k); }
 
+// The tills' buffers stay open from call to call, each with its exclusive
+// lock (nothing but these calls opens a buffer), so a block costs no open,
+// lock or close of its buffer; one call at a time holds a buffer.
+KeptFiles& keptBuffers() {
+    static KeptFiles kept(KeptFiles::Lock::Held);
+    return kept;
+}
+
 // The buffer file of one call: every transfer is whole or the call fails.
 // Header and slots are read and written at their offsets (one call each, no
 // seek); the file position is left for the posting, which reads on from it.
+// A failed transfer gives the kept handle up: the next call opens the file
+// afresh.
 class BufferFile {
 public:
-    explicit BufferFile(int fd) : fd_(fd) {}
-    int fd() const { return fd_.get(); }
+    BufferFile(const QString& path, int fd) : path_(path), fd_(fd) {}
+    ~BufferFile() { release(); }
+    BufferFile(const BufferFile&) = delete;
+    BufferFile& operator=(const BufferFile&) = delete;
+    int fd() const { return fd_; }
+    // The buffer is about to be set aside: its handle is closed now.
+    void discard() {
+        failed_ = true;
+        release();
+    }
     bool readHeader(Header& h) {
         uint8_t b[HeaderSize];
-        if (!platform::readExactAt(fd(), b, HeaderSize, 0)) return false;
+        if (!ok(platform::readExactAt(fd(), b, HeaderSize, 0))) return false;
         const platform::ByteView v(b, HeaderSize);
         h.count = v.u32(BlockCountOffset);
         h.complete = v.u8(SaleCompleteOffset);
@@ -45,20 +64,30 @@ public:
         const platform::ByteView v(b, HeaderSize);
         v.setU32(BlockCountOffset, h.count);
         v.setU8(SaleCompleteOffset, h.complete);
-        return platform::writeExactAt(fd(), b, HeaderSize, 0);
+        return ok(platform::writeExactAt(fd(), b, HeaderSize, 0));
     }
     bool readSlot(uint32_t k, QByteArray& slot) {
         slot = QByteArray(int(bufferedblock::Size), '\0');
-        return platform::readExactAt(fd(), slot.data(), slot.size(), slotOffset(k));
+        return ok(platform::readExactAt(fd(), slot.data(), slot.size(), slotOffset(k)));
     }
     bool writeSlot(uint32_t k, const QByteArray& slot) {
-        return platform::writeExactAt(fd(), slot.constData(), slot.size(), slotOffset(k));
+        return ok(platform::writeExactAt(fd(), slot.constData(), slot.size(), slotOffset(k)));
     }
-    bool at(qint64 off) { return platform::files().seek(fd(), off, SEEK_SET) == off; }
-    bool sync() { return platform::files().sync(fd()); }
+    bool at(qint64 off) { return ok(platform::files().seek(fd(), off, SEEK_SET) == off); }
+    bool sync() { return ok(platform::files().sync(fd())); }
 
 private:
-    platform::FileHandle fd_;
+    bool ok(bool done) {
+        if (!done) failed_ = true;
+        return done;
+    }
+    void release() {
+        if (fd_ >= 0) keptBuffers().give(path_, !failed_);
+        fd_ = -1;
+    }
+    QString path_;
+    int fd_;
+    bool failed_ = false;
 };
 
 // The stored sale is replaced by the new block: first emptied, then the
@@ -131,12 +160,19 @@ void setAside(const QString& path) {
     journal(QStringLiteral("Temp sales buffer %1 unreadable, kept as %2").arg(path, aside));
 }
 
-int openBuffer(const QString& path, bool& created) {
+// The till's buffer, read-write and exclusive, with its size; created when
+// missing (and `create` says so).
+int openBuffer(const QString& path, bool create, bool& created, qint64& size) {
     created = false;
-    int fd = platform::files().open(path, O_RDWR, platform::ShareMode::Exclusive);
-    if (fd >= 0 || platform::files().exists(path)) return fd;
-    created = true;
-    return platform::files().open(path, O_RDWR | O_CREAT | O_TRUNC, platform::ShareMode::Exclusive, 0600);
+    return keptBuffers().take(
+        path,
+        [&] {
+            int fd = platform::files().open(path, O_RDWR, platform::ShareMode::Exclusive);
+            if (fd >= 0 || !create || platform::files().exists(path)) return fd;
+            created = true;
+            return platform::files().open(path, O_RDWR | O_CREAT | O_TRUNC, platform::ShareMode::Exclusive, 0600);
+        },
+        &size);
 }
 
 } // namespace
@@ -160,13 +196,14 @@ bool BufferSalePart(uint32_t messageTillId, const QByteArray& block, const TillC
 
     const QString path = platform::programPath(TempSalesBufferName(uint16_t(messageTillId)));
     bool created = false;
-    const int fd = openBuffer(path, created);
+    qint64 size = 0;
+    const int fd = openBuffer(path, true, created, size);
     if (fd < 0) return false;
-    BufferFile f(fd);
+    BufferFile f(path, fd);
 
     Header h;
-    if (!created && platform::files().size(fd) > 0 && !f.readHeader(h)) {
-        f = BufferFile(-1);
+    if (!created && size > 0 && !f.readHeader(h)) {
+        f.discard();
         setAside(path);
         return false;
     }
@@ -194,8 +231,8 @@ bool BufferSalePart(uint32_t messageTillId, const QByteArray& block, const TillC
         return h.count != 0;
     }
     if (n != b) {  // 2 and 7: post the complete stored sale
-        Header again;
-        if (!f.readHeader(again)) return false;
+        // The header as read above: the buffer has been held since.
+        const Header again = h;
         if (!postStored(f, storedTill, b, again.count, till)) {
             journal(QStringLiteral("FW_Sale %1 %2 %3 %4")
                         .arg(uint16_t(messageTillId))
@@ -237,10 +274,12 @@ bool BufferSalePart(uint32_t messageTillId, const QByteArray& block, const TillC
 }
 
 void CountBufferedSaleRecords(uint32_t& total, uint16_t tillId, uint16_t saleNumber) {
-    const int fd = platform::files().open(platform::programPath(TempSalesBufferName(tillId)), O_RDONLY,
-                                          platform::ShareMode::Exclusive);
+    const QString path = platform::programPath(TempSalesBufferName(tillId));
+    bool created = false;
+    qint64 size = 0;
+    const int fd = openBuffer(path, false, created, size);
     if (fd < 0) return;
-    BufferFile f(fd);
+    BufferFile f(path, fd);
     Header h;
     if (!f.readHeader(h)) return;
     for (uint32_t i = 0; i < h.count; ++i) {
@@ -255,13 +294,15 @@ void CountBufferedSaleRecords(uint32_t& total, uint16_t tillId, uint16_t saleNum
 bool ClearTillSaleBuffer(uint16_t tillId, const TillContext& till) {
     const QString path = platform::programPath(TempSalesBufferName(tillId));
     // A buffer another opener holds is not ours to clear now.
-    const int fd = platform::files().open(path, O_RDWR, platform::ShareMode::Exclusive);
+    bool created = false;
+    qint64 size = 0;
+    const int fd = openBuffer(path, false, created, size);
     if (fd < 0) return true;
-    BufferFile f(fd);
+    BufferFile f(path, fd);
     Header h;
-    if (platform::files().size(fd) == 0) return true;
+    if (size == 0) return true;
     if (!f.readHeader(h)) {
-        f = BufferFile(-1);
+        f.discard();
         setAside(path);
         return false;
     }
