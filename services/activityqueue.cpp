@@ -107,7 +107,20 @@ void journalLines(const std::vector<const QString*>& lines) {
         if (appendLine(journal.get(), note)) journalFailures = {};
         else writing = false;
     }
-    for (const QString* text : lines) {
+    // The drain's lines in one write; when that falls short it is cut back
+    // off the journal and the lines go one by one, so every line before the
+    // one that fails is still journalled.
+    size_t from = 0;
+    if (writing && lines.size() > 1) {
+        QByteArray all;
+        for (const QString* text : lines) all += ActivityJournalLine(*text);
+        platform::FileLayer& fl = platform::files();
+        const qint64 end = fl.size(journal.get());
+        if (platform::writeExact(journal.get(), all.constData(), all.size())) from = lines.size();
+        else if (end >= 0) fl.truncate(journal.get(), end);
+    }
+    for (size_t i = from; i < lines.size(); ++i) {
+        const QString* text = lines[i];
         if (writing && appendLine(journal.get(), *text)) continue;
         writing = false;
         journalFailed(*text);
@@ -186,7 +199,14 @@ bool ActivityWindowLists::updateListShown() const {
     return pnlUpdateATW && lstUpdateATW && ownVisible(pnlUpdateATW) && ownVisible(lstUpdateATW);
 }
 
-void setActivityWindowLists(ActivityWindowLists* lists) { registeredLists = lists; }
+void setActivityWindowLists(ActivityWindowLists* lists) {
+    registeredLists = lists;
+    // The drain best-fits the column to the rows in view only, not to every
+    // row the list holds.
+    if (lists)
+        for (QTreeWidget* l : {lists->lstATW, lists->lstUpdateATW})
+            if (l) l->header()->setResizeContentsPrecision(0);
+}
 
 void AddActivityLines(ActivityWindowLists& lists, const std::vector<ActivityLine>& lines) {
     if (!lists.lstATW) return;
@@ -195,10 +215,16 @@ void AddActivityLines(ActivityWindowLists& lists, const std::vector<ActivityLine
     if (updateShown) trim(lists.lstUpdateATW);
 
     // The batch's new nodes are gathered per list and inserted at once, so
-    // the view lays out once per batch, not once per line.
+    // the view lays out once per batch, not once per line. Nodes are made
+    // only for a batch's newest lines, one more than the list's limit: the
+    // older ones would go at the next drain's cut back anyway.
+    struct Node {
+        QString text;
+        bool transient;
+    };
     struct Pending {
         QTreeWidget* list;
-        QList<QTreeWidgetItem*> items;
+        std::vector<Node> nodes;
     };
     Pending main{lists.lstATW, {}}, update{lists.lstUpdateATW, {}};
     QTreeWidget* target = nullptr;
@@ -212,24 +238,35 @@ void AddActivityLines(ActivityWindowLists& lists, const std::vector<ActivityLine
         }
         target = (updateShown && !line.MainList) ? lists.lstUpdateATW : lists.lstATW;
         Pending& p = target == lists.lstATW ? main : update;
-        QTreeWidgetItem* last = nullptr;
-        if (!p.items.isEmpty()) {
-            last = p.items.back();
+        if (!p.nodes.empty()) {
+            if (line.ReplacePrevious && p.nodes.back().transient) {
+                p.nodes.back() = {line.Text, line.Transient};
+                continue;
+            }
         } else {
             const int n = target->topLevelItemCount();
-            last = n > 0 ? target->topLevelItem(n - 1) : nullptr;
+            QTreeWidgetItem* last = n > 0 ? target->topLevelItem(n - 1) : nullptr;
+            if (line.ReplacePrevious && isTransientNode(last)) {
+                setNode(last, line.Text, line.Transient);
+                continue;
+            }
         }
-        if (line.ReplacePrevious && isTransientNode(last)) {
-            setNode(last, line.Text, line.Transient);
-        } else {
-            auto* item = new QTreeWidgetItem;
-            setNode(item, line.Text, line.Transient);
-            p.items.push_back(item);
-        }
+        p.nodes.push_back({line.Text, line.Transient});
     }
     if (!began) return;
-    for (Pending* p : {&main, &update})
-        if (p->list && !p->items.isEmpty()) p->list->addTopLevelItems(p->items);
+    for (Pending* p : {&main, &update}) {
+        if (!p->list || p->nodes.empty()) continue;
+        const size_t keep = size_t(kActivityListLimit) + 1;
+        const size_t skip = p->nodes.size() > keep ? p->nodes.size() - keep : 0;
+        QList<QTreeWidgetItem*> items;
+        items.reserve(qsizetype(p->nodes.size() - skip));
+        for (size_t i = skip; i < p->nodes.size(); ++i) {
+            auto* item = new QTreeWidgetItem;
+            setNode(item, p->nodes[i].text, p->nodes[i].transient);
+            items.push_back(item);
+        }
+        p->list->addTopLevelItems(items);
+    }
     // Follow the newest line only when the reader was already near the end.
     if (visibleRowCount(target) + topIndex(target) + int(lines.size()) + 10 >= target->topLevelItemCount())
         selectLast(target);

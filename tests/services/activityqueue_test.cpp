@@ -241,3 +241,42 @@ TEST_F(ActivityQueueTest, AJournalThatCannotBeWrittenSaysSoOnStderrAndIsNotedOnc
     EXPECT_EQ(journal(), QByteArray("[07:08:09] 2 activity lines could not be written to this journal from 05/03/2024 "
                                     "07:08:09 to 05/03/2024 07:08:09\r\n[07:08:09] Till 5 online\r\n"));
 }
+
+TEST_F(ActivityQueueTest, ALongBatchShowsItsNewestLinesAndJournalsEveryOneInOrder) {
+    for (int i = 0; i < 2500; ++i) services::ActivityQueue()->Post(QString::number(i), false, false, true, false);
+    services::FlushActivityWindowQueue(true);
+    ASSERT_EQ(w.main.topLevelItemCount(), 1001) << "older lines would go at the next cut back";
+    EXPECT_EQ(w.main.topLevelItem(0)->text(0), QString("1499"));
+    EXPECT_EQ(w.main.topLevelItem(1000)->text(0), QString("2499"));
+    QByteArray want;
+    for (int i = 0; i < 2500; ++i) want += "[07:08:09] " + QByteArray::number(i) + "\r\n";
+    EXPECT_EQ(journal(), want);
+    services::ActivityQueue()->Post("last", false, false, true, false);
+    services::FlushActivityWindowQueue(true);
+    EXPECT_EQ(w.main.topLevelItemCount(), 901);
+}
+
+namespace {
+// Takes writes until `room` bytes have gone, then refuses them.
+class FillingDisk : public platform::FileLayer {
+public:
+    qint64 room = 0;
+    qint64 write(int fd, const void* buf, qint64 len) override {
+        if (len > room) return -1;
+        room -= len;
+        return platform::FileLayer::write(fd, buf, len);
+    }
+};
+} // namespace
+
+TEST_F(ActivityQueueTest, ABatchTheJournalCannotTakeWholeKeepsTheLinesBeforeTheOneThatFails) {
+    FillingDisk disk;
+    disk.room = 2 * 14;  // "[07:08:09] a\r\n" is 14 bytes
+    {
+        platform::ScopedFileLayer scoped(&disk);
+        for (const char* t : {"a", "b", "c", "d"}) services::ActivityQueue()->Post(t, false, false, true, false);
+        services::FlushActivityWindowQueue(true);
+    }
+    EXPECT_EQ(journal(), "[07:08:09] a\r\n[07:08:09] b\r\n");
+    EXPECT_EQ(w.texts(w.main), (QStringList{"a", "b", "c", "d"}));
+}
