@@ -123,7 +123,9 @@ struct Site {
         q.ExecSQL();
         q.Close();
     }
-    QString file(StoreKind k) const { return tillstore::RecordStores::instance()->store(k).FileName(); }
+    // The full path in the site's folder: a bare file name would be read
+    // from (and the anchors written to) the working folder instead.
+    QString file(StoreKind k) const { return tillstore::RecordStores::instance()->store(k).FilePath(); }
     static Site& shared() {
         static Site site;
         return site;
