@@ -427,19 +427,21 @@ void TOvcCustomTable1::Init() {
     model_->reset();
     filterControls_.assign(ColumnList.size(), nullptr);
     filterPanels_.assign(ColumnList.size(), nullptr);
+    filtersMade_ = false;
     for (size_t i = 0; i < ColumnList.size(); ++i) {
         TGridData& col = *ColumnList[i];
         createCellComponent(int(i), col);
-        createFilterControl(int(i), col);
         if (col.OnUpdateString && col.OnSaveString) col.CellAccess = otxDefault;
         else if (col.OnUpdateString) col.CellAccess = otxReadOnly;
         else if (col.Type == wpPrimary && !col.OnChangePrimary) col.CellAccess = otxReadOnly;
         else if (Access == otxDefault || Access == otxReadOnly) col.CellAccess = Access;
     }
-    layoutFilterStrip();
     setAccessFromRows();
     SetRegFilterSetting();
-    if (mnuFilters && mnuFilters->isChecked()) FilterPanel->show();
+    if (mnuFilters && mnuFilters->isChecked()) {
+        makeFilterControls();
+        FilterPanel->show();
+    }
 }
 
 void TOvcCustomTable1::setAccessFromRows() {
@@ -450,6 +452,15 @@ void TOvcCustomTable1::setAccessFromRows() {
 }
 
 // ---- filter strip -------------------------------------------------------------------
+
+// The strip's controls are made when the strip is first shown or a control
+// is asked for: a hidden strip costs a dialog's open nothing.
+void TOvcCustomTable1::makeFilterControls() {
+    if (filtersMade_) return;
+    filtersMade_ = true;
+    for (size_t i = 0; i < ColumnList.size() && i < filterControls_.size(); ++i) createFilterControl(int(i), *ColumnList[i]);
+    layoutFilterStrip();
+}
 
 void TOvcCustomTable1::createFilterControl(int index, TGridData& col) {
     auto* panel = new QWidget(FilterStrip);
@@ -506,6 +517,7 @@ void TOvcCustomTable1::createFilterControl(int index, TGridData& col) {
 
 QWidget* TOvcCustomTable1::FilterControl(int column) const {
     if (size_t(column) >= filterControls_.size()) return nullptr;
+    const_cast<TOvcCustomTable1*>(this)->makeFilterControls();
     QWidget* c = filterControls_[size_t(column)];
     const_cast<TOvcCustomTable1*>(this)->fillFilterList(c);
     return c;
@@ -1618,6 +1630,7 @@ void TOvcCustomTable1::RefreshHidden() {
 }
 
 void TOvcCustomTable1::ToggleFilters() {
+    if (FilterPanel->isHidden()) makeFilterControls();
     FilterPanel->setVisible(FilterPanel->isHidden());
     mnuFilters->setChecked(!FilterPanel->isHidden());
     RegFilterSetting();

@@ -266,6 +266,7 @@ private:
     void Init();
     void createCellComponent(int index, TGridData& col);
     void createFilterControl(int index, TGridData& col);
+    void makeFilterControls();
     void layoutFilterStrip();
     void filterChanged();
     uint8_t* fieldAddress(TGridData& col, GridRow& row);
@@ -312,6 +313,7 @@ private:
     // Fills a filter drop-down whose choices were left for its first use.
     void fillFilterList(QWidget* control);
     std::vector<QWidget*> filterControls_;
+    bool filtersMade_ = false;
     std::vector<QComboBox*> pendingFilterLists_;   // filter drop-downs not filled yet
     std::vector<QWidget*> filterPanels_;
     QTimer hintTimer_;
