@@ -661,6 +661,9 @@ void LocalQuery::ensurePrepared(const QString& text) {
     }
     Statement s;
     s.query = std::make_unique<QSqlQuery>(db_.connection());
+    // The query only ever steps forward: the driver keeps no copy of the
+    // rows already read.
+    s.query->setForwardOnly(true);
     if (!s.query->prepare(text)) throw LocalTableError(engineError(s.query->lastError()));
     s.text = text;
     s.placeholders = placeholdersOf(text);
