@@ -3,9 +3,11 @@
 // and on the PostgreSQL server of scripts/services (CORVIX_PG_*): a 10-item
 // ordinary sale (the export's walk, the sale record, SubmitKLSSale's captured
 // sale) and a 100-line stock MOVEMENT document (the walk, MovementXMLAdd's
-// reader and movement calls). Target: within 1.5 times the raw anchor.
+// reader and movement calls). Target: within 1.5 times the raw anchor;
+// p99_ms is the tail of one sale (one document) posted.
 //   bin/corvix_bench --benchmark_filter=SaleExport
 #include <algorithm>
+#include <chrono>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <memory>
@@ -169,17 +171,33 @@ bool exportSlots(const QByteArray& bytes, uint32_t blocks) {
     return ok;
 }
 
+// Each iteration's time, for the p99 of one sale (or document) posted.
+struct Latencies {
+    std::vector<double> ms;
+    std::chrono::steady_clock::time_point t0;
+    void start() { t0 = std::chrono::steady_clock::now(); }
+    void stop() { ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count()); }
+    void report(benchmark::State& state) {
+        std::sort(ms.begin(), ms.end());
+        if (!ms.empty()) state.counters["p99_ms"] = ms[std::min(ms.size() - 1, size_t(double(ms.size()) * 0.99))];
+    }
+};
+
 void BM_SaleExportTenItemSale(benchmark::State& state) {
     Site* s = site(TBackend(state.range(0)));
     if (!s) return state.SkipWithError("no back office");
     uint16_t number = 1;
+    Latencies l;
     for (auto _ : state) {
+        l.start();
         std::vector<QByteArray> records;
         for (int i = 1; i <= 10; ++i) records.push_back(record(uint16_t(i), 1, 100 * i));
         records.push_back(record(sales::salerecord::Media, 1, 5500));
         const QByteArray b = saleSlots(number++, records);
         if (!exportSlots(b, 1)) return state.SkipWithError("sale refused");
+        l.stop();
     }
+    l.report(state);
     state.counters["sales/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
@@ -191,7 +209,9 @@ void BM_SaleExportTenItemSaleRaw(benchmark::State& state) {
     item.prepare(QStringLiteral("insert into tblCapturedSaleNewItem (CapturedSaleID, StockID, Quantity, Price) values (?, ?, ?, ?)"));
     tender.prepare(QStringLiteral("insert into tblCapturedSaleNewTransaction (CapturedSaleID, MediaID, Amount) values (?, ?, ?)"));
     int n = 100000;
+    Latencies l;
     for (auto _ : state) {
+        l.start();
         s->raw.transaction();
         sale.addBindValue(++n);
         sale.addBindValue(7);
@@ -209,7 +229,9 @@ void BM_SaleExportTenItemSaleRaw(benchmark::State& state) {
         tender.addBindValue(55.0);
         tender.exec();
         s->raw.commit();
+        l.stop();
     }
+    l.report(state);
     state.counters["sales/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
@@ -222,8 +244,13 @@ void BM_SaleExportStocktakeHundredLines(benchmark::State& state) {
     records.push_back(record(65535, 65025, 0));
     const QByteArray b = saleSlots(1, records);
     const uint32_t blocks = uint32_t(b.size() / int(sales::bufferedblock::Size));
-    for (auto _ : state)
+    Latencies l;
+    for (auto _ : state) {
+        l.start();
         if (!exportSlots(b, blocks)) return state.SkipWithError("movement refused");
+        l.stop();
+    }
+    l.report(state);
 }
 
 void BM_SaleExportStocktakeHundredLinesRaw(benchmark::State& state) {
@@ -232,7 +259,9 @@ void BM_SaleExportStocktakeHundredLinesRaw(benchmark::State& state) {
     QSqlQuery line(s->raw);
     line.prepare(QStringLiteral("insert into tblLocationStockMovement (StockID, TillID, LocationID, MoveTypeID, Quantity, "
                                 "TotalPrice) values (?, 207, 101, 8, ?, ?)"));
+    Latencies l;
     for (auto _ : state) {
+        l.start();
         s->raw.transaction();
         for (int i = 1; i <= 100; ++i) {
             line.addBindValue(400 + i);
@@ -241,7 +270,9 @@ void BM_SaleExportStocktakeHundredLinesRaw(benchmark::State& state) {
             line.exec();
         }
         s->raw.commit();
+        l.stop();
     }
+    l.report(state);
 }
 
 void engines(benchmark::internal::Benchmark* b) {
