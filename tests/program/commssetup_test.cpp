@@ -332,7 +332,10 @@ TEST_F(ProgramCommsSetup, CodeUpgradeSendsTheCodeFileToTheEcmByTftp) {
     tftp.start("/usr/bin/python3", {QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../support/tftpserver.py",
                                     ecm.local.toString(), received.path()});
     ASSERT_TRUE(tftp.waitForStarted(5000));
-    ASSERT_TRUE(waitFor([&] { return tftp.canReadLine(); }, 10000));
+    // Python's start-up can take seconds on a machine busy with other test shards.
+    ASSERT_TRUE(waitFor([&] { return tftp.canReadLine() || tftp.state() == QProcess::NotRunning; }, 30000) &&
+                tftp.canReadLine())
+        << tftp.readAllStandardError().constData();
     platform::SettingsStore::machine().writeInteger(SystemKey, "ECMTftpPort", tftp.readLine().trimmed().toInt());
     home.write("ecm300.bin", QByteArray(700, 'c'));
     ecm.socket.connectToHost(address, server->serverPort());
