@@ -329,7 +329,7 @@ TEST_F(ProgramCommsSetup, CodeUpgradeSendsTheCodeFileToTheEcmByTftp) {
     FakeEcm ecm(testsupport::nextLoopbackAddress());
     QTemporaryDir received;
     QProcess tftp;
-    tftp.start("/usr/bin/python3", {QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../support/tftpserver.py",
+    tftp.start("/usr/bin/python3", {QStringLiteral(TEST_SUPPORT_DIR "/tftpserver.py"),
                                     ecm.local.toString(), received.path()});
     ASSERT_TRUE(tftp.waitForStarted(5000));
     // Python's start-up can take seconds on a machine busy with other test shards.
