@@ -18,6 +18,8 @@
 #include "services/ethernetrecord.h"
 #include "tillstore/activetills.h"
 #include "tillstore/systemsettings.h"
+#include "tillstore/tilllookup.h"
+#include "tillstore/tillrecords.h"
 
 namespace links {
 
@@ -578,10 +580,33 @@ void TTCPIPServer::dispatch(const std::shared_ptr<TTCPReadConnection>& c, const 
     c->handOverTaken();
     if (c->disconnected) return;
     try {
-        DeliverInRecord(services::DecodeInRecord(services::Dialect::Threaded, linkVersion, record), *c);
+        const services::EthernetInRecord r = services::DecodeInRecord(services::Dialect::Threaded, linkVersion, record);
+        if (r.kind == services::inrecord::Message && !fromKnownTill(*c, r.tillId)) return;
+        DeliverInRecord(r, *c);
     } catch (const std::exception& e) {
         postLine(QStringLiteral("Exception in TTCPRead: ") + QString::fromLocal8Bit(e.what()));
     }
+}
+
+bool TTCPIPServer::fromKnownTill(TTCPReadConnection& c, uint16_t tillId) {
+    if (tillstore::SqlModeActive()) return true;
+    uint8_t* stored = nullptr;
+    tillstore::FindTillRecord(stored, tillId);
+    if (stored && tillstore::TillStruct(platform::ByteView(stored, tillstore::TillStruct::Size)).tillId() != 0)
+        return true;
+    tillstore::SRMStruct up;
+    if (const tillstore::TActiveTills* online = tillstore::OnlineTills();
+        online && online->FindTill(tillId, up) && up.Socket.Address == c.peerAddress())
+        return true;
+    // One line per connection: a stream of them must not fill the journal.
+    if (!c.strangerSaid) {
+        c.strangerSaid = true;
+        postLine(QStringLiteral("Till message dropped (till %1 has no record and has not come up from this "
+                                "address): ")
+                     .arg(tillId) +
+                 ConnectionText(c));
+    }
+    return false;
 }
 
 void TTCPIPServer::clientDisconnect(const std::shared_ptr<TTCPReadConnection>& c) {

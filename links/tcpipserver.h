@@ -17,6 +17,10 @@
 // begun must complete within the frame time-out ("ThreadedTillServerFrameTimeout",
 // ms, 10000), however slowly its bytes trickle in. A device up for till 0 or a
 // slot beyond the nine is garbage: the connection closes and adds no till.
+// In file mode a message from a till that has no record and has not come up
+// from the connection's address is dropped (one line per connection), so
+// bytes that happen to parse as a till's first message add no till: a new
+// till always sends its device up first.
 //
 // A connection whose own queues hold EthernetInterfaceMaxQueuedRecords
 // answers (the bound of the interface server, 50,000) and that has sent
@@ -110,6 +114,8 @@ public:
     bool waitAdmitted();
     // Main thread: the connection is registered and indexed.
     bool admitted = false;
+    // Main thread: a message of a till unknown here was dropped and said so.
+    bool strangerSaid = false;
 
     // The records waiting in the connection's queues, all slots.
     int queuedRecords() const;
@@ -198,6 +204,9 @@ private:
     // Runs f on the main thread after everything queued before it.
     void toMain(std::function<void()> f);
     void dispatch(const std::shared_ptr<TTCPReadConnection>& c, const QByteArray& record, int linkVersion);
+    // Main thread: whether a message of that till is taken from c (see the
+    // file-mode rule above); posts the line of a dropped one.
+    static bool fromKnownTill(TTCPReadConnection& c, uint16_t tillId);
     int nextSlot() { return sendIndex_.fetch_add(1) % TTCPReadConnection::QueueCount; }
 
     std::atomic<int> sendIndex_{0};

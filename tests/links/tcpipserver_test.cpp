@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <thread>
@@ -18,7 +19,11 @@
 #include "services/ethernetrecord.h"
 #include "services/programhooks.h"
 #include "tillstore/activetills.h"
+#include "tillstore/liststruct.h"
+#include "tillstore/recordstores.h"
 #include "tillstore/systemsettings.h"
+#include "tillstore/tilllookup.h"
+#include "tillstore/tillrecords.h"
 #include "tests/links/ethernetserverstest.h"
 #include "tests/support/hex.h"
 #include "tests/support/loopback.h"
@@ -420,6 +425,120 @@ TEST_F(ThreadedServer, GarbageDeviceUpClosesTheConnectionAndAddsNoTill) {
         ASSERT_TRUE(waitFor([&] { return server().clients().empty(); })) << k.bytes;
         tillstore::OnlineTills()->TillOffline(k.till);
     }
+}
+
+// In file mode a message is taken from a till that has a record or that
+// came up from the connection's address; any other is dropped, with one
+// line for the connection however many follow.
+TEST_F(ThreadedServer, AMessageFromATillWithoutARecordThatDidNotComeUpHereIsDropped) {
+    tillstore::RecordStores::install(tillstore::RecordStores::Create());
+    struct Uninstall {
+        ~Uninstall() { tillstore::RecordStores::install(nullptr); }
+    } uninstall;
+    tillstore::Record<tillstore::TillStruct> stored;
+    stored.setTillId(33);
+    stored.SetDefaults();
+    ASSERT_TRUE(tillstore::ProcessTillStore()->AddRecord(stored.data(), stored.data(), true));
+    start();
+    ThreadedInterfaceSimulator& here = connectSim();
+    ThreadedInterfaceSimulator& there = connectSim();
+    here.deviceUp(32, 1);
+    ASSERT_TRUE(waitFor([&] { return online(32); }));
+    platform::takeUnsunkActivity();
+    struct Case {
+        ThreadedInterfaceSimulator* from;
+        uint16_t till;
+        bool taken;
+    };
+    const Case cases[] = {
+        {&here, 31, false},   // no record, never came up
+        {&here, 31, false},   // the same again: no second line
+        {&here, 32, true},    // came up from this address
+        {&there, 32, false},  // came up, but from another address
+        {&here, 33, true},    // has a record, never came up
+        {&there, 33, true},
+    };
+    for (const Case& k : cases) k.from->message(k.till, 1, "ab");
+    // A last message on each connection known to be taken: everything each
+    // sent before it was handled (the two connections' in no fixed order).
+    here.message(32, 1, "end");
+    there.message(33, 1, "end");
+    const auto ended = [&] {
+        int n = 0;
+        for (const auto& m : sink.messages) n += m.message == "end" ? 1 : 0;
+        return n == 2;
+    };
+    ASSERT_TRUE(waitFor(ended)) << sink.messages.size();
+    QList<std::pair<uint16_t, QString>> expected, got;
+    for (const Case& k : cases)
+        if (k.taken) expected.append({k.till, k.from->localAddress().toString()});
+    for (const auto& m : sink.messages)
+        if (m.message == "ab") got.append({m.till, m.socket.Address});
+    std::sort(expected.begin(), expected.end());
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, expected);
+    const QStringList lines = platform::takeUnsunkActivity();
+    EXPECT_EQ(lines.filter("Till message dropped (till 31 has no record and has not come up from this address): " +
+                           here.localAddress().toString()).size(),
+              1)
+        << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.filter("Till message dropped (till 32 has no record and has not come up from this address): " +
+                           there.localAddress().toString()).size(),
+              1)
+        << lines.join('\n').toStdString();
+    // Neither connection was closed for it.
+    EXPECT_TRUE(here.connected() && there.connected());
+    // Once till 31 comes up here, its messages are taken.
+    here.deviceUp(31, 2);
+    here.message(31, 2, "cd");
+    EXPECT_TRUE(waitFor([&] { return sink.messages.back().message == "cd" && sink.messages.back().till == 31; }));
+}
+
+// Random bytes on many connections beside a trading interface: none of what
+// parses as a till's message reaches the dispatch (a record made of random
+// bytes would add a till), and the good interface keeps trading.
+TEST_F(ThreadedServer, RandomBytesOnManyConnectionsHandNoStrangersMessageToTheDispatch) {
+    start();
+    ThreadedInterfaceSimulator& good = connectSim();
+    good.deviceUp(21, 0);
+    ASSERT_TRUE(waitFor([&] { return online(21); }));
+    std::mt19937 random(66);
+    std::vector<int> hostile;
+    for (int i = 0; i < 256; ++i) {
+        const int fd = rawConnect(address, server().serverPort());
+        QByteArray bytes(4096, Qt::Uninitialized);
+        for (char& b : bytes) b = char(random() & 0xFF);
+        (void)!::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
+        // Nothing more comes: the server reads to the end and closes.
+        ::shutdown(fd, SHUT_WR);
+        hostile.push_back(fd);
+    }
+    const QString goodAddress = good.localAddress().toString();
+    const auto goodGot = [&](const QByteArray& text) {
+        for (const auto& m : sink.messages)
+            if (m.socket.Address == goodAddress && m.till == 21 && m.message == text) return true;
+        return false;
+    };
+    for (int i = 0; i < 20; ++i) {
+        good.message(21, 0, QByteArray::number(i));
+        ASSERT_TRUE(waitFor([&] { return goodGot(QByteArray::number(i)); }, 10000)) << i;
+    }
+    // Every hostile connection read to its end; none was offered as a message.
+    ASSERT_TRUE(waitFor([&] { return server().clients().size() == 1; }, 15000)) << server().clients().size();
+    QStringList strangers;
+    for (const auto& m : sink.messages)
+        if (m.socket.Address != goodAddress) strangers << QStringLiteral("till %1 from %2").arg(m.till).arg(m.socket.Address);
+    EXPECT_TRUE(strangers.isEmpty()) << strangers.join(", ").toStdString();
+    EXPECT_TRUE(online(21));
+    EXPECT_TRUE(good.connected());
+    ASSERT_TRUE(queue(21, "hello"));
+    good.poll();
+    EXPECT_TRUE(waitFor([&] {
+        for (const auto& r : good.records())
+            if (r.message == "hello") return true;
+        return false;
+    }));
+    for (int fd : hostile) ::close(fd);
 }
 
 // An interface that sends without polling while its answers are at the queue
