@@ -20,6 +20,7 @@
 #include "platform/activity.h"
 #include "platform/bytes.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/settings.h"
 #include "platform/sockets.h"
 #include "services/ethernetrecord.h"
@@ -99,7 +100,11 @@ TWEZUZuvuro::Options TWEZUZuvuro::OptionsFromSettings() {
 
 TWEZUZuvuro::TWEZUZuvuro(QObject* parent)
     : QObject(parent), server_(new QTcpServer(this)),
-      acceptor_(new ListenAcceptor(*server_, AcceptBatch, [this](QTcpSocket* s) { clientConnect(s); }, this)) {}
+      acceptor_(new ListenAcceptor(*server_, AcceptBatch, [this](QTcpSocket* s) { clientConnect(s); }, this)),
+      graceTimer_(new QTimer(this)) {
+    graceTimer_->setInterval(GraceCheckMs);
+    connect(graceTimer_, &QTimer::timeout, this, &TWEZUZuvuro::expireUnidentified);
+}
 
 TWEZUZuvuro::~TWEZUZuvuro() { Close(); }
 
@@ -109,6 +114,7 @@ bool TWEZUZuvuro::Listen(const Options& options, QString& error) {
     if (server_->isListening()) server_->close();
     if (!platform::socketLayer().listen(*server_, options.address, options.port, error)) return false;
     acceptor_->start();
+    resumePending();
     return true;
 }
 
@@ -153,16 +159,76 @@ uint8_t* TWEZUZuvuro::ECMAddRecord(uint32_t ecmId) const {
 }
 
 void TWEZUZuvuro::ExpectIdentification(uint32_t ecmId) {
-    if (!awaiting_.insert(ecmId).second) return;
-    QTimer::singleShot(options_.discoveredGraceMs, this, [this, ecmId] {
-        if (awaiting_.erase(ecmId) == 0) return;
-        tillstore::ListStruct* store = ecmStore();
+    if (!awaiting_.emplace(ecmId, platform::tickCount()).second) return;
+    savePending();
+    if (!graceTimer_->isActive()) graceTimer_->start();
+}
+
+QString TWEZUZuvuro::pendingFile() const {
+    const tillstore::ListStruct* store = ecmStore();
+    if (!store || store->IsMemoryOnly() || store->FileName().isEmpty()) return QString();
+    return store->FileName() + QStringLiteral(".pending");
+}
+
+void TWEZUZuvuro::savePending() {
+    const QString path = pendingFile();
+    if (path.isEmpty()) return;
+    if (awaiting_.empty()) {
+        if (platform::files().exists(path) && !platform::files().remove(path))
+            postLine(QStringLiteral("Unable to write the ECM records awaiting identification: ") + path);
+        return;
+    }
+    QByteArray text;
+    for (const auto& [id, since] : awaiting_) text += QByteArray::number(id) + '\n';
+    if (!platform::replaceFileAtomic(path, text))
+        postLine(QStringLiteral("Unable to write the ECM records awaiting identification: ") + path);
+}
+
+void TWEZUZuvuro::resumePending() {
+    const QString path = pendingFile();
+    if (path.isEmpty() || !platform::files().exists(path)) return;
+    const std::optional<QByteArray> text = platform::readWholeFile(path);
+    if (!text) {
+        postLine(QStringLiteral("Unable to read the ECM records awaiting identification: ") + path);
+        return;
+    }
+    // Each waits its whole grace time again from this start: the time it
+    // waited before the stop is not known here.
+    const uint32_t now = platform::tickCount();
+    bool changed = false;
+    for (const QByteArray& line : text->split('\n')) {
+        if (line.trimmed().isEmpty()) continue;
+        bool ok = false;
+        const uint32_t id = line.trimmed().toUInt(&ok);
+        if (!ok || id == 0 || !ECMFindRecord(id)) {
+            changed = true;
+            continue;
+        }
+        awaiting_.emplace(id, now);
+    }
+    if (changed) savePending();
+    if (!awaiting_.empty() && !graceTimer_->isActive()) graceTimer_->start();
+}
+
+void TWEZUZuvuro::expireUnidentified() {
+    tillstore::ListStruct* store = ecmStore();
+    bool removed = false;
+    for (auto it = awaiting_.begin(); it != awaiting_.end();) {
+        if (platform::ticksSince(it->second) < uint32_t(options_.discoveredGraceMs)) {
+            ++it;
+            continue;
+        }
+        const uint32_t ecmId = it->first;
+        it = awaiting_.erase(it);
+        removed = true;
         uint8_t* found = ECMFindRecord(ecmId);
-        if (!store || !found) return;
+        if (!store || !found) continue;
         store->DeleteRecord(found);
         if (!store->IsMemoryOnly()) store->SaveFile();
         journal(QStringLiteral("ECM record removed (never identified after discovery), ID: ") + QString::number(ecmId));
-    });
+    }
+    if (removed) savePending();
+    if (awaiting_.empty()) graceTimer_->stop();
 }
 
 void TWEZUZuvuro::clientConnect(QTcpSocket* s) {
@@ -305,7 +371,7 @@ void TWEZUZuvuro::identify(TTcpECMClient& c, const QByteArray& record) {
     const services::ecm::Identity id = services::ecm::DecodeIdentity(record);
     c.ReplyTimeout = TTcpECMClient::IdentifiedReplyTimeout;
     c.ECMID = id.id;
-    awaiting_.erase(id.id);
+    if (awaiting_.erase(id.id)) savePending();
     uint8_t* found = ECMFindRecord(id.id);
     if (!found) {
         if (!options_.allowNewEcms) {

@@ -20,6 +20,10 @@
 // has not identified itself on the ECM server within the grace time
 // ("System Settings" / "ECMDiscoveryIdentifyTimeout", ms, three minutes), so
 // strangers sending discovery requests cannot fill the ECM store for good.
+// The IDs still waiting are kept beside the ECM store's file (its name with
+// ".pending", one decimal ID a line; none while nothing waits), so a record
+// made before a stop waits again, its whole grace time, from the next start;
+// the ECM file itself is unchanged. The wait is read on the steady tick.
 //
 // The send timer's watchdog (Watchdog, every 500 ms) sends the sync byte to
 // an ECM that has been quiet for 11 ticks and has nothing queued, and closes
@@ -33,8 +37,8 @@
 // Threading: main thread only, but for the pushes into the queues.
 
 #include <functional>
+#include <map>
 #include <memory>
-#include <set>
 #include <vector>
 #include <QDateTime>
 #include <QHostAddress>
@@ -118,6 +122,8 @@ public:
     // Connections accepted per event; out of descriptors, accepting pauses
     // for a second with one line (links/listenacceptor.h).
     static constexpr int AcceptBatch = 32;
+    // How often the records awaiting identification are looked at.
+    static constexpr int GraceCheckMs = 250;
 
     struct Options {
         QHostAddress address = QHostAddress::AnyIPv4;
@@ -186,14 +192,23 @@ private:
     void reportDone(TTcpECMClient& c);
     void closeClient(TTcpECMClient& c);
     bool writeBytes(TTcpECMClient& c, const QByteArray& bytes);
+    // The side file of the IDs awaiting identification; empty for an ECM
+    // store without a file.
+    QString pendingFile() const;
+    void savePending();
+    // Listen: takes up the IDs an earlier run left waiting whose records
+    // still exist.
+    void resumePending();
+    void expireUnidentified();
 
     QTcpServer* server_;
     ListenAcceptor* acceptor_;
     Options options_;
     std::vector<TTcpECMClient*> clients_;
     tillstore::ListStruct* store_ = nullptr;
-    // Made by discovery, not identified yet.
-    std::set<uint32_t> awaiting_;
+    // Made by discovery, not identified yet: ID -> the tick its wait began.
+    std::map<uint32_t, uint32_t> awaiting_;
+    QTimer* graceTimer_;
 };
 
 // What the communications setup watches while it is open: a connection

@@ -3,6 +3,7 @@
 #include <random>
 #include <sys/ioctl.h>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTcpSocket>
 #include <QThread>
 
@@ -12,6 +13,7 @@
 #include "platform/activity.h"
 #include "platform/bytes.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/settings.h"
 #include "services/ethernetrecord.h"
 #include "services/programhooks.h"
@@ -489,6 +491,57 @@ TEST_F(EcmServer, DiscoveredRecordWithoutIdentificationIsRemovedAfterTheGraceTim
     waitFor([] { return false; }, 300);
     EXPECT_NE(ecm().ECMFindRecord(2), nullptr);
     EXPECT_FALSE(linePosted("never identified after discovery), ID: 2"));
+}
+
+// A record discovery made before a stop still goes when its ECM has not
+// identified within the grace time (the default three minutes, on the
+// steady tick) after the next start, with its line; the record of an ECM
+// that identified stays, and so does the removal across a further start.
+TEST_F(EcmServer, ADiscoveredRecordLeftByAStopIsRemovedAfterTheGraceTimeFromTheNextStart) {
+    struct SteppedClock : platform::Clock {
+        std::atomic<uint32_t> tickAhead{0};
+        uint32_t ticks() const override { return platform::Clock::ticks() + tickAhead.load(); }
+    } stepped;
+    platform::ScopedClock scoped(&stepped);
+    tillstore::RecordStores::install(tillstore::RecordStores::Create());
+    struct Uninstall {
+        ~Uninstall() { tillstore::RecordStores::install(nullptr); }
+    } uninstall;
+    // The program's own ECM store, on file in the program folder.
+    const auto startOnFile = [&] {
+        startServers();
+        ASSERT_TRUE(servers->EcmServer() && servers->EcmServer()->listening() && servers->Discovery()->listening());
+    };
+    const auto restart = [&] {
+        sims.clear();
+        servers.reset();
+        tillstore::RecordStores::install(nullptr);
+        tillstore::RecordStores::install(tillstore::RecordStores::Create());
+        startOnFile();
+    };
+    const QString pending = tillstore::RecordStores::instance()->store(tillstore::StoreKind::ECM).FileName() + ".pending";
+    startOnFile();
+    EcmSimulator sim(testsupport::nextLoopbackAddress());
+    sim.discover(address, servers->Discovery()->localPort(), hex("0E 01 00 00 00"));
+    sim.discover(address, servers->Discovery()->localPort(), hex("0E 02 00 00 00"));
+    ASSERT_TRUE(waitFor([&] { return sim.discoveryAnswers().size() == 2; }));
+    identifiedSim(2);
+    EXPECT_EQ(platform::readWholeFile(pending).value_or("none"), QByteArray("1\n"));
+
+    restart();
+    ASSERT_NE(ecm().ECMFindRecord(1), nullptr);
+    ASSERT_NE(ecm().ECMFindRecord(2), nullptr);
+    stepped.tickAhead = 179000;
+    EXPECT_FALSE(waitFor([&] { return ecm().ECMFindRecord(1) == nullptr; }, 2 * TWEZUZuvuro::GraceCheckMs));
+    stepped.tickAhead = 180000 + TWEZUZuvuro::GraceCheckMs;
+    EXPECT_TRUE(waitFor([&] { return ecm().ECMFindRecord(1) == nullptr; }));
+    EXPECT_TRUE(linePosted("ECM record removed (never identified after discovery), ID: 1"));
+    EXPECT_FALSE(linePosted("never identified after discovery), ID: 2"));
+    EXPECT_FALSE(QFile::exists(pending));
+
+    restart();
+    EXPECT_EQ(ecm().ECMFindRecord(1), nullptr);
+    EXPECT_NE(ecm().ECMFindRecord(2), nullptr);
 }
 
 // A connection streaming whole records is held to the read bound, and another
