@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
+#include <random>
+#include <vector>
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QUdpSocket>
@@ -259,4 +266,145 @@ TEST_F(ProgramTillLinks, ServersCloseUnfinishedRecordsAndRefuseConnectionsBeyond
             });
     }
     EXPECT_EQ(run.terminate(), 0) << run.process().readAllStandardError().toStdString();
+}
+
+namespace {
+
+// A raw connection from `from`, blocking-free, that has sent `bytes` and
+// then its end: the server reads to it and closes.
+int sendAndEnd(const QHostAddress& from, const QHostAddress& server, quint16 port, const QByteArray& bytes) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(from.toIPv4Address());
+    ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(server.toIPv4Address());
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    (void)!::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
+    ::shutdown(fd, SHUT_WR);
+    ::fcntl(fd, F_SETFL, O_NONBLOCK);
+    return fd;
+}
+
+} // namespace
+
+// Random bytes on many connections to the running program's threaded till
+// server, beside an interface that trades: no till record is added (a till
+// comes into the store only by a message after its device up), and the
+// interface's till is answered throughout.
+TEST_F(ProgramTillLinks, RandomBytesOnTheThreadedServerAddNoTillBesideATradingInterface) {
+    const ServerPorts ports = placeServers(server);
+    ProgramRun run(exe, home.path(), runtime.path());
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(journalHas(home.path(), "Corvix Startup")) << run.process().readAllStandardError().toStdString();
+
+    testsupport::ThreadedInterfaceSimulator good(testsupport::nextLoopbackAddress(), 118);
+    ASSERT_TRUE(connectWhileStarting(good, server, ports.threaded));
+    const auto answered = [&](const QByteArray& message) {
+        const bool got = testsupport::waitFor(
+            [&] {
+                for (const auto& r : good.records())
+                    if (r.tillId == 8 && r.message == message) return true;
+                good.poll();
+                return testsupport::waitFor(
+                    [&] {
+                        for (const auto& r : good.records())
+                            if (r.tillId == 8 && r.message == message) return true;
+                        return false;
+                    },
+                    300);
+            },
+            10000);
+        good.clear();
+        return got;
+    };
+    good.deviceUp(8, 0);
+    ASSERT_TRUE(answered("R"));
+
+    std::mt19937 random(66);
+    std::vector<int> hostile;
+    for (int i = 0; i < 256; ++i) {
+        QByteArray bytes(4096, Qt::Uninitialized);
+        for (char& b : bytes) b = char(random() & 0xFF);
+        const int fd = sendAndEnd(testsupport::nextLoopbackAddress(), server, ports.threaded, bytes);
+        if (fd >= 0) hostile.push_back(fd);
+        if (i % 64 == 0) {
+            good.message(8, 0, testsupport::hex("0A"));
+            EXPECT_TRUE(answered(testsupport::hex("8A"))) << i;
+        }
+    }
+    ASSERT_EQ(hostile.size(), 256u);
+    // Each hostile connection is read to its end and closed by the server.
+    int closed = 0;
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] {
+            for (int& fd : hostile) {
+                if (fd < 0) continue;
+                char b[256];
+                const ssize_t n = ::recv(fd, b, sizeof b, 0);
+                if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+                    ::close(fd);
+                    fd = -1;
+                    ++closed;
+                }
+            }
+            return closed == int(hostile.size());
+        },
+        20000))
+        << closed;
+    good.message(8, 0, testsupport::hex("0A"));
+    EXPECT_TRUE(answered(testsupport::hex("8A")));
+    EXPECT_FALSE(good.protocolError() || good.disconnected());
+    // What parsed as a message of a till neither stored nor up on that
+    // connection was dropped and said so.
+    EXPECT_TRUE(journalHas(home.path(), "Till message dropped (till "));
+
+    ASSERT_EQ(run.terminate(), 0) << run.process().readAllStandardError().toStdString();
+    for (int fd : hostile)
+        if (fd >= 0) ::close(fd);
+    // The till store the program wrote at its end holds its header alone.
+    EXPECT_LE(fileOf(home.file("Corvix.trm")).size(), 150);
+}
+
+// A record ECM discovery made is still removed when the program stops before
+// its grace time ends and its ECM never identifies: the next start gives it
+// the grace time again and removes it with its line; the record of an ECM
+// that identified stays.
+TEST_F(ProgramTillLinks, ADiscoveredEcmThatNeverIdentifiesIsRemovedAfterARestart) {
+    const ServerPorts ports = placeServers(server);
+    {
+        ProgramRun run(exe, home.path(), runtime.path());
+        ASSERT_TRUE(run.started());
+        ASSERT_TRUE(journalHas(home.path(), "Corvix Startup")) << run.process().readAllStandardError().toStdString();
+        testsupport::EcmSimulator ecm(testsupport::nextLoopbackAddress());
+        ecm.discover(server, ports.discovery, testsupport::hex("0E 01 00 00 00"));
+        ecm.discover(server, ports.discovery, testsupport::hex("0E 02 00 00 00"));
+        ASSERT_TRUE(testsupport::waitFor([&] { return ecm.discoveryAnswers().size() == 2; }, 5000));
+        ASSERT_TRUE(connectWhileStarting(ecm, server, ports.ecm));
+        services::ecm::Identity identity;
+        identity.version = 211;
+        identity.id = 2;
+        identity.name = QByteArray(16, ' ');
+        ecm.identify(identity);
+        ASSERT_TRUE(testsupport::waitFor([&] { return ecm.items().size() >= 1; }, 5000));
+        ASSERT_EQ(run.terminate(), 0) << run.process().readAllStandardError().toStdString();
+    }
+    EXPECT_EQ(fileOf(home.file("Corvix.ecm")).size(), 150 + 2 * 340);
+    EXPECT_FALSE(journalOf(home.path()).contains("never identified after discovery"));
+
+    platform::SettingsStore::machine().writeInteger(SystemSettingsKey, "ECMDiscoveryIdentifyTimeout", 1000);
+    ProgramRun run(exe, home.path(), runtime.path());
+    ASSERT_TRUE(run.started());
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] { return journalHas(home.path(), "ECM record removed (never identified after discovery), ID: 1"); },
+        15000));
+    ASSERT_EQ(run.terminate(), 0) << run.process().readAllStandardError().toStdString();
+    EXPECT_FALSE(journalOf(home.path()).contains("never identified after discovery), ID: 2"));
+    EXPECT_EQ(fileOf(home.file("Corvix.ecm")).size(), 150 + 340);
 }
