@@ -5,6 +5,7 @@
 // total lines, a card is pre-authorised when the customer needs it, the card
 // details are put in their standard place and the new items are printed.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -180,7 +181,9 @@ void TEDOADOThread::postTable() {
             t.Amount = amount;
             return;
         }
-        const double tipAmount = std::min(tip->CalculatedUnitPrice(), amount);
+        // Only a payment carries a tip, and never more than the tip line
+        // holds: a refund, or a tip line already paid off, takes none.
+        const double tipAmount = std::max(0.0, std::min(tip->CalculatedUnitPrice(), amount));
         t.Amount = round2(amount - tipAmount);
         t.TipAmount = tipAmount;
         tip->SetVirtualUnitPrice(round2(tip->CalculatedUnitPrice() - tipAmount));

@@ -578,6 +578,27 @@ TEST_P(EDOCards, ARefusalIsAReceiptWithTheLastFourDigitsAndTheReasonOnTheTill) {
     EXPECT_EQ(tableRows(table_, 2).value(5), QStringLiteral("%1/65524/16").arg(CardNumberPLU));
 }
 
+// A payment of the tip takes it off the tip line; its refund of the same
+// amount with the tip takes the payment off; a refund that matches no
+// payment is a negative payment and never a tip, whatever the tip line holds.
+TEST_P(EDOPosting, ARefundTakesOffAPaymentWithItsTipAndNeverBooksATipOfItsOwn) {
+    const int cash = ReturnPaymentTypeAsInteger(ptCash);
+    // 10.00 of items and a 1.00 tip paid by 11.00 cash.
+    EXPECT_EQ(submit(1, entry(20101, 2, 500) + entry(20000 + TipsPLU, 1, 100) + entry(65520, 0x100 | CashKey, 1100)),
+              QStringList{committed()});
+    EXPECT_EQ(payments(), QStringList{QStringLiteral("%1/10/1/Y/N").arg(cash)}) << payments().join(' ').toStdString();
+    EXPECT_EQ(submit(2, entry(65520, 0x100 | CashKey, -1100)), QStringList{committed()});
+    EXPECT_TRUE(payments().isEmpty()) << payments().join(' ').toStdString();
+    // The tip line is paid off (0): a refund of 5.00 is only that.
+    EXPECT_EQ(submit(3, entry(65520, 0x100 | CashKey, -500)), QStringList{committed()});
+    EXPECT_EQ(payments(), QStringList{QStringLiteral("%1/-5/0/Y/N").arg(cash)}) << payments().join(' ').toStdString();
+    EXPECT_NEAR(Raw(QStringLiteral("select ServiceTip from tblSuiteOrder where TableNumber = %1").arg(table_)).toDouble(), 1, 1e-9);
+    // With a tip still owed, a refund takes none of it either.
+    EXPECT_EQ(submit(4, entry(20000 + TipsPLU, 1, 200) + entry(65520, 0x100 | CashKey, -300)), QStringList{committed()});
+    EXPECT_EQ(payments().value(1), QStringLiteral("%1/-3/0/Y/N").arg(cash)) << payments().join(' ').toStdString();
+    EXPECT_NEAR(Raw(QStringLiteral("select ServiceTip from tblSuiteOrder where TableNumber = %1").arg(table_)).toDouble(), 1, 1e-9);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, EDOOrders, DB_ENGINES);
 INSTANTIATE_TEST_SUITE_P(Engines, EDOCards, DB_ENGINES);
 INSTANTIATE_TEST_SUITE_P(Engines, EDOPosting, DB_ENGINES);
