@@ -104,7 +104,17 @@ bool SaveTillTable(TTillTable& table) {
     const qint32 idBefore = table.ID;
     const bool ok = objects::venue::InOneTransaction(*table.DB, [&] {
         table.Save();
-        return !table.DB->IsSaveErr();
+        if (table.DB->IsSaveErr()) return false;
+        // A row the save could not write fails the table, so no table is
+        // kept without its items.
+        if (table.Items) {
+            auto g = table.Items->LockList();
+            for (int i = 0; i < table.Items->GetCount(); ++i) {
+                const TTillTableItem* item = table.Items->GetItem(i);
+                if (item->DB && item->DB->IsSaveErr()) return false;
+            }
+        }
+        return true;
     });
     if (!ok && idBefore == 0) table.ID = 0;
     return ok;

@@ -578,6 +578,48 @@ TEST_P(EDOCards, ARefusalIsAReceiptWithTheLastFourDigitsAndTheReasonOnTheTill) {
     EXPECT_EQ(tableRows(table_, 2).value(5), QStringLiteral("%1/65524/16").arg(CardNumberPLU));
 }
 
+// An order and its till table are stored together: when the table cannot
+// be saved, the order keeps neither its table number nor its printed marks.
+TEST_P(EDOOrders, AnOrderAndItsTillTableAreSavedTogetherOrNotAtAll) {
+    auto edo = stored(soEventDayOrder, *customer_, 1, 5);
+    const auto recreate = [&] {
+        backoffice::EDORequest r;
+        r.Data.Kind = backoffice::RecreateEDOs;
+        r.OrderIDs = QStringList{QString::number(edo->ID)};
+        r.Data.TableMessage = QByteArray("\0\0\0\0\5\0", 6);
+        size_t before = 0;
+        {
+            std::lock_guard<std::mutex> g(m);
+            before = traces.size();
+        }
+        EXPECT_TRUE(backoffice::TEDOADOThread::Start(std::move(r)));
+        EXPECT_TRUE(testsupport::waitFor([&] {
+            std::lock_guard<std::mutex> g(m);
+            return traces.size() > before;
+        }, 20000));
+        std::lock_guard<std::mutex> g(m);
+        return traces.empty() ? backoffice::TEDOADOThread::Trace{} : traces.back();
+    };
+    const QString printed =
+        QStringLiteral("select count(*) from tblSuiteOrderItem where SuiteOrderID = %1 and Printed = 'Y'").arg(edo->ID);
+    // The table's items cannot be written.
+    Exec(QStringLiteral("alter table tblTableItem rename to tblTableItemAway"));
+    const backoffice::TEDOADOThread::Trace failed = recreate();
+    Exec(QStringLiteral("alter table tblTableItemAway rename to tblTableItem"));
+    EXPECT_EQ(failed.tillTexts, QStringList{"EDO not saved"}) << failed.tillTexts.join('|').toStdString();
+    EXPECT_EQ(failed.logLines.filter(QStringLiteral("not saved")).size(), 1) << failed.logLines.join('|').toStdString();
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTable")), 0);
+    EXPECT_EQ(Number(QStringLiteral("select TableNumber from tblSuiteOrder where ID = %1").arg(edo->ID)), 0);
+    EXPECT_EQ(Number(printed), 0);
+    // Once it can, both halves are stored.
+    const backoffice::TEDOADOThread::Trace made = recreate();
+    EXPECT_EQ(made.tillTexts, QStringList{"EDO(s) created"}) << made.logLines.join('|').toStdString();
+    const qint64 table = Number(QStringLiteral("select TableNumber from tblSuiteOrder where ID = %1").arg(edo->ID));
+    EXPECT_NE(table, 0);
+    EXPECT_EQ(tableRows(table).value(tableRows(table).size() - 1), QStringLiteral("101/1/500"));
+    EXPECT_EQ(Number(printed), 1);
+}
+
 // A payment of the tip takes it off the tip line; its refund of the same
 // amount with the tip takes the payment off; a refund that matches no
 // payment is a negative payment and never a tip, whatever the tip line holds.
