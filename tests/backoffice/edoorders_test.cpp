@@ -641,6 +641,46 @@ TEST_P(EDOPosting, ARefundTakesOffAPaymentWithItsTipAndNeverBooksATipOfItsOwn) {
     EXPECT_NEAR(Raw(QStringLiteral("select ServiceTip from tblSuiteOrder where TableNumber = %1").arg(table_)).toDouble(), 1, 1e-9);
 }
 
+// An advance order's card request carries the order's tax as an amount,
+// positive, as a posted table's request does.
+TEST_P(EDOCards, AnAdvanceOrdersCardRequestSendsItsTaxAsAPositiveAmount) {
+    cards.reply = approval("4111111111111234", "1229", "AB12");
+    // Bolt's advance order of 100.00 and 10.00 tax, its card not settled.
+    bolt_->PreAuthItems = true;
+    bolt_->SetChanged();
+    bolt_->Save();
+    auto ado = order(soAdvanceDayOrder);
+    ado->Customer.Assign(bolt_.get());
+    ado->RequestType = rtTill;
+    line(*ado, *stock_, 1, 100);
+    ado->ServiceChargeTaxExclusive = 10;
+    TSuiteOrderTransaction* card = ado->PostOrderTransaction(ptCreditCard, 0);
+    card->PaymentCCNumber = QStringLiteral("4111111111111234");
+    card->PaymentCCExpiry = platform::toDateTimeValue(QDateTime(QDate(2029, 12, 1), QTime(0, 0)));
+    ado->Transactions->SetChanged();
+    ado->SetChanged();
+    ado->Save();
+    auto edo = stored(soEventDayOrder, *bolt_, 1, 0);
+    backoffice::EDORequest r;
+    r.Data.Kind = backoffice::RecreateEDOs;
+    r.Data.Endpoint.TillID = Till;
+    r.Data.TableMessage = QByteArray("\0\0\0\0\2\0", 6);
+    r.OrderIDs = QStringList{QString::number(edo->ID)};
+    const QStringList texts = run(std::move(r));
+    EXPECT_EQ(texts.value(0), QStringLiteral("Pre-authorising ADO CC...")) << texts.join('|').toStdString();
+    ASSERT_EQ(cards.requests.size(), 1u);
+    const QByteArray p = cards.requests[0].Payload;
+    const auto i32At = [&](int at) {
+        return int32_t(uint32_t(uint8_t(p[at])) | (uint32_t(uint8_t(p[at + 1])) << 8) | (uint32_t(uint8_t(p[at + 2])) << 16) |
+                       (uint32_t(uint8_t(p[at + 3])) << 24));
+    };
+    EXPECT_EQ(i32At(8), 11000);
+    EXPECT_EQ(i32At(16), 1000) << "the tax, not minus the tax lines";
+    // The table shows the tax as its till does: minus the amount.
+    EXPECT_TRUE(tableRows(tableOf(*bolt_), 2).contains(QStringLiteral("65520/65488/-1000")))
+        << tableRows(tableOf(*bolt_), 2).join(' ').toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, EDOOrders, DB_ENGINES);
 INSTANTIATE_TEST_SUITE_P(Engines, EDOCards, DB_ENGINES);
 INSTANTIATE_TEST_SUITE_P(Engines, EDOPosting, DB_ENGINES);
