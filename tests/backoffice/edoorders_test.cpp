@@ -578,6 +578,59 @@ TEST_P(EDOCards, ARefusalIsAReceiptWithTheLastFourDigitsAndTheReasonOnTheTill) {
     EXPECT_EQ(tableRows(table_, 2).value(5), QStringLiteral("%1/65524/16").arg(CardNumberPLU));
 }
 
+// A table made again for an order: its advance order's lines as the till
+// shows them (an invoiced order's items at PLU + 40000, a zero-priced,
+// zero-quantity item with a description as a text group, none without one,
+// PLU 19501 left out, an unsettled card of a customer who needs no
+// pre-authorisation as its two card texts under PLU + 20000 and no payment
+// line), then the order's own; its items are marked printed, 19501 too, and
+// a recreation prints nothing. Option 205 "Y" prints no summary either.
+TEST_P(EDOOrders, ATablesLinesShowItsAdvanceOrderAndItsOrderAsTheTillReadsThem) {
+    tillstore::SystemSettingsStruct& s = tillstore::SystemSettings();
+    s.setCardTypeChoice(5001);
+    s.setCardAuthorisationChoice(5002);
+    s.setCardExpiryChoice(5003);
+    s.setCardTipsChoice(5004);
+    auto pin = priced(QStringLiteral("Pin"), 19501, 0);
+    auto note = priced(QStringLiteral("Note"), 102, 0);
+    auto ado = order(soAdvanceDayOrder);
+    ado->Customer.Assign(bolt_.get());
+    ado->RequestType = rtTill;
+    ado->OrderState = ssInvoiced;
+    line(*ado, *stock_, 2, 5);
+    line(*ado, *pin, 1, 0);
+    line(*ado, *note, 0, 0)->GenericStockDescription = QStringLiteral("Window seat");
+    line(*ado, *note, 0, 0);
+    TSuiteOrderTransaction* card = ado->PostOrderTransaction(ptCreditCard, 0);
+    card->PaymentCCNumber = QStringLiteral("4111111111111234");
+    card->PaymentCCExpiry = platform::toDateTimeValue(QDateTime(QDate(2029, 12, 1), QTime(0, 0)));
+    ado->Transactions->SetChanged();
+    ado->SetChanged();
+    ado->Save();
+    ASSERT_NE(ado->ID, 0);
+    // Bolt's pending order, its table lost: one item and a 19501 line.
+    auto edo = stored(soEventDayOrder, *bolt_, 1, 5);
+    line(*edo, *pin, 1, 0);
+    edo->SetChanged();
+    edo->Save();
+    backoffice::EDORequest r;
+    r.Data.Kind = backoffice::RecreateEDOs;
+    r.OrderIDs = QStringList{QString::number(edo->ID)};
+    EXPECT_EQ(run(std::move(r)), QStringList{"EDO(s) created"}) << "a recreation prints nothing";
+    const QStringList rows = tableRows(tableOf(*bolt_));
+    const QStringList expected = QStringList{"58999/1/0", "58487/1/0", "40101/2/500"} + group(102, "Window seat") +
+                                 group(25001, "4111111111111234") + group(25003, "1229            ") +
+                                 QStringList{"65526/0/0", "101/1/500"};
+    const qsizetype at = rows.indexOf(QStringLiteral("58999/1/0"));
+    ASSERT_GE(at, 0) << rows.join(' ').toStdString();
+    EXPECT_EQ(rows.mid(at), expected) << rows.join(' ').toStdString();
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblSuiteOrderItem where SuiteOrderID = %1 and Printed = 'Y'").arg(edo->ID)),
+              2);
+
+    option(205, QStringLiteral("Y"));
+    EXPECT_EQ(run(backoffice::OpenEDO, kSuite, 12), QStringList{"EDO(s) created"});
+}
+
 // An order and its till table are stored together: when the table cannot
 // be saved, the order keeps neither its table number nor its printed marks.
 TEST_P(EDOOrders, AnOrderAndItsTillTableAreSavedTogetherOrNotAtAll) {
@@ -618,6 +671,34 @@ TEST_P(EDOOrders, AnOrderAndItsTillTableAreSavedTogetherOrNotAtAll) {
     EXPECT_NE(table, 0);
     EXPECT_EQ(tableRows(table).value(tableRows(table).size() - 1), QStringLiteral("101/1/500"));
     EXPECT_EQ(Number(printed), 1);
+}
+
+// The finalise step moves what the advance orders owe onto them and books
+// the credit they cannot take as a Credit; the order ends at 0, still open.
+TEST_P(EDOPosting, FinalisingMovesCreditToTheAdvanceOrdersAndBooksTheRestAsCredit) {
+    auto ado = stored(soAdvanceDayOrder, *customer_, 1, 4);
+    // 5.00 ordered, 15.00 paid in cash.
+    EXPECT_EQ(submit(1, entry(20101, 1, 500) + entry(65520, 0x100 | CashKey, 1500)), QStringList{committed()});
+    const QStringList texts = submit(2, entry(101, 1, 500), true);
+    EXPECT_EQ(texts.value(0), committed()) << texts.join('|').toStdString();
+    const int cash = ReturnPaymentTypeAsInteger(ptCash), credit = ReturnPaymentTypeAsInteger(ptCredit);
+    EXPECT_EQ(payments(), (QStringList{QStringLiteral("%1/15/0/Y/N").arg(cash), QStringLiteral("%1/-4/0/Y/N").arg(credit),
+                                       QStringLiteral("%1/-6/0/Y/N").arg(credit)}))
+        << payments().join(' ').toStdString();
+    EXPECT_EQ(Raw(QStringLiteral("select OrderState from tblSuiteOrder where TableNumber = %1").arg(table_)).toString(),
+              QStringLiteral("P"));
+    // The advance order received the 4.00 it owed.
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblSuiteOrderTransaction where SuiteOrderID = %1 and PaymentTypeID = %2 "
+                                    "and Amount = 4 and Adjusted = 'Y'")
+                         .arg(ado->ID)
+                         .arg(ReturnPaymentTypeAsInteger(ptOther))),
+              1);
+    TSuiteOrder reloaded;
+    reloaded.LoadFromReferenceFlag = false;
+    reloaded.ID = ado->ID;
+    reloaded.Load();
+    reloaded.ActivateSubjects(true, true);
+    EXPECT_NEAR(reloaded.CalculatedTotalBalance(), 0, 1e-9);
 }
 
 // A payment of the tip takes it off the tip line; its refund of the same
