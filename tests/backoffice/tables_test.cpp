@@ -23,6 +23,7 @@
 #include "tests/backoffice/fixture.h"
 #include "tests/support/waitfor.h"
 #include "tillstore/activetills.h"
+#include "tillstore/attacheddata.h"
 #include "tillstore/recordstores.h"
 #include "tillstore/systemsettings.h"
 #include "tillstore/tilllookup.h"
@@ -311,6 +312,76 @@ TEST_P(Tables, BadPacketsAreAnsweredWithoutHalfWrittenRows) {
     EXPECT_TRUE(takeLines().contains(QStringLiteral("Error Sending Msg Ack, Packet 9")));
 }
 
+// Table 0 and the last table number are numbers like any other to the
+// till's own tables; list 2 deletes a table 0 it meets, and only suite
+// tables below 50000 go to the order worker.
+TEST_P(Tables, TableZeroAndTheLastNumberGetTheirAnswersAndNoHalfRows) {
+    for (uint16_t table : {uint16_t(65535), uint16_t(0)}) {
+        handle(packet(5, table, 2, 1, entries(2)));
+        EXPECT_EQ(sent().value(0), QByteArray("\0\5\0>", 4) + u16(table) + QByteArray("\2\1", 2)) << table;
+        EXPECT_EQ(rows(table), (QStringList{"100/1/100", "101/1/101"})) << table;
+    }
+    // List 2 leaves table 0 out and deletes it with its items.
+    handle(message(5, 5, '5', u16(0) + u16(1) + u16(0) + u16(8)));
+    const QByteArray list = sent().value(0);
+    ASSERT_EQ(list.size(), 6 + 8);
+    EXPECT_EQ(list.mid(6, 2), u16(65535));
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTable where LogicalID = 0")), 0);
+    EXPECT_TRUE(rows(0).isEmpty());
+    // A recall of the deleted table 0 is one empty packet and makes no row;
+    // table 65535 comes back whole.
+    handle(message(5, 5, 'o', u16(0)));
+    const QByteArray none = sent().value(0);
+    EXPECT_EQ(none.left(7), QByteArray("\0\5\0n\0\0\0", 7));
+    EXPECT_EQ(none.size(), 8);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTable where LogicalID = 0")), 0);
+    handle(message(5, 5, 'o', u16(65535)));
+    const QByteArray back = sent().value(0);
+    EXPECT_EQ(back.mid(4, 3), u16(65535) + QByteArray(1, 2));
+    EXPECT_EQ(back.mid(8), entry(100, 1, 100) + entry(101, 1, 101));
+
+    // The suites' till: table 0 goes to the worker, 65535 is answered here.
+    std::vector<uint16_t> handed;
+    TableMessages suites([&](const dispatch::EventDayOrderRequestData& r, int, std::unique_ptr<TTillTable>) {
+        handed.push_back(uint16_t(uint8_t(r.TableMessage[1]) | (uint8_t(r.TableMessage[2]) << 8)));
+        return true;
+    });
+    for (uint16_t table : {uint16_t(0), uint16_t(65535)})
+        suites.Handle('n', message(5, 2, 'n', u16(table) + QByteArray("\1\3", 2) + entries(1)), ep);
+    EXPECT_EQ(handed, std::vector<uint16_t>{0});
+    const QList<QByteArray> acks = sent();
+    ASSERT_EQ(acks.size(), 1) << "the worker acknowledges its own";
+    EXPECT_EQ(acks[0], QByteArray("\0\2\0>", 4) + u16(65535) + QByteArray("\1\3", 2));
+}
+
+// The worker refuses a suite table 0 before it reads an order, and still
+// acknowledges it.
+TEST_P(Tables, TheOrderWorkerRefusesSuiteTableZeroAndAcknowledgesIt) {
+    std::mutex m;
+    std::vector<backoffice::TEDOADOThread::Trace> traces;
+    backoffice::TEDOADOThread::SetTraceSink([&](const backoffice::TEDOADOThread::Trace& t) {
+        std::lock_guard<std::mutex> g(m);
+        traces.push_back(t);
+    });
+    TableMessages suites([](const dispatch::EventDayOrderRequestData& r, int n, std::unique_ptr<TTillTable> t) {
+        backoffice::EDORequest request;
+        request.Data = r;
+        request.ItemCount = n;
+        request.Table = std::move(t);
+        return backoffice::TEDOADOThread::Start(std::move(request));
+    });
+    suites.Handle('n', message(5, 2, 'n', u16(0) + QByteArray("\1\4", 2) + entries(1)), ep);
+    ASSERT_TRUE(testsupport::waitFor([&] {
+        std::lock_guard<std::mutex> g(m);
+        return !traces.empty();
+    }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(traces[0].tillTexts, QStringList{"Invalid table number"});
+    QList<QByteArray> out = sent();
+    out.removeIf([](const QByteArray& p) { return p.startsWith('D'); });
+    EXPECT_EQ(out, QList<QByteArray>{QByteArray("\0\2\0>\0\0\1\4", 8)});
+}
+
 TEST_P(Tables, TotalValueCountsSalesAndPaymentsButNotTextOrInclusiveTax) {
     TTillTable t;
     t.ActivateSubjects(true, false);
@@ -538,6 +609,73 @@ TEST_P(Tables, TableRestoreDialogListsProfilesAndAsksBeforeSending) {
     d.btnRestore->click();
     EXPECT_EQ(answers.shown, QStringList{"Error: Destination till is offline"});
     EXPECT_TRUE(queue.messages.empty());
+}
+
+// A queue that refuses the message it is given as its n-th (1 the first).
+struct RefusingQueue : tillfakes::RecordingQueue {
+    bool QueueTillMessage(int kind, int tag1, int tag2, uint16_t tillId, int length, const uint8_t* data,
+                          const tillstore::SRMStruct* ep, int priority, int deviceType) override {
+        RecordingQueue::QueueTillMessage(kind, tag1, tag2, tillId, length, data, ep, priority, deviceType);
+        return int(messages.size()) != refuse;
+    }
+    int refuse = 0;
+};
+
+// Restore of several selected profiles: each to its own till or all to the
+// chosen one; a refused queueing is shown and ends that profile, the next
+// is restored; an offline destination is shown for each profile.
+TEST_P(Tables, TableRestoreDialogSendsEachSelectedProfileWhereChosen) {
+    addLocation(1);
+    addTill(5, 1, 1, 0, 0, QStringLiteral("Front Bar"));
+    addTill(6, 1, 1, 0, 0, QStringLiteral("Back Bar"));
+    addTill(7, 1, 1, 0, 0, QStringLiteral("Terrace"));
+    // Till 5's profiles 4, 9 and 2; two rows each.
+    const int till = 5;
+    for (int profile : {4, 9, 2})
+        for (int order = 1; order <= 2; ++order)
+            Exec(QStringLiteral("insert into tblTillMessageQueue (ID, TillLogicalID, OrderID, ProfileID, MessageString) "
+                                "values (%1, %2, %3, %4, '%5')")
+                     .arg(till * 100 + profile * 10 + order).arg(till).arg(order).arg(profile)
+                     .arg(QStringLiteral("p%1r%2").arg(profile).arg(order)));
+    tillstore::TActiveTills online(tillstore::TActiveTills::SeenList);
+    tillstore::SRMStruct route;
+    for (uint16_t till : {5, 6}) online.SetTill(route, till, 0, false, 0, QString());
+    tillstore::InstallActiveTills(&online, nullptr);
+    RefusingQueue refusing;
+    Answers answers;
+    answers.yes = true;
+    framework::ScopedPrompter scoped(&answers);
+    backoffice::TfrmTableRestore d;
+    d.cbxTill->setCurrentIndex(tillstore::ComboBoxIndexOfID(d.cbxTill, 5));
+    d.btnBootLoad->click();
+    ASSERT_EQ(d.ggRestore->topLevelItemCount(), 3);
+    const auto selectAll = [&] {
+        for (int i = 0; i < d.ggRestore->topLevelItemCount(); ++i) d.ggRestore->topLevelItem(i)->setSelected(true);
+    };
+    // What went where: "till:text" of each message queued since the last look.
+    size_t seen = 0;
+    const auto queued = [&] {
+        QStringList out;
+        for (; seen < refusing.messages.size(); ++seen)
+            out << QStringLiteral("%1:%2").arg(refusing.messages[seen].tillId).arg(QString::fromLatin1(refusing.messages[seen].payload));
+        return out;
+    };
+    selectAll();
+    d.btnRestore->click();
+    EXPECT_TRUE(answers.shown.isEmpty()) << answers.shown.join('|').toStdString();
+    EXPECT_EQ(queued(), (QStringList{"5:p9r1", "5:p9r2", "5:p4r1", "5:p4r2", "5:p2r1", "5:p2r2"}));
+    // All to till 6; the third message is refused: profile 4 ends there.
+    d.cbxSendToTill->setCurrentIndex(tillstore::ComboBoxIndexOfID(d.cbxSendToTill, 6));
+    refusing.refuse = 6 + 3;
+    d.btnRestore->click();
+    EXPECT_EQ(queued(), (QStringList{"6:p9r1", "6:p9r2", "6:p4r1", "6:p2r1", "6:p2r2"}));
+    EXPECT_EQ(answers.shown, QStringList{"Error: Profile 4 of till 5 could not be queued"});
+    // Till 7 is offline: said once for each selected profile, nothing sent.
+    answers.shown.clear();
+    d.cbxSendToTill->setCurrentIndex(tillstore::ComboBoxIndexOfID(d.cbxSendToTill, 7));
+    d.btnRestore->click();
+    EXPECT_EQ(answers.shown, QStringList(3, QStringLiteral("Error: Destination till is offline")));
+    EXPECT_TRUE(queued().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Tables, DB_ENGINES);
