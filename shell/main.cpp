@@ -12,6 +12,7 @@
 #include "objects/venue/venuekind.h"
 #include "reports/emailreportobjects.h"
 #include "platform/libraries.h"
+#include "platform/localzone.h"
 #include "platform/mainthread.h"
 #include "platform/programfolder.h"
 #include "platform/settings.h"
@@ -59,6 +60,7 @@ void unblockCloseRequests() {
 } // namespace
 
 int main(int argc, char** argv) {
+    platform::settleLocalTimeZone();
     chooseDisplay();
     takeCloseRequests();
     QApplication app(argc, argv);

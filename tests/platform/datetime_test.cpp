@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <ctime>
+#include <vector>
 #include "platform/clock.h"
 #include "platform/datetime.h"
+#include "platform/localzone.h"
 
 using namespace platform;
 
@@ -63,4 +66,41 @@ TEST(Clock, TickDifferencesSurviveTheWrap) {
     ScopedClock scope(&fixed);
     EXPECT_EQ(tickCount(), 5u);
     EXPECT_EQ(ticksSince(0xFFFFFFFEu), 7u);
+}
+
+// The program's start names the system's zone file in TZ, so the C library
+// reads it once instead of looking at it on every wall-clock read. Local
+// time must come out as before, daylight saving included, and a zone the
+// environment names already must stay in force.
+TEST(DateTime, SettledTimeZoneKeepsLocalTime) {
+    const QByteArray saved = qgetenv("TZ");
+    const bool hadTz = qEnvironmentVariableIsSet("TZ");
+    const auto offsets = [] {
+        std::vector<int> out;
+        for (qint64 at : {1767225600LL /* 2026-01-01 */, 1782864000LL /* 2026-07-01 */})
+            out.push_back(QDateTime::fromSecsSinceEpoch(at).offsetFromUtc());
+        return out;
+    };
+
+    qunsetenv("TZ");
+    ::tzset();
+    const std::vector<int> system = offsets();
+    settleLocalTimeZone();
+    EXPECT_EQ(qgetenv("TZ"), QByteArray(":/etc/localtime"));
+    EXPECT_EQ(offsets(), system);
+
+    // A zone with daylight saving, named by whoever started the program.
+    qputenv("TZ", "Europe/London");
+    ::tzset();
+    settleLocalTimeZone();
+    EXPECT_EQ(qgetenv("TZ"), QByteArray("Europe/London"));
+    EXPECT_EQ(offsets(), (std::vector<int>{0, 3600}));
+    // Clocks go forward at 01:00 UTC on 29 March 2026.
+    const qint64 change = 1774746000;
+    EXPECT_EQ(QDateTime::fromSecsSinceEpoch(change - 1).time(), QTime(0, 59, 59));
+    EXPECT_EQ(QDateTime::fromSecsSinceEpoch(change).time(), QTime(2, 0, 0));
+
+    if (hadTz) qputenv("TZ", saved);
+    else qunsetenv("TZ");
+    ::tzset();
 }
