@@ -1,41 +1,67 @@
 // The sale path over a real socket, run by hand against the release build
 // (bin/corvix_salepath), never by CI. It starts the real program in file
 // mode with the sales intake and the Ethernet tills on, its till interface
-// server (8885) on a loopback port, and beside it, in this process and on a
-// thread of its own, a raw server that does the same storage work with the
-// same 500 ms send pump and nothing else: per sale one write of the till's
-// buffer with its sync, the sale's daily-file bytes appended, and one synced
-// SQLite transaction with the same rows (header, three items, two media).
+// server (8885) and its threaded till server (8888) on loopback ports, and
+// beside it, in this process, a raw server for each port that does the same
+// storage work and nothing else: per sale one write of the till's buffer with
+// its sync, the sale's daily-file bytes appended, and one synced SQLite
+// transaction with the same rows (header, three items, two media).
 //
 // Interfaces on loopback (25 tills each) run 1, 20, 200 and 500 tills in a
 // closed loop: each till sends a one-block sale (time stamp, three items, a
 // tender), waits for its 'A' and sends the next at once. Per run: sales/s
 // over the measured seconds and the 'A' latency p50/p99 from the sale's send
-// to its 'A' at the interface. Both servers answer only from their send
-// pump, every 500 ms, so half a pump (about 250 ms) is the floor of the
-// median and 500 ms the floor of the tail; a till that waits for its 'A'
-// sends at most two sales a second, so below about 300 tills the pump, not
-// the server, sets the pace.
+// to its 'A' at the interface.
 //
-// The program's main-thread CPU per sale is read from /proc/<pid>/task/<pid>/
-// stat, the raw server's thread from its own clock.
+// 8885: the program and its raw server answer only from their send pump,
+// every 500 ms, and that sets the latency floor: a till's next sale leaves
+// right after the pump that brought its 'A', so it waits a whole pump (about
+// 500 ms at p50 and p99). A till that waits for its 'A' sends at most two
+// sales a second, so below about 300 tills the pump, not the server, sets
+// the pace.
+// 8888: the interface speaks the threaded dialect at link version 118 as an
+// interface must: it sends what it holds, polls, takes the records the poll
+// brings (acknowledging each) up to the sync byte, and only then sends again.
+// Both servers answer a poll with what is queued for the connection, and
+// wait 20 ms after a poll that found nothing. The raw server reads each
+// connection on a thread of its own and stores a sale where it reads it,
+// one sale at a time.
+//
+// The program's main-thread CPU per sale and the raw servers' storing
+// threads' CPU per sale are read from /proc/<pid>/task/<tid>/schedstat. For
+// the program also, per till: the resident memory the tills' coming up adds
+// (/proc/<pid>/status) and the CPU of the whole program per second while
+// they are up and idle, less its CPU before they came.
 //
 // Options: --tills 1,20,200,500   --seconds N (10, measured after a 2 s warm-up)
-//          --only corvix|raw   --hold-ms N (before each run the program's
-//          pid, or the raw server thread's id, is printed and the run waits
-//          N ms, so a tracer can attach: strace -c -f -p <pid>, or
-//          strace -c -p <tid> for the raw server's thread alone)
+//          --only corvix|raw   --ports 8885,8888
+//          --strace: no timing runs; each run traces the server (the
+//            program's every thread, or the raw server's storing threads)
+//            with strace over its measured seconds and prints its
+//            file-system calls per sale (calls on sockets, pipes and event
+//            descriptors left out) and the files they touch most.
+//          --hold-ms N (before each run the program's pid, or the raw
+//            server's thread ids, are printed and the run waits N ms, so a
+//            tracer can attach by hand)
 #include <algorithm>
+#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <ctime>
 #include <fcntl.h>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -43,6 +69,8 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTcpServer>
@@ -60,6 +88,7 @@
 #include "tests/support/interfacesim.h"
 #include "tests/support/loopback.h"
 #include "tests/support/tempfolder.h"
+#include "tests/support/threadedsim.h"
 #include "tests/support/waitfor.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/recordstores.h"
@@ -71,8 +100,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int TillsPerInterface = 25;
 constexpr uint16_t FirstTill = 7;
-constexpr int PumpMs = 500;  // the program's send timer
+constexpr int PumpMs = 500;        // the program's send timer (8885)
+constexpr int IdlePollMs = 20;     // the threaded server's pause after a poll that found nothing (8888)
+constexpr int LinkVersion = 118;   // the threaded server's link version without a setting
 constexpr size_t SalesIntakeOffset = 630, EthernetTillsOffset = 1873, UpdateOptionsOffset = 252;
+
+enum class Port { Interface, Threaded };
+const char* portName(Port p) { return p == Port::Interface ? "8885" : "8888"; }
 
 int64_t nowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
@@ -106,26 +140,29 @@ QByteArray saleMessage(uint16_t sale) {
     return QByteArray(1, 'S') + b;
 }
 
-double cpuSecondsOfThread(qint64 pid, qint64 tid) {
-    FILE* f = std::fopen(QStringLiteral("/proc/%1/task/%2/stat").arg(pid).arg(tid).toLocal8Bit().constData(), "r");
-    if (!f) return -1;
-    char buf[2048];
-    const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
-    std::fclose(f);
-    buf[n] = 0;
-    // Fields after the command's closing parenthesis: state is field 3,
-    // utime 14 and stime 15.
-    const char* p = std::strrchr(buf, ')');
-    if (!p) return -1;
-    unsigned long long utime = 0, stime = 0;
-    int field = 2;
-    for (const char* q = p + 1; *q && field < 15; ++q) {
-        if (*q != ' ') continue;
-        ++field;
-        if (field == 14) utime = std::strtoull(q + 1, nullptr, 10);
-        if (field == 15) stime = std::strtoull(q + 1, nullptr, 10);
-    }
-    return double(utime + stime) / double(::sysconf(_SC_CLK_TCK));
+QByteArray fileOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Seconds on the CPU of one thread, from the scheduler's nanosecond count.
+double cpuSecondsOfTask(qint64 pid, qint64 tid) {
+    const QByteArray s = fileOf(QStringLiteral("/proc/%1/task/%2/schedstat").arg(pid).arg(tid));
+    return s.isEmpty() ? -1 : double(s.split(' ').value(0).toLongLong()) / 1e9;
+}
+
+// Seconds on the CPU of every thread of a process.
+double cpuSecondsOfProcess(qint64 pid) {
+    double sum = 0;
+    for (const QString& tid : QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        sum += std::max(0.0, cpuSecondsOfTask(pid, tid.toLongLong()));
+    return sum;
+}
+
+double residentKb(qint64 pid) {
+    const QByteArray s = fileOf(QStringLiteral("/proc/%1/status").arg(pid));
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("VmRSS:\\s+(\\d+)")).match(QString::fromLatin1(s));
+    return m.hasMatch() ? m.captured(1).toDouble() : -1;
 }
 
 double threadCpuNow() {
@@ -134,21 +171,13 @@ double threadCpuNow() {
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
-// ---- the raw server ----
-// The current dialect's records read off each connection; a sale message
-// ('S') is stored and its 'A' queued; the pump writes each connection's
-// queued records every 500 ms. Everything else is read and dropped.
-class RawServer : public QObject {
+// ---- the raw servers' storage ----
+// Per sale: the till's buffer (header and the block) written and synced,
+// the sale's daily-file bytes appended, one synced SQLite transaction with
+// the sale's rows. Used by one thread at a time.
+class RawStorage {
 public:
-    explicit RawServer(const QString& folder) : folder_(folder) {}
-    ~RawServer() override {
-        for (auto& [till, fd] : buffers_) ::close(fd);
-        if (daily_ >= 0) ::close(daily_);
-        for (sqlite3_stmt* st : {begin_, commit_, header_, item_, medium_}) sqlite3_finalize(st);
-        if (db_) sqlite3_close(db_);
-    }
-    quint16 start(const QHostAddress& address) {
-        tid = qint64(::gettid());
+    explicit RawStorage(const QString& folder) : folder_(folder) {
         daily_ = ::open((folder_ + "raw-daily.sls").toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         sqlite3_open((folder_ + "raw.db").toLocal8Bit().constData(), &db_);
         sqlite3_exec(db_,
@@ -167,6 +196,100 @@ public:
         header_ = prepare("insert into h (SaleID, TillID, LocationID, DateTime) values (?, ?, 1, ?)");
         item_ = prepare("insert into i (SaleID, PLU, Quantity, LinePrice) values (?, ?, ?, ?)");
         medium_ = prepare("insert into m (SaleID, MediaID, Amount) values (?, ?, ?)");
+    }
+    ~RawStorage() {
+        for (auto& [till, fd] : buffers_) ::close(fd);
+        if (daily_ >= 0) ::close(daily_);
+        for (sqlite3_stmt* st : {begin_, commit_, header_, item_, medium_}) sqlite3_finalize(st);
+        if (db_) sqlite3_close(db_);
+    }
+    RawStorage(const RawStorage&) = delete;
+    RawStorage& operator=(const RawStorage&) = delete;
+
+    // Stores the sale message ('S' and its block); answers its sale number.
+    uint16_t store(uint16_t tillId, const QByteArray& message) {
+        int& fd = buffers_[tillId];
+        if (fd <= 0)
+            fd = ::open((folder_ + QString::number(tillId) + ".sls").toLocal8Bit().constData(), O_RDWR | O_CREAT, 0600);
+        QByteArray buffer(5, '\0');
+        buffer[0] = 1;
+        buffer[4] = 1;
+        buffer += QByteArray(2, '\0') + message.mid(1);
+        (void)!::pwrite(fd, buffer.constData(), size_t(buffer.size()), 0);
+        ::fsync(fd);
+        const QByteArray daily(8 * 8, 'x');
+        (void)!::write(daily_, daily.constData(), size_t(daily.size()));
+        auto run = [](sqlite3_stmt* st) {
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        };
+        QByteArray block = message.mid(1, int(sales::saleblock::Size));
+        block.resize(int(sales::saleblock::Size));
+        const uint16_t sale = sales::SaleBlock{platform::ByteView(block)}.saleNumber();
+        run(begin_);
+        sqlite3_bind_int(header_, 1, sale);
+        sqlite3_bind_int(header_, 2, tillId);
+        sqlite3_bind_text(header_, 3, "2026-12-16 21:00:00.000", -1, SQLITE_STATIC);
+        run(header_);
+        const sqlite3_int64 id = sqlite3_last_insert_rowid(db_);
+        const struct { int plu; double quantity; int price; } items[] = {{12, 1.5, 300}, {13, 1, 450}, {14, 2, 250}};
+        for (const auto& i : items) {
+            sqlite3_bind_int64(item_, 1, id);
+            sqlite3_bind_int(item_, 2, i.plu);
+            sqlite3_bind_double(item_, 3, i.quantity);
+            sqlite3_bind_int(item_, 4, i.price);
+            run(item_);
+        }
+        const struct { int id; int amount; } media[] = {{1, 1000}, {9996, 0}};
+        for (const auto& m : media) {
+            sqlite3_bind_int64(medium_, 1, id);
+            sqlite3_bind_int(medium_, 2, m.id);
+            sqlite3_bind_int(medium_, 3, m.amount);
+            run(medium_);
+        }
+        run(commit_);
+        ++stored;
+        return sale;
+    }
+    std::atomic<int64_t> stored{0};
+
+private:
+    QString folder_;
+    std::map<uint16_t, int> buffers_;
+    int daily_ = -1;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt *begin_ = nullptr, *commit_ = nullptr, *header_ = nullptr, *item_ = nullptr, *medium_ = nullptr;
+};
+
+QByteArray ackFor(uint16_t sale) {
+    QByteArray reply(5, '\0');
+    const platform::ByteView v(reply);
+    v.setU8(0, 'A');
+    v.setU16(1, sale);
+    v.setU16(3, 5);
+    return reply;
+}
+
+// What a raw server reports to the runs.
+class RawAnchor {
+public:
+    virtual ~RawAnchor() = default;
+    virtual int64_t stored() const = 0;
+    // CPU seconds of the threads that store, so far.
+    virtual double cpu() const = 0;
+    virtual std::vector<qint64> threadIds() const = 0;
+};
+
+// ---- the raw server of 8885 ----
+// The current dialect's records read off each connection; a sale message
+// ('S') is stored and its 'A' queued; the pump writes each connection's
+// queued records every 500 ms. Everything else is read and dropped.
+class RawServer : public QObject, public RawAnchor {
+public:
+    explicit RawServer(const QString& folder) : folder_(folder) {}
+    quint16 start(const QHostAddress& address) {
+        tid_ = qint64(::gettid());
+        storage_ = std::make_unique<RawStorage>(folder_);
         server_ = new QTcpServer(this);
         connect(server_, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* s = server_->nextPendingConnection()) {
@@ -190,9 +313,10 @@ public:
         pump_->start();
         return server_->listen(address, 0) ? server_->serverPort() : 0;
     }
-    std::atomic<int64_t> stored{0};
-    qint64 tid = 0;
-    std::atomic<double> cpu{0};
+    void stop() { storage_.reset(); }
+    int64_t stored() const override { return storage_ ? storage_->stored.load() : 0; }
+    double cpu() const override { return cpu_; }
+    std::vector<qint64> threadIds() const override { return {tid_}; }
 
 private:
     struct Client {
@@ -217,72 +341,278 @@ private:
             if (c.in.size() < size) break;
             const EthernetInRecord r = DecodeInRecord(Dialect::Current, 0, c.in.left(size));
             c.in.remove(0, size);
-            if (r.kind == inrecord::Message && r.message.startsWith('S')) store(c, r);
+            if (r.kind == inrecord::Message && r.message.startsWith('S')) {
+                const uint16_t sale = storage_->store(r.tillId, r.message);
+                c.out += services::MakeNewTillMessage(++count_, 0, 1, r.tillId, false, ackFor(sale));
+            }
         }
-        cpu = threadCpuNow();
-    }
-    void store(Client& c, const services::EthernetInRecord& r) {
-        // The till's buffer: header and the block, synced.
-        int& fd = buffers_[r.tillId];
-        if (fd <= 0)
-            fd = ::open((folder_ + QString::number(r.tillId) + ".sls").toLocal8Bit().constData(), O_RDWR | O_CREAT,
-                        0600);
-        QByteArray buffer(5, '\0');
-        buffer[0] = 1;
-        buffer[4] = 1;
-        buffer += QByteArray(2, '\0') + r.message.mid(1);
-        (void)!::pwrite(fd, buffer.constData(), size_t(buffer.size()), 0);
-        ::fsync(fd);
-        // The daily file's bytes of the sale.
-        const QByteArray daily(8 * 8, 'x');
-        (void)!::write(daily_, daily.constData(), size_t(daily.size()));
-        auto run = [](sqlite3_stmt* st) {
-            sqlite3_step(st);
-            sqlite3_reset(st);
-        };
-        QByteArray block = r.message.mid(1, int(sales::saleblock::Size));
-        block.resize(int(sales::saleblock::Size));
-        const uint16_t sale = sales::SaleBlock{platform::ByteView(block)}.saleNumber();
-        run(begin_);
-        sqlite3_bind_int(header_, 1, sale);
-        sqlite3_bind_int(header_, 2, r.tillId);
-        sqlite3_bind_text(header_, 3, "2026-12-16 21:00:00.000", -1, SQLITE_STATIC);
-        run(header_);
-        const sqlite3_int64 id = sqlite3_last_insert_rowid(db_);
-        const struct { int plu; double quantity; int price; } items[] = {{12, 1.5, 300}, {13, 1, 450}, {14, 2, 250}};
-        for (const auto& i : items) {
-            sqlite3_bind_int64(item_, 1, id);
-            sqlite3_bind_int(item_, 2, i.plu);
-            sqlite3_bind_double(item_, 3, i.quantity);
-            sqlite3_bind_int(item_, 4, i.price);
-            run(item_);
-        }
-        const struct { int id; int amount; } media[] = {{1, 1000}, {9996, 0}};
-        for (const auto& m : media) {
-            sqlite3_bind_int64(medium_, 1, id);
-            sqlite3_bind_int(medium_, 2, m.id);
-            sqlite3_bind_int(medium_, 3, m.amount);
-            run(medium_);
-        }
-        run(commit_);
-        QByteArray reply(5, '\0');
-        const platform::ByteView v(reply);
-        v.setU8(0, 'A');
-        v.setU16(1, sale);
-        v.setU16(3, 5);
-        c.out += services::MakeNewTillMessage(++count_, 0, 1, r.tillId, false, reply);
-        ++stored;
+        cpu_ = threadCpuNow();
     }
 
     QString folder_;
+    std::unique_ptr<RawStorage> storage_;
     QTcpServer* server_ = nullptr;
     QTimer* pump_ = nullptr;
     std::vector<Client> clients_;
-    std::map<uint16_t, int> buffers_;
-    int daily_ = -1;
     uint32_t count_ = 0;
-    sqlite3* db_ = nullptr;
-    sqlite3_stmt *begin_ = nullptr, *commit_ = nullptr, *header_ = nullptr, *item_ = nullptr, *medium_ = nullptr;
+    qint64 tid_ = 0;
+    std::atomic<double> cpu_{0};
+};
+
+// ---- the raw server of 8888 ----
+// A listening thread accepts; each connection is read on a thread of its
+// own with blocking reads in the threaded dialect at link version 118. A
+// sale message is stored (one sale at a time over all connections) and its
+// 'A' queued for the connection; a poll writes the queued records, each
+// followed by the interface's two-byte acknowledgement, then the sync byte,
+// and waits 20 ms when it found nothing. Everything else is read and dropped.
+class RawThreadedServer : public RawAnchor {
+public:
+    explicit RawThreadedServer(const QString& folder) : storage_(folder) {}
+    ~RawThreadedServer() override {
+        stopping_ = true;
+        if (listen_ >= 0) ::shutdown(listen_, SHUT_RDWR);
+        if (acceptor_.joinable()) acceptor_.join();
+        {
+            std::lock_guard lk(mu_);
+            for (auto& c : connections_) ::shutdown(c->fd, SHUT_RDWR);
+        }
+        for (auto& c : connections_) {
+            if (c->reader.joinable()) c->reader.join();
+            ::close(c->fd);
+        }
+        if (listen_ >= 0) ::close(listen_);
+    }
+    quint16 start(const QHostAddress& address) {
+        listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(address.toIPv4Address());
+        socklen_t len = sizeof a;
+        if (::bind(listen_, reinterpret_cast<sockaddr*>(&a), len) != 0 || ::listen(listen_, 128) != 0) return 0;
+        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
+        acceptor_ = std::thread([this] {
+            for (;;) {
+                const int fd = ::accept(listen_, nullptr, nullptr);
+                if (fd < 0 || stopping_) {
+                    if (fd >= 0) ::close(fd);
+                    return;
+                }
+                const int one = 1;
+                ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+                std::lock_guard lk(mu_);
+                auto c = std::make_unique<Connection>();
+                c->fd = fd;
+                Connection* raw = c.get();
+                c->reader = std::thread([this, raw] { serve(*raw); });
+                connections_.push_back(std::move(c));
+            }
+        });
+        return ntohs(a.sin_port);
+    }
+    int64_t stored() const override { return storage_.stored.load(); }
+    double cpu() const override {
+        std::lock_guard lk(mu_);
+        double sum = 0;
+        for (const auto& c : connections_) sum += c->cpu.load();
+        return sum;
+    }
+    std::vector<qint64> threadIds() const override {
+        std::lock_guard lk(mu_);
+        std::vector<qint64> ids;
+        for (const auto& c : connections_)
+            if (c->tid) ids.push_back(c->tid);
+        return ids;
+    }
+
+private:
+    struct Connection {
+        int fd = -1;
+        std::thread reader;
+        std::atomic<qint64> tid{0};
+        std::atomic<double> cpu{0};
+        QByteArray in;
+        std::vector<QByteArray> out;
+    };
+    // Reads until `in` holds `n` bytes; false when the peer is gone.
+    static bool fill(Connection& c, int n) {
+        char buf[65536];
+        while (c.in.size() < n) {
+            const ssize_t got = ::recv(c.fd, buf, sizeof buf, 0);
+            if (got <= 0) return false;
+            c.in.append(buf, int(got));
+        }
+        return true;
+    }
+    static bool writeAll(Connection& c, const QByteArray& bytes) {
+        for (qsizetype at = 0; at < bytes.size();) {
+            const ssize_t n = ::send(c.fd, bytes.constData() + at, size_t(bytes.size() - at), MSG_NOSIGNAL);
+            if (n <= 0) return false;
+            at += n;
+        }
+        return true;
+    }
+    void serve(Connection& c) {
+        using namespace services;
+        c.tid = qint64(::gettid());
+        uint32_t count = 0;
+        while (!stopping_) {
+            if (!fill(c, 1)) break;
+            const uint8_t kind = uint8_t(c.in[0]);
+            int size = 0;
+            if (InHasLengthField(Dialect::Threaded, kind)) {
+                const int lb = InLengthBytes(Dialect::Threaded);
+                if (!fill(c, 1 + lb)) break;
+                const int field = lb == 1 ? uint8_t(c.in[1]) : platform::ByteView(c.in).u16(1);
+                size = 1 + lb + InCountedPayload(Dialect::Threaded, kind, field);
+            } else {
+                size = 1 + InPayloadSize(Dialect::Threaded, kind, LinkVersion);
+            }
+            if (!fill(c, size)) break;
+            const EthernetInRecord r = DecodeInRecord(Dialect::Threaded, LinkVersion, c.in.left(size));
+            c.in.remove(0, size);
+            if (r.kind == inrecord::Message && r.message.startsWith('S')) {
+                uint16_t sale = 0;
+                {
+                    std::lock_guard lk(storing_);
+                    sale = storage_.store(r.tillId, r.message);
+                }
+                c.out.push_back(RelayOldRecord(MakeOldTillMessage(++count, 0, 1, r.tillId, false, ackFor(sale)),
+                                               LinkVersion));
+            } else if (r.kind == inrecord::Poll) {
+                const bool sent = !c.out.empty();
+                bool ok = true;
+                for (const QByteArray& w : c.out) {
+                    if (!(ok = writeAll(c, w) && fill(c, 2))) break;
+                    c.in.remove(0, 2);
+                }
+                c.out.clear();
+                if (!ok || !writeAll(c, QByteArray(1, char(kSyncByte)))) break;
+                pollfd p{c.fd, POLLIN, 0};
+                if (!sent && c.in.isEmpty() && ::poll(&p, 1, 0) == 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(IdlePollMs));
+            }
+            c.cpu = threadCpuNow();
+        }
+        c.cpu = threadCpuNow();
+    }
+
+    RawStorage storage_;
+    std::mutex storing_;
+    mutable std::mutex mu_;
+    std::vector<std::unique_ptr<Connection>> connections_;
+    std::thread acceptor_;
+    int listen_ = -1;
+    std::atomic<bool> stopping_{false};
+};
+
+// ---- strace ----
+// Traces the given threads (-f: and every thread they start) into a file
+// from start() to stop(); then counts the file-system calls: calls that
+// name a path, and calls on a descriptor that is a file (not a socket, pipe,
+// event or other anonymous descriptor). mmap and the like are left out.
+class Trace {
+public:
+    // Returns once strace says it has attached to every thread given.
+    bool start(const std::vector<qint64>& tids, bool followForks) {
+        path_ = QDir::tempPath() + QStringLiteral("/corvix-salepath-%1.strace").arg(::getpid());
+        QFile::remove(path_);
+        std::vector<std::string> args = {"strace", "-y", "-o", path_.toStdString()};
+        if (followForks) args.push_back("-f");
+        for (qint64 t : tids) {
+            args.push_back("-p");
+            args.push_back(std::to_string(t));
+        }
+        const QString saidPath = path_ + QStringLiteral(".said");
+        QFile::remove(saidPath);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            const int said = ::open(saidPath.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(said, 2);
+            std::vector<char*> argv;
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execvp("strace", argv.data());
+            ::_exit(127);
+        }
+        // "strace: Process N attached" once per thread named.
+        size_t attached = 0;
+        const auto until = Clock::now() + std::chrono::seconds(10);
+        while (pid_ > 0 && attached < tids.size() && Clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            attached = size_t(fileOf(saidPath).count("attached"));
+        }
+        QFile::remove(saidPath);
+        return pid_ > 0 && attached >= tids.size();
+    }
+    void stop() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGINT);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+    }
+    // Prints the calls per sale and the files that take the most.
+    void report(int64_t sales, const char* who) {
+        QFile f(path_);
+        if (!f.open(QIODevice::ReadOnly)) return;
+        static const QSet<QString> pathCalls = {"open", "openat", "openat2", "creat", "stat", "lstat", "newfstatat",
+                                                "statx", "access", "faccessat", "faccessat2", "unlink", "unlinkat",
+                                                "rename", "renameat", "renameat2", "mkdir", "readlink", "readlinkat",
+                                                "truncate", "statfs", "chmod", "utimensat"};
+        static const QSet<QString> fdCalls = {"read", "write", "pread64", "pwrite64", "readv", "writev", "preadv",
+                                              "pwritev", "fsync", "fdatasync", "flock", "fcntl", "lseek",
+                                              "ftruncate", "fstat", "close", "fallocate", "fstatfs", "getdents64",
+                                              "sync_file_range", "fchmod", "fchown"};
+        const QRegularExpression line(QStringLiteral("^(?:\\d+\\s+)?([a-z0-9_]+)\\((.*)$"));
+        const QRegularExpression quoted(QStringLiteral("\"([^\"]*)\""));
+        const QRegularExpression fdPath(QStringLiteral("^\\d+<([^>]*)>"));
+        std::map<QString, int64_t> byFile, byCall;
+        int64_t total = 0;
+        while (!f.atEnd()) {
+            const QString l = QString::fromLocal8Bit(f.readLine());
+            const QRegularExpressionMatch m = line.match(l);
+            if (!m.hasMatch()) continue;  // "<... resumed>" and signals
+            const QString call = m.captured(1), args = m.captured(2);
+            QString file;
+            if (pathCalls.contains(call)) {
+                const QRegularExpressionMatch q = quoted.match(args);
+                file = q.hasMatch() ? q.captured(1) : QStringLiteral("?");
+            } else if (fdCalls.contains(call)) {
+                const QRegularExpressionMatch p = fdPath.match(args);
+                if (!p.hasMatch() || !p.captured(1).startsWith('/')) continue;
+                file = p.captured(1);
+            } else {
+                continue;
+            }
+            // Files of the same kind together: the tills' buffers, the days' files.
+            QString kind = QFileInfo(file).fileName();
+            kind.replace(QRegularExpression(QStringLiteral("\\d+")), QStringLiteral("#"));
+            ++byFile[kind];
+            ++byCall[call];
+            ++total;
+        }
+        const double n = double(std::max<int64_t>(sales, 1));
+        std::printf("  %s: %lld sales traced, %.1f file-system calls per sale\n", who, (long long)sales,
+                    double(total) / n);
+        auto top = [&](const std::map<QString, int64_t>& m, const char* what) {
+            std::vector<std::pair<int64_t, QString>> v;
+            for (const auto& [k, c] : m) v.push_back({c, k});
+            std::sort(v.rbegin(), v.rend());
+            std::printf("    by %s:", what);
+            for (size_t i = 0; i < v.size() && i < 10; ++i)
+                std::printf(" %s %.1f%s", qPrintable(v[i].second), double(v[i].first) / n, i + 1 < v.size() ? "," : "");
+            std::printf("\n");
+        };
+        top(byFile, "file");
+        top(byCall, "call");
+        f.close();
+        QFile::remove(path_);
+    }
+
+private:
+    QString path_;
+    pid_t pid_ = -1;
 };
 
 // ---- the tills ----
@@ -291,24 +621,110 @@ struct Result {
     int64_t sales = 0;
 };
 
+// One interface's side of a run, over either server.
+class Interface {
+public:
+    virtual ~Interface() = default;
+    virtual testsupport::ServerPeer& peer() = 0;
+    virtual void up(uint16_t till) = 0;
+    virtual void sale(uint16_t till, const QByteArray& message) = 0;
+    // Takes what arrived: each 'A' as (till, time), confirming every record.
+    virtual void take(const std::function<void(uint16_t, int64_t)>& answered) = 0;
+    virtual void begin() {}
+};
+
+class CurrentInterface : public Interface {
+public:
+    explicit CurrentInterface(const QHostAddress& local) : sim_(local) {}
+    testsupport::ServerPeer& peer() override { return sim_; }
+    void up(uint16_t till) override { sim_.deviceUp(till, 0); }
+    void sale(uint16_t till, const QByteArray& message) override { sim_.message(till, 0, message); }
+    void take(const std::function<void(uint16_t, int64_t)>& answered) override {
+        for (const auto& r : sim_.records()) {
+            if (r.kind != services::kTillMessageRecord) continue;
+            sim_.sent(r.count, r.dbTag, r.type, uint16_t(r.tillId), 0, 1, 1);
+            if (r.message.size() == 5 && r.message[0] == 'A') answered(uint16_t(r.tillId), r.atNs);
+        }
+        sim_.clearRecords();
+    }
+
+private:
+    testsupport::InterfaceSimulator sim_;
+};
+
+// Holds what it sends until the poll in flight has brought its sync byte,
+// then sends it all and polls again.
+class ThreadedInterface : public Interface {
+public:
+    explicit ThreadedInterface(const QHostAddress& local) : sim_(local, LinkVersion) {}
+    testsupport::ServerPeer& peer() override { return sim_; }
+    void up(uint16_t till) override { out_ += services::MakeInDeviceUp(services::Dialect::Threaded, till, 0); }
+    void sale(uint16_t till, const QByteArray& message) override {
+        out_ += services::MakeInMessage(services::Dialect::Threaded, till, 0, message);
+    }
+    void begin() override { flush(); }
+    void take(const std::function<void(uint16_t, int64_t)>& answered) override {
+        bool synced = false;
+        for (const auto& item : sim_.items()) {
+            if (item.sync) {
+                synced = true;
+                continue;
+            }
+            const auto& r = sim_.records()[item.record];
+            out_ += services::MakeInSent(services::Dialect::Threaded, LinkVersion, r.count, r.dbTag, r.type,
+                                         r.tillId, 0, 1, 1);
+            if (r.message.size() == 5 && r.message[0] == 'A') answered(r.tillId, r.atNs);
+        }
+        sim_.clear();
+        if (synced) flush();
+    }
+
+private:
+    void flush() {
+        sim_.send(out_ + QByteArray(1, char(services::inrecord::Poll)));
+        out_.clear();
+    }
+    testsupport::ThreadedInterfaceSimulator sim_;
+    QByteArray out_;
+};
+
+struct RunHooks {
+    std::function<void()> beforeTills;   // before the interfaces connect
+    // The tills are up, before the first sale; idle(ms) keeps the
+    // interfaces as they are while idle (8888: polling) for ms.
+    std::function<void(const std::function<void(int)>& idle)> tillsUp;
+    std::function<void()> measuredStart, measuredEnd;
+};
+
 // Runs `tills` tills in a closed loop against one server for warm-up plus
 // `seconds`; the tills' sale numbers go on from run to run.
-Result runTills(const QHostAddress& server, quint16 port, int tills, int seconds, std::vector<uint16_t>& saleNumbers,
-                const std::function<void()>& measuredStart = {}, const std::function<void()>& measuredEnd = {}) {
-    std::vector<std::unique_ptr<testsupport::InterfaceSimulator>> sims;
-    std::vector<int> taken;
+Result runTills(Port port, const QHostAddress& server, quint16 serverPort, int tills, int seconds,
+                std::vector<uint16_t>& saleNumbers, const RunHooks& hooks) {
+    if (hooks.beforeTills) hooks.beforeTills();
+    std::vector<std::unique_ptr<Interface>> sims;
     for (int first = 0; first < tills; first += TillsPerInterface) {
-        auto sim = std::make_unique<testsupport::InterfaceSimulator>(testsupport::nextLoopbackAddress());
-        if (!programtest::connectWhileStarting(*sim, server, port, 20000)) {
+        const QHostAddress local = testsupport::nextLoopbackAddress();
+        std::unique_ptr<Interface> sim;
+        if (port == Port::Interface) sim = std::make_unique<CurrentInterface>(local);
+        else sim = std::make_unique<ThreadedInterface>(local);
+        if (!programtest::connectWhileStarting(sim->peer(), server, serverPort, 20000)) {
             std::fprintf(stderr, "an interface could not connect\n");
             return {};
         }
-        for (int t = first; t < std::min(tills, first + TillsPerInterface); ++t)
-            sim->deviceUp(uint16_t(FirstTill + t), 0);
+        for (int t = first; t < std::min(tills, first + TillsPerInterface); ++t) sim->up(uint16_t(FirstTill + t));
+        sim->begin();
         sims.push_back(std::move(sim));
     }
-    testsupport::waitFor([] { return false; }, 1500);
-    for (auto& s : sims) s->clearRecords();
+    const auto idle = [&sims](int ms) {
+        const auto until = Clock::now() + std::chrono::milliseconds(ms);
+        while (Clock::now() < until) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            for (auto& s : sims) s->take([](uint16_t, int64_t) {});
+        }
+    };
+    idle(1500);
+    if (hooks.tillsUp) hooks.tillsUp(idle);
+    if (seconds <= 0) return {};  // the tills' idle cost alone
     std::vector<int64_t> sentAt(size_t(tills), 0);
     std::vector<double> latencies;
     int64_t answered = 0;
@@ -317,40 +733,37 @@ Result runTills(const QHostAddress& server, quint16 port, int tills, int seconds
         const uint16_t till = uint16_t(FirstTill + t);
         uint16_t& n = saleNumbers[size_t(t)];
         n = n >= 65535 ? 1 : uint16_t(n + 1);
-        sim.message(till, 0, saleMessage(n));
+        sim.sale(till, saleMessage(n));
+        // 8888: the sale leaves with the interface's next poll, in this turn
+        // or the next; the difference is the interface's, not the server's.
         sentAt[size_t(t)] = nowNs();
     };
     for (int t = 0; t < tills; ++t) send(t);
+    for (auto& s : sims) s->take([](uint16_t, int64_t) {});
     const auto start = Clock::now();
     const auto warm = start + std::chrono::seconds(2);
     const auto end = warm + std::chrono::seconds(seconds);
     bool measuring = false;
     while (Clock::now() < end) {
         if (!measuring && Clock::now() >= warm) {
+            if (hooks.measuredStart) hooks.measuredStart();
             measuring = true;
             answered = 0;
             latencies.clear();
-            if (measuredStart) measuredStart();
         }
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        for (size_t i = 0; i < sims.size(); ++i) {
-            auto& sim = *sims[i];
-            for (const auto& r : sim.records()) {
-                if (r.kind != services::kTillMessageRecord) continue;
-                sim.sent(r.count, r.dbTag, r.type, uint16_t(r.tillId), 0, 1, 1);
-                if (r.message.size() != 5 || r.message[0] != 'A') continue;
-                const int t = int(r.tillId) - FirstTill;
-                if (t < 0 || t >= tills) continue;
+        for (auto& sim : sims)
+            sim->take([&](uint16_t till, int64_t atNs) {
+                const int t = int(till) - FirstTill;
+                if (t < 0 || t >= tills) return;
                 if (measuring) {
-                    latencies.push_back(double(r.atNs - sentAt[size_t(t)]) / 1e6);
+                    latencies.push_back(double(atNs - sentAt[size_t(t)]) / 1e6);
                     ++answered;
                 }
                 send(t);
-            }
-            sim.clearRecords();
-        }
+            });
     }
-    if (measuredEnd) measuredEnd();
+    if (hooks.measuredEnd) hooks.measuredEnd();
     // Let the last answers come before the interfaces go.
     testsupport::waitFor([] { return false; }, 1200);
     Result r;
@@ -418,6 +831,24 @@ QString option(const QStringList& args, const QString& name, const QString& fall
     return at >= 0 && at + 1 < args.size() ? args[at + 1] : fallback;
 }
 
+// The sales the program has posted, read beside it (the log lets a reader in).
+int64_t postedSales(const QString& home) {
+    int64_t n = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "sale-path-count");
+        db.setDatabaseName(home + "Corvix32DB/CorvixDB.db");
+        db.setConnectOptions("QSQLITE_OPEN_READONLY");
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec("select count(*) from tblSalePostings") && q.next()) n = q.value(0).toLongLong();
+        }
+    }
+    QSqlDatabase::removeDatabase("sale-path-count");
+    return n;
+}
+
+void waitMs(int ms) { testsupport::waitFor([] { return false; }, ms); }
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -425,9 +856,13 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments();
     std::vector<int> tillCounts;
     for (const QString& n : option(args, "--tills", "1,20,200,500").split(',')) tillCounts.push_back(n.toInt());
+    std::vector<Port> ports;
+    for (const QString& p : option(args, "--ports", "8885,8888").split(','))
+        ports.push_back(p == "8888" ? Port::Threaded : Port::Interface);
     const int seconds = option(args, "--seconds", "10").toInt();
     const QString only = option(args, "--only", QString());
     const int holdMs = option(args, "--hold-ms", "0").toInt();
+    const bool tracing = args.contains("--strace");
     const int maxTills = *std::max_element(tillCounts.begin(), tillCounts.end());
 
     const QString exe = programtest::programPath();
@@ -437,20 +872,23 @@ int main(int argc, char** argv) {
     }
     QTemporaryDir runtime;
     testsupport::TempProgramFolder home;
-    QTemporaryDir rawHome;
+    QTemporaryDir rawHome, rawThreadedHome;
     if (!prepareSite(exe, home.path(), runtime.path(), maxTills)) {
         std::fprintf(stderr, "the site could not be prepared\n");
         return 2;
     }
     const QHostAddress server = testsupport::nextLoopbackAddress();
-    const quint16 port = testsupport::freeTcpPort();
+    const quint16 interfacePort = testsupport::freeTcpPort();
+    const quint16 threadedPort = testsupport::freeTcpPort();
     platform::SettingsStore::reset();
     {
         // The settings store reads the program folder the tests' fixture names.
         auto& m = platform::SettingsStore::machine();
         const QString key = QStringLiteral("Software\\Kelvo POS\\Corvix\\System Settings");
         m.writeString(key, QStringLiteral("EthernetInterfaceAddress"), server.toString());
-        m.writeInteger(key, QStringLiteral("EthernetInterfacePort"), port);
+        m.writeInteger(key, QStringLiteral("EthernetInterfacePort"), interfacePort);
+        m.writeString(key, QStringLiteral("ThreadedTillServerAddress"), server.toString());
+        m.writeInteger(key, QStringLiteral("ThreadedTillServerPort"), threadedPort);
     }
     platform::SettingsStore::reset();
     programtest::ProgramRun run(exe, home.path(), runtime.path());
@@ -467,52 +905,130 @@ int main(int argc, char** argv) {
     const QHostAddress rawAddress = testsupport::nextLoopbackAddress();
     quint16 rawPort = 0;
     QMetaObject::invokeMethod(raw, [&] { rawPort = raw->start(rawAddress); }, Qt::BlockingQueuedConnection);
+    const QHostAddress rawThreadedAddress = testsupport::nextLoopbackAddress();
+    auto rawThreaded = std::make_unique<RawThreadedServer>(rawThreadedHome.path() + "/");
+    const quint16 rawThreadedPort = rawThreaded->start(rawThreadedAddress);
+    if (!rawPort || !rawThreadedPort) {
+        std::fprintf(stderr, "a raw server could not listen\n");
+        return 2;
+    }
 
-    std::printf("program %s (pid %lld), %d s measured per run after 2 s, %d tills per interface, "
-                "both servers answer from a %d ms send pump\n\n",
-                qPrintable(exe), pid, seconds, TillsPerInterface, PumpMs);
-    std::printf("%-6s %-7s %10s %10s %10s %14s\n", "tills", "server", "sales/s", "A p50 ms", "A p99 ms",
-                "CPU ms/sale");
-    std::vector<uint16_t> corvixSales(size_t(maxTills), 0), rawSales(size_t(maxTills), 0);
-    for (int tills : tillCounts) {
-        if (only != "raw") {
-            if (holdMs > 0) {
-                std::printf("corvix pid %lld: next run of %d tills in %d ms\n", pid, tills, holdMs);
-                std::fflush(stdout);
-                testsupport::waitFor([] { return false; }, holdMs);
-            }
-            double cpu0 = 0, cpu1 = 0;
-            const Result r = runTills(
-                server, port, tills, seconds, corvixSales, [&] { cpu0 = cpuSecondsOfThread(pid, pid); },
-                [&] { cpu1 = cpuSecondsOfThread(pid, pid); });
-            std::printf("%-6d %-7s %10.1f %10.1f %10.1f %14.3f\n", tills, "corvix", r.salesPerSecond, r.p50Ms,
-                        r.p99Ms, r.sales ? (cpu1 - cpu0) * 1000.0 / double(r.sales) : 0.0);
-            std::fflush(stdout);
+    std::printf("program %s (pid %lld), %d s measured per run after 2 s, %d tills per interface.\n"
+                "8885: both servers answer from a %d ms send pump, which sets the latency floor there: a "
+                "till's next sale leaves just after a pump and waits for the next (about 500 ms).\n"
+                "8888: both servers answer an interface's poll; a poll that finds nothing waits %d ms.\n\n",
+                qPrintable(exe), pid, seconds, TillsPerInterface, PumpMs, IdlePollMs);
+    if (!tracing)
+        std::printf("%-5s %-6s %-7s %9s %9s %9s %11s\n", "port", "tills", "server", "sales/s", "A p50 ms", "A p99 ms",
+                    "CPU ms/sale");
+    std::map<Port, std::vector<uint16_t>> saleNumbers;
+    for (Port port : ports) saleNumbers[port].assign(size_t(maxTills), 0);
+    std::vector<uint16_t> corvixSales(size_t(maxTills), 0);
+    for (Port port : ports) {
+        RawAnchor& anchor = port == Port::Interface ? static_cast<RawAnchor&>(*raw) : *rawThreaded;
+        const QHostAddress& rawAt = port == Port::Interface ? rawAddress : rawThreadedAddress;
+        const quint16 rawPortOf = port == Port::Interface ? rawPort : rawThreadedPort;
+        const quint16 ours = port == Port::Interface ? interfacePort : threadedPort;
+        if (!tracing && only != "raw") {
+            // What the most tills cost the program while up and idle, before
+            // any sale: its memory, and its CPU beside its CPU without them.
+            double rss0 = 0, rss1 = 0, idle0 = 0, idle1 = 0;
+            RunHooks hooks;
+            hooks.beforeTills = [&] {
+                waitMs(1000);
+                rss0 = residentKb(pid);
+                const double c = cpuSecondsOfProcess(pid);
+                waitMs(3000);
+                idle0 = (cpuSecondsOfProcess(pid) - c) / 3.0;
+            };
+            hooks.tillsUp = [&](const std::function<void(int)>& idle) {
+                rss1 = residentKb(pid);
+                const double c = cpuSecondsOfProcess(pid);
+                idle(3000);
+                idle1 = (cpuSecondsOfProcess(pid) - c) / 3.0;
+            };
+            runTills(port, server, ours, maxTills, 0, corvixSales, hooks);
+            std::printf("%-5s %-6d corvix  idle, per till: %.1f KB resident, %.1f us CPU per second\n", portName(port),
+                        maxTills, (rss1 - rss0) / maxTills, (idle1 - idle0) * 1e6 / maxTills);
+            waitMs(1000);
         }
-        if (only != "corvix") {
-            if (holdMs > 0) {
-                std::printf("raw server thread %lld: next run of %d tills in %d ms\n", raw->tid, tills, holdMs);
+        for (int tills : tillCounts) {
+            if (only != "raw") {
+                if (holdMs > 0) {
+                    std::printf("corvix pid %lld: next run of %d tills on %s in %d ms\n", pid, tills, portName(port),
+                                holdMs);
+                    std::fflush(stdout);
+                    waitMs(holdMs);
+                }
+                double cpu0 = 0, cpu1 = 0;
+                int64_t posted0 = 0, posted1 = 0;
+                Trace trace;
+                RunHooks hooks;
+                if (!tracing) {
+                    hooks.measuredStart = [&] { cpu0 = cpuSecondsOfTask(pid, pid); };
+                    hooks.measuredEnd = [&] { cpu1 = cpuSecondsOfTask(pid, pid); };
+                } else {
+                    // The sales the program stored while traced, from its
+                    // postings table.
+                    hooks.measuredStart = [&] {
+                        trace.start({pid}, true);
+                        posted0 = postedSales(home.path());
+                    };
+                    hooks.measuredEnd = [&] {
+                        posted1 = postedSales(home.path());
+                        trace.stop();
+                    };
+                }
+                const Result r = runTills(port, server, ours, tills,
+                                          seconds, corvixSales, hooks);
+                if (tracing) {
+                    std::printf("%s, %d tills, corvix:\n", portName(port), tills);
+                    trace.report(posted1 - posted0, "corvix");
+                } else {
+                    std::printf("%-5s %-6d %-7s %9.1f %9.1f %9.1f %11.3f\n", portName(port), tills, "corvix",
+                                r.salesPerSecond, r.p50Ms, r.p99Ms,
+                                r.sales ? (cpu1 - cpu0) * 1000.0 / double(r.sales) : 0.0);
+                }
                 std::fflush(stdout);
-                testsupport::waitFor([] { return false; }, holdMs);
             }
-            double cpu0 = 0, cpu1 = 0;
-            int64_t stored0 = 0, stored1 = 0;
-            const Result r = runTills(
-                rawAddress, rawPort, tills, seconds, rawSales,
-                [&] {
-                    cpu0 = raw->cpu;
-                    stored0 = raw->stored;
-                },
-                [&] {
-                    cpu1 = raw->cpu;
-                    stored1 = raw->stored;
-                });
-            std::printf("%-6d %-7s %10.1f %10.1f %10.1f %14.3f\n", tills, "raw", r.salesPerSecond, r.p50Ms, r.p99Ms,
-                        stored1 > stored0 ? (cpu1 - cpu0) * 1000.0 / double(stored1 - stored0) : 0.0);
-            std::fflush(stdout);
+            if (only != "corvix") {
+                if (holdMs > 0) {
+                    std::printf("raw server of %s: next run of %d tills in %d ms\n", portName(port), tills, holdMs);
+                    std::fflush(stdout);
+                    waitMs(holdMs);
+                }
+                double cpu0 = 0, cpu1 = 0;
+                int64_t stored0 = 0, stored1 = 0;
+                Trace trace;
+                RunHooks hooks;
+                hooks.measuredStart = [&] {
+                    if (tracing) trace.start(anchor.threadIds(), false);
+                    cpu0 = anchor.cpu();
+                    stored0 = anchor.stored();
+                };
+                hooks.measuredEnd = [&] {
+                    cpu1 = anchor.cpu();
+                    stored1 = anchor.stored();
+                    if (tracing) trace.stop();
+                };
+                const Result r = runTills(port, rawAt, rawPortOf, tills, seconds, saleNumbers[port], hooks);
+                if (tracing) {
+                    std::printf("%s, %d tills, raw:\n", portName(port), tills);
+                    trace.report(stored1 - stored0, "raw");
+                } else {
+                    std::printf("%-5s %-6d %-7s %9.1f %9.1f %9.1f %11.3f\n", portName(port), tills, "raw",
+                                r.salesPerSecond, r.p50Ms, r.p99Ms,
+                                stored1 > stored0 ? (cpu1 - cpu0) * 1000.0 / double(stored1 - stored0) : 0.0);
+                }
+                std::fflush(stdout);
+            }
         }
     }
-    QMetaObject::invokeMethod(raw, [raw] { delete raw; }, Qt::BlockingQueuedConnection);
+    rawThreaded.reset();
+    QMetaObject::invokeMethod(raw, [raw] {
+        raw->stop();
+        delete raw;
+    }, Qt::BlockingQueuedConnection);
     rawThread.quit();
     rawThread.wait();
     const int code = run.terminate();

@@ -1,5 +1,6 @@
 #include "tests/support/threadedsim.h"
 
+#include <chrono>
 #include <QTcpSocket>
 
 #include "platform/bytes.h"
@@ -94,6 +95,9 @@ void ThreadedInterfaceSimulator::readServer() {
         r.priority = w.u8(size_t(tillAt + 2));
         r.message = r.wire.mid(header);
         r.atMs = clock_.elapsed();
+        r.atNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                     std::chrono::steady_clock::now().time_since_epoch())
+                     .count();
         records_.append(r);
         items_.append({false, int(records_.size() - 1), r.atMs});
         if (autoAck && version_ >= 110) send(QByteArray(version_ < services::linkversion::Combined16Below ? 2 : 4, '\0'));

@@ -29,6 +29,7 @@ public:
         QByteArray message;
         QByteArray wire;
         qint64 atMs = 0;
+        qint64 atNs = 0;   // steady clock, nanoseconds since its epoch
     };
     // What arrived, in order: a record or the sync byte.
     struct Item {
