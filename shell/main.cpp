@@ -9,6 +9,7 @@
 
 #include "framework/db/setupstep.h"
 #include "objects/stock/stockprogram.h"
+#include "objects/venue/programinstall.h"
 #include "objects/venue/venuekind.h"
 #include "reports/emailreportobjects.h"
 #include "platform/libraries.h"
@@ -72,8 +73,11 @@ int main(int argc, char** argv) {
     objects::InstallVenueKinds();
     objects::InstallStockIntoProgram();
     reports::InstallEmailReportKind();
-    if (app.arguments().contains(QLatin1String(framework::db::kSetupBackOfficeOption)))
+    if (app.arguments().contains(QLatin1String(framework::db::kSetupBackOfficeOption))) {
+        // The step writes this computer's workstation row as the start does.
+        objects::InstallWorkstationDiscovery();
         return framework::db::SetupBackOfficeFromArguments(app.arguments());
+    }
     shell::InstallProgram();
 
     QSocketNotifier notifier(signalPipe[0], QSocketNotifier::Read);

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "framework/app/appmgr.h"
+#include "framework/db/appservices.h"
 #include "framework/db/procedures.h"
 #include "framework/db/registrydirector.h"
 #include "framework/db/schema.h"
@@ -70,7 +72,29 @@ int SetupBackOfficeFromArguments(const QStringList& arguments) {
         return 1;
     }
 
-    TdsdZavarUviager ds;
+    // The connection is the application manager's, as at the SQL-mode
+    // start, so the business objects that write the workstation row reach
+    // "GLOBAL" through it.
+    struct StepManager {
+        bool own = false;
+        TZavarUviagerConnection* connection = nullptr;
+        StepManager() {
+            if (!framework::AppMgr) {
+                framework::AppMgr = new framework::TApplicationManager();
+                own = true;
+            }
+            auto c = std::make_unique<TZavarUviagerConnection>();
+            connection = c.get();
+            framework::AppMgr->DatasourceDirector = std::move(c);
+        }
+        ~StepManager() {
+            if (own)
+                framework::FreeAppMgr();
+            else
+                framework::AppMgr->DatasourceDirector.reset();
+        }
+    } manager;
+    TdsdZavarUviager& ds = *manager.connection->Director;
     TQtDatabaseDirector* global = ds.Global();
     if (!global->Connect()) {
         say(stderr, QStringLiteral("Back office: could not connect to ") + global->Location + QStringLiteral(": ") +
@@ -87,6 +111,19 @@ int SetupBackOfficeFromArguments(const QStringList& arguments) {
                     .arg(r.created.size())
                     .arg(r.widened.size())
                     .arg(ds.DatabaseVersion()));
+    // This computer's workstation row, found again when the step runs twice.
+    bool found = false;
+    try {
+        found = ds.DiscoverWorkstation();
+    } catch (const std::exception&) {
+        found = false;
+    }
+    if (!found) {
+        say(stderr, QStringLiteral("Back office: the workstation row of ") + ds.WorkstationName +
+                        QStringLiteral(" could not be written."));
+        return 1;
+    }
+    say(stdout, QStringLiteral("Workstation %1: ID %2.").arg(ds.WorkstationName).arg(ds.WorkstationID));
     return 0;
 }
 

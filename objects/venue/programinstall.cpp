@@ -9,12 +9,16 @@
 
 namespace objects {
 
-void InstallIntoProgram() {
-    InstallVenueKinds();
+void InstallWorkstationDiscovery() {
     framework::db::WorkstationDiscovery() = [](const QString& computerName) {
         const TWorkstationIdentity found = FindOrAddWorkstation(computerName);
         return framework::db::TWorkstationRow{found.id, found.languageID};
     };
+}
+
+void InstallIntoProgram() {
+    InstallVenueKinds();
+    InstallWorkstationDiscovery();
     // The update senders ask it only in SQL mode, so it stands from the start.
     updates::InstallBackOfficeUpdateSource(&venue::VenueBackOfficeSource());
     // The dispatch stores card tips through the tip objects (SQL mode only).

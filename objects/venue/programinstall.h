@@ -8,5 +8,8 @@
 namespace objects {
 
 void InstallIntoProgram();
+// The back-office connection's workstation look-up answered by the
+// workstation objects (also for the set-up step, which writes the row).
+void InstallWorkstationDiscovery();
 
 } // namespace objects
