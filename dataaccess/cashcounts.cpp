@@ -238,7 +238,9 @@ int32_t TDataAccessModuleInterface::ClerkHistory_Save() {
         SetResult(QStringLiteral("Operation Failed - clerk clockings calculations failed."), rSaveFailed);
         changed.clear();
     }
-    try {
+    // Nothing waiting opens no transaction: a movement's close calls this
+    // every time, mostly with nothing to store.
+    if (!ClerkMovements.empty()) try {
         TDbTransaction tx(*Datasource().Global());
         for (auto& move : ClerkMovements) {
             move->SetNew();
@@ -251,7 +253,7 @@ int32_t TDataAccessModuleInterface::ClerkHistory_Save() {
         SetResult(QStringLiteral("Operation Failed - clerk movements save operation failed."), rSaveFailed);
     }
     ClerkMovements.clear();
-    try {
+    if (!changed.empty()) try {
         // Saving a clocking also puts the clerk's tag on or off for the
         // event running at its location.
         TDbTransaction tx(*Datasource().Global());
