@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <map>
+#include <utility>
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
@@ -376,8 +377,11 @@ bool TQtDatabaseDirector::ExecuteQuery(TBASEQuery* query) {
         return false;
     }
     bool anyLine = false;
-    for (const QString& l : query->GetSQL())
-        anyLine = anyLine || !l.trimmed().isEmpty();
+    for (const QString& l : std::as_const(*query).GetSQL())
+        if (!QStringView(l).trimmed().isEmpty()) {
+            anyLine = true;
+            break;
+        }
     if (!anyLine) {
         services.Show(prefix() + QStringLiteral("No SQL Statement available."), 0);
         return false;
