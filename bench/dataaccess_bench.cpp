@@ -3,18 +3,22 @@
 // PostgreSQL server of scripts/services (CORVIX_PG_* in the environment): a
 // movement of ten lines (open, ten adds, close) and a cash-count cycle (open,
 // three media, close). Target: the library within 1.5 times the raw anchor.
-// Figures of a Release build on a loaded machine (wall ms per cycle, library
-// / raw): movement SQLite 4.3 / 6.1, PostgreSQL 21.3 / 28.4; cash count
-// SQLite 0.8 / 3.1, PostgreSQL 9.8 / 4.6. The statements a cycle sends are
-// as many as the anchor's (prepared once per connection); the raw SQLite
-// connection syncs each commit, the library's (WAL, NORMAL) does not.
-// A batch of all stock made and read out (StockBatchRequestAll, Gets,
-// Close) at 1k/10k/100k items, beside the same select read into plain
-// values; target linear. Debug build, load average about 30 (ms, library /
-// raw): SQLite 23.6 / 3.2, 232 / 31.5, 2427 / 318; PostgreSQL 28.9 / 3.1,
-// 285 / 26.6, 2952 / 241: linear, the library about 8 to 12 times the raw
-// read (each item is a business object loaded and copied out by Assign).
-//   bin/corvix_bench --benchmark_filter=DataAccess
+// What a cycle sends on PostgreSQL (counted with strace, one round trip
+// each): a cash count 22 against the anchor's 12, a movement 47 against 25;
+// one commit each. The difference is the look-ups the calls make beyond the
+// anchor's (the location, the clerk 0 of a count without a clerk) and, the
+// most of it, the savepoint the director sets and lets go around every
+// write inside a transaction (so that a write that waited too long for a
+// lock can be tried again). The set-up fills every stock column the calls
+// read, and a set-up statement that fails stops the bench.
+// Debug build, load average about 18 (wall ms, library / raw): movement
+// SQLite 3.3 / 4.3, PostgreSQL 17.2 / 2.8; cash count SQLite 1.5 / 3.6,
+// PostgreSQL 9.7 / 1.0 (PostgreSQL figures swing several times between runs
+// on this load). A batch of all stock, SQLite 28 / 4.8, 300 / 38, 2903 / 254
+// ms at 1k/10k/100k items; PostgreSQL 24 / 4.5, 280 / 51, 3614 / 292: linear.
+// The raw SQLite connection syncs each commit, the library's (WAL, NORMAL)
+// does not.
+//   bin/corvix_bench --benchmark_filter=DataAccess (or bin/corvix_bench_bo)
 #include <dlfcn.h>
 #include <memory>
 #include <vector>
@@ -96,9 +100,9 @@ struct Site {
             return true;
         raw.transaction();
         QSqlQuery insert(raw);
-        if (!insert.prepare(QStringLiteral("insert into tblStock (ID, PLU, Code, Description, ShortDescription, StockType, "
-                                           "Saleable, Barcode, PriceLevel01, PriceLevel02) values (?, ?, ?, ?, ?, 'S', 'Y', ?, "
-                                           "2.5, 3)")))
+        if (!insert.prepare(QStringLiteral("insert into tblStock (") + stockColumns() +
+                            QStringLiteral(", Saleable, Barcode, PriceLevel01, PriceLevel02) values (?, ?, ?, ?, ?, 'S', "
+                                           "'B', 'B', 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 'N', 'Y', ?, 2.5, 3)")))
             return false;
         for (int i = stockRows + 1; i <= n; ++i) {
             for (const QVariant& v : {QVariant(10000 + i), QVariant(i), QVariant(QStringLiteral("C%1").arg(i)),
@@ -110,6 +114,20 @@ struct Site {
         }
         stockRows = n;
         return raw.commit();
+    }
+
+    // The stock columns the movement and batch calls read (the stock row
+    // kind's), each given a value as the stock dialog would store it.
+    static QString stockColumns() {
+        return QStringLiteral("ID, PLU, Code, Description, ShortDescription, StockType, DataInputUnitType, "
+                              "SellingUnitType, StockUnitBaseQty, TransferUnitBaseQty, BaseUnitID, TransferUnitID, "
+                              "StockUnitID, CategoryID, ChargeableItemID, ChargeableParentID, ChargeableRecipeID, "
+                              "DS_SupplyUnitID, DS_SupplyUnitBaseQty, TotalQuantityOnHand, TotalQuantityOnOrder, IsDeleted");
+    }
+    // A set-up statement that fails leaves the site down (no figures on a
+    // back office the calls would find empty).
+    bool run(const QString& sql, const TSqlValues& values = {}) {
+        return director->Run(sql, values)->IsSuccessful();
     }
 
     explicit Site(TBackend b) : backend(b) {
@@ -169,26 +187,27 @@ struct Site {
         objects::rows::InstallEventKinds();
         if (!director->Connect() || !SetupBackOfficeSchema(*director).ok)
             return;
-        director->Run(QStringLiteral("insert into tblLocation (ID, LogicalID, Description, TransferFromLocationID, "
-                                     "TransferFromLocationID2, StockFamilyID, TrailerText) values (101, 1, 'Bar', 0, 0, 0, '')"));
-        director->Run(QStringLiteral("insert into tblTill (ID, LogicalID, Description, LocationID, KeypadID, Version, "
-                                     "TerminalTypeID, MemoryTotal, MemoryAvailable, Snoopy, RAMFile, RAMVersion) values "
-                                     "(201, 1, 'Till', 101, 0, '1', 1, 0, 0, 'N', '', 0)"));
-        director->Run(QStringLiteral("insert into tblMovementType (ID, Description) values (1, 'Sale')"));
-        for (int i = 1; i <= 10; ++i)
-            director->Run(QStringLiteral("insert into tblStock (ID, PLU, Description, ShortDescription, StockType, "
-                                         "DataInputUnitType, SellingUnitType, StockUnitBaseQty, TransferUnitBaseQty, "
-                                         "BaseUnitID, TransferUnitID, ChargeableItemID, ChargeableRecipeID, "
-                                         "TotalQuantityOnHand, TotalQuantityOnOrder) values "
-                                         "(?, ?, 'Item', 'Item', 'S', 'B', 'B', 1, 1, 0, 0, 0, 0, 0, 0)"),
-                          {SqlInt(400 + i), SqlInt(i)});
-        for (int i = 1; i <= 3; ++i)
-            director->Run(QStringLiteral("insert into tblCashMedia (ID, LogicalID, Description, Denomination, MediaID) "
-                                         "values (?, ?, 'Note', 'Y', 0)"),
-                          {SqlInt(600 + i), SqlInt(i)});
-        director->Run(QStringLiteral("insert into tblEvent (ID, LogicalID, Description, ProgressStateID, TimeStart, TimeEnd) "
-                                     "values (701, 1, 'Event', 1, '2026-03-01 00:00:00', '2026-03-02 00:00:00')"));
-        director->Run(QStringLiteral("insert into tblEventLocation (ID, EventID, LocationID, Status) values (711, 701, 101, 'O')"));
+        bool made = run(QStringLiteral("insert into tblLocation (ID, LogicalID, Description, TransferFromLocationID, "
+                                       "TransferFromLocationID2, StockFamilyID, TrailerText) values (101, 1, 'Bar', 0, 0, 0, '')")) &&
+                    run(QStringLiteral("insert into tblTill (ID, LogicalID, Description, LocationID, KeypadID, Version, "
+                                       "TerminalTypeID, MemoryTotal, MemoryAvailable, Snoopy, RAMFile, RAMVersion) values "
+                                       "(201, 1, 'Till', 101, 0, '1', 1, 0, 0, 'N', '', 0)")) &&
+                    run(QStringLiteral("insert into tblMovementType (ID, Description) values (1, 'Sale')"));
+        for (int i = 1; i <= 10 && made; ++i)
+            made = run(QStringLiteral("insert into tblStock (") + stockColumns() +
+                           QStringLiteral(") values (?, ?, ?, 'Item', 'Item', 'S', 'B', 'B', 1, 1, 0, 0, 0, 0, 0, 0, 0, "
+                                          "0, 1, 0, 0, 'N')"),
+                       {SqlInt(400 + i), SqlInt(i), SqlText(QStringLiteral("C%1").arg(i))});
+        for (int i = 1; i <= 3 && made; ++i)
+            made = run(QStringLiteral("insert into tblCashMedia (ID, LogicalID, Description, Denomination, MediaID) "
+                                      "values (?, ?, 'Note', 'Y', 0)"),
+                       {SqlInt(600 + i), SqlInt(i)});
+        made = made &&
+               run(QStringLiteral("insert into tblEvent (ID, LogicalID, Description, ProgressStateID, TimeStart, TimeEnd) "
+                                  "values (701, 1, 'Event', 1, '2026-03-01 00:00:00', '2026-03-02 00:00:00')")) &&
+               run(QStringLiteral("insert into tblEventLocation (ID, EventID, LocationID, Status) values (711, 701, 101, 'O')"));
+        if (!made)
+            return;
         ok = raw.open() && lib.load() && lib.initialize();
     }
     ~Site() {
