@@ -154,7 +154,10 @@ void TBASEObjectDB::GetSelectSQLFromFields(TSQLStrings& lines) {
     const TSqlDialect& dialect = columnDialect();
     const QString table = TableName();
     if (const QStringList* kept = keptLines(TShapeKind::Select, dialect.Backend(), table, columns.Lines, {})) {
-        lines.Lines << *kept;
+        if (lines.Lines.isEmpty())
+            lines.Lines = *kept;
+        else
+            lines.Lines << *kept;
         lines.Values.insert(lines.Values.end(), columns.Values.begin(), columns.Values.end());
         if (columns.IsRefused())
             lines.Refuse(columns.Refusal());
@@ -184,7 +187,12 @@ void TBASEObjectDB::GetCreateSQLFromFields(TSQLStrings& lines) {
     if (IncludeID)
         values.AddValue(SqlInt(OwnerObject() ? OwnerObject()->ID : 0));
     if (const QStringList* kept = keptLines(kind, dialect.Backend(), table, columns.Lines, given.Lines)) {
-        lines.Lines << *kept;
+        // An empty statement shares the kept lines instead of copying each.
+        if (lines.Lines.isEmpty())
+            lines.Lines = *kept;
+        else
+            lines.Lines << *kept;
+        lines.Values.reserve(lines.Values.size() + columns.Values.size() + values.Values.size() + given.Values.size());
         lines.Values.insert(lines.Values.end(), columns.Values.begin(), columns.Values.end());
         lines.Values.insert(lines.Values.end(), values.Values.begin(), values.Values.end());
         lines.Values.insert(lines.Values.end(), given.Values.begin(), given.Values.end());
