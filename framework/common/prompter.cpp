@@ -82,6 +82,19 @@ bool askOnMain(const QString& text, ConfirmButtons buttons) {
     return answer == QMessageBox::Ok || answer == QMessageBox::Yes;
 }
 
+// A list question as one text: the lines, a blank line, the items.
+QString joinedQuestion(const QStringList& lines, const QStringList& items) {
+    QStringList all = lines;
+    if (!lines.isEmpty() && !items.isEmpty()) all << QString();
+    return (all + items).join(QLatin1Char('\n'));
+}
+
+// Main thread: the installed list dialog, else the plain question.
+bool askListOnMain(const QStringList& lines, const QStringList& items) {
+    if (ErrorListBox()) return ErrorListBox()(lines, items);
+    return askOnMain(joinedQuestion(lines, items), ConfirmButtons::OkCancel);
+}
+
 class ProgramPrompter : public Prompter {
 public:
     void show(BoxKind kind, const QString& text, int seconds) override {
@@ -120,10 +133,36 @@ public:
             box->show();
             box->raise();
         });
-        if (!posted) return false;
+        return posted && waitForAnswer(result);
+    }
+
+    bool confirmList(const QStringList& lines, const QStringList& items) override {
+        if (Headless()) toStderr("Question", joinedQuestion(lines, items));
+        if (!haveWidgets()) return false;
+        if (platform::isMainThread()) return askListOnMain(lines, items);
+        // The dialog runs modally inside the posted call; the worker waits.
+        auto answer = std::make_shared<std::promise<bool>>();
+        std::future<bool> result = answer->get_future();
+        const bool posted = platform::postToMain([answer, lines, items] {
+            bool ok = false;
+            try {
+                ok = askListOnMain(lines, items);
+            } catch (...) {
+            }
+            answer->set_value(ok);
+        });
+        return posted && waitForAnswer(result);
+    }
+
+private:
+    static bool waitForAnswer(std::future<bool>& result) {
         while (result.wait_for(std::chrono::milliseconds(200)) != std::future_status::ready)
             if (platform::shutdownBegun()) return false;
-        return result.get();
+        try {
+            return result.get();
+        } catch (const std::future_error&) {
+            return false;  // the call was dropped unrun: the program is closing
+        }
     }
 };
 
@@ -135,6 +174,15 @@ ProgramPrompter& programPrompter() {
 std::atomic<Prompter*> current{nullptr};
 
 } // namespace
+
+bool Prompter::confirmList(const QStringList& lines, const QStringList& items) {
+    return confirm(joinedQuestion(lines, items), ConfirmButtons::OkCancel);
+}
+
+platform::Hook<bool(const QStringList& lines, const QStringList& items)>& ErrorListBox() {
+    static platform::Hook<bool(const QStringList& lines, const QStringList& items)> hook("framework.errorListBox");
+    return hook;
+}
 
 bool Headless() {
     if (!haveWidgets()) return true;

@@ -21,6 +21,9 @@
 // set up and torn down on the main thread.
 
 #include <QString>
+#include <QStringList>
+
+#include "platform/hooks.h"
 
 namespace framework {
 
@@ -33,9 +36,19 @@ public:
     virtual void show(BoxKind kind, const QString& text, int seconds) = 0;
     // True for OK (or Yes).
     virtual bool confirm(const QString& text, ConfirmButtons buttons) = 0;
+    // An OK/Cancel question with message lines above a list of items (the
+    // locations an event close would leave without sales). Unless a
+    // prompter shows such a list itself, it is asked as confirm with the
+    // lines, a blank line and the items, one to a line.
+    virtual bool confirmList(const QStringList& lines, const QStringList& items);
 };
 
 Prompter& prompter();
+
+// The list dialog the program's prompter shows for confirmList on the main
+// thread (the module framework's error list box, installed by the program
+// entry); true for OK. Filled and called on the main thread only.
+platform::Hook<bool(const QStringList& lines, const QStringList& items)>& ErrorListBox();
 
 class ScopedPrompter {
 public:

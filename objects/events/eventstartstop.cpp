@@ -324,7 +324,7 @@ bool TEvent::ValidateEventStop(QString& message, const TProgress& progress) {
         say(progress, QStringLiteral("Validating location sales..."));
         const QStringList quiet = EventLocationsWithoutSales(*this);
         if (!quiet.isEmpty())
-            verdict = framework::prompter().confirm(NoSalesConfirmationText(quiet), framework::ConfirmButtons::OkCancel);
+            verdict = framework::prompter().confirmList(NoSalesConfirmationLines(), quiet);
     }
     return verdict;
 }

@@ -99,15 +99,12 @@ QStringList EventLocationsWithoutSales(TEvent& event) {
     return out;
 }
 
-QString NoSalesConfirmationText(const QStringList& locations) {
-    QStringList lines;
-    lines << QStringLiteral("Before the event is closed, please note that there are no sales registered for the following locations. ")
-          << QStringLiteral("If these locations are not Kelvo based, please ensure that the end of day is completed for the appropriate "
-                            "system. If they are Kelvo based, ensure the tills are connected to the relavent network & that there are no "
-                            "failed sales.")
-          << QString() << QStringLiteral("Do you want to continue closing this event?") << QString();
-    lines << locations;
-    return lines.join(QLatin1Char('\n'));
+QStringList NoSalesConfirmationLines() {
+    return {QStringLiteral("Before the event is closed, please note that there are no sales registered for the following locations. "),
+            QStringLiteral("If these locations are not Kelvo based, please ensure that the end of day is completed for the appropriate "
+                           "system. If they are Kelvo based, ensure the tills are connected to the relavent network & that there are no "
+                           "failed sales."),
+            QString(), QStringLiteral("Do you want to continue closing this event?")};
 }
 
 void TEvent::PerformEventStart_WriteCompletedTransfers() {

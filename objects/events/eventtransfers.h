@@ -23,8 +23,8 @@ void ReconcileSourceEvent(TStockTransfer& transfer);
 // has no sale booked to the event.
 QStringList EventLocationsWithoutSales(TEvent& event);
 
-// The question the stop asks when some stands have no sales: the message
-// lines, then the stands.
-QString NoSalesConfirmationText(const QStringList& locations);
+// The message lines of the question the stop asks when some stands have no
+// sales (the stands are listed below them).
+QStringList NoSalesConfirmationLines();
 
 } // namespace objects

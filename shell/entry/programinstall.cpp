@@ -16,6 +16,7 @@
 #include "backoffice/programinstall.h"
 #include "backoffice/tillrequests.h"
 #include "dataaccess/programinstall.h"
+#include "modules/framework/programinstall.h"
 #include "modules/location/programinstall.h"
 #include "cards/programinstall.h"
 #include "cards/ftransthread.h"
@@ -517,6 +518,7 @@ void InstallProgram() {
     installTillTestLinks();
     installScreenMirror();
     updates::InstallIntoProgram();
+    ::modules::framework::InstallIntoProgram();
     // The location module starts before the data-access module does.
     ::modules::location::InstallIntoProgram();
     dataaccess::InstallIntoProgram();

@@ -6,8 +6,13 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "dataaccess/quenby.h"
 #include "framework/db/director.h"
@@ -151,6 +156,56 @@ TEST_P(ProgramVending, APendingOrderHoldsEventStopAndClosingItPostsOneSale) {
     message.clear();
     event.ValidateEventStop(message);
     EXPECT_FALSE(message.contains(QStringLiteral("Open vending orders")));
+}
+
+// The stop's question about stands without sales is the program's error
+// list box: the message lines above the stands, sorted; Cancel keeps the
+// event open, OK lets the stop go on.
+TEST_P(ProgramVending, EventStopListsStandsWithoutSalesInTheErrorListBox) {
+    programtest::startInProcess(window);
+    for (const char* sql : {"insert into tblLocation (ID, LogicalID, Description, TransferFromLocationID, TransferFromLocationID2, "
+                            "StockFamilyID, TrailerText, IsDeleted) values (102, 2, 'Kiosk', 0, 0, 0, '', 'N')",
+                            "insert into tblLocation (ID, LogicalID, Description, TransferFromLocationID, TransferFromLocationID2, "
+                            "StockFamilyID, TrailerText, IsDeleted) values (103, 3, 'Arcade', 0, 0, 0, '', 'N')"}) {
+        auto q = director->Run(QString::fromLatin1(sql));
+        ASSERT_TRUE(q && q->IsSuccessful()) << sql;
+    }
+    objects::TEvent stands;
+    stands.LoadFromReferenceFlag = false;
+    stands.SkipReconcile = true;
+    stands.ID = 9;
+    stands.LoadFromDB();
+    stands.ActivateSubjects_SkipReconcile();
+    for (qint32 l : {102, 103}) stands.Locations->Add()->LocationID = l;
+    stands.Locations->SetChanged();
+    stands.Save();
+    ASSERT_TRUE(stands.DB->IsLoaded());
+
+    for (const char* button : {"btnCancel", "btnOK"}) {
+        QStringList shownItems, shownLines;
+        QTimer::singleShot(0, [&] {
+            QDialog* box = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String("frmErrorListBox") && w->isVisible()) box = qobject_cast<QDialog*>(w);
+            ASSERT_NE(box, nullptr) << "no error list box is up";
+            auto* list = box->findChild<QListWidget*>(QStringLiteral("lstItems"));
+            for (int i = 0; i < list->count(); ++i) shownItems << list->item(i)->text();
+            shownLines = box->findChild<QPlainTextEdit*>(QStringLiteral("mmoError"))->toPlainText().split(QLatin1Char('\n'));
+            box->findChild<QPushButton*>(QString::fromLatin1(button))->click();
+        });
+        objects::TEvent event;
+        event.LoadFromReferenceFlag = false;
+        event.SkipReconcile = true;
+        event.ID = 9;
+        event.LoadFromDB();
+        QString message;
+        EXPECT_EQ(event.ValidateEventStop(message), QLatin1String(button) == QLatin1String("btnOK")) << button;
+        EXPECT_EQ(shownItems, (QStringList{QStringLiteral("Arcade"), QStringLiteral("Kiosk")}));
+        ASSERT_EQ(shownLines.size(), 4);
+        EXPECT_TRUE(shownLines[0].startsWith(QStringLiteral("Before the event is closed, please note")));
+        EXPECT_TRUE(shownLines[2].isEmpty());
+        EXPECT_EQ(shownLines[3], QStringLiteral("Do you want to continue closing this event?"));
+    }
 }
 
 TEST_P(ProgramVending, TheEventTypeStoreServesTypesWithTheirPerPersonRows) {
