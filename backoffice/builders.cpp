@@ -1,6 +1,8 @@
 #include "backoffice/builders.h"
 
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <map>
 #include <mutex>
 
@@ -9,12 +11,20 @@
 #include "backoffice/tillrecords.h"
 #include "framework/db/director.h"
 #include "framework/db/sqlvalue.h"
+#include "objects/events/event.h"
 #include "objects/stock/stock.h"
-#include "objects/venue/stockcategory.h"
+#include "objects/stock/stockcategory.h"
+#include "objects/stock/stockmini.h"
+#include "objects/venue/exchangerate.h"
+#include "objects/venue/keypadparts.h"
+#include "objects/venue/rule.h"
+#include "objects/suites/suiteorder.h"
 #include "objects/venue/taxlevel.h"
 #include "objects/venue/tillkinds.h"
 #include "platform/cp1252.h"
 #include "tillstore/bitsets.h"
+#include "tillstore/devicerecords.h"
+#include "tillstore/tenderrecords.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/prodrecords.h"
 #include "tillstore/recordstores.h"
@@ -119,23 +129,28 @@ double tableStamp(TThreadSQLTillUpdate& t, const QString& table) {
     return q->Field(0).AsDateTime();
 }
 
-// Replaces (or, with `add`, adds to) a store's records on the main thread,
-// then sets the stamp: the records were built aside, so a failed load never
-// leaves the store half written.
+// Replaces (or, with `add`, adds to) a store's records and sets its stamp,
+// in one main-thread call: the stores belong to the main thread, so this is
+// the one place a reload meets their readers, and the records were built
+// aside beforehand, so a failed load never leaves a store half written.
+// Keyed stores take each record at its number; sequential ones in the
+// order given. `also` runs inside the same call, after the records.
 void swapIntoStore(TThreadSQLTillUpdate& t, tillstore::StoreKind kind, std::vector<QByteArray> records, bool add,
-                   double stamp, bool second) {
+                   double stamp, bool second, const std::function<void(tillstore::ListStruct&)>& also = {}) {
     t.OnMain([&] {
         auto* stores = tillstore::RecordStores::instance();
         if (!stores) return;
         tillstore::ListStruct& store = stores->store(kind);
         if (!add) store.FreeRecords();
+        uint32_t slot = 0;
         for (const QByteArray& r : records) {
             const uint16_t number = uint16_t(uint8_t(r[0]) | (uint8_t(r[1]) << 8));
-            store.PutRecord(number, r.constData(), 0, uint32_t(r.size()));
+            store.PutRecord(store.IsKeyed() ? number : slot++, r.constData(), 0, uint32_t(r.size()));
         }
         // One write for the whole reload, never one per record.
         if (!store.IsMemoryOnly()) store.SaveFile();
         (second ? store.CacheStamp2 : store.CacheStamp) = stamp;
+        if (also) also(store);
     });
 }
 
@@ -348,10 +363,50 @@ bool SQLSendPriceLevelChange(TThreadSQLTillUpdate& t, const QString& idList) {
 
 // ---- table names, printer text --------------------------------------------------
 
+QString TableNameLabel(const QString& suiteCode, const QString& customerCode, bool currentEvent) {
+    QString label = suiteCode.trimmed().left(16) + QLatin1Char(' ') + customerCode.trimmed();
+    if (!currentEvent) label = QStringLiteral("OLD ") + label;
+    return label.left(16).leftJustified(16, QLatin1Char(' '));
+}
+
 bool SQLSendTableNames(TThreadSQLTillUpdate& t) {
-    // The suite orders of the event day are not kept by this back office
-    // yet: there is nothing to name, so the row closes at once.
-    return t.FinishSeries(17, 0);
+    const std::optional<int32_t> location = TillLocationID(SQLUpdateContext, t.TillID());
+    objects::TEvent event;
+    event.DB->DirectorCode = SQLUpdateContext;
+    const bool haveEvent = location && event.LoadFirstActiveEventAtLocation(*location);
+    objects::suites::TmgrSuiteOrder orders;
+    orders.DB->DirectorCode = SQLUpdateContext;
+    orders.LoadFromReferenceFlag = false;
+    orders.Filter.Clear();
+    orders.Filter.OrderTypes.AddEventDayOrder();
+    orders.Filter.RequestTypes.AddTill();
+    orders.Filter.TableNumberExists = framework::bo::bfFilterYes;
+    orders.Reload();
+    if (!orders.IsLoaded()) throw std::runtime_error("the suite orders did not load");
+    // Codes by row ID, each read once.
+    std::map<std::pair<int, qint32>, QString> codes;
+    auto code = [&](int which, qint32 id) -> QString {
+        const auto key = std::make_pair(which, id);
+        if (auto it = codes.find(key); it != codes.end()) return it->second;
+        auto q = selectOn(t, QStringLiteral("select Code from %1 where ID = ?").arg(which == 0 ? QStringLiteral("tblSuite")
+                                                                                            : QStringLiteral("tblCustomer")),
+                          {SqlInt(id)});
+        return codes[key] = q->IsEmpty() ? QString() : q->Field(0).AsString();
+    };
+    updates::UpdateSeries s(&t, TableNamesKind, t.UpdateID(), t.TillID(), &t.Endpoint(), t.TerminalType());
+    updates::EntryBatch batch(s, QByteArray(1, '2'), TableNameEntryBytes);
+    for (const objects::suites::TSuiteOrder* o : orders.All()) {
+        if (t.Terminated()) break;
+        if (o->TableNumber == 0) continue;
+        const bool current = haveEvent && o->Event.ID == event.ID;
+        const platform::ByteView e = batch.Next();
+        e.setU16(0, uint16_t(o->TableNumber));
+        const QByteArray label = platform::toCp1252(TableNameLabel(code(0, o->Suite.ID), code(1, o->Customer.ID), current));
+        e.copyIn(2, label.constData(), 16);
+        if (!batch.Commit()) return false;
+    }
+    if (!batch.Flush()) return false;
+    return t.FinishSeries(TableNamesKind, s.counter());
 }
 
 bool SQLSendPrinterText(TThreadSQLTillUpdate& t, const QString& idList) {
@@ -412,6 +467,8 @@ bool SQLSendCategories(TThreadSQLTillUpdate& t) {
     if (!commonArea(t, area)) return true;
     RefreshStockCache(t);
     RefreshCategoryCache(t);
+    RefreshGroupCache(t);
+    RefreshRuleCache(t);
     return updates::SendCategoryUpdate(&t, t.UpdateID(), t.TillID(), t.TerminalType(), t.Version(), area,
                                        &t.Endpoint(), t.ActivePriceLevels());
 }
@@ -424,6 +481,10 @@ bool SQLSendKeypad(TThreadSQLTillUpdate& t) {
     till.setUpdate(tillstore::ukPLUReset, 0);
     RefreshStockCache(t);
     RefreshCategoryCache(t);
+    RefreshGroupCache(t);
+    RefreshUpsizeCache(t);
+    RefreshExchangeRateCache(t);
+    if (t.TerminalType() == ttTouchScreen || t.TerminalType() == ttSorrel) RefreshGraphicCache(t);
     bool ok = false;
     if (t.TerminalType() == ttSorrel) {
         t.OnMain([&] { ok = updates::SendKeypadUpdate(&t, t.UpdateID(), till, t.Endpoint(), t.ActivePriceLevels(), area, 6, false); });
@@ -460,102 +521,271 @@ bool SQLSendPLU(TThreadSQLTillUpdate& t, const QString& idList, bool full) {
     return updates::SendPLUUpdate(&t, t.UpdateID(), till, area, t.ActivePriceLevels(), &t.Endpoint());
 }
 
-bool SQLSendPLUPrice(TThreadSQLTillUpdate& t, const QString&, bool) {
-    // The price messages that enable or disable single PLUs are sent by the
-    // till-request path (SendPLUEnable); a back-office row of this kind has
-    // nothing further to send.
-    return t.FinishSeries(tillstore::ukPLUs, 0);
+bool SQLSendPLUPrice(TThreadSQLTillUpdate& t, const QString& idList, bool enable) {
+    tillstore::Record<AreaStruct> area;
+    // Without an area the prices go all the same.
+    if (!LoadTillAreaFromSQL(t, area)) area.bytes().fill(0, AreaStruct::Size, 0);
+    tillstore::Record<TillStruct> till;
+    if (!commonTill(t, till, "SQLSendPLUPrice", true)) return false;
+    RefreshStockCache(t);
+    int counter = 0;
+    const std::vector<uint32_t> plus = ReadIDList(idList, LastPLU);
+    if (!updates::SendPLUPriceUpdate(&t, enable, t.UpdateID(), till, area, t.ActivePriceLevels(), &t.Endpoint(), counter, plus))
+        return false;
+    if (counter == 0) t.CloseUpdate(t.UpdateID(), true, true);
+    return true;
 }
 
 // ---- record caches -----------------------------------------------------------------
 
-bool RefreshStockCache(TThreadSQLTillUpdate& t) {
-    bool ok = true;
+namespace {
+
+// Thrown by a cache's build when its list did not load.
+struct CacheLoadFailed : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct CacheSpec {
+    const char* name;  // for the journal
+    QString table;
+    tillstore::StoreKind kind;
+    bool second = false;  // the PLU store's cash-media stamp
+    bool add = false;     // adds to the store instead of replacing it
+};
+
+// The common steps of every cache: one read of the table's stamp; while
+// the store's stamp is not older, nothing more. Otherwise the records are
+// built aside and swapped in with the new stamp. A failed build keeps the
+// store's records and stamp, so the next use tries again.
+bool refreshCache(TThreadSQLTillUpdate& t, const CacheSpec& c, const std::function<std::vector<QByteArray>()>& build,
+                  const std::function<void(tillstore::ListStruct&)>& also = {}) {
     try {
-        const double stamp = tableStamp(t, QStringLiteral("tblStock"));
-        if (storeStamp(t, tillstore::StoreKind::PLU, false) < stamp || storeStamp(t, tillstore::StoreKind::PLU, false) < 0) {
-            objects::TmgrStock stock;
-            stock.DB->DirectorCode = SQLUpdateContext;
-            stock.LoadFromReferenceFlag = false;
-            stock.Filter.Clear();
-            stock.Reload();
-            if (!stock.IsLoaded()) {
-                PostJournalLine(QStringLiteral("Stock cache: the stock list did not load, kept as it was"));
-                ok = false;
-            } else {
-                std::vector<QByteArray> records;
-                for (const auto& o : stock.GetList()) {
-                    if (t.Terminated()) break;
-                    auto* s = static_cast<objects::TStock*>(o.get());
-                    if (s->PLU < qint32(FirstPLU) || s->PLU > qint32(LastPLU)) continue;
-                    QByteArray r(tillstore::ProdStruct::Size, '\0');
-                    CopyStockToProduct(*s, tillstore::ProdStruct(platform::ByteView(r)));
-                    records.push_back(std::move(r));
-                }
-                {
-                    // The sorted list is built again from the new store.
-                    std::lock_guard<std::recursive_mutex> g(updates::PLUListLock());
-                    updates::DropAllPLUList();
-                }
-                swapIntoStore(t, tillstore::StoreKind::PLU, std::move(records), false, stamp, false);
-                // The cash media go in again on top of the new stock.
-                t.OnMain([] {
-                    if (auto* stores = tillstore::RecordStores::instance()) stores->store(tillstore::StoreKind::PLU).CacheStamp2 = -1;
-                });
-            }
-        }
+        const double stamp = tableStamp(t, c.table);
+        const double have = storeStamp(t, c.kind, c.second);
+        if (have >= 0 && have >= stamp) return true;
+        std::vector<QByteArray> records = build();
+        if (t.Terminated()) return false;
+        swapIntoStore(t, c.kind, std::move(records), c.add, stamp, c.second, also);
+        return true;
     } catch (const std::exception& e) {
-        PostJournalLine(QStringLiteral("Stock cache: %1, kept as it was").arg(QString::fromLocal8Bit(e.what())));
-        ok = false;
+        PostJournalLine(QStringLiteral("%1: %2, kept as it was").arg(QLatin1String(c.name), QString::fromLocal8Bit(e.what())));
+        return false;
     }
+}
+
+template <class Manager>
+void reloadOnThread(Manager& m, const char* what) {
+    m.DB->DirectorCode = SQLUpdateContext;
+    m.LoadFromReferenceFlag = false;
+    m.Reload();
+    if (!m.IsLoaded()) throw CacheLoadFailed(std::string("the ") + what + " list did not load");
+}
+
+// ID -> LogicalID of every row of a table.
+std::map<qint32, qint32> logicalNumbers(TThreadSQLTillUpdate& t, const QString& table, const char* column = "LogicalID") {
+    std::map<qint32, qint32> out;
+    auto q = selectOn(t, QStringLiteral("select ID, %1 from %2").arg(QLatin1String(column), table), {});
+    for (q->First(); !q->GetEOF(); q->Next()) out[q->Field(0).AsInteger()] = q->Field(1).AsInteger();
+    return out;
+}
+
+qint32 lookUp(const std::map<qint32, qint32>& m, qint32 id) {
+    const auto it = m.find(id);
+    return it == m.end() ? 0 : it->second;
+}
+
+QByteArray zeroRecord(size_t size) { return QByteArray(qsizetype(size), '\0'); }
+
+} // namespace
+
+bool RefreshStockCache(TThreadSQLTillUpdate& t) {
+    const bool ok = refreshCache(
+        t, {"Stock cache", QStringLiteral("tblStock"), tillstore::StoreKind::PLU},
+        [&] {
+            objects::TmgrStockMini stock;
+            stock.Filter.Clear();
+            stock.Filter.HasPLU = true;
+            reloadOnThread(stock, "stock");
+            std::vector<QByteArray> records;
+            records.reserve(size_t(stock.GetCount()));
+            for (const auto& o : stock.GetList()) {
+                if (t.Terminated()) break;
+                auto* s = static_cast<objects::TStockMini*>(o.get());
+                if (s->PLU < qint32(FirstPLU) || s->PLU > qint32(LastPLU)) continue;
+                QByteArray r = zeroRecord(tillstore::ProdStruct::Size);
+                CopyStockMiniToProduct(*s, tillstore::ProdStruct(platform::ByteView(r)));
+                records.push_back(std::move(r));
+            }
+            return records;
+        },
+        [](tillstore::ListStruct& store) {
+            // The sorted list is built again from the new store, and the
+            // cash media go in again on top of the new stock.
+            std::lock_guard<std::recursive_mutex> g(updates::PLUListLock());
+            updates::DropAllPLUList();
+            store.CacheStamp2 = -1;
+        });
     RefreshCashMediaCache(t);
     return ok;
 }
 
 bool RefreshCashMediaCache(TThreadSQLTillUpdate& t) {
-    try {
-        const double stamp = tableStamp(t, QStringLiteral("tblCashMedia"));
-        const double have = storeStamp(t, tillstore::StoreKind::PLU, true);
-        if (have >= 0 && have >= stamp) return true;
+    return refreshCache(t, {"Cash media cache", QStringLiteral("tblCashMedia"), tillstore::StoreKind::PLU, true, true}, [&] {
         std::vector<QByteArray> records;
         for (const auto& row : LoadRowsOn(SQLUpdateContext, objects::rows::CashMediaSpec(), {})) {
-            QByteArray r(tillstore::ProdStruct::Size, '\0');
+            QByteArray r = zeroRecord(tillstore::ProdStruct::Size);
             objects::rows::TCashMedia media;
             media.Assign(row.get());
             if (CopyCashMediaToProduct(media, tillstore::ProdStruct(platform::ByteView(r)))) records.push_back(std::move(r));
         }
-        swapIntoStore(t, tillstore::StoreKind::PLU, std::move(records), true, stamp, true);
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+        return records;
+    });
 }
 
 bool RefreshCategoryCache(TThreadSQLTillUpdate& t) {
-    try {
-        const double stamp = tableStamp(t, QStringLiteral("tblCategory"));
-        const double have = storeStamp(t, tillstore::StoreKind::Category, false);
-        if (have >= 0 && have >= stamp) return true;
-        objects::venue::TmgrStockCategory categories;
-        categories.DB->DirectorCode = SQLUpdateContext;
-        categories.LoadFromReferenceFlag = false;
-        categories.Reload();
-        if (!categories.IsLoaded()) return false;
+    return refreshCache(t, {"Category cache", QStringLiteral("tblCategory"), tillstore::StoreKind::Category}, [&] {
+        objects::TmgrStockCategory categories;
+        reloadOnThread(categories, "category");
+        const std::map<qint32, qint32> groups = logicalNumbers(t, QStringLiteral("tblGroup"));
+        const std::map<qint32, qint32> rules = logicalNumbers(t, QStringLiteral("tblRule"));
+        const std::map<qint32, qint32> numbers = logicalNumbers(t, QStringLiteral("tblCategory"));
+        std::map<qint32, qint32> plus;  // stock ID -> PLU of the products categories link to
+        for (const auto& o : categories.GetList()) {
+            auto* c = static_cast<objects::TStockCategory*>(o.get());
+            for (const auto* l : {&c->Link1, &c->Link2})
+                if (l->LinkType == objects::ltStock && l->LinkID != 0) plus[l->LinkID] = 0;
+        }
+        for (auto& [id, plu] : plus) {
+            auto q = selectOn(t, QStringLiteral("select PLU from tblStock where ID = ?"), {SqlInt(id)});
+            if (!q->IsEmpty()) plu = q->Field(0).AsInteger();
+        }
+        std::map<qint32, QStringList> modifiers;
+        {
+            auto q = selectOn(t, QStringLiteral("select CategoryID, Description, DefaultMod from tblCategoryModifier "
+                                                "order by CategoryID, Position, ID"), {});
+            for (q->First(); !q->GetEOF(); q->Next())
+                modifiers[q->Field(0).AsInteger()] << (q->Field(2).AsBoolean() ? QStringLiteral("_") : QString()) +
+                                                          q->Field(1).AsString();
+        }
+        auto link = [&](const objects::TStockCategoryLink& l, bool first) -> uint16_t {
+            if (l.LinkType == objects::ltStock) return first ? uint16_t(lookUp(plus, l.LinkID)) : 0;
+            if (l.LinkType == objects::ltCategory) {
+                const qint32 n = lookUp(numbers, l.LinkID);
+                return n ? uint16_t(n + 20000) : 0;
+            }
+            return 0;
+        };
         std::vector<QByteArray> records;
         for (const auto& o : categories.GetList()) {
-            auto* c = static_cast<objects::venue::TStockCategory*>(o.get());
+            if (t.Terminated()) break;
+            auto* c = static_cast<objects::TStockCategory*>(o.get());
             if (c->LogicalID < 1 || c->LogicalID > 255) continue;
-            QByteArray r(tillstore::CategoryStruct::Size, '\0');
-            CopyStockCategoryToCategory(*c, tillstore::CategoryStruct(platform::ByteView(r)));
+            TCategoryNumbers n;
+            n.group = uint16_t(lookUp(groups, c->GroupID));
+            n.rule = uint16_t(lookUp(rules, c->RuleID));
+            n.firstLink = link(c->Link1, true);
+            n.secondLink = link(c->Link2, false);
+            n.modifiers = modifiers[c->ID].join(QLatin1Char(','));
+            const qsizetype count = CategoryModifierEntries(n.modifiers).size();
+            QByteArray r = zeroRecord(tillstore::CategoryStruct::Size + tillstore::CategoryStruct::ElementSize * size_t(count));
+            CopyStockCategoryToCategory(*c, n, tillstore::CategoryStruct(platform::ByteView(r)));
             records.push_back(std::move(r));
         }
-        swapIntoStore(t, tillstore::StoreKind::Category, std::move(records), false, stamp, false);
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+        return records;
+    });
 }
 
-bool RefreshRuleCache(TThreadSQLTillUpdate&) { return true; }
+bool RefreshGroupCache(TThreadSQLTillUpdate& t) {
+    return refreshCache(t, {"Group cache", QStringLiteral("tblGroup"), tillstore::StoreKind::Group}, [&] {
+        objects::TmgrGroup groups;
+        reloadOnThread(groups, "group");
+        // Fifteen places by logical ID, then those filled in number order.
+        std::array<QByteArray, 15> places;
+        for (const auto& o : groups.GetList()) {
+            auto* g = static_cast<objects::TGroup*>(o.get());
+            if (g->LogicalID < 1 || g->LogicalID > 15) continue;
+            QByteArray r = zeroRecord(tillstore::GroupStruct::Size);
+            CopyGroupToGroup(*g, tillstore::GroupStruct(platform::ByteView(r)));
+            places[size_t(g->LogicalID - 1)] = std::move(r);
+        }
+        std::vector<QByteArray> records;
+        for (QByteArray& r : places)
+            if (!r.isEmpty()) records.push_back(std::move(r));
+        return records;
+    });
+}
+
+bool RefreshUpsizeCache(TThreadSQLTillUpdate& t) {
+    return refreshCache(t, {"Upsize cache", QStringLiteral("tblUpsize"), tillstore::StoreKind::Upsize}, [&] {
+        objects::venue::TmgrUpsize upsizes;
+        reloadOnThread(upsizes, "upsize");
+        const std::map<qint32, qint32> categories = logicalNumbers(t, QStringLiteral("tblCategory"));
+        std::vector<QByteArray> records;
+        for (const auto& o : upsizes.GetList()) {
+            auto* u = static_cast<objects::venue::TUpsize*>(o.get());
+            if (u->LogicalID < 1 || u->LogicalID > 15) continue;
+            // The category's number as this connection reads it.
+            u->Category.LogicalID = lookUp(categories, u->Category.ID);
+            QByteArray r = zeroRecord(tillstore::UpsizeStruct::Size);
+            CopyUpsizeToRecord(*u, tillstore::UpsizeStruct(platform::ByteView(r)));
+            records.push_back(std::move(r));
+        }
+        return records;
+    });
+}
+
+bool RefreshRuleCache(TThreadSQLTillUpdate& t) {
+    return refreshCache(t, {"Rule cache", QStringLiteral("tblRule"), tillstore::StoreKind::Rule}, [&] {
+        objects::venue::TmgrRule rules;
+        reloadOnThread(rules, "rule");
+        const std::map<qint32, qint32> categories = logicalNumbers(t, QStringLiteral("tblCategory"));
+        std::map<qint32, std::vector<TRuleItemValues>> items;
+        auto q = selectOn(t, QStringLiteral("select RuleID, Quantity, CategoryID, PriceLevelID from tblRuleItem order by RuleID, ID"), {});
+        for (q->First(); !q->GetEOF(); q->Next())
+            items[q->Field(0).AsInteger()].push_back(
+                {q->Field(1).AsFloat(), lookUp(categories, q->Field(2).AsInteger()), q->Field(3).AsInteger()});
+        std::vector<QByteArray> records;
+        for (const auto& o : rules.GetList()) {
+            auto* r = static_cast<objects::venue::TRule*>(o.get());
+            if (r->LogicalID < 1 || r->LogicalID > 50) continue;
+            QByteArray b = zeroRecord(tillstore::RuleStruct::Size);
+            CopyRuleToRecord(*r, items[r->ID], tillstore::RuleStruct(platform::ByteView(b)));
+            if (tillstore::RuleStruct(platform::ByteView(b)).number() != 0) records.push_back(std::move(b));
+        }
+        return records;
+    });
+}
+
+bool RefreshExchangeRateCache(TThreadSQLTillUpdate& t) {
+    return refreshCache(t, {"Exchange rate cache", QStringLiteral("tblExchangeRate"), tillstore::StoreKind::ExchangeRate}, [&] {
+        objects::venue::TmgrExchangeRate rates;
+        reloadOnThread(rates, "exchange rate");
+        std::vector<QByteArray> records;
+        for (const auto& o : rates.GetList()) {
+            auto* e = static_cast<objects::venue::TExchangeRate*>(o.get());
+            if (e->LogicalID < 1 || e->LogicalID > 16) continue;
+            QByteArray r = zeroRecord(tillstore::ExchangeRateStruct::Size);
+            CopyExchangeRateToRecord(*e, tillstore::ExchangeRateStruct(platform::ByteView(r)));
+            records.push_back(std::move(r));
+        }
+        return records;
+    });
+}
+
+bool RefreshGraphicCache(TThreadSQLTillUpdate& t) {
+    return refreshCache(t, {"Graphic cache", QStringLiteral("tblKeypadGraphic"), tillstore::StoreKind::Graphic}, [&] {
+        objects::venue::TmgrKeypadGraphic graphics;
+        reloadOnThread(graphics, "keypad graphic");
+        std::vector<QByteArray> records;
+        for (const auto& o : graphics.GetList()) {
+            auto* g = static_cast<objects::venue::TKeypadGraphic*>(o.get());
+            if (g->ID < 1 || g->ID > 15) continue;
+            QByteArray r = zeroRecord(tillstore::GraphicStruct::Size);
+            CopyKeypadGraphicToRecord(*g, tillstore::GraphicStruct(platform::ByteView(r)));
+            records.push_back(std::move(r));
+        }
+        return records;
+    });
+}
 
 } // namespace backoffice

@@ -28,6 +28,13 @@ class TThreadSQLTillUpdate;
 constexpr int ClerkEntryBytes = 28;
 constexpr int TaxEntryBytes = 55;
 constexpr int MaxTaxEntries = 4;  // 1 + 4 x 55 bytes stay within 256
+// Table name message: '2', then 18-byte entries (table number, label).
+constexpr int TableNameEntryBytes = 18;
+constexpr int TableNamesKind = 17;
+// A table's label: the suite code, a blank and the customer code, cut to
+// 16 characters and padded with blanks; "OLD " first for an order of
+// another event than the location's open one.
+QString TableNameLabel(const QString& suiteCode, const QString& customerCode, bool currentEvent);
 
 bool SQLSendClerks(TThreadSQLTillUpdate& t, const QString& idList, bool full);
 bool SQLSendTax(TThreadSQLTillUpdate& t);
@@ -58,5 +65,9 @@ bool RefreshStockCache(TThreadSQLTillUpdate& t);
 bool RefreshCashMediaCache(TThreadSQLTillUpdate& t);
 bool RefreshCategoryCache(TThreadSQLTillUpdate& t);
 bool RefreshRuleCache(TThreadSQLTillUpdate& t);
+bool RefreshGroupCache(TThreadSQLTillUpdate& t);
+bool RefreshUpsizeCache(TThreadSQLTillUpdate& t);
+bool RefreshExchangeRateCache(TThreadSQLTillUpdate& t);
+bool RefreshGraphicCache(TThreadSQLTillUpdate& t);
 
 } // namespace backoffice

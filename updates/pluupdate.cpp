@@ -212,6 +212,30 @@ bool HandlePLUUpdate(const TillStruct& till, const AreaStruct& area, const Price
     return true;
 }
 
+bool SendPLUPriceUpdate(UpdateThread* thread, bool enable, int tag2, const TillStruct& till, const AreaStruct&,
+                        const PriceLevelSet& levels, const SRMStruct* endpoint, int& counter,
+                        const std::vector<uint32_t>& plus) {
+    UpdateSeries s(thread, tillstore::ukPLUs, tag2, till.tillId(), endpoint, till.deviceType());
+    s.setCounter(counter);
+    std::vector<std::unique_ptr<EntryBatch>> prices;
+    for (int k = 1; k <= levels.count && k <= 4; ++k)
+        prices.push_back(std::make_unique<EntryBatch>(s, MessageHeader(PriceMessage, uint8_t(k)), PriceEntrySize));
+    for (uint32_t number : plus) {
+        const std::optional<ProdStruct> plu = number ? storedPLU(number) : std::nullopt;
+        if (!plu || plu->number() == 0) continue;
+        for (size_t k = 0; k < prices.size(); ++k) {
+            platform::ByteView p = prices[k]->Next();
+            p.setU16(0, plu->number());
+            p.setI32(2, enable ? priceAt(*plu, levels.levels[k]) : ProdStruct::PriceNotSet);
+            if (!prices[k]->Commit()) return false;
+        }
+    }
+    for (auto& p : prices)
+        if (!p->Flush()) return false;
+    counter = s.counter();
+    return counter == 0 || s.Close();
+}
+
 bool SendPLUEnable(bool enable, const TillStruct& requester, uint32_t number) {
     tillstore::Record<AreaStruct> area;
     PriceLevelSet levels;

@@ -100,6 +100,15 @@ bool HandlePLUUpdate(const TillStruct& till, const AreaStruct& area, const Price
 // not-set price) to every online till of the requester's area, and the
 // requester is told on its display.
 bool SendPLUEnable(bool enable, const TillStruct& requester, uint32_t plu);
+// The prices of the listed PLUs from the PLU store (kind 9): a 'P' batch per
+// active level, each entry the PLU's price at that level, or the not-set
+// price when disabling; PLUs the store lacks are left out. The final 'J'
+// follows only when something was sent; `counter` carries the series count
+// (0 afterwards: nothing was sent, the caller closes the update itself).
+// False when a send was refused.
+bool SendPLUPriceUpdate(UpdateThread* thread, bool enable, int tag2, const TillStruct& till, const AreaStruct& area,
+                        const PriceLevelSet& levels, const SRMStruct* endpoint, int& counter,
+                        const std::vector<uint32_t>& plus);
 
 // ---- categories (kind 10)
 // The category PLU lists ('d', every category sent, possibly empty), from

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "backoffice/builders.h"
+#include "objects/suites/suiteinstall.h"
 #include "tests/backoffice/fixture.h"
 #include "tests/support/hex.h"
 #include "tillstore/liststruct.h"
@@ -176,7 +178,133 @@ TEST_P(Builders, AFailedStockReloadKeepsTheStoreAndItsStampAndTriesAgain) {
     Exec(QStringLiteral("alter table tblStockAway rename to tblStock"));
 }
 
+TEST_P(Builders, APLURecordCarriesItsCategorysNumberNotItsRowID) {
+    // A category row whose ID is beyond any category number.
+    Exec(QStringLiteral("insert into tblCategory (ID, LogicalID, Description) values (300, 5, 'Beer')"));
+    Exec(QStringLiteral("insert into tblStock (ID, Code, Description, ShortDescription, PLU, CategoryID, Saleable, Base, "
+                        "Barcode, PriceLevel01, PriceLevel02) values (401, 'L1', 'Lager', 'Lager draught pint g', 100, "
+                        "300, 'Y', 'Y', '9300;12;', 4.5, 2.125)"));
+    storeTill(7);
+    run(9, QStringLiteral("0"), 7, 1, 600, 0, 55, QStringLiteral("1,2"));
+
+    QByteArray want(tillstore::ProdStruct::Size, '\0');
+    platform::ByteView v(want);
+    v.setU16(0, 100);
+    v.copyIn(6, "Lager draught pint ", 19);
+    v.setU16(26, 5);
+    v.setU8(62, 1);
+    v.setI32(64, 450);
+    v.setI32(68, 213);
+    v.copyIn(268, "9300;12;", 8);
+    uint8_t* rec = tillstore::RecordStores::instance()->store(tillstore::StoreKind::PLU).FindRecord(100);
+    ASSERT_NE(rec, nullptr);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(rec), int(tillstore::ProdStruct::Size)).toHex(' ').toStdString(),
+              want.toHex(' ').toStdString());
+
+    // The PLU update of every PLU filters by the category's number: the PLU
+    // goes, with its name (marked as its own base PLU), both prices and
+    // both barcodes.
+    QByteArray name("N", 1);
+    name += QByteArray("\x64\x00", 2) + QByteArray("Lager draught p\xE9");
+    QByteArray price1("P\x01\x64\x00", 4), price2("P\x02\x64\x00", 4);
+    price1 += QByteArray("\xC2\x01\x00\x00", 4);
+    price2 += QByteArray("\xD5\x00\x00\x00", 4);
+    QList<QByteArray> got = payloads();
+    ASSERT_GE(got.size(), 5) << takeLines().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(got.contains(name)) << hx(got.value(0));
+    EXPECT_TRUE(got.contains(price1));
+    EXPECT_TRUE(got.contains(price2));
+    EXPECT_TRUE(got.contains(QByteArray("_\x00\x64\x00", 4) + QByteArray("9300").leftJustified(14, ' ')));
+    EXPECT_TRUE(got.contains(QByteArray("_\x01\x64\x00", 4) + QByteArray("12").leftJustified(14, ' ')));
+    EXPECT_EQ(hx(got.last()), "4A");
+}
+
+TEST_P(Builders, EnableAndDisablePLUSendTheListedPricesOrTheNotSetPrice) {
+    Exec(QStringLiteral("insert into tblCategory (ID, LogicalID, Description) values (71, 5, 'Beer')"));
+    Exec(QStringLiteral("insert into tblStock (ID, Code, Description, ShortDescription, PLU, CategoryID, Saleable, "
+                        "PriceLevel01, PriceLevel03) values (401, 'L1', 'Lager', 'Lager', 100, 71, 'Y', 4.5, 3)"));
+    Exec(QStringLiteral("insert into tblStock (ID, Code, Description, ShortDescription, PLU, CategoryID, Saleable, "
+                        "PriceLevel01) values (402, 'L2', 'Stout', 'Stout', 101, 71, 'Y', 5)"));
+    storeTill(7);
+    // 36 enables: the listed PLUs' prices at the till's two levels; a PLU
+    // the store lacks is left out.
+    run(36, QStringLiteral("100,999,101"), 7, 1, 600, 0, 55, QStringLiteral("1,3"));
+    QList<QByteArray> got = payloads();
+    ASSERT_EQ(got.size(), 3) << takeLines().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(hx(got[0]), "50 01 64 00 C2 01 00 00 65 00 F4 01 00 00");
+    EXPECT_EQ(hx(got[1]), "50 02 64 00 2C 01 00 00 65 00 00 00 00 00");
+    EXPECT_EQ(hx(got[2]), "4A");
+    EXPECT_EQ(queue.messages[0].kind, 9);
+    EXPECT_EQ(queue.messages[0].tag1, 1);
+    EXPECT_EQ(queue.messages[1].tag1, 2);
+    EXPECT_EQ(queue.messages[0].tag2, 55);
+    EXPECT_EQ(queue.messages[2].tag1, 0);
+    EXPECT_TRUE(takeCalls().isEmpty()) << "the 'J' confirmation closes the row";
+    queue.messages.clear();
+
+    // 35 disables: the not-set price at every level.
+    run(35, QStringLiteral("101"), 7, 1, 600, 0, 55, QStringLiteral("1,3"));
+    got = payloads();
+    ASSERT_EQ(got.size(), 3);
+    EXPECT_EQ(hx(got[0]), "50 01 65 00 00 E1 F5 05");
+    EXPECT_EQ(hx(got[1]), "50 02 65 00 00 E1 F5 05");
+    queue.messages.clear();
+
+    // Nothing the store has: closed at once, no 'J'.
+    run(35, QStringLiteral("999"));
+    EXPECT_TRUE(queue.messages.empty());
+    EXPECT_EQ(takeCalls(), QStringList{QStringLiteral("UpdateClose(55,1)")});
+}
+
+// With the suite and order tables.
+class TableNameBuilders : public Builders {
+protected:
+    void SetUp() override {
+        objects::suites::RemoveSuiteKinds();
+        objects::suites::InstallSuiteKinds();
+        Builders::SetUp();
+    }
+    void TearDown() override {
+        Builders::TearDown();
+        objects::suites::RemoveSuiteKinds();
+    }
+};
+
+TEST_P(TableNameBuilders, TableNamesLabelOrdersOfTheOpenEventAndMarkOlderOnes) {
+    EXPECT_EQ(backoffice::TableNameLabel(QStringLiteral(" S12 "), QStringLiteral("ACME"), true), QStringLiteral("S12 ACME        "));
+    EXPECT_EQ(backoffice::TableNameLabel(QStringLiteral("S12"), QStringLiteral("ACME HOLDINGS LTD"), false),
+              QStringLiteral("OLD S12 ACME HOL"));
+    Exec(QStringLiteral("insert into tblEvent (ID, LogicalID, Description, ProgressStateID) values (90, 1, 'Gala', 1), "
+                        "(91, 2, 'Earlier', 2)"));
+    Exec(QStringLiteral("insert into tblEventLocation (ID, EventID, LocationID) values (1, 90, 301)"));
+    Exec(QStringLiteral("insert into tblSuite (ID, Code) values (21, 'S12'), (22, 'BOX9')"));
+    Exec(QStringLiteral("insert into tblCustomer (ID, Code) values (31, 'ACME'), (32, 'ZENITH INDUSTRIES')"));
+    // Event-day orders from tills with a table, one of another event; an
+    // order without a table and an advance order are not named.
+    Exec(QStringLiteral("insert into tblSuiteOrder (ID, OrderType, RequestType, EventID, SuiteID, CustomerID, TableNumber, "
+                        "OrderState) values (1, 'E', 'T', 90, 21, 31, 12, 'P'), (2, 'E', 'T', 91, 22, 32, 40, 'P'), "
+                        "(3, 'E', 'T', 90, 22, 31, 0, 'P'), (4, 'A', 'T', 90, 21, 31, 13, 'P')"));
+    run(38);
+    QList<QByteArray> got = payloads();
+    ASSERT_EQ(got.size(), 2) << takeLines().join(QLatin1Char('|')).toStdString();
+    QByteArray want("2");
+    want += QByteArray("\x0C\x00", 2) + "S12 ACME        ";
+    want += QByteArray("\x28\x00", 2) + "OLD BOX9 ZENITH ";
+    EXPECT_EQ(hx(got[0]), hx(want));
+    EXPECT_EQ(queue.messages[0].kind, 17);
+    EXPECT_EQ(queue.messages[0].tag1, 1);
+    EXPECT_EQ(hx(got[1]), "4A");
+    queue.messages.clear();
+
+    // No table to name: closed at once.
+    Exec(QStringLiteral("delete from tblSuiteOrder"));
+    run(38);
+    EXPECT_TRUE(queue.messages.empty());
+    EXPECT_EQ(takeCalls(), QStringList{QStringLiteral("UpdateClose(55,1)")});
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Builders, DB_ENGINES);
+INSTANTIATE_TEST_SUITE_P(Engines, TableNameBuilders, DB_ENGINES);
 
 } // namespace
 } // namespace backofficetest
