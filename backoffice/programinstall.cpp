@@ -14,6 +14,7 @@
 #include "framework/db/appservices.h"
 #include "framework/db/procedures.h"
 #include "framework/db/schema.h"
+#include "links/mainlinks.h"
 #include "services/modulebinder.h"
 #include "services/programhooks.h"
 #include "tillstore/sharedhelpers.h"
@@ -63,6 +64,8 @@ void InstallIntoProgram() {
     // Stands in for the venue objects' source: it answers what that one
     // does, and the till records, areas and update thread of SQL mode.
     updates::InstallBackOfficeUpdateSource(&BackOfficeSource());
+    // The till manager's rows and its till-modify refresh in SQL mode.
+    updates::InstallTillManagerBackOffice(&BackOfficeTillManager());
     // SQL-mode sales go to the back office; file mode keeps its store.
     InstallSqlSaleExport();
     // Restaurant tables, message profiles and event-day orders (the
@@ -70,8 +73,11 @@ void InstallIntoProgram() {
     InstallSqlModeHandlers();
     RegisterTableRestoreDialog();
     services::Hooks().suiteRestore = [](const char* orderIds) { SuiteRestoreCallback(orderIds, 0); };
-    InstallUpdateJobServices(TUpdateJobServices{
-        {}, {}, {}, {}, {}, [] { services::RequestTillUpdatesNow(); }});
+    TUpdateJobServices job;
+    // A job that queued messages shows them on its port's status panel.
+    job.showPortStatus = [](int port) { links::ShowPortStatus(port); };
+    job.requestTillUpdatesNow = [] { services::RequestTillUpdatesNow(); };
+    InstallUpdateJobServices(std::move(job));
     services::ProgramHooks& h = services::Hooks();
     auto before = std::make_shared<platform::Hook<void()>>(h.sqlEditionSetup);
     h.sqlEditionSetup = [before] {

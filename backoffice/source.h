@@ -4,6 +4,7 @@
 // start of the SQL update thread.
 
 #include "objects/venue/backofficesource.h"
+#include "updates/fUpdate.h"
 
 namespace backoffice {
 
@@ -16,5 +17,14 @@ public:
 };
 
 TBackOfficeSource& BackOfficeSource();
+
+// The till manager's tills in SQL mode, read on the main thread's "GLOBAL".
+class TBackOfficeTillManager : public updates::TillManagerBackOffice {
+public:
+    std::optional<std::pair<QString, QString>> TillByLogicalID(int32_t logicalId) override;
+    std::vector<updates::TillManagerTill> Tills() override;
+};
+
+TBackOfficeTillManager& BackOfficeTillManager();
 
 } // namespace backoffice

@@ -1,5 +1,6 @@
 #include "updates/fUpdate.h"
 
+#include <algorithm>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -158,11 +159,20 @@ TfrmUpdate::TfrmUpdate(QWidget* owner) : components::TfrmDialog(owner) {
         chk_SU_Member->setChecked(has(selective, 3));
         chk_SU_Other->setChecked(has(selective, 4));
     }
-    // File mode: the update string is not used and bit 9 is "PLU".
-    txtUpdate->hide();
-    boxes_[ubStock]->setText(QStringLiteral("PLU"));
     cbxExclusiveUpdate->addItem(NoneText, 0);
-    loadFileModeRows();
+    if (settings.sqlMode() != 0) {
+        // The back office decides what each till gets: no exclusive till
+        // and no selective switches here.
+        if (auto* label = findChild<QWidget*>(QStringLiteral("Label4"))) label->hide();
+        cbxExclusiveUpdate->hide();
+        if (auto* selectiveBoxes = findChild<QWidget*>(QStringLiteral("GroupBox3"))) selectiveBoxes->hide();
+        loadSqlModeRows();
+    } else {
+        // File mode: the update string is not used and bit 9 is "PLU".
+        txtUpdate->hide();
+        boxes_[ubStock]->setText(QStringLiteral("PLU"));
+        loadFileModeRows();
+    }
     connect(chkEnableUpdates, &QCheckBox::toggled, this, [this](bool on) {
         for (QCheckBox* b : {chk_SU_Keypad, chk_SU_PLU, chk_SU_Member, chk_SU_Other}) {
             b->setChecked(on);
@@ -484,7 +494,9 @@ void TfrmUpdate::buildDataPage(QWidget* page) {
     chkSales->setObjectName(QStringLiteral("chkSales"));
     systemLayout->addWidget(chkPLUResets);
     systemLayout->addWidget(chkSales);
-    systemLayout->addWidget(new QLabel(QStringLiteral("Exclusive update")));
+    auto* exclusiveLabel = new QLabel(QStringLiteral("Exclusive update"));
+    exclusiveLabel->setObjectName(QStringLiteral("Label4"));
+    systemLayout->addWidget(exclusiveLabel);
     cbxExclusiveUpdate = new QComboBox;
     cbxExclusiveUpdate->setObjectName(QStringLiteral("cbxExclusiveUpdate"));
     systemLayout->addWidget(cbxExclusiveUpdate);
@@ -555,6 +567,89 @@ void TfrmUpdate::loadFileModeRows() {
         cbxExclusiveUpdate->addItem(row->Name + (online ? QString() : QStringLiteral(" - Offline")), int(row->ID));
         tills_.push_back(std::move(row));
     }
+}
+
+void TfrmUpdate::loadSqlModeRows() {
+    if (!backOffice) return;
+    for (const TillManagerTill& t : backOffice->Tills()) {
+        if (t.logicalId == 0) continue;
+        auto row = std::make_unique<UpdateData>();
+        row->ID = uint32_t(t.logicalId);
+        row->TerminalType = t.terminalType;
+        SRMStruct ep;
+        row->OnlineState = onlineEndpoint(row->ID, ep) ? 1 : t.listedOnline ? 2 : 0;
+        row->Name = t.name;
+        row->Location = t.location.isEmpty() ? NoneText : t.location;
+        // The versions as a till record holds them, for the mismatch test.
+        tillstore::Record<TillStruct> till;
+        till.setDeviceTypeByte(uint8_t(t.terminalType));
+        till.setCodeVersion(uint16_t(t.version & 0xFFFF));
+        till.setBuild(uint16_t(t.version >> 16));
+        till.setRequiredCodeVersion(uint16_t(t.ramVersion & 0xFFFF));
+        till.setRequiredSubVersion(uint16_t(t.ramVersion >> 16));
+        if (tillstore::TillCodeVersionDiffers(till)) {
+            auto m = std::make_unique<UpdateData>(*row);
+            m->VersionText = tillstore::FormatCodeVersion(till.codeVersion(), till.build());
+            m->RAMVersionText = tillstore::FormatCodeVersion(till.requiredCodeVersion(), till.requiredSubVersion());
+            populateMismatch(new QTreeWidgetItem(ggFirmwareMismatch), *m);
+            mismatch_.push_back(std::move(m));
+        }
+        row->VersionText = tillstore::FormatCodeVersion(till.codeVersion(), till.build());
+        addModelRow(*row, false);
+        row->VersionText.clear();
+        populateTill(new QTreeWidgetItem(ggTill), *row);
+        tills_.push_back(std::move(row));
+    }
+}
+
+bool TfrmUpdate::applySqlModeRequests() {
+    const QString text = txtUpdate->text();
+    bool made = false;
+    const auto requests = [&](int32_t till, uint32_t flags, const std::vector<const UpdateData*>& rows) {
+        const bool priority = has(flags, ubPriority);
+        const auto online = [&](const auto& f) {
+            for (const UpdateData* r : rows) {
+                SRMStruct ep;
+                if (onlineEndpoint(r->ID, ep)) f(uint16_t(r->ID), ep);
+            }
+        };
+        const auto dropQueue = [](uint16_t id, SRMStruct& ep) { DequeueTill(id, &ep); };
+        if (has(flags, ubPending)) {
+            SQLDataAccessCore::RemoveTillUpdate(till, 0);
+            made = true;
+            online(dropQueue);
+        }
+        if (has(flags, ubDequeue)) online(dropQueue);
+        if (has(flags, ubCalibration))
+            online([](uint16_t id, SRMStruct& ep) { SendCalibrationRequest(id, ep, links::DefaultTillDeviceType()); });
+        if (has(flags, ubFull)) {
+            SQLDataAccessCore::SetTillUpdate2(till, 18, QString(), priority);
+            made = true;
+            return;
+        }
+        if (has(flags, ubSendInfo))
+            online([](uint16_t id, SRMStruct& ep) { links::SendGetInformation(id, ep, links::DefaultTillDeviceType()); });
+        static constexpr std::pair<int, int32_t> Types[] = {{ubTime, 22},    {ubTill, 8},   {ubLocation, 5}, {ubKeypad, 6},
+                                                            {ubStock, 9},    {ubMember, 11}, {ubCategory, 10}, {ubClerk, 12},
+                                                            {ubSystem, 7},   {ubTax, 2},    {ubPrompt, 3}};
+        for (const auto& [bit, type] : Types) {
+            if (!has(flags, bit)) continue;
+            const bool withText = bit == ubStock || bit == ubMember || bit == ubClerk;
+            SQLDataAccessCore::SetTillUpdate2(till, type, withText ? text : QString(), priority);
+            made = true;
+        }
+    };
+    const int count = ggTill->topLevelItemCount();
+    if (count > 0 && int(ggTill->selectedItems().size()) == count && !tills_.empty()) {
+        // Every till at once: the first row's marks, till 0 to the module.
+        std::vector<const UpdateData*> all;
+        for (const auto& row : tills_) all.push_back(row.get());
+        requests(0, tills_.front()->UpdateFlags, all);
+    } else {
+        for (const auto& row : tills_)
+            if (row->UpdateFlags != 0) requests(int32_t(row->ID), row->UpdateFlags, {row.get()});
+    }
+    return made;
 }
 
 QCheckBox* TfrmUpdate::UpdateBox(int bit) const {
@@ -660,7 +755,7 @@ void TfrmUpdate::reflectSelection() {
     }
     reflecting_ = false;
     boxes_[ubCalibration]->setVisible(sorrel);
-    boxes_[ubPriority]->setVisible(false);   // SQL mode only
+    boxes_[ubPriority]->setVisible(tillstore::SystemSettings().sqlMode() != 0);
     EnableUpdateBoxes();
 }
 
@@ -904,12 +999,23 @@ void TfrmUpdate::applyCodeMarks() {
 }
 
 void TfrmUpdate::RefreshOnlineStates() {
+    // In SQL mode a till online at another server is listed by the back office.
+    std::vector<int32_t> elsewhere;
+    if (tillstore::SystemSettings().sqlMode() != 0) {
+        const int32_t batch = SQLDataAccessCore::TillOnlineBatchRequestAll();
+        int32_t id = 0;
+        while (SQLDataAccessCore::TillOnlineBatchGet(batch, &id) != 0) elsewhere.push_back(id);
+        SQLDataAccessCore::TillOnlineBatchClose(batch);
+        std::sort(elsewhere.begin(), elsewhere.end());
+    }
     // The mismatch list keeps the states it was made with.
     bool changed = false;
     for (auto* rows : {&tills_, &dextrel.rows, &sorrel.rows}) {
         for (auto& row : *rows) {
             SRMStruct ep;
-            const uint32_t state = onlineEndpoint(row->ID, ep) ? 1 : 0;
+            const uint32_t state = onlineEndpoint(row->ID, ep) ? 1
+                                   : std::binary_search(elsewhere.begin(), elsewhere.end(), int32_t(row->ID)) ? 2
+                                                                                                              : 0;
             if (row->OnlineState != state) changed = true;
             row->OnlineState = state;
         }
@@ -1096,8 +1202,17 @@ void TfrmUpdate::ApplyChanges() {
             changed = true;
         }
     }
-    applyCodeMarks();
-    applyFileModeFlags();
+    if (settings.sqlMode() != 0) {
+        // The back office's rows go to the data-access module, which hands
+        // them to the update procedure at its next round.
+        if (applySqlModeRequests()) {
+            if (chkEnableUpdates->isChecked()) SQLDataAccessCore::RequestTillUpdates2();
+            else SQLDataAccessCore::ProcessPriorityUpdates2();
+        }
+    } else {
+        applyCodeMarks();
+        applyFileModeFlags();
+    }
     if (changed) tillstore::SaveSystemSettings(settings);
 }
 

@@ -152,6 +152,9 @@ private:
     void ggTillDblClick(QTreeWidget* list);
     void addModelRow(const UpdateData& row, bool addTill);
     void loadFileModeRows();
+    void loadSqlModeRows();
+    // The data-update requests of the marked rows; true when one was made.
+    bool applySqlModeRequests();
     void chk_FullClick(QCheckBox* clicked);
     void EnableUpdateBoxes();
     void reflectSelection();
@@ -174,10 +177,22 @@ private:
 // The back office's view of a till after the till-modify module changed
 // it: its description and its location's (" <None>" without one). The
 // business objects install it; without it a changed till is not re-read.
+// A till of the back office as the till manager shows it in SQL mode.
+struct TillManagerTill {
+    int32_t logicalId = 0;
+    uint16_t terminalType = 0;    // the ID of its terminal type
+    bool listedOnline = false;    // the back office has it online (at any server)
+    QString name, location;       // location empty: none or not found
+    uint32_t version = 0, ramVersion = 0;
+};
+
 class TillManagerBackOffice {
 public:
     virtual ~TillManagerBackOffice() = default;
     virtual std::optional<std::pair<QString, QString>> TillByLogicalID(int32_t logicalId) = 0;
+    // The back office's tills in list order (LogicalID 3 left out); none
+    // when the list does not load.
+    virtual std::vector<TillManagerTill> Tills() { return {}; }
 };
 void InstallTillManagerBackOffice(TillManagerBackOffice* backOffice);
 

@@ -28,6 +28,24 @@ int32_t UpdateClose(int32_t id, uint8_t flag) {
     logLine("UpdateClose(%d,%d)", id, flag);
     return 1;
 }
+void RemoveTillUpdate(int32_t till, int32_t type) { logLine("RemoveTillUpdate(%d,%d)", till, type); }
+void RequestTillUpdates2() { logLine("RequestTillUpdates2"); }
+void ProcessPriorityUpdates2() { logLine("ProcessPriorityUpdates2"); }
+// The tills the back office lists online: the numbers of STANDIN_ONLINE
+// ("9,12"), one per call.
+static const char* onlineAt = nullptr;
+int32_t TillOnlineBatchRequestAll() {
+    onlineAt = std::getenv("STANDIN_ONLINE");
+    return 1;
+}
+int32_t TillOnlineBatchGet(int32_t, int32_t* till) {
+    if (!onlineAt || !*onlineAt) return 0;
+    char* end = nullptr;
+    *till = int32_t(std::strtol(onlineAt, &end, 10));
+    onlineAt = *end == ',' ? end + 1 : end;
+    return 1;
+}
+void TillOnlineBatchClose(int32_t batch) { logLine("TillOnlineBatchClose(%d)", batch); }
 #ifdef STANDIN_OLD_UPDATE_INFORMATION
 void SetUpdateInformation(int32_t value) { logLine("SetUpdateInformation(%d)", value); }
 #else

@@ -29,6 +29,7 @@
 #include "tillstore/activetills.h"
 #include "tillstore/tilllookup.h"
 #include "tillstore/tillrecords.h"
+#include "updates/activityerror.h"
 #include "updates/fUpdate.h"
 #include "updates/updateframe.h"
 
@@ -425,8 +426,113 @@ struct RenamingBackOffice : updates::TillManagerBackOffice {
         asked << id;
         return std::make_pair(QStringLiteral("Renamed"), QString());
     }
+    // In SQL mode the rows are the back office's tills.
+    std::vector<updates::TillManagerTill> Tills() override { return tills; }
     QList<int32_t> asked;
+    std::vector<updates::TillManagerTill> tills{{3, 1, false, QStringLiteral("Front Bar"), QStringLiteral("Bar"), 0, 0},
+                                                {4, 1, false, QStringLiteral("Lounge"), QStringLiteral("Bar"), 0, 0}};
 };
+
+// A program folder with the data-access stand-in in SQL mode and the
+// back office's tills: 3 online here, 9 online at another server, 10 a
+// second-model till that runs another code version than it should.
+class SqlModeTillManager : public TillManagerTest {
+protected:
+    SqlModeTillManager() {
+        platform::unloadLibraries();
+        updates::SQLDataAccessCore::ResetForTests();
+        qputenv("STANDIN_LOG", QFile::encodeName(home.file("calls.log")));
+        qputenv("STANDIN_ONLINE", "9");
+        QFile::copy(QStringLiteral(STANDIN_DIR "/current/libQuenby.so"), home.file("libQuenby.so"));
+        updates::SetDataAccessLibraryPath(home.path() + "Quenby.dll");
+        office.tills = {{3, 1, false, QStringLiteral("Front Bar"), QStringLiteral("Bar"), 600, 600},
+                        {9, 1, true, QStringLiteral("Annex"), QString(), 600, 600},
+                        {10, 13, false, QStringLiteral("Terrace"), QStringLiteral("Deck"), 600, 601}};
+        updates::InstallTillManagerBackOffice(&office);
+        tillstore::SystemSettings().setSqlMode(1);
+    }
+    ~SqlModeTillManager() override {
+        tillstore::SystemSettings().setSqlMode(0);
+        updates::InstallTillManagerBackOffice(nullptr);
+        platform::unloadLibraries();
+        updates::SQLDataAccessCore::ResetForTests();
+        qunsetenv("STANDIN_LOG");
+        qunsetenv("STANDIN_ONLINE");
+    }
+    QStringList calls() {
+        QStringList out = QString::fromLatin1(home.read("calls.log")).split('\n');
+        out.removeAll(QString());
+        out.removeAll(QStringLiteral("Quenby:unload"));
+        QFile::remove(home.file("calls.log"));
+        return out;
+    }
+    RenamingBackOffice office;
+};
+
+TEST_F(SqlModeTillManager, RowsComeFromTheBackOfficeWithTheirOnlineState) {
+    TfrmUpdate w;
+    ASSERT_EQ(w.ggTill->topLevelItemCount(), 3) << "the till store's own tills are not listed";
+    EXPECT_EQ(rowOf(w.ggTill, 3, 1)->text(0), QStringLiteral("Online"));
+    EXPECT_EQ(rowOf(w.ggTill, 9, 1)->text(0), QStringLiteral("Elsewhere"));
+    EXPECT_EQ(rowOf(w.ggTill, 9, 1)->text(3), QStringLiteral(" <None>"));
+    EXPECT_EQ(rowOf(w.ggTill, 10, 1)->text(0), QStringLiteral("Offline"));
+    EXPECT_EQ(rowOf(w.ggTill, 10, 1)->text(3), QStringLiteral("Deck"));
+    EXPECT_EQ(w.ggFirmwareMismatch->topLevelItemCount(), 1) << "till 10 runs 600 and should run 601";
+    EXPECT_TRUE(w.cbxExclusiveUpdate->isHidden());
+    EXPECT_FALSE(w.txtUpdate->isHidden());
+    EXPECT_EQ(w.UpdateBox(updates::ubStock)->text(), QStringLiteral("Stock"));
+    selectOnly(w.ggTill, {9});
+    EXPECT_FALSE(w.UpdateBox(updates::ubPriority)->isHidden());
+
+    // The back office's online list decides "Elsewhere" when refreshed.
+    qputenv("STANDIN_ONLINE", "10");
+    w.RefreshOnlineStates();
+    EXPECT_EQ(rowOf(w.ggTill, 9, 1)->text(0), QStringLiteral("Offline"));
+    EXPECT_EQ(rowOf(w.ggTill, 10, 1)->text(0), QStringLiteral("Elsewhere"));
+    EXPECT_EQ(rowOf(w.ggTill, 3, 1)->text(0), QStringLiteral("Online"));
+}
+
+TEST_F(SqlModeTillManager, ApplyQueuesBackOfficeRowsPerTillOrForAllTillsAtOnce) {
+    {
+        TfrmUpdate w;
+        w.chkEnableUpdates->setChecked(true);
+        w.txtUpdate->setText(QStringLiteral("100,101"));
+        selectOnly(w.ggTill, {9});
+        w.UpdateBox(updates::ubStock)->click();
+        {
+            BoxAnswer ok(QMessageBox::Ok);
+            w.UpdateBox(updates::ubPriority)->click();
+        }
+        w.UpdateBox(updates::ubTax)->click();
+        selectOnly(w.ggTill, {3});
+        w.UpdateBox(updates::ubPending)->click();
+        calls();
+        w.cmbApply->click();
+        EXPECT_EQ(calls(), QStringList({QStringLiteral("Quenby:RemoveTillUpdate(3,0)"),
+                                        QStringLiteral("Quenby:SetTillUpdate2(9,9,100,101,100)"),
+                                        QStringLiteral("Quenby:SetTillUpdate2(9,2,,100)"),
+                                        QStringLiteral("Quenby:RequestTillUpdates2")}));
+        EXPECT_EQ(slots_.dequeues, QStringList{QStringLiteral("all 3")}) << "only till 3 is online here";
+
+        // Every row selected: the first row's marks, once, for till 0.
+        w.ggTill->selectAll();
+        w.UpdateBox(updates::ubTill)->click();
+        w.chkEnableUpdates->setChecked(false);
+        w.cmbApply->click();
+        EXPECT_EQ(calls(), QStringList({QStringLiteral("Quenby:SetTillUpdate2(0,8,,0)"),
+                                        QStringLiteral("Quenby:ProcessPriorityUpdates2")}));
+        // Nothing marked: no request at all.
+        w.cmbApply->click();
+        EXPECT_TRUE(calls().isEmpty());
+    }
+    // An empty back office list makes no request.
+    office.tills.clear();
+    TfrmUpdate empty;
+    empty.ggTill->selectAll();
+    calls();
+    empty.cmbApply->click();
+    EXPECT_TRUE(calls().isEmpty());
+}
 
 // Behind the back-office seam a double-click opens the till-modify module
 // for the till and shows the till's new name and location.
