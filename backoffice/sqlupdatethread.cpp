@@ -105,7 +105,7 @@ void TThreadSQLTillUpdate::Execute() {
     for (int i = 0; i < 5 && !Terminated(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     bool refresh = false;
     try {
-        if (!director_) director_ = framework::bo::InitializeNewDB(SQLUpdateContext);
+        OpenDirector();
         if (!Terminated()) refresh = RunUpdate();
     } catch (const std::exception&) {
         PostOrdinaryLine(QStringLiteral("Exception in SQL Update procedure"));
@@ -127,6 +127,11 @@ void TThreadSQLTillUpdate::Execute() {
         });
     } catch (...) {
     }
+}
+
+framework::db::TDatabaseDirector* TThreadSQLTillUpdate::OpenDirector() {
+    if (!director_) director_ = framework::bo::InitializeNewDB(SQLUpdateContext);
+    return director_;
 }
 
 // ---- synchronised operations ------------------------------------------------

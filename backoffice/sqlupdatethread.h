@@ -82,6 +82,9 @@ public:
     // The job itself on the calling thread (the worker's body, and tests).
     void Execute();
     bool RunUpdate();
+    // The job's director, taken on first use (Execute's first step); the
+    // builders and caches read through it. Throws when it cannot be had.
+    framework::db::TDatabaseDirector* OpenDirector();
 
     // ---- fields of the row
     const updates::SQLTillUpdateRequest& Request() const { return r_; }
