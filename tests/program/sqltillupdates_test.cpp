@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include "backoffice/builders.h"
+#include "backoffice/sqlupdatethread.h"
 #include "backoffice/tillrecords.h"
 #include "dataaccess/iokinds.h"
 #include "dataaccess/quenby.h"
@@ -188,6 +189,8 @@ protected:
 
 TEST_P(ProgramSqlTillUpdates, QueuedRowsReachTheOnlineTillAndEachRowCloses) {
     programtest::startInProcess(window);
+    // A job that queued messages refreshes its port's status panel.
+    EXPECT_TRUE(backoffice::UpdateJobServices().showPortStatus);
     sim = std::make_unique<InterfaceSimulator>(testsupport::nextLoopbackAddress());
     sim->connectTo(server, port);
     ASSERT_TRUE(waitFor([&] { return sim->connected(); }, 10000));
@@ -251,6 +254,20 @@ TEST_P(ProgramSqlTillUpdates, QueuedRowsReachTheOnlineTillAndEachRowCloses) {
     ASSERT_TRUE(waitClosed(graphics));
     EXPECT_EQ(number(QStringLiteral("select count(*) from tblTillUpdate where TillID = 207 and UpdateTypeID = 6 and Priority = 0")), 1)
         << "the keypad update at priority 0";
+
+    // Enabling PLU 100: its price at each of the till's levels, then 'J'.
+    const qint64 enable = queue(36, "100");
+    ASSERT_TRUE(waitClosed(enable)) << state().toStdString();
+    got = messagesOf(enable);
+    ASSERT_GE(got.size(), 2);
+    EXPECT_EQ(got[0], QByteArray("P\x01\x64\x00\xC2\x01\x00\x00", 8));
+    EXPECT_EQ(got.last(), QByteArray("J"));
+    // Disabling it: the not-set price.
+    const qint64 disable = queue(35, "100");
+    ASSERT_TRUE(waitClosed(disable));
+    got = messagesOf(disable);
+    ASSERT_GE(got.size(), 2);
+    EXPECT_EQ(got[0], QByteArray("P\x01\x64\x00\x00\xE1\xF5\x05", 8));
 
     // A full update: closed at once, and the rows it queued bring the till
     // its tax and till record again.
