@@ -10,6 +10,8 @@
 
 #include "dataaccess/batches.h"
 #include "dataaccess/module.h"
+#include "dataaccess/orvanesales.h"
+#include "dataaccess/orvaneupdates.h"
 #include "dataaccess/quenby.h"
 #include "framework/db/zavaruviager.h"
 #include "platform/cp1252.h"
@@ -316,6 +318,25 @@ QUENBY_EXPORT int32_t SubmitKLSSale(const KelvoSaleRecord* sale) {
 QUENBY_EXPORT int32_t XMLSaleReceipt(const char* packet, TSaleOutputProcedure out) {
     const QString p = text(packet);
     return call<int32_t>("XMLSaleReceipt", 0, BackOffice, {}, [&](TDataAccessModuleInterface& m) { return m.XMLSaleReceipt(p, out); });
+}
+QUENBY_EXPORT uint8_t ProcessOrvaneSales(const char* folder) {
+    const QString f = text(folder);
+    run("ProcessOrvaneSales", BackOffice, {}, [&](TDataAccessModuleInterface& m) {
+        dataaccess::StartOrvaneSalesImport(f, m.SaleOutputProcedure);
+    });
+    return 1;
+}
+QUENBY_EXPORT int32_t OrvaneSalesImportsRunning(void) { return dataaccess::OrvaneSalesImportsRunning(); }
+QUENBY_EXPORT void ProcessOrvaneUpdates(const char* folder, TCompletionProcedure completion) {
+    const QString f = text(folder);
+    bool started = false;
+    run("ProcessOrvaneUpdates", BackOffice, {}, [&](TDataAccessModuleInterface&) {
+        dataaccess::StartOrvaneUpdates(f, completion);
+        started = true;
+    });
+    // The exchange that waits for the scripts goes on without them.
+    if (!started && completion)
+        completion();
 }
 QUENBY_EXPORT int32_t XMLSaleReceiptParts(const char* packet, uint8_t forcedDetailed, TSaleReceiptPartsProcedure out,
                                           void* context) {

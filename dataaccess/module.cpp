@@ -1,5 +1,8 @@
 #include "dataaccess/module.h"
+
 #include "dataaccess/batches.h"
+#include "dataaccess/orvanesales.h"
+#include "dataaccess/orvaneupdates.h"
 #include "dataaccess/iokinds.h"
 
 #include <cmath>
@@ -137,6 +140,9 @@ void TDataAccessModuleInterface::Finalize() {
         SetResult(QStringLiteral("Already Finalized."), rAlreadyFinalized);
         return;
     }
+    // The Orvane threads read through this module's back office: they end first.
+    WaitForOrvaneSalesImports();
+    WaitForOrvaneUpdates();
     SetResult(QStringLiteral("Finalized"), rSuccess);
     MovementItems.clear();
     Movement.Clear();

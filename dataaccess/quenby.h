@@ -137,6 +137,13 @@ int32_t XMLSuiteOrderAdd(const char* datapacket);
  * total go to the procedure. Nothing is stored. 1 when the packet was
  * read, 0 when it is cut short or too long. */
 int32_t XMLSaleReceipt(const char* datapacket, TSaleOutputProcedure out);
+/* Orvane sites: the sales import of a folder of sale folders, on a thread of
+ * its own (always true); the number of imports not yet ended; the update
+ * scripts of the queued till updates, written on a thread of their own, then
+ * the completion procedure on that thread (also when the scripts failed). */
+uint8_t ProcessOrvaneSales(const char* folder);
+int32_t OrvaneSalesImportsRunning(void);
+void ProcessOrvaneUpdates(const char* folder, TCompletionProcedure completion);
 
 /* What a sale receipt worker needs of a sale datapacket, the library's
  * until the procedure returns: the packet's flags, the till found for the

@@ -5,6 +5,7 @@
 // with its values bound; a new row takes the next free ID under the table's
 // lock.
 #include "dataaccess/module.h"
+#include "dataaccess/orvanesales.h"
 #include "framework/db/director.h"
 #include "framework/db/procedures.h"
 #include <cmath>
@@ -148,6 +149,15 @@ void RegisterSaleProcedures() {
     });
     // The event of a day: one open event from its midnight to the next, made
     // when no event covers the time.
+    // The look-up "select dbo.func_EventByDateLocation(date, location)".
+    RegisterProcedure(QStringLiteral("Function_func_EventByDateLocation"), [](TProcContext& c, const TSqlValues& a) {
+        const double when = floatArg(a, 0);
+        const QVariant found = c.Scalar(kEventByDateLocationSql, {a.size() > 1 ? a[1] : SqlInt(0), SqlDate(when), SqlDate(when)});
+        TRows rows;
+        rows.columns = {QStringLiteral("EventID")};
+        rows.rows.push_back({found.isNull() ? QVariant(qint64(0)) : found});
+        return rows;
+    });
     RegisterProcedure(QStringLiteral("sp_tblEvent_CreateByDate"), [](TProcContext& c, const TSqlValues& a) {
         const double when = floatArg(a, 0);
         const QVariant found = c.Scalar(QStringLiteral("select ID from tblEvent where TimeStart <= ? and TimeEnd > ?"),
