@@ -23,6 +23,7 @@
 #include "objects/suites/sale.h"
 #include "objects/venue/locationpricing.h"
 #include "platform/clock.h"
+#include "platform/cp1252.h"
 #include "platform/datetime.h"
 #include "platform/programfolder.h"
 #include "platform/settings.h"
@@ -201,8 +202,6 @@ public:
         }
         objects::suites::TmgrSale sales;
         useDirector(sales);
-        std::vector<QStringList> receipts;
-        std::vector<double> totals;
         for (const THeaderRow& h : tables.headers) {
             TSale* sale = ProcessSale(sales, h, tables);
             if (!sale) {
@@ -236,7 +235,7 @@ private:
         std::vector<const char*> pointers;
         bytes.reserve(size_t(lines.size()));
         for (const QString& l : lines)
-            bytes.push_back(l.toLatin1());
+            bytes.push_back(platform::toCp1252(l));
         for (const QByteArray& b : bytes)
             pointers.push_back(b.constData());
         out_(pointers.data(), int32_t(pointers.size()), total);
@@ -457,6 +456,8 @@ void StartOrvaneSalesImport(const QString& importFolder, TSaleOutputProcedure ou
                                       .arg(c.sales));
         } catch (const std::exception& e) {
             show(QStringLiteral("ProcessSales : Error processing Orvane Corporate sales (%1)").arg(QString::fromLocal8Bit(e.what())));
+        } catch (...) {
+            show(QStringLiteral("ProcessSales : Error processing Orvane Corporate sales"));
         }
         std::lock_guard<std::mutex> g(running().lock);
         --running().count;

@@ -520,6 +520,9 @@ TOrvaneScriptCounts WriteOrvaneUpdates(const QString& updateFolder) {
     } catch (const std::exception& e) {
         c.failed = true;
         globalinterface().Log(QStringLiteral("ProcessOrvaneUpdates : %1").arg(QString::fromLocal8Bit(e.what())));
+    } catch (...) {
+        c.failed = true;
+        globalinterface().Log(QStringLiteral("ProcessOrvaneUpdates : unexpected error"));
     }
     d->DropThreadConnection();
     return c;

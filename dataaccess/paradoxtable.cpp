@@ -2,7 +2,10 @@
 
 #include <cmath>
 #include <mutex>
+// pxlib declares its functions without C linkage for C++.
+extern "C" {
 #include <paradox.h>
+}
 #include <QFileInfo>
 
 namespace dataaccess {

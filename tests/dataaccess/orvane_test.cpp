@@ -96,7 +96,7 @@ TEST_P(OrvaneSales, ASaleOfSiteTwelveIsStoredAtLocationAndTill1012) {
     EXPECT_EQ(Text("select Adjusted from tblSaleTransaction where MediaID = 501"), "N");
     EXPECT_EQ(Text("select Adjusted from tblSaleTransaction where MediaLogicalID = 77"), "E");
     EXPECT_DOUBLE_EQ(Real("select Amount from tblSaleTransaction where MediaLogicalID = 77"), 2.5);
-    EXPECT_GT(Real("select LastSaleDate from tblLocation where ID = 110"), 0.0);
+    EXPECT_EQ(Number("select count(*) from tblLocation where ID = 110 and LastSaleDate is not null"), 1);
     EXPECT_FALSE(QFileInfo::exists(folder("12", "20260301"))) << "an imported folder is deleted";
     EXPECT_TRUE(QFileInfo::exists(imports->filePath("12"))) << "the store's folder stays";
     EXPECT_EQ(outputs.load(), 1);
@@ -159,24 +159,27 @@ TEST_P(OrvaneSales, BadFoldersAreKeptAndTheOthersImport) {
     EXPECT_EQ(outputs.load(), 2);
 }
 
-// A folder whose sale does not save stores none of its sales and is kept;
-// the next import stores them once.
+// A folder whose sales do not save stores none of them and is kept; the
+// next import stores them once.
 TEST_P(OrvaneSales, AFolderThatDoesNotSaveIsKeptWholeAndImportsLater) {
     TSaleFolder f;
     f.headers = {{1, kNoon, "200", 12}, {2, kNoon, "201", 12}};
-    f.items = {{1, 1, 200, 1.0, 300.0}, {2, 1, 200, 1.0, 1e300}};
-    f.media = {{1, 1, 300.0}};
+    f.items = {{1, 1, 200, 1.0, 300.0}, {2, 1, 200, 1.0, 400.0}};
+    f.media = {{1, 1, 300.0}, {2, 1, 400.0}};
     ASSERT_TRUE(f.Write(folder("12", "x")));
+    // The payments' table is away: the first sale's header and line would go in.
+    Exec("alter table tblSaleTransaction rename to tblSaleTransactionAway");
     import();
+    Exec("alter table tblSaleTransactionAway rename to tblSaleTransaction");
     EXPECT_EQ(Sales(), 0) << "no sale of a folder that did not save";
     EXPECT_EQ(Number("select count(*) from tblSaleItem"), 0);
     EXPECT_TRUE(QFileInfo::exists(folder("12", "x")));
-    EXPECT_EQ(outputs.load(), 0);
-    f.items = {{1, 1, 200, 1.0, 300.0}, {2, 1, 200, 1.0, 400.0}};
-    ASSERT_TRUE(f.Write(folder("12", "x")));
+    EXPECT_EQ(outputs.load(), 0) << "no receipt of a sale not stored";
     import();
     EXPECT_EQ(Sales(), 2);
+    EXPECT_EQ(Number("select count(*) from tblSaleTransaction"), 2);
     EXPECT_FALSE(QFileInfo::exists(folder("12", "x")));
+    EXPECT_EQ(outputs.load(), 2);
 }
 
 TEST_P(OrvaneSales, AMissingImportFolderImportsAndDeletesNothing) {
@@ -207,9 +210,9 @@ protected:
              "(290, 900, 'Hall Till', 190, 0, '1', 1, 100, 50, 'N', '', 0)");
         Exec("insert into tblPriceLevel (ID, Description) values (1, 'Normal'), (2, 'Happy')");
         Exec("insert into tblLocationPriceLevel (LocationID, PriceLevelID) values (130, 2), (130, 1)");
-        Exec("insert into tblGroup (ID, LogicalID, Description, DepartmentID, IsDeleted) values (901, 1, 'Drinks', 0, 0)");
+        Exec("insert into tblGroup (ID, LogicalID, Description, DepartmentID, IsDeleted) values (901, 1, 'Drinks', 0, 'N')");
         Exec("insert into tblCategory (ID, LogicalID, Description, GroupID, AutoAdd, Fractional, NonSale, Instruction, "
-             "IsDeleted) values (911, 2, 'Beer', 901, 1, 0, 0, 0, 0)");
+             "IsDeleted) values (911, 2, 'Beer', 901, 'Y', 'N', 'N', 'N', 'N')");
         Exec("insert into tblTaxLevel (ID, LogicalID, Description, Rate) values (921, 1, 'VAT', 20)");
         updates.reset(new QTemporaryDir);
         completions = 0;

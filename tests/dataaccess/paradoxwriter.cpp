@@ -1,7 +1,10 @@
 #include "tests/dataaccess/paradoxwriter.h"
 
 #include <cstring>
+// pxlib declares its functions without C linkage for C++.
+extern "C" {
 #include <paradox.h>
+}
 #include <QDir>
 #include <QFile>
 
