@@ -1,5 +1,6 @@
 #include "dataaccess/orvanesales.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -49,6 +50,8 @@ struct TRunning {
     std::mutex lock;
     std::condition_variable ended;
     int32_t count = 0;
+    // Set while the library ends: an import stops before its next folder.
+    std::atomic<bool> stop{false};
 };
 TRunning& running() {
     static TRunning r;
@@ -421,6 +424,8 @@ TOrvaneImportCounts ImportOrvaneSales(const QString& importFolder, TSaleOutputPr
         const QDir::Filters folders = QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden;
         for (const QFileInfo& store : QDir(root).entryInfoList(folders, QDir::Name)) {
             for (const QFileInfo& delivery : QDir(store.filePath()).entryInfoList(folders, QDir::Name)) {
+                if (running().stop.load())
+                    break; // the rest waits for the next import
                 ++counts.saleFolders;
                 if (queue.ProcessSaleFolder(delivery.filePath(), temp, counts.sales)) {
                     ++counts.imported;
@@ -471,8 +476,10 @@ int32_t OrvaneSalesImportsRunning() {
 }
 
 void WaitForOrvaneSalesImports() {
+    running().stop.store(true);
     std::unique_lock<std::mutex> g(running().lock);
     running().ended.wait(g, [] { return running().count == 0; });
+    running().stop.store(false);
 }
 
 } // namespace dataaccess

@@ -55,7 +55,8 @@ TOrvaneImportCounts ImportOrvaneSales(const QString& importFolder, TSaleOutputPr
 void StartOrvaneSalesImport(const QString& importFolder, TSaleOutputProcedure out);
 // The imports started and not yet ended.
 int32_t OrvaneSalesImportsRunning();
-// Waits until every started import has ended (the library's end).
+// Asks every started import to stop before its next sale folder and waits
+// until they have ended (the library's end).
 void WaitForOrvaneSalesImports();
 
 } // namespace dataaccess
