@@ -56,6 +56,13 @@ void useDirector(T& object) {
     if (object.DB)
         object.DB->DirectorCode = kOrvaneUpdatesDirector;
 }
+// A list of this thread's own, read from the back office, never from the
+// process's shared reference copy.
+template <class M>
+void ownList(M& manager) {
+    useDirector(manager);
+    manager.LoadFromReferenceFlag = false;
+}
 
 QString quoted(const QString& s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
 QString cut(const QString& s, int n) { return s.left(n); }
@@ -128,7 +135,7 @@ private:
     void CreateGroupUpdates() {
         head(QStringLiteral(";Group Updates"), QStringLiteral("dJ, -1"));
         objects::TmgrGroup groups;
-        useDirector(groups);
+        ownList(groups);
         groups.Filter.LogicalIDs = kFirstSixteen;
         groups.Load();
         auto g = groups.LockList();
@@ -153,7 +160,7 @@ private:
     void CreateCategoryUpdates() {
         head(QStringLiteral(";Catgeory Updates"), QStringLiteral("dG, -1"));
         objects::TmgrStockCategory categories;
-        useDirector(categories);
+        ownList(categories);
         categories.Filter.LogicalIDs = kFirstSixteen;
         categories.Load();
         auto* own = links<objects::venue::TmgrLocationCategory>(objects::venue::kLocationCategoryLinks);
@@ -314,10 +321,10 @@ private:
             for (; !q->GetEOF(); q->Next())
                 allLevels.push_back(q->Field(0).AsInteger());
         objects::TmgrStockCategory categories;
-        useDirector(categories);
+        ownList(categories);
         categories.Load();
         objects::venue::TmgrTaxLevel taxes;
-        useDirector(taxes);
+        ownList(taxes);
         taxes.Load();
         int written = 0;
         auto g = taxes.LockList();
@@ -409,7 +416,7 @@ public:
     TOrvaneScriptCounts InitializePath() {
         TOrvaneScriptCounts counts;
         objects::venue::TmgrTillUpdate queue;
-        useDirector(queue);
+        ownList(queue);
         queue.Load();
         CreateAllUpdates(queue);
         for (const std::unique_ptr<TOrvaneTillUpdate>& u : pending_) {
