@@ -313,7 +313,6 @@ private:
 
     void ProcessSaleItem(TSale& sale, const TItemRow& r, TSite& s, bool locationMissing) {
         TSaleItem* i = sale.Items->Add();
-        useDirector(*i->Quantity.Stock);
         i->PriceLevelID = s.levels ? s.levels->IDByActiveIndex(r.priceLevel) : 0;
         const qint32 stock = r.plu != 0 ? idOf(QStringLiteral("select ID from tblStock where PLU = ?"), r.plu) : 0;
         const bool stockLoaded = LoadVenueByID(*i->Quantity.Stock, stock);

@@ -324,7 +324,9 @@ private:
         ownList(categories);
         categories.Load();
         objects::venue::TmgrTaxLevel taxes;
-        ownList(taxes);
+        // Tax levels read through this thread's connection of the back office
+        // (their select is built for it), never from the shared copy.
+        taxes.LoadFromReferenceFlag = false;
         taxes.Load();
         int written = 0;
         auto g = taxes.LockList();
