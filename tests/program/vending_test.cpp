@@ -8,6 +8,7 @@
 #include <memory>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -18,6 +19,7 @@
 #include "framework/db/director.h"
 #include "framework/db/schema.h"
 #include "objects/events/event.h"
+#include "objects/events/eventlocation.h"
 #include "objects/events/eventinstall.h"
 #include "objects/events/eventkinds.h"
 #include "objects/stock/stockinstall.h"
@@ -72,6 +74,10 @@ protected:
         for (const char* sql :
              {"insert into tblLocation (ID, LogicalID, Description, TransferFromLocationID, TransferFromLocationID2, "
               "StockFamilyID, TrailerText, IsDeleted) values (101, 1, 'Kiosk', 0, 0, 0, '', 'N')",
+             "insert into tblLocation (ID, LogicalID, Description, TransferFromLocationID, TransferFromLocationID2, "
+             "StockFamilyID, TrailerText, IsDeleted, HasWorksheet) values (104, 4, 'Terrace', 0, 0, 0, '', 'N', 'N')",
+             "insert into tblLocation (ID, LogicalID, Description, TransferFromLocationID, TransferFromLocationID2, "
+             "StockFamilyID, TrailerText, IsDeleted, HasWorksheet) values (105, 5, 'Arcade', 0, 0, 0, '', 'N', 'N')",
               "insert into tblTill (ID, LogicalID, Description, LocationID, KeypadID, Version, TerminalTypeID, "
               "MemoryTotal, MemoryAvailable, Snoopy, RAMFile, RAMVersion) values (201, 0, 'Vending', 101, 0, '1', 1, 0, 0, 'N', '', 0)",
               "insert into tblMedia (ID, LogicalID, Description, CashTypeID, IsDeleted) values (1, 1, 'Cash', 1, 'N')",
@@ -160,23 +166,17 @@ TEST_P(ProgramVending, APendingOrderHoldsEventStopAndClosingItPostsOneSale) {
 
 // The stop's question about stands without sales is the program's error
 // list box: the message lines above the stands, sorted; Cancel keeps the
-// event open, OK lets the stop go on.
+// event open, OK lets the stop go on. Stands 104 and 105 keep no worksheet,
+// so nothing else holds the stop.
 TEST_P(ProgramVending, EventStopListsStandsWithoutSalesInTheErrorListBox) {
     programtest::startInProcess(window);
-    for (const char* sql : {"insert into tblLocation (ID, LogicalID, Description, TransferFromLocationID, TransferFromLocationID2, "
-                            "StockFamilyID, TrailerText, IsDeleted) values (102, 2, 'Kiosk', 0, 0, 0, '', 'N')",
-                            "insert into tblLocation (ID, LogicalID, Description, TransferFromLocationID, TransferFromLocationID2, "
-                            "StockFamilyID, TrailerText, IsDeleted) values (103, 3, 'Arcade', 0, 0, 0, '', 'N')"}) {
-        auto q = director->Run(QString::fromLatin1(sql));
-        ASSERT_TRUE(q && q->IsSuccessful()) << sql;
-    }
     objects::TEvent stands;
     stands.LoadFromReferenceFlag = false;
     stands.SkipReconcile = true;
     stands.ID = 9;
     stands.LoadFromDB();
     stands.ActivateSubjects_SkipReconcile();
-    for (qint32 l : {102, 103}) stands.Locations->Add()->LocationID = l;
+    for (qint32 l : {104, 105}) stands.Locations->Add()->LocationID = l;
     stands.Locations->SetChanged();
     stands.Save();
     ASSERT_TRUE(stands.DB->IsLoaded());
@@ -199,8 +199,8 @@ TEST_P(ProgramVending, EventStopListsStandsWithoutSalesInTheErrorListBox) {
         event.ID = 9;
         event.LoadFromDB();
         QString message;
-        EXPECT_EQ(event.ValidateEventStop(message), QLatin1String(button) == QLatin1String("btnOK")) << button;
-        EXPECT_EQ(shownItems, (QStringList{QStringLiteral("Arcade"), QStringLiteral("Kiosk")}));
+        EXPECT_EQ(event.ValidateEventStop(message), QLatin1String(button) == QLatin1String("btnOK")) << button << " " << message.toStdString();
+        EXPECT_EQ(shownItems, (QStringList{QStringLiteral("Arcade"), QStringLiteral("Terrace")}));
         ASSERT_EQ(shownLines.size(), 4);
         EXPECT_TRUE(shownLines[0].startsWith(QStringLiteral("Before the event is closed, please note")));
         EXPECT_TRUE(shownLines[2].isEmpty());
