@@ -183,7 +183,8 @@ TEST_P(ProgramVending, EventStopListsStandsWithoutSalesInTheErrorListBox) {
 
     for (const char* button : {"btnCancel", "btnOK"}) {
         QStringList shownItems, shownLines;
-        QTimer::singleShot(0, [&] {
+        QObject answering;  // takes an unanswered call with it, so no later test meets it
+        QTimer::singleShot(0, &answering, [&] {
             QDialog* box = nullptr;
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (w->objectName() == QLatin1String("frmErrorListBox") && w->isVisible()) box = qobject_cast<QDialog*>(w);
