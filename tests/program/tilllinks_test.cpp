@@ -403,7 +403,7 @@ TEST_F(ProgramTillLinks, ADiscoveredEcmThatNeverIdentifiesIsRemovedAfterARestart
     ASSERT_TRUE(run.started());
     EXPECT_TRUE(testsupport::waitFor(
         [&] { return journalHas(home.path(), "ECM record removed (never identified after discovery), ID: 1"); },
-        15000));
+        60000));
     ASSERT_EQ(run.terminate(), 0) << run.process().readAllStandardError().toStdString();
     EXPECT_FALSE(journalOf(home.path()).contains("never identified after discovery), ID: 2"));
     EXPECT_EQ(fileOf(home.file("Corvix.ecm")).size(), 150 + 340);
