@@ -1,5 +1,7 @@
 #include "tests/framework/db/dbfixture.h"
 
+#include <cerrno>
+#include <csignal>
 #include <unistd.h>
 #include <QFile>
 #include <QSqlError>
@@ -86,11 +88,19 @@ QString PgTestDatabase() {
     const QString wanted = QStringLiteral("corvix_t_%1").arg(::getpid());
     QSqlDatabase admin = adminConnection(pg->database);
     QSqlQuery q(admin);
-    // Databases of earlier runs go; those of runs still going refuse.
+    // Databases of earlier runs go. Those of test processes still alive
+    // stay: one that has just made its database has no session on it yet,
+    // so the server alone would not keep it from a drop.
     QStringList stale;
     q.exec(QStringLiteral("SELECT datname FROM pg_database WHERE datname LIKE 'corvix_t_%'"));
-    while (q.next())
-        stale << q.value(0).toString();
+    while (q.next()) {
+        const QString datname = q.value(0).toString();
+        bool isNumber = false;
+        const qint64 pid = datname.mid(int(qstrlen("corvix_t_"))).toLongLong(&isNumber);
+        const bool alive = isNumber && pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+        if (!alive)
+            stale << datname;
+    }
     for (const QString& s : stale)
         q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(s));
     if (!q.exec(QStringLiteral("CREATE DATABASE %1").arg(wanted)))
