@@ -271,6 +271,22 @@ std::pair<LocationList, LocationList> LoadLocationsAndRecycleBin() {
     return out;
 }
 
+std::map<qint32, QStringList> ReportGroupNamesOfLocations(int most) {
+    std::map<qint32, QString> typeNames;
+    auto types = run(QStringLiteral("select ID, Description from tblLocationType"));
+    for (types->First(); !types->GetEOF(); types->Next())
+        typeNames[types->Field(0).AsInteger()] = types->Field(1).AsString();
+    std::map<qint32, QStringList> groups;
+    auto links = run(QStringLiteral("select LocationID, LocationTypeID from tblLocationLocationType order by ID"));
+    for (links->First(); !links->GetEOF(); links->Next()) {
+        QStringList& names = groups[links->Field(0).AsInteger()];
+        auto it = typeNames.find(links->Field(1).AsInteger());
+        if (it != typeNames.end() && names.size() < most)
+            names << it->second;
+    }
+    return groups;
+}
+
 std::unique_ptr<TLocation> LoadLocation(qint32 id) {
     auto l = std::make_unique<TLocation>();
     if (id <= 0 || !l->LoadByID(id))

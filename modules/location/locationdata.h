@@ -15,6 +15,7 @@
 // 0; a site has LogicalID above 1000 and its template's LogicalID in
 // CopiedLogicalID. A location is deleted softly (IsDeleted 'Y').
 
+#include <map>
 #include <utility>
 #include <memory>
 #include <vector>
@@ -41,22 +42,39 @@ const TRowSpec& StockFamilySpec();
 // Declares the module's tables for the back office's set-up step.
 void DeclareLocationTables();
 
+// The tree and the lists read these columns of every row, so their places
+// in the spec are looked up once.
 template <const TRowSpec& (*S)()>
 class TRowOf : public TVenueRow {
 public:
     TRowOf() : TVenueRow(S()) {}
-    qint32 LogicalID() const { return Int(QStringLiteral("LogicalID")); }
-    QString Description() const { return Text(QStringLiteral("Description")); }
+    qint32 LogicalID() const {
+        static const int at = S().IndexOf(QStringLiteral("LogicalID"));
+        return At(at).toInt();
+    }
+    QString Description() const {
+        static const int at = S().IndexOf(QStringLiteral("Description"));
+        return At(at).toString();
+    }
     QString DisplayString() const override { return Description().trimmed(); }
 };
 
 class TLocation : public TRowOf<LocationSpec> {
 public:
-    qint32 CopiedLogicalID() const { return Int(QStringLiteral("CopiedLogicalID")); }
-    bool IsDeleted() const { return Flag(QStringLiteral("IsDeleted")); }
+    qint32 CopiedLogicalID() const {
+        static const int at = LocationSpec().IndexOf(QStringLiteral("CopiedLogicalID"));
+        return At(at).toInt();
+    }
+    bool IsDeleted() const {
+        static const int at = LocationSpec().IndexOf(QStringLiteral("IsDeleted"));
+        return IsFlagText(At(at).toString());
+    }
     bool IsTemplate() const { return LogicalID() <= 1000; }
     qint32 ReportGroupID() const { return Int(QStringLiteral("ReportGroupID")); }
-    double LastSaleDate() const { return Float(QStringLiteral("LastSaleDate")); }
+    double LastSaleDate() const {
+        static const int at = LocationSpec().IndexOf(QStringLiteral("LastSaleDate"));
+        return At(at).toDouble();
+    }
 };
 using LocationList = std::vector<std::unique_ptr<TLocation>>;
 
@@ -103,6 +121,9 @@ LocationList LoadLocations(bool deleted);
 std::pair<LocationList, LocationList> LoadLocationsAndRecycleBin();
 std::unique_ptr<TLocation> LoadLocation(qint32 id);
 std::unique_ptr<TLocation> LoadLocationByLogicalID(qint32 logicalID);
+// The report-group names of every location that has one, by location ID,
+// each location's first `most` links in link order (two plain reads).
+std::map<qint32, QStringList> ReportGroupNamesOfLocations(int most);
 // The lowest LogicalID in [from, to] no location uses; 0 when none is free.
 qint32 UnusedLocationLogicalID(qint32 from, qint32 to);
 // The lowest LogicalID in [1, 255] no location type uses.

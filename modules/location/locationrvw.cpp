@@ -769,16 +769,7 @@ void TddSiteDevExTab::PopulateReportView() {
     auto& d = *ListDirector;
     d.ClearRows();
     // Report groups of every location, read once for the whole tree.
-    std::map<qint32, QString> typeNames;
-    for (auto& t : objects::rows::LoadRows<TLocationType>())
-        typeNames[t->ID] = t->Description();
-    std::map<qint32, QStringList> groups;
-    for (auto& link : objects::rows::LoadRows<TLocationLocationType>()) {
-        QStringList& names = groups[link->Int(QStringLiteral("LocationID"))];
-        auto it = typeNames.find(link->Int(QStringLiteral("LocationTypeID")));
-        if (it != typeNames.end() && names.size() < 5)
-            names << it->second;
-    }
+    const std::map<qint32, QStringList> groups = ReportGroupNamesOfLocations(5);
     auto groupsOf = [&groups](qint32 id) {
         auto it = groups.find(id);
         return it == groups.end() ? QString() : it->second.join(QStringLiteral(", "));

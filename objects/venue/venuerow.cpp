@@ -89,11 +89,18 @@ QVariant TVenueRow::Get(const QString& column) const {
     return values_[size_t(i)];
 }
 
-bool TVenueRow::Flag(const QString& column) const {
-    const QString v = Text(column);
+QVariant TVenueRow::At(int index) const {
+    if (index < 0 || size_t(index) >= values_.size())
+        throw std::logic_error(("no column at " + QString::number(index) + " in " + spec_->table).toStdString());
+    return values_[size_t(index)];
+}
+
+bool TVenueRow::IsFlagText(const QString& v) {
     return v.startsWith(QLatin1Char('Y'), Qt::CaseInsensitive) || v.startsWith(QLatin1Char('T'), Qt::CaseInsensitive) ||
            v == QLatin1String("1");
 }
+
+bool TVenueRow::Flag(const QString& column) const { return IsFlagText(Text(column)); }
 
 void TVenueRow::Set(const QString& column, const QVariant& value) {
     int i;
@@ -110,9 +117,9 @@ void TVenueRow::Assign(const TBASEObject* source) {
 void TVenueRow::Clear() {
     TBASEObject::Clear();
     ID = 0;
-    values_.clear();
-    for (const TRowColumn& c : spec_->columns)
-        values_.push_back(emptyValue(c.kind));
+    values_.resize(spec_->columns.size());
+    for (size_t i = 0; i < values_.size(); ++i)
+        values_[i] = emptyValue(spec_->columns[i].kind);
     if (DB)
         DB->SetNew();
 }
@@ -166,24 +173,34 @@ void TVenueRowDB::SetObjectStrings(TSQLStrings& lines) {
         lines.AddValue(bound(c, row_->Get(c.name)));
 }
 
+namespace {
+QVariant columnValue(const TRowColumn& c, const TFieldValue& f) {
+    switch (c.kind) {
+    case TColumnKind::Integer:
+    case TColumnKind::BigInt: return f.AsInt64();
+    case TColumnKind::Float: return f.AsFloat();
+    case TColumnKind::DateTime: return f.IsNull() ? 0.0 : f.AsDateTime();
+    case TColumnKind::Blob: return f.AsBytes();
+    case TColumnKind::Flag:
+    case TColumnKind::Text: return f.AsString();
+    }
+    return {};
+}
+} // namespace
+
 void TVenueRowDB::LoadObject(TBASEQuery& query) {
     TBASEObjectDB::LoadObject(query);
     const auto& columns = row_->Spec().columns;
-    for (size_t i = 0; i < columns.size(); ++i) {
-        const TRowColumn& c = columns[i];
-        const TFieldValue f = query.FieldByName(c.name);
-        QVariant v;
-        switch (c.kind) {
-        case TColumnKind::Integer:
-        case TColumnKind::BigInt: v = f.AsInt64(); break;
-        case TColumnKind::Float: v = f.AsFloat(); break;
-        case TColumnKind::DateTime: v = f.IsNull() ? 0.0 : f.AsDateTime(); break;
-        case TColumnKind::Blob: v = f.AsBytes(); break;
-        case TColumnKind::Flag:
-        case TColumnKind::Text: v = f.AsString(); break;
-        }
-        row_->values_[i] = std::move(v);
-    }
+    for (size_t i = 0; i < columns.size(); ++i)
+        row_->values_[i] = columnValue(columns[i], query.FieldByName(columns[i].name));
+}
+
+void TVenueRowDB::LoadObjectAt(TBASEQuery& query, int idColumn, const std::vector<int>& columns) {
+    row_->ID = query.Field(idColumn).AsInteger();
+    State = psLoaded;
+    const auto& spec = row_->Spec().columns;
+    for (size_t i = 0; i < spec.size(); ++i)
+        row_->values_[i] = columnValue(spec[i], query.Field(columns[i]));
 }
 
 void TVenueRowDB::GetWhereSQL(TSQLStrings& lines) {
@@ -209,10 +226,24 @@ std::vector<std::unique_ptr<TVenueRow>> LoadRowsOf(const std::function<std::uniq
     auto q = probe->DB->ExecuteSQL(lines);
     if (!q || !q->IsSuccessful())
         throw TRowLoadError(loadFailure(*probe->DB));
+    // The result's columns are found by name once, not once a row.
+    auto columnOfResult = [&q](const QString& name) {
+        for (int i = 0; i < q->FieldCount(); ++i)
+            if (q->FieldName(i).compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        throw TRowLoadError(QStringLiteral("no column %1 in the result").arg(name));
+    };
+    const int idColumn = columnOfResult(QStringLiteral("ID"));
+    std::vector<int> columns;
+    for (const TRowColumn& c : probe->Spec().columns)
+        columns.push_back(columnOfResult(c.name));
     std::vector<std::unique_ptr<TVenueRow>> out;
     for (q->First(); !q->GetEOF(); q->Next()) {
         auto r = make();
-        r->DB->LoadObject(*q);
+        if (auto* db = dynamic_cast<TVenueRowDB*>(r->DB.get()))
+            db->LoadObjectAt(*q, idColumn, columns);
+        else
+            r->DB->LoadObject(*q);
         out.push_back(std::move(r));
     }
     return out;
