@@ -8,6 +8,7 @@
 #include "framework/db/director.h"
 #include "framework/db/zavaruviager.h"
 #include "objects/venue/systemoption.h"
+#include "objects/venue/tillkinds.h"
 
 using namespace ::framework::db;
 using objects::rows::TRowColumn;
@@ -269,6 +270,20 @@ std::pair<LocationList, LocationList> LoadLocationsAndRecycleBin() {
         if (!l->Flag(QStringLiteral("IsTransit")))
             (l->IsDeleted() ? out.second : out.first).push_back(std::move(l));
     return out;
+}
+
+bool AddSiteTill(const TLocation& site) {
+    if (site.ID == 0 || site.LogicalID() <= 1000)
+        return false;
+    if (number(QStringLiteral("select count(*) from tblTill where LogicalID = ?"), {SqlInt(site.LogicalID())}) > 0)
+        return false;
+    objects::rows::TTill till;
+    till.Set(QStringLiteral("LogicalID"), site.LogicalID());
+    // The till's description column is narrower than a site's.
+    till.Set(QStringLiteral("Description"), site.DisplayString().left(50));
+    till.Set(QStringLiteral("LocationID"), site.ID);
+    till.Store();
+    return true;
 }
 
 std::map<qint32, QStringList> ReportGroupNamesOfLocations(int most) {

@@ -121,6 +121,10 @@ LocationList LoadLocations(bool deleted);
 std::pair<LocationList, LocationList> LoadLocationsAndRecycleBin();
 std::unique_ptr<TLocation> LoadLocation(qint32 id);
 std::unique_ptr<TLocation> LoadLocationByLogicalID(qint32 logicalID);
+// A new site of the corporate variant gets a till of its own: the site's
+// logical ID and description, at the site. True when one was added; a till
+// with that logical ID already there is left as it is.
+bool AddSiteTill(const TLocation& site);
 // The report-group names of every location that has one, by location ID,
 // each location's first `most` links in link order (two plain reads).
 std::map<qint32, QStringList> ReportGroupNamesOfLocations(int most);

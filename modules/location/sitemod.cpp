@@ -323,7 +323,10 @@ void TddSiteMod::SaveSite() {
     Site.Set(QStringLiteral("Description"), SiteForm->edtDescription->text().trimmed());
     Site.Set(QStringLiteral("CopiedLogicalID"), templLogical);
     Site.Set(QStringLiteral("TextParameters"), BuildTextParameters(ParameterRows()));
+    const bool added = Site.ID == 0;
     Site.Store();
+    if (added)
+        AddSiteTill(Site);
     // Links: the chosen and the default groups; the rest go.
     std::set<qint32> chosen = typesIn(GroupsForm->lbSelected);
     const std::set<qint32> defaults = typesIn(GroupsForm->lbDefault);

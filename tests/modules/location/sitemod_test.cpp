@@ -107,6 +107,38 @@ TEST_P(SiteDialog, ARefusedOkStoresNothingAndAnAcceptedOneSavesOnce) {
                             "and DefaultAdded = 'N'").arg(site).arg(extra)), 1);
 }
 
+TEST_P(SiteDialog, ASiteAddedGetsItsTillOnceAndAnExistingTillIsLeftAsItIs) {
+    auto add = [&](const QString& description) {
+        TddSiteMod d;
+        d.SetModeAdd();
+        d.DefaultTemplate(1);
+        loctest::Later([&] {
+            d.SiteForm->edtDescription->setText(description);
+            d.SiteForm->btnOk->click();
+        });
+        return d.Direct();
+    };
+    ASSERT_EQ(add("Bar West"), 1);
+    const qint32 site = Raw("select ID from tblLocation where LogicalID = 1001").toInt();
+    EXPECT_EQ(count(QString("select count(*) from tblTill where LogicalID = 1001 and Description = 'Bar West' "
+                            "and LocationID = %1").arg(site)), 1);
+    // Saving the site again adds no second till.
+    {
+        auto stored = LoadLocation(site);
+        ASSERT_TRUE(stored);
+        TddSiteMod d;
+        d.InitializeModify(stored.get());
+        loctest::Later([&] { d.SiteForm->btnOk->click(); });
+        ASSERT_EQ(d.Direct(), 1);
+    }
+    EXPECT_EQ(count("select count(*) from tblTill"), 1);
+    // A till that already holds the next site's number stays as it was.
+    Raw("insert into tblTill (ID, LogicalID, Description, LocationID) values (900, 1002, 'Kiosk till', 0)");
+    ASSERT_EQ(add("Bar East"), 1);
+    EXPECT_EQ(count("select count(*) from tblTill where LogicalID = 1002"), 1);
+    EXPECT_EQ(text("select Description from tblTill where LogicalID = 1002"), "Kiosk till");
+}
+
 TEST_P(SiteDialog, AnEmptyDescriptionAndNoTemplateAreRefused) {
     TddSiteMod d;
     d.SetModeAdd();
