@@ -14,6 +14,8 @@ using updates::SQLDataAccessCore::LoadDataAccessFunction;
 using updates::SQLDataAccessCore::LoadFunction;
 
 const QString SubmissionLibrary = QStringLiteral("HalcotSubmitSales.dll");
+// The data-access module's answer when it holds no back office.
+constexpr int32_t NotInitialized = 1001;
 
 struct Slot {
     void* fn = nullptr;
@@ -40,13 +42,16 @@ F bindDataAccess(Slot& s, const char* name) {
 class ProgramLibraries final : public SaleLibraries {
 public:
     bool MovementXMLAdd(const QByteArray& document) override {
+        refused_ = false;
         auto fn = bindDataAccess<int32_t (*)(const char*)>(bindings().movementXmlAdd, "MovementXMLAdd");
-        return fn && ReportDataAccessResult(fn(document.constData()));
+        return fn && answered(fn(document.constData()));
     }
     bool SubmitKLSSale(const KelvoSaleRecord& sale) override {
+        refused_ = false;
         auto fn = bindDataAccess<int32_t (*)(const KelvoSaleRecord*)>(bindings().submitKlsSale, "SubmitKLSSale");
-        return fn && ReportDataAccessResult(fn(&sale));
+        return fn && answered(fn(&sale));
     }
+    bool Refused() const override { return refused_; }
     int32_t SubmitSQLSale(const KelvoSaleRecord& sale, int32_t value) override {
         using Fn = int32_t (*)(const KelvoSaleRecord*, const char*, const char*, const char*, int32_t);
         auto fn = reinterpret_cast<Fn>(bindSubmission());
@@ -62,31 +67,49 @@ public:
         return s.fn;
     }
     bool CashCountOpen(int32_t tillId, double dateTime) override {
+        refused_ = false;
         auto fn = bindDataAccess<void (*)(int32_t, double)>(bindings().cashOpen, "CashCountOpen");
         if (!fn) return false;
         fn(tillId, dateTime);
-        return CheckDataAccessResult();
+        return checked();
     }
     bool CashCountAddMedia(int32_t media, double quantity) override {
+        refused_ = false;
         auto fn = bindDataAccess<void (*)(int32_t, double)>(bindings().cashMedia, "CashCountAddMedia");
         if (!fn) return false;
         fn(media, quantity);
-        return CheckDataAccessResult();
+        return checked();
     }
     bool CashCountAddClerk(int32_t clerk) override {
+        refused_ = false;
         auto fn = bindDataAccess<void (*)(int32_t)>(bindings().cashClerk, "CashCountAddClerk");
         if (!fn) return false;
         fn(clerk);
-        return CheckDataAccessResult();
+        return checked();
     }
     bool CashCountClose() override {
+        refused_ = false;
         auto fn = bindDataAccess<int32_t (*)()>(bindings().cashClose, "CashCountClose");
-        return fn && ReportDataAccessResult(fn());
+        return fn && answered(fn());
     }
     void ConsolidatedTillReport(int32_t requestingClerk, double dateTime, int32_t clerk, int32_t tillId,
                                 int32_t kind) override {
         updates::SQLDataAccessCore::ConsolidatedTillReport(requestingClerk, dateTime, clerk, tillId, kind);
     }
+
+private:
+    // ReportDataAccessResult, noting whether the library refused.
+    bool answered(int32_t resultId) {
+        refused_ = resultId != 0 && resultId != NotInitialized;
+        return ReportDataAccessResult(resultId);
+    }
+    // CheckDataAccessResult, noting whether the library refused.
+    bool checked() {
+        auto id = bindDataAccess<int32_t (*)()>(bindings().resultId, "ResultID");
+        return id && answered(id());
+    }
+
+    bool refused_ = false;
 };
 
 } // namespace

@@ -38,6 +38,11 @@ public:
     virtual bool CashCountClose() = 0;
     virtual void ConsolidatedTillReport(int32_t requestingClerk, double dateTime, int32_t clerk, int32_t tillId,
                                         int32_t kind) = 0;
+    // After one of the data-access calls above answered false: true when
+    // the library was reached and refused with a result ID of its own,
+    // false when the library, its export or its back office could not be
+    // reached (a later try may succeed).
+    virtual bool Refused() const { return false; }
 };
 
 // The program's, bound through the module binder.

@@ -134,6 +134,12 @@ private:
     bool eventDayOrder();
     void writeDailyCopy();
     void keepUnposted(const QString& why);
+    // After a library call answered false: a sale the back office refused
+    // is kept in the dated unposted-sale file and answered true, since
+    // trying it again takes it no better and the till's later sales wait
+    // behind it in its buffer; false (kept buffered, tried again) when the
+    // back office was not reached.
+    bool refused(const QString& why);
     tillstore::TillStruct till() const {
         return tillstore::TillStruct(platform::ByteView(tillRecord_, tillstore::TillStruct::Size));
     }
@@ -270,7 +276,10 @@ bool ExportRun::run() {
         const SaleBlock b = BufferedSaleBlock(platform::ByteView(slot)).block();
         if (b.recordCountByte() > sales::saleblock::MaxRecords) {
             shown(QString::asprintf("To many items %hu", uint16_t(b.recordCountByte())));
-            return false;
+            // No try takes such a block: kept, it stops the till's later
+            // sales no longer.
+            keepUnposted(QStringLiteral("a block holds more than 31 records"));
+            return true;
         }
         for (int i = 0; i < b.recordCount() && !stop; ++i) {
             const SaleRecord r = b.record(i);
@@ -321,7 +330,7 @@ bool ExportRun::run() {
             case 65534:
             case 65535: break;
             default:
-                if (!itemRecord(r)) return false;
+                if (!itemRecord(r)) return refused(QStringLiteral("the back office refused a counted media"));
                 break;
             }
         }
@@ -541,7 +550,13 @@ bool ExportRun::sendMovement() {
     const QString doc = QStringLiteral("<MOVEMENT>") + header_ + clerkElement_ + memberElement_ +
                         QStringLiteral("</HEADER>") + stockItems_ + QStringLiteral("</STOCKITEMS>") + mediaItems_ +
                         QStringLiteral("</MEDIAITEMS></MOVEMENT>");
-    return libs_.MovementXMLAdd(doc.toLatin1());
+    return libs_.MovementXMLAdd(doc.toLatin1()) || refused(QStringLiteral("the back office refused its movement"));
+}
+
+bool ExportRun::refused(const QString& why) {
+    if (!libs_.Refused()) return false;
+    keepUnposted(why);
+    return true;
 }
 
 bool ExportRun::submitOrdinarySale() {
@@ -611,7 +626,7 @@ bool ExportRun::submitOrdinarySale() {
     for (const SaleLine& l : adjustments_)
         items.push_back({uint32_t(l.Number), 1.0, -l.Amount, keep(l.Text), 0, uint32_t(l.PriceLevel), 0});
     point();
-    if (!libs_.SubmitKLSSale(s)) return false;
+    if (!libs_.SubmitKLSSale(s)) return refused(QStringLiteral("the back office refused it"));
 
     // Balance adjustments to the member node, for an online till.
     tillstore::SRMStruct endpoint;

@@ -71,8 +71,11 @@ struct Libraries : backoffice::SaleLibraries {
     std::vector<Sale> submitted, webSubmitted;
     std::vector<int32_t> webValues;
     QStringList calls;
-    bool accept = true, acceptSale = true, acceptClerk = true, acceptClose = true;
+    bool accept = true, acceptSale = true, acceptClerk = true, acceptClose = true, acceptMedia = true;
+    // A false answer is the back office's refusal, not an unreached library.
+    bool refusing = false;
     int32_t webResult = 0;
+    bool Refused() const override { return refusing; }
     bool MovementXMLAdd(const QByteArray& d) override {
         documents.push_back(d);
         return accept;
@@ -95,7 +98,7 @@ struct Libraries : backoffice::SaleLibraries {
     }
     bool CashCountAddMedia(int32_t m, double q) override {
         calls << QStringLiteral("media %1 %2").arg(m).arg(q);
-        return true;
+        return acceptMedia;
     }
     bool CashCountAddClerk(int32_t c) override {
         calls << QStringLiteral("clerk %1").arg(c);
@@ -312,11 +315,54 @@ TEST_F(SaleExport, ThirdBlockGivesKindAndNumbersAndA32RecordBlockFailsTheSale) {
 
     libs.documents.clear();
     platform::takeUnsunkActivity();
-    EXPECT_FALSE(exportSale({block(42, 1, std::vector<QByteArray>(31, item(1, 1, 100)), 32, 1),
-                             block(42, 0, {item(1, 1, 100), media(1, 100)}, -1, 1)}));
+    // No try takes it: kept aside, so the till's later sales are not held
+    // behind it.
+    EXPECT_TRUE(exportSale({block(42, 1, std::vector<QByteArray>(31, item(1, 1, 100)), 32, 1),
+                            block(42, 0, {item(1, 1, 100), media(1, 100)}, -1, 1)}));
     EXPECT_TRUE(libs.documents.empty());
     EXPECT_TRUE(libs.submitted.empty());
-    EXPECT_TRUE(platform::takeUnsunkActivity().contains(QStringLiteral("To many items 32")));
+    const QStringList lines = platform::takeUnsunkActivity();
+    EXPECT_TRUE(lines.contains(QStringLiteral("To many items 32"))) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.filter(QStringLiteral("Sale not posted, a block holds more than 31 records: Till ID 7, Sale ID 42 kept in Unposted")).size(), 1)
+        << lines.join('\n').toStdString();
+    EXPECT_EQ(folder.read(unpostedFile()).size(), 2 * int(sales::bufferedblock::Size));
+}
+
+// A sale, movement or counted media the back office refuses is kept in the
+// dated unposted-sale file and answered true; one the back office was not
+// reached for stays buffered (false) to be tried again.
+TEST_F(SaleExport, ARefusedSaleIsKeptAsideAndAnUnreachedOneStaysBuffered) {
+    struct Case {
+        const char* name;
+        std::vector<QByteArray> records;
+        bool Libraries::*accepts;
+        const char* why;
+    };
+    const std::vector<Case> cases = {
+        {"an ordinary sale", {item(100, 1, 450), media(1, 450)}, &Libraries::acceptSale, "the back office refused it"},
+        {"a stocktake", {item(100, 3, 450), marker(65025)}, &Libraries::accept, "the back office refused its movement"},
+        {"a cash count", {clerkMember(4, 0), item(1, 3, 100), marker(65033)}, &Libraries::acceptMedia,
+         "the back office refused a counted media"},
+    };
+    uint16_t sale = 60;
+    for (const Case& c : cases) {
+        libs.*c.accepts = false;
+        libs.refusing = false;
+        if (!unpostedFile().isEmpty()) QFile::remove(folder.file(unpostedFile()));
+        platform::takeUnsunkActivity();
+        EXPECT_FALSE(exportRecords(c.records, ++sale)) << c.name << ": not reached";
+        EXPECT_TRUE(unpostedFile().isEmpty()) << c.name;
+        libs.refusing = true;
+        EXPECT_TRUE(exportRecords(c.records, ++sale)) << c.name << ": refused";
+        EXPECT_EQ(platform::takeUnsunkActivity()
+                      .filter(QStringLiteral("Sale not posted, %1: Till ID 7, Sale ID %2 kept in Unposted").arg(QLatin1String(c.why)).arg(sale))
+                      .size(),
+                  1)
+            << c.name;
+        EXPECT_EQ(folder.read(unpostedFile()).size(), int(sales::bufferedblock::Size)) << c.name;
+        EXPECT_TRUE(dailyFile().isEmpty()) << c.name;
+        libs.*c.accepts = true;
+    }
 }
 
 TEST_F(SaleExport, OrdinarySaleLinesAndTenders) {

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
@@ -403,6 +404,100 @@ TEST_P(ProgramSqlSales, ABlockOfMoreThan31RecordsIsRefusedAndPostsNothing) {
     EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNewItem")),
               number(QStringLiteral("select count(*) from tblCapturedSaleNew")))
         << "no line of the refused sale";
+}
+
+// A stocktake of till 7 at location 1 by clerk 4 with the given stock items.
+QByteArray stocktakeDocument(uint16_t sale, const QString& stock) {
+    return QStringLiteral("<MOVEMENT><HEADER><TYPE>8</TYPE><SALENUMBER>%1</SALENUMBER><TILLID>7</TILLID><LOCATIONID>1"
+                          "</LOCATIONID><DATETIME>46082.5</DATETIME><OVERWRITE>1</OVERWRITE><CLERKID>4</CLERKID>"
+                          "<MEMBERID>0</MEMBERID></HEADER><STOCKITEMS>%2</STOCKITEMS><MEDIAITEMS></MEDIAITEMS></MOVEMENT>")
+        .arg(sale)
+        .arg(stock)
+        .toLatin1();
+}
+const QString LagerCount = QStringLiteral(
+    "<STOCK><PLU>100</PLU><PLID>1</PLID><TOTPRICE>1350.00</TOTPRICE><QTY>%1</QTY><CLERKID>4</CLERKID></STOCK>");
+
+// Documents and sales the back office cannot take are refused whole, each
+// with its line, and leave no row; the till's next good sale and a good
+// document after them are taken, once.
+TEST_P(ProgramSqlSales, BadDocumentsAndSalesAreRefusedWholeAndGoodOnesAreTakenAfterThem) {
+    ASSERT_NO_FATAL_FAILURE(startOnline());
+    const auto rows = [&] {
+        QStringList out;
+        for (const char* table : {"tblCapturedSaleNew", "tblCapturedSaleNewItem", "tblCapturedSaleNewTransaction", "tblSale",
+                                  "tblSaleItem", "tblLocationStockMovement", "tblStockTakeLocationItem"})
+            out << QStringLiteral("%1 %2").arg(QLatin1String(table)).arg(number(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))));
+        return out.join(QStringLiteral(", "));
+    };
+    const QString none = rows();
+    backoffice::SaleLibraries& libraries = backoffice::ProgramSaleLibraries();
+    const QByteArray good = stocktakeDocument(500, LagerCount.arg(QStringLiteral("3.00")));
+    QByteArray noise(300, '\0');
+    QRandomGenerator random(7);
+    for (char& c : noise) c = char(1 + random.bounded(255));
+    const std::vector<std::pair<const char*, QByteArray>> documents = {
+        {"an extra tag", QByteArray(good).replace("</QTY>", "</QTY><X>1</X>")},
+        {"a missing tag", QByteArray(good).replace("<OVERWRITE>1</OVERWRITE>", "")},
+        {"a bare stock line", stocktakeDocument(501, QStringLiteral("<STOCK><STOCKID>401</STOCKID></STOCK>"))},
+        {"a bare header", "<MOVEMENT><HEADER></HEADER></MOVEMENT>"},
+        {"a header without a line", stocktakeDocument(502, QString())},
+        {"a known line, then an unknown one", stocktakeDocument(503, LagerCount.arg(QStringLiteral("3.00")) +
+                                                                         QString(LagerCount).replace(QStringLiteral(">100<"), QStringLiteral(">999<")).arg(QStringLiteral("1.00")))},
+        {"random text", "Bar <STOCK> 12 & ]]>"},
+        {"random bytes", noise},
+    };
+    // The refusals the activity journal holds.
+    const auto refusals = [&] {
+        qsizetype n = 0;
+        for (const QString& f : QDir(home.path()).entryList(QDir::Files)) n += home.read(f).count("MovementXMLAdd Failed - ");
+        return n;
+    };
+    for (const auto& [name, document] : documents) {
+        const qsizetype before = refusals();
+        EXPECT_FALSE(libraries.MovementXMLAdd(document)) << name;
+        EXPECT_TRUE(waitFor([&] { return refusals() > before; }, 5000)) << name << "\n" << journal().toStdString();
+        EXPECT_EQ(rows(), none) << name;
+    }
+
+    // The till's sales the back office cannot take.
+    QByteArray text(16, '\0');
+    for (char& c : text) c = char(random.bounded(256));
+    text[1] = char(uint8_t(text[1]) & 0x7F);  // never a record code of its own
+    text[9] = char(uint8_t(text[9]) & 0x7F);
+    const std::vector<QByteArray> refusedSales = {
+        // A stocktake with no line.
+        areaSale(600, {saleRecord(sales::salerecord::ClerkMember, 4, 0), saleRecord(65535, 65025, 0)}),
+        // A stocktake whose text item is random bytes, after a good line.
+        areaSale(601, {saleRecord(sales::salerecord::ClerkMember, 4, 0), saleRecord(100, 3, 450),
+                       saleRecord(sales::salerecord::TextItem, 9999, 16), text.left(8), text.mid(8),
+                       saleRecord(65535, 65025, 0)}),
+        // A staff sale whose charge to the account is beyond 32 bits.
+        areaSale(602, {saleRecord(sales::salerecord::ClerkMember, 4, 1500), saleRecord(100, 1, INT32_MAX),
+                       saleRecord(100, 1, INT32_MAX), saleRecord(sales::salerecord::Media, 65535, 0)}),
+    };
+    for (const QByteArray& sale : refusedSales) sendSale(sale);
+    QByteArray tooMany = programtest::saleBlock(603, 0, {saleRecord(100, 2, 450), saleRecord(sales::salerecord::Media, 1, 900)}, 32);
+    sales::SaleBlock(platform::ByteView(tooMany)).setAreaNumber(1);
+    sendSale(tooMany);
+    // A good sale after them, posted by the next one.
+    sendSale(cashSale(604));
+    sendSale(cashSale(605));
+    ASSERT_TRUE(waitRows(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = 604"), 1)) << journal().toStdString();
+    EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNew")), 1) << rows().toStdString();
+    EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNewItem")), 1) << rows().toStdString();
+    EXPECT_EQ(number(QStringLiteral("select count(*) from tblLocationStockMovement")), 0) << rows().toStdString();
+    EXPECT_EQ(number(QStringLiteral("select count(*) from tblStockTakeLocationItem")), 0) << rows().toStdString();
+    EXPECT_TRUE(waitFor([&] { return journalHas(QStringLiteral("To many items 32")); }, 10000)) << journal().toStdString();
+    // Each kept in the dated unposted-sale file, with its line.
+    for (uint16_t sale : {600, 601, 602, 603})
+        EXPECT_TRUE(waitFor([&] { return journalHas(QStringLiteral("Till ID 7, Sale ID %1 kept in Unposted").arg(sale)); }, 10000))
+            << sale << "\n" << journal().toStdString();
+
+    // And a good document after all of them: taken, once.
+    EXPECT_TRUE(libraries.MovementXMLAdd(good)) << journal().toStdString();
+    EXPECT_EQ(number(QStringLiteral("select count(*) from tblStockTakeLocationItem where StockID = 401")), 1);
+    EXPECT_DOUBLE_EQ(real(QStringLiteral("select CountTotalBaseUnitQuantity from tblStockTakeLocationItem where StockID = 401")), 3.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ProgramSqlSales, ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL),
