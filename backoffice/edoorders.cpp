@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <vector>
 #include <QThread>
 
 #include "backoffice/edointernal.h"
@@ -81,6 +82,23 @@ void loadADOs(TmgrSuiteOrder& ados, const TBASEObject* customer, const TBASEObje
     ados.Filter.Suite = suite;
     ados.Filter.OrderTypes.AddAdvanceDayOrder();
     ados.Reload();
+}
+
+// An advance order's clerk and captain clerk as its table took them: the
+// stored order with only that changed, so lines marked printed for the
+// table stay as they are stored.
+bool storeReassignedClerk(qint32 orderId, const objects::venue::TClerk& clerk) {
+    TSuiteOrder stored;
+    stored.LoadFromReferenceFlag = false;
+    stored.ID = orderId;
+    stored.Load();
+    if (!stored.DB->IsLoaded()) return false;
+    stored.ActivateSubjects(true, false);
+    stored.Clerk.Assign(&clerk);
+    stored.CaptainClerk.Assign(&clerk);
+    stored.SetChanged();
+    stored.Save();
+    return !stored.DB->IsSaveErr();
 }
 
 } // namespace
@@ -268,11 +286,12 @@ void TEDOADOThread::addOrderToTable(TTillTable& table, TSuiteOrder& order, uint8
     const int tipsPLU = settings.cardTipsChoice();
     order.ActivateSubjects(true, false);
     const bool notPending = order.OrderState != ssPending;
+    // The clerk goes onto the order here; the caller stores it with the
+    // table (storeReassignedClerk).
     if (clerk) {
         order.Clerk.Assign(clerk);
         order.CaptainClerk.Assign(clerk);
         order.SetChanged();
-        order.Save();
     }
     for (int i = 0; i < order.Items->GetCount(); ++i) {
         TSuiteOrderItem* item = order.Items->GetItem(i);
@@ -401,6 +420,7 @@ void TEDOADOThread::createOrdersAndTables(TmgrSuiteOrder& orders, TmgrSuiteOrder
                 SaveTillTable(*table);
                 table = LoadTillTable(number, tillNumber);
             }
+            std::vector<qint32> reassigned;
             if (table->ID == 0) {
                 TmgrSuiteOrder ados;
                 loadADOs(ados, &order->Customer, &order->Event, &order->Suite);
@@ -416,7 +436,10 @@ void TEDOADOThread::createOrdersAndTables(TmgrSuiteOrder& orders, TmgrSuiteOrder
                 appendLine(*table, 59000 - order->Suite.LogicalID, 1, 0);
                 appendLine(*table, 58500 - order->Customer.LogicalID, 1, 0);
                 uint8_t cardFlag = 0;
-                for (int k = 0; k < ados.GetCount(); ++k) addOrderToTable(*table, *ados.GetItem(k), cardFlag, &order->Clerk);
+                for (int k = 0; k < ados.GetCount(); ++k) {
+                    addOrderToTable(*table, *ados.GetItem(k), cardFlag, &order->Clerk);
+                    reassigned.push_back(ados.GetItem(k)->ID);
+                }
                 appendLine(*table, ClerkLinePLU, 0, 0);
             }
             uint8_t cardFlag = 0;
@@ -428,9 +451,12 @@ void TEDOADOThread::createOrdersAndTables(TmgrSuiteOrder& orders, TmgrSuiteOrder
             table->Items->SetChanged();
             table->SetChanged();
             CalcTableTotalValue(*table);
-            // The order and its till table are saved together or not at all.
+            // The advance orders' clerk, the order and its till table are
+            // saved together or not at all.
             const qint32 tableIdBefore = table->ID;
             const bool saved = objects::venue::InOneTransaction(*table->DB, [&] {
+                for (const qint32 id : reassigned)
+                    if (!storeReassignedClerk(id, order->Clerk)) return false;
                 order->Save();
                 if (order->DB->IsSaveErr()) return false;
                 return SaveTillTable(*table);

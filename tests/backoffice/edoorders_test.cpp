@@ -10,7 +10,9 @@
 #include "dispatch/processstruct.h"
 #include "backoffice/tillrecords.h"
 #include "objects/suites/customersuite.h"
+#include "objects/suites/servicecharge.h"
 #include "objects/venue/keypad.h"
+#include "objects/venue/taxlevel.h"
 #include "objects/venue/tillkinds.h"
 #include "objects/venue/tilltable.h"
 #include "platform/datetime.h"
@@ -632,8 +634,26 @@ TEST_P(EDOOrders, ATablesLinesShowItsAdvanceOrderAndItsOrderAsTheTillReadsThem) 
 }
 
 // An order and its till table are stored together: when the table cannot
-// be saved, the order keeps neither its table number nor its printed marks.
+// be saved, the order keeps neither its table number nor its printed marks,
+// and the customer's advance order keeps its clerk.
 TEST_P(EDOOrders, AnOrderAndItsTillTableAreSavedTogetherOrNotAtAll) {
+    // The advance order was taken by clerk 49; the order's clerk is 44.
+    addClerk(9, 49, QStringLiteral("Kim"), QStringLiteral("Taker"));
+    auto ado = order(soAdvanceDayOrder);
+    ado->RequestType = rtTill;
+    ado->Clerk.ID = 9;
+    ado->Clerk.Load();
+    ado->CaptainClerk.Assign(&ado->Clerk);
+    line(*ado, *stock_, 1, 4);
+    ado->SetChanged();
+    ado->Save();
+    ASSERT_NE(ado->ID, 0);
+    const QString adoClerks = QStringLiteral("select ClerkID, CaptainClerkID from tblSuiteOrder where ID = %1").arg(ado->ID);
+    const auto clerks = [&] {
+        auto q = global()->Run(adoClerks);
+        return q && !q->GetEOF() ? QStringLiteral("%1/%2").arg(q->Field(0).AsInteger()).arg(q->Field(1).AsInteger()) : QString();
+    };
+    ASSERT_EQ(clerks(), QStringLiteral("9/9"));
     auto edo = stored(soEventDayOrder, *customer_, 1, 5);
     const auto recreate = [&] {
         backoffice::EDORequest r;
@@ -664,6 +684,7 @@ TEST_P(EDOOrders, AnOrderAndItsTillTableAreSavedTogetherOrNotAtAll) {
     EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTable")), 0);
     EXPECT_EQ(Number(QStringLiteral("select TableNumber from tblSuiteOrder where ID = %1").arg(edo->ID)), 0);
     EXPECT_EQ(Number(printed), 0);
+    EXPECT_EQ(clerks(), QStringLiteral("9/9")) << "the advance order keeps its clerk";
     // Once it can, both halves are stored.
     const backoffice::TEDOADOThread::Trace made = recreate();
     EXPECT_EQ(made.tillTexts, QStringList{"EDO(s) created"}) << made.logLines.join('|').toStdString();
@@ -671,6 +692,7 @@ TEST_P(EDOOrders, AnOrderAndItsTillTableAreSavedTogetherOrNotAtAll) {
     EXPECT_NE(table, 0);
     EXPECT_EQ(tableRows(table).value(tableRows(table).size() - 1), QStringLiteral("101/1/500"));
     EXPECT_EQ(Number(printed), 1);
+    EXPECT_EQ(clerks(), QStringLiteral("%1/%1").arg(kClerk)) << "the advance order went to the order's clerk";
 }
 
 // The finalise step moves what the advance orders owe onto them and books
@@ -720,6 +742,32 @@ TEST_P(EDOPosting, ARefundTakesOffAPaymentWithItsTipAndNeverBooksATipOfItsOwn) {
     EXPECT_EQ(submit(4, entry(20000 + TipsPLU, 1, 200) + entry(65520, 0x100 | CashKey, -300)), QStringList{committed()});
     EXPECT_EQ(payments().value(1), QStringLiteral("%1/-3/0/Y/N").arg(cash)) << payments().join(' ').toStdString();
     EXPECT_NEAR(Raw(QStringLiteral("select ServiceTip from tblSuiteOrder where TableNumber = %1").arg(table_)).toDouble(), 1, 1e-9);
+}
+
+// A posted table's card request carries the table's tax as a positive
+// amount, while the table shows it as its till does: minus the amount.
+TEST_P(EDOCards, APostedTablesCardRequestSendsItsTaxAsAPositiveAmount) {
+    cards.reply = approval("4111111111111234", "1229", "AB12");
+    // Event-day orders take a 10 % service charge, taxed 10 % on top by level 1.
+    taxLevel(1, 10, false, 4);
+    Exec(QStringLiteral("insert into tblServiceCharge (ID, Description, ChargeType, PercentValue, FixedValue, ApplyTaxLevel1, "
+                        "ApplyTaxLevel2, ApplyTaxLevel3, ApplyTaxLevel4) values (1, 'Service', 'P', 10, 0, 'Y', 'N', 'N', 'N')"));
+    option(87, QStringLiteral("1"));
+    // The worker reads levels and charges from the shared lists, loaded
+    // before these rows were written.
+    if (objects::venue::TaxLevelRef) objects::venue::TaxLevelRef->MarkForReload();
+    if (ServiceChargeRef) ServiceChargeRef->MarkForReload();
+    EXPECT_EQ(submit(1, entry(20101, 2, 500) + cardBlock()), QStringList{committed()});
+    ASSERT_EQ(cards.requests.size(), 1u);
+    const QByteArray p = cards.requests[0].Payload;
+    const auto i32At = [&](int at) {
+        return int32_t(uint32_t(uint8_t(p[at])) | (uint32_t(uint8_t(p[at + 1])) << 8) | (uint32_t(uint8_t(p[at + 2])) << 16) |
+                       (uint32_t(uint8_t(p[at + 3])) << 24));
+    };
+    // 10 % of the 1.00 charge on 10.00 of items.
+    EXPECT_EQ(i32At(16), 10) << "the tax, positive";
+    const QStringList rows = tableRows(table_, 2);
+    EXPECT_TRUE(rows.contains(QStringLiteral("65520/65488/-10"))) << rows.join(' ').toStdString();
 }
 
 // An advance order's card request carries the order's tax as an amount,
