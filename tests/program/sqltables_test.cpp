@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QCoreApplication>
@@ -40,6 +41,7 @@
 #include "platform/settings.h"
 #include "services/dialogregistry.h"
 #include "shell/editions.h"
+#include "shell/fMainUi.h"
 #include "tests/program/inprocess.h"
 #include "tests/program/salesite.h"
 #include "tests/program/sqlbackoffice.h"
@@ -458,6 +460,46 @@ TEST_P(ProgramSqlTables, AStoredProfileIsRestoredFromTheDialog) {
     EXPECT_EQ(answers.asked, QStringList{backoffice::RestoreWarning});
     EXPECT_TRUE(answers.shown.isEmpty()) << answers.shown.join('\n').toStdString();
     EXPECT_EQ(awaitReply(QByteArray("nQ\xFF\0\0", 5)), QByteArray("nQ\xFF\0\0", 5) + entry(100, 1, 450) + entry(0, 0, 0));
+}
+
+// The main window's "Table Restore" item opens the dialog in SQL mode; of
+// the till's two profiles only the one chosen goes back on Restore.
+TEST_P(ProgramSqlTables, TheMenusTableRestoreSendsTheChosenProfileOnly) {
+    ASSERT_NO_FATAL_FAILURE(startOnline());
+    const QByteArray first = entry(100, 1, 450) + entry(0, 0, 0), second = entry(100, 2, 900) + entry(0, 0, 0);
+    for (const QByteArray& entries : {first, second}) {
+        const qint64 before = number(QStringLiteral("select count(*) from tblTillMessageQueue"));
+        sim->message(TillId, 1, QByteArray("3\0\0\0\0\0", 6) + u16(1) + entries);
+        ASSERT_TRUE(waitFor([&] { return number(QStringLiteral("select count(*) from tblTillMessageQueue")) == before + 1; }, 15000));
+    }
+    AnswerYes answers;
+    framework::ScopedPrompter scoped(&answers);
+    QAction* item = shell::MainUi()->item(QStringLiteral("TableRestore1"));
+    ASSERT_TRUE(item);
+    ASSERT_TRUE(item->isVisible()) << "SQL mode shows it";
+    bool driven = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        backoffice::TfrmTableRestore* d = backoffice::TfrmTableRestore::Instance();
+        if (!d || !d->isVisible() || driven) return;
+        poll.stop();
+        driven = true;
+        d->cbxTill->setCurrentIndex(tillstore::ComboBoxIndexOfID(d->cbxTill, TillId));
+        QTest::mouseClick(d->btnBootLoad, Qt::LeftButton);
+        // Highest profile first: the first profile is the second row.
+        ASSERT_EQ(d->ggRestore->topLevelItemCount(), 2);
+        d->ggRestore->topLevelItem(1)->setSelected(true);
+        QTest::mouseClick(d->btnRestore, Qt::LeftButton);
+        d->reject();
+    });
+    poll.start();
+    item->trigger();
+    ASSERT_TRUE(waitFor([&] { return driven && !backoffice::TfrmTableRestore::Instance(); }, 20000));
+    EXPECT_EQ(answers.asked, QStringList{backoffice::RestoreWarning});
+    EXPECT_TRUE(answers.shown.isEmpty()) << answers.shown.join('\n').toStdString();
+    EXPECT_EQ(awaitReply(QByteArray("nQ\xFF\0\0", 5)), QByteArray("nQ\xFF\0\0", 5) + first);
+    EXPECT_EQ(awaitReply(QByteArray("nQ\xFF\0\0", 5), 2000), QByteArray()) << "the other profile stays";
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ProgramSqlTables, ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL),
