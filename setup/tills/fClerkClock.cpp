@@ -22,6 +22,7 @@
 #include "localdb/clockrows.h"
 #include "localdb/localdata.h"
 #include "platform/datetime.h"
+#include "platform/localrows.h"
 #include "platform/translate.h"
 #include "services/activityqueue.h"
 #include "services/registry.h"
@@ -450,48 +451,53 @@ void TfrmClerk::LoadClockDay() {
             enum { cID, cClerk, cTill, cLocation, cType, cJob, cHours, cDescription, cRate, cOTHours1, cOTRate1,
                    cOTHours2, cOTRate2, cDateTime };
             QByteArray rec(236, '\0');
-            components::ForEachBoundRow(
-                data_->qryGeneral,
-                {QStringLiteral("select ID, ClerkID, TillID, LocationID, Type, JobTypeID, PreviousHoursWorked, "
-                                "JobDescription, Rate, OT_Hours1, OT_Rate1, OT_Hours2, OT_Rate2, DateTime"),
-                 QStringLiteral("from tblClerkClockData"),
-                 QStringLiteral("where DateTime >= :from and DateTime < :to")},
-                {{QStringLiteral("from"), from}, {QStringLiteral("to"), to}}, [&](platform::LocalQuery& q) {
-                    ++counter;
-                    if (counter >= store.Capacity()) return;
-                    const int32_t clerkId = q.field(cClerk).toInt();
-                    if (clerkId == 0) return;   // not shown; its key stays used
-                    rec.fill('\0');
-                    const platform::ByteView it(rec);
-                    it.setU16(ci::Key, uint16_t(counter));
-                    it.setI32(ci::RowID, q.field(cID).toInt());
-                    const size_t e = ci::Entry;
-                    it.setI32(e + ci::ClerkID, clerkId);
-                    it.setI32(e + ci::TillID, q.field(cTill).toInt());
-                    it.setI32(e + ci::LocationID, q.field(cLocation).toInt());
-                    it.setI32(e + ci::Type, q.field(cType).toInt());
-                    it.setI32(e + ci::JobTypeID, q.field(cJob).toInt());
-                    it.setF64(e + ci::PreviousHours, q.field(cHours).toDouble());
-                    it.setText(e + ci::JobDescription, 32, q.field(cDescription).toString().left(31));
-                    it.setF64(e + ci::Rate, q.field(cRate).toDouble());
-                    it.setF64(e + ci::OTHours1, q.field(cOTHours1).toDouble());
-                    it.setF64(e + ci::OTRate1, q.field(cOTRate1).toDouble());
-                    it.setF64(e + ci::OTHours2, q.field(cOTHours2).toDouble());
-                    it.setF64(e + ci::OTRate2, q.field(cOTRate2).toDouble());
-                    QDate day;
-                    QTime time;
-                    splitTimestamp(q.field(cDateTime), day, time);
-                    it.setU16(e + ci::Second, uint16_t(time.second()));
-                    it.setU16(e + ci::Minute, uint16_t(time.minute()));
-                    it.setU16(e + ci::Hour, uint16_t(time.hour()));
-                    it.setU16(e + ci::Day, uint16_t(day.day()));
-                    it.setU16(e + ci::Month, uint16_t(day.month()));
-                    it.setU16(e + ci::Year, uint16_t(day.year()));
-                    it.setI32(ci::Time, QTime(0, 0).secsTo(time));
-                    std::memcpy(rec.data() + ci::Loaded, rec.constData() + ci::Entry, ci::EntrySize);
-                    store.PutRecord(counter, rec.constData(), 0, 236);
-                    ggClockIn->AddTList(counter, store.FindRecord(counter));
-                });
+            // Straight through the engine, forward only: a day can hold tens of
+            // thousands of rows, and the general query's per-row copies cost more
+            // than the rows.
+            platform::LocalRows rows(data_->Database1,
+                                     QStringLiteral("select ID, ClerkID, TillID, LocationID, Type, JobTypeID, "
+                                                    "PreviousHoursWorked, JobDescription, Rate, OT_Hours1, OT_Rate1, "
+                                                    "OT_Hours2, OT_Rate2, DateTime\n"
+                                                    "from tblClerkClockData\n"
+                                                    "where DateTime >= :from and DateTime < :to"));
+            rows.bind(QStringLiteral(":from"), from);
+            rows.bind(QStringLiteral(":to"), to);
+            while (rows.next()) {
+                ++counter;
+                if (counter >= store.Capacity()) continue;
+                const int32_t clerkId = rows.integer(cClerk);
+                if (clerkId == 0) continue;   // not shown; its key stays used
+                rec.fill('\0');
+                const platform::ByteView it(rec);
+                it.setU16(ci::Key, uint16_t(counter));
+                it.setI32(ci::RowID, rows.integer(cID));
+                const size_t e = ci::Entry;
+                it.setI32(e + ci::ClerkID, clerkId);
+                it.setI32(e + ci::TillID, rows.integer(cTill));
+                it.setI32(e + ci::LocationID, rows.integer(cLocation));
+                it.setI32(e + ci::Type, rows.integer(cType));
+                it.setI32(e + ci::JobTypeID, rows.integer(cJob));
+                it.setF64(e + ci::PreviousHours, rows.real(cHours));
+                it.setText(e + ci::JobDescription, 32, rows.text(cDescription).left(31));
+                it.setF64(e + ci::Rate, rows.real(cRate));
+                it.setF64(e + ci::OTHours1, rows.real(cOTHours1));
+                it.setF64(e + ci::OTRate1, rows.real(cOTRate1));
+                it.setF64(e + ci::OTHours2, rows.real(cOTHours2));
+                it.setF64(e + ci::OTRate2, rows.real(cOTRate2));
+                QDate day;
+                QTime time;
+                splitTimestamp(QVariant(rows.text(cDateTime)), day, time);
+                it.setU16(e + ci::Second, uint16_t(time.second()));
+                it.setU16(e + ci::Minute, uint16_t(time.minute()));
+                it.setU16(e + ci::Hour, uint16_t(time.hour()));
+                it.setU16(e + ci::Day, uint16_t(day.day()));
+                it.setU16(e + ci::Month, uint16_t(day.month()));
+                it.setU16(e + ci::Year, uint16_t(day.year()));
+                it.setI32(ci::Time, QTime(0, 0).secsTo(time));
+                std::memcpy(rec.data() + ci::Loaded, rec.constData() + ci::Entry, ci::EntrySize);
+                store.PutRecord(counter, rec.constData(), 0, 236);
+                ggClockIn->AddTList(counter, store.FindRecord(counter));
+            }
         } catch (const std::exception& ex) {
             services::PostActivityLine(QStringLiteral("Clerk Setup: clock records not read: ") + QString::fromUtf8(ex.what()),
                                        false, false, true, false);

@@ -5,6 +5,7 @@
 
 #include <thread>
 #include <QFileInfo>
+#include "platform/localrows.h"
 #include "platform/localtables.h"
 #include "tests/support/tempfolder.h"
 
@@ -137,4 +138,40 @@ TEST(LocalStatements, EveryThreadCompilesOnItsOwnConnection) {
     mine->bind(1, 10);
     mine->run();
     EXPECT_EQ(d.rows().size(), 2);
+}
+
+// A select read straight on the engine: the bound values match what the
+// query layer stored (a date-time as its text), the columns read as the
+// engine converts them, and a failure or the fault hook throws.
+TEST(LocalRows, ReadForwardWithBoundValuesAndFailuresThrow) {
+    Db d;
+    d.db.exec("CREATE TABLE tblC (\"ID\" INTEGER PRIMARY KEY, \"Name\" CHAR(20), \"Rate\" FLOAT, \"At\" TIMESTAMP)");
+    const QDate day(2024, 2, 29);
+    for (int i = 1; i <= 4; ++i)
+        d.db.exec("insert into tblC (ID, Name, Rate, At) values (?, ?, ?, ?)",
+                  {i, i == 2 ? QVariant() : QVariant(QStringLiteral("Caf\u00e9 %1").arg(i)), 1.25 * i,
+                   QDateTime(day.addDays(i / 3), QTime(23, 59, i))});
+    {
+        LocalRows rows(d.db, "select ID, Name, Rate, At from tblC where At >= :from and At < :to order by ID");
+        rows.bind(":from", QDateTime(day, QTime(0, 0)));
+        rows.bind("to", QDateTime(day.addDays(1), QTime(0, 0)));
+        rows.bind(":absent", 5);   // a name the text does not give: nothing
+        QStringList seen;
+        while (rows.next())
+            seen << QStringLiteral("%1|%2|%3|%4|%5")
+                        .arg(rows.integer(0))
+                        .arg(rows.isNull(1) ? QStringLiteral("null") : rows.text(1))
+                        .arg(rows.real(2))
+                        .arg(rows.text(3))
+                        .arg(rows.utf8(3).size());
+        EXPECT_EQ(seen, (QStringList{"1|Caf\u00e9 1|1.25|2024-02-29 23:59:01|19", "2|null|2.5|2024-02-29 23:59:02|19"}));
+        EXPECT_FALSE(rows.next());
+    }
+
+    EXPECT_THROW(LocalRows(d.db, "select Nope from tblC"), LocalTableError);
+    EXPECT_THROW(LocalRows(d.db, "select 1; select 2"), LocalTableError);
+    d.db.setFaultHook([](const QString& sql) { return sql.contains("tblC") ? QStringLiteral("refused") : QString(); });
+    LocalRows refused(d.db, "select ID from tblC");
+    EXPECT_THROW(refused.next(), LocalTableError);
+    d.db.setFaultHook({});
 }
