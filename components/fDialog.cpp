@@ -19,6 +19,7 @@
 #include "components/htmlhelp.h"
 #include "platform/programfolder.h"
 #include "platform/settings.h"
+#include "platform/settingsgroup.h"
 #include "platform/translate.h"
 #include "tillstore/attacheddata.h"
 
@@ -113,8 +114,15 @@ TfrmDialog::TfrmDialog(QWidget* owner) : QDialog(owner) {
 }
 
 TfrmDialog::~TfrmDialog() {
+    // The form's state and every state its controls keep as they go (each
+    // grid's active row and column widths) reach the user settings in one
+    // write of the file.
+    platform::SettingsWriteGroup gathered(platform::SettingsRoot::User);
     if (loaded_) saveFormState();
     FreeListItemObjects(this);
+    const QObjectList kids = children();
+    for (QObject* k : kids)
+        if (k->isWidgetType()) delete k;
 }
 
 QString TfrmDialog::FormStateKey() const { return QString::fromLatin1(FormsKey) + QLatin1Char('\\') + objectName(); }

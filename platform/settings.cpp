@@ -1,4 +1,5 @@
 #include "platform/settings.h"
+#include "platform/settingsgroup.h"
 
 #include <sys/stat.h>
 #include <map>
@@ -305,10 +306,25 @@ std::optional<Value> readValue(SettingsRoot root, const QString& key, const QStr
 
 // Applies a change to a copy, writes the copy atomically and only then makes
 // it the cache, so a failed write changes nothing.
+// Write groups open on this thread, per store, and whether their store
+// changed since its file was last written.
+struct ThreadGroups {
+    int depth[2] = {0, 0};
+    bool pending[2] = {false, false};
+};
+thread_local ThreadGroups threadGroups;
+
 template <typename Change>
 bool modify(SettingsRoot root, Change change) {
     LockedState st(root);
     if (st->held) return false;
+    const int r = root == SettingsRoot::Machine ? 0 : 1;
+    if (threadGroups.depth[r] > 0) {
+        // Gathered: the store changes now, its file at the group's end.
+        if (!change(st->sections)) return false;
+        threadGroups.pending[r] = true;
+        return true;
+    }
     Sections copy = st->sections;
     if (!change(copy)) return false;
     const QString path = fileOf(root);
@@ -317,6 +333,22 @@ bool modify(SettingsRoot root, Change change) {
     st->sections = std::move(copy);
     fileStamp(path, st->mtimeNs, st->size);
     return true;
+}
+
+bool writeGathered(SettingsRoot root) {
+    const int r = root == SettingsRoot::Machine ? 0 : 1;
+    if (!threadGroups.pending[r]) return true;
+    threadGroups.pending[r] = false;
+    LockedState st(root);
+    const QString path = fileOf(root);
+    if (!st->held && makeOwnerFolder(QFileInfo(path).absolutePath()) &&
+        replaceFileAtomic(path, serialise(st->sections, root))) {
+        fileStamp(path, st->mtimeNs, st->size);
+        return true;
+    }
+    // Not written: what the file holds is the store again.
+    st->path.clear();
+    return false;
 }
 
 bool writeValue(SettingsRoot root, const QString& key, const QString& name, Value v) {
@@ -465,5 +497,18 @@ QStringList SettingsStore::valueNames(const QString& key) const {
         for (const auto& e : s->entries) out << e.name;
     return out;
 }
+
+SettingsWriteGroup::SettingsWriteGroup(SettingsRoot root) : root_(root) {
+    int& depth = threadGroups.depth[root == SettingsRoot::Machine ? 0 : 1];
+    outermost_ = depth == 0;
+    ++depth;
+}
+
+SettingsWriteGroup::~SettingsWriteGroup() {
+    write();
+    --threadGroups.depth[root_ == SettingsRoot::Machine ? 0 : 1];
+}
+
+bool SettingsWriteGroup::write() { return outermost_ ? writeGathered(root_) : true; }
 
 } // namespace platform

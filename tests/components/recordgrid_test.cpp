@@ -12,7 +12,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
+#include "components/fDialog.h"
 #include "components/recordgrid.h"
+#include "platform/files.h"
 #include "platform/bytes.h"
 #include "platform/cp1252.h"
 #include "platform/datetime.h"
@@ -522,6 +524,50 @@ TEST(RecordGridSort, HeadingClicksAlternateAndFiltersShowLoadOrder) {
     g.ToggleFilters();
     EXPECT_EQ(p.keysShown().size(), 3);
     EXPECT_EQ(g.FilterCaption->text(), QStringLiteral("Filters"));
+}
+
+namespace {
+// Counts the replacements of the settings files.
+class CountingSettingsWrites : public platform::FileLayer {
+public:
+    bool rename(const QString& from, const QString& to) override {
+        if (to.endsWith(QStringLiteral(".ini"))) ++writes;
+        return FileLayer::rename(from, to);
+    }
+    int writes = 0;
+};
+} // namespace
+
+// Closing a dialog keeps its window state and each grid's active row and
+// column widths with one write of the user settings, not one per value.
+TEST(RecordGridLayout, ClosingADialogKeepsItsStateAndItsGridsStateInOneWrite) {
+    PluGrid p;
+    auto* dlg = new TfrmDialog;
+    dlg->setObjectName(QStringLiteral("frmProbe"));
+    p.make(false);
+    TOvcCustomTable1* g = p.grid.release();
+    g->setParent(dlg->body());
+    g->Loaded();
+    g->MoveActiveCell(2, 1);
+    const uint32_t activeKey = g->RowList[1]->Key;
+    g->SetColWidth(1, 77);
+    g->SetColWidth(2, 66);
+    dlg->Loaded();
+    dlg->setGeometry(40, 50, 321, 234);
+    CountingSettingsWrites counting;
+    {
+        platform::ScopedFileLayer layer(&counting);
+        delete dlg;
+    }
+    EXPECT_EQ(counting.writes, 1);
+    platform::SettingsStore::reset();   // read back from the file
+    auto& store = platform::SettingsStore::user();
+    const QString key = QStringLiteral("Software\\Kelvo POS\\Corvix\\Grids");
+    EXPECT_EQ(store.readInteger(key, QStringLiteral("ggPLUList")), int32_t(activeKey));
+    EXPECT_EQ(store.readInteger(key + QStringLiteral("\\ggPLUListColumnWidth"), QStringLiteral("1")), 77);
+    EXPECT_EQ(store.readInteger(key + QStringLiteral("\\ggPLUListColumnWidth"), QStringLiteral("2")), 66);
+    EXPECT_EQ(store.readInteger(QStringLiteral("Software\\Kelvo POS\\Corvix\\Forms\\frmProbe"), QStringLiteral("Width")),
+              321);
 }
 
 TEST(RecordGridLayout, SavedAndRestoredAcrossTwoGrids) {

@@ -9,6 +9,7 @@
 #include "platform/activity.h"
 #include "platform/files.h"
 #include "platform/settings.h"
+#include "platform/settingsgroup.h"
 #include "tests/support/damage.h"
 #include "tests/support/refusedopen.h"
 #include "tests/support/tempfolder.h"
@@ -260,4 +261,60 @@ TEST_P(SettingsTest, StoresAreOwnerOnly) {
     ASSERT_TRUE(store().writeInteger(kKey, "Tills", 12));
     const QString file = GetParam() == SettingsRoot::Machine ? "settings/machine.ini" : "settings/user.ini";
     EXPECT_EQ(QFile::permissions(folder.file(file)) & 0x0077, 0) << "no group or other bits";
+}
+
+namespace {
+// Counts the replacements of the settings files.
+class CountingRenames : public platform::FileLayer {
+public:
+    bool rename(const QString& from, const QString& to) override {
+        if (to.endsWith(QStringLiteral(".ini"))) ++renames;
+        return FileLayer::rename(from, to);
+    }
+    int renames = 0;
+};
+} // namespace
+
+TEST_P(SettingsTest, AWriteGroupWritesTheFileOnceAtItsEndAndIsReadMeanwhile) {
+    ASSERT_TRUE(store().writeInteger(kKey, "Kept", 1));
+    const QString path = SettingsStore::folder() + (GetParam() == SettingsRoot::Machine ? "machine.ini" : "user.ini");
+    const auto before = platform::readWholeFile(path);
+    CountingRenames counting;
+    platform::ScopedFileLayer layer(&counting);
+    {
+        platform::SettingsWriteGroup group(GetParam());
+        {
+            platform::SettingsWriteGroup inner(GetParam());
+            EXPECT_TRUE(store().writeInteger(kKey, "A", 2));
+        }
+        EXPECT_TRUE(store().writeString(kKey, "B", "x"));
+        EXPECT_TRUE(store().removeValue(kKey, "Kept"));
+        // Read at once, from any thread; the file is untouched until the end.
+        EXPECT_EQ(store().readInteger(kKey, "A"), 2);
+        std::optional<QString> fromOther;
+        std::thread([&] { fromOther = store().readString(kKey, "B"); }).join();
+        EXPECT_EQ(fromOther, QString("x"));
+        EXPECT_EQ(platform::readWholeFile(path), before);
+        EXPECT_EQ(counting.renames, 0);
+    }
+    EXPECT_EQ(counting.renames, 1);
+    SettingsStore::reset();
+    EXPECT_EQ(store().readInteger(kKey, "A"), 2);
+    EXPECT_EQ(store().readString(kKey, "B"), QString("x"));
+    EXPECT_FALSE(store().readInteger(kKey, "Kept"));
+
+    // A group that changes nothing writes nothing.
+    { platform::SettingsWriteGroup group(GetParam()); EXPECT_TRUE(store().writeInteger(kKey, "A", 2)); }
+    EXPECT_EQ(counting.renames, 1);
+}
+
+TEST_P(SettingsTest, AWriteGroupWhoseFileCannotBeWrittenSaysSoAndDropsItsChanges) {
+    ASSERT_TRUE(store().writeInteger(kKey, "A", 1));
+    FailingRename failing;
+    platform::ScopedFileLayer layer(&failing);
+    platform::SettingsWriteGroup group(GetParam());
+    EXPECT_TRUE(store().writeInteger(kKey, "A", 2));
+    EXPECT_FALSE(group.write());
+    EXPECT_EQ(store().readInteger(kKey, "A"), 1);
+    EXPECT_TRUE(group.write());   // nothing left to write
 }

@@ -1,0 +1,36 @@
+#pragma once
+// Writes to a settings store gathered into one write of its file.
+//
+// While a group is open on a thread, that thread's writes to the group's
+// store change the store as it is read at once (by every thread) but leave
+// the file as it is; the group's end writes the file once, with one sync,
+// when anything changed. Writes then answer whether the change was taken,
+// and write() (or the end) whether the file was written: when it was not,
+// the changes of the group are dropped and the store reads its file again.
+// A store that cannot be written (see settings.h) refuses the writes as
+// ever. Groups nest; the outermost writes. Another thread's writes are not
+// gathered, but a file it writes meanwhile carries the group's changes
+// with its own.
+
+#include "platform/settings.h"
+
+namespace platform {
+
+class SettingsWriteGroup {
+public:
+    explicit SettingsWriteGroup(SettingsRoot root = SettingsRoot::User);
+    // Writes what is left, as write() does.
+    ~SettingsWriteGroup();
+    SettingsWriteGroup(const SettingsWriteGroup&) = delete;
+    SettingsWriteGroup& operator=(const SettingsWriteGroup&) = delete;
+
+    // Writes the changes gathered so far (the outermost group only); true
+    // when there were none or the file was written.
+    bool write();
+
+private:
+    SettingsRoot root_;
+    bool outermost_ = false;
+};
+
+} // namespace platform
