@@ -120,9 +120,9 @@ TfrmPLU::TfrmPLU(QWidget* owner, localdb::LocalData* data)
     buildForm();
     LoadFamilies();
 
-    // The grids load in the form's order: the PLU list first.
-    for (TOvcCustomTable1* g : {ggPLUList, ggPLVs, ggPLUFamily, ggCatList, ggModList, ggGrpList, ggFamily, ggIngredients})
-        g->Loaded();
+    // The grids load in the form's order: the PLU list first. Those of the
+    // pages built on demand load with their page.
+    for (TOvcCustomTable1* g : {ggPLUList, ggPLVs, ggPLUFamily, ggCatList, ggModList, ggGrpList}) g->Loaded();
     chkAutoIns->setChecked(autoInsert_ != 0);
     chkAutoSort->setChecked(autoSort_ != 0);
     lblLink1->setText(lblLink1->text() + QStringLiteral(" &1"));
@@ -130,6 +130,10 @@ TfrmPLU::TfrmPLU(QWidget* owner, localdb::LocalData* data)
     LoadGroupCombo();
 
     connect(pgeProducts, &QTabWidget::currentChanged, this, [this, last = 0](int to) mutable {
+        QWidget* shown = pgeProducts->widget(to);
+        if (shown == tabLinking) linkingPage.ensure();
+        else if (shown == tabFamily) familyPage.ensure();
+        else if (shown == tabIngredients) ingredientsPage.ensure();
         pageChanging(last);
         last = to;
         pageChanged(to);
@@ -143,17 +147,21 @@ TfrmPLU::TfrmPLU(QWidget* owner, localdb::LocalData* data)
     btnUpgrade->setEnabled(bool(comboWizard()));
     resize(760, 540);
     Loaded();
+    opened_ = true;
 }
 
 TfrmPLU::~TfrmPLU() {
     if (instance() == this) instance() = nullptr;
     // The grids point into the copies: they go first.
-    for (TOvcCustomTable1* g : {ggPLUList, ggPLVs, ggPLUFamily, ggCatList, ggModList, ggGrpList, ggFamily, ggIngredients})
+    // (Pages never built are not built now: get() looks without building.)
+    for (TOvcCustomTable1* g :
+         {ggPLUList, ggPLVs, ggPLUFamily, ggCatList, ggModList, ggGrpList, ggFamily.get(), ggIngredients.get()})
         if (g) g->ClearList();
-    for (PickList* l : {ggUnSelFamily, ggSelFamily, ggUnSelRecipe, ggSelRecipe, ggPSelRecipe, ggPUnSelRecipe})
+    for (PickList* l : {ggUnSelFamily.get(), ggSelFamily.get(), ggUnSelRecipe.get(), ggSelRecipe.get(), ggPSelRecipe,
+                        ggPUnSelRecipe})
         if (l) l->list()->clear();
-    trvCatProd->clear();
-    trvCatLink->clear();
+    for (QTreeWidget* t : {trvCatProd.get(), trvCatLink.get()})
+        if (t) t->clear();
 }
 
 // ---------------------------------------------------------------- the form
@@ -177,10 +185,23 @@ void TfrmPLU::buildForm() {
     page(tabIngredients, "tabIngredients", "Ingredients");
     buildPLUPage();
     buildCategoryPage();
-    buildLinkingPage();
     buildGroupPage();
-    buildFamilyPage();
-    buildIngredientsPage();
+    linkingPage.setBuild([this] {
+        buildLinkingPage();
+        finishDemandPage(tabLinking);
+    });
+    familyPage.setBuild([this] {
+        buildFamilyPage();
+        wireFamilies();
+        ggFamily->Loaded();
+        finishDemandPage(tabFamily);
+    });
+    ingredientsPage.setBuild([this] {
+        buildIngredientsPage();
+        wireIngredients();
+        ggIngredients->Loaded();
+        finishDemandPage(tabIngredients);
+    });
 
     btnUpgrade = new QPushButton(QStringLiteral("Combo wizard"), pnlBottom);
     btnUpgrade->setObjectName(QStringLiteral("btnUpgrade"));
@@ -193,8 +214,20 @@ void TfrmPLU::buildForm() {
     wireCategoryList();
     wireModifiers();
     wireGroups();
-    wireFamilies();
-    wireIngredients();
+    wireRecipe();
+}
+
+void TfrmPLU::finishDemandPage(QWidget* tab) {
+    // Before the form's first show its own walk translates the page.
+    if (!opened_) return;
+    components::TranslateControlCaptions(tab, !LoadLanguageToPageControl);
+    // Controls made in a page already on show appear as the page's own
+    // would: all but those the page hid.
+    if (!tab->isVisible()) return;
+    for (QObject* o : tab->children())
+        if (auto* w = qobject_cast<QWidget*>(o))
+            if (!w->isWindow() && !(w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->testAttribute(Qt::WA_WState_Hidden)))
+                w->show();
 }
 
 void TfrmPLU::buildPLUPage() {
@@ -501,7 +534,7 @@ void TfrmPLU::pageChanged(int to) {
     QWidget* page = pgeProducts->widget(to);
     if (page == tabPLU) {
         pgePLU->setCurrentWidget(tabPrices);
-        ggIngredients->CommitChanges();
+        if (ggIngredients.built()) ggIngredients->CommitChanges();
         RefreshPLUCategoryColumn();
         ggPLUFamily->CommitChanges();
         LoadFamilies();
@@ -593,8 +626,8 @@ void TfrmPLU::cmbOKClick() {
 bool TfrmPLU::Save() {
     if (!stores_ || !tills_ || !plus_ || !cats_) return false;
     // 1. every grid's edits into its records
-    for (TOvcCustomTable1* g : {ggPLVs, ggPLUList, ggCatList, ggGrpList, ggPLUFamily, ggFamily, ggIngredients})
-        g->CommitChanges();
+    for (TOvcCustomTable1* g : {ggPLVs, ggPLUList, ggCatList, ggGrpList, ggPLUFamily, ggFamily.get(), ggIngredients.get()})
+        if (g) g->CommitChanges();
 
     platform::LocalQuery* q = data_ ? &data_->qryGeneral : nullptr;
     components::DialogCommit commit(data_ ? &data_->Database1 : nullptr);

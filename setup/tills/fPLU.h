@@ -31,6 +31,7 @@
 #include <QPointer>
 
 #include "components/fDialog.h"
+#include "components/ondemand.h"
 #include "setup/tills/picklist.h"
 #include "tillstore/prodrecords.h"
 
@@ -124,28 +125,34 @@ public:
     static TfrmPLU* Instance();
 
     // ---- controls (names as the form gives them)
+    // The category linking, family and ingredient pages are built when first
+    // shown or when a control of theirs is first asked for.
+    components::DemandPage linkingPage, familyPage, ingredientsPage;
     QTabWidget* pgeProducts = nullptr;
     QWidget *tabPLU = nullptr, *tabCategory = nullptr, *tabLinking = nullptr, *tabGroup = nullptr,
             *tabFamily = nullptr, *tabIngredients = nullptr;
     QTabWidget* pgePLU = nullptr;
     QWidget *tabPrices = nullptr, *tabPLUFamily = nullptr, *tabStockIngredients = nullptr;
     components::TOvcCustomTable1 *ggPLUList = nullptr, *ggPLVs = nullptr, *ggPLUFamily = nullptr,
-                                 *ggCatList = nullptr, *ggModList = nullptr, *ggGrpList = nullptr,
-                                 *ggFamily = nullptr, *ggIngredients = nullptr;
-    QComboBox *cbxGroup = nullptr, *cbxLink1 = nullptr, *cbxLink2 = nullptr, *cbxRules = nullptr,
-              *cbxFamilyCat = nullptr, *cbxIngredientCat = nullptr;
-    QLabel *lblLink1 = nullptr, *lblLink2 = nullptr, *lblNotInIngredients = nullptr, *lblInIngredients = nullptr,
-           *lblRecipeItems = nullptr;
+                                 *ggCatList = nullptr, *ggModList = nullptr, *ggGrpList = nullptr;
+    components::OnDemand<components::TOvcCustomTable1> ggFamily{familyPage}, ggIngredients{ingredientsPage};
+    QComboBox *cbxGroup = nullptr, *cbxLink1 = nullptr, *cbxLink2 = nullptr, *cbxRules = nullptr;
+    components::OnDemand<QComboBox> cbxFamilyCat{familyPage}, cbxIngredientCat{ingredientsPage};
+    QLabel *lblLink1 = nullptr, *lblLink2 = nullptr, *lblRecipeItems = nullptr;
+    components::OnDemand<QLabel> lblNotInIngredients{ingredientsPage}, lblInIngredients{ingredientsPage};
     QCheckBox *chkFractional = nullptr, *chkInstruction = nullptr, *chkAutoAdd = nullptr, *chkNonSale = nullptr,
               *chkAutoIns = nullptr, *chkAutoSort = nullptr;
-    QTreeWidget *trvCatProd = nullptr, *trvCatLink = nullptr;
-    QMenu* pmuCatLink = nullptr;
-    QWidget* Panel5 = nullptr;
+    components::OnDemand<QTreeWidget> trvCatProd{linkingPage}, trvCatLink{linkingPage};
+    components::OnDemand<QMenu> pmuCatLink{linkingPage};
+    components::OnDemand<QWidget> Panel5{familyPage};
     QWidget *Panel27 = nullptr, *Panel30 = nullptr;
-    PickList *ggUnSelFamily = nullptr, *ggSelFamily = nullptr, *ggUnSelRecipe = nullptr, *ggSelRecipe = nullptr,
-             *ggPSelRecipe = nullptr, *ggPUnSelRecipe = nullptr;
-    QPushButton *BitBtn1 = nullptr, *BitBtn2 = nullptr, *BitBtn3 = nullptr, *BitBtn4 = nullptr, *BitBtn5 = nullptr,
-                *BitBtn6 = nullptr, *BitBtn7 = nullptr, *BitBtn8 = nullptr, *BitBtn9 = nullptr, *BitBtn10 = nullptr;
+    components::OnDemand<PickList> ggUnSelFamily{familyPage}, ggSelFamily{familyPage},
+        ggUnSelRecipe{ingredientsPage}, ggSelRecipe{ingredientsPage};
+    PickList *ggPSelRecipe = nullptr, *ggPUnSelRecipe = nullptr;
+    components::OnDemand<QPushButton> BitBtn1{familyPage}, BitBtn2{familyPage}, BitBtn3{familyPage},
+        BitBtn4{familyPage}, BitBtn5{ingredientsPage}, BitBtn6{ingredientsPage}, BitBtn7{ingredientsPage},
+        BitBtn8{ingredientsPage};
+    QPushButton *BitBtn9 = nullptr, *BitBtn10 = nullptr;
     QLineEdit* edtCost = nullptr;
     QPushButton* btnUpgrade = nullptr;
 
@@ -219,6 +226,10 @@ private:
     void buildGroupPage();
     void buildFamilyPage();
     void buildIngredientsPage();
+    void wireRecipe();
+    // A page built after the form was shown: translated and shown as the
+    // form's own pages were.
+    void finishDemandPage(QWidget* tab);
     void wirePLUList();
     void wirePrices();
     void wireCategoryList();
@@ -330,6 +341,7 @@ private:
     uint8_t* shownIngredient_ = nullptr;
     int panel27Height_ = -1;
     bool showingCost_ = false;
+    bool opened_ = false;
 };
 
 } // namespace setup::tills

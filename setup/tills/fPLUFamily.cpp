@@ -71,7 +71,7 @@ void TfrmPLU::buildFamilyPage() {
     BitBtn3 = smallButton(Panel5, "BitBtn3", ">>");
     BitBtn2 = smallButton(Panel5, "BitBtn2", "<");
     BitBtn4 = smallButton(Panel5, "BitBtn4", "<<");
-    for (QPushButton* b : {BitBtn1, BitBtn3, BitBtn2, BitBtn4}) buttons->addWidget(b);
+    for (QPushButton* b : {BitBtn1.get(), BitBtn3.get(), BitBtn2.get(), BitBtn4.get()}) buttons->addWidget(b);
     buttons->addStretch(1);
     lists->addWidget(ggUnSelFamily, 1);
     lists->addLayout(buttons);

@@ -92,11 +92,11 @@ TfrmPLU::CatLinkItems* TfrmPLU::NodeData(const QTreeWidgetItem* node) {
 void TfrmPLU::buildLinkingPage() {
     auto* lay = new QHBoxLayout(tabLinking);
     trvCatProd = new LinkTreeView(
-        tabLinking, [this](QObject* from) { return from == trvCatLink; },
+        tabLinking, [this](QObject* from) { return from == trvCatLink.get(); },
         [this](QTreeWidget*, QTreeWidgetItem*) { DropOnProductTree(trvCatLink->currentItem()); });
     trvCatProd->setObjectName(QStringLiteral("trvCatProd"));
     trvCatLink = new LinkTreeView(
-        tabLinking, [this](QObject* from) { return from == trvCatLink || from == trvCatProd; },
+        tabLinking, [this](QObject* from) { return from == trvCatLink.get() || from == trvCatProd.get(); },
         [this](QTreeWidget* from, QTreeWidgetItem* target) {
             DropOnLinkTree(from->currentItem(), from == trvCatProd, target);
         });

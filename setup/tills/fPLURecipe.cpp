@@ -101,7 +101,7 @@ void TfrmPLU::buildIngredientsPage() {
     BitBtn7 = smallButton(tabIngredients, "BitBtn7", "^^");
     BitBtn6 = smallButton(tabIngredients, "BitBtn6", "v");
     BitBtn8 = smallButton(tabIngredients, "BitBtn8", "vv");
-    for (QPushButton* b : {BitBtn5, BitBtn7, BitBtn6, BitBtn8}) buttons->addWidget(b);
+    for (QPushButton* b : {BitBtn5.get(), BitBtn7.get(), BitBtn6.get(), BitBtn8.get()}) buttons->addWidget(b);
     right->addLayout(buttons);
     right->addWidget(lblNotInIngredients);
     ggUnSelRecipe = new PickList(tabIngredients, QStringLiteral("ggUnSelRecipe"), pluName);
@@ -109,8 +109,6 @@ void TfrmPLU::buildIngredientsPage() {
     right->addWidget(ggUnSelRecipe, 1);
     BitBtn5->setVisible(false);
     BitBtn6->setVisible(false);
-    BitBtn9->setVisible(false);
-    BitBtn10->setVisible(false);
 
     connect(BitBtn5, &QPushButton::clicked, this, [this] { MoveIngredientUse(true, false); });
     connect(BitBtn7, &QPushButton::clicked, this, [this] { MoveIngredientUse(true, true); });
@@ -121,7 +119,12 @@ void TfrmPLU::buildIngredientsPage() {
     connect(ggUnSelRecipe, &PickList::selectedCountChanged, this, [this](int n) { BitBtn5->setVisible(n > 0); });
     connect(ggSelRecipe, &PickList::selectedCountChanged, this, [this](int n) { BitBtn6->setVisible(n > 0); });
     connect(cbxIngredientCat, &QComboBox::currentIndexChanged, this, [this] { showIngredientUse(); });
+}
 
+// The PLU page's recipe: its lines, its buttons and the PLU's cost.
+void TfrmPLU::wireRecipe() {
+    BitBtn9->setVisible(false);
+    BitBtn10->setVisible(false);
     connect(BitBtn10, &QPushButton::clicked, this, [this] { MoveRecipeLines(true, false); });
     connect(BitBtn9, &QPushButton::clicked, this, [this] { MoveRecipeLines(false, false); });
     connect(ggPUnSelRecipe, &PickList::entryDoubleClicked, this, [this] { MoveRecipeLines(true, false); });

@@ -7,12 +7,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeWidget>
 
 #include "components/workingstores.h"
 #include "platform/files.h"
+#include "platform/translate.h"
 #include "tests/setup/tills/productsite.h"
 #include "tillstore/updateflags.h"
 
@@ -391,4 +393,40 @@ TEST(ProductDialog, TheDefaultModifierRowShowsTheMark) {
     ASSERT_NE(mods->btnDefault, nullptr);
     QTest::mouseClick(mods->btnDefault, Qt::LeftButton);
     EXPECT_EQ(marked(), (std::vector<bool>{false, true}));
+}
+
+// The category linking, family and ingredient pages are made when first
+// shown, or when a control of theirs is asked for, and then read as the
+// form's own pages do: translated, shown, the controls the page hides hidden.
+TEST(ProductDialog, PagesAreMadeWhenFirstShownOrAskedForAndReadAsTheFormsOwn) {
+    ProductSite site;
+    platform::setTranslator([](const QString& s) { return QStringLiteral("T:") + s; });
+    struct Untranslate {
+        ~Untranslate() { platform::setTranslator(nullptr); }
+    } untranslate;
+    Dialog d(site);
+    for (QWidget* tab : {d.dlg.tabLinking, d.dlg.tabFamily, d.dlg.tabIngredients})
+        EXPECT_TRUE(tab->findChildren<QWidget*>().isEmpty()) << tab->objectName().toStdString();
+    EXPECT_FALSE(d.dlg.tabCategory->findChildren<QWidget*>().isEmpty());
+
+    d.page(d.dlg.tabFamily);
+    auto* grid = d.dlg.tabFamily->findChild<components::TOvcCustomTable1*>(QStringLiteral("ggFamily"));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_TRUE(grid->isVisible());
+    EXPECT_FALSE(grid->RowList.empty());
+    QStringList labels;
+    for (QLabel* l : d.dlg.tabFamily->findChildren<QLabel*>()) labels << l->text();
+    EXPECT_TRUE(labels.contains(QStringLiteral("T:Category"))) << labels.join('|').toStdString();
+    EXPECT_FALSE(labels.contains(QStringLiteral("T:T:Category")));
+    EXPECT_TRUE(d.dlg.BitBtn3->isVisible());
+    EXPECT_FALSE(d.dlg.BitBtn1->isVisible());
+
+    // Asked for: the ingredient page is made, not yet shown.
+    EXPECT_EQ(d.dlg.cbxIngredientCat->objectName(), QStringLiteral("cbxIngredientCat"));
+    EXPECT_NE(d.dlg.tabIngredients->findChild<QWidget*>(QStringLiteral("ggIngredients")), nullptr);
+    d.page(d.dlg.tabIngredients);
+    EXPECT_TRUE(d.dlg.ggIngredients->isVisible());
+    EXPECT_TRUE(d.dlg.tabLinking->findChildren<QWidget*>().isEmpty());
+    d.page(d.dlg.tabLinking);
+    EXPECT_GT(d.dlg.trvCatProd->topLevelItemCount(), 0);
 }
