@@ -77,32 +77,25 @@ platform::ByteView item(uint8_t* p) { return platform::ByteView(p, 236); }
 // HH:mm:ss", optionally ".zzz") is read digit by digit: a day of clock
 // records would otherwise make a local date and time for every row. Other
 // forms go through the general reader.
-void splitTimestamp(const QVariant& v, QDate& date, QTime& time) {
-    if (v.typeId() == QMetaType::QDateTime) {
-        date = v.toDateTime().date();
-        time = v.toDateTime().time();
-        return;
-    }
-    const QString t = v.toString();
+void splitTimestamp(QByteArrayView t, QDate& date, QTime& time) {
     auto digits = [&t](int at, int n, int& out) {
         out = 0;
         for (int i = at; i < at + n; ++i) {
-            const char16_t c = t.at(i).unicode();
-            if (c < u'0' || c > u'9') return false;
-            out = out * 10 + (c - u'0');
+            const char c = t.at(i);
+            if (c < '0' || c > '9') return false;
+            out = out * 10 + (c - '0');
         }
         return true;
     };
     int y, mo, d, h, mi, sec;
-    if ((t.size() == 19 || (t.size() == 23 && t.at(19) == QLatin1Char('.'))) && t.at(4) == QLatin1Char('-') &&
-        t.at(7) == QLatin1Char('-') && t.at(10) == QLatin1Char(' ') && t.at(13) == QLatin1Char(':') &&
-        t.at(16) == QLatin1Char(':') && digits(0, 4, y) && digits(5, 2, mo) && digits(8, 2, d) && digits(11, 2, h) &&
-        digits(14, 2, mi) && digits(17, 2, sec)) {
+    if ((t.size() == 19 || (t.size() == 23 && t.at(19) == '.')) && t.at(4) == '-' && t.at(7) == '-' &&
+        t.at(10) == ' ' && t.at(13) == ':' && t.at(16) == ':' && digits(0, 4, y) && digits(5, 2, mo) &&
+        digits(8, 2, d) && digits(11, 2, h) && digits(14, 2, mi) && digits(17, 2, sec)) {
         date = QDate(y, mo, d);
         time = QTime(h, mi, sec);
         if (date.isValid() && time.isValid()) return;
     }
-    const QDateTime at = platform::timestampFromText(t);
+    const QDateTime at = platform::timestampFromText(QString::fromUtf8(t));
     date = at.date();
     time = at.time();
 }
@@ -486,7 +479,7 @@ void TfrmClerk::LoadClockDay() {
                 it.setF64(e + ci::OTRate2, rows.real(cOTRate2));
                 QDate day;
                 QTime time;
-                splitTimestamp(QVariant(rows.text(cDateTime)), day, time);
+                splitTimestamp(rows.utf8(cDateTime), day, time);
                 it.setU16(e + ci::Second, uint16_t(time.second()));
                 it.setU16(e + ci::Minute, uint16_t(time.minute()));
                 it.setU16(e + ci::Hour, uint16_t(time.hour()));
