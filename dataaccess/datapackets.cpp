@@ -60,13 +60,8 @@ int32_t TDataAccessModuleInterface::XMLSaleReceipt(const QString& datapacket, TS
     lines << receipt;
     sale.CapturedSale.ReceiptTrailer(lines);
     if (out) {
-        std::vector<QByteArray> bytes;
-        std::vector<const char*> pointers;
-        for (const QString& l : lines)
-            bytes.push_back(platform::toCp1252(l));
-        for (const QByteArray& b : bytes)
-            pointers.push_back(b.constData());
-        out(pointers.data(), int32_t(pointers.size()), sale.CapturedSale.ReceiptTotal);
+        const TCp1252LineArray text(lines);
+        out(text.Lines(), text.Count(), sale.CapturedSale.ReceiptTotal);
     }
     return 1;
 }
@@ -97,12 +92,7 @@ int32_t TDataAccessModuleInterface::XMLSaleReceiptParts(const QString& datapacke
             trailer = platform::toCp1252(q->Field(1).AsString());
         }
     }
-    std::vector<QByteArray> bytes;
-    std::vector<const char*> pointers;
-    for (const QString& l : lines)
-        bytes.push_back(platform::toCp1252(l));
-    for (const QByteArray& b : bytes)
-        pointers.push_back(b.constData());
+    const TCp1252LineArray text(lines);
     SaleReceiptParts parts{};
     parts.Size = int32_t(sizeof(SaleReceiptParts));
     parts.NoReceipt = sale.NoReceipt;
@@ -111,8 +101,8 @@ int32_t TDataAccessModuleInterface::XMLSaleReceiptParts(const QString& datapacke
     parts.TillID = sale.TillRecordID != 0 ? sale.CapturedSale.Sale.TillID : 0;
     parts.HeaderText = header.constData();
     parts.TrailerText = trailer.constData();
-    parts.Lines = pointers.data();
-    parts.LineCount = int32_t(pointers.size());
+    parts.Lines = text.Lines();
+    parts.LineCount = text.Count();
     parts.ReceiptFirst = int32_t(first);
     parts.ReceiptCount = int32_t(receipt.size());
     parts.Total = sale.CapturedSale.ReceiptTotal;

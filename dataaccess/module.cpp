@@ -200,14 +200,17 @@ void TDataAccessModuleInterface::Log(const QString& text) {
 void TDataAccessModuleInterface::Output(const QStringList& lines) {
     if (!OutputProcedure)
         return;
-    std::vector<QByteArray> bytes;
-    std::vector<const char*> pointers;
-    bytes.reserve(size_t(lines.size()));
+    const TCp1252LineArray text(lines);
+    OutputProcedure(text.Lines(), text.Count());
+}
+
+TCp1252LineArray::TCp1252LineArray(const QStringList& lines) {
+    bytes_.reserve(size_t(lines.size()));
     for (const QString& l : lines)
-        bytes.push_back(platform::toCp1252(l));
-    for (const QByteArray& b : bytes)
-        pointers.push_back(b.constData());
-    OutputProcedure(pointers.data(), int32_t(pointers.size()));
+        bytes_.push_back(platform::toCp1252(l));
+    pointers_.reserve(bytes_.size());
+    for (const QByteArray& b : bytes_)
+        pointers_.push_back(b.constData());
 }
 
 bool TDataAccessModuleInterface::ExternalSQLAllowed() {

@@ -229,6 +229,19 @@ public:
 // The one module of the process.
 TDataAccessModuleInterface& globalinterface();
 
+// Lines in the till code page (Windows-1252), as a host's output procedure
+// takes them: an array of zero-ended texts, valid while this lives.
+class TCp1252LineArray {
+public:
+    explicit TCp1252LineArray(const QStringList& lines);
+    const char* const* Lines() const { return pointers_.data(); }
+    int32_t Count() const { return int32_t(pointers_.size()); }
+
+private:
+    std::vector<QByteArray> bytes_;
+    std::vector<const char*> pointers_;
+};
+
 // The captured sales asked for by RequestSaleReceipt, oldest first; the
 // sale receipt worker takes them (any thread).
 std::deque<qint32> TakeSaleReceiptRequests();
