@@ -1,7 +1,6 @@
 #include "dataaccess/orvanesales.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -15,7 +14,9 @@
 
 #include "dataaccess/module.h"
 #include "dataaccess/paradoxtable.h"
+#include "dataaccess/runningthreads.h"
 #include "dataaccess/venueaccess.h"
+#include "framework/bo/threaddirector.h"
 #include "framework/app/appmgr.h"
 #include "framework/app/errorhandler.h"
 #include "framework/bo/managerthread.h"
@@ -24,7 +25,6 @@
 #include "objects/suites/sale.h"
 #include "objects/venue/locationpricing.h"
 #include "platform/clock.h"
-#include "platform/cp1252.h"
 #include "platform/datetime.h"
 #include "platform/programfolder.h"
 #include "platform/settings.h"
@@ -46,28 +46,20 @@ std::mutex& importLock() {
     return m;
 }
 
-struct TRunning {
-    std::mutex lock;
-    std::condition_variable ended;
-    int32_t count = 0;
-    // Set while the library ends: an import stops before its next folder.
-    std::atomic<bool> stop{false};
-};
-TRunning& running() {
-    static TRunning r;
+TRunningThreads& running() {
+    static TRunningThreads r;
     return r;
+}
+// Set while the library ends: an import stops before its next folder.
+std::atomic<bool>& stopping() {
+    static std::atomic<bool> stop{false};
+    return stop;
 }
 
 void show(const QString& text) {
     globalinterface().Log(text);
     if (framework::AppMgr && framework::AppMgr->ErrorHandler)
         framework::AppMgr->ErrorHandler->Show(text, 5);
-}
-
-template <class T>
-void useDirector(T& object) {
-    if (object.DB)
-        object.DB->DirectorCode = kOrvaneSalesDirector;
 }
 
 struct TItemRow {
@@ -204,7 +196,6 @@ public:
             return false;
         }
         objects::suites::TmgrSale sales;
-        useDirector(sales);
         for (const THeaderRow& h : tables.headers) {
             TSale* sale = ProcessSale(sales, h, tables);
             if (!sale) {
@@ -234,14 +225,8 @@ public:
 
 private:
     void output(const QStringList& lines, double total) {
-        std::vector<QByteArray> bytes;
-        std::vector<const char*> pointers;
-        bytes.reserve(size_t(lines.size()));
-        for (const QString& l : lines)
-            bytes.push_back(platform::toCp1252(l));
-        for (const QByteArray& b : bytes)
-            pointers.push_back(b.constData());
-        out_(pointers.data(), int32_t(pointers.size()), total);
+        const TCp1252LineArray text(lines);
+        out_(text.Lines(), text.Count(), total);
     }
 
     qint32 idOf(const QString& sql, qint64 key) {
@@ -260,7 +245,6 @@ private:
         std::unique_ptr<TSite>& s = sites_[orvaneLocation];
         if (!s) {
             s = std::make_unique<TSite>();
-            useDirector(s->location);
             s->loaded = LoadVenueByLogicalID(s->location, orvaneLocation + 1000);
             if (s->loaded) {
                 s->location.ActivateSubjects(true, true);
@@ -279,13 +263,10 @@ private:
     TSale* ProcessSale(objects::suites::TmgrSale& sales, const THeaderRow& h, const TFolderTables& tables) {
         try {
             TSale* sale = sales.Add();
-            useDirector(*sale);
             sale->CreateSubjects();
             sale->SaleDate = h.dateTime;
             sale->SaleNumber = h.saleID;
             TSite& s = site(h.locationID);
-            useDirector(sale->Location);
-            useDirector(sale->Till);
             if (s.loaded) {
                 sale->Location.Assign(&s.location);
                 touched_.insert(s.location.ID);
@@ -334,7 +315,6 @@ private:
 
     void ProcessSaleTransaction(TSale& sale, const TMediaRow& r, bool locationMissing) {
         TSaleTransaction* t = sale.Transactions->Add();
-        useDirector(t->Media);
         const bool mediaLoaded = LoadVenueByLogicalID(t->Media, r.media);
         t->Amount = r.amount / 100.0;
         t->Adjusted = QStringLiteral("N");
@@ -419,11 +399,13 @@ TOrvaneImportCounts ImportOrvaneSales(const QString& importFolder, TSaleOutputPr
     }
     const bool tempExisted = QFileInfo(temp).isDir();
     {
+        // Everything the import loads reads through its own director.
+        framework::bo::TThreadDirector own(kOrvaneSalesDirector);
         TOrvaneSalesQueue queue(*d, out);
         const QDir::Filters folders = QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden;
         for (const QFileInfo& store : QDir(root).entryInfoList(folders, QDir::Name)) {
             for (const QFileInfo& delivery : QDir(store.filePath()).entryInfoList(folders, QDir::Name)) {
-                if (running().stop.load())
+                if (stopping().load())
                     break; // the rest waits for the next import
                 ++counts.saleFolders;
                 if (queue.ProcessSaleFolder(delivery.filePath(), temp, counts.sales)) {
@@ -447,10 +429,7 @@ TOrvaneImportCounts ImportOrvaneSales(const QString& importFolder, TSaleOutputPr
 }
 
 void StartOrvaneSalesImport(const QString& importFolder, TSaleOutputProcedure out) {
-    {
-        std::lock_guard<std::mutex> g(running().lock);
-        ++running().count;
-    }
+    running().Started();
     std::thread([importFolder, out] {
         try {
             const TOrvaneImportCounts c = ImportOrvaneSales(importFolder, out);
@@ -463,22 +442,16 @@ void StartOrvaneSalesImport(const QString& importFolder, TSaleOutputProcedure ou
         } catch (...) {
             show(QStringLiteral("ProcessSales : Error processing Orvane Corporate sales"));
         }
-        std::lock_guard<std::mutex> g(running().lock);
-        --running().count;
-        running().ended.notify_all();
+        running().Ended();
     }).detach();
 }
 
-int32_t OrvaneSalesImportsRunning() {
-    std::lock_guard<std::mutex> g(running().lock);
-    return running().count;
-}
+int32_t OrvaneSalesImportsRunning() { return running().Count(); }
 
 void WaitForOrvaneSalesImports() {
-    running().stop.store(true);
-    std::unique_lock<std::mutex> g(running().lock);
-    running().ended.wait(g, [] { return running().count == 0; });
-    running().stop.store(false);
+    stopping().store(true);
+    running().WaitUntilNone();
+    stopping().store(false);
 }
 
 } // namespace dataaccess

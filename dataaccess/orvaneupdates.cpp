@@ -1,7 +1,6 @@
 #include "dataaccess/orvaneupdates.h"
 
 #include <array>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -11,7 +10,9 @@
 #include <QSaveFile>
 
 #include "dataaccess/module.h"
+#include "dataaccess/runningthreads.h"
 #include "dataaccess/venueaccess.h"
+#include "framework/bo/threaddirector.h"
 #include "framework/bo/managerthread.h"
 #include "framework/common/common.h"
 #include "framework/db/director.h"
@@ -41,26 +42,15 @@ std::mutex& scriptLock() {
     static std::mutex m;
     return m;
 }
-struct TRunning {
-    std::mutex lock;
-    std::condition_variable ended;
-    int count = 0;
-};
-TRunning& running() {
-    static TRunning r;
+TRunningThreads& running() {
+    static TRunningThreads r;
     return r;
 }
 
-template <class T>
-void useDirector(T& object) {
-    if (object.DB)
-        object.DB->DirectorCode = kOrvaneUpdatesDirector;
-}
 // A list of this thread's own, read from the back office, never from the
 // process's shared reference copy.
 template <class M>
 void ownList(M& manager) {
-    useDirector(manager);
     manager.LoadFromReferenceFlag = false;
 }
 
@@ -209,7 +199,6 @@ private:
                 ids.push_back(q->Field(0).AsInteger());
         for (qint32 id : ids) {
             objects::TStock s;
-            useDirector(s);
             if (!LoadVenueByID(s, id))
                 continue;
             QString l = QStringLiteral("eP,") + right(s.PLU, 8) + QStringLiteral(", ") + quoted(cut(s.ShortDescription, 16));
@@ -264,7 +253,6 @@ private:
         }
         for (qint32 id : keypadIDs) {
             objects::venue::TKeypad pad;
-            useDirector(pad);
             if (!LoadVenueByID(pad, id))
                 continue;
             pad.ActivateSubjects(true, true);
@@ -324,9 +312,7 @@ private:
         ownList(categories);
         categories.Load();
         objects::venue::TmgrTaxLevel taxes;
-        // Tax levels read through this thread's connection of the back office
-        // (their select is built for it), never from the shared copy.
-        taxes.LoadFromReferenceFlag = false;
+        ownList(taxes);
         taxes.Load();
         int written = 0;
         auto g = taxes.LockList();
@@ -451,8 +437,6 @@ private:
                     entry = e.get();
             if (!entry) {
                 auto e = std::make_unique<TOrvaneTillUpdate>();
-                useDirector(e->Till);
-                useDirector(e->Location);
                 if (LoadVenueByID(e->Till, update->Till.ID) && LoadVenueByID(e->Location, e->Till.Location.ID) &&
                     e->Location.LogicalID > 1000) {
                     e->Location.ActivateSubjects(true, true);
@@ -525,6 +509,8 @@ TOrvaneScriptCounts WriteOrvaneUpdates(const QString& updateFolder) {
     }
     TOrvaneScriptCounts c;
     try {
+        // Everything the scripts load reads through their own director.
+        framework::bo::TThreadDirector own(kOrvaneUpdatesDirector);
         c = TOrvaneUpdate(*d, QDir::fromNativeSeparators(updateFolder)).InitializePath();
     } catch (const std::exception& e) {
         c.failed = true;
@@ -538,10 +524,7 @@ TOrvaneScriptCounts WriteOrvaneUpdates(const QString& updateFolder) {
 }
 
 void StartOrvaneUpdates(const QString& updateFolder, TCompletionProcedure completion) {
-    {
-        std::lock_guard<std::mutex> g(running().lock);
-        ++running().count;
-    }
+    running().Started();
     try {
         std::thread([updateFolder, completion] {
             const TOrvaneScriptCounts c = WriteOrvaneUpdates(updateFolder);
@@ -551,21 +534,14 @@ void StartOrvaneUpdates(const QString& updateFolder, TCompletionProcedure comple
                                       .arg(c.failed ? QStringLiteral(", a script failed") : QString()));
             if (completion)
                 completion();
-            std::lock_guard<std::mutex> g(running().lock);
-            --running().count;
-            running().ended.notify_all();
+            running().Ended();
         }).detach();
     } catch (...) {
-        std::lock_guard<std::mutex> g(running().lock);
-        --running().count;
-        running().ended.notify_all();
+        running().Ended();
         throw;
     }
 }
 
-void WaitForOrvaneUpdates() {
-    std::unique_lock<std::mutex> g(running().lock);
-    running().ended.wait(g, [] { return running().count == 0; });
-}
+void WaitForOrvaneUpdates() { running().WaitUntilNone(); }
 
 } // namespace dataaccess

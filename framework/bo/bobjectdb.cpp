@@ -7,6 +7,7 @@
 #include "framework/bo/boservices.h"
 #include "framework/bo/filters.h"
 #include "framework/bo/managerthread.h"
+#include "framework/bo/threaddirector.h"
 #include "framework/common/exceptions.h"
 #include "framework/db/director.h"
 #include "framework/db/procedures.h"
@@ -58,12 +59,21 @@ private:
     TBASEObjectDB& db_;
 };
 
+namespace {
+thread_local QString threadDirector;
+} // namespace
+
+QString ThreadDirectorCode() { return threadDirector.isEmpty() ? kGlobalDirector : threadDirector; }
+
+TThreadDirector::TThreadDirector(const QString& code) : previous_(threadDirector) { threadDirector = code; }
+TThreadDirector::~TThreadDirector() { threadDirector = previous_; }
+
 TDatabaseDirector* TBASEObjectDB::DatabaseDirector() {
     if (holds_ > 0)
         return heldDirector_;
     try {
         TDatasourceDirector* ds = Datasource();
-        return ds ? ds->DatabaseDirector(GetDirectorCode()) : nullptr;
+        return ds ? ds->DatabaseDirector(DirectorCode.isEmpty() ? ThreadDirectorCode() : DirectorCode) : nullptr;
     } catch (...) {
         return nullptr;
     }
@@ -565,7 +575,9 @@ void TBASEObjectDB::Load() {
         }
         State = psNew;
         TManagerThread* thread = m->LoaderThread();
-        const QString code = GetDirectorCode();
+        // An unnamed director stays unnamed: the objects read through the
+        // director of the thread that uses them.
+        const QString code = DirectorCode;
         for (; !q->GetEOF() && !m->IsTerminated(); q->Next())
             NextObject2(*q, thread, code);
         q.reset();
