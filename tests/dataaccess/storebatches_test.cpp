@@ -327,6 +327,58 @@ TEST_P(StoreBatches, TillPortsAndKeypadMenusComeByTheirOwnRequests) {
     EXPECT_EQ(children[0][14], 0xAB) << "the gap after the node type";
 }
 
+// Keypad keys come by their keypad's logical number, all of them or the
+// listed key numbers, each field at its offset and the gaps left as the
+// caller had them; an unknown keypad gives an open batch without keys; a
+// refused list runs nothing.
+TEST_P(StoreBatches, KeypadKeysComeByTheirKeypadAndTheirList) {
+    Exec(QStringLiteral("insert into tblKeypad (ID, LogicalID, Description, TermTypeID) values (150, 1, 'Bar pad', 1), "
+                        "(151, 4, 'Kiosk pad', 2)"));
+    Exec(QStringLiteral("insert into tblKeypadKey (ID, LogicalID, KeypadID, Description, TillDescription, KeyTypeID, "
+                        "DiscountAmount, Spare, Data, HasPassword, PasswordText, FontSize, FontBold, FontColourID, Security, "
+                        "KeypadGraphicID, KeySize) values "
+                        "(61, 7, 151, 'Lager pint', 'LAGER', 30, 1.25, 3, 100, 'Y', '12', 10, 'Y', 2, 2, 0, 1), "
+                        "(62, 8, 151, 'Cider', 'CIDER', 30, 0, 0, 101, 'N', '', 8, 'N', 0, 0, 0, 2), "
+                        "(63, 7, 150, 'Bar lager', 'BAR', 30, 0, 0, 102, 'N', '', 8, 'N', 0, 0, 0, 1)"));
+    auto all = q().fn<int32_t (*)(int32_t)>("KeypadKeyBatchRequestAll");
+    auto listed = q().fn<int32_t (*)(int32_t, const char*)>("KeypadKeyBatchRequestIDs");
+
+    const auto keys = Drain("KeypadKey", all(4), TIOKey::Size);
+    ASSERT_EQ(keys.size(), 2u) << "keypad 4's keys";
+    TIOView k(const_cast<uint8_t*>(keys[0].data()), TIOKey::Size);
+    EXPECT_EQ(k.Int(TIOKey::LogicalID), 7);
+    EXPECT_EQ(keys[0][4], 0xAB) << "the reserved byte";
+    EXPECT_EQ(k.Text(TIOKey::Description), QStringLiteral("Lager pint"));
+    EXPECT_EQ(k.Text(TIOKey::TillDescription), QStringLiteral("LAGER"));
+    EXPECT_EQ(k.Int(TIOKey::KeyTypeID), 30);
+    EXPECT_DOUBLE_EQ(k.Double(TIOKey::DiscountAmount), 1.25);
+    EXPECT_EQ(k.Int(TIOKey::Spare), 3);
+    EXPECT_EQ(k.Int(TIOKey::Data), 100);
+    EXPECT_EQ(k.Byte(TIOKey::HasPassword), 1);
+    EXPECT_EQ(k.Text(TIOKey::PasswordText), QStringLiteral("12"));
+    EXPECT_EQ(k.Int(TIOKey::FontSize), 10);
+    EXPECT_EQ(k.Byte(TIOKey::FontBold), 1);
+    EXPECT_EQ(k.Int(TIOKey::FontColour), 2) << "blue";
+    EXPECT_EQ(k.Int(TIOKey::Security), 2);
+    EXPECT_EQ(k.Int(TIOKey::ID), 61);
+    EXPECT_EQ(k.Int(TIOKey::KeySize), 1);
+    EXPECT_EQ(TIOView(const_cast<uint8_t*>(keys[1].data()), TIOKey::Size).Int(TIOKey::LogicalID), 8);
+
+    const auto one = Drain("KeypadKey", listed(4, "8"), TIOKey::Size);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(TIOView(const_cast<uint8_t*>(one[0].data()), TIOKey::Size).Int(TIOKey::ID), 62);
+    const auto bar = Drain("KeypadKey", all(1), TIOKey::Size);
+    ASSERT_EQ(bar.size(), 1u);
+    EXPECT_EQ(TIOView(const_cast<uint8_t*>(bar[0].data()), TIOKey::Size).Int(TIOKey::ID), 63);
+
+    const int32_t none = all(99);
+    EXPECT_NE(none, 0) << "an open batch";
+    EXPECT_TRUE(Drain("KeypadKey", none, TIOKey::Size).empty());
+    EXPECT_EQ(listed(4, "8,x"), 0);
+    EXPECT_EQ(Id(), 1010);
+    EXPECT_EQ(Message(), QStringLiteral("DataAccessModule : Error occurred in KeypadKeyBatchRequestIDs"));
+}
+
 // Stock: the IDs request lists PLUs, the DatabaseIDs request row keys;
 // deleted and open items never come out; the saleable and supplied
 // requests; a refused list.
