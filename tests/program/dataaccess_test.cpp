@@ -1,7 +1,9 @@
 // The running program in SQL mode binds the data-access library, and the
 // library it initialised is the one its binder hands out: a movement posted
 // through the binder's exports reaches the back office, on SQLite and on the
-// PostgreSQL server that scripts/services starts.
+// PostgreSQL server that scripts/services starts. As head office, its FTP
+// exchange has the library write the Orvane stores' scripts and import the
+// sale folders it collects.
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -14,19 +16,31 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include "comms/ftparchive.h"
+#include "comms/ftpsites.h"
+#include "dataaccess/iokinds.h"
 #include "dataaccess/quenby.h"
 #include "framework/db/director.h"
 #include "framework/db/registrydirector.h"
 #include "framework/db/schema.h"
+#include "objects/events/eventinstall.h"
 #include "objects/events/eventkinds.h"
+#include "objects/suites/suiteinstall.h"
 #include "objects/venue/venuekind.h"
+#include "platform/clock.h"
 #include "platform/datetime.h"
 #include "platform/settings.h"
 #include "shell/editions.h"
+#include "tests/dataaccess/paradoxwriter.h"
 #include "tests/program/inprocess.h"
 #include "tests/program/sqlbackoffice.h"
+#include "tests/support/ftpserver.h"
 #include "tests/support/tempfolder.h"
+#include "tests/support/waitfor.h"
 #include "tillstore/activetills.h"
+#include "tillstore/devicerecords.h"
+#include "tillstore/liststruct.h"
+#include "tillstore/recordstores.h"
 #include "updates/sqldataaccesscore.h"
 
 namespace {
@@ -56,6 +70,9 @@ protected:
         objects::rows::InstallTillKinds();
         objects::rows::InstallStockKinds();
         objects::rows::InstallEventKinds();
+        objects::InstallEventObjects();
+        dataaccess::InstallDataAccessKinds();
+        objects::suites::InstallSuiteKinds();
         ASSERT_TRUE(director->Connect()) << director->LastError.toStdString();
         const framework::db::TSetupResult r = framework::db::SetupBackOfficeSchema(*director);
         ASSERT_TRUE(r.ok) << r.error.toStdString();
@@ -158,6 +175,107 @@ TEST_P(ProgramDataAccess, ATillOnlineReachesTheBackOfficeAndAQueuedUpdateReaches
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(rows(QStringLiteral("select count(*) from tblTillUpdate where TillID = 201 and Updating = 'N'")), 0)
         << "the program's procedure took the row";
+}
+
+namespace {
+
+// Wall time from a moment on at the real pace, so that the minute jobs
+// come within seconds of the start.
+class ClockFrom final : public platform::Clock {
+public:
+    explicit ClockFrom(const QDateTime& start) : start_(start) { real_.start(); }
+    QDateTime now() const override { return start_.addMSecs(real_.elapsed()); }
+
+private:
+    QDateTime start_;
+    QElapsedTimer real_;
+};
+
+} // namespace
+
+// Head office in SQL mode: the minute job connects the permanent site, the
+// library writes the script of Orvane store 12's queued PLU update (taken
+// off the queue), the exchange collects the store's sale folder and sends
+// the script packed into a dated folder under the store's updates folder,
+// and the library imports the collected sale into location and till 1012.
+TEST_P(ProgramDataAccess, TheExchangeImportsAnOrvaneSaleFolderAndWritesTheStoresScript) {
+    for (const char* sql :
+         {"insert into tblLocation (ID, LogicalID, Description, TransferFromLocationID, TransferFromLocationID2, "
+          "StockFamilyID, TrailerText) values (112, 1012, 'Store 12', 0, 0, 31, '')",
+          "insert into tblTill (ID, LogicalID, Description, LocationID, KeypadID, Version, TerminalTypeID, "
+          "MemoryTotal, MemoryAvailable, Snoopy, RAMFile, RAMVersion) values (212, 1012, 'Store 12 Till', 112, 0, '1', 1, 0, 0, 'N', '', 0)",
+          "insert into tblStockFamilyItem (ID, FamilyID, StockID) values (1, 31, 401)",
+          "insert into tblTillUpdate (TillID, UpdateTypeID, Updating, Data, Priority) values (212, 9, 'N', '0', 0)"})
+        ASSERT_TRUE(director->Run(QString::fromLatin1(sql))->IsSuccessful()) << sql;
+
+    testsupport::FtpServer ftp;
+    {
+        // The permanent site, its password and the archive password.
+        auto stores = tillstore::RecordStores::Create();
+        std::vector<uint8_t> b(tillstore::FTPStruct::Size, 0);
+        const tillstore::FTPStruct site(platform::ByteView(b.data(), b.size()));
+        site.setNumber(3);
+        site.setStartDay(9);
+        site.setEndDay(10);
+        site.setHost(ftp.address());
+        site.setUser(QStringLiteral("store"));
+        site.setExchangeMinutes(60);
+        stores->store(tillstore::StoreKind::FTPSite).AddRecord(b.data(), b.data(), true);
+        ASSERT_TRUE(stores->store(tillstore::StoreKind::FTPSite).SaveFile());
+    }
+    ASSERT_TRUE(comms::SetFtpSiteSecret(3, {QStringLiteral("secret"), false}));
+    ASSERT_TRUE(comms::SetFtpArchivePassword(QStringLiteral("123456")));
+    tillstore::SystemSettingsStruct& block = tillstore::SystemSettings();
+    block.setFtpExchange(1);
+    block.setCorporateLink(1);
+    ASSERT_TRUE(tillstore::SaveSystemSettings(block));
+
+    // Store 12's delivery: one sale of PLU 100, three for 15.00.
+    QTemporaryDir scratch;
+    paradoxtest::TSaleFolder sale;
+    sale.headers = {{7, QDateTime(QDate(2026, 12, 1), QTime(12, 30)), "4711", 12}};
+    sale.items = {{7, 1, 100, 3.0, 1500.0}};
+    sale.media = {{7, 1, 1500.0}};
+    ASSERT_TRUE(sale.Write(scratch.path()));
+    QString why;
+    ASSERT_EQ(comms::PackArchive(scratch.filePath("Devazodur.zip"),
+                                 {scratch.filePath("OVtblSaleHeader.db"), scratch.filePath("OVtblSaleItems.db"),
+                                  scratch.filePath("OVtblSaleMedia.db")},
+                                 QStringLiteral("123456"), why),
+              comms::ArchiveResult::Ok)
+        << why.toStdString();
+    {
+        QFile zip(scratch.filePath("Devazodur.zip"));
+        ASSERT_TRUE(zip.open(QIODevice::ReadOnly));
+        ftp.put("/DevazOdur/Sales/12/20261201/Devazodur.zip", zip.readAll());
+    }
+
+    ClockFrom clock(QDateTime(QDate::currentDate(), QTime(9, 0, 58)));
+    platform::ScopedClock scoped(&clock);
+    programtest::startInProcess(window);
+    EXPECT_TRUE(testsupport::waitFor([&] { return rows(QStringLiteral("select count(*) from tblSale")) == 1; }, 60000))
+        << "the collected sale was not imported";
+    EXPECT_EQ(rows(QStringLiteral("select LocationID from tblSale")), 112);
+    EXPECT_EQ(rows(QStringLiteral("select TillID from tblSale")), 212);
+    EXPECT_EQ(rows(QStringLiteral("select StockID from tblSaleItem")), 401);
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from tblSaleItem where TotalPrice = 15")), 1);
+    EXPECT_TRUE(testsupport::waitFor([&] { return !home.exists(QStringLiteral("DevazOdur/Sales/12/20261201")); }, 10000))
+        << "the imported sale folder stays";
+    EXPECT_TRUE(ftp.entries(QStringLiteral("/DevazOdur/Sales")).isEmpty()) << "the collected archive left the server";
+
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from tblTillUpdate")), 0) << "the written update left the queue";
+    const QString updates = QStringLiteral("/DevazOdur/Updates/12/") + platform::clock().now().date().toString("yyyyMMdd");
+    ASSERT_EQ(ftp.entries(updates), QStringList{"site_update_1.zip"});
+    QTemporaryDir out;
+    ASSERT_EQ(comms::UnpackArchive(ftp.local(updates + "/site_update_1.zip"), out.path(), QStringLiteral("123456"), why),
+              comms::ArchiveResult::Ok)
+        << why.toStdString();
+    QFile script(out.filePath("site_update_1.rpl"));
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+    const QByteArray text = script.readAll();
+    EXPECT_TRUE(text.contains(";PLU Updates\r\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("eP,     100, \"Lager\", ")) << text.toStdString();
+    EXPECT_FALSE(home.exists(QStringLiteral("DevazOdur/Updates/12/site_update_1.rpl"))) << "a sent script goes";
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ProgramDataAccess,
