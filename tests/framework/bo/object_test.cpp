@@ -2,8 +2,12 @@
 // build, their states, the six ID methods, loads of bad rows, duplicate
 // keys, failed saves and the table marks, on SQLite and PostgreSQL.
 #include <gtest/gtest.h>
+#include <atomic>
+#include <thread>
 
+#include "framework/bo/managerthread.h"
 #include "framework/bo/sqlstrings.h"
+#include "framework/bo/threaddirector.h"
 #include "framework/common/exceptions.h"
 #include "framework/db/director.h"
 #include "framework/db/schema.h"
@@ -191,6 +195,47 @@ protected:
         return n;
     }
 };
+
+// A worker that names its director has the objects that name none read
+// through it, for as long as it names it; an object that names its own
+// keeps it, and other threads read through GLOBAL meanwhile.
+TEST_P(ObjectDBTest, AWorkerThatNamesItsDirectorHasTheObjectsThatNameNoneReadThroughIt) {
+    auto stored = store(12, QStringLiteral("Kiosk"));
+    TDatabaseDirector* worker = InitializeNewDB(QStringLiteral("WORKER"));
+    ASSERT_NE(worker, nullptr);
+    std::atomic<bool> named{false}, done{false};
+    TDatabaseDirector *used = nullptr, *own = nullptr, *after = nullptr;
+    QString name;
+    std::thread t([&] {
+        {
+            TThreadDirector scope(QStringLiteral("WORKER"));
+            TSample s;
+            used = s.DB->DatabaseDirector();
+            s.ID = stored->ID;
+            s.LoadFromDB();
+            name = s.Name;
+            TSample global;
+            global.DB->DirectorCode = kGlobalDirector;
+            own = global.DB->DatabaseDirector();
+            named = true;
+            while (!done)
+                std::this_thread::yield();
+        }
+        TSample s;
+        after = s.DB->DatabaseDirector();
+        worker->DropThreadConnection();
+    });
+    while (!named)
+        std::this_thread::yield();
+    TSample here;
+    EXPECT_EQ(here.DB->DatabaseDirector(), global()) << "another thread keeps GLOBAL";
+    done = true;
+    t.join();
+    EXPECT_EQ(used, worker);
+    EXPECT_EQ(name, QStringLiteral("Kiosk")) << "read through the worker's director";
+    EXPECT_EQ(own, global());
+    EXPECT_EQ(after, global()) << "the scope ended";
+}
 
 TEST_P(ObjectDBTest, TwoPartKeyInsertCarriesTheIDFirstAndLoadsBack) {
     auto s = store(11, QStringLiteral("Main bar"), 45000.25, true);
