@@ -13,6 +13,9 @@ namespace setup::system {
 
 namespace {
 std::atomic<char> remembered{0};
+// One reader of the file at a time in this program: two calls from two
+// threads would otherwise find the file held by each other and remember "$".
+std::mutex readMutex;
 std::mutex heldMutex;
 QByteArray heldSymbol;
 int heldDepth = 0;
@@ -57,6 +60,8 @@ QByteArray GetCurrencySymbol() {
         std::lock_guard<std::mutex> lock(heldMutex);
         if (heldDepth > 0) return heldSymbol;
     }
+    if (const char c = remembered.load()) return QByteArray(1, c);
+    std::lock_guard<std::mutex> reading(readMutex);
     if (const char c = remembered.load()) return QByteArray(1, c);
     platform::FileHandle file(
         tillstore::OpenProgramFile(TillTextFileName(), O_RDWR, platform::ShareMode::Exclusive));

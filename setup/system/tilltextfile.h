@@ -38,7 +38,9 @@ void ExtendTillTextFile(int handle);
 // Entry 0 of the file, read afresh at each call; while an import run holds
 // the file, the run's copy of it (ScopedCurrencySymbol). A file that is
 // missing, held by another opener or empty gives "$", and from then on every
-// call answers "$" without reading, until the program ends.
+// call answers "$" without reading, until the program ends. Calls from
+// several threads read one after the other, so they never find the file
+// held by each other. (The sale path asks once per sale: SaleCurrencySymbol.)
 QByteArray GetCurrencySymbol();
 // The symbol the amount readers use (the same answer).
 inline QByteArray CurrencySymbolInForce() { return GetCurrencySymbol(); }

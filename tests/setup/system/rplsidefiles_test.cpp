@@ -3,6 +3,11 @@
 // line, export lines and currency symbol, and the record look-ups by name.
 #include "tests/setup/system/rplfixture.h"
 
+#include <atomic>
+#include <functional>
+#include <thread>
+#include <vector>
+
 #include "setup/system/rpllookups.h"
 #include "setup/system/rplprompts.h"
 #include "tests/support/hex.h"
@@ -129,6 +134,58 @@ TEST_F(RplRunTest, AmountsReadTheCurrencySymbolOfTheTillTextFileDuringARun) {
     ASSERT_EQ(cnb.size(), 44);
     EXPECT_EQ(cnb.mid(24, 4).toHex(' '), QByteArray("5e 01 00 00"));
     EXPECT_EQ(GetCurrencySymbol(), QByteArray("EUR")) << "nothing remembered \"$\" while the run held the file";
+}
+
+// Entry 0 is read afresh while the file can be read; a file that is missing,
+// held by another opener or empty gives "$", which stays after the file is
+// back. The program's own readers on several threads never count as another
+// opener.
+TEST(CurrencySymbol, EntryZeroOrDollarRememberedOnceTheFileCannotBeRead) {
+    testsupport::TempProgramFolder home;
+    tillstore::SetBaseName(QStringLiteral("Corvix"));
+    const QString name = TillTextFileName();
+    const QByteArray eur = QByteArray("EUR\0zzzzzzzzzzzz", 16) + QByteArray(16, 'x');
+    const QByteArray sixteen("Sixteen chars ok");
+
+    ForgetRememberedCurrencySymbol();
+    home.write(name, eur);
+    EXPECT_EQ(GetCurrencySymbol(), QByteArray("EUR"));
+    home.write(name, sixteen + QByteArray(16, 'x'));
+    EXPECT_EQ(GetCurrencySymbol(), sixteen) << "read afresh; a full entry ends after its 16 bytes";
+
+    home.write(name, eur);
+    std::vector<std::thread> readers;
+    std::atomic<int> dollars{0};
+    for (int t = 0; t < 8; ++t)
+        readers.emplace_back([&] {
+            for (int i = 0; i < 300; ++i)
+                if (GetCurrencySymbol() != QByteArray("EUR")) ++dollars;
+        });
+    for (std::thread& r : readers) r.join();
+    EXPECT_EQ(dollars.load(), 0) << "concurrent readers found the file held by each other";
+
+    struct Case {
+        const char* what;
+        std::function<platform::FileHandle()> make;
+    } cases[] = {
+        {"missing", [&] { QFile::remove(home.file(name)); return platform::FileHandle(); }},
+        {"empty", [&] { home.write(name, {}); return platform::FileHandle(); }},
+        {"held by another opener", [&] {
+             home.write(name, eur);
+             return platform::FileHandle(
+                 tillstore::OpenProgramFile(name, O_RDWR, platform::ShareMode::Exclusive));
+         }},
+    };
+    for (const Case& c : cases) {
+        ForgetRememberedCurrencySymbol();
+        {
+            platform::FileHandle holder = c.make();
+            EXPECT_EQ(GetCurrencySymbol(), QByteArray("$")) << c.what;
+        }
+        home.write(name, eur);
+        EXPECT_EQ(GetCurrencySymbol(), QByteArray("$")) << c.what << ": remembered after the file is back";
+    }
+    ForgetRememberedCurrencySymbol();
 }
 
 TEST_F(RplRunTest, PromptExportSkipsEntry85AndEscapesTexts) {
