@@ -618,6 +618,9 @@ bool FileModeSaleStore::ExportSqlModeSale(const SaleToStore& sale) {
 
 bool FileModeSaleStore::StoreFileModeSale(const SaleToStore& s) {
     const SaleToPost& sale = s.sale;
+    // The sale's lines and its closing line show one currency symbol, read
+    // once for the sale.
+    const tillstore::SaleCurrencySymbol symbolOfTheSale;
     *s.clerk = 0;
     const double free = freeBytes_();
     if (free < 0) {
@@ -907,9 +910,7 @@ bool FileModeSaleStore::StoreFileModeSale(const SaleToStore& s) {
         roomQueue()(till, QString(), tillstore::RoundHalfUp(-w.memberCreditDebit.centsAsDouble()), w.memberNumber);
     }
     if (!in.showSaleLines) {
-        QString symbol = tillstore::SaleAmountHooksInForce().currencySymbol
-                             ? tillstore::SaleAmountHooksInForce().currencySymbol()
-                             : QLocale::system().currencySymbol();
+        const QString symbol = tillstore::CurrencySymbol();
         shown(QString::asprintf("%s%d, %.2hu:%.2hu, %.2hu-%.2hu-%.4hu %s %s (%s%.2lf)", "Sale#", int(last.saleNumber()),
                                 w.time.hour, w.time.minute, w.date.day, w.date.month, w.date.year,
                                 in.tillName.toLocal8Bit().constData(), areaName.toLocal8Bit().constData(),

@@ -114,8 +114,28 @@ QString FormatCurrency(platform::Money value) {
 
 QString FormatCurrency(double value) { return FormatCurrency(platform::Money::fromDouble(value)); }
 
+namespace {
+thread_local SaleCurrencySymbol* saleSymbol = nullptr;
+QString askCurrencySymbol() {
+    return hooks().currencySymbol ? hooks().currencySymbol() : QLocale::system().currencySymbol();
+}
+} // namespace
+
+SaleCurrencySymbol::SaleCurrencySymbol() : outer_(saleSymbol) { saleSymbol = this; }
+SaleCurrencySymbol::~SaleCurrencySymbol() { saleSymbol = outer_; }
+
+QString CurrencySymbol() {
+    SaleCurrencySymbol* sale = saleSymbol;
+    if (!sale) return askCurrencySymbol();
+    if (!sale->asked_) {
+        sale->symbol_ = askCurrencySymbol();
+        sale->asked_ = true;
+    }
+    return sale->symbol_;
+}
+
 void InsertCurrencySymbol(QString& text) {
-    const QString symbol = hooks().currencySymbol ? hooks().currencySymbol() : QLocale::system().currencySymbol();
+    const QString symbol = CurrencySymbol();
     if (symbol.isEmpty()) return;
     for (int i = int(text.size()) - 1; i >= 0; --i) {
         if (text[i] != QLatin1Char(' ')) continue;

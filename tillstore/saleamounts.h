@@ -38,8 +38,31 @@ double ScaleByEncodedQuantity(uint16_t scaledQuantity, int32_t amount);
 QString FormatFixed(double value, int decimals);
 QString FormatCurrency(platform::Money value);
 QString FormatCurrency(double value);
+// The currency symbol of the amount texts: the hook's, the system locale's
+// when it is not set. Asked afresh at each call, unless a SaleCurrencySymbol
+// lives on the calling thread: then the first call within it asks, and the
+// calls after it take that answer.
+QString CurrencySymbol();
 // Puts the currency symbol into the padding of a right-aligned amount text.
 void InsertCurrencySymbol(QString& text);
+
+// One sale's currency symbol: while it lives, the amount texts of the
+// calling thread take the symbol asked for at their first use within it, so
+// a sale reads the till text file once, not once per line. Scopes nest; an
+// inner one asks afresh.
+class SaleCurrencySymbol {
+public:
+    SaleCurrencySymbol();
+    ~SaleCurrencySymbol();
+    SaleCurrencySymbol(const SaleCurrencySymbol&) = delete;
+    SaleCurrencySymbol& operator=(const SaleCurrencySymbol&) = delete;
+
+private:
+    friend QString CurrencySymbol();
+    SaleCurrencySymbol* outer_;
+    QString symbol_;
+    bool asked_ = false;
+};
 // level mod 100; levels 0 to 4 replaced by their map entry when non-zero.
 int MapPriceLevel(int level, const uint8_t map[5]);
 

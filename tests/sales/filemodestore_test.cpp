@@ -8,10 +8,13 @@
 #include "tillstore/datedfiles.h"
 #include "tillstore/hashstruct.h"
 #include "tillstore/recordview.h"
+#include "tillstore/saleamounts.h"
+#include "tillstore/systemsettings.h"
 #include "tillstore/staffrecords.h"
 #include "tillstore/storeiterators.h"
 #include "sales/accountcharge.h"
 #include <QFile>
+#include <QRegularExpression>
 #include <fcntl.h>
 
 using namespace salestest;
@@ -384,4 +387,48 @@ TEST(FileModeStore, TheDailyPriceLevelRecordIsTheTillsLevelBeforeTheSale) {
     ASSERT_GE(daily.size(), 24);
     EXPECT_EQ(daily.mid(16, 8).toHex(), rec(sales::salerecord::PriceLevel, 2, 0).toHex());
     EXPECT_EQ(Intake::tillRecord(7).scheduledPriceLevel(), 3) << "the sale's level stays the till's now";
+}
+
+// A sale's lines and its closing line show the symbol asked for once at the
+// sale's first amount; the next sale asks again and shows a changed symbol.
+TEST(FileModeStore, EverySaleAsksForTheCurrencySymbolOnceAndShowsItOnEachAmount) {
+    Store s;
+    const tillstore::SaleAmountHooks before = tillstore::SaleAmountHooksInForce();
+    int asked = 0;
+    QString symbol = QStringLiteral("kr");
+    tillstore::SaleAmountHooks h = before;
+    h.currencySymbol = [&] {
+        ++asked;
+        return symbol;
+    };
+    tillstore::SetSaleAmountHooks(h);
+    struct Case {
+        uint8_t detailed;
+        const char* shows;
+    } cases[] = {{1, "    Sub-Total           kr6.00"}, {0, "(kr"}};
+    uint16_t sale = 60;
+    for (const Case& c : cases) {
+        tillstore::SystemSettings().setDetailedReceipts(c.detailed);
+        for (const char* sym : {"kr", "EU"}) {
+            symbol = QString::fromLatin1(sym);
+            QString want = QString::fromLatin1(c.shows);
+            want.replace(QLatin1String("kr"), symbol);
+            ASSERT_TRUE(s.in->send(7, block(sale, 0, {stampRecord(14, 5, 9, 1, 3, 2024), rec(12, 20150, 200),
+                                                      rec(12, 20150, 200), media(1, 1000)})));
+            s.in->journal();
+            asked = 0;
+            ASSERT_TRUE(s.in->send(7, block(uint16_t(sale + 1), 0, {rec(1, 1, 1)})));  // posts the sale before it
+            const QStringList lines = s.in->journal();
+            EXPECT_EQ(asked, 1) << lines.join('\n').toStdString();
+            EXPECT_FALSE(lines.filter(want).isEmpty()) << want.toStdString() << "\n" << lines.join('\n').toStdString();
+            if (c.detailed) {
+                const QStringList amounts = lines.filter(QRegularExpression(QStringLiteral("^\\s.*\\d\\.\\d\\d\\}?$")));
+                EXPECT_GE(amounts.size(), 3) << lines.join('\n').toStdString();
+                for (const QString& l : amounts) EXPECT_TRUE(l.contains(symbol)) << l.toStdString();
+            }
+            sale = uint16_t(sale + 2);
+        }
+    }
+    tillstore::SetSaleAmountHooks(before);
+    tillstore::SystemSettings().setDetailedReceipts(0);
 }
