@@ -763,7 +763,8 @@ bool RefreshExchangeRateCache(TThreadSQLTillUpdate& t) {
         std::vector<QByteArray> records;
         for (const auto& o : rates.GetList()) {
             auto* e = static_cast<objects::venue::TExchangeRate*>(o.get());
-            if (e->LogicalID < 1 || e->LogicalID > 16) continue;
+            const qint32 number = ExchangeRateRecordNumber(*e);
+            if (number < 1 || number > 16) continue;
             QByteArray r = zeroRecord(tillstore::ExchangeRateStruct::Size);
             CopyExchangeRateToRecord(*e, tillstore::ExchangeRateStruct(platform::ByteView(r)));
             records.push_back(std::move(r));

@@ -113,9 +113,14 @@ void CopyGroupToGroup(const objects::TGroup& group, const tillstore::GroupStruct
     text(v, 3, 16, group.Description);
 }
 
+qint32 ExchangeRateRecordNumber(const objects::venue::TExchangeRate& rate) {
+    return rate.LogicalID >= objects::venue::kFirstExchangeRate ? rate.LogicalID - (objects::venue::kFirstExchangeRate - 1)
+                                                                : rate.LogicalID;
+}
+
 void CopyExchangeRateToRecord(const objects::venue::TExchangeRate& rate, const tillstore::ExchangeRateStruct& out) {
     const platform::ByteView v = out.bytes();
-    v.setU16(0, uint16_t(rate.LogicalID));
+    v.setU16(0, uint16_t(ExchangeRateRecordNumber(rate)));
     text(v, 4, 16, rate.Description);
     out.setRate(rate.Rate);
 }

@@ -73,6 +73,10 @@ QStringList CategoryModifierEntries(const QString& list);
 int DefaultModifierIndex(const QStringList& entries);
 
 void CopyGroupToGroup(const objects::TGroup& group, const tillstore::GroupStruct& out);
+// The rate's number in the till's exchange-rate store: the number it is shown
+// with (50000 gives 1); a rate numbered below the foreign-currency range keeps
+// its own number.
+qint32 ExchangeRateRecordNumber(const objects::venue::TExchangeRate& rate);
 void CopyExchangeRateToRecord(const objects::venue::TExchangeRate& rate, const tillstore::ExchangeRateStruct& out);
 // The upsize's category as its logical number (Category.LogicalID).
 void CopyUpsizeToRecord(const objects::venue::TUpsize& upsize, const tillstore::UpsizeStruct& out);

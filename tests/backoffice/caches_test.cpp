@@ -117,6 +117,10 @@ TEST_P(Caches, TheKeypadsCachesUpsizesRulesExchangeRatesAndPictures) {
     Exec(QStringLiteral("insert into tblUpsize (ID, LogicalID, Description, CategoryID, \"offset\") values (1, 2, 'Pint', 71, 7)"));
     Exec(QStringLiteral("insert into tblUpsize (ID, LogicalID, Description, CategoryID, \"offset\") values (2, 16, 'Jug', 71, 1)"));
     Exec(QStringLiteral("insert into tblExchangeRate (ID, LogicalID, Description, Rate) values (1, 3, 'US dollars', 1.5)"));
+    // The back office numbers its rates from 50000, shown as 1: the till's
+    // store holds them under the shown number.
+    Exec(QStringLiteral("insert into tblExchangeRate (ID, LogicalID, Description, Rate) values (2, 50000, 'Euro', 0.625), "
+                        "(3, 50014, 'Pound', 0.5), (4, 50016, 'Yen', 110)"));
     Exec(QStringLiteral("insert into tblKeypadGraphic (ID, LogicalID, Description, GraphicPath, KeypadGraphicSizeID) "
                         "values (4, 1, 'Beer', '/pictures/beer.gif', 2)"));
     Exec(QStringLiteral("insert into tblKeypadGraphic (ID, LogicalID, Description, GraphicPath, KeypadGraphicSizeID) "
@@ -138,6 +142,17 @@ TEST_P(Caches, TheKeypadsCachesUpsizesRulesExchangeRatesAndPictures) {
     EXPECT_EQ(r.number(), 3);
     EXPECT_EQ(rate.mid(4, 17), text("US dollars", 17));
     EXPECT_EQ(r.rate(), 1.5);
+    const QByteArray euro = stored(StoreKind::ExchangeRate, 1);
+    ASSERT_EQ(euro.size(), 32);
+    QByteArray want(32, '\0');
+    platform::ByteView w(want);
+    w.setU16(0, 1);
+    w.copyIn(4, "Euro", 4);
+    const double euroRate = 0.625;
+    w.copyIn(24, &euroRate, 8);
+    EXPECT_EQ(euro.toHex(' ').toStdString(), want.toHex(' ').toStdString());
+    EXPECT_EQ(stored(StoreKind::ExchangeRate, 15).mid(4, 5), QByteArray("Pound"));
+    for (uint32_t n : {17u, 50000u, 50016u}) EXPECT_TRUE(stored(StoreKind::ExchangeRate, n).isEmpty()) << n;
 
     QByteArray picture(282, '\0');
     platform::ByteView g(picture);
