@@ -133,9 +133,8 @@ bool sendSeatPart(UpdateSeries& s, uint8_t deviceType, const AreaStruct& a) {
     if (!s.Send(clear)) return false;
     if (a.seatConfiguration() != 0) {
         std::vector<SeatConfiguration> configs;
-        if (tillstore::SqlModeActive()) {
-            if (BackOfficeUpdateSource* src = BackOfficeSource())
-                configs = src->SeatAssignment(s.thread(), a.seatConfiguration());
+        if (BackOfficeUpdateSource* src = ServingBackOffice()) {
+            configs = src->SeatAssignment(s.thread(), a.seatConfiguration());
         } else {
             configs = localSeatConfigurations(a.seatConfiguration());
         }

@@ -1,10 +1,14 @@
 #pragma once
 // What the SQL-mode halves of the update senders copy from the back office:
 // the till's location as an area record, the till prompts, system options,
-// stock item numbers, discount types and seat assignments, and the start of
-// the SQL update thread that carries out one back-office till update. The business
-// objects fill it when they are built; until then (and in file mode) no
-// source is installed and the SQL-mode branches find nothing.
+// stock item numbers, discount types, seat assignments, clerks and keypads,
+// the rows it queues and closes, and the start of the SQL update thread that
+// carries out one back-office till update. The business objects fill it when
+// they are built.
+//
+// The senders never ask the mode: ServingBackOffice() is the source while the
+// program runs in SQL mode (one that finds nothing when none is installed)
+// and null in file mode, where they read the till's stores.
 //
 // Called on the SQL update thread with that thread (or none on the main
 // thread); an implementation reads under the thread's own database context.
@@ -13,6 +17,7 @@
 // a set bit allows the member type, category or clerk type there.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 #include <QByteArray>
@@ -36,6 +41,15 @@ struct SeatConfiguration {
     QByteArray description;
     int width = 0;
     std::vector<std::pair<QByteArray, QByteArray>> ranges;
+};
+
+// A clerk as the clerk senders know it: number, name (code page text), the
+// clerk type's number and the password.
+struct BackOfficeClerk {
+    uint32_t number = 0;
+    QByteArray name;
+    int32_t type = 0;
+    uint32_t password = 0;
 };
 
 struct BackOfficeDiscount {
@@ -107,6 +121,19 @@ public:
     // a PLU number are left out.
     virtual std::vector<uint16_t> FamilyDefaultPLUs(UpdateThread*, int32_t /*familyId*/) { return {}; }
 
+    // ---- clerks, rows of the update queue (through the data-access module
+    // unless a source has its own)
+    // Every clerk with a number, in the module's order, until `row` answers
+    // false.
+    virtual void ForEachClerk(UpdateThread* thread, const std::function<bool(const BackOfficeClerk&)>& row);
+    // The user groups of the clerk type with that number; 0 when it has none
+    // or there is no such type.
+    virtual int32_t ClerkTypeLevels(UpdateThread* thread, int32_t type);
+    // Queues an update row of that kind for the till.
+    virtual void QueueTillUpdate(uint16_t tillId, int kind, const QString& idList);
+    // Closes the update row with the module's flag (as UpdateClose takes it).
+    virtual void CloseUpdate(int32_t updateRecordId, uint8_t flag);
+
     // Creates and starts the SQL update thread for one back-office update
     // (updates/sqltillupdate.h), which releases the slot when it ends; false
     // when no thread was started.
@@ -116,6 +143,11 @@ public:
 };
 
 void InstallBackOfficeUpdateSource(BackOfficeUpdateSource* source);
+// The installed source, whatever the mode.
 BackOfficeUpdateSource* BackOfficeSource();
+// The back office the senders take their data from: in SQL mode the
+// installed source, or one that finds nothing (and queues and closes rows
+// through the data-access module) when none is installed; null in file mode.
+BackOfficeUpdateSource* ServingBackOffice();
 
 } // namespace updates

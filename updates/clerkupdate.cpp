@@ -10,7 +10,7 @@
 #include "tillstore/staffrecords.h"
 #include "tillstore/tilllookup.h"
 #include "updates/senders.h"
-#include "updates/sqldataaccesscore.h"
+#include "updates/backoffice.h"
 
 namespace updates {
 
@@ -19,27 +19,11 @@ constexpr uint8_t ClerkSub = 3, FullReloadOffset = 100;
 constexpr uint8_t Rovane = 15;
 constexpr int ClerkEntrySize = 28;
 
-struct ClerkRow {
-    uint32_t number = 0;
-    QByteArray name;
-    int32_t type = 0;
-    uint32_t password = 0;
-};
-
-// The data-access module's interchange records.
-constexpr size_t IOClerkSize = 272, IOClerkTypeSize = 268;
+using ClerkRow = BackOfficeClerk;
 
 int32_t typeLevels(int32_t type) {
     if (type == 0) return 0;
-    if (tillstore::SqlModeActive()) {
-        namespace SQL = SQLDataAccessCore;
-        QByteArray rec(IOClerkTypeSize, '\0');
-        const int32_t batch = SQL::ClerkTypeBatchRequestIDs(QString::number(type));
-        int32_t levels = 0;
-        if (SQL::ClerkTypeBatchGet(batch, rec.data())) levels = platform::ByteView(rec).i32(264);
-        SQL::ClerkTypeBatchClose(batch);
-        return levels;
-    }
+    if (BackOfficeUpdateSource* office = ServingBackOffice()) return office->ClerkTypeLevels(nullptr, type);
     auto* rs = tillstore::RecordStores::instance();
     const uint8_t* rec = rs ? rs->store(tillstore::StoreKind::ClerkType).FindRecord(uint32_t(type)) : nullptr;
     if (!rec || (rec[0] | rec[1]) == 0) return 0;
@@ -49,18 +33,8 @@ int32_t typeLevels(int32_t type) {
 
 // Walks the clerks of the source in order until `row` answers false.
 void forEachClerk(const std::function<bool(const ClerkRow&)>& row) {
-    if (tillstore::SqlModeActive()) {
-        namespace SQL = SQLDataAccessCore;
-        const int32_t batch = SQL::ClerkBatchRequestAll();
-        QByteArray rec(IOClerkSize, '\0');
-        while (SQL::ClerkBatchGet(batch, rec.data())) {
-            const platform::ByteView v(rec);
-            ClerkRow c{v.u32(0), v.rawText(5, 256), v.i32(264), v.u32(268)};
-            rec.fill('\0');
-            if (c.number == 0) continue;
-            if (!row(c)) break;
-        }
-        SQL::ClerkBatchClose(batch);
+    if (BackOfficeUpdateSource* office = ServingBackOffice()) {
+        office->ForEachClerk(nullptr, row);
         return;
     }
     std::lock_guard<std::recursive_mutex> lock(tillstore::ClerkTableLock());

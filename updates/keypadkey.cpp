@@ -12,6 +12,7 @@
 #include "tillstore/recordstores.h"
 #include "tillstore/tenderrecords.h"
 #include "tillstore/tilllookup.h"
+#include "updates/backoffice.h"
 #include "updates/plusources.h"
 
 namespace updates {
@@ -226,10 +227,10 @@ void convertKeyType(KeypadSend& s, const KeypadKey& k, const PriceLevelSet& leve
         setKeyText(k, "KM backup mode");
         break;
     case StockCategories:
-        if (tillstore::SqlModeActive() && blendedArea) {
+        if (BackOfficeUpdateSource* src = ServingBackOffice(); src && blendedArea) {
             k.setKeyType(MultiPLU);
             for (int i = 0; i < Places; ++i) setPlace(k, i, EmptyPlace);
-            if (BackOfficeUpdateSource* src = BackOfficeSource()) {
+            {
                 bool numeric = false;
                 const int32_t family = src->SystemOption(s.queue.thread(), 72).value_or(QString()).toInt(&numeric);
                 int i = 0;
@@ -258,8 +259,8 @@ bool multiMediaExpansion(KeypadSend& s, const KeypadKey& k, int keyNumber) {
         setKeyFunction(s, tillType, media);
         setText(s, name);
         setCaption(s, name, k, 0);
-        if (tillstore::SqlModeActive() && s.backOfficeKeypad)
-            if (BackOfficeUpdateSource* src = BackOfficeSource()) {
+        if (s.backOfficeKeypad)
+            if (BackOfficeUpdateSource* src = ServingBackOffice()) {
                 tillstore::Record<KeypadKey> bo;
                 tillstore::ClearKeypadKey(bo);
                 bo.setKeyType(tillType);
@@ -334,7 +335,7 @@ bool mainEntries(KeypadSend& s, const KeypadKey& k) {
             }
             break;
         case ModifierKey:
-            setText(s, tillstore::SqlModeActive() ? caption(k) : CategoryModifierName(data / 256, data % 256));
+            setText(s, ServingBackOffice() ? caption(k) : CategoryModifierName(data / 256, data % 256));
             break;
         case RecallHold: {
             setText(s, "Sale Held");

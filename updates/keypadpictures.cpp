@@ -8,6 +8,7 @@
 #include "tillstore/liststruct.h"
 #include "tillstore/recordstores.h"
 #include "tillstore/tilllookup.h"
+#include "updates/backoffice.h"
 #include "updates/keypadgraphiccache.h"
 
 namespace updates {
@@ -55,7 +56,7 @@ int newSlot(KeypadGraphicsTable& table, uint16_t graphic) {
 void InitGraphicsTable(KeypadGraphicsTable& table) { table = KeypadGraphicsTable{}; }
 
 int GraphicSizeIndex(uint16_t graphic, int keySize) {
-    if (!tillstore::SqlModeActive()) {
+    if (!ServingBackOffice()) {
         const std::optional<GraphicStruct> g = storedGraphic(graphic);
         if (!g || g->multiSize() == 0) return 0;
     }

@@ -3,6 +3,7 @@
 #include "tillstore/liststruct.h"
 #include "tillstore/recordstores.h"
 #include "tillstore/tilllookup.h"
+#include "updates/backoffice.h"
 
 namespace updates {
 
@@ -21,7 +22,7 @@ std::optional<KeypadStruct> StoredKeypad(int32_t number) {
 
 bool LoadKeypadFromBackOffice(UpdateThread* thread, int32_t keypadNumber, const KeypadStruct& out,
                               std::optional<BackOfficeKeypad>* handOut) {
-    BackOfficeUpdateSource* src = BackOfficeSource();
+    BackOfficeUpdateSource* src = ServingBackOffice();
     if (!src) return false;
     const std::optional<BackOfficeKeypad> keypad = src->KeypadByLogicalID(thread, keypadNumber);
     if (!keypad) return false;
@@ -37,10 +38,9 @@ bool LoadKeypadFromBackOffice(UpdateThread* thread, int32_t keypadNumber, const 
 
 bool GetTillKeypadRecord(UpdateThread* thread, const tillstore::TillStruct& till, const KeypadStruct& out,
                          std::optional<BackOfficeKeypad>* keypad) {
-    if (tillstore::SqlModeActive()) {
-        BackOfficeUpdateSource* src = BackOfficeSource();
+    if (BackOfficeUpdateSource* src = ServingBackOffice()) {
         tillstore::Record<tillstore::TillStruct> stored;
-        if (!src || !src->LoadTillRecord(thread, till.tillId(), stored)) return false;
+        if (!src->LoadTillRecord(thread, till.tillId(), stored)) return false;
         return LoadKeypadFromBackOffice(thread, stored.bytes().u16(2128), out, keypad);
     }
     const int32_t number = till.scheduledKeypad() != 0 ? till.scheduledKeypad() : till.keypadNumber();

@@ -1,7 +1,7 @@
 #pragma once
 // The keypad a till is to receive, as a keypad record image: in file mode
 // the record of the keypad store (the till's pending keypad change first),
-// in SQL mode built from the back-office keypad through BackOfficeSource().
+// in SQL mode built from the back-office keypad through ServingBackOffice().
 //
 // File mode runs on the main thread (it reads the keypad store). SQL mode
 // runs on the SQL update thread with that thread; the source reads under

@@ -9,6 +9,7 @@
 #include "tillstore/systemsettings.h"
 #include "tillstore/tenderrecords.h"
 #include "tillstore/tilllookup.h"
+#include "updates/backoffice.h"
 #include "updates/keypadkey.h"
 #include "updates/keypadrecord.h"
 #include "updates/menukeypad.h"
@@ -49,7 +50,7 @@ bool queueSetting(KeypadSend& s, int tag2, uint8_t sub, uint8_t value) {
 bool sendBorrowedKeys(KeypadSend& s, int tag2, const PriceLevelSet& levels) {
     const uint16_t master = s.area.masterTill();
     const uint8_t dt = s.deviceType;
-    if (tillstore::SqlModeActive() || master == 0 || master == s.tillId || dt == 1 || dt == 4) return true;
+    if (ServingBackOffice() || master == 0 || master == s.tillId || dt == 1 || dt == 4) return true;
     auto inFamily = [dt](uint8_t other) { return (dt == 21 || dt == 24) ? (other == 21 || other == 24) : other == dt; };
     tillstore::RecordStores* rs = tillstore::RecordStores::instance();
     if (!rs) return true;
@@ -90,7 +91,7 @@ bool sendBorrowedKeys(KeypadSend& s, int tag2, const PriceLevelSet& levels) {
 bool sendVirtualKeys(KeypadSend& s, int tag2, const PriceLevelSet& levels) {
     const PriceLevelSet levelList{levels.count, {1, 2, 3, 4}};
     const KeypadKey scratch = s.keypad.key(0);
-    const bool sql = tillstore::SqlModeActive();
+    const bool sql = ServingBackOffice() != nullptr;
     tillstore::ClearKeypadKey(scratch);
     for (int i = 1; i <= s.priceKeyCount; ++i) {
         scratch.setKeyType(PriceLevelKey);
@@ -215,8 +216,8 @@ bool SendKeypadUpdate(UpdateThread* thread, int tag2, const TillStruct& till, co
         if (!sendVirtualKeys(s, tag2, levels)) return false;
         if (!sendBorrowedKeys(s, tag2, levels)) return false;
     }
-    if (tillstore::SqlModeActive() && backOffice)
-        if (BackOfficeUpdateSource* src = BackOfficeSource())
+    if (backOffice)
+        if (BackOfficeUpdateSource* src = ServingBackOffice())
             for (int i = s.nextVirtualKey; i < s.virtualKeyLimit; ++i)
                 src->ResetKeypadKey(thread, *backOffice, keys.virtualCodes[i]);
 

@@ -7,6 +7,7 @@
 #include "tillstore/staffrecords.h"
 #include "tillstore/systemsettings.h"
 #include "tillstore/tilllookup.h"
+#include "updates/backoffice.h"
 #include "updates/senders.h"
 
 namespace updates {
@@ -132,7 +133,7 @@ bool SendMemberUpdate(const TillStruct& till, const SRMStruct* endpoint, const A
         for (int i = 0; i < TillStruct::PendingListLength; ++i) till.setPending(TillStruct::PendingMembers, i, 0);
         return true;
     };
-    if (tillstore::SqlModeActive()) return nothingSent();
+    if (ServingBackOffice()) return nothingSent();
 
     tillstore::Record<TillStruct> copy;
     copy.bytes().copyIn(0, till.data(), TillStruct::Size);

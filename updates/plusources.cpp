@@ -8,6 +8,7 @@
 #include "tillstore/liststruct.h"
 #include "tillstore/recordstores.h"
 #include "tillstore/tilllookup.h"
+#include "updates/backoffice.h"
 
 namespace updates {
 
@@ -129,7 +130,7 @@ const PLUSourceList* FamilyPLUList(int family) {
 }
 
 PLUSourceList SnapshotPLUSourceList(int family, bool& allList) {
-    allList = family == 0 || family >= FamilyCount || tillstore::SqlModeActive();
+    allList = family == 0 || family >= FamilyCount || ServingBackOffice();
     std::lock_guard<std::recursive_mutex> lock(PLUListLock());
     if (allList) return AllPLUList();
     const PLUSourceList* f = FamilyPLUList(family);

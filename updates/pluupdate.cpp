@@ -9,6 +9,7 @@
 #include "tillstore/sharedhelpers.h"
 #include "tillstore/tilllookup.h"
 #include "tillstore/tilltexts.h"
+#include "updates/backoffice.h"
 #include "updates/plusources.h"
 #include "updates/processtillupdates.h"
 #include "updates/senders.h"
@@ -197,7 +198,7 @@ bool HandlePLUUpdate(const TillStruct& till, const AreaStruct& area, const Price
         if (services::KMSendPLUs(till.bytes().sub(TillStruct::PendingPLUs, 4 * TillStruct::PendingListLength))) {
             for (int i = 0; i < TillStruct::PendingListLength; ++i) till.setPending(TillStruct::PendingPLUs, i, 0);
             tillstore::PostActivityLine(
-                QStringLiteral("%1 %2").arg(tillstore::SqlModeActive() ? QStringLiteral("Stock update to")
+                QStringLiteral("%1 %2").arg(ServingBackOffice() ? QStringLiteral("Stock update to")
                                                                        : QStringLiteral("PLU update to"),
                                             FormatTillName(till)),
                 false, false, true, true);

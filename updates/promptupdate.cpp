@@ -87,7 +87,7 @@ bool sendFromFile(UpdateSeries& series, EntryBatch& batch, int deviceType, const
 }
 
 bool sendFromBackOffice(UpdateSeries& series, EntryBatch& batch, int deviceType, const AreaStruct& area) {
-    BackOfficeUpdateSource* src = BackOfficeSource();
+    BackOfficeUpdateSource* src = ServingBackOffice();
     QByteArray characters(PromptWidth, ' ');
     if (src) {
         for (const auto& [n, raw] : src->TillPrompts(series.thread())) {
@@ -120,7 +120,7 @@ bool SendPromptUpdate(UpdateThread* thread, uint16_t tillId, const SRMStruct* en
                       const AreaStruct& area) {
     UpdateSeries series(thread, tillstore::ukTillPrompts, tag2, tillId, endpoint, deviceType);
     EntryBatch batch(series, QByteArray(1, char(PromptMessage)), PromptEntrySize);
-    return tillstore::SqlModeActive() ? sendFromBackOffice(series, batch, deviceType, area)
+    return ServingBackOffice() ? sendFromBackOffice(series, batch, deviceType, area)
                                       : sendFromFile(series, batch, deviceType, area);
 }
 

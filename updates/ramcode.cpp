@@ -13,7 +13,7 @@
 #include "tillstore/firmware.h"
 #include "tillstore/tilllookup.h"
 #include "tillstore/tilltexts.h"
-#include "updates/sqldataaccesscore.h"
+#include "updates/backoffice.h"
 
 namespace updates {
 
@@ -184,9 +184,9 @@ void TRAMCode_Thread::Start(int32_t updateRecordId, const TillStruct& till, cons
     // The upgrade's start cleared the reported version in the record.
     const uint16_t kept = TakeVersionForUpgrade(copy.tillId());
     if (copy.codeVersion() == 0) copy.setCodeVersion(kept);
-    const bool sqlMode = tillstore::SqlModeActive();
+    BackOfficeUpdateSource* const office = ServingBackOffice();
     // The back office holds the pending full reload; the upload's copy does not.
-    if (sqlMode) copy.setUpdate(tillstore::ukPLUReset, 0);
+    if (office) copy.setUpdate(tillstore::ukPLUReset, 0);
     state->workerId = services::RegisterWorker(services::WorkerEntry{
         QStringLiteral("TRAMCode_Thread"), [state] { state->stop = true; },
         [state](std::chrono::milliseconds limit) {
@@ -194,11 +194,10 @@ void TRAMCode_Thread::Start(int32_t updateRecordId, const TillStruct& till, cons
             return state->cv.wait_for(lock, limit, [&] { return state->done; });
         }});
     ++running;
-    std::thread([state, copy, endpoint, updateRecordId, sqlMode] {
+    std::thread([state, copy, endpoint, updateRecordId, office] {
         try {
             WorkerSends sends(copy.deviceType(), state->stop);
-            if (!UploadRAMCode(&sends, updateRecordId, copy, &endpoint) && sqlMode)
-                SQLDataAccessCore::UpdateClose(updateRecordId, 1);
+            if (!UploadRAMCode(&sends, updateRecordId, copy, &endpoint) && office) office->CloseUpdate(updateRecordId, 1);
         } catch (const std::exception&) {
             // The upload ends; the update record stays open.
         }

@@ -12,10 +12,10 @@ namespace updates {
 
 namespace {
 const tillstore::SystemSettingsStruct& ss() { return tillstore::SystemSettings(); }
-bool sql() { return tillstore::SqlModeActive(); }
+bool sql() { return ServingBackOffice() != nullptr; }
 
 std::optional<QString> option(UpdateThread* thread, int id) {
-    BackOfficeUpdateSource* src = BackOfficeSource();
+    BackOfficeUpdateSource* src = ServingBackOffice();
     return src ? src->SystemOption(thread, id) : std::nullopt;
 }
 int optionInt(UpdateThread* thread, int id, int fallback) {
@@ -27,7 +27,7 @@ int optionInt(UpdateThread* thread, int id, int fallback) {
 }
 bool optionYes(UpdateThread* thread, int id) { return option(thread, id).value_or(QString()) == QLatin1String("Y"); }
 uint16_t stockNumberOfOption(UpdateThread* thread, int id) {
-    BackOfficeUpdateSource* src = BackOfficeSource();
+    BackOfficeUpdateSource* src = ServingBackOffice();
     if (!src) return 0;
     return src->StockNumber(thread, optionInt(thread, id, 0)).value_or(0);
 }

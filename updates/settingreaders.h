@@ -1,7 +1,7 @@
 #pragma once
 // Site settings the till, system and location updates send. File mode reads
 // the settings block; SQL mode the back-office system option of the same
-// meaning (through BackOfficeSource(), with the update thread's context when
+// meaning (through ServingBackOffice(), with the update thread's context when
 // one is given) and converts its text. A missing or non-numeric option gives
 // the reader's default; a "Y" option is true only for exactly "Y".
 

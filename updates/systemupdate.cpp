@@ -38,9 +38,8 @@ UpdateMessage discountTable(UpdateThread* thread, const PriceLevelSet& levels) {
         m.v().setU8(at, MapPriceLevelToTill(level, levels));
         m.v().setU16(at + 1, uint16_t(10000 - int(std::floor(percentage * 100))));
     };
-    if (tillstore::SqlModeActive()) {
-        if (BackOfficeUpdateSource* src = BackOfficeSource())
-            for (const BackOfficeDiscount& d : src->DiscountTypes(thread)) put(d.number, d.priceLevel, d.percentage);
+    if (BackOfficeUpdateSource* src = ServingBackOffice()) {
+        for (const BackOfficeDiscount& d : src->DiscountTypes(thread)) put(d.number, d.priceLevel, d.percentage);
     } else {
         ForEachStored<tillstore::DiscountTypeStruct>(tillstore::StoreKind::DiscountType, [&](const auto& d) {
             put(d.number(), d.priceLevel(), d.percentage());
@@ -109,7 +108,7 @@ bool SendSystemUpdate(UpdateThread* thread, const AreaStruct&, uint16_t tillId, 
             !s.Send(discountTable(thread, levels)))
             return false;
     }
-    if (!tillstore::SqlModeActive() && v >= 584 && glyphDevice(deviceType)) {
+    if (!ServingBackOffice() && v >= 584 && glyphDevice(deviceType)) {
         if (GetSystemOption136(thread) && !s.Send(glyph(BuiltInGlyphOffset, builtInGlyph))) return false;
         bool ok = true;
         ForEachStored<tillstore::FontStruct>(tillstore::StoreKind::Font, [&](const auto& f) {

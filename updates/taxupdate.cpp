@@ -5,7 +5,7 @@
 #include "tillstore/tenderrecords.h"
 #include "tillstore/tilllookup.h"
 #include "updates/senders.h"
-#include "updates/sqldataaccesscore.h"
+#include "updates/backoffice.h"
 
 namespace updates {
 
@@ -98,7 +98,7 @@ bool SendPLUReset(const TillStruct& till, const PriceLevelSet& levels, const SRM
         }
         till.setByte949(1);
         till.setUpdate(tillstore::ukKeypad, 1);
-        if (tillstore::SqlModeActive()) SQLDataAccessCore::SetTillUpdate(till.tillId(), tillstore::ukKeypad, QString());
+        if (BackOfficeUpdateSource* office = ServingBackOffice()) office->QueueTillUpdate(till.tillId(), tillstore::ukKeypad, QString());
     }
     PostDetailLine(QStringLiteral("Reset PLU, PLV %1, Till %2").arg(levels.count).arg(till.tillId()));
     return true;

@@ -7,6 +7,7 @@
 #include "tillstore/tenderrecords.h"
 #include "tillstore/tilllookup.h"
 #include "updates/backoffice.h"
+#include "updates/sqldataaccesscore.h"
 
 namespace updates {
 
@@ -23,7 +24,7 @@ tillstore::ListStruct* areaStore() {
 
 // The stored record of the till (file mode); null when missing.
 uint8_t* storedTill(uint16_t tillId) {
-    if (tillstore::SqlModeActive() || tillId == 0) return nullptr;
+    if (ServingBackOffice() || tillId == 0) return nullptr;
     tillstore::ListStruct* tills = tillstore::ProcessTillStore();
     if (!tills) return nullptr;
     uint8_t* rec = nullptr;
@@ -35,6 +36,63 @@ TillStruct tillView(uint8_t* rec) { return TillStruct(platform::ByteView(rec, Ti
 
 void InstallBackOfficeUpdateSource(BackOfficeUpdateSource* source) { installedSource.install(source); }
 BackOfficeUpdateSource* BackOfficeSource() { return installedSource.get(); }
+
+namespace {
+// SQL mode before the business objects installed their source.
+class EmptyBackOffice final : public BackOfficeUpdateSource {
+public:
+    bool LoadTillArea(UpdateThread*, uint16_t, const AreaStruct&, const TillStruct*) override { return false; }
+    std::vector<std::pair<int, QByteArray>> TillPrompts(UpdateThread*) override { return {}; }
+    std::optional<QString> SystemOption(UpdateThread*, int) override { return std::nullopt; }
+    std::optional<uint16_t> StockNumber(UpdateThread*, int) override { return std::nullopt; }
+    std::vector<BackOfficeDiscount> DiscountTypes(UpdateThread*) override { return {}; }
+    std::vector<SeatConfiguration> SeatAssignment(UpdateThread*, int32_t) override { return {}; }
+};
+} // namespace
+
+BackOfficeUpdateSource* ServingBackOffice() {
+    if (!tillstore::SqlModeActive()) return nullptr;
+    if (BackOfficeUpdateSource* src = installedSource.get()) return src;
+    static EmptyBackOffice empty;
+    return &empty;
+}
+
+// The data-access module's interchange records of clerks and clerk types.
+namespace {
+constexpr size_t IOClerkSize = 272, IOClerkTypeSize = 268;
+}
+
+void BackOfficeUpdateSource::ForEachClerk(UpdateThread*, const std::function<bool(const BackOfficeClerk&)>& row) {
+    namespace SQL = SQLDataAccessCore;
+    const int32_t batch = SQL::ClerkBatchRequestAll();
+    QByteArray rec(IOClerkSize, '\0');
+    while (SQL::ClerkBatchGet(batch, rec.data())) {
+        const platform::ByteView v(rec);
+        BackOfficeClerk c{v.u32(0), v.rawText(5, 256), v.i32(264), v.u32(268)};
+        rec.fill('\0');
+        if (c.number == 0) continue;
+        if (!row(c)) break;
+    }
+    SQL::ClerkBatchClose(batch);
+}
+
+int32_t BackOfficeUpdateSource::ClerkTypeLevels(UpdateThread*, int32_t type) {
+    namespace SQL = SQLDataAccessCore;
+    QByteArray rec(IOClerkTypeSize, '\0');
+    const int32_t batch = SQL::ClerkTypeBatchRequestIDs(QString::number(type));
+    int32_t levels = 0;
+    if (SQL::ClerkTypeBatchGet(batch, rec.data())) levels = platform::ByteView(rec).i32(264);
+    SQL::ClerkTypeBatchClose(batch);
+    return levels;
+}
+
+void BackOfficeUpdateSource::QueueTillUpdate(uint16_t tillId, int kind, const QString& idList) {
+    SQLDataAccessCore::SetTillUpdate(tillId, kind, idList);
+}
+
+void BackOfficeUpdateSource::CloseUpdate(int32_t updateRecordId, uint8_t flag) {
+    SQLDataAccessCore::UpdateClose(updateRecordId, flag);
+}
 
 uint8_t MapPriceLevelToTill(int level, const PriceLevelSet& set) {
     if ((level >= 21 && level <= 40) || (level >= 48 && level <= 50)) return uint8_t(level);
@@ -54,10 +112,8 @@ bool GetTillAreaRecord(const TillStruct& till, const AreaStruct& out) {
 }
 
 bool LoadTillArea(UpdateThread* thread, const TillStruct& till, const AreaStruct& out) {
-    if (tillstore::SqlModeActive()) {
-        BackOfficeUpdateSource* src = BackOfficeSource();
-        return src && src->LoadTillArea(thread, till.tillId(), out, &till) && out.number() != 0;
-    }
+    if (BackOfficeUpdateSource* src = ServingBackOffice())
+        return src->LoadTillArea(thread, till.tillId(), out, &till) && out.number() != 0;
     return GetTillAreaRecord(till, out);
 }
 

@@ -3,7 +3,7 @@
 // sender needs them, and the small till-record readers of the area update.
 //
 // File mode reads the area and till stores (main thread). SQL mode builds
-// the area from the back-office location through BackOfficeSource(); the
+// the area from the back-office location through ServingBackOffice(); the
 // till-record readers then answer their neutral values (the till record is
 // the back office's there).
 

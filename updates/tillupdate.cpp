@@ -5,6 +5,7 @@
 
 #include "tillstore/bitsets.h"
 #include "tillstore/tilllookup.h"
+#include "updates/backoffice.h"
 #include "updates/senders.h"
 #include "updates/settingreaders.h"
 
@@ -49,7 +50,7 @@ int takeLastFreeSlot(uint8_t* map) {
 
 // The port of another till at that position; copies its options when found.
 void mergeLinkedOptions(const TillPortStruct& port, uint16_t tillId, int32_t position) {
-    if (tillstore::SqlModeActive()) return;  // the back-office till record comes with SQL mode
+    if (ServingBackOffice()) return;  // the back-office till record comes with its ports
     tillstore::ListStruct* tills = tillstore::ProcessTillStore();
     if (!tills) return;
     uint8_t* rec = nullptr;

@@ -1,5 +1,6 @@
 // The location, member, clerk, till, system and tax series byte for byte.
 #include <gtest/gtest.h>
+#include <map>
 
 #include "platform/clock.h"
 #include "platform/localtables.h"
@@ -292,6 +293,49 @@ TEST_F(ClerkTest, FullReloadSubCodeUnlessTillResetsAreOff) {
     EXPECT_EQ(uint8_t(payloads()[0][1]), 3);
 }
 
+// The clerks and clerk types of the back office serving SQL mode, and the
+// rows it is asked to queue.
+struct ClerkOffice : Seats {
+    std::vector<BackOfficeClerk> clerks;
+    std::map<int32_t, int32_t> levels;
+    QStringList queued;
+    void ForEachClerk(UpdateThread*, const std::function<bool(const BackOfficeClerk&)>& row) override {
+        for (const BackOfficeClerk& c : clerks)
+            if (!row(c)) break;
+    }
+    int32_t ClerkTypeLevels(UpdateThread*, int32_t type) override { return levels.count(type) ? levels[type] : 0; }
+    void QueueTillUpdate(uint16_t tillId, int kind, const QString& idList) override {
+        queued << QStringLiteral("%1 %2 '%3'").arg(tillId).arg(kind).arg(idList);
+    }
+};
+
+TEST_F(ClerkTest, SqlModeTakesClerksAndTypeLevelsFromTheServingBackOfficeAndFileModeFromItsStores) {
+    clerk(1, QStringLiteral("Anne"), 4, 1111);
+    till.setPending(tillstore::TillStruct::PendingClerks, 0, -1);
+    ClerkOffice office;
+    office.clerks = {{9, "Bo", 4, 99}, {10, "Cy", 5, 100}, {11, "Di", 0, 101}};
+    office.levels = {{4, 0x0102}};
+    InstallBackOfficeUpdateSource(&office);
+    {
+        tillfakes::ScopedSqlMode sql(true);
+        ASSERT_EQ(ServingBackOffice(), &office);
+        ASSERT_TRUE(SendClerkUpdate(till, &endpoint, area));
+    }
+    QList<QByteArray> p = payloads();
+    ASSERT_EQ(p.size(), 2);
+    EXPECT_EQ(p[0], hex("61 03") + hex("09 00 00 00") + QByteArray("Bo").leftJustified(16, ' ') + hex("02 01 00 00 63 00 00 00") +
+                        hex("0B 00 00 00") + QByteArray("Di").leftJustified(16, ' ') + hex("00 00 00 00 65 00 00 00"));
+    queue.messages.clear();
+    // File mode with the same source installed: the till's own clerks.
+    EXPECT_EQ(ServingBackOffice(), nullptr);
+    ASSERT_TRUE(SendClerkUpdate(till, &endpoint, area));
+    InstallBackOfficeUpdateSource(nullptr);
+    p = payloads();
+    ASSERT_EQ(p.size(), 2);
+    EXPECT_EQ(p[0].mid(2, 4), hex("01 00 00 00"));
+    EXPECT_EQ(p[0].mid(22, 4), hex("34 12 00 00"));
+}
+
 class TillUpdateTest : public SenderTest {
 protected:
     TillUpdateTest() {
@@ -481,6 +525,19 @@ TEST_F(TaxTest, PriceLevelChangeAndPLUReset) {
     EXPECT_EQ(till.update(tillstore::ukKeypad), 1);
     EXPECT_EQ(till.graphicNumber(0), 0);
     EXPECT_EQ(till.byte949(), 1);
+
+    // In SQL mode the keypad row the reset asks for is queued through the
+    // back office serving the updates.
+    queue.messages.clear();
+    ClerkOffice office;
+    InstallBackOfficeUpdateSource(&office);
+    {
+        tillfakes::ScopedSqlMode sql(true);
+        ASSERT_TRUE(SendPLUReset(till, GetActivePriceLevels(uint16_t(0x6)), &endpoint, 12));
+    }
+    ASSERT_TRUE(SendPLUReset(till, GetActivePriceLevels(uint16_t(0x6)), &endpoint, 12));
+    InstallBackOfficeUpdateSource(nullptr);
+    EXPECT_EQ(office.queued, QStringList{QStringLiteral("7 %1 ''").arg(int(tillstore::ukKeypad))});
 
     queue.messages.clear();
     InstallEngineSwitches({[] { return true; }, {}, {}});
