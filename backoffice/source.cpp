@@ -69,6 +69,7 @@ std::vector<updates::TillManagerTill> TBackOfficeTillManager::Tills() {
         row.location = locationName(*t);
         row.version = uint32_t(t->Version);
         row.ramVersion = uint32_t(t->RAMVersion);
+        row.ramFile = t->RAMFile;
         out.push_back(std::move(row));
     }
     return out;

@@ -36,6 +36,7 @@
 #include "tillstore/tillrecords.h"
 #include "tillstore/tilltexts.h"
 #include "tillstore/updateflags.h"
+#include "updates/backoffice.h"
 #include "updates/sqldataaccesscore.h"
 #include "updates/updateframe.h"
 
@@ -160,13 +161,13 @@ TfrmUpdate::TfrmUpdate(QWidget* owner) : components::TfrmDialog(owner) {
         chk_SU_Other->setChecked(has(selective, 4));
     }
     cbxExclusiveUpdate->addItem(NoneText, 0);
-    if (settings.sqlMode() != 0) {
+    if (ServingBackOffice()) {
         // The back office decides what each till gets: no exclusive till
         // and no selective switches here.
         if (auto* label = findChild<QWidget*>(QStringLiteral("Label4"))) label->hide();
         cbxExclusiveUpdate->hide();
         if (auto* selectiveBoxes = findChild<QWidget*>(QStringLiteral("GroupBox3"))) selectiveBoxes->hide();
-        loadSqlModeRows();
+        loadBackOfficeRows();
     } else {
         // File mode: the update string is not used and bit 9 is "PLU".
         txtUpdate->hide();
@@ -421,7 +422,7 @@ void InvokeTillModifyDialog(QWidget* window, int32_t tillLogicalId) {
 
 void TfrmUpdate::ggTillDblClick(QTreeWidget* list) {
     // The till-modify module works on back-office tills: file mode has none.
-    if (tillstore::SystemSettings().sqlMode() == 0) return;
+    if (!ServingBackOffice()) return;
     const QList<QTreeWidgetItem*> selected = list->selectedItems();
     if (selected.size() != 1) return;
     std::vector<std::unique_ptr<UpdateData>>* rows = list == ggTill ? &tills_
@@ -569,7 +570,7 @@ void TfrmUpdate::loadFileModeRows() {
     }
 }
 
-void TfrmUpdate::loadSqlModeRows() {
+void TfrmUpdate::loadBackOfficeRows() {
     if (!backOffice) return;
     for (const TillManagerTill& t : backOffice->Tills()) {
         if (t.logicalId == 0) continue;
@@ -595,14 +596,16 @@ void TfrmUpdate::loadSqlModeRows() {
             mismatch_.push_back(std::move(m));
         }
         row->VersionText = tillstore::FormatCodeVersion(till.codeVersion(), till.build());
+        row->RAMFileText = TextBeforeBrace(t.ramFile);
         addModelRow(*row, false);
         row->VersionText.clear();
+        row->RAMFileText.clear();
         populateTill(new QTreeWidgetItem(ggTill), *row);
         tills_.push_back(std::move(row));
     }
 }
 
-bool TfrmUpdate::applySqlModeRequests() {
+bool TfrmUpdate::applyBackOfficeRequests() {
     const QString text = txtUpdate->text();
     bool made = false;
     const auto requests = [&](int32_t till, uint32_t flags, const std::vector<const UpdateData*>& rows) {
@@ -639,6 +642,12 @@ bool TfrmUpdate::applySqlModeRequests() {
             made = true;
         }
     };
+    // Code upgrades of the mismatch page first, at priority.
+    for (const auto& row : mismatch_) {
+        if (row->UpdateMark.isEmpty()) continue;
+        SQLDataAccessCore::SetTillUpdate2(int32_t(row->ID), tillstore::ukCodeUpgrade, QString(), true);
+        made = true;
+    }
     const int count = ggTill->topLevelItemCount();
     if (count > 0 && int(ggTill->selectedItems().size()) == count && !tills_.empty()) {
         // Every till at once: the first row's marks, till 0 to the module.
@@ -648,6 +657,32 @@ bool TfrmUpdate::applySqlModeRequests() {
     } else {
         for (const auto& row : tills_)
             if (row->UpdateFlags != 0) requests(int32_t(row->ID), row->UpdateFlags, {row.get()});
+    }
+    // Then the code page's RAM resets and upgrades: an upgrade names its
+    // image and version to the back office before its row is queued; one
+    // whose image does not scan asks for nothing.
+    for (CodeModelGroup* g : {&dextrel, &sorrel}) {
+        for (const auto& row : g->rows) {
+            if (!row->ResetMark.isEmpty()) {
+                SQLDataAccessCore::SetTillUpdate2(int32_t(row->ID), tillstore::ukCodeReset, QString(), true);
+                made = true;
+            }
+            if (row->UpgradeMark.isEmpty()) continue;
+            const QString path = TextBeforeBrace(row->RAMFileText);
+            uint16_t version = 0, build = 0, family = 0;
+            bool valid = false;
+            try {
+                valid = tillstore::ScanFirmwareImage(path, version, build, g->imageKind, family);
+            } catch (const tillstore::FirmwareFileError&) {
+            }
+            if (!valid) continue;
+            SQLDataAccessCore::TillInformation info;
+            info.ramFile = path;
+            info.ramVersion = QString::number(uint32_t(build) * 65536u + version);
+            SQLDataAccessCore::TillInformationSet(int32_t(row->ID), info);
+            SQLDataAccessCore::SetTillUpdate2(int32_t(row->ID), tillstore::ukCodeUpgrade, QString(), true);
+            made = true;
+        }
     }
     return made;
 }
@@ -755,7 +790,7 @@ void TfrmUpdate::reflectSelection() {
     }
     reflecting_ = false;
     boxes_[ubCalibration]->setVisible(sorrel);
-    boxes_[ubPriority]->setVisible(tillstore::SystemSettings().sqlMode() != 0);
+    boxes_[ubPriority]->setVisible(ServingBackOffice() != nullptr);
     EnableUpdateBoxes();
 }
 
@@ -1001,7 +1036,7 @@ void TfrmUpdate::applyCodeMarks() {
 void TfrmUpdate::RefreshOnlineStates() {
     // In SQL mode a till online at another server is listed by the back office.
     std::vector<int32_t> elsewhere;
-    if (tillstore::SystemSettings().sqlMode() != 0) {
+    if (ServingBackOffice()) {
         const int32_t batch = SQLDataAccessCore::TillOnlineBatchRequestAll();
         int32_t id = 0;
         while (SQLDataAccessCore::TillOnlineBatchGet(batch, &id) != 0) elsewhere.push_back(id);
@@ -1202,10 +1237,10 @@ void TfrmUpdate::ApplyChanges() {
             changed = true;
         }
     }
-    if (settings.sqlMode() != 0) {
+    if (ServingBackOffice()) {
         // The back office's rows go to the data-access module, which hands
         // them to the update procedure at its next round.
-        if (applySqlModeRequests()) {
+        if (applyBackOfficeRequests()) {
             if (chkEnableUpdates->isChecked()) SQLDataAccessCore::RequestTillUpdates2();
             else SQLDataAccessCore::ProcessPriorityUpdates2();
         }

@@ -152,9 +152,9 @@ private:
     void ggTillDblClick(QTreeWidget* list);
     void addModelRow(const UpdateData& row, bool addTill);
     void loadFileModeRows();
-    void loadSqlModeRows();
+    void loadBackOfficeRows();
     // The data-update requests of the marked rows; true when one was made.
-    bool applySqlModeRequests();
+    bool applyBackOfficeRequests();
     void chk_FullClick(QCheckBox* clicked);
     void EnableUpdateBoxes();
     void reflectSelection();
@@ -184,6 +184,7 @@ struct TillManagerTill {
     bool listedOnline = false;    // the back office has it online (at any server)
     QString name, location;       // location empty: none or not found
     uint32_t version = 0, ramVersion = 0;
+    QString ramFile;              // the code image it is to run
 };
 
 class TillManagerBackOffice {

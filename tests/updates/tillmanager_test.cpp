@@ -534,6 +534,49 @@ TEST_F(SqlModeTillManager, ApplyQueuesBackOfficeRowsPerTillOrForAllTillsAtOnce) 
     EXPECT_TRUE(calls().isEmpty());
 }
 
+// The code page's marks in SQL mode: the mismatch page's upgrades before
+// the data rows, then RAM resets and upgrades, each at priority; an upgrade
+// first names its image and version to the back office.
+TEST_F(SqlModeTillManager, CodeMarksQueueUpgradesAndResetsThroughTheDataAccessModule) {
+    QByteArray image(1000, '\x55');
+    image.replace(100, 10, QByteArray("6.02\x01KELVO", 10));
+    home.write("code.com", image);
+    TfrmUpdate w;
+    w.chkEnableUpdates->setChecked(true);
+    QTreeWidgetItem* mismatch = rowOf(w.ggFirmwareMismatch, 10, 2);
+    ASSERT_NE(mismatch, nullptr);
+    mismatch->setSelected(true);
+    {
+        BoxAnswer yes(QMessageBox::Yes);
+        w.btnUpgrade->click();
+    }
+    selectOnly(w.dextrel.list, {9});
+    ASSERT_TRUE(w.ChooseCodeFile(w.dextrel, home.file("code.com")));
+    {
+        BoxAnswer yes(QMessageBox::Yes);
+        w.dextrel.reset->click();
+        w.dextrel.upgrade->click();
+    }
+    // Till 3 is marked for an upgrade whose image does not scan.
+    home.write("junk.com", QByteArray(100, 'x'));
+    w.dextrel.rows[0]->UpgradeMark = QStringLiteral("*");
+    w.dextrel.rows[0]->RAMFileText = home.file("junk.com");
+    ASSERT_EQ(w.dextrel.rows[0]->ID, 3u);
+    selectOnly(w.ggTill, {3});
+    w.UpdateBox(updates::ubTax)->click();
+    calls();
+    w.cmbApply->click();
+    EXPECT_EQ(calls(), QStringList({QStringLiteral("Quenby:SetTillUpdate2(10,1,,100)"),
+                                    QStringLiteral("Quenby:SetTillUpdate2(3,2,,0)"),
+                                    QStringLiteral("Quenby:SetTillUpdate2(9,14,,100)"),
+                                    QStringLiteral("Quenby:TillInformationSet(9,,,,,,%1,66138)").arg(home.file("code.com")),
+                                    QStringLiteral("Quenby:SetTillUpdate2(9,1,,100)"),
+                                    QStringLiteral("Quenby:RequestTillUpdates2")}));
+    // The marks are gone with the apply.
+    w.cmbApply->click();
+    EXPECT_TRUE(calls().isEmpty());
+}
+
 // Behind the back-office seam a double-click opens the till-modify module
 // for the till and shows the till's new name and location.
 TEST_F(TillManagerTest, DoubleClickOpensTheTillModifyModuleInSqlMode) {
