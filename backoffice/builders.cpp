@@ -371,9 +371,16 @@ QString TableNameLabel(const QString& suiteCode, const QString& customerCode, bo
 
 bool SQLSendTableNames(TThreadSQLTillUpdate& t) {
     const std::optional<int32_t> location = TillLocationID(SQLUpdateContext, t.TillID());
-    objects::TEvent event;
-    event.DB->DirectorCode = SQLUpdateContext;
-    const bool haveEvent = location && event.LoadFirstActiveEventAtLocation(*location);
+    // The open event of the till's location, by its ID alone: read on the
+    // job's connection, it needs none of the event's other columns and no
+    // event list of the process.
+    qint32 openEvent = 0;
+    if (location) {
+        auto q = selectOn(t, QStringLiteral("select min(E.ID) from tblEvent E join tblEventLocation EL on EL.EventID = E.ID "
+                                            "where EL.LocationID = ? and E.ProgressStateID = ?"),
+                          {SqlInt(*location), SqlInt(objects::esProgress)});
+        if (!q->IsEmpty() && !q->Field(0).IsNull()) openEvent = q->Field(0).AsInteger();
+    }
     objects::suites::TmgrSuiteOrder orders;
     orders.DB->DirectorCode = SQLUpdateContext;
     orders.LoadFromReferenceFlag = false;
@@ -398,7 +405,7 @@ bool SQLSendTableNames(TThreadSQLTillUpdate& t) {
     for (const objects::suites::TSuiteOrder* o : orders.All()) {
         if (t.Terminated()) break;
         if (o->TableNumber == 0) continue;
-        const bool current = haveEvent && o->Event.ID == event.ID;
+        const bool current = openEvent != 0 && o->Event.ID == openEvent;
         const platform::ByteView e = batch.Next();
         e.setU16(0, uint16_t(o->TableNumber));
         const QByteArray label = platform::toCp1252(TableNameLabel(code(0, o->Suite.ID), code(1, o->Customer.ID), current));

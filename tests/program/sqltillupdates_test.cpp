@@ -27,6 +27,7 @@
 #include "objects/events/eventkinds.h"
 #include "objects/stock/stockinstall.h"
 #include "objects/stock/stockkinds.h"
+#include "objects/suites/suiteinstall.h"
 #include "objects/venue/venuekind.h"
 #include "platform/settings.h"
 #include "services/modulebinder.h"
@@ -70,6 +71,7 @@ protected:
         objects::rows::InstallTillKinds();
         objects::rows::InstallStockKinds();
         objects::rows::InstallEventKinds();
+        objects::suites::InstallSuiteKinds();
         dataaccess::InstallDataAccessKinds();
         backoffice::DeclareBackOfficeRows();
         backoffice::DeclareBuilderRows();
@@ -268,6 +270,31 @@ TEST_P(ProgramSqlTillUpdates, QueuedRowsReachTheOnlineTillAndEachRowCloses) {
     got = messagesOf(disable);
     ASSERT_GE(got.size(), 2);
     EXPECT_EQ(got[0], QByteArray("P\x01\x64\x00\x00\xE1\xF5\x05", 8));
+
+    // Table names: the event-day orders with a table, labelled with their
+    // suite and customer, "OLD" before those of an event that is not the
+    // open event of the till's location.
+    for (const char* sql :
+         {"insert into tblEvent (ID, LogicalID, Description, ProgressStateID) values (90, 1, 'Gala', 1)",
+          "insert into tblEvent (ID, LogicalID, Description, ProgressStateID) values (91, 2, 'Earlier', 2)",
+          "insert into tblEventLocation (ID, EventID, LocationID) values (1, 90, 101)",
+          "insert into tblSuite (ID, Code) values (21, 'S12')", "insert into tblSuite (ID, Code) values (22, 'BOX9')",
+          "insert into tblCustomer (ID, Code) values (31, 'ACME')",
+          "insert into tblCustomer (ID, Code) values (32, 'ZENITH INDUSTRIES')",
+          "insert into tblSuiteOrder (ID, OrderType, RequestType, EventID, SuiteID, CustomerID, TableNumber, OrderState) "
+          "values (1, 'E', 'T', 90, 21, 31, 12, 'P')",
+          "insert into tblSuiteOrder (ID, OrderType, RequestType, EventID, SuiteID, CustomerID, TableNumber, OrderState) "
+          "values (2, 'E', 'T', 91, 22, 32, 40, 'P')"})
+        ASSERT_TRUE(director->Run(QString::fromLatin1(sql))->IsSuccessful()) << sql;
+    const qint64 names = queue(38, "");
+    ASSERT_TRUE(waitClosed(names)) << state().toStdString();
+    got = messagesOf(names);
+    ASSERT_EQ(got.size(), 2) << state().toStdString();
+    QByteArray labels("2");
+    labels += QByteArray("\x0C\x00", 2) + "S12 ACME        ";
+    labels += QByteArray("\x28\x00", 2) + "OLD BOX9 ZENITH ";
+    EXPECT_EQ(got[0].toHex(' ').toStdString(), labels.toHex(' ').toStdString());
+    EXPECT_EQ(got[1], QByteArray("J"));
 
     // A full update: closed at once, and the rows it queued bring the till
     // its tax and till record again.
