@@ -401,9 +401,16 @@ TEST_F(ProgramTillLinks, ADiscoveredEcmThatNeverIdentifiesIsRemovedAfterARestart
     platform::SettingsStore::machine().writeInteger(SystemSettingsKey, "ECMDiscoveryIdentifyTimeout", 1000);
     ProgramRun run(exe, home.path(), runtime.path());
     ASSERT_TRUE(run.started());
+    // The grace time runs from the server's listen, which a start on a busy
+    // machine may reach late: the wait for the removal begins there.
+    testsupport::EcmSimulator probe(testsupport::nextLoopbackAddress());
+    ASSERT_TRUE(connectWhileStarting(probe, server, ports.ecm, 60000))
+        << run.process().readAllStandardError().toStdString();
     EXPECT_TRUE(testsupport::waitFor(
         [&] { return journalHas(home.path(), "ECM record removed (never identified after discovery), ID: 1"); },
-        60000));
+        30000))
+        << "journal:\n" << journalOf(home.path()).right(3000).toStdString() << "\nerrors:\n"
+        << run.process().readAllStandardError().toStdString();
     ASSERT_EQ(run.terminate(), 0) << run.process().readAllStandardError().toStdString();
     EXPECT_FALSE(journalOf(home.path()).contains("never identified after discovery), ID: 2"));
     EXPECT_EQ(fileOf(home.file("Corvix.ecm")).size(), 150 + 340);
