@@ -139,11 +139,51 @@ thread_local TKeptShapes keptShapes;
 
 const QStringList* keptLines(TShapeKind kind, TBackend backend, const QString& table, const QStringList& columns,
                              const QStringList& values) {
-    for (const TLinesShape& s : keptShapes.shapes)
-        if (s.kind == kind && s.backend == backend && s.table == table && s.columns == columns && s.values == values)
-            return &s.lines;
+    const auto matches = [&](const TLinesShape& s) {
+        return s.kind == kind && s.backend == backend && s.table == table && s.columns == columns && s.values == values;
+    };
+    // The shape found last is most often the one asked for again.
+    static thread_local size_t last = 0;
+    if (last < keptShapes.shapes.size() && matches(keptShapes.shapes[last]))
+        return &keptShapes.shapes[last].lines;
+    for (size_t i = 0; i < keptShapes.shapes.size(); ++i)
+        if (matches(keptShapes.shapes[i])) {
+            last = i;
+            return &keptShapes.shapes[i].lines;
+        }
     return nullptr;
 }
+
+// The column and value lists an insert is built from, kept per thread so a
+// statement of a kept shape fills lists that already have their room. A
+// kind whose lists build another insert meanwhile gets lists of its own.
+struct TInsertLists {
+    TSelectSQLStrings columns, given;
+    bool inUse = false;
+};
+thread_local TInsertLists insertLists;
+
+struct TInsertListsHold {
+    TInsertListsHold() : kept(!insertLists.inUse) {
+        if (kept) {
+            insertLists.inUse = true;
+            insertLists.columns.Clear();
+            insertLists.given.Clear();
+        }
+    }
+    ~TInsertListsHold() {
+        if (kept)
+            insertLists.inUse = false;
+    }
+    TInsertListsHold(const TInsertListsHold&) = delete;
+    TInsertListsHold& operator=(const TInsertListsHold&) = delete;
+    TSelectSQLStrings& columns() { return kept ? insertLists.columns : ownColumns; }
+    TSelectSQLStrings& given() { return kept ? insertLists.given : ownGiven; }
+
+private:
+    bool kept;
+    TSelectSQLStrings ownColumns, ownGiven;
+};
 
 void keepLines(TShapeKind kind, TBackend backend, const QString& table, const QStringList& columns,
                const QStringList& values, const QStringList& lines) {
@@ -188,7 +228,10 @@ void TBASEObjectDB::GetSelectSQLFromFields(TSQLStrings& lines) {
 
 void TBASEObjectDB::GetCreateSQLFromFields(TSQLStrings& lines) {
     ManipulationState = msInsert;
-    TSelectSQLStrings columns, given, values;
+    TInsertListsHold hold;
+    TSelectSQLStrings& columns = hold.columns();
+    TSelectSQLStrings& given = hold.given();
+    TSelectSQLStrings values;
     SetFieldStrings(columns);
     SetObjectStrings(given);
     const TSqlDialect& dialect = columnDialect();
@@ -318,8 +361,7 @@ std::unique_ptr<TBASEQuery> TBASEObjectDB::runLines(const TSQLStrings& lines, bo
         return q;
     }
     q->SetSQL(lines.Lines);
-    for (const TSqlValue& v : lines.Values)
-        q->Bind(v);
+    q->SetValues(lines.Values);
     // A select marks its table clean before it runs: the mark's own
     // statements must not run on the connection while its rows are read,
     // and a change made meanwhile is newer than the mark.

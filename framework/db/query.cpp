@@ -78,7 +78,32 @@ void TBASEQuery::SetProcedure(TProcedureCall call) {
     procedure_ = std::move(call);
 }
 
-QString TBASEQuery::Text() const { return sql_.join(QLatin1Char('\n')); }
+void TBASEQuery::SetValues(const TSqlValues& values) { values_ = values; }
+
+void TBASEQuery::shape() const {
+    // The kept copy shares the lines' storage until they change: a list
+    // changed in place through GetSQL detaches from it, so the same storage
+    // means the same lines.
+    if (selectLine_ >= 0 && sql_.constData() == shapeLines_.constData() && sql_.size() == shapeLines_.size())
+        return;
+    shapeLines_ = sql_;
+    text_ = sql_.join(QLatin1Char('\n'));
+    selectLine_ = 0;
+    for (const QString& line : sql_) {
+        qsizetype b = 0, e = line.size();
+        while (b < e && line[b].unicode() <= ' ') ++b;
+        while (e > b && line[e - 1].unicode() <= ' ') --e;
+        if (QStringView(line).mid(b, e - b).startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive)) {
+            selectLine_ = 1;
+            break;
+        }
+    }
+}
+
+QString TBASEQuery::Text() const {
+    shape();
+    return text_;
+}
 
 QStringList TBASEQuery::ShownLines() const {
     if (procedure_)
@@ -96,14 +121,8 @@ QString TBASEQuery::ShownText() const {
 bool TBASEQuery::IsSelectQuery() const {
     if (ForceSelect)
         return true;
-    for (const QString& line : sql_) {
-        qsizetype b = 0, e = line.size();
-        while (b < e && line[b].unicode() <= ' ') ++b;
-        while (e > b && line[e - 1].unicode() <= ' ') --e;
-        if (QStringView(line).mid(b, e - b).startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
-            return true;
-    }
-    return false;
+    shape();
+    return selectLine_ == 1;
 }
 
 void TBASEQuery::AttachResult(std::unique_ptr<QSqlQuery> q, const TSqlDialect* dialect, bool hasRows,

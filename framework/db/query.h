@@ -91,6 +91,8 @@ public:
     void SetSQL(const QStringList& lines) { sql_ = lines; }
     void SetText(const QString& text);
     void Bind(const TSqlValue& v) { values_.push_back(v); }
+    // Binds a whole list at once, in place of the values bound so far.
+    void SetValues(const TSqlValues& values);
     const TSqlValues& Values() const { return values_; }
     void ClearValues() { values_.clear(); }
     // Makes this query a call of a procedure of the host.
@@ -141,12 +143,18 @@ public:
     void AttachRows(TRows rows, const TSqlDialect* dialect);
 
 private:
+    void shape() const;
     void indexColumns(const TColumnIndex* known = nullptr);
     QVariant valueAt(int column) const;
     void release(std::unique_ptr<QSqlQuery> q);
 
     QStringList sql_;
     TSqlValues values_;
+    // Text() and the line scan of IsSelectQuery for the lines they were
+    // worked out from: lines changed through GetSQL no longer share them.
+    mutable QStringList shapeLines_;
+    mutable QString text_;
+    mutable signed char selectLine_ = -1;
     std::optional<TProcedureCall> procedure_;
 
     const TSqlDialect* dialect_ = nullptr;
