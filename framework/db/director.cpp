@@ -13,6 +13,7 @@
 
 #include "framework/db/dbservices.h"
 #include "framework/db/procedures.h"
+#include "framework/db/statementguard.h"
 #include "framework/db/tablestate.h"
 #include "platform/programfolder.h"
 
@@ -474,6 +475,9 @@ void TQtDatabaseDirector::attempt(TBASEQuery& query) {
     if (const TProcedureCall* call = query.Procedure()) {
         TProcContext context(db, dialect, *this);
         query.AttachRows(RunProcedure(context, *call), &dialect);
+        // What the procedure wrote lies above the statement savepoint.
+        if (dialect.Backend() == TBackend::PostgreSQL)
+            StatementGuardSpent(db.connectionName());
     } else {
         const QString text = query.Text();
         if (text.contains(QLatin1Char(';')) && HoldsSeveralStatements(text))
@@ -484,32 +488,59 @@ void TQtDatabaseDirector::attempt(TBASEQuery& query) {
         TColumnIndex columns;
         // PostgreSQL ends a transaction at its first failed statement, so a
         // write that waited too long for a lock could never be tried again
-        // in it: inside a transaction the write runs as a savepoint, which a
-        // failure rolls back to, and the transaction stays usable.
-        const bool guarded = dialect.Backend() == TBackend::PostgreSQL && !LooksLikeRead(text) &&
-                             !IsTransactionControl(text) && InTransaction(*this);
-        if (guarded)
-            ExecStatement(db, dialect, QStringLiteral("SAVEPOINT corvix_stmt"), {});
-        // The savepoint's release would discard rows a write returns that
-        // were still to be fetched one by one: those are fetched whole.
+        // in it: inside a transaction the write runs under a savepoint, which
+        // a failure rolls back to, and the transaction stays usable.
+        const bool postgres = dialect.Backend() == TBackend::PostgreSQL;
+        QString connection;
+        bool guarded = false, control = false;
+        if (postgres) {
+            connection = db.connectionName();
+            if (InTransactionOn(connection) && !LooksLikeRead(text)) {
+                control = IsTransactionControl(text);
+                guarded = !control;
+            }
+        }
+        QString sent = text;
+        if (guarded) {
+            const QString before = StatementGuardBefore(connection);
+            if (!before.isEmpty()) {
+                try {
+                    ExecStatement(db, dialect, before, {});
+                } catch (const TDbException&) {
+                    StatementGuardGone(connection);
+                    throw;
+                }
+            }
+        } else if (control && QStringView(text).trimmed().startsWith(u"savepoint", Qt::CaseInsensitive)) {
+            // A caller's savepoint: the statement savepoint never lies beneath it.
+            sent = StatementGuardBeforeOther(connection) + text;
+        }
+        // Rows a write returns are fetched whole, so that the statement
+        // savepoint's next step on the connection cannot discard any still
+        // to be fetched one by one.
         const bool wholeResult = guarded && text.contains(QLatin1String("returning"), Qt::CaseInsensitive);
         std::unique_ptr<QSqlQuery> q;
         try {
-            q = statements ? ExecCachedStatement(db, dialect, text, query.Values(), *statements, &columns, wholeResult)
-                           : ExecStatement(db, dialect, text, query.Values(), wholeResult);
+            q = statements ? ExecCachedStatement(db, dialect, sent, query.Values(), *statements, &columns, wholeResult)
+                           : ExecStatement(db, dialect, sent, query.Values(), wholeResult);
         } catch (const TDbException&) {
             if (guarded) {
                 try {
-                    ExecStatement(db, dialect, QStringLiteral("ROLLBACK TO SAVEPOINT corvix_stmt"), {});
-                    ExecStatement(db, dialect, QStringLiteral("RELEASE SAVEPOINT corvix_stmt"), {});
+                    ExecStatement(db, dialect, StatementGuardRollback(connection), {});
                 } catch (const TDbException&) {
                     // A lost connection has taken the transaction with it.
+                    StatementGuardGone(connection);
                 }
+            } else if (control) {
+                StatementGuardGone(connection);
             }
             throw;
         }
         if (guarded)
-            ExecStatement(db, dialect, QStringLiteral("RELEASE SAVEPOINT corvix_stmt"), {});
+            StatementGuardSpent(connection);
+        else if (control)
+            // A release, rollback or commit ends the savepoints above its own.
+            StatementGuardGone(connection);
         const bool rows = q->isSelect();
         const int affected = rows ? 0 : q->numRowsAffected();
         if (statements && !query.Values().empty())

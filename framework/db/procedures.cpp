@@ -11,6 +11,7 @@
 
 #include "framework/db/dialect.h"
 #include "framework/db/director.h"
+#include "framework/db/statementguard.h"
 #include "platform/files.h"
 #include "platform/programfolder.h"
 
@@ -47,6 +48,13 @@ QSet<QString>& openTransactions() {
 QHash<QString, int>& transactionDepth() {
     thread_local QHash<QString, int> depth;
     return depth;
+}
+
+// The statement savepoint of each connection of this thread inside a
+// transaction: there and fresh (no write since it was set) or spent.
+QHash<QString, bool>& statementGuards() {
+    thread_local QHash<QString, bool> fresh;
+    return fresh;
 }
 
 [[noreturn]] void fail(const QString& message) {
@@ -288,13 +296,18 @@ TRows RunProcedure(TProcContext& context, const TProcedureCall& call) {
     if (!entry.transactional)
         return entry.body(context, call.args);
     // Inside a caller's transaction the body is a savepoint of it.
-    const bool nested = openTransactions().contains(context.Db().connectionName());
-    context.Exec(nested ? QStringLiteral("SAVEPOINT corvix_proc") : context.Dialect().BeginStatement());
+    const QString connection = context.Db().connectionName();
+    const bool nested = openTransactions().contains(connection);
+    context.Exec(nested ? StatementGuardBeforeOther(connection) + QStringLiteral("SAVEPOINT corvix_proc")
+                        : context.Dialect().BeginStatement());
     try {
         TRows rows = entry.body(context, call.args);
         context.Exec(nested ? QStringLiteral("RELEASE SAVEPOINT corvix_proc") : QStringLiteral("COMMIT"));
+        // A statement savepoint the body's statements set went with it.
+        StatementGuardGone(connection);
         return rows;
     } catch (...) {
+        StatementGuardGone(connection);
         try {
             context.Exec(nested ? QStringLiteral("ROLLBACK TO SAVEPOINT corvix_proc") : QStringLiteral("ROLLBACK"));
         } catch (const TDbException&) {
@@ -308,23 +321,71 @@ bool InTransaction(TQtDatabaseDirector& director) {
     return openTransactions().contains(director.ThreadConnection().connectionName());
 }
 
+bool InTransactionOn(const QString& connection) { return openTransactions().contains(connection); }
+
+QString StatementGuardBefore(const QString& connection) {
+    QHash<QString, bool>& guards = statementGuards();
+    auto it = guards.find(connection);
+    if (it == guards.end()) {
+        guards.insert(connection, true);
+        return QStringLiteral("SAVEPOINT ") + kStatementSavepoint;
+    }
+    if (*it)
+        return {};
+    *it = true;
+    return QStringLiteral("RELEASE SAVEPOINT ") + kStatementSavepoint + QStringLiteral("; SAVEPOINT ") +
+           kStatementSavepoint;
+}
+
+void StatementGuardSpent(const QString& connection) {
+    QHash<QString, bool>& guards = statementGuards();
+    if (auto it = guards.find(connection); it != guards.end())
+        *it = false;
+}
+
+QString StatementGuardRollback(const QString& connection) {
+    statementGuards().insert(connection, true);
+    return QStringLiteral("ROLLBACK TO SAVEPOINT ") + kStatementSavepoint;
+}
+
+void StatementGuardGone(const QString& connection) { statementGuards().remove(connection); }
+
+QString StatementGuardBeforeOther(const QString& connection) {
+    if (!statementGuards().remove(connection))
+        return {};
+    return QStringLiteral("RELEASE SAVEPOINT ") + kStatementSavepoint + QStringLiteral("; ");
+}
+
+void StatementGuardSet(const QString& connection) { statementGuards().insert(connection, true); }
+
 TDbTransaction::TDbTransaction(TQtDatabaseDirector& director) : director_(director) {
     QSqlDatabase db = director_.ThreadConnection();
     connection_ = db.connectionName();
     int& depth = transactionDepth()[connection_];
+    const TSqlDialect& dialect = director_.Dialect();
+    // On PostgreSQL the first statement savepoint goes with the BEGIN (or
+    // the nested savepoint), saving a round trip before the first write.
+    const bool guarded = dialect.Backend() == TBackend::PostgreSQL;
+    const QString guard = guarded ? QStringLiteral("; SAVEPOINT ") + kStatementSavepoint : QString();
     if (openTransactions().contains(connection_)) {
         savepoint_ = QStringLiteral("corvix_tx%1").arg(depth + 1);
-        ExecStatement(db, director_.Dialect(), QStringLiteral("SAVEPOINT ") + savepoint_, {});
+        const QString before = StatementGuardBeforeOther(connection_);
+        ExecStatement(db, dialect, before + QStringLiteral("SAVEPOINT ") + savepoint_ + guard, {});
     } else {
-        ExecStatement(db, director_.Dialect(), director_.Dialect().BeginStatement(), {});
+        StatementGuardGone(connection_);
+        ExecStatement(db, dialect, dialect.BeginStatement() + guard, {});
         openTransactions().insert(connection_);
     }
+    if (guarded)
+        StatementGuardSet(connection_);
     ++depth;
     open_ = true;
 }
 
 void TDbTransaction::close() {
     open_ = false;
+    // Its end (commit, release or rollback) takes the statement savepoint with it.
+    StatementGuardGone(connection_);
     int& depth = transactionDepth()[connection_];
     if (depth > 0)
         --depth;

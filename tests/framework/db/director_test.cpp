@@ -126,6 +126,59 @@ TEST_P(DirectorTest, ASavepointSentInsideATransactionOutlivesTheWritesAfterIt) {
     EXPECT_EQ(Raw(QStringLiteral("select Name from tblSample where ID = 1")).toString(), QStringLiteral("kept"));
 }
 
+// Failed writes take back only themselves wherever they come in a
+// transaction: after other writes, inside transactions nested in it, after
+// a nested one ended either way, and after a procedure's work.
+TEST_P(DirectorTest, EachFailedWriteInATransactionTakesBackOnlyItself) {
+    const auto put = [&](int id) {
+        return db_->Run(QStringLiteral("insert into tblSample ( ID, Name ) values ( ?, 'x' )"), {SqlInt(id)})->Status;
+    };
+    RegisterProcedure(QStringLiteral("spDirectorTestPut"), [](TProcContext& c, const TSqlValues& args) {
+        c.Exec(QStringLiteral("insert into tblSample ( ID, Name ) values ( ?, 'p' )"), args);
+        return TRows{};
+    });
+    const auto call = [&](int id) {
+        auto q = db_->CreateQuery();
+        q->SetProcedure(TProcedureCall{QStringLiteral("spDirectorTestPut"), {SqlInt(id)}, QStringLiteral("exec spDirectorTestPut")});
+        return db_->ExecuteQuery(q.get());
+    };
+    {
+        TDbTransaction tx(*db_);
+        EXPECT_EQ(put(1), TQueryState::qsSuccessExecute);
+        EXPECT_EQ(put(2), TQueryState::qsSuccessExecute);
+        EXPECT_EQ(put(1), TQueryState::qsErrorUniqueID);
+        EXPECT_EQ(put(1), TQueryState::qsErrorUniqueID);
+        {
+            TDbTransaction inner(*db_);
+            EXPECT_EQ(put(3), TQueryState::qsSuccessExecute);
+            EXPECT_EQ(put(3), TQueryState::qsErrorUniqueID);
+            EXPECT_EQ(put(4), TQueryState::qsSuccessExecute);
+            inner.Commit();
+        }
+        EXPECT_EQ(put(4), TQueryState::qsErrorUniqueID);
+        {
+            TDbTransaction dropped(*db_);
+            EXPECT_EQ(put(5), TQueryState::qsSuccessExecute);
+        }
+        EXPECT_TRUE(call(6));
+        EXPECT_EQ(put(6), TQueryState::qsErrorUniqueID);
+        EXPECT_FALSE(call(2));
+        EXPECT_EQ(put(7), TQueryState::qsSuccessExecute);
+        ASSERT_TRUE(db_->Run(QStringLiteral("SAVEPOINT caller_2"))->IsSuccessful());
+        EXPECT_EQ(put(8), TQueryState::qsSuccessExecute);
+        EXPECT_EQ(put(8), TQueryState::qsErrorUniqueID);
+        EXPECT_TRUE(db_->Run(QStringLiteral("RELEASE SAVEPOINT caller_2"))->IsSuccessful());
+        EXPECT_EQ(put(7), TQueryState::qsErrorUniqueID);
+        EXPECT_EQ(put(9), TQueryState::qsSuccessExecute);
+        tx.Commit();
+    }
+    QStringList ids;
+    for (int id = 1; id <= 9; ++id)
+        if (Raw(QStringLiteral("select count(*) from tblSample where ID = %1").arg(id)).toInt() == 1)
+            ids << QString::number(id);
+    EXPECT_EQ(ids.join(QLatin1Char(',')), QStringLiteral("1,2,3,4,6,7,8,9"));
+}
+
 TEST_P(DirectorTest, DuplicateKeyIsSilent) {
     insert(7, QStringLiteral("first"));
     ASSERT_TRUE(result_);
@@ -270,6 +323,19 @@ TEST(Query, SelectRule) {
         q.ForceSelect = c.force;
         EXPECT_EQ(q.IsSelectQuery(), c.select) << c.lines.join(QLatin1Char('|')).toStdString();
     }
+    // Lines changed in place after a check are checked again, and sent as changed.
+    TBASEQuery q;
+    q.SetText(QStringLiteral("select 1\nfrom t"));
+    EXPECT_TRUE(q.IsSelectQuery());
+    q.GetSQL()[0] = QStringLiteral("delete");
+    EXPECT_FALSE(q.IsSelectQuery());
+    EXPECT_EQ(q.Text(), QStringLiteral("delete\nfrom t"));
+    q.GetSQL() << QStringLiteral("where ID in ( select 2 )");
+    EXPECT_TRUE(q.IsSelectQuery());
+    EXPECT_EQ(q.Text(), QStringLiteral("delete\nfrom t\nwhere ID in ( select 2 )"));
+    q.GetSQL().clear();
+    EXPECT_FALSE(q.IsSelectQuery());
+    EXPECT_EQ(q.Text(), QString());
     for (int s = 0; s <= 6; ++s) {
         TBASEQuery q;
         q.Status = TQueryState(s);

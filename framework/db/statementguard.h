@@ -1,0 +1,44 @@
+#pragma once
+// The savepoint a write runs under inside a transaction on PostgreSQL, which
+// ends a transaction at its first failed statement: a write that waited too
+// long for a lock or met a duplicate key rolls back to it, and the
+// transaction stays usable for the write to be tried again.
+//
+// The savepoint is not let go after each write. It stays until the next write
+// needs a fresh one, which then lets it go and sets the new one in the same
+// round trip; a transaction sets its first one with its BEGIN, and a commit
+// or rollback lets it go with everything else. A rolled-back write leaves it
+// fresh for its next try. Only the top savepoint of a connection is ever the
+// statement's: any other savepoint set on the connection lets it go first.
+//
+// Internal to the database layer (the director and the transaction code);
+// kept per thread and per connection name, as the open transactions are.
+
+#include <QString>
+
+namespace framework::db {
+
+inline const QString kStatementSavepoint = QStringLiteral("corvix_stmt");
+
+// True while a TDbTransaction is open on this thread's connection of that name.
+bool InTransactionOn(const QString& connection);
+
+// The text to send before a write inside the transaction: nothing when the
+// savepoint is fresh, else the savepoint (after letting the spent one go).
+// The savepoint counts as fresh from then on.
+QString StatementGuardBefore(const QString& connection);
+// A write (or a procedure's work) ran under the savepoint: it is spent.
+void StatementGuardSpent(const QString& connection);
+// The text that takes a failed write back; the savepoint stays, fresh.
+QString StatementGuardRollback(const QString& connection);
+// The savepoint is gone (the connection's transaction or an outer savepoint
+// ended, or the rollback to it failed).
+void StatementGuardGone(const QString& connection);
+// What to send ahead of another savepoint set on the connection, so that the
+// statement's savepoint never lies beneath another: its release, or nothing.
+QString StatementGuardBeforeOther(const QString& connection);
+// Marks a savepoint set together with a transaction's BEGIN (or a nested
+// transaction's savepoint) as fresh.
+void StatementGuardSet(const QString& connection);
+
+} // namespace framework::db
