@@ -4,13 +4,15 @@
 // movement of ten lines (open, ten adds, close) and a cash-count cycle (open,
 // three media, close). Target: the library within 1.5 times the raw anchor.
 // What a cycle sends on PostgreSQL (counted with strace, one round trip
-// each): a cash count 22 against the anchor's 12, a movement 47 against 25;
+// each): a cash count 14 against the anchor's 12, a movement 27 against 25;
 // one commit each. The difference is the look-ups the calls make beyond the
-// anchor's (the location, the clerk 0 of a count without a clerk) and, the
-// most of it, the savepoint the director sets and lets go around every
-// write inside a transaction (so that a write that waited too long for a
-// lock can be tried again). The set-up fills every stock column the calls
-// read, and a set-up statement that fails stops the bench.
+// anchor's (the location, the clerk 0 of a count without a clerk). Each
+// write inside the transaction renews the statement savepoint in the write's
+// own round trip (so that a write that waited too long for a lock can be
+// tried again) and the first savepoint goes with the BEGIN; before, the savepoint
+// was set and let go around every write, 22 and 47 round trips. The set-up
+// fills every stock column the calls read, and a set-up statement that
+// fails stops the bench.
 // Debug build, load average about 18 (wall ms, library / raw): movement
 // SQLite 3.3 / 4.3, PostgreSQL 17.2 / 2.8; cash count SQLite 1.5 / 3.6,
 // PostgreSQL 9.7 / 1.0 (PostgreSQL figures swing several times between runs

@@ -6,7 +6,9 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
+#include <QHash>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QThread>
@@ -45,6 +47,125 @@ bool IsTransactionControl(const QString& sql) {
         if (t.startsWith(word, Qt::CaseInsensitive))
             return true;
     return false;
+}
+
+// A write inside a transaction on PostgreSQL runs as a statement the
+// connection prepared itself, so that the write and the renewal of the
+// statement savepoint after it go in one round trip:
+//   EXECUTE corvix_wN (values); RELEASE SAVEPOINT s; SAVEPOINT s
+// The driver writes the values as it writes those of its own prepared
+// statements, and answers the first result: the write's.
+struct TGuardedWrites {
+    QHash<QString, QString> names; // statement text -> prepared name
+    int next = 0;
+};
+QHash<QString, TGuardedWrites>& guardedWrites() {
+    thread_local QHash<QString, TGuardedWrites> writes; // by connection name
+    return writes;
+}
+
+// The "?" markers outside quotes numbered as the server's "$1", "$2" ….
+QString numberedMarkers(const QString& sql) {
+    QString out;
+    out.reserve(sql.size() + 16);
+    int n = 0;
+    QChar quote;
+    for (QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('?')) {
+            out += QLatin1Char('$') + QString::number(++n);
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+bool variantIsNull(const QVariant& v) {
+    if (v.isNull())
+        return true;
+    switch (v.typeId()) {
+    case QMetaType::QString: return v.toString().isNull();
+    case QMetaType::QByteArray: return v.toByteArray().isNull();
+    case QMetaType::QDateTime: return v.toDateTime().isNull();
+    case QMetaType::QDate: return v.toDate().isNull();
+    case QMetaType::QTime: return v.toTime().isNull();
+    default: return false;
+    }
+}
+
+QString writtenValues(const QSqlDriver& driver, const TSqlDialect& dialect, const TSqlValues& values) {
+    QString params;
+    QSqlField field;
+    for (const TSqlValue& v : values) {
+        const QVariant value = v.form == TArgForm::Null ? QVariant(QMetaType::fromType<QString>()) : BindValue(dialect, v);
+        field.setMetaType(value.metaType());
+        if (variantIsNull(value))
+            field.clear();
+        else
+            field.setValue(value);
+        if (!params.isNull())
+            params += QLatin1String(", ");
+        params += driver.formatValue(field);
+    }
+    return params;
+}
+
+// True for the statements the server prepares: a write of rows (and a
+// locking select). Any other (a table's definition, a setting) runs as sent.
+bool PreparableWrite(const QString& sql) {
+    const QStringView t = QStringView(sql).trimmed();
+    for (QStringView word : {u"insert", u"update", u"delete", u"with", u"select", u"values"})
+        if (t.startsWith(word, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+// Runs a guarded write under a fresh statement savepoint and leaves the
+// savepoint fresh again. Rows it returns are fetched whole: the savepoint's
+// statements follow them. A statement the server no longer knows, or whose
+// plan went stale, is taken back, prepared again and run once more.
+std::unique_ptr<QSqlQuery> runGuardedWrite(QSqlDatabase& db, const TSqlDialect& dialect, const QString& connection,
+                                           const QString& text, const TSqlValues& values) {
+    for (int attempt = 0;; ++attempt) {
+        TGuardedWrites& writes = guardedWrites()[connection];
+        auto it = writes.names.find(text);
+        if (it == writes.names.end()) {
+            const QString name = QStringLiteral("corvix_w%1").arg(++writes.next);
+            ExecStatement(db, dialect, QStringLiteral("PREPARE ") + name + QStringLiteral(" AS ") + numberedMarkers(text), {});
+            it = writes.names.insert(text, name);
+        }
+        const QString name = *it;
+        const QString params = writtenValues(*db.driver(), dialect, values);
+        const QString sent = QStringLiteral("EXECUTE ") + name +
+                             (params.isNull() ? QString() : QStringLiteral(" (") + params + QLatin1Char(')')) +
+                             QStringLiteral("; RELEASE SAVEPOINT ") + kStatementSavepoint +
+                             QStringLiteral("; SAVEPOINT ") + kStatementSavepoint;
+        auto q = std::make_unique<QSqlQuery>(db);
+        q->setForwardOnly(false);
+        q->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        if (q->exec(sent))
+            return q;
+        const QSqlError error = q->lastError();
+        const QString code = error.nativeErrorCode();
+        const bool stale = code == QLatin1String("26000") ||
+                           error.databaseText().contains(QLatin1String("cached plan"), Qt::CaseInsensitive);
+        if (!stale || attempt > 0)
+            throw TDbException(dialect.Classify(error));
+        q.reset();
+        // Back to the savepoint (fresh again), then the statement anew.
+        ExecStatement(db, dialect, StatementGuardRollback(connection), {});
+        if (code == QLatin1String("26000"))
+            guardedWrites().remove(connection);
+        else {
+            ExecStatement(db, dialect, QStringLiteral("DEALLOCATE ") + name, {});
+            writes.names.remove(text);
+        }
+    }
 }
 
 QString oneLine(const QStringList& lines) {
@@ -489,7 +610,8 @@ void TQtDatabaseDirector::attempt(TBASEQuery& query) {
         // PostgreSQL ends a transaction at its first failed statement, so a
         // write that waited too long for a lock could never be tried again
         // in it: inside a transaction the write runs under a savepoint, which
-        // a failure rolls back to, and the transaction stays usable.
+        // a failure rolls back to, and the transaction stays usable. The
+        // write renews the savepoint in its own round trip (runGuardedWrite).
         const bool postgres = dialect.Backend() == TBackend::PostgreSQL;
         QString connection;
         bool guarded = false, control = false;
@@ -515,14 +637,14 @@ void TQtDatabaseDirector::attempt(TBASEQuery& query) {
             // A caller's savepoint: the statement savepoint never lies beneath it.
             sent = StatementGuardBeforeOther(connection) + text;
         }
-        // Rows a write returns are fetched whole, so that the statement
-        // savepoint's next step on the connection cannot discard any still
-        // to be fetched one by one.
-        const bool wholeResult = guarded && text.contains(QLatin1String("returning"), Qt::CaseInsensitive);
+        const bool prepared = guarded && PreparableWrite(text);
         std::unique_ptr<QSqlQuery> q;
         try {
-            q = statements ? ExecCachedStatement(db, dialect, sent, query.Values(), *statements, &columns, wholeResult)
-                           : ExecStatement(db, dialect, sent, query.Values(), wholeResult);
+            if (prepared)
+                q = runGuardedWrite(db, dialect, connection, text, query.Values());
+            else
+                q = statements ? ExecCachedStatement(db, dialect, sent, query.Values(), *statements, &columns)
+                               : ExecStatement(db, dialect, sent, query.Values());
         } catch (const TDbException&) {
             if (guarded) {
                 try {
@@ -536,14 +658,14 @@ void TQtDatabaseDirector::attempt(TBASEQuery& query) {
             }
             throw;
         }
-        if (guarded)
+        if (guarded && !prepared)
             StatementGuardSpent(connection);
         else if (control)
             // A release, rollback or commit ends the savepoints above its own.
             StatementGuardGone(connection);
         const bool rows = q->isSelect();
         const int affected = rows ? 0 : q->numRowsAffected();
-        if (statements && !query.Values().empty())
+        if (statements && !query.Values().empty() && !prepared)
             query.AttachResult(std::move(q), &dialect, rows, affected, std::move(statements), text, &columns);
         else
             query.AttachResult(std::move(q), &dialect, rows, affected);

@@ -4,11 +4,13 @@
 // long for a lock or met a duplicate key rolls back to it, and the
 // transaction stays usable for the write to be tried again.
 //
-// The savepoint is not let go after each write. It stays until the next write
-// needs a fresh one, which then lets it go and sets the new one in the same
-// round trip; a transaction sets its first one with its BEGIN, and a commit
-// or rollback lets it go with everything else. A rolled-back write leaves it
-// fresh for its next try. Only the top savepoint of a connection is ever the
+// A write renews the savepoint in its own round trip: the write, then the
+// savepoint let go and set again (the director's prepared-write text), so
+// the next write finds it fresh. A transaction sets its first one with its
+// BEGIN, a commit or rollback lets it go with everything else, and a
+// rolled-back write leaves it fresh for its next try. Work that runs past
+// the director (a procedure's statements) spends it, and the next write then
+// sets a fresh one first. Only the top savepoint of a connection is ever the
 // statement's: any other savepoint set on the connection lets it go first.
 //
 // Internal to the database layer (the director and the transaction code);

@@ -179,6 +179,33 @@ TEST_P(DirectorTest, EachFailedWriteInATransactionTakesBackOnlyItself) {
     EXPECT_EQ(ids.join(QLatin1Char(',')), QStringLiteral("1,2,3,4,6,7,8,9"));
 }
 
+// A table made or changed inside a transaction is written to at once, also
+// by a statement run before the change that answers the changed rows.
+TEST_P(DirectorTest, TablesChangedInsideATransactionTakeWritesAtOnce) {
+    const bool server = backend() == TBackend::PostgreSQL;
+    const QString back = server ? QStringLiteral(" returning *") : QString();
+    {
+        TDbTransaction tx(*db_);
+        ASSERT_TRUE(db_->Run(QStringLiteral("insert into tblSample ( ID, Name ) values ( 1, 'x' )"))->IsSuccessful());
+        ASSERT_TRUE(db_->Run(QStringLiteral("create table tblMore ( ID integer primary key )"))->IsSuccessful());
+        auto first = db_->Run(QStringLiteral("insert into tblMore ( ID ) values ( ? )") + back, {SqlInt(1)});
+        ASSERT_TRUE(first->IsSuccessful());
+        first.reset();
+        ASSERT_TRUE(db_->Run(QStringLiteral("alter table tblMore add column Name varchar(10)"))->IsSuccessful());
+        auto second = db_->Run(QStringLiteral("insert into tblMore ( ID ) values ( ? )") + back, {SqlInt(2)});
+        ASSERT_TRUE(second->IsSuccessful());
+        if (server)
+            EXPECT_EQ(second->FieldCount(), 2);
+        second.reset();
+        EXPECT_EQ(db_->Run(QStringLiteral("insert into tblMore ( ID ) values ( ? )") + back, {SqlInt(2)})->Status,
+                  TQueryState::qsErrorUniqueID);
+        ASSERT_TRUE(db_->Run(QStringLiteral("insert into tblMore ( ID ) values ( ? )") + back, {SqlInt(3)})->IsSuccessful());
+        tx.Commit();
+    }
+    EXPECT_EQ(Raw(QStringLiteral("select count(*) from tblMore")).toInt(), 3);
+    EXPECT_EQ(Raw(QStringLiteral("select count(*) from tblSample")).toInt(), 1);
+}
+
 TEST_P(DirectorTest, DuplicateKeyIsSilent) {
     insert(7, QStringLiteral("first"));
     ASSERT_TRUE(result_);
@@ -330,9 +357,9 @@ TEST(Query, SelectRule) {
     q.GetSQL()[0] = QStringLiteral("delete");
     EXPECT_FALSE(q.IsSelectQuery());
     EXPECT_EQ(q.Text(), QStringLiteral("delete\nfrom t"));
-    q.GetSQL() << QStringLiteral("where ID in ( select 2 )");
+    q.GetSQL() << QStringLiteral("  select 2");
     EXPECT_TRUE(q.IsSelectQuery());
-    EXPECT_EQ(q.Text(), QStringLiteral("delete\nfrom t\nwhere ID in ( select 2 )"));
+    EXPECT_EQ(q.Text(), QStringLiteral("delete\nfrom t\n  select 2"));
     q.GetSQL().clear();
     EXPECT_FALSE(q.IsSelectQuery());
     EXPECT_EQ(q.Text(), QString());
