@@ -49,12 +49,15 @@ bool IsTransactionControl(const QString& sql) {
     return false;
 }
 
-// A write inside a transaction on PostgreSQL runs as a statement the
-// connection prepared itself, so that the write and the renewal of the
+// A write with values inside a transaction on PostgreSQL runs as a statement
+// the connection prepared itself, so that the write and the renewal of the
 // statement savepoint after it go in one round trip:
 //   EXECUTE corvix_wN (values); RELEASE SAVEPOINT s; SAVEPOINT s
-// The driver writes the values as it writes those of its own prepared
-// statements, and answers the first result: the write's.
+// (a write without values goes as its text, the renewal after it). The
+// driver writes the values as it writes those of its own prepared
+// statements, and answers the first result: the write's. At most
+// kGuardedWriteLimit such statements are kept per connection.
+constexpr qsizetype kGuardedWriteLimit = 128;
 struct TGuardedWrites {
     QHash<QString, QString> names; // statement text -> prepared name
     int next = 0;
@@ -116,7 +119,8 @@ QString writtenValues(const QSqlDriver& driver, const TSqlDialect& dialect, cons
 }
 
 // True for the statements the server prepares: a write of rows (and a
-// locking select). Any other (a table's definition, a setting) runs as sent.
+// locking select). Any other (a table's definition, a setting) runs on the
+// driver's own path, and the next write renews the savepoint first.
 bool PreparableWrite(const QString& sql) {
     const QStringView t = QStringView(sql).trimmed();
     for (QStringView word : {u"insert", u"update", u"delete", u"with", u"select", u"values"})
@@ -131,9 +135,30 @@ bool PreparableWrite(const QString& sql) {
 // plan went stale, is taken back, prepared again and run once more.
 std::unique_ptr<QSqlQuery> runGuardedWrite(QSqlDatabase& db, const TSqlDialect& dialect, const QString& connection,
                                            const QString& text, const TSqlValues& values) {
+    // On a line of its own, so that a comment ending the statement cannot hide it.
+    const QString renewal = QStringLiteral("\n; RELEASE SAVEPOINT ") + kStatementSavepoint +
+                            QStringLiteral("; SAVEPOINT ") + kStatementSavepoint;
+    if (values.empty()) {
+        // A statement of its own text: sent as it is, the renewal after it.
+        auto q = std::make_unique<QSqlQuery>(db);
+        q->setForwardOnly(false);
+        q->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        if (!q->exec(text + renewal))
+            throw TDbException(dialect.Classify(q->lastError()));
+        return q;
+    }
     for (int attempt = 0;; ++attempt) {
         TGuardedWrites& writes = guardedWrites()[connection];
         auto it = writes.names.find(text);
+        if (it == writes.names.end() && writes.names.size() >= kGuardedWriteLimit) {
+            // Beyond the limit the connection's own statements start afresh.
+            QString drop;
+            for (const QString& name : std::as_const(writes.names))
+                drop += QStringLiteral("DEALLOCATE ") + name + QStringLiteral("; ");
+            ExecStatement(db, dialect, drop, {});
+            writes.names.clear();
+            it = writes.names.end();
+        }
         if (it == writes.names.end()) {
             const QString name = QStringLiteral("corvix_w%1").arg(++writes.next);
             ExecStatement(db, dialect, QStringLiteral("PREPARE ") + name + QStringLiteral(" AS ") + numberedMarkers(text), {});
@@ -142,9 +167,7 @@ std::unique_ptr<QSqlQuery> runGuardedWrite(QSqlDatabase& db, const TSqlDialect& 
         const QString name = *it;
         const QString params = writtenValues(*db.driver(), dialect, values);
         const QString sent = QStringLiteral("EXECUTE ") + name +
-                             (params.isNull() ? QString() : QStringLiteral(" (") + params + QLatin1Char(')')) +
-                             QStringLiteral("; RELEASE SAVEPOINT ") + kStatementSavepoint +
-                             QStringLiteral("; SAVEPOINT ") + kStatementSavepoint;
+                             (params.isNull() ? QString() : QStringLiteral(" (") + params + QLatin1Char(')')) + renewal;
         auto q = std::make_unique<QSqlQuery>(db);
         q->setForwardOnly(false);
         q->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);

@@ -170,13 +170,18 @@ TEST_P(DirectorTest, EachFailedWriteInATransactionTakesBackOnlyItself) {
         EXPECT_TRUE(db_->Run(QStringLiteral("RELEASE SAVEPOINT caller_2"))->IsSuccessful());
         EXPECT_EQ(put(7), TQueryState::qsErrorUniqueID);
         EXPECT_EQ(put(9), TQueryState::qsSuccessExecute);
+        // A statement without values, a comment at its end.
+        EXPECT_TRUE(db_->Run(QStringLiteral("insert into tblSample ( ID, Name ) values ( 10, 'x' ) -- no values"))
+                        ->IsSuccessful());
+        EXPECT_EQ(db_->Run(QStringLiteral("insert into tblSample ( ID, Name ) values ( 10, 'y' ) -- again"))->Status,
+                  TQueryState::qsErrorUniqueID);
         tx.Commit();
     }
     QStringList ids;
-    for (int id = 1; id <= 9; ++id)
+    for (int id = 1; id <= 10; ++id)
         if (Raw(QStringLiteral("select count(*) from tblSample where ID = %1").arg(id)).toInt() == 1)
             ids << QString::number(id);
-    EXPECT_EQ(ids.join(QLatin1Char(',')), QStringLiteral("1,2,3,4,6,7,8,9"));
+    EXPECT_EQ(ids.join(QLatin1Char(',')), QStringLiteral("1,2,3,4,6,7,8,9,10"));
 }
 
 // A table made or changed inside a transaction is written to at once, also
