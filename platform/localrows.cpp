@@ -5,26 +5,30 @@
 
 namespace platform {
 
+sqlite3_stmt* PrepareOneLocalStatement(sqlite3* handle, const QString& text, unsigned flags) {
+    const QByteArray utf8 = text.toUtf8();
+    const char* tail = nullptr;
+    sqlite3_stmt* stmt = nullptr;
+    const int rc = sqlite3_prepare_v3(handle, utf8.constData(), int(utf8.size()), flags, &stmt, &tail);
+    if (rc != SQLITE_OK) {
+        const QString why = QString::fromUtf8(sqlite3_errmsg(handle));
+        sqlite3_finalize(stmt);
+        throw LocalTableError(why);
+    }
+    if (!stmt) throw LocalTableError(QStringLiteral("No statement in the text"));
+    if (tail && !QByteArray(tail).trimmed().isEmpty()) {
+        sqlite3_finalize(stmt);
+        throw LocalTableError(QStringLiteral("Unable to execute multiple statements at a time"));
+    }
+    return stmt;
+}
+
 LocalRows::LocalRows(LocalDatabase& db, const QString& text) : db_(db), text_(text) {
     const QVariant v = db.connection().driver()->handle();
     if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0 || !*static_cast<sqlite3* const*>(v.constData()))
         throw LocalTableError(QStringLiteral("The local database connection has no engine handle"));
     handle_ = *static_cast<sqlite3* const*>(v.constData());
-    const QByteArray utf8 = text.toUtf8();
-    const char* tail = nullptr;
-    const int rc = sqlite3_prepare_v2(handle_, utf8.constData(), int(utf8.size()), &stmt_, &tail);
-    if (rc != SQLITE_OK) {
-        const QString why = QString::fromUtf8(sqlite3_errmsg(handle_));
-        sqlite3_finalize(stmt_);
-        stmt_ = nullptr;
-        throw LocalTableError(why);
-    }
-    if (!stmt_) throw LocalTableError(QStringLiteral("No statement in the text"));
-    if (tail && !QByteArray(tail).trimmed().isEmpty()) {
-        sqlite3_finalize(stmt_);
-        stmt_ = nullptr;
-        throw LocalTableError(QStringLiteral("Unable to execute multiple statements at a time"));
-    }
+    stmt_ = PrepareOneLocalStatement(handle_, text);
 }
 
 LocalRows::~LocalRows() { sqlite3_finalize(stmt_); }

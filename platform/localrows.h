@@ -25,6 +25,11 @@
 
 namespace platform {
 
+// Compiles the one statement of the text on the handle (flags as
+// sqlite3_prepare_v3 takes them); throws LocalTableError with the engine's
+// message, or when the text holds no statement or more than one.
+sqlite3_stmt* PrepareOneLocalStatement(sqlite3* handle, const QString& text, unsigned flags = 0);
+
 class LocalRows {
 public:
     LocalRows(LocalDatabase& db, const QString& text);

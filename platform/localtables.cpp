@@ -16,6 +16,7 @@
 
 #include "platform/activity.h"
 #include "platform/files.h"
+#include "platform/localrows.h"
 
 namespace platform {
 
@@ -425,22 +426,7 @@ void LocalDatabase::checkFault(const QString& sql) const {
 
 LocalStatement::LocalStatement(LocalDatabase& db, sqlite3* handle, const QString& text)
     : db_(db), handle_(handle), text_(text) {
-    const QByteArray utf8 = text.toUtf8();
-    const char* tail = nullptr;
-    const int rc = sqlite3_prepare_v3(handle_, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt_,
-                                      &tail);
-    if (rc != SQLITE_OK) {
-        const QString why = QString::fromUtf8(sqlite3_errmsg(handle_));
-        sqlite3_finalize(stmt_);
-        stmt_ = nullptr;
-        throw LocalTableError(why);
-    }
-    if (!stmt_) throw LocalTableError(QStringLiteral("No statement in the text"));
-    if (tail && !QByteArray(tail).trimmed().isEmpty()) {
-        sqlite3_finalize(stmt_);
-        stmt_ = nullptr;
-        throw LocalTableError(QStringLiteral("Unable to execute multiple statements at a time"));
-    }
+    stmt_ = PrepareOneLocalStatement(handle_, text, SQLITE_PREPARE_PERSISTENT);
     held_.resize(size_t(sqlite3_bind_parameter_count(stmt_)));
 }
 

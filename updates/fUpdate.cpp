@@ -98,6 +98,16 @@ TillStruct tillRecord(uint32_t id) {
     return record ? TillStruct(platform::ByteView(record, TillStruct::Size)) : TillStruct();
 }
 
+// A code image that scans as one of the kind: its version and build.
+bool scansAsImage(const QString& path, int kind, uint16_t& version, uint16_t& build) {
+    uint16_t family = 0;
+    try {
+        return tillstore::ScanFirmwareImage(path, version, build, kind, family);
+    } catch (const tillstore::FirmwareFileError&) {
+        return false;
+    }
+}
+
 } // namespace
 
 QString TextBeforeBrace(const QString& text) {
@@ -669,13 +679,8 @@ bool TfrmUpdate::applyBackOfficeRequests() {
             }
             if (row->UpgradeMark.isEmpty()) continue;
             const QString path = TextBeforeBrace(row->RAMFileText);
-            uint16_t version = 0, build = 0, family = 0;
-            bool valid = false;
-            try {
-                valid = tillstore::ScanFirmwareImage(path, version, build, g->imageKind, family);
-            } catch (const tillstore::FirmwareFileError&) {
-            }
-            if (!valid) continue;
+            uint16_t version = 0, build = 0;
+            if (!scansAsImage(path, g->imageKind, version, build)) continue;
             SQLDataAccessCore::TillInformation info;
             info.ramFile = path;
             info.ramVersion = QString::number(uint32_t(build) * 65536u + version);
@@ -1014,13 +1019,8 @@ void TfrmUpdate::applyCodeMarks() {
             }
             if (!row->UpgradeMark.isEmpty()) {
                 const QString path = TextBeforeBrace(row->RAMFileText);
-                uint16_t version = 0, build = 0, family = 0;
-                bool valid = false;
-                try {
-                    valid = tillstore::ScanFirmwareImage(path, version, build, g->imageKind, family);
-                } catch (const tillstore::FirmwareFileError&) {
-                }
-                if (valid) {
+                uint16_t version = 0, build = 0;
+                if (scansAsImage(path, g->imageKind, version, build)) {
                     till.setUpdate(tillstore::ukCodeUpgrade, 1);
                     till.setCodeFile(path.left(255));
                     till.setRequiredCodeVersion(version);
