@@ -4,8 +4,10 @@
 // ordinary sale (the export's walk, the sale record, SubmitKLSSale's captured
 // sale) and a 100-line stock MOVEMENT document (the walk, MovementXMLAdd's
 // reader and movement calls). Target: within 1.5 times the raw anchor;
-// p99_ms is the tail of one sale (one document) posted.
-//   bin/corvix_bench --benchmark_filter=SaleExport
+// p99_ms is the tail of one sale (one document) posted. Beside them, a
+// 10-item sale datapacket through XMLSaleAdd, beside QXmlStreamReader and the
+// same inserts in one raw prepared transaction.
+//   bin/corvix_bench --benchmark_filter='SaleExport|XMLSaleAdd'
 #include <algorithm>
 #include <chrono>
 #include <dlfcn.h>
@@ -19,6 +21,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include "backoffice/salebindings.h"
 #include "backoffice/sqlsaleexport.h"
@@ -52,6 +55,7 @@ struct Quenby final : backoffice::SaleLibraries {
     decltype(&::Finalize) finalize = nullptr;
     decltype(&::MovementXMLAdd) movement = nullptr;
     decltype(&::SubmitKLSSale) submit = nullptr;
+    decltype(&::XMLSaleAdd) xmlSale = nullptr;
     bool load() {
         if (h) return true;
         h = dlopen(QDir(QStringLiteral(CORVIX_BENCH_BIN)).filePath(QStringLiteral("libQuenby.so")).toLocal8Bit().constData(),
@@ -61,7 +65,8 @@ struct Quenby final : backoffice::SaleLibraries {
         finalize = reinterpret_cast<decltype(finalize)>(dlsym(h, "Finalize"));
         movement = reinterpret_cast<decltype(movement)>(dlsym(h, "MovementXMLAdd"));
         submit = reinterpret_cast<decltype(submit)>(dlsym(h, "SubmitKLSSale"));
-        return initialize && movement && submit;
+        xmlSale = reinterpret_cast<decltype(xmlSale)>(dlsym(h, "XMLSaleAdd"));
+        return initialize && movement && submit && xmlSale;
     }
     bool MovementXMLAdd(const QByteArray& d) override { return movement(d.constData()) == 0; }
     bool SubmitKLSSale(const KelvoSaleRecord& s) override { return submit(&s) == 0; }
@@ -201,34 +206,119 @@ void BM_SaleExportTenItemSale(benchmark::State& state) {
     state.counters["sales/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The raw anchor's inserts of one sale: its row, its items and one payment,
+// in one transaction.
+struct RawSale {
+    QSqlDatabase& db;
+    QSqlQuery sale, item, tender;
+    explicit RawSale(QSqlDatabase& d) : db(d), sale(d), item(d), tender(d) {
+        sale.prepare(QStringLiteral("insert into tblCapturedSaleNew (SaleNumber, TillLogicalID, SaleDate) values (?, ?, ?)"));
+        item.prepare(QStringLiteral("insert into tblCapturedSaleNewItem (CapturedSaleID, StockID, Quantity, Price) values (?, ?, ?, ?)"));
+        tender.prepare(QStringLiteral("insert into tblCapturedSaleNewTransaction (CapturedSaleID, MediaID, Amount) values (?, ?, ?)"));
+    }
+    struct Item {
+        int stock;
+        double quantity, price;
+    };
+    void post(int number, const std::vector<Item>& items, int media, double amount) {
+        db.transaction();
+        sale.addBindValue(number);
+        sale.addBindValue(7);
+        sale.addBindValue(QDateTime::currentDateTime());
+        sale.exec();
+        for (const Item& i : items) {
+            item.addBindValue(number);
+            item.addBindValue(i.stock);
+            item.addBindValue(i.quantity);
+            item.addBindValue(i.price);
+            item.exec();
+        }
+        tender.addBindValue(number);
+        tender.addBindValue(media);
+        tender.addBindValue(amount);
+        tender.exec();
+        db.commit();
+    }
+};
+
 void BM_SaleExportTenItemSaleRaw(benchmark::State& state) {
     Site* s = site(TBackend(state.range(0)));
     if (!s) return state.SkipWithError("no back office");
-    QSqlQuery sale(s->raw), item(s->raw), tender(s->raw);
-    sale.prepare(QStringLiteral("insert into tblCapturedSaleNew (SaleNumber, TillLogicalID, SaleDate) values (?, ?, ?)"));
-    item.prepare(QStringLiteral("insert into tblCapturedSaleNewItem (CapturedSaleID, StockID, Quantity, Price) values (?, ?, ?, ?)"));
-    tender.prepare(QStringLiteral("insert into tblCapturedSaleNewTransaction (CapturedSaleID, MediaID, Amount) values (?, ?, ?)"));
+    RawSale raw(s->raw);
+    std::vector<RawSale::Item> items;
+    for (int i = 1; i <= 10; ++i) items.push_back({i, 1.0, double(i)});
     int n = 100000;
     Latencies l;
     for (auto _ : state) {
         l.start();
-        s->raw.transaction();
-        sale.addBindValue(++n);
-        sale.addBindValue(7);
-        sale.addBindValue(QDateTime::currentDateTime());
-        sale.exec();
-        for (int i = 1; i <= 10; ++i) {
-            item.addBindValue(n);
-            item.addBindValue(i);
-            item.addBindValue(1.0);
-            item.addBindValue(double(i));
-            item.exec();
+        raw.post(++n, items, 1, 55.0);
+        l.stop();
+    }
+    l.report(state);
+    state.counters["sales/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// A till's 10-item sale datapacket (till 7 at the bar) with one payment.
+QByteArray tenItemPacket(int number) {
+    QByteArray items;
+    for (int i = 1; i <= 10; ++i)
+        items += QStringLiteral("<SALEITEM StockID=\"%1\" PriceLevelID=\"1\" Price=\"%2\" Quantity=\"1\" StringData=\"\"/>")
+                     .arg(400 + i)
+                     .arg(100 * i)
+                     .toLatin1();
+    return QStringLiteral("<DATAPACKET><PARAMETERS></PARAMETERS><SALEDATA><SALE SaleID=\"%1\" TillID=\"7\" LocationID=\"1\" "
+                          "SaleDate=\"46082.5\" ClerkID=\"5\"><SALEITEMDATA>")
+               .arg(number)
+               .toLatin1() +
+           items +
+           QByteArrayLiteral("</SALEITEMDATA><SALETRANSACTIONDATA><SALETRANSACTION MediaID=\"1\" Amount=\"5500\" "
+                             "TagID=\"0\" MemberID=\"NA\"/></SALETRANSACTIONDATA></SALE></SALEDATA></DATAPACKET>");
+}
+
+void BM_XMLSaleAddTenItemSale(benchmark::State& state) {
+    Site* s = site(TBackend(state.range(0)));
+    if (!s) return state.SkipWithError("no back office");
+    static int number = 0;
+    Latencies l;
+    for (auto _ : state) {
+        const QByteArray packet = tenItemPacket(++number);
+        l.start();
+        if (lib.xmlSale(packet.constData()) != 0) return state.SkipWithError("sale refused");
+        l.stop();
+    }
+    l.report(state);
+    state.counters["sales/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_XMLSaleAddTenItemSaleRaw(benchmark::State& state) {
+    Site* s = site(TBackend(state.range(0)));
+    if (!s) return state.SkipWithError("no back office");
+    RawSale raw(s->raw);
+    static int number = 200000;
+    std::vector<RawSale::Item> items;
+    Latencies l;
+    for (auto _ : state) {
+        const QByteArray packet = tenItemPacket(++number);
+        l.start();
+        QXmlStreamReader x(packet);
+        items.clear();
+        int sale = 0, media = 0;
+        double amount = 0;
+        while (!x.atEnd()) {
+            if (x.readNext() != QXmlStreamReader::StartElement) continue;
+            const QXmlStreamAttributes a = x.attributes();
+            if (x.name() == QLatin1String("SALE"))
+                sale = a.value(QLatin1String("SaleID")).toInt();
+            else if (x.name() == QLatin1String("SALEITEM"))
+                items.push_back({a.value(QLatin1String("StockID")).toInt(), a.value(QLatin1String("Quantity")).toDouble(),
+                                 a.value(QLatin1String("Price")).toDouble() / 100});
+            else if (x.name() == QLatin1String("SALETRANSACTION")) {
+                media = a.value(QLatin1String("MediaID")).toInt();
+                amount = a.value(QLatin1String("Amount")).toDouble() / 100;
+            }
         }
-        tender.addBindValue(n);
-        tender.addBindValue(1);
-        tender.addBindValue(55.0);
-        tender.exec();
-        s->raw.commit();
+        if (x.hasError() || items.size() != 10) return state.SkipWithError("packet misread");
+        raw.post(sale, items, media, amount);
         l.stop();
     }
     l.report(state);
@@ -290,5 +380,7 @@ BENCHMARK(BM_SaleExportTenItemSale)->Apply(engines);
 BENCHMARK(BM_SaleExportTenItemSaleRaw)->Apply(engines);
 BENCHMARK(BM_SaleExportStocktakeHundredLines)->Apply(engines);
 BENCHMARK(BM_SaleExportStocktakeHundredLinesRaw)->Apply(engines);
+BENCHMARK(BM_XMLSaleAddTenItemSale)->Apply(engines);
+BENCHMARK(BM_XMLSaleAddTenItemSaleRaw)->Apply(engines);
 
 } // namespace
