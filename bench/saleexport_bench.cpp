@@ -6,8 +6,10 @@
 // reader and movement calls). Target: within 1.5 times the raw anchor;
 // p99_ms is the tail of one sale (one document) posted. Beside them, a
 // 10-item sale datapacket through XMLSaleAdd, beside QXmlStreamReader and the
-// same inserts in one raw prepared transaction.
-//   bin/corvix_bench --benchmark_filter='SaleExport|XMLSaleAdd'
+// same inserts in one raw prepared transaction; and an Orvane store's sale
+// folder (100 sales of 10 items and a payment) through ProcessOrvaneSales,
+// rows/s, beside reading its tables with pxlib and the same inserts.
+//   bin/corvix_bench --benchmark_filter='SaleExport|XMLSaleAdd|OrvaneImport'
 #include <algorithm>
 #include <chrono>
 #include <dlfcn.h>
@@ -21,12 +23,19 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QXmlStreamReader>
+#include <QFileInfo>
+// pxlib declares its functions without C linkage for C++.
+extern "C" {
+#include <paradox.h>
+}
 
 #include "backoffice/salebindings.h"
 #include "backoffice/sqlsaleexport.h"
 #include "bench/backofficesite.h"
 #include "dataaccess/iokinds.h"
+#include "dataaccess/orvanesales.h"
 #include "dataaccess/quenby.h"
 #include "objects/events/eventkinds.h"
 #include "objects/suites/suiteinstall.h"
@@ -38,6 +47,7 @@
 #include "tillstore/recordstores.h"
 #include "tillstore/systemsettings.h"
 #include "tillstore/tillrecords.h"
+#include "tests/dataaccess/paradoxwriter.h"
 
 using namespace framework::db;
 
@@ -56,6 +66,8 @@ struct Quenby final : backoffice::SaleLibraries {
     decltype(&::MovementXMLAdd) movement = nullptr;
     decltype(&::SubmitKLSSale) submit = nullptr;
     decltype(&::XMLSaleAdd) xmlSale = nullptr;
+    decltype(&::ProcessOrvaneSales) orvane = nullptr;
+    decltype(&::OrvaneSalesImportsRunning) orvaneRunning = nullptr;
     bool load() {
         if (h) return true;
         h = dlopen(QDir(QStringLiteral(CORVIX_BENCH_BIN)).filePath(QStringLiteral("libQuenby.so")).toLocal8Bit().constData(),
@@ -66,7 +78,9 @@ struct Quenby final : backoffice::SaleLibraries {
         movement = reinterpret_cast<decltype(movement)>(dlsym(h, "MovementXMLAdd"));
         submit = reinterpret_cast<decltype(submit)>(dlsym(h, "SubmitKLSSale"));
         xmlSale = reinterpret_cast<decltype(xmlSale)>(dlsym(h, "XMLSaleAdd"));
-        return initialize && movement && submit && xmlSale;
+        orvane = reinterpret_cast<decltype(orvane)>(dlsym(h, "ProcessOrvaneSales"));
+        orvaneRunning = reinterpret_cast<decltype(orvaneRunning)>(dlsym(h, "OrvaneSalesImportsRunning"));
+        return initialize && movement && submit && xmlSale && orvane && orvaneRunning;
     }
     bool MovementXMLAdd(const QByteArray& d) override { return movement(d.constData()) == 0; }
     bool SubmitKLSSale(const KelvoSaleRecord& s) override { return submit(&s) == 0; }
@@ -126,13 +140,20 @@ struct Site {
         TQtDatabaseDirector& d = *ApplicationDatasource()->Global();
         if (!d.Connect() || !SetupBackOfficeSchema(d).ok) return;
         for (const char* t : {"tblLocation", "tblTill", "tblMovementType", "tblStock", "tblLocationStockMovement",
-                              "tblCapturedSaleNew", "tblCapturedSaleNewItem", "tblCapturedSaleNewTransaction"})
+                              "tblCapturedSaleNew", "tblCapturedSaleNewItem", "tblCapturedSaleNewTransaction", "tblSaleItem",
+                              "tblSaleTransaction", "tblSale"})
             d.Run(QStringLiteral("delete from %1").arg(QLatin1String(t)));
         d.Run(QStringLiteral("insert into tblLocation (ID, LogicalID, Description, TransferFromLocationID, "
                              "TransferFromLocationID2, StockFamilyID, TrailerText) values (101, 1, 'Bar', 0, 0, 0, '')"));
         d.Run(QStringLiteral("insert into tblTill (ID, LogicalID, Description, LocationID, KeypadID, Version, TerminalTypeID, "
                              "MemoryTotal, MemoryAvailable, Snoopy, RAMFile, RAMVersion) values (207, 7, 'Till', 101, 0, '1', 1, "
                              "0, 0, 'N', '', 0)"));
+        // Orvane store 12: location and till 1012.
+        d.Run(QStringLiteral("insert into tblLocation (ID, LogicalID, Description, TransferFromLocationID, "
+                             "TransferFromLocationID2, StockFamilyID, TrailerText) values (110, 1012, 'Site 12', 0, 0, 0, '')"));
+        d.Run(QStringLiteral("insert into tblTill (ID, LogicalID, Description, LocationID, KeypadID, Version, TerminalTypeID, "
+                             "MemoryTotal, MemoryAvailable, Snoopy, RAMFile, RAMVersion) values (210, 1012, 'Site 12 Till', 110, "
+                             "0, '1', 1, 0, 0, 'N', '', 0)"));
         d.Run(QStringLiteral("insert into tblMovementType (ID, Description) values (8, 'Stocktake')"));
         for (int i = 1; i <= 100; ++i)
             d.Run(QStringLiteral("insert into tblStock (ID, PLU, Description, ShortDescription, StockType, DataInputUnitType, "
@@ -143,6 +164,8 @@ struct Site {
         raw = bench::AddRawBackOffice(b, file, QStringLiteral("bench.sale.raw.%1").arg(int(b)));
         tillstore::RecordStores::install(tillstore::RecordStores::Create());
         tillstore::SystemSettings().setSqlMode(1);
+        platform::SettingsStore::machine().writeString(QStringLiteral("Software\\Kelvo POS\\Corvix\\DataAccess"),
+                                                       dataaccess::kOrvaneTemporaryFolderValue, dir().filePath(QStringLiteral("PQ_Temp")));
         // The library serves one back office at a time: the last engine's let go.
         if (lib.load()) lib.finalize();
         ok = raw.open() && lib.load() && lib.initialize();
@@ -365,6 +388,134 @@ void BM_SaleExportStocktakeHundredLinesRaw(benchmark::State& state) {
     l.report(state);
 }
 
+// An Orvane store's sale folder: 100 sales of 10 items and one payment.
+constexpr int kOrvaneSales = 100, kOrvaneRows = kOrvaneSales * 12;
+bool writeOrvaneFolder(const QString& folder) {
+    static const paradoxtest::TSaleFolder f = [] {
+        paradoxtest::TSaleFolder f;
+        static std::vector<QByteArray> numbers;
+        for (int n = 1; n <= kOrvaneSales; ++n) numbers.push_back(QByteArray::number(n));
+        const QDateTime noon(QDate(2026, 3, 1), QTime(12, 30));
+        for (int n = 1; n <= kOrvaneSales; ++n) {
+            f.headers.push_back({n, noon, numbers[size_t(n - 1)].constData(), 12});
+            for (int i = 1; i <= 10; ++i) f.items.push_back({n, 1, i, 1.0, 100.0 * i});
+            f.media.push_back({n, 1, 5500.0});
+        }
+        return f;
+    }();
+    return f.Write(folder);
+}
+
+void orvaneRate(benchmark::State& state, double seconds) {
+    state.counters["rows/s"] = seconds > 0 ? double(state.iterations()) * kOrvaneRows / seconds : 0;
+}
+
+void BM_OrvaneImportSaleFolder(benchmark::State& state) {
+    Site* s = site(TBackend(state.range(0)));
+    if (!s) return state.SkipWithError("no back office");
+    const QString imports = dir().filePath(QStringLiteral("orvane"));
+    int delivery = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const bool written = writeOrvaneFolder(imports + QStringLiteral("/12/%1").arg(++delivery));
+        state.ResumeTiming();
+        if (!written) return state.SkipWithError("pxlib refused the folder");
+        const auto t0 = std::chrono::steady_clock::now();
+        if (lib.orvane(QFile::encodeName(imports).constData()) != 1) return state.SkipWithError("import not started");
+        while (lib.orvaneRunning() > 0) QThread::usleep(200);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (QFileInfo::exists(imports + QStringLiteral("/12/%1").arg(delivery))) return state.SkipWithError("folder kept");
+    }
+    orvaneRate(state, seconds);
+}
+
+// Every record of one table through pxlib, each column by its kind.
+bool readTable(const QString& file, std::vector<std::vector<double>>& rows) {
+    rows.clear();
+    pxdoc_t* doc = PX_new();
+    if (!doc || PX_open_file(doc, QFile::encodeName(file).constData()) < 0) return false;
+    const int fields = PX_get_num_fields(doc);
+    std::vector<char> record(size_t(doc->px_head->px_recordsize));
+    for (int n = 0; n < PX_get_num_records(doc); ++n) {
+        if (!PX_get_record(doc, n, record.data())) break;
+        std::vector<double> row;
+        char* data = record.data();
+        for (int c = 0; c < fields; ++c) {
+            const pxfield_t* f = PX_get_field(doc, c);
+            double v = 0;
+            long l = 0;
+            char* text = nullptr;
+            if (f->px_ftype == pxfLong && PX_get_data_long(doc, data, f->px_flen, &l) > 0) v = double(l);
+            else if ((f->px_ftype == pxfNumber || f->px_ftype == pxfTimestamp) && PX_get_data_double(doc, data, f->px_flen, &v) <= 0) v = 0;
+            else if (f->px_ftype == pxfAlpha && PX_get_data_alpha(doc, data, f->px_flen, &text) > 0) {
+                v = atof(text);
+                doc->free(doc, text);
+            }
+            row.push_back(v);
+            data += f->px_flen;
+        }
+        rows.push_back(std::move(row));
+    }
+    PX_close(doc);
+    PX_delete(doc);
+    return true;
+}
+
+void BM_OrvaneImportSaleFolderRaw(benchmark::State& state) {
+    Site* s = site(TBackend(state.range(0)));
+    if (!s) return state.SkipWithError("no back office");
+    static bool booted = [] { return PX_boot(), true; }();
+    (void)booted;
+    QSqlQuery sale(s->raw), item(s->raw), tender(s->raw);
+    sale.prepare(QStringLiteral("insert into tblSale (ID, LocationID, TillID, SaleNumber) values (?, 110, 210, ?)"));
+    item.prepare(QStringLiteral("insert into tblSaleItem (SaleID, StockPLU, UnitQuantity, UnitPrice, TotalPrice, Adjusted) "
+                                "values (?, ?, ?, ?, ?, 'N')"));
+    tender.prepare(QStringLiteral("insert into tblSaleTransaction (SaleID, MediaID, Amount, Adjusted) values (?, ?, ?, 'N')"));
+    const QString folder = dir().filePath(QStringLiteral("orvaneraw"));
+    std::vector<std::vector<double>> headers, items, media;
+    int base = 500000;
+    double seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const bool written = writeOrvaneFolder(folder);
+        state.ResumeTiming();
+        if (!written) return state.SkipWithError("pxlib refused the folder");
+        const auto t0 = std::chrono::steady_clock::now();
+        if (!readTable(folder + QStringLiteral("/OVtblSaleHeader.db"), headers) ||
+            !readTable(folder + QStringLiteral("/OVtblSaleItems.db"), items) ||
+            !readTable(folder + QStringLiteral("/OVtblSaleMedia.db"), media))
+            return state.SkipWithError("pxlib could not read the folder");
+        bool ok = s->raw.transaction();
+        for (const auto& h : headers) {
+            sale.addBindValue(base + int(h[0]));
+            sale.addBindValue(QString::number(h[2]));
+            ok = sale.exec() && ok;
+        }
+        for (const auto& i : items) {
+            item.addBindValue(base + int(i[0]));
+            item.addBindValue(int(i[2]));
+            item.addBindValue(i[3]);
+            item.addBindValue(i[4] / 100 / i[3]);
+            item.addBindValue(i[4] / 100);
+            ok = item.exec() && ok;
+        }
+        for (const auto& m : media) {
+            tender.addBindValue(base + int(m[0]));
+            tender.addBindValue(int(m[1]));
+            tender.addBindValue(m[2] / 100);
+            ok = tender.exec() && ok;
+        }
+        ok = s->raw.commit() && ok;
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (!ok)
+            return state.SkipWithError(
+                (sale.lastError().text() + item.lastError().text() + tender.lastError().text()).toStdString().c_str());
+        base += kOrvaneSales;
+    }
+    orvaneRate(state, seconds);
+}
+
 void engines(benchmark::internal::Benchmark* b) {
     b->Arg(int(TBackend::SQLite));
     if (bench::PostgreSQLAvailable()) b->Arg(int(TBackend::PostgreSQL));
@@ -382,5 +533,7 @@ BENCHMARK(BM_SaleExportStocktakeHundredLines)->Apply(engines);
 BENCHMARK(BM_SaleExportStocktakeHundredLinesRaw)->Apply(engines);
 BENCHMARK(BM_XMLSaleAddTenItemSale)->Apply(engines);
 BENCHMARK(BM_XMLSaleAddTenItemSaleRaw)->Apply(engines);
+BENCHMARK(BM_OrvaneImportSaleFolder)->Apply(engines);
+BENCHMARK(BM_OrvaneImportSaleFolderRaw)->Apply(engines);
 
 } // namespace
