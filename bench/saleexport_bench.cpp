@@ -474,7 +474,7 @@ void BM_OrvaneImportSaleFolderRaw(benchmark::State& state) {
     tender.prepare(QStringLiteral("insert into tblSaleTransaction (SaleID, MediaID, Amount, Adjusted) values (?, ?, ?, 'N')"));
     const QString folder = dir().filePath(QStringLiteral("orvaneraw"));
     std::vector<std::vector<double>> headers, items, media;
-    int base = 500000;
+    static int base = 500000;
     double seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
