@@ -206,6 +206,8 @@ bool LoadTillAreaFromSQL(TThreadSQLTillUpdate& t, const AreaStruct& area, const 
     if (!row || row->Int(QStringLiteral("LogicalID")) == 0) return false;
     area.setNumber(uint16_t(row->Int(QStringLiteral("LogicalID"))));
     area.setName(row->Text(QStringLiteral("Description")).left(16));
+    // The tax update sends a suite-catering location blank entries.
+    if (row->Flag(QStringLiteral("IsSuiteCatering"))) area.setFamilyNumber(256);
     FillLocationLinkSet(SQLUpdateContext, t.TillID(), lkMemberType, area.data() + AreaStruct::MemberTypeSet);
     FillLocationLinkSet(SQLUpdateContext, t.TillID(), lkCategory, area.data() + AreaStruct::CategorySet);
     FillLocationLinkSet(SQLUpdateContext, t.TillID(), lkClerkType, area.data() + AreaStruct::ClerkTypeSet);

@@ -28,7 +28,7 @@ const TRowSpec& TerminalTypeSpec() {
 const TRowSpec& LocationSpec() {
     static const TRowSpec s{QStringLiteral("tblLocation"),
                             {I("LogicalID"), T("Description"), I("TransferFromLocationID"),
-                             I("TransferFromLocationID2"), I("StockFamilyID"), T("TrailerText", 255)}};
+                             I("TransferFromLocationID2"), I("StockFamilyID"), T("TrailerText", 255), Y("IsSuiteCatering")}};
     return s;
 }
 const TRowSpec& ClerkSpec() {

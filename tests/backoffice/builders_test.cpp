@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "backoffice/builders.h"
+#include "framework/app/appmgr.h"
 #include "objects/suites/suiteinstall.h"
 #include "tests/backoffice/fixture.h"
 #include "tests/support/hex.h"
@@ -135,6 +136,41 @@ TEST_P(Builders, TaxEntriesAndThePriceLevelTableFromVersion581) {
     // the blank tax 2 and the missing places are 0.
     EXPECT_EQ(hx(table.mid(1)), "01 00 01 00 00 00 01 00 00 00 00 00 00 00 00 00");
     EXPECT_EQ(queue.messages[1].tag1, 2);
+}
+
+TEST_P(Builders, TaxLevelsPastTheMessagesRoomAreJournalledAndLeftOut) {
+    // The corporate variant keeps more than four tax levels.
+    framework::AppMgr->ApplicationType = framework::atOrvaneCorporate;
+    Exec(QStringLiteral("insert into tblTaxStyle (ID, Description, IncludedInItemPrice) values (2, 'Added', 'N')"));
+    for (int n = 1; n <= 6; ++n)
+        Exec(QStringLiteral("insert into tblTaxLevel (ID, LogicalID, Description, TaxStyleID, Rate, MinThreshold, DisplayTax, "
+                            "Active, IsGross) values (%1, %1, 'Tax%1', 2, %1, 0, 'N', '%2', 'N')")
+                 .arg(n).arg(n == 6 ? QStringLiteral("N") : QStringLiteral("Y")));
+    takeLines();
+    run(2, QString(), 7, 1, 580);
+    ASSERT_EQ(queue.messages.size(), 2u);
+    const QByteArray tax = queue.messages[0].payload;
+    ASSERT_EQ(tax.size(), 1 + 55 * 4) << "within 256 bytes";
+    EXPECT_EQ(tax.mid(8 + 3 * 55, 16), QByteArray("Tax4").leftJustified(16, ' '));
+    const QStringList lines = takeLines();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Tax level 5 (Tax5) not sent to till 7: no room in the tax message")))
+        << lines.join(QLatin1Char('|')).toStdString();
+    for (const QString& l : lines) EXPECT_FALSE(l.contains(QStringLiteral("Tax6"))) << "inactive: nothing lost";
+}
+
+TEST_P(Builders, ASuiteCateringLocationGetsFourBlankTaxEntriesAndAZeroTable) {
+    Exec(QStringLiteral("insert into tblTaxStyle (ID, Description, IncludedInItemPrice) values (2, 'Added', 'N')"));
+    Exec(QStringLiteral("insert into tblTaxLevel (ID, LogicalID, Description, TaxStyleID, Rate, MinThreshold, DisplayTax, "
+                        "Active, IsGross) values (1, 1, 'GST', 2, 10, 2.5, 'N', 'Y', 'N')"));
+    Exec(QStringLiteral("update tblLocation set IsSuiteCatering = 'Y' where ID = 301"));
+    run(2, QString(), 7, 1, 581, 0, 55, QStringLiteral("1,2"));
+    ASSERT_EQ(queue.messages.size(), 3u);
+    QByteArray blank(1 + 55 * 4, '\0');
+    blank[0] = 'j';
+    blank.replace(8, 16, QByteArray("GST").leftJustified(16, ' '));
+    EXPECT_EQ(hx(queue.messages[0].payload), hx(blank));
+    EXPECT_EQ(hx(queue.messages[1].payload), hx(QByteArray(":") + QByteArray(16, '\0')));
+    EXPECT_EQ(hx(queue.messages[2].payload), "4A");
 }
 
 TEST_P(Builders, PLUUpdateWithTheListZeroSendsEveryPLUWithoutTheResetFlag) {

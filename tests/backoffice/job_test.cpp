@@ -40,6 +40,67 @@ TEST_P(Job, CardSettingsReloadForTillOneToo) {
     EXPECT_EQ(takeCalls(), QStringList{QStringLiteral("UpdateClose(55,1)")});
 }
 
+TEST_P(Job, CardSettingsTakeTheFiveOptionsAsNumbersWithZeroForMissingOrText) {
+    Exec(QStringLiteral("insert into tblSystemOption (ID, Value, Description) values (146, '2', 'Card type')"));
+    Exec(QStringLiteral("insert into tblSystemOption (ID, Value, Description) values (147, ' 3 ', 'Authorisation')"));
+    Exec(QStringLiteral("insert into tblSystemOption (ID, Value, Description) values (148, 'x', 'Expiry')"));
+    Exec(QStringLiteral("insert into tblSystemOption (ID, Value, Description) values (172, '45', 'Approval delay')"));
+    auto& ss = tillstore::SystemSettings();
+    ss.setCardTipsChoice(9);
+    ss.setCardExpiryChoice(9);
+    run(27, QString(), 7);
+    EXPECT_EQ(takeCalls(), QStringList{QStringLiteral("UpdateClose(55,1)")});
+    EXPECT_TRUE(queue.messages.empty());
+    EXPECT_EQ(ss.cardTypeChoice(), 2);
+    EXPECT_EQ(ss.cardAuthorisationChoice(), 3);
+    EXPECT_EQ(ss.cardExpiryChoice(), 0) << "not a number";
+    EXPECT_EQ(ss.cardTipsChoice(), 0) << "no option 119";
+    EXPECT_EQ(ss.cardApprovalDelay(), 45);
+}
+
+TEST_P(Job, HandheldStartGivesTheLocationListWithTheClerksRowOrTheLocationMessages) {
+    int lists = 0;
+    backoffice::InstallUpdateJobServices(
+        {[&](const tillstore::SRMStruct&) { ++lists; }, {}, {}, {}, {}, [this] { ++updateRequests; }});
+    addLocation(1);
+    addTill(7, 16, 1);
+    run(18, QString(), 7, 16);
+    EXPECT_EQ(lists, 1);
+    EXPECT_TRUE(queue.messages.empty());
+    EXPECT_EQ(takeCalls(), QStringList({QStringLiteral("SetTillUpdate2(7,25,,0)"), QStringLiteral("UpdateClose(55,1)")}));
+    run(5, QString(), 7, 16);
+    EXPECT_EQ(lists, 2);
+    ASSERT_FALSE(queue.messages.empty()) << takeLines().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(hx(queue.messages.back().payload), "4A");
+    for (const QString& c : takeCalls()) EXPECT_FALSE(c.startsWith(QStringLiteral("SetTillUpdate2"))) << c.toStdString();
+}
+
+TEST_P(Job, DownloadCompletedReachesTheDisplayAfterTheRowsOfThePLUReset) {
+    addLocation(1);
+    addTill(7, 1, 1);
+    storeTill(7);
+    // The rows as the back office hands them out: in ID order, each row
+    // queued behind those already waiting.
+    QList<int> waiting{29}, ran;
+    size_t messagesBeforeCompleted = 0;
+    while (!waiting.isEmpty()) {
+        const int type = waiting.takeFirst();
+        ran << type;
+        run(type, QString(), 7, 1, 600, 1);
+        if (type == 32) messagesBeforeCompleted = queue.messages.size();
+        for (const QString& c : takeCalls())
+            if (c.startsWith(QStringLiteral("SetTillUpdate2(7,"))) waiting << c.section(QLatin1Char(','), 1, 1).toInt();
+        ASSERT_LT(ran.size(), 40) << "the chain ends";
+    }
+    takeLines();
+    for (int t : {21, 24, 10, 25, 5}) EXPECT_TRUE(ran.contains(t)) << t;
+    EXPECT_EQ(ran.last(), 32);
+    for (int t : {24, 10, 25, 5}) EXPECT_LT(ran.indexOf(t), ran.indexOf(32)) << t;
+    ASSERT_FALSE(queue.localTexts.empty());
+    EXPECT_EQ(queue.localTexts.back().text, QStringLiteral("Download        Completed").leftJustified(32));
+    EXPECT_EQ(queue.messages.size(), messagesBeforeCompleted) << "nothing sent behind the display line";
+}
+
 TEST_P(Job, SorrelInRomGetsNoUpdateUnlessAvailableMemoryIsNotAboveTotal) {
     addLocation(1);
     addTill(5, 12, 1, 100, 100);
