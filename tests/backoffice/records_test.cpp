@@ -134,6 +134,21 @@ TEST_P(Records, TillRecordFromTheBackOffice) {
     EXPECT_EQ(till.tillId(), 1234) << "the record keeps what it had";
 }
 
+TEST_P(Records, ALongRAMFileNameIsCutTo254CharactersAndLeavesTheRequiredVersion) {
+    addLocation(4);
+    addTill(9, 7, 4);
+    // PostgreSQL's column holds 255 characters; SQLite keeps all 300.
+    const QString name = (QStringLiteral("C:\\Code\\") + QString(292, QLatin1Char('r')))
+                             .left(backend() == framework::db::TBackend::PostgreSQL ? 255 : 300);
+    Exec(QStringLiteral("update tblTill set RAMFile = '%1', RAMVersion = 77 where LogicalID = 9").arg(name));
+    tillstore::Record<tillstore::TillStruct> till;
+    till.SetDefaults();
+    ASSERT_TRUE(backoffice::LoadTillRecordFromSQL(QStringLiteral("GLOBAL"), 9, till, true));
+    const QByteArray ram(reinterpret_cast<const char*>(till.data()) + 262, 255);
+    EXPECT_EQ(ram, name.left(254).toLatin1() + QByteArray(1, '\0'));
+    EXPECT_EQ(till.requiredCodeVersion(), 77);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Records, DB_ENGINES);
 
 } // namespace
