@@ -43,7 +43,7 @@ const TRowSpec& StockFamilySpec();
 void DeclareLocationTables();
 
 // The tree and the lists read these columns of every row, so their places
-// in the spec are looked up once.
+// in the kind's column list are looked up once.
 template <const TRowSpec& (*S)()>
 class TRowOf : public TVenueRow {
 public:

@@ -64,8 +64,8 @@ public:
     const TRowSpec& Spec() const { return *spec_; }
 
     QVariant Get(const QString& column) const;
-    // The value of the spec's column at that place (kinds that read a column
-    // often keep its place: Spec().IndexOf once).
+    // The value of the declared column at that place (kinds that read a
+    // column often keep its place: Spec().IndexOf once).
     QVariant At(int index) const;
     static bool IsFlagText(const QString& value);
     qint32 Int(const QString& column) const { return Get(column).toInt(); }
@@ -108,7 +108,7 @@ public:
     void SetObjectStrings(TSQLStrings& lines) override;
     void LoadObject(TBASEQuery& query) override;
     // The same from the result's columns by place: the ID's and one per
-    // column of the spec, in its order.
+    // declared column, in the declaration's order.
     void LoadObjectAt(TBASEQuery& query, int idColumn, const std::vector<int>& columns);
     void GetWhereSQL(TSQLStrings& lines) override;
     void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
