@@ -200,10 +200,12 @@ void TWEZUZuvuro::resumePending() {
         if (line.trimmed().isEmpty()) continue;
         bool ok = false;
         const uint32_t id = line.trimmed().toUInt(&ok);
-        if (!ok || id == 0 || !ECMFindRecord(id)) {
+        if (!ok || id == 0) {
             changed = true;
             continue;
         }
+        // The record may not be read in yet at a slow start: the wait keeps
+        // it, and the expiry removes the record only when it is there.
         awaiting_.emplace(id, now);
     }
     if (changed) savePending();
