@@ -533,6 +533,25 @@ QStandardItem* TDevExTreeListDirector::AddRowChild(QStandardItem* parent) {
     return CurrentRow;
 }
 
+QList<QStandardItem*> TDevExTreeListDirector::MakeRow(const std::vector<std::pair<int, QString>>& texts,
+                                                     void* object) const {
+    const int n = std::max<int>(1, int(TreeList->Columns.size()));
+    QList<QStandardItem*> cells;
+    cells.reserve(n);
+    for (int i = 0; i < n; ++i) cells << new QStandardItem();
+    for (const auto& [column, text] : texts)
+        if (column >= 0 && column < n) cells[column]->setText(text);
+    cells.front()->setData(QVariant::fromValue(reinterpret_cast<quintptr>(object)), kObjectRole);
+    return cells;
+}
+
+void TDevExTreeListDirector::AddMadeRow(const QList<QStandardItem*>& cells) {
+    if (cells.isEmpty()) return;
+    TreeList->Model()->appendRow(cells);
+    CurrentRow = cells.front();
+    appendedCells_.assign(cells.begin(), cells.end());
+}
+
 QStandardItem* TDevExTreeListDirector::cell(QStandardItem* node, int column) const {
     if (!node || column < 0) return nullptr;
     if (!appendedCells_.empty() && appendedCells_.front() == node && size_t(column) < appendedCells_.size())

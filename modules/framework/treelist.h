@@ -195,6 +195,13 @@ public:
     void DestroyColumns();
     QStandardItem* AddRowGet();
     QStandardItem* AddRowChild(QStandardItem* parent);
+    // A row made whole before it joins the tree, so that filling it signals
+    // nothing: a cell per column, each text at its column's place
+    // (FieldIndexByName), the row's object on the first cell. Child rows may
+    // be appended to the first cell before the row is added.
+    QList<QStandardItem*> MakeRow(const std::vector<std::pair<int, QString>>& texts, void* object) const;
+    // Adds a made row at the top level; it becomes the current row.
+    void AddMadeRow(const QList<QStandardItem*>& cells);
     void SetCurectRowAsSelectedRow() { CurrentRow = TreeList->FocusedNode(); }
     QStandardItem* GetSelectedRow() const { return TreeList->FocusedNode(); }
     QStandardItem* GetNextRow(QStandardItem* node) const;

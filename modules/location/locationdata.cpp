@@ -264,11 +264,34 @@ LocationList LoadLocations(bool deleted) {
     return out;
 }
 
-std::pair<LocationList, LocationList> LoadLocationsAndRecycleBin() {
-    std::pair<LocationList, LocationList> out;
-    for (auto& l : objects::rows::LoadRows<TLocation>())
-        if (!l->Flag(QStringLiteral("IsTransit")))
-            (l->IsDeleted() ? out.second : out.first).push_back(std::move(l));
+std::pair<std::vector<TSiteRow>, LocationList> LoadSiteRowsAndRecycleBin() {
+    std::pair<std::vector<TSiteRow>, LocationList> out;
+    std::set<qint32> deleted;
+    auto q = run(QStringLiteral("select ID, LogicalID, Description, CopiedLogicalID, LastSaleDate, IsDeleted, IsTransit "
+                                "from tblLocation order by ID"));
+    for (q->First(); !q->GetEOF(); q->Next()) {
+        if (TVenueRow::IsFlagText(q->Field(6).AsString()))
+            continue;
+        const qint32 id = q->Field(0).AsInteger();
+        if (TVenueRow::IsFlagText(q->Field(5).AsString())) {
+            deleted.insert(id);
+            continue;
+        }
+        const TFieldValue sale = q->Field(4);
+        out.first.push_back({id, q->Field(1).AsInteger(), q->Field(3).AsInteger(), q->Field(2).AsString(),
+                             sale.IsNull() ? 0.0 : sale.AsDateTime()});
+    }
+    if (deleted.empty())
+        return out;
+    // The bin's rows are few: those stored 'Y' in one read, any other
+    // spelling of the flag by its ID.
+    for (auto& l : objects::rows::LoadRows<TLocation>({{QStringLiteral("IsDeleted"), SqlText(QStringLiteral("Y"))}}))
+        if (deleted.erase(l->ID))
+            out.second.push_back(std::move(l));
+    for (qint32 id : deleted)
+        if (auto l = LoadLocation(id))
+            out.second.push_back(std::move(l));
+    std::sort(out.second.begin(), out.second.end(), [](const auto& a, const auto& b) { return a->ID < b->ID; });
     return out;
 }
 
@@ -286,18 +309,27 @@ bool AddSiteTill(const TLocation& site) {
     return true;
 }
 
-std::map<qint32, QStringList> ReportGroupNamesOfLocations(int most) {
-    std::map<qint32, QString> typeNames;
+QHash<qint32, QString> ReportGroupTextsOfLocations(int most) {
+    QHash<qint32, QString> typeNames;
     auto types = run(QStringLiteral("select ID, Description from tblLocationType"));
     for (types->First(); !types->GetEOF(); types->Next())
-        typeNames[types->Field(0).AsInteger()] = types->Field(1).AsString();
-    std::map<qint32, QStringList> groups;
+        typeNames.insert(types->Field(0).AsInteger(), types->Field(1).AsString());
+    QHash<qint32, QString> groups;
+    QHash<qint32, int> counts;
+    const QString separator = QStringLiteral(", ");
     auto links = run(QStringLiteral("select LocationID, LocationTypeID from tblLocationLocationType order by ID"));
     for (links->First(); !links->GetEOF(); links->Next()) {
-        QStringList& names = groups[links->Field(0).AsInteger()];
-        auto it = typeNames.find(links->Field(1).AsInteger());
-        if (it != typeNames.end() && names.size() < most)
-            names << it->second;
+        const qint32 location = links->Field(0).AsInteger();
+        auto name = typeNames.constFind(links->Field(1).AsInteger());
+        if (name == typeNames.cend())
+            continue;
+        int& n = counts[location];
+        if (n >= most)
+            continue;
+        QString& text = groups[location];
+        if (n++ > 0)
+            text += separator;
+        text += *name;
     }
     return groups;
 }

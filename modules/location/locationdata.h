@@ -17,6 +17,7 @@
 
 #include <map>
 #include <utility>
+#include <QHash>
 #include <memory>
 #include <vector>
 #include <QString>
@@ -116,9 +117,21 @@ QString LevelName(int level);
 // ---- lookups and operations -------------------------------------------------
 
 LocationList LoadLocations(bool deleted);
-// Both lists from one read of the table: the live locations first, then the
-// deleted ones (transit locations in neither).
-std::pair<LocationList, LocationList> LoadLocationsAndRecycleBin();
+
+// What the sites tree shows of a live location: a plain row read by place,
+// not a location (the tree's commands load the location they edit).
+struct TSiteRow {
+    qint32 ID = 0;
+    qint32 LogicalID = 0;
+    qint32 CopiedLogicalID = 0;
+    QString Description;
+    double LastSaleDate = 0;
+    QString DisplayString() const { return Description.trimmed(); }
+};
+// The live locations as tree rows, from one read of the five columns the
+// tree shows, and the deleted ones as locations (the recycle bin's commands
+// edit them); transit locations in neither; both in ID order.
+std::pair<std::vector<TSiteRow>, LocationList> LoadSiteRowsAndRecycleBin();
 std::unique_ptr<TLocation> LoadLocation(qint32 id);
 std::unique_ptr<TLocation> LoadLocationByLogicalID(qint32 logicalID);
 // A new site of the corporate variant gets a till of its own: the site's
@@ -126,8 +139,9 @@ std::unique_ptr<TLocation> LoadLocationByLogicalID(qint32 logicalID);
 // with that logical ID already there is left as it is.
 bool AddSiteTill(const TLocation& site);
 // The report-group names of every location that has one, by location ID,
-// each location's first `most` links in link order (two plain reads).
-std::map<qint32, QStringList> ReportGroupNamesOfLocations(int most);
+// each location's first `most` links in link order joined by ", " (two
+// plain reads).
+QHash<qint32, QString> ReportGroupTextsOfLocations(int most);
 // The lowest LogicalID in [from, to] no location uses; 0 when none is free.
 qint32 UnusedLocationLogicalID(qint32 from, qint32 to);
 // The lowest LogicalID in [1, 255] no location type uses.

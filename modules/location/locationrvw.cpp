@@ -657,8 +657,8 @@ TddSiteDevExTab::TddSiteDevExTab() {
         auto colours = base ? base(node, column, selected)
                             : std::pair<std::optional<QColor>, std::optional<QColor>>{};
         if (node && node->parent())
-            if (TLocation* site = NodeLocation(node))
-                if (auto c = SiteColour(*site))
+            if (const TSiteRow* site = NodeRow(node))
+                if (auto c = SiteColour(site->LastSaleDate))
                     colours.first = c;
         return colours;
     };
@@ -717,16 +717,31 @@ void TddSiteDevExTab::RestoreAdditionalStateComponents() {
     OnRecyleHide();
 }
 
+const TSiteRow* TddSiteDevExTab::NodeRow(QStandardItem* node) const {
+    return static_cast<const TSiteRow*>(ListDirector->NodeObject(node));
+}
+
 TLocation* TddSiteDevExTab::NodeLocation(QStandardItem* node) const {
-    return static_cast<TLocation*>(ListDirector->NodeObject(node));
+    const TSiteRow* row = NodeRow(node);
+    if (!row)
+        return nullptr;
+    std::unique_ptr<TLocation>& held = loaded_[row->ID];
+    if (!held)
+        held = LoadLocation(row->ID);
+    return held.get();
 }
 
 QStandardItem* TddSiteDevExTab::TemplateNode(qint32 locationID) const {
     QStandardItemModel* m = form_->dxReview->Model();
     for (int r = 0; r < m->rowCount(); ++r)
-        if (TLocation* l = NodeLocation(m->item(r)); l && l->ID == locationID)
+        if (const TSiteRow* l = NodeRow(m->item(r)); l && l->ID == locationID)
             return m->item(r);
     return nullptr;
+}
+
+void TddSiteDevExTab::clearRows() {
+    ListDirector->ClearRows();
+    loaded_.clear();
 }
 
 TLocation* TddSiteDevExTab::selected() const { return NodeLocation(form_->dxReview->FocusedNode()); }
@@ -739,7 +754,10 @@ TLocation* TddSiteDevExTab::findIn(LocationList& list, qint32 id) {
 }
 
 std::optional<QColor> TddSiteDevExTab::SiteColour(const TLocation& site) const {
-    const double last = site.LastSaleDate();
+    return SiteColour(site.LastSaleDate());
+}
+
+std::optional<QColor> TddSiteDevExTab::SiteColour(double last) const {
     const double now = platform::toDateTimeValue(QDateTime::currentDateTime());
     std::optional<QColor> c;
     if (WarningDays != 0 && (last == 0 || last < now - WarningDays))
@@ -753,54 +771,58 @@ void TddSiteDevExTab::ExecuteReloadData() {
     WarningDays = SystemOptionInt(158);
     AlarmDays = SystemOptionInt(159);
     SaveExpandedNodes();
-    ListDirector->ClearRows();
+    clearRows();
     BinDirector->ClearRows();
-    std::tie(Locations, RecycleBin) = LoadLocationsAndRecycleBin();
+    std::tie(Sites, RecycleBin) = LoadSiteRowsAndRecycleBin();
     ExecuteRefreshData();
 }
 
 void TddSiteDevExTab::ExecuteRefreshData() {
     DoStatusBarProcedure(::framework::bo::THREAD_LOADING(), true);
     PopulateReportView();
-    DoStatusBarProcedure(::framework::bo::THREAD_ROWS() + QString::number(Locations.size()), false);
+    DoStatusBarProcedure(::framework::bo::THREAD_ROWS() + QString::number(Sites.size()), false);
 }
 
 void TddSiteDevExTab::PopulateReportView() {
     auto& d = *ListDirector;
-    d.ClearRows();
+    clearRows();
     // Report groups of every location, read once for the whole tree.
-    const std::map<qint32, QStringList> groups = ReportGroupNamesOfLocations(5);
-    auto groupsOf = [&groups](qint32 id) {
-        auto it = groups.find(id);
-        return it == groups.end() ? QString() : it->second.join(QStringLiteral(", "));
-    };
+    const QHash<qint32, QString> groups = ReportGroupTextsOfLocations(5);
+    const int templateAt = d.FieldIndexByName(QStringLiteral("SiteTemplate"));
+    const int logicalAt = d.FieldIndexByName(QStringLiteral("SiteLogicalID"));
+    const int nameAt = d.FieldIndexByName(QStringLiteral("SiteDesc"));
+    const int groupsAt = d.FieldIndexByName(QStringLiteral("SiteReportGroups"));
+    const int saleAt = d.FieldIndexByName(QStringLiteral("SiteLastSaleDate"));
+    // Each template's row takes its sites before it joins the tree, so only
+    // the templates' rows are inserted into the model.
+    std::vector<QList<QStandardItem*>> templateRows;
     std::map<qint32, QStandardItem*> templates;
-    d.BeginUpdate();
-    for (auto& l : Locations) {
-        if (l->LogicalID() > 1000)
+    std::vector<std::pair<int, QString>> texts;
+    for (TSiteRow& l : Sites) {
+        if (l.LogicalID > 1000)
             continue;
-        QStandardItem* node = d.AddRowGet();
-        d.AddRowValue(QStringLiteral("SiteTemplate"), l->DisplayString());
-        d.AddRowValue(QStringLiteral("SiteReportGroups"), groupsOf(l->ID));
-        d.SetRowData(l.get());
-        templates.emplace(l->LogicalID(), node);
+        texts = {{templateAt, l.DisplayString()}, {groupsAt, groups.value(l.ID)}};
+        templateRows.push_back(d.MakeRow(texts, &l));
+        templates.emplace(l.LogicalID, templateRows.back().front());
     }
-    QStandardItemModel* m = form_->dxReview->Model();
-    for (auto& l : Locations) {
-        if (l->LogicalID() <= 1000)
+    for (TSiteRow& l : Sites) {
+        if (l.LogicalID <= 1000)
             continue;
-        auto parent = templates.find(l->CopiedLogicalID());
+        auto parent = templates.find(l.CopiedLogicalID);
         if (parent == templates.end())
             continue;
-        d.AddRowChild(parent->second);
-        d.AddRowValueAsInteger(QStringLiteral("SiteLogicalID"), l->LogicalID() % 1000);
-        d.AddRowValue(QStringLiteral("SiteDesc"), l->DisplayString());
-        d.AddRowValue(QStringLiteral("SiteReportGroups"), groupsOf(l->ID));
-        if (l->LastSaleDate() != 0)
-            d.AddRowValue(QStringLiteral("SiteLastSaleDate"), DisplayDateTime(l->LastSaleDate()));
-        d.SetRowData(l.get());
+        texts = {{logicalAt, QString::number(l.LogicalID % 1000)},
+                 {nameAt, l.DisplayString()},
+                 {groupsAt, groups.value(l.ID)}};
+        if (l.LastSaleDate != 0)
+            texts.emplace_back(saleAt, DisplayDateTime(l.LastSaleDate));
+        parent->second->appendRow(d.MakeRow(texts, &l));
     }
+    d.BeginUpdate();
+    for (const auto& row : templateRows)
+        d.AddMadeRow(row);
     d.EndUpdate(true);
+    QStandardItemModel* m = form_->dxReview->Model();
     ::framework::db::TRegistryDirector expandedKey;
     expandedKey.SetRootKeyCURRENT_USER();
     expandedKey.Load(ModuleKey(QStringLiteral("SiteRvw")), true);
@@ -813,7 +835,7 @@ void TddSiteDevExTab::PopulateReportView() {
             ids.insert(id);
     }
     for (int r = 0; r < m->rowCount(); ++r)
-        if (ids.count(NodeLocation(m->item(r))->ID))
+        if (ids.count(NodeRow(m->item(r))->ID))
             form_->dxReview->expandRecursively(form_->dxReview->ViewIndex(m->item(r)));
     BinDirector->ClearRows();
     for (auto& l : RecycleBin) {
@@ -831,7 +853,7 @@ void TddSiteDevExTab::SaveExpandedNodes() {
     QStringList ids;
     for (int r = 0; r < m->rowCount(); ++r)
         if (form_->dxReview->isExpanded(form_->dxReview->ViewIndex(m->item(r))))
-            if (TLocation* l = NodeLocation(m->item(r)))
+            if (const TSiteRow* l = NodeRow(m->item(r)))
                 ids << QString::number(l->ID);
     ::framework::db::TRegistryDirector expandedKey;
     expandedKey.SetRootKeyCURRENT_USER();
@@ -842,17 +864,17 @@ void TddSiteDevExTab::SaveExpandedNodes() {
 
 void TddSiteDevExTab::ExternalSaveExpandedNode() {
     SaveExpandedNodes();
-    ListDirector->ClearRows();
+    clearRows();
 }
 
 void TddSiteDevExTab::ExecuteAddItem() {
     guarded([this] {
         SaveExpandedNodes();
-        TLocation* sel = selected();
+        const TSiteRow* sel = NodeRow(form_->dxReview->FocusedNode());
         TddSiteMod dialog(this);
         dialog.InitializeAdd(nullptr);
-        if (sel && sel->LogicalID() <= 1000)
-            dialog.DefaultTemplate(sel->LogicalID());
+        if (sel && sel->LogicalID <= 1000)
+            dialog.DefaultTemplate(sel->LogicalID);
         FlagFormOpen(QStringLiteral("frmSiteMod"));
         try {
             RunSiteDialog ? RunSiteDialog(dialog) : dialog.Direct();
@@ -959,7 +981,7 @@ void TddSiteDevExTab::GridDragDrop(QStandardItem* target, TdxTreeList* source) {
     if (!source)
         return;
     auto locationOf = [this, source](QStandardItem* n) -> TLocation* {
-        return static_cast<TLocation*>(source == form_->dxRecycleBin ? BinDirector->NodeObject(n) : ListDirector->NodeObject(n));
+        return source == form_->dxRecycleBin ? static_cast<TLocation*>(BinDirector->NodeObject(n)) : NodeLocation(n);
     };
     if (!target) {
         const QList<QStandardItem*> nodes = source->SelectedNodes();

@@ -120,7 +120,8 @@ public:
     QString ClassName() const override { return QStringLiteral("TddSiteDevExTab"); }
 
     TfrmSiteDevExTab* TabFormOf() const { return form_; }
-    LocationList Locations;
+    // The tree's rows; a command loads the location it edits (NodeLocation).
+    std::vector<TSiteRow> Sites;
     LocationList RecycleBin;
     std::unique_ptr<modules::framework::TDevExTreeListDirector> BinDirector;
     QTimer* FlashTimer = nullptr;
@@ -153,6 +154,10 @@ public:
     void BinDragDrop(modules::framework::TdxTreeList* source);
     // The background of a site row's cells (none: not coloured).
     std::optional<QColor> SiteColour(const TLocation& site) const;
+    std::optional<QColor> SiteColour(double lastSaleDate) const;
+    const TSiteRow* NodeRow(QStandardItem* node) const;
+    // The location of a row of the sites tree, loaded when first asked for
+    // after a reload (null when it is gone).
     TLocation* NodeLocation(QStandardItem* node) const;
     QStandardItem* TemplateNode(qint32 locationID) const;
 
@@ -160,7 +165,9 @@ private:
     void SetupReportView();
     TLocation* selected() const;
     TLocation* findIn(LocationList& list, qint32 id);
+    void clearRows();
     TfrmSiteDevExTab* form_ = nullptr;
+    mutable std::map<qint32, std::unique_ptr<TLocation>> loaded_;
 };
 
 // ---- the dialog ---------------------------------------------------------------
