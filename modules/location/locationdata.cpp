@@ -7,6 +7,9 @@
 #include "framework/db/appservices.h"
 #include "framework/db/director.h"
 #include "framework/db/zavaruviager.h"
+#include "objects/venue/location.h"
+#include "objects/venue/locationpricing.h"
+#include "objects/venue/locationtype.h"
 #include "objects/venue/systemoption.h"
 #include "objects/venue/tillkinds.h"
 
@@ -407,6 +410,49 @@ void SoftDeleteLocation(TLocation& location) {
     location.Store();
     run(QStringLiteral("delete from tblLocationLocationType where LocationID = ?"), {SqlInt(location.ID)});
     run(QStringLiteral("delete from tblLocationTypeLocation where LocationID = ?"), {SqlInt(location.ID)});
+}
+
+void CopyOwnedLists(const TLocation& original, const TLocation& copy) {
+    if (original.ID <= 0 || copy.ID <= 0)
+        return;
+    // The venue objects' location holds the link lists.
+    auto listsOf = [](qint32 id) {
+        auto l = std::make_unique<objects::venue::TLocation>();
+        l->LoadFromReferenceFlag = false;
+        l->ID = id;
+        l->Load();
+        if (!l->DB->IsLoaded())
+            throw TRowLoadError(QStringLiteral("location %1 could not be read for its lists").arg(id));
+        l->ActivateSubjects(true, false);
+        return l;
+    };
+    const auto from = listsOf(original.ID);
+    const auto to = listsOf(copy.ID);
+    for (const QString& kind : {objects::venue::kLocationPriceLevelLinks, objects::venue::kLocationPriceLevelPeriodLinks,
+                                objects::venue::kLocationMemberTypeLinks,
+                                objects::venue::kLocationMemberTypePriceLevelLinks,
+                                objects::venue::kLocationCategoryLinks, objects::venue::kLocationClerkTypeLinks,
+                                objects::venue::kLocationTillLinks}) {
+        objects::venue::TLocationLinkList* source = from->LinkList(kind);
+        objects::venue::TLocationLinkList* target = to->LinkList(kind);
+        if (!source || !target)
+            continue;
+        target->CopyFrom(*source);
+        if (!target->Save(*to))
+            throw TRowLoadError(QStringLiteral("the copy's ") + kind + QStringLiteral(" could not be stored"));
+    }
+    for (const auto& link : LinksOf(original.ID)) {
+        TLocationLocationType c;
+        c.Assign(link.get());
+        c.ID = 0;
+        c.Set(QStringLiteral("LocationID"), copy.ID);
+        c.Store();
+        TLocationTypeLocation m;
+        m.Set(QStringLiteral("LocationTypeID"), link->Int(QStringLiteral("LocationTypeID")));
+        m.Set(QStringLiteral("LocationID"), copy.ID);
+        m.SetFlag(QStringLiteral("DefaultAdded"), link->Flag(QStringLiteral("DefaultAdded")));
+        m.Store();
+    }
 }
 
 QString LocationTypeDescriptions(qint32 locationID) {

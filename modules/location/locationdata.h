@@ -169,6 +169,13 @@ std::vector<std::unique_ptr<TLocationLocationType>> LinksOf(qint32 locationID);
 std::vector<std::unique_ptr<TLocationTypeLocation>> MembersOf(qint32 locationTypeID);
 void DeleteRow(const QString& table, qint32 id);
 
+// A copy of a location takes the original's owned lists as new rows of its
+// own: price levels, price-level periods, member types, member-type price
+// levels, categories, clerk types and tills, then its location-type links
+// (each with its member row). Keypads stay with the original. Throws
+// TRowLoadError when a row could not be read or stored.
+void CopyOwnedLists(const TLocation& original, const TLocation& copy);
+
 // Up to five location-type descriptions of the location's links, ", ".
 QString LocationTypeDescriptions(qint32 locationID);
 

@@ -443,18 +443,7 @@ void TddLocationRvwTab::ExecuteCopyItem() {
         copy.Set(QStringLiteral("Description"), QStringLiteral("Copy of ") + l->Description());
         copy.Set(QStringLiteral("CopiedLogicalID"), 0);
         copy.Store();
-        for (const auto& link : LinksOf(l->ID)) {
-            TLocationLocationType c;
-            c.Assign(link.get());
-            c.ID = 0;
-            c.Set(QStringLiteral("LocationID"), copy.ID);
-            c.Store();
-            TLocationTypeLocation m;
-            m.Set(QStringLiteral("LocationTypeID"), link->Int(QStringLiteral("LocationTypeID")));
-            m.Set(QStringLiteral("LocationID"), copy.ID);
-            m.SetFlag(QStringLiteral("DefaultAdded"), link->Flag(QStringLiteral("DefaultAdded")));
-            m.Store();
-        }
+        CopyOwnedLists(*l, copy);
         ExecuteReloadData();
     });
 }

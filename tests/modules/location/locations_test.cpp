@@ -103,6 +103,55 @@ TEST_P(Locations, ALocationInAnOpenEventIsNotDeleted) {
     EXPECT_EQ(count("select count(*) from tblLocation where IsDeleted = 'Y'"), 1);
 }
 
+TEST_P(Locations, ACopyTakesTheOwnedListsAsRowsOfItsOwnAndLeavesTheKeypadsAndTheOriginalAlone) {
+    const qint32 bar = location(1, "Bar");
+    const qint32 drinks = locationType(1, "Drinks");
+    link(bar, drinks, true);
+    // Each owned list's table, one row of the original, the column that
+    // names the linked row and the value it holds.
+    struct Owned {
+        const char* table;
+        const char* columns;
+        const char* values;
+        const char* linked;
+        int value;
+    };
+    const Owned owned[] = {
+        {"tblLocationPriceLevel", "PriceLevelID", "3", "PriceLevelID", 3},
+        {"tblLocationPriceLevelPeriod", "PriceLevelID, StartDayOfWeek, EndDayOfWeek, IsActive, ActiveDays",
+         "4, 1, 5, 'Y', '1,2,3,4,5'", "PriceLevelID", 4},
+        {"tblLocationMemberType", "MemberTypeID", "5", "MemberTypeID", 5},
+        {"tblLocationMemberTypePriceLevel", "MemberTypeID, PriceLevelType, PriceLevelID", "5, 'A', 3", "MemberTypeID", 5},
+        {"tblLocationCategory", "CategoryID", "6", "CategoryID", 6},
+        {"tblLocationClerkType", "ClerkTypeID", "7", "ClerkTypeID", 7},
+        {"tblLocationTill", "TillID", "8", "TillID", 8},
+    };
+    for (const Owned& o : owned)
+        Raw(QString("insert into %1 (LocationID, %2) values (%3, %4)").arg(o.table, o.columns).arg(bar).arg(o.values));
+    Raw(QString("insert into tblLocationKeypad (LocationID, KeypadID) values (%1, 9)").arg(bar));
+
+    TddLocationRvwTab tab;
+    tab.ExecuteReloadData();
+    select(tab, "Bar");
+    tab.ExecuteCopyItem();
+    EXPECT_TRUE(errors().isEmpty()) << errors().join(" | ").toStdString();
+    const qint32 copy = Raw("select ID from tblLocation where Description = 'Copy of Bar'").toInt();
+    ASSERT_GT(copy, 0);
+    EXPECT_EQ(count(QString("select LogicalID from tblLocation where ID = %1").arg(copy)), 2);
+    for (const Owned& o : owned) {
+        SCOPED_TRACE(o.table);
+        EXPECT_EQ(count(QString("select count(*) from %1 where LocationID = %2").arg(o.table).arg(copy)), 1);
+        EXPECT_EQ(count(QString("select %1 from %2 where LocationID = %3").arg(o.linked, o.table).arg(copy)), o.value);
+        EXPECT_EQ(count(QString("select count(*) from %1 where LocationID = %2").arg(o.table).arg(bar)), 1);
+    }
+    EXPECT_EQ(text(QString("select ActiveDays from tblLocationPriceLevelPeriod where LocationID = %1").arg(copy)), "1,2,3,4,5");
+    EXPECT_EQ(count(QString("select count(*) from tblLocationKeypad where LocationID = %1").arg(copy)), 0);
+    EXPECT_EQ(count(QString("select count(*) from tblLocationLocationType where LocationID = %1 and LocationTypeID = %2 "
+                            "and DefaultAdded = 'Y'").arg(copy).arg(drinks)), 1);
+    EXPECT_EQ(count(QString("select count(*) from tblLocationTypeLocation where LocationID = %1 and LocationTypeID = %2")
+                        .arg(copy).arg(drinks)), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Locations, DB_ENGINES);
 
 } // namespace
