@@ -413,7 +413,7 @@ void SoftDeleteLocation(TLocation& location) {
 }
 
 void CopyOwnedLists(const TLocation& original, const TLocation& copy) {
-    if (original.ID <= 0 || copy.ID <= 0)
+    if (original.ID <= 0 || copy.ID <= 0 || original.ID == copy.ID)
         return;
     // The venue objects' location holds the link lists.
     auto listsOf = [](qint32 id) {

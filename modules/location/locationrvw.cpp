@@ -931,10 +931,16 @@ void TddSiteDevExTab::ExecuteCopyItem() {
         if (id != 0)
             if (auto copy = LoadLocation(id)) {
                 if (copy->LogicalID() <= 1000 && templ) {
+                    // The template's copy takes its lists, then leaves its
+                    // system report group for one of its own.
+                    CopyOwnedLists(*sel, *copy);
                     if (sel->ReportGroupID() > 0) {
                         for (const auto& link : LinksOf(copy->ID))
                             if (link->Int(QStringLiteral("LocationTypeID")) == sel->ReportGroupID())
                                 DeleteRow(LocationLocationTypeSpec().table, link->ID);
+                        for (const auto& member : MembersOf(sel->ReportGroupID()))
+                            if (member->Int(QStringLiteral("LocationID")) == copy->ID)
+                                DeleteRow(LocationTypeLocationSpec().table, member->ID);
                     }
                     CreateSystemReportGroup(*copy);
                 }

@@ -2,8 +2,10 @@
 // recycle bin, drops, expanded templates kept per user, last-sale colours,
 // and the module dialog's tabs by variant and availability.
 
+#include <QFile>
 #include <QTabWidget>
 
+#include "modules/location/locationmodify.h"
 #include "modules/location/locationrvw.h"
 #include "modules/location/locationtype.h"
 #include "modules/location/moduleinterface.h"
@@ -185,6 +187,98 @@ TEST_P(Sites, TheCorporateDialogShowsSitesAndReportGroupsUnlessTheTabIsSwitchedO
     EXPECT_EQ(p->tabText(1), "Location &Types");
     EXPECT_EQ(p->tabText(2), "&Seat Assignment");
 }
+
+// The location-modify stand-in in the program folder, answering `result`
+// after running `sql` on the test's back office.
+class SitesWithLibrary : public Sites {
+protected:
+    void SetUp() override {
+        Sites::SetUp();
+        if (HasFatalFailure())
+            return;
+        ResetLocationModifyBinding();
+        ASSERT_TRUE(QFile::copy(QStringLiteral(OSTRIN_STANDIN_DIR "/full/libOstrin.so"), folder_->file("libOstrin.so")));
+        if (backend() == framework::db::TBackend::SQLite) {
+            qputenv("OSTRIN_DRIVER", "QSQLITE");
+            qputenv("OSTRIN_DATABASE", sqliteFile().toLocal8Bit());
+        } else {
+            const auto pg = dbtest::Pg();
+            ASSERT_TRUE(pg);
+            qputenv("OSTRIN_DRIVER", "QPSQL");
+            qputenv("OSTRIN_DATABASE", dbtest::PgTestDatabase().toLocal8Bit());
+            qputenv("OSTRIN_HOST", pg->host.toLocal8Bit());
+            qputenv("OSTRIN_PORT", QByteArray::number(pg->port));
+            qputenv("OSTRIN_USER", pg->user.toLocal8Bit());
+            qputenv("OSTRIN_PASSWORD", pg->password.toLocal8Bit());
+        }
+    }
+    void TearDown() override {
+        ResetLocationModifyBinding();
+        for (const char* v : {"OSTRIN_DRIVER", "OSTRIN_DATABASE", "OSTRIN_HOST", "OSTRIN_PORT", "OSTRIN_USER",
+                              "OSTRIN_PASSWORD", "OSTRIN_SQL", "OSTRIN_RESULT"})
+            qunsetenv(v);
+        Sites::TearDown();
+    }
+    void answer(int result, const QString& sql = {}) {
+        qputenv("OSTRIN_RESULT", QByteArray::number(result));
+        qputenv("OSTRIN_SQL", sql.toLocal8Bit());
+    }
+};
+
+TEST_P(SitesWithLibrary, ATemplatesCopyTakesItsListsAndAReportGroupOfItsOwn) {
+    const qint32 barGroup = locationType(1, "Bar (system)", bar);
+    link(bar, barGroup, true);
+    const qint32 drinks = locationType(2, "Drinks");
+    link(bar, drinks, false);
+    Raw(QString("update tblLocation set ReportGroupID = %1 where ID = %2").arg(barGroup).arg(bar));
+    Raw(QString("insert into tblLocationCategory (LocationID, CategoryID) values (%1, 6)").arg(bar));
+    Raw(QString("insert into tblLocationTill (LocationID, TillID) values (%1, 8)").arg(bar));
+    // The library saves the new template the copy opened.
+    answer(9050, "insert into tblLocation (ID, LogicalID, Description, CopiedLogicalID, IsDeleted) "
+               "values (9050, 4, 'Copy of Bar', 0, 'N')");
+    TddSiteDevExTab tab;
+    tab.ExecuteReloadData();
+    TdxTreeList* tree = tab.TabFormOf()->dxReview;
+    select(tree, tree->Model()->item(0)); // Bar
+    tab.ExecuteCopyItem();
+    EXPECT_TRUE(errors().isEmpty()) << errors().join(" | ").toStdString();
+    EXPECT_EQ(rows(tab), QStringList({"Bar: 5=Bar North 6=Bar South", "Cafe: 7=Cafe East", "Copy of Bar:"}));
+    EXPECT_EQ(count("select CategoryID from tblLocationCategory where LocationID = 9050"), 6);
+    EXPECT_EQ(count("select TillID from tblLocationTill where LocationID = 9050"), 8);
+    EXPECT_EQ(count(QString("select count(*) from tblLocationLocationType where LocationID = 9050 and LocationTypeID = %1 "
+                            "and DefaultAdded = 'N'").arg(drinks)), 1);
+    // Not in the original's system group, but in a group of its own.
+    for (const char* table : {"tblLocationLocationType", "tblLocationTypeLocation"})
+        EXPECT_EQ(count(QString("select count(*) from %1 where LocationID = 9050 and LocationTypeID = %2").arg(table).arg(barGroup)), 0)
+            << table;
+    const qint32 own = Raw("select ReportGroupID from tblLocation where ID = 9050").toInt();
+    EXPECT_EQ(text(QString("select Description from tblLocationType where ID = %1").arg(own)), "Copy of Bar (system)");
+    EXPECT_EQ(count(QString("select count(*) from tblLocationLocationType where LocationID = 9050 and LocationTypeID = %1 "
+                            "and DefaultAdded = 'Y'").arg(own)), 1);
+    // The original keeps its own.
+    EXPECT_EQ(count(QString("select count(*) from tblLocationLocationType where LocationID = %1").arg(bar)), 2);
+    EXPECT_EQ(count(QString("select count(*) from tblLocationCategory where LocationID = %1").arg(bar)), 1);
+}
+
+TEST_P(SitesWithLibrary, AnIDTheLibraryAnswersThatNamesNoLocationAddsNothing) {
+    answer(999);
+    TddSiteDevExTab tab;
+    tab.ExecuteReloadData();
+    const QStringList before = rows(tab);
+    const qint64 types = count("select count(*) from tblLocationType");
+    TdxTreeList* tree = tab.TabFormOf()->dxReview;
+    select(tree, tree->Model()->item(0));
+    tab.ExecuteCopyItem();
+    tab.OnSelectAddTemplate();
+    select(tree, tree->Model()->item(0));
+    tab.ExecuteModifyItem();
+    EXPECT_TRUE(errors().isEmpty()) << errors().join(" | ").toStdString();
+    EXPECT_EQ(rows(tab), before);
+    EXPECT_EQ(count("select count(*) from tblLocationType"), types);
+    EXPECT_EQ(count("select count(*) from tblLocation"), 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SitesWithLibrary, DB_ENGINES);
 
 INSTANTIATE_TEST_SUITE_P(Engines, Sites, DB_ENGINES);
 
