@@ -110,6 +110,19 @@ TEST_P(Sites, ABinRowDroppedOnEmptySpaceIsRestoredAndASiteDroppedOnTheBinIsDelet
     EXPECT_TRUE(prompter.asked.isEmpty());
 }
 
+TEST_P(Sites, ATemplateDroppedOnTheBinGoesWithoutTheDeleteChecksAndTakesItsSitesOutOfTheTree) {
+    TddSiteDevExTab tab;
+    tab.ExecuteReloadData();
+    TdxTreeList* tree = tab.TabFormOf()->dxReview;
+    select(tree, tree->Model()->item(0)); // Bar, with two sites
+    tab.BinDragDrop(tree);
+    EXPECT_TRUE(errors().isEmpty());
+    EXPECT_TRUE(prompter.asked.isEmpty());
+    EXPECT_EQ(text(QString("select IsDeleted from tblLocation where ID = %1").arg(bar)), "Y");
+    EXPECT_EQ(rows(tab), QStringList({"Cafe: 7=Cafe East"}));
+    EXPECT_EQ(bin(tab), QStringList({"Bar", "Gone", "Orphan"}));
+}
+
 TEST_P(Sites, ATemplateWithSitesCannotBeDeleted) {
     TddSiteDevExTab tab;
     tab.ExecuteReloadData();
