@@ -227,7 +227,13 @@ struct TDatabaseDirector::Shared {
     std::mutex lock;
     quint64 id = 0;
     quint64 generation = 1;
-    std::map<quint64, std::pair<QString, quint64>> connections; // thread -> name, generation
+    struct Connection {
+        QString name;
+        quint64 generation = 0;
+        // The thread's handle, kept so a statement need not look the name up.
+        QSqlDatabase db;
+    };
+    std::map<quint64, Connection> connections; // by thread
     std::map<quint64, std::shared_ptr<TStatementCache>> statements; // thread -> its connection's statements
     bool closed = false;
 
@@ -240,8 +246,8 @@ struct TDatabaseDirector::Shared {
         auto it = connections.find(thread);
         if (it == connections.end())
             return;
-        const QString name = it->second.first;
-        connections.erase(it);
+        const QString name = it->second.name;
+        connections.erase(it); // lets go of the handle before the name goes
         QSqlDatabase::removeDatabase(name);
     }
 };
@@ -368,11 +374,8 @@ QSqlDatabase TDatabaseDirector::ThreadConnection() {
         std::lock_guard<std::mutex> g(shared_->lock);
         auto it = shared_->connections.find(thread);
         if (it != shared_->connections.end()) {
-            if (it->second.second == shared_->generation) {
-                QSqlDatabase db = QSqlDatabase::database(it->second.first, false);
-                if (db.isOpen())
-                    return db;
-            }
+            if (it->second.generation == shared_->generation && it->second.db.isOpen())
+                return it->second.db;
             shared_->remove(thread);
         }
         name = QStringLiteral("corvix.db.%1.%2.%3").arg(shared_->id).arg(thread).arg(shared_->generation);
@@ -385,7 +388,7 @@ QSqlDatabase TDatabaseDirector::ThreadConnection() {
             dialect.Configure(t, spec);
         }
         QSqlDatabase db = QSqlDatabase::cloneDatabase(templ, name);
-        shared_->connections[thread] = {name, shared_->generation};
+        shared_->connections[thread] = {name, shared_->generation, db};
         shared_->statements[thread] = std::make_shared<TStatementCache>();
         bool known = false;
         for (auto& [weak, t] : threadCleanup.owners)

@@ -166,13 +166,24 @@ bool changesTables(const QString& sql) {
 }
 } // namespace
 
+TStatementCache::Idles::value_type* TStatementCache::entry(const QString& text) {
+    if (last_ && lastText_.constData() == text.constData() && lastText_.size() == text.size())
+        return last_;
+    auto it = idle_.find(text);
+    if (it == idle_.end())
+        return nullptr;
+    last_ = &*it;
+    lastText_ = text;
+    return last_;
+}
+
 std::unique_ptr<QSqlQuery> TStatementCache::Take(const QString& text, TColumnIndex* columns) {
     std::lock_guard<std::mutex> g(lock_);
-    auto it = idle_.find(text);
-    if (it == idle_.end() || it->second.empty())
+    Idles::value_type* e = entry(text);
+    if (!e || e->second.empty())
         return nullptr;
-    Idle idle = std::move(it->second.back());
-    it->second.pop_back();
+    Idle idle = std::move(e->second.back());
+    e->second.pop_back();
     --count_;
     if (columns)
         *columns = std::move(idle.columns);
@@ -191,15 +202,23 @@ void TStatementCache::Return(const QString& text, std::unique_ptr<QSqlQuery> sta
             for (auto& idle : list)
                 dropped.push_back(std::move(idle));
         idle_.clear();
+        last_ = nullptr;
         count_ = 0;
     }
-    idle_[text].push_back(Idle{std::move(statement), std::move(columns)});
+    Idles::value_type* e = entry(text);
+    if (!e) {
+        e = &*idle_.try_emplace(text).first;
+        last_ = e;
+        lastText_ = text;
+    }
+    e->second.push_back(Idle{std::move(statement), std::move(columns)});
     ++count_;
 }
 
 void TStatementCache::Forget() {
     std::lock_guard<std::mutex> g(lock_);
     idle_.clear();
+    last_ = nullptr;
     count_ = 0;
 }
 
@@ -207,6 +226,7 @@ void TStatementCache::Close() {
     std::lock_guard<std::mutex> g(lock_);
     closed_ = true;
     idle_.clear();
+    last_ = nullptr;
     count_ = 0;
 }
 

@@ -58,7 +58,16 @@ private:
         std::unique_ptr<QSqlQuery> statement;
         TColumnIndex columns;
     };
-    std::unordered_map<QString, std::vector<Idle>> idle_;
+    using Idles = std::unordered_map<QString, std::vector<Idle>>;
+    Idles idle_;
+    // The entry of the text taken or returned last, and that text. Statements
+    // of one shape share their text's storage, so the same storage finds the
+    // entry without a look-up (the copy kept here keeps the storage from
+    // being reused). Entries stay in place when the map grows; clearing
+    // drops the entry.
+    Idles::value_type* last_ = nullptr;
+    QString lastText_;
+    Idles::value_type* entry(const QString& text);
 };
 
 // ExecStatement through a connection's cache: a statement with values reuses

@@ -80,6 +80,19 @@ void TBASEQuery::SetProcedure(TProcedureCall call) {
 
 void TBASEQuery::SetValues(const TSqlValues& values) { values_ = values; }
 
+namespace {
+// The shape worked out last on this thread. Statements built from one kept
+// list of lines share its storage, so the next query of that list takes the
+// text and the select check as they are. The copy held here keeps the
+// storage alive and shared: a change to the lines detaches them from it.
+struct TLastShape {
+    QStringList lines;
+    QString text;
+    signed char selectLine = -1;
+};
+thread_local TLastShape lastShape;
+} // namespace
+
 void TBASEQuery::shape() const {
     // The kept copy shares the lines' storage until they change: a list
     // changed in place through GetSQL detaches from it, so the same storage
@@ -87,6 +100,12 @@ void TBASEQuery::shape() const {
     if (selectLine_ >= 0 && sql_.constData() == shapeLines_.constData() && sql_.size() == shapeLines_.size())
         return;
     shapeLines_ = sql_;
+    if (!sql_.isEmpty() && lastShape.selectLine >= 0 && sql_.constData() == lastShape.lines.constData() &&
+        sql_.size() == lastShape.lines.size()) {
+        text_ = lastShape.text;
+        selectLine_ = lastShape.selectLine;
+        return;
+    }
     text_ = sql_.join(QLatin1Char('\n'));
     selectLine_ = 0;
     for (const QString& line : sql_) {
@@ -97,6 +116,11 @@ void TBASEQuery::shape() const {
             selectLine_ = 1;
             break;
         }
+    }
+    if (!sql_.isEmpty()) {
+        lastShape.lines = sql_;
+        lastShape.text = text_;
+        lastShape.selectLine = selectLine_;
     }
 }
 
