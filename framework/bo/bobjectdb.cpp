@@ -1,5 +1,6 @@
 #include "framework/bo/bobjectdb.h"
 
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -237,18 +238,23 @@ void TBASEObjectDB::GetCreateSQLFromFields(TSQLStrings& lines) {
     const TSqlDialect& dialect = columnDialect();
     const QString table = TableName();
     const TShapeKind kind = IncludeID ? TShapeKind::InsertWithID : TShapeKind::Insert;
+    qint32 id = 0;
     if (IncludeID)
-        values.AddValue(SqlInt(OwnerObject() ? OwnerObject()->ID : 0));
+        if (TBASEObject* o = OwnerObject())
+            id = o->ID;
     if (const QStringList* kept = keptLines(kind, dialect.Backend(), table, columns.Lines, given.Lines)) {
         // An empty statement shares the kept lines instead of copying each.
         if (lines.Lines.isEmpty())
             lines.Lines = *kept;
         else
             lines.Lines << *kept;
-        lines.Values.reserve(lines.Values.size() + columns.Values.size() + values.Values.size() + given.Values.size());
+        // The given values are this statement's alone: they move.
+        lines.Values.reserve(lines.Values.size() + columns.Values.size() + (IncludeID ? 1 : 0) + given.Values.size());
         lines.Values.insert(lines.Values.end(), columns.Values.begin(), columns.Values.end());
-        lines.Values.insert(lines.Values.end(), values.Values.begin(), values.Values.end());
-        lines.Values.insert(lines.Values.end(), given.Values.begin(), given.Values.end());
+        if (IncludeID)
+            lines.Values.push_back(SqlInt(id));
+        lines.Values.insert(lines.Values.end(), std::make_move_iterator(given.Values.begin()),
+                            std::make_move_iterator(given.Values.end()));
         if (columns.IsRefused())
             lines.Refuse(columns.Refusal());
         if (given.IsRefused())
@@ -257,8 +263,10 @@ void TBASEObjectDB::GetCreateSQLFromFields(TSQLStrings& lines) {
     }
     const QStringList columnLines = columns.Lines;
     delimitColumns(columns, dialect);
-    if (IncludeID)
+    if (IncludeID) {
         columns.Insert(0, QStringLiteral("ID"));
+        values.AddValue(SqlInt(id));
+    }
     values.Append(given);
     columns.Format();
     values.Format();
@@ -697,13 +705,13 @@ qint32 TBASEObjectDB::newIDByMethod(TIDGenerationType method) {
 }
 
 void TBASEObjectDB::readIdentity(TBASEQuery& insert, TIDGenerationType method) {
+    if (method != TIDGenerationType::itAutoNumberLast && method != TIDGenerationType::itAutoNumberIdentity)
+        return; // the key was made before the insert
     TBASEObject* o = OwnerObject();
     if (method == TIDGenerationType::itAutoNumberLast) {
         o->ID = GetLastIDCreated();
         return;
     }
-    if (method != TIDGenerationType::itAutoNumberIdentity)
-        return;
     // The identity of this insert, read on the same connection.
     TDatabaseDirector* d = DatabaseDirector();
     if (!d->Dialect().ReturningID().isEmpty()) {
