@@ -46,8 +46,12 @@ void split(TDateTime v, qint64& days, qint64& ms) {
 void decodeDate(TDateTime v, int& y, int& m, int& d) {
     qint64 days, ms;
     split(v, days, ms);
-    QDate q = QDate::fromJulianDay(days + kJulianOf18991230);
-    y = q.year(); m = q.month(); d = q.day();
+    const QDate q = QDate::fromJulianDay(days + kJulianOf18991230);
+    // One calendar conversion for all three parts.
+    if (q.isValid())
+        q.getDate(&y, &m, &d);
+    else
+        y = m = d = 0;
 }
 
 void decodeTime(TDateTime v, int& h, int& mi, int& s, int& ms) {

@@ -116,8 +116,9 @@ public:
     QVariant BindDateTime(platform::TDateTime value) const override {
         // The wall-clock value as it stands, written without a time-zone
         // look-up (a local QDateTime reads the zone files on every call).
-        const QDate d = platform::fromDateValue(value);
-        if (d.isValid() && d.year() >= 1 && d.year() <= 9999) {
+        int year, month, day;
+        platform::decodeDate(value, year, month, day);
+        if (year >= 1 && year <= 9999) {
             int h, mi, s, ms;
             platform::decodeTime(value, h, mi, s, ms);
             if (QTime::isValid(h, mi, s, ms)) {
@@ -127,11 +128,11 @@ public:
                     for (int i = digits - 1; i >= 0; --i, value /= 10)
                         text[at + i] = char16_t(u'0' + value % 10);
                 };
-                put(0, d.year(), 4);
+                put(0, year, 4);
                 text[4] = u'-';
-                put(5, d.month(), 2);
+                put(5, month, 2);
                 text[7] = u'-';
-                put(8, d.day(), 2);
+                put(8, day, 2);
                 text[10] = u' ';
                 put(11, h, 2);
                 text[13] = u':';
