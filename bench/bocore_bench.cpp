@@ -4,8 +4,9 @@
 //   - a manager loading 20,000 rows against a QSqlQuery select of the same
 //     columns into plain structs;
 //   - 1,000 inserts through Save (two-part key) against 1,000 prepared
-//     inserts with keys counted by the caller, each committing on its own
-//     and, the batch form, all in one transaction on each side;
+//     inserts with keys counted by the caller into a table of the same
+//     definition, each committing on its own and, the batch form, all in
+//     one transaction on each side;
 //   - PopStak emptying staks of 1,000, 10,000 and 100,000 objects: the
 //     counter per_object_ns should stay flat as the stak grows.
 // Each round times ours, then the anchor; counters give the medians and
@@ -76,6 +77,23 @@ struct Site {
             // The director's own settings of the file.
             QSqlQuery(raw).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
             QSqlQuery(raw).exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        }
+        // The insert anchor writes a table of its own, made as tblSample is:
+        // in one shared table its keys would lie above the two-part keys,
+        // and only the anchor would append at the end of the key order.
+        if (ok) {
+            QSqlQuery q(raw);
+            q.exec(QStringLiteral("drop table if exists tblSampleRaw"));
+            if (b == TBackend::SQLite) {
+                ok = q.exec(QStringLiteral("select sql from sqlite_master where type = 'table' and name = 'tblSample'")) &&
+                     q.next();
+                const QString made = ok ? q.value(0).toString() : QString();
+                q.finish();
+                const qsizetype at = made.indexOf(QLatin1String("tblSample"));
+                ok = ok && at >= 0 && q.exec(QString(made).replace(at, 9, QStringLiteral("tblSampleRaw")));
+            } else {
+                ok = q.exec(QStringLiteral("create table tblSampleRaw (like tblSample including all)"));
+            }
         }
     }
     ~Site() {
@@ -179,7 +197,7 @@ void BM_BoCoreSaveInsert1000(benchmark::State& state) {
             if (batch)
                 site->raw.transaction();
             QSqlQuery q(site->raw);
-            q.prepare(QStringLiteral("insert into tblSample ( ID, LogicalID, Name, StartDate, Active ) values ( ?, ?, ?, ?, ? )"));
+            q.prepare(QStringLiteral("insert into tblSampleRaw ( ID, LogicalID, Name, StartDate, Active ) values ( ?, ?, ?, ?, ? )"));
             for (int i = 0; i < 1000; ++i) {
                 q.addBindValue(++rawKey);
                 q.addBindValue(i);
