@@ -246,7 +246,12 @@ TEST_P(ManagerDBTest, ChangedManagerSavesItsObjects) {
     m.LoadFromReferenceFlag = false;
     m.Load();
     ASSERT_EQ(m.GetCount(), 1);
+    // In msLoaded its Save writes nothing, even an object changed behind its back.
+    ASSERT_EQ(m.State(), msLoaded);
     m.GetItem(0)->Name = QStringLiteral("changed");
+    m.GetItem(0)->DB->State = psChanged;
+    m.Save();
+    EXPECT_EQ(Raw(QStringLiteral("select Name from tblSample where ID = %1").arg(a->ID)).toString(), QStringLiteral("a"));
     m.GetItem(0)->SetChanged();
     TSample* added = m.Add();
     added->Name = QStringLiteral("added");

@@ -327,8 +327,10 @@ TEST_P(ObjectDBTest, BadRowsLoadAsDefaultsOrLoadError) {
         odd.ID = 501;
         odd.LoadFromDB();
         EXPECT_TRUE(odd.DB->State == psLoaded || odd.DB->State == psLoadErr);
-        if (odd.DB->State == psLoaded)
+        if (odd.DB->State == psLoaded) {
             EXPECT_EQ(odd.Name.size(), 300);
+            EXPECT_EQ(odd.StartDate, 0.0) << "an impossible date loads as no date";
+        }
     }
 }
 
@@ -347,7 +349,8 @@ TEST_P(ObjectDBTest, DuplicateKeysTakeNewKeysAndForceOneNewBlock) {
         TPersistentState state;
         int shown;
         int boxes;
-    } cases[] = {{5, psLoaded, 5, 0}, {12, psSaveErr, 10, 1}};
+        bool newBlock; // a new table key forced
+    } cases[] = {{4, psLoaded, 4, 0, false}, {5, psLoaded, 5, 0, true}, {12, psSaveErr, 10, 1, true}};
     for (const Case& c : cases) {
         handler().information.clear();
         handler().boxes.clear();
@@ -363,12 +366,15 @@ TEST_P(ObjectDBTest, DuplicateKeysTakeNewKeysAndForceOneNewBlock) {
         EXPECT_EQ(s.DB->State, c.state) << c.collisions;
         ASSERT_EQ(handler().information.size(), c.shown) << c.collisions;
         EXPECT_EQ(handler().information.first(), QStringLiteral("Attempting to generate new primary key ( tblSample ID:%1)").arg(taken->ID));
-        EXPECT_TRUE(global()->TableStateManager().GetTableState(botest::kSampleTable, true)->Key.NewTblKeyRequired);
+        for (const QString& shown : handler().information)
+            EXPECT_EQ(shown, handler().information.first());
+        EXPECT_EQ(global()->TableStateManager().GetTableState(botest::kSampleTable, true)->Key.NewTblKeyRequired, c.newBlock)
+            << c.collisions;
         EXPECT_EQ(handler().boxes.size(), c.boxes) << handler().boxes.join(QLatin1Char('\n')).toStdString();
         if (c.state == psSaveErr)
             EXPECT_EQ(s.ID, 0);
     }
-    EXPECT_EQ(rowCount(), 2);
+    EXPECT_EQ(rowCount(), 3);
 }
 
 TEST_P(ObjectDBTest, FailedUpdateLeavesSaveErrorAndTheStatementInTheMessage) {
