@@ -107,7 +107,8 @@ QString RenderValue(const TSqlValue& v) {
 
 QVariant BindValue(const TSqlDialect& dialect, const TSqlValue& v) {
     switch (v.form) {
-    case TArgForm::Integer: return QVariant::fromValue(v.value.toLongLong());
+    case TArgForm::Integer:
+        return v.value.typeId() == QMetaType::LongLong ? v.value : QVariant::fromValue(v.value.toLongLong());
     case TArgForm::GeneralFloat:
     case TArgForm::TwoPlaceFloat: return v.value.toDouble();
     case TArgForm::DateTime: return dialect.BindDateTime(v.value.toDouble());

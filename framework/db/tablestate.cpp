@@ -167,7 +167,7 @@ bool TTableStateManager::SetClean(const QString& table) {
 bool TTableStateManager::SetDirty(const QString& table) {
     TTableState* s = GetTableState(table, true);
     bool result = false;
-    if (IsDirtySetReady(table)) {
+    if (s->LastDirtySet + s->DirtySetInterval < Now()) { // IsDirtySetReady, on the state found
         ServerTimeUpdate();
         QuerySetLastServerUpdate(table, ServerTime);
         s->LastDirtySet = Now();
