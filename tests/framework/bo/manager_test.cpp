@@ -2,6 +2,9 @@
 // only a dirty table, named references, filters turned into bound
 // conditions, on SQLite and PostgreSQL.
 #include <gtest/gtest.h>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <QRegularExpression>
 
 #include "framework/db/director.h"
@@ -72,6 +75,24 @@ TEST(ManagerListTest, TerseCopiesStripsAndUnchangedSaves) {
     loaded.ClearItems();
     std::thread other([&] { EXPECT_EQ(loaded.GetCount(), 1); });
     other.join();
+}
+
+TEST(ManagerListTest, TheListLockNestsOnItsThreadAndHoldsOtherThreadsOff) {
+    TmgrSample m;
+    fill(m, {1, 2});
+    std::atomic<int> seen{-1};
+    std::thread other;
+    {
+        auto held = m.LockList();
+        // The holder's own calls take the lock again.
+        m.Add()->ID = 3;
+        EXPECT_EQ(m.GetCount(), 3);
+        other = std::thread([&] { seen = m.GetCount(); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(seen.load(), -1) << "another thread read the list while it was held";
+    }
+    other.join();
+    EXPECT_EQ(seen.load(), 3);
 }
 
 TEST(FilterTest, MatchHelpers) {
