@@ -76,6 +76,11 @@ private:
             wake_.wait(lk, [this] { return stop_ || !queue_.empty(); });
             waiting_ = false;
             if (stop_) return;
+            // The records that follow within the gathering time go in the
+            // same batch, and their writers wake no one: a wake per record
+            // costs each writer a switch to this thread.
+            wake_.wait_for(lk, kGather, [this] { return stop_; });
+            if (stop_) return;
             std::vector<PendingRecord> batch(std::make_move_iterator(queue_.begin()),
                                              std::make_move_iterator(queue_.end()));
             queue_.clear();
@@ -105,6 +110,8 @@ private:
                 absent.append(p.windowClass);
         }
     }
+
+    static constexpr std::chrono::milliseconds kGather{10};
 
     mutable std::mutex mu_;
     std::condition_variable wake_;
