@@ -184,6 +184,52 @@ TEST_P(DirectorTest, EachFailedWriteInATransactionTakesBackOnlyItself) {
     EXPECT_EQ(ids.join(QLatin1Char(',')), QStringLiteral("1,2,3,4,6,7,8,9,10"));
 }
 
+// One transaction with more shapes of write than a connection keeps
+// prepared: every write runs once, a failed one (also the one that finds the
+// kept statements full) takes back only itself, and the server never holds
+// more than the limit of the connection's own statements.
+TEST_P(DirectorTest, MoreShapesOfWriteThanAreKeptEachRunOnceInOneTransaction) {
+    const bool server = backend() == TBackend::PostgreSQL;
+    constexpr int kShapes = 200, kKept = 128;
+    // The statement's text differs by its literal: a shape of its own each.
+    const auto put = [&](int id, int shape) {
+        return db_->Run(QStringLiteral("insert into tblSample ( ID, Name ) values ( ?, 'shape %1' )").arg(shape), {SqlInt(id)})
+            ->Status;
+    };
+    const auto kept = [&] {
+        auto q = db_->Run(QStringLiteral("select count(*) as n from pg_prepared_statements where name like 'corvix_w%'"));
+        return q && q->IsSuccessful() ? q->FieldByName(QStringLiteral("n")).AsInteger() : -1;
+    };
+    int most = 0, afterMost = 0;
+    {
+        TDbTransaction tx(*db_);
+        for (int shape = 0; shape < kShapes; ++shape) {
+            SCOPED_TRACE(shape);
+            if (shape % 64 == 0 || shape == kKept)
+                EXPECT_EQ(put(1, shape), shape == 0 ? TQueryState::qsSuccessExecute : TQueryState::qsErrorUniqueID);
+            if (shape != 0)
+                ASSERT_EQ(put(shape + 1, shape), TQueryState::qsSuccessExecute);
+            if (server) {
+                const int n = kept();
+                ASSERT_LE(n, kKept);
+                if (n >= most)
+                    most = n;
+                else
+                    afterMost = n;
+            }
+        }
+        tx.Commit();
+    }
+    if (server) {
+        EXPECT_EQ(most, kKept);
+        EXPECT_GT(afterMost, 0) << "past the limit the connection starts afresh";
+        EXPECT_LT(afterMost, kKept);
+    }
+    EXPECT_EQ(Raw(QStringLiteral("select count(*) from tblSample")).toInt(), kShapes);
+    EXPECT_EQ(Raw(QStringLiteral("select count(*) from tblSample where Name = 'shape ' || cast(ID - 1 as varchar(8))")).toInt(),
+              kShapes);
+}
+
 // A table made or changed inside a transaction is written to at once, also
 // by a statement run before the change that answers the changed rows.
 TEST_P(DirectorTest, TablesChangedInsideATransactionTakeWritesAtOnce) {
