@@ -1,8 +1,10 @@
 // Count and adjustment closes of a movement: stand counts, stocktake
 // requests, adjustments. Each close is one transaction: every row or none.
 #include <cmath>
+#include <stdexcept>
 
 #include "dataaccess/module.h"
+#include "dataaccess/venueaccess.h"
 #include "framework/db/procedures.h"
 #include "framework/db/zavaruviager.h"
 #include "objects/stock/stocktake.h"
@@ -144,6 +146,11 @@ void TDataAccessModuleInterface::closeStockTakeRequest() {
         }
         if (objects::SystemOptionValueByID(94).trimmed() != QLatin1String("N"))
             return;
+        // A save that the engine refused takes the whole request back.
+        const auto stored = [](const framework::bo::TBASEObject& o) {
+            if (SaveFailed(o))
+                throw std::runtime_error("stock take not stored");
+        };
         std::vector<QStringList> receipts;
         TDbTransaction tx(*Datasource().Global());
         objects::TStockTake take;
@@ -152,6 +159,7 @@ void TDataAccessModuleInterface::closeStockTakeRequest() {
             take.ActualDate = Movement.moveDate;
             take.DateStarted = Movement.moveDate;
             take.Save();
+            stored(take);
             take.GenerateItems();
         }
         objects::TStockTakeLocation* entry = take.GetLocations(true).ObjectByLocation(Movement.location.ID);
@@ -164,6 +172,7 @@ void TDataAccessModuleInterface::closeStockTakeRequest() {
             entry->ItemsCreated = true;
             entry->SetChanged();
             entry->Save();
+            stored(*entry);
             entry->DestroySubjects();
         }
         objects::TmgrStockTakeLocationItem& items = entry->GetItems();
@@ -202,6 +211,7 @@ void TDataAccessModuleInterface::closeStockTakeRequest() {
             }
             item->SetChanged();
             item->Save();
+            stored(*item);
             receipts.push_back(lineReceipt(*line));
         }
         tx.Commit();
