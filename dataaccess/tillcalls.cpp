@@ -2,6 +2,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <stdexcept>
 
 #include "dataaccess/module.h"
 #include "framework/app/appmgr.h"
@@ -122,7 +123,9 @@ void TDataAccessModuleInterface::TillInformationSet(int32_t tillID, const QStrin
     }
     if (assignments.isEmpty())
         return;
-    Datasource().ExecuteQuery(QStringLiteral("update tblTill set ") + assignments.join(QStringLiteral(" , ")), values);
+    // A refused statement is the caller's failure, as for one till.
+    if (!Datasource().ExecuteQuery(QStringLiteral("update tblTill set ") + assignments.join(QStringLiteral(" , ")), values))
+        throw std::runtime_error("the tills could not be updated.");
 }
 
 namespace {
