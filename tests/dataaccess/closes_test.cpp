@@ -1,5 +1,7 @@
 // The count and adjustment closes: stand counts with their variance receipt,
 // stocktake requests, adjustments.
+#include <vector>
+
 #include "tests/dataaccess/hostfixture.h"
 
 namespace hosttest {
@@ -132,6 +134,60 @@ TEST_P(Closes, AMissingAdjustmentGroupPostsNothingAndSaysSo) {
     EXPECT_EQ(q().MovementClose(), 1006);
     EXPECT_EQ(Number(QStringLiteral("select count(*) from tblLocationStockMovement")), 0);
     EXPECT_EQ(StandLines(), 0);
+}
+
+// Every close is one transaction: a row the engine refuses part-way takes
+// back what the close had stored before it (stand lines made for it, the
+// stocktake it started, headers before their items), and says so.
+TEST_P(Closes, EachCloseThatFailsPartWayStoresNothingOfIt) {
+    struct Case {
+        const char* what;
+        int till, type;
+        bool replace;
+        const char* table;
+        const char* refused;
+        const char* message;
+        std::vector<const char*> empty; // tables the close must leave empty
+    } cases[] = {
+        {"start count", 1, 10, false, "tblEventLocationStock", "new.PhysicalStartQty = 7",
+         "MovementCloseEventLocationStock Failed - adjustment save operation failed.", {"tblEventLocationStock"}},
+        // Against an expected 0 both counts are variances: the receipt and
+        // its notice come after every stand line.
+        {"end count with its variance receipts", 1, 11, true, "tblTillUpdate",
+         "new.Data = 'End Count error. Check receipt'",
+         "MovementCloseEventLocationStock Failed - adjustment save operation failed.",
+         {"tblEventLocationStock", "tblTillUpdate"}},
+        {"stocktake request", 3, 8, false, "tblStockTakeLocationItem", "new.CountBaseUnitQuantity = 7",
+         "MovementCloseStockTakeRequest Failed - stock take save operation failed.",
+         {"tblStockTake", "tblStockTakeLocation", "tblStockTakeLocationItem"}},
+        {"adjustment", 1, 12, false, "tblLocationStockMovement", "new.StockID = 402",
+         "MovementCloseAdjustment Failed - adjustment save operation failed.",
+         {"tblLocationStockMovement", "tblEventLocationStockAdjustment", "tblEventLocationStock"}},
+        {"transfer request", 1, 9, false, "tblStockTransferItem", "new.StockID = 402",
+         "MovementCloseStockTransferRequest Failed - stock transfer save operation failed.",
+         {"tblStockTransfer", "tblStockTransferItem"}},
+    };
+    const bool server = backend() == framework::db::TBackend::PostgreSQL;
+    Exec(QStringLiteral("update tblSystemOption set Value = '10' where ID = 113"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString table = QLatin1String(c.table);
+        Refuse(table, QLatin1String(c.refused));
+        q().MovementOpen3(c.till, c.type, c.till, 0, 0, 0, Day(0.5), c.replace ? 1 : 0);
+        ASSERT_EQ(Id(), 0) << Message().toStdString();
+        q().MovementAddStock(100, 1); // stored first
+        q().MovementAddStock(200, 7);
+        EXPECT_EQ(q().MovementClose(), 1010);
+        EXPECT_EQ(Message(), QStringLiteral("DataAccessModule : ") + QLatin1String(c.message));
+        for (const char* empty : c.empty)
+            EXPECT_EQ(Number(QStringLiteral("select count(*) from ") + QLatin1String(empty)), 0) << empty;
+        if (server) {
+            Exec(QStringLiteral("drop trigger refuse_%1 on %1").arg(table));
+        } else {
+            Exec(QStringLiteral("drop trigger refuse_%1_insert").arg(table));
+            Exec(QStringLiteral("drop trigger refuse_%1_update").arg(table));
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Closes, DB_ENGINES);

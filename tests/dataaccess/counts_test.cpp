@@ -83,6 +83,19 @@ TEST_P(Counts, AfterLogoffTheNextClerkCallUsesClerkZero) {
     EXPECT_EQ(Number(QStringLiteral("select count(*) from tblClerkClock where ID = 900 and ClockOff > ClockOn")), 1);
 }
 
+// The count and its rows are stored together or not at all.
+TEST_P(Counts, ACountWhoseRowIsRefusedStoresNothing) {
+    Refuse(QStringLiteral("tblCashroomTillMedia"), QStringLiteral("new.Quantity = 7"));
+    q().CashCountOpen(1, Day(0.5));
+    q().CashCountAddMedia(1, 5); // a denomination: stored with the count first
+    q().CashCountAddMedia(2, 7); // refused
+    EXPECT_EQ(q().CashCountClose(), 1010);
+    EXPECT_EQ(Message(), QStringLiteral("DataAccessModule : CashCountClose Failed - event/till/clerk save operation failed."));
+    for (const char* table : {"tblCashroom", "tblCashroomMedia", "tblCashroomTillMedia"})
+        EXPECT_EQ(Number(QStringLiteral("select count(*) from ") + QLatin1String(table)), 0) << table;
+    EXPECT_TRUE(AllOutput().filter(QStringLiteral("[CASH COUNT]")).isEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Counts, DB_ENGINES);
 
 } // namespace

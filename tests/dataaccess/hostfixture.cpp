@@ -11,8 +11,11 @@
 #include "objects/events/eventkinds.h"
 #include "objects/suites/suiteinstall.h"
 #include "objects/venue/venuekind.h"
+#include "platform/cp1252.h"
 #include "platform/datetime.h"
+#include "platform/localipc.h"
 #include "platform/settings.h"
+#include "tests/support/waitfor.h"
 
 using namespace framework::db;
 
@@ -28,6 +31,8 @@ const bool environmentSet = [] {
     qputenv("CORVIX_HOME", hostDir().path().toLocal8Bit());
     QDir(hostDir().path()).mkpath(QStringLiteral("settings"));
     qputenv("CORVIX_SETTINGS", (hostDir().path() + QStringLiteral("/settings")).toLocal8Bit());
+    // The library's trace records go to this process's own viewer folder.
+    qputenv("XDG_RUNTIME_DIR", hostDir().path().toLocal8Bit());
     return true;
 }();
 
@@ -41,6 +46,39 @@ void output(const char* const* lines, int32_t count) {
 } // namespace
 
 QString HostFolder() { return hostDir().path(); }
+
+struct TraceViewer::Endpoint {
+    platform::LocalEndpoint endpoint{QStringLiteral("TfrmDWTrace")};
+};
+
+TraceViewer::TraceViewer() : endpoint_(std::make_unique<Endpoint>()) {
+    QObject::connect(&endpoint_->endpoint, &platform::LocalEndpoint::messageReceived,
+                     [this](quint32, const QByteArray& payload) {
+                         // date|time|type|category|text, ended by a zero byte
+                         const QString line = platform::fromCp1252(payload.left(payload.size() - 1));
+                         lines_ << line.section(QLatin1Char('|'), 3);
+                     });
+    EXPECT_TRUE(endpoint_->endpoint.listen());
+}
+
+TraceViewer::~TraceViewer() { endpoint_->endpoint.close(); }
+
+QStringList TraceViewer::Until(const QString& marker) {
+    Lib().ExternalExecSQL(("select 1 as " + marker).toLatin1().constData());
+    const QString wanted = QStringLiteral("TDataAccessModuleInterface|ExternalExecSQL: select 1 as ") + marker;
+    EXPECT_TRUE(testsupport::waitFor([&] { return lines_.contains(wanted); })) << marker.toStdString();
+    QStringList before;
+    while (!lines_.isEmpty()) {
+        const QString l = lines_.takeFirst();
+        if (l == wanted)
+            break;
+        before << l;
+    }
+    // The marker's own statement line follows it.
+    testsupport::waitFor([&] { return !lines_.isEmpty(); }, 1000);
+    lines_.clear();
+    return before;
+}
 std::vector<QStringList>& Received() { return received; }
 
 void* OpenQuenby() {
@@ -72,6 +110,21 @@ QStringList HostTest::AllOutput() const {
 
 double HostTest::Day(double days) {
     return platform::toDateTimeValue(QDateTime(QDate(2026, 3, 1), QTime(0, 0))) + days;
+}
+
+void HostTest::Refuse(const QString& table, const QString& condition) {
+    const QString name = QStringLiteral("refuse_") + table;
+    if (backend() == TBackend::PostgreSQL) {
+        Raw(QStringLiteral("create or replace function corvix_test_refuse() returns trigger language plpgsql as "
+                           "$$ begin raise exception 'refused by the test'; end $$"));
+        Raw(QStringLiteral("create trigger %1 before insert or update on %2 for each row when (%3) "
+                           "execute procedure corvix_test_refuse()")
+                .arg(name, table, condition));
+        return;
+    }
+    for (const char* event : {"insert", "update"})
+        Raw(QStringLiteral("create trigger %1_%2 before %2 on %3 when %4 begin select raise(abort, 'refused by the test'); end")
+                .arg(name, QLatin1String(event), table, condition));
 }
 
 void HostTest::SetUp() {

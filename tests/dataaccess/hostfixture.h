@@ -9,6 +9,7 @@
 // has a fresh database.
 
 #include <dlfcn.h>
+#include <memory>
 #include <QStringList>
 
 #include "dataaccess/quenby.h"
@@ -57,6 +58,7 @@ struct Quenby {
     QUENBY_FN(ClerkClockOff);
     QUENBY_FN(SetTillUpdate);
     QUENBY_FN(SetTillUpdate2);
+    QUENBY_FN(SetLocationUpdate);
     QUENBY_FN(AddTillUpdate);
     QUENBY_FN(RequestSaleReceipt);
     QUENBY_FN(ReportEventLocationStockClear);
@@ -67,6 +69,14 @@ struct Quenby {
     QUENBY_FN(GetTillsOnline);
     QUENBY_FN(ConsolidatedTillReport);
     QUENBY_FN(ReportEventLocationStockGenerate);
+    QUENBY_FN(ReportEventLocationTillStockTaxGenerate);
+    QUENBY_FN(ReportCreditCardSaleGenerate);
+    QUENBY_FN(ReportEventLocationTillGenerate);
+    QUENBY_FN(ReportEventLocationSaleGenerate);
+    QUENBY_FN(ReportPeriodLocationSaleGenerate);
+    QUENBY_FN(ReportLocationGLCodeGenerate);
+    QUENBY_FN(ReportPeriodLocationSaleClear);
+    QUENBY_FN(ReportCustomerPayment);
     QUENBY_FN(SetYearToDateStart);
     QUENBY_FN(GetYearToDateStart);
     QUENBY_FN(TableGetValue);
@@ -117,6 +127,23 @@ std::vector<QStringList>& Received();
 // The process's program folder, which the library uses too.
 QString HostFolder();
 
+// The trace viewer the library sends its log lines to: the category and
+// text of every record it receives, in the order sent.
+class TraceViewer {
+public:
+    TraceViewer();
+    ~TraceViewer();
+    // Has the library log `marker` (a call that logs it by name) and waits
+    // for it: every line sent before it has arrived by then. The lines
+    // received before the marker, which is dropped with them afterwards.
+    QStringList Until(const QString& marker);
+
+private:
+    struct Endpoint;
+    std::unique_ptr<Endpoint> endpoint_;
+    QStringList lines_;
+};
+
 class HostTest : public dbtest::EngineTest {
 protected:
     void SetUp() override;
@@ -133,6 +160,10 @@ protected:
     QStringList AllOutput() const;
     // A date-time of the test days (2026-03-01 + days).
     static double Day(double days);
+    // The engine refuses to store a row of the table that meets the
+    // condition (its columns as new.Column), on insert and on update, as a
+    // failing disk or a broken constraint would.
+    void Refuse(const QString& table, const QString& condition);
     // Quantity of the last stand-sheet line of the stock (by its ID).
     bool initialized_ = false;
 };

@@ -1,6 +1,7 @@
 // The clerk-media till report, period dates, the value look-up and the
 // statement runner, record deletes, clear-downs and the binder's calls.
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "platform/settings.h"
@@ -52,6 +53,56 @@ TEST_P(Others, ClerkMediaReportNamesUnknownClerksAndLeavesOutAnEmptyCashLine) {
     EXPECT_TRUE(Report().contains(QStringLiteral("    3x Cash            ")));
 }
 
+// The report tables whose layout the back office does not give: each
+// generator says so in the log, by its procedure, and runs nothing; a list
+// of events that is not digits and commas does not even get that far.
+TEST_P(Others, GeneratorsWithoutTheirReportTableSayNotProvidedAndRunNothing) {
+    Exec(QStringLiteral("insert into tblDateRange (ID, LogicalID, Description, StartDate, EndDate) values "
+                        "(731, 1, 'March', '2026-03-01 00:00:00', '2026-03-31 00:00:00')"));
+    const auto& l = q();
+    struct Case {
+        const char* procedure;
+        std::function<void()> call;
+    } cases[] = {
+        {"sp_tblRepEventLocationStock_Generate", [&] { l.ReportEventLocationStockGenerate("1", "0"); }},
+        {"sp_tblRepEventLocationTillStockTax_Generate", [&] { l.ReportEventLocationTillStockTaxGenerate("1", "1,3"); }},
+        {"sp_tblRepCreditCardSale_Generate", [&] { l.ReportCreditCardSaleGenerate("1", nullptr); }},
+        {"sp_tblRepEventLocationTill_Generate", [&] { l.ReportEventLocationTillGenerate("1"); }},
+        {"sp_tblRepEventLocationSale_Generate", [&] { l.ReportEventLocationSaleGenerate(1); }},
+        {"sp_tblRepPeriodLocationSale_Generate", [&] { l.ReportPeriodLocationSaleGenerate(1); }},
+        {"sp_tblRepLocationGLCodePhysicalSales", [&] { l.ReportLocationGLCodeGenerate("1"); }},
+        {"sp_tblRepEventLocationStock_Clear", [&] { EXPECT_EQ(l.ReportEventLocationStockClear(), 0); }},
+        {"sp_tblRepPeriodLocationSale_Clear", [&] { EXPECT_EQ(l.ReportPeriodLocationSaleClear(), 0); }},
+        {"sp_tblReportCustomerPayment_Generate", [&] { EXPECT_EQ(l.ReportCustomerPayment(1, Day(0), Day(1)), 0); }},
+    };
+    TraceViewer trace;
+    trace.Until(QStringLiteral("m0"));
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.procedure);
+        c.call();
+        EXPECT_EQ(Id(), 0) << Message().toStdString();
+        const QStringList lines = trace.Until(QStringLiteral("m%1").arg(++n));
+        EXPECT_TRUE(lines.contains(QStringLiteral("TDataAccessModuleInterface|") + QLatin1String(c.procedure) +
+                                   QStringLiteral(" not provided: its report table has no layout in this back office")))
+            << lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(lines.join(QLatin1Char('\n')).contains(QStringLiteral("exec ") + QLatin1String(c.procedure)))
+            << "the procedure is not run";
+    }
+    // Unknown events, dates and lists that are not digits and commas stop first.
+    for (const char* events : {"1,a", "a", "1;2", " 1", "", "2"}) {
+        SCOPED_TRACE(events);
+        l.ReportEventLocationStockGenerate(events, "0");
+        l.ReportEventLocationTillGenerate(events);
+        const QString lines = trace.Until(QStringLiteral("m%1").arg(++n)).join(QLatin1Char('\n'));
+        EXPECT_FALSE(lines.contains(QStringLiteral("not provided"))) << lines.toStdString();
+    }
+    l.ReportEventLocationSaleGenerate(2);
+    l.ReportPeriodLocationSaleGenerate(2);
+    l.ReportLocationGLCodeGenerate("1x");
+    EXPECT_FALSE(trace.Until(QStringLiteral("m%1").arg(++n)).join(QLatin1Char('\n')).contains(QStringLiteral("not provided")));
+}
+
 TEST_P(Others, YearToDateRoundTripsToTheSecond) {
     const double when = Day(10) + (13 * 3600 + 14 * 60 + 15) / 86400.0;
     q().SetYearToDateStart(when);
@@ -78,6 +129,30 @@ TEST_P(Others, OutsideStatementsRunUnlessTheMachineSwitchesThemOff) {
     EXPECT_EQ(q().ExternalExecSQL("update tblTill set Description = 'Again' where LogicalID = 3"), 0);
     EXPECT_EQ(Text(QStringLiteral("select Description from tblTill where LogicalID = 3")), QStringLiteral("Renamed"));
     EXPECT_STREQ(q().TableGetValue("tblTill", "Description", "LogicalID = 2"), "");
+}
+
+// Each outside statement is logged with its text, never with the values in
+// it: quoted texts and long digit runs (passwords, card numbers) are left
+// out of every line the library logs.
+TEST_P(Others, OutsideStatementsAreLoggedWithoutTheirValues) {
+    TraceViewer trace;
+    trace.Until(QStringLiteral("m0"));
+    ASSERT_EQ(q().ExternalExecSQL("update tblClerk set Password = 'hunter2', FullName = 'Ann O''Lee' where LogicalID = 5"), 1);
+    ASSERT_EQ(q().ExternalExecSQL("update tblTill set Description = 'Card 4111111111111111' where LogicalID = 3"), 1);
+    ASSERT_EQ(q().ExternalExecSQL("delete from tblTillUpdate where TillID = 4111111111111111"), 1);
+    EXPECT_STREQ(q().TableGetValue("tblClerk", "FullName", "Password = 'hunter2'"), "Ann O'Lee");
+    const QStringList lines = trace.Until(QStringLiteral("m1"));
+    const QString module = QStringLiteral("TDataAccessModuleInterface|");
+    for (const QString& expected :
+         {QStringLiteral("ExternalExecSQL: update tblClerk set Password = '…', FullName = '…' where LogicalID = 5"),
+          QStringLiteral("ExternalExecSQL: update tblTill set Description = '…' where LogicalID = 3"),
+          QStringLiteral("ExternalExecSQL: delete from tblTillUpdate where TillID = #"),
+          QStringLiteral("TableGetValue: select FullName from tblClerk where Password = '…'")})
+        EXPECT_TRUE(lines.contains(module + expected)) << expected.toStdString() << "\n" << lines.join(QLatin1Char('\n')).toStdString();
+    for (const QString& line : lines) {
+        EXPECT_FALSE(line.contains(QStringLiteral("hunter2"))) << line.toStdString();
+        EXPECT_FALSE(line.contains(QStringLiteral("4111111111111111"))) << line.toStdString();
+    }
 }
 
 // A deleted item keeps its row, marked deleted, so its sales and movements

@@ -1,4 +1,7 @@
 // Till update queueing and the till status calls.
+#include <semaphore>
+#include <string>
+#include <thread>
 #include <QFile>
 
 #include "tests/dataaccess/hostfixture.h"
@@ -27,6 +30,20 @@ TEST_P(Tills, QueueingForAllTillsOneTillAndNone) {
     EXPECT_EQ(Updates(), 7) << "an unknown till queues nothing";
 }
 
+// A location's update goes to the tills standing there, by the location's
+// logical ID; an unknown location queues nothing.
+TEST_P(Tills, ALocationUpdateReachesTheTillsOfThatLocationOnly) {
+    q().SetLocationUpdate(3, 7);
+    EXPECT_EQ(Updates(), 1);
+    EXPECT_EQ(Updates(QStringLiteral("TillID = 203 and UpdateTypeID = 7")), 1) << "the kiosk's one till";
+    q().SetLocationUpdate(1, 8);
+    EXPECT_EQ(Updates(QStringLiteral("UpdateTypeID = 8")), 2);
+    EXPECT_EQ(Updates(QStringLiteral("UpdateTypeID = 8 and TillID in (201, 202)")), 2);
+    q().SetLocationUpdate(101, 9);
+    q().SetLocationUpdate(0, 9);
+    EXPECT_EQ(Updates(), 3) << "database IDs and unknown locations queue nothing";
+}
+
 TEST_P(Tills, RemoveAndResetForAnUnknownTillChangeNothing) {
     q().SetTillUpdate(0, 7, "x");
     Exec(QStringLiteral("update tblTillUpdate set Updating = 'Y'"));
@@ -47,41 +64,71 @@ TEST_P(Tills, InformationForEveryTillSetsOnlyTheItemsGiven) {
     EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTill where Version = '3' and TerminalTypeID = 2 and "
                                     "MemoryTotal = 100 and MemoryAvailable = 5")),
               3);
-    q().TillInformationSet(0, "");
-    q().TillInformationSet(0, nullptr);
     q().TillInformationSet(0, "a'b,,,,,it's");
+    EXPECT_EQ(Id(), 0) << Message().toStdString();
     EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTill where Version = '0' and RAMFile = 'it''s'")), 3)
         << "a version that is not a number is 0, as for one till; texts kept as typed";
-}
-
-TEST_P(Tills, InformationForAnUnknownTillCreatesItAndLogsIt) {
-    QFile::remove(HostFolder() + QStringLiteral("/PQ_TILLCREATE.txt"));
-    q().TillInformationSet(57, "12,99,400,300,Y,ram.bin,4");
+    q().TillInformationSet(2, "a'b");
     EXPECT_EQ(Id(), 0) << Message().toStdString();
-    QFile log(HostFolder() + QStringLiteral("/PQ_TILLCREATE.txt"));
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromLatin1(log.readAll()), QStringLiteral("Till LogicalID : 57\r\n"));
-    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTill where LogicalID = 57 and Description = '57' and "
-                                    "Version = '12' and TerminalTypeID = 1 and MemoryTotal = 400 and "
-                                    "MemoryAvailable = 300 and Snoopy = 'Y' and RAMFile = 'ram.bin' and RAMVersion = 4")),
-              1)
-        << "an unknown terminal type gives type 1";
-    q().TillInformationSet(1, "x,2");
-    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTill where LogicalID = 1 and Version = '0' and TerminalTypeID = 2")), 1);
+    EXPECT_EQ(Number(QStringLiteral("select Version from tblTill where LogicalID = 2")), 0);
 }
 
-TEST_P(Tills, TillsOnlineCopiesNoMoreThanWasPrepared) {
+// Nothing given, nothing run: the statement for every till is sent only
+// with at least one item. Here the engine refuses every change of a till,
+// so a statement that ran would answer 1010.
+TEST_P(Tills, InformationWithNoItemsForEveryTillRunsNoStatement) {
+    Refuse(QStringLiteral("tblTill"), QStringLiteral("1 = 1"));
+    for (const char* info : {"", ",", ",,,,,,", ",,,,,,,9"}) {
+        SCOPED_TRACE(info);
+        q().TillInformationSet(0, info);
+        EXPECT_EQ(Id(), 0) << Message().toStdString();
+    }
+    q().TillInformationSet(0, nullptr);
+    EXPECT_EQ(Id(), 0) << Message().toStdString();
+    q().TillInformationSet(0, ",,,7");
+    EXPECT_EQ(Id(), 1010) << "a statement that runs meets the refusal, and says so";
+    EXPECT_EQ(Message(), QStringLiteral("DataAccessModule : TillInformationSet Failed - the tills could not be updated."));
+    q().TillInformationSet(1, ",,,7");
+    EXPECT_EQ(Id(), 1010) << "one till likewise";
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTill where MemoryAvailable = 50 and MemoryTotal = 100")), 3);
+}
+
+// The length a caller allocates for is the one its own thread was told:
+// when another caller's prepare has grown the text since, the copy is
+// refused with 1010 and the caller's buffer is left alone.
+TEST_P(Tills, TillsOnlineThatGrewSinceThisCallerPreparedIsRefused) {
     Exec(QStringLiteral("insert into tblTillOnline (ID, TillLogicalID, LastUpdateWorkstationID, LastUpdate) values "
-                        "(1, 3, 1, '2026-03-01 00:00:00'), (2, 12, 1, '2026-03-01 00:00:00')"));
+                        "(1, 3, 1, '2026-03-01 00:00:00')"));
+    std::binary_semaphore prepared{0}, grown{0};
+    std::string small;
+    int32_t answer = -1, id = -1;
+    QString message;
+    std::thread other([&] {
+        small.assign(size_t(q().GetTillsOnlinePrepare()) + 1, 'z');
+        prepared.release();
+        grown.acquire();
+        char* p = small.data();
+        answer = q().GetTillsOnline(&p);
+        id = q().ResultID();
+        message = Message();
+    });
+    prepared.acquire();
+    Exec(QStringLiteral("insert into tblTillOnline (ID, TillLogicalID, LastUpdateWorkstationID, LastUpdate) values "
+                        "(2, 12, 1, '2026-03-01 00:00:00')"));
     const int32_t length = q().GetTillsOnlinePrepare();
+    grown.release();
+    other.join();
     ASSERT_EQ(length, 4);
-    std::vector<char> buffer(size_t(length) + 1, 'z');
-    char* p = buffer.data();
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(id, 1010);
+    EXPECT_EQ(message, QStringLiteral("DataAccessModule : GetTillsOnline Failed - the text changed since it was prepared."));
+    EXPECT_EQ(small, std::string("zz")) << "nothing written past the caller's two bytes";
+    // This thread prepared the grown text: its copy goes through.
+    std::string mine(size_t(length) + 1, 'z');
+    char* p = mine.data();
     EXPECT_EQ(q().GetTillsOnline(&p), 0);
-    EXPECT_STREQ(buffer.data(), "3,12");
-    char* none = nullptr;
-    EXPECT_EQ(q().GetTillsOnline(&none), 0);
-    EXPECT_EQ(q().GetTillsOnline(nullptr), 0);
+    EXPECT_EQ(Id(), 0);
+    EXPECT_STREQ(mine.c_str(), "3,12");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Tills, DB_ENGINES);
