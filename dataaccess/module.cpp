@@ -11,6 +11,7 @@
 
 #include "framework/app/appmgr.h"
 #include "framework/db/appservices.h"
+#include "framework/db/dbservices.h"
 #include "framework/db/procedures.h"
 #include "framework/db/schema.h"
 #include "framework/db/zavaruviager.h"
@@ -90,6 +91,10 @@ void installLayer() {
     InstallEventKinds();
     InstallDataAccessKinds();
     objects::suites::InstallSuiteKinds();
+    // The database layer's log service is not filled here, so its lines
+    // would go nowhere: none is made (each would cost a statement's text
+    // written out with its values).
+    DbServices().Logging = [] { return false; };
     WorkstationDiscovery() = [](const QString& computerName) {
         const objects::TWorkstationIdentity found = objects::FindOrAddWorkstation(computerName);
         return TWorkstationRow{found.id, found.languageID};
