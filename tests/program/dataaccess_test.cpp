@@ -29,6 +29,7 @@
 #include "objects/venue/venuekind.h"
 #include "platform/clock.h"
 #include "platform/datetime.h"
+#include "platform/libraries.h"
 #include "platform/settings.h"
 #include "shell/editions.h"
 #include "tests/dataaccess/paradoxwriter.h"
@@ -147,6 +148,37 @@ TEST_P(ProgramDataAccess, SqlModeStartInitialisesTheLibraryTheBinderHandsOut) {
     EXPECT_EQ(close(), 0);
     EXPECT_EQ(::ResultID(), resultID());
     EXPECT_EQ(rows(QStringLiteral("select count(*) from tblLocationStockMovement where StockID = 401 and Quantity = 12")), 1);
+}
+
+namespace {
+// The libraries the program's exit released, in order.
+QStringList& releasedAtExit() {
+    static QStringList list;
+    return list;
+}
+// The program's own releaser, each name noted.
+bool recordRelease(const QString& library) {
+    releasedAtExit() << library;
+    return platform::unloadLibrary(library);
+}
+} // namespace
+
+// The program's exit hands the library its before-destroy call, which the
+// binder finds among the library's exports, and then releases it.
+TEST_P(ProgramDataAccess, TheExitGivesTheLibraryItsBeforeDestroyCallAndReleasesIt) {
+    programtest::startInProcess(window);
+    const QStringList loaded = updates::SQLDataAccessCore::LoadedLibraries();
+    ASSERT_EQ(loaded.filter(QStringLiteral("Quenby.dll")).size(), 1) << loaded.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(bound<void (*)()>("PerformBeforeDLLDestroy"), &::PerformBeforeDLLDestroy);
+    releasedAtExit().clear();
+    updates::SQLDataAccessCore::SetLibraryReleaser(recordRelease);
+    programtest::endInProcess(window);
+    EXPECT_EQ(releasedAtExit().filter(QStringLiteral("Quenby.dll")), loaded.filter(QStringLiteral("Quenby.dll")));
+    EXPECT_TRUE(updates::SQLDataAccessCore::LoadedLibraries().isEmpty());
+    // The call leaves the module as it was (the test's process links it):
+    // initialised until its host finalises it.
+    EXPECT_FALSE(Initialize());
+    EXPECT_EQ(ResultID(), 1002);
 }
 
 // The program's online list reports a till coming online to the back
