@@ -136,6 +136,39 @@ TEST_P(Closes, AMissingAdjustmentGroupPostsNothingAndSaysSo) {
     EXPECT_EQ(StandLines(), 0);
 }
 
+// A count in an event that has ended, whose stand sheet at the location is
+// still empty: the sheet is first made from what moved there during the
+// event (each line starting from the location's previous end count, with
+// what the tills sold), then the count is written to it.
+TEST_P(Closes, ACountInAnEndedEventFirstMakesItsStandSheet) {
+    for (const char* sql : {
+             "insert into tblEvent (ID, LogicalID, Description, ProgressStateID, TimeStart, TimeEnd) values "
+             "(702, 2, 'Cup Final', 2, '2026-03-01 00:00:00', '2026-03-02 00:00:00'), "
+             "(703, 3, 'Last Season', 2, '2026-02-01 00:00:00', '2026-02-02 00:00:00')",
+             "insert into tblEventHistory (ID, EventID, StartTime, EndTime) values "
+             "(722, 702, '2026-03-01 00:00:00', '2026-03-02 00:00:00')",
+             "insert into tblEventLocation (ID, EventID, LocationID, Status) values (712, 702, 103, 'C'), "
+             "(713, 703, 103, 'C')",
+             "insert into tblEventLocationStock (EventID, LocationID, StockID, PhysicalStartQty, PhysicalStartQtyPosted, "
+             "AdjustMealsQty, AdjustSpoilageQty, AdjustInvInQty, AdjustInvOutQty, PhysicalEndQty, PhysicalEndQtyPosted, "
+             "EventTransferInQty, EventTransferOutQty, TillSoldQty) values (703, 103, 402, 0, 'Y', 0, 0, 0, 0, 20, 'Y', 0, 0, 0)",
+         })
+        Exec(QString::fromLatin1(sql));
+    q().MovementOpen(3, 1, Day(0.25)); // the kiosk sells three colas during the event
+    q().MovementAddStock(200, 3);
+    ASSERT_EQ(q().MovementClose(), 0) << Message().toStdString();
+    ASSERT_EQ(Number(QStringLiteral("select count(*) from tblLocationStockMovement where EventID = 702")), 1);
+    q().MovementOpen3(3, 11, 3, 0, 0, 0, Day(0.5), 1);
+    q().MovementAddStock(200, 15);
+    ASSERT_EQ(q().MovementClose(), 0) << Message().toStdString();
+    const QString line = QStringLiteral("select %1 from tblEventLocationStock where EventID = 702 and LocationID = 103 and StockID = 402");
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblEventLocationStock where EventID = 702")), 1);
+    EXPECT_DOUBLE_EQ(Real(line.arg(QStringLiteral("PhysicalStartQty"))), 20.0);
+    EXPECT_EQ(Text(line.arg(QStringLiteral("PhysicalStartQtyPosted"))), QStringLiteral("Y"));
+    EXPECT_DOUBLE_EQ(Real(line.arg(QStringLiteral("TillSoldQty"))), 3.0);
+    EXPECT_DOUBLE_EQ(Real(line.arg(QStringLiteral("PhysicalEndQty"))), 15.0);
+}
+
 // Every close is one transaction: a row the engine refuses part-way takes
 // back what the close had stored before it (stand lines made for it, the
 // stocktake it started, headers before their items), and says so.
