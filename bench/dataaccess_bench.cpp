@@ -13,14 +13,28 @@
 // was set and let go around every write, 22 and 47 round trips. The set-up
 // fills every stock column the calls read, and a set-up statement that
 // fails stops the bench.
-// Debug build, load average about 18 (wall ms, library / raw): movement
+// Where the rest of the PostgreSQL time went (release; strace, perf): no
+// Nagle wait, sleep, retry or lock, and the one commit is the anchor's too.
+// Each call's log line woke the trace sender thread, which then looked for
+// an absent viewer (a wake and a failed connect per call; on a virtual
+// machine the wake alone cost more than a round trip), and every statement
+// was written out with its values for a statement log nothing kept. Now the
+// sender gathers 10 ms of records into a batch, and the module makes no
+// statement lines. Release, load 16-19, medians of 5, wall us library / raw,
+// before -> after (two rounds, same run): movement PostgreSQL 6062 / 1419 ->
+// 3621 / 1445 and 4165 / 2723 -> 3832 / 2192; cash count PostgreSQL 3282 /
+// 633 -> 1981 / 800 and 3175 / 939 -> 1714 / 841; SQLite movement 741 /
+// 5367, cash count 406 / 4167. What is left on PostgreSQL is the calls' own
+// work (0.5-0.8 ms of CPU per cash count against the anchor's 0.3) and the
+// two look-ups the anchor does not make.
+// Debug build, load average about 18 (wall ms, library / raw), before: movement
 // SQLite 3.3 / 4.3, PostgreSQL 17.2 / 2.8; cash count SQLite 1.5 / 3.6,
 // PostgreSQL 9.7 / 1.0 (PostgreSQL figures swing several times between runs
 // on this load). A batch of all stock, SQLite 28 / 4.8, 300 / 38, 2903 / 254
 // ms at 1k/10k/100k items; PostgreSQL 24 / 4.5, 280 / 51, 3614 / 292: linear.
 // The raw SQLite connection syncs each commit, the library's (WAL, NORMAL)
 // does not.
-//   bin/corvix_bench --benchmark_filter=DataAccess (or bin/corvix_bench_bo)
+//   bin/corvix_bench_bo --benchmark_filter=DataAccess
 #include <dlfcn.h>
 #include <memory>
 #include <vector>
