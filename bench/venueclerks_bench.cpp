@@ -156,10 +156,12 @@ void BM_VenueClerkHistoryFlat(benchmark::State& state) {
     if (!bench::PrepareSite(state, site)) return;
     const int others = int(state.range(1));
     // The clerk's own 10 clock records and 10 movements, then everyone else's.
-    site->fill(QStringLiteral("insert into tblClerkClock (ID, ClerkID, LocationID, ClockOn) values (?, 7, 1, 46000)"), 10);
+    // The clock-on time is left empty: a day number is no timestamp on
+    // PostgreSQL, and the load reads an empty time as 0.
+    site->fill(QStringLiteral("insert into tblClerkClock (ID, ClerkID, LocationID) values (?, 7, 1)"), 10);
     site->fill(QStringLiteral("insert into tblClerkMovement (ID, ClerkID, MoveTypeID, LocationID, TillID) values (?, 7, 1, 1, 1)"),
                10);
-    site->fill(QStringLiteral("insert into tblClerkClock (ID, ClerkID, LocationID, ClockOn) values (?, 1000000 + ?, 1, 46000)"),
+    site->fill(QStringLiteral("insert into tblClerkClock (ID, ClerkID, LocationID) values (?, 1000000 + ?, 1)"),
                others, 11);
     site->fill(QStringLiteral("insert into tblClerkMovement (ID, ClerkID, MoveTypeID, LocationID, TillID) values (?, 1000000 + ?, "
                               "1, 1, 1)"),
