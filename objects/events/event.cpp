@@ -8,6 +8,7 @@
 #include "objects/events/eventhistory.h"
 #include "objects/events/eventlocation.h"
 #include "objects/stock/stock.h"
+#include "objects/venue/fieldname.h"
 #include "objects/venue/systemoption.h"
 #include "objects/venue/till.h"
 #include "objects/venue/venuequery.h"
@@ -416,7 +417,7 @@ void TEventDB::SetObjectStrings(TSQLStrings& lines) {
 void TEventDB::LoadObject(TBASEQuery& query) {
     TBASEObjectDB::LoadObject(query);
     auto* e = static_cast<TEvent*>(OwnerObject());
-    auto f = [&](const char* c) { return query.FieldByName(QLatin1String(c)); };
+    auto f = [&](const char* c) { return FieldByLatin1Name(query, c); };
     e->LogicalID = f("LogicalID").AsInteger();
     e->Description = f("Description").AsString();
     e->EventTypeID = f("EventTypeID").AsInteger();

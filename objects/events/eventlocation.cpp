@@ -7,6 +7,7 @@
 #include "framework/db/appservices.h"
 #include "objects/events/event.h"
 #include "objects/events/eventlocationstock.h"
+#include "objects/venue/fieldname.h"
 #include "objects/venue/venuequery.h"
 
 using namespace framework::db;
@@ -332,7 +333,7 @@ void TEventLocationDB::GetValidateSQL(TSQLStrings& lines) {
 void TEventLocationDB::LoadObject(TBASEQuery& query) {
     TBASEObjectDB::LoadObject(query);
     auto* s = static_cast<TEventLocation*>(OwnerObject());
-    auto f = [&](const char* c) { return query.FieldByName(QLatin1String(c)); };
+    auto f = [&](const char* c) { return FieldByLatin1Name(query, c); };
     if (!s->Event)
         s->EventID = f("EventID").AsInteger();
     s->LocationID = f("LocationID").AsInteger();

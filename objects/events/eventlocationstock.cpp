@@ -3,6 +3,7 @@
 #include "framework/db/schema.h"
 #include "objects/events/event.h"
 #include "objects/events/eventlocation.h"
+#include "objects/venue/fieldname.h"
 #include "objects/venue/venuequery.h"
 
 using namespace framework::db;
@@ -219,7 +220,7 @@ void TEventLocationStockDB::GetValidateSQL(TSQLStrings& lines) {
 void TEventLocationStockDB::LoadObject(TBASEQuery& query) {
     TBASEObjectDB::LoadObject(query);
     auto* l = static_cast<TEventLocationStock*>(OwnerObject());
-    auto f = [&](const char* c) { return query.FieldByName(QLatin1String(c)).AsFloat(); };
+    auto f = [&](const char* c) { return FieldByLatin1Name(query, c).AsFloat(); };
     if (!l->EventLocation) {
         l->EventID = query.FieldByName(QStringLiteral("EventID")).AsInteger();
         l->LocationID = query.FieldByName(QStringLiteral("LocationID")).AsInteger();

@@ -9,6 +9,7 @@
 #include "objects/stock/purchasingsql.h"
 #include "objects/stock/stock.h"
 #include "objects/stock/stocksupplier.h"
+#include "objects/venue/fieldname.h"
 #include "objects/venue/systemoption.h"
 
 using namespace framework::db;
@@ -326,7 +327,7 @@ void TPurchaseDeliveryItemDB::SetObjectStrings(TSQLStrings& lines) {
 void TPurchaseDeliveryItemDB::LoadObject(TBASEQuery& query) {
     TBASEObjectDB::LoadObject(query);
     auto* i = static_cast<TPurchaseDeliveryItem*>(OwnerObject());
-    auto f = [&](const char* n) { return query.FieldByName(QLatin1String(n)); };
+    auto f = [&](const char* n) { return FieldByLatin1Name(query, n); };
     i->Quantity.Stock->ID = i->PendingStockID = f("StockID").AsInteger();
     i->Quantity.AltPrice = f("BaseUnitPrice").AsFloat();
     i->Quantity.Amount = f("BaseUnitQuantity").AsFloat();
@@ -800,7 +801,7 @@ void TPurchaseDeliveryDB::SetObjectStrings(TSQLStrings& lines) {
 void TPurchaseDeliveryDB::LoadObject(TBASEQuery& query) {
     TBASEObjectDB::LoadObject(query);
     auto* d = static_cast<TPurchaseDelivery*>(OwnerObject());
-    auto f = [&](const char* n) { return query.FieldByName(QLatin1String(n)); };
+    auto f = [&](const char* n) { return FieldByLatin1Name(query, n); };
     d->PurchaseOrder = std::make_unique<TPurchaseOrder>();
     d->PurchaseOrder->ID = f("PurchaseOrderID").AsInteger();
     d->orderLoadedReset();

@@ -9,6 +9,7 @@
 #include "objects/stock/purchasingsql.h"
 #include "objects/stock/stock.h"
 #include "objects/stock/stocksupplier.h"
+#include "objects/venue/fieldname.h"
 
 using namespace framework::db;
 using objects::purchasing::Round10;
@@ -260,7 +261,7 @@ void TPurchaseOrderItemDB::SetObjectStrings(TSQLStrings& lines) {
 void TPurchaseOrderItemDB::LoadObject(TBASEQuery& query) {
     TBASEObjectDB::LoadObject(query);
     auto* i = static_cast<TPurchaseOrderItem*>(OwnerObject());
-    auto f = [&](const char* n) { return query.FieldByName(QLatin1String(n)); };
+    auto f = [&](const char* n) { return FieldByLatin1Name(query, n); };
     i->Quantity.Stock->ID = i->PendingStockID = f("StockID").AsInteger();
     i->StyleNumber = f("StyleNumber").AsString();
     i->Quantity.AltPrice = f("BaseUnitPrice").AsFloat();
@@ -708,7 +709,7 @@ void TPurchaseOrderDB::SetObjectStrings(TSQLStrings& lines) {
 void TPurchaseOrderDB::LoadObject(TBASEQuery& query) {
     TBASEObjectDB::LoadObject(query);
     auto* o = static_cast<TPurchaseOrder*>(OwnerObject());
-    auto f = [&](const char* n) { return query.FieldByName(QLatin1String(n)); };
+    auto f = [&](const char* n) { return FieldByLatin1Name(query, n); };
     o->Ref = f("Ref").AsString();
     o->DateCreated = f("DateCreated").AsDateTime();
     o->CancelDate = f("CancelDate").AsDateTime();

@@ -9,6 +9,7 @@
 #include "framework/db/zavaruviager.h"
 #include "objects/stock/stockcategory.h"
 #include "objects/stock/stockfamily.h"
+#include "objects/venue/fieldname.h"
 #include "objects/venue/systemoption.h"
 
 using namespace framework::db;
@@ -371,7 +372,7 @@ void TStockDB::SetObjectStrings(TSQLStrings& lines) {
 void TStockDB::LoadObject(TBASEQuery& query) {
     TBASEObjectDB::LoadObject(query);
     auto* s = static_cast<TStock*>(OwnerObject());
-    auto f = [&](const char* n) { return query.FieldByName(QLatin1String(n)); };
+    auto f = [&](const char* n) { return FieldByLatin1Name(query, n); };
     s->Code = f("Code").AsString();
     s->ShortDescription = f("ShortDescription").AsString();
     s->Description = f("Description").AsString();

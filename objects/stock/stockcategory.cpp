@@ -5,6 +5,7 @@
 #include "framework/db/zavaruviager.h"
 #include "objects/stock/stock.h"
 #include "objects/stock/stockfamily.h"
+#include "objects/venue/fieldname.h"
 
 using namespace framework::db;
 
@@ -416,7 +417,7 @@ void TStockCategoryDB::SetObjectStrings(TSQLStrings& lines) {
 void TStockCategoryDB::LoadObject(TBASEQuery& query) {
     TBASEObjectDB::LoadObject(query);
     auto* c = static_cast<TStockCategory*>(OwnerObject());
-    auto f = [&](const char* n) { return query.FieldByName(QLatin1String(n)); };
+    auto f = [&](const char* n) { return FieldByLatin1Name(query, n); };
     c->LogicalID = f("LogicalID").AsInteger();
     c->Description = f("Description").AsString();
     c->GroupID = c->PreviousGroupID = f("GroupID").AsInteger();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/common/exceptions.h"
+#include "objects/venue/fieldname.h"
 
 using namespace framework::db;
 
@@ -129,7 +130,7 @@ void TStockMiniDB::LoadObject(TBASEQuery& query) {
     auto* s = static_cast<TStockMini*>(OwnerObject());
     try {
         TBASEObjectDB::LoadObject(query);
-        auto f = [&](const char* c) { return query.FieldByName(QLatin1String(c)); };
+        auto f = [&](const char* c) { return FieldByLatin1Name(query, c); };
         s->Code = f("Code").AsString();
         s->ShortDescription = f("ShortDescription").AsString();
         s->Description = f("Description").AsString();

@@ -4,6 +4,7 @@
 #include "objects/stock/purchasingsql.h"
 #include "objects/stock/stock.h"
 #include "objects/stock/stockkinds.h"
+#include "objects/venue/fieldname.h"
 
 using namespace framework::db;
 
@@ -212,7 +213,7 @@ void TStockSupplierDB::SetObjectStrings(TSQLStrings& lines) {
 void TStockSupplierDB::LoadObject(TBASEQuery& query) {
     TBASEObjectDB::LoadObject(query);
     auto* s = static_cast<TStockSupplier*>(OwnerObject());
-    auto f = [&](const char* n) { return query.FieldByName(QLatin1String(n)); };
+    auto f = [&](const char* n) { return FieldByLatin1Name(query, n); };
     s->StockID = f("StockID").AsInteger();
     if (s->Stock && s->Stock->ID == 0)
         s->Stock->ID = s->StockID;

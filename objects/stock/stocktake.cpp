@@ -7,6 +7,7 @@
 #include "framework/db/schema.h"
 #include "objects/stock/purchasingsql.h"
 #include "objects/stock/stock.h"
+#include "objects/venue/fieldname.h"
 #include "objects/venue/systemoption.h"
 #include "platform/datetime.h"
 
@@ -157,7 +158,7 @@ void TStockTakeLocationItemDB::SetObjectStrings(TSQLStrings& lines) {
 void TStockTakeLocationItemDB::LoadObject(TBASEQuery& query) {
     TBASEObjectDB::LoadObject(query);
     auto* i = static_cast<TStockTakeLocationItem*>(OwnerObject());
-    auto f = [&](const char* n) { return query.FieldByName(QLatin1String(n)); };
+    auto f = [&](const char* n) { return FieldByLatin1Name(query, n); };
     i->Quantity.Stock->ID = i->PendingStockID = f("StockID").AsInteger();
     i->Quantity.Amount = f("BaseUnitQuantity").AsFloat();
     i->BaseUnitAverageCost = f("BaseUnitAverageCost").AsFloat();
@@ -442,7 +443,7 @@ void TStockTakeLocationDB::SetObjectStrings(TSQLStrings& lines) {
 void TStockTakeLocationDB::LoadObject(TBASEQuery& query) {
     TBASEObjectDB::LoadObject(query);
     auto* l = static_cast<TStockTakeLocation*>(OwnerObject());
-    auto f = [&](const char* n) { return query.FieldByName(QLatin1String(n)); };
+    auto f = [&](const char* n) { return FieldByLatin1Name(query, n); };
     l->Location.Clear();
     l->Location.ID = l->PendingLocationID = f("LocationID").AsInteger();
     l->Available = f("Available").AsBoolean();
@@ -808,7 +809,7 @@ void TStockTakeDB::SetObjectStrings(TSQLStrings& lines) {
 void TStockTakeDB::LoadObject(TBASEQuery& query) {
     TBASEObjectDB::LoadObject(query);
     auto* t = static_cast<TStockTake*>(OwnerObject());
-    auto f = [&](const char* n) { return query.FieldByName(QLatin1String(n)); };
+    auto f = [&](const char* n) { return FieldByLatin1Name(query, n); };
     t->ClerkID = f("ClerkID").AsInteger();
     t->DateDue = f("DateDue").AsDateTime();
     t->DateStarted = f("DateStarted").AsDateTime();

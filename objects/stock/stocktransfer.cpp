@@ -12,6 +12,7 @@
 #include "framework/db/zavaruviager.h"
 #include "objects/stock/purchasingsql.h"
 #include "objects/stock/stockkinds.h"
+#include "objects/venue/fieldname.h"
 #include "objects/venue/location.h"
 #include "objects/venue/venuequery.h"
 #include "platform/datetime.h"
@@ -753,7 +754,7 @@ void TStockTransferDB::SetObjectStrings(TSQLStrings& lines) {
 void TStockTransferDB::LoadObject(TBASEQuery& query) {
     TBASEObjectDB::LoadObject(query);
     auto* t = static_cast<TStockTransfer*>(OwnerObject());
-    auto f = [&](const char* n) { return query.FieldByName(QLatin1String(n)); };
+    auto f = [&](const char* n) { return FieldByLatin1Name(query, n); };
     t->Ref = f("Ref").AsString().trimmed();
     t->SourceLocationID = f("SourceLocationID").AsInteger();
     t->SourceTillID = f("SourceTillID").AsInteger();

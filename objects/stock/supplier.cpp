@@ -3,6 +3,7 @@
 #include "framework/common/commonconvert.h"
 #include "framework/db/schema.h"
 #include "objects/stock/purchasingsql.h"
+#include "objects/venue/fieldname.h"
 
 using namespace framework::db;
 
@@ -140,7 +141,7 @@ void TSupplierDB::SetObjectStrings(TSQLStrings& lines) {
 void TSupplierDB::LoadObject(TBASEQuery& query) {
     TBASEObjectDB::LoadObject(query);
     auto* s = static_cast<TSupplier*>(OwnerObject());
-    auto f = [&](const char* n) { return query.FieldByName(QLatin1String(n)); };
+    auto f = [&](const char* n) { return FieldByLatin1Name(query, n); };
     s->LogicalID = f("LogicalID").AsInteger();
     s->Code = f("Code").AsString();
     s->Description = f("Description").AsString();

@@ -6,6 +6,7 @@
 #include "framework/db/director.h"
 #include "objects/suites/customersuite.h"
 #include "objects/suites/suiteorder.h"
+#include "objects/venue/fieldname.h"
 #include "platform/datetime.h"
 #include "services/cardmask.h"
 
@@ -18,11 +19,11 @@ TmgrCustomer* CustomerRef = nullptr;
 namespace {
 const char* const kPaymentTexts[] = {"Cash", "Credit Card", "Invoice", "Escrow", "Credit", "Other", "Complimentary", "Paid to ADO"};
 
-bool flag(TBASEQuery& q, const char* column) { return q.FieldByName(QString::fromLatin1(column)).AsString() == QLatin1String("Y"); }
-QString text(TBASEQuery& q, const char* column) { return q.FieldByName(QString::fromLatin1(column)).AsString(); }
-qint32 integer(TBASEQuery& q, const char* column) { return q.FieldByName(QString::fromLatin1(column)).AsInteger(); }
-double real(TBASEQuery& q, const char* column) { return q.FieldByName(QString::fromLatin1(column)).AsFloat(); }
-double date(TBASEQuery& q, const char* column) { return q.FieldByName(QString::fromLatin1(column)).AsDateTime(); }
+bool flag(TBASEQuery& q, const char* column) { return FieldByLatin1Name(q, column).AsString() == QLatin1String("Y"); }
+QString text(TBASEQuery& q, const char* column) { return FieldByLatin1Name(q, column).AsString(); }
+qint32 integer(TBASEQuery& q, const char* column) { return FieldByLatin1Name(q, column).AsInteger(); }
+double real(TBASEQuery& q, const char* column) { return FieldByLatin1Name(q, column).AsFloat(); }
+double date(TBASEQuery& q, const char* column) { return FieldByLatin1Name(q, column).AsDateTime(); }
 
 // Comma-list entries read as integers; entries that are not, or negative, are skipped.
 QList<qint64> integerItems(const QString& list) {

@@ -8,6 +8,7 @@
 #include "objects/events/eventlocationstock.h"
 #include "objects/suites/suitecommon.h"
 #include "objects/suites/vending.h"
+#include "objects/venue/fieldname.h"
 #include "objects/venue/venuequery.h"
 
 using namespace framework::db;
@@ -655,7 +656,7 @@ void TEventTypeDB::SetObjectStrings(TSQLStrings& lines) {
 void TEventTypeDB::LoadObject(TBASEQuery& query) {
     TBASEObjectDB::LoadObject(query);
     auto* t = own<TEventType>(this);
-    auto f = [&](const char* c) { return query.FieldByName(QLatin1String(c)); };
+    auto f = [&](const char* c) { return FieldByLatin1Name(query, c); };
     t->Code = f("Code").AsString();
     t->Description = f("Description").AsString();
     t->HistoricalEventGroupID = f("HistoricalEventGroupID").AsInteger();

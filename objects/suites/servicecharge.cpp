@@ -1,5 +1,7 @@
 #include "objects/suites/servicecharge.h"
 
+#include "objects/venue/fieldname.h"
+
 using namespace framework::db;
 
 namespace objects::suites {
@@ -81,7 +83,7 @@ void TServiceChargeDB::LoadObject(TBASEQuery& query) {
     c->SetChargeTypeAsChar(query.FieldByName(QStringLiteral("ChargeType")).AsString());
     c->PercentValue = query.FieldByName(QStringLiteral("PercentValue")).AsFloat();
     c->FixedValue = query.FieldByName(QStringLiteral("FixedValue")).AsFloat();
-    auto flag = [&](const char* column) { return query.FieldByName(QString::fromLatin1(column)).AsString() == QLatin1String("Y"); };
+    auto flag = [&](const char* column) { return FieldByLatin1Name(query, column).AsString() == QLatin1String("Y"); };
     c->ApplyTaxLevel1 = flag("ApplyTaxLevel1");
     c->ApplyTaxLevel2 = flag("ApplyTaxLevel2");
     c->ApplyTaxLevel3 = flag("ApplyTaxLevel3");

@@ -17,6 +17,7 @@
 #include "framework/db/zavaruviager.h"
 #include <QDate>
 #include "objects/suites/customerinvoice.h"
+#include "objects/venue/fieldname.h"
 #include "objects/venue/systemoption.h"
 #include "objects/venue/venuequery.h"
 #include "platform/clock.h"
@@ -410,7 +411,7 @@ void TSuiteOrderItemDB::SetObjectStrings(TSQLStrings& lines) {
 void TSuiteOrderItemDB::LoadObject(TBASEQuery& q) {
     TBASEObjectDB::LoadObject(q);
     auto* i = static_cast<TSuiteOrderItem*>(OwnerObject());
-    auto f = [&](const char* c) { return q.FieldByName(QString::fromLatin1(c)); };
+    auto f = [&](const char* c) { return FieldByLatin1Name(q, c); };
     i->Stock().ID = f("StockID").AsInteger();
     i->Quantity.Amount = f("BaseUnitQty").AsFloat();
     i->Quantity.AltPrice = f("BaseUnitPrice").AsFloat();
@@ -884,7 +885,7 @@ void TSuiteOrderTransactionDB::SetObjectStrings(TSQLStrings& lines) {
 void TSuiteOrderTransactionDB::LoadObject(TBASEQuery& q) {
     TBASEObjectDB::LoadObject(q);
     auto* t = static_cast<TSuiteOrderTransaction*>(OwnerObject());
-    auto f = [&](const char* c) { return q.FieldByName(QString::fromLatin1(c)); };
+    auto f = [&](const char* c) { return FieldByLatin1Name(q, c); };
     if (t->OwnsOrder) {
         t->ownOrder_ = std::make_unique<TSuiteOrder>();
         t->ownOrder_->ID = f("SuiteOrderID").AsInteger();

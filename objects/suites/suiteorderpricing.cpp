@@ -15,6 +15,7 @@
 #include "objects/suites/customerinvoice.h"
 #include "objects/suites/suiteorder.h"
 #include "objects/suites/suiteorderhelpers.h"
+#include "objects/venue/fieldname.h"
 
 using namespace framework::db;
 using namespace objects::suites::detail;
@@ -1241,7 +1242,7 @@ void TSuiteOrderDB::GetOrderSQL(TSQLStrings& lines) {
 void TSuiteOrderDB::LoadObject(TBASEQuery& q) {
     TBASEObjectDB::LoadObject(q);
     auto* o = static_cast<TSuiteOrder*>(OwnerObject());
-    auto f = [&](const char* c) { return q.FieldByName(QString::fromLatin1(c)); };
+    auto f = [&](const char* c) { return FieldByLatin1Name(q, c); };
     o->OrderNumberPrefix = f("OrderNumberPrefix").AsString();
     o->OrderNumber = f("OrderNumber").AsString();
     o->OrderType = ReturnCharAsSuiteOrderType(f("OrderType").AsString());

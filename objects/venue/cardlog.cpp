@@ -3,6 +3,7 @@
 #include "framework/bo/boservices.h"
 #include "framework/db/dialect.h"
 #include "framework/db/director.h"
+#include "objects/venue/fieldname.h"
 #include "objects/venue/location.h"
 #include "objects/venue/venuekind.h"
 #include "objects/venue/venuetables.h"
@@ -129,7 +130,7 @@ void TCreditCardFailureLogDB::SetObjectStrings(TSQLStrings& lines) {
 void TCreditCardFailureLogDB::LoadObject(TBASEQuery& query) {
     TBASEObjectDB::LoadObject(query);
     auto* f = static_cast<TCreditCardFailureLog*>(OwnerObject());
-    auto field = [&](const char* name) { return query.FieldByName(QLatin1String(name)); };
+    auto field = [&](const char* name) { return FieldByLatin1Name(query, name); };
     f->DateTime = field("DateTime").AsDateTime();
     f->RefID = field("RefID").AsInteger();
     f->Till.ID = field("TillID").AsInteger();

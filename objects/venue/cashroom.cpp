@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "framework/db/director.h"
+#include "objects/venue/fieldname.h"
 #include "objects/venue/venuekind.h"
 #include "objects/venue/venuequery.h"
 #include "objects/venue/venuetables.h"
@@ -438,7 +439,7 @@ void TCashroomDB::SetObjectStrings(TSQLStrings& lines) {
 void TCashroomDB::LoadObject(TBASEQuery& query) {
     TBASEObjectDB::LoadObject(query);
     auto* c = static_cast<TCashroom*>(OwnerObject());
-    auto id = [&](const char* column) { return query.FieldByName(QLatin1String(column)).AsInteger(); };
+    auto id = [&](const char* column) { return FieldByLatin1Name(query, column).AsInteger(); };
     c->Event.ID = id("EventID");
     c->Till.ID = id("TillID");
     c->Location.ID = id("LocationID");

@@ -1,5 +1,6 @@
 #include "objects/venue/country.h"
 
+#include "objects/venue/fieldname.h"
 #include "objects/venue/venuekind.h"
 #include "objects/venue/venuetables.h"
 
@@ -62,7 +63,7 @@ void TCountryDB::SetObjectStrings(TSQLStrings& lines) {
 void TCountryDB::LoadObject(TBASEQuery& query) {
     TBASEObjectDB::LoadObject(query);
     auto* c = static_cast<TCountry*>(OwnerObject());
-    auto f = [&](const char* n) { return query.FieldByName(QLatin1String(n)); };
+    auto f = [&](const char* n) { return FieldByLatin1Name(query, n); };
     c->LogicalID = f("LogicalID").AsInteger();
     c->Name = f("Name").AsString();
     c->Currency.Clear();

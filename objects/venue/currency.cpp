@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "objects/venue/fieldname.h"
 #include "objects/venue/venuekind.h"
 #include "objects/venue/venuetables.h"
 
@@ -182,7 +183,7 @@ void loadFormat(TCurrencyFormat& format, qint32 id) {
 void TCurrencyDB::LoadObject(TBASEQuery& query) {
     TBASEObjectDB::LoadObject(query);
     auto* c = static_cast<TCurrency*>(OwnerObject());
-    auto f = [&](const char* n) { return query.FieldByName(QLatin1String(n)); };
+    auto f = [&](const char* n) { return FieldByLatin1Name(query, n); };
     c->LogicalID = f("LogicalID").AsInteger();
     c->Name = f("Name").AsString();
     c->Symbol = f("Symbol").AsString();

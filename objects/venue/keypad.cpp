@@ -6,6 +6,7 @@
 #include "framework/db/appservices.h"
 #include "framework/db/director.h"
 #include "framework/db/zavaruviager.h"
+#include "objects/venue/fieldname.h"
 #include "objects/venue/venuekind.h"
 #include "objects/venue/venuetables.h"
 
@@ -149,7 +150,7 @@ void TKeypadKeyDB::SetObjectStrings(TSQLStrings& lines) {
 void TKeypadKeyDB::LoadObject(TBASEQuery& query) {
     TBASEObjectDB::LoadObject(query);
     auto* k = static_cast<TKeypadKey*>(OwnerObject());
-    auto f = [&](const char* c) { return query.FieldByName(QLatin1String(c)); };
+    auto f = [&](const char* c) { return FieldByLatin1Name(query, c); };
     k->LogicalID = f("LogicalID").AsInteger();
     k->Description = f("Description").AsString();
     k->TillDescription = f("TillDescription").AsString();
@@ -428,7 +429,7 @@ void TKeypadDB::SetObjectStrings(TSQLStrings& lines) {
 void TKeypadDB::LoadObject(TBASEQuery& query) {
     TBASEObjectDB::LoadObject(query);
     auto* k = static_cast<TKeypad*>(OwnerObject());
-    auto f = [&](const char* c) { return query.FieldByName(QLatin1String(c)); };
+    auto f = [&](const char* c) { return FieldByLatin1Name(query, c); };
     k->LogicalID = f("LogicalID").AsInteger();
     k->Description = f("Description").AsString();
     k->TerminalType.Clear();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "objects/venue/fieldname.h"
 #include "objects/venue/keypad.h"
 #include "objects/venue/venuekind.h"
 #include "objects/venue/venuetables.h"
@@ -389,7 +390,7 @@ void TKeypadMenuDB::SetObjectStrings(TSQLStrings& lines) {
 void TKeypadMenuDB::LoadObject(TBASEQuery& query) {
     TBASEObjectDB::LoadObject(query);
     auto* n = static_cast<TKeypadMenu*>(OwnerObject());
-    auto f = [&](const char* c) { return query.FieldByName(QLatin1String(c)); };
+    auto f = [&](const char* c) { return FieldByLatin1Name(query, c); };
     n->KeypadID = f("KeypadID").AsInteger();
     n->NodeIndex = f("NodeIndex").AsInteger();
     n->RootNodeIndex = f("RootNodeIndex").AsInteger();

@@ -7,6 +7,7 @@
 #include "framework/common/exceptions.h"
 #include "framework/db/appservices.h"
 #include "framework/db/zavaruviager.h"
+#include "objects/venue/fieldname.h"
 #include "objects/venue/locationstock.h"
 #include "objects/venue/systemoption.h"
 #include "objects/venue/venuekind.h"
@@ -914,9 +915,9 @@ void TLocationDB::SetObjectStrings(TSQLStrings& lines) {
 void TLocationDB::LoadObject(TBASEQuery& q) {
     TBASEObjectDB::LoadObject(q);
     auto* l = static_cast<TLocation*>(OwnerObject());
-    const auto I = [&](const char* c) { return q.FieldByName(QLatin1String(c)).AsInteger(); };
-    const auto S = [&](const char* c) { return q.FieldByName(QLatin1String(c)).AsString(); };
-    const auto B = [&](const char* c) { return q.FieldByName(QLatin1String(c)).AsBoolean(); };
+    const auto I = [&](const char* c) { return FieldByLatin1Name(q, c).AsInteger(); };
+    const auto S = [&](const char* c) { return FieldByLatin1Name(q, c).AsString(); };
+    const auto B = [&](const char* c) { return FieldByLatin1Name(q, c).AsBoolean(); };
     const auto ref = [&](TBASEObject& o, const char* c) {
         o.Clear();
         o.ID = I(c);

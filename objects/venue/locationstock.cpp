@@ -1,5 +1,6 @@
 #include "objects/venue/locationstock.h"
 
+#include "objects/venue/fieldname.h"
 #include "objects/venue/venuequery.h"
 #include "objects/venue/venuetables.h"
 
@@ -78,7 +79,7 @@ void TLocationStockDB::SetObjectStrings(TSQLStrings& lines) {
 void TLocationStockDB::LoadObject(TBASEQuery& q) {
     TBASEObjectDB::LoadObject(q);
     auto* r = static_cast<TLocationStock*>(OwnerObject());
-    const auto F = [&](const char* c) { return q.FieldByName(QLatin1String(c)).AsFloat(); };
+    const auto F = [&](const char* c) { return FieldByLatin1Name(q, c).AsFloat(); };
     r->Location.Clear();
     r->Location.ID = q.FieldByName(QStringLiteral("LocationID")).AsInteger();
     r->Stock.Clear();

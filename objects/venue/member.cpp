@@ -3,6 +3,7 @@
 #include <QStandardItem>
 
 #include "framework/common/commonconvert.h"
+#include "objects/venue/fieldname.h"
 #include "objects/venue/venuekind.h"
 #include "objects/venue/venuequery.h"
 #include "objects/venue/venuetables.h"
@@ -440,7 +441,7 @@ void TMemberDB::SetObjectStrings(TSQLStrings& lines) {
 void TMemberDB::LoadObject(TBASEQuery& q) {
     TBASEObjectDB::LoadObject(q);
     auto* m = static_cast<TMember*>(OwnerObject());
-    auto text = [&](const char* c) { return q.FieldByName(QLatin1String(c)).AsString(); };
+    auto text = [&](const char* c) { return FieldByLatin1Name(q, c).AsString(); };
     m->LogicalID = q.FieldByName(QStringLiteral("LogicalID")).AsInteger();
     m->NameSalutation = text("NameSalutation");
     m->NameFirst = text("NameFirst");

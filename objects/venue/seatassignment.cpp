@@ -2,6 +2,7 @@
 
 #include "framework/bo/managerthread.h"
 #include "framework/common/commonconvert.h"
+#include "objects/venue/fieldname.h"
 #include "objects/venue/location.h"
 #include "objects/venue/venuekind.h"
 #include "objects/venue/venuetables.h"
@@ -307,7 +308,7 @@ void TSeatAssignmentDB::SetObjectStrings(TSQLStrings& lines) {
 void TSeatAssignmentDB::LoadObject(TBASEQuery& query) {
     TBASEObjectDB::LoadObject(query);
     auto* s = static_cast<TSeatAssignment*>(OwnerObject());
-    auto f = [&](const char* c) { return query.FieldByName(QLatin1String(c)); };
+    auto f = [&](const char* c) { return FieldByLatin1Name(query, c); };
     s->Description = f("Description").AsString();
     s->SeatEnabled = f("SeatEnabled").AsBoolean();
     s->RowEnabled = f("RowEnabled").AsBoolean();

@@ -3,6 +3,7 @@
 #include <QStandardItem>
 
 #include "framework/bo/boservices.h"
+#include "objects/venue/fieldname.h"
 #include "objects/venue/venuekind.h"
 #include "objects/venue/venuequery.h"
 #include "objects/venue/venuetables.h"
@@ -269,7 +270,7 @@ void TTagDB::GetSelectSQL(TSQLStrings& lines) {
 void TTagDB::LoadObject(TBASEQuery& q) {
     TBASEObjectDB::LoadObject(q);
     auto* t = static_cast<TTag*>(OwnerObject());
-    auto id = [&](const char* c) { return q.FieldByName(QLatin1String(c)).AsInteger(); };
+    auto id = [&](const char* c) { return FieldByLatin1Name(q, c).AsInteger(); };
     t->LogicalID = id("LogicalID");
     t->Name = q.FieldByName(QStringLiteral("Name")).AsString();
     const auto load = [&](TBASEObject& owned, qint32 value) {

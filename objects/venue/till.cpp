@@ -2,6 +2,7 @@
 
 #include "framework/db/appservices.h"
 #include "framework/db/zavaruviager.h"
+#include "objects/venue/fieldname.h"
 #include "objects/venue/location.h"
 #include "objects/venue/porttypeid.h"
 #include "objects/venue/tillversion.h"
@@ -586,9 +587,9 @@ void TTillDB::LoadObject(TBASEQuery& q) {
     auto* t = static_cast<TTill*>(OwnerObject());
     t->TerminalType.DB->DirectorCode = DirectorCode;
     t->Keypad.DB->DirectorCode = DirectorCode;
-    const auto I = [&](const char* c) { return q.FieldByName(QLatin1String(c)).AsInteger(); };
-    const auto S = [&](const char* c) { return q.FieldByName(QLatin1String(c)).AsString(); };
-    const auto B = [&](const char* c) { return q.FieldByName(QLatin1String(c)).AsBoolean(); };
+    const auto I = [&](const char* c) { return FieldByLatin1Name(q, c).AsInteger(); };
+    const auto S = [&](const char* c) { return FieldByLatin1Name(q, c).AsString(); };
+    const auto B = [&](const char* c) { return FieldByLatin1Name(q, c).AsBoolean(); };
     t->LogicalID = I("LogicalID");
     t->Location.Clear();
     t->Location.ID = I("LocationID");

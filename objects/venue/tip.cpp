@@ -4,6 +4,7 @@
 #include "framework/db/appservices.h"
 #include "framework/db/procedures.h"
 #include "framework/db/zavaruviager.h"
+#include "objects/venue/fieldname.h"
 #include "objects/venue/location.h"
 #include "objects/venue/venuekind.h"
 #include "objects/venue/venuetables.h"
@@ -152,7 +153,7 @@ void TTipDB::SetObjectStrings(TSQLStrings& lines) {
 void TTipDB::LoadObject(TBASEQuery& query) {
     TBASEObjectDB::LoadObject(query);
     auto* t = static_cast<TTip*>(OwnerObject());
-    auto field = [&](const char* name) { return query.FieldByName(QLatin1String(name)); };
+    auto field = [&](const char* name) { return FieldByLatin1Name(query, name); };
     t->DateTime = field("DateTime").AsDateTime();
     t->State = IntegerAsTipState(field("State").AsInteger());
     t->RefID = field("RefID").AsInteger();
