@@ -1,6 +1,7 @@
 #include "tillstore/liststruct.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -199,7 +200,7 @@ bool ListStruct::PutRecord(uint32_t index, const void* data, uint32_t offset, ui
             count = VariableCount(data);
         const uint32_t size = baseSize_ + (keyed_ ? count * elementSize_ : 0);
         try {
-            r->data.reset(new uint8_t[size]());
+            r->data = Record::Bytes(new uint8_t[size]());
         } catch (const std::bad_alloc&) {
             return false;
         }
@@ -367,6 +368,26 @@ void ListStruct::DeleteRecord(const void* keyBytes) {
 
 bool ListStruct::CopyRecordsFrom(const ListStruct& other) {
     AllocatePages();
+    // Every record of the copy in one block: a working copy of a store of
+    // twenty thousand records is made (and freed) in one allocation. Places
+    // keep the alignment of an allocation of their own.
+    constexpr uint32_t Align = alignof(std::max_align_t);
+    auto rounded = [](uint64_t n) { return (n + Align - 1) / Align * Align; };
+    uint64_t total = 0;
+    for (uint32_t i = 0; i < capacity_; ++i)
+        if (slot(i))
+            if (const Record* theirs = i < other.capacity_ ? other.slotOrNull(i) : nullptr)
+                total += rounded(theirs->size);
+    std::unique_ptr<uint8_t[]> block;
+    try {
+        if (total) block.reset(new uint8_t[size_t(total)]);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    // The blocks of an earlier copy go once no record points into them.
+    std::vector<std::unique_ptr<uint8_t[]>> earlier = std::move(blocks_);
+    blocks_.clear();
+    uint64_t at = 0;
     for (uint32_t i = 0; i < capacity_; ++i) {
         Record* mine = slot(i);
         if (!mine) continue;
@@ -375,22 +396,22 @@ bool ListStruct::CopyRecordsFrom(const ListStruct& other) {
             *mine = Record{};
             continue;
         }
-        try {
-            Record copy;
-            copy.data.reset(new uint8_t[theirs->size]);
-            copy.size = theirs->size;
-            std::memcpy(copy.data.get(), theirs->data.get(), theirs->size);
-            *mine = std::move(copy);
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
+        uint8_t* place = block.get() + at;
+        at += rounded(theirs->size);
+        std::memcpy(place, theirs->data.get(), theirs->size);
+        Record copy;
+        copy.data = Record::Bytes(place, RecordBytes(true));
+        copy.size = theirs->size;
+        *mine = std::move(copy);
     }
+    if (block) blocks_.push_back(std::move(block));
     return true;
 }
 
 void ListStruct::FreeRecords() {
     for (auto& page : pages_)
         for (auto& r : page) r = Record{};
+    blocks_.clear();
 }
 
 // ---------------------------------------------------------------- file positions

@@ -208,8 +208,20 @@ public:
 private:
     friend class GroupedWrites;
     struct Gathered;
+    // A record's bytes: its own allocation, or a place in one of the list's
+    // blocks (a whole copy of another list is made in one block), which the
+    // list frees with itself.
+    struct RecordBytes {
+        constexpr RecordBytes() noexcept : inBlock(false) {}
+        explicit constexpr RecordBytes(bool block) noexcept : inBlock(block) {}
+        bool inBlock;
+        void operator()(uint8_t* p) const noexcept {
+            if (!inBlock) delete[] p;
+        }
+    };
     struct Record {
-        std::unique_ptr<uint8_t[]> data;
+        using Bytes = std::unique_ptr<uint8_t[], RecordBytes>;
+        Bytes data;
         uint32_t size = 0;
     };
 
@@ -302,6 +314,8 @@ private:
     QString backupName_;
     DiskStruct* offsetIndex_ = nullptr;
 
+    // The blocks that records of a whole copy live in (Record::data).
+    std::vector<std::unique_ptr<uint8_t[]>> blocks_;
     std::array<std::vector<Record>, MaxPages> pages_;
     std::shared_ptr<Positions> positions_;
     uint64_t generation_ = 0;

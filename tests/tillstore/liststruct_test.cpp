@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <cstddef>
 #include <cstring>
+#include <map>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -403,6 +405,64 @@ TEST(ListAccess, CopyIsDeepAndMemoryOnly) {
     ASSERT_TRUE(copy.PutRecord(1, &v, 4, 2));
     EXPECT_EQ(payloadAt(*live, 1), 10);
     EXPECT_EQ(payloadAt(copy, 1), 99);
+}
+
+TEST(ListAccess, CopyMadeAgainHoldsOnlyTheNewRecordsEachInBytesOfItsOwn) {
+    // Keyed records with a variable part (count word at 6, 4-byte elements),
+    // so the records of one copy differ in size.
+    auto list = [] { return ListStruct(20, 8, 6, true, 0, 2, 2, 2, 6, 4); };
+    auto rec = [](uint16_t key, uint16_t count, char fill) {
+        QByteArray r(8 + count * 4, fill);
+        std::memcpy(r.data(), &key, 2);
+        std::memset(r.data() + 2, 0, 2);
+        std::memcpy(r.data() + 6, &count, 2);
+        return r;
+    };
+    auto bytesOf = [](const ListStruct& l, uint32_t i) {
+        QByteArray out(int(l.RecordSize(i)), '\0');
+        return l.GetRecord(i, out.data(), 0, uint32_t(out.size())) ? out : QByteArray();
+    };
+    ListStruct first = list(), second = list();
+    for (uint16_t k = 1; k <= 9; ++k) {
+        const QByteArray r = rec(k, k % 3, char('a' + k));
+        ASSERT_TRUE(first.PutRecord(k, r.constData(), 0, uint32_t(r.size())));
+    }
+    std::map<uint16_t, QByteArray> wanted;
+    for (uint16_t k : {2, 5, 11}) {
+        wanted[k] = rec(k, uint16_t(k % 4 + 1), char('A' + k));
+        ASSERT_TRUE(second.PutRecord(k, wanted[k].constData(), 0, uint32_t(wanted[k].size())));
+    }
+    ListStruct copy(first);
+    ASSERT_TRUE(copy.CopyRecordsFrom(second));
+    for (uint32_t i = 0; i < 20; ++i) {
+        uint8_t* p = nullptr;
+        copy.GetRecordPointer(i, p);
+        if (!wanted.count(uint16_t(i))) {
+            EXPECT_EQ(p, nullptr) << "record " << i << " of the first copy stays";
+            continue;
+        }
+        ASSERT_NE(p, nullptr) << i;
+        EXPECT_EQ(bytesOf(copy, i), wanted[uint16_t(i)]) << i;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % alignof(std::max_align_t), 0u) << i;
+    }
+    // Filling one record whole leaves its neighbours and the source alone.
+    const QByteArray z(int(copy.RecordSize(2)), 'z');
+    ASSERT_TRUE(copy.PutRecord(2, z.constData(), 0, uint32_t(z.size())));
+    EXPECT_EQ(bytesOf(copy, 5), wanted[5]);
+    EXPECT_EQ(bytesOf(copy, 11), wanted[11]);
+    EXPECT_EQ(bytesOf(second, 2), wanted[2]);
+    // A record deleted from the copy is made again in bytes of its own.
+    const uint16_t five = 5;
+    copy.DeleteRecord(&five);
+    EXPECT_EQ(copy.RecordSize(5), 0u);
+    const QByteArray again = rec(5, 6, 'q');
+    ASSERT_TRUE(copy.PutRecord(5, again.constData(), 0, uint32_t(again.size())));
+    EXPECT_EQ(bytesOf(copy, 5), again);
+    EXPECT_EQ(bytesOf(copy, 11), wanted[11]);
+    copy.FreeRecords();
+    EXPECT_EQ(copy.RecordSize(11), 0u);
+    ASSERT_TRUE(copy.PutRecord(11, again.constData(), 0, uint32_t(again.size())));
+    EXPECT_EQ(copy.RecordSize(11), uint32_t(again.size()));
 }
 
 // ---------------------------------------------------------------- writing
