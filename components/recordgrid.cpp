@@ -681,7 +681,7 @@ int TOvcCustomTable1::AddTList(uint32_t key, void* item) {
     // The row's cells are read from its record when they are first needed
     // (painted, edited, sorted on, filtered or committed), so a grid of
     // twenty thousand rows reads only the rows it shows.
-    auto* row = new GridRow;
+    GridRow* row = newRow();
     row->Key = key;
     row->Item = static_cast<uint8_t*>(item);
     AllRowList.push_back(row);
@@ -689,13 +689,35 @@ int TOvcCustomTable1::AddTList(uint32_t key, void* item) {
     return int(RowList.size()) - 1;
 }
 
-void TOvcCustomTable1::freeRow(GridRow* row) { delete row; }
+GridRow* TOvcCustomTable1::newRow() {
+    if (!spareRows_.empty()) {
+        GridRow* row = spareRows_.back();
+        spareRows_.pop_back();
+        return row;
+    }
+    if (rowBlocks_.empty() || lastBlockUsed_ == lastBlockSize_) {
+        // Blocks grow with the grid: a few rows cost a small block.
+        lastBlockSize_ = rowBlocks_.empty() ? 16 : std::min<size_t>(lastBlockSize_ * 2, 4096);
+        rowBlocks_.push_back(std::make_unique<GridRow[]>(lastBlockSize_));
+        lastBlockUsed_ = 0;
+    }
+    return &rowBlocks_.back()[lastBlockUsed_++];
+}
+
+void TOvcCustomTable1::freeRow(GridRow* row) {
+    *row = GridRow{};
+    spareRows_.push_back(row);
+}
 
 void TOvcCustomTable1::ClearList() {
     MyStopEditingState(false);
-    for (GridRow* r : AllRowList) freeRow(r);
     AllRowList.clear();
     RowList.clear();
+    // No row is listed any more: every block goes (rows the filter had left
+    // out of the lists included).
+    spareRows_.clear();
+    rowBlocks_.clear();
+    lastBlockSize_ = lastBlockUsed_ = 0;
     for (auto& col : ColumnList) col->Loading = 1;
     model_->reset();
 }

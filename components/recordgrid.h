@@ -212,7 +212,7 @@ public:
 
     std::vector<std::unique_ptr<TGridData>> ColumnList;
     std::vector<GridRow*> RowList;      // shown rows, display order
-    std::vector<GridRow*> AllRowList;   // every row, load order; owns them
+    std::vector<GridRow*> AllRowList;   // every row, load order
     int SortColumn = -1;
     bool RowMoving = false;
     bool SuppressRowEvents = true;
@@ -278,6 +278,9 @@ private:
     void readFirstTime(GridRow& row, int c, GridCell& into, bool listReady);
     static bool listedColumn(const TGridData& col);
     static bool compareCells(const TGridData& col, const GridCell& a, const GridCell& b);
+    // Rows are made in blocks (a grid may hold tens of thousands); a freed
+    // row is kept for the next one, and ClearList frees them all.
+    GridRow* newRow();
     void freeRow(GridRow* row);
     void afterRowCountChange(bool repaint);
     void setAccessFromRows();
@@ -303,6 +306,9 @@ private:
 
     QTableView* view_ = nullptr;
     GridModel* model_ = nullptr;
+    std::vector<std::unique_ptr<GridRow[]>> rowBlocks_;
+    size_t lastBlockSize_ = 0, lastBlockUsed_ = 0;
+    std::vector<GridRow*> spareRows_;
     int activeRow_ = 0;
     int activeCol_ = 0;
     bool highlight_ = false;
