@@ -483,9 +483,11 @@ void TfrmClerk::LoadClockDay() {
                 it.setU16(e + ci::Second, uint16_t(time.second()));
                 it.setU16(e + ci::Minute, uint16_t(time.minute()));
                 it.setU16(e + ci::Hour, uint16_t(time.hour()));
-                it.setU16(e + ci::Day, uint16_t(day.day()));
-                it.setU16(e + ci::Month, uint16_t(day.month()));
-                it.setU16(e + ci::Year, uint16_t(day.year()));
+                int year = 0, month = 0, dayOfMonth = 0;
+                day.getDate(&year, &month, &dayOfMonth);   // one calendar conversion, not three
+                it.setU16(e + ci::Day, uint16_t(dayOfMonth));
+                it.setU16(e + ci::Month, uint16_t(month));
+                it.setU16(e + ci::Year, uint16_t(year));
                 it.setI32(ci::Time, QTime(0, 0).secsTo(time));
                 std::memcpy(rec.data() + ci::Loaded, rec.constData() + ci::Entry, ci::EntrySize);
                 store.PutRecord(counter, rec.constData(), 0, 236);
