@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStandardItemModel>
 
 #include "components/gridcells.h"
 #include "components/recordgrid.h"
@@ -202,6 +203,11 @@ void TfrmArea::ShowArea(uint8_t* record) {
     cbxMasterTill->clear();
     tillstore::AddComboBoxItem(cbxMasterTill, QStringLiteral(" <None>"), 0);
     if (tills_) {
+        // The items as the combo box makes them (the text, the attachment as
+        // user data), put in at once: a site of a thousand tills refills
+        // this list at every location shown.
+        auto* model = qobject_cast<QStandardItemModel*>(cbxMasterTill->model());
+        QList<QStandardItem*> items;
         int32_t cursor;
         tills_->First(cursor);
         while (uint8_t* p = tills_->Next(cursor)) {
@@ -209,9 +215,17 @@ void TfrmArea::ShowArea(uint8_t* record) {
             if (t.tillId() == 0) break;
             switch (t.deviceType()) {
             case 255: case 13: case 2: case 8: case 10: case 11: continue;
-            default: tillstore::AddComboBoxItem(cbxMasterTill, t.name(), t.tillId());
+            default:
+                if (!model) {
+                    tillstore::AddComboBoxItem(cbxMasterTill, t.name(), t.tillId());
+                    continue;
+                }
+                auto* item = new QStandardItem(t.name());
+                item->setData(QVariant::fromValue(new tillstore::TAttachedData(t.tillId(), 0, 0)), Qt::UserRole);
+                items.append(item);
             }
         }
+        if (model && !items.isEmpty()) model->invisibleRootItem()->appendRows(items);
     }
     if (!record) {
         for (QLineEdit* e : {txtLoyaltyApprovalSW, txtAccountApprovalSW}) e->setText(QStringLiteral("None"));

@@ -3,6 +3,7 @@
 // real local tables; its stock pages write the tables at once.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QListWidget>
 #include <QLineEdit>
 #include <QMenu>
@@ -11,6 +12,7 @@
 
 #include "setup/tills/fArea.h"
 #include "tests/setup/tills/productsite.h"
+#include "tillstore/attacheddata.h"
 #include "tillstore/updateflags.h"
 
 using namespace tillstest;
@@ -106,6 +108,40 @@ TEST(LocationDialog, RenumberingToNoneOrAUsedNumberIsRefused) {
         EXPECT_GT(rowOfKey(d.dlg.ggAreaList, 3), 0);
         EXPECT_EQ(word(tillView(d.dlg.TillCopy()->FindRecord(4)), 40), 0);
     }
+}
+
+TEST(LocationDialog, MasterTillListHoldsTheTillsThatCanBeOneWithTheirIdsAndTakesAChoice) {
+    LocationSite site;
+    // Till 5 is of a kind that is never a master till; location 3's is till 4.
+    tillstore::Record<tillstore::TillStruct> t;
+    t.setTillId(5);
+    t.setName(QStringLiteral("Till 5"));
+    t.setDeviceTypeByte(2);
+    t.setAreaNumber(3);
+    site.stores().tills().AddRecord(t.data(), t.data(), false);
+    ASSERT_TRUE(site.tills().SaveFile());
+    ListStruct& areas = site.stores().store(tillstore::StoreKind::Area);
+    AreaStruct(platform::ByteView(areas.FindRecord(3), AreaStruct::Size)).setMasterTill(4);
+    ASSERT_TRUE(areas.SaveFile());
+
+    Dialog d(site);
+    QComboBox* box = d.dlg.cbxMasterTill;
+    for (uint32_t location : {3u, 1u, 3u}) {
+        SCOPED_TRACE(location);
+        selectRow(d.dlg.ggAreaList, location);
+        QStringList texts;
+        QList<int32_t> ids;
+        for (int i = 0; i < box->count(); ++i) {
+            texts << box->itemText(i);
+            const tillstore::TAttachedData* a = tillstore::AttachedDataOf(box, i);
+            ids << (a ? a->ID : -1);
+        }
+        EXPECT_EQ(texts, (QStringList{" <None>", "Till 1", "Till 2", "Till 3", "Till 4"}));
+        EXPECT_EQ(ids, (QList<int32_t>{0, 1, 2, 3, 4}));
+        EXPECT_EQ(box->currentText(), location == 3 ? "Till 4" : " <None>");
+    }
+    box->setCurrentIndex(box->findText(QStringLiteral("Till 2")));
+    EXPECT_EQ(AreaStruct(platform::ByteView(d.dlg.AreaCopy()->FindRecord(3), AreaStruct::Size)).masterTill(), 2);
 }
 
 TEST(LocationDialog, CheckListsFlagAResetWhenClearedAndTheirListWhenSet) {
