@@ -183,6 +183,15 @@ bool styleIncluded(TThreadSQLTillUpdate& t, qint32 style) {
     return !q->IsEmpty() && q->Field(0).AsBoolean();
 }
 
+// The caches a builder sends from, each brought up to date. One that could
+// not be (the back office failed under it) ends the job as an exception, so
+// the row stays open for the module to deliver again: a store that may be
+// stale, or still empty, is never sent as the whole update.
+void requireCaches(std::initializer_list<bool> refreshed) {
+    for (bool ok : refreshed)
+        if (!ok) throw std::runtime_error("a record cache could not be brought up to date");
+}
+
 double storeStamp(TThreadSQLTillUpdate& t, tillstore::StoreKind kind, bool second) {
     double stamp = -1;
     t.OnMain([&] {
@@ -474,10 +483,7 @@ bool SQLSendSystem(TThreadSQLTillUpdate& t) {
 bool SQLSendCategories(TThreadSQLTillUpdate& t) {
     tillstore::Record<AreaStruct> area;
     if (!commonArea(t, area)) return true;
-    RefreshStockCache(t);
-    RefreshCategoryCache(t);
-    RefreshGroupCache(t);
-    RefreshRuleCache(t);
+    requireCaches({RefreshStockCache(t), RefreshCategoryCache(t), RefreshGroupCache(t), RefreshRuleCache(t)});
     return updates::SendCategoryUpdate(&t, t.UpdateID(), t.TillID(), t.TerminalType(), t.Version(), area,
                                        &t.Endpoint(), t.ActivePriceLevels());
 }
@@ -488,12 +494,9 @@ bool SQLSendKeypad(TThreadSQLTillUpdate& t) {
     tillstore::Record<TillStruct> till;
     if (!commonTill(t, till, "SQLSendKeypad", false)) return false;
     till.setUpdate(tillstore::ukPLUReset, 0);
-    RefreshStockCache(t);
-    RefreshCategoryCache(t);
-    RefreshGroupCache(t);
-    RefreshUpsizeCache(t);
-    RefreshExchangeRateCache(t);
-    if (t.TerminalType() == ttTouchScreen || t.TerminalType() == ttSorrel) RefreshGraphicCache(t);
+    requireCaches({RefreshStockCache(t), RefreshCategoryCache(t), RefreshGroupCache(t), RefreshUpsizeCache(t),
+                   RefreshExchangeRateCache(t)});
+    if (t.TerminalType() == ttTouchScreen || t.TerminalType() == ttSorrel) requireCaches({RefreshGraphicCache(t)});
     bool ok = false;
     if (t.TerminalType() == ttSorrel) {
         t.OnMain([&] { ok = updates::SendKeypadUpdate(&t, t.UpdateID(), till, t.Endpoint(), t.ActivePriceLevels(), area, 6, false); });
@@ -525,8 +528,7 @@ bool SQLSendPLU(TThreadSQLTillUpdate& t, const QString& idList, bool full) {
         if (all) till.setPending(TillStruct::PendingPLUs, 0, -1);
     }
     writeBackTill(t, till);
-    RefreshCategoryCache(t);
-    RefreshStockCache(t);
+    requireCaches({RefreshCategoryCache(t), RefreshStockCache(t)});
     return updates::SendPLUUpdate(&t, t.UpdateID(), till, area, t.ActivePriceLevels(), &t.Endpoint());
 }
 
@@ -536,7 +538,7 @@ bool SQLSendPLUPrice(TThreadSQLTillUpdate& t, const QString& idList, bool enable
     if (!LoadTillAreaFromSQL(t, area)) area.bytes().fill(0, AreaStruct::Size, 0);
     tillstore::Record<TillStruct> till;
     if (!commonTill(t, till, "SQLSendPLUPrice", true)) return false;
-    RefreshStockCache(t);
+    requireCaches({RefreshStockCache(t)});
     int counter = 0;
     const std::vector<uint32_t> plus = ReadIDList(idList, LastPLU);
     if (!updates::SendPLUPriceUpdate(&t, enable, t.UpdateID(), till, area, t.ActivePriceLevels(), &t.Endpoint(), counter, plus))
@@ -634,8 +636,10 @@ bool RefreshStockCache(TThreadSQLTillUpdate& t) {
             updates::DropAllPLUList();
             store.CacheStamp2 = -1;
         });
-    RefreshCashMediaCache(t);
-    return ok;
+    // The cash media share the PLU store: the store is current only when
+    // both are.
+    const bool media = RefreshCashMediaCache(t);
+    return ok && media;
 }
 
 bool RefreshCashMediaCache(TThreadSQLTillUpdate& t) {

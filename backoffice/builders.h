@@ -10,7 +10,9 @@
 // with the update's kind tag and the row ID as second tag, then the final
 // 'J', or with nothing sent the row closed as passed at once. A builder
 // answers false when a send was refused or the till's record could not be
-// found (the row stays open), true otherwise.
+// found (the row stays open), true otherwise. A record cache the builder
+// sends from that could not be brought up to date raises before anything is
+// sent, so the job's handler leaves the row open too.
 //
 // Runs on the update thread, reading on its director.
 
