@@ -74,6 +74,8 @@ int main(int argc, char** argv) {
     objects::InstallStockIntoProgram();
     reports::InstallEmailReportKind();
     if (app.arguments().contains(QLatin1String(framework::db::kSetupBackOfficeOption))) {
+        // Every unit the running program reads the back office through.
+        shell::DeclareBackOfficeTables();
         // The step writes this computer's workstation row as the start does.
         objects::InstallWorkstationDiscovery();
         return framework::db::SetupBackOfficeFromArguments(app.arguments());

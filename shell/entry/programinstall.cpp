@@ -12,9 +12,12 @@
 #include <QStyle>
 
 #include "components/fDialog.h"
+#include "backoffice/builders.h"
 #include "backoffice/memberrequest.h"
 #include "backoffice/programinstall.h"
+#include "backoffice/tillrecords.h"
 #include "backoffice/tillrequests.h"
+#include "dataaccess/iokinds.h"
 #include "dataaccess/programinstall.h"
 #include "modules/framework/programinstall.h"
 #include "modules/location/programinstall.h"
@@ -33,13 +36,18 @@
 #include "framework/bo/programinstall.h"
 #include "objects/events/event.h"
 #include "objects/events/eventinstall.h"
+#include "objects/events/eventkinds.h"
+#include "objects/stock/stockkinds.h"
 #include "objects/stock/stockprogram.h"
+#include "reports/emailreportobjects.h"
 #include "reports/emailreports.h"
 #include "objects/suites/suiteinstall.h"
 #include "objects/suites/suiteorder.h"
 #include "comms/setup/fCreditCardCheck.h"
 #include "platform/mainthread.h"
 #include "objects/venue/programinstall.h"
+#include "objects/venue/tillkinds.h"
+#include "objects/venue/venuekind.h"
 #include "dispatch/incoming.h"
 #include "dispatch/maintimer.h"
 #include "dispatch/processqueue.h"
@@ -466,6 +474,22 @@ void openLocations(QWidget* owner) {
 }
 
 } // namespace
+
+void DeclareBackOfficeTables() {
+    // The units in the order InstallProgram installs them, so the columns
+    // each declares join the others' for the same tables as they do there.
+    objects::InstallVenueKinds();
+    objects::InstallStockIntoProgram();
+    objects::InstallEventsIntoProgram();
+    objects::suites::InstallSuitesIntoProgram();
+    reports::InstallEmailReportKind();
+    objects::rows::InstallTillKinds();
+    objects::rows::InstallStockKinds();
+    objects::rows::InstallEventKinds();
+    dataaccess::InstallDataAccessKinds();
+    backoffice::DeclareBackOfficeRows();
+    backoffice::DeclareBuilderRows();
+}
 
 void InstallProgram() {
     installTestClock();

@@ -14,4 +14,9 @@ namespace shell {
 
 void InstallProgram();
 
+// The tables and columns of every business unit the running program reads
+// the back office through, declared for the set-up step: it makes what
+// declarations name, and runs before (instead of) InstallProgram.
+void DeclareBackOfficeTables();
+
 } // namespace shell

@@ -24,6 +24,7 @@
 #include "framework/db/director.h"
 #include "framework/db/registrydirector.h"
 #include "framework/db/schema.h"
+#include "objects/events/eventinstall.h"
 #include "objects/events/eventkinds.h"
 #include "objects/stock/stockinstall.h"
 #include "objects/stock/stockkinds.h"
@@ -71,6 +72,7 @@ protected:
         objects::rows::InstallTillKinds();
         objects::rows::InstallStockKinds();
         objects::rows::InstallEventKinds();
+        objects::InstallEventObjects();
         objects::suites::InstallSuiteKinds();
         dataaccess::InstallDataAccessKinds();
         backoffice::DeclareBackOfficeRows();
@@ -295,6 +297,9 @@ TEST_P(ProgramSqlTillUpdates, QueuedRowsReachTheOnlineTillAndEachRowCloses) {
     labels += QByteArray("\x28\x00", 2) + "OLD BOX9 ZENITH ";
     EXPECT_EQ(got[0].toHex(' ').toStdString(), labels.toHex(' ').toStdString());
     EXPECT_EQ(got[1], QByteArray("J"));
+    // Nothing the orders hold failed to load on the way.
+    for (const QString& f : QDir(home.path()).entryList(QDir::Files))
+        EXPECT_FALSE(f.endsWith(QLatin1String("_QueryError.txt"))) << state().toStdString();
 
     // A full update: closed at once, and the rows it queued bring the till
     // its tax and till record again.

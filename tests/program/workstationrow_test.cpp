@@ -139,6 +139,22 @@ TEST_P(ProgramWorkstationRow, TheSetupStepWritesTheRowAndTheStepAndTheStartFindI
     EXPECT_EQ(started.tableKey, made.tableKey);
 }
 
+// The step makes the tables and columns of every unit the running program
+// reads through, not only those of the units the entry has installed before
+// it: a back office it made serves the program's event list, suite orders,
+// till ports and clerk types.
+TEST_P(ProgramWorkstationRow, TheSetupStepMakesTheColumnsTheRunningProgramReads) {
+    QString out;
+    ASSERT_EQ(setupStep(out), 0) << out.toStdString();
+    ASSERT_TRUE(director->Connect());
+    for (const char* read : {"select DeliveryLeadTimeDays, PostedTime, CashroomClosed, WantDisplay from tblEvent",
+                             "select EventID, SuiteID, CustomerID, TableNumber, OrderType, RequestType from tblSuiteOrder",
+                             "select ListPosition, PortType2ID from tblTillPort",
+                             "select ClerkTypeID, AccessLevelID from tblClerkTypeAccessLevel",
+                             "select ClerkTypeID from tblLocationClerkType"})
+        EXPECT_TRUE(director->Run(QString::fromLatin1(read))->IsSuccessful()) << read;
+}
+
 TEST_P(ProgramWorkstationRow, ASqlModeStartAddsTheRowAndTheNextStartFindsIt) {
     // The back office as the set-up step makes it, without the row.
     QString out;
