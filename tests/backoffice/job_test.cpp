@@ -160,6 +160,19 @@ TEST_P(Job, PriceLevelChangeCarriesTheLevelAsFirstTagAndNoLevelClosesAtOnce) {
     EXPECT_EQ(queue.messages[1].priority, 2);
     EXPECT_TRUE(takeCalls().isEmpty()) << "the 'J' confirmation closes the row";
     queue.messages.clear();
+    // The location's price-level list read up to its first bad field: none
+    // read gives levels 1 to 4, where level 3 is the third slot.
+    struct Levels {
+        const char* list;
+        const char* message;
+    } levels[] = {{"11,x", "4C 03"}, {"", "4C 03"}, {"x,1", "4C 03"}, {"3,x,5", "4C 01"}, {"2,3,99", "4C 02"}};
+    for (const Levels& l : levels) {
+        run(13, QStringLiteral("3"), 7, 1, 600, 0, 55, QString::fromLatin1(l.list));
+        ASSERT_EQ(queue.messages.size(), 2u) << l.list;
+        EXPECT_EQ(hx(queue.messages[0].payload), l.message) << l.list;
+        EXPECT_EQ(queue.messages[0].tag1, 3) << l.list;
+        queue.messages.clear();
+    }
     for (const QString& list : {QString(), QStringLiteral("x"), QStringLiteral("11,x")}) {
         run(13, list);
         ASSERT_EQ(queue.messages.size(), 1u) << list.toStdString();
