@@ -96,9 +96,11 @@ struct Site {
             if (!q.exec()) return;
         }
         raw.commit();
-        // SQL mode first: its PLU store is kept in memory only.
+        // SQL mode first: as at the program's SQL-mode start, the PLU store
+        // (and the others the back office fills) is kept in memory only.
         tillstore::SystemSettings().setSqlMode(1);
         tillstore::RecordStores::install(tillstore::RecordStores::Create());
+        tillstore::RecordStores::instance()->SetSqlModeMemoryOnly();
         backoffice::InstallUpdateJobServices({{}, {}, {}, {}, {}, [] {}});
         tillstore::Record<tillstore::TillStruct> till;
         till.SetDefaults();

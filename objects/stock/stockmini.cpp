@@ -147,10 +147,65 @@ void TStockMiniDB::LoadObject(TBASEQuery& query) {
     }
 }
 
+namespace {
+// The columns a list row is read from, in the order of the places.
+const std::array<QString, 20>& placeNames() {
+    static const std::array<QString, 20> names = [] {
+        std::array<QString, 20> n;
+        const char* fixed[] = {"ID",   "Code",      "ShortDescription", "Description", "PLU",
+                               "Barcode", "LogicalID", "StringPLU",    "Base",        "Saleable"};
+        for (size_t i = 0; i < 10; ++i) n[i] = QLatin1String(fixed[i]);
+        for (int i = 1; i <= kStockPriceLevels; ++i) n[size_t(9 + i)] = priceColumn(i);
+        return n;
+    }();
+    return names;
+}
+} // namespace
+
 void TStockMiniDB::NextObject(TBASEQuery& query) {
     TStockMini* s = static_cast<TmgrStockMini*>(OwnerManager())->Add();
-    s->DB->LoadObject(query);
+    if (placesOf_ != &query || placesCount_ != query.FieldCount()) {
+        placesOf_ = &query;
+        placesCount_ = query.FieldCount();
+        placed_ = true;
+        for (size_t k = 0; k < places_.size(); ++k) {
+            // As FieldByName finds a name: as the result spells it first,
+            // then regardless of letter case.
+            places_[k] = -1;
+            for (int i = 0; i < placesCount_ && places_[k] < 0; ++i)
+                if (query.FieldName(i) == placeNames()[k]) places_[k] = i;
+            for (int i = 0; i < placesCount_ && places_[k] < 0; ++i)
+                if (query.FieldName(i).compare(placeNames()[k], Qt::CaseInsensitive) == 0) places_[k] = i;
+            placed_ = placed_ && places_[k] >= 0;
+        }
+    }
+    if (!placed_) {
+        s->DB->LoadObject(query);
+        s->DB->SetLoaded();
+        return;
+    }
+    try {
+        auto f = [&](size_t k) { return query.Field(places_[k]); };
+        s->ID = f(0).AsInteger();
+        s->Code = f(1).AsString();
+        s->ShortDescription = f(2).AsString();
+        s->Description = f(3).AsString();
+        s->PLU = f(4).AsInteger();
+        s->Barcode = f(5).AsString();
+        s->CategoryLogicalID = f(6).AsInteger();
+        s->StringPLU = f(7).AsBoolean();
+        s->Base = f(8).AsBoolean();
+        s->Saleable = f(9).AsBoolean();
+        for (size_t i = 0; i < size_t(kStockPriceLevels); ++i) s->Prices[i] = f(10 + i).AsFloat();
+    } catch (const std::exception& e) {
+        throw framework::Exception(QStringLiteral("Error loading stockmin ; ") + QString::fromLocal8Bit(e.what()));
+    }
     s->DB->SetLoaded();
+}
+
+void TStockMiniDB::ObjectsLoaded() {
+    TBASEObjectDB::ObjectsLoaded();
+    placesOf_ = nullptr;
 }
 
 // ---- TfltStockMini / TmgrStockMini ------------------------------------------

@@ -66,6 +66,16 @@ public:
     void GetWhereFilterSQL(TSQLStrings& lines) override;
     void LoadObject(TBASEQuery& query) override;
     void NextObject(TBASEQuery& query) override;
+    void ObjectsLoaded() override;
+
+private:
+    // A list's rows share their columns: the places of the columns a row
+    // is read from are found once per result (all found, or rows are read
+    // by name).
+    const TBASEQuery* placesOf_ = nullptr;
+    int placesCount_ = 0;
+    bool placed_ = false;
+    std::array<int, 20> places_{};
 };
 
 class TStockFamily;
