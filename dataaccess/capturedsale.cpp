@@ -8,6 +8,8 @@
 #include "dataaccess/xmlscan.h"
 #include "framework/common/common.h"
 #include "framework/db/appservices.h"
+#include "framework/db/dialect.h"
+#include "framework/db/director.h"
 #include "framework/db/procedures.h"
 #include "framework/db/zavaruviager.h"
 #include "objects/stock/stockkinds.h"
@@ -18,6 +20,7 @@
 #include "objects/venue/member.h"
 #include "objects/venue/systemoption.h"
 #include "objects/venue/tag.h"
+#include "platform/clock.h"
 #include "platform/datetime.h"
 
 using namespace framework::db;
@@ -396,6 +399,37 @@ qint32 rowIDOf(const QString& sql, qint32 key) {
     auto q = globalinterface().Datasource().Global()->Run(sql, {SqlInt(key)});
     return q && q->IsSuccessful() && !q->IsEmpty() ? q->Field(0).AsInteger() : 0;
 }
+
+// The first free ID of a captured-sale table for the rows of one sale,
+// taken under the table's lock, which holds until the posting transaction
+// ends: the sale's rows take the IDs from it on, as the row procedures
+// (sp_tblCapturedSaleNew*_Insert) do one row at a time.
+qint64 firstFreeID(TQtDatabaseDirector& d, const QString& table, int bit) {
+    const QString lock = d.Dialect().LockTable(table);
+    if (!lock.isEmpty() && !d.Run(lock)->IsSuccessful())
+        throw TSaveFailure(bit, QStringLiteral("%1 could not be locked").arg(table));
+    auto q = d.Run(QStringLiteral("select COALESCE(max(ID), 0) + 1 from ") + table);
+    if (!q || !q->IsSuccessful() || q->IsEmpty())
+        throw TSaveFailure(bit, QStringLiteral("%1 could not be read").arg(table));
+    return q->Field(0).AsInt64();
+}
+
+// The posted count, with the sale it counts (sp_tblCapturedSale_Next's
+// statement); a count that is not written loses the sale nothing.
+void countPosted(TQtDatabaseDirector& d) {
+    const QString sql = QStringLiteral("update tblCapturedSaleState set Posted = Posted + 1, LastUpdate = ? where ID = 1");
+    const TSqlValues now{SqlDate(platform::toDateTimeValue(platform::clock().now()))};
+    auto q = d.Run(sql, now);
+    if (q->IsSuccessful() && q->GetRowsAffected() == 0 &&
+        d.Run(QStringLiteral("insert into tblCapturedSaleState (ID, Posted, Failed, LastUpdate) values (1, 0, 0, ?)"), now)
+            ->IsSuccessful())
+        d.Run(sql, now);
+}
+
+void write(TQtDatabaseDirector& d, const QString& sql, const TSqlValues& values, int bit, const char* what) {
+    if (!d.Run(sql, values)->IsSuccessful())
+        throw TSaveFailure(bit, QString::fromLatin1(what));
+}
 } // namespace
 
 int TCapturedSale::CopyToSale(objects::suites::TSale* sale) {
@@ -477,24 +511,46 @@ int TCapturedSale::SaveToDatabase(QString& topUpReceipt) {
             loyaltyStep();
         clockStep();
         const double before = tagStep();
-        const qint64 id = ds.StoredProc_sp_tblCapturedSaleNew_Insert(
-            Sale.SaleID, 0, Sale.LocationID, Sale.TillID, Sale.ClerkID, Sale.TableNumber, Sale.AccountID, Sale.MemberID,
-            TagChargeTotal, Sale.SaleDate, Sale.CreditCard, QStringLiteral("N"), before, Sale.PointsBalance,
-            Sale.PointsEarned, QString());
-        if (id <= 0)
-            throw TSaveFailure(sdSale, QStringLiteral("the sale row could not be saved"));
+        // The captured rows go as bound statements of this transaction: a
+        // row procedure per row would cost a savepoint, a lock and a
+        // statement prepared afresh for each item.
+        TQtDatabaseDirector& g = *ds.Global();
+        const qint64 id = firstFreeID(g, QStringLiteral("tblCapturedSaleNew"), sdSale);
+        write(g,
+              QStringLiteral("insert into tblCapturedSaleNew (ID, TillID, SaleNumber, SaleDate, ConvertState, TillLogicalID, "
+                             "LocationLogicalID, ClerkLogicalID, TableNumber, AccountID, MemberID, TagCharge, CreditCard, "
+                             "Posted, TagBalance, PointsBalance, PointsEarned, Notes, Reserved) values "
+                             "(?, ?, ?, ?, 'N', ?, ?, ?, ?, ?, ?, ?, ?, 'N', ?, ?, ?, '', 0)"),
+              {SqlInt(id), SqlInt(rowIDOf(QStringLiteral("select ID from tblTill where LogicalID = ?"), Sale.TillID)),
+               SqlInt(Sale.SaleID), SqlDate(Sale.SaleDate), SqlInt(Sale.TillID), SqlInt(Sale.LocationID), SqlInt(Sale.ClerkID),
+               SqlInt(Sale.TableNumber), SqlInt(Sale.AccountID), SqlInt(Sale.MemberID), SqlFloat(TagChargeTotal),
+               SqlText(Sale.CreditCard), SqlFloat(before), SqlFloat(Sale.PointsBalance), SqlFloat(Sale.PointsEarned)},
+              sdSale, "the sale row could not be saved");
         Sale.CapturedSaleID = qint32(id);
         bit = sdItem;
-        for (const TSaleItemHolder& i : Items)
-            if (ds.StoredProc_sp_tblCapturedSaleNewItem_Insert(id, i.ClerkID, i.StockID, i.PriceLevelID, i.Quantity, i.Price,
-                                                               i.TaxInclusive, i.TaxExclusive, i.Discount, i.StringData,
-                                                               i.Points) <= 0)
-                throw TSaveFailure(sdItem, QStringLiteral("an item could not be saved"));
+        if (!Items.empty()) {
+            qint64 next = firstFreeID(g, QStringLiteral("tblCapturedSaleNewItem"), sdItem);
+            for (const TSaleItemHolder& i : Items)
+                write(g,
+                      QStringLiteral("insert into tblCapturedSaleNewItem (ID, CapturedSaleID, ClerkID, StockID, PriceLevelID, "
+                                     "Quantity, Price, TaxInclusive, TaxExclusive, Discount, StringData, Points) values "
+                                     "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                      {SqlInt(next++), SqlInt(id), SqlInt(i.ClerkID), SqlInt(i.StockID), SqlInt(i.PriceLevelID),
+                       SqlFloat(i.Quantity), SqlFloat(i.Price), SqlFloat(i.TaxInclusive), SqlFloat(i.TaxExclusive),
+                       SqlFloat(i.Discount), SqlText(i.StringData), SqlFloat(i.Points)},
+                      sdItem, "an item could not be saved");
+        }
         bit = sdTransaction;
-        for (const TSaleTransactionHolder& t : Transactions)
-            if (ds.StoredProc_sp_tblCapturedSaleNewTransaction_Insert(id, t.MediaID, t.TagID, t.MemberID, t.Amount,
-                                                                      t.Points) <= 0)
-                throw TSaveFailure(sdTransaction, QStringLiteral("a payment could not be saved"));
+        if (!Transactions.empty()) {
+            qint64 next = firstFreeID(g, QStringLiteral("tblCapturedSaleNewTransaction"), sdTransaction);
+            for (const TSaleTransactionHolder& t : Transactions)
+                write(g,
+                      QStringLiteral("insert into tblCapturedSaleNewTransaction (ID, CapturedSaleID, MediaID, Amount, TagID, "
+                                     "MemberID, Points) values (?, ?, ?, ?, ?, ?, ?)"),
+                      {SqlInt(next++), SqlInt(id), SqlInt(t.MediaID), SqlFloat(t.Amount), SqlInt(t.TagID), SqlInt(t.MemberID),
+                       SqlFloat(t.Points)},
+                      sdTransaction, "a payment could not be saved");
+        }
         // The back office's own sale, with its lines and payments.
         objects::suites::TSale sale;
         CopyToSale(&sale);
@@ -504,6 +560,7 @@ int TCapturedSale::SaveToDatabase(QString& topUpReceipt) {
         if (SaveFailed(sale))
             throw TSaveFailure(sdSale, QStringLiteral("the sale could not be saved"));
         SaveTagsToDatabase();
+        countPosted(g);
         tx.Commit();
     } catch (const TSaveFailure& f) {
         Sale.CapturedSaleID = 0;
@@ -522,7 +579,6 @@ int TCapturedSale::SaveToDatabase(QString& topUpReceipt) {
         NotifyDatabase(false);
         return bit;
     }
-    NotifyDatabase(true);
     topUpReceipt = topUp_;
     // After the commit: the host prints the zero-balance receipt of a sale
     // that is stored.
