@@ -467,8 +467,11 @@ private:
         if (file.isEmpty())
             throw std::runtime_error("no free script name");
         const QString text = TScriptWriter(d_, u).CreateUpdates();
+        // Unbuffered, so that a write the disk takes only part of shows as a
+        // short count here: a buffered flush would commit the cut file as if
+        // whole. Without a commit the temporary file goes.
         QSaveFile out(file);
-        if (!out.open(QIODevice::WriteOnly))
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             throw std::runtime_error(("the script cannot be written: " + out.errorString()).toStdString());
         const QByteArray bytes = text.toLatin1();
         if (out.write(bytes) != bytes.size() || !out.commit())

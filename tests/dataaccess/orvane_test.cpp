@@ -3,6 +3,8 @@
 // till updates of Orvane sites written as RPL scripts by
 // ProcessOrvaneUpdates.
 #include <atomic>
+#include <csignal>
+#include <sys/resource.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -342,6 +344,52 @@ TEST_P(OrvaneUpdates, AFailedScriptKeepsTheQueueAndStillCompletes) {
     completions = 0;
     write(QString());
     EXPECT_EQ(Number("select count(*) from tblTillUpdate"), 1) << "nothing written, nothing deleted";
+}
+
+// While it lives, no file of the process may grow past `bytes`: a write
+// beyond fails (EFBIG) instead of ending the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &before_);
+        signal_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = before_;
+        limit.rlim_cur = bytes;
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &before_);
+        std::signal(SIGXFSZ, signal_);
+    }
+
+private:
+    rlimit before_{};
+    void (*signal_)(int) = nullptr;
+};
+
+// A script the disk takes only part of leaves nothing of itself: the
+// earlier script stays as it was, and its updates stay queued until a
+// script is written whole.
+TEST_P(OrvaneUpdates, AScriptCutShortOnTheDiskLeavesNoPartOfItAndTheEarlierScriptStays) {
+    queue(230, 2, "0");
+    write(updates->path() + "/");
+    const QString earlier = script();
+    ASSERT_FALSE(earlier.isEmpty());
+    completions = 0;
+    queue(230, 21, "");
+    {
+        FileSizeLimit limit(64);
+        write(updates->path() + "/");
+    }
+    EXPECT_EQ(QDir(updates->filePath("3")).entryList(QDir::Files | QDir::Hidden), QStringList{"site_update_1.rpl"})
+        << "neither a part-written script nor its temporary file";
+    EXPECT_EQ(script(), earlier);
+    EXPECT_EQ(Number("select count(*) from tblTillUpdate"), 1);
+
+    completions = 0;
+    write(updates->path() + "/");
+    EXPECT_EQ(sections(script("site_update_2")), kAllSections) << "written whole once the disk takes it";
+    EXPECT_EQ(Number("select count(*) from tblTillUpdate"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, OrvaneUpdates, DB_ENGINES);
