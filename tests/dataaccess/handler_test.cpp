@@ -177,6 +177,34 @@ TEST_P(Handler, APassDuringAPassAndAPassWithoutAProcedureHandOverNothing) {
     EXPECT_EQ(Ids(), (std::vector<int32_t>{53}));
 }
 
+// A pass that meets an error logs it and shows it in a box; a till-online
+// element without a till number is skipped with a line naming it.
+TEST_P(Handler, APassThatFailsLogsAndShowsItsErrorAndAnOnlineTillWithoutANumberIsLogged) {
+    TraceViewer trace;
+    const QString host = Host();
+    ASSERT_FALSE(host.isEmpty());
+    EXPECT_EQ(Online(QStringLiteral("<TILLONLINE Host=\"%1\" Extra=\"1\"/>").arg(host)), 0) << Message().toStdString();
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTillOnline")), 0);
+    const QString skipped = QStringLiteral("XMLTillOnline : element without a till skipped: ");
+    trace.WaitFor([&](const TraceViewer::Record& r) { return r.text.startsWith(skipped); });
+    EXPECT_EQ(trace.Count(3, skipped), 1);
+    for (const TraceViewer::Record& r : trace.Records())
+        if (r.text.startsWith(skipped))
+            EXPECT_TRUE(r.text.contains(QStringLiteral("Extra=\"1\""))) << "the line names the element: " << r.text.toStdString();
+
+    // Without its workstation row the handler cannot tell which tills are its own.
+    Exec(QStringLiteral("delete from tblWorkstation"));
+    Queue(61, 201, 9, 120);
+    q().ProcessPriorityUpdates2();
+    EXPECT_TRUE(delivered.empty());
+    const QString error = QStringLiteral("Error (1)  Could not determine the machine name.");
+    trace.WaitFor([&](const TraceViewer::Record& r) { return r.type == 1 && r.text == error; });
+    trace.WaitFor([&](const TraceViewer::Record& r) { return r.type == 3 && r.text == error; });
+    EXPECT_EQ(trace.Count(1, error), 1) << "one box";
+    EXPECT_EQ(trace.Count(3, error), 1) << "one log line";
+    EXPECT_EQ(Updating(61), QStringLiteral("N"));
+}
+
 TEST_P(Handler, APeriodThatEndedQueuesTheDefaultPriceLevel) {
     Exec(QStringLiteral("update tblLocation set DefaultPriceLevelID = 2 where ID = 101"));
     // A period of today that ended a minute ago (yesterday's, just after midnight).

@@ -1,7 +1,9 @@
 #include "tests/dataaccess/hostfixture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <QDir>
+#include <QObject>
 #include <QTemporaryDir>
 
 #include "dataaccess/iokinds.h"
@@ -11,6 +13,7 @@
 #include "objects/events/eventkinds.h"
 #include "objects/suites/suiteinstall.h"
 #include "objects/venue/venuekind.h"
+#include "framework/app/logdirector.h"
 #include "platform/cp1252.h"
 #include "platform/datetime.h"
 #include "platform/localipc.h"
@@ -47,38 +50,6 @@ void output(const char* const* lines, int32_t count) {
 
 QString HostFolder() { return hostDir().path(); }
 
-struct TraceViewer::Endpoint {
-    platform::LocalEndpoint endpoint{QStringLiteral("TfrmDWTrace")};
-};
-
-TraceViewer::TraceViewer() : endpoint_(std::make_unique<Endpoint>()) {
-    QObject::connect(&endpoint_->endpoint, &platform::LocalEndpoint::messageReceived,
-                     [this](quint32, const QByteArray& payload) {
-                         // date|time|type|category|text, ended by a zero byte
-                         const QString line = platform::fromCp1252(payload.left(payload.size() - 1));
-                         lines_ << line.section(QLatin1Char('|'), 3);
-                     });
-    EXPECT_TRUE(endpoint_->endpoint.listen());
-}
-
-TraceViewer::~TraceViewer() { endpoint_->endpoint.close(); }
-
-QStringList TraceViewer::Until(const QString& marker) {
-    Lib().ExternalExecSQL(("select 1 as " + marker).toLatin1().constData());
-    const QString wanted = QStringLiteral("TDataAccessModuleInterface|ExternalExecSQL: select 1 as ") + marker;
-    EXPECT_TRUE(testsupport::waitFor([&] { return lines_.contains(wanted); })) << marker.toStdString();
-    QStringList before;
-    while (!lines_.isEmpty()) {
-        const QString l = lines_.takeFirst();
-        if (l == wanted)
-            break;
-        before << l;
-    }
-    // The marker's own statement line follows it.
-    testsupport::waitFor([&] { return !lines_.isEmpty(); }, 1000);
-    lines_.clear();
-    return before;
-}
 std::vector<QStringList>& Received() { return received; }
 
 void* OpenQuenby() {
@@ -125,6 +96,66 @@ void HostTest::Refuse(const QString& table, const QString& condition) {
     for (const char* event : {"insert", "update"})
         Raw(QStringLiteral("create trigger %1_%2 before %2 on %3 when %4 begin select raise(abort, 'refused by the test'); end")
                 .arg(name, QLatin1String(event), table, condition));
+}
+
+struct TraceViewer::Parts {
+    QTemporaryDir dir;
+    QByteArray runtime;
+    bool hadRuntime = false;
+    std::unique_ptr<platform::LocalEndpoint> endpoint;
+    std::vector<Record> records;
+};
+
+TraceViewer::TraceViewer() : p_(std::make_unique<Parts>()) {
+    // The library finds the viewer through the same variable.
+    p_->hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    p_->runtime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", p_->dir.path().toLocal8Bit());
+    QDir(p_->dir.path()).mkpath(QStringLiteral("corvix"));
+    p_->endpoint = std::make_unique<platform::LocalEndpoint>(framework::kTraceWindowClass);
+    QObject::connect(p_->endpoint.get(), &platform::LocalEndpoint::messageReceived, [this](quint32, const QByteArray& payload) {
+        // dd/mm/yyyy|hh:nn:ss|type|category|text
+        const QStringList f = platform::fromCp1252(payload.left(payload.size() - 1)).split(QLatin1Char('|'));
+        if (f.size() >= 5)
+            p_->records.push_back({f[2].toInt(), f[3], f.mid(4).join(QLatin1Char('|'))});
+    });
+    EXPECT_TRUE(p_->endpoint->listen());
+}
+
+TraceViewer::~TraceViewer() {
+    p_->endpoint->close();
+    if (p_->hadRuntime)
+        qputenv("XDG_RUNTIME_DIR", p_->runtime);
+    else
+        qunsetenv("XDG_RUNTIME_DIR");
+}
+
+std::vector<TraceViewer::Record> TraceViewer::WaitFor(const std::function<bool(const Record&)>& test) {
+    testsupport::waitFor([&] { return std::any_of(p_->records.begin(), p_->records.end(), test); });
+    return p_->records;
+}
+
+QStringList TraceViewer::Until(const QString& marker) {
+    Lib().ExternalExecSQL(("select 1 as " + marker).toLatin1().constData());
+    const QString wanted = QStringLiteral("ExternalExecSQL: select 1 as ") + marker;
+    auto isMarker = [&](const Record& r) { return r.category == QLatin1String("TDataAccessModuleInterface") && r.text == wanted; };
+    EXPECT_TRUE(testsupport::waitFor([&] { return std::any_of(p_->records.begin(), p_->records.end(), isMarker); }))
+        << marker.toStdString();
+    QStringList before;
+    size_t n = 0;
+    for (; n < p_->records.size() && !isMarker(p_->records[n]); ++n)
+        before << p_->records[n].category + QLatin1Char('|') + p_->records[n].text;
+    // The marker's own statement line follows it.
+    testsupport::waitFor([&] { return p_->records.size() > n + 1; }, 1000);
+    p_->records.clear();
+    return before;
+}
+
+std::vector<TraceViewer::Record> TraceViewer::Records() const { return p_->records; }
+
+int TraceViewer::Count(int type, const QString& prefix) const {
+    return int(std::count_if(p_->records.begin(), p_->records.end(),
+                             [&](const Record& r) { return r.type == type && r.text.startsWith(prefix); }));
 }
 
 void HostTest::SetUp() {

@@ -9,7 +9,9 @@
 // has a fresh database.
 
 #include <dlfcn.h>
+#include <functional>
 #include <memory>
+#include <vector>
 #include <QStringList>
 
 #include "dataaccess/quenby.h"
@@ -127,21 +129,34 @@ std::vector<QStringList>& Received();
 // The process's program folder, which the library uses too.
 QString HostFolder();
 
-// The trace viewer the library sends its log lines to: the category and
-// text of every record it receives, in the order sent.
+// The trace viewer the library sends its records to (what it logs, and
+// the text of every box its error handler shows): every record it
+// receives, in the order sent. While it lives, the process's endpoints are
+// in a folder of its own, so test processes running side by side never
+// take each other's viewer.
 class TraceViewer {
 public:
     TraceViewer();
     ~TraceViewer();
+    struct Record {
+        int type; // 1 error (a box), 3 comment (a log line)
+        QString category, text;
+    };
     // Has the library log `marker` (a call that logs it by name) and waits
     // for it: every line sent before it has arrived by then. The lines
-    // received before the marker, which is dropped with them afterwards.
+    // ("category|text") received before the marker, which is dropped with
+    // them afterwards.
     QStringList Until(const QString& marker);
+    // The records that arrived; waits up to five seconds for one that
+    // satisfies the test.
+    std::vector<Record> WaitFor(const std::function<bool(const Record&)>& test);
+    std::vector<Record> Records() const;
+    // The number of records of that type whose text starts with the prefix.
+    int Count(int type, const QString& prefix) const;
 
 private:
-    struct Endpoint;
-    std::unique_ptr<Endpoint> endpoint_;
-    QStringList lines_;
+    struct Parts;
+    std::unique_ptr<Parts> p_;
 };
 
 class HostTest : public dbtest::EngineTest {

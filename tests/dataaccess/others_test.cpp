@@ -4,6 +4,8 @@
 #include <functional>
 #include <vector>
 
+#include "dataaccess/module.h"
+#include "framework/db/zavaruviager.h"
 #include "platform/settings.h"
 #include "tests/dataaccess/hostfixture.h"
 
@@ -189,6 +191,39 @@ TEST_P(Others, TheBindersCallsQueueUpdatesAndFindCapturedSales) {
     Exec(QStringLiteral("insert into tblCapturedSaleNew (ID, TillID, SaleNumber, SaleDate, ConvertState) values "
                         "(1, 201, 44, '2026-03-01 10:00:00', 'N'), (2, 201, 44, '2026-03-02 10:00:00', 'N')"));
     EXPECT_EQ(q().RequestSaleReceipt(1, 0, 44), 1);
+}
+
+// The event of a date through the back office's own look-up: a date inside
+// an event is that event's; a date no event covers gets one open event from
+// its midnight to the next, with the day's run, made once. The event made
+// has no locations, so a look-up by location still finds none there.
+TEST_P(Others, ADateNoEventCoversGetsOneEventForItsDay) {
+    dataaccess::RegisterSaleProcedures();
+    framework::db::TdsdZavarUviager ds;
+    EXPECT_EQ(ds.Function_func_EventByDateLocation(Day(0.5), 101, true), 701) << "Match Day covers it";
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblEvent")), 1);
+
+    EXPECT_EQ(ds.Function_func_EventByDateLocation(Day(3.75), 101, false), 0);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblEvent")), 1) << "no event without create";
+    EXPECT_EQ(ds.Function_func_EventByDateLocation(Day(3.75), 101, true), 0);
+    ASSERT_EQ(Number(QStringLiteral("select count(*) from tblEvent")), 2);
+    const QString made = QStringLiteral(" from tblEvent where ID <> 701");
+    EXPECT_EQ(Number(QStringLiteral("select ProgressStateID") + made), 1);
+    EXPECT_EQ(Number(QStringLiteral("select LogicalID") + made), 2);
+    EXPECT_EQ(Text(QStringLiteral("select Description") + made), QStringLiteral("04 Mar 2026"));
+    const qint64 id = Number(QStringLiteral("select ID") + made);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblEventHistory where EventID = %1").arg(id)), 1);
+    auto start = ds.Global()->Run(QStringLiteral("select TimeStart, TimeEnd from tblEvent where ID = ?"), {framework::db::SqlInt(id)});
+    ASSERT_TRUE(start->IsSuccessful() && !start->IsEmpty());
+    EXPECT_DOUBLE_EQ(start->Field(0).AsDateTime(), Day(3));
+    EXPECT_DOUBLE_EQ(start->Field(1).AsDateTime(), Day(4));
+
+    EXPECT_EQ(ds.Function_func_EventByDateLocation(Day(3.25), 101, true), 0);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblEvent")), 2) << "the day's event covers it: none made";
+    // Through the look-up's own connection, which may still hold its reads.
+    ASSERT_TRUE(ds.ExecuteQuery(QStringLiteral("insert into tblEventLocation (ID, EventID, LocationID, Status) values (712, ?, 101, 'O')"),
+                                {framework::db::SqlInt(id)}));
+    EXPECT_EQ(ds.Function_func_EventByDateLocation(Day(3.25), 101, true), id);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Others, DB_ENGINES);

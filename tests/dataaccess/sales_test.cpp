@@ -151,12 +151,16 @@ TEST_P(Sales, WithoutATillTheSaleKeepsItsAttributesAndNoItems) {
 }
 
 TEST_P(Sales, TheTagChargeIsOnlyForAnAccountWithTheOptionOn) {
-    Exec(QStringLiteral("insert into tblTag (ID, LogicalID, Name, Balance) values (1, 9, 'Nine', 20)"));
+    // A row numbered 0 shows a charge statement run for account 0.
+    Exec(QStringLiteral("insert into tblTag (ID, LogicalID, Name, Balance) values (1, 9, 'Nine', 20), (2, 0, 'Zero', 20)"));
     const QString pay = QStringLiteral("<SALETRANSACTION MediaID=\"65535\" Amount=\"500\" TagID=\"9\"/>");
     Option(184, "T");
     EXPECT_EQ(Add(Packet(SaleAttributes(20), {}, pay)), 0) << "no account";
+    EXPECT_EQ(Add(Packet(SaleAttributes(19, QStringLiteral("AccountID=\"0\"")), {}, pay)), 0) << "account 0";
     EXPECT_EQ(Real(QStringLiteral("select Balance from tblTag where LogicalID = 9")), 20.0);
-    EXPECT_EQ(Real(QStringLiteral("select TagBalance from tblCapturedSaleNew")), 0.0);
+    EXPECT_EQ(Real(QStringLiteral("select Balance from tblTag where LogicalID = 0")), 20.0) << "no tag statement for account 0";
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTag")), 2) << "no tag made";
+    EXPECT_EQ(Real(QStringLiteral("select TagBalance from tblCapturedSaleNew where SaleNumber = 19")), 0.0);
 
     EXPECT_EQ(Add(Packet(SaleAttributes(21, QStringLiteral("AccountID=\"9\"")), {}, pay)), 0);
     EXPECT_EQ(Real(QStringLiteral("select Balance from tblTag where LogicalID = 9")), 15.0);

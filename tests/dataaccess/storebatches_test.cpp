@@ -536,6 +536,28 @@ TEST_P(StoreBatches, ReportListsAddedTwiceKeepOneRowAndDeleteWithTheirEntries) {
     EXPECT_EQ(deleteList(list), 0);
 }
 
+// A store whose load fails is tried six times, each failure shown; the
+// caller still gets its batch number, with the batch open and empty, and
+// the next batch takes the next number.
+TEST_P(StoreBatches, ALoadThatFailsSixTimesAnswersAnOpenEmptyBatch) {
+    TraceViewer trace;
+    Exec(QStringLiteral("drop table tblStock"));
+    const int32_t batch = Fn<TAll>("StockBatchRequestAll")();
+    EXPECT_EQ(batch, 1);
+    std::vector<uint8_t> r(TIOStockExtStub::Size, 0xAB);
+    EXPECT_EQ(Fn<TGet>("StockBatchGet")(batch, r.data()), 0) << "empty";
+    const QString failed = QStringLiteral("Error occurred while loading for ID:1  attempt:");
+    trace.WaitFor([&](const TraceViewer::Record& rec) { return rec.text.endsWith(failed + QStringLiteral("6")); });
+    std::vector<QString> attempts;
+    for (const TraceViewer::Record& rec : trace.Records())
+        if (rec.type == 1 && rec.text.contains(failed))
+            attempts.push_back(rec.text.mid(rec.text.indexOf(failed) + failed.size()));
+    EXPECT_EQ(attempts, (std::vector<QString>{"1", "2", "3", "4", "5", "6"})) << "one box per attempt";
+    EXPECT_EQ(Fn<TAll>("StockBatchRequestAll")(), 2) << "the first batch is still open";
+    EXPECT_EQ(Fn<TClose>("StockBatchClose")(batch), 1);
+    EXPECT_EQ(Fn<TClose>("StockBatchClose")(2), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, StoreBatches, DB_ENGINES);
 
 } // namespace
