@@ -1,6 +1,7 @@
 #include "dataaccess/capturedsale.h"
 
 #include <cmath>
+#include <map>
 #include <stdexcept>
 
 #include "dataaccess/iokinds.h"
@@ -446,9 +447,29 @@ int TCapturedSale::CopyToSale(objects::suites::TSale* sale) {
     LoadVenueByLogicalID(sale->Location, Sale.LocationID);
     sale->SaleDate = Sale.SaleDate;
     sale->TableNumber = Sale.TableNumber;
+    // The lines' stock rows by PLU, in one statement (the first row of a PLU
+    // held twice).
+    std::map<qint32, qint32> stockRows;
+    {
+        TSqlValues plus;
+        QStringList marks;
+        for (const TSaleItemHolder& h : Items)
+            if (stockRows.emplace(h.StockID, 0).second) {
+                marks << QStringLiteral("?");
+                plus.push_back(SqlInt(h.StockID));
+            }
+        if (!plus.empty()) {
+            auto q = globalinterface().Datasource().Global()->Run(
+                QStringLiteral("select PLU, min(ID) from tblStock where PLU in (%1) group by PLU").arg(marks.join(QStringLiteral(", "))),
+                plus);
+            if (q && q->IsSuccessful())
+                for (q->First(); !q->GetEOF(); q->Next())
+                    stockRows[q->Field(0).AsInteger()] = q->Field(1).AsInteger();
+        }
+    }
     for (const TSaleItemHolder& h : Items) {
         objects::suites::TSaleItem* i = sale->Items->Add();
-        const qint32 stock = rowIDOf(QStringLiteral("select ID from tblStock where PLU = ?"), h.StockID);
+        const qint32 stock = stockRows[h.StockID];
         // A line of an unknown PLU keeps its price, its quantity and the PLU,
         // marked 'E' as the sale imports mark such lines.
         if (!LoadVenueByID(*i->Quantity.Stock, stock)) {

@@ -39,7 +39,10 @@ TXMLSale::TRead TXMLSale::CopyXMLToHolders() {
         // A till names an item's price level by its place among the
         // location's active levels (21 to 40 are levels and stay; 41 is the
         // level of discount type 21; 49 and 50 stay).
+        // Only the price-level links are read, as the location's own list
+        // reads them (by owner, from the database), not its other links.
         objects::venue::TLocation venueLocation;
+        objects::venue::TmgrLocationPriceLevel ownLevels;
         objects::venue::TmgrLocationPriceLevel* levels = nullptr;
         bool looked = false;
         for (TSaleItemHolder& i : p.items) {
@@ -47,11 +50,12 @@ TXMLSale::TRead TXMLSale::CopyXMLToHolders() {
                 continue;
             if (!looked) {
                 looked = true;
-                if (LoadVenueByID(venueLocation, location.ID)) {
-                    venueLocation.ActivateSubjects(true, true);
-                    levels = objects::venue::LocationLinksOf<objects::venue::TmgrLocationPriceLevel>(
-                        venueLocation, objects::venue::kLocationPriceLevelLinks);
-                }
+                venueLocation.ID = location.ID;
+                ownLevels.LoadFromReferenceFlag = false;
+                ownLevels.Owner = &venueLocation;
+                ownLevels.Clear();
+                ownLevels.LoadFromDB();
+                levels = &ownLevels;
             }
             const qint32 id = levels                                           ? levels->IDByActiveIndex(i.PriceLevelID)
                               : i.PriceLevelID == 49 || i.PriceLevelID == 50 ? i.PriceLevelID
