@@ -11,6 +11,39 @@ using namespace xml;
 namespace {
 } // namespace
 
+TSuiteOrderPacket ReadSuiteOrderPacket(const QString& xml) {
+    TSuiteOrderPacket p;
+    if (xml.size() > kMaxDatapacket) {
+        p.read = TSalePacket::rdTooLong;
+        return p;
+    }
+    const TScan data = BetweenScan(QStringLiteral("<SALEDATA>"), QStringLiteral("</SALEDATA>"), xml);
+    if (data.cut) {
+        p.read = TSalePacket::rdCut;
+        return p;
+    }
+    p.hasData = !data.value.isEmpty();
+    if (!p.hasData)
+        return p;
+    const TScan attributes = BetweenScan(QStringLiteral("<SALE "), QStringLiteral(">"), data.value);
+    if (attributes.cut) {
+        p.read = TSalePacket::rdCut;
+        return p;
+    }
+    p.hasSale = !attributes.value.isEmpty();
+    if (!p.hasSale)
+        return p;
+    // The items are read whole or not at all.
+    const TScan items = BetweenScan(QStringLiteral("<SALEITEMDATA>"), QStringLiteral("</SALEITEMDATA>"), data.value);
+    if (items.cut) {
+        p.read = TSalePacket::rdCut;
+        return p;
+    }
+    p.attributes = attributes.value;
+    p.items = items.value;
+    return p;
+}
+
 TSalePacket ReadSalePacket(const QString& xml) {
     TSalePacket p;
     if (xml.size() > kMaxDatapacket) {

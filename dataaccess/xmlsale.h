@@ -36,6 +36,18 @@ struct TSalePacket {
 };
 TSalePacket ReadSalePacket(const QString& xml);
 
+// The shape of a suite-order packet (xmlsuiteorder.h), read without the back
+// office: the sale's attribute text and the text of its item block. rdCut:
+// the sale data, the sale element or the item block ends before its end
+// marker; rdTooLong: over the bound. hasData / hasSale: the blocks hold
+// anything.
+struct TSuiteOrderPacket {
+    TSalePacket::TRead read = TSalePacket::rdRead;
+    bool hasData = false, hasSale = false;
+    QString attributes, items;
+};
+TSuiteOrderPacket ReadSuiteOrderPacket(const QString& xml);
+
 class TXMLSale {
 public:
     QString XML;

@@ -2,6 +2,7 @@
 
 #include "dataaccess/module.h"
 #include "dataaccess/venueaccess.h"
+#include "dataaccess/xmlsale.h"
 #include "dataaccess/xmlscan.h"
 #include "framework/common/commonconvert.h"
 #include "framework/db/zavaruviager.h"
@@ -36,33 +37,23 @@ bool TXMLSuiteOrder::GenerateSuiteOrder() {
     ClearSuiteOrder();
     Errors.clear();
     cut_ = false;
-    if (XML.size() > xml::kMaxDatapacket)
+    const TSuiteOrderPacket packet = ReadSuiteOrderPacket(XML);
+    if (packet.read != TSalePacket::rdRead)
         return false;
-    const xml::TScan data = xml::BetweenScan(QStringLiteral("<SALEDATA>"), QStringLiteral("</SALEDATA>"), XML);
-    if (data.cut)
-        return false;
-    if (data.value.isEmpty()) {
+    if (!packet.hasData) {
         AddError(QStringLiteral("<SALEDATA> ... </SALEDATA> content missing."));
         return true;
     }
-    const xml::TScan attributes = xml::BetweenScan(QStringLiteral("<SALE "), QStringLiteral(">"), data.value);
-    if (attributes.cut)
-        return false;
-    if (attributes.value.isEmpty()) {
+    if (!packet.hasSale) {
         AddError(QStringLiteral("<SALE ... > content missing."));
         return true;
     }
-    // The items are read whole or not at all: a packet cut inside them
-    // stores nothing.
-    const xml::TScan items = xml::BetweenScan(QStringLiteral("<SALEITEMDATA>"), QStringLiteral("</SALEITEMDATA>"), data.value);
-    if (items.cut)
-        return false;
-    convertXMLToTag(attributes.value);
-    convertXMLToTill(attributes.value);
-    convertXMLToSuiteOrderMain(attributes.value);
+    convertXMLToTag(packet.attributes);
+    convertXMLToTill(packet.attributes);
+    convertXMLToSuiteOrderMain(packet.attributes);
     if (ErrorExists())
         return true;
-    QString rest = items.value;
+    QString rest = packet.items;
     for (;;) {
         bool cut = false;
         const QString item = xml::ExtractFirst(QStringLiteral("<SALEITEM"), QStringLiteral("/>"), rest, cut);
