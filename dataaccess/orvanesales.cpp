@@ -175,6 +175,7 @@ public:
     // Answers whether the folder's sales are all stored.
     bool ProcessSaleFolder(const QString& folder, const QString& temp, int& stored) {
         touched_.clear();
+        stockIDs_.clear();
         QString why;
         if (!emptyTemporaryFolder(temp, why)) {
             show(QStringLiteral("ProcessSales : the sale folder %1 is kept: %2").arg(folder, why));
@@ -227,6 +228,15 @@ private:
     void output(const QStringList& lines, double total) {
         const TCp1252LineArray text(lines);
         out_(text.Lines(), text.Count(), total);
+    }
+
+    // The stock row of a PLU, looked up once per sale folder: a folder's
+    // sales sell the same items over and over.
+    qint32 stockIDOf(qint32 plu) {
+        auto it = stockIDs_.find(plu);
+        if (it == stockIDs_.end())
+            it = stockIDs_.emplace(plu, idOf(QStringLiteral("select ID from tblStock where PLU = ?"), plu)).first;
+        return it->second;
     }
 
     qint32 idOf(const QString& sql, qint64 key) {
@@ -295,7 +305,7 @@ private:
     void ProcessSaleItem(TSale& sale, const TItemRow& r, TSite& s, bool locationMissing) {
         TSaleItem* i = sale.Items->Add();
         i->PriceLevelID = s.levels ? s.levels->IDByActiveIndex(r.priceLevel) : 0;
-        const qint32 stock = r.plu != 0 ? idOf(QStringLiteral("select ID from tblStock where PLU = ?"), r.plu) : 0;
+        const qint32 stock = r.plu != 0 ? stockIDOf(r.plu) : 0;
         const bool stockLoaded = LoadVenueByID(*i->Quantity.Stock, stock);
         i->Quantity.SetAmountAsSellingUnit(r.quantity);
         const double total = r.linePrice / 100.0;
@@ -360,6 +370,7 @@ private:
     TSaleOutputProcedure out_;
     std::map<qint32, std::unique_ptr<TSite>> sites_;
     std::set<qint32> touched_;
+    std::map<qint32, qint32> stockIDs_; // PLU -> stock row, for the folder being read
 };
 
 QString withoutTrailingSeparator(QString path) {
