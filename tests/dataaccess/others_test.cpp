@@ -226,6 +226,39 @@ TEST_P(Others, ADateNoEventCoversGetsOneEventForItsDay) {
     EXPECT_EQ(ds.Function_func_EventByDateLocation(Day(3.25), 101, true), id);
 }
 
+// The captured-sale procedures as the back office's API offers them: each
+// row takes the next ID, the sale row names its till's row, and the posting
+// counts start at their first use.
+TEST_P(Others, TheCapturedSaleProceduresStoreTheirRowsAndCounts) {
+    dataaccess::RegisterSaleProcedures();
+    framework::db::TdsdZavarUviager ds;
+    Exec(QStringLiteral("insert into tblCapturedSaleNew (ID, SaleNumber, TillLogicalID) values (40, 1, 1)"));
+    const qint64 sale = ds.StoredProc_sp_tblCapturedSaleNew_Insert(77, 0, 1, 1, 5, 4, 9, 0, 2.5, Day(0.5), QStringLiteral("1234"),
+                                                                   QStringLiteral("N"), 20, 3, 1, QStringLiteral("note"));
+    EXPECT_EQ(sale, 41);
+    const QString row = QStringLiteral(" from tblCapturedSaleNew where ID = 41");
+    EXPECT_EQ(Number(QStringLiteral("select TillID") + row), 201) << "the till's row key";
+    EXPECT_EQ(Number(QStringLiteral("select SaleNumber") + row), 77);
+    EXPECT_EQ(Number(QStringLiteral("select TableNumber") + row), 4);
+    EXPECT_EQ(Number(QStringLiteral("select AccountID") + row), 9);
+    EXPECT_DOUBLE_EQ(Real(QStringLiteral("select TagCharge") + row), 2.5);
+    EXPECT_DOUBLE_EQ(Real(QStringLiteral("select TagBalance") + row), 20);
+    EXPECT_EQ(Text(QStringLiteral("select CreditCard") + row), QStringLiteral("1234"));
+    EXPECT_EQ(Text(QStringLiteral("select Notes") + row), QStringLiteral("note"));
+    EXPECT_EQ(ds.StoredProc_sp_tblCapturedSaleNewItem_Insert(41, 5, 100, 2, 1.5, 12.5, 0, 0, 0, QStringLiteral("x"), 0), 1);
+    EXPECT_EQ(ds.StoredProc_sp_tblCapturedSaleNewItem_Insert(41, 5, 200, 2, 1, 3, 0, 0, 0, QString(), 0), 2);
+    EXPECT_EQ(Number(QStringLiteral("select StockID from tblCapturedSaleNewItem where ID = 1 and CapturedSaleID = 41 and "
+                                    "Quantity = 1.5 and Price = 12.5")),
+              100);
+    EXPECT_EQ(ds.StoredProc_sp_tblCapturedSaleNewTransaction_Insert(41, 3, 9, 0, 15.5, 0), 1);
+    EXPECT_DOUBLE_EQ(Real(QStringLiteral("select Amount from tblCapturedSaleNewTransaction where MediaID = 3 and TagID = 9")), 15.5);
+    EXPECT_TRUE(ds.StoredProc_sp_tblCapturedSale_Next());
+    EXPECT_TRUE(ds.StoredProc_sp_tblCapturedSale_Next());
+    EXPECT_TRUE(ds.StoredProc_sp_tblCapturedSale_Fail());
+    EXPECT_EQ(Number(QStringLiteral("select Posted from tblCapturedSaleState")), 2);
+    EXPECT_EQ(Number(QStringLiteral("select Failed from tblCapturedSaleState")), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Others, DB_ENGINES);
 
 } // namespace
