@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <optional>
 
 #include "platform/cp1252.h"
 #include "sales/loyaltyservice.h"
@@ -11,7 +13,17 @@ using namespace sales::loyalty;
 
 QString text(const char* p) { return p ? platform::fromCp1252(p, qsizetype(strnlen(p, 4096))) : QString(); }
 
-KLSSale saleOf(const KelvoSaleRecord& r) {
+// The whole part of a quantity, when the service's Integer can carry it.
+std::optional<int32_t> wholeQty(double qty) {
+    if (!std::isfinite(qty)) return std::nullopt;
+    const double whole = std::trunc(qty);
+    if (whole < double(std::numeric_limits<int32_t>::min()) || whole > double(std::numeric_limits<int32_t>::max()))
+        return std::nullopt;
+    return int32_t(whole);
+}
+
+// The service's form of the sale; none when a quantity does not fit it.
+std::optional<KLSSale> saleOf(const KelvoSaleRecord& r) {
     KLSSale s;
     s.Day = r.Day;
     s.Month = r.Month;
@@ -27,7 +39,9 @@ KLSSale saleOf(const KelvoSaleRecord& r) {
         const KLSSaleItemRecord& l = r.SaleItems[i];
         KLSSaleItem item;
         item.ID = l.ID;
-        item.Qty = std::isfinite(l.Qty) ? int32_t(std::trunc(l.Qty)) : 0;
+        const std::optional<int32_t> qty = wholeQty(l.Qty);
+        if (!qty) return std::nullopt;
+        item.Qty = *qty;
         item.LineTotal = double(l.LineTotal) * 0.01;
         item.StringData = text(l.StringData);
         item.Misc1 = l.Misc1;
@@ -49,8 +63,10 @@ extern "C" __attribute__((visibility("default"))) int32_t SubmitSQLSale(const Ke
                                                                         const char*, const char*, int32_t) {
     if (!sale || sale->Size != sizeof(KelvoSaleRecord)) return 2;
     try {
+        const std::optional<KLSSale> klsSale = saleOf(*sale);
+        if (!klsSale) return 2;
         std::unique_ptr<LoyaltyServiceSoap> service = GetLoyaltyServiceSoap(false, QString());
-        const SoapResult<Nothing> r = service->SubmitSale(saleOf(*sale));
+        const SoapResult<Nothing> r = service->SubmitSale(*klsSale);
         if (r.ok) return 0;
         const int status = service->LastExchange().httpStatus;
         return status == 0 ? 4 : 3;

@@ -5,11 +5,12 @@
  * their namespace and time-out. The sale is the data-access library's record
  * (dataaccess/quenby.h): LineTotal and tender and tax amounts in cents
  * become currency units (cents x 0.01); Qty is cut to a whole number
- * towards zero, as the service's KLSSaleItem carries it. The three texts and
- * the value are accepted and not used.
+ * towards zero, as the service's KLSSaleItem carries it (a 32-bit Integer).
+ * The three texts and the value are accepted and not used.
  *
- * Results: 0 the service accepted the sale; 2 no sale or a record of
- * another size; 3 the service refused it (a SOAP fault) or answered
+ * Results: 0 the service accepted the sale; 2 no sale, a record of another
+ * size, or a quantity whose whole part is not a finite number within the
+ * Integer's range (nothing is sent); 3 the service refused it (a SOAP fault) or answered
  * something else; 4 it could not be reached or did not answer in time.
  * Blocks the calling thread for at most the time-out. */
 #ifndef HALCOTSUBMITSALES_H
