@@ -23,7 +23,7 @@ struct Slot {
 };
 struct Slots {
     Slot resultId, resultMessage, movementXmlAdd, submitKlsSale, submitSqlSale, cashOpen, cashMedia, cashClerk,
-        cashClose;
+        cashClose, connected;
 };
 Slots& bindings() {
     static Slots s;
@@ -98,10 +98,18 @@ public:
     }
 
 private:
-    // ReportDataAccessResult, noting whether the library refused.
+    // ReportDataAccessResult, noting whether the library refused: a failure
+    // while its back office still answers is a refusal of what was sent; a
+    // failure with the back office gone is an outage, tried again later. A
+    // library that cannot tell counts every failure as a refusal.
     bool answered(int32_t resultId) {
         refused_ = resultId != 0 && resultId != NotInitialized;
-        return ReportDataAccessResult(resultId);
+        const bool ok = ReportDataAccessResult(resultId);
+        if (refused_) {
+            auto connected = bindDataAccess<uint8_t (*)()>(bindings().connected, "BackOfficeConnected");
+            if (connected) refused_ = connected() != 0;
+        }
+        return ok;
     }
     // CheckDataAccessResult, noting whether the library refused.
     bool checked() {

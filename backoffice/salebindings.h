@@ -39,9 +39,9 @@ public:
     virtual void ConsolidatedTillReport(int32_t requestingClerk, double dateTime, int32_t clerk, int32_t tillId,
                                         int32_t kind) = 0;
     // After one of the data-access calls above answered false: true when
-    // the library was reached and refused with a result ID of its own,
-    // false when the library, its export or its back office could not be
-    // reached (a later try may succeed).
+    // the library was reached and refused with a result ID of its own while
+    // its back office still answered; false when the library, its export or
+    // its back office could not be reached (a later try may succeed).
     virtual bool Refused() const { return false; }
 };
 

@@ -266,10 +266,8 @@ bool ExportRun::run() {
         }
     }
     if (kind_ >= 8 && kind_ <= 18 && movementKind(kind_)) header_ = saleHeader();
-    if (kind_ == 50 && !libs_.CashCountOpen(till().tillId(), dateTime_)) {
-        keepUnposted(QStringLiteral("the cash count was refused"));
-        return true;
-    }
+    if (kind_ == 50 && !libs_.CashCountOpen(till().tillId(), dateTime_))
+        return refused(QStringLiteral("the cash count was refused"));
     bool answer = false;
     bool stop = false;
     for (QByteArray& slot : slots_) {
@@ -396,9 +394,8 @@ void ExportRun::clerkMember(SaleRecord r, bool& stop, bool& answer) {
         clerk_ = r.value();
         clerkElement_ = ClerkElement(clerk_);
     } else if (kind_ == 50 && !libs_.CashCountAddClerk(r.value())) {
-        keepUnposted(QStringLiteral("the cash count's clerk was refused"));
         stop = true;
-        answer = true;
+        answer = refused(QStringLiteral("the cash count's clerk was refused"));
     }
 }
 

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <mutex>
 #include <type_traits>
+#include <QSqlQuery>
 
 #include "dataaccess/batches.h"
 #include "dataaccess/module.h"
@@ -93,6 +94,24 @@ QUENBY_EXPORT void LocalFinit(void) {}
 QUENBY_EXPORT int32_t ResultID(void) {
     std::lock_guard g(moduleLock());
     return globalinterface().ResultID();
+}
+QUENBY_EXPORT uint8_t BackOfficeConnected(void) {
+    std::lock_guard g(moduleLock());
+    TDataAccessModuleInterface& m = globalinterface();
+    try {
+        if (!m.Initialized())
+            return 0;
+        framework::db::TQtDatabaseDirector* d = m.Datasource().Global();
+        if (!d)
+            return 0;
+        QSqlQuery probe(d->ThreadConnection());
+        if (probe.exec(QStringLiteral("select 1")) && probe.next())
+            return 1;
+        // A connection the server has lost: the next call opens a new one.
+        d->DropThreadConnection();
+    } catch (...) {
+    }
+    return 0;
 }
 QUENBY_EXPORT void ResultMessage(char* buffer) {
     if (!buffer)

@@ -71,7 +71,7 @@ struct Libraries : backoffice::SaleLibraries {
     std::vector<Sale> submitted, webSubmitted;
     std::vector<int32_t> webValues;
     QStringList calls;
-    bool accept = true, acceptSale = true, acceptClerk = true, acceptClose = true, acceptMedia = true;
+    bool accept = true, acceptSale = true, acceptOpen = true, acceptClerk = true, acceptClose = true, acceptMedia = true;
     // A false answer is the back office's refusal, not an unreached library.
     bool refusing = false;
     int32_t webResult = 0;
@@ -94,7 +94,7 @@ struct Libraries : backoffice::SaleLibraries {
     std::function<void()> webGate;
     bool CashCountOpen(int32_t till, double) override {
         calls << QStringLiteral("open %1").arg(till);
-        return true;
+        return acceptOpen;
     }
     bool CashCountAddMedia(int32_t m, double q) override {
         calls << QStringLiteral("media %1 %2").arg(m).arg(q);
@@ -343,6 +343,10 @@ TEST_F(SaleExport, ARefusedSaleIsKeptAsideAndAnUnreachedOneStaysBuffered) {
         {"a stocktake", {item(100, 3, 450), marker(65025)}, &Libraries::accept, "the back office refused its movement"},
         {"a cash count", {clerkMember(4, 0), item(1, 3, 100), marker(65033)}, &Libraries::acceptMedia,
          "the back office refused a counted media"},
+        {"a cash count not opened", {clerkMember(4, 0), item(1, 3, 100), marker(65033)}, &Libraries::acceptOpen,
+         "the cash count was refused"},
+        {"a cash count's clerk", {clerkMember(4, 0), item(1, 3, 100), marker(65033)}, &Libraries::acceptClerk,
+         "the cash count's clerk was refused"},
     };
     uint16_t sale = 60;
     for (const Case& c : cases) {
@@ -633,6 +637,7 @@ TEST_F(SaleExport, CashCounts) {
     // A refused clerk ends it as taken, unclosed, kept aside.
     libs.calls.clear();
     libs.acceptClerk = false;
+    libs.refusing = true;
     platform::takeUnsunkActivity();
     EXPECT_TRUE(exportRecords({stamp(), clerkMember(6, 0), item(1, 3, 100), marker(65033)}, 30));
     EXPECT_EQ(libs.calls, (QStringList{"open 7", "clerk 6"}));

@@ -3,6 +3,9 @@
 // with nothing of it kept.
 #include <functional>
 #include <limits>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include "tests/dataaccess/hostfixture.h"
 
@@ -152,6 +155,63 @@ TEST_P(KLSSales, ABrokenRecordIsRefusedAndNothingStored) {
     static auto fn = q().fn<decltype(&::SubmitKLSSale)>("SubmitKLSSale");
     EXPECT_EQ(fn(nullptr), 1010);
     EXPECT_EQ(Sales_(), 0);
+}
+
+// After a failed call the host asks whether the back office still
+// answers: yes after a refused record, no once the server is lost (the
+// PostgreSQL server takes no connection to the database and has dropped the
+// library's), yes again when it is back; the failure's result stays.
+TEST_P(KLSSales, AfterAFailureTheLibraryTellsARefusalFromALostBackOffice) {
+    static auto connected = q().fn<decltype(&::BackOfficeConnected)>("BackOfficeConnected");
+    KelvoSaleRecord bad = Sale(50);
+    bad.Month = 13;
+    ASSERT_EQ(Submit(bad), 1010);
+    const QString why = Message();
+    EXPECT_EQ(connected(), 1) << "a refusal: the back office answers";
+    EXPECT_EQ(Id(), 1010);
+    EXPECT_EQ(Message(), why);
+    if (backend() != framework::db::TBackend::PostgreSQL) return;  // no server to lose
+
+    // The database's connections are allowed and refused from another one.
+    const QString database = Text(QStringLiteral("select current_database()"));
+    const auto pg = dbtest::Pg();
+    ASSERT_TRUE(pg);
+    struct Admin {
+        QString name = QStringLiteral("klssales.admin");
+        ~Admin() { QSqlDatabase::removeDatabase(name); }
+    } admin;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), admin.name);
+        db.setHostName(pg->host);
+        db.setPort(pg->port);
+        db.setUserName(pg->user);
+        db.setPassword(pg->password);
+        db.setDatabaseName(QStringLiteral("postgres"));
+        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+    }
+    const auto allow = [&](bool on) {
+        QSqlQuery q(QSqlDatabase::database(admin.name));
+        EXPECT_TRUE(q.exec(QStringLiteral("alter database \"%1\" allow_connections %2")
+                               .arg(database, on ? QStringLiteral("true") : QStringLiteral("false"))))
+            << q.lastError().text().toStdString();
+    };
+    allow(false);
+    struct Back {
+        std::function<void()> f;
+        ~Back() { f(); }
+    } back{[&] { allow(true); }};
+    Exec(QStringLiteral("select count(pg_terminate_backend(pid)) from pg_stat_activity where datname = current_database() "
+                        "and pid <> pg_backend_pid()"));
+    ASSERT_EQ(Submit(Sale(51)), 1010) << "not stored while the server is lost";
+    const QString lost = Message();
+    EXPECT_EQ(connected(), 0) << "an outage";
+    EXPECT_EQ(connected(), 0) << "still";
+    EXPECT_EQ(Id(), 1010);
+    EXPECT_EQ(Message(), lost);
+    allow(true);
+    EXPECT_EQ(connected(), 1) << "the server is back";
+    ASSERT_EQ(Submit(Sale(51)), 0) << Message().toStdString();
+    EXPECT_EQ(Sales_(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, MovementDocuments, DB_ENGINES);
