@@ -11,7 +11,10 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTcpServer>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include "backoffice/builders.h"
@@ -502,5 +505,59 @@ TEST_P(ProgramSqlSales, BadDocumentsAndSalesAreRefusedWholeAndGoodOnesAreTakenAf
 
 INSTANTIATE_TEST_SUITE_P(Engines, ProgramSqlSales, ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL),
                          [](const auto& info) { return info.param == TBackend::SQLite ? "SQLite" : "PostgreSQL"; });
+
+// A back office that can be lost: the PostgreSQL server, which can refuse
+// the database's connections and drop those it has.
+class ProgramSqlSalesOutage : public ProgramSqlSales {
+public:
+    void allowConnections(bool on) {
+        QSqlQuery q(QSqlDatabase::database(QStringLiteral("sqlsale.admin")));
+        EXPECT_TRUE(q.exec(QStringLiteral("alter database %1 allow_connections %2").arg(database, on ? "true" : "false")))
+            << q.lastError().text().toStdString();
+        if (!on) {
+            EXPECT_TRUE(q.exec(QStringLiteral("select count(pg_terminate_backend(pid)) from pg_stat_activity "
+                                              "where datname = '%1'").arg(database)))
+                << q.lastError().text().toStdString();
+        }
+    }
+};
+
+// While the server is lost the till's sales stay with the till: the one
+// the program holds is kept, the ones after it are not acknowledged, and
+// nothing goes to the unposted-sale file. Once the server is back the
+// till's sales (sent again, as the till does with unacknowledged ones) are
+// posted, each once.
+TEST_P(ProgramSqlSalesOutage, SalesDuringAnOutageWaitAtTheTillAndArePostedOnceTheServerIsBack) {
+    ASSERT_NO_FATAL_FAILURE(startOnline());
+    sendSale(cashSale(700));
+    sendSale(cashSale(701));
+    ASSERT_TRUE(waitRows(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = 700"), 1)) << journal().toStdString();
+    ASSERT_TRUE(waitFor([&] { return journalHas(QStringLiteral("Send sale delete 7 Sale ID 701,")); }, 10000)) << journal().toStdString();
+    allowConnections(false);
+    struct Back {
+        ProgramSqlSalesOutage* t;
+        ~Back() { t->allowConnections(true); }
+    } back{this};
+    sendSale(cashSale(702));
+    sendSale(cashSale(703));
+    // Each tried to post 701 first; its data-access call failed and 701 was kept.
+    ASSERT_TRUE(waitFor([&] { return journalHas(QStringLiteral("FW_Sale 7 701 ")); }, 20000)) << journal().toStdString();
+    QTest::qWait(1000);
+    EXPECT_FALSE(journalHas(QStringLiteral("kept in Unposted"))) << journal().toStdString();
+    for (int sale : {702, 703})
+        EXPECT_FALSE(journalHas(QStringLiteral("Send sale delete 7 Sale ID %1,").arg(sale))) << sale << "\n" << journal().toStdString();
+    allowConnections(true);
+    for (uint16_t sale : {702, 703, 704, 705}) sendSale(cashSale(sale));
+    ASSERT_TRUE(waitRows(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber in (701, 702, 703, 704)"), 4, 30000))
+        << journal().toStdString();
+    for (int sale : {700, 701, 702, 703, 704})
+        EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = %1").arg(sale)), 1) << sale;
+    EXPECT_EQ(number(QStringLiteral("select count(*) from tblCapturedSaleNewItem")),
+              number(QStringLiteral("select count(*) from tblCapturedSaleNew")));
+    EXPECT_FALSE(journalHas(QStringLiteral("kept in Unposted"))) << journal().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Server, ProgramSqlSalesOutage, ::testing::Values(TBackend::PostgreSQL),
+                         [](const auto&) { return "PostgreSQL"; });
 
 } // namespace
