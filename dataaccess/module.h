@@ -190,6 +190,9 @@ private:
     TMovementLine& appendLine();
     void copyHeaderInto(TMovementLine& line);
     void rejectLine(const QString& name, int32_t stockID);
+    // The stock rows of the document being posted, by PLU (the lowest ID of
+    // a PLU), read in one go; empty outside MovementXMLAdd.
+    std::map<qint32, std::unique_ptr<TStock>> documentStock_;
     void expandRecipe(const TStock& stock, double amount, bool chargeable, bool employeeFilter, int32_t priceLevelID,
                       double totalPrice, int depth);
     QStringList lineReceipt(const TMovementLine& line) const;

@@ -27,6 +27,21 @@ int32_t TDataAccessModuleInterface::MovementXMLAdd(const QString& datapacket) {
         MovementOpened = MovementAdded = false;
     };
     framework::db::TDbTransaction tx(*Datasource().Global());
+    // The document's PLUs are read in one statement, not one for each line.
+    struct Forget {
+        std::map<qint32, std::unique_ptr<TStock>>& stock;
+        ~Forget() { stock.clear(); }
+    } forget{documentStock_};
+    {
+        framework::db::TSqlValues plus;
+        for (const TMovementDocument::Stock& s : doc->stock)
+            if (!s.stockLine) plus.push_back(framework::db::SqlInt(s.id));
+        if (!plus.empty())
+            for (auto& row : LoadRowsIn<TStock>(QStringLiteral("PLU"), plus)) {
+                const qint32 plu = row->Int(QStringLiteral("PLU"));
+                documentStock_.try_emplace(plu, std::move(row));
+            }
+    }
     MovementOpen3(doc->tillID, doc->type, doc->locationID, 0, doc->memberID, doc->saleNumber, doc->dateTime,
                   doc->overwrite);
     bool ok = ResultID() == rSuccess;

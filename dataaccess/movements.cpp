@@ -185,7 +185,10 @@ void TDataAccessModuleInterface::MovementAddStock2(int32_t stockID, int32_t pric
         return;
     }
     TStock work;
-    work.LoadByLogicalID(stockID);
+    if (auto known = documentStock_.find(stockID); known != documentStock_.end())
+        work.Assign(known->second.get());
+    else
+        work.LoadByLogicalID(stockID);
     if (work.Exists() && (work.StockType() == stRecipe || work.StockType() == stCoupon)) {
         expandRecipe(work, quantity, true, Movement.type.ID == 18, priceLevelID, totalPrice, 0);
         MovementAdded = true;

@@ -1,5 +1,7 @@
 #include "objects/venue/venuerow.h"
 
+#include <algorithm>
+
 #include "framework/db/director.h"
 #include "framework/db/schema.h"
 
@@ -212,14 +214,15 @@ void TVenueRowDB::GetWhereSQL(TSQLStrings& lines) {
         lines.Add(QStringLiteral("  (%1 = ?)").arg(c.column), {c.value});
 }
 
-std::vector<std::unique_ptr<TVenueRow>> LoadRowsOf(const std::function<std::unique_ptr<TVenueRow>()>& make,
-                                                   const std::vector<TRowCondition>& conditions) {
+namespace {
+// The rows the select of the kind with the conditions' lines finds, in ID order.
+std::vector<std::unique_ptr<TVenueRow>> loadRowsWhere(const std::function<std::unique_ptr<TVenueRow>()>& make,
+                                                      const std::function<void(TWhereSQLStrings&)>& conditions) {
     std::unique_ptr<TVenueRow> probe = make();
     TSQLStrings lines;
     probe->DB->GetSelectSQL(lines);
     TWhereSQLStrings where;
-    for (const TRowCondition& c : conditions)
-        where.Add(QStringLiteral("  (%1 = ?)").arg(c.column), {c.value});
+    conditions(where);
     where.Format();
     lines.Append(where);
     lines.Add(QStringLiteral("order by ID"));
@@ -246,6 +249,33 @@ std::vector<std::unique_ptr<TVenueRow>> LoadRowsOf(const std::function<std::uniq
             r->DB->LoadObject(*q);
         out.push_back(std::move(r));
     }
+    return out;
+}
+} // namespace
+
+std::vector<std::unique_ptr<TVenueRow>> LoadRowsOf(const std::function<std::unique_ptr<TVenueRow>()>& make,
+                                                   const std::vector<TRowCondition>& conditions) {
+    return loadRowsWhere(make, [&](TWhereSQLStrings& where) {
+        for (const TRowCondition& c : conditions)
+            where.Add(QStringLiteral("  (%1 = ?)").arg(c.column), {c.value});
+    });
+}
+
+std::vector<std::unique_ptr<TVenueRow>> LoadRowsInOf(const std::function<std::unique_ptr<TVenueRow>()>& make,
+                                                     const QString& column, const TSqlValues& values) {
+    constexpr size_t chunk = 500;
+    std::vector<std::unique_ptr<TVenueRow>> out;
+    for (size_t at = 0; at < values.size(); at += chunk) {
+        const TSqlValues part(values.begin() + qsizetype(at), values.begin() + qsizetype(std::min(values.size(), at + chunk)));
+        QStringList marks;
+        for (size_t i = 0; i < part.size(); ++i) marks << QStringLiteral("?");
+        auto rows = loadRowsWhere(make, [&](TWhereSQLStrings& where) {
+            where.Add(QStringLiteral("  (%1 in (%2))").arg(column, marks.join(QStringLiteral(", "))), part);
+        });
+        for (auto& r : rows) out.push_back(std::move(r));
+    }
+    if (values.size() > chunk)
+        std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a->ID < b->ID; });
     return out;
 }
 

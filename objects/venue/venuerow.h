@@ -120,6 +120,17 @@ private:
 // Every row of T meeting the conditions, in ID order. Throws TRowLoadError.
 std::vector<std::unique_ptr<TVenueRow>> LoadRowsOf(const std::function<std::unique_ptr<TVenueRow>()>& make,
                                                    const std::vector<TRowCondition>& conditions);
+// Every row of T whose column holds one of the values, in ID order, by one
+// statement for each 500 values. Throws TRowLoadError.
+std::vector<std::unique_ptr<TVenueRow>> LoadRowsInOf(const std::function<std::unique_ptr<TVenueRow>()>& make,
+                                                     const QString& column, const TSqlValues& values);
+template <class T>
+std::vector<std::unique_ptr<T>> LoadRowsIn(const QString& column, const TSqlValues& values) {
+    std::vector<std::unique_ptr<T>> out;
+    for (auto& r : LoadRowsInOf([] { return std::unique_ptr<TVenueRow>(new T()); }, column, values))
+        out.emplace_back(static_cast<T*>(r.release()));
+    return out;
+}
 template <class T>
 std::vector<std::unique_ptr<T>> LoadRows(const std::vector<TRowCondition>& conditions = {}) {
     std::vector<std::unique_ptr<T>> out;
