@@ -1,6 +1,7 @@
 #include "modules/location/locationrvw.h"
 
 #include <tuple>
+#include <algorithm>
 #include <map>
 #include <QComboBox>
 #include <QDateTime>
@@ -526,6 +527,27 @@ void TddLocationRvwTab::ChangeSystemClerk() {
     }
 }
 
+// Besides the view's sort: the department filter's index and the code filter.
+void TddLocationRvwTab::DefineAdditionalStateComponents() {
+    TddBASERvwTab::DefineAdditionalStateComponents();
+    if (!ComponentState)
+        return;
+    KeepComboIndex(*ComponentState, form_->cmbDepartment);
+    KeepEditText(*ComponentState, form_->edtCode);
+}
+
+// The filters come back without a reload of their own: the tab reloads when
+// it becomes active. A clerk held to a department keeps that department.
+void TddLocationRvwTab::RestoreAdditionalStateComponents() {
+    TddBASERvwTab::RestoreAdditionalStateComponents();
+    const bool was = filling_;
+    filling_ = true;
+    RestoreEditText(form_->edtCode);
+    if (ClerkDepartmentID <= 0)
+        RestoreComboIndex(form_->cmbDepartment);
+    filling_ = was;
+}
+
 // ---- sites tab ----------------------------------------------------------------
 
 TfrmSiteDevExTab::TfrmSiteDevExTab(QWidget* owner) : TfrmBASEDevExTreeListRvwTab(owner) {
@@ -692,19 +714,43 @@ void TddSiteDevExTab::SetupReportView() {
 
 void TddSiteDevExTab::SetupReportViewDefaults() {}
 
+// Besides the tree's sort: whether the recycle bin is open (the splitter's
+// "Visible") and the footer's "Height".
 void TddSiteDevExTab::DefineAdditionalStateComponents() {
     TddBASEDevExRvwTab::DefineAdditionalStateComponents();
-    if (ComponentState) {
-        ComponentState->AddComponent(form_->splRecyle, QStringLiteral("Visible"));
-    }
+    if (!ComponentState)
+        return;
+    form_->splRecyle->setProperty("Visible", form_->splRecyle->isVisibleTo(form_->pnlTabFooter));
+    form_->pnlTabFooter->setProperty("Height", FooterHeight());
+    ComponentState->AddComponent(form_->splRecyle, QStringLiteral("Visible"));
+    ComponentState->AddComponent(form_->pnlTabFooter, QStringLiteral("Height"));
 }
 
+// Puts the restored state in place, then toggles the bin twice: that leaves
+// the restored open or closed state with matching images, and an open bin
+// at least its default height.
 void TddSiteDevExTab::RestoreAdditionalStateComponents() {
     TddBASEDevExRvwTab::RestoreAdditionalStateComponents();
-    RememberedFooterHeight = form_->pnlTabFooter->height();
+    const QVariant visible = form_->splRecyle->property("Visible");
+    const QVariant height = form_->pnlTabFooter->property("Height");
+    if (visible.isValid())
+        form_->splRecyle->setVisible(visible.toBool());
+    if (height.isValid() && height.toInt() > 0)
+        form_->pnlTabFooter->setFixedHeight(height.toInt());
+    RememberedFooterHeight = FooterHeight();
     OnRecyleHide();
     OnRecyleHide();
 }
+
+// The footer's height as set (it is fixed once the bin has been toggled),
+// whether or not the tab has been laid out yet; before that, the height the
+// bin opens at.
+int TddSiteDevExTab::FooterHeight() const {
+    const QWidget* footer = form_->pnlTabFooter;
+    return footer->minimumHeight() == footer->maximumHeight() ? footer->maximumHeight() : RememberedFooterHeight;
+}
+
+int TddSiteDevExTab::ClosedFooterHeight() const { return form_->pnlRecyleHeader->sizeHint().height(); }
 
 const TSiteRow* TddSiteDevExTab::NodeRow(QStandardItem* node) const {
     return static_cast<const TSiteRow*>(ListDirector->NodeObject(node));
@@ -1045,14 +1091,15 @@ void TddSiteDevExTab::ExecuteRestoreLocation(TLocation& location) {
 void TddSiteDevExTab::OnRecyleHide() {
     if (form_->splRecyle->isVisibleTo(form_->pnlTabFooter)) {
         form_->splRecyle->hide();
-        RememberedFooterHeight = form_->pnlTabFooter->height();
+        RememberedFooterHeight = FooterHeight();
         form_->pnlRecyleBin->hide();
-        form_->pnlTabFooter->setFixedHeight(form_->pnlRecyleHeader->sizeHint().height());
+        form_->pnlTabFooter->setFixedHeight(ClosedFooterHeight());
         form_->imgShow->show();
         form_->imgHide->hide();
     } else {
         form_->splRecyle->show();
-        if (RememberedFooterHeight <= 25)
+        // A closed bin's height is no height to open it at.
+        if (RememberedFooterHeight <= std::max(25, ClosedFooterHeight()))
             RememberedFooterHeight = 150;
         form_->pnlRecyleBin->show();
         form_->pnlTabFooter->setFixedHeight(RememberedFooterHeight);

@@ -80,6 +80,8 @@ public:
     void ExecuteSelectItem() override;
     void ChangeSystemClerk() override;
     void SetupReportViewDefaults() override;
+    void DefineAdditionalStateComponents() override;
+    void RestoreAdditionalStateComponents() override;
     TLocation* SelectedData() const;
     void CopySelectedToDataPanel();
     void OnSelectCopyLocation();
@@ -128,6 +130,8 @@ public:
     bool Flash = false;
     int WarningDays = 0, AlarmDays = 0;
     int RememberedFooterHeight = 150;
+    int FooterHeight() const;
+    int ClosedFooterHeight() const;
     // Runs the site dialog (the test puts its own in place).
     std::function<int(class TddSiteMod&)> RunSiteDialog;
 

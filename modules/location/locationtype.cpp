@@ -217,6 +217,24 @@ void TddLocationTypeDevExTab::ChangeSystemClerk() {
     }
 }
 
+// Besides the tree's sort: the department filter's index. A clerk held to a
+// department (the filter disabled) keeps that department.
+void TddLocationTypeDevExTab::DefineAdditionalStateComponents() {
+    TddBASEDevExRvwTab::DefineAdditionalStateComponents();
+    if (ComponentState)
+        KeepComboIndex(*ComponentState, form_->cmbDepartment);
+}
+
+void TddLocationTypeDevExTab::RestoreAdditionalStateComponents() {
+    TddBASEDevExRvwTab::RestoreAdditionalStateComponents();
+    if (!form_->cmbDepartment->isEnabled())
+        return;
+    const bool was = filling_;
+    filling_ = true;
+    RestoreComboIndex(form_->cmbDepartment);
+    filling_ = was;
+}
+
 // ---- dialog -------------------------------------------------------------------
 
 TfrmLocationTypeMod::TfrmLocationTypeMod(QWidget* owner) : TfrmBASEDialog(owner) {

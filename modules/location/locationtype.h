@@ -47,6 +47,8 @@ public:
     void ExecuteModifyItem() override;
     void ExecuteDeleteItem() override;
     void ChangeSystemClerk() override;
+    void DefineAdditionalStateComponents() override;
+    void RestoreAdditionalStateComponents() override;
     TLocationType* SelectedData() const;
 
 private:

@@ -1,10 +1,13 @@
 #include "modules/location/locationui.h"
 
+#include <QComboBox>
 #include <QFormLayout>
 #include <QLabel>
+#include <QLineEdit>
 
 #include "framework/bo/boservices.h"
 #include "framework/common/common.h"
+#include "modules/framework/statedirectors.h"
 #include "platform/datetime.h"
 
 namespace modules::location {
@@ -39,6 +42,29 @@ QString ModuleKey(const QString& sub) {
 QString DisplayDateTime(double value) {
     const QDateTime t = platform::fromDateTimeValue(value);
     return t.toString(QStringLiteral("dd MMM yyyy")) + QLatin1Char(' ') + t.toString(QStringLiteral("hh:mm:ss"));
+}
+
+void KeepComboIndex(modules::framework::TOrpheusComponentStateDirector& state, QComboBox* box) {
+    box->setProperty("Tag", box->currentIndex());
+    state.AddComponent(box, QStringLiteral("Tag"));
+}
+
+void RestoreComboIndex(QComboBox* box) {
+    bool ok = false;
+    const int index = box->property("Tag").toInt(&ok);
+    if (ok && index >= 0 && index < box->count())
+        box->setCurrentIndex(index);
+}
+
+void KeepEditText(modules::framework::TOrpheusComponentStateDirector& state, QLineEdit* edit) {
+    edit->setProperty("Text", edit->text());
+    state.AddComponent(edit, QStringLiteral("Text"));
+}
+
+void RestoreEditText(QLineEdit* edit) {
+    const QVariant text = edit->property("Text");
+    if (text.isValid())
+        edit->setText(text.toString());
 }
 
 } // namespace modules::location

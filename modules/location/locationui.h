@@ -9,6 +9,10 @@ class QComboBox;
 class QLineEdit;
 class QWidget;
 
+namespace modules::framework {
+class TOrpheusComponentStateDirector;
+}
+
 namespace modules::location {
 
 void ShowError(const QString& text);
@@ -22,5 +26,14 @@ void AddRow(QWidget* host, const QString& label, const char* labelName, QWidget*
 QString ModuleKey(const QString& sub = {});
 // The display date and time of a TDateTime, as the lists show it.
 QString DisplayDateTime(double value);
+// A filter combo box's item index kept in a tab's component state as its
+// "Tag": KeepComboIndex records the index at the time of the call,
+// RestoreComboIndex selects the restored one (a Tag naming no entry leaves
+// the selection as it is).
+void KeepComboIndex(modules::framework::TOrpheusComponentStateDirector& state, QComboBox* box);
+void RestoreComboIndex(QComboBox* box);
+// The same for a line edit's "Text".
+void KeepEditText(modules::framework::TOrpheusComponentStateDirector& state, QLineEdit* edit);
+void RestoreEditText(QLineEdit* edit);
 
 } // namespace modules::location

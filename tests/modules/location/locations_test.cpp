@@ -4,6 +4,7 @@
 #include <QLineEdit>
 
 #include "modules/location/locationrvw.h"
+#include "platform/settings.h"
 #include "tests/modules/location/locfixture.h"
 
 using namespace modules::location;
@@ -60,6 +61,31 @@ TEST_P(Locations, ADepartmentKeepsLocationsWithoutAValidStockFamily) {
     QComboBox* box = tab.TabFormOf()->cmbDepartment;
     box->setCurrentIndex(box->findText("Food"));
     EXPECT_EQ(listed(tab), QStringList({"Kitchen", "Unset", "Dangling"}));
+}
+
+TEST_P(Locations, TheFiltersAreKeptPerUser) {
+    Raw("insert into tblDepartment (ID, Description) values (1, 'Food')");
+    Raw("insert into tblDepartment (ID, Description) values (2, 'Drink')");
+    location(1, "Bar");
+    location(2, "Bistro");
+    {
+        TddLocationRvwTab tab;
+        tab.TabFormOf()->cmbDepartment->setCurrentIndex(tab.TabFormOf()->cmbDepartment->findText("Drink"));
+        tab.TabFormOf()->edtCode->setText("Bi");
+    }
+    {
+        TddLocationRvwTab tab;
+        EXPECT_EQ(tab.TabFormOf()->cmbDepartment->currentText(), "Drink");
+        EXPECT_EQ(tab.TabFormOf()->edtCode->text(), "Bi");
+        tab.ExecuteReloadData();
+        EXPECT_EQ(listed(tab), QStringList({"Bistro"}));
+    }
+    // A kept index that names no department leaves the filter at none.
+    platform::SettingsStore::user().writeString(
+        "Software\\Kelvo POS\\Palomir\\LocationModule\\LocationRvw\\", "cmbDepartment.Tag", "99");
+    TddLocationRvwTab tab;
+    EXPECT_EQ(tab.TabFormOf()->cmbDepartment->currentData().toInt(), 0);
+    EXPECT_EQ(tab.TabFormOf()->edtCode->text(), "Bi");
 }
 
 TEST_P(Locations, AMasterOfCopiesOffersOnlyNoneAndNoneStoresZeroUnasked) {

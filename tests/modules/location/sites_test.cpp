@@ -3,6 +3,8 @@
 // and the module dialog's tabs by variant and availability.
 
 #include <QFile>
+#include <QLabel>
+#include <QSplitter>
 #include <QTabWidget>
 
 #include "modules/location/locationmodify.h"
@@ -154,6 +156,44 @@ TEST_P(Sites, ExpandedTemplatesAreKeptAndAnEmptyTreeLeavesThemAlone) {
         tab.SaveExpandedNodes();
     }
     EXPECT_EQ(user.readString(kSiteKey, "ExpandedNodes").value_or(""), QString("%1,%2").arg(bar).arg(cafe));
+}
+
+// Closing, opening and sizing the bin are kept per user: the next tab shows
+// it the same, its images matching; a closed bin opens at the default height.
+TEST_P(Sites, TheBinsOpenOrClosedStateAndItsHeightAreKeptPerUser) {
+    auto& user = platform::SettingsStore::user();
+    auto state = [](TddSiteDevExTab& tab) {
+        TfrmSiteDevExTab* f = tab.TabFormOf();
+        const bool open = f->splRecyle->isVisibleTo(f->pnlTabFooter);
+        EXPECT_EQ(f->pnlRecyleBin->isVisibleTo(f->pnlTabFooter), open);
+        EXPECT_EQ(f->imgHide->isVisibleTo(f->pnlRecyleHeader), open);
+        EXPECT_EQ(f->imgShow->isVisibleTo(f->pnlRecyleHeader), !open);
+        return std::pair{open, f->pnlTabFooter->maximumHeight()};
+    };
+    {
+        TddSiteDevExTab tab; // nothing kept yet: open at the default height
+        EXPECT_EQ(state(tab), std::pair(true, 150));
+        tab.TabFormOf()->pnlTabFooter->setFixedHeight(220); // the splitter dragged
+    }
+    EXPECT_EQ(user.readString(kSiteKey, "pnlTabFooter.Height").value_or(""), "220");
+    EXPECT_EQ(user.readString(kSiteKey, "splRecyle.Visible").value_or(""), "true");
+    {
+        TddSiteDevExTab tab;
+        EXPECT_EQ(state(tab), std::pair(true, 220));
+        tab.OnRecyleHide();
+    }
+    EXPECT_EQ(user.readString(kSiteKey, "splRecyle.Visible").value_or(""), "false");
+    {
+        TddSiteDevExTab tab;
+        EXPECT_FALSE(state(tab).first);
+        tab.OnRecyleHide();
+        EXPECT_EQ(state(tab), std::pair(true, 150));
+    }
+    // Values the tab cannot read leave the bin as it starts.
+    user.writeString(kSiteKey, "splRecyle.Visible", "maybe");
+    user.writeString(kSiteKey, "pnlTabFooter.Height", "x");
+    TddSiteDevExTab tab;
+    EXPECT_EQ(state(tab), std::pair(true, 150));
 }
 
 TEST_P(Sites, LastSaleColoursFollowTheOptionsAndAlarmRowsBlink) {

@@ -2,12 +2,14 @@
 // ID and description rules, the system report group read-only, and the sites
 // that follow a template into a report group.
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 
 #include "modules/location/locationtype.h"
 #include "modules/location/moduleinterface.h"
+#include "platform/settings.h"
 #include "tests/modules/location/locfixture.h"
 
 using namespace modules::location;
@@ -40,6 +42,23 @@ TEST_P(Types, OutsideTheCorporateVariantDeleteHappensAtOnce) {
     EXPECT_EQ(count("select count(*) from tblLocationTypeLocation"), 0);
     EXPECT_TRUE(prompter.asked.isEmpty());
     EXPECT_TRUE(errors().isEmpty());
+}
+
+TEST_P(Types, TheDepartmentFilterIsKeptPerUser) {
+    Raw("insert into tblDepartment (ID, Description) values (1, 'Food')");
+    Raw("insert into tblDepartment (ID, Description) values (2, 'Drink')");
+    {
+        TddLocationTypeDevExTab tab;
+        tab.TabFormOf()->cmbDepartment->setCurrentIndex(tab.TabFormOf()->cmbDepartment->findText("Drink"));
+    }
+    {
+        TddLocationTypeDevExTab tab;
+        EXPECT_EQ(tab.TabFormOf()->cmbDepartment->currentText(), "Drink");
+    }
+    platform::SettingsStore::user().writeString(
+        "Software\\Kelvo POS\\Palomir\\LocationModule\\LocationTypeRvw\\", "cmbDepartment.Tag", "-3");
+    TddLocationTypeDevExTab tab;
+    EXPECT_EQ(tab.TabFormOf()->cmbDepartment->currentData().toInt(), 0);
 }
 
 TEST_P(Types, ANewTypeTakesTheNextLogicalIDAndTheRulesOfItsFields) {
