@@ -7,6 +7,7 @@
 #include "framework/db/appservices.h"
 #include "framework/db/director.h"
 #include "framework/db/zavaruviager.h"
+#include "objects/stock/stockfamily.h"
 #include "objects/venue/location.h"
 #include "objects/venue/locationpricing.h"
 #include "objects/venue/locationtype.h"
@@ -131,9 +132,11 @@ qint32 ClerkTypeDepartment(qint32 clerkTypeID) {
 void DeclareLocationTables() {
     for (const TRowSpec* s : {&LocationSpec(), &LocationTypeSpec(), &LocationTypeLocationSpec(),
                               &LocationLocationTypeSpec(), &SeatAssignmentSpec(), &SeatAssignmentRangeSpec(),
-                              &EventProgressSpec(), &EventLocationSpec(), &DepartmentSpec(), &StockFamilySpec(),
-                              &ClerkTypeSpec()})
+                              &EventProgressSpec(), &EventLocationSpec(), &DepartmentSpec(), &ClerkTypeSpec()})
         objects::rows::DeclareRowTable(*s);
+    // The family table is the stock objects'; the department filters read
+    // its DepartmentID.
+    objects::DeclareStockFamilyTable();
 }
 
 QString RangeTypeAsChar(int level) {

@@ -36,7 +36,8 @@ const TRowSpec& LocationTypeLocationSpec();
 const TRowSpec& LocationLocationTypeSpec();
 const TRowSpec& SeatAssignmentSpec();
 const TRowSpec& SeatAssignmentRangeSpec();
-// What the filters read of departments, stock families and clerk types.
+// What the filters read of departments, stock families and clerk types (the
+// family table itself is the stock objects' and declared by them).
 const TRowSpec& DepartmentSpec();
 const TRowSpec& StockFamilySpec();
 

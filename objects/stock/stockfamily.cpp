@@ -330,10 +330,7 @@ void StockFamilyAddTillUpdate_ByCategory(qint32 categoryA, qint32 categoryB, qin
 
 void InstallStockFamilyKind() {
     using K = TColumnKind;
-    DeclareTable({kStockFamilyTable,
-                  {{QStringLiteral("Description"), K::Text, 100}, {QStringLiteral("Comments"), K::Text, 2000},
-                   {QStringLiteral("DepartmentID"), K::Integer, 0}, {QStringLiteral("ItemDescriptions"), K::Text, 2000}},
-                  {}});
+    DeclareStockFamilyTable();
     for (const auto& [table, column] : std::vector<std::pair<const char*, const char*>>{
              {"tblStockFamilyGroup", "GroupID"}, {"tblStockFamilyCategory", "CategoryID"},
              {"tblStockFamilyFamily", "FamilyID"}, {"tblStockFamilyStock", "StockID"}})

@@ -93,6 +93,12 @@ void StockFamilyAddTillUpdate_ByStockFamily(qint32 familyID);
 void StockFamilyAddTillUpdate_ByGroup(qint32 groupA, qint32 groupB);
 void StockFamilyAddTillUpdate_ByCategory(qint32 categoryA, qint32 categoryB, qint32 groupID);
 
+// The family table's declaration for the set-up step, the one every user of
+// the table takes (kept in stockfamilytable.cpp, so a user that needs only
+// the table links nothing else of this unit). Columns another kind declared
+// for the table stay.
+void DeclareStockFamilyTable();
+
 void InstallStockFamilyKind();
 void RemoveStockFamilyKind();
 

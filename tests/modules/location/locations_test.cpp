@@ -63,6 +63,15 @@ TEST_P(Locations, ADepartmentKeepsLocationsWithoutAValidStockFamily) {
     EXPECT_EQ(listed(tab), QStringList({"Kitchen", "Unset", "Dangling"}));
 }
 
+// The department filter reads the stock objects' family table: the module's
+// set-up makes that table, not a thinner one of its own.
+TEST_P(Locations, TheFamilyTableIsTheStockObjectsOne) {
+    const QString name(100, QLatin1Char('n'));
+    Raw(QString("insert into tblStockFamily (ID, Description, Comments, DepartmentID, ItemDescriptions) "
+                "values (10, '%1', 'c', 1, 'i')").arg(name));
+    EXPECT_EQ(count(QString("select count(*) from tblStockFamily where Description = '%1' and DepartmentID = 1").arg(name)), 1);
+}
+
 TEST_P(Locations, TheFiltersAreKeptPerUser) {
     Raw("insert into tblDepartment (ID, Description) values (1, 'Food')");
     Raw("insert into tblDepartment (ID, Description) values (2, 'Drink')");
