@@ -241,6 +241,22 @@ TEST_P(Sites, TheCorporateDialogShowsSitesAndReportGroupsUnlessTheTabIsSwitchedO
     EXPECT_EQ(p->tabText(2), "&Seat Assignment");
 }
 
+// The module's own tab change (which reloads the page) still leaves the
+// translation of a page to its first showing.
+TEST_P(Sites, APageOfTheDialogIsTranslatedWhenItIsFirstShown) {
+    SetApplicationType(1);
+    TddLocationModuleRvw dialog;
+    QTabWidget* pages = dialog.DialogForm->pgcPseudoForms;
+    ASSERT_EQ(dialog.TabTranslated.size(), 3u);
+    EXPECT_FALSE(dialog.TabTranslated[1]);
+    EXPECT_FALSE(dialog.TabTranslated[2]);
+    pages->setCurrentIndex(2);
+    EXPECT_TRUE(dialog.TabTranslated[2]);
+    EXPECT_FALSE(dialog.TabTranslated[1]);
+    pages->setCurrentIndex(1);
+    EXPECT_TRUE(dialog.TabTranslated[1]);
+}
+
 // The location-modify stand-in in the program folder, answering `result`
 // after running `sql` on the test's back office.
 class SitesWithLibrary : public Sites {
