@@ -33,12 +33,13 @@ QStringList splitTopLevel(const QString& s) {
 }
 
 // Card numbers and every password column (a till's DB_Password and
-// FTP_Password among them).
+// FTP_Password among them, and the PasswordText of keypad keys and menu nodes).
 bool isSecretColumn(const QString& name) {
     const QString n = name.trimmed();
     return n.compare(QLatin1String("CreditCard"), Qt::CaseInsensitive) == 0 ||
            n.compare(QLatin1String("CC_Number"), Qt::CaseInsensitive) == 0 ||
-           n.endsWith(QLatin1String("Password"), Qt::CaseInsensitive);
+           n.endsWith(QLatin1String("Password"), Qt::CaseInsensitive) ||
+           n.endsWith(QLatin1String("PasswordText"), Qt::CaseInsensitive);
 }
 } // namespace
 
@@ -148,7 +149,7 @@ QString RenderStatement(const QString& sql, const TSqlValues& values) {
 
 QString MaskSecrets(const QString& text) {
     static const QRegularExpression assigned(
-        QStringLiteral("(@password|\\b\\w*Password|\\bCreditCard|\\bCC_Number)(\\s*=\\s*)'(?:[^']|'')*'"),
+        QStringLiteral("(@password|\\b\\w*Password(?:Text)?|\\bCreditCard|\\bCC_Number)(\\s*=\\s*)'(?:[^']|'')*'"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression insert(
         QStringLiteral("insert\\s+into\\s+[A-Za-z0-9_.]+\\s*\\(([^)]*)\\)\\s*values\\s*\\("),

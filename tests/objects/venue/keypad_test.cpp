@@ -170,6 +170,73 @@ TEST_P(KeypadTest, KeypadWithKeysAndMenuNodesIsSavedAndReadBack) {
     EXPECT_TRUE(KeypadLogicalIDExists(0, 3));
 }
 
+TEST_P(KeypadTest, KeyAndMenuNodePasswordsAreStoredAsTypedButNeverLoggedOrShown) {
+    // Every statement as the database layer logs it, inserts and updates alike.
+    StatementLog log;
+    TKeypad k;
+    k.LogicalID = 4;
+    k.Description = QStringLiteral("Door");
+    k.TerminalType.ID = 1;
+    k.ActivateSubjects(true, false);
+    TKeypadKey* key = addKey(k, 9, 0, 0);
+    key->HasPassword = true;
+    key->PasswordText = QStringLiteral("k3y's3cret");
+    k.Save();
+    ASSERT_GT(key->ID, 0);
+    key->PasswordText = QStringLiteral("k3y-s3cret-2");
+    key->SetChanged();
+    k.Keys->SetChanged();
+    k.Save();
+
+    TmgrKeypadMenu nodes;
+    nodes.Keypad = &k;
+    TKeypadMenu* node = nodes.Add();
+    node->NodeIndex = 2;
+    node->Description = QStringLiteral("Spirits");
+    node->HasPassword = true;
+    node->PasswordText = QStringLiteral("n0de s3cret");
+    nodes.SetChanged();
+    nodes.Save();
+    ASSERT_GT(node->ID, 0);
+    node->PasswordText = QStringLiteral("n0de-s3cret-2");
+    node->SetChanged();
+    nodes.SetChanged();
+    nodes.Save();
+
+    // The tills need the passwords as typed.
+    EXPECT_EQ(Text(QStringLiteral("select PasswordText from tblKeypadKey where ID = %1").arg(key->ID)),
+              QStringLiteral("k3y-s3cret-2"));
+    EXPECT_EQ(Text(QStringLiteral("select PasswordText from tblKeypadMenu where ID = %1").arg(node->ID)),
+              QStringLiteral("n0de-s3cret-2"));
+
+    const QStringList logged = log.Lines();
+    const QStringList keyLines = logged.filter(QStringLiteral("tblKeypadKey"), Qt::CaseInsensitive);
+    const QStringList nodeLines = logged.filter(QStringLiteral("tblKeypadMenu"), Qt::CaseInsensitive);
+    EXPECT_FALSE(keyLines.filter(QStringLiteral("insert"), Qt::CaseInsensitive).isEmpty()) << logged.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(keyLines.filter(QStringLiteral("update"), Qt::CaseInsensitive).isEmpty());
+    EXPECT_FALSE(nodeLines.filter(QStringLiteral("insert"), Qt::CaseInsensitive).isEmpty());
+    EXPECT_FALSE(nodeLines.filter(QStringLiteral("update"), Qt::CaseInsensitive).isEmpty());
+    for (const QString& line : logged)
+        EXPECT_FALSE(line.contains(QStringLiteral("s3cret"))) << line.toStdString();
+    // The rest of the statement stays readable.
+    EXPECT_FALSE(keyLines.filter(QStringLiteral("Key 9")).isEmpty());
+    EXPECT_FALSE(nodeLines.filter(QStringLiteral("Spirits")).isEmpty());
+
+    // List and display texts name the key and the node, never the password.
+    TmgrKeypad keypads;
+    TKeypad* read = keypads.ObjectByLogicalID(4);
+    ASSERT_NE(read, nullptr);
+    read->ActivateSubjects(true, false);
+    TKeypadKey* readKey = read->Keys->ObjectByLogicalID(9);
+    ASSERT_NE(readKey, nullptr);
+    EXPECT_EQ(readKey->PasswordText, QStringLiteral("k3y-s3cret-2"));
+    for (const QString& shown : {readKey->DisplayString(), key->DisplayString(), node->DisplayString(),
+                                 read->DisplayString()})
+        EXPECT_FALSE(shown.contains(QStringLiteral("s3cret"))) << shown.toStdString();
+    EXPECT_EQ(readKey->DisplayString(), QStringLiteral("Key 9"));
+    EXPECT_EQ(node->DisplayString(), QStringLiteral("Spirits"));
+}
+
 TEST_P(KeypadTest, PendingTillUpdateIsQueuedForTheKeypadsTillsWithItsNewID) {
     TKeypad k;
     k.LogicalID = 1;
