@@ -433,6 +433,50 @@ TEST_P(LocationTest, StockQuestionsReadTheRowsAtMostEveryTenSeconds) {
     EXPECT_EQ(rows.GetCount(), 0);
 }
 
+TEST_P(LocationTest, StockRowReadByLocationAndItemIsUpdatedAndDeletedAlone) {
+    auto bar = store(1, QStringLiteral("Bar"));
+    auto cellar = store(2, QStringLiteral("Cellar"));
+    const struct { qint32 location, stock; double quantity; } rows[] = {
+        {bar->ID, 5, 1}, {bar->ID, 6, 2}, {cellar->ID, 5, 3}};
+    for (const auto& r : rows)
+        Exec(QStringLiteral("insert into tblLocationStock (LocationID, StockID, Quantity) values (%1, %2, %3)")
+                 .arg(r.location)
+                 .arg(r.stock)
+                 .arg(r.quantity));
+    const QString condition = QStringLiteral("LocationID = %1 and StockID = 5").arg(bar->ID);
+
+    StatementLog log;
+    TLocationStock one;
+    one.Location.ID = bar->ID;
+    one.Stock.ID = 5;
+    one.MatchByKey = true;
+    one.Load();
+    ASSERT_TRUE(one.DB->IsLoaded());
+    EXPECT_DOUBLE_EQ(one.Quantity, 1);
+
+    one.Quantity = 9;
+    one.SetChanged();
+    one.Save();
+    ASSERT_FALSE(one.DB->IsSaveErr());
+    const QString quantities = QStringLiteral("select Quantity from tblLocationStock where LocationID = %1 and StockID = %2");
+    EXPECT_DOUBLE_EQ(Raw(quantities.arg(bar->ID).arg(5)).toDouble(), 9);
+    EXPECT_DOUBLE_EQ(Raw(quantities.arg(bar->ID).arg(6)).toDouble(), 2);
+    EXPECT_DOUBLE_EQ(Raw(quantities.arg(cellar->ID).arg(5)).toDouble(), 3);
+
+    one.SetRemoved();
+    one.Save();
+    ASSERT_FALSE(one.DB->IsSaveErr());
+    EXPECT_EQ(rowCount(QStringLiteral("tblLocationStock")), 2);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblLocationStock where LocationID = %1 and StockID = 5").arg(bar->ID)), 0);
+
+    // The read named the row by both keys, a blank between the location
+    // number and "and".
+    const QStringList reads =
+        log.Lines().filter(QStringLiteral("tblLocationStock"), Qt::CaseInsensitive).filter(QStringLiteral("select"), Qt::CaseInsensitive);
+    ASSERT_FALSE(reads.isEmpty());
+    EXPECT_TRUE(reads.join(QLatin1Char('\n')).contains(condition)) << reads.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_P(LocationTest, SalesInEventAskedOnlyOfALocationAsLoaded) {
     auto l = store(1, QStringLiteral("Bar"));
     Exec(QStringLiteral("insert into tblSale (TillID, LocationID, EventID) values (1, %1, 8)").arg(l->ID));

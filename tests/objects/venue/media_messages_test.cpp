@@ -163,6 +163,29 @@ TEST_P(MediaMessagesTest, QueueBlocksKeepEveryByteAndFilterAlikeInBothForms) {
     EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTillMessageQueue where ProfileID = 3")), 0);
 }
 
+TEST_P(MediaMessagesTest, RemovedQueueRowIsDeletedWithoutWritingItsBytes) {
+    TTillMessageQueue kept, gone;
+    for (TTillMessageQueue* q : {&kept, &gone}) {
+        q->TillLogicalID = 5;
+        q->ProfileID = 2;
+        q->OrderID = q == &kept ? 1 : 2;
+        q->MessageString = QByteArray("\x00\xFF block", 8);
+        q->Save();
+        ASSERT_TRUE(q->DB->IsLoaded());
+    }
+    StatementLog log;
+    gone.SetRemoved();
+    gone.Save();
+    EXPECT_FALSE(gone.DB->IsSaveErr());
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTillMessageQueue where ID = %1").arg(gone.ID)), 0);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTillMessageQueue where ID = %1").arg(kept.ID)), 1);
+
+    const QStringList lines = log.Lines().filter(QStringLiteral("tblTillMessageQueue"), Qt::CaseInsensitive);
+    EXPECT_EQ(lines.filter(QStringLiteral("delete"), Qt::CaseInsensitive).size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines.filter(QStringLiteral("update"), Qt::CaseInsensitive).isEmpty()) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines.filter(QStringLiteral("MessageString"), Qt::CaseInsensitive).isEmpty());
+}
+
 TEST_P(MediaMessagesTest, PriorityMessagesFindTheirActionAndTill) {
     Exec(QStringLiteral("insert into tblTillPriorityMessageAction (ID, Description, NeedTill) values (4, 'Print', 'Y')"));
     Exec(QStringLiteral("insert into tblTill (ID, LogicalID, Description) values (21, 3, 'Bar')"));
