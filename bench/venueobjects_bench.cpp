@@ -7,10 +7,18 @@
 //     against QSqlQuery selects of the same columns into plain structs;
 //   - the pending-update and message-queue loads (reference off) while the
 //     rows already sent, or of other tills, grow from 10,000 to 1,000,000:
-//     the counter ms should stay flat.
+//     the counter ms should stay flat;
+//   - a 20,000-tip list load followed by VerifyDownloaded over 1,000 of its
+//     tips (each finds its sale, checks the card payment and saves), against
+//     a select of the same columns and, per tip, the same two look-ups and
+//     the update as prepared QSqlQuery statements, on a table of its own
+//     made as tblTips is.
 // Each round times ours, then the anchor; counters give the medians and
 // their ratio (target: 1.5 or less).
 //   bin/corvix_bench --benchmark_filter=Venue
+#include <algorithm>
+#include <cmath>
+#include <map>
 #include <memory>
 #include <vector>
 #include <benchmark/benchmark.h>
@@ -29,6 +37,7 @@
 #include "framework/db/registrydirector.h"
 #include "framework/db/schema.h"
 #include "objects/venue/location.h"
+#include "objects/venue/tip.h"
 #include "objects/venue/till.h"
 #include "objects/venue/tillmessages.h"
 #include "objects/venue/tillupdate.h"
@@ -49,7 +58,9 @@ struct Site {
         objects::RemoveVenueKinds();
         objects::InstallVenueKinds();
         ok = global()->Connect();
-        for (const char* t : {"tblTill", "tblTillPort", "tblLocation", "tblTillUpdate", "tblTillMessageQueue"})
+        for (const char* t : {"tblTill", "tblTillPort", "tblLocation", "tblTillUpdate", "tblTillMessageQueue", "tblTips",
+                              "tblTipsRaw", "tblSale", "tblSaleItem", "tblSaleTransaction", "tblStock", "tblMedia",
+                              "tblClerk"})
             global()->Run(QStringLiteral("drop table if exists %1").arg(QLatin1String(t)));
         ok = ok && SetupBackOfficeSchema(*global()).ok;
         raw = bench::AddRawBackOffice(b, folder.file(QStringLiteral("venue.sqlite")), QStringLiteral("venue_raw"));
@@ -245,5 +256,222 @@ BENCHMARK(BM_VenuePendingLoads)
     ->Args({0, 10000})->Args({0, 100000})->Args({0, 1000000})
     ->Args({1, 10000})->Args({1, 100000})->Args({1, 1000000})
     ->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Sale and tip dates in the engine's own type: text on SQLite, a timestamp
+// on PostgreSQL.
+QVariant benchDate(TBackend backend, int hour) {
+    return backend == TBackend::SQLite ? QVariant(QStringLiteral("2026-03-15 %1:00:00").arg(hour, 2, 10, QLatin1Char('0')))
+                                       : QVariant(QDateTime(QDate(2026, 3, 15), QTime(hour, 0)));
+}
+
+// Prepares `sql` and runs it once per row of values; false at the first
+// statement that fails.
+bool execRows(QSqlDatabase& db, const QString& sql, const std::vector<std::vector<QVariant>>& rows) {
+    QSqlQuery q(db);
+    if (!q.prepare(sql))
+        return false;
+    for (const auto& row : rows) {
+        for (int i = 0; i < int(row.size()); ++i)
+            q.bindValue(i, row[i]);
+        if (!q.exec())
+            return false;
+    }
+    return true;
+}
+
+constexpr int kTips = 20000;
+constexpr int kVerified = 1000;
+
+// tblTipsRaw made as tblTips is (indexes too) and holding its rows.
+bool copyTipTable(Site& site) {
+    QSqlQuery q(site.raw);
+    if (site.backend == TBackend::PostgreSQL)
+        return q.exec(QStringLiteral("create table tblTipsRaw (like tblTips including all)")) &&
+               q.exec(QStringLiteral("insert into tblTipsRaw select * from tblTips"));
+    if (!q.exec(QStringLiteral("select sql from sqlite_master where tbl_name = 'tblTips' and sql is not null "
+                               "order by type = 'index'")))
+        return false;
+    QStringList made;
+    while (q.next())
+        made << q.value(0).toString().replace(QLatin1String("tblTips"), QLatin1String("tblTipsRaw"));
+    q.finish();
+    if (made.isEmpty())
+        return false;
+    for (const QString& sql : made)
+        if (!q.exec(sql))
+            return false;
+    return q.exec(QStringLiteral("insert into tblTipsRaw select * from tblTips"));
+}
+
+// One till (number 7), one location, one clerk; 20,000 card tips of the
+// till, RefID 1 to 20,000; tips 1 to 1,000 have a sale carrying their tip
+// line and a card payment of tendered plus tip.
+bool fillTips(Site& site) {
+    const TBackend b = site.backend;
+    std::vector<std::vector<QVariant>> tips, sales, items, payments;
+    for (int i = 1; i <= kTips; ++i)
+        tips.push_back({i, benchDate(b, 12), 0, i, 1, 1, 1, QStringLiteral("4111111111111111"), QStringLiteral("12/29"),
+                        100000 + i, 6000, 5000, 600, 500, 0, 0, 14, QStringLiteral("N"), QStringLiteral("N"),
+                        QStringLiteral("N"), 0, QStringLiteral("N")});
+    for (int i = 1; i <= kVerified; ++i) {
+        sales.push_back({i, 5000 + i, benchDate(b, 18)});
+        items.push_back({i, i, 1,
+                         QStringLiteral("TIP   00007%1      ").arg(i, 5, 10, QLatin1Char('0'))});
+        payments.push_back({i, i, 1, 55.0});
+    }
+    if (!site.raw.transaction())
+        return false;
+    QSqlQuery q(site.raw);
+    const bool ok =
+        q.exec(QStringLiteral("insert into tblLocation (ID, LogicalID, Description) values (1, 2, 'Bar')")) &&
+        q.exec(QStringLiteral("insert into tblTill (ID, LogicalID, Description, LocationID) values (1, 7, 'Till 7', 1)")) &&
+        q.exec(QStringLiteral("insert into tblClerk (ID, LogicalID, FirstName, LastName) values (1, 5, 'Ann', 'Lee')")) &&
+        q.exec(QStringLiteral("insert into tblStock (ID, PLU) values (1, 19502)")) &&
+        q.exec(QStringLiteral("insert into tblMedia (ID, LogicalID) values (1, 3)")) &&
+        execRows(site.raw,
+                 QStringLiteral("insert into tblTips (ID, DateTime, State, RefID, TillID, LocationID, ClerkID, CardNumber, "
+                                "ExpiryString, Authorisation, SaleTotal, Tendered, TaxTotal, TipAmount, PriorAuthAmount, "
+                                "TipType, TableID, TipEntered, Downloaded, MediaMatch, SaleID, Handled) values (?, ?, ?, ?, "
+                                "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                 tips) &&
+        execRows(site.raw, QStringLiteral("insert into tblSale (ID, SaleNumber, SaleDate) values (?, ?, ?)"), sales) &&
+        execRows(site.raw, QStringLiteral("insert into tblSaleItem (ID, SaleID, StockID, StringData) values (?, ?, ?, ?)"),
+                 items) &&
+        execRows(site.raw, QStringLiteral("insert into tblSaleTransaction (ID, SaleID, MediaID, Amount) values (?, ?, ?, ?)"),
+                 payments);
+    if (!ok) {
+        site.raw.rollback();
+        return false;
+    }
+    return site.raw.commit() && copyTipTable(site);
+}
+
+void BM_VenueTipsVerified(benchmark::State& state) {
+    std::unique_ptr<Site> site;
+    if (!bench::PrepareSite(state, site)) return;
+    if (!fillTips(*site)) {
+        state.SkipWithError("the tips were not written");
+        return;
+    }
+    const TBackend b = site->backend;
+    TTip probe;
+    const QString columns = columnsOf(*probe.DB);
+    // The kind's save writes every column of the row.
+    TSQLStrings fields;
+    probe.DB->SetFieldStrings(fields);
+    const QString update = QStringLiteral("update tblTipsRaw set ") + fields.Lines.join(QStringLiteral(" = ?, ")) +
+                           QStringLiteral(" = ? where ID = ?");
+    const auto at = [&](const char* name) { return int(fields.Lines.indexOf(QLatin1String(name))) + 1; };
+    const int refAt = at("RefID"), tillAt = at("TillID"), tenderedAt = at("Tendered"), tipAt = at("TipAmount"),
+              downloadedAt = at("Downloaded"), matchAt = at("MediaMatch"), saleAt = at("SaleID");
+    bench::Paired paired;
+    // The list loads alone, to show where the time goes.
+    std::vector<double> oursLoad, anchorLoad;
+    for (auto _ : state) {
+        {
+            TmgrTip m;
+            int found = 0;
+            paired.ours(bench::Paired::seconds([&] {
+                oursLoad.push_back(bench::Paired::seconds([&] { m.Load(); }));
+                for (int i = 0; i < m.GetCount(); ++i) {
+                    TTip* tip = m.GetItem(i);
+                    if (tip->RefID <= kVerified && tip->VerifyDownloaded() && tip->MediaMatch)
+                        ++found;
+                }
+            }));
+            if (m.GetCount() != kTips || found != kVerified) {
+                state.SkipWithError("the list did not load and reconcile its tips");
+                break;
+            }
+        }
+        std::vector<PlainRow> rows;
+        int found = 0;
+        bool ran = true;
+        paired.anchor(bench::Paired::seconds([&] {
+            QSqlQuery list(site->raw);
+            list.setForwardOnly(true);
+            anchorLoad.push_back(bench::Paired::seconds([&] {
+                ran = list.exec(QStringLiteral("select ") + columns + QStringLiteral(" from tblTipsRaw"));
+                readRows(list, rows);
+            }));
+            QSqlQuery till(site->raw), sale(site->raw), payment(site->raw), save(site->raw);
+            ran = ran && till.prepare(QStringLiteral("select LogicalID from tblTill where ID = ?")) &&
+                  sale.prepare(QStringLiteral("select SA.ID as SaleID from tblSaleItem SI "
+                                              "left outer join tblStock S on (S.ID = SI.StockID) "
+                                              "left outer join tblSale SA on (SA.ID = SI.SaleID) "
+                                              "where S.PLU = 19502 and rtrim(substr(SI.StringData, 7, 16)) = rtrim(?) "
+                                              "and SA.SaleDate >= ? order by SA.SaleDate, SA.ID")) &&
+                  payment.prepare(QStringLiteral("select Amount, M.LogicalID as LogID from tblSaleTransaction ST "
+                                                 "left outer join tblMedia M on (M.ID = ST.MediaID) "
+                                                 "where M.LogicalID in ( 65524, 3, 65503 ) and SaleID = ? order by ST.ID")) &&
+                  save.prepare(update);
+            std::map<qint64, qint64> tillNumbers;
+            for (const PlainRow& r : rows) {
+                if (!ran)
+                    break;
+                const qint64 ref = r[refAt].toLongLong();
+                if (ref > kVerified)
+                    continue;
+                const qint64 tillID = r[tillAt].toLongLong();
+                auto number = tillNumbers.find(tillID);
+                if (number == tillNumbers.end()) {
+                    till.bindValue(0, tillID);
+                    ran = till.exec() && till.next();
+                    if (!ran)
+                        break;
+                    number = tillNumbers.emplace(tillID, till.value(0).toLongLong()).first;
+                    till.finish();
+                }
+                const QString key = QString::number(number->second).rightJustified(5, QLatin1Char('0')) +
+                                    QString::number(ref).rightJustified(5, QLatin1Char('0'));
+                sale.bindValue(0, key);
+                sale.bindValue(1, benchDate(b, 0));
+                ran = sale.exec();
+                if (!ran || !sale.next())
+                    continue;
+                const qint64 saleID = sale.value(0).toLongLong();
+                sale.finish();
+                payment.bindValue(0, saleID);
+                ran = payment.exec();
+                // A card payment less the tips paid on the sale equals
+                // tendered plus tip.
+                const double due = (r[tenderedAt].toDouble() + r[tipAt].toDouble()) / 100.0;
+                std::vector<std::pair<double, qint64>> paid;
+                double tips = 0;
+                while (ran && payment.next()) {
+                    paid.emplace_back(payment.value(0).toDouble(), payment.value(1).toLongLong());
+                    if (paid.back().second == 65503)
+                        tips += paid.back().first;
+                }
+                payment.finish();
+                bool match = false;
+                for (const auto& [amount, media] : paid)
+                    match = match || (media != 65503 && std::fabs(due - (amount - tips)) < 0.02);
+                PlainRow values(r.begin() + 1, r.end());
+                values[downloadedAt - 1] = QStringLiteral("Y");
+                values[matchAt - 1] = match ? QStringLiteral("Y") : QStringLiteral("N");
+                values[saleAt - 1] = saleID;
+                for (int i = 0; i < int(values.size()); ++i)
+                    save.bindValue(i, values[i]);
+                save.bindValue(int(values.size()), r[0]);
+                ran = ran && save.exec();
+                if (ran && match)
+                    ++found;
+            }
+        }));
+        if (!ran || rows.size() != size_t(kTips) || found != kVerified) {
+            state.SkipWithError("the anchor did not load and reconcile its tips");
+            break;
+        }
+    }
+    paired.report(state);
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2] * 1000;
+    };
+    state.counters["ours_load_ms"] = median(oursLoad);
+    state.counters["anchor_load_ms"] = median(anchorLoad);
+}
+BENCHMARK(BM_VenueTipsVerified)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
