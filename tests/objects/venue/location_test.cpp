@@ -17,18 +17,6 @@ using namespace objects::venue;
 namespace venuetest {
 namespace {
 
-// The application type for one test.
-class ScopedApplicationType {
-public:
-    explicit ScopedApplicationType(framework::TApplicationType t) : before_(framework::AppMgr->ApplicationType) {
-        framework::AppMgr->ApplicationType = t;
-    }
-    ~ScopedApplicationType() { framework::AppMgr->ApplicationType = before_; }
-
-private:
-    framework::TApplicationType before_;
-};
-
 TEST(LocationText, MarkersTakeTheCopysSectionValuesAndNeverLoop) {
     TLocation copy;
     copy.TextParameters = QStringLiteral("<header><x>Hello</x><w>->x<-</w></HEADER><TRAILER><y>T</y></TRAILER><IDLE></IDLE>");

@@ -162,6 +162,14 @@ TEST_P(MemberLinksTest, LogicalIDListsCompareByValueAndLocationNamesStopAtFive) 
     }
     EXPECT_EQ(six.LocationNames(5), QStringLiteral("K1 , K3 , K4 , K5 ...")) << "a blank name uses up one of the five";
     EXPECT_EQ(six.LocationNames(6), QStringLiteral("K1 , K3 , K4 , K5 , K6"));
+    {
+        // A corporate office marks its template locations (numbers below
+        // 1000); the same list elsewhere names them as they stand.
+        ScopedApplicationType corporate(framework::atOrvaneCorporate);
+        EXPECT_EQ(six.LocationNames(5), QStringLiteral("K1 (template) , K3 , K4 , K5 ..."));
+        EXPECT_EQ(six.LocationNames(1), QStringLiteral("K1 (template) ..."));
+    }
+    EXPECT_EQ(six.LocationNames(1), QStringLiteral("K1 ..."));
     six.Locations->SetChanged();
     six.Save();
     EXPECT_EQ(Text(QStringLiteral("select ItemDescriptions from tblLocationType where ID = %1").arg(six.ID)),

@@ -6,6 +6,7 @@
 
 #include <QStringList>
 
+#include "framework/app/appmgr.h"
 #include "framework/db/dbservices.h"
 #include "tests/framework/bo/bofixture.h"
 
@@ -53,6 +54,18 @@ private:
     framework::db::TDbServices old_;
     std::mutex mu_;
     QStringList lines_;
+};
+
+// The application type for one test.
+class ScopedApplicationType {
+public:
+    explicit ScopedApplicationType(framework::TApplicationType t) : before_(framework::AppMgr->ApplicationType) {
+        framework::AppMgr->ApplicationType = t;
+    }
+    ~ScopedApplicationType() { framework::AppMgr->ApplicationType = before_; }
+
+private:
+    framework::TApplicationType before_;
 };
 
 } // namespace venuetest
