@@ -10,6 +10,7 @@
 #include "tillstore/liststruct.h"
 #include "tillstore/prodrecords.h"
 #include "tillstore/recordstores.h"
+#include "tillstore/tillrecords.h"
 
 // The bytes as the protocol tables print them.
 static std::string hx(const QByteArray& b) { return b.toHex(' ').toUpper().toStdString(); }
@@ -171,6 +172,67 @@ TEST_P(Builders, ASuiteCateringLocationGetsFourBlankTaxEntriesAndAZeroTable) {
     EXPECT_EQ(hx(queue.messages[0].payload), hx(blank));
     EXPECT_EQ(hx(queue.messages[1].payload), hx(QByteArray(":") + QByteArray(16, '\0')));
     EXPECT_EQ(hx(queue.messages[2].payload), "4A");
+}
+
+// The area's three "not allowed here" sets come from the location's links,
+// by the linked rows' logical numbers: bits 0-254 set, each linked number
+// cleared, bit 255 left as the cleared record had it.
+TEST_P(Builders, TheAreaSetsAllowOnlyTheMemberTypesCategoriesAndClerkTypesLinkedToTheLocation) {
+    addLocation(2, QStringLiteral("Lounge"));
+    addTill(8, 1, 2);
+    addTill(9, 1, 0);
+    Exec(QStringLiteral("insert into tblMemberType (ID, LogicalID, Description) values (21, 3, 'Door'), (22, 4, 'Bar'), "
+                        "(23, 300, 'Beyond')"));
+    Exec(QStringLiteral("insert into tblCategory (ID, LogicalID, Description) values (71, 5, 'Food'), (72, 254, 'Last')"));
+    Exec(QStringLiteral("insert into tblClerkType (ID, LogicalID) values (41, 1), (42, 2)"));
+    // Member type 300 has no bit: it leaves the set as it is.
+    Exec(QStringLiteral("insert into tblLocationMemberType (ID, LocationID, MemberTypeID) values (1, 301, 21), (2, 301, 22), "
+                        "(3, 301, 23)"));
+    Exec(QStringLiteral("insert into tblLocationCategory (ID, LocationID, CategoryID) values (1, 301, 71), (2, 301, 72)"));
+    Exec(QStringLiteral("insert into tblLocationClerkType (ID, LocationID, ClerkTypeID) values (1, 301, 42)"));
+    // Another location's links stay there.
+    Exec(QStringLiteral("insert into tblLocationClerkType (ID, LocationID, ClerkTypeID) values (2, 302, 41)"));
+
+    const auto load = [&](uint16_t till, tillstore::Record<tillstore::AreaStruct>& area) {
+        updates::SQLTillUpdateRequest r;
+        r.updateId = 55;
+        r.tillId = till;
+        r.tillVersion = 600;
+        r.terminalType = 1;
+        r.updateType = 5;
+        updates::TillUpdateThreadSlot slot;
+        EXPECT_TRUE(slot.TryTake());
+        backoffice::TThreadSQLTillUpdate job(slot, r);
+        job.OpenDirector();
+        return backoffice::LoadTillAreaFromSQL(job, area);
+    };
+    // The numbers whose bit is clear among 0-255.
+    const auto allowed = [](const tillstore::AreaStruct& area, size_t set) {
+        std::vector<unsigned> out;
+        for (unsigned n = 0; n < 256; ++n)
+            if (!area.inSet(set, n)) out.push_back(n);
+        return out;
+    };
+    using tillstore::AreaStruct;
+    using V = std::vector<unsigned>;
+
+    tillstore::Record<AreaStruct> area;
+    ASSERT_TRUE(load(7, area));
+    EXPECT_EQ(area.number(), 1);
+    EXPECT_EQ(allowed(area, AreaStruct::MemberTypeSet), (V{3, 4, 255}));
+    EXPECT_EQ(allowed(area, AreaStruct::CategorySet), (V{5, 254, 255}));
+    EXPECT_EQ(allowed(area, AreaStruct::ClerkTypeSet), (V{2, 255}));
+
+    tillstore::Record<AreaStruct> lounge;
+    ASSERT_TRUE(load(8, lounge));
+    EXPECT_EQ(lounge.number(), 2);
+    EXPECT_EQ(allowed(lounge, AreaStruct::MemberTypeSet), V{255}) << "no links: nothing allowed";
+    EXPECT_EQ(allowed(lounge, AreaStruct::CategorySet), V{255});
+    EXPECT_EQ(allowed(lounge, AreaStruct::ClerkTypeSet), (V{1, 255}));
+
+    tillstore::Record<AreaStruct> none;
+    EXPECT_FALSE(load(9, none)) << "a till without a location has no area";
+    EXPECT_EQ(allowed(none, AreaStruct::MemberTypeSet).size(), 256u) << "the record stays cleared";
 }
 
 TEST_P(Builders, PLUUpdateWithTheListZeroSendsEveryPLUWithoutTheResetFlag) {
