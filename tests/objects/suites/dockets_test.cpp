@@ -124,6 +124,38 @@ TEST_P(DocketTest, UnprintedLinesOfAMissingPrinterStayUnprinted) {
     EXPECT_EQ(Text(QStringLiteral("select Printed from tblSuiteOrderItem where GenericPantryID = 62")), QStringLiteral("Y"));
 }
 
+// The docket trailer is an option text of "\xx" printer codes: a till
+// pantry's docket carries it decoded, every byte as it stands, NUL included.
+TEST_P(DocketTest, TheDocketTrailerReachesTheTillAsItsBytesNulIncluded) {
+    pantry(61, true);
+    addPort(900, kTill, 0, 2, 1);
+    textOption(QStringLiteral("SUITEReceiptTrailerText"), QStringLiteral("\\00A\\1Bz\\FF\\0"));
+    auto a = priced(QStringLiteral("A"), 101, 1, 31), b = priced(QStringLiteral("B"), 102, 1, 32);
+    auto o = order();
+    pantryLine(*o, *a, 2, 61);
+    o->Save();
+    const QByteArray trailer("\x00" "A\x1B" "z\xFF\\0\r\n", 9);
+    const auto lastRow = [&] {
+        const QStringList rows = receiptRows(kTill);
+        return rows.isEmpty() ? QByteArray() : rows.last().toLatin1();
+    };
+
+    o->PerformReceiptPrinting(false, false);
+    QByteArray sent = lastRow();
+    ASSERT_FALSE(sent.isEmpty());
+    EXPECT_TRUE(sent.contains("    2 A                A")) << sent.toStdString();
+    EXPECT_EQ(sent.right(trailer.size()).toHex(' '), trailer.toHex(' '));
+
+    // Lines added later print with the same trailer, then the literal code
+    // that puts the printer back.
+    Exec(QStringLiteral("delete from tblTillUpdate"));
+    pantryLine(*o, *b, 1, 61);
+    ASSERT_TRUE(o->PrintUnPrintedItems());
+    sent = lastRow();
+    EXPECT_TRUE(sent.contains("    1 B                B")) << sent.toStdString();
+    EXPECT_EQ(sent.right(trailer.size() + 9).toHex(' '), (trailer + "\\1B\\21\\00").toHex(' '));
+}
+
 TEST_P(DocketTest, TillReceiptsOfSummariesAndExceptions) {
     // The exception report is of the event under way at the till's location.
     Exec(QStringLiteral("update tblEvent set ProgressStateID = 1 where ID = %1").arg(kEvent));

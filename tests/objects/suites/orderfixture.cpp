@@ -48,7 +48,8 @@ void OrderTest::option(int id, const QString& value) {
 }
 
 void OrderTest::textOption(const QString& code, const QString& value) {
-    Exec(QStringLiteral("insert into tblSystemOptionText (ID, Code, Value, Description) values (%1, '%2', '%3', '%2')")
+    // Text options are found by their Description.
+    Exec(QStringLiteral("insert into tblSystemOptionText (ID, Description, Value) values (%1, '%2', '%3')")
              .arg(Number(QStringLiteral("select COALESCE(max(ID), 0) + 1 from tblSystemOptionText")))
              .arg(code, value));
 }

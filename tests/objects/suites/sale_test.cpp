@@ -4,6 +4,8 @@
 #include "framework/db/sqlvalue.h"
 #include "objects/suites/sale.h"
 #include "objects/suites/servicecharge.h"
+#include "platform/cp1252.h"
+#include "platform/datetime.h"
 #include "tests/objects/suites/suitefixture.h"
 
 using namespace objects::suites;
@@ -159,6 +161,30 @@ TEST_P(SaleTest, DeleteMarksTheRowAndKeepsLinesAndPayments) {
     EXPECT_EQ(Text(QStringLiteral("select Code from tblSale where ID = %1").arg(id)), QStringLiteral("DELETED"));
     EXPECT_EQ(Number(QStringLiteral("select count(*) from tblSaleItem where SaleID = %1").arg(id)), 1);
     EXPECT_EQ(Number(QStringLiteral("select count(*) from tblSaleTransaction where SaleID = %1").arg(id)), 1);
+}
+
+// Tills send their texts in Windows-1252 and may send a date of 0 (the
+// day before 1900 begins) or earlier: each is stored and read back as it
+// came, and the receipt line shows the text.
+TEST_P(SaleTest, TillTextsInWindows1252AndDatesBefore1900ComeBackAsStored) {
+    auto stock = item(QStringLiteral("A"), 101, 3, QStringLiteral("Pie"));
+    const QString text = platform::fromCp1252(QByteArray("Caf\xE9 \x80" "5 \x93ok\x94"));
+    ASSERT_EQ(text, QString::fromUtf8("Café €5 “ok”"));
+    const struct { double date; const char* day; } cases[] = {
+        {0, "1899-12-30"}, {-1, "1899-12-29"}, {-36522, "1800-01-01"}, {1.5, "1899-12-31"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.day);
+        auto s = sale(QStringLiteral("1"), 1, 1);
+        s->SaleDate = c.date;
+        line(*s, *stock, 1, 2, text);
+        s->Save();
+        ASSERT_TRUE(s->DB->IsLoaded());
+        auto back = reload(s->ID);
+        EXPECT_DOUBLE_EQ(back->SaleDate, c.date);
+        EXPECT_EQ(platform::fromDateTimeValue(back->SaleDate).date().toString(Qt::ISODate), QLatin1String(c.day));
+        ASSERT_EQ(back->Items->GetCount(), 1);
+        EXPECT_EQ(back->Items->GetItem(0)->StringData, text);
+    }
 }
 
 TEST_P(SaleTest, AmountThatIsNoNumberStoresNothing) {
