@@ -1,11 +1,8 @@
 #include "objects/venue/systemoption.h"
 
-#include <chrono>
 #include <mutex>
 
-#include "framework/db/director.h"
 #include "framework/db/schema.h"
-#include "framework/db/tablestate.h"
 #include "objects/venue/venuekind.h"
 
 using namespace framework::db;
@@ -24,44 +21,6 @@ std::mutex& optionLock() {
     static std::mutex m;
     return m;
 }
-// Until this moment a read of SystemOptionRef is served from memory without
-// going through its load: the table's dirty check would not ask the server
-// before then. Held under optionLock.
-std::chrono::steady_clock::time_point optionsFreshUntil;
-
-// How long the reference may be read from memory; a time without table
-// state tracking has no dirty check to wait for, and is re-examined often.
-constexpr std::chrono::seconds kUntrackedRecheck{5};
-
-// Brings SystemOptionRef up to date for a read, under optionLock. A reload
-// mark (set or another save) is seen on the very next read; a dirty report
-// when the table's own dirty check interval has passed.
-void refreshOptions() {
-    using clock = std::chrono::steady_clock;
-    const clock::time_point now = clock::now();
-    if (SystemOptionRef->State() == msRefLoaded && now < optionsFreshUntil)
-        return;
-    SystemOptionRef->Load();
-    optionsFreshUntil = now; // the next read goes through the load again
-    if (SystemOptionRef->State() != msRefLoaded || !SystemOptionRef->DB)
-        return;
-    TDatabaseDirector* d = SystemOptionRef->DB->DatabaseDirector();
-    if (!d)
-        return;
-    if (d->TableTracking != TServerSyncType::syTableState) {
-        optionsFreshUntil = now + kUntrackedRecheck;
-        return;
-    }
-    TTableStateManager& states = d->TableStateManager();
-    const TTableState* s = states.GetTableState(SystemOptionRef->DB->TableName(), false);
-    if (!s || s->KnownDirty || !states.Now)
-        return;
-    const platform::TDateTime left = s->LastDirtyCheck + s->DirtyCheckInterval - states.Now();
-    if (left <= 0)
-        return;
-    optionsFreshUntil = now + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(left * 86400.0));
-}
-
 std::recursive_mutex& tabLock() {
     static std::recursive_mutex m;
     return m;
@@ -168,7 +127,7 @@ QString SystemOptionValueByID(qint32 id) {
     if (!SystemOptionRef)
         return {};
     std::lock_guard<std::mutex> g(optionLock());
-    refreshOptions();
+    SystemOptionRef->Load();
     auto* o = static_cast<TSystemOption*>(SystemOptionRef->ObjectByID(id));
     return o ? o->Value : QString();
 }
@@ -179,7 +138,7 @@ bool SetSystemOptionValueByID(qint32 id, const QString& value) {
     TSystemOption option;
     {
         std::lock_guard<std::mutex> g(optionLock());
-        refreshOptions();
+        SystemOptionRef->Load();
         auto* o = static_cast<TSystemOption*>(SystemOptionRef->ObjectByID(id));
         if (!o)
             return false;
