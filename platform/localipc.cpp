@@ -254,4 +254,56 @@ bool sendLocalMessage(const QString& windowClass, uint32_t kind, const QByteArra
     return true;
 }
 
+// ---- LocalSender -----------------------------------------------------------
+
+LocalSender::LocalSender(int timeoutMs) : timeoutMs_(timeoutMs) {}
+
+LocalSender::~LocalSender() = default;
+
+namespace {
+
+// A kept connection is of no more use once its endpoint has closed it.
+bool stillOpen(QLocalSocket& s) {
+    if (s.state() != QLocalSocket::ConnectedState) return false;
+    if (s.waitForReadyRead(0)) s.readAll();  // endpoints say nothing back
+    return s.state() == QLocalSocket::ConnectedState;
+}
+
+} // namespace
+
+bool LocalSender::send(const QString& windowClass, uint32_t kind, const QList<QByteArray>& payloads) {
+    QByteArray msg;
+    for (const QByteArray& payload : payloads) {
+        if (uint32_t(payload.size()) > kMaxLocalPayload) return false;
+        msg += encodeLocalMessage(kind, payload);
+    }
+    const QString path = localEndpointPath(windowClass);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::unique_ptr<QLocalSocket>& s = links_[path];
+        const bool kept = s && stillOpen(*s);
+        if (!kept) {
+            s = std::make_unique<QLocalSocket>();
+            s->connectToServer(path);
+            if (!s->waitForConnected(timeoutMs_) || !peerIsSameUser(s->socketDescriptor())) {
+                links_.erase(path);
+                return false;
+            }
+        }
+        bool written = s->write(msg) == msg.size();
+        while (written && s->bytesToWrite() > 0)
+            written = s->waitForBytesWritten(timeoutMs_);
+        if (written) return true;
+        links_.erase(path);
+        // A kept connection the endpoint dropped while idle fails on its
+        // first write: one fresh connection carries the messages instead.
+        if (!kept) return false;
+    }
+    return false;
+}
+
+void LocalSender::prune() {
+    for (auto it = links_.begin(); it != links_.end();)
+        it = stillOpen(*it->second) ? std::next(it) : links_.erase(it);
+}
+
 } // namespace platform

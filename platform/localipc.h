@@ -21,9 +21,12 @@
 // listens again as soon as it can, with a line in the journal each time.
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QList>
 #include <QLocalServer>
 #include <QObject>
 #include <QString>
@@ -108,5 +111,26 @@ private:
 // (a local socket connects or fails at once).
 bool sendLocalMessage(const QString& windowClass, uint32_t kind, const QByteArray& payload,
                       int timeoutMs = 2000);
+// Connections kept open for a thread that sends often: one per endpoint,
+// made on first use and again when the endpoint has let it go, so a busy
+// receiver finds the messages queued on one connection rather than a crowd
+// of connections waiting to be accepted. Used from one thread only.
+class LocalSender {
+public:
+    explicit LocalSender(int timeoutMs = 2000);
+    ~LocalSender();
+    LocalSender(const LocalSender&) = delete;
+    LocalSender& operator=(const LocalSender&) = delete;
+    // Writes the messages, in order, to the endpoint of `windowClass`; false
+    // where sendLocalMessage would be.
+    bool send(const QString& windowClass, uint32_t kind, const QList<QByteArray>& payloads);
+    // Lets go of the connections whose endpoint has closed them.
+    void prune();
+    int connections() const { return int(links_.size()); }
+
+private:
+    int timeoutMs_;
+    std::map<QString, std::unique_ptr<QLocalSocket>> links_;
+};
 
 } // namespace platform

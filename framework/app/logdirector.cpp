@@ -1,5 +1,6 @@
 #include "framework/app/logdirector.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -70,6 +71,8 @@ public:
 
 private:
     void run() {
+        // The thread's own connections to the viewers, closed with it.
+        platform::LocalSender viewers(1000);
         std::unique_lock lk(mu_);
         for (;;) {
             waiting_ = true;
@@ -86,19 +89,20 @@ private:
             queue_.clear();
             sending_ = true;
             lk.unlock();
-            send(batch);
+            send(viewers, batch);
             lk.lock();
             sending_ = false;
             if (queue_.empty()) idle_.notify_all();
         }
     }
 
-    // One look-up of the viewer per class and batch: when it does not
-    // answer, the rest of the batch for it is dropped.
-    static void send(const std::vector<PendingRecord>& batch) {
-        QStringList absent;
+    // The batch's records in order over the kept connection to each viewer;
+    // when a viewer does not answer, the batch for it is dropped.
+    static void send(platform::LocalSender& viewers, const std::vector<PendingRecord>& batch) {
+        std::vector<std::pair<QString, QList<QByteArray>>> byClass;
         for (const PendingRecord& p : batch) {
-            if (absent.contains(p.windowClass)) continue;
+            auto it = std::find_if(byClass.begin(), byClass.end(), [&](const auto& c) { return c.first == p.windowClass; });
+            if (it == byClass.end()) it = byClass.insert(byClass.end(), {p.windowClass, {}});
             TDWLogRecord r;
             r.DateTime = p.when;
             r.LogType = p.type;
@@ -106,9 +110,12 @@ private:
             r.Text = p.text;
             QByteArray payload = platform::toCp1252(r.ExportString());
             payload.append('\0');
-            if (!platform::sendLocalMessage(p.windowClass, kTraceMessageKind, payload, 1000))
-                absent.append(p.windowClass);
+            if (uint32_t(payload.size()) > platform::kMaxLocalPayload) continue;
+            it->second.append(std::move(payload));
         }
+        for (const auto& [windowClass, payloads] : byClass)
+            viewers.send(windowClass, kTraceMessageKind, payloads);
+        viewers.prune();
     }
 
     static constexpr std::chrono::milliseconds kGather{10};

@@ -2,6 +2,9 @@
 // boxes, stopwatches and paths.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
@@ -101,6 +104,23 @@ TEST(LogDirector, LinesReachEachOutputSwitchedOn) {
     EXPECT_TRUE(QRegularExpression("^\\d\\d/\\d\\d/\\d{4}\\|\\d\\d:\\d\\d:\\d\\d\\|3\\|\\|x$").match(lines[0]).hasMatch())
         << lines[0].toStdString();
     EXPECT_TRUE(lines[1].endsWith(QString::fromUtf8("|3|DB|insert 'é'")));
+}
+
+// A viewer whose thread is busy for a while loses nothing of what was
+// written meanwhile, and gets it in order.
+TEST(LogDirector, RecordsWrittenWhileTheViewerIsBusyAllArriveInOrder) {
+    TraceViewer viewer;
+    TLogDirector log;
+    log.Active = true;
+    log.SetTrace();
+    for (int i = 0; i < 300; ++i) {
+        log.Write("DB", QStringLiteral("line %1").arg(i));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const QStringList lines = viewer.lines(300);
+    ASSERT_EQ(lines.size(), 300) << TraceDropped();
+    for (int i = 0; i < 300; ++i)
+        ASSERT_TRUE(lines[i].endsWith(QStringLiteral("|3|DB|line %1").arg(i))) << lines[i].toStdString();
 }
 
 TEST(LogDirector, WithoutAViewerRecordsAreDroppedAndNobodyWaits) {

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cstring>
+#include <thread>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocalSocket>
@@ -159,6 +160,43 @@ TEST_F(LocalIpcTest, PeerOfAnotherUserIsRefused) {
     // The owner still gets through.
     EXPECT_TRUE(sendLocalMessage("TfrmMain", 1, "ok"));
     EXPECT_TRUE(testsupport::waitFor([&] { return got.size() == 1; }));
+}
+
+// A sender that sends often keeps one connection: what it sends while the
+// endpoint's thread is busy waits on it, more messages than a crowd of
+// connections could; it connects again once the endpoint has let it go.
+TEST_F(LocalIpcTest, AKeptConnectionCarriesEveryMessageAndIsMadeAgainAfterTheEndpointDropsIt) {
+    LocalEndpointLimits limits;
+    limits.idleMs = 300;
+    limits.watchMs = 50;
+    LocalEndpoint main("TfrmMain", limits);
+    ASSERT_TRUE(main.listen());
+    attach(main);
+    int sent = 0;
+    std::thread sender([&] {
+        LocalSender s(1000);
+        for (int i = 0; i < 100; ++i)
+            sent += s.send("TfrmMain", 7, {QByteArray::number(2 * i), QByteArray::number(2 * i + 1)}) ? 1 : 0;
+    });
+    sender.join();  // no events are taken meanwhile
+    EXPECT_EQ(sent, 100);
+    ASSERT_TRUE(testsupport::waitFor([&] { return got.size() == 200; })) << got.size();
+    for (int i = 0; i < 200; ++i)
+        ASSERT_EQ(got[i].payload, QByteArray::number(i));
+
+    got.clear();
+    LocalSender s(1000);
+    ASSERT_TRUE(s.send("TfrmMain", 8, {"a"}));
+    ASSERT_TRUE(testsupport::waitFor([&] { return got.size() == 1; }));
+    ASSERT_TRUE(testsupport::waitFor([&] { return main.connectionCount() == 0; }, 3000)) << "dropped when idle";
+    EXPECT_TRUE(s.send("TfrmMain", 8, {"b"}));
+    ASSERT_TRUE(testsupport::waitFor([&] { return got.size() == 2; }));
+    EXPECT_EQ(got[1].payload, QByteArray("b"));
+    EXPECT_FALSE(s.send("TfrmDWTrace", 8, {"c"})) << "nobody listens there";
+    EXPECT_FALSE(s.send("TfrmMain", 8, {"d", QByteArray(int(kMaxLocalPayload) + 1, 'x')}));
+    main.close();
+    s.prune();
+    EXPECT_EQ(s.connections(), 0);
 }
 
 // A frame trickling in a byte at a time is closed at the frame time-out even
