@@ -201,7 +201,7 @@ TEST_P(KLSSales, AfterAFailureTheLibraryTellsARefusalFromALostBackOffice) {
         ~Back() { f(); }
     } back{[&] { allow(true); }};
     Exec(QStringLiteral("select count(pg_terminate_backend(pid)) from pg_stat_activity where datname = current_database() "
-                        "and pid <> pg_backend_pid()"));
+                        "and pid <> pg_backend_pid() and backend_type = 'client backend' and usename = current_user"));
     ASSERT_EQ(Submit(Sale(51)), 1010) << "not stored while the server is lost";
     const QString lost = Message();
     EXPECT_EQ(connected(), 0) << "an outage";

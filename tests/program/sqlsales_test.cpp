@@ -516,7 +516,7 @@ public:
             << q.lastError().text().toStdString();
         if (!on) {
             EXPECT_TRUE(q.exec(QStringLiteral("select count(pg_terminate_backend(pid)) from pg_stat_activity "
-                                              "where datname = '%1'").arg(database)))
+                                              "where datname = '%1' and backend_type = 'client backend'").arg(database)))
                 << q.lastError().text().toStdString();
         }
     }
