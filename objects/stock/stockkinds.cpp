@@ -38,8 +38,12 @@ const TRowSpec& UnitSpec() {
                             {T("Description"), T("PluralDescription"), T("Symbol", 10), Y("IsLocked"), I("LogicalID")}};
     return s;
 }
+// The movement tables are one declaration for the movement objects
+// (movementtype.h, locationstockmovement.h) and the rows of the movement
+// calls: the objects' columns first, in their order, then what only the
+// rows read and write.
 const TRowSpec& MovementTypeSpec() {
-    static const TRowSpec s{QStringLiteral("tblMovementType"), {T("Description")}};
+    static const TRowSpec s{QStringLiteral("tblMovementType"), {T("Description"), T("Adjust", 1)}};
     return s;
 }
 const TRowSpec& LocationStockMovementSpec() {
@@ -51,11 +55,12 @@ const TRowSpec& LocationStockMovementSpec() {
 }
 const TRowSpec& AdjustmentGroupSpec() {
     static const TRowSpec s{QStringLiteral("tblAdjustmentGroup"),
-                            {T("Description"), I("MovementTypeID"), I("AdjustmentTypeID"), I("GroupTypeID")}};
+                            {T("Description"), I("DefaultTypeID"), I("MovementTypeID"), I("AdjustmentTypeID"),
+                             I("GroupTypeID")}};
     return s;
 }
 const TRowSpec& AdjustmentTypeSpec() {
-    static const TRowSpec s{QStringLiteral("tblAdjustmentType"), {T("Description")}};
+    static const TRowSpec s{QStringLiteral("tblAdjustmentType"), {T("Description"), I("AdjustmentGroupID")}};
     return s;
 }
 
@@ -138,6 +143,18 @@ bool TStock::InFamily(qint32 familyID) const {
 
 bool AdjustmentGroupByMovementTypeID(qint32 movementTypeID, TAdjustmentGroup& group) {
     return group.LoadWhere(QStringLiteral("MovementTypeID"), SqlInt(movementTypeID));
+}
+
+qint32 AdjustmentGroupTypeID(const TAdjustmentGroup& group) {
+    const qint32 byDefault = group.Int(QStringLiteral("DefaultTypeID"));
+    return byDefault != 0 ? byDefault : group.Int(QStringLiteral("AdjustmentTypeID"));
+}
+
+qint32 AdjustmentGroupType(const TAdjustmentGroup& group) {
+    const qint32 stored = group.Int(QStringLiteral("GroupTypeID"));
+    if (stored != 0)
+        return stored;
+    return group.ID >= agMeals && group.ID <= agInventoryOut ? group.ID : agOther;
 }
 
 bool AdjustmentTypeByID(qint32 id, TAdjustmentType& type) { return type.LoadByID(id); }

@@ -71,6 +71,12 @@ enum TAdjustmentGroupType : qint32 { agMeals = 1, agSpoilage = 2, agInventoryIn 
 
 // The group of a movement type, the type of a group; false when none.
 bool AdjustmentGroupByMovementTypeID(qint32 movementTypeID, TAdjustmentGroup& group);
+// A group's adjustment type: its default type (DefaultTypeID, as the
+// adjustment objects store it), else the AdjustmentTypeID of older rows.
+qint32 AdjustmentGroupTypeID(const TAdjustmentGroup& group);
+// Which stand-sheet figure a group's adjustments go to: its GroupTypeID
+// when set, else the fixed groups 1 to 4 by their IDs, else agOther.
+qint32 AdjustmentGroupType(const TAdjustmentGroup& group);
 bool AdjustmentTypeByID(qint32 id, TAdjustmentType& type);
 
 

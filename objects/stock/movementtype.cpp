@@ -1,0 +1,430 @@
+#include "objects/stock/movementtype.h"
+
+#include <QComboBox>
+#include <QStandardItem>
+
+#include "framework/db/director.h"
+#include "objects/stock/stockkinds.h"
+
+using namespace framework::db;
+
+namespace objects {
+
+TmgrMovementType* MovementTypeRef = nullptr;
+TmgrAdjustmentGroup* AdjustmentGroupRef = nullptr;
+TmgrAdjustmentType* AdjustmentTypeRef = nullptr;
+
+namespace {
+// The first columns of the shared declaration: the ones the object stores.
+void addColumns(TSQLStrings& lines, const rows::TRowSpec& spec, int count) {
+    lines.Clear();
+    for (int i = 0; i < count; ++i)
+        lines.Add(spec.columns[size_t(i)].name);
+}
+
+void setDescriptionColumn(QList<QStandardItem*>& row, const QString& text) { row.append(new QStandardItem(text)); }
+
+// Loads the reference and asks it; null without one.
+template <class M, class F>
+auto inReference(M* ref, F f) -> decltype(f(*ref)) {
+    if (!ref)
+        return nullptr;
+    ref->Load();
+    return f(*ref);
+}
+
+TMovementType* typeByDescription(const char* text) {
+    return inReference(MovementTypeRef, [&](TmgrMovementType& m) { return m.ObjectByDescription(QLatin1String(text)); });
+}
+
+bool descriptionElsewhere(TBASEObjectDB& db, const QString& name, qint32 id) {
+    TDatabaseDirector* d = db.DatabaseDirector();
+    if (!d)
+        return false;
+    TSQLStrings where;
+    where.Add(QStringLiteral("(") + d->Dialect().EqualsNoCase(QStringLiteral("Description")) + QStringLiteral(")"),
+              {SqlText(name)});
+    where.Add(QStringLiteral("and (ID <> ?)"), {SqlInt(id)});
+    return db.DataInstancesWhereSQL(where) > 0;
+}
+} // namespace
+
+QString ReturnAdjustmentDirectionAsChar(TAdjustmentDirection direction) {
+    switch (direction) {
+    case atUp: return QStringLiteral("U");
+    case atDown: return QStringLiteral("D");
+    default: return QStringLiteral("N");
+    }
+}
+
+TAdjustmentDirection ReturnCharAsAdjustmentDirection(const QString& code) {
+    const QString c = code.toUpper();
+    if (c == QLatin1String("U"))
+        return atUp;
+    if (c == QLatin1String("D"))
+        return atDown;
+    return atNone;
+}
+
+// ---- movement types ----------------------------------------------------------
+
+TMovementType::TMovementType() {
+    DB = std::make_unique<TMovementTypeDB>(this);
+    GUI = std::make_unique<TMovementTypeGUI>(this);
+    ReferenceManager = MovementTypeRef;
+    LoadFromReferenceFlag = MovementTypeRef != nullptr;
+}
+
+void TMovementType::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    if (auto* s = dynamic_cast<const TMovementType*>(source); s && s != this) {
+        Code = s->Code;
+        Description = s->Description;
+        Adjust = s->Adjust;
+    }
+}
+
+void TMovementType::Clear() {
+    TBASEObject::Clear();
+    Code.clear();
+    Description.clear();
+    Adjust = atNone;
+}
+
+bool TMovementType::ObjectMatch(const TBASEObject* other, const QString&) const {
+    auto* t = dynamic_cast<const TMovementType*>(other);
+    return t && t->Code == Code;
+}
+
+void TMovementTypeDB::SetFieldStrings(TSQLStrings& lines) { addColumns(lines, rows::MovementTypeSpec(), 2); }
+
+void TMovementTypeDB::SetObjectStrings(TSQLStrings& lines) {
+    auto* t = static_cast<TMovementType*>(OwnerObject());
+    lines.Clear();
+    lines.AddValue(SqlText(t->Description));
+    lines.AddValue(SqlText(ReturnAdjustmentDirectionAsChar(t->Adjust)));
+}
+
+void TMovementTypeDB::LoadObject(TBASEQuery& query) {
+    TBASEObjectDB::LoadObject(query);
+    auto* t = static_cast<TMovementType*>(OwnerObject());
+    t->Description = query.FieldByName(QStringLiteral("Description")).AsString();
+    t->Adjust = ReturnCharAsAdjustmentDirection(query.FieldByName(QStringLiteral("Adjust")).AsString());
+}
+
+void TMovementTypeDB::NextObject(TBASEQuery& query) {
+    auto* t = static_cast<TmgrMovementType*>(OwnerManager())->Add();
+    t->DB->LoadObject(query);
+    t->DB->SetLoaded();
+}
+
+void TMovementTypeGUI::CopyToListItem(QList<QStandardItem*>& row) {
+    auto* t = dynamic_cast<TMovementType*>(Owner);
+    if (!t || row.isEmpty())
+        return;
+    row.first()->setText(t->Code);
+    setDescriptionColumn(row, t->Description);
+}
+
+void TMovementTypeGUI::LoadComboBoxWithCode(QComboBox* box, const QString& code) {
+    auto* m = dynamic_cast<TmgrMovementType*>(Owner);
+    if (!box || !m)
+        return;
+    const bool updates = box->updatesEnabled();
+    box->setUpdatesEnabled(false);
+    const bool blocked = box->blockSignals(true);
+    {
+        auto g = m->LockList();
+        for (const auto& o : m->GetList())
+            if (static_cast<TMovementType*>(o.get())->Code == code)
+                o->GUI->AddToComboBox(box);
+    }
+    box->blockSignals(blocked);
+    box->setUpdatesEnabled(updates);
+}
+
+TmgrMovementType::TmgrMovementType() {
+    DB = std::make_unique<TMovementTypeDB>(this);
+    GUI = std::make_unique<TMovementTypeGUI>(this);
+    ReferenceManager = MovementTypeRef;
+    LoadFromReferenceFlag = MovementTypeRef != nullptr;
+}
+
+void TmgrMovementType::LoadFromReferenceObject(const TBASEObject* object) {
+    if (dynamic_cast<const TMovementType*>(object))
+        Add()->Assign(object);
+}
+
+TMovementType* TmgrMovementType::ObjectByCode(const QString& code) {
+    Load();
+    auto g = LockList();
+    for (const auto& o : GetList())
+        if (auto* t = static_cast<TMovementType*>(o.get()); t->Code == code)
+            return t;
+    return nullptr;
+}
+
+TMovementType* TmgrMovementType::ObjectByDescription(const QString& text) {
+    Load();
+    auto g = LockList();
+    for (const auto& o : GetList())
+        if (auto* t = static_cast<TMovementType*>(o.get()); t->Description == text)
+            return t;
+    return nullptr;
+}
+
+// ---- adjustment groups -------------------------------------------------------
+
+TAdjustmentGroup::TAdjustmentGroup() {
+    DB = std::make_unique<TAdjustmentGroupDB>(this);
+    GUI = std::make_unique<TAdjustmentGUI>(this);
+    ReferenceManager = AdjustmentGroupRef;
+    LoadFromReferenceFlag = AdjustmentGroupRef != nullptr;
+}
+
+void TAdjustmentGroup::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    if (auto* s = dynamic_cast<const TAdjustmentGroup*>(source); s && s != this) {
+        Description = s->Description;
+        DefaultTypeID = s->DefaultTypeID;
+        MovementTypeID = s->MovementTypeID;
+    }
+}
+
+void TAdjustmentGroup::Clear() {
+    TBASEObject::Clear();
+    Description.clear();
+    DefaultTypeID = 0;
+    MovementTypeID = 0;
+}
+
+void TAdjustmentGroupDB::SetFieldStrings(TSQLStrings& lines) { addColumns(lines, rows::AdjustmentGroupSpec(), 3); }
+
+void TAdjustmentGroupDB::SetObjectStrings(TSQLStrings& lines) {
+    auto* g = static_cast<TAdjustmentGroup*>(OwnerObject());
+    lines.Clear();
+    lines.AddValue(SqlText(g->Description));
+    lines.AddValue(SqlInt(g->DefaultTypeID));
+    lines.AddValue(SqlInt(g->MovementTypeID));
+}
+
+void TAdjustmentGroupDB::LoadObject(TBASEQuery& query) {
+    TBASEObjectDB::LoadObject(query);
+    auto* g = static_cast<TAdjustmentGroup*>(OwnerObject());
+    g->Description = query.FieldByName(QStringLiteral("Description")).AsString();
+    g->DefaultTypeID = query.FieldByName(QStringLiteral("DefaultTypeID")).AsInteger();
+    g->MovementTypeID = query.FieldByName(QStringLiteral("MovementTypeID")).AsInteger();
+}
+
+void TAdjustmentGroupDB::NextObject(TBASEQuery& query) {
+    auto* g = static_cast<TmgrAdjustmentGroup*>(OwnerManager())->Add();
+    g->DB->LoadObject(query);
+    g->DB->SetLoaded();
+}
+
+void TAdjustmentGUI::CopyToListItem(QList<QStandardItem*>& row) {
+    if (auto* o = dynamic_cast<TBASEObject*>(Owner))
+        setDescriptionColumn(row, o->DisplayString());
+}
+
+TmgrAdjustmentGroup::TmgrAdjustmentGroup() {
+    DB = std::make_unique<TAdjustmentGroupDB>(this);
+    GUI = std::make_unique<TAdjustmentGUI>(this);
+    ReferenceManager = AdjustmentGroupRef;
+    LoadFromReferenceFlag = AdjustmentGroupRef != nullptr;
+}
+
+void TmgrAdjustmentGroup::LoadFromReferenceObject(const TBASEObject* object) {
+    if (dynamic_cast<const TAdjustmentGroup*>(object))
+        Add()->Assign(object);
+}
+
+TAdjustmentGroup* TmgrAdjustmentGroup::ObjectByMovementTypeID(qint32 movementTypeID) {
+    Load();
+    auto g = LockList();
+    for (const auto& o : GetList())
+        if (auto* a = static_cast<TAdjustmentGroup*>(o.get()); a->MovementTypeID == movementTypeID)
+            return a;
+    return nullptr;
+}
+
+// ---- adjustment types --------------------------------------------------------
+
+TAdjustmentType::TAdjustmentType() {
+    DB = std::make_unique<TAdjustmentTypeDB>(this);
+    GUI = std::make_unique<TAdjustmentGUI>(this);
+    ReferenceManager = AdjustmentTypeRef;
+    LoadFromReferenceFlag = AdjustmentTypeRef != nullptr;
+}
+
+void TAdjustmentType::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    if (auto* s = dynamic_cast<const TAdjustmentType*>(source); s && s != this) {
+        Description = s->Description;
+        Group.Assign(&s->Group);
+    }
+}
+
+void TAdjustmentType::Clear() {
+    TBASEObject::Clear();
+    Description.clear();
+    Group.Clear();
+}
+
+namespace {
+// The group of a loaded row: from the group reference, under the type's
+// director; a group that is not there keeps the row's ID.
+void loadGroup(TAdjustmentType& t, const QString& directorCode) {
+    const qint32 id = t.Group.ID;
+    t.Group.Clear();
+    t.Group.ID = id;
+    if (id == 0)
+        return;
+    t.Group.DB->DirectorCode = directorCode;
+    t.Group.Load();
+    t.Group.ID = id;
+}
+} // namespace
+
+void TAdjustmentType::Load() {
+    const bool fromDB = !LoadFromReferenceFlag || !ReferenceManager || ReloadMark;
+    TBASEObject::Load();
+    // A copy out of the reference has its group already.
+    if (fromDB && DB->IsLoaded())
+        loadGroup(*this, DB->DirectorCode);
+}
+
+void TAdjustmentTypeDB::SetFieldStrings(TSQLStrings& lines) { addColumns(lines, rows::AdjustmentTypeSpec(), 2); }
+
+void TAdjustmentTypeDB::SetObjectStrings(TSQLStrings& lines) {
+    auto* t = static_cast<TAdjustmentType*>(OwnerObject());
+    lines.Clear();
+    lines.AddValue(SqlText(t->Description));
+    lines.AddValue(SqlInt(t->Group.ID));
+}
+
+void TAdjustmentTypeDB::LoadObject(TBASEQuery& query) {
+    TBASEObjectDB::LoadObject(query);
+    auto* t = static_cast<TAdjustmentType*>(OwnerObject());
+    t->Description = query.FieldByName(QStringLiteral("Description")).AsString();
+    // The group itself is read once the row's statement is done.
+    t->Group.Clear();
+    t->Group.ID = query.FieldByName(QStringLiteral("AdjustmentGroupID")).AsInteger();
+}
+
+void TAdjustmentTypeDB::NextObject(TBASEQuery& query) {
+    auto* t = static_cast<TmgrAdjustmentType*>(OwnerManager())->Add();
+    t->DB->LoadObject(query);
+    t->DB->SetLoaded();
+}
+
+void TAdjustmentTypeDB::ObjectsLoaded() {
+    TBASEObjectManager* m = OwnerManager();
+    if (!m)
+        return;
+    auto g = m->LockList();
+    for (const auto& o : m->GetList())
+        loadGroup(*static_cast<TAdjustmentType*>(o.get()), o->DB->DirectorCode);
+}
+
+TmgrAdjustmentType::TmgrAdjustmentType() {
+    DB = std::make_unique<TAdjustmentTypeDB>(this);
+    GUI = std::make_unique<TAdjustmentGUI>(this);
+    ReferenceManager = AdjustmentTypeRef;
+    LoadFromReferenceFlag = AdjustmentTypeRef != nullptr;
+}
+
+void TmgrAdjustmentType::LoadFromReferenceObject(const TBASEObject* object) {
+    if (dynamic_cast<const TAdjustmentType*>(object))
+        Add()->Assign(object);
+}
+
+TAdjustmentType* TmgrAdjustmentType::ObjectByGroupID(qint32 groupID) {
+    Load();
+    auto g = LockList();
+    for (const auto& o : GetList())
+        if (auto* t = static_cast<TAdjustmentType*>(o.get()); t->Group.ID == groupID)
+            return t;
+    return nullptr;
+}
+
+// ---- unit functions ----------------------------------------------------------
+
+TMovementType* MovementTypeReorder() { return typeByDescription("REORDER"); }
+TMovementType* MovementTypeMovementIn() { return typeByDescription("MOVEMENT IN"); }
+TMovementType* MovementTypeMovementOut() { return typeByDescription("MOVEMENT OUT"); }
+TMovementType* MovementTypeStockTakeEntry() { return typeByDescription("STOCKTAKE ENTRY"); }
+TMovementType* MovementTypeStockTakeGain() { return typeByDescription("STOCKTAKE GAIN"); }
+TMovementType* MovementTypeStockTakeLoss() { return typeByDescription("STOCKTAKE LOSS"); }
+TMovementType* MovementTypeDelivery() { return typeByDescription("DELIVERY"); }
+TMovementType* MovementTypeSale() { return typeByDescription("SALE"); }
+
+TAdjustmentGroup* AdjustmentGroupByID(qint32 id) {
+    return inReference(AdjustmentGroupRef, [&](TmgrAdjustmentGroup& m) { return m.ByID(id); });
+}
+TAdjustmentGroup* AdjustmentGroupMeals() { return AdjustmentGroupByID(rows::agMeals); }
+TAdjustmentGroup* AdjustmentGroupSpoilage() { return AdjustmentGroupByID(rows::agSpoilage); }
+TAdjustmentGroup* AdjustmentGroupInventoryIn() { return AdjustmentGroupByID(rows::agInventoryIn); }
+TAdjustmentGroup* AdjustmentGroupInventoryOut() { return AdjustmentGroupByID(rows::agInventoryOut); }
+
+TAdjustmentType* AdjustmentTypeByID(qint32 id) {
+    return inReference(AdjustmentTypeRef, [&](TmgrAdjustmentType& m) { return m.ByID(id); });
+}
+
+TAdjustmentGroup* AdjustmentGroupByMovementTypeID(qint32 movementTypeID) {
+    return inReference(AdjustmentGroupRef,
+                       [&](TmgrAdjustmentGroup& m) { return m.ObjectByMovementTypeID(movementTypeID); });
+}
+
+TAdjustmentType* AdjustmentTypeByGroupID(qint32 groupID) {
+    return inReference(AdjustmentTypeRef, [&](TmgrAdjustmentType& m) { return m.ObjectByGroupID(groupID); });
+}
+
+bool MovementTypeNameExists(qint32 id, const QString& name) {
+    TMovementType probe;
+    return descriptionElsewhere(*probe.DB, name, id);
+}
+
+bool AdjustmentGroupNameExists(qint32 id, const QString& name) {
+    TAdjustmentGroup probe;
+    return descriptionElsewhere(*probe.DB, name, id);
+}
+
+bool AdjustmentTypeNameExists(qint32 id, const QString& name) {
+    TAdjustmentType probe;
+    return descriptionElsewhere(*probe.DB, name, id);
+}
+
+void InstallMovementTypeKinds() {
+    for (auto spec : {rows::MovementTypeSpec, rows::AdjustmentGroupSpec, rows::AdjustmentTypeSpec})
+        rows::DeclareRowTable(spec());
+    if (!MovementTypeRef) {
+        MovementTypeRef = new TmgrMovementType();
+        MovementTypeRef->ReferenceManager = nullptr;
+        MovementTypeRef->LoadFromReferenceFlag = false;
+        MovementTypeRef->SetAsReference();
+    }
+    if (!AdjustmentGroupRef) {
+        AdjustmentGroupRef = new TmgrAdjustmentGroup();
+        AdjustmentGroupRef->ReferenceManager = nullptr;
+        AdjustmentGroupRef->LoadFromReferenceFlag = false;
+        AdjustmentGroupRef->SetAsReference();
+    }
+    if (!AdjustmentTypeRef) {
+        AdjustmentTypeRef = new TmgrAdjustmentType();
+        AdjustmentTypeRef->ReferenceManager = nullptr;
+        AdjustmentTypeRef->LoadFromReferenceFlag = false;
+        AdjustmentTypeRef->SetAsReference();
+    }
+}
+
+void RemoveMovementTypeKinds() {
+    delete AdjustmentTypeRef;
+    AdjustmentTypeRef = nullptr;
+    delete AdjustmentGroupRef;
+    AdjustmentGroupRef = nullptr;
+    delete MovementTypeRef;
+    MovementTypeRef = nullptr;
+}
+
+} // namespace objects

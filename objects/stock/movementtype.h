@@ -1,0 +1,208 @@
+#pragma once
+// The three reference tables that classify stock movements, as business
+// objects: movement types (tblMovementType) with the direction each moves
+// stock, adjustment groups (tblAdjustmentGroup) tying a movement type to a
+// default adjustment type, and adjustment types (tblAdjustmentType), each
+// in one group. Each table has a global reference (MovementTypeRef,
+// AdjustmentGroupRef, AdjustmentTypeRef) that the look-ups below load.
+//
+// The tables are the ones the data-access movement rows of stockkinds.h
+// read: both take their columns from the one declaration there.
+//
+// The fixed movement types are found by their descriptions, exactly as
+// written (a "Sale" row is not "SALE"); the fixed adjustment groups by
+// their IDs 1 to 4. The look-ups hand out the reference's own object:
+// callers copy it with Assign and never free it.
+//
+// Threads: an object belongs to the thread that uses it; the references
+// are locked managers.
+
+#include <QString>
+
+#include "framework/bo/bmanager.h"
+#include "framework/bo/filters.h"
+
+class QComboBox;
+
+namespace objects {
+
+using namespace framework::bo;
+
+inline const QString kMovementTypeTable = QStringLiteral("tblMovementType");
+inline const QString kAdjustmentGroupTable = QStringLiteral("tblAdjustmentGroup");
+inline const QString kAdjustmentTypeTable = QStringLiteral("tblAdjustmentType");
+
+enum TAdjustmentDirection : quint8 { atNone = 0, atUp = 1, atDown = 2 };
+// "N", "U", "D".
+QString ReturnAdjustmentDirectionAsChar(TAdjustmentDirection direction);
+// Any letter case; anything but "U" and "D" is atNone.
+TAdjustmentDirection ReturnCharAsAdjustmentDirection(const QString& code);
+
+// ---- movement types ----------------------------------------------------------
+
+class TMovementType : public TBASEObject {
+public:
+    TMovementType();
+    // Held in memory only: no column stores it.
+    QString Code;
+    QString Description;
+    TAdjustmentDirection Adjust = atNone;
+
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return Description; }
+    // Equal codes.
+    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+};
+
+class TMovementTypeDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kMovementTypeTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("  order by ID ")); }
+};
+
+class TMovementTypeGUI : public TBASEObjectGUI {
+public:
+    using TBASEObjectGUI::TBASEObjectGUI;
+    // Caption the code, one column the description.
+    void CopyToListItem(QList<QStandardItem*>& row) override;
+    // Appends (without emptying the box) every item of the owning manager
+    // whose code is the given one, in manager order.
+    void LoadComboBoxWithCode(QComboBox* box, const QString& code);
+};
+
+class TmgrMovementType : public TBASEObjectManagerOf<TMovementType> {
+public:
+    TmgrMovementType();
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    // Exact comparisons; null when no item matches.
+    TMovementType* ObjectByCode(const QString& code);
+    TMovementType* ObjectByDescription(const QString& text);
+};
+
+// ---- adjustment groups -------------------------------------------------------
+
+class TAdjustmentGroup : public TBASEObject {
+public:
+    TAdjustmentGroup();
+    QString Description;
+    qint32 DefaultTypeID = 0;
+    qint32 MovementTypeID = 0;
+
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override { return Description; }
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+};
+
+class TAdjustmentGroupDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kAdjustmentGroupTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("  order by ID ")); }
+};
+
+// One column, the description; no caption.
+class TAdjustmentGUI : public TBASEObjectGUI {
+public:
+    using TBASEObjectGUI::TBASEObjectGUI;
+    void CopyToListItem(QList<QStandardItem*>& row) override;
+};
+
+// The group table is not filtered.
+class TfltAdjustmentGroup : public TObjectFilter {
+public:
+    void Clear() {}
+};
+
+class TmgrAdjustmentGroup : public TBASEObjectManagerOf<TAdjustmentGroup> {
+public:
+    TmgrAdjustmentGroup();
+    TfltAdjustmentGroup Filter;
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    // The first group of that movement type; null when none.
+    TAdjustmentGroup* ObjectByMovementTypeID(qint32 movementTypeID);
+};
+
+// ---- adjustment types --------------------------------------------------------
+
+class TAdjustmentType : public TBASEObject {
+public:
+    TAdjustmentType();
+    QString Description;
+    // The group the type belongs to ("AdjustmentGroupID"), loaded with the
+    // type; a group that is not there keeps its ID and empty fields.
+    TAdjustmentGroup Group;
+
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    void Load() override;
+    QString DisplayString() const override { return Description; }
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+};
+
+class TAdjustmentTypeDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kAdjustmentTypeTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("  order by ID ")); }
+    // The groups of the rows, once the rows are read.
+    void ObjectsLoaded() override;
+};
+
+class TmgrAdjustmentType : public TBASEObjectManagerOf<TAdjustmentType> {
+public:
+    TmgrAdjustmentType();
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    // The first type whose group has that ID; null when none.
+    TAdjustmentType* ObjectByGroupID(qint32 groupID);
+};
+
+extern TmgrMovementType* MovementTypeRef;
+extern TmgrAdjustmentGroup* AdjustmentGroupRef;
+extern TmgrAdjustmentType* AdjustmentTypeRef;
+
+// The reference's movement type of that fixed description; null when none.
+TMovementType* MovementTypeReorder();
+TMovementType* MovementTypeMovementIn();
+TMovementType* MovementTypeMovementOut();
+TMovementType* MovementTypeStockTakeEntry();
+TMovementType* MovementTypeStockTakeGain();
+TMovementType* MovementTypeStockTakeLoss();
+TMovementType* MovementTypeDelivery();
+TMovementType* MovementTypeSale();
+
+// The fixed groups (IDs 1 to 4); null when the row is not there.
+TAdjustmentGroup* AdjustmentGroupMeals();
+TAdjustmentGroup* AdjustmentGroupSpoilage();
+TAdjustmentGroup* AdjustmentGroupInventoryIn();
+TAdjustmentGroup* AdjustmentGroupInventoryOut();
+
+TAdjustmentGroup* AdjustmentGroupByID(qint32 id);
+TAdjustmentType* AdjustmentTypeByID(qint32 id);
+TAdjustmentGroup* AdjustmentGroupByMovementTypeID(qint32 movementTypeID);
+TAdjustmentType* AdjustmentTypeByGroupID(qint32 groupID);
+
+// Whether another row (ID not the given one) has that description, compared
+// without regard to letter case.
+bool MovementTypeNameExists(qint32 id, const QString& name);
+bool AdjustmentGroupNameExists(qint32 id, const QString& name);
+bool AdjustmentTypeNameExists(qint32 id, const QString& name);
+
+void InstallMovementTypeKinds();
+void RemoveMovementTypeKinds();
+
+} // namespace objects
