@@ -4,6 +4,7 @@
 
 #include "framework/bo/filters.h"
 #include "framework/db/schema.h"
+#include "objects/stock/locationstockmovement.h"
 #include "objects/stock/procedures.h"
 #include "objects/stock/purchasinginstall.h"
 #include "objects/stock/stock.h"
@@ -70,6 +71,7 @@ void InstallStockObjects() {
     rows::DeclareRowTable(rows::StockRecipeSpec());
     rows::DeclareRowTable(rows::UnitSpec());
     InstallStockCategoryKinds();
+    InstallLocationStockMovementKind();
     InstallStockFamilyKind();
     RegisterStockProcedures();
     InstallStockSource();
@@ -106,6 +108,7 @@ void RemoveStockObjects() {
     RemovePurchasingObjects();
     RemoveQuantityFamilyKinds();
     RemoveStockCategoryKinds();
+    RemoveLocationStockMovementKind();
     RemoveStockFamilyKind();
 }
 

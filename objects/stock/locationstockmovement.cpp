@@ -1,0 +1,259 @@
+#include "objects/stock/locationstockmovement.h"
+
+#include "framework/common/exceptions.h"
+#include "framework/db/procedures.h"
+#include "objects/stock/stockkinds.h"
+#include "platform/datetime.h"
+
+using namespace framework::db;
+
+namespace objects {
+
+TmgrLocationStockMovement* LocationStockMovementRef = nullptr;
+
+namespace {
+// The columns the object stores: the first of the shared declaration.
+constexpr int kStoredColumns = 7;
+
+// A linked object of a read row: cleared, given the row's ID and loaded
+// from its reference under the movement's director; the ID stays when the
+// reference does not hold it.
+void loadLinked(TBASEObject& o, qint32 id, const QString& directorCode) {
+    o.Clear();
+    o.ID = id;
+    if (id == 0)
+        return;
+    o.DB->DirectorCode = directorCode;
+    o.Load();
+    o.ID = id;
+}
+
+void loadLinks(TLocationStockMovement& m, const QString& directorCode) {
+    loadLinked(m.Location, m.Location.ID, directorCode);
+    loadLinked(m.Stock, m.Stock.ID, directorCode);
+    loadLinked(m.Clerk, m.Clerk.ID, directorCode);
+    loadLinked(m.Till, m.Till.ID, directorCode);
+    loadLinked(m.MovementType, m.MovementType.ID, directorCode);
+}
+
+QString nilParameter(const char* name) { return QLatin1String(name) + QStringLiteral(" : nil parameter."); }
+} // namespace
+
+TLocationStockMovement::TLocationStockMovement() {
+    DB = std::make_unique<TLocationStockMovementDB>(this);
+    GUI = std::make_unique<TLocationStockMovementGUI>(this);
+    ReferenceManager = LocationStockMovementRef;
+    LoadFromReferenceFlag = LocationStockMovementRef != nullptr;
+    Clear();
+}
+
+void TLocationStockMovement::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    auto* s = dynamic_cast<const TLocationStockMovement*>(source);
+    if (!s || s == this)
+        return;
+    Location.Assign(&s->Location);
+    SecondLocation.Assign(&s->SecondLocation);
+    Stock.Assign(&s->Stock);
+    Clerk.Assign(&s->Clerk);
+    Member.Assign(&s->Member);
+    Till.Assign(&s->Till);
+    Media.Assign(&s->Media);
+    MoveDate = s->MoveDate;
+    MovementType.Assign(&s->MovementType);
+    Quantity = s->Quantity;
+    AccountID = s->AccountID;
+    EmployeeSaleID = s->EmployeeSaleID;
+    SaleNumber = s->SaleNumber;
+    Event = s->Event;
+    PriceLevelID = s->PriceLevelID;
+    Amount = s->Amount;
+    IsStockLine = s->IsStockLine;
+    QuantityIsTotal = s->QuantityIsTotal;
+    ExtraText = s->ExtraText;
+    ExtraNumber = s->ExtraNumber;
+    Suite.Assign(&s->Suite);
+    CustomerID = s->CustomerID;
+}
+
+void TLocationStockMovement::Clear() {
+    TBASEObject::Clear();
+    Location.Clear();
+    SecondLocation.Clear();
+    Stock.Clear();
+    Clerk.Clear();
+    Member.Clear();
+    Till.Clear();
+    Media.Clear();
+    MovementType.Clear();
+    Event.Clear();
+    Suite.Clear();
+    CustomerID = 0;
+    MoveDate = 0;
+    Quantity = 0;
+    AccountID = 0;
+    EmployeeSaleID = 0;
+    SaleNumber = 0;
+    PriceLevelID = 0;
+    Amount = 0;
+    ExtraNumber = 0;
+    ExtraText.clear();
+    IsStockLine = true;
+    QuantityIsTotal = true;
+}
+
+void TLocationStockMovement::Load() {
+    const bool fromDB = !LoadFromReferenceFlag || !ReferenceManager || ReloadMark;
+    TBASEObject::Load();
+    // A copy out of the reference has its linked objects already.
+    if (fromDB && DB->IsLoaded())
+        loadLinks(*this, DB->DirectorCode);
+}
+
+QString TLocationStockMovement::DisplayString() const {
+    return Location.Description + QLatin1Char(',') + Stock.Description;
+}
+
+TProcedureCall TLocationStockMovement::TransactionCall() const {
+    return PlainCall(QStringLiteral("sp_tblEmployeeSaleTransaction_Add"),
+                     QStringLiteral("execute sp_tblEmployeeSaleTransaction_Add "),
+                     {SqlInt(EmployeeSaleID), SqlInt(Media.ID), SqlFloat(Amount)}, QStringLiteral(","),
+                     QStringLiteral(";"));
+}
+
+void TLocationStockMovement::SaveTransaction() {
+    if (MovementType.ID != kMovementTypeEmployeeSale)
+        return;
+    static_cast<TLocationStockMovementDB*>(DB.get())->RunCall(TransactionCall());
+}
+
+bool TLocationStockMovement::WriteReceiptDetailedHeader(QStringList* lines) {
+    if (!lines)
+        throw framework::Exception(nilParameter("WriteReceiptDetailedHeader"));
+    lines->clear();
+    const QString event = Event.Loaded ? QStringLiteral("   Event: ") + Event.DisplayText : QString();
+    *lines << QStringLiteral("Stock Movement of type : ") + MovementType.Description + QStringLiteral("  ") +
+                  platform::fromDateTimeValue(MoveDate).toString(QStringLiteral("hh:mm, dd-MM-yyyy"));
+    *lines << QStringLiteral("(Location: ") + Location.DisplayString() + QStringLiteral("   Till: ") +
+                  Till.DisplayString() + event + QStringLiteral(")  ");
+    return true;
+}
+
+QString TLocationStockMovement::ReceiptLine() const {
+    const double shown = MovementType.ID == kMovementTypeNegatedReceipt ? -Quantity : Quantity;
+    return QStringLiteral("    ") + Stock.ShortDescription.leftJustified(20, QLatin1Char(' '), true) +
+           QLatin1Char(' ') + GeneralFloatText(shown).rightJustified(10, QLatin1Char(' '));
+}
+
+bool TLocationStockMovement::WriteReceiptDetailed(QStringList* lines, bool withHeader) {
+    if (!lines)
+        throw framework::Exception(nilParameter("WriteReceiptDetailed"));
+    if (withHeader)
+        WriteReceiptDetailedHeader(lines);
+    *lines << ReceiptLine();
+    if (withHeader)
+        *lines << QString();
+    return true;
+}
+
+// ---- companion ---------------------------------------------------------------
+
+void TLocationStockMovementDB::SetFieldStrings(TSQLStrings& lines) {
+    lines.Clear();
+    const rows::TRowSpec& spec = rows::LocationStockMovementSpec();
+    for (int i = 0; i < kStoredColumns; ++i)
+        lines.Add(spec.columns[size_t(i)].name);
+}
+
+void TLocationStockMovementDB::SetObjectStrings(TSQLStrings& lines) {
+    auto* m = static_cast<TLocationStockMovement*>(OwnerObject());
+    lines.Clear();
+    lines.AddValue(SqlInt(m->Location.ID));
+    lines.AddValue(SqlInt(m->Stock.ID));
+    lines.AddValue(SqlInt(m->Clerk.ID));
+    lines.AddValue(SqlInt(m->Till.ID));
+    lines.AddValue(SqlDate(m->MoveDate));
+    lines.AddValue(SqlInt(m->MovementType.ID));
+    // The server gets the two decimals the statement shows.
+    lines.AddValue(SqlFloat2(TwoPlaceFloatText(m->Quantity).toDouble()));
+}
+
+void TLocationStockMovementDB::LoadObject(TBASEQuery& query) {
+    TBASEObjectDB::LoadObject(query);
+    auto* m = static_cast<TLocationStockMovement*>(OwnerObject());
+    // The IDs now; the objects once the statement is done with its rows.
+    m->Location.Clear();
+    m->Location.ID = query.FieldByName(QStringLiteral("LocationID")).AsInteger();
+    m->Stock.Clear();
+    m->Stock.ID = query.FieldByName(QStringLiteral("StockID")).AsInteger();
+    m->Clerk.Clear();
+    m->Clerk.ID = query.FieldByName(QStringLiteral("ClerkID")).AsInteger();
+    m->Till.Clear();
+    m->Till.ID = query.FieldByName(QStringLiteral("TillID")).AsInteger();
+    m->MoveDate = query.FieldByName(QStringLiteral("MoveDate")).AsDateTime();
+    m->MovementType.Clear();
+    m->MovementType.ID = query.FieldByName(QStringLiteral("MoveTypeID")).AsInteger();
+    m->Quantity = query.FieldByName(QStringLiteral("Quantity")).AsFloat();
+}
+
+void TLocationStockMovementDB::NextObject(TBASEQuery& query) {
+    auto* m = static_cast<TmgrLocationStockMovement*>(OwnerManager())->Add();
+    m->DB->LoadObject(query);
+    m->DB->SetLoaded();
+}
+
+void TLocationStockMovementDB::ObjectsLoaded() {
+    TBASEObjectManager* manager = OwnerManager();
+    if (!manager)
+        return;
+    auto g = manager->LockList();
+    for (const auto& o : manager->GetList())
+        loadLinks(*static_cast<TLocationStockMovement*>(o.get()), o->DB->DirectorCode);
+}
+
+void TLocationStockMovementDB::RunCall(const TProcedureCall& call) {
+    std::unique_ptr<TBASEQuery> q;
+    try {
+        q = runCall(call.name, call.text, call.args);
+    } catch (const std::exception& e) {
+        throw framework::Exception(QStringLiteral("Error executing query; ") + QString::fromUtf8(e.what()));
+    }
+    if (!q || !q->IsSuccessful())
+        throw framework::Exception(QStringLiteral("Error executing query; ") + call.text);
+}
+
+TmgrLocationStockMovement::TmgrLocationStockMovement() {
+    DB = std::make_unique<TLocationStockMovementDB>(this);
+    GUI = std::make_unique<TLocationStockMovementGUI>(this);
+    ReferenceManager = LocationStockMovementRef;
+    LoadFromReferenceFlag = LocationStockMovementRef != nullptr;
+}
+
+void TmgrLocationStockMovement::LoadFromReferenceObject(const TBASEObject* object) {
+    if (dynamic_cast<const TLocationStockMovement*>(object))
+        Add()->Assign(object);
+}
+
+TLocationStockMovement* TmgrLocationStockMovement::ObjectByCode(const QString&) {
+    Load();
+    return nullptr;
+}
+
+void InstallLocationStockMovementKind() {
+    InstallMovementTypeKinds();
+    rows::DeclareRowTable(rows::LocationStockMovementSpec());
+    if (!LocationStockMovementRef) {
+        LocationStockMovementRef = new TmgrLocationStockMovement();
+        LocationStockMovementRef->ReferenceManager = nullptr;
+        LocationStockMovementRef->LoadFromReferenceFlag = false;
+        LocationStockMovementRef->SetAsReference();
+    }
+}
+
+void RemoveLocationStockMovementKind() {
+    delete LocationStockMovementRef;
+    LocationStockMovementRef = nullptr;
+    RemoveMovementTypeKinds();
+}
+
+} // namespace objects
