@@ -4,6 +4,7 @@
 #include "framework/db/schema.h"
 #include "framework/db/zavaruviager.h"
 #include "objects/stock/stock.h"
+#include "objects/stock/stockcategorymodifier.h"
 #include "objects/stock/stockfamily.h"
 #include "objects/venue/fieldname.h"
 
@@ -234,6 +235,72 @@ TStockCategory::TStockCategory() {
     ReferenceManager = CategoryRef;
     LoadFromReferenceFlag = CategoryRef != nullptr;
     Clear();
+}
+
+TStockCategory::~TStockCategory() = default;
+
+TmgrStockCategoryModifier& TStockCategory::GetModifiers() {
+    ActivateSubjects(true, false);
+    return *Modifiers;
+}
+
+void TStockCategory::CreateSubjects() {
+    Modifiers = std::make_unique<TmgrStockCategoryModifier>();
+    Modifiers->Category = this;
+    Modifiers->DB->DirectorCode = DB->DirectorCode;
+    SubjectState = sbCreated;
+}
+
+void TStockCategory::LoadSubjects() {
+    if (!Modifiers)
+        CreateSubjects();
+    Modifiers->DB->DirectorCode = DB->DirectorCode;
+    Modifiers->Clear();
+    if (ID != 0)
+        Modifiers->LoadFromDB();
+    SubjectState = sbActivated;
+}
+
+void TStockCategory::DestroySubjects() {
+    Modifiers.reset();
+    SubjectState = sbUncreated;
+}
+
+void TStockCategory::AssignSubjects(const TBASEObject* source) {
+    auto* s = dynamic_cast<const TStockCategory*>(source);
+    if (s && s->Modifiers) {
+        if (!Modifiers)
+            CreateSubjects();
+        Modifiers->Assign(s->Modifiers.get());
+        auto g = Modifiers->LockList();
+        for (const auto& o : Modifiers->GetList())
+            static_cast<TStockCategoryModifier*>(o.get())->Category = this;
+    }
+    SubjectState = sbActivated;
+}
+
+void TStockCategory::SaveSubjects() {
+    if (!Modifiers)
+        return;
+    {
+        auto g = Modifiers->LockList();
+        for (const auto& o : Modifiers->GetList())
+            static_cast<TStockCategoryModifier*>(o.get())->Category = this;
+    }
+    Modifiers->Save();
+}
+
+void TStockCategory::SetSubjectsNew() {
+    if (Modifiers) {
+        Modifiers->SetAllNew();
+        Modifiers->SetNew();
+    }
+    SubjectState = sbCreated;
+}
+
+void TStockCategory::SetSubjectsRemoved() {
+    if (Modifiers)
+        Modifiers->SetAllRemoved();
 }
 
 void TStockCategory::Clear() {
@@ -560,15 +627,9 @@ QString CategoryModifierDescriptionList(qint32 categoryID) {
     TdsdZavarUviager* ds = ApplicationDatasource();
     if (categoryID == 0 || !ds || !ds->Global())
         return {};
-    auto q = ds->Global()->Run(QStringLiteral("select Description, DefaultMod from ") + kCategoryModifierTable +
-                                   QStringLiteral(" where CategoryID = ? order by Position, ID"),
-                               {SqlInt(categoryID)});
-    QStringList out;
-    if (q && q->IsSuccessful())
-        for (q->First(); !q->GetEOF(); q->Next())
-            out << (q->FieldByName(QStringLiteral("DefaultMod")).AsBoolean() ? QStringLiteral("_") : QString()) +
-                       q->FieldByName(QStringLiteral("Description")).AsString();
-    return out.join(QLatin1Char(','));
+    TStockCategory category;
+    category.ID = categoryID;
+    return category.GetModifiers().GetDescriptionList();
 }
 
 void InstallStockCategoryKinds() {

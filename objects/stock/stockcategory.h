@@ -18,6 +18,7 @@
 // Threads: objects belong to the caller's thread; the references are
 // locked managers.
 
+#include <memory>
 #include <stdexcept>
 #include <QString>
 
@@ -96,9 +97,12 @@ public:
     QString Text;
 };
 
+class TmgrStockCategoryModifier;
+
 class TStockCategory : public TBASEObject {
 public:
     TStockCategory();
+    ~TStockCategory() override;
     qint32 LogicalID = 0;
     QString Description;
     qint32 GroupID = 0;
@@ -110,6 +114,9 @@ public:
     bool TillUpdateRequired = false;
     qint32 PreviousGroupID = 0;
     qint32 RuleID = 0;
+    // The category's modifiers in position order: a subject list, made and
+    // read on first use (GetModifiers) and saved with the category.
+    std::unique_ptr<TmgrStockCategoryModifier> Modifiers;
 
     // Throws ECategoryLinks when the source's links fail a check.
     void Assign(const TBASEObject* source) override;
@@ -123,6 +130,15 @@ public:
     // category, or a linked product belongs to it.
     bool ValidateCategoryLinks() const;
     bool ValidateStockLinks() const;
+
+    TmgrStockCategoryModifier& GetModifiers();
+    void CreateSubjects() override;
+    void LoadSubjects() override;
+    void DestroySubjects() override;
+    void AssignSubjects(const TBASEObject* source) override;
+    void SaveSubjects() override;
+    void SetSubjectsNew() override;
+    void SetSubjectsRemoved() override;
 };
 
 class TStockCategoryDB : public TFieldListObjectDB {
@@ -168,7 +184,7 @@ bool GroupNameExists(qint32 id, const QString& name);
 bool CategoryNameExists(qint32 id, const QString& name);
 TStockCategory* CategoryByID(qint32 id);
 // The category's modifiers (tblCategoryModifier) in position order as one
-// text: each description, a default one with "_" before it, joined by ",".
+// text (TmgrStockCategoryModifier::GetDescriptionList).
 QString CategoryModifierDescriptionList(qint32 categoryID);
 
 void InstallStockCategoryKinds();

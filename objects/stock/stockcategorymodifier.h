@@ -1,0 +1,98 @@
+#pragma once
+// Category modifiers (tblCategoryModifier): the ordered texts, sizes or
+// preparations, that the tills offer for every item of a stock category,
+// one of which may be the default. TStockCategoryModifier with its
+// companions and the list TmgrStockCategoryModifier, which the category
+// holds as its subject list (TStockCategory::Modifiers).
+//
+// There is no reference manager and no soft delete: a list loads from the
+// table, and a removed modifier's row is deleted when the list is saved.
+// The category id is written from the owning category, never read back.
+//
+// Text form (the data-access API and the till updates): the descriptions in
+// list order joined by ",", a default one preceded by "_". Reading that
+// text (SetDescriptionList) replaces the list: every piece becomes a new
+// modifier at positions 0, 1, 2 … with the piece as its description as it
+// stands ("_Large" stays "_Large", not a default).
+//
+// Threads: as bobject.h; the list locks itself.
+
+#include <QString>
+
+#include "framework/bo/bmanager.h"
+
+class QComboBox;
+
+namespace objects {
+
+using namespace framework::bo;
+
+class TStockCategory;
+
+class TStockCategoryModifier : public TBASEObject {
+public:
+    TStockCategoryModifier();
+    // The owning category (not owned); its ID is written as CategoryID.
+    TStockCategory* Category = nullptr;
+    QString Description;
+    qint32 Position = 0;
+    bool DefaultMod = false;
+    void Assign(const TBASEObject* source) override;
+    // Keeps the category.
+    void Clear() override;
+    QString DisplayString() const override { return Description; }
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return false; }
+};
+
+class TStockCategoryModifierDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override;
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetOrderSQL(TSQLStrings& lines) override;
+};
+
+class TStockCategoryModifierGUI : public TBASEObjectGUI {
+public:
+    using TBASEObjectGUI::TBASEObjectGUI;
+    void CopyToListItem(QList<QStandardItem*>& row) override;
+};
+
+class TmgrStockCategoryModifier : public TBASEObjectManagerOf<TStockCategoryModifier> {
+public:
+    TmgrStockCategoryModifier();
+    // The owning category (not owned), set by the category.
+    TStockCategory* Category = nullptr;
+
+    TStockCategoryModifier* Add();
+    TBASEObject* AddObject() override { return Add(); }
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+
+    // Exact description; loads the list first.
+    TStockCategoryModifier* ObjectByCode(const QString& text);
+    int IndexByObject(const TStockCategoryModifier* modifier) const;
+    // Positions 1, 2, 3 … in list order; every modifier and the list changed.
+    void ResetPositions();
+    // Exchanges two entries, then ResetPositions; false for an index
+    // outside the list.
+    bool SwapItems(int index1, int index2);
+    qint32 GetMaximumPosition() const;
+    // Every modifier described as the given one (ignoring letter case)
+    // becomes a default, every other one not; null clears every default.
+    void SetDefaultModifier(const TStockCategoryModifier* modifier);
+    void SortByPosition();
+    // Removed modifiers are left out.
+    QString GetDescriptionList() const;
+    void SetDescriptionList(const QString& text);
+    // Appends the modifiers described exactly as the text.
+    void LoadComboBoxWithCode(QComboBox* box, const QString& text) const;
+};
+
+// Another modifier of the same category (ID other than id) has the name.
+bool CategoryModifierNameExists(qint32 id, qint32 categoryID, const QString& name);
+
+} // namespace objects
