@@ -204,7 +204,7 @@ private:
             QString l = QStringLiteral("eP,") + right(s.PLU, 8) + QStringLiteral(", ") + quoted(cut(s.ShortDescription, 16));
             for (int level = 1; level <= objects::kStockPriceLevels; ++level)
                 l += QStringLiteral(", ") + amount(s.Price(level));
-            l += QStringLiteral(", ") + quoted(objects::BarcodesAsText(s.Barcodes));
+            l += QStringLiteral(", ") + quoted(s.Barcodes.GetAsString());
             l += QStringLiteral(", ") +
                  quoted(lookUp(QStringLiteral("select Description from tblCategory where ID = ?"), s.CategoryID));
             l += flag(s.Base);

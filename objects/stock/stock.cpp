@@ -9,6 +9,7 @@
 #include "framework/db/zavaruviager.h"
 #include "objects/stock/stockcategory.h"
 #include "objects/stock/stockfamily.h"
+#include "objects/stock/stockstockfamily.h"
 #include "objects/venue/fieldname.h"
 #include "objects/venue/systemoption.h"
 
@@ -102,7 +103,9 @@ void AddPartOfTextCondition(TBASEObjectDB& db, TSQLStrings& where, const QString
 
 // ---- TStock -----------------------------------------------------------------
 
-TStock::TStock() : Calc(std::make_unique<TStockCalc>(*this)) {
+TStock::TStock() : PriceLevels(std::make_unique<TmgrStockPriceLevel>()), Calc(std::make_unique<TStockCalc>(*this)) {
+    Barcodes.Stock = this;
+    PriceLevels->Stock = this;
     DB = std::make_unique<TStockDB>(this);
     GUI = std::make_unique<TBASEObjectGUI>(this);
     GUI->ShowRemovedAsInactive = true;
@@ -118,7 +121,7 @@ TStock::~TStock() = default;
 void TStock::Clear() {
     TBASEObject::Clear();
     Code.clear(); ShortDescription.clear(); Description.clear(); Notes.clear(); GraphicPath.clear();
-    PLU = 0; Barcodes.clear(); CategoryID = 0; StockType = stSupplied; DefaultSupplierID = 0;
+    PLU = 0; Barcodes.Clear(); CategoryID = 0; StockType = stSupplied; DefaultSupplierID = 0;
     DS_SupplierID = 0; DS_SupplierCode.clear(); DS_SupplyUnitCost = 0; DS_SupplyUnitID = 0; DS_SupplyUnitType.clear();
     DS_SupplyUnitBaseQty = DS_SupplyUnitTransferQty = DS_OrderUnitQty = 0;
     BaseUnitID = TransferUnitID = StockUnitID = 0;
@@ -131,6 +134,10 @@ void TStock::Clear() {
     CouponGrossValue = CouponNetValue = 0;
     BaseUnitAverageCost = BaseUnitCurrentCost = 0;
     Prices.fill(0);
+    PriceLevels->Clear();
+    PriceLevels->SetNew();
+    if (Families)
+        Families->Clear();
     SupplierTaxExempt = true;
     LoadedCategoryID = LoadedPLU = 0;
 }
@@ -141,7 +148,10 @@ void TStock::Assign(const TBASEObject* source) {
     if (!s)
         return;
     Code = s->Code; ShortDescription = s->ShortDescription; Description = s->Description;
-    PLU = s->PLU; Barcodes = s->Barcodes; CategoryID = s->CategoryID; StockType = s->StockType;
+    PLU = s->PLU; CategoryID = s->CategoryID; StockType = s->StockType;
+    Barcodes.Assign(&s->Barcodes);
+    for (int i = 0; i < Barcodes.GetCount(); ++i)
+        Barcodes.GetItem(i)->Stock = this;
     DefaultSupplierID = s->DefaultSupplierID;
     DS_SupplierID = s->DS_SupplierID; DS_SupplierCode = s->DS_SupplierCode; DS_SupplyUnitCost = s->DS_SupplyUnitCost;
     DS_SupplyUnitID = s->DS_SupplyUnitID; DS_SupplyUnitType = s->DS_SupplyUnitType;
@@ -160,6 +170,17 @@ void TStock::Assign(const TBASEObject* source) {
     CouponGrossValue = s->CouponGrossValue; CouponNetValue = s->CouponNetValue; IsDeleted = s->IsDeleted;
     BaseUnitAverageCost = s->BaseUnitAverageCost; BaseUnitCurrentCost = s->BaseUnitCurrentCost;
     Prices = s->Prices; SupplierTaxExempt = s->SupplierTaxExempt;
+    PriceLevels->Assign(s->PriceLevels.get());
+    for (int i = 0; i < PriceLevels->GetCount(); ++i)
+        PriceLevels->GetItem(i)->Stock = this;
+    if (s->Families) {
+        if (!Families)
+            Families = std::make_unique<TmgrStockStockFamily>();
+        Families->Filter.Stock = this;
+        Families->Assign(s->Families.get());
+        for (int i = 0; i < Families->GetCount(); ++i)
+            Families->GetItem(i)->Stock = this;
+    }
     DataInputUnitType.Assign(&s->DataInputUnitType);
     GraphicPath = s->GraphicPath; ExcludedSuiteServiceCharge = s->ExcludedSuiteServiceCharge;
     LoadedCategoryID = s->LoadedCategoryID; LoadedPLU = s->LoadedPLU;
@@ -187,14 +208,158 @@ TUnitQuantities TStock::UnitQuantities() const {
     return q;
 }
 
-double TStock::Price(int n) const { return n >= 1 && n <= kStockPriceLevels ? Prices[n - 1] : 0; }
-
-void TStock::SetPriceByPriceLevelID(qint32 id, double price) {
-    if (id >= 1 && id <= kStockPriceLevels)
-        Prices[id - 1] = price;
+TmgrStockPriceLevel& TStock::GetPriceLevels() const {
+    if (ID != 0 && PriceLevels->State() == msNew && PriceLevels->GetCount() == 0) {
+        PriceLevels->DB->DirectorCode = DB->DirectorCode;
+        PriceLevels->Load();
+    }
+    return *PriceLevels;
 }
 
-void TStock::SetPriceListAsString(const QString& text) { Prices = PriceListFromText(text); }
+namespace {
+// The n-th price level present (from 1), in the list's level order.
+TStockPriceLevel* nthLevel(const TmgrStockPriceLevel& levels, int n) {
+    auto g = levels.LockList();
+    int at = 0;
+    for (const auto& o : levels.GetList())
+        if (!o->IsRemoved() && ++at == n)
+            return static_cast<TStockPriceLevel*>(o.get());
+    return nullptr;
+}
+
+TStockPriceLevel* liveLevel(const TmgrStockPriceLevel& levels, qint32 id) {
+    TStockPriceLevel* p = levels.ObjectByPriceLevelID(id);
+    return p && !p->IsRemoved() ? p : nullptr;
+}
+
+void sortByLevel(TmgrStockPriceLevel& levels) {
+    levels.Sort([](const TBASEObject* a, const TBASEObject* b) {
+        const qint32 x = static_cast<const TStockPriceLevel*>(a)->PriceLevel.ID;
+        const qint32 y = static_cast<const TStockPriceLevel*>(b)->PriceLevel.ID;
+        return x < y ? -1 : x > y ? 1 : 0;
+    });
+}
+} // namespace
+
+double TStock::Price(int n) const {
+    if (corporate()) {
+        const TStockPriceLevel* p = nthLevel(GetPriceLevels(), n);
+        return p ? p->Price : 0;
+    }
+    return n >= 1 && n <= kStockPriceLevels ? Prices[n - 1] : 0;
+}
+
+double TStock::PriceByPriceLevelID(qint32 id) const {
+    if (corporate()) {
+        const TStockPriceLevel* p = liveLevel(GetPriceLevels(), id);
+        return p ? p->Price : 0;
+    }
+    return Price(id);
+}
+
+double TStock::PriceIncTax(int n) const {
+    if (corporate()) {
+        const TStockPriceLevel* p = nthLevel(GetPriceLevels(), n);
+        return p ? p->Price + p->TaxPrice : 0;
+    }
+    // The columns carry no tax adjustment.
+    return Price(n);
+}
+
+void TStock::SetPriceByPriceLevelID(qint32 id, double price) {
+    if (!corporate()) {
+        if (id >= 1 && id <= kStockPriceLevels)
+            Prices[id - 1] = price;
+        return;
+    }
+    TmgrStockPriceLevel& levels = GetPriceLevels();
+    TStockPriceLevel* p = levels.ObjectByPriceLevelID(id);
+    if (!p) {
+        ReadPriceLevels();
+        if (!PriceLevelRef)
+            return;
+        TPriceLevel level;
+        {
+            auto g = PriceLevelRef->LockList();
+            const TBASEObject* known = PriceLevelRef->ObjectByID(id);
+            if (!known)
+                return; // no such price level on this site
+            level.Assign(known);
+        }
+        p = levels.Add();
+        p->Stock = this;
+        p->PriceLevel.Assign(&level);
+        sortByLevel(levels);
+    } else if (p->IsRemoved()) {
+        p->SetUnRemoved();
+    }
+    p->Price = price;
+    p->SetChanged();
+    levels.SetChanged();
+}
+
+QString TStock::GetPriceListAsString() const {
+    if (!corporate())
+        return PriceListText(Prices);
+    std::array<double, kStockPriceLevels> prices{};
+    for (int id = 1; id <= kStockPriceLevels; ++id)
+        prices[size_t(id - 1)] = PriceByPriceLevelID(id);
+    return PriceListText(prices);
+}
+
+void TStock::SetPriceListAsString(const QString& text) {
+    if (!corporate()) {
+        Prices = PriceListFromText(text);
+        return;
+    }
+    int count = 0;
+    const std::array<double, kStockPriceLevels> prices = PriceListFromText(text, &count);
+    TmgrStockPriceLevel& levels = GetPriceLevels();
+    for (int id = 1; id <= count; ++id) {
+        TStockPriceLevel* p = levels.ObjectByPriceLevelID(id);
+        if (!p) {
+            ReadPriceLevels();
+            p = levels.Add();
+            p->Stock = this;
+            LoadPriceLevel(p->PriceLevel, id);
+        } else if (p->IsRemoved()) {
+            p->SetUnRemoved();
+        }
+        p->Price = prices[size_t(id - 1)];
+        p->SetChanged();
+    }
+    {
+        auto g = levels.LockList();
+        for (const auto& o : levels.GetList())
+            if (static_cast<TStockPriceLevel*>(o.get())->PriceLevel.ID > count && !o->IsRemoved())
+                o->SetRemoved();
+    }
+    sortByLevel(levels);
+    levels.SetChanged();
+}
+
+TmgrStockStockFamily& TStock::CreateFamilies() {
+    if (!Families)
+        Families = std::make_unique<TmgrStockStockFamily>();
+    Families->Filter.Stock = this;
+    Families->DB->DirectorCode = DB->DirectorCode;
+    Families->Load();
+    return *Families;
+}
+
+void TStock::FreeFamilies() { Families.reset(); }
+
+void TStock::Save_Families() {
+    if (!Families)
+        return;
+    Families->Filter.Stock = this;
+    {
+        auto g = Families->LockList();
+        for (const auto& o : Families->GetList())
+            static_cast<TStockStockFamily*>(o.get())->Stock = this;
+    }
+    Families->Save();
+}
 
 QString TStock::GetMaxCode() {
     TSQLStrings lines;
@@ -254,6 +419,17 @@ void TStock::Save() {
         if (!q || !q->IsSuccessful())
             return;
     }
+    if (corporate() && PriceLevels->State() == msChanged) {
+        {
+            auto g = PriceLevels->LockList();
+            for (const auto& o : PriceLevels->GetList())
+                static_cast<TStockPriceLevel*>(o.get())->Stock = this;
+        }
+        PriceLevels->DB->DirectorCode = DB->DirectorCode;
+        PriceLevels->Save();
+    }
+    if (pending && !removed)
+        Save_Families(); // a removed item's links went with it above
     if (pending && CategoryID != LoadedCategoryID) {
         const TStockCategory* category = CategoryByID(CategoryID);
         StockFamilyAddTillUpdate_ByCategory(LoadedCategoryID, CategoryID, category ? category->GroupID : 0);
@@ -315,7 +491,7 @@ void TStockDB::SetObjectStrings(TSQLStrings& lines) {
     lines.AddValue(SqlText(s->ShortDescription));
     lines.AddValue(SqlText(s->Description));
     lines.AddValue(SqlInt(s->PLU));
-    lines.AddValue(SqlText(BarcodesAsText(s->Barcodes)));
+    lines.AddValue(SqlText(s->Barcodes.GetAsString()));
     lines.AddValue(SqlInt(s->CategoryID));
     lines.AddValue(SqlText(ReturnStockTypeAsChar(s->StockType)));
     lines.AddValue(SqlInt(s->DefaultSupplierID));
@@ -377,7 +553,7 @@ void TStockDB::LoadObject(TBASEQuery& query) {
     s->ShortDescription = f("ShortDescription").AsString();
     s->Description = f("Description").AsString();
     s->PLU = s->LoadedPLU = f("PLU").AsInteger();
-    s->Barcodes = BarcodesFromText(f("Barcode").AsString());
+    s->Barcodes.SetAsString(f("Barcode").AsString());
     s->CategoryID = s->LoadedCategoryID = f("CategoryID").AsInteger();
     s->StockType = ReturnCharAsStockType(f("StockType").AsString());
     s->DefaultSupplierID = f("DefaultSupplierID").AsInteger();
@@ -427,9 +603,15 @@ void TStockDB::LoadObject(TBASEQuery& query) {
         s->DataInputUnitType.SetAsChar(input);
     s->GraphicPath = f("GraphicPath").AsString();
     s->ExcludedSuiteServiceCharge = f("ExcludedSuiteServiceCharge").AsBoolean();
-    if (!corporate())
+    if (!corporate()) {
         for (int i = 1; i <= kStockPriceLevels; ++i)
             s->Prices[i - 1] = query.HasField(priceColumn(i)) ? query.FieldByName(priceColumn(i)).AsFloat() : 0;
+    } else {
+        // The price rows of this item are read on first use (no statement
+        // may run while rows are read).
+        s->PriceLevels->Clear();
+        s->PriceLevels->SetNew();
+    }
 }
 
 void TStockDB::NextObject(TBASEQuery& query) {
@@ -498,8 +680,9 @@ void TStockDB::GetWhereFilterSQL(TSQLStrings& lines) {
     AddTextCondition(lines, QStringLiteral("Code"), f.Code);
     AddIntegerCondition(lines, QStringLiteral("PLU"), f.PLU);
     AddIntegerCondition(lines, QStringLiteral("ChargeableItemID"), f.ChargeableItemID);
-    // In the table a barcode is a part of the column's text, each one ended by ";".
-    AddPartOfTextCondition(*this, lines, QStringLiteral("Barcode"), f.Barcode.isEmpty() ? QString() : f.Barcode + QLatin1Char(';'));
+    // In the table a barcode is a part of the column's text: any item whose
+    // text holds it (in memory only a whole barcode matches).
+    AddPartOfTextCondition(*this, lines, QStringLiteral("Barcode"), f.Barcode);
     if (f.DeletedFilter != bfUnfiltered)
         lines.Add(QStringLiteral("  (COALESCE(IsDeleted, 'N') = ?)"),
                   {SqlText(f.DeletedFilter == bfFilterYes ? kFlagYes : QStringLiteral("N"))});
@@ -618,8 +801,8 @@ bool TfltStock::Matches(const TStock& s) const {
     if (!MatchSubstring(Description, s.Description) || !MatchString(Code, s.Code) || !MatchInteger(PLU, s.PLU) ||
         !MatchInteger(ChargeableItemID, s.ChargeableItemID))
         return false;
-    // In memory a barcode matches a whole barcode of the item.
-    if (!Barcode.isEmpty() && !s.Barcodes.contains(Barcode, Qt::CaseInsensitive))
+    // In memory a barcode matches a whole barcode of the item, exactly.
+    if (!Barcode.isEmpty() && !s.Barcodes.ObjectByCode(Barcode))
         return false;
     return MatchBoolean(DeletedFilter, s.IsDeleted) && MatchBoolean(SaleableFilter, s.Saleable);
 }

@@ -10,8 +10,13 @@
 //
 // Prices: outside corporate sites the ten columns PriceLevel01..10 hold the
 // prices of price levels 1 to 10. Corporate sites keep them as rows of
-// tblStockPriceLevel, which this unit does not handle yet: there the list
-// holds what was set in memory and nothing is written.
+// tblStockPriceLevel (PriceLevels, stockpricelevel.h), read on first use
+// and saved with the item; there Price(n) is the n-th level present, in
+// level order, not level n.
+//
+// Barcodes are a list (stockbarcode.h) stored as one text in "Barcode".
+// Family memberships (Families, stockstockfamily.h) exist once
+// CreateFamilies made them; a save of a pending row saves them.
 //
 // Saving (Save) runs in one transaction on this thread's "GLOBAL"
 // connection: the recipe and chargeable-link clean-up before the row, the
@@ -28,12 +33,16 @@
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
+#include "objects/stock/stockbarcode.h"
 #include "objects/stock/stockcalc.h"
+#include "objects/stock/stockpricelevel.h"
 #include "objects/stock/stockunits.h"
 
 namespace objects {
 
 using namespace framework::bo;
+
+class TmgrStockStockFamily;
 
 inline const QString kStockTable = QStringLiteral("tblStock");
 inline const QString kStockReferenceName = QStringLiteral("STOCK");
@@ -52,8 +61,9 @@ QString ReturnStockTypeAsChar(TStockType type);
 TStockType ReturnCharAsStockType(const QString& text);
 QString ReturnStockTypeAsString(TStockType type);
 
-// Barcodes of an item: stored as one text, each barcode followed by ";".
-// Empty entries are dropped.
+// A lenient reading of a barcode text (empty entries dropped) and a text
+// with each barcode followed by ";", for readers that need only the codes.
+// The stock item's own list is TmgrStockBarcode.
 QStringList BarcodesFromText(const QString& text);
 QString BarcodesAsText(const QStringList& barcodes);
 
@@ -74,7 +84,7 @@ public:
 
     QString Code, ShortDescription, Description;
     qint32 PLU = 0;
-    QStringList Barcodes;
+    TmgrStockBarcode Barcodes;
     qint32 CategoryID = 0;
     TStockType StockType = stSupplied;
     qint32 DefaultSupplierID = 0;
@@ -99,6 +109,7 @@ public:
     double CouponGrossValue = 0, CouponNetValue = 0;
     bool IsDeleted = false;
     double BaseUnitAverageCost = 0, BaseUnitCurrentCost = 0;
+    // The ten price columns (sites other than corporate ones).
     std::array<double, kStockPriceLevels> Prices{};
     bool SupplierTaxExempt = true;
     TStockUnitType DataInputUnitType;
@@ -124,12 +135,28 @@ public:
 
     // Prices by position (1-based) and by price level number; 0 outside.
     double Price(int n) const;
-    double PriceByPriceLevelID(qint32 id) const { return Price(id); }
-    // A level number outside 1 to 10 changes nothing.
+    double PriceByPriceLevelID(qint32 id) const;
+    double PriceByPriceLevel(const TPriceLevel& level) const { return PriceByPriceLevelID(level.ID); }
+    // Price(n) with the tax CalculateTaxPrice took out of it (corporate
+    // sites); 0 when there is no n-th level.
+    double PriceIncTax(int n) const;
+    // A level number outside 1 to 10 (corporate sites: one the site has no
+    // price level of) changes nothing.
     void SetPriceByPriceLevelID(qint32 id, double price);
     double PriceAsBaseUnit(int n) const { return Divide(Price(n), GetSellingUnitBaseQty()); }
-    QString GetPriceListAsString() const { return PriceListText(Prices); }
+    QString GetPriceListAsString() const;
     void SetPriceListAsString(const QString& text);
+    // Corporate sites' price rows, read from the table on first use for a
+    // stored item.
+    TmgrStockPriceLevel& GetPriceLevels() const;
+    std::unique_ptr<TmgrStockPriceLevel> PriceLevels;
+
+    // The families the item belongs to: made and read by CreateFamilies,
+    // saved by Save_Families (a save of a pending row does).
+    std::unique_ptr<TmgrStockStockFamily> Families;
+    TmgrStockStockFamily& CreateFamilies();
+    void FreeFamilies();
+    void Save_Families();
 
     // The cost calculator (mode always after construction).
     std::unique_ptr<TStockCalc> Calc;

@@ -3,6 +3,7 @@
 #include "framework/app/appmgr.h"
 #include "framework/common/commonconvert.h"
 #include "framework/db/appservices.h"
+#include "framework/db/director.h"
 #include "framework/db/procedures.h"
 #include "framework/db/schema.h"
 #include "framework/db/zavaruviager.h"
@@ -218,6 +219,16 @@ QList<qint32> TStockFamily::MemberStockIDs() {
                                 .split(QLatin1Char(','), Qt::SkipEmptyParts))
         out << v.toInt();
     return out;
+}
+
+bool TStockFamily::StockAssignedByInheritance(qint32 stockID) {
+    auto* d = dynamic_cast<TQtDatabaseDirector*>(DB->DatabaseDirector());
+    auto rowExists = [&](const QString& sql) {
+        auto q = d ? d->Run(sql, {SqlInt(stockID), SqlInt(ID)}) : nullptr;
+        return q && q->IsSuccessful() && !q->GetEOF();
+    };
+    return rowExists(QStringLiteral("select ID from tblStockFamilyItem where StockID = ? and FamilyID = ?")) &&
+           !rowExists(QStringLiteral("select ID from tblStockFamilyStock where StockID = ? and StockFamilyID = ?"));
 }
 
 void TStockFamilyDB::SetFieldStrings(TSQLStrings& lines) {

@@ -59,6 +59,9 @@ public:
     QString GetStockFamilyStockIDs();
     // Member stock ids, from tblStockFamilyItem.
     QList<qint32> MemberStockIDs();
+    // The stock is a member, but through a group, category or family link
+    // only: no direct link of its own.
+    bool StockAssignedByInheritance(qint32 stockID);
 };
 
 class TStockFamilyDB : public TFieldListObjectDB {

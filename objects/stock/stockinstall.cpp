@@ -11,6 +11,7 @@
 #include "objects/stock/stockcategory.h"
 #include "objects/stock/stockfamily.h"
 #include "objects/stock/stockkinds.h"
+#include "objects/stock/stockpricelevel.h"
 #include "objects/stock/stocksource.h"
 
 using namespace framework::db;
@@ -73,6 +74,7 @@ void InstallStockObjects() {
     InstallStockCategoryKinds();
     InstallLocationStockMovementKind();
     InstallStockFamilyKind();
+    InstallStockPriceLevelKinds();
     RegisterStockProcedures();
     InstallStockSource();
     InstallPurchasingObjects();

@@ -47,7 +47,8 @@ TEST(StockSetup, SetUpBackOfficeCreatesTheStockTables) {
             EXPECT_GE(recipe.indexOf(QLatin1String(column)), 0) << column;
         EXPECT_LT(recipe.indexOf(QStringLiteral("IngredientStockID")), 0);
         EXPECT_LT(stock.indexOf(QStringLiteral("Code")), stock.indexOf(QStringLiteral("PLU")));
-        for (const char* table : {"tblCategory", "tblGroup", "tblStockRecipe", "tblStockFamilyStock"})
+        for (const char* table : {"tblCategory", "tblGroup", "tblStockRecipe", "tblStockFamilyStock", "tblStockPriceLevel",
+                                  "tblCategoryModifier", "tblStockFamilyItem"})
             EXPECT_TRUE(db.tables().contains(QLatin1String(table), Qt::CaseInsensitive)) << table;
         EXPECT_GE(db.record(QStringLiteral("tblCategory")).indexOf(QStringLiteral("Link2Type")), 0);
     }

@@ -1,0 +1,272 @@
+#include "objects/stock/stockpricelevel.h"
+
+#include <QStandardItem>
+
+#include "framework/db/schema.h"
+#include "objects/stock/stock.h"
+#include "objects/venue/fieldname.h"
+#include "objects/venue/taxlevel.h"
+
+using namespace framework::db;
+
+namespace objects {
+
+// ---- TStockPriceLevel ---------------------------------------------------------
+
+TStockPriceLevel::TStockPriceLevel() {
+    DB = std::make_unique<TStockPriceLevelDB>(this);
+    GUI = std::make_unique<TStockPriceLevelGUI>(this);
+    Clear();
+}
+
+void TStockPriceLevel::Clear() {
+    TBASEObject::Clear();
+    Stock = nullptr;
+    PriceLevel.Clear();
+    Price = TaxPrice = 0;
+}
+
+void TStockPriceLevel::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    if (auto* s = dynamic_cast<const TStockPriceLevel*>(source)) {
+        PriceLevel.Assign(&s->PriceLevel);
+        Price = s->Price;
+        TaxPrice = s->TaxPrice;
+        if (!Stock)
+            Stock = s->Stock;
+    }
+}
+
+void TStockPriceLevel::Save() {
+    if (Price == 0)
+        SetRemoved();
+    TBASEObject::Save();
+}
+
+void TStockPriceLevelDB::SetFieldStrings(TSQLStrings& lines) {
+    lines.Clear();
+    for (const char* c : {"StockID", "PriceLevelID", "Price"})
+        lines.Add(QLatin1String(c));
+}
+
+void TStockPriceLevelDB::SetObjectStrings(TSQLStrings& lines) {
+    auto* p = static_cast<TStockPriceLevel*>(OwnerObject());
+    lines.Clear();
+    lines.AddValue(SqlInt(p->Stock ? p->Stock->ID : 0));
+    lines.AddValue(SqlInt(p->PriceLevel.ID));
+    lines.AddValue(SqlFloat2(p->Price));
+}
+
+void TStockPriceLevelDB::LoadObject(TBASEQuery& query) {
+    TBASEObjectDB::LoadObject(query);
+    auto* p = static_cast<TStockPriceLevel*>(OwnerObject());
+    LoadPriceLevel(p->PriceLevel, FieldByLatin1Name(query, "PriceLevelID").AsInteger());
+    p->Price = FieldByLatin1Name(query, "Price").AsFloat();
+}
+
+void TStockPriceLevelDB::NextObject(TBASEQuery& query) {
+    auto* m = static_cast<TmgrStockPriceLevel*>(OwnerManager());
+    TStockPriceLevel* p = m->Add();
+    p->Stock = m->Stock;
+    p->DB->LoadObject(query);
+}
+
+void TStockPriceLevelDB::GetSelectSQL(TSQLStrings& lines) {
+    // The rows take their levels out of the reference, read before the select runs.
+    ReadPriceLevels();
+    GetSelectSQLFromFields(lines);
+}
+
+void TStockPriceLevelDB::GetWhereFilterSQL(TSQLStrings& lines) {
+    lines.Clear();
+    auto* m = dynamic_cast<TmgrStockPriceLevel*>(OwnerManager());
+    if (m && m->Stock)
+        lines.Add(QStringLiteral("  ( StockID = ?)"), {SqlInt(m->Stock->ID)});
+}
+
+void TStockPriceLevelDB::GetOrderSQL(TSQLStrings& lines) {
+    lines.Add(QStringLiteral("ORDER BY"));
+    lines.Add(QStringLiteral("  PriceLevelID"));
+}
+
+void TStockPriceLevelGUI::CopyToListItem(QList<QStandardItem*>& row) {
+    auto* p = dynamic_cast<TStockPriceLevel*>(Owner);
+    if (!p || row.isEmpty())
+        return;
+    row.first()->setText(p->PriceLevel.Description);
+    row << new QStandardItem(QString::number(p->Price, 'f', 2));
+}
+
+// ---- TmgrStockPriceLevel ---------------------------------------------------------
+
+TmgrStockPriceLevel::TmgrStockPriceLevel() {
+    DB = std::make_unique<TStockPriceLevelDB>(this);
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+}
+
+void TmgrStockPriceLevel::LoadFromReferenceObject(const TBASEObject* object) {
+    if (auto* p = dynamic_cast<const TStockPriceLevel*>(object))
+        Add()->Assign(p);
+}
+
+TStockPriceLevel* TmgrStockPriceLevel::ObjectByPriceLevelID(qint32 id) const {
+    auto g = LockList();
+    for (const auto& o : GetList())
+        if (static_cast<TStockPriceLevel*>(o.get())->PriceLevel.ID == id)
+            return static_cast<TStockPriceLevel*>(o.get());
+    return nullptr;
+}
+
+void TmgrStockPriceLevel::CompletePriceLevelSet() {
+    SetAllUnremoved();
+    TmgrPriceLevel levels;
+    levels.Load();
+    auto g = levels.LockList();
+    for (const auto& o : levels.GetList()) {
+        auto* level = static_cast<TPriceLevel*>(o.get());
+        if (ObjectByPriceLevelID(level->ID))
+            continue;
+        TStockPriceLevel* p = Add();
+        p->Stock = Stock;
+        p->PriceLevel.Assign(level);
+        p->Price = kPriceLevelUnsetPrice;
+    }
+}
+
+void TmgrStockPriceLevel::CalculateTaxPrice() {
+    auto* stock = dynamic_cast<TStock*>(Stock);
+    {
+        auto g = LockList();
+        for (const auto& o : GetList())
+            static_cast<TStockPriceLevel*>(o.get())->TaxPrice = 0;
+        if (GetList().empty() || !stock)
+            return;
+    }
+    venue::TmgrTaxLevel taxes;
+    taxes.Load();
+    venue::TStockCategory category;
+    category.ID = stock->CategoryID;
+    auto live = [](const TBASEObject* o) { return o && !o->IsRemoved(); };
+    auto gt = taxes.LockList();
+    for (const auto& t : taxes.GetList()) {
+        auto* tax = static_cast<venue::TTaxLevel*>(t.get());
+        tax->ActivateSubjects(true, false);
+        if (!tax->TaxStyle.IncludedInItemPrice)
+            continue;
+        if (tax->CategoriesEx && live(tax->CategoriesEx->ObjectByCategory(category)))
+            continue;
+        const double share = 1 - 100 / (100 + tax->Rate);
+        auto g = LockList();
+        for (const auto& o : GetList()) {
+            auto* p = static_cast<TStockPriceLevel*>(o.get());
+            if (tax->PriceLevelsEx && live(tax->PriceLevelsEx->ObjectByPriceLevel(p->PriceLevel)))
+                continue;
+            p->TaxPrice -= p->Price * share;
+        }
+    }
+}
+
+// ---- TStockQOH ----------------------------------------------------------------
+
+TStockQOH::TStockQOH() {
+    DB = std::make_unique<TStockQOHDB>(this);
+    Clear();
+}
+
+void TStockQOH::Clear() {
+    TBASEObject::Clear();
+    PLU = 0;
+    TotalQuantityOnHand = TotalQuantityOnOrder = 0;
+}
+
+void TStockQOH::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    if (auto* s = dynamic_cast<const TStockQOH*>(source)) {
+        PLU = s->PLU;
+        TotalQuantityOnHand = s->TotalQuantityOnHand;
+        TotalQuantityOnOrder = s->TotalQuantityOnOrder;
+    }
+}
+
+bool TStockQOH::ObjectMatch(const TBASEObject* other, const QString&) const {
+    auto* s = dynamic_cast<const TStockQOH*>(other);
+    return s && s->PLU == PLU;
+}
+
+QString TStockQOHDB::TableName() const { return kStockTable; }
+
+void TStockQOHDB::SetFieldStrings(TSQLStrings& lines) {
+    lines.Clear();
+    lines.Add(QStringLiteral("PLU"));
+    if (SelectAll) {
+        lines.Add(QStringLiteral("TotalQuantityOnHand"));
+        lines.Add(QStringLiteral("TotalQuantityOnOrder"));
+    }
+}
+
+void TStockQOHDB::SetObjectStrings(TSQLStrings& lines) {
+    lines.Clear();
+    lines.AddValue(SqlInt(static_cast<TStockQOH*>(OwnerObject())->PLU));
+}
+
+void TStockQOHDB::LoadObject(TBASEQuery& query) {
+    TBASEObjectDB::LoadObject(query);
+    auto* s = static_cast<TStockQOH*>(OwnerObject());
+    s->PLU = FieldByLatin1Name(query, "PLU").AsInteger();
+    s->TotalQuantityOnHand = FieldByLatin1Name(query, "TotalQuantityOnHand").AsFloat();
+    s->TotalQuantityOnOrder = FieldByLatin1Name(query, "TotalQuantityOnOrder").AsFloat();
+}
+
+void TStockQOHDB::NextObject(TBASEQuery& query) { static_cast<TmgrStockQOH*>(OwnerManager())->Add()->DB->LoadObject(query); }
+
+void TStockQOHDB::GetSelectSQL(TSQLStrings& lines) {
+    SelectAll = true;
+    GetSelectSQLFromFields(lines);
+    SelectAll = false;
+}
+
+void TStockQOHDB::GetWhereSQL(TSQLStrings& lines) {
+    auto* s = dynamic_cast<TStockQOH*>(OwnerObject());
+    if (s && s->MatchByKey && s->PLU != 0)
+        lines.Add(QStringLiteral("  (PLU = ?)"), {SqlInt(s->PLU)});
+    else
+        TBASEObjectDB::GetWhereSQL(lines);
+}
+
+void TStockQOHDB::GetAuditDeleteSQL(TSQLStrings& lines) {
+    lines.Clear();
+    lines.Add(QStringLiteral("update ") + kStockTable + QStringLiteral(" set "));
+    lines.Add(QStringLiteral(" Code = 'DELETED' "));
+    lines.Add(QStringLiteral("WHERE "));
+    lines.Add(QStringLiteral("  ID = ?"), {SqlInt(OwnerObject()->ID)});
+}
+
+TmgrStockQOH::TmgrStockQOH() {
+    DB = std::make_unique<TStockQOHDB>(this);
+    ReferenceName = kStockReferenceName;
+}
+
+void TmgrStockQOH::LoadFromReferenceObject(const TBASEObject* object) {
+    if (auto* s = dynamic_cast<const TStockQOH*>(object))
+        Add()->Assign(s);
+}
+
+TStockQOH* TmgrStockQOH::ObjectByPLU(qint32 plu) {
+    Load();
+    auto g = LockList();
+    for (const auto& o : GetList())
+        if (static_cast<TStockQOH*>(o.get())->PLU == plu)
+            return static_cast<TStockQOH*>(o.get());
+    return nullptr;
+}
+
+void InstallStockPriceLevelKinds() {
+    using K = TColumnKind;
+    DeclareTable({kStockPriceLevelTable,
+                  {{QStringLiteral("StockID"), K::Integer, 0}, {QStringLiteral("PriceLevelID"), K::Integer, 0},
+                   {QStringLiteral("Price"), K::Float, 0}},
+                  {},
+                  {{QStringLiteral("StockID")}}});
+}
+
+} // namespace objects

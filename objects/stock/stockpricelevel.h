@@ -1,0 +1,130 @@
+#pragma once
+// Two small record kinds over stock data.
+//
+// Stock price levels (tblStockPriceLevel): the selling price of one stock
+// item at one till price level. On corporate sites a stock item's prices
+// are these rows (TStock::PriceLevels); elsewhere the item keeps them in
+// its own ten price columns. A price level whose price is exactly 0 is not
+// kept: saving it deletes its row (a new one writes nothing).
+//
+// Quantity on hand (TStockQOH): a light three-column view of tblStock (PLU
+// and the two totals the database keeps), for reading every item's figures
+// at once. Only the PLU is ever written through it.
+//
+// Neither kind has a reference manager: lists load from the table.
+// Threads: as bobject.h; the lists lock themselves.
+
+#include <QString>
+
+#include "framework/bo/bmanager.h"
+#include "objects/venue/pricelevel.h"
+
+namespace objects {
+
+using namespace framework::bo;
+
+inline const QString kStockPriceLevelTable = QStringLiteral("tblStockPriceLevel");
+// The price CompletePriceLevelSet gives a level the item had no price for.
+constexpr double kPriceLevelUnsetPrice = 1000000.0;
+
+class TStockPriceLevel : public TBASEObject {
+public:
+    TStockPriceLevel();
+    // The owning stock record, a TStock or a TStockMini (not owned).
+    TBASEObject* Stock = nullptr;
+    TPriceLevel PriceLevel;
+    double Price = 0;
+    // Not stored: the tax adjustment of CalculateTaxPrice (0 or negative).
+    double TaxPrice = 0;
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    // A price of exactly 0 removes the record first.
+    void Save() override;
+    QString DisplayString() const override { return QString::number(Price, 'f', 2); }
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+};
+
+class TStockPriceLevelDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kStockPriceLevelTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetSelectSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetOrderSQL(TSQLStrings& lines) override;
+    // A removed price level is deleted, never marked.
+    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
+};
+
+class TStockPriceLevelGUI : public TBASEObjectGUI {
+public:
+    explicit TStockPriceLevelGUI(TABSTRACTObject* owner) : TBASEObjectGUI(owner) { ShowRemovedAsInactive = true; }
+    // The level's description, then the price with two decimals.
+    void CopyToListItem(QList<QStandardItem*>& row) override;
+};
+
+class TmgrStockPriceLevel : public TBASEObjectManagerOf<TStockPriceLevel> {
+public:
+    TmgrStockPriceLevel();
+    // The owning stock record (not owned); a load reads its rows.
+    TBASEObject* Stock = nullptr;
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    // No load.
+    TStockPriceLevel* ObjectByPriceLevel(const TPriceLevel& level) const { return ObjectByPriceLevelID(level.ID); }
+    TStockPriceLevel* ObjectByPriceLevelID(qint32 id) const;
+    // Every record un-removed; then one record at kPriceLevelUnsetPrice for
+    // each price level of the site the list lacks, in the levels' order.
+    void CompletePriceLevelSet();
+    // TaxPrice of every record := minus the tax each included-in-price tax
+    // level holds in its price, leaving out the levels whose exclusions list
+    // the item's category or the record's price level. Stock must be a
+    // TStock; tax levels are read whatever their active, gross and
+    // threshold settings.
+    void CalculateTaxPrice();
+};
+
+// ---- quantity on hand ----------------------------------------------------
+
+class TStockQOH : public TBASEObject {
+public:
+    TStockQOH();
+    qint32 PLU = 0;
+    double TotalQuantityOnHand = 0, TotalQuantityOnOrder = 0;
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    // The same PLU, whatever the key.
+    bool ObjectMatch(const TBASEObject* other, const QString& key) const override;
+};
+
+class TStockQOHDB : public TBASEObjectDB {
+public:
+    explicit TStockQOHDB(TABSTRACTObject* owner) : TBASEObjectDB(owner) {}
+    // On only while a select is built: the two totals are read, never written.
+    bool SelectAll = false;
+    QString TableName() const override;
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetSelectSQL(TSQLStrings& lines) override;
+    void GetCreateSQL(TSQLStrings& lines) override { GetCreateSQLFromFields(lines); }
+    void GetUpdateSQL(TSQLStrings& lines) override { GetUpdateSQLFromFields(lines); }
+    // By PLU when the record matches by key and has one.
+    void GetWhereSQL(TSQLStrings& lines) override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override;
+};
+
+class TmgrStockQOH : public TBASEObjectManagerOf<TStockQOH> {
+public:
+    TmgrStockQOH();
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    // Loads the list first.
+    TStockQOH* ObjectByPLU(qint32 plu);
+};
+
+void InstallStockPriceLevelKinds();
+
+} // namespace objects

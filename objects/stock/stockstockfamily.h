@@ -1,0 +1,81 @@
+#pragma once
+// Stock family membership seen from the stock side: the families one stock
+// item belongs to. TStockStockFamily (one membership) with its companions,
+// its filter and the list TmgrStockStockFamily, which a stock item makes
+// on demand (TStock::CreateFamilies) and the family filters of stock,
+// stocktake, transfer and order lists ask.
+//
+// The list reads the resolved members (tblStockFamilyItem). Saving a
+// membership never writes that table: it keeps the item's direct link in
+// tblStockFamilyStock in line (a new membership without a link inserts
+// one, a removed one deletes it), and writes nothing for an item that is a
+// member only through a group, category or family link. The members
+// themselves change when the back office next resolves the family's links.
+//
+// Threads: as bobject.h; the list locks itself.
+
+#include "framework/bo/bmanager.h"
+#include "framework/bo/filters.h"
+#include "objects/stock/stockfamily.h"
+
+namespace objects {
+
+using namespace framework::bo;
+
+inline const QString kStockFamilyItemTable = QStringLiteral("tblStockFamilyItem");
+
+class TStockStockFamily : public TBASEObject {
+public:
+    TStockStockFamily();
+    // The stock record whose membership this is, a TStock or a TStockMini
+    // (not owned).
+    TBASEObject* Stock = nullptr;
+    TStockFamily Family;
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    void Save() override;
+    QString DisplayString() const override { return Family.Description; }
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+};
+
+class TStockStockFamilyDB : public TBASEObjectDB {
+public:
+    using TBASEObjectDB::TBASEObjectDB;
+    QString TableName() const override { return kStockFamilyItemTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void GetSelectSQL(TSQLStrings& lines) override;
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+    void GetOrderSQL(TSQLStrings& lines) override { lines.Add(QStringLiteral("order by ID")); }
+    void GetAuditDeleteSQL(TSQLStrings& lines) override;
+};
+
+class TfltStockStockFamily : public TObjectFilter {
+public:
+    // Either or both narrow the list (not owned).
+    const TBASEObject* Family = nullptr;
+    TBASEObject* Stock = nullptr;
+    void Clear() { Family = Stock = nullptr; }
+};
+
+class TmgrStockStockFamily : public TBASEObjectManagerOf<TStockStockFamily> {
+public:
+    TmgrStockStockFamily();
+    TfltStockStockFamily Filter;
+    // A new membership of the filter's stock.
+    TStockStockFamily* Add();
+    TBASEObject* AddObject() override { return Add(); }
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    // Each loads the list first; null when none matches.
+    TStockStockFamily* ObjectByFamily(const TBASEObject* family);
+    TStockStockFamily* ObjectByFamilyID(qint32 familyID);
+    TStockStockFamily* ObjectByDepartment(const TBASEObject* department);
+    TStockStockFamily* ObjectByCode(const QString&) {
+        Load();
+        return nullptr;
+    }
+};
+
+} // namespace objects
