@@ -10,6 +10,7 @@
 #include "objects/stock/stockcategory.h"
 #include "objects/stock/stockfamily.h"
 #include "objects/stock/stockstockfamily.h"
+#include "objects/stock/stockingredient.h"
 #include "objects/venue/fieldname.h"
 #include "objects/venue/systemoption.h"
 
@@ -18,6 +19,7 @@ using namespace framework::db;
 namespace objects {
 
 TmgrStock* StockRef = nullptr;
+TmgrStock* StockDynRef = nullptr;
 
 namespace {
 constexpr qint32 kGenericStockOption = 106;
@@ -103,7 +105,9 @@ void AddPartOfTextCondition(TBASEObjectDB& db, TSQLStrings& where, const QString
 
 // ---- TStock -----------------------------------------------------------------
 
-TStock::TStock() : PriceLevels(std::make_unique<TmgrStockPriceLevel>()), Calc(std::make_unique<TStockCalc>(*this)) {
+TStock::TStock()
+    : PriceLevels(std::make_unique<TmgrStockPriceLevel>()), Calc(std::make_unique<TStockCalc>(*this)),
+      LocationCalc(std::make_unique<TStockLocationCalc>(*this)), SuiteCalc(std::make_unique<TStockSuiteCalc>(*this)) {
     Barcodes.Stock = this;
     PriceLevels->Stock = this;
     DB = std::make_unique<TStockDB>(this);
@@ -454,6 +458,8 @@ void TStock::Save() {
     }
     LoadedPLU = PLU;
     transaction.Commit();
+    if (StockDynRef)
+        StockDynRef->MarkForReload();
 }
 
 // ---- TStockDB ----------------------------------------------------------------
@@ -875,6 +881,21 @@ TStock* StockByID(qint32 id) {
         return nullptr;
     StockRef->Load();
     return StockRef->ByID(id);
+}
+
+QString StockDescriptionByPLU(qint32 plu, bool shortDescription) {
+    for (TmgrStock* ref : {StockDynRef, StockRef}) {
+        if (!ref)
+            continue;
+        ref->Load();
+        auto g = ref->LockList();
+        for (const auto& o : ref->GetList()) {
+            auto* s = static_cast<const TStock*>(o.get());
+            if (s->PLU == plu)
+                return shortDescription ? s->ShortDescription : s->Description;
+        }
+    }
+    return {};
 }
 
 qint32 GenericStockID() {

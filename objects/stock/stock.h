@@ -39,10 +39,12 @@
 #include "objects/stock/stockunits.h"
 
 namespace objects {
+namespace venue { class TLocation; class TSuite; }
 
 using namespace framework::bo;
 
 class TmgrStockStockFamily;
+class TmgrStockIngredient;
 
 inline const QString kStockTable = QStringLiteral("tblStock");
 inline const QString kStockReferenceName = QStringLiteral("STOCK");
@@ -174,8 +176,54 @@ public:
     double PriceGrossMargin(int n) { return GrossMargin(CalculatedSellingUnitCost(), Price(n)); }
     double PriceCostOfSale(int n) { return CostOfSale(CalculatedSellingUnitCost(), Price(n)); }
     double PriceMarkup(int n) { return Markup(CalculatedSellingUnitCost(), Price(n)); }
+    double CalculatedSupplierTransferUnitCost() { return Calc->GetSupplierTransferUnitCost(); }
+    double CalculatedSupplierStockUnitCost() { return Calc->GetSupplierStockUnitCost(); }
+    double CalculatedRecipeCost() { return Calc->GetRecipeCost(); }
+    double CalculatedSupplierReorderParcelQuantity() { return Calc->GetSupplierReorderParcelQuantity(); }
+    double CalculatedQuantityOnOrder() { return Calc->GetQuantityOnOrder(); }
+    // Base units still outstanding on lines of open orders due on or after
+    // (on or before) the day; 0 when the read fails.
+    double CalculatedQuantityDeliveredAfterDate(double date);
+    double CalculatedQuantityDeliveredBeforeDate(double date);
     // Whole parcels of the default supplier terms that hold the quantity.
     double CalculatedReorderAmount(double required) { return ReorderAmount(required, Calc->GetSupplierReorderParcelQuantity()); }
+    // The price with the item's taxes taken out (inclusive) or added: the
+    // active tax levels whose style includes tax in the item price and that
+    // exclude neither the item's category nor the price level. No rounding.
+    double CalculatePriceTax(qint32 priceLevelID, bool inclusive, double price) const;
+
+    // Figures per location (tblLocationStock) and per suite (tblSuiteStock),
+    // recalculated on every read. A null location or suite raises.
+    std::unique_ptr<TStockLocationCalc> LocationCalc;
+    std::unique_ptr<TStockSuiteCalc> SuiteCalc;
+    double CalculatedQuantityOnHandAtLocation(const venue::TLocation* location);
+    double CalculatedQuantityOnOrderAtLocation(const venue::TLocation* location);
+    double CalculatedQuantityOnHandAtSuite(const venue::TSuite* suite);
+    // The one row's quantity, read straight from the table; nothing kept.
+    double CalculatedQuantityOnHandAtLocationQuick(const venue::TLocation* location) const;
+
+    // Recipes (stockingredient.h). The ingredients are the item's subjects.
+    std::unique_ptr<TmgrStockIngredient> Ingredients;
+    TmgrStockIngredient& GetIngredients();
+    void CreateSubjects() override;
+    void LoadSubjects() override;
+    void DestroySubjects() override;
+    void AssignSubjects(const TBASEObject* source) override;
+    void SaveSubjects() override;
+    void SetSubjectsNew() override;
+    void SetSubjectsRemoved() override;
+    // The deepest level of the recipe tree below this item (this item at
+    // depth); an ingredient that is the root counts as maxDepth. The walk
+    // stops past maxDepth, so stored cycles end.
+    int RecipeTreeDepth(int depth, int maxDepth, qint32 rootID);
+    // Fewer than ten levels and the item is not its own ingredient.
+    bool CheckRecipeTreeDepth();
+    bool IsRecipeIngredient();
+    // An ingredient of a recipe other than the given one.
+    bool IsOtherRecipeIngredient(const TStock* recipe);
+    // The recipes that use the item, then the recipes that use those, each
+    // level comma-separated; each recipe is followed once.
+    QString GetParentsIDsAsString();
     // The average becomes the calculated base-unit cost; the next write stores it.
     void ResetAverageCost();
     void ResetBaseUnitCost() { BaseUnitCurrentCost = CalculatedBaseUnitCost(); }
@@ -235,6 +283,8 @@ public:
     void AssignFromStock(const TStock& stock);
     // The full item, read from the database (null when the row is gone).
     std::unique_ptr<TStock> GetStockObject() const;
+    // As TStock's: the one row's quantity; a null location raises.
+    double CalculatedQuantityOnHandAtLocationQuick(const venue::TLocation* location) const;
 };
 
 // The criteria of a stock list; Clear matches every item that is not deleted.
@@ -274,6 +324,13 @@ public:
 };
 
 extern TmgrStock* StockRef;
+// The second cache of every item, which the PLU description look-up reads
+// first (made at start-up, loaded at its first use).
+extern TmgrStock* StockDynRef;
+
+// The short description or the description of the item with that PLU in
+// StockDynRef, else in StockRef; empty when neither holds it.
+QString StockDescriptionByPLU(qint32 plu, bool shortDescription);
 
 bool StockCodeExists(qint32 id, const QString& code);
 bool StockPLUExists(qint32 id, qint32 plu);

@@ -2,10 +2,17 @@
 
 #include <cmath>
 
+#include "framework/common/exceptions.h"
 #include "framework/db/appservices.h"
 #include "framework/db/director.h"
 #include "framework/db/zavaruviager.h"
+#include "objects/stock/purchaseorder.h"
 #include "objects/stock/stock.h"
+#include "objects/venue/location.h"
+#include "objects/venue/locationstock.h"
+#include "objects/venue/suite.h"
+#include "objects/venue/taxlevel.h"
+#include "objects/venue/venuequery.h"
 
 using namespace framework::db;
 
@@ -106,8 +113,178 @@ void TStockCalc::Recalculate() {
         if (TQtDatabaseDirector* d = global(); d && d->TableExists(QStringLiteral("tblLocationStock")))
             f.onHand = scalar(QStringLiteral("select SUM( Quantity ) as cnt from tblLocationStock where StockID = ?"),
                               {SqlInt(stock_.ID)}).toDouble();
+    f.onHandSupply = Divide(f.onHand, stock_.DS_SupplyUnitBaseQty);
+    f.averageValue = stock_.BaseUnitAverageCost * f.onHand;
+    f.currentValue = f.cost * f.onHand;
     f_ = f;
     since_.start();
+}
+
+double TStockCalc::GetQuantityOnOrder() {
+    if (stock_.ID == 0)
+        return 0;
+    TQtDatabaseDirector* d = global();
+    if (!d || !d->TableExists(QStringLiteral("tblPurchaseOrder")) || !d->TableExists(QStringLiteral("tblPurchaseOrderItem")))
+        return 0;
+    return scalar(QStringLiteral("select SUM(COALESCE(poi.BaseUnitQuantity, 0) - COALESCE(poi.BaseUnitQuantityDelivered, 0)) AS cnt "
+                                 "from tblPurchaseOrder po "
+                                 "LEFT OUTER JOIN tblPurchaseOrderItem poi ON po.ID = poi.PurchaseOrderID "
+                                 "where poi.StockID = ? AND po.OrderState = 'N' AND COALESCE(po.IsDeleted, 'N') <> 'Y'"),
+                  {SqlInt(stock_.ID)})
+        .toDouble();
+}
+
+double TStockCalc::GetQuantityOnOrderAsSupplyUnit() { return Divide(GetQuantityOnOrder(), stock_.DS_SupplyUnitBaseQty); }
+
+// ---- per location and per suite -------------------------------------------------
+
+double TStockLocationCalc::GetQuantityOnHand(qint32 locationID) {
+    RecalculateIfRequired();
+    return QOH(locationID);
+}
+
+double TStockLocationCalc::GetQuantityOnOrder(qint32 locationID) {
+    RecalculateIfRequired();
+    return QOO(locationID);
+}
+
+void TStockLocationCalc::Recalculations() {
+    onHand_.clear();
+    onOrder_.clear();
+    if (stock_.ID == 0)
+        return;
+    venue::TmgrLocationStock rows;
+    rows.Filter.StockID = stock_.ID;
+    rows.Load();
+    auto g = rows.LockList();
+    for (const auto& o : rows.GetList()) {
+        auto* r = static_cast<venue::TLocationStock*>(o.get());
+        onHand_[r->Location.ID] = r->Quantity;
+        onOrder_[r->Location.ID] = r->QuantityOnOrder;
+    }
+}
+
+double TStockSuiteCalc::GetQuantityOnHand(qint32 suiteID) {
+    RecalculateIfRequired();
+    return onHand_.value(suiteID, 0);
+}
+
+double TStockSuiteCalc::GetParLevel(qint32 suiteID) {
+    RecalculateIfRequired();
+    return par_.value(suiteID, 0);
+}
+
+bool TStockSuiteCalc::GetActive(qint32 suiteID) {
+    RecalculateIfRequired();
+    return active_.value(suiteID, false);
+}
+
+void TStockSuiteCalc::Recalculations() {
+    onHand_.clear();
+    par_.clear();
+    active_.clear();
+    if (stock_.ID == 0)
+        return;
+    TQtDatabaseDirector* d = global();
+    if (!d || !d->TableExists(QStringLiteral("tblSuiteStock")))
+        return;
+    TStock probe;
+    TSQLStrings lines;
+    lines.Add(QStringLiteral("select SuiteID, Quantity, MinimumLevel, Active from tblSuiteStock"));
+    lines.Add(QStringLiteral("where StockID = ?"), {SqlInt(stock_.ID)});
+    auto q = probe.DB->ExecuteSQL(lines);
+    for (; q && q->IsSuccessful() && !q->GetEOF(); q->Next()) {
+        const qint32 suite = q->FieldByName(QStringLiteral("SuiteID")).AsInteger();
+        onHand_[suite] = q->FieldByName(QStringLiteral("Quantity")).AsFloat();
+        par_[suite] = q->FieldByName(QStringLiteral("MinimumLevel")).AsFloat();
+        active_[suite] = q->FieldByName(QStringLiteral("Active")).AsBoolean();
+    }
+}
+
+// ---- the item's figures by location, suite and tax --------------------------------
+
+namespace {
+const QString kOnHandAtLocationNil = QStringLiteral("CalculatedQuantityOnHandAtLocation - Unexpected nil parameter");
+
+double quickAtLocation(TBASEObjectDB& db, qint32 stockID, const venue::TLocation* location) {
+    if (!location)
+        throw framework::Exception(kOnHandAtLocationNil);
+    return venue::QueryScalar(db, QStringLiteral("select Quantity from tblLocationStock where LocationID = ? and StockID = ?"),
+                              {SqlInt(location->ID), SqlInt(stockID)})
+        .toDouble();
+}
+} // namespace
+
+double TStock::CalculatedQuantityOnHandAtLocation(const venue::TLocation* location) {
+    if (!location)
+        throw framework::Exception(kOnHandAtLocationNil);
+    return LocationCalc->GetQuantityOnHand(location->ID);
+}
+
+double TStock::CalculatedQuantityOnOrderAtLocation(const venue::TLocation* location) {
+    if (!location)
+        throw framework::Exception(QStringLiteral("CalculatedQuantityOnOrderAtLocation - Unexpected nil parameter"));
+    return LocationCalc->GetQuantityOnOrder(location->ID);
+}
+
+double TStock::CalculatedQuantityOnHandAtSuite(const venue::TSuite* suite) {
+    if (!suite)
+        throw framework::Exception(QStringLiteral("CalculatedQuantityOnHandAtSuite - Unexpected nil parameter"));
+    return SuiteCalc->GetQuantityOnHand(suite->ID);
+}
+
+double TStock::CalculatedQuantityOnHandAtLocationQuick(const venue::TLocation* location) const {
+    return quickAtLocation(*DB, ID, location);
+}
+
+double TStockStub::CalculatedQuantityOnHandAtLocationQuick(const venue::TLocation* location) const {
+    TStock probe;
+    return quickAtLocation(*probe.DB, ID, location);
+}
+
+namespace {
+double outstanding(const TStock& stock, double from, double to) {
+    if (stock.ID == 0)
+        return 0;
+    try {
+        TmgrPurchaseOrderItem items;
+        items.Filter.StockID = stock.ID;
+        items.Filter.DateDueFrom = from;
+        items.Filter.DateDueTo = to;
+        items.Filter.OrderClosedMode = 2;
+        items.Load();
+        return items.CalculatedTotalQuantityOutstanding();
+    } catch (...) {
+        return 0;
+    }
+}
+} // namespace
+
+double TStock::CalculatedQuantityDeliveredAfterDate(double date) { return outstanding(*this, date, 0); }
+double TStock::CalculatedQuantityDeliveredBeforeDate(double date) { return outstanding(*this, 0, date); }
+
+double TStock::CalculatePriceTax(qint32 priceLevelID, bool inclusive, double price) const {
+    venue::TmgrTaxLevel levels;
+    levels.Load();
+    double sum = 0;
+    for (int k = 0; k < levels.GetCount(); ++k) {
+        venue::TTaxLevel* level = levels.GetItem(k);
+        if (!level->Active)
+            continue;
+        // The style as stored now: the level's copy holds what the style
+        // reference had when the level was read.
+        venue::TTaxStyle style;
+        style.ID = level->TaxStyle.ID;
+        if (style.ID != 0)
+            style.Load();
+        if (!style.IncludedInItemPrice || !level->AppliesTo(CategoryID, priceLevelID))
+            continue;
+        if (inclusive)
+            sum += level->Rate + 100 == 0 ? 0 : price * (1 - 100 / (level->Rate + 100));
+        else
+            sum += price * level->Rate / 100;
+    }
+    return inclusive ? price - sum : price + sum;
 }
 
 const TStockCalc::Figures& TStockCalc::figures() {

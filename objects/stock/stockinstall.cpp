@@ -86,6 +86,10 @@ void InstallStockObjects() {
         StockRef->LoadFromReferenceFlag = false;
         framework::bo::References(framework::bo::kGlobalDirector).AddReference(StockRef);
     }
+    if (!StockDynRef) {
+        StockDynRef = new TmgrStock();
+        StockDynRef->SetAsReference();
+    }
     if (!StockStubRef) {
         StockStubRef = new TmgrStock();
         StockStubRef->ReferenceManager = nullptr;
@@ -106,6 +110,8 @@ void RemoveStockObjects() {
     StockRef = nullptr;
     delete StockStubRef;
     StockStubRef = nullptr;
+    delete StockDynRef;
+    StockDynRef = nullptr;
     RemoveStockSource();
     RemovePurchasingObjects();
     RemoveQuantityFamilyKinds();

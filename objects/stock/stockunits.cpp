@@ -1,10 +1,85 @@
 #include "objects/stock/stockunits.h"
 
+#include <mutex>
 #include <QComboBox>
+#include <QCoreApplication>
 
+#include "framework/app/appmgr.h"
+#include "framework/app/logdirector.h"
+#include "framework/common/commonsystem.h"
+#include "framework/db/appservices.h"
+#include "framework/db/zavaruviager.h"
 #include "objects/stock/stock.h"
 
 namespace objects {
+
+namespace {
+const QString kQuantityLogCategory = QStringLiteral("TStockQuantity");
+
+struct QuantityLog {
+    std::mutex mu;
+    QStringList lines;
+    bool flushQueued = false;
+};
+QuantityLog& quantityLog() {
+    static QuantityLog log;
+    return log;
+}
+
+void logQuantityCall(const QString& text) {
+    framework::TLogDirector* director = framework::ProgramLog();
+    if (!director || !director->Active.load(std::memory_order_relaxed))
+        return;
+    QuantityLog& log = quantityLog();
+    bool full = false, queue = false;
+    {
+        std::lock_guard<std::mutex> g(log.mu);
+        log.lines << text;
+        full = log.lines.size() >= kStockQuantityLogBatch;
+        if (!full && !log.flushQueued)
+            queue = log.flushQueued = true;
+    }
+    QCoreApplication* app = QCoreApplication::instance();
+    if (full || (queue && !app))
+        FlushStockQuantityLog();
+    else if (queue)
+        QMetaObject::invokeMethod(app, [] { FlushStockQuantityLog(); }, Qt::QueuedConnection);
+}
+
+QString money(double amount) {
+    if (framework::db::TdsdZavarUviager* d = framework::db::ApplicationDatasource())
+        return d->SystemCurrencyFormatAmount(amount);
+    return QString::number(amount, 'f', 2);
+}
+} // namespace
+
+void FlushStockQuantityLog() {
+    QStringList lines;
+    {
+        QuantityLog& log = quantityLog();
+        std::lock_guard<std::mutex> g(log.mu);
+        lines.swap(log.lines);
+        log.flushQueued = false;
+    }
+    framework::TLogDirector* director = framework::ProgramLog();
+    if (lines.isEmpty() || !director || !director->Active.load(std::memory_order_relaxed))
+        return;
+    // The director's outputs, with the file appended to once for the batch.
+    const framework::TLogOutputs outputs = director->Outputs.load(std::memory_order_relaxed);
+    QStringList formed;
+    formed.reserve(lines.size());
+    for (const QString& text : lines)
+        formed << kQuantityLogCategory + QLatin1Char('|') + text;
+    if (outputs & framework::OutputBit(framework::lgInternal))
+        for (const QString& line : formed)
+            director->Log.Write(line);
+    if (outputs & framework::OutputBit(framework::lgFile))
+        if (const QString file = director->FilePath(); !file.isEmpty())
+            framework::TCommonSystem().FileAppendStrings(file, formed);
+    if (outputs & framework::OutputBit(framework::lgTrace))
+        for (const QString& text : lines)
+            director->Trace.WriteComment(kQuantityLogCategory, text);
+}
 
 QString ReturnStockUnitTypeAsChar(TEnumStockUnitType value) {
     switch (value) {
@@ -129,6 +204,19 @@ QString TStockQuantity::AmountAsString() const { return QString::number(Amount, 
 double TStockQuantity::CalculatedPrice(int priceLevel) const {
     return (priceLevel != 0 ? Stock->Price(priceLevel) : AltPrice) * Amount;
 }
+
+double TStockQuantity::CalculatedBaseUnitCost() const {
+    logQuantityCall(QStringLiteral("CalculatedBaseUnitCost"));
+    return Stock->CalculatedBaseUnitCost() * Amount;
+}
+
+double TStockQuantity::CalculatedSellingUnitCost() const {
+    logQuantityCall(QStringLiteral("CalculatedCost"));
+    return Stock->CalculatedCost() * Amount;
+}
+
+QString TStockQuantity::CalculatedBaseUnitCostAsString() const { return money(CalculatedBaseUnitCost()); }
+QString TStockQuantity::CalculatedSellingUnitCostAsString() const { return money(CalculatedSellingUnitCost()); }
 
 TStockStubQuantity::TStockStubQuantity() : Stub(std::make_unique<TStockStub>()) {}
 TStockStubQuantity::~TStockStubQuantity() = default;

@@ -104,6 +104,15 @@ protected:
 class TStock;
 class TStockStub;
 
+// The cost lines of TStockQuantity are held in memory and handed to the
+// program's log director in batches, so a list that costs thousands of
+// quantities does not append to the log file once a line: a batch goes when
+// it is full, or from the application's event loop after the first line of
+// a batch was queued (at once when there is no application). Nothing is
+// held while the log director is inactive. Any thread.
+constexpr int kStockQuantityLogBatch = 500;
+void FlushStockQuantityLog();
+
 class TStockQuantity : public TQuantityCore {
 public:
     TStockQuantity();
@@ -115,6 +124,12 @@ public:
     QString AmountAsString() const;
     // The price at that level (0: AltPrice) times the amount.
     double CalculatedPrice(int priceLevel) const;
+    // The item's base-unit cost (selling-unit cost) times the amount. Each
+    // call logs a line of category "TStockQuantity" (see StockQuantityLog).
+    double CalculatedBaseUnitCost() const;
+    double CalculatedSellingUnitCost() const;
+    QString CalculatedBaseUnitCostAsString() const;
+    QString CalculatedSellingUnitCostAsString() const;
 
 protected:
     TUnitQuantities q() const override;

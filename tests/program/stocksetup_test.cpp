@@ -59,6 +59,9 @@ TEST(StockSetup, TheProgramEntryMakesTheStockReferences) {
     shell::InstallProgram();
     ASSERT_NE(objects::StockRef, nullptr);
     ASSERT_NE(objects::CategoryRef, nullptr);
+    // The PLU description look-up's own cache.
+    ASSERT_NE(objects::StockDynRef, nullptr);
+    EXPECT_NE(objects::StockDynRef, objects::StockRef);
     auto& refs = framework::bo::References(framework::bo::kGlobalDirector);
     EXPECT_EQ(refs.FullReference(QStringLiteral("STOCK")), objects::StockRef);
     EXPECT_NE(refs.FullReference(QStringLiteral("STOCKSTUB")), nullptr);

@@ -1,0 +1,339 @@
+#include "objects/stock/stockingredient.h"
+
+#include <cmath>
+#include <QSet>
+#include <QStandardItem>
+
+#include "framework/common/commonmath.h"
+#include "framework/db/appservices.h"
+#include "framework/db/zavaruviager.h"
+#include "objects/stock/stock.h"
+#include "objects/venue/fieldname.h"
+
+using namespace framework::db;
+
+namespace objects {
+
+namespace {
+constexpr int kAmountPlaces = 6;
+double roundPlaces(double v, int places) {
+    if (!std::isfinite(v))
+        return 0;
+    const double scale = std::pow(10.0, places);
+    return std::round(v * scale) / scale;
+}
+QString money(double amount) {
+    if (TdsdZavarUviager* d = ApplicationDatasource())
+        return d->SystemCurrencyFormatAmount(amount);
+    return QString::number(amount, 'f', 2);
+}
+bool sameID(const TStock* criterion, const TBASEObject* object) { return object && criterion->ID == object->ID; }
+} // namespace
+
+// ---- TStockIngredient ------------------------------------------------------
+
+TStockIngredient::TStockIngredient() {
+    DB = std::make_unique<TStockIngredientDB>(this);
+    GUI = std::make_unique<TStockIngredientGUI>(this);
+    Clear();
+}
+
+TStockIngredient::~TStockIngredient() = default;
+
+void TStockIngredient::Assign(const TBASEObject* source) {
+    TBASEObject::Assign(source);
+    auto* s = dynamic_cast<const TStockIngredient*>(source);
+    if (!s)
+        return;
+    Quantity.Assign(s->Quantity);
+    DoPrint = s->DoPrint;
+    ParentStockID = s->ParentStockID;
+    if (!ParentStock)
+        ParentStock = s->ParentStock;
+}
+
+void TStockIngredient::Clear() {
+    TBASEObject::Clear();
+    Quantity.Stock->Clear();
+    Quantity.Clear();
+    ParentStockID = 0;
+    DoPrint = false;
+}
+
+QString TStockIngredient::DisplayString() const { return Quantity.Stock->Description; }
+
+// ---- TStockIngredientDB ----------------------------------------------------
+
+void TStockIngredientDB::SetFieldStrings(TSQLStrings& lines) {
+    lines.Clear();
+    for (const char* c : {"ParentStockID", "StockID", "Amount", "DoPrint"})
+        lines.Add(QLatin1String(c));
+}
+
+void TStockIngredientDB::SetObjectStrings(TSQLStrings& lines) {
+    auto* i = static_cast<TStockIngredient*>(OwnerObject());
+    lines.Clear();
+    lines.AddValue(SqlInt(i->ParentStock ? i->ParentStock->ID : i->ParentStockID));
+    lines.AddValue(SqlInt(i->Quantity.Stock->ID));
+    lines.AddValue(SqlFloat(roundPlaces(i->Quantity.Amount, kAmountPlaces)));
+    lines.AddValue(SqlBool(i->DoPrint));
+}
+
+void TStockIngredientDB::LoadObject(TBASEQuery& query) {
+    TBASEObjectDB::LoadObject(query);
+    auto* i = static_cast<TStockIngredient*>(OwnerObject());
+    i->Quantity.Stock->Clear();
+    i->Quantity.Stock->ID = FieldByLatin1Name(query, "StockID").AsInteger();
+    i->Quantity.Amount = FieldByLatin1Name(query, "Amount").AsFloat();
+    i->ParentStockID = FieldByLatin1Name(query, "ParentStockID").AsInteger();
+    i->DoPrint = FieldByLatin1Name(query, "DoPrint").AsBoolean();
+}
+
+void TStockIngredientDB::NextObject(TBASEQuery& query) {
+    TStockIngredient* i = static_cast<TmgrStockIngredient*>(OwnerManager())->Add();
+    i->DB->LoadObject(query);
+    i->DB->SetLoaded();
+}
+
+void TStockIngredientDB::ObjectsLoaded() {
+    auto* m = dynamic_cast<TmgrStockIngredient*>(OwnerManager());
+    if (!m)
+        return;
+    for (int k = 0; k < m->GetCount(); ++k) {
+        TStock& s = *m->GetItem(k)->Quantity.Stock;
+        if (s.ID == 0)
+            continue;
+        const qint32 id = s.ID;
+        s.SetReferenceForSpeed();
+        s.LoadFromReferenceFlag = false; // without the loaded cache: the database
+        s.Load();
+        s.ID = id; // a missing row leaves the id the ingredient names
+    }
+}
+
+void TStockIngredientDB::GetWhereFilterSQL(TSQLStrings& lines) {
+    lines.Clear();
+    auto* m = dynamic_cast<TmgrStockIngredient*>(OwnerManager());
+    if (!m)
+        return;
+    const TfltStockIngredient& f = m->Filter;
+    if (f.ParentStock)
+        lines.Add(QStringLiteral("  ( ParentStockID = ?)"), {SqlInt(f.ParentStock->ID)});
+    if (f.NotParentStock)
+        lines.Add(QStringLiteral("  ( ParentStockID <> ?)"), {SqlInt(f.NotParentStock->ID)});
+    if (f.Stock)
+        lines.Add(QStringLiteral("  ( StockID = ?)"), {SqlInt(f.Stock->ID)});
+}
+
+// ---- GUI, filter, manager ----------------------------------------------------
+
+void TStockIngredientGUI::CopyToListItem(QList<QStandardItem*>& row) {
+    auto* i = dynamic_cast<TStockIngredient*>(Owner);
+    if (!i || row.isEmpty())
+        return;
+    QString caption = i->Quantity.Stock->Description;
+    if (IsInactive())
+        caption += QStringLiteral(" (DEL)");
+    row.first()->setText(caption);
+    row << new QStandardItem(QString::number(i->Quantity.Amount, 'f', 2))
+        << new QStandardItem(i->Quantity.AmountAsString())
+        << new QStandardItem(QString::number(i->Quantity.CalculatedBaseUnitCost(), 'f', 2));
+}
+
+bool TfltStockIngredient::MatchParentStock(const TBASEObject* object) const {
+    return !ParentStock || sameID(ParentStock, object);
+}
+bool TfltStockIngredient::MatchNotParentStock(const TBASEObject* object) const {
+    return !NotParentStock || (object && NotParentStock->ID != object->ID);
+}
+bool TfltStockIngredient::MatchStock(const TBASEObject* object) const { return !Stock || sameID(Stock, object); }
+
+TmgrStockIngredient::TmgrStockIngredient() {
+    DB = std::make_unique<TStockIngredientDB>(this);
+    GUI = std::make_unique<TStockIngredientGUI>(this);
+}
+
+TStockIngredient* TmgrStockIngredient::Add() {
+    TStockIngredient* i = TBASEObjectManagerOf<TStockIngredient>::Add();
+    i->ParentStock = const_cast<TStock*>(Filter.ParentStock);
+    return i;
+}
+
+void TmgrStockIngredient::LoadFromReferenceObject(const TBASEObject* object) {
+    if (object)
+        Add()->Assign(object);
+}
+
+double TmgrStockIngredient::CalculatedCost() {
+    double sum = 0;
+    for (int k = 0; k < GetCount(); ++k)
+        if (TStockIngredient* i = GetItem(k); !i->IsRemoved())
+            sum += i->Quantity.CalculatedBaseUnitCost();
+    return sum;
+}
+
+double TmgrStockIngredient::CalculatedCostRounded() {
+    const framework::TCommonMath math;
+    double sum = 0;
+    for (int k = 0; k < GetCount(); ++k)
+        if (TStockIngredient* i = GetItem(k); !i->IsRemoved())
+            sum += math.RoundDecimal(i->Quantity.CalculatedBaseUnitCost(), 2);
+    return sum;
+}
+
+QString TmgrStockIngredient::CalculatedCostAsString() { return money(CalculatedCost()); }
+
+// ---- TBarcodes -----------------------------------------------------------------
+
+void TBarcodes::SetAsString(const QString& text) {
+    clear();
+    QString rest = text;
+    while (!rest.isEmpty()) {
+        const qsizetype at = rest.indexOf(QLatin1Char(';'));
+        if (at < 0) {
+            append(rest);
+            rest.clear();
+        } else {
+            append(rest.left(at));
+            rest = rest.mid(at + 1);
+        }
+    }
+}
+
+// ---- the recipe operations of TStock ------------------------------------------
+
+void TStock::CreateSubjects() {
+    Ingredients = std::make_unique<TmgrStockIngredient>();
+    Ingredients->Filter.ParentStock = this;
+    Ingredients->DB->DirectorCode = DB->DirectorCode;
+    SubjectState = sbCreated;
+}
+
+void TStock::LoadSubjects() {
+    if (!Ingredients)
+        CreateSubjects();
+    Ingredients->Clear();
+    Ingredients->Filter.ParentStock = this;
+    if (ID != 0 && (StockType == stRecipe || StockType == stCoupon))
+        Ingredients->Load();
+    SubjectState = sbActivated;
+}
+
+void TStock::DestroySubjects() {
+    Ingredients.reset();
+    SubjectState = sbUncreated;
+}
+
+void TStock::AssignSubjects(const TBASEObject* source) {
+    auto* s = dynamic_cast<const TStock*>(source);
+    if (s && s->Ingredients) {
+        if (!Ingredients)
+            CreateSubjects();
+        Ingredients->Assign(s->Ingredients.get());
+        for (int k = 0; k < Ingredients->GetCount(); ++k)
+            Ingredients->GetItem(k)->ParentStock = this;
+    }
+    SubjectState = sbActivated;
+}
+
+void TStock::SaveSubjects() {
+    if (!Ingredients || (StockType != stRecipe && StockType != stCoupon && !IsRemoved()))
+        return;
+    for (int k = 0; k < Ingredients->GetCount(); ++k)
+        Ingredients->GetItem(k)->ParentStock = this;
+    Ingredients->SetChanged();
+    Ingredients->Save();
+}
+
+void TStock::SetSubjectsNew() {
+    if (Ingredients) {
+        Ingredients->SetAllNew();
+        Ingredients->SetNew();
+    }
+    SubjectState = sbCreated;
+}
+
+void TStock::SetSubjectsRemoved() {
+    if (Ingredients) {
+        Ingredients->SetAllRemoved();
+        Ingredients->SetChanged();
+    }
+}
+
+TmgrStockIngredient& TStock::GetIngredients() {
+    if (SubjectState != sbActivated && SubjectState != sbActivatedLock)
+        ActivateSubjects(true, false);
+    if (!Ingredients)
+        LoadSubjects();
+    return *Ingredients;
+}
+
+int TStock::RecipeTreeDepth(int depth, int maxDepth, qint32 rootID) {
+    int result = depth;
+    if (depth > maxDepth)
+        return result;
+    TmgrStockIngredient& ingredients = GetIngredients();
+    for (int k = 0; k < ingredients.GetCount(); ++k) {
+        TStockIngredient* i = ingredients.GetItem(k);
+        int d = 0;
+        if (rootID != 0 && i->Quantity.Stock->ID == rootID)
+            d = maxDepth; // the tree comes back to its root
+        else if (!i->IsRemoved())
+            d = i->Quantity.Stock->RecipeTreeDepth(depth + 1, maxDepth, rootID);
+        result = std::max(result, d);
+    }
+    return result;
+}
+
+bool TStock::CheckRecipeTreeDepth() { return RecipeTreeDepth(1, kRecipeTreeDepthLimit, ID) < kRecipeTreeDepthLimit; }
+
+bool TStock::IsRecipeIngredient() {
+    TmgrStockIngredient m;
+    m.Filter.Stock = this;
+    return m.LoadCount() > 0;
+}
+
+bool TStock::IsOtherRecipeIngredient(const TStock* recipe) {
+    TmgrStockIngredient m;
+    m.Filter.Stock = this;
+    m.Filter.NotParentStock = recipe;
+    return m.LoadCount() > 0;
+}
+
+QString TStock::GetParentsIDsAsString() {
+    // Levels are read until none is left; an id seen before is not followed
+    // again, so a stored cycle of recipes ends.
+    QSet<qint32> seen{ID};
+    QList<qint32> level{ID};
+    QStringList result;
+    while (!level.isEmpty()) {
+        TStock probe;
+        TSQLStrings lines;
+        QStringList marks;
+        TSqlValues values;
+        for (qint32 id : level) {
+            marks << QStringLiteral("?");
+            values.push_back(SqlInt(id));
+        }
+        lines.Add(QStringLiteral("select ParentStockID from tblStockRecipe "));
+        lines.Add(QStringLiteral("where StockID IN (") + marks.join(QLatin1Char(',')) + QStringLiteral(" )"), values);
+        lines.Add(QStringLiteral("order by ID"));
+        auto q = probe.DB->ExecuteSQL(lines);
+        QList<qint32> next;
+        QStringList ids;
+        for (; q && q->IsSuccessful() && !q->GetEOF(); q->Next()) {
+            const qint32 parent = q->FieldByName(QStringLiteral("ParentStockID")).AsInteger();
+            ids << QString::number(parent);
+            if (!seen.contains(parent)) {
+                seen.insert(parent);
+                next << parent;
+            }
+        }
+        if (!ids.isEmpty())
+            result << ids.join(QLatin1Char(','));
+        level = next;
+    }
+    return result.join(QLatin1Char(','));
+}
+
+} // namespace objects

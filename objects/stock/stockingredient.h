@@ -1,0 +1,104 @@
+#pragma once
+// Recipe ingredients (tblStockRecipe) and barcode lists.
+//
+// An ingredient row names the recipe (ParentStockID), the ingredient item
+// (StockID) and the ingredient's base units that one base unit of the
+// recipe uses (Amount, six decimals). A recipe's Ingredients list
+// (TStock::GetIngredients) is one of its subjects: loaded for recipes and
+// coupons, saved after the recipe's row with every ingredient pointing at
+// it. Removed ingredients are deleted, not marked.
+//
+// The ingredient items load after the rows are read (from the stock
+// reference while it is loaded, else from the database): a statement run
+// while the rows are still being read would cut them short on PostgreSQL.
+//
+// TBarcodes: the barcodes of one item as a list; as text each barcode is
+// followed by ";" except the last, and empty entries are kept.
+//
+// Threads: as bobject.h.
+
+#include <memory>
+#include <QStringList>
+
+#include "framework/bo/bmanager.h"
+#include "framework/bo/filters.h"
+#include "objects/stock/stockunits.h"
+
+namespace objects {
+
+using namespace framework::bo;
+
+inline const QString kStockRecipeTable = QStringLiteral("tblStockRecipe");
+
+class TStock;
+
+class TStockIngredient : public TBASEObject {
+public:
+    TStockIngredient();
+    ~TStockIngredient() override;
+    // The recipe (not owned).
+    TStock* ParentStock = nullptr;
+    // The ingredient item and its amount in base units.
+    TStockQuantity Quantity;
+    qint32 ParentStockID = 0;
+    bool DoPrint = false;
+    void Assign(const TBASEObject* source) override;
+    void Clear() override;
+    QString DisplayString() const override;
+    bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+};
+
+class TStockIngredientDB : public TFieldListObjectDB {
+public:
+    using TFieldListObjectDB::TFieldListObjectDB;
+    QString TableName() const override { return kStockRecipeTable; }
+    void SetFieldStrings(TSQLStrings& lines) override;
+    void SetObjectStrings(TSQLStrings& lines) override;
+    void LoadObject(TBASEQuery& query) override;
+    void NextObject(TBASEQuery& query) override;
+    void ObjectsLoaded() override;
+    void GetAuditDeleteSQL(TSQLStrings& lines) override { lines.Clear(); }
+    void GetWhereFilterSQL(TSQLStrings& lines) override;
+};
+
+class TStockIngredientGUI : public TBASEObjectGUI {
+public:
+    using TBASEObjectGUI::TBASEObjectGUI;
+    // Item description (" (DEL)" when inactive), amount, amount with the
+    // base unit, base-unit cost of the amount.
+    void CopyToListItem(QList<QStandardItem*>& row) override;
+};
+
+class TfltStockIngredient : public TObjectFilter {
+public:
+    const TStock* ParentStock = nullptr;
+    const TStock* NotParentStock = nullptr;
+    const TStock* Stock = nullptr;
+    void Clear() { ParentStock = NotParentStock = Stock = nullptr; }
+    bool MatchParentStock(const TBASEObject* object) const;
+    bool MatchNotParentStock(const TBASEObject* object) const;
+    bool MatchStock(const TBASEObject* object) const;
+};
+
+class TmgrStockIngredient : public TBASEObjectManagerOf<TStockIngredient> {
+public:
+    TmgrStockIngredient();
+    TfltStockIngredient Filter;
+    // Appended, its recipe the filter's ParentStock.
+    TStockIngredient* Add();
+    TBASEObject* AddObject() override { return Add(); }
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    // Over the ingredients not removed, in list order: the item's base-unit
+    // cost times the amount; Rounded rounds each term to two places first.
+    double CalculatedCost();
+    double CalculatedCostRounded();
+    QString CalculatedCostAsString();
+};
+
+class TBarcodes : public QStringList {
+public:
+    QString GetAsString() const { return join(QLatin1Char(';')); }
+    void SetAsString(const QString& text);
+};
+
+} // namespace objects
