@@ -1,6 +1,7 @@
 #include "framework/db/dialect.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <QDateTime>
 #include <QRegularExpression>
@@ -8,9 +9,52 @@
 #include <QSqlQuery>
 #include <sqlite3.h>
 
+#include "framework/db/schema.h"
+
 namespace framework::db {
 
 namespace {
+
+// A declared function on one SQLite connection: each call runs its body on
+// the connection that calls it, so it reads what that connection's
+// transaction sees. The statement is prepared per call and finalized before
+// the call answers: a statement kept open would hold the connection from
+// closing.
+struct SqliteFunction {
+    QByteArray body;
+};
+
+void callSqliteFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    const auto* f = static_cast<const SqliteFunction*>(sqlite3_user_data(context));
+    sqlite3* handle = sqlite3_context_db_handle(context);
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(handle, f->body.constData(), int(f->body.size()), &statement, nullptr) != SQLITE_OK) {
+        sqlite3_result_error(context, sqlite3_errmsg(handle), -1);
+        sqlite3_finalize(statement);
+        return;
+    }
+    for (int i = 0; i < argc; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "$%d", i + 1);
+        if (const int at = sqlite3_bind_parameter_index(statement, name); at > 0)
+            sqlite3_bind_value(statement, at, argv[i]);
+    }
+    switch (sqlite3_step(statement)) {
+    case SQLITE_ROW: sqlite3_result_value(context, sqlite3_column_value(statement, 0)); break;
+    case SQLITE_DONE: sqlite3_result_null(context); break;
+    default: sqlite3_result_error(context, sqlite3_errmsg(handle), -1); break;
+    }
+    sqlite3_finalize(statement);
+}
+
+void registerSqliteFunctions(sqlite3* handle) {
+    for (const TFunctionDecl& f : DeclaredFunctions()) {
+        auto* data = new SqliteFunction{f.body.toUtf8()};
+        sqlite3_create_function_v2(handle, PlainIdentifier(f.name).toUtf8().constData(), f.arguments, SQLITE_UTF8, data,
+                                   callSqliteFunction, nullptr, nullptr,
+                                   [](void* p) { delete static_cast<SqliteFunction*>(p); });
+    }
+}
 
 // PostgreSQL text cannot hold character 0. Such values are stored with an
 // escape from the private-use area and read back unchanged:
@@ -73,14 +117,17 @@ public:
     void AfterOpen(QSqlDatabase& db, const TConnectionSpec& spec) const override {
         const QVariant h = db.driver()->handle();
         if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0) {
-            if (auto* handle = *static_cast<sqlite3* const*>(h.data()))
+            if (auto* handle = *static_cast<sqlite3* const*>(h.data())) {
                 sqlite3_extended_result_codes(handle, 1);
+                registerSqliteFunctions(handle);
+            }
         }
         // Several processes share the file: readers never block the writer.
         runSetting(db, QStringLiteral("PRAGMA journal_mode=WAL"), *this);
         runSetting(db, QStringLiteral("PRAGMA synchronous=NORMAL"), *this);
     }
 
+    QString FunctionStatement(const TFunctionDecl&) const override { return {}; }
     QString BeginStatement() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
     QString LockTable(const QString&) const override { return {}; }
     QStringList ReindexStatements(const QStringList&) const override { return {QStringLiteral("REINDEX")}; }
@@ -196,6 +243,15 @@ public:
         runSetting(db, QStringLiteral("SET client_min_messages = warning"), *this);
     }
 
+    QString FunctionStatement(const TFunctionDecl& f) const override {
+        QStringList arguments;
+        for (int i = 0; i < f.arguments; ++i)
+            arguments << QStringLiteral("bigint");
+        // Reads tables only: the planner may run it once per set of values.
+        return QStringLiteral("create or replace function %1 ( %2 ) returns double precision language sql stable as "
+                              "$corvix$ select ( %3 ) $corvix$")
+            .arg(PlainIdentifier(f.name), arguments.join(QStringLiteral(", ")), f.body);
+    }
     QString ServerTime() const override { return QStringLiteral("LOCALTIMESTAMP"); }
     QString LockTable(const QString& table) const override {
         return QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(table);

@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include "framework/db/dbtypes.h"
@@ -19,6 +20,20 @@ namespace framework::db {
 
 // Column kinds a table declaration uses.
 enum class TColumnKind { Integer, BigInt, Float, Text, DateTime, Flag, Blob };
+
+// A function the back office's statements call inside SQL, over rows
+// ("select StockID, func_X( EventID, StockID ) from ..."). Its body is one
+// select of one value, written once in the subset both engines accept, its
+// arguments named $1, $2 ... (integers); the value is a float, null when the
+// select finds no row. The set-up step makes it once the tables it reads
+// exist (PostgreSQL keeps it in the database); on SQLite every connection
+// the director opens registers it.
+struct TFunctionDecl {
+    QString name;
+    int arguments = 0;
+    QString body;
+    QStringList tables; // the tables the body reads
+};
 
 // How a director reaches its database, read from its fields.
 struct TConnectionSpec {
@@ -69,6 +84,10 @@ public:
     virtual QVariant BindText(const QString& value) const;
     virtual QString ReadText(const QVariant& value) const;
     platform::TDateTime ReadDateTime(const QVariant& value) const;
+
+    // The statement that keeps a declared function in the database (empty
+    // when the engine holds it per connection instead).
+    virtual QString FunctionStatement(const TFunctionDecl& function) const = 0;
 
     // A transaction of the procedure host; SQLite takes the write lock at once.
     virtual QString BeginStatement() const { return QStringLiteral("BEGIN"); }

@@ -17,6 +17,10 @@ std::vector<TTableDecl>& tables() {
     static std::vector<TTableDecl> t;
     return t;
 }
+std::vector<TFunctionDecl>& functions() {
+    static std::vector<TFunctionDecl> f;
+    return f;
+}
 } // namespace
 
 void DeclareTable(const TTableDecl& table) {
@@ -33,6 +37,22 @@ void DeclareTable(const TTableDecl& table) {
 std::vector<TTableDecl> DeclaredTables() {
     std::lock_guard<std::mutex> g(lock());
     return tables();
+}
+
+void DeclareFunction(const TFunctionDecl& function) {
+    std::lock_guard<std::mutex> g(lock());
+    for (TFunctionDecl& f : functions()) {
+        if (f.name.compare(function.name, Qt::CaseInsensitive) == 0) {
+            f = function;
+            return;
+        }
+    }
+    functions().push_back(function);
+}
+
+std::vector<TFunctionDecl> DeclaredFunctions() {
+    std::lock_guard<std::mutex> g(lock());
+    return functions();
 }
 
 void DeclareFrameworkTables() {
@@ -129,6 +149,19 @@ TSetupResult SetupBackOfficeSchema(TQtDatabaseDirector& director) {
         if (!result.error.isEmpty())
             return result;
     }
+    for (const TFunctionDecl& f : DeclaredFunctions()) {
+        if (!IsPlainIdentifier(f.name)) {
+            result.error = QStringLiteral("Invalid function name : ") + f.name;
+            return result;
+        }
+        const QString statement = d.FunctionStatement(f);
+        if (statement.isEmpty() || !director.TablesExist(f.tables))
+            continue;
+        run(statement);
+        result.functions << PlainIdentifier(f.name);
+    }
+    if (!result.error.isEmpty())
+        return result;
     if (director.TableExists(QStringLiteral("tblPROPERTIES"))) {
         auto q = run(QStringLiteral("select Value from tblPROPERTIES where Description = ?"), {SqlText(QStringLiteral("Version"))});
         if (q->IsSuccessful() && q->IsEmpty())

@@ -2,8 +2,9 @@
 // The back office's tables as the units declare them, and the set-up step
 // that makes them: a missing table is created (its "ID" integer key first,
 // then the columns in their declared order), a missing column is added, and
-// the declared indexes are made when missing (ix_<table>_<columns>), and
-// the version row of tblPROPERTIES is written when there is none. The same
+// the declared indexes are made when missing (ix_<table>_<columns>), the
+// declared functions whose tables exist are made or replaced, and the
+// version row of tblPROPERTIES is written when there is none. The same
 // on both engines; run by the program's --setup-back-office option.
 
 #include <vector>
@@ -36,6 +37,10 @@ struct TTableDecl {
 // Declares a table (a second declaration of the same name replaces the first).
 void DeclareTable(const TTableDecl& table);
 std::vector<TTableDecl> DeclaredTables();
+// Declares a function (dialect.h; a second declaration of the same name
+// replaces the first).
+void DeclareFunction(const TFunctionDecl& function);
+std::vector<TFunctionDecl> DeclaredFunctions();
 // tblTABLESTATES, tblPROPERTIES and tblWorkstation.
 void DeclareFrameworkTables();
 
@@ -45,6 +50,7 @@ struct TSetupResult {
     bool ok = false;
     QStringList created;
     QStringList widened; // "table.column"
+    QStringList functions; // made or replaced
     QString error;
 };
 
