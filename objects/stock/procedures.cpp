@@ -1,6 +1,7 @@
 #include "objects/stock/procedures.h"
 
 #include "framework/db/procedures.h"
+#include "objects/stock/forecastprocedures.h"
 #include "platform/clock.h"
 #include "platform/datetime.h"
 
@@ -26,6 +27,7 @@ void queueForEveryTill(TProcContext& c, qint64 kind, const QString& data) {
 } // namespace
 
 void RegisterStockProcedures() {
+    RegisterForecastProcedures();
     if (!ProcedureProvided(QStringLiteral("sp_tblTillUpdate_Add")))
         RegisterProcedure(QStringLiteral("sp_tblTillUpdate_Add"), [](TProcContext& c, const TSqlValues& a) {
             queueForEveryTill(c, intArg(a, 0), a.size() > 1 ? a[1].value.toString() : QString());

@@ -24,7 +24,8 @@
 //                                           weighted by the quantity on hand
 //                                           (the unit cost alone when the
 //                                           sum of quantities is not above 0).
-// Registration at start-up, from InstallStockObjects.
+// The sold-quantity functions and the event-ordering procedures:
+// forecastprocedures.h. Registration at start-up, from InstallStockObjects.
 
 namespace objects {
 

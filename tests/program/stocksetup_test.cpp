@@ -10,6 +10,8 @@
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
+#include "framework/db/procedures.h"
+#include "framework/db/schema.h"
 #include "objects/stock/stock.h"
 #include "objects/stock/stockcategory.h"
 #include "shell/entry/programinstall.h"
@@ -48,7 +50,7 @@ TEST(StockSetup, SetUpBackOfficeCreatesTheStockTables) {
         EXPECT_LT(recipe.indexOf(QStringLiteral("IngredientStockID")), 0);
         EXPECT_LT(stock.indexOf(QStringLiteral("Code")), stock.indexOf(QStringLiteral("PLU")));
         for (const char* table : {"tblCategory", "tblGroup", "tblStockRecipe", "tblStockFamilyStock", "tblStockPriceLevel",
-                                  "tblCategoryModifier", "tblStockFamilyItem"})
+                                  "tblCategoryModifier", "tblStockFamilyItem", "tblEmployeeSaleTransaction"})
             EXPECT_TRUE(db.tables().contains(QLatin1String(table), Qt::CaseInsensitive)) << table;
         EXPECT_GE(db.record(QStringLiteral("tblCategory")).indexOf(QStringLiteral("Link2Type")), 0);
     }
@@ -65,6 +67,16 @@ TEST(StockSetup, TheProgramEntryMakesTheStockReferences) {
     auto& refs = framework::bo::References(framework::bo::kGlobalDirector);
     EXPECT_EQ(refs.FullReference(QStringLiteral("STOCK")), objects::StockRef);
     EXPECT_NE(refs.FullReference(QStringLiteral("STOCKSTUB")), nullptr);
+    // The back office's sold-quantity functions and the procedures built on them.
+    for (const char* name : {"sp_tblEvent_GetAutoPurchaseOrderData", "sp_tblEvent_GetStocksPhysicalSoldQtyEstimate_Select",
+                             "sp_tblEmployeeSaleTransaction_Add", "Query_tblEventLocationStock_PhysicalSoldQty",
+                             "Query_tblEventStock_PhysicalSoldQty"})
+        EXPECT_TRUE(framework::db::ProcedureProvided(QLatin1String(name))) << name;
+    QStringList functions;
+    for (const auto& f : framework::db::DeclaredFunctions())
+        functions << f.name;
+    for (const char* name : {"func_EventLocationStock_PhysicalSoldQty", "func_EventStock_PhysicalSoldQty"})
+        EXPECT_TRUE(functions.contains(QLatin1String(name))) << name;
 }
 
 } // namespace
