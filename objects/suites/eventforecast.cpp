@@ -5,7 +5,9 @@
 #include <optional>
 #include <unordered_map>
 
+#include "framework/db/appservices.h"
 #include "framework/db/director.h"
+#include "framework/db/zavaruviager.h"
 #include "objects/events/eventlocationstock.h"
 #include "objects/stock/stockcalc.h"
 #include "objects/suites/eventattribute.h"
@@ -154,16 +156,12 @@ TParLevelInputs LoadParLevelInputs(TBASEObjectDB& db, qint32 eventTypeID, qint32
 }
 
 double PhysicalSoldQuantity(qint32 eventID, qint32 locationID, qint32 stockID) {
-    TmgrEventLocationStock lines;
-    lines.LoadFromReferenceFlag = false;
-    lines.Filter.EventID = eventID;
-    lines.Filter.LocationID = locationID;
-    lines.Filter.StockID = stockID;
-    lines.Load();
-    double sum = 0;
-    for (int i = 0; i < lines.GetCount(); ++i)
-        sum += lines.GetItem(i)->GetPhysicalSoldQty();
-    return sum;
+    // The back office's sold-quantity functions: the stand's count type
+    // (its event location) decides the opening count, as on the stand sheet.
+    double quantity = 0;
+    if (TdsdZavarUviager* ds = ApplicationDatasource())
+        ds->Query_tblEventLocationStock_PhysicalSoldQty(eventID, locationID, stockID, quantity);
+    return quantity;
 }
 
 // ---- the forecast list -----------------------------------------------------------------------

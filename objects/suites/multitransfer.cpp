@@ -1134,21 +1134,25 @@ bool TStockMultiTransfer::ReconcileHistoryEvents(const std::vector<qint32>& even
         const QString stockMarks = marks(stock, values);
         const QString locationMarks = marks(locations, values);
         values.push_back(SqlInt(eventIDs[n]));
-        auto q = d->Run(QStringLiteral("select distinct LocationID, StockID from tblEventLocationStock where StockID in ( %1 ) "
-                                       "and LocationID in ( %2 ) and EventID = ?")
+        auto q = d->Run(QStringLiteral("select distinct LocationID, StockID, "
+                                       "func_EventLocationStock_PhysicalSoldQty( EventID, LocationID, StockID ) as Event1Qty "
+                                       "from tblEventLocationStock where StockID in ( %1 ) and LocationID in ( %2 ) and EventID = ?")
                             .arg(stockMarks, locationMarks),
                         values);
-        std::vector<std::pair<qint32, qint32>> rows;
+        struct Sold {
+            qint32 location, stock;
+            double quantity;
+        };
+        std::vector<Sold> rows;
         if (q && q->IsSuccessful())
             for (q->First(); !q->GetEOF(); q->Next())
-                rows.emplace_back(q->FieldByName(QStringLiteral("LocationID")).AsInteger(),
-                                  q->FieldByName(QStringLiteral("StockID")).AsInteger());
+                rows.push_back({q->FieldByName(QStringLiteral("LocationID")).AsInteger(),
+                                q->FieldByName(QStringLiteral("StockID")).AsInteger(),
+                                q->FieldByName(QStringLiteral("Event1Qty")).AsFloat()});
         q.reset();
-        for (auto [location, stockID] : rows) {
-            const double sold = PhysicalSoldQuantity(eventIDs[n], location, stockID);
-            HistoryEventAdd(location, stockID, eventIDs[n], sold, eventIDs[n], n == 0 ? 0 : sold, eventIDs[n], n == 0 ? 0 : sold,
-                            kinds[n]);
-        }
+        for (const Sold& r : rows)
+            HistoryEventAdd(r.location, r.stock, eventIDs[n], r.quantity, eventIDs[n], n == 0 ? 0 : r.quantity, eventIDs[n],
+                            n == 0 ? 0 : r.quantity, kinds[n]);
     }
     return true;
 }
