@@ -1,10 +1,13 @@
 #include "platform/mainthread.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <vector>
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
@@ -26,6 +29,38 @@ struct Call {
     std::exception_ptr error;
 };
 
+// Calls handed over and not yet begun, in order; whichever of the main
+// loop's event and a serving wait takes one first runs it (guarded by mu).
+std::vector<std::shared_ptr<Call>> pending;
+std::condition_variable mainCv;  // a call was handed over, or a waiter woken
+unsigned wakes = 0;              // wakeMainWaiter calls (guarded by mu)
+
+// Takes the call out of the pending list; false when it was taken already
+// or abandoned. Under mu.
+bool claim(const std::shared_ptr<Call>& call) {
+    const auto it = std::find(pending.begin(), pending.end(), call);
+    if (it == pending.end()) return false;
+    pending.erase(it);
+    if (call->abandoned) return false;
+    call->running = true;
+    return true;
+}
+
+// Runs a claimed call on the main thread and releases its worker.
+void runClaimed(const std::shared_ptr<Call>& call) {
+    try {
+        call->fn();
+    } catch (...) {
+        call->error = std::current_exception();
+    }
+    {
+        std::lock_guard lk(mu);
+        call->running = false;
+        call->done = true;
+    }
+    cv.notify_all();
+}
+
 } // namespace
 
 bool isMainThread() {
@@ -44,23 +79,17 @@ bool runOnMain(const std::function<void()>& fn) {
 
     auto call = std::make_shared<Call>();
     call->fn = fn;
+    {
+        std::lock_guard lk(mu);
+        pending.push_back(call);
+    }
+    mainCv.notify_all();
     QMetaObject::invokeMethod(app, [call] {
         {
             std::lock_guard lk(mu);
-            if (call->abandoned) return;
-            call->running = true;
+            if (!claim(call)) return;
         }
-        try {
-            call->fn();
-        } catch (...) {
-            call->error = std::current_exception();
-        }
-        {
-            std::lock_guard lk(mu);
-            call->running = false;
-            call->done = true;
-        }
-        cv.notify_all();
+        runClaimed(call);
     }, Qt::QueuedConnection);
 
     std::unique_lock lk(mu);
@@ -69,6 +98,8 @@ bool runOnMain(const std::function<void()>& fn) {
     --waiters;
     if (!call->done) {
         call->abandoned = true;
+        const auto it = std::find(pending.begin(), pending.end(), call);
+        if (it != pending.end()) pending.erase(it);
         return false;
     }
     lk.unlock();
@@ -85,6 +116,34 @@ bool postToMain(std::function<void()> fn) {
     }
     if (shuttingDown.load()) return false;
     return QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+}
+
+void waitServingMainCalls(const std::function<bool()>& done) {
+    const bool main = isMainThread();
+    std::unique_lock lk(mu);
+    for (;;) {
+        const unsigned seen = wakes;
+        lk.unlock();
+        if (done()) return;
+        lk.lock();
+        if (main && !pending.empty()) {
+            const std::shared_ptr<Call> call = pending.front();
+            if (!claim(call)) continue;
+            lk.unlock();
+            runClaimed(call);
+            lk.lock();
+            continue;
+        }
+        mainCv.wait_for(lk, std::chrono::milliseconds(50), [&] { return wakes != seen || (main && !pending.empty()); });
+    }
+}
+
+void wakeMainWaiter() {
+    {
+        std::lock_guard lk(mu);
+        ++wakes;
+    }
+    mainCv.notify_all();
 }
 
 int runOnMainWaiters() {

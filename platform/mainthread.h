@@ -22,6 +22,17 @@ bool runOnMain(const std::function<void()>& fn);
 // Workers waiting in runOnMain right now (diagnostics, tests).
 int runOnMainWaiters();
 
+// On the main thread: blocks until `done` answers true, running meanwhile
+// the calls workers hand to runOnMain (those already queued included) and
+// nothing else, no other event. A main thread that must wait for a worker
+// waits here, so the worker's own main-thread calls never wait for it in
+// turn. `done` is asked again whenever such a call has run, when
+// wakeMainWaiter is called and at least every 50 ms. Elsewhere: a plain
+// wait on `done`.
+void waitServingMainCalls(const std::function<bool()>& done);
+// Wakes waitServingMainCalls to ask its `done` again (any thread).
+void wakeMainWaiter();
+
 // Hands a callable to the main thread without waiting: on the main thread it
 // runs at once, from a worker it is queued to the main loop. False when
 // there is no main loop or shutdown has begun (the callable never runs).

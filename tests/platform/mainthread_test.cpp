@@ -2,7 +2,9 @@
 #include <atomic>
 #include <stdexcept>
 #include <thread>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QMetaObject>
 
 #include "platform/mainthread.h"
 #include "tests/support/waitfor.h"
@@ -84,4 +86,28 @@ TEST(RunOnMain, AfterShutdownWorkersFailAtOnceAndMainStillRuns) {
     EXPECT_FALSE(result);
     QCoreApplication::processEvents();
     EXPECT_FALSE(ran);
+}
+
+// A main thread waiting for a worker runs the worker's calls, the one handed
+// over before the wait began included, and delivers no other event.
+TEST(RunOnMain, AMainThreadWaitingForAWorkerRunsItsCallsAndNothingElse) {
+    std::atomic<int> onMain{0};
+    std::atomic<bool> finished{false};
+    bool otherEvent = false;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { otherEvent = true; }, Qt::QueuedConnection);
+    std::thread worker([&] {
+        for (int i = 0; i < 2; ++i) runOnMain([&] { onMain += isMainThread() ? 1 : 100; });
+        finished = true;
+        wakeMainWaiter();
+    });
+    QDeadlineTimer deadline(5000);
+    while (runOnMainWaiters() == 0 && !deadline.hasExpired()) std::this_thread::yield();
+    waitServingMainCalls([&] { return finished.load(); });  // would hang if the calls waited for the loop
+    worker.join();
+    EXPECT_EQ(onMain.load(), 2);
+    EXPECT_FALSE(otherEvent);
+    // The calls' own queued events find them run and do nothing.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(otherEvent);
+    EXPECT_EQ(onMain.load(), 2);
 }
