@@ -347,9 +347,10 @@ void TEDOADOThread::addOrderToTable(TTillTable& table, TSuiteOrder& order, uint8
         } else if (card) {
             if (!t->PriorAuthed && order.Customer.PreAuthItems) {
                 const double outstanding = round2(balance - order.CalculatedNonAdjustedTransactionsTotalAmount());
-                // The approval program takes the tax as an amount, as the
-                // posted table's request sends it: the order's tax, positive.
-                if (outstanding > 0) preAuthoriseCard(order, *t, outstanding, taxExclusive + taxInclusive);
+                // This request sends minus the order's tax, as the approval
+                // program has always received it from here (a posted
+                // table's request sends the tax positive).
+                if (outstanding > 0) preAuthoriseCard(order, *t, outstanding, -(taxExclusive + taxInclusive));
             }
             if (!t->PriorAuthed) {
                 // Not yet settled: the card's details only; the till takes

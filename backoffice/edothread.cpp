@@ -57,8 +57,7 @@ void TEDOADOThread::SetTraceSink(std::function<void(const Trace&)> sink) {
     traceSink() = std::move(sink);
 }
 
-TEDOADOThread::TEDOADOThread(EDORequest request, bool callerWaitsOnMain)
-    : request_(std::move(request)), callerWaitsOnMain_(callerWaitsOnMain) {
+TEDOADOThread::TEDOADOThread(EDORequest request) : request_(std::move(request)) {
     hasAcknowledgement_ = request_.Data.Acknowledgement.size() >= 8;
 }
 
@@ -66,15 +65,23 @@ TEDOADOThread::~TEDOADOThread() = default;
 
 bool TEDOADOThread::Start(EDORequest request) {
     if (platform::shutdownBegun()) return false;
-    std::shared_ptr<TEDOADOThread> worker(new TEDOADOThread(std::move(request), false));
+    std::shared_ptr<TEDOADOThread> worker(new TEDOADOThread(std::move(request)));
     return services::StartRegisteredWorker(QStringLiteral("EDO request"), [worker] { worker->Run(); });
 }
 
 void TEDOADOThread::RunAndWait(EDORequest request) {
-    TEDOADOThread worker(std::move(request), platform::isMainThread());
-    std::unique_ptr<QThread> thread(QThread::create([&worker] { worker.Run(); }));
+    TEDOADOThread worker(std::move(request));
+    std::atomic<bool> finished{false};
+    std::unique_ptr<QThread> thread(QThread::create([&worker, &finished] {
+        worker.Run();
+        finished = true;
+        platform::wakeMainWaiter();
+    }));
     const int id = services::RegisterWorker(QStringLiteral("EDO restore"), thread.get());
     thread->start();
+    // The calls the request hands to the main thread (a card request's
+    // steps among them) run while it is waited for.
+    platform::waitServingMainCalls([&finished] { return finished.load(); });
     thread->wait();
     services::UnregisterWorker(id);
 }
@@ -133,13 +140,7 @@ void TEDOADOThread::closingSteps() {
     const auto post = [lines] {
         for (const QString& l : lines) tillstore::PostActivityLine(l, false, false, true, true);
     };
-    if (!lines.isEmpty()) {
-        // A caller waiting on the main thread cannot run a call for us.
-        if (callerWaitsOnMain_)
-            platform::postToMain(post);
-        else
-            platform::runOnMain(post);
-    }
+    if (!lines.isEmpty()) platform::runOnMain(post);
     std::lock_guard<std::mutex> g(traceLock);
     if (traceSink()) traceSink()(trace_);
 }

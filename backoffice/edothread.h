@@ -90,10 +90,10 @@ public:
     // Starts the request on a thread of its own that frees itself at the
     // end. False (nothing started) once shutdown has begun.
     static bool Start(EDORequest request);
-    // Runs the request on a thread and waits for it to end. When the caller
-    // is the main thread the worker hands its log lines over without waiting
-    // (a request without a till makes no other main-thread call), so the
-    // wait never holds up a call the worker needs.
+    // Runs the request on a thread and waits for it to end. A caller on the
+    // main thread runs the calls the worker hands to the main thread (its
+    // log lines, a card request's steps) while it waits, and nothing else,
+    // so the wait never holds up a call the worker needs.
     static void RunAndWait(EDORequest request);
 
     // The texts of one finished request, for tests: the till texts shown
@@ -110,7 +110,7 @@ public:
     ~TEDOADOThread();
 
 private:
-    explicit TEDOADOThread(EDORequest request, bool callerWaitsOnMain);
+    explicit TEDOADOThread(EDORequest request);
     void Run();
     void Execute();
     void closingSteps();
@@ -156,7 +156,6 @@ private:
     void printSummaryOfTable(int32_t tableNumber);
 
     EDORequest request_;
-    bool callerWaitsOnMain_ = false;
     bool hasAcknowledgement_ = false;
     QString tillText_;
     // Printed on the till after a post (a failed pre-authorisation).

@@ -3,6 +3,7 @@
 // the credit a close moves onto the customer's advance day orders.
 
 #include <gtest/gtest.h>
+#include <atomic>
 #include <mutex>
 
 #include "backoffice/edothread.h"
@@ -15,7 +16,9 @@
 #include "objects/venue/taxlevel.h"
 #include "objects/venue/tillkinds.h"
 #include "objects/venue/tilltable.h"
+#include "platform/activity.h"
 #include "platform/datetime.h"
+#include "platform/mainthread.h"
 #include "tests/objects/suites/orderfixture.h"
 #include "tests/support/waitfor.h"
 #include "tillstore/systemsettings.h"
@@ -143,6 +146,14 @@ TEST_P(EDOOrders, OpeningForAllMakesAnOrderAndATillTableForEachCustomerWithout) 
     // Opened again: both tables exist, nothing is made.
     EXPECT_EQ(run(backoffice::OpenEDO, kSuite, 12), QStringList{"EDO already active"});
     EXPECT_EQ(Number(QStringLiteral("select count(*) from tblSuiteOrder where OrderType = 'E'")), 2);
+    // Bolt's order is closed: all customers again makes Bolt a new one and
+    // leaves Acme's.
+    Exec(QStringLiteral("update tblSuiteOrder set OrderState = 'C' where CustomerID = %1").arg(bolt_->ID));
+    EXPECT_EQ(run(backoffice::OpenEDO, kSuite, 500),
+              (QStringList{"EDO already active", "EDO(s) created", "No Customer Summary to print!"}));
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblSuiteOrder where OrderType = 'E' and OrderState = 'P'")), 2);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblSuiteOrder where OrderType = 'E' and CustomerID = %1").arg(bolt_->ID)), 2);
+    EXPECT_EQ(tableOf(*customer_), acme);
 }
 
 TEST_P(EDOOrders, LostTablesAreRecreatedForEveryCustomerOfTheRequest) {
@@ -245,6 +256,8 @@ QByteArray textGroup(uint16_t plu, const QByteArray& text) {
 struct CardsStandIn : dispatch::CardApproval {
     void StartCardRequest(const dispatch::CardRequest&) override {}
     std::optional<QByteArray> RunCardRequest(const dispatch::CardRequest& r) override {
+        // The card worker's steps that reach the till run on the main thread.
+        if (viaMain) platform::runOnMain([this] { ranOnMain = platform::isMainThread(); });
         std::lock_guard<std::mutex> g(lock);
         requests.push_back(r);
         return reply;
@@ -252,6 +265,8 @@ struct CardsStandIn : dispatch::CardApproval {
     std::mutex lock;
     std::vector<dispatch::CardRequest> requests;
     std::optional<QByteArray> reply;
+    bool viaMain = false;
+    std::atomic<bool> ranOnMain{false};
 };
 
 // Suite tables posted into their orders: the table handler stores each
@@ -387,9 +402,13 @@ TEST_P(EDOPosting, TheTillsDiscountAndServiceChargeLinesBecomeTheTablesTotalLine
     const QStringList rows = tableRows(table_, 2);
     ASSERT_GE(rows.size(), 2);
     EXPECT_EQ(rows.mid(rows.size() - 2), (QStringList{"59497/1/-100", "59499/1/250"})) << rows.join(' ').toStdString();
+    // A last packet with nothing new works nothing out: the total lines stay.
+    EXPECT_EQ(submit(2, entry(101, 2, 500)), QStringList{committed()});
+    EXPECT_EQ(tableRows(table_, 2), rows + QStringList{"101/2/500"});
+    EXPECT_EQ(items(), QStringList{"101/2/5/Y"});
     // The next post works them out again from the customer (who has
     // neither): the old total lines go and none is written.
-    EXPECT_EQ(submit(2, entry(20101, 1, 500)), QStringList{committed()});
+    EXPECT_EQ(submit(3, entry(20101, 1, 500)), QStringList{committed()});
     const QStringList after = tableRows(table_, 2);
     EXPECT_FALSE(after.contains(QStringLiteral("59497/1/-100")) || after.contains(QStringLiteral("59499/1/250")))
         << after.join(' ').toStdString();
@@ -404,18 +423,20 @@ TEST_P(EDOPosting, ACardBeforeTheTipIsPreAuthorisedAndFinalisingRemovesTheCardLi
     struct Unregister {
         ~Unregister() { dispatch::RegisterCardApproval(nullptr); }
     } unregister;
-    // An item, the card's number and expiry, and the card payment before
-    // any tip line: a pre-authorisation, no tip taken.
-    const QByteArray card = entry(20101, 1, 500) + textGroup(20000 + CardNumberPLU, "4111111111111234") +
-                            textGroup(20000 + CardExpiryPLU, "1229") + entry(65520, 0x100 | CardKey, 500);
+    // An item, a tip, the card's number and expiry, and the card payment
+    // with the tip not last: a pre-authorisation, no tip taken.
+    const QByteArray card = entry(20101, 1, 500) + entry(20000 + TipsPLU, 1, 100) +
+                            textGroup(20000 + CardNumberPLU, "4111111111111234") + textGroup(20000 + CardExpiryPLU, "1229") +
+                            entry(65520, 0x100 | CardKey, 500);
     EXPECT_EQ(submit(1, card), QStringList{committed()});
     EXPECT_EQ(payments(), QStringList{QStringLiteral("%1/5/0/N/Y").arg(ReturnPaymentTypeAsInteger(ptCreditCard))}) << payments().join(' ').toStdString();
     EXPECT_EQ(Raw(QStringLiteral("select PaymentCCNumber from tblSuiteOrderTransaction")).toString(), QStringLiteral("4111111111111234"));
-    // The card-number and expiry lines are on the order, printed.
-    EXPECT_EQ(items(), (QStringList{"101/1/5/Y", QStringLiteral("%1/0/0/Y").arg(CardNumberPLU), QStringLiteral("%1/0/0/Y").arg(CardExpiryPLU)}));
+    // The tip, card-number and expiry lines are on the order, printed.
+    EXPECT_EQ(items(), (QStringList{"101/1/5/Y", QStringLiteral("%1/1/1/Y").arg(TipsPLU), QStringLiteral("%1/0/0/Y").arg(CardNumberPLU),
+                                    QStringLiteral("%1/0/0/Y").arg(CardExpiryPLU)}));
 
-    // Finalised in one packet: the card lines go from the order, the
-    // table is deleted and not written again.
+    // Finalised in one packet: the card and tip lines go from the order,
+    // the table is deleted and not written again.
     const QStringList texts = submit(2, entry(101, 1, 500), true);
     EXPECT_EQ(texts.value(0), committed()) << texts.join('|').toStdString();
     EXPECT_EQ(items(), QStringList{"101/1/5/Y"});
@@ -560,6 +581,31 @@ TEST_P(EDOCards, AnAdvanceOrdersUnsettledCardIsPreAuthorisedWhenItsTableIsMade) 
     EXPECT_TRUE(rows.contains(QStringLiteral("65520/%1/12345").arg(CardKey))) << rows.join(' ').toStdString();
 }
 
+// The suite module asks for a recreation on the main thread and waits: the
+// card request of the customer's advance order hands a step to the main
+// thread, which runs it while it waits, and the call returns.
+TEST_P(EDOCards, ARestoreCalledOnTheMainThreadRunsTheCardRequestsMainThreadStep) {
+    cards.reply = approval("4111111111111234", "1229", "AUTH99");
+    cards.viaMain = true;
+    bolt_->PreAuthItems = true;
+    bolt_->SetChanged();
+    bolt_->Save();
+    auto ado = stored(soAdvanceDayOrder, *bolt_, 1, 20);
+    TSuiteOrderTransaction* card = ado->PostOrderTransaction(ptCreditCard, 0);
+    card->PaymentCCNumber = QStringLiteral("4111111111111234");
+    card->PaymentCCExpiry = platform::toDateTimeValue(QDateTime(QDate(2029, 12, 1), QTime(0, 0)));
+    ado->Transactions->SetChanged();
+    ado->SetChanged();
+    ado->Save();
+    auto edo = stored(soEventDayOrder, *bolt_, 1, 0);
+    backoffice::SuiteRestoreCallback(QByteArray::number(edo->ID).append("\r\n").constData(), 0);
+    ASSERT_EQ(cards.requests.size(), 1u);
+    EXPECT_TRUE(cards.ranOnMain.load());
+    EXPECT_EQ(Raw(QStringLiteral("select PriorAuthed from tblSuiteOrderTransaction where ID = %1").arg(card->ID)).toString(),
+              QStringLiteral("Y"));
+    EXPECT_NE(tableOf(*bolt_), 0);
+}
+
 TEST_P(EDOCards, ARefusalIsAReceiptWithTheLastFourDigitsAndTheReasonOnTheTill) {
     cards.reply = refusal("DECLINED");
     // The till's receipt printer, on its port 1.
@@ -576,8 +622,10 @@ TEST_P(EDOCards, ARefusalIsAReceiptWithTheLastFourDigitsAndTheReasonOnTheTill) {
     EXPECT_TRUE(receipt.contains(QStringLiteral("Creditcard pre-authorisation FAILED!"))) << receipt.toStdString();
     EXPECT_TRUE(receipt.contains(QStringLiteral("Card# ************1234"))) << receipt.toStdString();
     EXPECT_FALSE(receipt.contains(QStringLiteral("411111111111"))) << "only the last four digits";
-    // The card block stays where the till put it.
+    // The card block stays where the till put it; no log line shows its number.
     EXPECT_EQ(tableRows(table_, 2).value(5), QStringLiteral("%1/65524/16").arg(CardNumberPLU));
+    for (const QString& l : lastLog_ + platform::takeUnsunkActivity())
+        EXPECT_FALSE(l.contains(QStringLiteral("11111111"))) << l.toStdString();
 }
 
 // A table made again for an order: its advance order's lines as the till
@@ -770,9 +818,9 @@ TEST_P(EDOCards, APostedTablesCardRequestSendsItsTaxAsAPositiveAmount) {
     EXPECT_TRUE(rows.contains(QStringLiteral("65520/65488/-10"))) << rows.join(' ').toStdString();
 }
 
-// An advance order's card request carries the order's tax as an amount,
-// positive, as a posted table's request does.
-TEST_P(EDOCards, AnAdvanceOrdersCardRequestSendsItsTaxAsAPositiveAmount) {
+// An advance order's card request carries minus the order's tax (a posted
+// table's request carries it positive).
+TEST_P(EDOCards, AnAdvanceOrdersCardRequestSendsMinusItsTax) {
     cards.reply = approval("4111111111111234", "1229", "AB12");
     // Bolt's advance order of 100.00 and 10.00 tax, its card not settled.
     bolt_->PreAuthItems = true;
@@ -804,7 +852,7 @@ TEST_P(EDOCards, AnAdvanceOrdersCardRequestSendsItsTaxAsAPositiveAmount) {
                        (uint32_t(uint8_t(p[at + 3])) << 24));
     };
     EXPECT_EQ(i32At(8), 11000);
-    EXPECT_EQ(i32At(16), 1000) << "the tax, not minus the tax lines";
+    EXPECT_EQ(i32At(16), -1000) << "minus the tax";
     // The table shows the tax as its till does: minus the amount.
     EXPECT_TRUE(tableRows(tableOf(*bolt_), 2).contains(QStringLiteral("65520/65488/-1000")))
         << tableRows(tableOf(*bolt_), 2).join(' ').toStdString();

@@ -15,6 +15,7 @@
 #include "backoffice/sqlmodehandlers.h"
 #include "backoffice/tablemessages.h"
 #include "components/treelistwrapper.h"
+#include "dispatch/processor.h"
 #include "dispatch/processstruct.h"
 #include "framework/common/prompter.h"
 #include "objects/venue/tilltable.h"
@@ -280,6 +281,42 @@ TEST_P(Tables, CoversAnswerOnlyTheirOwnRequest) {
     EXPECT_TRUE(takeLines().contains(QStringLiteral("Sent Table Covers, Till 5")));
     handle(message(5, 5, 'q', QByteArray(1, 1)));
     EXPECT_TRUE(sent().isEmpty());
+}
+
+// Through the central processor with the program's SQL-mode handlers: in
+// file mode no table message is answered and nothing is stored, message
+// profiles included; in SQL mode the same messages are.
+TEST_P(Tables, FileModeAnswersNoTableMessageAndStoresNothing) {
+    storeTill(5);
+    backoffice::InstallSqlModeHandlers();
+    struct Uninstall {
+        ~Uninstall() { dispatch::RegisterSqlModeHandlers(nullptr); }
+    } uninstall;
+    const QByteArray profile = QByteArray("3\0\0\0\0\0", 6) + u16(1) + entries(2);
+    const QList<dispatch::Process_Struct> messages{
+        packet(5, 12, 2, 1, entries(2)),
+        message(5, 5, 'o', u16(12)),
+        message(5, 5, '=', u16(0) + u16(0)),
+        message(5, 5, '5', u16(0) + u16(1) + u16(0) + u16(8)),
+        message(5, 5, 'q', QByteArray(1, 2)),
+        dispatch::Process_Struct(5, reinterpret_cast<const uint8_t*>(profile.constData()), int(profile.size()), 0, 0, QString())};
+    const auto stored = [&] {
+        return Number(QStringLiteral("select count(*) from tblTable")) + Number(QStringLiteral("select count(*) from tblTableItem")) +
+               Number(QStringLiteral("select count(*) from tblTillMessageQueue"));
+    };
+    for (int sql : {0, 1}) {
+        tillstore::SystemSettings().setSqlMode(uint8_t(sql));
+        for (dispatch::Process_Struct m : messages) EXPECT_TRUE(dispatch::ProcessTillMessage(m));
+        QList<char> answered;
+        for (const QByteArray& p : sent()) answered << (p.size() > 3 ? p[3] : '?');
+        if (sql) {
+            EXPECT_EQ(answered, (QList<char>{'>', 'n', '=', '5', 'q'}));
+            EXPECT_EQ(stored(), 1 + 2 + 1);
+        } else {
+            EXPECT_TRUE(answered.isEmpty());
+            EXPECT_EQ(stored(), 0);
+        }
+    }
 }
 
 // What a till sends wrongly gets the Part's answer or none, and never half a table.
