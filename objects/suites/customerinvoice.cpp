@@ -1,6 +1,7 @@
 #include "objects/suites/customerinvoice.h"
 
 #include "framework/common/commonconvert.h"
+#include "framework/db/dialect.h"
 #include "objects/suites/suiteorder.h"
 #include "objects/suites/suiteorderhelpers.h"
 
@@ -37,6 +38,45 @@ void TCustomerInvoice::GenerateUniqueInvoiceNumber() {
     while (CustomerInvoiceNumberExists(0, n))
         n = convert.AlphaNumericIncrement(n);
     InvoiceNumber = n;
+    numberProposed_ = true;
+}
+
+void TCustomerInvoice::Save() {
+    if (ID != 0 || !numberProposed_) {
+        TBASEObject::Save();
+        return;
+    }
+    const QString proposed = InvoiceNumber;
+    QString error;
+    const auto body = [&] {
+        try {
+            // Every taker of a number waits here for the others' transactions.
+            if (TQtDatabaseDirector* d = venue::QtDirectorOf(*DB)) {
+                const QString lock = d->Dialect().LockTable(kCustomerInvoiceTable);
+                if (!lock.isEmpty())
+                    run(*DB, lock);
+            }
+            if (CustomerInvoiceNumberExists(0, InvoiceNumber))
+                GenerateUniqueInvoiceNumber();
+            TBASEObject::Save();
+            return !DB->IsSaveErr() && ID != 0;
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+            return false;
+        }
+    };
+    const auto restore = [&] {
+        ID = 0;
+        InvoiceNumber = proposed;
+        DB->State = psNew;
+    };
+    if (InWriteTransaction(*DB, body, restore, error)) {
+        numberProposed_ = false;
+        return;
+    }
+    restore();
+    if (!error.isEmpty())
+        throw framework::Exception(error);
 }
 
 double TCustomerInvoice::CalculatedTotalBalance() {

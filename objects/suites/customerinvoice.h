@@ -41,6 +41,9 @@ public:
     QString GetInvoiceStateAsString() const { return InvoiceStateToString(InvoiceState); }
     bool IsInvoiceIssued() const { return InvoiceState == isIssued; }
     bool IsInvoiceComplete() const { return InvoiceState == isComplete; }
+    // Proposes the number after the last; a new invoice's save takes it
+    // again under the table's lock, in the transaction that stores it, so
+    // two takers never store one number.
     void GenerateUniqueInvoiceNumber();
     // Rounded to cents; a cent either way counts as settled.
     double CalculatedTotalBalance();
@@ -63,6 +66,10 @@ public:
     void DestroySubjects() override;
     void LoadSubjects() override;
     void SaveSubjects() override;
+    void Save() override;
+
+private:
+    bool numberProposed_ = false;
 };
 
 class TCustomerInvoiceDB : public TFieldListObjectDB {

@@ -1,8 +1,10 @@
 #include "objects/suites/suiteorder.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <set>
+#include <thread>
 
 #include "framework/common/commonconvert.h"
 #include "framework/common/commonmath.h"
@@ -25,6 +27,35 @@
 
 using namespace framework::db;
 using namespace objects::suites::detail;
+
+namespace objects::suites::detail {
+
+bool InWriteTransaction(TBASEObjectDB& db, const std::function<bool()>& body, const std::function<void()>& restore,
+                        QString& error) {
+    TQtDatabaseDirector* director = venue::QtDirectorOf(db);
+    if (!director || InTransaction(*director))
+        return venue::InOneTransaction(db, body);
+    for (int attempt = 0;; ++attempt) {
+        bool ok = false, busy = false;
+        try {
+            TDbTransaction t(*director);
+            ok = body();
+            if (ok)
+                t.Commit();
+        } catch (const TDbException& e) {
+            busy = e.error.kind == TDbErrorClass::Locked || e.error.kind == TDbErrorClass::Busy;
+            if (error.isEmpty() && !busy)
+                error = QString::fromUtf8(e.what());
+            ok = false;
+        }
+        if (ok || !busy || attempt >= 50)
+            return ok;
+        restore();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10 + 10 * (attempt % 5)));
+    }
+}
+
+} // namespace objects::suites::detail
 
 namespace objects::suites {
 

@@ -4,6 +4,7 @@
 // raises when it fails, and reading a held record by its ID.
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -46,6 +47,15 @@ inline std::unique_ptr<framework::db::TBASEQuery> run(TBASEObjectDB& db, const Q
         throw framework::Exception(QStringLiteral("Could not write ") + sql.section(QLatin1Char(' '), 0, 2));
     return q;
 }
+
+// Runs the body in one write transaction on the companion's connection, or
+// inside the caller's transaction when one is open. A transaction that finds
+// the database held by another writer at its start waits and begins again;
+// `restore` puts the object back as it was before each new attempt. False
+// when the body failed or the database refused; the database's text, when
+// it gave one, in `error`.
+bool InWriteTransaction(TBASEObjectDB& db, const std::function<bool()>& body, const std::function<void()>& restore,
+                        QString& error);
 
 // Loads a held record by its ID, keeping the ID when the row is gone.
 inline void loadHeld(TBASEObject& o, const QString& directorCode) {

@@ -954,32 +954,7 @@ void TSuiteOrder::Save() {
         if (Transactions)
             Transactions->SetChanged();
     };
-    bool ok = false;
-    TQtDatabaseDirector* director = venue::QtDirectorOf(*DB);
-    if (!director || InTransaction(*director)) {
-        ok = venue::InOneTransaction(*DB, body);
-    } else {
-        // A transaction that finds the database held by another writer at
-        // its start waits and begins again.
-        for (int attempt = 0;; ++attempt) {
-            bool busy = false;
-            try {
-                TDbTransaction t(*director);
-                ok = body();
-                if (ok)
-                    t.Commit();
-            } catch (const TDbException& e) {
-                busy = e.error.kind == TDbErrorClass::Locked || e.error.kind == TDbErrorClass::Busy;
-                if (error.isEmpty() && !busy)
-                    error = QString::fromUtf8(e.what());
-                ok = false;
-            }
-            if (ok || !busy || attempt >= 50)
-                break;
-            restore();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10 + 10 * (attempt % 5)));
-        }
-    }
+    const bool ok = InWriteTransaction(*DB, body, restore, error);
     if (ok) {
         numberProposed_ = tableProposed_ = false;
         return;

@@ -1,4 +1,9 @@
+#include <atomic>
+#include <thread>
+
 #include "objects/suites/suiteorder.h"
+#include "platform/mainthread.h"
+#include "tests/support/waitfor.h"
 #include "tests/objects/suites/orderfixture.h"
 
 using namespace objects::suites;
@@ -122,6 +127,53 @@ TEST_P(DocketTest, UnprintedLinesOfAMissingPrinterStayUnprinted) {
     EXPECT_EQ(rows.front().text, QString(40, QLatin1Char('-')));
     EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const TDocketRow& r) { return r.bold && r.text.startsWith(QLatin1String("SERVER")); }));
     EXPECT_EQ(Text(QStringLiteral("select Printed from tblSuiteOrderItem where GenericPantryID = 62")), QStringLiteral("Y"));
+}
+
+// A named printer this computer does not have, with no stand-in for the
+// printers: the installed printers are asked on the main thread while a
+// worker prints, its pantry's lines stay unprinted, and the receipt
+// printing's "not available" box is shown on the main thread, never the
+// worker's.
+TEST_P(DocketTest, AMissingNamedPrinterIsFoundOnTheMainThreadAndItsLinesStayUnprinted) {
+    struct ThreadNotingHandler : botest::RecordingHandler {
+        void Show(const QString& text, int seconds) override {
+            offMain = offMain || !platform::isMainThread();
+            RecordingHandler::Show(text, seconds);
+        }
+        std::atomic<bool> offMain{false};
+    };
+    auto* handler = new ThreadNotingHandler;
+    framework::AppMgr->ErrorHandler.reset(handler);
+    pantry(61, true);
+    pantry(62, false, QStringLiteral("Kitchen 2"));
+    addPort(900, kTill, 0, 2, 1);
+    auto a = priced(QStringLiteral("A"), 101, 1, 31), b = priced(QStringLiteral("B"), 102, 1, 32);
+    auto o = order();
+    TSuiteOrderItem* atTill = pantryLine(*o, *a, 1, 61);
+    TSuiteOrderItem* atPrinter = pantryLine(*o, *b, 1, 62);
+    o->Save();
+    ASSERT_TRUE(o->DB->IsLoaded());
+
+    std::atomic<bool> done{false};
+    bool printed = true;
+    std::thread worker([&] {
+        printed = o->PrintUnPrintedItems();
+        o->PerformReceiptPrinting(false, true);
+        done = true;
+    });
+    const bool ended = testsupport::waitFor([&] { return done.load(); }, 20000);
+    worker.join();
+    ASSERT_TRUE(ended);
+    EXPECT_FALSE(printed);
+    EXPECT_TRUE(atTill->Printed);
+    EXPECT_FALSE(atPrinter->Printed);
+    EXPECT_EQ(Text(QStringLiteral("select Printed from tblSuiteOrderItem where GenericPantryID = 62")), QStringLiteral("N"));
+    const QString missing = QStringLiteral("Printer 'Kitchen 2' not available on this computer");
+    EXPECT_TRUE(testsupport::waitFor([&] {
+        std::lock_guard lk(handler->mu);
+        return handler->boxes.contains(missing);
+    })) << handler->boxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(handler->offMain.load());
 }
 
 // The docket trailer is an option text of "\xx" printer codes: a till
