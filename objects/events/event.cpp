@@ -25,6 +25,11 @@ platform::Hook<TEventEmailTriggerFn>& EventEmailTrigger() {
     return hook;
 }
 
+platform::Hook<TEventStockReconcileFn>& EventStockReconcile() {
+    static platform::Hook<TEventStockReconcileFn> hook("objects.eventStockReconcile");
+    return hook;
+}
+
 qint32 EventStateAsInteger(TEventState state) { return qint32(state); }
 
 QString EventStateAsString(TEventState state) {
@@ -129,6 +134,8 @@ void TEvent::Clear() {
         Locations->Clear();
     if (History)
         History->Clear();
+    if (Stocks)
+        Stocks->Clear();
 }
 
 bool TEvent::ObjectMatch(const TBASEObject* other, const QString& key) const {
@@ -153,14 +160,24 @@ void TEvent::LoadSubjects() {
         CreateSubjects();
     if (ID != 0) {
         ReloadFromDB(*Locations);
+        if (!SkipReconcile)
+            ReconcileStockRecords();
         ReloadFromDB(*History);
     }
     SubjectState = sbActivated;
 }
 
+void TEvent::ReconcileStockRecords() { ReconcileStockRecordsByDepartment(0); }
+
+void TEvent::ReconcileStockRecordsByDepartment(qint32 departmentID) {
+    if (auto& hook = EventStockReconcile())
+        hook(*this, departmentID);
+}
+
 void TEvent::DestroySubjects() {
     Locations.reset();
     History.reset();
+    Stocks.reset();
     SubjectState = sbUncreated;
 }
 
@@ -184,6 +201,8 @@ void TEvent::SetSubjectsNew() {
         Locations->SetAllNew();
     if (History)
         History->SetAllNew();
+    if (Stocks)
+        Stocks->SetAllNew();
     SubjectState = sbCreated;
 }
 
@@ -192,6 +211,8 @@ void TEvent::SetSubjectsRemoved() {
         Locations->SetAllRemoved();
     if (History)
         History->SetAllRemoved();
+    if (Stocks)
+        Stocks->SetAllRemoved();
 }
 
 bool TEvent::IsLoadedFromDB() const { return ID != 0 && (DB->IsLoaded() || DB->IsChanged()); }
@@ -321,7 +342,17 @@ bool loadFound(TEvent& e, qint32 id) {
         return false;
     e.ID = id;
     e.LoadFromReferenceFlag = false;
-    e.Load();
+    // A look-up of the sale road: the subjects a load refreshes are read
+    // without rebuilding the forecast lines.
+    const bool skip = e.SkipReconcile;
+    e.SkipReconcile = true;
+    try {
+        e.Load();
+    } catch (...) {
+        e.SkipReconcile = skip;
+        throw;
+    }
+    e.SkipReconcile = skip;
     e.LoadFromReferenceFlag = EventRef != nullptr;
     return e.DB->IsLoaded();
 }

@@ -4,12 +4,17 @@
 // EventRef, the batch store TEventStakkum and the unit functions.
 //
 // An event holds its stands (Locations, eventlocation.h) and its runs
-// (History, eventhistory.h) as subject lists, activated without rebuilding
-// anything else (ActivateSubjects_SkipReconcile).
+// (History, eventhistory.h) as subject lists, and its forecast lines
+// (Stocks). The forecast lines have no table: loading the subjects of an
+// event read from the database rebuilds them from the event type through
+// the EventStockReconcile hook (filled by the forecasting of
+// objects/suites), unless SkipReconcile is set. Everything here that only
+// reads stands or runs activates the subjects without rebuilding them
+// (ActivateSubjects_SkipReconcile).
 //
 // The look-ups of the sale road (LoadFirstActiveEventAtLocation,
-// LoadFirstDatedEventAtLocation and their till forms) are one indexed
-// query each: the first event by ID that is Open with a stand at the
+// LoadFirstDatedEventAtLocation and their till forms) never rebuild the
+// forecast lines, and are one indexed query each: the first event by ID that is Open with a stand at the
 // location, or whose run at the location covers the time (a run starting at
 // the time counts; one ending at it does not; an end before day 1 is no end).
 //
@@ -53,6 +58,12 @@ enum TEventEmailTrigger : quint8 { etEventClose = 0, etCashroomClose = 1, etEven
 using TEventEmailTriggerFn = void(TEventEmailTrigger trigger, qint32 eventLogicalID, qint32 eventTypeID);
 platform::Hook<TEventEmailTriggerFn>& EventEmailTrigger();
 
+class TEvent;
+// Rebuilds the event's forecast lines (department 0: every supplied item),
+// making event.Stocks when it has none.
+using TEventStockReconcileFn = void(TEvent& event, qint32 departmentID);
+platform::Hook<TEventStockReconcileFn>& EventStockReconcile();
+
 // Reads the list (or the row) from the database again, whatever was read
 // before.
 void ReloadFromDB(TBASEObjectManager& list);
@@ -87,6 +98,9 @@ public:
 
     std::unique_ptr<TmgrEventLocation> Locations;
     std::unique_ptr<TmgrEventHistory> History;
+    // The forecast lines (a TmgrEventStock of objects/suites, made by the
+    // EventStockReconcile hook); null until the first rebuild.
+    std::unique_ptr<TBASEObjectManager> Stocks;
 
     void Assign(const TBASEObject* source) override;
     void Clear() override;
@@ -113,6 +127,10 @@ public:
     // Creates the stands and history when missing and loads them (again
     // with reload), never rebuilding the event's stock list.
     void ActivateSubjects_SkipReconcile(bool reload = false);
+    // The forecast lines rebuilt from the event type through the hook
+    // (nothing when the program has no forecasting).
+    void ReconcileStockRecords();
+    void ReconcileStockRecordsByDepartment(qint32 departmentID);
 
     // Items that are no integer count as -1; true when an item is 0 or more
     // and equals the logical ID.

@@ -15,6 +15,7 @@ void EventTest::SetUp() {
 void EventTest::TearDown() {
     StockTest::TearDown();
     EventEmailTrigger() = nullptr;
+    EventStockReconcile() = nullptr;
     RemoveEventObjects();
 }
 

@@ -1,7 +1,11 @@
-// Events: the look-ups of the sale road, the filters, the date texts and
-// the e-mail triggers of a save.
+// Events: the look-ups of the sale road, the filters, the date texts, the
+// e-mail triggers of a save, which loads rebuild the forecast lines, and
+// the company details.
+#include <functional>
 #include <gtest/gtest.h>
 
+#include "objects/events/companydetails.h"
+#include "objects/venue/systemoption.h"
 #include "tests/objects/events/eventfixture.h"
 
 using namespace objects;
@@ -224,6 +228,88 @@ TEST_P(EventObjects, BatchStoreOfTheDataAccessCalls) {
     EXPECT_FALSE(store.PopStak(set, &popped));
     EXPECT_TRUE(store.CloseStack(all));
     EXPECT_FALSE(store.CloseStack(all));
+}
+
+// A subject load of an event read from the database rebuilds its forecast
+// lines; a load with SkipReconcile, a new event's and the look-ups of the
+// sale road never do, even on an object whose subjects a load refreshes.
+TEST_P(EventObjects, OnlyAPlainSubjectLoadRebuildsTheForecastLines) {
+    const qint32 bar = location(101, QStringLiteral("Bar"));
+    auto open = event(5, QStringLiteral("Derby"), esProgress, {bar});
+    run(open->ID, 46000.5, 0);
+    QList<std::pair<qint32, qint32>> rebuilt;  // event ID, department
+    EventStockReconcile() = [&](TEvent& e, qint32 department) { rebuilt.append({e.ID, department}); };
+    struct Case {
+        const char* path;
+        std::function<void(TEvent&)> load;
+        QList<std::pair<qint32, qint32>> expected;
+    } const cases[] = {
+        {"plain activation", [](TEvent& e) { e.ActivateSubjects(true, false); }, {{open->ID, 0}}},
+        {"activation again, refreshed", [](TEvent& e) { e.ActivateSubjects(true, false), e.ActivateSubjects(true, true); },
+         {{open->ID, 0}, {open->ID, 0}}},
+        {"by department", [](TEvent& e) { e.ReconcileStockRecordsByDepartment(7); }, {{open->ID, 7}}},
+        {"without reconciling", [](TEvent& e) { e.ActivateSubjects_SkipReconcile(true); }, {}},
+        {"flag set", [](TEvent& e) { e.SkipReconcile = true, e.ActivateSubjects(true, false); }, {}},
+        {"active at the location", [&](TEvent& e) { e.CreateSubjects(), e.LoadFirstActiveEventAtLocation(bar); }, {}},
+        {"dated at the location", [&](TEvent& e) { e.CreateSubjects(), e.LoadFirstDatedEventAtLocation(bar, 46000.7); }, {}},
+        {"first active", [](TEvent& e) { e.CreateSubjects(), e.LoadFirstActiveEvent(); }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        rebuilt.clear();
+        auto e = reload(open->ID);
+        c.load(*e);
+        EXPECT_EQ(rebuilt, c.expected);
+        if (std::string(c.path) != "flag set")
+            EXPECT_FALSE(e->SkipReconcile) << "the flag is left as it was found";
+        EXPECT_EQ(e->ID, open->ID);
+    }
+    rebuilt.clear();
+    TmgrEvent list;
+    list.LoadFromReferenceFlag = false;
+    EXPECT_NE(list.ObjectByLocationAndTime(bar, 46000.7), nullptr);
+    TEvent fresh;
+    fresh.ActivateSubjects(true, false);
+    EXPECT_TRUE(rebuilt.isEmpty()) << "a list's look-up and an event never stored rebuild nothing";
+
+    // Without forecasting in the program the stands still load.
+    EventStockReconcile() = nullptr;
+    auto plain = reload(open->ID);
+    plain->ActivateSubjects(true, false);
+    EXPECT_EQ(plain->Locations->GetCount(), 1);
+    EXPECT_EQ(plain->Stocks, nullptr);
+}
+
+// The company details are options 4, 6 to 12, 14, 15, 13, then 16 to 27;
+// option 5 is none of them.
+TEST_P(EventObjects, CompanyDetailsAreTheirOptionsInTheirOrder) {
+    for (qint32 id = 4; id <= 27; ++id)
+        Exec(QStringLiteral("insert into tblSystemOption (ID, Value, Description) values (%1, 'v%1', 'Option %1')").arg(id));
+    TCompanyDetails details;
+    details.Load();
+    EXPECT_EQ(details.CompanyName(), QStringLiteral("v4"));
+    QStringList read;
+    for (const QString& t : details.Texts)
+        read << t;
+    EXPECT_EQ(read.join(QLatin1Char(',')), QStringLiteral("v4,v6,v7,v8,v9,v10,v11,v12,v14,v15,v13,v16,v17,v18,v19,v20,v21,v22,v23,"
+                                                          "v24,v25,v26,v27"));
+    details.SetCompanyName(QStringLiteral("Kelvo Park's"));
+    details.Texts[10] = QStringLiteral("thirteen");
+    EXPECT_TRUE(details.Save());
+    EXPECT_EQ(SystemOptionValueByID(4), QStringLiteral("Kelvo Park's"));
+    EXPECT_EQ(SystemOptionValueByID(13), QStringLiteral("thirteen"));
+    EXPECT_EQ(SystemOptionValueByID(5), QStringLiteral("v5"));
+    details.Clear();
+    EXPECT_TRUE(details.CompanyName().isEmpty());
+
+    // An option without a row: the others are written, the save says so.
+    Exec(QStringLiteral("delete from tblSystemOption where ID = 27"));
+    SystemOptionRef->MarkForReload();
+    details.Load();
+    EXPECT_TRUE(details.Texts[22].isEmpty());
+    details.SetCompanyName(QStringLiteral("Kelvo"));
+    EXPECT_FALSE(details.Save());
+    EXPECT_EQ(SystemOptionValueByID(4), QStringLiteral("Kelvo"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, EventObjects, DB_ENGINES);
