@@ -350,6 +350,24 @@ void ReconcileEventStockRecords(TEvent& event, TEventType& type, TmgrEventStock&
             o->SetRemoved();
 }
 
+TmgrEventStock* EventStocks(TEvent& event) { return static_cast<TmgrEventStock*>(event.Stocks.get()); }
+
+void InstallEventStockForecasting() {
+    objects::EventStockReconcile() = [](TEvent& event, qint32 departmentID) {
+        if (!event.Stocks)
+            event.Stocks = std::make_unique<TmgrEventStock>(&event);
+        TEventType type;
+        type.DB->DirectorCode = event.DB->DirectorCode;
+        if (event.EventTypeID != 0) {
+            type.ID = event.EventTypeID;
+            type.Load();
+        }
+        ReconcileEventStockRecords(event, type, *EventStocks(event), departmentID);
+    };
+}
+
+void RemoveEventStockForecasting() { objects::EventStockReconcile() = nullptr; }
+
 double CalculatedEstimatedStockUsage(TEvent& event, TEventType& type, qint32 stockID, double attendance) {
     if (type.HistoricalEventGroupID > 0) {
         THistoricalEventGroup& group = type.CreateHistoricalEventGroup();

@@ -12,7 +12,10 @@
 // they are worked out again.
 //
 // An event's forecast list (TmgrEventStock) has no table: it is rebuilt
-// from the event type's per-person list by ReconcileEventStockRecords. The
+// from the event type's per-person list by ReconcileEventStockRecords,
+// which the program runs whenever an event read from the database loads
+// its subjects without SkipReconcile (TEvent::Stocks, through the
+// EventStockReconcile hook that InstallEventStockForecasting fills). The
 // attendance forecast is the event's "Attendance Forecast" value when it has
 // one (eventattribute.h), else the caller's input (TEventStock::Attendance).
 //
@@ -158,6 +161,14 @@ public:
 // copied and manual order cleared, lines of items no longer listed
 // removed. Quantities on hand and on order come in one query.
 void ReconcileEventStockRecords(TEvent& event, TEventType& type, TmgrEventStock& lines, qint32 departmentID = 0);
+// The event's forecast lines (null before its first rebuild).
+TmgrEventStock* EventStocks(TEvent& event);
+// Fills the EventStockReconcile hook: the event's lines rebuilt from its
+// event type (read by ID; an event without one reconciles with a type of
+// no rows, so every supplied item is listed at 0 per person).
+void InstallEventStockForecasting();
+void RemoveEventStockForecasting();
+
 // By the type's historical group when it has one loaded, else attendance x
 // per-person amount.
 double CalculatedEstimatedStockUsage(TEvent& event, TEventType& type, qint32 stockID, double attendance);

@@ -3,6 +3,7 @@
 #include "objects/suites/categorylinks.h"
 #include "objects/suites/customerinstall.h"
 #include "objects/suites/eventattribute.h"
+#include "objects/suites/eventforecast.h"
 #include "objects/suites/eventsuite.h"
 #include "objects/suites/eventtype.h"
 #include "objects/suites/historicaleventgroup.h"
@@ -51,6 +52,10 @@ void RemoveSuiteKinds() {
     RemoveServiceKinds();
 }
 
-void InstallSuitesIntoProgram() { InstallSuiteKinds(); }
+void InstallSuitesIntoProgram() {
+    InstallSuiteKinds();
+    // An event's subject load rebuilds its forecast lines from its type.
+    InstallEventStockForecasting();
+}
 
 } // namespace objects::suites

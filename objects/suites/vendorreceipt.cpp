@@ -13,6 +13,7 @@
 #include "framework/bo/boservices.h"
 #include "framework/db/director.h"
 #include "framework/db/procedures.h"
+#include "objects/events/companydetails.h"
 #include "objects/suites/vending.h"
 #include "objects/venue/commission.h"
 #include "objects/venue/systemoption.h"
@@ -137,7 +138,9 @@ double commissionOf(TBASEObjectDB& db, qint32 group, qint32 vendor, qint32 locat
 } // namespace
 
 void TVendorEventOrder::CreateStringTitle(QStringList& lines, bool withOrderNumber) {
-    const QString company = objects::SystemOptionValueByID(4);
+    objects::TCompanyDetails details;
+    details.Load();
+    const QString company = details.CompanyName();
     lines << QString();
     if (company.size() >= 40)
         lines << company;

@@ -104,6 +104,7 @@ protected:
             event(id, 1, 45000 + id);
     }
     void TearDown() override {
+        RemoveEventStockForecasting();
         SuiteTest::TearDown();
         objects::RemoveEventObjects();
     }
@@ -314,6 +315,51 @@ TEST_P(EventTypeTest, EventForecastLinesAndTheParLevelTransfer) {
     Exec(QStringLiteral("update tblLocationStock set Quantity = 8 where ID = 1"));
     EXPECT_DOUBLE_EQ(CalculatedLocationStockParLevelTransferQuantity(coming, *fresh, 1, pie->ID), 0);
     EXPECT_DOUBLE_EQ(CalculatedEstimatedStockUsage(coming, *fresh, pie->ID, 100), 50);
+}
+
+// With the forecasting installed as the program installs it, an event's
+// plain subject load lists its type's per-person rows with the stock
+// figures; a load that skips reconciling lists nothing; an event without a
+// type lists every supplied item at 0 per person.
+TEST_P(EventTypeTest, AnEventsSubjectLoadBuildsItsForecastLinesFromItsType) {
+    auto pie = item(QStringLiteral("PIE"), 101, 4, QStringLiteral("Pie"));
+    auto cola = item(QStringLiteral("COLA"), 102, 4, QStringLiteral("Cola"));
+    Exec(QStringLiteral("insert into tblEventTypeStock (ID, EventTypeID, StockID, PerPersonAmount) values (1, 1, %1, 0.5)").arg(pie->ID));
+    Exec(QStringLiteral("insert into tblLocationStock (ID, LocationID, StockID, Quantity, QuantityOnOrder) values (1, 1, %1, 4, 2)")
+             .arg(pie->ID));
+    event(20, 1, 46000);
+    event(21, 0, 46001);
+    InstallEventStockForecasting();
+    auto load = [](qint32 id) {
+        auto e = std::make_unique<objects::TEvent>();
+        e->LoadFromReferenceFlag = false;
+        e->ID = id;
+        e->LoadFromDB();
+        return e;
+    };
+
+    auto typed = load(20);
+    typed->ActivateSubjects(true, false);
+    TmgrEventStock* lines = EventStocks(*typed);
+    ASSERT_NE(lines, nullptr);
+    ASSERT_EQ(lines->GetCount(), 2);
+    TEventStock* line = lines->ObjectByStockID(pie->ID);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->Event, typed.get());
+    EXPECT_DOUBLE_EQ(line->PerPersonAmount, 0.5);
+    EXPECT_DOUBLE_EQ(line->TotalQuantityOnHand, 4);
+    EXPECT_DOUBLE_EQ(line->TotalQuantityOnOrder, 2);
+    EXPECT_DOUBLE_EQ(lines->ObjectByStockID(cola->ID)->PerPersonAmount, 0);
+
+    auto skipped = load(20);
+    skipped->ActivateSubjects_SkipReconcile();
+    EXPECT_EQ(EventStocks(*skipped), nullptr);
+
+    auto untyped = load(21);
+    untyped->ActivateSubjects(true, false);
+    ASSERT_NE(EventStocks(*untyped), nullptr);
+    EXPECT_EQ(EventStocks(*untyped)->GetCount(), 2);
+    EXPECT_DOUBLE_EQ(EventStocks(*untyped)->ObjectByStockID(pie->ID)->PerPersonAmount, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, EventTypeTest, DB_ENGINES);
