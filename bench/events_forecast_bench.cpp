@@ -1,7 +1,8 @@
 // Event forecasting and vendor receipts, on SQLite and on the PostgreSQL
 // server of scripts/services (CORVIX_PG_* in the environment):
-//   - an event's forecast list built from its type (ReconcileEventStockRecords:
-//     the type's per-person rows read and reconciled with every supplied
+//   - an event's forecast list built from its type as the program builds it
+//     (TEvent::ReconcileStockRecords through the installed forecasting: the
+//     type read, its per-person rows read and reconciled with every supplied
 //     item, then the stock figures), for a type of 500, 2,000 and 8,000
 //     supplied items and 10 past events of the type, beside raw QSqlQuery
 //     reads of the same rows (the supplied items, the type's rows, the
@@ -54,6 +55,7 @@ struct Site {
         objects::InstallEventObjects();
         objects::suites::RemoveSuiteKinds();
         objects::suites::InstallSuiteKinds();
+        objects::suites::InstallEventStockForecasting();
         ok = global()->Connect();
         for (const char* t : {"tblEvent", "tblEventType", "tblEventTypeStock", "tblStock", "tblLocationStock", "tblEventLocationStock",
                               "tblVendorEventOrder", "tblVendorEventOrderItem", "tblVendorClerk", "tblVendingWorkstation", "tblSale",
@@ -103,6 +105,7 @@ struct Site {
         raw = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("forecast_raw"));
         References(kGlobalDirector).ClearList();
+        objects::suites::RemoveEventStockForecasting();
         objects::suites::RemoveSuiteKinds();
         objects::RemoveEventObjects();
         objects::RemoveStockObjects();
@@ -132,13 +135,9 @@ void BM_ForecastReconcileStockRecords(benchmark::State& state) {
     size_t sink = 0;
     for (auto _ : state) {
         paired.ours(bench::Paired::seconds([&] {
-            objects::suites::TEventType type;
-            type.LoadFromReferenceFlag = false;
-            type.ID = 1;
-            type.LoadFromDB();
-            objects::suites::TmgrEventStock lines(&event);
-            objects::suites::ReconcileEventStockRecords(event, type, lines);
-            sink += size_t(lines.GetCount());
+            event.Stocks.reset();
+            event.ReconcileStockRecords();
+            sink += size_t(objects::suites::EventStocks(event)->GetCount());
         }));
         paired.anchor(bench::Paired::seconds([&] {
             QSqlQuery s(site->raw), r(site->raw), f(site->raw);

@@ -16,6 +16,7 @@
 #include "dataaccess/module.h"
 #include "framework/db/zavaruviager.h"
 #include "objects/events/event.h"
+#include "objects/events/eventlocation.h"
 #include "objects/stock/categorystore.h"
 #include "objects/stock/groupstore.h"
 #include "objects/stock/stockmini.h"
@@ -616,17 +617,24 @@ int32_t DeleteReportListReport(int32_t id) {
 }
 
 int32_t LocationBatchRequestByEvent(int32_t eventLogicalID) {
-    // The logical IDs of the event's stands; an event without stands (or no
-    // such event) gives an empty batch: 0 is no location's logical ID.
-    QStringList ids;
-    auto q = globalinterface().Datasource().Global()->Run(
-        QStringLiteral("select L.LogicalID from tblEventLocation EL join tblEvent E on E.ID = EL.EventID "
-                       "join tblLocation L on L.ID = EL.LocationID where E.LogicalID = ") +
-        QString::number(eventLogicalID) + QStringLiteral(" order by L.LogicalID"));
-    if (q && q->IsSuccessful())
-        for (q->First(); !q->GetEOF(); q->Next())
-            ids << QString::number(q->FieldByName(QStringLiteral("LogicalID")).AsInteger());
-    const QString list = ids.isEmpty() ? QStringLiteral("0") : ids.join(QLatin1Char(','));
+    // The event read with its subjects: its stands, and its forecast lines
+    // rebuilt from its event type. An event without stands (or no such
+    // event) gives an empty batch: 0 is no location's logical ID.
+    QString list = QStringLiteral("0");
+    auto q = globalinterface().Datasource().Global()->Run(QStringLiteral("select min(ID) from tblEvent where LogicalID = ?"),
+                                                          {framework::db::SqlInt(eventLogicalID)});
+    const qint32 id = q && q->IsSuccessful() && !q->IsEmpty() ? q->Field(0).AsInteger() : 0;
+    if (id > 0) {
+        objects::TEvent event;
+        event.LoadFromReferenceFlag = false;
+        event.ID = id;
+        event.LoadFromDB();
+        if (event.DB->IsLoaded()) {
+            event.ActivateSubjects(true, false);
+            if (event.Locations->GetCount() > 0)
+                list = event.Locations->GetLocationLogicalIDList();
+        }
+    }
     return BatchKind("Location").Request(QStringLiteral("LocationBatchRequestByEvent"), &list, false);
 }
 

@@ -1,11 +1,15 @@
 // The running program in SQL mode holds the vending and event-type objects:
 // a vendor's order Pending at an event keeps event stop refusing, closing it
 // posts one sale in the order's transaction, and the event-type batch store
-// serves a set of types with their per-person rows reconciled — on SQLite
-// and on the PostgreSQL server that scripts/services starts.
+// serves a set of types with their per-person rows reconciled, an event's
+// subject load builds its forecast lines while the sale road's look-ups
+// never do — on SQLite and on the PostgreSQL server that scripts/services
+// starts.
 
 #include <gtest/gtest.h>
+#include <cstring>
 #include <memory>
+#include <vector>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
@@ -26,6 +30,7 @@
 #include "objects/stock/stockkinds.h"
 #include "objects/stock/stocktransfer.h"
 #include "objects/suites/eventattribute.h"
+#include "objects/suites/eventforecast.h"
 #include "objects/suites/eventsuite.h"
 #include "objects/suites/eventtype.h"
 #include "objects/suites/multitransfer.h"
@@ -221,6 +226,55 @@ TEST_P(ProgramVending, TheEventTypeStoreServesTypesWithTheirPerPersonRows) {
     type.ActivateSubjects(true, false);
     ASSERT_EQ(type.Stocks->GetCount(), 1);
     EXPECT_EQ(type.Stocks->GetItem(0)->StockID, 401);
+}
+
+// The data-access call that reads an event with its stands rebuilds its
+// forecast from its type; the look-ups of the sale road leave it alone.
+TEST_P(ProgramVending, AnEventsSubjectLoadBuildsItsForecastAndTheSaleRoadNever) {
+    programtest::startInProcess(window);
+    ASSERT_TRUE(objects::EventStockReconcile()) << "the program installs the event forecasting";
+    for (const char* sql : {"update tblEvent set EventTypeID = 1 where ID = 9",
+                            "insert into tblEventLocation (ID, EventID, LocationID) values (1, 9, 101)",
+                            "insert into tblEventTypeStock (ID, EventTypeID, StockID, PerPersonAmount) values (1, 1, 401, 0.25)"})
+        ASSERT_TRUE(director->Run(QString::fromLatin1(sql))->IsSuccessful()) << sql;
+
+    objects::TEvent event;
+    event.LoadFromReferenceFlag = false;
+    event.ID = 9;
+    event.LoadFromDB();
+    event.ActivateSubjects(true, false);
+    objects::suites::TmgrEventStock* lines = objects::suites::EventStocks(event);
+    ASSERT_NE(lines, nullptr);
+    ASSERT_EQ(lines->GetCount(), 1);
+    EXPECT_EQ(lines->GetItem(0)->StockID, 401);
+    EXPECT_DOUBLE_EQ(lines->GetItem(0)->PerPersonAmount, 0.25);
+
+    const auto installed = objects::EventStockReconcile().function();
+    int rebuilt = 0;
+    objects::EventStockReconcile() = [&](objects::TEvent& e, qint32 department) {
+        ++rebuilt;
+        installed(e, department);
+    };
+    const int32_t batch = LocationBatchRequestByEvent(9);
+    std::vector<char> record(10104, '\0');
+    ASSERT_EQ(LocationBatchGet(batch, record.data()), 1);
+    int32_t logicalID = 0;
+    std::memcpy(&logicalID, record.data(), 4);
+    EXPECT_EQ(logicalID, 1) << "the kiosk is the event's stand";
+    EXPECT_EQ(LocationBatchGet(batch, record.data()), 0);
+    LocationBatchClose(batch);
+    EXPECT_EQ(rebuilt, 1) << "the event with its stands and forecast";
+
+    objects::TEvent active;
+    ASSERT_TRUE(active.LoadFirstActiveEventAtLocation(101));
+    ASSERT_TRUE(active.LoadFirstActiveEventAtTill(201));
+    EXPECT_EQ(active.ID, 9);
+    objects::TmgrEvent open;
+    open.Filter.LocationIDList = QStringLiteral("101");
+    open.Load();
+    EXPECT_EQ(open.GetCount(), 1);
+    EXPECT_EQ(rebuilt, 1) << "a look-up of the sale road rebuilds no forecast";
+    objects::EventStockReconcile() = installed;
 }
 
 TEST_P(ProgramVending, TheProgramHoldsAttributesSuitesVendorCategoriesAndMultiLocationTransfers) {
