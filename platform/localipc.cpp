@@ -185,13 +185,24 @@ void LocalEndpoint::onNewConnection() {
         s->setReadBufferSize(frame * std::max(1, limits_.bufferedFrames));
         connections_.insert(s, Connection{{}, clock_.elapsed()});
         connect(s, &QLocalSocket::readyRead, this, [this, s] { onReadyRead(s); });
+        // A sender that wrote more than one turn takes and then went keeps
+        // its connection until the rest has been taken.
         connect(s, &QLocalSocket::disconnected, this, [this, s] {
+            auto it = connections_.find(s);
+            if (it == connections_.end()) return;
+            it->ended = true;
             onReadyRead(s);
-            connections_.remove(s);
-            s->deleteLater();
         });
         if (s->bytesAvailable() > 0) onReadyRead(s);
     }
+}
+
+void LocalEndpoint::finishIfEnded(QLocalSocket* s) {
+    auto it = connections_.find(s);
+    if (it == connections_.end() || !it->ended || s->bytesAvailable() > 0) return;
+    connections_.erase(it);
+    s->disconnect(this);
+    s->deleteLater();
 }
 
 void LocalEndpoint::onReadyRead(QLocalSocket* s) {
@@ -220,7 +231,10 @@ void LocalEndpoint::onReadyRead(QLocalSocket* s) {
             }
         }
         QByteArray& buf = it->buffer;
-        if (buf.size() < localmessage::kHeader) return;
+        if (buf.size() < localmessage::kHeader) {
+            finishIfEnded(s);
+            return;
+        }
         ByteView v(buf);
         const uint32_t kind = v.u32(localmessage::kKind);
         const uint32_t len = v.u32(localmessage::kLength);
@@ -230,6 +244,7 @@ void LocalEndpoint::onReadyRead(QLocalSocket* s) {
         }
         if (buf.size() < localmessage::kHeader + qsizetype(len)) {
             if (s->bytesAvailable() > 0) continue;
+            finishIfEnded(s);
             return;
         }
         QByteArray payload = buf.mid(localmessage::kHeader, len);
@@ -293,10 +308,14 @@ bool LocalSender::send(const QString& windowClass, uint32_t kind, const QList<QB
         while (written && s->bytesToWrite() > 0)
             written = s->waitForBytesWritten(timeoutMs_);
         if (written) return true;
+        // An endpoint that took nothing in the time may have part of the
+        // messages: they are dropped with the connection, never sent twice
+        // or out of order over another.
+        const bool timedOut = s->error() == QLocalSocket::SocketTimeoutError;
         links_.erase(path);
         // A kept connection the endpoint dropped while idle fails on its
         // first write: one fresh connection carries the messages instead.
-        if (!kept) return false;
+        if (!kept || timedOut) return false;
     }
     return false;
 }

@@ -87,11 +87,14 @@ private:
         QByteArray buffer;
         qint64 lastHeardMs = 0;
         qint64 frameStartMs = -1;  // the first byte of the frame not yet whole; -1 between frames
+        bool ended = false;        // the sender has gone; what it wrote is still being taken
     };
     bool startListening();
     void onNewConnection();
     void onReadyRead(QLocalSocket* s);
     void drop(QLocalSocket* s);
+    // Lets go of a connection whose sender has gone once nothing it wrote is left.
+    void finishIfEnded(QLocalSocket* s);
     // Closes silent connections and listens again after an accept failure.
     void watch();
 

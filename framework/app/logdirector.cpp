@@ -72,7 +72,9 @@ public:
 private:
     void run() {
         // The thread's own connections to the viewers, closed with it.
-        platform::LocalSender viewers(1000);
+        // A viewer busy for a while is waited for, up to this long, before
+        // what it has not taken is dropped.
+        platform::LocalSender viewers(5000);
         std::unique_lock lk(mu_);
         for (;;) {
             waiting_ = true;

@@ -117,6 +117,8 @@ TEST(LogDirector, RecordsWrittenWhileTheViewerIsBusyAllArriveInOrder) {
         log.Write("DB", QStringLiteral("line %1").arg(i));
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    // The viewer takes them only now, from its event loop.
+    ASSERT_TRUE(waitFor([&] { return viewer.payloads.size() >= 300; })) << viewer.payloads.size();
     const QStringList lines = viewer.lines(300);
     ASSERT_EQ(lines.size(), 300) << TraceDropped();
     for (int i = 0; i < 300; ++i)

@@ -175,11 +175,14 @@ TEST_F(LocalIpcTest, AKeptConnectionCarriesEveryMessageAndIsMadeAgainAfterTheEnd
     int sent = 0;
     std::thread sender([&] {
         LocalSender s(1000);
-        for (int i = 0; i < 100; ++i)
-            sent += s.send("TfrmMain", 7, {QByteArray::number(2 * i), QByteArray::number(2 * i + 1)}) ? 1 : 0;
+        for (int i = 0; i < 20; ++i) {
+            QList<QByteArray> ten;
+            for (int j = 0; j < 10; ++j) ten.append(QByteArray::number(10 * i + j));
+            sent += s.send("TfrmMain", 7, ten) ? 1 : 0;
+        }
     });
     sender.join();  // no events are taken meanwhile
-    EXPECT_EQ(sent, 100);
+    EXPECT_EQ(sent, 20);
     ASSERT_TRUE(testsupport::waitFor([&] { return got.size() == 200; })) << got.size();
     for (int i = 0; i < 200; ++i)
         ASSERT_EQ(got[i].payload, QByteArray::number(i));
@@ -197,6 +200,27 @@ TEST_F(LocalIpcTest, AKeptConnectionCarriesEveryMessageAndIsMadeAgainAfterTheEnd
     main.close();
     s.prune();
     EXPECT_EQ(s.connections(), 0);
+}
+
+// A sender that writes more frames than one turn takes and goes at once
+// leaves every one of them.
+TEST_F(LocalIpcTest, EveryFrameOfASenderThatHasGoneIsTaken) {
+    LocalEndpoint main("TfrmMain");
+    ASSERT_TRUE(main.listen());
+    attach(main);
+    {
+        QLocalSocket s;
+        s.connectToServer(main.path());
+        ASSERT_TRUE(s.waitForConnected(1000));
+        QByteArray frames;
+        for (int i = 0; i < 200; ++i) frames += encodeLocalMessage(9, QByteArray::number(i));
+        s.write(frames);
+        ASSERT_TRUE(s.waitForBytesWritten(1000));
+        s.disconnectFromServer();
+    }
+    ASSERT_TRUE(testsupport::waitFor([&] { return got.size() == 200; })) << got.size();
+    EXPECT_EQ(got.back().payload, QByteArray("199"));
+    EXPECT_TRUE(testsupport::waitFor([&] { return main.connectionCount() == 0; }));
 }
 
 // A frame trickling in a byte at a time is closed at the frame time-out even
