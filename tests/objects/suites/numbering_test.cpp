@@ -131,6 +131,10 @@ TEST_P(SuiteNumberingTest, TwoProcessesOfFourTakersEachNeverShareANumber) {
                    QStringList{backend() == TBackend::SQLite ? QStringLiteral("SQLite") : QStringLiteral("PostgreSQL"), target,
                                QString::number(customer_->ID)}
                        .join(QLatin1Char(';')));
+        // The worker runs as itself, not as a shard of this run, whose share
+        // of the tests might hold none to set the environment up for.
+        for (const char* v : {"GTEST_SHARD_INDEX", "GTEST_TOTAL_SHARDS", "GTEST_SHARD_STATUS_FILE"})
+            env.remove(QLatin1String(v));
         w.setProcessEnvironment(env);
         w.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         // Any one test, so the environment runs.
