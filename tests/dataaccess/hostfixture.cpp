@@ -110,8 +110,10 @@ TraceViewer::TraceViewer() : p_(std::make_unique<Parts>()) {
     // The library finds the viewer through the same variable.
     p_->hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
     p_->runtime = qgetenv("XDG_RUNTIME_DIR");
+    // The endpoint makes its folder itself, closed to others whatever the
+    // umask: one made here with the umask's mode may be group-writable, and
+    // the endpoint rightly refuses to listen in it.
     qputenv("XDG_RUNTIME_DIR", p_->dir.path().toLocal8Bit());
-    QDir(p_->dir.path()).mkpath(QStringLiteral("corvix"));
     p_->endpoint = std::make_unique<platform::LocalEndpoint>(framework::kTraceWindowClass);
     QObject::connect(p_->endpoint.get(), &platform::LocalEndpoint::messageReceived, [this](quint32, const QByteArray& payload) {
         // dd/mm/yyyy|hh:nn:ss|type|category|text
@@ -119,7 +121,7 @@ TraceViewer::TraceViewer() : p_(std::make_unique<Parts>()) {
         if (f.size() >= 5)
             p_->records.push_back({f[2].toInt(), f[3], f.mid(4).join(QLatin1Char('|'))});
     });
-    EXPECT_TRUE(p_->endpoint->listen());
+    EXPECT_TRUE(p_->endpoint->listen()) << "the trace viewer cannot listen at " << p_->endpoint->path().toStdString();
 }
 
 TraceViewer::~TraceViewer() {
