@@ -266,7 +266,17 @@ void TLogDirector::WriteTimeStamp(const QString& text) {
 }
 
 void TLogDirector::StartLog() { WriteText(QString(), QStringLiteral("** Log started : ") + StoredDateTimeText(NowValue())); }
-void TLogDirector::EndLog() { WriteText(QString(), QStringLiteral("** Log ended : ") + StoredDateTimeText(NowValue())); }
+
+platform::Hook<void()>& HeldLogLinesFlush() {
+    static platform::Hook<void()> hook("framework.heldLogLinesFlush");
+    return hook;
+}
+
+void TLogDirector::EndLog() {
+    if (Active.load(std::memory_order_relaxed))
+        if (auto& flush = HeldLogLinesFlush()) flush();
+    WriteText(QString(), QStringLiteral("** Log ended : ") + StoredDateTimeText(NowValue()));
+}
 
 QString TLogDirector::DateStamp() const {
     int y, m, d;

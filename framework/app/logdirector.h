@@ -32,6 +32,7 @@
 
 #include "framework/common/tpath.h"
 #include "platform/datetime.h"
+#include "platform/hooks.h"
 
 namespace framework {
 
@@ -90,6 +91,11 @@ public:
 bool TraceFlush(int timeoutMs = 5000);
 // Records dropped because the queue was full, since the process started.
 uint64_t TraceDropped();
+
+// Writers above this layer that hold log lines back to write them in
+// batches hand over what they hold when this is called; EndLog calls it
+// before the closing line, so nothing held is lost when the log ends.
+platform::Hook<void()>& HeldLogLinesFlush();
 
 class TLogDirector {
 public:

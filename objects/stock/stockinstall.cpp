@@ -2,6 +2,7 @@
 #include "objects/stock/quantityfamily.h"
 #include "objects/stock/stocktransfer.h"
 
+#include "framework/app/logdirector.h"
 #include "framework/bo/filters.h"
 #include "framework/db/schema.h"
 #include "objects/stock/locationstockmovement.h"
@@ -13,6 +14,7 @@
 #include "objects/stock/stockkinds.h"
 #include "objects/stock/stockpricelevel.h"
 #include "objects/stock/stocksource.h"
+#include "objects/stock/stockunits.h"
 
 using namespace framework::db;
 
@@ -69,6 +71,7 @@ void declareStockTable() {
 
 void InstallStockObjects() {
     declareStockTable();
+    framework::HeldLogLinesFlush() = [] { FlushStockQuantityLog(); };
     rows::DeclareRowTable(rows::StockRecipeSpec());
     rows::DeclareRowTable(rows::UnitSpec());
     InstallStockCategoryKinds();
@@ -100,6 +103,8 @@ void InstallStockObjects() {
 }
 
 void RemoveStockObjects() {
+    FlushStockQuantityLog();
+    framework::HeldLogLinesFlush() = nullptr;
     auto& refs = framework::bo::References(framework::bo::kGlobalDirector);
     for (int i = refs.Count() - 1; i >= 0; --i) {
         TReference* r = refs.GetItem(i);

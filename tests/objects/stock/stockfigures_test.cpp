@@ -190,6 +190,14 @@ TEST_P(StockFiguresTest, QuantityCostLinesReachTheLogInBatches) {
     log.Active = true;
     FlushStockQuantityLog();
     EXPECT_EQ(log.Entries().size(), before + 3 + kStockQuantityLogBatch);
+    // A log that ends before the event loop turns again still gets what
+    // was held, ahead of its closing line.
+    q.CalculatedBaseUnitCost();
+    log.EndLog();
+    const QStringList tail = log.Entries().mid(before + 3 + kStockQuantityLogBatch);
+    ASSERT_EQ(tail.size(), 2) << tail.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(tail[0], QStringLiteral("TStockQuantity|CalculatedBaseUnitCost"));
+    EXPECT_TRUE(tail[1].contains(QStringLiteral("** Log ended : "))) << tail[1].toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, StockFiguresTest, DB_ENGINES);
