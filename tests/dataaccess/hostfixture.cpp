@@ -147,9 +147,8 @@ QStringList TraceViewer::Until(const QString& marker) {
     size_t n = 0;
     for (; n < p_->records.size() && !isMarker(p_->records[n]); ++n)
         before << p_->records[n].category + QLatin1Char('|') + p_->records[n].text;
-    // The marker's own statement line follows it.
-    testsupport::waitFor([&] { return p_->records.size() > n + 1; }, 1000);
-    p_->records.clear();
+    // What came after the marker belongs to the next call.
+    p_->records.erase(p_->records.begin(), p_->records.begin() + qsizetype(std::min(n + 1, p_->records.size())));
     return before;
 }
 
