@@ -2,6 +2,7 @@
 
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <algorithm>
 #include <mutex>
@@ -53,6 +54,14 @@ QByteArray encodeLocalMessage(uint32_t kind, const QByteArray& payload) {
     return out;
 }
 
+namespace {
+QString userTmpFolder() { return QStringLiteral("/tmp/corvix-%1/").arg(::geteuid()); }
+bool folderOverridden() {
+    std::lock_guard lk(folderMu);
+    return !folderOverride.isEmpty();
+}
+} // namespace
+
 QString localEndpointFolder() {
     {
         std::lock_guard lk(folderMu);
@@ -60,7 +69,7 @@ QString localEndpointFolder() {
     }
     QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty()) return QString::fromLocal8Bit(runtime) + QStringLiteral("/corvix/");
-    return QStringLiteral("/tmp/corvix-%1/").arg(::geteuid());
+    return userTmpFolder();
 }
 
 void setLocalEndpointFolder(const QString& folder) {
@@ -69,7 +78,15 @@ void setLocalEndpointFolder(const QString& folder) {
     if (!folderOverride.isEmpty() && !folderOverride.endsWith('/')) folderOverride += '/';
 }
 
-QString localEndpointPath(const QString& windowClass) { return localEndpointFolder() + windowClass; }
+QString localEndpointPath(const QString& windowClass) {
+    const QString path = localEndpointFolder() + windowClass;
+    // A socket address holds a path of at most sun_path less its NUL. A
+    // runtime folder too deep for that would leave the endpoint unable to
+    // listen and every sender unable to connect: both ends take the user's
+    // folder in /tmp instead, by the same rule, so they still meet.
+    if (size_t(QFile::encodeName(path).size()) < sizeof(sockaddr_un{}.sun_path) || folderOverridden()) return path;
+    return userTmpFolder() + windowClass;
+}
 
 LocalEndpoint::LocalEndpoint(const QString& windowClass, QObject* parent)
     : LocalEndpoint(windowClass, LocalEndpointLimits{}, parent) {}
@@ -100,8 +117,8 @@ bool LocalEndpoint::listen() {
 
 bool LocalEndpoint::startListening() {
     if (windowClass_.isEmpty() || windowClass_.contains('/')) return false;
-    if (!safeFolder(localEndpointFolder())) return false;
     const QString p = path();
+    if (!safeFolder(p.left(p.lastIndexOf(QLatin1Char('/'))))) return false;
     if (QFile::exists(p)) {
         QLocalSocket probe;
         probe.connectToServer(p);

@@ -99,7 +99,9 @@ void HostTest::Refuse(const QString& table, const QString& condition) {
 }
 
 struct TraceViewer::Parts {
-    QTemporaryDir dir;
+    // Not under TMPDIR: a test run's TMPDIR lies deep in the build folder,
+    // and a local socket's path has room for 107 bytes only.
+    QTemporaryDir dir{QStringLiteral("/tmp/corvix-trace-XXXXXX")};
     QByteArray runtime;
     bool hadRuntime = false;
     std::unique_ptr<platform::LocalEndpoint> endpoint;

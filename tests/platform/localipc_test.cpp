@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <cstring>
 #include <thread>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocalSocket>
@@ -266,4 +267,38 @@ TEST_F(LocalIpcTest, TricklingFrameTimesOutAndTheOldestIdleConnectionYields) {
     EXPECT_EQ(got[0].kind, 0x8066u);
     EXPECT_TRUE(testsupport::waitFor([&] { return first.state() == QLocalSocket::UnconnectedState; }));
     EXPECT_EQ(second.state(), QLocalSocket::ConnectedState);
+}
+
+// A runtime folder too deep for a socket address: both ends move to the
+// user's folder in /tmp and still meet; a shallow one keeps its own place.
+TEST(LocalEndpointPath, ARuntimeFolderTooDeepForASocketAddressMovesBothEndsToTheUsersTmpFolder) {
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    const QString windowClass = QStringLiteral("TfrmDeep%1").arg(::getpid());
+    const QString deep = runtime.path() + QLatin1Char('/') + QString(120, QLatin1Char('d'));
+    struct Case {
+        QString runtime;
+        QString expectedFolder;
+    } cases[] = {
+        {runtime.path(), runtime.path() + QStringLiteral("/corvix/")},
+        {deep, QStringLiteral("/tmp/corvix-%1/").arg(::geteuid())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.runtime.toStdString());
+        ASSERT_TRUE(QDir().mkpath(c.runtime));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(c.runtime));
+        EXPECT_EQ(localEndpointPath(windowClass), c.expectedFolder + windowClass);
+        LocalEndpoint endpoint(windowClass);
+        ASSERT_TRUE(endpoint.listen());
+        QByteArray got;
+        QObject::connect(&endpoint, &LocalEndpoint::messageReceived, [&](quint32, const QByteArray& p) { got = p; });
+        EXPECT_TRUE(sendLocalMessage(windowClass, 0x8065, "hello"));
+        EXPECT_TRUE(testsupport::waitFor([&] { return !got.isEmpty(); }));
+        EXPECT_EQ(got, QByteArray("hello"));
+    }
+    if (saved.isNull())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", saved);
 }
