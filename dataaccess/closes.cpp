@@ -226,8 +226,11 @@ void TDataAccessModuleInterface::closeAdjustment() {
     try {
         TAdjustmentGroup group;
         TAdjustmentType type;
+        // A group made by the adjustment objects names its type as its
+        // default and counts by its fixed ID; older rows carry both in
+        // columns of their own. Either form posts.
         if (!AdjustmentGroupByMovementTypeID(Movement.type.ID, group) ||
-            !AdjustmentTypeByID(group.Int(QStringLiteral("AdjustmentTypeID")), type)) {
+            !AdjustmentTypeByID(AdjustmentGroupTypeID(group), type)) {
             // Posting without a group would lose the adjustment's meaning.
             SetResult(QStringLiteral("MovementCloseAdjustment Failed - no adjustment group for movement type") +
                           RepInt(Movement.type.ID),
@@ -242,7 +245,7 @@ void TDataAccessModuleInterface::closeAdjustment() {
         TDbTransaction tx(*Datasource().Global());
         auto sheet = LoadStandSheet(Movement.event.ID, Movement.location.ID);
         prepareClosedEventSheet(sheet);
-        const qint32 groupType = group.Int(QStringLiteral("GroupTypeID"));
+        const qint32 groupType = AdjustmentGroupType(group);
         static const char* columns[] = {nullptr, "AdjustMealsQty", "AdjustSpoilageQty", "AdjustInvInQty", "AdjustInvOutQty"};
         for (auto& line : MovementItems) {
             line->row.ID = 0;

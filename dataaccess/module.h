@@ -195,6 +195,8 @@ private:
     std::map<qint32, std::unique_ptr<TStock>> documentStock_;
     void expandRecipe(const TStock& stock, double amount, bool chargeable, bool employeeFilter, int32_t priceLevelID,
                       double totalPrice, int depth);
+    // A line's receipt and the movement's header, as the movement object
+    // writes them (locationstockmovement.h).
     QStringList lineReceipt(const TMovementLine& line) const;
     QStringList receiptHeader() const;
 

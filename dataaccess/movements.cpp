@@ -4,6 +4,7 @@
 #include "dataaccess/module.h"
 #include "framework/db/procedures.h"
 #include "framework/db/zavaruviager.h"
+#include "objects/stock/locationstockmovement.h"
 #include "objects/stock/stocktransfer.h"
 #include "platform/clock.h"
 #include "platform/datetime.h"
@@ -21,22 +22,51 @@ double nowValue() { return platform::toDateTimeValue(platform::clock().now()); }
 
 // ---- receipts -------------------------------------------------------------
 
+namespace {
+// The movement object with what its receipt texts print of the open
+// movement: its type, time, location and till. Every line's receipt names
+// the movement it belongs to, a media line's as well.
+void holdHeader(objects::TLocationStockMovement& m, const TMovementHeader& header) {
+    m.MovementType.ID = header.type.ID;
+    m.MovementType.Description = header.type.Description();
+    m.MoveDate = header.moveDate;
+    m.Location.ID = header.location.ID;
+    m.Location.Description = header.location.Description();
+    m.Till.ID = header.till.ID;
+    m.Till.Description = header.till.Description();
+}
+} // namespace
+
 QStringList TDataAccessModuleInterface::receiptHeader() const {
+    objects::TLocationStockMovement m;
+    holdHeader(m, Movement);
     QStringList l;
-    l << QStringLiteral("Till     : %1 (%2)").arg(Movement.till.DisplayString()).arg(Movement.till.LogicalID());
-    l << QStringLiteral("Location : %1").arg(Movement.location.DisplayString());
-    l << QStringLiteral("Date     : %1")
-             .arg(platform::fromDateTimeValue(Movement.moveDate).toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+    m.WriteReceiptHeader(&l);
     return l;
 }
 
 QStringList TDataAccessModuleInterface::lineReceipt(const TMovementLine& line) const {
-    if (!line.stockLine) {
-        const QString d = line.description.isEmpty() ? line.media.Description().trimmed() : line.description;
-        return {PadRight(d, 24) + PadLeft(QString::number(line.row.Float(QStringLiteral("TotalPrice")), 'f', 2), 10)};
+    objects::TLocationStockMovement m;
+    holdHeader(m, Movement);
+    QStringList l;
+    if (!line.description.isEmpty()) {
+        // A refused line's notice is no item name: cut to a name's width it
+        // would lose the number it reports.
+        m.WriteReceiptHeader(&l);
+        l << line.description << QString();
+        return l;
     }
-    const QString d = line.description.isEmpty() ? line.stock.Description().trimmed() : line.description;
-    return {PadRight(d, 24) + PadLeft(QString::number(line.row.Float(kQuantity), 'f', 2), 10)};
+    if (line.stockLine) {
+        m.Stock.ShortDescription = line.stock.Text(QStringLiteral("ShortDescription"));
+        m.Quantity = line.row.Float(kQuantity);
+    } else {
+        // A payment has no stock: its line names the media and its amount.
+        m.IsStockLine = false;
+        m.Stock.ShortDescription = line.media.Description();
+        m.Quantity = line.row.Float(QStringLiteral("TotalPrice"));
+    }
+    m.WriteReceipt(&l);
+    return l;
 }
 
 // ---- open -----------------------------------------------------------------
@@ -307,6 +337,8 @@ void TDataAccessModuleInterface::closeNormal() {
         return;
     }
     if (OutputProcedure) {
+        // Every line's receipt whole and in order: the writer starts each
+        // receipt on a list of its own.
         QStringList all;
         for (auto& line : MovementItems)
             all << lineReceipt(*line) << QString();

@@ -136,6 +136,58 @@ TEST_P(Closes, AMissingAdjustmentGroupPostsNothingAndSaysSo) {
     EXPECT_EQ(StandLines(), 0);
 }
 
+// Groups as the adjustment objects store them, without the older rows' own
+// type and figure columns: the default type is the type of the adjustments
+// written, the fixed IDs 1 to 4 name the stand-sheet figure, and any other
+// group counts in no figure.
+TEST_P(Closes, AGroupStoredByTheAdjustmentObjectsPostsItsDefaultTypeToItsFixedFigure) {
+    for (const char* sql : {
+             "insert into tblMovementType (ID, Description) values (14, 'Found'), (15, 'Comp')",
+             "insert into tblAdjustmentType (ID, Description, AdjustmentGroupID) values (802, 'Staff meal', 1), "
+             "(803, 'Found', 3), (804, 'Comp', 9)",
+             "insert into tblAdjustmentGroup (ID, Description, DefaultTypeID, MovementTypeID) values "
+             "(1, 'Meals', 802, 13), (3, 'Inventory in', 803, 14), (9, 'Comp', 804, 15)",
+         })
+        Exec(QString::fromLatin1(sql));
+    const char* figures[] = {"AdjustMealsQty", "AdjustSpoilageQty", "AdjustInvInQty", "AdjustInvOutQty"};
+    const struct Case {
+        const char* what;
+        int type;
+        bool replace;
+        double first, second;  // the two counts posted, in base units
+        qint32 adjustmentType; // of both adjustments written
+        double adjusted;       // the second adjustment's quantity
+        double moved[2];       // the movement rows' quantities
+        double sheet[4];       // the four figures afterwards, in the order above
+    } cases[] = {
+        {"meals, added", 13, false, 3, 4, 802, 7, {3, 4}, {7, 0, 0, 0}},
+        {"inventory in, replaced: the difference negated", 14, true, 10, 14, 803, 14, {-10, -4}, {7, 0, 14, 0}},
+        {"a group of no figure", 15, false, 2, 5, 804, 5, {2, 5}, {7, 0, 14, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (double quantity : {c.first, c.second}) {
+            q().MovementOpen3(1, c.type, 1, 0, 0, 0, Day(0.5), c.replace ? 1 : 0);
+            ASSERT_EQ(Id(), 0) << Message().toStdString();
+            q().MovementAddStock(200, quantity);
+            ASSERT_EQ(q().MovementClose(), 0) << Message().toStdString();
+        }
+        const QString adjustments =
+            QStringLiteral("from tblEventLocationStockAdjustment where AdjustmentTypeID = %1").arg(c.adjustmentType);
+        const QString last = QStringLiteral(" order by ID desc limit 1");
+        EXPECT_EQ(Number(QStringLiteral("select count(*) ") + adjustments), 2);
+        EXPECT_DOUBLE_EQ(Real(QStringLiteral("select Quantity ") + adjustments + last), c.adjusted);
+        const QString rows = QStringLiteral("from tblLocationStockMovement where MoveTypeID = %1").arg(c.type);
+        EXPECT_EQ(Number(QStringLiteral("select count(*) ") + rows + QStringLiteral(" and EventID = 701")), 2);
+        EXPECT_DOUBLE_EQ(Real(QStringLiteral("select Quantity ") + rows + QStringLiteral(" order by ID limit 1")),
+                         c.moved[0]);
+        EXPECT_DOUBLE_EQ(Real(QStringLiteral("select Quantity ") + rows + last), c.moved[1]);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_DOUBLE_EQ(Stand(figures[i]), c.sheet[i]) << figures[i];
+    }
+    EXPECT_EQ(StandLines(), 1);
+}
+
 // A count in an event that has ended, whose stand sheet at the location is
 // still empty: the sheet is first made from what moved there during the
 // event (each line starting from the location's previous end count, with

@@ -44,9 +44,58 @@ TEST_P(Movements, SellingUnitsBecomeBaseUnitsInOneRowWithTheHeader) {
     EXPECT_EQ(Number(QStringLiteral("select LocationID from tblLocationStockMovement")), 101);
     EXPECT_EQ(Number(QStringLiteral("select ClerkID from tblLocationStockMovement")), 301);
     EXPECT_EQ(Number(QStringLiteral("select MoveTypeID from tblLocationStockMovement")), 1);
-    // The receipts of the close: the line and an empty line.
+    // The receipts of the close: the line's receipt (after its header) and an empty line.
     ASSERT_FALSE(Received().empty());
-    EXPECT_TRUE(Received().back().first().startsWith(QStringLiteral("Lager")));
+    EXPECT_EQ(Received().back().value(2), QStringLiteral("    Lager                        12"));
+}
+
+// What a close prints is the movement's receipt of each line: the type and
+// time, the location and till, the short description in 20 characters and
+// the quantity right-aligned in ten, an empty line; the normal close adds
+// one more after each line. A payment names its media and its amount.
+TEST_P(Movements, EachLinePrintsTheMovementsReceipt) {
+    Exec(QStringLiteral("insert into tblMovementType (ID, Description) values (3, 'Return')"));
+    const QString sale = QStringLiteral("Stock Movement of type : Sale  12:00, 01-03-2026");
+    const QString bar = QStringLiteral("(Location: Bar   Till: Till One)  ");
+    q().MovementOpen(1, 1, Day(0.5));
+    q().MovementAddStock(100, 2); // two six-packs
+    q().MovementAddStock(200, 1.5);
+    q().MovementAddTransaction(1, 12.5);
+    ASSERT_EQ(q().MovementClose(), 0) << Message().toStdString();
+    ASSERT_FALSE(Received().empty());
+    const auto receipt = [&](const QString& header, const char* item) {
+        return QStringList{header, bar, QLatin1String(item), QString()};
+    };
+    EXPECT_EQ(Received().back(), receipt(sale, "    Lager                        12") + QStringList{QString()} +
+                                     receipt(sale, "    Cola                        1.5") + QStringList{QString()} +
+                                     receipt(sale, "    Cash                       12.5") + QStringList{QString()});
+    // A return prints its quantity negated; the row keeps it as posted.
+    q().MovementOpen(1, 3, Day(0.25));
+    q().MovementAddStock(200, 2);
+    ASSERT_EQ(q().MovementClose(), 0) << Message().toStdString();
+    EXPECT_EQ(Received().back(), receipt(QStringLiteral("Stock Movement of type : Return  06:00, 01-03-2026"),
+                                         "    Cola                         -2") +
+                                     QStringList{QString()});
+    EXPECT_DOUBLE_EQ(Real(QStringLiteral("select Quantity from tblLocationStockMovement where MoveTypeID = 3")), 2.0);
+}
+
+// The closes that post to the stand sheet print each line's receipt on its
+// own, with the quantity the line posted; a refused line and an unknown
+// clerk print the movement's header and their notice whole.
+TEST_P(Movements, ClosesAndNoticesPrintTheMovementsHeader) {
+    const QString bar = QStringLiteral("(Location: Bar   Till: Till One)  ");
+    q().MovementOpen(1, 12, Day(0.5));
+    q().MovementAddClerk(99);
+    ASSERT_FALSE(Received().empty());
+    const QString spoilage = QStringLiteral("Stock Movement of type : Spoilage  12:00, 01-03-2026");
+    EXPECT_EQ(Received().back(), (QStringList{spoilage, bar, QStringLiteral("** INVALID CLERK LOGICAL ID : 99 **")}));
+    q().MovementAddStock(123456, 1);
+    EXPECT_EQ(Received().back(), (QStringList{spoilage, bar, QStringLiteral("** INVALID PLU 123456 **"), QString()}));
+    q().MovementAddStock(200, 10);
+    ASSERT_EQ(q().MovementClose(), 0) << Message().toStdString();
+    // Inventory in, replacing: the line posts the negated difference.
+    EXPECT_EQ(Received().back(),
+              (QStringList{spoilage, bar, QStringLiteral("    Cola                        -10"), QString()}));
 }
 
 TEST_P(Movements, OpenChecksTillLocationAndTypeInOrder) {
