@@ -25,6 +25,17 @@ namespace {
 constexpr qint32 kGenericStockOption = 106;
 const QString kFlagYes = QStringLiteral("Y");
 
+// The ingredient item ids of the recipe's stored rows.
+bool ingredientItemIDs(TQtDatabaseDirector& d, qint32 recipeID, QList<qint32>& out) {
+    out.clear();
+    auto q = d.Run(QStringLiteral("select StockID from tblStockRecipe where ParentStockID = ? order by ID"), {SqlInt(recipeID)});
+    if (!q || !q->IsSuccessful())
+        return false;
+    for (; !q->GetEOF(); q->Next())
+        out << q->Field(0).AsInteger();
+    return true;
+}
+
 QString priceColumn(int level) { return QStringLiteral("PriceLevel%1").arg(level, 2, 10, QLatin1Char('0')); }
 bool corporate() { return framework::AppMgr && framework::AppMgr->GetApplicationType() == framework::atOrvaneCorporate; }
 TdsdZavarUviager* datasource() { return ApplicationDatasource(); }
@@ -353,16 +364,22 @@ TmgrStockStockFamily& TStock::CreateFamilies() {
 
 void TStock::FreeFamilies() { Families.reset(); }
 
-void TStock::Save_Families() {
-    if (!Families)
-        return;
-    Families->Filter.Stock = this;
-    {
-        auto g = Families->LockList();
-        for (const auto& o : Families->GetList())
-            static_cast<TStockStockFamily*>(o.get())->Stock = this;
+bool TStock::Save_Families() {
+    bool saved = true;
+    if (Families) {
+        Families->Filter.Stock = this;
+        {
+            auto g = Families->LockList();
+            for (const auto& o : Families->GetList())
+                static_cast<TStockStockFamily*>(o.get())->Stock = this;
+        }
+        Families->Save();
+        saved = Families->Saved();
     }
-    Families->Save();
+    if (IsRecipe() && Ingredients)
+        for (int k = 0; k < Ingredients->GetCount(); ++k)
+            saved = Ingredients->GetItem(k)->Quantity.Stock->Save_Families() && saved;
+    return saved;
 }
 
 QString TStock::GetMaxCode() {
@@ -407,6 +424,12 @@ void TStock::Save() {
     const bool removed = IsRemoved();
     const qint32 idBefore = ID;
     TDbTransaction transaction(*ds->Global());
+    auto failed = [this] { DB->State = psSaveErr; }; // the scope rolls back
+    // The ingredient items before the save: those that leave the recipe
+    // give back the family links it passed them.
+    QList<qint32> ingredientsBefore;
+    if (idBefore != 0 && !ingredientItemIDs(*ds->Global(), idBefore, ingredientsBefore))
+        return failed();
     if ((StockType == stSupplied || StockType == stOther || IsDeleted) && pending) {
         ds->StoredProc_sp_tblStockRecipe_Delete(idBefore);
         ds->StoredProc_sp_tblStock_ClearLinkChargeable(idBefore);
@@ -421,7 +444,14 @@ void TStock::Save() {
         lines.Add(QStringLiteral("  StockID = ?"), {SqlInt(ID)});
         auto q = DB->ExecuteSQL(lines);
         if (!q || !q->IsSuccessful())
-            return;
+            return failed();
+        q.reset();
+        TSQLStrings notes;
+        notes.Add(QStringLiteral("delete from ") + kStockFamilyRecipeStockTable + QStringLiteral(" where StockID = ?"),
+                  {SqlInt(ID)});
+        q = DB->ExecuteSQL(notes);
+        if (!q || !q->IsSuccessful())
+            return failed();
     }
     if (corporate() && PriceLevels->State() == msChanged) {
         {
@@ -432,8 +462,22 @@ void TStock::Save() {
         PriceLevels->DB->DirectorCode = DB->DirectorCode;
         PriceLevels->Save();
     }
-    if (pending && !removed)
-        Save_Families(); // a removed item's links went with it above
+    if (pending && !removed) {
+        ReconcileRecipeFamilies();
+        if (!Save_Families()) // a removed item's links went with it above
+            return failed();
+    }
+    if (!ingredientsBefore.isEmpty()) {
+        QList<qint32> after;
+        if (!ingredientItemIDs(*ds->Global(), ID, after))
+            return failed();
+        QList<qint32> left;
+        for (qint32 id : ingredientsBefore)
+            if (!after.contains(id) && !left.contains(id))
+                left << id;
+        if (!left.isEmpty() && !TakeBackRecipeFamilyLinks(*ds->Global(), left))
+            return failed();
+    }
     if (pending && CategoryID != LoadedCategoryID) {
         const TStockCategory* category = CategoryByID(CategoryID);
         StockFamilyAddTillUpdate_ByCategory(LoadedCategoryID, CategoryID, category ? category->GroupID : 0);
