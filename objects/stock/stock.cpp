@@ -1,5 +1,7 @@
 #include "objects/stock/stock.h"
 
+#include <algorithm>
+
 #include "framework/app/appmgr.h"
 #include "framework/common/commonconvert.h"
 #include "framework/common/strcon.h"
@@ -737,6 +739,14 @@ void TStockDB::GetWhereFilterSQL(TSQLStrings& lines) {
         lines.Add(QStringLiteral("  (COALESCE(IsDeleted, 'N') = ?)"),
                   {SqlText(f.DeletedFilter == bfFilterYes ? kFlagYes : QStringLiteral("N"))});
     AddBooleanCondition(lines, QStringLiteral("Saleable"), f.SaleableFilter);
+    const QString member = QStringLiteral("( ID in ( select StockID from tblStockFamilyItem where FamilyID = ?) )");
+    if (f.FamiliesAnyOf && f.Family && f.Family2)
+        lines.Add(QStringLiteral("  ( ") + member + QStringLiteral(" OR ") + member + QStringLiteral(" )"),
+                  {SqlInt(f.Family->ID), SqlInt(f.Family2->ID)});
+    else
+        for (const TStockFamily* family : {f.Family, f.Family2})
+            if (family)
+                lines.Add(QStringLiteral("  ") + member, {SqlInt(family->ID)});
 }
 
 void TStockDB::GetOrderSQL(TSQLStrings& lines) {
@@ -829,6 +839,32 @@ void TfltStock::Clear() {
     DeletedFilter = bfFilterNo;
     SaleableFilter = bfUnfiltered;
     QueryLimit = 0;
+    Family = Family2 = nullptr;
+    FamiliesAnyOf = false;
+    members_.clear();
+}
+
+bool TfltStock::MatchFamilies(const TStock& s) const {
+    QList<const TStockFamily*> set;
+    for (const TStockFamily* family : {Family, Family2})
+        if (family)
+            set << family;
+    if (set.isEmpty())
+        return true;
+    auto holds = [&](const TStockFamily* family) {
+        auto found = members_.constFind(family->ID);
+        if (found == members_.constEnd()) {
+            TStockFamily probe;
+            probe.ID = family->ID;
+            const QList<qint32> ids = probe.MemberStockIDs();
+            found = members_.insert(family->ID, QSet<qint32>(ids.begin(), ids.end()));
+        }
+        return found->contains(s.ID);
+    };
+    // With one family set the alternative is that family alone, as in the table.
+    if (FamiliesAnyOf)
+        return std::any_of(set.begin(), set.end(), holds);
+    return std::all_of(set.begin(), set.end(), holds);
 }
 
 bool TfltStock::Matches(const TStock& s) const {
@@ -854,7 +890,7 @@ bool TfltStock::Matches(const TStock& s) const {
     // In memory a barcode matches a whole barcode of the item, exactly.
     if (!Barcode.isEmpty() && !s.Barcodes.ObjectByCode(Barcode))
         return false;
-    return MatchBoolean(DeletedFilter, s.IsDeleted) && MatchBoolean(SaleableFilter, s.Saleable);
+    return MatchBoolean(DeletedFilter, s.IsDeleted) && MatchBoolean(SaleableFilter, s.Saleable) && MatchFamilies(s);
 }
 
 TmgrStock::TmgrStock() {
@@ -867,6 +903,9 @@ TmgrStock::TmgrStock() {
 
 void TmgrStock::LoadFromReferenceObject(const TBASEObject* object) {
     auto* s = dynamic_cast<const TStock*>(object);
+    // A pass over the cache starts at its first item.
+    if (s && s->OwnerManager && s->OwnerManager->ObjectByIndex(0) == s)
+        Filter.BeginPass();
     if (!s || !Filter.Matches(*s))
         return;
     if (Filter.QueryLimit > 0 && GetCount() >= Filter.QueryLimit)

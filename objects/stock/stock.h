@@ -31,6 +31,8 @@
 
 #include <array>
 #include <memory>
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -48,6 +50,7 @@ using namespace framework::bo;
 
 class TmgrStockStockFamily;
 class TmgrStockIngredient;
+class TStockFamily;
 
 inline const QString kStockTable = QStringLiteral("tblStock");
 inline const QString kStockReferenceName = QStringLiteral("STOCK");
@@ -322,7 +325,20 @@ public:
     TBooleanFilter SaleableFilter = bfUnfiltered;
     // Above 0: at most that many rows are read (the engine's limit).
     qint32 QueryLimit = 0;
+    // The item is a member of the family (tblStockFamilyItem); with
+    // FamiliesAnyOf one of the families that are set will do, else each of
+    // them must hold it (not owned).
+    const TStockFamily* Family = nullptr;
+    const TStockFamily* Family2 = nullptr;
+    bool FamiliesAnyOf = false;
     bool Matches(const TStock& s) const;
+    bool MatchFamilies(const TStock& s) const;
+    // The in-memory test reads each family's members once per pass over
+    // the cache; a new pass forgets them.
+    void BeginPass() const { members_.clear(); }
+
+private:
+    mutable QHash<qint32, QSet<qint32>> members_;
 };
 
 class TmgrStock : public TBASEObjectManagerOf<TStock> {
