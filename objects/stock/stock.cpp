@@ -1,5 +1,7 @@
 #include "objects/stock/stock.h"
 
+#include <algorithm>
+
 #include "framework/app/appmgr.h"
 #include "framework/common/commonconvert.h"
 #include "framework/common/strcon.h"
@@ -24,6 +26,17 @@ TmgrStock* StockDynRef = nullptr;
 namespace {
 constexpr qint32 kGenericStockOption = 106;
 const QString kFlagYes = QStringLiteral("Y");
+
+// The ingredient item ids of the recipe's stored rows.
+bool ingredientItemIDs(TQtDatabaseDirector& d, qint32 recipeID, QList<qint32>& out) {
+    out.clear();
+    auto q = d.Run(QStringLiteral("select StockID from tblStockRecipe where ParentStockID = ? order by ID"), {SqlInt(recipeID)});
+    if (!q || !q->IsSuccessful())
+        return false;
+    for (; !q->GetEOF(); q->Next())
+        out << q->Field(0).AsInteger();
+    return true;
+}
 
 QString priceColumn(int level) { return QStringLiteral("PriceLevel%1").arg(level, 2, 10, QLatin1Char('0')); }
 bool corporate() { return framework::AppMgr && framework::AppMgr->GetApplicationType() == framework::atOrvaneCorporate; }
@@ -353,16 +366,22 @@ TmgrStockStockFamily& TStock::CreateFamilies() {
 
 void TStock::FreeFamilies() { Families.reset(); }
 
-void TStock::Save_Families() {
-    if (!Families)
-        return;
-    Families->Filter.Stock = this;
-    {
-        auto g = Families->LockList();
-        for (const auto& o : Families->GetList())
-            static_cast<TStockStockFamily*>(o.get())->Stock = this;
+bool TStock::Save_Families() {
+    bool saved = true;
+    if (Families) {
+        Families->Filter.Stock = this;
+        {
+            auto g = Families->LockList();
+            for (const auto& o : Families->GetList())
+                static_cast<TStockStockFamily*>(o.get())->Stock = this;
+        }
+        Families->Save();
+        saved = Families->Saved();
     }
-    Families->Save();
+    if (IsRecipe() && Ingredients)
+        for (int k = 0; k < Ingredients->GetCount(); ++k)
+            saved = Ingredients->GetItem(k)->Quantity.Stock->Save_Families() && saved;
+    return saved;
 }
 
 QString TStock::GetMaxCode() {
@@ -407,6 +426,12 @@ void TStock::Save() {
     const bool removed = IsRemoved();
     const qint32 idBefore = ID;
     TDbTransaction transaction(*ds->Global());
+    auto failed = [this] { DB->State = psSaveErr; }; // the scope rolls back
+    // The ingredient items before the save: those that leave the recipe
+    // give back the family links it passed them.
+    QList<qint32> ingredientsBefore;
+    if (idBefore != 0 && !ingredientItemIDs(*ds->Global(), idBefore, ingredientsBefore))
+        return failed();
     if ((StockType == stSupplied || StockType == stOther || IsDeleted) && pending) {
         ds->StoredProc_sp_tblStockRecipe_Delete(idBefore);
         ds->StoredProc_sp_tblStock_ClearLinkChargeable(idBefore);
@@ -421,7 +446,14 @@ void TStock::Save() {
         lines.Add(QStringLiteral("  StockID = ?"), {SqlInt(ID)});
         auto q = DB->ExecuteSQL(lines);
         if (!q || !q->IsSuccessful())
-            return;
+            return failed();
+        q.reset();
+        TSQLStrings notes;
+        notes.Add(QStringLiteral("delete from ") + kStockFamilyRecipeStockTable + QStringLiteral(" where StockID = ?"),
+                  {SqlInt(ID)});
+        q = DB->ExecuteSQL(notes);
+        if (!q || !q->IsSuccessful())
+            return failed();
     }
     if (corporate() && PriceLevels->State() == msChanged) {
         {
@@ -432,8 +464,22 @@ void TStock::Save() {
         PriceLevels->DB->DirectorCode = DB->DirectorCode;
         PriceLevels->Save();
     }
-    if (pending && !removed)
-        Save_Families(); // a removed item's links went with it above
+    if (pending && !removed) {
+        ReconcileRecipeFamilies();
+        if (!Save_Families()) // a removed item's links went with it above
+            return failed();
+    }
+    if (!ingredientsBefore.isEmpty()) {
+        QList<qint32> after;
+        if (!ingredientItemIDs(*ds->Global(), ID, after))
+            return failed();
+        QList<qint32> left;
+        for (qint32 id : ingredientsBefore)
+            if (!after.contains(id) && !left.contains(id))
+                left << id;
+        if (!left.isEmpty() && !TakeBackRecipeFamilyLinks(*ds->Global(), left))
+            return failed();
+    }
     if (pending && CategoryID != LoadedCategoryID) {
         const TStockCategory* category = CategoryByID(CategoryID);
         StockFamilyAddTillUpdate_ByCategory(LoadedCategoryID, CategoryID, category ? category->GroupID : 0);
@@ -693,6 +739,14 @@ void TStockDB::GetWhereFilterSQL(TSQLStrings& lines) {
         lines.Add(QStringLiteral("  (COALESCE(IsDeleted, 'N') = ?)"),
                   {SqlText(f.DeletedFilter == bfFilterYes ? kFlagYes : QStringLiteral("N"))});
     AddBooleanCondition(lines, QStringLiteral("Saleable"), f.SaleableFilter);
+    const QString member = QStringLiteral("( ID in ( select StockID from tblStockFamilyItem where FamilyID = ?) )");
+    if (f.FamiliesAnyOf && f.Family && f.Family2)
+        lines.Add(QStringLiteral("  ( ") + member + QStringLiteral(" OR ") + member + QStringLiteral(" )"),
+                  {SqlInt(f.Family->ID), SqlInt(f.Family2->ID)});
+    else
+        for (const TStockFamily* family : {f.Family, f.Family2})
+            if (family)
+                lines.Add(QStringLiteral("  ") + member, {SqlInt(family->ID)});
 }
 
 void TStockDB::GetOrderSQL(TSQLStrings& lines) {
@@ -785,6 +839,32 @@ void TfltStock::Clear() {
     DeletedFilter = bfFilterNo;
     SaleableFilter = bfUnfiltered;
     QueryLimit = 0;
+    Family = Family2 = nullptr;
+    FamiliesAnyOf = false;
+    members_.clear();
+}
+
+bool TfltStock::MatchFamilies(const TStock& s) const {
+    QList<const TStockFamily*> set;
+    for (const TStockFamily* family : {Family, Family2})
+        if (family)
+            set << family;
+    if (set.isEmpty())
+        return true;
+    auto holds = [&](const TStockFamily* family) {
+        auto found = members_.constFind(family->ID);
+        if (found == members_.constEnd()) {
+            TStockFamily probe;
+            probe.ID = family->ID;
+            const QList<qint32> ids = probe.MemberStockIDs();
+            found = members_.insert(family->ID, QSet<qint32>(ids.begin(), ids.end()));
+        }
+        return found->contains(s.ID);
+    };
+    // With one family set the alternative is that family alone, as in the table.
+    if (FamiliesAnyOf)
+        return std::any_of(set.begin(), set.end(), holds);
+    return std::all_of(set.begin(), set.end(), holds);
 }
 
 bool TfltStock::Matches(const TStock& s) const {
@@ -810,7 +890,7 @@ bool TfltStock::Matches(const TStock& s) const {
     // In memory a barcode matches a whole barcode of the item, exactly.
     if (!Barcode.isEmpty() && !s.Barcodes.ObjectByCode(Barcode))
         return false;
-    return MatchBoolean(DeletedFilter, s.IsDeleted) && MatchBoolean(SaleableFilter, s.Saleable);
+    return MatchBoolean(DeletedFilter, s.IsDeleted) && MatchBoolean(SaleableFilter, s.Saleable) && MatchFamilies(s);
 }
 
 TmgrStock::TmgrStock() {
@@ -823,6 +903,9 @@ TmgrStock::TmgrStock() {
 
 void TmgrStock::LoadFromReferenceObject(const TBASEObject* object) {
     auto* s = dynamic_cast<const TStock*>(object);
+    // A pass over the cache starts at its first item.
+    if (s && s->OwnerManager && s->OwnerManager->ObjectByIndex(0) == s)
+        Filter.BeginPass();
     if (!s || !Filter.Matches(*s))
         return;
     if (Filter.QueryLimit > 0 && GetCount() >= Filter.QueryLimit)

@@ -20,14 +20,19 @@
 //
 // Saving (Save) runs in one transaction on this thread's "GLOBAL"
 // connection: the recipe and chargeable-link clean-up before the row, the
-// row (or the soft delete with its family rows), the recipe cost reset
-// after it, and the till updates of a PLU or category change.
+// row (or the soft delete with its family rows), a recipe's families passed
+// down to its ingredient items and taken back from items that left it
+// (stockstockfamily.h), the recipe cost reset after it, and the till
+// updates of a PLU or category change. A part that fails rolls it all back
+// and leaves the companion in psSaveErr.
 //
 // Threads: an object belongs to the thread that uses it; StockRef is a
 // locked manager.
 
 #include <array>
 #include <memory>
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -45,6 +50,7 @@ using namespace framework::bo;
 
 class TmgrStockStockFamily;
 class TmgrStockIngredient;
+class TStockFamily;
 
 inline const QString kStockTable = QStringLiteral("tblStock");
 inline const QString kStockReferenceName = QStringLiteral("STOCK");
@@ -158,7 +164,10 @@ public:
     std::unique_ptr<TmgrStockStockFamily> Families;
     TmgrStockStockFamily& CreateFamilies();
     void FreeFamilies();
-    void Save_Families();
+    // Also saves the families of the ingredient items a recipe holds, down
+    // the objects it holds (a tree: it ends where they end). False when a
+    // membership failed to save.
+    bool Save_Families();
 
     // The cost calculator (mode always after construction).
     std::unique_ptr<TStockCalc> Calc;
@@ -224,6 +233,13 @@ public:
     // The recipes that use the item, then the recipes that use those, each
     // level comma-separated; each recipe is followed once.
     QString GetParentsIDsAsString();
+    // A recipe gives each of its ingredient items (read when not held) the
+    // families it belongs to, and each ingredient that is a recipe passes
+    // its own on in turn; Save_Families stores them. Removed memberships
+    // and removed ingredients pass nothing. An item met again goes on only
+    // with families it has not passed yet, so stored cycles end. Nothing
+    // for other items.
+    void ReconcileRecipeFamilies();
     // The average becomes the calculated base-unit cost; the next write stores it.
     void ResetAverageCost();
     void ResetBaseUnitCost() { BaseUnitCurrentCost = CalculatedBaseUnitCost(); }
@@ -309,7 +325,20 @@ public:
     TBooleanFilter SaleableFilter = bfUnfiltered;
     // Above 0: at most that many rows are read (the engine's limit).
     qint32 QueryLimit = 0;
+    // The item is a member of the family (tblStockFamilyItem); with
+    // FamiliesAnyOf one of the families that are set will do, else each of
+    // them must hold it (not owned).
+    const TStockFamily* Family = nullptr;
+    const TStockFamily* Family2 = nullptr;
+    bool FamiliesAnyOf = false;
     bool Matches(const TStock& s) const;
+    bool MatchFamilies(const TStock& s) const;
+    // The in-memory test reads each family's members once per pass over
+    // the cache; a new pass forgets them.
+    void BeginPass() const { members_.clear(); }
+
+private:
+    mutable QHash<qint32, QSet<qint32>> members_;
 };
 
 class TmgrStock : public TBASEObjectManagerOf<TStock> {

@@ -1,4 +1,5 @@
 #include "objects/stock/stockfamily.h"
+#include "objects/stock/stockstockfamily.h"
 
 #include "framework/app/appmgr.h"
 #include "framework/common/commonconvert.h"
@@ -99,6 +100,11 @@ void registerFamilyProcedures() {
             if (!textArg(a, i).isEmpty())
                 parts << textArg(a, i);
         replaceLinks(c, QStringLiteral("tblStockFamilyStock"), QStringLiteral("StockID"), f, parts.join(QLatin1Char(',')));
+        // A recipe's note goes with its link; a link sent again keeps it.
+        c.Exec(QStringLiteral("delete from ") + kStockFamilyRecipeStockTable +
+                   QStringLiteral(" where StockFamilyID = ? and StockID not in "
+                                  "(select StockID from tblStockFamilyStock where StockFamilyID = ?)"),
+               {SqlInt(f), SqlInt(f)});
         resolveMembers(c, f);
         return TRows{};
     });
@@ -344,7 +350,8 @@ void InstallStockFamilyKind() {
     DeclareStockFamilyTable();
     for (const auto& [table, column] : std::vector<std::pair<const char*, const char*>>{
              {"tblStockFamilyGroup", "GroupID"}, {"tblStockFamilyCategory", "CategoryID"},
-             {"tblStockFamilyFamily", "FamilyID"}, {"tblStockFamilyStock", "StockID"}})
+             {"tblStockFamilyFamily", "FamilyID"}, {"tblStockFamilyStock", "StockID"},
+             {"tblStockFamilyRecipeStock", "StockID"}})
         DeclareTable({QLatin1String(table),
                       {{QStringLiteral("StockFamilyID"), K::Integer, 0}, {QLatin1String(column), K::Integer, 0}}, {}});
     DeclareTable({QStringLiteral("tblStockFamilyItem"),

@@ -5,9 +5,12 @@
 #include <QStandardItem>
 
 #include "framework/common/commonmath.h"
+#include "framework/common/exceptions.h"
 #include "framework/db/appservices.h"
+#include "framework/db/procedures.h"
 #include "framework/db/zavaruviager.h"
 #include "objects/stock/stock.h"
+#include "objects/stock/stockstockfamily.h"
 #include "objects/venue/fieldname.h"
 
 using namespace framework::db;
@@ -28,6 +31,53 @@ QString money(double amount) {
     return QString::number(amount, 'f', 2);
 }
 bool sameID(const TStock* criterion, const TBASEObject* object) { return object && criterion->ID == object->ID; }
+
+// The item's memberships as held, read first when it holds none.
+TmgrStockStockFamily& heldFamilies(TStock& item) { return item.Families ? *item.Families : item.CreateFamilies(); }
+
+// The families of the item's active memberships, in list order.
+QList<const TStockFamily*> activeFamilies(TStock& item) {
+    TmgrStockStockFamily& families = heldFamilies(item);
+    QList<const TStockFamily*> out;
+    auto g = families.LockList();
+    for (const auto& o : families.GetList()) {
+        auto* m = static_cast<TStockStockFamily*>(o.get());
+        if (!m->IsRemoved() && m->Family.ID != 0)
+            out << &m->Family;
+    }
+    return out;
+}
+
+// Family ids an item id has passed to its ingredients in this walk.
+using TPassedFamilies = QHash<qint32, QSet<qint32>>;
+
+void reconcileRecipeFamilies(TStock& recipe, TPassedFamilies& passed) {
+    if (!recipe.IsRecipe())
+        return;
+    const QList<const TStockFamily*> families = activeFamilies(recipe);
+    if (recipe.ID != 0) {
+        QSet<qint32> ids;
+        for (const TStockFamily* f : families)
+            ids.insert(f->ID);
+        const auto met = passed.constFind(recipe.ID);
+        if (met != passed.constEnd() && met->contains(ids))
+            return;
+        passed[recipe.ID].unite(ids);
+    }
+    TmgrStockIngredient& ingredients = recipe.GetIngredients();
+    QList<TStock*> items;
+    for (int k = 0; k < ingredients.GetCount(); ++k)
+        if (TStockIngredient* i = ingredients.GetItem(k); !i->IsRemoved() && i->Quantity.Stock->ID != 0)
+            items << i->Quantity.Stock.get();
+    for (const TStockFamily* family : families)
+        for (TStock* item : items)
+            if (heldFamilies(*item).JoinByRecipe(*family)) {
+                item->SetChanged();
+                ingredients.SetChanged();
+            }
+    for (TStock* item : items)
+        reconcileRecipeFamilies(*item, passed);
+}
 } // namespace
 
 // ---- TStockIngredient ------------------------------------------------------
@@ -61,6 +111,37 @@ void TStockIngredient::Clear() {
 }
 
 QString TStockIngredient::DisplayString() const { return Quantity.Stock->Description; }
+
+void TStockIngredient::Save_ParentFamilies() {
+    if (!ParentStock)
+        return;
+    try {
+        TdsdZavarUviager* ds = ApplicationDatasource();
+        if (!ds || !ds->Global())
+            throw framework::Exception(QStringLiteral("no back office"));
+        TDbTransaction transaction(*ds->Global());
+        TStock& item = *Quantity.Stock;
+        const QList<const TStockFamily*> families = activeFamilies(*ParentStock);
+        for (const TStockFamily* family : families)
+            heldFamilies(item).JoinByRecipe(*family);
+        if (!families.isEmpty()) {
+            TmgrStockStockFamily& own = *item.Families;
+            own.SetChanged();
+            own.Filter.Stock = &item;
+            {
+                auto g = own.LockList();
+                for (const auto& o : own.GetList())
+                    static_cast<TStockStockFamily*>(o.get())->Stock = &item;
+            }
+            own.Save();
+            if (!own.Saved())
+                throw framework::Exception(QStringLiteral("membership not saved"));
+        }
+        transaction.Commit();
+    } catch (const std::exception&) {
+        throw framework::Exception(QStringLiteral("Error adding ingredient to parent families."));
+    }
+}
 
 // ---- TStockIngredientDB ----------------------------------------------------
 
@@ -298,6 +379,11 @@ bool TStock::IsOtherRecipeIngredient(const TStock* recipe) {
     m.Filter.Stock = this;
     m.Filter.NotParentStock = recipe;
     return m.LoadCount() > 0;
+}
+
+void TStock::ReconcileRecipeFamilies() {
+    TPassedFamilies passed;
+    reconcileRecipeFamilies(*this, passed);
 }
 
 QString TStock::GetParentsIDsAsString() {

@@ -46,6 +46,10 @@ public:
     void Clear() override;
     QString DisplayString() const override;
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    // The ingredient item joins every family the recipe belongs to and its
+    // memberships are saved, in one transaction. Nothing without a recipe;
+    // any failure raises "Error adding ingredient to parent families.".
+    void Save_ParentFamilies();
 };
 
 class TStockIngredientDB : public TFieldListObjectDB {

@@ -12,17 +12,28 @@
 // member only through a group, category or family link. The members
 // themselves change when the back office next resolves the family's links.
 //
+// A recipe passes its families down to its ingredients (the memberships it
+// adds are marked ByRecipe). A direct link such a membership inserts is
+// noted in tblStockFamilyRecipeStock as the recipe's: when the item stops
+// being an ingredient of every recipe that holds the family, the link goes
+// again (TakeBackRecipeFamilyLinks). A link the item had before, or that an
+// editor gives it afterwards, is the item's own and stays.
+//
 // Threads: as bobject.h; the list locks itself.
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
 #include "objects/stock/stockfamily.h"
 
+namespace framework::db { class TQtDatabaseDirector; }
+
 namespace objects {
 
 using namespace framework::bo;
 
 inline const QString kStockFamilyItemTable = QStringLiteral("tblStockFamilyItem");
+// (StockFamilyID, StockID): direct links that a recipe gave an ingredient.
+inline const QString kStockFamilyRecipeStockTable = QStringLiteral("tblStockFamilyRecipeStock");
 
 class TStockStockFamily : public TBASEObject {
 public:
@@ -31,8 +42,11 @@ public:
     // (not owned).
     TBASEObject* Stock = nullptr;
     TStockFamily Family;
+    // Added or restored because a recipe holding the family uses the item.
+    bool ByRecipe = false;
     void Assign(const TBASEObject* source) override;
     void Clear() override;
+    // A statement that fails leaves the companion in psSaveErr.
     void Save() override;
     QString DisplayString() const override { return Family.Description; }
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
@@ -76,6 +90,22 @@ public:
         Load();
         return nullptr;
     }
+    // Adds a membership of the family for the filter's stock, or restores a
+    // removed one, marked ByRecipe; false when an active one was there.
+    bool JoinByRecipe(const TStockFamily& family);
+    // True when no membership's last save failed.
+    bool Saved();
 };
+
+// The links that recipes gave these items and that no recipe holding the
+// family still justifies go, with their notes; call after the recipe rows
+// are written, on the connection whose transaction holds them. For each
+// family concerned the items the family holds of its own (direct links it
+// did not get from a recipe, items of its categories and groups) are
+// followed down the recipe rows; a recipe-given link that is not reached
+// goes. False when a statement failed.
+bool TakeBackRecipeFamilyLinks(framework::db::TQtDatabaseDirector& director, const QList<qint32>& stockIDs);
+// The same for one family (after a link of it went).
+bool TakeBackRecipeFamilyLinksOf(framework::db::TQtDatabaseDirector& director, qint32 familyID);
 
 } // namespace objects

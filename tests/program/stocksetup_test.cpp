@@ -50,7 +50,8 @@ TEST(StockSetup, SetUpBackOfficeCreatesTheStockTables) {
         EXPECT_LT(recipe.indexOf(QStringLiteral("IngredientStockID")), 0);
         EXPECT_LT(stock.indexOf(QStringLiteral("Code")), stock.indexOf(QStringLiteral("PLU")));
         for (const char* table : {"tblCategory", "tblGroup", "tblStockRecipe", "tblStockFamilyStock", "tblStockPriceLevel",
-                                  "tblCategoryModifier", "tblStockFamilyItem", "tblEmployeeSaleTransaction"})
+                                  "tblCategoryModifier", "tblStockFamilyItem", "tblStockFamilyRecipeStock",
+                                  "tblEmployeeSaleTransaction"})
             EXPECT_TRUE(db.tables().contains(QLatin1String(table), Qt::CaseInsensitive)) << table;
         EXPECT_GE(db.record(QStringLiteral("tblCategory")).indexOf(QStringLiteral("Link2Type")), 0);
     }

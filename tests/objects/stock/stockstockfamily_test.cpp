@@ -112,6 +112,67 @@ TEST_P(MembershipTest, ListsNarrowByFamilyAndStockAndFindADepartmentsFamily) {
     EXPECT_EQ(copy.Families->GetItem(1)->Stock, &copy);
 }
 
+TEST_P(MembershipTest, StockListsNarrowByOneOrTwoFamiliesOnBothPaths) {
+    TStockCategory beer;
+    beer.LogicalID = 1;
+    beer.Description = QStringLiteral("Beer");
+    beer.Save();
+    auto ale = storeItem(QStringLiteral("ALE"), 1, beer.ID);
+    auto cola = storeItem(QStringLiteral("COLA"), 2);
+    auto tea = storeItem(QStringLiteral("TEA"), 3);
+    auto water = storeItem(QStringLiteral("WATER"), 4);
+    auto bar = family(QStringLiteral("Bar"), 4, QString::number(beer.ID), QString::number(tea->ID));
+    auto kiosk = family(QStringLiteral("Kiosk"), 6, QString(), QStringLiteral("%1,%2").arg(cola->ID).arg(tea->ID));
+
+    const struct {
+        TStockFamily* first;
+        TStockFamily* second;
+        bool anyOf;
+        QStringList codes;
+    } cases[] = {
+        {bar.get(), nullptr, false, {"ALE", "TEA"}},
+        {nullptr, kiosk.get(), false, {"COLA", "TEA"}},
+        {bar.get(), kiosk.get(), false, {"TEA"}},
+        {bar.get(), kiosk.get(), true, {"ALE", "COLA", "TEA"}},
+        // One family set with the alternative on: that family alone.
+        {nullptr, kiosk.get(), true, {"COLA", "TEA"}},
+        {nullptr, nullptr, true, {"ALE", "COLA", "TEA", "WATER"}},
+    };
+    StockRef->MarkForReload();
+    for (bool fromDB : {false, true})
+        for (const auto& c : cases) {
+            TmgrStock m;
+            m.LoadFromReferenceFlag = !fromDB;
+            m.Filter.Family = c.first;
+            m.Filter.Family2 = c.second;
+            m.Filter.FamiliesAnyOf = c.anyOf;
+            m.Load();
+            QStringList codes;
+            for (const auto& o : m.GetList())
+                codes << static_cast<TStock*>(o.get())->Code;
+            codes.sort();
+            EXPECT_EQ(codes, c.codes) << fromDB << " " << c.anyOf << " " << codes.join(',').toStdString();
+        }
+
+    // A list loaded again sees the members as they are then.
+    for (bool fromDB : {false, true}) {
+        TmgrStock m;
+        m.LoadFromReferenceFlag = !fromDB;
+        m.Filter.Family = kiosk.get();
+        m.Load();
+        EXPECT_EQ(m.GetCount(), 2) << fromDB;
+        kiosk->StockIDs = QString::number(water->ID);
+        kiosk->LinksChanged = true;
+        kiosk->Save();
+        m.Reload();
+        ASSERT_EQ(m.GetCount(), 1) << fromDB;
+        EXPECT_EQ(m.GetItem(0)->Code, QStringLiteral("WATER")) << fromDB;
+        kiosk->StockIDs = QStringLiteral("%1,%2").arg(cola->ID).arg(tea->ID);
+        kiosk->LinksChanged = true;
+        kiosk->Save();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, MembershipTest, DB_ENGINES);
 
 } // namespace
