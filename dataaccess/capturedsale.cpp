@@ -13,6 +13,7 @@
 #include "framework/db/director.h"
 #include "framework/db/procedures.h"
 #include "framework/db/zavaruviager.h"
+#include "objects/stock/stock.h"
 #include "objects/stock/stockkinds.h"
 #include "objects/suites/sale.h"
 #include "dataaccess/venueaccess.h"
@@ -618,9 +619,10 @@ QString lookUp(const QString& sql, qint32 key, const QString& column) {
     auto q = d->Global()->Run(sql, {SqlInt(key)});
     return q && q->IsSuccessful() && !q->IsEmpty() ? q->FieldByName(column).AsString().trimmed() : QString();
 }
-QString stockDescription(qint32 plu) {
-    return lookUp(QStringLiteral("select ShortDescription from tblStock where PLU = ?"), plu, QStringLiteral("ShortDescription"));
-}
+// Through the dynamic stock reference: loaded at its first use, read again
+// when an item is saved here or the table-state check finds tblStock
+// changed by another program.
+QString stockDescription(qint32 plu) { return objects::StockDescriptionByPLU(plu, true).trimmed(); }
 QString mediaDescription(qint32 media) {
     return lookUp(QStringLiteral("select Description from tblMedia where LogicalID = ?"), media, QStringLiteral("Description"));
 }

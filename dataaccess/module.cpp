@@ -15,6 +15,9 @@
 #include "framework/db/procedures.h"
 #include "framework/db/schema.h"
 #include "framework/db/zavaruviager.h"
+#include "objects/events/event.h"
+#include "objects/stock/stockinstall.h"
+#include "objects/suites/eventforecast.h"
 #include "objects/suites/suiteinstall.h"
 #include "objects/venue/clerkclock.h"
 #include "objects/venue/systemoption.h"
@@ -100,6 +103,48 @@ void installLayer() {
         return TWorkstationRow{found.id, found.languageID};
     };
 }
+
+// The stock-figure lines of an event's forecast as the trace shows them:
+// "stock ID:per-person amount", in list order.
+QString forecastLines(objects::TEvent& event) {
+    QStringList lines;
+    if (objects::suites::TmgrEventStock* stocks = objects::suites::EventStocks(event)) {
+        auto g = stocks->LockList();
+        for (const auto& o : stocks->GetList()) {
+            const auto* line = static_cast<const objects::suites::TEventStock*>(o.get());
+            if (!o->IsRemoved())
+                lines << QString::number(line->StockID) + QLatin1Char(':') + QString::number(line->PerPersonAmount);
+        }
+    }
+    return lines.join(QLatin1Char(','));
+}
+
+// What the module's calls need of the objects' own start-up beyond the
+// kinds: the event forecasting an event's subject load runs. (The stock
+// kinds bring the stock objects whole, among them the dynamic stock
+// reference the PLU description look-up reads.) The library links the
+// objects folders in a copy of its own, so the program's start-up fills the
+// program's copy and never this one, and this never the program's. Each
+// Initialize installs it afresh and removeObjectServices undoes it with the
+// stock objects, so nothing cached from one back office serves the next
+// and a host that finalises and unloads the library leaves none of it.
+void installObjectServices() {
+    objects::suites::InstallEventStockForecasting();
+    // Each rebuild is traced, so a host can see what an event's load built
+    // (and that the sale road's look-ups build nothing).
+    const auto rebuild = objects::EventStockReconcile().function();
+    objects::EventStockReconcile() = [rebuild](objects::TEvent& event, qint32 departmentID) {
+        rebuild(event, departmentID);
+        globalinterface().Log(QStringLiteral("ReconcileStockRecords : EventID=%1 StockLines=%2")
+                                  .arg(event.ID)
+                                  .arg(forecastLines(event)));
+    };
+}
+
+void removeObjectServices() {
+    objects::suites::RemoveEventStockForecasting();
+    objects::RemoveStockObjects();
+}
 } // namespace
 
 bool TDataAccessModuleInterface::Initialized() const { return framework::AppMgr != nullptr && ApplicationDatasource(); }
@@ -121,6 +166,7 @@ bool TDataAccessModuleInterface::Initialize() {
         framework::AppMgr->ApplicationName = QStringLiteral("Data Access Module");
         framework::AppMgr->AuthorName = QStringLiteral("Corvix");
         installLayer();
+        installObjectServices();
         // The database layer keeps its own services here: its boxes go to the
         // standard error and its questions answer Cancel, so a host's thread
         // (the program's main thread among them) never waits on a dialog.
@@ -133,6 +179,7 @@ bool TDataAccessModuleInterface::Initialize() {
         // A module without its connection serves nothing: it stays
         // uninitialised, so the host may try again.
         SetResult(QStringLiteral("Initialization Failed."), rInitFailed);
+        removeObjectServices();
         objects::suites::RemoveSuiteKinds();
         objects::RemoveVenueKinds();
         framework::FreeAppMgr();
@@ -169,6 +216,8 @@ void TDataAccessModuleInterface::Finalize() {
     Handler.Pending.clear();
     Handler.WorkstationID = 0;
     Handler.ErrorCode = 0;
+    // The cached stock items and the forecasting belong to this back office.
+    removeObjectServices();
     objects::suites::RemoveSuiteKinds();
     objects::RemoveVenueKinds();
     framework::FreeAppMgr();

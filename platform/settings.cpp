@@ -21,8 +21,9 @@
 //   Amount=currency:125000        (int64 in units of 1/10000)
 //   Rate=double:0.125
 //
-// Value names and texts escape '\' as "\\", line breaks as "\n" / "\r", and
-// in names '=' as "\=". A key is written as given between '[' and the last
+// Value names and texts escape '\' as "\\", line breaks as "\n" / "\r", the
+// NUL character (an encrypted password's text may hold one) as "\0", and in
+// names '=' as "\=". A key is written as given between '[' and the last
 // ']'. Lines that do not parse are skipped, so a damaged entry reads as
 // missing instead of spoiling the whole store. Keys and value names compare
 // without regard to case, as registry names do; the case first written is
@@ -87,6 +88,7 @@ QString escape(const QString& s, bool name) {
         if (c == '\\') out += QLatin1String("\\\\");
         else if (c == '\n') out += QLatin1String("\\n");
         else if (c == '\r') out += QLatin1String("\\r");
+        else if (c == QChar(0)) out += QLatin1String("\\0");
         else if (name && c == '=') out += QLatin1String("\\=");
         else out += c;
     }
@@ -107,6 +109,7 @@ bool splitLine(const QString& line, QString& name, QString& value) {
             QChar n = line[++i];
             if (n == 'n') *target += '\n';
             else if (n == 'r') *target += '\r';
+            else if (n == '0') *target += QChar(0);
             else *target += n;
         } else if (inName && c == '=') {
             inName = false;

@@ -6,6 +6,7 @@
 #include <QLocale>
 
 #include "tests/dataaccess/hostfixture.h"
+#include "tests/support/waitfor.h"
 
 namespace hosttest {
 namespace {
@@ -256,6 +257,46 @@ TEST_P(Sales, TheDetailedReceiptLinesAndTheSummary) {
     const QString none = QString(summary).replace(QStringLiteral("<NORECEIPT/><DETAILED/>"), QStringLiteral("<NORECEIPT/> <DETAILED/>"));
     ASSERT_EQ(q().XMLSaleReceipt(none.toLatin1().constData(), receiptOut), 1);
     EXPECT_FALSE(lastReceipt.lines.join(QLatin1Char('|')).contains(QStringLiteral("Lager"))) << "no receipt lines";
+}
+
+// The receipt names each item as the dynamic stock reference holds it: the
+// items as they were at its first use, read again when the back office's
+// table state says another program saved one (checked at most every five
+// seconds) or at once when the library itself saves one.
+TEST_P(Sales, TheReceiptsItemNamesComeFromTheDynamicStockReference) {
+    // The name line of a detailed receipt of two of the item of that PLU.
+    auto name = [&](int plu) {
+        const QString sale = Packet(SaleAttributes(60), QStringLiteral("<SALEITEM StockID=\"%1\" Price=\"800\" Quantity=\"2\"/>").arg(plu),
+                                    QStringLiteral("<SALETRANSACTION MediaID=\"1\" Amount=\"800\"/>"), QStringLiteral("<DETAILED/>"));
+        lastReceipt = {};
+        EXPECT_EQ(q().XMLSaleReceipt(sale.toLatin1().constData(), receiptOut), 1) << Message().toStdString();
+        return lastReceipt.lines.size() > 1 ? lastReceipt.lines[1].trimmed() : QStringLiteral("<no item line>");
+    };
+    EXPECT_EQ(name(100), QStringLiteral("Lager"));
+
+    // A row changed behind the back office's table state is not read: the
+    // look-up takes the item from the reference, not from the table.
+    Exec(QStringLiteral("update tblStock set ShortDescription = 'Pils' where ID = 401"));
+    EXPECT_EQ(name(100), QStringLiteral("Lager"));
+
+    // Another program saves a new item and marks the table: the next check,
+    // five seconds after the last, finds the mark newer than the load.
+    Exec(QStringLiteral("insert into tblStock (ID, PLU, Description, ShortDescription, StockType, DataInputUnitType, "
+                        "SellingUnitType, StockUnitBaseQty, TransferUnitBaseQty, TotalQuantityOnHand, TotalQuantityOnOrder) "
+                        "values (408, 700, 'Stout', 'Stout', 'S', 'B', 'B', 1, 1, 0, 0)"));
+    if (Number(QStringLiteral("select count(*) from tblTABLESTATES where TableName = 'tblStock'")) == 0)
+        Exec(QStringLiteral("insert into tblTABLESTATES (TableName, KeyValue) values ('tblStock', 1)"));
+    Exec(QStringLiteral("update tblTABLESTATES set LastUpdate = %1 where TableName = 'tblStock'").arg(db_->Dialect().ServerTime()));
+    EXPECT_TRUE(testsupport::waitFor([&] { return name(100) == QLatin1String("Pils"); }, 15000)) << "never read again";
+    EXPECT_EQ(name(700), QStringLiteral("Stout"));
+
+    // The library's own save has the reference read again at once: the
+    // changed item shows, and the deleted one is no longer held (a PLU
+    // without a name prints as the number).
+    Exec(QStringLiteral("update tblStock set ShortDescription = 'Bock' where ID = 401"));
+    ASSERT_EQ(q().StockDelete(408), 1) << Message().toStdString();
+    EXPECT_EQ(name(100), QStringLiteral("Bock"));
+    EXPECT_EQ(name(700), QStringLiteral("PLU 700"));
 }
 
 // What the sale receipt thread reads of a packet, as its procedure copies it.

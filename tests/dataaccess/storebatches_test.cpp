@@ -237,6 +237,82 @@ TEST_P(StoreBatches, AnEventsLocationBatchHoldsItsStandsOnly) {
     EXPECT_TRUE(Keys("Location", request(99), TIOLocation::Size).empty()) << "no such event";
 }
 
+// The stock lines of the rebuilds the library traced ("stock:amount" by
+// stock ID), one map per rebuild of the event.
+std::vector<std::map<int, double>> Rebuilds(const QStringList& lines, int eventID) {
+    const QString head = QStringLiteral("TDataAccessModuleInterface|ReconcileStockRecords : EventID=%1 StockLines=").arg(eventID);
+    std::vector<std::map<int, double>> out;
+    for (const QString& l : lines) {
+        if (!l.startsWith(head))
+            continue;
+        std::map<int, double> stock;
+        for (const QString& entry : l.mid(head.size()).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            stock[entry.section(QLatin1Char(':'), 0, 0).toInt()] = entry.section(QLatin1Char(':'), 1).toDouble();
+        out.push_back(stock);
+    }
+    return out;
+}
+
+// Reading an event with its stands rebuilds its forecast from its event
+// type: the type's per-person rows, and a row of 0 for every other supplied
+// item (the combo is a recipe and the service no stock). The sale road's
+// look-up of the same event rebuilds nothing.
+TEST_P(StoreBatches, AnEventsLocationBatchRebuildsItsForecastFromItsType) {
+    for (const char* sql : {"insert into tblEventType (ID, Code, Description, HistoricalEventGroupID, IsDefault) values "
+                            "(1, 'HM', 'Home match', 0, 'Y')",
+                            "insert into tblEventTypeStock (ID, EventTypeID, StockID, PerPersonAmount) values "
+                            "(1, 1, 401, 0.25), (2, 1, 402, 0.5)",
+                            "update tblEvent set EventTypeID = 1 where ID = 701"})
+        Exec(QString::fromLatin1(sql));
+    TraceViewer trace;
+    trace.Until(QStringLiteral("m0"));
+    auto request = q().fn<int32_t (*)(int32_t)>("LocationBatchRequestByEvent");
+    const int32_t batch = request(1);
+    EXPECT_EQ(Id(), 0) << Message().toStdString();
+    EXPECT_EQ(Keys("Location", batch, TIOLocation::Size), (std::vector<int32_t>{1}));
+    const auto rebuilt = Rebuilds(trace.Until(QStringLiteral("m1")), 701);
+    ASSERT_EQ(rebuilt.size(), 1u) << "one rebuild for the one read";
+    EXPECT_EQ(rebuilt[0], (std::map<int, double>{{401, 0.25}, {402, 0.5}, {404, 0}, {405, 0}, {407, 0}}));
+
+    // A type row removed since: the next read lists the item at 0, as every
+    // other supplied item without a row.
+    Exec(QStringLiteral("delete from tblEventTypeStock where ID = 2"));
+    request(1);
+    const auto again = Rebuilds(trace.Until(QStringLiteral("m2")), 701);
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].at(402), 0);
+    EXPECT_EQ(again[0].at(401), 0.25);
+
+    const QString sale = QStringLiteral(
+        "<DATAPACKET><PARAMETERS></PARAMETERS><SALEDATA><SALE SaleID=\"51\" TillID=\"1\" LocationID=\"1\" "
+        "SaleDate=\"46082.5\" ClerkID=\"5\"><SALEITEMDATA><SALEITEM StockID=\"100\" Price=\"700\" Quantity=\"2\"/>"
+        "</SALEITEMDATA><SALETRANSACTIONDATA><SALETRANSACTION MediaID=\"1\" Amount=\"700\"/></SALETRANSACTIONDATA>"
+        "</SALE></SALEDATA></DATAPACKET>");
+    EXPECT_EQ(q().XMLSaleAdd(sale.toLatin1().constData()), 0) << Message().toStdString();
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = 51")), 1);
+    EXPECT_TRUE(Rebuilds(trace.Until(QStringLiteral("m3")), 701).empty()) << "a sale at the event's stand rebuilds no forecast";
+}
+
+// Initialize after Finalize starts the forecasting afresh: one rebuild per
+// read, however often the host started the library.
+TEST_P(StoreBatches, TheForecastingIsInstalledOnceForEachStart) {
+    auto request = q().fn<int32_t (*)(int32_t)>("LocationBatchRequestByEvent");
+    for (int start = 1; start <= 3; ++start) {
+        SCOPED_TRACE(start);
+        q().Finalize();
+        ASSERT_TRUE(q().Initialize()) << Message().toStdString();
+        EXPECT_FALSE(q().Initialize()) << "a second Initialize installs nothing";
+        TraceViewer trace;
+        trace.Until(QStringLiteral("m0"));
+        request(1);
+        EXPECT_EQ(Rebuilds(trace.Until(QStringLiteral("m1")), 701).size(), 1u);
+    }
+    q().Finalize();
+    EXPECT_EQ(request(1), 0) << "a finalised library reads no event";
+    EXPECT_EQ(Id(), 1001);
+    ASSERT_TRUE(q().Initialize()) << Message().toStdString();
+}
+
 TEST_P(StoreBatches, ASeatAssignmentHandsOutItsRangesAfterItsGet) {
     Exec(QStringLiteral("insert into tblSeatAssignment (ID, Description, SeatEnabled, RowEnabled, SectionEnabled, "
                         "SectionLength, SectionDescription) values (61, 'Stand A', 'Y', 'N', 'Y', 3, 'Block')"));

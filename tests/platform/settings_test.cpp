@@ -57,6 +57,20 @@ TEST_P(SettingsTest, TypedValuesRoundTripAndWrongTypeReadsMissing) {
     EXPECT_FALSE(store().readString(kKey + "\\Other", "Name"));
 }
 
+// An encrypted password is any bytes as text, NUL among them: the file that
+// holds it stays readable, so the store keeps taking writes.
+TEST_P(SettingsTest, ATextHoldingANulCharacterKeepsTheFileReadable) {
+    const QString password = QString::fromLatin1("\x2e\x22\n=\xf3xw", 7) + QChar(0) + QStringLiteral("\\0") + QChar(1) + QStringLiteral("end");
+    ASSERT_TRUE(store().writeString(kKey, "DatabasePassword", password));
+    ASSERT_TRUE(store().writeString(kKey, "Backend", "PostgreSQL"));
+    SettingsStore::reset();
+    EXPECT_EQ(store().readString(kKey, "DatabasePassword"), password);
+    EXPECT_TRUE(store().writeString(kKey, "Backend", "SQLite")) << "the store was set aside as damaged";
+    SettingsStore::reset();
+    EXPECT_EQ(store().readString(kKey, "Backend"), QString("SQLite"));
+    EXPECT_EQ(store().readString(kKey, "DatabasePassword"), password);
+}
+
 TEST_P(SettingsTest, NamesCompareWithoutCaseAndKeysListTheirValues) {
     ASSERT_TRUE(store().writeInteger(kKey, "AutoStart", 1));
     ASSERT_TRUE(store().writeInteger(kKey.toUpper(), "AUTOSTART", 2));

@@ -2,9 +2,10 @@
 // a vendor's order Pending at an event keeps event stop refusing, closing it
 // posts one sale in the order's transaction, and the event-type batch store
 // serves a set of types with their per-person rows reconciled, an event's
-// subject load builds its forecast lines while the sale road's look-ups
-// never do — on SQLite and on the PostgreSQL server that scripts/services
-// starts.
+// subject load builds its forecast lines (the program's own and its
+// data-access library's, each with the forecasting of its own start) while
+// the sale road's look-ups never do — on SQLite and on the PostgreSQL server
+// that scripts/services starts.
 
 #include <gtest/gtest.h>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -20,6 +22,7 @@
 #include <QTimer>
 
 #include "dataaccess/quenby.h"
+#include "framework/app/logdirector.h"
 #include "framework/db/director.h"
 #include "framework/db/schema.h"
 #include "objects/events/event.h"
@@ -38,11 +41,14 @@
 #include "objects/suites/suiteinstall.h"
 #include "objects/suites/vending.h"
 #include "objects/venue/venuekind.h"
+#include "platform/cp1252.h"
+#include "platform/localipc.h"
 #include "platform/settings.h"
 #include "shell/editions.h"
 #include "tests/program/inprocess.h"
 #include "tests/program/sqlbackoffice.h"
 #include "tests/support/tempfolder.h"
+#include "tests/support/waitfor.h"
 
 namespace {
 
@@ -264,6 +270,71 @@ TEST_P(ProgramVending, AnEventsSubjectLoadBuildsItsForecastAndTheSaleRoadNever) 
     open.Load();
     EXPECT_EQ(open.GetCount(), 1);
     EXPECT_EQ(rebuilt, 0) << "a look-up of the sale road rebuilds no forecast";
+    objects::EventStockReconcile() = installed;
+}
+
+// The trace viewer's endpoint while this lives: the data-access library the
+// program linked sends its log lines here ("category|text" kept).
+class LibraryTrace {
+public:
+    LibraryTrace() : had_(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")), saved_(qgetenv("XDG_RUNTIME_DIR")) {
+        qputenv("XDG_RUNTIME_DIR", dir_.path().toLocal8Bit());
+        QDir(dir_.path()).mkpath(QStringLiteral("corvix"));
+        endpoint_ = std::make_unique<platform::LocalEndpoint>(framework::kTraceWindowClass);
+        QObject::connect(endpoint_.get(), &platform::LocalEndpoint::messageReceived, [this](quint32, const QByteArray& payload) {
+            // dd/mm/yyyy|hh:nn:ss|type|category|text
+            const QStringList f = platform::fromCp1252(payload.left(payload.size() - 1)).split(QLatin1Char('|'));
+            if (f.size() >= 5)
+                lines << f[3] + QLatin1Char('|') + f.mid(4).join(QLatin1Char('|'));
+        });
+        EXPECT_TRUE(endpoint_->listen());
+    }
+    ~LibraryTrace() {
+        endpoint_->close();
+        if (had_)
+            qputenv("XDG_RUNTIME_DIR", saved_);
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
+    }
+    QStringList lines;
+
+private:
+    QTemporaryDir dir_;
+    bool had_;
+    QByteArray saved_;
+    std::unique_ptr<platform::LocalEndpoint> endpoint_;
+};
+
+// The program's data-access library reads an event with its stands and
+// rebuilds its forecast from its type, with the forecasting its own start
+// installed: the program's forecasting hook is not the one it runs.
+TEST_P(ProgramVending, TheLibrarysEventReadRebuildsTheForecast) {
+    programtest::startInProcess(window);
+    for (const char* sql : {"update tblEvent set EventTypeID = 1 where ID = 9",
+                            "insert into tblEventLocation (ID, EventID, LocationID) values (1, 9, 101)",
+                            "insert into tblEventTypeStock (ID, EventTypeID, StockID, PerPersonAmount) values (1, 1, 401, 0.25)"})
+        ASSERT_TRUE(director->Run(QString::fromLatin1(sql))->IsSuccessful()) << sql;
+    const auto installed = objects::EventStockReconcile().function();
+    ASSERT_TRUE(installed) << "the program installs the event forecasting";
+    int programRebuilds = 0;
+    objects::EventStockReconcile() = [&](objects::TEvent& e, qint32 department) {
+        ++programRebuilds;
+        installed(e, department);
+    };
+
+    LibraryTrace trace;
+    const int32_t batch = LocationBatchRequestByEvent(9);
+    EXPECT_EQ(ResultID(), 0);
+    std::vector<char> record(10104, '\0');
+    ASSERT_EQ(LocationBatchGet(batch, record.data()), 1);
+    int32_t logicalID = 0;
+    std::memcpy(&logicalID, record.data(), 4);
+    EXPECT_EQ(logicalID, 1) << "the kiosk is the event's stand";
+    EXPECT_EQ(LocationBatchGet(batch, record.data()), 0);
+    LocationBatchClose(batch);
+    const QString rebuilt = QStringLiteral("TDataAccessModuleInterface|ReconcileStockRecords : EventID=9 StockLines=401:0.25");
+    EXPECT_TRUE(testsupport::waitFor([&] { return trace.lines.contains(rebuilt); })) << trace.lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(programRebuilds, 0) << "the library runs its own forecasting";
     objects::EventStockReconcile() = installed;
 }
 
