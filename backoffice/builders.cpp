@@ -217,6 +217,8 @@ bool LoadTillAreaFromSQL(TThreadSQLTillUpdate& t, const AreaStruct& area, const 
     area.setName(row->Text(QStringLiteral("Description")).left(16));
     // The tax update sends a suite-catering location blank entries.
     if (row->Flag(QStringLiteral("IsSuiteCatering"))) area.setFamilyNumber(256);
+    // The area update of a seated till sends the ranges of this assignment.
+    area.setSeatConfiguration(row->Int(QStringLiteral("SeatAssignmentID")));
     FillLocationLinkSet(SQLUpdateContext, t.TillID(), lkMemberType, area.data() + AreaStruct::MemberTypeSet);
     FillLocationLinkSet(SQLUpdateContext, t.TillID(), lkCategory, area.data() + AreaStruct::CategorySet);
     FillLocationLinkSet(SQLUpdateContext, t.TillID(), lkClerkType, area.data() + AreaStruct::ClerkTypeSet);

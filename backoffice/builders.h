@@ -55,8 +55,10 @@ bool SQLSendPrompts(TThreadSQLTillUpdate& t);
 // The clerk columns the clerk builder reads, declared for the set-up step.
 void DeclareBuilderRows();
 
-// The till's area from the back office into the cleared record; false
-// (the record cleared) when the till or its location is missing.
+// The till's area from the back office into the cleared record: number,
+// name, the suite-catering mark, the seat assignment ID, the three link
+// sets and the active price levels. False (the record cleared) when the
+// till or its location is missing.
 bool LoadTillAreaFromSQL(TThreadSQLTillUpdate& t, const tillstore::AreaStruct& area,
                          const tillstore::TillStruct* till = nullptr);
 

@@ -105,7 +105,7 @@ const TRowSpec& SeatAssignmentSpec() {
 }
 const TRowSpec& SeatAssignmentRangeSpec() {
     static const TRowSpec s{QStringLiteral("tblSeatAssignmentRange"),
-                            {I("SeatAssignmentID"), I("RangeType"), T("RangeStartQty", 20), T("RangeEndQty", 20)}};
+                            {I("SeatAssignmentID"), T("RangeType", 1), T("RangeStartQty", 20), T("RangeEndQty", 20)}};
     return s;
 }
 
@@ -170,6 +170,7 @@ void TSeatAssignment::Clear() {
     }
     Set(QStringLiteral("Description"), QString());
     removedRanges.clear();
+    LocationUpdatePending = false;
 }
 
 void TSeatAssignment::AssignAll(const TSeatAssignment& other) {
@@ -184,6 +185,7 @@ void TSeatAssignment::AssignAll(const TSeatAssignment& other) {
         }
     }
     removedRanges = other.removedRanges;
+    LocationUpdatePending = other.LocationUpdatePending;
 }
 
 bool TSeatAssignment::Enabled(int level) const { return Flag(LevelName(level) + QStringLiteral("Enabled")); }
@@ -195,13 +197,16 @@ void TSeatAssignment::LoadRanges() {
         if (ID == 0)
             continue;
         for (auto& r : objects::rows::LoadRows<TSeatAssignmentRange>(
-                 {{QStringLiteral("SeatAssignmentID"), SqlInt(ID)}, {QStringLiteral("RangeType"), SqlInt(l)}}))
+                 {{QStringLiteral("SeatAssignmentID"), SqlInt(ID)}, {QStringLiteral("RangeType"), SqlText(RangeTypeAsChar(l))}}))
             ranges_[l].push_back(std::move(r));
     }
     removedRanges.clear();
 }
 
 void TSeatAssignment::SaveAll() {
+    // Cleared in every case, as the seat objects' own save clears it.
+    const bool queueLocations = LocationUpdatePending;
+    LocationUpdatePending = false;
     Store();
     for (qint32 id : removedRanges)
         DeleteRow(SeatAssignmentRangeSpec().table, id);
@@ -218,11 +223,15 @@ void TSeatAssignment::SaveAll() {
                 continue;
             }
             r.Set(QStringLiteral("SeatAssignmentID"), ID);
-            r.Set(QStringLiteral("RangeType"), l);
+            r.Set(QStringLiteral("RangeType"), RangeTypeAsChar(l));
             r.Store();
             ++it;
         }
     }
+    // The tills of the locations numbered by it get the new ranges with a
+    // location update.
+    if (queueLocations)
+        objects::venue::PostLocationSeatAssignmentUpdate(ID);
 }
 
 void TSeatAssignment::DeleteAll() {

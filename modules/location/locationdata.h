@@ -90,9 +90,12 @@ enum TSeatAssignmentRangeType { saSeat = 0, saRow = 1, saSection = 2 };
 // "S", "R", "C"; empty for any other value.
 QString RangeTypeAsChar(int level);
 
-// A seat assignment with its three range lists held in memory; Save
+// A seat assignment with its three range lists held in memory; SaveAll
 // removes the ranges of a disabled level, then stores the row and its
-// ranges.
+// ranges, each with its level's letter ("S", "R", "C") as the seat objects
+// and the till updates read it. With LocationUpdatePending set it then
+// queues a location update for the tills of every location on this
+// assignment (the flag is cleared in every case).
 class TSeatAssignment : public TRowOf<SeatAssignmentSpec> {
 public:
     TSeatAssignment();
@@ -107,6 +110,7 @@ public:
     // The lines of the range check, in the order seat, row, section.
     QStringList CheckRanges() const;
     std::vector<qint32> removedRanges;
+    bool LocationUpdatePending = false;
 
 private:
     std::vector<std::unique_ptr<TSeatAssignmentRange>> ranges_[3];

@@ -282,7 +282,7 @@ TSeatAssignmentRange* TddSeatAssignmentRangeDevExTab::SelectedData() const {
 
 void TddSeatAssignmentRangeDevExTab::ExecuteAddItem() {
     auto r = std::make_unique<TSeatAssignmentRange>();
-    r->Set(QStringLiteral("RangeType"), Level);
+    r->Set(QStringLiteral("RangeType"), RangeTypeAsChar(Level));
     if (SeatAssignment)
         r->Set(QStringLiteral("SeatAssignmentID"), SeatAssignment->ID);
     Ranges.push_back(std::move(r));
@@ -463,6 +463,9 @@ int TddSeatAssignmentMod::Direct() {
     const int result = FormShowModal();
     if (result == ::framework::bo::mrOK) {
         CopyGUIToObject();
+        // A changed scheme reaches the tills of the locations already on it;
+        // a new one has none yet.
+        SeatAssignment.LocationUpdatePending = Original != nullptr;
         SeatAssignment.SaveAll();
         if (Original)
             Original->AssignAll(SeatAssignment);

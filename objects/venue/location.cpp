@@ -1286,6 +1286,9 @@ bool PostLocationSeatAssignmentUpdate(qint32 seatAssignmentID) {
     TdsdZavarUviager* ds = queueSource();
     if (!LocationRef || !ds)
         return false;
+    // A reference nothing has loaded yet, or one behind the table, would
+    // leave the tills on the old numbering without a word.
+    LocationRef->Load();
     std::vector<qint32> ids;
     {
         auto g = LocationRef->LockList();

@@ -362,7 +362,7 @@ QString LocationDescriptionByLogicalID(qint32 logicalID);
 QString LocationPriceLevelIDListByID(qint32 id);
 bool SwapLocationsMasterTills(const TTill& a, const TTill& b);
 // Kind 5 for the tills of every location of LocationRef on that seat
-// assignment; answers false.
+// assignment, the reference brought up to date first; answers false.
 bool PostLocationSeatAssignmentUpdate(qint32 seatAssignmentID);
 
 // The registered name of the price-level link kind (LocationPriceLevelIDListByID).

@@ -28,7 +28,8 @@ const TRowSpec& TerminalTypeSpec() {
 const TRowSpec& LocationSpec() {
     static const TRowSpec s{QStringLiteral("tblLocation"),
                             {I("LogicalID"), T("Description"), I("TransferFromLocationID"),
-                             I("TransferFromLocationID2"), I("StockFamilyID"), T("TrailerText", 255), Y("IsSuiteCatering")}};
+                             I("TransferFromLocationID2"), I("StockFamilyID"), T("TrailerText", 255), Y("IsSuiteCatering"),
+                             I("SeatAssignmentID")}};
     return s;
 }
 const TRowSpec& ClerkSpec() {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "backoffice/builders.h"
+#include "backoffice/source.h"
 #include "framework/app/appmgr.h"
 #include "objects/suites/suiteinstall.h"
+#include "objects/venue/seatassignment.h"
 #include "tests/backoffice/fixture.h"
 #include "tests/support/hex.h"
 #include "tillstore/liststruct.h"
@@ -233,6 +235,92 @@ TEST_P(Builders, TheAreaSetsAllowOnlyTheMemberTypesCategoriesAndClerkTypesLinked
     tillstore::Record<AreaStruct> none;
     EXPECT_FALSE(load(9, none)) << "a till without a location has no area";
     EXPECT_EQ(allowed(none, AreaStruct::MemberTypeSet).size(), 256u) << "the record stays cleared";
+}
+
+// A seated till's location update carries the ranges stored for its
+// location's seat assignment. The area record holds the assignment's ID at
+// 2720 (32-bit, little-endian); after the seat clear message each level that
+// is on and has ranges follows in the order sections, rows, seats: type,
+// 10, code, the caption in 16 zero-filled bytes, the width w, then each
+// range as start and end in w + 1 zero-filled bytes each. Rovane seat
+// messages are type 6; Vedevaz ones type 5, closed by 05 00.
+TEST_P(Builders, ASeatedTillsLocationUpdateCarriesTheStoredRanges) {
+    struct ScopedSource {
+        ScopedSource() { updates::InstallBackOfficeUpdateSource(&backoffice::BackOfficeSource()); }
+        ~ScopedSource() { updates::InstallBackOfficeUpdateSource(nullptr); }
+    } source;
+    using testsupport::hex;
+    objects::venue::TSeatAssignment seats;
+    seats.Description = QStringLiteral("Stand");
+    seats.SectionEnabled = false;
+    seats.SectionLength = 1;
+    seats.RowLength = 1;
+    seats.SeatLength = 3;
+    seats.ActivateSubjects(true, false);
+    for (const auto& [list, start, end] :
+         std::vector<std::tuple<objects::venue::TmgrSeatAssignmentRange*, const char*, const char*>>{
+             {seats.SectionRanges.get(), "N", "N"}, {seats.RowRanges.get(), "A", "K"},
+             {seats.RowRanges.get(), "M", "P"}, {seats.SeatRanges.get(), "001", "040"}}) {
+        objects::venue::TSeatAssignmentRange* r = list->Add();
+        r->RangeStartQty = QLatin1String(start);
+        r->RangeEndQty = QLatin1String(end);
+        list->SetChanged();
+    }
+    seats.Save();
+    ASSERT_GT(seats.ID, 0);
+    Exec(QStringLiteral("update tblLocation set SeatAssignmentID = %1 where ID = 301").arg(seats.ID));
+
+    {
+        updates::SQLTillUpdateRequest r;
+        r.updateId = 55;
+        r.tillId = 7;
+        r.terminalType = 15;
+        r.updateType = 5;
+        updates::TillUpdateThreadSlot slot;
+        ASSERT_TRUE(slot.TryTake());
+        backoffice::TThreadSQLTillUpdate job(slot, r);
+        job.OpenDirector();
+        tillstore::Record<tillstore::AreaStruct> area;
+        ASSERT_TRUE(backoffice::LoadTillAreaFromSQL(job, area));
+        QByteArray id(4, '\0');
+        platform::ByteView(id).setI32(0, seats.ID);
+        EXPECT_EQ(hx(QByteArray(reinterpret_cast<const char*>(area.data()) + 2716, 12)),
+                  hx(QByteArray(4, '\0') + id + QByteArray(4, '\0')));
+    }
+
+    const QByteArray rows = hex("0A 02") + QByteArray("Row").leftJustified(16, '\0') + hex("01 41 00 4B 00 4D 00 50 00");
+    const QByteArray seatRanges = hex("0A 03") + QByteArray("Seat").leftJustified(16, '\0') + hex("03") +
+                                  QByteArray("001\0" "040\0", 8);
+    const struct {
+        uint16_t terminalType;
+        char type;
+        bool closed;
+    } cases[] = {{15, '\x06', false}, {9, '\x05', true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.terminalType);
+        queue.messages.clear();
+        run(5, QString(), 7, c.terminalType);
+        const QList<QByteArray> p = payloads();
+        ASSERT_GE(p.size(), 5) << takeLines().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(hx(p[1]), hx(QByteArray(1, c.type) + hex("0A 00")));
+        EXPECT_EQ(hx(p[2]), hx(QByteArray(1, c.type) + rows));
+        EXPECT_EQ(hx(p[3]), hx(QByteArray(1, c.type) + seatRanges));
+        EXPECT_EQ(hx(p[4].left(2)), c.closed ? "05 00" : "70 60") << "then the tip flag";
+    }
+    // The section range went with its level at the save.
+    EXPECT_EQ(Raw(QStringLiteral("select count(*) from tblSeatAssignmentRange where SeatAssignmentID = %1 and RangeType = 'C'")
+                      .arg(seats.ID))
+                  .toInt(),
+              0);
+
+    // A location without an assignment: the clear message only.
+    Exec(QStringLiteral("update tblLocation set SeatAssignmentID = 0 where ID = 301"));
+    queue.messages.clear();
+    run(5, QString(), 7, 15);
+    const QList<QByteArray> p = payloads();
+    ASSERT_GE(p.size(), 3);
+    EXPECT_EQ(hx(p[1]), "06 0A 00");
+    EXPECT_EQ(p[2][0], 'p');
 }
 
 TEST_P(Builders, PLUUpdateWithTheListZeroSendsEveryPLUWithoutTheResetFlag) {

@@ -2,9 +2,12 @@
 // rows: a till comes online through the Ethernet interface, rows are queued
 // through the data-access library, the library's handler hands them to the
 // program's update procedure, the update thread sends the till its bytes,
-// and each row is closed (gone from tblTillUpdate once passed), on SQLite and
-// on the PostgreSQL server that scripts/services starts.
+// and each row is closed (gone from tblTillUpdate once passed); a seat
+// assignment the program's seat objects save brings a seated till its
+// ranges. On SQLite and on the PostgreSQL server that scripts/services
+// starts.
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <unistd.h>
@@ -29,6 +32,7 @@
 #include "objects/stock/stockinstall.h"
 #include "objects/stock/stockkinds.h"
 #include "objects/suites/suiteinstall.h"
+#include "objects/venue/seatassignment.h"
 #include "objects/venue/venuekind.h"
 #include "platform/settings.h"
 #include "services/modulebinder.h"
@@ -316,6 +320,67 @@ TEST_P(ProgramSqlTillUpdates, QueuedRowsReachTheOnlineTillAndEachRowCloses) {
         }
         return taxAgain && till;
     }, 20000));
+}
+
+// A seated (Rovane) till gets the seat numbering stored for its location:
+// the running program's seat objects save a changed assignment with its
+// location update pending, which queues the location update for the
+// location's till, and the update thread sends the till the stored ranges
+// after the seat clear message: rows, then seats, each range as start and
+// end in width + 1 zero-filled bytes.
+TEST_P(ProgramSqlTillUpdates, ASeatUpdateToATillCarriesTheStoredRanges) {
+    for (const char* sql :
+         {"insert into tblTerminalType (ID, LogicalID, Description) values (15, 15, 'Rovane')",
+          "update tblTill set TerminalTypeID = 15 where ID = 207",
+          "insert into tblSeatAssignment (ID, Description, SeatEnabled, RowEnabled, SectionEnabled, SeatLength, RowLength, "
+          "SectionLength, SeatDescription, RowDescription, SectionDescription) "
+          "values (61, 'Stand', 'Y', 'Y', 'N', 3, 1, 1, 'Seat', 'Row', 'Section')",
+          "insert into tblSeatAssignmentRange (ID, SeatAssignmentID, RangeType, RangeStartQty, RangeEndQty) "
+          "values (901, 61, 'R', 'A', 'K')",
+          "insert into tblSeatAssignmentRange (ID, SeatAssignmentID, RangeType, RangeStartQty, RangeEndQty) "
+          "values (902, 61, 'S', '001', '040')",
+          "update tblLocation set SeatAssignmentID = 61 where ID = 101"})
+        ASSERT_TRUE(director->Run(QString::fromLatin1(sql))->IsSuccessful()) << sql;
+    programtest::startInProcess(window);
+    sim = std::make_unique<InterfaceSimulator>(testsupport::nextLoopbackAddress());
+    sim->connectTo(server, port);
+    ASSERT_TRUE(waitFor([&] { return sim->connected(); }, 10000));
+    sim->deviceUp(TillId, 1);
+    ASSERT_TRUE(waitFor([&] { return number(QStringLiteral("select count(*) from tblTillOnline")) > 0; }, 10000));
+
+    objects::venue::TSeatAssignment seats;
+    seats.LoadFromReferenceFlag = false;
+    seats.ID = 61;
+    seats.Load();
+    ASSERT_TRUE(seats.DB->IsLoaded());
+    seats.ActivateSubjects(true, true);
+    ASSERT_EQ(seats.RowRanges->GetCount(), 1);
+    objects::venue::TSeatAssignmentRange* more = seats.RowRanges->Add();
+    more->RangeStartQty = QStringLiteral("M");
+    more->RangeEndQty = QStringLiteral("P");
+    seats.RowRanges->SetChanged();
+    seats.LocationUpdatePending = true;
+    seats.SetChanged();
+    const QString lastLocationRow = QStringLiteral("select max(ID) from tblTillUpdate where TillID = 207 and UpdateTypeID = 5");
+    const qint64 before = number(lastLocationRow);
+    mark = int(sim->records().size());
+    seats.Save();
+    const qint64 row = number(lastLocationRow);
+    ASSERT_GT(row, std::max<qint64>(before, 0)) << "the save queues the location update; " << state().toStdString();
+    services::RequestTillUpdatesNow();
+    ASSERT_TRUE(waitClosed(row)) << state().toStdString();
+
+    const QList<QByteArray> got = messagesOf(row);
+    const qsizetype clear = got.indexOf(QByteArray("\x06\x0A\x00", 3));
+    ASSERT_GE(clear, 0) << state().toStdString();
+    ASSERT_GT(got.size(), clear + 2);
+    const QByteArray rows = QByteArray("\x06\x0A\x02", 3) + QByteArray("Row").leftJustified(16, '\0') +
+                            QByteArray("\x01" "A\0K\0M\0P\0", 9);
+    const QByteArray seatRanges = QByteArray("\x06\x0A\x03", 3) + QByteArray("Seat").leftJustified(16, '\0') +
+                                  QByteArray("\x03" "001\0" "040\0", 9);
+    EXPECT_EQ(got[clear + 1].toHex(' ').toStdString(), rows.toHex(' ').toStdString());
+    EXPECT_EQ(got[clear + 2].toHex(' ').toStdString(), seatRanges.toHex(' ').toStdString());
+    EXPECT_TRUE(got.contains(QByteArray("J")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ProgramSqlTillUpdates, ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL),

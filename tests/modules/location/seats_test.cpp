@@ -135,7 +135,7 @@ TEST_P(Seats, AnAcceptedSchemeIsStoredWithItsRangesAndCancelStoresNothing) {
     };
     tab.ExecuteAddItem();
     EXPECT_EQ(count("select count(*) from tblSeatAssignment where Description = 'Stand'"), 1);
-    EXPECT_EQ(text("select RangeStartQty || '-' || RangeEndQty from tblSeatAssignmentRange where RangeType = '0'"), "007-012");
+    EXPECT_EQ(text("select RangeStartQty || '-' || RangeEndQty from tblSeatAssignmentRange where RangeType = 'S'"), "007-012");
     EXPECT_EQ(text("select RowEnabled from tblSeatAssignment"), "N");
     ASSERT_EQ(tab.SeatAssignments.size(), 1u);
 
@@ -154,6 +154,49 @@ TEST_P(Seats, AnAcceptedSchemeIsStoredWithItsRangesAndCancelStoresNothing) {
     EXPECT_EQ(count("select count(*) from tblSeatAssignment"), 0);
     EXPECT_EQ(count("select count(*) from tblSeatAssignmentRange"), 0);
     EXPECT_TRUE(prompter.asked.isEmpty());
+}
+
+// A scheme changed through the dialog reaches the tills of the locations on
+// it: a location update for each of their tills, with the ranges stored
+// under their levels' letters, which the till updates read. Adding a scheme
+// queues nothing (no location is on it yet).
+TEST_P(Seats, AChangedSchemeQueuesALocationUpdateForTheTillsOfItsLocations) {
+    TddSeatAssignmentRvwTab tab;
+    tab.RunDialog = [this](TddSeatAssignmentMod& d) {
+        loctest::Later([&d, this] {
+            d.SeatForm->edtDescription->setText("Stand");
+            setLength(d, saRow, "1");
+            d.Tabs[saRow]->Form->btnAdd->click();
+            d.Tabs[saRow]->Form->dxReview->Model()->item(0, 0)->setText("A");
+            d.Tabs[saRow]->Form->dxReview->Model()->item(0, 1)->setText("K");
+            d.SeatForm->btnOk->click();
+        });
+        return d.Direct();
+    };
+    tab.ExecuteAddItem();
+    const qint64 scheme = count("select ID from tblSeatAssignment where Description = 'Stand'");
+    ASSERT_GT(scheme, 0);
+    EXPECT_EQ(text("select RangeStartQty || '-' || RangeEndQty from tblSeatAssignmentRange where RangeType = 'R'"), "A-K");
+    EXPECT_EQ(count("select count(*) from tblTillUpdate"), 0);
+
+    const qint32 bar = location(1, "Bar"), lounge = location(2, "Lounge");
+    Raw(QStringLiteral("update tblLocation set SeatAssignmentID = %1 where ID = %2").arg(scheme).arg(bar));
+    Raw(QStringLiteral("insert into tblTill (ID, LogicalID, LocationID) values (11, 11, %1), (12, 12, %1), (13, 13, %2)")
+            .arg(bar)
+            .arg(lounge));
+
+    tab.RunDialog = [](TddSeatAssignmentMod& d) {
+        loctest::Later([&d] {
+            d.Tabs[saRow]->Form->dxReview->Model()->item(0, 1)->setText("M");
+            d.SeatForm->btnOk->click();
+        });
+        return d.Direct();
+    };
+    tab.TabFormOf()->odvReview->SetCurrentRow(0);
+    tab.ExecuteModifyItem();
+    EXPECT_EQ(text("select RangeStartQty || '-' || RangeEndQty from tblSeatAssignmentRange where RangeType = 'R'"), "A-M");
+    EXPECT_EQ(count("select count(*) from tblTillUpdate where UpdateTypeID = 5 and TillID in (11, 12)"), 2);
+    EXPECT_EQ(count("select count(*) from tblTillUpdate"), 2) << "the other location's till is left alone";
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Seats, DB_ENGINES);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <set>
 
 #include "framework/app/appmgr.h"
@@ -7,6 +8,7 @@
 #include "framework/db/zavaruviager.h"
 #include "objects/venue/location.h"
 #include "objects/venue/locationstock.h"
+#include "objects/venue/seatassignment.h"
 #include "objects/venue/systemoption.h"
 #include "objects/venue/tillupdate.h"
 #include "platform/clock.h"
@@ -191,6 +193,36 @@ TEST_P(LocationTest, UpdateFlagsQueueForTheLocationsOwnTillsOnly) {
     a->SetChanged();
     a->Save();
     EXPECT_EQ(queued(), (std::vector<std::pair<qint32, qint32>>{{11, tuMembers}, {11, tuLocation}}));
+}
+
+// A seat assignment saved with LocationUpdatePending queues a location
+// update for the tills of every location on it, as the locations are
+// stored: a location put on the assignment after the reference list was
+// read is not missed. Without the flag the save queues nothing.
+TEST_P(LocationTest, ASeatAssignmentSavedWithItsUpdatePendingQueuesTheTillsOfItsLocations) {
+    TSeatAssignment seats;
+    seats.Description = QStringLiteral("Stand");
+    seats.Save();
+    ASSERT_GT(seats.ID, 0);
+    EXPECT_EQ(LocationDescriptionByID(1), QString()); // the list is read while it has no locations
+    const auto on = [&](TLocation& l) { l.SeatAssignment.ID = seats.ID; };
+    auto a = store(1, QStringLiteral("A"), on);
+    auto b = store(2, QStringLiteral("B"), on);
+    auto c = store(3, QStringLiteral("C"));
+    for (const auto& [till, location] : std::vector<std::pair<int, qint32>>{{11, a->ID}, {12, b->ID}, {13, c->ID}, {14, a->ID}})
+        Exec(QStringLiteral("insert into tblTill (ID, LogicalID, LocationID) values (%1, %1, %2)").arg(till).arg(location));
+
+    seats.SetChanged();
+    seats.Save();
+    EXPECT_TRUE(queued().empty());
+
+    seats.LocationUpdatePending = true;
+    seats.SetChanged();
+    seats.Save();
+    EXPECT_FALSE(seats.LocationUpdatePending);
+    auto rows = queued();
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, (std::vector<std::pair<qint32, qint32>>{{11, tuLocation}, {12, tuLocation}, {14, tuLocation}}));
 }
 
 TEST_P(LocationTest, ChangedMasterCarriesItsBodyAndLinksIntoEveryCopy) {
