@@ -19,13 +19,16 @@ namespace {
 std::mutex mu;
 std::condition_variable cv;
 std::atomic<bool> shuttingDown{false};
-int waiters = 0;  // guarded by mu
+// Workers whose call is handed over and not yet done (guarded by mu); a
+// call leaves the count the moment it is done, not when its worker wakes.
+int waiters = 0;
 
 struct Call {
     std::function<void()> fn;
     bool running = false;
     bool done = false;
     bool abandoned = false;
+    bool counted = false;  // in `waiters`
     std::exception_ptr error;
 };
 
@@ -57,6 +60,10 @@ void runClaimed(const std::shared_ptr<Call>& call) {
         std::lock_guard lk(mu);
         call->running = false;
         call->done = true;
+        if (call->counted) {
+            call->counted = false;
+            --waiters;
+        }
     }
     cv.notify_all();
 }
@@ -93,9 +100,15 @@ bool runOnMain(const std::function<void()>& fn) {
     }, Qt::QueuedConnection);
 
     std::unique_lock lk(mu);
-    ++waiters;
+    if (!call->done) {
+        call->counted = true;
+        ++waiters;
+    }
     cv.wait(lk, [&] { return call->done || (shuttingDown.load() && !call->running); });
-    --waiters;
+    if (call->counted) {
+        call->counted = false;
+        --waiters;
+    }
     if (!call->done) {
         call->abandoned = true;
         const auto it = std::find(pending.begin(), pending.end(), call);

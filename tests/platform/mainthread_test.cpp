@@ -111,3 +111,27 @@ TEST(RunOnMain, AMainThreadWaitingForAWorkerRunsItsCallsAndNothingElse) {
     EXPECT_TRUE(otherEvent);
     EXPECT_EQ(onMain.load(), 2);
 }
+
+// A call leaves the waiting count when it has run, not when its worker
+// wakes, so a main thread serving calls one by one never counts one twice.
+TEST(RunOnMain, ACallThatHasRunLeavesTheWaitingCountAtOnce) {
+    std::atomic<int> gate{0};
+    std::thread worker([&] {
+        for (int i = 0; i < 20; ++i) {
+            runOnMain([] {});
+            while (gate.load() <= i) std::this_thread::yield();  // the next call once the main thread has looked
+        }
+    });
+    int stillCounted = 0;
+    for (int i = 0; i < 20; ++i) {
+        QDeadlineTimer deadline(5000);
+        while (runOnMainWaiters() == 0 && !deadline.hasExpired()) std::this_thread::yield();
+        while (runOnMainWaiters() > 0 && !deadline.hasExpired()) {
+            QCoreApplication::processEvents();
+            if (runOnMainWaiters() > 0) ++stillCounted;  // the worker may still be asleep here
+        }
+        gate = i + 1;
+    }
+    worker.join();
+    EXPECT_EQ(stillCounted, 0);
+}
