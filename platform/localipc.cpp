@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <mutex>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>
@@ -79,13 +80,17 @@ void setLocalEndpointFolder(const QString& folder) {
 }
 
 QString localEndpointPath(const QString& windowClass) {
-    const QString path = localEndpointFolder() + windowClass;
+    const QString folder = localEndpointFolder();
+    const QString path = folder + windowClass;
     // A socket address holds a path of at most sun_path less its NUL. A
     // runtime folder too deep for that would leave the endpoint unable to
-    // listen and every sender unable to connect: both ends take the user's
-    // folder in /tmp instead, by the same rule, so they still meet.
+    // listen and every sender unable to connect: both ends take a folder
+    // named for the runtime folder under the user's folder in /tmp instead,
+    // by the same rule, so they still meet, and programs of other runtime
+    // folders keep out of each other's way as they would in their own.
     if (size_t(QFile::encodeName(path).size()) < sizeof(sockaddr_un{}.sun_path) || folderOverridden()) return path;
-    return userTmpFolder() + windowClass;
+    const QByteArray key = QCryptographicHash::hash(QFile::encodeName(folder), QCryptographicHash::Sha1).toHex().left(16);
+    return userTmpFolder() + QString::fromLatin1(key) + QLatin1Char('/') + windowClass;
 }
 
 LocalEndpoint::LocalEndpoint(const QString& windowClass, QObject* parent)
@@ -118,7 +123,11 @@ bool LocalEndpoint::listen() {
 bool LocalEndpoint::startListening() {
     if (windowClass_.isEmpty() || windowClass_.contains('/')) return false;
     const QString p = path();
-    if (!safeFolder(p.left(p.lastIndexOf(QLatin1Char('/'))))) return false;
+    const QString folder = p.left(p.lastIndexOf(QLatin1Char('/')));
+    // The folder in /tmp a deep runtime folder falls back to lies one level
+    // under the user's own: both must be ours and closed to others.
+    if (folder.startsWith(userTmpFolder()) && !safeFolder(userTmpFolder())) return false;
+    if (!safeFolder(folder)) return false;
     if (QFile::exists(p)) {
         QLocalSocket probe;
         probe.connectToServer(p);

@@ -5,11 +5,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cstring>
+#include <memory>
 #include <thread>
+#include <vector>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocalSocket>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include "platform/localipc.h"
@@ -269,36 +272,50 @@ TEST_F(LocalIpcTest, TricklingFrameTimesOutAndTheOldestIdleConnectionYields) {
     EXPECT_EQ(second.state(), QLocalSocket::ConnectedState);
 }
 
-// A runtime folder too deep for a socket address: both ends move to the
-// user's folder in /tmp and still meet; a shallow one keeps its own place.
+// A runtime folder too deep for a socket address: both ends move to a
+// folder of its own under the user's folder in /tmp and still meet; a
+// shallow one keeps its own place; two deep ones do not meet each other.
 TEST(LocalEndpointPath, ARuntimeFolderTooDeepForASocketAddressMovesBothEndsToTheUsersTmpFolder) {
     QTemporaryDir runtime;
     ASSERT_TRUE(runtime.isValid());
     const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    auto restore = qScopeGuard([&] {
+        if (saved.isNull())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", saved);
+    });
     const QString windowClass = QStringLiteral("TfrmDeep%1").arg(::getpid());
     const QString deep = runtime.path() + QLatin1Char('/') + QString(120, QLatin1Char('d'));
-    struct Case {
-        QString runtime;
-        QString expectedFolder;
-    } cases[] = {
-        {runtime.path(), runtime.path() + QStringLiteral("/corvix/")},
-        {deep, QStringLiteral("/tmp/corvix-%1/").arg(::geteuid())},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.runtime.toStdString());
-        ASSERT_TRUE(QDir().mkpath(c.runtime));
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(c.runtime));
-        EXPECT_EQ(localEndpointPath(windowClass), c.expectedFolder + windowClass);
-        LocalEndpoint endpoint(windowClass);
+    const QString deeper = deep + QStringLiteral("/e");
+    const QString userTmp = QStringLiteral("/tmp/corvix-%1/").arg(::geteuid());
+    std::vector<std::unique_ptr<LocalEndpoint>> listening;
+    QStringList paths;
+    for (const QString& folder : {runtime.path(), deep, deeper}) {
+        SCOPED_TRACE(folder.toStdString());
+        ASSERT_TRUE(QDir().mkpath(folder));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder));
+        const QString path = localEndpointPath(windowClass);
+        if (folder == runtime.path()) {
+            EXPECT_EQ(path, folder + QStringLiteral("/corvix/") + windowClass);
+        } else {
+            EXPECT_TRUE(path.startsWith(userTmp)) << path.toStdString();
+            EXPECT_TRUE(path.endsWith(QLatin1Char('/') + windowClass)) << path.toStdString();
+            EXPECT_LT(QFile::encodeName(path).size(), 108);
+        }
+        EXPECT_FALSE(paths.contains(path)) << "each runtime folder has its own place";
+        paths << path;
+        // The endpoints of the folders before stay listening: this one is
+        // not kept out by them, and its sender reaches this one only.
+        listening.push_back(std::make_unique<LocalEndpoint>(windowClass));
+        LocalEndpoint& endpoint = *listening.back();
         ASSERT_TRUE(endpoint.listen());
         QByteArray got;
-        QObject::connect(&endpoint, &LocalEndpoint::messageReceived, [&](quint32, const QByteArray& p) { got = p; });
+        const auto c = QObject::connect(&endpoint, &LocalEndpoint::messageReceived,
+                                        [&](quint32, const QByteArray& p) { got = p; });
         EXPECT_TRUE(sendLocalMessage(windowClass, 0x8065, "hello"));
         EXPECT_TRUE(testsupport::waitFor([&] { return !got.isEmpty(); }));
         EXPECT_EQ(got, QByteArray("hello"));
+        QObject::disconnect(c);
     }
-    if (saved.isNull())
-        qunsetenv("XDG_RUNTIME_DIR");
-    else
-        qputenv("XDG_RUNTIME_DIR", saved);
 }

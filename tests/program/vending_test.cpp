@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
-#include <QDir>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -278,8 +277,9 @@ TEST_P(ProgramVending, AnEventsSubjectLoadBuildsItsForecastAndTheSaleRoadNever) 
 class LibraryTrace {
 public:
     LibraryTrace() : had_(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")), saved_(qgetenv("XDG_RUNTIME_DIR")) {
+        // The endpoint makes its folder itself, closed to others whatever
+        // the umask.
         qputenv("XDG_RUNTIME_DIR", dir_.path().toLocal8Bit());
-        QDir(dir_.path()).mkpath(QStringLiteral("corvix"));
         endpoint_ = std::make_unique<platform::LocalEndpoint>(framework::kTraceWindowClass);
         QObject::connect(endpoint_.get(), &platform::LocalEndpoint::messageReceived, [this](quint32, const QByteArray& payload) {
             // dd/mm/yyyy|hh:nn:ss|type|category|text
@@ -287,7 +287,7 @@ public:
             if (f.size() >= 5)
                 lines << f[3] + QLatin1Char('|') + f.mid(4).join(QLatin1Char('|'));
         });
-        EXPECT_TRUE(endpoint_->listen());
+        EXPECT_TRUE(endpoint_->listen()) << "the trace viewer cannot listen at " << endpoint_->path().toStdString();
     }
     ~LibraryTrace() {
         endpoint_->close();
