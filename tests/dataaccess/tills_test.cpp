@@ -93,6 +93,24 @@ TEST_P(Tills, InformationWithNoItemsForEveryTillRunsNoStatement) {
     EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTill where MemoryAvailable = 50 and MemoryTotal = 100")), 3);
 }
 
+// A till the back office has not met is made, with its logical ID as its
+// description, and logged; a terminal type it does not know is type 1.
+TEST_P(Tills, InformationForAnUnknownTillCreatesItAndLogsIt) {
+    QFile::remove(HostFolder() + QStringLiteral("/PQ_TILLCREATE.txt"));
+    q().TillInformationSet(57, "12,99,400,300,Y,ram.bin,4");
+    EXPECT_EQ(Id(), 0) << Message().toStdString();
+    QFile log(HostFolder() + QStringLiteral("/PQ_TILLCREATE.txt"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromLatin1(log.readAll()), QStringLiteral("Till LogicalID : 57\r\n"));
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTill where LogicalID = 57 and Description = '57' and "
+                                    "Version = '12' and TerminalTypeID = 1 and MemoryTotal = 400 and "
+                                    "MemoryAvailable = 300 and Snoopy = 'Y' and RAMFile = 'ram.bin' and RAMVersion = 4")),
+              1)
+        << "an unknown terminal type gives type 1";
+    q().TillInformationSet(1, "x,2");
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTill where LogicalID = 1 and Version = '0' and TerminalTypeID = 2")), 1);
+}
+
 // The length a caller allocates for is the one its own thread was told:
 // when another caller's prepare has grown the text since, the copy is
 // refused with 1010 and the caller's buffer is left alone.
@@ -129,6 +147,9 @@ TEST_P(Tills, TillsOnlineThatGrewSinceThisCallerPreparedIsRefused) {
     EXPECT_EQ(q().GetTillsOnline(&p), 0);
     EXPECT_EQ(Id(), 0);
     EXPECT_STREQ(mine.c_str(), "3,12");
+    char* none = nullptr;
+    EXPECT_EQ(q().GetTillsOnline(&none), 0) << "no buffer: nothing written";
+    EXPECT_EQ(q().GetTillsOnline(nullptr), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Tills, DB_ENGINES);
