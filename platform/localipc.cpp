@@ -57,10 +57,6 @@ QByteArray encodeLocalMessage(uint32_t kind, const QByteArray& payload) {
 
 namespace {
 QString userTmpFolder() { return QStringLiteral("/tmp/corvix-%1/").arg(::geteuid()); }
-bool folderOverridden() {
-    std::lock_guard lk(folderMu);
-    return !folderOverride.isEmpty();
-}
 } // namespace
 
 QString localEndpointFolder() {
@@ -88,7 +84,7 @@ QString localEndpointPath(const QString& windowClass) {
     // named for the runtime folder under the user's folder in /tmp instead,
     // by the same rule, so they still meet, and programs of other runtime
     // folders keep out of each other's way as they would in their own.
-    if (size_t(QFile::encodeName(path).size()) < sizeof(sockaddr_un{}.sun_path) || folderOverridden()) return path;
+    if (size_t(QFile::encodeName(path).size()) < sizeof(sockaddr_un{}.sun_path)) return path;
     const QByteArray key = QCryptographicHash::hash(QFile::encodeName(folder), QCryptographicHash::Sha1).toHex().left(16);
     return userTmpFolder() + QString::fromLatin1(key) + QLatin1Char('/') + windowClass;
 }
@@ -151,7 +147,13 @@ void LocalEndpoint::close() {
         it.key()->deleteLater();
     }
     connections_.clear();
-    if (was && !p.isEmpty()) QFile::remove(p);
+    if (was && !p.isEmpty()) {
+        QFile::remove(p);
+        // A fallback folder of a deep runtime folder goes with its last
+        // endpoint (rmdir leaves one still in use alone).
+        const QString folder = p.left(p.lastIndexOf(QLatin1Char('/')));
+        if (folder.startsWith(userTmpFolder())) ::rmdir(QFile::encodeName(folder).constData());
+    }
 }
 
 void LocalEndpoint::drop(QLocalSocket* s) {

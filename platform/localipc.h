@@ -59,9 +59,9 @@ struct LocalEndpointLimits {
 QString localEndpointFolder();
 // Puts the endpoints in another folder (tests); empty goes back to the default.
 void setLocalEndpointFolder(const QString& folder);
-// The endpoint's socket: in the folder above, unless a runtime folder is so
-// deep that the path would not fit in a socket address; then in
-// /tmp/corvix-<uid>, which both ends work out alike.
+// The endpoint's socket: in the folder above, unless that folder is so deep
+// that the path would not fit in a socket address; then in a folder named
+// for it under /tmp/corvix-<uid>, which both ends work out alike.
 QString localEndpointPath(const QString& windowClass);
 
 class LocalEndpoint : public QObject {

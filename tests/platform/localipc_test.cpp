@@ -276,7 +276,7 @@ TEST_F(LocalIpcTest, TricklingFrameTimesOutAndTheOldestIdleConnectionYields) {
 // folder of its own under the user's folder in /tmp and still meet; a
 // shallow one keeps its own place; two deep ones do not meet each other.
 TEST(LocalEndpointPath, ARuntimeFolderTooDeepForASocketAddressMovesBothEndsToTheUsersTmpFolder) {
-    QTemporaryDir runtime;
+    QTemporaryDir runtime(QStringLiteral("/tmp/corvix-deep-XXXXXX"));  // shallow, whatever TMPDIR is
     ASSERT_TRUE(runtime.isValid());
     const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
     auto restore = qScopeGuard([&] {

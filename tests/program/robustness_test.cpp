@@ -37,8 +37,18 @@ protected:
         exe = programPath();
         ASSERT_TRUE(programFound(exe));
         ASSERT_TRUE(runtime.isValid());
+        // Where the program, started with this runtime folder, puts its
+        // endpoint: by the program's own rule, fallback and all.
+        const bool had = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+        const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        endpoint_ = platform::localEndpointPath(QStringLiteral("TfrmMain"));
+        if (had)
+            qputenv("XDG_RUNTIME_DIR", saved);
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
     }
-    QString endpoint() const { return runtime.path() + "/corvix/TfrmMain"; }
+    QString endpoint() const { return endpoint_; }
     bool endpointUp() const {
         return testsupport::waitFor([&] { return QFileInfo::exists(endpoint()); }, 15000);
     }
@@ -58,6 +68,7 @@ protected:
     }
     QString exe;
     QTemporaryDir runtime;
+    QString endpoint_;
 };
 
 int openDescriptors(qint64 pid) {
