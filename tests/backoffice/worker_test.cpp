@@ -179,6 +179,28 @@ TEST_P(WorkerJob, ABackOfficeGoneDuringAFullPLUReloadLeavesTheRowOpenAndTheStore
     EXPECT_FALSE(closed55()) << "the 'J''s confirmation closes it";
 }
 
+// The cash media share the PLU store: a full PLU reload whose stock came
+// in but whose cash media cannot be read sends nothing and leaves the row
+// open, and the store is reloaded whole once the media can be read again.
+TEST_P(WorkerJob, AFullPLUReloadWhoseCashMediaCannotBeReadSendsNothingAndLeavesTheRowOpen) {
+    Exec(QStringLiteral("insert into tblCategory (ID, LogicalID, Description) values (71, 5, 'Food')"));
+    Exec(QStringLiteral("insert into tblStock (ID, Code, Description, ShortDescription, PLU, CategoryID, Saleable, Base) "
+                        "values (1001, 'S1', 'Item 1', 'Item 1', 1, 71, 'Y', 'Y')"));
+    Exec(QStringLiteral("alter table tblCashMedia rename to tblCashMediaAway"));
+    takeCalls();
+    ASSERT_TRUE(runOnWorker(24, QString()));
+    EXPECT_TRUE(queue.messages.empty()) << "nothing reaches the till";
+    EXPECT_FALSE(closed55()) << "the row stays open";
+    EXPECT_TRUE(takeLines().contains(QStringLiteral("Exception in SQL Update procedure")));
+
+    Exec(QStringLiteral("alter table tblCashMediaAway rename to tblCashMedia"));
+    ASSERT_TRUE(runOnWorker(24, QString()));
+    EXPECT_EQ(plusStored(), 1u);
+    ASSERT_FALSE(queue.messages.empty());
+    EXPECT_EQ(queue.messages.back().payload, QByteArray("J"));
+    EXPECT_TRUE(ended55(queue));
+}
+
 // A clerk update that has queued its first message when the back office
 // goes away: the next clerk type cannot be read, so no 'J' follows and the
 // row stays open; the row delivered again sends the whole list.
