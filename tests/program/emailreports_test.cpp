@@ -16,6 +16,7 @@
 #include "framework/db/registrydirector.h"
 #include "framework/db/schema.h"
 #include "objects/events/event.h"
+#include "objects/events/eventinstall.h"
 #include "objects/events/eventkinds.h"
 #include "objects/venue/venuekind.h"
 #include "platform/bytes.h"
@@ -53,6 +54,9 @@ protected:
             FAIL() << why.toStdString();
         framework::db::DeclareFrameworkTables();
         objects::InstallVenueKinds();
+        // The event objects' own columns, which the event this test closes
+        // loads: not only what the tests run before it happened to declare.
+        objects::InstallEventObjects();
         objects::rows::InstallEventKinds();
         reports::InstallEmailReportKind();
         ASSERT_TRUE(director->Connect()) << director->LastError.toStdString();

@@ -40,12 +40,14 @@ __attribute__((visibility("default"))) void EmailObject(uint32_t owner, const ch
             docketType(p), text(p.bytes + 4, 256).c_str());
 }
 __attribute__((visibility("default"))) void AutoEmailObject(uint32_t owner, int32_t event, Report r) {
-    logLine("AutoEmailObject:%u:%d", owner, event);
+    // The record before the call's line: a reader that sees the line finds
+    // its record already there.
     if (const char* path = std::getenv("STANDIN_LOG")) {
         if (FILE* f = std::fopen((std::string(path) + ".rec").c_str(), "ab")) {
             std::fwrite(r.bytes, 1, sizeof r.bytes, f);
             std::fclose(f);
         }
     }
+    logLine("AutoEmailObject:%u:%d", owner, event);
 }
 }
