@@ -187,6 +187,16 @@ protected:
 
     testsupport::TempProgramFolder home;
     std::unique_ptr<framework::db::TADODatabaseDirector> director;
+    // The program started, and the till online on its link.
+    void startOnline() {
+        programtest::startInProcess(window);
+        sim = std::make_unique<InterfaceSimulator>(testsupport::nextLoopbackAddress());
+        sim->connectTo(server, port);
+        ASSERT_TRUE(waitFor([&] { return sim->connected(); }, 10000));
+        sim->deviceUp(TillId, 1);
+        ASSERT_TRUE(waitFor([&] { return number(QStringLiteral("select count(*) from tblTillOnline")) > 0; }, 10000));
+    }
+
     QString database, baseName;
     std::unique_ptr<shell::TfrmMain> window;
     std::unique_ptr<InterfaceSimulator> sim;
@@ -341,12 +351,7 @@ TEST_P(ProgramSqlTillUpdates, ASeatUpdateToATillCarriesTheStoredRanges) {
           "values (902, 61, 'S', '001', '040')",
           "update tblLocation set SeatAssignmentID = 61 where ID = 101"})
         ASSERT_TRUE(director->Run(QString::fromLatin1(sql))->IsSuccessful()) << sql;
-    programtest::startInProcess(window);
-    sim = std::make_unique<InterfaceSimulator>(testsupport::nextLoopbackAddress());
-    sim->connectTo(server, port);
-    ASSERT_TRUE(waitFor([&] { return sim->connected(); }, 10000));
-    sim->deviceUp(TillId, 1);
-    ASSERT_TRUE(waitFor([&] { return number(QStringLiteral("select count(*) from tblTillOnline")) > 0; }, 10000));
+    startOnline();
 
     objects::venue::TSeatAssignment seats;
     seats.LoadFromReferenceFlag = false;
