@@ -157,7 +157,7 @@ void BM_SitesTreeReload(benchmark::State& state) {
 }
 BENCHMARK(BM_SitesTreeReload)
     ->ArgsProduct({{0, 1}, {2000, 8000, 10000, 19000}})
-    ->Iterations(3)
+    ->Iterations(9)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
