@@ -31,7 +31,15 @@ int32_t RoundToHundredths(double value) {
     if (std::isnan(value)) return 0;
     // The decimal value, not its binary neighbour: 0.285 is 0.28499999...
     // in binary, so round through the shortest decimal text of the value.
-    const QString digits = QString::number(value * 100.0, 'g', 15);
+    // Fifteen digits of a value under 1e9 hold at least six decimals, so the
+    // text can only round otherwise than the value itself when the value
+    // lies within a millionth of a half; every other value rounds directly.
+    const double x = value * 100.0;
+    if (std::fabs(x) < 1e9) {
+        const double direct = std::round(x);
+        if (0.5 - std::fabs(x - direct) > 1e-6) return int32_t(direct);
+    }
+    const QString digits = QString::number(x, 'g', 15);
     const double scaled = digits.toDouble();
     const double r = std::round(scaled);  // half away from zero
     if (r >= double(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();

@@ -1,6 +1,8 @@
 // Till records and record images from the back office, and the reading of
 // the ID lists the update rows carry.
 
+#include <iomanip>
+#include <random>
 #include <gtest/gtest.h>
 
 #include "backoffice/recordimages.h"
@@ -22,6 +24,25 @@ TEST(RecordImages, RoundToHundredthsRoundsHalfAwayFromZeroOnTheDecimalValue) {
                                                  {0.004, 0},   {-0.005, -1}, {19.99, 1999}, {0, 0}};
     for (auto [value, hundredths] : cases) EXPECT_EQ(backoffice::RoundToHundredths(value), hundredths) << value;
     EXPECT_EQ(backoffice::RoundToHundredths(1e300), INT32_MAX);
+}
+
+// Every price rounds as its fifteen-digit decimal text does, near a half or
+// not, small or large.
+TEST(RecordImages, RoundToHundredthsAgreesWithTheDecimalTextEverywhere) {
+    auto byText = [](double v) {
+        const double r = std::round(QString::number(v * 100.0, 'g', 15).toDouble());
+        return r >= 2147483647.0 ? INT32_MAX : r <= -2147483648.0 ? INT32_MIN : int32_t(r);
+    };
+    std::vector<double> values;
+    for (int k = -200000; k <= 200000; ++k) values.push_back(k / 1000.0);
+    for (double base : {0.0, 7.0, 999.0, 123456.0, 9999999.0, 21474836.0})
+        for (double near : {0.004999999, 0.005, 0.0050000001, 0.00499999999999, 0.00500000000001, 0.0049999949,
+                            0.0049999951, 0.00499999})
+            for (double sign : {1.0, -1.0}) values.push_back(sign * (base + near));
+    std::mt19937_64 random(17);
+    std::uniform_real_distribution<double> any(-3e7, 3e7);
+    for (int i = 0; i < 200000; ++i) values.push_back(any(random));
+    for (double v : values) ASSERT_EQ(backoffice::RoundToHundredths(v), byText(v)) << std::setprecision(17) << v;
 }
 
 TEST(RecordImages, CashMediaReachThePLUStoreOnlyAsDenominationsNumbered1To20000) {
