@@ -135,7 +135,69 @@ double tableStamp(TThreadSQLTillUpdate& t, const QString& table) {
 // aside beforehand, so a failed load never leaves a store half written.
 // Keyed stores take each record at its number; sequential ones in the
 // order given. `also` runs inside the same call, after the records.
-void swapIntoStore(TThreadSQLTillUpdate& t, tillstore::StoreKind kind, std::vector<QByteArray> records, bool add,
+// The records a cache builds aside before they replace the store's, one
+// after another in one buffer. The building thread keeps the buffer from
+// one build to the next, so a reload of 20,000 PLUs neither allocates per
+// record nor takes fresh pages every time.
+class BuiltRecords {
+public:
+    BuiltRecords() {
+        if (!kept().inUse) {
+            bytes_ = &kept().bytes;
+            kept().inUse = true;
+        } else {
+            bytes_ = &own_;
+        }
+        bytes_->clear();
+    }
+    ~BuiltRecords() {
+        if (bytes_ == &kept().bytes) kept().inUse = false;
+    }
+    BuiltRecords(const BuiltRecords&) = delete;
+    BuiltRecords& operator=(const BuiltRecords&) = delete;
+    BuiltRecords(BuiltRecords&& other) noexcept : own_(std::move(other.own_)), spans_(std::move(other.spans_)) {
+        bytes_ = other.bytes_ == &other.own_ ? &own_ : other.bytes_;
+        other.bytes_ = &other.own_;
+    }
+
+    void Reserve(size_t count, size_t size) {
+        bytes_->reserve(count * size);
+        spans_.reserve(count);
+    }
+    // A zeroed record of `size` bytes at the end; its view holds until the next Add.
+    platform::ByteView Add(size_t size) {
+        const size_t at = bytes_->size();
+        bytes_->resize(at + size, 0);
+        spans_.push_back({at, size});
+        return platform::ByteView(bytes_->data() + at, size);
+    }
+    // Takes back the record Add made last.
+    void DropLast() {
+        bytes_->resize(spans_.back().first);
+        spans_.pop_back();
+    }
+    void Push(const QByteArray& record) {
+        Add(size_t(record.size())).copyIn(0, record.constData(), size_t(record.size()));
+    }
+    size_t Count() const { return spans_.size(); }
+    const uint8_t* Data(size_t i) const { return bytes_->data() + spans_[i].first; }
+    uint32_t Size(size_t i) const { return uint32_t(spans_[i].second); }
+
+private:
+    struct Kept {
+        std::vector<uint8_t> bytes;
+        bool inUse = false;
+    };
+    static Kept& kept() {
+        thread_local Kept k;
+        return k;
+    }
+    std::vector<uint8_t>* bytes_ = nullptr;
+    std::vector<uint8_t> own_;
+    std::vector<std::pair<size_t, size_t>> spans_;
+};
+
+void swapIntoStore(TThreadSQLTillUpdate& t, tillstore::StoreKind kind, const BuiltRecords& records, bool add,
                    double stamp, bool second, const std::function<void(tillstore::ListStruct&)>& also = {}) {
     t.OnMain([&] {
         auto* stores = tillstore::RecordStores::instance();
@@ -143,9 +205,10 @@ void swapIntoStore(TThreadSQLTillUpdate& t, tillstore::StoreKind kind, std::vect
         tillstore::ListStruct& store = stores->store(kind);
         if (!add) store.FreeRecords();
         uint32_t slot = 0;
-        for (const QByteArray& r : records) {
-            const uint16_t number = uint16_t(uint8_t(r[0]) | (uint8_t(r[1]) << 8));
-            store.PutRecord(store.IsKeyed() ? number : slot++, r.constData(), 0, uint32_t(r.size()));
+        for (size_t i = 0; i < records.Count(); ++i) {
+            const uint8_t* r = records.Data(i);
+            const uint16_t number = uint16_t(r[0] | (r[1] << 8));
+            store.PutRecord(store.IsKeyed() ? number : slot++, r, 0, records.Size(i));
         }
         // One write for the whole reload, never one per record.
         if (!store.IsMemoryOnly()) store.SaveFile();
@@ -570,15 +633,15 @@ struct CacheSpec {
 // the store's stamp is not older, nothing more. Otherwise the records are
 // built aside and swapped in with the new stamp. A failed build keeps the
 // store's records and stamp, so the next use tries again.
-bool refreshCache(TThreadSQLTillUpdate& t, const CacheSpec& c, const std::function<std::vector<QByteArray>()>& build,
+bool refreshCache(TThreadSQLTillUpdate& t, const CacheSpec& c, const std::function<BuiltRecords()>& build,
                   const std::function<void(tillstore::ListStruct&)>& also = {}) {
     try {
         const double stamp = tableStamp(t, c.table);
         const double have = storeStamp(t, c.kind, c.second);
         if (have >= 0 && have >= stamp) return true;
-        std::vector<QByteArray> records = build();
+        const BuiltRecords records = build();
         if (t.Terminated()) return false;
-        swapIntoStore(t, c.kind, std::move(records), c.add, stamp, c.second, also);
+        swapIntoStore(t, c.kind, records, c.add, stamp, c.second, also);
         return true;
     } catch (const std::exception& e) {
         PostJournalLine(QStringLiteral("%1: %2, kept as it was").arg(QLatin1String(c.name), QString::fromLocal8Bit(e.what())));
@@ -607,8 +670,6 @@ qint32 lookUp(const std::map<qint32, qint32>& m, qint32 id) {
     return it == m.end() ? 0 : it->second;
 }
 
-QByteArray zeroRecord(size_t size) { return QByteArray(qsizetype(size), '\0'); }
-
 } // namespace
 
 bool RefreshStockCache(TThreadSQLTillUpdate& t) {
@@ -619,15 +680,13 @@ bool RefreshStockCache(TThreadSQLTillUpdate& t) {
             stock.Filter.Clear();
             stock.Filter.HasPLU = true;
             reloadOnThread(stock, "stock");
-            std::vector<QByteArray> records;
-            records.reserve(size_t(stock.GetCount()));
+            BuiltRecords records;
+            records.Reserve(size_t(stock.GetCount()), tillstore::ProdStruct::Size);
             for (const auto& o : stock.GetList()) {
                 if (t.Terminated()) break;
                 auto* s = static_cast<objects::TStockMini*>(o.get());
                 if (s->PLU < qint32(FirstPLU) || s->PLU > qint32(LastPLU)) continue;
-                QByteArray r = zeroRecord(tillstore::ProdStruct::Size);
-                CopyStockMiniToProduct(*s, tillstore::ProdStruct(platform::ByteView(r)));
-                records.push_back(std::move(r));
+                CopyStockMiniToProduct(*s, tillstore::ProdStruct(records.Add(tillstore::ProdStruct::Size)));
             }
             return records;
         },
@@ -646,12 +705,12 @@ bool RefreshStockCache(TThreadSQLTillUpdate& t) {
 
 bool RefreshCashMediaCache(TThreadSQLTillUpdate& t) {
     return refreshCache(t, {"Cash media cache", QStringLiteral("tblCashMedia"), tillstore::StoreKind::PLU, true, true}, [&] {
-        std::vector<QByteArray> records;
+        BuiltRecords records;
         for (const auto& row : LoadRowsOn(SQLUpdateContext, objects::rows::CashMediaSpec(), {})) {
-            QByteArray r = zeroRecord(tillstore::ProdStruct::Size);
             objects::rows::TCashMedia media;
             media.Assign(row.get());
-            if (CopyCashMediaToProduct(media, tillstore::ProdStruct(platform::ByteView(r)))) records.push_back(std::move(r));
+            if (!CopyCashMediaToProduct(media, tillstore::ProdStruct(records.Add(tillstore::ProdStruct::Size))))
+                records.DropLast();
         }
         return records;
     });
@@ -690,7 +749,7 @@ bool RefreshCategoryCache(TThreadSQLTillUpdate& t) {
             }
             return 0;
         };
-        std::vector<QByteArray> records;
+        BuiltRecords records;
         for (const auto& o : categories.GetList()) {
             if (t.Terminated()) break;
             auto* c = static_cast<objects::TStockCategory*>(o.get());
@@ -702,9 +761,10 @@ bool RefreshCategoryCache(TThreadSQLTillUpdate& t) {
             n.secondLink = link(c->Link2, false);
             n.modifiers = modifiers[c->ID].join(QLatin1Char(','));
             const qsizetype count = CategoryModifierEntries(n.modifiers).size();
-            QByteArray r = zeroRecord(tillstore::CategoryStruct::Size + tillstore::CategoryStruct::ElementSize * size_t(count));
-            CopyStockCategoryToCategory(*c, n, tillstore::CategoryStruct(platform::ByteView(r)));
-            records.push_back(std::move(r));
+            CopyStockCategoryToCategory(
+                *c, n,
+                tillstore::CategoryStruct(
+                    records.Add(tillstore::CategoryStruct::Size + tillstore::CategoryStruct::ElementSize * size_t(count))));
         }
         return records;
     });
@@ -719,13 +779,13 @@ bool RefreshGroupCache(TThreadSQLTillUpdate& t) {
         for (const auto& o : groups.GetList()) {
             auto* g = static_cast<objects::TGroup*>(o.get());
             if (g->LogicalID < 1 || g->LogicalID > 15) continue;
-            QByteArray r = zeroRecord(tillstore::GroupStruct::Size);
+            QByteArray r(qsizetype(tillstore::GroupStruct::Size), '\0');
             CopyGroupToGroup(*g, tillstore::GroupStruct(platform::ByteView(r)));
             places[size_t(g->LogicalID - 1)] = std::move(r);
         }
-        std::vector<QByteArray> records;
-        for (QByteArray& r : places)
-            if (!r.isEmpty()) records.push_back(std::move(r));
+        BuiltRecords records;
+        for (const QByteArray& r : places)
+            if (!r.isEmpty()) records.Push(r);
         return records;
     });
 }
@@ -735,15 +795,13 @@ bool RefreshUpsizeCache(TThreadSQLTillUpdate& t) {
         objects::venue::TmgrUpsize upsizes;
         reloadOnThread(upsizes, "upsize");
         const std::map<qint32, qint32> categories = logicalNumbers(t, QStringLiteral("tblCategory"));
-        std::vector<QByteArray> records;
+        BuiltRecords records;
         for (const auto& o : upsizes.GetList()) {
             auto* u = static_cast<objects::venue::TUpsize*>(o.get());
             if (u->LogicalID < 1 || u->LogicalID > 15) continue;
             // The category's number as this connection reads it.
             u->Category.LogicalID = lookUp(categories, u->Category.ID);
-            QByteArray r = zeroRecord(tillstore::UpsizeStruct::Size);
-            CopyUpsizeToRecord(*u, tillstore::UpsizeStruct(platform::ByteView(r)));
-            records.push_back(std::move(r));
+            CopyUpsizeToRecord(*u, tillstore::UpsizeStruct(records.Add(tillstore::UpsizeStruct::Size)));
         }
         return records;
     });
@@ -759,13 +817,13 @@ bool RefreshRuleCache(TThreadSQLTillUpdate& t) {
         for (q->First(); !q->GetEOF(); q->Next())
             items[q->Field(0).AsInteger()].push_back(
                 {q->Field(1).AsFloat(), lookUp(categories, q->Field(2).AsInteger()), q->Field(3).AsInteger()});
-        std::vector<QByteArray> records;
+        BuiltRecords records;
         for (const auto& o : rules.GetList()) {
             auto* r = static_cast<objects::venue::TRule*>(o.get());
             if (r->LogicalID < 1 || r->LogicalID > 50) continue;
-            QByteArray b = zeroRecord(tillstore::RuleStruct::Size);
-            CopyRuleToRecord(*r, items[r->ID], tillstore::RuleStruct(platform::ByteView(b)));
-            if (tillstore::RuleStruct(platform::ByteView(b)).number() != 0) records.push_back(std::move(b));
+            const tillstore::RuleStruct rule(records.Add(tillstore::RuleStruct::Size));
+            CopyRuleToRecord(*r, items[r->ID], rule);
+            if (rule.number() == 0) records.DropLast();
         }
         return records;
     });
@@ -775,14 +833,12 @@ bool RefreshExchangeRateCache(TThreadSQLTillUpdate& t) {
     return refreshCache(t, {"Exchange rate cache", QStringLiteral("tblExchangeRate"), tillstore::StoreKind::ExchangeRate}, [&] {
         objects::venue::TmgrExchangeRate rates;
         reloadOnThread(rates, "exchange rate");
-        std::vector<QByteArray> records;
+        BuiltRecords records;
         for (const auto& o : rates.GetList()) {
             auto* e = static_cast<objects::venue::TExchangeRate*>(o.get());
             const qint32 number = ExchangeRateRecordNumber(*e);
             if (number < 1 || number > 16) continue;
-            QByteArray r = zeroRecord(tillstore::ExchangeRateStruct::Size);
-            CopyExchangeRateToRecord(*e, tillstore::ExchangeRateStruct(platform::ByteView(r)));
-            records.push_back(std::move(r));
+            CopyExchangeRateToRecord(*e, tillstore::ExchangeRateStruct(records.Add(tillstore::ExchangeRateStruct::Size)));
         }
         return records;
     });
@@ -792,13 +848,11 @@ bool RefreshGraphicCache(TThreadSQLTillUpdate& t) {
     return refreshCache(t, {"Graphic cache", QStringLiteral("tblKeypadGraphic"), tillstore::StoreKind::Graphic}, [&] {
         objects::venue::TmgrKeypadGraphic graphics;
         reloadOnThread(graphics, "keypad graphic");
-        std::vector<QByteArray> records;
+        BuiltRecords records;
         for (const auto& o : graphics.GetList()) {
             auto* g = static_cast<objects::venue::TKeypadGraphic*>(o.get());
             if (g->ID < 1 || g->ID > 15) continue;
-            QByteArray r = zeroRecord(tillstore::GraphicStruct::Size);
-            CopyKeypadGraphicToRecord(*g, tillstore::GraphicStruct(platform::ByteView(r)));
-            records.push_back(std::move(r));
+            CopyKeypadGraphicToRecord(*g, tillstore::GraphicStruct(records.Add(tillstore::GraphicStruct::Size)));
         }
         return records;
     });
