@@ -352,6 +352,51 @@ QVariant TSqlDialect::BindText(const QString& value) const { return value; }
 
 QString TSqlDialect::ReadText(const QVariant& value) const { return value.toString(); }
 
+namespace {
+// The date-time text the engines store ("2026-03-15", "2026-03-15 12:00:00",
+// with "T" for the blank, or with one to three digits of the second after a
+// point) read field by field: the value is its date and time as written, so
+// it needs no round trip through the machine's time zone. Anything else
+// (zones, offsets, other shapes) answers false.
+bool readPlainDateTime(QStringView s, platform::TDateTime& out) {
+    const auto digits = [&](qsizetype at, qsizetype n, int& v) {
+        v = 0;
+        for (qsizetype i = at; i < at + n; ++i) {
+            const char16_t c = s[i].unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            v = v * 10 + int(c - u'0');
+        }
+        return true;
+    };
+    const qsizetype n = s.size();
+    if (n != 10 && n != 19 && !(n >= 21 && n <= 23))
+        return false;
+    int y, mo, d, h = 0, mi = 0, sec = 0, ms = 0;
+    if (s[4] != u'-' || s[7] != u'-' || !digits(0, 4, y) || !digits(5, 2, mo) || !digits(8, 2, d))
+        return false;
+    if (n > 10) {
+        if ((s[10] != u' ' && s[10] != u'T') || s[13] != u':' || s[16] != u':' || !digits(11, 2, h) ||
+            !digits(14, 2, mi) || !digits(17, 2, sec))
+            return false;
+        if (n > 19) {
+            if (s[19] != u'.' || !digits(20, n - 20, ms))
+                return false;
+            for (qsizetype i = n - 20; i < 3; ++i)
+                ms *= 10;
+        }
+    }
+    const QDate date(y, mo, d);
+    const QTime time(h, mi, sec, ms);
+    if (!date.isValid() || !time.isValid())
+        return false;
+    const double days = platform::toDateValue(date);
+    const double frac = time.msecsSinceStartOfDay() / 86400000.0;
+    out = days >= 0 ? days + frac : days - frac;
+    return true;
+}
+} // namespace
+
 platform::TDateTime TSqlDialect::ReadDateTime(const QVariant& value) const {
     if (value.isNull())
         return 0;
@@ -363,6 +408,9 @@ platform::TDateTime TSqlDialect::ReadDateTime(const QVariant& value) const {
         value.typeId() == QMetaType::LongLong)
         return value.toDouble();
     QString s = value.toString().trimmed();
+    platform::TDateTime plain;
+    if (readPlainDateTime(s, plain))
+        return plain;
     if (s.size() > 10 && s[10] == QLatin1Char(' '))
         s[10] = QLatin1Char('T');
     QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs);
