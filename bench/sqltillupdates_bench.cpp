@@ -2,7 +2,8 @@
 // stale, so all 20,000 PLUs are reloaded from the back office, copied into
 // the PLU store and packed into till messages, beside a raw anchor: the same
 // rows read by one prepared QSqlQuery into plain structs, copied into the
-// store and packed by the same PLU sender. And an unchanged cache beside one
+// store and packed by the same PLU sender; the two take turns in each
+// iteration and the ratio is of their medians. And an unchanged cache beside one
 // raw read of its tblTABLESTATES row. Both engines (PostgreSQL through
 // CORVIX_PG_* of scripts/services). Goal: within 1.5 times the anchor.
 //   bin/corvix_bench --benchmark_filter=SqlTillUpdates
@@ -18,6 +19,7 @@
 #include "backoffice/sqlupdatethread.h"
 #include "backoffice/tillrecords.h"
 #include "bench/backofficesite.h"
+#include "bench/fixtures.h"
 #include "objects/events/eventkinds.h"
 #include "objects/stock/stockinstall.h"
 #include "objects/stock/stockkinds.h"
@@ -70,7 +72,8 @@ struct Site {
         backoffice::DeclareBackOfficeRows();
         backoffice::DeclareBuilderRows();
         TQtDatabaseDirector& d = *ApplicationDatasource()->Global();
-        if (!d.Connect() || !SetupBackOfficeSchema(d).ok) return;
+        if (!d.Connect()) { fprintf(stderr, "connect failed\n"); return; }
+        if (!SetupBackOfficeSchema(d).ok) { fprintf(stderr, "schema failed %s\n", qPrintable(d.LastError)); return; }
         for (const char* t : {"tblLocation", "tblTill", "tblStock", "tblCategory", "tblTABLESTATES"})
             d.Run(QStringLiteral("delete from %1").arg(QLatin1String(t)));
         d.Run(QStringLiteral("insert into tblLocation (ID, LogicalID, Description) values (101, 1, 'Bar')"));
@@ -81,7 +84,7 @@ struct Site {
             d.Run(QStringLiteral("insert into tblCategory (ID, LogicalID, Description) values (?, ?, 'Category')"),
                   {SqlInt(300 + c), SqlInt(c)});
         raw = bench::AddRawBackOffice(b, file, QStringLiteral("bench.tillupdates.raw.%1").arg(int(b)));
-        if (!raw.open()) return;
+        if (!raw.open()) { fprintf(stderr, "raw failed\n"); return; }
         raw.transaction();
         QSqlQuery q(raw);
         q.prepare(QStringLiteral("insert into tblStock (ID, Code, Description, ShortDescription, PLU, CategoryID, Saleable, "
@@ -93,7 +96,7 @@ struct Site {
                                       QVariant(i), QVariant(300 + i % 20 + 1), QVariant(QStringLiteral("93%1;").arg(i, 8, 10, QLatin1Char('0'))),
                                       QVariant(i * 0.01 + 1), QVariant(i * 0.01 + 2), QVariant(3.25), QVariant(4.5)})
                 q.addBindValue(v);
-            if (!q.exec()) return;
+            if (!q.exec()) { fprintf(stderr, "insert failed %s\n", qPrintable(q.lastError().text())); return; }
         }
         raw.commit();
         // SQL mode first: as at the program's SQL-mode start, the PLU store
@@ -132,26 +135,6 @@ Site* site(TBackend b) {
 
 tillstore::ListStruct& pluStore() { return tillstore::RecordStores::instance()->store(tillstore::StoreKind::PLU); }
 
-void BM_SqlTillUpdatesFullPLUReload(benchmark::State& state) {
-    Site* s = site(TBackend(state.range(0)));
-    if (!s) return state.SkipWithError("no back office");
-    updates::TillUpdateThreadSlot slot;
-    size_t messages = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        pluStore().CacheStamp = -1;
-        s->queue.messages.clear();
-        state.ResumeTiming();
-        backoffice::TThreadSQLTillUpdate job(slot, s->request(24));
-        job.OpenDirector();
-        job.RunUpdate();
-        messages = s->queue.messages.size();
-    }
-    state.counters["messages"] = double(messages);
-    state.SetLabel(state.range(0) ? "PostgreSQL" : "SQLite");
-}
-BENCHMARK(BM_SqlTillUpdatesFullPLUReload)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2);
-
 // The anchor: one prepared select into structs, the records copied into the
 // store, the sorted list dropped and the same PLU sender.
 struct Row {
@@ -161,25 +144,19 @@ struct Row {
     std::array<double, 10> prices{};
 };
 
-void BM_SqlTillUpdatesFullPLUReloadRawAnchor(benchmark::State& state) {
-    Site* s = site(TBackend(state.range(0)));
-    if (!s) return state.SkipWithError("no back office");
-    QSqlQuery q(s->raw);
-    q.setForwardOnly(true);
-    q.prepare(QString::fromLatin1(StockSelect));
-    tillstore::Record<tillstore::TillStruct> till;
-    till.SetDefaults();
-    till.setTillId(7);
-    till.setUpdate(tillstore::ukPLUReset, 1);
-    tillstore::Record<tillstore::AreaStruct> area;
-    backoffice::FillLocationLinkSet(QStringLiteral("GLOBAL"), 7, backoffice::lkCategory, area.data() + tillstore::AreaStruct::CategorySet);
-    const tillstore::PriceLevelSet levels = tillstore::GetActivePriceLevels(0);
-    size_t messages = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        s->queue.messages.clear();
-        state.ResumeTiming();
-        if (!q.exec()) return state.SkipWithError(q.lastError().text().toStdString().c_str());
+struct RawReload {
+    explicit RawReload(Site& s) : site(s), q(s.raw) {
+        q.setForwardOnly(true);
+        q.prepare(QString::fromLatin1(StockSelect));
+        till.SetDefaults();
+        till.setTillId(7);
+        till.setUpdate(tillstore::ukPLUReset, 1);
+        backoffice::FillLocationLinkSet(QStringLiteral("GLOBAL"), 7, backoffice::lkCategory,
+                                        area.data() + tillstore::AreaStruct::CategorySet);
+        levels = tillstore::GetActivePriceLevels(0);
+    }
+    bool run() {
+        if (!q.exec()) return false;
         std::vector<Row> rows;
         rows.reserve(PLUs);
         while (q.next()) {
@@ -220,12 +197,45 @@ void BM_SqlTillUpdatesFullPLUReloadRawAnchor(benchmark::State& state) {
         endpoint.TillID = 7;
         endpoint.Online = 1;
         updates::SendPLUUpdate(nullptr, 55, till, area, levels, &endpoint);
-        messages = s->queue.messages.size();
+        return true;
     }
+    Site& site;
+    QSqlQuery q;
+    tillstore::Record<tillstore::TillStruct> till;
+    tillstore::Record<tillstore::AreaStruct> area;
+    tillstore::PriceLevelSet levels;
+};
+
+// Ours and the anchor take turns in each iteration, so a change of the
+// machine's load meets both alike; the ratio is of their medians.
+void BM_SqlTillUpdatesFullPLUReload(benchmark::State& state) {
+    Site* s = site(TBackend(state.range(0)));
+    if (!s) return state.SkipWithError("no back office");
+    updates::TillUpdateThreadSlot slot;
+    RawReload anchor(*s);
+    bench::Paired paired;
+    size_t messages = 0, anchorMessages = 0;
+    for (auto _ : state) {
+        pluStore().CacheStamp = -1;
+        s->queue.messages.clear();
+        paired.ours(bench::Paired::seconds([&] {
+            backoffice::TThreadSQLTillUpdate job(slot, s->request(24));
+            job.OpenDirector();
+            job.RunUpdate();
+        }));
+        messages = s->queue.messages.size();
+        s->queue.messages.clear();
+        bool ok = true;
+        paired.anchor(bench::Paired::seconds([&] { ok = anchor.run(); }));
+        if (!ok) return state.SkipWithError(anchor.q.lastError().text().toStdString().c_str());
+        anchorMessages = s->queue.messages.size();
+    }
+    if (messages != anchorMessages) return state.SkipWithError("ours and the anchor sent different messages");
+    paired.report(state, "raw_ms");
     state.counters["messages"] = double(messages);
     state.SetLabel(state.range(0) ? "PostgreSQL" : "SQLite");
 }
-BENCHMARK(BM_SqlTillUpdatesFullPLUReloadRawAnchor)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_SqlTillUpdatesFullPLUReload)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 // A cache whose table has not changed since its last load.
 void BM_SqlTillUpdatesUnchangedCache(benchmark::State& state) {
