@@ -1,9 +1,12 @@
 // The setup dialogs over full stores: 20,000 PLUs, 254 categories, 999
 // locations, 999 tills, 20,000 members and a day of 20,000 clock records.
 // Each dialog's open (made, shown and painted once) is timed against
-// reading the same record files raw plus an empty dialog's show; its OK
-// against writing the same files raw, whole and synced. The product
-// dialog's category row change is timed on its own.
+// reading the same record files raw plus an empty dialog's show (the clerk
+// dialog's anchor also reads the day's clock rows and the clerks with plain
+// SQLite calls, as its open does); its OK, after one edit, against writing
+// the same files raw, whole and synced. The product dialog's category row
+// change is timed on its own, and the member index rebuild the member
+// dialog's OK ends with at four store sizes (per member: flat when linear).
 // Goals: open and OK at most twice their anchors; a row change at most
 // 50 ms. Resident memory per open dialog is reported (rss_kb).
 #include <benchmark/benchmark.h>
@@ -14,6 +17,7 @@
 #include <QPushButton>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <unistd.h>
 
 #include "bench/fixtures.h"
@@ -32,6 +36,7 @@
 #include "setup/tills/fPLU.h"
 #include "setup/tills/fTills.h"
 #include "tests/support/tempfolder.h"
+#include "tillstore/hashstruct.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/prodrecords.h"
 #include "tillstore/recordstores.h"
@@ -45,6 +50,10 @@ using tillstore::ListStruct;
 using tillstore::StoreKind;
 
 constexpr int Categories = 253, Locations = 999, Tills = 999, Members = 19999, ClockRecords = 20000;
+
+// Member numbers spread as issued cards are, not one run of consecutive
+// numbers (which would fill the index's slots in order without a probe).
+uint32_t memberNumber(uint16_t n) { return 100000u + (uint32_t(n) * 2654435761u) % 8900000u; }
 
 long residentKb() {
     QFile f(QStringLiteral("/proc/self/statm"));
@@ -90,7 +99,8 @@ struct Site {
         for (uint16_t n = 1; n <= Members; ++n) {
             tillstore::Record<tillstore::CustomerStruct> c;
             c.setNumber(n);
-            c.setMemberID(100000 + n);
+            c.setMemberID(memberNumber(n));
+            c.setLoyaltyMember(1);
             c.setName(QStringLiteral("Member %1").arg(n));
             st.customers().PutRecord(n, c.data(), 0, tillstore::CustomerStruct::Size);
         }
@@ -137,7 +147,11 @@ struct DialogCase {
     std::vector<StoreKind> files;
     std::function<components::TfrmDialog*(localdb::LocalData*)> make;
     std::function<void(components::TfrmDialog*)> afterShow;  // loads what the open shows
-    std::function<void(components::TfrmDialog*)> edit;       // one edit before OK
+    std::function<void(components::TfrmDialog*, int)> edit;  // one edit before OK, new each round
+    std::vector<QString> rawReads;                           // rows the open reads, by plain SQLite
+    // Where the edit lands when no record file changes (the clerks' table):
+    // true when the round's edit is stored.
+    std::function<bool(Site&, int)> stored;
 };
 
 void selectKey(components::TOvcCustomTable1* grid, uint32_t key) {
@@ -154,27 +168,73 @@ DialogCase caseOf(int which) {
     case 0:
         return {{StoreKind::PLU, StoreKind::Category, StoreKind::Till},
                 [](localdb::LocalData* d) { return new TfrmPLU(nullptr, d); }, {},
-                [](components::TfrmDialog* w) {
+                [](components::TfrmDialog* w, int round) {
                     auto* p = static_cast<TfrmPLU*>(w);
                     selectKey(p->ggPLUList, 12);
-                    editCell(p->ggPLVs, 1, 1, QStringLiteral("3.50"));
+                    editCell(p->ggPLVs, 1, 1, QStringLiteral("3.%1").arg(round % 100, 2, 10, QChar('0')));
                 }};
     case 1:
-        return {{StoreKind::Area, StoreKind::Till}, [](localdb::LocalData* d) { return new TfrmArea(nullptr, d); }, {}, {}};
+        return {{StoreKind::Area, StoreKind::Till}, [](localdb::LocalData* d) { return new TfrmArea(nullptr, d); }, {},
+                [](components::TfrmDialog* w, int round) {
+                    editCell(static_cast<TfrmArea*>(w)->ggAreaList, 1, 1, QStringLiteral("Renamed %1").arg(round));
+                }};
     case 2:
         return {{StoreKind::Till, StoreKind::Area}, [](localdb::LocalData* d) { return new TfrmTills(nullptr, d); }, {},
-                [](components::TfrmDialog* w) {
-                    editCell(static_cast<TfrmTills*>(w)->ggTillList, 1, 3, QStringLiteral("Renamed"));
+                [](components::TfrmDialog* w, int round) {
+                    editCell(static_cast<TfrmTills*>(w)->ggTillList, 1, 3, QStringLiteral("Renamed %1").arg(round));
                 }};
     case 3:
         return {{StoreKind::Customer, StoreKind::Till},
-                [](localdb::LocalData* d) { return new TfrmMember(nullptr, d); }, {}, {}};
-    default:
+                [](localdb::LocalData* d) { return new TfrmMember(nullptr, d); }, {},
+                [](components::TfrmDialog* w, int round) {
+                    editCell(static_cast<TfrmMember*>(w)->tblMember, 1, 1, QStringLiteral("Renamed %1").arg(round));
+                }};
+    default: {
+        const QString day = QDate::currentDate().toString(Qt::ISODate);
+        const QString next = QDate::currentDate().addDays(1).toString(Qt::ISODate);
         return {{StoreKind::Till},
                 [](localdb::LocalData* d) { return new TfrmClerk(nullptr, d); },
                 [](components::TfrmDialog* w) { static_cast<TfrmClerk*>(w)->SetLoadedDate(QDate::currentDate()); },
-                {}};
+                [](components::TfrmDialog* w, int round) {
+                    editCell(static_cast<TfrmClerk*>(w)->ggClerkList, 1, 1, QStringLiteral("Renamed %1").arg(round));
+                },
+                {QStringLiteral("select * from Clerks"),
+                 QStringLiteral("select ID, ClerkID, TillID, LocationID, Type, JobTypeID, PreviousHoursWorked, "
+                                "JobDescription, Rate, OT_Hours1, OT_Rate1, OT_Hours2, OT_Rate2, DateTime "
+                                "from tblClerkClockData where DateTime >= '%1 00:00:00' and DateTime < '%2 00:00:00'")
+                     .arg(day, next)},
+                [](Site& site, int round) {
+                    platform::LocalQuery q(site.data->Database1);
+                    q.add(QStringLiteral("select Name from Clerks where ID = 1"));
+                    q.Open();
+                    const bool ok = !q.eof() && q.field(0).toString() == QStringLiteral("Renamed %1").arg(round);
+                    q.Close();
+                    return ok;
+                }};
     }
+    }
+}
+
+// Steps the statement through every row, taking each column as the
+// dialog's reader takes it; the rows read.
+int64_t readRows(bench::raw::Sqlite& db, const QString& sql) {
+    sqlite3_stmt* st = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(db.handle(), text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK) return 0;
+    int64_t rows = 0, sum = 0;
+    const int columns = sqlite3_column_count(st);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        ++rows;
+        for (int i = 0; i < columns; ++i) switch (sqlite3_column_type(st, i)) {
+            case SQLITE_INTEGER: sum += sqlite3_column_int64(st, i); break;
+            case SQLITE_FLOAT: sum += int64_t(sqlite3_column_double(st, i)); break;
+            case SQLITE_TEXT: sum += sqlite3_column_bytes(st, i) + (sqlite3_column_text(st, i) ? 1 : 0); break;
+            default: break;
+            }
+    }
+    sqlite3_finalize(st);
+    benchmark::DoNotOptimize(sum);
+    return rows;
 }
 
 const char* const Names[] = {"product", "location", "till", "member", "clerk"};
@@ -185,6 +245,9 @@ void BM_SetupDialog_Open(benchmark::State& state) {
     state.SetLabel(Names[state.range(0)]);
     bench::Paired paired;
     long rss = 0;
+    std::unique_ptr<bench::raw::Sqlite> db;
+    if (!c.rawReads.empty()) db = std::make_unique<bench::raw::Sqlite>(site.data->Database1.filePath());
+    int64_t rawRows = 0;
     for (auto _ : state) {
         const long before = residentKb();
         std::unique_ptr<components::TfrmDialog> dlg;
@@ -203,6 +266,7 @@ void BM_SetupDialog_Open(benchmark::State& state) {
                 if (f.open(QIODevice::ReadOnly)) bytes += f.readAll().size();
             }
             benchmark::DoNotOptimize(bytes);
+            for (const QString& sql : c.rawReads) rawRows += readRows(*db, sql);
             components::TfrmDialog empty;
             empty.show();
             QApplication::processEvents();
@@ -210,26 +274,38 @@ void BM_SetupDialog_Open(benchmark::State& state) {
     }
     paired.report(state);
     state.counters["rss_kb"] = double(rss);
+    if (!c.rawReads.empty()) state.counters["raw_rows"] = double(rawRows) / double(state.iterations());
 }
-BENCHMARK(BM_SetupDialog_Open)->DenseRange(0, 4)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetupDialog_Open)->DenseRange(0, 4)->Iterations(9)->Unit(benchmark::kMillisecond);
 
 void BM_SetupDialog_OK(benchmark::State& state) {
     Site& site = Site::shared();
     const DialogCase c = caseOf(int(state.range(0)));
     state.SetLabel(Names[state.range(0)]);
     bench::Paired paired;
+    static int round = 0;   // every run's edit differs from the last one committed
     for (auto _ : state) {
         std::unique_ptr<components::TfrmDialog> dlg(c.make(site.data.get()));
         dlg->show();
         if (c.afterShow) c.afterShow(dlg.get());
-        if (c.edit) c.edit(dlg.get());
+        if (c.edit) c.edit(dlg.get(), ++round);
         QApplication::processEvents();
+        const auto read = [&] {
+            std::vector<QByteArray> contents;
+            for (StoreKind k : c.files) {
+                QFile f(site.file(k));
+                contents.push_back(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray());
+            }
+            return contents;
+        };
+        const std::vector<QByteArray> before = read();
         paired.ours(bench::Paired::seconds([&] { dlg->cmbOK->click(); }));
+        const bool closed = !dlg->isVisible();
         dlg.reset();
-        std::vector<QByteArray> contents;
-        for (StoreKind k : c.files) {
-            QFile f(site.file(k));
-            contents.push_back(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray());
+        const std::vector<QByteArray> contents = read();
+        if (!closed || (c.stored ? !c.stored(site, round) : contents == before)) {
+            state.SkipWithError(closed ? "the OK did not store the edit" : "the OK left the dialog open");
+            break;
         }
         paired.anchor(bench::Paired::seconds([&] {
             for (size_t i = 0; i < c.files.size(); ++i)
@@ -238,7 +314,7 @@ void BM_SetupDialog_OK(benchmark::State& state) {
     }
     paired.report(state);
 }
-BENCHMARK(BM_SetupDialog_OK)->DenseRange(0, 4)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetupDialog_OK)->DenseRange(0, 4)->Iterations(9)->Unit(benchmark::kMillisecond);
 
 // The product dialog's category list: moving from one row to the next shows
 // that category's page.
@@ -259,5 +335,43 @@ void BM_ProductDialog_CategoryRowChange(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ProductDialog_CategoryRowChange)->Iterations(50)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The member index rebuilt from a store of n members (Clear, then every
+// indexed member inserted), beside the same walk of the same records into a
+// plain reserved std::unordered_map. ns_per_member stays flat when the
+// rebuild is linear.
+void BM_MemberIndexRebuild(benchmark::State& state) {
+    Site::shared();
+    const auto n = uint16_t(state.range(0));
+    const tillstore::ListStruct& live = tillstore::RecordStores::instance()->customers();
+    tillstore::ListStruct store(live.Capacity(), tillstore::CustomerStruct::Size, live.RecordCode(), true, 0, 2, 2, 2,
+                                0, 0);
+    for (uint16_t i = 1; i <= n; ++i)
+        if (uint8_t* p = live.FindRecord(i)) store.PutRecord(i, p, 0, tillstore::CustomerStruct::Size);
+    tillstore::HashStruct index;
+    std::unordered_map<uint32_t, uint16_t> plain;
+    bench::Paired paired;
+    for (auto _ : state) {
+        paired.ours(bench::Paired::seconds([&] {
+            index.Clear();
+            tillstore::FillMemberIndex(index, store);
+        }));
+        paired.anchor(bench::Paired::seconds([&] {
+            plain.clear();
+            plain.reserve(tillstore::HashStruct::SlotCount);
+            int32_t cursor;
+            store.First(cursor);
+            while (uint8_t* p = store.Next(cursor)) {
+                const tillstore::CustomerStruct c(platform::ByteView(p, tillstore::CustomerStruct::Size));
+                if (c.indexed() && c.MemberID() != 0) plain.emplace(c.MemberID(), c.number());
+            }
+        }));
+    }
+    if (index.Lookup(memberNumber(n)) != n) state.SkipWithError("the rebuilt index does not find the last member");
+    paired.report(state);
+    state.counters["ns_per_member"] = paired.oursMedian() * 1e9 / n;
+}
+BENCHMARK(BM_MemberIndexRebuild)->Arg(2500)->Arg(5000)->Arg(10000)->Arg(19999)->Iterations(21)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
