@@ -214,8 +214,13 @@ void BM_BoCoreSaveInsert1000(benchmark::State& state) {
     paired.report(state);
 }
 BENCHMARK(BM_BoCoreSaveInsert1000)
-    ->Args({0, 0})->Args({0, 1})->Args({1, 0})->Args({1, 1})
+    ->Args({0, 0})->Args({1, 0})
     ->Unit(benchmark::kMillisecond)->Iterations(5);
+// The batch form's rounds last a few milliseconds: more of them, so the
+// median does not turn on a moment of the machine's load.
+BENCHMARK(BM_BoCoreSaveInsert1000)
+    ->Args({0, 1})->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)->Iterations(25);
 
 // The stak is filled in memory (its table is empty), so the pops alone are timed.
 void BM_BoCorePopStak(benchmark::State& state) {
