@@ -665,11 +665,12 @@ void TQtDatabaseDirector::attempt(TBASEQuery& query) {
         }
         const bool prepared = guarded && PreparableWrite(text);
         std::unique_ptr<QSqlQuery> q;
+        TWriteAnswer write;
         try {
             if (prepared)
                 q = runGuardedWrite(db, dialect, connection, text, query.Values());
             else
-                q = statements ? ExecCachedStatement(db, dialect, sent, query.Values(), *statements, &columns)
+                q = statements ? ExecCachedStatement(db, dialect, sent, query.Values(), *statements, &columns, false, &write)
                                : ExecStatement(db, dialect, sent, query.Values());
         } catch (const TDbException&) {
             if (guarded) {
@@ -689,9 +690,11 @@ void TQtDatabaseDirector::attempt(TBASEQuery& query) {
         else if (control)
             // A release, rollback or commit ends the savepoints above its own.
             StatementGuardGone(connection);
-        const bool rows = q->isSelect();
-        const int affected = rows ? 0 : q->numRowsAffected();
-        if (statements && !query.Values().empty() && !prepared)
+        const bool rows = !write.ran && q->isSelect();
+        const int affected = rows ? 0 : write.ran ? write.rowsAffected : q->numRowsAffected();
+        if (write.ran)
+            query.AttachWrite(std::move(q), &dialect, affected, write.insertID, std::move(statements), text);
+        else if (statements && !query.Values().empty() && !prepared)
             query.AttachResult(std::move(q), &dialect, rows, affected, std::move(statements), text, &columns);
         else
             query.AttachResult(std::move(q), &dialect, rows, affected);

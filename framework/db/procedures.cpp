@@ -8,6 +8,9 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QSqlResult>
+#include <QVarLengthArray>
+#include <sqlite3.h>
 
 #include "framework/db/dialect.h"
 #include "framework/db/director.h"
@@ -158,6 +161,91 @@ void bindAll(QSqlQuery& q, const TSqlDialect& dialect, const TSqlValues& values)
         q.bindValue(i++, v.form == TArgForm::Null ? QVariant(QMetaType::fromType<QString>()) : BindValue(dialect, v));
 }
 
+// Runs a prepared SQLite statement that answers no rows on the engine's own
+// statement: each value as the dialect binds it, placed by position the way
+// the driver places it (texts and blobs unconverted, integers and floats as
+// numbers, null texts as NULL). False, with nothing run, when the statement
+// is not such a one or holds a value of another kind; the driver runs it then.
+bool runSqliteWrite(QSqlQuery& q, const TSqlDialect& dialect, const TSqlValues& values, TWriteAnswer& answer) {
+    if (dialect.Backend() != TBackend::SQLite || !q.result())
+        return false;
+    const QVariant h = q.result()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3_stmt*") != 0)
+        return false;
+    sqlite3_stmt* s = *static_cast<sqlite3_stmt* const*>(h.constData());
+    if (!s || sqlite3_column_count(s) != 0 || sqlite3_bind_parameter_count(s) != int(values.size()))
+        return false;
+    QVarLengthArray<QVariant, 16> bound;
+    bound.reserve(qsizetype(values.size()));
+    for (const TSqlValue& v : values) {
+        bound.push_back(v.form == TArgForm::Null ? QVariant() : BindValue(dialect, v));
+        switch (bound.back().typeId()) {
+        case QMetaType::UnknownType:
+        case QMetaType::QString:
+        case QMetaType::QByteArray:
+        case QMetaType::Int:
+        case QMetaType::Bool:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::Double:
+            break;
+        default:
+            return false;
+        }
+    }
+    sqlite3_reset(s);
+    for (int i = 0; i < int(bound.size()); ++i) {
+        const QVariant& v = bound[i];
+        int rc = SQLITE_OK;
+        switch (v.typeId()) {
+        case QMetaType::QString: {
+            const QString& t = *static_cast<const QString*>(v.constData());
+            rc = t.isNull() ? sqlite3_bind_null(s, i + 1)
+                            : sqlite3_bind_text16(s, i + 1, t.isEmpty() ? static_cast<const void*>(u"") : t.constData(),
+                                                  int(t.size() * sizeof(QChar)), SQLITE_STATIC);
+            break;
+        }
+        case QMetaType::QByteArray: {
+            const QByteArray& b = *static_cast<const QByteArray*>(v.constData());
+            rc = b.isNull() ? sqlite3_bind_null(s, i + 1)
+                            : sqlite3_bind_blob(s, i + 1, b.constData(), int(b.size()), SQLITE_STATIC);
+            break;
+        }
+        case QMetaType::Int:
+        case QMetaType::Bool: rc = sqlite3_bind_int(s, i + 1, v.toInt()); break;
+        case QMetaType::UInt:
+        case QMetaType::LongLong: rc = sqlite3_bind_int64(s, i + 1, v.toLongLong()); break;
+        case QMetaType::Double: rc = sqlite3_bind_double(s, i + 1, v.toDouble()); break;
+        default: rc = sqlite3_bind_null(s, i + 1); break;
+        }
+        if (rc != SQLITE_OK) {
+            sqlite3_clear_bindings(s);
+            throw TDbException(dialect.Classify(QSqlError(QStringLiteral("Unable to bind parameters"),
+                                                          QString(reinterpret_cast<const QChar*>(
+                                                              sqlite3_errmsg16(sqlite3_db_handle(s)))),
+                                                          QSqlError::StatementError, QString::number(rc))));
+        }
+    }
+    sqlite3* db = sqlite3_db_handle(s);
+    const int stepped = sqlite3_step(s);
+    if (stepped == SQLITE_DONE || stepped == SQLITE_ROW) {
+        answer.ran = true;
+        answer.rowsAffected = sqlite3_changes(db);
+        const sqlite3_int64 id = sqlite3_last_insert_rowid(db);
+        answer.insertID = id ? QVariant(qint64(id)) : QVariant();
+        sqlite3_reset(s);
+        // The texts bound in place are this call's: none outlives it.
+        sqlite3_clear_bindings(s);
+        return true;
+    }
+    // As the driver reports a failed step: the reset's code, the engine's message.
+    const int code = sqlite3_reset(s);
+    const QString message = QString(reinterpret_cast<const QChar*>(sqlite3_errmsg16(db)));
+    sqlite3_clear_bindings(s);
+    throw TDbException(dialect.Classify(
+        QSqlError(QStringLiteral("Unable to fetch row"), message, QSqlError::ConnectionError, QString::number(code))));
+}
+
 bool changesTables(const QString& sql) {
     const QStringView t = QStringView(sql).trimmed();
     return t.startsWith(QLatin1String("create"), Qt::CaseInsensitive) ||
@@ -237,7 +325,7 @@ size_t TStatementCache::IdleCount() const {
 
 std::unique_ptr<QSqlQuery> ExecCachedStatement(QSqlDatabase& db, const TSqlDialect& dialect, const QString& sql,
                                                const TSqlValues& values, TStatementCache& cache,
-                                               TColumnIndex* columns, bool wholeResult) {
+                                               TColumnIndex* columns, bool wholeResult, TWriteAnswer* write) {
     if (values.empty()) {
         if (changesTables(sql))
             cache.Forget();
@@ -246,6 +334,8 @@ std::unique_ptr<QSqlQuery> ExecCachedStatement(QSqlDatabase& db, const TSqlDiale
     if (columns)
         *columns = TColumnIndex();
     if (std::unique_ptr<QSqlQuery> q = cache.Take(sql, columns)) {
+        if (write && runSqliteWrite(*q, dialect, values, *write))
+            return q;
         q->setForwardOnly(!wholeResult);
         bindAll(*q, dialect, values);
         if (q->exec())
@@ -263,6 +353,8 @@ std::unique_ptr<QSqlQuery> ExecCachedStatement(QSqlDatabase& db, const TSqlDiale
     q->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     bool ok = q->prepare(sql);
     if (ok) {
+        if (write && runSqliteWrite(*q, dialect, values, *write))
+            return q;
         bindAll(*q, dialect, values);
         ok = q->exec();
     }

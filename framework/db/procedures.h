@@ -75,9 +75,21 @@ private:
 // query that keeps its result (TBASEQuery::AttachResult with the cache as its
 // home). A statement without values runs as ExecStatement does; one that
 // changes tables (create, alter, drop) makes the cache forget its statements.
+//
+// Given `write`, a SQLite statement that answers no rows runs on the
+// engine's own statement with its values bound there (the driver's binding
+// looks up a named place for every value, which costs more than the insert
+// itself); `write` then holds what the run answered, and the returned
+// statement, not run through the driver, only goes back to the cache.
+struct TWriteAnswer {
+    bool ran = false;   // run on the engine's statement
+    int rowsAffected = 0;
+    QVariant insertID;  // the connection's last row ID, invalid when none
+};
 std::unique_ptr<QSqlQuery> ExecCachedStatement(QSqlDatabase& db, const TSqlDialect& dialect, const QString& sql,
                                                const TSqlValues& values, TStatementCache& cache,
-                                               TColumnIndex* columns = nullptr, bool wholeResult = false);
+                                               TColumnIndex* columns = nullptr, bool wholeResult = false,
+                                               TWriteAnswer* write = nullptr);
 
 class TProcContext {
 public:

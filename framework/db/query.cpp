@@ -212,6 +212,17 @@ void TBASEQuery::indexColumns(const TColumnIndex* known) {
     }
 }
 
+void TBASEQuery::AttachWrite(std::unique_ptr<QSqlQuery> q, const TSqlDialect* dialect, int rowsAffected,
+                             const QVariant& insertID, std::shared_ptr<TStatementHome> home, const QString& homeKey) {
+    SetActive(false);
+    dialect_ = dialect;
+    rowsAffected_ = rowsAffected;
+    home_ = std::move(home);
+    homeKey_ = homeKey;
+    lastInsertID_ = insertID;
+    release(std::move(q));
+}
+
 void TBASEQuery::release(std::unique_ptr<QSqlQuery> q) {
     if (!q)
         return;

@@ -140,6 +140,10 @@ public:
     void AttachResult(std::unique_ptr<QSqlQuery> q, const TSqlDialect* dialect, bool hasRows, int rowsAffected,
                       std::shared_ptr<TStatementHome> home = {}, const QString& homeKey = {},
                       const TColumnIndex* columns = nullptr);
+    // The result of a write run outside the driver (no rows): the statement
+    // goes back to its home as it is.
+    void AttachWrite(std::unique_ptr<QSqlQuery> q, const TSqlDialect* dialect, int rowsAffected,
+                     const QVariant& insertID, std::shared_ptr<TStatementHome> home, const QString& homeKey);
     void AttachRows(TRows rows, const TSqlDialect* dialect);
 
 private:

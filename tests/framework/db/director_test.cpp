@@ -340,6 +340,84 @@ TEST_P(DirectorTest, ValuesKeepQuotesZeroCharactersAndCodePageText) {
     }
 }
 
+// A write with values answers the rows it changed and the connection's new
+// row ID, on its first run and on the runs from the connection's kept
+// statement; a write that changes nothing succeeds with none.
+TEST_P(DirectorTest, WritesAnswerTheirRowsChangedAndTheNewRowID) {
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        auto q = db_->Run(QStringLiteral("insert into tblSample ( ID, Name ) values ( ?, ? )"),
+                          {SqlInt(round + 1), SqlText(QStringLiteral("n"))});
+        ASSERT_TRUE(q->IsSuccessful());
+        EXPECT_EQ(q->GetRowsAffected(), 1);
+        if (backend() == TBackend::SQLite)
+            EXPECT_EQ(q->GetLastInsertID().toLongLong(), round + 1);
+    }
+    const struct {
+        const char* what;
+        qint64 above;
+        int rows;
+    } cases[] = {{"every row", 0, 3}, {"one row", 2, 1}, {"no row", 99, 0}, {"every row again", 0, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto q = db_->Run(QStringLiteral("update tblSample set Name = ? where ID > ?"), {SqlText(QStringLiteral("u")), SqlInt(c.above)});
+        ASSERT_TRUE(q->IsSuccessful());
+        EXPECT_EQ(q->GetRowsAffected(), c.rows);
+    }
+    EXPECT_EQ(Raw(QStringLiteral("select count(*) from tblSample where Name = 'u'")).toInt(), 3);
+}
+
+// SQLite writes with values bind them on the engine's statement: every kind
+// of value is stored as the driver's own binding stores it (storage class
+// and value, NULLs and empty texts apart), run after run.
+TEST_P(DirectorTest, SqliteWritesStoreEachValueKindAsTheDriverBindsIt) {
+    if (backend() != TBackend::SQLite)
+        GTEST_SKIP() << "the engine's own binding is SQLite's";
+    const QByteArray bytes("\0\1x\xff", 4);
+    const TSqlValue values[] = {
+        SqlInt(-5), SqlInt(qint64(1) << 40), SqlFloat(2.5), SqlFloat2(3.25), SqlDate(45000.5), SqlDate(0),
+        SqlText(QStringLiteral("O'Neil \u20ac")), SqlText(QStringLiteral("")), SqlText(QString()), SqlFlag(true),
+        SqlBool(false), SqlConst(QStringLiteral("abc")), SqlIntText(42), SqlBlob(bytes), SqlBlob(QByteArray()), SqlNull(),
+    };
+    for (const char* table : {"tblOurs", "tblDriver"})
+        ASSERT_TRUE(db_->Run(QStringLiteral("create table %1 ( ID integer primary key, Seq integer, V )").arg(QLatin1String(table)))
+                        ->IsSuccessful());
+    QSqlDatabase driver = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("dbtest.driver"));
+    driver.setDatabaseName(sqliteFile());
+    ASSERT_TRUE(driver.open());
+    {
+        QSqlQuery plain(driver);
+        ASSERT_TRUE(plain.prepare(QStringLiteral("insert into tblDriver ( Seq, V ) values ( ?, ? )")));
+        for (int round = 0; round < 2; ++round)
+            for (int i = 0; i < int(std::size(values)); ++i) {
+                SCOPED_TRACE(i);
+                const TSqlValue& v = values[i];
+                ASSERT_TRUE(db_->Run(QStringLiteral("insert into tblOurs ( Seq, V ) values ( ?, ? )"), {SqlInt(i), v})
+                                ->IsSuccessful());
+                plain.addBindValue(i);
+                plain.addBindValue(v.form == TArgForm::Null ? QVariant(QMetaType::fromType<QString>())
+                                                            : BindValue(db_->Dialect(), v));
+                ASSERT_TRUE(plain.exec());
+            }
+    }
+    const auto stored = [&](const char* table) {
+        QSqlQuery q(driver);
+        EXPECT_TRUE(q.exec(QStringLiteral("select Seq, typeof(V), quote(V) from %1 order by ID").arg(QLatin1String(table))));
+        QStringList rows;
+        while (q.next())
+            rows << q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString() + QLatin1Char(' ') + q.value(2).toString();
+        return rows;
+    };
+    const QStringList ours = stored("tblOurs");
+    EXPECT_EQ(ours.size(), 2 * int(std::size(values)));
+    EXPECT_EQ(ours, stored("tblDriver"));
+    EXPECT_TRUE(ours.contains(QStringLiteral("7 text ''"))) << "an empty text stays a text";
+    EXPECT_TRUE(ours.contains(QStringLiteral("8 null NULL"))) << "a null text is NULL";
+    driver.close();
+    driver = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("dbtest.driver"));
+}
+
 TEST_P(DirectorTest, ProcedureWithoutBodyFailsAsAnApplicationError) {
     auto q = db_->CreateQuery();
     q->SetProcedure(PlainCall(QStringLiteral("sp_tblNothing_Here"), QStringLiteral("execute sp_tblNothing_Here "), {SqlInt(1)}));
