@@ -152,6 +152,8 @@ struct DialogCase {
     // Where the edit lands when no record file changes (the clerks' table):
     // true when the round's edit is stored.
     std::function<bool(Site&, int)> stored;
+    // The rows the open showed of those it read raw (the day's clock rows).
+    std::function<size_t(components::TfrmDialog*)> shownRows;
 };
 
 void selectKey(components::TOvcCustomTable1* grid, uint32_t key) {
@@ -210,7 +212,8 @@ DialogCase caseOf(int which) {
                     const bool ok = !q.eof() && q.field(0).toString() == QStringLiteral("Renamed %1").arg(round);
                     q.Close();
                     return ok;
-                }};
+                },
+                [](components::TfrmDialog* w) { return static_cast<TfrmClerk*>(w)->ggClockIn->RowList.size(); }};
     }
     }
 }
@@ -248,6 +251,7 @@ void BM_SetupDialog_Open(benchmark::State& state) {
     std::unique_ptr<bench::raw::Sqlite> db;
     if (!c.rawReads.empty()) db = std::make_unique<bench::raw::Sqlite>(site.data->Database1.filePath());
     int64_t rawRows = 0;
+    size_t shown = 0;
     for (auto _ : state) {
         const long before = residentKb();
         std::unique_ptr<components::TfrmDialog> dlg;
@@ -258,6 +262,7 @@ void BM_SetupDialog_Open(benchmark::State& state) {
             QApplication::processEvents();
         }));
         rss = std::max(rss, residentKb() - before);
+        if (c.shownRows) shown = c.shownRows(dlg.get());
         dlg.reset();
         paired.anchor(bench::Paired::seconds([&] {
             qint64 bytes = 0;
@@ -275,6 +280,7 @@ void BM_SetupDialog_Open(benchmark::State& state) {
     paired.report(state);
     state.counters["rss_kb"] = double(rss);
     if (!c.rawReads.empty()) state.counters["raw_rows"] = double(rawRows) / double(state.iterations());
+    if (c.shownRows) state.counters["rows_shown"] = double(shown);
 }
 BENCHMARK(BM_SetupDialog_Open)->DenseRange(0, 4)->Iterations(9)->Unit(benchmark::kMillisecond);
 
