@@ -221,6 +221,34 @@ TEST_P(Caches, ACacheReloadsOnlyWhenItsStampMovesAndAFailedReloadKeepsRecordsAnd
     EXPECT_EQ(numbersOf(StoreKind::Group), (std::vector<uint16_t>{1, 2, 3}));
 }
 
+// A full PLU reload builds the stock and then the cash media aside: a
+// medium that is no denomination is left out, and the records around it
+// reach the store whole, each of the product record's size.
+TEST_P(Caches, AFullPLUReloadStoresEachItemAndEachDenominationWholeAndLeavesOtherMediaOut) {
+    Exec(QStringLiteral("insert into tblCategory (ID, LogicalID, Description) values (71, 5, 'Food')"));
+    Exec(QStringLiteral("insert into tblStock (ID, Code, Description, ShortDescription, PLU, CategoryID, Saleable, Base, "
+                        "PriceLevel01) values (1001, 'S1', 'Pie', 'Pie', 1, 71, 'Y', 'Y', 4.5), "
+                        "(1002, 'S2', 'Chips', 'Chips', 2, 71, 'Y', 'N', 0.285)"));
+    Exec(QStringLiteral("insert into tblCashMedia (ID, LogicalID, Description, Denomination) values "
+                        "(51, 30, 'Five', 'Y'), (52, 31, 'Card', 'N'), (53, 32, 'Ten', 'Y')"));
+    run(24);
+    const size_t size = tillstore::ProdStruct::Size;
+    struct Expected {
+        uint32_t number;
+        const char* description;
+        int32_t firstPrice;
+    } expected[] = {{1, "Pie", 450}, {2, "Chips", 29}, {30, "Five", 100000100}, {32, "Ten", 100000100}};
+    for (const Expected& e : expected) {
+        QByteArray r = stored(StoreKind::PLU, e.number);
+        ASSERT_EQ(size_t(r.size()), size) << e.number;
+        const tillstore::ProdStruct plu{platform::ByteView(r)};
+        EXPECT_EQ(plu.number(), e.number);
+        EXPECT_EQ(plu.description(), QString::fromLatin1(e.description)) << e.number;
+        EXPECT_EQ(plu.PLV(1), e.firstPrice) << e.number;
+    }
+    EXPECT_TRUE(stored(StoreKind::PLU, 31).isEmpty()) << "a medium that is no denomination";
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Caches, DB_ENGINES);
 
 } // namespace
