@@ -1,5 +1,7 @@
 #include "objects/venue/tip.h"
 
+#include <array>
+
 #include "framework/bo/boservices.h"
 #include "framework/db/appservices.h"
 #include "framework/db/procedures.h"
@@ -93,7 +95,10 @@ void TTip::LoadOwned() {
 }
 
 QString TTip::TipLineKey() {
-    LoadOwned();
+    // The key needs the till alone: a list's location and clerk stay for
+    // whoever asks for them (LoadOwned).
+    if (OwnedPending && Till.ID != 0)
+        Till.Load();
     return QString::number(Till.LogicalID).rightJustified(5, QLatin1Char('0')) +
            QString::number(RefID).rightJustified(5, QLatin1Char('0'));
 }
@@ -120,11 +125,60 @@ qint32 TTip::GetSaleNumber() const {
     return source ? qint32(source->Query_tblSale_Number(SaleID)) : 0;
 }
 
+namespace {
+// A tip row's columns, in the order the kind writes and reads them.
+enum TTipColumn {
+    tcDateTime, tcState, tcRefID, tcTillID, tcLocationID, tcClerkID, tcCardNumber, tcExpiryString, tcAuthorisation,
+    tcSaleTotal, tcTendered, tcTaxTotal, tcTipAmount, tcPriorAuthAmount, tcTipType, tcTableID, tcTipEntered,
+    tcDownloaded, tcMediaMatch, tcSaleID, tcHandled, tcColumnCount
+};
+constexpr std::array<const char*, tcColumnCount> kTipColumns = {
+    "DateTime", "State", "RefID", "TillID", "LocationID", "ClerkID", "CardNumber", "ExpiryString",
+    "Authorisation", "SaleTotal", "Tendered", "TaxTotal", "TipAmount", "PriorAuthAmount", "TipType",
+    "TableID", "TipEntered", "Downloaded", "MediaMatch", "SaleID", "Handled"};
+
+// Where each tip column sits in a result. A list reads thousands of rows of
+// one result, so the names are looked up once (as FieldByName finds a name:
+// the first column spelt the same, else the first the same in any letter
+// case) and then read by position; a result whose column names differ from
+// the ones last seen is looked up afresh. One per thread.
+class TTipColumnPositions {
+public:
+    const std::array<int, tcColumnCount>& Of(const TBASEQuery& query) {
+        const int n = query.FieldCount();
+        bool same = n == int(seen_.size());
+        for (int i = 0; same && i < n; ++i)
+            same = query.FieldName(i) == seen_[i];
+        if (!same)
+            find(query);
+        return at_;
+    }
+
+private:
+    void find(const TBASEQuery& query) {
+        seen_.clear();
+        for (int i = 0; i < query.FieldCount(); ++i)
+            seen_ << query.FieldName(i);
+        for (int c = 0; c < tcColumnCount; ++c) {
+            const QString name = QLatin1String(kTipColumns[size_t(c)]);
+            int at = int(seen_.indexOf(name));
+            if (at < 0) {
+                const QString lower = name.toLower();
+                for (int i = 0; i < seen_.size() && at < 0; ++i)
+                    if (seen_[i].toLower() == lower)
+                        at = i;
+            }
+            at_[size_t(c)] = at;
+        }
+    }
+    QStringList seen_;
+    std::array<int, tcColumnCount> at_{};
+};
+} // namespace
+
 void TTipDB::SetFieldStrings(TSQLStrings& lines) {
     lines.Clear();
-    for (const char* c : {"DateTime", "State", "RefID", "TillID", "LocationID", "ClerkID", "CardNumber", "ExpiryString",
-                          "Authorisation", "SaleTotal", "Tendered", "TaxTotal", "TipAmount", "PriorAuthAmount", "TipType",
-                          "TableID", "TipEntered", "Downloaded", "MediaMatch", "SaleID", "Handled"})
+    for (const char* c : kTipColumns)
         lines.Add(QLatin1String(c));
 }
 
@@ -153,31 +207,37 @@ void TTipDB::SetObjectStrings(TSQLStrings& lines) {
 void TTipDB::LoadObject(TBASEQuery& query) {
     TBASEObjectDB::LoadObject(query);
     auto* t = static_cast<TTip*>(OwnerObject());
-    auto field = [&](const char* name) { return FieldByLatin1Name(query, name); };
-    t->DateTime = field("DateTime").AsDateTime();
-    t->State = IntegerAsTipState(field("State").AsInteger());
-    t->RefID = field("RefID").AsInteger();
-    t->Till.ID = field("TillID").AsInteger();
-    t->Location.ID = field("LocationID").AsInteger();
-    t->Clerk.ID = field("ClerkID").AsInteger();
+    thread_local TTipColumnPositions positions;
+    const std::array<int, tcColumnCount>& at = positions.Of(query);
+    // A column the result lacks raises as a read by name does.
+    auto field = [&](TTipColumn c) {
+        const int i = at[size_t(c)];
+        return i >= 0 ? query.Field(i) : FieldByLatin1Name(query, kTipColumns[size_t(c)]);
+    };
+    t->DateTime = field(tcDateTime).AsDateTime();
+    t->State = IntegerAsTipState(field(tcState).AsInteger());
+    t->RefID = field(tcRefID).AsInteger();
+    t->Till.ID = field(tcTillID).AsInteger();
+    t->Location.ID = field(tcLocationID).AsInteger();
+    t->Clerk.ID = field(tcClerkID).AsInteger();
     t->OwnedPending = true;
     if (!OwnerObject()->OwnerManager) // a single row, not a list's
         t->LoadOwned();
-    t->CardNumber = field("CardNumber").AsString();
-    t->ExpiryString = field("ExpiryString").AsString();
-    t->Authorisation = field("Authorisation").AsInteger();
-    t->SaleTotal = field("SaleTotal").AsInteger();
-    t->Tendered = field("Tendered").AsInteger();
-    t->TaxTotal = field("TaxTotal").AsInteger();
-    t->TipAmount = field("TipAmount").AsInteger();
-    t->PriorAuthAmount = field("PriorAuthAmount").AsInteger();
-    t->TipType = IntegerAsTipType(field("TipType").AsInteger());
-    t->TableID = field("TableID").AsInteger();
-    t->TipEntered = field("TipEntered").AsBoolean();
-    t->Downloaded = field("Downloaded").AsBoolean();
-    t->MediaMatch = field("MediaMatch").AsBoolean();
-    t->SaleID = field("SaleID").AsInteger();
-    t->Handled = field("Handled").AsBoolean();
+    t->CardNumber = field(tcCardNumber).AsString();
+    t->ExpiryString = field(tcExpiryString).AsString();
+    t->Authorisation = field(tcAuthorisation).AsInteger();
+    t->SaleTotal = field(tcSaleTotal).AsInteger();
+    t->Tendered = field(tcTendered).AsInteger();
+    t->TaxTotal = field(tcTaxTotal).AsInteger();
+    t->TipAmount = field(tcTipAmount).AsInteger();
+    t->PriorAuthAmount = field(tcPriorAuthAmount).AsInteger();
+    t->TipType = IntegerAsTipType(field(tcTipType).AsInteger());
+    t->TableID = field(tcTableID).AsInteger();
+    t->TipEntered = field(tcTipEntered).AsBoolean();
+    t->Downloaded = field(tcDownloaded).AsBoolean();
+    t->MediaMatch = field(tcMediaMatch).AsBoolean();
+    t->SaleID = field(tcSaleID).AsInteger();
+    t->Handled = field(tcHandled).AsBoolean();
 }
 
 void TTipDB::NextObject(TBASEQuery& query) { static_cast<TmgrTip*>(OwnerManager())->Add()->DB->LoadObject(query); }

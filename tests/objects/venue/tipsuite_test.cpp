@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <vector>
+
 #include "objects/venue/location.h"
 #include "objects/venue/suite.h"
 #include "objects/venue/tip.h"
@@ -132,11 +135,76 @@ TEST_P(TipTest, ReconcilingFindsTheTipLineAndMatchesTenderedPlusTipAgainstTheCar
     unreconciled.Load();
     EXPECT_EQ(unreconciled.GetCount(), 1);
 
+    // Reconciling read only the till; the location and the clerk still load
+    // when asked for.
+    tip->LoadOwned();
+    EXPECT_EQ(tip->Clerk.FullName(), QStringLiteral("Ann Lee"));
+    EXPECT_EQ(tip->Location.ID, locations[2]);
+    EXPECT_EQ(tip->Till.LogicalID, 7);
+
     // A six-digit till keeps all its digits.
     TTip wide;
     wide.Till.LogicalID = 123456;
     wide.RefID = 7;
     EXPECT_EQ(wide.TipLineKey(), QStringLiteral("12345600007"));
+}
+
+// Every column reads back into its own field, from a list's result and
+// from results whose columns come in other orders, one after the other on
+// one thread.
+TEST_P(TipTest, EveryColumnReadsBackWhateverOrderTheResultGivesIt) {
+    ASSERT_TRUE(add(7, 4, 5, 321, 5000, 500));
+    Exec(QStringLiteral("update tblTips set State = 1, Authorisation = 11, SaleTotal = 12, Tendered = 13, TaxTotal = 14, "
+                        "TipAmount = 15, PriorAuthAmount = 16, TipType = 1, TableID = 17, TipEntered = 'Y', Downloaded = 'N', "
+                        "MediaMatch = 'Y', SaleID = 18, Handled = 'Y', ExpiryString = '01/30'"));
+    const auto check = [&](const TTip& t, const char* from) {
+        SCOPED_TRACE(from);
+        EXPECT_DOUBLE_EQ(t.DateTime, day);
+        EXPECT_EQ(t.State, tsValidated);
+        EXPECT_EQ(t.RefID, 321);
+        EXPECT_EQ(t.Till.ID, tillID);
+        EXPECT_EQ(t.Location.ID, locations[4]);
+        EXPECT_EQ(t.Clerk.ID, 31);
+        EXPECT_EQ(t.CardNumber, QStringLiteral("4111111111111111"));
+        EXPECT_EQ(t.ExpiryString, QStringLiteral("01/30"));
+        EXPECT_EQ((std::vector<qint32>{t.Authorisation, t.SaleTotal, t.Tendered, t.TaxTotal, t.TipAmount, t.PriorAuthAmount,
+                                       t.TableID, t.SaleID}),
+                  (std::vector<qint32>{11, 12, 13, 14, 15, 16, 17, 18}));
+        EXPECT_EQ(t.TipType, ttCash);
+        EXPECT_EQ((std::vector<bool>{t.TipEntered, t.Downloaded, t.MediaMatch, t.Handled}),
+                  (std::vector<bool>{true, false, true, true}));
+    };
+    const QString forward = QStringLiteral(
+        "ID, DateTime, State, RefID, TillID, LocationID, ClerkID, CardNumber, ExpiryString, Authorisation, SaleTotal, "
+        "Tendered, TaxTotal, TipAmount, PriorAuthAmount, TipType, TableID, TipEntered, Downloaded, MediaMatch, SaleID, Handled");
+    QStringList backward = forward.split(QStringLiteral(", "));
+    std::reverse(backward.begin(), backward.end());
+    // Names in other letter cases.
+    const QString mixed = QStringLiteral("handled, SALEID, MediaMatch, downloaded, TipEntered, tableid, TipType, "
+                                         "PriorAuthAmount, TIPAMOUNT, TaxTotal, Tendered, SaleTotal, Authorisation, "
+                                         "ExpiryString, cardnumber, ClerkID, LocationID, TILLID, RefID, State, datetime, ID");
+    for (int round = 0; round < 2; ++round) {
+        TmgrTip list;
+        list.Load();
+        ASSERT_EQ(list.GetCount(), 1);
+        check(*list.GetItem(0), "list");
+        for (const QString& columns : {backward.join(QStringLiteral(", ")), mixed, forward}) {
+            TTip t;
+            TSQLStrings lines;
+            lines.Add(QStringLiteral("select ") + columns + QStringLiteral(" from tblTips"));
+            auto q = t.DB->ExecuteSQL(lines);
+            ASSERT_TRUE(q && q->IsSuccessful() && !q->IsEmpty());
+            t.DB->LoadObject(*q);
+            check(t, columns.left(20).toLatin1().constData());
+        }
+    }
+    // A result without one of the columns raises as a read by name does.
+    TTip t;
+    TSQLStrings lines;
+    lines.Add(QStringLiteral("select ID, DateTime from tblTips"));
+    auto q = t.DB->ExecuteSQL(lines);
+    ASSERT_TRUE(q && q->IsSuccessful());
+    EXPECT_THROW(t.DB->LoadObject(*q), std::exception);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TipTest, DB_ENGINES);
