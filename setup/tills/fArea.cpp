@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
@@ -186,6 +187,11 @@ void TfrmArea::buildSetupPage() {
     txtDataMask = named(new QLineEdit(tabSetup), "txtDataMask");
     txtDataMask->setMaxLength(40);
     cbxMasterTill = combo(tabSetup, "cbxMasterTill");
+    // A site's thousand tills: the box is as wide as a till's name, not
+    // measured by reading every name at its first show.
+    cbxMasterTill->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbxMasterTill->setMinimumContentsLength(16);
+    if (auto* v = qobject_cast<QListView*>(cbxMasterTill->view())) v->setUniformItemSizes(true);
     cbxTips = combo(tabSetup, "cbxTips");
     cbxFamily = combo(tabSetup, "cbxFamily");
     cbxPP = combo(tabSetup, "cbxPP");
