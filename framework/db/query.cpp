@@ -327,10 +327,12 @@ bool TBASEQuery::HasField(const QString& name) const { return index_.contains(na
 
 TFieldValue TBASEQuery::FieldByName(const QString& name) const {
     int column = exact_.value(name, -1);
-    if (column < 0)
+    if (column < 0) {
         column = index_.value(name.toLower(), -1);
-    if (column < 0)
-        throw std::runtime_error(("Field '" + name + "' not found").toStdString());
+        if (column < 0)
+            throw std::runtime_error(("Field '" + name + "' not found").toStdString());
+        exact_.insert(name, column);
+    }
     if (!active_ || eof_)
         throw std::runtime_error("Cannot perform this operation on a closed dataset");
     return TFieldValue(valueAt(column), dialect_);

@@ -168,7 +168,9 @@ private:
     std::optional<TRows> rows_;
     QStringList names_;
     QHash<QString, int> index_; // lower-case names
-    QHash<QString, int> exact_; // names as the result spells them
+    // Names as the result spells them, and as callers have asked for them
+    // (an engine that folds names to lower case finds them at once the next row).
+    mutable QHash<QString, int> exact_;
     int pos_ = 0;           // row number of the current row
     bool eof_ = true;
     bool active_ = false;

@@ -436,6 +436,29 @@ TEST_P(DirectorTest, SelectsAndExecutesAreLoggedUnderDB) {
                                       QStringLiteral("DB|[GLOBAL] SQL:select Name from tblSample where ID = 1 ")}));
 }
 
+// A column is found by its name in any letter case, row after row and run
+// after run of a kept statement; an unknown name fails each time it is asked.
+TEST_P(DirectorTest, FieldsAreFoundByNameInAnyCaseOnEveryRow) {
+    insert(1, QStringLiteral("one"));
+    insert(2, QStringLiteral("two"));
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        auto q = db_->Run(QStringLiteral("select Name, ID from tblSample where ID > ? order by ID"), {SqlInt(0)});
+        ASSERT_TRUE(q->IsSuccessful());
+        for (const auto& [id, name] : {std::pair{1, "one"}, std::pair{2, "two"}}) {
+            ASSERT_FALSE(q->GetEOF());
+            for (const char* spelled : {"Name", "NAME", "name"})
+                EXPECT_EQ(q->FieldByName(QLatin1String(spelled)).AsString(), QLatin1String(name)) << spelled;
+            for (const char* spelled : {"ID", "Id", "id"})
+                EXPECT_EQ(q->FieldByName(QLatin1String(spelled)).AsInteger(), id) << spelled;
+            EXPECT_THROW(q->FieldByName(QStringLiteral("Nam")), std::runtime_error);
+            EXPECT_THROW(q->FieldByName(QStringLiteral("Nam")), std::runtime_error);
+            q->Next();
+        }
+        EXPECT_TRUE(q->GetEOF());
+    }
+}
+
 TEST_P(DirectorTest, EachDirectorKeepsItsOwnSettings) {
     auto other = MakeDirector(QStringLiteral("OTHER"));
     other->Location = QStringLiteral("127.0.0.1:1;nowhere");
