@@ -213,9 +213,11 @@ void BM_BoCoreSaveInsert1000(benchmark::State& state) {
     }
     paired.report(state);
 }
+// Nine rounds: a PostgreSQL round trip per insert makes the autocommit form
+// as noisy as the server's machine.
 BENCHMARK(BM_BoCoreSaveInsert1000)
     ->Args({0, 0})->Args({1, 0})
-    ->Unit(benchmark::kMillisecond)->Iterations(5);
+    ->Unit(benchmark::kMillisecond)->Iterations(9);
 // The batch form's rounds last a few milliseconds: more of them, so the
 // median does not turn on a moment of the machine's load.
 BENCHMARK(BM_BoCoreSaveInsert1000)
