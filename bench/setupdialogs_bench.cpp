@@ -148,7 +148,8 @@ struct DialogCase {
     std::function<components::TfrmDialog*(localdb::LocalData*)> make;
     std::function<void(components::TfrmDialog*)> afterShow;  // loads what the open shows
     std::function<void(components::TfrmDialog*, int)> edit;  // one edit before OK, new each round
-    std::vector<QString> rawReads;                           // rows the open reads, by plain SQLite
+    // Rows the open reads, by plain SQLite: the select and its columns' kinds.
+    std::vector<std::pair<QString, QByteArray>> rawReads;
     // Where the edit lands when no record file changes (the clerks' table):
     // true when the round's edit is stored.
     std::function<bool(Site&, int)> stored;
@@ -200,11 +201,12 @@ DialogCase caseOf(int which) {
                 [](components::TfrmDialog* w, int round) {
                     editCell(static_cast<TfrmClerk*>(w)->ggClerkList, 1, 1, QStringLiteral("Renamed %1").arg(round));
                 },
-                {QStringLiteral("select * from Clerks"),
-                 QStringLiteral("select ID, ClerkID, TillID, LocationID, Type, JobTypeID, PreviousHoursWorked, "
-                                "JobDescription, Rate, OT_Hours1, OT_Rate1, OT_Hours2, OT_Rate2, DateTime "
-                                "from tblClerkClockData where DateTime >= '%1 00:00:00' and DateTime < '%2 00:00:00'")
-                     .arg(day, next)},
+                {{QStringLiteral("select * from Clerks"), QByteArray()},
+                 {QStringLiteral("select ID, ClerkID, TillID, LocationID, Type, JobTypeID, PreviousHoursWorked, "
+                                 "JobDescription, Rate, OT_Hours1, OT_Rate1, OT_Hours2, OT_Rate2, DateTime "
+                                 "from tblClerkClockData where DateTime >= '%1 00:00:00' and DateTime < '%2 00:00:00'")
+                      .arg(day, next),
+                  QByteArrayLiteral("iiiiiirtrrrrrt")}},
                 [](Site& site, int round) {
                     platform::LocalQuery q(site.data->Database1);
                     q.add(QStringLiteral("select Name from Clerks where ID = 1"));
@@ -218,9 +220,11 @@ DialogCase caseOf(int which) {
     }
 }
 
-// Steps the statement through every row, taking each column as the
-// dialog's reader takes it; the rows read.
-int64_t readRows(bench::raw::Sqlite& db, const QString& sql) {
+// Steps the statement through every row, taking each column once as the
+// dialog's reader takes it: by `kinds` ('i' whole number, 'r' real, 't'
+// text), or by the column's stored type where no kind is given. The rows
+// read.
+int64_t readRows(bench::raw::Sqlite& db, const QString& sql, const QByteArray& kinds) {
     sqlite3_stmt* st = nullptr;
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(db.handle(), text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK) return 0;
@@ -228,12 +232,19 @@ int64_t readRows(bench::raw::Sqlite& db, const QString& sql) {
     const int columns = sqlite3_column_count(st);
     while (sqlite3_step(st) == SQLITE_ROW) {
         ++rows;
-        for (int i = 0; i < columns; ++i) switch (sqlite3_column_type(st, i)) {
-            case SQLITE_INTEGER: sum += sqlite3_column_int64(st, i); break;
-            case SQLITE_FLOAT: sum += int64_t(sqlite3_column_double(st, i)); break;
-            case SQLITE_TEXT: sum += sqlite3_column_bytes(st, i) + (sqlite3_column_text(st, i) ? 1 : 0); break;
+        for (int i = 0; i < columns; ++i) {
+            char kind = i < kinds.size() ? kinds[i] : 0;
+            if (!kind) {
+                const int t = sqlite3_column_type(st, i);
+                kind = t == SQLITE_INTEGER ? 'i' : t == SQLITE_FLOAT ? 'r' : t == SQLITE_TEXT ? 't' : 0;
+            }
+            switch (kind) {
+            case 'i': sum += sqlite3_column_int(st, i); break;
+            case 'r': sum += int64_t(sqlite3_column_double(st, i)); break;
+            case 't': sum += sqlite3_column_bytes(st, i) + (sqlite3_column_text(st, i) ? 1 : 0); break;
             default: break;
             }
+        }
     }
     sqlite3_finalize(st);
     benchmark::DoNotOptimize(sum);
@@ -271,7 +282,7 @@ void BM_SetupDialog_Open(benchmark::State& state) {
                 if (f.open(QIODevice::ReadOnly)) bytes += f.readAll().size();
             }
             benchmark::DoNotOptimize(bytes);
-            for (const QString& sql : c.rawReads) rawRows += readRows(*db, sql);
+            for (const auto& [sql, kinds] : c.rawReads) rawRows += readRows(*db, sql, kinds);
             components::TfrmDialog empty;
             empty.show();
             QApplication::processEvents();
