@@ -268,7 +268,9 @@ void TBASEQuery::First() {
         eof_ = rows_->rows.isEmpty();
         return;
     }
-    if (pos_ == 0 && !eof_)
+    // At the first row already, or a result that never had one: nothing to
+    // go back to.
+    if (pos_ == 0 && (!eof_ || empty_))
         return;
     // A forward-only result starts again by running again.
     live_->finish();

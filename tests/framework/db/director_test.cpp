@@ -459,6 +459,29 @@ TEST_P(DirectorTest, FieldsAreFoundByNameInAnyCaseOnEveryRow) {
     }
 }
 
+// A result is what its run answered: going back to its first row runs the
+// statement again only when there are rows to go back over, so a loop over
+// a result that came back empty does not run it twice.
+TEST_P(DirectorTest, FirstRunsAgainOnlyToGoBackOverRows) {
+    auto none = db_->Run(QStringLiteral("select Name from tblSample where ID > ?"), {SqlInt(0)});
+    ASSERT_TRUE(none->IsSuccessful());
+    ASSERT_TRUE(none->IsEmpty());
+    insert(1, QStringLiteral("one"));
+    none->First();
+    EXPECT_TRUE(none->GetEOF()) << "the empty result was not run again";
+
+    auto rows = db_->Run(QStringLiteral("select Name from tblSample where ID > ? order by ID"), {SqlInt(0)});
+    ASSERT_FALSE(rows->GetEOF());
+    rows->Next();
+    EXPECT_TRUE(rows->GetEOF());
+    insert(2, QStringLiteral("two"));
+    rows->First();
+    QStringList names;
+    for (; !rows->GetEOF(); rows->Next())
+        names << rows->Field(0).AsString();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("one"), QStringLiteral("two")})) << "going back ran it again";
+}
+
 TEST_P(DirectorTest, EachDirectorKeepsItsOwnSettings) {
     auto other = MakeDirector(QStringLiteral("OTHER"));
     other->Location = QStringLiteral("127.0.0.1:1;nowhere");
