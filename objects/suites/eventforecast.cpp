@@ -286,58 +286,66 @@ void ReconcileEventStockRecords(TEvent& event, TEventType& type, TmgrEventStock&
     } else {
         type.ActivateSubjects(true, false);
     }
-    // The stock figures of every item at once.
-    struct Figures {
-        double onHand = 0, onOrder = 0, critical = 50, parcel = 0;
+    // Per stock item: its figures (when it is a supplied item), its line and
+    // whether the type lists it; one entry each, so the work grows with the
+    // rows.
+    struct Entry {
+        bool supplied = false, listed = false;
+        double onHand = 0, onOrder = 0, critical = 50;
         QString code;
+        TEventStock* line = nullptr;
     };
-    std::unordered_map<qint32, Figures> figures;
+    TmgrEventTypeStock& rows = *type.Stocks;
+    std::unordered_map<qint32, Entry> items;
+    items.reserve(size_t(rows.GetCount()) + size_t(lines.GetCount()));
     if (TQtDatabaseDirector* d = venue::QtDirectorOf(*type.DB)) {
         // Two plain reads (the items, then the location stock summed per
         // item), so the cost grows with the rows and not with their square.
         auto q = d->Run(QStringLiteral("select S.ID, S.Code, S.CriticalFactor from tblStock S where S.StockType = 'S'"));
         if (q && q->IsSuccessful())
             for (q->First(); !q->GetEOF(); q->Next()) {
-                Figures& f = figures[q->Field(0).AsInteger()];
-                f.code = q->Field(1).AsString();
-                f.critical = q->Field(2).IsNull() ? 50 : q->Field(2).AsFloat();
+                Entry& e = items[q->Field(0).AsInteger()];
+                e.supplied = true;
+                e.code = q->Field(1).AsString();
+                e.critical = q->Field(2).IsNull() ? 50 : q->Field(2).AsFloat();
             }
         auto held = d->Run(QStringLiteral("select StockID, sum(Quantity), sum(QuantityOnOrder) from tblLocationStock group by StockID"));
         if (held && held->IsSuccessful())
             for (held->First(); !held->GetEOF(); held->Next()) {
-                auto f = figures.find(held->Field(0).AsInteger());
-                if (f == figures.end())
+                auto e = items.find(held->Field(0).AsInteger());
+                if (e == items.end() || !e->second.supplied)
                     continue;
-                f->second.onHand = held->Field(1).AsFloat();
-                f->second.onOrder = held->Field(2).AsFloat();
+                e->second.onHand = held->Field(1).AsFloat();
+                e->second.onOrder = held->Field(2).AsFloat();
             }
     }
-    std::unordered_map<qint32, TEventStock*> byStock;
     {
+        // The first line of an item is the one kept up to date.
         auto g = lines.LockList();
-        for (const auto& o : lines.GetList())
-            byStock.emplace(static_cast<TEventStock*>(o.get())->StockID, static_cast<TEventStock*>(o.get()));
+        for (const auto& o : lines.GetList()) {
+            Entry& e = items[static_cast<TEventStock*>(o.get())->StockID];
+            if (!e.line)
+                e.line = static_cast<TEventStock*>(o.get());
+        }
     }
-    std::unordered_map<qint32, bool> listed;
-    TmgrEventTypeStock& rows = *type.Stocks;
     auto g = rows.LockList();
     for (const auto& o : rows.GetList()) {
         auto* r = static_cast<TEventTypeStock*>(o.get());
         if (r->IsRemoved())
             continue;
-        listed[r->StockID] = true;
-        TEventStock*& line = byStock[r->StockID];
+        Entry& e = items[r->StockID];
+        e.listed = true;
+        TEventStock*& line = e.line;
         if (!line) {
             line = lines.Add();
             line->StockID = r->StockID;
             line->StockDescription = r->StockDescription;
         }
-        auto f = figures.find(r->StockID);
-        if (f != figures.end()) {
-            line->StockCode = f->second.code;
-            line->TotalQuantityOnHand = f->second.onHand;
-            line->TotalQuantityOnOrder = f->second.onOrder;
-            line->CriticalFactor = f->second.critical;
+        if (e.supplied) {
+            line->StockCode = e.code;
+            line->TotalQuantityOnHand = e.onHand;
+            line->TotalQuantityOnOrder = e.onOrder;
+            line->CriticalFactor = e.critical;
         }
         line->ManualOrderQuantity = false;
         line->PerPersonAmount = r->PerPersonAmount;
@@ -345,9 +353,11 @@ void ReconcileEventStockRecords(TEvent& event, TEventType& type, TmgrEventStock&
             line->Attendance = *forecast;
     }
     auto gl = lines.LockList();
-    for (const auto& o : lines.GetList())
-        if (!listed.count(static_cast<TEventStock*>(o.get())->StockID))
+    for (const auto& o : lines.GetList()) {
+        auto e = items.find(static_cast<TEventStock*>(o.get())->StockID);
+        if (e == items.end() || !e->second.listed)
             o->SetRemoved();
+    }
 }
 
 TmgrEventStock* EventStocks(TEvent& event) { return static_cast<TmgrEventStock*>(event.Stocks.get()); }

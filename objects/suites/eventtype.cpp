@@ -531,6 +531,7 @@ std::vector<std::pair<qint32, QString>> suppliedStock(TBASEObjectDB& db, qint32 
 void reconcileWith(TEventType& type, const std::vector<std::pair<qint32, QString>>& items) {
     TmgrEventTypeStock& rows = *type.Stocks;
     std::unordered_map<qint32, TEventTypeStock*> byStock;
+    byStock.reserve(size_t(rows.GetCount()) + items.size());
     {
         auto g = rows.LockList();
         for (const auto& o : rows.GetList()) {

@@ -262,6 +262,11 @@ TEST_P(EventTypeTest, EventForecastLinesAndTheParLevelTransfer) {
              .arg(pie->ID));
     Exec(QStringLiteral("insert into tblLocationStock (ID, LocationID, StockID, Quantity, QuantityOnOrder) values (1, 1, %1, 4, 0)")
              .arg(pie->ID));
+    // Cola is held at two stands; its desired confidence is its own.
+    Exec(QStringLiteral("insert into tblLocationStock (ID, LocationID, StockID, Quantity, QuantityOnOrder) values (2, 1, %1, 2, 1), "
+                        "(3, 2, %1, 5, 2)")
+             .arg(cola->ID));
+    Exec(QStringLiteral("update tblStock set CriticalFactor = 95 where ID = %1").arg(cola->ID));
     // Earlier events of the type sold 100, 200 and 300 pies at their tills.
     for (int n = 0; n < 3; ++n)
         Exec(QStringLiteral("insert into tblEventLocationStock (ID, EventID, LocationID, StockID, TillSoldQty) values (%1, %2, 1, %3, %4)")
@@ -283,6 +288,14 @@ TEST_P(EventTypeTest, EventForecastLinesAndTheParLevelTransfer) {
     ASSERT_NE(line, nullptr);
     EXPECT_DOUBLE_EQ(line->PerPersonAmount, 0.5);
     EXPECT_DOUBLE_EQ(line->TotalQuantityOnHand, 4);
+    EXPECT_EQ(line->StockCode, QStringLiteral("PIE"));
+    TEventStock* colaLine = lines.ObjectByStockID(cola->ID);
+    ASSERT_NE(colaLine, nullptr);
+    EXPECT_EQ(colaLine->StockCode, QStringLiteral("COLA"));
+    EXPECT_DOUBLE_EQ(colaLine->TotalQuantityOnHand, 7);
+    EXPECT_DOUBLE_EQ(colaLine->TotalQuantityOnOrder, 3);
+    EXPECT_DOUBLE_EQ(colaLine->CriticalFactor, 95);
+    EXPECT_DOUBLE_EQ(colaLine->PerPersonAmount, 0); // no row of the type: listed at 0
     line->Attendance = 100;
     EXPECT_EQ(line->CalcHist.Usage().Events, 5);
     EXPECT_DOUBLE_EQ(line->CalcHist.Usage().Sum, 6);
