@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <malloc.h>
 #include <unistd.h>
 
 #include "bench/fixtures.h"
@@ -263,8 +264,20 @@ void BM_SetupDialog_Open(benchmark::State& state) {
     if (!c.rawReads.empty()) db = std::make_unique<bench::raw::Sqlite>(site.data->Database1.filePath());
     int64_t rawRows = 0;
     size_t shown = 0;
-    for (auto _ : state) {
+    // Resident memory of one open dialog, taken untimed before the rounds:
+    // the pages earlier dialogs freed go back first, so that this one's
+    // memory is counted instead of landing in them (the timed rounds reuse
+    // freed pages, as a running program does).
+    {
+        malloc_trim(0);
         const long before = residentKb();
+        std::unique_ptr<components::TfrmDialog> dlg(c.make(site.data.get()));
+        dlg->show();
+        if (c.afterShow) c.afterShow(dlg.get());
+        QApplication::processEvents();
+        rss = residentKb() - before;
+    }
+    for (auto _ : state) {
         std::unique_ptr<components::TfrmDialog> dlg;
         paired.ours(bench::Paired::seconds([&] {
             dlg.reset(c.make(site.data.get()));
@@ -272,7 +285,6 @@ void BM_SetupDialog_Open(benchmark::State& state) {
             if (c.afterShow) c.afterShow(dlg.get());
             QApplication::processEvents();
         }));
-        rss = std::max(rss, residentKb() - before);
         if (c.shownRows) shown = c.shownRows(dlg.get());
         dlg.reset();
         paired.anchor(bench::Paired::seconds([&] {
