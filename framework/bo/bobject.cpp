@@ -1,7 +1,9 @@
 #include "framework/bo/bobject.h"
 
+#include <atomic>
 #include <mutex>
 #include <set>
+#include <vector>
 #include <QCoreApplication>
 
 #include "framework/bo/bmanager.h"
@@ -12,7 +14,62 @@
 namespace framework::bo {
 
 namespace {
-std::atomic<int32_t> liveObjects{0};
+// The live-object count. Threads that make and drop objects at once would
+// all write one shared counter, so each thread counts on a slot of its own
+// (a cache line apart from the others) and the count is the sum of the
+// slots and of what ended threads left. An object may end on another
+// thread than the one that made it: the sum is still right. A thread's slot
+// is folded into the ended total and handed to a later thread when the
+// thread ends; anything the thread still makes or drops after that (its
+// last destructors) goes on the same slot, which stays counted.
+struct alignas(64) TLiveSlot {
+    std::atomic<int32_t> count{0};
+};
+struct TLiveCounts {
+    std::mutex lock;
+    std::vector<TLiveSlot*> every; // every slot, in use or free
+    std::vector<TLiveSlot*> free;
+    int64_t ended = 0;
+};
+TLiveCounts& liveCounts() {
+    static TLiveCounts* counts = new TLiveCounts; // outlives every thread's last destructors
+    return *counts;
+}
+thread_local TLiveSlot* liveSlot = nullptr;
+struct TLiveSlotHolder {
+    TLiveSlotHolder() {
+        TLiveCounts& c = liveCounts();
+        std::lock_guard<std::mutex> g(c.lock);
+        if (c.free.empty()) {
+            c.every.push_back(new TLiveSlot);
+            liveSlot = c.every.back();
+        } else {
+            liveSlot = c.free.back();
+            c.free.pop_back();
+        }
+    }
+    ~TLiveSlotHolder() {
+        TLiveCounts& c = liveCounts();
+        std::lock_guard<std::mutex> g(c.lock);
+        c.ended += liveSlot->count.exchange(0);
+        c.free.push_back(liveSlot);
+    }
+};
+std::atomic<int32_t>& liveCount() {
+    if (!liveSlot) {
+        thread_local TLiveSlotHolder holder;
+        (void)holder;
+    }
+    return liveSlot->count;
+}
+int32_t liveObjectTotal() {
+    TLiveCounts& c = liveCounts();
+    std::lock_guard<std::mutex> g(c.lock);
+    int64_t total = c.ended;
+    for (const TLiveSlot* s : c.every)
+        total += s->count.load(std::memory_order_relaxed);
+    return int32_t(total);
+}
 std::atomic<int> debugState{-1}; // -1: not read yet
 std::mutex createdMu;
 std::atomic<bool> everListed{false};
@@ -35,7 +92,7 @@ bool IsDebug() {
 
 void SetIsDebug(bool on) { debugState.store(on ? 1 : 0); }
 
-int32_t ObjectCount_TABSTRACTObject() { return liveObjects.load(); }
+int32_t ObjectCount_TABSTRACTObject() { return liveObjectTotal(); }
 
 int CreatedObjectCount() {
     std::lock_guard<std::mutex> g(createdMu);
@@ -43,7 +100,7 @@ int CreatedObjectCount() {
 }
 
 TABSTRACTObject::TABSTRACTObject() {
-    ++liveObjects;
+    liveCount().fetch_add(1, std::memory_order_relaxed);
     if (IsDebug()) {
         std::lock_guard<std::mutex> g(createdMu);
         created().insert(this);
@@ -52,7 +109,7 @@ TABSTRACTObject::TABSTRACTObject() {
 }
 
 TABSTRACTObject::~TABSTRACTObject() {
-    --liveObjects;
+    liveCount().fetch_sub(1, std::memory_order_relaxed);
     // Until the debug set held an object, no destructor needs its lock.
     if (!everListed.load())
         return;

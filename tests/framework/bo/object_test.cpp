@@ -3,7 +3,9 @@
 // keys, failed saves and the table marks, on SQLite and PostgreSQL.
 #include <gtest/gtest.h>
 #include <atomic>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "framework/bo/managerthread.h"
 #include "framework/bo/sqlstrings.h"
@@ -27,6 +29,51 @@ QStringList lines(void (TBASEObjectDB::*build)(TSQLStrings&), TSample& s) {
     TSQLStrings l;
     (s.DB.get()->*build)(l);
     return l.Literal();
+}
+
+// The live-object count across threads: objects made on some threads and
+// dropped on others, by threads that end before the count is read, and by
+// threads that reuse the counting of ended ones.
+TEST(ObjectCountTest, CountsObjectsMadeAndDroppedOnAnyThread) {
+    class TPlain : public TBASEObject {};
+    const int before = ObjectCount_TABSTRACTObject();
+    std::vector<std::unique_ptr<TPlain>> made(8 * 500);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 500; ++i)
+                made[size_t(t * 500 + i)] = std::make_unique<TPlain>();
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(ObjectCount_TABSTRACTObject(), before + 4000);
+    // Dropped by other threads than made them, the first half at once.
+    threads.clear();
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 500; ++i)
+                made[size_t((7 - t) * 500 + i)].reset();
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(ObjectCount_TABSTRACTObject(), before + 2000);
+    // New threads count on the slots the ended ones left.
+    threads.clear();
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            TPlain local;
+            if (t < 4)
+                for (int i = 0; i < 500; ++i)
+                    made[size_t(t * 500 + i)].reset();
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(ObjectCount_TABSTRACTObject(), before);
+    {
+        TPlain here;
+        EXPECT_EQ(ObjectCount_TABSTRACTObject(), before + 1);
+    }
+    EXPECT_EQ(ObjectCount_TABSTRACTObject(), before);
 }
 
 TEST(StatementTest, BuildersWriteTheLinesOfEachStatement) {
