@@ -1456,27 +1456,58 @@ void TOvcCustomTable1::QSortData(int c) {
     TGridData& col = *ColumnList[size_t(c)];
     col.SortDown = c == SortColumn ? !col.SortDown : false;
     SortColumn = c;
+    // Whole-number kinds compare by their 32-bit value alone (as
+    // compareCells does: signed, a DWORD unsigned), so each row keeps just
+    // that value; other kinds compare whole cells.
+    bool whole = false;
+    switch (col.Type) {
+    case wpPrimary:
+    case wpNumerical:
+    case wpCurrency:
+    case wpDate:
+    case wpTime:
+    case wpLong:
+    case wpByte:
+    case wpDWORD: whole = true; break;
+    default: break;
+    }
     // The sort column's value of every row: the row's cell when it has been
-    // read, else the field read aside, so that sorting makes no row's cells.
+    // read, else the field read aside, so that sorting makes no row's cells
+    // (and a whole-number column of twenty thousand rows no cells at all).
     struct Entry {
         GridRow* row;
         const GridCell* cell;
+        int64_t value;
+    };
+    const auto valueOf = [&col](const GridCell& cell) {
+        return col.Type == wpDWORD ? int64_t(uint32_t(cell.i)) : int64_t(cell.i);
     };
     std::vector<Entry> e(RowList.size());
     std::vector<GridCell> aside;
-    aside.reserve(RowList.size());
+    if (!whole) aside.reserve(RowList.size());
+    GridCell scratch;
     for (size_t i = 0; i < RowList.size(); ++i) {
         GridRow* r = RowList[i];
         e[i].row = r;
+        e[i].cell = nullptr;
+        e[i].value = 0;
         if (size_t(c) < r->Cells.size() && r->Cells[size_t(c)].present) {
             e[i].cell = &r->Cells[size_t(c)];
+            if (whole) e[i].value = valueOf(*e[i].cell);
+        } else if (whole) {
+            scratch = GridCell{};
+            readFirstTime(*r, c, scratch, false);
+            e[i].value = valueOf(scratch);
         } else {
             aside.emplace_back();
             readFirstTime(*r, c, aside.back(), false);
             e[i].cell = &aside.back();
         }
     }
-    auto after = [&](const Entry& a, const Entry& b) { return compareCells(col, *a.cell, *b.cell); };
+    auto after = [&](const Entry& a, const Entry& b) {
+        if (whole) return col.SortDown ? b.value > a.value : a.value > b.value;
+        return compareCells(col, *a.cell, *b.cell);
+    };
     auto insertSort = [&](int lo, int hi) {
         for (int k = lo + 1; k <= hi; ++k) {
             Entry taken = e[size_t(k)];
@@ -1524,21 +1555,8 @@ void TOvcCustomTable1::QSortData(int c) {
     // Rows already in strict order of a whole-number column (keys loaded in
     // key order, a day's clock rows in time order) are the sort's result as
     // they stand: each differs from the next, so no other order is sorted.
-    bool ordered = false;
-    switch (col.Type) {
-    case wpPrimary:
-    case wpNumerical:
-    case wpCurrency:
-    case wpDate:
-    case wpTime:
-    case wpLong:
-    case wpByte:
-    case wpDWORD:
-        ordered = true;
-        for (size_t i = 1; i < e.size() && ordered; ++i) ordered = after(e[i], e[i - 1]);
-        break;
-    default: break;
-    }
+    bool ordered = whole;
+    for (size_t i = 1; i < e.size() && ordered; ++i) ordered = after(e[i], e[i - 1]);
     if (!ordered) quickSort(0, int(e.size()) - 1);
     for (size_t i = 0; i < e.size(); ++i) RowList[i] = e[i].row;
 }

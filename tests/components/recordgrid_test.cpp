@@ -489,6 +489,25 @@ TEST(RecordGridRows, TooManyColumnsAreRefused) {
     EXPECT_EQ(g.ColumnList.back()->Type, wpNone);
 }
 
+TEST(RecordGridSort, KeyColumnSortsByValueWhetherItsCellsAreReadOrNot) {
+    PluGrid p;
+    p.plus.push_back({5, "Water", 100, 1, false});
+    TOvcCustomTable1& g = p.make(false);
+    g.Loaded();
+    EXPECT_EQ(p.keysShown(), (QStringList{"5", "10", "20", "30"})) << "ascending by key after the load";
+    g.HeadingClick(0);
+    EXPECT_EQ(p.keysShown(), (QStringList{"30", "20", "10", "5"})) << "a second click turns the order";
+    g.HeadingClick(0);
+    EXPECT_EQ(p.keysShown(), (QStringList{"5", "10", "20", "30"}));
+    // A key cell already read and renumbered sorts by its new value beside
+    // rows whose cells were never read.
+    EXPECT_TRUE(g.model()->setData(g.model()->index(0, 0), QStringLiteral("25"), Qt::EditRole));
+    g.HeadingClick(0);
+    EXPECT_EQ(p.keysShown(), (QStringList{"30", "25", "20", "10"}));
+    g.HeadingClick(0);
+    EXPECT_EQ(p.keysShown(), (QStringList{"10", "20", "25", "30"}));
+}
+
 TEST(RecordGridSort, HeadingClicksAlternateAndFiltersShowLoadOrder) {
     PluGrid p;
     TOvcCustomTable1& g = p.make(false);
