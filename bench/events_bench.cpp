@@ -117,6 +117,10 @@ void BM_EventSaleMovements(benchmark::State& state) {
         return;
     state.counters["events"] = events;
     bench::Paired paired;
+    // The anchor binds its row IDs, as ours does, from a range of its own:
+    // the engine's next row ID would be the key ours hands out next, and
+    // every round of ours would then meet ten taken keys.
+    qint64 anchorID = 1900000000;
     for (auto _ : state) {
         paired.ours(bench::Paired::seconds([&] {
             TDbTransaction t(*site->global());
@@ -144,9 +148,10 @@ void BM_EventSaleMovements(benchmark::State& state) {
             look.exec();
             look.next();
             const int event = look.value(0).toInt();
-            ins.prepare(QStringLiteral("insert into tblLocationStockMovement (LocationID, StockID, MoveTypeID, Quantity, MoveDate, "
-                                       "EventID) values (1, ?, 1, 2, ?, ?)"));
+            ins.prepare(QStringLiteral("insert into tblLocationStockMovement (ID, LocationID, StockID, MoveTypeID, Quantity, "
+                                       "MoveDate, EventID) values (?, 1, ?, 1, 2, ?, ?)"));
             for (int i = 1; i <= kSaleLines; ++i) {
+                ins.addBindValue(++anchorID);
                 ins.addBindValue(i);
                 ins.addBindValue(site->when());
                 ins.addBindValue(event);
