@@ -8,10 +8,13 @@
 // makes about one); the anchor reads the same columns with a QSqlQuery
 // select into plain structs, looks up the table's last change once, and
 // hands the rows out from vectors under one mutex (a copy into the batch,
-// one copy out per pop). Counters give the medians and their ratio
-// (target: 1.5 or less).
+// one copy out per pop). Both run on the same eight threads, kept from
+// round to round as the callers' threads are. Counters give the medians
+// and their ratio (target: 1.5 or less).
 //   bin/corvix_bench --benchmark_filter=VenueClerkTypeStore
 #include <atomic>
+#include <barrier>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -87,32 +90,65 @@ struct PlainClerkType {
     qint32 departmentID = 0;
 };
 
+// Eight threads kept for the whole run, as the batch calls' callers keep
+// theirs (each thread's connection is made once, not once a round): each
+// round runs one body on all of them and answers when all are done.
+class TWorkers {
+public:
+    TWorkers() {
+        for (int t = 0; t < kThreads; ++t)
+            threads_.emplace_back([this, t] {
+                for (;;) {
+                    start_.arrive_and_wait();
+                    if (stop_)
+                        return;
+                    body_(t);
+                    done_.arrive_and_wait();
+                }
+            });
+    }
+    ~TWorkers() {
+        stop_ = true;
+        start_.arrive_and_wait();
+        for (auto& t : threads_)
+            t.join();
+    }
+    void run(const std::function<void(int)>& body) {
+        body_ = body;
+        start_.arrive_and_wait();
+        done_.arrive_and_wait();
+    }
+
+private:
+    std::barrier<> start_{kThreads + 1}, done_{kThreads + 1};
+    std::function<void(int)> body_;
+    bool stop_ = false;
+    std::vector<std::thread> threads_;
+};
+
 void BM_VenueClerkTypeStoreEightThreads(benchmark::State& state) {
     std::unique_ptr<Site> site;
     if (!bench::PrepareSite(state, site))
         return;
     bench::Paired paired;
+    TWorkers workers;
     for (auto _ : state) {
         std::atomic<int> wrong{0};
         {
             TClerkTypeStakkum store;
             ClerkTypeRef->MarkForReload();
             paired.ours(bench::Paired::seconds([&] {
-                std::vector<std::thread> threads;
-                for (int t = 0; t < kThreads; ++t)
-                    threads.emplace_back([&] {
-                        TClerkType out;
-                        for (int n = 0; n < kBatches / kThreads; ++n) {
-                            const int id = store.CreateStak();
-                            int popped = 0;
-                            while (store.PopStak(id, &out))
-                                ++popped;
-                            if (popped != kClerkTypes || !store.CloseStack(id))
-                                ++wrong;
-                        }
-                    });
-                for (auto& t : threads)
-                    t.join();
+                workers.run([&](int) {
+                    TClerkType out;
+                    for (int n = 0; n < kBatches / kThreads; ++n) {
+                        const int id = store.CreateStak();
+                        int popped = 0;
+                        while (store.PopStak(id, &out))
+                            ++popped;
+                        if (popped != kClerkTypes || !store.CloseStack(id))
+                            ++wrong;
+                    }
+                });
             }));
         }
         if (wrong.load() != 0) {
@@ -138,38 +174,34 @@ void BM_VenueClerkTypeStoreEightThreads(benchmark::State& state) {
             }
             std::mutex lock;
             std::vector<std::unique_ptr<std::vector<PlainClerkType>>> batches;
-            std::vector<std::thread> threads;
-            for (int t = 0; t < kThreads; ++t)
-                threads.emplace_back([&] {
-                    PlainClerkType out;
-                    for (int n = 0; n < kBatches / kThreads; ++n) {
-                        std::vector<PlainClerkType>* batch;
-                        {
-                            std::lock_guard<std::mutex> g(lock);
-                            batches.push_back(std::make_unique<std::vector<PlainClerkType>>(reference.rbegin(), reference.rend()));
-                            batch = batches.back().get();
-                        }
-                        int popped = 0;
-                        for (;;) {
-                            std::lock_guard<std::mutex> g(lock);
-                            if (batch->empty())
-                                break;
-                            out = batch->back();
-                            batch->pop_back();
-                            ++popped;
-                        }
-                        if (popped != kClerkTypes)
-                            ++wrong;
+            workers.run([&](int) {
+                PlainClerkType out;
+                for (int n = 0; n < kBatches / kThreads; ++n) {
+                    std::vector<PlainClerkType>* batch;
+                    {
                         std::lock_guard<std::mutex> g(lock);
-                        for (auto it = batches.begin(); it != batches.end(); ++it)
-                            if (it->get() == batch) {
-                                batches.erase(it);
-                                break;
-                            }
+                        batches.push_back(std::make_unique<std::vector<PlainClerkType>>(reference.rbegin(), reference.rend()));
+                        batch = batches.back().get();
                     }
-                });
-            for (auto& t : threads)
-                t.join();
+                    int popped = 0;
+                    for (;;) {
+                        std::lock_guard<std::mutex> g(lock);
+                        if (batch->empty())
+                            break;
+                        out = batch->back();
+                        batch->pop_back();
+                        ++popped;
+                    }
+                    if (popped != kClerkTypes)
+                        ++wrong;
+                    std::lock_guard<std::mutex> g(lock);
+                    for (auto it = batches.begin(); it != batches.end(); ++it)
+                        if (it->get() == batch) {
+                            batches.erase(it);
+                            break;
+                        }
+                }
+            });
         }));
         if (wrong.load() != 0) {
             state.SkipWithError("an anchor batch did not hold every clerk type");
