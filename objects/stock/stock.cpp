@@ -1,6 +1,9 @@
 #include "objects/stock/stock.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <iterator>
 
 #include "framework/app/appmgr.h"
 #include "framework/common/commonconvert.h"
@@ -597,10 +600,120 @@ void TStockDB::SetObjectStrings(TSQLStrings& lines) {
     lines.AddValue(SqlBool(s->ExcludedSuiteServiceCharge));
 }
 
+namespace {
+// The stock columns a load reads, in the order of the places below; the
+// price levels follow them.
+constexpr const char* kLoadedColumns[] = {
+    "Code",
+    "ShortDescription",
+    "Description",
+    "PLU",
+    "Barcode",
+    "CategoryID",
+    "StockType",
+    "DefaultSupplierID",
+    "DS_SupplierID",
+    "DS_SupplierCode",
+    "DS_SupplyUnitCost",
+    "DS_SupplyUnitID",
+    "DS_SupplyUnitType",
+    "DS_SupplyUnitBaseQty",
+    "DS_SupplyUnitTransferQty",
+    "DS_OrderUnitQty",
+    "BaseUnitID",
+    "TransferUnitID",
+    "StockUnitID",
+    "TransferUnitBaseQty",
+    "StockUnitBaseQty",
+    "SellingUnitType",
+    "BaseUnitAverageCost",
+    "BaseUnitCurrentCost",
+    "Saleable",
+    "StringPLU",
+    "OpenPrice",
+    "Base",
+    "ChargeableItemID",
+    "ChargeableParentID",
+    "ChargeableRecipeID",
+    "ReorderLevel",
+    "TotalQuantityOnHand",
+    "TotalQuantityOnOrder",
+    "CriticalFactor",
+    "Notes",
+    "SaleableGLCodeID",
+    "SuppliedGLCodeID",
+    "CouponGrossValue",
+    "CouponNetValue",
+    "IsDeleted",
+    "SupplierTaxExempt",
+    "DataInputUnitType",
+    "GraphicPath",
+    "ExcludedSuiteServiceCharge",
+};
+constexpr int kLoadedColumnCount = int(std::size(kLoadedColumns));
+
+// Where each loaded column sits in a result (-1: not selected). A manager
+// load reads every row of one result: the places are found by name once for
+// each shape of result a thread reads, not once a row and column.
+struct TStockColumnPlaces {
+    QStringList names; // the result's columns, as it spells them
+    std::array<int, kLoadedColumnCount + kStockPriceLevels> at{};
+};
+
+// The place of a loaded column; `hint` is where the search starts and is
+// left after the column found, as the load reads the columns in order.
+int placeOf(const std::array<int, kLoadedColumnCount + kStockPriceLevels>& at, const char* column, int& hint) {
+    for (int n = 0; n < kLoadedColumnCount; ++n) {
+        const int k = (hint + n) % kLoadedColumnCount;
+        if (std::strcmp(kLoadedColumns[k], column) == 0) {
+            hint = k + 1;
+            return at[size_t(k)];
+        }
+    }
+    return -1;
+}
+
+const TStockColumnPlaces& columnPlaces(const TBASEQuery& query) {
+    thread_local TStockColumnPlaces places;
+    const int n = query.FieldCount();
+    bool same = places.names.size() == n;
+    for (int i = 0; same && i < n; ++i)
+        same = places.names[i] == query.FieldName(i);
+    if (same)
+        return places;
+    places.names.clear();
+    for (int i = 0; i < n; ++i)
+        places.names << query.FieldName(i);
+    const auto find = [&](const QString& column) {
+        for (int i = 0; i < n; ++i)
+            if (places.names[i].compare(column, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    };
+    for (int k = 0; k < kLoadedColumnCount; ++k)
+        places.at[size_t(k)] = find(QLatin1String(kLoadedColumns[k]));
+    for (int i = 1; i <= kStockPriceLevels; ++i)
+        places.at[size_t(kLoadedColumnCount + i - 1)] = find(priceColumn(i));
+    return places;
+}
+} // namespace
+
 void TStockDB::LoadObject(TBASEQuery& query) {
     TBASEObjectDB::LoadObject(query);
     auto* s = static_cast<TStock*>(OwnerObject());
-    auto f = [&](const char* n) { return FieldByLatin1Name(query, n); };
+    // A copy: nothing read below may change the places under this row.
+    const auto places = columnPlaces(query).at;
+    int hint = 0;
+    // A column the result lacks is looked for by name, which raises as
+    // before; one it has is read by its place.
+    auto f = [&](const char* n) {
+        const int at = placeOf(places, n, hint);
+        return at >= 0 ? query.Field(at) : FieldByLatin1Name(query, n);
+    };
+    auto has = [&](const char* n) {
+        int from = hint;
+        return placeOf(places, n, from) >= 0;
+    };
     s->Code = f("Code").AsString();
     s->ShortDescription = f("ShortDescription").AsString();
     s->Description = f("Description").AsString();
@@ -623,7 +736,7 @@ void TStockDB::LoadObject(TBASEQuery& query) {
     s->TransferUnitBaseQty = f("TransferUnitBaseQty").AsFloat();
     s->StockUnitBaseQty = f("StockUnitBaseQty").AsFloat();
     s->SellingUnitType.SetAsChar(f("SellingUnitType").AsString());
-    if (query.HasField(QStringLiteral("BaseUnitAverageCost")))
+    if (has("BaseUnitAverageCost"))
         s->BaseUnitAverageCost = f("BaseUnitAverageCost").AsFloat();
     s->BaseUnitCurrentCost = f("BaseUnitCurrentCost").AsFloat();
     s->Saleable = f("Saleable").AsBoolean();
@@ -634,7 +747,7 @@ void TStockDB::LoadObject(TBASEQuery& query) {
     s->ChargeableParentID = f("ChargeableParentID").AsInteger();
     s->ChargeableRecipeID = f("ChargeableRecipeID").AsInteger();
     s->ReorderLevel = f("ReorderLevel").AsFloat();
-    if (query.HasField(QStringLiteral("TotalQuantityOnHand"))) {
+    if (has("TotalQuantityOnHand")) {
         s->TotalQuantityOnHand = f("TotalQuantityOnHand").AsFloat();
         s->TotalQuantityOnOrder = f("TotalQuantityOnOrder").AsFloat();
     }
@@ -657,7 +770,10 @@ void TStockDB::LoadObject(TBASEQuery& query) {
     s->ExcludedSuiteServiceCharge = f("ExcludedSuiteServiceCharge").AsBoolean();
     if (!corporate()) {
         for (int i = 1; i <= kStockPriceLevels; ++i)
-            s->Prices[i - 1] = query.HasField(priceColumn(i)) ? query.FieldByName(priceColumn(i)).AsFloat() : 0;
+            if (const int at = places[size_t(kLoadedColumnCount + i - 1)]; at >= 0)
+                s->Prices[i - 1] = query.Field(at).AsFloat();
+            else
+                s->Prices[i - 1] = 0;
     } else {
         // The price rows of this item are read on first use (no statement
         // may run while rows are read).
