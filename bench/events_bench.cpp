@@ -55,7 +55,9 @@ struct Site {
             global()->Run(QStringLiteral("drop table if exists %1").arg(QLatin1String(t)));
         ok = ok && SetupBackOfficeSchema(*global()).ok;
         raw = bench::AddRawBackOffice(b, folder.file(QStringLiteral("events.sqlite")), QStringLiteral("events_raw"));
-        ok = ok && raw.open();
+        // The raw SQLite connection commits as ours does (WAL, synchronous
+        // NORMAL: no sync at each commit).
+        ok = ok && raw.open() && (b != TBackend::SQLite || QSqlQuery(raw).exec(QStringLiteral("PRAGMA synchronous=NORMAL")));
         if (!ok)
             return;
         // Open events of 20 stands each; the sale's location (1) is a stand
