@@ -363,8 +363,40 @@ std::unique_ptr<QSqlQuery> ExecCachedStatement(QSqlDatabase& db, const TSqlDiale
     return q;
 }
 
+namespace {
+// A procedure's statement through its connection's cache of prepared
+// statements, given back once its result is read (on PostgreSQL that saves
+// the PREPARE and DEALLOCATE round trips of every statement a procedure
+// runs line by line).
+struct TProcStatement {
+    std::shared_ptr<TStatementCache> cache;
+    QString text;
+    std::unique_ptr<QSqlQuery> q;
+    TWriteAnswer write;
+    TProcStatement(QSqlDatabase& db, const TSqlDialect& dialect, TQtDatabaseDirector& director, const QString& sql,
+                   const TSqlValues& values, bool answersRows) {
+        if (!values.empty())
+            cache = director.ThreadStatements();
+        if (cache) {
+            text = sql;
+            q = ExecCachedStatement(db, dialect, sql, values, *cache, nullptr, false, answersRows ? nullptr : &write);
+        } else {
+            q = ExecStatement(db, dialect, sql, values);
+        }
+    }
+    ~TProcStatement() {
+        if (!cache || !q)
+            return;
+        q->finish();
+        cache->Return(text, std::move(q), TColumnIndex());
+    }
+    int rowsAffected() const { return write.ran ? write.rowsAffected : q->numRowsAffected(); }
+};
+} // namespace
+
 TRows TProcContext::Select(const QString& sql, const TSqlValues& values) {
-    auto q = ExecStatement(db_, dialect_, sql, values);
+    TProcStatement s(db_, dialect_, director_, sql, values, true);
+    QSqlQuery* q = s.q.get();
     TRows rows;
     const QSqlRecord rec = q->record();
     for (int i = 0; i < rec.count(); ++i)
@@ -379,12 +411,13 @@ TRows TProcContext::Select(const QString& sql, const TSqlValues& values) {
 }
 
 int TProcContext::Exec(const QString& sql, const TSqlValues& values) {
-    return ExecStatement(db_, dialect_, sql, values)->numRowsAffected();
+    TProcStatement s(db_, dialect_, director_, sql, values, false);
+    return s.rowsAffected();
 }
 
 QVariant TProcContext::Scalar(const QString& sql, const TSqlValues& values) {
-    auto q = ExecStatement(db_, dialect_, sql, values);
-    return q->next() ? q->value(0) : QVariant();
+    TProcStatement s(db_, dialect_, director_, sql, values, true);
+    return s.q->next() ? s.q->value(0) : QVariant();
 }
 
 void TProcContext::Fail(const QString& message) { fail(message); }
