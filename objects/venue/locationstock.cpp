@@ -153,7 +153,9 @@ void InstallLocationStockKind() {
                          F("Quantity"), F("QuantityOnOrder"), F("ReorderQuantity"), F("ReorderLevel"),
                          F("MinimumLevel"), F("MaximumLevel"),
                          {QStringLiteral("ReorderLevelActive"), K::Flag}},
-                        {}});
+                        {},
+                        // Every posting and count finds its row by location and item.
+                        {{QStringLiteral("LocationID"), QStringLiteral("StockID")}}});
 }
 
 } // namespace objects::venue
