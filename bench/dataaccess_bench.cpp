@@ -32,9 +32,16 @@
 // PostgreSQL 9.7 / 1.0 (PostgreSQL figures swing several times between runs
 // on this load). A batch of all stock, SQLite 28 / 4.8, 300 / 38, 2903 / 254
 // ms at 1k/10k/100k items; PostgreSQL 24 / 4.5, 280 / 51, 3614 / 292: linear.
-// The raw SQLite connection syncs each commit, the library's (WAL, NORMAL)
-// does not.
-//   bin/corvix_bench_bo --benchmark_filter=DataAccess
+// Ours and the anchor now take turns in each iteration (bench::Paired), the
+// anchor's SQLite connection commits as the library's does (WAL, NORMAL:
+// it synced each commit before, which made its figure the larger one) and
+// the anchor's rows take keys below zero, apart from the library's. Release,
+// load 16-18, medians of 5, ms ours / raw: movement SQLite 0.77 / 0.25
+// (3.1x), PostgreSQL 5.2 / 2.9 (1.8x); cash count SQLite 0.41 / 0.20 (2.0x),
+// PostgreSQL 2.3 / 0.98 (2.3x). The round trips are as counted above; on
+// SQLite the gap is the calls' own CPU work.
+//   bin/corvix_bench --benchmark_filter=DataAccess
+#include <cstdio>
 #include <dlfcn.h>
 #include <memory>
 #include <vector>
@@ -46,6 +53,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include "bench/fixtures.h"
 #include "dataaccess/quenby.h"
 #include "framework/db/director.h"
 #include "framework/db/registrydirector.h"
@@ -110,6 +118,17 @@ struct Site {
     QSqlDatabase raw;
     bool ok = false;
     int stockRows = 10;
+    // The library makes its keys before the insert (on SQLite the next one
+    // past the highest it knows, on PostgreSQL from its key counter); the
+    // anchor's rows take keys of their own below zero, so the two taking
+    // turns never meet on a key (the table's identity would hand out the
+    // library's next keys) and the library never has to try again.
+    qint64 rawKey = 0;
+    // The insert's column list and values with the anchor's own key in front.
+    static QString rawInsert(const QString& table, const QString& columns, const QString& values) {
+        return QStringLiteral("insert into %1 (ID, %2) values (?, %3)").arg(table, columns, values);
+    }
+    void bindKey(QSqlQuery& q) { q.addBindValue(--rawKey); }
     // Stock rows up to n (never fewer than the ten of the movements).
     bool growStock(int n) {
         if (n <= stockRows)
@@ -177,8 +196,10 @@ struct Site {
                 admin.setUserName(user);
                 admin.setPassword(password);
                 admin.setDatabaseName(qEnvironmentVariable("CORVIX_PG_DATABASE"));
-                if (!admin.open())
+                if (!admin.open()) {
+                    std::fprintf(stderr, "dataaccess bench: no PostgreSQL server: %s\n", qPrintable(admin.lastError().text()));
                     return;
+                }
                 QSqlQuery(admin).exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(database));
                 QSqlQuery(admin).exec(QStringLiteral("CREATE DATABASE %1").arg(database));
             }
@@ -201,8 +222,10 @@ struct Site {
         objects::rows::InstallTillKinds();
         objects::rows::InstallStockKinds();
         objects::rows::InstallEventKinds();
-        if (!director->Connect() || !SetupBackOfficeSchema(*director).ok)
+        if (!director->Connect() || !SetupBackOfficeSchema(*director).ok) {
+            std::fprintf(stderr, "dataaccess bench: the back office could not be set up\n");
             return;
+        }
         bool made = run(QStringLiteral("insert into tblLocation (ID, LogicalID, Description, TransferFromLocationID, "
                                        "TransferFromLocationID2, StockFamilyID, TrailerText) values (101, 1, 'Bar', 0, 0, 0, '')")) &&
                     run(QStringLiteral("insert into tblTill (ID, LogicalID, Description, LocationID, KeypadID, Version, "
@@ -222,9 +245,16 @@ struct Site {
                run(QStringLiteral("insert into tblEvent (ID, LogicalID, Description, ProgressStateID, TimeStart, TimeEnd) "
                                   "values (701, 1, 'Event', 1, '2026-03-01 00:00:00', '2026-03-02 00:00:00')")) &&
                run(QStringLiteral("insert into tblEventLocation (ID, EventID, LocationID, Status) values (711, 701, 101, 'O')"));
-        if (!made)
+        if (!made) {
+            std::fprintf(stderr, "dataaccess bench: a set-up row was refused\n");
             return;
-        ok = raw.open() && lib.load() && lib.initialize();
+        }
+        // The raw SQLite connection commits as the library's does (WAL,
+        // synchronous NORMAL: no sync at each commit).
+        ok = raw.open() && (b != TBackend::SQLite || QSqlQuery(raw).exec(QStringLiteral("PRAGMA synchronous=NORMAL"))) &&
+             lib.load() && lib.initialize();
+        if (!ok)
+            std::fprintf(stderr, "dataaccess bench: the raw connection or the library did not start\n");
     }
     ~Site() {
         if (lib.finalize)
@@ -252,38 +282,26 @@ double now() { return platform::toDateTimeValue(QDateTime::currentDateTime()); }
 
 bool prepared(QSqlQuery& q, const QString& sql) { return q.prepare(sql); }
 
-void BM_DataAccessMovementTenLines(benchmark::State& state) {
-    Site* s = site(TBackend(state.range(0)));
-    if (!s) {
-        state.SkipWithError("no back office");
-        return;
+// The movement anchor: the look-ups the calls make (till, location, type,
+// each line's stock) and the ten inserts in one transaction.
+struct RawMovement {
+    Site& s;
+    QSqlQuery till, location, type, stock, insert;
+    QVariant date;
+    explicit RawMovement(Site& site)
+        : s(site), till(site.raw), location(site.raw), type(site.raw), stock(site.raw), insert(site.raw) {
+        prepared(till, QStringLiteral("select ID, LocationID from tblTill where LogicalID = ?"));
+        prepared(location, QStringLiteral("select ID, Description from tblLocation where ID = ?"));
+        prepared(type, QStringLiteral("select ID from tblMovementType where ID = ?"));
+        prepared(stock, QStringLiteral("select ID, SellingUnitType, StockUnitBaseQty, TransferUnitBaseQty from tblStock where PLU = ?"));
+        prepared(insert, s.rawInsert(QStringLiteral("tblLocationStockMovement"),
+                                     QStringLiteral("LocationID, StockID, ClerkID, TillID, MoveDate, MoveTypeID, Quantity, "
+                                                    "MediaID, PriceLevelID, TotalPrice, MemberID, AccountID, SaleNumber, EventID"),
+                                     QStringLiteral("?, ?, 0, ?, ?, ?, ?, 0, 0, 0, 0, 0, 0, 0")));
+        date = s.backend == TBackend::SQLite ? QVariant(QStringLiteral("2026-03-01 12:00:00.000"))
+                                             : QVariant(QDateTime::currentDateTime());
     }
-    for (auto _ : state) {
-        lib.open(1, 1, now());
-        for (int i = 1; i <= 10; ++i)
-            lib.add(i, 1);
-        if (lib.close() != 0)
-            state.SkipWithError("close failed");
-    }
-}
-
-void BM_DataAccessMovementTenLinesRaw(benchmark::State& state) {
-    Site* s = site(TBackend(state.range(0)));
-    if (!s) {
-        state.SkipWithError("no back office");
-        return;
-    }
-    QSqlQuery till(s->raw), location(s->raw), type(s->raw), stock(s->raw), insert(s->raw);
-    prepared(till, QStringLiteral("select ID, LocationID from tblTill where LogicalID = ?"));
-    prepared(location, QStringLiteral("select ID, Description from tblLocation where ID = ?"));
-    prepared(type, QStringLiteral("select ID from tblMovementType where ID = ?"));
-    prepared(stock, QStringLiteral("select ID, SellingUnitType, StockUnitBaseQty, TransferUnitBaseQty from tblStock where PLU = ?"));
-    prepared(insert, QStringLiteral("insert into tblLocationStockMovement (LocationID, StockID, ClerkID, TillID, MoveDate, "
-                                    "MoveTypeID, Quantity, MediaID, PriceLevelID, TotalPrice, MemberID, AccountID, "
-                                    "SaleNumber, EventID) values (?, ?, 0, ?, ?, ?, ?, 0, 0, 0, 0, 0, 0, 0)"));
-    const QVariant date = s->backend == TBackend::SQLite ? QVariant(QStringLiteral("2026-03-01 12:00:00.000"))
-                                                         : QVariant(QDateTime::currentDateTime());
-    for (auto _ : state) {
+    bool run() {
         till.addBindValue(1);
         till.exec();
         till.next();
@@ -294,6 +312,8 @@ void BM_DataAccessMovementTenLinesRaw(benchmark::State& state) {
         type.addBindValue(1);
         type.exec();
         type.next();
+        location.finish();
+        type.finish();
         std::vector<std::pair<qint64, double>> lines;
         for (int i = 1; i <= 10; ++i) {
             stock.addBindValue(i);
@@ -306,50 +326,43 @@ void BM_DataAccessMovementTenLinesRaw(benchmark::State& state) {
                                                              : 1.0;
             lines.emplace_back(stock.value(0).toLongLong(), size > 0 ? size : 1.0);
         }
-        s->raw.transaction();
+        // A look-up let go once read, as the library's are: an SQLite
+        // reader left open would hold its snapshot into the next write.
+        till.finish();
+        stock.finish();
+        bool ok = s.raw.transaction();
         for (auto& [id, q] : lines) {
+            s.bindKey(insert);
             for (const QVariant& v : {QVariant(locationID), QVariant(id), QVariant(tillID), date, QVariant(1), QVariant(q)})
                 insert.addBindValue(v);
-            insert.exec();
+            ok = insert.exec() && ok;
         }
-        s->raw.commit();
+        return s.raw.commit() && ok;
     }
-}
+};
 
-void BM_DataAccessCashCount(benchmark::State& state) {
-    Site* s = site(TBackend(state.range(0)));
-    if (!s) {
-        state.SkipWithError("no back office");
-        return;
+// The cash-count anchor: till, the event at its location, each media, and
+// the count's row with its three media rows in one transaction.
+struct RawCashCount {
+    Site& s;
+    QSqlQuery till, stand, event, media, count, row;
+    QVariant date;
+    explicit RawCashCount(Site& site)
+        : s(site), till(site.raw), stand(site.raw), event(site.raw), media(site.raw), count(site.raw), row(site.raw) {
+        prepared(till, QStringLiteral("select ID, LocationID from tblTill where LogicalID = ?"));
+        prepared(stand, QStringLiteral("select EventID from tblEventLocation where LocationID = ?"));
+        prepared(event, QStringLiteral("select ID, ProgressStateID from tblEvent where ID = ?"));
+        prepared(media, QStringLiteral("select ID, Denomination from tblCashMedia where LogicalID = ?"));
+        prepared(count, s.rawInsert(QStringLiteral("tblCashroom"),
+                                    QStringLiteral("EventID, TillID, LocationID, ClerkID, CashierID, Created"),
+                                    QStringLiteral("?, ?, ?, 0, 0, ?")));
+        prepared(row, s.rawInsert(QStringLiteral("tblCashroomMedia"),
+                                  QStringLiteral("CashroomID, CashMediaID, LooseQuantity, RollQuantity"),
+                                  QStringLiteral("?, ?, ?, 0")));
+        date = s.backend == TBackend::SQLite ? QVariant(QStringLiteral("2026-03-01 12:00:00.000"))
+                                             : QVariant(QDateTime::currentDateTime());
     }
-    for (auto _ : state) {
-        lib.countOpen(1, now());
-        for (int i = 1; i <= 3; ++i)
-            lib.countAdd(i, 5);
-        if (lib.countClose() != 0)
-            state.SkipWithError("close failed");
-    }
-}
-
-void BM_DataAccessCashCountRaw(benchmark::State& state) {
-    Site* s = site(TBackend(state.range(0)));
-    if (!s) {
-        state.SkipWithError("no back office");
-        return;
-    }
-    QSqlQuery till(s->raw), stand(s->raw), event(s->raw), media(s->raw), count(s->raw), row(s->raw);
-    prepared(till, QStringLiteral("select ID, LocationID from tblTill where LogicalID = ?"));
-    prepared(stand, QStringLiteral("select EventID from tblEventLocation where LocationID = ?"));
-    prepared(event, QStringLiteral("select ID, ProgressStateID from tblEvent where ID = ?"));
-    prepared(media, QStringLiteral("select ID, Denomination from tblCashMedia where LogicalID = ?"));
-    const QString returning = s->backend == TBackend::PostgreSQL ? QStringLiteral(" returning ID") : QString();
-    prepared(count, QStringLiteral("insert into tblCashroom (EventID, TillID, LocationID, ClerkID, CashierID, Created) "
-                                   "values (?, ?, ?, 0, 0, ?)") + returning);
-    prepared(row, QStringLiteral("insert into tblCashroomMedia (CashroomID, CashMediaID, LooseQuantity, RollQuantity) "
-                                 "values (?, ?, ?, 0)"));
-    const QVariant date = s->backend == TBackend::SQLite ? QVariant(QStringLiteral("2026-03-01 12:00:00.000"))
-                                                         : QVariant(QDateTime::currentDateTime());
-    for (auto _ : state) {
+    bool run() {
         till.addBindValue(1);
         till.exec();
         till.next();
@@ -367,19 +380,69 @@ void BM_DataAccessCashCountRaw(benchmark::State& state) {
             media.next();
             ids.push_back(media.value(0).toLongLong());
         }
-        s->raw.transaction();
-        for (const QVariant& v : {event.value(0), QVariant(tillID), QVariant(locationID), date})
+        const QVariant eventID = event.value(0);
+        for (QSqlQuery* q : {&till, &stand, &event, &media})
+            q->finish();
+        bool ok = s.raw.transaction();
+        s.bindKey(count);
+        for (const QVariant& v : {eventID, QVariant(tillID), QVariant(locationID), date})
             count.addBindValue(v);
-        count.exec();
-        const qint64 countID = s->backend == TBackend::PostgreSQL ? (count.next(), count.value(0).toLongLong())
-                                                                    : count.lastInsertId().toLongLong();
+        ok = count.exec() && ok;
+        const qint64 countID = s.rawKey;
         for (qint64 id : ids) {
+            s.bindKey(row);
             for (const QVariant& v : {QVariant(countID), QVariant(id), QVariant(5.0)})
                 row.addBindValue(v);
-            row.exec();
+            ok = row.exec() && ok;
         }
-        s->raw.commit();
+        return s.raw.commit() && ok;
     }
+};
+
+// Ours and the anchor take turns in each iteration, so a change of the
+// machine's load meets both alike; the ratio is of their medians.
+void BM_DataAccessMovementTenLines(benchmark::State& state) {
+    Site* s = site(TBackend(state.range(0)));
+    if (!s) return state.SkipWithError("no back office");
+    RawMovement anchor(*s);
+    bench::Paired paired;
+    for (auto _ : state) {
+        int32_t closed = 0;
+        paired.ours(bench::Paired::seconds([&] {
+            lib.open(1, 1, now());
+            for (int i = 1; i <= 10; ++i)
+                lib.add(i, 1);
+            closed = lib.close();
+        }));
+        if (closed != 0) return state.SkipWithError("close failed");
+        bool ok = true;
+        paired.anchor(bench::Paired::seconds([&] { ok = anchor.run(); }));
+        if (!ok) return state.SkipWithError(anchor.insert.lastError().text().toStdString().c_str());
+    }
+    paired.report(state, "raw_ms");
+    state.SetLabel(state.range(0) ? "PostgreSQL" : "SQLite");
+}
+
+void BM_DataAccessCashCount(benchmark::State& state) {
+    Site* s = site(TBackend(state.range(0)));
+    if (!s) return state.SkipWithError("no back office");
+    RawCashCount anchor(*s);
+    bench::Paired paired;
+    for (auto _ : state) {
+        int32_t closed = 0;
+        paired.ours(bench::Paired::seconds([&] {
+            lib.countOpen(1, now());
+            for (int i = 1; i <= 3; ++i)
+                lib.countAdd(i, 5);
+            closed = lib.countClose();
+        }));
+        if (closed != 0) return state.SkipWithError("close failed");
+        bool ok = true;
+        paired.anchor(bench::Paired::seconds([&] { ok = anchor.run(); }));
+        if (!ok) return state.SkipWithError(anchor.row.lastError().text().toStdString().c_str());
+    }
+    paired.report(state, "raw_ms");
+    state.SetLabel(state.range(0) ? "PostgreSQL" : "SQLite");
 }
 
 // A batch of all stock made and read out record by record, at 1k, 10k and
@@ -455,9 +518,7 @@ void engines(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_DataAccessMovementTenLines)->Apply(engines);
-BENCHMARK(BM_DataAccessMovementTenLinesRaw)->Apply(engines);
 BENCHMARK(BM_DataAccessCashCount)->Apply(engines);
-BENCHMARK(BM_DataAccessCashCountRaw)->Apply(engines);
 BENCHMARK(BM_DataAccessStockBatchAll)->Apply(stockSizes);
 BENCHMARK(BM_DataAccessStockBatchAllRaw)->Apply(stockSizes);
 

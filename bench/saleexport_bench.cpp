@@ -9,6 +9,16 @@
 // same inserts in one raw prepared transaction; and an Orvane store's sale
 // folder (100 sales of 10 items and a payment) through ProcessOrvaneSales,
 // rows/s, beside reading its tables with pxlib and the same inserts.
+// XMLSaleAdd and its anchor take turns in each iteration (bench::Paired). Its
+// anchor's inserts on PostgreSQL were refused before (the table's identity
+// handed out keys the library's rows held) and it timed a failed
+// transaction; its rows now take keys of their own. Release, load about 18,
+// medians of 5, ms ours / raw: SQLite 1.55 / 0.26, PostgreSQL 9.6 / 1.5.
+// On PostgreSQL the call sends about 62 statements against the anchor's 14:
+// it posts the sale as well as capturing it (a second sale row, its items
+// and payment), looks up the till, location, clerk, media, stock and the
+// event, locks and reads the first free key of each captured table, and
+// renews the statement savepoint after each lock.
 //   bin/corvix_bench --benchmark_filter='SaleExport|XMLSaleAdd|OrvaneImport'
 #include <algorithm>
 #include <chrono>
@@ -34,6 +44,7 @@ extern "C" {
 #include "backoffice/salebindings.h"
 #include "backoffice/sqlsaleexport.h"
 #include "bench/backofficesite.h"
+#include "bench/fixtures.h"
 #include "dataaccess/iokinds.h"
 #include "dataaccess/orvanesales.h"
 #include "dataaccess/quenby.h"
@@ -168,7 +179,10 @@ struct Site {
                                                        dataaccess::kOrvaneTemporaryFolderValue, dir().filePath(QStringLiteral("PQ_Temp")));
         // The library serves one back office at a time: the last engine's let go.
         if (lib.load()) lib.finalize();
-        ok = raw.open() && lib.load() && lib.initialize();
+        // The raw SQLite connection commits as the library's does (WAL,
+        // synchronous NORMAL: no sync at each commit).
+        ok = raw.open() && (b != TBackend::SQLite || QSqlQuery(raw).exec(QStringLiteral("PRAGMA synchronous=NORMAL"))) &&
+             lib.load() && lib.initialize();
     }
 };
 Site* site(TBackend b) {
@@ -235,32 +249,40 @@ struct RawSale {
     QSqlDatabase& db;
     QSqlQuery sale, item, tender;
     explicit RawSale(QSqlDatabase& d) : db(d), sale(d), item(d), tender(d) {
-        sale.prepare(QStringLiteral("insert into tblCapturedSaleNew (SaleNumber, TillLogicalID, SaleDate) values (?, ?, ?)"));
-        item.prepare(QStringLiteral("insert into tblCapturedSaleNewItem (CapturedSaleID, StockID, Quantity, Price) values (?, ?, ?, ?)"));
-        tender.prepare(QStringLiteral("insert into tblCapturedSaleNewTransaction (CapturedSaleID, MediaID, Amount) values (?, ?, ?)"));
+        // The rows take keys of their own below zero, as the library's take
+        // theirs past the highest: the table's identity would hand out keys
+        // the library's rows hold already, and the insert would be refused.
+        sale.prepare(QStringLiteral("insert into tblCapturedSaleNew (ID, SaleNumber, TillLogicalID, SaleDate) values (?, ?, ?, ?)"));
+        item.prepare(QStringLiteral("insert into tblCapturedSaleNewItem (ID, CapturedSaleID, StockID, Quantity, Price) values (?, ?, ?, ?, ?)"));
+        tender.prepare(QStringLiteral("insert into tblCapturedSaleNewTransaction (ID, CapturedSaleID, MediaID, Amount) values (?, ?, ?, ?)"));
     }
     struct Item {
         int stock;
         double quantity, price;
     };
-    void post(int number, const std::vector<Item>& items, int media, double amount) {
-        db.transaction();
+    static inline qint64 key = 0;
+    // False when a statement was refused.
+    bool post(int number, const std::vector<Item>& items, int media, double amount) {
+        bool ok = db.transaction();
+        sale.addBindValue(--key);
         sale.addBindValue(number);
         sale.addBindValue(7);
         sale.addBindValue(QDateTime::currentDateTime());
-        sale.exec();
+        ok = sale.exec() && ok;
         for (const Item& i : items) {
+            item.addBindValue(--key);
             item.addBindValue(number);
             item.addBindValue(i.stock);
             item.addBindValue(i.quantity);
             item.addBindValue(i.price);
-            item.exec();
+            ok = item.exec() && ok;
         }
+        tender.addBindValue(--key);
         tender.addBindValue(number);
         tender.addBindValue(media);
         tender.addBindValue(amount);
-        tender.exec();
-        db.commit();
+        ok = tender.exec() && ok;
+        return db.commit() && ok;
     }
 };
 
@@ -298,54 +320,59 @@ QByteArray tenItemPacket(int number) {
                              "TagID=\"0\" MemberID=\"NA\"/></SALETRANSACTIONDATA></SALE></SALEDATA></DATAPACKET>");
 }
 
+// XMLSaleAdd of a 10-item sale and its anchor (QXmlStreamReader and the same
+// inserts in one raw transaction) take turns in each iteration, so a change
+// of the machine's load meets both alike: ours_ms and raw_ms are medians of
+// one sale, p99_ms ours, sales/s ours.
 void BM_XMLSaleAddTenItemSale(benchmark::State& state) {
     Site* s = site(TBackend(state.range(0)));
     if (!s) return state.SkipWithError("no back office");
-    static int number = 0;
-    Latencies l;
-    for (auto _ : state) {
-        const QByteArray packet = tenItemPacket(++number);
-        l.start();
-        if (lib.xmlSale(packet.constData()) != 0) return state.SkipWithError("sale refused");
-        l.stop();
-    }
-    l.report(state);
-    state.counters["sales/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-}
-
-void BM_XMLSaleAddTenItemSaleRaw(benchmark::State& state) {
-    Site* s = site(TBackend(state.range(0)));
-    if (!s) return state.SkipWithError("no back office");
     RawSale raw(s->raw);
-    static int number = 200000;
+    static int number = 0, rawNumber = 200000;
     std::vector<RawSale::Item> items;
+    bench::Paired paired;
     Latencies l;
+    double oursSeconds = 0;
     for (auto _ : state) {
         const QByteArray packet = tenItemPacket(++number);
+        int32_t result = 0;
         l.start();
-        QXmlStreamReader x(packet);
-        items.clear();
-        int sale = 0, media = 0;
-        double amount = 0;
-        while (!x.atEnd()) {
-            if (x.readNext() != QXmlStreamReader::StartElement) continue;
-            const QXmlStreamAttributes a = x.attributes();
-            if (x.name() == QLatin1String("SALE"))
-                sale = a.value(QLatin1String("SaleID")).toInt();
-            else if (x.name() == QLatin1String("SALEITEM"))
-                items.push_back({a.value(QLatin1String("StockID")).toInt(), a.value(QLatin1String("Quantity")).toDouble(),
-                                 a.value(QLatin1String("Price")).toDouble() / 100});
-            else if (x.name() == QLatin1String("SALETRANSACTION")) {
-                media = a.value(QLatin1String("MediaID")).toInt();
-                amount = a.value(QLatin1String("Amount")).toDouble() / 100;
-            }
-        }
-        if (x.hasError() || items.size() != 10) return state.SkipWithError("packet misread");
-        raw.post(sale, items, media, amount);
+        const double t = bench::Paired::seconds([&] { result = lib.xmlSale(packet.constData()); });
         l.stop();
+        if (result != 0) return state.SkipWithError("sale refused");
+        paired.ours(t);
+        oursSeconds += t;
+        const QByteArray rawPacket = tenItemPacket(++rawNumber);
+        bool read = true, posted = true;
+        paired.anchor(bench::Paired::seconds([&] {
+            QXmlStreamReader x(rawPacket);
+            items.clear();
+            int sale = 0, media = 0;
+            double amount = 0;
+            while (!x.atEnd()) {
+                if (x.readNext() != QXmlStreamReader::StartElement) continue;
+                const QXmlStreamAttributes a = x.attributes();
+                if (x.name() == QLatin1String("SALE"))
+                    sale = a.value(QLatin1String("SaleID")).toInt();
+                else if (x.name() == QLatin1String("SALEITEM"))
+                    items.push_back({a.value(QLatin1String("StockID")).toInt(), a.value(QLatin1String("Quantity")).toDouble(),
+                                     a.value(QLatin1String("Price")).toDouble() / 100});
+                else if (x.name() == QLatin1String("SALETRANSACTION")) {
+                    media = a.value(QLatin1String("MediaID")).toInt();
+                    amount = a.value(QLatin1String("Amount")).toDouble() / 100;
+                }
+            }
+            read = !x.hasError() && items.size() == 10;
+            posted = read && raw.post(sale, items, media, amount);
+        }));
+        if (!read) return state.SkipWithError("packet misread");
+        if (!posted)
+            return state.SkipWithError(
+                (raw.sale.lastError().text() + raw.item.lastError().text() + raw.tender.lastError().text()).toStdString().c_str());
     }
     l.report(state);
-    state.counters["sales/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    paired.report(state, "raw_ms");
+    if (oursSeconds > 0) state.counters["sales/s"] = double(state.iterations()) / oursSeconds;
 }
 
 void BM_SaleExportStocktakeHundredLines(benchmark::State& state) {
@@ -532,7 +559,6 @@ BENCHMARK(BM_SaleExportTenItemSaleRaw)->Apply(engines);
 BENCHMARK(BM_SaleExportStocktakeHundredLines)->Apply(engines);
 BENCHMARK(BM_SaleExportStocktakeHundredLinesRaw)->Apply(engines);
 BENCHMARK(BM_XMLSaleAddTenItemSale)->Apply(engines);
-BENCHMARK(BM_XMLSaleAddTenItemSaleRaw)->Apply(engines);
 BENCHMARK(BM_OrvaneImportSaleFolder)->Apply(engines);
 BENCHMARK(BM_OrvaneImportSaleFolderRaw)->Apply(engines);
 
