@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "framework/common/common.h"
 #include "framework/db/schema.h"
@@ -979,16 +980,25 @@ void registerStockTakeProcedures() {
     });
     RegisterProcedure(QStringLiteral("sp_tblStockTake_StockQtyAdj"), [](TProcContext& c, const TSqlValues& a) {
         const qint64 take = intArg(a, 0);
-        const TRows lines = c.Select(QStringLiteral("select L.LocationID, I.StockID, I.CountTotalBaseUnitQuantity from tblStockTakeLocationItem I "
+        // Each counted line with the quantity its location held (the first
+        // row's, null when there is none), read in the same pass.
+        const TRows lines = c.Select(QStringLiteral("select L.LocationID, I.StockID, I.CountTotalBaseUnitQuantity, "
+                                                    "(select LS.Quantity from tblLocationStock LS where LS.LocationID = L.LocationID "
+                                                    "and LS.StockID = I.StockID order by LS.ID limit 1) from tblStockTakeLocationItem I "
                                                     "join tblStockTakeLocation L on L.ID = I.StockTakeLocationID where L.StockTakeID = ? and "
                                                     "(I.CountBaseUnitQuantityPosted = 'Y' or I.CountTransferUnitQuantityPosted = 'Y' or "
                                                     "I.CountStockUnitQuantityPosted = 'Y' or I.CountPurchaseUnitQuantityPosted = 'Y')"),
                                      {SqlInt(take)});
+        // An item counted twice at one location finds what the first count
+        // left there.
+        std::map<std::pair<qint64, qint64>, double> written;
         for (const auto& row : lines.rows) {
             const qint64 location = row.value(0).toLongLong(), stock = row.value(1).toLongLong();
             const double counted = row.value(2).toDouble();
-            const QVariant had = c.Scalar(QStringLiteral("select Quantity from tblLocationStock where LocationID = ? and StockID = ?"),
-                                          {SqlInt(location), SqlInt(stock)});
+            QVariant had = row.value(3);
+            const auto key = std::make_pair(location, stock);
+            if (const auto it = written.find(key); it != written.end())
+                had = it->second;
             if (had.isNull())
                 c.Exec(QStringLiteral("insert into tblLocationStock (LocationID, StockID, Quantity, QuantityOnOrder) values (?, ?, ?, 0)"),
                        {SqlInt(location), SqlInt(stock), SqlFloat(counted)});
@@ -997,6 +1007,7 @@ void registerStockTakeProcedures() {
                        {SqlFloat(counted), SqlInt(location), SqlInt(stock)});
             c.Exec(QStringLiteral("update tblStock set TotalQuantityOnHand = COALESCE(TotalQuantityOnHand, 0) + ? where ID = ?"),
                    {SqlFloat(counted - (had.isNull() ? 0.0 : had.toDouble())), SqlInt(stock)});
+            written[key] = counted;
         }
         c.Exec(QStringLiteral("update tblStockTake set Adjusted = 'Y' where ID = ?"), {SqlInt(take)});
         return TRows{};

@@ -110,6 +110,39 @@ TEST_P(StockTakeTest, CommittingAdjustsOnceAndAgainOnlyAfterAReopening) {
     EXPECT_EQ(adjustments(t->ID), 1);
 }
 
+TEST_P(StockTakeTest, CommittingKeepsTheItemsTotalEqualToItsLocationsCountsWhateverRowsTheyHadBefore) {
+    // The bar holds a row for the item already, the cellar none; the bar's
+    // entry counts the item on two lines.
+    Exec(QStringLiteral("insert into tblLocationStock (LocationID, StockID, Quantity, QuantityOnOrder) values (%1, %2, 5, 0)").arg(bar).arg(ale->ID));
+    Exec(QStringLiteral("update tblStock set TotalQuantityOnHand = 5 where ID = %1").arg(ale->ID));
+    auto t = storeTake(std::floor(purchasing::NowValue()));
+    const struct { qint32 location; double count; } counts[] = {{bar, 7}, {cellar, 4}};
+    qint32 barEntry = 0;
+    for (const auto& c : counts) {
+        TStockTakeLocation* entry = t->GetLocations(true).ObjectByLocation(c.location);
+        ASSERT_TRUE(entry);
+        ASSERT_TRUE(t->GenerateLocationItems(*entry));
+        TStockTakeLocationItem* line = entry->GetItems().ObjectByStock(ale->ID);
+        ASSERT_TRUE(line);
+        line->CountBaseUnitQuantity = c.count;
+        line->CountBaseUnitQuantityPosted = true;
+        line->SetChanged();
+        line->Save();
+        if (c.location == bar)
+            barEntry = entry->ID;
+    }
+    Exec(QStringLiteral("insert into tblStockTakeLocationItem (StockTakeLocationID, StockID, CountBaseUnitQuantity, CountBaseUnitQuantityPosted, "
+                        "CountTotalBaseUnitQuantity) values (%1, %2, 9, 'Y', 9)").arg(barEntry).arg(ale->ID));
+    t->State.Value = stCommitted;
+    t->SetChanged();
+    t->Save();
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblLocationStock where StockID = %1").arg(ale->ID)), 2);
+    const double atBar = onHand(bar, ale->ID);
+    EXPECT_TRUE(atBar == 7 || atBar == 9) << atBar;
+    EXPECT_DOUBLE_EQ(onHand(cellar, ale->ID), 4);
+    EXPECT_DOUBLE_EQ(Raw(QStringLiteral("select TotalQuantityOnHand from tblStock where ID = %1").arg(ale->ID)).toDouble(), atBar + 4);
+}
+
 TEST_P(StockTakeTest, TheCurrentStocktakeIsTodaysNewestWithAnAvailableEntry) {
     const double today = std::floor(purchasing::NowValue());
     auto yesterday = storeTake(today - 0.5);
