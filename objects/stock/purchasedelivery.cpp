@@ -165,7 +165,9 @@ double TPurchaseDeliveryItem::CalculatedSupplierUnitBaseQty() {
 }
 
 double TPurchaseDeliveryItem::CalculatedAmortisedDeliveryCostPerSupplyUnit() {
-    if (!Delivery)
+    // Without a delivery cost there is nothing to share out, and the share
+    // would cost a pass over every line of the delivery for each line.
+    if (!Delivery || Delivery->DeliveryCost == 0)
         return 0;
     return Divide(CalculatedTotalPrice(), Delivery->CalculatedItemsTotalPrice()) * Delivery->DeliveryCost;
 }
@@ -186,10 +188,15 @@ void TPurchaseDeliveryItem::WriteStockPrice() {
 }
 
 void TPurchaseDeliveryItem::WriteLocationStockMovement() {
-    const TPurchaseDelivery& d = *Delivery;
+    TPurchaseDelivery& d = *Delivery;
     const double received = Quantity.Amount;
     auto post = [&](qint32 location, double q) {
-        purchasing::PostMovement(*DB, {location, Quantity.Stock->ID, d.ClerkID, d.EventID, QStringLiteral("DELIVERY"), q, true});
+        if (q == 0 || !std::isfinite(q))
+            return;
+        if (d.PostingMoveTypeID == 0)
+            d.PostingMoveTypeID = purchasing::MovementTypeIDByDescription(*DB, QStringLiteral("DELIVERY"));
+        purchasing::PostMovement(*DB, {location, Quantity.Stock->ID, d.ClerkID, d.EventID, QStringLiteral("DELIVERY"), q, true,
+                                       d.PostingMoveTypeID});
     };
     double delivered = 0;
     if (d.Location.ID == d.PreviousLocation.ID) {
@@ -256,15 +263,22 @@ void TPurchaseDeliveryItem::Save() {
     const bool touched = IsNew() || IsChanged() || DB->IsNew() || DB->IsChanged();
     const bool removing = IsRemoved();
     const double posted = PostedQuantity, eventPosted = EventQuantityPosted, averagePosted = AverageQuantityPosted;
+    const bool averageDue = closed && !removing && (touched || AverageQuantityPosted != Quantity.Amount);
+    // A row about to be written carries the quantity its average is about
+    // to take in, which saves a second update of the row after it.
+    const bool averageWithRow = averageDue && (ID == 0 || DB->IsNew() || DB->IsChanged());
     purchasing::TJoinedTransaction tx;
     try {
+        if (averageWithRow)
+            AverageQuantityPosted = Quantity.Amount;
         TBASEObject::Save();
+        AverageQuantityPosted = averagePosted;
         if (closed && !removing && !DB->IsSaveErr()) {
             if (UpdateStockPrice)
                 WriteStockPrice();
             // The average takes the quantity in against the stock on hand
             // before this delivery reaches it, so it goes first.
-            if (touched || AverageQuantityPosted != Quantity.Amount)
+            if (averageDue)
                 WriteAverageCost();
             if (firstPost) {
                 try {
@@ -276,7 +290,7 @@ void TPurchaseDeliveryItem::Save() {
                 WriteEventLocationStockMovement();
             }
             PostedQuantity = Quantity.Amount;
-            if (EventQuantityPosted != eventPosted || AverageQuantityPosted != averagePosted)
+            if (EventQuantityPosted != eventPosted || (AverageQuantityPosted != averagePosted && !averageWithRow))
                 purchasing::RunBound(*DB,
                                      QStringLiteral("update tblPurchaseDeliveryItem set EventQuantityPosted = ?, "
                                                     "AverageQuantityPosted = ? where ID = ?"),
@@ -731,6 +745,13 @@ qint32 TPurchaseDelivery::EventProgressState() {
 void TPurchaseDelivery::Save() {
     const bool wasClosed = IsDeliveryClosed();
     purchasing::TJoinedTransaction tx;
+    // The lines' postings share one look-up of their movement type, good
+    // for this save only (its transaction holds the row it found).
+    struct PostingType {
+        qint32& id;
+        ~PostingType() { id = 0; }
+    } postingType{PostingMoveTypeID};
+    PostingMoveTypeID = 0;
     if (IsChanged() || IsNew() || DB->IsNew() || DB->IsChanged()) {
         ActivateSubjects(true, false);
         if (DeliveryState.Value == TEnumPurchaseOrderState::osCompleted && Items) {

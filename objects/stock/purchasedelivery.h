@@ -189,6 +189,9 @@ public:
     void Load() override;
     qint32 PendingSupplierID = 0, PendingLocationID = 0;
     void ResolveLoaded();
+    // The delivery movement type's ID while a save posts the lines, found
+    // once for all of them (0: each line looks it up).
+    qint32 PostingMoveTypeID = 0;
 
     // The order object is to be found again (a load gives it its ID).
     void orderLoadedReset() { orderLoaded_ = false; }

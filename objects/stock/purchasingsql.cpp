@@ -60,7 +60,7 @@ qint32 MovementTypeIDByDescription(framework::bo::TBASEObjectDB& db, const QStri
 void PostMovement(framework::bo::TBASEObjectDB& db, const TMovementPost& p) {
     if (p.quantity == 0 || !std::isfinite(p.quantity))
         return;
-    const qint32 type = MovementTypeIDByDescription(db, p.movementType);
+    const qint32 type = p.movementTypeID != 0 ? p.movementTypeID : MovementTypeIDByDescription(db, p.movementType);
     RunBound(db,
              QStringLiteral("insert into tblLocationStockMovement (LocationID, StockID, ClerkID, TillID, MoveDate, MoveTypeID, "
                             "Quantity, MediaID, PriceLevelID, TotalPrice, MemberID, AccountID, SaleNumber, EventID) "

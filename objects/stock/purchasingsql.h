@@ -70,6 +70,9 @@ struct TMovementPost {
     double quantity = 0;
     // Only the movement row (orders' REORDER lines move nothing on hand).
     bool figures = true;
+    // The movement type's ID when the caller knows it (0: found by its
+    // description).
+    qint32 movementTypeID = 0;
 };
 void PostMovement(framework::bo::TBASEObjectDB& db, const TMovementPost& post);
 
