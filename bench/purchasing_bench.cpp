@@ -5,7 +5,8 @@
 //     on hand, average cost) against the same inserts and updates as
 //     prepared statements in one transaction;
 //   - a stocktake of 1,000, 5,000 and 10,000 lines counted and committed
-//     against the line updates and the stock adjustment in one transaction
+//     against the line updates and the stock adjustment (location quantity
+//     and item total) in one transaction
 //     (ms per 1,000 lines should stay flat from 1k to 10k);
 //   - SupplierBatchRequestAll from four threads at once over 500 suppliers:
 //     batches per second.
@@ -108,7 +109,13 @@ void BM_PurchasingDelivery200(benchmark::State& state) {
         stock.push_back(std::move(s));
     }
     bench::Paired paired;
+    // The anchor's rows take their keys from a range of their own: keys the
+    // engine picked would be the ones our key source hands out next, and
+    // each clash would cost our rounds a retry.
+    int round = 0;
     for (auto _ : state) {
+        ++round;
+        const int headID = 1000000 + round, lineBase = 1000000 + round * 1000;
         paired.ours(bench::Paired::seconds([&] {
             objects::TPurchaseDelivery d;
             d.Location.ID = 1;
@@ -122,16 +129,18 @@ void BM_PurchasingDelivery200(benchmark::State& state) {
             QSqlDatabase& raw = site->raw;
             raw.transaction();
             QSqlQuery head(raw);
-            head.exec(QStringLiteral("insert into tblPurchaseDelivery (LocationID, DeliveryState) values (1, 'C')"));
+            head.exec(QStringLiteral("insert into tblPurchaseDelivery (ID, LocationID, DeliveryState) values (%1, 1, 'C')").arg(headID));
             QSqlQuery line(raw), move(raw), onHand(raw), total(raw), avg(raw);
-            line.prepare(QStringLiteral("insert into tblPurchaseDeliveryItem (PurchaseDeliveryID, StockID, BaseUnitPrice, "
-                                        "BaseUnitQuantity, TotalPrice) values (1, ?, 2.5, 12, 30)"));
+            line.prepare(QStringLiteral("insert into tblPurchaseDeliveryItem (ID, PurchaseDeliveryID, StockID, BaseUnitPrice, "
+                                        "BaseUnitQuantity, TotalPrice) values (?, ?, ?, 2.5, 12, 30)"));
             move.prepare(QStringLiteral("insert into tblLocationStockMovement (LocationID, StockID, MoveDate, MoveTypeID, Quantity) "
                                         "values (1, ?, ?, 1, 12)"));
             onHand.prepare(QStringLiteral("update tblLocationStock set Quantity = Quantity + 12 where LocationID = 1 and StockID = ?"));
             total.prepare(QStringLiteral("update tblStock set TotalQuantityOnHand = COALESCE(TotalQuantityOnHand, 0) + 12 where ID = ?"));
             avg.prepare(QStringLiteral("update tblStock set BaseUnitAverageCost = 2.5 where ID = ?"));
             for (int i = 1; i <= kLines; ++i) {
+                line.addBindValue(lineBase + i);
+                line.addBindValue(headID);
                 for (QSqlQuery* q : {&line, &onHand, &total, &avg}) {
                     q->addBindValue(i);
                     q->exec();
@@ -187,16 +196,20 @@ void BM_PurchasingStocktakeCommit(benchmark::State& state) {
         paired.anchor(bench::Paired::seconds([&] {
             QSqlDatabase& raw = site->raw;
             raw.transaction();
-            QSqlQuery q(raw), adj(raw);
+            QSqlQuery q(raw), adj(raw), total(raw);
             q.prepare(QStringLiteral("update tblStockTakeLocationItem set CountBaseUnitQuantity = 3, CountBaseUnitQuantityPosted = 'Y', "
                                      "CountTotalBaseUnitQuantity = 3 where StockTakeLocationID = ? and StockID = ?"));
             adj.prepare(QStringLiteral("update tblLocationStock set Quantity = 3 where LocationID = 1 and StockID = ?"));
+            // The item's total on hand follows its location's count.
+            total.prepare(QStringLiteral("update tblStock set TotalQuantityOnHand = COALESCE(TotalQuantityOnHand, 0) + 0 where ID = ?"));
             for (int i = 1; i <= lines; ++i) {
                 q.addBindValue(entry->ID);
                 q.addBindValue(i);
                 q.exec();
                 adj.addBindValue(i);
                 adj.exec();
+                total.addBindValue(i);
+                total.exec();
             }
             raw.commit();
         }));
