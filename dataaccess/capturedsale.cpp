@@ -416,6 +416,35 @@ qint64 firstFreeID(TQtDatabaseDirector& d, const QString& table, int bit) {
     return q->Field(0).AsInt64();
 }
 
+// The first free ID of each captured-sale table a sale writes, as
+// firstFreeID takes them, in two round trips however many tables: one lock
+// of them all (the dialect's lock names a list as it names one table) and
+// one statement reading every table's highest ID. A lock or read refused
+// takes them one table at a time, so the failure names the table and bit it
+// always named.
+std::vector<qint64> firstFreeIDs(TQtDatabaseDirector& d, const std::vector<std::pair<QString, int>>& tables) {
+    std::vector<qint64> ids;
+    if (tables.size() > 1) {
+        QStringList names, reads;
+        for (const auto& [table, bit] : tables) {
+            names << table;
+            reads << QStringLiteral("(select COALESCE(max(ID), 0) + 1 from %1)").arg(table);
+        }
+        const QString lock = d.Dialect().LockTable(names.join(QStringLiteral(", ")));
+        if (lock.isEmpty() || d.Run(lock)->IsSuccessful()) {
+            auto q = d.Run(QStringLiteral("select ") + reads.join(QStringLiteral(", ")));
+            if (q && q->IsSuccessful() && !q->IsEmpty()) {
+                for (int i = 0; i < int(tables.size()); ++i)
+                    ids.push_back(q->Field(i).AsInt64());
+                return ids;
+            }
+        }
+    }
+    for (const auto& [table, bit] : tables)
+        ids.push_back(firstFreeID(d, table, bit));
+    return ids;
+}
+
 // The posted count, with the sale it counts (sp_tblCapturedSale_Next's
 // statement); a count that is not written loses the sale nothing.
 void countPosted(TQtDatabaseDirector& d) {
@@ -537,7 +566,13 @@ int TCapturedSale::SaveToDatabase(QString& topUpReceipt) {
         // row procedure per row would cost a savepoint, a lock and a
         // statement prepared afresh for each item.
         TQtDatabaseDirector& g = *ds.Global();
-        const qint64 id = firstFreeID(g, QStringLiteral("tblCapturedSaleNew"), sdSale);
+        std::vector<std::pair<QString, int>> tables{{QStringLiteral("tblCapturedSaleNew"), sdSale}};
+        if (!Items.empty())
+            tables.emplace_back(QStringLiteral("tblCapturedSaleNewItem"), sdItem);
+        if (!Transactions.empty())
+            tables.emplace_back(QStringLiteral("tblCapturedSaleNewTransaction"), sdTransaction);
+        const std::vector<qint64> free = firstFreeIDs(g, tables);
+        const qint64 id = free[0];
         write(g,
               QStringLiteral("insert into tblCapturedSaleNew (ID, TillID, SaleNumber, SaleDate, ConvertState, TillLogicalID, "
                              "LocationLogicalID, ClerkLogicalID, TableNumber, AccountID, MemberID, TagCharge, CreditCard, "
@@ -551,7 +586,7 @@ int TCapturedSale::SaveToDatabase(QString& topUpReceipt) {
         Sale.CapturedSaleID = qint32(id);
         bit = sdItem;
         if (!Items.empty()) {
-            qint64 next = firstFreeID(g, QStringLiteral("tblCapturedSaleNewItem"), sdItem);
+            qint64 next = free[1];
             for (const TSaleItemHolder& i : Items)
                 write(g,
                       QStringLiteral("insert into tblCapturedSaleNewItem (ID, CapturedSaleID, ClerkID, StockID, PriceLevelID, "
@@ -564,7 +599,7 @@ int TCapturedSale::SaveToDatabase(QString& topUpReceipt) {
         }
         bit = sdTransaction;
         if (!Transactions.empty()) {
-            qint64 next = firstFreeID(g, QStringLiteral("tblCapturedSaleNewTransaction"), sdTransaction);
+            qint64 next = free[Items.empty() ? 1 : 2];
             for (const TSaleTransactionHolder& t : Transactions)
                 write(g,
                       QStringLiteral("insert into tblCapturedSaleNewTransaction (ID, CapturedSaleID, MediaID, Amount, TagID, "

@@ -99,6 +99,24 @@ TEST_P(Sales, TheSameSaleAgainIsAnsweredAsStoredAndStoredOnce) {
     EXPECT_EQ(Sales_(), 2) << "another sale number is another sale";
 }
 
+// Each captured table's rows take the IDs past that table's own highest,
+// however far apart the tables' highest IDs lie.
+TEST_P(Sales, EachCapturedTableTakesTheIDsPastItsOwnHighest) {
+    Exec(QStringLiteral("insert into tblCapturedSaleNew (ID, SaleNumber, TillLogicalID) values (30, 1, 9)"));
+    Exec(QStringLiteral("insert into tblCapturedSaleNewItem (ID, CapturedSaleID, StockID) values (500, 30, 100)"));
+    Exec(QStringLiteral("insert into tblCapturedSaleNewTransaction (ID, CapturedSaleID, MediaID) values (900, 30, 1)"));
+    const QString item = QStringLiteral("<SALEITEM StockID=\"100\" Price=\"100\" Quantity=\"1\"/>");
+    EXPECT_EQ(Add(Packet(SaleAttributes(12), item + item, QStringLiteral("<SALETRANSACTION MediaID=\"1\" Amount=\"200\"/>"))), 0)
+        << Message().toStdString();
+    EXPECT_EQ(Number(QStringLiteral("select ID from tblCapturedSaleNew where SaleNumber = 12")), 31);
+    EXPECT_EQ(Number(QStringLiteral("select min(ID) from tblCapturedSaleNewItem where CapturedSaleID = 31")), 501);
+    EXPECT_EQ(Number(QStringLiteral("select max(ID) from tblCapturedSaleNewItem where CapturedSaleID = 31")), 502);
+    EXPECT_EQ(Number(QStringLiteral("select ID from tblCapturedSaleNewTransaction where CapturedSaleID = 31")), 901);
+    // A sale without payments takes no payment ID and its items go on.
+    EXPECT_EQ(Add(Packet(SaleAttributes(13), item, QString())), 0) << Message().toStdString();
+    EXPECT_EQ(Number(QStringLiteral("select ID from tblCapturedSaleNewItem where CapturedSaleID = 32")), 503);
+}
+
 TEST_P(Sales, AFailedPartStoresNothingOfTheSale) {
     Exec(QStringLiteral("drop table tblCapturedSaleNewTransaction"));
     const QString packet =
