@@ -14,11 +14,13 @@
 // handed out keys the library's rows held) and it timed a failed
 // transaction; its rows now take keys of their own. Release, load about 18,
 // medians of 5, ms ours / raw: SQLite 1.55 / 0.26, PostgreSQL 9.6 / 1.5.
-// On PostgreSQL the call sends about 62 statements against the anchor's 14:
-// it posts the sale as well as capturing it (a second sale row, its items
-// and payment), looks up the till, location, clerk, media, stock and the
-// event, locks and reads the first free key of each captured table, and
-// renews the statement savepoint after each lock.
+// On PostgreSQL the call sent 55 statements against the anchor's 14 (strace,
+// one round trip each): it posts the sale as well as capturing it (a second
+// sale row, its items and payment), looks up the till, location, clerk,
+// media, stock and the event, and locked and read the first free key of
+// each captured table, renewing the statement savepoint after each lock.
+// The captured tables are now locked and read together: 49 statements,
+// PostgreSQL 7.5 and 6.2 / 1.1 and 1.2 ms in two runs.
 //   bin/corvix_bench --benchmark_filter='SaleExport|XMLSaleAdd|OrvaneImport'
 #include <algorithm>
 #include <chrono>
