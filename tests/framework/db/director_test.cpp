@@ -370,9 +370,11 @@ TEST_P(DirectorTest, WritesAnswerTheirRowsChangedAndTheNewRowID) {
 // SQLite writes with values bind them on the engine's statement: every kind
 // of value is stored as the driver's own binding stores it (storage class
 // and value, NULLs and empty texts apart), run after run.
-TEST_P(DirectorTest, SqliteWritesStoreEachValueKindAsTheDriverBindsIt) {
-    if (backend() != TBackend::SQLite)
-        GTEST_SKIP() << "the engine's own binding is SQLite's";
+// Only SQLite's writes bind on the engine's own statement, so this runs on
+// SQLite alone.
+class SqliteDirectorTest : public DirectorTest {};
+
+TEST_P(SqliteDirectorTest, WritesStoreEachValueKindAsTheDriverBindsIt) {
     const QByteArray bytes("\0\1x\xff", 4);
     const TSqlValue values[] = {
         SqlInt(-5), SqlInt(qint64(1) << 40), SqlFloat(2.5), SqlFloat2(3.25), SqlDate(45000.5), SqlDate(0),
@@ -493,6 +495,7 @@ TEST_P(DirectorTest, EachDirectorKeepsItsOwnSettings) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DirectorTest, DB_ENGINES);
+INSTANTIATE_TEST_SUITE_P(Engine, SqliteDirectorTest, ::testing::Values(TBackend::SQLite), dbtest::ParamName);
 
 TEST(DatasourceDirector, LookUpIsExactAndFirstWins) {
     TDatasourceDirector ds;
