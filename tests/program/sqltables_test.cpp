@@ -43,6 +43,7 @@
 #include "shell/editions.h"
 #include "shell/fMainUi.h"
 #include "tests/program/inprocess.h"
+#include "tests/program/tillonline.h"
 #include "tests/program/salesite.h"
 #include "tests/program/sqlbackoffice.h"
 #include "tests/support/interfacesim.h"
@@ -156,12 +157,8 @@ protected:
     }
 
     void startOnline() {
-        programtest::startInProcess(window);
-        sim = std::make_unique<InterfaceSimulator>(testsupport::nextLoopbackAddress());
-        sim->connectTo(server, port);
-        ASSERT_TRUE(waitFor([&] { return sim->connected(); }, 10000));
-        sim->deviceUp(TillId, 1);
-        ASSERT_TRUE(waitFor([&] { return number(QStringLiteral("select count(*) from tblTillOnline")) > 0; }, 10000));
+        programtest::startWithTillOnline(window, sim, server, port, TillId,
+                                         [&] { return number(QStringLiteral("select count(*) from tblTillOnline")); });
     }
     // The next message the server sends the till whose bytes start with `head`.
     QByteArray awaitReply(const QByteArray& head, int ms = 15000) {

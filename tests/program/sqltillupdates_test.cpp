@@ -38,6 +38,7 @@
 #include "services/modulebinder.h"
 #include "shell/editions.h"
 #include "tests/program/inprocess.h"
+#include "tests/program/tillonline.h"
 #include "tests/program/sqlbackoffice.h"
 #include "tests/support/interfacesim.h"
 #include "tests/support/loopback.h"
@@ -189,12 +190,8 @@ protected:
     std::unique_ptr<framework::db::TADODatabaseDirector> director;
     // The program started, and the till online on its link.
     void startOnline() {
-        programtest::startInProcess(window);
-        sim = std::make_unique<InterfaceSimulator>(testsupport::nextLoopbackAddress());
-        sim->connectTo(server, port);
-        ASSERT_TRUE(waitFor([&] { return sim->connected(); }, 10000));
-        sim->deviceUp(TillId, 1);
-        ASSERT_TRUE(waitFor([&] { return number(QStringLiteral("select count(*) from tblTillOnline")) > 0; }, 10000));
+        programtest::startWithTillOnline(window, sim, server, port, TillId,
+                                         [&] { return number(QStringLiteral("select count(*) from tblTillOnline")); });
     }
 
     QString database, baseName;

@@ -32,6 +32,7 @@
 #include "shell/editions.h"
 #include "tests/cards/cardfixture.h"
 #include "tests/program/inprocess.h"
+#include "tests/program/tillonline.h"
 #include "tests/program/salesite.h"
 #include "tests/program/sqlbackoffice.h"
 #include "tests/support/interfacesim.h"
@@ -154,12 +155,8 @@ protected:
     }
 
     void startOnline() {
-        programtest::startInProcess(window);
-        sim = std::make_unique<InterfaceSimulator>(testsupport::nextLoopbackAddress());
-        sim->connectTo(server, port);
-        ASSERT_TRUE(waitFor([&] { return sim->connected(); }, 10000));
-        sim->deviceUp(TillId, 1);
-        ASSERT_TRUE(waitFor([&] { return number(QStringLiteral("select count(*) from tblTillOnline")) > 0; }, 10000));
+        programtest::startWithTillOnline(window, sim, server, port, TillId,
+                                         [&] { return number(QStringLiteral("select count(*) from tblTillOnline")); });
     }
     // One sale message of the till; what the server sends it is confirmed
     // as its interface does.
