@@ -21,9 +21,14 @@
 namespace framework::db {
 
 namespace {
+// How a body runs: in a transaction of its own (a savepoint inside a
+// caller's), as it stands (the maintenance bodies, which the engines run
+// only outside a transaction), or as a read (one select, no transaction
+// of its own; a savepoint inside a caller's transaction on PostgreSQL).
+enum class TRunStyle { Transaction, Bare, Read };
 struct Entry {
     TProcBody body;
-    bool transactional = true;
+    TRunStyle style = TRunStyle::Transaction;
 };
 
 std::shared_mutex& registryLock() {
@@ -35,9 +40,9 @@ std::map<QString, Entry>& registry() {
     return r;
 }
 
-void registerEntry(const QString& name, TProcBody body, bool transactional) {
+void registerEntry(const QString& name, TProcBody body, TRunStyle style) {
     std::unique_lock g(registryLock());
-    registry()[name.toLower()] = {std::move(body), transactional};
+    registry()[name.toLower()] = {std::move(body), style};
 }
 
 // Connections of this thread inside a TDbTransaction.
@@ -422,7 +427,9 @@ QVariant TProcContext::Scalar(const QString& sql, const TSqlValues& values) {
 
 void TProcContext::Fail(const QString& message) { fail(message); }
 
-void RegisterProcedure(const QString& name, TProcBody body) { registerEntry(name, std::move(body), true); }
+void RegisterProcedure(const QString& name, TProcBody body) { registerEntry(name, std::move(body), TRunStyle::Transaction); }
+
+void RegisterReadProcedure(const QString& name, TProcBody body) { registerEntry(name, std::move(body), TRunStyle::Read); }
 
 bool ProcedureProvided(const QString& name) {
     std::shared_lock g(registryLock());
@@ -438,11 +445,17 @@ TRows RunProcedure(TProcContext& context, const TProcedureCall& call) {
             fail(QStringLiteral("procedure %1 is not provided").arg(call.name));
         entry = it->second;
     }
-    if (!entry.transactional)
+    if (entry.style == TRunStyle::Bare)
         return entry.body(context, call.args);
     // Inside a caller's transaction the body is a savepoint of it.
     const QString connection = context.Db().connectionName();
     const bool nested = openTransactions().contains(connection);
+    // A read's one select is whole by itself, and on the caller's connection
+    // it sees what the caller's transaction wrote. Only PostgreSQL needs the
+    // savepoint there: a failed select would end the caller's transaction.
+    if (entry.style == TRunStyle::Read &&
+        (!nested || context.Dialect().Backend() != TBackend::PostgreSQL))
+        return entry.body(context, call.args);
     context.Exec(nested ? StatementGuardBeforeOther(connection) + QStringLiteral("SAVEPOINT corvix_proc")
                         : context.Dialect().BeginStatement());
     try {
@@ -660,13 +673,13 @@ void RegisterFrameworkProcedures() {
     registerEntry(QStringLiteral("sp_ShrinkDatabase"), [](TProcContext& c, const TSqlValues&) {
         c.Exec(c.Dialect().ShrinkDatabaseStatement());
         return TRows{};
-    }, false);
+    }, TRunStyle::Bare);
     registerEntry(QStringLiteral("sp_ShrinkLog"), [](TProcContext& c, const TSqlValues&) {
         const QString s = c.Dialect().ShrinkLogStatement();
         if (!s.isEmpty())
             c.Exec(s);
         return TRows{};
-    }, false);
+    }, TRunStyle::Bare);
     // sp_textcopy @srvname, @login, @password, @dbname, @tbname, @colname,
     // @filename, @whereclause, @direction: copies one text or picture column
     // between a row and a file of this machine, on this connection.

@@ -1,7 +1,7 @@
 #pragma once
 // The procedure host: the back office's stored procedures as C++ bodies, the
 // same code on both engines, each run in one transaction on the calling
-// thread's connection. A body reads its arguments, runs bound statements
+// thread's connection (a read, one select, without one). A body reads its arguments, runs bound statements
 // through its context and answers rows (an ID call answers one row with the
 // column "ID"). Units register the bodies of the procedures they own; a call
 // of a name without a body fails as an application error
@@ -116,6 +116,12 @@ private:
 using TProcBody = std::function<TRows(TProcContext&, const TSqlValues& args)>;
 
 void RegisterProcedure(const QString& name, TProcBody body);
+// A body that runs one select and writes nothing: it runs without a
+// transaction of its own (saving the BEGIN and COMMIT round trips), on the
+// calling thread's connection, so inside a caller's transaction it reads
+// what that transaction wrote; there, on PostgreSQL, it is a savepoint of
+// it, so a failed select leaves the caller's transaction usable.
+void RegisterReadProcedure(const QString& name, TProcBody body);
 
 // One transaction on this thread's connection of a director: everything run
 // on that connection while it lives (statements and procedures, which then

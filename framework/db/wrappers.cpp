@@ -469,21 +469,21 @@ double TdsdZavarUviager::Query_tblDrinkLog_DrinksByHour(double hours, const QStr
 // --- bodies over tables whose statements this layer fixes ------------------
 
 void RegisterFrameworkQueries() {
-    RegisterProcedure(QStringLiteral("Query_tblCashroom_GetDropNumber"), [](TProcContext& c, const TSqlValues& a) {
+    RegisterReadProcedure(QStringLiteral("Query_tblCashroom_GetDropNumber"), [](TProcContext& c, const TSqlValues& a) {
         return c.Select(QStringLiteral("select ( COALESCE( max( DropNumber ), 0 ) + 1 ) as NewDropNumber from tblCashroom "
                                        "where ( EventID = ? ) and ( LocationID = ? ) and ( TillID = ? )"),
                         {a[0], a[1], a[2]});
     });
-    RegisterProcedure(QStringLiteral("Query_tblTableStates_LastChanged"), [](TProcContext& c, const TSqlValues& a) {
+    RegisterReadProcedure(QStringLiteral("Query_tblTableStates_LastChanged"), [](TProcContext& c, const TSqlValues& a) {
         return c.Select(QStringLiteral("select LastUpdate from tblTABLESTATES where TableName = ?"), {a[0]});
     });
-    RegisterProcedure(QStringLiteral("Query_tblEvent_OpenEventIDs"), [](TProcContext& c, const TSqlValues&) {
+    RegisterReadProcedure(QStringLiteral("Query_tblEvent_OpenEventIDs"), [](TProcContext& c, const TSqlValues&) {
         return c.Select(QStringLiteral("select ID from tblEvent where ProgressStateID = 1 order by ID"));
     });
-    RegisterProcedure(QStringLiteral("Query_TABLEROWS"), [](TProcContext& c, const TSqlValues& a) {
+    RegisterReadProcedure(QStringLiteral("Query_TABLEROWS"), [](TProcContext& c, const TSqlValues& a) {
         return c.Select(QStringLiteral("select count(ID) as Rows from ") + c.Dialect().DelimitedIdentifier(a[0].value.toString()));
     });
-    RegisterProcedure(QStringLiteral("Query_tblSaleTransaction_CCMatch"), [](TProcContext& c, const TSqlValues& a) {
+    RegisterReadProcedure(QStringLiteral("Query_tblSaleTransaction_CCMatch"), [](TProcContext& c, const TSqlValues& a) {
         return c.Select(QStringLiteral("select Amount, M.LogicalID as LogID from tblSaleTransaction ST "
                                        "left outer join tblMedia M on (M.ID = ST.MediaID) "
                                        "where M.LogicalID in ( 65524, 3, 65503 ) and SaleID = ? order by ST.ID"),

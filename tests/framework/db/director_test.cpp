@@ -2,7 +2,9 @@
 // engine's codes, retries of locked statements, the messages and files.
 #include <QDate>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlQuery>
+#include <sqlite3.h>
 
 #include "framework/db/dbservices.h"
 #include "framework/db/procedures.h"
@@ -182,6 +184,84 @@ TEST_P(DirectorTest, EachFailedWriteInATransactionTakesBackOnlyItself) {
         if (Raw(QStringLiteral("select count(*) from tblSample where ID = %1").arg(id)).toInt() == 1)
             ids << QString::number(id);
     EXPECT_EQ(ids.join(QLatin1Char(',')), QStringLiteral("1,2,3,4,6,7,8,9,10"));
+}
+
+// Whether the calling connection is inside a transaction as a body runs:
+// SQLite's own flag; on the server a statement that is not the first of its
+// transaction (a BEGIN came before it) starts later than the transaction.
+bool insideTransaction(TProcContext& c) {
+    if (c.Dialect().Backend() == TBackend::SQLite) {
+        const QVariant handle = c.Db().driver()->handle();
+        return sqlite3_get_autocommit(*static_cast<sqlite3* const*>(handle.constData())) == 0;
+    }
+    return !c.Scalar(QStringLiteral("select transaction_timestamp() = statement_timestamp()")).toBool();
+}
+
+// A read procedure runs its select without a transaction of its own, where
+// a procedure that may write gets one; inside a caller's transaction a read
+// sees what the transaction wrote, a failed read leaves the transaction
+// usable, and the writes before and after it commit (or roll back) together.
+TEST_P(DirectorTest, ReadProceduresRunWithoutATransactionOfTheirOwn) {
+    const auto probe = [](TProcContext& c, const TSqlValues& args) {
+        TRows rows = c.Select(QStringLiteral("select count(*) as N from tblSample where Name = ?"), args);
+        rows.columns << QStringLiteral("Inside");
+        rows.rows[0].push_back(insideTransaction(c));
+        return rows;
+    };
+    RegisterReadProcedure(QStringLiteral("Query_DirectorTest_Read"), probe);
+    RegisterProcedure(QStringLiteral("sp_DirectorTest_Written"), probe);
+    RegisterReadProcedure(QStringLiteral("Query_DirectorTest_Broken"), [](TProcContext& c, const TSqlValues&) {
+        return c.Select(QStringLiteral("select Nothing from tblNoSuchTable"));
+    });
+    struct Answer {
+        bool ran = false;
+        int count = -1;
+        bool inside = false;
+    };
+    const auto call = [&](const char* name) {
+        auto q = db_->CreateQuery();
+        q->SetProcedure(TProcedureCall{QString::fromLatin1(name), {SqlText(QStringLiteral("x"))}, QStringLiteral("exec probe")});
+        Answer a;
+        a.ran = db_->ExecuteQuery(q.get());
+        if (a.ran && q->HasField(QStringLiteral("N"))) {
+            a.count = q->FieldByName(QStringLiteral("N")).AsInteger();
+            a.inside = q->FieldByName(QStringLiteral("Inside")).AsBoolean();
+        }
+        return a;
+    };
+    const auto put = [&](int id) {
+        return db_->Run(QStringLiteral("insert into tblSample ( ID, Name ) values ( ?, 'x' )"), {SqlInt(id)})->IsSuccessful();
+    };
+
+    Answer read = call("Query_DirectorTest_Read"), written = call("sp_DirectorTest_Written");
+    EXPECT_TRUE(read.ran && written.ran);
+    EXPECT_FALSE(read.inside);
+    EXPECT_TRUE(written.inside);
+
+    for (const bool commit : {true, false}) {
+        SCOPED_TRACE(commit ? "committed" : "rolled back");
+        ASSERT_TRUE(db_->Run(QStringLiteral("delete from tblSample"))->IsSuccessful());
+        {
+            TDbTransaction tx(*db_);
+            ASSERT_TRUE(put(1));
+            read = call("Query_DirectorTest_Read");
+            EXPECT_TRUE(read.ran);
+            EXPECT_EQ(read.count, 1);
+            EXPECT_TRUE(read.inside);
+            rec_.boxes.clear();
+            EXPECT_FALSE(call("Query_DirectorTest_Broken").ran);
+            EXPECT_FALSE(rec_.boxes.isEmpty());
+            ASSERT_TRUE(put(2));
+            read = call("Query_DirectorTest_Read");
+            EXPECT_EQ(read.count, 2);
+            if (commit)
+                tx.Commit();
+        }
+        EXPECT_EQ(Raw(QStringLiteral("select count(*) from tblSample")).toInt(), commit ? 2 : 0);
+        read = call("Query_DirectorTest_Read");
+        EXPECT_EQ(read.count, commit ? 2 : 0);
+        EXPECT_FALSE(read.inside);
+    }
 }
 
 // One transaction with more shapes of write than a connection keeps
