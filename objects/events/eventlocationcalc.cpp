@@ -43,32 +43,44 @@ const QString kCashroomLoose = QStringLiteral(
     "where ( C.ID = CRM.CashroomID ) and ( CRM.CashMediaID = CM.ID ) and ( C.EventID = ? ) and ( C.LocationID = ? ) ");
 } // namespace
 
-double CashroomRecordedFloat(TEventLocation& stand) {
+namespace {
+// The largest float recorded with the stand's cash-room counts of bankable
+// cash, and with those of other cash media.
+double bankableFloat(TEventLocation& stand) {
     return sum(stand, QStringLiteral("select MAX( C.CashFloat ) from tblCashroom C, tblCashroomMedia CRM, tblCashMedia CM "
                                      "where ( C.ID = CRM.CashroomID ) and ( CRM.CashMediaID = CM.ID ) and ( C.EventID = ? ) "
                                      "and ( C.LocationID = ? ) and ( COALESCE( CM.Denomination , 'N' ) = 'Y' ) "
                                      "and ( COALESCE( CM.Bankable , 'N' ) = 'Y' )"));
 }
+double otherFloat(TEventLocation& stand) {
+    return sum(stand, QStringLiteral("select MAX( C.CashFloat ) from tblCashroom C, tblCashroomMedia CRM, tblCashMedia CM "
+                                     "where ( C.ID = CRM.CashroomID ) and ( CRM.CashMediaID = CM.ID ) and ( C.EventID = ? ) "
+                                     "and ( C.LocationID = ? ) and ( COALESCE( CM.Bankable , 'N' ) = 'N' )"));
+}
+} // namespace
+
+double CashroomRecordedFloat(TEventLocation& stand) {
+    const double bankable = bankableFloat(stand);
+    return bankable != 0 ? bankable : otherFloat(stand);
+}
 
 double CalculateCashroomCashCount(TEventLocation& stand) {
     const double loose = sum(stand, kCashroomLoose + QStringLiteral(" and ( COALESCE( CM.Denomination , 'N' ) = 'Y' ) "
                                                                      "and ( COALESCE( CM.Bankable , 'N' ) = 'Y' )"));
-    return loose - CashroomRecordedFloat(stand);
+    return loose - bankableFloat(stand);
 }
 
 double CalculateCashroomOtherCount(TEventLocation& stand) {
     const double loose = sum(stand, kCashroomLoose + QStringLiteral(" and ( COALESCE( CM.Bankable , 'N' ) = 'N' )"));
-    const double otherFloat =
-        sum(stand, QStringLiteral("select MAX( C.CashFloat ) from tblCashroom C, tblCashroomMedia CRM, tblCashMedia CM "
-                                  "where ( C.ID = CRM.CashroomID ) and ( CRM.CashMediaID = CM.ID ) and ( C.EventID = ? ) "
-                                  "and ( C.LocationID = ? ) and ( COALESCE( CM.Bankable , 'N' ) = 'N' )"));
+    // The float the cash count took off is not taken off again.
+    const double floatOff = bankableFloat(stand) != 0 ? 0.0 : otherFloat(stand);
     const double tills =
         sum(stand, QStringLiteral("select SUM( COALESCE( ETCM.Amount, 0 ) ) from tblEventTillClerkMedia ETCM "
                                   "left outer join tblMedia M on ( M.ID = ETCM.MediaID ) where ( ETCM.EventID = ? ) and "
                                   "( ETCM.LocationID = ? ) and ( COALESCE( M.IsIncludedInCashCount, 'N' ) = 'N' ) and "
                                   "( COALESCE( M.IsCreditCard, 'N' ) = 'N' )") +
                        QLatin1String(kReservedMedia));
-    return loose - otherFloat + tills;
+    return loose - floatOff + tills;
 }
 
 double CalculateCreditCount(TEventLocation& stand) {

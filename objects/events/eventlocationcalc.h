@@ -9,9 +9,11 @@
 // and for a NULL sum. A count whose statement fails raises.
 //
 // The float is taken off the counted cash once: the cash-room count is the
-// bankable loose cash less the float recorded with the cash-room counts,
-// and the floats issued to the tills (the bank count) come off only when
-// the cash room recorded none.
+// bankable loose cash less the float recorded with the cash-room counts of
+// bankable cash; the other count (non-bankable cash media and the tills'
+// other media) takes off the float recorded with its own counts only when
+// the bankable counts recorded none; and the floats issued to the tills
+// (the bank count) come off only when the cash room recorded none.
 //
 // Threads: the stand's thread and its director.
 
@@ -25,7 +27,8 @@ double CalculateCashroomCashCount(TEventLocation& stand);
 double CalculateCashroomOtherCount(TEventLocation& stand);
 double CalculateCreditCount(TEventLocation& stand);
 double CalculateCashroomBankCount(TEventLocation& stand);
-// The float recorded with the stand's cash-room counts (their largest).
+// The float recorded with the stand's cash-room counts (their largest):
+// with the bankable cash, else with the other cash media.
 double CashroomRecordedFloat(TEventLocation& stand);
 
 // True when every till of the stand's location has a cash-room count with a

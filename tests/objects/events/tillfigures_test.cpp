@@ -204,6 +204,22 @@ TEST_P(TillFigures, TheStandIsReconciledFromItsSheetTheCashRoomTheTillsAndTheFlo
         EXPECT_DOUBLE_EQ(fig.CashAndPhysicalDiff, -fig.PhysicalAndCashDiff);
         EXPECT_DOUBLE_EQ(calc.GetCashCountValue(), c.cashCountValue);
     }
+    // Vouchers counted in the same cash room (not bankable) are other
+    // takings; the float the cash count took off is not taken off them too.
+    Exec(QStringLiteral("insert into tblCashMedia (ID, LogicalID, Description, Denomination, Bankable, DenominationAmount) values "
+                        "(2, 2, 'Voucher', 'N', 'N', 5)"));
+    Exec(QStringLiteral("insert into tblCashroomMedia (ID, CashroomID, CashMediaID, LooseQuantity) values (2, 1, 2, 2)"));
+    stand->CashCount = -1;
+    TEventLocationFigures fig = calc.Recalculations();
+    EXPECT_DOUBLE_EQ(fig.CashCountValue, 50);
+    EXPECT_DOUBLE_EQ(fig.OtherCountValue, 7.5 + 10);
+    // A cash room that counted only vouchers takes its float off them, and
+    // the tills' floats do not come off the cash as well.
+    Exec(QStringLiteral("delete from tblCashroomMedia where CashMediaID = 1"));
+    fig = calc.Recalculations();
+    EXPECT_DOUBLE_EQ(fig.CashCountValue, 0);
+    EXPECT_DOUBLE_EQ(fig.OtherCountValue, 7.5 + 10 - 10);
+    Exec(QStringLiteral("insert into tblCashroomMedia (ID, CashroomID, CashMediaID, LooseQuantity) values (3, 1, 1, 3)"));
     // Without a float recorded in the cash room the tills' floats come off.
     Exec(QStringLiteral("update tblCashroom set CashFloat = 0"));
     stand->CashCount = -1;
