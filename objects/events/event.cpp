@@ -1,4 +1,5 @@
 #include "objects/events/event.h"
+#include "objects/events/eventvalues.h"
 
 #include <cmath>
 #include <QDateTime>
@@ -443,6 +444,7 @@ void TEventDB::SetObjectStrings(TSQLStrings& lines) {
     lines.AddValue(SqlBool(e->PrintChargeableOnly));
     lines.AddValue(SqlFloat(e->Budget));
     lines.AddValue(SqlBool(e->WantDisplay));
+    RefuseImpossibleValues(lines, TableName());
 }
 
 void TEventDB::LoadObject(TBASEQuery& query) {

@@ -1,4 +1,5 @@
 #include "objects/events/eventhistory.h"
+#include "objects/events/eventvalues.h"
 
 #include "framework/db/schema.h"
 #include "objects/events/event.h"
@@ -47,6 +48,7 @@ void TEventHistoryDB::SetObjectStrings(TSQLStrings& lines) {
     lines.AddValue(SqlInt(h->Event ? h->Event->ID : 0));
     lines.AddValue(SqlDate(h->StartTime));
     lines.AddValue(SqlDate(h->EndTime));
+    RefuseImpossibleValues(lines, TableName());
 }
 
 void TEventHistoryDB::LoadObject(TBASEQuery& query) {
@@ -153,6 +155,7 @@ void TDepositDB::SetObjectStrings(TSQLStrings& lines) {
     lines.AddValue(SqlText(d->Description));
     lines.AddValue(SqlFloat2(d->Deposit));
     lines.AddValue(SqlDate(d->Created));
+    RefuseImpossibleValues(lines, TableName());
 }
 
 void TDepositDB::LoadObject(TBASEQuery& query) {

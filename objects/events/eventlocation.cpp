@@ -1,4 +1,5 @@
 #include "objects/events/eventlocation.h"
+#include "objects/events/eventvalues.h"
 #include "objects/events/eventlocationcalc.h"
 
 #include "framework/common/exceptions.h"
@@ -322,6 +323,7 @@ void TEventLocationDB::SetObjectStrings(TSQLStrings& lines) {
     lines.AddValue(SqlText(s->CalculationType.GetAsChar()));
     lines.AddValue(SqlText(s->GetStatusAsChar()));
     lines.AddValue(SqlText(s->UnitType));
+    RefuseImpossibleValues(lines, TableName());
 }
 
 void TEventLocationDB::GetValidateSQL(TSQLStrings& lines) {

@@ -1,4 +1,5 @@
 #include "objects/events/eventlocationstock.h"
+#include "objects/events/eventvalues.h"
 
 #include "framework/db/schema.h"
 #include "objects/events/event.h"
@@ -184,6 +185,7 @@ void TEventLocationStockDB::SetObjectStrings(TSQLStrings& lines) {
         lines.AddValue(SqlFloat(l->DiscountValue));
     for (double v : {l->UnitPrice, l->RecipeUnitQty, l->TillSoldQty, l->TillSoldValue, l->TillSoldValueTaxExc, l->CloseOutQty})
         lines.AddValue(SqlFloat(v));
+    RefuseImpossibleValues(lines, TableName());
 }
 
 void TEventLocationStockDB::GetSelectSQL(TSQLStrings& lines) {
@@ -402,6 +404,7 @@ void TEventLocationStockAdjustmentDB::SetObjectStrings(TSQLStrings& lines) {
     lines.AddValue(SqlInt(a->EventLocationStock ? a->EventLocationStock->ID : 0));
     lines.AddValue(SqlInt(a->AdjustmentTypeID));
     lines.AddValue(SqlFloat(a->Quantity));
+    RefuseImpossibleValues(lines, TableName());
 }
 
 void TEventLocationStockAdjustmentDB::LoadObject(TBASEQuery& query) {

@@ -1,4 +1,5 @@
 #include "objects/events/eventtill.h"
+#include "objects/events/eventvalues.h"
 
 #include "framework/bo/sqlstrings.h"
 #include "framework/db/schema.h"
@@ -142,6 +143,7 @@ void TEventTillClerkDB::SetFieldStrings(TSQLStrings& lines) {
 void TEventTillClerkDB::SetObjectStrings(TSQLStrings& lines) {
     lines.Clear();
     keyValues(lines, static_cast<TEventTillClerk*>(OwnerObject())->Key);
+    RefuseImpossibleValues(lines, TableName());
 }
 
 void TEventTillClerkDB::LoadObject(TBASEQuery& query) {
@@ -229,6 +231,7 @@ void TEventTillClerkMediaDB::SetObjectStrings(TSQLStrings& lines) {
     lines.AddValue(SqlFloat2(o->Amount));
     lines.AddValue(SqlDate(o->FirstSale));
     lines.AddValue(SqlDate(o->LastSale));
+    RefuseImpossibleValues(lines, TableName());
 }
 
 void TEventTillClerkMediaDB::LoadObject(TBASEQuery& query) {
@@ -362,6 +365,7 @@ void TEventTillMediaDB::SetObjectStrings(TSQLStrings& lines) {
     lines.AddValue(SqlInt(o->TillID));
     lines.AddValue(SqlInt(o->CashMediaID));
     lines.AddValue(SqlFloat2(o->Quantity));
+    RefuseImpossibleValues(lines, TableName());
 }
 
 void TEventTillMediaDB::LoadObject(TBASEQuery& query) {
@@ -452,6 +456,7 @@ void TFloatMediaDB::SetObjectStrings(TSQLStrings& lines) {
     lines.AddValue(SqlInt(o->Float ? o->Float->ID : 0));
     lines.AddValue(SqlInt(o->CashMediaID));
     lines.AddValue(SqlFloat2(o->LooseQuantity));
+    RefuseImpossibleValues(lines, TableName());
 }
 
 void TFloatMediaDB::LoadObject(TBASEQuery& query) {
@@ -597,6 +602,7 @@ void TFloatDB::SetObjectStrings(TSQLStrings& lines) {
     lines.AddValue(SqlInt(o->LocationID));
     lines.AddValue(SqlFloat2(o->CashFloat));
     lines.AddValue(SqlDate(o->Created));
+    RefuseImpossibleValues(lines, TableName());
 }
 
 void TFloatDB::LoadObject(TBASEQuery& query) {

@@ -1,4 +1,5 @@
 #include "objects/events/eventvolunteergroup.h"
+#include "objects/events/eventvalues.h"
 
 #include "objects/events/event.h"
 #include "objects/venue/venuetables.h"
@@ -130,6 +131,7 @@ void TEventLocationVolunteerGroupDB::SetObjectStrings(TSQLStrings& lines) {
     lines.AddValue(SqlInt(r->VolunteerGroup.ID));
     lines.AddValue(SqlInt(r->StaffCount));
     lines.AddValue(SqlInt(r->AdditionalStaff));
+    RefuseImpossibleValues(lines, TableName());
 }
 
 void TEventLocationVolunteerGroupDB::LoadObject(TBASEQuery& query) {

@@ -1,6 +1,7 @@
 // Events: the look-ups of the sale road, the filters, the date texts, the
 // e-mail triggers of a save, which loads rebuild the forecast lines, and
 // the company details.
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -98,6 +99,47 @@ TEST_P(EventObjects, DatedLookUpAndTheListTestMeetAtTheRunBoundaries) {
     TEvent e;
     EXPECT_FALSE(e.LoadFirstDatedEventAtLocation(bar, std::nan("")));
     EXPECT_FALSE(e.LoadFirstDatedEventAtLocation(0, kMidnight + 0.25));
+}
+
+// Quantities and times that are no number or no date never reach the
+// server: the save fails and the row stays as it was.
+TEST_P(EventObjects, NoNumberAndImpossibleDatesAreRefusedBeforeTheServer) {
+    const qint32 bar = location(101, QStringLiteral("Bar"));
+    struct Case {
+        const char* name;
+        double start, budget;
+    } cases[] = {
+        {"start not a number", std::nan(""), 0},
+        {"start past year 9999", 3000000.0, 0},
+        {"start before year 1", -700000.0, 0},
+        {"budget infinite", 46000.5, HUGE_VAL},
+    };
+    for (const Case& c : cases) {
+        TEvent e;
+        e.Description = QLatin1String(c.name);
+        e.TimeStart = c.start;
+        e.TimeEnd = 46000.9;
+        e.Budget = c.budget;
+        e.Save();
+        EXPECT_TRUE(e.DB->IsSaveErr()) << c.name;
+    }
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblEvent")), 0);
+    auto stored = event(1, QStringLiteral("Stored"), esProgress, {bar});
+    stored->TimeEnd = std::nan("");
+    stored->SetChanged();
+    stored->Save();
+    EXPECT_TRUE(stored->DB->IsSaveErr());
+    EXPECT_DOUBLE_EQ(reload(stored->ID)->TimeEnd, 46000.9);
+    // A stand-sheet line with a count that is no number.
+    TEventLocationStock line;
+    line.EventID = stored->ID;
+    line.LocationID = bar;
+    line.StockID = 55;
+    line.PhysicalEndQty = std::nan("");
+    line.Save();
+    EXPECT_TRUE(line.DB->IsSaveErr());
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblEventLocationStock")), 0);
+    EXPECT_TRUE(handler().boxes.join('\n').contains(QStringLiteral("no number or date"))) << handler().boxes.join('\n').toStdString();
 }
 
 TEST_P(EventObjects, MidnightOfStartDateFromFailsInMemoryButPassesTheDatabaseClause) {
