@@ -5,6 +5,7 @@
 #include <QDateTime>
 
 #include "framework/bo/boservices.h"
+#include "framework/db/director.h"
 #include "framework/db/schema.h"
 #include "objects/events/eventhistory.h"
 #include "objects/events/eventlocation.h"
@@ -664,6 +665,52 @@ TEvent* TmgrEvent::ObjectByLocationAndTime(qint32 locationID, double time) {
             return e;
     }
     return nullptr;
+}
+
+int TmgrEvent::LoadCapturedSaleOverlapping(qint64 capturedSaleID) {
+    Clear();
+    if (capturedSaleID < 1)
+        return 0;
+    framework::db::TQtDatabaseDirector* director = venue::QtDirectorOf(*DB);
+    if (!director)
+        return 0;
+    // The sale's location and time: its location by logical ID when that
+    // location is there and not deleted (a NULL flag is not deleted), else
+    // its till's location.
+    auto sale = director->Run(
+        QStringLiteral("select CS.SaleDate, CASE WHEN COALESCE(L.ID, 0) = 0 THEN COALESCE(T.LocationID, 0) ELSE L.ID END "
+                       "from tblCapturedSaleNew CS "
+                       "left outer join tblTill T on ( CS.TillLogicalID = T.LogicalID ) "
+                       "left outer join tblLocation L on ( CS.LocationLogicalID = L.LogicalID ) and "
+                       "( COALESCE(L.IsDeleted, 'N') <> 'Y' ) "
+                       "where CS.ID = ? order by T.ID, L.ID"),
+        {SqlInt(capturedSaleID)});
+    if (!sale || !sale->IsSuccessful() || sale->GetEOF() || sale->Field(0).IsNull())
+        return 0;
+    const double saleDate = sale->Field(0).AsDateTime();
+    const qint32 locationID = sale->Field(1).AsInteger();
+    sale.reset();
+    if (locationID == 0)
+        return 0;
+    // A run whose end is NULL or before day 1 has no end.
+    const QList<QVariant> ids = venue::QueryColumn(
+        *DB,
+        QStringLiteral("select EL.EventID from tblEventLocation EL join tblEventHistory EH on EL.EventID = EH.EventID "
+                       "where EL.LocationID = ? and EH.StartTime <= ? and "
+                       "( EH.EndTime >= ? or EH.EndTime is null or EH.EndTime < ? ) order by EH.StartTime, EL.EventID"),
+        {SqlInt(locationID), SqlDate(saleDate), SqlDate(saleDate), SqlDate(1.0)});
+    int added = 0;
+    for (const QVariant& id : ids) {
+        TEvent* e = Add();
+        e->ID = id.toInt();
+        e->LoadFromReferenceFlag = false;
+        e->SkipReconcile = true;
+        e->Load();
+        e->SkipReconcile = false;
+        e->LoadFromReferenceFlag = EventRef != nullptr;
+        ++added;
+    }
+    return added;
 }
 
 TEvent* TmgrEvent::ObjectByPeriodOverlap(TEvent* event) {

@@ -247,6 +247,12 @@ public:
     TEvent* ObjectByCode(const QString& code);
     TEvent* ObjectByLogicalID(qint32 logicalID);
     TEvent* ObjectByLocationAndTime(qint32 locationID, double time);
+    // Empties the list and adds, loaded, each event with a stand at the
+    // captured sale's location whose run covers the sale's time (a run
+    // without an end is open). The sale's location is the one of its
+    // location logical ID when that location is there and not deleted,
+    // else its till's. Answers the count added; 0 for an unknown sale.
+    int LoadCapturedSaleOverlapping(qint64 capturedSaleID);
     // None for ID-0 pairs (two new events are not the same event).
     TEvent* ObjectByPeriodOverlap(TEvent* event);
     void ExportOpenEvents(TmgrEvent* target) const;

@@ -10,6 +10,7 @@
 #include "objects/events/eventlocation.h"
 #include "objects/events/eventlocationstock.h"
 #include "objects/events/eventvolunteergroup.h"
+#include "objects/venue/venuerow.h"
 
 using namespace framework::db;
 
@@ -41,6 +42,12 @@ void declareEventTable() {
                    {QStringLiteral("SuiteADOPrinted"), K::Flag}, {QStringLiteral("Code"), K::Text, 20}},
                   {},
                   {{QStringLiteral("ProgressStateID")}, {QStringLiteral("LogicalID")}}});
+    // The captured sale's till, location and time, which the events of a
+    // captured sale are found by.
+    rows::DeclareRowTable({QStringLiteral("tblCapturedSaleNew"),
+                           {{QStringLiteral("TillLogicalID"), K::Integer},
+                            {QStringLiteral("LocationLogicalID"), K::Integer},
+                            {QStringLiteral("SaleDate"), K::DateTime}}});
     DeclareTable({QStringLiteral("tblEventTillOnline"),
                   {{QStringLiteral("EventID"), K::Integer}, {QStringLiteral("TillID"), K::Integer}},
                   {},

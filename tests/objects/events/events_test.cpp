@@ -1,10 +1,12 @@
 // Events: the look-ups of the sale road, the filters, the date texts, the
 // e-mail triggers of a save, which loads rebuild the forecast lines, and
 // the company details.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "framework/db/director.h"
 #include "objects/events/companydetails.h"
 #include "objects/venue/systemoption.h"
 #include "tests/objects/events/eventfixture.h"
@@ -99,6 +101,62 @@ TEST_P(EventObjects, DatedLookUpAndTheListTestMeetAtTheRunBoundaries) {
     TEvent e;
     EXPECT_FALSE(e.LoadFirstDatedEventAtLocation(bar, std::nan("")));
     EXPECT_FALSE(e.LoadFirstDatedEventAtLocation(0, kMidnight + 0.25));
+}
+
+// The events of a captured sale: its location by logical ID unless that
+// location is deleted (a NULL flag is not) or unknown, else its till's; the
+// runs there that cover the sale's time, one without an end included.
+TEST_P(EventObjects, ACapturedSaleFindsTheEventsWhoseRunAtItsLocationCoversIt) {
+    const qint32 bar = location(101, QStringLiteral("Bar")), kiosk = location(102, QStringLiteral("Kiosk"));
+    location(103, QStringLiteral("Gone"));
+    Exec(QStringLiteral("update tblLocation set IsDeleted = 'Y' where ID = 103"));
+    Exec(QStringLiteral("update tblLocation set IsDeleted = NULL where ID = 102"));
+    Exec(QStringLiteral("insert into tblTill (ID, LogicalID, Description, LocationID) values (12, 12, 'Till 12', %1)").arg(bar));
+    auto night = event(1, QStringLiteral("Bar night"), esComplete, {bar});
+    run(night->ID, kMidnight, kMidnight + 0.5);
+    auto next = event(2, QStringLiteral("Bar next day"), esPending, {bar});
+    run(next->ID, kMidnight + 1, kMidnight + 1.5);
+    auto fair = event(3, QStringLiteral("Kiosk fair"), esProgress, {kiosk});
+    run(fair->ID, kMidnight, 0);
+    Exec(QStringLiteral("update tblEventHistory set EndTime = NULL where EventID = %1").arg(fair->ID));
+    auto also = event(4, QStringLiteral("Also at the bar"), esProgress, {bar});
+    run(also->ID, kMidnight + 0.2, 0);
+    struct Case {
+        const char* name;
+        qint32 locationLogicalID;
+        double saleDate;
+        QList<qint32> events;
+    } cases[] = {
+        {"the till's location", 0, kMidnight + 0.25, {night->ID, also->ID}},
+        {"the sale's location, a NULL deleted flag", 102, kMidnight + 0.25, {fair->ID}},
+        {"a run without an end, a year on", 102, kMidnight + 366, {fair->ID}},
+        {"a deleted location: the till's", 103, kMidnight + 0.1, {night->ID}},
+        {"an unknown location: the till's", 555, kMidnight + 1.2, {next->ID, also->ID}},
+        {"the end of a run is still in it", 0, kMidnight + 1.5, {next->ID, also->ID}},
+        {"before every run", 0, kMidnight - 0.1, {}},
+    };
+    TmgrEvent list;
+    list.LoadFromReferenceFlag = false;
+    qint32 saleID = 0;
+    for (const Case& c : cases) {
+        ++saleID;
+        ASSERT_TRUE(global()
+                        ->Run(QStringLiteral("insert into tblCapturedSaleNew (ID, TillLogicalID, LocationLogicalID, SaleDate) "
+                                             "values (?, 12, ?, ?)"),
+                              {framework::db::SqlInt(saleID), framework::db::SqlInt(c.locationLogicalID), framework::db::SqlDate(c.saleDate)})
+                        ->IsSuccessful());
+        EXPECT_EQ(list.LoadCapturedSaleOverlapping(saleID), c.events.size()) << c.name;
+        QList<qint32> got;
+        for (int i = 0; i < list.GetCount(); ++i) {
+            got << list.GetItem(i)->ID;
+            EXPECT_TRUE(list.GetItem(i)->DB->IsLoaded()) << c.name;
+        }
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, c.events) << c.name;
+    }
+    EXPECT_EQ(list.LoadCapturedSaleOverlapping(999), 0);
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_EQ(list.LoadCapturedSaleOverlapping(0), 0);
 }
 
 // Quantities and times that are no number or no date never reach the
