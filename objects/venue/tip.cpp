@@ -381,7 +381,7 @@ void InstallTipKind() {
     // The sale carrying a tip line: the key against characters 7 to 22 of
     // the item's StringData, trailing blanks ignored on both sides.
     if (!ProcedureProvided(QStringLiteral("Query_tblSale_TipLineExists")))
-        RegisterProcedure(QStringLiteral("Query_tblSale_TipLineExists"), [](TProcContext& c, const TSqlValues& a) {
+        RegisterReadProcedure(QStringLiteral("Query_tblSale_TipLineExists"), [](TProcContext& c, const TSqlValues& a) {
             return c.Select(QStringLiteral("select SA.ID as SaleID from tblSaleItem SI "
                                            "left outer join tblStock S on (S.ID = SI.StockID) "
                                            "left outer join tblSale SA on (SA.ID = SI.SaleID) "
@@ -390,7 +390,7 @@ void InstallTipKind() {
                             {a[0], a[1]});
         });
     if (!ProcedureProvided(QStringLiteral("Query_tblSale_Number")))
-        RegisterProcedure(QStringLiteral("Query_tblSale_Number"), [](TProcContext& c, const TSqlValues& a) {
+        RegisterReadProcedure(QStringLiteral("Query_tblSale_Number"), [](TProcContext& c, const TSqlValues& a) {
             return c.Select(QStringLiteral("select SaleNumber from tblSale where ID = ?"), {a[0]});
         });
     DeclareMergedTable({kTipTable,
