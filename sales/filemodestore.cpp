@@ -643,24 +643,22 @@ bool FileModeSaleStore::StoreFileModeSale(const SaleToStore& s) {
     if (auto* stores = tillstore::RecordStores::instance())
         if (uint8_t* a = tillstore::FindRecordByNumber(area, stores->store(tillstore::StoreKind::Area)))
             areaName = tillstore::AreaStruct(platform::ByteView(a, tillstore::AreaStruct::Size)).name();
-    uint8_t tillBytes[2];
-    if (!platform::readExact(fd, tillBytes, 2)) {
-        journal(QStringLiteral("FW_Sale, Write fail 1"));
+    // The sale's slots are read once, at the handle's place, which they leave
+    // where it was; the walk takes them from here. The first slot starts
+    // with the till's ID.
+    QByteArray buffered(int(sale.blockCount * bufferedblock::Size), '\0');
+    if (start < 0 || buffered.size() < 2 || !platform::readExactAt(fd, buffered.data(), buffered.size(), start)) {
+        uint8_t tillBytes[2];
+        journal(start >= 0 && platform::readExactAt(fd, tillBytes, 2, start) ? QStringLiteral("FW_Sale, Read fail 2")
+                                                                              : QStringLiteral("FW_Sale, Write fail 1"));
         return false;
     }
-    platform::files().seek(fd, start);
-    const uint16_t tillId = platform::ByteView(tillBytes, 2).u16(0);
+    const uint16_t tillId = platform::ByteView(reinterpret_cast<uint8_t*>(buffered.data()), 2).u16(0);
     uint8_t* tillRecord = nullptr;
     tillstore::FindTillRecord(tillRecord, tillId);
 
     // A sale already posted (the run ended before its buffer moved on) is
     // answered from its posting; nothing of it is done again.
-    QByteArray buffered(int(sale.blockCount * bufferedblock::Size), '\0');
-    if (!platform::readExact(fd, buffered.data(), buffered.size())) {
-        journal(QStringLiteral("FW_Sale, Read fail 2"));
-        return false;
-    }
-    platform::files().seek(fd, start);
     const QString dailyName =
         SalesFileNameForRecord(reinterpret_cast<const uint8_t*>(buffered.constData()) + bufferedblock::BlockOffset +
                                saleblock::RecordsOffset);
@@ -693,6 +691,7 @@ bool FileModeSaleStore::StoreFileModeSale(const SaleToStore& s) {
 
     QByteArray entries(int((sale.blockCount + 1) * saleblock::MaxRecords * salerecord::Size), '\0');
     ScanInput in = ScanInputFor(s, platform::ByteView(entries));
+    in.readSlots = &buffered;
     in.tillRecord = tillRecord;
     // The settings block's byte 270: the walk shows the sale line by line.
     in.showSaleLines = tillstore::SystemSettings().detailedReceipts() != 0;

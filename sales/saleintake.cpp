@@ -68,11 +68,14 @@ bool HandleTillSaleMessage(uint32_t messageTillId, const QByteArray& data, const
     const platform::ByteView r(reply, SaleAckSize);
     r.setU8(0, SaleAckReply);
     r.setU16(1, view.saleNumber());
-    if (!BufferSalePart(messageTillId, block, till)) return false;
+    // A sale of one block is counted from the block just stored; a longer
+    // one from its blocks in the buffer.
+    std::optional<uint32_t> counted;
+    if (!BufferSalePart(messageTillId, block, till, &counted)) return false;
     tillstore::FindTillRecord(record, tillId);
     if (record) tillView(record).setDSaleCounter(1);
-    uint32_t total = 0;
-    CountBufferedSaleRecords(total, tillId, view.saleNumber());
+    uint32_t total = counted.value_or(0);
+    if (!counted) CountBufferedSaleRecords(total, tillId, view.saleNumber());
     r.setU16(3, uint16_t(total));  // at most 256 blocks of 31 records: always fits
     queueReply(tillId, reply, SaleAckSize, endpoint, record ? tillView(record).deviceType() : 1);
     return true;

@@ -163,10 +163,15 @@ private:
 bool Walk::run() {
     // The whole sale into memory first: the walk mends this copy only.
     const int fd = in_.bufferHandle;
-    for (uint32_t k = 0; k < in_.blockCount; ++k) {
-        QByteArray slot(int(bufferedblock::Size), '\0');
-        if (!platform::readExact(fd, slot.data(), slot.size())) return false;
-        r_.blocks.push_back(slot);
+    const int slotSize = int(bufferedblock::Size);
+    if (in_.readSlots && in_.readSlots->size() == qsizetype(in_.blockCount) * slotSize) {
+        for (uint32_t k = 0; k < in_.blockCount; ++k) r_.blocks.push_back(in_.readSlots->mid(qsizetype(k) * slotSize, slotSize));
+    } else {
+        for (uint32_t k = 0; k < in_.blockCount; ++k) {
+            QByteArray slot(slotSize, '\0');
+            if (!platform::readExact(fd, slot.data(), slot.size())) return false;
+            r_.blocks.push_back(slot);
+        }
     }
     if (r_.blocks.empty()) return false;
     tillId_ = in_.tillRecord ? till().tillId() : BufferedSaleBlock(platform::ByteView(r_.blocks[0])).tillId();

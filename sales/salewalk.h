@@ -72,6 +72,9 @@ struct ScanInput {
     uint8_t* tillRecord = nullptr;   // the till's record in the till store
     int bufferHandle = -1;           // at the sale's first slot
     uint32_t blockCount = 0;
+    // The sale's slots as the caller has read them already, blockCount of
+    // them end to end; the walk then reads nothing from the handle.
+    const QByteArray* readSlots = nullptr;
     QString tillName;
     bool showSaleLines = false;
     uint16_t* areaNumber = nullptr;  // in: the till's; out: the sale's

@@ -187,7 +187,8 @@ QString LostSaleCopyName(uint16_t tillId, uint16_t saleNumber, const QDateTime& 
     return QStringLiteral("%1_%2_%3.lost").arg(tillId).arg(saleNumber).arg(when.toString(QStringLiteral("yyyyMMdd-HHmmss")));
 }
 
-bool BufferSalePart(uint32_t messageTillId, const QByteArray& block, const TillContext& till) {
+bool BufferSalePart(uint32_t messageTillId, const QByteArray& block, const TillContext& till,
+                    std::optional<uint32_t>* records) {
     const QByteArray slot = MakeBufferedSaleBlock(uint16_t(messageTillId), block);
     QByteArray slotCopy = slot;
     const SaleBlock incoming = BufferedSaleBlock(platform::ByteView(slotCopy)).block();
@@ -212,6 +213,7 @@ bool BufferSalePart(uint32_t messageTillId, const QByteArray& block, const TillC
         h.count = p <= 1 ? 1 : 0;
         h.complete = p == 0 ? 1 : 0;
         if (!startWith(f, slot, h)) return false;
+        if (records && h.count == 1) *records = incoming.recordCountByte();
         startLine(messageTillId, n, h);
         return h.count != 0;
     }
@@ -227,6 +229,7 @@ bool BufferSalePart(uint32_t messageTillId, const QByteArray& block, const TillC
         writeIncompleteCopy(f, h, storedTill, b);
         h = p != 0 ? Header{uint32_t(p == 1 ? 1 : 0), 0} : Header{1, 1};
         if (!startWith(f, slot, h)) return false;
+        if (records && h.count == 1) *records = incoming.recordCountByte();
         startLine(messageTillId, n, h);
         return h.count != 0;
     }
@@ -243,6 +246,7 @@ bool BufferSalePart(uint32_t messageTillId, const QByteArray& block, const TillC
         }
         h = p != 0 ? Header{uint32_t(p == 1 ? 1 : 0), 0} : Header{1, 1};
         if (!startWith(f, slot, h)) return false;
+        if (records && h.count == 1) *records = incoming.recordCountByte();
         changeLine(messageTillId, b, old, n, h);
         return true;
     }

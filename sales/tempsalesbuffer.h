@@ -16,6 +16,7 @@
 // answers the till.
 
 #include <cstdint>
+#include <optional>
 #include <QByteArray>
 #include <QString>
 
@@ -48,7 +49,10 @@ QString LostSaleCopyName(uint16_t tillId, uint16_t saleNumber, const QDateTime& 
 // numbered above 1 arrives in an empty buffer (it is kept, but counts for
 // nothing until block 1 arrives). The till gets no reply then and sends the
 // block again.
-bool BufferSalePart(uint32_t messageTillId, const QByteArray& block, const TillContext& till);
+// When the buffer then holds this block alone, `records` (if given) gets
+// the sale's record count as CountBufferedSaleRecords would read it back.
+bool BufferSalePart(uint32_t messageTillId, const QByteArray& block, const TillContext& till,
+                    std::optional<uint32_t>* records = nullptr);
 
 // Adds the record counts of the buffered blocks of that sale (from slot 0,
 // while the sale number matches) to total. A buffer that cannot be read

@@ -97,6 +97,37 @@ TEST(FileModeStore, AFailingTableWriteLeavesNoRecordInTheDailyFile) {
     EXPECT_EQ(s.count("tblSaleHeader"), 1);
 }
 
+// A buffer cut short under its header (its last slot gone) is no sale to
+// post: nothing of it is stored, the buffer stays as it is and the till is
+// not answered, until the buffer holds what its header counts.
+TEST(FileModeStore, ABufferShorterThanItsHeaderSaysPostsNothingAndKeepsTheSale) {
+    Store s;
+    ASSERT_TRUE(s.in->send(7, block(90, 1, {rec(1, 1, 1)})));
+    ASSERT_TRUE(s.in->send(7, block(90, 0, {rec(1, 1, 1)})));
+    const QByteArray whole = s.in->buffer();
+    ASSERT_EQ(whole.size(), 5 + 2 * 255);
+    ASSERT_TRUE(QFile::resize(s.in->folder.path() + "/7.sls", 5 + 255));
+    s.in->journal();
+    s.in->queue.messages.clear();
+    EXPECT_FALSE(s.in->send(7, block(91, 0, {rec(1, 1, 1)})));
+    const QString journal = s.in->journal().join('\n');
+    EXPECT_TRUE(journal.contains("FW_Sale, Read fail 2")) << journal.toStdString();
+    EXPECT_TRUE(journal.contains("FW_Sale 7 90 2 1")) << journal.toStdString();
+    EXPECT_EQ(s.count("tblSaleHeader"), 0);
+    EXPECT_TRUE(s.in->queue.messages.empty());
+    EXPECT_EQ(s.in->buffer(), whole.left(5 + 255));
+
+    {
+        QFile f(s.in->folder.path() + "/7.sls");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(whole);
+    }
+    ASSERT_TRUE(s.in->send(7, block(91, 0, {rec(1, 1, 1)})));
+    EXPECT_EQ(s.texts("select SaleID from tblSaleHeader"), QStringList{"90"});
+    ASSERT_FALSE(s.in->queue.messages.empty());
+    EXPECT_EQ(s.in->queue.messages.back().payload.toHex(), QByteArray("415b000100")) << "sale 91, one record";
+}
+
 TEST(FileModeStore, ASaleOfferedAgainAfterItWasPostedIsStoredOnce) {
     Store s;
     const QByteArray stamp = stampRecord(9, 30, 0, 2, 3, 2024);
