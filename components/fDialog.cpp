@@ -1,5 +1,7 @@
 #include "components/fDialog.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -12,11 +14,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "components/htmlhelp.h"
+#include "components/ondemand.h"
 #include "platform/programfolder.h"
 #include "platform/settings.h"
 #include "platform/settingsgroup.h"
@@ -168,6 +172,58 @@ void TfrmDialog::saveFormState() {
     user.writeInteger(key, QStringLiteral("Width"), g.width());
     user.writeInteger(key, QStringLiteral("Height"), g.height());
     user.writeInteger(key, QStringLiteral("State"), (windowState() & Qt::WindowMaximized) ? 2 : 0);
+}
+
+void TfrmDialog::AddDemandPage(DemandPage& page, QTabWidget* tabs, QWidget* tab, std::function<void()> build) {
+    page.setBuild([this, tab, build = std::move(build)] {
+        build();
+        finishDemandPage(tab);
+    });
+    bool watched = false;
+    for (const DemandEntry& e : demandPages_) watched = watched || e.tabs == tabs;
+    demandPages_.push_back({&page, tabs, tab});
+    // One handler per tab control, connected before the form's own.
+    if (!watched) connect(tabs, &QTabWidget::currentChanged, this, [this, tabs] { ensureCurrentPages(tabs); });
+}
+
+void TfrmDialog::BuildAllPages() {
+    // A build may register pages of its own: walk by index.
+    for (size_t i = 0; i < demandPages_.size(); ++i) demandPages_[i].page->ensure();
+}
+
+void TfrmDialog::ensureCurrentPages(QTabWidget* tabs) {
+    QWidget* current = tabs->currentWidget();
+    for (size_t i = 0; i < demandPages_.size(); ++i)
+        if (demandPages_[i].tabs == tabs && demandPages_[i].tab == current) demandPages_[i].page->ensure();
+}
+
+void TfrmDialog::finishDemandPage(QWidget* tab) {
+    // Before the form is loaded, Loaded()'s own walk translates the page.
+    if (!loaded_) return;
+    TranslateControlCaptions(tab, !LoadLanguageToPageControl);
+    // Controls made in a page already on show appear as the page's own
+    // would: all but those the page hid.
+    if (!tab->isVisible()) return;
+    for (QObject* o : tab->children())
+        if (auto* w = qobject_cast<QWidget*>(o))
+            if (!w->isWindow() &&
+                !(w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->testAttribute(Qt::WA_WState_Hidden)))
+                w->show();
+}
+
+void TfrmDialog::showEvent(QShowEvent* e) {
+    // The page the form opens on (or any current page of a nested tab
+    // control) is built before the form first paints.
+    if (!e->spontaneous()) {
+        std::vector<QTabWidget*> seen;
+        for (size_t i = 0; i < demandPages_.size(); ++i) {
+            QTabWidget* tabs = demandPages_[i].tabs;
+            if (std::find(seen.begin(), seen.end(), tabs) != seen.end()) continue;
+            seen.push_back(tabs);
+            ensureCurrentPages(tabs);
+        }
+    }
+    QDialog::showEvent(e);
 }
 
 void TfrmDialog::keyReleaseEvent(QKeyEvent* e) {

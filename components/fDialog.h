@@ -10,18 +10,27 @@
 // Qt has no "loaded" notification: a descendant builds its controls in its
 // constructor (into body()) and then calls Loaded() once, last.
 //
+// A page of a tab control may be left unbuilt until it is needed
+// (AddDemandPage, with the DemandPage and OnDemand pointers of ondemand.h):
+// a form of many pages then builds, lays out and paints only the one it
+// opens on.
+//
 // Main thread only.
 
 #include <functional>
 #include <optional>
+#include <vector>
 #include <QDialog>
 #include <QString>
 
 class QFrame;
 class QPushButton;
+class QTabWidget;
 class QVBoxLayout;
 
 namespace components {
+
+class DemandPage;
 
 class TfrmDialog : public QDialog {
     Q_OBJECT
@@ -53,14 +62,34 @@ public:
     // form's object name.
     QString FormStateKey() const;
 
+    // The page `tab` of `tabs` is built by `build` when first needed: when
+    // its tab is made current (before the handlers the form connects to the
+    // tab control after this call run), when the form is shown with it
+    // current, or when code asks for it (page.ensure(), or any OnDemand
+    // pointer of the page). A page built after Loaded() has its captions
+    // translated as Loaded() translates the form's, and its controls shown
+    // as those of a page built with the form would be.
+    void AddDemandPage(DemandPage& page, QTabWidget* tabs, QWidget* tab, std::function<void()> build);
+    // Builds every registered page not built yet.
+    void BuildAllPages();
+
 protected:
     void keyReleaseEvent(QKeyEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
+    struct DemandEntry {
+        DemandPage* page;
+        QTabWidget* tabs;
+        QWidget* tab;
+    };
     void restoreFormState();
     void saveFormState();
+    void ensureCurrentPages(QTabWidget* tabs);
+    void finishDemandPage(QWidget* tab);
     QWidget* body_ = nullptr;
     bool loaded_ = false;
+    std::vector<DemandEntry> demandPages_;
 };
 
 // The user settings key of the forms' window states.

@@ -2,7 +2,8 @@
 // Pages of a dialog built when first needed rather than at open.
 //
 // A DemandPage builds its page's controls once: when its tab is first shown
-// (the dialog calls ensure() there) or when any control of it is asked for.
+// (TfrmDialog::AddDemandPage registers the page with its tab control and
+// calls ensure() there) or when any control of it is asked for.
 // The controls are held in OnDemand pointers, which read like plain
 // pointers: using one (->, *, or as a T*) builds its page first, so code
 // that reaches a control always finds it made. built() and get() look

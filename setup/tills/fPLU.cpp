@@ -129,11 +129,8 @@ TfrmPLU::TfrmPLU(QWidget* owner, localdb::LocalData* data)
     lblLink2->setText(lblLink2->text() + QStringLiteral(" &2"));
     LoadGroupCombo();
 
+    // (The kernel's handler, connected first, has built a page shown first.)
     connect(pgeProducts, &QTabWidget::currentChanged, this, [this, last = 0](int to) mutable {
-        QWidget* shown = pgeProducts->widget(to);
-        if (shown == tabLinking) linkingPage.ensure();
-        else if (shown == tabFamily) familyPage.ensure();
-        else if (shown == tabIngredients) ingredientsPage.ensure();
         pageChanging(last);
         last = to;
         pageChanged(to);
@@ -147,7 +144,6 @@ TfrmPLU::TfrmPLU(QWidget* owner, localdb::LocalData* data)
     btnUpgrade->setEnabled(bool(comboWizard()));
     resize(760, 540);
     Loaded();
-    opened_ = true;
 }
 
 TfrmPLU::~TfrmPLU() {
@@ -186,21 +182,16 @@ void TfrmPLU::buildForm() {
     buildPLUPage();
     buildCategoryPage();
     buildGroupPage();
-    linkingPage.setBuild([this] {
-        buildLinkingPage();
-        finishDemandPage(tabLinking);
-    });
-    familyPage.setBuild([this] {
+    AddDemandPage(linkingPage, pgeProducts, tabLinking, [this] { buildLinkingPage(); });
+    AddDemandPage(familyPage, pgeProducts, tabFamily, [this] {
         buildFamilyPage();
         wireFamilies();
         ggFamily->Loaded();
-        finishDemandPage(tabFamily);
     });
-    ingredientsPage.setBuild([this] {
+    AddDemandPage(ingredientsPage, pgeProducts, tabIngredients, [this] {
         buildIngredientsPage();
         wireIngredients();
         ggIngredients->Loaded();
-        finishDemandPage(tabIngredients);
     });
 
     btnUpgrade = new QPushButton(QStringLiteral("Combo wizard"), pnlBottom);
@@ -215,19 +206,6 @@ void TfrmPLU::buildForm() {
     wireModifiers();
     wireGroups();
     wireRecipe();
-}
-
-void TfrmPLU::finishDemandPage(QWidget* tab) {
-    // Before the form's first show its own walk translates the page.
-    if (!opened_) return;
-    components::TranslateControlCaptions(tab, !LoadLanguageToPageControl);
-    // Controls made in a page already on show appear as the page's own
-    // would: all but those the page hid.
-    if (!tab->isVisible()) return;
-    for (QObject* o : tab->children())
-        if (auto* w = qobject_cast<QWidget*>(o))
-            if (!w->isWindow() && !(w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->testAttribute(Qt::WA_WState_Hidden)))
-                w->show();
 }
 
 void TfrmPLU::buildPLUPage() {

@@ -227,9 +227,6 @@ private:
     void buildFamilyPage();
     void buildIngredientsPage();
     void wireRecipe();
-    // A page built after the form was shown: translated and shown as the
-    // form's own pages were.
-    void finishDemandPage(QWidget* tab);
     void wirePLUList();
     void wirePrices();
     void wireCategoryList();
@@ -341,7 +338,6 @@ private:
     uint8_t* shownIngredient_ = nullptr;
     int panel27Height_ = -1;
     bool showingCost_ = false;
-    bool opened_ = false;
 };
 
 } // namespace setup::tills

@@ -13,6 +13,7 @@
 
 #include "components/devicekinds.h"
 #include "components/fDialog.h"
+#include "components/ondemand.h"
 #include "platform/settings.h"
 #include "platform/translate.h"
 #include "tests/support/tempfolder.h"
@@ -137,6 +138,91 @@ TEST(SetupDialog, ListItemObjectsAreFreedOnceAndTheItemsCleared) {
     EXPECT_EQ(box->itemData(2).toInt(), 42);
     FreeListItemObjects(d);   // nothing left to free twice
     delete d;
+}
+
+// A form of three pages, the last two built on demand, counting builds.
+struct PagedProbe : TfrmDialog {
+    DemandPage second, third;
+    QTabWidget* tabs = nullptr;
+    QWidget *tab1 = nullptr, *tab2 = nullptr, *tab3 = nullptr;
+    OnDemand<QCheckBox> chkSecond{second};
+    OnDemand<QLabel> lblThird{third};
+    int builds = 0;
+    std::vector<QString> seenByHandler;   // what the form's own handler found on each change
+
+    PagedProbe() {
+        setObjectName(QStringLiteral("frmPaged"));
+        auto* lay = new QVBoxLayout(body());
+        tabs = new QTabWidget(body());
+        lay->addWidget(tabs);
+        for (QWidget** t : {&tab1, &tab2, &tab3}) {
+            *t = new QWidget;
+            tabs->addTab(*t, QStringLiteral("Page"));
+        }
+        new QLabel(QStringLiteral("First"), tab1);
+        AddDemandPage(second, tabs, tab2, [this] {
+            ++builds;
+            chkSecond = new QCheckBox(QStringLiteral("On"), tab2);
+            auto* hidden = new QLabel(QStringLiteral("Hidden"), tab2);
+            hidden->setObjectName(QStringLiteral("hidden"));
+            hidden->hide();
+        });
+        AddDemandPage(third, tabs, tab3, [this] {
+            ++builds;
+            lblThird = new QLabel(QStringLiteral("Third"), tab3);
+        });
+        // The form's own handler, connected after the pages: it finds the
+        // page it is given built.
+        connect(tabs, &QTabWidget::currentChanged, this, [this] {
+            seenByHandler.push_back(second.built() && chkSecond.get() ? chkSecond.get()->text() : QStringLiteral("-"));
+        });
+        Loaded();
+    }
+};
+
+TEST(SetupDialog, DemandPagesAreBuiltOnceWhenFirstShownOrAskedFor) {
+    testsupport::TempProgramFolder folder;
+    platform::SettingsStore::reset();
+    Translated tr;
+    {
+        PagedProbe d;
+        EXPECT_EQ(d.builds, 0);
+        EXPECT_EQ(d.chkSecond.get(), nullptr) << "get() looks without building";
+        d.show();
+        EXPECT_EQ(d.builds, 0) << "opening on the first page builds neither other page";
+        d.tabs->setCurrentWidget(d.tab2);
+        EXPECT_EQ(d.builds, 1);
+        ASSERT_EQ(d.seenByHandler.size(), 1u);
+        EXPECT_EQ(d.seenByHandler[0], QStringLiteral("T:On")) << "built, and translated, before the form's handler";
+        EXPECT_TRUE(d.chkSecond->isVisible()) << "a page built on show shows its controls";
+        EXPECT_FALSE(d.tab2->findChild<QLabel*>(QStringLiteral("hidden"))->isVisible()) << "but not those it hid";
+        d.tabs->setCurrentWidget(d.tab1);
+        d.tabs->setCurrentWidget(d.tab2);
+        EXPECT_EQ(d.builds, 1) << "built once";
+        // Asking for a control builds its page, off show too.
+        EXPECT_EQ(d.lblThird->text(), QStringLiteral("T:Third"));
+        EXPECT_EQ(d.builds, 2);
+        EXPECT_FALSE(d.lblThird->isVisible());
+    }
+    {
+        // Every page at once, each translated once.
+        PagedProbe d;
+        d.BuildAllPages();
+        EXPECT_EQ(d.builds, 2);
+        EXPECT_EQ(d.lblThird->text(), QStringLiteral("T:Third"));
+    }
+    {
+        // A form shown with a demand page current builds it before it paints.
+        PagedProbe d;
+        d.tabs->blockSignals(true);
+        d.tabs->setCurrentWidget(d.tab3);
+        d.tabs->blockSignals(false);
+        EXPECT_EQ(d.builds, 0);
+        d.show();
+        EXPECT_EQ(d.builds, 1);
+        EXPECT_TRUE(d.lblThird.get() && d.lblThird.get()->isVisible());
+        EXPECT_EQ(d.chkSecond.get(), nullptr);
+    }
 }
 
 TEST(SetupDialog, DeviceKinds) {
