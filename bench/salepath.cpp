@@ -5,7 +5,8 @@
 // beside it, in this process, a raw server for each port that does the same
 // storage work and nothing else: per sale one write of the till's buffer with
 // its sync, the sale's daily-file bytes appended, and one synced SQLite
-// transaction with the same rows (header, three items, two media).
+// transaction with the same rows (header, three items, two media) in
+// tables of the program's local layout, with its keys and indexes.
 //
 // Interfaces on loopback (25 tills each) run 1, 20, 200 and 500 tills in a
 // closed loop: each till sends a one-block sale (time stamp, three items, a
@@ -182,9 +183,17 @@ public:
         sqlite3_open((folder_ + "raw.db").toLocal8Bit().constData(), &db_);
         sqlite3_exec(db_,
                      "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
-                     "create table h (ID integer primary key, SaleID, TillID, LocationID, DateTime);"
-                     "create table i (ID integer primary key, SaleID, PLU, Quantity, LinePrice);"
-                     "create table m (ID integer primary key, SaleID, MediaID, Amount);",
+                     // The program's local sale tables, keys and indexes as its
+                     // layout has them: a row costs the same pages here as there.
+                     "create table h (ID integer primary key autoincrement, DateTime, SaleID, TillID, LocationID, "
+                     "PLV, TableID, ClerkID, MemberID, AccountID, PreviousPoints, AwardedPoints, PreviousBalance);"
+                     "create index h1 on h (DateTime); create index h2 on h (SaleID); create index h3 on h (TillID);"
+                     "create index h4 on h (LocationID); create index h5 on h (ClerkID);"
+                     "create table i (ID integer primary key autoincrement, SaleID, PLU, Quantity, LinePrice, ClerkID, "
+                     "PriceLevel, StringPLU, LoyaltyMultiplier);"
+                     "create index i1 on i (SaleID);"
+                     "create table m (ID integer primary key autoincrement, SaleID, MediaID, Amount);"
+                     "create index m1 on m (SaleID);",
                      nullptr, nullptr, nullptr);
         auto prepare = [this](const char* sql) {
             sqlite3_stmt* st = nullptr;
@@ -193,8 +202,11 @@ public:
         };
         begin_ = prepare("begin");
         commit_ = prepare("commit");
-        header_ = prepare("insert into h (SaleID, TillID, LocationID, DateTime) values (?, ?, 1, ?)");
-        item_ = prepare("insert into i (SaleID, PLU, Quantity, LinePrice) values (?, ?, ?, ?)");
+        header_ = prepare("insert into h (SaleID, TillID, LocationID, DateTime, PLV, TableID, ClerkID, MemberID, "
+                          "AccountID, PreviousPoints, AwardedPoints, PreviousBalance) "
+                          "values (?, ?, 1, ?, 1, 0, 1, 0, 0, 0, 0, 0)");
+        item_ = prepare("insert into i (SaleID, PLU, Quantity, LinePrice, ClerkID, PriceLevel, StringPLU, "
+                        "LoyaltyMultiplier) values (?, ?, ?, ?, 1, 1, '', 1)");
         medium_ = prepare("insert into m (SaleID, MediaID, Amount) values (?, ?, ?)");
     }
     ~RawStorage() {
