@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -16,6 +17,7 @@
 #include "framework/db/dbservices.h"
 #include "framework/db/procedures.h"
 #include "framework/db/statementguard.h"
+#include "framework/db/tablechanges.h"
 #include "framework/db/tablestate.h"
 #include "platform/programfolder.h"
 
@@ -236,6 +238,13 @@ struct TDatabaseDirector::Shared {
     std::map<quint64, Connection> connections; // by thread
     std::map<quint64, std::shared_ptr<TStatementCache>> statements; // thread -> its connection's statements
     bool closed = false;
+    // Tables the catalogue listed (lower case), while neither the settings
+    // (generation) nor the tables (TableListChanges) have changed since.
+    // Only a table found is kept: one missing is asked for again, so a
+    // table made later by any road is found.
+    QSet<QString> tablesFound;
+    quint64 tablesFoundGeneration = 0;
+    quint64 tablesFoundChanges = 0;
 
     void remove(quint64 thread) {
         // The statements go before their connection does.
@@ -759,24 +768,46 @@ QStringList TQtDatabaseDirector::TableNames() {
     return names;
 }
 
-bool TQtDatabaseDirector::TableExists(const QString& table) {
-    if (!IsPlainIdentifier(table))
-        return false;
-    return TableNames().contains(PlainIdentifier(table).toLower());
+bool TQtDatabaseDirector::TablesExist(const QStringList& tables) {
+    QStringList keys;
+    for (const QString& t : tables) {
+        if (!IsPlainIdentifier(t))
+            return false;
+        keys << PlainIdentifier(t).toLower();
+    }
+    const auto allFound = [&] {
+        for (const QString& k : std::as_const(keys))
+            if (!shared_->tablesFound.contains(k))
+                return false;
+        return true;
+    };
+    // Read before the listing: a change made while it runs makes the next
+    // question list again.
+    const quint64 changes = TableListChanges();
+    {
+        std::lock_guard<std::mutex> g(shared_->lock);
+        if (shared_->tablesFoundChanges == changes && shared_->tablesFoundGeneration == shared_->generation && allFound())
+            return true;
+    }
+    const QStringList names = TableNames();
+    std::lock_guard<std::mutex> g(shared_->lock);
+    if (shared_->tablesFoundChanges != changes || shared_->tablesFoundGeneration != shared_->generation) {
+        shared_->tablesFound.clear();
+        shared_->tablesFoundChanges = changes;
+        shared_->tablesFoundGeneration = shared_->generation;
+    }
+    for (const QString& n : names)
+        shared_->tablesFound.insert(n);
+    return allFound();
 }
 
-bool TQtDatabaseDirector::TablesExist(const QStringList& tables) {
-    const QStringList names = TableNames();
-    for (const QString& t : tables)
-        if (!IsPlainIdentifier(t) || !names.contains(PlainIdentifier(t).toLower()))
-            return false;
-    return true;
-}
+bool TQtDatabaseDirector::TableExists(const QString& table) { return TablesExist(QStringList{table}); }
 
 bool TQtDatabaseDirector::TableCreate(const QString& table) {
     if (!IsPlainIdentifier(table))
         return false;
-    if (TableExists(table))
+    // Asked of the catalogue itself: another program may have dropped it.
+    if (TableNames().contains(PlainIdentifier(table).toLower()))
         return true;
     return Run(QStringLiteral("create table %1 ( %2 )").arg(PlainIdentifier(table), Dialect().IDColumn()))
         ->IsSuccessful();
@@ -789,7 +820,7 @@ bool TQtDatabaseDirector::TableAddBooleanField(const QString& table, const QStri
 bool TQtDatabaseDirector::TableAddStringField(const QString& table, const QString& field, int width) {
     if (!IsPlainIdentifier(table) || !IsPlainIdentifier(field))
         return false;
-    if (!TableExists(table))
+    if (!TableNames().contains(PlainIdentifier(table).toLower()))
         return true;
     return Run(QStringLiteral("ALTER TABLE %1\nADD COLUMN %2 %3")
                    .arg(PlainIdentifier(table), PlainIdentifier(field), Dialect().ColumnType(TColumnKind::Text, width)))

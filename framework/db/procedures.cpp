@@ -1,5 +1,6 @@
 #include "framework/db/procedures.h"
 
+#include <atomic>
 #include <map>
 #include <shared_mutex>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include "framework/db/dialect.h"
 #include "framework/db/director.h"
 #include "framework/db/statementguard.h"
+#include "framework/db/tablechanges.h"
 #include "platform/files.h"
 #include "platform/programfolder.h"
 
@@ -134,8 +136,35 @@ QVariant lowestUnused(TProcContext& c, const QString& table, const QString& colu
 }
 } // namespace
 
+namespace {
+std::atomic<quint64> tableListChanges{0};
+
+// A definition, or a rollback (which may take back one made in its transaction).
+bool mayChangeTableList(const QString& sql) {
+    const QStringView t = QStringView(sql).trimmed();
+    for (QStringView word : {u"create", u"alter", u"drop", u"rollback"})
+        if (t.startsWith(word, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+// Counts the statement once it has run (or failed): a director that lists
+// the tables from then on sees what it did.
+struct TableListWatch {
+    bool changes;
+    explicit TableListWatch(const QString& sql, bool bound) : changes(!bound && mayChangeTableList(sql)) {}
+    ~TableListWatch() {
+        if (changes)
+            tableListChanges.fetch_add(1, std::memory_order_acq_rel);
+    }
+};
+} // namespace
+
+quint64 TableListChanges() { return tableListChanges.load(std::memory_order_acquire); }
+
 std::unique_ptr<QSqlQuery> ExecStatement(QSqlDatabase& db, const TSqlDialect& dialect, const QString& sql,
                                          const TSqlValues& values, bool wholeResult) {
+    const TableListWatch watch(sql, !values.empty());
     auto q = std::make_unique<QSqlQuery>(db);
     q->setForwardOnly(!wholeResult);
     q->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);

@@ -80,13 +80,16 @@ TSetupResult SetupBackOfficeSchema(TQtDatabaseDirector& director) {
             result.error = QStringLiteral("Could not run : ") + sql;
         return q;
     };
+    // The catalogue as it is now, not as the director last found it:
+    // another program may have dropped a table since.
+    const QStringList present = director.TableNames();
     for (const TTableDecl& t : DeclaredTables()) {
         if (!IsPlainIdentifier(t.name)) {
             result.error = QStringLiteral("Invalid table name : ") + t.name;
             return result;
         }
         const QString name = PlainIdentifier(t.name);
-        if (!director.TableExists(name)) {
+        if (!present.contains(name.toLower())) {
             QStringList cols{d.IDColumn()};
             for (const TColumnDecl& c : t.columns)
                 cols << d.Identifier(c.name) + QLatin1Char(' ') + d.ColumnType(c.kind, c.width);

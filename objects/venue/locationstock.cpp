@@ -154,8 +154,9 @@ void InstallLocationStockKind() {
                          F("MinimumLevel"), F("MaximumLevel"),
                          {QStringLiteral("ReorderLevelActive"), K::Flag}},
                         {},
-                        // Every posting and count finds its row by location and item.
-                        {{QStringLiteral("LocationID"), QStringLiteral("StockID")}}});
+                        // Every posting and count finds its row by location and item;
+                        // an item's figures (its stock over every location) by item alone.
+                        {{QStringLiteral("LocationID"), QStringLiteral("StockID")}, {QStringLiteral("StockID")}}});
 }
 
 } // namespace objects::venue

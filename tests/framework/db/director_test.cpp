@@ -574,6 +574,36 @@ TEST_P(DirectorTest, EachDirectorKeepsItsOwnSettings) {
     EXPECT_TRUE(result_);
 }
 
+// A table the director found is kept as found; a statement of this process
+// that may change the tables (a definition, a rollback) makes it look again.
+// A table not found is asked for every time, so one made later by any road
+// is found at once. Making a table asks the catalogue itself.
+TEST_P(DirectorTest, FoundTablesStayFoundUntilAStatementChangesTheTables) {
+    const QString later = QStringLiteral("tblLater");
+    EXPECT_TRUE(db_->TableExists(QStringLiteral("tblSample")));
+    EXPECT_FALSE(db_->TableExists(later));
+    Raw(QStringLiteral("create table tblLater ( ID integer primary key )"));
+    EXPECT_TRUE(db_->TableExists(later)) << "made on another connection";
+    EXPECT_TRUE(db_->TablesExist({QStringLiteral("tblSample"), later}));
+    EXPECT_FALSE(db_->TablesExist({QStringLiteral("tblSample"), QStringLiteral("tblNever")}));
+
+    ASSERT_TRUE(db_->Run(QStringLiteral("drop table tblLater"))->IsSuccessful());
+    EXPECT_FALSE(db_->TableExists(later)) << "dropped through the director";
+    EXPECT_TRUE(db_->TableExists(QStringLiteral("tblSample")));
+
+    {
+        TDbTransaction tx(*db_);
+        ASSERT_TRUE(db_->Run(QStringLiteral("create table tblTakenBack ( ID integer primary key )"))->IsSuccessful());
+        EXPECT_TRUE(db_->TableExists(QStringLiteral("tblTakenBack")));
+    }
+    EXPECT_FALSE(db_->TableExists(QStringLiteral("tblTakenBack"))) << "its transaction rolled back";
+
+    // Dropped past the director, which still holds it as found: made again.
+    Raw(QStringLiteral("drop table tblSample"));
+    EXPECT_TRUE(db_->TableCreate(QStringLiteral("tblSample")));
+    EXPECT_EQ(Raw(QStringLiteral("select count(*) from tblSample")).toInt(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, DirectorTest, DB_ENGINES);
 INSTANTIATE_TEST_SUITE_P(Engine, SqliteDirectorTest, ::testing::Values(TBackend::SQLite), dbtest::ParamName);
 
