@@ -20,6 +20,71 @@ namespace modules::framework {
 namespace {
 
 constexpr int kObjectRole = Qt::UserRole + 1;
+constexpr int kMadeCellType = QStandardItem::UserType + 0x7D1;
+
+// A cell of a row made whole (MakeRow): its text, and on a row's first cell
+// the row's object, kept in plain members instead of the item's list of
+// role values, where every value set costs a role list and a variant or
+// two. Every read of the display, edit and object roles (data, multiData,
+// text) answers as the item's own data would; any other value, or a value
+// of those roles that is not a text or a pointer, goes to the item's list
+// as before.
+class MadeCell final : public QStandardItem {
+public:
+    MadeCell() = default;
+    explicit MadeCell(const QString& text) : text_(text), hasText_(true) {}
+    int type() const override { return kMadeCellType; }
+    QStandardItem* clone() const override { return new MadeCell(*this); }
+    void* object() const { return object_; }
+    void setObject(void* object) { object_ = object; }
+
+    QVariant data(int role = Qt::UserRole + 1) const override {
+        if (hasText_ && (role == Qt::DisplayRole || role == Qt::EditRole)) return text_;
+        if (object_ && role == kObjectRole) return QVariant::fromValue(reinterpret_cast<quintptr>(object_));
+        return QStandardItem::data(role);
+    }
+    void multiData(QModelRoleDataSpan span) const override {
+        QStandardItem::multiData(span);
+        for (QModelRoleData& d : span) {
+            if (hasText_ && (d.role() == Qt::DisplayRole || d.role() == Qt::EditRole)) d.setData(text_);
+            else if (object_ && d.role() == kObjectRole) d.setData(QVariant::fromValue(reinterpret_cast<quintptr>(object_)));
+        }
+    }
+    void setData(const QVariant& value, int role = Qt::UserRole + 1) override {
+        if (role == Qt::EditRole) role = Qt::DisplayRole;
+        if (role == Qt::DisplayRole) {
+            if (value.metaType() == QMetaType::fromType<QString>()) {
+                const QString text = value.toString();
+                if (hasText_ && text == text_) return;
+                text_ = text;
+                hasText_ = true;
+                emitDataChanged();
+                return;
+            }
+            const bool had = hasText_;
+            hasText_ = false;
+            text_.clear();
+            // Clearing a text the list does not hold: the list signals nothing.
+            if (had && !value.isValid() && !QStandardItem::data(Qt::DisplayRole).isValid()) {
+                emitDataChanged();
+                return;
+            }
+        } else if (role == kObjectRole) {
+            if (value.metaType() == QMetaType::fromType<quintptr>()) {
+                object_ = reinterpret_cast<void*>(value.value<quintptr>());
+                return;
+            }
+            object_ = nullptr;
+        }
+        QStandardItem::setData(value, role);
+    }
+
+private:
+    MadeCell(const MadeCell&) = default;
+    QString text_;
+    bool hasText_ = false;
+    void* object_ = nullptr;
+};
 
 std::optional<double> readNumber(const QString& text) {
     bool ok = false;
@@ -536,12 +601,18 @@ QStandardItem* TDevExTreeListDirector::AddRowChild(QStandardItem* parent) {
 QList<QStandardItem*> TDevExTreeListDirector::MakeRow(const std::vector<std::pair<int, QString>>& texts,
                                                      void* object) const {
     const int n = std::max<int>(1, int(TreeList->Columns.size()));
-    QList<QStandardItem*> cells;
-    cells.reserve(n);
-    for (int i = 0; i < n; ++i) cells << new QStandardItem();
-    for (const auto& [column, text] : texts)
-        if (column >= 0 && column < n) cells[column]->setText(text);
-    cells.front()->setData(QVariant::fromValue(reinterpret_cast<quintptr>(object)), kObjectRole);
+    // An empty cell stays without an item: the model shows, sorts and
+    // selects a missing cell as an empty one, and cell() makes it when a
+    // value is written to it.
+    QList<QStandardItem*> cells(n, nullptr);
+    auto* node = new MadeCell();
+    node->setObject(object);
+    cells[0] = node;
+    for (const auto& [column, text] : texts) {
+        if (column < 0 || column >= n || text.isEmpty()) continue;
+        if (!cells[column]) cells[column] = new MadeCell(text);
+        else cells[column]->setText(text);
+    }
     return cells;
 }
 
@@ -552,18 +623,30 @@ void TDevExTreeListDirector::AddMadeRow(const QList<QStandardItem*>& cells) {
     appendedCells_.assign(cells.begin(), cells.end());
 }
 
-QStandardItem* TDevExTreeListDirector::cell(QStandardItem* node, int column) const {
+QStandardItem* TDevExTreeListDirector::cellIfAny(QStandardItem* node, int column) const {
     if (!node || column < 0) return nullptr;
     if (!appendedCells_.empty() && appendedCells_.front() == node && size_t(column) < appendedCells_.size())
-        return appendedCells_[size_t(column)];
+        if (QStandardItem* c = appendedCells_[size_t(column)]) return c;
     QStandardItem* parent = node->parent();
     const int row = node->row();
-    QStandardItem* c = parent ? parent->child(row, column) : TreeList->Model()->item(row, column);
-    if (!c) {
-        c = new QStandardItem();
-        if (parent) parent->setChild(row, column, c);
-        else TreeList->Model()->setItem(row, column, c);
-    }
+    return parent ? parent->child(row, column) : TreeList->Model()->item(row, column);
+}
+
+QString TDevExTreeListDirector::cellText(QStandardItem* node, int column) const {
+    const QStandardItem* c = cellIfAny(node, column);
+    return c ? c->text() : QString();
+}
+
+QStandardItem* TDevExTreeListDirector::cell(QStandardItem* node, int column) {
+    if (!node || column < 0) return nullptr;
+    if (QStandardItem* c = cellIfAny(node, column)) return c;
+    auto* c = new QStandardItem();
+    QStandardItem* parent = node->parent();
+    const int row = node->row();
+    if (parent) parent->setChild(row, column, c);
+    else TreeList->Model()->setItem(row, column, c);
+    if (!appendedCells_.empty() && appendedCells_.front() == node && size_t(column) < appendedCells_.size())
+        appendedCells_[size_t(column)] = c;
     return c;
 }
 
@@ -616,7 +699,11 @@ TDataStorage* TDevExTreeListDirector::NodeHolder(QStandardItem* node) const {
 }
 
 void* TDevExTreeListDirector::NodeObject(QStandardItem* node) const {
-    return node ? reinterpret_cast<void*>(node->data(kObjectRole).value<quintptr>()) : nullptr;
+    if (!node) return nullptr;
+    if (node->type() == kMadeCellType) {
+        if (void* o = static_cast<MadeCell*>(node)->object()) return o;
+    }
+    return reinterpret_cast<void*>(node->data(kObjectRole).value<quintptr>());
 }
 
 #define HOLDER_SET(expr)                                                                                               \
@@ -874,8 +961,7 @@ QStandardItem* TDevExTreeListDirector::GetPreviousRow(QStandardItem* node) const
 QString TDevExTreeListDirector::GetRowValue(QStandardItem* node, const QString& field) const {
     const int i = FieldIndexByName(field);
     if (!node || i < 0) return {};
-    QStandardItem* c = cell(node, i);
-    return c ? c->text() : QString();
+    return cellText(node, i);
 }
 
 double TDevExTreeListDirector::GetRowValueAsFloat(QStandardItem* node, const QString& field) const {
@@ -925,8 +1011,10 @@ int TDevExTreeListDirector::Compare(QStandardItem* a, QStandardItem* b) const {
     TdxTreeListColumn* c = TreeList->Columns[size_t(column)];
     const bool number = c->Kind == ckInteger || c->Kind == ckFloat || c->Kind == ckCurrency;
     const bool keyed = number && keysValid_ && !a->parent() && !b->parent();
-    const QString ta = keyed ? QString() : cell(a, column) ? cell(a, column)->text() : QString();
-    const QString tb = keyed ? QString() : cell(b, column) ? cell(b, column)->text() : QString();
+    // A compare only reads: a missing cell is an empty one, and no cell is
+    // made while the proxy sorts.
+    const QString ta = keyed ? QString() : cellText(a, column);
+    const QString tb = keyed ? QString() : cellText(b, column);
     int result = 0;
     switch (c->Kind) {
     case ckInteger:

@@ -196,9 +196,11 @@ public:
     QStandardItem* AddRowGet();
     QStandardItem* AddRowChild(QStandardItem* parent);
     // A row made whole before it joins the tree, so that filling it signals
-    // nothing: a cell per column, each text at its column's place
-    // (FieldIndexByName), the row's object on the first cell. Child rows may
-    // be appended to the first cell before the row is added.
+    // nothing: each text at its column's place (FieldIndexByName), the row's
+    // object on the first cell. Only the first cell and the cells with a
+    // text get an item (the others are null in the list): the director reads
+    // a missing cell as empty and makes it when a value is written to it.
+    // Child rows may be appended to the first cell before the row is added.
     QList<QStandardItem*> MakeRow(const std::vector<std::pair<int, QString>>& texts, void* object) const;
     // Adds a made row at the top level; it becomes the current row.
     void AddMadeRow(const QList<QStandardItem*>& cells);
@@ -240,7 +242,12 @@ public:
 
 private:
     TdxTreeListColumn* initField(TdxColumnKind kind, const QString& name, const QString& caption, int width);
-    QStandardItem* cell(QStandardItem* node, int column) const;
+    // A row's cell, made when missing (the write paths).
+    QStandardItem* cell(QStandardItem* node, int column);
+    // The cell if it has an item, and its text (empty when it has none):
+    // the read paths, which make no cell.
+    QStandardItem* cellIfAny(QStandardItem* node, int column) const;
+    QString cellText(QStandardItem* node, int column) const;
     TDataStorage* currentHolder() const { return NodeHolder(CurrentRow); }
     void appendRow(QStandardItem* parent);
     std::map<const QStandardItem*, std::unique_ptr<TDataStorage>> holders_;

@@ -1,5 +1,7 @@
 #include "modules/framework/treelist.h"
 
+#include <QSignalSpy>
+
 #include "framework/common/exceptions.h"
 #include "modules/framework/duallist.h"
 #include "tests/modules/framework/fwfixture.h"
@@ -166,6 +168,117 @@ TEST_F(TreeList, PickColumnVetoPerRow) {
     dir.SetFieldComboExtOnDrawEditor("P", [](bool& enable) { enable = false; });
     EXPECT_FALSE(dir.FieldByName("P")->GetEnableEditor());
     EXPECT_FALSE(dir.SetFieldComboExtOnDrawEditor("missing", [](bool&) {}));
+}
+
+// Rows made whole leave their empty cells without items; they must show,
+// sort and read exactly as rows filled cell by cell, and no compare may
+// make the missing cells.
+TEST_F(TreeList, MadeRowsWithoutEmptyCellsShowAndSortAsFullRows) {
+    using Row = std::vector<std::pair<int, QString>>;
+    struct Spec {
+        Row cells;
+        std::vector<Row> children;
+    };
+    const QStringList fields = {"Name", "N", "When"};
+    const std::vector<Spec> specs = {
+        {{{0, "b"}, {1, "2"}}, {{{1, "7"}}, {{0, "z"}, {2, "31/12/2023"}}}},
+        {{{1, "1"}, {2, "02/01/2024"}}, {{{2, "01/01/2020"}, {0, ""}}}},
+        {{{0, "a"}}, {}},
+    };
+    auto columns = [](TDevExTreeListDirector& d) {
+        d.AddField("Name", "Name", 60, false);
+        d.AddFieldInteger("N", "N", 60, false);
+        d.AddFieldDateTime("When", "When", 60, "", false);
+    };
+    TdxTreeList fullList;
+    TDevExTreeListDirector full(&fullList);
+    columns(full);
+    columns(dir);
+    int objects[3] = {};
+    std::vector<QStandardItem*> made;
+    dir.BeginUpdate();
+    for (size_t i = 0; i < specs.size(); ++i) {
+        QList<QStandardItem*> row = dir.MakeRow(specs[i].cells, &objects[i]);
+        for (const Row& child : specs[i].children) row.front()->appendRow(dir.MakeRow(child, nullptr));
+        dir.AddMadeRow(row);
+        made.push_back(row.front());
+        QStandardItem* node = full.AddRowGet();
+        for (const auto& [column, text] : specs[i].cells) full.AddRowValue(fields[column], text);
+        for (const Row& child : specs[i].children) {
+            full.AddRowChild(node);
+            for (const auto& [column, text] : child) full.AddRowValue(fields[column], text);
+        }
+    }
+    dir.EndUpdate(true);
+    QStandardItemModel* m = list.Model();
+    auto missing = [&] {
+        return std::vector<bool>{!m->item(0, 2), !m->item(2, 1), !m->item(2, 2), !made[0]->child(0, 2),
+                                 !made[0]->child(1, 1), !made[1]->child(0, 1)};
+    };
+    const std::vector<bool> none(6, true);
+    ASSERT_EQ(missing(), none);
+    EXPECT_EQ(dir.NodeObject(made[2]), &objects[2]);
+    // What the view shows: every row's texts in display order, children
+    // after their parent.
+    auto shown = [](TdxTreeList& l) {
+        QStringList out;
+        QSortFilterProxyModel* p = l.Proxy();
+        std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+            for (int r = 0; r < p->rowCount(parent); ++r) {
+                QStringList cells;
+                for (int c = 0; c < 3; ++c) {
+                    // The delegate reads its roles at once, a sort or a
+                    // reader one by one: both must see the same text.
+                    const QModelIndex i = p->index(r, c, parent);
+                    QModelRoleData roles[] = {QModelRoleData(Qt::DisplayRole), QModelRoleData(Qt::EditRole)};
+                    i.multiData(roles);
+                    cells << i.data().toString() + '/' + roles[0].data().toString() + '/' + roles[1].data().toString();
+                }
+                out << cells.join('|');
+                walk(p->index(r, 0, parent));
+            }
+        };
+        walk({});
+        return out;
+    };
+    EXPECT_EQ(shown(list), shown(fullList));
+    for (const QString& field : fields)
+        for (bool down : {false, true}) {
+            SCOPED_TRACE((field + (down ? " down" : " up")).toStdString());
+            dir.SortField(field, down);
+            full.SortField(field, down);
+            EXPECT_EQ(shown(list), shown(fullList));
+            QStringList read, fullRead;
+            for (QStandardItem* n = list.TopNode(); n; n = dir.GetNextRow(n)) read << dir.GetRowValue(n, field);
+            for (QStandardItem* n = fullList.TopNode(); n; n = full.GetNextRow(n)) fullRead << full.GetRowValue(n, field);
+            EXPECT_EQ(read, fullRead);
+            EXPECT_EQ(missing(), none);
+        }
+    // Writing a value makes the cell: on the row added last, and on a
+    // child row through its node.
+    dir.AddRowValue("N", "9");
+    ASSERT_NE(m->item(2, 1), nullptr);
+    EXPECT_EQ(dir.GetRowValue(made[2], "N"), "9");
+    dir.SetRowValueAsFloat(made[0]->child(1), "N", 4, true);
+    ASSERT_NE(made[0]->child(1, 1), nullptr);
+    EXPECT_EQ(dir.GetRowValue(made[0]->child(1), "N"), "4");
+    // A made cell takes any value a plain item takes, and tells the view
+    // of each change.
+    QStandardItem* name = made[0];
+    QSignalSpy changed(m, &QStandardItemModel::dataChanged);
+    name->setData(5, Qt::EditRole);
+    EXPECT_EQ(name->data(Qt::DisplayRole), QVariant(5));
+    name->setText("x");
+    EXPECT_EQ(name->data(Qt::EditRole), QVariant(QString("x")));
+    name->setText("x");
+    name->setData(QVariant(), Qt::DisplayRole);
+    EXPECT_FALSE(name->data(Qt::DisplayRole).isValid());
+    EXPECT_EQ(changed.count(), 3);
+    name->setData("kept", Qt::UserRole + 5);
+    EXPECT_EQ(name->clone()->data(Qt::UserRole + 5), QVariant(QString("kept")));
+    EXPECT_EQ(dir.NodeObject(name), &objects[0]);
+    dir.ClearRowsData();
+    EXPECT_EQ(dir.NodeObject(name), nullptr);
 }
 
 } // namespace
