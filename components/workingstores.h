@@ -3,9 +3,11 @@
 // not at all.
 //
 // Opening, a dialog takes memory-only deep copies of the record stores it
-// edits (WorkingCopy) and always a copy of the till store with nothing
-// pending (WorkingTillCopy); every edit, and every till flag an edit calls
-// for, goes to the copies. Cancel just drops them.
+// edits (WorkingCopy) and a copy of the till store with nothing pending
+// (WorkingTillCopy), which it may leave until the first edit that flags a
+// till (a dialog with no till copy at OK leaves the till store as it is);
+// every edit, and every till flag an edit calls for, goes to the copies.
+// Cancel just drops them.
 //
 // OK builds a DialogCommit: the local-table writes, the copies to make
 // live, a new settings block, and the cache drops to make while the stores

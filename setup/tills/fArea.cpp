@@ -102,6 +102,11 @@ void sortItems(QComboBox* box) { box->model()->sort(0); }
 
 TfrmArea* TfrmArea::Instance() { return instance().data(); }
 
+ListStruct* TfrmArea::TillCopy() const {
+    if (!tills_ && stores_) tills_ = components::WorkingTillCopy(stores_->tills());
+    return tills_.get();
+}
+
 TfrmArea::TfrmArea(QWidget* owner, localdb::LocalData* data)
     : components::TfrmDialog(owner), data_(data ? data : localdb::ProgramLocalData()),
       stores_(tillstore::RecordStores::instance()) {
@@ -541,8 +546,8 @@ void TfrmArea::wireAreaList() {
     g->OnInitData = [this](TOvcCustomTable1* grid) {
         // 1. the copies; the till copy with nothing pending
         if (stores_) {
+            // (The till copy is made by the first edit that flags a till.)
             areas_ = components::WorkingCopy(stores_->store(tillstore::StoreKind::Area));
-            tills_ = components::WorkingTillCopy(stores_->tills());
         }
         // 2. the choice lists
         fillFixedLists();
@@ -606,8 +611,8 @@ void TfrmArea::wireAreaList() {
 
 bool TfrmArea::ggAreaListFlagUpdate(uint32_t key, void* item, int value) {
     if (item) area(static_cast<uint8_t*>(item)).setChanged(1);
-    if (!tills_) return true;
-    forEachTill(*tills_, [&](const TillStruct& t) {
+    if (!TillCopy()) return true;
+    forEachTill(*TillCopy(), [&](const TillStruct& t) {
         if (uint32_t(t.areaNumber()) != key) return;
         switch (value) {
         case 0: t.setUpdate(tillstore::ukArea, 1); break;
@@ -644,8 +649,8 @@ bool TfrmArea::changePrimary(uint32_t oldKey, uint32_t newKey) {
         area(left).setNumber(0);
         area(left).setChanged(1);
     }
-    if (tills_)
-        forEachTill(*tills_, [&](const TillStruct& t) {
+    if (TillCopy())
+        forEachTill(*TillCopy(), [&](const TillStruct& t) {
             if (uint32_t(t.areaNumber()) != oldKey) return;
             t.setAreaNumber(int32_t(newKey));
             t.setUpdate(tillstore::ukArea, 1);
@@ -677,7 +682,7 @@ void TfrmArea::copyArea() {
 // ---------------------------------------------------------------- OK
 
 bool TfrmArea::Save() {
-    if (!stores_ || !tills_ || !areas_ || !plcs_ || !kpcs_) return false;
+    if (!stores_ || !areas_ || !plcs_ || !kpcs_) return false;
     // 1. the row being edited, then every changed row into its record
     if (uint8_t* a = CurrentArea()) leaveArea(a);
     ggAreaList->CommitChanges();
@@ -692,7 +697,7 @@ bool TfrmArea::Save() {
             const tillstore::ScheduleChangeStruct e(platform::ByteView(p, size));
             if (e.number() != 0 || e.inForce() == 0) continue;
             if (keypads) {
-                dispatch::ApplyKeypadSchedule(e, 0, *tills_);
+                dispatch::ApplyKeypadSchedule(e, 0, *TillCopy());
                 continue;
             }
             // The default as this dialog leaves it; -1 lets the schedules
@@ -705,7 +710,7 @@ bool TfrmArea::Save() {
                     level = int8_t(area(a).defaultPriceLevel());
                     break;
                 }
-            dispatch::ApplyPriceLevelSchedule(e, level, *tills_);
+            dispatch::ApplyPriceLevelSchedule(e, level, *TillCopy());
         }
     };
     undo(*kpcs_, tillstore::KeypadChangeStruct::Size, true);
@@ -727,7 +732,8 @@ bool TfrmArea::Save() {
             return true;
         });
     // 4, 6, 7. the copies become the live stores, their files rewritten
-    commit.makeTillsLive(stores_->slot(tillstore::StoreKind::Till), tills_);
+    // (No till copy: no edit flagged a till, and the till store stays.)
+    if (tills_) commit.makeTillsLive(stores_->slot(tillstore::StoreKind::Till), tills_);
     commit.makeLive(stores_->slot(tillstore::StoreKind::Area), areas_);
     commit.makeLive(stores_->slot(tillstore::StoreKind::PriceLevelChange), plcs_);
     commit.makeLive(stores_->slot(tillstore::StoreKind::KeypadChange), kpcs_);

@@ -146,7 +146,10 @@ public:
     QAction *mniTransPending = nullptr, *mniTransComplete = nullptr;
 
     // ---- working state
-    ListStruct* TillCopy() const { return tills_.get(); }
+    // The till copy, made at the first call (the first edit that flags a
+    // till): a dialog closed by OK before that leaves the till store as it
+    // is.
+    ListStruct* TillCopy() const;
     ListStruct* AreaCopy() const { return areas_.get(); }
     ListStruct* PriceLevelScheduleCopy() const { return plcs_.get(); }
     ListStruct* KeypadScheduleCopy() const { return kpcs_.get(); }
@@ -215,7 +218,8 @@ private:
 
     localdb::LocalData* data_ = nullptr;
     tillstore::RecordStores* stores_ = nullptr;
-    std::unique_ptr<ListStruct> tills_, areas_, plcs_, kpcs_;
+    mutable std::unique_ptr<ListStruct> tills_;
+    std::unique_ptr<ListStruct> areas_, plcs_, kpcs_;
     uint8_t plWarning_ = 0;
     bool loading_ = false;
     QByteArray cellText_;

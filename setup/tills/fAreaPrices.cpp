@@ -307,11 +307,11 @@ void TfrmArea::wireSchedules() {
     };
     ggMTList->OnFlagUpdate = [this](uint32_t, void*, int) {
         uint8_t* p = CurrentArea();
-        if (!p || !tills_) return false;
+        if (!p || !TillCopy()) return false;
         const uint16_t n = area(p).number();
         int32_t cursor;
-        tills_->First(cursor);
-        while (uint8_t* t = tills_->Next(cursor)) {
+        TillCopy()->First(cursor);
+        while (uint8_t* t = TillCopy()->Next(cursor)) {
             const TillStruct till(platform::ByteView(t, TillStruct::Size));
             if (till.tillId() == 0) break;
             if (till.areaNumber() != n) continue;

@@ -19,6 +19,7 @@
 #include "setup/tills/fArea.h"
 #include "tillstore/attacheddata.h"
 #include "tillstore/liststruct.h"
+#include "tillstore/recordstores.h"
 #include "tillstore/receipttext.h"
 #include "tillstore/systemsettings.h"
 #include "tillstore/tillrecords.h"
@@ -202,15 +203,18 @@ void TfrmArea::ShowArea(uint8_t* record) {
     components::FreeListItemObjects(cbxMasterTill);
     cbxMasterTill->clear();
     tillstore::AddComboBoxItem(cbxMasterTill, QStringLiteral(" <None>"), 0);
-    if (tills_) {
+    // The tills' names as the copy has them, or as the live store does
+    // while no edit has made the copy (this dialog changes no name).
+    const ListStruct* tills = tills_ ? tills_.get() : stores_ ? &stores_->tills() : nullptr;
+    if (tills) {
         // The items as the combo box makes them (the text, the attachment as
         // user data), put in at once: a site of a thousand tills refills
         // this list at every location shown.
         auto* model = qobject_cast<QStandardItemModel*>(cbxMasterTill->model());
         QList<QStandardItem*> items;
         int32_t cursor;
-        tills_->First(cursor);
-        while (uint8_t* p = tills_->Next(cursor)) {
+        tills->First(cursor);
+        while (uint8_t* p = tills->Next(cursor)) {
             const TillStruct t(platform::ByteView(p, TillStruct::Size));
             if (t.tillId() == 0) break;
             switch (t.deviceType()) {

@@ -90,6 +90,11 @@ void SetComboWizard(ComboWizard wizard) { comboWizard() = std::move(wizard); }
 
 TfrmPLU* TfrmPLU::Instance() { return instance().data(); }
 
+ListStruct* TfrmPLU::TillCopy() const {
+    if (!tills_ && stores_) tills_ = components::WorkingTillCopy(stores_->tills());
+    return tills_.get();
+}
+
 void TfrmPLU::fullReset(const TillStruct& t) const {
     for (int k : {kLevy, kButtons, kClerk, kMembers, kCategory, kPLU, kKeypad, kResetPLUs}) t.setUpdate(k, 1);
     for (size_t list : {TillStruct::PendingPLUs, TillStruct::PendingMembers, TillStruct::PendingClerks})
@@ -104,10 +109,10 @@ TfrmPLU::TfrmPLU(QWidget* owner, localdb::LocalData* data)
     Tag = 519;
     instance() = this;
 
-    // The working copies, before any grid loads: the till copy with nothing
-    // pending, so that every flag it carries at OK is one this dialog set.
+    // The working copies, before any grid loads. The till copy (with nothing
+    // pending, so that every flag it carries at OK is one this dialog set)
+    // is made by the first edit that flags a till.
     if (stores_) {
-        tills_ = components::WorkingTillCopy(stores_->tills());
         plus_ = components::WorkingCopy(stores_->store(tillstore::StoreKind::PLU));
         cats_ = components::WorkingCopy(stores_->store(tillstore::StoreKind::Category));
     }
@@ -381,8 +386,8 @@ void TfrmPLU::wirePLUList() {
 
 bool TfrmPLU::ggPLUListFlagUpdate(uint32_t key, void* item, int value) {
     if (item) prod(static_cast<uint8_t*>(item)).setChanged(1);
-    if (!tills_) return true;
-    forEachTill(*tills_, [&](const TillStruct& t) {
+    if (!TillCopy()) return true;
+    forEachTill(*TillCopy(), [&](const TillStruct& t) {
         if (t.deviceType() == 15 || t.deviceType() == 9) t.setUpdate(kKeypad, 1);
         t.setUpdate(kPLU, 1);
         tillstore::AddToPLUPendingList(t, uint16_t(key));
@@ -570,7 +575,7 @@ void TfrmPLU::btnUpgradeClick() {
     if (!rules_) rules_ = components::WorkingCopy(stores_->store(tillstore::StoreKind::Rule));
     ggPLUList->CommitChanges();
     ggCatList->CommitChanges();
-    if (!comboWizard()(this, *plus_, *cats_, *tills_, *rules_, *upsizes_)) return;
+    if (!comboWizard()(this, *plus_, *cats_, *TillCopy(), *rules_, *upsizes_)) return;
     // The reload clears the changed flags; what was edited before or made by
     // the wizard keeps its flag, so OK writes it to the tables.
     auto changed = [](ListStruct& store, auto flag) {
@@ -602,7 +607,7 @@ void TfrmPLU::cmbOKClick() {
 }
 
 bool TfrmPLU::Save() {
-    if (!stores_ || !tills_ || !plus_ || !cats_) return false;
+    if (!stores_ || !plus_ || !cats_) return false;
     // 1. every grid's edits into its records
     for (TOvcCustomTable1* g : {ggPLVs, ggPLUList, ggCatList, ggGrpList, ggPLUFamily, ggFamily.get(), ggIngredients.get()})
         if (g) g->CommitChanges();
@@ -636,7 +641,7 @@ bool TfrmPLU::Save() {
         tillstore::SystemSettingsStruct block = live;
         block.setGroupAutoInsert(ins);
         block.setGroupAutoSort(sort);
-        forEachTill(*tills_, [](const TillStruct& t) { t.setUpdate(kCategory, 1); });
+        forEachTill(*TillCopy(), [](const TillStruct& t) { t.setUpdate(kCategory, 1); });
         commit.writeSettings(block);
     }
 
@@ -654,7 +659,7 @@ bool TfrmPLU::Save() {
             if (reset || r.number() == 0) continue;
             if (uint8_t* was = livePLUs.FindRecord(r.number()); was && prod(was).number() == r.number())
                 if (CountBarcodes(r.Barcode()) < CountBarcodes(prod(was).Barcode())) {
-                    tillstore::ResetPLUFlags(*tills_);
+                    tillstore::ResetPLUFlags(*TillCopy());
                     reset = true;
                 }
         }
@@ -683,7 +688,11 @@ bool TfrmPLU::Save() {
         for (int f : *changedFamilies) updates::DropFamilyPLUList(f);
     });
     // 12 to 14. the copies become the live stores, their files rewritten
-    commit.makeTillsLive(stores_->slot(tillstore::StoreKind::Till), tills_);
+    // The family and link writes flag the tills they concern as they run:
+    // the copy they flag is made before the commit takes its stores. (No
+    // till copy otherwise: no edit flagged a till, and the till store stays.)
+    if (q && (linksLoaded_ || families_)) TillCopy();
+    if (tills_) commit.makeTillsLive(stores_->slot(tillstore::StoreKind::Till), tills_);
     commit.makeLive(stores_->slot(tillstore::StoreKind::PLU), plus_);
     commit.makeLive(stores_->slot(tillstore::StoreKind::Category), cats_);
     commit.makeLive(stores_->slot(tillstore::StoreKind::Group), groups_);

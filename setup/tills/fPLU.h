@@ -157,7 +157,10 @@ public:
     QPushButton* btnUpgrade = nullptr;
 
     // ---- working state (read by tests and the other pages)
-    ListStruct* TillCopy() const { return tills_.get(); }
+    // The till copy, made at the first call (the first edit that flags a
+    // till): a dialog closed by OK before that leaves the till store as it
+    // is.
+    ListStruct* TillCopy() const;
     ListStruct* PLUCopy() const { return plus_.get(); }
     ListStruct* CategoryCopy() const { return cats_.get(); }
     ListStruct* FamilyStore() const { return families_.get(); }
@@ -298,7 +301,8 @@ private:
     localdb::LocalData* data_ = nullptr;
     tillstore::RecordStores* stores_ = nullptr;
 
-    std::unique_ptr<ListStruct> tills_, plus_, cats_, rules_, upsizes_, groups_;
+    mutable std::unique_ptr<ListStruct> tills_;
+    std::unique_ptr<ListStruct> plus_, cats_, rules_, upsizes_, groups_;
     uint8_t autoInsert_ = 0, autoSort_ = 0;
     bool corporate_ = false;
 

@@ -239,10 +239,10 @@ void TfrmPLU::wireCategoryList() {
 
 bool TfrmPLU::ggCatListFlagUpdate(uint32_t, void* item, int value) {
     if (item) cat(static_cast<uint8_t*>(item)).setChanged(1);
-    if (!tills_) return true;
+    if (!TillCopy()) return true;
     int32_t cursor;
-    tills_->First(cursor);
-    while (uint8_t* p = tills_->Next(cursor)) {
+    TillCopy()->First(cursor);
+    while (uint8_t* p = TillCopy()->Next(cursor)) {
         const TillStruct t(platform::ByteView(p, TillStruct::Size));
         if (t.tillId() == 0) break;
         if (t.deviceType() == 253) {
@@ -486,10 +486,10 @@ void TfrmPLU::wireModifiers() {
 }
 
 void TfrmPLU::flagModifierEdit() {
-    if (!tills_) return;
+    if (!TillCopy()) return;
     int32_t cursor;
-    tills_->First(cursor);
-    while (uint8_t* p = tills_->Next(cursor)) {
+    TillCopy()->First(cursor);
+    while (uint8_t* p = TillCopy()->Next(cursor)) {
         const TillStruct t(platform::ByteView(p, TillStruct::Size));
         if (t.tillId() == 0) break;
         t.setUpdate(kKeypad, 1);

@@ -402,7 +402,7 @@ bool TfrmPLU::saveLinks(std::vector<int>& changedFamilies) {
                                   {QStringLiteral("delete from tblPLUFamily"),
                                    QStringLiteral("where PLUID = :plu and FamilyID = :family")},
                                   key);
-            tillstore::SetTerminalsAreaPLUFlags(true, uint16_t(l->FamilyID), uint16_t(l->PLUID), *tills_);
+            tillstore::SetTerminalsAreaPLUFlags(true, uint16_t(l->FamilyID), uint16_t(l->PLUID), *TillCopy());
         } else if (l->state() == 1) {
             if (found)
                 components::ExecBound(q,
@@ -414,7 +414,7 @@ bool TfrmPLU::saveLinks(std::vector<int>& changedFamilies) {
                                       {QStringLiteral("insert into tblPLUFamily (FamilyID, PLUID)"),
                                        QStringLiteral("values (:family, :plu)")},
                                       key);
-            tillstore::SetTerminalsAreaPLUFlags(false, uint16_t(l->FamilyID), uint16_t(l->PLUID), *tills_);
+            tillstore::SetTerminalsAreaPLUFlags(false, uint16_t(l->FamilyID), uint16_t(l->PLUID), *TillCopy());
         }
     }
     return true;
@@ -434,7 +434,7 @@ bool TfrmPLU::saveFamilies(std::vector<int>& changedFamilies) {
         if (found && f.ID() == 0) {
             components::ExecBound(q, {QStringLiteral("delete from tblStockFamily where ID = :id")},
                                   {{QStringLiteral("id"), n}});
-            tillstore::SetTerminalsAreaPLUFlags(true, uint16_t(n), 0, *tills_);
+            tillstore::SetTerminalsAreaPLUFlags(true, uint16_t(n), 0, *TillCopy());
             changedFamilies.push_back(n);
         } else if (found) {
             components::ExecBound(q, {QStringLiteral("update tblStockFamily set ID = :id, Name = :name where ID = :id")},
