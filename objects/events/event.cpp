@@ -32,6 +32,11 @@ platform::Hook<TEventStockReconcileFn>& EventStockReconcile() {
     return hook;
 }
 
+platform::Hook<TEventAdvanceOrdersCompleteFn>& EventAdvanceOrdersComplete() {
+    static platform::Hook<TEventAdvanceOrdersCompleteFn> hook("objects.eventAdvanceOrdersComplete");
+    return hook;
+}
+
 qint32 EventStateAsInteger(TEventState state) { return qint32(state); }
 
 QString EventStateAsString(TEventState state) {

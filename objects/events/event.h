@@ -64,6 +64,12 @@ class TEvent;
 using TEventStockReconcileFn = void(TEvent& event, qint32 departmentID);
 platform::Hook<TEventStockReconcileFn>& EventStockReconcile();
 
+// Completes the pending advance-day suite orders of an event at its start
+// (filled by the suite orders' install step); false when an order could not
+// be saved. Empty: the start sets the event's flag only.
+using TEventAdvanceOrdersCompleteFn = bool(const TEvent& event);
+platform::Hook<TEventAdvanceOrdersCompleteFn>& EventAdvanceOrdersComplete();
+
 // Reads the list (or the row) from the database again, whatever was read
 // before.
 void ReloadFromDB(TBASEObjectManager& list);
@@ -199,6 +205,10 @@ public:
     void PerformEventStart_WriteTagStartBalance();
     void PerformEventStart_ADO();
     void PerformEventStart_TillOnline();
+    // Not a step of the start: saves again every clock record of a clerk
+    // clocked on and not off, so that each re-attaches its clerk's tag to
+    // the event open at its location. Answers the count saved.
+    int PerformEventStart_WriteTags();
     void PerformEventStop_WriteTax();
     void PerformEventStop_WriteTags();
     void PerformEventStop_TillOnline();

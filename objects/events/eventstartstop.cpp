@@ -18,6 +18,7 @@
 #include "objects/events/eventlocationstock.h"
 #include "objects/events/eventtransfers.h"
 #include "framework/common/prompter.h"
+#include "objects/venue/clerkclock.h"
 #include "objects/venue/location.h"
 #include "objects/venue/systemoption.h"
 #include "objects/venue/tag.h"
@@ -218,6 +219,9 @@ void TEvent::PerformEventStart_ADO() {
     if (SystemOptionValueByID(109) != QLatin1String("Y"))
         return;
     must([&] { return DB_SetSuiteADOClosed(true); }, QStringLiteral("Error completing event ADOs"));
+    // The event's pending advance-day suite orders become complete.
+    if (auto& complete = EventAdvanceOrdersComplete())
+        must([&] { return complete(*this); }, QStringLiteral("Error completing event ADOs"));
 }
 
 void TEvent::PerformEventStart_TillOnline() {
@@ -269,6 +273,25 @@ bool TEvent::PerformEventStart(const TProgress& progress) {
         ReloadFromDB(*History);
     }
     return done;
+}
+
+int TEvent::PerformEventStart_WriteTags() {
+    venue::TmgrClerkClock clocks;
+    clocks.LoadFromReferenceFlag = false;
+    clocks.DB->DirectorCode = DB->DirectorCode;
+    clocks.Filter.OpenOnly = true;
+    ReloadFromDB(clocks);
+    int saved = 0;
+    for (int i = 0; i < clocks.GetCount(); ++i) {
+        venue::TClerkClock* c = clocks.GetItem(i);
+        if (!c->IsActive())
+            continue;
+        c->SetChanged();
+        c->Save();
+        if (!c->DB->IsSaveErr())
+            ++saved;
+    }
+    return saved;
 }
 
 // ---- stop --------------------------------------------------------------------

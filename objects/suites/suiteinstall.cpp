@@ -1,5 +1,6 @@
 #include "objects/suites/suiteinstall.h"
 
+#include "objects/events/event.h"
 #include "objects/suites/categorylinks.h"
 #include "objects/suites/customerinstall.h"
 #include "objects/suites/eventattribute.h"
@@ -56,6 +57,8 @@ void InstallSuitesIntoProgram() {
     InstallSuiteKinds();
     // An event's subject load rebuilds its forecast lines from its type.
     InstallEventStockForecasting();
+    // An event's start completes its pending advance-day orders.
+    objects::EventAdvanceOrdersComplete() = CompleteEventAdvanceDayOrders;
 }
 
 } // namespace objects::suites

@@ -6,10 +6,18 @@
 // and before the set-up step or the program runs. RemoveSuiteKinds frees
 // the references (tests).
 
+namespace objects {
+class TEvent;
+}
+
 namespace objects::suites {
 
 void InstallSuiteKinds();
 void RemoveSuiteKinds();
 void InstallSuitesIntoProgram();
+// The event's pending advance-day orders made complete and saved; false
+// when one could not be saved (what an event's start runs, through the
+// hook InstallSuitesIntoProgram fills).
+bool CompleteEventAdvanceDayOrders(const objects::TEvent& event);
 
 } // namespace objects::suites

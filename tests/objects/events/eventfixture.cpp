@@ -16,6 +16,7 @@ void EventTest::TearDown() {
     StockTest::TearDown();
     EventEmailTrigger() = nullptr;
     EventStockReconcile() = nullptr;
+    EventAdvanceOrdersComplete() = nullptr;
     RemoveEventObjects();
 }
 

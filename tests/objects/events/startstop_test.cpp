@@ -2,6 +2,7 @@
 // the one transaction of each, and what stays untouched.
 #include <gtest/gtest.h>
 
+#include "framework/db/director.h"
 #include "framework/db/procedures.h"
 #include "objects/events/eventinstall.h"
 #include "objects/venue/systemoption.h"
@@ -34,6 +35,12 @@ protected:
             return {};
         });
     }
+    // Stores the system option (its row made first).
+    void option(qint32 id, const QString& value) {
+        Exec(QStringLiteral("insert into tblSystemOption (ID, Value, Description) values (%1, '', 'Option %1')").arg(id));
+        ASSERT_TRUE(SetSystemOptionValueByID(id, value));
+        ASSERT_EQ(SystemOptionValueByID(id), value);
+    }
     QStringList calls;
 };
 
@@ -61,7 +68,9 @@ TEST_P(StartStop, StartRunsItsStepsInOrderAndOpensOneRun) {
     for (const char* p : {"sp_tblEventLocationTillStock_StoreTax", "sp_tblEventLocationStock_StartQtyPostAutoAll",
                           "sp_tblEventLocationStock_UnitPriceSet", "sp_tblTableStates_Update", "sp_tblEventTillOnline_Generate"})
         record(p);
-    SetSystemOptionValueByID(109, QStringLiteral("y"));
+    option(109, QStringLiteral("y"));
+    int ordersCompleted = 0;
+    EventAdvanceOrdersComplete() = [&](const TEvent&) { return ++ordersCompleted > 0; };
     QStringList progress;
     ASSERT_TRUE(e->PerformEventStart([&](const QString& m) { progress << m; }));
     const QString id = QString::number(e->ID);
@@ -76,10 +85,37 @@ TEST_P(StartStop, StartRunsItsStepsInOrderAndOpensOneRun) {
     EXPECT_EQ(Number(QStringLiteral("select count(*) from tblEventHistory where EventID = %1").arg(e->ID)), 1);
     // Option 109 other than "Y" leaves the suite orders alone.
     EXPECT_EQ(Text(QStringLiteral("select COALESCE(SuiteADOClosed, 'N') from tblEvent where ID = %1").arg(e->ID)), QStringLiteral("N"));
+    EXPECT_EQ(ordersCompleted, 0);
     // Started again with its run open: still one run.
     auto again = reload(e->ID);
     ASSERT_TRUE(again->PerformEventStart());
     EXPECT_EQ(Number(QStringLiteral("select count(*) from tblEventHistory where EventID = %1").arg(e->ID)), 1);
+}
+
+// Option 109 exactly "Y": the start marks the event's advance-day orders
+// closed and completes them; orders that cannot be saved fail the start,
+// which then writes nothing.
+TEST_P(StartStop, WithOption109TheStartCompletesTheAdvanceDayOrdersInItsTransaction) {
+    const qint32 bar = location(101, QStringLiteral("Bar"));
+    auto e = event(6, QStringLiteral("Suites day"), esPending, {bar});
+    option(109, QStringLiteral("Y"));
+    bool refuse = true;
+    QList<qint32> asked;
+    EventAdvanceOrdersComplete() = [&](const TEvent& ev) {
+        asked << ev.ID;
+        return !refuse;
+    };
+    EXPECT_FALSE(e->PerformEventStart());
+    EXPECT_TRUE(e->IsStatePending());
+    EXPECT_EQ(Text(QStringLiteral("select COALESCE(SuiteADOClosed, 'N') from tblEvent where ID = %1").arg(e->ID)), QStringLiteral("N"));
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblEventHistory")), 0);
+    EXPECT_TRUE(handler().boxes.join('\n').contains(QStringLiteral("Error completing event ADOs")));
+    refuse = false;
+    ASSERT_TRUE(e->PerformEventStart());
+    EXPECT_EQ(asked, (QList<qint32>{e->ID, e->ID}));
+    EXPECT_EQ(Text(QStringLiteral("select COALESCE(SuiteADOClosed, 'N') from tblEvent where ID = %1").arg(e->ID)), QStringLiteral("Y"));
+    EXPECT_EQ(Number(QStringLiteral("select ProgressStateID from tblEvent where ID = %1").arg(e->ID)), 1);
+    EventAdvanceOrdersComplete() = nullptr;
 }
 
 TEST_P(StartStop, AFailedStartWritesNothingAndLeavesTheEventPending) {
@@ -143,6 +179,25 @@ TEST_P(StartStop, StopPostsTheStandsEndsTheRunAndKeepsTagsWhileAnotherEventIsOpe
     // The last open event's stop takes the clerk tags.
     ASSERT_TRUE(other->PerformEventStop());
     EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTag")), 0);
+}
+
+// Clerks clocked on at a stand of the open event get their tag for it
+// again; a clerk who clocked off does not.
+TEST_P(StartStop, WritingTheTagsSavesTheClocksOfClerksStillOn) {
+    const qint32 bar = location(101, QStringLiteral("Bar"));
+    auto e = event(9, QStringLiteral("Open"), esProgress, {bar});
+    Exec(QStringLiteral("insert into tblClerk (ID, LogicalID, ClerkTypeID) values (31, 31, 0), (32, 32, 0)"));
+    ASSERT_TRUE(global()
+                    ->Run(QStringLiteral("insert into tblClerkClock (ID, ClerkID, LocationID, ClockOn, ClockOff) values "
+                                         "(1, 31, ?, ?, NULL), (2, 32, ?, ?, ?)"),
+                          {SqlInt(bar), SqlDate(46000.5), SqlInt(bar), SqlDate(46000.5), SqlDate(46000.6)})
+                    ->IsSuccessful());
+    EXPECT_EQ(e->PerformEventStart_WriteTags(), 1);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTag where ClerkID = 31 and EventID = %1").arg(e->ID)), 1);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTag where ClerkID = 32")), 0);
+    // Again: the clerk keeps one tag.
+    EXPECT_EQ(e->PerformEventStart_WriteTags(), 1);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTag where ClerkID = 31")), 1);
 }
 
 TEST_P(StartStop, AvailabilityAnswersWhatItsSearchFound) {
