@@ -282,8 +282,11 @@ LocationList LoadLocations(bool deleted) {
 std::pair<std::vector<TSiteRow>, LocationList> LoadSiteRowsAndRecycleBin() {
     std::pair<std::vector<TSiteRow>, LocationList> out;
     std::set<qint32> deleted;
-    auto q = run(QStringLiteral("select ID, LogicalID, Description, CopiedLogicalID, LastSaleDate, IsDeleted, IsTransit "
-                                "from tblLocation order by ID"));
+    // A flag stored as the plain 'N' comes back as null, which the driver
+    // hands over without making a text; any other spelling comes back as
+    // stored and is judged as a row's flag is.
+    auto q = run(QStringLiteral("select ID, LogicalID, Description, CopiedLogicalID, LastSaleDate, "
+                                "nullif(IsDeleted, 'N'), nullif(IsTransit, 'N') from tblLocation order by ID"));
     for (q->First(); !q->GetEOF(); q->Next()) {
         if (TVenueRow::IsFlagText(q->Field(6).AsString()))
             continue;

@@ -78,6 +78,28 @@ TEST_P(Sites, TemplatesHoldTheirSitesAndASiteOfADeletedTemplateIsNotShown) {
     EXPECT_EQ(text(QString("select IsDeleted from tblLocation where ID = %1").arg(orphan)), "Y");
 }
 
+// The tree and the bin judge the deleted and transit flags as a location's
+// flag does, whatever spelling the row holds.
+TEST_P(Sites, FlagsInAnySpellingSortSitesIntoTheTreeTheBinOrNeither) {
+    struct Case {
+        qint32 logical;
+        const char *name, *deleted, *transit;
+    };
+    const Case cases[] = {
+        {1010, "Del y", "'y'", "null"}, {1011, "Del T", "'T'", "'N'"},  {1012, "Del 1", "'1'", "'n'"},
+        {1013, "Live n", "'n'", "null"}, {1014, "Live null", "null", "null"}, {1015, "Transit Y", "'N'", "'Y'"},
+        {1016, "Transit t", "null", "'t'"}, {1017, "Live 0", "'0'", "'0'"}, {1018, "Del t", "'t'", "'0'"},
+    };
+    for (const Case& c : cases) {
+        const qint32 id = location(c.logical, c.name, 2);
+        Raw(QString("update tblLocation set IsDeleted = %1, IsTransit = %2 where ID = %3").arg(c.deleted, c.transit).arg(id));
+    }
+    TddSiteDevExTab tab;
+    tab.ExecuteReloadData();
+    EXPECT_EQ(rows(tab), QStringList({"Bar: 5=Bar North 6=Bar South", "Cafe: 7=Cafe East 13=Live n 14=Live null 17=Live 0"}));
+    EXPECT_EQ(bin(tab), QStringList({"Gone", "Orphan", "Del y", "Del T", "Del 1", "Del t"}));
+}
+
 TEST_P(Sites, DroppingATemplateOnAnotherMovesItsSitesWithTheirDefaultGroups) {
     const qint32 barGroup = locationType(1, "Bar (system)", bar);
     const qint32 cafeGroup = locationType(2, "Cafe (system)", cafe);
