@@ -224,6 +224,32 @@ QString parameterValue(const QString& parameters, const QString& key) {
 }
 } // namespace
 
+std::unique_ptr<QSqlQuery> RunGuardedWrite(QSqlDatabase& db, const TSqlDialect& dialect, const QString& connection,
+                                           const QString& text, const TSqlValues& values) {
+    if (!PreparableWrite(text))
+        return nullptr;
+    const QString before = StatementGuardBefore(connection);
+    if (!before.isEmpty()) {
+        try {
+            ExecStatement(db, dialect, before, {});
+        } catch (const TDbException&) {
+            StatementGuardGone(connection);
+            throw;
+        }
+    }
+    try {
+        return runGuardedWrite(db, dialect, connection, text, values);
+    } catch (const TDbException&) {
+        try {
+            ExecStatement(db, dialect, StatementGuardRollback(connection), {});
+        } catch (const TDbException&) {
+            // A lost connection has taken the transaction with it.
+            StatementGuardGone(connection);
+        }
+        throw;
+    }
+}
+
 // Connections of one director, by thread. Threads that end close theirs.
 struct TDatabaseDirector::Shared {
     std::mutex lock;
@@ -630,10 +656,8 @@ void TQtDatabaseDirector::attempt(TBASEQuery& query) {
     const TSqlDialect& dialect = Dialect();
     if (const TProcedureCall* call = query.Procedure()) {
         TProcContext context(db, dialect, *this);
+        // The procedure leaves the statement savepoint as its work left it.
         query.AttachRows(RunProcedure(context, *call), &dialect);
-        // What the procedure wrote lies above the statement savepoint.
-        if (dialect.Backend() == TBackend::PostgreSQL)
-            StatementGuardSpent(db.connectionName());
     } else {
         const QString text = query.Text();
         if (text.contains(QLatin1Char(';')) && HoldsSeveralStatements(text))

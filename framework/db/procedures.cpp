@@ -26,8 +26,10 @@ namespace {
 // How a body runs: in a transaction of its own (a savepoint inside a
 // caller's), as it stands (the maintenance bodies, which the engines run
 // only outside a transaction), or as a read (one select, no transaction
-// of its own; a savepoint inside a caller's transaction on PostgreSQL).
-enum class TRunStyle { Transaction, Bare, Read };
+// of its own; a savepoint inside a caller's transaction on PostgreSQL), or
+// as a write (one statement, no transaction or savepoint of its own; under
+// the statement savepoint inside a caller's transaction on PostgreSQL).
+enum class TRunStyle { Transaction, Bare, Read, Write };
 struct Entry {
     TProcBody body;
     TRunStyle style = TRunStyle::Transaction;
@@ -444,7 +446,19 @@ TRows TProcContext::Select(const QString& sql, const TSqlValues& values) {
     return rows;
 }
 
+namespace {
+// The context whose body runs as one guarded write on this thread (a write
+// procedure inside a caller's transaction on PostgreSQL).
+thread_local const TProcContext* guardedWriteContext = nullptr;
+} // namespace
+
 int TProcContext::Exec(const QString& sql, const TSqlValues& values) {
+    if (guardedWriteContext == this) {
+        if (std::unique_ptr<QSqlQuery> q = RunGuardedWrite(db_, dialect_, db_.connectionName(), sql, values))
+            return q->numRowsAffected();
+        // Not a write of rows: it runs past the savepoint and spends it.
+        StatementGuardSpent(db_.connectionName());
+    }
     TProcStatement s(db_, dialect_, director_, sql, values, false);
     return s.rowsAffected();
 }
@@ -460,6 +474,8 @@ void RegisterProcedure(const QString& name, TProcBody body) { registerEntry(name
 
 void RegisterReadProcedure(const QString& name, TProcBody body) { registerEntry(name, std::move(body), TRunStyle::Read); }
 
+void RegisterWriteProcedure(const QString& name, TProcBody body) { registerEntry(name, std::move(body), TRunStyle::Write); }
+
 bool ProcedureProvided(const QString& name) {
     std::shared_lock g(registryLock());
     return registry().count(name.toLower()) > 0;
@@ -474,11 +490,29 @@ TRows RunProcedure(TProcContext& context, const TProcedureCall& call) {
             fail(QStringLiteral("procedure %1 is not provided").arg(call.name));
         entry = it->second;
     }
-    if (entry.style == TRunStyle::Bare)
-        return entry.body(context, call.args);
-    // Inside a caller's transaction the body is a savepoint of it.
     const QString connection = context.Db().connectionName();
+    const bool postgres = context.Dialect().Backend() == TBackend::PostgreSQL;
+    if (entry.style == TRunStyle::Bare) {
+        TRows rows = entry.body(context, call.args);
+        // What its statements wrote lies above the statement savepoint.
+        if (postgres)
+            StatementGuardSpent(connection);
+        return rows;
+    }
+    // Inside a caller's transaction the body is a savepoint of it.
     const bool nested = openTransactions().contains(connection);
+    if (entry.style == TRunStyle::Write) {
+        // One statement is whole by itself; on PostgreSQL inside a
+        // transaction it runs under the statement savepoint and leaves it fresh.
+        if (!nested || !postgres)
+            return entry.body(context, call.args);
+        struct Guarded {
+            const TProcContext* before;
+            explicit Guarded(const TProcContext* c) : before(guardedWriteContext) { guardedWriteContext = c; }
+            ~Guarded() { guardedWriteContext = before; }
+        } guarded(&context);
+        return entry.body(context, call.args);
+    }
     // A read's one select is whole by itself, and on the caller's connection
     // it sees what the caller's transaction wrote. Only PostgreSQL needs the
     // savepoint there: a failed select would end the caller's transaction.
@@ -489,9 +523,16 @@ TRows RunProcedure(TProcContext& context, const TProcedureCall& call) {
                         : context.Dialect().BeginStatement());
     try {
         TRows rows = entry.body(context, call.args);
-        context.Exec(nested ? QStringLiteral("RELEASE SAVEPOINT corvix_proc") : QStringLiteral("COMMIT"));
-        // A statement savepoint the body's statements set went with it.
+        // A statement savepoint the body's statements set went with it; on
+        // PostgreSQL the next one is set with the release, so the next write
+        // finds it fresh without a round trip of its own.
         StatementGuardGone(connection);
+        if (nested && postgres) {
+            context.Exec(QStringLiteral("RELEASE SAVEPOINT corvix_proc; SAVEPOINT ") + kStatementSavepoint);
+            StatementGuardSet(connection);
+        } else {
+            context.Exec(nested ? QStringLiteral("RELEASE SAVEPOINT corvix_proc") : QStringLiteral("COMMIT"));
+        }
         return rows;
     } catch (...) {
         StatementGuardGone(connection);

@@ -122,6 +122,12 @@ void RegisterProcedure(const QString& name, TProcBody body);
 // what that transaction wrote; there, on PostgreSQL, it is a savepoint of
 // it, so a failed select leaves the caller's transaction usable.
 void RegisterReadProcedure(const QString& name, TProcBody body);
+// A body that runs one write statement (or none): the statement is whole by
+// itself, so it runs without a transaction or savepoint of its own (saving
+// their round trips); inside a caller's transaction on PostgreSQL it runs as
+// the director's writes do, under the statement savepoint, which it renews
+// in its own round trip, so a failed write leaves the transaction usable.
+void RegisterWriteProcedure(const QString& name, TProcBody body);
 
 // One transaction on this thread's connection of a director: everything run
 // on that connection while it lives (statements and procedures, which then

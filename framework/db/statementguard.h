@@ -9,16 +9,26 @@
 // the next write finds it fresh. A transaction sets its first one with its
 // BEGIN, a commit or rollback lets it go with everything else, and a
 // rolled-back write leaves it fresh for its next try. Work that runs past
-// the director (a procedure's statements) spends it, and the next write then
-// sets a fresh one first. Only the top savepoint of a connection is ever the
+// the director (a bare procedure's statements) spends it, and the next write
+// then sets a fresh one first; a procedure sets a fresh one with the release
+// of its own savepoint, and a write procedure's one statement renews it as
+// a write does. Only the top savepoint of a connection is ever the
 // statement's: any other savepoint set on the connection lets it go first.
 //
 // Internal to the database layer (the director and the transaction code);
 // kept per thread and per connection name, as the open transactions are.
 
+#include <memory>
 #include <QString>
 
+#include "framework/db/sqlvalue.h"
+
+class QSqlDatabase;
+class QSqlQuery;
+
 namespace framework::db {
+
+class TSqlDialect;
 
 inline const QString kStatementSavepoint = QStringLiteral("corvix_stmt");
 
@@ -42,5 +52,13 @@ QString StatementGuardBeforeOther(const QString& connection);
 // Marks a savepoint set together with a transaction's BEGIN (or a nested
 // transaction's savepoint) as fresh.
 void StatementGuardSet(const QString& connection);
+
+// Runs a write inside the transaction as the director runs its own: under a
+// fresh savepoint (set first when spent), prepared on the server, the
+// savepoint renewed in the write's round trip. A failed write rolls back to
+// the savepoint and throws TDbException. Null, with nothing run, for a
+// statement the server does not prepare (not a write of rows).
+std::unique_ptr<QSqlQuery> RunGuardedWrite(QSqlDatabase& db, const TSqlDialect& dialect, const QString& connection,
+                                           const QString& text, const TSqlValues& values);
 
 } // namespace framework::db

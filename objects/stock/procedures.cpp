@@ -69,19 +69,19 @@ void RegisterStockProcedures() {
         }
         return none();
     });
-    RegisterProcedure(QStringLiteral("sp_tblStock_AvgAdj"), [](TProcContext& c, const TSqlValues& a) {
+    // The average over what is on hand (none when below zero) and what comes
+    // in, worked out by the engine in the row's one update: onHand * average
+    // + quantity * unitCost over onHand + quantity, or the unit cost when
+    // that total is not above zero. The product of the quantity and the unit
+    // cost is bound as this side worked it out.
+    RegisterWriteProcedure(QStringLiteral("sp_tblStock_AvgAdj"), [](TProcContext& c, const TSqlValues& a) {
         const qint64 id = intArg(a, 0);
         const double quantity = floatArg(a, 1), unitCost = floatArg(a, 2);
-        const TRows rows = c.Select(QStringLiteral("select COALESCE(TotalQuantityOnHand, 0) as QOH, "
-                                                   "COALESCE(BaseUnitAverageCost, 0) as AVGCOST from tblStock where ID = ?"),
-                                    {SqlInt(id)});
-        if (rows.rows.isEmpty())
-            return none();
-        const double onHand = std::max(0.0, rows.rows.front().value(0).toDouble());
-        const double average = rows.rows.front().value(1).toDouble();
-        const double total = onHand + quantity;
-        const double next = total > 0 ? (onHand * average + quantity * unitCost) / total : unitCost;
-        c.Exec(QStringLiteral("update tblStock set BaseUnitAverageCost = ? where ID = ?"), {SqlFloat(next), SqlInt(id)});
+        static const QString update = QStringLiteral("update tblStock set BaseUnitAverageCost = CASE WHEN %1 + ? > 0 THEN "
+                                                     "(%1 * COALESCE(BaseUnitAverageCost, 0) + ?) / (%1 + ?) ELSE ? END where ID = ?")
+                                          .arg(QStringLiteral("(CASE WHEN COALESCE(TotalQuantityOnHand, 0) > 0 "
+                                                              "THEN COALESCE(TotalQuantityOnHand, 0) ELSE 0 END)"));
+        c.Exec(update, {SqlFloat(quantity), SqlFloat(quantity * unitCost), SqlFloat(quantity), SqlFloat(unitCost), SqlInt(id)});
         return none();
     });
 }

@@ -264,6 +264,70 @@ TEST_P(DirectorTest, ReadProceduresRunWithoutATransactionOfTheirOwn) {
     }
 }
 
+// A write procedure runs its one statement without a transaction of its
+// own. Inside a caller's transaction a failed one takes back only itself,
+// as does a failed write right after a procedure of several statements, and
+// everything else commits (or rolls back) together.
+TEST_P(DirectorTest, WriteProceduresAndTheWritesAfterAProcedureTakeBackOnlyThemselves) {
+    bool inside = true;
+    RegisterWriteProcedure(QStringLiteral("sp_DirectorTest_WriteOne"), [&](TProcContext& c, const TSqlValues& args) {
+        inside = insideTransaction(c);
+        c.Exec(QStringLiteral("insert into tblSample ( ID, Name ) values ( ?, 'w' )"), args);
+        return TRows{};
+    });
+    RegisterProcedure(QStringLiteral("sp_DirectorTest_WriteTwo"), [](TProcContext& c, const TSqlValues& args) {
+        c.Exec(QStringLiteral("insert into tblSample ( ID, Name ) values ( ?, 'p' )"), args);
+        c.Exec(QStringLiteral("insert into tblSample ( ID, Name ) values ( ?, 'p' )"), {SqlInt(args[0].value.toInt() + 1)});
+        return TRows{};
+    });
+    const auto call = [&](const char* name, int id) {
+        auto q = db_->CreateQuery();
+        q->SetProcedure(TProcedureCall{QString::fromLatin1(name), {SqlInt(id)}, QStringLiteral("exec write")});
+        return db_->ExecuteQuery(q.get());
+    };
+    const auto put = [&](int id) {
+        return db_->Run(QStringLiteral("insert into tblSample ( ID, Name ) values ( ?, 'x' )"), {SqlInt(id)})->Status;
+    };
+    const auto stored = [&] {
+        QStringList ids;
+        for (int id = 1; id <= 12; ++id)
+            if (Raw(QStringLiteral("select count(*) from tblSample where ID = %1").arg(id)).toInt() == 1)
+                ids << QString::number(id);
+        return ids.join(QLatin1Char(','));
+    };
+
+    EXPECT_TRUE(call("sp_DirectorTest_WriteOne", 12));
+    EXPECT_FALSE(inside);
+    EXPECT_FALSE(call("sp_DirectorTest_WriteOne", 12));
+    EXPECT_EQ(stored(), QStringLiteral("12"));
+
+    for (const bool commit : {true, false}) {
+        SCOPED_TRACE(commit ? "committed" : "rolled back");
+        ASSERT_TRUE(db_->Run(QStringLiteral("delete from tblSample"))->IsSuccessful());
+        {
+            TDbTransaction tx(*db_);
+            EXPECT_EQ(put(1), TQueryState::qsSuccessExecute);
+            EXPECT_TRUE(call("sp_DirectorTest_WriteOne", 2));
+            EXPECT_TRUE(inside);
+            EXPECT_FALSE(call("sp_DirectorTest_WriteOne", 1));
+            EXPECT_FALSE(call("sp_DirectorTest_WriteOne", 2));
+            EXPECT_TRUE(call("sp_DirectorTest_WriteOne", 3));
+            EXPECT_TRUE(call("sp_DirectorTest_WriteTwo", 4));
+            EXPECT_EQ(put(5), TQueryState::qsErrorUniqueID);
+            EXPECT_FALSE(call("sp_DirectorTest_WriteOne", 4));
+            EXPECT_TRUE(call("sp_DirectorTest_WriteTwo", 6));
+            EXPECT_FALSE(call("sp_DirectorTest_WriteTwo", 7));
+            EXPECT_TRUE(call("sp_DirectorTest_WriteOne", 8));
+            EXPECT_TRUE(call("sp_DirectorTest_WriteTwo", 9));
+            EXPECT_EQ(put(10), TQueryState::qsErrorUniqueID);
+            EXPECT_EQ(put(11), TQueryState::qsSuccessExecute);
+            if (commit)
+                tx.Commit();
+        }
+        EXPECT_EQ(stored(), commit ? QStringLiteral("1,2,3,4,5,6,7,8,9,10,11") : QString());
+    }
+}
+
 // One transaction with more shapes of write than a connection keeps
 // prepared: every write runs once, a failed one (also the one that finds the
 // kept statements full) takes back only itself, and the server never holds
