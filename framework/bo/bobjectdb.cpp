@@ -291,8 +291,15 @@ void TBASEObjectDB::GetUpdateSQLFromFields(TSQLStrings& lines) {
     const QString table = TableName();
     const TSqlValue id = SqlInt(OwnerObject() ? OwnerObject()->ID : 0);
     if (const QStringList* kept = keptLines(TShapeKind::Update, dialect.Backend(), table, columns.Lines, values.Lines)) {
-        lines.Lines << *kept;
-        lines.Values.insert(lines.Values.end(), values.Values.begin(), values.Values.end());
+        // An empty statement shares the kept lines, so it keeps their text
+        // and select check too; the values are this statement's alone.
+        if (lines.Lines.isEmpty())
+            lines.Lines = *kept;
+        else
+            lines.Lines << *kept;
+        lines.Values.reserve(lines.Values.size() + values.Values.size() + 1);
+        lines.Values.insert(lines.Values.end(), std::make_move_iterator(values.Values.begin()),
+                            std::make_move_iterator(values.Values.end()));
         lines.Values.push_back(id);
         if (values.IsRefused())
             lines.Refuse(values.Refusal());

@@ -106,7 +106,9 @@ void TBASEQuery::shape() const {
         selectLine_ = lastShape.selectLine;
         return;
     }
-    text_ = sql_.join(QLatin1Char('\n'));
+    // One line is its own text: it shares the line's storage, which a
+    // statement written as one literal keeps from one run to the next.
+    text_ = sql_.size() == 1 ? sql_.front() : sql_.join(QLatin1Char('\n'));
     selectLine_ = 0;
     for (const QString& line : sql_) {
         qsizetype b = 0, e = line.size();
