@@ -49,6 +49,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 #include <QString>
 
@@ -87,6 +88,10 @@ public:
     void Log(const QString& text) const;
     void Show(const QString& text) const;
 };
+
+// Opens this thread's connection of the manager's director when it has
+// none yet (a failure is left for the load to meet and report).
+void OpenThreadConnection(TBASEObjectManager& manager);
 
 class TBaseStakkum {
 public:
@@ -147,10 +152,14 @@ public:
 
     // Under the load lock: a dirty check is forced first when the reload
     // mark is set; then the stak's manager loads (holding the stak's lock).
-    // Raises what the load raises.
+    // Raises what the load raises. The thread's connection opens before the
+    // lock: a thread's first load would otherwise hold every other thread's
+    // load for as long as it takes to connect.
     void LoadStak(Stak* stak) {
         if (!stak)
             return;
+        if constexpr (std::is_base_of_v<TBASEObjectManager, TMgr>)
+            OpenThreadConnection(stak->Manager);
         std::lock_guard<std::mutex> load(loadLock_);
         std::lock_guard<std::mutex> own(stak->StakLock);
         if (ReloadMark.load()) {
