@@ -130,6 +130,34 @@ TEST_P(PriceLevelTest, TheSetIsCompletedAtAMillionAndTaxIsTakenOutOfIncludedPric
     EXPECT_EQ(s.PriceIncTax(3), 0);
 }
 
+// Completing the set only fills the list for editing: like any list it is
+// written once a price in it is set. The first save after that stores the
+// whole completed set (the placeholder prices with it), the level set to 0
+// aside; a save of an untouched completion writes no row.
+TEST_P(PriceLevelTest, ACompletedSetIsStoredByTheFirstSaveAfterAPriceIsSet) {
+    const QStringList placeholders = {"1=100000000", "2=100000000", "3=100000000", "5=100000000", "6=100000000",
+                                      "7=100000000", "8=100000000", "9=100000000", "10=100000000"};
+    TStock untouched;
+    untouched.Code = QStringLiteral("CP1");
+    untouched.GetPriceLevels().CompletePriceLevelSet();
+    untouched.Save();
+    ASSERT_TRUE(untouched.DB->IsLoaded());
+    EXPECT_TRUE(rows(untouched.ID).isEmpty());
+
+    TStock set;
+    set.Code = QStringLiteral("CP2");
+    set.GetPriceLevels().CompletePriceLevelSet();
+    set.SetPriceByPriceLevelID(4, 0);
+    set.SetPriceByPriceLevelID(2, 3.5);
+    set.Save();
+    ASSERT_TRUE(set.DB->IsLoaded());
+    QStringList expected = placeholders;
+    expected[1] = QStringLiteral("2=350");
+    EXPECT_EQ(rows(set.ID), expected) << "the first save";
+    EXPECT_EQ(fresh(set.ID)->GetPriceListAsString(),
+              QStringLiteral("1000000.00,3.50,1000000.00,0.00,1000000.00,1000000.00,1000000.00,1000000.00,1000000.00,1000000.00"));
+}
+
 TEST_P(PriceLevelTest, TheQuantityViewReadsEveryRowAndWritesOnlyThePLU) {
     storeItem(QStringLiteral("Q1"), 1234);
     storeItem(QStringLiteral("Q2"), 77);
