@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <iterator>
+#include <string_view>
 
 #include "framework/app/appmgr.h"
 #include "framework/common/commonconvert.h"
@@ -652,6 +653,15 @@ constexpr const char* kLoadedColumns[] = {
 };
 constexpr int kLoadedColumnCount = int(std::size(kLoadedColumns));
 
+// The place of a column in kLoadedColumns, worked out when compiled (a name
+// not in the list does not compile).
+consteval int loaded(std::string_view column) {
+    for (int k = 0; k < kLoadedColumnCount; ++k)
+        if (column == kLoadedColumns[k])
+            return k;
+    throw "not a loaded column";
+}
+
 // Where each loaded column sits in a result (-1: not selected). A manager
 // load reads every row of one result: the places are found by name once for
 // each shape of result a thread reads, not once a row and column.
@@ -660,25 +670,16 @@ struct TStockColumnPlaces {
     std::array<int, kLoadedColumnCount + kStockPriceLevels> at{};
 };
 
-// The place of a loaded column; `hint` is where the search starts and is
-// left after the column found, as the load reads the columns in order.
-int placeOf(const std::array<int, kLoadedColumnCount + kStockPriceLevels>& at, const char* column, int& hint) {
-    for (int n = 0; n < kLoadedColumnCount; ++n) {
-        const int k = (hint + n) % kLoadedColumnCount;
-        if (std::strcmp(kLoadedColumns[k], column) == 0) {
-            hint = k + 1;
-            return at[size_t(k)];
-        }
-    }
-    return -1;
-}
-
 const TStockColumnPlaces& columnPlaces(const TBASEQuery& query) {
     thread_local TStockColumnPlaces places;
     const int n = query.FieldCount();
     bool same = places.names.size() == n;
-    for (int i = 0; same && i < n; ++i)
-        same = places.names[i] == query.FieldName(i);
+    // The kept names hold their texts: a name of the same storage is the
+    // same name, and the rows of one result all answer the same storage.
+    for (int i = 0; same && i < n; ++i) {
+        const QString name = query.FieldName(i);
+        same = name.constData() == places.names[i].constData() || name == places.names[i];
+    }
     if (same)
         return places;
     places.names.clear();
@@ -696,6 +697,44 @@ const TStockColumnPlaces& columnPlaces(const TBASEQuery& query) {
         places.at[size_t(kLoadedColumnCount + i - 1)] = find(priceColumn(i));
     return places;
 }
+
+// A column's value as TFieldValue reads it, the kinds the drivers answer for
+// numbers taken straight from the value; any other goes through the field.
+qint32 readInteger(const TFieldValue& f) {
+    const QVariant v = f.Value();
+    switch (v.typeId()) {
+    case QMetaType::Int: return v.isNull() ? 0 : *static_cast<const int*>(v.constData());
+    case QMetaType::LongLong: return v.isNull() ? 0 : qint32(*static_cast<const qlonglong*>(v.constData()));
+    default: return f.AsInteger();
+    }
+}
+
+double readFloat(const TFieldValue& f) {
+    const QVariant v = f.Value();
+    switch (v.typeId()) {
+    case QMetaType::Double: return v.isNull() ? 0 : *static_cast<const double*>(v.constData());
+    case QMetaType::Int: return v.isNull() ? 0 : double(*static_cast<const int*>(v.constData()));
+    case QMetaType::LongLong: return v.isNull() ? 0 : double(*static_cast<const qlonglong*>(v.constData()));
+    default: return f.AsFloat();
+    }
+}
+
+// True when the text begins with 1, T, Y, t or y. A text starting with a
+// plain character starts with it whatever the engine's reading of the text.
+bool readBoolean(const TFieldValue& f) {
+    const QVariant v = f.Value();
+    if (v.typeId() == QMetaType::QString) {
+        if (v.isNull())
+            return false;
+        const QString& s = *static_cast<const QString*>(v.constData());
+        if (s.isEmpty())
+            return false;
+        const char16_t c = s.front().unicode();
+        if (c < 0x80)
+            return c == u'1' || c == u'T' || c == u'Y' || c == u't' || c == u'y';
+    }
+    return f.AsBoolean();
+}
 } // namespace
 
 void TStockDB::LoadObject(TBASEQuery& query) {
@@ -703,75 +742,77 @@ void TStockDB::LoadObject(TBASEQuery& query) {
     auto* s = static_cast<TStock*>(OwnerObject());
     // A copy: nothing read below may change the places under this row.
     const auto places = columnPlaces(query).at;
-    int hint = 0;
     // A column the result lacks is looked for by name, which raises as
     // before; one it has is read by its place.
-    auto f = [&](const char* n) {
-        const int at = placeOf(places, n, hint);
-        return at >= 0 ? query.Field(at) : FieldByLatin1Name(query, n);
-    };
-    auto has = [&](const char* n) {
-        int from = hint;
-        return placeOf(places, n, from) >= 0;
-    };
-    s->Code = f("Code").AsString();
-    s->ShortDescription = f("ShortDescription").AsString();
-    s->Description = f("Description").AsString();
-    s->PLU = s->LoadedPLU = f("PLU").AsInteger();
-    s->Barcodes.SetAsString(f("Barcode").AsString());
-    s->CategoryID = s->LoadedCategoryID = f("CategoryID").AsInteger();
-    s->StockType = ReturnCharAsStockType(f("StockType").AsString());
-    s->DefaultSupplierID = f("DefaultSupplierID").AsInteger();
-    s->DS_SupplierID = f("DS_SupplierID").AsInteger();
-    s->DS_SupplierCode = f("DS_SupplierCode").AsString();
-    s->DS_SupplyUnitCost = f("DS_SupplyUnitCost").AsFloat();
-    s->DS_SupplyUnitID = f("DS_SupplyUnitID").AsInteger();
-    s->DS_SupplyUnitType = f("DS_SupplyUnitType").AsString();
-    s->DS_SupplyUnitBaseQty = f("DS_SupplyUnitBaseQty").AsFloat();
-    s->DS_SupplyUnitTransferQty = f("DS_SupplyUnitTransferQty").AsFloat();
-    s->DS_OrderUnitQty = f("DS_OrderUnitQty").AsFloat();
-    s->BaseUnitID = f("BaseUnitID").AsInteger();
-    s->TransferUnitID = f("TransferUnitID").AsInteger();
-    s->StockUnitID = f("StockUnitID").AsInteger();
-    s->TransferUnitBaseQty = f("TransferUnitBaseQty").AsFloat();
-    s->StockUnitBaseQty = f("StockUnitBaseQty").AsFloat();
-    s->SellingUnitType.SetAsChar(f("SellingUnitType").AsString());
-    if (has("BaseUnitAverageCost"))
-        s->BaseUnitAverageCost = f("BaseUnitAverageCost").AsFloat();
-    s->BaseUnitCurrentCost = f("BaseUnitCurrentCost").AsFloat();
-    s->Saleable = f("Saleable").AsBoolean();
-    s->StringPLU = f("StringPLU").AsBoolean();
-    s->OpenPrice = f("OpenPrice").AsBoolean();
-    s->Base = f("Base").AsBoolean();
-    s->ChargeableItemID = f("ChargeableItemID").AsInteger();
-    s->ChargeableParentID = f("ChargeableParentID").AsInteger();
-    s->ChargeableRecipeID = f("ChargeableRecipeID").AsInteger();
-    s->ReorderLevel = f("ReorderLevel").AsFloat();
-    if (has("TotalQuantityOnHand")) {
-        s->TotalQuantityOnHand = f("TotalQuantityOnHand").AsFloat();
-        s->TotalQuantityOnOrder = f("TotalQuantityOnOrder").AsFloat();
+    auto f = [&](int k) { return places[size_t(k)] >= 0 ? query.Field(places[size_t(k)]) : FieldByLatin1Name(query, kLoadedColumns[k]); };
+    auto has = [&](int k) { return places[size_t(k)] >= 0; };
+    auto text = [&](int k) { return f(k).AsString(); };
+    auto integer = [&](int k) { return readInteger(f(k)); };
+    auto real = [&](int k) { return readFloat(f(k)); };
+    auto flag = [&](int k) { return readBoolean(f(k)); };
+    s->Code = text(loaded("Code"));
+    s->ShortDescription = text(loaded("ShortDescription"));
+    s->Description = text(loaded("Description"));
+    s->PLU = s->LoadedPLU = integer(loaded("PLU"));
+    s->Barcodes.SetAsString(text(loaded("Barcode")));
+    s->CategoryID = s->LoadedCategoryID = integer(loaded("CategoryID"));
+    s->StockType = ReturnCharAsStockType(text(loaded("StockType")));
+    s->DefaultSupplierID = integer(loaded("DefaultSupplierID"));
+    s->DS_SupplierID = integer(loaded("DS_SupplierID"));
+    s->DS_SupplierCode = text(loaded("DS_SupplierCode"));
+    s->DS_SupplyUnitCost = real(loaded("DS_SupplyUnitCost"));
+    s->DS_SupplyUnitID = integer(loaded("DS_SupplyUnitID"));
+    s->DS_SupplyUnitType = text(loaded("DS_SupplyUnitType"));
+    s->DS_SupplyUnitBaseQty = real(loaded("DS_SupplyUnitBaseQty"));
+    s->DS_SupplyUnitTransferQty = real(loaded("DS_SupplyUnitTransferQty"));
+    s->DS_OrderUnitQty = real(loaded("DS_OrderUnitQty"));
+    s->BaseUnitID = integer(loaded("BaseUnitID"));
+    s->TransferUnitID = integer(loaded("TransferUnitID"));
+    s->StockUnitID = integer(loaded("StockUnitID"));
+    s->TransferUnitBaseQty = real(loaded("TransferUnitBaseQty"));
+    s->StockUnitBaseQty = real(loaded("StockUnitBaseQty"));
+    s->SellingUnitType.SetAsChar(text(loaded("SellingUnitType")));
+    if (has(loaded("BaseUnitAverageCost")))
+        s->BaseUnitAverageCost = real(loaded("BaseUnitAverageCost"));
+    s->BaseUnitCurrentCost = real(loaded("BaseUnitCurrentCost"));
+    s->Saleable = flag(loaded("Saleable"));
+    s->StringPLU = flag(loaded("StringPLU"));
+    s->OpenPrice = flag(loaded("OpenPrice"));
+    s->Base = flag(loaded("Base"));
+    s->ChargeableItemID = integer(loaded("ChargeableItemID"));
+    s->ChargeableParentID = integer(loaded("ChargeableParentID"));
+    s->ChargeableRecipeID = integer(loaded("ChargeableRecipeID"));
+    s->ReorderLevel = real(loaded("ReorderLevel"));
+    if (has(loaded("TotalQuantityOnHand"))) {
+        s->TotalQuantityOnHand = real(loaded("TotalQuantityOnHand"));
+        s->TotalQuantityOnOrder = real(loaded("TotalQuantityOnOrder"));
     }
-    s->CriticalFactor = f("CriticalFactor").AsFloat();
-    s->Notes = f("Notes").AsString().split(framework::kLineMark);
-    if (!s->Notes.isEmpty() && s->Notes.last().isEmpty())
-        s->Notes.removeLast();
-    s->SaleableGLCodeID = f("SaleableGLCodeID").AsInteger();
-    s->SuppliedGLCodeID = f("SuppliedGLCodeID").AsInteger();
-    s->CouponGrossValue = f("CouponGrossValue").AsFloat();
-    s->CouponNetValue = f("CouponNetValue").AsFloat();
-    s->IsDeleted = f("IsDeleted").AsBoolean();
-    s->SupplierTaxExempt = f("SupplierTaxExempt").AsBoolean();
-    const QString input = f("DataInputUnitType").AsString();
+    s->CriticalFactor = real(loaded("CriticalFactor"));
+    // No notes: no list to split.
+    if (const QString notes = text(loaded("Notes")); notes.isEmpty()) {
+        s->Notes.clear();
+    } else {
+        s->Notes = notes.split(framework::kLineMark);
+        if (!s->Notes.isEmpty() && s->Notes.last().isEmpty())
+            s->Notes.removeLast();
+    }
+    s->SaleableGLCodeID = integer(loaded("SaleableGLCodeID"));
+    s->SuppliedGLCodeID = integer(loaded("SuppliedGLCodeID"));
+    s->CouponGrossValue = real(loaded("CouponGrossValue"));
+    s->CouponNetValue = real(loaded("CouponNetValue"));
+    s->IsDeleted = flag(loaded("IsDeleted"));
+    s->SupplierTaxExempt = flag(loaded("SupplierTaxExempt"));
+    const QString input = text(loaded("DataInputUnitType"));
     if (input.isEmpty() || input.compare(QLatin1String("D"), Qt::CaseInsensitive) == 0)
         s->DataInputUnitType.Value = suBase;
     else
         s->DataInputUnitType.SetAsChar(input);
-    s->GraphicPath = f("GraphicPath").AsString();
-    s->ExcludedSuiteServiceCharge = f("ExcludedSuiteServiceCharge").AsBoolean();
+    s->GraphicPath = text(loaded("GraphicPath"));
+    s->ExcludedSuiteServiceCharge = flag(loaded("ExcludedSuiteServiceCharge"));
     if (!corporate()) {
         for (int i = 1; i <= kStockPriceLevels; ++i)
             if (const int at = places[size_t(kLoadedColumnCount + i - 1)]; at >= 0)
-                s->Prices[i - 1] = query.Field(at).AsFloat();
+                s->Prices[i - 1] = readFloat(query.Field(at));
             else
                 s->Prices[i - 1] = 0;
     } else {
