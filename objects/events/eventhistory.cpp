@@ -1,5 +1,6 @@
 #include "objects/events/eventhistory.h"
 #include "objects/events/eventvalues.h"
+#include "objects/venue/venuequery.h"
 
 #include "framework/db/schema.h"
 #include "objects/events/event.h"
@@ -153,7 +154,7 @@ void TDepositDB::SetObjectStrings(TSQLStrings& lines) {
     lines.Clear();
     lines.AddValue(SqlInt(d->EventID));
     lines.AddValue(SqlText(d->Description));
-    lines.AddValue(SqlFloat2(d->Deposit));
+    lines.AddValue(venue::SqlAmount(d->Deposit));
     lines.AddValue(SqlDate(d->Created));
     RefuseImpossibleValues(lines, TableName());
 }

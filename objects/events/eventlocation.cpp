@@ -317,9 +317,9 @@ void TEventLocationDB::SetObjectStrings(TSQLStrings& lines) {
     lines.Clear();
     lines.AddValue(SqlInt(s->GetEventID()));
     lines.AddValue(SqlInt(s->LocationID));
-    lines.AddValue(SqlFloat2(s->CashCount));
-    lines.AddValue(SqlFloat2(s->CreditCount));
-    lines.AddValue(SqlFloat2(s->ClerkCount));
+    lines.AddValue(venue::SqlAmount(s->CashCount));
+    lines.AddValue(venue::SqlAmount(s->CreditCount));
+    lines.AddValue(venue::SqlAmount(s->ClerkCount));
     lines.AddValue(SqlText(s->CalculationType.GetAsChar()));
     lines.AddValue(SqlText(s->GetStatusAsChar()));
     lines.AddValue(SqlText(s->UnitType));

@@ -228,7 +228,7 @@ void TEventTillClerkMediaDB::SetObjectStrings(TSQLStrings& lines) {
     keyValues(lines, o->Key);
     lines.AddValue(SqlInt(o->MediaID));
     lines.AddValue(SqlInt(o->Qty));
-    lines.AddValue(SqlFloat2(o->Amount));
+    lines.AddValue(venue::SqlAmount(o->Amount));
     lines.AddValue(SqlDate(o->FirstSale));
     lines.AddValue(SqlDate(o->LastSale));
     RefuseImpossibleValues(lines, TableName());
@@ -364,7 +364,7 @@ void TEventTillMediaDB::SetObjectStrings(TSQLStrings& lines) {
     lines.AddValue(SqlInt(o->LocationID));
     lines.AddValue(SqlInt(o->TillID));
     lines.AddValue(SqlInt(o->CashMediaID));
-    lines.AddValue(SqlFloat2(o->Quantity));
+    lines.AddValue(venue::SqlAmount(o->Quantity));
     RefuseImpossibleValues(lines, TableName());
 }
 
@@ -455,7 +455,7 @@ void TFloatMediaDB::SetObjectStrings(TSQLStrings& lines) {
     lines.Clear();
     lines.AddValue(SqlInt(o->Float ? o->Float->ID : 0));
     lines.AddValue(SqlInt(o->CashMediaID));
-    lines.AddValue(SqlFloat2(o->LooseQuantity));
+    lines.AddValue(venue::SqlAmount(o->LooseQuantity));
     RefuseImpossibleValues(lines, TableName());
 }
 
@@ -600,7 +600,7 @@ void TFloatDB::SetObjectStrings(TSQLStrings& lines) {
     lines.AddValue(SqlInt(o->EventID));
     lines.AddValue(SqlInt(o->TillID));
     lines.AddValue(SqlInt(o->LocationID));
-    lines.AddValue(SqlFloat2(o->CashFloat));
+    lines.AddValue(venue::SqlAmount(o->CashFloat));
     lines.AddValue(SqlDate(o->Created));
     RefuseImpossibleValues(lines, TableName());
 }

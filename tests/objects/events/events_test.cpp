@@ -8,6 +8,7 @@
 
 #include "framework/db/director.h"
 #include "objects/events/companydetails.h"
+#include "objects/events/eventhistory.h"
 #include "objects/venue/systemoption.h"
 #include "tests/objects/events/eventfixture.h"
 
@@ -198,6 +199,64 @@ TEST_P(EventObjects, NoNumberAndImpossibleDatesAreRefusedBeforeTheServer) {
     EXPECT_TRUE(line.DB->IsSaveErr());
     EXPECT_EQ(Number(QStringLiteral("select count(*) from tblEventLocationStock")), 0);
     EXPECT_TRUE(handler().boxes.join('\n').contains(QStringLiteral("no number or date"))) << handler().boxes.join('\n').toStdString();
+}
+
+// An event's runs: the open one, the first finished one, the one covering
+// a time (its end does not); deposits kept per event, amounts as stored.
+TEST_P(EventObjects, RunsAnswerTheOpenFinishedAndCoveringRunAndDepositsFilterByEventAndID) {
+    auto e = event(1, QStringLiteral("Twice opened"), esProgress);
+    run(e->ID, kMidnight, kMidnight + 0.25);
+    run(e->ID, kMidnight + 1, kMidnight + 1.25);
+    run(e->ID, kMidnight + 2, 0);
+    e->ActivateSubjects_SkipReconcile(true);
+    TmgrEventHistory& runs = *e->History;
+    ASSERT_EQ(runs.GetCount(), 3);
+    ASSERT_NE(runs.ObjectByStart(), nullptr);
+    EXPECT_DOUBLE_EQ(runs.ObjectByStart()->StartTime, kMidnight + 2);
+    ASSERT_NE(runs.ObjectByStop(), nullptr);
+    EXPECT_DOUBLE_EQ(runs.ObjectByStop()->StartTime, kMidnight);
+    EXPECT_EQ(runs.ObjectByTime(kMidnight + 1), nullptr);  // a start at the time is not before it
+    ASSERT_NE(runs.ObjectByTime(kMidnight + 1.1), nullptr);
+    EXPECT_DOUBLE_EQ(runs.ObjectByTime(kMidnight + 1.1)->StartTime, kMidnight + 1);
+    EXPECT_EQ(runs.ObjectByTime(kMidnight + 1.25), nullptr);  // nor is an end at it
+    EXPECT_NE(runs.ObjectByTime(kMidnight + 400), nullptr);   // the open run
+
+    auto other = event(2, QStringLiteral("Other"), esPending);
+    QList<qint32> ids;
+    for (auto [eventID, amount] : {std::pair{e->ID, 12.346}, {e->ID, 20.0}, {other->ID, 5.0}}) {
+        TDeposit d;
+        d.EventID = eventID;
+        d.Description = QStringLiteral("Deposit");
+        d.Deposit = amount;
+        d.Created = kMidnight;
+        d.Save();
+        ASSERT_FALSE(d.DB->IsSaveErr());
+        ids << d.ID;
+    }
+    EXPECT_DOUBLE_EQ(Raw(QStringLiteral("select Deposit from tblEventDeposit where ID = %1").arg(ids[0])).toDouble(), 12.35);
+    EXPECT_DOUBLE_EQ(Raw(QStringLiteral("select Deposit from tblEventDeposit where ID = %1").arg(ids[1])).toDouble(), 20);
+    struct Case {
+        const char* name;
+        qint32 eventID;
+        QString idList;
+        qsizetype count;
+    } cases[] = {
+        {"the event, an empty list", e->ID, QString(), 2},
+        {"every event", 0, QString(), 3},
+        {"a list with an item that is no number", 0, QStringLiteral("x,%1").arg(ids[2]), 1},
+        {"list and event that do not meet", e->ID, QString::number(ids[2]), 0},
+    };
+    for (const Case& c : cases)
+        for (bool fromDatabase : {false, true}) {
+            if (fromDatabase && c.idList.contains(QLatin1Char('x')))
+                continue;  // the database clause refuses a list that is not numbers
+            TmgrDeposit list;
+            list.EventID = c.eventID;
+            list.IDList = c.idList;
+            list.LoadFromReferenceFlag = !fromDatabase;
+            list.Load();
+            EXPECT_EQ(list.GetCount(), c.count) << c.name << (fromDatabase ? " (database)" : " (reference)");
+        }
 }
 
 TEST_P(EventObjects, MidnightOfStartDateFromFailsInMemoryButPassesTheDatabaseClause) {

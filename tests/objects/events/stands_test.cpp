@@ -51,6 +51,12 @@ TEST_P(Stands, ANewStandWritesItsCountsWithTwoDecimalsAndLoadsUnknownCodesAsDefa
     e->ActivateSubjects_SkipReconcile(true);
     EXPECT_EQ(e->Locations->GetItem(0)->CalculationType.Value, elcNormal);
     EXPECT_EQ(e->Locations->GetItem(0)->Status, elOpen);
+    // The counts are stored as their two-decimal columns hold them.
+    TEventLocation* again = e->Locations->GetItem(0);
+    again->CashCount = 10.006;
+    again->SetChanged();
+    again->Save();
+    EXPECT_DOUBLE_EQ(Raw(QStringLiteral("select CashCount from tblEventLocation where ID = %1").arg(again->ID)).toDouble(), 10.01);
 }
 
 TEST_P(Stands, TheOpeningCountAndPreEventTransfersFollowTheCalculationType) {

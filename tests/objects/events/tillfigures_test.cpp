@@ -176,7 +176,7 @@ TEST_P(TillFigures, TheStandIsReconciledFromItsSheetTheCashRoomTheTillsAndTheFlo
     f.EventID = e->ID;
     f.TillID = 40;
     f.LocationID = bar;
-    f.CashFloat = 25;
+    f.CashFloat = 25.004;  // stored as 25.00
     f.Save();
 
     e->ActivateSubjects_SkipReconcile(true);
