@@ -305,13 +305,24 @@ void TPurchaseDeliveryItem::Save() {
     }
 }
 
+namespace {
+const QStringList& deliveryItemColumns() {
+    static const QStringList columns{
+        QStringLiteral("PurchaseDeliveryID"), QStringLiteral("PurchaseDeliveryState"), QStringLiteral("StockID"),
+        QStringLiteral("BaseUnitPrice"), QStringLiteral("BaseUnitQuantity"), QStringLiteral("SupplyUnitPrice"),
+        QStringLiteral("SupplyUnitQuantity"), QStringLiteral("TotalPrice"), QStringLiteral("BaseUnitQuantityRejected"),
+        QStringLiteral("SupplyUnitQuantityRejected"), QStringLiteral("RejectReason"), QStringLiteral("PurchaseOrderItemID"),
+        QStringLiteral("TaxPayable"), QStringLiteral("UnitType"), QStringLiteral("EventQuantityPosted"),
+        QStringLiteral("AverageQuantityPosted")};
+    return columns;
+}
+} // namespace
+
+// Lines are saved one by one: the column list and the value markers are
+// shared lists, not built anew for every line.
 void TPurchaseDeliveryItemDB::SetFieldStrings(TSQLStrings& lines) {
     lines.Clear();
-    for (const char* c : {"PurchaseDeliveryID", "PurchaseDeliveryState", "StockID", "BaseUnitPrice", "BaseUnitQuantity",
-                          "SupplyUnitPrice", "SupplyUnitQuantity", "TotalPrice", "BaseUnitQuantityRejected",
-                          "SupplyUnitQuantityRejected", "RejectReason", "PurchaseOrderItemID", "TaxPayable", "UnitType",
-                          "EventQuantityPosted", "AverageQuantityPosted"})
-        lines.Add(QLatin1String(c));
+    lines.Lines = deliveryItemColumns();
 }
 
 void TPurchaseDeliveryItemDB::SetObjectStrings(TSQLStrings& lines) {
@@ -319,23 +330,27 @@ void TPurchaseDeliveryItemDB::SetObjectStrings(TSQLStrings& lines) {
     const TStock& s = *i->Quantity.Stock;
     i->ResyncRejectedStockItem();
     const double b = s.DS_SupplyUnitBaseQty;
+    static const QStringList marks(deliveryItemColumns().size(), QStringLiteral("?"));
     lines.Clear();
-    lines.AddValue(SqlInt(i->Delivery ? i->Delivery->ID : 0));
-    lines.AddValue(SqlText(i->Delivery ? i->Delivery->DeliveryState.GetAsChar() : QString()));
-    lines.AddValue(SqlInt(s.ID));
-    lines.AddValue(SqlFloat(Round10(i->Quantity.AltPrice)));
-    lines.AddValue(SqlFloat(Round10(i->Quantity.Amount)));
-    lines.AddValue(SqlFloat(Round10(i->Quantity.AltPrice * b)));
-    lines.AddValue(SqlFloat(Round10(Divide(i->Quantity.Amount, b))));
-    lines.AddValue(SqlFloat(Round10(i->CalculatedTotalPrice())));
-    lines.AddValue(SqlFloat(Round10(i->QuantityRejected.Amount)));
-    lines.AddValue(SqlFloat(Round10(Divide(i->QuantityRejected.Amount, b))));
-    lines.AddValue(SqlText(i->RejectReason));
-    lines.AddValue(SqlInt(i->PurchaseOrderItemID));
-    lines.AddValue(SqlFloat2(Finite(i->TaxPayable)));
-    lines.AddValue(SqlText(i->UnitType.GetAsChar()));
-    lines.AddValue(SqlFloat(i->EventQuantityPosted));
-    lines.AddValue(SqlFloat(i->AverageQuantityPosted));
+    lines.Lines = marks;
+    lines.Values.reserve(size_t(marks.size()));
+    auto put = [&](TSqlValue v) { lines.Values.push_back(std::move(v)); };
+    put(SqlInt(i->Delivery ? i->Delivery->ID : 0));
+    put(SqlText(i->Delivery ? i->Delivery->DeliveryState.GetAsChar() : QString()));
+    put(SqlInt(s.ID));
+    put(SqlFloat(Round10(i->Quantity.AltPrice)));
+    put(SqlFloat(Round10(i->Quantity.Amount)));
+    put(SqlFloat(Round10(i->Quantity.AltPrice * b)));
+    put(SqlFloat(Round10(Divide(i->Quantity.Amount, b))));
+    put(SqlFloat(Round10(i->CalculatedTotalPrice())));
+    put(SqlFloat(Round10(i->QuantityRejected.Amount)));
+    put(SqlFloat(Round10(Divide(i->QuantityRejected.Amount, b))));
+    put(SqlText(i->RejectReason));
+    put(SqlInt(i->PurchaseOrderItemID));
+    put(SqlFloat2(Finite(i->TaxPayable)));
+    put(SqlText(i->UnitType.GetAsChar()));
+    put(SqlFloat(i->EventQuantityPosted));
+    put(SqlFloat(i->AverageQuantityPosted));
 }
 
 void TPurchaseDeliveryItemDB::LoadObject(TBASEQuery& query) {

@@ -127,33 +127,48 @@ void TStockTakeLocationItem::BlankEnteredValues() {
         CountPurchaseUnitQuantityPosted = false;
 }
 
+namespace {
+const QStringList& stockTakeItemColumns() {
+    static const QStringList columns{
+        QStringLiteral("StockTakeLocationID"), QStringLiteral("StockID"), QStringLiteral("BaseUnitQuantity"),
+        QStringLiteral("BaseUnitAverageCost"), QStringLiteral("BaseUnitPurchaseCost"), QStringLiteral("CountBaseUnitQuantity"),
+        QStringLiteral("CountBaseUnitQuantityPosted"), QStringLiteral("CountTransferUnitQuantity"),
+        QStringLiteral("CountTransferUnitQuantityPosted"), QStringLiteral("CountStockUnitQuantity"),
+        QStringLiteral("CountStockUnitQuantityPosted"), QStringLiteral("CountPurchaseUnitQuantity"),
+        QStringLiteral("CountPurchaseUnitQuantityPosted"), QStringLiteral("CountTotalBaseUnitQuantity")};
+    return columns;
+}
+} // namespace
+
+// A line is saved one at a time as it is counted: its column list and its
+// value markers are shared lists, not built anew for every save.
 void TStockTakeLocationItemDB::SetFieldStrings(TSQLStrings& lines) {
     lines.Clear();
-    for (const char* c : {"StockTakeLocationID", "StockID", "BaseUnitQuantity", "BaseUnitAverageCost", "BaseUnitPurchaseCost",
-                          "CountBaseUnitQuantity", "CountBaseUnitQuantityPosted", "CountTransferUnitQuantity",
-                          "CountTransferUnitQuantityPosted", "CountStockUnitQuantity", "CountStockUnitQuantityPosted",
-                          "CountPurchaseUnitQuantity", "CountPurchaseUnitQuantityPosted", "CountTotalBaseUnitQuantity"})
-        lines.Add(QLatin1String(c));
+    lines.Lines = stockTakeItemColumns();
 }
 
 void TStockTakeLocationItemDB::SetObjectStrings(TSQLStrings& lines) {
     auto* i = static_cast<TStockTakeLocationItem*>(OwnerObject());
     i->CountTotalBaseUnitQuantity = Round10(i->TotalCountAsBaseUnit());
+    static const QStringList marks(stockTakeItemColumns().size(), QStringLiteral("?"));
     lines.Clear();
-    lines.AddValue(SqlInt(i->StockTakeLocation ? i->StockTakeLocation->ID : 0));
-    lines.AddValue(SqlInt(i->Quantity.Stock->ID));
-    lines.AddValue(SqlFloat(Round10(Finite(i->Quantity.Amount))));
-    lines.AddValue(SqlFloat(Round10(Finite(i->BaseUnitAverageCost))));
-    lines.AddValue(SqlFloat(Round10(Finite(i->BaseUnitPurchaseCost))));
-    lines.AddValue(SqlFloat(Round10(Finite(i->CountBaseUnitQuantity))));
-    lines.AddValue(SqlBool(i->CountBaseUnitQuantityPosted));
-    lines.AddValue(SqlFloat(Round10(Finite(i->CountTransferUnitQuantity))));
-    lines.AddValue(SqlBool(i->CountTransferUnitQuantityPosted));
-    lines.AddValue(SqlFloat(Round10(Finite(i->CountStockUnitQuantity))));
-    lines.AddValue(SqlBool(i->CountStockUnitQuantityPosted));
-    lines.AddValue(SqlFloat(Round10(Finite(i->CountPurchaseUnitQuantity))));
-    lines.AddValue(SqlBool(i->CountPurchaseUnitQuantityPosted));
-    lines.AddValue(SqlFloat(i->CountTotalBaseUnitQuantity));
+    lines.Lines = marks;
+    lines.Values.reserve(size_t(marks.size()));
+    auto put = [&](TSqlValue v) { lines.Values.push_back(std::move(v)); };
+    put(SqlInt(i->StockTakeLocation ? i->StockTakeLocation->ID : 0));
+    put(SqlInt(i->Quantity.Stock->ID));
+    put(SqlFloat(Round10(Finite(i->Quantity.Amount))));
+    put(SqlFloat(Round10(Finite(i->BaseUnitAverageCost))));
+    put(SqlFloat(Round10(Finite(i->BaseUnitPurchaseCost))));
+    put(SqlFloat(Round10(Finite(i->CountBaseUnitQuantity))));
+    put(SqlBool(i->CountBaseUnitQuantityPosted));
+    put(SqlFloat(Round10(Finite(i->CountTransferUnitQuantity))));
+    put(SqlBool(i->CountTransferUnitQuantityPosted));
+    put(SqlFloat(Round10(Finite(i->CountStockUnitQuantity))));
+    put(SqlBool(i->CountStockUnitQuantityPosted));
+    put(SqlFloat(Round10(Finite(i->CountPurchaseUnitQuantity))));
+    put(SqlBool(i->CountPurchaseUnitQuantityPosted));
+    put(SqlFloat(i->CountTotalBaseUnitQuantity));
 }
 
 void TStockTakeLocationItemDB::LoadObject(TBASEQuery& query) {
