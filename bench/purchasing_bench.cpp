@@ -6,7 +6,7 @@
 //     prepared statements in one transaction;
 //   - a stocktake of 1,000, 5,000 and 10,000 lines counted and committed
 //     against the line updates and the stock adjustment (location quantity
-//     and item total) in one transaction
+//     and item total) in one transaction, every item held at the location
 //     (ms per 1,000 lines should stay flat from 1k to 10k);
 //   - SupplierBatchRequestAll from four threads at once over 500 suppliers:
 //     batches per second.
@@ -177,6 +177,11 @@ void BM_PurchasingStocktakeCommit(benchmark::State& state) {
         return;
     const int lines = int(state.range(1));
     site->items(lines);
+    // Every item is held at the bar already, so that each round's commit
+    // updates its quantity there as the anchor does; without the rows the
+    // first round of ours would insert them where the anchor updates.
+    site->fill(QStringLiteral("insert into tblLocationStock (LocationID, StockID, Quantity, QuantityOnOrder) values (1, ?, 0, 0)"),
+               lines);
     bench::Paired paired;
     for (auto _ : state) {
         objects::TStockTake take;
@@ -222,7 +227,7 @@ void BM_PurchasingStocktakeCommit(benchmark::State& state) {
 BENCHMARK(BM_PurchasingStocktakeCommit)
     ->Args({0, 1000})->Args({0, 5000})->Args({0, 10000})
     ->Args({1, 1000})->Args({1, 5000})->Args({1, 10000})
-    ->Unit(benchmark::kMillisecond)->Iterations(2);
+    ->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_PurchasingSupplierBatchesFourThreads(benchmark::State& state) {
     std::unique_ptr<Site> site;
