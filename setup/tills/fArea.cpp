@@ -121,7 +121,8 @@ TfrmArea::TfrmArea(QWidget* owner, localdb::LocalData* data)
     lblTips->setVisible(true);
     cbxTips->setVisible(true);
 
-    for (TOvcCustomTable1* g : {ggAreaList, ggPLC, ggKPC, ggMTList, ggQOH, ggTransfers}) g->Loaded();
+    // (The keypad and stock pages' grids load with their pages.)
+    for (TOvcCustomTable1* g : {ggAreaList, ggPLC, ggMTList}) g->Loaded();
     pgeAreas->setCurrentWidget(tabSetup);
     connect(pgeAreas, &QTabWidget::currentChanged, this, [this] { pgeAreasChange(); });
 
@@ -137,7 +138,8 @@ TfrmArea::TfrmArea(QWidget* owner, localdb::LocalData* data)
 TfrmArea::~TfrmArea() {
     if (instance() == this) instance() = nullptr;
     // The grids point into the copies and the row lists: they go first.
-    for (TOvcCustomTable1* g : {ggAreaList, ggPLC, ggKPC, ggMTList, ggQOH, ggTransfers})
+    // (Pages never built are not built now: get() looks without building.)
+    for (TOvcCustomTable1* g : {ggAreaList, ggPLC, ggKPC.get(), ggMTList, ggQOH.get(), ggTransfers.get()})
         if (g) g->ClearList();
 }
 
@@ -173,15 +175,27 @@ void TfrmArea::buildForm() {
     buildPrinterPage();
     buildMemberPage();
     buildDataPage();
-    buildKeypadPage();
-    buildQOHPage();
-    buildTransfersPage();
+    AddDemandPage(keypadPage, pgeAreas, tabKeypad, [this] {
+        buildKeypadPage();
+        wireKeypad();
+        ggKPC->Loaded();
+        fillKeypadRows();
+    });
+    AddDemandPage(qohPage, pgeAreas, tabQOH, [this] {
+        buildQOHPage();
+        wireQOH();
+        ggQOH->Loaded();
+    });
+    AddDemandPage(transfersPage, pgeAreas, tabTransfers, [this] {
+        buildTransfersPage();
+        wireTransfers();
+        ggTransfers->Loaded();
+    });
     wireAreaList();
     wireSettings();
     wireTexts();
     wirePrices();
     wireSchedules();
-    wireStock();
 }
 
 void TfrmArea::buildSetupPage() {
@@ -686,7 +700,8 @@ bool TfrmArea::Save() {
     // 1. the row being edited, then every changed row into its record
     if (uint8_t* a = CurrentArea()) leaveArea(a);
     ggAreaList->CommitChanges();
-    for (TOvcCustomTable1* g : {ggPLC, ggKPC, ggMTList}) g->CommitChanges();
+    for (TOvcCustomTable1* g : {ggPLC, ggKPC.get(), ggMTList})
+        if (g) g->CommitChanges();
 
     // 2, 3. deleted entries in effect are undone on the till copy; a price
     // level goes back to the location's default
@@ -739,7 +754,8 @@ bool TfrmArea::Save() {
     commit.makeLive(stores_->slot(tillstore::StoreKind::KeypadChange), kpcs_);
     // The grids point into the copies that are about to become the former
     // live stores: empty them first.
-    for (TOvcCustomTable1* g : {ggPLC, ggKPC, ggMTList}) g->ClearList();
+    for (TOvcCustomTable1* g : {ggPLC, ggKPC.get(), ggMTList})
+        if (g) g->ClearList();
     if (!commit.Run()) {
         services::PostActivityLine(QStringLiteral("Locations not saved: ") + commit.failure(), false, false, true,
                                    false);

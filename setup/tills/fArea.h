@@ -28,6 +28,7 @@
 #include <QPointer>
 
 #include "components/fDialog.h"
+#include "components/ondemand.h"
 #include "setup/tills/fTransfer.h"
 
 class QCheckBox;
@@ -86,6 +87,9 @@ public:
     static TfrmArea* Instance();
 
     // ---- controls
+    // The keypad schedule and stock pages are built when first shown or
+    // when a control of theirs is first asked for.
+    components::DemandPage keypadPage, qohPage, transfersPage;
     components::TOvcCustomTable1* ggAreaList = nullptr;
     QTabWidget* pgeAreas = nullptr;
     QWidget *tabSetup = nullptr, *tabDisplay = nullptr, *tabPrices = nullptr, *tabPrinter = nullptr,
@@ -133,17 +137,18 @@ public:
     QListWidget *clbCategories = nullptr, *clbMT = nullptr, *clbCT = nullptr;
     QCheckBox* chkAccounts = nullptr;
     // Keypad
-    components::TOvcCustomTable1* ggKPC = nullptr;
+    components::OnDemand<components::TOvcCustomTable1> ggKPC{keypadPage};
     // QOH
-    components::TOvcCustomTable1* ggQOH = nullptr;
-    QComboBox *cbxCategory = nullptr, *cbxUnits = nullptr;
-    QCheckBox* chkFamilyOnly = nullptr;
+    components::OnDemand<components::TOvcCustomTable1> ggQOH{qohPage};
+    components::OnDemand<QComboBox> cbxCategory{qohPage}, cbxUnits{qohPage};
+    components::OnDemand<QCheckBox> chkFamilyOnly{qohPage};
     // Stock movements
-    components::TOvcCustomTable1* ggTransfers = nullptr;
-    QDateEdit* dedTransferDate = nullptr;
-    QCheckBox *chkTPending = nullptr, *chkTComplete = nullptr, *chkStocktakes = nullptr;
-    QComboBox *cbxTransferLocation = nullptr, *cbxTransferClerk = nullptr;
-    QAction *mniTransPending = nullptr, *mniTransComplete = nullptr;
+    components::OnDemand<components::TOvcCustomTable1> ggTransfers{transfersPage};
+    components::OnDemand<QDateEdit> dedTransferDate{transfersPage};
+    components::OnDemand<QCheckBox> chkTPending{transfersPage}, chkTComplete{transfersPage},
+        chkStocktakes{transfersPage};
+    components::OnDemand<QComboBox> cbxTransferLocation{transfersPage}, cbxTransferClerk{transfersPage};
+    components::OnDemand<QAction> mniTransPending{transfersPage}, mniTransComplete{transfersPage};
 
     // ---- working state
     // The till copy, made at the first call (the first edit that flags a
@@ -193,7 +198,8 @@ private:
     void wireTexts();
     void wirePrices();
     void wireSchedules();
-    void wireStock();
+    void wireQOH();
+    void wireTransfers();
     void fillFixedLists();
     void leaveArea(uint8_t* record);
     void flag(int value);
@@ -212,6 +218,9 @@ private:
     void addDiscountLevelItems(QComboBox* box, int level);
     void showPriceLevels(uint8_t* record);
     void fillScheduleRows();
+    void fillKeypadRows();
+    void wireKeypad();
+    std::pair<uint32_t, void*> addScheduleEntry(ListStruct* store, bool keypad);
     // Stock.
     void fillStockFilters(bool qoh);
     int runTransferDialog(TransferStruct& t);

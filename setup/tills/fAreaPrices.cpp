@@ -188,22 +188,51 @@ void TfrmArea::wirePrices() {
 
 // ---------------------------------------------------------------- grids
 
+namespace {
+
+// The schedule entries of the location into the grid.
+void scheduleRows(TOvcCustomTable1* g, ListStruct* store, size_t size, uint16_t location) {
+    if (!store) return;
+    int32_t cursor;
+    store->First(cursor);
+    while (uint8_t* e = store->Next(cursor)) {
+        const tillstore::ScheduleChangeStruct s(platform::ByteView(e, size));
+        if (s.number() != 0 && s.areaNumber() == location) g->AddTList(s.number(), e);
+    }
+}
+
+void dayChoices(components::TWideComboBox& combo, bool date) {
+    for (int d = 0; d < 7; ++d) components::AddComboItem(combo, tr(Days[d]), d, 0, 0);
+    if (date) components::AddComboItem(combo, tr("Date"), 8, 0, 0);
+}
+
+// A schedule grid's deletion and flags.
+void wireScheduleRows(TOvcCustomTable1* g) {
+    g->OnDelete = [](TOvcCustomTable1*, uint32_t, void* item) {
+        if (!item) return;
+        const platform::ByteView v(static_cast<uint8_t*>(item), 4);
+        v.setU16(0, 0);
+        v.setU16(2, 0);
+    };
+    // The schedule grids flag nothing: their entries reach the tills
+    // through the schedule runner.
+    g->OnFlagUpdate = [](uint32_t, void*, int) { return true; };
+}
+
+} // namespace
+
+void TfrmArea::fillKeypadRows() {
+    uint8_t* p = CurrentArea();
+    ggKPC->ClearList();
+    if (p) scheduleRows(ggKPC, kpcs_.get(), tillstore::KeypadChangeStruct::Size, area(p).number());
+    ggKPC->SetRows();
+}
+
 void TfrmArea::fillScheduleRows() {
     uint8_t* p = CurrentArea();
-    for (TOvcCustomTable1* g : {ggPLC, ggKPC, ggMTList}) g->ClearList();
+    for (TOvcCustomTable1* g : {ggPLC, ggMTList}) g->ClearList();
     if (p) {
-        const uint16_t n = area(p).number();
-        auto rows = [n](TOvcCustomTable1* g, ListStruct* store, size_t size) {
-            if (!store) return;
-            int32_t cursor;
-            store->First(cursor);
-            while (uint8_t* e = store->Next(cursor)) {
-                const tillstore::ScheduleChangeStruct s(platform::ByteView(e, size));
-                if (s.number() != 0 && s.areaNumber() == n) g->AddTList(s.number(), e);
-            }
-        };
-        rows(ggPLC, plcs_.get(), tillstore::PriceLevelChangeStruct::Size);
-        rows(ggKPC, kpcs_.get(), tillstore::KeypadChangeStruct::Size);
+        scheduleRows(ggPLC, plcs_.get(), tillstore::PriceLevelChangeStruct::Size, area(p).number());
         if (stores_) {
             const ListStruct& types = stores_->store(tillstore::StoreKind::MemberType);
             int32_t cursor;
@@ -214,7 +243,9 @@ void TfrmArea::fillScheduleRows() {
             }
         }
     }
-    for (TOvcCustomTable1* g : {ggPLC, ggKPC, ggMTList}) g->SetRows();
+    for (TOvcCustomTable1* g : {ggPLC, ggMTList}) g->SetRows();
+    // (A keypad page never built is filled when it is.)
+    if (keypadPage.built()) fillKeypadRows();
 }
 
 void TfrmArea::wireSchedules() {
@@ -236,7 +267,7 @@ void TfrmArea::wireSchedules() {
             }
         }
     };
-    for (TOvcCustomTable1* g : {ggPLC, ggKPC, ggMTList}) {
+    for (TOvcCustomTable1* g : {ggPLC, ggMTList}) {
         g->SupressSort = g == ggMTList;
         g->OnInitData = [](TOvcCustomTable1* grid) {
             grid->AddLabel = tr("Add");
@@ -244,12 +275,8 @@ void TfrmArea::wireSchedules() {
             grid->DefaultLabel = tr("Default");
         };
     }
-    auto days = [](components::TWideComboBox& combo, bool date) {
-        for (int d = 0; d < 7; ++d) components::AddComboItem(combo, tr(Days[d]), d, 0, 0);
-        if (date) components::AddComboItem(combo, tr("Date"), 8, 0, 0);
-    };
-    ggPLC->OnDefineColumns = [this, levels, days](TOvcCustomTable1* grid) {
-        auto day = [days](components::TWideComboBox& c, uint32_t, void*, int) { days(c, false); };
+    ggPLC->OnDefineColumns = [this, levels](TOvcCustomTable1* grid) {
+        auto day = [](components::TWideComboBox& c, uint32_t, void*, int) { dayChoices(c, false); };
         grid->AddCellComponent(tr("Start time"), components::wpTime, 13, 60);
         grid->AddCellComponent(tr("Day start"), components::wpIntCombobox, 5, 60, day);
         grid->AddCellComponent(tr("End time"), components::wpTime, 17, 60);
@@ -257,27 +284,6 @@ void TfrmArea::wireSchedules() {
         grid->AddCellComponent(tr("Price levels"), components::wpIntCombobox, 25, 65,
                                [levels](components::TWideComboBox& c, uint32_t, void*, int loading) {
                                    levels(c, loading != 0);
-                               });
-        grid->AddCellComponent(tr("Permanent"), components::wpCheckbox, 23, 60);
-    };
-    ggKPC->OnDefineColumns = [this, days](TOvcCustomTable1* grid) {
-        auto day = [days](components::TWideComboBox& c, uint32_t, void*, int) { days(c, true); };
-        grid->AddCellComponent(tr("Start time"), components::wpTime, 13, 60);
-        grid->AddCellComponent(tr("Day start"), components::wpIntCombobox, 5, 60, day);
-        grid->AddCellComponent(tr("Start Date"), components::wpDate, 33, 60);
-        grid->AddCellComponent(tr("End time"), components::wpTime, 17, 60);
-        grid->AddCellComponent(tr("Day end"), components::wpIntCombobox, 9, 60, day);
-        grid->AddCellComponent(tr("End date"), components::wpDate, 37, 60);
-        grid->AddCellComponent(tr("Keypad"), components::wpIntCombobox, 25, 65,
-                               [this](components::TWideComboBox& c, uint32_t, void*, int) {
-                                   if (!stores_) return;
-                                   const ListStruct& s = stores_->store(tillstore::StoreKind::Keypad);
-                                   int32_t cursor;
-                                   s.First(cursor);
-                                   while (uint8_t* k = s.Next(cursor)) {
-                                       const tillstore::KeypadStruct kp(platform::ByteView(k, tillstore::KeypadStruct::HeaderSize));
-                                       if (kp.number() != 0) components::AddComboItem(c, kp.name(), kp.number(), 0, 0);
-                                   }
                                });
         grid->AddCellComponent(tr("Permanent"), components::wpCheckbox, 23, 60);
     };
@@ -320,37 +326,58 @@ void TfrmArea::wireSchedules() {
         }
         return true;
     };
-    auto addEntry = [this](ListStruct* store, bool keypad) -> std::pair<uint32_t, void*> {
-        uint8_t* p = CurrentArea();
-        if (!p || !store) return {0, nullptr};
-        tillstore::Record<tillstore::KeypadChangeStruct> e(keypad ? tillstore::KeypadChangeStruct::Size
-                                                                  : tillstore::PriceLevelChangeStruct::Size);
-        if (keypad) e.InitNew(*store);
-        else tillstore::PriceLevelChangeStruct(platform::ByteView(e.data(), tillstore::PriceLevelChangeStruct::Size))
-                 .InitNew(*store);
-        if (e.number() == 0) return {0, nullptr};
-        e.setAreaNumber(area(p).number());
-        const size_t size = keypad ? tillstore::KeypadChangeStruct::Size : tillstore::PriceLevelChangeStruct::Size;
-        if (!store->PutRecord(e.number(), e.data(), 0, uint32_t(size))) return {0, nullptr};
-        return {e.number(), store->FindRecord(e.number())};
+    ggPLC->OnAdd = [this](TOvcCustomTable1*, uint32_t& id, void*& item) {
+        std::tie(id, item) = addScheduleEntry(plcs_.get(), false);
     };
-    ggPLC->OnAdd = [this, addEntry](TOvcCustomTable1*, uint32_t& id, void*& item) {
-        std::tie(id, item) = addEntry(plcs_.get(), false);
+    wireScheduleRows(ggPLC);
+}
+
+std::pair<uint32_t, void*> TfrmArea::addScheduleEntry(ListStruct* store, bool keypad) {
+    uint8_t* p = CurrentArea();
+    if (!p || !store) return {0, nullptr};
+    tillstore::Record<tillstore::KeypadChangeStruct> e(keypad ? tillstore::KeypadChangeStruct::Size
+                                                              : tillstore::PriceLevelChangeStruct::Size);
+    if (keypad) e.InitNew(*store);
+    else tillstore::PriceLevelChangeStruct(platform::ByteView(e.data(), tillstore::PriceLevelChangeStruct::Size))
+             .InitNew(*store);
+    if (e.number() == 0) return {0, nullptr};
+    e.setAreaNumber(area(p).number());
+    const size_t size = keypad ? tillstore::KeypadChangeStruct::Size : tillstore::PriceLevelChangeStruct::Size;
+    if (!store->PutRecord(e.number(), e.data(), 0, uint32_t(size))) return {0, nullptr};
+    return {e.number(), store->FindRecord(e.number())};
+}
+
+void TfrmArea::wireKeypad() {
+    ggKPC->OnInitData = [](TOvcCustomTable1* grid) {
+        grid->AddLabel = tr("Add");
+        grid->DeleteLabel = tr("Delete");
+        grid->DefaultLabel = tr("Default");
     };
-    ggKPC->OnAdd = [this, addEntry](TOvcCustomTable1*, uint32_t& id, void*& item) {
-        std::tie(id, item) = addEntry(kpcs_.get(), true);
+    ggKPC->OnDefineColumns = [this](TOvcCustomTable1* grid) {
+        auto day = [](components::TWideComboBox& c, uint32_t, void*, int) { dayChoices(c, true); };
+        grid->AddCellComponent(tr("Start time"), components::wpTime, 13, 60);
+        grid->AddCellComponent(tr("Day start"), components::wpIntCombobox, 5, 60, day);
+        grid->AddCellComponent(tr("Start Date"), components::wpDate, 33, 60);
+        grid->AddCellComponent(tr("End time"), components::wpTime, 17, 60);
+        grid->AddCellComponent(tr("Day end"), components::wpIntCombobox, 9, 60, day);
+        grid->AddCellComponent(tr("End date"), components::wpDate, 37, 60);
+        grid->AddCellComponent(tr("Keypad"), components::wpIntCombobox, 25, 65,
+                               [this](components::TWideComboBox& c, uint32_t, void*, int) {
+                                   if (!stores_) return;
+                                   const ListStruct& s = stores_->store(tillstore::StoreKind::Keypad);
+                                   int32_t cursor;
+                                   s.First(cursor);
+                                   while (uint8_t* k = s.Next(cursor)) {
+                                       const tillstore::KeypadStruct kp(platform::ByteView(k, tillstore::KeypadStruct::HeaderSize));
+                                       if (kp.number() != 0) components::AddComboItem(c, kp.name(), kp.number(), 0, 0);
+                                   }
+                               });
+        grid->AddCellComponent(tr("Permanent"), components::wpCheckbox, 23, 60);
     };
-    for (TOvcCustomTable1* g : {ggPLC, ggKPC}) {
-        g->OnDelete = [](TOvcCustomTable1*, uint32_t, void* item) {
-            if (!item) return;
-            const platform::ByteView v(static_cast<uint8_t*>(item), 4);
-            v.setU16(0, 0);
-            v.setU16(2, 0);
-        };
-        // The schedule grids flag nothing: their entries reach the tills
-        // through the schedule runner.
-        g->OnFlagUpdate = [](uint32_t, void*, int) { return true; };
-    }
+    ggKPC->OnAdd = [this](TOvcCustomTable1*, uint32_t& id, void*& item) {
+        std::tie(id, item) = addScheduleEntry(kpcs_.get(), true);
+    };
+    wireScheduleRows(ggKPC);
 }
 
 } // namespace setup::tills

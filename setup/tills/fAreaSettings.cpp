@@ -295,13 +295,18 @@ void TfrmArea::ShowArea(uint8_t* record) {
     // 6. the member look-up's panel
     Panel18->setVisible(a.memberLookupMode() == 2);
     loading_ = false;
-    // 7. a stock page on show reloads for this location
-    ggQOH->ClearList();
-    qohRows_.clear();
-    ggQOH->SetRows();
-    ggTransfers->ClearList();
-    transferRows_.clear();
-    ggTransfers->SetRows();
+    // 7. a stock page on show reloads for this location (one never built
+    // loads when it is)
+    if (qohPage.built()) {
+        ggQOH->ClearList();
+        qohRows_.clear();
+        ggQOH->SetRows();
+    }
+    if (transfersPage.built()) {
+        ggTransfers->ClearList();
+        transferRows_.clear();
+        ggTransfers->SetRows();
+    }
     pgeAreasChange();
 }
 
@@ -348,10 +353,11 @@ void TfrmArea::leaveArea(uint8_t* record) {
     byte(LoyaltyAdjust, chkLoyaltyAdjustments->isChecked() ? 1 : 0, -1);
     byte(LineFormat, selectedId(chkLoyaltyLineFormat), -1);
     // 4. the schedule and pricing grids
-    for (components::TOvcCustomTable1* g : {ggPLC, ggKPC, ggMTList}) g->CommitChanges();
+    for (components::TOvcCustomTable1* g : {ggPLC, ggKPC.get(), ggMTList})
+        if (g) g->CommitChanges();
     // 5. the stock grids' widths
-    ggQOH->SaveColumnWidths();
-    ggTransfers->SaveColumnWidths();
+    if (qohPage.built()) ggQOH->SaveColumnWidths();
+    if (transfersPage.built()) ggTransfers->SaveColumnWidths();
 }
 
 } // namespace setup::tills

@@ -108,12 +108,12 @@ void TfrmArea::buildTransfersPage() {
     mniTransPending->setObjectName(QStringLiteral("mniTransPending"));
     mniTransComplete = menu->addAction(QStringLiteral("Complete"));
     mniTransComplete->setObjectName(QStringLiteral("mniTransComplete"));
-    for (QAction* a : {mniTransPending, mniTransComplete}) a->setCheckable(true);
+    for (QAction* a : {mniTransPending.get(), mniTransComplete.get()}) a->setCheckable(true);
     mniTransPending->setChecked(true);
     mniTransComplete->setChecked(!mniTransPending->isChecked());
 }
 
-void TfrmArea::wireStock() {
+void TfrmArea::wireQOH() {
     TOvcCustomTable1* q = ggQOH;
     q->Access = components::otxReadOnly;
     q->OnInitData = [](TOvcCustomTable1*) {};
@@ -152,7 +152,14 @@ void TfrmArea::wireStock() {
     connect(cbxUnits, &QComboBox::currentIndexChanged, this, [this] { ggQOH->Refresh_All(); });
     connect(cbxCategory, &QComboBox::activated, this, [this] { LoadQOH(); });
     connect(chkFamilyOnly, &QCheckBox::clicked, this, [this] { LoadQOH(); });
+}
 
+void TfrmArea::wireTransfers() {
+    auto text = [this](const QString& s) {
+        cellText_ = QByteArray(52, '\0');
+        platform::ByteView(cellText_).setText(0, 51, s.left(51));
+        return reinterpret_cast<uint8_t*>(cellText_.data());
+    };
     TOvcCustomTable1* t = ggTransfers;
     t->Access = components::otxReadOnly;
     t->OnInitData = [](TOvcCustomTable1* grid) {
@@ -433,7 +440,8 @@ void TfrmArea::ggTransfersAdd() {
     t->Code = localdb::NextTransferCode(data_->qryGeneral2).trimmed().left(50);
     if (runTransferDialog(*t) != 1) return;
     if (t->State > 0) {
-        ggQOH->ClearList();
+        // (A QOH page never built has nothing loaded to drop.)
+        if (qohPage.built()) ggQOH->ClearList();
         qohRows_.clear();
     }
     transferRows_.push_back(std::move(t));
@@ -447,7 +455,8 @@ void TfrmArea::ggTransfersDefault() {
     if (runTransferDialog(*t) != 1) return;
     if (ggTransfers->ActiveRow() >= 1) ggTransfers->Refresh_Row(uint32_t(ggTransfers->ActiveRow() - 1));
     if (t->State != state) {
-        ggQOH->ClearList();
+        // (A QOH page never built has nothing loaded to drop.)
+        if (qohPage.built()) ggQOH->ClearList();
         qohRows_.clear();
     }
 }

@@ -52,8 +52,8 @@ struct Dialog {
     explicit Dialog(LocationSite& site) : dlg(nullptr, site.data.get()) {
         dlg.ShowMessage = [this](const QString& title, const QString& text) { messages << title + ": " + text; };
         dlg.ggAreaList->ConfirmDelete = [](const QString&) { return true; };
-        for (components::TOvcCustomTable1* g : {dlg.ggTransfers, dlg.ggPLC, dlg.ggKPC})
-            g->ConfirmDelete = [](const QString&) { return true; };
+        // (The pages built on demand are left unbuilt until a test shows them.)
+        dlg.ggPLC->ConfirmDelete = [](const QString&) { return true; };
         dlg.show();
     }
     void ok() { QTest::mouseClick(dlg.cmbOK, Qt::LeftButton); }
@@ -336,6 +336,37 @@ TEST(LocationDialog, DeletedPriceLevelEntryInEffectGivesItsTillsTheDefaultLevel)
     ListStruct& live = site.stores().store(tillstore::StoreKind::PriceLevelChange);
     uint8_t* left = live.FindRecord(1);
     EXPECT_EQ(left ? tillstore::PriceLevelChangeStruct(platform::ByteView(left, 33)).number() : 0, 0);
+}
+
+// The keypad and stock pages are built when first shown; until then
+// moving between locations and OK touch nothing of theirs.
+TEST(LocationDialog, PagesBuiltOnFirstShowTakeTheLocationThenShown) {
+    LocationSite site;
+    ListStruct& kpcs = site.stores().store(tillstore::StoreKind::KeypadChange);
+    tillstore::Record<tillstore::KeypadChangeStruct> e;
+    e.setNumber(1);
+    e.setAreaNumber(3);
+    kpcs.PutRecord(1, e.data(), 0, tillstore::KeypadChangeStruct::Size);
+    ASSERT_TRUE(kpcs.SaveFile());
+    const auto files = site.files();
+    {
+        Dialog d(site);
+        selectRow(d.dlg.ggAreaList, 1);
+        selectRow(d.dlg.ggAreaList, 3);
+        for (const components::DemandPage* page : {&d.dlg.keypadPage, &d.dlg.qohPage, &d.dlg.transfersPage})
+            EXPECT_FALSE(page->built());
+        d.dlg.pgeAreas->setCurrentWidget(d.dlg.tabKeypad);
+        ASSERT_TRUE(d.dlg.keypadPage.built());
+        EXPECT_TRUE(d.dlg.ggKPC->isVisible());
+        ASSERT_EQ(d.dlg.ggKPC->RowList.size(), 1u) << "the entry of the location on show";
+        EXPECT_EQ(d.dlg.ggKPC->RowList[0]->Key, 1u);
+        selectRow(d.dlg.ggAreaList, 1);
+        EXPECT_TRUE(d.dlg.ggKPC->RowList.empty());
+        EXPECT_FALSE(d.dlg.qohPage.built());
+        d.ok();
+        EXPECT_FALSE(d.dlg.isVisible());
+    }
+    EXPECT_EQ(site.files(), files) << "nothing edited, nothing written";
 }
 
 TEST(LocationDialog, FirstShowOfTheQOHPageCompletesTheLocationsRowsOnce) {
