@@ -333,7 +333,11 @@ QHash<qint32, QString> ReportGroupTextsOfLocations(int most) {
     for (types->First(); !types->GetEOF(); types->Next())
         typeNames.insert(types->Field(0).AsInteger(), types->Field(1).AsString());
     QHash<qint32, QString> groups;
-    QHash<qint32, int> counts;
+    if (most <= 0)
+        return groups;
+    // How many names past its first a location's text holds: only the
+    // locations with more than one link are counted.
+    QHash<qint32, int> more;
     const QString separator = QStringLiteral(", ");
     auto links = run(QStringLiteral("select LocationID, LocationTypeID from tblLocationLocationType order by ID"));
     for (links->First(); !links->GetEOF(); links->Next()) {
@@ -341,13 +345,17 @@ QHash<qint32, QString> ReportGroupTextsOfLocations(int most) {
         auto name = typeNames.constFind(links->Field(1).AsInteger());
         if (name == typeNames.cend())
             continue;
-        int& n = counts[location];
-        if (n >= most)
+        auto text = groups.find(location);
+        if (text == groups.end()) {
+            groups.insert(location, *name);
             continue;
-        QString& text = groups[location];
-        if (n++ > 0)
-            text += separator;
-        text += *name;
+        }
+        int& n = more[location];
+        if (1 + n >= most)
+            continue;
+        ++n;
+        *text += separator;
+        *text += *name;
     }
     return groups;
 }

@@ -2,6 +2,7 @@
 // recycle bin, drops, expanded templates kept per user, last-sale colours,
 // and the module dialog's tabs by variant and availability.
 
+#include <map>
 #include <QFile>
 #include <QLabel>
 #include <QSplitter>
@@ -98,6 +99,35 @@ TEST_P(Sites, FlagsInAnySpellingSortSitesIntoTheTreeTheBinOrNeither) {
     tab.ExecuteReloadData();
     EXPECT_EQ(rows(tab), QStringList({"Bar: 5=Bar North 6=Bar South", "Cafe: 7=Cafe East 13=Live n 14=Live null 17=Live 0"}));
     EXPECT_EQ(bin(tab), QStringList({"Gone", "Orphan", "Del y", "Del T", "Del 1", "Del t"}));
+}
+
+// The report-groups column: a location's first five groups in the order it
+// was linked to them; a link to a type that is gone shows nothing.
+TEST_P(Sites, ReportGroupsShowTheFirstFiveLinksInLinkOrder) {
+    std::map<QString, qint32> types;
+    for (const char* name : {"Alpha", "Beta", "Gamma", "Delta", "Eps", "Zeta"})
+        types[name] = locationType(qint32(types.size()) + 1, name);
+    const qint32 north = Raw("select ID from tblLocation where LogicalID = 1005").toInt();
+    const qint32 south = Raw("select ID from tblLocation where LogicalID = 1006").toInt();
+    for (const char* name : {"Zeta", "Alpha", "Beta", "Gamma", "Delta", "Eps"})
+        link(north, types[name], false);
+    link(bar, types["Gamma"], true);
+    link(south, 999, false); // no such type
+    link(south, types["Beta"], false);
+    link(south, types["Beta"], false);
+    TddSiteDevExTab tab;
+    tab.ExecuteReloadData();
+    QStringList shown;
+    QStandardItemModel* m = tab.TabFormOf()->dxReview->Model();
+    for (int r = 0; r < m->rowCount(); ++r) {
+        QStandardItem* t = m->item(r);
+        shown << tab.ListDirector->GetRowValue(t, "SiteTemplate") + "=" + tab.ListDirector->GetRowValue(t, "SiteReportGroups");
+        for (int c = 0; c < t->rowCount(); ++c)
+            shown << tab.ListDirector->GetRowValue(t->child(c), "SiteDesc") + "=" +
+                         tab.ListDirector->GetRowValue(t->child(c), "SiteReportGroups");
+    }
+    EXPECT_EQ(shown, QStringList({"Bar=Gamma", "Bar North=Zeta, Alpha, Beta, Gamma, Delta", "Bar South=Beta, Beta", "Cafe=",
+                                  "Cafe East="}));
 }
 
 TEST_P(Sites, DroppingATemplateOnAnotherMovesItsSitesWithTheirDefaultGroups) {
