@@ -62,13 +62,28 @@ double TEventLocationStock::GetEndQtyDynamicAdjusted() const {
 }
 
 namespace {
-// The row of the first event ID the look-up answers.
+// The row of the first event ID the look-up answers: the event's select
+// with the look-up as its condition, one statement. Should that statement
+// fail, the look-up runs alone and the row is read by its ID, so a failure
+// answers as it always did (none found, or the row's read error).
 bool loadFirst(TEvent& event, const QString& sql, const TSqlValues& values) {
+    {
+        TSQLStrings lines;
+        event.DB->GetSelectSQL(lines);
+        lines.Add(QStringLiteral("where ID = (") + sql + QStringLiteral(") and ID > 0"), values);
+        if (auto q = event.DB->ExecuteSQL(lines); q && q->IsSuccessful()) {
+            event.Clear();
+            if (q->IsEmpty())
+                return false;
+            event.DB->LoadObject(*q);
+            return event.ID > 0;
+        }
+    }
     TSQLStrings lines;
     lines.Add(sql, values);
     qint32 id = 0;
     if (auto q = event.DB->ExecuteSQL(lines); q && q->IsSuccessful() && !q->IsEmpty())
-        id = q->FieldByName(QStringLiteral("EventID")).AsInteger();
+        id = q->Field(0).AsInteger();
     event.Clear();
     return id > 0 && event.LoadByID(id);
 }
@@ -80,7 +95,7 @@ bool LoadFirstActiveEventAtLocation(qint32 locationID, TEvent& event) {
         return false;
     }
     return loadFirst(event,
-                     QStringLiteral("select min(E.ID) as EventID from tblEvent E join tblEventLocation EL on EL.EventID = E.ID "
+                     QStringLiteral("select min(E.ID) from tblEvent E join tblEventLocation EL on EL.EventID = E.ID "
                                     "where EL.LocationID = ? and E.ProgressStateID = 1"),
                      {SqlInt(locationID)});
 }
@@ -92,7 +107,7 @@ bool LoadFirstDatedEventAtLocation(qint32 locationID, double time, TEvent& event
     }
     // A run whose end is before day 1 (or missing) has not ended.
     return loadFirst(event,
-                     QStringLiteral("select min(EH.EventID) as EventID from tblEventHistory EH join tblEventLocation EL on "
+                     QStringLiteral("select min(EH.EventID) from tblEventHistory EH join tblEventLocation EL on "
                                     "EL.EventID = EH.EventID where EL.LocationID = ? and EH.StartTime <= ? and "
                                     "(EH.EndTime is null or EH.EndTime < ? or EH.EndTime > ?)"),
                      {SqlInt(locationID), SqlDate(time), SqlDate(1.0), SqlDate(time)});

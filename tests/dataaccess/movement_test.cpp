@@ -200,6 +200,36 @@ TEST_P(Movements, CloseStoresEveryLineOrNone) {
     EXPECT_EQ(Rows(), 0);
 }
 
+// A sale's lines are booked to the event of the till's location: the open
+// event with a stand there (the lowest ID of several), else the event whose
+// run there covers the movement's time, else none. Each case changes the
+// back office the case before left.
+TEST_P(Movements, LinesAreBookedToTheLocationsEvent) {
+    const struct {
+        const char* name;
+        QStringList changes;
+        qint64 event;
+    } cases[] = {
+        {"the open event at the location", {}, 701},
+        {"the lowest of two open events",
+         {QStringLiteral("insert into tblEvent (ID, LogicalID, Description, ProgressStateID) values (702, 2, 'Second', 1)"),
+          QStringLiteral("insert into tblEventLocation (ID, EventID, LocationID, Status) values (712, 702, 101, 'O')")},
+         701},
+        {"the event whose run covers the time once none is open", {QStringLiteral("update tblEvent set ProgressStateID = 2")}, 701},
+        {"none once no run covers it", {QStringLiteral("update tblEventHistory set StartTime = '2026-03-02 00:00:00'")}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& sql : c.changes)
+            Exec(sql);
+        Exec(QStringLiteral("delete from tblLocationStockMovement"));
+        q().MovementOpen(1, 1, Day(0.5));
+        q().MovementAddStock(200, 1);
+        ASSERT_EQ(q().MovementClose(), 0) << Message().toStdString();
+        EXPECT_EQ(Number(QStringLiteral("select count(*) from tblLocationStockMovement where EventID = %1").arg(c.event)), 1);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Movements, DB_ENGINES);
 
 } // namespace
