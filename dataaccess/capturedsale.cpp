@@ -1,6 +1,7 @@
 #include "dataaccess/capturedsale.h"
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <stdexcept>
 
@@ -461,6 +462,31 @@ void write(TQtDatabaseDirector& d, const QString& sql, const TSqlValues& values,
     if (!d.Run(sql, values)->IsSuccessful())
         throw TSaveFailure(bit, QString::fromLatin1(what));
 }
+
+// Rows of one table in as few inserts as the count's binary digits: 32 rows
+// to a statement at most, then 16, 8, 4, 2 and 1, so a sale of ten lines
+// takes two statements (8 and 2 rows), and the statements of every size of
+// sale are the same six shapes (kept prepared by the connection). A refused
+// insert throws as a refused row does.
+void writeRows(TQtDatabaseDirector& d, const QString& head, const QString& row, size_t count,
+               const std::function<void(size_t, TSqlValues&)>& values, int bit, const char* what) {
+    size_t done = 0;
+    while (done < count) {
+        size_t n = 32;
+        while (n > count - done)
+            n /= 2;
+        QString sql = head;
+        TSqlValues v;
+        for (size_t k = 0; k < n; ++k) {
+            if (k)
+                sql += QStringLiteral(", ");
+            sql += row;
+            values(done + k, v);
+        }
+        write(d, sql, v, bit, what);
+        done += n;
+    }
+}
 } // namespace
 
 int TCapturedSale::CopyToSale(objects::suites::TSale* sale) {
@@ -587,14 +613,18 @@ int TCapturedSale::SaveToDatabase(QString& topUpReceipt) {
         bit = sdItem;
         if (!Items.empty()) {
             qint64 next = free[1];
-            for (const TSaleItemHolder& i : Items)
-                write(g,
+            writeRows(g,
                       QStringLiteral("insert into tblCapturedSaleNewItem (ID, CapturedSaleID, ClerkID, StockID, PriceLevelID, "
-                                     "Quantity, Price, TaxInclusive, TaxExclusive, Discount, StringData, Points) values "
-                                     "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                      {SqlInt(next++), SqlInt(id), SqlInt(i.ClerkID), SqlInt(i.StockID), SqlInt(i.PriceLevelID),
-                       SqlFloat(i.Quantity), SqlFloat(i.Price), SqlFloat(i.TaxInclusive), SqlFloat(i.TaxExclusive),
-                       SqlFloat(i.Discount), SqlText(i.StringData), SqlFloat(i.Points)},
+                                     "Quantity, Price, TaxInclusive, TaxExclusive, Discount, StringData, Points) values "),
+                      QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"), Items.size(),
+                      [&](size_t n, TSqlValues& v) {
+                          const TSaleItemHolder& i = Items[n];
+                          for (const TSqlValue& x :
+                               {SqlInt(next++), SqlInt(id), SqlInt(i.ClerkID), SqlInt(i.StockID), SqlInt(i.PriceLevelID),
+                                SqlFloat(i.Quantity), SqlFloat(i.Price), SqlFloat(i.TaxInclusive), SqlFloat(i.TaxExclusive),
+                                SqlFloat(i.Discount), SqlText(i.StringData), SqlFloat(i.Points)})
+                              v.push_back(x);
+                      },
                       sdItem, "an item could not be saved");
         }
         bit = sdTransaction;

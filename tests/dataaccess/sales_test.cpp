@@ -117,6 +117,42 @@ TEST_P(Sales, EachCapturedTableTakesTheIDsPastItsOwnHighest) {
     EXPECT_EQ(Number(QStringLiteral("select ID from tblCapturedSaleNewItem where CapturedSaleID = 32")), 503);
 }
 
+// The items of a sale are written several rows to a statement: a sale of
+// any size stores every item once, in the packet's order, with consecutive
+// IDs; an item the back office refuses stores nothing of the sale.
+TEST_P(Sales, EveryItemOfASaleOfAnySizeIsStoredInOrder) {
+    const auto items = [](int count) {
+        QString x;
+        for (int k = 1; k <= count; ++k)
+            x += QStringLiteral("<SALEITEM StockID=\"100\" Price=\"%1\" Quantity=\"1\" StringData=\"L%2\"/>").arg(100 * k).arg(k);
+        return x;
+    };
+    int number = 20;
+    for (int count : {1, 2, 3, 10, 31, 32, 33, 45, 64, 70}) {
+        SCOPED_TRACE(count);
+        ++number;
+        ASSERT_EQ(Add(Packet(SaleAttributes(number), items(count), QStringLiteral("<SALETRANSACTION MediaID=\"1\" Amount=\"100\"/>"))),
+                  0)
+            << Message().toStdString();
+        const qint64 sale = Number(QStringLiteral("select ID from tblCapturedSaleNew where SaleNumber = %1").arg(number));
+        EXPECT_EQ(Number(QStringLiteral("select count(*) from tblCapturedSaleNewItem where CapturedSaleID = %1").arg(sale)), count);
+        const qint64 first = Number(QStringLiteral("select min(ID) from tblCapturedSaleNewItem where CapturedSaleID = %1").arg(sale));
+        EXPECT_EQ(Number(QStringLiteral("select count(*) from tblCapturedSaleNewItem where CapturedSaleID = %1 and "
+                                        "Price = cast(ID - %2 + 1 as double precision) and StringData = 'L' || cast(ID - %2 + 1 as varchar(10))")
+                             .arg(sale)
+                             .arg(first)),
+                  count)
+            << "each item in the packet's place";
+    }
+    Refuse(QStringLiteral("tblCapturedSaleNewItem"), QStringLiteral("new.Price = 40"));
+    EXPECT_EQ(Add(Packet(SaleAttributes(99), items(45), QStringLiteral("<SALETRANSACTION MediaID=\"1\" Amount=\"100\"/>"))), 1010);
+    EXPECT_EQ(Message(), QStringLiteral("DataAccessModule : XMLSaleAdd Failed - Captured sale item could not be saved."));
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblCapturedSaleNew where SaleNumber = 99")), 0);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblCapturedSaleNewItem where CapturedSaleID not in "
+                                    "(select ID from tblCapturedSaleNew)")),
+              0);
+}
+
 TEST_P(Sales, AFailedPartStoresNothingOfTheSale) {
     Exec(QStringLiteral("drop table tblCapturedSaleNewTransaction"));
     const QString packet =
