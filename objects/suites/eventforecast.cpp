@@ -40,6 +40,57 @@ int nearest(const double* table, double x) {
 double finite(double v) { return std::isfinite(v) ? v : 0; }
 double cap(double v) { return std::min(v, 99.99); }
 
+// A stock item in a forecast rebuild: its figures (when it is a supplied
+// item), its line and whether the type lists it.
+struct TItemEntry {
+    qint32 id = 0;
+    bool supplied = false, listed = false;
+    double onHand = 0, onOrder = 0, critical = 50;
+    QString code;
+    TEventStock* line = nullptr;
+};
+
+// The entries of a rebuild: the supplied items as their read brings them,
+// in ascending ID, in one array (found by their place when the IDs run
+// without gaps, else by halving), any other item in a map beside it.
+class TItemEntries {
+public:
+    // An item of the read; one out of order goes to the map.
+    TItemEntry& Append(qint32 id) {
+        if (!sorted_.empty() && id <= sorted_.back().id)
+            return At(id);
+        sorted_.push_back(TItemEntry{});
+        sorted_.back().id = id;
+        return sorted_.back();
+    }
+    TItemEntry* Find(qint32 id) {
+        if (!sorted_.empty()) {
+            const qint64 k = qint64(id) - sorted_.front().id;
+            if (k >= 0 && k < qint64(sorted_.size()) && sorted_[size_t(k)].id == id)
+                return &sorted_[size_t(k)];
+            const auto it =
+                std::lower_bound(sorted_.begin(), sorted_.end(), id, [](const TItemEntry& e, qint32 v) { return e.id < v; });
+            if (it != sorted_.end() && it->id == id)
+                return &*it;
+        }
+        const auto o = others_.find(id);
+        return o == others_.end() ? nullptr : &o->second;
+    }
+    // The entry of an item, made when there is none. Appending again
+    // afterwards may move the entries of the array.
+    TItemEntry& At(qint32 id) {
+        if (TItemEntry* e = Find(id))
+            return *e;
+        TItemEntry& e = others_[id];
+        e.id = id;
+        return e;
+    }
+
+private:
+    std::vector<TItemEntry> sorted_;
+    std::unordered_map<qint32, TItemEntry> others_;
+};
+
 } // namespace
 
 double TConfidenceCalculator::GetZValue(int index) { return index >= 0 && index < kEntries ? kZ[index] : 0; }
@@ -280,50 +331,60 @@ void ReconcileEventStockRecords(TEvent& event, TEventType& type, TmgrEventStock&
         if (event.ID != 0 && values.ObjectByAttributeName(kAttendanceForecastAttribute))
             forecast = EventCalculatedAttendanceForecast(event.ID);
     }
+    // Per stock item one entry, so the work grows with the rows.
+    TItemEntries items;
+    // The supplied items that are not deleted, by ID, for the type's own
+    // reconcile over every department.
+    std::vector<std::pair<qint32, QString>> supplied;
+    if (TQtDatabaseDirector* d = venue::QtDirectorOf(*type.DB)) {
+        // Two plain reads (the items, then the location stock summed per
+        // item), so the cost grows with the rows and not with their square.
+        // The items' read carries their descriptions and deleted flags too:
+        // the type's reconcile takes the supplied items from it instead of
+        // reading them once more.
+        auto q = d->Run(QStringLiteral("select S.ID, S.Code, S.CriticalFactor, S.Description, S.IsDeleted from tblStock S "
+                                       "where S.StockType = 'S' order by S.ID"));
+        if (q && q->IsSuccessful()) {
+            for (q->First(); !q->GetEOF(); q->Next()) {
+                const qint32 id = q->Field(0).AsInteger();
+                TItemEntry& e = items.Append(id);
+                e.supplied = true;
+                e.code = q->Field(1).AsString();
+                e.critical = q->Field(2).IsNull() ? 50 : q->Field(2).AsFloat();
+                if (departmentID <= 0 && q->Field(4).AsString() != QLatin1String("Y"))
+                    supplied.emplace_back(id, q->Field(3).AsString());
+            }
+            if (departmentID <= 0)
+                type.KnownSuppliedStock = &supplied;
+        }
+        auto held = d->Run(QStringLiteral("select StockID, sum(Quantity), sum(QuantityOnOrder) from tblLocationStock group by StockID"));
+        if (held && held->IsSuccessful())
+            for (held->First(); !held->GetEOF(); held->Next()) {
+                TItemEntry* e = items.Find(held->Field(0).AsInteger());
+                if (!e || !e->supplied)
+                    continue;
+                e->onHand = held->Field(1).AsFloat();
+                e->onOrder = held->Field(2).AsFloat();
+            }
+    }
     if (departmentID > 0) {
         type.ActivateSubjects_LocationsOnly();
         type.ReconcileStockRecordsByDepartment(departmentID);
     } else {
-        type.ActivateSubjects(true, false);
+        try {
+            type.ActivateSubjects(true, false);
+        } catch (...) {
+            type.KnownSuppliedStock = nullptr;
+            throw;
+        }
+        type.KnownSuppliedStock = nullptr;
     }
-    // Per stock item: its figures (when it is a supplied item), its line and
-    // whether the type lists it; one entry each, so the work grows with the
-    // rows.
-    struct Entry {
-        bool supplied = false, listed = false;
-        double onHand = 0, onOrder = 0, critical = 50;
-        QString code;
-        TEventStock* line = nullptr;
-    };
     TmgrEventTypeStock& rows = *type.Stocks;
-    std::unordered_map<qint32, Entry> items;
-    items.reserve(size_t(rows.GetCount()) + size_t(lines.GetCount()));
-    if (TQtDatabaseDirector* d = venue::QtDirectorOf(*type.DB)) {
-        // Two plain reads (the items, then the location stock summed per
-        // item), so the cost grows with the rows and not with their square.
-        auto q = d->Run(QStringLiteral("select S.ID, S.Code, S.CriticalFactor from tblStock S where S.StockType = 'S'"));
-        if (q && q->IsSuccessful())
-            for (q->First(); !q->GetEOF(); q->Next()) {
-                Entry& e = items[q->Field(0).AsInteger()];
-                e.supplied = true;
-                e.code = q->Field(1).AsString();
-                e.critical = q->Field(2).IsNull() ? 50 : q->Field(2).AsFloat();
-            }
-        auto held = d->Run(QStringLiteral("select StockID, sum(Quantity), sum(QuantityOnOrder) from tblLocationStock group by StockID"));
-        if (held && held->IsSuccessful())
-            for (held->First(); !held->GetEOF(); held->Next()) {
-                auto e = items.find(held->Field(0).AsInteger());
-                if (e == items.end() || !e->second.supplied)
-                    continue;
-                e->second.onHand = held->Field(1).AsFloat();
-                e->second.onOrder = held->Field(2).AsFloat();
-            }
-    }
     {
         // The first line of an item is the one kept up to date.
         auto g = lines.LockList();
         for (const auto& o : lines.GetList()) {
-            Entry& e = items[static_cast<TEventStock*>(o.get())->StockID];
+            TItemEntry& e = items.At(static_cast<TEventStock*>(o.get())->StockID);
             if (!e.line)
                 e.line = static_cast<TEventStock*>(o.get());
         }
@@ -333,7 +394,7 @@ void ReconcileEventStockRecords(TEvent& event, TEventType& type, TmgrEventStock&
         auto* r = static_cast<TEventTypeStock*>(o.get());
         if (r->IsRemoved())
             continue;
-        Entry& e = items[r->StockID];
+        TItemEntry& e = items.At(r->StockID);
         e.listed = true;
         TEventStock*& line = e.line;
         if (!line) {
@@ -354,8 +415,8 @@ void ReconcileEventStockRecords(TEvent& event, TEventType& type, TmgrEventStock&
     }
     auto gl = lines.LockList();
     for (const auto& o : lines.GetList()) {
-        auto e = items.find(static_cast<TEventStock*>(o.get())->StockID);
-        if (e == items.end() || !e->second.listed)
+        const TItemEntry* e = items.Find(static_cast<TEventStock*>(o.get())->StockID);
+        if (!e || !e->listed)
             o->SetRemoved();
     }
 }

@@ -84,12 +84,58 @@ void TEventTypeStockDB::GetSelectSQL(TSQLStrings& lines) {
                              "from tblEventTypeStock ETS left join tblStock S on S.ID = ETS.StockID"));
 }
 
+namespace {
+
+// Where a per-person row's columns sit in a result (-1: not selected). A
+// type's rows all come from one result: the places are found by name once
+// for each shape of result a thread reads, not once a row and column.
+struct TStockRowPlaces {
+    QStringList names; // the result's columns, as it spells them
+    int id = -1, stock = -1, description = -1, amount = -1;
+};
+
+const TStockRowPlaces& stockRowPlaces(const TBASEQuery& query) {
+    thread_local TStockRowPlaces places;
+    const int n = query.FieldCount();
+    bool same = places.names.size() == n;
+    for (int i = 0; same && i < n; ++i)
+        same = places.names[i] == query.FieldName(i);
+    if (same)
+        return places;
+    places.names.clear();
+    for (int i = 0; i < n; ++i)
+        places.names << query.FieldName(i);
+    const auto find = [&](QLatin1String column) {
+        for (int i = 0; i < n; ++i)
+            if (places.names[i].compare(column, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    };
+    places.id = find(QLatin1String("ID"));
+    places.stock = find(QLatin1String("StockID"));
+    places.description = find(QLatin1String("StockDescription"));
+    places.amount = find(QLatin1String("PerPersonAmount"));
+    return places;
+}
+
+} // namespace
+
 void TEventTypeStockDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
     auto* s = own<TEventTypeStock>(this);
-    s->StockID = query.FieldByName(QStringLiteral("StockID")).AsInteger();
-    s->StockDescription = query.FieldByName(QStringLiteral("StockDescription")).AsString();
-    s->PerPersonAmount = query.FieldByName(QStringLiteral("PerPersonAmount")).AsFloat();
+    // Copies: nothing read below may change the places under this row. A
+    // column the result lacks is looked for by name, which raises as before.
+    const TStockRowPlaces& found = stockRowPlaces(query);
+    const int id = found.id, stock = found.stock, description = found.description, amount = found.amount;
+    if (id >= 0) {
+        s->ID = query.Field(id).AsInteger();
+        State = psLoaded;
+    } else {
+        TBASEObjectDB::LoadObject(query);
+    }
+    s->StockID = (stock >= 0 ? query.Field(stock) : query.FieldByName(QStringLiteral("StockID"))).AsInteger();
+    s->StockDescription =
+        (description >= 0 ? query.Field(description) : query.FieldByName(QStringLiteral("StockDescription"))).AsString();
+    s->PerPersonAmount = (amount >= 0 ? query.Field(amount) : query.FieldByName(QStringLiteral("PerPersonAmount"))).AsFloat();
 }
 
 void TEventTypeStockDB::NextObject(TBASEQuery& query) {
@@ -563,7 +609,10 @@ void TEventType::ReconcileStockRecordsByDepartment(qint32 departmentID) {
     // Reached from LoadSubjects too: activate without recursing into it.
     if (SubjectState != sbActivated && SubjectState != sbCreated)
         ActivateSubjects(true, false);
-    reconcileWith(*this, suppliedStock(*DB, departmentID));
+    if (departmentID <= 0 && KnownSuppliedStock)
+        reconcileWith(*this, *KnownSuppliedStock);
+    else
+        reconcileWith(*this, suppliedStock(*DB, departmentID));
 }
 
 bool TEventType::ExportHistoricalEvents(TmgrEvent* events) {

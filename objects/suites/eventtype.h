@@ -21,6 +21,8 @@
 
 #include <array>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
@@ -187,6 +189,11 @@ public:
     bool IsDefault = false, PrintChargeableOnly = false;
     double Budget = 0;
     bool LocationsOnly = false;
+    // The supplied items that are not deleted (ID and description, by ID),
+    // when the caller has read them already: a reconcile over every
+    // department takes them instead of reading them again. Null: it reads
+    // them. The list must outlive the reconcile that takes it.
+    const std::vector<std::pair<qint32, QString>>* KnownSuppliedStock = nullptr;
 
     std::unique_ptr<TmgrEventTypeStock> Stocks;
     std::unique_ptr<TmgrEventTypeLocation> Locations;

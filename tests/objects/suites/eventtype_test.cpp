@@ -330,6 +330,70 @@ TEST_P(EventTypeTest, EventForecastLinesAndTheParLevelTransfer) {
     EXPECT_DOUBLE_EQ(CalculatedEstimatedStockUsage(coming, *fresh, pie->ID, 100), 50);
 }
 
+// The rebuild reads the items once for the lines' figures and the type's own
+// reconcile: the type ends with the rows a reconcile reading the items
+// itself gives (a row of 0 per supplied item not deleted, stored rows kept),
+// whatever the IDs' gaps and order, and each line carries its item's
+// figures; a listed item no longer supplied keeps its line without them.
+TEST_P(EventTypeTest, ARebuildsTypeRowsMatchTheTypesOwnReconcile) {
+    Exec(QStringLiteral("insert into tblStock (ID, PLU, Code, Description, ShortDescription, StockType, CriticalFactor, IsDeleted) "
+                        "values (40, 40, 'C40', 'Forty', 'Forty', 'S', 70, NULL), (3, 3, 'C3', 'Three', 'Three', 'S', NULL, 'N'), "
+                        "(9, 9, 'C9', 'Nine', 'Nine', 'S', 80, 'Y'), (4, 4, 'C4', 'Four', 'Four', 'S', 60, 'N'), "
+                        "(7, 7, 'C7', 'Seven', 'Seven', 'S', 65, 'Y'), (50, 50, 'C50', 'Fifty', 'Fifty', 'R', 90, 'N')"));
+    // A stored row of a deleted item and one of an item no longer supplied.
+    Exec(QStringLiteral("insert into tblEventTypeStock (ID, EventTypeID, StockID, PerPersonAmount) values "
+                        "(1, 1, 9, 0.5), (2, 1, 50, 0.25), (3, 1, 4, 1.5)"));
+    Exec(QStringLiteral("insert into tblLocationStock (ID, LocationID, StockID, Quantity, QuantityOnOrder) values "
+                        "(1, 1, 40, 2, 1), (2, 2, 40, 3, 4), (3, 1, 9, 6, 0), (4, 1, 50, 8, 8)"));
+    event(20, 1, 46000);
+    objects::TEvent coming;
+    coming.LoadFromReferenceFlag = false;
+    coming.ID = 20;
+    coming.SkipReconcile = true;
+    coming.LoadFromDB();
+
+    auto own = type(1);
+    own->ActivateSubjects(true, false);
+    auto rebuilt = type(1);
+    TmgrEventStock lines(&coming);
+    ReconcileEventStockRecords(coming, *rebuilt, lines);
+    auto rowsOf = [](TEventType& t) {
+        QStringList out;
+        auto g = t.Stocks->LockList();
+        for (const auto& o : t.Stocks->GetList()) {
+            auto* r = static_cast<TEventTypeStock*>(o.get());
+            if (!r->IsRemoved())
+                out << QStringLiteral("%1 %2 %3").arg(r->StockID).arg(r->StockDescription).arg(r->PerPersonAmount);
+        }
+        return out;
+    };
+    const QStringList expected{QStringLiteral("9 Nine 0.5"), QStringLiteral("50 Fifty 0.25"), QStringLiteral("4 Four 1.5"),
+                               QStringLiteral("3 Three 0"), QStringLiteral("40 Forty 0")};
+    EXPECT_EQ(rowsOf(*own), expected);
+    EXPECT_EQ(rowsOf(*rebuilt), expected);
+    EXPECT_EQ(rebuilt->KnownSuppliedStock, nullptr);
+
+    struct Line {
+        int stock;
+        const char* code;
+        double onHand, onOrder, critical, perPerson;
+    } want[] = {{9, "C9", 6, 0, 80, 0.5}, {50, "", 0, 0, 50, 0.25}, {4, "C4", 0, 0, 60, 1.5},
+                {3, "C3", 0, 0, 50, 0},   {40, "C40", 5, 5, 70, 0}};
+    ASSERT_EQ(lines.GetCount(), int(std::size(want)));
+    for (const Line& w : want) {
+        SCOPED_TRACE(w.stock);
+        TEventStock* l = lines.ObjectByStockID(w.stock);
+        ASSERT_NE(l, nullptr);
+        EXPECT_FALSE(l->IsRemoved());
+        EXPECT_EQ(l->StockCode, QLatin1String(w.code));
+        EXPECT_DOUBLE_EQ(l->TotalQuantityOnHand, w.onHand);
+        EXPECT_DOUBLE_EQ(l->TotalQuantityOnOrder, w.onOrder);
+        EXPECT_DOUBLE_EQ(l->CriticalFactor, w.critical);
+        EXPECT_DOUBLE_EQ(l->PerPersonAmount, w.perPerson);
+    }
+    EXPECT_EQ(lines.ObjectByStockID(7), nullptr); // deleted and never listed
+}
+
 // With the forecasting installed as the program installs it, an event's
 // plain subject load lists its type's per-person rows with the stock
 // figures; a load that skips reconciling lists nothing; an event without a
