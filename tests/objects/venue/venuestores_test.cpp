@@ -96,6 +96,34 @@ TEST_P(VenueStoresTest, FailingLoadsAreReportedByStyleAndTheBatchStaysOpen) {
     EXPECT_EQ(styles.CountStak(), 1);
 }
 
+// A whole batch holds the clerk types as they stand when it is asked for:
+// one asked for after a save holds the saved type, and one opened before
+// the save keeps what it held.
+TEST_P(VenueStoresTest, AWholeBatchHoldsTheClerkTypesAsTheyStandWhenItIsAskedFor) {
+    clerkTypes(3);
+    TClerkTypeStakkum store;
+    TClerkType out;
+    const auto rest = [&](int id) {
+        QStringList d;
+        while (store.PopStak(id, &out))
+            d << out.Description;
+        return d.join(QLatin1Char(','));
+    };
+    const int before = store.CreateStak();
+    ASSERT_TRUE(store.PopStak(before, &out));
+    EXPECT_EQ(out.Description, QStringLiteral("Type 1"));
+    const int alsoBefore = store.CreateStak();
+    TClerkType added;
+    added.LogicalID = 4;
+    added.Description = QStringLiteral("Type 4");
+    added.Save();
+    const int after = store.CreateStak();
+    EXPECT_EQ(rest(after), QStringLiteral("Type 1,Type 2,Type 3,Type 4"));
+    EXPECT_EQ(rest(before), QStringLiteral("Type 2,Type 3"));
+    EXPECT_EQ(rest(alsoBefore), QStringLiteral("Type 1,Type 2,Type 3"));
+    EXPECT_EQ(rest(store.CreateStak()), QStringLiteral("Type 1,Type 2,Type 3,Type 4"));
+}
+
 // A batch's current assignment gives its ranges level by level.
 TEST_P(VenueStoresTest, SeatBatchPopsAnAssignmentThenItsRanges) {
     TSeatAssignment s;
@@ -219,8 +247,10 @@ TEST_P(VenueStoresTest, SixtyFourThreadsOpenPopAndCloseBatchesAtOnce) {
                 const int id = store.CreateStak();
                 TClerkType t;
                 int n = 0;
+                // Whole and in the reference list's order.
                 while (store.PopStak(id, &t))
-                    ++n;
+                    if (t.LogicalID != ++n || t.Description != QStringLiteral("Type %1").arg(n))
+                        ++wrong;
                 if (n != 5 || !store.CloseStack(id))
                     ++wrong;
             }
