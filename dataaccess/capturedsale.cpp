@@ -104,6 +104,7 @@ void TSaleReceipt::AddClerk(qint32 number, const QString& name) {
 // ---- holders -------------------------------------------------------------------
 
 void TCapturedSale::Clear() {
+    KnownTillRowID = -1;
     Sale.SaleID = Sale.AccountID = 0;
     Sale.PointsBalance = Sale.PointsEarned = Sale.ItemsTotal = Sale.Redemption = 0;
     Sale.ClerkClockOn = Sale.ClerkClockOff = 0;
@@ -604,7 +605,9 @@ int TCapturedSale::SaveToDatabase(QString& topUpReceipt) {
                              "LocationLogicalID, ClerkLogicalID, TableNumber, AccountID, MemberID, TagCharge, CreditCard, "
                              "Posted, TagBalance, PointsBalance, PointsEarned, Notes, Reserved) values "
                              "(?, ?, ?, ?, 'N', ?, ?, ?, ?, ?, ?, ?, ?, 'N', ?, ?, ?, '', 0)"),
-              {SqlInt(id), SqlInt(rowIDOf(QStringLiteral("select ID from tblTill where LogicalID = ?"), Sale.TillID)),
+              {SqlInt(id),
+               SqlInt(KnownTillRowID >= 0 ? KnownTillRowID
+                                          : rowIDOf(QStringLiteral("select ID from tblTill where LogicalID = ?"), Sale.TillID)),
                SqlInt(Sale.SaleID), SqlDate(Sale.SaleDate), SqlInt(Sale.TillID), SqlInt(Sale.LocationID), SqlInt(Sale.ClerkID),
                SqlInt(Sale.TableNumber), SqlInt(Sale.AccountID), SqlInt(Sale.MemberID), SqlFloat(TagChargeTotal),
                SqlText(Sale.CreditCard), SqlFloat(before), SqlFloat(Sale.PointsBalance), SqlFloat(Sale.PointsEarned)},

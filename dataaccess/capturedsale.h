@@ -121,6 +121,10 @@ public:
     double TagChargeTotal = 0;
     std::function<void(qint32 till, qint32 tag)> TagHistoryReceipt;
     QString DirectorCode;
+    // The row ID of the sale's till when the packet's reader looked it up
+    // by its logical ID (0: none such); -1: not looked up, the posting
+    // looks it up itself.
+    qint32 KnownTillRowID = -1;
 
     void Clear();
     bool SetSale(qint32 capturedSaleID, qint32 saleID, double saleDate, qint32 tillID, qint32 locationID, qint32 clerkID,

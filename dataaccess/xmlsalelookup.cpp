@@ -29,6 +29,8 @@ TXMLSale::TRead TXMLSale::CopyXMLToHolders() {
         location.LoadByID(till.LocationID());
     TillRecordID = till.ID;
     LocationRecordID = location.ID;
+    // The posting writes the till's row without looking it up again.
+    CapturedSale.KnownTillRowID = p.sale.TillID != 0 ? till.ID : -1;
     // Only a packet read to its end reaches the holders; without a till and
     // its location the sale keeps its attributes and no items or payments.
     CapturedSale.Sale = p.sale;
