@@ -369,16 +369,21 @@ TDevExTreeListDirector::TDevExTreeListDirector(TdxTreeList* list) : TreeList(lis
     list->OnSortBracket = [this](bool begin) {
         keysValid_ = false;
         numberKeys_.clear();
+        textKeys_.clear();
         const int column = TreeList->SortedColumn();
         sortingColumn_ = begin ? column : -1;
         if (!begin || column < 0) return;
         const TdxColumnKind kind = TreeList->Columns[size_t(column)]->Kind;
-        if (kind != ckInteger && kind != ckFloat && kind != ckCurrency) return;
+        if (kind == ckDate) return;
+        const bool number = kind == ckInteger || kind == ckFloat || kind == ckCurrency;
         auto* m = TreeList->Model();
-        numberKeys_.resize(size_t(m->rowCount()));
+        const size_t rows = size_t(m->rowCount());
+        if (number) numberKeys_.resize(rows);
+        else textKeys_.resize(rows);
         for (int r = 0; r < m->rowCount(); ++r) {
             QStandardItem* c = m->item(r, column);
-            numberKeys_[size_t(r)] = c ? readNumber(c->text()).value_or(0) : 0;
+            if (number) numberKeys_[size_t(r)] = c ? readNumber(c->text()).value_or(0) : 0;
+            else if (c) textKeys_[size_t(r)] = c->text().toLower();
         }
         keysValid_ = true;
     };
@@ -1010,7 +1015,7 @@ int TDevExTreeListDirector::Compare(QStandardItem* a, QStandardItem* b) const {
     if (column < 0 || !a || !b) return 0;
     TdxTreeListColumn* c = TreeList->Columns[size_t(column)];
     const bool number = c->Kind == ckInteger || c->Kind == ckFloat || c->Kind == ckCurrency;
-    const bool keyed = number && keysValid_ && !a->parent() && !b->parent();
+    const bool keyed = c->Kind != ckDate && keysValid_ && !a->parent() && !b->parent();
     // A compare only reads: a missing cell is an empty one, and no cell is
     // made while the proxy sorts.
     const QString ta = keyed ? QString() : cellText(a, column);
@@ -1039,7 +1044,9 @@ int TDevExTreeListDirector::Compare(QStandardItem* a, QStandardItem* b) const {
         break;
     }
     default:
-        result = localeCompare(ta, tb);
+        // Top-level rows compare their texts lowered once for the sort.
+        result = keyed ? QString::localeAwareCompare(textKeys_[size_t(a->row())], textKeys_[size_t(b->row())])
+                       : localeCompare(ta, tb);
     }
     return c->Sorted == csDown ? -result : result;
 }

@@ -252,8 +252,9 @@ private:
     void appendRow(QStandardItem* parent);
     std::map<const QStandardItem*, std::unique_ptr<TDataStorage>> holders_;
     // While a sort runs: the sorted column, and the numbers of its top-level
-    // cells when it holds numbers.
+    // cells when it holds numbers, their lowered texts when it holds texts.
     std::vector<double> numberKeys_;
+    std::vector<QString> textKeys_;
     bool keysValid_ = false;
     int sortingColumn_ = -1;
     // The cells of the row appendRow made last: a row is filled cell by cell.
