@@ -21,11 +21,27 @@
 // each captured table, renewing the statement savepoint after each lock.
 // The captured tables are now locked and read together: 49 statements,
 // PostgreSQL 7.5 and 6.2 / 1.1 and 1.2 ms in two runs.
+// That anchor wrote the 12 captured rows only: it did not do what the call
+// does. It now reads and writes what the call does (RawXMLSale): the till,
+// its location, its price levels and the check for a sale stored before;
+// then in one transaction the till's row ID, the captured sale, its items
+// and payment, the look-ups of the back office's sale (till, clerk, member,
+// location, the items' stock in one statement, media, event), that sale
+// with its lines and payment and the posted count; its keys are its own,
+// without the tables' lock and highest-ID reads the call makes its keys
+// with. On PostgreSQL it sends 39 statements. Ours now writes a sale's
+// items several rows to an insert (8 and 2 for ten) and takes the till's
+// row ID its reader found: 40 statements. Release, load 2-17, medians of 5,
+// ms ours / raw: SQLite 1.66 / 1.33, 1.28 / 1.08, 1.29 / 1.10 (1.2x),
+// PostgreSQL 5.2 / 3.5, 6.3 / 3.8, 4.9 / 3.4 (1.5-1.7x). The packet's
+// StockIDs (401-410) are no PLU of this site, so every line posts as an
+// unknown PLU ('E') and no stock row is read for it.
 //   bin/corvix_bench --benchmark_filter='SaleExport|XMLSaleAdd|OrvaneImport'
 #include <algorithm>
 #include <chrono>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <map>
 #include <memory>
 #include <unistd.h>
 #include <benchmark/benchmark.h>
@@ -53,6 +69,7 @@ extern "C" {
 #include "objects/events/eventkinds.h"
 #include "objects/suites/suiteinstall.h"
 #include "objects/venue/venuekind.h"
+#include "platform/datetime.h"
 #include "platform/files.h"
 #include "platform/programfolder.h"
 #include "sales/saleintake.h"
@@ -305,6 +322,173 @@ void BM_SaleExportTenItemSaleRaw(benchmark::State& state) {
     state.counters["sales/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The XMLSaleAdd anchor: what the call reads and writes for one sale, by
+// raw prepared QSqlQuery. Before the transaction: the packet's till and its
+// location, the location's price levels (a till names a line's level by its
+// place among them) and the check for the same sale stored before. In one
+// transaction: the till's row ID, the captured sale with its items and its
+// payment; the look-ups of the back office's own sale (the till, the clerk,
+// the member, the location, the items' stock rows by PLU in one statement,
+// the payment's media, the event of the location at the sale's time); that
+// sale with its lines and its payment; the posted count. Its rows take keys
+// of their own below zero (the library makes its keys under a lock of the
+// tables and a read of their highest IDs, which the anchor leaves out).
+struct RawXMLSale {
+    QSqlDatabase& db;
+    QSqlQuery till, location, levels, same, tillRow, capture, captureItem, captureTender, saleTill, clerk, member,
+        saleLocation, stock, media, event, sale, saleItem, saleTender, posted;
+    struct Item {
+        int plu, level;
+        double quantity, price;
+        QString text;
+    };
+    struct Tender {
+        int media;
+        double amount;
+        int tag, member;
+    };
+    struct Sale {
+        int number = 0, till = 0, location = 0, clerk = 0;
+        double date = 0;
+        std::vector<Item> items;
+        std::vector<Tender> tenders;
+    };
+    static inline qint64 key = -1000000;
+    explicit RawXMLSale(QSqlDatabase& d)
+        : db(d), till(d), location(d), levels(d), same(d), tillRow(d), capture(d), captureItem(d), captureTender(d),
+          saleTill(d), clerk(d), member(d), saleLocation(d), stock(d), media(d), event(d), sale(d), saleItem(d),
+          saleTender(d), posted(d) {
+        till.prepare(QStringLiteral("select ID, LocationID from tblTill where LogicalID = ?"));
+        location.prepare(QStringLiteral("select ID from tblLocation where ID = ?"));
+        levels.prepare(QStringLiteral("select ID, PriceLevelID from tblLocationPriceLevel where LocationID = ? order by PriceLevelID"));
+        same.prepare(QStringLiteral("select ID from tblCapturedSaleNew where TillLogicalID = ? and SaleNumber = ? and SaleDate = ?"));
+        tillRow.prepare(QStringLiteral("select ID from tblTill where LogicalID = ?"));
+        capture.prepare(QStringLiteral(
+            "insert into tblCapturedSaleNew (ID, TillID, SaleNumber, SaleDate, ConvertState, TillLogicalID, LocationLogicalID, "
+            "ClerkLogicalID, TableNumber, AccountID, MemberID, TagCharge, CreditCard, Posted, TagBalance, PointsBalance, "
+            "PointsEarned, Notes, Reserved) values (?, ?, ?, ?, 'N', ?, ?, ?, 0, 0, 0, 0, NULL, 'N', 0, 0, 0, '', 0)"));
+        captureItem.prepare(QStringLiteral(
+            "insert into tblCapturedSaleNewItem (ID, CapturedSaleID, ClerkID, StockID, PriceLevelID, Quantity, Price, "
+            "TaxInclusive, TaxExclusive, Discount, StringData, Points) values (?, ?, 0, ?, ?, ?, ?, 0, 0, 0, ?, 0)"));
+        captureTender.prepare(QStringLiteral("insert into tblCapturedSaleNewTransaction (ID, CapturedSaleID, MediaID, Amount, "
+                                             "TagID, MemberID, Points) values (?, ?, ?, ?, ?, ?, 0)"));
+        saleTill.prepare(QStringLiteral("select ID, LocationID, Description from tblTill where LogicalID = ?"));
+        clerk.prepare(QStringLiteral("select ID from tblClerk where LogicalID = ?"));
+        member.prepare(QStringLiteral("select ID from tblMember where LogicalID = ?"));
+        saleLocation.prepare(QStringLiteral("select ID from tblLocation where LogicalID = ?"));
+        QStringList marks;
+        for (int i = 0; i < 10; ++i) marks << QStringLiteral("?");
+        stock.prepare(QStringLiteral("select PLU, min(ID) from tblStock where PLU in (%1) group by PLU").arg(marks.join(QStringLiteral(", "))));
+        media.prepare(QStringLiteral("select ID, LogicalID from tblMedia where LogicalID = ? and COALESCE(IsDeleted, 'N') = 'N'"));
+        event.prepare(QStringLiteral("select E.ID from tblEvent E join tblEventLocation EL on EL.EventID = E.ID join "
+                                     "tblEventHistory EH on EH.EventID = E.ID where EL.LocationID = ? and EH.StartTime <= ? "
+                                     "and (EH.EndTime is null or EH.EndTime < ? or EH.EndTime > ?) order by E.ID"));
+        sale.prepare(QStringLiteral("insert into tblSale (ID, LogicalID, SaleNumber, SaleDate, EventID, LocationID, TillID, "
+                                    "ClerkID, MemberID, TableNumber, Notes, AccountID) values (?, 0, ?, ?, ?, ?, ?, ?, ?, 0, NULL, 0)"));
+        saleItem.prepare(QStringLiteral("insert into tblSaleItem (ID, SaleID, StockID, ClerkID, PriceLevelID, UnitPrice, "
+                                        "UnitQuantity, TotalPrice, StringData, TaxInclusive, TaxExclusive, Adjusted, StockPLU) "
+                                        "values (?, ?, ?, 0, ?, ?, ?, ?, ?, 0, 0, ?, ?)"));
+        saleTender.prepare(QStringLiteral("insert into tblSaleTransaction (ID, SaleID, MediaID, Amount, Adjusted, MediaLogicalID) "
+                                          "values (?, ?, ?, ?, 'N', ?)"));
+        posted.prepare(QStringLiteral("update tblCapturedSaleState set Posted = Posted + 1, LastUpdate = ? where ID = 1"));
+    }
+    // The first column of the first row of a look-up of one value, 0 for none.
+    static qint64 first(QSqlQuery& q, const std::vector<QVariant>& values, int column = 0) {
+        for (const QVariant& v : values) q.addBindValue(v);
+        q.exec();
+        const qint64 v = q.next() ? q.value(column).toLongLong() : 0;
+        q.finish();
+        return v;
+    }
+    // False when a statement was refused.
+    bool post(Sale& s) {
+        const QDateTime date = platform::fromDateTimeValue(s.date);
+        till.addBindValue(s.till);
+        till.exec();
+        const bool tillFound = till.next();
+        const qint64 locationOfTill = tillFound ? till.value(1).toLongLong() : 0;
+        till.finish();
+        if (!tillFound || first(location, {locationOfTill}) == 0) return false;
+        levels.addBindValue(locationOfTill);
+        levels.exec();
+        std::vector<int> active;
+        while (levels.next()) active.push_back(levels.value(1).toInt());
+        levels.finish();
+        for (Item& i : s.items)
+            if ((i.level < 21 || i.level > 40) && i.level >= 1 && i.level <= int(active.size())) i.level = active[size_t(i.level - 1)];
+        if (first(same, {s.till, s.number, date}) != 0) return true;
+        bool ok = db.transaction();
+        const qint64 tillID = first(tillRow, {s.till});
+        const qint64 captured = --key;
+        for (const QVariant& v : {QVariant(captured), QVariant(tillID), QVariant(s.number), QVariant(date), QVariant(s.till),
+                                  QVariant(s.location), QVariant(s.clerk)})
+            capture.addBindValue(v);
+        ok = capture.exec() && ok;
+        for (const Item& i : s.items) {
+            for (const QVariant& v : {QVariant(--key), QVariant(captured), QVariant(i.plu), QVariant(i.level), QVariant(i.quantity),
+                                      QVariant(i.price), QVariant(i.text)})
+                captureItem.addBindValue(v);
+            ok = captureItem.exec() && ok;
+        }
+        for (const Tender& t : s.tenders) {
+            for (const QVariant& v : {QVariant(--key), QVariant(captured), QVariant(t.media), QVariant(t.amount), QVariant(t.tag),
+                                      QVariant(t.member)})
+                captureTender.addBindValue(v);
+            ok = captureTender.exec() && ok;
+        }
+        // The back office's own sale.
+        saleTill.addBindValue(s.till);
+        saleTill.exec();
+        const qint64 saleTillID = saleTill.next() ? saleTill.value(0).toLongLong() : 0;
+        saleTill.finish();
+        const qint64 clerkID = first(clerk, {s.clerk});
+        const qint64 memberID = first(member, {QVariant(0)});
+        const qint64 locationID = first(saleLocation, {s.location});
+        std::map<int, qint64> stockRows;
+        for (const Item& i : s.items) stock.addBindValue(i.plu);
+        stock.exec();
+        while (stock.next()) stockRows[stock.value(0).toInt()] = stock.value(1).toLongLong();
+        stock.finish();
+        std::vector<std::pair<qint64, int>> tenderMedia;
+        for (const Tender& t : s.tenders) {
+            media.addBindValue(t.media);
+            media.exec();
+            tenderMedia.emplace_back(media.next() ? media.value(0).toLongLong() : 0, t.media);
+            media.finish();
+        }
+        const qint64 eventID = first(event, {locationID, date, platform::fromDateTimeValue(1.0), date});
+        const qint64 saleID = --key;
+        for (const QVariant& v : {QVariant(saleID), QVariant(QString::number(s.number)), QVariant(date), QVariant(eventID),
+                                  QVariant(locationID), QVariant(saleTillID), QVariant(clerkID), QVariant(memberID)})
+            sale.addBindValue(v);
+        ok = sale.exec() && ok;
+        for (const Item& i : s.items) {
+            const qint64 stockID = stockRows.count(i.plu) ? stockRows[i.plu] : 0;
+            for (const QVariant& v :
+                 {QVariant(--key), QVariant(saleID), QVariant(stockID), QVariant(i.level), QVariant(i.quantity != 0 ? i.price / i.quantity : 0),
+                  QVariant(i.quantity), QVariant(i.price), QVariant(i.text),
+                  QVariant(stockID != 0 ? QStringLiteral("N") : QStringLiteral("E")), QVariant(i.plu)})
+                saleItem.addBindValue(v);
+            ok = saleItem.exec() && ok;
+        }
+        for (size_t n = 0; n < s.tenders.size(); ++n) {
+            for (const QVariant& v : {QVariant(--key), QVariant(saleID), QVariant(tenderMedia[n].first), QVariant(s.tenders[n].amount),
+                                      QVariant(tenderMedia[n].second)})
+                saleTender.addBindValue(v);
+            ok = saleTender.exec() && ok;
+        }
+        posted.addBindValue(QDateTime::currentDateTime());
+        ok = posted.exec() && ok;
+        return db.commit() && ok;
+    }
+    QString lastError() const {
+        QString e;
+        for (const QSqlQuery* q : {&capture, &captureItem, &captureTender, &sale, &saleItem, &saleTender, &posted})
+            e += q->lastError().text();
+        return e;
+    }
+};
+
 // A till's 10-item sale datapacket (till 7 at the bar) with one payment.
 QByteArray tenItemPacket(int number) {
     QByteArray items;
@@ -323,15 +507,14 @@ QByteArray tenItemPacket(int number) {
 }
 
 // XMLSaleAdd of a 10-item sale and its anchor (QXmlStreamReader and the same
-// inserts in one raw transaction) take turns in each iteration, so a change
-// of the machine's load meets both alike: ours_ms and raw_ms are medians of
-// one sale, p99_ms ours, sales/s ours.
+// look-ups and inserts in one raw transaction, RawXMLSale) take turns in each
+// iteration, so a change of the machine's load meets both alike: ours_ms and
+// raw_ms are medians of one sale, p99_ms ours, sales/s ours.
 void BM_XMLSaleAddTenItemSale(benchmark::State& state) {
     Site* s = site(TBackend(state.range(0)));
     if (!s) return state.SkipWithError("no back office");
-    RawSale raw(s->raw);
+    RawXMLSale raw(s->raw);
     static int number = 0, rawNumber = 200000;
-    std::vector<RawSale::Item> items;
     bench::Paired paired;
     Latencies l;
     double oursSeconds = 0;
@@ -348,29 +531,31 @@ void BM_XMLSaleAddTenItemSale(benchmark::State& state) {
         bool read = true, posted = true;
         paired.anchor(bench::Paired::seconds([&] {
             QXmlStreamReader x(rawPacket);
-            items.clear();
-            int sale = 0, media = 0;
-            double amount = 0;
+            RawXMLSale::Sale sale;
             while (!x.atEnd()) {
                 if (x.readNext() != QXmlStreamReader::StartElement) continue;
                 const QXmlStreamAttributes a = x.attributes();
-                if (x.name() == QLatin1String("SALE"))
-                    sale = a.value(QLatin1String("SaleID")).toInt();
-                else if (x.name() == QLatin1String("SALEITEM"))
-                    items.push_back({a.value(QLatin1String("StockID")).toInt(), a.value(QLatin1String("Quantity")).toDouble(),
-                                     a.value(QLatin1String("Price")).toDouble() / 100});
-                else if (x.name() == QLatin1String("SALETRANSACTION")) {
-                    media = a.value(QLatin1String("MediaID")).toInt();
-                    amount = a.value(QLatin1String("Amount")).toDouble() / 100;
+                if (x.name() == QLatin1String("SALE")) {
+                    sale.number = a.value(QLatin1String("SaleID")).toInt();
+                    sale.till = a.value(QLatin1String("TillID")).toInt();
+                    sale.location = a.value(QLatin1String("LocationID")).toInt();
+                    sale.date = a.value(QLatin1String("SaleDate")).toDouble();
+                    sale.clerk = a.value(QLatin1String("ClerkID")).toInt();
+                } else if (x.name() == QLatin1String("SALEITEM")) {
+                    sale.items.push_back({a.value(QLatin1String("StockID")).toInt(), a.value(QLatin1String("PriceLevelID")).toInt(),
+                                          a.value(QLatin1String("Quantity")).toDouble(),
+                                          a.value(QLatin1String("Price")).toDouble() / 100,
+                                          a.value(QLatin1String("StringData")).toString()});
+                } else if (x.name() == QLatin1String("SALETRANSACTION")) {
+                    sale.tenders.push_back({a.value(QLatin1String("MediaID")).toInt(), a.value(QLatin1String("Amount")).toDouble() / 100,
+                                            a.value(QLatin1String("TagID")).toInt(), a.value(QLatin1String("MemberID")).toInt()});
                 }
             }
-            read = !x.hasError() && items.size() == 10;
-            posted = read && raw.post(sale, items, media, amount);
+            read = !x.hasError() && sale.items.size() == 10;
+            posted = read && raw.post(sale);
         }));
         if (!read) return state.SkipWithError("packet misread");
-        if (!posted)
-            return state.SkipWithError(
-                (raw.sale.lastError().text() + raw.item.lastError().text() + raw.tender.lastError().text()).toStdString().c_str());
+        if (!posted) return state.SkipWithError(raw.lastError().toStdString().c_str());
     }
     l.report(state);
     paired.report(state, "raw_ms");
