@@ -172,7 +172,11 @@ void TfrmArea::buildForm() {
     buildSetupPage();
     buildDisplayPage();
     buildPricesPage();
-    buildPrinterPage();
+    AddDemandPage(printerPage, pgeAreas, tabPrinter, [this] {
+        buildPrinterPage();
+        wirePrinter();
+        showPrinter(CurrentArea());
+    });
     buildMemberPage();
     buildDataPage();
     AddDemandPage(keypadPage, pgeAreas, tabKeypad, [this] {
@@ -343,7 +347,7 @@ void TfrmArea::buildPrinterPage() {
     auto* hl = new QFormLayout(hi);
     txtHiInstruc = named(new QLineEdit(hi), "txtHiInstruc");
     txtHiNorm = named(new QLineEdit(hi), "txtHiNorm");
-    for (QLineEdit* e : {txtHiInstruc, txtHiNorm}) {
+    for (QLineEdit* e : {txtHiInstruc.get(), txtHiNorm.get()}) {
         e->setMaxLength(40);
         e->setToolTip(QStringLiteral("Enter escape codes"));
         e->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -87,9 +87,9 @@ public:
     static TfrmArea* Instance();
 
     // ---- controls
-    // The keypad schedule and stock pages are built when first shown or
-    // when a control of theirs is first asked for.
-    components::DemandPage keypadPage, qohPage, transfersPage;
+    // The printer, keypad schedule and stock pages are built when first
+    // shown or when a control of theirs is first asked for.
+    components::DemandPage printerPage, keypadPage, qohPage, transfersPage;
     components::TOvcCustomTable1* ggAreaList = nullptr;
     QTabWidget* pgeAreas = nullptr;
     QWidget *tabSetup = nullptr, *tabDisplay = nullptr, *tabPrices = nullptr, *tabPrinter = nullptr,
@@ -117,11 +117,12 @@ public:
     QCheckBox* chkLevelSelection = nullptr;
     components::TOvcCustomTable1* ggPLC = nullptr;
     // Printer
-    QPlainTextEdit *memRHeader = nullptr, *memRJTrailer = nullptr;
-    QPushButton *Button1 = nullptr, *Button2 = nullptr;
-    QLineEdit *txtHiInstruc = nullptr, *txtHiNorm = nullptr;
-    QCheckBox *chkGrpHeaders = nullptr, *chkPrintPLU = nullptr;
-    QMenu *pmuIdleString = nullptr, *pmuPrinter = nullptr, *pmuJournal = nullptr, *pmuHighlights = nullptr;
+    components::OnDemand<QPlainTextEdit> memRHeader{printerPage}, memRJTrailer{printerPage};
+    components::OnDemand<QPushButton> Button1{printerPage}, Button2{printerPage};
+    components::OnDemand<QLineEdit> txtHiInstruc{printerPage}, txtHiNorm{printerPage};
+    components::OnDemand<QCheckBox> chkGrpHeaders{printerPage}, chkPrintPLU{printerPage};
+    QMenu* pmuIdleString = nullptr;
+    components::OnDemand<QMenu> pmuPrinter{printerPage}, pmuJournal{printerPage}, pmuHighlights{printerPage};
     // Member
     QCheckBox *chkSystemOffline = nullptr, *chkLoyaltyEnable = nullptr, *chkLoyaltyAdjustments = nullptr,
               *chkAccountEnable = nullptr, *chkAccountAdjustments = nullptr;
@@ -196,6 +197,8 @@ private:
     void wireAreaList();
     void wireSettings();
     void wireTexts();
+    void wirePrinter();
+    void showPrinter(uint8_t* record);
     void wirePrices();
     void wireSchedules();
     void wireQOH();

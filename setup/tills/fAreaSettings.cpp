@@ -138,8 +138,6 @@ void TfrmArea::wireSettings() {
     box(chkScrollable, Scrollable, 0, 0);
     box(chkItemOverride, ItemOverride, 0, 0);
     box(chkRunningSub, RunningTotal, 0, 0);
-    box(chkGrpHeaders, GroupHeaders, 0, 0);
-    box(chkPrintPLU, PrintPLU, 0, 0);
     box(chkAccounts, Accounts, 3, 1);
     auto number = [this](QSpinBox* s, size_t offset, bool word) {
         connect(s, &QSpinBox::editingFinished, this, [this, s, offset, word] {
@@ -182,6 +180,28 @@ void TfrmArea::wireSettings() {
     };
     browse(btnLoyaltyBSW, txtLoyaltyApprovalSW, 2182);
     browse(btnAccountBSW, txtAccountApprovalSW, 2442);
+}
+
+void TfrmArea::wirePrinter() {
+    for (auto [b, offset] : {std::pair<QCheckBox*, size_t>{chkGrpHeaders, GroupHeaders}, {chkPrintPLU, PrintPLU}})
+        connect(b, &QCheckBox::clicked, this,
+                [this, b, offset] { setByteField(offset, b->isChecked() ? 1 : 0, 0); });
+    wireTexts();
+}
+
+void TfrmArea::showPrinter(uint8_t* record) {
+    if (!record) return;
+    const bool was = loading_;
+    loading_ = true;
+    const AreaStruct a = area(record);
+    chkGrpHeaders->setChecked(a.groupHeaders() != 0);
+    chkPrintPLU->setChecked(a.printPLUNumbers() != 0);
+    txtHiInstruc->setText(a.instructionEscape());
+    txtHiNorm->setText(a.normalEscape());
+    memRHeader->setPlainText(a.receiptHeader());
+    memRJTrailer->setPlainText(platform::ByteView(record, AreaStruct::Size).text(401, 513));
+    for (QPlainTextEdit* m : {memRHeader.get(), memRJTrailer.get()}) rewrap(m);
+    loading_ = was;
 }
 
 void TfrmArea::checkListClicked(QListWidget*, size_t set, int setFlag, QListWidgetItem* item) {
@@ -260,8 +280,6 @@ void TfrmArea::ShowArea(uint8_t* record) {
     else cbxCashWarn->setEditText(components::FormatHundredthsCurrency(a.cashWarning()));
     chkItemOverride->setChecked(a.itemOverride() != 0);
     chkRunningSub->setChecked(a.runningSubtotal() != 0);
-    chkGrpHeaders->setChecked(a.groupHeaders() != 0);
-    chkPrintPLU->setChecked(a.printPLUNumbers() != 0);
     chkSystemOffline->setChecked(a.useGlobalMemberSettings() != 0);
     memberOffline[a.memberData() != 0 ? 1 : 0]->setChecked(true);
     chkLoyaltyEnable->setChecked(a.memberLink1On() != 0);
@@ -273,14 +291,12 @@ void TfrmArea::ShowArea(uint8_t* record) {
     txtAccountApprovalSW->setText(a.memberLink0Path());
     chkAccounts->setChecked(a.accounts() != 0);
     Panel9->setVisible(a.familyNumber() == 0);
-    txtHiInstruc->setText(a.instructionEscape());
-    txtHiNorm->setText(a.normalEscape());
     // 4. price levels, schedules, member pricing, the texts
     showPriceLevels(record);
     memIdleString->setPlainText(a.idleText());
-    memRHeader->setPlainText(a.receiptHeader());
-    memRJTrailer->setPlainText(platform::ByteView(record, AreaStruct::Size).text(401, 513));
-    for (QPlainTextEdit* m : {memIdleString, memRHeader, memRJTrailer}) rewrap(m);
+    rewrap(memIdleString);
+    // (A printer page never built shows the location when it is.)
+    if (printerPage.built()) showPrinter(record);
     // 5. the check lists
     auto checks = [&](QListWidget* list, size_t set) {
         for (int i = 0; i < list->count(); ++i) {
@@ -324,8 +340,11 @@ void TfrmArea::leaveArea(uint8_t* record) {
         ggAreaListFlagUpdate(a.number(), record, 0);
     };
     text(memIdleString, 22, 108);
-    text(memRHeader, 144, 256);
-    text(memRJTrailer, 401, 512);
+    // (A printer page never built has no text edited.)
+    if (printerPage.built()) {
+        text(memRHeader, 144, 256);
+        text(memRJTrailer, 401, 512);
+    }
     // 2. the cash warning
     int32_t cash;
     const int i = cbxCashWarn->currentIndex();

@@ -92,7 +92,7 @@ QMenu* TfrmArea::tokenMenu(const char* name, bool idle, bool trailer, bool print
     };
     if (idle) {
         for (const Token& t : IdleTokens) add(menu, t);
-    } else if (target != txtHiInstruc) {
+    } else if (target != txtHiInstruc.get()) {
         for (const Token& t : PrinterTokens)
             add(menu, t, trailer && QByteArray(t.text) == "<Print Job999>" ? "Insert <PRINTJOB999>" : nullptr);
         if (trailer)
@@ -113,17 +113,17 @@ void TfrmArea::insertToken(QWidget* target, const QString& text) {
     }
     // The highlights menu serves both edits: the one it was popped up for.
     auto* edit = qobject_cast<QLineEdit*>(target);
-    if (target == txtHiInstruc && pmuHighlights->property("for").value<QObject*>())
+    if (target == txtHiInstruc.get() && pmuHighlights->property("for").value<QObject*>())
         edit = qobject_cast<QLineEdit*>(pmuHighlights->property("for").value<QObject*>());
     if (!edit) return;
     edit->setFocus();
     tillstore::InsertTextAtCaret(edit, text);
-    storeHighlight(edit, edit == txtHiInstruc ? 966 : 1007);
+    storeHighlight(edit, edit == txtHiInstruc.get() ? 966 : 1007);
 }
 
 void TfrmArea::rewrap(QPlainTextEdit* memo) {
     const MemoLimits l = memo == memIdleString ? MemoLimits{16, 108}
-                         : memo == memRHeader  ? MemoLimits{40, 256}
+                         : memo == memRHeader.get() ? MemoLimits{40, 256}
                                                : MemoLimits{40, 512};
     const bool was = loading_;
     loading_ = true;
@@ -146,10 +146,9 @@ void TfrmArea::storeHighlight(QLineEdit* edit, size_t offset) {
 }
 
 void TfrmArea::wireTexts() {
-    pmuIdleString = tokenMenu("pmuIdleString", true, false, false, memIdleString);
-    pmuPrinter = tokenMenu("pmuPrinter", false, false, true, memRHeader);
-    pmuJournal = tokenMenu("pmuJournal", false, true, true, memRJTrailer);
-    pmuHighlights = tokenMenu("pmuHighlights", false, false, true, txtHiInstruc);
+    // The idle message's menu is wired with the form, the printer texts'
+    // with their page.
+    const bool printer = printerPage.built();
     auto popup = [this](QPushButton* button, QMenu* menu, QPlainTextEdit* memo) {
         connect(button, &QPushButton::clicked, this, [menu, memo] { menu->popup(memo->mapToGlobal(QPoint(0, 0))); });
         memo->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -159,17 +158,24 @@ void TfrmArea::wireTexts() {
             if (!loading_) rewrap(memo);
         });
     };
-    popup(Menu, pmuIdleString, memIdleString);
+    if (!printer) {
+        pmuIdleString = tokenMenu("pmuIdleString", true, false, false, memIdleString);
+        popup(Menu, pmuIdleString, memIdleString);
+        connect(grpIdleMessage, &QGroupBox::clicked, memIdleString, [this] { memIdleString->setFocus(); });
+        return;
+    }
+    pmuPrinter = tokenMenu("pmuPrinter", false, false, true, memRHeader);
+    pmuJournal = tokenMenu("pmuJournal", false, true, true, memRJTrailer);
+    pmuHighlights = tokenMenu("pmuHighlights", false, false, true, txtHiInstruc);
     popup(Button1, pmuPrinter, memRHeader);
     popup(Button2, pmuJournal, memRJTrailer);
-    for (QLineEdit* e : {txtHiInstruc, txtHiNorm}) {
+    for (QLineEdit* e : {txtHiInstruc.get(), txtHiNorm.get()}) {
         connect(e, &QWidget::customContextMenuRequested, this, [this, e](const QPoint& at) {
             pmuHighlights->setProperty("for", QVariant::fromValue<QObject*>(e));
             pmuHighlights->popup(e->mapToGlobal(at));
         });
-        connect(e, &QLineEdit::textEdited, this, [this, e] { storeHighlight(e, e == txtHiInstruc ? 966 : 1007); });
+        connect(e, &QLineEdit::textEdited, this, [this, e] { storeHighlight(e, e == txtHiInstruc.get() ? 966 : 1007); });
     }
-    connect(grpIdleMessage, &QGroupBox::clicked, memIdleString, [this] { memIdleString->setFocus(); });
 }
 
 } // namespace setup::tills

@@ -338,8 +338,8 @@ TEST(LocationDialog, DeletedPriceLevelEntryInEffectGivesItsTillsTheDefaultLevel)
     EXPECT_EQ(left ? tillstore::PriceLevelChangeStruct(platform::ByteView(left, 33)).number() : 0, 0);
 }
 
-// The keypad and stock pages are built when first shown; until then
-// moving between locations and OK touch nothing of theirs.
+// The printer, keypad and stock pages are built when first shown; until
+// then moving between locations and OK touch nothing of theirs.
 TEST(LocationDialog, PagesBuiltOnFirstShowTakeTheLocationThenShown) {
     LocationSite site;
     ListStruct& kpcs = site.stores().store(tillstore::StoreKind::KeypadChange);
@@ -348,13 +348,23 @@ TEST(LocationDialog, PagesBuiltOnFirstShowTakeTheLocationThenShown) {
     e.setAreaNumber(3);
     kpcs.PutRecord(1, e.data(), 0, tillstore::KeypadChangeStruct::Size);
     ASSERT_TRUE(kpcs.SaveFile());
+    ListStruct& areas = site.stores().store(tillstore::StoreKind::Area);
+    platform::ByteView(areas.FindRecord(3), AreaStruct::Size).setTextZ(144, 257, QStringLiteral("Header of 3"));
+    ASSERT_TRUE(areas.SaveFile());
     const auto files = site.files();
     {
         Dialog d(site);
         selectRow(d.dlg.ggAreaList, 1);
         selectRow(d.dlg.ggAreaList, 3);
-        for (const components::DemandPage* page : {&d.dlg.keypadPage, &d.dlg.qohPage, &d.dlg.transfersPage})
+        for (const components::DemandPage* page :
+             {&d.dlg.printerPage, &d.dlg.keypadPage, &d.dlg.qohPage, &d.dlg.transfersPage})
             EXPECT_FALSE(page->built());
+        d.dlg.pgeAreas->setCurrentWidget(d.dlg.tabPrinter);
+        EXPECT_EQ(d.dlg.memRHeader->toPlainText(), QStringLiteral("Header of 3"));
+        EXPECT_TRUE(d.dlg.memRHeader->isVisible());
+        selectRow(d.dlg.ggAreaList, 1);
+        EXPECT_EQ(d.dlg.memRHeader->toPlainText(), QString()) << "a built page follows the location";
+        selectRow(d.dlg.ggAreaList, 3);
         d.dlg.pgeAreas->setCurrentWidget(d.dlg.tabKeypad);
         ASSERT_TRUE(d.dlg.keypadPage.built());
         EXPECT_TRUE(d.dlg.ggKPC->isVisible());
