@@ -892,9 +892,15 @@ void TStockDB::GetWhereFilterSQL(TSQLStrings& lines) {
     // In the table a barcode is a part of the column's text: any item whose
     // text holds it (in memory only a whole barcode matches).
     AddPartOfTextCondition(*this, lines, QStringLiteral("Barcode"), f.Barcode);
-    if (f.DeletedFilter != bfUnfiltered)
-        lines.Add(QStringLiteral("  (COALESCE(IsDeleted, 'N') = ?)"),
-                  {SqlText(f.DeletedFilter == bfFilterYes ? kFlagYes : QStringLiteral("N"))});
+    // A missing mark counts as 'N'. Said on the column itself, not through
+    // COALESCE, so the engine can tell how many rows pass from the column's
+    // statistics: a list of every item that is not deleted is then read in
+    // ID order along the key (PostgreSQL otherwise guesses few rows, sorts
+    // the whole table first and sends no row before the sort is done).
+    if (f.DeletedFilter == bfFilterYes)
+        lines.Add(QStringLiteral("  (IsDeleted = ?)"), {SqlText(kFlagYes)});
+    else if (f.DeletedFilter == bfFilterNo)
+        lines.Add(QStringLiteral("  (IsDeleted = ? OR IsDeleted IS NULL)"), {SqlText(QStringLiteral("N"))});
     AddBooleanCondition(lines, QStringLiteral("Saleable"), f.SaleableFilter);
     const QString member = QStringLiteral("( ID in ( select StockID from tblStockFamilyItem where FamilyID = ?) )");
     if (f.FamiliesAnyOf && f.Family && f.Family2)

@@ -174,6 +174,19 @@ TEST_P(StockItemTest, FiltersSelectTheSameOnBothPathsAndTextStaysBound) {
     TmgrStock cleared;
     cleared.LoadFromReferenceFlag = false;
     EXPECT_EQ(ids(cleared), (QList<qint32>{a->ID, b->ID, c->ID}));
+    // A row without a deleted mark counts as not deleted.
+    Exec(QStringLiteral("update tblStock set IsDeleted = NULL where ID = %1").arg(c->ID));
+    const struct { TBooleanFilter deleted; QList<qint32> expected; } marks[] = {
+        {bfFilterNo, {a->ID, b->ID, c->ID}},
+        {bfFilterYes, {d->ID}},
+        {bfUnfiltered, {a->ID, b->ID, c->ID, d->ID}},
+    };
+    for (const auto& k : marks) {
+        TmgrStock byMark;
+        byMark.LoadFromReferenceFlag = false;
+        byMark.Filter.DeletedFilter = k.deleted;
+        EXPECT_EQ(ids(byMark), k.expected) << int(k.deleted);
+    }
     for (const auto& [text, expected] : std::vector<std::pair<QString, QList<qint32>>>{
              {QStringLiteral("item c%' or '1'='1"), {}}, {QStringLiteral("ITEM C"), {a->ID, b->ID, c->ID}},
              {QStringLiteral("m C9"), {c->ID}}, {QStringLiteral("%"), {}}, {QStringLiteral("_"), {}}}) {
