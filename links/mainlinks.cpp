@@ -3,7 +3,7 @@
 #include <cmath>
 #include <set>
 #include <QApplication>
-#include <QHBoxLayout>
+#include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
@@ -121,17 +121,44 @@ QFrame* newPanel(const QString& name, int defaultWidth) {
     return panel;
 }
 
+// The label of a status panel fills the panel at a fixed size, set again
+// whenever the panel is resized. A new text (the sale figures change at
+// every sale) then repaints the label alone: a label free to grow would have
+// the whole window laid out again for each one.
+class PanelFill : public QObject {
+public:
+    PanelFill(QFrame* panel, QLabel* label) : QObject(panel), panel_(panel), label_(label) {
+        panel->setMinimumHeight(label->minimumSizeHint().height() + 2 * panel->frameWidth());
+        panel->installEventFilter(this);
+        place();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == panel_ && e->type() == QEvent::Resize) place();
+        return false;
+    }
+
+private:
+    void place() {
+        if (!label_) return;
+        const QRect r = panel_->contentsRect().adjusted(1, 0, -1, 0);
+        label_->setFixedSize(r.size().expandedTo(QSize(0, 0)));
+        label_->move(r.topLeft());
+    }
+    QFrame* panel_;
+    QPointer<QLabel> label_;
+};
+
 // A named panel holding one label that fills it and shows its hint, then
 // the splitter that resizes it.
 QLabel* addLabelledPanel(services::MainWindowView& ui, const QString& panelName, int defaultWidth, const QString& labelName,
                          const QString& hint, QWidget** panelOut = nullptr) {
     QFrame* panel = newPanel(panelName, defaultWidth);
-    auto* layout = new QHBoxLayout(panel);
-    layout->setContentsMargins(1, 0, 1, 0);
     auto* label = new QLabel(panel);
     label->setObjectName(labelName);
     label->setToolTip(hint);
-    layout->addWidget(label);
+    new PanelFill(panel, label);
     ui.addStatusBarControl(panel);
     ui.addStatusBarControl(new StatusSplitter(panel));
     if (panelOut) *panelOut = panel;

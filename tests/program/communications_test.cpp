@@ -6,6 +6,9 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QFrame>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -246,6 +249,37 @@ TEST_F(ProgramCommunications, OpensThePortAndTheServersAndShowsThemInTheStatusBa
     EXPECT_EQ(label("stxtTransactions"), "0");
     EXPECT_EQ(label("stxtTransactionsPSec"), "0");
     EXPECT_EQ(window->findChild<QLabel*>("zlblCom1")->toolTip(), "Com 1");
+
+    // A figure's label fills its panel, follows the panel's width, and a
+    // longer text repaints the label alone: nothing is laid out again for it.
+    {
+        QLabel* figure = window->findChild<QLabel*>("stxtSales");
+        QFrame* figurePanel = window->findChild<QFrame*>("zpnlSales");
+        ASSERT_TRUE(figure && figurePanel);
+        figurePanel->setFixedWidth(80);
+        // The new width is laid out up to the window, a level at a time.
+        for (int i = 0; i < 20; ++i) QApplication::processEvents();
+        EXPECT_EQ(figure->geometry(), figurePanel->contentsRect().adjusted(1, 0, -1, 0));
+        EXPECT_GT(figure->height(), 0);
+        struct LayoutRequests : QObject {
+            int seen = 0;
+            QStringList at;
+            bool eventFilter(QObject* o, QEvent* e) override {
+                if (e->type() == QEvent::LayoutRequest) {
+                    ++seen;
+                    at << QString::fromLatin1(o->metaObject()->className()) + ":" + o->objectName();
+                }
+                return false;
+            }
+        } requests;
+        qApp->installEventFilter(&requests);
+        figure->setText("$1,234,567.89");
+        figure->setText("$1");
+        QApplication::processEvents();
+        qApp->removeEventFilter(&requests);
+        EXPECT_EQ(requests.seen, 0) << requests.at.join(", ").toStdString();
+        EXPECT_EQ(figure->geometry(), figurePanel->contentsRect().adjusted(1, 0, -1, 0));
+    }
 
     // The port's panel: "+" after the ICM-plus event, the messages queued on
     // it, and both gone when the port goes offline.
