@@ -46,7 +46,7 @@
 // and writes its ID. The calls read the event's row in one statement now,
 // not its ID and then its row: on PostgreSQL a movement sends 26 against
 // the anchor's 26 (it was 27 against 25), a cash count 13 against 12.
-// Release, load 2-17, medians of 5 in each of five runs, ms ours / raw:
+// Release, load 2-17, medians of 5 in each of three runs, ms ours / raw:
 // movement SQLite 0.56 / 0.20, 0.53 / 0.19, 0.49 / 0.17 (2.8-2.9x),
 // PostgreSQL 3.8 / 2.5, 2.7 / 2.1, 2.7 / 2.0 (1.3-1.4x); cash count SQLite
 // 0.31 / 0.16, 0.38 / 0.19, 0.25 / 0.14 (1.9-2.0x), PostgreSQL 2.5 / 1.3,

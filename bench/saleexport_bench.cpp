@@ -31,9 +31,11 @@
 // without the tables' lock and highest-ID reads the call makes its keys
 // with. On PostgreSQL it sends 39 statements. Ours now writes a sale's
 // items several rows to an insert (8 and 2 for ten) and takes the till's
-// row ID its reader found: 40 statements. Release, load 2-17, medians of 5,
-// ms ours / raw: SQLite 1.66 / 1.33, 1.28 / 1.08, 1.29 / 1.10 (1.2x),
-// PostgreSQL 5.2 / 3.5, 6.3 / 3.8, 4.9 / 3.4 (1.5-1.7x). The packet's
+// row ID its reader found: 40 statements. Release, load 2-17, medians of 5
+// in each of three runs, ms ours / raw: SQLite 1.66 / 1.33, 1.28 / 1.08,
+// 1.29 / 1.10 (1.2x), PostgreSQL 5.2 / 3.5, 6.3 / 3.8, 4.9 / 3.4 (1.5-1.7x);
+// two runs after the till's row ID is taken from the reader: SQLite 1.2x,
+// PostgreSQL 5.2 / 3.1 and 5.0 / 2.9 (1.6x, 1.7x). The packet's
 // StockIDs (401-410) are no PLU of this site, so every line posts as an
 // unknown PLU ('E') and no stock row is read for it.
 //   bin/corvix_bench --benchmark_filter='SaleExport|XMLSaleAdd|OrvaneImport'
