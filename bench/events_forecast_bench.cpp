@@ -165,7 +165,7 @@ void BM_ForecastReconcileStockRecords(benchmark::State& state) {
 BENCHMARK(BM_ForecastReconcileStockRecords)
     ->ArgsProduct({{0, 1}, {500, 2000, 8000}})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
+    ->Iterations(30);
 
 void BM_ForecastSettlementOnThePrinter(benchmark::State& state) {
     std::unique_ptr<Site> site;
