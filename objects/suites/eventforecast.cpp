@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "framework/db/appservices.h"
 #include "framework/db/director.h"
@@ -320,68 +321,65 @@ TEventStock* TmgrEventStock::ObjectByStockID(qint32 stockID) const {
     return nullptr;
 }
 
-void ReconcileEventStockRecords(TEvent& event, TEventType& type, TmgrEventStock& lines, qint32 departmentID) {
-    lines.Event = &event;
-    // The event's "Attendance Forecast" value, when it has one, is the
-    // lines' attendance (otherwise the caller's stands).
-    std::optional<double> forecast;
-    {
-        TmgrEventAttributeValue values;
-        values.Filter.EventID = event.ID;
-        if (event.ID != 0 && values.ObjectByAttributeName(kAttendanceForecastAttribute))
-            forecast = EventCalculatedAttendanceForecast(event.ID);
-    }
-    // Per stock item one entry, so the work grows with the rows.
-    TItemEntries items;
-    // The supplied items that are not deleted, by ID, for the type's own
-    // reconcile over every department.
-    std::vector<std::pair<qint32, QString>> supplied;
-    if (TQtDatabaseDirector* d = venue::QtDirectorOf(*type.DB)) {
-        // Two plain reads (the items, then the location stock summed per
-        // item), so the cost grows with the rows and not with their square.
-        // The items' read carries their descriptions and deleted flags too:
-        // the type's reconcile takes the supplied items from it instead of
-        // reading them once more.
-        auto q = d->Run(QStringLiteral("select S.ID, S.Code, S.CriticalFactor, S.Description, S.IsDeleted from tblStock S "
-                                       "where S.StockType = 'S' order by S.ID"));
-        if (q && q->IsSuccessful()) {
-            for (q->First(); !q->GetEOF(); q->Next()) {
-                const qint32 id = q->Field(0).AsInteger();
-                TItemEntry& e = items.Append(id);
-                e.supplied = true;
-                e.code = q->Field(1).AsString();
-                e.critical = q->Field(2).IsNull() ? 50 : q->Field(2).AsFloat();
-                if (departmentID <= 0 && q->Field(4).AsString() != QLatin1String("Y"))
-                    supplied.emplace_back(id, q->Field(3).AsString());
-            }
-            if (departmentID <= 0)
-                type.KnownSuppliedStock = &supplied;
+namespace {
+
+// The event's "Attendance Forecast" value, when it has one: the lines'
+// attendance (otherwise the caller's stands).
+std::optional<double> attendanceForecastOf(const TEvent& event) {
+    TmgrEventAttributeValue values;
+    values.Filter.EventID = event.ID;
+    if (event.ID != 0 && values.ObjectByAttributeName(kAttendanceForecastAttribute))
+        return EventCalculatedAttendanceForecast(event.ID);
+    return std::nullopt;
+}
+
+// Two plain reads (the items, then the location stock summed per item), so
+// the cost grows with the rows and not with their square. The items' read
+// carries their descriptions and deleted flags too: with `supplied` it
+// gives the supplied items that are not deleted, by ID, which a reconcile
+// of the type takes instead of reading them once more. False when the
+// items could not be read.
+bool readItems(TQtDatabaseDirector* d, TItemEntries& items, std::vector<std::pair<qint32, QString>>* supplied) {
+    if (!d)
+        return false;
+    auto q = d->Run(QStringLiteral("select S.ID, S.Code, S.CriticalFactor, S.Description, S.IsDeleted from tblStock S "
+                                   "where S.StockType = 'S' order by S.ID"));
+    const bool read = q && q->IsSuccessful();
+    if (read)
+        for (q->First(); !q->GetEOF(); q->Next()) {
+            const qint32 id = q->Field(0).AsInteger();
+            TItemEntry& e = items.Append(id);
+            e.supplied = true;
+            e.code = q->Field(1).AsString();
+            e.critical = q->Field(2).IsNull() ? 50 : q->Field(2).AsFloat();
+            if (supplied && q->Field(4).AsString() != QLatin1String("Y"))
+                supplied->emplace_back(id, q->Field(3).AsString());
         }
-        auto held = d->Run(QStringLiteral("select StockID, sum(Quantity), sum(QuantityOnOrder) from tblLocationStock group by StockID"));
-        if (held && held->IsSuccessful())
-            for (held->First(); !held->GetEOF(); held->Next()) {
-                TItemEntry* e = items.Find(held->Field(0).AsInteger());
-                if (!e || !e->supplied)
-                    continue;
-                e->onHand = held->Field(1).AsFloat();
-                e->onOrder = held->Field(2).AsFloat();
-            }
-    }
-    if (departmentID > 0) {
-        type.ActivateSubjects_LocationsOnly();
-        type.ReconcileStockRecordsByDepartment(departmentID);
-    } else {
-        try {
-            type.ActivateSubjects(true, false);
-        } catch (...) {
-            type.KnownSuppliedStock = nullptr;
-            throw;
+    auto held = d->Run(QStringLiteral("select StockID, sum(Quantity), sum(QuantityOnOrder) from tblLocationStock group by StockID"));
+    if (held && held->IsSuccessful())
+        for (held->First(); !held->GetEOF(); held->Next()) {
+            TItemEntry* e = items.Find(held->Field(0).AsInteger());
+            if (!e || !e->supplied)
+                continue;
+            e->onHand = held->Field(1).AsFloat();
+            e->onOrder = held->Field(2).AsFloat();
         }
-        type.KnownSuppliedStock = nullptr;
-    }
-    TmgrEventTypeStock& rows = *type.Stocks;
+    return read;
+}
+
+// A per-person row of the type, as the lines take it.
+struct TListedRow {
+    qint32 stock = 0;
+    QString description;
+    double perPerson = 0;
+};
+
+// A line per listed row (the first line of an item is the one kept up to
+// date), its amount copied and manual order cleared; lines of items no
+// longer listed removed.
+void buildLines(TmgrEventStock& lines, TItemEntries& items, const std::vector<TListedRow>& rows,
+                const std::optional<double>& forecast) {
     {
-        // The first line of an item is the one kept up to date.
         auto g = lines.LockList();
         for (const auto& o : lines.GetList()) {
             TItemEntry& e = items.At(static_cast<TEventStock*>(o.get())->StockID);
@@ -389,18 +387,14 @@ void ReconcileEventStockRecords(TEvent& event, TEventType& type, TmgrEventStock&
                 e.line = static_cast<TEventStock*>(o.get());
         }
     }
-    auto g = rows.LockList();
-    for (const auto& o : rows.GetList()) {
-        auto* r = static_cast<TEventTypeStock*>(o.get());
-        if (r->IsRemoved())
-            continue;
-        TItemEntry& e = items.At(r->StockID);
+    for (const TListedRow& r : rows) {
+        TItemEntry& e = items.At(r.stock);
         e.listed = true;
         TEventStock*& line = e.line;
         if (!line) {
             line = lines.Add();
-            line->StockID = r->StockID;
-            line->StockDescription = r->StockDescription;
+            line->StockID = r.stock;
+            line->StockDescription = r.description;
         }
         if (e.supplied) {
             line->StockCode = e.code;
@@ -409,7 +403,7 @@ void ReconcileEventStockRecords(TEvent& event, TEventType& type, TmgrEventStock&
             line->CriticalFactor = e.critical;
         }
         line->ManualOrderQuantity = false;
-        line->PerPersonAmount = r->PerPersonAmount;
+        line->PerPersonAmount = r.perPerson;
         if (forecast)
             line->Attendance = *forecast;
     }
@@ -419,6 +413,84 @@ void ReconcileEventStockRecords(TEvent& event, TEventType& type, TmgrEventStock&
         if (!e || !e->listed)
             o->SetRemoved();
     }
+}
+
+// The rebuild of an event's lines from its type's stored rows, as a
+// reconcile over every department leaves the type (the stored rows in
+// their order, then a row of 0 for each supplied item not deleted that has
+// none, by ID), without making the type's row objects: the type is read by
+// its ID and left as it is.
+void rebuildFromStoredRows(TEvent& event, TEventType& type, TmgrEventStock& lines) {
+    lines.Event = &event;
+    const std::optional<double> forecast = attendanceForecastOf(event);
+    TQtDatabaseDirector* d = venue::QtDirectorOf(*type.DB);
+    TItemEntries items;
+    std::vector<std::pair<qint32, QString>> supplied;
+    if (!readItems(d, items, &supplied)) {
+        // The items unread: the type's own reconcile, as without this path.
+        ReconcileEventStockRecords(event, type, lines, 0);
+        return;
+    }
+    std::vector<TListedRow> rows;
+    rows.reserve(supplied.size());
+    std::unordered_set<qint32> stored;
+    if (type.ID != 0) {
+        auto q = d->Run(QStringLiteral("select ETS.StockID, S.Description, ETS.PerPersonAmount from tblEventTypeStock ETS "
+                                       "left join tblStock S on S.ID = ETS.StockID where ETS.EventTypeID = ? order by ETS.ID"),
+                        {SqlInt(type.ID)});
+        if (q && q->IsSuccessful())
+            for (q->First(); !q->GetEOF(); q->Next()) {
+                TListedRow r;
+                r.stock = q->Field(0).AsInteger();
+                r.description = q->Field(1).AsString();
+                r.perPerson = q->Field(2).AsFloat();
+                stored.insert(r.stock);
+                rows.push_back(std::move(r));
+            }
+    }
+    for (const auto& [id, name] : supplied)
+        if (stored.insert(id).second)
+            rows.push_back(TListedRow{id, name, 0});
+    buildLines(lines, items, rows, forecast);
+}
+
+} // namespace
+
+void ReconcileEventStockRecords(TEvent& event, TEventType& type, TmgrEventStock& lines, qint32 departmentID) {
+    lines.Event = &event;
+    const std::optional<double> forecast = attendanceForecastOf(event);
+    // Per stock item one entry, so the work grows with the rows.
+    TItemEntries items;
+    // The supplied items that are not deleted, by ID, for the type's own
+    // reconcile over every department.
+    std::vector<std::pair<qint32, QString>> supplied;
+    const bool read = readItems(venue::QtDirectorOf(*type.DB), items, departmentID <= 0 ? &supplied : nullptr);
+    if (departmentID > 0) {
+        type.ActivateSubjects_LocationsOnly();
+        type.ReconcileStockRecordsByDepartment(departmentID);
+    } else {
+        if (read)
+            type.KnownSuppliedStock = &supplied;
+        try {
+            type.ActivateSubjects(true, false);
+        } catch (...) {
+            type.KnownSuppliedStock = nullptr;
+            throw;
+        }
+        type.KnownSuppliedStock = nullptr;
+    }
+    std::vector<TListedRow> rows;
+    {
+        TmgrEventTypeStock& stocks = *type.Stocks;
+        auto g = stocks.LockList();
+        rows.reserve(size_t(stocks.GetCount()));
+        for (const auto& o : stocks.GetList()) {
+            auto* r = static_cast<TEventTypeStock*>(o.get());
+            if (!r->IsRemoved())
+                rows.push_back(TListedRow{r->StockID, r->StockDescription, r->PerPersonAmount});
+        }
+    }
+    buildLines(lines, items, rows, forecast);
 }
 
 TmgrEventStock* EventStocks(TEvent& event) { return static_cast<TmgrEventStock*>(event.Stocks.get()); }
@@ -433,7 +505,12 @@ void InstallEventStockForecasting() {
             type.ID = event.EventTypeID;
             type.Load();
         }
-        ReconcileEventStockRecords(event, type, *EventStocks(event), departmentID);
+        // The type lives for this rebuild alone: over every department its
+        // rows are read as they are stored, not made into its objects.
+        if (departmentID > 0)
+            ReconcileEventStockRecords(event, type, *EventStocks(event), departmentID);
+        else
+            rebuildFromStoredRows(event, type, *EventStocks(event));
     };
 }
 

@@ -379,19 +379,34 @@ TEST_P(EventTypeTest, ARebuildsTypeRowsMatchTheTypesOwnReconcile) {
         double onHand, onOrder, critical, perPerson;
     } want[] = {{9, "C9", 6, 0, 80, 0.5}, {50, "", 0, 0, 50, 0.25}, {4, "C4", 0, 0, 60, 1.5},
                 {3, "C3", 0, 0, 50, 0},   {40, "C40", 5, 5, 70, 0}};
-    ASSERT_EQ(lines.GetCount(), int(std::size(want)));
-    for (const Line& w : want) {
-        SCOPED_TRACE(w.stock);
-        TEventStock* l = lines.ObjectByStockID(w.stock);
-        ASSERT_NE(l, nullptr);
-        EXPECT_FALSE(l->IsRemoved());
-        EXPECT_EQ(l->StockCode, QLatin1String(w.code));
-        EXPECT_DOUBLE_EQ(l->TotalQuantityOnHand, w.onHand);
-        EXPECT_DOUBLE_EQ(l->TotalQuantityOnOrder, w.onOrder);
-        EXPECT_DOUBLE_EQ(l->CriticalFactor, w.critical);
-        EXPECT_DOUBLE_EQ(l->PerPersonAmount, w.perPerson);
-    }
-    EXPECT_EQ(lines.ObjectByStockID(7), nullptr); // deleted and never listed
+    auto check = [&](TmgrEventStock& got) {
+        ASSERT_EQ(got.GetCount(), int(std::size(want)));
+        for (size_t n = 0; n < std::size(want); ++n) {
+            const Line& w = want[n];
+            SCOPED_TRACE(w.stock);
+            TEventStock* l = got.GetItem(int(n)); // in the type's row order
+            EXPECT_EQ(l->StockID, w.stock);
+            EXPECT_FALSE(l->IsRemoved());
+            EXPECT_EQ(l->StockCode, QLatin1String(w.code));
+            EXPECT_DOUBLE_EQ(l->TotalQuantityOnHand, w.onHand);
+            EXPECT_DOUBLE_EQ(l->TotalQuantityOnOrder, w.onOrder);
+            EXPECT_DOUBLE_EQ(l->CriticalFactor, w.critical);
+            EXPECT_DOUBLE_EQ(l->PerPersonAmount, w.perPerson);
+        }
+        EXPECT_EQ(got.ObjectByStockID(7), nullptr); // deleted and never listed
+    };
+    check(lines);
+
+    // The program's own rebuild (an event's subject load) reads the type's
+    // stored rows without making them objects: the same lines.
+    InstallEventStockForecasting();
+    objects::TEvent loaded;
+    loaded.LoadFromReferenceFlag = false;
+    loaded.ID = 20;
+    loaded.LoadFromDB();
+    loaded.ActivateSubjects(true, false);
+    ASSERT_NE(EventStocks(loaded), nullptr);
+    check(*EventStocks(loaded));
 }
 
 // With the forecasting installed as the program installs it, an event's
