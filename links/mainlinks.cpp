@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
 
 #include "links/dialup.h"
 #include "links/ethernetlinks.h"
@@ -606,9 +607,26 @@ void UpdateSaleStatsPanels() {
     if (panels.transactionsPSec) panels.transactionsPSec->setText(QString::asprintf("%i", int(stats->GetRate())));
 }
 
+// Posted sales show in the figures at most a tenth of a second later: a
+// burst of sales paints the panels once, not once for each sale.
+constexpr int SaleFiguresPaintMs = 100;
+
 void CountPostedSale(int64_t amountCents) {
     if (TSaleStats* stats = SaleStats()) stats->AddSale(amountCents);
-    UpdateSaleStatsPanels();
+    static bool pending = false;
+    static QPointer<QWidget> pendingFor; // a paint for a window gone never runs
+    QWidget* owner = windowWidget();
+    if (!owner) {
+        UpdateSaleStatsPanels();
+        return;
+    }
+    if (pending && pendingFor == owner) return;
+    pending = true;
+    pendingFor = owner;
+    QTimer::singleShot(SaleFiguresPaintMs, owner, [] {
+        pending = false;
+        UpdateSaleStatsPanels();
+    });
 }
 
 // ---------------------------------------------------------------- port events

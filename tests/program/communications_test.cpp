@@ -21,6 +21,7 @@
 #include "links/fsalestats.h"
 #include "links/ftraffic.h"
 #include "links/jkelvonet2.h"
+#include "links/mainlinks.h"
 #include "links/portslots.h"
 #include "links/wtcpipserver.h"
 #include "platform/activity.h"
@@ -279,6 +280,14 @@ TEST_F(ProgramCommunications, OpensThePortAndTheServersAndShowsThemInTheStatusBa
         qApp->removeEventFilter(&requests);
         EXPECT_EQ(requests.seen, 0) << requests.at.join(", ").toStdString();
         EXPECT_EQ(figure->geometry(), figurePanel->contentsRect().adjusted(1, 0, -1, 0));
+
+        // A burst of posted sales is shown once, just after it.
+        for (int i = 0; i < 3; ++i) links::CountPostedSale(250);
+        EXPECT_EQ(label("stxtTransactions"), "0");
+        EXPECT_TRUE(waitFor([&] { return label("stxtTransactions") == "3"; }, 2000)) << label("stxtTransactions").toStdString();
+        links::SaleStats()->Reset();
+        links::UpdateSaleStatsPanels();
+        EXPECT_EQ(label("stxtTransactions"), "0");
     }
 
     // The port's panel: "+" after the ICM-plus event, the messages queued on
