@@ -222,21 +222,27 @@ QString parameterValue(const QString& parameters, const QString& key) {
     }
     return {};
 }
+
+// Sets the connection's statement savepoint again when the last write used
+// it up; a refusal leaves the connection without one.
+void renewStatementGuard(QSqlDatabase& db, const TSqlDialect& dialect, const QString& connection) {
+    const QString before = StatementGuardBefore(connection);
+    if (before.isEmpty())
+        return;
+    try {
+        ExecStatement(db, dialect, before, {});
+    } catch (const TDbException&) {
+        StatementGuardGone(connection);
+        throw;
+    }
+}
 } // namespace
 
 std::unique_ptr<QSqlQuery> RunGuardedWrite(QSqlDatabase& db, const TSqlDialect& dialect, const QString& connection,
                                            const QString& text, const TSqlValues& values) {
     if (!PreparableWrite(text))
         return nullptr;
-    const QString before = StatementGuardBefore(connection);
-    if (!before.isEmpty()) {
-        try {
-            ExecStatement(db, dialect, before, {});
-        } catch (const TDbException&) {
-            StatementGuardGone(connection);
-            throw;
-        }
-    }
+    renewStatementGuard(db, dialect, connection);
     try {
         return runGuardedWrite(db, dialect, connection, text, values);
     } catch (const TDbException&) {
@@ -683,15 +689,7 @@ void TQtDatabaseDirector::attempt(TBASEQuery& query) {
         }
         QString sent = text;
         if (guarded) {
-            const QString before = StatementGuardBefore(connection);
-            if (!before.isEmpty()) {
-                try {
-                    ExecStatement(db, dialect, before, {});
-                } catch (const TDbException&) {
-                    StatementGuardGone(connection);
-                    throw;
-                }
-            }
+            renewStatementGuard(db, dialect, connection);
         } else if (control && QStringView(text).trimmed().startsWith(u"savepoint", Qt::CaseInsensitive)) {
             // A caller's savepoint: the statement savepoint never lies beneath it.
             sent = StatementGuardBeforeOther(connection) + text;
