@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "dataaccess/quenby.h"
 #include "framework/db/director.h"
 #include "framework/db/registrydirector.h"
 #include "framework/db/schema.h"
@@ -70,6 +71,8 @@ protected:
         ASSERT_TRUE(tillstore::SaveSystemSettings(block));
     }
     void TearDown() override {
+        // The module outlives the program's window: the next start initialises it anew.
+        Finalize();
         if (window) programtest::endInProcess(window);
         tillstore::SystemSettings().SetDefaults();
         if (!baseName.isEmpty()) tillstore::SetBaseName(baseName);

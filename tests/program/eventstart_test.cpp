@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include "dataaccess/quenby.h"
 #include "framework/db/director.h"
 #include "framework/db/registrydirector.h"
 #include "framework/db/schema.h"
@@ -84,6 +85,8 @@ protected:
         ASSERT_TRUE(tillstore::SaveSystemSettings(block));
     }
     void TearDown() override {
+        // The module outlives the program's window: the next start initialises it anew.
+        Finalize();
         if (window)
             programtest::endInProcess(window);
         tillstore::SystemSettings().SetDefaults();
