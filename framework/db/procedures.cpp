@@ -516,8 +516,7 @@ TRows RunProcedure(TProcContext& context, const TProcedureCall& call) {
     // A read's one select is whole by itself, and on the caller's connection
     // it sees what the caller's transaction wrote. Only PostgreSQL needs the
     // savepoint there: a failed select would end the caller's transaction.
-    if (entry.style == TRunStyle::Read &&
-        (!nested || context.Dialect().Backend() != TBackend::PostgreSQL))
+    if (entry.style == TRunStyle::Read && (!nested || !postgres))
         return entry.body(context, call.args);
     context.Exec(nested ? StatementGuardBeforeOther(connection) + QStringLiteral("SAVEPOINT corvix_proc")
                         : context.Dialect().BeginStatement());
