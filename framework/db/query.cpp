@@ -188,6 +188,42 @@ void TBASEQuery::AttachRows(TRows rows, const TSqlDialect* dialect) {
     rowsAffected_ = int(rows_->rows.size());
 }
 
+TColumnIndex IndexColumnNames(const QStringList& names) {
+    TColumnIndex index;
+    index.names = names;
+    index.lower.reserve(names.size());
+    index.exact.reserve(names.size());
+    for (int i = 0; i < names.size(); ++i) {
+        if (!index.exact.contains(names[i]))
+            index.exact.insert(names[i], i);
+        const QString key = names[i].toLower();
+        if (!index.lower.contains(key))
+            index.lower.insert(key, i);
+    }
+    index.valid = true;
+    return index;
+}
+
+void TBASEQuery::AttachReadRows(TRows rows, const TSqlDialect* dialect, const TColumnIndex& columns, TReadAgain again) {
+    SetActive(false);
+    dialect_ = dialect;
+    rows_ = std::move(rows);
+    again_ = std::move(again);
+    active_ = true;
+    if (columns.valid) {
+        names_ = columns.names;
+        index_ = columns.lower;
+        exact_ = columns.exact;
+    } else {
+        indexColumns();
+    }
+    pos_ = 0;
+    eof_ = rows_->rows.isEmpty();
+    empty_ = eof_;
+    rowsAffected_ = 0;
+    lastInsertID_ = QVariant();
+}
+
 void TBASEQuery::indexColumns(const TColumnIndex* known) {
     if (known && known->valid && !rows_) {
         names_ = known->names;
@@ -195,23 +231,18 @@ void TBASEQuery::indexColumns(const TColumnIndex* known) {
         exact_ = known->exact;
         return;
     }
-    names_.clear();
-    index_.clear();
+    QStringList names;
     if (rows_) {
-        names_ = rows_->columns;
+        names = rows_->columns;
     } else if (live_) {
         const QSqlRecord rec = live_->record();
         for (int i = 0; i < rec.count(); ++i)
-            names_ << rec.fieldName(i);
+            names << rec.fieldName(i);
     }
-    exact_.clear();
-    for (int i = 0; i < names_.size(); ++i) {
-        if (!exact_.contains(names_[i]))
-            exact_.insert(names_[i], i);
-        const QString key = names_[i].toLower();
-        if (!index_.contains(key))
-            index_.insert(key, i);
-    }
+    TColumnIndex index = IndexColumnNames(names);
+    names_ = std::move(index.names);
+    index_ = std::move(index.lower);
+    exact_ = std::move(index.exact);
 }
 
 void TBASEQuery::AttachWrite(std::unique_ptr<QSqlQuery> q, const TSqlDialect* dialect, int rowsAffected,
@@ -247,6 +278,7 @@ void TBASEQuery::SetActive(bool active) {
         return;
     release(std::move(live_));
     rows_.reset();
+    again_ = nullptr;
     names_.clear();
     index_.clear();
     exact_.clear();
@@ -265,14 +297,24 @@ void TBASEQuery::First() {
     if (!active_)
         return;
     useCached_ = false;
+    // At the first row already, or a result that never had one: nothing to
+    // go back to.
+    const bool atFirst = pos_ == 0 && (!eof_ || empty_);
     if (rows_) {
+        if (again_ && !atFirst) {
+            // Rows read at the run are read again, as a live result runs again.
+            TRows fresh;
+            if (!again_(fresh)) {
+                eof_ = true;
+                return;
+            }
+            rows_->rows = std::move(fresh.rows);
+        }
         pos_ = 0;
         eof_ = rows_->rows.isEmpty();
         return;
     }
-    // At the first row already, or a result that never had one: nothing to
-    // go back to.
-    if (pos_ == 0 && (!eof_ || empty_))
+    if (atFirst)
         return;
     // A forward-only result starts again by running again.
     live_->finish();
@@ -299,6 +341,11 @@ void TBASEQuery::Last() {
     if (!active_ || empty_)
         return;
     if (rows_) {
+        if (again_ && eof_) {
+            First();
+            if (eof_)
+                return;
+        }
         pos_ = int(rows_->rows.size()) - 1;
         eof_ = false;
         return;

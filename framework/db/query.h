@@ -6,6 +6,7 @@
 // the director's connection that ran it.
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <QHash>
@@ -29,6 +30,9 @@ struct TColumnIndex {
     bool valid = false;
 };
 
+// The index of a result's columns of these names (the first of a name wins).
+TColumnIndex IndexColumnNames(const QStringList& names);
+
 // Where a statement goes when the query that ran it lets go of it: the cache
 // of prepared statements of the connection it was prepared on. The columns
 // of its last result go with it: a statement of the same text answers the
@@ -45,6 +49,10 @@ struct TRows {
     QStringList columns;
     QVector<QVector<QVariant>> rows;
 };
+
+// Reads the rows of a statement again with the values of its first run:
+// false, with rows left as they are, when it cannot run.
+using TReadAgain = std::function<bool(TRows& rows)>;
 
 // A call of a procedure of the host: its name, its arguments and the T-SQL
 // text the original statement had, which logs and messages show.
@@ -145,6 +153,11 @@ public:
     void AttachWrite(std::unique_ptr<QSqlQuery> q, const TSqlDialect* dialect, int rowsAffected,
                      const QVariant& insertID, std::shared_ptr<TStatementHome> home, const QString& homeKey);
     void AttachRows(TRows rows, const TSqlDialect* dialect);
+    // The rows of a select read whole at its run, their columns by name
+    // (rows.columns may then be left empty) and how to read them again:
+    // going back to the first row after moving past it reads them again, as
+    // a live result runs its statement again.
+    void AttachReadRows(TRows rows, const TSqlDialect* dialect, const TColumnIndex& columns, TReadAgain again);
 
 private:
     void shape() const;
@@ -166,6 +179,7 @@ private:
     std::shared_ptr<TStatementHome> home_;
     QString homeKey_;
     std::optional<TRows> rows_;
+    TReadAgain again_;
     QStringList names_;
     QHash<QString, int> index_; // lower-case names
     // Names as the result spells them, and as callers have asked for them
