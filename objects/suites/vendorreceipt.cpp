@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
-#include <thread>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -237,16 +236,24 @@ QStringList TVendorEventOrder::ReceiptText(bool orderReceipt) {
 
 namespace {
 
-// One receipt send on its own thread; the result goes back to the main
-// thread, where the message box and the caller's callback run.
+// One receipt send on its own thread (a QThread, whose event dispatcher the
+// port's notifiers need); the result goes back to the main thread, where
+// the message box and the caller's callback run.
 struct PrintJob {
     TAproComPortDirector port;
-    std::thread thread;
+    std::unique_ptr<QThread> thread;
     int worker = 0;
-    // Normally joined on the main thread; never left joinable in a destructor.
+    void join() {
+        if (thread && QThread::currentThread() != thread.get())
+            thread->wait();
+    }
+    // Normally joined on the main thread; a thread still running when the
+    // last holder lets go is left to end on its own.
     ~PrintJob() {
-        if (thread.joinable())
-            thread.detach();
+        if (thread && !thread->isFinished()) {
+            QThread* t = thread.release();
+            QObject::connect(t, &QThread::finished, t, &QObject::deleteLater);
+        }
     }
 };
 
@@ -268,21 +275,19 @@ bool TVendorEventOrder::PrintReceipt(bool orderReceipt, TPrintDone done) {
         },
         [weak](std::chrono::milliseconds) {
             // Asked to stop, the send gives up within a few milliseconds.
-            auto j = weak.lock();
-            if (j && j->thread.joinable() && j->thread.get_id() != std::this_thread::get_id())
-                j->thread.join();
+            if (auto j = weak.lock())
+                j->join();
             return true;
         }});
     QObject* home = QCoreApplication::instance();
-    job->thread = std::thread([job, text, home, done] {
+    job->thread.reset(QThread::create([job, text, home, done] {
         // Two identical copies, each one open of the port.
         const bool ok = job->port.SendStrings(text) && job->port.SendStrings(text);
         const QString error = job->port.ErrorText();
         QMetaObject::invokeMethod(
             home,
             [job, ok, error, done] {
-                if (job->thread.joinable())
-                    job->thread.join();
+                job->join();
                 services::UnregisterWorker(job->worker);
                 if (!ok)
                     ShowInformation(error);
@@ -290,7 +295,8 @@ bool TVendorEventOrder::PrintReceipt(bool orderReceipt, TPrintDone done) {
                     done(ok);
             },
             Qt::QueuedConnection);
-    });
+    }));
+    job->thread->start();
     return true;
 }
 

@@ -212,6 +212,23 @@ TEST_P(EventTypeTest, PerPersonRowsFollowSuppliedStockAndZerosAreNeverKept) {
     again->Stocks->SetChanged();
     again->SaveSubjects();
     EXPECT_EQ(Number(QStringLiteral("select count(*) from tblEventTypeStock where EventTypeID = 1")), 0);
+    // Amounts that are no number are refused before the server: nothing stored, the stored row kept.
+    for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+        again = type(1);
+        again->ActivateSubjects(true, false);
+        again->Stocks->ObjectByStock(cola->ID)->PerPersonAmount = 0.5;
+        again->Stocks->ObjectByStock(cola->ID)->SetChanged();
+        again->Stocks->SetChanged();
+        again->SaveSubjects();
+        ASSERT_EQ(Number(QStringLiteral("select count(*) from tblEventTypeStock where EventTypeID = 1")), 1);
+        again->Stocks->ObjectByStock(cola->ID)->PerPersonAmount = bad;
+        again->Stocks->ObjectByStock(cola->ID)->SetChanged();
+        again->Stocks->SetChanged();
+        again->SaveSubjects();
+        EXPECT_TRUE(again->Stocks->ObjectByStock(cola->ID)->DB->IsSaveErr());
+        EXPECT_DOUBLE_EQ(Raw(QStringLiteral("select PerPersonAmount from tblEventTypeStock where EventTypeID = 1")).toDouble(), 0.5);
+        Exec(QStringLiteral("delete from tblEventTypeStock"));
+    }
     // Stands only: no per-person list read.
     auto stands = type(1);
     stands->ActivateSubjects_LocationsOnly();

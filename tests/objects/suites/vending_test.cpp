@@ -1,5 +1,11 @@
+#include <atomic>
 #include <cmath>
 #include <thread>
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <termios.h>
+#include <unistd.h>
+#include <QThread>
 
 #include "framework/db/appservices.h"
 #include "framework/db/zavaruviager.h"
@@ -135,6 +141,43 @@ TEST_P(VendingTest, NumbersFollowTheLastCreatedOrderAndStayUnique) {
     EXPECT_EQ(ReturnCharAsVendorEventOrderState(QStringLiteral("c")), ssClosed);
     EXPECT_EQ(ReturnCharAsVendorEventOrderState(QString()), ssPending);
     EXPECT_EQ(ReturnCharAsVendorEventOrderState(QStringLiteral("X")), ssPending);
+}
+
+// Each thread is its own session of the back office, as a second program
+// would be: orders numbered at once are stored, each under its own number.
+TEST_P(VendingTest, OrdersNumberedAtOnceByManyTakersNeverShareANumber) {
+    constexpr int kThreads = 4, kOrders = 15;
+    // The takers wait for each other's transactions as a site's would.
+    global()->Disconnect();
+    global()->LockWaitMs = 30000;
+    ASSERT_TRUE(global()->Connect());
+    std::vector<std::thread> takers;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < kThreads; ++t)
+        takers.emplace_back([&] {
+            for (int n = 0; n < kOrders; ++n) {
+                TVendorEventOrder o;
+                o.LoadFromReferenceFlag = false;
+                o.VendorClerkID = 3;
+                o.EventID = 9;
+                o.LocationID = 1;
+                try {
+                    o.Save();
+                } catch (const std::exception& e) {
+                    ADD_FAILURE() << e.what();
+                    ++failures;
+                }
+                if (!o.DB->IsLoaded() || !o.LastSaveError.isEmpty()) {
+                    ADD_FAILURE() << o.LastSaveError.toStdString();
+                    ++failures;
+                }
+            }
+        });
+    for (auto& t : takers)
+        t.join();
+    EXPECT_EQ(failures.load(), 0) << logLines().join(QLatin1Char('\n')).right(3000).toStdString();
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblVendorEventOrder")), kThreads * kOrders);
+    EXPECT_EQ(Number(QStringLiteral("select count(distinct OrderNumber) from tblVendorEventOrder")), kThreads * kOrders);
 }
 
 TEST_P(VendingTest, AClosedOrderPostsOneSaleWithItsTaxMediaAndTheOrderRowNamesIt) {
@@ -383,17 +426,75 @@ TEST_P(ReceiptPrinting, NoPortSendsNothingAndABadPortFailsWithOneMessage) {
     EXPECT_TRUE(pty.readAvailable().isEmpty());
 }
 
-TEST_P(ReceiptPrinting, ALineClosedMidCopyFailsOnce) {
+// The line is held while the send is under way: the port is set as the
+// printer wants it (9600 8N1, RTS/CTS handshake, no XON/XOFF), the caller's
+// thread runs on, and the send gives up within its limit with one message
+// on the main thread, whether the far end stops taking output or hangs up.
+TEST_P(ReceiptPrinting, ALineStoppedOrHungUpMidCopyFailsOnceWithThePortSetForThePrinter) {
+    ASSERT_TRUE(SetVendingWorkstationComPort(ws, 3));
+    for (bool hangUp : {false, true}) {
+        SCOPED_TRACE(hangUp ? "hung up" : "stopped");
+        handler().information.clear();
+        auto o = order();
+        line(*o, 1, 0, 1);
+        pty.suspendOutput(true);
+        std::optional<bool> result;
+        bool onMainThread = false;
+        EXPECT_TRUE(o->PrintReceipt(true, [&](bool ok) {
+            onMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+            result = ok;
+        }));
+        EXPECT_FALSE(result.has_value()) << "the send holds up its caller";
+        termios tio{};
+        ASSERT_TRUE(testsupport::waitFor([&] {
+            ::tcgetattr(pty.slaveFd(), &tio);
+            return cfgetospeed(&tio) == B9600;
+        }));
+        EXPECT_EQ(tio.c_cflag & CSIZE, tcflag_t(CS8));
+        EXPECT_EQ(tio.c_cflag & (PARENB | CSTOPB), tcflag_t(0));
+        EXPECT_NE(tio.c_cflag & CRTSCTS, tcflag_t(0));
+        EXPECT_EQ(tio.c_iflag & (IXON | IXOFF), tcflag_t(0));
+        if (hangUp) {
+            // The far end closes the line under the send.
+            const int devNull = ::open("/dev/null", O_RDWR);
+            ASSERT_GE(devNull, 0);
+            ASSERT_GE(::dup2(devNull, pty.masterFd()), 0);
+            ::close(devNull);
+        }
+        ASSERT_TRUE(testsupport::waitFor([&] { return result.has_value(); }, 15000));
+        EXPECT_FALSE(*result);
+        EXPECT_TRUE(onMainThread);
+        EXPECT_EQ(handler().information.size(), 1);
+        pty.suspendOutput(false);
+        pty.readAvailable();
+    }
+}
+
+// Each copy opens the port once, however many lines it has.
+TEST_P(ReceiptPrinting, EachCopyOpensThePortOnce) {
     ASSERT_TRUE(SetVendingWorkstationComPort(ws, 3));
     auto o = order();
-    line(*o, 1, 0, 1);
-    // The far end stops taking output: the send gives up within its limit.
-    pty.suspendOutput(true);
+    for (int i = 0; i < 5; ++i)
+        line(*o, 2, 1, 1);
+    const int watcher = ::inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(watcher, 0);
+    // Closes watched too: an open right after an unread open would be merged with it.
+    ASSERT_GE(::inotify_add_watch(watcher, pty.slaveName().toLocal8Bit().constData(), IN_OPEN | IN_CLOSE), 0);
+    const QStringList text = o->ReceiptText(true);
+    ASSERT_GT(text.size(), 20);
+    const QByteArray copy = TAproComPortDirector::Encode(text);
     std::optional<bool> result;
     EXPECT_TRUE(o->PrintReceipt(true, [&](bool ok) { result = ok; }));
-    ASSERT_TRUE(testsupport::waitFor([&] { return result.has_value(); }, 15000));
-    EXPECT_FALSE(*result);
-    EXPECT_EQ(handler().information.size(), 1);
+    EXPECT_EQ(pty.readExactly(copy.size() * 2, 5000).size(), copy.size() * 2);
+    ASSERT_TRUE(testsupport::waitFor([&] { return result.has_value(); }));
+    EXPECT_TRUE(*result);
+    int opens = 0;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = ::read(watcher, buffer, sizeof buffer)) > 0;)
+        for (char* p = buffer; p < buffer + n; p += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(p)->len)
+            opens += (reinterpret_cast<inotify_event*>(p)->mask & IN_OPEN) ? 1 : 0;
+    ::close(watcher);
+    EXPECT_EQ(opens, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, VendingTest, DB_ENGINES);
