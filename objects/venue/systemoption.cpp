@@ -1,8 +1,12 @@
 #include "objects/venue/systemoption.h"
 
+#include <algorithm>
 #include <mutex>
+#include <shared_mutex>
 
+#include "framework/db/director.h"
 #include "framework/db/schema.h"
+#include "framework/db/tablestate.h"
 #include "objects/venue/venuekind.h"
 
 using namespace framework::db;
@@ -14,12 +18,42 @@ TmgrDialogTabState* DialogTabStateRef = nullptr;
 
 namespace {
 
-// Serialises the loads of SystemOptionRef and the reads out of it: workers
+// Guards the loads of SystemOptionRef against the reads out of it: workers
 // and the main thread read options at once, and a reload frees the objects
-// a look-up would otherwise hand out.
-std::mutex& optionLock() {
-    static std::mutex m;
+// a look-up would otherwise hand out. Reads of a current reference share
+// it; a load takes it alone.
+std::shared_mutex& optionLock() {
+    static std::shared_mutex m;
     return m;
+}
+
+// True when the reference's load would read nothing at this moment: it is
+// loaded, and the table state of the connection it reads through (asked
+// again on every call, so another connection or a later start is seen)
+// neither knows the table dirty nor is due to ask the server. This is the
+// load's own decision, taken without changing anything, so readers may
+// take it side by side. Called under optionLock, shared or alone.
+bool optionsCurrent() {
+    if (SystemOptionRef->State() != msRefLoaded || !SystemOptionRef->DB)
+        return false;
+    TDatabaseDirector* d = SystemOptionRef->DB->DatabaseDirector();
+    if (!d || d->TableTracking != TServerSyncType::syTableState)
+        return true;
+    TTableStateManager& states = d->TableStateManager();
+    const TTableState* s = states.GetTableState(SystemOptionRef->DB->TableName(), false);
+    if (!s || s->KnownDirty || !states.Now)
+        return false;
+    return !(s->LastDirtyCheck + s->DirtyCheckInterval < states.Now());
+}
+
+// The value of option id in the reference as it stands, found by bisection
+// (the reference is kept sorted by ID). Under optionLock, shared or alone:
+// every load of the reference runs through this unit under optionLock
+// alone, so while it is held the list stands.
+QString storedValue(qint32 id) {
+    const auto& list = SystemOptionRef->GetList();
+    auto it = std::lower_bound(list.begin(), list.end(), id, [](const auto& o, qint32 v) { return o->ID < v; });
+    return it != list.end() && (*it)->ID == id ? static_cast<const TSystemOption*>(it->get())->Value : QString();
 }
 std::recursive_mutex& tabLock() {
     static std::recursive_mutex m;
@@ -126,10 +160,14 @@ void TmgrSystemOption::SetValueByCode(const QString& code, const QString& value)
 QString SystemOptionValueByID(qint32 id) {
     if (!SystemOptionRef)
         return {};
-    std::lock_guard<std::mutex> g(optionLock());
+    {
+        std::shared_lock<std::shared_mutex> g(optionLock());
+        if (optionsCurrent())
+            return storedValue(id);
+    }
+    std::lock_guard<std::shared_mutex> g(optionLock());
     SystemOptionRef->Load();
-    auto* o = static_cast<TSystemOption*>(SystemOptionRef->ObjectByID(id));
-    return o ? o->Value : QString();
+    return storedValue(id);
 }
 
 bool SetSystemOptionValueByID(qint32 id, const QString& value) {
@@ -137,8 +175,9 @@ bool SetSystemOptionValueByID(qint32 id, const QString& value) {
         return false;
     TSystemOption option;
     {
-        std::lock_guard<std::mutex> g(optionLock());
+        std::lock_guard<std::shared_mutex> g(optionLock());
         SystemOptionRef->Load();
+        auto l = SystemOptionRef->LockList();
         auto* o = static_cast<TSystemOption*>(SystemOptionRef->ObjectByID(id));
         if (!o)
             return false;
@@ -156,7 +195,7 @@ bool SetSystemOptionValueByID(qint32 id, const QString& value) {
 QString SystemOptionValueByCode(const QString& code) {
     if (!SystemOptionRef)
         return {};
-    std::lock_guard<std::mutex> g(optionLock());
+    std::lock_guard<std::shared_mutex> g(optionLock());
     return SystemOptionRef->GetValueByCode(code);
 }
 

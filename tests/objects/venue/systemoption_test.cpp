@@ -1,5 +1,8 @@
+#include <atomic>
 #include <thread>
 
+#include "framework/db/appservices.h"
+#include "framework/db/zavaruviager.h"
 #include "objects/venue/systemoption.h"
 #include "tests/objects/venue/venuefixture.h"
 
@@ -50,6 +53,32 @@ TEST_P(SystemOptionTest, AnotherWritersChangeIsReadAfterTheDirtyReport) {
     other.DB->SetChanged();
     other.Save();
     ASSERT_FALSE(other.DB->IsSaveErr());
+    EXPECT_EQ(SystemOptionValueByID(1), QStringLiteral("b"));
+}
+
+// Reads between dirty checks come from memory, but only while the connection
+// that loaded them is the one the options read through: a back office
+// opened by a later start is read at the first read after it.
+TEST_P(SystemOptionTest, ALaterStartsBackOfficeIsReadAtOnce) {
+    Exec("insert into tblSystemOption (ID, Value, Description) values (1, 'a', 'one')");
+    EXPECT_EQ(SystemOptionValueByID(1), QStringLiteral("a"));
+    Exec("update tblSystemOption set Value = 'b' where ID = 1");
+    EXPECT_EQ(SystemOptionValueByID(1), QStringLiteral("a")) << "no dirty report yet: the loaded rows stand";
+
+    framework::AppMgr->DatasourceDirector = std::make_unique<framework::db::TZavarUviagerConnection>();
+    auto* later = framework::db::ApplicationDatasource()->Global();
+    ASSERT_TRUE(later->Connect()) << later->LastError.toStdString();
+    std::vector<std::thread> readers;
+    std::atomic<int> stale{0};
+    for (int t = 0; t < 4; ++t)
+        readers.emplace_back([&] {
+            for (int i = 0; i < 100; ++i)
+                if (SystemOptionValueByID(1) != QLatin1String("b"))
+                    ++stale;
+        });
+    for (auto& t : readers)
+        t.join();
+    EXPECT_EQ(stale.load(), 0);
     EXPECT_EQ(SystemOptionValueByID(1), QStringLiteral("b"));
 }
 
