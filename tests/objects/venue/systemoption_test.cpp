@@ -143,6 +143,32 @@ TEST_P(SystemOptionTest, TabSwitchesDefaultAvailableAndGroupsShareTheCategoryRow
     EXPECT_FALSE(again.GetItem(TDialogTabDisplay::Keypads, 4)); // out of range reads false
 }
 
+// A group's save reads the table once for all its items, not once per item.
+TEST_P(SystemOptionTest, GroupSaveReadsTheTableOnce) {
+    EXPECT_TRUE(SetAvailableByTabName(QStringLiteral("ddStFam"), false));
+    TDialogTabDisplay display;
+    display.Load();
+    for (int n = 1; n <= 13; ++n)
+        display.SetStockItem(n, n % 2 == 0);
+    auto reads = [](const QStringList& lines) {
+        int n = 0;
+        for (const QString& l : lines)
+            if (l.contains(QLatin1String("select"), Qt::CaseInsensitive) && l.contains(QLatin1String("tblDialogTabState")))
+                ++n;
+        return n;
+    };
+    StatementLog log;
+    EXPECT_TRUE(SetAvailableByTabName(QStringLiteral("ddDep"), true)); // marks the table for a reload
+    log.Clear();
+    display.Save(TDialogTabDisplay::Stock);
+    EXPECT_EQ(reads(log.Lines()), 1) << log.Lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(rowCount(kDialogTabStateTable), 13);
+    TDialogTabDisplay again;
+    again.Load();
+    for (int n = 1; n <= 13; ++n)
+        EXPECT_EQ(again.GetStockItem(n), n % 2 == 0) << n;
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, SystemOptionTest, DB_ENGINES);
 
 } // namespace
