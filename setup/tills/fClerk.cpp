@@ -80,6 +80,14 @@ void setLabels(TOvcCustomTable1* g) {
 
 TfrmClerk* TfrmClerk::Instance() { return instance().data(); }
 
+ListStruct* TfrmClerk::TillCopy() const {
+    // With nothing pending: every flag at OK is this dialog's.
+    if (!tills_)
+        if (tillstore::RecordStores* st = tillstore::RecordStores::instance())
+            tills_ = components::WorkingTillCopy(st->tills());
+    return tills_.get();
+}
+
 TfrmClerk::TfrmClerk(QWidget* owner, localdb::LocalData* data)
     : components::TfrmDialog(owner), data_(data ? data : localdb::ProgramLocalData()) {
     setObjectName(QStringLiteral("frmClerk"));
@@ -215,9 +223,7 @@ void TfrmClerk::buildClerkPage() {
 void TfrmClerk::wireClerkList() {
     TOvcCustomTable1* g = ggClerkList;
     g->OnInitData = [this](TOvcCustomTable1* grid) {
-        // The till copy with nothing pending: every flag at OK is this dialog's.
-        if (tillstore::RecordStores* st = tillstore::RecordStores::instance())
-            tills_ = components::WorkingTillCopy(st->tills());
+        // (The till copy is made by the first edit that flags a till.)
         setLabels(grid);
     };
     g->OnDefineColumns = [this](TOvcCustomTable1* grid) {
@@ -421,8 +427,9 @@ bool TfrmClerk::ClerkNumberChange(uint32_t oldNumber, uint32_t newNumber, int& r
 
 bool TfrmClerk::ggClerkListFlagUpdate(uint32_t key, void* item, int value) {
     if (item) clerk(static_cast<uint8_t*>(item)).setChanged(1);
-    if (!tills_) return true;
-    forEachTill(*tills_, [&](const TillStruct& t) {
+    ListStruct* tills = TillCopy();
+    if (!tills) return true;
+    forEachTill(*tills, [&](const TillStruct& t) {
         t.setUpdate(kClerk, 1);
         tillstore::AddToClerkPendingList(t, uint16_t(key));
         if (value != 0) {
@@ -470,7 +477,7 @@ bool TfrmClerk::saveClerks(platform::LocalQuery& q) {
 }
 
 bool TfrmClerk::Save() {
-    if (!tills_ || !clerks_) return false;
+    if (!clerks_) return false;
     ggClerkList->CommitChanges();
     // The time-attendance settings stand on their own: written first, kept
     // whatever happens to the rest.
@@ -486,7 +493,8 @@ bool TfrmClerk::Save() {
         commit.writeTables([this, q] { return saveClockDays(*q); });
         commit.writeTables([this, q] { return saveClerks(*q); });
     }
-    commit.makeTillsLive(st->slot(tillstore::StoreKind::Till), tills_);
+    // (No till copy: no edit flagged a till, and the till store stays.)
+    if (tills_) commit.makeTillsLive(st->slot(tillstore::StoreKind::Till), tills_);
     if (!commit.Run()) {
         services::PostActivityLine(QStringLiteral("Clerk Setup not saved: ") + commit.failure(), false, false, true,
                                    false);

@@ -117,7 +117,10 @@ public:
     QDateEdit* dedLoadedDate = nullptr;
 
     // ---- working state (read by tests)
-    tillstore::ListStruct* TillCopy() const { return tills_.get(); }
+    // The till copy, made at the first call (the first edit that flags a
+    // till): a dialog closed by OK before that leaves the till store as it
+    // is.
+    tillstore::ListStruct* TillCopy() const;
     tillstore::ListStruct* ClerkStore() const { return clerks_.get(); }
     tillstore::ListStruct* JobCodeStore() const { return jobCodes_.get(); }
     tillstore::ListStruct* JobGroupStore() const { return groups_.get(); }
@@ -176,7 +179,8 @@ private:
     void refuse(const QString& text);
 
     localdb::LocalData* data_ = nullptr;
-    std::unique_ptr<tillstore::ListStruct> tills_, clerks_, jobCodes_, groups_, links_, assignments_, schedule_;
+    mutable std::unique_ptr<tillstore::ListStruct> tills_;
+    std::unique_ptr<tillstore::ListStruct> clerks_, jobCodes_, groups_, links_, assignments_, schedule_;
     bool jobSetupLoaded_ = false;
     // Each job group's holder: link slot numbers by job code (0: none).
     std::map<uint16_t, std::unique_ptr<std::vector<uint32_t>>> holders_;

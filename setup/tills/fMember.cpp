@@ -60,6 +60,13 @@ constexpr int kButtons = 3, kLevy = 4, kKeypad = 6, kPLU = 9, kCategory = 10, kM
 
 TfrmMember* TfrmMember::Instance() { return instance().data(); }
 
+ListStruct* TfrmMember::TillCopy() const {
+    if (!tills_)
+        if (tillstore::RecordStores* st = tillstore::RecordStores::instance())
+            tills_ = components::WorkingTillCopy(st->tills());
+    return tills_.get();
+}
+
 TfrmMember::TfrmMember(QWidget* owner, localdb::LocalData* data)
     : components::TfrmDialog(owner), data_(data ? data : localdb::ProgramLocalData()) {
     setObjectName(QStringLiteral("frmMember"));
@@ -67,8 +74,7 @@ TfrmMember::TfrmMember(QWidget* owner, localdb::LocalData* data)
     Tag = 216;
     instance() = this;
     numberText_ = QByteArray(16, '\0');
-    if (tillstore::RecordStores* st = tillstore::RecordStores::instance())
-        tills_ = components::WorkingTillCopy(st->tills());
+    // (The till copy is made by the first edit that flags a till.)
     buildForm();
     wireGrid();
     tblMember->Loaded();
@@ -436,11 +442,12 @@ bool TfrmMember::tblMemberFlagUpdate(uint32_t, void* item, int value) {
     const CustomerStruct c = cust(static_cast<uint8_t*>(item));
     c.setChanged(1);
     if (!c.indexed() && value == 0) return true;
-    if (!tills_) return true;
+    ListStruct* tills = TillCopy();
+    if (!tills) return true;
     tillstore::RecordStores* st = tillstore::RecordStores::instance();
     int32_t cursor;
-    tills_->First(cursor);
-    while (uint8_t* tp = tills_->Next(cursor)) {
+    tills->First(cursor);
+    while (uint8_t* tp = tills->Next(cursor)) {
         const TillStruct t(platform::ByteView(tp, TillStruct::Size));
         if (t.tillId() == 0) break;
         for (bool on : {c.loyaltyMember() != 0, c.accountHolder() != 0})
@@ -502,7 +509,7 @@ void TfrmMember::commitMemberStore(ListStruct& target) {
 
 bool TfrmMember::Save() {
     tillstore::RecordStores* st = tillstore::RecordStores::instance();
-    if (!st || !tills_ || !members_) return false;
+    if (!st || !members_) return false;
     cmbOK->setFocus();
     txtLoyNoExit();
     txtAccLimitExit();
@@ -523,7 +530,8 @@ bool TfrmMember::Save() {
             }
             return true;
         });
-    commit.makeTillsLive(st->slot(tillstore::StoreKind::Till), tills_);
+    // (No till copy: no edit flagged a till, and the till store stays.)
+    if (tills_) commit.makeTillsLive(st->slot(tillstore::StoreKind::Till), tills_);
     commit.makeLive(st->slot(tillstore::StoreKind::Customer), committed_);
     if (!commit.Run()) {
         services::PostActivityLine(QStringLiteral("Member Setup not saved: ") + commit.failure(), false, false, true,

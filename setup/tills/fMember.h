@@ -54,7 +54,10 @@ public:
     QCheckBox *chkMemLoy = nullptr, *chkMemAcc = nullptr;
     QPushButton* btnWizard = nullptr;
 
-    tillstore::ListStruct* TillCopy() const { return tills_.get(); }
+    // The till copy, made at the first call (the first edit that flags a
+    // till): a dialog closed by OK before that leaves the till store as it
+    // is.
+    tillstore::ListStruct* TillCopy() const;
     tillstore::ListStruct* MemberCopy() const { return members_.get(); }
 
     void ShowMemberDetails(uint8_t* record);
@@ -84,7 +87,8 @@ private:
     void commitMemberStore(tillstore::ListStruct& target);
 
     localdb::LocalData* data_ = nullptr;
-    std::unique_ptr<tillstore::ListStruct> tills_, members_, committed_;
+    mutable std::unique_ptr<tillstore::ListStruct> tills_;
+    std::unique_ptr<tillstore::ListStruct> members_, committed_;
     QByteArray numberText_;
 };
 

@@ -221,7 +221,10 @@ TEST(ClerkDialog, TimeAttendanceValuesThatDoNotReadTakeTheirFallbacks) {
     ASSERT_TRUE(raw.has_value());
     EXPECT_EQ(*raw, 15.0);
     // Opened again, the stored 24.0 is no time of day: the edit is empty and
-    // an OK without touching it keeps 24.0; the finish shows its 22:30.
+    // an OK without touching it keeps 24.0; the finish shows its 22:30. No
+    // edit flagged a till: the till store and its file stay as they are.
+    const ListStruct* tillsBefore = &site.tills();
+    const QByteArray tillBytes = site.files().value(site.tills().FileName());
     {
         Dialog d(site);
         EXPECT_TRUE(d.dlg.txtMinorStart2->isEmpty());
@@ -230,6 +233,8 @@ TEST(ClerkDialog, TimeAttendanceValuesThatDoNotReadTakeTheirFallbacks) {
     }
     EXPECT_EQ(f("M_Start2"), 24.0);
     EXPECT_DOUBLE_EQ(f("M_Finish2"), 22.5 / 24);
+    EXPECT_EQ(&site.tills(), tillsBefore);
+    EXPECT_EQ(site.files().value(site.tills().FileName()), tillBytes);
 }
 
 TEST(ClerkDialog, ClockRecordsOfADayAreEditedAddedDeletedAndTheClerkStateFollows) {

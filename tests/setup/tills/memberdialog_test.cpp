@@ -129,6 +129,25 @@ TEST(MemberDialog, MemberNumberChecksRefuseWithTheirMessages) {
     }
 }
 
+TEST(MemberDialog, AnOKWithNoEditThatFlagsATillLeavesTheTillStoreAndItsFile) {
+    MemberSite site;
+    const ListStruct* tillsBefore = &site.tills();
+    const QByteArray tillBytes = site.files().value(site.tills().FileName());
+    ASSERT_FALSE(tillBytes.isEmpty());
+    {
+        Dialog d(site);
+        selectRow(d.dlg.tblMember, 20);
+        d.dlg.txtPhoneH->setFocus();
+        d.dlg.txtPhoneH->clear();
+        QTest::keyClicks(d.dlg.txtPhoneH, QStringLiteral("555"));
+        d.ok();
+        EXPECT_TRUE(d.errors.isEmpty());
+    }
+    EXPECT_EQ(cust(site.customers().FindRecord(20)).homePhone(), QStringLiteral("555"));
+    EXPECT_EQ(&site.tills(), tillsBefore);
+    EXPECT_EQ(site.files().value(site.tills().FileName()), tillBytes);
+}
+
 TEST(MemberDialog, CancelLeavesFilesAndTablesAsTheyWere) {
     MemberSite site;
     const QMap<QString, QByteArray> files = site.files();
