@@ -253,7 +253,7 @@ void TfrmTills::wirePorts() {
     g->SupressSort = true;
     g->OnInitData = [this](TOvcCustomTable1* grid) {
         if (stores_) {
-            areas_ = components::WorkingCopy(stores_->store(tillstore::StoreKind::Area));
+            // (The location copy is made by the first change to a location.)
             tills_ = components::WorkingTillCopy(stores_->tills());
         }
         grid->AddLabel = tr("Add");

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
@@ -130,6 +131,11 @@ int& TfrmTills::LocalPortCount() {
 }
 
 TillStruct TfrmTills::tillOf(uint8_t* record) const { return viewTill(record); }
+
+ListStruct* TfrmTills::AreaCopy() const {
+    if (!areas_ && stores_) areas_ = components::WorkingCopy(stores_->store(tillstore::StoreKind::Area));
+    return areas_.get();
+}
 
 TfrmTills::TfrmTills(QWidget* owner, localdb::LocalData* data)
     : components::TfrmDialog(owner), data_(data ? data : localdb::ProgramLocalData()),
@@ -707,7 +713,7 @@ void TfrmTills::SwapWithActive(uint32_t targetKey) {
 }
 
 void TfrmTills::SwapTillReferences(uint16_t a, uint16_t b) {
-    if (!tills_ || !areas_) return;
+    if (!tills_ || !AreaCopy()) return;
     auto swapId = [&](uint32_t v) -> uint32_t {
         const uint16_t id = uint16_t(v & 0xFFFF);
         if (id == a) return (v & 0xFFFF0000u) | b;
@@ -737,7 +743,7 @@ void TfrmTills::SwapTillReferences(uint16_t a, uint16_t b) {
 }
 
 void TfrmTills::deleteTill(uint8_t* record) {
-    if (!record || !tills_ || !areas_) return;
+    if (!record || !tills_ || !AreaCopy()) return;
     const uint16_t id = viewTill(record).tillId();
     const uint8_t key[4] = {uint8_t(id), uint8_t(id >> 8), 0, 0};
     ggPorts->ClearList();
@@ -770,13 +776,19 @@ void TfrmTills::deleteTill(uint8_t* record) {
 // ---------------------------------------------------------------- firmware check
 
 void TfrmTills::FirmwareCheck() {
-    if (!tills_ || !areas_) return;
+    // The locations as this dialog has them: the live store until a change
+    // made the copy.
+    ListStruct* areas = areas_ ? areas_.get() : stores_ ? &stores_->store(tillstore::StoreKind::Area) : nullptr;
+    if (!tills_ || !areas) return;
     struct FirmwareCheckEntry {
         uint16_t master = 0, version = 0, build = 0;
         uint8_t kind = 1;
     };
     std::array<FirmwareCheckEntry, 256> entries{};
-    forEachArea(*areas_, [&](uint8_t* p) {
+    // The tills by ID, once, instead of a walk of the store per location.
+    std::unordered_map<uint16_t, uint8_t*> byId;
+    forEachTill(*tills_, [&](uint8_t* t) { byId[viewTill(t).tillId()] = t; });
+    forEachArea(*areas, [&](uint8_t* p) {
         const AreaStruct area = viewArea(p);
         if (area.number() > 255) return;
         FirmwareCheckEntry& e = entries[area.number()];
@@ -784,10 +796,9 @@ void TfrmTills::FirmwareCheck() {
             e = FirmwareCheckEntry();
             return;
         }
-        uint8_t* master = nullptr;
-        forEachTill(*tills_, [&](uint8_t* t) {
-            if (viewTill(t).tillId() == area.masterTill()) master = t;
-        });
+        // The last till of that ID, as a walk of the store would find it.
+        const auto found = byId.find(uint16_t(area.masterTill()));
+        uint8_t* master = found != byId.end() ? found->second : nullptr;
         if (master) {
             e.master = area.masterTill();
             const TillStruct m = viewTill(master);
@@ -886,7 +897,7 @@ bool TfrmTills::ask(const QString& title, const QString& text) {
 // ---------------------------------------------------------------- OK
 
 bool TfrmTills::Save() {
-    if (!stores_ || !tills_ || !areas_) return false;
+    if (!stores_ || !tills_) return false;
     ggPorts->CommitChanges();
     ggTillList->CommitChanges();
     if (uint8_t* r = CurrentTill()) leavingTill(r);
@@ -932,7 +943,8 @@ bool TfrmTills::Save() {
             return ok;
         });
     commit.makeTillsLive(stores_->slot(tillstore::StoreKind::Till), tills_);
-    commit.makeLive(stores_->slot(tillstore::StoreKind::Area), areas_);
+    // (No location copy: no change reached a location, and the store stays.)
+    if (areas_) commit.makeLive(stores_->slot(tillstore::StoreKind::Area), areas_);
     if (!commit.Run()) {
         services::PostActivityLine(QStringLiteral("Till Setup not saved: ") + commit.failure(), false, false, true,
                                    false);

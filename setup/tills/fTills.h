@@ -109,7 +109,10 @@ public:
 
     // ---- working state
     ListStruct* TillCopy() const { return tills_.get(); }
-    ListStruct* AreaCopy() const { return areas_.get(); }
+    // The location copy, made at the first call (the first swap or delete
+    // that changes a location's master till): an OK before that leaves the
+    // location store as it is.
+    ListStruct* AreaCopy() const;
     uint8_t* CurrentTill() const;
     uint8_t* CurrentPort() const;
     tillstore::TillStruct tillOf(uint8_t* record) const;
@@ -172,7 +175,8 @@ private:
 
     localdb::LocalData* data_ = nullptr;
     tillstore::RecordStores* stores_ = nullptr;
-    std::unique_ptr<ListStruct> tills_, areas_;
+    std::unique_ptr<ListStruct> tills_;
+    mutable std::unique_ptr<ListStruct> areas_;
     QByteArray legend_;
     QByteArray printerName_;
     bool wideCodeUp_ = false, wideForce_ = false, wideReset_ = false, wideUnsuspend_ = false;

@@ -120,6 +120,10 @@ TEST(TillDialog, LocationChangeOnOKSetsTheFullResetOfThatTillAndRewritesTheTillT
     // from the tills would.
     site.exec("insert into tblTill (ID, Description) values (9, 'Gone')");
     site.exec("update tblTill set Description = 'Old' where ID = 2");
+    const ListStruct* areasBefore = &site.stores().store(tillstore::StoreKind::Area);
+    const QString areaFile = areasBefore->FileName();
+    const QByteArray areaBytes = site.files().value(areaFile);
+    ASSERT_FALSE(areaBytes.isEmpty());
     {
         Dialog d(site);
         d.dlg.show();
@@ -158,6 +162,9 @@ TEST(TillDialog, LocationChangeOnOKSetsTheFullResetOfThatTillAndRewritesTheTillT
         EXPECT_TRUE(listIsAll(tillView(stored), list)) << "the file's list " << list;
     EXPECT_EQ(site.rows("select ID from tblTill order by ID"), (QStringList{"1", "2", "3"}));
     EXPECT_EQ(site.rows("select Description from tblTill where ID = 2"), QStringList{tillView(site.till(2)).name()});
+    // No location changed: the location store and its file are as they were.
+    EXPECT_EQ(&site.stores().store(tillstore::StoreKind::Area), areasBefore);
+    EXPECT_EQ(site.files().value(areaFile), areaBytes);
 }
 
 TEST(TillDialog, CancelLeavesEveryFileAndTableAsItWas) {
