@@ -16,6 +16,7 @@
 
 #include "framework/db/dbservices.h"
 #include "framework/db/procedures.h"
+#include "framework/db/sqliteread.h"
 #include "framework/db/statementguard.h"
 #include "framework/db/tablechanges.h"
 #include "framework/db/tablestate.h"
@@ -656,6 +657,22 @@ bool TQtDatabaseDirector::ExecuteQuery(TBASEQuery* query) {
     }
 }
 
+namespace {
+// Logs a run that succeeded and sets its state.
+void logRun(const QString& Name, TBASEQuery& query) {
+    const bool logged = DbServices().LogWanted();
+    if (query.IsSelectQuery()) {
+        if (logged)
+            log(QStringLiteral("[") + Name + QStringLiteral("] SQL:") + query.ShownText());
+        query.Status = TQueryState::qsSuccessSelect;
+    } else {
+        if (logged)
+            log(QStringLiteral("[") + Name + QStringLiteral("] SQL : ") + query.ShownText());
+        query.Status = TQueryState::qsSuccessExecute;
+    }
+}
+} // namespace
+
 void TQtDatabaseDirector::attempt(TBASEQuery& query) {
     ConnectQuery(query);
     QSqlDatabase db = ThreadConnection();
@@ -694,6 +711,28 @@ void TQtDatabaseDirector::attempt(TBASEQuery& query) {
             // A caller's savepoint: the statement savepoint never lies beneath it.
             sent = StatementGuardBeforeOther(connection) + text;
         }
+        // A SQLite look-up with values reads its rows whole on the engine's
+        // own statement (sqliteread.h); a long result is the driver's.
+        if (statements && !postgres && !query.Values().empty() && LooksLikeRead(text)) {
+            TRows rows;
+            if (RunSqliteRead(db, dialect, sent, query.Values(), *statements, rows, &columns, kSqliteReadRows)) {
+                query.AttachReadRows(std::move(rows), &dialect, columns,
+                                     [connection = db.connectionName(), d = &dialect, sent, values = query.Values(),
+                                      home = std::weak_ptr<TStatementCache>(statements)](TRows& again) {
+                                         QSqlDatabase conn = QSqlDatabase::database(connection, false);
+                                         const std::shared_ptr<TStatementCache> cache = home.lock();
+                                         if (!cache || !conn.isOpen())
+                                             return false;
+                                         try {
+                                             return RunSqliteRead(conn, *d, sent, values, *cache, again);
+                                         } catch (const TDbException&) {
+                                             return false;
+                                         }
+                                     });
+                logRun(Name, query);
+                return;
+            }
+        }
         const bool prepared = guarded && PreparableWrite(text);
         std::unique_ptr<QSqlQuery> q;
         TWriteAnswer write;
@@ -730,17 +769,9 @@ void TQtDatabaseDirector::attempt(TBASEQuery& query) {
         else
             query.AttachResult(std::move(q), &dialect, rows, affected);
     }
-    const bool logged = DbServices().LogWanted();
-    if (query.IsSelectQuery()) {
-        if (logged)
-            log(QStringLiteral("[") + Name + QStringLiteral("] SQL:") + query.ShownText());
-        query.Status = TQueryState::qsSuccessSelect;
-    } else {
-        if (logged)
-            log(QStringLiteral("[") + Name + QStringLiteral("] SQL : ") + query.ShownText());
-        query.Status = TQueryState::qsSuccessExecute;
-    }
+    logRun(Name, query);
 }
+
 
 void TQtDatabaseDirector::writeQueryError(const TBASEQuery& query, int retries, const QString& message) {
     auto& append = DbServices().LogStringAndClose;

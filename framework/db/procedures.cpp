@@ -15,6 +15,7 @@
 
 #include "framework/db/dialect.h"
 #include "framework/db/director.h"
+#include "framework/db/sqliteread.h"
 #include "framework/db/statementguard.h"
 #include "framework/db/tablechanges.h"
 #include "platform/files.h"
@@ -203,65 +204,14 @@ void bindAll(QSqlQuery& q, const TSqlDialect& dialect, const TSqlValues& values)
 // numbers, null texts as NULL). False, with nothing run, when the statement
 // is not such a one or holds a value of another kind; the driver runs it then.
 bool runSqliteWrite(QSqlQuery& q, const TSqlDialect& dialect, const TSqlValues& values, TWriteAnswer& answer) {
-    if (dialect.Backend() != TBackend::SQLite || !q.result())
+    if (dialect.Backend() != TBackend::SQLite)
         return false;
-    const QVariant h = q.result()->handle();
-    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3_stmt*") != 0)
-        return false;
-    sqlite3_stmt* s = *static_cast<sqlite3_stmt* const*>(h.constData());
+    sqlite3_stmt* s = SqliteStatement(q);
     if (!s || sqlite3_column_count(s) != 0 || sqlite3_bind_parameter_count(s) != int(values.size()))
         return false;
     QVarLengthArray<QVariant, 16> bound;
-    bound.reserve(qsizetype(values.size()));
-    for (const TSqlValue& v : values) {
-        bound.push_back(v.form == TArgForm::Null ? QVariant() : BindValue(dialect, v));
-        switch (bound.back().typeId()) {
-        case QMetaType::UnknownType:
-        case QMetaType::QString:
-        case QMetaType::QByteArray:
-        case QMetaType::Int:
-        case QMetaType::Bool:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::Double:
-            break;
-        default:
-            return false;
-        }
-    }
-    sqlite3_reset(s);
-    for (int i = 0; i < int(bound.size()); ++i) {
-        const QVariant& v = bound[i];
-        int rc = SQLITE_OK;
-        switch (v.typeId()) {
-        case QMetaType::QString: {
-            const QString& t = *static_cast<const QString*>(v.constData());
-            rc = t.isNull() ? sqlite3_bind_null(s, i + 1)
-                            : sqlite3_bind_text16(s, i + 1, t.isEmpty() ? static_cast<const void*>(u"") : t.constData(),
-                                                  int(t.size() * sizeof(QChar)), SQLITE_STATIC);
-            break;
-        }
-        case QMetaType::QByteArray: {
-            const QByteArray& b = *static_cast<const QByteArray*>(v.constData());
-            rc = b.isNull() ? sqlite3_bind_null(s, i + 1)
-                            : sqlite3_bind_blob(s, i + 1, b.constData(), int(b.size()), SQLITE_STATIC);
-            break;
-        }
-        case QMetaType::Int:
-        case QMetaType::Bool: rc = sqlite3_bind_int(s, i + 1, v.toInt()); break;
-        case QMetaType::UInt:
-        case QMetaType::LongLong: rc = sqlite3_bind_int64(s, i + 1, v.toLongLong()); break;
-        case QMetaType::Double: rc = sqlite3_bind_double(s, i + 1, v.toDouble()); break;
-        default: rc = sqlite3_bind_null(s, i + 1); break;
-        }
-        if (rc != SQLITE_OK) {
-            sqlite3_clear_bindings(s);
-            throw TDbException(dialect.Classify(QSqlError(QStringLiteral("Unable to bind parameters"),
-                                                          QString(reinterpret_cast<const QChar*>(
-                                                              sqlite3_errmsg16(sqlite3_db_handle(s)))),
-                                                          QSqlError::StatementError, QString::number(rc))));
-        }
-    }
+    if (!BindSqliteValues(s, dialect, values, bound))
+        return false;
     sqlite3* db = sqlite3_db_handle(s);
     const int stepped = sqlite3_step(s);
     if (stepped == SQLITE_DONE || stepped == SQLITE_ROW) {
@@ -431,6 +381,12 @@ struct TProcStatement {
 } // namespace
 
 TRows TProcContext::Select(const QString& sql, const TSqlValues& values) {
+    if (!values.empty() && dialect_.Backend() == TBackend::SQLite) {
+        TRows rows;
+        if (std::shared_ptr<TStatementCache> cache = director_.ThreadStatements();
+            cache && RunSqliteRead(db_, dialect_, sql, values, *cache, rows))
+            return rows;
+    }
     TProcStatement s(db_, dialect_, director_, sql, values, true);
     QSqlQuery* q = s.q.get();
     TRows rows;

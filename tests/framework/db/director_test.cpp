@@ -1,9 +1,12 @@
 // The director's run of a statement on both engines: error classes from the
 // engine's codes, retries of locked statements, the messages and files.
+#include <limits>
 #include <QDate>
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <sqlite3.h>
 
 #include "framework/db/dbservices.h"
@@ -666,6 +669,158 @@ TEST_P(DirectorTest, FoundTablesStayFoundUntilAStatementChangesTheTables) {
     Raw(QStringLiteral("drop table tblSample"));
     EXPECT_TRUE(db_->TableCreate(QStringLiteral("tblSample")));
     EXPECT_EQ(Raw(QStringLiteral("select count(*) from tblSample")).toInt(), 0);
+}
+
+// SQLite look-ups with values read their rows on the engine's own statement:
+// every kind of stored value, and every column name, comes back as the
+// driver reads it, through a select the director runs and through a
+// procedure's select, run after run of the kept statements.
+TEST_P(SqliteDirectorTest, ReadsGiveEachValueAndNameAsTheDriverReadsThem) {
+    ASSERT_TRUE(db_->Run(QStringLiteral("create table tblValues ( Seq integer primary key, V, N numeric, D datetime, B blob )"))
+                    ->IsSuccessful());
+    const char* stored[] = {
+        "null", "0", "-7", "9223372036854775807", "2.5", "-0.125", "1e300", "'text'", "''", "'O''Neil \u00e9\u20ac\U0001F600'",
+        "'12'", "' 3 '", "x'00017aff'", "x''", "'line\nbreak'",
+    };
+    for (int i = 0; i < int(std::size(stored)); ++i)
+        ASSERT_TRUE(db_->Run(QStringLiteral("insert into tblValues ( Seq, V, N, D, B ) values ( %1, %2, %2, %2, %2 )")
+                                 .arg(i)
+                                 .arg(QString::fromUtf8(stored[i])))
+                        ->IsSuccessful())
+            << stored[i];
+    const QString select = QStringLiteral(
+        "select Seq, V, N, D, B, V as \"Quoted Name\", Seq * 0.5 as Half, typeof(V) as Kind, V is null as Missing "
+        "from tblValues where Seq >= ? order by Seq");
+    QSqlDatabase driver = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("dbtest.driver"));
+    driver.setDatabaseName(sqliteFile());
+    ASSERT_TRUE(driver.open());
+    const auto shown = [](const QVariant& v) {
+        return QStringLiteral("%1:%2:%3").arg(QLatin1String(v.metaType().name())).arg(v.isNull() ? QStringLiteral("null") : QString())
+            .arg(v.typeId() == QMetaType::QByteArray ? QString::fromLatin1(v.toByteArray().toHex()) : v.toString());
+    };
+    QStringList theirs;
+    {
+        QSqlQuery plain(driver);
+        plain.setForwardOnly(true);
+        plain.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        ASSERT_TRUE(plain.prepare(select)) << plain.lastError().text().toStdString();
+        plain.addBindValue(0);
+        ASSERT_TRUE(plain.exec());
+        const QSqlRecord rec = plain.record();
+        QStringList names;
+        for (int i = 0; i < rec.count(); ++i)
+            names << rec.fieldName(i);
+        theirs << names.join(QLatin1Char('|'));
+        while (plain.next()) {
+            QStringList row;
+            for (int i = 0; i < rec.count(); ++i)
+                row << shown(plain.value(i));
+            theirs << row.join(QLatin1Char('|'));
+        }
+    }
+    ASSERT_EQ(theirs.size(), int(std::size(stored)) + 1);
+    RegisterReadProcedure(QStringLiteral("Query_DirectorTest_Values"),
+                          [&](TProcContext& c, const TSqlValues& args) { return c.Select(select, args); });
+    for (int run = 0; run < 3; ++run) {
+        for (const bool procedure : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "run " << run << (procedure ? " through a procedure" : " through a select"));
+            auto q = db_->CreateQuery();
+            if (procedure)
+                q->SetProcedure(TProcedureCall{QStringLiteral("Query_DirectorTest_Values"), {SqlInt(0)}, QStringLiteral("exec values")});
+            else
+                q->SetText(select), q->Bind(SqlInt(0));
+            ASSERT_TRUE(db_->ExecuteQuery(q.get()));
+            QStringList ours;
+            QStringList names;
+            for (int i = 0; i < q->FieldCount(); ++i)
+                names << q->FieldName(i);
+            ours << names.join(QLatin1Char('|'));
+            EXPECT_NO_THROW(q->FieldByName(QStringLiteral("quoted name"))) << "found by its name without quotes";
+            for (; !q->GetEOF(); q->Next()) {
+                QStringList row;
+                for (int i = 0; i < q->FieldCount(); ++i)
+                    row << shown(q->Field(i).Value());
+                ours << row.join(QLatin1Char('|'));
+            }
+            EXPECT_EQ(ours, theirs);
+        }
+    }
+    EXPECT_TRUE(theirs.contains(QStringLiteral("qlonglong::14|QString::line\nbreak|QString::line\nbreak|QString::line\nbreak|"
+                                                "QString::line\nbreak|QString::line\nbreak|double::7|QString::text|"
+                                                "qlonglong::0")))
+        << theirs.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(theirs.contains(QStringLiteral("qlonglong::12|QByteArray::00017aff|QByteArray::00017aff|QByteArray::00017aff|"
+                                                "QByteArray::00017aff|QByteArray::00017aff|double::6|QString::blob|qlonglong::0")));
+    driver.close();
+    driver = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("dbtest.driver"));
+}
+
+// A look-up read whole is read again when the caller goes back over its
+// rows, short or long (a long one is the driver's), and a look-up held open
+// holds no read of the table: the same connection can change it.
+TEST_P(SqliteDirectorTest, LookUpsReadAgainWhenGoneBackOverAndHoldNoRead) {
+    for (const int count : {2, 300}) {
+        SCOPED_TRACE(count);
+        ASSERT_TRUE(db_->Run(QStringLiteral("delete from tblSample"))->IsSuccessful());
+        {
+            TDbTransaction tx(*db_);
+            for (int i = 1; i <= count; ++i)
+                insert(i, QStringLiteral("n%1").arg(i));
+            tx.Commit();
+        }
+        for (int run = 0; run < 2; ++run) {
+            auto q = db_->Run(QStringLiteral("select ID, Name from tblSample where ID > ? order by ID"), {SqlInt(0)});
+            ASSERT_TRUE(q->IsSuccessful());
+            EXPECT_EQ(q->FieldByName(QStringLiteral("Name")).AsString(), QStringLiteral("n1"));
+            q->Next();
+            ASSERT_FALSE(q->GetEOF());
+            EXPECT_EQ(q->FieldByName(QStringLiteral("id")).AsInteger(), 2);
+            if (count == 2) {
+                // Held at its second row, it is not being read: a table can
+                // be dropped, which SQLite refuses while a read is under way.
+                db_->RetryWait = [](int) {};
+                ASSERT_TRUE(db_->Run(QStringLiteral("create table tblSpare ( ID integer )"))->IsSuccessful());
+                EXPECT_TRUE(db_->Run(QStringLiteral("drop table tblSpare"))->IsSuccessful());
+                EXPECT_EQ(q->FieldByName(QStringLiteral("Name")).AsString(), QStringLiteral("n2"));
+            }
+            ASSERT_TRUE(db_->Run(QStringLiteral("insert into tblSample ( ID, Name ) values ( ?, 'late' )"), {SqlInt(1000 + run)})
+                            ->IsSuccessful());
+            q->First();
+            int rows = 0;
+            QString first, last;
+            for (; !q->GetEOF(); q->Next(), ++rows) {
+                if (rows == 0)
+                    first = q->Field(1).AsString();
+                last = q->Field(1).AsString();
+            }
+            EXPECT_EQ(rows, count + run + 1) << "the rows inserted since are read";
+            EXPECT_EQ(first, QStringLiteral("n1"));
+            EXPECT_EQ(last, QStringLiteral("late"));
+            q->Last();
+            EXPECT_FALSE(q->GetEOF());
+            EXPECT_EQ(q->Field(0).AsInteger(), 1000 + run);
+        }
+    }
+}
+
+// A look-up that fails at the engine's step fails as the driver's run does,
+// and its kept statement runs right after with other values.
+TEST_P(SqliteDirectorTest, AFailedLookUpFailsAndItsStatementRunsAgain) {
+    const QString sql = QStringLiteral("select abs(?) as A");
+    for (const auto& [value, ok] : {std::pair{qint64(5), true}, std::pair{std::numeric_limits<qint64>::min(), false},
+                                    std::pair{qint64(-6), true}}) {
+        SCOPED_TRACE(value);
+        rec_.boxes.clear();
+        auto q = db_->Run(sql, {SqlInt(value)});
+        EXPECT_EQ(q->IsSuccessful(), ok);
+        if (ok) {
+            EXPECT_EQ(q->FieldByName(QStringLiteral("A")).AsInt64(), value < 0 ? -value : value);
+        } else {
+            ASSERT_EQ(rec_.boxes.size(), 1);
+            EXPECT_TRUE(rec_.boxes[0].contains(QStringLiteral("integer overflow"))) << rec_.boxes[0].toStdString();
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DirectorTest, DB_ENGINES);

@@ -1,0 +1,188 @@
+#include "framework/db/sqliteread.h"
+
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlResult>
+#include <sqlite3.h>
+
+#include "framework/db/dbtypes.h"
+#include "framework/db/dialect.h"
+#include "framework/db/procedures.h"
+
+namespace framework::db {
+
+namespace {
+QString engineText(const void* text, int bytes) {
+    return QString(static_cast<const QChar*>(text), bytes / qsizetype(sizeof(QChar)));
+}
+
+// The value of a column of the current row, as the driver reads it.
+QVariant columnValue(sqlite3_stmt* s, int i) {
+    switch (sqlite3_column_type(s, i)) {
+    case SQLITE_BLOB: {
+        const void* blob = sqlite3_column_blob(s, i);
+        return QByteArray(static_cast<const char*>(blob), sqlite3_column_bytes(s, i));
+    }
+    case SQLITE_INTEGER: return qint64(sqlite3_column_int64(s, i));
+    case SQLITE_FLOAT: return sqlite3_column_double(s, i);
+    case SQLITE_NULL: return QVariant(QMetaType::fromType<QString>());
+    default: {
+        const void* text = sqlite3_column_text16(s, i);
+        return engineText(text, sqlite3_column_bytes16(s, i));
+    }
+    }
+}
+
+// The statements of this thread whose results ran past a read's limit: the
+// driver runs them from the start.
+constexpr qsizetype kLongReadsKept = 256;
+QSet<QString>& longReads() {
+    thread_local QSet<QString> texts;
+    return texts;
+}
+} // namespace
+
+sqlite3_stmt* SqliteStatement(const QSqlQuery& q) {
+    if (!q.result())
+        return nullptr;
+    const QVariant h = q.result()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3_stmt*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3_stmt* const*>(h.constData());
+}
+
+bool BindSqliteValues(sqlite3_stmt* s, const TSqlDialect& dialect, const TSqlValues& values,
+                      QVarLengthArray<QVariant, 16>& bound) {
+    bound.clear();
+    bound.reserve(qsizetype(values.size()));
+    for (const TSqlValue& v : values) {
+        bound.push_back(v.form == TArgForm::Null ? QVariant() : BindValue(dialect, v));
+        switch (bound.back().typeId()) {
+        case QMetaType::UnknownType:
+        case QMetaType::QString:
+        case QMetaType::QByteArray:
+        case QMetaType::Int:
+        case QMetaType::Bool:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::Double: break;
+        default: return false;
+        }
+    }
+    sqlite3_reset(s);
+    for (int i = 0; i < int(bound.size()); ++i) {
+        const QVariant& v = bound[i];
+        int rc = SQLITE_OK;
+        switch (v.typeId()) {
+        case QMetaType::QString: {
+            const QString& t = *static_cast<const QString*>(v.constData());
+            rc = t.isNull() ? sqlite3_bind_null(s, i + 1)
+                            : sqlite3_bind_text16(s, i + 1, t.isEmpty() ? static_cast<const void*>(u"") : t.constData(),
+                                                  int(t.size() * sizeof(QChar)), SQLITE_STATIC);
+            break;
+        }
+        case QMetaType::QByteArray: {
+            const QByteArray& b = *static_cast<const QByteArray*>(v.constData());
+            rc = b.isNull() ? sqlite3_bind_null(s, i + 1)
+                            : sqlite3_bind_blob(s, i + 1, b.constData(), int(b.size()), SQLITE_STATIC);
+            break;
+        }
+        case QMetaType::Int:
+        case QMetaType::Bool: rc = sqlite3_bind_int(s, i + 1, v.toInt()); break;
+        case QMetaType::UInt:
+        case QMetaType::LongLong: rc = sqlite3_bind_int64(s, i + 1, v.toLongLong()); break;
+        case QMetaType::Double: rc = sqlite3_bind_double(s, i + 1, v.toDouble()); break;
+        default: rc = sqlite3_bind_null(s, i + 1); break;
+        }
+        if (rc != SQLITE_OK) {
+            sqlite3_clear_bindings(s);
+            throw TDbException(dialect.Classify(QSqlError(QStringLiteral("Unable to bind parameters"),
+                                                          QString(reinterpret_cast<const QChar*>(
+                                                              sqlite3_errmsg16(sqlite3_db_handle(s)))),
+                                                          QSqlError::StatementError, QString::number(rc))));
+        }
+    }
+    return true;
+}
+
+bool RunSqliteRead(QSqlDatabase& db, const TSqlDialect& dialect, const QString& sql, const TSqlValues& values,
+                   TStatementCache& cache, TRows& rows, TColumnIndex* columns, int limit) {
+    if (dialect.Backend() != TBackend::SQLite || values.empty())
+        return false;
+    if (limit > 0 && !longReads().isEmpty() && longReads().contains(sql))
+        return false;
+    TColumnIndex kept;
+    std::unique_ptr<QSqlQuery> q = cache.Take(sql, &kept);
+    if (!q) {
+        q = std::make_unique<QSqlQuery>(db);
+        q->setForwardOnly(true);
+        q->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        if (!q->prepare(sql))
+            throw TDbException(dialect.Classify(q->lastError()));
+    }
+    // The statement goes back to the cache however this ends, reset and
+    // with no values bound: the texts bound in place are this call's.
+    struct TGiveBack {
+        TStatementCache& cache;
+        const QString& sql;
+        std::unique_ptr<QSqlQuery>& q;
+        TColumnIndex& kept;
+        sqlite3_stmt* s = nullptr;
+        ~TGiveBack() {
+            if (s) {
+                sqlite3_reset(s);
+                sqlite3_clear_bindings(s);
+            }
+            cache.Return(sql, std::move(q), std::move(kept));
+        }
+    } giveBack{cache, sql, q, kept};
+    sqlite3_stmt* s = SqliteStatement(*q);
+    const int count = s ? sqlite3_column_count(s) : 0;
+    if (count == 0 || sqlite3_bind_parameter_count(s) != int(values.size()))
+        return false;
+    QVarLengthArray<QVariant, 16> bound;
+    if (!BindSqliteValues(s, dialect, values, bound))
+        return false;
+    giveBack.s = s;
+    if (!kept.valid || kept.names.size() != count) {
+        QStringList names;
+        names.reserve(count);
+        for (int i = 0; i < count; ++i)
+            names << QString(reinterpret_cast<const QChar*>(sqlite3_column_name16(s, i))).remove(QLatin1Char('"'));
+        kept = IndexColumnNames(names);
+    }
+    rows.rows.clear();
+    if (columns) {
+        rows.columns.clear();
+        *columns = kept;
+    } else {
+        rows.columns = kept.names;
+    }
+    int stepped;
+    while ((stepped = sqlite3_step(s)) == SQLITE_ROW) {
+        if (limit > 0 && rows.rows.size() == limit) {
+            QSet<QString>& long_ = longReads();
+            if (long_.size() >= kLongReadsKept)
+                long_.clear();
+            long_.insert(sql);
+            rows = TRows();
+            return false;
+        }
+        QVector<QVariant> row(count);
+        for (int i = 0; i < count; ++i)
+            row[i] = columnValue(s, i);
+        rows.rows.push_back(std::move(row));
+    }
+    if (stepped != SQLITE_DONE) {
+        // As the driver reports a failed step: the reset's code, the engine's message.
+        const int code = sqlite3_reset(s);
+        const QString message = QString(reinterpret_cast<const QChar*>(sqlite3_errmsg16(sqlite3_db_handle(s))));
+        rows = TRows();
+        throw TDbException(dialect.Classify(
+            QSqlError(QStringLiteral("Unable to fetch row"), message, QSqlError::ConnectionError, QString::number(code))));
+    }
+    return true;
+}
+
+} // namespace framework::db
