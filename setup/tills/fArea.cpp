@@ -170,7 +170,11 @@ void TfrmArea::buildForm() {
     page(tabQOH, "tabQOH", "QOH");
     page(tabTransfers, "tabTransfers", "Stock Movements");
     buildSetupPage();
-    buildDisplayPage();
+    AddDemandPage(displayPage, pgeAreas, tabDisplay, [this] {
+        buildDisplayPage();
+        wireDisplay();
+        showDisplay(CurrentArea());
+    });
     buildPricesPage();
     AddDemandPage(printerPage, pgeAreas, tabPrinter, [this] {
         buildPrinterPage();
@@ -178,7 +182,12 @@ void TfrmArea::buildForm() {
         showPrinter(CurrentArea());
     });
     buildMemberPage();
-    buildDataPage();
+    AddDemandPage(dataPage, pgeAreas, tabData, [this] {
+        buildDataPage();
+        fillDataLists();
+        wireData();
+        showData(CurrentArea());
+    });
     AddDemandPage(keypadPage, pgeAreas, tabKeypad, [this] {
         buildKeypadPage();
         wireKeypad();
@@ -197,7 +206,6 @@ void TfrmArea::buildForm() {
     });
     wireAreaList();
     wireSettings();
-    wireTexts();
     wirePrices();
     wireSchedules();
 }
@@ -297,6 +305,7 @@ void TfrmArea::buildDisplayPage() {
     lay->addWidget(grpIdleMessage);
     auto* form = new QFormLayout;
     cbxCashWarn = combo(tabDisplay, "cbxCashWarn", true);
+    tillstore::AddComboBoxItem(cbxCashWarn, tr(" <None>"), 200000000);
     form->addRow(QStringLiteral("Cash &warning:"), cbxCashWarn);
     lay->addLayout(form);
     chkItemOverride = named(new QCheckBox(QStringLiteral("&Item override"), tabDisplay), "chkItemOverride");
@@ -454,7 +463,6 @@ void TfrmArea::buildKeypadPage() {
 
 void TfrmArea::fillFixedLists() {
     using tillstore::AddComboBoxItem;
-    AddComboBoxItem(cbxCashWarn, tr(" <None>"), 200000000);
     AddComboBoxItem(cbxTips, QStringLiteral("Tips at the till"), 1);
     AddComboBoxItem(cbxTips, QStringLiteral("Tips at the host"), 2);
     AddComboBoxItem(cbxTips, QStringLiteral(" <None>"), 0);
@@ -524,13 +532,31 @@ void TfrmArea::fillFixedLists() {
     const char* clerk[] = {"O&ff", "Si&ngle", "M&ulti", "F&ast"};
     for (int i = 0; i < 4; ++i) clerkModes[i]->setText(tr(clerk[i]));
 
+    for (QComboBox* b : {cbxTips, cbxMemLookUp, cbxDataInMode, cbxDrinkMode, cbxFamily, cbxPP, cbxSeatConfig,
+                         chkLoyaltyLineFormat})
+        sortItems(b);
+}
+
+// The data page's check lists: " <None>" and every member type, clerk
+// type and category, sorted by name.
+void TfrmArea::fillDataLists() {
+    auto walk = [this](tillstore::StoreKind kind, size_t size, auto&& name, auto&& each) {
+        if (!stores_) return;
+        const ListStruct& s = stores_->store(kind);
+        int32_t cursor;
+        s.First(cursor);
+        while (uint8_t* p = s.Next(cursor)) {
+            const platform::ByteView v(p, size);
+            if (v.u16(0) != 0) each(name(v), int32_t(v.u16(0)));
+        }
+    };
     auto checkList = [](QListWidget* list, const QString& text, int32_t id) {
         auto* item = new QListWidgetItem(text, list);
         item->setData(Qt::UserRole + 1, id);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     };
-    for (QListWidget* l : {clbCategories, clbMT, clbCT}) checkList(l, QStringLiteral(" <None>"), 0);
+    for (QListWidget* l : {clbCategories.get(), clbMT.get(), clbCT.get()}) checkList(l, QStringLiteral(" <None>"), 0);
     walk(tillstore::StoreKind::MemberType, tillstore::MemberTypeStruct::Size,
          [](platform::ByteView v) { return tillstore::MemberTypeStruct(v).name(); },
          [&](const QString& n, int32_t id) { checkList(clbMT, n, id); });
@@ -540,10 +566,7 @@ void TfrmArea::fillFixedLists() {
     walk(tillstore::StoreKind::Category, tillstore::CategoryStruct::Size,
          [](platform::ByteView v) { return tillstore::CategoryStruct(v).name(); },
          [&](const QString& n, int32_t id) { checkList(clbCategories, n, id); });
-    for (QListWidget* l : {clbCategories, clbMT, clbCT}) l->sortItems();
-    for (QComboBox* b : {cbxTips, cbxMemLookUp, cbxDataInMode, cbxDrinkMode, cbxFamily, cbxPP, cbxSeatConfig,
-                         chkLoyaltyLineFormat})
-        sortItems(b);
+    for (QListWidget* l : {clbCategories.get(), clbMT.get(), clbCT.get()}) l->sortItems();
 }
 
 // ---------------------------------------------------------------- location list

@@ -87,9 +87,9 @@ public:
     static TfrmArea* Instance();
 
     // ---- controls
-    // The printer, keypad schedule and stock pages are built when first
-    // shown or when a control of theirs is first asked for.
-    components::DemandPage printerPage, keypadPage, qohPage, transfersPage;
+    // Every page but Setup is built when first shown or when a control of
+    // its own is first asked for.
+    components::DemandPage displayPage, printerPage, dataPage, keypadPage, qohPage, transfersPage;
     components::TOvcCustomTable1* ggAreaList = nullptr;
     QTabWidget* pgeAreas = nullptr;
     QWidget *tabSetup = nullptr, *tabDisplay = nullptr, *tabPrices = nullptr, *tabPrinter = nullptr,
@@ -104,13 +104,14 @@ public:
     QSpinBox *numDrinkDefault = nullptr, *numSaleLimit = nullptr, *numDrinkRate = nullptr;
     QLabel* lblTips = nullptr;
     // Display
-    QGroupBox *grpCustDisplay = nullptr, *grpIdleMessage = nullptr;
-    QRadioButton* displayModes[3] = {};
-    QCheckBox *chkScrollable = nullptr, *chkItemOverride = nullptr, *chkRunningSub = nullptr;
-    QSpinBox *numScroll = nullptr, *numDelay = nullptr;
-    QComboBox* cbxCashWarn = nullptr;
-    QPlainTextEdit* memIdleString = nullptr;
-    QPushButton* Menu = nullptr;
+    components::OnDemand<QGroupBox> grpCustDisplay{displayPage}, grpIdleMessage{displayPage};
+    QRadioButton* displayModes[3] = {};   // (null until the page is built)
+    components::OnDemand<QCheckBox> chkScrollable{displayPage}, chkItemOverride{displayPage},
+        chkRunningSub{displayPage};
+    components::OnDemand<QSpinBox> numScroll{displayPage}, numDelay{displayPage};
+    components::OnDemand<QComboBox> cbxCashWarn{displayPage};
+    components::OnDemand<QPlainTextEdit> memIdleString{displayPage};
+    components::OnDemand<QPushButton> Menu{displayPage};
     // Prices
     QListWidget* clbActivePL = nullptr;
     QComboBox* cbxDefaultPL = nullptr;
@@ -121,7 +122,7 @@ public:
     components::OnDemand<QPushButton> Button1{printerPage}, Button2{printerPage};
     components::OnDemand<QLineEdit> txtHiInstruc{printerPage}, txtHiNorm{printerPage};
     components::OnDemand<QCheckBox> chkGrpHeaders{printerPage}, chkPrintPLU{printerPage};
-    QMenu* pmuIdleString = nullptr;
+    components::OnDemand<QMenu> pmuIdleString{displayPage};
     components::OnDemand<QMenu> pmuPrinter{printerPage}, pmuJournal{printerPage}, pmuHighlights{printerPage};
     // Member
     QCheckBox *chkSystemOffline = nullptr, *chkLoyaltyEnable = nullptr, *chkLoyaltyAdjustments = nullptr,
@@ -134,9 +135,9 @@ public:
     components::TOvcCustomTable1* ggMTList = nullptr;
     QWidget* Panel18 = nullptr;
     // Data
-    QWidget* Panel9 = nullptr;
-    QListWidget *clbCategories = nullptr, *clbMT = nullptr, *clbCT = nullptr;
-    QCheckBox* chkAccounts = nullptr;
+    components::OnDemand<QWidget> Panel9{dataPage};
+    components::OnDemand<QListWidget> clbCategories{dataPage}, clbMT{dataPage}, clbCT{dataPage};
+    components::OnDemand<QCheckBox> chkAccounts{dataPage};
     // Keypad
     components::OnDemand<components::TOvcCustomTable1> ggKPC{keypadPage};
     // QOH
@@ -196,9 +197,16 @@ private:
     void buildTransfersPage();
     void wireAreaList();
     void wireSettings();
-    void wireTexts();
+    void wireTexts(bool printer);
     void wirePrinter();
     void showPrinter(uint8_t* record);
+    void wireNumber(QSpinBox* s, size_t offset, bool word);
+    void wireBox(QCheckBox* b, size_t offset, int onFlag, int offFlag);
+    void wireDisplay();
+    void showDisplay(uint8_t* record);
+    void fillDataLists();
+    void wireData();
+    void showData(uint8_t* record);
     void wirePrices();
     void wireSchedules();
     void wireQOH();

@@ -108,7 +108,7 @@ void TfrmArea::wireSettings() {
         // The tills reload their PLUs for the new family.
         flag(1);
         area(p).setFamilyNumber(uint16_t(id));
-        Panel9->setVisible(id == 0);
+        if (dataPage.built()) Panel9->setVisible(id == 0);
     });
     connect(cbxPP, &QComboBox::currentIndexChanged, this, [this] {
         uint8_t* p = CurrentArea();
@@ -129,16 +129,6 @@ void TfrmArea::wireSettings() {
     // Buttons, boxes and numbers: the operator's changes only.
     for (int i = 0; i < 4; ++i)
         connect(clerkModes[i], &QRadioButton::clicked, this, [this, i] { setByteField(ClerkMode, i, 0); });
-    for (int i = 0; i < 3; ++i)
-        connect(displayModes[i], &QRadioButton::clicked, this, [this, i] { setByteField(IdleMode, i, 0); });
-    auto box = [this](QCheckBox* b, size_t offset, int onFlag, int offFlag) {
-        connect(b, &QCheckBox::clicked, this,
-                [this, b, offset, onFlag, offFlag] { setByteField(offset, b->isChecked() ? 1 : 0, b->isChecked() ? onFlag : offFlag); });
-    };
-    box(chkScrollable, Scrollable, 0, 0);
-    box(chkItemOverride, ItemOverride, 0, 0);
-    box(chkRunningSub, RunningTotal, 0, 0);
-    box(chkAccounts, Accounts, 3, 1);
     auto number = [this](QSpinBox* s, size_t offset, bool word) {
         connect(s, &QSpinBox::editingFinished, this, [this, s, offset, word] {
             uint8_t* p = CurrentArea();
@@ -153,19 +143,9 @@ void TfrmArea::wireSettings() {
             }
         });
     };
-    number(numScroll, 140, true);
-    number(numDelay, 132, true);
     number(numDrinkDefault, DrinkDefault, false);
     number(numSaleLimit, DrinkSale, false);
     number(numDrinkRate, DrinkHourly, false);
-
-    auto checkList = [this](QListWidget* list, size_t set, int setFlag) {
-        connect(list, &QListWidget::itemChanged, this,
-                [this, list, set, setFlag](QListWidgetItem* item) { checkListClicked(list, set, setFlag, item); });
-    };
-    checkList(clbCategories, AreaStruct::CategorySet, 2);
-    checkList(clbMT, AreaStruct::MemberTypeSet, 3);
-    checkList(clbCT, AreaStruct::ClerkTypeSet, 4);
 
     auto browse = [this](QPushButton* button, QLineEdit* text, size_t offset) {
         connect(button, &QPushButton::clicked, this, [this, text, offset] {
@@ -182,11 +162,93 @@ void TfrmArea::wireSettings() {
     browse(btnAccountBSW, txtAccountApprovalSW, 2442);
 }
 
+void TfrmArea::wireNumber(QSpinBox* s, size_t offset, bool word) {
+    connect(s, &QSpinBox::editingFinished, this, [this, s, offset, word] {
+        uint8_t* p = CurrentArea();
+        if (!p || loading_) return;
+        const platform::ByteView v(p, AreaStruct::Size);
+        if (word) {
+            if (v.i32(offset) == s->value()) return;
+            v.setI32(offset, s->value());
+            flag(0);
+        } else {
+            setByteField(offset, s->value() & 0xFF, 0);
+        }
+    });
+}
+
+void TfrmArea::wireBox(QCheckBox* b, size_t offset, int onFlag, int offFlag) {
+    connect(b, &QCheckBox::clicked, this, [this, b, offset, onFlag, offFlag] {
+        setByteField(offset, b->isChecked() ? 1 : 0, b->isChecked() ? onFlag : offFlag);
+    });
+}
+
+void TfrmArea::wireDisplay() {
+    for (int i = 0; i < 3; ++i)
+        connect(displayModes[i], &QRadioButton::clicked, this, [this, i] { setByteField(IdleMode, i, 0); });
+    wireBox(chkScrollable, Scrollable, 0, 0);
+    wireBox(chkItemOverride, ItemOverride, 0, 0);
+    wireBox(chkRunningSub, RunningTotal, 0, 0);
+    wireNumber(numScroll, 140, true);
+    wireNumber(numDelay, 132, true);
+    wireTexts(false);
+}
+
+void TfrmArea::showDisplay(uint8_t* record) {
+    if (!record) return;
+    const bool was = loading_;
+    loading_ = true;
+    const AreaStruct a = area(record);
+    const platform::ByteView v = a.bytes();
+    if (v.u8(IdleMode) < 3) displayModes[v.u8(IdleMode)]->setChecked(true);
+    chkScrollable->setChecked(a.scrollMode() != 0);
+    numScroll->setValue(a.scrollRate());
+    numDelay->setValue(a.idleDelay());
+    if (int i = tillstore::ComboBoxFindID(cbxCashWarn, a.cashWarning()); i >= 0) cbxCashWarn->setCurrentIndex(i);
+    else cbxCashWarn->setEditText(components::FormatHundredthsCurrency(a.cashWarning()));
+    chkItemOverride->setChecked(a.itemOverride() != 0);
+    chkRunningSub->setChecked(a.runningSubtotal() != 0);
+    memIdleString->setPlainText(a.idleText());
+    rewrap(memIdleString);
+    loading_ = was;
+}
+
+void TfrmArea::wireData() {
+    wireBox(chkAccounts, Accounts, 3, 1);
+    auto checkList = [this](QListWidget* list, size_t set, int setFlag) {
+        connect(list, &QListWidget::itemChanged, this,
+                [this, list, set, setFlag](QListWidgetItem* item) { checkListClicked(list, set, setFlag, item); });
+    };
+    checkList(clbCategories, AreaStruct::CategorySet, 2);
+    checkList(clbMT, AreaStruct::MemberTypeSet, 3);
+    checkList(clbCT, AreaStruct::ClerkTypeSet, 4);
+}
+
+void TfrmArea::showData(uint8_t* record) {
+    if (!record) return;
+    const bool was = loading_;
+    loading_ = true;
+    const AreaStruct a = area(record);
+    chkAccounts->setChecked(a.accounts() != 0);
+    Panel9->setVisible(a.familyNumber() == 0);
+    auto checks = [&](QListWidget* list, size_t set) {
+        for (int i = 0; i < list->count(); ++i) {
+            QListWidgetItem* item = list->item(i);
+            const unsigned bit = unsigned(item->data(Qt::UserRole + 1).toInt()) & 0xFF;
+            item->setCheckState(a.inSet(set, bit) ? Qt::Checked : Qt::Unchecked);
+        }
+    };
+    checks(clbCategories, AreaStruct::CategorySet);
+    checks(clbMT, AreaStruct::MemberTypeSet);
+    checks(clbCT, AreaStruct::ClerkTypeSet);
+    loading_ = was;
+}
+
 void TfrmArea::wirePrinter() {
     for (auto [b, offset] : {std::pair<QCheckBox*, size_t>{chkGrpHeaders, GroupHeaders}, {chkPrintPLU, PrintPLU}})
         connect(b, &QCheckBox::clicked, this,
                 [this, b, offset] { setByteField(offset, b->isChecked() ? 1 : 0, 0); });
-    wireTexts();
+    wireTexts(true);
 }
 
 void TfrmArea::showPrinter(uint8_t* record) {
@@ -257,7 +319,6 @@ void TfrmArea::ShowArea(uint8_t* record) {
         return;
     }
     const AreaStruct a = area(record);
-    const platform::ByteView v = a.bytes();
     // 3. the fields into their controls
     select(cbxMemLookUp, a.memberLookupMode());
     select(cbxDataInMode, a.dataInputMode());
@@ -272,14 +333,6 @@ void TfrmArea::ShowArea(uint8_t* record) {
     numDrinkDefault->setValue(a.ageDefaultLimit());
     numSaleLimit->setValue(a.ageSaleLimit());
     numDrinkRate->setValue(a.ageHourlyLimit());
-    if (v.u8(IdleMode) < 3) displayModes[v.u8(IdleMode)]->setChecked(true);
-    chkScrollable->setChecked(a.scrollMode() != 0);
-    numScroll->setValue(a.scrollRate());
-    numDelay->setValue(a.idleDelay());
-    if (int i = tillstore::ComboBoxFindID(cbxCashWarn, a.cashWarning()); i >= 0) cbxCashWarn->setCurrentIndex(i);
-    else cbxCashWarn->setEditText(components::FormatHundredthsCurrency(a.cashWarning()));
-    chkItemOverride->setChecked(a.itemOverride() != 0);
-    chkRunningSub->setChecked(a.runningSubtotal() != 0);
     chkSystemOffline->setChecked(a.useGlobalMemberSettings() != 0);
     memberOffline[a.memberData() != 0 ? 1 : 0]->setChecked(true);
     chkLoyaltyEnable->setChecked(a.memberLink1On() != 0);
@@ -289,25 +342,12 @@ void TfrmArea::ShowArea(uint8_t* record) {
     select(chkLoyaltyLineFormat, a.loyaltyLineFormat());
     txtLoyaltyApprovalSW->setText(a.memberLink1Path());
     txtAccountApprovalSW->setText(a.memberLink0Path());
-    chkAccounts->setChecked(a.accounts() != 0);
-    Panel9->setVisible(a.familyNumber() == 0);
-    // 4. price levels, schedules, member pricing, the texts
+    // 4. price levels, schedules, member pricing, the texts and the check
+    // lists (a page never built shows the location when it is)
     showPriceLevels(record);
-    memIdleString->setPlainText(a.idleText());
-    rewrap(memIdleString);
-    // (A printer page never built shows the location when it is.)
+    if (displayPage.built()) showDisplay(record);
     if (printerPage.built()) showPrinter(record);
-    // 5. the check lists
-    auto checks = [&](QListWidget* list, size_t set) {
-        for (int i = 0; i < list->count(); ++i) {
-            QListWidgetItem* item = list->item(i);
-            const unsigned bit = unsigned(item->data(Qt::UserRole + 1).toInt()) & 0xFF;
-            item->setCheckState(a.inSet(set, bit) ? Qt::Checked : Qt::Unchecked);
-        }
-    };
-    checks(clbCategories, AreaStruct::CategorySet);
-    checks(clbMT, AreaStruct::MemberTypeSet);
-    checks(clbCT, AreaStruct::ClerkTypeSet);
+    if (dataPage.built()) showData(record);
     // 6. the member look-up's panel
     Panel18->setVisible(a.memberLookupMode() == 2);
     loading_ = false;
@@ -339,20 +379,22 @@ void TfrmArea::leaveArea(uint8_t* record) {
         v.setTextZ(offset, size_t(most) + 1, t);
         ggAreaListFlagUpdate(a.number(), record, 0);
     };
-    text(memIdleString, 22, 108);
-    // (A printer page never built has no text edited.)
+    // (A page never built has no text edited.)
+    if (displayPage.built()) text(memIdleString, 22, 108);
     if (printerPage.built()) {
         text(memRHeader, 144, 256);
         text(memRJTrailer, 401, 512);
     }
-    // 2. the cash warning
-    int32_t cash;
-    const int i = cbxCashWarn->currentIndex();
-    if (i >= 0 && cbxCashWarn->currentText() == cbxCashWarn->itemText(i)) cash = selectedId(cbxCashWarn);
-    else cash = components::TextToHundredths(cbxCashWarn->currentText(), 0);
-    if (cash != a.cashWarning()) {
-        a.setCashWarning(cash);
-        ggAreaListFlagUpdate(a.number(), record, 0);
+    // 2. the cash warning (as the display page left it)
+    if (displayPage.built()) {
+        int32_t cash;
+        const int i = cbxCashWarn->currentIndex();
+        if (i >= 0 && cbxCashWarn->currentText() == cbxCashWarn->itemText(i)) cash = selectedId(cbxCashWarn);
+        else cash = components::TextToHundredths(cbxCashWarn->currentText(), 0);
+        if (cash != a.cashWarning()) {
+            a.setCashWarning(cash);
+            ggAreaListFlagUpdate(a.number(), record, 0);
+        }
     }
     // 3. member settings, in their order
     auto byte = [&](size_t offset, int value, int flagFirst) {

@@ -122,7 +122,7 @@ void TfrmArea::insertToken(QWidget* target, const QString& text) {
 }
 
 void TfrmArea::rewrap(QPlainTextEdit* memo) {
-    const MemoLimits l = memo == memIdleString ? MemoLimits{16, 108}
+    const MemoLimits l = memo == memIdleString.get() ? MemoLimits{16, 108}
                          : memo == memRHeader.get() ? MemoLimits{40, 256}
                                                : MemoLimits{40, 512};
     const bool was = loading_;
@@ -145,10 +145,9 @@ void TfrmArea::storeHighlight(QLineEdit* edit, size_t offset) {
     flag(0);
 }
 
-void TfrmArea::wireTexts() {
-    // The idle message's menu is wired with the form, the printer texts'
-    // with their page.
-    const bool printer = printerPage.built();
+void TfrmArea::wireTexts(bool printer) {
+    // The idle message's menu is wired with the display page, the printer
+    // texts' with theirs.
     auto popup = [this](QPushButton* button, QMenu* menu, QPlainTextEdit* memo) {
         connect(button, &QPushButton::clicked, this, [menu, memo] { menu->popup(memo->mapToGlobal(QPoint(0, 0))); });
         memo->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -161,7 +160,7 @@ void TfrmArea::wireTexts() {
     if (!printer) {
         pmuIdleString = tokenMenu("pmuIdleString", true, false, false, memIdleString);
         popup(Menu, pmuIdleString, memIdleString);
-        connect(grpIdleMessage, &QGroupBox::clicked, memIdleString, [this] { memIdleString->setFocus(); });
+        connect(grpIdleMessage.get(), &QGroupBox::clicked, memIdleString.get(), [this] { memIdleString->setFocus(); });
         return;
     }
     pmuPrinter = tokenMenu("pmuPrinter", false, false, true, memRHeader);

@@ -163,6 +163,7 @@ TEST(LocationDialog, CheckListsFlagAResetWhenClearedAndTheirListWhenSet) {
             {
                 Dialog d(site);
                 selectRow(d.dlg.ggAreaList, 3);
+                d.dlg.pgeAreas->setCurrentWidget(d.dlg.tabData);
                 auto* list = d.dlg.findChild<QListWidget*>(QString::fromLatin1(c.list));
                 ASSERT_NE(list, nullptr);
                 QListWidgetItem* item = d.item(list, 0);
@@ -338,8 +339,8 @@ TEST(LocationDialog, DeletedPriceLevelEntryInEffectGivesItsTillsTheDefaultLevel)
     EXPECT_EQ(left ? tillstore::PriceLevelChangeStruct(platform::ByteView(left, 33)).number() : 0, 0);
 }
 
-// The printer, keypad and stock pages are built when first shown; until
-// then moving between locations and OK touch nothing of theirs.
+// Every page but Setup is built when first shown; until then moving between
+// locations and OK touch nothing of it.
 TEST(LocationDialog, PagesBuiltOnFirstShowTakeTheLocationThenShown) {
     LocationSite site;
     ListStruct& kpcs = site.stores().store(tillstore::StoreKind::KeypadChange);
@@ -350,15 +351,28 @@ TEST(LocationDialog, PagesBuiltOnFirstShowTakeTheLocationThenShown) {
     ASSERT_TRUE(kpcs.SaveFile());
     ListStruct& areas = site.stores().store(tillstore::StoreKind::Area);
     platform::ByteView(areas.FindRecord(3), AreaStruct::Size).setTextZ(144, 257, QStringLiteral("Header of 3"));
+    platform::ByteView(areas.FindRecord(3), AreaStruct::Size).setTextZ(22, 109, QStringLiteral("Idle of 3"));
+    AreaStruct(platform::ByteView(areas.FindRecord(3), AreaStruct::Size)).setInSet(AreaStruct::CategorySet, 1, true);
     ASSERT_TRUE(areas.SaveFile());
     const auto files = site.files();
     {
         Dialog d(site);
         selectRow(d.dlg.ggAreaList, 1);
         selectRow(d.dlg.ggAreaList, 3);
-        for (const components::DemandPage* page :
-             {&d.dlg.printerPage, &d.dlg.keypadPage, &d.dlg.qohPage, &d.dlg.transfersPage})
+        for (const components::DemandPage* page : {&d.dlg.displayPage, &d.dlg.printerPage, &d.dlg.dataPage,
+                                                   &d.dlg.keypadPage, &d.dlg.qohPage, &d.dlg.transfersPage})
             EXPECT_FALSE(page->built());
+        d.dlg.pgeAreas->setCurrentWidget(d.dlg.tabDisplay);
+        EXPECT_EQ(d.dlg.memIdleString->toPlainText(), QStringLiteral("Idle of 3"));
+        EXPECT_TRUE(d.dlg.memIdleString->isVisible());
+        EXPECT_FALSE(d.dlg.dataPage.built());
+        d.dlg.pgeAreas->setCurrentWidget(d.dlg.tabData);
+        EXPECT_EQ(d.item(d.dlg.clbCategories, 1)->checkState(), Qt::Checked);
+        EXPECT_TRUE(d.dlg.clbCategories->isVisible());
+        selectRow(d.dlg.ggAreaList, 1);
+        EXPECT_EQ(d.item(d.dlg.clbCategories, 1)->checkState(), Qt::Unchecked) << "a built page follows the location";
+        EXPECT_EQ(d.dlg.memIdleString->toPlainText(), QString());
+        selectRow(d.dlg.ggAreaList, 3);
         d.dlg.pgeAreas->setCurrentWidget(d.dlg.tabPrinter);
         EXPECT_EQ(d.dlg.memRHeader->toPlainText(), QStringLiteral("Header of 3"));
         EXPECT_TRUE(d.dlg.memRHeader->isVisible());
