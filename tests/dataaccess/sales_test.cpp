@@ -217,8 +217,11 @@ TEST_P(Sales, TheTagChargeIsOnlyForAnAccountWithTheOptionOn) {
     EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTag")), 2) << "no tag made";
     EXPECT_EQ(Real(QStringLiteral("select TagBalance from tblCapturedSaleNew where SaleNumber = 19")), 0.0);
 
+    const qint64 historyBefore = Number(QStringLiteral("select count(*) from tblTagHistory"));
     EXPECT_EQ(Add(Packet(SaleAttributes(21, QStringLiteral("AccountID=\"9\"")), {}, pay)), 0);
     EXPECT_EQ(Real(QStringLiteral("select Balance from tblTag where LogicalID = 9")), 15.0);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTagHistory")), historyBefore + 1) << "one history row for the charge";
+    EXPECT_EQ(Real(QStringLiteral("select Amount from tblTagHistory where ID = (select max(ID) from tblTagHistory)")), 5.0);
     EXPECT_EQ(Real(QStringLiteral("select TagBalance from tblCapturedSaleNew where SaleNumber = 21")), 20.0)
         << "the balance before the charge";
 
