@@ -50,6 +50,10 @@ struct OrderSite {
         ok = ok && SetupBackOfficeSchema(*global()).ok;
         raw = bench::AddRawBackOffice(b, folder.file(QStringLiteral("orders.sqlite")), QStringLiteral("orders_raw"));
         ok = ok && raw.open();
+        // The raw SQLite connection commits as ours does (WAL, synchronous
+        // NORMAL: no sync at each commit).
+        if (ok && b == TBackend::SQLite)
+            ok = QSqlQuery(raw).exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
         for (const char* sql :
              {"insert into tblMedia (ID, LogicalID, Description, CashTypeID, IsDeleted) values (1, 1, 'Cash', 1, 'N')",
               "insert into tblMedia (ID, LogicalID, Description, CashTypeID, IsDeleted) values (2, 9997, 'Account', 0, 'N')",
@@ -91,42 +95,60 @@ struct OrderSite {
     bool ok = false;
 };
 
-// The same rows as one completed order writes, by prepared statements.
-void rawOrder(OrderSite& site, int id, int lines) {
+// The same reads and rows as one completed order, by prepared statements
+// in one transaction: the order's number follows the last order's and its
+// table number the highest, taken under the order table's lock; the sale
+// takes the highest sale ID plus one under the sale table's lock; the
+// order's key comes from its insert (keys taken as ours takes them, so
+// neither side's rows stand in the other's way); then the order's lines and
+// payment, the sale's lines and payments and the customer's balance.
+void rawOrder(OrderSite& site, int lines) {
+    const bool pg = site.backend == TBackend::PostgreSQL;
     site.raw.transaction();
+    auto scalar = [&](const QString& sql, const QVariant& bind = {}) {
+        QSqlQuery q(site.raw);
+        q.setForwardOnly(true);
+        q.prepare(sql);
+        if (bind.isValid())
+            q.addBindValue(bind);
+        q.exec();
+        return q.next() ? q.value(0) : QVariant();
+    };
+    if (pg)
+        QSqlQuery(site.raw).exec(QStringLiteral("LOCK TABLE tblSuiteOrder IN SHARE ROW EXCLUSIVE MODE"));
+    qint64 last = scalar(QStringLiteral("select OrderNumber from tblSuiteOrder where ID in (select max(ID) from tblSuiteOrder "
+                                        "where DateCreated in (select max(DateCreated) from tblSuiteOrder ) )"))
+                      .toString()
+                      .toLongLong();
+    QString number = QString::number(last + 1);
+    while (scalar(QStringLiteral("select count(ID) from tblSuiteOrder where OrderNumber = ?"), number).toLongLong() > 0)
+        number = QString::number(++last + 1);
+    const qint64 table = scalar(QStringLiteral("select max(TableNumber) from tblSuiteOrder")).toLongLong() + 1;
     QSqlQuery o(site.raw);
-    o.prepare(QStringLiteral("insert into tblSuiteOrder (ID, OrderNumberPrefix, OrderNumber, OrderType, RequestType, CustomerID, "
+    o.prepare(QStringLiteral("insert into tblSuiteOrder (OrderNumberPrefix, OrderNumber, OrderType, RequestType, CustomerID, "
                              "CustomerTaxStatus, EventID, SuiteID, ClerkID, CaptainClerkID, DateCreated, OrderState, "
                              "CustomerInvoiceID, ServiceChargeID, ServiceChargeAmount, ServiceTip, SuiteDiscountID, "
                              "SuiteDiscountAmount, ActiveTaxLevel1, ActiveTaxLevel2, ActiveTaxLevel3, ActiveTaxLevel4, "
                              "SummaryPrinted, Comments, InternalOrder, Adjusted, MasterLocationID, ActualDate, IsRefund, SaleID, "
-                             "ServiceChargeTaxInclusive, ServiceChargeTaxExclusive, TableNumber) values (?, '', ?, 'E', 'T', 1, 1, "
-                             "0, 1, 0, 0, ?, 'C', 0, 0, 0, 0, 0, 0, 'N', 'N', 'N', 'N', 'N', '', 'N', 'Y', 1, ?, 'N', ?, 0, 0, ?)"));
-    for (const QVariant& v : {QVariant(id), QVariant(QString::number(id)), site.date(46000.5), site.date(46000.5), QVariant(id), QVariant(id)})
+                             "ServiceChargeTaxInclusive, ServiceChargeTaxExclusive, TableNumber) values ('', ?, 'E', 'T', 1, 1, "
+                             "0, 1, 0, 0, ?, 'C', 0, 0, 0, 0, 0, 0, 'N', 'N', 'N', 'N', 'N', '', 'N', 'Y', 1, ?, 'N', ?, 0, 0, ?)") +
+              (pg ? QStringLiteral(" returning ID") : QString()));
+    if (pg)
+        QSqlQuery(site.raw).exec(QStringLiteral("LOCK TABLE tblSale IN SHARE ROW EXCLUSIVE MODE"));
+    const qint64 sale = scalar(QStringLiteral("select max(ID) from tblSale")).toLongLong() + 1;
+    for (const QVariant& v : {QVariant(number), site.date(46000.5), site.date(46000.5), QVariant(sale), QVariant(table)})
         o.addBindValue(v);
     o.exec();
+    const qint64 id = pg ? (o.next() ? o.value(0).toLongLong() : 0) : o.lastInsertId().toLongLong();
     QSqlQuery l(site.raw);
     l.prepare(QStringLiteral("insert into tblSuiteOrderItem (SuiteOrderID, StockID, BaseUnitQty, BaseUnitPrice, GenericCategoryID, "
                              "GenericStockDescription, VirtualUnitType, SellUnitQty, SellUnitPrice, TotalPrice, TaxInclusive, "
                              "TaxExclusive, BaseUnitQOH, BaseUnitPAR, UnitCost, LineTotalBaseQty, ServiceDescriptionID, "
                              "DiscountAmount, CanGeneratePrice, GenericPantryID, Printed) values (?, 1, 1, 4.5, 0, '', 'B', 1, 4.5, "
                              "4.5, 0, 0, 0, 0, 0, 1, 0, 0, 'Y', 0, 'N')"));
-    QSqlQuery s(site.raw);
-    s.prepare(QStringLiteral("insert into tblSale (ID, LogicalID, SaleNumber, SaleDate, EventID, LocationID, TillID, ClerkID, "
-                             "MemberID, TableNumber, Notes, AccountID) values (?, 0, ?, ?, 0, 1, 1, 0, 0, 0, '', 0)"));
-    s.addBindValue(id);
-    s.addBindValue(QString::number(id));
-    s.addBindValue(site.date(46000.5));
-    s.exec();
-    QSqlQuery si(site.raw);
-    si.prepare(QStringLiteral("insert into tblSaleItem (SaleID, StockID, ClerkID, PriceLevelID, UnitPrice, UnitQuantity, TotalPrice, "
-                              "StringData, TaxInclusive, TaxExclusive, Adjusted, StockPLU) values (?, 1, 0, 1, 4.5, 1, 4.5, '', 0, 0, "
-                              "'N', 101)"));
     for (int i = 0; i < lines; ++i) {
         l.addBindValue(id);
         l.exec();
-        si.addBindValue(id);
-        si.exec();
     }
     QSqlQuery t(site.raw);
     t.prepare(QStringLiteral("insert into tblSuiteOrderTransaction (SuiteOrderID, InvoicePayment, PaymentTypeID, PaymentCCType, "
@@ -137,10 +159,25 @@ void rawOrder(OrderSite& site, int id, int lines) {
     t.addBindValue(site.date(0));
     t.addBindValue(site.date(46000.5));
     t.exec();
+    QSqlQuery s(site.raw);
+    s.prepare(QStringLiteral("insert into tblSale (ID, LogicalID, SaleNumber, SaleDate, EventID, LocationID, TillID, ClerkID, "
+                             "MemberID, TableNumber, Notes, AccountID) values (?, 0, ?, ?, 0, 1, 1, 0, 0, 0, '', 0)"));
+    s.addBindValue(sale);
+    s.addBindValue(QString::number(id));
+    s.addBindValue(site.date(46000.5));
+    s.exec();
+    QSqlQuery si(site.raw);
+    si.prepare(QStringLiteral("insert into tblSaleItem (SaleID, StockID, ClerkID, PriceLevelID, UnitPrice, UnitQuantity, TotalPrice, "
+                              "StringData, TaxInclusive, TaxExclusive, Adjusted, StockPLU) values (?, 1, 0, 1, 4.5, 1, 4.5, '', 0, 0, "
+                              "'N', 101)"));
+    for (int i = 0; i < lines; ++i) {
+        si.addBindValue(sale);
+        si.exec();
+    }
     QSqlQuery p(site.raw);
     p.prepare(QStringLiteral("insert into tblSaleTransaction (SaleID, MediaID, Amount, Adjusted) values (?, ?, ?, 'N')"));
     for (auto [media, amount] : {std::pair<int, double>{2, 4.5 * lines}, {1, 10}, {2, -10}}) {
-        p.addBindValue(id);
+        p.addBindValue(sale);
         p.addBindValue(media);
         p.addBindValue(amount);
         p.exec();
@@ -153,12 +190,21 @@ void rawOrder(OrderSite& site, int id, int lines) {
     site.raw.commit();
 }
 
+// The anchor's rows are its own and whole: its order, lines and sale stand
+// beside ours.
+bool rawOrderStored(OrderSite& site, int lines) {
+    QSqlQuery q(site.raw);
+    q.exec(QStringLiteral("select o.ID, o.SaleID, (select count(*) from tblSuiteOrderItem i where i.SuiteOrderID = o.ID), "
+                          "(select count(*) from tblSaleItem si where si.SaleID = o.SaleID) from tblSuiteOrder o "
+                          "where o.ID = (select max(ID) from tblSuiteOrder)"));
+    return q.next() && q.value(1).toLongLong() > 0 && q.value(2).toInt() == lines && q.value(3).toInt() == lines;
+}
+
 void BM_SuiteOrderCompleted(benchmark::State& state) {
     std::unique_ptr<OrderSite> site;
     if (!bench::PrepareSite(state, site)) return;
     const int lines = int(state.range(1));
     bench::Paired paired;
-    int next = 1000000;
     for (auto _ : state) {
         paired.ours(bench::Paired::seconds([&] {
             TSuiteOrder o;
@@ -185,8 +231,9 @@ void BM_SuiteOrderCompleted(benchmark::State& state) {
             if (!o.Adjusted)
                 state.SkipWithError("the order was not posted");
         }));
-        const int id = ++next;
-        paired.anchor(bench::Paired::seconds([&] { rawOrder(*site, id, lines); }));
+        paired.anchor(bench::Paired::seconds([&] { rawOrder(*site, lines); }));
+        if (!rawOrderStored(*site, lines))
+            state.SkipWithError("the anchor's order was not stored whole");
     }
     paired.report(state);
     state.counters["per_line_ms"] = paired.oursMedian() * 1000.0 / lines;
