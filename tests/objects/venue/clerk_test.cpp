@@ -198,6 +198,7 @@ TEST_P(ClerkTest, MasksAddEachLinksBitAndLeaveOutNumbersWithoutOne) {
     l33->AccessLevel.Load();
     l33->Selected = true;
     EXPECT_EQ(back.AccessLevelsAsInteger(), 5);
+    EXPECT_FALSE(logLines().filter(QStringLiteral("33 has no bit")).isEmpty()) << logLines().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(LinkNumbersAsMask({32, 1}, QStringLiteral("Level")), qint32(0x80000001u));
     back.AccessAreas->ObjectByAccessAreaID(4)->Selected = false;
     back.AccessAreas->SetChanged();

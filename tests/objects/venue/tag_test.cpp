@@ -1,3 +1,5 @@
+#include <QStandardItem>
+
 #include "objects/venue/clerkclock.h"
 #include "objects/venue/tag.h"
 #include "tests/objects/venue/venuefixture.h"
@@ -275,6 +277,74 @@ TEST_P(TagTest, ClockRecordsWriteAnOpenEndAsNullAndClockingPutsTheEventsTagOnAnd
     ClerkTypePayRef->MarkForReload();
     clock.LoadLocationFromClerkTypePay();
     EXPECT_EQ(clock.Location.ID, 8);
+}
+
+// Clerk and member passwords and tag card numbers are stored as given (the
+// tills and the programs sharing the member table need them) but reach
+// neither the logged statements nor the list and display texts.
+TEST_P(TagTest, PasswordsAndCardNumbersAreStoredButNeverLoggedOrListed) {
+    StatementLog log;
+    TClerk c;
+    c.LogicalID = 5;
+    c.FullName = QStringLiteral("Ann Lee");
+    c.Password = QStringLiteral("90417");
+    c.Save();
+    ASSERT_GT(c.ID, 0);
+    c.Password = QStringLiteral("90418");
+    c.SetChanged();
+    c.Save();
+    TMember m;
+    m.LogicalID = 7;
+    m.NameLast = QStringLiteral("Lee");
+    m.Password = QStringLiteral("m3mber'pw");
+    m.Save();
+    ASSERT_GT(m.ID, 0);
+    m.Password = QStringLiteral("m3mber-pw2");
+    m.SetChanged();
+    m.Save();
+    TTag t;
+    t.LogicalID = 9;
+    t.Name = QStringLiteral("Guest");
+    t.CC_Number = QStringLiteral("4111222233334444");
+    t.CC_Expiry = QStringLiteral("12/29");
+    t.Save();
+    ASSERT_GT(t.ID, 0);
+    t.CC_Number = QStringLiteral("4111222233335555");
+    t.SetChanged();
+    t.Save();
+
+    EXPECT_EQ(Text(QStringLiteral("select Password from tblClerk where ID = %1").arg(c.ID)), QStringLiteral("90418"));
+    EXPECT_EQ(Text(QStringLiteral("select Password from tblMember where ID = %1").arg(m.ID)), QStringLiteral("m3mber-pw2"));
+    EXPECT_EQ(Text(QStringLiteral("select CC_Number from tblTag where ID = %1").arg(t.ID)), QStringLiteral("4111222233335555"));
+
+    const QStringList logged = log.Lines();
+    for (const char* table : {"tblClerk", "tblMember", "tblTag"})
+        for (const char* verb : {"insert", "update"})
+            EXPECT_FALSE(logged.filter(QLatin1String(table), Qt::CaseInsensitive).filter(QLatin1String(verb), Qt::CaseInsensitive).isEmpty())
+                << table << " " << verb << "\n" << logged.join(QLatin1Char('\n')).toStdString();
+    const QStringList secrets{QStringLiteral("9041"), QStringLiteral("m3mber"), QStringLiteral("41112222")};
+    for (const QString& line : logged)
+        for (const QString& secret : secrets)
+            EXPECT_FALSE(line.contains(secret)) << line.toStdString();
+    EXPECT_FALSE(logged.filter(QStringLiteral("Ann Lee")).isEmpty()) << "the rest of the statement stays readable";
+
+    TmgrClerk clerks;
+    TmgrMember members;
+    TmgrTag tags;
+    TBASEObject* shown[] = {clerks.ObjectByLogicalID(5), members.ObjectByLogicalID(7), tags.ObjectByLogicalID(9)};
+    for (TBASEObject* o : shown) {
+        ASSERT_NE(o, nullptr);
+        QList<QStandardItem*> row{new QStandardItem};
+        o->GUI->CopyToListItem(row);
+        QStringList texts{o->DisplayString()};
+        for (QStandardItem* item : row) {
+            texts << item->text();
+            delete item;
+        }
+        for (const QString& text : texts)
+            for (const QString& secret : secrets)
+                EXPECT_FALSE(text.contains(secret)) << text.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TagTest, DB_ENGINES);
