@@ -209,6 +209,11 @@ TTransferPosting TStockTransferItem::Posting() const {
     p.posted.state = t.PostedTransferState;
     p.posted.source = t.PostedSourceLocationID == t.SourceLocationID ? p.now.source : postingLocation(db, t.PostedSourceLocationID);
     p.posted.dest = t.PostedDestLocationID == t.DestLocationID ? p.now.dest : postingLocation(db, t.PostedDestLocationID);
+    // Taken back under the flags it was posted under, when the snapshot knows them.
+    if (t.PostedSourceWarehouse)
+        p.posted.source.warehouse = *t.PostedSourceWarehouse;
+    if (t.PostedDestWarehouse)
+        p.posted.dest.warehouse = *t.PostedDestWarehouse;
     p.posted.transit = transit;
     p.posted.sourceEvent = {t.PostedSourceEventID, t.PostedSourceEventPrecede, false};
     // The external flag is not part of the stored snapshot: the row's own.
@@ -384,6 +389,8 @@ void TStockTransfer::Assign(const TBASEObject* source) {
     PostedSourceEventPrecede = s->PostedSourceEventPrecede;
     PostedDestEventPrecede = s->PostedDestEventPrecede;
     PostedTransferState = s->PostedTransferState;
+    PostedSourceWarehouse = s->PostedSourceWarehouse;
+    PostedDestWarehouse = s->PostedDestWarehouse;
 }
 
 void TStockTransfer::Clear() {
@@ -410,9 +417,11 @@ void TStockTransfer::ClearPosted() {
     PostedSourceLocationID = PostedDestLocationID = PostedSourceEventID = PostedDestEventID = 0;
     PostedSourceEventPrecede = PostedDestEventPrecede = false;
     PostedTransferState = tsNew;
+    PostedSourceWarehouse.reset();
+    PostedDestWarehouse.reset();
 }
 
-void TStockTransfer::SetPostedFromCurrent() {
+void TStockTransfer::SetPostedFromCurrent(bool withFlags) {
     PostedSourceLocationID = SourceLocationID;
     PostedDestLocationID = DestLocationID;
     PostedSourceEventID = SourceEventID;
@@ -420,6 +429,10 @@ void TStockTransfer::SetPostedFromCurrent() {
     PostedSourceEventPrecede = SourceEventPrecede;
     PostedDestEventPrecede = DestEventPrecede;
     PostedTransferState = TransferState;
+    if (withFlags) {
+        PostedSourceWarehouse = postingLocation(*DB, SourceLocationID).warehouse;
+        PostedDestWarehouse = postingLocation(*DB, DestLocationID).warehouse;
+    }
 }
 
 void TStockTransfer::CreateSubjects() {
@@ -518,6 +531,16 @@ void TStockTransfer::GenerateUniqueTransferNumber() {
 }
 
 void TStockTransfer::Save() {
+    // An end whose Warehouse flag changed since the last post: every item is
+    // taken back under the old flag and posted again under the new one.
+    if (DB->IsLoaded() && ObjectState != osChanged && ObjectState != osRemoved) {
+        const auto changed = [&](const std::optional<bool>& posted, qint32 postedID, qint32 id) {
+            return posted && postedID == id && id != 0 && *posted != postingLocation(*DB, id).warehouse;
+        };
+        if (changed(PostedSourceWarehouse, PostedSourceLocationID, SourceLocationID) ||
+            changed(PostedDestWarehouse, PostedDestLocationID, DestLocationID))
+            SetChanged();
+    }
     const bool untouched = DB->IsLoaded() && ObjectState != osChanged && ObjectState != osRemoved;
     if ((TransferState == tsPending || TransferState == tsTransit) && DestEventPrecede && DestEventPrecedeRetro)
         TransferState = tsComplete;
@@ -719,7 +742,7 @@ void TStockTransferDB::SetFieldStrings(TSQLStrings& lines) {
                           "SourceEventPrecede", "SourceComments", "DestLocationID", "DestLocationTypeID", "DestTillID",
                           "DestDate", "DestClerkID", "DestEventID", "DestEventPrecede", "DestEventPrecedeRetro",
                           "DestEventExternal", "DestComments", "TransferState", "Printed", "DestEventInternal",
-                          "ActualDate", "IsDeleted"})
+                          "ActualDate", "IsDeleted", "PostedSourceWarehouse", "PostedDestWarehouse"})
         lines.Add(QLatin1String(c));
 }
 
@@ -749,6 +772,10 @@ void TStockTransferDB::SetObjectStrings(TSQLStrings& lines) {
     lines.AddValue(SqlBool(t->DestEventInternal));
     lines.AddValue(SqlDate(t->ActualDate));
     lines.AddValue(SqlBool(t->IsDeleted));
+    // The flags this save posts under: the ends' flags as they are now, in
+    // the save's transaction.
+    lines.AddValue(SqlBool(postingLocation(*this, t->SourceLocationID).warehouse));
+    lines.AddValue(SqlBool(postingLocation(*this, t->DestLocationID).warehouse));
 }
 
 void TStockTransferDB::LoadObject(TBASEQuery& query) {
@@ -778,7 +805,12 @@ void TStockTransferDB::LoadObject(TBASEQuery& query) {
     t->DestEventInternal = f("DestEventInternal").AsBoolean();
     t->ActualDate = f("ActualDate").AsDateTime();
     t->IsDeleted = f("IsDeleted").AsBoolean();
-    t->SetPostedFromCurrent();
+    t->SetPostedFromCurrent(false);
+    // A row stored before the flags were kept holds none.
+    const auto sourceWarehouse = f("PostedSourceWarehouse");
+    const auto destWarehouse = f("PostedDestWarehouse");
+    t->PostedSourceWarehouse = sourceWarehouse.IsNull() ? std::nullopt : std::optional<bool>(sourceWarehouse.AsBoolean());
+    t->PostedDestWarehouse = destWarehouse.IsNull() ? std::nullopt : std::optional<bool>(destWarehouse.AsBoolean());
 }
 
 void TStockTransferDB::NextObject(TBASEQuery& query) {
@@ -917,7 +949,8 @@ void InstallStockTransferKinds() {
                    col("DestClerkID", K::Integer), col("DestEventID", K::Integer), col("DestEventPrecede", K::Flag),
                    col("DestEventPrecedeRetro", K::Flag), col("DestEventExternal", K::Flag), col("DestComments", K::Text, 2000),
                    col("TransferState", K::Text, 1), col("Printed", K::Flag), col("DestEventInternal", K::Flag),
-                   col("ActualDate", K::DateTime), col("IsDeleted", K::Flag)},
+                   col("ActualDate", K::DateTime), col("IsDeleted", K::Flag), col("PostedSourceWarehouse", K::Flag),
+                   col("PostedDestWarehouse", K::Flag)},
                   {},
                   {{QStringLiteral("DestEventID"), QStringLiteral("TransferState")}, {QStringLiteral("DestDate")}},
                   {{QStringLiteral("Ref"), QStringLiteral("DestLocationID")}}});

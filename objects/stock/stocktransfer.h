@@ -24,6 +24,7 @@
 // thread's "GLOBAL" connection.
 
 #include <memory>
+#include <optional>
 #include <QStringList>
 
 #include "framework/bo/bmanager.h"
@@ -142,6 +143,11 @@ public:
     qint32 PostedSourceLocationID = 0, PostedDestLocationID = 0, PostedSourceEventID = 0, PostedDestEventID = 0;
     bool PostedSourceEventPrecede = false, PostedDestEventPrecede = false;
     TStockTransferState PostedTransferState = tsNew;
+    // The Warehouse flags of the two ends as the last save posted under them
+    // (stored beside the row as PostedSourceWarehouse and
+    // PostedDestWarehouse); none for a row stored before they were kept,
+    // whose take-back then reads the ends' flags as they are now.
+    std::optional<bool> PostedSourceWarehouse, PostedDestWarehouse;
 
     std::unique_ptr<TmgrStockTransferItem> Items;
 
@@ -161,8 +167,9 @@ public:
     void SetSubjectsNew() override;
     TmgrStockTransferItem& GetItems();
 
-    // The posted snapshot := the current values.
-    void SetPostedFromCurrent();
+    // The posted snapshot := the current values (with the flags: the ends'
+    // Warehouse flags as they are now; without: the flags left as they are).
+    void SetPostedFromCurrent(bool withFlags = true);
     void ClearPosted();
 
     void GenerateUniqueTransferNumber();

@@ -248,6 +248,57 @@ TEST_P(Transfers, EachSaveTakesBackWhatWasPostedAndPostsTheStateItIsIn) {
     EXPECT_DOUBLE_EQ(onHand(bar), 0);
 }
 
+// A Transit transfer out of a warehouse, whose Warehouse flag is then taken
+// off: the next save takes back exactly what was posted, under the flag it
+// was posted under, whether the same object saves again, a fresh load of
+// it does, or it is saved untouched; a row stored before the flags were
+// kept takes back under the flags as they are.
+TEST_P(Transfers, AWarehouseFlagChangedBetweenSavesTakesBackWhatWasPosted) {
+    const qint32 bar = location(101, QStringLiteral("Bar")), transit = location(104, QStringLiteral("Transit"));
+    const qint32 store = warehouse(103, QStringLiteral("Store"));
+    if (Number(QStringLiteral("select count(*) from tblSystemOption where ID = 5")) == 0)
+        Exec(QStringLiteral("insert into tblSystemOption (ID, Value) values (5, '')"));
+    ASSERT_TRUE(SetSystemOptionValueByID(5, QString::number(transit)));
+    enum Way { sameObject, reloaded, untouchedFirst, storedBeforeFlagsWereKept };
+    for (Way way : {sameObject, reloaded, untouchedFirst, storedBeforeFlagsWereKept}) {
+        SCOPED_TRACE(int(way));
+        Exec(QStringLiteral("delete from tblLocationStock"));
+        Exec(QStringLiteral("update tblLocation set Warehouse = 'Y' where ID = %1").arg(store));
+        auto t = transfer(store, bar, tsTransit, 5);
+        EXPECT_EQ(moves(), (QStringList{"OUT 103 5", "IN 104 5"}));
+        if (way == storedBeforeFlagsWereKept)
+            Exec(QStringLiteral("update tblStockTransfer set PostedSourceWarehouse = NULL, PostedDestWarehouse = NULL where ID = %1")
+                     .arg(t->ID));
+        else
+            Exec(QStringLiteral("update tblLocation set Warehouse = 'N' where ID = %1").arg(store));
+        if (way == reloaded || way == storedBeforeFlagsWereKept)
+            t = stored(t->ID);
+        if (way == untouchedFirst) {
+            // Nothing changed but the flag: what was posted goes, a Transit
+            // transfer out of a plain location posts nothing.
+            t->Save();
+            EXPECT_EQ(moves(), (QStringList{"IN 103 5", "OUT 104 5"}));
+            EXPECT_DOUBLE_EQ(onHand(store), 0);
+            EXPECT_DOUBLE_EQ(onHand(transit), 0);
+            t->TransferState = tsComplete;
+            t->SetChanged();
+            t->Save();
+            EXPECT_EQ(moves(), (QStringList{"OUT 103 5", "IN 101 5"}));
+        } else {
+            t->TransferState = tsComplete;
+            t->SetChanged();
+            t->Save();
+            EXPECT_EQ(moves(), (QStringList{"IN 103 5", "OUT 104 5", "OUT 103 5", "IN 101 5"}));
+        }
+        EXPECT_DOUBLE_EQ(onHand(store), -5);
+        EXPECT_DOUBLE_EQ(onHand(transit), 0);
+        EXPECT_DOUBLE_EQ(onHand(bar), 5);
+        // Saved again: nothing more.
+        t->Save();
+        EXPECT_EQ(moves(), QStringList{});
+    }
+}
+
 TEST_P(Transfers, StandSheetsFollowTheEventsAtEitherEndAndAnExternalEventGetsNothing) {
     const qint32 bar = location(101, QStringLiteral("Bar")), kiosk = location(102, QStringLiteral("Kiosk"));
     auto e = event(1, QStringLiteral("Derby"), esProgress, {bar, kiosk});
