@@ -231,6 +231,18 @@ TEST_P(ProgramVending, TheEventTypeStoreServesTypesWithTheirPerPersonRows) {
     type.ActivateSubjects(true, false);
     ASSERT_EQ(type.Stocks->GetCount(), 1);
     EXPECT_EQ(type.Stocks->GetItem(0)->StockID, 401);
+
+    // The data-access library's batch call hands the same type out.
+    const int32_t batch = EventTypeBatchRequestIDs("1");
+    ASSERT_NE(batch, 0);
+    std::vector<char> record(260, '\0');
+    ASSERT_EQ(EventTypeBatchGet(batch, record.data()), 1);
+    int32_t id = 0;
+    std::memcpy(&id, record.data(), 4);
+    EXPECT_EQ(id, 1);
+    EXPECT_EQ(QString::fromLatin1(record.data() + 4), QStringLiteral("Home match"));
+    EXPECT_EQ(EventTypeBatchGet(batch, record.data()), 0);
+    EXPECT_EQ(EventTypeBatchClose(batch), 1);
 }
 
 // An event's subject load in the running program rebuilds its forecast from
