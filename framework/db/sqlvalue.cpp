@@ -32,12 +32,16 @@ QStringList splitTopLevel(const QString& s) {
     return parts;
 }
 
-// Card numbers and every password column (a till's DB_Password and
-// FTP_Password among them, and the PasswordText of keypad keys and menu nodes).
+// Card numbers (a sale's CreditCard, a card log's CC_Number, the
+// CardNumber of stored cards and the PaymentCCNumber of payments) and every
+// password column (a till's DB_Password and FTP_Password among them, and
+// the PasswordText of keypad keys and menu nodes).
 bool isSecretColumn(const QString& name) {
     const QString n = name.trimmed();
     return n.compare(QLatin1String("CreditCard"), Qt::CaseInsensitive) == 0 ||
            n.compare(QLatin1String("CC_Number"), Qt::CaseInsensitive) == 0 ||
+           n.endsWith(QLatin1String("CardNumber"), Qt::CaseInsensitive) ||
+           n.endsWith(QLatin1String("CCNumber"), Qt::CaseInsensitive) ||
            n.endsWith(QLatin1String("Password"), Qt::CaseInsensitive) ||
            n.endsWith(QLatin1String("PasswordText"), Qt::CaseInsensitive);
 }
@@ -149,7 +153,8 @@ QString RenderStatement(const QString& sql, const TSqlValues& values) {
 
 QString MaskSecrets(const QString& text) {
     static const QRegularExpression assigned(
-        QStringLiteral("(@password|\\b\\w*Password(?:Text)?|\\bCreditCard|\\bCC_Number)(\\s*=\\s*)'(?:[^']|'')*'"),
+        QStringLiteral("(@password|\\b\\w*Password(?:Text)?|\\bCreditCard|\\bCC_Number|\\b\\w*CardNumber|\\b\\w*CCNumber)"
+                       "(\\s*=\\s*)'(?:[^']|'')*'"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression insert(
         QStringLiteral("insert\\s+into\\s+[A-Za-z0-9_.]+\\s*\\(([^)]*)\\)\\s*values\\s*\\("),
@@ -163,7 +168,9 @@ QString MaskSecrets(const QString& text) {
             any = view.mid(i).startsWith(QLatin1String("password"), Qt::CaseInsensitive);
         else if (c == u'c' || c == u'C')
             any = view.mid(i).startsWith(QLatin1String("CreditCard"), Qt::CaseInsensitive) ||
-                  view.mid(i).startsWith(QLatin1String("CC_Number"), Qt::CaseInsensitive);
+                  view.mid(i).startsWith(QLatin1String("CC_Number"), Qt::CaseInsensitive) ||
+                  view.mid(i).startsWith(QLatin1String("CardNumber"), Qt::CaseInsensitive) ||
+                  view.mid(i).startsWith(QLatin1String("CCNumber"), Qt::CaseInsensitive);
     }
     if (!any)
         return text;
@@ -171,6 +178,8 @@ QString MaskSecrets(const QString& text) {
     out.replace(assigned, QStringLiteral("\\1\\2") + kMask);
     if (!out.contains(QLatin1String("CreditCard"), Qt::CaseInsensitive) &&
         !out.contains(QLatin1String("CC_Number"), Qt::CaseInsensitive) &&
+        !out.contains(QLatin1String("CardNumber"), Qt::CaseInsensitive) &&
+        !out.contains(QLatin1String("CCNumber"), Qt::CaseInsensitive) &&
         !out.contains(QLatin1String("Password"), Qt::CaseInsensitive))
         return out;
     // Card numbers in an insert: the value at the column's position.

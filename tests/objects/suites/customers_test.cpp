@@ -40,6 +40,7 @@ TEST_P(CustomerTest, MailAddressLinesAndTemporaryRoundTrip) {
     customer_->Temporary = true;
     customer_->Password = QStringLiteral("p'w");
     customer_->SetChanged();
+    venuetest::StatementLog statements;
     customer_->Save();
     TCustomer back;
     back.LoadFromReferenceFlag = false;
@@ -51,7 +52,10 @@ TEST_P(CustomerTest, MailAddressLinesAndTemporaryRoundTrip) {
     EXPECT_EQ(back.GetMailAddressCountry(), QStringLiteral("NZ"));
     EXPECT_TRUE(back.Temporary);
     EXPECT_EQ(back.Password, QStringLiteral("p'w"));
-    EXPECT_FALSE(logLines().join(QString()).contains(QStringLiteral("p'w"))) << "the password is never logged";
+    const QString log = statements.Lines().join(QString()) + logLines().join(QString());
+    EXPECT_TRUE(log.contains(QStringLiteral("tblCustomer"))) << "the customer is stored through a logged statement";
+    EXPECT_FALSE(log.contains(QStringLiteral("p''w"))) << "the password is never logged";
+    EXPECT_FALSE(log.contains(QStringLiteral("p'w"))) << "the password is never logged";
 }
 
 TEST_P(CustomerTest, ANewDefaultCardIsStoredWithTheCustomer) {
@@ -72,6 +76,26 @@ TEST_P(CustomerTest, ANewDefaultCardIsStoredWithTheCustomer) {
     p.Customer = customer_.get();
     p.ImportPaymentDetailsFromCustomer();
     EXPECT_EQ(p.PaymentCCNumber, card->CardNumber);
+    // The statements that store and change the card, the escrow payment
+    // and an order's card payment show the numbers masked in the log.
+    venuetest::StatementLog statements;
+    p.Amount = 25;
+    p.SetChanged();
+    p.Save();
+    EXPECT_TRUE(p.DB->IsLoaded());
+    card->CardNumber = QStringLiteral("5500000000009876");
+    card->SetChanged();
+    card->Save();
+    auto o = order();
+    o->PostDynamicTransaction(true, ptCreditCard, QStringLiteral("VISA"), QStringLiteral("Corporate"),
+                              QStringLiteral("4000000000005555"), 0, 10, true, false, 0);
+    o->Save();
+    EXPECT_EQ(Text(QStringLiteral("select PaymentCCNumber from tblSuiteOrderTransaction")), QStringLiteral("4000000000005555"));
+    const QString log = statements.Lines().join(QLatin1Char('\n')) + logLines().join(QLatin1Char('\n'));
+    for (const char* table : {"tblCustomerCreditCard", "tblCustomerEscrowPayment", "tblSuiteOrderTransaction"})
+        EXPECT_TRUE(log.contains(QLatin1String(table))) << table << " is stored through a logged statement";
+    for (const char* number : {"4111111111111234", "5500000000009876", "4000000000005555"})
+        EXPECT_FALSE(log.contains(QLatin1String(number))) << number;
 }
 
 TEST_P(CustomerTest, EventFiltersDifferInMemoryAndInTheDatabase) {
