@@ -345,6 +345,32 @@ TEST_P(SuiteOrderTest, SettledPaymentsPostIntoTheSaleOnce) {
     }
 }
 
+// A payment on a tag charges the tag its amount and tip by a relative
+// update when it is posted: a charge another session made in between is
+// kept, and a second save charges nothing.
+TEST_P(SuiteOrderTest, TagPaymentChargesTheTagOnceAndKeepsOtherCharges) {
+    Exec(QStringLiteral("insert into tblTag (ID, LogicalID, Name, Balance) values (3, 900, 'Box Nine', 100)"));
+    auto stock = priced(QStringLiteral("A"), 101, 50);
+    auto o = order();
+    line(*o, *stock, 1, 50);
+    o->PostDynamicTransaction(true, ptCash, {}, {}, {}, 0, 50, true, false, 5);
+    o->Transactions->GetItem(0)->TagID = 3;
+    o->Save();
+    ASSERT_NE(o->ID, 0);
+    // Another session charges the tag while the order is open.
+    Exec(QStringLiteral("update tblTag set Balance = Balance + 20 where ID = 3"));
+    o->OrderState = ssComplete;
+    o->SetChanged();
+    o->Save();
+    ASSERT_TRUE(o->Adjusted);
+    EXPECT_EQ(Text(QStringLiteral("select AddedToSale from tblSuiteOrderTransaction")), QStringLiteral("Y"));
+    EXPECT_DOUBLE_EQ(Raw(QStringLiteral("select Balance from tblTag where ID = 3")).toDouble(), 120 - 55);
+    o->Transactions->GetItem(0)->SetChanged();
+    o->SetChanged();
+    o->Save();
+    EXPECT_DOUBLE_EQ(Raw(QStringLiteral("select Balance from tblTag where ID = 3")).toDouble(), 120 - 55);
+}
+
 TEST_P(SuiteOrderTest, BalanceCountsTheOrderOnceWhicheverComesFirst) {
     auto stock = priced(QStringLiteral("A"), 101, 40);
     auto first = customer(20, QStringLiteral("PayFirst"));
