@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 #include <QApplication>
 #include <QCoreApplication>
@@ -39,13 +40,16 @@
 #include "objects/suites/vendortypecategory.h"
 #include "objects/suites/suiteinstall.h"
 #include "objects/suites/vending.h"
+#include "objects/suites/vendorreceipt.h"
 #include "objects/venue/venuekind.h"
 #include "platform/cp1252.h"
 #include "platform/localipc.h"
+#include "platform/serialport.h"
 #include "platform/settings.h"
 #include "shell/editions.h"
 #include "tests/program/inprocess.h"
 #include "tests/program/sqlbackoffice.h"
+#include "tests/support/pty.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/waitfor.h"
 
@@ -172,6 +176,39 @@ TEST_P(ProgramVending, APendingOrderHoldsEventStopAndClosingItPostsOneSale) {
     message.clear();
     event.ValidateEventStop(message);
     EXPECT_FALSE(message.contains(QStringLiteral("Open vending orders")));
+}
+
+// A vendor receipt of the running program goes, twice, to the device the
+// machine setting "Comm Devices" names for the workstation's vending port.
+TEST_P(ProgramVending, AReceiptGoesTwiceToTheDeviceTheCommDevicesSettingNames) {
+    testsupport::PtyPair pty;
+    platform::SettingsStore::machine().writeString(platform::SerialPort::ComDevicesKey, QStringLiteral("COM3"), pty.slaveName());
+    programtest::startInProcess(window);
+    const qint32 ws = objects::suites::ThisWorkstationID();
+    ASSERT_NE(ws, 0) << "the program knows its workstation";
+    ASSERT_TRUE(objects::suites::SetVendingWorkstationComPort(ws, 3));
+
+    objects::suites::TVendorEventOrder order;
+    order.LoadFromReferenceFlag = false;
+    order.VendorClerkID = 3;
+    order.EventID = 9;
+    order.LocationID = 101;
+    order.ensureSubjects();
+    objects::suites::TVendorEventOrderItem* line = order.Items->Add();
+    line->OrderQuantity.Stock->ID = 401;
+    line->ReturnQuantity.Stock->ID = 401;
+    line->OrderQuantity.Amount = 10;
+    line->ReturnQuantity.Amount = 4;
+    line->OrderQuantity.AltPrice = line->ReturnQuantity.AltPrice = 2.5;
+    order.Items->SetChanged();
+    order.Save();
+    ASSERT_TRUE(order.DB->IsLoaded());
+    const QByteArray copy = objects::suites::TAproComPortDirector::Encode(order.ReceiptText(true));
+    std::optional<bool> result;
+    EXPECT_TRUE(order.PrintReceipt(true, [&](bool ok) { result = ok; }));
+    EXPECT_EQ(pty.readExactly(copy.size() * 2, 5000), copy + copy);
+    ASSERT_TRUE(testsupport::waitFor([&] { return result.has_value(); }));
+    EXPECT_TRUE(*result);
 }
 
 // The stop's question about stands without sales is the program's error
