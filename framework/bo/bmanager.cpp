@@ -20,6 +20,11 @@ const QString kNoReference = QStringLiteral("Attempted to load from non existing
 
 // ---- TABSTRACTObjectManager --------------------------------------------------
 
+quint64 TABSTRACTObjectManager::firstChange() {
+    static std::atomic<quint64> next{0};
+    return next.fetch_add(quint64(1) << 32, std::memory_order_relaxed);
+}
+
 TABSTRACTObjectManager::~TABSTRACTObjectManager() {
     auto g = LockList();
     while (!list_.empty())
@@ -31,6 +36,7 @@ void TABSTRACTObjectManager::AddObject(std::unique_ptr<TBASEObject> object) {
         return;
     auto g = LockList();
     list_.push_back(std::move(object));
+    listChanged();
 }
 
 void TABSTRACTObjectManager::Clear() {
@@ -38,6 +44,7 @@ void TABSTRACTObjectManager::Clear() {
     while (!list_.empty())
         list_.pop_back();
     loaded_ = false;
+    listChanged();
 }
 
 int TABSTRACTObjectManager::GetCount() const {
@@ -68,6 +75,7 @@ std::unique_ptr<TBASEObject> TABSTRACTObjectManager::DeleteObject(TBASEObject* o
         if (it->get() == object) {
             std::unique_ptr<TBASEObject> taken = std::move(*it);
             list_.erase(it);
+            listChanged();
             return taken;
         }
     }
@@ -80,6 +88,7 @@ std::unique_ptr<TBASEObject> TABSTRACTObjectManager::TakeLast() {
         return nullptr;
     std::unique_ptr<TBASEObject> taken = std::move(list_.back());
     list_.pop_back();
+    listChanged();
     return taken;
 }
 
@@ -87,11 +96,13 @@ void TABSTRACTObjectManager::Sort(const TObjectSortCompare& compare) {
     auto g = LockList();
     std::stable_sort(list_.begin(), list_.end(),
                      [&](const auto& a, const auto& b) { return compare(a.get(), b.get()) < 0; });
+    listChanged();
 }
 
 void TABSTRACTObjectManager::Reverse() {
     auto g = LockList();
     std::reverse(list_.begin(), list_.end());
+    listChanged();
 }
 
 // ---- TBASEObjectManager ------------------------------------------------------
@@ -218,18 +229,21 @@ void TBASEObjectManager::SetAllNew() {
     auto g = LockList();
     for (auto& o : list_)
         o->SetNew();
+    listChanged();
 }
 
 void TBASEObjectManager::SetAllRemoved() {
     auto g = LockList();
     for (auto& o : list_)
         o->SetRemoved();
+    listChanged();
 }
 
 void TBASEObjectManager::SetAllUnremoved() {
     auto g = LockList();
     for (auto& o : list_)
         o->SetUnRemoved();
+    listChanged();
 }
 
 void TBASEObjectManager::SetAsReference() {
@@ -333,16 +347,29 @@ void TBASEObjectManager::loadFromCopies(TBASEObjectManager* reference) {
         SetLoaded();
 }
 
-void TBASEObjectManager::LoadFromReference() {
-    Clear();
+TBASEObjectManager* TBASEObjectManager::LoadReference() {
     TBASEObjectManager* ref = ReferenceManager;
     if (!ref)
         throw framework::Exception(kNoReference);
-    {
-        DirectorCodeSwap swap(ref, GetDirectorCode());
-        ref->Load();
+    DirectorCodeSwap swap(ref, GetDirectorCode());
+    ref->Load();
+    return ref;
+}
+
+void TBASEObjectManager::LoadFromCopies(const TBASEObjectManager& copies, bool loaded) {
+    Clear();
+    for (const auto& o : copies.GetList()) {
+        if (IsTerminated())
+            break;
+        LoadFromReferenceObject(o.get());
     }
-    loadFromCopies(ref);
+    if (loaded)
+        SetLoaded();
+}
+
+void TBASEObjectManager::LoadFromReference() {
+    Clear();
+    loadFromCopies(LoadReference());
 }
 
 void TBASEObjectManager::LoadFromRuvodReference() {
@@ -380,6 +407,7 @@ void TBASEObjectManager::StripRemoved() {
     for (size_t i = list_.size(); i-- > 0;)
         if (list_[i]->IsRemoved())
             list_.erase(list_.begin() + long(i));
+    listChanged();
 }
 
 void TBASEObjectManager::StripRemovedWithNoID() {
@@ -387,6 +415,7 @@ void TBASEObjectManager::StripRemovedWithNoID() {
     for (size_t i = list_.size(); i-- > 0;)
         if (list_[i]->IsRemoved() && list_[i]->ID == 0)
             list_.erase(list_.begin() + long(i));
+    listChanged();
 }
 
 void TBASEObjectManager::RemoveDuplicates() {
@@ -399,12 +428,14 @@ void TBASEObjectManager::RemoveDuplicates() {
             if (list_[j]->ID == id && !list_[j]->IsRemoved())
                 list_[j]->SetRemoved();
     }
+    listChanged();
 }
 
 void TBASEObjectManager::ClearItems() {
     auto g = LockList();
     for (auto& o : list_)
         o->Clear();
+    listChanged();
 }
 
 QString TBASEObjectManager::GetIDList() const {

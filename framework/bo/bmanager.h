@@ -57,11 +57,24 @@ public:
     std::unique_lock<std::recursive_mutex> LockList() const { return std::unique_lock<std::recursive_mutex>(lock_); }
     const TObjectList& GetList() const { return list_; }
     bool Loaded() const { return loaded_; }
+    // Counts the changes of the list made through the manager (objects
+    // added, removed or reordered, the list cleared or loaded, every object
+    // marked at once): read under the list lock with a copy of the list, it
+    // tells whether the copy still is the list. Changes made to one object
+    // in place are not counted. Each manager counts from a stamp of its
+    // own, so a count seen once never stands for another manager's list
+    // (one made later at the same address included).
+    quint64 Changes() const { return changes_.load(std::memory_order_acquire); }
 
 protected:
+    void listChanged() { changes_.fetch_add(1, std::memory_order_acq_rel); }
     mutable std::recursive_mutex lock_;
     TObjectList list_;
     bool loaded_ = false;
+
+private:
+    static quint64 firstChange();
+    std::atomic<quint64> changes_{firstChange()};
 };
 
 class TBASEObjectManager : public TABSTRACTObjectManager {
@@ -120,6 +133,13 @@ public:
     void LoadFromDBIfDirty();
     void LoadFromReference();
     void LoadFromRuvodReference();
+    // The two halves of LoadFromReference, for a caller that copies the
+    // reference first: the reference loaded under this manager's director
+    // code (raises when there is none), and this manager filled from a copy
+    // of it that no thread changes meanwhile (the copy's list lock is not
+    // taken); loaded tells whether the reference had loaded.
+    TBASEObjectManager* LoadReference();
+    void LoadFromCopies(const TBASEObjectManager& copies, bool loaded);
     bool IsTerminated() const;
     void StripRemoved();
     void StripRemovedWithNoID();

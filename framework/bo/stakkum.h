@@ -155,11 +155,23 @@ public:
     // Raises what the load raises. The thread's connection opens before the
     // lock: a thread's first load would otherwise hold every other thread's
     // load for as long as it takes to connect.
+    //
+    // A store that fills from a copy of the reference (FillFromReferenceCopy)
+    // loads the reference under the load lock and, when its list changed
+    // since the last copy, copies it once there; the stak is then filled
+    // from that copy holding only its own lock, so the batches of several
+    // threads fill at once instead of one after another. A copy is never
+    // changed after it is made and lives while a stak fills from it.
     void LoadStak(Stak* stak) {
         if (!stak)
             return;
-        if constexpr (std::is_base_of_v<TBASEObjectManager, TMgr>)
+        if constexpr (std::is_base_of_v<TBASEObjectManager, TMgr>) {
             OpenThreadConnection(stak->Manager);
+            if (fillFromCopy_) {
+                loadFromReferenceCopy(*stak);
+                return;
+            }
+        }
         std::lock_guard<std::mutex> load(loadLock_);
         std::lock_guard<std::mutex> own(stak->StakLock);
         if (ReloadMark.load()) {
@@ -221,7 +233,7 @@ public:
         const bool logs = texts_.Lock == TStakLock::Store;
         if (logs)
             texts_.Log(QStringLiteral("Pop Stak stack:") + QString::number(stakID));
-        std::shared_ptr<Stak> stak = StakByID(stakID);
+        std::shared_ptr<Stak> stak = target ? stakForPop(stakID) : nullptr;
         if (!stak || !target) {
             if (logs)
                 texts_.Log(QStringLiteral("PopStak: data or stack is nil for stak:") + QString::number(stakID));
@@ -282,6 +294,11 @@ public:
     }
 
 protected:
+    // Set by a store (retrying style) whose managers copy every object of
+    // the reference they keep (LoadFromReferenceObject) by the object's
+    // Assign: a copy of a copy is then the same batch.
+    void FillFromReferenceCopy() { fillFromCopy_ = true; }
+
     void closeStak(TBaseStak& stak) override {
         std::lock_guard<std::mutex> own(stak.StakLock);
         stak.Closed = true;
@@ -289,6 +306,32 @@ protected:
     }
 
 private:
+    // The open stak of that number for a pop. A batch's pops come one after
+    // another from one thread, so the stak this thread popped from last is
+    // tried first, without the store's list lock: it is the batch while it
+    // is not closed (a closed stak's number may belong to a new batch, which
+    // the list then finds).
+    std::shared_ptr<Stak> stakForPop(int stakID) {
+        struct TLastPop {
+            const TStakkum* store = nullptr;
+            int id = 0;
+            std::weak_ptr<Stak> stak;
+        };
+        static thread_local TLastPop last;
+        if (last.store == this && last.id == stakID) {
+            if (std::shared_ptr<Stak> s = last.stak.lock()) {
+                std::lock_guard<std::mutex> own(s->StakLock);
+                if (!s->Closed)
+                    return s;
+            }
+        }
+        std::shared_ptr<Stak> s = StakByID(stakID);
+        last.store = this;
+        last.id = stakID;
+        last.stak = s;
+        return s;
+    }
+
     // One pass over the open staks (the lowest free number is at most one
     // above their count), so numbering grows linearly with the open staks.
     int lowestFree() const {
@@ -475,8 +518,46 @@ private:
         return id;
     }
 
+    void loadFromReferenceCopy(Stak& stak) {
+        TMgr& m = stak.Manager;
+        std::shared_ptr<const TMgr> copies;
+        bool loaded = false;
+        {
+            std::lock_guard<std::mutex> load(loadLock_);
+            std::lock_guard<std::mutex> own(stak.StakLock);
+            if (ReloadMark.load()) {
+                if (m.DB)
+                    m.DB->ResetDirtyCheck();
+            }
+            if (m.State() != msNew || !m.LoadFromReferenceFlag || m.NamedReferenceFlag) {
+                m.Load();
+                return;
+            }
+            TBASEObjectManager* ref = m.LoadReference();
+            auto g = ref->LockList();
+            const quint64 changes = ref->Changes();
+            if (!copy_ || copyChanges_ != changes) {
+                auto fresh = std::make_shared<TMgr>();
+                for (const auto& o : ref->GetList())
+                    if (TBASEObject* c = fresh->AddObject())
+                        c->Assign(o.get());
+                copy_ = std::move(fresh);
+                copyChanges_ = changes;
+            }
+            copies = copy_;
+            loaded = ref->DB && ref->DB->IsLoaded();
+        }
+        std::lock_guard<std::mutex> own(stak.StakLock);
+        m.LoadFromCopies(*copies, loaded);
+    }
+
     TStakkumTexts texts_;
     std::mutex storeLock_;
+    bool fillFromCopy_ = false;
+    // The last copy of the reference and the reference's count of changes
+    // it was made at (under the load lock).
+    std::shared_ptr<const TMgr> copy_;
+    quint64 copyChanges_ = 0;
 };
 
 } // namespace framework::bo

@@ -147,7 +147,7 @@ public:
 };
 
 struct TClerkTypeStakkum : TVenueStakkum<TClerkTypeStakManager> {
-    TClerkTypeStakkum() : TVenueStakkum("TClerkTypeStakkum", TStakLock::List) {}
+    TClerkTypeStakkum() : TVenueStakkum("TClerkTypeStakkum", TStakLock::List) { FillFromReferenceCopy(); }
 };
 struct TDiscountTypeStakkum : TVenueStakkum<TDiscountTypeStakManager> {
     TDiscountTypeStakkum() : TVenueStakkum("TDiscountTypeStakkum", TStakLock::Creation) {}

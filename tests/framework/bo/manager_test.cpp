@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <thread>
+#include <utility>
+#include <vector>
 #include <QRegularExpression>
 
 #include "framework/db/director.h"
@@ -93,6 +97,48 @@ TEST(ManagerListTest, TheListLockNestsOnItsThreadAndHoldsOtherThreadsOff) {
     }
     other.join();
     EXPECT_EQ(seen.load(), 3);
+}
+
+TEST(ManagerListTest, TheChangeCountMovesWithEveryListChangeAndNoRead) {
+    TmgrSample m;
+    fill(m, {3, 1, 2});
+    using TStep = std::function<void(TmgrSample&)>;
+    const std::vector<std::pair<const char*, TStep>> changes = {
+        {"add", [](TmgrSample& x) { x.Add()->ID = 4; }},
+        {"sort", [](TmgrSample& x) { x.SortByID(); }},
+        {"reverse", [](TmgrSample& x) { x.Reverse(); }},
+        {"take last", [](TmgrSample& x) { x.TakeLast(); }},
+        {"remove", [](TmgrSample& x) { x.RemoveObject(x.GetItem(0)); }},
+        {"mark all removed", [](TmgrSample& x) { x.SetAllRemoved(); }},
+        {"strip removed", [](TmgrSample& x) { x.StripRemoved(); }},
+        {"clear", [](TmgrSample& x) { x.Clear(); }},
+    };
+    for (const auto& [name, step] : changes) {
+        const quint64 before = m.Changes();
+        step(m);
+        EXPECT_NE(m.Changes(), before) << name;
+    }
+    fill(m, {5, 6});
+    const quint64 still = m.Changes();
+    m.GetCount();
+    m.GetIDList();
+    m.ByID(5);
+    m.TakeLast();
+    m.TakeLast();
+    const quint64 empty = m.Changes();
+    EXPECT_NE(empty, still);
+    m.TakeLast(); // nothing left to take
+    m.RemoveObject(nullptr);
+    EXPECT_EQ(m.Changes(), empty);
+
+    // A manager made later, even in the same place, counts apart.
+    std::optional<TmgrSample> first(std::in_place);
+    fill(*first, {1});
+    const quint64 seen = first->Changes();
+    first.reset();
+    first.emplace();
+    fill(*first, {1});
+    EXPECT_NE(first->Changes(), seen);
 }
 
 TEST(FilterTest, MatchHelpers) {

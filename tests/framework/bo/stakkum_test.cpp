@@ -2,6 +2,9 @@
 // on SQLite and PostgreSQL.
 #include <atomic>
 #include <climits>
+#include <functional>
+#include <iterator>
+#include <vector>
 #include <thread>
 #include <gtest/gtest.h>
 #include <QCursor>
@@ -152,6 +155,106 @@ TEST_P(StakkumTest, DestroyingAStoreFreesItsStaksAndClosingDuringPopsIsSafe) {
     popper.join();
     TSample t;
     EXPECT_FALSE(store.PopStak(id, &t));
+}
+
+// A retrying store that fills its batches from a copy of the reference.
+class TCopyingSampleStakkum : public TSampleStakkum {
+public:
+    TCopyingSampleStakkum() : TSampleStakkum(QStringLiteral("TSampleStakkum"), TStakLock::List) { FillFromReferenceCopy(); }
+};
+
+QStringList popAll(TSampleStakkum& store, int id) {
+    QStringList names;
+    TSample t;
+    while (store.PopStak(id, &t))
+        names << t.Name;
+    return names;
+}
+
+TEST_P(StakkumTest, ABatchFilledFromAReferenceCopyHoldsTheReferenceAsItStoodWhenAskedFor) {
+    TCopyingSampleStakkum copying;
+    TSampleStakkum direct(QStringLiteral("TSampleStakkum"), TStakLock::List);
+    // Whole and set batches: the same objects, in the same order, as a load
+    // from the reference itself gives.
+    const std::function<int(TSampleStakkum&)> requests[] = {
+        [](TSampleStakkum& s) { return s.CreateStak(); },
+        [](TSampleStakkum& s) { return s.CreateStakSet(QStringLiteral("3,1"), false); },
+        [](TSampleStakkum& s) { return s.CreateStakSet(QStringLiteral("2"), false); },
+        [](TSampleStakkum& s) { return s.CreateStakSet(QStringLiteral("7"), false); },
+    };
+    for (size_t i = 0; i < std::size(requests); ++i) {
+        const QStringList expected = popAll(direct, requests[i](direct));
+        EXPECT_EQ(popAll(copying, requests[i](copying)), expected) << i;
+    }
+    EXPECT_EQ(popAll(copying, copying.CreateStak()), (QStringList{"s1", "s2", "s3"}));
+
+    // A save elsewhere marks the reference: a batch asked for before keeps
+    // what it held, one asked for after holds the new row (in the
+    // reference's order, as a load from the reference itself gives it).
+    const int before = copying.CreateStak();
+    Raw(QStringLiteral("insert into tblSample ( ID, LogicalID, Name ) values ( 900, 4, 'new' )"));
+    botest::SampleRef->MarkForReload();
+    const int after = copying.CreateStak();
+    EXPECT_EQ(popAll(copying, before), (QStringList{"s1", "s2", "s3"}));
+    const QStringList withNew = popAll(copying, after);
+    EXPECT_EQ(withNew, popAll(direct, direct.CreateStak()));
+    EXPECT_TRUE(withNew.contains(QStringLiteral("new")) && withNew.size() == 4) << withNew.join(QLatin1Char(',')).toStdString();
+
+    // The reference made anew (the kind installed again) is read afresh.
+    botest::RemoveSampleKind();
+    Raw(QStringLiteral("update tblSample set Name = 'renamed' where ID = 900"));
+    botest::InstallSampleKind();
+    QStringList renamed = withNew;
+    renamed.replace(renamed.indexOf(QStringLiteral("new")), QStringLiteral("renamed"));
+    EXPECT_EQ(popAll(copying, copying.CreateStak()), renamed);
+
+    // Eight threads at once each get every object of every batch, in order.
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&] {
+            for (int n = 0; n < 20; ++n) {
+                const int id = copying.CreateStak();
+                if (popAll(copying, id) != renamed || !copying.CloseStack(id))
+                    ++wrong;
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
+
+TEST_P(StakkumTest, APopFindsTheBatchThatNowHoldsAClosedBatchsNumber) {
+    TCopyingSampleStakkum copying;
+    TSampleStakkum direct(QStringLiteral("TSampleStakkum"), TStakLock::List);
+    for (TSampleStakkum* store : {static_cast<TSampleStakkum*>(&copying), &direct}) {
+        const int id = store->CreateStak();
+        TSample t;
+        ASSERT_TRUE(store->PopStak(id, &t));
+        EXPECT_EQ(t.Name, QStringLiteral("s1"));
+        // Another thread closes the batch and gets its number for a new one.
+        int again = 0;
+        std::thread other([&] {
+            store->CloseStack(id);
+            again = store->CreateStak();
+        });
+        other.join();
+        ASSERT_EQ(again, id);
+        EXPECT_EQ(popAll(*store, id), (QStringList{"s1", "s2", "s3"}));
+        ASSERT_TRUE(store->CloseStack(id));
+        EXPECT_FALSE(store->PopStak(id, &t));
+        // Two batches popped in turn on one thread.
+        const int a = store->CreateStak(), b = store->CreateStak();
+        QStringList fromA, fromB;
+        while (store->PopStak(a, &t)) {
+            fromA << t.Name;
+            if (store->PopStak(b, &t))
+                fromB << t.Name;
+        }
+        EXPECT_EQ(fromA, (QStringList{"s1", "s2", "s3"}));
+        EXPECT_EQ(fromB, (QStringList{"s1", "s2", "s3"}));
+        store->ClearList();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, StakkumTest, DB_ENGINES);
