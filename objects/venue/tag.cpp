@@ -1,5 +1,7 @@
 #include "objects/venue/tag.h"
 
+#include <cmath>
+
 #include <QStandardItem>
 
 #include "framework/bo/boservices.h"
@@ -196,6 +198,8 @@ void TTag::Save() {
 bool TTag::UpdateHistory() {
     if (ID == 0)
         return true;
+    if (!std::isfinite(Balance))
+        return false;
     // The history row reads the stored balance in the same statement.
     const QVariant next = QueryScalar(*DB, QStringLiteral("select COALESCE(max(ID), 0) + 1 from tblTagHistory"));
     if (!next.isValid())
@@ -240,6 +244,11 @@ void TTagDB::SetFieldStrings(TSQLStrings& lines) {
 void TTagDB::SetObjectStrings(TSQLStrings& lines) {
     auto* t = static_cast<TTag*>(OwnerObject());
     lines.Clear();
+    for (double amount : {t->WriteBalance ? t->Balance : 0.0, t->CreditLimit, t->CC_Limit, t->CC_TopUp})
+        if (!std::isfinite(amount)) {
+            lines.Refuse(QStringLiteral("An amount of the tag is not a number."));
+            break;
+        }
     lines.AddValue(SqlInt(t->LogicalID));
     lines.AddValue(SqlText(t->Name));
     lines.AddValue(SqlInt(t->TagType.ID));

@@ -1,3 +1,4 @@
+#include <limits>
 #include <QStandardItem>
 
 #include "objects/venue/clerkclock.h"
@@ -120,6 +121,18 @@ TEST_P(TagTest, BalanceWritesLeaveOneHistoryRowAndOnlyWhenAsked) {
     EXPECT_EQ(Text(QStringLiteral("select Adjusted from tblTagHistory")), QStringLiteral("Y"));
     EXPECT_EQ(Number(QStringLiteral("select ClerkID from tblTagHistory")), 9);
     EXPECT_EQ(Text(QStringLiteral("select MachineName from tblTagHistory")), QStringLiteral("BAR-PC"));
+
+    // The history row and the tag's row stand or fall together: a tag row
+    // that cannot be written leaves no history row either.
+    TTag failing;
+    failing.Assign(&t);
+    failing.Balance = 40;
+    failing.CreditLimit = std::numeric_limits<double>::quiet_NaN();
+    failing.SetChanged();
+    failing.Save();
+    EXPECT_TRUE(failing.DB->IsSaveErr());
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("select Balance from tblTag where ID = %1").arg(id)), 30);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTagHistory")), 1);
 
     // NoHistory: the balance alone.
     t.Balance = 25;
