@@ -122,7 +122,8 @@ TfrmArea::TfrmArea(QWidget* owner, localdb::LocalData* data)
     cbxTips->setVisible(true);
 
     // (The keypad and stock pages' grids load with their pages.)
-    for (TOvcCustomTable1* g : {ggAreaList, ggPLC, ggMTList}) g->Loaded();
+    // (The grids of the pages built on demand load with their pages.)
+    ggAreaList->Loaded();
     pgeAreas->setCurrentWidget(tabSetup);
     connect(pgeAreas, &QTabWidget::currentChanged, this, [this] { pgeAreasChange(); });
 
@@ -139,7 +140,8 @@ TfrmArea::~TfrmArea() {
     if (instance() == this) instance() = nullptr;
     // The grids point into the copies and the row lists: they go first.
     // (Pages never built are not built now: get() looks without building.)
-    for (TOvcCustomTable1* g : {ggAreaList, ggPLC, ggKPC.get(), ggMTList, ggQOH.get(), ggTransfers.get()})
+    for (TOvcCustomTable1* g :
+         {ggAreaList, ggPLC.get(), ggKPC.get(), ggMTList.get(), ggQOH.get(), ggTransfers.get()})
         if (g) g->ClearList();
 }
 
@@ -175,13 +177,30 @@ void TfrmArea::buildForm() {
         wireDisplay();
         showDisplay(CurrentArea());
     });
-    buildPricesPage();
+    AddDemandPage(pricesPage, pgeAreas, tabPrices, [this] {
+        buildPricesPage();
+        fillPriceLevelItems();
+        wirePrices();
+        wirePLCGrid();
+        ggPLC->Loaded();
+        if (uint8_t* record = CurrentArea()) showPriceLevels(record);
+        fillPLCRows();
+    });
     AddDemandPage(printerPage, pgeAreas, tabPrinter, [this] {
         buildPrinterPage();
         wirePrinter();
         showPrinter(CurrentArea());
     });
-    buildMemberPage();
+    AddDemandPage(memberPage, pgeAreas, tabMember, [this] {
+        // The level choices are the ticked levels of the prices page.
+        pricesPage.ensure();
+        buildMemberPage();
+        wireMember();
+        ggMTList->Loaded();
+        fillMemberLevels();
+        showMember(CurrentArea());
+        fillMemberTypeRows();
+    });
     AddDemandPage(dataPage, pgeAreas, tabData, [this] {
         buildDataPage();
         fillDataLists();
@@ -206,8 +225,6 @@ void TfrmArea::buildForm() {
     });
     wireAreaList();
     wireSettings();
-    wirePrices();
-    wireSchedules();
 }
 
 void TfrmArea::buildSetupPage() {
@@ -384,35 +401,60 @@ void TfrmArea::buildMemberPage() {
     ml->addWidget(memberOffline[0]);
     ml->addWidget(memberOffline[1]);
     lay->addWidget(grpMemberOffline);
-    auto engine = [&](const char* title, QCheckBox*& enable, const char* enableName, QLineEdit*& path,
-                      const char* pathName, QPushButton*& browse, const char* browseName, QCheckBox*& adjust,
+    struct Engine {
+        QCheckBox *enable, *adjust;
+        QLineEdit* path;
+        QPushButton* browse;
+        QGridLayout* grid;
+    };
+    auto engine = [&](const char* title, const char* enableName, const char* pathName, const char* browseName,
                       const char* adjustName) {
         auto* g = new QGroupBox(QString::fromLatin1(title), tabMember);
-        auto* gl = new QGridLayout(g);
-        enable = named(new QCheckBox(QString::fromLatin1(title[0] == 'L' ? "&Use third party loyalty engine"
-                                                                         : "&Use third party account engine"),
-                                     g),
-                       enableName);
-        gl->addWidget(enable, 0, 0, 1, 2);
-        path = named(new QLineEdit(QStringLiteral("None"), g), pathName);
-        path->setReadOnly(true);
-        gl->addWidget(path, 1, 0);
-        browse = named(new QPushButton(QStringLiteral("..."), g), browseName);
-        browse->setAutoDefault(false);
-        gl->addWidget(browse, 1, 1);
-        adjust = named(new QCheckBox(QStringLiteral("&Send account balance adjustments"), g), adjustName);
-        gl->addWidget(adjust, 2, 0, 1, 2);
+        Engine e;
+        e.grid = new QGridLayout(g);
+        e.enable = named(new QCheckBox(QString::fromLatin1(title[0] == 'L' ? "&Use third party loyalty engine"
+                                                                           : "&Use third party account engine"),
+                                       g),
+                         enableName);
+        e.grid->addWidget(e.enable, 0, 0, 1, 2);
+        e.path = named(new QLineEdit(QStringLiteral("None"), g), pathName);
+        e.path->setReadOnly(true);
+        e.grid->addWidget(e.path, 1, 0);
+        e.browse = named(new QPushButton(QStringLiteral("..."), g), browseName);
+        e.browse->setAutoDefault(false);
+        e.grid->addWidget(e.browse, 1, 1);
+        e.adjust = named(new QCheckBox(QStringLiteral("&Send account balance adjustments"), g), adjustName);
+        e.grid->addWidget(e.adjust, 2, 0, 1, 2);
         lay->addWidget(g);
-        return gl;
+        return e;
     };
-    QGridLayout* loyalty = engine("Loyalty", chkLoyaltyEnable, "chkLoyaltyEnable", txtLoyaltyApprovalSW,
-                                  "txtLoyaltyApprovalSW", btnLoyaltyBSW, "btnLoyaltyBSW", chkLoyaltyAdjustments,
-                                  "chkLoyaltyAdjustments");
+    const Engine loyalty =
+        engine("Loyalty", "chkLoyaltyEnable", "txtLoyaltyApprovalSW", "btnLoyaltyBSW", "chkLoyaltyAdjustments");
+    chkLoyaltyEnable = loyalty.enable;
+    txtLoyaltyApprovalSW = loyalty.path;
+    btnLoyaltyBSW = loyalty.browse;
+    chkLoyaltyAdjustments = loyalty.adjust;
     chkLoyaltyLineFormat = combo(tabMember, "chkLoyaltyLineFormat");
-    loyalty->addWidget(new QLabel(QStringLiteral("Line format")), 3, 0, 1, 2);
-    loyalty->addWidget(chkLoyaltyLineFormat, 4, 0, 1, 2);
-    engine("Account", chkAccountEnable, "chkAccountEnable", txtAccountApprovalSW, "txtAccountApprovalSW",
-           btnAccountBSW, "btnAccountBSW", chkAccountAdjustments, "chkAccountAdjustments");
+    loyalty.grid->addWidget(new QLabel(QStringLiteral("Line format")), 3, 0, 1, 2);
+    loyalty.grid->addWidget(chkLoyaltyLineFormat, 4, 0, 1, 2);
+    using tillstore::AddComboBoxItem;
+    AddComboBoxItem(chkLoyaltyLineFormat,
+                    QStringLiteral("Loyalty: Member ID, Member Name, Member level, Points, Redemption ratio"), 0);
+    AddComboBoxItem(chkLoyaltyLineFormat, QStringLiteral("Account: Member ID, Member Name, Balance, Limit"), 2);
+    AddComboBoxItem(chkLoyaltyLineFormat,
+                    QStringLiteral("Member: Member ID, Member Name, Member level, Points, Redemption ratio, Balance, Limit"),
+                    1);
+    AddComboBoxItem(chkLoyaltyLineFormat,
+                    QStringLiteral("Member: Member ID, Member Name, Member level, Points, Redemption ratio, Balance, "
+                                   "Limit, Promo PLU, Promo quantity, Promo value"),
+                    3);
+    sortItems(chkLoyaltyLineFormat);
+    const Engine account =
+        engine("Account", "chkAccountEnable", "txtAccountApprovalSW", "btnAccountBSW", "chkAccountAdjustments");
+    chkAccountEnable = account.enable;
+    txtAccountApprovalSW = account.path;
+    btnAccountBSW = account.browse;
+    chkAccountAdjustments = account.adjust;
     lay->addWidget(new QLabel(QStringLiteral("Pricing"), tabMember));
     ggMTList = newGrid(tabMember, "ggMTList");
     lay->addWidget(ggMTList, 1);
@@ -466,16 +508,6 @@ void TfrmArea::fillFixedLists() {
     AddComboBoxItem(cbxTips, QStringLiteral("Tips at the till"), 1);
     AddComboBoxItem(cbxTips, QStringLiteral("Tips at the host"), 2);
     AddComboBoxItem(cbxTips, QStringLiteral(" <None>"), 0);
-    AddComboBoxItem(chkLoyaltyLineFormat,
-                    QStringLiteral("Loyalty: Member ID, Member Name, Member level, Points, Redemption ratio"), 0);
-    AddComboBoxItem(chkLoyaltyLineFormat, QStringLiteral("Account: Member ID, Member Name, Balance, Limit"), 2);
-    AddComboBoxItem(chkLoyaltyLineFormat,
-                    QStringLiteral("Member: Member ID, Member Name, Member level, Points, Redemption ratio, Balance, Limit"),
-                    1);
-    AddComboBoxItem(chkLoyaltyLineFormat,
-                    QStringLiteral("Member: Member ID, Member Name, Member level, Points, Redemption ratio, Balance, "
-                                   "Limit, Promo PLU, Promo quantity, Promo value"),
-                    3);
     AddComboBoxItem(cbxMemLookUp, tr("Must exist"), 1);
     AddComboBoxItem(cbxMemLookUp, tr("All are valid"), 2);
     AddComboBoxItem(cbxDataInMode, tr("Member"), 2);
@@ -522,6 +554,15 @@ void TfrmArea::fillFixedLists() {
          [this](const QString& n, int32_t id) { AddComboBoxItem(cbxPP, n, id); });
     AddComboBoxItem(cbxPP, tr(" <None>"), 0);
 
+    const char* clerk[] = {"O&ff", "Si&ngle", "M&ulti", "F&ast"};
+    for (int i = 0; i < 4; ++i) clerkModes[i]->setText(tr(clerk[i]));
+
+    for (QComboBox* b : {cbxTips, cbxMemLookUp, cbxDataInMode, cbxDrinkMode, cbxFamily, cbxPP, cbxSeatConfig})
+        sortItems(b);
+}
+
+// The prices page's levels, each with a check box.
+void TfrmArea::fillPriceLevelItems() {
     const tillstore::SystemSettingsStruct& settings = tillstore::SystemSettings();
     for (int n = 1; n <= 10; ++n) {
         auto* item = new QListWidgetItem(settings.priceLevelName(n), clbActivePL);
@@ -529,12 +570,6 @@ void TfrmArea::fillFixedLists() {
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
-    const char* clerk[] = {"O&ff", "Si&ngle", "M&ulti", "F&ast"};
-    for (int i = 0; i < 4; ++i) clerkModes[i]->setText(tr(clerk[i]));
-
-    for (QComboBox* b : {cbxTips, cbxMemLookUp, cbxDataInMode, cbxDrinkMode, cbxFamily, cbxPP, cbxSeatConfig,
-                         chkLoyaltyLineFormat})
-        sortItems(b);
 }
 
 // The data page's check lists: " <None>" and every member type, clerk
@@ -727,7 +762,7 @@ bool TfrmArea::Save() {
     // 1. the row being edited, then every changed row into its record
     if (uint8_t* a = CurrentArea()) leaveArea(a);
     ggAreaList->CommitChanges();
-    for (TOvcCustomTable1* g : {ggPLC, ggKPC.get(), ggMTList})
+    for (TOvcCustomTable1* g : {ggPLC.get(), ggKPC.get(), ggMTList.get()})
         if (g) g->CommitChanges();
 
     // 2, 3. deleted entries in effect are undone on the till copy; a price
@@ -781,7 +816,7 @@ bool TfrmArea::Save() {
     commit.makeLive(stores_->slot(tillstore::StoreKind::KeypadChange), kpcs_);
     // The grids point into the copies that are about to become the former
     // live stores: empty them first.
-    for (TOvcCustomTable1* g : {ggPLC, ggKPC.get(), ggMTList})
+    for (TOvcCustomTable1* g : {ggPLC.get(), ggKPC.get(), ggMTList.get()})
         if (g) g->ClearList();
     if (!commit.Run()) {
         services::PostActivityLine(QStringLiteral("Locations not saved: ") + commit.failure(), false, false, true,

@@ -89,7 +89,8 @@ public:
     // ---- controls
     // Every page but Setup is built when first shown or when a control of
     // its own is first asked for.
-    components::DemandPage displayPage, printerPage, dataPage, keypadPage, qohPage, transfersPage;
+    components::DemandPage displayPage, pricesPage, printerPage, memberPage, dataPage, keypadPage, qohPage,
+        transfersPage;
     components::TOvcCustomTable1* ggAreaList = nullptr;
     QTabWidget* pgeAreas = nullptr;
     QWidget *tabSetup = nullptr, *tabDisplay = nullptr, *tabPrices = nullptr, *tabPrinter = nullptr,
@@ -113,10 +114,10 @@ public:
     components::OnDemand<QPlainTextEdit> memIdleString{displayPage};
     components::OnDemand<QPushButton> Menu{displayPage};
     // Prices
-    QListWidget* clbActivePL = nullptr;
-    QComboBox* cbxDefaultPL = nullptr;
-    QCheckBox* chkLevelSelection = nullptr;
-    components::TOvcCustomTable1* ggPLC = nullptr;
+    components::OnDemand<QListWidget> clbActivePL{pricesPage};
+    components::OnDemand<QComboBox> cbxDefaultPL{pricesPage};
+    components::OnDemand<QCheckBox> chkLevelSelection{pricesPage};
+    components::OnDemand<components::TOvcCustomTable1> ggPLC{pricesPage};
     // Printer
     components::OnDemand<QPlainTextEdit> memRHeader{printerPage}, memRJTrailer{printerPage};
     components::OnDemand<QPushButton> Button1{printerPage}, Button2{printerPage};
@@ -124,16 +125,17 @@ public:
     components::OnDemand<QCheckBox> chkGrpHeaders{printerPage}, chkPrintPLU{printerPage};
     components::OnDemand<QMenu> pmuIdleString{displayPage};
     components::OnDemand<QMenu> pmuPrinter{printerPage}, pmuJournal{printerPage}, pmuHighlights{printerPage};
-    // Member
-    QCheckBox *chkSystemOffline = nullptr, *chkLoyaltyEnable = nullptr, *chkLoyaltyAdjustments = nullptr,
-              *chkAccountEnable = nullptr, *chkAccountAdjustments = nullptr;
-    QGroupBox* grpMemberOffline = nullptr;
-    QRadioButton* memberOffline[2] = {};
-    QComboBox *chkLoyaltyLineFormat = nullptr, *cbxMemPlvDefault = nullptr;
-    QLineEdit *txtLoyaltyApprovalSW = nullptr, *txtAccountApprovalSW = nullptr;
-    QPushButton *btnLoyaltyBSW = nullptr, *btnAccountBSW = nullptr;
-    components::TOvcCustomTable1* ggMTList = nullptr;
-    QWidget* Panel18 = nullptr;
+    // Member (its price level choices are the prices page's: building it
+    // builds that page first)
+    components::OnDemand<QCheckBox> chkSystemOffline{memberPage}, chkLoyaltyEnable{memberPage},
+        chkLoyaltyAdjustments{memberPage}, chkAccountEnable{memberPage}, chkAccountAdjustments{memberPage};
+    components::OnDemand<QGroupBox> grpMemberOffline{memberPage};
+    QRadioButton* memberOffline[2] = {};   // (null until the page is built)
+    components::OnDemand<QComboBox> chkLoyaltyLineFormat{memberPage}, cbxMemPlvDefault{memberPage};
+    components::OnDemand<QLineEdit> txtLoyaltyApprovalSW{memberPage}, txtAccountApprovalSW{memberPage};
+    components::OnDemand<QPushButton> btnLoyaltyBSW{memberPage}, btnAccountBSW{memberPage};
+    components::OnDemand<components::TOvcCustomTable1> ggMTList{memberPage};
+    components::OnDemand<QWidget> Panel18{memberPage};
     // Data
     components::OnDemand<QWidget> Panel9{dataPage};
     components::OnDemand<QListWidget> clbCategories{dataPage}, clbMT{dataPage}, clbCT{dataPage};
@@ -207,8 +209,15 @@ private:
     void fillDataLists();
     void wireData();
     void showData(uint8_t* record);
+    void fillPriceLevelItems();
+    void wirePLCGrid();
+    void fillPLCRows();
+    void wireMember();
+    void wireBrowse(QPushButton* button, QLineEdit* text, size_t offset);
+    void showMember(uint8_t* record);
+    void fillMemberLevels();
+    void fillMemberTypeRows();
     void wirePrices();
-    void wireSchedules();
     void wireQOH();
     void wireTransfers();
     void fillFixedLists();

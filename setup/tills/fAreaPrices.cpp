@@ -105,15 +105,19 @@ void TfrmArea::rebuildDefaultLists() {
     // 4. both lists again from the ticked levels
     const bool hadDefault = cbxDefaultPL->currentIndex() >= 0;
     const int32_t keepDefault = selectedId(cbxDefaultPL);
-    const int32_t keepMember = selectedId(cbxMemPlvDefault);
-    for (QComboBox* box : {cbxDefaultPL, cbxMemPlvDefault}) {
+    // (A member page not built yet takes its list when it is.)
+    QComboBox* member = cbxMemPlvDefault.get();
+    const int32_t keepMember = member ? selectedId(member) : 0;
+    for (QComboBox* box : {cbxDefaultPL.get(), member}) {
+        if (!box) continue;
         components::FreeListItemObjects(box);
         box->clear();
     }
     for (int i = 0; i < clbActivePL->count(); ++i) {
         const QListWidgetItem* item = clbActivePL->item(i);
         if (item->checkState() != Qt::Checked) continue;
-        for (QComboBox* box : {cbxDefaultPL, cbxMemPlvDefault}) {
+        for (QComboBox* box : {cbxDefaultPL.get(), member}) {
+            if (!box) continue;
             tillstore::AddComboBoxItem(box, item->text(), levelOf(item));
             addDiscountLevelItems(box, levelOf(item));
         }
@@ -130,9 +134,24 @@ void TfrmArea::rebuildDefaultLists() {
             flag(0);
         }
     // 6. the default for undefined members, " <None>" when no longer listed
+    if (!member) return;
     loading_ = true;
+    tillstore::AddComboBoxItem(member, QStringLiteral(" <None>"), 0);
+    member->setCurrentIndex(tillstore::ComboBoxIndexOfID(member, keepMember));
+    loading_ = was;
+}
+
+void TfrmArea::fillMemberLevels() {
+    const bool was = loading_;
+    loading_ = true;
+    for (int i = 0; i < clbActivePL->count(); ++i) {
+        const QListWidgetItem* item = clbActivePL->item(i);
+        if (item->checkState() != Qt::Checked) continue;
+        tillstore::AddComboBoxItem(cbxMemPlvDefault, item->text(), levelOf(item));
+        addDiscountLevelItems(cbxMemPlvDefault, levelOf(item));
+    }
     tillstore::AddComboBoxItem(cbxMemPlvDefault, QStringLiteral(" <None>"), 0);
-    cbxMemPlvDefault->setCurrentIndex(tillstore::ComboBoxIndexOfID(cbxMemPlvDefault, keepMember));
+    cbxMemPlvDefault->setCurrentIndex(-1);
     loading_ = was;
 }
 
@@ -149,10 +168,10 @@ void TfrmArea::showPriceLevels(uint8_t* record) {
     loading_ = true;
     cbxDefaultPL->setCurrentIndex(tillstore::ComboBoxIndexOfID(cbxDefaultPL, a.defaultPriceLevel()));
     if (cbxDefaultPL->count() == 0) cbxDefaultPL->setCurrentIndex(-1);
-    cbxMemPlvDefault->setCurrentIndex(tillstore::ComboBoxIndexOfID(cbxMemPlvDefault, a.memberTypePriceLevel(0)));
+    if (QComboBox* member = cbxMemPlvDefault.get())
+        member->setCurrentIndex(tillstore::ComboBoxIndexOfID(member, a.memberTypePriceLevel(0)));
     chkLevelSelection->setChecked(a.compulsoryLevel() != 0);
     loading_ = was;
-    fillScheduleRows();
 }
 
 void TfrmArea::wirePrices() {
@@ -175,15 +194,6 @@ void TfrmArea::wirePrices() {
         area(p).setCompulsoryLevel(on ? 1 : 0);
         flag(0);
     });
-    connect(cbxMemPlvDefault, &QComboBox::currentIndexChanged, this, [this] {
-        uint8_t* p = CurrentArea();
-        if (!p || loading_ || cbxMemPlvDefault->currentIndex() < 0) return;
-        const int32_t v = selectedId(cbxMemPlvDefault);
-        if (area(p).memberTypePriceLevel(0) == v) return;
-        area(p).setMemberTypePriceLevel(0, v);
-        // The tills price undefined members from their keypad data.
-        flag(6);
-    });
 }
 
 // ---------------------------------------------------------------- grids
@@ -204,6 +214,27 @@ void scheduleRows(TOvcCustomTable1* g, ListStruct* store, size_t size, uint16_t 
 void dayChoices(components::TWideComboBox& combo, bool date) {
     for (int d = 0; d < 7; ++d) components::AddComboItem(combo, tr(Days[d]), d, 0, 0);
     if (date) components::AddComboItem(combo, tr("Date"), 8, 0, 0);
+}
+
+// The level choices of the schedule and member pricing grids: every level
+// while rows load, else the ticked ones, each followed by its discount
+// types.
+void levelChoices(QListWidget* levels, const tillstore::RecordStores* stores, components::TWideComboBox& combo,
+                  bool all) {
+    for (int i = 0; i < levels->count(); ++i) {
+        const QListWidgetItem* item = levels->item(i);
+        if (!all && item->checkState() != Qt::Checked) continue;
+        components::AddComboItem(combo, item->text(), levelOf(item), 0, 0);
+        if (!stores) continue;
+        const ListStruct& s = stores->store(tillstore::StoreKind::DiscountType);
+        int32_t cursor;
+        s.First(cursor);
+        while (uint8_t* d = s.Next(cursor)) {
+            const tillstore::DiscountTypeStruct t(platform::ByteView(d, tillstore::DiscountTypeStruct::Size));
+            if (t.number() != 0 && t.priceLevel() == levelOf(item))
+                components::AddComboItem(combo, t.name(), t.number() + 20, 0, 0);
+        }
+    }
 }
 
 // A schedule grid's deletion and flags.
@@ -228,66 +259,78 @@ void TfrmArea::fillKeypadRows() {
     ggKPC->SetRows();
 }
 
-void TfrmArea::fillScheduleRows() {
+void TfrmArea::fillPLCRows() {
     uint8_t* p = CurrentArea();
-    for (TOvcCustomTable1* g : {ggPLC, ggMTList}) g->ClearList();
-    if (p) {
-        scheduleRows(ggPLC, plcs_.get(), tillstore::PriceLevelChangeStruct::Size, area(p).number());
-        if (stores_) {
-            const ListStruct& types = stores_->store(tillstore::StoreKind::MemberType);
-            int32_t cursor;
-            types.First(cursor);
-            while (uint8_t* t = types.Next(cursor)) {
-                const uint16_t type = platform::ByteView(t, 2).u16(0);
-                if (type != 0 && type < 255) ggMTList->AddTList(type, p + 1060 + 4 * size_t(type));
-            }
+    ggPLC->ClearList();
+    if (p) scheduleRows(ggPLC, plcs_.get(), tillstore::PriceLevelChangeStruct::Size, area(p).number());
+    ggPLC->SetRows();
+}
+
+void TfrmArea::fillMemberTypeRows() {
+    uint8_t* p = CurrentArea();
+    ggMTList->ClearList();
+    if (p && stores_) {
+        const ListStruct& types = stores_->store(tillstore::StoreKind::MemberType);
+        int32_t cursor;
+        types.First(cursor);
+        while (uint8_t* t = types.Next(cursor)) {
+            const uint16_t type = platform::ByteView(t, 2).u16(0);
+            if (type != 0 && type < 255) ggMTList->AddTList(type, p + 1060 + 4 * size_t(type));
         }
     }
-    for (TOvcCustomTable1* g : {ggPLC, ggMTList}) g->SetRows();
-    // (A keypad page never built is filled when it is.)
+    ggMTList->SetRows();
+}
+
+void TfrmArea::fillScheduleRows() {
+    // (A page never built is filled when it is.)
+    if (pricesPage.built()) fillPLCRows();
+    if (memberPage.built()) fillMemberTypeRows();
     if (keypadPage.built()) fillKeypadRows();
 }
 
-void TfrmArea::wireSchedules() {
-    // The level choices: every level while rows load, else the ticked ones,
-    // each followed by its discount types.
-    auto levels = [this](components::TWideComboBox& combo, bool all) {
-        for (int i = 0; i < clbActivePL->count(); ++i) {
-            const QListWidgetItem* item = clbActivePL->item(i);
-            if (!all && item->checkState() != Qt::Checked) continue;
-            components::AddComboItem(combo, item->text(), levelOf(item), 0, 0);
-            if (!stores_) continue;
-            const ListStruct& s = stores_->store(tillstore::StoreKind::DiscountType);
-            int32_t cursor;
-            s.First(cursor);
-            while (uint8_t* d = s.Next(cursor)) {
-                const tillstore::DiscountTypeStruct t(platform::ByteView(d, tillstore::DiscountTypeStruct::Size));
-                if (t.number() != 0 && t.priceLevel() == levelOf(item))
-                    components::AddComboItem(combo, t.name(), t.number() + 20, 0, 0);
-            }
-        }
+void TfrmArea::wirePLCGrid() {
+    ggPLC->OnInitData = [](TOvcCustomTable1* grid) {
+        grid->AddLabel = tr("Add");
+        grid->DeleteLabel = tr("Delete");
+        grid->DefaultLabel = tr("Default");
     };
-    for (TOvcCustomTable1* g : {ggPLC, ggMTList}) {
-        g->SupressSort = g == ggMTList;
-        g->OnInitData = [](TOvcCustomTable1* grid) {
-            grid->AddLabel = tr("Add");
-            grid->DeleteLabel = tr("Delete");
-            grid->DefaultLabel = tr("Default");
-        };
-    }
-    ggPLC->OnDefineColumns = [this, levels](TOvcCustomTable1* grid) {
+    ggPLC->OnDefineColumns = [this](TOvcCustomTable1* grid) {
         auto day = [](components::TWideComboBox& c, uint32_t, void*, int) { dayChoices(c, false); };
         grid->AddCellComponent(tr("Start time"), components::wpTime, 13, 60);
         grid->AddCellComponent(tr("Day start"), components::wpIntCombobox, 5, 60, day);
         grid->AddCellComponent(tr("End time"), components::wpTime, 17, 60);
         grid->AddCellComponent(tr("Day end"), components::wpIntCombobox, 9, 60, day);
         grid->AddCellComponent(tr("Price levels"), components::wpIntCombobox, 25, 65,
-                               [levels](components::TWideComboBox& c, uint32_t, void*, int loading) {
-                                   levels(c, loading != 0);
+                               [this](components::TWideComboBox& c, uint32_t, void*, int loading) {
+                                   levelChoices(clbActivePL, stores_, c, loading != 0);
                                });
         grid->AddCellComponent(tr("Permanent"), components::wpCheckbox, 23, 60);
     };
-    ggMTList->OnDefineColumns = [this, levels](TOvcCustomTable1* grid) {
+    ggPLC->OnAdd = [this](TOvcCustomTable1*, uint32_t& id, void*& item) {
+        std::tie(id, item) = addScheduleEntry(plcs_.get(), false);
+    };
+    wireScheduleRows(ggPLC);
+}
+
+void TfrmArea::wireMember() {
+    connect(cbxMemPlvDefault.get(), &QComboBox::currentIndexChanged, this, [this] {
+        uint8_t* p = CurrentArea();
+        if (!p || loading_ || cbxMemPlvDefault->currentIndex() < 0) return;
+        const int32_t v = selectedId(cbxMemPlvDefault);
+        if (area(p).memberTypePriceLevel(0) == v) return;
+        area(p).setMemberTypePriceLevel(0, v);
+        // The tills price undefined members from their keypad data.
+        flag(6);
+    });
+    wireBrowse(btnLoyaltyBSW, txtLoyaltyApprovalSW, 2182);
+    wireBrowse(btnAccountBSW, txtAccountApprovalSW, 2442);
+    ggMTList->SupressSort = true;
+    ggMTList->OnInitData = [](TOvcCustomTable1* grid) {
+        grid->AddLabel = tr("Add");
+        grid->DeleteLabel = tr("Delete");
+        grid->DefaultLabel = tr("Default");
+    };
+    ggMTList->OnDefineColumns = [this](TOvcCustomTable1* grid) {
         grid->AddCellComponent(
             tr("Member type"), components::wpString, 0, 120, {},
             [this](components::TGridData&, uint32_t key, uint8_t** field, void*, int) {
@@ -300,16 +343,14 @@ void TfrmArea::wireSchedules() {
                 *field = reinterpret_cast<uint8_t*>(cellText_.data());
             },
             {}, {}, {}, false, [](uint32_t, void*) { return true; }, 41);
-        const int col = grid->AddCellComponent(
-            tr("Price levels"), components::wpIntCombobox, 0, 110,
-            [this, levels](components::TWideComboBox& c, uint32_t, void*, int loading) {
-                if (!CurrentArea() && loading == 0) return;
-                levels(c, loading != 0);
-                components::AddComboItem(c, QStringLiteral("Zero"), 50, 0, 0);
-                components::AddComboItem(c, QStringLiteral("<Open Drawer>"), 48, 0, 0);
-                components::AddComboItem(c, QStringLiteral("<Current Level>"), -1, 0, 0);
-            });
-        (void)col;
+        grid->AddCellComponent(tr("Price levels"), components::wpIntCombobox, 0, 110,
+                               [this](components::TWideComboBox& c, uint32_t, void*, int loading) {
+                                   if (!CurrentArea() && loading == 0) return;
+                                   levelChoices(clbActivePL, stores_, c, loading != 0);
+                                   components::AddComboItem(c, QStringLiteral("Zero"), 50, 0, 0);
+                                   components::AddComboItem(c, QStringLiteral("<Open Drawer>"), 48, 0, 0);
+                                   components::AddComboItem(c, QStringLiteral("<Current Level>"), -1, 0, 0);
+                               });
     };
     ggMTList->OnFlagUpdate = [this](uint32_t, void*, int) {
         uint8_t* p = CurrentArea();
@@ -326,10 +367,6 @@ void TfrmArea::wireSchedules() {
         }
         return true;
     };
-    ggPLC->OnAdd = [this](TOvcCustomTable1*, uint32_t& id, void*& item) {
-        std::tie(id, item) = addScheduleEntry(plcs_.get(), false);
-    };
-    wireScheduleRows(ggPLC);
 }
 
 std::pair<uint32_t, void*> TfrmArea::addScheduleEntry(ListStruct* store, bool keypad) {

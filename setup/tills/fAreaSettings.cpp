@@ -75,7 +75,7 @@ void TfrmArea::wireSettings() {
     comboByte(cbxTips, TipMode, 0);
     comboByte(cbxDrinkMode, DrinkMode, 0);
     connect(cbxMemLookUp, &QComboBox::currentIndexChanged, this, [this] {
-        Panel18->setVisible(selectedId(cbxMemLookUp) == 2);
+        if (QWidget* panel = Panel18.get()) panel->setVisible(selectedId(cbxMemLookUp) == 2);
         uint8_t* p = CurrentArea();
         if (!p || loading_) return;
         const AreaStruct a = area(p);
@@ -108,7 +108,7 @@ void TfrmArea::wireSettings() {
         // The tills reload their PLUs for the new family.
         flag(1);
         area(p).setFamilyNumber(uint16_t(id));
-        if (dataPage.built()) Panel9->setVisible(id == 0);
+        if (QWidget* panel = Panel9.get()) panel->setVisible(id == 0);
     });
     connect(cbxPP, &QComboBox::currentIndexChanged, this, [this] {
         uint8_t* p = CurrentArea();
@@ -146,20 +146,40 @@ void TfrmArea::wireSettings() {
     number(numDrinkDefault, DrinkDefault, false);
     number(numSaleLimit, DrinkSale, false);
     number(numDrinkRate, DrinkHourly, false);
+}
 
-    auto browse = [this](QPushButton* button, QLineEdit* text, size_t offset) {
-        connect(button, &QPushButton::clicked, this, [this, text, offset] {
-            uint8_t* p = CurrentArea();
-            if (!p) return;
-            const QString file = QFileDialog::getOpenFileName(this, QString(), text->text(),
-                                                              QStringLiteral("Verification S/W (*.exe)"));
-            if (file.isEmpty()) return;
-            platform::ByteView(p, AreaStruct::Size).setTextZ(offset, 260, file.left(259));
-            text->setText(file.left(259));
-        });
-    };
-    browse(btnLoyaltyBSW, txtLoyaltyApprovalSW, 2182);
-    browse(btnAccountBSW, txtAccountApprovalSW, 2442);
+void TfrmArea::wireBrowse(QPushButton* button, QLineEdit* text, size_t offset) {
+    connect(button, &QPushButton::clicked, this, [this, text, offset] {
+        uint8_t* p = CurrentArea();
+        if (!p) return;
+        const QString file = QFileDialog::getOpenFileName(this, QString(), text->text(),
+                                                          QStringLiteral("Verification S/W (*.exe)"));
+        if (file.isEmpty()) return;
+        platform::ByteView(p, AreaStruct::Size).setTextZ(offset, 260, file.left(259));
+        text->setText(file.left(259));
+    });
+}
+
+void TfrmArea::showMember(uint8_t* record) {
+    if (!record) {
+        for (QLineEdit* e : {txtLoyaltyApprovalSW.get(), txtAccountApprovalSW.get()}) e->setText(QStringLiteral("None"));
+        return;
+    }
+    const bool was = loading_;
+    loading_ = true;
+    const AreaStruct a = area(record);
+    chkSystemOffline->setChecked(a.useGlobalMemberSettings() != 0);
+    memberOffline[a.memberData() != 0 ? 1 : 0]->setChecked(true);
+    chkLoyaltyEnable->setChecked(a.memberLink1On() != 0);
+    chkAccountEnable->setChecked(a.memberLink0On() != 0);
+    chkLoyaltyAdjustments->setChecked(a.memberLink1SendAdjustments() != 0);
+    chkAccountAdjustments->setChecked(a.memberLink0SendAdjustments() != 0);
+    select(chkLoyaltyLineFormat, a.loyaltyLineFormat());
+    txtLoyaltyApprovalSW->setText(a.memberLink1Path());
+    txtAccountApprovalSW->setText(a.memberLink0Path());
+    cbxMemPlvDefault->setCurrentIndex(tillstore::ComboBoxIndexOfID(cbxMemPlvDefault, a.memberTypePriceLevel(0)));
+    Panel18->setVisible(a.memberLookupMode() == 2);
+    loading_ = was;
 }
 
 void TfrmArea::wireNumber(QSpinBox* s, size_t offset, bool word) {
@@ -314,7 +334,7 @@ void TfrmArea::ShowArea(uint8_t* record) {
         if (model && !items.isEmpty()) model->invisibleRootItem()->appendRows(items);
     }
     if (!record) {
-        for (QLineEdit* e : {txtLoyaltyApprovalSW, txtAccountApprovalSW}) e->setText(QStringLiteral("None"));
+        if (memberPage.built()) showMember(nullptr);
         loading_ = false;
         return;
     }
@@ -333,23 +353,14 @@ void TfrmArea::ShowArea(uint8_t* record) {
     numDrinkDefault->setValue(a.ageDefaultLimit());
     numSaleLimit->setValue(a.ageSaleLimit());
     numDrinkRate->setValue(a.ageHourlyLimit());
-    chkSystemOffline->setChecked(a.useGlobalMemberSettings() != 0);
-    memberOffline[a.memberData() != 0 ? 1 : 0]->setChecked(true);
-    chkLoyaltyEnable->setChecked(a.memberLink1On() != 0);
-    chkAccountEnable->setChecked(a.memberLink0On() != 0);
-    chkLoyaltyAdjustments->setChecked(a.memberLink1SendAdjustments() != 0);
-    chkAccountAdjustments->setChecked(a.memberLink0SendAdjustments() != 0);
-    select(chkLoyaltyLineFormat, a.loyaltyLineFormat());
-    txtLoyaltyApprovalSW->setText(a.memberLink1Path());
-    txtAccountApprovalSW->setText(a.memberLink0Path());
     // 4. price levels, schedules, member pricing, the texts and the check
     // lists (a page never built shows the location when it is)
-    showPriceLevels(record);
+    if (pricesPage.built()) showPriceLevels(record);
+    if (memberPage.built()) showMember(record);
+    fillScheduleRows();
     if (displayPage.built()) showDisplay(record);
     if (printerPage.built()) showPrinter(record);
     if (dataPage.built()) showData(record);
-    // 6. the member look-up's panel
-    Panel18->setVisible(a.memberLookupMode() == 2);
     loading_ = false;
     // 7. a stock page on show reloads for this location (one never built
     // loads when it is)
@@ -403,18 +414,21 @@ void TfrmArea::leaveArea(uint8_t* record) {
         if (flagFirst >= 0) ggAreaListFlagUpdate(a.number(), record, flagFirst);
         ggAreaListFlagUpdate(a.number(), record, 0);
     };
+    // (A member page never built has nothing edited.)
     const tillstore::SystemSettingsStruct& settings = tillstore::SystemSettings();
-    const int useGlobal = chkSystemOffline->isChecked() ? 1 : 0;
-    byte(UseGlobal, useGlobal, useGlobal == 0 && settings.memberData() == 0 ? 3 : -1);
-    const int fromHost = checkedIndex(memberOffline, 2) > 0 ? 1 : 0;
-    byte(MemberFromHost, fromHost, fromHost == 0 ? 3 : -1);
-    byte(AccountOn, chkAccountEnable->isChecked() ? 1 : 0, -1);
-    byte(LoyaltyOn, chkLoyaltyEnable->isChecked() ? 1 : 0, -1);
-    byte(AccountAdjust, chkAccountAdjustments->isChecked() ? 1 : 0, -1);
-    byte(LoyaltyAdjust, chkLoyaltyAdjustments->isChecked() ? 1 : 0, -1);
-    byte(LineFormat, selectedId(chkLoyaltyLineFormat), -1);
+    if (memberPage.built()) {
+        const int useGlobal = chkSystemOffline->isChecked() ? 1 : 0;
+        byte(UseGlobal, useGlobal, useGlobal == 0 && settings.memberData() == 0 ? 3 : -1);
+        const int fromHost = checkedIndex(memberOffline, 2) > 0 ? 1 : 0;
+        byte(MemberFromHost, fromHost, fromHost == 0 ? 3 : -1);
+        byte(AccountOn, chkAccountEnable->isChecked() ? 1 : 0, -1);
+        byte(LoyaltyOn, chkLoyaltyEnable->isChecked() ? 1 : 0, -1);
+        byte(AccountAdjust, chkAccountAdjustments->isChecked() ? 1 : 0, -1);
+        byte(LoyaltyAdjust, chkLoyaltyAdjustments->isChecked() ? 1 : 0, -1);
+        byte(LineFormat, selectedId(chkLoyaltyLineFormat), -1);
+    }
     // 4. the schedule and pricing grids
-    for (components::TOvcCustomTable1* g : {ggPLC, ggKPC.get(), ggMTList})
+    for (components::TOvcCustomTable1* g : {ggPLC.get(), ggKPC.get(), ggMTList.get()})
         if (g) g->CommitChanges();
     // 5. the stock grids' widths
     if (qohPage.built()) ggQOH->SaveColumnWidths();

@@ -53,7 +53,6 @@ struct Dialog {
         dlg.ShowMessage = [this](const QString& title, const QString& text) { messages << title + ": " + text; };
         dlg.ggAreaList->ConfirmDelete = [](const QString&) { return true; };
         // (The pages built on demand are left unbuilt until a test shows them.)
-        dlg.ggPLC->ConfirmDelete = [](const QString&) { return true; };
         dlg.show();
     }
     void ok() { QTest::mouseClick(dlg.cmbOK, Qt::LeftButton); }
@@ -324,8 +323,9 @@ TEST(LocationDialog, DeletedPriceLevelEntryInEffectGivesItsTillsTheDefaultLevel)
     {
         Dialog d(site);
         selectRow(d.dlg.ggAreaList, 3);
-        ASSERT_EQ(d.dlg.ggPLC->RowList.size(), 1u);
         d.dlg.pgeAreas->setCurrentWidget(d.dlg.tabPrices);
+        ASSERT_EQ(d.dlg.ggPLC->RowList.size(), 1u);
+        d.dlg.ggPLC->ConfirmDelete = [](const QString&) { return true; };
         d.dlg.ggPLC->MoveActiveCell(1, 0);
         QTest::mouseClick(d.dlg.ggPLC->btnDelete, Qt::LeftButton);
         d.ok();
@@ -359,9 +359,18 @@ TEST(LocationDialog, PagesBuiltOnFirstShowTakeTheLocationThenShown) {
         Dialog d(site);
         selectRow(d.dlg.ggAreaList, 1);
         selectRow(d.dlg.ggAreaList, 3);
-        for (const components::DemandPage* page : {&d.dlg.displayPage, &d.dlg.printerPage, &d.dlg.dataPage,
-                                                   &d.dlg.keypadPage, &d.dlg.qohPage, &d.dlg.transfersPage})
+        for (const components::DemandPage* page :
+             {&d.dlg.displayPage, &d.dlg.pricesPage, &d.dlg.printerPage, &d.dlg.memberPage, &d.dlg.dataPage,
+              &d.dlg.keypadPage, &d.dlg.qohPage, &d.dlg.transfersPage})
             EXPECT_FALSE(page->built());
+        // The member page's level choices are the prices page's ticked levels.
+        d.dlg.pgeAreas->setCurrentWidget(d.dlg.tabMember);
+        ASSERT_TRUE(d.dlg.pricesPage.built());
+        EXPECT_TRUE(d.dlg.ggMTList->isVisible());
+        QStringList levels;
+        for (int i = 0; i < d.dlg.cbxMemPlvDefault->count(); ++i) levels << d.dlg.cbxMemPlvDefault->itemText(i);
+        EXPECT_EQ(levels.size(), 5) << levels.join(';').toStdString();
+        EXPECT_TRUE(levels.contains(QStringLiteral(" <None>")));
         d.dlg.pgeAreas->setCurrentWidget(d.dlg.tabDisplay);
         EXPECT_EQ(d.dlg.memIdleString->toPlainText(), QStringLiteral("Idle of 3"));
         EXPECT_TRUE(d.dlg.memIdleString->isVisible());
