@@ -194,10 +194,10 @@ void rawOrder(OrderSite& site, int lines) {
 // beside ours.
 bool rawOrderStored(OrderSite& site, int lines) {
     QSqlQuery q(site.raw);
-    q.exec(QStringLiteral("select o.ID, o.SaleID, (select count(*) from tblSuiteOrderItem i where i.SuiteOrderID = o.ID), "
-                          "(select count(*) from tblSaleItem si where si.SaleID = o.SaleID) from tblSuiteOrder o "
-                          "where o.ID = (select max(ID) from tblSuiteOrder)"));
-    return q.next() && q.value(1).toLongLong() > 0 && q.value(2).toInt() == lines && q.value(3).toInt() == lines;
+    q.exec(QStringLiteral("select o.ID, (select count(*) from tblSale s where s.ID = o.SaleID), (select count(*) from "
+                          "tblSuiteOrderItem i where i.SuiteOrderID = o.ID), (select count(*) from tblSaleItem si where si.SaleID = "
+                          "o.SaleID) from tblSuiteOrder o where o.ID = (select max(ID) from tblSuiteOrder)"));
+    return q.next() && q.value(1).toInt() == 1 && q.value(2).toInt() == lines && q.value(3).toInt() == lines;
 }
 
 void BM_SuiteOrderCompleted(benchmark::State& state) {

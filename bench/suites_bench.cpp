@@ -123,14 +123,25 @@ void BM_SuitesSaleSave(benchmark::State& state) {
     std::unique_ptr<Site> site;
     if (!bench::PrepareSite(state, site)) return;
     bench::Paired paired;
-    int next = 1000000;
+    const bool pg = site->backend == TBackend::PostgreSQL;
     for (auto _ : state) {
         auto s = newSale(10, 3);
         paired.ours(bench::Paired::seconds([&] { s->Save(); }));
         if (!s->DB->IsLoaded()) state.SkipWithError("the sale was not saved");
-        const int id = ++next;
+        qint64 id = 0;
         paired.anchor(bench::Paired::seconds([&] {
             site->raw.transaction();
+            // The sale's key as ours takes it: the highest ID plus one, under
+            // the table's lock.
+            if (pg)
+                QSqlQuery(site->raw).exec(QStringLiteral("LOCK TABLE tblSale IN SHARE ROW EXCLUSIVE MODE"));
+            {
+                QSqlQuery m(site->raw);
+                m.setForwardOnly(true);
+                m.prepare(QStringLiteral("select max(ID) from tblSale"));
+                m.exec();
+                id = (m.next() ? m.value(0).toLongLong() : 0) + 1;
+            }
             QSqlQuery h(site->raw);
             h.prepare(QStringLiteral("insert into tblSale (ID, LogicalID, SaleNumber, SaleDate, EventID, LocationID, TillID, "
                                      "ClerkID, MemberID, TableNumber, Notes, AccountID) values (?, 0, '1', ?, 0, 1, 1, 0, 0, 0, '', 0)"));
@@ -155,6 +166,12 @@ void BM_SuitesSaleSave(benchmark::State& state) {
             }
             site->raw.commit();
         }));
+        QSqlQuery check(site->raw);
+        check.exec(QStringLiteral("select (select count(*) from tblSale where ID = %1), (select count(*) from tblSaleItem "
+                                  "where SaleID = %1), (select count(*) from tblSaleTransaction where SaleID = %1)")
+                       .arg(id));
+        if (!check.next() || check.value(0).toInt() != 1 || check.value(1).toInt() != 10 || check.value(2).toInt() != 3)
+            state.SkipWithError("the anchor's sale was not stored whole");
     }
     paired.report(state);
 }
