@@ -5,6 +5,7 @@
 #include "framework/bo/boservices.h"
 #include "framework/common/commonconvert.h"
 #include "framework/db/appservices.h"
+#include "framework/db/director.h"
 #include "framework/db/zavaruviager.h"
 #include "objects/venue/fLogon.h"
 #include "objects/venue/venuekind.h"
@@ -194,8 +195,18 @@ void TClerkDB::GetWhereFilterSQL(TSQLStrings& lines) {
                 lines.Add(QStringLiteral("  1 = 0"));
         }
         AddNumberListCondition(*this, lines, QStringLiteral("LogicalID"), f.LogicalIDList);
-        if (!f.FullNameLike.isEmpty())
-            lines.Add(QStringLiteral("  FullName like ?"), {SqlText(QLatin1Char('%') + f.FullNameLike + QLatin1Char('%'))});
+        if (!f.FullNameLike.isEmpty()) {
+            // Containment as the in-memory form tests it: the text's own "%"
+            // and "_" are plain characters, and case is ignored on every engine.
+            QString text = f.FullNameLike;
+            text.replace(QLatin1Char('!'), QStringLiteral("!!"))
+                .replace(QLatin1Char('%'), QStringLiteral("!%"))
+                .replace(QLatin1Char('_'), QStringLiteral("!_"));
+            TDatabaseDirector* d = DatabaseDirector();
+            const TSqlDialect& dialect = d ? d->Dialect() : DialectOf(TBackend::SQLite);
+            lines.Add(QStringLiteral("  ") + dialect.LikeNoCase(QStringLiteral("FullName")) + QStringLiteral(" ESCAPE '!' "),
+                      {SqlText(QLatin1Char('%') + text + QLatin1Char('%'))});
+        }
         if (!f.FullName.isEmpty())
             lines.Add(QStringLiteral("  FullName = ?"), {SqlText(f.FullName)});
         const std::pair<TBooleanFilter, qint32> areas[] = {

@@ -1,6 +1,7 @@
 #include <limits>
 
 #include "objects/venue/country.h"
+#include "objects/venue/clerk.h"
 #include "objects/venue/department.h"
 #include "objects/venue/pricelevel.h"
 #include "objects/venue/promoitem.h"
@@ -360,6 +361,35 @@ TEST_P(CountryTest, CountriesCarryTheirCurrencyAndAreFoundByIDAndCode) {
     EXPECT_FALSE(CountryNameExists(second.ID, QStringLiteral("Malta")));
     EXPECT_TRUE(CountryLogicalIDExists(0, 3));
     EXPECT_FALSE(CountryLogicalIDExists(c.ID, 3));
+}
+
+// The text filters on names: "%" and "_" are plain characters and case is
+// ignored, alike from the reference and from the table, on both engines.
+TEST_P(DepartmentTest, NameFiltersTakeWildcardsAsPlainCharactersIgnoringCase) {
+    int id = 40;
+    for (const char* d : {"Bar 50% off", "Bar 50 off", "Snack_bar", "Snackxbar", "LOUNGE"}) {
+        Exec(QStringLiteral("insert into tblDepartment (ID, Description, IsDeleted) values (%1, '%2', 'N')").arg(id).arg(QLatin1String(d)));
+        Exec(QStringLiteral("insert into tblClerk (ID, LogicalID, FullName, ClerkTypeID, IsDeleted) values (%1, %1, '%2', 0, 'N')")
+                 .arg(id)
+                 .arg(QLatin1String(d)));
+        ++id;
+    }
+    DepartmentRef->MarkForReload();
+    ClerkRef->MarkForReload();
+    const struct { const char* text; int count; } cases[] = {{"50%", 1}, {"k_b", 1}, {"lounge", 1}, {"BAR", 4}, {"!", 0}};
+    for (const auto& c : cases)
+        for (bool fromReference : {true, false}) {
+            TmgrDepartment departments;
+            departments.LoadFromReferenceFlag = fromReference;
+            departments.Filter.DescriptionLike = QString::fromUtf8(c.text);
+            departments.Load();
+            EXPECT_EQ(departments.GetCount(), c.count) << c.text << (fromReference ? " reference" : " table");
+            TmgrClerk clerks;
+            clerks.LoadFromReferenceFlag = fromReference;
+            clerks.Filter.FullNameLike = QString::fromUtf8(c.text);
+            clerks.Load();
+            EXPECT_EQ(clerks.GetCount(), c.count) << c.text << (fromReference ? " reference" : " table") << " (clerks)";
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DepartmentTest, DB_ENGINES);
