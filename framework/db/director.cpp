@@ -42,6 +42,15 @@ bool LooksLikeRead(const QString& sql) {
     return t.startsWith(u"select", Qt::CaseInsensitive) && !t.contains(u" for update", Qt::CaseInsensitive);
 }
 
+// The statement starts with SELECT, blanks and letter case aside (looked at
+// without going over the rest of the text).
+bool StartsWithSelect(const QString& sql) {
+    qsizetype b = 0;
+    while (b < sql.size() && sql[b].unicode() <= ' ')
+        ++b;
+    return QStringView(sql).mid(b, 6).compare(u"select", Qt::CaseInsensitive) == 0;
+}
+
 // SAVEPOINT, RELEASE and ROLLBACK steer the transaction themselves: run
 // inside a statement savepoint, a caller's savepoint would end with it.
 bool IsTransactionControl(const QString& sql) {
@@ -411,45 +420,67 @@ const TSqlDialect& TDatabaseDirector::Dialect() const {
 
 QSqlDatabase TDatabaseDirector::ThreadConnection() {
     const quint64 thread = thisThreadId();
-    QString name;
-    {
-        std::lock_guard<std::mutex> g(shared_->lock);
-        auto it = shared_->connections.find(thread);
-        if (it != shared_->connections.end()) {
-            if (it->second.generation == shared_->generation && it->second.db.isOpen())
-                return it->second.db;
-            shared_->remove(thread);
+    // The connection opens outside the director's lock: every other
+    // thread's statements on the director need that lock, and a login to a
+    // server takes long. Only this thread makes or keeps its own connection,
+    // so none can be listed for it meanwhile; settings changed meanwhile
+    // (Connect) make the new connection stale, and it opens again.
+    for (;;) {
+        QString name;
+        quint64 generation = 0;
+        TConnectionSpec spec;
+        QSqlDatabase db;
+        {
+            std::lock_guard<std::mutex> g(shared_->lock);
+            auto it = shared_->connections.find(thread);
+            if (it != shared_->connections.end()) {
+                if (it->second.generation == shared_->generation && it->second.db.isOpen())
+                    return it->second.db;
+                shared_->remove(thread);
+            }
+            generation = shared_->generation;
+            name = QStringLiteral("corvix.db.%1.%2.%3").arg(shared_->id).arg(thread).arg(generation);
+            spec = Spec();
+            const TSqlDialect& dialect = DialectOf(spec.backend);
+            // The thread's connection is a clone of the director's settings.
+            const QString templ = QStringLiteral("corvix.db.%1.settings.%2").arg(shared_->id).arg(generation);
+            if (!QSqlDatabase::contains(templ)) {
+                QSqlDatabase t = QSqlDatabase::addDatabase(dialect.DriverName(), templ);
+                dialect.Configure(t, spec);
+            }
+            db = QSqlDatabase::cloneDatabase(templ, name);
+            bool known = false;
+            for (auto& [weak, t] : threadCleanup.owners)
+                if (t == thread && weak.lock() == shared_)
+                    known = true;
+            if (!known)
+                threadCleanup.owners.emplace_back(shared_, thread);
         }
-        name = QStringLiteral("corvix.db.%1.%2.%3").arg(shared_->id).arg(thread).arg(shared_->generation);
-        const TConnectionSpec spec = Spec();
         const TSqlDialect& dialect = DialectOf(spec.backend);
-        // The thread's connection is a clone of the director's settings.
-        const QString templ = QStringLiteral("corvix.db.%1.settings.%2").arg(shared_->id).arg(shared_->generation);
-        if (!QSqlDatabase::contains(templ)) {
-            QSqlDatabase t = QSqlDatabase::addDatabase(dialect.DriverName(), templ);
-            dialect.Configure(t, spec);
-        }
-        QSqlDatabase db = QSqlDatabase::cloneDatabase(templ, name);
-        shared_->connections[thread] = {name, shared_->generation, db};
-        shared_->statements[thread] = std::make_shared<TStatementCache>();
-        bool known = false;
-        for (auto& [weak, t] : threadCleanup.owners)
-            if (t == thread && weak.lock() == shared_)
-                known = true;
-        if (!known)
-            threadCleanup.owners.emplace_back(shared_, thread);
+        const auto drop = [&] {
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+        };
         if (!db.open()) {
             TDbError e = dialect.Classify(db.lastError());
             e.kind = TDbErrorClass::Connection;
-            shared_->remove(thread);
+            drop();
             throw TDbException(e);
         }
         try {
             dialect.AfterOpen(db, spec);
         } catch (...) {
-            shared_->remove(thread);
+            drop();
             throw;
         }
+        std::lock_guard<std::mutex> g(shared_->lock);
+        if (shared_->generation != generation || shared_->connections.count(thread) != 0) {
+            drop();
+            continue;
+        }
+        shared_->connections[thread] = {name, generation, db};
+        shared_->statements[thread] = std::make_shared<TStatementCache>();
         return db;
     }
 }
@@ -713,7 +744,7 @@ void TQtDatabaseDirector::attempt(TBASEQuery& query) {
         }
         // A SQLite look-up with values reads its rows whole on the engine's
         // own statement (sqliteread.h); a long result is the driver's.
-        if (statements && !postgres && !query.Values().empty() && LooksLikeRead(text)) {
+        if (statements && !postgres && !query.Values().empty() && StartsWithSelect(text)) {
             TRows rows;
             if (RunSqliteRead(db, dialect, sent, query.Values(), *statements, rows, &columns, kSqliteReadRows)) {
                 query.AttachReadRows(std::move(rows), &dialect, columns,

@@ -1,6 +1,11 @@
 // The director's run of a statement on both engines: error classes from the
 // engine's codes, retries of locked statements, the messages and files.
+#include <atomic>
+#include <chrono>
 #include <limits>
+#include <set>
+#include <thread>
+#include <vector>
 #include <QDate>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -876,6 +881,68 @@ TEST(Query, SelectRule) {
         EXPECT_EQ(q.IsSuccessful(), s == 2 || s == 3);
     }
 }
+
+} // namespace
+
+namespace {
+
+class ThreadConnectionTest : public dbtest::EngineTest {};
+
+// Twelve threads asking for their connections at once each end with one of
+// their own, kept for their next statements and gone when they end; new
+// settings reach a thread's next statement through a new connection.
+TEST_P(ThreadConnectionTest, EveryThreadKeepsOneConnectionOfItsOwn) {
+    ASSERT_TRUE(db_->Run(QStringLiteral("select 1"))->IsSuccessful());
+    const qsizetype before = QSqlDatabase::connectionNames().size();
+    constexpr int kThreads = 12;
+    std::vector<QString> first(kThreads), second(kThreads);
+    std::vector<bool> ran(kThreads, false);
+    std::atomic<int> ready{0}, done{0};
+    std::atomic<bool> go{false}, leave{false};
+    qsizetype during = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            ++ready;
+            while (!go.load())
+                std::this_thread::yield();
+            try {
+                first[size_t(t)] = db_->ThreadConnection().connectionName();
+                ran[size_t(t)] = db_->Run(QStringLiteral("select 2"))->IsSuccessful();
+                second[size_t(t)] = db_->ThreadConnection().connectionName();
+            } catch (...) {
+            }
+            ++done;
+            while (!leave.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+    while (ready.load() < kThreads)
+        std::this_thread::yield();
+    go = true;
+    while (done.load() < kThreads)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    during = QSqlDatabase::connectionNames().size();
+    leave = true;
+    for (auto& t : threads)
+        t.join();
+    std::set<QString> names;
+    for (int t = 0; t < kThreads; ++t) {
+        EXPECT_TRUE(ran[size_t(t)]) << t;
+        EXPECT_FALSE(first[size_t(t)].isEmpty()) << t;
+        EXPECT_EQ(first[size_t(t)], second[size_t(t)]) << t;
+        names.insert(first[size_t(t)]);
+    }
+    EXPECT_EQ(names.size(), size_t(kThreads));
+    EXPECT_EQ(during, before + kThreads);
+    EXPECT_EQ(QSqlDatabase::connectionNames().size(), before);
+
+    const QString mine = db_->ThreadConnection().connectionName();
+    ASSERT_TRUE(db_->Connect());
+    EXPECT_NE(db_->ThreadConnection().connectionName(), mine);
+    EXPECT_TRUE(db_->Run(QStringLiteral("select 3"))->IsSuccessful());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ThreadConnectionTest, DB_ENGINES);
 
 } // namespace
 
