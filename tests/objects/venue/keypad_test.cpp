@@ -84,9 +84,11 @@ TEST_P(KeypadTest, KeypadWithKeysAndMenuNodesIsSavedAndReadBack) {
     cash->KeypadGraphic.ID = picture.ID;
     cash->DiscountAmount = 12.345;
     addKey(k, 200, 0, 0)->SetFontColourAsInteger(99);
+    // Texts as the tills' Windows-1252 bytes E9, 92 and 80 read.
+    addKey(k, 201, 0, 0)->Description = QString::fromUtf8("Caf\u00e9 \u2019 \u20ac 'x' --");
     k.Save();
     ASSERT_GT(k.ID, 0);
-    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblKeypadKey where KeypadID = %1").arg(k.ID)), 2);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblKeypadKey where KeypadID = %1").arg(k.ID)), 3);
 
     TmgrKeypadMenu nodes;
     nodes.Keypad = &k;
@@ -117,7 +119,8 @@ TEST_P(KeypadTest, KeypadWithKeysAndMenuNodesIsSavedAndReadBack) {
     EXPECT_FALSE(read->Sticky);
     EXPECT_EQ(keypads.ObjectByCode(QStringLiteral("  bar   'MAIN' -- ")), read);
     read->ActivateSubjects(true, false);
-    ASSERT_EQ(read->Keys->GetCount(), 2);
+    ASSERT_EQ(read->Keys->GetCount(), 3);
+    EXPECT_EQ(read->Keys->ObjectByLogicalID(201)->Description, QString::fromUtf8("Caf\u00e9 \u2019 \u20ac 'x' --"));
     TKeypadKey* key = read->Keys->ObjectByLogicalID(12);
     ASSERT_NE(key, nullptr);
     EXPECT_EQ(key->PasswordText, QStringLiteral("O'Neil\x80"));

@@ -99,6 +99,17 @@ TEST_P(DepartmentTest, OrvaneDepartmentThatCannotBeNamedByItsOptionIsNotKept) {
     EXPECT_EQ(all.GetCount(), 1);
 }
 
+// A department that cannot be inserted is not named by option 122 either.
+TEST_P(DepartmentTest, OrvaneDepartmentWhoseInsertFailsLeavesTheOptionAsItWas) {
+    setOption(kOrvaneDepartmentOption, QStringLiteral("32"));
+    Exec("drop table tblDepartment");
+    DepartmentRef->MarkForReload();
+    TDepartment d;
+    EXPECT_FALSE(DepartmentOrvane(d));
+    EXPECT_EQ(d.ID, 0);
+    EXPECT_EQ(option(kOrvaneDepartmentOption), QStringLiteral("32"));
+}
+
 TEST_P(DepartmentTest, PriceLevelNamesAreCompletedRestoredAndDeletedWithTheDepartment) {
     for (int n = 1; n <= 6; ++n)
         Exec(QStringLiteral("insert into tblPriceLevel (ID, Description) values (%1, 'Level %1')").arg(n));
