@@ -61,6 +61,8 @@ namespace setup::tills {
 
 using tillstore::ListStruct;
 
+class MasterTillChoices;
+
 // One row of the QOH page.
 struct QOHStruct {
     int32_t ID = 0;
@@ -255,6 +257,9 @@ private:
     std::vector<std::unique_ptr<QOHStruct>> qohRows_;
     std::vector<std::unique_ptr<TransferStruct>> transferRows_;
     bool pendingNew_ = false;
+    // The master till list: the same for every location (this dialog
+    // changes no till's name or kind), made at the first location shown.
+    MasterTillChoices* masterTills_ = nullptr;
 };
 
 } // namespace setup::tills

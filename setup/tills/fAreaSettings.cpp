@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QStandardItemModel>
+#include <QAbstractListModel>
 
 #include "components/gridcells.h"
 #include "components/recordgrid.h"
@@ -55,6 +55,73 @@ constexpr size_t ClerkMode = 20 + 1, IdleMode = 136, Scrollable = 137, RunningTo
                  DrinkHourly = 2725, DrinkDefault = 2726, DrinkMode = 2727, DrinkSale = 2772;
 
 } // namespace
+
+// The tills that can be a master till, after " <None>": each row's text is
+// the till's name and its user data an attachment with the till's ID, made
+// when first asked for (the list-item freeing may take it: the row then
+// makes a new one if asked again).
+class MasterTillChoices : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+    ~MasterTillChoices() override {
+        for (tillstore::TAttachedData* d : attached_) delete d;
+    }
+    void fill(const ListStruct* tills) {
+        ids_ = {0};
+        names_ = {QStringLiteral(" <None>")};
+        if (tills) {
+            int32_t cursor;
+            tills->First(cursor);
+            while (uint8_t* p = tills->Next(cursor)) {
+                const TillStruct t(platform::ByteView(p, TillStruct::Size));
+                if (t.tillId() == 0) break;
+                switch (t.deviceType()) {
+                case 255: case 13: case 2: case 8: case 10: case 11: continue;
+                default:
+                    ids_.push_back(t.tillId());
+                    names_.push_back(t.name());
+                }
+            }
+        }
+        attached_.assign(ids_.size(), nullptr);
+    }
+    // As the combo boxes' ID look-up: the row of the ID, else the last row
+    // of ID 0, else row 0.
+    int indexOfId(int32_t id) const {
+        int none = -1;
+        for (size_t i = 0; i < ids_.size(); ++i) {
+            if (ids_[i] == id) return int(i);
+            if (ids_[i] == 0) none = int(i);
+        }
+        return none < 0 ? 0 : none;
+    }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(ids_.size()); }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || size_t(index.row()) >= ids_.size()) return {};
+        const size_t row = size_t(index.row());
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole: return names_[row];
+        case Qt::UserRole:
+            if (!attached_[row]) attached_[row] = new tillstore::TAttachedData(ids_[row], 0, 0);
+            return QVariant::fromValue(attached_[row]);
+        default: return {};
+        }
+    }
+    // Only the freeing of the list's attachments sets data: it has deleted
+    // the row's attachment and clears it.
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+        if (role != Qt::UserRole || !index.isValid() || size_t(index.row()) >= ids_.size()) return false;
+        if (value.value<tillstore::TAttachedData*>() != nullptr) return false;
+        attached_[size_t(index.row())] = nullptr;
+        return true;
+    }
+
+private:
+    std::vector<int32_t> ids_;
+    std::vector<QString> names_;
+    mutable std::vector<tillstore::TAttachedData*> attached_;
+};
 
 void TfrmArea::setByteField(size_t offset, int value, int flagValue) {
     uint8_t* p = CurrentArea();
@@ -301,37 +368,12 @@ void TfrmArea::ShowArea(uint8_t* record) {
     loading_ = true;
     // 1. the warning comes once per shown location
     plWarning_ = 1;
-    // 2. the tills that can be a master till
-    components::FreeListItemObjects(cbxMasterTill);
-    cbxMasterTill->clear();
-    tillstore::AddComboBoxItem(cbxMasterTill, QStringLiteral(" <None>"), 0);
-    // The tills' names as the copy has them, or as the live store does
-    // while no edit has made the copy (this dialog changes no name).
-    const ListStruct* tills = tills_ ? tills_.get() : stores_ ? &stores_->tills() : nullptr;
-    if (tills) {
-        // The items as the combo box makes them (the text, the attachment as
-        // user data), put in at once: a site of a thousand tills refills
-        // this list at every location shown.
-        auto* model = qobject_cast<QStandardItemModel*>(cbxMasterTill->model());
-        QList<QStandardItem*> items;
-        int32_t cursor;
-        tills->First(cursor);
-        while (uint8_t* p = tills->Next(cursor)) {
-            const TillStruct t(platform::ByteView(p, TillStruct::Size));
-            if (t.tillId() == 0) break;
-            switch (t.deviceType()) {
-            case 255: case 13: case 2: case 8: case 10: case 11: continue;
-            default:
-                if (!model) {
-                    tillstore::AddComboBoxItem(cbxMasterTill, t.name(), t.tillId());
-                    continue;
-                }
-                auto* item = new QStandardItem(t.name());
-                item->setData(QVariant::fromValue(new tillstore::TAttachedData(t.tillId(), 0, 0)), Qt::UserRole);
-                items.append(item);
-            }
-        }
-        if (model && !items.isEmpty()) model->invisibleRootItem()->appendRows(items);
+    // 2. the tills that can be a master till, once: their names as the
+    // live store has them (the copy, made by an edit, holds the same)
+    if (!masterTills_) {
+        masterTills_ = new MasterTillChoices(cbxMasterTill);
+        masterTills_->fill(tills_ ? tills_.get() : stores_ ? &stores_->tills() : nullptr);
+        cbxMasterTill->setModel(masterTills_);
     }
     if (!record) {
         if (memberPage.built()) showMember(nullptr);
@@ -343,7 +385,7 @@ void TfrmArea::ShowArea(uint8_t* record) {
     select(cbxMemLookUp, a.memberLookupMode());
     select(cbxDataInMode, a.dataInputMode());
     txtDataMask->setText(a.dataInputMask());
-    cbxMasterTill->setCurrentIndex(tillstore::ComboBoxIndexOfID(cbxMasterTill, a.masterTill()));
+    cbxMasterTill->setCurrentIndex(masterTills_->indexOfId(a.masterTill()));
     if (a.clerkMode() < 4) clerkModes[a.clerkMode()]->setChecked(true);
     select(cbxTips, a.tipMode());
     select(cbxFamily, a.familyNumber());
