@@ -29,7 +29,13 @@
 // one sale at a time.
 //
 // The program's main-thread CPU per sale and the raw servers' storing
-// threads' CPU per sale are read from /proc/<pid>/task/<tid>/schedstat. For
+// threads' CPU per sale are read from /proc/<pid>/task/<tid>/schedstat, and
+// beside them what the same threads spent per sale ready to run and waiting
+// for a CPU ("ready"): on a machine that other work loads, the figures of
+// both servers fall with it, and a single main thread falls further than
+// storing threads that run side by side. For the program also the wait of
+// the processing thread that hands each message to the main thread
+// ("relay"; it runs at idle priority, so it is the first to wait). For
 // the program also, per till: the resident memory the tills' coming up adds
 // (/proc/<pid>/status) and the CPU of the whole program per second while
 // they are up and idle, less its CPU before they came.
@@ -70,6 +76,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlDatabase>
@@ -150,6 +157,36 @@ QByteArray fileOf(const QString& path) {
 double cpuSecondsOfTask(qint64 pid, qint64 tid) {
     const QByteArray s = fileOf(QStringLiteral("/proc/%1/task/%2/schedstat").arg(pid).arg(tid));
     return s.isEmpty() ? -1 : double(s.split(' ').value(0).toLongLong()) / 1e9;
+}
+
+// Seconds one thread was ready to run and waited for a CPU. On a machine
+// that others load, a server's figures fall with it: this says by how much.
+double runQueueSecondsOfTask(qint64 pid, qint64 tid) {
+    const QByteArray s = fileOf(QStringLiteral("/proc/%1/task/%2/schedstat").arg(pid).arg(tid));
+    return s.isEmpty() ? 0 : double(s.split(' ').value(1).toLongLong()) / 1e9;
+}
+
+// Run-queue seconds of the given threads, each from `from` (a thread that
+// came or went between the two reads counts nothing).
+std::map<qint64, double> runQueueOf(qint64 pid, const std::vector<qint64>& tids) {
+    std::map<qint64, double> m;
+    for (qint64 t : tids)
+        if (QFileInfo::exists(QStringLiteral("/proc/%1/task/%2").arg(pid).arg(t))) m[t] = runQueueSecondsOfTask(pid, t);
+    return m;
+}
+double runQueueSince(qint64 pid, const std::map<qint64, double>& from) {
+    double sum = 0;
+    for (const auto& [t, s] : from)
+        if (QFileInfo::exists(QStringLiteral("/proc/%1/task/%2").arg(pid).arg(t)))
+            sum += std::max(0.0, runQueueSecondsOfTask(pid, t) - s);
+    return sum;
+}
+
+// The thread of a process whose name begins with `name` (0 when none).
+qint64 taskNamed(qint64 pid, const QByteArray& name) {
+    for (const QString& tid : QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (fileOf(QStringLiteral("/proc/%1/task/%2/comm").arg(pid).arg(tid)).startsWith(name)) return tid.toLongLong();
+    return 0;
 }
 
 // Seconds on the CPU of every thread of a process.
@@ -931,8 +968,8 @@ int main(int argc, char** argv) {
                 "8888: both servers answer an interface's poll; a poll that finds nothing waits %d ms.\n\n",
                 qPrintable(exe), pid, seconds, TillsPerInterface, PumpMs, IdlePollMs);
     if (!tracing)
-        std::printf("%-5s %-6s %-7s %9s %9s %9s %11s\n", "port", "tills", "server", "sales/s", "A p50 ms", "A p99 ms",
-                    "CPU ms/sale");
+        std::printf("%-5s %-6s %-7s %9s %9s %9s %11s %12s %12s\n", "port", "tills", "server", "sales/s", "A p50 ms",
+                    "A p99 ms", "CPU ms/sale", "ready ms/sale", "relay ms/sale");
     std::map<Port, std::vector<uint16_t>> saleNumbers;
     for (Port port : ports) saleNumbers[port].assign(size_t(maxTills), 0);
     std::vector<uint16_t> corvixSales(size_t(maxTills), 0);
@@ -972,13 +1009,24 @@ int main(int argc, char** argv) {
                     std::fflush(stdout);
                     waitMs(holdMs);
                 }
-                double cpu0 = 0, cpu1 = 0;
+                double cpu0 = 0, cpu1 = 0, ready = 0, relay = 0;
+                std::map<qint64, double> ready0, relay0;
                 int64_t posted0 = 0, posted1 = 0;
                 Trace trace;
                 RunHooks hooks;
+                // The processing thread hands each message to the main thread.
+                const qint64 relayTid = taskNamed(pid, "TThreadProcess");
                 if (!tracing) {
-                    hooks.measuredStart = [&] { cpu0 = cpuSecondsOfTask(pid, pid); };
-                    hooks.measuredEnd = [&] { cpu1 = cpuSecondsOfTask(pid, pid); };
+                    hooks.measuredStart = [&] {
+                        cpu0 = cpuSecondsOfTask(pid, pid);
+                        ready0 = runQueueOf(pid, {pid});
+                        relay0 = runQueueOf(pid, {relayTid});
+                    };
+                    hooks.measuredEnd = [&] {
+                        cpu1 = cpuSecondsOfTask(pid, pid);
+                        ready = runQueueSince(pid, ready0);
+                        relay = runQueueSince(pid, relay0);
+                    };
                 } else {
                     // The sales the program stored while traced, from its
                     // postings table.
@@ -997,9 +1045,10 @@ int main(int argc, char** argv) {
                     std::printf("%s, %d tills, corvix:\n", portName(port), tills);
                     trace.report(posted1 - posted0, "corvix");
                 } else {
-                    std::printf("%-5s %-6d %-7s %9.1f %9.1f %9.1f %11.3f\n", portName(port), tills, "corvix",
-                                r.salesPerSecond, r.p50Ms, r.p99Ms,
-                                r.sales ? (cpu1 - cpu0) * 1000.0 / double(r.sales) : 0.0);
+                    const double n = r.sales ? double(r.sales) : 1.0;
+                    std::printf("%-5s %-6d %-7s %9.1f %9.1f %9.1f %11.3f %12.3f %12.3f\n", portName(port), tills,
+                                "corvix", r.salesPerSecond, r.p50Ms, r.p99Ms, r.sales ? (cpu1 - cpu0) * 1000.0 / n : 0.0,
+                                ready * 1000.0 / n, relay * 1000.0 / n);
                 }
                 std::fflush(stdout);
             }
@@ -1009,17 +1058,21 @@ int main(int argc, char** argv) {
                     std::fflush(stdout);
                     waitMs(holdMs);
                 }
-                double cpu0 = 0, cpu1 = 0;
+                double cpu0 = 0, cpu1 = 0, ready = 0;
+                std::map<qint64, double> ready0;
+                const qint64 self = qint64(::getpid());
                 int64_t stored0 = 0, stored1 = 0;
                 Trace trace;
                 RunHooks hooks;
                 hooks.measuredStart = [&] {
                     if (tracing) trace.start(anchor.threadIds(), false);
                     cpu0 = anchor.cpu();
+                    ready0 = runQueueOf(self, anchor.threadIds());
                     stored0 = anchor.stored();
                 };
                 hooks.measuredEnd = [&] {
                     cpu1 = anchor.cpu();
+                    ready = runQueueSince(self, ready0);
                     stored1 = anchor.stored();
                     if (tracing) trace.stop();
                 };
@@ -1028,9 +1081,10 @@ int main(int argc, char** argv) {
                     std::printf("%s, %d tills, raw:\n", portName(port), tills);
                     trace.report(stored1 - stored0, "raw");
                 } else {
-                    std::printf("%-5s %-6d %-7s %9.1f %9.1f %9.1f %11.3f\n", portName(port), tills, "raw",
-                                r.salesPerSecond, r.p50Ms, r.p99Ms,
-                                stored1 > stored0 ? (cpu1 - cpu0) * 1000.0 / double(stored1 - stored0) : 0.0);
+                    const double n = stored1 > stored0 ? double(stored1 - stored0) : 0.0;
+                    std::printf("%-5s %-6d %-7s %9.1f %9.1f %9.1f %11.3f %12.3f %12s\n", portName(port), tills, "raw",
+                                r.salesPerSecond, r.p50Ms, r.p99Ms, n > 0 ? (cpu1 - cpu0) * 1000.0 / n : 0.0,
+                                n > 0 ? ready * 1000.0 / n : 0.0, "-");
                 }
                 std::fflush(stdout);
             }
