@@ -8,6 +8,7 @@
 #include "framework/db/zavaruviager.h"
 #include "objects/venue/fieldname.h"
 #include "objects/venue/venuekind.h"
+#include "objects/venue/venuequery.h"
 #include "objects/venue/venuetables.h"
 
 using namespace framework::db;
@@ -277,7 +278,43 @@ void TKeypad::Clear() {
 }
 
 void TKeypad::Save() {
-    TBASEObject::Save();
+    // The keypad row and its keys are written in one transaction: all of
+    // them or none, with one commit for the whole keypad.
+    const qint32 idBefore = ID;
+    std::vector<TBASEObject*> newKeys;
+    if (Keys) {
+        auto g = Keys->LockList();
+        for (const auto& o : Keys->GetList())
+            if (o->DB && !o->DB->IsLoaded() && !o->IsRemoved())
+                newKeys.push_back(o.get());
+    }
+    const bool ok = InOneTransaction(*DB, [&] {
+        TBASEObject::Save();
+        if (DB->IsSaveErr())
+            return false;
+        if (Keys) {
+            auto g = Keys->LockList();
+            for (const auto& o : Keys->GetList())
+                if (o->DB && o->DB->IsSaveErr())
+                    return false;
+        }
+        return true;
+    });
+    if (!ok) {
+        // Nothing of it stands: new rows keep no key they never got.
+        if (idBefore == 0)
+            ID = 0;
+        for (TBASEObject* k : newKeys) {
+            k->ID = 0;
+            k->DB->SetNew();
+        }
+        if (!DB->IsSaveErr())
+            DB->State = psSaveErr;
+        if (KeypadRef)
+            KeypadRef->MarkForReload();
+        TillUpdatePending = false;
+        return;
+    }
     Save_TillUpdate();
 }
 

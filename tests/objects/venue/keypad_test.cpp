@@ -1,3 +1,5 @@
+#include <limits>
+
 #include "framework/db/procedures.h"
 #include "objects/venue/keypad.h"
 #include "tests/objects/venue/venuefixture.h"
@@ -344,6 +346,42 @@ TEST_P(KeypadTest, PicturesTakeTheLowestFreeNumberAndFailWhenAllAreUsed) {
     EXPECT_EQ(rowCount(kKeypadGraphicTable), 100);
     EXPECT_TRUE(handler().boxes.join(QLatin1Char('\n')).contains(QStringLiteral("One too many")));
     EXPECT_FALSE(KeypadGraphicNameExists(0, QStringLiteral("One too many")));
+}
+
+// A keypad and its keys are stored together or not at all; after a refused
+// save the same objects save again as new rows.
+TEST_P(KeypadTest, AKeypadWithARefusedKeyStoresNothingAndSavesWholeOnceMended) {
+    TKeypad k;
+    k.LogicalID = 6;
+    k.Description = QStringLiteral("Patio");
+    k.TerminalType.ID = 1;
+    k.TillUpdatePending = true;
+    k.ActivateSubjects(true, false);
+    addKey(k, 1, 0, 0);
+    TKeypadKey* bad = addKey(k, 2, 0, 0);
+    bad->DiscountAmount = std::numeric_limits<double>::quiet_NaN();
+    addKey(k, 3, 0, 0);
+    k.Keys->SetChanged();
+    k.Save();
+    EXPECT_TRUE(k.DB->IsSaveErr());
+    EXPECT_EQ(k.ID, 0);
+    EXPECT_FALSE(k.TillUpdatePending);
+    EXPECT_TRUE(queued.isEmpty());
+    EXPECT_EQ(rowCount(kKeypadTable), 0);
+    EXPECT_EQ(rowCount(kKeypadKeyTable), 0);
+    for (const auto& o : k.Keys->GetList())
+        EXPECT_EQ(o->ID, 0);
+
+    bad->DiscountAmount = 1.5;
+    k.SetNew();
+    k.Keys->SetChanged();
+    k.TillUpdatePending = true;
+    k.Save();
+    ASSERT_FALSE(k.DB->IsSaveErr());
+    ASSERT_GT(k.ID, 0);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblKeypadKey where KeypadID = %1").arg(k.ID)), 3);
+    EXPECT_EQ(rowCount(kKeypadTable), 1);
+    EXPECT_EQ(queued, QList<qint64>{k.ID});
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, KeypadTest, DB_ENGINES);
