@@ -1212,6 +1212,65 @@ QString TStockMultiTransfer::DebugString() const {
            QStringLiteral(" ) ");
 }
 
+// ---- the list ------------------------------------------------------------------------
+
+TmgrStockMultiTransfer* StockMultiTransferRef = nullptr;
+
+TmgrStockMultiTransfer::TmgrStockMultiTransfer() {
+    GUI = std::make_unique<TBASEObjectGUI>(this);
+    ReferenceManager = StockMultiTransferRef;
+    LoadFromReferenceFlag = StockMultiTransferRef != nullptr;
+}
+
+void TmgrStockMultiTransfer::LoadFromReferenceObject(const TBASEObject* object) {
+    TStockMultiTransfer* t = Add();
+    t->Assign(object);
+}
+
+TStockMultiTransfer* TmgrStockMultiTransfer::ObjectByTransferNumber(const QString& ref) {
+    Load();
+    auto g = LockList();
+    for (const auto& o : GetList())
+        if (static_cast<TStockMultiTransfer*>(o.get())->Ref == ref)
+            return static_cast<TStockMultiTransfer*>(o.get());
+    return nullptr;
+}
+
+TStockMultiTransfer* TmgrStockMultiTransfer::ObjectByDestLocation(const qint32* locationID) const {
+    if (!locationID)
+        throw std::runtime_error("Unexpected error : nil parameter ");
+    auto g = LockList();
+    for (const auto& o : GetList())
+        if (static_cast<TStockMultiTransfer*>(o.get())->DestLocationID == *locationID)
+            return static_cast<TStockMultiTransfer*>(o.get());
+    return nullptr;
+}
+
+TStockMultiTransfer* TmgrStockMultiTransfer::ObjectByCode(const QString&) {
+    Load();
+    return nullptr;
+}
+
+void TmgrStockMultiTransfer::SetItem(int index, const TStockMultiTransfer& transfer) {
+    if (TStockMultiTransfer* t = GetItem(index)) {
+        t->Assign(&transfer);
+    }
+}
+
+void InstallStockMultiTransferReference() {
+    if (StockMultiTransferRef)
+        return;
+    StockMultiTransferRef = new TmgrStockMultiTransfer();
+    StockMultiTransferRef->SetAsReference();
+    // Nothing to read: loaded as it stands, so a load keeps what was added.
+    StockMultiTransferRef->SetLoaded();
+}
+
+void RemoveStockMultiTransferReference() {
+    delete StockMultiTransferRef;
+    StockMultiTransferRef = nullptr;
+}
+
 bool IsTransferAlreadyClosed(const QString& ref) {
     TStockTransfer probe;
     TSQLStrings where;

@@ -243,6 +243,28 @@ private:
     template <typename F> void eachItem(F f);
 };
 
+// The multi-location transfers a screen has open. There is no table: a
+// list loads copies of the unit's reference list (StockMultiTransferRef),
+// which holds what was added to it.
+class TmgrStockMultiTransfer : public TBASEObjectManagerOf<TStockMultiTransfer> {
+public:
+    TmgrStockMultiTransfer();
+    void LoadFromReferenceObject(const TBASEObject* object) override;
+    // Loads; the first transfer of exactly that number, or none.
+    TStockMultiTransfer* ObjectByTransferNumber(const QString& ref);
+    // No load; the first transfer to that location. Throws
+    // std::runtime_error for a nil location.
+    TStockMultiTransfer* ObjectByDestLocation(const qint32* locationID) const;
+    // Loads; a transfer has no code: none.
+    TStockMultiTransfer* ObjectByCode(const QString& code);
+    // The transfer at the index takes a copy of the given one.
+    void SetItem(int index, const TStockMultiTransfer& transfer);
+};
+
+extern TmgrStockMultiTransfer* StockMultiTransferRef;
+void InstallStockMultiTransferReference();
+void RemoveStockMultiTransferReference();
+
 // A stored transfer of that number is Complete.
 bool IsTransferAlreadyClosed(const QString& ref);
 

@@ -8,6 +8,7 @@
 #include "objects/suites/eventsuite.h"
 #include "objects/suites/eventtype.h"
 #include "objects/suites/historicaleventgroup.h"
+#include "objects/suites/multitransfer.h"
 #include "objects/suites/sale.h"
 #include "objects/suites/servicecharge.h"
 #include "objects/suites/suitediscount.h"
@@ -35,6 +36,7 @@ void InstallSuiteKinds() {
     InstallVolunteerTypeKind();
     InstallEventAttributeKinds();
     InstallEventSuiteKinds();
+    InstallStockMultiTransferReference();
     RegisterVendingProcedures(false);
 }
 
@@ -45,6 +47,7 @@ void RemoveSuiteKinds() {
     RemoveVolunteerTypeKind();
     RemoveEventAttributeKinds();
     RemoveEventSuiteKinds();
+    RemoveStockMultiTransferReference();
     RemoveSuiteStockKinds();
     RemoveSuiteFamilyKind();
     RemoveSuitePantryKind();

@@ -3,6 +3,7 @@
 // Ref; recipes go out as their ingredients.
 #include "objects/events/eventinstall.h"
 #include "objects/suites/multitransfer.h"
+#include "objects/venue/systemoption.h"
 #include "tests/objects/suites/suitefixture.h"
 
 using namespace objects;
@@ -230,6 +231,75 @@ TEST_P(MultiTransferTest, ItemsAcrossEntriesZerosAndTheParLevelInTransferUnits) 
 
     TStockMultiTransfer none;
     EXPECT_THROW(none.GetSourceTransferLocation(), std::runtime_error);
+}
+
+// An entry's items follow a reference list; a quantity asked of an item
+// the entry lacks adds it at 0; an external destination event keeps only
+// the external location as destination.
+TEST_P(MultiTransferTest, EntriesFollowTheSourceAndAnExternalEventKeepsOnlyTheExternalLocation) {
+    auto z = item(QStringLiteral("Z"), 13, 0, QStringLiteral("Z"));
+    TStockMultiTransferLocation reference, entry;
+    reference.LocationID = 1;
+    reference.SetStockBaseQuantity(stub(*x), 1);
+    reference.SetStockBaseQuantity(stub(*y), 1);
+    entry.LocationID = 2;
+    entry.SetStockBaseQuantity(stub(*y), 4);
+    entry.SetStockBaseQuantity(stub(*z), 6);
+    entry.ReconcileStockItems(reference.Items);
+    EXPECT_TRUE(entry.Items.ObjectByStockID(z->ID)->IsRemoved());
+    EXPECT_FALSE(entry.Items.ObjectByStockID(y->ID)->IsRemoved());
+    EXPECT_DOUBLE_EQ(entry.Items.ObjectByStockID(y->ID)->BaseAmount(), 4);
+    ASSERT_NE(entry.Items.ObjectByStockID(x->ID), nullptr);
+    EXPECT_DOUBLE_EQ(entry.Items.ObjectByStockID(x->ID)->BaseAmount(), 0);
+    TStockMultiTransferLocation bare;
+    EXPECT_DOUBLE_EQ(bare.GetStockBaseQuantity(stub(*x)), 0);
+    EXPECT_EQ(bare.Items.Items.size(), 1u);
+
+    addLocation(9, QStringLiteral("Outside"));
+    if (Number(QStringLiteral("select count(*) from tblSystemOption where ID = 30")) == 0)
+        Exec(QStringLiteral("insert into tblSystemOption (ID, Value) values (30, '')"));
+    ASSERT_TRUE(objects::SetSystemOptionValueByID(30, QStringLiteral("9")));
+    TStockMultiTransfer m;
+    m.SourceLocationID = 1;
+    m.SourceTransferLocationSet(1);
+    m.DestTransferLocationAdd(2);
+    m.DestLocationID = 3;
+    m.DestEventExternal = true;
+    m.ReconcileDestTransferLocations();
+    QList<qint32> live;
+    for (auto& e : m.Destinations.Entries)
+        if (!e->IsRemoved())
+            live << e->LocationID;
+    EXPECT_EQ(live, QList<qint32>{9});
+}
+
+// The list of open transfers has no table: a list loads copies of what the
+// reference list holds; a transfer is found by its exact number, by its
+// destination (never loading), and never by a code.
+TEST_P(MultiTransferTest, TheOpenTransfersListServesCopiesOfItsReference) {
+    ASSERT_NE(StockMultiTransferRef, nullptr);
+    TStockMultiTransfer* open = StockMultiTransferRef->Add();
+    open->Ref = QStringLiteral("M7");
+    open->SourceLocationID = 1;
+    open->DestLocationID = 3;
+    open->DestTransferLocationAdd(3);
+    TmgrStockMultiTransfer list;
+    TStockMultiTransfer* found = list.ObjectByTransferNumber(QStringLiteral("M7"));
+    ASSERT_NE(found, nullptr);
+    EXPECT_NE(found, open);
+    EXPECT_EQ(found->Destinations.Entries.size(), 1u);
+    EXPECT_EQ(list.ObjectByTransferNumber(QStringLiteral("M70")), nullptr);
+    const qint32 standB = 3, standC = 4;
+    EXPECT_EQ(list.ObjectByDestLocation(&standB), found);
+    EXPECT_EQ(list.ObjectByDestLocation(&standC), nullptr);
+    EXPECT_THROW(list.ObjectByDestLocation(nullptr), std::runtime_error);
+    EXPECT_EQ(list.ObjectByCode(QStringLiteral("M7")), nullptr);
+    TStockMultiTransfer other;
+    other.Ref = QStringLiteral("M8");
+    list.SetItem(0, other);
+    EXPECT_EQ(list.GetItem(0)->Ref, QStringLiteral("M8"));
+    EXPECT_EQ(open->Ref, QStringLiteral("M7"));
+    StockMultiTransferRef->Clear();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, MultiTransferTest, DB_ENGINES);
