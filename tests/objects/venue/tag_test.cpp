@@ -360,6 +360,33 @@ TEST_P(TagTest, PasswordsAndCardNumbersAreStoredButNeverLoggedOrListed) {
     }
 }
 
+// A clerk's clock records and movements are selected by the clerk in the
+// statement itself: the other clerks' rows are never read.
+TEST_P(TagTest, AClerksClockRecordsAndMovementsAreSelectedByTheClerk) {
+    for (int id = 1; id <= 6; ++id) {
+        const int clerkID = id <= 2 ? 7 : 100 + id;
+        Exec(QStringLiteral("insert into tblClerkClock (ID, ClerkID, LocationID) values (%1, %2, 1)").arg(id).arg(clerkID));
+        Exec(QStringLiteral("insert into tblClerkMovement (ID, ClerkID, MoveTypeID, LocationID, TillID) values (%1, %2, 1, 1, 1)")
+                 .arg(id)
+                 .arg(clerkID));
+    }
+    StatementLog log;
+    TmgrClerkClock clocks;
+    clocks.Filter.ClerkID = 7;
+    clocks.Load();
+    TmgrClerkMovement moves;
+    moves.Filter.ClerkID = 7;
+    moves.Load();
+    EXPECT_EQ(clocks.GetCount(), 2);
+    EXPECT_EQ(moves.GetCount(), 2);
+    for (const char* table : {"tblClerkClock", "tblClerkMovement"}) {
+        const QStringList selects =
+            log.Lines().filter(QLatin1String(table), Qt::CaseInsensitive).filter(QStringLiteral("select"), Qt::CaseInsensitive);
+        ASSERT_EQ(selects.size(), 1) << table << "\n" << log.Lines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(selects.first().contains(QStringLiteral("ClerkID = 7"))) << selects.first().toStdString();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, TagTest, DB_ENGINES);
 
 } // namespace
