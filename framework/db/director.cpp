@@ -736,11 +736,22 @@ void TQtDatabaseDirector::attempt(TBASEQuery& query) {
             }
         }
         QString sent = text;
+        // A caller's savepoint, its release or a rollback to it sets the
+        // statement savepoint again after it in the same round trip, instead
+        // of the next write setting it in one of its own.
+        bool guardAfter = false;
         if (guarded) {
             renewStatementGuard(db, dialect, connection);
-        } else if (control && QStringView(text).trimmed().startsWith(u"savepoint", Qt::CaseInsensitive)) {
+        } else if (control) {
+            const QStringView t = QStringView(text).trimmed();
+            const bool savepoint = t.startsWith(u"savepoint", Qt::CaseInsensitive);
+            guardAfter = savepoint || t.startsWith(u"release", Qt::CaseInsensitive) ||
+                         t.startsWith(u"rollback to ", Qt::CaseInsensitive);
             // A caller's savepoint: the statement savepoint never lies beneath it.
-            sent = StatementGuardBeforeOther(connection) + text;
+            if (savepoint)
+                sent = StatementGuardBeforeOther(connection) + text;
+            if (guardAfter)
+                sent += QStringLiteral("\n; SAVEPOINT ") + kStatementSavepoint;
         }
         // A SQLite look-up with values reads its rows whole on the engine's
         // own statement (sqliteread.h); a long result is the driver's.
@@ -764,7 +775,12 @@ void TQtDatabaseDirector::attempt(TBASEQuery& query) {
                 return;
             }
         }
-        const bool prepared = guarded && PreparableWrite(text);
+        // A table lock without values goes as a guarded write does, the
+        // savepoint renewal after it, so the write after it needs no renewal
+        // of its own.
+        const bool prepared =
+            guarded && (PreparableWrite(text) ||
+                        (query.Values().empty() && QStringView(text).trimmed().startsWith(u"lock ", Qt::CaseInsensitive)));
         std::unique_ptr<QSqlQuery> q;
         TWriteAnswer write;
         try {
@@ -788,6 +804,8 @@ void TQtDatabaseDirector::attempt(TBASEQuery& query) {
         }
         if (guarded && !prepared)
             StatementGuardSpent(connection);
+        else if (guardAfter)
+            StatementGuardSet(connection);
         else if (control)
             // A release, rollback or commit ends the savepoints above its own.
             StatementGuardGone(connection);

@@ -519,6 +519,40 @@ TEST_P(DirectorTest, WritesAnswerTheirRowsChangedAndTheNewRowID) {
     EXPECT_EQ(Raw(QStringLiteral("select count(*) from tblSample where Name = 'u'")).toInt(), 3);
 }
 
+// Inside a transaction, after a caller's savepoint, its release, a rollback
+// to one and a table's lock, a write that fails is undone alone: the writes
+// before and after it commit, and a rollback to a savepoint undoes what
+// came after it.
+TEST_P(DirectorTest, AFailedWriteAfterSavepointsAndLocksLeavesTheTransactionUsable) {
+    db_->RetryWait = [](int) {};
+    const QString lock = db_->Dialect().LockTable(QStringLiteral("tblSample"));
+    int next = 0;
+    {
+        TDbTransaction tx(*db_);
+        insert(++next, QStringLiteral("first"));
+        ASSERT_TRUE(result_);
+        for (const QString& step : {QStringLiteral("savepoint sa"), QStringLiteral("release savepoint sa"),
+                                    QStringLiteral("savepoint sb"), QStringLiteral("rollback to savepoint sb"),
+                                    QStringLiteral("release savepoint sb"), lock}) {
+            SCOPED_TRACE(step.toStdString());
+            if (!step.isEmpty())
+                ASSERT_TRUE(db_->Run(step)->IsSuccessful());
+            insert(1, QStringLiteral("again"));
+            EXPECT_FALSE(result_) << "a duplicate key";
+            insert(++next, step.left(20));
+            EXPECT_TRUE(result_) << rec_.boxes.join(QLatin1Char('\n')).toStdString();
+        }
+        tx.Commit();
+    }
+    QStringList ids;
+    for (int id = 1; id <= next; ++id)
+        if (Raw(QStringLiteral("select count(*) from tblSample where ID = %1").arg(id)).toInt() == 1)
+            ids << QString::number(id);
+    EXPECT_EQ(ids, (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("5"),
+                                QStringLiteral("6"), QStringLiteral("7")}))
+        << "the write after the savepoint sb was rolled back";
+}
+
 // SQLite writes with values bind them on the engine's statement: every kind
 // of value is stored as the driver's own binding stores it (storage class
 // and value, NULLs and empty texts apart), run after run.
