@@ -8,6 +8,7 @@
 #include "framework/db/appservices.h"
 #include "framework/db/schema.h"
 #include "framework/db/zavaruviager.h"
+#include "objects/stock/stockfamily.h"
 #include "objects/suites/sale.h"
 #include "objects/suites/suitecommon.h"
 #include "objects/venue/media.h"
@@ -949,6 +950,69 @@ TVendorEventOrderItem* TmgrVendorEventOrderItem::ObjectByStockID(qint32 stockID)
     return nullptr;
 }
 
+namespace {
+// A line of the member for the manager's order, added when there is none,
+// taken back when removed; nothing for a stock that is not there or, when
+// asked, not saleable.
+void familyMemberLine(TmgrVendorEventOrderItem& lines, qint32 stockID, bool saleableOnly) {
+    TStock stock;
+    stock.ID = stockID;
+    stock.Load();
+    if (stock.ID == 0 || (saleableOnly && !stock.Saleable))
+        return;
+    TVendorEventOrderItem* line = lines.ObjectByStockID(stockID);
+    if (!line) {
+        line = lines.Add();
+        line->OrderQuantity.Stock->Assign(&stock);
+        line->SetChanged();
+        lines.SetChanged();
+    } else if (line->IsRemoved()) {
+        line->SetUnRemoved();
+        lines.SetChanged();
+    }
+}
+} // namespace
+
+bool TmgrVendorEventOrderItem::ImportStockFamilyItems(TStockFamily* family, bool saleableOnly) {
+    if (!family)
+        return false;
+    for (qint32 id : family->MemberStockIDs())
+        familyMemberLine(*this, id, saleableOnly);
+    return true;
+}
+
+bool TmgrVendorEventOrderItem::ImportStockFamilyItemsInclusive(TStockFamily* family) {
+    std::vector<TVendorEventOrderItem*> lines;
+    {
+        auto g = LockList();
+        for (const auto& o : GetList())
+            lines.push_back(static_cast<TVendorEventOrderItem*>(o.get()));
+    }
+    for (TVendorEventOrderItem* l : lines)
+        if (!l->IsRemoved())
+            l->SetRemoved();
+    SetChanged();
+    if (!family)
+        return false;
+    const QList<qint32> members = family->MemberStockIDs();
+    for (TVendorEventOrderItem* l : lines)
+        if (l->IsRemoved() && members.contains(l->OrderQuantity.Stock->ID))
+            l->SetUnRemoved();
+    return true;
+}
+
+bool TmgrVendorEventOrderItem::ImportTwoStockFamilyItems(TStockFamily* first, TStockFamily* second, bool saleableOnly) {
+    if (!first || !second)
+        return false;
+    const QList<qint32> a = first->MemberStockIDs(), b = second->MemberStockIDs();
+    const QList<qint32>& walk = a.size() <= b.size() ? a : b;
+    const QList<qint32>& other = a.size() <= b.size() ? b : a;
+    for (qint32 id : walk)
+        if (other.contains(id))
+            familyMemberLine(*this, id, saleableOnly);
+    return false;
+}
+
 TVendorEventOrderItem* TmgrVendorEventOrderItem::ObjectByStockUnremoved(qint32 stockID) const {
     auto g = LockList();
     for (const auto& o : GetList())
@@ -1644,6 +1708,31 @@ TVendorEventOrder* TmgrVendorEventOrder::ObjectByOrderNumber(const QString& numb
         if (static_cast<TVendorEventOrder*>(o.get())->OrderNumber == number)
             return static_cast<TVendorEventOrder*>(o.get());
     return nullptr;
+}
+
+void TmgrVendorEventOrder::AssignCompact(const TmgrVendorEventOrder& source) {
+    Clear();
+    std::vector<TVendorEventOrder*> orders;
+    {
+        auto g = source.LockList();
+        for (const auto& o : source.GetList())
+            if (!o->IsRemoved())
+                orders.push_back(static_cast<TVendorEventOrder*>(o.get()));
+    }
+    for (TVendorEventOrder* from : orders) {
+        TVendorEventOrder* copy = Add();
+        copy->Assign(from);
+        from->ensureSubjects();
+        copy->ensureSubjects();
+        for (int i = 0; i < from->Items->GetCount(); ++i) {
+            TVendorEventOrderItem* line = from->Items->GetItem(i);
+            if (line->IsRemoved())
+                continue;
+            TVendorEventOrderItem* l = copy->Items->Add();
+            l->Assign(line);
+            l->VendorEventOrder = copy;
+        }
+    }
 }
 
 bool VendorEventOrderNumberExists(qint32 id, const QString& number) {

@@ -42,6 +42,10 @@
 #include "objects/venue/clerk.h"
 #include "objects/venue/location.h"
 
+namespace objects {
+class TStockFamily;
+}
+
 namespace objects::suites {
 
 class TSale;
@@ -345,6 +349,16 @@ public:
     TVendorEventOrderItem* ObjectByPLU(const QString& text);
     bool ContainsDuplicates() const;
     bool RemoveEmptyItems();
+    // Lines from a stock family: a line added for each member (saleable
+    // ones only when asked) that has none, a removed one taken back; false
+    // without a family.
+    bool ImportStockFamilyItems(TStockFamily* family, bool saleableOnly);
+    // Every line removed, then those of the family's members taken back;
+    // false without a family.
+    bool ImportStockFamilyItemsInclusive(TStockFamily* family);
+    // Lines for the members the two families share, walking the smaller;
+    // nothing without both. Always false.
+    bool ImportTwoStockFamilyItems(TStockFamily* first, TStockFamily* second, bool saleableOnly);
 
 private:
     template <class F> double sum(F f) const;
@@ -503,6 +517,10 @@ public:
     TfltVendorEventOrder Filter;
     void LoadFromReferenceObject(const TBASEObject* object) override;
     TVendorEventOrder* ObjectByOrderNumber(const QString& number);
+    // This list := a copy of each order of the source not removed, with a
+    // copy of each of its lines not removed (both orders' subjects loaded
+    // first: a copy of a stored order holds its stored lines too).
+    void AssignCompact(const TmgrVendorEventOrder& source);
 };
 
 extern TmgrVendorEventOrder* VendorEventOrderRef;

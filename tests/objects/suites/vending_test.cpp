@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -10,6 +11,7 @@
 #include "framework/db/appservices.h"
 #include "framework/db/zavaruviager.h"
 #include "objects/events/eventinstall.h"
+#include "objects/stock/stockfamily.h"
 #include "objects/suites/sale.h"
 #include "objects/suites/vending.h"
 #include "objects/suites/vendorreceipt.h"
@@ -290,6 +292,75 @@ TEST_P(VendingTest, PaymentsCollapseToOneAndTheFilterNeverYieldsExcludedOrders) 
     both.AddPending();
     both.AddClosed();
     EXPECT_EQ(both.GetAsString(), QStringLiteral("'P','C'"));
+}
+
+// Lines from stock families: a member without a line gets one, a removed
+// one comes back, saleable only when asked; the inclusive import keeps only
+// the members' lines; two families give the members they share. A compact
+// copy of a list leaves out removed orders and removed lines.
+TEST_P(VendingTest, LinesFromStockFamiliesAndACompactCopyOfOrders) {
+    auto cola = item(QStringLiteral("COLA"), 102, 4, QStringLiteral("Cola"));
+    auto chips = item(QStringLiteral("CHIPS"), 103, 4, QStringLiteral("Chips"));
+    Exec(QStringLiteral("update tblStock set Saleable = 'Y'"));
+    Exec(QStringLiteral("update tblStock set Saleable = 'N' where ID = %1").arg(chips->ID));
+    Exec(QStringLiteral("insert into tblStockFamily (ID, Description) values (1, 'Bar'), (2, 'Kiosk')"));
+    Exec(QStringLiteral("insert into tblStockFamilyItem (ID, FamilyID, StockID) values (1, 1, %1), (2, 1, %2), (3, 1, %3), (4, 2, %2)")
+             .arg(stock->ID)
+             .arg(cola->ID)
+             .arg(chips->ID));
+    objects::TStockFamily bar, kiosk;
+    bar.ID = 1;
+    kiosk.ID = 2;
+    auto live = [](TVendorEventOrder& o) {
+        QList<qint32> out;
+        for (int i = 0; i < o.Items->GetCount(); ++i)
+            if (!o.Items->GetItem(i)->IsRemoved())
+                out << o.Items->GetItem(i)->OrderQuantity.Stock->ID;
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    auto o = order();
+    EXPECT_FALSE(o->Items->ImportStockFamilyItems(nullptr, false));
+    EXPECT_TRUE(o->Items->ImportStockFamilyItems(&bar, true));
+    EXPECT_EQ(live(*o), (QList<qint32>{stock->ID, cola->ID}));
+    EXPECT_EQ(o->Items->ObjectByStockID(cola->ID)->VendorEventOrder, o.get());
+    o->Items->ObjectByStockID(cola->ID)->SetRemoved();
+    EXPECT_TRUE(o->Items->ImportStockFamilyItems(&bar, false));
+    EXPECT_EQ(live(*o), (QList<qint32>{stock->ID, cola->ID, chips->ID}));
+    EXPECT_EQ(o->Items->GetCount(), 3);
+    EXPECT_TRUE(o->Items->ImportStockFamilyItemsInclusive(&kiosk));
+    EXPECT_EQ(live(*o), QList<qint32>{cola->ID});
+    EXPECT_FALSE(o->Items->ImportStockFamilyItemsInclusive(nullptr));
+    EXPECT_EQ(live(*o), QList<qint32>{});
+    auto shared = order();
+    EXPECT_FALSE(shared->Items->ImportTwoStockFamilyItems(&bar, &kiosk, false));
+    EXPECT_EQ(live(*shared), QList<qint32>{cola->ID});
+    EXPECT_FALSE(shared->Items->ImportTwoStockFamilyItems(&bar, nullptr, false));
+
+    TmgrVendorEventOrder list;
+    list.LoadFromReferenceFlag = false;
+    TVendorEventOrder* kept = list.Add();
+    kept->VendorClerkID = 3;
+    kept->ensureSubjects();
+    kept->Items->VendorEventOrder = kept;
+    for (double out : {5.0, 7.0}) {
+        TVendorEventOrderItem* l = kept->Items->Add();
+        l->OrderQuantity.Stock->Assign(stock.get());
+        l->OrderQuantity.Amount = out;
+    }
+    kept->Items->GetItem(1)->SetRemoved();
+    TVendorEventOrder* gone = list.Add();
+    gone->SetRemoved();
+    TmgrVendorEventOrder compact;
+    compact.LoadFromReferenceFlag = false;
+    compact.AssignCompact(list);
+    ASSERT_EQ(compact.GetCount(), 1);
+    TVendorEventOrder* copy = compact.GetItem(0);
+    EXPECT_NE(copy, kept);
+    EXPECT_EQ(copy->VendorClerkID, 3);
+    ASSERT_EQ(copy->Items->GetCount(), 1);
+    EXPECT_DOUBLE_EQ(copy->Items->GetItem(0)->OrderQuantity.Amount, 5);
+    EXPECT_EQ(copy->Items->GetItem(0)->VendorEventOrder, copy);
 }
 
 TEST_P(VendingTest, VendorsShowBadgeOrNameFirstAsTheWorkstationSays) {
