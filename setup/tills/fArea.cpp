@@ -121,7 +121,6 @@ TfrmArea::TfrmArea(QWidget* owner, localdb::LocalData* data)
     lblTips->setVisible(true);
     cbxTips->setVisible(true);
 
-    // (The keypad and stock pages' grids load with their pages.)
     // (The grids of the pages built on demand load with their pages.)
     ggAreaList->Loaded();
     pgeAreas->setCurrentWidget(tabSetup);

@@ -86,6 +86,10 @@ TEST(LocationDialog, RenumberingThreeToSevenMovesItsTillsAndItsRow) {
         d.ok();
         EXPECT_FALSE(d.dlg.isVisible());
         EXPECT_TRUE(d.messages.isEmpty()) << d.messages.join(';').toStdString();
+        for (const components::DemandPage* page :
+             {&d.dlg.displayPage, &d.dlg.pricesPage, &d.dlg.printerPage, &d.dlg.memberPage, &d.dlg.dataPage,
+              &d.dlg.keypadPage, &d.dlg.qohPage, &d.dlg.transfersPage})
+            EXPECT_FALSE(page->built()) << "OK builds no page";
     }
     EXPECT_EQ(site.rows("select ID from tblLocation where ID in (3, 7)"), QStringList{"7"});
     const tillstore::TillStruct t = site.tillRecord(4);
