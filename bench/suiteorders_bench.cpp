@@ -9,6 +9,7 @@
 //   - PopStak draining a customer batch of 1,000, 10,000 and 100,000: the
 //     time per customer should stay flat.
 //   bin/corvix_bench --benchmark_filter=SuiteOrder
+#include <algorithm>
 #include <memory>
 #include <benchmark/benchmark.h>
 #include <QSqlDatabase>
@@ -247,18 +248,26 @@ void BM_SuiteOrderCustomerBatch(benchmark::State& state) {
     std::unique_ptr<OrderSite> site;
     if (!bench::PrepareSite(state, site)) return;
     const int n = int(state.range(1));
+    // The rows take keys above the site's own customer, whose key the
+    // server's key source may have numbered anywhere.
+    const int first = std::max(10, site->customer.ID + 1);
+    bool stored = true;
     site->raw.transaction();
     {
         QSqlQuery q(site->raw);
         q.prepare(QStringLiteral("insert into tblCustomer (ID, LogicalID, Name, IsDeleted) values (?, ?, ?, 'N')"));
-        for (int i = 10; i < 10 + n; ++i) {
+        for (int i = first; i < first + n && stored; ++i) {
             q.addBindValue(i);
             q.addBindValue(i);
             q.addBindValue(QStringLiteral("Customer %1").arg(i));
-            q.exec();
+            stored = q.exec();
         }
     }
-    site->raw.commit();
+    stored = site->raw.commit() && stored;
+    if (!stored) {
+        state.SkipWithError("the customers were not stored");
+        return;
+    }
     CustomerRef->MarkForReload();
     TCustomerStakkum store;
     double popped = 0, seconds = 0;
@@ -271,6 +280,8 @@ void BM_SuiteOrderCustomerBatch(benchmark::State& state) {
         });
         store.CloseStack(stak);
     }
+    if (popped != double(n + 1) * double(state.iterations()))
+        state.SkipWithError("a batch did not hold every customer");
     state.counters["per_customer_us"] = popped > 0 ? seconds * 1e6 / popped : 0;
 }
 BENCHMARK(BM_SuiteOrderCustomerBatch)
