@@ -6,6 +6,7 @@
 #include "framework/db/director.h"
 #include "framework/db/schema.h"
 #include "objects/events/eventlocationstock.h"
+#include "objects/stock/stockfamily.h"
 #include "objects/suites/suitecommon.h"
 #include "objects/suites/vending.h"
 #include "objects/venue/fieldname.h"
@@ -437,6 +438,40 @@ TEventTypeLocationStock* TmgrEventTypeLocationStock::ObjectByStock(qint32 stockI
         if (static_cast<TEventTypeLocationStock*>(o.get())->StockID == stockID)
             return static_cast<TEventTypeLocationStock*>(o.get());
     return nullptr;
+}
+
+TEventTypeLocationStock* TmgrEventTypeLocationStock::ObjectByLocation(qint32 locationID) const {
+    auto g = LockList();
+    for (const auto& o : GetList())
+        if (static_cast<TEventTypeLocationStock*>(o.get())->LocationID == locationID)
+            return static_cast<TEventTypeLocationStock*>(o.get());
+    return nullptr;
+}
+
+void TmgrEventTypeLocationStock::ImportStockFamilyStock(TStockFamily* family) {
+    if (!family)
+        return;
+    for (qint32 id : family->MemberStockIDs()) {
+        TStock stock;
+        stock.ID = id;
+        stock.Load();
+        TEventTypeLocationStock* row = ObjectByStock(id);
+        if (stock.ID != 0 && stock.StockType == stSupplied) {
+            if (!row) {
+                row = Add();
+                row->StockID = id;
+                row->StockDescription = stock.Description;
+                row->ParLevel = 0;
+                row->Active = false;
+                row->SetChanged();
+            } else if (row->IsRemoved()) {
+                row->SetUnRemoved();
+            }
+        } else if (row && !row->IsRemoved()) {
+            row->SetRemoved();
+        }
+    }
+    SetChanged();
 }
 
 void TmgrEventTypeLocationStock::LoadAllHistoricalEventQuantities() {

@@ -30,6 +30,10 @@
 #include "objects/events/event.h"
 #include "objects/suites/historicaleventgroup.h"
 
+namespace objects {
+class TStockFamily;
+}
+
 namespace objects::suites {
 
 inline const QString kEventTypeTable = QStringLiteral("tblEventType");
@@ -171,6 +175,11 @@ public:
     TBASEObject* AddObject() override { return Add(); }
     void Save() override;
     TEventTypeLocationStock* ObjectByStock(qint32 stockID) const;
+    TEventTypeLocationStock* ObjectByLocation(qint32 locationID) const;
+    // The family's supplied items get a row (a removed one comes back; a new
+    // one at par 0, not active, at the filter's stand); the rows of its other
+    // items are removed. Nothing without a family.
+    void ImportStockFamilyStock(TStockFamily* family);
     void LoadAllHistoricalEventQuantities();
     void GenerateAllParLevelFromAverageHistoricalEventQuantity();
 };

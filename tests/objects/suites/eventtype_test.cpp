@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "objects/events/eventinstall.h"
+#include "objects/stock/stockfamily.h"
 #include "objects/suites/eventattribute.h"
 #include "objects/suites/eventforecast.h"
 #include "objects/suites/eventtype.h"
@@ -268,6 +269,42 @@ TEST_P(EventTypeTest, ParLevelsFromHistoryAndZeroLevelsDeleted) {
     EXPECT_FALSE(row->HistoricalEventValid[5]);
     EXPECT_EQ(row->HistoricalEventName[0], QStringLiteral("Event 11"));
     EXPECT_DOUBLE_EQ(row->AverageHistoricalEventQuantity, 6);
+
+    // A family of the pie, a new supplied item and a recipe: the supplied
+    // items get their rows at the stand, the recipe's row goes.
+    auto cola = item(QStringLiteral("COLA"), 102, 4, QStringLiteral("Cola"));
+    auto meal = item(QStringLiteral("MEAL"), 103, 4, QStringLiteral("Meal"));
+    Exec(QStringLiteral("insert into tblEventTypeLocationStock (ID, EventTypeID, StockID, LocationID, ParLevel, Active) values "
+                        "(3, 2, %1, 1, 8, 'Y')")
+             .arg(meal->ID));
+    Exec(QStringLiteral("update tblStock set StockType = 1 where ID = %1").arg(meal->ID));
+    Exec(QStringLiteral("insert into tblStockFamily (ID, Description) values (1, 'Stand')"));
+    Exec(QStringLiteral("insert into tblStockFamilyItem (ID, FamilyID, StockID) values (1, 1, %1), (2, 1, %2), (3, 1, %3)")
+             .arg(pie->ID)
+             .arg(cola->ID)
+             .arg(meal->ID));
+    objects::TStockFamily family;
+    family.ID = 1;
+    TmgrEventTypeLocationStock stand;
+    stand.EventType = concert.get();
+    stand.LocationID = 1;
+    stand.Load();
+    ASSERT_EQ(stand.GetCount(), 2);
+    stand.ImportStockFamilyStock(nullptr);
+    stand.ImportStockFamilyStock(&family);
+    ASSERT_EQ(stand.GetCount(), 3);
+    EXPECT_FALSE(stand.ObjectByStock(pie->ID)->IsRemoved());
+    EXPECT_DOUBLE_EQ(stand.ObjectByStock(pie->ID)->ParLevel, 30);
+    EXPECT_TRUE(stand.ObjectByStock(meal->ID)->IsRemoved());
+    TEventTypeLocationStock* added = stand.ObjectByStock(cola->ID);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->LocationID, 1);
+    EXPECT_EQ(added->EventType, concert.get());
+    EXPECT_FALSE(added->Active);
+    EXPECT_EQ(stand.ObjectByLocation(1), stand.GetItem(0));
+    // Saved: the recipe's row goes, the new row at par 0 is not kept.
+    stand.Save();
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblEventTypeLocationStock where EventTypeID = 2")), 1);
 }
 
 TEST_P(EventTypeTest, EventForecastLinesAndTheParLevelTransfer) {

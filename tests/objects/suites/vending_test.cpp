@@ -509,6 +509,13 @@ TEST_P(ReceiptPrinting, ALineStoppedOrHungUpMidCopyFailsOnceWithThePortSetForThe
         auto o = order();
         line(*o, 1, 0, 1);
         pty.suspendOutput(true);
+        // The line as some other program left it: another speed, no handshake.
+        termios was{};
+        ::tcgetattr(pty.slaveFd(), &was);
+        cfsetospeed(&was, B38400);
+        cfsetispeed(&was, B38400);
+        was.c_cflag &= ~tcflag_t(CRTSCTS);
+        ::tcsetattr(pty.slaveFd(), TCSANOW, &was);
         std::optional<bool> result;
         bool onMainThread = false;
         EXPECT_TRUE(o->PrintReceipt(true, [&](bool ok) {
@@ -517,13 +524,13 @@ TEST_P(ReceiptPrinting, ALineStoppedOrHungUpMidCopyFailsOnceWithThePortSetForThe
         }));
         EXPECT_FALSE(result.has_value()) << "the send holds up its caller";
         termios tio{};
-        ASSERT_TRUE(testsupport::waitFor([&] {
+        // Set once the send has opened the port: 9600 with the RTS/CTS handshake.
+        EXPECT_TRUE(testsupport::waitFor([&] {
             ::tcgetattr(pty.slaveFd(), &tio);
-            return cfgetospeed(&tio) == B9600;
+            return cfgetospeed(&tio) == B9600 && (tio.c_cflag & CRTSCTS) != 0;
         }));
         EXPECT_EQ(tio.c_cflag & CSIZE, tcflag_t(CS8));
         EXPECT_EQ(tio.c_cflag & (PARENB | CSTOPB), tcflag_t(0));
-        EXPECT_NE(tio.c_cflag & CRTSCTS, tcflag_t(0));
         EXPECT_EQ(tio.c_iflag & (IXON | IXOFF), tcflag_t(0));
         if (hangUp) {
             // The far end closes the line under the send.
