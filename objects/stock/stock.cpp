@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <iterator>
+#include <mutex>
 #include <string_view>
 
 #include "framework/app/appmgr.h"
@@ -122,11 +123,35 @@ void AddPartOfTextCondition(TBASEObjectDB& db, TSQLStrings& where, const QString
 
 // ---- TStock -----------------------------------------------------------------
 
+namespace {
+// An item's price rows are made on first use (GetPriceLevels), so a load of
+// many items makes none for the items nobody asks them of. Made under one
+// lock: two threads asking at once of one item get the same rows.
+std::mutex priceLevelsMaking;
+
+TmgrStockPriceLevel& madePriceLevels(const TStock& stock) {
+    auto& levels = const_cast<TStock&>(stock).PriceLevels;
+    std::lock_guard<std::mutex> g(priceLevelsMaking);
+    if (!levels) {
+        levels = std::make_unique<TmgrStockPriceLevel>();
+        levels->Stock = const_cast<TStock*>(&stock);
+    }
+    return *levels;
+}
+
+// Empty and new again, as made (nothing to do when not made yet).
+void clearPriceLevels(TStock& stock) {
+    if (stock.PriceLevels) {
+        stock.PriceLevels->Clear();
+        stock.PriceLevels->SetNew();
+    }
+}
+} // namespace
+
 TStock::TStock()
-    : PriceLevels(std::make_unique<TmgrStockPriceLevel>()), Calc(std::make_unique<TStockCalc>(*this)),
-      LocationCalc(std::make_unique<TStockLocationCalc>(*this)), SuiteCalc(std::make_unique<TStockSuiteCalc>(*this)) {
+    : Calc(std::make_unique<TStockCalc>(*this)), LocationCalc(std::make_unique<TStockLocationCalc>(*this)),
+      SuiteCalc(std::make_unique<TStockSuiteCalc>(*this)) {
     Barcodes.Stock = this;
-    PriceLevels->Stock = this;
     DB = std::make_unique<TStockDB>(this);
     GUI = std::make_unique<TBASEObjectGUI>(this);
     GUI->ShowRemovedAsInactive = true;
@@ -155,8 +180,7 @@ void TStock::Clear() {
     CouponGrossValue = CouponNetValue = 0;
     BaseUnitAverageCost = BaseUnitCurrentCost = 0;
     Prices.fill(0);
-    PriceLevels->Clear();
-    PriceLevels->SetNew();
+    clearPriceLevels(*this);
     if (Families)
         Families->Clear();
     SupplierTaxExempt = true;
@@ -191,9 +215,14 @@ void TStock::Assign(const TBASEObject* source) {
     CouponGrossValue = s->CouponGrossValue; CouponNetValue = s->CouponNetValue; IsDeleted = s->IsDeleted;
     BaseUnitAverageCost = s->BaseUnitAverageCost; BaseUnitCurrentCost = s->BaseUnitCurrentCost;
     Prices = s->Prices; SupplierTaxExempt = s->SupplierTaxExempt;
-    PriceLevels->Assign(s->PriceLevels.get());
-    for (int i = 0; i < PriceLevels->GetCount(); ++i)
-        PriceLevels->GetItem(i)->Stock = this;
+    if (s->PriceLevels) {
+        TmgrStockPriceLevel& levels = madePriceLevels(*this);
+        levels.Assign(s->PriceLevels.get());
+        for (int i = 0; i < levels.GetCount(); ++i)
+            levels.GetItem(i)->Stock = this;
+    } else {
+        clearPriceLevels(*this); // as a copy of rows never made
+    }
     if (s->Families) {
         if (!Families)
             Families = std::make_unique<TmgrStockStockFamily>();
@@ -230,11 +259,12 @@ TUnitQuantities TStock::UnitQuantities() const {
 }
 
 TmgrStockPriceLevel& TStock::GetPriceLevels() const {
-    if (ID != 0 && PriceLevels->State() == msNew && PriceLevels->GetCount() == 0) {
-        PriceLevels->DB->DirectorCode = DB->DirectorCode;
-        PriceLevels->Load();
+    TmgrStockPriceLevel& levels = madePriceLevels(*this);
+    if (ID != 0 && levels.State() == msNew && levels.GetCount() == 0) {
+        levels.DB->DirectorCode = DB->DirectorCode;
+        levels.Load();
     }
-    return *PriceLevels;
+    return levels;
 }
 
 namespace {
@@ -459,7 +489,7 @@ void TStock::Save() {
         if (!q || !q->IsSuccessful())
             return failed();
     }
-    if (corporate() && PriceLevels->State() == msChanged) {
+    if (corporate() && PriceLevels && PriceLevels->State() == msChanged) {
         {
             auto g = PriceLevels->LockList();
             for (const auto& o : PriceLevels->GetList())
@@ -818,8 +848,7 @@ void TStockDB::LoadObject(TBASEQuery& query) {
     } else {
         // The price rows of this item are read on first use (no statement
         // may run while rows are read).
-        s->PriceLevels->Clear();
-        s->PriceLevels->SetNew();
+        clearPriceLevels(*s);
     }
 }
 

@@ -130,6 +130,28 @@ TEST_P(PriceLevelTest, TheSetIsCompletedAtAMillionAndTaxIsTakenOutOfIncludedPric
     EXPECT_EQ(s.PriceIncTax(3), 0);
 }
 
+// A copy holds the price rows of its source, tied to itself, and none when
+// its source holds none (a copy's earlier rows go).
+TEST_P(PriceLevelTest, ACopyHoldsItsSourcesPriceRowsOrNone) {
+    TStock priced;
+    priced.SetPriceByPriceLevelID(2, 100);
+    TStock copy;
+    copy.Assign(&priced);
+    TStockPriceLevel* two = copy.GetPriceLevels().ObjectByPriceLevelID(2);
+    ASSERT_NE(two, nullptr);
+    EXPECT_EQ(two->Price, 100);
+    EXPECT_EQ(two->Stock, &copy);
+    EXPECT_EQ(copy.PriceByPriceLevelID(2), 100);
+    const TStock none;
+    copy.Assign(&none);
+    EXPECT_EQ(copy.GetPriceLevels().GetCount(), 0);
+    EXPECT_EQ(copy.PriceByPriceLevelID(2), 0);
+    copy.Assign(&priced);
+    EXPECT_EQ(copy.PriceByPriceLevelID(2), 100);
+    copy.Clear();
+    EXPECT_EQ(copy.GetPriceLevels().GetCount(), 0);
+}
+
 // Completing the set only fills the list for editing: like any list it is
 // written once a price in it is set. The first save after that stores the
 // whole completed set (the placeholder prices with it), the level set to 0
