@@ -98,13 +98,19 @@ TfrmClerk::TfrmClerk(QWidget* owner, localdb::LocalData* data)
     passwordMask_ = QByteArray(16, '\0');
 
     buildForm();
-    for (TOvcCustomTable1* g : {ggClerkList, ggJobCodeDataList, grdJobSchedule, grdJobGroup, grpCodeSelection, ggClockIn})
+    for (TOvcCustomTable1* g : {ggClerkList, ggJobCodeDataList, grdJobSchedule, ggClockIn})
         g->Loaded();
 
-    // FormCreate: every page shown, the clerk page and personal details first.
+    // FormCreate: the clerk page and personal details first.
     pgeClerk->setCurrentWidget(tabClerk);
     PageControl2->setCurrentWidget(tabSettings);
-    loadPreferences();
+    // The job setup page loads its groups and codes when shown (pageChanged);
+    // the preferences page shows the settings as read when it is built.
+    AddDemandPage(jobSetupPage, pgeClerk, tabJobGroup, [this] { buildJobSetupPage(); });
+    AddDemandPage(preferencesPage, pgeClerk, tabPreferences, [this] {
+        buildPreferencesPage();
+        loadPreferences();
+    });
     connect(pgeClerk, &QTabWidget::currentChanged, this, &TfrmClerk::pageChanged);
     ShowClerkDetails(currentClerk());
 
@@ -119,7 +125,8 @@ TfrmClerk::TfrmClerk(QWidget* owner, localdb::LocalData* data)
 TfrmClerk::~TfrmClerk() {
     if (instance() == this) instance() = nullptr;
     // The grids point into the stores: they go first.
-    for (TOvcCustomTable1* g : {ggClerkList, ggJobCodeDataList, grdJobSchedule, grdJobGroup, grpCodeSelection, ggClockIn})
+    for (TOvcCustomTable1* g : {ggClerkList, ggJobCodeDataList, grdJobSchedule, grdJobGroup.get(),
+                                grpCodeSelection.get(), ggClockIn})
         if (g) g->ClearList();
 }
 
@@ -155,7 +162,6 @@ void TfrmClerk::buildForm() {
     page(tabReports, "tabReports", "Clock In/Clock Out Times");
     buildClerkPage();
     buildJobPages();
-    buildPreferencesPage();
     buildClockPage();
     wireClerkList();
     wireJobGrids();
@@ -444,7 +450,7 @@ bool TfrmClerk::ggClerkListFlagUpdate(uint32_t key, void* item, int value) {
 void TfrmClerk::pageChanged(int to) {
     QWidget* page = pgeClerk->widget(to);
     if (page == tabClerk) {
-        grpCodeSelection->CommitChanges();
+        if (TOvcCustomTable1* codes = grpCodeSelection.get()) codes->CommitChanges();
         ShowClerkJobs(currentClerk());
     } else if (page == tabJobGroup) {
         loadJobSetup();

@@ -26,6 +26,7 @@
 #include <QVariant>
 
 #include "components/fDialog.h"
+#include "components/ondemand.h"
 #include "components/timeofdayedit.h"
 
 class QButtonGroup;
@@ -94,26 +95,33 @@ public:
     QTabWidget* PageControl2 = nullptr;
     QWidget *tabSettings = nullptr, *tabTimeAttendance = nullptr, *tabSchedule = nullptr;
     components::TOvcCustomTable1 *ggClerkList = nullptr, *ggJobCodeDataList = nullptr, *grdJobSchedule = nullptr,
-                                 *grdJobGroup = nullptr, *grpCodeSelection = nullptr, *ggClockIn = nullptr;
+                                 *ggClockIn = nullptr;
     QPlainTextEdit* memAddress = nullptr;
     QLineEdit *txtPhoneH = nullptr, *txtPhoneO = nullptr;
     QDateEdit* dpkDOB = nullptr;
     QCheckBox *chkSales = nullptr, *chkExceptions = nullptr;
     QComboBox* cbxDefaultJob = nullptr;
+    // The Job Setup and Preferences pages are built when first shown or
+    // asked for (their controls below build them when used); OK builds a
+    // Preferences page never shown, which then writes the settings as they
+    // were read.
+    components::DemandPage jobSetupPage, preferencesPage;
+    // Job Setup.
+    components::OnDemand<components::TOvcCustomTable1> grdJobGroup{jobSetupPage}, grpCodeSelection{jobSetupPage};
     // Preferences.
-    QLineEdit *txtMEmail = nullptr, *txtMSMTP = nullptr;
-    QComboBox *cbxMinorSchema = nullptr, *cbxSchema = nullptr;
+    components::OnDemand<QLineEdit> txtMEmail{preferencesPage}, txtMSMTP{preferencesPage};
+    components::OnDemand<QComboBox> cbxMinorSchema{preferencesPage}, cbxSchema{preferencesPage};
     // The four time edits show hours and minutes; an empty one saves its
     // fallback.
-    components::TimeOfDayEdit *txtMinorStart1 = nullptr, *txtMinorStart2 = nullptr, *txtMinorFinish1 = nullptr,
-                              *txtMinorFinish2 = nullptr;
-    QLineEdit *txtMinorHours1 = nullptr, *txtMinorHours2 = nullptr, *txtMinorAge1 = nullptr, *txtMinorAge2 = nullptr,
-              *txtHours = nullptr, *txtHours2 = nullptr, *txtRate = nullptr,
-              *txtRate2 = nullptr, *txtCost = nullptr, *txtDuration = nullptr, *txtOTWarning = nullptr,
-              *txtMInterval = nullptr;
-    QGroupBox* rdgSales = nullptr;
-    QButtonGroup* rdgSalesItems = nullptr;
-    QCheckBox* chkMAutoClockOut = nullptr;
+    components::OnDemand<components::TimeOfDayEdit> txtMinorStart1{preferencesPage}, txtMinorStart2{preferencesPage},
+        txtMinorFinish1{preferencesPage}, txtMinorFinish2{preferencesPage};
+    components::OnDemand<QLineEdit> txtMinorHours1{preferencesPage}, txtMinorHours2{preferencesPage},
+        txtMinorAge1{preferencesPage}, txtMinorAge2{preferencesPage}, txtHours{preferencesPage},
+        txtHours2{preferencesPage}, txtRate{preferencesPage}, txtRate2{preferencesPage}, txtCost{preferencesPage},
+        txtDuration{preferencesPage}, txtOTWarning{preferencesPage}, txtMInterval{preferencesPage};
+    components::OnDemand<QGroupBox> rdgSales{preferencesPage};
+    components::OnDemand<QButtonGroup> rdgSalesItems{preferencesPage};
+    components::OnDemand<QCheckBox> chkMAutoClockOut{preferencesPage};
     QDateEdit* dedLoadedDate = nullptr;
 
     // ---- working state (read by tests)
@@ -156,10 +164,12 @@ private:
     void buildForm();
     void buildClerkPage();
     void buildJobPages();
+    void buildJobSetupPage();
     void buildPreferencesPage();
     void buildClockPage();
     void wireClerkList();
     void wireJobGrids();
+    void wireJobSetupGrids();
     void wireClockGrid();
     void pageChanged(int to);
     void leaveClerk(uint8_t* record);

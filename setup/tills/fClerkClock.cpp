@@ -247,6 +247,8 @@ void TfrmClerk::loadPreferences() {
 }
 
 void TfrmClerk::savePreferences() {
+    // A page never shown is built here: it writes back the settings as read.
+    preferencesPage.ensure();
     auto f = [](const char* name, double v) { services::WriteRegFloat(QString::fromLatin1(name), v, TA(), Machine); };
     services::WriteRegString(QStringLiteral("M_Email"), txtMEmail->text(), TA(), Machine);
     services::WriteRegString(QStringLiteral("SMTP Server"), txtMSMTP->text(), services::regsection::SystemSettings,

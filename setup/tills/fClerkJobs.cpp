@@ -137,15 +137,22 @@ void TfrmClerk::buildJobPages() {
     grdJobSchedule = newGrid(tabSchedule, "grdJobSchedule");
     sl->addWidget(grdJobSchedule);
 
+    connect(cbxDefaultJob, qOverload<int>(&QComboBox::activated), this, [this](int) { defaultJobLeaving(); });
+}
+
+void TfrmClerk::buildJobSetupPage() {
     auto* jl = new QHBoxLayout(tabJobGroup);
     auto* split = new QSplitter(tabJobGroup);
     jl->addWidget(split);
-    grdJobGroup = newGrid(split, "grdJobGroup");
-    grpCodeSelection = newGrid(split, "grpCodeSelection");
-    split->addWidget(grdJobGroup);
-    split->addWidget(grpCodeSelection);
-
-    connect(cbxDefaultJob, qOverload<int>(&QComboBox::activated), this, [this](int) { defaultJobLeaving(); });
+    TOvcCustomTable1* groups = newGrid(split, "grdJobGroup");
+    TOvcCustomTable1* codes = newGrid(split, "grpCodeSelection");
+    grdJobGroup = groups;
+    grpCodeSelection = codes;
+    split->addWidget(groups);
+    split->addWidget(codes);
+    wireJobSetupGrids();
+    groups->Loaded();
+    codes->Loaded();
 }
 
 void TfrmClerk::LoadJobCodes() {
@@ -245,7 +252,14 @@ void TfrmClerk::wireJobGrids() {
         };
     }
     ggJobCodeDataList->OnLoseFocus = [this](TOvcCustomTable1*) { defaultJobLeaving(); };
+    for (TOvcCustomTable1* g : {ggJobCodeDataList, grdJobSchedule})
+        g->OnFlagUpdate = [](uint32_t, void* item, int) {
+            if (item) platform::ByteView(static_cast<uint8_t*>(item), 4).setU16(2, 1);
+            return true;
+        };
+}
 
+void TfrmClerk::wireJobSetupGrids() {
     // ---- job groups and the codes of the active group
     grdJobGroup->OnInitData = [](TOvcCustomTable1* grid) { setLabels(grid); };
     grpCodeSelection->OnInitData = [](TOvcCustomTable1* grid) { setLabels(grid); };
@@ -327,7 +341,7 @@ void TfrmClerk::wireJobGrids() {
             if (id > 0 && id < 256) (*holder)[size_t(id)] = 0;
         drop(static_cast<uint8_t*>(item));
     };
-    for (TOvcCustomTable1* g : {grdJobGroup, grpCodeSelection, ggJobCodeDataList, grdJobSchedule})
+    for (TOvcCustomTable1* g : {grdJobGroup.get(), grpCodeSelection.get()})
         g->OnFlagUpdate = [](uint32_t, void* item, int) {
             if (item) platform::ByteView(static_cast<uint8_t*>(item), 4).setU16(2, 1);
             return true;
@@ -435,16 +449,19 @@ void TfrmClerk::defaultJobLeaving() {
 }
 
 bool TfrmClerk::saveJobTables(platform::LocalQuery& q) {
+    // (The job setup grids are committed only when their page was built.)
+    TOvcCustomTable1* codes = grpCodeSelection.get();
+    TOvcCustomTable1* groupGrid = grdJobGroup.get();
     if (jobCodes_) {
-        grpCodeSelection->CommitChanges();
+        if (codes) codes->CommitChanges();
         saveStore<JobCodeStruct>(q, jobCodes_.get(), QStringLiteral("JobCode"), [](const JobCodeStruct&) { return true; });
     }
     if (groups_) {
-        grdJobGroup->CommitChanges();
+        if (groupGrid) groupGrid->CommitChanges();
         saveStore<JobGroupStruct>(q, groups_.get(), QStringLiteral("JobGroup"), [](const JobGroupStruct&) { return true; });
     }
     if (links_) {
-        grpCodeSelection->CommitChanges();
+        if (codes) codes->CommitChanges();
         int32_t cursor;
         links_->First(cursor);
         while (uint8_t* p = links_->Next(cursor)) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -39,7 +40,8 @@ struct Dialog {
     explicit Dialog(ClerkSite& site) : dlg(nullptr, site.data.get()) {
         dlg.ShowSaveError = [this](const QString& text) { errors << text; };
         dlg.ShowWarning = [this](const QString& text) { warnings << text; };
-        for (auto* g : {dlg.ggClerkList, dlg.ggClockIn, dlg.grdJobGroup, dlg.grpCodeSelection, dlg.ggJobCodeDataList})
+        // (The job setup grids are left unbuilt until a test shows or uses them.)
+        for (auto* g : {dlg.ggClerkList, dlg.ggClockIn, dlg.ggJobCodeDataList})
             g->ConfirmDelete = [](const QString&) { return true; };
         dlg.show();
     }
@@ -471,4 +473,137 @@ TEST(ClerkDialog, AFullClerkStoreRefusesAddWithAMessage) {
     QTest::mouseClick(d.dlg.ggClerkList->btnAdd, Qt::LeftButton);
     EXPECT_EQ(d.warnings, QStringList{"No more clerks can be added"});
     EXPECT_EQ(d.dlg.ggClerkList->RowList.size(), rows);
+}
+
+namespace {
+
+void writeTimeAttendance(const char* name, double v) {
+    services::WriteRegFloat(QString::fromLatin1(name), v, services::regsection::TimeAttendance,
+                            services::HKEY_LOCAL_MACHINE);
+}
+
+// Every time-attendance setting, exactly as stored.
+QStringList storedTimeAttendance() {
+    const setup::tills::TimeAttendanceSettings s = setup::tills::TimeAttendanceSettings::Read();
+    QStringList out{s.email, s.smtp};
+    for (int v : {s.minorSchema, s.overtimeSchema, s.salesType, s.autoClockOut}) out << QString::number(v);
+    for (double v : {s.hours1, s.hours2, s.age1, s.age2, s.start1, s.start2, s.finish1, s.finish2, s.otHours, s.otRate,
+                     s.otHours2, s.otRate2, s.cost, s.duration, s.warning, s.interval})
+        out << QString::number(v, 'g', 17);
+    return out;
+}
+
+// Settings the edits show rounded (hours to 2 places, the interval whole,
+// times to the minute) and a level-2 start of 24.0, which no time edit shows.
+void storeAwkwardTimeAttendance() {
+    writeTimeAttendance("M_Hours1", 4.567);
+    writeTimeAttendance("M_Age2", 15.999);
+    writeTimeAttendance("M_Interval", 15.4);
+    writeTimeAttendance("M_Start1", 0.30347);
+    writeTimeAttendance("M_Start2", 24.0);
+    writeTimeAttendance("OT_Rate", 1.5);
+    services::WriteRegInteger(QStringLiteral("OT_Schema"), 1, services::regsection::TimeAttendance,
+                              services::HKEY_LOCAL_MACHINE);
+    services::WriteRegInteger(QStringLiteral("SalesType"), 1, services::regsection::TimeAttendance,
+                              services::HKEY_LOCAL_MACHINE);
+    services::WriteRegString(QStringLiteral("M_Email"), QStringLiteral("roster@example.test"),
+                             services::regsection::TimeAttendance, services::HKEY_LOCAL_MACHINE);
+}
+
+} // namespace
+
+TEST(ClerkDialog, TheJobSetupAndPreferencesPagesAreBuiltWhenFirstShownWithTheStoredData) {
+    ClerkSite site;
+    site.exec("insert into JobCode (ID, Name) values (1, 'Bar')");
+    site.exec("insert into JobCode (ID, Name) values (2, 'Floor')");
+    site.exec("insert into JobGroup (ID, Name) values (1, 'Front')");
+    site.exec("insert into JobGroupData (ID, JobGroupID, JobCodeID) values (1, 1, 2)");
+    storeAwkwardTimeAttendance();
+    Dialog d(site);
+    EXPECT_FALSE(d.dlg.jobSetupPage.built());
+    EXPECT_FALSE(d.dlg.preferencesPage.built());
+    EXPECT_EQ(d.dlg.grdJobGroup.get(), nullptr);
+    EXPECT_EQ(d.dlg.txtMInterval.get(), nullptr);
+    // Moving between clerks builds neither page.
+    selectRow(d.dlg.ggClerkList, 9);
+    selectRow(d.dlg.ggClerkList, 5);
+    EXPECT_FALSE(d.dlg.jobSetupPage.built());
+    EXPECT_FALSE(d.dlg.preferencesPage.built());
+
+    d.dlg.pgeClerk->setCurrentWidget(d.dlg.tabPreferences);
+    ASSERT_TRUE(d.dlg.preferencesPage.built());
+    ASSERT_NE(d.dlg.txtMInterval.get(), nullptr);
+    EXPECT_TRUE(d.dlg.txtMInterval.get()->isVisible());
+    EXPECT_EQ(d.dlg.txtMinorHours1->text(), QStringLiteral("4.57"));
+    EXPECT_EQ(d.dlg.txtMinorAge2->text(), QStringLiteral("16.00"));
+    EXPECT_EQ(d.dlg.txtMInterval->text(), QStringLiteral("15"));
+    EXPECT_EQ(d.dlg.txtRate->text(), QStringLiteral("1.50"));
+    EXPECT_EQ(d.dlg.txtMinorStart1->text(), QStringLiteral("07:17"));
+    EXPECT_TRUE(d.dlg.txtMinorStart2->isEmpty());
+    EXPECT_EQ(d.dlg.cbxSchema->currentIndex(), 1);
+    EXPECT_EQ(d.dlg.rdgSalesItems->checkedId(), 1);
+    EXPECT_EQ(d.dlg.txtMEmail->text(), QStringLiteral("roster@example.test"));
+    EXPECT_FALSE(d.dlg.jobSetupPage.built());
+
+    d.dlg.pgeClerk->setCurrentWidget(d.dlg.tabJobGroup);
+    ASSERT_TRUE(d.dlg.jobSetupPage.built());
+    EXPECT_TRUE(d.dlg.grdJobGroup.get()->isVisible());
+    ASSERT_EQ(d.dlg.grdJobGroup->RowList.size(), 1u);
+    ASSERT_EQ(d.dlg.grpCodeSelection->RowList.size(), 2u);
+    selectRow(d.dlg.grdJobGroup, 1);
+    const auto ticked = [&](uint32_t code) {
+        QAbstractItemModel* m = d.dlg.grpCodeSelection->model();
+        return m->data(m->index(rowOfKey(d.dlg.grpCodeSelection, code) - 1, 0), Qt::CheckStateRole);
+    };
+    EXPECT_EQ(ticked(1), Qt::Unchecked);
+    EXPECT_EQ(ticked(2), Qt::Checked);
+    // Back on the clerk page, the clerk chosen before is still the one shown.
+    d.dlg.pgeClerk->setCurrentWidget(d.dlg.tabClerk);
+    EXPECT_EQ(d.dlg.ggClerkList->GetCurrentItem(), d.dlg.ClerkStore()->FindRecord(5));
+}
+
+TEST(ClerkDialog, AnOKWithThePagesNeverShownWritesWhatAnOKAfterShowingThemWrites) {
+    ClerkSite site;
+    site.exec("insert into JobCode (ID, Name) values (1, 'Bar')");
+    site.exec("insert into JobGroup (ID, Name) values (1, 'Front')");
+    site.exec("insert into JobGroupData (ID, JobGroupID, JobCodeID) values (1, 1, 1)");
+    const auto tables = [&] {
+        return site.rows("select 'code', ID, Name from JobCode", 3) +
+               site.rows("select 'group', ID, Name from JobGroup", 3) +
+               site.rows("select 'link', ID, JobGroupID, JobCodeID from JobGroupData", 4) +
+               site.rows("select 'clerk', ID, Name, Address from Clerks order by ID", 4);
+    };
+    const QStringList tablesBefore = tables();
+
+    // Both pages shown, nothing edited: as every OK wrote when the pages
+    // were built with the form.
+    storeAwkwardTimeAttendance();
+    const QStringList awkward = storedTimeAttendance();
+    {
+        Dialog d(site);
+        d.dlg.pgeClerk->setCurrentWidget(d.dlg.tabPreferences);
+        d.dlg.pgeClerk->setCurrentWidget(d.dlg.tabJobGroup);
+        d.dlg.pgeClerk->setCurrentWidget(d.dlg.tabClerk);
+        d.ok();
+        EXPECT_TRUE(d.errors.isEmpty()) << d.errors.join(';').toStdString();
+    }
+    const QStringList shown = storedTimeAttendance();
+    const int shownInterval = dispatch::ProgramMainTimer().timeAttendanceInterval();
+    // The round trip through the edits is visible in what was written.
+    EXPECT_NE(shown, awkward);
+    EXPECT_EQ(tables(), tablesBefore);
+
+    storeAwkwardTimeAttendance();
+    dispatch::ProgramMainTimer().setTimeAttendanceInterval(0);
+    {
+        Dialog d(site);
+        d.ok();
+        EXPECT_TRUE(d.errors.isEmpty()) << d.errors.join(';').toStdString();
+        EXPECT_FALSE(d.dlg.isVisible());
+        EXPECT_FALSE(d.dlg.jobSetupPage.built());
+    }
+    EXPECT_EQ(storedTimeAttendance(), shown);
+    EXPECT_EQ(dispatch::ProgramMainTimer().timeAttendanceInterval(), shownInterval);
+    EXPECT_EQ(shownInterval, 15);
+    EXPECT_EQ(tables(), tablesBefore);
 }
