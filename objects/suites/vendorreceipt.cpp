@@ -29,6 +29,13 @@ namespace objects::suites {
 // ---- the port ---------------------------------------------------------------------
 
 TAproComPortDirector::TAproComPortDirector() = default;
+TAproComPortDirector::~TAproComPortDirector() = default;
+
+void TAproComPortDirector::SetPort(int comNumber) {
+    if (comNumber != port_)
+        held_.reset();
+    port_ = comNumber;
+}
 
 QByteArray TAproComPortDirector::Encode(const QStringList& lines) {
     QByteArray bytes;
@@ -37,47 +44,88 @@ QByteArray TAproComPortDirector::Encode(const QStringList& lines) {
     return bytes;
 }
 
+std::unique_ptr<platform::SerialPort> TAproComPortDirector::openPort() {
+    if (port_ < 1 || port_ > platform::SerialPort::MaxComNumber) {
+        error_ = QStringLiteral("COM%1 is not a serial port of this computer.").arg(port_);
+        return nullptr;
+    }
+    auto port = std::make_unique<platform::SerialPort>();
+    port->setComNumber(port_);
+    port->setBaudRate(9600);
+    port->setHwFlowOptions(platform::hwfUseRTS);
+    if (!port->open()) {
+        error_ = QStringLiteral("COM%1 could not be opened: %2").arg(port_).arg(port->errorText());
+        return nullptr;
+    }
+    return port;
+}
+
 bool TAproComPortDirector::SendStrings(const QStringList& lines) {
     error_.clear();
     if (lines.isEmpty())
         return false;
-    if (port_ < 1 || port_ > platform::SerialPort::MaxComNumber) {
-        error_ = QStringLiteral("COM%1 is not a serial port of this computer.").arg(port_);
+    // The port SendChar left open is used (and closed) here; else one is opened.
+    std::unique_ptr<platform::SerialPort> port = std::move(held_);
+    heldQueued_ = 0;
+    if (!port || !port->isOpen())
+        port = openPort();
+    if (!port)
         return false;
-    }
-    platform::SerialPort port;
-    port.setComNumber(port_);
-    port.setBaudRate(9600);
-    port.setHwFlowOptions(platform::hwfUseRTS);
-    if (!port.open()) {
-        error_ = QStringLiteral("COM%1 could not be opened: %2").arg(port_).arg(port.errorText());
-        return false;
-    }
     const QByteArray bytes = Encode(lines);
     // Twice the time 9600 baud needs for the text (ten bits a byte), at least two seconds.
     const qint64 limitMs = std::max<qint64>(2000, qint64(bytes.size()) * 10 * 1000 * 2 / 9600);
     QDeadlineTimer deadline(limitMs);
-    bool ok = port.write(bytes);
-    while (ok && port.outputPending()) {
-        port.drainOutput(1);
-        if (!port.errorText().isEmpty() || stop_ || deadline.hasExpired())
+    bool ok = port->write(bytes);
+    while (ok && port->outputPending()) {
+        port->drainOutput(1);
+        if (!port->errorText().isEmpty() || stop_ || deadline.hasExpired())
             break;
-        if (port.outputPending())
+        if (port->outputPending())
             QThread::msleep(1);
     }
-    if (!ok || !port.errorText().isEmpty())
-        error_ = QStringLiteral("COM%1: %2").arg(port_).arg(port.errorText().isEmpty() ? QStringLiteral("write failed")
-                                                                                       : port.errorText());
-    else if (port.outputPending())
+    if (!ok || !port->errorText().isEmpty())
+        error_ = QStringLiteral("COM%1: %2").arg(port_).arg(port->errorText().isEmpty() ? QStringLiteral("write failed")
+                                                                                         : port->errorText());
+    else if (port->outputPending())
         error_ = stop_ ? QStringLiteral("COM%1: printing stopped").arg(port_)
                        : QStringLiteral("COM%1: the printer did not take the text in time").arg(port_);
     // Flushing drops only what a failed send left behind: a drained line has
     // nothing of ours left (and a pseudo-terminal would lose unread text).
     if (!error_.isEmpty())
-        port.flushOutput();
-    port.flushInput();
-    port.close();
+        port->flushOutput();
+    port->flushInput();
+    port->close();
     return error_.isEmpty();
+}
+
+bool TAproComPortDirector::SendChar(char ch) {
+    error_.clear();
+    if (!held_ || !held_->isOpen()) {
+        held_ = openPort();
+        heldQueued_ = 0;
+        if (!held_)
+            return false;
+    }
+    held_->processCommunications();
+    if (!held_->errorText().isEmpty()) {
+        error_ = QStringLiteral("COM%1: %2").arg(port_).arg(held_->errorText());
+        held_.reset();
+        return false;
+    }
+    if (!held_->outputPending())
+        heldQueued_ = 0;
+    if (OutputBufferSize - heldQueued_ < 1) {
+        error_ = QStringLiteral("COM%1: the output buffer is full").arg(port_);
+        return false;
+    }
+    if (!held_->write(QByteArray(1, ch)) || !held_->errorText().isEmpty()) {
+        error_ = QStringLiteral("COM%1: %2").arg(port_).arg(held_->errorText().isEmpty() ? QStringLiteral("write failed")
+                                                                                          : held_->errorText());
+        held_.reset();
+        return false;
+    }
+    ++heldQueued_;
+    return true;
 }
 
 // ---- receipt text ------------------------------------------------------------------

@@ -575,6 +575,47 @@ TEST_P(ReceiptPrinting, EachCopyOpensThePortOnce) {
     EXPECT_EQ(opens, 2);
 }
 
+// One byte at a time: SendChar returns at once (the port stays open and the
+// line takes the byte later), refuses without sending once the output
+// buffer is full, takes bytes again when the line has drained, and leaves
+// the port to a following SendStrings on the same director.
+TEST_P(ReceiptPrinting, SendCharQueuesOneByteAndRefusesAFullBuffer) {
+    TAproComPortDirector port;
+    port.SetPort(3);
+    ASSERT_TRUE(port.SendChar('\x1B')) << port.ErrorText().toStdString();
+    EXPECT_EQ(pty.readExactly(1), QByteArray("\x1B"));
+
+    // The far end takes nothing: the calls never wait for it.
+    pty.suspendOutput(true);
+    QByteArray sent;
+    for (int i = 0; i < TAproComPortDirector::OutputBufferSize; ++i) {
+        const char ch = char('a' + i % 26);
+        ASSERT_TRUE(port.SendChar(ch)) << i << port.ErrorText().toStdString();
+        sent += ch;
+    }
+    EXPECT_FALSE(port.SendChar('!'));
+    EXPECT_FALSE(port.ErrorText().isEmpty());
+    pty.suspendOutput(false);
+    const QByteArray got = pty.readExactly(sent.size(), 5000);
+    EXPECT_EQ(got, sent) << "the refused byte is not sent";
+    ASSERT_TRUE(testsupport::waitFor([&] { return port.SendChar('Z'); }));
+    EXPECT_EQ(pty.readExactly(1), QByteArray("Z"));
+
+    // The port SendChar holds serves the next line, which closes it.
+    EXPECT_TRUE(port.SendString(QStringLiteral("OK"))) << port.ErrorText().toStdString();
+    EXPECT_EQ(pty.readExactly(4), QByteArray("OK\x0A\x0D"));
+    EXPECT_TRUE(port.SendChar('Y'));
+    EXPECT_EQ(pty.readExactly(1), QByteArray("Y"));
+
+    // A COM number above 20 or without a device: false, nothing sent.
+    for (int bad : {21, 4, 0}) {
+        port.SetPort(bad);
+        EXPECT_FALSE(port.SendChar('X')) << bad;
+        EXPECT_FALSE(port.ErrorText().isEmpty()) << bad;
+    }
+    EXPECT_TRUE(pty.readAvailable().isEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, VendingTest, DB_ENGINES);
 INSTANTIATE_TEST_SUITE_P(Engines, ReceiptPrinting, DB_ENGINES);
 
