@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <unordered_map>
+#include <QHash>
 
 #include "framework/db/director.h"
 #include "framework/db/schema.h"
@@ -10,6 +11,7 @@
 #include "objects/suites/suitecommon.h"
 #include "objects/suites/vending.h"
 #include "objects/venue/fieldname.h"
+#include "objects/venue/location.h"
 #include "objects/venue/venuequery.h"
 
 using namespace framework::db;
@@ -281,6 +283,43 @@ void TmgrEventTypeLocation::ImportLocationIDs(const QList<qint32>& ids) {
     SetChanged();
 }
 
+bool TmgrEventTypeLocation::ExportLocations(venue::TmgrLocation* locations) const {
+    if (!locations)
+        return false;
+    locations->Clear();
+    for (qint32 id : ExportLocationIDs()) {
+        venue::TLocation* l = locations->Add();
+        l->LoadFromReferenceFlag = false;
+        l->ID = id;
+        if (id != 0)
+            l->Load();
+        l->ID = id;
+    }
+    return true;
+}
+
+bool TmgrEventTypeLocation::ImportLocations(const venue::TmgrLocation* locations) {
+    if (!locations)
+        return false;
+    QList<qint32> ids;
+    QHash<qint32, QString> descriptions;
+    {
+        auto g = locations->LockList();
+        for (const auto& o : locations->GetList()) {
+            ids.append(o->ID);
+            descriptions.insert(o->ID, static_cast<const venue::TLocation*>(o.get())->Description);
+        }
+    }
+    ImportLocationIDs(ids);
+    auto g = LockList();
+    for (const auto& o : GetList()) {
+        auto* row = static_cast<TEventTypeLocation*>(o.get());
+        if (row->IsNew() && row->LocationDescription.isEmpty())
+            row->LocationDescription = descriptions.value(row->LocationID);
+    }
+    return false;
+}
+
 // ---- par levels ---------------------------------------------------------------------------
 
 TEventTypeLocationStock::TEventTypeLocationStock() {
@@ -478,6 +517,12 @@ void TmgrEventTypeLocationStock::LoadAllHistoricalEventQuantities() {
     auto g = LockList();
     for (const auto& o : GetList())
         static_cast<TEventTypeLocationStock*>(o.get())->LoadHistoricalEventQuantities();
+}
+
+void TmgrEventTypeLocationStock::ReconcileEventTypePointers() {
+    auto g = LockList();
+    for (const auto& o : GetList())
+        static_cast<TEventTypeLocationStock*>(o.get())->EventType = EventType;
 }
 
 void TmgrEventTypeLocationStock::GenerateAllParLevelFromAverageHistoricalEventQuantity() {

@@ -33,6 +33,9 @@
 namespace objects {
 class TStockFamily;
 }
+namespace objects::venue {
+class TmgrLocation;
+}
 
 namespace objects::suites {
 
@@ -121,6 +124,13 @@ public:
     // Rows for exactly these locations (others removed, missing added,
     // removed ones taken back).
     void ImportLocationIDs(const QList<qint32>& ids);
+    // The list is emptied and takes a copy of the location of every live
+    // row, read from the database. False without a list.
+    bool ExportLocations(venue::TmgrLocation* locations) const;
+    // Rows for exactly the list's locations (by ID): others removed, missing
+    // ones added with the location's description, removed ones taken back.
+    // Answers false, also without a list (where nothing changes).
+    bool ImportLocations(const venue::TmgrLocation* locations);
 };
 
 // ---- par levels -------------------------------------------------------------------------
@@ -182,6 +192,8 @@ public:
     void ImportStockFamilyStock(TStockFamily* family);
     void LoadAllHistoricalEventQuantities();
     void GenerateAllParLevelFromAverageHistoricalEventQuantity();
+    // Every row takes the filter's event type as its owner.
+    void ReconcileEventTypePointers();
 };
 
 // ---- event types ------------------------------------------------------------------------

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -6,6 +7,7 @@
 #include "objects/suites/eventattribute.h"
 #include "objects/suites/eventforecast.h"
 #include "objects/suites/eventtype.h"
+#include "objects/venue/location.h"
 #include "tests/objects/suites/suitefixture.h"
 
 using namespace objects::suites;
@@ -305,6 +307,94 @@ TEST_P(EventTypeTest, ParLevelsFromHistoryAndZeroLevelsDeleted) {
     // Saved: the recipe's row goes, the new row at par 0 is not kept.
     stand.Save();
     EXPECT_EQ(Number(QStringLiteral("select count(*) from tblEventTypeLocationStock where EventTypeID = 2")), 1);
+}
+
+// Default stands to and from a location list, and par-level rows handed
+// to another type.
+TEST_P(EventTypeTest, StandsGoToAndComeFromALocationListAndParRowsTakeTheFiltersType) {
+    addLocation(2, QStringLiteral("Stand Two"));
+    addLocation(3, QStringLiteral("Stand Three"));
+    Exec(QStringLiteral("insert into tblEventTypeLocation (ID, EventTypeID, LocationID) values (1, 1, 1), (2, 1, 2), (3, 2, 3)"));
+    auto idsOf = [](const objects::venue::TmgrLocation& list) {
+        QList<qint32> ids;
+        QStringList names;
+        for (int i = 0; i < list.GetCount(); ++i) {
+            ids << list.GetItem(i)->ID;
+            names << list.GetItem(i)->Description;
+        }
+        return std::make_pair(ids, names);
+    };
+    auto home = type(1);
+    TmgrEventTypeLocation stands(home.get());
+    stands.Load();
+    ASSERT_EQ(stands.GetCount(), 2);
+    objects::venue::TmgrLocation out;
+    out.Add()->ID = 3;   // emptied first
+    EXPECT_FALSE(stands.ExportLocations(nullptr));
+    EXPECT_TRUE(stands.ExportLocations(&out));
+    EXPECT_EQ(idsOf(out).first, (QList<qint32>{1, 2}));
+    EXPECT_EQ(idsOf(out).second, (QStringList{QStringLiteral("Stand One"), QStringLiteral("Stand Two")}));
+
+    // Stands 1 and 3: 2 is removed, 3 added with its description.
+    objects::venue::TmgrLocation wanted;
+    for (int id : {1, 3}) {
+        auto* l = wanted.Add();
+        l->ID = id;
+        l->Description = id == 1 ? QStringLiteral("Stand One") : QStringLiteral("Stand Three");
+    }
+    EXPECT_FALSE(stands.ImportLocations(nullptr));
+    EXPECT_EQ(stands.GetCount(), 2);
+    EXPECT_FALSE(stands.ObjectByLocation(2)->IsRemoved());
+    EXPECT_FALSE(stands.ImportLocations(&wanted));
+    ASSERT_EQ(stands.GetCount(), 3);
+    EXPECT_TRUE(stands.ObjectByLocation(2)->IsRemoved());
+    ASSERT_NE(stands.ObjectByLocation(3), nullptr);
+    EXPECT_EQ(stands.ObjectByLocation(3)->LocationDescription, QStringLiteral("Stand Three"));
+    EXPECT_EQ(stands.ObjectByLocation(3)->EventType, home.get());
+    EXPECT_TRUE(stands.ExportLocations(&out));
+    EXPECT_EQ(idsOf(out).first, (QList<qint32>{1, 3}));
+    // Taking 2 back un-removes its row instead of adding another.
+    TEventTypeLocation* two = stands.ObjectByLocation(2);
+    wanted.Add()->ID = 2;
+    EXPECT_FALSE(stands.ImportLocations(&wanted));
+    EXPECT_EQ(stands.GetCount(), 3);
+    EXPECT_EQ(stands.ObjectByLocation(2), two);
+    EXPECT_FALSE(two->IsRemoved());
+    // Without 1, saved: the type keeps 2 and 3, the other type's row stays.
+    wanted.Clear();
+    for (int id : {2, 3})
+        wanted.Add()->ID = id;
+    stands.ImportLocations(&wanted);
+    stands.Save();
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblEventTypeLocation where EventTypeID = 1")), 2);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblEventTypeLocation where EventTypeID = 1 and LocationID in (2, 3)")), 2);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblEventTypeLocation where EventTypeID = 2")), 1);
+    TmgrEventTypeLocation again(home.get());
+    again.Load();
+    EXPECT_TRUE(again.ExportLocations(&out));
+    auto [ids, names] = idsOf(out);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (QList<qint32>{2, 3}));
+    EXPECT_TRUE(names.contains(QStringLiteral("Stand Three")));
+
+    // Par-level rows of the concert, handed to the home match, save under it.
+    auto pie = item(QStringLiteral("PIE"), 101, 4, QStringLiteral("Pie"));
+    Exec(QStringLiteral("insert into tblEventTypeLocationStock (ID, EventTypeID, StockID, LocationID, ParLevel, Active) values "
+                        "(1, 2, %1, 1, 12, 'Y'), (2, 2, %1, 2, 8, 'Y')")
+             .arg(pie->ID));
+    auto concert = type(2);
+    TmgrEventTypeLocationStock levels;
+    levels.EventType = concert.get();
+    levels.Load();
+    ASSERT_EQ(levels.GetCount(), 2);
+    levels.EventType = home.get();
+    levels.ReconcileEventTypePointers();
+    for (int i = 0; i < levels.GetCount(); ++i)
+        EXPECT_EQ(levels.GetItem(i)->EventType, home.get()) << i;
+    levels.GetItem(0)->SetChanged();
+    levels.GetItem(1)->SetChanged();
+    levels.Save();
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblEventTypeLocationStock where EventTypeID = 1")), 2);
 }
 
 TEST_P(EventTypeTest, EventForecastLinesAndTheParLevelTransfer) {
