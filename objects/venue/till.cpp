@@ -276,7 +276,16 @@ void TTill::Assign(const TBASEObject* source) {
     Location.Assign(&s->Location);
     Description = s->Description;
     DefaultPriceLevel.Assign(&s->DefaultPriceLevel);
-    Keypad.Assign(&s->Keypad);
+    if (s->keypad_) {
+        keypadObject().Assign(s->keypad_.get());
+    } else if (keypad_) {
+        // As the source's keypad would be: not loaded, only its ID.
+        TKeypad unloaded;
+        unloaded.ID = s->keypadID_;
+        keypad_->Assign(&unloaded);
+    } else {
+        keypadID_ = s->keypadID_;
+    }
     JournalMode = s->JournalMode;
     ReceiptMode = s->ReceiptMode;
     DrawerMode = s->DrawerMode;
@@ -323,7 +332,7 @@ void TTill::Clear() {
     Location.Clear();
     Description.clear();
     DefaultPriceLevel.Clear();
-    Keypad.Clear();
+    setKeypadID(0);
     JournalMode = jmOff;
     ReceiptMode = rmOff;
     DrawerMode = dmOff;
@@ -468,10 +477,28 @@ void TTill::SetSubjectsRemoved() {
         Ports->SetAllRemoved();
 }
 
+TKeypad& TTill::keypadObject() {
+    if (!keypad_) {
+        keypad_ = std::make_unique<TKeypad>();
+        keypad_->ID = keypadID_;
+        keypad_->DB->DirectorCode = DB->DirectorCode;
+    }
+    return *keypad_;
+}
+
+void TTill::setKeypadID(qint32 id) {
+    keypadID_ = id;
+    if (keypad_) {
+        keypad_->Clear();
+        keypad_->ID = id;
+    }
+}
+
 TKeypad& TTill::GetKeypad() {
-    if (!Keypad.DB->IsLoaded() && Keypad.ID != 0)
-        Keypad.Load();
-    return Keypad;
+    TKeypad& k = keypadObject();
+    if (!k.DB->IsLoaded() && k.ID != 0)
+        k.Load();
+    return k;
 }
 
 TPriceLevel& TTill::GetDefaultPriceLevel() {
@@ -547,7 +574,7 @@ void TTillDB::SetObjectStrings(TSQLStrings& lines) {
     lines.AddValue(SqlInt(t->Location.ID));
     lines.AddValue(SqlText(trimmedBlanks(t->Description)));
     lines.AddValue(SqlInt(t->DefaultPriceLevel.ID));
-    lines.AddValue(SqlInt(t->Keypad.ID));
+    lines.AddValue(SqlInt(t->KeypadID()));
     lines.AddValue(SqlInt(t->JournalMode));
     lines.AddValue(SqlInt(t->ReceiptMode));
     lines.AddValue(SqlInt(t->DrawerMode));
@@ -586,7 +613,8 @@ void TTillDB::LoadObject(TBASEQuery& q) {
     TBASEObjectDB::LoadObject(q);
     auto* t = static_cast<TTill*>(OwnerObject());
     t->TerminalType.DB->DirectorCode = DirectorCode;
-    t->Keypad.DB->DirectorCode = DirectorCode;
+    if (t->keypad_)
+        t->keypad_->DB->DirectorCode = DirectorCode;
     const auto I = [&](const char* c) { return FieldByLatin1Name(q, c).AsInteger(); };
     const auto S = [&](const char* c) { return FieldByLatin1Name(q, c).AsString(); };
     const auto B = [&](const char* c) { return FieldByLatin1Name(q, c).AsBoolean(); };
@@ -596,8 +624,7 @@ void TTillDB::LoadObject(TBASEQuery& q) {
     t->Description = trimmedBlanks(S("Description"));
     t->DefaultPriceLevel.Clear();
     t->DefaultPriceLevel.ID = I("DefaultPriceLevelID");
-    t->Keypad.Clear();
-    t->Keypad.ID = I("KeypadID");
+    t->setKeypadID(I("KeypadID"));
     t->SetJournalModeAsInteger(I("JournalModeID"));
     t->SetReceiptModeAsInteger(I("ReceiptModeID"));
     t->SetDrawerModeAsInteger(I("DrawerModeID"));

@@ -140,7 +140,6 @@ public:
     TLocationStub Location;
     QString Description;
     TPriceLevel DefaultPriceLevel;
-    TKeypad Keypad;
     TJournalMode JournalMode = jmOff;
     TReceiptMode ReceiptMode = rmOff;
     TDrawerMode DrawerMode = dmOff;
@@ -203,10 +202,13 @@ public:
     int GetSleepModeAsInteger() const { return SleepMode; }
     void SetSleepModeAsInteger(int n);
 
+    // The till's keypad, loaded at the first call. A till holds only the
+    // keypad's ID until its keypad is asked for or set.
     TKeypad& GetKeypad();
+    qint32 KeypadID() const { return keypad_ ? keypad_->ID : keypadID_; }
     TPriceLevel& GetDefaultPriceLevel();
     TTerminalType& GetTerminalType();
-    void SetKeypad(const TKeypad& k) { Keypad.Assign(&k); }
+    void SetKeypad(const TKeypad& k) { keypadObject().Assign(&k); }
     void SetDefaultPriceLevel(const TPriceLevel& p) { DefaultPriceLevel.Assign(&p); }
     void SetTerminalType(const TTerminalType& t) { TerminalType.Assign(&t); }
 
@@ -221,7 +223,14 @@ public:
     void ClearUpdateRequests();
 
 private:
+    friend class TTillDB;
     void queueUpdateRequests();
+    // The keypad object, made (not loaded) when the till has none yet.
+    TKeypad& keypadObject();
+    // Keeps the keypad's ID, in the keypad when there is one.
+    void setKeypadID(qint32 id);
+    std::unique_ptr<TKeypad> keypad_;
+    qint32 keypadID_ = 0;
 };
 
 class TTillDB : public TFieldListObjectDB {

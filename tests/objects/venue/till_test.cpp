@@ -114,6 +114,54 @@ TEST_P(TillTest, TillRecordWithPortsAndCredentialsReadsBackAsStored) {
     EXPECT_EQ(back.Ports->GetItem(1)->TillID, t.ID);
 }
 
+TEST_P(TillTest, KeypadIsLoadedWhenAskedAndItsIDSurvivesListsCopiesAndSaves) {
+    Exec(QStringLiteral("insert into tblKeypad (ID, LogicalID, Description, TermTypeID) values (61, 1, 'Bar pad', 1)"));
+    Exec(QStringLiteral("insert into tblKeypad (ID, LogicalID, Description, TermTypeID) values (62, 2, 'Door pad', 1)"));
+    auto stored = storeTill(21);
+    TKeypad chosen;
+    chosen.ID = 61;
+    stored->SetKeypad(chosen);
+    stored->SetChanged();
+    stored->Save();
+
+    TmgrTill list;
+    list.LoadFromReferenceFlag = false;
+    list.Load();
+    ASSERT_EQ(list.GetCount(), 1);
+    TTill* listed = list.GetItem(0);
+    EXPECT_EQ(listed->KeypadID(), 61);
+
+    // A copy of a till whose keypad was never asked for keeps the ID, and
+    // its keypad loads from it.
+    TTill copy;
+    copy.Assign(listed);
+    EXPECT_EQ(copy.KeypadID(), 61);
+    EXPECT_EQ(copy.GetKeypad().Description, QStringLiteral("Bar pad"));
+
+    // The keypad asked for is the one saved; a copy takes the loaded keypad,
+    // and copying a till without one over it leaves only that till's ID.
+    TKeypad& pad = listed->GetKeypad();
+    EXPECT_EQ(pad.Description, QStringLiteral("Bar pad"));
+    pad.ID = 62;
+    listed->SetChanged();
+    listed->Save();
+    EXPECT_EQ(Number(QStringLiteral("select KeypadID from tblTill where ID = %1").arg(listed->ID)), 62);
+    TTill other;
+    other.Assign(listed);
+    EXPECT_EQ(other.GetKeypad().ID, 62);
+    TTill bare;
+    bare.ID = listed->ID;
+    other.Assign(&bare);
+    EXPECT_EQ(other.KeypadID(), 0);
+    EXPECT_TRUE(other.GetKeypad().Description.isEmpty());
+
+    // Clearing the till keeps a keypad already handed out, cleared.
+    listed->Clear();
+    EXPECT_EQ(listed->KeypadID(), 0);
+    EXPECT_EQ(&listed->GetKeypad(), &pad);
+    EXPECT_EQ(pad.ID, 0);
+}
+
 TEST_P(TillTest, StatementsAsLogsShowThemHideTheTillsPasswords) {
     auto t = storeTill(5);
     t->DB_Password = QStringLiteral("db-s3cret");
