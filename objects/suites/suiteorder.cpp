@@ -785,14 +785,62 @@ void TSuiteOrderTransaction::ImportPaymentDetailsFromCustomer() {
 }
 
 qint32 TSuiteOrderTransaction::GenerateLogicalID() {
-    try {
-        TSQLStrings none;
-        const qint32 max = DB->GetIntegerFieldMax(QStringLiteral("LogicalID"), none);
-        LogicalID = max + 1;
+    // The number goes out as a card reference before the payment is saved, so
+    // it is taken under the table's lock and stored at once, in a short
+    // transaction of its own: a stored payment's row takes it; a payment not
+    // stored yet gets a row of its own, belonging to no order until the
+    // payment's save fills it, so no other taker (thread or process) can
+    // take the same number meanwhile.
+    const qint32 before = LogicalID, id = ID;
+    const TPersistentState state = DB->State;
+    const auto restore = [&] {
+        LogicalID = before;
+        ID = id;
+        DB->State = state;
+    };
+    QString error;
+    const auto body = [&] {
+        try {
+            TQtDatabaseDirector* d = venue::QtDirectorOf(*DB);
+            if (!d)
+                return false;
+            const QString lock = d->Dialect().LockTable(kSuiteOrderTransactionTable);
+            if (!lock.isEmpty())
+                run(*DB, lock);
+            auto q = run(*DB, QStringLiteral("select max(LogicalID) as MaxValue from ") + kSuiteOrderTransactionTable);
+            q->First();
+            const qint32 next = (q->GetEOF() ? 0 : q->FieldByName(QStringLiteral("MaxValue")).AsInteger()) + 1;
+            q.reset();
+            if (id != 0) {
+                run(*DB, QStringLiteral("update ") + kSuiteOrderTransactionTable + QStringLiteral(" set LogicalID = ? where ID = ?"),
+                    {SqlInt(next), SqlInt(id)});
+            } else {
+                run(*DB,
+                    QStringLiteral("insert into ") + kSuiteOrderTransactionTable +
+                        QStringLiteral(" (SuiteOrderID, LogicalID, Amount, TipAmount, Adjusted, AddedToSale) values (0, ?, 0, 0, 'N', 'N')"),
+                    {SqlInt(next)});
+                auto row = run(*DB,
+                               QStringLiteral("select ID from ") + kSuiteOrderTransactionTable +
+                                   QStringLiteral(" where LogicalID = ? and SuiteOrderID = 0 order by ID desc"),
+                               {SqlInt(next)});
+                row->First();
+                if (row->GetEOF())
+                    return false;
+                ID = row->FieldByName(QStringLiteral("ID")).AsInteger();
+                // The payment's next save writes its row rather than adding one.
+                DB->State = psChanged;
+            }
+            LogicalID = next;
+            return ID != 0 || id != 0;
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+            return false;
+        }
+    };
+    if (InWriteTransaction(*DB, body, restore, error))
         return LogicalID;
-    } catch (...) {
-        return 0;
-    }
+    restore();
+    return 0;
 }
 
 void TSuiteOrderTransaction::Save() {

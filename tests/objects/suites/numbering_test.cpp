@@ -2,7 +2,7 @@
 // starts this test program twice as a numbering worker (the environment
 // below takes over the run when CORVIX_SUITE_NUMBERING names the back
 // office), each with four takers of its own, and finds every order,
-// table and invoice number once.
+// table, payment and invoice number once.
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -92,13 +92,22 @@ int runNumberingWorker(const QString& spec) {
                     o.GenerateUniqueOrderNumber();
                     o.GenerateUniqueTableNumber();
                     o.Save();
+                    // A card payment's number is its card reference before
+                    // the payment is stored.
+                    TSuiteOrderTransaction t;
+                    t.LoadFromReferenceFlag = false;
+                    t.Order = &o;
+                    t.PaymentType = ptCreditCard;
+                    t.Amount = 1;
+                    const qint32 number = t.GenerateLogicalID();
+                    t.Save();
                     TCustomerInvoice i;
                     i.LoadFromReferenceFlag = false;
                     i.CustomerID = customer;
                     i.DateCreated = 46000 + n;
                     i.GenerateUniqueInvoiceNumber();
                     i.Save();
-                    failed += o.DB->IsLoaded() && i.DB->IsLoaded() ? 0 : 1;
+                    failed += o.DB->IsLoaded() && i.DB->IsLoaded() && t.DB->IsLoaded() && number > 0 && t.LogicalID == number ? 0 : 1;
                 } catch (const std::exception& e) {
                     std::fprintf(stderr, "taker %d, order %d: %s\n", t, n, e.what());
                     ++failed;
@@ -143,14 +152,79 @@ TEST_P(SuiteNumberingTest, TwoProcessesOfFourTakersEachNeverShareANumber) {
     for (QProcess& w : workers) {
         ASSERT_TRUE(w.waitForFinished(240000));
         EXPECT_EQ(w.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(w.exitCode(), 0) << "orders or invoices that failed to save";
+        EXPECT_EQ(w.exitCode(), 0) << "orders, payments or invoices that failed to save";
     }
     constexpr int all = 2 * kTakers * kOrdersPerTaker;
     EXPECT_EQ(Number(QStringLiteral("select count(*) from tblSuiteOrder")), all);
     EXPECT_EQ(Number(QStringLiteral("select count(distinct OrderNumber) from tblSuiteOrder")), all);
     EXPECT_EQ(Number(QStringLiteral("select count(distinct TableNumber) from tblSuiteOrder")), all);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblSuiteOrderTransaction")), all) << "one row per payment";
+    EXPECT_EQ(Number(QStringLiteral("select count(distinct LogicalID) from tblSuiteOrderTransaction")), all);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblSuiteOrderTransaction t join tblSuiteOrder o on o.ID = t.SuiteOrderID")), all);
     EXPECT_EQ(Number(QStringLiteral("select count(*) from tblCustomerInvoice")), all);
     EXPECT_EQ(Number(QStringLiteral("select count(distinct InvoiceNumber) from tblCustomerInvoice")), all);
+}
+
+// The card reference carries the payment's number, stored before the card
+// is asked: a payment not stored yet has its row made with the number (in
+// no order until the payment is saved, which fills that row); a stored one
+// has its own row renumbered. Either way one row per payment, and the next
+// card payment takes the next number.
+TEST_P(SuiteNumberingTest, ACardPaymentsNumberIsStoredBeforeTheCardIsAsked) {
+    auto stock = priced(QStringLiteral("A"), 101, 50);
+    auto o = order();
+    line(*o, *stock, 1, 50);
+    o->Save();
+    ASSERT_NE(o->ID, 0);
+    Exec(QStringLiteral("insert into tblSuiteOrderTransaction (SuiteOrderID, LogicalID, Amount) values (%1, 41, 0)").arg(o->ID + 1000));
+    std::vector<std::pair<qint64, qint64>> asked; // reference, the number's row count when asked
+    qint32 expected = 0;
+    SetSuiteCardCheck([&](const TCardCheckRequest& r) {
+        asked.emplace_back(r.reference, Number(QStringLiteral("select count(*) from tblSuiteOrderTransaction where LogicalID = %1").arg(expected)));
+        return TCardCheckResult{true, QStringLiteral("OK"), {}, {}};
+    });
+    struct Case {
+        const char* what;
+        bool storedFirst;
+    };
+    for (const Case c : {Case{"new payment", false}, Case{"stored payment", true}}) {
+        SCOPED_TRACE(c.what);
+        TSuiteOrderTransaction* t = o->PostOrderTransaction(ptCreditCard, 10);
+        ASSERT_NE(t, nullptr);
+        t->PaymentCCNumber = QStringLiteral("4000000000005555");
+        if (c.storedFirst) {
+            o->SetChanged();
+            o->Save();
+            ASSERT_NE(t->ID, 0);
+        }
+        const qint32 storedID = t->ID;
+        const qint64 rowsBefore = Number(QStringLiteral("select count(*) from tblSuiteOrderTransaction"));
+        expected = c.storedFirst ? 43 : 42;
+        QString r1, r2, r3;
+        asked.clear();
+        EXPECT_TRUE(PostCreditCardPayment(*o, 10, 0, *t, r1, r2, r3, QStringLiteral("1")));
+        EXPECT_EQ(t->LogicalID, expected);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].first, (qint64(o->ID) % 100000) * 10 + expected % 10);
+        EXPECT_EQ(asked[0].second, 1) << "the number is stored when the card is asked";
+        if (c.storedFirst)
+            EXPECT_EQ(t->ID, storedID) << "the stored row takes the number";
+        EXPECT_EQ(Number(QStringLiteral("select count(*) from tblSuiteOrderTransaction")), rowsBefore + (c.storedFirst ? 0 : 1));
+        o->SetChanged();
+        o->Save();
+        EXPECT_EQ(Number(QStringLiteral("select count(*) from tblSuiteOrderTransaction")), rowsBefore + (c.storedFirst ? 0 : 1))
+            << "the payment's save fills its row";
+        EXPECT_EQ(Number(QStringLiteral("select SuiteOrderID from tblSuiteOrderTransaction where LogicalID = %1").arg(expected)), o->ID);
+        EXPECT_DOUBLE_EQ(Raw(QStringLiteral("select Amount from tblSuiteOrderTransaction where LogicalID = %1").arg(expected)).toDouble(),
+                         10);
+    }
+    SetSuiteCardCheck({});
+    TSuiteOrder again;
+    again.LoadFromReferenceFlag = false;
+    again.ID = o->ID;
+    again.Load();
+    again.ActivateSubjects(true, false);
+    EXPECT_EQ(again.Transactions->GetCount(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SuiteNumberingTest, DB_ENGINES);
