@@ -851,6 +851,12 @@ void TSuiteOrderTransaction::Save() {
             // The tag is charged by a relative update, so a concurrent charge is kept.
             run(*DB, QStringLiteral("update tblTag set Balance = COALESCE(Balance, 0) - ? where ID = ?"),
                 {SqlFloat(Amount + TipAmount), SqlInt(TagID)});
+            // The sale is booked to the tag paid with.
+            TTagHolder tag;
+            tag.ID = TagID;
+            tag.Load();
+            if (tag.Found)
+                sale.GetAccount().Assign(&tag);
         }
         auto add = [&](qint32 media, double amount) {
             TSaleTransaction* t = sale.Transactions->Add();

@@ -329,6 +329,7 @@ TEST_P(SuiteOrderTest, SettledPaymentsPostIntoTheSaleOnce) {
     EXPECT_DOUBLE_EQ(media(65503), 5);
     EXPECT_DOUBLE_EQ(media(9997), 50 - 55);
     EXPECT_EQ(Text(QStringLiteral("select AddedToSale from tblSuiteOrderTransaction")), QStringLiteral("Y"));
+    EXPECT_EQ(Number(QStringLiteral("select COALESCE(AccountID, 0) from tblSale")), 0) << "no tag, no account";
     const qint64 rows = Number(QStringLiteral("select count(*) from tblSaleTransaction"));
     o->Transactions->GetItem(0)->SetChanged();
     o->SetChanged();
@@ -365,6 +366,7 @@ TEST_P(SuiteOrderTest, TagPaymentChargesTheTagOnceAndKeepsOtherCharges) {
     ASSERT_TRUE(o->Adjusted);
     EXPECT_EQ(Text(QStringLiteral("select AddedToSale from tblSuiteOrderTransaction")), QStringLiteral("Y"));
     EXPECT_DOUBLE_EQ(Raw(QStringLiteral("select Balance from tblTag where ID = 3")).toDouble(), 120 - 55);
+    EXPECT_EQ(Number(QStringLiteral("select AccountID from tblSale")), 3) << "the sale is booked to the tag";
     o->Transactions->GetItem(0)->SetChanged();
     o->SetChanged();
     o->Save();
