@@ -1,10 +1,14 @@
 #include <algorithm>
 #include <vector>
 
+#include "dispatch/families.h"
+#include "dispatch/tipstakings.h"
 #include "objects/venue/location.h"
 #include "objects/venue/suite.h"
 #include "objects/venue/tip.h"
+#include "platform/bytes.h"
 #include "platform/datetime.h"
+#include "tillstore/systemsettings.h"
 #include "tests/objects/venue/venuefixture.h"
 
 using namespace objects::venue;
@@ -97,6 +101,68 @@ TEST_P(TipTest, StateChangesAndDeletesNameTheTillByNumber) {
     byCard.GetItem(0)->LoadOwned();
     EXPECT_EQ(byCard.GetItem(0)->Till.LogicalID, 7);
     EXPECT_EQ(byCard.GetItem(0)->Clerk.FullName(), QStringLiteral("Ann Lee"));
+}
+
+// In SQL mode a card approval the dispatch stores goes through the tip
+// objects: the row keeps the whole card number (the completion sends it
+// back), takes the till's location, and the tip adjustment that names the
+// till and reference in its reference text makes it final.
+TEST_P(TipTest, ACardApprovalFromTheDispatchIsStoredAsATipAndItsAdjustmentMakesItFinal) {
+    tillstore::SystemSettingsStruct& settings = tillstore::SystemSettings();
+    const auto sqlMode = settings.sqlMode();
+    settings.setSqlMode(1);
+    dispatch::RegisterBackOffice(&TipOffice());
+    struct Restore {
+        tillstore::SystemSettingsStruct& s;
+        decltype(s.sqlMode()) mode;
+        ~Restore() {
+            dispatch::RegisterBackOffice(nullptr);
+            s.setSqlMode(mode);
+        }
+    } restore{settings, sqlMode};
+
+    const auto payload = [](uint16_t code, const QByteArray& reference) {
+        QByteArray p(72, '\0');
+        platform::ByteView v(p);
+        v.setU16(0, code);
+        v.setU16(4, 5);  // clerk number
+        v.setU16(6, 12); // table
+        v.setI32(8, 6000);
+        v.setI32(12, 5000);
+        v.setI32(16, 600);
+        p.replace(52, reference.size(), reference);
+        return p;
+    };
+    dispatch::CardApprovalRecord approval;
+    approval.Reference = 123;
+    approval.CardNumber = "4111111111111111  ";
+    approval.Expiry = "12/29";
+    approval.Authorisation = "998877";
+    dispatch::StoreCardTip(payload(0xF008, QByteArray()), approval, 7);
+    ASSERT_EQ(Number(QStringLiteral("select count(*) from tblTips")), 1);
+    EXPECT_EQ(Text(QStringLiteral("select CardNumber from tblTips")), QStringLiteral("4111111111111111"));
+    EXPECT_EQ(Number(QStringLiteral("select TillID from tblTips")), tillID);
+    EXPECT_EQ(Number(QStringLiteral("select LocationID from tblTips")), locations[2]);
+    EXPECT_EQ(Number(QStringLiteral("select ClerkID from tblTips")), 31);
+    EXPECT_EQ(Number(QStringLiteral("select RefID from tblTips")), 123);
+    EXPECT_EQ(Number(QStringLiteral("select Authorisation from tblTips")), 998877);
+    EXPECT_EQ(Number(QStringLiteral("select Tendered from tblTips")), 5000);
+    EXPECT_EQ(Number(QStringLiteral("select State from tblTips")), 0);
+
+    // The adjustment's reference: authorisation, till 7 and reference 123.
+    dispatch::StoreCardTip(payload(0xF009, QByteArrayLiteral("998877000070012300000000")), approval, 7);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTips")), 1);
+    EXPECT_EQ(Number(QStringLiteral("select State from tblTips")), 1);
+
+    // An approval of a clerk the back office does not know stores nothing,
+    // and its line shows the card only masked.
+    QByteArray unknownClerk = payload(0xF008, QByteArray());
+    platform::ByteView(unknownClerk).setU16(4, 6);
+    approval.Reference = 124;
+    dispatch::StoreCardTip(unknownClerk, approval, 7);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTips")), 1);
+    const QString log = logLines().join('\n');
+    EXPECT_FALSE(log.contains(QStringLiteral("4111111111111111"))) << log.toStdString();
 }
 
 // Till 7, RefID 123: key 0000700123 against characters 7 to 22 of the
