@@ -254,6 +254,12 @@ TEST_P(RangesTest, UnitsNameThemselvesAndStockImagesKeepOneRowPerItem) {
     EXPECT_FALSE(missing.SavePicture());
     EXPECT_EQ(Number(QStringLiteral("select count(*) from tblStockImage where StockID = 79")), 0);
     EXPECT_FALSE(handler().boxes.filter(QStringLiteral("gone.jpg")).isEmpty());
+    // A name that cannot be read as a file (a folder) writes nothing either.
+    TStockImage unreadable;
+    unreadable.Stock.ID = 79;
+    unreadable.FileName = folder.path();
+    EXPECT_FALSE(unreadable.SavePicture());
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblStockImage where StockID = 79")), 0);
     EXPECT_TRUE(DecodeJpegImage(QByteArray()).isNull());
     EXPECT_TRUE(DecodeJpegImage(QByteArray("\xFF\xD8\xFF\x00garbage", 11)).isNull());
 }
