@@ -59,6 +59,20 @@ QString tr(const char* text) { return platform::TranslateText(QString::fromLatin
 AreaStruct area(uint8_t* p) { return AreaStruct(platform::ByteView(p, AreaStruct::Size)); }
 TillStruct till(uint8_t* p) { return TillStruct(platform::ByteView(p, TillStruct::Size)); }
 
+// Every record of a store that has a number, handed on as its name and number.
+template <typename Name, typename Each>
+void walkNamedRecords(tillstore::RecordStores* stores, tillstore::StoreKind kind, size_t size, Name&& name,
+                      Each&& each) {
+    if (!stores) return;
+    const ListStruct& s = stores->store(kind);
+    int32_t cursor;
+    s.First(cursor);
+    while (uint8_t* p = s.Next(cursor)) {
+        const platform::ByteView v(p, size);
+        if (v.u16(0) != 0) each(name(v), int32_t(v.u16(0)));
+    }
+}
+
 template <class F>
 void forEachTill(ListStruct& tills, F&& f) {
     int32_t cursor;
@@ -538,19 +552,9 @@ void TfrmArea::fillFixedLists() {
     }
     AddComboBoxItem(cbxFamily, tr(" <None>"), 0);
     AddComboBoxItem(cbxSeatConfig, tr(" <None>"), 0);
-    auto walk = [this](tillstore::StoreKind kind, size_t size, auto&& name, auto&& each) {
-        if (!stores_) return;
-        const ListStruct& s = stores_->store(kind);
-        int32_t cursor;
-        s.First(cursor);
-        while (uint8_t* p = s.Next(cursor)) {
-            const platform::ByteView v(p, size);
-            if (v.u16(0) != 0) each(name(v), int32_t(v.u16(0)));
-        }
-    };
-    walk(tillstore::StoreKind::PLUPromo, tillstore::PLUPromoStruct::Size,
-         [](platform::ByteView v) { return tillstore::PLUPromoStruct(v).name(); },
-         [this](const QString& n, int32_t id) { AddComboBoxItem(cbxPP, n, id); });
+    walkNamedRecords(stores_, tillstore::StoreKind::PLUPromo, tillstore::PLUPromoStruct::Size,
+                     [](platform::ByteView v) { return tillstore::PLUPromoStruct(v).name(); },
+                     [this](const QString& n, int32_t id) { AddComboBoxItem(cbxPP, n, id); });
     AddComboBoxItem(cbxPP, tr(" <None>"), 0);
 
     const char* clerk[] = {"O&ff", "Si&ngle", "M&ulti", "F&ast"};
@@ -574,16 +578,6 @@ void TfrmArea::fillPriceLevelItems() {
 // The data page's check lists: " <None>" and every member type, clerk
 // type and category, sorted by name.
 void TfrmArea::fillDataLists() {
-    auto walk = [this](tillstore::StoreKind kind, size_t size, auto&& name, auto&& each) {
-        if (!stores_) return;
-        const ListStruct& s = stores_->store(kind);
-        int32_t cursor;
-        s.First(cursor);
-        while (uint8_t* p = s.Next(cursor)) {
-            const platform::ByteView v(p, size);
-            if (v.u16(0) != 0) each(name(v), int32_t(v.u16(0)));
-        }
-    };
     auto checkList = [](QListWidget* list, const QString& text, int32_t id) {
         auto* item = new QListWidgetItem(text, list);
         item->setData(Qt::UserRole + 1, id);
@@ -591,15 +585,15 @@ void TfrmArea::fillDataLists() {
         item->setCheckState(Qt::Unchecked);
     };
     for (QListWidget* l : {clbCategories.get(), clbMT.get(), clbCT.get()}) checkList(l, QStringLiteral(" <None>"), 0);
-    walk(tillstore::StoreKind::MemberType, tillstore::MemberTypeStruct::Size,
-         [](platform::ByteView v) { return tillstore::MemberTypeStruct(v).name(); },
-         [&](const QString& n, int32_t id) { checkList(clbMT, n, id); });
-    walk(tillstore::StoreKind::ClerkType, tillstore::ClerkTypeStruct::Size,
-         [](platform::ByteView v) { return tillstore::ClerkTypeStruct(v).name(); },
-         [&](const QString& n, int32_t id) { checkList(clbCT, n, id); });
-    walk(tillstore::StoreKind::Category, tillstore::CategoryStruct::Size,
-         [](platform::ByteView v) { return tillstore::CategoryStruct(v).name(); },
-         [&](const QString& n, int32_t id) { checkList(clbCategories, n, id); });
+    walkNamedRecords(stores_, tillstore::StoreKind::MemberType, tillstore::MemberTypeStruct::Size,
+                     [](platform::ByteView v) { return tillstore::MemberTypeStruct(v).name(); },
+                     [&](const QString& n, int32_t id) { checkList(clbMT, n, id); });
+    walkNamedRecords(stores_, tillstore::StoreKind::ClerkType, tillstore::ClerkTypeStruct::Size,
+                     [](platform::ByteView v) { return tillstore::ClerkTypeStruct(v).name(); },
+                     [&](const QString& n, int32_t id) { checkList(clbCT, n, id); });
+    walkNamedRecords(stores_, tillstore::StoreKind::Category, tillstore::CategoryStruct::Size,
+                     [](platform::ByteView v) { return tillstore::CategoryStruct(v).name(); },
+                     [&](const QString& n, int32_t id) { checkList(clbCategories, n, id); });
     for (QListWidget* l : {clbCategories.get(), clbMT.get(), clbCT.get()}) l->sortItems();
 }
 

@@ -196,23 +196,9 @@ void TfrmArea::wireSettings() {
     // Buttons, boxes and numbers: the operator's changes only.
     for (int i = 0; i < 4; ++i)
         connect(clerkModes[i], &QRadioButton::clicked, this, [this, i] { setByteField(ClerkMode, i, 0); });
-    auto number = [this](QSpinBox* s, size_t offset, bool word) {
-        connect(s, &QSpinBox::editingFinished, this, [this, s, offset, word] {
-            uint8_t* p = CurrentArea();
-            if (!p || loading_) return;
-            const platform::ByteView v(p, AreaStruct::Size);
-            if (word) {
-                if (v.i32(offset) == s->value()) return;
-                v.setI32(offset, s->value());
-                flag(0);
-            } else {
-                setByteField(offset, s->value() & 0xFF, 0);
-            }
-        });
-    };
-    number(numDrinkDefault, DrinkDefault, false);
-    number(numSaleLimit, DrinkSale, false);
-    number(numDrinkRate, DrinkHourly, false);
+    wireNumber(numDrinkDefault, DrinkDefault, false);
+    wireNumber(numSaleLimit, DrinkSale, false);
+    wireNumber(numDrinkRate, DrinkHourly, false);
 }
 
 void TfrmArea::wireBrowse(QPushButton* button, QLineEdit* text, size_t offset) {
