@@ -131,6 +131,9 @@ public:
 
     const QString& KindName() const { return texts_.Kind; }
     TStakLock LockPolicy() const { return texts_.Lock; }
+    // True when a set request that cannot be numbered and listed says its
+    // list holds logical IDs ("... generating stak for logical ids:").
+    bool GeneratingNamesLogicalIDs() const { return generatingLogical_; }
 
     int GenerateUniqueStakID() const {
         std::lock_guard<std::recursive_mutex> g(listLock_);
@@ -298,6 +301,9 @@ protected:
     // the reference they keep (LoadFromReferenceObject) by the object's
     // Assign: a copy of a copy is then the same batch.
     void FillFromReferenceCopy() { fillFromCopy_ = true; }
+    // Set by a retrying store whose set request is keyed by logical ID: its
+    // numbering failure then names "logical ids" (the load failure does not).
+    void GeneratingForLogicalIDs() { generatingLogical_ = true; }
 
     void closeStak(TBaseStak& stak) override {
         std::lock_guard<std::mutex> own(stak.StakLock);
@@ -406,15 +412,29 @@ private:
 
     // The plain style: the number is held from the start, the stak listed
     // after its load (a whole batch only when it loaded).
+    // A set request whose stak cannot join the list (the list cannot grow)
+    // still loads, reports "CreateStakSet : Error adding stock items to
+    // stack" and answers 0: the number it was given is not held, and may
+    // already be another caller's batch, which this caller must not pop or
+    // close.
     int createPlain(const TStakLoad& load, const QString& list, bool isSet) {
         std::shared_ptr<Stak> stak;
+        bool reserved = false;
         {
             std::lock_guard<std::recursive_mutex> g(listLock_);
             stak = std::make_shared<Stak>(lowestFree());
             stak->Listed = false;
-            staks_.push_back(stak);
+            try {
+                staks_.push_back(stak);
+                reserved = true;
+            } catch (...) {
+                if (!isSet)
+                    throw;
+            }
         }
         const auto unlist = [&] {
+            if (!reserved)
+                return;
             std::lock_guard<std::recursive_mutex> g(listLock_);
             staks_.erase(std::remove(staks_.begin(), staks_.end(), std::static_pointer_cast<TBaseStak>(stak)), staks_.end());
         };
@@ -436,6 +456,10 @@ private:
         if (!loaded)
             texts_.Show(QStringLiteral("CreateStakSet : Error occurred while loading: ") + list);
         finish(*stak, loaded);
+        if (!reserved) {
+            texts_.Show(QStringLiteral("CreateStakSet : Error adding stock items to stack"));
+            return 0;
+        }
         std::lock_guard<std::recursive_mutex> g(listLock_);
         stak->Listed = true;
         return stak->StakID;
@@ -470,7 +494,9 @@ private:
             else if (isSet)
                 texts_.Show(texts_.Kind + (texts_.Lock == TStakLock::Store
                                                ? QStringLiteral(".CreateStakSet ; Error occurred while generating: ")
-                                               : QStringLiteral(".CreateStakSet ; Error occurred while generating stak for ids:")) +
+                                               : generatingLogical_
+                                                     ? QStringLiteral(".CreateStakSet ; Error occurred while generating stak for logical ids:")
+                                                     : QStringLiteral(".CreateStakSet ; Error occurred while generating stak for ids:")) +
                             list);
             else
                 texts_.Show(texts_.Kind + QStringLiteral(".CreateStak ; Error occurred while generating."));
@@ -554,6 +580,7 @@ private:
     TStakkumTexts texts_;
     std::mutex storeLock_;
     bool fillFromCopy_ = false;
+    bool generatingLogical_ = false;
     // The last copy of the reference and the reference's count of changes
     // it was made at (under the load lock).
     std::shared_ptr<const TMgr> copy_;

@@ -14,7 +14,9 @@
 //                                        prompts, tills, online tills, till
 //                                        ports.
 // A set request puts the list into the filter field its kind names (IDs or
-// logical IDs). The keypad-key store holds one keypad's keys per batch, the
+// logical IDs); the retrying stores keyed by logical ID (price levels, seat
+// assignments, report lists, report-list reports, media) say so when a set
+// batch cannot be numbered and listed. The keypad-key store holds one keypad's keys per batch, the
 // keypad-menu store one keypad's menu nodes (or those under one node); the
 // report-list store's whole batch reads the table, its set batch the
 // reference list. The seat-assignment store adds the range pops of the
@@ -168,7 +170,7 @@ struct TMemberStakkum : TVenueStakkum<TMemberStakManager> {
     TMemberStakkum() : TVenueStakkum("TMemberStakkum", TStakLock::Plain) {}
 };
 struct TPriceLevelStakkum : TVenueStakkum<TPriceLevelStakManager> {
-    TPriceLevelStakkum() : TVenueStakkum("TPriceLevelStakkum", TStakLock::List) {}
+    TPriceLevelStakkum() : TVenueStakkum("TPriceLevelStakkum", TStakLock::List) { GeneratingForLogicalIDs(); }
 };
 struct TTagStakkum : TVenueStakkum<TTagStakManager> {
     TTagStakkum() : TVenueStakkum("TTagStakkum", TStakLock::Plain) {}
@@ -195,7 +197,7 @@ struct TTillOnlineStakkum : TVenueStakkum<TTillOnlineStakManager> {
     TTillOnlineStakkum() : TVenueStakkum("TTillOnlineStakkum", TStakLock::Plain) {}
 };
 struct TMediaStakkum : TVenueStakkum<TMediaStakManager> {
-    TMediaStakkum() : TVenueStakkum("TMediaStakkum", TStakLock::List) {}
+    TMediaStakkum() : TVenueStakkum("TMediaStakkum", TStakLock::List) { GeneratingForLogicalIDs(); }
 };
 
 struct TDepartmentStakkum : TVenueStakkum<TDepartmentStakManager> {
@@ -205,10 +207,10 @@ struct TVolunteerGroupStakkum : TVenueStakkum<TVolunteerGroupStakManager> {
     TVolunteerGroupStakkum() : TVenueStakkum("TVolunteerGroupStakkum", TStakLock::List) {}
 };
 struct TReportListStakkum : TVenueStakkum<TReportListStakManager> {
-    TReportListStakkum() : TVenueStakkum("TReportListStakkum", TStakLock::List) {}
+    TReportListStakkum() : TVenueStakkum("TReportListStakkum", TStakLock::List) { GeneratingForLogicalIDs(); }
 };
 struct TReportListReportStakkum : TVenueStakkum<TReportListReportStakManager> {
-    TReportListReportStakkum() : TVenueStakkum("TReportListReportStakkum", TStakLock::List) {}
+    TReportListReportStakkum() : TVenueStakkum("TReportListReportStakkum", TStakLock::List) { GeneratingForLogicalIDs(); }
     // The entries of one report list (by its ID).
     int CreateStakByReportList(qint32 reportListID);
 };
@@ -237,7 +239,7 @@ public:
 // its section, row and seat ranges one by one.
 class TSeatAssignmentStakkum : public TVenueStakkum<TSeatAssignmentStakManager> {
 public:
-    TSeatAssignmentStakkum() : TVenueStakkum("TSeatAssignmentStakkum", TStakLock::List) {}
+    TSeatAssignmentStakkum() : TVenueStakkum("TSeatAssignmentStakkum", TStakLock::List) { GeneratingForLogicalIDs(); }
     bool PopStak(int stakID, TBASEObject* target);
     bool PopStakSection(int stakID, QString& start, QString& end, QString& description, qint32& length);
     bool PopStakRow(int stakID, QString& start, QString& end, QString& description, qint32& length);
