@@ -111,6 +111,45 @@ TEST_P(StakkumTest, SixFailedLoadsAreEachReportedAndTheBatchIsOpenAndEmpty) {
     EXPECT_EQ(handler().boxes, QStringList{"TCashMediaStakkum.CreateStak ; Error occurred while loading for ID:1"});
 }
 
+// A kind whose set list cannot be applied: in a retrying store that fails
+// the numbering step of a set request.
+class TmgrRefusedListSample : public botest::TmgrSample {
+public:
+    void SetStakList(const QString&, bool) { throw framework::Exception(QStringLiteral("list refused")); }
+};
+class TRefusedListStakkum : public TStakkum<TmgrRefusedListSample> {
+public:
+    TRefusedListStakkum(const QString& kind, bool logicalIDs) : TStakkum(kind, TStakLock::List) {
+        if (logicalIDs)
+            GeneratingForLogicalIDs();
+    }
+};
+
+TEST_P(StakkumTest, ASetBatchThatCannotBeNumberedNamesItsListAsItsStoreKeysIt) {
+    const struct {
+        const char* kind;
+        bool logicalIDs;
+        const char* text;
+    } cases[] = {
+        {"TLocationStakkum", false, "TLocationStakkum.CreateStakSet ; Error occurred while generating stak for ids:4,x"},
+        {"TMediaStakkum", true, "TMediaStakkum.CreateStakSet ; Error occurred while generating stak for logical ids:4,x"},
+    };
+    for (const auto& c : cases) {
+        TRefusedListStakkum store(QLatin1String(c.kind), c.logicalIDs);
+        EXPECT_EQ(store.GeneratingNamesLogicalIDs(), c.logicalIDs) << c.kind;
+        handler().boxes.clear();
+        store.CreateStakSet(QStringLiteral("4,x"));
+        // One message: the request goes on and loads once, without a retry.
+        EXPECT_EQ(handler().boxes, QStringList{QLatin1String(c.text)}) << c.kind;
+        EXPECT_EQ(store.CountStak(), 0) << c.kind;
+        // A whole batch never applies a list and is unaffected.
+        handler().boxes.clear();
+        EXPECT_EQ(store.CreateStak(), 1) << c.kind;
+        EXPECT_TRUE(handler().boxes.isEmpty()) << c.kind;
+        EXPECT_EQ(store.StakByID(1)->Manager.GetCount(), 3) << c.kind;
+    }
+}
+
 TEST_P(StakkumTest, TheWholeOperationVariantWritesItsLogLines) {
     TSampleStakkum cash(QStringLiteral("TCashMediaStakkum"), TStakLock::Store);
     const int id = cash.CreateStak();

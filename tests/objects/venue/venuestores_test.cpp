@@ -96,6 +96,20 @@ TEST_P(VenueStoresTest, FailingLoadsAreReportedByStyleAndTheBatchStaysOpen) {
     EXPECT_EQ(styles.CountStak(), 1);
 }
 
+// The retrying stores whose set request is keyed by logical ID say so when
+// a set batch cannot be numbered; the location and volunteer-group stores
+// (and clerk types) name plain ids.
+TEST_P(VenueStoresTest, SetBatchNumberingFailuresNameTheKeyOfTheList) {
+    EXPECT_FALSE(TClerkTypeStakkum().GeneratingNamesLogicalIDs());
+    EXPECT_FALSE(TLocationStakkum().GeneratingNamesLogicalIDs());
+    EXPECT_FALSE(TVolunteerGroupStakkum().GeneratingNamesLogicalIDs());
+    EXPECT_TRUE(TPriceLevelStakkum().GeneratingNamesLogicalIDs());
+    EXPECT_TRUE(TSeatAssignmentStakkum().GeneratingNamesLogicalIDs());
+    EXPECT_TRUE(TReportListStakkum().GeneratingNamesLogicalIDs());
+    EXPECT_TRUE(TReportListReportStakkum().GeneratingNamesLogicalIDs());
+    EXPECT_TRUE(TMediaStakkum().GeneratingNamesLogicalIDs());
+}
+
 // A whole batch holds the clerk types as they stand when it is asked for:
 // one asked for after a save holds the saved type, and one opened before
 // the save keeps what it held.
