@@ -139,13 +139,13 @@ std::map<QString, std::unique_ptr<TBatchKind>>& kinds() {
             QStringLiteral("TClerkTypeStakkum"), TStakLock::List,
             [c](void* r, const TClerkType& o) { c.IOClerkTypeFromClerkType(TIOView(r, TIOClerkType::Size), o); });
         m[QStringLiteral("Till")] = std::make_unique<TRowBatchKind<TTill>>(
-            QStringLiteral("TTillStakkum"), TStakLock::Numbering, [c](void* r, const TTill& o) {
+            QStringLiteral("TTillStakkum"), TStakLock::Plain, [c](void* r, const TTill& o) {
                 TIOView v(r, TIOTill::Size);
                 c.IOTillFromTill(v, o);
                 globalinterface().Log(QStringLiteral("TillBatchGet : TillDesc=") + v.Text(TIOTill::Description));
             });
         m[QStringLiteral("TillOnline")] = std::make_unique<TRowBatchKind<TTillOnlineRow, TByTillLogicalID>>(
-            QStringLiteral("TTillOnlineStakkum"), TStakLock::Numbering,
+            QStringLiteral("TTillOnlineStakkum"), TStakLock::Plain,
             [](void* r, const TTillOnlineRow& o) {
                 const qint32 till = o.Int(QStringLiteral("TillLogicalID"));
                 *static_cast<int32_t*>(r) = till;

@@ -139,6 +139,12 @@ TEST_P(Batches, AccountsAndTillsOnlineAndStamps) {
     EXPECT_EQ(till, 1);
     EXPECT_EQ(q().TillOnlineBatchGet(online, &till), 0);
 
+    // A whole till batch whose rows cannot be read answers 0 and keeps no
+    // number; a set request keeps its (empty) batch.
+    Exec(QStringLiteral("drop table tblTill"));
+    EXPECT_EQ(q().TillBatchRequestAll(), 0);
+    EXPECT_EQ(q().TillBatchRequestIDs("1"), 1) << "the failed whole batch left no open batch behind";
+
     double stamp = -1;
     EXPECT_EQ(q().ClerkLastChanged(&stamp), &stamp);
     EXPECT_EQ(stamp, 0) << "no row";
