@@ -208,17 +208,78 @@ std::vector<std::unique_ptr<TTillUpdate>> ReceiptRows(const TTill& till, const Q
 }
 
 namespace {
+// Rows 1.. of a receipt inside the transaction that saved row 0: on SQLite
+// one prepared insert, kept in the connection's statement cache, runs for
+// every row with that row's own values (the columns, order and values are
+// those of the row's own save, its creation time included). The table was
+// marked dirty by row 0's save and the write lock is held, so nothing else
+// of a save is owed per row. PostgreSQL keeps the full save per row: there a
+// write in a transaction runs under the director's statement savepoint.
+bool saveRestOnKeptInsert(std::vector<std::unique_ptr<TTillUpdate>>& rows) {
+    if (rows.size() < 2)
+        return true;
+    TQtDatabaseDirector* d = QtDirectorOf(*rows.front()->DB);
+    std::shared_ptr<TStatementCache> statements = d ? d->ThreadStatements() : nullptr;
+    if (!d || !statements || d->Dialect().Backend() != TBackend::SQLite) {
+        for (size_t i = 1; i < rows.size(); ++i) {
+            rows[i]->Save();
+            if (rows[i]->DB->IsSaveErr())
+                return false;
+        }
+        return true;
+    }
+    TSQLStrings shape;
+    rows[1]->DB->GetCreateSQL(shape);
+    if (shape.IsRefused() || shape.IsEmpty())
+        return false;
+    const QString text = shape.Lines.join(QLatin1Char('\n'));
+    // The insert's values are its column list's own, then the row's.
+    TSQLStrings columns;
+    rows[1]->DB->SetFieldStrings(columns);
+    const TSqlValues columnValues = columns.Values;
+    QSqlDatabase db = d->ThreadConnection();
+    const TSqlDialect& dialect = d->Dialect();
+    TSqlValues values;
+    for (size_t i = 1; i < rows.size(); ++i) {
+        if (i == 1) {
+            values = shape.Values;
+        } else {
+            values = columnValues;
+            TSQLStrings given;
+            rows[i]->DB->SetObjectStrings(given);
+            if (given.IsRefused())
+                return false;
+            values.insert(values.end(), std::make_move_iterator(given.Values.begin()),
+                          std::make_move_iterator(given.Values.end()));
+        }
+        TWriteAnswer write;
+        std::unique_ptr<QSqlQuery> q;
+        try {
+            q = ExecCachedStatement(db, dialect, text, values, *statements, nullptr, false, &write);
+        } catch (const TDbException& e) {
+            LogLine(QStringLiteral("Till update"), QStringLiteral("Receipt row not stored: ") + e.error.message);
+            return false;
+        }
+        const int affected = write.ran ? write.rowsAffected : q->numRowsAffected();
+        q->finish();
+        statements->Return(text, std::move(q), {});
+        if (affected != 1)
+            return false;
+    }
+    return true;
+}
+
 void queueReceipt(const TTill& target, const QString& text, int printer) {
     auto rows = ReceiptRows(target, text, printer);
     if (rows.empty())
         return;
     const bool ok = InOneTransaction(*rows.front()->DB, [&] {
-        for (auto& r : rows) {
-            r->Save();
-            if (r->DB->IsSaveErr())
-                return false;
-        }
-        return true;
+        // The first row goes through the full save (the write lock, the
+        // retries while the file is busy, the table's dirty mark).
+        rows.front()->Save();
+        if (rows.front()->DB->IsSaveErr())
+            return false;
+        return saveRestOnKeptInsert(rows);
     });
     if (!ok)
         LogLine(QStringLiteral("Till update"),

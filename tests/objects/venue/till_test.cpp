@@ -324,6 +324,21 @@ TEST_P(TillTest, ReceiptIsCutIntoPrinterRowsThatNeverSplitAnEscape) {
         EXPECT_EQ(rows[i].priority, kReceiptPriority);
         EXPECT_EQ(rows[i].payload, QByteArray("2") + QByteArray(sizes[i], 'a'));
     }
+    // Later pieces of digits only go to the text column as any such row
+    // does, every piece unflagged, with its creation time, and read back whole.
+    Exec(QStringLiteral("delete from tblTillUpdate"));
+    TillUpdateSendReceipt(*t, QString(1023, QLatin1Char('a')) + QString(1023, QLatin1Char('7')) + QStringLiteral("42"),
+                          false, false, 2);
+    rows = queue();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].payload, QByteArray("2") + QByteArray(1023, 'a'));
+    EXPECT_EQ(rows[1].payload, QByteArray("2") + QByteArray(1023, '7'));
+    EXPECT_EQ(rows[2].payload, QByteArray("242"));
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTillUpdate where Data = '242' and TillID = %1").arg(t->ID)), 1);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTillUpdate where Updating = 'N' and Created is not null "
+                                    "and UpdateTypeID = %1")
+                         .arg(tuPrinterText)),
+              3);
 
     // Cuts, checked on the built rows.
     const auto cuts = [&](const QString& s) {
