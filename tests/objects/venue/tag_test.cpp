@@ -90,6 +90,65 @@ TEST_P(TagTest, ClerkOnKeepsTheFirstTagAndOffCarriesANegativeBalanceToTheClerk) 
     EXPECT_DOUBLE_EQ(stored(QStringLiteral("select Balance from tblClerk where ID = %1").arg(c->ID)), 5);
 }
 
+// Tags whose clerk, member, type or status row is missing load, list and
+// save without a crash: the stored numbers stay as they were, the holder
+// falls back to the tag's own text, and taking such a tag off a holder
+// deletes the tag without making the missing holder's row.
+TEST_P(TagTest, TagsNamingMissingRowsLoadKeepTheirNumbersAndComeOffWithoutMakingRows) {
+    Exec(QStringLiteral("insert into tblTag (ID, LogicalID, Name, TagTypeID, TagStatusID, EventID, EventTypeID, ClerkID, "
+                        "MemberID, CustomerID, Balance, CreditLimit) values "
+                        "(501, 7, 'Lost clerk', 777, 666, 70, 0, 999, 0, 0, -5, 0), "
+                        "(502, 8, 'Lost member', 777, 666, 70, 0, 0, 888, 0, 4, 0)"));
+    TagRef->MarkForReload();
+    TmgrTag all;
+    all.Load();
+    ASSERT_EQ(all.GetCount(), 2);
+    TTag* lostClerk = all.ObjectByLogicalID(7);
+    ASSERT_NE(lostClerk, nullptr);
+    EXPECT_EQ(lostClerk->Clerk.ID, 999);
+    EXPECT_EQ(lostClerk->TagType.ID, 777);
+    EXPECT_EQ(lostClerk->TagStatus.ID, 666);
+    EXPECT_FALSE(lostClerk->Clerk.DB->IsLoaded());
+    EXPECT_FALSE(lostClerk->TagType.DB->IsLoaded());
+    EXPECT_EQ(lostClerk->DisplayString(), QStringLiteral("7:  Lost clerk")) << "no holder loaded: the tag's own text";
+    EXPECT_EQ(all.ObjectByLogicalID(8)->DisplayString(), QStringLiteral("8:  Lost member"));
+
+    // A changed tag writes back the numbers it was stored with.
+    lostClerk->Name = QStringLiteral("Renamed");
+    lostClerk->SetChanged();
+    lostClerk->Save();
+    EXPECT_FALSE(lostClerk->DB->IsSaveErr());
+    EXPECT_EQ(Text(QStringLiteral("select Name from tblTag where ID = 501")), QStringLiteral("Renamed"));
+    for (const char* column : {"ClerkID", "TagTypeID", "TagStatusID"})
+        EXPECT_EQ(Number(QStringLiteral("select %1 from tblTag where ID = 501").arg(QLatin1String(column))),
+                  std::string(column) == "ClerkID" ? 999 : std::string(column) == "TagTypeID" ? 777 : 666)
+            << column;
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("select Balance from tblTag where ID = 501")), -5);
+
+    TIDStub event;
+    event.ID = 70;
+    TClerk gone;
+    gone.ID = 999;
+    EXPECT_FALSE(TagClerkOff(gone, &event));
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTag where ID = 501")), 0);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblClerk")), 0) << "no clerk row made for the balance";
+    TMember goneMember;
+    goneMember.ID = 888;
+    EXPECT_FALSE(TagMemberOff(goneMember, &event));
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTag")), 0);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblMember")), 0) << "no member row made";
+
+    // Putting a tag on a clerk with no row, when neither the clerk tag type
+    // nor the new-tag status has a row, still stores one tag for the clerk's
+    // number with those numbers.
+    EXPECT_FALSE(TagClerkOn(gone, &event));
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTag where EventID = 70")), 1);
+    EXPECT_EQ(Number(QStringLiteral("select TagTypeID from tblTag where EventID = 70")), kClerkTagType);
+    EXPECT_EQ(Number(QStringLiteral("select ClerkID from tblTag where EventID = 70")), 999);
+    EXPECT_EQ(Number(QStringLiteral("select TagStatusID from tblTag where EventID = 70")), kNewTagStatus);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblClerk")), 0);
+}
+
 TEST_P(TagTest, BalanceWritesLeaveOneHistoryRowAndOnlyWhenAsked) {
     const qint32 id = tag(60001, 0, 0, 50);
     EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTagHistory")), 0) << "an insert has no stored balance";
