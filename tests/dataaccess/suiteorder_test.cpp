@@ -1,6 +1,11 @@
 // Suite-order datapackets through XMLSuiteOrderAdd: an order whose tag,
 // till, clerk and PLUs are all known becomes a suite order; any other is
 // kept as a captured-sale row with every reason, its items packed.
+#include "framework/app/appmgr.h"
+#include "framework/db/appservices.h"
+#include "framework/db/procedures.h"
+#include "framework/db/zavaruviager.h"
+#include "objects/suites/suiteorder.h"
 #include "tests/dataaccess/hostfixture.h"
 
 namespace hosttest {
@@ -80,6 +85,125 @@ TEST_P(SuiteOrders, APacketCutShortStoresNothing) {
     EXPECT_EQ(Add(packet), 1010);
     EXPECT_EQ(Number(QStringLiteral("select count(*) from tblCapturedSale")), 0);
     EXPECT_EQ(Number(QStringLiteral("select count(*) from tblSuiteOrder")), 0);
+}
+
+// The order as the program takes it on from the library's save: read back,
+// priced at the event-day level with its tax, completed and posted into
+// one sale charged to the tag's customer, and its docket text built.
+// The program's own object layer in this process, on the test's database,
+// beside the library's (which keeps its own).
+class ProgramObjects {
+public:
+    ProgramObjects() {
+        objects::RemoveStockObjects();
+        objects::InstallStockObjects();
+        framework::FreeAppMgr();
+        framework::AppMgr = new framework::TApplicationManager();
+        framework::AppMgr->DatasourceDirector = std::make_unique<framework::db::TZavarUviagerConnection>();
+        framework::db::RegisterFrameworkProcedures();
+        framework::db::RegisterFrameworkQueries();
+        connected = framework::db::ApplicationDatasource()->Global()->Connect();
+    }
+    ~ProgramObjects() {
+        framework::FreeAppMgr();
+        objects::RemoveStockObjects();
+    }
+    bool connected = false;
+};
+
+TEST_P(SuiteOrders, AnOrderFromItsPacketIsPricedCompletedPostedAndItsDocketBuilt) {
+    ProgramObjects program;
+    ASSERT_TRUE(program.connected);
+    // The customer's suite, the media of the posting, a 10% tax inside the
+    // price, and event-day orders priced at level 2.
+    Exec(QStringLiteral("insert into tblSuiteFamily (ID, Description, ClerkID, LocationID) values (1, 'Level 2', 0, 101)"));
+    Exec(QStringLiteral("insert into tblSuite (ID, LogicalID, Code, Description, SuiteFamilyID, TransferFromLocationID, StockFamilyID, "
+                        "CaptainClerkID, CustomerOwnedStock) values (1, 1, 'S1', 'Suite One', 1, 0, 0, 0, 'N')"));
+    Exec(QStringLiteral("insert into tblCustomerSuite (ID, CustomerID, SuiteID) values (1, 801, 1)"));
+    Exec(QStringLiteral("insert into tblMedia (ID, LogicalID, Description) values (511, 9997, 'Account'), (512, 65496, 'Tax Inc'), "
+                        "(513, 65488, 'Tax Exc')"));
+    Exec(QStringLiteral("insert into tblTaxStyle (ID, Description, IncludedInItemPrice) values (2, 'Included', 'Y')"));
+    Exec(QStringLiteral("insert into tblTaxLevel (ID, LogicalID, Description, TaxStyleID, Rate, MinThreshold, DisplayTax, Active, IsGross) "
+                        "values (1, 1, 'Tax 1', 2, 10, 0, 'Y', 'Y', 'N')"));
+    Exec(QStringLiteral("insert into tblSystemOption (ID, Value, Description) values (78, '2', 'EDO price level')"));
+    Exec(QStringLiteral("insert into tblCategory (ID, LogicalID, Description) values (31, 31, 'Drinks')"));
+    for (auto [id, price] : {std::pair{405, 4.40}, std::pair{402, 2.20}}) {
+        objects::TStock s;
+        s.LoadFromReferenceFlag = s.NamedReferenceFlag = false;
+        s.ID = id;
+        s.Load();
+        ASSERT_TRUE(s.DB->IsLoaded());
+        s.SetPriceByPriceLevelID(2, price);
+        s.CategoryID = 31;
+        s.SetChanged();
+        s.Save();
+    }
+
+    ASSERT_EQ(Add(Packet(QStringLiteral("TillID=\"1\" ClerkID=\"5\" TagID=\"77\" SuiteOrderType=\"e\""),
+                         Item(302, "2", 350) + Item(200, "1", 150))),
+              0)
+        << Message().toStdString();
+    // The event not started yet: the order takes the tax levels' rules.
+    Exec(QStringLiteral("update tblEvent set ProgressStateID = 0 where ID = 701"));
+    using namespace objects::suites;
+    TSuiteOrder o;
+    o.LoadFromReferenceFlag = false;
+    o.ID = qint32(Number(QStringLiteral("select ID from tblSuiteOrder")));
+    o.Load();
+    ASSERT_TRUE(o.DB->IsLoaded());
+    o.ActivateSubjects(true, false);
+    ASSERT_EQ(o.Items->GetCount(), 2);
+    EXPECT_EQ(o.Suite.ID, 1) << "the suite is the customer's";
+    EXPECT_EQ(o.OrderType, soEventDayOrder);
+
+    // Priced as the program prices a till's order.
+    o.ReconcileActiveTaxLevelsFromConfig();
+    objects::TPriceLevel level;
+    o.DeterminePriceLevelByCustomerAndOrderType(level);
+    EXPECT_EQ(level.ID, 2);
+    o.GeneratePriceLevelPrices(level);
+    o.ReconcileTax(false);
+    // 2 x 4.40 + 2.20 = 11.00, holding 1.00 of tax.
+    EXPECT_DOUBLE_EQ(o.CalculatedTotalPrice(false), 11.00);
+    EXPECT_DOUBLE_EQ(o.CalculatedTaxInclusive(false), 1.00);
+
+    o.OrderState = ssComplete;
+    o.AdjustOnComplete = true;
+    o.PrintOnSave = false;
+    o.SetChanged();
+    o.Save();
+    EXPECT_TRUE(o.Adjusted);
+    EXPECT_EQ(Text(QStringLiteral("select Adjusted from tblSuiteOrder")), QStringLiteral("Y"));
+    ASSERT_EQ(Number(QStringLiteral("select count(*) from tblSale")), 1);
+    EXPECT_EQ(Number(QStringLiteral("select SaleID from tblSuiteOrder")), Number(QStringLiteral("select ID from tblSale")));
+    EXPECT_EQ(Text(QStringLiteral("select SaleNumber from tblSale")), QString::number(o.ID));
+    EXPECT_EQ(Number(QStringLiteral("select TillID from tblSale")), 203) << "the posting till, logical 3";
+    EXPECT_EQ(Number(QStringLiteral("select LocationID from tblSale")), 101) << "the suite family's location";
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblSaleItem")), 2);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblSaleItem where PriceLevelID = 2")), 2);
+    auto media = [&](int logical) {
+        return Real(QStringLiteral("select sum(t.Amount) from tblSaleTransaction t join tblMedia m on m.ID = t.MediaID "
+                                   "where m.LogicalID = %1")
+                        .arg(logical));
+    };
+    EXPECT_DOUBLE_EQ(media(9997), 11.00);
+    EXPECT_DOUBLE_EQ(media(65496), -1.00);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblSaleTransaction t join tblMedia m on m.ID = t.MediaID "
+                                    "where m.LogicalID = 65488")),
+              0)
+        << "no exclusive tax";
+    EXPECT_DOUBLE_EQ(Real(QStringLiteral("select Balance from tblCustomer where ID = 801")), 11.00);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblSale where AccountID = 41")), 0) << "no payment was made on the tag";
+
+    // The docket: every line with its quantity, in the order's line order.
+    QStringList lines, docket;
+    qint32 cursor = 0;
+    for (int calls = 0; cursor != -1 && calls < 10; ++calls) {
+        o.GetPrinterItems(lines, nullptr, cursor, false, false, false);
+        docket += lines;
+    }
+    EXPECT_EQ(cursor, -1);
+    EXPECT_EQ(docket, (QStringList{QStringLiteral("    2 Fries            "), QStringLiteral("    1 Cola             ")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SuiteOrders, DB_ENGINES);
