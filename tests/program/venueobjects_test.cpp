@@ -6,7 +6,12 @@
 // server that scripts/services starts.
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstring>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 #include <unistd.h>
 #include <QCoreApplication>
 #include <QDir>
@@ -16,6 +21,7 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 
+#include "dataaccess/iorecords.h"
 #include "dataaccess/quenby.h"
 #include "framework/app/appmgr.h"
 #include "framework/db/director.h"
@@ -29,6 +35,7 @@
 #include "objects/venue/keypad.h"
 #include "objects/venue/country.h"
 #include "objects/venue/department.h"
+#include "objects/venue/discounttype.h"
 #include "objects/venue/promoitem.h"
 #include "objects/venue/rule.h"
 #include "objects/venue/systemoption.h"
@@ -126,6 +133,29 @@ template <class F>
 F bound(const char* name) {
     return reinterpret_cast<F>(updates::SQLDataAccessCore::LoadDataAccessFunction(name));
 }
+
+// A record the library filled, read at its fields' offsets.
+struct Filled {
+    const uint8_t* p;
+    Filled(const std::vector<uint8_t>& r) : p(r.data()) {}
+    int32_t Int(const dataaccess::io::TIOField& f) const {
+        int32_t v;
+        std::memcpy(&v, p + f.offset, sizeof v);
+        return v;
+    }
+    double Double(const dataaccess::io::TIOField& f) const {
+        double v;
+        std::memcpy(&v, p + f.offset, sizeof v);
+        return v;
+    }
+    uint8_t Byte(const dataaccess::io::TIOField& f) const { return p[f.offset]; }
+    // A text up to its first zero; a one-letter field as its letter.
+    QString Text(const dataaccess::io::TIOField& f) const {
+        const int width = f.kind == dataaccess::io::TIOKind::Char1 ? 1 : f.width;
+        const auto* c = reinterpret_cast<const char*>(p + f.offset);
+        return QString::fromLatin1(c, int(strnlen(c, size_t(width))));
+    }
+};
 
 TEST_P(ProgramVenueObjects, LoadersReadTillsPortsLocationsAndPromptsAndReceiptsQueueAsPrinterRows) {
     // An application manager an earlier in-process start left keeps its
@@ -300,6 +330,163 @@ TEST_P(ProgramVenueObjects, UpdateLookUpsWorkstationAndFurtherKindsAreTheObjects
     EXPECT_EQ(rows(QStringLiteral("select Value from tblSystemOption where ID = 122")), corporate.ID);
     for (const char* table : {"tblDepartmentPriceLevel", "tblUpsize", "tblPromoItem", "tblPromoItemCategory", "tblCountry"})
         EXPECT_EQ(rows(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))), 0) << table;
+}
+
+// A keypad the running program saves through the objects, with its keys,
+// its menu nodes and a discount type, is what the data-access library's
+// batches hand out: each field as the objects stored it.
+TEST_P(ProgramVenueObjects, AKeypadSavedThroughTheObjectsComesOutOfTheLibrarysBatchesAsStored) {
+    framework::FreeAppMgr();
+    programtest::startInProcess(window);
+    namespace io = dataaccess::io;
+    namespace v = objects::venue;
+
+    v::TKeypad keypad;
+    keypad.LogicalID = 6;
+    keypad.Description = QStringLiteral("Bar 'main'");
+    keypad.TerminalType.ID = 1;
+    keypad.FastClerkKey.LogicalID = 12;
+    keypad.Voids = true;
+    keypad.DefaultFinaliser = 2;
+    keypad.ActivateSubjects(true, false);
+    v::TKeypadKey* lager = keypad.Keys->Add();
+    lager->LogicalID = 12;
+    lager->Description = QStringLiteral("Lager pint");
+    lager->TillDescription = QStringLiteral("LAGER");
+    lager->KeyType.ID = 30;
+    lager->DiscountAmount = 12.345;
+    lager->Spare = 3;
+    lager->Data = 100;
+    lager->HasPassword = true;
+    lager->PasswordText = QStringLiteral("0123");
+    lager->FontSize = 10;
+    lager->FontBold = true;
+    lager->SetFontColourAsInteger(int(v::tcWRED));
+    lager->Security = 2;
+    lager->KeySize = 1;
+    v::TKeypadKey* cider = keypad.Keys->Add();
+    cider->LogicalID = 200;
+    cider->Description = QStringLiteral("Cider");
+    keypad.Save();
+    ASSERT_GT(keypad.ID, 0);
+    ASSERT_GT(lager->ID, 0);
+
+    v::TmgrKeypadMenu nodes;
+    nodes.Keypad = &keypad;
+    v::TKeypadMenu* drinks = nodes.Add();
+    drinks->NodeIndex = 1;
+    drinks->SetNodeTypeAsChar(QStringLiteral("M"));
+    drinks->SetSortTypeAsChar(QStringLiteral("2"));
+    drinks->Description = QStringLiteral("Drinks");
+    v::TKeypadMenu* pint = nodes.Add();
+    pint->NodeIndex = 2;
+    pint->RootNodeIndex = 1;
+    pint->SetNodeTypeAsChar(QStringLiteral("P"));
+    pint->SetLinkTypeAsChar(QStringLiteral("M"));
+    pint->ItemLogicalID = 100;
+    pint->Description = QStringLiteral("Pint");
+    pint->MultiValues = QStringLiteral("1,2");
+    pint->HasPassword = true;
+    pint->PasswordText = QStringLiteral("77");
+    pint->DiscountAmount = 1.5;
+    nodes.SetChanged();
+    nodes.Save();
+    ASSERT_EQ(pint->KeypadID, keypad.ID);
+
+    objects::TDiscountType staff;
+    staff.LogicalID = 4;
+    staff.Description = QStringLiteral("Staff");
+    staff.Percentage = 12.345;
+    staff.Save();
+    ASSERT_GT(staff.ID, 0);
+
+    // Every record of a batch, each in a buffer that starts as 0xAB bytes.
+    const auto drain = [](const char* kind, int32_t batch, int size) {
+        std::vector<std::vector<uint8_t>> all;
+        auto get = bound<int32_t (*)(int32_t, void*)>((std::string(kind) + "BatchGet").c_str());
+        for (int guard = 0; get && batch > 0 && guard < 20; ++guard) {
+            std::vector<uint8_t> r(size_t(size), 0xAB);
+            if (!get(batch, r.data()))
+                break;
+            all.push_back(std::move(r));
+        }
+        if (auto close = bound<uint8_t (*)(int32_t)>((std::string(kind) + "BatchClose").c_str()); close && batch > 0)
+            close(batch);
+        return all;
+    };
+
+    auto keypads = drain("Keypad", bound<int32_t (*)(const char*)>("KeypadBatchRequestIDs")("6"), io::TIOKeypad::Size);
+    ASSERT_EQ(keypads.size(), 1u);
+    const Filled kp(keypads[0]);
+    EXPECT_EQ(kp.Int(io::TIOKeypad::LogicalID), 6);
+    EXPECT_EQ(kp.Text(io::TIOKeypad::Description), keypad.Description);
+    EXPECT_EQ(kp.Int(io::TIOKeypad::TermTypeID), 1);
+    EXPECT_EQ(kp.Int(io::TIOKeypad::FastClerkKeyLogicalID), 12);
+    EXPECT_EQ(kp.Byte(io::TIOKeypad::Voids), 1);
+    EXPECT_EQ(kp.Byte(io::TIOKeypad::Sticky), 0);
+    EXPECT_EQ(kp.Int(io::TIOKeypad::DefaultFinaliser), 2);
+
+    auto keys = drain("KeypadKey", bound<int32_t (*)(int32_t)>("KeypadKeyBatchRequestAll")(6), io::TIOKey::Size);
+    ASSERT_EQ(keys.size(), 2u);
+    std::map<int32_t, Filled> byNumber;
+    for (const auto& r : keys)
+        byNumber.emplace(Filled(r).Int(io::TIOKey::LogicalID), Filled(r));
+    ASSERT_EQ(byNumber.count(12), 1u);
+    ASSERT_EQ(byNumber.count(200), 1u);
+    const Filled& k = byNumber.at(12);
+    EXPECT_EQ(k.Text(io::TIOKey::Description), QStringLiteral("Lager pint"));
+    EXPECT_EQ(k.Text(io::TIOKey::TillDescription), QStringLiteral("LAGER"));
+    EXPECT_EQ(k.Int(io::TIOKey::KeyTypeID), 30);
+    EXPECT_DOUBLE_EQ(k.Double(io::TIOKey::DiscountAmount), 12.345) << "unrounded";
+    EXPECT_EQ(k.Int(io::TIOKey::Spare), 3);
+    EXPECT_EQ(k.Int(io::TIOKey::Data), 100);
+    EXPECT_EQ(k.Byte(io::TIOKey::HasPassword), 1);
+    EXPECT_EQ(k.Text(io::TIOKey::PasswordText), QStringLiteral("0123")) << "the password as typed";
+    EXPECT_EQ(k.Int(io::TIOKey::FontSize), 10);
+    EXPECT_EQ(k.Byte(io::TIOKey::FontBold), 1);
+    EXPECT_EQ(k.Int(io::TIOKey::FontColour), int(v::tcWRED));
+    EXPECT_EQ(k.Int(io::TIOKey::Security), 2);
+    EXPECT_EQ(k.Int(io::TIOKey::ID), lager->ID);
+    EXPECT_EQ(k.Int(io::TIOKey::KeySize), 1);
+    EXPECT_EQ(byNumber.at(200).Text(io::TIOKey::Description), QStringLiteral("Cider"));
+    const auto listed = drain("KeypadKey", bound<int32_t (*)(int32_t, const char*)>("KeypadKeyBatchRequestIDs")(6, "200"),
+                              io::TIOKey::Size);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(Filled(listed[0]).Int(io::TIOKey::ID), cider->ID);
+
+    const auto nodesOut =
+        drain("KeypadMenu", bound<int32_t (*)(int32_t)>("KeypadMenuBatchRequestAll")(6), io::TIOKeypadMenu::Size);
+    ASSERT_EQ(nodesOut.size(), 2u);
+    auto children = drain("KeypadMenu", bound<int32_t (*)(int32_t, int32_t)>("KeypadMenuBatchRequestChildren")(6, 1),
+                          io::TIOKeypadMenu::Size);
+    ASSERT_EQ(children.size(), 1u);
+    const Filled m(children[0]);
+    EXPECT_EQ(m.Int(io::TIOKeypadMenu::KeypadID), keypad.ID);
+    EXPECT_EQ(m.Int(io::TIOKeypadMenu::NodeIndex), 2);
+    EXPECT_EQ(m.Int(io::TIOKeypadMenu::RootNodeIndex), 1);
+    EXPECT_EQ(m.Text(io::TIOKeypadMenu::NodeType), QStringLiteral("P"));
+    EXPECT_EQ(m.Text(io::TIOKeypadMenu::LinkType), QStringLiteral("M"));
+    EXPECT_EQ(m.Int(io::TIOKeypadMenu::ItemLogicalID), 100);
+    EXPECT_EQ(m.Text(io::TIOKeypadMenu::Description), QStringLiteral("Pint"));
+    EXPECT_EQ(m.Text(io::TIOKeypadMenu::MultiValues), QStringLiteral("1,2"));
+    EXPECT_EQ(m.Byte(io::TIOKeypadMenu::HasPassword), 1);
+    EXPECT_EQ(m.Text(io::TIOKeypadMenu::PasswordText), QStringLiteral("77"));
+    EXPECT_DOUBLE_EQ(m.Double(io::TIOKeypadMenu::DiscountAmount), 1.5);
+    const auto rootNode = std::find_if(nodesOut.begin(), nodesOut.end(), [](const std::vector<uint8_t>& n) {
+        return Filled(n).Int(io::TIOKeypadMenu::NodeIndex) == 1;
+    });
+    ASSERT_NE(rootNode, nodesOut.end());
+    const Filled r(*rootNode);
+    EXPECT_EQ(r.Text(io::TIOKeypadMenu::Description), QStringLiteral("Drinks"));
+    EXPECT_EQ(r.Text(io::TIOKeypadMenu::SortType), QStringLiteral("2"));
+
+    auto discounts = drain("DiscountType", bound<int32_t (*)(const char*)>("DiscountTypeBatchRequestIDs")("4"),
+                           io::TIODiscountTypeStub::Size);
+    ASSERT_EQ(discounts.size(), 1u);
+    const Filled d(discounts[0]);
+    EXPECT_EQ(d.Int(io::TIODiscountTypeStub::ID), 4);
+    EXPECT_EQ(d.Text(io::TIODiscountTypeStub::Description), QStringLiteral("Staff"));
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from tblDiscountType where Percentage = 12.345")), 1) << "unrounded";
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ProgramVenueObjects,
