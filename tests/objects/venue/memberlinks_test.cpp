@@ -1,3 +1,5 @@
+#include <map>
+
 #include "objects/venue/locationpricing.h"
 #include "objects/venue/locationtype.h"
 #include "objects/venue/loyalty.h"
@@ -235,6 +237,108 @@ TEST_P(MemberLinksTest, PriceLevelsByActiveIndexAndMemberTypePricesFromTheirList
     code.SetPriceLevelTypeAsString(QStringLiteral("C"));
     code.SetPriceLevelTypeAsString(QStringLiteral("d"));
     EXPECT_EQ(code.PriceLevelType, ptCurrentPriceLevel);
+}
+
+// A changed master carries its links (price levels, member types and their
+// prices, categories, clerk types, tills, keypads) into its copies as new rows of
+// their own: the same linked IDs, none of the master's row keys, the copy's
+// earlier rows replaced rather than added to. A corporate office keeps its
+// copies' location types out of the copy.
+TEST_P(MemberLinksTest, AChangedMasterGivesEachCopyNewRowsOfItsLinks) {
+    for (const char* sql :
+         {"insert into tblPriceLevel (ID, Description) values (2, 'Two'), (7, 'Seven')",
+          "insert into tblMemberType (ID, LogicalID, Description) values (13, 3, 'Gold')",
+          "insert into tblCategory (ID, Description) values (21, 'Beer')",
+          "insert into tblClerkType (ID, Description) values (31, 'Bar staff')",
+          "insert into tblTill (ID, LogicalID, Description) values (41, 1, 'Till')",
+          "insert into tblLocationType (ID, LogicalID, Description) values (51, 5, 'Bars')",
+          "insert into tblKeypad (ID, LogicalID, Description) values (61, 6, 'Pad')"})
+        Exec(QString::fromLatin1(sql));
+    auto master = location(1, QStringLiteral("Master"));
+    std::vector<std::unique_ptr<TLocation>> copies;
+    for (int n : {2, 3}) {
+        auto c = std::make_unique<TLocation>();
+        c->LogicalID = n;
+        c->CopiedLogicalID = 1;
+        c->Description = QStringLiteral("Copy %1").arg(n);
+        c->Save();
+        ASSERT_TRUE(c->DB->IsLoaded());
+        copies.push_back(std::move(c));
+    }
+    struct Kind {
+        const char* table;
+        const char* columns; // after LocationID
+        const char* values;  // after the location's ID
+        const char* linked;  // the column compared between master and copy
+    };
+    const Kind kinds[] = {
+        {"tblLocationPriceLevel", "PriceLevelID", "2), (%1, 7", "PriceLevelID"},
+        {"tblLocationMemberType", "MemberTypeID", "13", "MemberTypeID"},
+        {"tblLocationMemberTypePriceLevel", "MemberTypeID, PriceLevelType, PriceLevelID", "13, 'D', 0", "MemberTypeID"},
+        {"tblLocationCategory", "CategoryID", "21", "CategoryID"},
+        {"tblLocationClerkType", "ClerkTypeID", "31", "ClerkTypeID"},
+        {"tblLocationTill", "TillID", "41", "TillID"},
+        {"tblLocationKeypad", "KeypadID", "61", "KeypadID"},
+    };
+    for (const Kind& k : kinds)
+        Exec(QStringLiteral("insert into %1 (LocationID, %2) values (%3, %4)")
+                 .arg(QLatin1String(k.table), QLatin1String(k.columns), QString::number(master->ID),
+                      QString(QLatin1String(k.values)).replace(QStringLiteral("%1"), QString::number(master->ID))));
+    Exec(QStringLiteral("insert into tblLocationLocationType (LocationID, LocationTypeID) values (%1, 51)").arg(master->ID));
+    // A copy's own earlier link, which the copy drops.
+    Exec(QStringLiteral("insert into tblLocationCategory (LocationID, CategoryID) values (%1, 99)").arg(copies[0]->ID));
+    Exec(QStringLiteral("insert into tblLocationLocationType (LocationID, LocationTypeID) values (%1, 51)")
+             .arg(copies[0]->ID));
+
+    const auto column = [&](const char* table, const char* col, qint32 location) {
+        QList<qint64> out;
+        for (const QVariant& v : objects::venue::QueryColumn(
+                 *master->DB,
+                 QStringLiteral("select %2 from %1 where LocationID = ? order by %2").arg(QLatin1String(table), QLatin1String(col)),
+                 {framework::db::SqlInt(location)}))
+            out << v.toLongLong();
+        return out;
+    };
+    std::map<std::string, QList<qint64>> masterRows;
+    for (const Kind& k : kinds)
+        masterRows[k.table] = column(k.table, "ID", master->ID);
+
+    const auto saveMaster = [&] {
+        TLocation m;
+        m.LoadFromReferenceFlag = false;
+        m.ID = master->ID;
+        m.Load();
+        m.ActivateSubjects(true, false);
+        m.SetChanged();
+        m.Save();
+        EXPECT_FALSE(m.DB->IsSaveErr());
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "corporate, first save" : "again, not corporate");
+        if (round == 0) {
+            ScopedApplicationType corporate(framework::atOrvaneCorporate);
+            saveMaster();
+        } else {
+            saveMaster();
+        }
+        for (const Kind& k : kinds) {
+            SCOPED_TRACE(k.table);
+            EXPECT_EQ(column(k.table, "ID", master->ID), masterRows[k.table]) << "the master's rows stay";
+            const auto linked = column(k.table, k.linked, master->ID);
+            for (const auto& c : copies) {
+                EXPECT_EQ(column(k.table, k.linked, c->ID), linked) << c->Description.toStdString();
+                for (qint64 id : column(k.table, "ID", c->ID))
+                    EXPECT_FALSE(masterRows[k.table].contains(id)) << "a copy's row is its own";
+            }
+        }
+        EXPECT_EQ(Number(QStringLiteral("select count(*) from tblLocationMemberTypePriceLevel where LocationID = %1 and "
+                                        "PriceLevelType = 'D'").arg(copies[1]->ID)),
+                  1);
+        for (const auto& c : copies)
+            EXPECT_EQ(column("tblLocationLocationType", "LocationTypeID", c->ID),
+                      round == 0 ? QList<qint64>{} : QList<qint64>{51})
+                << "location types copy only outside a corporate office";
+    }
 }
 
 TEST_P(MemberLinksTest, PeriodsAndLoyaltyWindowsNumberTheirDaysEachTheirOwnWay) {
