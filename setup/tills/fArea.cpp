@@ -310,8 +310,10 @@ void TfrmArea::buildDisplayPage() {
     lay->addWidget(grpCustDisplay);
     grpIdleMessage = named(new QGroupBox(QStringLiteral("Idle string data"), tabDisplay), "grpIdleMessage");
     auto* il = new QGridLayout(grpIdleMessage);
-    il->addWidget(new QLabel(QStringLiteral("Id&le message"), grpIdleMessage), 0, 0);
+    auto* idleLabel = new QLabel(QStringLiteral("Id&le message"), grpIdleMessage);
+    il->addWidget(idleLabel, 0, 0);
     memIdleString = named(new QPlainTextEdit(grpIdleMessage), "memIdleString");
+    idleLabel->setBuddy(memIdleString);
     QFont fixed(QStringLiteral("Liberation Mono"));
     fixed.setStyleHint(QFont::Monospace);
     memIdleString->setFont(fixed);
@@ -349,8 +351,10 @@ void TfrmArea::buildPricesPage() {
     auto* lay = new QVBoxLayout(tabPrices);
     auto* top = new QHBoxLayout;
     auto* left = new QVBoxLayout;
-    left->addWidget(new QLabel(QStringLiteral("A&ctive price levels"), tabPrices));
+    auto* activeLabel = new QLabel(QStringLiteral("A&ctive price levels"), tabPrices);
+    left->addWidget(activeLabel);
     clbActivePL = named(new QListWidget(tabPrices), "clbActivePL");
+    activeLabel->setBuddy(clbActivePL);
     clbActivePL->setToolTip(QStringLiteral("Active price levels"));
     left->addWidget(clbActivePL);
     top->addLayout(left);
@@ -361,8 +365,10 @@ void TfrmArea::buildPricesPage() {
     right->addRow(chkLevelSelection);
     top->addLayout(right);
     lay->addLayout(top);
-    lay->addWidget(new QLabel(QStringLiteral("P&rice level changes"), tabPrices));
+    auto* changesLabel = new QLabel(QStringLiteral("P&rice level changes"), tabPrices);
+    lay->addWidget(changesLabel);
     ggPLC = newGrid(tabPrices, "ggPLC");
+    changesLabel->setBuddy(ggPLC);
     lay->addWidget(ggPLC, 1);
 }
 
