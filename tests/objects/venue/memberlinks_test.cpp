@@ -1,3 +1,4 @@
+#include <cmath>
 #include <map>
 
 #include "objects/venue/locationpricing.h"
@@ -239,11 +240,11 @@ TEST_P(MemberLinksTest, PriceLevelsByActiveIndexAndMemberTypePricesFromTheirList
     EXPECT_EQ(code.PriceLevelType, ptCurrentPriceLevel);
 }
 
-// A changed master carries its links (price levels, member types and their
-// prices, categories, clerk types, tills, keypads) into its copies as new rows of
-// their own: the same linked IDs, none of the master's row keys, the copy's
-// earlier rows replaced rather than added to. A corporate office keeps its
-// copies' location types out of the copy.
+// A changed master carries its links (price levels and their periods, member
+// types and their prices, categories, clerk types, tills, keypads) into its
+// copies as new rows of their own: the same linked IDs, none of the master's
+// row keys, the copy's earlier rows replaced rather than added to. A
+// corporate office keeps its copies' location types out of the copy.
 TEST_P(MemberLinksTest, AChangedMasterGivesEachCopyNewRowsOfItsLinks) {
     for (const char* sql :
          {"insert into tblPriceLevel (ID, Description) values (2, 'Two'), (7, 'Seven')",
@@ -285,6 +286,57 @@ TEST_P(MemberLinksTest, AChangedMasterGivesEachCopyNewRowsOfItsLinks) {
                  .arg(QLatin1String(k.table), QLatin1String(k.columns), QString::number(master->ID),
                       QString(QLatin1String(k.values)).replace(QStringLiteral("%1"), QString::number(master->ID))));
     Exec(QStringLiteral("insert into tblLocationLocationType (LocationID, LocationTypeID) values (%1, 51)").arg(master->ID));
+    // Periods: one active with no start or end time stored, one permanent
+    // with both times, and one whose days are outside 0 to 6 (a row another
+    // program wrote): like any period save, a copy refuses that one.
+    Exec(QStringLiteral("insert into tblLocationPriceLevelPeriod (LocationID, PriceLevelID, StartDayOfWeek, EndDayOfWeek, "
+                        "IsActive) values (%1, 7, 5, 1, 'Y'), (%1, 9, -1, -1, 'Y')")
+             .arg(master->ID));
+    {
+        TmgrLocationPriceLevelPeriod own;
+        own.LoadFromReferenceFlag = false;
+        own.Owner = master.get();
+        TLocationPriceLevelPeriod* p = own.Add();
+        p->PriceLevel.ID = 2;
+        p->StartDayOfWeek = 0;
+        p->EndDayOfWeek = 6;
+        p->StartTime = 9.5 / 24;
+        p->EndTime = 17.25 / 24;
+        p->IsPermanent = true;
+        own.SetChanged();
+        own.SaveWithOwner(master.get());
+        ASSERT_FALSE(own.AnySaveFailed());
+    }
+    const QString periodsOf = QStringLiteral("select count(*) from tblLocationPriceLevelPeriod where LocationID = %1");
+    ASSERT_EQ(Number(periodsOf.arg(master->ID)), 3);
+    const auto periods = [&](qint32 location) {
+        TLocation l;
+        l.LoadFromReferenceFlag = false;
+        l.ID = location;
+        l.Load();
+        l.ActivateSubjects(true, false);
+        QStringList out;
+        auto* list = LocationLinksOf<TmgrLocationPriceLevelPeriod>(l, kLocationPriceLevelPeriodLinks);
+        for (int i = 0; list && i < list->GetCount(); ++i) {
+            const TLocationPriceLevelPeriod* p = list->GetItem(i);
+            if (!p->DaysValid())
+                continue;
+            out << QStringLiteral("%1 %2-%3 %4-%5 %6%7 %8")
+                       .arg(p->PriceLevel.ID)
+                       .arg(p->StartDayOfWeek)
+                       .arg(p->EndDayOfWeek)
+                       .arg(std::lround(p->StartTime * 1440))
+                       .arg(std::lround(p->EndTime * 1440))
+                       .arg(p->IsPermanent ? QStringLiteral("P") : QStringLiteral("-"))
+                       .arg(p->IsActive ? QStringLiteral("A") : QStringLiteral("-"))
+                       .arg(p->GetActiveDays());
+        }
+        out.sort();
+        return out;
+    };
+    const QStringList masterPeriods{QStringLiteral("2 0-6 570-1035 P- 0,1,2,3,4,5,6"), QStringLiteral("7 5-1 0-0 -A 5,6,0,1")};
+    ASSERT_EQ(periods(master->ID), masterPeriods);
+
     // A copy's own earlier link, which the copy drops.
     Exec(QStringLiteral("insert into tblLocationCategory (LocationID, CategoryID) values (%1, 99)").arg(copies[0]->ID));
     Exec(QStringLiteral("insert into tblLocationLocationType (LocationID, LocationTypeID) values (%1, 51)")
@@ -302,6 +354,7 @@ TEST_P(MemberLinksTest, AChangedMasterGivesEachCopyNewRowsOfItsLinks) {
     std::map<std::string, QList<qint64>> masterRows;
     for (const Kind& k : kinds)
         masterRows[k.table] = column(k.table, "ID", master->ID);
+    const QList<qint64> masterPeriodRows = column("tblLocationPriceLevelPeriod", "ID", master->ID);
 
     const auto saveMaster = [&] {
         TLocation m;
@@ -334,6 +387,17 @@ TEST_P(MemberLinksTest, AChangedMasterGivesEachCopyNewRowsOfItsLinks) {
         EXPECT_EQ(Number(QStringLiteral("select count(*) from tblLocationMemberTypePriceLevel where LocationID = %1 and "
                                         "PriceLevelType = 'D'").arg(copies[1]->ID)),
                   1);
+        EXPECT_EQ(column("tblLocationPriceLevelPeriod", "ID", master->ID), masterPeriodRows);
+        for (const auto& c : copies) {
+            SCOPED_TRACE(c->Description.toStdString());
+            EXPECT_EQ(periods(c->ID), masterPeriods) << "the days, the times of day and both flags";
+            EXPECT_EQ(Number(periodsOf.arg(c->ID)), 2) << "no row of days -1 to -1";
+            EXPECT_EQ(Text(QStringLiteral("select ActiveDays from tblLocationPriceLevelPeriod where LocationID = %1 and "
+                                          "PriceLevelID = 7").arg(c->ID)),
+                      QStringLiteral("5,6,0,1"));
+            for (qint64 id : column("tblLocationPriceLevelPeriod", "ID", c->ID))
+                EXPECT_FALSE(masterPeriodRows.contains(id));
+        }
         for (const auto& c : copies)
             EXPECT_EQ(column("tblLocationLocationType", "LocationTypeID", c->ID),
                       round == 0 ? QList<qint64>{} : QList<qint64>{51})
