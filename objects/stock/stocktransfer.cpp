@@ -110,6 +110,10 @@ void reported(const QString& message, F&& body) {
 }
 
 double nowValue() { return purchasing::NowValue(); }
+
+// The transfer whose save is saving its items on this thread; an item saved
+// while it is not its transfer's is saved on its own.
+thread_local const TStockTransfer* savingItemsOf = nullptr;
 } // namespace
 
 QString StockTransferStateText(TStockTransferState state) {
@@ -214,6 +218,16 @@ TTransferPosting TStockTransferItem::Posting() const {
         p.posted.source.warehouse = *t.PostedSourceWarehouse;
     if (t.PostedDestWarehouse)
         p.posted.dest.warehouse = *t.PostedDestWarehouse;
+    // Saved on its own, an item posts under the flags its transfer was
+    // posted under, as the transfer's other items stand: a flag changed
+    // since reaches all of them together at the transfer's next save,
+    // which takes each back under the snapshot.
+    if (savingItemsOf != &t) {
+        if (t.PostedSourceWarehouse && t.PostedSourceLocationID == t.SourceLocationID)
+            p.now.source.warehouse = *t.PostedSourceWarehouse;
+        if (t.PostedDestWarehouse && t.PostedDestLocationID == t.DestLocationID)
+            p.now.dest.warehouse = *t.PostedDestWarehouse;
+    }
     p.posted.transit = transit;
     p.posted.sourceEvent = {t.PostedSourceEventID, t.PostedSourceEventPrecede, false};
     // The external flag is not part of the stored snapshot: the row's own.
@@ -475,7 +489,15 @@ void TStockTransfer::SaveSubjects() {
         return;
     for (int i = 0; i < Items->GetCount(); ++i)
         Items->GetItem(i)->Transfer = this;
-    Items->Save();
+    const TStockTransfer* outer = savingItemsOf;
+    savingItemsOf = this;
+    try {
+        Items->Save();
+    } catch (...) {
+        savingItemsOf = outer;
+        throw;
+    }
+    savingItemsOf = outer;
 }
 
 void TStockTransfer::SetSubjectsNew() {

@@ -299,6 +299,54 @@ TEST_P(Transfers, AWarehouseFlagChangedBetweenSavesTakesBackWhatWasPosted) {
     }
 }
 
+// An item saved on its own after an end's flag changed posts under the
+// flags its transfer was posted under, like the transfer's other items, so
+// the transfer's next save takes back exactly what is there and posts under
+// the new flag; an item of a fresh load of the transfer does the same.
+TEST_P(Transfers, AnItemSavedOnItsOwnAfterAFlagChangePostsUnderItsTransfersFlags) {
+    const qint32 bar = location(101, QStringLiteral("Bar")), transit = location(104, QStringLiteral("Transit"));
+    const qint32 store = warehouse(103, QStringLiteral("Store"));
+    if (Number(QStringLiteral("select count(*) from tblSystemOption where ID = 5")) == 0)
+        Exec(QStringLiteral("insert into tblSystemOption (ID, Value) values (5, '')"));
+    ASSERT_TRUE(SetSystemOptionValueByID(5, QString::number(transit)));
+    for (bool reloaded : {false, true})
+        for (bool untouchedFirst : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "reloaded " << reloaded << ", untouched save first " << untouchedFirst);
+            Exec(QStringLiteral("delete from tblLocationStock"));
+            Exec(QStringLiteral("update tblLocation set Warehouse = 'Y' where ID = %1").arg(store));
+            auto t = transfer(store, bar, tsTransit, 5);
+            EXPECT_EQ(moves(), (QStringList{"OUT 103 5", "IN 104 5"}));
+            Exec(QStringLiteral("update tblLocation set Warehouse = 'N' where ID = %1").arg(store));
+            if (reloaded)
+                t = stored(t->ID);
+            TStockTransferItem* item = t->GetItems().GetItem(0);
+            item->Amount = 3;
+            item->SetChanged();
+            item->Save();
+            EXPECT_EQ(moves(), (QStringList{"IN 103 5", "OUT 104 5", "OUT 103 3", "IN 104 3"}));
+            EXPECT_DOUBLE_EQ(onHand(store), -3);
+            EXPECT_DOUBLE_EQ(onHand(transit), 3);
+            if (untouchedFirst) {
+                t->Save();
+                EXPECT_EQ(moves(), (QStringList{"IN 103 3", "OUT 104 3"}));
+                EXPECT_DOUBLE_EQ(onHand(store), 0);
+                EXPECT_DOUBLE_EQ(onHand(transit), 0);
+            }
+            t->TransferState = tsComplete;
+            t->SetChanged();
+            t->Save();
+            if (untouchedFirst)
+                EXPECT_EQ(moves(), (QStringList{"OUT 103 3", "IN 101 3"}));
+            else
+                EXPECT_EQ(moves(), (QStringList{"IN 103 3", "OUT 104 3", "OUT 103 3", "IN 101 3"}));
+            EXPECT_DOUBLE_EQ(onHand(store), -3);
+            EXPECT_DOUBLE_EQ(onHand(transit), 0);
+            EXPECT_DOUBLE_EQ(onHand(bar), 3);
+            t->Save();
+            EXPECT_EQ(moves(), QStringList{});
+        }
+}
+
 TEST_P(Transfers, StandSheetsFollowTheEventsAtEitherEndAndAnExternalEventGetsNothing) {
     const qint32 bar = location(101, QStringLiteral("Bar")), kiosk = location(102, QStringLiteral("Kiosk"));
     auto e = event(1, QStringLiteral("Derby"), esProgress, {bar, kiosk});
