@@ -124,24 +124,47 @@ TDeposit::TDeposit() {
     GUI = std::make_unique<TBASEObjectGUI>(this);
     ReferenceManager = DepositRef;
     LoadFromReferenceFlag = DepositRef != nullptr;
+    Event.SkipReconcile = true;
 }
 
 void TDeposit::Assign(const TBASEObject* source) {
     TBASEObject::Assign(source);
     if (auto* d = dynamic_cast<const TDeposit*>(source)) {
-        EventID = d->EventID;
+        Event.Assign(&d->Event);
         Description = d->Description;
         Deposit = d->Deposit;
         Created = d->Created;
+        EventPending = d->EventPending;
     }
 }
 
 void TDeposit::Clear() {
     TBASEObject::Clear();
-    EventID = 0;
+    Event.Clear();
     Description.clear();
     Deposit = Created = 0;
+    EventPending = false;
 }
+
+void TDeposit::Load() {
+    TBASEObject::Load();
+    LoadEvent();
+}
+
+void TDeposit::LoadEvent() {
+    if (!EventPending)
+        return;
+    EventPending = false;
+    const qint32 id = Event.ID;
+    if (id == 0)
+        return;
+    Event.DB->DirectorCode = DB->DirectorCode;
+    Event.Load();
+    if (Event.ID == 0) // no such event: the deposit keeps its number
+        Event.ID = id;
+}
+
+QString TDeposit::InformationString() const { return QStringLiteral("Event:") + Event.Description; }
 
 void TDepositDB::SetFieldStrings(TSQLStrings& lines) {
     lines.Clear();
@@ -152,7 +175,7 @@ void TDepositDB::SetFieldStrings(TSQLStrings& lines) {
 void TDepositDB::SetObjectStrings(TSQLStrings& lines) {
     auto* d = static_cast<TDeposit*>(OwnerObject());
     lines.Clear();
-    lines.AddValue(SqlInt(d->EventID));
+    lines.AddValue(SqlInt(d->Event.ID));
     lines.AddValue(SqlText(d->Description));
     lines.AddValue(venue::SqlAmount(d->Deposit));
     lines.AddValue(SqlDate(d->Created));
@@ -162,7 +185,9 @@ void TDepositDB::SetObjectStrings(TSQLStrings& lines) {
 void TDepositDB::LoadObject(TBASEQuery& query) {
     TBASEObjectDB::LoadObject(query);
     auto* d = static_cast<TDeposit*>(OwnerObject());
-    d->EventID = query.FieldByName(QStringLiteral("EventID")).AsInteger();
+    d->Event.Clear();
+    d->Event.ID = query.FieldByName(QStringLiteral("EventID")).AsInteger();
+    d->EventPending = true;
     d->Description = query.FieldByName(QStringLiteral("Description")).AsString();
     d->Deposit = query.FieldByName(QStringLiteral("Deposit")).AsFloat();
     d->Created = query.FieldByName(QStringLiteral("Created")).AsDateTime();
@@ -172,6 +197,14 @@ void TDepositDB::NextObject(TBASEQuery& query) {
     auto* d = static_cast<TmgrDeposit*>(OwnerManager())->Add();
     d->DB->LoadObject(query);
     d->DB->SetLoaded();
+}
+
+// The list's statement is done: each row's event is read now.
+void TDepositDB::ObjectsLoaded() {
+    auto* m = OwnerManager();
+    for (int i = 0; i < m->GetCount(); ++i)
+        if (auto* d = dynamic_cast<TDeposit*>(m->ObjectByIndex(i)))
+            d->LoadEvent();
 }
 
 void TDepositDB::GetWhereFilterSQL(TSQLStrings& lines) {
@@ -210,7 +243,7 @@ void TmgrDeposit::LoadFromReferenceObject(const TBASEObject* object) {
         if (!listed)
             return;
     }
-    if (EventID != 0 && d->EventID != EventID)
+    if (EventID != 0 && d->Event.ID != EventID)
         return;
     Add()->Assign(d);
 }

@@ -6,9 +6,14 @@
 // start strictly before the time; the database look-up of the dated event
 // (event.h) accepts a start at the time.
 //
+// A deposit owns its event (a TEvent read through the event reference when
+// the deposit is read; rows read into a list have theirs read once the
+// list's statement is done).
+//
 // Threads: as bobject.h.
 
 #include "framework/bo/bmanager.h"
+#include "objects/events/event.h"
 
 namespace objects {
 
@@ -16,8 +21,6 @@ using namespace framework::bo;
 
 inline const QString kEventHistoryTable = QStringLiteral("tblEventHistory");
 inline const QString kEventDepositTable = QStringLiteral("tblEventDeposit");
-
-class TEvent;
 
 class TEventHistory : public TBASEObject {
 public:
@@ -58,13 +61,23 @@ public:
 class TDeposit : public TBASEObject {
 public:
     TDeposit();
-    qint32 EventID = 0;
+    // The deposit's event; its ID is the row's EventID, kept when no such
+    // event is found.
+    TEvent Event;
     QString Description;
     double Deposit = 0, Created = 0;
     void Assign(const TBASEObject* source) override;
+    // Clears the event too.
     void Clear() override;
+    // The row, then its event.
+    void Load() override;
     QString DisplayString() const override { return Description; }
     bool ObjectMatch(const TBASEObject*, const QString&) const override { return true; }
+    // "Event:" and the event's description.
+    QString InformationString() const;
+    // Reads the event of a row just read (once); nothing when it has none.
+    void LoadEvent();
+    bool EventPending = false;
 };
 
 class TDepositDB : public TFieldListObjectDB {
@@ -75,6 +88,7 @@ public:
     void SetObjectStrings(TSQLStrings& lines) override;
     void LoadObject(TBASEQuery& query) override;
     void NextObject(TBASEQuery& query) override;
+    void ObjectsLoaded() override;
     void GetWhereFilterSQL(TSQLStrings& lines) override;
     void GetAuditDeleteSQL(TSQLStrings& lines) override;
 };

@@ -225,7 +225,7 @@ TEST_P(EventObjects, RunsAnswerTheOpenFinishedAndCoveringRunAndDepositsFilterByE
     QList<qint32> ids;
     for (auto [eventID, amount] : {std::pair{e->ID, 12.346}, {e->ID, 20.0}, {other->ID, 5.0}}) {
         TDeposit d;
-        d.EventID = eventID;
+        d.Event.ID = eventID;
         d.Description = QStringLiteral("Deposit");
         d.Deposit = amount;
         d.Created = kMidnight;
@@ -257,6 +257,70 @@ TEST_P(EventObjects, RunsAnswerTheOpenFinishedAndCoveringRunAndDepositsFilterByE
             list.Load();
             EXPECT_EQ(list.GetCount(), c.count) << c.name << (fromDatabase ? " (database)" : " (reference)");
         }
+}
+
+// A deposit's event is the whole event, read with the deposit however the
+// deposit is read; a missing event leaves the number stored.
+TEST_P(EventObjects, ADepositReadsItsEventWithItAndNamesItInItsInformationString) {
+    auto e = event(12, QStringLiteral("Cup Final"), esProgress);
+    auto store = [](qint32 eventID) {
+        TDeposit d;
+        d.Event.ID = eventID;
+        d.Description = QStringLiteral("Hire");
+        d.Deposit = 50;
+        d.Save();
+        EXPECT_FALSE(d.DB->IsSaveErr());
+        return d.ID;
+    };
+    const qint32 withEvent = store(e->ID), missing = store(999), none = store(0);
+    struct Case {
+        qint32 id;
+        qint32 eventID, logicalID;
+        const char* information;
+    } cases[] = {
+        {withEvent, e->ID, 12, "Event:Cup Final"},
+        {missing, 999, 0, "Event:"},
+        {none, 0, 0, "Event:"},
+    };
+    enum Way { singleFromDatabase, singleFromReference, listFromDatabase, listFromReference };
+    for (Way way : {singleFromDatabase, singleFromReference, listFromDatabase, listFromReference})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "way " << int(way) << ", deposit " << c.id);
+            TDeposit single;
+            TmgrDeposit list;
+            const TDeposit* d = &single;
+            if (way == singleFromDatabase || way == singleFromReference) {
+                single.ID = c.id;
+                single.LoadFromReferenceFlag = way == singleFromReference;
+                single.Load();
+            } else {
+                list.IDList = QString::number(c.id);
+                list.LoadFromReferenceFlag = way == listFromReference;
+                list.Load();
+                ASSERT_EQ(list.GetCount(), 1);
+                d = list.GetItem(0);
+            }
+            EXPECT_EQ(d->Description, QStringLiteral("Hire"));
+            EXPECT_EQ(d->Event.ID, c.eventID);
+            EXPECT_EQ(d->Event.LogicalID, c.logicalID);
+            EXPECT_EQ(d->Event.IsStateProgress(), c.logicalID != 0);
+            EXPECT_EQ(d->InformationString(), QLatin1String(c.information));
+        }
+
+    // Saved again, the deposit of the missing event keeps its number.
+    TDeposit again;
+    again.ID = missing;
+    again.LoadFromReferenceFlag = false;
+    again.Load();
+    again.Deposit = 60;
+    again.SetChanged();
+    again.Save();
+    ASSERT_FALSE(again.DB->IsSaveErr());
+    EXPECT_EQ(Number(QStringLiteral("select EventID from tblEventDeposit where ID = %1").arg(missing)), 999);
+    // Clear empties the event with the rest.
+    again.Clear();
+    EXPECT_EQ(again.Event.ID, 0);
+    EXPECT_EQ(again.InformationString(), QStringLiteral("Event:"));
 }
 
 TEST_P(EventObjects, MidnightOfStartDateFromFailsInMemoryButPassesTheDatabaseClause) {
