@@ -197,6 +197,9 @@ public:
     // whose lines all close out 0 writes no transfer. Answers the count of
     // transfers written.
     int PerformEventStop_EndEventTransfers();
+    // Loads the stands (no forecast rebuild) and has each stand that is not
+    // removed complete its stock lines, which asks nothing of a stand yet.
+    void CompleteEventLocationStocks();
 
     // The steps, runnable one by one.
     void PerformEventStart_WriteTax();

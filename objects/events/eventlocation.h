@@ -85,6 +85,9 @@ public:
     bool UpdateStatusPosted();
     bool UpdateStatusUnposted();
     bool ValidateStocks();
+    // Called by the event for every stand that is not removed; a stand's
+    // stock lines need no completing step, so it does nothing.
+    void CompleteStocks() {}
     bool UpdateStatus();
     bool SaveStatus();
     bool ValidateCashCountEntered() const { return CashCount != -1; }

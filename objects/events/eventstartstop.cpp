@@ -382,6 +382,13 @@ void TEvent::PerformUncloseStandsheets() {
     SetChanged();
 }
 
+void TEvent::CompleteEventLocationStocks() {
+    ActivateSubjects_SkipReconcile();
+    for (int i = 0; i < Locations->GetCount(); ++i)
+        if (TEventLocation* stand = Locations->GetItem(i); !stand->IsRemoved())
+            stand->CompleteStocks();
+}
+
 void TEvent::PerformEventStop_WriteTax() { PerformEventStart_WriteTax(); }
 
 void TEvent::PerformEventStop_WriteTags() {

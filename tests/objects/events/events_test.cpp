@@ -476,6 +476,7 @@ TEST_P(EventObjects, OnlyAPlainSubjectLoadRebuildsTheForecastLines) {
         {"active at the location", [&](TEvent& e) { e.CreateSubjects(), e.LoadFirstActiveEventAtLocation(bar); }, {}},
         {"dated at the location", [&](TEvent& e) { e.CreateSubjects(), e.LoadFirstDatedEventAtLocation(bar, 46000.7); }, {}},
         {"first active", [](TEvent& e) { e.CreateSubjects(), e.LoadFirstActiveEvent(); }, {}},
+        {"completing the stands' stock", [](TEvent& e) { e.CompleteEventLocationStocks(); }, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -494,6 +495,13 @@ TEST_P(EventObjects, OnlyAPlainSubjectLoadRebuildsTheForecastLines) {
     TEvent fresh;
     fresh.ActivateSubjects(true, false);
     EXPECT_TRUE(rebuilt.isEmpty()) << "a list's look-up and an event never stored rebuild nothing";
+    // Completing the stands' stock loads them and changes nothing.
+    auto completed = reload(open->ID);
+    completed->CompleteEventLocationStocks();
+    ASSERT_NE(completed->Locations, nullptr);
+    EXPECT_EQ(completed->Locations->GetCount(), 1);
+    EXPECT_FALSE(completed->Locations->GetItem(0)->IsChanged());
+    EXPECT_FALSE(completed->IsChanged());
 
     // Without forecasting in the program the stands still load.
     EventStockReconcile() = nullptr;
