@@ -199,10 +199,18 @@ bool ListStruct::PutRecord(uint32_t index, const void* data, uint32_t offset, ui
         if (keyed_ && countOffset_ && offset == 0 && len >= uint32_t(countOffset_) + 2)
             count = VariableCount(data);
         const uint32_t size = baseSize_ + (keyed_ ? count * elementSize_ : 0);
-        try {
-            r->data = Record::Bytes(new uint8_t[size]());
-        } catch (const std::bad_alloc&) {
-            return false;
+        if (memoryOnly_) {
+            // A working list of thousands of records (a day's clock rows)
+            // is made in a few blocks, not one allocation per record.
+            uint8_t* place = cutRecord(size);
+            if (!place) return false;
+            r->data = Record::Bytes(place, RecordBytes(true));
+        } else {
+            try {
+                r->data = Record::Bytes(new uint8_t[size]());
+            } catch (const std::bad_alloc&) {
+                return false;
+            }
         }
         r->size = size;
         created = true;
@@ -405,13 +413,42 @@ bool ListStruct::CopyRecordsFrom(const ListStruct& other) {
         *mine = std::move(copy);
     }
     if (block) blocks_.push_back(std::move(block));
+    spare_ = nullptr;
+    spareBytes_ = 0;
     return true;
+}
+
+uint8_t* ListStruct::cutRecord(uint32_t size) {
+    // Places keep the alignment of an allocation of their own.
+    constexpr size_t Align = alignof(std::max_align_t);
+    const size_t need = std::max<size_t>(Align, (size_t(size) + Align - 1) / Align * Align);
+    if (spareBytes_ < need) {
+        // Blocks grow from 16 records to about 64 KiB, so a list of a few
+        // records holds little room it never uses.
+        const size_t records = std::min<size_t>(size_t(16) << std::min<size_t>(blocks_.size(), 8),
+                                                std::max<size_t>(1, (size_t(64) << 10) / need));
+        const size_t bytes = std::max(need, records * need);
+        try {
+            blocks_.push_back(std::unique_ptr<uint8_t[]>(new uint8_t[bytes]));
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+        spare_ = blocks_.back().get();
+        spareBytes_ = bytes;
+    }
+    uint8_t* place = spare_;
+    std::memset(place, 0, need);
+    spare_ += need;
+    spareBytes_ -= need;
+    return place;
 }
 
 void ListStruct::FreeRecords() {
     for (auto& page : pages_)
         for (auto& r : page) r = Record{};
     blocks_.clear();
+    spare_ = nullptr;
+    spareBytes_ = 0;
 }
 
 // ---------------------------------------------------------------- file positions

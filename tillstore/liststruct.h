@@ -12,7 +12,10 @@
 //
 // Records are heap blocks owned by the list. Pointers handed out point into
 // them and stay valid until that record is deleted, the list is emptied or
-// reloaded, or the list is destroyed; callers never free them. A record
+// reloaded, or the list is destroyed; callers never free them. A memory-only
+// list makes its new records in shared blocks instead of one allocation
+// each; a deleted record's bytes there go with the list or its next
+// emptying. A record
 // keeps its size for life: to change a variable part's element count,
 // delete the record and put it again.
 //
@@ -209,8 +212,9 @@ private:
     friend class GroupedWrites;
     struct Gathered;
     // A record's bytes: its own allocation, or a place in one of the list's
-    // blocks (a whole copy of another list is made in one block), which the
-    // list frees with itself.
+    // blocks (a whole copy of another list is made in one block, a
+    // memory-only list's new records are cut from blocks), which the list
+    // frees with itself.
     struct RecordBytes {
         constexpr RecordBytes() noexcept : inBlock(false) {}
         explicit constexpr RecordBytes(bool block) noexcept : inBlock(block) {}
@@ -316,6 +320,12 @@ private:
 
     // The blocks that records of a whole copy live in (Record::data).
     std::vector<std::unique_ptr<uint8_t[]>> blocks_;
+    // Zeroed room for `size` bytes of a new record, cut from the unused end
+    // of the last block cut from (spare_, spareBytes_) or from a new block;
+    // null when memory runs out.
+    uint8_t* cutRecord(uint32_t size);
+    uint8_t* spare_ = nullptr;
+    size_t spareBytes_ = 0;
     std::array<std::vector<Record>, MaxPages> pages_;
     std::shared_ptr<Positions> positions_;
     uint64_t generation_ = 0;

@@ -465,6 +465,77 @@ TEST(ListAccess, CopyMadeAgainHoldsOnlyTheNewRecordsEachInBytesOfItsOwn) {
     EXPECT_EQ(copy.RecordSize(11), uint32_t(again.size()));
 }
 
+TEST(ListAccess, MemoryOnlyRecordsShareBlocksYetKeepTheirOwnBytes) {
+    // Variable parts (count word at 6, 4-byte elements): records of many
+    // sizes, more than one block holds.
+    ListStruct list(5000, 8, 6, true, 0, 2, 2, 2, 6, 4);
+    auto rec = [](uint16_t key, char fill) {
+        const uint16_t count = key % 7;
+        QByteArray r(8 + count * 4, fill);
+        std::memcpy(r.data(), &key, 2);
+        std::memset(r.data() + 2, 0, 2);
+        std::memcpy(r.data() + 6, &count, 2);
+        return r;
+    };
+    auto bytesOf = [](const ListStruct& l, uint32_t i) {
+        QByteArray out(int(l.RecordSize(i)), '\0');
+        return l.GetRecord(i, out.data(), 0, uint32_t(out.size())) ? out : QByteArray();
+    };
+    std::map<uint16_t, QByteArray> wanted;
+    for (uint16_t k = 1; k < 4000; ++k) {
+        wanted[k] = rec(k, char('a' + k % 26));
+        ASSERT_TRUE(list.PutRecord(k, wanted[k].constData(), 0, uint32_t(wanted[k].size())));
+    }
+    // A field given alone starts from zeroes, whatever its room held.
+    const uint16_t one = 4001, payload = 7;
+    ASSERT_TRUE(list.PutRecord(one, &one, 0, 2));
+    ASSERT_TRUE(list.PutRecord(one, &payload, 4, 2));
+    EXPECT_EQ(bytesOf(list, one), QByteArray::fromHex("a10f000007000000"));
+    // Filling each record whole after all were made leaves every other one.
+    for (auto& [k, r] : wanted) {
+        r.fill(char('A' + k % 26));
+        std::memcpy(r.data(), &k, 2);
+        std::memset(r.data() + 2, 0, 2);
+        const uint16_t count = k % 7;
+        std::memcpy(r.data() + 6, &count, 2);
+        ASSERT_TRUE(list.PutRecord(k, r.constData(), 0, uint32_t(r.size())));
+    }
+    for (const auto& [k, r] : wanted) {
+        uint8_t* p = nullptr;
+        list.GetRecordPointer(k, p);
+        ASSERT_NE(p, nullptr) << k;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % alignof(std::max_align_t), 0u) << k;
+        ASSERT_EQ(bytesOf(list, k), r) << k;
+    }
+    EXPECT_EQ(payloadAt(list, one), 7);
+    // A deleted record is made again with the size its new bytes name; a
+    // copy of the list and the list stay apart.
+    const uint16_t five = 5;
+    list.DeleteRecord(&five);
+    EXPECT_EQ(list.RecordSize(5), 0u);
+    const QByteArray again = rec(6, 'q');   // six elements, where 5 had five
+    QByteArray five6 = again;
+    std::memcpy(five6.data(), &five, 2);
+    ASSERT_TRUE(list.PutRecord(5, five6.constData(), 0, uint32_t(five6.size())));
+    EXPECT_EQ(bytesOf(list, 5), five6);
+    EXPECT_EQ(bytesOf(list, 4), wanted[4]);
+    EXPECT_EQ(bytesOf(list, 6), wanted[6]);
+    ListStruct copy(list);
+    ASSERT_TRUE(copy.PutRecord(6, again.constData(), 0, uint32_t(again.size())));
+    EXPECT_EQ(bytesOf(list, 6), wanted[6]);
+    const QByteArray fresh = rec(4500, 'n');
+    ASSERT_TRUE(copy.PutRecord(4500, fresh.constData(), 0, uint32_t(fresh.size())));
+    EXPECT_EQ(bytesOf(copy, 4500), fresh);
+    EXPECT_EQ(list.RecordSize(4500), 0u);
+    EXPECT_EQ(bytesOf(list, 7), wanted[7]);
+    // Emptied, the list makes its records anew.
+    list.FreeRecords();
+    EXPECT_EQ(list.RecordSize(3999), 0u);
+    ASSERT_TRUE(list.PutRecord(3999, wanted[3999].constData(), 0, uint32_t(wanted[3999].size())));
+    EXPECT_EQ(bytesOf(list, 3999), wanted[3999]);
+    EXPECT_EQ(bytesOf(copy, 3999), wanted[3999]);
+}
+
 // ---------------------------------------------------------------- writing
 
 TEST(ListSave, WholeWriteInSlotOrderDropsKeyZeroRecords) {
