@@ -10,6 +10,7 @@
 #include "objects/events/eventlocation.h"
 #include "objects/events/eventlocationstock.h"
 #include "objects/events/eventvolunteergroup.h"
+#include "objects/venue/cashroom.h"
 #include "objects/venue/venuerow.h"
 
 using namespace framework::db;
@@ -170,9 +171,16 @@ void InstallEventObjects() {
         EventRef = new TmgrEvent();
         EventRef->SetAsReference();
     }
+    // A cash-room drop owns one of these events, read through EventRef.
+    venue::CashroomEventKind() = [] {
+        auto event = std::make_unique<TEvent>();
+        event->SkipReconcile = true;
+        return std::unique_ptr<TBASEObject>(std::move(event));
+    };
 }
 
 void RemoveEventObjects() {
+    venue::CashroomEventKind() = nullptr;
     RemoveEventTillKinds();
     delete EventRef;
     EventRef = nullptr;

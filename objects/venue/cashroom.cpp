@@ -252,7 +252,21 @@ TBankTemplateMedia* TmgrBankTemplateMedia::ObjectByCashMedia(const TCashMedia* m
 
 // ---- drops ------------------------------------------------------------------
 
-TCashroom::TCashroom() {
+platform::Hook<TCashroomEventKindFn>& CashroomEventKind() {
+    static platform::Hook<TCashroomEventKindFn> hook("CashroomEventKind");
+    return hook;
+}
+
+namespace {
+std::unique_ptr<TBASEObject> makeCashroomEvent() {
+    if (const auto& make = CashroomEventKind())
+        if (auto event = make())
+            return event;
+    return std::make_unique<TEventDouble>();
+}
+} // namespace
+
+TCashroom::TCashroom() : Event(makeCashroomEvent()) {
     companions<TCashroom, TCashroomDB>(this);
     ReferenceManager = CashroomRef;
     LoadFromReferenceFlag = CashroomRef != nullptr;
@@ -268,7 +282,7 @@ void TCashroom::Assign(const TBASEObject* source) {
     auto* s = dynamic_cast<const TCashroom*>(source);
     if (!s)
         return;
-    Event.Assign(&s->Event);
+    Event->Assign(s->Event.get());
     Till.Assign(&s->Till);
     Location.Assign(&s->Location);
     Clerk.Assign(&s->Clerk);
@@ -283,14 +297,14 @@ void TCashroom::Assign(const TBASEObject* source) {
 
 void TCashroom::Clear() {
     TBASEObject::Clear();
-    Event.Clear();
+    Event->Clear();
     Till.Clear();
     Location.Clear();
     Clerk.Clear();
     Cashier.Clear();
 }
 
-QString TCashroom::DisplayString() const { return Event.Description() + QStringLiteral(": ") + Till.Description; }
+QString TCashroom::DisplayString() const { return Event->DisplayString() + QStringLiteral(": ") + Till.Description; }
 
 void TCashroom::CreateSubjects() {
     TBASEObject::CreateSubjects();
@@ -362,7 +376,10 @@ void TCashroom::LoadOwned() {
     if (!OwnedPending)
         return;
     OwnedPending = false;
-    Event.Load();
+    const qint32 eventID = Event->ID;
+    Event->Load();
+    if (Event->ID == 0) // not found: the drop keeps its number
+        Event->ID = eventID;
     if (Till.ID != 0)
         Till.Load();
     Location.LoadFromLocationReference();
@@ -372,13 +389,13 @@ void TCashroom::LoadOwned() {
 
 QString TCashroom::InformationString() {
     LoadOwned();
-    return QStringLiteral("Event:") + Event.Description() + QStringLiteral(" Till:") + Till.Description +
+    return QStringLiteral("Event:") + Event->DisplayString() + QStringLiteral(" Till:") + Till.Description +
            QStringLiteral(" Locn:") + Location.Description + QStringLiteral(" Clerk:") + Clerk.FullName() +
            QStringLiteral(" Cashier:") + Cashier.FullName();
 }
 
 bool TCashroom::GenerateDropNumber() {
-    if (Event.ID == 0 || Location.ID == 0)
+    if (Event->ID == 0 || Location.ID == 0)
         return false;
     const qint32 before = DropNumber;
     const TObjectState state = ObjectState;
@@ -396,7 +413,7 @@ bool TCashroom::GenerateDropNumber() {
         }
         auto q = d->Run(QStringLiteral("select COALESCE( max( DropNumber ), 0 ) + 1 from tblCashroom "
                                        "where ( EventID = ? ) and ( LocationID = ? ) and ( TillID = ? )"),
-                        {SqlInt(Event.ID), SqlInt(Location.ID), SqlInt(Till.ID)});
+                        {SqlInt(Event->ID), SqlInt(Location.ID), SqlInt(Till.ID)});
         if (!q || !q->IsSuccessful() || q->GetEOF())
             return false;
         const qint32 next = q->Field(0).AsInteger();
@@ -427,7 +444,7 @@ void TCashroomDB::SetFieldStrings(TSQLStrings& lines) {
 void TCashroomDB::SetObjectStrings(TSQLStrings& lines) {
     auto* c = static_cast<TCashroom*>(OwnerObject());
     lines.Clear();
-    for (qint32 v : {c->Event.ID, c->Till.ID, c->Location.ID, c->Clerk.ID, c->Cashier.ID})
+    for (qint32 v : {c->Event->ID, c->Till.ID, c->Location.ID, c->Clerk.ID, c->Cashier.ID})
         lines.AddValue(SqlInt(v));
     lines.AddValue(SqlFloat2(Round2(c->CashDrop)));
     lines.AddValue(SqlFloat2(Round2(c->CashFloat)));
@@ -440,7 +457,7 @@ void TCashroomDB::LoadObject(TBASEQuery& query) {
     TBASEObjectDB::LoadObject(query);
     auto* c = static_cast<TCashroom*>(OwnerObject());
     auto id = [&](const char* column) { return FieldByLatin1Name(query, column).AsInteger(); };
-    c->Event.ID = id("EventID");
+    c->Event->ID = id("EventID");
     c->Till.ID = id("TillID");
     c->Location.ID = id("LocationID");
     c->Clerk.ID = id("ClerkID");
@@ -483,7 +500,7 @@ void TmgrCashroom::LoadFromReferenceObject(const TBASEObject* object) {
         return;
     const TfltCashroom& f = Filter;
     if ((!f.IDList.isEmpty() && !NumberInList(c->ID, f.IDList)) || !TObjectFilter::MatchInteger(f.TillID, c->Till.ID) ||
-        !TObjectFilter::MatchInteger(f.EventID, c->Event.ID) || !TObjectFilter::MatchInteger(f.LocationID, c->Location.ID) ||
+        !TObjectFilter::MatchInteger(f.EventID, c->Event->ID) || !TObjectFilter::MatchInteger(f.LocationID, c->Location.ID) ||
         !TObjectFilter::MatchInteger(f.ClerkID, c->Clerk.ID) || !TObjectFilter::MatchInteger(f.CashierID, c->Cashier.ID))
         return;
     Add()->Assign(c);
@@ -495,7 +512,7 @@ TCashroom* TmgrCashroom::ObjectByEventLocationTill(const TBASEObject* event, con
     auto g = LockList();
     for (const auto& o : GetList()) {
         auto* c = static_cast<TCashroom*>(o.get());
-        if (event && c->Event.ID != event->ID)
+        if (event && c->Event->ID != event->ID)
             continue;
         if (location && c->Location.ID != location->ID)
             continue;

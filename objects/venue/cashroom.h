@@ -10,7 +10,15 @@
 // transaction that holds off other writers of tblCashroom, so two drops of
 // one event, location and till never share a number.
 //
+// A drop owns its event as the kind CashroomEventKind makes: the events
+// folder, which sits above this one, fills it with its own event kind when
+// it is installed; without it a drop holds the light event stand-in of
+// venuedoubles.h. Either way the event is a business object whose display
+// string is its description.
+//
 // Threads: an object belongs to the thread that uses it.
+
+#include <memory>
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
@@ -18,6 +26,7 @@
 #include "objects/venue/media.h"
 #include "objects/venue/till.h"
 #include "objects/venue/venuedoubles.h"
+#include "platform/hooks.h"
 
 namespace objects::venue {
 
@@ -32,6 +41,11 @@ inline const QString kBankTemplateMediaTable = QStringLiteral("tblBankTemplateMe
 
 class TCashroom;
 class TBankTemplate;
+
+// Makes the event object a drop owns. Filled and emptied by the install
+// steps, before and after other threads make drops; read on any thread.
+using TCashroomEventKindFn = std::unique_ptr<TBASEObject>();
+platform::Hook<TCashroomEventKindFn>& CashroomEventKind();
 
 // A counted or float media row of a drop or bank template: the owner (not
 // owned), the cash media and its quantities.
@@ -104,7 +118,8 @@ class TCashroom : public TBASEObject {
 public:
     TCashroom();
     ~TCashroom() override;
-    TEventDouble Event;
+    // Never null: made by CashroomEventKind, else the stand-in.
+    std::unique_ptr<TBASEObject> Event;
     TTill Till;
     TLocationStub Location;
     TClerkDouble Clerk;

@@ -5,10 +5,12 @@
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <tuple>
 
 #include "framework/db/director.h"
 #include "objects/events/companydetails.h"
 #include "objects/events/eventhistory.h"
+#include "objects/venue/cashroom.h"
 #include "objects/venue/systemoption.h"
 #include "tests/objects/events/eventfixture.h"
 
@@ -321,6 +323,52 @@ TEST_P(EventObjects, ADepositReadsItsEventWithItAndNamesItInItsInformationString
     again.Clear();
     EXPECT_EQ(again.Event.ID, 0);
     EXPECT_EQ(again.InformationString(), QStringLiteral("Event:"));
+}
+
+// With the event objects installed a cash-room drop owns a whole event,
+// read through the event reference, whether the drop is read alone or in a
+// list; a drop whose event is missing keeps its number.
+TEST_P(EventObjects, ACashRoomDropOwnsTheEventKind) {
+    auto e = event(12, QStringLiteral("Cup Final"), esProgress);
+    const qint32 bar = location(101, QStringLiteral("Bar"));
+    auto store = [&](qint32 eventID, qint32 number) {
+        venue::TCashroom c;
+        EXPECT_NE(dynamic_cast<TEvent*>(c.Event.get()), nullptr);
+        c.Event->ID = eventID;
+        c.Location.ID = bar;
+        c.DropNumber = number;
+        c.Save();
+        EXPECT_FALSE(c.DB->IsSaveErr());
+        return c.ID;
+    };
+    const qint32 withEvent = store(e->ID, 1), missing = store(999, 2);
+    for (bool inList : {false, true})
+        for (auto [id, eventID, logicalID, description] :
+             {std::tuple{withEvent, e->ID, 12, "Cup Final"}, std::tuple{missing, 999, 0, ""}}) {
+            SCOPED_TRACE(testing::Message() << (inList ? "list" : "alone") << ", drop " << id);
+            venue::TCashroom alone;
+            venue::TmgrCashroom list;
+            venue::TCashroom* c = &alone;
+            if (inList) {
+                list.LoadFromReferenceFlag = false;
+                list.Filter.IDList = QString::number(id);
+                list.Load();
+                ASSERT_EQ(list.GetCount(), 1);
+                c = list.GetItem(0);
+                c->LoadOwned();
+            } else {
+                alone.ID = id;
+                alone.LoadFromReferenceFlag = false;
+                alone.Load();
+            }
+            auto* owned = dynamic_cast<TEvent*>(c->Event.get());
+            ASSERT_NE(owned, nullptr);
+            EXPECT_EQ(owned->ID, eventID);
+            EXPECT_EQ(owned->LogicalID, logicalID);
+            EXPECT_EQ(owned->Description, QLatin1String(description));
+            EXPECT_TRUE(c->InformationString().startsWith(QStringLiteral("Event:%1 Till:").arg(QLatin1String(description))))
+                << c->InformationString().toStdString();
+        }
 }
 
 TEST_P(EventObjects, MidnightOfStartDateFromFailsInMemoryButPassesTheDatabaseClause) {

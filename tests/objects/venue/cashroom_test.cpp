@@ -29,7 +29,7 @@ protected:
     }
     void drop(qint32 number, qint32 till = 0) {
         TCashroom c;
-        c.Event.ID = 70;
+        c.Event->ID = 70;
         c.Location.ID = location;
         c.Till.ID = till;
         c.DropNumber = number;
@@ -42,7 +42,7 @@ protected:
 
 TEST_P(CashroomTest, DropNumberIsOneMoreThanTheHighestOfItsEventLocationAndTill) {
     TCashroom first;
-    first.Event.ID = 70;
+    first.Event->ID = 70;
     first.Location.ID = location;
     ASSERT_TRUE(first.GenerateDropNumber());
     EXPECT_EQ(first.DropNumber, 1);
@@ -54,13 +54,13 @@ TEST_P(CashroomTest, DropNumberIsOneMoreThanTheHighestOfItsEventLocationAndTill)
     drop(3);
     drop(9, 5); // another till
     TCashroom next;
-    next.Event.ID = 70;
+    next.Event->ID = 70;
     next.Location.ID = location;
     ASSERT_TRUE(next.GenerateDropNumber());
     EXPECT_EQ(next.DropNumber, 4);
 
     TCashroom noLocation;
-    noLocation.Event.ID = 70;
+    noLocation.Event->ID = 70;
     noLocation.DropNumber = 6;
     EXPECT_FALSE(noLocation.GenerateDropNumber());
     EXPECT_EQ(noLocation.DropNumber, 6);
@@ -86,7 +86,7 @@ TEST_P(CashroomTest, ConcurrentDropsOfOneTillNeverShareANumber) {
             for (int attempt = 0; attempt < 20 && numbers[size_t(i)] == 0; ++attempt) {
                 TCashroom c;
                 c.LoadFromReferenceFlag = false;
-                c.Event.ID = 70;
+                c.Event->ID = 70;
                 c.Location.ID = location;
                 if (c.GenerateDropNumber())
                     numbers[size_t(i)] = c.DropNumber;
@@ -101,7 +101,7 @@ TEST_P(CashroomTest, ConcurrentDropsOfOneTillNeverShareANumber) {
 
 TEST_P(CashroomTest, TillMediaMergeOverridesByMediaAndDropsSaveTheirMediaWithTheirNewID) {
     TCashroom c;
-    c.Event.ID = 70;
+    c.Event->ID = 70;
     c.Location.ID = location;
     c.CashDrop = 123.456;
     c.ActivateSubjects(true, false);
