@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <deque>
 #include <thread>
+#include <typeinfo>
 #include <vector>
 #include <QLocale>
 
@@ -21,13 +22,18 @@ namespace {
 
 QString two(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
 
-// One record waiting for the sender.
+// One record waiting for the sender. On the real clock the writer keeps only
+// the instant (milliseconds since the epoch, UTC) and the sender turns it
+// into local wall time: the conversion looks the system time zone up again
+// each time, which cost each writer more than the rest of its record.
 struct PendingRecord {
     TDateTime when;
     TDWLogType type;
     QString category;
     QString text;
     QString windowClass;
+    qint64 utcMs = 0;
+    bool local = false; // when is to be made from utcMs
 };
 
 // The one sender thread of the trace records.
@@ -106,7 +112,7 @@ private:
             auto it = std::find_if(byClass.begin(), byClass.end(), [&](const auto& c) { return c.first == p.windowClass; });
             if (it == byClass.end()) it = byClass.insert(byClass.end(), {p.windowClass, {}});
             TDWLogRecord r;
-            r.DateTime = p.when;
+            r.DateTime = p.local ? platform::toDateTimeValue(QDateTime::fromMSecsSinceEpoch(p.utcMs, Qt::LocalTime)) : p.when;
             r.LogType = p.type;
             r.Category = p.category;
             r.Text = p.text;
@@ -239,7 +245,13 @@ void TDWLogRecord::Assign(const TDWLogRecord* other) {
 // ---- TDWTraceDirector ------------------------------------------------------
 
 void TDWTraceDirector::SendData(TDWLogType type, const QString& category, const QString& text) {
-    sender().push(PendingRecord{NowValue(), type, category, text, WindowClassName});
+    // A clock put in place of the real one (a test's) stamps the record itself.
+    const platform::Clock& c = platform::clock();
+    if (typeid(c) == typeid(platform::Clock)) {
+        sender().push(PendingRecord{0, type, category, text, WindowClassName, QDateTime::currentMSecsSinceEpoch(), true});
+        return;
+    }
+    sender().push(PendingRecord{platform::toDateTimeValue(c.now()), type, category, text, WindowClassName});
 }
 
 bool TraceFlush(int timeoutMs) { return sender().flush(timeoutMs); }

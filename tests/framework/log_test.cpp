@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
+#include <optional>
 #include <thread>
 
 #include <QApplication>
@@ -15,6 +17,7 @@
 #include "framework/app/errorhandler.h"
 #include "framework/app/logdirector.h"
 #include "framework/common/prompter.h"
+#include "platform/clock.h"
 #include "platform/cp1252.h"
 #include "platform/localipc.h"
 #include "tests/support/tempfolder.h"
@@ -137,6 +140,47 @@ TEST(LogDirector, WithoutAViewerRecordsAreDroppedAndNobodyWaits) {
     EXPECT_LT(t.elapsed(), 2000);
     EXPECT_TRUE(TraceFlush());
     platform::setLocalEndpointFolder(QString());
+}
+
+// A record carries the local wall time it was written at: the real clock's
+// in the process's time zone (here five hours east of UTC, so a stamp taken
+// as UTC would be off by hours), or the time of a clock put in its place.
+TEST(LogDirector, RecordsCarryTheLocalTimeTheyWereWrittenAt) {
+    struct FixedClock : platform::Clock {
+        QDateTime now() const override { return QDateTime(QDate(2031, 5, 6), QTime(7, 8, 9)); }
+    };
+    const QByteArray zone = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", "XST-5");
+    ::tzset();
+    for (const bool fixed : {false, true}) {
+        SCOPED_TRACE(fixed ? "fixed clock" : "real clock");
+        TraceViewer viewer;
+        TLogDirector log;
+        log.Active = true;
+        log.SetTrace();
+        FixedClock clock;
+        std::optional<platform::ScopedClock> scoped;
+        if (fixed)
+            scoped.emplace(&clock);
+        const QDateTime before = platform::clock().now();
+        log.Write("DB", "stamped");
+        const QDateTime after = platform::clock().now();
+        EXPECT_EQ(before.offsetFromUtc(), fixed ? before.offsetFromUtc() : 5 * 3600);
+        const QStringList lines = viewer.lines(1);
+        ASSERT_EQ(lines.size(), 1);
+        const QDateTime stamped =
+            QDateTime::fromString(lines[0].section(QLatin1Char('|'), 0, 1), QStringLiteral("dd/MM/yyyy|hh:mm:ss"));
+        ASSERT_TRUE(stamped.isValid()) << lines[0].toStdString();
+        // The record shows whole seconds.
+        EXPECT_GE(stamped, before.addMSecs(-before.time().msec())) << lines[0].toStdString();
+        EXPECT_LE(stamped, after) << lines[0].toStdString();
+    }
+    if (hadZone)
+        qputenv("TZ", zone);
+    else
+        qunsetenv("TZ");
+    ::tzset();
 }
 
 TEST(TraceRecord, ImportOfExportGivesTheRecordBack) {
