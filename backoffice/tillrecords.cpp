@@ -5,6 +5,8 @@
 #include <mutex>
 
 #include "framework/db/sqlvalue.h"
+#include "objects/venue/locationpricing.h"
+#include "objects/venue/locationtype.h"
 #include "platform/cp1252.h"
 #include "tillstore/bitsets.h"
 
@@ -209,6 +211,37 @@ std::optional<int32_t> TillLocationID(const QString& director, uint16_t tillId) 
     return till->Int(QStringLiteral("LocationID"));
 }
 
+namespace {
+// The numbers of the objects the location's links of one kind name, through
+// the location's link list on the director: its rows, then each linked
+// object read again from its table there (the shared reference it resolved
+// from may not have seen another program's change yet); 0 for a link whose
+// object is missing.
+template <class TMgr>
+std::vector<qint32> linkedNumbers(const QString& director, int32_t locationId) {
+    objects::venue::TLocation owner;
+    owner.ID = locationId;
+    TMgr links;
+    links.LoadFromReferenceFlag = false;
+    links.Owner = &owner;
+    links.DB->DirectorCode = director;
+    links.LoadFromDB();
+    std::vector<qint32> out;
+    for (int i = 0; i < links.GetCount(); ++i) {
+        auto& linked = links.Item(i)->Linked;
+        const qint32 id = linked.ID;
+        linked.Clear();
+        linked.ID = id;
+        linked.LoadFromReferenceFlag = false;
+        linked.DB->DirectorCode = director;
+        if (id != 0)
+            linked.Load();
+        out.push_back(linked.DB->IsLoaded() && linked.ID == id ? linked.LogicalID : 0);
+    }
+    return out;
+}
+} // namespace
+
 void FillLocationLinkSet(const QString& director, uint16_t tillId, int linkKind, uint8_t* set) {
     tillstore::InitBitSet256(set, false);
     for (unsigned n = 0; n < 255; ++n)
@@ -216,14 +249,13 @@ void FillLocationLinkSet(const QString& director, uint16_t tillId, int linkKind,
     const std::optional<int32_t> location = TillLocationID(director, tillId);
     if (!location)
         return;
-    const TRowSpec& spec = LocationLinkSpec(linkKind);
-    const QString column = spec.columns[1].name;
-    const char* table = linkKind == lkCategory ? "tblCategory" : linkKind == lkMemberType ? "tblMemberType" : "tblClerkType";
-    for (const auto& link : LoadRowsOn(director, spec, {{QStringLiteral("LocationID"), SqlInt(*location)}})) {
-        const qint32 n = logicalOf(director, table, link->Int(column));
+    using namespace objects::venue;
+    const std::vector<qint32> numbers = linkKind == lkCategory     ? linkedNumbers<TmgrLocationCategory>(director, *location)
+                                        : linkKind == lkMemberType ? linkedNumbers<TmgrLocationMemberType>(director, *location)
+                                                                   : linkedNumbers<TmgrLocationClerkType>(director, *location);
+    for (const qint32 n : numbers)
         if (n >= 0 && n < 255)
             tillstore::ClearBit(unsigned(n), set);
-    }
 }
 
 } // namespace backoffice

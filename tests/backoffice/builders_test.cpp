@@ -225,6 +225,17 @@ TEST_P(Builders, TheAreaSetsAllowOnlyTheMemberTypesCategoriesAndClerkTypesLinked
     EXPECT_EQ(allowed(area, AreaStruct::CategorySet), (V{5, 254, 255}));
     EXPECT_EQ(allowed(area, AreaStruct::ClerkTypeSet), (V{2, 255}));
 
+    // Read again, the sets follow a linked row's new number and a link whose
+    // row is gone allows number 0; a removed link allows nothing more.
+    Exec(QStringLiteral("update tblMemberType set LogicalID = 6 where ID = 22"));
+    Exec(QStringLiteral("insert into tblLocationClerkType (ID, LocationID, ClerkTypeID) values (3, 301, 49)"));
+    Exec(QStringLiteral("delete from tblLocationCategory where ID = 2"));
+    tillstore::Record<AreaStruct> again;
+    ASSERT_TRUE(load(7, again));
+    EXPECT_EQ(allowed(again, AreaStruct::MemberTypeSet), (V{3, 6, 255}));
+    EXPECT_EQ(allowed(again, AreaStruct::CategorySet), (V{5, 255}));
+    EXPECT_EQ(allowed(again, AreaStruct::ClerkTypeSet), (V{0, 2, 255}));
+
     tillstore::Record<AreaStruct> lounge;
     ASSERT_TRUE(load(8, lounge));
     EXPECT_EQ(lounge.number(), 2);
