@@ -98,8 +98,7 @@ TfrmClerk::TfrmClerk(QWidget* owner, localdb::LocalData* data)
     passwordMask_ = QByteArray(16, '\0');
 
     buildForm();
-    for (TOvcCustomTable1* g : {ggClerkList, ggJobCodeDataList, grdJobSchedule, ggClockIn})
-        g->Loaded();
+    for (TOvcCustomTable1* g : {ggClerkList, ggClockIn}) g->Loaded();
 
     // FormCreate: the clerk page and personal details first.
     pgeClerk->setCurrentWidget(tabClerk);
@@ -111,6 +110,10 @@ TfrmClerk::TfrmClerk(QWidget* owner, localdb::LocalData* data)
         buildPreferencesPage();
         loadPreferences();
     });
+    // The clerk's job assignments and schedule are read when either page
+    // is first needed.
+    AddDemandPage(jobAssignmentPage, PageControl2, tabTimeAttendance, [this] { buildJobAssignmentPage(); });
+    AddDemandPage(jobSchedulePage, PageControl2, tabSchedule, [this] { buildJobSchedulePage(); });
     connect(pgeClerk, &QTabWidget::currentChanged, this, &TfrmClerk::pageChanged);
     ShowClerkDetails(currentClerk());
 
@@ -125,7 +128,7 @@ TfrmClerk::TfrmClerk(QWidget* owner, localdb::LocalData* data)
 TfrmClerk::~TfrmClerk() {
     if (instance() == this) instance() = nullptr;
     // The grids point into the stores: they go first.
-    for (TOvcCustomTable1* g : {ggClerkList, ggJobCodeDataList, grdJobSchedule, grdJobGroup.get(),
+    for (TOvcCustomTable1* g : {ggClerkList, ggJobCodeDataList.get(), grdJobSchedule.get(), grdJobGroup.get(),
                                 grpCodeSelection.get(), ggClockIn})
         if (g) g->ClearList();
 }
@@ -164,7 +167,6 @@ void TfrmClerk::buildForm() {
     buildJobPages();
     buildClockPage();
     wireClerkList();
-    wireJobGrids();
     wireClockGrid();
 }
 
@@ -375,8 +377,9 @@ void TfrmClerk::ShowClerkDetails(uint8_t* record) {
 }
 
 void TfrmClerk::leaveClerk(uint8_t* record) {
-    ggJobCodeDataList->CommitChanges();
-    grdJobSchedule->CommitChanges();
+    // (Job pages never built hold no edits.)
+    if (TOvcCustomTable1* g = ggJobCodeDataList.get()) g->CommitChanges();
+    if (TOvcCustomTable1* g = grdJobSchedule.get()) g->CommitChanges();
     if (!record) return;
     const ClerkStruct c = clerk(record);
     auto text = [&](const QString& now, const QString& stored, int width, auto set) {
@@ -388,11 +391,7 @@ void TfrmClerk::leaveClerk(uint8_t* record) {
     text(memAddress->toPlainText(), c.Address(), 100, [&](const QString& v) { c.setAddress(v); });
     text(txtPhoneH->text(), c.PhoneH(), 20, [&](const QString& v) { c.setPhoneH(v); });
     text(txtPhoneO->text(), c.PhoneW(), 20, [&](const QString& v) { c.setPhoneW(v); });
-    const tillstore::TAttachedData* chosen =
-        cbxDefaultJob->currentIndex() >= 0 ? tillstore::AttachedDataOf(cbxDefaultJob, cbxDefaultJob->currentIndex())
-                                           : nullptr;
-    const int job = chosen ? chosen->ID : 0;
-    if (job != c.DefaultJobType()) {
+    if (const int32_t job = DefaultJobShown(record); job != c.DefaultJobType()) {
         c.setDefaultJobType(job);
         c.setChanged(1);
     }

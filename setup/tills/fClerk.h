@@ -20,9 +20,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 #include <QByteArray>
 #include <QDate>
+#include <QString>
 #include <QVariant>
 
 #include "components/fDialog.h"
@@ -94,13 +96,18 @@ public:
     QWidget *tabClerk = nullptr, *tabJobGroup = nullptr, *tabPreferences = nullptr, *tabReports = nullptr;
     QTabWidget* PageControl2 = nullptr;
     QWidget *tabSettings = nullptr, *tabTimeAttendance = nullptr, *tabSchedule = nullptr;
-    components::TOvcCustomTable1 *ggClerkList = nullptr, *ggJobCodeDataList = nullptr, *grdJobSchedule = nullptr,
-                                 *ggClockIn = nullptr;
+    components::TOvcCustomTable1 *ggClerkList = nullptr, *ggClockIn = nullptr;
     QPlainTextEdit* memAddress = nullptr;
     QLineEdit *txtPhoneH = nullptr, *txtPhoneO = nullptr;
     QDateEdit* dpkDOB = nullptr;
     QCheckBox *chkSales = nullptr, *chkExceptions = nullptr;
-    QComboBox* cbxDefaultJob = nullptr;
+    // The clerk's Job Assignment and Job Schedule pages are built when first
+    // shown or asked for, and then show the current clerk's rows; until
+    // then the assignments and schedules are not read for them.
+    components::DemandPage jobAssignmentPage, jobSchedulePage;
+    components::OnDemand<QComboBox> cbxDefaultJob{jobAssignmentPage};
+    components::OnDemand<components::TOvcCustomTable1> ggJobCodeDataList{jobAssignmentPage},
+        grdJobSchedule{jobSchedulePage};
     // The Job Setup and Preferences pages are built when first shown or
     // asked for (their controls below build them when used); OK builds a
     // Preferences page never shown, which then writes the settings as they
@@ -144,6 +151,9 @@ public:
     // ---- operations
     void ShowClerkDetails(uint8_t* record);
     void ShowClerkJobs(uint8_t* record);
+    // The default job the Job Assignment page shows for a clerk (0: none),
+    // worked out as its list would show it when the page is not built.
+    int32_t DefaultJobShown(uint8_t* record);
     QString GetClockedInText(uint32_t key, const uint8_t* record);
     bool ClerkNumberChange(uint32_t oldNumber, uint32_t newNumber, int& resetV);
     bool ggClerkListFlagUpdate(uint32_t key, void* item, int value);
@@ -164,17 +174,23 @@ private:
     void buildForm();
     void buildClerkPage();
     void buildJobPages();
+    void buildJobAssignmentPage();
+    void buildJobSchedulePage();
+    void showAssignments(uint8_t* record);
+    void showSchedule(uint8_t* record);
     void buildJobSetupPage();
     void buildPreferencesPage();
     void buildClockPage();
     void wireClerkList();
-    void wireJobGrids();
+    void wireAssignmentGrid();
+    void wireScheduleGrid();
     void wireJobSetupGrids();
     void wireClockGrid();
     void pageChanged(int to);
     void leaveClerk(uint8_t* record);
     void defaultJobLeaving();
     void fillDefaultJobs(uint8_t* record);
+    std::vector<std::pair<QString, int32_t>> defaultJobChoices(uint8_t* record);
     void loadJobSetup();
     void activateGroup(uint8_t* group);
     uint32_t* holderOf(uint16_t group, bool make);

@@ -109,6 +109,18 @@ uint8_t* addRecord(ListStruct* store) {
     return store->FindRecord(r.ID());
 }
 
+// The assignment and schedule rows: a deleted row keeps its slot with ID 0,
+// an edited one is marked changed.
+void deleteRow(TOvcCustomTable1*, uint32_t, void* item) {
+    if (!item) return;
+    platform::ByteView(static_cast<uint8_t*>(item), 4).setU16(0, 0);
+    platform::ByteView(static_cast<uint8_t*>(item), 4).setU16(2, 1);
+}
+bool flagRow(uint32_t, void* item, int) {
+    if (item) platform::ByteView(static_cast<uint8_t*>(item), 4).setU16(2, 1);
+    return true;
+}
+
 void setLabels(TOvcCustomTable1* g) {
     g->AddLabel = tx("Add");
     g->DeleteLabel = tx("Delete");
@@ -121,23 +133,38 @@ void TfrmClerk::buildJobPages() {
     tabTimeAttendance = new QWidget;
     tabTimeAttendance->setObjectName(QStringLiteral("tabTimeAttendance"));
     PageControl2->addTab(tabTimeAttendance, QStringLiteral("Job Assignment"));
-    auto* al = new QVBoxLayout(tabTimeAttendance);
-    auto* def = new QFormLayout;
-    cbxDefaultJob = new QComboBox(tabTimeAttendance);
-    cbxDefaultJob->setObjectName(QStringLiteral("cbxDefaultJob"));
-    def->addRow(QStringLiteral("Default"), cbxDefaultJob);
-    al->addLayout(def);
-    ggJobCodeDataList = newGrid(tabTimeAttendance, "ggJobCodeDataList");
-    al->addWidget(ggJobCodeDataList);
-
     tabSchedule = new QWidget;
     tabSchedule->setObjectName(QStringLiteral("tabSchedule"));
     PageControl2->addTab(tabSchedule, QStringLiteral("Job Schedule"));
-    auto* sl = new QVBoxLayout(tabSchedule);
-    grdJobSchedule = newGrid(tabSchedule, "grdJobSchedule");
-    sl->addWidget(grdJobSchedule);
+    // (Their controls are made by buildJobAssignmentPage and
+    // buildJobSchedulePage when the page is first needed.)
+}
 
-    connect(cbxDefaultJob, qOverload<int>(&QComboBox::activated), this, [this](int) { defaultJobLeaving(); });
+void TfrmClerk::buildJobAssignmentPage() {
+    auto* al = new QVBoxLayout(tabTimeAttendance);
+    auto* def = new QFormLayout;
+    auto* combo = new QComboBox(tabTimeAttendance);
+    combo->setObjectName(QStringLiteral("cbxDefaultJob"));
+    cbxDefaultJob = combo;
+    def->addRow(QStringLiteral("Default"), combo);
+    al->addLayout(def);
+    TOvcCustomTable1* grid = newGrid(tabTimeAttendance, "ggJobCodeDataList");
+    ggJobCodeDataList = grid;
+    al->addWidget(grid);
+    connect(combo, qOverload<int>(&QComboBox::activated), this, [this](int) { defaultJobLeaving(); });
+    wireAssignmentGrid();
+    grid->Loaded();
+    showAssignments(currentClerk());
+}
+
+void TfrmClerk::buildJobSchedulePage() {
+    auto* sl = new QVBoxLayout(tabSchedule);
+    TOvcCustomTable1* grid = newGrid(tabSchedule, "grdJobSchedule");
+    grdJobSchedule = grid;
+    sl->addWidget(grid);
+    wireScheduleGrid();
+    grid->Loaded();
+    showSchedule(currentClerk());
 }
 
 void TfrmClerk::buildJobSetupPage() {
@@ -164,7 +191,7 @@ void TfrmClerk::loadAssignments() {
     if (!schedule_) schedule_ = loadStore<JobScheduleStruct>(data_, QStringLiteral("JobScheduleData"));
 }
 
-void TfrmClerk::wireJobGrids() {
+void TfrmClerk::wireAssignmentGrid() {
     // Job codes with a non-zero ID as combo choices, optionally filtered.
     auto codeChoices = [this](components::TWideComboBox& combo, const std::function<bool(int32_t)>& take) {
         LoadJobCodes();
@@ -211,6 +238,12 @@ void TfrmClerk::wireJobGrids() {
         id = assignment(p).ID();
         item = p;
     };
+    ggJobCodeDataList->OnDelete = deleteRow;
+    ggJobCodeDataList->OnFlagUpdate = flagRow;
+    ggJobCodeDataList->OnLoseFocus = [this](TOvcCustomTable1*) { defaultJobLeaving(); };
+}
+
+void TfrmClerk::wireScheduleGrid() {
     grdJobSchedule->OnDefineColumns = [this](TOvcCustomTable1* grid) {
         grid->AddCellComponent(tx("Date"), components::wpDate, 48, 90);
         grid->AddCellComponent(
@@ -244,19 +277,8 @@ void TfrmClerk::wireJobGrids() {
         id = entry(p).ID();
         item = p;
     };
-    for (TOvcCustomTable1* g : {ggJobCodeDataList, grdJobSchedule}) {
-        g->OnDelete = [](TOvcCustomTable1*, uint32_t, void* item) {
-            if (!item) return;
-            platform::ByteView(static_cast<uint8_t*>(item), 4).setU16(0, 0);
-            platform::ByteView(static_cast<uint8_t*>(item), 4).setU16(2, 1);
-        };
-    }
-    ggJobCodeDataList->OnLoseFocus = [this](TOvcCustomTable1*) { defaultJobLeaving(); };
-    for (TOvcCustomTable1* g : {ggJobCodeDataList, grdJobSchedule})
-        g->OnFlagUpdate = [](uint32_t, void* item, int) {
-            if (item) platform::ByteView(static_cast<uint8_t*>(item), 4).setU16(2, 1);
-            return true;
-        };
+    grdJobSchedule->OnDelete = deleteRow;
+    grdJobSchedule->OnFlagUpdate = flagRow;
 }
 
 void TfrmClerk::wireJobSetupGrids() {
@@ -400,45 +422,80 @@ void TfrmClerk::activateGroup(uint8_t* g) {
     forEachRecord(jobCodes_.get(), [&](uint8_t* p, int32_t) { linkOf(group(g).ID(), code(p).ID(), true); });
 }
 
-void TfrmClerk::fillDefaultJobs(uint8_t* record) {
-    components::FreeListItemObjects(cbxDefaultJob);
-    cbxDefaultJob->clear();
-    if (!record || clerk(record).ID() == 0) return;
+std::vector<std::pair<QString, int32_t>> TfrmClerk::defaultJobChoices(uint8_t* record) {
+    std::vector<std::pair<QString, int32_t>> choices;
+    if (!record || clerk(record).ID() == 0) return choices;
+    loadAssignments();
     LoadJobCodes();
     forEachRecord(assignments_.get(), [&](uint8_t* p, int32_t) {
         const JobCodeDataStruct a = assignment(p);
         if (a.JobCodeID() == 0 || a.ClerkID() != clerk(record).ID()) return;
         uint8_t* jc = jobCodes_->FindRecord(uint32_t(a.JobCodeID()));
-        if (jc && code(jc).ID() != 0) tillstore::AddComboBoxItem(cbxDefaultJob, code(jc).Name(), a.JobCodeID());
+        if (jc && code(jc).ID() != 0) choices.emplace_back(code(jc).Name(), a.JobCodeID());
     });
-    cbxDefaultJob->setCurrentIndex(cbxDefaultJob->count() ? tillstore::ComboBoxIndexOfID(cbxDefaultJob, clerk(record).DefaultJobType()) : -1);
+    return choices;
+}
+
+int32_t TfrmClerk::DefaultJobShown(uint8_t* record) {
+    if (QComboBox* jobs = cbxDefaultJob.get()) {
+        const tillstore::TAttachedData* chosen =
+            jobs->currentIndex() >= 0 ? tillstore::AttachedDataOf(jobs, jobs->currentIndex()) : nullptr;
+        return chosen ? chosen->ID : 0;
+    }
+    // As the list would show it: the stored job when the clerk has it, else
+    // the first of the clerk's jobs, else none.
+    const auto choices = defaultJobChoices(record);
+    if (choices.empty()) return 0;
+    for (const auto& [name, id] : choices)
+        if (id == clerk(record).DefaultJobType()) return id;
+    return choices.front().second;
+}
+
+void TfrmClerk::fillDefaultJobs(uint8_t* record) {
+    components::FreeListItemObjects(cbxDefaultJob);
+    cbxDefaultJob->clear();
+    for (const auto& [name, id] : defaultJobChoices(record)) tillstore::AddComboBoxItem(cbxDefaultJob, name, id);
+    if (record && clerk(record).ID() != 0)
+        cbxDefaultJob->setCurrentIndex(
+            cbxDefaultJob->count() ? tillstore::ComboBoxIndexOfID(cbxDefaultJob, clerk(record).DefaultJobType()) : -1);
 }
 
 void TfrmClerk::ShowClerkJobs(uint8_t* record) {
+    // (A page not built yet shows the clerk current when it is.)
+    if (jobAssignmentPage.built()) showAssignments(record);
+    if (jobSchedulePage.built()) showSchedule(record);
+}
+
+void TfrmClerk::showAssignments(uint8_t* record) {
     loadAssignments();
     fillDefaultJobs(record);
     ggJobCodeDataList->ClearList();
-    grdJobSchedule->ClearList();
     if (record && clerk(record).ID() != 0) {
         const int32_t id = clerk(record).ID();
         forEachRecord(assignments_.get(), [&](uint8_t* p, int32_t) {
             if (assignment(p).JobCodeID() != 0 && assignment(p).ClerkID() == id)
                 ggJobCodeDataList->AddTList(assignment(p).ID(), p);
         });
+    }
+    ggJobCodeDataList->SetRows();
+}
+
+void TfrmClerk::showSchedule(uint8_t* record) {
+    loadAssignments();
+    grdJobSchedule->ClearList();
+    if (record && clerk(record).ID() != 0) {
+        const int32_t id = clerk(record).ID();
         forEachRecord(schedule_.get(), [&](uint8_t* p, int32_t) {
             if (entry(p).JobCodeID() != 0 && entry(p).ClerkID() == id) grdJobSchedule->AddTList(entry(p).ID(), p);
         });
     }
-    ggJobCodeDataList->SetRows();
     grdJobSchedule->SetRows();
 }
 
 void TfrmClerk::defaultJobLeaving() {
     uint8_t* c = currentClerk();
     if (c && clerk(c).ID() != 0) {
-        const int at = cbxDefaultJob->currentIndex();
-        const tillstore::TAttachedData* d = at >= 0 ? tillstore::AttachedDataOf(cbxDefaultJob, at) : nullptr;
-        const int32_t job = d ? d->ID : 0;
+        const int32_t job = DefaultJobShown(c);
         if (job != clerk(c).DefaultJobType()) {
             clerk(c).setDefaultJobType(job);
             clerk(c).setChanged(1);
@@ -478,13 +535,15 @@ bool TfrmClerk::saveJobTables(platform::LocalQuery& q) {
             clerkrows::WriteRow(q, QStringLiteral("JobGroupData"), cursor, row.values);
         }
     }
+    // (Nor are the job assignment and schedule grids: rows edited elsewhere,
+    // by a job code's delete, are written as they are.)
     if (assignments_) {
-        ggJobCodeDataList->CommitChanges();
+        if (TOvcCustomTable1* g = ggJobCodeDataList.get()) g->CommitChanges();
         saveStore<JobCodeDataStruct>(q, assignments_.get(), QStringLiteral("JobCodeData"),
                                      [](const JobCodeDataStruct& a) { return a.JobCodeID() != 0 && a.ClerkID() != 0; });
     }
     if (schedule_) {
-        grdJobSchedule->CommitChanges();
+        if (TOvcCustomTable1* g = grdJobSchedule.get()) g->CommitChanges();
         saveStore<JobScheduleStruct>(q, schedule_.get(), QStringLiteral("JobScheduleData"),
                                      [](const JobScheduleStruct& s) { return s.ClerkID() != 0 && s.JobCodeID() != 0; });
     }

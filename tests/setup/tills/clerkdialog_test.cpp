@@ -3,6 +3,8 @@
 // till store and its file, and the machine settings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
@@ -40,8 +42,9 @@ struct Dialog {
     explicit Dialog(ClerkSite& site) : dlg(nullptr, site.data.get()) {
         dlg.ShowSaveError = [this](const QString& text) { errors << text; };
         dlg.ShowWarning = [this](const QString& text) { warnings << text; };
-        // (The job setup grids are left unbuilt until a test shows or uses them.)
-        for (auto* g : {dlg.ggClerkList, dlg.ggClockIn, dlg.ggJobCodeDataList})
+        // (The job setup, job assignment and job schedule grids are left
+        // unbuilt until a test shows or uses them.)
+        for (auto* g : {dlg.ggClerkList, dlg.ggClockIn})
             g->ConfirmDelete = [](const QString&) { return true; };
         dlg.show();
     }
@@ -606,4 +609,98 @@ TEST(ClerkDialog, AnOKWithThePagesNeverShownWritesWhatAnOKAfterShowingThemWrites
     EXPECT_EQ(dispatch::ProgramMainTimer().timeAttendanceInterval(), shownInterval);
     EXPECT_EQ(shownInterval, 15);
     EXPECT_EQ(tables(), tablesBefore);
+}
+
+TEST(ClerkDialog, TheJobAssignmentAndSchedulePagesAreBuiltWhenFirstShownWithTheCurrentClerksRows) {
+    ClerkSite site;
+    site.exec("insert into JobCode (ID, Name) values (1, 'Bar')");
+    site.exec("insert into JobCode (ID, Name) values (2, 'Floor')");
+    site.exec("insert into JobCodeData (ID, JobCodeID, ClerkID, Rate) values (1, 2, 9, 10)");
+    site.exec("insert into JobCodeData (ID, JobCodeID, ClerkID, Rate) values (2, 1, 5, 11)");
+    site.exec("insert into JobCodeData (ID, JobCodeID, ClerkID, Rate) values (3, 1, 9, 12)");
+    site.exec("insert into JobScheduleData (ID, ClerkID, JobCodeID, DateTime) values (1, 9, 2, '2026-03-02 00:00:00')");
+    site.exec("update Clerks set DefaultJobType = 2 where ID = 9");
+    Dialog d(site);
+    EXPECT_FALSE(d.dlg.jobAssignmentPage.built());
+    EXPECT_FALSE(d.dlg.jobSchedulePage.built());
+    EXPECT_EQ(d.dlg.AssignmentStore(), nullptr) << "no clerk's jobs are read before a page needs them";
+    selectRow(d.dlg.ggClerkList, 9);
+    selectRow(d.dlg.ggClerkList, 5);
+    selectRow(d.dlg.ggClerkList, 9);
+    EXPECT_FALSE(d.dlg.jobAssignmentPage.built());
+    EXPECT_FALSE(d.dlg.jobSchedulePage.built());
+
+    const auto keys = [](components::TOvcCustomTable1* g) {
+        std::vector<uint32_t> out;
+        for (const components::GridRow* r : g->RowList) out.push_back(r->Key);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    d.dlg.PageControl2->setCurrentWidget(d.dlg.tabTimeAttendance);
+    ASSERT_TRUE(d.dlg.jobAssignmentPage.built());
+    EXPECT_FALSE(d.dlg.jobSchedulePage.built());
+    EXPECT_TRUE(d.dlg.ggJobCodeDataList.get()->isVisible());
+    EXPECT_EQ(keys(d.dlg.ggJobCodeDataList), (std::vector<uint32_t>{1, 3}));
+    EXPECT_EQ(d.dlg.cbxDefaultJob->currentText(), QStringLiteral("Floor"));
+    EXPECT_EQ(d.dlg.cbxDefaultJob->count(), 2);
+    selectRow(d.dlg.ggClerkList, 5);
+    EXPECT_EQ(keys(d.dlg.ggJobCodeDataList), (std::vector<uint32_t>{2}));
+    EXPECT_FALSE(d.dlg.jobSchedulePage.built());
+
+    d.dlg.PageControl2->setCurrentWidget(d.dlg.tabSchedule);
+    ASSERT_TRUE(d.dlg.jobSchedulePage.built());
+    EXPECT_TRUE(d.dlg.grdJobSchedule.get()->isVisible());
+    EXPECT_TRUE(d.dlg.grdJobSchedule->RowList.empty());
+    selectRow(d.dlg.ggClerkList, 9);
+    EXPECT_EQ(keys(d.dlg.grdJobSchedule), (std::vector<uint32_t>{1}));
+    EXPECT_EQ(keys(d.dlg.ggJobCodeDataList), (std::vector<uint32_t>{1, 3}));
+}
+
+TEST(ClerkDialog, TheDefaultJobsAnOKWritesAreTheSameWhetherTheJobPagesWereShownOrNot) {
+    // Leaving a clerk, and OK, take the default job the Job Assignment page
+    // shows: the stored one when the clerk has that job, else the first of
+    // the clerk's jobs, else none. A page never shown must give the same.
+    struct Case {
+        const char* name;
+        int defaultJob5, defaultJob9;
+        std::vector<QString> assignments;   // "code,clerk"
+        QStringList written;                // Clerks ID|DefaultJobType
+    };
+    const std::vector<Case> cases = {
+        {"default jobs the clerks have stay", 1, 2, {"1,5", "2,9"}, {"5|1", "9|2"}},
+        {"a default job the clerk lacks gives way to the clerk's job", 2, 1, {"1,5", "2,9"}, {"5|1", "9|2"}},
+        {"a clerk without jobs has no default job", 1, 2, {"2,9"}, {"5|0", "9|2"}},
+        {"an assignment to a job code that is gone is no choice", 3, 0, {"3,5", "2,5"}, {"5|2", "9|0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool shown : {true, false}) {
+            SCOPED_TRACE(shown ? "pages shown" : "pages never shown");
+            ClerkSite site;
+            site.exec("insert into JobCode (ID, Name) values (1, 'Bar')");
+            site.exec("insert into JobCode (ID, Name) values (2, 'Floor')");
+            int id = 0;
+            for (const QString& a : c.assignments)
+                site.exec(QStringLiteral("insert into JobCodeData (ID, JobCodeID, ClerkID, Rate) values (%1, %2, 1)")
+                              .arg(++id)
+                              .arg(a));
+            site.exec(QStringLiteral("update Clerks set DefaultJobType = %1 where ID = 5").arg(c.defaultJob5));
+            site.exec(QStringLiteral("update Clerks set DefaultJobType = %1 where ID = 9").arg(c.defaultJob9));
+            {
+                Dialog d(site);
+                if (shown) {
+                    d.dlg.PageControl2->setCurrentWidget(d.dlg.tabTimeAttendance);
+                    d.dlg.PageControl2->setCurrentWidget(d.dlg.tabSchedule);
+                    d.dlg.PageControl2->setCurrentWidget(d.dlg.tabSettings);
+                }
+                selectRow(d.dlg.ggClerkList, 5);
+                selectRow(d.dlg.ggClerkList, 9);
+                selectRow(d.dlg.ggClerkList, 5);
+                d.ok();
+                EXPECT_TRUE(d.errors.isEmpty()) << d.errors.join(';').toStdString();
+                EXPECT_EQ(d.dlg.jobAssignmentPage.built(), shown);
+            }
+            EXPECT_EQ(site.rows("select ID, DefaultJobType from Clerks order by ID", 2), c.written);
+        }
+    }
 }
