@@ -1,7 +1,8 @@
 // The running program in SQL mode answers a till's requests from the back
 // office: a member look-up on the till's member port finds the tag row, and
 // a receipt asked for by sale number goes to the till's printer as receipt
-// rows of the till's updates, on SQLite and on the PostgreSQL server that
+// rows of the till's updates, and a card pre-authorisation the approval
+// program grants lands as a tip, on SQLite and on the PostgreSQL server that
 // scripts/services starts.
 
 #include <gtest/gtest.h>
@@ -32,6 +33,7 @@
 #include "shell/editions.h"
 #include "tests/cards/cardfixture.h"
 #include "tests/program/inprocess.h"
+#include "tests/program/programrun.h"
 #include "tests/program/tillonline.h"
 #include "tests/program/salesite.h"
 #include "tests/program/sqlbackoffice.h"
@@ -450,6 +452,55 @@ TEST_P(ProgramTillRequests, TheApprovalProgramsCardTypeTakesItsSignatureLimitFro
     ASSERT_TRUE(waitFor([&] { return approvals().size() == 2; }, 20000)) << journal().toStdString();
     EXPECT_EQ(approvals().at(1).mid(3, 2), QByteArray("\x46\xf3", 2)) << "no signature";
     EXPECT_EQ(limitRows(), (QStringList{"Amex/AMEX/100/N", "VISA/VISA/0/N"}));
+}
+
+// A till's card pre-authorisation approved by the approval program lands as
+// a tip in the back office, with the whole card number its completion needs,
+// the till's location and the clerk; the till's tip completion makes it
+// final. The journal shows the card only masked.
+TEST_P(ProgramTillRequests, AnApprovedCardPreAuthorisationLandsAsATipAndItsCompletionMakesItFinal) {
+    auto approvals = [&] {
+        int n = 0;
+        for (const auto& r : sim->records())
+            if (r.kind == 9 && r.tillId == TillId && r.message.startsWith(QByteArray("\x00\x11\x00\x46", 4))) ++n;
+        return n;
+    };
+    auto tipRow = [&] {
+        auto q = director->Run(QStringLiteral("select State, RefID, TillID, LocationID, ClerkID, CardNumber, Authorisation, "
+                                              "SaleTotal, Tendered, TaxTotal from tblTips"));
+        QStringList out;
+        if (q && q->IsSuccessful())
+            for (; !q->GetEOF(); q->Next()) {
+                QStringList row;
+                for (int i = 0; i < 10; ++i) row << q->Field(i).AsString().trimmed();
+                out << row.join(QLatin1Char('/'));
+            }
+        return out;
+    };
+    home.write(QStringLiteral("answer.txt"), "1003,0\r\n3,4111111111111111\r\n4,1226\r\n6,123456\r\n7,17\r\n109,3\r\n");
+    qputenv("STANDIN_ANSWER", home.file(QStringLiteral("answer.txt")).toLocal8Bit());
+    ASSERT_NO_FATAL_FAILURE(startOnline());
+    cardtest::TableFields preAuth;
+    preAuth.id = cards::msg::PreAuthNumber;
+    preAuth.clerk = 4;
+    sim->message(TillId, 0, QByteArray("F") + cardtest::tableBlock(preAuth).bytes().left(52));
+    ASSERT_TRUE(waitFor([&] { return approvals() == 1 && !tipRow().isEmpty(); }, 20000)) << journal().toStdString();
+    EXPECT_EQ(tipRow(), QStringList{"0/17/207/101/61/4111111111111111/123456/5000/5000/500"});
+
+    cardtest::TableFields completion;
+    completion.id = cards::msg::TipCompletion;
+    completion.clerk = 4;
+    completion.tendered = 750;
+    completion.authorisation = "1234560000700017";
+    completion.prior = 5000;
+    sim->message(TillId, 0, QByteArray("F") + cardtest::tableBlock(completion).bytes().left(72));
+    ASSERT_TRUE(waitFor([&] { return approvals() == 2 && tipRow().value(0).startsWith(QLatin1String("1/")); }, 20000))
+        << journal().toStdString() << "\n" << tipRow().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(tipRow(), QStringList{"1/17/207/101/61/4111111111111111/123456/5000/5000/500"});
+    QString activity;
+    waitFor([&] { return (activity = programtest::journalOf(home.path())).contains(QStringLiteral("End of CC thread")); }, 10000);
+    EXPECT_TRUE(activity.contains(QStringLiteral("Card Data: ************1111"))) << activity.toStdString();
+    EXPECT_FALSE(activity.contains(QStringLiteral("4111111111111111"))) << "the journal shows no card number";
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ProgramTillRequests, ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL),
