@@ -223,8 +223,76 @@ void TStockTakeLocationItem::ResolveLoaded() {
     PendingStockID = 0;
 }
 
+namespace {
+// The stock rows of a list's items, read a few hundred to a statement
+// instead of one statement an item; each row is read into the item's stock
+// as its own load reads it. An item whose row is not among them (gone, or a
+// statement refused) keeps its pending ID and loads on its own as before.
+void loadItemStock(const std::vector<TStockTakeLocationItem*>& items) {
+    constexpr size_t kChunk = 500;
+    std::map<qint32, std::vector<TStockTakeLocationItem*>> pending;
+    for (TStockTakeLocationItem* i : items)
+        if (i->PendingStockID != 0 && i->DB->DirectorCode == items.front()->DB->DirectorCode)
+            pending[i->PendingStockID].push_back(i);
+    if (pending.size() < 2)
+        return;
+    const QString code = items.front()->DB->DirectorCode;
+    auto prepare = [&code](TStock& s, qint32 id) {
+        s.ID = id;
+        s.LoadFromReferenceFlag = false;
+        s.DB->DirectorCode = code;
+        s.DB->SetNew();
+    };
+    TStock probe;
+    prepare(probe, pending.begin()->first);
+    if (!probe.DB->DatabaseDirector())
+        return;
+    auto next = pending.begin();
+    while (next != pending.end()) {
+        TSQLStrings lines;
+        probe.DB->GetSelectSQL(lines);
+        QStringList marks;
+        TSqlValues ids;
+        for (; next != pending.end() && size_t(ids.size()) < kChunk; ++next) {
+            marks << QStringLiteral("?");
+            ids.push_back(SqlInt(next->first));
+        }
+        lines.Add(QStringLiteral("WHERE "));
+        lines.Add(QStringLiteral("  (ID in (%1))").arg(marks.join(QStringLiteral(", "))), ids);
+        try {
+            auto q = probe.DB->ExecuteSQL(lines);
+            if (!q->IsSuccessful())
+                continue;
+            for (q->First(); !q->GetEOF(); q->Next()) {
+                const auto found = pending.find(q->FieldByName(QStringLiteral("ID")).AsInteger());
+                if (found == pending.end())
+                    continue;
+                for (TStockTakeLocationItem* i : found->second) {
+                    if (i->PendingStockID == 0)
+                        continue;
+                    TStock& s = *i->Quantity.Stock;
+                    prepare(s, found->first);
+                    // As the stock's own select leaves it.
+                    if (auto* db = dynamic_cast<TStockDB*>(s.DB.get()))
+                        db->WriteAverageCost = true;
+                    s.DB->LoadObject(*q);
+                    s.ID = found->first;
+                    i->PendingStockID = 0;
+                }
+            }
+        } catch (...) {
+            // The items of this statement load one at a time.
+        }
+    }
+}
+} // namespace
+
 void TmgrStockTakeLocationItem::Load() {
     TBASEObjectManager::Load();
+    std::vector<TStockTakeLocationItem*> items;
+    each<TmgrStockTakeLocationItem, TStockTakeLocationItem>(*this, [&](TStockTakeLocationItem* i) { items.push_back(i); });
+    if (!items.empty())
+        loadItemStock(items);
     each<TmgrStockTakeLocationItem, TStockTakeLocationItem>(*this, [](TStockTakeLocationItem* i) { i->ResolveLoaded(); });
 }
 

@@ -282,6 +282,53 @@ TEST_P(StockTakeTest, ALineOfADeletedItemKeepsItsCountsWithDefaultUnits) {
     EXPECT_EQ(entry->StockIndex(gone->ID), 0);
 }
 
+TEST_P(StockTakeTest, AnEntrysLoadedLinesHoldTheirStockAsALoadOfEachReadsItAndALineOfAGoneRowKeepsItsID) {
+    auto stout = storeUnitItem(QStringLiteral("STOUT"), 2);
+    stout->StockUnitBaseQty = 24;
+    stout->TransferUnitBaseQty = 6;
+    stout->ShortDescription = QStringLiteral("Stout");
+    stout->SetChanged();
+    stout->Save();
+    auto cider = storeUnitItem(QStringLiteral("CIDER"), 3);
+    auto gone = storeUnitItem(QStringLiteral("GONE"), 4);
+    auto t = storeTake(45000);
+    TStockTakeLocation* entry = t->GetLocations(true).ObjectByLocation(bar);
+    ASSERT_TRUE(entry);
+    for (TStock* s : {ale.get(), stout.get(), cider.get(), gone.get()}) {
+        TStockTakeLocationItem* line = entry->GetItems().Add();
+        line->Quantity.Stock->ID = s->ID;
+        line->CountStockUnitQuantity = 2;
+        line->CountStockUnitQuantityPosted = true;
+        line->Save();
+    }
+    Exec(QStringLiteral("delete from tblStock where ID = %1").arg(gone->ID));
+    entry->DestroySubjects();
+    TmgrStockTakeLocationItem& lines = entry->GetItems();
+    ASSERT_EQ(lines.GetCount(), 4);
+    for (TStock* s : {ale.get(), stout.get(), cider.get()}) {
+        TStockTakeLocationItem* line = lines.ObjectByStock(s->ID);
+        ASSERT_TRUE(line) << s->Code.toStdString();
+        TStock alone;
+        purchasing::LoadByID(alone, s->ID, QString());
+        const TStock& held = *line->Quantity.Stock;
+        EXPECT_TRUE(held.DB->IsLoaded()) << s->Code.toStdString();
+        EXPECT_EQ(held.Code, alone.Code);
+        EXPECT_EQ(held.PLU, alone.PLU);
+        EXPECT_EQ(held.ShortDescription, alone.ShortDescription);
+        EXPECT_EQ(held.Description, alone.Description);
+        EXPECT_EQ(held.GetStockUnitBaseQty(), alone.GetStockUnitBaseQty());
+        EXPECT_EQ(held.GetTransferUnitBaseQty(), alone.GetTransferUnitBaseQty());
+        EXPECT_EQ(held.DataInputUnitType.Value, alone.DataInputUnitType.Value);
+        EXPECT_EQ(line->PendingStockID, 0);
+    }
+    EXPECT_DOUBLE_EQ(lines.ObjectByStock(stout->ID)->TotalCountAsBaseUnit(), 48);
+    TStockTakeLocationItem* orphan = lines.ObjectByStock(gone->ID);
+    ASSERT_TRUE(orphan);
+    EXPECT_EQ(orphan->Quantity.Stock->ID, gone->ID);
+    EXPECT_FALSE(orphan->Quantity.Stock->DB->IsLoaded());
+    EXPECT_TRUE(orphan->Quantity.Stock->Code.isEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, StockTakeTest, DB_ENGINES);
 
 } // namespace
