@@ -123,7 +123,9 @@ void TDataAccessModuleInterface::closeEventLocationStock(bool isStart) {
                 stand->SetFlag(QStringLiteral("PhysicalEndQtyPosted"), true);
             }
             stand->Store();
-            receipts.push_back(lineReceipt(*line));
+            // Receipts only go to an output procedure: without one none is written.
+            if (OutputProcedure)
+                receipts.push_back(lineReceipt(*line));
         }
         if (hasVariance) {
             variance << kHyphens << Movement.location.Text(QStringLiteral("TrailerText"));
@@ -212,7 +214,9 @@ void TDataAccessModuleInterface::closeStockTakeRequest() {
             item->SetChanged();
             item->Save();
             stored(*item);
-            receipts.push_back(lineReceipt(*line));
+            // Receipts only go to an output procedure: without one none is written.
+            if (OutputProcedure)
+                receipts.push_back(lineReceipt(*line));
         }
         tx.Commit();
         for (const QStringList& r : receipts)
@@ -278,7 +282,9 @@ void TDataAccessModuleInterface::closeAdjustment() {
             line->row.Set(QStringLiteral("Quantity"), moved);
             line->row.Set(QStringLiteral("EventID"), Movement.event.ID);
             line->row.Store();
-            receipts.push_back(lineReceipt(*line));
+            // Receipts only go to an output procedure: without one none is written.
+            if (OutputProcedure)
+                receipts.push_back(lineReceipt(*line));
         }
         tx.Commit();
         for (const QStringList& r : receipts)
