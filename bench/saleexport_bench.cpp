@@ -9,6 +9,19 @@
 // same inserts in one raw prepared transaction; and an Orvane store's sale
 // folder (100 sales of 10 items and a payment) through ProcessOrvaneSales,
 // rows/s, beside reading its tables with pxlib and the same inserts.
+// The export's two benches and their anchors take turns in each iteration
+// (bench::Paired), the buffer written before the export is timed. Their
+// anchors wrote less than the export does: the sale's wrote the 12 captured
+// rows only, while SubmitKLSSale also posts the back office's sale (its row,
+// 10 lines, payment and the posted count: 25 rows in 7 tables, with the
+// look-ups of the till, clerk, member, location, stock, media and event);
+// it now does that work (RawXMLSale::store). The stocktake's wrote 100
+// tblLocationStockMovement rows, a table a stocktake never writes, while
+// the export posted nothing at all (system option 94 was not "N"); the site
+// now posts stocktake requests (option 94 "N"), so each document counts the
+// 100 lines of the day's stocktake, and the anchor reads that stocktake and
+// updates the same 100 items (RawStocktake). Ours and anchors each commit
+// once a sale or document. Figures: see the end of this comment.
 // XMLSaleAdd and its anchor take turns in each iteration (bench::Paired). Its
 // anchor's inserts on PostgreSQL were refused before (the table's identity
 // handed out keys the library's rows held) and it timed a failed
@@ -187,6 +200,10 @@ struct Site {
                              "MemoryTotal, MemoryAvailable, Snoopy, RAMFile, RAMVersion) values (210, 1012, 'Site 12 Till', 110, "
                              "0, '1', 1, 0, 0, 'N', '', 0)"));
         d.Run(QStringLiteral("insert into tblMovementType (ID, Description) values (8, 'Stocktake')"));
+        // Stocktake requests are posted (without it a stocktake document
+        // posts nothing).
+        d.Run(QStringLiteral("delete from tblSystemOption where ID = 94"));
+        d.Run(QStringLiteral("insert into tblSystemOption (ID, Value, Description) values (94, 'N', 'Stocktake requests')"));
         for (int i = 1; i <= 100; ++i)
             d.Run(QStringLiteral("insert into tblStock (ID, PLU, Description, ShortDescription, StockType, DataInputUnitType, "
                                  "SellingUnitType, StockUnitBaseQty, TransferUnitBaseQty, BaseUnitID, TransferUnitID, "
@@ -215,24 +232,36 @@ Site* site(TBackend b) {
     return current->ok ? current : nullptr;
 }
 
-bool exportSlots(const QByteArray& bytes, uint32_t blocks) {
-    const QString path = platform::programPath(QStringLiteral("7.sls"));
-    QFile f(path);
-    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    f.write(bytes);
-    f.close();
-    const int fd = platform::files().open(path, O_RDONLY, platform::ShareMode::DenyNone);
-    sales::SaleToPost post;
-    post.tillId = 7;
-    post.blockCount = blocks;
-    post.bufferHandle = fd;
-    uint16_t clerk = 0;
-    backoffice::SqlSaleExport e(lib, {[](uint16_t, tillstore::SRMStruct&) { return false; }, {}, {}, {}, {},
-                                      [](int) { return QString(); }});
-    const bool ok = e.ExportSQLSale({post, &clerk});
-    platform::files().close(fd);
-    return ok;
-}
+// A till's buffer holding a sale's slots, written and opened before the
+// export is timed: the export reads the sale from it and posts it.
+struct Buffer {
+    int fd = -1;
+    uint32_t blocks = 0;
+    explicit Buffer(const QByteArray& bytes) : blocks(uint32_t(bytes.size() / int(sales::bufferedblock::Size))) {
+        const QString path = platform::programPath(QStringLiteral("7.sls"));
+        QFile f(path);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(bytes);
+        f.close();
+        fd = platform::files().open(path, O_RDONLY, platform::ShareMode::DenyNone);
+    }
+    ~Buffer() {
+        if (fd >= 0) platform::files().close(fd);
+    }
+    Buffer(const Buffer&) = delete;
+    Buffer& operator=(const Buffer&) = delete;
+    // The export of the buffer's sale; the handle's position is kept.
+    bool post() {
+        sales::SaleToPost sale;
+        sale.tillId = 7;
+        sale.blockCount = blocks;
+        sale.bufferHandle = fd;
+        uint16_t clerk = 0;
+        backoffice::SqlSaleExport e(lib, {[](uint16_t, tillstore::SRMStruct&) { return false; }, {}, {}, {}, {},
+                                          [](int) { return QString(); }});
+        return e.ExportSQLSale({sale, &clerk});
+    }
+};
 
 // Each iteration's time, for the p99 of one sale (or document) posted.
 struct Latencies {
@@ -245,84 +274,6 @@ struct Latencies {
         if (!ms.empty()) state.counters["p99_ms"] = ms[std::min(ms.size() - 1, size_t(double(ms.size()) * 0.99))];
     }
 };
-
-void BM_SaleExportTenItemSale(benchmark::State& state) {
-    Site* s = site(TBackend(state.range(0)));
-    if (!s) return state.SkipWithError("no back office");
-    uint16_t number = 1;
-    Latencies l;
-    for (auto _ : state) {
-        l.start();
-        std::vector<QByteArray> records;
-        for (int i = 1; i <= 10; ++i) records.push_back(record(uint16_t(i), 1, 100 * i));
-        records.push_back(record(sales::salerecord::Media, 1, 5500));
-        const QByteArray b = saleSlots(number++, records);
-        if (!exportSlots(b, 1)) return state.SkipWithError("sale refused");
-        l.stop();
-    }
-    l.report(state);
-    state.counters["sales/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-}
-
-// The raw anchor's inserts of one sale: its row, its items and one payment,
-// in one transaction.
-struct RawSale {
-    QSqlDatabase& db;
-    QSqlQuery sale, item, tender;
-    explicit RawSale(QSqlDatabase& d) : db(d), sale(d), item(d), tender(d) {
-        // The rows take keys of their own below zero, as the library's take
-        // theirs past the highest: the table's identity would hand out keys
-        // the library's rows hold already, and the insert would be refused.
-        sale.prepare(QStringLiteral("insert into tblCapturedSaleNew (ID, SaleNumber, TillLogicalID, SaleDate) values (?, ?, ?, ?)"));
-        item.prepare(QStringLiteral("insert into tblCapturedSaleNewItem (ID, CapturedSaleID, StockID, Quantity, Price) values (?, ?, ?, ?, ?)"));
-        tender.prepare(QStringLiteral("insert into tblCapturedSaleNewTransaction (ID, CapturedSaleID, MediaID, Amount) values (?, ?, ?, ?)"));
-    }
-    struct Item {
-        int stock;
-        double quantity, price;
-    };
-    static inline qint64 key = 0;
-    // False when a statement was refused.
-    bool post(int number, const std::vector<Item>& items, int media, double amount) {
-        bool ok = db.transaction();
-        sale.addBindValue(--key);
-        sale.addBindValue(number);
-        sale.addBindValue(7);
-        sale.addBindValue(QDateTime::currentDateTime());
-        ok = sale.exec() && ok;
-        for (const Item& i : items) {
-            item.addBindValue(--key);
-            item.addBindValue(number);
-            item.addBindValue(i.stock);
-            item.addBindValue(i.quantity);
-            item.addBindValue(i.price);
-            ok = item.exec() && ok;
-        }
-        tender.addBindValue(--key);
-        tender.addBindValue(number);
-        tender.addBindValue(media);
-        tender.addBindValue(amount);
-        ok = tender.exec() && ok;
-        return db.commit() && ok;
-    }
-};
-
-void BM_SaleExportTenItemSaleRaw(benchmark::State& state) {
-    Site* s = site(TBackend(state.range(0)));
-    if (!s) return state.SkipWithError("no back office");
-    RawSale raw(s->raw);
-    std::vector<RawSale::Item> items;
-    for (int i = 1; i <= 10; ++i) items.push_back({i, 1.0, double(i)});
-    int n = 100000;
-    Latencies l;
-    for (auto _ : state) {
-        l.start();
-        raw.post(++n, items, 1, 55.0);
-        l.stop();
-    }
-    l.report(state);
-    state.counters["sales/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-}
 
 // The XMLSaleAdd anchor: what the call reads and writes for one sale, by
 // raw prepared QSqlQuery. Before the transaction: the packet's till and its
@@ -418,6 +369,12 @@ struct RawXMLSale {
         levels.finish();
         for (Item& i : s.items)
             if ((i.level < 21 || i.level > 40) && i.level >= 1 && i.level <= int(active.size())) i.level = active[size_t(i.level - 1)];
+        return store(s);
+    }
+    // The sale once its lines' levels are known: the check for the same sale
+    // stored before, then the transaction (SubmitKLSSale's work whole).
+    bool store(Sale& s) {
+        const QDateTime date = platform::fromDateTimeValue(s.date);
         if (first(same, {s.till, s.number, date}) != 0) return true;
         bool ok = db.transaction();
         const qint64 tillID = first(tillRow, {s.till});
@@ -564,6 +521,122 @@ void BM_XMLSaleAddTenItemSale(benchmark::State& state) {
     if (oursSeconds > 0) state.counters["sales/s"] = double(state.iterations()) / oursSeconds;
 }
 
+// A till's ordinary sale of 10 items (PLUs 1 to 10 at 1.00 to 10.00) paid
+// by media 1, from the buffer to committed rows, and its anchor take turns
+// in each iteration (bench::Paired). The export walks the sale and hands it
+// to SubmitKLSSale, which stores the captured sale, its items and payment
+// and posts the back office's own sale with its lines, payment and the
+// posted count. The anchor does that work by raw prepared QSqlQuery
+// (RawXMLSale::store, the datapacket's price-level reads left out): the
+// check for the same sale stored before, then in one transaction the till's
+// row ID, the captured rows, the look-ups of the back office's sale and its
+// rows. ours_ms and raw_ms are medians of one sale, p99_ms ours, sales/s
+// ours.
+void BM_SaleExportTenItemSale(benchmark::State& state) {
+    Site* s = site(TBackend(state.range(0)));
+    if (!s) return state.SkipWithError("no back office");
+    RawXMLSale raw(s->raw);
+    // Numbers go on across runs: a sale number stored before within the
+    // same second would be answered as stored, not posted again.
+    static uint16_t number = 0;
+    static int rawNumber = 300000;
+    bench::Paired paired;
+    Latencies l;
+    double oursSeconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (++number == 0) ++number;
+        std::vector<QByteArray> records;
+        for (int i = 1; i <= 10; ++i) records.push_back(record(uint16_t(i), 1, 100 * i));
+        records.push_back(record(sales::salerecord::Media, 1, 5500));
+        Buffer buffer(saleSlots(number, records));
+        state.ResumeTiming();
+        bool posted = false;
+        l.start();
+        const double t = bench::Paired::seconds([&] { posted = buffer.post(); });
+        l.stop();
+        if (!posted) return state.SkipWithError("sale refused");
+        paired.ours(t);
+        oursSeconds += t;
+        RawXMLSale::Sale sale;
+        sale.number = ++rawNumber;
+        sale.till = 7;
+        sale.location = 1;
+        sale.date = platform::toDateTimeValue(QDateTime::currentDateTime());
+        for (int i = 1; i <= 10; ++i) sale.items.push_back({i, 1, 1.0, double(i), QString()});
+        sale.tenders.push_back({1, 55.0, 0, 0});
+        bool stored = false;
+        paired.anchor(bench::Paired::seconds([&] { stored = raw.store(sale); }));
+        if (!stored) return state.SkipWithError(raw.lastError().toStdString().c_str());
+    }
+    l.report(state);
+    paired.report(state, "raw_ms");
+    if (oursSeconds > 0) state.counters["sales/s"] = double(state.iterations()) / oursSeconds;
+}
+
+// The stocktake anchor: what posting a counted stocktake document writes,
+// by raw prepared QSqlQuery in one transaction: the location's current
+// stocktake and its entry, the entry's items, the document's stock rows by
+// PLU in one statement (their data-input unit), then each line's item with
+// its counts (the count of its unit set and posted, the others 0 and not
+// posted) and its counted total.
+struct RawStocktake {
+    QSqlDatabase& db;
+    QSqlQuery take, entry, items, stock, item;
+    explicit RawStocktake(QSqlDatabase& d) : db(d), take(d), entry(d), items(d), stock(d), item(d) {
+        take.prepare(QStringLiteral("select T.ID from tblStockTake T join tblStockTakeLocation L on L.StockTakeID = T.ID "
+                                    "where L.LocationID = ? and L.Available = 'Y' and COALESCE(T.StockTakeState, '') <> 'C' order by T.DateDue"));
+        entry.prepare(QStringLiteral("select ID from tblStockTakeLocation where StockTakeID = ? and LocationID = ?"));
+        items.prepare(QStringLiteral("select ID, StockID from tblStockTakeLocationItem where StockTakeLocationID = ?"));
+        QStringList marks;
+        for (int i = 0; i < 100; ++i) marks << QStringLiteral("?");
+        stock.prepare(QStringLiteral("select PLU, ID, DataInputUnitType from tblStock where PLU in (%1)").arg(marks.join(QStringLiteral(", "))));
+        item.prepare(QStringLiteral("update tblStockTakeLocationItem set CountBaseUnitQuantity = ?, CountBaseUnitQuantityPosted = 'Y', "
+                                    "CountTransferUnitQuantity = 0, CountTransferUnitQuantityPosted = 'N', CountStockUnitQuantity = 0, "
+                                    "CountStockUnitQuantityPosted = 'N', CountPurchaseUnitQuantity = 0, "
+                                    "CountPurchaseUnitQuantityPosted = 'N', CountTotalBaseUnitQuantity = ? where ID = ?"));
+    }
+    // False when a statement was refused or an item is missing.
+    bool post(const std::vector<std::pair<int, double>>& lines) {
+        bool ok = db.transaction();
+        take.addBindValue(101);
+        ok = take.exec() && ok;
+        const qint64 takeID = take.next() ? take.value(0).toLongLong() : 0;
+        take.finish();
+        entry.addBindValue(takeID);
+        entry.addBindValue(101);
+        ok = entry.exec() && ok;
+        const qint64 entryID = entry.next() ? entry.value(0).toLongLong() : 0;
+        entry.finish();
+        items.addBindValue(entryID);
+        ok = items.exec() && ok;
+        std::map<qint64, qint64> itemOfStock;
+        while (items.next()) itemOfStock[items.value(1).toLongLong()] = items.value(0).toLongLong();
+        items.finish();
+        for (const auto& [plu, quantity] : lines) stock.addBindValue(plu);
+        ok = stock.exec() && ok;
+        std::map<int, qint64> stockOfPLU;
+        while (stock.next()) stockOfPLU[stock.value(0).toInt()] = stock.value(1).toLongLong();
+        stock.finish();
+        for (const auto& [plu, quantity] : lines) {
+            const auto found = itemOfStock.find(stockOfPLU[plu]);
+            if (found == itemOfStock.end()) ok = false;
+            item.addBindValue(quantity);
+            item.addBindValue(quantity);
+            item.addBindValue(found == itemOfStock.end() ? 0 : found->second);
+            ok = item.exec() && ok;
+        }
+        return db.commit() && ok;
+    }
+    QString lastError() const { return take.lastError().text() + items.lastError().text() + item.lastError().text(); }
+};
+
+// A counted stocktake document of 100 lines (PLUs 1 to 100, 2 each) at the
+// bar, from the buffer to committed rows, and its anchor take turns in each
+// iteration. The export sends it as one MOVEMENT document; MovementXMLAdd
+// reads it and posts it through the movement calls: the location's current
+// stocktake (made with its items by the first document), each line's item
+// with its counts. ours_ms and raw_ms are medians of one document.
 void BM_SaleExportStocktakeHundredLines(benchmark::State& state) {
     Site* s = site(TBackend(state.range(0)));
     if (!s) return state.SkipWithError("no back office");
@@ -572,36 +645,31 @@ void BM_SaleExportStocktakeHundredLines(benchmark::State& state) {
     // The marker closes the last block: a stock take kept as counted.
     records.push_back(record(65535, 65025, 0));
     const QByteArray b = saleSlots(1, records);
-    const uint32_t blocks = uint32_t(b.size() / int(sales::bufferedblock::Size));
+    std::vector<std::pair<int, double>> lines;
+    for (int i = 1; i <= 100; ++i) lines.emplace_back(i, 2.0);
+    RawStocktake raw(s->raw);
+    {
+        // The first document makes the day's stocktake and its items.
+        Buffer first(b);
+        if (!first.post()) return state.SkipWithError("movement refused");
+    }
+    bench::Paired paired;
     Latencies l;
     for (auto _ : state) {
+        state.PauseTiming();
+        Buffer buffer(b);
+        state.ResumeTiming();
+        bool posted = false;
         l.start();
-        if (!exportSlots(b, blocks)) return state.SkipWithError("movement refused");
+        paired.ours(bench::Paired::seconds([&] { posted = buffer.post(); }));
         l.stop();
+        if (!posted) return state.SkipWithError("movement refused");
+        bool stored = false;
+        paired.anchor(bench::Paired::seconds([&] { stored = raw.post(lines); }));
+        if (!stored) return state.SkipWithError(raw.lastError().toStdString().c_str());
     }
     l.report(state);
-}
-
-void BM_SaleExportStocktakeHundredLinesRaw(benchmark::State& state) {
-    Site* s = site(TBackend(state.range(0)));
-    if (!s) return state.SkipWithError("no back office");
-    QSqlQuery line(s->raw);
-    line.prepare(QStringLiteral("insert into tblLocationStockMovement (StockID, TillID, LocationID, MoveTypeID, Quantity, "
-                                "TotalPrice) values (?, 207, 101, 8, ?, ?)"));
-    Latencies l;
-    for (auto _ : state) {
-        l.start();
-        s->raw.transaction();
-        for (int i = 1; i <= 100; ++i) {
-            line.addBindValue(400 + i);
-            line.addBindValue(2.0);
-            line.addBindValue(2.0);
-            line.exec();
-        }
-        s->raw.commit();
-        l.stop();
-    }
-    l.report(state);
+    paired.report(state, "raw_ms");
 }
 
 // An Orvane store's sale folder: 100 sales of 10 items and one payment.
@@ -744,9 +812,7 @@ void engines(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_SaleExportTenItemSale)->Apply(engines);
-BENCHMARK(BM_SaleExportTenItemSaleRaw)->Apply(engines);
 BENCHMARK(BM_SaleExportStocktakeHundredLines)->Apply(engines);
-BENCHMARK(BM_SaleExportStocktakeHundredLinesRaw)->Apply(engines);
 BENCHMARK(BM_XMLSaleAddTenItemSale)->Apply(engines);
 BENCHMARK(BM_OrvaneImportSaleFolder)->Apply(engines);
 BENCHMARK(BM_OrvaneImportSaleFolderRaw)->Apply(engines);
