@@ -110,6 +110,7 @@ void TCapturedSale::Clear() {
     Sale.ClerkClockOn = Sale.ClerkClockOff = 0;
     Items.clear();
     Transactions.clear();
+    chargeHistory_.clear();
 }
 
 bool TCapturedSale::SetSale(qint32 capturedSaleID, qint32 saleID, double saleDate, qint32 tillID, qint32 locationID,
@@ -322,11 +323,12 @@ void TCapturedSale::clockStep() {
 }
 
 double TCapturedSale::tagStep() {
+    charging_ = false;
+    chargeHistory_.clear();
     const qint32 number = Sale.AccountID;
     const double amount = TagChargeTotal;
     if (number <= 0 || objects::SystemOptionValueByID(184) != QStringLiteral("T"))
         return 0;
-    TdsdZavarUviager& ds = globalinterface().Datasource();
     venue::TTag tag;
     // Numbers above 60000 are never made from a clerk.
     if (number <= venue::kLastClerkTagNumber && !LoadVenueByLogicalID(tag, number)) {
@@ -348,18 +350,53 @@ double TCapturedSale::tagStep() {
         if (SaveFailed(tag))
             throw TSaveFailure(sdSale, QStringLiteral("the clerk's tag could not be made"));
     }
-    // The balance changes on the server in one statement, so two charges
-    // to one tag never lose each other.
-    if (!ds.ExecuteQuery(QStringLiteral("update tblTag set Balance = coalesce(Balance, 0) - ? where LogicalID = ?"),
-                         {SqlFloat(amount), SqlInt(number)}))
-        throw TSaveFailure(sdSale, QStringLiteral("the tag charge could not be saved"));
-    venue::TTag after;
-    if (!LoadVenueByLogicalID(after, number))
+    // Read under the captured tables' lock, which every posting takes first:
+    // no other charge comes between this balance and the charge's write.
+    if (!LoadVenueByLogicalID(tag, number))
         return amount;
-    tagReachedZero_ = after.Balance == 0;
-    const double before = after.Balance + amount;
-    topUpStep(after);
-    return before;
+    charging_ = true;
+    return tag.Balance;
+}
+
+void TCapturedSale::chargeStep(const objects::suites::TSale& sale) {
+    if (!charging_)
+        return;
+    const qint32 number = Sale.AccountID;
+    venue::TTag tag;
+    if (!LoadVenueByLogicalID(tag, number))
+        throw TSaveFailure(sdSale, QStringLiteral("the charged tag could not be read"));
+    venue::TTag::TSaleCharge charge;
+    charge.SaleID = sale.ID;
+    charge.ClerkID = sale.Clerk.ID;
+    charge.SaleDate = Sale.SaleDate;
+    charge.TillLogicalID = Sale.TillID;
+    // Each charged payment naming the tag is a balance write of its own with
+    // its history row.
+    chargeHistory_.assign(Transactions.size(), false);
+    double charged = 0;
+    for (size_t i = 0; i < Transactions.size(); ++i) {
+        const TSaleTransactionHolder& t = Transactions[i];
+        if (t.TagID != number || !IsTagChargeMedia(t.MediaID))
+            continue;
+        charge.Amount = t.Amount;
+        if (!tag.ChargeSale(charge))
+            throw TSaveFailure(sdSale, QStringLiteral("the tag charge could not be saved"));
+        chargeHistory_[i] = true;
+        charged += t.Amount;
+    }
+    // The part of the charge no payment naming this tag carries (payments
+    // naming another tag keep their own history rows) comes off without one.
+    const double rest = TagChargeTotal - charged;
+    if (std::abs(rest) >= 0.005) {
+        charge.Amount = rest;
+        tag.NoHistory = true;
+        const bool ok = tag.ChargeSale(charge);
+        tag.NoHistory = false;
+        if (!ok)
+            throw TSaveFailure(sdSale, QStringLiteral("the tag charge could not be saved"));
+    }
+    tagReachedZero_ = tag.Balance == 0;
+    topUpStep(tag);
 }
 
 TCreditCardExpense& CreditCardExpense() {
@@ -553,10 +590,13 @@ int TCapturedSale::CopyToSale(objects::suites::TSale* sale) {
 
 int TCapturedSale::SaveTagsToDatabase() {
     TdsdZavarUviager& ds = globalinterface().Datasource();
-    for (const TSaleTransactionHolder& t : Transactions)
-        if (t.TagID != 0 &&
-            !ds.StoredProc_sp_tblTagHistory_Insert(t.TagID, Sale.SaleID, Sale.TillID, Sale.SaleDate, t.Amount))
+    for (size_t i = 0; i < Transactions.size(); ++i) {
+        const TSaleTransactionHolder& t = Transactions[i];
+        if (t.TagID == 0 || (i < chargeHistory_.size() && chargeHistory_[i]))
+            continue;
+        if (!ds.StoredProc_sp_tblTagHistory_Insert(t.TagID, Sale.SaleID, Sale.TillID, Sale.SaleDate, t.Amount))
             throw TSaveFailure(sdTransaction, QStringLiteral("the tag history could not be saved"));
+    }
     return 0;
 }
 
@@ -582,16 +622,17 @@ int TCapturedSale::SaveToDatabase(QString& topUpReceipt) {
     }
     tagReachedZero_ = false;
     topUp_.clear();
+    charging_ = false;
+    chargeHistory_.clear();
     int bit = sdSale;
     try {
         TDbTransaction tx(*ds.Global());
-        if (objects::SystemOptionValueByID(184) == QStringLiteral("T"))
-            loyaltyStep();
-        clockStep();
-        const double before = tagStep();
         // The captured rows go as bound statements of this transaction: a
         // row procedure per row would cost a savepoint, a lock and a
-        // statement prepared afresh for each item.
+        // statement prepared afresh for each item. Their tables' lock comes
+        // first, so postings follow one another from here on: the tag charge
+        // reads and writes the balance inside it, and no posting holds a row
+        // another waits for while it waits for the lock.
         TQtDatabaseDirector& g = *ds.Global();
         std::vector<std::pair<QString, int>> tables{{QStringLiteral("tblCapturedSaleNew"), sdSale}};
         if (!Items.empty())
@@ -599,6 +640,10 @@ int TCapturedSale::SaveToDatabase(QString& topUpReceipt) {
         if (!Transactions.empty())
             tables.emplace_back(QStringLiteral("tblCapturedSaleNewTransaction"), sdTransaction);
         const std::vector<qint64> free = firstFreeIDs(g, tables);
+        if (objects::SystemOptionValueByID(184) == QStringLiteral("T"))
+            loyaltyStep();
+        clockStep();
+        const double before = tagStep();
         const qint64 id = free[0];
         write(g,
               QStringLiteral("insert into tblCapturedSaleNew (ID, TillID, SaleNumber, SaleDate, ConvertState, TillLogicalID, "
@@ -649,6 +694,7 @@ int TCapturedSale::SaveToDatabase(QString& topUpReceipt) {
         sale.Save();
         if (SaveFailed(sale))
             throw TSaveFailure(sdSale, QStringLiteral("the sale could not be saved"));
+        chargeStep(sale);
         SaveTagsToDatabase();
         countPosted(g);
         tx.Commit();

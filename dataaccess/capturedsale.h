@@ -153,7 +153,15 @@ public:
     void ReceiptTrailer(QStringList& lines) const;
 
 private:
+    // Makes a clerk's missing tag and answers the charged tag's balance
+    // before the charge; the charge itself is chargeStep's, once the back
+    // office's sale is stored, so that its history rows name the sale.
     double tagStep();
+    void chargeStep(const objects::suites::TSale& sale);
+    bool charging_ = false;
+    // The payments whose history row the charge wrote (SaveTagsToDatabase
+    // writes the others').
+    std::vector<bool> chargeHistory_;
     // The automatic top-up of the charged tag (its receipt into topUp_).
     void topUpStep(objects::venue::TTag& tag);
     bool tagReachedZero_ = false;

@@ -195,6 +195,16 @@ void TTag::Save() {
         DB->State = psSaveErr;
 }
 
+bool TTag::ChargeSale(const TSaleCharge& charge) {
+    Balance -= charge.Amount;
+    WriteBalance = true;
+    SetChanged();
+    chargedSale_ = &charge;
+    Save();
+    chargedSale_ = nullptr;
+    return !DB->IsSaveErr();
+}
+
 bool TTag::UpdateHistory() {
     if (ID == 0)
         return true;
@@ -205,11 +215,21 @@ bool TTag::UpdateHistory() {
     if (!next.isValid())
         return false;
     TSQLStrings lines;
-    lines.Add(QStringLiteral(" insert into tblTagHistory(ID, TagID, SaleID, PointsBefore, Amount, Adjusted, ClerkID, "
-                             "MachineName) select"));
-    lines.Add(QStringLiteral(" ?, ? , 0, Balance, Balance - ?, ?, ? , ?"),
-              {SqlInt(next.toLongLong()), SqlInt(ID), SqlAmount(Balance), SqlBool(true), SqlInt(HistoryClerk.ID),
-               SqlText(MachineName)});
+    if (const TSaleCharge* c = chargedSale_) {
+        if (!std::isfinite(c->Amount))
+            return false;
+        lines.Add(QStringLiteral(" insert into tblTagHistory(ID, TagID, SaleID, PointsBefore, Amount, Adjusted, ClerkID, "
+                                 "MachineName, SaleDate, TillLogicalID) select"));
+        lines.Add(QStringLiteral(" ?, ? , ?, COALESCE(Balance, 0), ?, ?, ? , ?, ?, ?"),
+                  {SqlInt(next.toLongLong()), SqlInt(ID), SqlInt(c->SaleID), SqlFloat(c->Amount), SqlBool(false),
+                   SqlInt(c->ClerkID), SqlText(MachineName), SqlDate(c->SaleDate), SqlInt(c->TillLogicalID)});
+    } else {
+        lines.Add(QStringLiteral(" insert into tblTagHistory(ID, TagID, SaleID, PointsBefore, Amount, Adjusted, ClerkID, "
+                                 "MachineName) select"));
+        lines.Add(QStringLiteral(" ?, ? , 0, Balance, Balance - ?, ?, ? , ?"),
+                  {SqlInt(next.toLongLong()), SqlInt(ID), SqlAmount(Balance), SqlBool(true), SqlInt(HistoryClerk.ID),
+                   SqlText(MachineName)});
+    }
     lines.Add(QStringLiteral(" from tblTag "));
     lines.Add(QStringLiteral(" where id = ?"), {SqlInt(ID)});
     TTagHistory probe;

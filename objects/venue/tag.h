@@ -7,7 +7,9 @@
 // on. A stored tag's balance write (NoHistory off) leaves one tblTagHistory
 // row with PointsBefore the stored balance and Amount the stored minus the
 // new balance, Adjusted 'Y'; the history row and the tag's update are one
-// transaction, so neither stands without the other.
+// transaction, so neither stands without the other. A sale's charge
+// (ChargeSale) is such a write whose history row names the sale instead:
+// its row, date and till, the sale's clerk, the amount charged, Adjusted 'N'.
 //
 // Card details (CC_Number) stay in the row for the top-up; they never reach
 // a log, a shown statement or a list text.
@@ -80,9 +82,25 @@ public:
     // An unused number of 60001-999999999; 0 when none could be had.
     qint32 GenerateLogicalID();
     bool LogicalIDExistsInIDList(const QString& list) const;
+    // The sale a balance write charges (its history row names it).
+    struct TSaleCharge {
+        qint32 SaleID = 0; // tblSale row
+        qint32 ClerkID = 0;
+        double SaleDate = 0;
+        qint32 TillLogicalID = 0;
+        double Amount = 0;
+    };
+    // Lowers the balance by the charge's amount and saves the tag with its
+    // history row (none with NoHistory on); false when the save failed.
+    // The tag should be freshly loaded: the write stores the balance it holds.
+    bool ChargeSale(const TSaleCharge& charge);
     // The history row of a balance write (the stored row's balance before
     // it); nothing for a tag with no stored row. False when it failed.
     bool UpdateHistory();
+
+private:
+    // The charge of ChargeSale's save; null otherwise.
+    const TSaleCharge* chargedSale_ = nullptr;
 };
 
 class TTagDB : public TFieldListObjectDB {

@@ -343,7 +343,10 @@ void InstallTagTypeKinds() {
                          {QStringLiteral("Adjusted"), K::Flag},
                          {QStringLiteral("ClerkID"), K::Integer},
                          {QStringLiteral("MachineName"), K::Text, 50},
-                         {QStringLiteral("Code"), K::Text, 50}},
+                         {QStringLiteral("Code"), K::Text, 50},
+                         // A sale's charge names the sale's date and till.
+                         {QStringLiteral("SaleDate"), K::DateTime},
+                         {QStringLiteral("TillLogicalID"), K::Integer}},
                         {},
                         {{QStringLiteral("TagID"), QStringLiteral("ID")}}});
     if (!TagTypeRef) {

@@ -101,6 +101,54 @@ TEST_P(Wire, ATagChargeLeavesOneHistoryRowNamingTheSaleAndTheNewBalance) {
                      30.0);
 }
 
+// Each payment that charges the account's tag is a balance write of its own
+// with its history row, from the balance before it; a payment naming the tag
+// on another medium keeps the row it always had (no balance change, the
+// balance after the charge plus its amount as the balance before).
+TEST_P(Wire, EachChargedPaymentLeavesAHistoryRowFromTheBalanceBeforeIt) {
+    ASSERT_NO_FATAL_FAILURE(TagOption());
+    Exec(QStringLiteral("insert into tblTag (ID, LogicalID, Name, TagTypeID, TagStatusID, Balance) values (41, 9, 'Nine', 4, 1, 20), "
+                        "(42, 7, 'Seven', 4, 1, 50)"));
+    ASSERT_EQ(Add(Packet(21, QStringLiteral("AccountID=\"9\""), {},
+                         QStringLiteral("<SALETRANSACTION MediaID=\"65535\" Amount=\"500\" TagID=\"9\"/>"
+                                        "<SALETRANSACTION MediaID=\"1\" Amount=\"200\" TagID=\"9\"/>"
+                                        "<SALETRANSACTION MediaID=\"65525\" Amount=\"300\" TagID=\"9\"/>"))),
+              0)
+        << Message().toStdString();
+    EXPECT_DOUBLE_EQ(Real(QStringLiteral("select Balance from tblTag where ID = 41")), 12.0);
+    EXPECT_DOUBLE_EQ(Real(QStringLiteral("select TagBalance from tblCapturedSaleNew where SaleNumber = 21")), 20.0);
+    const qint64 sale = Number(QStringLiteral("select ID from tblSale"));
+    struct Row {
+        double before, amount;
+        const char* adjusted;
+    };
+    const Row rows[] = {{20, 5, "N"}, {15, 3, "N"}, {14, 2, "N"}};
+    ASSERT_EQ(Number(QStringLiteral("select count(*) from tblTagHistory where TagID = 41")), 3);
+    int n = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(n);
+        const QString row = QStringLiteral(" from tblTagHistory where TagID = 41 order by ID limit 1 offset %1").arg(n++);
+        EXPECT_DOUBLE_EQ(Real(QStringLiteral("select PointsBefore") + row), r.before);
+        EXPECT_DOUBLE_EQ(Real(QStringLiteral("select Amount") + row), r.amount);
+        EXPECT_EQ(Text(QStringLiteral("select Adjusted") + row), QLatin1String(r.adjusted));
+        EXPECT_EQ(Number(QStringLiteral("select SaleID") + row), sale);
+        EXPECT_EQ(Number(QStringLiteral("select ClerkID") + row), 301);
+        EXPECT_EQ(Number(QStringLiteral("select TillLogicalID") + row), 1);
+    }
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTagHistory where TagID = 41 and SaleDate is not null")), 3);
+
+    // A charged payment naming another tag: the account's tag pays it with no
+    // row of its own, the named tag keeps its balance and gets the row.
+    ASSERT_EQ(Add(Packet(22, QStringLiteral("AccountID=\"9\""), {},
+                         QStringLiteral("<SALETRANSACTION MediaID=\"65535\" Amount=\"400\" TagID=\"7\"/>"))),
+              0)
+        << Message().toStdString();
+    EXPECT_DOUBLE_EQ(Real(QStringLiteral("select Balance from tblTag where ID = 41")), 8.0);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTagHistory where TagID = 41")), 3);
+    EXPECT_DOUBLE_EQ(Real(QStringLiteral("select Balance from tblTag where ID = 42")), 50.0);
+    EXPECT_DOUBLE_EQ(Real(QStringLiteral("select PointsBefore from tblTagHistory where TagID = 42")), 54.0);
+}
+
 TEST_P(Wire, ClockingPutsTheClerksTagOnAndOffAtTheEventRunningThere) {
     const QString clerkTags = QStringLiteral("select count(*) from tblTag where ClerkID = 301 and EventID = 701");
     // Through a sale: clock on, then off.

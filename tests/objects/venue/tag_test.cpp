@@ -200,6 +200,41 @@ TEST_P(TagTest, BalanceWritesLeaveOneHistoryRowAndOnlyWhenAsked) {
     t.Save();
     EXPECT_DOUBLE_EQ(stored(QStringLiteral("select Balance from tblTag where ID = %1").arg(id)), 25);
     EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTagHistory")), 1);
+
+    // A sale's charge: the balance write's row names the sale and is no
+    // adjustment; a charge that cannot be stored leaves neither row, and the
+    // next plain write is an adjustment again.
+    t.NoHistory = false;
+    TTag::TSaleCharge charge;
+    charge.SaleID = 77;
+    charge.ClerkID = 3;
+    charge.SaleDate = 46082.5;
+    charge.TillLogicalID = 4;
+    charge.Amount = 7.5;
+    ASSERT_TRUE(t.ChargeSale(charge));
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("select Balance from tblTag where ID = %1").arg(id)), 17.5);
+    const QString last = QStringLiteral(" from tblTagHistory where ID = (select max(ID) from tblTagHistory)");
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTagHistory")), 2);
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("select PointsBefore") + last), 25);
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("select Amount") + last), 7.5);
+    EXPECT_EQ(Text(QStringLiteral("select Adjusted") + last), QStringLiteral("N"));
+    EXPECT_EQ(Number(QStringLiteral("select SaleID") + last), 77);
+    EXPECT_EQ(Number(QStringLiteral("select ClerkID") + last), 3);
+    EXPECT_EQ(Number(QStringLiteral("select TillLogicalID") + last), 4);
+    EXPECT_EQ(Number(QStringLiteral("select count(*)") + last + QStringLiteral(" and SaleDate is not null")), 1);
+
+    failing.Assign(&t);
+    failing.CreditLimit = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_FALSE(failing.ChargeSale(charge));
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("select Balance from tblTag where ID = %1").arg(id)), 17.5);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTagHistory")), 2);
+
+    t.Balance = 20;
+    t.SetChanged();
+    t.Save();
+    EXPECT_EQ(Number(QStringLiteral("select SaleID") + last), 0);
+    EXPECT_EQ(Text(QStringLiteral("select Adjusted") + last), QStringLiteral("Y"));
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("select Amount") + last), -2.5);
 }
 
 TEST_P(TagTest, ClerkTagNumbersSelectAlikeInMemoryAndTheDatabaseAndHistoryResyncsOneTag) {
