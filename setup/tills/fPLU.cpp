@@ -115,6 +115,12 @@ TfrmPLU::TfrmPLU(QWidget* owner, localdb::LocalData* data)
     if (stores_) {
         plus_ = components::WorkingCopy(stores_->store(tillstore::StoreKind::PLU));
         cats_ = components::WorkingCopy(stores_->store(tillstore::StoreKind::Category));
+        // Nothing is edited yet. (Cleared here, not by the category list's
+        // load: the list may be made after edits have flagged categories.)
+        int32_t cursor;
+        cats_->First(cursor);
+        while (uint8_t* p = cats_->Next(cursor))
+            tillstore::CategoryStruct(platform::ByteView(p, tillstore::CategoryStruct::Size)).setChanged(0);
     }
     const tillstore::SystemSettingsStruct& settings = tillstore::SystemSettings();
     autoInsert_ = settings.groupAutoInsert();
@@ -122,17 +128,13 @@ TfrmPLU::TfrmPLU(QWidget* owner, localdb::LocalData* data)
     corporate_ = settings.corporateLink() != 0;
     levelText_ = QByteArray(41, '\0');
 
+    loadGroupRows();
     buildForm();
     LoadFamilies();
 
     // The grids load in the form's order: the PLU list first. Those of the
     // pages built on demand load with their page.
-    for (TOvcCustomTable1* g : {ggPLUList, ggPLVs, ggPLUFamily, ggCatList, ggModList, ggGrpList}) g->Loaded();
-    chkAutoIns->setChecked(autoInsert_ != 0);
-    chkAutoSort->setChecked(autoSort_ != 0);
-    lblLink1->setText(lblLink1->text() + QStringLiteral(" &1"));
-    lblLink2->setText(lblLink2->text() + QStringLiteral(" &2"));
-    LoadGroupCombo();
+    for (TOvcCustomTable1* g : {ggPLUList, ggPLVs, ggPLUFamily}) g->Loaded();
 
     // (The kernel's handler, connected first, has built a page shown first.)
     connect(pgeProducts, &QTabWidget::currentChanged, this, [this, last = 0](int to) mutable {
@@ -155,8 +157,8 @@ TfrmPLU::~TfrmPLU() {
     if (instance() == this) instance() = nullptr;
     // The grids point into the copies: they go first.
     // (Pages never built are not built now: get() looks without building.)
-    for (TOvcCustomTable1* g :
-         {ggPLUList, ggPLVs, ggPLUFamily, ggCatList, ggModList, ggGrpList, ggFamily.get(), ggIngredients.get()})
+    for (TOvcCustomTable1* g : {ggPLUList, ggPLVs, ggPLUFamily, ggCatList.get(), ggModList.get(), ggGrpList.get(),
+                                ggFamily.get(), ggIngredients.get()})
         if (g) g->ClearList();
     for (PickList* l : {ggUnSelFamily.get(), ggSelFamily.get(), ggUnSelRecipe.get(), ggSelRecipe.get(), ggPSelRecipe,
                         ggPUnSelRecipe})
@@ -185,9 +187,26 @@ void TfrmPLU::buildForm() {
     page(tabFamily, "tabFamily", "&Family");
     page(tabIngredients, "tabIngredients", "Ingredients");
     buildPLUPage();
-    buildCategoryPage();
-    buildGroupPage();
+    AddDemandPage(categoryPage, pgeProducts, tabCategory, [this] {
+        buildCategoryPage();
+        wireCategoryList();
+        wireModifiers();
+        // The category list last: a list made as its page is shown shows its
+        // first category as it loads.
+        ggModList->Loaded();
+        lblLink1->setText(lblLink1->text() + QStringLiteral(" &1"));
+        lblLink2->setText(lblLink2->text() + QStringLiteral(" &2"));
+        LoadGroupCombo();
+        ggCatList->Loaded();
+    });
     AddDemandPage(linkingPage, pgeProducts, tabLinking, [this] { buildLinkingPage(); });
+    AddDemandPage(groupPage, pgeProducts, tabGroup, [this] {
+        buildGroupPage();
+        wireGroups();
+        ggGrpList->Loaded();
+        chkAutoIns->setChecked(autoInsert_ != 0);
+        chkAutoSort->setChecked(autoSort_ != 0);
+    });
     AddDemandPage(familyPage, pgeProducts, tabFamily, [this] {
         buildFamilyPage();
         wireFamilies();
@@ -207,9 +226,6 @@ void TfrmPLU::buildForm() {
     wirePLUList();
     wirePrices();
     wirePLUFamily();
-    wireCategoryList();
-    wireModifiers();
-    wireGroups();
     wireRecipe();
 }
 
@@ -397,7 +413,7 @@ bool TfrmPLU::ggPLUListFlagUpdate(uint32_t key, void* item, int value) {
 }
 
 void TfrmPLU::RefreshPLUCategoryColumn() {
-    ggCatList->CommitChanges();
+    if (ggCatList.built()) ggCatList->CommitChanges();
     ggPLUList->Refresh_Col(2);
 }
 
@@ -530,10 +546,10 @@ void TfrmPLU::pageChanged(int to) {
         ShowCategory(currentCategory());
     } else if (page == tabLinking) {
         ggPLUList->CommitChanges();
-        ggCatList->CommitChanges();
+        if (ggCatList.built()) ggCatList->CommitChanges();
         BuildLinkTrees();
     } else if (page == tabFamily) {
-        ggCatList->CommitChanges();
+        if (ggCatList.built()) ggCatList->CommitChanges();
         refillFamilyFilter();
         if (!ggFamily->RowList.empty()) {
             showCurrentFamily();
@@ -549,7 +565,7 @@ void TfrmPLU::pageChanged(int to) {
     } else if (page == tabIngredients) {
         useLines_.clear();
         ensureRecipeTable();
-        ggCatList->CommitChanges();
+        if (ggCatList.built()) ggCatList->CommitChanges();
         ggPLUList->CommitChanges();
         refillIngredientFilter();
         LoadIngredients();
@@ -574,7 +590,7 @@ void TfrmPLU::btnUpgradeClick() {
     if (!upsizes_) upsizes_ = components::WorkingCopy(stores_->store(tillstore::StoreKind::Upsize));
     if (!rules_) rules_ = components::WorkingCopy(stores_->store(tillstore::StoreKind::Rule));
     ggPLUList->CommitChanges();
-    ggCatList->CommitChanges();
+    if (ggCatList.built()) ggCatList->CommitChanges();
     if (!comboWizard()(this, *plus_, *cats_, *TillCopy(), *rules_, *upsizes_)) return;
     // The reload clears the changed flags; what was edited before or made by
     // the wizard keeps its flag, so OK writes it to the tables.
@@ -594,10 +610,14 @@ void TfrmPLU::btnUpgradeClick() {
     ggPLUList->LoadData();
     for (uint8_t* p : plus) prod(p).setChanged(1);
     ggPLUList->SetRows();
-    ggCatList->ClearList();
-    ggCatList->LoadData();
-    for (uint8_t* p : cats) tillstore::CategoryStruct(platform::ByteView(p, tillstore::CategoryStruct::Size)).setChanged(1);
-    ggCatList->SetRows();
+    // A category list not made yet shows the wizard's categories when it is.
+    if (ggCatList.built()) {
+        ggCatList->ClearList();
+        ggCatList->LoadData();
+        for (uint8_t* p : cats)
+            tillstore::CategoryStruct(platform::ByteView(p, tillstore::CategoryStruct::Size)).setChanged(1);
+        ggCatList->SetRows();
+    }
 }
 
 // ---------------------------------------------------------------- OK
@@ -609,7 +629,8 @@ void TfrmPLU::cmbOKClick() {
 bool TfrmPLU::Save() {
     if (!stores_ || !plus_ || !cats_) return false;
     // 1. every grid's edits into its records
-    for (TOvcCustomTable1* g : {ggPLVs, ggPLUList, ggCatList, ggGrpList, ggPLUFamily, ggFamily.get(), ggIngredients.get()})
+    for (TOvcCustomTable1* g : {ggPLVs, ggPLUList, ggCatList.get(), ggGrpList.get(), ggPLUFamily, ggFamily.get(),
+                                ggIngredients.get()})
         if (g) g->CommitChanges();
 
     platform::LocalQuery* q = data_ ? &data_->qryGeneral : nullptr;
@@ -633,9 +654,9 @@ bool TfrmPLU::Save() {
             return true;
         });
 
-    // 4. auto insert and auto sort
-    const uint8_t ins = chkAutoIns->isChecked() ? 1 : 0;
-    const uint8_t sort = chkAutoSort->isChecked() ? 1 : 0;
+    // 4. auto insert and auto sort (as they were, without the group page)
+    const uint8_t ins = chkAutoIns.built() ? (chkAutoIns->isChecked() ? 1 : 0) : autoInsert_;
+    const uint8_t sort = chkAutoSort.built() ? (chkAutoSort->isChecked() ? 1 : 0) : autoSort_;
     const tillstore::SystemSettingsStruct& live = tillstore::SystemSettings();
     if ((ins != 0) != (live.groupAutoInsert() != 0) || (sort != 0) != (live.groupAutoSort() != 0)) {
         tillstore::SystemSettingsStruct block = live;

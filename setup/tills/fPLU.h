@@ -125,23 +125,24 @@ public:
     static TfrmPLU* Instance();
 
     // ---- controls (names as the form gives them)
-    // The category linking, family and ingredient pages are built when first
-    // shown or when a control of theirs is first asked for.
-    components::DemandPage linkingPage, familyPage, ingredientsPage;
+    // Every page but the PLU page is built when first shown or when a
+    // control of its own is first asked for.
+    components::DemandPage categoryPage, linkingPage, groupPage, familyPage, ingredientsPage;
     QTabWidget* pgeProducts = nullptr;
     QWidget *tabPLU = nullptr, *tabCategory = nullptr, *tabLinking = nullptr, *tabGroup = nullptr,
             *tabFamily = nullptr, *tabIngredients = nullptr;
     QTabWidget* pgePLU = nullptr;
     QWidget *tabPrices = nullptr, *tabPLUFamily = nullptr, *tabStockIngredients = nullptr;
-    components::TOvcCustomTable1 *ggPLUList = nullptr, *ggPLVs = nullptr, *ggPLUFamily = nullptr,
-                                 *ggCatList = nullptr, *ggModList = nullptr, *ggGrpList = nullptr;
-    components::OnDemand<components::TOvcCustomTable1> ggFamily{familyPage}, ggIngredients{ingredientsPage};
-    QComboBox *cbxGroup = nullptr, *cbxLink1 = nullptr, *cbxLink2 = nullptr, *cbxRules = nullptr;
-    components::OnDemand<QComboBox> cbxFamilyCat{familyPage}, cbxIngredientCat{ingredientsPage};
-    QLabel *lblLink1 = nullptr, *lblLink2 = nullptr, *lblRecipeItems = nullptr;
-    components::OnDemand<QLabel> lblNotInIngredients{ingredientsPage}, lblInIngredients{ingredientsPage};
-    QCheckBox *chkFractional = nullptr, *chkInstruction = nullptr, *chkAutoAdd = nullptr, *chkNonSale = nullptr,
-              *chkAutoIns = nullptr, *chkAutoSort = nullptr;
+    components::TOvcCustomTable1 *ggPLUList = nullptr, *ggPLVs = nullptr, *ggPLUFamily = nullptr;
+    components::OnDemand<components::TOvcCustomTable1> ggCatList{categoryPage}, ggModList{categoryPage},
+        ggGrpList{groupPage}, ggFamily{familyPage}, ggIngredients{ingredientsPage};
+    components::OnDemand<QComboBox> cbxGroup{categoryPage}, cbxLink1{categoryPage}, cbxLink2{categoryPage},
+        cbxRules{categoryPage}, cbxFamilyCat{familyPage}, cbxIngredientCat{ingredientsPage};
+    QLabel* lblRecipeItems = nullptr;
+    components::OnDemand<QLabel> lblLink1{categoryPage}, lblLink2{categoryPage},
+        lblNotInIngredients{ingredientsPage}, lblInIngredients{ingredientsPage};
+    components::OnDemand<QCheckBox> chkFractional{categoryPage}, chkInstruction{categoryPage},
+        chkAutoAdd{categoryPage}, chkNonSale{categoryPage}, chkAutoIns{groupPage}, chkAutoSort{groupPage};
     components::OnDemand<QTreeWidget> trvCatProd{linkingPage}, trvCatLink{linkingPage};
     components::OnDemand<QMenu> pmuCatLink{linkingPage};
     components::OnDemand<QWidget> Panel5{familyPage};
@@ -238,6 +239,7 @@ private:
     void wireFamilies();
     void wirePLUFamily();
     void wireIngredients();
+    void loadGroupRows();
     void pageChanging(int from);
     void pageChanged(int to);
     void cmbOKClick();

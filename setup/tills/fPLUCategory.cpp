@@ -118,7 +118,8 @@ void TfrmPLU::buildCategoryPage() {
     chkAutoAdd = newCheck(tabCategory, "chkAutoAdd", "A&uto add");
     chkNonSale = newCheck(tabCategory, "chkNonSale", "&Non sale");
     auto* checks = new QHBoxLayout;
-    for (QCheckBox* c : {chkFractional, chkInstruction, chkAutoAdd, chkNonSale}) checks->addWidget(c);
+    for (QCheckBox* c : {chkFractional.get(), chkInstruction.get(), chkAutoAdd.get(), chkNonSale.get()})
+        checks->addWidget(c);
     right->addLayout(checks);
     ggModList = new TOvcCustomTable1(tabCategory);
     ggModList->setObjectName(QStringLiteral("ggModList"));
@@ -195,10 +196,8 @@ void TfrmPLU::wireCategoryList() {
         if (!cats_) return;
         int32_t cursor;
         cats_->First(cursor);
-        while (uint8_t* p = cats_->Next(cursor)) {
-            cat(p).setChanged(0);
+        while (uint8_t* p = cats_->Next(cursor))
             if (cat(p).number() != 0) grid->AddTList(cat(p).number(), p);
-        }
     };
     g->OnAdd = [this](TOvcCustomTable1*, uint32_t& id, void*& item) {
         id = 0;
@@ -500,6 +499,21 @@ void TfrmPLU::flagModifierEdit() {
 
 // ---------------------------------------------------------------- groups
 
+void TfrmPLU::loadGroupRows() {
+    groupRows_.clear();
+    if (!stores_) return;
+    ListStruct& live = stores_->store(tillstore::StoreKind::Group);
+    for (uint32_t slot = 0; slot < live.Capacity(); ++slot) {
+        uint8_t* p = nullptr;
+        if (!live.GetRecordPointer(slot, p) || !p) break;
+        const tillstore::GroupStruct gr(platform::ByteView(p, tillstore::GroupStruct::Size));
+        if (gr.number() == 0) break;
+        gr.setChanged(0);
+        groupRows_.push_back(
+            std::make_unique<QByteArray>(reinterpret_cast<const char*>(p), int(tillstore::GroupStruct::Size)));
+    }
+}
+
 void TfrmPLU::wireGroups() {
     TOvcCustomTable1* g = ggGrpList;
     g->SupressSort = true;
@@ -511,20 +525,11 @@ void TfrmPLU::wireGroups() {
     g->OnDefineColumns = [](TOvcCustomTable1* grid) {
         grid->AddCellComponent(tr("Name"), components::wpString, 3, 120, {}, {}, {}, {}, {}, true, {}, 17);
     };
+    // The rows as the dialog holds them: read at open, edited since by
+    // nothing but this grid.
     g->OnLoadData = [this](TOvcCustomTable1* grid) {
-        groupRows_.clear();
-        if (!stores_) return;
-        ListStruct& live = stores_->store(tillstore::StoreKind::Group);
-        for (uint32_t slot = 0; slot < live.Capacity(); ++slot) {
-            uint8_t* p = nullptr;
-            if (!live.GetRecordPointer(slot, p) || !p) break;
-            const tillstore::GroupStruct gr(platform::ByteView(p, tillstore::GroupStruct::Size));
-            if (gr.number() == 0) break;
-            gr.setChanged(0);
-            auto row = std::make_unique<QByteArray>(reinterpret_cast<const char*>(p), int(tillstore::GroupStruct::Size));
-            grid->AddTList(gr.number(), row->data());
-            groupRows_.push_back(std::move(row));
-        }
+        for (const auto& row : groupRows_)
+            grid->AddTList(tillstore::GroupStruct(platform::ByteView(*row)).number(), row->data());
     };
     g->OnAdd = [this](TOvcCustomTable1*, uint32_t& id, void*& item) {
         id = 0;

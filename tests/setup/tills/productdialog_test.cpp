@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -28,11 +29,14 @@ struct Dialog {
         dlg.ShowWarning = [this](const QString&, const QString& text) { warnings << text; };
         dlg.ShowSaveError = [this](const QString& text) { errors << text; };
         dlg.ggPLUList->ConfirmDelete = [](const QString&) { return true; };
-        dlg.ggCatList->ConfirmDelete = [](const QString&) { return true; };
         dlg.show();
     }
     void ok() { QTest::mouseClick(dlg.cmbOK, Qt::LeftButton); }
-    void page(QWidget* tab) { dlg.pgeProducts->setCurrentWidget(tab); }
+    // (The category list's question is answered once its page is made.)
+    void page(QWidget* tab) {
+        dlg.pgeProducts->setCurrentWidget(tab);
+        if (tab == dlg.tabCategory) dlg.ggCatList->ConfirmDelete = [](const QString&) { return true; };
+    }
     TfrmPLU dlg;
     QStringList warnings, errors;
 };
@@ -263,6 +267,75 @@ TEST(ProductDialog, CancelAfterEditsOnEveryPageChangesNoFileAndNoRow) {
         for (int k = 0; k < 24; ++k) EXPECT_EQ(t.update(k), 0) << "till " << t.tillId() << " kind " << k;
 }
 
+// An OK with neither the category nor the group page ever made keeps every
+// category and group, in their record files and tables, and the settings.
+TEST(ProductDialog, OKWithoutTheCategoryAndGroupPagesKeepsTheirStores) {
+    ProductSite site;
+    const auto fileOf = [&](tillstore::StoreKind k) {
+        return QFileInfo(site.stores().store(k).FilePath()).fileName();
+    };
+    const QStringList kept = {fileOf(tillstore::StoreKind::Category), fileOf(tillstore::StoreKind::Group)};
+    const auto files = [&] {
+        QMap<QString, QByteArray> out;
+        const auto all = site.files();
+        for (const QString& name : kept) out[name] = all.value(name);
+        return out;
+    };
+    const auto tables = [&] {
+        return site.rows("select * from tblCategory order by 1", 4) + site.rows("select * from tblGroup order by 1", 2);
+    };
+    const auto filesBefore = files();
+    const QStringList rowsBefore = tables();
+    ASSERT_EQ(site.rows("select count(*) from tblGroup"), QStringList{"2"});
+    const uint8_t insertBefore = tillstore::SystemSettings().groupAutoInsert();
+    {
+        Dialog d(site);
+        selectRow(d.dlg.ggPLUList, 12);
+        ASSERT_TRUE(editCell(d.dlg.ggPLVs, 1, 1, QStringLiteral("4.25")));
+        d.ok();
+        EXPECT_FALSE(d.dlg.isVisible());
+        EXPECT_TRUE(d.errors.isEmpty()) << d.errors.join(';').toStdString();
+        EXPECT_FALSE(d.dlg.ggCatList.built());
+        EXPECT_FALSE(d.dlg.ggGrpList.built());
+    }
+    EXPECT_EQ(site.rows("select PLV1 from tblPLU where ID = 12"), QStringList{"425"});
+    EXPECT_EQ(files(), filesBefore);
+    EXPECT_EQ(tables(), rowsBefore);
+    EXPECT_EQ(tillstore::SystemSettings().groupAutoInsert(), insertBefore);
+}
+
+// A category the link trees flag before the category list is made stays
+// flagged when the list is made, and OK writes its row.
+TEST(ProductDialog, CategoryFlaggedBeforeItsListIsMadeIsWrittenAtOK) {
+    ProductSite site;
+    site.exec("update tblCategory set Description = 'stale' where ID = 2");
+    {
+        Dialog d(site);
+        d.page(d.dlg.tabLinking);
+        QTreeWidgetItem* two = nullptr;
+        for (int i = 0; i < d.dlg.trvCatProd->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* n = d.dlg.trvCatProd->topLevelItem(i);
+            const TfrmPLU::CatLinkItems* data = TfrmPLU::NodeData(n);
+            if (data && data->kind == 1 &&
+                tillstore::CategoryStruct(platform::ByteView(data->category, tillstore::CategoryStruct::Size))
+                        .number() == 2)
+                two = n;
+        }
+        ASSERT_TRUE(two);
+        ASSERT_FALSE(d.dlg.ggCatList.built());
+        d.dlg.DropOnLinkTree(two, true, nullptr);
+        d.page(d.dlg.tabCategory);
+        ASSERT_EQ(d.dlg.ggCatList->RowList.size(), 3u);
+        d.ok();
+        EXPECT_FALSE(d.dlg.isVisible());
+    }
+    uint8_t* record = site.stores().store(tillstore::StoreKind::Category).FindRecord(2);
+    ASSERT_TRUE(record);
+    const QString name =
+        tillstore::CategoryStruct(platform::ByteView(record, tillstore::CategoryStruct::Size)).name();
+    EXPECT_EQ(site.rows("select Description from tblCategory where ID = 2"), QStringList{name});
+}
+
 TEST(ProductDialog, SixteenthGroupIsRefusedWithoutAWord) {
     ProductSite site;
     Dialog d(site);
@@ -395,9 +468,9 @@ TEST(ProductDialog, TheDefaultModifierRowShowsTheMark) {
     EXPECT_EQ(marked(), (std::vector<bool>{false, true}));
 }
 
-// The category linking, family and ingredient pages are made when first
-// shown, or when a control of theirs is asked for, and then read as the
-// form's own pages do: translated, shown, the controls the page hides hidden.
+// Every page but the PLU page is made when first shown, or when a control
+// of its own is asked for, and then reads as the form's own pages do:
+// translated, shown, the controls the page hides hidden.
 TEST(ProductDialog, PagesAreMadeWhenFirstShownOrAskedForAndReadAsTheFormsOwn) {
     ProductSite site;
     platform::setTranslator([](const QString& s) { return QStringLiteral("T:") + s; });
@@ -405,9 +478,23 @@ TEST(ProductDialog, PagesAreMadeWhenFirstShownOrAskedForAndReadAsTheFormsOwn) {
         ~Untranslate() { platform::setTranslator(nullptr); }
     } untranslate;
     Dialog d(site);
-    for (QWidget* tab : {d.dlg.tabLinking, d.dlg.tabFamily, d.dlg.tabIngredients})
+    for (QWidget* tab : {d.dlg.tabCategory, d.dlg.tabLinking, d.dlg.tabGroup, d.dlg.tabFamily, d.dlg.tabIngredients})
         EXPECT_TRUE(tab->findChildren<QWidget*>().isEmpty()) << tab->objectName().toStdString();
-    EXPECT_FALSE(d.dlg.tabCategory->findChildren<QWidget*>().isEmpty());
+
+    // The category page shows its first category with the stored groups on
+    // offer, its link labels numbered and translated once.
+    d.page(d.dlg.tabCategory);
+    ASSERT_TRUE(d.dlg.ggCatList.built());
+    EXPECT_TRUE(d.dlg.ggCatList->isVisible());
+    EXPECT_EQ(d.dlg.ggCatList->RowList.size(), 3u);
+    EXPECT_EQ(d.dlg.cbxGroup->count(), 3);
+    EXPECT_EQ(d.dlg.cbxGroup->currentIndex(), d.dlg.cbxGroup->count() - 1) << "the first category has no group";
+    EXPECT_EQ(d.dlg.lblLink1->text(), QStringLiteral("T:Link &1"));
+    EXPECT_GT(d.dlg.cbxLink1->count(), 1) << "the links offer the categories and PLUs";
+    EXPECT_TRUE(d.dlg.tabGroup->findChildren<QWidget*>().isEmpty());
+    // Asked for: the group page is made with the stored groups and settings.
+    EXPECT_FALSE(d.dlg.chkAutoIns->isChecked());
+    EXPECT_EQ(d.dlg.ggGrpList->RowList.size(), 2u);
 
     d.page(d.dlg.tabFamily);
     auto* grid = d.dlg.tabFamily->findChild<components::TOvcCustomTable1*>(QStringLiteral("ggFamily"));
