@@ -51,6 +51,23 @@
 // PostgreSQL 5.2 / 3.1 and 5.0 / 2.9 (1.6x, 1.7x). The packet's
 // StockIDs (401-410) are no PLU of this site, so every line posts as an
 // unknown PLU ('E') and no stock row is read for it.
+// The export's figures, release, medians of 5, ms ours / raw. Before, with
+// the old anchors and apart: sale SQLite 1.72 / 0.198, PostgreSQL 5.04 /
+// 0.86; stocktake (posting nothing) SQLite 2.08 / 0.194, PostgreSQL 3.2 /
+// 5.0. With the anchors above, in turns: sale SQLite 1.21 / 0.85 (1.4x),
+// PostgreSQL 4.85 / 2.60 (1.8x); stocktake SQLite 7.75 / 0.50 (15x),
+// PostgreSQL 24.5 / 7.9 (3.6x). After an entry's lines read their stock
+// rows together and no receipt is built without an output procedure, three
+// runs: stocktake SQLite 4.06 / 0.52, 3.36 / 0.43, 4.42 / 0.58 (7.7-8.1x),
+// PostgreSQL 15.3 / 6.8, 19.5 / 7.5, 20.4 / 9.5 (2.1-2.3x); sale SQLite
+// 1.90 / 1.22, 1.25 / 0.87, 1.36 / 0.99 (1.4-1.55x), PostgreSQL 5.1 / 3.1,
+// 6.2 / 3.6, 7.5 / 4.6 (1.6-1.7x). What ours does beyond the anchors: the
+// captured tables' lock and first free IDs (two statements), the sale
+// table's lock and highest ID and the sale's savepoint (four more), and on
+// PostgreSQL a statement savepoint renewed with each write; the stocktake
+// reads the day's stocktake's location entries (and their locations) twice
+// and every line's stock twice (as the document's row and as the item's
+// stock object).
 //   bin/corvix_bench --benchmark_filter='SaleExport|XMLSaleAdd|OrvaneImport'
 #include <algorithm>
 #include <chrono>
