@@ -81,6 +81,7 @@ TfrmMember::TfrmMember(QWidget* owner, localdb::LocalData* data)
     btnWizard->show();
     connect(btnWizard, &QPushButton::clicked, this, [this] { btnWizardClick(); });
     pgeMemType->setCurrentWidget(tabLoy);
+    AddDemandPage(detailsPage, pgeMemType, TabSheet1, [this] { buildDetailsPage(); });
     ShowMemberDetails(current());
     disconnect(cmbOK, &QPushButton::clicked, this, nullptr);
     connect(cmbOK, &QPushButton::clicked, this, [this] {
@@ -165,16 +166,7 @@ void TfrmMember::buildForm() {
     TabSheet1 = new QWidget;
     TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
     pgeMemType->addTab(TabSheet1, QStringLiteral("&Details"));
-    auto* df = new QFormLayout(TabSheet1);
-    memAddress = new QPlainTextEdit(TabSheet1);
-    memAddress->setObjectName(QStringLiteral("memAddress"));
-    txtPhoneH = new QLineEdit(TabSheet1);
-    txtPhoneH->setObjectName(QStringLiteral("txtPhoneH"));
-    txtPhoneO = new QLineEdit(TabSheet1);
-    txtPhoneO->setObjectName(QStringLiteral("txtPhoneO"));
-    df->addRow(QStringLiteral("A&ddress"), memAddress);
-    df->addRow(QStringLiteral("&Home:"), txtPhoneH);
-    df->addRow(QStringLiteral("&Other:"), txtPhoneO);
+    // (Its controls are made by buildDetailsPage when first needed.)
 
     tabLoy = new QWidget;
     tabLoy->setObjectName(QStringLiteral("tabLoy"));
@@ -222,9 +214,6 @@ void TfrmMember::buildForm() {
     connect(txtAccLimit, &QLineEdit::editingFinished, this, &TfrmMember::txtAccLimitExit);
     connect(chkMemLoy, &QCheckBox::clicked, this, [this] { activeClick(chkMemLoy, true); });
     connect(chkMemAcc, &QCheckBox::clicked, this, [this] { activeClick(chkMemAcc, false); });
-    connect(memAddress, &QPlainTextEdit::textChanged, this, [this] { textEdited(0); });
-    connect(txtPhoneH, &QLineEdit::textEdited, this, [this] { textEdited(1); });
-    connect(txtPhoneO, &QLineEdit::textEdited, this, [this] { textEdited(2); });
     connect(cbxMemberType, qOverload<int>(&QComboBox::activated), this, [this](int at) {
         uint8_t* p = current();
         const tillstore::TAttachedData* d = tillstore::AttachedDataOf(cbxMemberType, at);
@@ -233,6 +222,26 @@ void TfrmMember::buildForm() {
         cust(p).setChanged(1);
         tblMember->FlagActiveUpdate(0, false);
     });
+}
+
+void TfrmMember::buildDetailsPage() {
+    auto* df = new QFormLayout(TabSheet1);
+    auto* address = new QPlainTextEdit(TabSheet1);
+    address->setObjectName(QStringLiteral("memAddress"));
+    auto* home = new QLineEdit(TabSheet1);
+    home->setObjectName(QStringLiteral("txtPhoneH"));
+    auto* other = new QLineEdit(TabSheet1);
+    other->setObjectName(QStringLiteral("txtPhoneO"));
+    memAddress = address;
+    txtPhoneH = home;
+    txtPhoneO = other;
+    df->addRow(QStringLiteral("A&ddress"), address);
+    df->addRow(QStringLiteral("&Home:"), home);
+    df->addRow(QStringLiteral("&Other:"), other);
+    connect(address, &QPlainTextEdit::textChanged, this, [this] { textEdited(0); });
+    connect(home, &QLineEdit::textEdited, this, [this] { textEdited(1); });
+    connect(other, &QLineEdit::textEdited, this, [this] { textEdited(2); });
+    ShowMemberDetails(current());
 }
 
 void TfrmMember::wireGrid() {
@@ -284,15 +293,22 @@ void TfrmMember::wireGrid() {
     };
     g->OnLoadData = [this](TOvcCustomTable1* grid) {
         if (!members_) return;
+        // The totals are taken in the same walk (RecalcTotals' sums).
+        double points = 0;
+        int64_t balance = 0;
         int32_t cursor;
         members_->First(cursor);
         while (uint8_t* p = members_->Next(cursor)) {
-            if (cust(p).number() == 0) continue;
-            cust(p).setChanged(0);
+            const CustomerStruct c = cust(p);
+            if (c.number() == 0) continue;
+            c.setChanged(0);
             raw(p).setI32(kResend, 0);
-            grid->AddTList(cust(p).number(), p);
+            grid->AddTList(c.number(), p);
+            if (c.MemberID() == 0) continue;
+            if (c.loyaltyMember()) points += c.pointsBalance();
+            if (c.accountHolder()) balance += c.accountBalance();
         }
-        RecalcTotals();
+        showTotals(points, balance);
     };
     g->OnAdd = [this](TOvcCustomTable1*, uint32_t& id, void*& item) {
         id = 0;
@@ -334,6 +350,10 @@ void TfrmMember::RecalcTotals() {
             if (c.accountHolder()) balance += c.accountBalance();
         }
     }
+    showTotals(points, balance);
+}
+
+void TfrmMember::showTotals(double points, int64_t balance) {
     const int r = tillstore::SystemSettings().view().u16(2084);
     numLoyaltyPoints->setText(QString::number(points, 'f', 2));
     numLoyaltyWorth->setText(QString::number(r ? points * r / 1000.0 : points / 1000.0, 'f', 2));
@@ -344,10 +364,13 @@ void TfrmMember::ShowMemberDetails(uint8_t* record) {
     tillstore::Record<CustomerStruct> none;
     none.Clear();
     const CustomerStruct c = record ? cust(record) : CustomerStruct(none.view());
-    const QSignalBlocker b1(memAddress), b2(txtPhoneH), b3(txtPhoneO);
-    memAddress->setPlainText(c.address());
-    txtPhoneH->setText(c.homePhone());
-    txtPhoneO->setText(c.otherPhone());
+    // (A Details page not built yet shows the member current when it is.)
+    if (detailsPage.built() && memAddress.get()) {
+        const QSignalBlocker b1(memAddress.get()), b2(txtPhoneH.get()), b3(txtPhoneO.get());
+        memAddress->setPlainText(c.address());
+        txtPhoneH->setText(c.homePhone());
+        txtPhoneO->setText(c.otherPhone());
+    }
     txtAccBal->setText(QString::number(c.accountBalance() / 100.0, 'f', 2));
     txtAccLimit->setText(QString::number(-c.accountLimit() / 100.0, 'f', 2));
     chkMemLoy->setChecked(c.loyaltyMember() != 0);

@@ -13,6 +13,7 @@
 #include <QByteArray>
 
 #include "components/fDialog.h"
+#include "components/ondemand.h"
 
 class QCheckBox;
 class QComboBox;
@@ -47,9 +48,12 @@ public:
     QLabel *numLoyaltyPoints = nullptr, *numLoyaltyWorth = nullptr, *numAccountWorth = nullptr;
     QTabWidget* pgeMemType = nullptr;
     QWidget *TabSheet1 = nullptr, *tabLoy = nullptr;
-    QPlainTextEdit* memAddress = nullptr;
-    QLineEdit *txtPhoneH = nullptr, *txtPhoneO = nullptr, *txtLoyNo = nullptr, *txtLoyPoints = nullptr,
-              *txtAccBal = nullptr, *txtAccLimit = nullptr;
+    // The Details page (address and phones) is built when first shown or
+    // asked for, and then shows the current member.
+    components::DemandPage detailsPage;
+    components::OnDemand<QPlainTextEdit> memAddress{detailsPage};
+    components::OnDemand<QLineEdit> txtPhoneH{detailsPage}, txtPhoneO{detailsPage};
+    QLineEdit *txtLoyNo = nullptr, *txtLoyPoints = nullptr, *txtAccBal = nullptr, *txtAccLimit = nullptr;
     QComboBox* cbxMemberType = nullptr;
     QCheckBox *chkMemLoy = nullptr, *chkMemAcc = nullptr;
     QPushButton* btnWizard = nullptr;
@@ -79,6 +83,8 @@ public:
 
 private:
     void buildForm();
+    void buildDetailsPage();
+    void showTotals(double points, int64_t balance);
     void wireGrid();
     void activeClick(QCheckBox* box, bool loyalty);
     void textEdited(int field);

@@ -2,7 +2,10 @@
 // real customer file, tblCustomer and the member index.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QTest>
 
 #include "localdb/writers.h"
@@ -180,4 +183,43 @@ TEST(MemberDialog, AFullMemberStoreRefusesAddWithAMessage) {
     QTest::mouseClick(d.dlg.tblMember->btnAdd, Qt::LeftButton);
     EXPECT_EQ(d.warnings, QStringList{"No more members can be added"});
     EXPECT_EQ(d.dlg.tblMember->RowList.size(), rows);
+}
+
+TEST(MemberDialog, TheDetailsPageIsBuiltWhenFirstShownWithTheCurrentMemberAndItsEditsReachOK) {
+    MemberSite site;
+    {
+        tillstore::Record<CustomerStruct> r;
+        ASSERT_TRUE(site.customers().GetRecord(20, r.data()));
+        r.setAddress(QStringLiteral("1 High Street"));
+        r.setHomePhone(QStringLiteral("0123"));
+        ASSERT_TRUE(site.customers().PutRecord(20, r.data(), 0, CustomerStruct::Size));
+    }
+    {
+        Dialog d(site);
+        EXPECT_FALSE(d.dlg.detailsPage.built());
+        EXPECT_EQ(d.dlg.memAddress.get(), nullptr);
+        // The totals of the open: both members are loyalty members.
+        EXPECT_EQ(d.dlg.numLoyaltyPoints->text(), QStringLiteral("320.00"));
+        selectRow(d.dlg.tblMember, 12);
+        selectRow(d.dlg.tblMember, 20);
+        EXPECT_FALSE(d.dlg.detailsPage.built());
+
+        d.dlg.pgeMemType->setCurrentWidget(d.dlg.TabSheet1);
+        ASSERT_TRUE(d.dlg.detailsPage.built());
+        ASSERT_NE(d.dlg.memAddress.get(), nullptr);
+        EXPECT_TRUE(d.dlg.memAddress.get()->isVisible());
+        EXPECT_EQ(d.dlg.memAddress->toPlainText(), QStringLiteral("1 High Street"));
+        EXPECT_EQ(d.dlg.txtPhoneH->text(), QStringLiteral("0123"));
+        selectRow(d.dlg.tblMember, 12);
+        const CustomerStruct twelve = cust(site.customers().FindRecord(12));
+        EXPECT_EQ(d.dlg.memAddress->toPlainText(), twelve.address());
+        EXPECT_EQ(d.dlg.txtPhoneH->text(), twelve.homePhone());
+        d.dlg.txtPhoneO->setFocus();
+        d.dlg.txtPhoneO->clear();
+        QTest::keyClicks(d.dlg.txtPhoneO, QStringLiteral("999"));
+        d.ok();
+        EXPECT_TRUE(d.errors.isEmpty());
+    }
+    EXPECT_EQ(cust(site.customers().FindRecord(12)).otherPhone(), QStringLiteral("999"));
+    EXPECT_EQ(cust(site.customers().FindRecord(20)).address(), QStringLiteral("1 High Street"));
 }
