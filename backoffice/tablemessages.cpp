@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "backoffice/edothread.h"
+#include "framework/bo/boservices.h"
+#include "framework/bo/sqlstrings.h"
+#include "framework/db/sqlvalue.h"
 #include "objects/venue/tilltable.h"
 #include "objects/venue/venuequery.h"
 #include "platform/clock.h"
@@ -96,13 +99,84 @@ std::unique_ptr<TTillTable> LoadTillTable(int32_t number, int32_t till) {
     return t;
 }
 
-bool SaveTillTable(TTillTable& table) {
+namespace {
+
+// Stored item rows are deleted, and a recall packet's rows marked sent, by
+// one statement per RowsPerStatement rows instead of one per row; a short
+// list repeats its last ID, so every statement has one text.
+constexpr int RowsPerStatement = 32;
+
+// Runs "<head> where ID in (...)" for the IDs with the values of head first;
+// false when a statement failed. affected counts the rows changed.
+bool forRows(TTillTable& table, const QString& head, const framework::db::TSqlValues& values,
+             const std::vector<qint32>& ids, int& affected) {
+    static const QString in = [] {
+        QString marks = QStringLiteral(" where ID in (?");
+        for (int k = 1; k < RowsPerStatement; ++k) marks += QStringLiteral(", ?");
+        return marks + QLatin1Char(')');
+    }();
+    for (size_t at = 0; at < ids.size(); at += RowsPerStatement) {
+        framework::db::TSqlValues bound = values;
+        bound.reserve(values.size() + RowsPerStatement);
+        for (size_t k = 0; k < size_t(RowsPerStatement); ++k)
+            bound.push_back(framework::db::SqlInt(ids[std::min(at + k, ids.size() - 1)]));
+        framework::bo::TSQLStrings lines;
+        lines.Add(head + in, bound);
+        auto q = table.Items->DB->ExecuteSQL(lines);
+        if (!q || !q->IsSuccessful()) return false;
+        affected += q->GetRowsAffected();
+    }
+    return true;
+}
+
+// The rows of a recall packet's entries, marked sent in the table's save.
+struct SentMarks {
+    std::vector<TTillTableItem*> items;
+    qint32 state = 0, packet = 0;
+    double timeOut = 0;
+};
+
+bool saveTillTable(TTillTable& table, const SentMarks* marks) {
+    // The stored items removed: deleted together, their own saves then
+    // skipping the row (put back if the save fails, so a later save deletes
+    // them again).
+    std::vector<TTillTableItem*> deleted;
     if (table.Items) {
         auto g = table.Items->LockList();
-        for (int i = 0; i < table.Items->GetCount(); ++i) table.Items->GetItem(i)->Table = &table;
+        for (int i = 0; i < table.Items->GetCount(); ++i) {
+            TTillTableItem* item = table.Items->GetItem(i);
+            item->Table = &table;
+            if (item->ID != 0 && item->DB && item->DB->IsDeleted()) deleted.push_back(item);
+        }
     }
     const qint32 idBefore = table.ID;
     const bool ok = objects::venue::InOneTransaction(*table.DB, [&] {
+        if (!deleted.empty()) {
+            std::vector<qint32> ids;
+            ids.reserve(deleted.size());
+            for (const TTillTableItem* item : deleted) ids.push_back(item->ID);
+            int affected = 0;
+            if (!forRows(table, QStringLiteral("delete from ") + objects::venue::kTillTableItemTable, {}, ids, affected))
+                return false;
+            for (TTillTableItem* item : deleted) item->DB->State = framework::bo::psLogicallyDeleted;
+        }
+        if (marks && !marks->items.empty()) {
+            std::vector<qint32> ids;
+            ids.reserve(marks->items.size());
+            for (const TTillTableItem* item : marks->items) ids.push_back(item->ID);
+            int affected = 0;
+            if (!forRows(table,
+                         QStringLiteral("update ") + objects::venue::kTillTableItemTable +
+                             QStringLiteral(" set State = ?, TimeOut = ?, PacketNumber = ?"),
+                         {framework::db::SqlInt(marks->state), framework::db::SqlDate(marks->timeOut),
+                          framework::db::SqlInt(marks->packet)},
+                         ids, affected))
+                return false;
+            // The rows a till dropped meanwhile pass, as an item's own update does.
+            if (affected != int(ids.size()))
+                framework::bo::LogLine(objects::venue::kTillTableItemTable,
+                                       QStringLiteral("Quiet update changed %1 of %2 rows").arg(affected).arg(ids.size()));
+        }
         table.Save();
         if (table.DB->IsSaveErr()) return false;
         // A row the save could not write fails the table, so no table is
@@ -116,9 +190,16 @@ bool SaveTillTable(TTillTable& table) {
         }
         return true;
     });
-    if (!ok && idBefore == 0) table.ID = 0;
+    if (!ok) {
+        for (TTillTableItem* item : deleted) item->DB->State = framework::bo::psDeleted;
+        if (idBefore == 0) table.ID = 0;
+    }
     return ok;
 }
+
+} // namespace
+
+bool SaveTillTable(TTillTable& table) { return saveTillTable(table, nullptr); }
 
 int CountUnsentTableItems(const TTillTable& table) {
     int n = 0;
@@ -201,6 +282,10 @@ bool TableMessages::SendRecallTablePacket(uint16_t till, const dispatch::Process
         const double at = now();
         const double timeOut = at + OneMinute;
         int entries = 0, textGroups = 0, limit = 29;
+        SentMarks sent;
+        sent.state = till;
+        sent.packet = packet;
+        sent.timeOut = timeOut;
         for (TTillTableItem* i : itemsOf(table)) {
             if (i->IsRemoved()) continue;
             if (i->State != 0 && i->TimeOut > at) continue; // sent, its acknowledgement awaited
@@ -217,7 +302,12 @@ bool TableMessages::SendRecallTablePacket(uint16_t till, const dispatch::Process
             i->State = till;
             i->TimeOut = timeOut;
             i->PacketNumber = packet;
-            i->SetChanged();
+            // A stored row as loaded takes only the three values, with the
+            // packet's other rows; any other is saved whole.
+            if (i->ID != 0 && i->DB && i->DB->IsLoaded())
+                sent.items.push_back(i);
+            else
+                i->SetChanged();
             if (++entries >= limit) break;
         }
         const int items = entries - 2 * textGroups;
@@ -235,7 +325,9 @@ bool TableMessages::SendRecallTablePacket(uint16_t till, const dispatch::Process
             table.LastPacket = 0;
             table.Items->SetChanged();
             table.SetChanged();
-            SaveTillTable(table);
+            // Rows not stored keep their changes, so a later save writes them.
+            if (!saveTillTable(table, &sent))
+                for (TTillTableItem* i : sent.items) i->SetChanged();
         }
         return true;
     } catch (...) {
@@ -361,18 +453,6 @@ bool TableMessages::SubmitTable(uint16_t till, const dispatch::Process_Struct& m
     return true;
 }
 
-bool TableMessages::CheckTablePacket(uint16_t till, uint8_t packet, TTillTable& table) {
-    if (packet != 0 && table.LastPacket == packet) {
-        shown(QStringLiteral("Duplicate Table Msg From %1, %2").arg(till).arg(packet));
-        shown(QStringLiteral("Invalid Table Msg %1").arg(packet));
-        return false;
-    }
-    table.LastPacket = packet;
-    table.SetChanged();
-    if (table.ID == 0) table.SetNew();
-    return SaveTillTable(table);
-}
-
 bool TableMessages::StoreTableItems(uint16_t till, const dispatch::Process_Struct& msg,
                                     const tillstore::SRMStruct& endpoint, uint16_t length,
                                     std::unique_ptr<TTillTable> table) {
@@ -395,13 +475,19 @@ bool TableMessages::StoreTableItems(uint16_t till, const dispatch::Process_Struc
             return false;
         };
 
-        const bool duplicate = packet != 0 && table->LastPacket == packet;
-        if (!CheckTablePacket(till, packet, *table)) {
-            // A duplicate is acknowledged again; a packet whose table could
-            // not be stored is not, so the till sends it again.
-            if (duplicate) sendAck();
+        // A duplicate is acknowledged again and stores nothing.
+        if (packet != 0 && table->LastPacket == packet) {
+            shown(QStringLiteral("Duplicate Table Msg From %1, %2").arg(till).arg(packet));
+            shown(QStringLiteral("Invalid Table Msg %1").arg(packet));
+            sendAck();
             return false;
         }
+        // The packet number is stored with the packet's items in the one
+        // save below, so a packet whose table could not be stored leaves
+        // neither and is not acknowledged: the till sends it again.
+        table->LastPacket = packet;
+        table->SetChanged();
+        if (table->ID == 0) table->SetNew();
         shown(QStringLiteral("In Submit Table, Table# %1, Till %2, Packet %3").arg(number).arg(till).arg(packet));
         const qint32 clerk = table->ClerkLogicalID;
         if (table->Items->GetCount() == 0) table->ClerkLogicalID = 0;
@@ -449,17 +535,17 @@ bool TableMessages::StoreTableItems(uint16_t till, const dispatch::Process_Struc
         }
         if (table->ClerkLogicalID == 0) table->ClerkLogicalID = clerk;
 
+        bool stored = true;
         if (finalised) {
-            if (entries < FullPacket) {
-                table->SetRemoved();
-                SaveTillTable(*table);
-            }
+            if (entries < FullPacket) table->SetRemoved();
+            stored = SaveTillTable(*table);
         } else {
             CalcTableTotalValue(*table);
             table->Items->SetChanged();
             table->SetChanged();
-            SaveTillTable(*table);
+            stored = SaveTillTable(*table);
         }
+        if (!stored) return false;
         shown(QStringLiteral("Stored, Table  %1, Till %2, Items %3/%4, Packet# %5")
                   .arg(number).arg(till).arg(items).arg(entries).arg(packet));
 

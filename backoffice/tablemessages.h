@@ -73,7 +73,6 @@ public:
     // One recall packet of the table (items loaded); true when it was queued.
     bool SendRecallTablePacket(uint16_t till, const dispatch::Process_Struct& msg, const tillstore::SRMStruct& endpoint,
                                objects::venue::TTillTable& table);
-    bool CheckTablePacket(uint16_t till, uint8_t packet, objects::venue::TTillTable& table);
     bool StoreTableItems(uint16_t till, const dispatch::Process_Struct& msg, const tillstore::SRMStruct& endpoint,
                          uint16_t length, std::unique_ptr<objects::venue::TTillTable> table);
 

@@ -164,6 +164,24 @@ TEST_P(Tables, ARepeatedPacketIsAcknowledgedAndNotStoredButPacketZeroNeverRepeat
     EXPECT_EQ(rows(13).size(), 2);
 }
 
+// A packet whose items cannot be stored keeps nothing, not even its packet
+// number, and is not acknowledged: the till's resend of it is stored, not
+// taken for a duplicate.
+TEST_P(Tables, APacketThatCannotBeStoredIsNotAcknowledgedAndItsResendIsStored) {
+    Exec(QStringLiteral("alter table tblTableItem rename to tblTableItemAside"));
+    takeLines();
+    handle(packet(5, 12, 2, 4, entries(2)));
+    Exec(QStringLiteral("alter table tblTableItemAside rename to tblTableItem"));
+    EXPECT_TRUE(sent().isEmpty());
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTable")), 0);
+    EXPECT_FALSE(takeLines().contains(QStringLiteral("Stored, Table  12, Till 5, Items 2/2, Packet# 4")));
+    handle(packet(5, 12, 2, 4, entries(2)));
+    EXPECT_EQ(sent(), QList<QByteArray>{QByteArray("\0\5\0>\x0c\0\x02\x04", 8)});
+    EXPECT_EQ(rows(), (QStringList{"100/1/100", "101/1/101"}));
+    EXPECT_EQ(Number(QStringLiteral("select LastPacket from tblTable where LogicalID = 12")), 4);
+    EXPECT_FALSE(takeLines().contains(QStringLiteral("Duplicate Table Msg From 5, 4")));
+}
+
 // The table a till first submits is found again by its number: later
 // packets add to it, a recall and the lists find it.
 TEST_P(Tables, AFirstSubmittedTableIsFoundByItsNumber) {
@@ -243,6 +261,14 @@ TEST_P(Tables, AFinalisedTableIsDeletedByItsLastPacketOnly) {
     EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTable")), 0);
     EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTableItem")), 0);
     EXPECT_EQ(sent().size(), 3);
+    // A longer table goes whole, its other tables' items staying.
+    handle(packet(5, 40, 2, 1, entries(2)));
+    for (uint8_t p = 1; p <= 3; ++p) handle(packet(5, 12, 28, p, entries(28, uint16_t(100 * p))));
+    EXPECT_EQ(rows().size(), 84);
+    handle(packet(5, 12, 0x80 | 1, 4, entries(1)));
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTable where LogicalID = 12")), 0);
+    EXPECT_EQ(rows(40), (QStringList{"100/1/100", "101/1/101"}));
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTableItem")), 2);
 }
 
 TEST_P(Tables, TableListsAnswerInAscendingOrderWithinTheirLimits) {
