@@ -134,7 +134,7 @@ TfrmPLU::TfrmPLU(QWidget* owner, localdb::LocalData* data)
 
     // The grids load in the form's order: the PLU list first. Those of the
     // pages built on demand load with their page.
-    for (TOvcCustomTable1* g : {ggPLUList, ggPLVs, ggPLUFamily}) g->Loaded();
+    for (TOvcCustomTable1* g : {ggPLUList, ggPLVs}) g->Loaded();
 
     // (The kernel's handler, connected first, has built a page shown first.)
     connect(pgeProducts, &QTabWidget::currentChanged, this, [this, last = 0](int to) mutable {
@@ -157,8 +157,8 @@ TfrmPLU::~TfrmPLU() {
     if (instance() == this) instance() = nullptr;
     // The grids point into the copies: they go first.
     // (Pages never built are not built now: get() looks without building.)
-    for (TOvcCustomTable1* g : {ggPLUList, ggPLVs, ggPLUFamily, ggCatList.get(), ggModList.get(), ggGrpList.get(),
-                                ggFamily.get(), ggIngredients.get()})
+    for (TOvcCustomTable1* g : {ggPLUList, ggPLVs, ggPLUFamily.get(), ggCatList.get(), ggModList.get(),
+                                ggGrpList.get(), ggFamily.get(), ggIngredients.get()})
         if (g) g->ClearList();
     for (PickList* l : {ggUnSelFamily.get(), ggSelFamily.get(), ggUnSelRecipe.get(), ggSelRecipe.get(), ggPSelRecipe,
                         ggPUnSelRecipe})
@@ -225,7 +225,6 @@ void TfrmPLU::buildForm() {
 
     wirePLUList();
     wirePrices();
-    wirePLUFamily();
     wireRecipe();
 }
 
@@ -251,9 +250,16 @@ void TfrmPLU::buildPLUPage() {
     tabPLUFamily = new QWidget;
     tabPLUFamily->setObjectName(QStringLiteral("tabPLUFamily"));
     pgePLU->addTab(tabPLUFamily, QStringLiteral("Famil&y"));
-    auto* fl = new QVBoxLayout(tabPLUFamily);
-    ggPLUFamily = newGrid(tabPLUFamily, "ggPLUFamily");
-    fl->addWidget(ggPLUFamily);
+    // The family tab's grid is made when the tab is first shown: it shows
+    // the PLU current then and follows the PLU list after.
+    AddDemandPage(pluFamilyPage, pgePLU, tabPLUFamily, [this] {
+        auto* fl = new QVBoxLayout(tabPLUFamily);
+        ggPLUFamily = newGrid(tabPLUFamily, "ggPLUFamily");
+        fl->addWidget(ggPLUFamily);
+        wirePLUFamily();
+        ggPLUFamily->Loaded();
+        fillPLUFamilyRows();
+    });
 
     tabStockIngredients = new QWidget;
     tabStockIngredients->setObjectName(QStringLiteral("tabStockIngredients"));
@@ -363,7 +369,7 @@ void TfrmPLU::wirePLUList() {
         id = 0;
         item = nullptr;
         ggPLVs->CommitChanges();
-        ggPLUFamily->CommitChanges();
+        if (ggPLUFamily.built()) ggPLUFamily->CommitChanges();
         if (!plus_) return;
         tillstore::Record<ProdStruct> r;
         r.Construct();
@@ -392,7 +398,7 @@ void TfrmPLU::wirePLUList() {
     g->OnFlagUpdate = [this](uint32_t key, void* item, int value) { return ggPLUListFlagUpdate(key, item, value); };
     g->OnActiveRowChange = [this](TOvcCustomTable1*, uint32_t, void* item) { ShowPLU(static_cast<uint8_t*>(item)); };
     g->OnLeavingRowChange = [this](TOvcCustomTable1*, uint32_t&, void*&) {
-        ggPLUFamily->CommitChanges();
+        if (ggPLUFamily.built()) ggPLUFamily->CommitChanges();
         ggPLVs->CommitChanges();
         ggPLVs->SaveActiveRow();
     };
@@ -499,7 +505,7 @@ void TfrmPLU::ShowPLU(uint8_t* record) {
     uint8_t* p = record ? record : none.data();
     // 1. the PLU's family rows
     if (record) holderOf(record, true);
-    if (ggPLUFamily->RowList.size()) {
+    if (ggPLUFamily.built() && ggPLUFamily->RowList.size()) {
         ggPLUFamily->Refresh_Col(0);
         ggPLUFamily->Refresh_Col(1);
     }
@@ -523,9 +529,9 @@ void TfrmPLU::pageChanging(int from) {
     if (left == tabFamily) {
         ggFamily->CommitChanges();
         LoadFamilies();
-        fillPLUFamilyRows();
+        if (ggPLUFamily.built()) fillPLUFamilyRows();
     } else if (left == tabPLU) {
-        ggPLUFamily->CommitChanges();
+        if (ggPLUFamily.built()) ggPLUFamily->CommitChanges();
     }
 }
 
@@ -535,9 +541,9 @@ void TfrmPLU::pageChanged(int to) {
         pgePLU->setCurrentWidget(tabPrices);
         if (ggIngredients.built()) ggIngredients->CommitChanges();
         RefreshPLUCategoryColumn();
-        ggPLUFamily->CommitChanges();
+        if (ggPLUFamily.built()) ggPLUFamily->CommitChanges();
         LoadFamilies();
-        if (ggPLUFamily->RowList.empty()) fillPLUFamilyRows();
+        if (ggPLUFamily.built() && ggPLUFamily->RowList.empty()) fillPLUFamilyRows();
         LoadRecipe();
         if (currentPLU()) ggPLVs->Refresh_Col(2);
     } else if (page == tabCategory) {
@@ -629,8 +635,8 @@ void TfrmPLU::cmbOKClick() {
 bool TfrmPLU::Save() {
     if (!stores_ || !plus_ || !cats_) return false;
     // 1. every grid's edits into its records
-    for (TOvcCustomTable1* g : {ggPLVs, ggPLUList, ggCatList.get(), ggGrpList.get(), ggPLUFamily, ggFamily.get(),
-                                ggIngredients.get()})
+    for (TOvcCustomTable1* g : {ggPLVs, ggPLUList, ggCatList.get(), ggGrpList.get(), ggPLUFamily.get(),
+                                ggFamily.get(), ggIngredients.get()})
         if (g) g->CommitChanges();
 
     platform::LocalQuery* q = data_ ? &data_->qryGeneral : nullptr;

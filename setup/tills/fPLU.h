@@ -128,13 +128,15 @@ public:
     // Every page but the PLU page is built when first shown or when a
     // control of its own is first asked for.
     components::DemandPage categoryPage, linkingPage, groupPage, familyPage, ingredientsPage;
+    // So is the PLU page's family tab.
+    components::DemandPage pluFamilyPage;
     QTabWidget* pgeProducts = nullptr;
     QWidget *tabPLU = nullptr, *tabCategory = nullptr, *tabLinking = nullptr, *tabGroup = nullptr,
             *tabFamily = nullptr, *tabIngredients = nullptr;
     QTabWidget* pgePLU = nullptr;
     QWidget *tabPrices = nullptr, *tabPLUFamily = nullptr, *tabStockIngredients = nullptr;
-    components::TOvcCustomTable1 *ggPLUList = nullptr, *ggPLVs = nullptr, *ggPLUFamily = nullptr;
-    components::OnDemand<components::TOvcCustomTable1> ggCatList{categoryPage}, ggModList{categoryPage},
+    components::TOvcCustomTable1 *ggPLUList = nullptr, *ggPLVs = nullptr;
+    components::OnDemand<components::TOvcCustomTable1> ggPLUFamily{pluFamilyPage}, ggCatList{categoryPage}, ggModList{categoryPage},
         ggGrpList{groupPage}, ggFamily{familyPage}, ggIngredients{ingredientsPage};
     components::OnDemand<QComboBox> cbxGroup{categoryPage}, cbxLink1{categoryPage}, cbxLink2{categoryPage},
         cbxRules{categoryPage}, cbxFamilyCat{familyPage}, cbxIngredientCat{ingredientsPage};

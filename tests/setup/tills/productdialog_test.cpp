@@ -478,8 +478,18 @@ TEST(ProductDialog, PagesAreMadeWhenFirstShownOrAskedForAndReadAsTheFormsOwn) {
         ~Untranslate() { platform::setTranslator(nullptr); }
     } untranslate;
     Dialog d(site);
-    for (QWidget* tab : {d.dlg.tabCategory, d.dlg.tabLinking, d.dlg.tabGroup, d.dlg.tabFamily, d.dlg.tabIngredients})
+    for (QWidget* tab : {d.dlg.tabCategory, d.dlg.tabLinking, d.dlg.tabGroup, d.dlg.tabFamily, d.dlg.tabIngredients,
+                         d.dlg.tabPLUFamily})
         EXPECT_TRUE(tab->findChildren<QWidget*>().isEmpty()) << tab->objectName().toStdString();
+
+    // The PLU's family tab, made after a move in the PLU list, shows every
+    // family with the PLU current then.
+    selectRow(d.dlg.ggPLUList, 10);
+    ASSERT_FALSE(d.dlg.ggPLUFamily.built());
+    d.dlg.pgePLU->setCurrentWidget(d.dlg.tabPLUFamily);
+    ASSERT_TRUE(d.dlg.ggPLUFamily.built());
+    EXPECT_TRUE(d.dlg.ggPLUFamily->isVisible());
+    EXPECT_EQ(d.dlg.ggPLUFamily->RowList.size(), 2u);
 
     // The category page shows its first category with the stored groups on
     // offer, its link labels numbered and translated once.
