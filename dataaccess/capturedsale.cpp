@@ -322,16 +322,18 @@ void TCapturedSale::clockStep() {
     }
 }
 
-double TCapturedSale::tagStep() {
+double TCapturedSale::tagStep(venue::TTag& tag) {
     charging_ = false;
     chargeHistory_.clear();
     const qint32 number = Sale.AccountID;
     const double amount = TagChargeTotal;
     if (number <= 0 || objects::SystemOptionValueByID(184) != QStringLiteral("T"))
         return 0;
-    venue::TTag tag;
+    // Read under the captured tables' lock, which every posting takes first:
+    // no other charge comes between this balance and the charge's write.
+    bool found = LoadVenueByLogicalID(tag, number);
     // Numbers above 60000 are never made from a clerk.
-    if (number <= venue::kLastClerkTagNumber && !LoadVenueByLogicalID(tag, number)) {
+    if (!found && number <= venue::kLastClerkTagNumber) {
         venue::TClerk clerk;
         tag.Clear();
         tag.LogicalID = number;
@@ -349,22 +351,21 @@ double TCapturedSale::tagStep() {
         tag.Save();
         if (SaveFailed(tag))
             throw TSaveFailure(sdSale, QStringLiteral("the clerk's tag could not be made"));
+        // Its row as stored.
+        found = LoadVenueByLogicalID(tag, number);
     }
-    // Read under the captured tables' lock, which every posting takes first:
-    // no other charge comes between this balance and the charge's write.
-    if (!LoadVenueByLogicalID(tag, number))
+    if (!found)
         return amount;
     charging_ = true;
     return tag.Balance;
 }
 
-void TCapturedSale::chargeStep(const objects::suites::TSale& sale) {
+// The tag tagStep read, still as stored: nothing of the posting between
+// writes tags.
+void TCapturedSale::chargeStep(venue::TTag& tag, const objects::suites::TSale& sale) {
     if (!charging_)
         return;
     const qint32 number = Sale.AccountID;
-    venue::TTag tag;
-    if (!LoadVenueByLogicalID(tag, number))
-        throw TSaveFailure(sdSale, QStringLiteral("the charged tag could not be read"));
     venue::TTag::TSaleCharge charge;
     charge.SaleID = sale.ID;
     charge.ClerkID = sale.Clerk.ID;
@@ -643,7 +644,8 @@ int TCapturedSale::SaveToDatabase(QString& topUpReceipt) {
         if (objects::SystemOptionValueByID(184) == QStringLiteral("T"))
             loyaltyStep();
         clockStep();
-        const double before = tagStep();
+        venue::TTag charged;
+        const double before = tagStep(charged);
         const qint64 id = free[0];
         write(g,
               QStringLiteral("insert into tblCapturedSaleNew (ID, TillID, SaleNumber, SaleDate, ConvertState, TillLogicalID, "
@@ -694,7 +696,7 @@ int TCapturedSale::SaveToDatabase(QString& topUpReceipt) {
         sale.Save();
         if (SaveFailed(sale))
             throw TSaveFailure(sdSale, QStringLiteral("the sale could not be saved"));
-        chargeStep(sale);
+        chargeStep(charged, sale);
         SaveTagsToDatabase();
         countPosted(g);
         tx.Commit();

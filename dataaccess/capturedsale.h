@@ -156,8 +156,8 @@ private:
     // Makes a clerk's missing tag and answers the charged tag's balance
     // before the charge; the charge itself is chargeStep's, once the back
     // office's sale is stored, so that its history rows name the sale.
-    double tagStep();
-    void chargeStep(const objects::suites::TSale& sale);
+    double tagStep(objects::venue::TTag& tag);
+    void chargeStep(objects::venue::TTag& tag, const objects::suites::TSale& sale);
     bool charging_ = false;
     // The payments whose history row the charge wrote (SaveTagsToDatabase
     // writes the others').
