@@ -132,11 +132,21 @@ struct TLinesShape {
     QStringList columns, values, lines;
 };
 constexpr size_t kKeptShapes = 32;
-struct TKeptShapes {
-    std::vector<TLinesShape> shapes;
+// At most kKeptShapes kept, the oldest replaced first.
+template <class T>
+struct TKeptShapesOf {
+    std::vector<T> shapes;
     size_t next = 0;
+    void keep(T shape) {
+        if (shapes.size() < kKeptShapes) {
+            shapes.push_back(std::move(shape));
+            return;
+        }
+        shapes[next] = std::move(shape);
+        next = (next + 1) % kKeptShapes;
+    }
 };
-thread_local TKeptShapes keptShapes;
+thread_local TKeptShapesOf<TLinesShape> keptShapes;
 
 const QStringList* keptLines(TShapeKind kind, TBackend backend, const QString& table, const QStringList& columns,
                              const QStringList& values) {
@@ -188,13 +198,7 @@ private:
 
 void keepLines(TShapeKind kind, TBackend backend, const QString& table, const QStringList& columns,
                const QStringList& values, const QStringList& lines) {
-    TLinesShape shape{kind, backend, table, columns, values, lines};
-    if (keptShapes.shapes.size() < kKeptShapes) {
-        keptShapes.shapes.push_back(std::move(shape));
-        return;
-    }
-    keptShapes.shapes[keptShapes.next] = std::move(shape);
-    keptShapes.next = (keptShapes.next + 1) % kKeptShapes;
+    keptShapes.keep(TLinesShape{kind, backend, table, columns, values, lines});
 }
 } // namespace
 
@@ -324,6 +328,25 @@ void TBASEObjectDB::GetUpdateSQLFromFields(TSQLStrings& lines) {
     lines.Append(made);
 }
 
+namespace {
+// A kept select followed by its condition lines, kept per thread as the
+// shapes are: a load of the same select and condition shares these lines,
+// so the statement's text and its select check are worked out once for it.
+// The kept select lines are known by their storage (the copy held here keeps
+// it alive, so no other list can take it meanwhile).
+struct TWhereShape {
+    QStringList select, where, lines;
+};
+thread_local TKeptShapesOf<TWhereShape> keptWheres;
+
+bool isKeptSelect(const QStringList& lines) {
+    for (const TLinesShape& s : keptShapes.shapes)
+        if (s.kind == TShapeKind::Select && s.lines.constData() == lines.constData() && s.lines.size() == lines.size())
+            return true;
+    return false;
+}
+} // namespace
+
 bool TBASEObjectDB::GenerateSQL(TSQLStrings& lines) {
     GetSelectSQL(lines);
     TWhereSQLStrings where;
@@ -331,7 +354,19 @@ bool TBASEObjectDB::GenerateSQL(TSQLStrings& lines) {
     if (where.IsEmpty())
         return false;
     where.Format();
+    for (const TWhereShape& w : keptWheres.shapes)
+        if (w.select.constData() == lines.Lines.constData() && w.select.size() == lines.Lines.size() &&
+            w.where == where.Lines) {
+            lines.Lines = w.lines;
+            lines.Values.insert(lines.Values.end(), where.Values.begin(), where.Values.end());
+            if (where.IsRefused() && !lines.IsRefused())
+                lines.Refuse(where.Refusal());
+            return true;
+        }
+    const QStringList select = lines.Lines;
     lines.Append(where);
+    if (isKeptSelect(select))
+        keptWheres.keep(TWhereShape{select, where.Lines, lines.Lines});
     return true;
 }
 

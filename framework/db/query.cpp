@@ -81,16 +81,31 @@ void TBASEQuery::SetProcedure(TProcedureCall call) {
 void TBASEQuery::SetValues(const TSqlValues& values) { values_ = values; }
 
 namespace {
-// The shape worked out last on this thread. Statements built from one kept
+// The shapes worked out last on this thread. Statements built from one kept
 // list of lines share its storage, so the next query of that list takes the
-// text and the select check as they are. The copy held here keeps the
+// text and the select check as they are. The copies held here keep the
 // storage alive and shared: a change to the lines detaches them from it.
 struct TLastShape {
     QStringList lines;
     QString text;
     signed char selectLine = -1;
 };
-thread_local TLastShape lastShape;
+constexpr size_t kLastShapes = 16;
+struct TLastShapes {
+    TLastShape shapes[kLastShapes];
+    size_t next = 0;
+    const TLastShape* find(const QStringList& lines) const {
+        for (const TLastShape& s : shapes)
+            if (s.selectLine >= 0 && s.lines.constData() == lines.constData() && s.lines.size() == lines.size())
+                return &s;
+        return nullptr;
+    }
+    void keep(const QStringList& lines, const QString& text, signed char selectLine) {
+        shapes[next] = TLastShape{lines, text, selectLine};
+        next = (next + 1) % kLastShapes;
+    }
+};
+thread_local TLastShapes lastShapes;
 } // namespace
 
 void TBASEQuery::shape() const {
@@ -100,12 +115,12 @@ void TBASEQuery::shape() const {
     if (selectLine_ >= 0 && sql_.constData() == shapeLines_.constData() && sql_.size() == shapeLines_.size())
         return;
     shapeLines_ = sql_;
-    if (!sql_.isEmpty() && lastShape.selectLine >= 0 && sql_.constData() == lastShape.lines.constData() &&
-        sql_.size() == lastShape.lines.size()) {
-        text_ = lastShape.text;
-        selectLine_ = lastShape.selectLine;
-        return;
-    }
+    if (!sql_.isEmpty())
+        if (const TLastShape* known = lastShapes.find(sql_)) {
+            text_ = known->text;
+            selectLine_ = known->selectLine;
+            return;
+        }
     // One line is its own text: it shares the line's storage, which a
     // statement written as one literal keeps from one run to the next.
     text_ = sql_.size() == 1 ? sql_.front() : sql_.join(QLatin1Char('\n'));
@@ -119,11 +134,8 @@ void TBASEQuery::shape() const {
             break;
         }
     }
-    if (!sql_.isEmpty()) {
-        lastShape.lines = sql_;
-        lastShape.text = text_;
-        lastShape.selectLine = selectLine_;
-    }
+    if (!sql_.isEmpty())
+        lastShapes.keep(sql_, text_, selectLine_);
 }
 
 QString TBASEQuery::Text() const {
