@@ -104,10 +104,13 @@ int32_t TDataAccessModuleInterface::CashCountClose() {
         count.Set(QStringLiteral("Created"), platform::toDateTimeValue(platform::clock().now()));
         for (const char* c : {"EventID", "TillID", "LocationID"})
             count.Set(QLatin1String(c), CashCount.Get(QLatin1String(c)));
+        // The clerk is looked up inside the transaction (which holds the
+        // write lock from its start), so on SQLite the look-up takes no read
+        // of its own.
+        TDbTransaction tx(*Datasource().Global());
         const qint32 clerk = ValidatedCurrentClerk().ID;
         count.Set(QStringLiteral("ClerkID"), clerk);
         count.Set(QStringLiteral("CashierID"), clerk);
-        TDbTransaction tx(*Datasource().Global());
         count.Store();
         for (auto& row : CashCountMedia) {
             TCashroomMedia copy;
@@ -124,7 +127,8 @@ int32_t TDataAccessModuleInterface::CashCountClose() {
             copy.Store();
         }
         tx.Commit();
-        Output({QStringLiteral("[CASH COUNT] ") + CashroomInformationString(count)});
+        if (OutputProcedure)
+            Output({QStringLiteral("[CASH COUNT] ") + CashroomInformationString(count)});
     } catch (const std::exception&) {
         SetResult(QStringLiteral("CashCountClose Failed - event/till/clerk save operation failed."), rSaveFailed);
     }

@@ -321,12 +321,14 @@ int32_t TDataAccessModuleInterface::MovementClose() {
 void TDataAccessModuleInterface::closeNormal() {
     try {
         // Each line is booked to the event of the location at the movement's
-        // time (the open one, else the one whose run covers the time).
+        // time (the open one, else the one whose run covers the time). It is
+        // looked up inside the transaction (which holds the write lock from
+        // its start), so on SQLite the look-up takes no read of its own.
+        TDbTransaction tx(*Datasource().Global());
         const qint32 eventID =
             Movement.location.ID != 0 && LoadEventAtLocation(Movement.location.ID, Movement.moveDate, Movement.event)
                 ? Movement.event.ID
                 : 0;
-        TDbTransaction tx(*Datasource().Global());
         for (auto& line : MovementItems) {
             line->row.Set(QStringLiteral("EventID"), eventID);
             line->row.Store();

@@ -83,6 +83,49 @@ TEST_P(Counts, AfterLogoffTheNextClerkCallUsesClerkZero) {
     EXPECT_EQ(Number(QStringLiteral("select count(*) from tblClerkClock where ID = 900 and ClockOff > ClockOn")), 1);
 }
 
+// A count without a clerk is stored under clerk 0 as the clerk table holds
+// it at the close: while there is none, each close looks again and finds the
+// row once it is there; the clerk found is kept until the log-off, after
+// which the next close looks again; a look-up that fails stores nothing.
+TEST_P(Counts, ACountWithoutAClerkTakesClerkZeroAsItStandsAtEachClose) {
+    const struct {
+        const char* before; // a change to the clerk table before the count
+        bool logoff;        // the clerk logs off before the count
+        int closed;
+        qint64 clerk;
+    } counts[] = {
+        {nullptr, false, 0, 0},
+        {nullptr, false, 0, 0},
+        {"insert into tblClerk (ID, LogicalID, FullName, ClerkTypeID, PayLocationID) values (300, 0, 'No Clerk', 0, 101)",
+         false, 0, 300},
+        {"delete from tblClerk where ID = 300", false, 0, 300},
+        {nullptr, true, 0, 0},
+        {"drop table tblClerk", false, 1010, -1},
+    };
+    int stored = 0;
+    for (const auto& c : counts) {
+        SCOPED_TRACE(QStringLiteral("%1%2").arg(QLatin1String(c.before ? c.before : "unchanged"), c.logoff ? ", log-off" : "")
+                         .toStdString());
+        if (c.before)
+            Exec(QLatin1String(c.before));
+        q().CashCountOpen(1, Day(0.5));
+        ASSERT_EQ(Id(), 0) << Message().toStdString();
+        if (c.logoff)
+            q().ClerkLogoff();
+        q().CashCountAddMedia(1, 5);
+        EXPECT_EQ(q().CashCountClose(), c.closed) << Message().toStdString();
+        if (c.closed != 0) {
+            EXPECT_EQ(Number(QStringLiteral("select count(*) from tblCashroom")), stored) << "nothing stored";
+            continue;
+        }
+        ++stored;
+        EXPECT_EQ(Number(QStringLiteral("select ClerkID from tblCashroom where ID = (select max(ID) from tblCashroom)")),
+                  c.clerk);
+        EXPECT_EQ(Number(QStringLiteral("select CashierID from tblCashroom where ID = (select max(ID) from tblCashroom)")),
+                  c.clerk);
+    }
+}
+
 // The count and its rows are stored together or not at all.
 TEST_P(Counts, ACountWhoseRowIsRefusedStoresNothing) {
     Refuse(QStringLiteral("tblCashroomTillMedia"), QStringLiteral("new.Quantity = 7"));
