@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextLayout>
 #include <QDateEdit>
 #include <QDoubleValidator>
 #include <QIntValidator>
@@ -41,6 +42,64 @@ QWidget* GridDelegate::opened(QWidget* editor) const {
     return editor;
 }
 
+namespace {
+
+GridTextPaint textPaint = GridTextPaint::Quick;
+
+// A cell of text alone (no picture, check or open editor), left to right,
+// on an opaque background already filled, painted as the common style's item
+// view paints it: the text laid out in the cell less the focus frame's
+// margin, aligned as the cell asks, in the text colour, clipped to the cell
+// (the style fills the background once more, in the same colour). The style
+// lays the text out three times (its size, its elision, the drawing); here
+// it is laid out once, and the cell is left to the style (false) when that
+// one layout is not the whole picture: text of more than one line or wider
+// than the room, which the style wraps or elides.
+bool paintPlainText(QPainter* painter, const QStyleOptionViewItem& opt, const QColor& back, const QColor& text,
+                    const QStyle* style) {
+    constexpr auto extras = QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasCheckIndicator;
+    if ((opt.features & extras) || !opt.icon.isNull() || (opt.state & QStyle::State_Editing) ||
+        opt.direction != Qt::LeftToRight || !opt.showDecorationSelected ||
+        opt.decorationPosition != QStyleOptionViewItem::Left || back.alpha() != 255)
+        return false;
+    if (opt.text.isEmpty()) return true;   // the background is all the style draws
+    if (opt.text.contains(QLatin1Char('\n')) || opt.text.contains(QChar::LineSeparator)) return false;
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, opt.widget) + 1;
+    const QRect room = opt.rect.adjusted(margin, 0, -margin, 0);
+    if (room.width() <= 0 || room.height() <= 0) return false;
+    QTextOption how;
+    how.setWrapMode(opt.features & QStyleOptionViewItem::WrapText ? QTextOption::WordWrap : QTextOption::ManualWrap);
+    how.setTextDirection(opt.direction);
+    how.setAlignment(QStyle::visualAlignment(opt.direction, opt.displayAlignment));
+    QTextLayout layout(opt.text, opt.font);
+    layout.setTextOption(how);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) {
+        layout.endLayout();
+        return false;
+    }
+    line.setLineWidth(room.width());
+    line.setPosition(QPointF(0, 0));
+    const bool moreLines = layout.createLine().isValid();
+    layout.endLayout();
+    if (moreLines || line.naturalTextWidth() > room.width()) return false;
+    // The style's start: the room's left, and the top of the text's box
+    // aligned in the room.
+    const QRect box =
+        QStyle::alignedRect(Qt::LeftToRight, opt.displayAlignment, layout.boundingRect().size().toSize(), room);
+    painter->save();
+    painter->setClipRect(opt.rect);
+    painter->setPen(text);
+    layout.draw(painter, QPointF(room.x(), box.top()));
+    painter->restore();
+    return true;
+}
+
+} // namespace
+
+void SetGridTextPaint(GridTextPaint how) { textPaint = how; }
+
 void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     QStyleOptionViewItem opt(option);
     initStyleOption(&opt, index);
@@ -62,13 +121,15 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     }
     painter->fillRect(opt.rect, back);
     opt.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
-    opt.backgroundBrush = back;
-    opt.palette.setColor(QPalette::Text, text);
-    opt.palette.setColor(QPalette::HighlightedText, text);
     const bool check = opt.features & QStyleOptionViewItem::HasCheckIndicator;
     opt.features &= ~QStyleOptionViewItem::HasCheckIndicator;
     QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
-    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+    if (textPaint != GridTextPaint::Quick || !paintPlainText(painter, opt, back, text, style)) {
+        opt.backgroundBrush = back;
+        opt.palette.setColor(QPalette::Text, text);
+        opt.palette.setColor(QPalette::HighlightedText, text);
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+    }
     if (check) {
         const QRect glyph = NewCheckGlyphRect(opt.checkState == Qt::Checked ? 1 : 0);
         const QPoint at(opt.rect.left() + (opt.rect.width() - glyph.width()) / 2,

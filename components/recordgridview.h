@@ -26,6 +26,13 @@ private:
     QPointer<QWidget> editor_;
 };
 
+// How a cell of one line of plain text that fits its width is painted:
+// laid out once and drawn as the style draws it (Quick), or through the
+// style like every other cell (Style). Both paint the same pixels; the
+// switch is for tests.
+enum class GridTextPaint { Quick, Style };
+void SetGridTextPaint(GridTextPaint how);
+
 // The delegates share the grid: it knows each column's kind and settings.
 class GridDelegate : public QStyledItemDelegate {
     Q_OBJECT

@@ -4,10 +4,12 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QProxyStyle>
 #include <QTableView>
 #include <QTest>
 #include <QToolTip>
 #include "components/recordgrid.h"
+#include "components/recordgridview.h"
 #include "platform/bytes.h"
 #include "platform/settings.h"
 #include "tests/support/tempfolder.h"
@@ -110,6 +112,70 @@ TEST(RecordGridLook, CellsTakeTheColoursOfTheirState) {
     EXPECT_EQ(g.grid.Colours().activeFocusedPen.effect, GridEffect::None);
     g.grid.SetActiveRowHighlight(true);
     EXPECT_EQ(g.grid.Colours().activeFocused, pal.color(QPalette::Highlight));
+}
+
+// Counts the item cells the style is asked to paint.
+class CountingStyle : public QProxyStyle {
+public:
+    mutable int itemCells = 0;
+    void drawControl(ControlElement e, const QStyleOption* o, QPainter* p, const QWidget* w) const override {
+        if (e == CE_ItemViewItem) ++itemCells;
+        QProxyStyle::drawControl(e, o, p, w);
+    }
+};
+
+TEST(RecordGridLook, PlainTextCellsPaintTheSamePixelsAsTheStyle) {
+    testsupport::TempProgramFolder folder;
+    platform::SettingsStore::reset();
+    std::vector<Item> items{{10, "Ale", false}, {20, "Cider", true}, {300, "", false}, {4000, "Ginger ale", true}};
+    CountingStyle style;
+    TOvcCustomTable1 grid;
+    grid.setObjectName(QStringLiteral("ggLook"));
+    grid.LockedCol = true;   // the drag handles: row numbers on the locked colour
+    grid.SupressSort = true;
+    grid.OnDefineColumns = [](TOvcCustomTable1* t) {
+        t->AddCellComponent(QStringLiteral("ID"), wpPrimary, 0);
+        // The same name left, right and centred, wide and narrow (elided or
+        // wrapped by the style), a check cell and a drop-down.
+        for (auto [width, justify] : {std::pair{90, otaCenterLeft}, {90, otaCenterRight}, {90, otaCenter},
+                                      {90, otaTopLeft}, {90, otaBottomRight}, {34, otaCenterLeft}, {22, otaCenter}})
+            t->AddCellComponent(QStringLiteral("Name"), wpString, 2, width, {}, {}, {}, {}, {}, true, {}, 10, false,
+                                {}, justify);
+        t->AddCellComponent(QStringLiteral("Stock"), wpCheckbox, 12);
+        const int c = t->AddCellComponent(QStringLiteral("Kind"), wpCombobox, 12, 60);
+        t->AddOnToCellComponent(c, 0, QStringLiteral("Off"));
+        t->AddOnToCellComponent(c, 1, QStringLiteral("On and a long choice"));
+    };
+    grid.OnLoadData = [&](TOvcCustomTable1* t) {
+        for (Item& i : items) t->AddTList(platform::ByteView(i.bytes).u16(0), i.data());
+    };
+    grid.resize(900, 200);
+    grid.show();
+    grid.Loaded();
+    grid.view()->setStyle(&style);
+    grid.MoveActiveCell(2, 1);
+    QCoreApplication::processEvents();
+    const auto picture = [&](GridTextPaint how) {
+        SetGridTextPaint(how);
+        style.itemCells = 0;
+        const QImage img = grid.view()->viewport()->grab().toImage();
+        SetGridTextPaint(GridTextPaint::Quick);
+        return img;
+    };
+    const QImage quick = picture(GridTextPaint::Quick);
+    const int styled = style.itemCells;
+    const QImage full = picture(GridTextPaint::Style);
+    const int cells = style.itemCells;
+    ASSERT_EQ(quick.size(), full.size());
+    EXPECT_TRUE(quick == full) << "the quick cells differ from the style's";
+    // Every cell went through the style in the second picture; in the first
+    // only those the style wraps or elides (the narrow names, the long
+    // choice) did. The pictures hold the active cell, the rest of its row,
+    // the locked column and plain cells.
+    EXPECT_EQ(cells, int(items.size()) * grid.ColCount());
+    EXPECT_GT(styled, 0);
+    EXPECT_LT(styled, cells / 2);
+    grid.view()->setStyle(nullptr);
 }
 
 TEST(RecordGridLook, CheckCellsDrawTheirGlyphsAndToggleOnAnyClick) {
