@@ -73,11 +73,16 @@ int comboNumber(const QComboBox* box) {
 
 platform::ByteView item(uint8_t* p) { return platform::ByteView(p, 236); }
 
-// A stored timestamp's day and time of day. The stored form ("yyyy-MM-dd
-// HH:mm:ss", optionally ".zzz") is read digit by digit: a day of clock
-// records would otherwise make a local date and time for every row. Other
-// forms go through the general reader.
-void splitTimestamp(QByteArrayView t, QDate& date, QTime& time) {
+// A stored timestamp's calendar day and time of day. The stored form
+// ("yyyy-MM-dd HH:mm:ss", optionally ".zzz") is read digit by digit: a day
+// of clock records would otherwise make a local date and time, and a
+// calendar conversion each way, for every row. Other forms go through the
+// general reader. An unreadable timestamp gives day 0 and an invalid time.
+struct Stamp {
+    int year = 0, month = 0, day = 0;
+    QTime time;
+};
+Stamp splitTimestamp(QByteArrayView t) {
     auto digits = [&t](int at, int n, int& out) {
         out = 0;
         for (int i = at; i < at + n; ++i) {
@@ -90,14 +95,14 @@ void splitTimestamp(QByteArrayView t, QDate& date, QTime& time) {
     int y, mo, d, h, mi, sec;
     if ((t.size() == 19 || (t.size() == 23 && t.at(19) == '.')) && t.at(4) == '-' && t.at(7) == '-' &&
         t.at(10) == ' ' && t.at(13) == ':' && t.at(16) == ':' && digits(0, 4, y) && digits(5, 2, mo) &&
-        digits(8, 2, d) && digits(11, 2, h) && digits(14, 2, mi) && digits(17, 2, sec)) {
-        date = QDate(y, mo, d);
-        time = QTime(h, mi, sec);
-        if (date.isValid() && time.isValid()) return;
-    }
+        digits(8, 2, d) && digits(11, 2, h) && digits(14, 2, mi) && digits(17, 2, sec) &&
+        QDate::isValid(y, mo, d) && QTime::isValid(h, mi, sec))
+        return {y, mo, d, QTime(h, mi, sec)};
     const QDateTime at = platform::timestampFromText(QString::fromUtf8(t));
-    date = at.date();
-    time = at.time();
+    Stamp s;
+    at.date().getDate(&s.year, &s.month, &s.day);
+    s.time = at.time();
+    return s;
 }
 tillstore::ClerkStruct clerk(uint8_t* p) { return tillstore::ClerkStruct(platform::ByteView(p, tillstore::ClerkStruct::Size)); }
 
@@ -479,18 +484,14 @@ void TfrmClerk::LoadClockDay() {
                 it.setF64(e + ci::OTRate1, rows.real(cOTRate1));
                 it.setF64(e + ci::OTHours2, rows.real(cOTHours2));
                 it.setF64(e + ci::OTRate2, rows.real(cOTRate2));
-                QDate day;
-                QTime time;
-                splitTimestamp(rows.utf8(cDateTime), day, time);
-                it.setU16(e + ci::Second, uint16_t(time.second()));
-                it.setU16(e + ci::Minute, uint16_t(time.minute()));
-                it.setU16(e + ci::Hour, uint16_t(time.hour()));
-                int year = 0, month = 0, dayOfMonth = 0;
-                day.getDate(&year, &month, &dayOfMonth);   // one calendar conversion, not three
-                it.setU16(e + ci::Day, uint16_t(dayOfMonth));
-                it.setU16(e + ci::Month, uint16_t(month));
-                it.setU16(e + ci::Year, uint16_t(year));
-                it.setI32(ci::Time, QTime(0, 0).secsTo(time));
+                const Stamp at = splitTimestamp(rows.utf8(cDateTime));
+                it.setU16(e + ci::Second, uint16_t(at.time.second()));
+                it.setU16(e + ci::Minute, uint16_t(at.time.minute()));
+                it.setU16(e + ci::Hour, uint16_t(at.time.hour()));
+                it.setU16(e + ci::Day, uint16_t(at.day));
+                it.setU16(e + ci::Month, uint16_t(at.month));
+                it.setU16(e + ci::Year, uint16_t(at.year));
+                it.setI32(ci::Time, QTime(0, 0).secsTo(at.time));
                 std::memcpy(rec.data() + ci::Loaded, rec.constData() + ci::Entry, ci::EntrySize);
                 store.PutRecord(counter, rec.constData(), 0, 236);
                 ggClockIn->AddTList(counter, store.FindRecord(counter));
