@@ -160,8 +160,8 @@ TfrmPLU::~TfrmPLU() {
     for (TOvcCustomTable1* g : {ggPLUList, ggPLVs, ggPLUFamily.get(), ggCatList.get(), ggModList.get(),
                                 ggGrpList.get(), ggFamily.get(), ggIngredients.get()})
         if (g) g->ClearList();
-    for (PickList* l : {ggUnSelFamily.get(), ggSelFamily.get(), ggUnSelRecipe.get(), ggSelRecipe.get(), ggPSelRecipe,
-                        ggPUnSelRecipe})
+    for (PickList* l : {ggUnSelFamily.get(), ggSelFamily.get(), ggUnSelRecipe.get(), ggSelRecipe.get(),
+                        ggPSelRecipe.get(), ggPUnSelRecipe.get()})
         if (l) l->list()->clear();
     for (QTreeWidget* t : {trvCatProd.get(), trvCatLink.get()})
         if (t) t->clear();
@@ -225,7 +225,6 @@ void TfrmPLU::buildForm() {
 
     wirePLUList();
     wirePrices();
-    wireRecipe();
 }
 
 void TfrmPLU::buildPLUPage() {
@@ -264,6 +263,20 @@ void TfrmPLU::buildPLUPage() {
     tabStockIngredients = new QWidget;
     tabStockIngredients->setObjectName(QStringLiteral("tabStockIngredients"));
     pgePLU->addTab(tabStockIngredients, QStringLiteral("Recipe"));
+    // The recipe tab is made when first shown or asked for, with the lines
+    // of the PLU current then.
+    AddDemandPage(recipePage, pgePLU, tabStockIngredients, [this] {
+        buildRecipeTab();
+        wireRecipe();
+        std::vector<void*> in, out;
+        for (const auto& l : pluLines_) (l->InRecipe ? in : out).push_back(l.get());
+        ggPSelRecipe->list()->setEntries(std::move(in));
+        ggPUnSelRecipe->list()->setEntries(std::move(out));
+        ShowCost();
+    });
+}
+
+void TfrmPLU::buildRecipeTab() {
     auto* rl = new QVBoxLayout(tabStockIngredients);
     Panel27 = new QWidget(tabStockIngredients);
     Panel27->setObjectName(QStringLiteral("Panel27"));
@@ -481,7 +494,7 @@ void TfrmPLU::wirePrices() {
                             else p = components::TextToHundredths(platform::fromCp1252(cell.text), p);
                         }
                     bool ok = false;
-                    const double cost = QLocale::c().toDouble(edtCost->text().trimmed(), &ok) * 100.0;
+                    const double cost = QLocale::c().toDouble(CostText().trimmed(), &ok) * 100.0;
                     if (ok && cost != 0 && p != 0 && p > -100000000 && p < 100000000)
                         gmValue_ = (double(p) - cost) / cost * 100.0;
                 }

@@ -128,8 +128,8 @@ public:
     // Every page but the PLU page is built when first shown or when a
     // control of its own is first asked for.
     components::DemandPage categoryPage, linkingPage, groupPage, familyPage, ingredientsPage;
-    // So is the PLU page's family tab.
-    components::DemandPage pluFamilyPage;
+    // So are the PLU page's family and recipe tabs.
+    components::DemandPage pluFamilyPage, recipePage;
     QTabWidget* pgeProducts = nullptr;
     QWidget *tabPLU = nullptr, *tabCategory = nullptr, *tabLinking = nullptr, *tabGroup = nullptr,
             *tabFamily = nullptr, *tabIngredients = nullptr;
@@ -140,23 +140,22 @@ public:
         ggGrpList{groupPage}, ggFamily{familyPage}, ggIngredients{ingredientsPage};
     components::OnDemand<QComboBox> cbxGroup{categoryPage}, cbxLink1{categoryPage}, cbxLink2{categoryPage},
         cbxRules{categoryPage}, cbxFamilyCat{familyPage}, cbxIngredientCat{ingredientsPage};
-    QLabel* lblRecipeItems = nullptr;
-    components::OnDemand<QLabel> lblLink1{categoryPage}, lblLink2{categoryPage},
+    components::OnDemand<QLabel> lblRecipeItems{recipePage}, lblLink1{categoryPage}, lblLink2{categoryPage},
         lblNotInIngredients{ingredientsPage}, lblInIngredients{ingredientsPage};
     components::OnDemand<QCheckBox> chkFractional{categoryPage}, chkInstruction{categoryPage},
         chkAutoAdd{categoryPage}, chkNonSale{categoryPage}, chkAutoIns{groupPage}, chkAutoSort{groupPage};
     components::OnDemand<QTreeWidget> trvCatProd{linkingPage}, trvCatLink{linkingPage};
     components::OnDemand<QMenu> pmuCatLink{linkingPage};
     components::OnDemand<QWidget> Panel5{familyPage};
-    QWidget *Panel27 = nullptr, *Panel30 = nullptr;
+    components::OnDemand<QWidget> Panel27{recipePage}, Panel30{recipePage};
     components::OnDemand<PickList> ggUnSelFamily{familyPage}, ggSelFamily{familyPage},
         ggUnSelRecipe{ingredientsPage}, ggSelRecipe{ingredientsPage};
-    PickList *ggPSelRecipe = nullptr, *ggPUnSelRecipe = nullptr;
+    components::OnDemand<PickList> ggPSelRecipe{recipePage}, ggPUnSelRecipe{recipePage};
     components::OnDemand<QPushButton> BitBtn1{familyPage}, BitBtn2{familyPage}, BitBtn3{familyPage},
         BitBtn4{familyPage}, BitBtn5{ingredientsPage}, BitBtn6{ingredientsPage}, BitBtn7{ingredientsPage},
         BitBtn8{ingredientsPage};
-    QPushButton *BitBtn9 = nullptr, *BitBtn10 = nullptr;
-    QLineEdit* edtCost = nullptr;
+    components::OnDemand<QPushButton> BitBtn9{recipePage}, BitBtn10{recipePage};
+    components::OnDemand<QLineEdit> edtCost{recipePage};
     QPushButton* btnUpgrade = nullptr;
 
     // ---- working state (read by tests and the other pages)
@@ -189,7 +188,11 @@ public:
     void LoadRecipe();
     void LoadIngredientUse();
     void RecalcPLUCost(uint16_t plu, bool force);
+    // The cost box of the current PLU: its recipe's sum (read only) when it
+    // has recipe lines, else its stored cost. Kept while the recipe tab is
+    // not built; the price grid's margin reads it.
     void ShowCost();
+    QString CostText() const;
     // Barcodes of a Barcode field: the first up to a blank, ";", apostrophe
     // or line feed (at most 14 characters), then one per further ";" until
     // an empty one.
@@ -232,6 +235,7 @@ private:
     void buildGroupPage();
     void buildFamilyPage();
     void buildIngredientsPage();
+    void buildRecipeTab();
     void wireRecipe();
     void wirePLUList();
     void wirePrices();
@@ -345,6 +349,8 @@ private:
     std::vector<std::unique_ptr<RecipeItemsStruct>> useLines_, pluLines_;
     uint8_t* shownIngredient_ = nullptr;
     int panel27Height_ = -1;
+    QString costText_;
+    bool costReadOnly_ = false;
     bool showingCost_ = false;
 };
 

@@ -385,8 +385,12 @@ void TfrmPLU::SetUseQuantity(void* e, double quantity) {
 // ---------------------------------------------------------------- the PLU's recipe
 
 void TfrmPLU::LoadRecipe() {
-    ggPSelRecipe->list()->clear();
-    ggPUnSelRecipe->list()->clear();
+    // (The lists of a recipe tab not built yet are filled when it is.)
+    const bool lists = ggPSelRecipe.built();
+    if (lists) {
+        ggPSelRecipe->list()->clear();
+        ggPUnSelRecipe->list()->clear();
+    }
     pluLines_.clear();
     uint8_t* p = currentPLU();
     if (!p || prod(p).number() == 0 || !ingredients_ || !recipeTable_) {
@@ -420,19 +424,27 @@ void TfrmPLU::LoadRecipe() {
         (*it)->Quantity = float(row.Quantity);
         (*it)->InRecipe = 1;
     }
-    std::vector<void*> in, out;
-    for (auto& l : pluLines_) (l->InRecipe ? in : out).push_back(l.get());
-    ggPSelRecipe->list()->setEntries(std::move(in));
-    ggPUnSelRecipe->list()->setEntries(std::move(out));
+    if (lists) {
+        std::vector<void*> in, out;
+        for (auto& l : pluLines_) (l->InRecipe ? in : out).push_back(l.get());
+        ggPSelRecipe->list()->setEntries(std::move(in));
+        ggPUnSelRecipe->list()->setEntries(std::move(out));
+    }
     RecalcPLUCost(r.number(), false);
     ShowCost();
 }
 
 double TfrmPLU::sumSelectedRecipe() const {
     double sum = 0;
-    for (void* e : ggPSelRecipe->list()->entries()) {
-        auto* l = static_cast<RecipeItemsStruct*>(e);
-        sum += double(l->Quantity) * l->Cost;
+    if (ggPSelRecipe.built()) {
+        for (void* e : ggPSelRecipe->list()->entries()) {
+            auto* l = static_cast<RecipeItemsStruct*>(e);
+            sum += double(l->Quantity) * l->Cost;
+        }
+    } else {
+        // The recipe's lines in the order its list would hold them.
+        for (const auto& l : pluLines_)
+            if (l->InRecipe) sum += double(l->Quantity) * l->Cost;
     }
     return sum;
 }
@@ -493,22 +505,26 @@ void TfrmPLU::RecalcPLUCost(uint16_t plu, bool force) {
 }
 
 void TfrmPLU::ShowCost() {
-    if (panel27Height_ < 0) panel27Height_ = Panel27->height();
     uint8_t* p = currentPLU();
-    if (!p) return;
-    const QSignalBlocker block(edtCost);
-    if (ggPSelRecipe->list()->entries().empty()) {
-        edtCost->setReadOnly(false);
-        edtCost->setText(QString::number(prod(p).Cost() / 100.0, 'f', 2));
-        lblRecipeItems->setVisible(false);
-        ggPSelRecipe->setVisible(false);
-    } else {
-        edtCost->setReadOnly(true);
-        lblRecipeItems->setVisible(true);
-        ggPSelRecipe->setVisible(true);
-        edtCost->setText(QString::number(sumSelectedRecipe(), 'f', 2));
+    if (p) {
+        const bool inRecipe = ggPSelRecipe.built()
+                                  ? !ggPSelRecipe->list()->entries().empty()
+                                  : std::any_of(pluLines_.begin(), pluLines_.end(),
+                                                [](const std::unique_ptr<RecipeItemsStruct>& l) { return l->InRecipe; });
+        costReadOnly_ = inRecipe;
+        costText_ = QString::number(inRecipe ? sumSelectedRecipe() : prod(p).Cost() / 100.0, 'f', 2);
     }
+    if (!edtCost.built()) return;
+    if (panel27Height_ < 0) panel27Height_ = Panel27->height();
+    if (!p) return;
+    const QSignalBlocker block(edtCost.get());
+    edtCost->setReadOnly(costReadOnly_);
+    lblRecipeItems->setVisible(costReadOnly_);
+    ggPSelRecipe->setVisible(costReadOnly_);
+    edtCost->setText(costText_);
 }
+
+QString TfrmPLU::CostText() const { return edtCost.built() ? edtCost->text() : costText_; }
 
 // ---------------------------------------------------------------- saving
 

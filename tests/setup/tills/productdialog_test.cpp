@@ -448,6 +448,41 @@ TEST(ProductDialog, BarcodeCountsAndGrossMargin) {
     EXPECT_EQ(d.dlg.ggPLVs->model()->index(0, 2).data().toString().toDouble(), 0.0);
 }
 
+// The price grid's margin reads the current PLU's cost with the recipe tab
+// never made: its stored cost, or the sum of its recipe, which the PLU takes
+// as its cost when shown. The tab, made later, shows the same.
+TEST(ProductDialog, MarginAndCostWithoutTheRecipeTab) {
+    ProductSite site;
+    site.exec("insert into tblRecipeItems (PLUID, IngredientID, Quantity) values (12, 1, 2)");
+    site.exec("insert into tblRecipeItems (PLUID, IngredientID, Quantity) values (12, 2, 0.5)");
+    prodView(site.plus().FindRecord(10)).setCost(500);
+    Dialog d(site);
+    const auto margin = [&] { return d.dlg.ggPLVs->model()->index(0, 2).data().toString().toDouble(); };
+    struct Case { uint32_t plu; double margin; int32_t cost; };
+    for (Case c : {Case{10, 100.0, 500}, Case{12, 200.0, 400}, Case{10, 100.0, 500}}) {
+        SCOPED_TRACE(c.plu);
+        selectRow(d.dlg.ggPLUList, c.plu);
+        EXPECT_EQ(margin(), c.margin);
+        EXPECT_EQ(prodView(d.dlg.PLUCopy()->FindRecord(c.plu)).Cost(), c.cost);
+    }
+    EXPECT_FALSE(d.dlg.edtCost.built());
+    EXPECT_TRUE(d.dlg.tabStockIngredients->findChildren<QWidget*>().isEmpty());
+
+    selectRow(d.dlg.ggPLUList, 12);
+    d.dlg.pgePLU->setCurrentWidget(d.dlg.tabStockIngredients);
+    ASSERT_TRUE(d.dlg.edtCost.built());
+    EXPECT_EQ(d.dlg.edtCost->text(), QStringLiteral("4.00"));
+    EXPECT_TRUE(d.dlg.edtCost->isReadOnly());
+    EXPECT_EQ(d.dlg.ggPSelRecipe->count(), 2);
+    EXPECT_TRUE(d.dlg.ggPSelRecipe->isVisible());
+    EXPECT_FALSE(d.dlg.BitBtn10->isVisible());
+    selectRow(d.dlg.ggPLUList, 10);
+    EXPECT_EQ(d.dlg.edtCost->text(), QStringLiteral("5.00"));
+    EXPECT_FALSE(d.dlg.edtCost->isReadOnly());
+    EXPECT_EQ(d.dlg.ggPUnSelRecipe->count(), 2);
+    EXPECT_FALSE(d.dlg.ggPSelRecipe->isVisible());
+}
+
 TEST(ProductDialog, TheDefaultModifierRowShowsTheMark) {
     ProductSite site;
     Dialog d(site);
@@ -479,7 +514,7 @@ TEST(ProductDialog, PagesAreMadeWhenFirstShownOrAskedForAndReadAsTheFormsOwn) {
     } untranslate;
     Dialog d(site);
     for (QWidget* tab : {d.dlg.tabCategory, d.dlg.tabLinking, d.dlg.tabGroup, d.dlg.tabFamily, d.dlg.tabIngredients,
-                         d.dlg.tabPLUFamily})
+                         d.dlg.tabPLUFamily, d.dlg.tabStockIngredients})
         EXPECT_TRUE(tab->findChildren<QWidget*>().isEmpty()) << tab->objectName().toStdString();
 
     // The PLU's family tab, made after a move in the PLU list, shows every
