@@ -272,10 +272,42 @@ void TTillTableItemDB::LoadObject(TBASEQuery& query) {
 }
 
 void TTillTableItemDB::NextObject(TBASEQuery& query) {
-    static_cast<TmgrTillTableItem*>(OwnerManager())->Add()->DB->LoadObject(query);
+    TTillTableItem* i = static_cast<TmgrTillTableItem*>(OwnerManager())->Add();
+    if (columnsOf_ != &query || columnCount_ != query.FieldCount()) {
+        // The columns LoadObject reads, in its order.
+        static const char* const names[kLoadedColumns] = {"ID",           "PLU",       "Quantity",     "Price",
+                                                          "State",        "TimeOut",   "PacketNumber", "SortOrder",
+                                                          "TillLogicalID", "TillPacketNumber"};
+        columnsOf_ = &query;
+        columnCount_ = query.FieldCount();
+        columnsFound_ = true;
+        for (int k = 0; k < kLoadedColumns; ++k) {
+            columns_[k] = -1;
+            for (int c = 0; c < columnCount_ && columns_[k] < 0; ++c)
+                if (query.FieldName(c).compare(QLatin1String(names[k]), Qt::CaseInsensitive) == 0)
+                    columns_[k] = c;
+            columnsFound_ = columnsFound_ && columns_[k] >= 0;
+        }
+    }
+    if (!columnsFound_) {
+        i->DB->LoadObject(query);
+        return;
+    }
+    i->ID = query.Field(columns_[0]).AsInteger();
+    i->PLU = query.Field(columns_[1]).AsInteger();
+    i->Quantity = query.Field(columns_[2]).AsInteger();
+    i->Price = query.Field(columns_[3]).AsInteger();
+    i->State = query.Field(columns_[4]).AsInteger();
+    i->TimeOut = query.Field(columns_[5]).AsDateTime();
+    i->PacketNumber = query.Field(columns_[6]).AsInteger();
+    i->SortOrder = query.Field(columns_[7]).AsInteger();
+    i->TillLogicalID = query.Field(columns_[8]).AsInteger();
+    i->TillPacketNumber = query.Field(columns_[9]).AsInteger();
+    i->DB->SetLoaded();
 }
 
 void TTillTableItemDB::GetWhereFilterSQL(TSQLStrings& lines) {
+    columnsOf_ = nullptr;
     lines.Clear();
     if (auto* m = dynamic_cast<TmgrTillTableItem*>(OwnerManager()); m && m->Table)
         lines.Add(QStringLiteral("  ( TableID = ?)"), {SqlInt(m->Table->ID)});

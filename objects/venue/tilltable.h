@@ -113,6 +113,15 @@ public:
     void LoadObject(TBASEQuery& query) override;
     void NextObject(TBASEQuery& query) override;
     void GetWhereFilterSQL(TSQLStrings& lines) override;
+
+private:
+    // A manager's load reads its rows' columns by position, found by name
+    // at the load's first row (a new load's filter clears them).
+    static constexpr int kLoadedColumns = 10;
+    const TBASEQuery* columnsOf_ = nullptr;
+    int columnCount_ = 0;
+    bool columnsFound_ = false;
+    int columns_[kLoadedColumns] = {};
 };
 
 class TmgrTillTableItem : public TBASEObjectManagerOf<TTillTableItem> {

@@ -35,6 +35,10 @@ TEST_P(TillTableTest, NewTableWritesItsRowThenItsItemsWithItsNewID) {
         item->Price = 500 + i;
         item->SortOrder = 3 - i;
         item->TimeOut = 46000.5;
+        item->State = 5 + i;
+        item->PacketNumber = 20 + i;
+        item->TillLogicalID = 30 + i;
+        item->TillPacketNumber = 40 + i;
     }
     t.Items->SetChanged();
     t.Save();
@@ -56,6 +60,21 @@ TEST_P(TillTableTest, NewTableWritesItsRowThenItsItemsWithItsNewID) {
     EXPECT_EQ(back.Items->GetItem(0)->PLU, 102);
     EXPECT_EQ(back.Items->GetItem(0)->Table, nullptr); // set by the next save
     EXPECT_NEAR(back.Items->GetItem(0)->TimeOut, 46000.5, 1e-6);
+    // Every column comes back, each item's own, and the items count as loaded.
+    for (int k = 0; k < 3; ++k) {
+        const TTillTableItem* item = back.Items->GetItem(k);
+        const int i = 2 - k;
+        EXPECT_EQ(item->ID, t.Items->GetItem(i)->ID) << k;
+        EXPECT_EQ(item->PLU, 100 + i);
+        EXPECT_EQ(item->Quantity, 1);
+        EXPECT_EQ(item->Price, 500 + i);
+        EXPECT_EQ(item->SortOrder, 3 - i);
+        EXPECT_EQ(item->State, 5 + i);
+        EXPECT_EQ(item->PacketNumber, 20 + i);
+        EXPECT_EQ(item->TillLogicalID, 30 + i);
+        EXPECT_EQ(item->TillPacketNumber, 40 + i);
+        EXPECT_TRUE(item->DB->IsLoaded()) << k;
+    }
 
     // Removing the table deletes its row and its items.
     back.SetRemoved();
