@@ -116,12 +116,48 @@ void TVenueRow::Assign(const TBASEObject* source) {
         values_ = s->values_;
 }
 
+namespace {
+// The empty values of a declaration's columns, made once per declaration
+// and thread and copied into each row that clears. A declaration is known
+// by its place and checked by its columns' kinds.
+struct TEmptyRow {
+    const TRowSpec* spec = nullptr;
+    std::vector<TColumnKind> kinds;
+    std::vector<QVariant> values;
+};
+constexpr size_t kEmptyRows = 16;
+thread_local TEmptyRow emptyRows[kEmptyRows];
+thread_local size_t nextEmptyRow = 0;
+
+const std::vector<QVariant>& emptyValues(const TRowSpec& spec) {
+    const auto sameKinds = [&](const TEmptyRow& e) {
+        if (e.kinds.size() != spec.columns.size())
+            return false;
+        for (size_t i = 0; i < e.kinds.size(); ++i)
+            if (e.kinds[i] != spec.columns[i].kind)
+                return false;
+        return true;
+    };
+    for (const TEmptyRow& e : emptyRows)
+        if (e.spec == &spec && sameKinds(e))
+            return e.values;
+    TEmptyRow& e = emptyRows[nextEmptyRow];
+    nextEmptyRow = (nextEmptyRow + 1) % kEmptyRows;
+    e.spec = &spec;
+    e.kinds.clear();
+    e.values.clear();
+    for (const TRowColumn& c : spec.columns) {
+        e.kinds.push_back(c.kind);
+        e.values.push_back(emptyValue(c.kind));
+    }
+    return e.values;
+}
+} // namespace
+
 void TVenueRow::Clear() {
     TBASEObject::Clear();
     ID = 0;
-    values_.resize(spec_->columns.size());
-    for (size_t i = 0; i < values_.size(); ++i)
-        values_[i] = emptyValue(spec_->columns[i].kind);
+    values_ = emptyValues(*spec_);
     if (DB)
         DB->SetNew();
 }
@@ -163,16 +199,57 @@ void TVenueRow::Store() {
                                 .arg(Spec().table, DB->DatabaseDirector() ? DB->DatabaseDirector()->LastError : QString()));
 }
 
+namespace {
+// A declaration's column names and a value marker for each, made once per
+// declaration and thread: the statements built from them share these lists,
+// so the kept statement of that shape is matched by the list's storage
+// instead of name by name.
+struct TColumnLists {
+    const TRowSpec* spec = nullptr;
+    std::vector<QString> declared;
+    QStringList names, marks;
+};
+constexpr size_t kColumnLists = 16;
+thread_local TColumnLists columnLists[kColumnLists];
+thread_local size_t nextColumnLists = 0;
+
+bool sameDeclaration(const std::vector<QString>& declared, const TRowSpec& spec) {
+    if (declared.size() != spec.columns.size())
+        return false;
+    for (size_t i = 0; i < declared.size(); ++i)
+        if (declared[i].constData() != spec.columns[i].name.constData() && declared[i] != spec.columns[i].name)
+            return false;
+    return true;
+}
+
+const TColumnLists& columnListsOf(const TRowSpec& spec) {
+    for (const TColumnLists& l : columnLists)
+        if (l.spec == &spec && sameDeclaration(l.declared, spec))
+            return l;
+    TColumnLists& l = columnLists[nextColumnLists];
+    nextColumnLists = (nextColumnLists + 1) % kColumnLists;
+    l = TColumnLists{&spec, {}, {}, {}};
+    for (const TRowColumn& c : spec.columns) {
+        l.declared.push_back(c.name);
+        l.names << c.name;
+        l.marks << QStringLiteral("?");
+    }
+    return l;
+}
+} // namespace
+
 void TVenueRowDB::SetFieldStrings(TSQLStrings& lines) {
     lines.Clear();
-    for (const TRowColumn& c : row_->Spec().columns)
-        lines.Add(c.name);
+    lines.Lines = columnListsOf(row_->Spec()).names;
 }
 
 void TVenueRowDB::SetObjectStrings(TSQLStrings& lines) {
     lines.Clear();
-    for (const TRowColumn& c : row_->Spec().columns)
-        lines.AddValue(bound(c, row_->Get(c.name)));
+    const auto& columns = row_->Spec().columns;
+    lines.Lines = columnListsOf(row_->Spec()).marks;
+    lines.Values.reserve(columns.size());
+    for (size_t i = 0; i < columns.size(); ++i)
+        lines.Values.push_back(bound(columns[i], row_->values_[i]));
 }
 
 namespace {
@@ -190,9 +267,80 @@ QVariant columnValue(const TRowColumn& c, const TFieldValue& f) {
 }
 } // namespace
 
+namespace {
+// Where a declaration's ID and columns are in a result of these column
+// names, found as FieldByName finds them (the name as spelt first, then
+// regardless of case; the first of a name wins). Kept per thread for the
+// results met last, so a row of a known result is read by place; a result is
+// known by its names, which results of one kept statement share.
+struct TResultPlaces {
+    const TRowSpec* spec = nullptr;
+    std::vector<QString> declared; // the declaration's column names then
+    QStringList names;
+    int id = -1;
+    std::vector<int> columns;
+};
+constexpr size_t kResultPlaces = 16;
+thread_local TResultPlaces resultPlaces[kResultPlaces];
+thread_local size_t nextResultPlaces = 0;
+
+bool sameNames(const QStringList& names, const TBASEQuery& query) {
+    if (names.size() != query.FieldCount())
+        return false;
+    for (int i = 0; i < names.size(); ++i) {
+        const QString name = query.FieldName(i);
+        if (name.constData() != names[i].constData() && name != names[i])
+            return false;
+    }
+    return true;
+}
+
+int placeOf(const QStringList& names, const QString& name) {
+    const int exact = int(names.indexOf(name));
+    if (exact >= 0)
+        return exact;
+    const QString lower = name.toLower();
+    for (int i = 0; i < names.size(); ++i)
+        if (names[i].toLower() == lower)
+            return i;
+    return -1;
+}
+
+// Null when a column is missing from the result (FieldByName then reports it).
+const TResultPlaces* placesOf(const TRowSpec& spec, const TBASEQuery& query) {
+    for (const TResultPlaces& p : resultPlaces)
+        if (p.spec == &spec && sameDeclaration(p.declared, spec) && sameNames(p.names, query))
+            return &p;
+    TResultPlaces p;
+    p.spec = &spec;
+    for (const TRowColumn& c : spec.columns)
+        p.declared.push_back(c.name);
+    for (int i = 0; i < query.FieldCount(); ++i)
+        p.names << query.FieldName(i);
+    p.id = placeOf(p.names, QStringLiteral("ID"));
+    if (p.id < 0)
+        return nullptr;
+    for (const TRowColumn& c : spec.columns) {
+        const int at = placeOf(p.names, c.name);
+        if (at < 0)
+            return nullptr;
+        p.columns.push_back(at);
+    }
+    TResultPlaces& kept = resultPlaces[nextResultPlaces];
+    nextResultPlaces = (nextResultPlaces + 1) % kResultPlaces;
+    kept = std::move(p);
+    return &kept;
+}
+} // namespace
+
 void TVenueRowDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
     const auto& columns = row_->Spec().columns;
+    if (query.GetActive() && !query.GetEOF())
+        if (const TResultPlaces* places = placesOf(row_->Spec(), query)) {
+            LoadObjectAt(query, places->id, places->columns);
+            return;
+        }
+    TBASEObjectDB::LoadObject(query);
     for (size_t i = 0; i < columns.size(); ++i)
         row_->values_[i] = columnValue(columns[i], query.FieldByName(columns[i].name));
 }
