@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -1885,6 +1886,31 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
     return f | Qt::ItemIsEditable;
 }
 
+namespace {
+
+// A heading cut with "..." to the room its column leaves it. Headings are
+// asked for many times per load and paint (the header's size, each paint),
+// so each cut is measured once per text, font and room. Main thread only.
+QString cutHeading(const QString& full, const QFont& font, int room) {
+    static QHash<QString, QString> cuts;
+    const QString key = full + QChar(0x1F) + QString::number(room) + QChar(0x1F) + font.key();
+    if (const auto it = cuts.constFind(key); it != cuts.cend()) return *it;
+    const QFontMetrics fm(font);
+    QString text = full;
+    int measured = fm.horizontalAdvance(text);
+    while (measured > room) {
+        text.chop(1);
+        if (text.isEmpty()) break;
+        measured = fm.horizontalAdvance(text + QStringLiteral("..."));
+    }
+    if (text != full) text += QStringLiteral("...");
+    if (cuts.size() >= 4096) cuts.clear();
+    cuts.insert(key, text);
+    return text;
+}
+
+} // namespace
+
 QVariant GridModel::headerData(int section, Qt::Orientation o, int role) const {
     if (o != Qt::Horizontal || section < 0 || section >= grid_->ColCount()) return {};
     const TGridData& c = *grid_->ColumnList[size_t(section)];
@@ -1893,18 +1919,9 @@ QVariant GridModel::headerData(int section, Qt::Orientation o, int role) const {
         // Lower-cased, "id" drawn empty, cut to the cell with "...".
         QString full = c.Heading.toLower();
         if (full == QStringLiteral("id")) return QString();
-        const QFontMetrics fm(grid_->view()->horizontalHeader()->font());
         const int arrow = section == grid_->SortColumn ? SortArrowWidth : 0;
-        const int width = grid_->ColWidth(section);
-        QString text = full;
-        int measured = fm.horizontalAdvance(text);
-        while (width < measured + 2 * HeadingMargin + arrow) {
-            text.chop(1);
-            if (text.isEmpty()) break;
-            measured = fm.horizontalAdvance(text + QStringLiteral("..."));
-        }
-        if (text != full) text += QStringLiteral("...");
-        return text;
+        return cutHeading(full, grid_->view()->horizontalHeader()->font(),
+                          grid_->ColWidth(section) - 2 * HeadingMargin - arrow);
     }
     if (role == Qt::ToolTipRole) return c.Heading;
     return {};

@@ -178,6 +178,43 @@ TEST(RecordGridLook, PlainTextCellsPaintTheSamePixelsAsTheStyle) {
     grid.view()->setStyle(nullptr);
 }
 
+TEST(RecordGridLook, HeadingsAreLowerCasedAndCutToTheirColumn) {
+    ShownGrid g(false);
+    QAbstractItemModel* m = g.grid.model();
+    const QFontMetrics fm(g.view()->horizontalHeader()->font());
+    const auto heading = [&](int col) { return m->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString(); };
+    // The room a column leaves its heading: its width less a margin of 4 on
+    // each side, and the sort arrow's 10 on the sort column.
+    const auto fits = [&](const QString& shown, int col, int arrow) {
+        return fm.horizontalAdvance(shown) + 8 + arrow <= g.grid.ColWidth(col);
+    };
+    EXPECT_EQ(heading(0), QString()) << "an ID heading shows empty";
+    EXPECT_EQ(m->headerData(0, Qt::Horizontal, Qt::ToolTipRole).toString(), QStringLiteral("ID"));
+    const QString full = QStringLiteral("name of the item");
+    for (int width : {400, 60, 45, 20, 4, 400}) {
+        g.grid.SetColWidth(1, width);
+        const QString shown = heading(1);
+        if (fm.horizontalAdvance(full) + 8 <= g.grid.ColWidth(1)) {
+            EXPECT_EQ(shown, full) << width;
+            continue;
+        }
+        ASSERT_TRUE(shown.endsWith(QStringLiteral("..."))) << width << " " << shown.toStdString();
+        const QString kept = shown.chopped(3);
+        EXPECT_TRUE(full.startsWith(kept)) << width;
+        // The longest start of the heading that fits with its "...".
+        if (!kept.isEmpty()) EXPECT_TRUE(fits(shown, 1, 0)) << width;
+        if (kept.size() + 1 < full.size())
+            EXPECT_FALSE(fits(full.left(kept.size() + 1) + QStringLiteral("..."), 1, 0)) << width;
+    }
+    g.grid.SetColWidth(1, fm.horizontalAdvance(full) + 8);
+    EXPECT_EQ(heading(1), full) << "the whole heading just fits";
+    g.grid.SortColumn = 1;
+    EXPECT_TRUE(heading(1).endsWith(QStringLiteral("..."))) << "the sort arrow takes room";
+    EXPECT_TRUE(fits(heading(1), 1, 10));
+    g.grid.SortColumn = -1;
+    EXPECT_EQ(heading(1), full);
+}
+
 TEST(RecordGridLook, CheckCellsDrawTheirGlyphsAndToggleOnAnyClick) {
     const QImage& glyphs = NewCheckGlyphs();
     EXPECT_EQ(glyphs.size(), QSize(41, 13));
