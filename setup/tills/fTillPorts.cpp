@@ -544,11 +544,14 @@ void TfrmTills::PortRowChange(uint8_t* record, bool changeMark) {
 void TfrmTills::LoadCategoryList() {
     const QSignalBlocker block(clbCategory);
     clbCategory->clear();
+    // Each item is made whole before it joins the list, so the list's model
+    // tells its view of one new row instead of each setting.
     auto addItem = [this](const QString& text, int id) {
-        auto* item = new QListWidgetItem(text, clbCategory);
+        auto* item = new QListWidgetItem(text);
         item->setData(Qt::UserRole, id);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
+        clbCategory->addItem(item);
     };
     addItem(QStringLiteral(" ") + tr(" <All>"), 0);
     addItem(tr("<Totals>"), 255);

@@ -158,7 +158,8 @@ TfrmTills::TfrmTills(QWidget* owner, localdb::LocalData* data)
     // The ports grid first: it makes the working copies.
     ggPorts->Loaded();
     ggTillList->Loaded();
-    ShowTillDetails();
+    // The list's load shows its active till; a list without one shows none.
+    if (!CurrentTill() || shownTill_ != CurrentTill()) ShowTillDetails();
 
     disconnect(cmbOK, &QPushButton::clicked, this, nullptr);
     connect(cmbOK, &QPushButton::clicked, this, [this] {
