@@ -199,9 +199,13 @@ bool ListStruct::PutRecord(uint32_t index, const void* data, uint32_t offset, ui
         if (keyed_ && countOffset_ && offset == 0 && len >= uint32_t(countOffset_) + 2)
             count = VariableCount(data);
         const uint32_t size = baseSize_ + (keyed_ ? count * elementSize_ : 0);
-        if (memoryOnly_) {
-            // A working list of thousands of records (a day's clock rows)
-            // is made in a few blocks, not one allocation per record.
+        if (memoryOnly_ && fileName_.isEmpty()) {
+            // A dialog's working list of thousands of records (a day's
+            // clock rows) is made in a few blocks, not one allocation per
+            // record. Stores (memory-only in SQL mode) and their copies
+            // keep one allocation per record: they live long and delete and
+            // put records again, and a deleted record's room in a block is
+            // not taken back.
             uint8_t* place = cutRecord(size);
             if (!place) return false;
             r->data = Record::Bytes(place, RecordBytes(true));

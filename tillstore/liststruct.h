@@ -12,12 +12,12 @@
 //
 // Records are heap blocks owned by the list. Pointers handed out point into
 // them and stay valid until that record is deleted, the list is emptied or
-// reloaded, or the list is destroyed; callers never free them. A memory-only
-// list makes its new records in shared blocks instead of one allocation
-// each; a deleted record's bytes there go with the list or its next
-// emptying. A record
+// reloaded, or the list is destroyed; callers never free them. A record
 // keeps its size for life: to change a variable part's element count,
-// delete the record and put it again.
+// delete the record and put it again. A memory-only list that has no file
+// (a dialog's own working list, never a store or a copy of one) makes its
+// new records in shared blocks instead of one allocation each; a deleted
+// record's bytes there go with the list or its next emptying.
 //
 // Memory-only lists (the setup dialogs' working copies) never touch a file:
 // every file operation answers true. The flag may be set and cleared at any
@@ -213,8 +213,8 @@ private:
     struct Gathered;
     // A record's bytes: its own allocation, or a place in one of the list's
     // blocks (a whole copy of another list is made in one block, a
-    // memory-only list's new records are cut from blocks), which the list
-    // frees with itself.
+    // file-less memory-only list's new records are cut from blocks), which
+    // the list frees with itself.
     struct RecordBytes {
         constexpr RecordBytes() noexcept : inBlock(false) {}
         explicit constexpr RecordBytes(bool block) noexcept : inBlock(block) {}
