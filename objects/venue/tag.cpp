@@ -226,7 +226,8 @@ bool TTag::UpdateHistory() {
     } else {
         lines.Add(QStringLiteral(" insert into tblTagHistory(ID, TagID, SaleID, PointsBefore, Amount, Adjusted, ClerkID, "
                                  "MachineName) select"));
-        lines.Add(QStringLiteral(" ?, ? , 0, Balance, Balance - ?, ?, ? , ?"),
+        // A balance never stored reads 0, as the tag loads it.
+        lines.Add(QStringLiteral(" ?, ? , 0, COALESCE(Balance, 0), COALESCE(Balance, 0) - ?, ?, ? , ?"),
                   {SqlInt(next.toLongLong()), SqlInt(ID), SqlAmount(Balance), SqlBool(true), SqlInt(HistoryClerk.ID),
                    SqlText(MachineName)});
     }

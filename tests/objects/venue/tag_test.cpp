@@ -235,6 +235,27 @@ TEST_P(TagTest, BalanceWritesLeaveOneHistoryRowAndOnlyWhenAsked) {
     EXPECT_EQ(Number(QStringLiteral("select SaleID") + last), 0);
     EXPECT_EQ(Text(QStringLiteral("select Adjusted") + last), QStringLiteral("Y"));
     EXPECT_DOUBLE_EQ(stored(QStringLiteral("select Amount") + last), -2.5);
+
+    // A row whose balance was never stored (NULL) starts its history at 0.
+    Exec(QStringLiteral("update tblTag set Balance = NULL where ID = %1").arg(id));
+    TTag unset;
+    unset.LoadFromReferenceFlag = false;
+    unset.ID = id;
+    unset.Load();
+    unset.Balance = 12;
+    unset.WriteBalance = true;
+    unset.SetChanged();
+    unset.Save();
+    EXPECT_EQ(Number(QStringLiteral("select count(*)") + last + QStringLiteral(" and PointsBefore = 0 and Amount = -12")), 1);
+    charge.Amount = 2;
+    Exec(QStringLiteral("update tblTag set Balance = NULL where ID = %1").arg(id));
+    TTag charged;
+    charged.LoadFromReferenceFlag = false;
+    charged.ID = id;
+    charged.Load();
+    ASSERT_TRUE(charged.ChargeSale(charge));
+    EXPECT_EQ(Number(QStringLiteral("select count(*)") + last + QStringLiteral(" and PointsBefore = 0 and Amount = 2")), 1);
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("select Balance from tblTag where ID = %1").arg(id)), -2);
 }
 
 TEST_P(TagTest, ClerkTagNumbersSelectAlikeInMemoryAndTheDatabaseAndHistoryResyncsOneTag) {
