@@ -563,7 +563,7 @@ void TTillDB::SetFieldStrings(TSQLStrings& lines) {
                           "RoundingAmount"})
         lines.Add(QLatin1String(c));
     if (OnlineStatus && selecting_)
-        lines.Add(QStringLiteral("case ( select count( TillID ) from tblTillOnline where TillID = LogicalID ) when 0 then "
+        lines.Add(QStringLiteral("case ( select count( TillLogicalID ) from tblTillOnline where TillLogicalID = LogicalID ) when 0 then "
                                  "'N' else 'Y' end as Online"));
 }
 
@@ -694,8 +694,8 @@ void TTillDB::GetWhereFilterSQL(TSQLStrings& lines) {
     addSwitch(lines, f.LogicalID2, QStringLiteral("  LogicalID = 2"), QStringLiteral("  LogicalID <> 2"));
     addSwitch(lines, f.LogicalID3, QStringLiteral("  LogicalID = 3"), QStringLiteral("  LogicalID <> 3"));
     addSwitch(lines, f.Online,
-              QStringLiteral(" ( ( select count(TillID) from tblTillOnline where TillID = LogicalID) > 0 )"),
-              QStringLiteral(" ( ( select count(TillID) from tblTillOnline where TillID = LogicalID) = 0 )"));
+              QStringLiteral(" ( ( select count(TillLogicalID) from tblTillOnline where TillLogicalID = LogicalID) > 0 )"),
+              QStringLiteral(" ( ( select count(TillLogicalID) from tblTillOnline where TillLogicalID = LogicalID) = 0 )"));
     if (f.UseMinimumVersion)
         lines.Add(QStringLiteral("  ( Version >= ?)"), {SqlInt(f.MinimumVersion)});
     if (f.UseMaximumVersion)

@@ -235,8 +235,8 @@ TEST_P(VenueStoresTest, PortBatchesOfATillOfThePrintersAndOfOnlineTills) {
     EXPECT_FALSE(ports.PopStak(unknown, port.get()));
     EXPECT_TRUE(ports.CloseStack(unknown));
 
-    Exec(QStringLiteral("insert into tblTillOnline (ID, TillID, WorkstationID) values (1, 2, 1)"));
-    Exec(QStringLiteral("insert into tblTillOnline (ID, TillID, WorkstationID) values (2, 3, 1)"));
+    Exec(QStringLiteral("insert into tblTillOnline (ID, TillLogicalID, LastUpdateWorkstationID) values (1, 2, 1)"));
+    Exec(QStringLiteral("insert into tblTillOnline (ID, TillLogicalID, LastUpdateWorkstationID) values (2, 3, 1)"));
     TTillOnlineStakkum online;
     const int id = online.CreateStak();
     TTill till;
@@ -245,6 +245,18 @@ TEST_P(VenueStoresTest, PortBatchesOfATillOfThePrintersAndOfOnlineTills) {
         numbers << till.LogicalID;
     std::sort(numbers.begin(), numbers.end());
     EXPECT_EQ(numbers, (QList<qint32>{2, 3}));
+    // The online status a till list reads comes from the same rows.
+    TmgrTill listed;
+    listed.LoadFromReferenceFlag = false;
+    listed.IncludeOnlineStatus();
+    listed.Load();
+    QList<qint32> flagged;
+    for (const auto& o : listed.GetList())
+        if (static_cast<TTill*>(o.get())->Online)
+            flagged << static_cast<TTill*>(o.get())->LogicalID;
+    std::sort(flagged.begin(), flagged.end());
+    EXPECT_EQ(flagged, (QList<qint32>{2, 3}));
+    EXPECT_GT(listed.GetCount(), 2);
 }
 
 // 64 threads open, pop and close batches at once: every batch is whole and
