@@ -48,10 +48,6 @@ struct TByLogicalID {
     static constexpr const char* Column = "LogicalID";
     static constexpr bool Apply = true;
 };
-struct TByTillLogicalID {
-    static constexpr const char* Column = "TillLogicalID";
-    static constexpr bool Apply = true;
-};
 
 template <class T, class Key>
 class TRowBatch {
@@ -126,8 +122,6 @@ private:
     Fill fill_;
 };
 
-using TTillOnlineRow = TRow<TillOnlineListSpec>;
-
 std::map<QString, std::unique_ptr<TBatchKind>>& kinds() {
     static std::map<QString, std::unique_ptr<TBatchKind>> k = [] {
         std::map<QString, std::unique_ptr<TBatchKind>> m;
@@ -135,36 +129,13 @@ std::map<QString, std::unique_ptr<TBatchKind>>& kinds() {
         m[QStringLiteral("Clerk")] = std::make_unique<TRowBatchKind<TClerkRecord>>(
             QStringLiteral("TClerkStakkum"), TStakLock::List,
             [c](void* r, const TClerkRecord& o) { c.IOClerkFromClerk(TIOView(r, TIOClerk::Size), o); });
-        m[QStringLiteral("ClerkType")] = std::make_unique<TRowBatchKind<TClerkType>>(
-            QStringLiteral("TClerkTypeStakkum"), TStakLock::List,
-            [c](void* r, const TClerkType& o) { c.IOClerkTypeFromClerkType(TIOView(r, TIOClerkType::Size), o); });
-        m[QStringLiteral("Till")] = std::make_unique<TRowBatchKind<TTill>>(
-            QStringLiteral("TTillStakkum"), TStakLock::Plain, [c](void* r, const TTill& o) {
-                TIOView v(r, TIOTill::Size);
-                c.IOTillFromTill(v, o);
-                globalinterface().Log(QStringLiteral("TillBatchGet : TillDesc=") + v.Text(TIOTill::Description));
-            });
-        m[QStringLiteral("TillOnline")] = std::make_unique<TRowBatchKind<TTillOnlineRow, TByTillLogicalID>>(
-            QStringLiteral("TTillOnlineStakkum"), TStakLock::Plain,
-            [](void* r, const TTillOnlineRow& o) {
-                const qint32 till = o.Int(QStringLiteral("TillLogicalID"));
-                *static_cast<int32_t*>(r) = till;
-                TTill t;
-                if (till != 0)
-                    t.LoadByLogicalID(till);
-                globalinterface().Log(QStringLiteral("TillOnlineBatchGet : TillDesc=") + t.Description());
-            });
-        m[QStringLiteral("Location")] = std::make_unique<TRowBatchKind<TLocation>>(
-            QStringLiteral("TLocationStakkum"), TStakLock::List,
-            [c](void* r, const TLocation& o) { c.IOLocationFromLocation(TIOView(r, TIOLocation::Size), o); });
         m[QStringLiteral("CashMedia")] = std::make_unique<TRowBatchKind<TCashMedia>>(
             QStringLiteral("TCashMediaStakkum"), TStakLock::Numbering,
             [c](void* r, const TCashMedia& o) { c.IOCashMediaFromCashMedia(TIOView(r, TIOCashMedia::Size), o); });
-        m[QStringLiteral("Media")] = std::make_unique<TRowBatchKind<TMedia>>(
-            QStringLiteral("TMediaStakkum"), TStakLock::List,
-            [c](void* r, const TMedia& o) { c.IOMediaStubFromMedia(TIOView(r, TIOMediaStub::Size), o); });
         m[QStringLiteral("Suite")] = MakeSuiteBatchKind();
         m[QStringLiteral("SuitePantry")] = MakeSuitePantryBatchKind();
+        // Clerk types, tills, online tills, locations, media and the rest:
+        // the objects folders' stores.
         AddStoreBatchKinds(m);
         return m;
     }();

@@ -32,11 +32,12 @@ public:
     virtual void ClearAll() = 0;
 };
 
-// The kinds: "Clerk", "ClerkType", "Till", "TillOnline", "Location",
-// "CashMedia", "Media", "Suite" (by logical ID), "SuitePantry" (by row
-// key); the suite kinds are the suite folder's own stores.
+// The kinds of this file: "Clerk", "CashMedia", "Suite" (by logical ID),
+// "SuitePantry" (by row key); the suite kinds are the suite folder's own
+// stores. The others are below.
 TBatchKind& BatchKind(const char* kind);
-// Closes every open batch of every kind (the module's finalisation).
+// Closes every open batch of every kind and forgets the objects folders'
+// stores' reload requests (the module's finalisation).
 void CloseAllBatches();
 // True for "" and lists of digits and commas.
 bool IdentifierListValid(const QString& list);
@@ -49,7 +50,9 @@ void RequestFailed(const QString& requestName, const QString& reason);
 std::unique_ptr<TBatchKind> MakeSuiteBatchKind();
 std::unique_ptr<TBatchKind> MakeSuitePantryBatchKind();
 
-// The kinds on the objects folders' stores (storebatches.cpp): Keypad,
+// The kinds on the objects folders' stores (storebatches.cpp): ClerkType,
+// Till, TillOnline (the till's logical ID into an int32, only tills with a
+// tblTillOnline row), Location (by logical ID), Media (by row key), Keypad,
 // Member, Tag, TagType, TagStatus, TaxLevel, TaxStyle, TillPrompt,
 // SeatAssignment, ReportListReport, Event, Stocktake, Customer, Supplier,
 // EventType, VolunteerGroup, Department, GLCode, LocationType,

@@ -297,7 +297,12 @@ public:
     }
     bool Close(int32_t batch) override { return store_.CloseStack(batch); }
     void Reload() override { store_.ReloadMark = true; }
-    void ClearAll() override { store_.ClearList(); }
+    // The module's finalisation: a module initialised again starts as a
+    // new one, without batches and without a reload request.
+    void ClearAll() override {
+        store_.ClearList();
+        store_.ReloadMark = false;
+    }
 
 private:
     TStore& store_;
@@ -433,11 +438,105 @@ qint32 LogicalKey(const T& o) {
     return o.LogicalID;
 }
 
+// The logical ID of a location a stub names: its own when it has one, else
+// that of the row its ID names (0 for none).
+qint32 LocationLogicalID(const venue::TLocationStub& s) { return s.LogicalID != 0 ? s.LogicalID : LogicalIDOf("tblLocation", s.ID); }
+
+// Clerk types: the mask has bit (access level logical ID - 1) for each of
+// the type's access levels, read with the type.
+void FillClerkType(TIOView r, venue::TClerkType& t) {
+    r.SetInt(TIOClerkType::LogicalID, t.LogicalID);
+    r.SetText(TIOClerkType::Description, t.Description);
+    r.SetInt(TIOClerkType::AccessMask, t.ID != 0 ? t.AccessLevelsAsInteger() : 0);
+}
+
+void FillTill(TIOView r, venue::TTill& t) {
+    r.SetInt(TIOTill::LogicalID, t.LogicalID);
+    r.SetText(TIOTill::Description, t.Description);
+    r.SetInt(TIOTill::LocationID, LocationLogicalID(t.Location));
+    r.SetInt(TIOTill::TerminalTypeID, t.TerminalType.ID);
+    r.SetInt(TIOTill::KeypadID, LogicalIDOf("tblKeypad", t.KeypadID()));
+    r.SetInt(TIOTill::JournalMode, t.GetJournalModeAsInteger());
+    r.SetInt(TIOTill::ReceiptMode, t.GetReceiptModeAsInteger());
+    r.SetInt(TIOTill::DrawerMode, t.GetDrawerModeAsInteger());
+    r.SetFlag(TIOTill::MagStripe, t.MagStripe);
+    r.SetFlag(TIOTill::ExclusiveUpdate, t.ExclusiveUpdate);
+    r.SetInt(TIOTill::Version, t.Version);
+    r.SetInt(TIOTill::MemoryTotal, t.MemoryTotal);
+    r.SetInt(TIOTill::MemoryAvailable, t.MemoryAvailable);
+    r.SetFlag(TIOTill::Snoopy, t.Snoopy);
+    r.SetText(TIOTill::RAMFile, t.RAMFile);
+    r.SetInt(TIOTill::RAMVersion, t.RAMVersion);
+    r.SetInt(TIOTill::DoorDelay, t.DoorDelay);
+    globalinterface().Log(QStringLiteral("TillBatchGet : TillDesc=") + r.Text(TIOTill::Description));
+}
+
+// Online tills: the record is the till's logical ID.
+void FillTillOnline(TIOView r, venue::TTill& t) {
+    r.SetInt(TIOStub2::ID, t.LogicalID);
+    globalinterface().Log(QStringLiteral("TillOnlineBatchGet : TillDesc=") + t.Description);
+}
+
+// Locations: the location's own settings; the lists, the master till and
+// workstation and the copied description are not filled here.
+void FillLocation(TIOView r, venue::TLocation& l) {
+    r.SetInt(TIOLocation::LogicalID, l.LogicalID);
+    r.SetInt(TIOLocation::CopiedLogicalID, l.CopiedLogicalID);
+    r.SetText(TIOLocation::Description, l.Description);
+    r.SetText(TIOLocation::LongDescription, l.LongDescription);
+    r.SetInt(TIOLocation::MemberLookupMode, l.GetMemberLookupModeAsInteger());
+    r.SetInt(TIOLocation::DataInputMode, l.GetDataInputModeAsInteger());
+    r.SetText(TIOLocation::DataInputMask, l.DataInputMask);
+    r.SetInt(TIOLocation::TransferFromLocationID, LocationLogicalID(l.TransferFromLocation));
+    r.SetInt(TIOLocation::ClerkMode, l.GetClerkModeAsInteger());
+    r.SetInt(TIOLocation::IdleMode, l.GetIdleModeAsInteger());
+    r.SetText(TIOLocation::IdleText, l.IdleText);
+    r.SetInt(TIOLocation::IdleDelay, l.IdleDelay);
+    r.SetFlag(TIOLocation::Scrollable, l.Scrollable);
+    r.SetInt(TIOLocation::ScrollRate, l.ScrollRate);
+    r.SetInt(TIOLocation::CashHigh, l.CashHigh);
+    r.SetFlag(TIOLocation::ShowRunningTotal, l.ShowRunningTotal);
+    r.SetFlag(TIOLocation::ItemOverride, l.ItemOverride);
+    r.SetText(TIOLocation::HeaderText, l.HeaderText);
+    r.SetText(TIOLocation::TrailerText, l.TrailerText);
+    r.SetText(TIOLocation::InEscapeSequence, l.InEscapeSequence);
+    r.SetText(TIOLocation::OutEscapeSequence, l.OutEscapeSequence);
+    r.SetFlag(TIOLocation::PrintGroupHeader, l.PrintGroupHeader);
+    r.SetInt(TIOLocation::DefaultPriceLevelID, l.DefaultPriceLevel.ID);
+    r.SetFlag(TIOLocation::DataAccount, l.DataAccount);
+    r.SetInt(TIOLocation::StockFamilyID, l.StockFamily.ID);
+    r.SetFlag(TIOLocation::HasWorksheet, l.HasWorksheet);
+    r.SetFlag(TIOLocation::Retail, l.Retail);
+    r.SetFlag(TIOLocation::Warehouse, l.Warehouse);
+    r.SetInt(TIOLocation::EnableTip, l.EnableTip);
+    r.SetInt(TIOLocation::TransferFromLocationID2, LocationLogicalID(l.TransferFromLocation2));
+    r.SetFlag(TIOLocation::IsVending, l.IsVending);
+    r.SetFlag(TIOLocation::IsPortable, l.IsPortable);
+    r.SetInt(TIOLocation::SeatAssignmentID, l.SeatAssignment.ID);
+    r.SetInt(TIOLocation::PromotionItemID, l.PromoItem.ID);
+    r.SetFlag(TIOLocation::CompulsoryPriceLevels, l.CompulsoryPriceLevels);
+    r.SetFlag(TIOLocation::PrintStandsheet, l.PrintStandsheet);
+}
+
+void FillMedia(TIOView r, venue::TMedia& m) {
+    r.SetInt(TIOMediaStub::ID, m.LogicalID);
+    r.SetText(TIOMediaStub::Description, m.Description);
+}
+
 } // namespace
 
 void AddStoreBatchKinds(std::map<QString, std::unique_ptr<TBatchKind>>& m) {
     const TIOConverter c;
     auto add = [&](const char* name, std::unique_ptr<TBatchKind> kind) { m[QLatin1String(name)] = std::move(kind); };
+
+    add("ClerkType", Kind<venue::TClerkTypeStakkum, venue::TClerkType>(Store<venue::TClerkTypeStakkum>(),
+                                                                        TIOClerkType::Size, FillClerkType));
+    add("Till", Kind<venue::TTillStakkum, venue::TTill>(Store<venue::TTillStakkum>(), TIOTill::Size, FillTill));
+    add("TillOnline", Kind<venue::TTillOnlineStakkum, venue::TTill>(Store<venue::TTillOnlineStakkum>(),
+                                                                     int(sizeof(int32_t)), FillTillOnline));
+    add("Location",
+        Kind<venue::TLocationStakkum, venue::TLocation>(Store<venue::TLocationStakkum>(), TIOLocation::Size, FillLocation));
+    add("Media", Kind<venue::TMediaStakkum, venue::TMedia>(Store<venue::TMediaStakkum>(), TIOStub2::Size, FillMedia));
 
     add("Keypad", Kind<venue::TKeypadStakkum, venue::TKeypad>(Store<venue::TKeypadStakkum>(), TIOKeypad::Size,
                                                 [c](TIOView r, venue::TKeypad& o) { c.IOKeypadFromKeypad(r, o); }));

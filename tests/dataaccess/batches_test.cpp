@@ -1,6 +1,7 @@
 // Batch requests as a host makes them: numbers per store, records filled
 // one object at a time, identifier lists by logical ID or row key, a list
 // that is not digits and commas refused before anything runs.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -19,7 +20,8 @@ protected:
         if (HasFatalFailure())
             return;
         Exec(QStringLiteral("insert into tblClerkType (ID, LogicalID, Description, Allowance, CreditLimit) values (31, 3, 'Bar staff', 0, 0)"));
-        Exec(QStringLiteral("insert into tblClerkTypeAccessLevel (ID, ClerkTypeID, AccessLevelID) values (1, 31, 1), (2, 31, 3)"));
+        Exec(QStringLiteral("insert into tblAccessLevel (ID, LogicalID, Description) values (11, 1, 'Sales'), (13, 3, 'Voids')"));
+        Exec(QStringLiteral("insert into tblClerkTypeAccessLevel (ID, ClerkTypeID, AccessLevelID) values (1, 31, 11), (2, 31, 13)"));
         Exec(QStringLiteral("update tblClerk set ClerkTypeID = 31, Password = 'ab12', Address = 'Flat 2\n1 High St' where ID = 301"));
         Exec(QStringLiteral("insert into tblClerk (ID, LogicalID, FullName, ClerkTypeID, PayLocationID, Password) values "
                             "(5, 99, 'Row Five', 0, 0, '42'), (302, 6, 'Bo Ng', 0, 0, '')"));
@@ -81,14 +83,18 @@ TEST_P(Batches, EachGetMovesTheNextObjectIntoTheRecord) {
     const int32_t types = q().ClerkTypeBatchRequestAll();
     auto type = Get(q().ClerkTypeBatchGet, types, TIOClerkType::Size, ok);
     EXPECT_EQ(ok, 1);
-    EXPECT_EQ(TIOView(type.data(), TIOClerkType::Size).Int(TIOClerkType::AccessMask), 5) << "levels 1 and 3";
+    EXPECT_EQ(TIOView(type.data(), TIOClerkType::Size).Int(TIOClerkType::AccessMask), 5)
+        << "the levels numbered 1 and 3 (rows 11 and 13)";
 
+    Exec(QStringLiteral("update tblTill set JournalModeID = 2, DoorDelay = 7 where ID = 201"));
     const int32_t tills = q().TillBatchRequestIDs("1");
     auto till = Get(q().TillBatchGet, tills, TIOTill::Size, ok);
     EXPECT_EQ(ok, 1);
     EXPECT_EQ(TIOView(till.data(), TIOTill::Size).Text(TIOTill::Description), QStringLiteral("Till One"));
     EXPECT_EQ(TIOView(till.data(), TIOTill::Size).Int(TIOTill::LocationID), 1) << "the location's logical ID";
     EXPECT_EQ(TIOView(till.data(), TIOTill::Size).Int(TIOTill::MemoryTotal), 100);
+    EXPECT_EQ(TIOView(till.data(), TIOTill::Size).Int(TIOTill::JournalMode), 2);
+    EXPECT_EQ(TIOView(till.data(), TIOTill::Size).Int(TIOTill::DoorDelay), 7);
 
     const int32_t locations = q().LocationBatchRequestIDs("1");
     auto bar = Get(q().LocationBatchGet, locations, TIOLocation::Size, ok);
@@ -101,17 +107,21 @@ TEST_P(Batches, ListsNameLogicalIDsOrRowKeys) {
     EXPECT_EQ(ClerkIDs(q().ClerkBatchRequestIDs("5")), (std::vector<int32_t>{5}));
     EXPECT_EQ(ClerkIDs(q().ClerkBatchRequestDatabaseIDs("5")), (std::vector<int32_t>{99})) << "row key 5";
     EXPECT_EQ(ClerkIDs(q().ClerkBatchRequestIDs("")), (std::vector<int32_t>{99, 5, 6})) << "an empty list is every clerk";
-    // Media honour their list of logical IDs like every other kind.
-    int32_t ok = 0;
-    const int32_t media = q().MediaBatchRequestIDs("1,3");
-    std::vector<int32_t> listed;
-    for (;;) {
-        auto r = Get(q().MediaBatchGet, media, TIOMediaStub::Size, ok);
-        if (!ok)
-            break;
-        listed.push_back(TIOView(r.data(), TIOMediaStub::Size).Int(TIOMediaStub::ID));
-    }
-    EXPECT_EQ(listed, (std::vector<int32_t>{1, 3})) << "the media of the list, not every media";
+    // A media list names row keys; the records carry logical IDs.
+    const auto media = [&](const char* list) {
+        int32_t ok = 0;
+        const int32_t batch = q().MediaBatchRequestIDs(list);
+        std::vector<int32_t> listed;
+        for (;;) {
+            auto r = Get(q().MediaBatchGet, batch, TIOMediaStub::Size, ok);
+            if (!ok)
+                break;
+            listed.push_back(TIOView(r.data(), TIOMediaStub::Size).Int(TIOMediaStub::ID));
+        }
+        return listed;
+    };
+    EXPECT_EQ(media("501,502"), (std::vector<int32_t>{1, 3})) << "the media of the list, not every media";
+    EXPECT_TRUE(media("1,3").empty()) << "no media has row key 1 or 3";
 }
 
 TEST_P(Batches, AListThatIsNotDigitsAndCommasRunsNothing) {
@@ -129,15 +139,24 @@ TEST_P(Batches, AccountsAndTillsOnlineAndStamps) {
     EXPECT_EQ(q().AccountBatchGet(1, r.data()), 0);
     EXPECT_EQ(r[0], 0xAB) << "the record is not written";
 
+    // Online tills are tills with a row: a row naming no till lists nothing.
     Exec(QStringLiteral("insert into tblTillOnline (ID, TillLogicalID, LastUpdateWorkstationID, LastUpdate) values "
-                        "(1, 3, 0, '2026-03-01 00:00:00'), (2, 1, 0, '2026-03-01 00:00:00')"));
+                        "(1, 3, 0, '2026-03-01 00:00:00'), (2, 1, 0, '2026-03-01 00:00:00'), "
+                        "(3, 12, 0, '2026-03-01 00:00:00')"));
     const int32_t online = q().TillOnlineBatchRequestAll();
+    std::vector<int32_t> tills;
+    for (int32_t till = -1; q().TillOnlineBatchGet(online, &till);)
+        tills.push_back(till);
+    std::sort(tills.begin(), tills.end());
+    EXPECT_EQ(tills, (std::vector<int32_t>{1, 3}));
     int32_t till = -1;
-    EXPECT_EQ(q().TillOnlineBatchGet(online, &till), 1);
-    EXPECT_EQ(till, 3);
-    EXPECT_EQ(q().TillOnlineBatchGet(online, &till), 1);
-    EXPECT_EQ(till, 1);
     EXPECT_EQ(q().TillOnlineBatchGet(online, &till), 0);
+    EXPECT_EQ(till, 0) << "an empty batch gives a blank till's number";
+    const int32_t listed = q().fn<int32_t (*)(const char*)>("TillOnlineBatchRequestIDs")("3,12,2");
+    tills.clear();
+    for (int32_t t = -1; q().TillOnlineBatchGet(listed, &t);)
+        tills.push_back(t);
+    EXPECT_EQ(tills, (std::vector<int32_t>{3})) << "listed and online";
 
     // A whole till batch whose rows cannot be read answers 0 and keeps no
     // number; a set request keeps its (empty) batch.
@@ -151,6 +170,59 @@ TEST_P(Batches, AccountsAndTillsOnlineAndStamps) {
     Exec(QStringLiteral("insert into tblTABLESTATES (TableName, KeyValue, LastUpdate) values ('tblClerk', 1, '2026-03-01 12:00:00')"));
     q().ClerkLastChanged(&stamp);
     EXPECT_DOUBLE_EQ(stamp, Day(0.5));
+}
+
+// Clerk types, locations and media are copies of the process's shared lists
+// of those kinds: a change another process made (its table's change stamp
+// moved on) is read when the list's change check is due, at most once in
+// five seconds, and a reload request makes the next request check at once.
+TEST_P(Batches, ClerkTypesLocationsAndMediaComeFromTheSharedListsAndAReloadForcesTheirCheck) {
+    struct TCase {
+        const char* kind;
+        const char* table;
+        qint32 id;
+        int size;
+        TIOField description;
+        const char* before;
+    };
+    const TCase cases[] = {
+        {"ClerkType", "tblClerkType", 31, TIOClerkType::Size, TIOClerkType::Description, "Bar staff"},
+        {"Location", "tblLocation", 101, TIOLocation::Size, TIOLocation::Description, "Bar"},
+        {"Media", "tblMedia", 501, TIOMediaStub::Size, TIOMediaStub::Description, "Cash"},
+    };
+    const auto descriptions = [&](const TCase& c) {
+        const std::string k = c.kind;
+        const int32_t batch = q().fn<int32_t (*)(void)>((k + "BatchRequestAll").c_str())();
+        auto get = q().fn<int32_t (*)(int32_t, void*)>((k + "BatchGet").c_str());
+        QStringList all;
+        for (;;) {
+            std::vector<uint8_t> r(size_t(c.size), 0);
+            if (!get(batch, r.data()))
+                break;
+            all << TIOView(r.data(), c.size).Text(c.description);
+        }
+        EXPECT_EQ(q().fn<uint8_t (*)(int32_t)>((k + "BatchClose").c_str())(batch), 1);
+        return all;
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const QString before = QString::fromLatin1(c.before);
+        ASSERT_TRUE(descriptions(c).contains(before));
+        // The second request makes the list's first change check.
+        ASSERT_TRUE(descriptions(c).contains(before));
+        Exec(QStringLiteral("update %1 set Description = 'Changed' where ID = %2").arg(QLatin1String(c.table)).arg(c.id));
+        Exec(QStringLiteral("delete from tblTABLESTATES where TableName = '%1'").arg(QLatin1String(c.table)));
+        Exec(QStringLiteral("insert into tblTABLESTATES (TableName, KeyValue, LastUpdate) values ('%1', 1, "
+                            "'2099-01-01 00:00:00')")
+                 .arg(QLatin1String(c.table)));
+        const QStringList copied = descriptions(c);
+        EXPECT_TRUE(copied.contains(before)) << "the check is not due yet: the shared list's copy";
+        EXPECT_FALSE(copied.contains(QStringLiteral("Changed")));
+        q().fn<void (*)(void)>((std::string(c.kind) + "BatchRequestReload").c_str())();
+        const QStringList reloaded = descriptions(c);
+        EXPECT_TRUE(reloaded.contains(QStringLiteral("Changed"))) << reloaded.join(QLatin1Char(',')).toStdString();
+        EXPECT_FALSE(reloaded.contains(before));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Batches, DB_ENGINES);
