@@ -327,13 +327,17 @@ struct RawMovement {
         till.exec();
         till.next();
         const qint64 tillID = till.value(0).toLongLong(), locationID = till.value(1).toLongLong();
+        // Each look-up is let go once read, as the library's calls are: they
+        // are separate calls of the host, so none of them shares the read
+        // transaction of another.
+        till.finish();
         location.addBindValue(locationID);
         location.exec();
         location.next();
+        location.finish();
         type.addBindValue(1);
         type.exec();
         type.next();
-        location.finish();
         type.finish();
         std::vector<std::pair<qint64, double>> lines;
         for (int i = 1; i <= 10; ++i) {
@@ -346,14 +350,13 @@ struct RawMovement {
                                 : unit == QLatin1String("T") ? stock.value(3).toDouble()
                                                              : 1.0;
             lines.emplace_back(stock.value(0).toLongLong(), size > 0 ? size : 1.0);
+            stock.finish();
         }
         event.addBindValue(locationID);
         event.exec();
         const qint64 eventID = event.next() ? event.value(0).toLongLong() : 0;
-        // A look-up let go once read, as the library's are: an SQLite
-        // reader left open would hold its snapshot into the next write.
-        till.finish();
-        stock.finish();
+        // An SQLite reader left open would also hold its snapshot into the
+        // write.
         event.finish();
         bool ok = s.raw.transaction();
         for (auto& [id, q] : lines) {
@@ -393,22 +396,26 @@ struct RawCashCount {
         till.exec();
         till.next();
         const qint64 tillID = till.value(0).toLongLong(), locationID = till.value(1).toLongLong();
+        // Each look-up let go once read, as the library's separate calls are.
+        till.finish();
         stand.addBindValue(locationID);
         stand.exec();
         stand.next();
-        event.addBindValue(stand.value(0));
+        const QVariant standEvent = stand.value(0);
+        stand.finish();
+        event.addBindValue(standEvent);
         event.exec();
         event.next();
+        const QVariant eventID = event.value(0);
+        event.finish();
         std::vector<qint64> ids;
         for (int i = 1; i <= 3; ++i) {
             media.addBindValue(i);
             media.exec();
             media.next();
             ids.push_back(media.value(0).toLongLong());
+            media.finish();
         }
-        const QVariant eventID = event.value(0);
-        for (QSqlQuery* q : {&till, &stand, &event, &media})
-            q->finish();
         bool ok = s.raw.transaction();
         s.bindKey(count);
         for (const QVariant& v : {eventID, QVariant(tillID), QVariant(locationID), date})
