@@ -225,6 +225,27 @@ TEST_P(Batches, ClerkTypesLocationsAndMediaComeFromTheSharedListsAndAReloadForce
     }
 }
 
+// A clerk-type list that cannot be read: six attempts, each reported with
+// its number, then the batch number of an open, empty batch.
+TEST_P(Batches, AClerkTypeBatchWhoseLoadsAllFailIsOpenAndEmpty) {
+    TraceViewer trace;
+    Exec(QStringLiteral("drop table tblClerkTypeAccessLevel"));
+    Exec(QStringLiteral("drop table tblClerkType"));
+    const int32_t batch = q().ClerkTypeBatchRequestAll();
+    EXPECT_EQ(batch, 1);
+    std::vector<uint8_t> r(TIOClerkType::Size, 0xAB);
+    EXPECT_EQ(q().ClerkTypeBatchGet(batch, r.data()), 0) << "empty";
+    const QString failed = QStringLiteral("TClerkTypeStakkum.CreateStak ; Error occurred while loading for ID:1  attempt:");
+    trace.WaitFor([&](const TraceViewer::Record& rec) { return rec.text.endsWith(failed + QStringLiteral("6")); });
+    std::vector<QString> attempts;
+    for (const TraceViewer::Record& rec : trace.Records())
+        if (rec.type == 1 && rec.text.contains(failed))
+            attempts.push_back(rec.text.mid(rec.text.indexOf(failed) + failed.size()));
+    EXPECT_EQ(attempts, (std::vector<QString>{"1", "2", "3", "4", "5", "6"})) << "one box per attempt";
+    EXPECT_EQ(q().ClerkTypeBatchRequestAll(), 2) << "the first batch is still open";
+    EXPECT_EQ(q().fn<uint8_t (*)(int32_t)>("ClerkTypeBatchClose")(batch), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Batches, DB_ENGINES);
 
 } // namespace
