@@ -164,7 +164,8 @@ void TDataAccessModuleInterface::closeStockTakeRequest() {
             stored(take);
             take.GenerateItems();
         }
-        objects::TStockTakeLocation* entry = take.GetLocations(true).ObjectByLocation(Movement.location.ID);
+        // A stocktake found keeps the location entries its search read.
+        objects::TStockTakeLocation* entry = take.GetLocations().ObjectByLocation(Movement.location.ID);
         if (!entry) {
             SetResult(QStringLiteral("MovementCloseStockTakeRequest Failed - stock take save operation failed."), rSaveFailed);
             return;
@@ -177,7 +178,14 @@ void TDataAccessModuleInterface::closeStockTakeRequest() {
             stored(*entry);
             entry->DestroySubjects();
         }
-        objects::TmgrStockTakeLocationItem& items = entry->GetItems();
+        // The entry's lines are read without their stock: a counted line
+        // takes its units from the stock row this movement already read,
+        // and the lines not counted are not written.
+        entry->DestroySubjects();
+        entry->CreateSubjects();
+        entry->Items->LoadsStock = false;
+        entry->LoadSubjects();
+        objects::TmgrStockTakeLocationItem& items = *entry->Items;
         for (auto& line : MovementItems) {
             if (!line->stockLine)
                 continue;
@@ -189,6 +197,10 @@ void TDataAccessModuleInterface::closeStockTakeRequest() {
                 item->Quantity.Stock->DB->Load();
                 item->Quantity.Stock->ID = line->stock.ID;
                 item->Quantity.Amount = 0;
+            } else {
+                item->TakeStockUnits(line->stock.ID, line->stock.Float(QStringLiteral("TransferUnitBaseQty")),
+                                     line->stock.Float(QStringLiteral("StockUnitBaseQty")),
+                                     line->stock.Float(QStringLiteral("DS_SupplyUnitBaseQty")));
             }
             item->BlankEnteredValues();
             const double counted = line->row.Float(QStringLiteral("Quantity"));

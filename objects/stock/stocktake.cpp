@@ -217,6 +217,16 @@ void TStockTakeLocationItemDB::GetWhereFilterSQL(TSQLStrings& lines) {
                   {SqlDate(f.DateTo)});
 }
 
+void TStockTakeLocationItem::TakeStockUnits(qint32 stockID, double transferUnitBaseQty, double stockUnitBaseQty,
+                                            double supplyUnitBaseQty) {
+    TStock& s = *Quantity.Stock;
+    s.ID = stockID;
+    s.TransferUnitBaseQty = transferUnitBaseQty;
+    s.StockUnitBaseQty = stockUnitBaseQty;
+    s.DS_SupplyUnitBaseQty = supplyUnitBaseQty;
+    PendingStockID = 0;
+}
+
 void TStockTakeLocationItem::ResolveLoaded() {
     if (PendingStockID != 0)
         purchasing::LoadByID(*Quantity.Stock, PendingStockID, DB->DirectorCode);
@@ -289,6 +299,8 @@ void loadItemStock(const std::vector<TStockTakeLocationItem*>& items) {
 
 void TmgrStockTakeLocationItem::Load() {
     TBASEObjectManager::Load();
+    if (!LoadsStock)
+        return;
     std::vector<TStockTakeLocationItem*> items;
     each<TmgrStockTakeLocationItem, TStockTakeLocationItem>(*this, [&](TStockTakeLocationItem* i) { items.push_back(i); });
     if (!items.empty())
@@ -792,8 +804,22 @@ bool TStockTake::loadFirstWithLocation(qint32 locationID, double windowStart, do
         if (windowEnd > 0 && (t->ActualDate < windowStart || t->ActualDate > windowEnd))
             continue;
         if (t->LocationIndex(locationID) != -1) {
+            // The location entries read to find the stocktake become its
+            // own (read with the filter this stocktake's load would use),
+            // instead of a copy of them dropped and read again.
+            std::unique_ptr<TmgrStockTakeLocation> found;
+            if (t->WarehouseOnly == WarehouseOnly && t->SubjectState == sbActivated) {
+                found = std::move(t->Locations);
+                t->SubjectState = sbUncreated;
+            }
             Assign(t);
             DestroySubjects();
+            if (found) {
+                Locations = std::move(found);
+                Locations->Filter.Stocktake = this;
+                each<TmgrStockTakeLocation, TStockTakeLocation>(*Locations, [&](TStockTakeLocation* l) { l->Stocktake = this; });
+                SubjectState = sbActivated;
+            }
             return true;
         }
     }

@@ -104,6 +104,11 @@ public:
     }
     qint32 PendingStockID = 0;
     void ResolveLoaded();
+    // The line's stock as far as its count needs it, from a stock row its
+    // caller read: the ID and the base units in a transfer, stock and
+    // supply unit (what TotalCountAsBaseUnit reads). The rest of the stock
+    // is left unread.
+    void TakeStockUnits(qint32 stockID, double transferUnitBaseQty, double stockUnitBaseQty, double supplyUnitBaseQty);
 };
 
 class TStockTakeLocationItemDB : public TFieldListObjectDB {
@@ -137,6 +142,10 @@ public:
     TfltStockTakeLocationItem Filter;
     // The rows, then each line's stock item.
     void Load();
+    // False: a load reads the rows alone and each line keeps only its
+    // stock's ID (PendingStockID), for a caller that holds the stock rows
+    // itself (TStockTakeLocationItem::TakeStockUnits).
+    bool LoadsStock = true;
     TStockTakeLocationItem* Add();
     TBASEObject* AddObject() override { return Add(); }
     void LoadFromReferenceObject(const TBASEObject* object) override;
@@ -256,6 +265,8 @@ public:
     bool GenerateLocationItems(TStockTakeLocation& location);
     void GenerateLocationItemsSnapShot();
     void Generate_QOH(double date);
+    // Both keep the location entries they read to find the stocktake as
+    // its loaded locations (GetLocations() answers them unread).
     bool LoadLastPendingStockTakeWithLocation(qint32 locationID);
     bool LoadCurrentStockTakeWithLocation(qint32 locationID);
     int LocationIndex(qint32 locationID);

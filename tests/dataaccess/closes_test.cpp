@@ -1,6 +1,9 @@
 // The count and adjustment closes: stand counts with their variance receipt,
 // stocktake requests, adjustments.
 #include <vector>
+#include <QDateTime>
+
+#include "platform/datetime.h"
 
 #include "tests/dataaccess/hostfixture.h"
 
@@ -105,6 +108,53 @@ TEST_P(Closes, StocktakeCountGoesToTheCountOfTheDataInputUnit) {
     for (const char* c : {"CountBaseUnitQuantity", "CountStockUnitQuantity", "CountPurchaseUnitQuantity"})
         EXPECT_DOUBLE_EQ(Real(item.arg(QLatin1String(c))), 0.0) << c;
     EXPECT_EQ(Text(item.arg(QStringLiteral("CountBaseUnitQuantityPosted"))), QStringLiteral("N"));
+}
+
+TEST_P(Closes, ALaterStocktakeDocumentRecountsItsLinesInTheirUnitsAndLeavesTheOthers) {
+    // Lager is counted in six-packs, Cola in supply units of 24, the keg
+    // in kegs of 50: each line's total takes its item's units.
+    Exec(QStringLiteral("update tblStock set DataInputUnitType = 'S', SellingUnitType = 'B' where ID = 401"));
+    Exec(QStringLiteral("update tblStock set DataInputUnitType = 'P', DS_SupplyUnitBaseQty = 24 where ID = 402"));
+    // The day's stocktake is today's: both documents are of today noon.
+    const double noon = platform::toDateTimeValue(QDateTime(QDate::currentDate(), QTime(12, 0)));
+    auto post = [&](const std::vector<std::pair<int, double>>& lines) {
+        q().MovementOpen(3, 8, noon);
+        for (const auto& [plu, quantity] : lines)
+            q().MovementAddStock(plu, quantity);
+        ASSERT_EQ(q().MovementClose(), 0) << Message().toStdString();
+    };
+    post({{600, 2}});
+    const qint64 entries = Number(QStringLiteral("select count(*) from tblStockTakeLocation"));
+    const qint64 lines = Number(QStringLiteral("select count(*) from tblStockTakeLocationItem"));
+    ASSERT_GT(lines, 3);
+    // The second document finds the day's stocktake and its entry.
+    post({{600, 3}, {100, 4}, {200, 5}});
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblStockTake")), 1);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblStockTakeLocation")), entries);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblStockTakeLocationItem")), lines);
+    const QString item = QStringLiteral("select %1 from tblStockTakeLocationItem where StockID = %2");
+    struct Counted {
+        int stockID;
+        const char* column;
+        double entered, total;
+    };
+    for (const Counted& c : {Counted{407, "CountTransferUnitQuantity", 3, 150}, Counted{401, "CountStockUnitQuantity", 4, 24},
+                             Counted{402, "CountPurchaseUnitQuantity", 5, 120}}) {
+        EXPECT_DOUBLE_EQ(Real(item.arg(QLatin1String(c.column)).arg(c.stockID)), c.entered) << c.stockID;
+        EXPECT_EQ(Text(item.arg(QLatin1String(c.column) + QStringLiteral("Posted")).arg(c.stockID)), QStringLiteral("Y"))
+            << c.stockID;
+        EXPECT_DOUBLE_EQ(Real(item.arg(QStringLiteral("CountTotalBaseUnitQuantity")).arg(c.stockID)), c.total) << c.stockID;
+        EXPECT_EQ(Number(item.arg(QStringLiteral("count(*)")).arg(c.stockID) +
+                         QStringLiteral(" and (CountBaseUnitQuantityPosted = 'Y' or CountBaseUnitQuantity <> 0)")),
+                  0)
+            << c.stockID;
+    }
+    // The lines no document counted are as the stocktake made them.
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblStockTakeLocationItem where StockID not in (401, 402, 407) and "
+                                    "(CountTotalBaseUnitQuantity <> 0 or CountBaseUnitQuantityPosted = 'Y' or "
+                                    "CountTransferUnitQuantityPosted = 'Y' or CountStockUnitQuantityPosted = 'Y' or "
+                                    "CountPurchaseUnitQuantityPosted = 'Y')")),
+              0);
 }
 
 TEST_P(Closes, StocktakeRequestsSwitchedOffPostNothingAndAreNoFailure) {
