@@ -2,7 +2,6 @@
 #include "dataaccess/movementxml.h"
 
 #include <cmath>
-#include <QRegularExpression>
 
 #include "dataaccess/xmlscan.h"
 
@@ -36,46 +35,86 @@ public:
         return text_.mid(pos_ + 1, end - pos_ - 1);
     }
     // <NAME>value</NAME>: the value, which holds no markup.
-    QString element(const QString& name) {
-        const QString open = QLatin1Char('<') + name + QLatin1Char('>');
-        const QString close = QStringLiteral("</") + name + QLatin1Char('>');
-        if (!expect(open)) return {};
-        const qsizetype end = text_.indexOf(QLatin1Char('<'), pos_);
-        if (end < 0) {
-            fail(QStringLiteral("no end of ") + name);
-            return {};
-        }
-        const QString v = text_.mid(pos_, end - pos_);
-        pos_ = end;
-        expect(close);
-        return v;
-    }
+    QString element(const QString& name) { return value(name).toString(); }
     int64_t integer(const QString& name, int64_t low, int64_t high) {
-        static const QRegularExpression whole(QStringLiteral("^-?[0-9]{1,19}$"));
-        const QString v = element(name);
+        const QStringView v = value(name);
         if (failed()) return 0;
         bool ok = false;
         const qlonglong n = v.toLongLong(&ok);
-        if (!whole.match(v).hasMatch() || !ok || n < low || n > high) {
-            fail(name + QStringLiteral(" is not a whole number in range: \"") + v.left(40) + QLatin1Char('"'));
+        if (!wholeForm(v) || !ok || n < low || n > high) {
+            fail(name + QStringLiteral(" is not a whole number in range: \"") + v.left(40).toString() + QLatin1Char('"'));
             return 0;
         }
         return n;
     }
     double real(const QString& name) {
-        static const QRegularExpression number(QStringLiteral("^-?[0-9]{1,20}(\\.[0-9]{1,20})?([eE][-+]?[0-9]{1,3})?$"));
-        const QString v = element(name);
+        const QStringView v = value(name);
         if (failed()) return 0;
         bool ok = false;
         const double d = v.toLatin1().toDouble(&ok);  // the C locale whatever the system's
-        if (!number.match(v).hasMatch() || !ok || !std::isfinite(d)) {
-            fail(name + QStringLiteral(" is not a number: \"") + v.left(40) + QLatin1Char('"'));
+        if (!numberForm(v) || !ok || !std::isfinite(d)) {
+            fail(name + QStringLiteral(" is not a number: \"") + v.left(40).toString() + QLatin1Char('"'));
             return 0;
         }
         return d;
     }
 
 private:
+    // <NAME> (or </NAME>) at the cursor, stepped over; the tag is spelt out
+    // only for the reason of a mismatch.
+    bool tag(const QString& name, bool closing) {
+        if (failed()) return false;
+        const QStringView rest = QStringView(text_).mid(pos_);
+        const qsizetype opener = closing ? 2 : 1;
+        if (rest.size() >= opener + name.size() + 1 && rest[0] == u'<' && (!closing || rest[1] == u'/') &&
+            rest.mid(opener, name.size()) == name && rest[opener + name.size()] == u'>') {
+            pos_ += opener + name.size() + 1;
+            return true;
+        }
+        return fail(QStringLiteral("expected ") + (closing ? QStringLiteral("</") : QStringLiteral("<")) + name + QLatin1Char('>'));
+    }
+    QStringView value(const QString& name) {
+        if (!tag(name, false)) return {};
+        const qsizetype end = text_.indexOf(QLatin1Char('<'), pos_);
+        if (end < 0) {
+            fail(QStringLiteral("no end of ") + name);
+            return {};
+        }
+        const QStringView v = QStringView(text_).mid(pos_, end - pos_);
+        pos_ = end;
+        tag(name, true);
+        return v;
+    }
+    // The forms of ^-?[0-9]{1,19}$ and of
+    // ^-?[0-9]{1,20}(\.[0-9]{1,20})?([eE][-+]?[0-9]{1,3})?$, checked by
+    // hand: a pattern match a number is the larger part of reading a long
+    // document. As the patterns' $, a value may end in one line feed.
+    static bool digit(QChar c) { return c >= u'0' && c <= u'9'; }
+    // The digits from i, at least one and at most `most`; i moves past them.
+    static bool digits(QStringView v, qsizetype& i, qsizetype most) {
+        const qsizetype from = i;
+        while (i < v.size() && digit(v[i])) ++i;
+        return i > from && i - from <= most;
+    }
+    static QStringView body(QStringView v) { return v.endsWith(u'\n') ? v.chopped(1) : v; }
+    static bool wholeForm(QStringView v) {
+        v = body(v);
+        qsizetype i = !v.isEmpty() && v[0] == u'-' ? 1 : 0;
+        return digits(v, i, 19) && i == v.size();
+    }
+    static bool numberForm(QStringView v) {
+        v = body(v);
+        qsizetype i = !v.isEmpty() && v[0] == u'-' ? 1 : 0;
+        if (!digits(v, i, 20)) return false;
+        if (i < v.size() && v[i] == u'.' && !digits(v, ++i, 20)) return false;
+        if (i < v.size() && (v[i] == u'e' || v[i] == u'E')) {
+            ++i;
+            if (i < v.size() && (v[i] == u'-' || v[i] == u'+')) ++i;
+            if (!digits(v, i, 3)) return false;
+        }
+        return i == v.size();
+    }
+
     const QString& text_;
     qsizetype pos_ = 0;
     QString why_;

@@ -7,6 +7,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "dataaccess/movementxml.h"
 #include "tests/dataaccess/hostfixture.h"
 
 namespace hosttest {
@@ -77,6 +78,63 @@ TEST_P(MovementDocuments, ReasonNamesTheRefusal) {
     EXPECT_EQ(Message(), QStringLiteral("DataAccessModule : MovementXMLAdd Failed - MovementAddStock2 Failed - Invalid Stock ID (999)"));
     EXPECT_EQ(Add(QStringLiteral("<MOVEMENT><HEADER><TYPE>8</TYPE><SALE>")), 1010);
     EXPECT_TRUE(Message().contains(QStringLiteral("expected <SALENUMBER>"))) << Message().toStdString();
+}
+
+// A number is read in its plain forms only: digits with a sign in front, a
+// fraction and an exponent for a quantity; anything else refuses the whole
+// document and names the value.
+TEST(MovementReader, NumbersAreTakenInTheirPlainFormsOnly) {
+    struct Case {
+        const char* qty;
+        const char* saleNumber;
+        bool read;
+        double quantity;
+    };
+    const Case cases[] = {
+        {"2", "12", true, 2},
+        {"-2.50", "12", true, -2.5},
+        {"1.5e2", "12", true, 150},
+        {"1E-1", "12", true, 0.1},
+        {"12345678901234567890.5", "12", true, 12345678901234567890.5},
+        {"2\n", "12\n", true, 2}, // one closing line feed, as before
+        {"2\n\n", "12", false, 0},
+        {"2", "12\n\n", false, 0},
+        {"123456789012345678901", "12", false, 0}, // 21 digits
+        {"1.", "12", false, 0},
+        {".5", "12", false, 0},
+        {"1e", "12", false, 0},
+        {"1e1234", "12", false, 0},
+        {"+1", "12", false, 0},
+        {" 1", "12", false, 0},
+        {"1,5", "12", false, 0},
+        {"0x10", "12", false, 0},
+        {"\u0661", "12", false, 0}, // an Arabic-Indic one
+        {"2", "-1", false, 0},       // below the range
+        {"2", "1.0", false, 0},
+        {"2", "", false, 0},
+        {"", "12", false, 0},
+    };
+    for (const Case& c : cases) {
+        const QString text = Document(12, QStringLiteral("<STOCK><PLU>100</PLU><PLID>1</PLID><TOTPRICE>900</TOTPRICE><QTY>") +
+                                              QString::fromUtf8(c.qty) +
+                                              QStringLiteral("</QTY><CLERKID>5</CLERKID></STOCK>"))
+                                 .replace(QStringLiteral("<SALENUMBER>12<"),
+                                          QStringLiteral("<SALENUMBER>") + QString::fromUtf8(c.saleNumber) + QLatin1Char('<'));
+        QString why;
+        const auto d = dataaccess::ReadMovementDocument(text, why);
+        ASSERT_EQ(d.has_value(), c.read) << c.qty << " / " << c.saleNumber << ": " << why.toStdString();
+        if (!d) {
+            EXPECT_TRUE(why.contains(QStringLiteral("is not a"))) << why.toStdString();
+            continue;
+        }
+        ASSERT_EQ(d->stock.size(), 1u);
+        EXPECT_DOUBLE_EQ(d->stock[0].quantity, c.quantity) << c.qty;
+        EXPECT_EQ(d->saleNumber, 12);
+    }
+    // A mismatched tag is named with the place it was looked for.
+    QString why;
+    EXPECT_FALSE(dataaccess::ReadMovementDocument(QString(Document(12, Plu(100, "9", "1"))).replace(QStringLiteral("</QTY>"), QStringLiteral("</QTX>")), why));
+    EXPECT_TRUE(why.startsWith(QStringLiteral("expected </QTY> at character "))) << why.toStdString();
 }
 
 class KLSSales : public HostTest {
