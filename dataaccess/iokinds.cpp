@@ -1,5 +1,9 @@
 #include "dataaccess/iokinds.h"
 
+#include <algorithm>
+
+#include "framework/db/schema.h"
+
 namespace dataaccess {
 
 namespace {
@@ -107,6 +111,20 @@ void InstallDataAccessKinds() {
                       CapturedSaleItemSpec, CapturedSaleTransactionSpec, CapturedSaleFallbackSpec,
                       CapturedSaleStateSpec, TillOnlineListSpec, LocationPriceLevelPeriodSpec, ClerkTypeAccessSpec, LocationRecordSpec})
         DeclareRowTable(spec());
+    // A captured sale is looked for by its till, number and date before it
+    // is stored (a sale sent again is answered as stored): by the index, not
+    // a walk of every captured sale. The row kinds' later declarations of
+    // the table keep it.
+    const QStringList sent{QStringLiteral("TillLogicalID"), QStringLiteral("SaleNumber"), QStringLiteral("SaleDate")};
+    for (framework::db::TTableDecl t : framework::db::DeclaredTables()) {
+        if (t.name.compare(CapturedSaleNewSpec().table, Qt::CaseInsensitive) != 0)
+            continue;
+        if (std::find(t.indexes.begin(), t.indexes.end(), sent) == t.indexes.end()) {
+            t.indexes.push_back(sent);
+            framework::db::DeclareTable(t);
+        }
+        break;
+    }
 }
 
 } // namespace dataaccess

@@ -5,6 +5,7 @@
 #include <vector>
 #include <QLocale>
 
+#include "framework/db/schema.h"
 #include "tests/dataaccess/hostfixture.h"
 #include "tests/support/waitfor.h"
 
@@ -97,6 +98,32 @@ TEST_P(Sales, TheSameSaleAgainIsAnsweredAsStoredAndStoredOnce) {
     EXPECT_EQ(Number(QStringLiteral("select count(*) from tblCapturedSaleNewItem")), 1);
     EXPECT_EQ(Add(Packet(SaleAttributes(9), {}, {})), 0);
     EXPECT_EQ(Sales_(), 2) << "another sale number is another sale";
+}
+
+// The look-up of a sale stored before goes by an index of the till, the
+// sale number and the date: made by the set-up, also on a back office set
+// up before it was declared; and a sale sent again is still found by it.
+TEST_P(Sales, TheSetUpIndexesCapturedSalesByTheirTillNumberAndDate) {
+    const QString name = QStringLiteral("ix_tblCapturedSaleNew_TillLogicalID_SaleNumber_SaleDate");
+    auto columns = [&] {
+        if (backend() == framework::db::TBackend::SQLite)
+            return Text(QStringLiteral("select group_concat(name, ',') from (select name from pragma_index_info('%1') order by seqno)")
+                            .arg(name))
+                .toLower();
+        const QString def = Text(QStringLiteral("select indexdef from pg_indexes where indexname = '%1'").arg(name.toLower()));
+        const qsizetype open = def.lastIndexOf(QLatin1Char('('));
+        return open < 0 ? QString() : def.mid(open + 1).remove(QLatin1Char(')')).remove(QLatin1Char(' ')).remove(QLatin1Char('"')).toLower();
+    };
+    EXPECT_EQ(columns(), QStringLiteral("tilllogicalid,salenumber,saledate"));
+    Exec(QStringLiteral("drop index ") + name);
+    ASSERT_EQ(columns(), QString());
+    const framework::db::TSetupResult r = framework::db::SetupBackOfficeSchema(*db_);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(columns(), QStringLiteral("tilllogicalid,salenumber,saledate"));
+    const QString packet = Packet(SaleAttributes(8), QStringLiteral("<SALEITEM StockID=\"100\" Price=\"100\" Quantity=\"1\"/>"), {});
+    EXPECT_EQ(Add(packet), 0);
+    EXPECT_EQ(Add(packet), 0) << Message().toStdString();
+    EXPECT_EQ(Sales_(), 1);
 }
 
 // Each captured table's rows take the IDs past that table's own highest,
