@@ -134,6 +134,9 @@ public:
     // True when a set request that cannot be numbered and listed says its
     // list holds logical IDs ("... generating stak for logical ids:").
     bool GeneratingNamesLogicalIDs() const { return generatingLogical_; }
+    // ... and whether its load failure names them too ("... loading stak
+    // for logical ids:").
+    bool LoadingNamesLogicalIDs() const { return loadingLogical_; }
 
     int GenerateUniqueStakID() const {
         std::lock_guard<std::recursive_mutex> g(listLock_);
@@ -304,6 +307,9 @@ protected:
     // Set by a retrying store whose set request is keyed by logical ID: its
     // numbering failure then names "logical ids" (the load failure does not).
     void GeneratingForLogicalIDs() { generatingLogical_ = true; }
+    // Set by a store whose set request's load failure names "logical ids"
+    // as well.
+    void LoadingForLogicalIDs() { loadingLogical_ = true; }
 
     void closeStak(TBaseStak& stak) override {
         std::lock_guard<std::mutex> own(stak.StakLock);
@@ -528,7 +534,9 @@ private:
             else if (isSet)
                 texts_.Show(texts_.Kind + (texts_.Lock == TStakLock::Store
                                                ? QStringLiteral(".CreateStakSet ; Error occurred while loading: ")
-                                               : QStringLiteral(".CreateStakSet ; Error occurred while loading stak for ids:")) +
+                                               : loadingLogical_
+                                                     ? QStringLiteral(".CreateStakSet ; Error occurred while loading stak for logical ids:")
+                                                     : QStringLiteral(".CreateStakSet ; Error occurred while loading stak for ids:")) +
                             list);
             else
                 texts_.Show(texts_.Kind + QStringLiteral(".CreateStak ; Error occurred while loading for ID:") + QString::number(id));
@@ -581,6 +589,7 @@ private:
     std::mutex storeLock_;
     bool fillFromCopy_ = false;
     bool generatingLogical_ = false;
+    bool loadingLogical_ = false;
     // The last copy of the reference and the reference's count of changes
     // it was made at (under the load lock).
     std::shared_ptr<const TMgr> copy_;

@@ -244,7 +244,10 @@ using TCustomerStak = TStak<TCustomerStakList>;
 
 class TCustomerStakkum : public TStakkum<TCustomerStakList> {
 public:
-    TCustomerStakkum() : TStakkum(QStringLiteral("TCustomerStakkum"), TStakLock::List) {}
+    TCustomerStakkum() : TStakkum(QStringLiteral("TCustomerStakkum"), TStakLock::List) {
+        GeneratingForLogicalIDs();
+        LoadingForLogicalIDs();
+    }
 };
 
 void InstallCustomerSuiteKinds();

@@ -26,12 +26,16 @@ using TSuitePantryStak = TStak<TmgrSuitePantry>;
 
 class TSuiteStakkum : public TStakkum<TSuiteStakList> {
 public:
-    TSuiteStakkum() : TStakkum(QStringLiteral("TSuiteStakkum"), TStakLock::List) {}
+    TSuiteStakkum() : TStakkum(QStringLiteral("TSuiteStakkum"), TStakLock::List) {
+        GeneratingForLogicalIDs();
+        LoadingForLogicalIDs();
+    }
 };
 
 class TSuitePantryStakkum : public TStakkum<TmgrSuitePantry> {
 public:
-    TSuitePantryStakkum() : TStakkum(QStringLiteral("TSuitePantryStakkum"), TStakLock::List) {}
+    // Its set request's load failure names "ids" only.
+    TSuitePantryStakkum() : TStakkum(QStringLiteral("TSuitePantryStakkum"), TStakLock::List) { GeneratingForLogicalIDs(); }
 };
 
 } // namespace objects::suites

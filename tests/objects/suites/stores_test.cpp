@@ -1,6 +1,7 @@
 #include <climits>
 #include <thread>
 
+#include "objects/suites/customersuite.h"
 #include "objects/suites/onlineinterface.h"
 #include "objects/suites/suitestores.h"
 #include "tests/framework/db/dbfixture.h"
@@ -86,6 +87,30 @@ TEST_P(SuiteStoresTest, FailingLoadsAreReportedEachTimeAndTheBatchStaysOpen) {
     EXPECT_TRUE(reports.last().endsWith(QStringLiteral("attempt:6")));
     TSuitePantry target;
     EXPECT_FALSE(store.PopStak(id, &target));
+}
+
+// A set request whose load fails reports it once with the list as given;
+// the customer and suite stores name the list as logical IDs, the pantry
+// store as IDs.
+TEST_P(SuiteStoresTest, ASetRequestWhoseLoadFailsNamesItsListAsItsStoreKeysIt) {
+    for (const char* table : {"tblSuite", "tblSuitePantry", "tblCustomer"})
+        Exec(QStringLiteral("drop table %1").arg(QLatin1String(table)));
+    const auto check = [&](auto& store, const QString& kind, const QString& text) {
+        EXPECT_TRUE(store.GeneratingNamesLogicalIDs()) << kind.toStdString();
+        handler().boxes.clear();
+        store.CreateStakSet(QStringLiteral("5,6"));
+        EXPECT_EQ(handler().boxes.filter(kind), QStringList{text}) << handler().boxes.join('\n').toStdString();
+    };
+    TSuiteStakkum suites;
+    TSuitePantryStakkum pantries;
+    TCustomerStakkum customers;
+    suites.ReloadMark = pantries.ReloadMark = customers.ReloadMark = true;
+    check(suites, QStringLiteral("TSuiteStakkum"),
+          QStringLiteral("TSuiteStakkum.CreateStakSet ; Error occurred while loading stak for logical ids:5,6"));
+    check(pantries, QStringLiteral("TSuitePantryStakkum"),
+          QStringLiteral("TSuitePantryStakkum.CreateStakSet ; Error occurred while loading stak for ids:5,6"));
+    check(customers, QStringLiteral("TCustomerStakkum"),
+          QStringLiteral("TCustomerStakkum.CreateStakSet ; Error occurred while loading stak for logical ids:5,6"));
 }
 
 TEST_P(SuiteStoresTest, PopAndCloseOfOneBatchFromTwoThreads) {
