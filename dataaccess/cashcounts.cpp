@@ -16,6 +16,22 @@ namespace venue = objects::venue;
 
 namespace dataaccess {
 
+namespace {
+// The count's text: its event, till and location by description, its clerk
+// and cashier (the same clerk here) by full name.
+QString countInformation(const TCashroom& count, const TClerk& clerk) {
+    TEvent event;
+    event.LoadByID(count.Int(QStringLiteral("EventID")));
+    TTill till;
+    till.LoadByID(count.Int(QStringLiteral("TillID")));
+    TLocation location;
+    location.LoadByID(count.Int(QStringLiteral("LocationID")));
+    return QStringLiteral("Event:") + event.Description() + QStringLiteral(" Till:") + till.Description() +
+           QStringLiteral(" Locn:") + location.Description() + QStringLiteral(" Clerk:") + clerk.FullName() +
+           QStringLiteral(" Cashier:") + clerk.FullName();
+}
+} // namespace
+
 TClerk& TDataAccessModuleInterface::ValidatedCurrentClerk() {
     if (CurrentClerk.ID == 0)
         CurrentClerk.LoadByLogicalID(0);
@@ -108,9 +124,9 @@ int32_t TDataAccessModuleInterface::CashCountClose() {
         // write lock from its start), so on SQLite the look-up takes no read
         // of its own.
         TDbTransaction tx(*Datasource().Global());
-        const qint32 clerk = ValidatedCurrentClerk().ID;
-        count.Set(QStringLiteral("ClerkID"), clerk);
-        count.Set(QStringLiteral("CashierID"), clerk);
+        const TClerk& clerk = ValidatedCurrentClerk();
+        count.Set(QStringLiteral("ClerkID"), clerk.ID);
+        count.Set(QStringLiteral("CashierID"), clerk.ID);
         count.Store();
         for (auto& row : CashCountMedia) {
             TCashroomMedia copy;
@@ -126,9 +142,12 @@ int32_t TDataAccessModuleInterface::CashCountClose() {
             copy.Set(QStringLiteral("CashroomID"), count.ID);
             copy.Store();
         }
+        // The text names the count's rows as stored; read in the same
+        // transaction, and only for a host that takes output.
+        const QString text = OutputProcedure ? countInformation(count, clerk) : QString();
         tx.Commit();
         if (OutputProcedure)
-            Output({QStringLiteral("[CASH COUNT] ") + CashroomInformationString(count)});
+            Output({QStringLiteral("[CASH COUNT] ") + text});
     } catch (const std::exception&) {
         SetResult(QStringLiteral("CashCountClose Failed - event/till/clerk save operation failed."), rSaveFailed);
     }

@@ -1,7 +1,5 @@
 #include "objects/venue/tillkinds.h"
 
-#include "platform/datetime.h"
-
 namespace objects::rows {
 
 namespace {
@@ -113,15 +111,6 @@ QString TClerk::FullName() const {
         return full;
     return (Text(QStringLiteral("FirstName")).trimmed() + QLatin1Char(' ') + Text(QStringLiteral("LastName")).trimmed())
         .trimmed();
-}
-
-QString CashroomInformationString(const TCashroom& count) {
-    return QStringLiteral("Event:%1 Till:%2 Location:%3 Clerk:%4 Created:%5")
-        .arg(count.Int(QStringLiteral("EventID")))
-        .arg(count.Int(QStringLiteral("TillID")))
-        .arg(count.Int(QStringLiteral("LocationID")))
-        .arg(count.Int(QStringLiteral("ClerkID")))
-        .arg(platform::fromDateTimeValue(count.Float(QStringLiteral("Created"))).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
 }
 
 void InstallTillKinds() {

@@ -73,10 +73,6 @@ using TCapturedSale = TRow<CapturedSaleSpec>;
 // A till online at a workstation.
 using TTillOnline = TRow<TillOnlineSpec>;
 
-// "[CASH COUNT] " follows this: event, till, location and clerk of the
-// count and its created time.
-QString CashroomInformationString(const TCashroom& count);
-
 void InstallTillKinds();
 
 } // namespace objects::rows

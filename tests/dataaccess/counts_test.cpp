@@ -38,8 +38,38 @@ TEST_P(Counts, CloseStoresTheCountAtCloseTimeWithItsMediaRows) {
     EXPECT_DOUBLE_EQ(Real(QStringLiteral("select RollQuantity from tblCashroomMedia where CashMediaID = 601")), 0.0);
     EXPECT_DOUBLE_EQ(Real(QStringLiteral("select Quantity from tblCashroomTillMedia where CashMediaID = 602")), 3.0);
     ASSERT_FALSE(Received().empty());
-    EXPECT_TRUE(Received().back().value(0).startsWith(QStringLiteral("[CASH COUNT] ")));
+    EXPECT_EQ(Received().back(),
+              QStringList{QStringLiteral("[CASH COUNT] Event:Match Day Till:Till One Locn:Bar Clerk:Ann Lee Cashier:Ann Lee")});
     EXPECT_EQ(q().CashCountClose(), 1008) << "closed after the save";
+}
+
+// A host that takes output gets one line naming the stored count's event,
+// till and location by description and its clerk and cashier by name, in the
+// host's code page.
+TEST_P(Counts, CloseTellsTheHostTheCountsNames) {
+    Exec(QString::fromUtf8("update tblLocation set Description = 'Caf\u00e9 \u20ac' where ID = 101"));
+    Exec(QStringLiteral("insert into tblClerk (ID, LogicalID, FullName, ClerkTypeID, PayLocationID) values "
+                        "(300, 0, 'No Clerk', 0, 101)"));
+    const struct {
+        int32_t clerk; // 0: none added, so clerk 0
+        const char* expected;
+    } cases[] = {
+        {0, "[CASH COUNT] Event:Match Day Till:Till One Locn:Caf\xe9 \x80 Clerk:No Clerk Cashier:No Clerk"},
+        {5, "[CASH COUNT] Event:Match Day Till:Till One Locn:Caf\xe9 \x80 Clerk:Ann Lee Cashier:Ann Lee"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clerk);
+        Received().clear();
+        q().CashCountOpen(1, Day(0.5));
+        ASSERT_EQ(Id(), 0) << Message().toStdString();
+        q().CashCountAddMedia(1, 5);
+        if (c.clerk != 0)
+            q().CashCountAddClerk(c.clerk);
+        ASSERT_EQ(q().CashCountClose(), 0) << Message().toStdString();
+        ASSERT_EQ(Received().size(), 1u);
+        ASSERT_EQ(Received().back().size(), 1);
+        EXPECT_EQ(Received().back().value(0).toLatin1(), QByteArray(c.expected));
+    }
 }
 
 TEST_P(Counts, LogonWithoutAClerkIsRefusedAndKeepsNothing) {
