@@ -7,7 +7,7 @@
 #include "framework/common/exceptions.h"
 #include "framework/db/appservices.h"
 #include "framework/db/zavaruviager.h"
-#include "objects/venue/fieldname.h"
+#include "objects/venue/columnsinorder.h"
 #include "objects/venue/locationstock.h"
 #include "objects/venue/systemoption.h"
 #include "objects/venue/venuekind.h"
@@ -915,9 +915,12 @@ void TLocationDB::SetObjectStrings(TSQLStrings& lines) {
 void TLocationDB::LoadObject(TBASEQuery& q) {
     TBASEObjectDB::LoadObject(q);
     auto* l = static_cast<TLocation*>(OwnerObject());
-    const auto I = [&](const char* c) { return FieldByLatin1Name(q, c).AsInteger(); };
-    const auto S = [&](const char* c) { return FieldByLatin1Name(q, c).AsString(); };
-    const auto B = [&](const char* c) { return FieldByLatin1Name(q, c).AsBoolean(); };
+    // The same columns of every row, read by place after the first.
+    thread_local TColumnsInOrder columns;
+    TColumnsInOrder::TRow row(columns, q);
+    const auto I = [&](const char* c) { return row(c).AsInteger(); };
+    const auto S = [&](const char* c) { return row(c).AsString(); };
+    const auto B = [&](const char* c) { return row(c).AsBoolean(); };
     const auto ref = [&](TBASEObject& o, const char* c) {
         o.Clear();
         o.ID = I(c);
@@ -962,7 +965,7 @@ void TLocationDB::LoadObject(TBASEQuery& q) {
     l->ReportGroupID = I("ReportGroupID");
     ref(l->PromoItem, "PromoItemID");
     l->TextParameters = S("TextParameters");
-    l->LastSaleDate = q.FieldByName(QStringLiteral("LastSaleDate")).AsDateTime();
+    l->LastSaleDate = row("LastSaleDate").AsDateTime();
     l->CompulsoryPriceLevels = B("CompulsoryPriceLevels");
     l->PrintStandsheet = B("PrintStandsheet");
     l->DrinkMode = I("DrinkMode");

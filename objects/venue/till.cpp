@@ -2,7 +2,7 @@
 
 #include "framework/db/appservices.h"
 #include "framework/db/zavaruviager.h"
-#include "objects/venue/fieldname.h"
+#include "objects/venue/columnsinorder.h"
 #include "objects/venue/location.h"
 #include "objects/venue/porttypeid.h"
 #include "objects/venue/tillversion.h"
@@ -615,9 +615,12 @@ void TTillDB::LoadObject(TBASEQuery& q) {
     t->TerminalType.DB->DirectorCode = DirectorCode;
     if (t->keypad_)
         t->keypad_->DB->DirectorCode = DirectorCode;
-    const auto I = [&](const char* c) { return FieldByLatin1Name(q, c).AsInteger(); };
-    const auto S = [&](const char* c) { return FieldByLatin1Name(q, c).AsString(); };
-    const auto B = [&](const char* c) { return FieldByLatin1Name(q, c).AsBoolean(); };
+    // The same columns of every row, read by place after the first.
+    thread_local TColumnsInOrder columns;
+    TColumnsInOrder::TRow row(columns, q);
+    const auto I = [&](const char* c) { return row(c).AsInteger(); };
+    const auto S = [&](const char* c) { return row(c).AsString(); };
+    const auto B = [&](const char* c) { return row(c).AsBoolean(); };
     t->LogicalID = I("LogicalID");
     t->Location.Clear();
     t->Location.ID = I("LocationID");

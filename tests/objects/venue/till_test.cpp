@@ -1,3 +1,5 @@
+#include "framework/db/appservices.h"
+#include "framework/db/director.h"
 #include "framework/db/sqlvalue.h"
 #include "objects/venue/porttypeid.h"
 #include "objects/venue/till.h"
@@ -160,6 +162,68 @@ TEST_P(TillTest, KeypadIsLoadedWhenAskedAndItsIDSurvivesListsCopiesAndSaves) {
     EXPECT_EQ(listed->KeypadID(), 0);
     EXPECT_EQ(&listed->GetKeypad(), &pad);
     EXPECT_EQ(pad.ID, 0);
+}
+
+// A till load reads the same columns of every row by their places in the
+// result. Rows of results whose columns come in other orders and spellings,
+// read in turns on one thread, each give their own row's values, and a
+// result without a column the till reads is refused as before.
+TEST_P(TillTest, RowsOfResultsInOtherColumnOrdersEachReadTheirOwnColumns) {
+    for (int i = 1; i <= 3; ++i)
+        Exec(QStringLiteral("insert into tblTill (ID, LogicalID, Description, LocationID, KeypadID, Version, RAMFile) "
+                            "values (%1, %2, 'Till %1', %3, %4, %5, 'ram%1.bin')")
+                 .arg(i)
+                 .arg(10 + i)
+                 .arg(20 + i)
+                 .arg(30 + i)
+                 .arg(40 + i));
+    TTill probe;
+    framework::bo::TSQLStrings columns;
+    probe.DB->SetFieldStrings(columns);
+    QStringList backward;
+    for (auto it = columns.Lines.rbegin(); it != columns.Lines.rend(); ++it)
+        backward << it->toLower();
+    auto* director = framework::db::ApplicationDatasource()->Global();
+    const QString forward = QStringLiteral("select ID, ") + columns.Lines.join(QStringLiteral(", ")) +
+                            QStringLiteral(" from tblTill where ID = ?");
+    const QString reversed = QStringLiteral("select ") + backward.join(QStringLiteral(", ")) +
+                             QStringLiteral(", id from tblTill where ID = ?");
+    const auto expectTill = [](const TTill& t, int i) {
+        EXPECT_EQ(t.ID, i);
+        EXPECT_EQ(t.LogicalID, 10 + i);
+        EXPECT_EQ(t.Description, QStringLiteral("Till %1").arg(i));
+        EXPECT_EQ(t.Location.ID, 20 + i);
+        EXPECT_EQ(t.KeypadID(), 30 + i);
+        EXPECT_EQ(t.Version, 40 + i);
+        EXPECT_EQ(t.RAMFile, QStringLiteral("ram%1.bin").arg(i));
+        EXPECT_TRUE(t.DB->IsLoaded());
+    };
+    for (int i : {1, 3, 2, 2, 1}) {
+        for (const QString& sql : {forward, reversed}) {
+            SCOPED_TRACE(sql.toStdString() + " " + std::to_string(i));
+            auto q = director->Run(sql, {framework::db::SqlInt(i)});
+            ASSERT_TRUE(q && q->IsSuccessful());
+            ASSERT_FALSE(q->GetEOF());
+            TTill t;
+            t.DB->LoadObject(*q);
+            expectTill(t, i);
+        }
+    }
+
+    auto narrow = director->Run(QStringLiteral("select ID, LogicalID from tblTill order by ID"));
+    ASSERT_TRUE(narrow && narrow->IsSuccessful());
+    TTill c;
+    EXPECT_THROW(c.DB->LoadObject(*narrow), std::runtime_error);
+
+    // The list reads them as the single loads do.
+    TmgrTill list;
+    list.LoadFromReferenceFlag = false;
+    list.Load();
+    ASSERT_EQ(list.GetCount(), 3);
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        expectTill(*list.GetItem(k), k + 1);
+    }
 }
 
 TEST_P(TillTest, StatementsAsLogsShowThemHideTheTillsPasswords) {

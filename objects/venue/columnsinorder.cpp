@@ -1,0 +1,65 @@
+#include "objects/venue/columnsinorder.h"
+
+#include "objects/venue/fieldname.h"
+
+using namespace framework::db;
+
+namespace objects {
+
+namespace {
+// True when the query's columns are these names; the columns of one result,
+// and of one kept statement's results, share their names' storage.
+bool sameNames(const QStringList& names, const TBASEQuery& query) {
+    if (names.size() != query.FieldCount())
+        return false;
+    for (int i = 0; i < names.size(); ++i) {
+        const QString name = query.FieldName(i);
+        if (name.constData() != names[i].constData() && name != names[i])
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+TColumnsInOrder::TRow::TRow(TColumnsInOrder& columns, const TBASEQuery& query) : columns_(columns), query_(query) {
+    if (!query.GetActive() || query.GetEOF())
+        return;
+    placed_ = true;
+    if (!sameNames(columns.names_, query)) {
+        columns.names_.clear();
+        for (int i = 0; i < query.FieldCount(); ++i)
+            columns.names_ << query.FieldName(i);
+        columns.asked_.clear();
+        ++columns.generation_;
+    }
+    generation_ = columns.generation_;
+}
+
+int TColumnsInOrder::placeOf(const char* name) const {
+    const QLatin1String wanted(name);
+    for (int i = 0; i < names_.size(); ++i)
+        if (names_[i] == wanted)
+            return i;
+    const QString lower = QString(wanted).toLower();
+    for (int i = 0; i < names_.size(); ++i)
+        if (names_[i].toLower() == lower)
+            return i;
+    return -1;
+}
+
+TFieldValue TColumnsInOrder::TRow::operator()(const char* name) {
+    if (!placed_ || generation_ != columns_.generation_)
+        return FieldByLatin1Name(query_, name);
+    auto& asked = columns_.asked_;
+    const size_t turn = turn_++;
+    if (turn >= asked.size())
+        asked.resize(turn + 1, {nullptr, -1});
+    if (asked[turn].first != name)
+        asked[turn] = {name, columns_.placeOf(name)};
+    const int place = asked[turn].second;
+    if (place < 0)
+        return FieldByLatin1Name(query_, name);
+    return query_.Field(place);
+}
+
+} // namespace objects

@@ -1,0 +1,54 @@
+#pragma once
+// A loader's columns of a query's current row, read by place.
+//
+// A loader reads the same columns of every row of a result in the same
+// order. TColumnsInOrder keeps, per loader and thread, the result's column
+// names and where each name asked for was found, so that on the rows after
+// the first a name asked for at the same turn is read by its place instead
+// of being looked up. A name is found as FieldByName finds it: as the result
+// spells it first, then regardless of case; the first of a name wins. A name
+// the result lacks, or a query with no current row, goes to FieldByName,
+// which reports it as before; so does a row whose loader was entered again
+// for another result while it was being read.
+//
+//   thread_local TColumnsInOrder columns;
+//   TColumnsInOrder::TRow row(columns, query);
+//   x = row("LogicalID").AsInteger();
+
+#include <utility>
+#include <vector>
+
+#include <QStringList>
+
+#include "framework/db/query.h"
+
+namespace objects {
+
+class TColumnsInOrder {
+public:
+    class TRow {
+    public:
+        TRow(TColumnsInOrder& columns, const framework::db::TBASEQuery& query);
+        // The column of this name; names are plain characters that live as
+        // long as the program (literals).
+        framework::db::TFieldValue operator()(const char* name);
+
+    private:
+        TColumnsInOrder& columns_;
+        const framework::db::TBASEQuery& query_;
+        bool placed_ = false;
+        size_t turn_ = 0;
+        unsigned generation_ = 0;
+    };
+
+private:
+    int placeOf(const char* name) const;
+    QStringList names_;                              // the result's column names
+    std::vector<std::pair<const char*, int>> asked_; // name asked at each turn, its place
+    // Counts the results taken up, so that a row whose loader is entered
+    // again for another result before it has read all its columns goes on
+    // by name.
+    unsigned generation_ = 0;
+};
+
+} // namespace objects
