@@ -67,7 +67,17 @@
 // PostgreSQL a statement savepoint renewed with each write; the stocktake
 // reads the day's stocktake's location entries (and their locations) twice
 // and every line's stock twice (as the document's row and as the item's
-// stock object).
+// stock object). Now the entries the search read are the stocktake's own,
+// the entry's lines are read without their stock items (a counted line
+// takes its units from the document's stock row) and the MOVEMENT reader
+// checks its numbers without a pattern match. Stocktake, three runs each,
+// before ratio 8.1x (SQLite) and 2.2x (PostgreSQL); after: SQLite 1.83 /
+// 0.34, 1.88 / 0.35, 2.43 / 0.40 (5.3-5.5x), PostgreSQL 15.6 / 7.9,
+// 14.7 / 7.3, 10.9 / 6.3 (1.8-2.0x). What is left on SQLite is the object
+// layer: the document's stock rows as row objects, a line object for each
+// document line and its log text, the entry's 100 line objects and one
+// update of 14 columns a line through the object save; on PostgreSQL the
+// statement savepoint renewed with each write.
 //   bin/corvix_bench --benchmark_filter='SaleExport|XMLSaleAdd|OrvaneImport'
 #include <algorithm>
 #include <chrono>
