@@ -200,6 +200,30 @@ void keepLines(TShapeKind kind, TBackend backend, const QString& table, const QS
                const QStringList& values, const QStringList& lines) {
     keptShapes.keep(TLinesShape{kind, backend, table, columns, values, lines});
 }
+
+// An insert's lines with the engine's returning clause on the last line.
+// The lines of a kept shape get the same extended lines each time, shared,
+// so the query takes their text and select check as they are instead of
+// joining and checking a fresh copy for every row. The kept source copy
+// holds its storage alive, so the same storage means the same lines.
+struct TReturningLines {
+    QStringList source, lines;
+    QString returning;
+};
+thread_local TKeptShapesOf<TReturningLines> returningLines;
+
+void withReturningID(QStringList& lines, const QString& returning) {
+    if (returning.isEmpty() || lines.isEmpty())
+        return;
+    for (const TReturningLines& r : returningLines.shapes)
+        if (r.source.constData() == lines.constData() && r.source.size() == lines.size() && r.returning == returning) {
+            lines = r.lines;
+            return;
+        }
+    const QStringList source = lines;
+    lines.last() += returning;
+    returningLines.keep(TReturningLines{source, lines, returning});
+}
 } // namespace
 
 void TBASEObjectDB::GetSelectSQLFromFields(TSQLStrings& lines) {
@@ -797,7 +821,7 @@ void TBASEObjectDB::MakePersistent() {
         GetCreateSQL(lines);
         if (method == TIDGenerationType::itAutoNumberIdentity && !lines.IsEmpty())
             if (TDatabaseDirector* d = DatabaseDirector())
-                lines.Lines.last() += d->Dialect().ReturningID();
+                withReturningID(lines.Lines, d->Dialect().ReturningID());
         auto q = runPlain(lines);
         if (q->IsSuccessful()) {
             readIdentity(*q, method);
