@@ -50,30 +50,45 @@ QString incremented(const QString& number) { return framework::TCommonConvert().
 
 // ---- unit functions ------------------------------------------------------------------------
 
-bool SuiteOrderNumberExists(qint32 id, const QString& number) {
-    TSuiteOrder probe;
+namespace {
+// The number reads of an order run through the order's own connection, the
+// one its save holds the order table's lock on; the unit functions below
+// run them through a plain order's.
+bool orderNumberExists(TBASEObjectDB& db, qint32 id, const QString& number) {
     TSQLStrings lines;
     lines.Add(QStringLiteral("(OrderNumber = ?)"), {SqlText(number)});
     lines.Add(QStringLiteral("and (ID <> ?)"), {SqlInt(id)});
-    return probe.DB->DataInstancesWhereSQL(lines) > 0;
+    return db.DataInstancesWhereSQL(lines) > 0;
 }
-
-QString SuiteOrderLastOrderNumber() {
-    TSuiteOrder probe;
-    const QVariant v = venue::QueryScalar(*probe.DB, QStringLiteral("select OrderNumber from tblSuiteOrder where ID in ("
-                                                                    "select max(ID) from tblSuiteOrder where DateCreated in ("
-                                                                    "select max(DateCreated) from tblSuiteOrder ) )"));
+QString lastOrderNumber(TBASEObjectDB& db) {
+    const QVariant v = venue::QueryScalar(db, QStringLiteral("select OrderNumber from tblSuiteOrder where ID in ("
+                                                             "select max(ID) from tblSuiteOrder where DateCreated in ("
+                                                             "select max(DateCreated) from tblSuiteOrder ) )"));
     return v.isValid() ? v.toString() : QString();
 }
-
-qint32 GetNextTableNumber(const TBASEObject*) {
-    TSuiteOrder probe;
-    const QVariant v = venue::QueryScalar(*probe.DB, QStringLiteral("select max(TableNumber) from tblSuiteOrder"));
+qint32 nextTableNumber(TBASEObjectDB& db) {
+    const QVariant v = venue::QueryScalar(db, QStringLiteral("select max(TableNumber) from tblSuiteOrder"));
     const qint64 max = v.isValid() && !v.isNull() ? v.toLongLong() : 0;
     // The highest number a table can take: it is never wrapped to a small one.
     if (max >= std::numeric_limits<qint32>::max())
         throw framework::Exception(QStringLiteral("No table number is left above ") + QString::number(max) + QLatin1Char('.'));
     return qint32(max) + 1;
+}
+} // namespace
+
+bool SuiteOrderNumberExists(qint32 id, const QString& number) {
+    TSuiteOrder probe;
+    return orderNumberExists(*probe.DB, id, number);
+}
+
+QString SuiteOrderLastOrderNumber() {
+    TSuiteOrder probe;
+    return lastOrderNumber(*probe.DB);
+}
+
+qint32 GetNextTableNumber(const TBASEObject*) {
+    TSuiteOrder probe;
+    return nextTableNumber(*probe.DB);
 }
 
 // ---- TSuiteOrder ---------------------------------------------------------------------------
@@ -89,11 +104,11 @@ TSuiteOrder::TSuiteOrder() {
 TSuiteOrder::~TSuiteOrder() { DestroySubjects(); }
 
 void TSuiteOrder::GenerateUniqueOrderNumber() {
-    QString number = SuiteOrderLastOrderNumber();
+    QString number = lastOrderNumber(*DB);
     if (number.isEmpty())
         number = QStringLiteral("0");
     number = incremented(number);
-    while (SuiteOrderNumberExists(0, number))
+    while (orderNumberExists(*DB, 0, number))
         number = incremented(number);
     OrderNumber = number;
     numberProposed_ = true;
@@ -104,7 +119,7 @@ void TSuiteOrder::DetermineOrderNumberPrefixByOrderType() {
 }
 
 qint32 TSuiteOrder::GenerateUniqueTableNumber() {
-    TableNumber = GetNextTableNumber(&Event);
+    TableNumber = nextTableNumber(*DB);
     tableProposed_ = true;
     return TableNumber;
 }
@@ -118,7 +133,7 @@ void TSuiteOrder::takeNumbers() {
         if (!lock.isEmpty())
             run(*DB, lock);
     }
-    if (numberProposed_ && SuiteOrderNumberExists(ID, OrderNumber))
+    if (numberProposed_ && orderNumberExists(*DB, ID, OrderNumber))
         GenerateUniqueOrderNumber();
     if (tableProposed_)
         GenerateUniqueTableNumber();
