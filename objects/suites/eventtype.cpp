@@ -10,6 +10,7 @@
 #include "objects/stock/stockfamily.h"
 #include "objects/suites/suitecommon.h"
 #include "objects/suites/vending.h"
+#include "objects/venue/cashroom.h"
 #include "objects/venue/fieldname.h"
 #include "objects/venue/location.h"
 #include "objects/venue/venuequery.h"
@@ -957,9 +958,12 @@ void InstallEventTypeKinds() {
         EventTypeRef = new TmgrEventType();
         EventTypeRef->SetAsReference();
     }
+    // A bank template owns one of these event types, read through EventTypeRef.
+    venue::BankTemplateEventTypeKind() = [] { return std::unique_ptr<TBASEObject>(std::make_unique<TEventType>()); };
 }
 
 void RemoveEventTypeKinds() {
+    venue::BankTemplateEventTypeKind() = nullptr;
     EventTypeStore().ClearList();
     delete EventTypeRef;
     EventTypeRef = nullptr;

@@ -625,7 +625,21 @@ void TmgrCashroomLog::LoadFromReferenceObject(const TBASEObject* object) {
 
 // ---- bank templates ---------------------------------------------------------
 
-TBankTemplate::TBankTemplate() {
+platform::Hook<TBankTemplateEventTypeKindFn>& BankTemplateEventTypeKind() {
+    static platform::Hook<TBankTemplateEventTypeKindFn> hook("BankTemplateEventTypeKind");
+    return hook;
+}
+
+namespace {
+std::unique_ptr<TBASEObject> makeBankTemplateEventType() {
+    if (const auto& make = BankTemplateEventTypeKind())
+        if (auto eventType = make())
+            return eventType;
+    return std::make_unique<TEventTypeDouble>();
+}
+} // namespace
+
+TBankTemplate::TBankTemplate() : EventType(makeBankTemplateEventType()) {
     companions<TBankTemplate, TBankTemplateDB>(this);
     ReferenceManager = BankTemplateRef;
     LoadFromReferenceFlag = BankTemplateRef != nullptr;
@@ -636,7 +650,7 @@ TBankTemplate::~TBankTemplate() { Media.reset(); }
 void TBankTemplate::Assign(const TBASEObject* source) {
     TBASEObject::Assign(source);
     if (auto* s = dynamic_cast<const TBankTemplate*>(source)) {
-        EventType.Assign(&s->EventType);
+        EventType->Assign(s->EventType.get());
         Till.Assign(&s->Till);
         Location.Assign(&s->Location);
         CashFloat = s->CashFloat;
@@ -646,12 +660,12 @@ void TBankTemplate::Assign(const TBASEObject* source) {
 
 void TBankTemplate::Clear() {
     TBASEObject::Clear();
-    EventType.Clear();
+    EventType->Clear();
     Till.Clear();
     Location.Clear();
 }
 
-QString TBankTemplate::DisplayString() const { return EventType.Description() + QStringLiteral(": ") + Till.Description; }
+QString TBankTemplate::DisplayString() const { return EventType->DisplayString() + QStringLiteral(": ") + Till.Description; }
 
 void TBankTemplate::CreateSubjects() {
     TBASEObject::CreateSubjects();
@@ -709,7 +723,11 @@ void TBankTemplate::LoadOwned() {
     if (!OwnedPending)
         return;
     OwnedPending = false;
-    EventType.Load();
+    if (const qint32 eventTypeID = EventType->ID; eventTypeID != 0) {
+        EventType->Load();
+        if (EventType->ID == 0) // not found: the template keeps its number
+            EventType->ID = eventTypeID;
+    }
     if (Till.ID != 0)
         Till.Load();
     Location.LoadFromLocationReference();
@@ -717,7 +735,7 @@ void TBankTemplate::LoadOwned() {
 
 QString TBankTemplate::InformationString() {
     LoadOwned();
-    return QStringLiteral("EventType:") + EventType.Description() + QStringLiteral(" Till:") + Till.Description +
+    return QStringLiteral("EventType:") + EventType->DisplayString() + QStringLiteral(" Till:") + Till.Description +
            QStringLiteral(" Locn:") + Location.Description;
 }
 
@@ -730,7 +748,7 @@ void TBankTemplateDB::SetFieldStrings(TSQLStrings& lines) {
 void TBankTemplateDB::SetObjectStrings(TSQLStrings& lines) {
     auto* b = static_cast<TBankTemplate*>(OwnerObject());
     lines.Clear();
-    lines.AddValue(SqlInt(b->EventType.ID));
+    lines.AddValue(SqlInt(b->EventType->ID));
     lines.AddValue(SqlInt(b->Till.ID));
     lines.AddValue(SqlInt(b->Location.ID));
     lines.AddValue(SqlFloat2(Round2(b->CashFloat)));
@@ -739,7 +757,7 @@ void TBankTemplateDB::SetObjectStrings(TSQLStrings& lines) {
 void TBankTemplateDB::LoadObject(TBASEQuery& query) {
     TBASEObjectDB::LoadObject(query);
     auto* b = static_cast<TBankTemplate*>(OwnerObject());
-    b->EventType.ID = query.FieldByName(QStringLiteral("EventTypeID")).AsInteger();
+    b->EventType->ID = query.FieldByName(QStringLiteral("EventTypeID")).AsInteger();
     b->Till.ID = query.FieldByName(QStringLiteral("TillID")).AsInteger();
     b->Location.ID = query.FieldByName(QStringLiteral("LocationID")).AsInteger();
     b->CashFloat = query.FieldByName(QStringLiteral("CashFloat")).AsFloat();
@@ -776,7 +794,7 @@ void TmgrBankTemplate::LoadFromReferenceObject(const TBASEObject* object) {
         return;
     if ((!Filter.IDList.isEmpty() && !NumberInList(b->ID, Filter.IDList)) ||
         !TObjectFilter::MatchInteger(Filter.TillID, b->Till.ID) ||
-        !TObjectFilter::MatchInteger(Filter.EventTypeID, b->EventType.ID) ||
+        !TObjectFilter::MatchInteger(Filter.EventTypeID, b->EventType->ID) ||
         !TObjectFilter::MatchInteger(Filter.LocationID, b->Location.ID))
         return;
     Add()->Assign(b);

@@ -14,7 +14,9 @@
 // folder, which sits above this one, fills it with its own event kind when
 // it is installed; without it a drop holds the light event stand-in of
 // venuedoubles.h. Either way the event is a business object whose display
-// string is its description.
+// string is its description. A bank template owns its event type the same
+// way, as BankTemplateEventTypeKind makes it: the suite folder's event type
+// when that folder is installed, the light stand-in otherwise.
 //
 // Threads: an object belongs to the thread that uses it.
 
@@ -46,6 +48,10 @@ class TBankTemplate;
 // steps, before and after other threads make drops; read on any thread.
 using TCashroomEventKindFn = std::unique_ptr<TBASEObject>();
 platform::Hook<TCashroomEventKindFn>& CashroomEventKind();
+// Makes the event type object a bank template owns; filled and read as
+// CashroomEventKind.
+using TBankTemplateEventTypeKindFn = std::unique_ptr<TBASEObject>();
+platform::Hook<TBankTemplateEventTypeKindFn>& BankTemplateEventTypeKind();
 
 // A counted or float media row of a drop or bank template: the owner (not
 // owned), the cash media and its quantities.
@@ -243,7 +249,8 @@ class TBankTemplate : public TBASEObject {
 public:
     TBankTemplate();
     ~TBankTemplate() override;
-    TEventTypeDouble EventType;
+    // Never null: made by BankTemplateEventTypeKind, else the stand-in.
+    std::unique_ptr<TBASEObject> EventType;
     TTill Till;
     TLocationStub Location;
     double CashFloat = 0;

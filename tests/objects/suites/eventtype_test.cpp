@@ -1,12 +1,14 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 #include "objects/events/eventinstall.h"
 #include "objects/stock/stockfamily.h"
 #include "objects/suites/eventattribute.h"
 #include "objects/suites/eventforecast.h"
 #include "objects/suites/eventtype.h"
+#include "objects/venue/cashroom.h"
 #include "objects/venue/location.h"
 #include "tests/objects/suites/suitefixture.h"
 
@@ -596,6 +598,56 @@ TEST_P(EventTypeTest, AnEventsSubjectLoadBuildsItsForecastLinesFromItsType) {
     ASSERT_NE(EventStocks(*untyped), nullptr);
     EXPECT_EQ(EventStocks(*untyped)->GetCount(), 2);
     EXPECT_DOUBLE_EQ(EventStocks(*untyped)->ObjectByStockID(pie->ID)->PerPersonAmount, 0);
+}
+
+// With the suite kinds installed a bank template owns a whole event type,
+// read through the event type reference, whether the template is read
+// alone, in a list from the database or copied from the template
+// reference; a template whose event type is missing keeps its number.
+TEST_P(EventTypeTest, ABankTemplateOwnsTheEventTypeKind) {
+    auto store = [&](qint32 eventTypeID) {
+        objects::venue::TBankTemplate b;
+        EXPECT_NE(dynamic_cast<TEventType*>(b.EventType.get()), nullptr);
+        b.EventType->ID = eventTypeID;
+        b.Location.ID = 1;
+        b.CashFloat = 150;
+        b.Save();
+        EXPECT_FALSE(b.DB->IsSaveErr());
+        return b.ID;
+    };
+    const qint32 withType = store(1), missing = store(999);
+    enum Read { alone, fromTable, fromReference };
+    for (Read read : {alone, fromTable, fromReference})
+        for (auto [id, eventTypeID, code, description] :
+             {std::tuple{withType, 1, "HM", "Home match"}, std::tuple{missing, 999, "", ""}}) {
+            SCOPED_TRACE(testing::Message() << "read " << int(read) << ", template " << id);
+            objects::venue::TBankTemplate single;
+            objects::venue::TmgrBankTemplate list;
+            objects::venue::TBankTemplate* b = &single;
+            if (read == alone) {
+                single.ID = id;
+                single.LoadFromReferenceFlag = false;
+                single.Load();
+            } else {
+                if (read == fromReference) {
+                    ASSERT_NE(objects::venue::BankTemplateRef, nullptr);
+                }
+                list.LoadFromReferenceFlag = read == fromReference;
+                list.Filter.IDList = QString::number(id);
+                list.Load();
+                ASSERT_EQ(list.GetCount(), 1);
+                b = list.GetItem(0);
+                b->LoadOwned();
+            }
+            auto* owned = dynamic_cast<TEventType*>(b->EventType.get());
+            ASSERT_NE(owned, nullptr);
+            EXPECT_EQ(owned->ID, eventTypeID);
+            EXPECT_EQ(owned->Code, QLatin1String(code));
+            EXPECT_EQ(owned->Description, QLatin1String(description));
+            EXPECT_DOUBLE_EQ(b->CashFloat, 150);
+            EXPECT_EQ(b->InformationString(), QStringLiteral("EventType:%1 Till: Locn:Stand One").arg(QLatin1String(description)));
+            EXPECT_EQ(b->DisplayString(), QStringLiteral("%1: ").arg(QLatin1String(description)));
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, EventTypeTest, DB_ENGINES);

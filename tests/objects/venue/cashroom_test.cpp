@@ -1,4 +1,5 @@
 #include <thread>
+#include <tuple>
 
 #include "objects/venue/cashroom.h"
 #include "objects/venue/location.h"
@@ -184,6 +185,42 @@ TEST_P(CashroomTest, LogFilterByClerkAgreesOnTableAndReference) {
         m.GetItem(0)->LoadOwned();
         EXPECT_EQ(m.GetItem(0)->Cashroom.DropNumber, 1);
     }
+}
+
+// Without the suite kinds a bank template holds the light event type
+// stand-in, read alone or in a list; a missing event type keeps its number.
+TEST_P(CashroomTest, ABankTemplateHoldsTheEventTypeStandInWithoutTheSuiteKinds) {
+    Exec(QStringLiteral("insert into tblEventType (ID, Description) values (4, 'Derby')"));
+    auto store = [&](qint32 eventTypeID) {
+        TBankTemplate b;
+        b.EventType->ID = eventTypeID;
+        b.Location.ID = location;
+        b.Save();
+        EXPECT_FALSE(b.DB->IsSaveErr());
+        return b.ID;
+    };
+    const qint32 withType = store(4), missing = store(999);
+    for (bool inList : {false, true})
+        for (auto [id, eventTypeID, description] : {std::tuple{withType, 4, "Derby"}, std::tuple{missing, 999, ""}}) {
+            SCOPED_TRACE(testing::Message() << (inList ? "list" : "alone") << ", template " << id);
+            TBankTemplate single;
+            TmgrBankTemplate list;
+            TBankTemplate* b = &single;
+            if (inList) {
+                list.Filter.IDList = QString::number(id);
+                list.Load();
+                ASSERT_EQ(list.GetCount(), 1);
+                b = list.GetItem(0);
+            } else {
+                single.ID = id;
+                single.Load();
+            }
+            auto* owned = dynamic_cast<TEventTypeDouble*>(b->EventType.get());
+            ASSERT_NE(owned, nullptr);
+            EXPECT_EQ(b->InformationString(), QStringLiteral("EventType:%1 Till: Locn:Bar").arg(QLatin1String(description)));
+            EXPECT_EQ(owned->ID, eventTypeID);
+            EXPECT_EQ(owned->Description(), QLatin1String(description));
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CashroomTest, DB_ENGINES);
