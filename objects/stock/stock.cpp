@@ -148,9 +148,7 @@ void clearPriceLevels(TStock& stock) {
 }
 } // namespace
 
-TStock::TStock()
-    : Calc(std::make_unique<TStockCalc>(*this)), LocationCalc(std::make_unique<TStockLocationCalc>(*this)),
-      SuiteCalc(std::make_unique<TStockSuiteCalc>(*this)) {
+TStock::TStock() {
     Barcodes.Stock = this;
     DB = std::make_unique<TStockDB>(this);
     GUI = std::make_unique<TBASEObjectGUI>(this);
@@ -698,11 +696,33 @@ consteval int loaded(std::string_view column) {
 struct TStockColumnPlaces {
     QStringList names; // the result's columns, as it spells them
     std::array<int, kLoadedColumnCount + kStockPriceLevels> at{};
+    // The query and statement the places were last found for. The kept
+    // copy of the statement holds its storage, so a statement of the same
+    // storage is the same statement, not a later one at a freed address.
+    const TBASEQuery* query = nullptr;
+    QStringList sql;
 };
+
+// True when the query answers the same result the places were found for:
+// the same query, statement, column count and the storage of its first and
+// last column names (kept in names, so never reused for another text).
+bool sameResult(const TStockColumnPlaces& places, const TBASEQuery& query, int n) {
+    if (places.query != &query || n == 0 || places.names.size() != n)
+        return false;
+    const QStringList& sql = query.GetSQL();
+    if (sql.isEmpty() || sql.constData() != places.sql.constData())
+        return false;
+    return query.FieldName(0).constData() == places.names.front().constData() &&
+           query.FieldName(n - 1).constData() == places.names.back().constData();
+}
 
 const TStockColumnPlaces& columnPlaces(const TBASEQuery& query) {
     thread_local TStockColumnPlaces places;
     const int n = query.FieldCount();
+    if (sameResult(places, query, n))
+        return places;
+    places.query = &query;
+    places.sql = query.GetSQL();
     bool same = places.names.size() == n;
     // The kept names hold their texts: a name of the same storage is the
     // same name, and the rows of one result all answer the same storage.
@@ -739,15 +759,9 @@ qint32 readInteger(const TFieldValue& f) {
     }
 }
 
-double readFloat(const TFieldValue& f) {
-    const QVariant v = f.Value();
-    switch (v.typeId()) {
-    case QMetaType::Double: return v.isNull() ? 0 : *static_cast<const double*>(v.constData());
-    case QMetaType::Int: return v.isNull() ? 0 : double(*static_cast<const int*>(v.constData()));
-    case QMetaType::LongLong: return v.isNull() ? 0 : double(*static_cast<const qlonglong*>(v.constData()));
-    default: return f.AsFloat();
-    }
-}
+// A float column's value (a double, a whole number or a null as 0) read in
+// place: its kind matches without converting, and no copy of the value is made.
+double readFloat(const TFieldValue& f) { return f.AsFloat(); }
 
 // True when the text begins with 1, T, Y, t or y. A text starting with a
 // plain character starts with it whatever the engine's reading of the text.

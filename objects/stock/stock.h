@@ -85,6 +85,27 @@ std::array<double, kStockPriceLevels> PriceListFromText(const QString& text, int
 // column: "%" and "_" in the text stand for themselves. Empty adds nothing.
 void AddPartOfTextCondition(TBASEObjectDB& db, TSQLStrings& where, const QString& column, const QString& text);
 
+// A calculator of an item, made when first used: most items of a list are
+// never asked for a figure. Reads like the pointer it replaces.
+template <class TCalc>
+class TStockCalcOnUse {
+public:
+    explicit TStockCalcOnUse(const TStock& stock) : stock_(stock) {}
+    TStockCalcOnUse(const TStockCalcOnUse&) = delete;
+    TStockCalcOnUse& operator=(const TStockCalcOnUse&) = delete;
+    TCalc* operator->() const { return &made(); }
+    TCalc& operator*() const { return made(); }
+
+private:
+    TCalc& made() const {
+        if (!calc_)
+            calc_ = std::make_unique<TCalc>(stock_);
+        return *calc_;
+    }
+    const TStock& stock_;
+    mutable std::unique_ptr<TCalc> calc_;
+};
+
 class TStock : public TBASEObject {
 public:
     TStock();
@@ -169,8 +190,8 @@ public:
     // membership failed to save.
     bool Save_Families();
 
-    // The cost calculator (mode always after construction).
-    std::unique_ptr<TStockCalc> Calc;
+    // The cost calculator (mode always when made).
+    TStockCalcOnUse<TStockCalc> Calc{*this};
     double CalculatedSupplierBaseUnitCost() { return Calc->GetSupplierBaseUnitCost(); }
     double CalculatedBaseUnitCost() { return Calc->GetBaseUnitCost(); }
     double CalculatedTransferUnitCost() { return Calc->GetTransferUnitCost(); }
@@ -203,8 +224,8 @@ public:
 
     // Figures per location (tblLocationStock) and per suite (tblSuiteStock),
     // recalculated on every read. A null location or suite raises.
-    std::unique_ptr<TStockLocationCalc> LocationCalc;
-    std::unique_ptr<TStockSuiteCalc> SuiteCalc;
+    TStockCalcOnUse<TStockLocationCalc> LocationCalc{*this};
+    TStockCalcOnUse<TStockSuiteCalc> SuiteCalc{*this};
     double CalculatedQuantityOnHandAtLocation(const venue::TLocation* location);
     double CalculatedQuantityOnOrderAtLocation(const venue::TLocation* location);
     double CalculatedQuantityOnHandAtSuite(const venue::TSuite* suite);

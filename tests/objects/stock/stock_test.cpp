@@ -277,6 +277,53 @@ TEST_P(StockItemTest, TheMovementRowOfAnItemReadsWhatTheItemWrote) {
     EXPECT_DOUBLE_EQ(back.TotalQuantityOnHand, 12.5);
 }
 
+// Items read from results of different column orders, one after another
+// and on queries that may take the freed place of the one before, each read
+// their own columns: an item's places follow the result it reads.
+TEST_P(StockItemTest, ItemsReadEachResultByItsOwnColumnOrder) {
+    auto a = storeItem(QStringLiteral("A1"), 701);
+    auto b = storeItem(QStringLiteral("B2"), 702);
+    Exec(QStringLiteral("update tblStock set Barcode = '111;222', PriceLevel01 = 1.5, ReorderLevel = 4 where ID = %1").arg(a->ID));
+    Exec(QStringLiteral("update tblStock set Barcode = '333', PriceLevel01 = 2.5, ReorderLevel = 9 where ID = %1").arg(b->ID));
+    QStringList columns;
+    {
+        auto q = global()->Run(QStringLiteral("select * from tblStock where ID = %1").arg(a->ID));
+        ASSERT_TRUE(q && q->IsSuccessful());
+        for (int i = 0; i < q->FieldCount(); ++i)
+            columns << q->FieldName(i);
+    }
+    QStringList reversed(columns.rbegin(), columns.rend());
+    struct Case {
+        const QStringList* columns;
+        const objects::TStock* item;
+        const char* code;
+        qint32 plu;
+        const char* barcodes;
+        double reorder;
+    } cases[] = {
+        {&columns, a.get(), "A1", 701, "111;222", 4},
+        {&reversed, b.get(), "B2", 702, "333", 9},
+        {&columns, b.get(), "B2", 702, "333", 9},
+        {&reversed, a.get(), "A1", 701, "111;222", 4},
+        {&reversed, b.get(), "B2", 702, "333", 9},
+    };
+    for (const Case& c : cases) {
+        auto q = global()->Run(QStringLiteral("select %1 from tblStock where ID = %2").arg(c.columns->join(QStringLiteral(", "))).arg(c.item->ID));
+        ASSERT_TRUE(q && q->IsSuccessful());
+        q->First();
+        ASSERT_FALSE(q->GetEOF());
+        TStock t;
+        t.DB->LoadObject(*q);
+        const std::string at = std::string(c.code) + (c.columns == &reversed ? " reversed" : " in order");
+        EXPECT_EQ(t.ID, c.item->ID) << at;
+        EXPECT_EQ(t.Code, QLatin1String(c.code)) << at;
+        EXPECT_EQ(t.Description, QStringLiteral("Item ") + QLatin1String(c.code)) << at;
+        EXPECT_EQ(t.PLU, c.plu) << at;
+        EXPECT_EQ(t.Barcodes.GetAsString(), QLatin1String(c.barcodes)) << at;
+        EXPECT_DOUBLE_EQ(t.ReorderLevel, c.reorder) << at;
+    }
+}
+
 // The till updates ask the back-office source for an item's PLU and for the
 // default items of a family's categories.
 TEST_P(StockItemTest, TheBackOfficeSourceAnswersPLUsOfItemsAndOfAFamilysDefaultItems) {
