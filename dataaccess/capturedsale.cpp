@@ -232,7 +232,7 @@ void TCapturedSale::loyaltyStep() {
         return;
     venue::TTag tag;
     venue::TMember member;
-    if (!LoadVenueByLogicalID(tag, Sale.MemberID) || tag.TagType.ID != 5 || !LoadVenueByID(member, tag.Member.ID))
+    if (!LoadVenueByLogicalID(tag, Sale.MemberID) || tag.TagType.ID() != 5 || !LoadVenueByID(member, tag.Member.ID()))
         return;
     double points = 0;
     if (Sale.Redemption != 0) {
@@ -342,8 +342,8 @@ double TCapturedSale::tagStep(venue::TTag& tag) {
             tag.Balance = clerk.GetClerkType().Allowance;
             tag.CreditLimit = clerk.GetClerkType().CreditLimit;
         }
-        tag.TagType.ID = 4;
-        tag.TagStatus.ID = 1;
+        tag.TagType.SetID(4);
+        tag.TagStatus.SetID(1);
         tag.ResolveOwned();
         // The allowance is the new tag's opening balance.
         tag.WriteBalance = true;

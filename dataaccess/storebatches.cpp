@@ -76,11 +76,13 @@ void TIOConverter::IOMemberFromMember(TIOView r, const venue::TMember& m) const 
 void TIOConverter::IOTagFromTag(TIOView r, const venue::TTag& t) const {
     r.SetInt(TIOTag::LogicalID, t.LogicalID);
     r.SetText(TIOTag::Name, t.Name);
-    r.SetInt(TIOTag::TagTypeID, t.TagType.ID);
-    r.SetInt(TIOTag::TagStatusID, t.TagStatus.ID);
+    r.SetInt(TIOTag::TagTypeID, t.TagType.ID());
+    r.SetInt(TIOTag::TagStatusID, t.TagStatus.ID());
     r.SetInt(TIOTag::EventID, LogicalIDOf("tblEvent", t.Event.ID));
-    r.SetInt(TIOTag::ClerkID, t.Clerk.LogicalID != 0 ? t.Clerk.LogicalID : LogicalIDOf("tblClerk", t.Clerk.ID));
-    r.SetInt(TIOTag::MemberID, t.Member.LogicalID != 0 ? t.Member.LogicalID : LogicalIDOf("tblMember", t.Member.ID));
+    const venue::TClerk* clerk = t.Clerk.IfMade();
+    const venue::TMember* member = t.Member.IfMade();
+    r.SetInt(TIOTag::ClerkID, clerk && clerk->LogicalID != 0 ? clerk->LogicalID : LogicalIDOf("tblClerk", t.Clerk.ID()));
+    r.SetInt(TIOTag::MemberID, member && member->LogicalID != 0 ? member->LogicalID : LogicalIDOf("tblMember", t.Member.ID()));
     r.SetDouble(TIOTag::Balance, t.Balance);
     r.SetDouble(TIOTag::CreditLimit, t.CreditLimit);
     r.SetDouble(TIOTag::StartDate, t.StartDate);
@@ -88,7 +90,7 @@ void TIOConverter::IOTagFromTag(TIOView r, const venue::TTag& t) const {
     r.SetFlag(TIOTag::History, t.NoHistory);
     r.SetText(TIOTag::MachineName, t.MachineName);
     // The history clerk field names the tag's own clerk by its row key.
-    r.SetInt(TIOTag::HistoryClerkID, t.Clerk.ID);
+    r.SetInt(TIOTag::HistoryClerkID, t.Clerk.ID());
 }
 
 void TIOConverter::IOEventStubFromEvent(TIOView r, const objects::TEvent& e) const {

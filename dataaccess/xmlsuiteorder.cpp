@@ -97,7 +97,7 @@ void TXMLSuiteOrder::convertXMLToSuiteOrderMain(const QString& a) {
     o.RequestType = suites::rtNone;
     const bool tagLoaded = Tag.DB && Tag.DB->IsLoaded();
     bool customerLoaded = false;
-    const qint32 customerID = Tag.Customer.ID;
+    const qint32 customerID = Tag.Customer.ID();
     if (tagLoaded && customerID != 0)
         customerLoaded = LoadVenueByID(o.Customer, customerID);
     if (customerLoaded) {

@@ -1,6 +1,7 @@
 #include "objects/venue/tag.h"
 
 #include <cmath>
+#include <iterator>
 
 #include <QStandardItem>
 
@@ -54,10 +55,10 @@ bool tagOn(const std::function<void(TfltTag&)>& filter, const std::function<void
         kept = list->Add();
         setHolder(*kept);
         kept->Event.ID = event ? event->ID : 0;
-        kept->TagType.ID = tagType;
-        kept->TagType.Load();
-        kept->TagStatus.ID = kNewTagStatus;
-        kept->TagStatus.Load();
+        kept->TagType.SetID(tagType);
+        kept->TagType.Object().Load();
+        kept->TagStatus.SetID(kNewTagStatus);
+        kept->TagStatus.Object().Load();
     }
     kept->CreditLimit = creditLimit();
     // In memory only: the stored balance changes through WriteBalance.
@@ -110,20 +111,20 @@ void TTag::Assign(const TBASEObject* source) {
         return;
     LogicalID = s->LogicalID;
     Name = s->Name;
-    TagType.Assign(&s->TagType);
-    TagStatus.Assign(&s->TagStatus);
+    TagType.Assign(s->TagType);
+    TagStatus.Assign(s->TagStatus);
     Event.Assign(&s->Event);
     EventType.Assign(&s->EventType);
-    Clerk.Assign(&s->Clerk);
-    Member.Assign(&s->Member);
-    Customer.Assign(&s->Customer);
+    Clerk.Assign(s->Clerk);
+    Member.Assign(s->Member);
+    Customer.Assign(s->Customer);
     Balance = s->Balance;
     CreditLimit = s->CreditLimit;
     StartDate = s->StartDate;
     EndDate = s->EndDate;
     WriteBalance = s->WriteBalance;
     MachineName = s->MachineName;
-    HistoryClerk.Assign(&s->HistoryClerk);
+    HistoryClerk.Assign(s->HistoryClerk);
     NoHistory = s->NoHistory;
     CC_Number = s->CC_Number;
     CC_Expiry = s->CC_Expiry;
@@ -161,9 +162,17 @@ void TTag::Load() {
 }
 
 void TTag::ResolveOwned() {
-    for (TBASEObject* o : std::initializer_list<TBASEObject*>{&TagType, &TagStatus, &Clerk, &Member, &Customer})
-        if (o->ID != 0 && (!o->DB || !o->DB->IsLoaded()))
-            o->Load();
+    // Those naming no row stay unmade.
+    if (TagType.ID() != 0)
+        TagType.Get();
+    if (TagStatus.ID() != 0)
+        TagStatus.Get();
+    if (Clerk.ID() != 0)
+        Clerk.Get();
+    if (Member.ID() != 0)
+        Member.Get();
+    if (Customer.ID() != 0)
+        Customer.Get();
 }
 
 void TTagDB::ObjectsLoaded() { ResolveOwnedOf<TTag>(OwnerManager()); }
@@ -172,10 +181,10 @@ QString TTag::DisplayString() const {
     const QString own = QString::number(LogicalID) + QStringLiteral(":  ") + Name;
     if (SpecialDisplayString)
         return own;
-    if (Clerk.DB->IsLoaded())
-        return Clerk.DisplayString();
-    if (Member.DB->IsLoaded())
-        return Member.DisplayString();
+    if (Clerk.IsLoaded())
+        return Clerk.IfMade()->DisplayString();
+    if (Member.IsLoaded())
+        return Member.IfMade()->DisplayString();
     return own;
 }
 
@@ -228,7 +237,7 @@ bool TTag::UpdateHistory() {
                                  "MachineName) select"));
         // A balance never stored reads 0, as the tag loads it.
         lines.Add(QStringLiteral(" ?, ? , 0, COALESCE(Balance, 0), COALESCE(Balance, 0) - ?, ?, ? , ?"),
-                  {SqlInt(next.toLongLong()), SqlInt(ID), SqlAmount(Balance), SqlBool(true), SqlInt(HistoryClerk.ID),
+                  {SqlInt(next.toLongLong()), SqlInt(ID), SqlAmount(Balance), SqlBool(true), SqlInt(HistoryClerk.ID()),
                    SqlText(MachineName)});
     }
     lines.Add(QStringLiteral(" from tblTag "));
@@ -272,13 +281,13 @@ void TTagDB::SetObjectStrings(TSQLStrings& lines) {
         }
     lines.AddValue(SqlInt(t->LogicalID));
     lines.AddValue(SqlText(t->Name));
-    lines.AddValue(SqlInt(t->TagType.ID));
-    lines.AddValue(SqlInt(t->TagStatus.ID));
+    lines.AddValue(SqlInt(t->TagType.ID()));
+    lines.AddValue(SqlInt(t->TagStatus.ID()));
     lines.AddValue(SqlInt(t->Event.ID));
     lines.AddValue(SqlInt(t->EventType.ID));
-    lines.AddValue(SqlInt(t->Clerk.ID));
-    lines.AddValue(SqlInt(t->Member.ID));
-    lines.AddValue(SqlInt(t->Customer.ID));
+    lines.AddValue(SqlInt(t->Clerk.ID()));
+    lines.AddValue(SqlInt(t->Member.ID()));
+    lines.AddValue(SqlInt(t->Customer.ID()));
     if (t->WriteBalance)
         lines.AddValue(SqlAmount(t->Balance));
     lines.AddValue(SqlAmount(t->CreditLimit));
@@ -292,42 +301,75 @@ void TTagDB::SetObjectStrings(TSQLStrings& lines) {
 }
 
 void TTagDB::GetSelectSQL(TSQLStrings& lines) {
+    columnsOf_ = nullptr;
     selecting_ = true;
     GetSelectSQLFromFields(lines);
     selecting_ = false;
 }
 
+namespace {
+// The columns a tag's row is read from, in the order fillTag reads them.
+constexpr const char* kTagColumns[] = {"ID",          "LogicalID", "Name",      "TagTypeID", "TagStatusID",
+                                       "EventID",     "EventTypeID", "ClerkID", "MemberID",  "CustomerID",
+                                       "Balance",     "CreditLimit", "StartDate", "EndDate", "CC_Number",
+                                       "CC_Expiry",   "CC_Limit",  "CC_TopUp",  "CC_EnableAuto"};
+static_assert(std::size(kTagColumns) == TTagDB::kLoadedColumns);
+
+// The row into the tag; field(k) gives column k of kTagColumns.
+template <class F>
+void fillTag(TTag& t, const F& field) {
+    t.ID = field(0).AsInteger();
+    t.LogicalID = field(1).AsInteger();
+    t.Name = field(2).AsString();
+    t.TagType.SetID(field(3).AsInteger());
+    t.TagStatus.SetID(field(4).AsInteger());
+    t.Event.Clear();
+    t.Event.ID = field(5).AsInteger();
+    t.EventType.Clear();
+    t.EventType.ID = field(6).AsInteger();
+    t.Clerk.SetID(field(7).AsInteger());
+    t.Member.SetID(field(8).AsInteger());
+    t.Customer.SetID(field(9).AsInteger());
+    t.Balance = field(10).AsFloat();
+    t.CreditLimit = field(11).AsFloat();
+    t.StartDate = field(12).AsDateTime();
+    t.EndDate = field(13).AsDateTime();
+    t.CC_Number = field(14).AsString();
+    t.CC_Expiry = field(15).AsString();
+    t.CC_Limit = field(16).AsFloat();
+    t.CC_TopUp = field(17).AsFloat();
+    t.CC_EnableAuto = field(18).AsBoolean();
+}
+} // namespace
+
 void TTagDB::LoadObject(TBASEQuery& q) {
     TBASEObjectDB::LoadObject(q);
-    auto* t = static_cast<TTag*>(OwnerObject());
-    auto id = [&](const char* c) { return FieldByLatin1Name(q, c).AsInteger(); };
-    t->LogicalID = id("LogicalID");
-    t->Name = q.FieldByName(QStringLiteral("Name")).AsString();
-    const auto load = [&](TBASEObject& owned, qint32 value) {
-        owned.Clear();
-        owned.ID = value;
-    };
-    load(t->TagType, id("TagTypeID"));
-    load(t->TagStatus, id("TagStatusID"));
-    t->Event.Clear();
-    t->Event.ID = id("EventID");
-    t->EventType.Clear();
-    t->EventType.ID = id("EventTypeID");
-    load(t->Clerk, id("ClerkID"));
-    load(t->Member, id("MemberID"));
-    load(t->Customer, id("CustomerID"));
-    t->Balance = q.FieldByName(QStringLiteral("Balance")).AsFloat();
-    t->CreditLimit = q.FieldByName(QStringLiteral("CreditLimit")).AsFloat();
-    t->StartDate = q.FieldByName(QStringLiteral("StartDate")).AsDateTime();
-    t->EndDate = q.FieldByName(QStringLiteral("EndDate")).AsDateTime();
-    t->CC_Number = q.FieldByName(QStringLiteral("CC_Number")).AsString();
-    t->CC_Expiry = q.FieldByName(QStringLiteral("CC_Expiry")).AsString();
-    t->CC_Limit = q.FieldByName(QStringLiteral("CC_Limit")).AsFloat();
-    t->CC_TopUp = q.FieldByName(QStringLiteral("CC_TopUp")).AsFloat();
-    t->CC_EnableAuto = q.FieldByName(QStringLiteral("CC_EnableAuto")).AsBoolean();
+    fillTag(*static_cast<TTag*>(OwnerObject()),
+            [&](int k) { return FieldByLatin1Name(q, kTagColumns[k]); });
 }
 
-void TTagDB::NextObject(TBASEQuery& q) { static_cast<TmgrTag*>(OwnerManager())->Add()->DB->LoadObject(q); }
+void TTagDB::NextObject(TBASEQuery& q) {
+    TTag* t = static_cast<TmgrTag*>(OwnerManager())->Add();
+    if (columnsOf_ != &q || columnCount_ != q.FieldCount()) {
+        // Each column's place, found once per result.
+        columnsOf_ = &q;
+        columnCount_ = q.FieldCount();
+        columnsFound_ = true;
+        for (int k = 0; k < kLoadedColumns; ++k) {
+            columns_[k] = -1;
+            for (int c = 0; c < columnCount_ && columns_[k] < 0; ++c)
+                if (q.FieldName(c).compare(QLatin1String(kTagColumns[k]), Qt::CaseInsensitive) == 0)
+                    columns_[k] = c;
+            columnsFound_ = columnsFound_ && columns_[k] >= 0;
+        }
+    }
+    if (!columnsFound_) {
+        t->DB->LoadObject(q);
+        return;
+    }
+    fillTag(*t, [&](int k) { return q.Field(columns_[k]); });
+    t->DB->SetLoaded();
+}
 
 void TTagDB::GetAuditDeleteSQL(TSQLStrings& lines) {
     lines.Clear();
@@ -378,7 +420,7 @@ void TTagGUI::CopyToListItem(QList<QStandardItem*>& row) {
     if (!t || row.isEmpty())
         return;
     row.first()->setText(QString::number(t->LogicalID));
-    row << new QStandardItem(t->TagStatus.DisplayString()) << new QStandardItem(amountText(t->CreditLimit))
+    row << new QStandardItem(t->TagStatus.Object().DisplayString()) << new QStandardItem(amountText(t->CreditLimit))
         << new QStandardItem(amountText(t->Balance));
 }
 
@@ -403,8 +445,8 @@ void TmgrTag::LoadFromReferenceObject(const TBASEObject* object) {
         return;
     const TfltTag& f = Filter;
     if ((f.EventID && t->Event.ID != f.EventID) || (f.EventTypeID && t->EventType.ID != f.EventTypeID) ||
-        (f.ClerkID && t->Clerk.ID != f.ClerkID) || (f.MemberID && t->Member.ID != f.MemberID) ||
-        (f.CustomerID && t->Customer.ID != f.CustomerID))
+        (f.ClerkID && t->Clerk.ID() != f.ClerkID) || (f.MemberID && t->Member.ID() != f.MemberID) ||
+        (f.CustomerID && t->Customer.ID() != f.CustomerID))
         return;
     if (!f.LogicalIDList.isEmpty() && !t->LogicalIDExistsInIDList(f.LogicalIDList))
         return;
@@ -413,11 +455,11 @@ void TmgrTag::LoadFromReferenceObject(const TBASEObject* object) {
     for (int i = 0; i < 9; ++i)
         if (f.StatusSwitches[i] != bfUnfiltered) {
             anySet = true;
-            anyMatch = anyMatch || TObjectFilter::MatchBoolean(f.StatusSwitches[i], t->TagStatus.ID == kStatusOfSwitch[i]);
+            anyMatch = anyMatch || TObjectFilter::MatchBoolean(f.StatusSwitches[i], t->TagStatus.ID() == kStatusOfSwitch[i]);
         }
     if (anySet && !anyMatch)
         return;
-    if (f.TagTypeID && t->TagType.ID != f.TagTypeID)
+    if (f.TagTypeID && t->TagType.ID() != f.TagTypeID)
         return;
     Add()->Assign(t);
 }
@@ -475,7 +517,7 @@ bool TagClerkOn(const TClerk& clerk, const TBASEObject* event) {
     fresh.ID = clerk.ID;
     fresh.Load();
     TClerkType& type = fresh.GetClerkType();
-    return tagOn<TClerk>([&](TfltTag& f) { f.ClerkID = clerk.ID; }, [&](TTag& t) { t.Clerk.Assign(&fresh); }, event,
+    return tagOn<TClerk>([&](TfltTag& f) { f.ClerkID = clerk.ID; }, [&](TTag& t) { t.Clerk.Object().Assign(&fresh); }, event,
                          kClerkTagType, [&] { return type.CreditLimit; }, [&] { return type.Allowance; });
 }
 
@@ -483,7 +525,7 @@ bool TagMemberOn(const TMember& member, const TBASEObject* event) {
     TMember fresh;
     fresh.ID = member.ID;
     fresh.Load();
-    return tagOn<TMember>([&](TfltTag& f) { f.MemberID = member.ID; }, [&](TTag& t) { t.Member.Assign(&fresh); }, event,
+    return tagOn<TMember>([&](TfltTag& f) { f.MemberID = member.ID; }, [&](TTag& t) { t.Member.Object().Assign(&fresh); }, event,
                           kMemberTagType, [&] { return fresh.CreditLimit; }, [] { return 0.0; });
 }
 
@@ -492,7 +534,7 @@ bool TagCustomerOn(const TBASEObject& customer, const TBASEObject* event) {
     fresh.ID = customer.ID;
     fresh.Load();
     return tagOn<TTagCustomer>([&](TfltTag& f) { f.CustomerID = customer.ID; },
-                               [&](TTag& t) { t.Customer.Assign(&fresh); }, event, kCustomerTagType,
+                               [&](TTag& t) { t.Customer.Object().Assign(&fresh); }, event, kCustomerTagType,
                                [&] { return fresh.CreditLimit; }, [] { return 0.0; });
 }
 
@@ -516,7 +558,7 @@ bool TagClerkOff(const TClerk& clerk, const TBASEObject* event) {
             return;
         TClerk holder;
         holder.LoadFromReferenceFlag = false;
-        holder.ID = first.Clerk.ID;
+        holder.ID = first.Clerk.ID();
         holder.Load();
         if (!holder.DB->IsLoaded())
             return;
@@ -531,7 +573,7 @@ bool TagMemberOff(const TMember& member, const TBASEObject* event) {
     return tagsOff(*list, [](TTag& first) {
         TMember holder;
         holder.LoadFromReferenceFlag = false;
-        holder.ID = first.Member.ID;
+        holder.ID = first.Member.ID();
         holder.Load();
         if (!holder.DB->IsLoaded())
             return;

@@ -18,12 +18,17 @@
 // off (clock-on and clock-off, event stop); they answer false always, as
 // their callers expect.
 //
+// Owned objects (type, status, clerk, member, customer, history clerk) are
+// held by their IDs and made at first use (ownedonuse.h); a load makes and
+// loads those its row names (ResolveOwned), so a tag naming none builds none.
+//
 // Threads: as bobject.h; TagRef shared under the framework's locking.
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
 #include "objects/venue/clerk.h"
 #include "objects/venue/member.h"
+#include "objects/venue/ownedonuse.h"
 #include "objects/venue/tagtype.h"
 
 namespace objects::venue {
@@ -48,20 +53,20 @@ public:
     TTag();
     qint32 LogicalID = 0;
     QString Name;
-    TTagType TagType;
-    TTagStatus TagStatus;
+    TOwnedOnUse<TTagType> TagType;
+    TOwnedOnUse<TTagStatus> TagStatus;
     TIDStub Event;
     TIDStub EventType;
-    TClerk Clerk;
-    TMember Member;
-    TTagCustomer Customer;
+    TOwnedOnUse<TClerk> Clerk;
+    TOwnedOnUse<TMember> Member;
+    TOwnedOnUse<TTagCustomer> Customer;
     double Balance = 0;
     double CreditLimit = 0;
     double StartDate = 0;
     double EndDate = 0;
     bool WriteBalance = false;
     QString MachineName;
-    TClerk HistoryClerk;
+    TOwnedOnUse<TClerk> HistoryClerk;
     bool NoHistory = false;
     QString CC_Number;
     QString CC_Expiry;
@@ -116,9 +121,15 @@ public:
     void GetAuditDeleteSQL(TSQLStrings& lines) override;
     void GetWhereSQL(TSQLStrings& lines) override;
     void GetWhereFilterSQL(TSQLStrings& lines) override;
+    static constexpr int kLoadedColumns = 19;
 
 private:
     bool selecting_ = false;
+    // A list load's column places (NextObject), found once per result.
+    const TBASEQuery* columnsOf_ = nullptr;
+    int columnCount_ = 0;
+    bool columnsFound_ = false;
+    int columns_[kLoadedColumns] = {};
 };
 
 class TTagGUI : public TBASEObjectGUI {

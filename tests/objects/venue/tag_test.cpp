@@ -35,9 +35,9 @@ protected:
     qint32 tag(qint32 logicalID, qint32 clerkID, qint32 eventID, double balance) {
         TTag t;
         t.LogicalID = logicalID;
-        t.Clerk.ID = clerkID;
+        t.Clerk.SetID(clerkID);
         t.Event.ID = eventID;
-        t.TagType.ID = kClerkTagType;
+        t.TagType.SetID(kClerkTagType);
         t.Balance = balance;
         t.WriteBalance = true;
         t.Save();
@@ -105,11 +105,11 @@ TEST_P(TagTest, TagsNamingMissingRowsLoadKeepTheirNumbersAndComeOffWithoutMaking
     ASSERT_EQ(all.GetCount(), 2);
     TTag* lostClerk = all.ObjectByLogicalID(7);
     ASSERT_NE(lostClerk, nullptr);
-    EXPECT_EQ(lostClerk->Clerk.ID, 999);
-    EXPECT_EQ(lostClerk->TagType.ID, 777);
-    EXPECT_EQ(lostClerk->TagStatus.ID, 666);
-    EXPECT_FALSE(lostClerk->Clerk.DB->IsLoaded());
-    EXPECT_FALSE(lostClerk->TagType.DB->IsLoaded());
+    EXPECT_EQ(lostClerk->Clerk.ID(), 999);
+    EXPECT_EQ(lostClerk->TagType.ID(), 777);
+    EXPECT_EQ(lostClerk->TagStatus.ID(), 666);
+    EXPECT_FALSE(lostClerk->Clerk.IsLoaded());
+    EXPECT_FALSE(lostClerk->TagType.IsLoaded());
     EXPECT_EQ(lostClerk->DisplayString(), QStringLiteral("7:  Lost clerk")) << "no holder loaded: the tag's own text";
     EXPECT_EQ(all.ObjectByLogicalID(8)->DisplayString(), QStringLiteral("8:  Lost member"));
 
@@ -149,6 +149,99 @@ TEST_P(TagTest, TagsNamingMissingRowsLoadKeepTheirNumbersAndComeOffWithoutMaking
     EXPECT_EQ(Number(QStringLiteral("select count(*) from tblClerk")), 0);
 }
 
+// A tag holds its type, status, clerk, member and customer by their IDs: a
+// load makes and loads only those its row names, a copy copies what the
+// source holds, a save writes the IDs back as loaded, and an object made
+// later loads from the ID it was given.
+TEST_P(TagTest, OwnedObjectsAreMadeForTheRowsATagNamesAndKeepTheirIDsThroughCopiesAndSaves) {
+    auto c = clerk(21);
+    Exec(QStringLiteral("insert into tblTag (ID, LogicalID, Name, TagTypeID, TagStatusID, EventID, EventTypeID, ClerkID, "
+                        "MemberID, CustomerID, Balance, CreditLimit, CC_Number, CC_Expiry, CC_Limit, CC_TopUp, "
+                        "CC_EnableAuto) values "
+                        "(601, 21, 'Clerk tag', 4, 1, 0, 0, %1, 0, 0, 3, 0, '', '', 0, 0, 'N'), "
+                        "(602, 60001, 'Guest', 3, 2, 71, 9, 0, 0, 0, 7, 12.5, '4111', '12/29', 5, 20, 'Y')")
+             .arg(c->ID));
+    TagRef->MarkForReload();
+    TmgrTag all;
+    all.Load();
+    ASSERT_EQ(all.GetCount(), 2);
+    TTag* held = all.ObjectByLogicalID(21);
+    TTag* guest = all.ObjectByLogicalID(60001);
+    ASSERT_TRUE(held && guest);
+    ASSERT_TRUE(held->Clerk.IsLoaded());
+    EXPECT_EQ(held->Clerk.IfMade()->LogicalID, 21);
+    EXPECT_EQ(held->DisplayString(), held->Clerk.IfMade()->DisplayString());
+    for (const TTag* t : {held, guest}) {
+        EXPECT_EQ(t->Member.IfMade(), nullptr) << t->Name.toStdString();
+        EXPECT_EQ(t->Customer.IfMade(), nullptr) << t->Name.toStdString();
+        EXPECT_EQ(t->HistoryClerk.IfMade(), nullptr) << t->Name.toStdString();
+    }
+    EXPECT_EQ(guest->Clerk.IfMade(), nullptr);
+    EXPECT_NE(guest->TagType.IfMade(), nullptr) << "the row names a type";
+    // A list's load reads every column as a single tag's load does.
+    TTag single;
+    single.LoadFromReferenceFlag = false;
+    single.ID = 602;
+    single.Load();
+    ASSERT_TRUE(single.DB->IsLoaded());
+    for (const TTag* t : {guest, &single}) {
+        EXPECT_EQ(t->Name, QStringLiteral("Guest"));
+        EXPECT_EQ(t->Event.ID, 71);
+        EXPECT_EQ(t->EventType.ID, 9);
+        EXPECT_DOUBLE_EQ(t->Balance, 7);
+        EXPECT_DOUBLE_EQ(t->CreditLimit, 12.5);
+        EXPECT_EQ(t->CC_Number, QStringLiteral("4111"));
+        EXPECT_EQ(t->CC_Expiry, QStringLiteral("12/29"));
+        EXPECT_DOUBLE_EQ(t->CC_Limit, 5);
+        EXPECT_DOUBLE_EQ(t->CC_TopUp, 20);
+        EXPECT_TRUE(t->CC_EnableAuto);
+    }
+
+    // Copies: the made clerk comes along loaded; an unmade one stays unmade,
+    // and copied over a made one leaves it holding only the source's ID.
+    TTag copy;
+    copy.Assign(held);
+    ASSERT_TRUE(copy.Clerk.IsLoaded());
+    EXPECT_EQ(copy.Clerk.IfMade()->LogicalID, 21);
+    EXPECT_EQ(copy.DisplayString(), held->DisplayString());
+    copy.Assign(guest);
+    EXPECT_EQ(copy.Clerk.ID(), 0);
+    EXPECT_FALSE(copy.Clerk.IsLoaded());
+    EXPECT_EQ(copy.DisplayString(), QStringLiteral("60001:  Guest"));
+    TTag plainCopy;
+    plainCopy.Assign(guest);
+    EXPECT_EQ(plainCopy.Clerk.IfMade(), nullptr);
+    EXPECT_EQ(plainCopy.TagType.ID(), 3);
+    EXPECT_EQ(plainCopy.TagStatus.ID(), 2);
+
+    // Saves write back the IDs as loaded.
+    for (TTag* t : {held, guest}) {
+        t->Name += QStringLiteral(" (saved)");
+        t->SetChanged();
+        t->Save();
+        ASSERT_FALSE(t->DB->IsSaveErr()) << t->Name.toStdString();
+    }
+    const struct {
+        qint32 id;
+        qint32 type, status, clerk;
+    } rows[] = {{601, 4, 1, c->ID}, {602, 3, 2, 0}};
+    for (const auto& r : rows) {
+        const QString at = QStringLiteral(" from tblTag where ID = %1").arg(r.id);
+        EXPECT_EQ(Number(QStringLiteral("select TagTypeID") + at), r.type) << r.id;
+        EXPECT_EQ(Number(QStringLiteral("select TagStatusID") + at), r.status) << r.id;
+        EXPECT_EQ(Number(QStringLiteral("select ClerkID") + at), r.clerk) << r.id;
+        EXPECT_EQ(Number(QStringLiteral("select MemberID + CustomerID") + at), 0) << r.id;
+    }
+
+    // A clerk given to a tag later loads from its ID at first use; a clear
+    // leaves every ID 0.
+    guest->Clerk.SetID(c->ID);
+    EXPECT_EQ(guest->Clerk.Get().LogicalID, 21);
+    guest->Clear();
+    EXPECT_EQ(guest->Clerk.ID() + guest->TagType.ID() + guest->TagStatus.ID() + guest->Member.ID(), 0);
+    EXPECT_FALSE(guest->Clerk.IsLoaded());
+}
+
 TEST_P(TagTest, BalanceWritesLeaveOneHistoryRowAndOnlyWhenAsked) {
     const qint32 id = tag(60001, 0, 0, 50);
     EXPECT_EQ(Number(QStringLiteral("select count(*) from tblTagHistory")), 0) << "an insert has no stored balance";
@@ -169,7 +262,7 @@ TEST_P(TagTest, BalanceWritesLeaveOneHistoryRowAndOnlyWhenAsked) {
     t.Balance = 30;
     t.WriteBalance = true;
     t.MachineName = QStringLiteral("BAR-PC");
-    t.HistoryClerk.ID = 9;
+    t.HistoryClerk.SetID(9);
     t.SetChanged();
     t.Save();
     ASSERT_TRUE(t.DB->IsLoaded());
