@@ -54,7 +54,8 @@ QString text(TBASEObjectDB& db, const QString& sql, qint32 id) {
     return scalar(db, sql, {SqlInt(id)}).toString().trimmed();
 }
 
-TPostingLocation postingLocation(TBASEObjectDB& db, qint32 id) {
+// A location's posting flags, the external location being externalID.
+TPostingLocation postingLocation(TBASEObjectDB& db, qint32 id, qint32 externalID) {
     TPostingLocation l;
     l.id = id;
     if (id == 0)
@@ -62,10 +63,13 @@ TPostingLocation postingLocation(TBASEObjectDB& db, qint32 id) {
     l.warehouse = scalar(db, QStringLiteral("select COALESCE(Warehouse, 'N') from tblLocation where ID = ?"), {SqlInt(id)})
                       .toString()
                       .startsWith(QLatin1Char('Y'));
-    const qint32 external = venue::ExternalLocationID();
-    l.external = external != 0 && external == id;
+    l.external = externalID != 0 && externalID == id;
     return l;
 }
+
+TPostingLocation postingLocation(TBASEObjectDB& db, qint32 id) { return postingLocation(db, id, venue::ExternalLocationID()); }
+
+void markExternal(TPostingLocation& l, qint32 externalID) { l.external = externalID != 0 && externalID == l.id; }
 
 // One movement row (its quantity as the rule gives it) and the location's
 // figure, in or out.
@@ -201,10 +205,14 @@ TTransferPosting TStockTransferItem::Posting() const {
         return p;
     const TStockTransfer& t = *Transfer;
     TBASEObjectDB& db = *DB;
-    const TPostingLocation transit = postingLocation(db, venue::TransitLocationID());
+    const qint32 externalNow = venue::ExternalLocationID(), transitNow = venue::TransitLocationID();
+    // The settings the last save posted under, when the snapshot knows them.
+    const qint32 externalPosted = t.PostedExternalLocationID.value_or(externalNow);
+    const qint32 transitPosted = t.PostedTransitLocationID.value_or(transitNow);
+    const TPostingLocation transit = postingLocation(db, transitNow, externalNow);
     p.now.state = t.TransferState;
-    p.now.source = postingLocation(db, t.SourceLocationID);
-    p.now.dest = postingLocation(db, t.DestLocationID);
+    p.now.source = postingLocation(db, t.SourceLocationID, externalNow);
+    p.now.dest = postingLocation(db, t.DestLocationID, externalNow);
     p.now.transit = transit;
     p.now.sourceEvent = {t.SourceEventID, t.SourceEventPrecede, false};
     p.now.destEvent = {t.DestEventID, t.DestEventPrecede, t.DestEventExternal};
@@ -213,6 +221,10 @@ TTransferPosting TStockTransferItem::Posting() const {
     p.posted.state = t.PostedTransferState;
     p.posted.source = t.PostedSourceLocationID == t.SourceLocationID ? p.now.source : postingLocation(db, t.PostedSourceLocationID);
     p.posted.dest = t.PostedDestLocationID == t.DestLocationID ? p.now.dest : postingLocation(db, t.PostedDestLocationID);
+    p.posted.transit = transitPosted == transitNow ? transit : postingLocation(db, transitPosted);
+    markExternal(p.posted.source, externalPosted);
+    markExternal(p.posted.dest, externalPosted);
+    markExternal(p.posted.transit, externalPosted);
     // Taken back under the flags it was posted under, when the snapshot knows them.
     if (t.PostedSourceWarehouse)
         p.posted.source.warehouse = *t.PostedSourceWarehouse;
@@ -227,11 +239,16 @@ TTransferPosting TStockTransferItem::Posting() const {
             p.now.source.warehouse = *t.PostedSourceWarehouse;
         if (t.PostedDestWarehouse && t.PostedDestLocationID == t.DestLocationID)
             p.now.dest.warehouse = *t.PostedDestWarehouse;
+        if (t.PostedTransitLocationID)
+            p.now.transit = p.posted.transit;
+        if (t.PostedExternalLocationID) {
+            markExternal(p.now.source, externalPosted);
+            markExternal(p.now.dest, externalPosted);
+            markExternal(p.now.transit, externalPosted);
+        }
     }
-    p.posted.transit = transit;
     p.posted.sourceEvent = {t.PostedSourceEventID, t.PostedSourceEventPrecede, false};
-    // The external flag is not part of the stored snapshot: the row's own.
-    p.posted.destEvent = {t.PostedDestEventID, t.PostedDestEventPrecede, t.DestEventExternal};
+    p.posted.destEvent = {t.PostedDestEventID, t.PostedDestEventPrecede, t.PostedDestEventExternal};
     p.posted.quantity = PostedBaseUnitQty;
     // A row never stored posted nothing.
     p.posted.removed = ID == 0 && PostedBaseUnitQty == 0;
@@ -405,6 +422,9 @@ void TStockTransfer::Assign(const TBASEObject* source) {
     PostedTransferState = s->PostedTransferState;
     PostedSourceWarehouse = s->PostedSourceWarehouse;
     PostedDestWarehouse = s->PostedDestWarehouse;
+    PostedTransitLocationID = s->PostedTransitLocationID;
+    PostedExternalLocationID = s->PostedExternalLocationID;
+    PostedDestEventExternal = s->PostedDestEventExternal;
 }
 
 void TStockTransfer::Clear() {
@@ -433,6 +453,9 @@ void TStockTransfer::ClearPosted() {
     PostedTransferState = tsNew;
     PostedSourceWarehouse.reset();
     PostedDestWarehouse.reset();
+    PostedTransitLocationID.reset();
+    PostedExternalLocationID.reset();
+    PostedDestEventExternal = false;
 }
 
 void TStockTransfer::SetPostedFromCurrent(bool withFlags) {
@@ -443,9 +466,12 @@ void TStockTransfer::SetPostedFromCurrent(bool withFlags) {
     PostedSourceEventPrecede = SourceEventPrecede;
     PostedDestEventPrecede = DestEventPrecede;
     PostedTransferState = TransferState;
+    PostedDestEventExternal = DestEventExternal;
     if (withFlags) {
         PostedSourceWarehouse = postingLocation(*DB, SourceLocationID).warehouse;
         PostedDestWarehouse = postingLocation(*DB, DestLocationID).warehouse;
+        PostedTransitLocationID = venue::TransitLocationID();
+        PostedExternalLocationID = venue::ExternalLocationID();
     }
 }
 
@@ -559,8 +585,19 @@ void TStockTransfer::Save() {
         const auto changed = [&](const std::optional<bool>& posted, qint32 postedID, qint32 id) {
             return posted && postedID == id && id != 0 && *posted != postingLocation(*DB, id).warehouse;
         };
+        // Likewise a transit location changed since a Transit post, and an
+        // external location changed so that an end's or the transit
+        // location's external flag is not the one posted under.
+        const qint32 transitNow = venue::TransitLocationID(), externalNow = venue::ExternalLocationID();
+        const bool transitMoved = PostedTransitLocationID && *PostedTransitLocationID != transitNow &&
+                                  (PostedTransferState == tsTransit || TransferState == tsTransit);
+        const auto externalFlips = [&](qint32 id) {
+            return id != 0 && PostedExternalLocationID && (id == *PostedExternalLocationID) != (id == externalNow);
+        };
         if (changed(PostedSourceWarehouse, PostedSourceLocationID, SourceLocationID) ||
-            changed(PostedDestWarehouse, PostedDestLocationID, DestLocationID))
+            changed(PostedDestWarehouse, PostedDestLocationID, DestLocationID) || transitMoved ||
+            externalFlips(SourceLocationID) || externalFlips(DestLocationID) ||
+            externalFlips(PostedTransitLocationID.value_or(transitNow)) || externalFlips(transitNow))
             SetChanged();
     }
     const bool untouched = DB->IsLoaded() && ObjectState != osChanged && ObjectState != osRemoved;
@@ -764,7 +801,8 @@ void TStockTransferDB::SetFieldStrings(TSQLStrings& lines) {
                           "SourceEventPrecede", "SourceComments", "DestLocationID", "DestLocationTypeID", "DestTillID",
                           "DestDate", "DestClerkID", "DestEventID", "DestEventPrecede", "DestEventPrecedeRetro",
                           "DestEventExternal", "DestComments", "TransferState", "Printed", "DestEventInternal",
-                          "ActualDate", "IsDeleted", "PostedSourceWarehouse", "PostedDestWarehouse"})
+                          "ActualDate", "IsDeleted", "PostedSourceWarehouse", "PostedDestWarehouse",
+                          "PostedTransitLocationID", "PostedExternalLocationID"})
         lines.Add(QLatin1String(c));
 }
 
@@ -798,6 +836,8 @@ void TStockTransferDB::SetObjectStrings(TSQLStrings& lines) {
     // the save's transaction.
     lines.AddValue(SqlBool(postingLocation(*this, t->SourceLocationID).warehouse));
     lines.AddValue(SqlBool(postingLocation(*this, t->DestLocationID).warehouse));
+    lines.AddValue(SqlInt(venue::TransitLocationID()));
+    lines.AddValue(SqlInt(venue::ExternalLocationID()));
 }
 
 void TStockTransferDB::LoadObject(TBASEQuery& query) {
@@ -833,6 +873,10 @@ void TStockTransferDB::LoadObject(TBASEQuery& query) {
     const auto destWarehouse = f("PostedDestWarehouse");
     t->PostedSourceWarehouse = sourceWarehouse.IsNull() ? std::nullopt : std::optional<bool>(sourceWarehouse.AsBoolean());
     t->PostedDestWarehouse = destWarehouse.IsNull() ? std::nullopt : std::optional<bool>(destWarehouse.AsBoolean());
+    const auto transit = f("PostedTransitLocationID");
+    const auto external = f("PostedExternalLocationID");
+    t->PostedTransitLocationID = transit.IsNull() ? std::nullopt : std::optional<qint32>(transit.AsInteger());
+    t->PostedExternalLocationID = external.IsNull() ? std::nullopt : std::optional<qint32>(external.AsInteger());
 }
 
 void TStockTransferDB::NextObject(TBASEQuery& query) {
@@ -972,7 +1016,8 @@ void InstallStockTransferKinds() {
                    col("DestEventPrecedeRetro", K::Flag), col("DestEventExternal", K::Flag), col("DestComments", K::Text, 2000),
                    col("TransferState", K::Text, 1), col("Printed", K::Flag), col("DestEventInternal", K::Flag),
                    col("ActualDate", K::DateTime), col("IsDeleted", K::Flag), col("PostedSourceWarehouse", K::Flag),
-                   col("PostedDestWarehouse", K::Flag)},
+                   col("PostedDestWarehouse", K::Flag), col("PostedTransitLocationID", K::Integer),
+                   col("PostedExternalLocationID", K::Integer)},
                   {},
                   {{QStringLiteral("DestEventID"), QStringLiteral("TransferState")}, {QStringLiteral("DestDate")}},
                   {{QStringLiteral("Ref"), QStringLiteral("DestLocationID")}}});

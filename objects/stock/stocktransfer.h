@@ -148,6 +148,14 @@ public:
     // PostedDestWarehouse); none for a row stored before they were kept,
     // whose take-back then reads the ends' flags as they are now.
     std::optional<bool> PostedSourceWarehouse, PostedDestWarehouse;
+    // The transit and external locations (the back office's settings) the
+    // last save posted under (stored as PostedTransitLocationID and
+    // PostedExternalLocationID); none for a row stored before they were
+    // kept, whose take-back then reads the settings as they are now.
+    std::optional<qint32> PostedTransitLocationID, PostedExternalLocationID;
+    // The destination event's external flag the last save posted under:
+    // the stored row's own.
+    bool PostedDestEventExternal = false;
 
     std::unique_ptr<TmgrStockTransferItem> Items;
 
@@ -168,7 +176,8 @@ public:
     TmgrStockTransferItem& GetItems();
 
     // The posted snapshot := the current values (with the flags: the ends'
-    // Warehouse flags as they are now; without: the flags left as they are).
+    // Warehouse flags and the transit and external settings as they are
+    // now; without: those left as they are).
     void SetPostedFromCurrent(bool withFlags = true);
     void ClearPosted();
 

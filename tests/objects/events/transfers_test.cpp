@@ -347,6 +347,138 @@ TEST_P(Transfers, AnItemSavedOnItsOwnAfterAFlagChangePostsUnderItsTransfersFlags
         }
 }
 
+// The transit location set elsewhere between two saves of a Transit
+// transfer: the take-back goes to the transit location it was posted at,
+// on the same object, a fresh load, or after an untouched save (which
+// moves it to the new one); a row stored before the setting was kept takes
+// back at the transit location as it is now.
+TEST_P(Transfers, ATransitLocationChangedBetweenSavesTakesBackWhereItWasPosted) {
+    const qint32 bar = location(101, QStringLiteral("Bar")), store = warehouse(103, QStringLiteral("Store"));
+    const qint32 oldTransit = location(104, QStringLiteral("Transit")), newTransit = location(105, QStringLiteral("Lorry"));
+    if (Number(QStringLiteral("select count(*) from tblSystemOption where ID = 5")) == 0)
+        Exec(QStringLiteral("insert into tblSystemOption (ID, Value) values (5, '')"));
+    enum Way { sameObject, reloaded, untouchedFirst, storedBeforeItWasKept };
+    for (Way way : {sameObject, reloaded, untouchedFirst, storedBeforeItWasKept}) {
+        SCOPED_TRACE(int(way));
+        Exec(QStringLiteral("delete from tblLocationStock"));
+        ASSERT_TRUE(SetSystemOptionValueByID(5, QString::number(oldTransit)));
+        auto t = transfer(store, bar, tsTransit, 5);
+        EXPECT_EQ(moves(), (QStringList{"OUT 103 5", "IN 104 5"}));
+        if (way == storedBeforeItWasKept)
+            Exec(QStringLiteral("update tblStockTransfer set PostedTransitLocationID = NULL, PostedExternalLocationID = NULL "
+                                "where ID = %1")
+                     .arg(t->ID));
+        ASSERT_TRUE(SetSystemOptionValueByID(5, QString::number(newTransit)));
+        if (way == reloaded || way == storedBeforeItWasKept)
+            t = stored(t->ID);
+        QString takenBackAt = QStringLiteral("104");
+        if (way == untouchedFirst) {
+            t->Save();
+            EXPECT_EQ(moves(), (QStringList{"IN 103 5", "OUT 104 5", "OUT 103 5", "IN 105 5"}));
+            EXPECT_DOUBLE_EQ(onHand(oldTransit), 0);
+            EXPECT_DOUBLE_EQ(onHand(newTransit), 5);
+            takenBackAt = QStringLiteral("105");
+        }
+        if (way == storedBeforeItWasKept)
+            takenBackAt = QStringLiteral("105");
+        t->TransferState = tsComplete;
+        t->SetChanged();
+        t->Save();
+        EXPECT_EQ(moves(), (QStringList{"IN 103 5", "OUT " + takenBackAt + " 5", "OUT 103 5", "IN 101 5"}));
+        EXPECT_DOUBLE_EQ(onHand(store), -5);
+        EXPECT_DOUBLE_EQ(onHand(bar), 5);
+        if (way == storedBeforeItWasKept) {
+            // As before the setting was kept: the old transit keeps what went in.
+            EXPECT_DOUBLE_EQ(onHand(oldTransit), 5);
+            EXPECT_DOUBLE_EQ(onHand(newTransit), -5);
+        } else {
+            EXPECT_DOUBLE_EQ(onHand(oldTransit), 0);
+            EXPECT_DOUBLE_EQ(onHand(newTransit), 0);
+        }
+        t->Save();
+        EXPECT_EQ(moves(), QStringList{});
+    }
+}
+
+// An end made the external location between two saves of a Complete
+// transfer: the take-back still takes back the movement posted there, and
+// the new post leaves it out; an item saved on its own keeps posting under
+// the setting its transfer was posted under until the transfer is saved.
+TEST_P(Transfers, AnEndMadeExternalBetweenSavesTakesBackWhatWasPostedThere) {
+    const qint32 bar = location(101, QStringLiteral("Bar")), kiosk = location(102, QStringLiteral("Kiosk"));
+    if (Number(QStringLiteral("select count(*) from tblSystemOption where ID = 30")) == 0)
+        Exec(QStringLiteral("insert into tblSystemOption (ID, Value) values (30, '')"));
+    enum Way { sameObject, reloaded, itemAlone, untouchedFirst };
+    for (Way way : {sameObject, reloaded, itemAlone, untouchedFirst}) {
+        SCOPED_TRACE(int(way));
+        Exec(QStringLiteral("delete from tblLocationStock"));
+        ASSERT_TRUE(SetSystemOptionValueByID(30, QString()));
+        auto t = transfer(bar, kiosk, tsComplete, 5);
+        EXPECT_EQ(moves(), (QStringList{"OUT 101 5", "IN 102 5"}));
+        ASSERT_TRUE(SetSystemOptionValueByID(30, QString::number(kiosk)));
+        if (way == reloaded)
+            t = stored(t->ID);
+        if (way == untouchedFirst) {
+            t->Save();
+            EXPECT_EQ(moves(), (QStringList{"IN 101 5", "OUT 102 5", "OUT 101 5"}));
+            EXPECT_DOUBLE_EQ(onHand(kiosk), 0);
+        }
+        TStockTransferItem* item = t->GetItems().GetItem(0);
+        item->Amount = 3;
+        item->SetChanged();
+        if (way == itemAlone) {
+            item->Save();
+            EXPECT_EQ(moves(), (QStringList{"IN 101 2", "OUT 102 2"}));
+            EXPECT_DOUBLE_EQ(onHand(kiosk), 3);
+            t->Save();
+            EXPECT_EQ(moves(), (QStringList{"IN 101 3", "OUT 102 3", "OUT 101 3"}));
+        } else {
+            t->GetItems().SetChanged();
+            t->Save();
+            if (way == untouchedFirst)
+                EXPECT_EQ(moves(), (QStringList{"IN 101 2"}));
+            else
+                EXPECT_EQ(moves(), (QStringList{"IN 101 5", "OUT 102 5", "OUT 101 3"}));
+        }
+        EXPECT_DOUBLE_EQ(onHand(bar), -3);
+        EXPECT_DOUBLE_EQ(onHand(kiosk), 0);
+        t->Save();
+        EXPECT_EQ(moves(), QStringList{});
+    }
+    ASSERT_TRUE(SetSystemOptionValueByID(30, QString()));
+}
+
+// The destination event's external flag set between two saves of the same
+// object: the destination's sheet gives back what it was given.
+TEST_P(Transfers, ADestinationEventMadeExternalBetweenSavesTakesBackItsSheet) {
+    const qint32 bar = location(101, QStringLiteral("Bar")), kiosk = location(102, QStringLiteral("Kiosk"));
+    auto e = event(1, QStringLiteral("Derby"), esProgress, {bar, kiosk});
+    auto t = std::make_unique<TStockTransfer>();
+    t->SourceLocationID = kiosk;
+    t->DestLocationID = bar;
+    ReconcileSourceEvent(*t);
+    ReconcileDestEvent(*t);
+    t->TransferState = tsComplete;
+    TStockTransferItem* item = t->GetItems().Add();
+    item->StockID = stock;
+    item->Amount = 5;
+    t->GetItems().SetChanged();
+    t->Save();
+    EXPECT_DOUBLE_EQ(sheet(e->ID, bar, "EventTransferInQty"), 5);
+    t->DestEventExternal = true;
+    t->SetChanged();
+    t->Save();
+    EXPECT_DOUBLE_EQ(sheet(e->ID, bar, "EventTransferInQty"), 0);
+    EXPECT_DOUBLE_EQ(sheet(e->ID, kiosk, "EventTransferOutQty"), 5);
+    // A fresh load takes back under the stored flag.
+    t = stored(t->ID);
+    t->TransferState = tsCancelled;
+    t->SetChanged();
+    t->Save();
+    EXPECT_DOUBLE_EQ(sheet(e->ID, bar, "EventTransferInQty"), 0);
+    EXPECT_DOUBLE_EQ(sheet(e->ID, kiosk, "EventTransferOutQty"), 0);
+}
+
 TEST_P(Transfers, StandSheetsFollowTheEventsAtEitherEndAndAnExternalEventGetsNothing) {
     const qint32 bar = location(101, QStringLiteral("Bar")), kiosk = location(102, QStringLiteral("Kiosk"));
     auto e = event(1, QStringLiteral("Derby"), esProgress, {bar, kiosk});
