@@ -1060,11 +1060,37 @@ TODBCDatabaseDirector::TODBCDatabaseDirector(const QString& name)
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// Bumped under a list's lock at every change to any director list (a
+// director added, replaced or taken out, a list torn down). A thread keeps
+// its last found director beside the number it was found under, and uses
+// it again without the list's lock while the number still stands: no list
+// changed since, so the director is still listed (and alive) there.
+std::atomic<quint64> directorListGeneration{1};
+
+struct TDirectorLookup {
+    const TmgrDatabaseDirector* list = nullptr;
+    quint64 generation = 0;
+    QString name;
+    TDatabaseDirector* director = nullptr;
+};
+
+TDirectorLookup& lastDirectorLookup() {
+    thread_local TDirectorLookup lookup;
+    return lookup;
+}
+
+void directorListChanged() { directorListGeneration.fetch_add(1, std::memory_order_acq_rel); }
+
+} // namespace
+
 TmgrDatabaseDirector::~TmgrDatabaseDirector() {
     std::vector<TDatabaseDirector*> items;
     {
         std::lock_guard<std::mutex> g(lock_);
         items.swap(items_);
+        directorListChanged();
     }
     for (auto it = items.rbegin(); it != items.rend(); ++it)
         delete *it;
@@ -1082,13 +1108,16 @@ TDatabaseDirector* TmgrDatabaseDirector::GetItem(int index) const {
 
 void TmgrDatabaseDirector::SetItem(int index, TDatabaseDirector* director) {
     std::lock_guard<std::mutex> g(lock_);
-    if (index >= 0 && index < int(items_.size()))
+    if (index >= 0 && index < int(items_.size())) {
         items_[size_t(index)] = director;
+        directorListChanged();
+    }
 }
 
 TDatabaseDirector* TmgrDatabaseDirector::AddObject(TDatabaseDirector* director) {
     std::lock_guard<std::mutex> g(lock_);
     items_.push_back(director);
+    directorListChanged();
     return director;
 }
 
@@ -1097,6 +1126,7 @@ bool TmgrDatabaseDirector::DeleteObject(TDatabaseDirector* director) {
     for (auto it = items_.begin(); it != items_.end(); ++it) {
         if (*it == director) {
             items_.erase(it);
+            directorListChanged();
             break;
         }
     }
@@ -1104,10 +1134,23 @@ bool TmgrDatabaseDirector::DeleteObject(TDatabaseDirector* director) {
 }
 
 TDatabaseDirector* TmgrDatabaseDirector::DatabaseDirector(const QString& name) const {
-    for (int i = 0; i < Count(); ++i) {
-        TDatabaseDirector* d = GetItem(i);
-        if (d && d->Name == name)
+    // A thread asks for the same director again and again (its statements
+    // all go through it): the last one found serves while no list changed.
+    // Its name is compared again, so a director renamed since is looked up
+    // afresh; a look-up that found none is not kept.
+    TDirectorLookup& last = lastDirectorLookup();
+    if (last.list == this && last.generation == directorListGeneration.load(std::memory_order_acquire) &&
+        last.name == name && last.director->Name == name)
+        return last.director;
+    std::lock_guard<std::mutex> g(lock_);
+    for (TDatabaseDirector* d : items_) {
+        if (d && d->Name == name) {
+            last.list = this;
+            last.generation = directorListGeneration.load(std::memory_order_relaxed);
+            last.name = name;
+            last.director = d;
             return d;
+        }
     }
     return nullptr;
 }

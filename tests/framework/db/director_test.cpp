@@ -877,6 +877,50 @@ TEST(DatasourceDirector, LookUpIsExactAndFirstWins) {
     delete first;
 }
 
+// Repeat look-ups on one thread are served from what it found last: every
+// change to the list in between, made on this thread or another, must be
+// seen by the next look-up, and each list answers for itself.
+TEST(DatasourceDirector, RepeatLookUpsSeeEveryChangeToTheList) {
+    TDatasourceDirector ds, other;
+    auto* a = ds.AddDatabaseDirector(new TADODatabaseDirector(QStringLiteral("GLOBAL")));
+    auto* b = other.AddDatabaseDirector(new TADODatabaseDirector(QStringLiteral("GLOBAL")));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(ds.DatabaseDirector(QStringLiteral("GLOBAL")), a);
+        EXPECT_EQ(other.DatabaseDirector(QStringLiteral("GLOBAL")), b);
+    }
+    EXPECT_EQ(ds.DatabaseDirector(QStringLiteral("LOADER")), nullptr);
+
+    // Replaced in place.
+    auto* replacement = new TADODatabaseDirector(QStringLiteral("GLOBAL"));
+    ds.Directors.SetItem(0, replacement);
+    EXPECT_EQ(ds.DatabaseDirector(QStringLiteral("GLOBAL")), replacement);
+    delete a;
+
+    // Taken out on another thread after this one found it.
+    EXPECT_EQ(ds.DatabaseDirector(QStringLiteral("GLOBAL")), replacement);
+    std::thread([&] { EXPECT_TRUE(ds.DeleteDatabaseDirector(QStringLiteral("GLOBAL"))); }).join();
+    EXPECT_EQ(ds.DatabaseDirector(QStringLiteral("GLOBAL")), nullptr);
+    delete replacement;
+
+    // Added after a look-up that found none; a later one of the same name
+    // leaves the first in place.
+    auto* added = ds.AddDatabaseDirector(new TADODatabaseDirector(QStringLiteral("GLOBAL")));
+    EXPECT_EQ(ds.DatabaseDirector(QStringLiteral("GLOBAL")), added);
+    ds.AddDatabaseDirector(new TADODatabaseDirector(QStringLiteral("GLOBAL")));
+    EXPECT_EQ(ds.DatabaseDirector(QStringLiteral("GLOBAL")), added);
+
+    // Renamed while listed.
+    added->Name = QStringLiteral("LOADER");
+    EXPECT_NE(ds.DatabaseDirector(QStringLiteral("GLOBAL")), added);
+    EXPECT_EQ(ds.DatabaseDirector(QStringLiteral("LOADER")), added);
+    EXPECT_EQ(other.DatabaseDirector(QStringLiteral("GLOBAL")), b);
+
+    // Another thread finds its own answer from the list as it stands.
+    TDatabaseDirector* seen = nullptr;
+    std::thread([&] { seen = ds.DatabaseDirector(QStringLiteral("LOADER")); }).join();
+    EXPECT_EQ(seen, added);
+}
+
 TEST(Query, SelectRule) {
     struct Case {
         QStringList lines;
