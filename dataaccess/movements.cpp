@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "dataaccess/module.h"
+#include "framework/app/appmgr.h"
 #include "framework/db/procedures.h"
 #include "framework/db/zavaruviager.h"
 #include "objects/stock/locationstockmovement.h"
@@ -18,6 +19,12 @@ const QString kQuantity = QStringLiteral("Quantity");
 // Recipes nest; a recipe that reaches itself is refused at this depth.
 constexpr int kRecipeDepth = 16;
 double nowValue() { return platform::toDateTimeValue(platform::clock().now()); }
+// Whether Log's line reaches an output: the director writes nothing while
+// it is inactive or has no output.
+bool logWritten() {
+    const framework::TLogDirector* d = framework::AppMgr ? framework::AppMgr->LogDirector.get() : nullptr;
+    return d && d->Active.load(std::memory_order_relaxed) && d->Outputs.load(std::memory_order_relaxed) != 0;
+}
 } // namespace
 
 // ---- receipts -------------------------------------------------------------
@@ -207,30 +214,36 @@ void TDataAccessModuleInterface::expandRecipe(const TStock& stock, double amount
 
 void TDataAccessModuleInterface::MovementAddStock2(int32_t stockID, int32_t priceLevelID, double totalPrice,
                                                    double quantity) {
-    Log(QString::asprintf("MovementAddStock2( StockID:%d PriceLevelID:%d TotalPrice:%f Quantity:%f )", stockID,
-                          priceLevelID, totalPrice, quantity));
+    // A document of many lines calls this once a line: the log text is
+    // formatted only when the log would write it.
+    if (logWritten())
+        Log(QString::asprintf("MovementAddStock2( StockID:%d PriceLevelID:%d TotalPrice:%f Quantity:%f )", stockID,
+                              priceLevelID, totalPrice, quantity));
     SetResult(QStringLiteral("MovementAddStock2 OK."), rSuccess);
     if (!MovementOpened) {
         SetResult(QStringLiteral("MovementAddStock2 Failed - No movement open."), rNothingOpen);
         return;
     }
-    TStock work;
+    // The document's row already read is only read here; the line takes the
+    // one copy of it it keeps.
+    TStock loaded;
+    const TStock* work = &loaded;
     if (auto known = documentStock_.find(stockID); known != documentStock_.end())
-        work.Assign(known->second.get());
+        work = known->second.get();
     else
-        work.LoadByLogicalID(stockID);
-    if (work.Exists() && (work.StockType() == stRecipe || work.StockType() == stCoupon)) {
-        expandRecipe(work, quantity, true, Movement.type.ID == 18, priceLevelID, totalPrice, 0);
+        loaded.LoadByLogicalID(stockID);
+    if (work->Exists() && (work->StockType() == stRecipe || work->StockType() == stCoupon)) {
+        expandRecipe(*work, quantity, true, Movement.type.ID == 18, priceLevelID, totalPrice, 0);
         MovementAdded = true;
         return;
     }
     TMovementLine& line = appendLine();
-    line.stock.Assign(&work);
+    line.stock.Assign(work);
     copyHeaderInto(line);
     line.row.Set(QStringLiteral("PriceLevelID"), priceLevelID);
     line.row.Set(QStringLiteral("TotalPrice"), totalPrice);
-    line.row.Set(kQuantity, Movement.type.ID == 18 ? quantity * work.SellingUnitQuantity() : quantity);
-    if (!work.Exists())
+    line.row.Set(kQuantity, Movement.type.ID == 18 ? quantity * work->SellingUnitQuantity() : quantity);
+    if (!work->Exists())
         rejectLine(QStringLiteral("MovementAddStock2"), stockID);
     else
         MovementAdded = true;

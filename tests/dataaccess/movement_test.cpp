@@ -145,6 +145,31 @@ TEST_P(Movements, PricedRecipeLinesFollowTheMovementType) {
     EXPECT_EQ(Number(QStringLiteral("select StockID from tblLocationStockMovement")), 404);
 }
 
+// A priced line's log line: written whole while the log is on (as the
+// library starts it), none while the host has switched it off; the line is
+// posted either way.
+TEST_P(Movements, PricedLineLogsItsCallOnlyWhileTheLogIsOn) {
+    const auto setLog = q().fn<void (*)(int32_t)>("SetLog");
+    ASSERT_TRUE(setLog);
+    TraceViewer trace;
+    trace.Until(QStringLiteral("m0"));
+    q().MovementOpen(1, 1, Day(0.5));
+    q().MovementAddStock2(200, 2, 2.5, 3);
+    EXPECT_EQ(Id(), 0);
+    EXPECT_TRUE(trace.Until(QStringLiteral("m1"))
+                    .contains(QStringLiteral("TDataAccessModuleInterface|MovementAddStock2( StockID:200 PriceLevelID:2 "
+                                             "TotalPrice:2.500000 Quantity:3.000000 )")));
+    setLog(0);
+    q().MovementAddStock2(200, 2, -1.25, 4);
+    EXPECT_EQ(Id(), 0);
+    setLog(1);
+    const QStringList off = trace.Until(QStringLiteral("m2"));
+    EXPECT_FALSE(off.join(QLatin1Char('\n')).contains(QStringLiteral("MovementAddStock2"))) << off.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(q().MovementClose(), 0) << Message().toStdString();
+    EXPECT_EQ(Rows(), 2);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblLocationStockMovement where TotalPrice = -1.25 and PriceLevelID = 2")), 1);
+}
+
 TEST_P(Movements, TransferOfOnlyNonSuppliedStockAnswersTheFailedTransferText) {
     q().MovementOpen(1, 9, Day(0.5));
     q().MovementAddStock(500, 2);
