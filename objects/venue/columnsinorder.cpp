@@ -6,26 +6,11 @@ using namespace framework::db;
 
 namespace objects {
 
-namespace {
-// True when the query's columns are these names; the columns of one result,
-// and of one kept statement's results, share their names' storage.
-bool sameNames(const QStringList& names, const TBASEQuery& query) {
-    if (names.size() != query.FieldCount())
-        return false;
-    for (int i = 0; i < names.size(); ++i) {
-        const QString name = query.FieldName(i);
-        if (name.constData() != names[i].constData() && name != names[i])
-            return false;
-    }
-    return true;
-}
-} // namespace
-
 TColumnsInOrder::TRow::TRow(TColumnsInOrder& columns, const TBASEQuery& query) : columns_(columns), query_(query) {
     if (!query.GetActive() || query.GetEOF())
         return;
     placed_ = true;
-    if (!sameNames(columns.names_, query)) {
+    if (!SameColumnNames(columns.names_, query)) {
         columns.names_.clear();
         for (int i = 0; i < query.FieldCount(); ++i)
             columns.names_ << query.FieldName(i);

@@ -4,6 +4,7 @@
 
 #include "framework/db/director.h"
 #include "framework/db/schema.h"
+#include "objects/venue/fieldname.h"
 
 using namespace framework::db;
 
@@ -284,17 +285,6 @@ constexpr size_t kResultPlaces = 16;
 thread_local TResultPlaces resultPlaces[kResultPlaces];
 thread_local size_t nextResultPlaces = 0;
 
-bool sameNames(const QStringList& names, const TBASEQuery& query) {
-    if (names.size() != query.FieldCount())
-        return false;
-    for (int i = 0; i < names.size(); ++i) {
-        const QString name = query.FieldName(i);
-        if (name.constData() != names[i].constData() && name != names[i])
-            return false;
-    }
-    return true;
-}
-
 int placeOf(const QStringList& names, const QString& name) {
     const int exact = int(names.indexOf(name));
     if (exact >= 0)
@@ -309,7 +299,7 @@ int placeOf(const QStringList& names, const QString& name) {
 // Null when a column is missing from the result (FieldByName then reports it).
 const TResultPlaces* placesOf(const TRowSpec& spec, const TBASEQuery& query) {
     for (const TResultPlaces& p : resultPlaces)
-        if (p.spec == &spec && sameDeclaration(p.declared, spec) && sameNames(p.names, query))
+        if (p.spec == &spec && sameDeclaration(p.declared, spec) && SameColumnNames(p.names, query))
             return &p;
     TResultPlaces p;
     p.spec = &spec;
