@@ -32,4 +32,20 @@ inline bool SameColumnNames(const QStringList& names, const framework::db::TBASE
     return true;
 }
 
+// Where each of these names is among the query's columns, regardless of
+// case (the first of a name wins); -1 for a name the result lacks. False
+// when any is missing.
+inline bool FindColumnPlaces(const framework::db::TBASEQuery& query, const char* const* names, int count, int* places) {
+    bool found = true;
+    const int columns = query.FieldCount();
+    for (int k = 0; k < count; ++k) {
+        places[k] = -1;
+        for (int c = 0; c < columns && places[k] < 0; ++c)
+            if (query.FieldName(c).compare(QLatin1String(names[k]), Qt::CaseInsensitive) == 0)
+                places[k] = c;
+        found = found && places[k] >= 0;
+    }
+    return found;
+}
+
 } // namespace objects

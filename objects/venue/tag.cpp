@@ -354,14 +354,7 @@ void TTagDB::NextObject(TBASEQuery& q) {
         // Each column's place, found once per result.
         columnsOf_ = &q;
         columnCount_ = q.FieldCount();
-        columnsFound_ = true;
-        for (int k = 0; k < kLoadedColumns; ++k) {
-            columns_[k] = -1;
-            for (int c = 0; c < columnCount_ && columns_[k] < 0; ++c)
-                if (q.FieldName(c).compare(QLatin1String(kTagColumns[k]), Qt::CaseInsensitive) == 0)
-                    columns_[k] = c;
-            columnsFound_ = columnsFound_ && columns_[k] >= 0;
-        }
+        columnsFound_ = FindColumnPlaces(q, kTagColumns, kLoadedColumns, columns_);
     }
     if (!columnsFound_) {
         t->DB->LoadObject(q);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/bo/managerthread.h"
+#include "objects/venue/fieldname.h"
 #include "objects/venue/venuekind.h"
 #include "objects/venue/venuetables.h"
 
@@ -280,14 +281,7 @@ void TTillTableItemDB::NextObject(TBASEQuery& query) {
                                                           "TillLogicalID", "TillPacketNumber"};
         columnsOf_ = &query;
         columnCount_ = query.FieldCount();
-        columnsFound_ = true;
-        for (int k = 0; k < kLoadedColumns; ++k) {
-            columns_[k] = -1;
-            for (int c = 0; c < columnCount_ && columns_[k] < 0; ++c)
-                if (query.FieldName(c).compare(QLatin1String(names[k]), Qt::CaseInsensitive) == 0)
-                    columns_[k] = c;
-            columnsFound_ = columnsFound_ && columns_[k] >= 0;
-        }
+        columnsFound_ = FindColumnPlaces(query, names, kLoadedColumns, columns_);
     }
     if (!columnsFound_) {
         i->DB->LoadObject(query);
