@@ -45,35 +45,6 @@ void TIOConverter::IOClerkToClerk(TIOView r, TClerkRecord& c) const {
     c.Set(QStringLiteral("PhoneOther"), r.Text(TIOClerk::PhoneOther));
 }
 
-void TIOConverter::IOClerkTypeFromClerkType(TIOView r, const TClerkType& t) const {
-    r.SetInt(TIOClerkType::LogicalID, t.LogicalID());
-    r.SetText(TIOClerkType::Description, t.Description());
-    // Bit (access level - 1) for each access level of the type.
-    uint32_t mask = 0;
-    if (t.Exists()) {
-        for (const auto& level : LoadRows<TRow<ClerkTypeAccessSpec>>({{QStringLiteral("ClerkTypeID"), SqlInt(t.ID)}})) {
-            const qint32 n = level->Int(QStringLiteral("AccessLevelID"));
-            if (n >= 1 && n <= 32)
-                mask |= 1u << (n - 1);
-        }
-    }
-    r.SetInt(TIOClerkType::AccessMask, int32_t(mask));
-}
-
-void TIOConverter::IOTillFromTill(TIOView r, const TTill& t) const {
-    r.SetInt(TIOTill::LogicalID, t.LogicalID());
-    r.SetText(TIOTill::Description, t.Description());
-    r.SetInt(TIOTill::LocationID, logicalOf<TLocation>(t.LocationID()));
-    r.SetInt(TIOTill::TerminalTypeID, t.Int(QStringLiteral("TerminalTypeID")));
-    r.SetInt(TIOTill::KeypadID, logicalOf<TKeypad>(t.Int(QStringLiteral("KeypadID"))));
-    r.SetInt(TIOTill::Version, PasswordAsNumber(t.Text(QStringLiteral("Version"))));
-    r.SetInt(TIOTill::MemoryTotal, t.Int(QStringLiteral("MemoryTotal")));
-    r.SetInt(TIOTill::MemoryAvailable, t.Int(QStringLiteral("MemoryAvailable")));
-    r.SetFlag(TIOTill::Snoopy, t.Flag(QStringLiteral("Snoopy")));
-    r.SetText(TIOTill::RAMFile, t.Text(QStringLiteral("RAMFile")));
-    r.SetInt(TIOTill::RAMVersion, t.Int(QStringLiteral("RAMVersion")));
-}
-
 void TIOConverter::IOTillToTill(TIOView r, TTill& t) const {
     t.Set(QStringLiteral("LogicalID"), r.Int(TIOTill::LogicalID));
     t.Set(QStringLiteral("Description"), r.Text(TIOTill::Description));
@@ -88,23 +59,9 @@ void TIOConverter::IOTillToTill(TIOView r, TTill& t) const {
     t.Set(QStringLiteral("RAMVersion"), r.Int(TIOTill::RAMVersion));
 }
 
-void TIOConverter::IOLocationFromLocation(TIOView r, const TLocation& l) const {
-    r.SetInt(TIOLocation::LogicalID, l.LogicalID());
-    r.SetText(TIOLocation::Description, l.Description());
-    r.SetText(TIOLocation::TrailerText, l.Text(QStringLiteral("TrailerText")));
-    r.SetInt(TIOLocation::TransferFromLocationID, logicalOf<TLocation>(l.Int(QStringLiteral("TransferFromLocationID"))));
-    r.SetInt(TIOLocation::TransferFromLocationID2, logicalOf<TLocation>(l.Int(QStringLiteral("TransferFromLocationID2"))));
-    r.SetInt(TIOLocation::StockFamilyID, l.Int(QStringLiteral("StockFamilyID")));
-}
-
 void TIOConverter::IOCashMediaFromCashMedia(TIOView r, const TCashMedia& m) const {
     r.SetInt(TIOCashMedia::ID, m.LogicalID());
     r.SetText(TIOCashMedia::Description, m.Description());
-}
-
-void TIOConverter::IOMediaStubFromMedia(TIOView r, const TMedia& m) const {
-    r.SetInt(TIOMediaStub::ID, m.LogicalID());
-    r.SetText(TIOMediaStub::Description, m.Description());
 }
 
 void TIOConverter::IOLocationPriceLevelPeriodFromLocationPriceLevelPeriod(TIOView r,

@@ -30,6 +30,10 @@ class TReportListReport;
 class TKeypadKey;
 class TKeypadMenu;
 class TTillPort;
+class TClerkType;
+class TTill;
+class TLocation;
+class TMedia;
 } // namespace objects::venue
 namespace objects::suites {
 class TSale;
@@ -42,12 +46,8 @@ class TIOConverter {
 public:
     void IOClerkFromClerk(io::TIOView record, const TClerkRecord& clerk) const;
     void IOClerkToClerk(io::TIOView record, TClerkRecord& clerk) const;
-    void IOClerkTypeFromClerkType(io::TIOView record, const TClerkType& type) const;
-    void IOTillFromTill(io::TIOView record, const TTill& till) const;
     void IOTillToTill(io::TIOView record, TTill& till) const;
-    void IOLocationFromLocation(io::TIOView record, const TLocation& location) const;
     void IOCashMediaFromCashMedia(io::TIOView record, const TCashMedia& media) const;
-    void IOMediaStubFromMedia(io::TIOView record, const TMedia& media) const;
     void IOLocationPriceLevelPeriodFromLocationPriceLevelPeriod(io::TIOView record,
                                                                 const TLocationPriceLevelPeriod& period) const;
     void IOLocationPriceLevelPeriodToLocationPriceLevelPeriod(io::TIOView record, TLocationPriceLevelPeriod& period) const;
@@ -73,6 +73,14 @@ public:
     // The port's till: its owning till, else the till its TillID names (0
     // when there is none); its categories once its lists are loaded.
     void IOTillPortFromTillPort(io::TIOView record, objects::venue::TTillPort& port) const;
+    // The mask has bit (access level logical ID - 1) for each of the type's
+    // access levels, read with the type.
+    void IOClerkTypeFromClerkType(io::TIOView record, objects::venue::TClerkType& type) const;
+    void IOTillFromTill(io::TIOView record, objects::venue::TTill& till) const;
+    // The location's own settings; the lists, the master till and
+    // workstation and the copied description are not filled.
+    void IOLocationFromLocation(io::TIOView record, objects::venue::TLocation& location) const;
+    void IOMediaStubFromMedia(io::TIOView record, objects::venue::TMedia& media) const;
     void IOTillPortStubFromTillPort(io::TIOView record, const objects::venue::TTillPort& port) const;
     // The light stock record's own barcode column and category logical ID.
     void IOStockExtStubFromStockMini(io::TIOView record, const objects::TStockMini& stock) const;

@@ -444,15 +444,23 @@ qint32 LogicalKey(const T& o) {
 // that of the row its ID names (0 for none).
 qint32 LocationLogicalID(const venue::TLocationStub& s) { return s.LogicalID != 0 ? s.LogicalID : LogicalIDOf("tblLocation", s.ID); }
 
+// Online tills: the record is the till's logical ID.
+void FillTillOnline(TIOView r, venue::TTill& t) {
+    r.SetInt(TIOStub2::ID, t.LogicalID);
+    globalinterface().Log(QStringLiteral("TillOnlineBatchGet : TillDesc=") + t.Description);
+}
+
+} // namespace
+
 // Clerk types: the mask has bit (access level logical ID - 1) for each of
 // the type's access levels, read with the type.
-void FillClerkType(TIOView r, venue::TClerkType& t) {
+void TIOConverter::IOClerkTypeFromClerkType(TIOView r, venue::TClerkType& t) const {
     r.SetInt(TIOClerkType::LogicalID, t.LogicalID);
     r.SetText(TIOClerkType::Description, t.Description);
     r.SetInt(TIOClerkType::AccessMask, t.ID != 0 ? t.AccessLevelsAsInteger() : 0);
 }
 
-void FillTill(TIOView r, venue::TTill& t) {
+void TIOConverter::IOTillFromTill(TIOView r, venue::TTill& t) const {
     r.SetInt(TIOTill::LogicalID, t.LogicalID);
     r.SetText(TIOTill::Description, t.Description);
     r.SetInt(TIOTill::LocationID, LocationLogicalID(t.Location));
@@ -473,15 +481,9 @@ void FillTill(TIOView r, venue::TTill& t) {
     globalinterface().Log(QStringLiteral("TillBatchGet : TillDesc=") + r.Text(TIOTill::Description));
 }
 
-// Online tills: the record is the till's logical ID.
-void FillTillOnline(TIOView r, venue::TTill& t) {
-    r.SetInt(TIOStub2::ID, t.LogicalID);
-    globalinterface().Log(QStringLiteral("TillOnlineBatchGet : TillDesc=") + t.Description);
-}
-
 // Locations: the location's own settings; the lists, the master till and
 // workstation and the copied description are not filled here.
-void FillLocation(TIOView r, venue::TLocation& l) {
+void TIOConverter::IOLocationFromLocation(TIOView r, venue::TLocation& l) const {
     r.SetInt(TIOLocation::LogicalID, l.LogicalID);
     r.SetInt(TIOLocation::CopiedLogicalID, l.CopiedLogicalID);
     r.SetText(TIOLocation::Description, l.Description);
@@ -520,25 +522,28 @@ void FillLocation(TIOView r, venue::TLocation& l) {
     r.SetFlag(TIOLocation::PrintStandsheet, l.PrintStandsheet);
 }
 
-void FillMedia(TIOView r, venue::TMedia& m) {
+void TIOConverter::IOMediaStubFromMedia(TIOView r, venue::TMedia& m) const {
     r.SetInt(TIOMediaStub::ID, m.LogicalID);
     r.SetText(TIOMediaStub::Description, m.Description);
 }
 
-} // namespace
 
 void AddStoreBatchKinds(std::map<QString, std::unique_ptr<TBatchKind>>& m) {
     const TIOConverter c;
     auto add = [&](const char* name, std::unique_ptr<TBatchKind> kind) { m[QLatin1String(name)] = std::move(kind); };
 
     add("ClerkType", Kind<venue::TClerkTypeStakkum, venue::TClerkType>(Store<venue::TClerkTypeStakkum>(),
-                                                                        TIOClerkType::Size, FillClerkType));
-    add("Till", Kind<venue::TTillStakkum, venue::TTill>(Store<venue::TTillStakkum>(), TIOTill::Size, FillTill));
+                                                                        TIOClerkType::Size,
+                                                                        [c](TIOView r, venue::TClerkType& o) { c.IOClerkTypeFromClerkType(r, o); }));
+    add("Till", Kind<venue::TTillStakkum, venue::TTill>(Store<venue::TTillStakkum>(), TIOTill::Size,
+                                                        [c](TIOView r, venue::TTill& o) { c.IOTillFromTill(r, o); }));
     add("TillOnline", Kind<venue::TTillOnlineStakkum, venue::TTill>(Store<venue::TTillOnlineStakkum>(),
                                                                      int(sizeof(int32_t)), FillTillOnline));
     add("Location",
-        Kind<venue::TLocationStakkum, venue::TLocation>(Store<venue::TLocationStakkum>(), TIOLocation::Size, FillLocation));
-    add("Media", Kind<venue::TMediaStakkum, venue::TMedia>(Store<venue::TMediaStakkum>(), TIOStub2::Size, FillMedia));
+        Kind<venue::TLocationStakkum, venue::TLocation>(Store<venue::TLocationStakkum>(), TIOLocation::Size,
+                                                        [c](TIOView r, venue::TLocation& o) { c.IOLocationFromLocation(r, o); }));
+    add("Media", Kind<venue::TMediaStakkum, venue::TMedia>(Store<venue::TMediaStakkum>(), TIOStub2::Size,
+                                                        [c](TIOView r, venue::TMedia& o) { c.IOMediaStubFromMedia(r, o); }));
 
     add("Keypad", Kind<venue::TKeypadStakkum, venue::TKeypad>(Store<venue::TKeypadStakkum>(), TIOKeypad::Size,
                                                 [c](TIOView r, venue::TKeypad& o) { c.IOKeypadFromKeypad(r, o); }));

@@ -101,10 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t at = size;
 #define CORVIX_RECORD(R) io::R::Size, io::R::Fields
     fromRow<TClerkRecord>(CORVIX_RECORD(TIOClerk), text, at, [&](io::TIOView r, const TClerkRecord& o) { c.IOClerkFromClerk(r, o); });
-    fromRow<TTill>(CORVIX_RECORD(TIOTill), text, at, [&](io::TIOView r, const TTill& o) { c.IOTillFromTill(r, o); });
-    fromRow<TLocation>(CORVIX_RECORD(TIOLocation), text, at, [&](io::TIOView r, const TLocation& o) { c.IOLocationFromLocation(r, o); });
     fromRow<TCashMedia>(CORVIX_RECORD(TIOCashMedia), text, at, [&](io::TIOView r, const TCashMedia& o) { c.IOCashMediaFromCashMedia(r, o); });
-    fromRow<TMedia>(CORVIX_RECORD(TIOMediaStub), text, at, [&](io::TIOView r, const TMedia& o) { c.IOMediaStubFromMedia(r, o); });
     fromRow<TLocationPriceLevelPeriod>(
         CORVIX_RECORD(TIOLocationPriceLevelPeriod), text, at, [&](io::TIOView r, const TLocationPriceLevelPeriod& o) {
             c.IOLocationPriceLevelPeriodFromLocationPriceLevelPeriod(r, o);
