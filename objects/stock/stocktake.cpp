@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "framework/common/common.h"
 #include "framework/db/schema.h"
@@ -1090,34 +1092,89 @@ void registerStockTakeProcedures() {
     RegisterProcedure(QStringLiteral("sp_tblStockTake_StockQtyAdj"), [](TProcContext& c, const TSqlValues& a) {
         const qint64 take = intArg(a, 0);
         // Each counted line with the quantity its location held (the first
-        // row's, null when there is none), read in the same pass.
+        // row's, a null quantity read as 0; null when there is no row), read
+        // in the same pass; the lines of one item at one location come in
+        // the order of their entries and then their own (the order of the
+        // line index, so the engine need not sort).
         const TRows lines = c.Select(QStringLiteral("select L.LocationID, I.StockID, I.CountTotalBaseUnitQuantity, "
-                                                    "(select LS.Quantity from tblLocationStock LS where LS.LocationID = L.LocationID "
-                                                    "and LS.StockID = I.StockID order by LS.ID limit 1) from tblStockTakeLocationItem I "
-                                                    "join tblStockTakeLocation L on L.ID = I.StockTakeLocationID where L.StockTakeID = ? and "
-                                                    "(I.CountBaseUnitQuantityPosted = 'Y' or I.CountTransferUnitQuantityPosted = 'Y' or "
-                                                    "I.CountStockUnitQuantityPosted = 'Y' or I.CountPurchaseUnitQuantityPosted = 'Y')"),
+                                                    "(select COALESCE(LS.Quantity, 0) from tblLocationStock LS where LS.LocationID = "
+                                                    "L.LocationID and LS.StockID = I.StockID order by LS.ID limit 1) from "
+                                                    "tblStockTakeLocationItem I join tblStockTakeLocation L on L.ID = I.StockTakeLocationID "
+                                                    "where L.StockTakeID = ? and (I.CountBaseUnitQuantityPosted = 'Y' or "
+                                                    "I.CountTransferUnitQuantityPosted = 'Y' or I.CountStockUnitQuantityPosted = 'Y' or "
+                                                    "I.CountPurchaseUnitQuantityPosted = 'Y') order by L.ID, I.StockID, I.ID"),
                                      {SqlInt(take)});
-        // An item counted twice at one location finds what the first count
-        // left there.
-        std::map<std::pair<qint64, qint64>, double> written;
+        // The figures each location and item end with. An item counted twice
+        // at one location finds what the earlier count left there, so the
+        // later count stands and the item's total moves by the change from
+        // what the location held first.
+        struct Held {
+            qint64 location, stock;
+            double counted;
+            bool hadRow;
+        };
+        std::vector<Held> held;
+        std::map<std::pair<qint64, qint64>, size_t> heldAt;
+        std::vector<std::pair<qint64, double>> totals;
+        std::map<qint64, size_t> totalAt;
         for (const auto& row : lines.rows) {
             const qint64 location = row.value(0).toLongLong(), stock = row.value(1).toLongLong();
             const double counted = row.value(2).toDouble();
-            QVariant had = row.value(3);
-            const auto key = std::make_pair(location, stock);
-            if (const auto it = written.find(key); it != written.end())
-                had = it->second;
-            if (had.isNull())
-                c.Exec(QStringLiteral("insert into tblLocationStock (LocationID, StockID, Quantity, QuantityOnOrder) values (?, ?, ?, 0)"),
-                       {SqlInt(location), SqlInt(stock), SqlFloat(counted)});
+            double had = row.value(3).toDouble();
+            const auto [at, first] = heldAt.try_emplace({location, stock}, held.size());
+            if (first)
+                held.push_back({location, stock, counted, !row.value(3).isNull()});
             else
-                c.Exec(QStringLiteral("update tblLocationStock set Quantity = ? where LocationID = ? and StockID = ?"),
-                       {SqlFloat(counted), SqlInt(location), SqlInt(stock)});
-            c.Exec(QStringLiteral("update tblStock set TotalQuantityOnHand = COALESCE(TotalQuantityOnHand, 0) + ? where ID = ?"),
-                   {SqlFloat(counted - (had.isNull() ? 0.0 : had.toDouble())), SqlInt(stock)});
-            written[key] = counted;
+                had = std::exchange(held[at->second].counted, counted);
+            const auto [t, fresh] = totalAt.try_emplace(stock, totals.size());
+            if (fresh)
+                totals.push_back({stock, 0.0});
+            totals[t->second].second += counted - had;
         }
+        // Written a few hundred rows to a statement. On PostgreSQL the listed
+        // values carry their types, which nothing else in the statement gives them.
+        const bool typed = c.Dialect().Backend() == TBackend::PostgreSQL;
+        const QString id = typed ? QStringLiteral("cast(? as bigint)") : QStringLiteral("?");
+        const QString number = typed ? QStringLiteral("cast(? as double precision)") : QStringLiteral("?");
+        auto inRows = [&c](size_t count, const QString& head, const QString& rowMarks, const QString& tail, auto&& values) {
+            constexpr size_t kRows = 500;
+            for (size_t from = 0; from < count; from += kRows) {
+                const size_t n = std::min(kRows, count - from);
+                QString sql = head;
+                sql.reserve(head.size() + qsizetype(n) * (rowMarks.size() + 2) + tail.size());
+                TSqlValues args;
+                for (size_t i = 0; i < n; ++i) {
+                    if (i)
+                        sql += QStringLiteral(", ");
+                    sql += rowMarks;
+                    values(from + i, args);
+                }
+                c.Exec(sql + tail, args);
+            }
+        };
+        std::vector<const Held*> update, insert;
+        for (const Held& h : held)
+            (h.hadRow ? update : insert).push_back(&h);
+        inRows(update.size(), QStringLiteral("update tblLocationStock set Quantity = V.column3 from (values "),
+               QStringLiteral("(%1, %1, %2)").arg(id, number),
+               QStringLiteral(") as V where tblLocationStock.LocationID = V.column1 and tblLocationStock.StockID = V.column2"),
+               [&](size_t i, TSqlValues& args) {
+                   args.push_back(SqlInt(update[i]->location));
+                   args.push_back(SqlInt(update[i]->stock));
+                   args.push_back(SqlFloat(update[i]->counted));
+               });
+        inRows(insert.size(), QStringLiteral("insert into tblLocationStock (LocationID, StockID, Quantity, QuantityOnOrder) values "),
+               QStringLiteral("(?, ?, ?, 0)"), QString(), [&](size_t i, TSqlValues& args) {
+                   args.push_back(SqlInt(insert[i]->location));
+                   args.push_back(SqlInt(insert[i]->stock));
+                   args.push_back(SqlFloat(insert[i]->counted));
+               });
+        inRows(totals.size(), QStringLiteral("update tblStock set TotalQuantityOnHand = COALESCE(TotalQuantityOnHand, 0) + V.column2 from (values "),
+               QStringLiteral("(%1, %2)").arg(id, number), QStringLiteral(") as V where tblStock.ID = V.column1"),
+               [&](size_t i, TSqlValues& args) {
+                   args.push_back(SqlInt(totals[i].first));
+                   args.push_back(SqlFloat(totals[i].second));
+               });
         c.Exec(QStringLiteral("update tblStockTake set Adjusted = 'Y' where ID = ?"), {SqlInt(take)});
         return TRows{};
     });

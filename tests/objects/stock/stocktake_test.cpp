@@ -137,10 +137,54 @@ TEST_P(StockTakeTest, CommittingKeepsTheItemsTotalEqualToItsLocationsCountsWhate
     t->SetChanged();
     t->Save();
     EXPECT_EQ(Number(QStringLiteral("select count(*) from tblLocationStock where StockID = %1").arg(ale->ID)), 2);
-    const double atBar = onHand(bar, ale->ID);
-    EXPECT_TRUE(atBar == 7 || atBar == 9) << atBar;
+    // The later line of the two stands.
+    EXPECT_DOUBLE_EQ(onHand(bar, ale->ID), 9);
     EXPECT_DOUBLE_EQ(onHand(cellar, ale->ID), 4);
-    EXPECT_DOUBLE_EQ(Raw(QStringLiteral("select TotalQuantityOnHand from tblStock where ID = %1").arg(ale->ID)).toDouble(), atBar + 4);
+    EXPECT_DOUBLE_EQ(Raw(QStringLiteral("select TotalQuantityOnHand from tblStock where ID = %1").arg(ale->ID)).toDouble(), 9 + 4);
+}
+
+TEST_P(StockTakeTest, CommittingManyLinesWritesEveryCountedLocationRowAndItemTotal) {
+    // More lines than one write takes. Item k (its PLU): odd ones are held at
+    // the bar (2, or a row with no quantity when k is a multiple of 3) with a
+    // total of 5, even ones nowhere with no total; the bar counts every item
+    // (k mod 5 + 0.25), the cellar only the even ones (1.5), and its other
+    // lines stay uncounted.
+    constexpr int kItems = 1203;
+    Exec(QStringLiteral("with recursive n(k) as (select 1 union all select k + 1 from n where k < %1) "
+                        "insert into tblStock (Code, Description, PLU, StockType, DS_SupplyUnitBaseQty, StockUnitBaseQty, "
+                        "TransferUnitBaseQty, IsDeleted) select 'M', 'Many', k, 'S', 1, 1, 1, 'N' from n").arg(kItems));
+    Exec(QStringLiteral("insert into tblLocationStock (LocationID, StockID, Quantity, QuantityOnOrder) select %1, ID, "
+                        "case when PLU % 3 = 0 then null else 2 end, 0 from tblStock where Code = 'M' and PLU % 2 = 1").arg(bar));
+    Exec(QStringLiteral("update tblStock set TotalQuantityOnHand = 5 where Code = 'M' and PLU % 2 = 1"));
+    auto t = storeTake(std::floor(purchasing::NowValue()));
+    const struct { qint32 location; const char* counted; const char* which; } counts[] = {
+        {bar, "(S.PLU % 5) + 0.25", "1 = 1"}, {cellar, "1.5", "S.PLU % 2 = 0"}};
+    for (const auto& c : counts) {
+        TStockTakeLocation* entry = t->GetLocations(true).ObjectByLocation(c.location);
+        ASSERT_TRUE(entry);
+        ASSERT_TRUE(t->GenerateLocationItems(*entry));
+        Exec(QStringLiteral("update tblStockTakeLocationItem set CountBaseUnitQuantityPosted = 'Y', CountTotalBaseUnitQuantity = "
+                            "(select %1 from tblStock S where S.ID = StockID) where StockTakeLocationID = %2 and StockID in "
+                            "(select S.ID from tblStock S where S.Code = 'M' and %3)")
+                 .arg(QLatin1String(c.counted)).arg(entry->ID).arg(QLatin1String(c.which)));
+    }
+    t->State.Value = stCommitted;
+    t->SetChanged();
+    t->Save();
+
+    auto rows = [&](qint32 location, const QString& match) {
+        return Number(QStringLiteral("select count(*) from tblLocationStock LS join tblStock S on S.ID = LS.StockID "
+                                     "where S.Code = 'M' and LS.LocationID = %1 and %2").arg(location).arg(match));
+    };
+    EXPECT_EQ(rows(bar, QStringLiteral("1 = 1")), kItems);
+    EXPECT_EQ(rows(bar, QStringLiteral("abs(LS.Quantity - ((S.PLU % 5) + 0.25)) < 0.000001")), kItems);
+    EXPECT_EQ(rows(cellar, QStringLiteral("1 = 1")), kItems / 2);
+    EXPECT_EQ(rows(cellar, QStringLiteral("S.PLU % 2 = 0 and LS.Quantity = 1.5")), kItems / 2);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblStock S where S.Code = 'M' and abs(S.TotalQuantityOnHand - "
+                                    "(case when S.PLU % 2 = 1 then 5 + (S.PLU % 5) + 0.25 - (case when S.PLU % 3 = 0 then 0 else 2 end) "
+                                    "else (S.PLU % 5) + 0.25 + 1.5 end)) < 0.000001")),
+              kItems);
+    EXPECT_EQ(adjustments(t->ID), 1);
 }
 
 TEST_P(StockTakeTest, TheCurrentStocktakeIsTodaysNewestWithAnAvailableEntry) {
