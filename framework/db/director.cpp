@@ -7,12 +7,14 @@
 #include <QDateTime>
 #include <QFile>
 #include <QHash>
+#include <QLocale>
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QThread>
+#include <QtNumeric>
 
 #include "framework/db/dbservices.h"
 #include "framework/db/procedures.h"
@@ -113,22 +115,103 @@ bool variantIsNull(const QVariant& v) {
     }
 }
 
-QString writtenValues(const QSqlDriver& driver, const TSqlDialect& dialect, const TSqlValues& values) {
-    QString params;
+// Two digits of a date or time field.
+void appendTwo(QString& out, int v) {
+    out += QLatin1Char(char('0' + v / 10));
+    out += QLatin1Char(char('0' + v % 10));
+}
+
+// The value as the PostgreSQL driver writes it into a statement's text
+// (QSqlDriver::formatValue, same text), without the driver's general
+// conversions for the plain forms: whole numbers, finite floats (shortest
+// exact form), texts without a backslash (quotes doubled; a backslash is the
+// driver's, whose escaping depends on the server's string setting) and
+// date-times of years 1000 to 9999 (in UTC with milliseconds, zone "Z").
+// Anything else is written by the driver itself.
+void appendWrittenValue(QString& out, const QSqlDriver& driver, const QVariant& value) {
+    if (variantIsNull(value)) {
+        out += QLatin1String("NULL");
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+        out += QString::number(value.toLongLong());
+        return;
+    case QMetaType::Double: {
+        const double d = value.toDouble();
+        if (!qIsFinite(d))
+            break;
+        out += QString::number(d, 'g', QLocale::FloatingPointShortest);
+        return;
+    }
+    case QMetaType::QString: {
+        const QString s = value.toString();
+        if (s.contains(QLatin1Char('\\')))
+            break;
+        out += QLatin1Char('\'');
+        qsizetype from = 0;
+        for (qsizetype at = s.indexOf(QLatin1Char('\'')); at >= 0; at = s.indexOf(QLatin1Char('\''), from)) {
+            out += QStringView(s).mid(from, at + 1 - from);
+            out += QLatin1Char('\'');
+            from = at + 1;
+        }
+        out += QStringView(s).mid(from);
+        out += QLatin1Char('\'');
+        return;
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime utc = value.toDateTime().toUTC();
+        const QDate date = utc.date();
+        const QTime time = utc.time();
+        if (!date.isValid() || !time.isValid() || date.year() < 1000 || date.year() > 9999)
+            break;
+        out += QLatin1String("TIMESTAMP WITH TIME ZONE '");
+        out += QString::number(date.year());
+        out += QLatin1Char('-');
+        appendTwo(out, date.month());
+        out += QLatin1Char('-');
+        appendTwo(out, date.day());
+        out += QLatin1Char('T');
+        appendTwo(out, time.hour());
+        out += QLatin1Char(':');
+        appendTwo(out, time.minute());
+        out += QLatin1Char(':');
+        appendTwo(out, time.second());
+        out += QLatin1Char('.');
+        const int ms = time.msec();
+        out += QLatin1Char(char('0' + ms / 100));
+        appendTwo(out, ms % 100);
+        out += QLatin1String("Z'");
+        return;
+    }
+    default:
+        break;
+    }
     QSqlField field;
+    field.setMetaType(value.metaType());
+    field.setValue(value);
+    out += driver.formatValue(field);
+}
+
+} // namespace
+
+QString WrittenValues(const QSqlDriver& driver, const TSqlDialect& dialect, const TSqlValues& values) {
+    QString params;
+    if (values.empty())
+        return params;
+    params.reserve(qsizetype(values.size()) * 12);
+    bool first = true;
     for (const TSqlValue& v : values) {
-        const QVariant value = v.form == TArgForm::Null ? QVariant(QMetaType::fromType<QString>()) : BindValue(dialect, v);
-        field.setMetaType(value.metaType());
-        if (variantIsNull(value))
-            field.clear();
-        else
-            field.setValue(value);
-        if (!params.isNull())
+        if (!first)
             params += QLatin1String(", ");
-        params += driver.formatValue(field);
+        first = false;
+        appendWrittenValue(params, driver,
+                           v.form == TArgForm::Null ? QVariant(QMetaType::fromType<QString>()) : BindValue(dialect, v));
     }
     return params;
 }
+
+namespace {
 
 // True for the statements the server prepares: a write of rows (and a
 // locking select). Any other (a table's definition, a setting) runs on the
@@ -177,7 +260,7 @@ std::unique_ptr<QSqlQuery> runGuardedWrite(QSqlDatabase& db, const TSqlDialect& 
             it = writes.names.insert(text, name);
         }
         const QString name = *it;
-        const QString params = writtenValues(*db.driver(), dialect, values);
+        const QString params = WrittenValues(*db.driver(), dialect, values);
         const QString sent = QStringLiteral("EXECUTE ") + name +
                              (params.isNull() ? QString() : QStringLiteral(" (") + params + QLatin1Char(')')) + renewal;
         auto q = std::make_unique<QSqlQuery>(db);

@@ -24,6 +24,7 @@
 #include "framework/db/sqlvalue.h"
 
 class QSqlDatabase;
+class QSqlDriver;
 class QSqlQuery;
 
 namespace framework::db {
@@ -60,5 +61,9 @@ void StatementGuardSet(const QString& connection);
 // statement the server does not prepare (not a write of rows).
 std::unique_ptr<QSqlQuery> RunGuardedWrite(QSqlDatabase& db, const TSqlDialect& dialect, const QString& connection,
                                            const QString& text, const TSqlValues& values);
+
+// The values of a prepared write as the driver writes them into an EXECUTE's
+// text, separated by ", " (null for no values).
+QString WrittenValues(const QSqlDriver& driver, const TSqlDialect& dialect, const TSqlValues& values);
 
 } // namespace framework::db

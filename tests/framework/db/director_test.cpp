@@ -1,5 +1,6 @@
 // The director's run of a statement on both engines: error classes from the
 // engine's codes, retries of locked statements, the messages and files.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <limits>
@@ -10,12 +11,14 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <sqlite3.h>
 
 #include "framework/db/dbservices.h"
 #include "framework/db/procedures.h"
+#include "framework/db/statementguard.h"
 #include "tests/framework/db/dbfixture.h"
 
 using namespace framework::db;
@@ -601,9 +604,148 @@ TEST_P(SqliteDirectorTest, WritesStoreEachValueKindAsTheDriverBindsIt) {
     EXPECT_EQ(ours, stored("tblDriver"));
     EXPECT_TRUE(ours.contains(QStringLiteral("7 text ''"))) << "an empty text stays a text";
     EXPECT_TRUE(ours.contains(QStringLiteral("8 null NULL"))) << "a null text is NULL";
+
+    // One statement holding every kind at once, forwards and backwards:
+    // each value lands in its own column, whichever kinds stand before it.
+    QStringList columns, marks;
+    for (int i = 0; i < int(std::size(values)); ++i) {
+        columns << QStringLiteral("V%1").arg(i);
+        marks << QStringLiteral("?");
+    }
+    for (const char* table : {"tblOursWide", "tblDriverWide"})
+        ASSERT_TRUE(db_->Run(QStringLiteral("create table %1 ( ID integer primary key, %2 )")
+                                 .arg(QLatin1String(table), columns.join(QStringLiteral(", "))))
+                        ->IsSuccessful());
+    {
+        const QString insert = QStringLiteral("insert into %1 ( %2 ) values ( %3 )")
+                                   .arg(QStringLiteral("%1"), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        QSqlQuery plain(driver);
+        ASSERT_TRUE(plain.prepare(insert.arg(QStringLiteral("tblDriverWide"))));
+        for (bool backwards : {false, true}) {
+            TSqlValues row(std::begin(values), std::end(values));
+            if (backwards)
+                std::reverse(row.begin(), row.end());
+            for (int round = 0; round < 2; ++round) {
+                ASSERT_TRUE(db_->Run(insert.arg(QStringLiteral("tblOursWide")), row)->IsSuccessful());
+                for (const TSqlValue& v : row)
+                    plain.addBindValue(v.form == TArgForm::Null ? QVariant(QMetaType::fromType<QString>())
+                                                                : BindValue(db_->Dialect(), v));
+                ASSERT_TRUE(plain.exec());
+            }
+        }
+    }
+    const auto wide = [&](const char* table) {
+        QStringList parts;
+        for (const QString& c : columns)
+            parts << QStringLiteral("typeof(%1) || ' ' || quote(%1)").arg(c);
+        QSqlQuery q(driver);
+        EXPECT_TRUE(q.exec(QStringLiteral("select %1 from %2 order by ID").arg(parts.join(QStringLiteral(", ")), QLatin1String(table))));
+        QStringList rows;
+        while (q.next()) {
+            QStringList row;
+            for (int i = 0; i < int(columns.size()); ++i)
+                row << q.value(i).toString();
+            rows << row.join(QStringLiteral(" | "));
+        }
+        return rows;
+    };
+    const QStringList oursWide = wide("tblOursWide");
+    EXPECT_EQ(oursWide.size(), 4);
+    EXPECT_EQ(oursWide, wide("tblDriverWide"));
     driver.close();
     driver = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("dbtest.driver"));
+}
+
+// PostgreSQL writes inside a transaction go as the text of an EXECUTE: each
+// value is written exactly as the driver writes it (the text the driver's
+// own statements send), and stored as the driver's prepared insert stores it.
+class PostgresDirectorTest : public DirectorTest {};
+
+TEST_P(PostgresDirectorTest, WritesInATransactionWriteEachValueAsTheDriverDoes) {
+    QString zero = QStringLiteral("a");
+    zero += QChar(0);
+    zero += QStringLiteral("b");
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* column;
+        TSqlValue value;
+    } cases[] = {
+        {"I", SqlInt(-5)}, {"I", SqlInt(qint64(1) << 40)}, {"I", SqlInt(0)}, {"I", SqlFlag(true)}, {"I", SqlFlag(false)},
+        {"F", SqlFloat(2.5)}, {"F", SqlFloat(0.1)}, {"F", SqlFloat(1.0 / 3)}, {"F", SqlFloat(1e20)}, {"F", SqlFloat(1e-7)},
+        {"F", SqlFloat(-0.0)}, {"F", SqlFloat(123456789.125)}, {"F", SqlFloat2(3.25)}, {"F", SqlFloat(inf)},
+        {"F", SqlFloat(-inf)}, {"F", SqlFloat(std::numeric_limits<double>::quiet_NaN())},
+        {"D", SqlDate(45000.5)}, {"D", SqlDate(45000.123456)}, {"D", SqlDate(46023.999999)}, {"D", SqlDate(0)},
+        {"D", SqlDate(2958465.5)}, {"D", SqlDate(-650000)}, {"D", SqlDate(46108.0625)}, {"D", SqlDate(46325.0625)},
+        {"T", SqlText(QStringLiteral("O'Neil \u20ac ''x'"))}, {"T", SqlText(QStringLiteral("'"))}, {"T", SqlText(QString())},
+        {"T", SqlText(QStringLiteral(""))}, {"T", SqlText(zero)}, {"T", SqlText(QStringLiteral("a\\b'c"))},
+        {"T", SqlBool(true)}, {"T", SqlConst(QStringLiteral("abc"))}, {"T", SqlIntText(42)}, {"T", SqlNull()},
+        {"B", SqlBlob(QByteArray("\0\1x\xff'\\", 6))},
+    };
+    QSqlDatabase conn = db_->ThreadConnection();
+    ASSERT_TRUE(conn.isOpen());
+    const QSqlDriver& driver = *conn.driver();
+    const auto driverText = [&](const TSqlValue& v) {
+        const QVariant value = v.form == TArgForm::Null ? QVariant(QMetaType::fromType<QString>()) : BindValue(db_->Dialect(), v);
+        QSqlField field;
+        field.setMetaType(value.metaType());
+        if (value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isNull()) ||
+            (value.typeId() == QMetaType::QDateTime && value.toDateTime().isNull()))
+            field.clear();
+        else
+            field.setValue(value);
+        return driver.formatValue(field);
+    };
+    TSqlValues all;
+    QStringList expected;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(RenderValue(c.value).toStdString());
+        EXPECT_EQ(WrittenValues(driver, db_->Dialect(), {c.value}), driverText(c.value));
+        all.push_back(c.value);
+        expected << driverText(c.value);
+    }
+    EXPECT_EQ(WrittenValues(driver, db_->Dialect(), all), expected.join(QStringLiteral(", ")));
+    EXPECT_TRUE(WrittenValues(driver, db_->Dialect(), {}).isNull());
+
+    // Stored through a write in a transaction and by the driver's own
+    // prepared insert, each value reads back the same.
+    for (const char* table : {"tblOurs", "tblDriver"})
+        ASSERT_TRUE(db_->Run(QStringLiteral("create table %1 ( ID integer primary key, I bigint, F double precision, "
+                                            "D timestamp, T text, B bytea )")
+                                 .arg(QLatin1String(table)))
+                        ->IsSuccessful());
+    {
+        TDbTransaction tx(*db_);
+        QSqlQuery plain(conn);
+        int id = 0;
+        for (const auto& c : cases) {
+            ++id;
+            SCOPED_TRACE(RenderValue(c.value).toStdString());
+            const QString insert = QStringLiteral("insert into %1 ( ID, %2 ) values ( ?, ? )").arg(QStringLiteral("%1"), QLatin1String(c.column));
+            ASSERT_TRUE(db_->Run(insert.arg(QStringLiteral("tblOurs")), {SqlInt(id), c.value})->IsSuccessful());
+            ASSERT_TRUE(plain.prepare(insert.arg(QStringLiteral("tblDriver"))));
+            plain.addBindValue(id);
+            plain.addBindValue(c.value.form == TArgForm::Null ? QVariant(QMetaType::fromType<QString>())
+                                                              : BindValue(db_->Dialect(), c.value));
+            ASSERT_TRUE(plain.exec()) << plain.lastError().text().toStdString();
+        }
+        tx.Commit();
+    }
+    const auto stored = [&](const char* table) {
+        QSqlQuery q(conn);
+        EXPECT_TRUE(q.exec(QStringLiteral("select ID, quote_nullable(I), quote_nullable(F), quote_nullable(D), "
+                                          "quote_nullable(T), quote_nullable(B) from %1 order by ID")
+                               .arg(QLatin1String(table))));
+        QStringList rows;
+        while (q.next())
+            rows << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                                q.value(4).toString(), q.value(5).toString()}
+                        .join(QLatin1Char(' '));
+        return rows;
+    };
+    const QStringList ours = stored("tblOurs");
+    EXPECT_EQ(ours.size(), int(std::size(cases)));
+    EXPECT_EQ(ours, stored("tblDriver"));
 }
 
 TEST_P(DirectorTest, ProcedureWithoutBodyFailsAsAnApplicationError) {
@@ -864,6 +1006,7 @@ TEST_P(SqliteDirectorTest, AFailedLookUpFailsAndItsStatementRunsAgain) {
 
 INSTANTIATE_TEST_SUITE_P(Engines, DirectorTest, DB_ENGINES);
 INSTANTIATE_TEST_SUITE_P(Engine, SqliteDirectorTest, ::testing::Values(TBackend::SQLite), dbtest::ParamName);
+INSTANTIATE_TEST_SUITE_P(Server, PostgresDirectorTest, ::testing::Values(TBackend::PostgreSQL), dbtest::ParamName);
 
 TEST(DatasourceDirector, LookUpIsExactAndFirstWins) {
     TDatasourceDirector ds;
