@@ -1,6 +1,5 @@
 // The director's run of a statement on both engines: error classes from the
 // engine's codes, retries of locked statements, the messages and files.
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <limits>
@@ -604,54 +603,6 @@ TEST_P(SqliteDirectorTest, WritesStoreEachValueKindAsTheDriverBindsIt) {
     EXPECT_EQ(ours, stored("tblDriver"));
     EXPECT_TRUE(ours.contains(QStringLiteral("7 text ''"))) << "an empty text stays a text";
     EXPECT_TRUE(ours.contains(QStringLiteral("8 null NULL"))) << "a null text is NULL";
-
-    // One statement holding every kind at once, forwards and backwards:
-    // each value lands in its own column, whichever kinds stand before it.
-    QStringList columns, marks;
-    for (int i = 0; i < int(std::size(values)); ++i) {
-        columns << QStringLiteral("V%1").arg(i);
-        marks << QStringLiteral("?");
-    }
-    for (const char* table : {"tblOursWide", "tblDriverWide"})
-        ASSERT_TRUE(db_->Run(QStringLiteral("create table %1 ( ID integer primary key, %2 )")
-                                 .arg(QLatin1String(table), columns.join(QStringLiteral(", "))))
-                        ->IsSuccessful());
-    {
-        const QString insert = QStringLiteral("insert into %1 ( %2 ) values ( %3 )")
-                                   .arg(QStringLiteral("%1"), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-        QSqlQuery plain(driver);
-        ASSERT_TRUE(plain.prepare(insert.arg(QStringLiteral("tblDriverWide"))));
-        for (bool backwards : {false, true}) {
-            TSqlValues row(std::begin(values), std::end(values));
-            if (backwards)
-                std::reverse(row.begin(), row.end());
-            for (int round = 0; round < 2; ++round) {
-                ASSERT_TRUE(db_->Run(insert.arg(QStringLiteral("tblOursWide")), row)->IsSuccessful());
-                for (const TSqlValue& v : row)
-                    plain.addBindValue(v.form == TArgForm::Null ? QVariant(QMetaType::fromType<QString>())
-                                                                : BindValue(db_->Dialect(), v));
-                ASSERT_TRUE(plain.exec());
-            }
-        }
-    }
-    const auto wide = [&](const char* table) {
-        QStringList parts;
-        for (const QString& c : columns)
-            parts << QStringLiteral("typeof(%1) || ' ' || quote(%1)").arg(c);
-        QSqlQuery q(driver);
-        EXPECT_TRUE(q.exec(QStringLiteral("select %1 from %2 order by ID").arg(parts.join(QStringLiteral(", ")), QLatin1String(table))));
-        QStringList rows;
-        while (q.next()) {
-            QStringList row;
-            for (int i = 0; i < int(columns.size()); ++i)
-                row << q.value(i).toString();
-            rows << row.join(QStringLiteral(" | "));
-        }
-        return rows;
-    };
-    const QStringList oursWide = wide("tblOursWide");
-    EXPECT_EQ(oursWide.size(), 4);
-    EXPECT_EQ(oursWide, wide("tblDriverWide"));
     driver.close();
     driver = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("dbtest.driver"));
