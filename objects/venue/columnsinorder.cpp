@@ -6,11 +6,16 @@ using namespace framework::db;
 
 namespace objects {
 
-TColumnsInOrder::TRow::TRow(TColumnsInOrder& columns, const TBASEQuery& query) : columns_(columns), query_(query) {
+TColumnsInOrder::TRow::TRow(TColumnsInOrder& columns, const TBASEQuery& query, bool nextOfList)
+    : columns_(columns), query_(query) {
     if (!query.GetActive() || query.GetEOF())
         return;
     placed_ = true;
-    if (!SameColumnNames(columns.names_, query)) {
+    const bool sameResult = nextOfList && &query == columns.lastQuery_ && columns.lastStatement_ == columns.statement_ &&
+                            columns.names_.size() == query.FieldCount();
+    columns.lastQuery_ = &query;
+    columns.lastStatement_ = columns.statement_;
+    if (!sameResult && !SameColumnNames(columns.names_, query)) {
         columns.names_.clear();
         for (int i = 0; i < query.FieldCount(); ++i)
             columns.names_ << query.FieldName(i);

@@ -11,6 +11,12 @@
 // which reports it as before; so does a row whose loader was entered again
 // for another result while it was being read.
 //
+// A list's load reads the rows of one result one after another. A row read
+// as the next of such a list (nextOfList) of the query the previous row was
+// read from, with no new statement of the loader's (NewStatement) since, is
+// known to be of the same result, and its column names are not compared
+// again; any other row compares them.
+//
 //   thread_local TColumnsInOrder columns;
 //   TColumnsInOrder::TRow row(columns, query);
 //   x = row("LogicalID").AsInteger();
@@ -28,7 +34,7 @@ class TColumnsInOrder {
 public:
     class TRow {
     public:
-        TRow(TColumnsInOrder& columns, const framework::db::TBASEQuery& query);
+        TRow(TColumnsInOrder& columns, const framework::db::TBASEQuery& query, bool nextOfList = false);
         // The column of this name; names are plain characters that live as
         // long as the program (literals).
         framework::db::TFieldValue operator()(const char* name);
@@ -41,6 +47,10 @@ public:
         unsigned generation_ = 0;
     };
 
+    // The loader builds a statement: the next result may be a new one at the
+    // place of the query read last.
+    void NewStatement() { ++statement_; }
+
 private:
     int placeOf(const char* name) const;
     QStringList names_;                              // the result's column names
@@ -49,6 +59,10 @@ private:
     // again for another result before it has read all its columns goes on
     // by name.
     unsigned generation_ = 0;
+    // The query the last row was read from, and the statement count then.
+    const framework::db::TBASEQuery* lastQuery_ = nullptr;
+    unsigned lastStatement_ = 0;
+    unsigned statement_ = 0;
 };
 
 } // namespace objects

@@ -1,5 +1,7 @@
 #include "objects/venue/location.h"
 
+#include <utility>
+
 #include <QRegularExpression>
 
 #include "framework/bo/boservices.h"
@@ -912,12 +914,19 @@ void TLocationDB::SetObjectStrings(TSQLStrings& lines) {
     lines.AddValue(SqlBool(l->PrintPLU));
 }
 
+namespace {
+// The same columns of every row, read by place after the first.
+thread_local TColumnsInOrder locationColumns;
+// Set while a list's load reads its next row (NextObject).
+thread_local bool locationListRow = false;
+} // namespace
+
 void TLocationDB::LoadObject(TBASEQuery& q) {
-    TBASEObjectDB::LoadObject(q);
+    const bool nextOfList = std::exchange(locationListRow, false);
     auto* l = static_cast<TLocation*>(OwnerObject());
-    // The same columns of every row, read by place after the first.
-    thread_local TColumnsInOrder columns;
-    TColumnsInOrder::TRow row(columns, q);
+    TColumnsInOrder::TRow row(locationColumns, q, nextOfList);
+    l->ID = row("ID").AsInteger();
+    State = psLoaded;
     const auto I = [&](const char* c) { return row(c).AsInteger(); };
     const auto S = [&](const char* c) { return row(c).AsString(); };
     const auto B = [&](const char* c) { return row(c).AsBoolean(); };
@@ -982,7 +991,17 @@ void TLocationDB::LoadObject(TBASEQuery& q) {
     l->PrintPLU = B("PrintPLU");
 }
 
-void TLocationDB::NextObject(TBASEQuery& q) { static_cast<TmgrLocation*>(OwnerManager())->Add()->DB->LoadObject(q); }
+void TLocationDB::NextObject(TBASEQuery& q) {
+    TBASEObjectDB* db = static_cast<TmgrLocation*>(OwnerManager())->Add()->DB.get();
+    locationListRow = true;
+    try {
+        db->LoadObject(q);
+    } catch (...) {
+        locationListRow = false;
+        throw;
+    }
+    locationListRow = false;
+}
 
 void TLocationDB::GetAuditDeleteSQL(TSQLStrings& lines) {
     lines.Clear();
@@ -1018,6 +1037,7 @@ void idSwitch(TSQLStrings& lines, TBooleanFilter f, qint32 id) {
 } // namespace
 
 void TLocationDB::GetWhereFilterSQL(TSQLStrings& lines) {
+    locationColumns.NewStatement();
     lines.Clear();
     auto* m = dynamic_cast<TmgrLocation*>(OwnerManager());
     if (!m)

@@ -1,5 +1,7 @@
 #include "objects/venue/till.h"
 
+#include <utility>
+
 #include "framework/db/appservices.h"
 #include "framework/db/zavaruviager.h"
 #include "objects/venue/columnsinorder.h"
@@ -603,21 +605,29 @@ void TTillDB::SetObjectStrings(TSQLStrings& lines) {
     lines.AddValue(SqlInt(t->RoundingAmount));
 }
 
+namespace {
+// The same columns of every row, read by place after the first.
+thread_local TColumnsInOrder tillColumns;
+// Set while a list's load reads its next row (NextObject).
+thread_local bool tillListRow = false;
+} // namespace
+
 void TTillDB::GetSelectSQL(TSQLStrings& lines) {
+    tillColumns.NewStatement();
     selecting_ = true;
     GetSelectSQLFromFields(lines);
     selecting_ = false;
 }
 
 void TTillDB::LoadObject(TBASEQuery& q) {
-    TBASEObjectDB::LoadObject(q);
+    const bool nextOfList = std::exchange(tillListRow, false);
     auto* t = static_cast<TTill*>(OwnerObject());
+    TColumnsInOrder::TRow row(tillColumns, q, nextOfList);
+    t->ID = row("ID").AsInteger();
+    State = psLoaded;
     t->TerminalType.DB->DirectorCode = DirectorCode;
     if (t->keypad_)
         t->keypad_->DB->DirectorCode = DirectorCode;
-    // The same columns of every row, read by place after the first.
-    thread_local TColumnsInOrder columns;
-    TColumnsInOrder::TRow row(columns, q);
     const auto I = [&](const char* c) { return row(c).AsInteger(); };
     const auto S = [&](const char* c) { return row(c).AsString(); };
     const auto B = [&](const char* c) { return row(c).AsBoolean(); };
@@ -659,7 +669,17 @@ void TTillDB::LoadObject(TBASEQuery& q) {
         t->Online = B("Online");
 }
 
-void TTillDB::NextObject(TBASEQuery& q) { static_cast<TmgrTill*>(OwnerManager())->Add()->DB->LoadObject(q); }
+void TTillDB::NextObject(TBASEQuery& q) {
+    TBASEObjectDB* db = static_cast<TmgrTill*>(OwnerManager())->Add()->DB.get();
+    tillListRow = true;
+    try {
+        db->LoadObject(q);
+    } catch (...) {
+        tillListRow = false;
+        throw;
+    }
+    tillListRow = false;
+}
 
 void TTillDB::GetWhereSQL(TSQLStrings& lines) {
     if (auto* t = dynamic_cast<TTill*>(OwnerObject()); t && t->MatchByKey && t->LogicalID != 0) {
@@ -679,6 +699,7 @@ void addSwitch(TSQLStrings& lines, TBooleanFilter f, const QString& yes, const Q
 } // namespace
 
 void TTillDB::GetWhereFilterSQL(TSQLStrings& lines) {
+    tillColumns.NewStatement();
     lines.Clear();
     auto* m = dynamic_cast<TmgrTill*>(OwnerManager());
     if (!m)

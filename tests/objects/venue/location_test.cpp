@@ -266,6 +266,62 @@ TEST_P(LocationTest, ChangedMasterCarriesItsBodyAndLinksIntoEveryCopy) {
     EXPECT_EQ(Number(QStringLiteral("select count(*) from tblLocation where IdleDelay = 77")), 1);
 }
 
+// A location list whose select names the columns backwards, in lower case.
+class TBackwardLocationDB : public TLocationDB {
+public:
+    using TLocationDB::TLocationDB;
+    void SetFieldStrings(framework::bo::TSQLStrings& lines) override {
+        framework::bo::TSQLStrings forward;
+        TLocationDB::SetFieldStrings(forward);
+        for (auto it = forward.Lines.rbegin(); it != forward.Lines.rend(); ++it)
+            lines.Add(it->toLower());
+    }
+};
+
+// A list's load takes each row after the first for a row of the same result
+// without comparing its column names again. Lists whose statements name the
+// columns in other orders, loaded one after another (their results taking
+// one another's place) and around a single load, each read their own
+// columns.
+TEST_P(LocationTest, ListsOfStatementsInOtherColumnOrdersEachReadTheirOwnColumns) {
+    for (int i = 1; i <= 3; ++i)
+        store(10 + i, QStringLiteral("Bar %1").arg(i), [i](TLocation& l) {
+            l.IdleDelay = 20 + i;
+            l.HeaderText = QStringLiteral("Header %1").arg(i);
+            l.MasterTill.ID = 30 + i;
+            l.Warehouse = i == 2;
+        });
+    int round = 0;
+    for (bool backward : {false, true, true, false, true, false, false, true}) {
+        SCOPED_TRACE(std::string(backward ? "backward " : "forward ") + std::to_string(round));
+        TmgrLocation list;
+        list.LoadFromReferenceFlag = false;
+        if (backward)
+            list.DB = std::make_unique<TBackwardLocationDB>(&list);
+        list.Load();
+        ASSERT_EQ(list.GetCount(), 3);
+        for (int k = 0; k < 3; ++k) {
+            const TLocation& l = *list.GetItem(k);
+            const int i = l.LogicalID - 10;
+            ASSERT_TRUE(i >= 1 && i <= 3) << l.LogicalID;
+            EXPECT_EQ(l.Description, QStringLiteral("Bar %1").arg(i));
+            EXPECT_EQ(l.IdleDelay, 20 + i);
+            EXPECT_EQ(l.HeaderText, QStringLiteral("Header %1").arg(i));
+            EXPECT_EQ(l.MasterTill.ID, 30 + i);
+            EXPECT_EQ(l.Warehouse, i == 2);
+            EXPECT_TRUE(l.DB->IsLoaded());
+        }
+        if (++round != 4)
+            continue;
+        // A single load of a result lacking columns in between.
+        auto q = framework::db::ApplicationDatasource()->Global()->Run(
+            QStringLiteral("select IdleDelay, ID, LogicalID, Description from tblLocation where LogicalID = 12"));
+        ASSERT_TRUE(q && q->IsSuccessful() && !q->GetEOF());
+        TLocation one;
+        EXPECT_THROW(one.DB->LoadObject(*q), std::runtime_error);
+    }
+}
+
 TEST_P(LocationTest, SaveInsideACallersTransactionStandsOrFallsWithIt) {
     {
         framework::db::TDbTransaction outer(*framework::db::ApplicationDatasource()->Global());

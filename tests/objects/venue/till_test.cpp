@@ -226,6 +226,67 @@ TEST_P(TillTest, RowsOfResultsInOtherColumnOrdersEachReadTheirOwnColumns) {
     }
 }
 
+// A till list whose select names the columns backwards, in lower case.
+class TBackwardTillDB : public TTillDB {
+public:
+    using TTillDB::TTillDB;
+    void SetFieldStrings(framework::bo::TSQLStrings& lines) override {
+        framework::bo::TSQLStrings forward;
+        TTillDB::SetFieldStrings(forward);
+        for (auto it = forward.Lines.rbegin(); it != forward.Lines.rend(); ++it)
+            lines.Add(it->toLower());
+    }
+};
+
+// A list's load takes each row after the first for a row of the same result
+// without comparing its column names again. Lists whose statements name the
+// columns in other orders, loaded one after another (their results taking
+// one another's place) and between single loads, each read their own
+// columns.
+TEST_P(TillTest, ListsOfStatementsInOtherColumnOrdersEachReadTheirOwnColumns) {
+    for (int i = 1; i <= 3; ++i)
+        Exec(QStringLiteral("insert into tblTill (ID, LogicalID, Description, LocationID, KeypadID, Version, RAMFile, "
+                            "DoorDelay) values (%1, %2, 'Till %1', %3, %4, %5, 'ram%1.bin', %6)")
+                 .arg(i)
+                 .arg(10 + i)
+                 .arg(20 + i)
+                 .arg(30 + i)
+                 .arg(40 + i)
+                 .arg(50 + i));
+    auto* director = framework::db::ApplicationDatasource()->Global();
+    int round = 0;
+    for (bool backward : {false, true, true, false, true, false, false, true}) {
+        SCOPED_TRACE(std::string(backward ? "backward " : "forward ") + std::to_string(round));
+        TmgrTill list;
+        list.LoadFromReferenceFlag = false;
+        if (backward)
+            list.DB = std::make_unique<TBackwardTillDB>(&list);
+        list.Load();
+        ASSERT_EQ(list.GetCount(), 3);
+        for (int k = 0; k < 3; ++k) {
+            const TTill& t = *list.GetItem(k);
+            const int i = k + 1;
+            EXPECT_EQ(t.ID, i);
+            EXPECT_EQ(t.LogicalID, 10 + i);
+            EXPECT_EQ(t.Description, QStringLiteral("Till %1").arg(i));
+            EXPECT_EQ(t.Location.ID, 20 + i);
+            EXPECT_EQ(t.KeypadID(), 30 + i);
+            EXPECT_EQ(t.Version, 40 + i);
+            EXPECT_EQ(t.RAMFile, QStringLiteral("ram%1.bin").arg(i));
+            EXPECT_EQ(t.DoorDelay, 50 + i);
+            EXPECT_TRUE(t.DB->IsLoaded());
+        }
+        if (++round != 4)
+            continue;
+        // A single load of a narrower result in between.
+        auto q = director->Run(QStringLiteral("select DoorDelay, ID, LogicalID, Version, LocationID, Description, "
+                                              "KeypadID, RAMFile from tblTill where ID = 2"));
+        ASSERT_TRUE(q && q->IsSuccessful() && !q->GetEOF());
+        TTill one;
+        EXPECT_THROW(one.DB->LoadObject(*q), std::runtime_error);
+    }
+}
+
 TEST_P(TillTest, StatementsAsLogsShowThemHideTheTillsPasswords) {
     auto t = storeTill(5);
     t->DB_Password = QStringLiteral("db-s3cret");
