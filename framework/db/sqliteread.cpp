@@ -52,12 +52,70 @@ sqlite3_stmt* SqliteStatement(const QSqlQuery& q) {
     return *static_cast<sqlite3_stmt* const*>(h.constData());
 }
 
+namespace {
+// Forms bound straight from the value, as BindValue would make them: whole
+// numbers, numbers, flags, 'Y'/'N' and NULL need no converted copy to point
+// into.
+bool bindsInPlace(TArgForm form) {
+    switch (form) {
+    case TArgForm::Integer:
+    case TArgForm::GeneralFloat:
+    case TArgForm::TwoPlaceFloat:
+    case TArgForm::Flag:
+    case TArgForm::Boolean:
+    case TArgForm::Null: return true;
+    default: return false;
+    }
+}
+
+int bindInPlace(sqlite3_stmt* s, int at, const TSqlValue& v) {
+    switch (v.form) {
+    case TArgForm::Integer:
+        return sqlite3_bind_int64(s, at, v.value.typeId() == QMetaType::LongLong ? *static_cast<const qint64*>(v.value.constData())
+                                                                                  : v.value.toLongLong());
+    case TArgForm::GeneralFloat:
+    case TArgForm::TwoPlaceFloat:
+        return sqlite3_bind_double(s, at, v.value.typeId() == QMetaType::Double ? *static_cast<const double*>(v.value.constData())
+                                                                                 : v.value.toDouble());
+    case TArgForm::Flag: return sqlite3_bind_int64(s, at, v.value.toBool() ? 1 : 0);
+    case TArgForm::Boolean:
+        return sqlite3_bind_text16(s, at, v.value.toBool() ? static_cast<const void*>(u"Y") : static_cast<const void*>(u"N"),
+                                   int(sizeof(char16_t)), SQLITE_STATIC);
+    default: return sqlite3_bind_null(s, at);
+    }
+}
+
+int bindConverted(sqlite3_stmt* s, int at, const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::QString: {
+        const QString& t = *static_cast<const QString*>(v.constData());
+        return t.isNull() ? sqlite3_bind_null(s, at)
+                          : sqlite3_bind_text16(s, at, t.isEmpty() ? static_cast<const void*>(u"") : t.constData(),
+                                                int(t.size() * sizeof(QChar)), SQLITE_STATIC);
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray& b = *static_cast<const QByteArray*>(v.constData());
+        return b.isNull() ? sqlite3_bind_null(s, at) : sqlite3_bind_blob(s, at, b.constData(), int(b.size()), SQLITE_STATIC);
+    }
+    case QMetaType::Int:
+    case QMetaType::Bool: return sqlite3_bind_int(s, at, v.toInt());
+    case QMetaType::UInt:
+    case QMetaType::LongLong: return sqlite3_bind_int64(s, at, v.toLongLong());
+    case QMetaType::Double: return sqlite3_bind_double(s, at, v.toDouble());
+    default: return sqlite3_bind_null(s, at);
+    }
+}
+} // namespace
+
 bool BindSqliteValues(sqlite3_stmt* s, const TSqlDialect& dialect, const TSqlValues& values,
                       QVarLengthArray<QVariant, 16>& bound) {
+    // The other forms are converted first, in order, and all of them checked
+    // before anything is bound.
     bound.clear();
-    bound.reserve(qsizetype(values.size()));
     for (const TSqlValue& v : values) {
-        bound.push_back(v.form == TArgForm::Null ? QVariant() : BindValue(dialect, v));
+        if (bindsInPlace(v.form))
+            continue;
+        bound.push_back(BindValue(dialect, v));
         switch (bound.back().typeId()) {
         case QMetaType::UnknownType:
         case QMetaType::QString:
@@ -71,30 +129,10 @@ bool BindSqliteValues(sqlite3_stmt* s, const TSqlDialect& dialect, const TSqlVal
         }
     }
     sqlite3_reset(s);
-    for (int i = 0; i < int(bound.size()); ++i) {
-        const QVariant& v = bound[i];
-        int rc = SQLITE_OK;
-        switch (v.typeId()) {
-        case QMetaType::QString: {
-            const QString& t = *static_cast<const QString*>(v.constData());
-            rc = t.isNull() ? sqlite3_bind_null(s, i + 1)
-                            : sqlite3_bind_text16(s, i + 1, t.isEmpty() ? static_cast<const void*>(u"") : t.constData(),
-                                                  int(t.size() * sizeof(QChar)), SQLITE_STATIC);
-            break;
-        }
-        case QMetaType::QByteArray: {
-            const QByteArray& b = *static_cast<const QByteArray*>(v.constData());
-            rc = b.isNull() ? sqlite3_bind_null(s, i + 1)
-                            : sqlite3_bind_blob(s, i + 1, b.constData(), int(b.size()), SQLITE_STATIC);
-            break;
-        }
-        case QMetaType::Int:
-        case QMetaType::Bool: rc = sqlite3_bind_int(s, i + 1, v.toInt()); break;
-        case QMetaType::UInt:
-        case QMetaType::LongLong: rc = sqlite3_bind_int64(s, i + 1, v.toLongLong()); break;
-        case QMetaType::Double: rc = sqlite3_bind_double(s, i + 1, v.toDouble()); break;
-        default: rc = sqlite3_bind_null(s, i + 1); break;
-        }
+    qsizetype converted = 0;
+    for (int i = 0; i < int(values.size()); ++i) {
+        const TSqlValue& v = values[size_t(i)];
+        const int rc = bindsInPlace(v.form) ? bindInPlace(s, i + 1, v) : bindConverted(s, i + 1, bound[converted++]);
         if (rc != SQLITE_OK) {
             sqlite3_clear_bindings(s);
             throw TDbException(dialect.Classify(QSqlError(QStringLiteral("Unable to bind parameters"),
@@ -108,7 +146,7 @@ bool BindSqliteValues(sqlite3_stmt* s, const TSqlDialect& dialect, const TSqlVal
 
 bool RunSqliteRead(QSqlDatabase& db, const TSqlDialect& dialect, const QString& sql, const TSqlValues& values,
                    TStatementCache& cache, TRows& rows, TColumnIndex* columns, int limit) {
-    if (dialect.Backend() != TBackend::SQLite || values.empty())
+    if (dialect.Backend() != TBackend::SQLite)
         return false;
     if (limit > 0 && !longReads().isEmpty() && longReads().contains(sql))
         return false;
