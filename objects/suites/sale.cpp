@@ -35,6 +35,24 @@ template <class T>
 T* owner(TBASEObjectDB* db) {
     return static_cast<T*>(db->OwnerObject());
 }
+
+// A kind's column list, made once: every row's statement shares it, so the
+// kept statement shapes know it by its storage instead of comparing each
+// name, and no row makes its names again.
+QStringList columnList(std::initializer_list<const char*> names) {
+    QStringList out;
+    out.reserve(qsizetype(names.size()));
+    for (const char* c : names)
+        out << QString::fromLatin1(c);
+    return out;
+}
+void setColumns(TSQLStrings& lines, const QStringList& columns) {
+    // A list still shared with the last row's columns is let go, not
+    // cleared into a fresh buffer of its own.
+    lines.Lines = QStringList();
+    lines.Clear();
+    lines.Lines = columns;
+}
 } // namespace
 
 bool IsMediaExcludedFromTotal(qint32 n) {
@@ -130,10 +148,10 @@ void TSaleItem::Clear() {
 QString TSaleItem::DisplayString() const { return Quantity.Stock->Description; }
 
 void TSaleItemDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"SaleID", "StockID", "ClerkID", "PriceLevelID", "UnitPrice", "UnitQuantity", "TotalPrice",
-                          "StringData", "TaxInclusive", "TaxExclusive", "Adjusted", "StockPLU"})
-        lines.Add(QString::fromLatin1(c));
+    static const QStringList columns = columnList({"SaleID", "StockID", "ClerkID", "PriceLevelID", "UnitPrice", "UnitQuantity",
+                                                   "TotalPrice", "StringData", "TaxInclusive", "TaxExclusive", "Adjusted",
+                                                   "StockPLU"});
+    setColumns(lines, columns);
 }
 
 void TSaleItemDB::SetObjectStrings(TSQLStrings& lines) {
@@ -279,9 +297,8 @@ void TSaleTransaction::Clear() {
 }
 
 void TSaleTransactionDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"SaleID", "MediaID", "Amount", "Adjusted", "MediaLogicalID"})
-        lines.Add(QString::fromLatin1(c));
+    static const QStringList columns = columnList({"SaleID", "MediaID", "Amount", "Adjusted", "MediaLogicalID"});
+    setColumns(lines, columns);
 }
 
 void TSaleTransactionDB::SetObjectStrings(TSQLStrings& lines) {

@@ -1,6 +1,7 @@
 #include "objects/suites/suitecommon.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "framework/db/dialect.h"
 #include "framework/db/director.h"
@@ -10,8 +11,16 @@ using namespace framework::db;
 
 namespace objects::suites {
 
+namespace {
+// 10 to the power of `places`; the powers the columns keep come from a table.
+double placesScale(int places) {
+    static constexpr double kScales[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
+    return places >= 0 && places < int(std::size(kScales)) ? kScales[places] : std::pow(10.0, places);
+}
+} // namespace
+
 TSqlValue SqlPlaces(double v, int places) {
-    const double scale = std::pow(10.0, places);
+    const double scale = placesScale(places);
     const double r = std::round(v * scale) / scale;
     return places == 2 ? SqlFloat2(r) : SqlFloat(r);
 }

@@ -59,6 +59,26 @@ bool InWriteTransaction(TBASEObjectDB& db, const std::function<bool()>& body, co
 
 namespace objects::suites {
 
+namespace {
+// A kind's column list, made once: every row's statement shares it, so the
+// kept statement shapes know it by its storage instead of comparing each
+// name, and no row makes its names again.
+QStringList columnList(std::initializer_list<const char*> names) {
+    QStringList out;
+    out.reserve(qsizetype(names.size()));
+    for (const char* c : names)
+        out << QString::fromLatin1(c);
+    return out;
+}
+void setColumns(TSQLStrings& lines, const QStringList& columns) {
+    // A list still shared with the last row's columns is let go, not
+    // cleared into a fresh buffer of its own.
+    lines.Lines = QStringList();
+    lines.Clear();
+    lines.Lines = columns;
+}
+} // namespace
+
 TmgrSuiteOrder* SuiteOrderRef = nullptr;
 
 namespace {
@@ -404,12 +424,12 @@ void TSuiteOrderItem::Save() {
 }
 
 void TSuiteOrderItemDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"SuiteOrderID", "StockID", "BaseUnitQty", "BaseUnitPrice", "GenericCategoryID", "GenericStockDescription",
-                          "VirtualUnitType", "SellUnitQty", "SellUnitPrice", "TotalPrice", "TaxInclusive", "TaxExclusive",
-                          "BaseUnitQOH", "BaseUnitPAR", "UnitCost", "LineTotalBaseQty", "ServiceDescriptionID", "DiscountAmount",
-                          "CanGeneratePrice", "GenericPantryID", "Printed"})
-        lines.Add(QString::fromLatin1(c));
+    static const QStringList columns = columnList(
+        {"SuiteOrderID", "StockID", "BaseUnitQty", "BaseUnitPrice", "GenericCategoryID", "GenericStockDescription",
+         "VirtualUnitType", "SellUnitQty", "SellUnitPrice", "TotalPrice", "TaxInclusive", "TaxExclusive", "BaseUnitQOH",
+         "BaseUnitPAR", "UnitCost", "LineTotalBaseQty", "ServiceDescriptionID", "DiscountAmount", "CanGeneratePrice",
+         "GenericPantryID", "Printed"});
+    setColumns(lines, columns);
 }
 
 void TSuiteOrderItemDB::SetObjectStrings(TSQLStrings& lines) {
@@ -935,11 +955,11 @@ void TSuiteOrderTransaction::Clear() {
 }
 
 void TSuiteOrderTransactionDB::SetFieldStrings(TSQLStrings& lines) {
-    lines.Clear();
-    for (const char* c : {"SuiteOrderID", "InvoicePayment", "PaymentTypeID", "PaymentCCType", "PaymentCCName", "PaymentCCNumber",
-                          "PaymentCCExpiry", "Amount", "DateCreated", "Adjusted", "TipAmount", "Comments", "Authorisation",
-                          "ExpiryStr", "LogicalID", "PriorAuthed", "TagID", "AddedToSale"})
-        lines.Add(QString::fromLatin1(c));
+    static const QStringList columns =
+        columnList({"SuiteOrderID", "InvoicePayment", "PaymentTypeID", "PaymentCCType", "PaymentCCName", "PaymentCCNumber",
+                    "PaymentCCExpiry", "Amount", "DateCreated", "Adjusted", "TipAmount", "Comments", "Authorisation", "ExpiryStr",
+                    "LogicalID", "PriorAuthed", "TagID", "AddedToSale"});
+    setColumns(lines, columns);
 }
 
 void TSuiteOrderTransactionDB::SetObjectStrings(TSQLStrings& lines) {
