@@ -85,12 +85,13 @@ namespace {
 // list of lines share its storage, so the next query of that list takes the
 // text and the select check as they are. The copies held here keep the
 // storage alive and shared: a change to the lines detaches them from it.
+// One captured sale's save alone runs more shapes than sixteen.
 struct TLastShape {
     QStringList lines;
     QString text;
     signed char selectLine = -1;
 };
-constexpr size_t kLastShapes = 16;
+constexpr size_t kLastShapes = 64;
 struct TLastShapes {
     TLastShape shapes[kLastShapes];
     size_t next = 0;
