@@ -74,6 +74,10 @@ bool IsTransactionControl(const QString& sql) {
 constexpr qsizetype kGuardedWriteLimit = 128;
 struct TGuardedWrites {
     QHash<QString, QString> names; // statement text -> prepared name
+    // The columns of the rows a kept statement answers (a write's returned
+    // key), read from its first result: the statement's are fixed while it
+    // is kept.
+    QHash<QString, TColumnIndex> columns; // by prepared name
     int next = 0;
 };
 QHash<QString, TGuardedWrites>& guardedWrites() {
@@ -229,7 +233,8 @@ bool PreparableWrite(const QString& sql) {
 // statements follow them. A statement the server no longer knows, or whose
 // plan went stale, is taken back, prepared again and run once more.
 std::unique_ptr<QSqlQuery> runGuardedWrite(QSqlDatabase& db, const TSqlDialect& dialect, const QString& connection,
-                                           const QString& text, const TSqlValues& values) {
+                                           const QString& text, const TSqlValues& values,
+                                           TColumnIndex* columns = nullptr) {
     // On a line of its own, so that a comment ending the statement cannot hide it.
     const QString renewal = QStringLiteral("\n; RELEASE SAVEPOINT ") + kStatementSavepoint +
                             QStringLiteral("; SAVEPOINT ") + kStatementSavepoint;
@@ -252,6 +257,7 @@ std::unique_ptr<QSqlQuery> runGuardedWrite(QSqlDatabase& db, const TSqlDialect& 
                 drop += QStringLiteral("DEALLOCATE ") + name + QStringLiteral("; ");
             ExecStatement(db, dialect, drop, {});
             writes.names.clear();
+            writes.columns.clear();
             it = writes.names.end();
         }
         if (it == writes.names.end()) {
@@ -266,8 +272,20 @@ std::unique_ptr<QSqlQuery> runGuardedWrite(QSqlDatabase& db, const TSqlDialect& 
         auto q = std::make_unique<QSqlQuery>(db);
         q->setForwardOnly(false);
         q->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-        if (q->exec(sent))
+        if (q->exec(sent)) {
+            if (columns && q->isSelect()) {
+                auto known = writes.columns.find(name);
+                if (known == writes.columns.end()) {
+                    const QSqlRecord record = q->record();
+                    QStringList names;
+                    for (int i = 0; i < record.count(); ++i)
+                        names << record.fieldName(i);
+                    known = writes.columns.insert(name, IndexColumnNames(names));
+                }
+                *columns = *known;
+            }
             return q;
+        }
         const QSqlError error = q->lastError();
         const QString code = error.nativeErrorCode();
         const bool stale = code == QLatin1String("26000") ||
@@ -282,6 +300,7 @@ std::unique_ptr<QSqlQuery> runGuardedWrite(QSqlDatabase& db, const TSqlDialect& 
         else {
             ExecStatement(db, dialect, QStringLiteral("DEALLOCATE ") + name, {});
             writes.names.remove(text);
+            writes.columns.remove(name);
         }
     }
 }
@@ -868,7 +887,7 @@ void TQtDatabaseDirector::attempt(TBASEQuery& query) {
         TWriteAnswer write;
         try {
             if (prepared)
-                q = runGuardedWrite(db, dialect, connection, text, query.Values());
+                q = runGuardedWrite(db, dialect, connection, text, query.Values(), &columns);
             else
                 q = statements ? ExecCachedStatement(db, dialect, sent, query.Values(), *statements, &columns, false, &write)
                                : ExecStatement(db, dialect, sent, query.Values());
@@ -899,7 +918,7 @@ void TQtDatabaseDirector::attempt(TBASEQuery& query) {
         else if (statements && !query.Values().empty() && !prepared)
             query.AttachResult(std::move(q), &dialect, rows, affected, std::move(statements), text, &columns);
         else
-            query.AttachResult(std::move(q), &dialect, rows, affected);
+            query.AttachResult(std::move(q), &dialect, rows, affected, nullptr, {}, prepared ? &columns : nullptr);
     }
     logRun(Name, query);
 }
