@@ -1,5 +1,6 @@
 // The director's run of a statement on both engines: error classes from the
 // engine's codes, retries of locked statements, the messages and files.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <limits>
@@ -603,6 +604,54 @@ TEST_P(SqliteDirectorTest, WritesStoreEachValueKindAsTheDriverBindsIt) {
     EXPECT_EQ(ours, stored("tblDriver"));
     EXPECT_TRUE(ours.contains(QStringLiteral("7 text ''"))) << "an empty text stays a text";
     EXPECT_TRUE(ours.contains(QStringLiteral("8 null NULL"))) << "a null text is NULL";
+
+    // One statement holding every kind at once, forwards and backwards:
+    // each value lands in its own column, whichever kinds stand before it.
+    QStringList columns, marks;
+    for (int i = 0; i < int(std::size(values)); ++i) {
+        columns << QStringLiteral("V%1").arg(i);
+        marks << QStringLiteral("?");
+    }
+    for (const char* table : {"tblOursWide", "tblDriverWide"})
+        ASSERT_TRUE(db_->Run(QStringLiteral("create table %1 ( ID integer primary key, %2 )")
+                                 .arg(QLatin1String(table), columns.join(QStringLiteral(", "))))
+                        ->IsSuccessful());
+    {
+        const QString insert = QStringLiteral("insert into %1 ( %2 ) values ( %3 )")
+                                   .arg(QStringLiteral("%1"), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        QSqlQuery plain(driver);
+        ASSERT_TRUE(plain.prepare(insert.arg(QStringLiteral("tblDriverWide"))));
+        for (bool backwards : {false, true}) {
+            TSqlValues row(std::begin(values), std::end(values));
+            if (backwards)
+                std::reverse(row.begin(), row.end());
+            for (int round = 0; round < 2; ++round) {
+                ASSERT_TRUE(db_->Run(insert.arg(QStringLiteral("tblOursWide")), row)->IsSuccessful());
+                for (const TSqlValue& v : row)
+                    plain.addBindValue(v.form == TArgForm::Null ? QVariant(QMetaType::fromType<QString>())
+                                                                : BindValue(db_->Dialect(), v));
+                ASSERT_TRUE(plain.exec());
+            }
+        }
+    }
+    const auto wide = [&](const char* table) {
+        QStringList parts;
+        for (const QString& c : columns)
+            parts << QStringLiteral("typeof(%1) || ' ' || quote(%1)").arg(c);
+        QSqlQuery q(driver);
+        EXPECT_TRUE(q.exec(QStringLiteral("select %1 from %2 order by ID").arg(parts.join(QStringLiteral(", ")), QLatin1String(table))));
+        QStringList rows;
+        while (q.next()) {
+            QStringList row;
+            for (int i = 0; i < int(columns.size()); ++i)
+                row << q.value(i).toString();
+            rows << row.join(QStringLiteral(" | "));
+        }
+        return rows;
+    };
+    const QStringList oursWide = wide("tblOursWide");
+    EXPECT_EQ(oursWide.size(), 4);
+    EXPECT_EQ(oursWide, wide("tblDriverWide"));
     driver.close();
     driver = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("dbtest.driver"));
@@ -971,6 +1020,72 @@ TEST_P(SqliteDirectorTest, AFailedLookUpFailsAndItsStatementRunsAgain) {
             ASSERT_EQ(rec_.boxes.size(), 1);
             EXPECT_TRUE(rec_.boxes[0].contains(QStringLiteral("integer overflow"))) << rec_.boxes[0].toStdString();
         }
+    }
+}
+
+// A look-up without values is kept prepared from its second run on (a text
+// run once is not kept), and every run reads the table as it is then: rows
+// written since, a column added since, and a result too long to read whole,
+// which is the driver's, gone back over.
+TEST_P(SqliteDirectorTest, ALookUpWithoutValuesIsKeptFromItsSecondRunAndReadsTheTableAsItIsNow) {
+    const std::shared_ptr<TStatementCache> cache = db_->ThreadStatements();
+    ASSERT_TRUE(cache);
+    const QString highest = QStringLiteral("select COALESCE(max(ID), 0) + 1 as NextID, count(*) as Rows from tblSample");
+    for (int run = 0; run < 4; ++run) {
+        SCOPED_TRACE(run);
+        const size_t before = cache->IdleCount();
+        auto q = db_->Run(highest);
+        ASSERT_TRUE(q->IsSuccessful());
+        ASSERT_FALSE(q->GetEOF());
+        EXPECT_EQ(q->FieldByName(QStringLiteral("NextID")).AsInteger(), run == 0 ? 1 : 10 * run + 1);
+        EXPECT_EQ(q->FieldByName(QStringLiteral("rows")).AsInteger(), run);
+        q.reset();
+        EXPECT_EQ(cache->IdleCount(), before + (run == 1 ? 1 : 0)) << "kept from its second run, once";
+        insert(10 * (run + 1), QStringLiteral("n%1").arg(run));
+        ASSERT_TRUE(result_);
+    }
+    const size_t kept = cache->IdleCount();
+    ASSERT_TRUE(db_->Run(QStringLiteral("select Name from tblSample where ID = 10"))->IsSuccessful());
+    EXPECT_EQ(cache->IdleCount(), kept) << "a text run once is not kept";
+
+    const QString all = QStringLiteral("select * from tblSample order by ID");
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        if (run == 2) {
+            ASSERT_TRUE(db_->Run(QStringLiteral("alter table tblSample add column Extra integer default 7"))->IsSuccessful());
+        }
+        auto q = db_->Run(all);
+        ASSERT_TRUE(q->IsSuccessful());
+        int rows = 0;
+        for (; !q->GetEOF(); q->Next(), ++rows)
+            EXPECT_EQ(q->Field(0).AsInteger(), 10 * (rows + 1));
+        EXPECT_EQ(rows, 4);
+        EXPECT_EQ(q->FieldCount(), run == 2 ? 3 : 2);
+    }
+    {
+        auto q = db_->Run(all);
+        ASSERT_TRUE(q->IsSuccessful());
+        EXPECT_EQ(q->FieldByName(QStringLiteral("Extra")).AsInteger(), 7);
+    }
+
+    {
+        TDbTransaction tx(*db_);
+        for (int i = 100; i < 400; ++i)
+            insert(i, QStringLiteral("m%1").arg(i));
+        tx.Commit();
+    }
+    const QString longRead = QStringLiteral("select ID, Name from tblSample where ID >= 100 order by ID");
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        auto q = db_->Run(longRead);
+        ASSERT_TRUE(q->IsSuccessful());
+        int rows = 0;
+        for (; !q->GetEOF(); q->Next(), ++rows)
+            EXPECT_EQ(q->Field(0).AsInteger(), 100 + rows);
+        EXPECT_EQ(rows, 300);
+        q->First();
+        ASSERT_FALSE(q->GetEOF());
+        EXPECT_EQ(q->FieldByName(QStringLiteral("Name")).AsString(), QStringLiteral("m100"));
     }
 }
 
