@@ -149,7 +149,6 @@ void clearPriceLevels(TStock& stock) {
 } // namespace
 
 TStock::TStock() {
-    Barcodes.Stock = this;
     DB = std::make_unique<TStockDB>(this);
     GUI = std::make_unique<TBASEObjectGUI>(this);
     GUI->ShowRemovedAsInactive = true;
@@ -192,9 +191,7 @@ void TStock::Assign(const TBASEObject* source) {
         return;
     Code = s->Code; ShortDescription = s->ShortDescription; Description = s->Description;
     PLU = s->PLU; CategoryID = s->CategoryID; StockType = s->StockType;
-    Barcodes.Assign(&s->Barcodes);
-    for (int i = 0; i < Barcodes.GetCount(); ++i)
-        Barcodes.GetItem(i)->Stock = this;
+    Barcodes.Assign(s->Barcodes);
     DefaultSupplierID = s->DefaultSupplierID;
     DS_SupplierID = s->DS_SupplierID; DS_SupplierCode = s->DS_SupplierCode; DS_SupplyUnitCost = s->DS_SupplyUnitCost;
     DS_SupplyUnitID = s->DS_SupplyUnitID; DS_SupplyUnitType = s->DS_SupplyUnitType;
@@ -1094,7 +1091,7 @@ bool TfltStock::Matches(const TStock& s) const {
         !MatchInteger(ChargeableItemID, s.ChargeableItemID))
         return false;
     // In memory a barcode matches a whole barcode of the item, exactly.
-    if (!Barcode.isEmpty() && !s.Barcodes.ObjectByCode(Barcode))
+    if (!Barcode.isEmpty() && !s.Barcodes.HasCode(Barcode))
         return false;
     return MatchBoolean(DeletedFilter, s.IsDeleted) && MatchBoolean(SaleableFilter, s.Saleable) && MatchFamilies(s);
 }

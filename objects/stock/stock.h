@@ -14,7 +14,8 @@
 // and saved with the item; there Price(n) is the n-th level present, in
 // level order, not level n.
 //
-// Barcodes are a list (stockbarcode.h) stored as one text in "Barcode".
+// Barcodes are a list (stockbarcode.h) stored as one text in "Barcode";
+// an item keeps the text it read until something asks for the list.
 // Family memberships (Families, stockstockfamily.h) exist once
 // CreateFamilies made them; a save of a pending row saves them.
 //
@@ -113,7 +114,7 @@ public:
 
     QString Code, ShortDescription, Description;
     qint32 PLU = 0;
-    TmgrStockBarcode Barcodes;
+    TStockBarcodeList Barcodes{this};
     qint32 CategoryID = 0;
     TStockType StockType = stSupplied;
     qint32 DefaultSupplierID = 0;

@@ -88,4 +88,75 @@ int TmgrStockBarcode::IndexByObject(const TStockBarcode* barcode) const {
     return -1;
 }
 
+// ---- TStockBarcodeList ------------------------------------------------------
+
+TStockBarcodeList::~TStockBarcodeList() { delete list_.load(std::memory_order_acquire); }
+
+TmgrStockBarcode& TStockBarcodeList::List() const {
+    if (TmgrStockBarcode* made = list_.load(std::memory_order_acquire))
+        return *made;
+    auto fresh = std::make_unique<TmgrStockBarcode>();
+    fresh->Stock = stock_;
+    fresh->SetAsString(text_);
+    TmgrStockBarcode* expected = nullptr;
+    // Another thread may have made it meanwhile: theirs stays.
+    if (list_.compare_exchange_strong(expected, fresh.get(), std::memory_order_acq_rel, std::memory_order_acquire))
+        return *fresh.release();
+    return *expected;
+}
+
+QString TStockBarcodeList::GetAsString() const {
+    if (const TmgrStockBarcode* made = list_.load(std::memory_order_acquire))
+        return made->GetAsString();
+    // A list read from the text writes each code followed by ";" but the
+    // last: the text without one trailing ";".
+    return text_.endsWith(QLatin1Char(';')) ? text_.chopped(1) : text_;
+}
+
+void TStockBarcodeList::SetAsString(const QString& text) {
+    if (TmgrStockBarcode* made = list_.load(std::memory_order_acquire))
+        made->SetAsString(text);
+    else
+        text_ = text;
+}
+
+void TStockBarcodeList::Clear() {
+    text_.clear();
+    if (TmgrStockBarcode* made = list_.load(std::memory_order_acquire))
+        made->Clear();
+}
+
+bool TStockBarcodeList::HasCode(const QString& code) const {
+    if (const TmgrStockBarcode* made = list_.load(std::memory_order_acquire))
+        return made->ObjectByCode(code) != nullptr;
+    // The codes SetAsString reads: the pieces between ";", a last empty
+    // piece (after a trailing ";", or of an empty text) not counted.
+    const QStringView text(text_);
+    qsizetype from = 0;
+    while (from < text.size()) {
+        const qsizetype at = text.indexOf(QLatin1Char(';'), from);
+        const qsizetype end = at < 0 ? text.size() : at;
+        if (text.sliced(from, end - from) == code)
+            return true;
+        if (at < 0)
+            break;
+        from = at + 1;
+    }
+    return false;
+}
+
+void TStockBarcodeList::Assign(const TStockBarcodeList& source) {
+    if (&source == this)
+        return;
+    if (const TmgrStockBarcode* theirs = source.list_.load(std::memory_order_acquire)) {
+        TmgrStockBarcode& mine = List();
+        mine.Assign(theirs);
+        for (int i = 0; i < mine.GetCount(); ++i)
+            mine.GetItem(i)->Stock = stock_;
+        text_.clear();
+        return;
+    }
+    SetAsString(source.text_);
+}
+
 } // namespace objects

@@ -11,8 +11,12 @@
 // empty piece between two ";" is a barcode with an empty code, a trailing
 // ";" adds nothing, and ";" alone is one empty barcode.
 //
+// An item holds its barcodes as TStockBarcodeList: the text as read, made
+// into the list of objects only when something asks for the list.
+//
 // Threads: as bobject.h; the list locks itself.
 
+#include <atomic>
 #include <memory>
 #include <QStringList>
 
@@ -56,6 +60,42 @@ public:
 
 private:
     std::unique_ptr<QStringList> strings_;
+};
+
+// The barcodes of one stock item: the text form until the list is first
+// used (operator->, List()), the list from then on. The text form, a whole
+// code's look-up and copies between items need no list: a list made from
+// the text answers them the same. Once made, the list stays for the life of
+// the holder (Clear and SetAsString clear or refill it), so a reference to
+// it stays good. Making it is safe from several threads at once; changing
+// the barcodes is not (as for any other field of an item).
+class TStockBarcodeList {
+public:
+    // The item the barcodes' Stock names (not owned).
+    explicit TStockBarcodeList(TBASEObject* stock) : stock_(stock) {}
+    ~TStockBarcodeList();
+    TStockBarcodeList(const TStockBarcodeList&) = delete;
+    TStockBarcodeList& operator=(const TStockBarcodeList&) = delete;
+
+    TmgrStockBarcode* operator->() const { return &List(); }
+    TmgrStockBarcode& operator*() const { return List(); }
+    TmgrStockBarcode& List() const;
+    bool IsListMade() const { return list_.load(std::memory_order_acquire) != nullptr; }
+
+    // As TmgrStockBarcode's, made or not.
+    QString GetAsString() const;
+    void SetAsString(const QString& text);
+    void Clear();
+    // True when a barcode's code is exactly this one (removed ones included).
+    bool HasCode(const QString& code) const;
+    // The source's barcodes, each naming this holder's item.
+    void Assign(const TStockBarcodeList& source);
+
+private:
+    TBASEObject* stock_;
+    // The text while no list is made.
+    QString text_;
+    mutable std::atomic<TmgrStockBarcode*> list_{nullptr};
 };
 
 } // namespace objects

@@ -2,6 +2,11 @@
 // exchanged as one text) and a stock item's barcodes (one text in the
 // item's row).
 
+#include <array>
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "objects/stock/stockbarcode.h"
 #include "objects/stock/stockcategory.h"
 #include "objects/stock/stockcategorymodifier.h"
@@ -41,6 +46,82 @@ TEST(StockBarcodes, TheTextKeepsTheListsOrderAndItsRemovedLastEntry) {
         m.SetAsString(QLatin1String(c.text));
         EXPECT_EQ(codes(m), c.codes) << c.text;
         EXPECT_EQ(m.GetAsString(), QLatin1String(c.back)) << c.text;
+    }
+}
+
+// An item's holder answers from the text as the list made from it does,
+// and copies between holders give the same list whether either was made.
+TEST(StockBarcodes, TheTextHolderAnswersAsTheListItMakes) {
+    TStockBarcode owner, other;
+    const char* texts[] = {"", ";", ";;", "A", "A;", "A;;", "A;;B", "A;B;", "'x';--", "5012;5013;"};
+    const char* probes[] = {"", "A", "B", "a", "A;", "5013", "501", "--", "'x'"};
+    for (const char* t : texts) {
+        const QString text = QLatin1String(t);
+        TmgrStockBarcode made;
+        made.SetAsString(text);
+        TStockBarcodeList lazy(&owner);
+        lazy.SetAsString(text);
+        EXPECT_EQ(lazy.GetAsString(), made.GetAsString()) << t;
+        for (const char* p : probes)
+            EXPECT_EQ(lazy.HasCode(QLatin1String(p)), made.ObjectByCode(QLatin1String(p)) != nullptr) << t << " " << p;
+        EXPECT_FALSE(lazy.IsListMade()) << t;
+        // Each way of copying, made or not on either side.
+        for (int way = 0; way < 4; ++way) {
+            TStockBarcodeList source(&other), target(&owner);
+            target.SetAsString(QStringLiteral("old;codes"));
+            source.SetAsString(text);
+            if (way & 1)
+                source.List();
+            if (way & 2)
+                target.List();
+            target.Assign(source);
+            EXPECT_EQ(target.GetAsString(), made.GetAsString()) << t << " way " << way;
+            EXPECT_EQ(target->GetAsStrings(), made.GetAsStrings()) << t << " way " << way;
+            for (int i = 0; i < target->GetCount(); ++i)
+                EXPECT_EQ(target->GetItem(i)->Stock, &owner) << t << " way " << way;
+        }
+    }
+    // A removed entry of a made list is left out of the text but still found.
+    TStockBarcodeList b(&owner);
+    b.SetAsString(QStringLiteral("A;B;C"));
+    TmgrStockBarcode* list = &b.List();
+    list->GetItem(2)->SetRemoved();
+    EXPECT_EQ(b.GetAsString(), QStringLiteral("A;B;"));
+    EXPECT_TRUE(b.HasCode(QStringLiteral("C")));
+    TStockBarcodeList copy(&other);
+    copy.Assign(b);
+    EXPECT_EQ(copy.GetAsString(), QStringLiteral("A;B;"));
+    // The made list stays the same object through new text and clearing.
+    b.SetAsString(QStringLiteral("X;Y"));
+    EXPECT_EQ(&b.List(), list);
+    EXPECT_EQ(b.GetAsString(), QStringLiteral("X;Y"));
+    b.Clear();
+    EXPECT_EQ(&b.List(), list);
+    EXPECT_EQ(list->GetCount(), 0);
+    EXPECT_EQ(b.GetAsString(), QString());
+}
+
+// Threads that first use a holder at once all get the one list.
+TEST(StockBarcodes, OneListWhenThreadsMakeItAtOnce) {
+    TStockBarcode owner;
+    for (int round = 0; round < 50; ++round) {
+        TStockBarcodeList b(&owner);
+        b.SetAsString(QStringLiteral("1;2;3"));
+        std::atomic<bool> go{false};
+        std::array<TmgrStockBarcode*, 4> seen{};
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < seen.size(); ++i)
+            threads.emplace_back([&, i] {
+                while (!go.load())
+                    std::this_thread::yield();
+                seen[i] = &b.List();
+            });
+        go = true;
+        for (auto& t : threads)
+            t.join();
+        for (TmgrStockBarcode* s : seen)
+            EXPECT_EQ(s, seen[0]);
+        EXPECT_EQ(seen[0]->GetCount(), 3);
     }
 }
 
@@ -157,7 +238,7 @@ TEST_P(StockListsTest, AnItemStoresItsBarcodesAsOneTextAndTheFiltersDifferOnAPar
     back.NamedReferenceFlag = back.LoadFromReferenceFlag = false;
     back.Load();
     EXPECT_EQ(back.Barcodes.GetAsString(), QStringLiteral("7001;7002"));
-    EXPECT_EQ(back.Barcodes.GetItem(0)->Stock, &back);
+    EXPECT_EQ(back.Barcodes->GetItem(0)->Stock, &back);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, StockListsTest, DB_ENGINES);
