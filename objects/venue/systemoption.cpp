@@ -1,8 +1,11 @@
 #include "objects/venue/systemoption.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <mutex>
 #include <shared_mutex>
+#include <vector>
 
 #include "framework/db/director.h"
 #include "framework/db/schema.h"
@@ -18,13 +21,48 @@ TmgrDialogTabState* DialogTabStateRef = nullptr;
 
 namespace {
 
-// Guards the loads of SystemOptionRef against the reads out of it: workers
-// and the main thread read options at once, and a reload frees the objects
-// a look-up would otherwise hand out. Reads of a current reference share
-// it; a load takes it alone.
+// Guards the loads of SystemOptionRef made here and the published copy of
+// its values: a load takes it alone; a reader takes it shared only to pick
+// up a new copy.
 std::shared_mutex& optionLock() {
     static std::shared_mutex m;
     return m;
+}
+
+// The reference's values as one load left them, sorted by ID, never changed
+// once published: a reader keeps its own copy, so a reload frees nothing a
+// reader is using. changes is the reference's list count they were taken at
+// (Changes(): every clear, load, addition and sort moves it, and no two
+// managers share a count), so a copy is known to be the list as it stands.
+struct TOptionValues {
+    quint64 changes = 0;
+    std::vector<qint32> ids;
+    std::vector<QString> values;
+    QString valueOf(qint32 id) const {
+        auto it = std::lower_bound(ids.begin(), ids.end(), id);
+        return it != ids.end() && *it == id ? values[size_t(it - ids.begin())] : QString();
+    }
+};
+
+// The copy published by the last load made here; under optionLock.
+std::shared_ptr<const TOptionValues>& publishedValues() {
+    static std::shared_ptr<const TOptionValues> values;
+    return values;
+}
+
+// Odd while a load made here is under way, moved on at its start and its
+// end: a read that ran beside one is taken again under the lock.
+std::atomic<quint64> optionLoads{0};
+
+// A thread's own copy of the published values. The texts are the thread's
+// own, so handing one out counts a reference in memory no other reader
+// writes to.
+struct TThreadOptions {
+    std::shared_ptr<const TOptionValues> values;
+};
+TThreadOptions& threadOptions() {
+    thread_local TThreadOptions t;
+    return t;
 }
 
 // True when the reference's load would read nothing at this moment: it is
@@ -32,7 +70,7 @@ std::shared_mutex& optionLock() {
 // again on every call, so another connection or a later start is seen)
 // neither knows the table dirty nor is due to ask the server. This is the
 // load's own decision, taken without changing anything, so readers may
-// take it side by side. Called under optionLock, shared or alone.
+// take it side by side.
 bool optionsCurrent() {
     if (SystemOptionRef->State() != msRefLoaded || !SystemOptionRef->DB)
         return false;
@@ -46,15 +84,70 @@ bool optionsCurrent() {
     return !(s->LastDirtyCheck + s->DirtyCheckInterval < states.Now());
 }
 
-// The value of option id in the reference as it stands, found by bisection
-// (the reference is kept sorted by ID). Under optionLock, shared or alone:
-// every load of the reference runs through this unit under optionLock
-// alone, so while it is held the list stands.
-QString storedValue(qint32 id) {
+// The reference's values as they stand, taken under its list lock. Under
+// optionLock alone.
+std::shared_ptr<const TOptionValues> takeValues() {
+    auto values = std::make_shared<TOptionValues>();
+    auto g = SystemOptionRef->LockList();
+    values->changes = SystemOptionRef->Changes();
     const auto& list = SystemOptionRef->GetList();
-    auto it = std::lower_bound(list.begin(), list.end(), id, [](const auto& o, qint32 v) { return o->ID < v; });
-    return it != list.end() && (*it)->ID == id ? static_cast<const TSystemOption*>(it->get())->Value : QString();
+    values->ids.reserve(list.size());
+    values->values.reserve(list.size());
+    for (const auto& o : list) {
+        values->ids.push_back(o->ID);
+        values->values.push_back(static_cast<const TSystemOption*>(o.get())->Value);
+    }
+    // Kept sorted by ID; a list put out of order by hand is sorted here.
+    if (!std::is_sorted(values->ids.begin(), values->ids.end())) {
+        std::vector<size_t> order(values->ids.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return values->ids[a] < values->ids[b]; });
+        std::vector<qint32> ids;
+        std::vector<QString> texts;
+        for (size_t i : order) {
+            ids.push_back(values->ids[i]);
+            texts.push_back(values->values[i]);
+        }
+        values->ids = std::move(ids);
+        values->values = std::move(texts);
+    }
+    return values;
 }
+
+// The published values, taken again when the list changed since (a load
+// here or anywhere else). Under optionLock alone.
+const std::shared_ptr<const TOptionValues>& currentValues() {
+    auto& published = publishedValues();
+    if (!published || published->changes != SystemOptionRef->Changes())
+        published = takeValues();
+    return published;
+}
+
+// Loads the reference as needed and publishes its values. Under optionLock
+// alone.
+const std::shared_ptr<const TOptionValues>& loadValues() {
+    optionLoads.fetch_add(1, std::memory_order_acq_rel);
+    SystemOptionRef->Load();
+    const auto& values = currentValues();
+    optionLoads.fetch_add(1, std::memory_order_acq_rel);
+    return values;
+}
+
+// Gives the thread its own copy of these values (a deep copy of the texts).
+void keepForThread(const std::shared_ptr<const TOptionValues>& values) {
+    TThreadOptions& t = threadOptions();
+    if (t.values && t.values->changes == values->changes && t.values->ids.size() == values->ids.size())
+        return;
+    auto own = std::make_shared<TOptionValues>();
+    own->changes = values->changes;
+    own->ids = values->ids;
+    own->values.reserve(values->values.size());
+    for (const QString& v : values->values)
+        own->values.push_back(QString(v.constData(), v.size()));
+    t.values = std::move(own);
+}
+
 std::recursive_mutex& tabLock() {
     static std::recursive_mutex m;
     return m;
@@ -154,20 +247,40 @@ void TmgrSystemOption::SetValueByCode(const QString& code, const QString& value)
     if (TSystemOption* o = ObjectByCode(code)) {
         o->Value = value;
         o->SetChanged();
+        // A value changed in place: readers take the list again.
+        listChanged();
     }
 }
 
 QString SystemOptionValueByID(qint32 id) {
     if (!SystemOptionRef)
         return {};
+    // Without a lock: the thread's copy answers when it is the list as it
+    // stands and the load would read nothing, both seen with no load made
+    // here under way. A set or a dirty report marks the reference (its state
+    // is read on every call) and a load moves the list's count, so a write
+    // made before this read is never answered from an older copy.
+    {
+        const TThreadOptions& t = threadOptions();
+        const quint64 loads = optionLoads.load(std::memory_order_acquire);
+        if (t.values && !(loads & 1) && t.values->changes == SystemOptionRef->Changes() && optionsCurrent()) {
+            std::atomic_thread_fence(std::memory_order_acquire);
+            if (optionLoads.load(std::memory_order_relaxed) == loads && t.values->changes == SystemOptionRef->Changes())
+                return t.values->valueOf(id);
+        }
+    }
     {
         std::shared_lock<std::shared_mutex> g(optionLock());
-        if (optionsCurrent())
-            return storedValue(id);
+        const auto& published = publishedValues();
+        if (published && published->changes == SystemOptionRef->Changes() && optionsCurrent()) {
+            keepForThread(published);
+            return threadOptions().values->valueOf(id);
+        }
     }
     std::lock_guard<std::shared_mutex> g(optionLock());
-    SystemOptionRef->Load();
-    return storedValue(id);
+    const auto& values = loadValues();
+    keepForThread(values);
+    return values->valueOf(id);
 }
 
 bool SetSystemOptionValueByID(qint32 id, const QString& value) {
@@ -176,7 +289,7 @@ bool SetSystemOptionValueByID(qint32 id, const QString& value) {
     TSystemOption option;
     {
         std::lock_guard<std::shared_mutex> g(optionLock());
-        SystemOptionRef->Load();
+        loadValues();
         auto l = SystemOptionRef->LockList();
         auto* o = static_cast<TSystemOption*>(SystemOptionRef->ObjectByID(id));
         if (!o)
@@ -196,6 +309,7 @@ QString SystemOptionValueByCode(const QString& code) {
     if (!SystemOptionRef)
         return {};
     std::lock_guard<std::shared_mutex> g(optionLock());
+    loadValues();
     return SystemOptionRef->GetValueByCode(code);
 }
 
@@ -454,6 +568,10 @@ void InstallSystemOptionKinds() {
 }
 
 void RemoveSystemOptionKinds() {
+    {
+        std::lock_guard<std::shared_mutex> g(optionLock());
+        publishedValues().reset();
+    }
     delete SystemOptionRef;
     SystemOptionRef = nullptr;
     delete DialogTabStateRef;

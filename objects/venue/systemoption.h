@@ -6,8 +6,9 @@
 // Options are read from memory: SystemOptionRef holds every row sorted by
 // ID and is read again only after a set through it or when the table is
 // reported dirty. SystemOptionValueByID and SetSystemOptionValueByID may be
-// called from any thread: the reference's load and the look-up run under
-// one lock of this unit, so no reader sees a half-loaded list.
+// called from any thread: the reference is loaded under one lock of this
+// unit, and a read looks up a sorted copy of the values one load left,
+// never a half-loaded list.
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"

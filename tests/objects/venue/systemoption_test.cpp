@@ -1,5 +1,10 @@
 #include <atomic>
+#include <barrier>
+#include <functional>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "framework/db/appservices.h"
 #include "framework/db/zavaruviager.h"
@@ -99,6 +104,106 @@ TEST_P(SystemOptionTest, WorkersReadWhileTheMainThreadSets) {
         t.join();
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_EQ(SystemOptionValueByID(7), QStringLiteral("5"));
+}
+
+// Workers that keep reading between changes answer every change made before
+// their read, whichever thread made it and however: a set through the
+// options, an option object saved, a value changed in memory, another
+// writer followed by a dirty report or by the dirty check coming due, the
+// reference replaced by a new one.
+TEST_P(SystemOptionTest, EveryThreadsNextReadSeesAChangeMadeOnAnother) {
+    for (int id = 1; id <= 3; ++id)
+        Exec(QStringLiteral("insert into tblSystemOption (ID, Value, Description) values (%1, 'start', 'opt%1')").arg(id));
+    constexpr int kWorkers = 4;
+    constexpr int kMain = -1; // the test's thread, whose connection Exec uses
+    // Each change runs on the thread given and leaves option 2 at the value
+    // given; every thread reads after it.
+    struct Change {
+        const char* how;
+        int on;
+        std::function<void()> make;
+        QString value;
+    };
+    auto set = [](const QString& v) { return [v] { EXPECT_TRUE(SetSystemOptionValueByID(2, v)); }; };
+    auto saveObject = [](const QString& v) {
+        return [v] {
+            TSystemOption o; // read from the reference
+            o.ID = 2;
+            o.Load();
+            EXPECT_EQ(o.Description, QStringLiteral("opt2"));
+            o.Value = v;
+            o.SetChanged();
+            o.DB->SetChanged();
+            o.Save();
+            EXPECT_FALSE(o.DB->IsSaveErr());
+        };
+    };
+    const std::vector<Change> changes = {
+        {"set", 0, set(QStringLiteral("one")), QStringLiteral("one")},
+        {"set again", 1, set(QStringLiteral("two")), QStringLiteral("two")},
+        {"option object saved", 2, saveObject(QStringLiteral("three")), QStringLiteral("three")},
+        {"changed in memory", 3,
+         [] { SystemOptionRef->SetValueByCode(QStringLiteral("opt2"), QStringLiteral("four")); }, QStringLiteral("four")},
+        {"set after the change in memory", kMain, set(QStringLiteral("five")), QStringLiteral("five")},
+        {"another writer, then the dirty report", kMain,
+         [this] {
+             Exec("update tblSystemOption set Value = 'six' where ID = 2");
+             SystemOptionRef->MarkForReload();
+         },
+         QStringLiteral("six")},
+        {"another writer, then the dirty check due", kMain,
+         [this] {
+             Exec("update tblSystemOption set Value = 'seven', Description = 'opt2' where ID = 2");
+             TSystemOption probe;
+             probe.DB->ResetDirtyCheck();
+         },
+         QStringLiteral("seven")},
+        {"reference replaced", kMain,
+         [this] {
+             Exec("update tblSystemOption set Value = 'eight' where ID = 2");
+             RemoveSystemOptionKinds();
+             InstallSystemOptionKinds();
+         },
+         QStringLiteral("eight")},
+        {"set on the new reference", 2, set(QStringLiteral("nine")), QStringLiteral("nine")},
+    };
+    std::barrier sync(kWorkers + 1);
+    std::atomic<int> checked{0};
+    std::vector<std::string> wrong;
+    std::mutex wrongLock;
+    auto run = [&](int self) {
+        // Each thread's own copy is taken before the changes start.
+        if (SystemOptionValueByID(1) != QLatin1String("start") || SystemOptionValueByID(2) != QLatin1String("start")) {
+            std::lock_guard<std::mutex> g(wrongLock);
+            wrong.emplace_back("before the changes");
+        }
+        sync.arrive_and_wait();
+        for (const Change& c : changes) {
+            if (c.on == self)
+                c.make();
+            sync.arrive_and_wait();
+            const QString two = SystemOptionValueByID(2);
+            const QString one = SystemOptionValueByID(1);
+            if (two != c.value || one != QLatin1String("start")) {
+                std::lock_guard<std::mutex> g(wrongLock);
+                wrong.push_back(std::string(c.how) + ", read on " + std::to_string(self) + ": " + two.toStdString() +
+                                "/" + one.toStdString());
+            }
+            ++checked;
+            sync.arrive_and_wait();
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int w = 0; w < kWorkers; ++w)
+        workers.emplace_back(run, w);
+    run(kMain);
+    for (auto& t : workers)
+        t.join();
+    EXPECT_EQ(checked.load(), int(changes.size()) * (kWorkers + 1));
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, first: " << wrong.front();
+    EXPECT_EQ(SystemOptionValueByID(2), QStringLiteral("nine"));
+    EXPECT_EQ(SystemOptionValueByID(3), QStringLiteral("start"));
+    EXPECT_EQ(SystemOptionValueByID(99), QString());
 }
 
 TEST_P(SystemOptionTest, TextOptionsInsertThenUpdateByDescription) {
