@@ -276,13 +276,21 @@ void TBASEObjectDB::GetCreateSQLFromFields(TSQLStrings& lines) {
             lines.Lines = *kept;
         else
             lines.Lines << *kept;
-        // The given values are this statement's alone: they move.
-        lines.Values.reserve(lines.Values.size() + columns.Values.size() + (IncludeID ? 1 : 0) + given.Values.size());
-        lines.Values.insert(lines.Values.end(), columns.Values.begin(), columns.Values.end());
-        if (IncludeID)
-            lines.Values.push_back(SqlInt(id));
-        lines.Values.insert(lines.Values.end(), std::make_move_iterator(given.Values.begin()),
-                            std::make_move_iterator(given.Values.end()));
+        // The given values are this statement's alone: they move. A
+        // statement that holds nothing else takes the list itself, and the
+        // kept list gets room of the same size for the next row.
+        if (lines.Values.empty() && columns.Values.empty() && !IncludeID) {
+            const size_t count = given.Values.size();
+            lines.Values.swap(given.Values);
+            given.Values.reserve(count);
+        } else {
+            lines.Values.reserve(lines.Values.size() + columns.Values.size() + (IncludeID ? 1 : 0) + given.Values.size());
+            lines.Values.insert(lines.Values.end(), columns.Values.begin(), columns.Values.end());
+            if (IncludeID)
+                lines.Values.push_back(SqlInt(id));
+            lines.Values.insert(lines.Values.end(), std::make_move_iterator(given.Values.begin()),
+                                std::make_move_iterator(given.Values.end()));
+        }
         if (columns.IsRefused())
             lines.Refuse(columns.Refusal());
         if (given.IsRefused())
