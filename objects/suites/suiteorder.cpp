@@ -417,9 +417,21 @@ void TSuiteOrderItem::Clear() {
     Printed = false;
 }
 
+namespace {
+// The line whose save reconciled its taxes just now: its statement's values
+// take them as they are instead of working them out a second time.
+thread_local const TSuiteOrderItem* reconciledLine = nullptr;
+} // namespace
+
 void TSuiteOrderItem::Save() {
     // The stored taxes always match the line as saved.
     ReconcileTax(false);
+    const TSuiteOrderItem* outer = reconciledLine;
+    reconciledLine = this;
+    struct TBack {
+        const TSuiteOrderItem* outer;
+        ~TBack() { reconciledLine = outer; }
+    } back{outer};
     TBASEObject::Save();
 }
 
@@ -435,7 +447,8 @@ void TSuiteOrderItemDB::SetFieldStrings(TSQLStrings& lines) {
 void TSuiteOrderItemDB::SetObjectStrings(TSQLStrings& lines) {
     lines.Clear();
     auto* i = static_cast<TSuiteOrderItem*>(OwnerObject());
-    i->ReconcileTax(false);
+    if (i != reconciledLine)
+        i->ReconcileTax(false);
     auto capped = [](double price) { return price >= 1000000.0 ? 0.0 : price; };
     const double values[] = {i->Quantity.Amount, capped(i->Quantity.AltPrice), i->GetVirtualUnitAmount(), capped(i->GetVirtualUnitPrice()),
                              i->CalculatedTotalPrice(false), i->TaxInclusive, i->TaxExclusive, i->BaseUnitQOH, i->BaseUnitPAR,
