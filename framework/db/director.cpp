@@ -53,6 +53,21 @@ bool StartsWithSelect(const QString& sql) {
     return QStringView(sql).mid(b, 6).compare(u"select", Qt::CaseInsensitive) == 0;
 }
 
+// Whether this thread ran this select without values before. Such a read
+// (a table's highest ID, say) is kept prepared from its second run on; a
+// text made once with its values written into it is not kept, so it never
+// pushes the statements used again out of the connection's cache.
+bool RepeatedPlainRead(const QString& sql) {
+    constexpr qsizetype kSeenKept = 256;
+    thread_local QSet<QString> seen;
+    if (seen.contains(sql))
+        return true;
+    if (seen.size() >= kSeenKept)
+        seen.clear();
+    seen.insert(sql);
+    return false;
+}
+
 // SAVEPOINT, RELEASE and ROLLBACK steer the transaction themselves: run
 // inside a statement savepoint, a caller's savepoint would end with it.
 bool IsTransactionControl(const QString& sql) {
@@ -855,9 +870,11 @@ void TQtDatabaseDirector::attempt(TBASEQuery& query) {
             if (guardAfter)
                 sent += QStringLiteral("\n; SAVEPOINT ") + kStatementSavepoint;
         }
-        // A SQLite look-up with values reads its rows whole on the engine's
-        // own statement (sqliteread.h); a long result is the driver's.
-        if (statements && !postgres && !query.Values().empty() && StartsWithSelect(text)) {
+        // A SQLite look-up with values, or one without run before, reads its
+        // rows whole on the engine's own statement kept prepared
+        // (sqliteread.h); a long result is the driver's.
+        if (statements && !postgres && StartsWithSelect(text) &&
+            (!query.Values().empty() || RepeatedPlainRead(text))) {
             TRows rows;
             if (RunSqliteRead(db, dialect, sent, query.Values(), *statements, rows, &columns, kSqliteReadRows)) {
                 query.AttachReadRows(std::move(rows), &dialect, columns,

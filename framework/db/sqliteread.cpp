@@ -146,7 +146,7 @@ bool BindSqliteValues(sqlite3_stmt* s, const TSqlDialect& dialect, const TSqlVal
 
 bool RunSqliteRead(QSqlDatabase& db, const TSqlDialect& dialect, const QString& sql, const TSqlValues& values,
                    TStatementCache& cache, TRows& rows, TColumnIndex* columns, int limit) {
-    if (dialect.Backend() != TBackend::SQLite || values.empty())
+    if (dialect.Backend() != TBackend::SQLite)
         return false;
     if (limit > 0 && !longReads().isEmpty() && longReads().contains(sql))
         return false;

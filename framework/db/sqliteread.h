@@ -47,9 +47,9 @@ constexpr int kSqliteReadRows = 128;
 // than it, and on that statement from then on.
 //
 // False, with nothing kept and the statement back in the cache, when this
-// is not SQLite, there are no values, the statement answers no columns, a
-// value is of another kind or the result is too long: the driver runs it
-// then. A failure throws TDbException as the driver's run would.
+// is not SQLite, the statement answers no columns, a value is of another
+// kind or the result is too long: the driver runs it then. A failure throws
+// TDbException as the driver's run would.
 bool RunSqliteRead(QSqlDatabase& db, const TSqlDialect& dialect, const QString& sql, const TSqlValues& values,
                    TStatementCache& cache, TRows& rows, TColumnIndex* columns = nullptr, int limit = 0);
 
