@@ -229,7 +229,7 @@ private:
              QStringLiteral(", ") + flag(l.ShowRunningTotal) + QStringLiteral(", ") + QString::number(l.GetClerkModeAsInteger()) +
              QStringLiteral(", ") + QString::number(mask) + QStringLiteral(", ") + QString::number(l.DefaultPriceLevel.ID) +
              QStringLiteral(", ") + QString::number(l.GetMemberLookupModeAsInteger()) + QStringLiteral(", ") +
-             quoted(l.DataInputMask) + QStringLiteral(",") + QString::number(l.MasterTill.ID) + QStringLiteral(", ") +
+             quoted(l.DataInputMask) + QStringLiteral(",") + QString::number(l.MasterTill.ID()) + QStringLiteral(", ") +
              quoted(l.IdleText) + QStringLiteral(",") + QString::number(l.IdleDelay) + QStringLiteral(", ") +
              QString::number(l.Scrollable ? 2 : 0) + QStringLiteral(", ") + QString::number(l.ScrollRate) +
              QStringLiteral(", ") + QString::number(l.GetIdleModeAsInteger()) + QStringLiteral(", ") +

@@ -235,7 +235,6 @@ TLocation::TLocation() {
     DB = std::make_unique<TLocationDB>(this);
     GUI = std::make_unique<TBASEObjectGUI>(this);
     GUI->ShowRemovedAsInactive = true;
-    MasterTill.LoadFromReferenceFlag = TillRef != nullptr;
     ReferenceManager = LocationRef;
     LoadFromReferenceFlag = LocationRef != nullptr;
     Clear();
@@ -276,8 +275,8 @@ void TLocation::AssignBody(const TLocation* s) {
     MemberLookupMode = s->MemberLookupMode;
     DataInputMode = s->DataInputMode;
     DataInputMask = s->DataInputMask;
-    MasterTill.Assign(&s->MasterTill);
-    MasterWorkstation.Assign(&s->MasterWorkstation);
+    MasterTill.Assign(s->MasterTill);
+    MasterWorkstation.Assign(s->MasterWorkstation);
     MasterWorkstationName = s->MasterWorkstationName;
     TransferFromLocation.Assign(&s->TransferFromLocation);
     ClerkMode = s->ClerkMode;
@@ -310,7 +309,7 @@ void TLocation::AssignBody(const TLocation* s) {
     CompulsoryPriceLevels = s->CompulsoryPriceLevels;
     PrintStandsheet = s->PrintStandsheet;
     DrinkMode = s->DrinkMode;
-    DrinkRule.Assign(&s->DrinkRule);
+    DrinkRule.Assign(s->DrinkRule);
     DrinkDailyLimit = s->DrinkDailyLimit;
     DrinkHourlyLimit = s->DrinkHourlyLimit;
     ForcedPLUs = s->ForcedPLUs;
@@ -423,17 +422,9 @@ void TLocation::SetMemberLookupModeAsInteger(int n) {
         MemberLookupMode = TMemberLookupMode(n - 1);
 }
 
-TTill& TLocation::GetMasterTill() {
-    if (!MasterTill.DB->IsLoaded() && MasterTill.ID != 0)
-        MasterTill.Load();
-    return MasterTill;
-}
+TTill& TLocation::GetMasterTill() { return MasterTill.Get(); }
 
-TWorkstation& TLocation::GetMasterWorkstation() {
-    if (!MasterWorkstation.DB->IsLoaded() && MasterWorkstation.ID != 0)
-        MasterWorkstation.Load();
-    return MasterWorkstation;
-}
+TWorkstation& TLocation::GetMasterWorkstation() { return MasterWorkstation.Get(); }
 
 TPriceLevel& TLocation::GetDefaultPriceLevel() {
     if (!DefaultPriceLevel.DB->IsLoaded() && DefaultPriceLevel.ID != 0)
@@ -441,11 +432,7 @@ TPriceLevel& TLocation::GetDefaultPriceLevel() {
     return DefaultPriceLevel;
 }
 
-TRule& TLocation::GetDrinkRule() {
-    if (!DrinkRule.DB->IsLoaded() && DrinkRule.ID != 0)
-        DrinkRule.Load();
-    return DrinkRule;
-}
+TRule& TLocation::GetDrinkRule() { return DrinkRule.Get(); }
 
 QString TLocation::GetCopiedDescription() const {
     if (CopiedLogicalID == 0)
@@ -864,8 +851,8 @@ void TLocationDB::SetObjectStrings(TSQLStrings& lines) {
     lines.AddValue(SqlText(l->GetMemberLookupModeAsString()));
     lines.AddValue(SqlText(l->GetDataInputModeAsString()));
     lines.AddValue(SqlText(l->DataInputMask));
-    lines.AddValue(SqlInt(l->MasterTill.ID));
-    lines.AddValue(SqlInt(l->MasterWorkstation.ID));
+    lines.AddValue(SqlInt(l->MasterTill.ID()));
+    lines.AddValue(SqlInt(l->MasterWorkstation.ID()));
     lines.AddValue(SqlText(l->MasterWorkstationName));
     lines.AddValue(SqlInt(stubID(l->TransferFromLocation)));
     lines.AddValue(SqlText(l->GetClerkModeAsString()));
@@ -901,7 +888,7 @@ void TLocationDB::SetObjectStrings(TSQLStrings& lines) {
     lines.AddValue(SqlBool(l->CompulsoryPriceLevels));
     lines.AddValue(SqlBool(l->PrintStandsheet));
     lines.AddValue(SqlInt(l->DrinkMode));
-    lines.AddValue(SqlInt(l->DrinkRule.ID));
+    lines.AddValue(SqlInt(l->DrinkRule.ID()));
     lines.AddValue(SqlInt(l->DrinkDailyLimit));
     lines.AddValue(SqlInt(l->DrinkHourlyLimit));
     lines.AddValue(SqlText(l->ForcedPLUs));
@@ -941,8 +928,8 @@ void TLocationDB::LoadObject(TBASEQuery& q) {
     l->SetMemberLookupModeAsString(S("MemberLookupMode"));
     l->SetDataInputModeAsString(S("DataInputMode"));
     l->DataInputMask = S("DataInputMask");
-    ref(l->MasterTill, "MasterTillID");
-    ref(l->MasterWorkstation, "MasterWorkstationID");
+    l->MasterTill.SetID(I("MasterTillID"));
+    l->MasterWorkstation.SetID(I("MasterWorkstationID"));
     l->MasterWorkstationName = S("MasterWorkstationName");
     ref(l->TransferFromLocation, "TransferFromLocationID");
     l->SetClerkModeAsString(S("ClerkMode"));
@@ -978,7 +965,7 @@ void TLocationDB::LoadObject(TBASEQuery& q) {
     l->CompulsoryPriceLevels = B("CompulsoryPriceLevels");
     l->PrintStandsheet = B("PrintStandsheet");
     l->DrinkMode = I("DrinkMode");
-    ref(l->DrinkRule, "DrinkRuleID");
+    l->DrinkRule.SetID(I("DrinkRuleID"));
     l->DrinkDailyLimit = I("DrinkDailyLimit");
     l->DrinkHourlyLimit = I("DrinkHourlyLimit");
     l->ForcedPLUs = S("ForcedPLUs");
@@ -1153,7 +1140,7 @@ void TmgrLocation::LoadFromReferenceObject(const TBASEObject* object) {
     if (!TObjectFilter::MatchBoolean(f.Warehouse, l->Warehouse) || !TObjectFilter::MatchBoolean(f.Vending, l->IsVending) ||
         !TObjectFilter::MatchBoolean(f.Deleted, l->IsDeleted))
         return;
-    if (f.MasterTillID != 0 && l->MasterTill.ID != f.MasterTillID)
+    if (f.MasterTillID != 0 && l->MasterTill.ID() != f.MasterTillID)
         return;
     if (!f.LogicalIDNotInList.isEmpty() && l->LogicalIDExistsInIDList(f.LogicalIDNotInList))
         return;
@@ -1295,7 +1282,7 @@ bool SwapLocationsMasterTills(const TTill& a, const TTill& b) {
         auto g = list.LockList();
         for (const auto& o : list.GetList()) {
             auto* l = static_cast<TLocation*>(o.get());
-            l->MasterTill.Assign(&to);
+            l->MasterTill.Object().Assign(&to);
             l->SetChanged();
             l->Save();
         }

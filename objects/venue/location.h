@@ -33,6 +33,7 @@
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
 #include "objects/venue/locationstub.h"
+#include "objects/venue/ownedonuse.h"
 #include "objects/venue/pricelevel.h"
 #include "objects/venue/rule.h"
 #include "objects/venue/till.h"
@@ -142,8 +143,9 @@ public:
     TMemberLookupMode MemberLookupMode = mluExists;
     TDataInputMode DataInputMode = diNone;
     QString DataInputMask = kDefaultDataInputMask;
-    TTill MasterTill;
-    TWorkstation MasterWorkstation;
+    // Made at first use: ID() reads nothing, GetMasterTill() loads it.
+    TOwnedOnUse<TTill> MasterTill;
+    TOwnedOnUse<TWorkstation> MasterWorkstation; // made at first use, as MasterTill
     QString MasterWorkstationName;
     TLocationStub TransferFromLocation;
     TClerkMode ClerkMode = cmSingle;
@@ -179,7 +181,7 @@ public:
     bool CompulsoryPriceLevels = false;
     bool PrintStandsheet = true;
     qint32 DrinkMode = 0;
-    TRule DrinkRule;
+    TOwnedOnUse<TRule> DrinkRule; // made at first use, as MasterTill
     qint32 DrinkDailyLimit = 0;
     qint32 DrinkHourlyLimit = 0;
     QString ForcedPLUs;

@@ -10,6 +10,7 @@
 #include "objects/venue/locationstock.h"
 #include "objects/venue/seatassignment.h"
 #include "objects/venue/systemoption.h"
+#include "objects/venue/till.h"
 #include "objects/venue/tillupdate.h"
 #include "platform/clock.h"
 #include "tests/objects/venue/venuefixture.h"
@@ -288,7 +289,7 @@ TEST_P(LocationTest, ListsOfStatementsInOtherColumnOrdersEachReadTheirOwnColumns
         store(10 + i, QStringLiteral("Bar %1").arg(i), [i](TLocation& l) {
             l.IdleDelay = 20 + i;
             l.HeaderText = QStringLiteral("Header %1").arg(i);
-            l.MasterTill.ID = 30 + i;
+            l.MasterTill.SetID(30 + i);
             l.Warehouse = i == 2;
         });
     int round = 0;
@@ -307,7 +308,7 @@ TEST_P(LocationTest, ListsOfStatementsInOtherColumnOrdersEachReadTheirOwnColumns
             EXPECT_EQ(l.Description, QStringLiteral("Bar %1").arg(i));
             EXPECT_EQ(l.IdleDelay, 20 + i);
             EXPECT_EQ(l.HeaderText, QStringLiteral("Header %1").arg(i));
-            EXPECT_EQ(l.MasterTill.ID, 30 + i);
+            EXPECT_EQ(l.MasterTill.ID(), 30 + i);
             EXPECT_EQ(l.Warehouse, i == 2);
             EXPECT_TRUE(l.DB->IsLoaded());
         }
@@ -320,6 +321,75 @@ TEST_P(LocationTest, ListsOfStatementsInOtherColumnOrdersEachReadTheirOwnColumns
         TLocation one;
         EXPECT_THROW(one.DB->LoadObject(*q), std::runtime_error);
     }
+}
+
+// A location holds its master till, master workstation and drink rule by
+// their IDs and makes each at first use: a list makes none of them, the
+// master till is loaded when asked for, and copies and saves carry the IDs
+// as loaded.
+TEST_P(LocationTest, MasterTillWorkstationAndDrinkRuleAreMadeWhenAskedAndTheirIDsSurvive) {
+    Exec(QStringLiteral("insert into tblTill (ID, LogicalID, Description) values (31, 7, 'Master bar till')"));
+    auto stored = store(12, QStringLiteral("Bar"), [](TLocation& l) {
+        l.MasterTill.SetID(31);
+        l.MasterWorkstation.SetID(41);
+        l.DrinkRule.SetID(51);
+    });
+    EXPECT_EQ(Number(QStringLiteral("select MasterTillID from tblLocation where LogicalID = 12")), 31);
+    EXPECT_EQ(Number(QStringLiteral("select MasterWorkstationID from tblLocation where LogicalID = 12")), 41);
+    EXPECT_EQ(Number(QStringLiteral("select DrinkRuleID from tblLocation where LogicalID = 12")), 51);
+
+    TmgrLocation list;
+    list.LoadFromReferenceFlag = false;
+    list.Load();
+    ASSERT_EQ(list.GetCount(), 1);
+    TLocation& l = *list.GetItem(0);
+    EXPECT_EQ(l.MasterTill.ID(), 31);
+    EXPECT_EQ(l.MasterWorkstation.ID(), 41);
+    EXPECT_EQ(l.DrinkRule.ID(), 51);
+    EXPECT_EQ(l.MasterTill.IfMade(), nullptr);
+    EXPECT_EQ(l.MasterWorkstation.IfMade(), nullptr);
+    EXPECT_EQ(l.DrinkRule.IfMade(), nullptr);
+
+    // A copy taken before the till is made holds the IDs only.
+    TLocation before;
+    before.Assign(&l);
+    EXPECT_EQ(before.MasterTill.IfMade(), nullptr);
+    EXPECT_EQ(before.MasterTill.ID(), 31);
+    EXPECT_EQ(before.DrinkRule.ID(), 51);
+
+    TTill& master = l.GetMasterTill();
+    EXPECT_EQ(master.ID, 31);
+    EXPECT_EQ(master.LogicalID, 7);
+    EXPECT_EQ(master.Description, QStringLiteral("Master bar till"));
+    EXPECT_EQ(&l.GetMasterTill(), &master);
+    // A copy taken after carries the loaded till.
+    TLocation after;
+    after.Assign(&l);
+    ASSERT_NE(after.MasterTill.IfMade(), nullptr);
+    EXPECT_EQ(after.MasterTill.IfMade()->Description, QStringLiteral("Master bar till"));
+    // Copying an unmade till over a made one leaves the ID, unloaded.
+    after.Assign(&before);
+    EXPECT_EQ(after.MasterTill.ID(), 31);
+    EXPECT_FALSE(after.MasterTill.IsLoaded());
+    EXPECT_EQ(after.GetMasterTill().LogicalID, 7);
+
+    // A save writes the IDs back as loaded; a changed till ID is saved.
+    l.IdleDelay = 44;
+    l.MasterWorkstation.SetID(42);
+    l.SetChanged();
+    l.Save();
+    EXPECT_EQ(Number(QStringLiteral("select IdleDelay from tblLocation where LogicalID = 12")), 44);
+    EXPECT_EQ(Number(QStringLiteral("select MasterTillID from tblLocation where LogicalID = 12")), 31);
+    EXPECT_EQ(Number(QStringLiteral("select MasterWorkstationID from tblLocation where LogicalID = 12")), 42);
+    EXPECT_EQ(Number(QStringLiteral("select DrinkRuleID from tblLocation where LogicalID = 12")), 51);
+
+    // A clear resets them, the made till in place.
+    l.Clear();
+    EXPECT_EQ(l.MasterTill.ID(), 0);
+    EXPECT_EQ(master.ID, 0);
+    EXPECT_TRUE(master.Description.isEmpty());
+    EXPECT_EQ(l.MasterWorkstation.ID(), 0);
+    EXPECT_EQ(l.DrinkRule.ID(), 0);
 }
 
 TEST_P(LocationTest, SaveInsideACallersTransactionStandsOrFallsWithIt) {
@@ -398,7 +468,7 @@ TEST_P(LocationTest, FilterFormsAgreeButForTheirThreeNamedDifferences) {
     auto l6 = store(6, QStringLiteral("Suite copy"), [](TLocation& l) {
         l.CopiedLogicalID = 1;
         l.IsSuiteCatering = true;
-        l.MasterTill.ID = 77;
+        l.MasterTill.SetID(77);
     });
     auto l7 = store(7, QStringLiteral("Lost family"), [](TLocation& l) { l.StockFamily.ID = 99; });
     auto l8 = store(8, QStringLiteral("No department"), [](TLocation& l) { l.StockFamily.ID = 3; });
