@@ -1,7 +1,9 @@
 #include "backoffice/tablemessages.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "backoffice/edothread.h"
 #include "framework/bo/boservices.h"
@@ -77,9 +79,40 @@ std::vector<TTillTableItem*> itemsOf(const TTillTable& table) {
 
 double now() { return platform::toDateTimeValue(platform::clock().now()); }
 
+// A table's total, item by item in stored order: sale lines by their encoded
+// quantity, media lines subtracted except inclusive tax, a text header's two
+// text entries skipped; removed items count only for their place.
+class TotalScan {
+public:
+    TotalScan() = default;
+    // After `count` items adding up to total, no text group open.
+    TotalScan(double total, int count) : total_(total), next_(count) {}
+    void add(bool removed, qint32 plu, qint32 quantity, qint32 price) {
+        const int pos = next_++;
+        if (removed || pos <= limit_) return;
+        if (plu < 60000) {
+            if (uint16_t(quantity) == TextHeader)
+                limit_ = pos + 2;
+            else
+                total_ = double(int32_t(total_ + tillstore::ScaleByEncodedQuantity(uint16_t(quantity), price)));
+        } else if (isMedia(plu)) {
+            const uint16_t q = uint16_t(quantity);
+            if (q < 0xFFD8 || q > 0xFFDF) total_ -= price;
+        }
+    }
+    int32_t value() const { return int32_t(total_); }
+
+private:
+    double total_ = 0;
+    int limit_ = -1, next_ = 0;
+};
+
 } // namespace
 
-std::unique_ptr<TTillTable> LoadTillTable(int32_t number, int32_t till) {
+namespace {
+
+// The table's row by number and till, its item list made but not read.
+std::unique_ptr<TTillTable> loadTableRow(int32_t number, int32_t till) {
     auto t = std::make_unique<TTillTable>();
     t->LoadFromReferenceFlag = false;
     t->LogicalID = number;
@@ -91,11 +124,17 @@ std::unique_ptr<TTillTable> LoadTillTable(int32_t number, int32_t till) {
         t->Clear();
         t->LogicalID = number;
         t->TillLogicalID = till;
-        t->ActivateSubjects(true, false);
-        return t;
     }
-    t->ActivateSubjects(true, true);
-    t->Items->SortByID();
+    t->CreateSubjects();
+    return t;
+}
+
+} // namespace
+
+std::unique_ptr<TTillTable> LoadTillTable(int32_t number, int32_t till) {
+    std::unique_ptr<TTillTable> t = loadTableRow(number, till);
+    t->LoadSubjects();
+    if (t->ID != 0) t->Items->SortByID();
     return t;
 }
 
@@ -131,7 +170,7 @@ bool forRows(TTillTable& table, const QString& head, const framework::db::TSqlVa
 
 // The rows of a recall packet's entries, marked sent in the table's save.
 struct SentMarks {
-    std::vector<TTillTableItem*> items;
+    std::vector<qint32> ids;
     qint32 state = 0, packet = 0;
     double timeOut = 0;
 };
@@ -160,10 +199,8 @@ bool saveTillTable(TTillTable& table, const SentMarks* marks) {
                 return false;
             for (TTillTableItem* item : deleted) item->DB->State = framework::bo::psLogicallyDeleted;
         }
-        if (marks && !marks->items.empty()) {
-            std::vector<qint32> ids;
-            ids.reserve(marks->items.size());
-            for (const TTillTableItem* item : marks->items) ids.push_back(item->ID);
+        if (marks && !marks->ids.empty()) {
+            const std::vector<qint32>& ids = marks->ids;
             int affected = 0;
             if (!forRows(table,
                          QStringLiteral("update ") + objects::venue::kTillTableItemTable +
@@ -197,6 +234,224 @@ bool saveTillTable(TTillTable& table, const SentMarks* marks) {
     return ok;
 }
 
+// A stored item's columns as the table messages read them without making
+// the item: the plain read takes ID, PLU, Quantity and Price only.
+struct ItemRow {
+    qint32 id = 0, plu = 0, quantity = 0, price = 0, state = 0;
+    double timeOut = 0;
+};
+
+// Item rows are read in ID order a short result at a time (one the engine
+// reads whole): a packet's submit reads them all, a recall one packet's worth
+// (at most 30 entries) at a time, as it stops reading at a full packet.
+constexpr int RowsPerRead = 100;
+constexpr int RowsPerRecallRead = 32;
+
+// Hands the stored rows of the table's items to take in ID order (the order
+// a load sorts them in) until take answers false or the rows end; false when
+// a read failed. A table not stored reads the rows stored without a table,
+// as its load does. A recall's read (withState) also takes State and TimeOut.
+template <class Take>
+bool readItemRows(TTillTable& table, bool withState, Take&& take) {
+    static const QString plain = QStringLiteral("select ID, PLU, Quantity, Price from ") +
+                                 objects::venue::kTillTableItemTable +
+                                 QStringLiteral(" where TableID = ? and ID > ? order by ID limit %1").arg(RowsPerRead);
+    static const QString sending =
+        QStringLiteral("select ID, PLU, Quantity, Price, State, TimeOut from ") + objects::venue::kTillTableItemTable +
+        QStringLiteral(" where TableID = ? and ID > ? order by ID limit %1").arg(RowsPerRecallRead);
+    const int most = withState ? RowsPerRecallRead : RowsPerRead;
+    qint32 after = std::numeric_limits<qint32>::min();
+    for (;;) {
+        framework::bo::TSQLStrings lines;
+        lines.Add(withState ? sending : plain, {framework::db::SqlInt(table.ID), framework::db::SqlInt(after)});
+        auto q = table.Items->DB->ExecuteSQL(lines);
+        if (!q || !q->IsSuccessful()) return false;
+        int read = 0;
+        for (; !q->GetEOF(); q->Next()) {
+            ItemRow r;
+            r.id = q->Field(0).AsInteger();
+            r.plu = q->Field(1).AsInteger();
+            r.quantity = q->Field(2).AsInteger();
+            r.price = q->Field(3).AsInteger();
+            if (withState) {
+                r.state = q->Field(4).AsInteger();
+                r.timeOut = q->Field(5).AsDateTime();
+            }
+            after = r.id;
+            ++read;
+            if (!take(r)) return true;
+        }
+        if (read < most) return true;
+    }
+}
+
+// The entries of one recall packet as they are chosen in stored order.
+struct RecallEntries {
+    explicit RecallEntries(double at) : at(at) {}
+    // Sent and its acknowledgement awaited: not in this packet.
+    bool awaited(qint32 state, double timeOut) const { return state != 0 && timeOut > at; }
+    // False when the entry waits for the next packet, and so does all after
+    // it: a text group never goes over two packets.
+    bool fits(qint32 quantity) const { return !(uint16_t(quantity) == TextHeader && entries > 27); }
+    // Adds the entry; true when the packet is full.
+    bool add(qint32 plu, qint32 quantity, qint32 price) {
+        if (uint16_t(quantity) == TextHeader) {
+            ++textGroups;
+            limit = 30;
+        }
+        appendU16(bytes, uint16_t(plu));
+        appendU16(bytes, uint16_t(quantity));
+        appendI32(bytes, price);
+        return ++entries >= limit;
+    }
+    const double at;
+    QByteArray bytes;
+    int entries = 0, textGroups = 0, limit = 29;
+};
+
+// Shows the recall and takes the packet's number.
+uint8_t startRecallPacket(uint16_t till, uint16_t number) {
+    shown(QStringLiteral("Recall Table %1, Till %2").arg(number).arg(till));
+    return uint8_t(TakeTillPacketSequence() & 0xFF);
+}
+
+// Sends the packet of the chosen entries; false when it could not be queued.
+bool sendRecallPacket(uint16_t till, const dispatch::Process_Struct& msg, const tillstore::SRMStruct& endpoint,
+                      uint16_t number, uint8_t packet, const RecallEntries& chosen) {
+    QByteArray p(Header, '\0');
+    putU16(p, Till, msg.u16(Till));
+    p[SubType] = 'n';
+    putU16(p, Table, number);
+    p[Packet] = char(packet);
+    p.append(chosen.bytes);
+    const int items = chosen.entries - 2 * chosen.textGroups;
+    p[Items] = char(uint8_t(items));
+    shown(QStringLiteral("Sent Recall Table, Table %1, Items %2/%3, Till %4, Packet# %5")
+              .arg(number).arg(uint8_t(items)).arg(chosen.entries).arg(till).arg(packet));
+    if (reply(till, p, endpoint)) return true;
+    shown(QStringLiteral("Error Sending Recall Table, Table%1, Items %2, Till %3, Packet# %4")
+              .arg(number).arg(chosen.entries).arg(till).arg(packet));
+    return false;
+}
+
+// A recall packet of the table from its stored rows, which it reads only up
+// to a full packet; the table's row is loaded, its items are not. The rows
+// sent are marked in the table's save. False, with nothing shown or sent,
+// when the rows could not be read.
+bool sendRecallFromRows(uint16_t till, const dispatch::Process_Struct& msg, const tillstore::SRMStruct& endpoint,
+                        TTillTable& table, bool& read) {
+    const uint16_t number = uint16_t(table.LogicalID != 0 ? table.LogicalID : msg.u16(Table));
+    RecallEntries chosen(now());
+    SentMarks sent;
+    read = readItemRows(table, true, [&](const ItemRow& r) {
+        if (chosen.awaited(r.state, r.timeOut)) return true;
+        if (!chosen.fits(r.quantity)) return false;
+        sent.ids.push_back(r.id);
+        return !chosen.add(r.plu, r.quantity, r.price);
+    });
+    if (!read) return false;
+    const uint8_t packet = startRecallPacket(till, number);
+    if (!sendRecallPacket(till, msg, endpoint, number, packet, chosen)) return false;
+    // A table that was never stored stays unstored: a recall of a missing
+    // table leaves no empty row behind.
+    if (table.ID != 0) {
+        sent.state = till;
+        sent.packet = packet;
+        sent.timeOut = chosen.at + OneMinute;
+        table.LastPacket = 0;
+        table.Items->SetChanged();
+        table.SetChanged();
+        saveTillTable(table, &sent);
+    }
+    return true;
+}
+
+// The total of the table's stored items before the one of ID `before`,
+// added up by the engine line kind by line kind: each kind of sale line
+// (quantity and price) and of payment counted, the same sum as the item by
+// item scan when no text group is among them and no partial sum can leave
+// the 32-bit range (the scan's sale steps truncate to it). False when that
+// is not so or the read failed: the rows are then read one by one.
+bool storedTotalBefore(TTillTable& table, qint32 before, TotalScan& ahead) {
+    static const QString kinds =
+        QStringLiteral("select case when PLU < 60000 then 0 else 1 end, Quantity, Price, count(*) from ") +
+        objects::venue::kTillTableItemTable +
+        QStringLiteral(" where TableID = ? and ID < ? and (PLU < 60000 or PLU = %1 or PLU = %2) "
+                       "group by case when PLU < 60000 then 0 else 1 end, Quantity, Price")
+            .arg(MediaPLU)
+            .arg(MediaPLU2);
+    framework::bo::TSQLStrings lines;
+    lines.Add(kinds, {framework::db::SqlInt(table.ID), framework::db::SqlInt(before)});
+    auto q = table.Items->DB->ExecuteSQL(lines);
+    if (!q || !q->IsSuccessful()) return false;
+    double total = 0, bound = 0;
+    qint64 counted = 0;
+    for (; !q->GetEOF(); q->Next()) {
+        const bool sale = q->Field(0).AsInteger() == 0;
+        const uint16_t quantity = uint16_t(q->Field(1).AsInteger());
+        const qint32 price = q->Field(2).AsInteger();
+        const qint64 count = q->Field(3).AsInt64();
+        counted += count;
+        double each = 0;
+        if (sale) {
+            if (quantity == TextHeader) return false;
+            each = tillstore::ScaleByEncodedQuantity(quantity, price);
+        } else if (quantity < 0xFFD8 || quantity > 0xFFDF) {
+            each = -double(price);
+        }
+        total += double(count) * each;
+        bound += double(count) * std::abs(each);
+    }
+    if (bound >= 2147483647.0) return false;
+    ahead = TotalScan(total, int(counted));
+    return true;
+}
+
+// The table's row for a packet that adds items: its item list holds only
+// the last stored item (the one a packet's first entry may void or merge
+// with; its ID, PLU, Quantity and Price are read), and ahead the total of
+// the stored items before it. Null when the rows could not be read.
+std::unique_ptr<TTillTable> loadTableTail(int32_t number, int32_t till, TotalScan& ahead) {
+    std::unique_ptr<TTillTable> t = loadTableRow(number, till);
+    static const QString lastRow = QStringLiteral("select ID, PLU, Quantity, Price from ") +
+                                   objects::venue::kTillTableItemTable +
+                                   QStringLiteral(" where TableID = ? order by ID desc limit 1");
+    framework::bo::TSQLStrings lines;
+    lines.Add(lastRow, {framework::db::SqlInt(t->ID)});
+    auto q = t->Items->DB->ExecuteSQL(lines);
+    if (!q || !q->IsSuccessful()) return nullptr;
+    ItemRow last;
+    bool any = !q->GetEOF();
+    if (any) {
+        last.id = q->Field(0).AsInteger();
+        last.plu = q->Field(1).AsInteger();
+        last.quantity = q->Field(2).AsInteger();
+        last.price = q->Field(3).AsInteger();
+    }
+    q.reset();
+    if (any && !storedTotalBefore(*t, last.id, ahead)) {
+        ahead = TotalScan();
+        any = false;
+        if (!readItemRows(*t, false, [&](const ItemRow& r) {
+                if (any) ahead.add(false, last.plu, last.quantity, last.price);
+                last = r;
+                any = true;
+                return true;
+            }))
+            return nullptr;
+    }
+    if (any) {
+        TTillTableItem* i = t->Items->Add();
+        i->Table = t.get();
+        i->ID = last.id;
+        i->PLU = last.plu;
+        i->Quantity = last.quantity;
+        i->Price = last.price;
+        i->DB->SetLoaded();
+    }
+    return t;
+}
+
 } // namespace
 
 bool SaveTillTable(TTillTable& table) { return saveTillTable(table, nullptr); }
@@ -209,23 +464,9 @@ int CountUnsentTableItems(const TTillTable& table) {
 }
 
 void CalcTableTotalValue(TTillTable& table) {
-    double total = 0;
-    int limit = -1;
-    const std::vector<TTillTableItem*> items = itemsOf(table);
-    for (int pos = 0; pos < int(items.size()); ++pos) {
-        const TTillTableItem* i = items[size_t(pos)];
-        if (i->IsRemoved() || pos <= limit) continue;
-        if (i->PLU < 60000) {
-            if (uint16_t(i->Quantity) == TextHeader)
-                limit = pos + 2;
-            else
-                total = double(int32_t(total + tillstore::ScaleByEncodedQuantity(uint16_t(i->Quantity), i->Price)));
-        } else if (isMedia(i->PLU)) {
-            const uint16_t q = uint16_t(i->Quantity);
-            if (q < 0xFFD8 || q > 0xFFDF) total -= i->Price;
-        }
-    }
-    table.TotalValue = int32_t(total);
+    TotalScan scan;
+    for (const TTillTableItem* i : itemsOf(table)) scan.add(i->IsRemoved(), i->PLU, i->Quantity, i->Price);
+    table.TotalValue = scan.value();
 }
 
 TableMessages::TableMessages(PostEDOTableStarter startPostEDOTable)
@@ -261,7 +502,12 @@ void TableMessages::SendTableCovers(uint16_t till, const dispatch::Process_Struc
 bool TableMessages::RecallTable(uint16_t till, const dispatch::Process_Struct& msg,
                                 const tillstore::SRMStruct& endpoint) {
     try {
-        std::unique_ptr<TTillTable> table = LoadTillTable(msg.u16(Table), msg.u16(Till));
+        std::unique_ptr<TTillTable> table = loadTableRow(msg.u16(Table), msg.u16(Till));
+        bool read = false;
+        const bool queued = sendRecallFromRows(till, msg, endpoint, *table, read);
+        if (read) return queued;
+        // The rows could not be read on their own: the table is loaded whole.
+        table = LoadTillTable(msg.u16(Table), msg.u16(Till));
         return SendRecallTablePacket(till, msg, endpoint, *table);
     } catch (...) {
         return false;
@@ -272,53 +518,33 @@ bool TableMessages::SendRecallTablePacket(uint16_t till, const dispatch::Process
                                           const tillstore::SRMStruct& endpoint, TTillTable& table) {
     try {
         const uint16_t number = uint16_t(table.LogicalID != 0 ? table.LogicalID : msg.u16(Table));
-        shown(QStringLiteral("Recall Table %1, Till %2").arg(number).arg(till));
-        const uint8_t packet = uint8_t(TakeTillPacketSequence() & 0xFF);
-        QByteArray p(Header, '\0');
-        putU16(p, Till, msg.u16(Till));
-        p[SubType] = 'n';
-        putU16(p, Table, number);
-        p[Packet] = char(packet);
-        const double at = now();
-        const double timeOut = at + OneMinute;
-        int entries = 0, textGroups = 0, limit = 29;
+        const uint8_t packet = startRecallPacket(till, number);
+        RecallEntries chosen(now());
+        const double timeOut = chosen.at + OneMinute;
         SentMarks sent;
         sent.state = till;
         sent.packet = packet;
         sent.timeOut = timeOut;
+        std::vector<TTillTableItem*> marked;
         for (TTillTableItem* i : itemsOf(table)) {
             if (i->IsRemoved()) continue;
-            if (i->State != 0 && i->TimeOut > at) continue; // sent, its acknowledgement awaited
-            const bool header = uint16_t(i->Quantity) == TextHeader;
-            // A text group never goes over two packets.
-            if (header && entries > 27) break;
-            if (header) {
-                ++textGroups;
-                limit = 30;
-            }
-            appendU16(p, uint16_t(i->PLU));
-            appendU16(p, uint16_t(i->Quantity));
-            appendI32(p, i->Price);
+            if (chosen.awaited(i->State, i->TimeOut)) continue;
+            if (!chosen.fits(i->Quantity)) break;
+            const bool full = chosen.add(i->PLU, i->Quantity, i->Price);
             i->State = till;
             i->TimeOut = timeOut;
             i->PacketNumber = packet;
             // A stored row as loaded takes only the three values, with the
             // packet's other rows; any other is saved whole.
-            if (i->ID != 0 && i->DB && i->DB->IsLoaded())
-                sent.items.push_back(i);
-            else
+            if (i->ID != 0 && i->DB && i->DB->IsLoaded()) {
+                sent.ids.push_back(i->ID);
+                marked.push_back(i);
+            } else {
                 i->SetChanged();
-            if (++entries >= limit) break;
+            }
+            if (full) break;
         }
-        const int items = entries - 2 * textGroups;
-        p[Items] = char(uint8_t(items));
-        shown(QStringLiteral("Sent Recall Table, Table %1, Items %2/%3, Till %4, Packet# %5")
-                  .arg(number).arg(uint8_t(items)).arg(entries).arg(till).arg(packet));
-        if (!reply(till, p, endpoint)) {
-            shown(QStringLiteral("Error Sending Recall Table, Table%1, Items %2, Till %3, Packet# %4")
-                      .arg(number).arg(entries).arg(till).arg(packet));
-            return false;
-        }
+        if (!sendRecallPacket(till, msg, endpoint, number, packet, chosen)) return false;
         // A table that was never stored stays unstored: a recall of a
         // missing table leaves no empty row behind.
         if (table.ID != 0) {
@@ -327,7 +553,7 @@ bool TableMessages::SendRecallTablePacket(uint16_t till, const dispatch::Process
             table.SetChanged();
             // Rows not stored keep their changes, so a later save writes them.
             if (!saveTillTable(table, &sent))
-                for (TTillTableItem* i : sent.items) i->SetChanged();
+                for (TTillTableItem* i : marked) i->SetChanged();
         }
         return true;
     } catch (...) {
@@ -335,16 +561,14 @@ bool TableMessages::SendRecallTablePacket(uint16_t till, const dispatch::Process
     }
 }
 
-void TableMessages::ReceiveRecallTableAck(uint16_t till, const dispatch::Process_Struct& msg,
-                                          const tillstore::SRMStruct& endpoint, uint16_t length) {
-    if (length < Header) {
-        shown(QStringLiteral("Short Table Msg From %1, Length %2").arg(till).arg(length));
-        return;
-    }
-    const uint16_t number = msg.u16(Table);
-    const uint8_t packet = msg.Data[Packet];
-    shown(QStringLiteral("Received Recall Table Ack, Table %1, Till %2, Packet# %3").arg(number).arg(till).arg(packet));
-    std::unique_ptr<TTillTable> table = LoadTillTable(number, msg.u16(Till));
+namespace {
+
+// An acknowledgement on the table loaded whole with its items: the
+// acknowledged items removed in its save, the next packet sent while items
+// wait or the packet acknowledged was full.
+void acknowledgeOnLoadedTable(TableMessages& messages, uint16_t till, const dispatch::Process_Struct& msg,
+                              const tillstore::SRMStruct& endpoint, uint8_t packet) {
+    std::unique_ptr<TTillTable> table = LoadTillTable(msg.u16(Table), msg.u16(Till));
     if (table->ID == 0) return; // no such table: nothing acknowledged, nothing sent
     int acknowledged = 0, remaining = 0;
     for (TTillTableItem* i : itemsOf(*table)) {
@@ -360,7 +584,61 @@ void TableMessages::ReceiveRecallTableAck(uint16_t till, const dispatch::Process
     table->SetChanged();
     SaveTillTable(*table);
     if (CountUnsentTableItems(*table) > 0 || acknowledged >= FullPacket)
-        SendRecallTablePacket(till, msg, endpoint, *table);
+        messages.SendRecallTablePacket(till, msg, endpoint, *table);
+}
+
+} // namespace
+
+void TableMessages::ReceiveRecallTableAck(uint16_t till, const dispatch::Process_Struct& msg,
+                                          const tillstore::SRMStruct& endpoint, uint16_t length) {
+    if (length < Header) {
+        shown(QStringLiteral("Short Table Msg From %1, Length %2").arg(till).arg(length));
+        return;
+    }
+    const uint16_t number = msg.u16(Table);
+    const uint8_t packet = msg.Data[Packet];
+    shown(QStringLiteral("Received Recall Table Ack, Table %1, Till %2, Packet# %3").arg(number).arg(till).arg(packet));
+    std::unique_ptr<TTillTable> table = loadTableRow(number, msg.u16(Till));
+    if (table->ID == 0) return; // no such table: nothing acknowledged, nothing sent
+    // The acknowledged rows are deleted by one statement with the table's
+    // save; a failure there leaves them for the whole table's way.
+    int acknowledged = 0;
+    const bool removed = objects::venue::InOneTransaction(*table->DB, [&] {
+        framework::bo::TSQLStrings lines;
+        lines.Add(QStringLiteral("delete from ") + objects::venue::kTillTableItemTable +
+                      QStringLiteral(" where TableID = ? and State = ? and PacketNumber = ?"),
+                  {framework::db::SqlInt(table->ID), framework::db::SqlInt(till), framework::db::SqlInt(packet)});
+        auto q = table->Items->DB->ExecuteSQL(lines);
+        if (!q || !q->IsSuccessful()) return false;
+        acknowledged = q->GetRowsAffected();
+        table->SetChanged();
+        table->Save();
+        return !table->DB->IsSaveErr();
+    });
+    if (!removed) {
+        acknowledgeOnLoadedTable(*this, till, msg, endpoint, packet);
+        return;
+    }
+    if (acknowledged < FullPacket) {
+        // The next packet goes only while items wait on the server (State 0).
+        framework::bo::TSQLStrings lines;
+        lines.Add(QStringLiteral("select count(*) from ") + objects::venue::kTillTableItemTable +
+                      QStringLiteral(" where TableID = ? and State = 0"),
+                  {framework::db::SqlInt(table->ID)});
+        auto q = table->Items->DB->ExecuteSQL(lines);
+        if (!q || !q->IsSuccessful() || q->GetEOF()) {
+            std::unique_ptr<TTillTable> whole = LoadTillTable(number, msg.u16(Till));
+            if (CountUnsentTableItems(*whole) > 0) SendRecallTablePacket(till, msg, endpoint, *whole);
+            return;
+        }
+        if (q->Field(0).AsInteger() == 0) return;
+    }
+    bool read = false;
+    sendRecallFromRows(till, msg, endpoint, *table, read);
+    if (!read) {
+        std::unique_ptr<TTillTable> whole = LoadTillTable(number, msg.u16(Till));
+        SendRecallTablePacket(till, msg, endpoint, *whole);
+    }
 }
 
 void TableMessages::SendTableList(uint16_t till, const dispatch::Process_Struct& msg,
@@ -440,22 +718,14 @@ void TableMessages::SendTableList2(uint16_t till, const dispatch::Process_Struct
     }
 }
 
-bool TableMessages::SubmitTable(uint16_t till, const dispatch::Process_Struct& msg,
-                                const tillstore::SRMStruct& endpoint, uint16_t length) {
-    if (length < Header) {
-        shown(QStringLiteral("Short Table Msg From %1, Length %2").arg(till).arg(length));
-        return true;
-    }
-    // A table first submitted takes its table number as its number, so the
-    // later packets, recalls and lists find it.
-    std::unique_ptr<TTillTable> table = LoadTillTable(msg.u16(Table), msg.u16(Till));
-    StoreTableItems(till, msg, endpoint, length, std::move(table));
-    return true;
-}
+namespace {
 
-bool TableMessages::StoreTableItems(uint16_t till, const dispatch::Process_Struct& msg,
-                                    const tillstore::SRMStruct& endpoint, uint16_t length,
-                                    std::unique_ptr<TTillTable> table) {
+// Stores a packet's items on the table. With storedAhead the table's list
+// holds only its last stored item, and storedAhead the total of the stored
+// items before it.
+bool storeTableItems(const PostEDOTableStarter& startPostEDOTable, uint16_t till, const dispatch::Process_Struct& msg,
+                     const tillstore::SRMStruct& endpoint, uint16_t length, std::unique_ptr<TTillTable> table,
+                     const TotalScan* storedAhead) {
     try {
         const int entries = (int(length) - Header) / EntrySize;
         const uint8_t flags = msg.Data[Items];
@@ -540,7 +810,14 @@ bool TableMessages::StoreTableItems(uint16_t till, const dispatch::Process_Struc
             if (entries < FullPacket) table->SetRemoved();
             stored = SaveTillTable(*table);
         } else {
-            CalcTableTotalValue(*table);
+            if (storedAhead) {
+                // The stored items before those loaded, then the loaded ones.
+                TotalScan scan = *storedAhead;
+                for (const TTillTableItem* i : itemsOf(*table)) scan.add(i->IsRemoved(), i->PLU, i->Quantity, i->Price);
+                table->TotalValue = scan.value();
+            } else {
+                CalcTableTotalValue(*table);
+            }
             table->Items->SetChanged();
             table->SetChanged();
             stored = SaveTillTable(*table);
@@ -549,7 +826,7 @@ bool TableMessages::StoreTableItems(uint16_t till, const dispatch::Process_Struc
         shown(QStringLiteral("Stored, Table  %1, Till %2, Items %3/%4, Packet# %5")
                   .arg(number).arg(till).arg(items).arg(entries).arg(packet));
 
-        if (number < 50000 && msg.u16(Till) == 2 && startPostEDOTable_) {
+        if (number < 50000 && msg.u16(Till) == 2 && startPostEDOTable) {
             dispatch::EventDayOrderRequestData r;
             r.Kind = PostEDOTable;
             r.Endpoint = endpoint;
@@ -561,12 +838,46 @@ bool TableMessages::StoreTableItems(uint16_t till, const dispatch::Process_Struc
             r.TableMessage = data.left(std::max<int>(length, Header));
             r.Acknowledgement = ack;
             table->Items->StripRemoved();
-            if (startPostEDOTable_(r, entries, std::move(table))) return true;
+            if (startPostEDOTable(r, entries, std::move(table))) return true;
         }
         return sendAck();
     } catch (...) {
         return false;
     }
+}
+
+} // namespace
+
+bool TableMessages::SubmitTable(uint16_t till, const dispatch::Process_Struct& msg,
+                                const tillstore::SRMStruct& endpoint, uint16_t length) {
+    if (length < Header) {
+        shown(QStringLiteral("Short Table Msg From %1, Length %2").arg(till).arg(length));
+        return true;
+    }
+    // A table first submitted takes its table number as its number, so the
+    // later packets, recalls and lists find it.
+    //
+    // A packet that adds items to a till's own table needs of the stored
+    // items only the last one and their total; a finalised table and a
+    // suite's table (which goes to the order worker) are loaded whole.
+    const bool finalised = (msg.Data[Items] & 0x80) != 0;
+    const bool toWorker = msg.u16(Table) < 50000 && msg.u16(Till) == 2 && startPostEDOTable_;
+    if (!finalised && !toWorker) {
+        TotalScan ahead;
+        if (std::unique_ptr<TTillTable> table = loadTableTail(msg.u16(Table), msg.u16(Till), ahead)) {
+            storeTableItems(startPostEDOTable_, till, msg, endpoint, length, std::move(table), &ahead);
+            return true;
+        }
+    }
+    std::unique_ptr<TTillTable> table = LoadTillTable(msg.u16(Table), msg.u16(Till));
+    StoreTableItems(till, msg, endpoint, length, std::move(table));
+    return true;
+}
+
+bool TableMessages::StoreTableItems(uint16_t till, const dispatch::Process_Struct& msg,
+                                    const tillstore::SRMStruct& endpoint, uint16_t length,
+                                    std::unique_ptr<TTillTable> table) {
+    return storeTableItems(startPostEDOTable_, till, msg, endpoint, length, std::move(table), nullptr);
 }
 
 } // namespace backoffice

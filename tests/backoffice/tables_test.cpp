@@ -252,6 +252,94 @@ TEST_P(Tables, AnUnacknowledgedItemIsSentAgainOnlyAfterAMinute) {
     EXPECT_EQ(entryCount(sent().value(0)), 2);
 }
 
+// A packet that adds to a stored table: its first entry voids or merges
+// with the last stored item, a text group open at the end of the stored
+// items goes on over the packet's first entries, and the table's total is
+// the whole table's after each packet, as a whole load of it counts.
+TEST_P(Tables, EachPacketKeepsTheWholeTablesTotalAndMeetsItsLastStoredItem) {
+    struct Case {
+        const char* name;
+        QList<QByteArray> packets;
+        QStringList rows;  // empty: not checked
+        int32_t total;
+    };
+    const QByteArray cash = entry(0xFFF0, 1, 400);
+    const QList<Case> cases = {
+        // 2.50, 2 x 3.00, 1.5 x 3.33 (4.995 rounds up), less 4.00 cash;
+        // inclusive tax is not paid.
+        {"quantities and payments",
+         {entry(100, 1, 250) + entry(101, 2, 300) + entry(102, 10015, 333) + cash,
+          entry(103, 1, 250) + entry(0xFFF0, 0xFFD8, 70) + entry(104, 1, 100), entry(105, 2, 300)},
+         {},
+         250 + 600 + 500 - 400 + 250 + 100 + 600},
+        {"a void and a merge of the last stored item",
+         {entry(100, 1, 500), entry(100, 1, -500) + entry(0xFFF0, 1, 300), entry(0xFFF0, 1, 200)},
+         {"65520/1/500"},
+         -500},
+        // The text entries' bytes read as sale lines would count.
+        {"a text group among the stored items",
+         {entry(100, 1, 200) + textGroup(900, "No onions please"), entry(101, 1, 300), entry(102, 1, 50)},
+         {},
+         550},
+        {"a text header last in a packet",
+         {entry(100, 1, 200) + entry(900, 0xFFF4, 16), QByteArray("Extra hot sauce!", 16) + entry(101, 1, 300)},
+         {},
+         500},
+    };
+    uint16_t table = 40;
+    for (const Case& c : cases) {
+        uint8_t number = 1;
+        for (const QByteArray& items : c.packets) {
+            handle(packet(5, table, uint8_t(items.size() / 8), number++, items));
+            std::unique_ptr<TTillTable> whole = backoffice::LoadTillTable(table, 5);
+            const int32_t stored = whole->TotalValue;
+            backoffice::CalcTableTotalValue(*whole);
+            EXPECT_EQ(stored, whole->TotalValue) << c.name << ", packet " << int(number - 1);
+        }
+        EXPECT_EQ(Number(QStringLiteral("select TotalValue from tblTable where LogicalID = %1").arg(table)), c.total)
+            << c.name;
+        if (!c.rows.isEmpty()) EXPECT_EQ(rows(table), c.rows) << c.name;
+        ++table;
+    }
+    EXPECT_EQ(sent().size(), 11) << "every packet acknowledged";
+}
+
+// Items sent and not yet acknowledged are passed over until their minute is
+// up, however many of them come first; the acknowledgement of a full packet
+// brings the next even when none waits unsent.
+TEST_P(Tables, ARecallPassesOverAwaitedItemsAndResendsThemAfterTheirMinute) {
+    for (uint8_t p = 1; p <= 3; ++p) handle(packet(5, 12, p < 3 ? 28 : 14, p, entries(p < 3 ? 28 : 14, uint16_t(100 * p))));
+    sent();
+    // The stored items k..to-1 as a recall sends them.
+    const auto stored = [](int from, int to) {
+        QByteArray b;
+        for (int k = from; k < to; ++k) b += entry(uint16_t(100 * (k / 28 + 1) + k % 28), 1, 100 + k % 28);
+        return b;
+    };
+    const auto recall = [&] {
+        handle(message(5, 5, 'o', u16(12)));
+        return sent().value(0);
+    };
+    EXPECT_EQ(recall().mid(8), stored(0, 29));
+    EXPECT_EQ(recall().mid(8), stored(29, 58));
+    EXPECT_EQ(recall().mid(8), stored(58, 70));
+    EXPECT_EQ(recall().size(), 8);
+    clock.at = clock.at.addSecs(61);
+    const QByteArray again = recall();
+    EXPECT_EQ(again.mid(8), stored(0, 29));
+    handle(message(5, 5, '>', again.mid(4, 4)));
+    const QByteArray next = sent().value(0);
+    EXPECT_EQ(next.mid(8), stored(29, 58));
+    EXPECT_EQ(rows().size(), 41);
+    handle(message(5, 5, '>', next.mid(4, 4)));
+    const QByteArray last = sent().value(0);
+    EXPECT_EQ(last.mid(8), stored(58, 70));
+    handle(message(5, 5, '>', last.mid(4, 4)));
+    EXPECT_TRUE(sent().isEmpty());
+    EXPECT_TRUE(rows().isEmpty());
+    EXPECT_EQ(Number(QStringLiteral("select LastPacket from tblTable where LogicalID = 12")), 0);
+}
+
 TEST_P(Tables, AFinalisedTableIsDeletedByItsLastPacketOnly) {
     handle(packet(5, 12, 3, 1, entries(3)));
     handle(packet(5, 12, 0x80 | 28, 2, entries(28)));
