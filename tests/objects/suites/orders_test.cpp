@@ -186,6 +186,56 @@ TEST_P(SuiteOrderTest, ReconcilingTaxReadsEachLevelOncePerOperation) {
     EXPECT_DOUBLE_EQ(o->CalculatedTaxExclusive(false), 40 * 0.30);
 }
 
+// A line is stored with the taxes of the line as it is saved, however stale
+// the ones it held were: when first written and when written again after a
+// change, whether it is saved with its order or on its own.
+TEST_P(SuiteOrderTest, ASavedLineStoresTheTaxesOfTheLineAsSaved) {
+    taxLevel(1, 10, true, 4);
+    taxLevel(2, 5, false, 4);
+    auto o = order();
+    o->ReconcileActiveTaxLevelsFromConfig();
+    auto stock = priced(QStringLiteral("A"), 101, 11);
+    TSuiteOrderItem* i = line(*o, *stock, 3, 11);
+    const auto reconciled = [&] {
+        double inc = 0, exc = 0;
+        for (int n = 1; n <= 4; ++n) {
+            double a = 0, b = 0;
+            i->CalculateTaxByStock(n, a, b, false);
+            inc += a;
+            exc += b;
+        }
+        return std::pair<double, double>{inc, exc};
+    };
+    const auto stored = [&] {
+        return std::pair<double, double>{
+            Raw(QStringLiteral("select TaxInclusive from tblSuiteOrderItem where ID = %1").arg(i->ID)).toDouble(),
+            Raw(QStringLiteral("select TaxExclusive from tblSuiteOrderItem where ID = %1").arg(i->ID)).toDouble()};
+    };
+    const struct {
+        const char* how;
+        double quantity;
+        bool alone;
+    } saves[] = {{"first written with the order", 3, false}, {"written again with the order", 5, false},
+                 {"written again on its own", 7, true}};
+    for (const auto& c : saves) {
+        SCOPED_TRACE(c.how);
+        i->Quantity.Amount = c.quantity;
+        const auto expected = reconciled();
+        ASSERT_GT(expected.first + expected.second, 0);
+        i->TaxInclusive = i->TaxExclusive = 99;
+        i->SetChanged();
+        if (c.alone)
+            i->Save();
+        else
+            o->Save();
+        ASSERT_NE(i->ID, 0);
+        EXPECT_NEAR(stored().first, expected.first, 1e-9);
+        EXPECT_NEAR(stored().second, expected.second, 1e-9);
+        EXPECT_DOUBLE_EQ(i->TaxInclusive, expected.first);
+        EXPECT_DOUBLE_EQ(i->TaxExclusive, expected.second);
+    }
+}
+
 TEST_P(SuiteOrderTest, TaxedOrderCompletesIntoOneSale) {
     taxLevel(1, 10, true, 2);
     taxLevel(2, 5, false, 4);
