@@ -3,6 +3,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "dataaccess/logtext.h"
 #include "dataaccess/module.h"
 #include "dataaccess/venueaccess.h"
 #include "objects/venue/clerkclock.h"
@@ -39,7 +40,8 @@ TClerk& TDataAccessModuleInterface::ValidatedCurrentClerk() {
 }
 
 void TDataAccessModuleInterface::CashCountOpen(int32_t tillID, double time) {
-    Log(QString::asprintf("CashCountOpen( TillID:%d Time:%f )", tillID, time));
+    Log(QStringLiteral("CashCountOpen( TillID:") + QString::number(tillID) + QStringLiteral(" Time:") + LogFixed(time) +
+        QStringLiteral(" )"));
     SetResult(QStringLiteral("CashCountOpen OK."), rSuccess);
     CashCount.Clear();
     CashCountMedia.clear();
@@ -68,7 +70,8 @@ void TDataAccessModuleInterface::CashCountOpen(int32_t tillID, double time) {
 }
 
 void TDataAccessModuleInterface::CashCountAddMedia(int32_t mediaID, double quantity) {
-    Log(QString::asprintf("CashCountAddMedia( MediaID:%d Quantity:%f )", mediaID, quantity));
+    Log(QStringLiteral("CashCountAddMedia( MediaID:") + QString::number(mediaID) + QStringLiteral(" Quantity:") +
+        LogFixed(quantity) + QStringLiteral(" )"));
     SetResult(QStringLiteral("CashCountAddMedia OK."), rSuccess);
     if (!CashCountOpened) {
         SetResult(QStringLiteral("CashCountAddMedia Failed - No cash count open."), rNothingOpen);
@@ -95,7 +98,7 @@ void TDataAccessModuleInterface::CashCountAddMedia(int32_t mediaID, double quant
 }
 
 void TDataAccessModuleInterface::CashCountAddClerk(int32_t clerkID) {
-    Log(QString::asprintf("CashCountAddClerk( ClerkID:%d )", clerkID));
+    Log(QStringLiteral("CashCountAddClerk( ClerkID:") + QString::number(clerkID) + QStringLiteral(" )"));
     SetResult(QStringLiteral("CashCountAddClerk OK."), rSuccess);
     if (!CashCountOpened) {
         SetResult(QStringLiteral("CashCountAddClerk Failed - no cash count open."), rNothingOpen);

@@ -1,6 +1,7 @@
 // Movement posting: open, add lines, close by movement type.
 #include <cmath>
 
+#include "dataaccess/logtext.h"
 #include "dataaccess/module.h"
 #include "framework/app/appmgr.h"
 #include "framework/db/procedures.h"
@@ -79,7 +80,8 @@ QStringList TDataAccessModuleInterface::lineReceipt(const TMovementLine& line) c
 // ---- open -----------------------------------------------------------------
 
 void TDataAccessModuleInterface::MovementOpen(int32_t tillID, int32_t movementTypeID, double time) {
-    Log(QString::asprintf("MovementOpen( TillID:%d MovementTypeID:%d Time:%f )", tillID, movementTypeID, time));
+    Log(QStringLiteral("MovementOpen( TillID:") + QString::number(tillID) + QStringLiteral(" MovementTypeID:") +
+        QString::number(movementTypeID) + QStringLiteral(" Time:") + LogFixed(time) + QStringLiteral(" )"));
     SetResult(QStringLiteral("MovementOpen OK."), rSuccess);
     MovementItems.clear();
     Movement.Clear();
@@ -166,7 +168,8 @@ void TDataAccessModuleInterface::rejectLine(const QString& name, int32_t stockID
 }
 
 void TDataAccessModuleInterface::MovementAddStock(int32_t stockID, double quantity) {
-    Log(QString::asprintf("MovementAddStock( StockID:%d Quantity:%f )", stockID, quantity));
+    Log(QStringLiteral("MovementAddStock( StockID:") + QString::number(stockID) + QStringLiteral(" Quantity:") +
+        LogFixed(quantity) + QStringLiteral(" )"));
     SetResult(QStringLiteral("MovementAddStock OK."), rSuccess);
     if (!MovementOpened) {
         SetResult(QStringLiteral("MovementAddStock Failed - No movement open."), rNothingOpen);
@@ -250,7 +253,7 @@ void TDataAccessModuleInterface::MovementAddStock2(int32_t stockID, int32_t pric
 }
 
 void TDataAccessModuleInterface::MovementAddClerk(int32_t clerkID) {
-    Log(QString::asprintf("MovementAddClerk( ClerkID:%d )", clerkID));
+    Log(QStringLiteral("MovementAddClerk( ClerkID:") + QString::number(clerkID) + QStringLiteral(" )"));
     SetResult(QStringLiteral("MovementAddClerk OK."), rSuccess);
     if (!MovementOpened) {
         SetResult(QStringLiteral("MovementAddClerk Failed - no movement open."), rNothingOpen);
@@ -263,7 +266,7 @@ void TDataAccessModuleInterface::MovementAddClerk(int32_t clerkID) {
 }
 
 void TDataAccessModuleInterface::MovementAddMember(int32_t memberID) {
-    Log(QString::asprintf("MovementAddMember( MemberID:%d )", memberID));
+    Log(QStringLiteral("MovementAddMember( MemberID:") + QString::number(memberID) + QStringLiteral(" )"));
     SetResult(QStringLiteral("MovementAddMember OK."), rSuccess);
     if (!MovementOpened) {
         SetResult(QStringLiteral("MovementAddMember Failed - no movement open."), rNothingOpen);
@@ -275,7 +278,8 @@ void TDataAccessModuleInterface::MovementAddMember(int32_t memberID) {
 }
 
 void TDataAccessModuleInterface::MovementAddTransaction(int32_t mediaID, double amount) {
-    Log(QString::asprintf("MovementAddTransaction( MediaID:%d Amount:%f )", mediaID, amount));
+    Log(QStringLiteral("MovementAddTransaction( MediaID:") + QString::number(mediaID) + QStringLiteral(" Amount:") +
+        LogFixed(amount) + QStringLiteral(" )"));
     SetResult(QStringLiteral("MovementAddTransaction OK."), rSuccess);
     if (!MovementOpened) {
         SetResult(QStringLiteral("MovementAddTransaction Failed - No movement open."), rNothingOpen);

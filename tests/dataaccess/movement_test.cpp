@@ -1,4 +1,7 @@
 // Movements as a till posts them: open, lines, close by movement type.
+#include <limits>
+
+#include "dataaccess/logtext.h"
 #include "tests/dataaccess/hostfixture.h"
 
 namespace hosttest {
@@ -168,6 +171,47 @@ TEST_P(Movements, PricedLineLogsItsCallOnlyWhileTheLogIsOn) {
     ASSERT_EQ(q().MovementClose(), 0) << Message().toStdString();
     EXPECT_EQ(Rows(), 2);
     EXPECT_EQ(Number(QStringLiteral("select count(*) from tblLocationStockMovement where TotalPrice = -1.25 and PriceLevelID = 2")), 1);
+}
+
+// The calls' log lines write their whole numbers and their quantities,
+// amounts and times as printf's "%d" and "%f" write them, whatever the
+// value: fractions past the sixth decimal, negative zero and tiny negative
+// numbers, large and negative ones.
+TEST_P(Movements, CallLogLinesWriteTheirNumbersAsPrintfDoes) {
+    const double values[] = {0.5, 2.0000004, 2.0000005, -0.0, -1e-9, 123456789.125, -42.75, 1e300, Day(0.5) + 1.0 / 3};
+    for (double v : values) {
+        SCOPED_TRACE(v);
+        EXPECT_EQ(dataaccess::LogFixed(v), QString::asprintf("%f", v));
+    }
+    for (double v : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                     -std::numeric_limits<double>::infinity()})
+        EXPECT_EQ(dataaccess::LogFixed(v), QString::asprintf("%f", v));
+    TraceViewer trace;
+    trace.Until(QStringLiteral("m0"));
+    int marker = 0;
+    for (double v : values) {
+        SCOPED_TRACE(v);
+        const int id = 10 * marker - 20;
+        q().MovementOpen(id, 1, v);
+        q().MovementAddStock(id + 1, v);
+        q().MovementAddTransaction(id + 2, v);
+        q().MovementAddClerk(id + 3);
+        q().CashCountOpen(id + 4, v);
+        q().CashCountAddMedia(id + 5, v);
+        const QString f = QString::asprintf("%f", v);
+        const QStringList expected = {
+            QString::asprintf("MovementOpen( TillID:%d MovementTypeID:1 Time:", id) + f + QStringLiteral(" )"),
+            QString::asprintf("MovementAddStock( StockID:%d Quantity:", id + 1) + f + QStringLiteral(" )"),
+            QString::asprintf("MovementAddTransaction( MediaID:%d Amount:", id + 2) + f + QStringLiteral(" )"),
+            QString::asprintf("MovementAddClerk( ClerkID:%d )", id + 3),
+            QString::asprintf("CashCountOpen( TillID:%d Time:", id + 4) + f + QStringLiteral(" )"),
+            QString::asprintf("CashCountAddMedia( MediaID:%d Quantity:", id + 5) + f + QStringLiteral(" )"),
+        };
+        const QStringList logged = trace.Until(QStringLiteral("m%1").arg(++marker));
+        for (const QString& line : expected)
+            EXPECT_TRUE(logged.contains(QStringLiteral("TDataAccessModuleInterface|") + line))
+                << line.toStdString() << "\n" << logged.join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 TEST_P(Movements, TransferOfOnlyNonSuppliedStockAnswersTheFailedTransferText) {
