@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <utility>
 #include <vector>
@@ -173,9 +174,51 @@ void TStockTakeLocationItemDB::SetObjectStrings(TSQLStrings& lines) {
     put(SqlFloat(i->CountTotalBaseUnitQuantity));
 }
 
+namespace {
+// The columns a line's load reads, in its order.
+constexpr const char* kItemColumns[] = {
+    "StockID", "BaseUnitQuantity", "BaseUnitAverageCost", "BaseUnitPurchaseCost", "CountBaseUnitQuantity",
+    "CountBaseUnitQuantityPosted", "CountTransferUnitQuantity", "CountTransferUnitQuantityPosted", "CountStockUnitQuantity",
+    "CountStockUnitQuantityPosted", "CountPurchaseUnitQuantity", "CountPurchaseUnitQuantityPosted",
+    "CountTotalBaseUnitQuantity"};
+constexpr int kItemColumnCount = int(std::size(kItemColumns));
+
+// Where the columns a line reads are in this result, found by name once for
+// the results of one column list (those of one statement share their names'
+// storage) instead of on every row; null when the result lacks one.
+const int* itemColumnPlaces(const TBASEQuery& query) {
+    thread_local QStringList names;
+    thread_local int places[kItemColumnCount];
+    thread_local bool found = false;
+    if (names.isEmpty() || !SameColumnNames(names, query)) {
+        names.clear();
+        for (int c = 0; c < query.FieldCount(); ++c)
+            names << query.FieldName(c);
+        found = FindColumnPlaces(query, kItemColumns, kItemColumnCount, places);
+    }
+    return found ? places : nullptr;
+}
+} // namespace
+
 void TStockTakeLocationItemDB::LoadObject(TBASEQuery& query) {
     TBASEObjectDB::LoadObject(query);
     auto* i = static_cast<TStockTakeLocationItem*>(OwnerObject());
+    if (const int* at = itemColumnPlaces(query)) {
+        i->Quantity.Stock->ID = i->PendingStockID = query.Field(at[0]).AsInteger();
+        i->Quantity.Amount = query.Field(at[1]).AsFloat();
+        i->BaseUnitAverageCost = query.Field(at[2]).AsFloat();
+        i->BaseUnitPurchaseCost = query.Field(at[3]).AsFloat();
+        i->CountBaseUnitQuantity = query.Field(at[4]).AsFloat();
+        i->CountBaseUnitQuantityPosted = query.Field(at[5]).AsBoolean();
+        i->CountTransferUnitQuantity = query.Field(at[6]).AsFloat();
+        i->CountTransferUnitQuantityPosted = query.Field(at[7]).AsBoolean();
+        i->CountStockUnitQuantity = query.Field(at[8]).AsFloat();
+        i->CountStockUnitQuantityPosted = query.Field(at[9]).AsBoolean();
+        i->CountPurchaseUnitQuantity = query.Field(at[10]).AsFloat();
+        i->CountPurchaseUnitQuantityPosted = query.Field(at[11]).AsBoolean();
+        i->CountTotalBaseUnitQuantity = query.Field(at[12]).AsFloat();
+        return;
+    }
     auto f = [&](const char* n) { return FieldByLatin1Name(query, n); };
     i->Quantity.Stock->ID = i->PendingStockID = f("StockID").AsInteger();
     i->Quantity.Amount = f("BaseUnitQuantity").AsFloat();

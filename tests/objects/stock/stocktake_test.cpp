@@ -373,6 +373,91 @@ TEST_P(StockTakeTest, AnEntrysLoadedLinesHoldTheirStockAsALoadOfEachReadsItAndAL
     EXPECT_TRUE(orphan->Quantity.Stock->Code.isEmpty());
 }
 
+// Lines read from results of different column orders, one after another,
+// each read their own columns; a result lacking a column a line reads is
+// refused as before, and the next whole result reads right again.
+TEST_P(StockTakeTest, LinesReadEachResultByItsOwnColumnOrder) {
+    auto stout = storeUnitItem(QStringLiteral("STOUT"), 2);
+    auto t = storeTake(45000);
+    TStockTakeLocation* entry = t->GetLocations(true).ObjectByLocation(bar);
+    ASSERT_TRUE(entry);
+    struct Stored {
+        TStock* stock;
+        double base, transfer, stock_, purchase, average, purchaseCost;
+        bool basePosted, transferPosted, stockPosted, purchasePosted;
+        qint32 id = 0;
+    } stored[] = {{ale.get(), 1.5, 2, 3, 4, 0.25, 0.75, true, false, true, false},
+                  {stout.get(), 5, 6.5, 7, 8.5, 1.25, 2.5, false, true, false, true}};
+    for (Stored& s : stored) {
+        TStockTakeLocationItem* line = entry->GetItems().Add();
+        line->Quantity.Stock->ID = s.stock->ID;
+        line->CountBaseUnitQuantity = s.base;
+        line->CountTransferUnitQuantity = s.transfer;
+        line->CountStockUnitQuantity = s.stock_;
+        line->CountPurchaseUnitQuantity = s.purchase;
+        line->CountBaseUnitQuantityPosted = s.basePosted;
+        line->CountTransferUnitQuantityPosted = s.transferPosted;
+        line->CountStockUnitQuantityPosted = s.stockPosted;
+        line->CountPurchaseUnitQuantityPosted = s.purchasePosted;
+        line->BaseUnitAverageCost = s.average;
+        line->BaseUnitPurchaseCost = s.purchaseCost;
+        line->Save();
+        s.id = line->ID;
+        ASSERT_NE(s.id, 0);
+    }
+    QStringList columns;
+    {
+        auto q = global()->Run(QStringLiteral("select * from tblStockTakeLocationItem where ID = %1").arg(stored[0].id));
+        ASSERT_TRUE(q && q->IsSuccessful());
+        for (int i = 0; i < q->FieldCount(); ++i)
+            columns << q->FieldName(i);
+    }
+    const QStringList reversed(columns.rbegin(), columns.rend());
+    QStringList lacking = columns;
+    lacking.removeIf([](const QString& c) { return c.compare(QLatin1String("CountTotalBaseUnitQuantity"), Qt::CaseInsensitive) == 0; });
+    ASSERT_EQ(lacking.size(), columns.size() - 1);
+    const struct {
+        const QStringList* columns;
+        int line;
+    } cases[] = {{&columns, 0}, {&reversed, 1}, {&columns, 1}, {&lacking, 0}, {&reversed, 0}, {&columns, 0}};
+    for (const auto& c : cases) {
+        const Stored& s = stored[c.line];
+        const std::string at = s.stock->Code.toStdString() + (c.columns == &reversed ? " reversed"
+                                                              : c.columns == &lacking ? " lacking a column"
+                                                                                      : " in order");
+        auto q = global()->Run(QStringLiteral("select %1 from tblStockTakeLocationItem where ID = %2")
+                                   .arg(c.columns->join(QStringLiteral(", ")))
+                                   .arg(s.id));
+        ASSERT_TRUE(q && q->IsSuccessful()) << at;
+        q->First();
+        ASSERT_FALSE(q->GetEOF()) << at;
+        TStockTakeLocationItem line;
+        if (c.columns == &lacking) {
+            EXPECT_THROW(line.DB->LoadObject(*q), std::exception) << at;
+            continue;
+        }
+        line.DB->LoadObject(*q);
+        EXPECT_EQ(line.ID, s.id) << at;
+        EXPECT_EQ(line.Quantity.Stock->ID, s.stock->ID) << at;
+        EXPECT_EQ(line.PendingStockID, s.stock->ID) << at;
+        EXPECT_DOUBLE_EQ(line.CountBaseUnitQuantity, s.base) << at;
+        EXPECT_DOUBLE_EQ(line.CountTransferUnitQuantity, s.transfer) << at;
+        EXPECT_DOUBLE_EQ(line.CountStockUnitQuantity, s.stock_) << at;
+        EXPECT_DOUBLE_EQ(line.CountPurchaseUnitQuantity, s.purchase) << at;
+        EXPECT_EQ(line.CountBaseUnitQuantityPosted, s.basePosted) << at;
+        EXPECT_EQ(line.CountTransferUnitQuantityPosted, s.transferPosted) << at;
+        EXPECT_EQ(line.CountStockUnitQuantityPosted, s.stockPosted) << at;
+        EXPECT_EQ(line.CountPurchaseUnitQuantityPosted, s.purchasePosted) << at;
+        EXPECT_DOUBLE_EQ(line.BaseUnitAverageCost, s.average) << at;
+        EXPECT_DOUBLE_EQ(line.BaseUnitPurchaseCost, s.purchaseCost) << at;
+        EXPECT_DOUBLE_EQ(line.CountTotalBaseUnitQuantity,
+                         Raw(QStringLiteral("select CountTotalBaseUnitQuantity from tblStockTakeLocationItem where ID = %1").arg(s.id))
+                             .toDouble())
+            << at;
+        EXPECT_GT(line.CountTotalBaseUnitQuantity, 0) << at;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, StockTakeTest, DB_ENGINES);
 
 } // namespace
