@@ -88,6 +88,23 @@ bool clerkKind(int k) { return k == 0 || (k >= 8 && k <= 15) || k == 18 || (k >=
 QString el(const char* name, const QString& v) {
     return QStringLiteral("<%1>%2</%1>").arg(QLatin1String(name), v);
 }
+// A priced stock line of the document, appended where it goes: a stocktake
+// sends a line a counted item, so its elements are not made as texts of
+// their own first. The prices and quantities have two decimals and "."
+// whatever the locale, as tillstore::FormatFixed writes them.
+void appendStockLine(QString& out, int64_t plu, int64_t level, double total, double quantity, int64_t clerk) {
+    out += QLatin1String("<STOCK><PLU>");
+    out += QString::number(plu);
+    out += QLatin1String("</PLU><PLID>");
+    out += QString::number(level);
+    out += QLatin1String("</PLID><TOTPRICE>");
+    out += QString::number(total, 'f', 2);
+    out += QLatin1String("</TOTPRICE><QTY>");
+    out += QString::number(quantity, 'f', 2);
+    out += QLatin1String("</QTY><CLERKID>");
+    out += QString::number(clerk);
+    out += QLatin1String("</CLERKID></STOCK>");
+}
 QString num(int64_t v) { return QString::number(v); }
 // The general real form: up to 15 significant digits, "." always.
 QString general(double v) { return QString::number(v, 'g', 15); }
@@ -456,9 +473,7 @@ bool ExportRun::itemRecord(SaleRecord r) {
             items_.push_back({int32_t(r.code()), 0, cents, priceLevel(), quantity, {}});
         }
     } else if (stockElementKind(kind_)) {
-        stockItems_ += el("STOCK", el("PLU", num(r.code())) + el("PLID", num(priceLevel())) +
-                                       el("TOTPRICE", tillstore::FormatFixed(lineTotal, 2)) +
-                                       el("QTY", tillstore::FormatFixed(quantity, 2)) + el("CLERKID", num(clerk_)));
+        appendStockLine(stockItems_, r.code(), priceLevel(), lineTotal, quantity, clerk_);
     } else if (kind_ == 50) {
         if (!libs_.CashCountAddMedia(r.code(), quantity)) return false;
     }

@@ -229,6 +229,38 @@ TEST_F(SaleExport, StockTakeOfTwoItemsIsOneMovementDocument) {
     EXPECT_TRUE(dailyFile().isEmpty()) << "a movement has no daily-file copy";
 }
 
+// A counted line's price and quantity go in the document with two
+// decimals, as the till amounts' fixed form writes them: whole, fractional,
+// negative, rounded and large amounts and encoded quantities alike.
+TEST_F(SaleExport, StockLinesWriteTheirPriceAndQuantityInTheFixedForm) {
+    const struct {
+        uint16_t quantity;
+        int32_t price;
+    } lines[] = {{2, 450}, {10001, 300}, {1, -125}, {3, 2147483000}, {10015, 333}, {20003, -1}, {7, 1}, {65535, 999999}};
+    std::vector<QByteArray> records{stamp(), clerkMember(5, 0)};
+    QString expected;
+    uint16_t plu = 100;
+    for (const auto& l : lines) {
+        records.push_back(item(plu, l.quantity, l.price));
+        const double total = tillstore::ScaleByEncodedQuantity(l.quantity, l.price);
+        const double quantity = tillstore::DecodeScaledNumber(l.quantity, l.price < 0 ? -1 : 1);
+        if (quantity != 0.0)
+            expected += QStringLiteral("<STOCK><PLU>%1</PLU><PLID>1</PLID><TOTPRICE>%2</TOTPRICE><QTY>%3</QTY>"
+                                       "<CLERKID>5</CLERKID></STOCK>")
+                            .arg(plu)
+                            .arg(tillstore::FormatFixed(total, 2), tillstore::FormatFixed(quantity, 2));
+        ++plu;
+    }
+    records.push_back(marker(65025));
+    ASSERT_TRUE(exportRecords(records));
+    const QString d = document();
+    const qsizetype from = d.indexOf(QStringLiteral("<STOCKITEMS>")), to = d.indexOf(QStringLiteral("</STOCKITEMS>"));
+    ASSERT_GE(from, 0);
+    ASSERT_GT(to, from);
+    EXPECT_EQ(d.mid(from + 12, to - from - 12), expected);
+    EXPECT_GE(expected.count(QStringLiteral("<STOCK>")), 7);
+}
+
 // Handheld headers: the header record decides the kind and the variant.
 TEST_F(SaleExport, HandheldHeadersBuildTheirVariant) {
     struct Case {
