@@ -132,7 +132,7 @@ void BM_VenuePartsKeypadSave200Keys(benchmark::State& state) {
                 objects::venue::TKeypadKey* key = k.Keys->Add();
                 key->LogicalID = n;
                 key->Description = QStringLiteral("Key %1").arg(n);
-                key->KeyType.ID = 1;
+                key->KeyType.SetID(1);
                 key->Data = n;
             }
             k.Keys->SetChanged();

@@ -265,7 +265,7 @@ private:
                 int row = 0, column = 0, level = 0;
                 key->GetKeyPosition(row, column, level, terminal);
                 if (terminal == 1 || terminal == 21) {
-                    const int type = key->KeyType.ID;
+                    const int type = key->KeyType.ID();
                     QString l = QStringLiteral("eK, ") + quoted(cut(pad.Description, 16)) + QStringLiteral(", R") +
                                 QString::number(row) + QStringLiteral(", C") + QString::number(column) + QStringLiteral(", L") +
                                 QString::number(level) + QStringLiteral(", ") + QString::number(type) + QStringLiteral(", ");

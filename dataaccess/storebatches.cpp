@@ -123,7 +123,7 @@ void TIOConverter::IOKeypadKeyFromKeypadKey(TIOView r, const venue::TKeypadKey& 
     r.SetInt(TIOKey::LogicalID, k.LogicalID);
     r.SetText(TIOKey::Description, k.Description);
     r.SetText(TIOKey::TillDescription, k.TillDescription);
-    r.SetInt(TIOKey::KeyTypeID, k.KeyType.ID);
+    r.SetInt(TIOKey::KeyTypeID, k.KeyType.ID());
     r.SetDouble(TIOKey::DiscountAmount, k.DiscountAmount);
     r.SetInt(TIOKey::Spare, k.Spare);
     r.SetInt(TIOKey::Data, k.Data);
@@ -134,7 +134,7 @@ void TIOConverter::IOKeypadKeyFromKeypadKey(TIOView r, const venue::TKeypadKey& 
     r.SetInt(TIOKey::FontColour, k.GetFontColourAsInteger());
     r.SetInt(TIOKey::Security, k.Security);
     r.SetInt(TIOKey::ID, k.ID);
-    r.SetInt(TIOKey::KeypadGraphicID, k.KeypadGraphic.ID);
+    r.SetInt(TIOKey::KeypadGraphicID, k.KeypadGraphic.ID());
     r.SetInt(TIOKey::KeySize, k.KeySize);
 }
 

@@ -141,7 +141,7 @@ bool TVenueBackOfficeSource::SaveKeypadKey(updates::UpdateThread*, const updates
     } else {
         k->SetChanged();
     }
-    k->KeyType.ID = key.keyType();
+    k->KeyType.SetID(key.keyType());
     k->Data = key.keyData();
     k->Description = key.printLabel();
     k->TillDescription = key.displayPrompt();
@@ -162,7 +162,7 @@ void TVenueBackOfficeSource::ResetKeypadKey(updates::UpdateThread*, const update
         return;
     TKeypadKey* k = keys->GetItem(0);
     k->SetChanged();
-    k->KeyType.ID = 0;
+    k->KeyType.SetID(0);
     k->Data = 0;
     clearFunction(*k);
     k->Save();

@@ -6,6 +6,7 @@
 #include "framework/db/appservices.h"
 #include "framework/db/director.h"
 #include "framework/db/zavaruviager.h"
+#include "objects/venue/columnsinorder.h"
 #include "objects/venue/fieldname.h"
 #include "objects/venue/venuekind.h"
 #include "objects/venue/venuequery.h"
@@ -75,7 +76,7 @@ void TKeypadKey::Assign(const TBASEObject* source) {
     Code = s->Code;
     Description = s->Description;
     TillDescription = s->TillDescription;
-    KeyType.Assign(&s->KeyType);
+    KeyType.Assign(s->KeyType);
     DiscountAmount = s->DiscountAmount;
     Spare = s->Spare;
     Data = s->Data;
@@ -85,7 +86,7 @@ void TKeypadKey::Assign(const TBASEObject* source) {
     FontBold = s->FontBold;
     FontColour = s->FontColour;
     Security = s->Security;
-    KeypadGraphic.Assign(&s->KeypadGraphic);
+    KeypadGraphic.Assign(s->KeypadGraphic);
     KeySize = s->KeySize;
 }
 
@@ -132,7 +133,7 @@ void TKeypadKeyDB::SetObjectStrings(TSQLStrings& lines) {
     lines.AddValue(SqlInt(k->Keypad ? k->Keypad->ID : 0));
     lines.AddValue(SqlText(k->Description));
     lines.AddValue(SqlText(k->TillDescription));
-    lines.AddValue(SqlInt(k->KeyType.ID));
+    lines.AddValue(SqlInt(k->KeyType.ID()));
     if (!std::isfinite(k->DiscountAmount))
         lines.Refuse(QStringLiteral("The key's discount amount is not a number."));
     lines.AddValue(SqlFloat(k->DiscountAmount));
@@ -144,24 +145,22 @@ void TKeypadKeyDB::SetObjectStrings(TSQLStrings& lines) {
     lines.AddValue(SqlBool(k->FontBold));
     lines.AddValue(SqlInt(k->GetFontColourAsInteger()));
     lines.AddValue(SqlInt(k->Security));
-    lines.AddValue(SqlInt(k->KeypadGraphic.ID));
+    lines.AddValue(SqlInt(k->KeypadGraphic.ID()));
     lines.AddValue(SqlInt(k->KeySize));
 }
 
 void TKeypadKeyDB::LoadObject(TBASEQuery& query) {
-    TBASEObjectDB::LoadObject(query);
     auto* k = static_cast<TKeypadKey*>(OwnerObject());
-    auto f = [&](const char* c) { return FieldByLatin1Name(query, c); };
+    // The columns by their places in the result, found once for the rows of
+    // a result (a list's load reads thousands of keys).
+    thread_local TColumnsInOrder columns;
+    TColumnsInOrder::TRow f(columns, query);
+    k->ID = f("ID").AsInteger();
+    SetLoaded();
     k->LogicalID = f("LogicalID").AsInteger();
     k->Description = f("Description").AsString();
     k->TillDescription = f("TillDescription").AsString();
-    k->KeyType.Clear();
-    k->KeyType.ID = f("KeyTypeID").AsInteger();
-    if (KeyTypeRef && k->KeyType.ID != 0) {
-        auto g = KeyTypeRef->LockList();
-        if (TBASEObject* t = KeyTypeRef->ObjectByID(k->KeyType.ID))
-            k->KeyType.Assign(t);
-    }
+    k->KeyType.SetID(f("KeyTypeID").AsInteger());
     k->DiscountAmount = f("DiscountAmount").AsFloat();
     k->Spare = f("Spare").AsInteger();
     k->Data = f("Data").AsInteger();
@@ -171,11 +170,11 @@ void TKeypadKeyDB::LoadObject(TBASEQuery& query) {
     k->FontBold = f("FontBold").AsBoolean();
     k->SetFontColourAsInteger(f("FontColourID").AsInteger());
     k->Security = f("Security").AsInteger();
-    k->KeypadGraphic.Clear();
-    k->KeypadGraphic.ID = f("KeypadGraphicID").AsInteger();
-    if (graphics_ && k->KeypadGraphic.ID != 0)
-        if (TBASEObject* g = graphics_->ObjectByID(k->KeypadGraphic.ID))
-            k->KeypadGraphic.Assign(g);
+    const qint32 graphic = f("KeypadGraphicID").AsInteger();
+    k->KeypadGraphic.SetID(graphic);
+    if (graphics_ && graphic != 0)
+        if (TBASEObject* g = graphics_->ObjectByID(graphic))
+            k->KeypadGraphic.Object().Assign(g);
     k->KeySize = f("KeySize").AsInteger();
 }
 

@@ -6,11 +6,17 @@
 //
 // Key passwords keep their stored form (the tills need it) and never reach
 // a log or a list text.
+//
+// A key holds its key type and its picture by their IDs and makes each at
+// first use (ownedonuse.h): the type, at Get(), from the key types'
+// reference; a loaded key whose row names a picture holds that picture as
+// the load read it.
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
 #include "objects/venue/keymatrix.h"
 #include "objects/venue/keypadparts.h"
+#include "objects/venue/ownedonuse.h"
 #include "objects/venue/terminaltype.h"
 
 namespace objects::venue {
@@ -39,7 +45,7 @@ public:
     QString Code; // in memory only
     QString Description;
     QString TillDescription;
-    TKeyType KeyType;
+    TOwnedOnUse<TKeyType> KeyType;
     double DiscountAmount = 0;
     qint32 Spare = 0;
     qint32 Data = 0;
@@ -49,7 +55,7 @@ public:
     bool FontBold = false;
     TTermColourType FontColour = tcWAQUA; // tcWBLACK after Clear
     qint32 Security = 0;
-    TKeypadGraphic KeypadGraphic;
+    TOwnedOnUse<TKeypadGraphic> KeypadGraphic;
     qint32 KeySize = 0;
 
     void Assign(const TBASEObject* source) override;

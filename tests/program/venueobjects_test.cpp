@@ -304,7 +304,7 @@ TEST_P(ProgramVenueObjects, UpdateLookUpsWorkstationAndFurtherKindsAreTheObjects
     keypad.ActivateSubjects(true, false);
     objects::venue::TKeypadKey* key = keypad.Keys->Add();
     key->LogicalID = 30;
-    key->KeyType.ID = 12;
+    key->KeyType.SetID(12);
     key->Data = 9;
     keypad.Save();
     ASSERT_GT(keypad.ID, 0);
@@ -353,7 +353,7 @@ TEST_P(ProgramVenueObjects, AKeypadSavedThroughTheObjectsComesOutOfTheLibrarysBa
     lager->LogicalID = 12;
     lager->Description = QStringLiteral("Lager pint");
     lager->TillDescription = QStringLiteral("LAGER");
-    lager->KeyType.ID = 30;
+    lager->KeyType.SetID(30);
     lager->DiscountAmount = 12.345;
     lager->Spare = 3;
     lager->Data = 100;

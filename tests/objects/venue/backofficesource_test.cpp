@@ -43,7 +43,7 @@ TEST_P(BackOfficeSourceTest, UpdateSendersReadOptionsDiscountsAndKeypadsAndWrite
     k.ActivateSubjects(true, false);
     TKeypadKey* old = k.Keys->Add();
     old->LogicalID = 30;
-    old->KeyType.ID = 12;
+    old->KeyType.SetID(12);
     old->Data = 9;
     old->HasPassword = true;
     old->PasswordText = QStringLiteral("secret");
@@ -73,7 +73,7 @@ TEST_P(BackOfficeSourceTest, UpdateSendersReadOptionsDiscountsAndKeypadsAndWrite
     for (int n : {30, 31}) {
         TKeypadKey* key = read.Keys->ObjectByLogicalID(n);
         ASSERT_NE(key, nullptr) << n;
-        EXPECT_EQ(key->KeyType.ID, 4);
+        EXPECT_EQ(key->KeyType.ID(), 4);
         EXPECT_EQ(key->Data, 3);
         EXPECT_EQ(key->Description, QStringLiteral("Card's"));
         EXPECT_EQ(key->TillDescription, QStringLiteral("CARD"));

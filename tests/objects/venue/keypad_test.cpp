@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "framework/db/procedures.h"
 #include "objects/venue/keypad.h"
@@ -57,7 +60,7 @@ protected:
         TKeypadKey* key = k.Keys->Add();
         key->LogicalID = number;
         key->Description = QStringLiteral("Key %1").arg(number);
-        key->KeyType.ID = keyType;
+        key->KeyType.SetID(keyType);
         key->Data = data;
         return key;
     }
@@ -83,7 +86,7 @@ TEST_P(KeypadTest, KeypadWithKeysAndMenuNodesIsSavedAndReadBack) {
     cash->PasswordText = QStringLiteral("O'Neil\x80");
     cash->HasPassword = true;
     cash->SetFontColourAsInteger(13);
-    cash->KeypadGraphic.ID = picture.ID;
+    cash->KeypadGraphic.SetID(picture.ID);
     cash->DiscountAmount = 12.345;
     addKey(k, 200, 0, 0)->SetFontColourAsInteger(99);
     // Texts as the tills' Windows-1252 bytes E9, 92 and 80 read.
@@ -128,8 +131,8 @@ TEST_P(KeypadTest, KeypadWithKeysAndMenuNodesIsSavedAndReadBack) {
     EXPECT_EQ(key->PasswordText, QStringLiteral("O'Neil\x80"));
     EXPECT_TRUE(key->HasPassword);
     EXPECT_EQ(key->FontColour, tcWRED);
-    EXPECT_EQ(key->KeyType.Description, QStringLiteral("Media"));
-    EXPECT_EQ(key->KeypadGraphic.GraphicPath, picture.GraphicPath);
+    EXPECT_EQ(key->KeyType.Get().Description, QStringLiteral("Media"));
+    EXPECT_EQ(key->KeypadGraphic.Get().GraphicPath, picture.GraphicPath);
     EXPECT_DOUBLE_EQ(key->DiscountAmount, 12.345);
     EXPECT_EQ(read->Keys->ObjectByLogicalID(200)->FontColour, tcWBLACK);
     int row = 0, column = 0, level = 0;
@@ -382,6 +385,146 @@ TEST_P(KeypadTest, AKeypadWithARefusedKeyStoresNothingAndSavesWholeOnceMended) {
     EXPECT_EQ(Number(QStringLiteral("select count(*) from tblKeypadKey where KeypadID = %1").arg(k.ID)), 3);
     EXPECT_EQ(rowCount(kKeypadTable), 1);
     EXPECT_EQ(queued, QList<qint64>{k.ID});
+}
+
+// A key holds its type and picture by their IDs: a list's load makes no key
+// type, and a picture only for a key whose row names one that exists; the
+// type is made at first use from the key types, copies copy what the source
+// holds, and a save writes the numbers back as loaded. Every column is read
+// by its place whatever the result's column order or letter case.
+TEST_P(KeypadTest, KeysHoldTheirTypeAndPictureByIDAndMakeThemAtFirstUse) {
+    Exec(QStringLiteral("insert into tblKeyType (ID, Description) values (4, 'Media')"));
+    Exec(QStringLiteral("insert into tblKeyType (ID, Description) values (6, 'PLU')"));
+    TKeypadGraphic picture;
+    picture.Description = QStringLiteral("Tea");
+    picture.GraphicPath = QStringLiteral("pics/tea.png");
+    picture.Save();
+    ASSERT_GT(picture.ID, 0);
+    const char* columns = "ID, LogicalID, KeypadID, Description, TillDescription, KeyTypeID, DiscountAmount, Spare, Data, "
+                          "HasPassword, PasswordText, FontSize, FontBold, FontColourID, Security, KeypadGraphicID, KeySize";
+    struct Row {
+        int id, type, graphic;
+    };
+    // Key 1 names a type and the picture, 2 a type only, 3 neither, 4 a
+    // type and a picture that do not exist.
+    const Row rows[] = {{1, 4, picture.ID}, {2, 6, 0}, {3, 0, 0}, {4, 77, 999}};
+    for (const Row& r : rows)
+        Exec(QStringLiteral("insert into tblKeypadKey (%1) values (%2, %3, 5, 'Key %2', 'K%2', %4, 1.25, %5, %6, 'Y', "
+                            "'pw%2', %7, 'Y', 13, %8, %9, %10)")
+                 .arg(QLatin1String(columns))
+                 .arg(r.id)
+                 .arg(100 + r.id)
+                 .arg(r.type)
+                 .arg(10 + r.id)
+                 .arg(20 + r.id)
+                 .arg(30 + r.id)
+                 .arg(40 + r.id)
+                 .arg(r.graphic)
+                 .arg(50 + r.id));
+    auto check = [&](const TKeypadKey& k, const Row& r, const std::string& where) {
+        SCOPED_TRACE(where + ", key " + std::to_string(r.id));
+        EXPECT_EQ(k.ID, r.id);
+        EXPECT_EQ(k.LogicalID, 100 + r.id);
+        EXPECT_EQ(k.Description, QStringLiteral("Key %1").arg(r.id));
+        EXPECT_EQ(k.TillDescription, QStringLiteral("K%1").arg(r.id));
+        EXPECT_EQ(k.KeyType.ID(), r.type);
+        EXPECT_DOUBLE_EQ(k.DiscountAmount, 1.25);
+        EXPECT_EQ((std::vector<int>{k.Spare, k.Data, k.FontSize, k.Security, k.KeySize}),
+                  (std::vector<int>{10 + r.id, 20 + r.id, 30 + r.id, 40 + r.id, 50 + r.id}));
+        EXPECT_TRUE(k.HasPassword);
+        EXPECT_TRUE(k.FontBold);
+        EXPECT_EQ(k.PasswordText, QStringLiteral("pw%1").arg(r.id));
+        EXPECT_EQ(k.FontColour, tcWRED);
+        EXPECT_EQ(k.KeypadGraphic.ID(), r.graphic);
+        EXPECT_TRUE(k.DB->IsLoaded());
+    };
+
+    QStringList backward = QString::fromLatin1(columns).split(QStringLiteral(", "));
+    std::reverse(backward.begin(), backward.end());
+    const QString mixed = QStringLiteral("keysize, KEYPADGRAPHICID, Security, fontcolourid, FontBold, FONTSIZE, "
+                                         "passwordtext, HasPassword, data, Spare, discountamount, KeyTypeID, "
+                                         "tilldescription, DESCRIPTION, KeypadID, logicalid, id");
+    for (int round = 0; round < 2; ++round) {
+        TmgrKeypadKey keys;
+        keys.LoadFromReferenceFlag = false;
+        keys.Load();
+        ASSERT_EQ(keys.GetCount(), 4);
+        for (int i = 0; i < 4; ++i) {
+            TKeypadKey* k = keys.ByID(rows[i].id);
+            ASSERT_NE(k, nullptr);
+            check(*k, rows[i], "list");
+            EXPECT_EQ(k->KeyType.IfMade(), nullptr) << "the load makes no key type";
+            EXPECT_EQ(k->KeypadGraphic.IfMade() != nullptr, i == 0) << "only a stored picture named is made";
+        }
+        EXPECT_EQ(keys.ByID(1)->KeypadGraphic.IfMade()->GraphicPath, picture.GraphicPath);
+        EXPECT_TRUE(keys.ByID(1)->KeypadGraphic.IsLoaded());
+        // Results of other column orders read by the same loader, in turns
+        // with the list.
+        for (const QString& order : {backward.join(QStringLiteral(", ")), mixed}) {
+            TKeypadKey k;
+            TSQLStrings lines;
+            lines.Add(QStringLiteral("select ") + order + QStringLiteral(" from tblKeypadKey where ID = 2"));
+            auto q = k.DB->ExecuteSQL(lines);
+            ASSERT_TRUE(q && q->IsSuccessful() && !q->IsEmpty());
+            k.DB->LoadObject(*q);
+            check(k, rows[1], order.left(12).toStdString());
+        }
+    }
+    {
+        TKeypadKey k;
+        TSQLStrings lines;
+        lines.Add(QStringLiteral("select ID, LogicalID from tblKeypadKey"));
+        auto q = k.DB->ExecuteSQL(lines);
+        ASSERT_TRUE(q && q->IsSuccessful());
+        EXPECT_THROW(k.DB->LoadObject(*q), std::exception) << "a result without the columns raises as by name";
+    }
+
+    TmgrKeypadKey keys;
+    keys.LoadFromReferenceFlag = false;
+    keys.Load();
+    TKeypadKey* media = keys.ByID(1);
+    TKeypadKey* plu = keys.ByID(2);
+    TKeypadKey* missing = keys.ByID(4);
+    // First use makes the type from the key types.
+    EXPECT_EQ(media->KeyType.Get().Description, QStringLiteral("Media"));
+    EXPECT_EQ(plu->KeyType.Get().Description, QStringLiteral("PLU"));
+    EXPECT_EQ(missing->KeyType.Get().ID, 77);
+    EXPECT_EQ(missing->KeyType.Get().Description, QString());
+    EXPECT_EQ(missing->KeypadGraphic.Get().ID, 999);
+    EXPECT_EQ(keys.ByID(3)->KeyType.ID(), 0);
+
+    // Copies take what the source holds.
+    TKeypadKey copy;
+    copy.Assign(keys.ByID(3));
+    EXPECT_EQ(copy.KeyType.IfMade(), nullptr);
+    copy.Assign(media);
+    ASSERT_NE(copy.KeyType.IfMade(), nullptr);
+    EXPECT_EQ(copy.KeyType.IfMade()->Description, QStringLiteral("Media"));
+    EXPECT_EQ(copy.KeypadGraphic.IfMade()->GraphicPath, picture.GraphicPath);
+    TKeypadKey unread;
+    unread.Assign(keys.ByID(3));
+    unread.KeyType.SetID(6);
+    copy.Assign(&unread);
+    EXPECT_EQ(copy.KeyType.ID(), 6);
+    EXPECT_EQ(copy.KeyType.IfMade()->Description, QString()) << "as the source's unmade type would be";
+    EXPECT_EQ(copy.KeypadGraphic.ID(), 0);
+    copy.Clear();
+    EXPECT_EQ(copy.KeyType.ID(), 0);
+
+    // Saves write the numbers back as loaded, made or not.
+    for (TKeypadKey* k : {plu, missing}) {
+        k->Description = QStringLiteral("changed %1").arg(k->ID);
+        k->SetChanged();
+        k->DB->SetChanged();
+        k->Save();
+        ASSERT_FALSE(k->DB->IsSaveErr());
+    }
+    EXPECT_EQ(Text(QStringLiteral("select Description from tblKeypadKey where ID = 2")), QStringLiteral("changed 2"));
+    for (const Row& r : rows) {
+        EXPECT_EQ(Number(QStringLiteral("select KeyTypeID from tblKeypadKey where ID = %1").arg(r.id)), r.type) << r.id;
+        EXPECT_EQ(Number(QStringLiteral("select KeypadGraphicID from tblKeypadKey where ID = %1").arg(r.id)), r.graphic)
+            << r.id;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, KeypadTest, DB_ENGINES);
