@@ -278,7 +278,22 @@ uint8_t* ListStruct::FindRecord(uint32_t keyValue) const {
     const int len = std::min<int>(keyLength_, 4);
     uint8_t key[4];
     for (int i = 0; i < 4; ++i) key[i] = uint8_t(keyValue >> (8 * i));
-    for (uint32_t i = 0; i < capacity_; ++i) {
+    // The records up to 10000 all lie in the first page, in order: they are
+    // compared in place, the key as a little-endian number of its bytes.
+    uint32_t i = 0;
+    if (hasPages_) {
+        const std::vector<Record>& first = pages_[0];
+        const uint32_t inFirst = std::min<uint32_t>(capacity_, 10001);
+        const uint32_t need = uint32_t(keyOffset_) + uint32_t(len);
+        const uint32_t wanted = readLE(key, len);
+        for (; i < inFirst; ++i) {
+            if (i >= first.size()) return nullptr;
+            const Record& r = first[i];
+            if (!r.data) return nullptr;
+            if (need <= r.size && readLE(r.data.get() + keyOffset_, len) == wanted) return r.data.get();
+        }
+    }
+    for (; i < capacity_; ++i) {
         const Record* r = slotOrNull(i);
         if (!r) return nullptr;
         if (uint32_t(keyOffset_) + len <= r->size && std::memcmp(r->data.get() + keyOffset_, key, size_t(len)) == 0)

@@ -326,6 +326,70 @@ TEST(ListAccess, FindRecordAndKeyDiffers) {
     EXPECT_FALSE(empty.KeyDiffers(key(0).constData(), 0));
 }
 
+// A sequential list's look-up answers the first record, in slot order, whose
+// key bytes match, and stops at the first empty slot: over the pages of a
+// paged list (slots up to 10000 in the first page, then 10001 onwards in the
+// next), for keys of other places and lengths, and records too short to hold
+// the key.
+TEST(ListAccess, FindRecordAnswersTheFirstMatchInSlotOrder) {
+    // Every index answers what a walk over the slots finds.
+    auto walk = [](const ListStruct& l, uint32_t keyValue) -> uint8_t* {
+        const int len = std::min<int>(l.KeyLength(), 4);
+        for (uint32_t i = 0; i < l.Capacity(); ++i) {
+            uint8_t* p = nullptr;
+            l.GetRecordPointer(i, p);
+            if (!p) return nullptr;
+            bool same = l.KeyOffset() + len <= int(l.RecordSize(i));
+            for (int b = 0; same && b < len; ++b) same = p[l.KeyOffset() + b] == uint8_t(keyValue >> (8 * b));
+            if (same) return p;
+        }
+        return nullptr;
+    };
+
+    ListStruct paged(12000, 8, 4, false, 0, 2, 2, 2, 0, 0);
+    ASSERT_TRUE(paged.IsPaged());
+    for (uint32_t k = 1; k <= 11500; ++k)
+        ASSERT_TRUE(paged.AddRecord(key(uint16_t(k)).constData(), record(uint16_t(k), uint16_t(k * 3)).constData(), false));
+    for (uint32_t k : {1u, 2u, 9999u, 10000u, 10001u, 10002u, 10003u, 11500u}) {
+        ASSERT_NE(paged.FindRecord(k), nullptr) << k;
+        EXPECT_EQ(word(paged.FindRecord(k), 0), uint16_t(k)) << k;
+        EXPECT_EQ(word(paged.FindRecord(k), 4), uint16_t(k * 3)) << k;
+        EXPECT_EQ(paged.FindRecord(k), walk(paged, k)) << k;
+    }
+    EXPECT_EQ(paged.FindRecord(11501), nullptr);
+    EXPECT_EQ(paged.FindRecord(0x10000 + 10002), paged.FindRecord(10002)) << "only the key's low bytes count";
+
+    struct Case {
+        const char* what;
+        uint16_t keyOffset, keyLength;
+    };
+    for (const Case& c : {Case{"a word at 0", 0, 2}, Case{"three bytes at 1", 1, 3}, Case{"a byte at 5", 5, 1},
+                          Case{"four bytes at 4", 4, 4}, Case{"a key past the record", 6, 4}}) {
+        SCOPED_TRACE(c.what);
+        ListStruct l(20, 8, 4, false, c.keyOffset, c.keyLength, 2, 2, 0, 0);
+        // Records 0 to 5 hold keys 1..6 in their key bytes, record 6 holds
+        // key 3 again, slot 7 stays empty and slot 8 holds key 9.
+        auto make = [&](uint32_t k) {
+            QByteArray r(8, '\0');
+            for (int b = 0; b < c.keyLength && c.keyOffset + b < 8; ++b) r[c.keyOffset + b] = char(uint8_t(k >> (8 * b)));
+            r[c.keyOffset == 0 ? 7 : 0] = char(0x40 + k);  // a byte outside the key
+            return r;
+        };
+        for (uint32_t i = 0; i < 6; ++i) ASSERT_TRUE(l.PutRecord(i, make(i + 1).constData()));
+        ASSERT_TRUE(l.PutRecord(6, make(3).constData()));
+        ASSERT_TRUE(l.PutRecord(8, make(9).constData()));
+        for (uint32_t k : {1u, 3u, 6u, 9u, 10u, 0u}) EXPECT_EQ(l.FindRecord(k), walk(l, k)) << k;
+        uint8_t* third = nullptr;
+        l.GetRecordPointer(2, third);
+        if (c.keyOffset + c.keyLength <= 8) {
+            EXPECT_EQ(l.FindRecord(3), third) << "the first of two records with the key";
+        } else {
+            EXPECT_EQ(l.FindRecord(3), nullptr) << "no record holds the key's bytes";
+        }
+        EXPECT_EQ(l.FindRecord(9), nullptr) << "the look-up stops at the empty slot";
+    }
+}
+
 TEST(ListAccess, SequentialAddRecord) {
     ListStruct l = sequentialMemory(3);
     EXPECT_FALSE(l.AddRecord(key(0).constData(), record(0, 1).constData(), true)) << "key 0";
