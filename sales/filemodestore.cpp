@@ -7,7 +7,10 @@
 #include <optional>
 #include <set>
 #include <sys/statvfs.h>
+#include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QThread>
+#include <QTimer>
 #include "links/mainlinks.h"
 #include "localdb/stockrows.h"
 #include "platform/clock.h"
@@ -290,7 +293,9 @@ void StoreSaleInLocalTables(platform::LocalDatabase& db, platform::LocalQuery& q
 // its file before the next commit, so a commit left in the log's cache (the
 // connection otherwise syncs only at checkpoints) could lose an acknowledged
 // sale or append one twice after a power cut. The rest of the program keeps
-// its cheaper setting.
+// its cheaper setting: the sale setting is put back once no sale has come
+// for SyncedIdleMs (each setting costs a statement compiled afresh, so a
+// stream of sales sets it once, not twice per sale).
 //
 // The log is moved into the database by the sync worker; under a steady
 // stream of sales it is never all moved at a moment the main thread could
@@ -299,26 +304,7 @@ void StoreSaleInLocalTables(platform::LocalDatabase& db, platform::LocalQuery& q
 // move is then rarer, and small, as the worker has done most of it.
 constexpr int DefaultLogPages = 1000;  // the engine's own
 constexpr int SaleLogPages = 4000;
-class SyncedCommits {
-public:
-    explicit SyncedCommits(platform::LocalDatabase& db) : db_(db) {
-        db_.exec(QStringLiteral("PRAGMA synchronous=FULL"));
-        db_.exec(QStringLiteral("PRAGMA wal_autocheckpoint=%1").arg(SaleLogPages));
-    }
-    ~SyncedCommits() {
-        try {
-            db_.exec(QStringLiteral("PRAGMA wal_autocheckpoint=%1").arg(DefaultLogPages));
-            db_.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-        } catch (const std::exception&) {
-            // The connection is gone; a new one opens with the usual setting.
-        }
-    }
-    SyncedCommits(const SyncedCommits&) = delete;
-    SyncedCommits& operator=(const SyncedCommits&) = delete;
-
-private:
-    platform::LocalDatabase& db_;
-};
+constexpr int SyncedIdleMs = 100;
 
 // An append placed in a file held open from its placement to its write.
 struct Placed {
@@ -429,8 +415,57 @@ FileModeSaleStore::Queries& FileModeSaleStore::queries(platform::LocalDatabase& 
 }
 
 FileModeSaleStore::~FileModeSaleStore() {
+    ReleaseSyncedCommits(false);
     StopSyncWorker();
     if (syncWorkerId_ >= 0) services::UnregisterWorker(syncWorkerId_);
+}
+
+void FileModeSaleStore::HoldSyncedCommits(platform::LocalDatabase& db) {
+    lastSyncedSale_ = std::chrono::steady_clock::now();
+    const quint64 generation = platform::LocalDatabase::connectionGeneration();
+    const void* thread = QThread::currentThread();
+    if (syncedDb_ == &db && syncedGeneration_ == generation && syncedThread_ == thread) return;
+    syncedDb_ = nullptr;
+    db.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    db.exec(QStringLiteral("PRAGMA wal_autocheckpoint=%1").arg(SaleLogPages));
+    // Opening the connection for those statements may have moved the
+    // generation on; what counts is the one the setting was made in.
+    syncedGeneration_ = platform::LocalDatabase::connectionGeneration();
+    syncedDb_ = &db;
+    syncedThread_ = thread;
+    if (!QCoreApplication::instance()) return;  // kept until the store goes
+    if (!syncedRelease_) {
+        syncedRelease_ = std::make_unique<QTimer>();
+        syncedRelease_->setInterval(SyncedIdleMs);
+        QObject::connect(syncedRelease_.get(), &QTimer::timeout, [this] { ReleaseSyncedCommits(true); });
+    }
+    if (!syncedRelease_->isActive()) syncedRelease_->start();
+}
+
+// Puts the usual setting back (idleOnly: only when no sale came for
+// SyncedIdleMs). A connection opened since the setting was made has the
+// usual one already; one that refuses now (a transaction is open on it) is
+// tried again at the next tick.
+void FileModeSaleStore::ReleaseSyncedCommits(bool idleOnly) {
+    if (!syncedDb_) {
+        if (syncedRelease_) syncedRelease_->stop();
+        return;
+    }
+    if (idleOnly && std::chrono::steady_clock::now() - lastSyncedSale_ < std::chrono::milliseconds(SyncedIdleMs)) return;
+    platform::LocalDatabase* db = syncedDb_;
+    const bool same = syncedGeneration_ == platform::LocalDatabase::connectionGeneration() &&
+                      syncedThread_ == QThread::currentThread();
+    if (same) {
+        try {
+            db->exec(QStringLiteral("PRAGMA wal_autocheckpoint=%1").arg(DefaultLogPages));
+            db->exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        } catch (const std::exception&) {
+            if (idleOnly) return;
+            // The store goes: the connection keeps the safer setting.
+        }
+    }
+    syncedDb_ = nullptr;
+    if (syncedRelease_) syncedRelease_->stop();
 }
 
 void FileModeSaleStore::HandDoneAppends(platform::LocalDatabase& db) {
@@ -663,9 +698,8 @@ bool FileModeSaleStore::StoreFileModeSale(const SaleToStore& s) {
         SalesFileNameForRecord(reinterpret_cast<const uint8_t*>(buffered.constData()) + bufferedblock::BlockOffset +
                                saleblock::RecordsOffset);
     const QString digest = saleDigest(buffered);
-    std::optional<SyncedCommits> synced;
     try {
-        synced.emplace(*db);
+        HoldSyncedCommits(*db);
         if (!CompletePendingWork(*db)) return false;
         platform::LocalQuery& q = queries(*db).lookup;
         q.clear();

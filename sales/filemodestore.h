@@ -39,6 +39,7 @@
 // Main thread, inside SaleLock(); the local database is the main window's
 // (its connection on this thread).
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -52,6 +53,8 @@
 #include "sales/keptfiles.h"
 #include "sales/saleintake.h"
 #include "sales/salewalk.h"
+
+class QTimer;
 
 namespace sales {
 
@@ -150,6 +153,12 @@ private:
     std::vector<qint64> TakeSyncedAppends();
     void SyncWorker();
     void StopSyncWorker();
+    // The connection's commits synced and its longer log, set before a
+    // sale's first statement; kept while sales follow each other and put
+    // back once none came for a while (the rest of the program keeps its
+    // cheaper setting). Throws when the setting cannot be made.
+    void HoldSyncedCommits(platform::LocalDatabase& db);
+    void ReleaseSyncedCommits(bool idleOnly);
 
     // The store's queries, kept from sale to sale so their statements are
     // compiled once (made again for another database).
@@ -163,6 +172,14 @@ private:
     std::function<platform::LocalDatabase*()> database_;
     std::function<double()> freeBytes_;
     std::unique_ptr<Queries> queries_;
+    // Whose connection holds the sale setting: the database and the
+    // connection generation it was made in (a connection opened since has
+    // the usual one), the last sale's time and the timer that puts it back.
+    platform::LocalDatabase* syncedDb_ = nullptr;
+    quint64 syncedGeneration_ = 0;
+    const void* syncedThread_ = nullptr;  // whose connection it is
+    std::chrono::steady_clock::time_point lastSyncedSale_;
+    std::unique_ptr<QTimer> syncedRelease_;
     bool pendingChecked_ = false;
     std::vector<Work> pending_;                         // committed, not yet done
     std::vector<qint64> doneSteps_;                     // forgotten in the next commit

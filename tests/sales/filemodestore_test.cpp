@@ -15,6 +15,7 @@
 #include "sales/accountcharge.h"
 #include <QFile>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <fcntl.h>
 
 using namespace salestest;
@@ -462,4 +463,52 @@ TEST(FileModeStore, EverySaleAsksForTheCurrencySymbolOnceAndShowsItOnEachAmount)
     }
     tillstore::SetSaleAmountHooks(before);
     tillstore::SystemSettings().setDetailedReceipts(0);
+}
+
+// A sale commits with the connection's commits synced and its longer log.
+// Sales that follow each other set that once; once they stop, the connection
+// gets its usual setting back, and the next sale sets the synced one again.
+TEST(FileModeStore, SalesCommitSyncedAndTheUsualSettingComesBackWhenTheyStop) {
+    Store s;
+    int settings = 0;
+    s.db().setFaultHook([&](const QString& sql) {
+        if (sql.startsWith(QLatin1String("PRAGMA synchronous=FULL"))) ++settings;
+        return QString();
+    });
+    auto pragma = [&](const char* name) {
+        QSqlQuery q(s.db().connection());
+        return q.exec(QStringLiteral("PRAGMA ") + QLatin1String(name)) && q.next() ? q.value(0).toInt() : -1;
+    };
+    const QByteArray stamp = stampRecord(9, 30, 0, 2, 3, 2024);
+    uint16_t sale = 40;
+    auto send = [&] {
+        const bool ok = s.in->send(7, block(sale, 0, {stamp, rec(12, 20150, 200)}));
+        ++sale;
+        return ok;
+    };
+    ASSERT_TRUE(send());
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(send());  // posts the sale before it
+        EXPECT_EQ(pragma("synchronous"), 2) << "FULL while sales come";
+        EXPECT_EQ(pragma("wal_autocheckpoint"), 4000);
+    }
+    EXPECT_EQ(settings, 1);
+    EXPECT_EQ(s.count("tblSaleHeader"), 4);
+
+    EXPECT_TRUE(testsupport::waitFor([&] { return pragma("synchronous") == 1; }, 3000)) << "NORMAL again";
+    EXPECT_EQ(pragma("wal_autocheckpoint"), 1000);
+
+    ASSERT_TRUE(send());
+    EXPECT_EQ(settings, 2) << "the next sale sets it again";
+    EXPECT_EQ(pragma("synchronous"), 2);
+    EXPECT_EQ(s.count("tblSaleHeader"), 5);
+
+    // A connection opened anew has the usual setting: the next sale sets the
+    // synced one on it, whatever the old connection held.
+    s.db().closeThreadConnection();
+    EXPECT_EQ(pragma("synchronous"), 1);
+    ASSERT_TRUE(send());
+    EXPECT_EQ(settings, 3);
+    EXPECT_EQ(pragma("synchronous"), 2);
+    s.db().setFaultHook({});
 }
