@@ -153,9 +153,22 @@ void appendWrittenValue(QString& out, const QSqlDriver& driver, const QVariant& 
         return;
     }
     switch (value.typeId()) {
-    case QMetaType::LongLong:
-        out += QString::number(value.toLongLong());
+    case QMetaType::LongLong: {
+        // Decimal digits written straight into the text.
+        const qlonglong n = value.toLongLong();
+        char digits[24];
+        char* const end = digits + sizeof digits;
+        char* p = end;
+        quint64 u = n < 0 ? 0 - quint64(n) : quint64(n);
+        do {
+            *--p = char('0' + u % 10);
+            u /= 10;
+        } while (u != 0);
+        if (n < 0)
+            *--p = '-';
+        out += QLatin1StringView(p, end - p);
         return;
+    }
     case QMetaType::Double: {
         const double d = value.toDouble();
         if (!qIsFinite(d))

@@ -671,7 +671,9 @@ TEST_P(PostgresDirectorTest, WritesInATransactionWriteEachValueAsTheDriverDoes) 
         const char* column;
         TSqlValue value;
     } cases[] = {
-        {"I", SqlInt(-5)}, {"I", SqlInt(qint64(1) << 40)}, {"I", SqlInt(0)}, {"I", SqlFlag(true)}, {"I", SqlFlag(false)},
+        {"I", SqlInt(-5)}, {"I", SqlInt(qint64(1) << 40)}, {"I", SqlInt(0)}, {"I", SqlInt(9)}, {"I", SqlInt(-10)},
+        {"I", SqlInt(std::numeric_limits<qint64>::max())}, {"I", SqlInt(std::numeric_limits<qint64>::min())},
+        {"I", SqlFlag(true)}, {"I", SqlFlag(false)},
         {"F", SqlFloat(2.5)}, {"F", SqlFloat(0.1)}, {"F", SqlFloat(1.0 / 3)}, {"F", SqlFloat(1e20)}, {"F", SqlFloat(1e-7)},
         {"F", SqlFloat(-0.0)}, {"F", SqlFloat(123456789.125)}, {"F", SqlFloat2(3.25)}, {"F", SqlFloat(inf)},
         {"F", SqlFloat(-inf)}, {"F", SqlFloat(std::numeric_limits<double>::quiet_NaN())},
