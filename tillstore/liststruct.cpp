@@ -286,12 +286,19 @@ uint8_t* ListStruct::FindRecord(uint32_t keyValue) const {
         const uint32_t inFirst = std::min<uint32_t>(capacity_, 10001);
         const uint32_t need = uint32_t(keyOffset_) + uint32_t(len);
         const uint32_t wanted = readLE(key, len);
-        for (; i < inFirst; ++i) {
-            if (i >= first.size()) return nullptr;
-            const Record& r = first[i];
-            if (!r.data) return nullptr;
-            if (need <= r.size && readLE(r.data.get() + keyOffset_, len) == wanted) return r.data.get();
-        }
+        const uint32_t end = std::min<uint32_t>(inFirst, uint32_t(first.size()));
+        auto scan = [&](auto keyAt) -> const Record* {
+            for (; i < end; ++i) {
+                const Record& r = first[i];
+                if (!r.data) return &r;
+                if (need <= r.size && keyAt(r.data.get() + keyOffset_) == wanted) return &r;
+            }
+            return nullptr;
+        };
+        const Record* hit = len == 2 ? scan([](const uint8_t* p) { return uint32_t(readU16(p)); })
+                                     : scan([len](const uint8_t* p) { return readLE(p, len); });
+        if (hit) return hit->data.get();
+        if (i < inFirst) return nullptr;  // past the first page's records: an empty slot
     }
     for (; i < capacity_; ++i) {
         const Record* r = slotOrNull(i);
