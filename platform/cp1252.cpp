@@ -28,8 +28,14 @@ int unicodeToCp1252(char32_t c) {
 
 QString fromCp1252(const char* data, qsizetype len) {
     QString out;
-    out.reserve(len);
-    for (qsizetype i = 0; i < len; ++i) out.append(QChar(char16_t(cp1252ToUnicode(uint8_t(data[i])))));
+    if (len <= 0) {
+        out.reserve(len);
+        return out;
+    }
+    // Every byte is one character: the text is written in place at its size.
+    out.resize(len);
+    char16_t* to = reinterpret_cast<char16_t*>(out.data());
+    for (qsizetype i = 0; i < len; ++i) to[i] = char16_t(cp1252ToUnicode(uint8_t(data[i])));
     return out;
 }
 

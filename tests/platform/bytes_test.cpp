@@ -72,4 +72,11 @@ TEST(Cp1252, AllBytesRoundTrip) {
     EXPECT_EQ(s[0x81], QChar(0x0081));
     EXPECT_EQ(platform::toCp1252(s), all);
     EXPECT_EQ(platform::toCp1252(QString::fromUtf8("a\u4e2db")), QByteArray("a?b"));
+    // A part of a buffer is read to its length, zero bytes included.
+    const QString part = platform::fromCp1252(all.constData() + 0x7F, 3);
+    const QChar expected[] = {QChar(0x7F), QChar(0x20AC), QChar(0x0081)};
+    EXPECT_EQ(part, QString(expected, 3));
+    const QChar low[] = {QChar(0), QChar(1)};
+    EXPECT_EQ(platform::fromCp1252(all.constData(), 2), QString(low, 2));
+    EXPECT_TRUE(platform::fromCp1252(all.constData(), 0).isEmpty());
 }
