@@ -566,8 +566,11 @@ void paintPortStatus(int slot) {
 
 // The Ethernet panel counts every connection's queues, so painting it at
 // each of a burst of connects and disconnects would cost the square of the
-// burst on the main thread: its requests are gathered and the panel painted
-// once when the events already waiting have been handled.
+// burst on the main thread, and the servers ask for it after every poll that
+// sent records: its requests are gathered and the panel painted at most a
+// tenth of a second after the first of them, once for all.
+constexpr int EthernetPanelPaintMs = 100;
+
 void ShowPortStatus(int slot) {
     static std::set<int> pending;
     static QPointer<QWidget> pendingFor; // a paint for a window gone never runs
@@ -583,13 +586,10 @@ void ShowPortStatus(int slot) {
         pendingFor = owner;
     }
     if (!pending.insert(slot).second) return;
-    QMetaObject::invokeMethod(
-        owner,
-        [slot] {
-            pending.erase(slot);
-            paintPortStatus(slot);
-        },
-        Qt::QueuedConnection);
+    QTimer::singleShot(EthernetPanelPaintMs, owner, [slot] {
+        pending.erase(slot);
+        paintPortStatus(slot);
+    });
 }
 
 void ShowTillsOnline() {

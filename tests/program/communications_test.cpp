@@ -244,7 +244,7 @@ TEST_F(ProgramCommunications, OpensThePortAndTheServersAndShowsThemInTheStatusBa
     EXPECT_EQ(panelNames(), (QStringList{"zpnlCom1", "zpnlEthernet", "zpnlTillsOnline", "zpnlSales", "zpnlTransactions",
                                          "zpnlTransactionsPSec", "pnlLogoff"}));
     EXPECT_EQ(label("zlblCom1"), "Com1-0");
-    // The Ethernet panel is painted once the events waiting at start are handled.
+    // The Ethernet panel is painted shortly after the servers open.
     EXPECT_TRUE(waitFor([&] { return label("zlblEthernet") == "Ethernet - 0:0"; }, 5000)) << label("zlblEthernet").toStdString();
     EXPECT_EQ(label("stxtTillsOnline"), "Till(s) online-0");
     EXPECT_EQ(label("stxtTransactions"), "0");
@@ -318,7 +318,9 @@ TEST_F(ProgramCommunications, OpensThePortAndTheServersAndShowsThemInTheStatusBa
     sim.deviceUp(7, 1);
     sim.deviceUp(8, 2);
     ASSERT_TRUE(waitFor([&] { return label("stxtTillsOnline") == "Till(s) online-2"; })) << label("stxtTillsOnline").toStdString();
-    EXPECT_TRUE(label("zlblEthernet").startsWith("Ethernet - 1:")) << label("zlblEthernet").toStdString();
+    // The Ethernet panel is painted a tenth of a second after it is asked for.
+    EXPECT_TRUE(waitFor([&] { return label("zlblEthernet").startsWith("Ethernet - 1:"); }, 5000))
+        << label("zlblEthernet").toStdString();
     ASSERT_TRUE(waitFor([&] { return sim.records().size() == 2; }, 5000));
     ASSERT_TRUE(waitFor([&] { return label("zlblEthernet") == "Ethernet - 1:0"; }, 5000)) << label("zlblEthernet").toStdString();
 
