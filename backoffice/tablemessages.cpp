@@ -366,35 +366,56 @@ bool sendRecallFromRows(uint16_t till, const dispatch::Process_Struct& msg, cons
     return true;
 }
 
-// The total of the table's stored items before the one of ID `before`,
-// added up by the engine line kind by line kind: each kind of sale line
-// (quantity and price) and of payment counted, the same sum as the item by
-// item scan when no text group is among them and no partial sum can leave
-// the 32-bit range (the scan's sale steps truncate to it). False when that
-// is not so or the read failed: the rows are then read one by one.
-bool storedTotalBefore(TTillTable& table, qint32 before, TotalScan& ahead) {
-    static const QString kinds =
-        QStringLiteral("select case when PLU < 60000 then 0 else 1 end, Quantity, Price, count(*) from ") +
-        objects::venue::kTillTableItemTable +
-        QStringLiteral(" where TableID = ? and ID < ? and (PLU < 60000 or PLU = %1 or PLU = %2) "
-                       "group by case when PLU < 60000 then 0 else 1 end, Quantity, Price")
-            .arg(MediaPLU)
-            .arg(MediaPLU2);
+// The table's row for a packet that adds items: its item list holds only
+// the last stored item (the one a packet's first entry may void or merge
+// with; its ID, PLU, Quantity and Price are read), and ahead the total of
+// the stored items before it. Null when the rows could not be read.
+//
+// One statement answers the last item (kind 0) and the items before it
+// added up by the engine line kind by line kind (kind 1: each kind of sale
+// line, by quantity and price, and of payment, with its count). That is the
+// item by item scan's sum when no text group is among them and no partial
+// sum can leave the 32-bit range (the scan's sale steps truncate to it);
+// otherwise the rows are read one by one.
+std::unique_ptr<TTillTable> loadTableTail(int32_t number, int32_t till, TotalScan& ahead) {
+    std::unique_ptr<TTillTable> t = loadTableRow(number, till);
+    static const QString tail = [] {
+        const QString items = objects::venue::kTillTableItemTable;
+        const QString sale = QStringLiteral("case when PLU < 60000 then 0 else 1 end");
+        return QStringLiteral("select 0, ID, PLU, Quantity, Price, 0 from (select ID, PLU, Quantity, Price from ") +
+               items + QStringLiteral(" where TableID = ? order by ID desc limit 1) l union all select 1, ") + sale +
+               QStringLiteral(", 0, Quantity, Price, count(*) from ") + items +
+               QStringLiteral(" where TableID = ? and ID < (select max(ID) from ") + items +
+               QStringLiteral(" where TableID = ?) and (PLU < 60000 or PLU = %1 or PLU = %2) group by ")
+                   .arg(MediaPLU)
+                   .arg(MediaPLU2) +
+               sale + QStringLiteral(", Quantity, Price");
+    }();
     framework::bo::TSQLStrings lines;
-    lines.Add(kinds, {framework::db::SqlInt(table.ID), framework::db::SqlInt(before)});
-    auto q = table.Items->DB->ExecuteSQL(lines);
-    if (!q || !q->IsSuccessful()) return false;
+    const framework::db::TSqlValue id = framework::db::SqlInt(t->ID);
+    lines.Add(tail, {id, id, id});
+    auto q = t->Items->DB->ExecuteSQL(lines);
+    if (!q || !q->IsSuccessful()) return nullptr;
+    ItemRow last;
+    bool any = false, summed = true;
     double total = 0, bound = 0;
     qint64 counted = 0;
     for (; !q->GetEOF(); q->Next()) {
-        const bool sale = q->Field(0).AsInteger() == 0;
-        const uint16_t quantity = uint16_t(q->Field(1).AsInteger());
-        const qint32 price = q->Field(2).AsInteger();
-        const qint64 count = q->Field(3).AsInt64();
+        const uint16_t quantity = uint16_t(q->Field(3).AsInteger());
+        const qint32 price = q->Field(4).AsInteger();
+        if (q->Field(0).AsInteger() == 0) {
+            any = true;
+            last.id = q->Field(1).AsInteger();
+            last.plu = q->Field(2).AsInteger();
+            last.quantity = q->Field(3).AsInteger();
+            last.price = price;
+            continue;
+        }
+        const qint64 count = q->Field(5).AsInt64();
         counted += count;
         double each = 0;
-        if (sale) {
-            if (quantity == TextHeader) return false;
+        if (q->Field(1).AsInteger() == 0) {
+            if (quantity == TextHeader) summed = false;
             each = tillstore::ScaleByEncodedQuantity(quantity, price);
         } else if (quantity < 0xFFD8 || quantity > 0xFFDF) {
             each = -double(price);
@@ -402,35 +423,10 @@ bool storedTotalBefore(TTillTable& table, qint32 before, TotalScan& ahead) {
         total += double(count) * each;
         bound += double(count) * std::abs(each);
     }
-    if (bound >= 2147483647.0) return false;
-    ahead = TotalScan(total, int(counted));
-    return true;
-}
-
-// The table's row for a packet that adds items: its item list holds only
-// the last stored item (the one a packet's first entry may void or merge
-// with; its ID, PLU, Quantity and Price are read), and ahead the total of
-// the stored items before it. Null when the rows could not be read.
-std::unique_ptr<TTillTable> loadTableTail(int32_t number, int32_t till, TotalScan& ahead) {
-    std::unique_ptr<TTillTable> t = loadTableRow(number, till);
-    static const QString lastRow = QStringLiteral("select ID, PLU, Quantity, Price from ") +
-                                   objects::venue::kTillTableItemTable +
-                                   QStringLiteral(" where TableID = ? order by ID desc limit 1");
-    framework::bo::TSQLStrings lines;
-    lines.Add(lastRow, {framework::db::SqlInt(t->ID)});
-    auto q = t->Items->DB->ExecuteSQL(lines);
-    if (!q || !q->IsSuccessful()) return nullptr;
-    ItemRow last;
-    bool any = !q->GetEOF();
-    if (any) {
-        last.id = q->Field(0).AsInteger();
-        last.plu = q->Field(1).AsInteger();
-        last.quantity = q->Field(2).AsInteger();
-        last.price = q->Field(3).AsInteger();
-    }
     q.reset();
-    if (any && !storedTotalBefore(*t, last.id, ahead)) {
-        ahead = TotalScan();
+    if (summed && bound < 2147483647.0) {
+        ahead = TotalScan(total, int(counted));
+    } else {
         any = false;
         if (!readItemRows(*t, false, [&](const ItemRow& r) {
                 if (any) ahead.add(false, last.plu, last.quantity, last.price);

@@ -276,9 +276,10 @@ TEST_P(Tables, EachPacketKeepsTheWholeTablesTotalAndMeetsItsLastStoredItem) {
          {entry(100, 1, 500), entry(100, 1, -500) + entry(0xFFF0, 1, 300), entry(0xFFF0, 1, 200)},
          {"65520/1/500"},
          -500},
-        // The text entries' bytes read as sale lines would count.
+        // Text entries whose bytes read as sale lines of 9.99 each.
         {"a text group among the stored items",
-         {entry(100, 1, 200) + textGroup(900, "No onions please"), entry(101, 1, 300), entry(102, 1, 50)},
+         {entry(100, 1, 200) + entry(900, 0xFFF4, 16) + entry(120, 1, 999) + entry(121, 1, 999), entry(101, 1, 300),
+          entry(102, 1, 50)},
          {},
          550},
         {"a text header last in a packet",
