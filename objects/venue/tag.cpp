@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <iterator>
+#include <unordered_map>
 
 #include <QStandardItem>
 
@@ -175,7 +176,45 @@ void TTag::ResolveOwned() {
         Customer.Get();
 }
 
-void TTagDB::ObjectsLoaded() { ResolveOwnedOf<TTag>(OwnerManager()); }
+namespace {
+// The owned object of this ID read for an earlier tag of the list, copied;
+// else read now and kept for the later tags.
+template <class T>
+void resolveShared(TOwnedOnUse<T>& owned, std::unordered_map<qint32, const T*>& read) {
+    const qint32 id = owned.ID();
+    if (id == 0)
+        return;
+    const auto found = read.find(id);
+    if (found != read.end())
+        owned.Object().Assign(found->second);
+    else
+        read.emplace(id, &owned.Get());
+}
+} // namespace
+
+// The tags of a list mostly name a few types and statuses: each of those is
+// read once for the list and copied into the other tags naming it.
+void TTagDB::ObjectsLoaded() {
+    TBASEObjectManager* m = OwnerManager();
+    if (!m)
+        return;
+    std::unordered_map<qint32, const TTagType*> types;
+    std::unordered_map<qint32, const TTagStatus*> statuses;
+    auto g = m->LockList();
+    for (const auto& o : m->GetList()) {
+        auto* t = dynamic_cast<TTag*>(o.get());
+        if (!t)
+            continue;
+        resolveShared(t->TagType, types);
+        resolveShared(t->TagStatus, statuses);
+        if (t->Clerk.ID() != 0)
+            t->Clerk.Get();
+        if (t->Member.ID() != 0)
+            t->Member.Get();
+        if (t->Customer.ID() != 0)
+            t->Customer.Get();
+    }
+}
 
 QString TTag::DisplayString() const {
     const QString own = QString::number(LogicalID) + QStringLiteral(":  ") + Name;

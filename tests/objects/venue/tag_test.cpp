@@ -1,4 +1,5 @@
 #include <limits>
+#include <set>
 #include <QStandardItem>
 
 #include "objects/venue/clerkclock.h"
@@ -240,6 +241,66 @@ TEST_P(TagTest, OwnedObjectsAreMadeForTheRowsATagNamesAndKeepTheirIDsThroughCopi
     guest->Clear();
     EXPECT_EQ(guest->Clerk.ID() + guest->TagType.ID() + guest->TagStatus.ID() + guest->Member.ID(), 0);
     EXPECT_FALSE(guest->Clerk.IsLoaded());
+}
+
+// A list's tags naming one type or status each hold a loaded copy of their
+// own, as a single tag's load gives it; a type no row holds keeps its
+// number, unloaded, on every tag naming it.
+TEST_P(TagTest, TagsOfAListSharingATypeAndStatusEachHoldTheirOwnLoadedCopy) {
+    Exec(QStringLiteral("insert into tblTagType (ID, Description, HasCredit, ResetBalance, ResetAmount, EventTypeID) "
+                        "values (3, 'Guest pass', 'Y', 'N', 0, 0), (4, 'Staff pass', 'N', 'Y', 15, 0)"));
+    Exec(QStringLiteral("insert into tblTagStatus (ID, Description, IsActive) values (11, 'Issued', 'Y'), "
+                        "(12, 'Lost', 'N')"));
+    for (framework::bo::TBASEObjectManager* ref : {static_cast<framework::bo::TBASEObjectManager*>(TagTypeRef),
+                                                   static_cast<framework::bo::TBASEObjectManager*>(TagStatusRef)})
+        if (ref)
+            ref->MarkForReload();
+    const struct {
+        qint32 id, type, status;
+    } rows[] = {{701, 3, 11}, {702, 3, 12}, {703, 4, 11}, {704, 3, 11}, {705, 99, 12}, {706, 99, 0}};
+    for (const auto& r : rows)
+        Exec(QStringLiteral("insert into tblTag (ID, LogicalID, Name, TagTypeID, TagStatusID, Balance, CreditLimit, "
+                            "CC_EnableAuto) values (%1, %1, 'Tag %1', %2, %3, 0, 0, 'N')")
+                 .arg(r.id)
+                 .arg(r.type)
+                 .arg(r.status));
+    TmgrTag list;
+    list.LoadFromReferenceFlag = false;
+    list.Load();
+    ASSERT_EQ(list.GetCount(), int(std::size(rows)));
+    std::set<const void*> objects;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.id);
+        TTag* t = list.ObjectByLogicalID(r.id);
+        ASSERT_NE(t, nullptr);
+        TTag single;
+        single.LoadFromReferenceFlag = false;
+        single.ID = r.id;
+        single.Load();
+        ASSERT_TRUE(single.DB->IsLoaded());
+        EXPECT_EQ(t->TagType.ID(), r.type);
+        EXPECT_EQ(t->TagStatus.ID(), r.status);
+        ASSERT_NE(t->TagType.IfMade(), nullptr);
+        EXPECT_EQ(t->TagType.IsLoaded(), single.TagType.IsLoaded());
+        EXPECT_EQ(t->TagType.IsLoaded(), r.type != 99);
+        EXPECT_EQ(t->TagType.IfMade()->Description, single.TagType.IfMade()->Description);
+        EXPECT_EQ(t->TagType.IfMade()->HasCredit, single.TagType.IfMade()->HasCredit);
+        EXPECT_DOUBLE_EQ(t->TagType.IfMade()->ResetAmount, single.TagType.IfMade()->ResetAmount);
+        EXPECT_TRUE(objects.insert(t->TagType.IfMade()).second) << "a type object of its own";
+        if (r.status == 0) {
+            EXPECT_EQ(t->TagStatus.IfMade(), nullptr);
+            continue;
+        }
+        ASSERT_NE(t->TagStatus.IfMade(), nullptr);
+        EXPECT_TRUE(t->TagStatus.IsLoaded());
+        EXPECT_EQ(t->TagStatus.IfMade()->Description, r.status == 11 ? QStringLiteral("Issued") : QStringLiteral("Lost"));
+        EXPECT_EQ(t->TagStatus.IfMade()->IsActive, r.status == 11);
+        EXPECT_TRUE(objects.insert(t->TagStatus.IfMade()).second) << "a status object of its own";
+    }
+    // A change to one tag's copy is its own.
+    list.ObjectByLogicalID(701)->TagType.Object().Description = QStringLiteral("Changed");
+    EXPECT_EQ(list.ObjectByLogicalID(702)->TagType.IfMade()->Description, QStringLiteral("Guest pass"));
+    EXPECT_EQ(list.ObjectByLogicalID(704)->TagType.IfMade()->Description, QStringLiteral("Guest pass"));
 }
 
 TEST_P(TagTest, BalanceWritesLeaveOneHistoryRowAndOnlyWhenAsked) {
