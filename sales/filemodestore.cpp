@@ -447,8 +447,11 @@ void FileModeSaleStore::HoldSyncedCommits(platform::LocalDatabase& db) {
 // usual one already; one that refuses now (a transaction is open on it) is
 // tried again at the next tick.
 void FileModeSaleStore::ReleaseSyncedCommits(bool idleOnly) {
+    const auto stopTimer = [this] {
+        if (syncedRelease_ && syncedRelease_->thread() == QThread::currentThread()) syncedRelease_->stop();
+    };
     if (!syncedDb_) {
-        if (syncedRelease_) syncedRelease_->stop();
+        stopTimer();
         return;
     }
     if (idleOnly && std::chrono::steady_clock::now() - lastSyncedSale_ < std::chrono::milliseconds(SyncedIdleMs)) return;
@@ -465,7 +468,7 @@ void FileModeSaleStore::ReleaseSyncedCommits(bool idleOnly) {
         }
     }
     syncedDb_ = nullptr;
-    if (syncedRelease_) syncedRelease_->stop();
+    stopTimer();
 }
 
 void FileModeSaleStore::HandDoneAppends(platform::LocalDatabase& db) {
