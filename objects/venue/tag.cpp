@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <iterator>
+#include <typeinfo>
 #include <unordered_map>
 
 #include <QStandardItem>
@@ -202,7 +203,8 @@ void TTagDB::ObjectsLoaded() {
     std::unordered_map<qint32, const TTagStatus*> statuses;
     auto g = m->LockList();
     for (const auto& o : m->GetList()) {
-        auto* t = dynamic_cast<TTag*>(o.get());
+        TBASEObject* object = o.get();
+        auto* t = object && typeid(*object) == typeid(TTag) ? static_cast<TTag*>(object) : dynamic_cast<TTag*>(object);
         if (!t)
             continue;
         resolveShared(t->TagType, types);
