@@ -77,7 +77,21 @@
 // layer: the document's stock rows as row objects, a line object for each
 // document line and its log text, the entry's 100 line objects and one
 // update of 14 columns a line through the object save; on PostgreSQL the
-// statement savepoint renewed with each write.
+// statement savepoint renewed with each write. Timed per statement on
+// SQLite, the sale's prepare of the captured tables' first-free-ID read
+// took 60-100 us and the sale table's highest-ID read 15-25 us of each
+// sale (statements without values were prepared afresh each time). Now a
+// select without values a thread runs again is kept prepared, a stocktake
+// line's load reads its columns by place, the export appends a priced
+// stock line in place and the code-page read of a document writes its
+// text in place. Before, one run: sale SQLite 0.90 / 0.58 (1.55x),
+// PostgreSQL 7.1 / 5.0 (1.42x); stocktake SQLite 2.86 / 0.56 (5.1x),
+// PostgreSQL 18.7 / 10.0 (1.9x). After, medians of eight runs: sale SQLite
+// 1.38x (1.36-1.39), PostgreSQL 1.59x (1.32-1.83, the server's load);
+// stocktake SQLite 4.7x (4.6-5.0), PostgreSQL 1.86x (1.44-2.12). On
+// PostgreSQL the sale sends as many round trips as its anchor (34); what
+// is left there is the server's work for the statement savepoint each
+// write renews, and the sale's savepoint, lock and highest-ID read.
 //   bin/corvix_bench --benchmark_filter='SaleExport|XMLSaleAdd|OrvaneImport'
 #include <algorithm>
 #include <chrono>
