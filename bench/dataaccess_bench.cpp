@@ -57,6 +57,19 @@
 // 4 columns; reading the rows on the engine's own statement cut a movement
 // to 2.0 million (2.2x) but kept only the first run's rows for a result
 // gone back over, which a result read live runs again, so it is not in.
+// On PostgreSQL a cash count's own CPU (perf, ours against the anchor's)
+// went mostly to the object and query layers around the driver, and a
+// fifth of it to the driver's general conversions writing each value of a
+// kept write into its EXECUTE text; those values are now written directly
+// (the same text), and the call log lines are made without a printf format.
+// Release, load 1.9-3.6, three runs of 5, median ratios: before (one run)
+// movement SQLite 1.22x, PostgreSQL 1.43x, cash count SQLite 1.16x,
+// PostgreSQL 1.54x; after: movement SQLite 1.16 / 1.17 / 1.18x, PostgreSQL
+// 1.38 / 1.24 / 1.25x, cash count SQLite 1.15 / 1.08 / 1.09x, PostgreSQL
+// 1.42 / 1.23 / 1.31x and a fourth run 1.37x (single runs of a set reach
+// 1.62x on this machine). A cash count still sends 13 statements to the
+// anchor's 12 (the clerk 0 of a count without a clerk, looked up at each
+// close); per round trip the waits are the anchor's.
 //   bin/corvix_bench --benchmark_filter=DataAccess
 #include <cstdio>
 #include <dlfcn.h>

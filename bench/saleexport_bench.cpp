@@ -92,6 +92,20 @@
 // PostgreSQL the sale sends as many round trips as its anchor (34); what
 // is left there is the server's work for the statement savepoint each
 // write renews, and the sale's savepoint, lock and highest-ID read.
+// XMLSaleAdd on PostgreSQL, perf of ours beside the anchor: a fifth of our
+// CPU went to the driver's general conversions writing each value of a
+// kept write into its EXECUTE text, and to indexing the returned key's
+// column at each write; both are cut (values written directly, the same
+// text; the column index kept with the statement), and the last 64
+// statement shapes' texts are kept instead of 16. Paired perf samples, ours
+// / anchor: 18,700 / 12,800 (1.46x) before, 10,100 / 8,000 (1.26x) after.
+// The wall-clock ratio swings with the server's load: before (one run of 5,
+// load 1.4) SQLite 0.57 / 0.55 ms (1.05x), PostgreSQL 4.39 / 3.08 (1.47x);
+// after, three runs of 5 (load 1.9-3.6): SQLite 0.93 / 0.95 / 0.91x,
+// PostgreSQL 1.30 / 1.52 / 1.61x. What is left: the back office's sale
+// writes its ten lines one statement each (the captured sale's go eight and
+// two to a statement), and the sale's own savepoint and its release take a
+// round trip each.
 //   bin/corvix_bench --benchmark_filter='SaleExport|XMLSaleAdd|OrvaneImport'
 #include <algorithm>
 #include <chrono>
