@@ -39,6 +39,17 @@ qint64 TFieldValue::AsInt64() const {
 }
 
 double TFieldValue::AsFloat() const {
+    // The engines' own number kinds without the general conversion.
+    switch (value_.typeId()) {
+    case QMetaType::Double:
+        return *static_cast<const double*>(value_.constData());
+    case QMetaType::LongLong:
+        return double(*static_cast<const qlonglong*>(value_.constData()));
+    case QMetaType::Int:
+        return double(*static_cast<const int*>(value_.constData()));
+    default:
+        break;
+    }
     bool ok = false;
     const double d = value_.toDouble(&ok);
     return ok ? d : 0.0;
