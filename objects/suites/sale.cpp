@@ -9,10 +9,13 @@
 #include "framework/db/procedures.h"
 #include "framework/db/schema.h"
 #include "framework/db/zavaruviager.h"
+#include "objects/suites/suiteorderhelpers.h"
 #include "objects/venue/venuekind.h"
 #include "objects/venue/venuequery.h"
 
 using namespace framework::db;
+using objects::suites::detail::columnList;
+using objects::suites::detail::setColumns;
 
 namespace objects::suites {
 
@@ -36,23 +39,6 @@ T* owner(TBASEObjectDB* db) {
     return static_cast<T*>(db->OwnerObject());
 }
 
-// A kind's column list, made once: every row's statement shares it, so the
-// kept statement shapes know it by its storage instead of comparing each
-// name, and no row makes its names again.
-QStringList columnList(std::initializer_list<const char*> names) {
-    QStringList out;
-    out.reserve(qsizetype(names.size()));
-    for (const char* c : names)
-        out << QString::fromLatin1(c);
-    return out;
-}
-void setColumns(TSQLStrings& lines, const QStringList& columns) {
-    // A list still shared with the last row's columns is let go, not
-    // cleared into a fresh buffer of its own.
-    lines.Lines = QStringList();
-    lines.Clear();
-    lines.Lines = columns;
-}
 } // namespace
 
 bool IsMediaExcludedFromTotal(qint32 n) {

@@ -59,26 +59,6 @@ bool InWriteTransaction(TBASEObjectDB& db, const std::function<bool()>& body, co
 
 namespace objects::suites {
 
-namespace {
-// A kind's column list, made once: every row's statement shares it, so the
-// kept statement shapes know it by its storage instead of comparing each
-// name, and no row makes its names again.
-QStringList columnList(std::initializer_list<const char*> names) {
-    QStringList out;
-    out.reserve(qsizetype(names.size()));
-    for (const char* c : names)
-        out << QString::fromLatin1(c);
-    return out;
-}
-void setColumns(TSQLStrings& lines, const QStringList& columns) {
-    // A list still shared with the last row's columns is let go, not
-    // cleared into a fresh buffer of its own.
-    lines.Lines = QStringList();
-    lines.Clear();
-    lines.Lines = columns;
-}
-} // namespace
-
 TmgrSuiteOrder* SuiteOrderRef = nullptr;
 
 namespace {

@@ -1,10 +1,12 @@
 #pragma once
 // What the suite-order units share inside this folder: the roundings of
-// suite catering, system options read as numbers, one bound write that
-// raises when it fails, and reading a held record by its ID.
+// suite catering, the kinds' column lists made once, system options read as
+// numbers, one bound write that raises when it fails, and reading a held
+// record by its ID.
 
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -20,6 +22,24 @@
 namespace objects::suites::detail {
 
 using namespace framework::bo;
+
+// A kind's column list, made once: every row's statement shares it, so the
+// kept statement shapes know it by its storage instead of comparing each
+// name, and no row makes its names again.
+inline QStringList columnList(std::initializer_list<const char*> names) {
+    QStringList out;
+    out.reserve(qsizetype(names.size()));
+    for (const char* c : names)
+        out << QString::fromLatin1(c);
+    return out;
+}
+inline void setColumns(TSQLStrings& lines, const QStringList& columns) {
+    // A list still shared with the last row's columns is let go, not
+    // cleared into a fresh buffer of its own.
+    lines.Lines = QStringList();
+    lines.Clear();
+    lines.Lines = columns;
+}
 
 inline double nowValue() { return platform::toDateTimeValue(platform::clock().now()); }
 // Totals: halves away from zero to cents.
