@@ -299,6 +299,10 @@ TEST_P(MultiTransferTest, TheOpenTransfersListServesCopiesOfItsReference) {
     list.SetItem(0, other);
     EXPECT_EQ(list.GetItem(0)->Ref, QStringLiteral("M8"));
     EXPECT_EQ(open->Ref, QStringLiteral("M7"));
+    // Lookups keep the list's copies: the edit stays, found by its new number.
+    EXPECT_EQ(list.ObjectByTransferNumber(QStringLiteral("M8")), list.GetItem(0));
+    EXPECT_EQ(list.ObjectByTransferNumber(QStringLiteral("M7")), nullptr);
+    EXPECT_EQ(list.GetCount(), 1);
     StockMultiTransferRef->Clear();
 }
 
