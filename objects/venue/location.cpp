@@ -3,6 +3,7 @@
 #include <utility>
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include "framework/bo/boservices.h"
 #include "framework/common/commonmath.h"
@@ -981,13 +982,8 @@ void TLocationDB::LoadObject(TBASEQuery& q) {
 void TLocationDB::NextObject(TBASEQuery& q) {
     TBASEObjectDB* db = static_cast<TmgrLocation*>(OwnerManager())->Add()->DB.get();
     locationListRow = true;
-    try {
-        db->LoadObject(q);
-    } catch (...) {
-        locationListRow = false;
-        throw;
-    }
-    locationListRow = false;
+    const auto reset = qScopeGuard([] { locationListRow = false; });
+    db->LoadObject(q);
 }
 
 void TLocationDB::GetAuditDeleteSQL(TSQLStrings& lines) {

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <QScopeGuard>
+
 #include "framework/db/appservices.h"
 #include "framework/db/zavaruviager.h"
 #include "objects/venue/columnsinorder.h"
@@ -672,13 +674,8 @@ void TTillDB::LoadObject(TBASEQuery& q) {
 void TTillDB::NextObject(TBASEQuery& q) {
     TBASEObjectDB* db = static_cast<TmgrTill*>(OwnerManager())->Add()->DB.get();
     tillListRow = true;
-    try {
-        db->LoadObject(q);
-    } catch (...) {
-        tillListRow = false;
-        throw;
-    }
-    tillListRow = false;
+    const auto reset = qScopeGuard([] { tillListRow = false; });
+    db->LoadObject(q);
 }
 
 void TTillDB::GetWhereSQL(TSQLStrings& lines) {
