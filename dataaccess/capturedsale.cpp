@@ -8,6 +8,7 @@
 #include "dataaccess/iokinds.h"
 #include "dataaccess/module.h"
 #include "dataaccess/xmlscan.h"
+#include "framework/bo/rowbatch.h"
 #include "framework/common/common.h"
 #include "framework/db/appservices.h"
 #include "framework/db/dialect.h"
@@ -511,9 +512,7 @@ void writeRows(TQtDatabaseDirector& d, const QString& head, const QString& row, 
                const std::function<void(size_t, TSqlValues&)>& values, int bit, const char* what) {
     size_t done = 0;
     while (done < count) {
-        size_t n = 32;
-        while (n > count - done)
-            n /= 2;
+        const size_t n = framework::bo::RowsInNextInsert(count - done);
         QString sql = head;
         TSqlValues v;
         for (size_t k = 0; k < n; ++k) {
@@ -680,12 +679,16 @@ int TCapturedSale::SaveToDatabase(QString& topUpReceipt) {
         bit = sdTransaction;
         if (!Transactions.empty()) {
             qint64 next = free[Items.empty() ? 1 : 2];
-            for (const TSaleTransactionHolder& t : Transactions)
-                write(g,
+            writeRows(g,
                       QStringLiteral("insert into tblCapturedSaleNewTransaction (ID, CapturedSaleID, MediaID, Amount, TagID, "
-                                     "MemberID, Points) values (?, ?, ?, ?, ?, ?, ?)"),
-                      {SqlInt(next++), SqlInt(id), SqlInt(t.MediaID), SqlFloat(t.Amount), SqlInt(t.TagID), SqlInt(t.MemberID),
-                       SqlFloat(t.Points)},
+                                     "MemberID, Points) values "),
+                      QStringLiteral("(?, ?, ?, ?, ?, ?, ?)"), Transactions.size(),
+                      [&](size_t n, TSqlValues& v) {
+                          const TSaleTransactionHolder& t = Transactions[n];
+                          for (const TSqlValue& x : {SqlInt(next++), SqlInt(id), SqlInt(t.MediaID), SqlFloat(t.Amount),
+                                                     SqlInt(t.TagID), SqlInt(t.MemberID), SqlFloat(t.Points)})
+                              v.push_back(x);
+                      },
                       sdTransaction, "a payment could not be saved");
         }
         // The back office's own sale, with its lines and payments.

@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <sqlite3.h>
 
+#include "framework/db/insertrows.h"
 #include "framework/db/schema.h"
 
 namespace framework::db {
@@ -145,6 +146,10 @@ public:
     }
     QString ReturningID() const override { return {}; }
     QString LastInsertID() const override { return QStringLiteral("select last_insert_rowid()"); }
+    // None: rows a statement answers are bound and read through the
+    // driver, which costs more than each row's own insert run on the
+    // engine's statement (TWriteAnswer), and there is no round trip to save.
+    QString ReturningIDs() const { return {}; }
     QString ColumnType(TColumnKind kind, int width) const override {
         switch (kind) {
         case TColumnKind::Integer:
@@ -271,6 +276,7 @@ public:
     QString LikeNoCase(const QString& column) const override { return column + QStringLiteral(" ILIKE ?"); }
     QString ReturningID() const override { return QStringLiteral(" RETURNING ID"); }
     QString LastInsertID() const override { return {}; }
+    QString ReturningIDs() const { return ReturningID(); }
     QString ColumnType(TColumnKind kind, int width) const override {
         switch (kind) {
         case TColumnKind::Integer: return QStringLiteral("integer");
@@ -426,6 +432,14 @@ const TSqlDialect& DialectOf(TBackend backend) {
     static const SqliteDialect sqlite;
     static const PostgresDialect postgres;
     return backend == TBackend::PostgreSQL ? static_cast<const TSqlDialect&>(postgres) : sqlite;
+}
+
+QString ReturningIDs(const TSqlDialect& dialect) {
+    if (auto* sqlite = dynamic_cast<const SqliteDialect*>(&dialect))
+        return sqlite->ReturningIDs();
+    if (auto* postgres = dynamic_cast<const PostgresDialect*>(&dialect))
+        return postgres->ReturningIDs();
+    return {};
 }
 
 bool IsPlainIdentifier(const QString& name) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "framework/bo/boservices.h"
+#include "framework/bo/rowbatch.h"
 #include "framework/db/appservices.h"
 #include "framework/db/dialect.h"
 #include "framework/db/director.h"
@@ -710,8 +711,10 @@ void TSale::SaveSubjects() {
     }
     Items->Sale = this;
     Transactions->Sale = this;
-    Items->Save();
-    Transactions->Save();
+    // Several new lines (or payments) to an insert: a sale's ten lines cost
+    // two statements instead of ten.
+    SaveRowsTogether<TSaleItem, TSaleItemDB>(*Items);
+    SaveRowsTogether<TSaleTransaction, TSaleTransactionDB>(*Transactions);
 }
 
 void TSale::SetSubjectsNew() {

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <thread>
 
+#include "framework/db/procedures.h"
 #include "framework/db/sqlvalue.h"
 #include "objects/suites/sale.h"
 #include "objects/suites/servicecharge.h"
@@ -259,6 +260,202 @@ TEST_P(SaleTest, ConcurrentPostingTakesDistinctIDsAndLosesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SaleTest, DB_ENGINES);
+
+// The stored rows of one sale's lines or payments in key order, each as its
+// key and its columns' text (the engine's own forms: rows are compared on
+// one engine).
+struct TStoredRows {
+    std::vector<qint64> keys;
+    QStringList rows;
+};
+
+class SaleRowsTest : public SaleTest {
+protected:
+    TStoredRows stored(const QString& table, const QString& columns, qint32 saleID) {
+        TStoredRows out;
+        qint64 key = 0;
+        for (;;) {
+            key = Number(QStringLiteral("select COALESCE(min(ID), 0) from %1 where SaleID = %2 and ID > %3")
+                             .arg(table).arg(saleID).arg(key));
+            if (key == 0)
+                return out;
+            out.keys.push_back(key);
+            out.rows << Text(QStringLiteral("select %1 from %2 where ID = %3").arg(columns, table).arg(key));
+        }
+    }
+    TStoredRows lines(qint32 saleID) {
+        return stored(QStringLiteral("tblSaleItem"),
+                      QStringLiteral("StockID || '|' || ClerkID || '|' || PriceLevelID || '|' || UnitPrice || '|' || "
+                                     "UnitQuantity || '|' || TotalPrice || '|' || StringData || '|' || TaxInclusive || '|' || "
+                                     "TaxExclusive || '|' || Adjusted || '|' || StockPLU"),
+                      saleID);
+    }
+    TStoredRows payments(qint32 saleID) {
+        return stored(QStringLiteral("tblSaleTransaction"),
+                      QStringLiteral("MediaID || '|' || Amount || '|' || Adjusted || '|' || MediaLogicalID"), saleID);
+    }
+    // A sale of `count` lines of two stock items and three payments, each
+    // line's text its own.
+    std::unique_ptr<TSale> filled(const QString& number, int count, const objects::TStock& a, const objects::TStock& b) {
+        auto s = sale(number, 1, 1);
+        for (int n = 0; n < count; ++n) {
+            TSaleItem* i = line(*s, n % 3 ? a : b, 1 + n * 0.25, 1.125 + n, QStringLiteral("line %1 'q'").arg(n));
+            i->PriceLevelID = n % 4;
+            i->TaxInclusive = n * 0.01;
+        }
+        pay(*s, 1, 10);
+        pay(*s, 2, 2.5);
+        pay(*s, 1, -0.75);
+        return s;
+    }
+    std::unique_ptr<objects::TStock> a_, b_;
+    void SetUp() override {
+        SaleTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        a_ = item(QStringLiteral("A"), 101, 3, QStringLiteral("Pie"));
+        b_ = item(QStringLiteral("B"), 102, 3, QStringLiteral("Tea"));
+    }
+};
+
+// A sale writes its new lines and payments several to an insert where the
+// engine answers such an insert's keys; each count of lines (one insert of
+// 32, one of 8 and 2, a run of one ...) stores what each row's own save
+// stores, with keys in line order.
+TEST_P(SaleRowsTest, RowsWrittenTogetherAreTheRowsEachOwnSaveWrites) {
+    for (int count : {1, 2, 3, 10, 32, 45}) {
+        SCOPED_TRACE(count);
+        auto together = filled(QStringLiteral("T%1").arg(count), count, *a_, *b_);
+        together->Save();
+        ASSERT_TRUE(together->DB->IsLoaded()) << handler().boxes.join('\n').toStdString();
+
+        // The same sale, its lines and payments saved one row at a time.
+        auto single = filled(QStringLiteral("S%1").arg(count), count, *a_, *b_);
+        single->Items->Clear();
+        single->Transactions->Clear();
+        single->Save();
+        ASSERT_TRUE(single->DB->IsLoaded());
+        auto again = filled(QString(), count, *a_, *b_);
+        for (int n = 0; n < again->Items->GetCount(); ++n)
+            single->Items->Add()->Assign(again->Items->GetItem(n));
+        for (int n = 0; n < again->Transactions->GetCount(); ++n)
+            single->Transactions->Add()->Assign(again->Transactions->GetItem(n));
+        single->Items->SetChanged();
+        single->Transactions->SetChanged();
+        single->Items->TBASEObjectManager::Save();
+        single->Transactions->TBASEObjectManager::Save();
+
+        const TStoredRows lineRows = lines(together->ID), paymentRows = payments(together->ID);
+        EXPECT_EQ(lineRows.rows, lines(single->ID).rows);
+        EXPECT_EQ(paymentRows.rows, payments(single->ID).rows);
+        ASSERT_EQ(lineRows.keys.size(), size_t(count));
+        ASSERT_EQ(paymentRows.keys.size(), 3u);
+        for (int n = 0; n < count; ++n) {
+            const TSaleItem* i = together->Items->GetItem(n);
+            EXPECT_EQ(i->ID, lineRows.keys[size_t(n)]) << n;
+            EXPECT_TRUE(i->DB->IsLoaded());
+        }
+        for (int n = 0; n < 3; ++n)
+            EXPECT_EQ(together->Transactions->GetItem(n)->ID, paymentRows.keys[size_t(n)]);
+        // Read back, each line is the one saved.
+        auto back = reload(together->ID);
+        ASSERT_EQ(back->Items->GetCount(), count);
+        for (int n = 0; n < count; ++n)
+            EXPECT_EQ(back->Items->GetItem(n)->StringData, together->Items->GetItem(n)->StringData);
+    }
+    EXPECT_TRUE(handler().boxes.isEmpty()) << handler().boxes.join('\n').toStdString();
+}
+
+// A stored sale given new lines: the stored lines are updated in their
+// places and the new ones written together after them.
+TEST_P(SaleRowsTest, NewLinesOfAStoredSaleFollowItsStoredOnes) {
+    auto s = filled(QStringLiteral("1"), 2, *a_, *b_);
+    s->Save();
+    ASSERT_TRUE(s->DB->IsLoaded());
+    const qint32 first = s->Items->GetItem(0)->ID;
+    s->Items->GetItem(0)->StringData = QStringLiteral("changed");
+    s->Items->GetItem(0)->DB->SetChanged();
+    for (int n = 0; n < 3; ++n)
+        line(*s, *a_, 1, 2, QStringLiteral("new %1").arg(n));
+    s->Save();
+    ASSERT_TRUE(s->DB->IsLoaded()) << handler().boxes.join('\n').toStdString();
+    const TStoredRows rows = lines(s->ID);
+    ASSERT_EQ(rows.keys.size(), 5u);
+    EXPECT_EQ(rows.keys[0], first);
+    for (int n = 0; n < 5; ++n)
+        EXPECT_EQ(s->Items->GetItem(n)->ID, rows.keys[size_t(n)]) << n;
+    EXPECT_EQ(Text(QStringLiteral("select StringData from tblSaleItem where ID = %1").arg(first)), QStringLiteral("changed"));
+    EXPECT_EQ(Text(QStringLiteral("select StringData from tblSaleItem where ID = %1").arg(rows.keys[4])), QStringLiteral("new 2"));
+}
+
+// A line refused in the middle of an insert of several: the sale fails as a
+// row's own save failed it, nothing of it stays, the caller's transaction
+// goes on with what it wrote before and after; once the line is put right
+// the same sale stores whole.
+TEST_P(SaleRowsTest, ARefusedLineLeavesNothingOfTheSaleAndTheCallersTransactionGoesOn) {
+    struct Case {
+        const char* name;
+        QString spoil;  // what makes the sixth line's insert fail
+        QString mend;
+        QString report; // what the user is shown
+    };
+    const std::vector<Case> cases{
+        // A duplicate is tried again row by row, each with a new key.
+        {"duplicate", QStringLiteral("create unique index IX_SaleItemText on tblSaleItem (StringData)"),
+         QStringLiteral("drop index IX_SaleItemText"), QStringLiteral("Could not store a new row in tblSaleItem")},
+        // Any other refusal: a column the insert names is gone.
+        {"refused", QStringLiteral("alter table tblSaleItem drop column StockPLU"),
+         QStringLiteral("alter table tblSaleItem add column StockPLU integer"), QStringLiteral("Error in SQL")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec(c.spoil);
+        auto s = filled(QStringLiteral("%1").arg(c.name), 10, *a_, *b_);
+        s->Items->GetItem(5)->StringData = s->Items->GetItem(1)->StringData;
+        std::unique_ptr<TSale> before, after;
+        {
+            framework::db::TDbTransaction tx(*global());
+            before = sale(QStringLiteral("before"), 1, 1);
+            before->Save();
+            s->Save();
+            after = sale(QStringLiteral("after"), 1, 1);
+            after->Save();
+            tx.Commit();
+        }
+        EXPECT_TRUE(s->DB->IsSaveErr());
+        EXPECT_EQ(s->ID, 0);
+        for (int n = 0; n < s->Items->GetCount(); ++n)
+            EXPECT_TRUE(s->Items->GetItem(n)->ID == 0 && s->Items->GetItem(n)->DB->IsNew()) << n;
+        for (int n = 0; n < s->Transactions->GetCount(); ++n)
+            EXPECT_TRUE(s->Transactions->GetItem(n)->ID == 0 && s->Transactions->GetItem(n)->DB->IsNew()) << n;
+        const QStringList shown = handler().boxes + rec_.boxes;
+        EXPECT_FALSE(shown.filter(c.report).isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(before->DB->IsLoaded());
+        ASSERT_TRUE(after->DB->IsLoaded());
+        EXPECT_EQ(Number(QStringLiteral("select count(*) from tblSale where SaleNumber in ('before', 'after')")), 2);
+        EXPECT_EQ(Number(QStringLiteral("select count(*) from tblSale where SaleNumber = '%1'").arg(c.name)), 0);
+        EXPECT_EQ(Number(QStringLiteral("select count(*) from tblSaleItem")), 0);
+        EXPECT_EQ(Number(QStringLiteral("select count(*) from tblSaleTransaction")), 0);
+
+        Exec(c.mend);
+        s->Items->GetItem(5)->StringData = QStringLiteral("mended");
+        s->Save();
+        ASSERT_TRUE(s->DB->IsLoaded()) << handler().boxes.join('\n').toStdString();
+        const TStoredRows rows = lines(s->ID);
+        ASSERT_EQ(rows.keys.size(), 10u);
+        for (int n = 0; n < 10; ++n)
+            EXPECT_EQ(s->Items->GetItem(n)->ID, rows.keys[size_t(n)]) << n;
+        EXPECT_EQ(payments(s->ID).keys.size(), 3u);
+        Exec(QStringLiteral("delete from tblSaleItem"));
+        Exec(QStringLiteral("delete from tblSaleTransaction"));
+        Exec(QStringLiteral("delete from tblSale"));
+        handler().boxes.clear();
+        rec_.boxes.clear();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SaleRowsTest, DB_ENGINES);
+
 
 } // namespace
 } // namespace suitetest
