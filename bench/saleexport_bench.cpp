@@ -106,6 +106,21 @@
 // writes its ten lines one statement each (the captured sale's go eight and
 // two to a statement), and the sale's own savepoint and its release take a
 // round trip each.
+// On PostgreSQL the back office's sale now writes its new lines (and
+// payments) several to an insert answering their keys: ten lines in two
+// statements instead of ten, each under one statement savepoint. SQLite
+// keeps one insert a line (such an insert there goes through the driver's
+// binding, which cost more than the ten inserts on the engine's own
+// statement: 1.86x went to 2.37x in one run). Release, load 30-60, five
+// runs each, medians of the runs' medians, ms ours / raw (ratio, range):
+// before, sale PostgreSQL 5.21 / 2.79 (1.90x, 1.84-2.57), SQLite 1.38 /
+// 0.74 (1.86x, 1.83-1.96), XMLSaleAdd PostgreSQL 4.27 / 2.68 (1.56x,
+// 1.55-1.66), SQLite 0.61 / 0.59 (1.04x); after, sale PostgreSQL 4.39 /
+// 2.57 (1.68x, 1.62-1.77), SQLite (unchanged path) 1.15 / 0.67 (1.75x,
+// 1.61-1.94), XMLSaleAdd PostgreSQL 3.83 / 2.57 (1.47x, 1.40-1.55), SQLite
+// 0.62 / 0.60 (1.04x). Under strace (each system call slowed alike) the
+// PostgreSQL sale runs at 0.93x of its anchor: what is left is our own CPU
+// in the object layer, not round trips.
 //   bin/corvix_bench --benchmark_filter='SaleExport|XMLSaleAdd|OrvaneImport'
 #include <algorithm>
 #include <chrono>
