@@ -142,6 +142,7 @@ void TfrmDialog::Loaded() {
 }
 
 void TfrmDialog::restoreFormState() {
+    platform::SettingsReadGroup reads(platform::SettingsRoot::User);
     platform::SettingsStore& user = platform::SettingsStore::user();
     const QString key = FormStateKey();
     const auto left = user.readInteger(key, QStringLiteral("Left"));

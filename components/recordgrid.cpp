@@ -27,6 +27,7 @@
 #include "platform/cp1252.h"
 #include "platform/datetime.h"
 #include "platform/settings.h"
+#include "platform/settingsgroup.h"
 #include "platform/translate.h"
 
 namespace components {
@@ -248,6 +249,9 @@ TOvcCustomTable1::~TOvcCustomTable1() {
 }
 
 void TOvcCustomTable1::Loaded() {
+    // The grid's saved state (filters, active row, column widths) in one
+    // look at the settings file.
+    platform::SettingsReadGroup reads(platform::SettingsRoot::User);
     SetActiveRowHighlight(true);
     SortColumn = -1;
     LockedRows = 1;
@@ -978,6 +982,7 @@ void TOvcCustomTable1::LeavingRowChange(int row) {
 void TOvcCustomTable1::MyStopEditingState(bool keep) { static_cast<GridView*>(view_)->endEdit(keep); }
 
 void TOvcCustomTable1::SetRows() {
+    platform::SettingsReadGroup reads(platform::SettingsRoot::User);
     SuppressRowEvents = true;
     SortColumn = -1;
     AllRowList = RowList;

@@ -243,11 +243,25 @@ void fileStamp(const QString& path, qint64& mtimeNs, qint64& size) {
     size = qint64(st.st_size);
 }
 
+// Read groups open on this thread, per store, and whether their store's
+// file was looked at since the outermost one opened.
+struct ThreadReads {
+    int depth[2] = {0, 0};
+    bool looked[2] = {false, false};
+};
+thread_local ThreadReads threadReads;
+
 // Brings the cache up to date with the file; caller holds st.mu. The file is
-// read again when the folder moved or the file changed on disk. Answers the
-// journal line about a store that could not be read, to be posted once the
-// lock is released.
+// read again when the folder moved or the file changed on disk; within a
+// read group only at its first look (unless the cache was let go since).
+// Answers the journal line about a store that could not be read, to be
+// posted once the lock is released.
 QString refresh(StoreState& st, SettingsRoot root) {
+    const int r = root == SettingsRoot::Machine ? 0 : 1;
+    if (threadReads.depth[r] > 0) {
+        if (threadReads.looked[r] && !st.path.isEmpty()) return {};
+        threadReads.looked[r] = true;
+    }
     const QString path = fileOf(root);
     qint64 mtime, size;
     fileStamp(path, mtime, size);
@@ -513,5 +527,14 @@ SettingsWriteGroup::~SettingsWriteGroup() {
 }
 
 bool SettingsWriteGroup::write() { return outermost_ ? writeGathered(root_) : true; }
+
+SettingsReadGroup::SettingsReadGroup(SettingsRoot root) : root_(root) {
+    ++threadReads.depth[root == SettingsRoot::Machine ? 0 : 1];
+}
+
+SettingsReadGroup::~SettingsReadGroup() {
+    const int r = root_ == SettingsRoot::Machine ? 0 : 1;
+    if (--threadReads.depth[r] == 0) threadReads.looked[r] = false;
+}
 
 } // namespace platform

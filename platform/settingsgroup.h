@@ -1,5 +1,6 @@
 #pragma once
-// Writes to a settings store gathered into one write of its file.
+// Writes to a settings store gathered into one write of its file, and reads
+// of it gathered into one look at the file.
 //
 // While a group is open on a thread, that thread's writes to the group's
 // store change the store as it is read at once (by every thread) but leave
@@ -31,6 +32,23 @@ public:
 private:
     SettingsRoot root_;
     bool outermost_ = false;
+};
+
+// While a read group is open on a thread, that thread's reads of the group's
+// store look at the file's date once, at the first of them, instead of at
+// each read: a run of reads (a form's state, a grid's column widths) costs
+// one look at the file. They see the store as it is in this process at once,
+// every write of any thread included; a change another program makes to
+// the file meanwhile is seen after the group. Groups nest.
+class SettingsReadGroup {
+public:
+    explicit SettingsReadGroup(SettingsRoot root = SettingsRoot::User);
+    ~SettingsReadGroup();
+    SettingsReadGroup(const SettingsReadGroup&) = delete;
+    SettingsReadGroup& operator=(const SettingsReadGroup&) = delete;
+
+private:
+    SettingsRoot root_;
 };
 
 } // namespace platform

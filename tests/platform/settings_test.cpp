@@ -322,6 +322,56 @@ TEST_P(SettingsTest, AWriteGroupWritesTheFileOnceAtItsEndAndIsReadMeanwhile) {
     EXPECT_EQ(counting.renames, 1);
 }
 
+// A read group looks at the file once: a change another program makes to
+// the file meanwhile is seen after the outermost group, while the writes of
+// this process are seen at once.
+TEST_P(SettingsTest, AReadGroupLooksAtTheFileOnceAndSeesTheProcesssWritesAtOnce) {
+    ASSERT_TRUE(store().writeInteger(kKey, "A", 1));
+    const QString path = SettingsStore::folder() + (GetParam() == SettingsRoot::Machine ? "machine.ini" : "user.ini");
+    const auto outside = [&](int value) {
+        // Another program's write: a new file of another size, renamed over.
+        QByteArray text = *platform::readWholeFile(path);
+        text.replace(QByteArray("A=integer:") + QByteArray::number(value - 1),
+                     QByteArray("A=integer:") + QByteArray::number(value) + "\nB=integer:" + QByteArray::number(value));
+        ASSERT_TRUE(platform::replaceFileAtomic(path, text));
+    };
+    {
+        platform::SettingsReadGroup group(GetParam());
+        EXPECT_EQ(store().readInteger(kKey, "A"), 1);
+        outside(2);
+        {
+            platform::SettingsReadGroup inner(GetParam());
+            EXPECT_EQ(store().readInteger(kKey, "A"), 1);
+        }
+        EXPECT_EQ(store().readInteger(kKey, "A"), 1);
+        EXPECT_FALSE(store().keyExists(kKey + "\\Other"));
+        EXPECT_TRUE(store().writeInteger(kKey, "C", 7));
+        EXPECT_EQ(store().readInteger(kKey, "C"), 7);
+        std::thread([&] { EXPECT_TRUE(store().writeInteger(kKey, "D", 8)); }).join();
+        EXPECT_EQ(store().readInteger(kKey, "D"), 8);
+    }
+    // The outside change was written over by the writes within the group
+    // (each write rewrites the store as this process holds it), so a second
+    // one is made to be seen after the group.
+    {
+        platform::SettingsReadGroup group(GetParam());
+        EXPECT_EQ(store().readInteger(kKey, "A"), 1);
+        outside(2);
+        EXPECT_FALSE(store().readInteger(kKey, "B"));
+    }
+    EXPECT_EQ(store().readInteger(kKey, "A"), 2);
+    EXPECT_EQ(store().readInteger(kKey, "B"), 2);
+    EXPECT_EQ(store().readInteger(kKey, "C"), 7);
+    // The folder moved within a group: the store is read from the new one.
+    {
+        platform::SettingsReadGroup group(GetParam());
+        EXPECT_EQ(store().readInteger(kKey, "A"), 2);
+        testsupport::TempProgramFolder other;
+        SettingsStore::reset();
+        EXPECT_FALSE(store().readInteger(kKey, "A"));
+    }
+}
+
 TEST_P(SettingsTest, AWriteGroupWhoseFileCannotBeWrittenSaysSoAndDropsItsChanges) {
     ASSERT_TRUE(store().writeInteger(kKey, "A", 1));
     FailingRename failing;
