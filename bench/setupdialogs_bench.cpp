@@ -11,6 +11,8 @@
 // 50 ms. Resident memory per open dialog is reported (rss_kb).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <QApplication>
 #include <QDate>
 #include <QFile>
@@ -277,13 +279,25 @@ void BM_SetupDialog_Open(benchmark::State& state) {
         QApplication::processEvents();
         rss = residentKb() - before;
     }
+    // The open's parts (made; shown; the first paint and what afterShow
+    // loads), medians, to say where its time goes.
+    std::vector<double> made, shownAt, painted;
+    const auto now = [] { return std::chrono::steady_clock::now(); };
+    const auto ms = [](auto a, auto b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
     for (auto _ : state) {
         std::unique_ptr<components::TfrmDialog> dlg;
         paired.ours(bench::Paired::seconds([&] {
+            const auto t0 = now();
             dlg.reset(c.make(site.data.get()));
+            const auto t1 = now();
             dlg->show();
+            const auto t2 = now();
             if (c.afterShow) c.afterShow(dlg.get());
             QApplication::processEvents();
+            const auto t3 = now();
+            made.push_back(ms(t0, t1));
+            shownAt.push_back(ms(t1, t2));
+            painted.push_back(ms(t2, t3));
         }));
         if (c.shownRows) shown = c.shownRows(dlg.get());
         dlg.reset();
@@ -301,6 +315,14 @@ void BM_SetupDialog_Open(benchmark::State& state) {
         }));
     }
     paired.report(state);
+    const auto median = [](std::vector<double> v) {
+        if (v.empty()) return 0.0;
+        std::nth_element(v.begin(), v.begin() + ptrdiff_t(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["make_ms"] = median(made);
+    state.counters["show_ms"] = median(shownAt);
+    state.counters["paint_ms"] = median(painted);
     state.counters["rss_kb"] = double(rss);
     if (!c.rawReads.empty()) state.counters["raw_rows"] = double(rawRows) / double(state.iterations());
     if (c.shownRows) state.counters["rows_shown"] = double(shown);

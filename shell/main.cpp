@@ -15,6 +15,7 @@
 #include "platform/libraries.h"
 #include "platform/localzone.h"
 #include "platform/mainthread.h"
+#include "platform/painting.h"
 #include "platform/programfolder.h"
 #include "platform/settings.h"
 #include "shell/entry/programinstall.h"
@@ -62,6 +63,7 @@ void unblockCloseRequests() {
 
 int main(int argc, char** argv) {
     platform::settleLocalTimeZone();
+    platform::settleRasterFills();
     chooseDisplay();
     takeCloseRequests();
     QApplication app(argc, argv);
