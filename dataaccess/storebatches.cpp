@@ -78,7 +78,7 @@ void TIOConverter::IOTagFromTag(TIOView r, const venue::TTag& t) const {
     r.SetText(TIOTag::Name, t.Name);
     r.SetInt(TIOTag::TagTypeID, t.TagType.ID());
     r.SetInt(TIOTag::TagStatusID, t.TagStatus.ID());
-    r.SetInt(TIOTag::EventID, LogicalIDOf("tblEvent", t.Event.ID));
+    r.SetInt(TIOTag::EventID, LogicalIDOf("tblEvent", t.Event.ID()));
     const venue::TClerk* clerk = t.Clerk.IfMade();
     const venue::TMember* member = t.Member.IfMade();
     r.SetInt(TIOTag::ClerkID, clerk && clerk->LogicalID != 0 ? clerk->LogicalID : LogicalIDOf("tblClerk", t.Clerk.ID()));

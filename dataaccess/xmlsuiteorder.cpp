@@ -107,8 +107,8 @@ void TXMLSuiteOrder::convertXMLToSuiteOrderMain(const QString& a) {
             o.Suite.Assign(&o.Customer.Suites->GetItem(0)->Suite);
     }
     bool eventLoaded = false;
-    if (tagLoaded && Tag.Event.ID != 0)
-        eventLoaded = LoadVenueByID(o.Event, Tag.Event.ID);
+    if (tagLoaded && Tag.Event.ID() != 0)
+        eventLoaded = LoadVenueByID(o.Event, Tag.Event.ID());
     if (!eventLoaded && Till.ID != 0)
         eventLoaded = o.Event.LoadFirstDatedEventAtTill(Till.ID, saleDate);
     const bool clerkLoaded = LoadVenueByLogicalID(o.Clerk, clerkID);

@@ -56,7 +56,7 @@ bool tagOn(const std::function<void(TfltTag&)>& filter, const std::function<void
     if (!kept) {
         kept = list->Add();
         setHolder(*kept);
-        kept->Event.ID = event ? event->ID : 0;
+        kept->Event.SetID(event ? event->ID : 0);
         kept->TagType.SetID(tagType);
         kept->TagType.Object().Load();
         kept->TagStatus.SetID(kNewTagStatus);
@@ -115,8 +115,8 @@ void TTag::Assign(const TBASEObject* source) {
     Name = s->Name;
     TagType.Assign(s->TagType);
     TagStatus.Assign(s->TagStatus);
-    Event.Assign(&s->Event);
-    EventType.Assign(&s->EventType);
+    Event.Assign(s->Event);
+    EventType.Assign(s->EventType);
     Clerk.Assign(s->Clerk);
     Member.Assign(s->Member);
     Customer.Assign(s->Customer);
@@ -178,29 +178,31 @@ void TTag::ResolveOwned() {
 }
 
 namespace {
-// The owned object of this ID read for an earlier tag of the list, copied;
-// else read now and kept for the later tags.
+// The object of this ID read for an earlier tag of the list, shared; else
+// read now and kept for the later tags.
 template <class T>
-void resolveShared(TOwnedOnUse<T>& owned, std::unordered_map<qint32, const T*>& read) {
+void resolveShared(TSharedOnUse<T>& owned, std::unordered_map<qint32, const TSharedOnUse<T>*>& read) {
     const qint32 id = owned.ID();
     if (id == 0)
         return;
     const auto found = read.find(id);
-    if (found != read.end())
-        owned.Object().Assign(found->second);
-    else
-        read.emplace(id, &owned.Get());
+    if (found != read.end()) {
+        owned.Assign(*found->second);
+    } else {
+        owned.Get();
+        read.emplace(id, &owned);
+    }
 }
 } // namespace
 
 // The tags of a list mostly name a few types and statuses: each of those is
-// read once for the list and copied into the other tags naming it.
+// read once for the list and shared by the other tags naming it.
 void TTagDB::ObjectsLoaded() {
     TBASEObjectManager* m = OwnerManager();
     if (!m)
         return;
-    std::unordered_map<qint32, const TTagType*> types;
-    std::unordered_map<qint32, const TTagStatus*> statuses;
+    std::unordered_map<qint32, const TSharedOnUse<TTagType>*> types;
+    std::unordered_map<qint32, const TSharedOnUse<TTagStatus>*> statuses;
     auto g = m->LockList();
     for (const auto& o : m->GetList()) {
         TBASEObject* object = o.get();
@@ -324,8 +326,8 @@ void TTagDB::SetObjectStrings(TSQLStrings& lines) {
     lines.AddValue(SqlText(t->Name));
     lines.AddValue(SqlInt(t->TagType.ID()));
     lines.AddValue(SqlInt(t->TagStatus.ID()));
-    lines.AddValue(SqlInt(t->Event.ID));
-    lines.AddValue(SqlInt(t->EventType.ID));
+    lines.AddValue(SqlInt(t->Event.ID()));
+    lines.AddValue(SqlInt(t->EventType.ID()));
     lines.AddValue(SqlInt(t->Clerk.ID()));
     lines.AddValue(SqlInt(t->Member.ID()));
     lines.AddValue(SqlInt(t->Customer.ID()));
@@ -364,10 +366,8 @@ void fillTag(TTag& t, const F& field) {
     t.Name = field(2).AsString();
     t.TagType.SetID(field(3).AsInteger());
     t.TagStatus.SetID(field(4).AsInteger());
-    t.Event.Clear();
-    t.Event.ID = field(5).AsInteger();
-    t.EventType.Clear();
-    t.EventType.ID = field(6).AsInteger();
+    t.Event.SetID(field(5).AsInteger());
+    t.EventType.SetID(field(6).AsInteger());
     t.Clerk.SetID(field(7).AsInteger());
     t.Member.SetID(field(8).AsInteger());
     t.Customer.SetID(field(9).AsInteger());
@@ -454,7 +454,9 @@ void TTagGUI::CopyToListItem(QList<QStandardItem*>& row) {
     if (!t || row.isEmpty())
         return;
     row.first()->setText(QString::number(t->LogicalID));
-    row << new QStandardItem(t->TagStatus.Object().DisplayString()) << new QStandardItem(amountText(t->CreditLimit))
+    // Read only: the shared list's rows are shown from any tag.
+    const TTagStatus* status = t->TagStatus.IfMade();
+    row << new QStandardItem(status ? status->DisplayString() : QString()) << new QStandardItem(amountText(t->CreditLimit))
         << new QStandardItem(amountText(t->Balance));
 }
 
@@ -478,7 +480,7 @@ void TmgrTag::LoadFromReferenceObject(const TBASEObject* object) {
     if (!t)
         return;
     const TfltTag& f = Filter;
-    if ((f.EventID && t->Event.ID != f.EventID) || (f.EventTypeID && t->EventType.ID != f.EventTypeID) ||
+    if ((f.EventID && t->Event.ID() != f.EventID) || (f.EventTypeID && t->EventType.ID() != f.EventTypeID) ||
         (f.ClerkID && t->Clerk.ID() != f.ClerkID) || (f.MemberID && t->Member.ID() != f.MemberID) ||
         (f.CustomerID && t->Customer.ID() != f.CustomerID))
         return;

@@ -21,8 +21,14 @@
 // Owned objects (type, status, clerk, member, customer, history clerk) are
 // held by their IDs and made at first use (ownedonuse.h); a load makes and
 // loads those its row names (ResolveOwned), so a tag naming none builds none.
+// The type and status are shared (TSharedOnUse): a list's tags naming one
+// type hold one loaded object, and a copy shares the source's; a tag that
+// changes its own (Object()) gets a copy first. The event and event type
+// are held by their IDs alone.
 //
-// Threads: as bobject.h; TagRef shared under the framework's locking.
+// Threads: as bobject.h; TagRef shared under the framework's locking. A
+// loaded tag's type and status are read without writing the tag
+// (IfMade(), Get()), so TagRef's tags may be read from any thread.
 
 #include "framework/bo/bmanager.h"
 #include "framework/bo/filters.h"
@@ -53,10 +59,10 @@ public:
     TTag();
     qint32 LogicalID = 0;
     QString Name;
-    TOwnedOnUse<TTagType> TagType;
-    TOwnedOnUse<TTagStatus> TagStatus;
-    TIDStub Event;
-    TIDStub EventType;
+    TSharedOnUse<TTagType> TagType;
+    TSharedOnUse<TTagStatus> TagStatus;
+    TOwnedOnUse<TIDStub> Event;
+    TOwnedOnUse<TIDStub> EventType;
     TOwnedOnUse<TClerk> Clerk;
     TOwnedOnUse<TMember> Member;
     TOwnedOnUse<TTagCustomer> Customer;

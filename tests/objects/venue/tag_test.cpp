@@ -1,5 +1,7 @@
+#include <atomic>
 #include <limits>
-#include <set>
+#include <map>
+#include <thread>
 #include <QStandardItem>
 
 #include "objects/venue/clerkclock.h"
@@ -37,7 +39,7 @@ protected:
         TTag t;
         t.LogicalID = logicalID;
         t.Clerk.SetID(clerkID);
-        t.Event.ID = eventID;
+        t.Event.SetID(eventID);
         t.TagType.SetID(kClerkTagType);
         t.Balance = balance;
         t.WriteBalance = true;
@@ -187,8 +189,8 @@ TEST_P(TagTest, OwnedObjectsAreMadeForTheRowsATagNamesAndKeepTheirIDsThroughCopi
     ASSERT_TRUE(single.DB->IsLoaded());
     for (const TTag* t : {guest, &single}) {
         EXPECT_EQ(t->Name, QStringLiteral("Guest"));
-        EXPECT_EQ(t->Event.ID, 71);
-        EXPECT_EQ(t->EventType.ID, 9);
+        EXPECT_EQ(t->Event.ID(), 71);
+        EXPECT_EQ(t->EventType.ID(), 9);
         EXPECT_DOUBLE_EQ(t->Balance, 7);
         EXPECT_DOUBLE_EQ(t->CreditLimit, 12.5);
         EXPECT_EQ(t->CC_Number, QStringLiteral("4111"));
@@ -243,18 +245,23 @@ TEST_P(TagTest, OwnedObjectsAreMadeForTheRowsATagNamesAndKeepTheirIDsThroughCopi
     EXPECT_FALSE(guest->Clerk.IsLoaded());
 }
 
-// A list's tags naming one type or status each hold a loaded copy of their
-// own, as a single tag's load gives it; a type no row holds keeps its
-// number, unloaded, on every tag naming it.
-TEST_P(TagTest, TagsOfAListSharingATypeAndStatusEachHoldTheirOwnLoadedCopy) {
+// A list's tags naming one type or status share one object, loaded as a
+// single tag's load gives it; a type no row holds keeps its number,
+// unloaded. A tag changing its type, a copy changing its own, or a later
+// load of a missing type never reaches the other tags, and the display row
+// and a save read the same as before.
+TEST_P(TagTest, TagsOfAListNamingOneTypeAndStatusShareOneObjectAndAChangeStaysWithItsTag) {
     Exec(QStringLiteral("insert into tblTagType (ID, Description, HasCredit, ResetBalance, ResetAmount, EventTypeID) "
                         "values (3, 'Guest pass', 'Y', 'N', 0, 0), (4, 'Staff pass', 'N', 'Y', 15, 0)"));
     Exec(QStringLiteral("insert into tblTagStatus (ID, Description, IsActive) values (11, 'Issued', 'Y'), "
                         "(12, 'Lost', 'N')"));
-    for (framework::bo::TBASEObjectManager* ref : {static_cast<framework::bo::TBASEObjectManager*>(TagTypeRef),
-                                                   static_cast<framework::bo::TBASEObjectManager*>(TagStatusRef)})
-        if (ref)
-            ref->MarkForReload();
+    const auto reloadTypes = [] {
+        for (framework::bo::TBASEObjectManager* ref : {static_cast<framework::bo::TBASEObjectManager*>(TagTypeRef),
+                                                       static_cast<framework::bo::TBASEObjectManager*>(TagStatusRef)})
+            if (ref)
+                ref->MarkForReload();
+    };
+    reloadTypes();
     const struct {
         qint32 id, type, status;
     } rows[] = {{701, 3, 11}, {702, 3, 12}, {703, 4, 11}, {704, 3, 11}, {705, 99, 12}, {706, 99, 0}};
@@ -268,7 +275,8 @@ TEST_P(TagTest, TagsOfAListSharingATypeAndStatusEachHoldTheirOwnLoadedCopy) {
     list.LoadFromReferenceFlag = false;
     list.Load();
     ASSERT_EQ(list.GetCount(), int(std::size(rows)));
-    std::set<const void*> objects;
+    std::map<qint32, const TTagType*> typeOf;
+    std::map<qint32, const TTagStatus*> statusOf;
     for (const auto& r : rows) {
         SCOPED_TRACE(r.id);
         TTag* t = list.ObjectByLogicalID(r.id);
@@ -283,24 +291,130 @@ TEST_P(TagTest, TagsOfAListSharingATypeAndStatusEachHoldTheirOwnLoadedCopy) {
         ASSERT_NE(t->TagType.IfMade(), nullptr);
         EXPECT_EQ(t->TagType.IsLoaded(), single.TagType.IsLoaded());
         EXPECT_EQ(t->TagType.IsLoaded(), r.type != 99);
+        EXPECT_EQ(t->TagType.IfMade()->ID, r.type);
         EXPECT_EQ(t->TagType.IfMade()->Description, single.TagType.IfMade()->Description);
         EXPECT_EQ(t->TagType.IfMade()->HasCredit, single.TagType.IfMade()->HasCredit);
         EXPECT_DOUBLE_EQ(t->TagType.IfMade()->ResetAmount, single.TagType.IfMade()->ResetAmount);
-        EXPECT_TRUE(objects.insert(t->TagType.IfMade()).second) << "a type object of its own";
+        EXPECT_EQ(typeOf.emplace(r.type, t->TagType.IfMade()).first->second, t->TagType.IfMade())
+            << "one type object for every tag naming it";
+        QList<QStandardItem*> row{new QStandardItem};
+        t->GUI->CopyToListItem(row);
+        ASSERT_EQ(row.size(), 4);
+        EXPECT_EQ(row[1]->text(), r.status == 11 ? QStringLiteral("Issued") : r.status == 12 ? QStringLiteral("Lost") : QString());
+        qDeleteAll(row);
         if (r.status == 0) {
             EXPECT_EQ(t->TagStatus.IfMade(), nullptr);
             continue;
         }
         ASSERT_NE(t->TagStatus.IfMade(), nullptr);
         EXPECT_TRUE(t->TagStatus.IsLoaded());
-        EXPECT_EQ(t->TagStatus.IfMade()->Description, r.status == 11 ? QStringLiteral("Issued") : QStringLiteral("Lost"));
         EXPECT_EQ(t->TagStatus.IfMade()->IsActive, r.status == 11);
-        EXPECT_TRUE(objects.insert(t->TagStatus.IfMade()).second) << "a status object of its own";
+        EXPECT_EQ(statusOf.emplace(r.status, t->TagStatus.IfMade()).first->second, t->TagStatus.IfMade());
     }
-    // A change to one tag's copy is its own.
-    list.ObjectByLogicalID(701)->TagType.Object().Description = QStringLiteral("Changed");
-    EXPECT_EQ(list.ObjectByLogicalID(702)->TagType.IfMade()->Description, QStringLiteral("Guest pass"));
-    EXPECT_EQ(list.ObjectByLogicalID(704)->TagType.IfMade()->Description, QStringLiteral("Guest pass"));
+    EXPECT_NE(typeOf[3], typeOf[4]);
+    EXPECT_NE(statusOf[11], statusOf[12]);
+
+    // A change to one tag's type is its own; its number and save stay.
+    TTag* changed = list.ObjectByLogicalID(701);
+    changed->TagType.Object().Description = QStringLiteral("Changed");
+    EXPECT_EQ(changed->TagType.ID(), 3);
+    EXPECT_TRUE(changed->TagType.IsLoaded());
+    EXPECT_EQ(changed->TagType.Get().Description, QStringLiteral("Changed"));
+    for (qint32 other : {702, 704})
+        EXPECT_EQ(list.ObjectByLogicalID(other)->TagType.IfMade()->Description, QStringLiteral("Guest pass")) << other;
+    changed->Name = QStringLiteral("Saved");
+    changed->SetChanged();
+    changed->Save();
+    ASSERT_FALSE(changed->DB->IsSaveErr());
+    EXPECT_EQ(Number(QStringLiteral("select TagTypeID from tblTag where ID = 701")), 3);
+    EXPECT_EQ(Number(QStringLiteral("select TagStatusID from tblTag where ID = 701")), 11);
+    EXPECT_EQ(Text(QStringLiteral("select Description from tblTagType where ID = 3")), QStringLiteral("Guest pass"))
+        << "a tag's save never writes its type";
+
+    // A copy shares the source's objects until it changes its own.
+    TTag copy;
+    copy.Assign(list.ObjectByLogicalID(702));
+    EXPECT_EQ(copy.TagType.IfMade(), typeOf[3]);
+    EXPECT_EQ(copy.TagStatus.IfMade(), statusOf[12]);
+    copy.TagStatus.Object().IsActive = true;
+    EXPECT_TRUE(copy.TagStatus.Get().IsActive);
+    EXPECT_FALSE(list.ObjectByLogicalID(702)->TagStatus.IfMade()->IsActive);
+    EXPECT_FALSE(list.ObjectByLogicalID(705)->TagStatus.IfMade()->IsActive);
+    copy.TagType.SetID(4);
+    EXPECT_EQ(copy.TagType.IfMade(), nullptr);
+    EXPECT_EQ(copy.TagType.Get().Description, QStringLiteral("Staff pass"));
+    EXPECT_EQ(typeOf[3]->Description, QStringLiteral("Guest pass"));
+
+    // A missing type stored later loads into the tag asking for it alone.
+    Exec(QStringLiteral("insert into tblTagType (ID, Description, HasCredit, ResetBalance, ResetAmount, EventTypeID) "
+                        "values (99, 'Late pass', 'Y', 'N', 0, 0)"));
+    reloadTypes();
+    TTag* late = list.ObjectByLogicalID(705);
+    EXPECT_EQ(late->TagType.Get().Description, QStringLiteral("Late pass"));
+    EXPECT_TRUE(late->TagType.IsLoaded());
+    EXPECT_FALSE(list.ObjectByLogicalID(706)->TagType.IsLoaded());
+    EXPECT_EQ(list.ObjectByLogicalID(706)->TagType.IfMade(), typeOf[99]);
+    EXPECT_EQ(list.ObjectByLogicalID(706)->TagType.ID(), 99);
+}
+
+// Threads reading a shared list's tags at once (copies, their types and
+// statuses, display rows) while each changes its own copies: every reader
+// sees the list's values, every copy its own.
+TEST_P(TagTest, ASharedListsTagsAreReadAndCopiedFromSeveralThreadsAtOnce) {
+    Exec(QStringLiteral("insert into tblTagType (ID, Description, HasCredit, ResetBalance, ResetAmount, EventTypeID) "
+                        "values (3, 'Guest pass', 'Y', 'N', 0, 0)"));
+    Exec(QStringLiteral("insert into tblTagStatus (ID, Description, IsActive) values (11, 'Issued', 'Y')"));
+    if (TagTypeRef)
+        TagTypeRef->MarkForReload();
+    if (TagStatusRef)
+        TagStatusRef->MarkForReload();
+    for (int i = 1; i <= 50; ++i)
+        Exec(QStringLiteral("insert into tblTag (ID, LogicalID, Name, TagTypeID, TagStatusID, Balance, CreditLimit, "
+                            "CC_EnableAuto) values (%1, %1, 'Tag', 3, 11, 0, 0, 'N')")
+                 .arg(i));
+    TmgrTag shared;
+    shared.LoadFromReferenceFlag = false;
+    shared.Load();
+    ASSERT_EQ(shared.GetCount(), 50);
+    // The list is not changed while they read, so they read without its lock.
+    std::vector<const TTag*> tags;
+    {
+        auto g = shared.LockList();
+        for (const auto& o : shared.GetList())
+            tags.push_back(static_cast<const TTag*>(o.get()));
+    }
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> readers;
+    for (int k = 0; k < 8; ++k)
+        readers.emplace_back([&, k] {
+            const QString mine = QStringLiteral("Reader %1").arg(k);
+            for (int round = 0; round < 20; ++round) {
+                std::vector<std::unique_ptr<TTag>> copies;
+                for (const TTag* t : tags) {
+                    if (t->TagType.IfMade()->Description != QStringLiteral("Guest pass") || !t->TagStatus.IsLoaded())
+                        ++wrong;
+                    QList<QStandardItem*> row{new QStandardItem};
+                    t->GUI->CopyToListItem(row);
+                    if (row.size() != 4 || row[1]->text() != QStringLiteral("Issued"))
+                        ++wrong;
+                    qDeleteAll(row);
+                    copies.push_back(std::make_unique<TTag>());
+                    copies.back()->LoadFromReferenceFlag = false;
+                    copies.back()->Assign(t);
+                }
+                for (auto& c : copies)
+                    c->TagType.Object().Description = mine;
+                for (auto& c : copies)
+                    if (c->TagType.Get().Description != mine || c->TagType.ID() != 3 || !c->TagType.IsLoaded() ||
+                        c->TagStatus.Get().Description != QStringLiteral("Issued"))
+                        ++wrong;
+            }
+        });
+    for (auto& r : readers)
+        r.join();
+    EXPECT_EQ(wrong.load(), 0);
+    for (const TTag* t : tags)
+        EXPECT_EQ(t->TagType.IfMade()->Description, QStringLiteral("Guest pass"));
 }
 
 TEST_P(TagTest, BalanceWritesLeaveOneHistoryRowAndOnlyWhenAsked) {
