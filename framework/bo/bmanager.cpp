@@ -343,7 +343,7 @@ void TBASEObjectManager::loadFromCopies(TBASEObjectManager* reference) {
             LoadFromReferenceObject(o.get());
         }
     }
-    if (reference->DB && reference->DB->IsLoaded())
+    if (reference->CopiesLoaded())
         SetLoaded();
 }
 

@@ -137,9 +137,13 @@ public:
     // reference first: the reference loaded under this manager's director
     // code (raises when there is none), and this manager filled from a copy
     // of it that no thread changes meanwhile (the copy's list lock is not
-    // taken); loaded tells whether the reference had loaded.
+    // taken); loaded is the reference's CopiesLoaded.
     TBASEObjectManager* LoadReference();
     void LoadFromCopies(const TBASEObjectManager& copies, bool loaded);
+    // Whether a list that has just copied this reference holds it whole, so
+    // is loaded: always when no table stands behind the reference, else when
+    // its table loaded (a failed read leaves the copy new, tried again).
+    bool CopiesLoaded() const { return !DB || DB->IsLoaded(); }
     bool IsTerminated() const;
     void StripRemoved();
     void StripRemovedWithNoID();

@@ -579,7 +579,7 @@ private:
                 copyChanges_ = changes;
             }
             copies = copy_;
-            loaded = ref->DB && ref->DB->IsLoaded();
+            loaded = ref->CopiesLoaded();
         }
         std::lock_guard<std::mutex> own(stak.StakLock);
         m.LoadFromCopies(*copies, loaded);

@@ -1227,21 +1227,8 @@ void TmgrStockMultiTransfer::LoadFromReferenceObject(const TBASEObject* object) 
     t->Assign(object);
 }
 
-namespace {
-// Loads a list once. With no table behind the list or its reference, nothing
-// marks the copy loaded: left new, the next lookup would copy the reference
-// again, dropping the edits made to the list and the objects handed out.
-void loadOnce(TmgrStockMultiTransfer& list) {
-    if (list.State() != framework::bo::msNew)
-        return;
-    list.Load();
-    if (!list.DB && list.State() == framework::bo::msNew)
-        list.SetLoaded();
-}
-} // namespace
-
 TStockMultiTransfer* TmgrStockMultiTransfer::ObjectByTransferNumber(const QString& ref) {
-    loadOnce(*this);
+    Load();
     auto g = LockList();
     for (const auto& o : GetList())
         if (static_cast<TStockMultiTransfer*>(o.get())->Ref == ref)
@@ -1260,7 +1247,7 @@ TStockMultiTransfer* TmgrStockMultiTransfer::ObjectByDestLocation(const qint32* 
 }
 
 TStockMultiTransfer* TmgrStockMultiTransfer::ObjectByCode(const QString&) {
-    loadOnce(*this);
+    Load();
     return nullptr;
 }
 

@@ -141,6 +141,41 @@ TEST(ManagerListTest, TheChangeCountMovesWithEveryListChangeAndNoRead) {
     EXPECT_NE(first->Changes(), seen);
 }
 
+// A reference with no table behind it holds what was put in it. A list that
+// has copied it is loaded, with or without a table of its own: a later load
+// keeps the list's copies, their edits and the objects handed out, and only
+// a reload copies the reference again.
+TEST(ManagerListTest, AListThatCopiedATablelessReferenceIsLoaded) {
+    for (bool listHasTable : {false, true}) {
+        SCOPED_TRACE(listHasTable ? "list with a table" : "table-less list");
+        TmgrSample ref;
+        ref.DB.reset();
+        ref.SetAsReference();
+        ref.SetLoaded();
+        fill(ref, {4, 9});
+        TmgrSample list;
+        if (!listHasTable)
+            list.DB.reset();
+        list.ReferenceManager = &ref;
+        list.LoadFromReferenceFlag = true;
+        list.Load();
+        ASSERT_EQ(list.GetCount(), 2);
+        EXPECT_EQ(list.State(), msLoaded);
+        TSample* handed = list.ByID(9);
+        ASSERT_NE(handed, nullptr);
+        EXPECT_NE(handed, ref.ByID(9));
+        handed->Name = QStringLiteral("edited");
+        list.Load();
+        EXPECT_EQ(list.GetCount(), 2);
+        EXPECT_EQ(list.ByID(9), handed);
+        EXPECT_EQ(handed->Name, QStringLiteral("edited"));
+        EXPECT_TRUE(ref.ByID(9)->Name.isEmpty());
+        list.Reload();
+        ASSERT_EQ(list.GetCount(), 2);
+        EXPECT_TRUE(list.ByID(9)->Name.isEmpty());
+    }
+}
+
 TEST(FilterTest, MatchHelpers) {
     EXPECT_TRUE(TObjectFilter::MatchString(QStringLiteral("abc"), QStringLiteral("ABC")));
     EXPECT_TRUE(TObjectFilter::MatchSubstring(QStringLiteral("Bc"), QStringLiteral("abcd")));
