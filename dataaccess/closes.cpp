@@ -178,58 +178,32 @@ void TDataAccessModuleInterface::closeStockTakeRequest() {
             stored(*entry);
             entry->DestroySubjects();
         }
-        // The entry's lines are read without their stock: a counted line
-        // takes its units from the stock row this movement already read,
-        // and the lines not counted are not written.
-        entry->DestroySubjects();
-        entry->CreateSubjects();
-        entry->Items->LoadsStock = false;
-        entry->LoadSubjects();
-        objects::TmgrStockTakeLocationItem& items = *entry->Items;
+        // Each counted line takes its units from the stock row this movement
+        // already read; the lines no document counts are not written.
+        using TCount = objects::TStockTakeLocation::TCount;
+        std::vector<TCount> counts;
         for (auto& line : MovementItems) {
             if (!line->stockLine)
                 continue;
-            objects::TStockTakeLocationItem* item = items.ObjectByStock(line->stock.ID);
-            if (!item) {
-                item = items.Add();
-                item->Quantity.Stock->ID = line->stock.ID;
-                item->Quantity.Stock->LoadFromReferenceFlag = false;
-                item->Quantity.Stock->DB->Load();
-                item->Quantity.Stock->ID = line->stock.ID;
-                item->Quantity.Amount = 0;
-            } else {
-                item->TakeStockUnits(line->stock.ID, line->stock.Float(QStringLiteral("TransferUnitBaseQty")),
-                                     line->stock.Float(QStringLiteral("StockUnitBaseQty")),
-                                     line->stock.Float(QStringLiteral("DS_SupplyUnitBaseQty")));
-            }
-            item->BlankEnteredValues();
-            const double counted = line->row.Float(QStringLiteral("Quantity"));
+            TCount c;
+            c.stockID = line->stock.ID;
+            c.counted = line->row.Float(QStringLiteral("Quantity"));
+            c.transferUnitBaseQty = line->stock.Float(QStringLiteral("TransferUnitBaseQty"));
+            c.stockUnitBaseQty = line->stock.Float(QStringLiteral("StockUnitBaseQty"));
+            c.supplyUnitBaseQty = line->stock.Float(QStringLiteral("DS_SupplyUnitBaseQty"));
             // None, base, default and selling count in base units.
             switch (line->stock.DataInputUnitType()) {
-            case utTransfer:
-                item->CountTransferUnitQuantity = counted;
-                item->CountTransferUnitQuantityPosted = true;
-                break;
-            case utStockUnit:
-                item->CountStockUnitQuantity = counted;
-                item->CountStockUnitQuantityPosted = true;
-                break;
-            case utPurchase:
-                item->CountPurchaseUnitQuantity = counted;
-                item->CountPurchaseUnitQuantityPosted = true;
-                break;
-            default:
-                item->CountBaseUnitQuantity = counted;
-                item->CountBaseUnitQuantityPosted = true;
-                break;
+            case utTransfer: c.unit = TCount::Transfer; break;
+            case utStockUnit: c.unit = TCount::Stock; break;
+            case utPurchase: c.unit = TCount::Purchase; break;
+            default: c.unit = TCount::Base; break;
             }
-            item->SetChanged();
-            item->Save();
-            stored(*item);
+            counts.push_back(c);
             // Receipts only go to an output procedure: without one none is written.
             if (OutputProcedure)
                 receipts.push_back(lineReceipt(*line));
         }
+        entry->PostCounts(counts);
         tx.Commit();
         for (const QStringList& r : receipts)
             Output(r);

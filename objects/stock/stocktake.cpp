@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <utility>
@@ -34,6 +35,27 @@ void each(const M& m, F f) {
     auto g = m.LockList();
     for (const auto& o : m.GetList())
         f(static_cast<T*>(o.get()));
+}
+
+// Writes count rows a few hundred to a statement: the head, each row's
+// markers (values adds that row's values) joined by commas, the tail; exec
+// runs each statement with its values and the number of rows it holds.
+template <class Values, class Exec>
+void writeInRows(size_t count, const QString& head, const QString& rowMarks, const QString& tail, Values&& values, Exec&& exec) {
+    constexpr size_t kRows = 500;
+    for (size_t from = 0; from < count; from += kRows) {
+        const size_t n = std::min(kRows, count - from);
+        QString sql = head;
+        sql.reserve(head.size() + qsizetype(n) * (rowMarks.size() + 2) + tail.size());
+        TSqlValues args;
+        for (size_t i = 0; i < n; ++i) {
+            if (i)
+                sql += QStringLiteral(", ");
+            sql += rowMarks;
+            values(from + i, args);
+        }
+        exec(sql + tail, args, n);
+    }
 }
 
 bool pieceListHolds(const QString& list, qint32 value) {
@@ -562,6 +584,160 @@ void TStockTakeLocation::writeUntouched(bool expected) {
         i->Save();
     });
     tx.Commit();
+}
+
+namespace {
+// Whether a line's save would store a figure it read otherwise than it is
+// stored: the save writes each rounded, a missing or non-number one as 0.
+bool rewrittenBySave(const TFieldValue& f) {
+    if (f.IsNull() || f.Value().typeId() != QMetaType::Double)
+        return true;
+    const double stored = f.AsFloat(), saved = Round10(Finite(stored));
+    return std::memcmp(&stored, &saved, sizeof stored) != 0;
+}
+
+void setCount(TStockTakeLocationItem& i, const TStockTakeLocation::TCount& c) {
+    i.BlankEnteredValues();
+    switch (c.unit) {
+    case TStockTakeLocation::TCount::Transfer:
+        i.CountTransferUnitQuantity = c.counted;
+        i.CountTransferUnitQuantityPosted = true;
+        break;
+    case TStockTakeLocation::TCount::Stock:
+        i.CountStockUnitQuantity = c.counted;
+        i.CountStockUnitQuantityPosted = true;
+        break;
+    case TStockTakeLocation::TCount::Purchase:
+        i.CountPurchaseUnitQuantity = c.counted;
+        i.CountPurchaseUnitQuantityPosted = true;
+        break;
+    case TStockTakeLocation::TCount::Base:
+        i.CountBaseUnitQuantity = c.counted;
+        i.CountBaseUnitQuantityPosted = true;
+        break;
+    }
+}
+} // namespace
+
+void TStockTakeLocation::PostCounts(const std::vector<TCount>& counts) {
+    if (counts.empty())
+        return;
+    // Works each count's total out as a line's save does, and runs the
+    // statements as the lines' own would.
+    TStockTakeLocationItem scratch;
+    scratch.StockTakeLocation = this;
+    scratch.DB->DirectorCode = DB->DirectorCode;
+    TBASEObjectDB& db = *scratch.DB;
+    struct Line {
+        qint32 id = 0;
+        double figures[3] = {0, 0, 0}; // expected quantity and costs as a save writes them
+        bool rewrite = false;          // stored otherwise
+        int count = -1;                // the count that stands, in written
+    };
+    struct Written {
+        TCount::TUnit unit;
+        double count, total;
+    };
+    std::vector<Line> lines;
+    std::vector<Written> written;
+    // The first line of each item in ID order, the one the loaded list's
+    // look-up by item answers.
+    std::map<qint32, size_t> lineOf;
+    {
+        auto q = purchasing::RunBound(db,
+                                      QStringLiteral("select ID, StockID, BaseUnitQuantity, BaseUnitAverageCost, BaseUnitPurchaseCost "
+                                                     "from tblStockTakeLocationItem where StockTakeLocationID = ? order by ID"),
+                                      {SqlInt(ID)});
+        for (q->First(); !q->GetEOF(); q->Next()) {
+            Line l;
+            l.id = q->Field(0).AsInteger();
+            for (int k = 0; k < 3; ++k) {
+                const TFieldValue f = q->Field(2 + k);
+                l.figures[k] = Round10(Finite(f.AsFloat()));
+                l.rewrite = l.rewrite || rewrittenBySave(f);
+            }
+            if (lineOf.try_emplace(q->Field(1).AsInteger(), lines.size()).second)
+                lines.push_back(l);
+        }
+    }
+    for (const TCount& c : counts) {
+        const auto found = lineOf.find(c.stockID);
+        if (found == lineOf.end()) {
+            // A new line, stored at once with its stock item's units; a
+            // later count of the item finds it.
+            TStockTakeLocationItem item;
+            item.StockTakeLocation = this;
+            item.DB->DirectorCode = DB->DirectorCode;
+            item.Quantity.Stock->ID = c.stockID;
+            item.Quantity.Stock->LoadFromReferenceFlag = false;
+            item.Quantity.Stock->DB->Load();
+            item.Quantity.Stock->ID = c.stockID;
+            item.Quantity.Amount = 0;
+            setCount(item, c);
+            item.SetChanged();
+            item.Save();
+            if (!item.DB || item.DB->IsSaveErr() || item.DB->IsLoadErr() || item.ID == 0)
+                framework::RaiseException(QStringLiteral("stock take line not stored"), QStringLiteral("PostCounts"));
+            lineOf.emplace(c.stockID, lines.size());
+            lines.push_back(Line{item.ID, {0, 0, 0}, false, -1});
+            continue;
+        }
+        scratch.TakeStockUnits(c.stockID, c.transferUnitBaseQty, c.stockUnitBaseQty, c.supplyUnitBaseQty);
+        setCount(scratch, c);
+        lines[found->second].count = int(written.size());
+        written.push_back({c.unit, Round10(Finite(c.counted)), Round10(scratch.TotalCountAsBaseUnit())});
+    }
+    // On PostgreSQL the listed values carry their types, which nothing else
+    // in the statement gives them.
+    TDatabaseDirector* director = db.DatabaseDirector();
+    const bool typed = director && director->Dialect().Backend() == TBackend::PostgreSQL;
+    const QString id = typed ? QStringLiteral("cast(? as bigint)") : QStringLiteral("?");
+    const QString number = typed ? QStringLiteral("cast(? as double precision)") : QStringLiteral("?");
+    const auto run = [&db](const QString& sql, const TSqlValues& args, size_t rows) {
+        if (purchasing::RunBound(db, sql, args)->GetRowsAffected() != int(rows))
+            framework::RaiseException(QStringLiteral("stock take line not stored"), QStringLiteral("PostCounts"));
+    };
+    std::vector<const Line*> rewrite;
+    for (const Line& l : lines)
+        if (l.count >= 0 && l.rewrite)
+            rewrite.push_back(&l);
+    writeInRows(rewrite.size(), QStringLiteral("update tblStockTakeLocationItem set BaseUnitQuantity = V.column2, "
+                                               "BaseUnitAverageCost = V.column3, BaseUnitPurchaseCost = V.column4 from (values "),
+                QStringLiteral("(%1, %2, %2, %2)").arg(id, number), QStringLiteral(") as V where tblStockTakeLocationItem.ID = V.column1"),
+                [&](size_t i, TSqlValues& args) {
+                    args.push_back(SqlInt(rewrite[i]->id));
+                    for (double f : rewrite[i]->figures)
+                        args.push_back(SqlFloat(f));
+                },
+                run);
+    // One statement shape for each unit: its count and flag from the list,
+    // the other counts 0 and not posted.
+    static const char* const columns[] = {"CountBaseUnitQuantity", "CountTransferUnitQuantity", "CountStockUnitQuantity",
+                                          "CountPurchaseUnitQuantity"};
+    for (const TCount::TUnit unit : {TCount::Base, TCount::Transfer, TCount::Stock, TCount::Purchase}) {
+        std::vector<const Line*> counted;
+        for (const Line& l : lines)
+            if (l.count >= 0 && written[size_t(l.count)].unit == unit)
+                counted.push_back(&l);
+        if (counted.empty())
+            continue;
+        QString head = QStringLiteral("update tblStockTakeLocationItem set ");
+        for (int k = 0; k < 4; ++k) {
+            const bool mine = k == int(unit);
+            head += QLatin1String(columns[k]) + (mine ? QStringLiteral(" = V.column2, ") : QStringLiteral(" = 0, ")) +
+                    QLatin1String(columns[k]) + (mine ? QStringLiteral("Posted = 'Y', ") : QStringLiteral("Posted = 'N', "));
+        }
+        head += QStringLiteral("CountTotalBaseUnitQuantity = V.column3 from (values ");
+        writeInRows(counted.size(), head, QStringLiteral("(%1, %2, %2)").arg(id, number),
+                    QStringLiteral(") as V where tblStockTakeLocationItem.ID = V.column1"),
+                    [&](size_t i, TSqlValues& args) {
+                        const Written& w = written[size_t(counted[i]->count)];
+                        args.push_back(SqlInt(counted[i]->id));
+                        args.push_back(SqlFloat(w.count));
+                        args.push_back(SqlFloat(w.total));
+                    },
+                    run);
+    }
 }
 
 void TStockTakeLocationDB::SetFieldStrings(TSQLStrings& lines) {
@@ -1180,20 +1356,7 @@ void registerStockTakeProcedures() {
         const QString id = typed ? QStringLiteral("cast(? as bigint)") : QStringLiteral("?");
         const QString number = typed ? QStringLiteral("cast(? as double precision)") : QStringLiteral("?");
         auto inRows = [&c](size_t count, const QString& head, const QString& rowMarks, const QString& tail, auto&& values) {
-            constexpr size_t kRows = 500;
-            for (size_t from = 0; from < count; from += kRows) {
-                const size_t n = std::min(kRows, count - from);
-                QString sql = head;
-                sql.reserve(head.size() + qsizetype(n) * (rowMarks.size() + 2) + tail.size());
-                TSqlValues args;
-                for (size_t i = 0; i < n; ++i) {
-                    if (i)
-                        sql += QStringLiteral(", ");
-                    sql += rowMarks;
-                    values(from + i, args);
-                }
-                c.Exec(sql + tail, args);
-            }
+            writeInRows(count, head, rowMarks, tail, values, [&c](const QString& sql, const TSqlValues& args, size_t) { c.Exec(sql, args); });
         };
         std::vector<const Held*> update, insert;
         for (const Held& h : held)

@@ -185,6 +185,24 @@ public:
     void WriteZeros() { writeUntouched(false); }
     void WriteExpected() { writeUntouched(true); }
 
+    // A document's count of one item: the count in the unit the item is
+    // counted in, and the item's base units in its transfer, stock and
+    // supply unit (as the document's stock row holds them).
+    struct TCount {
+        enum TUnit { Base, Transfer, Stock, Purchase };
+        qint32 stockID = 0;
+        TUnit unit = Base;
+        double counted = 0, transferUnitBaseQty = 0, stockUnitBaseQty = 0, supplyUnitBaseQty = 0;
+    };
+    // Each count replaces what its item's line held, as counting on the
+    // loaded line and saving it does: the count of its unit set and posted,
+    // the others 0 and not posted, the total in base units worked out. An
+    // item the entry lacks gets a new line first (its units from its stock
+    // item); of an item counted twice the later count stands. The lines are
+    // read in the columns this needs and written a few hundred to a
+    // statement. Throws when a line is not stored.
+    void PostCounts(const std::vector<TCount>& counts);
+
     qint32 PendingLocationID = 0;
     void ResolveLoaded();
 

@@ -1,5 +1,6 @@
 // The count and adjustment closes: stand counts with their variance receipt,
 // stocktake requests, adjustments.
+#include <algorithm>
 #include <vector>
 #include <QDateTime>
 
@@ -22,6 +23,13 @@ protected:
     double Stand(const char* column) {
         return Real(QStringLiteral("select %1 from tblEventLocationStock where EventID = 701 and LocationID = 101 and StockID = 402")
                         .arg(QLatin1String(column)));
+    }
+    // A stocktake document of the kiosk's till: PLUs and their counts.
+    void PostKioskCount(double time, const std::vector<std::pair<int, double>>& lines) {
+        q().MovementOpen(3, 8, time);
+        for (const auto& [plu, quantity] : lines)
+            q().MovementAddStock(plu, quantity);
+        ASSERT_EQ(q().MovementClose(), 0) << Message().toStdString();
     }
     qint64 StandLines() { return Number(QStringLiteral("select count(*) from tblEventLocationStock")); }
     QStringList Printed() {
@@ -117,12 +125,7 @@ TEST_P(Closes, ALaterStocktakeDocumentRecountsItsLinesInTheirUnitsAndLeavesTheOt
     Exec(QStringLiteral("update tblStock set DataInputUnitType = 'P', DS_SupplyUnitBaseQty = 24 where ID = 402"));
     // The day's stocktake is today's: both documents are of today noon.
     const double noon = platform::toDateTimeValue(QDateTime(QDate::currentDate(), QTime(12, 0)));
-    auto post = [&](const std::vector<std::pair<int, double>>& lines) {
-        q().MovementOpen(3, 8, noon);
-        for (const auto& [plu, quantity] : lines)
-            q().MovementAddStock(plu, quantity);
-        ASSERT_EQ(q().MovementClose(), 0) << Message().toStdString();
-    };
+    auto post = [&](const std::vector<std::pair<int, double>>& lines) { PostKioskCount(noon, lines); };
     post({{600, 2}});
     const qint64 entries = Number(QStringLiteral("select count(*) from tblStockTakeLocation"));
     const qint64 lines = Number(QStringLiteral("select count(*) from tblStockTakeLocationItem"));
@@ -155,6 +158,91 @@ TEST_P(Closes, ALaterStocktakeDocumentRecountsItsLinesInTheirUnitsAndLeavesTheOt
                                     "CountTransferUnitQuantityPosted = 'Y' or CountStockUnitQuantityPosted = 'Y' or "
                                     "CountPurchaseUnitQuantityPosted = 'Y')")),
               0);
+}
+
+// Three documents of one day at the kiosk, against the whole lines they
+// leave: recounts within a document and across documents, the four units,
+// an item the entry lacks (a new line, counted again later), an item whose
+// stock row is gone (its line refused, its entry line left as it was), a
+// second line of an item (only the first is counted), and figures stored
+// unrounded or missing (a counted line's save writes them rounded, 0 for
+// missing; uncounted lines keep them).
+TEST_P(Closes, StocktakeDocumentsOfADayLeaveEachLineWholeAsTheLinesSavesWould) {
+    Exec(QStringLiteral("update tblStock set SellingUnitType = 'B'"));
+    Exec(QStringLiteral("update tblStock set DataInputUnitType = 'S' where ID = 401"));
+    Exec(QStringLiteral("update tblStock set DataInputUnitType = 'P', DS_SupplyUnitBaseQty = 24 where ID = 402"));
+    const double noon = platform::toDateTimeValue(QDateTime(QDate::currentDate(), QTime(12, 0)));
+    auto post = [&](const std::vector<std::pair<int, double>>& lines) { PostKioskCount(noon, lines); };
+    post({{600, 2}});
+    const qint64 entry = Number(QStringLiteral("select ID from tblStockTakeLocation where LocationID = 103"));
+    const QString first = QStringLiteral("(select min(ID) from tblStockTakeLocationItem where StockTakeLocationID = %1 and StockID = %2)");
+    Exec(QStringLiteral("update tblStockTakeLocationItem set BaseUnitQuantity = 1.00000000000004, BaseUnitAverageCost = null "
+                        "where ID = %1").arg(first.arg(entry).arg(401)));
+    Exec(QStringLiteral("update tblStockTakeLocationItem set BaseUnitPurchaseCost = 2.5 where ID = %1").arg(first.arg(entry).arg(402)));
+    Exec(QStringLiteral("update tblStockTakeLocationItem set BaseUnitAverageCost = null, BaseUnitQuantity = 1.00000000000004 "
+                        "where ID = %1").arg(first.arg(entry).arg(405)));
+    Exec(QStringLiteral("insert into tblStockTakeLocationItem (StockTakeLocationID, StockID, BaseUnitQuantity, BaseUnitAverageCost, "
+                        "BaseUnitPurchaseCost, CountBaseUnitQuantity, CountBaseUnitQuantityPosted, CountTransferUnitQuantity, "
+                        "CountTransferUnitQuantityPosted, CountStockUnitQuantity, CountStockUnitQuantityPosted, "
+                        "CountPurchaseUnitQuantity, CountPurchaseUnitQuantityPosted, CountTotalBaseUnitQuantity) "
+                        "values (%1, 401, 8, 1.5, 1.25, 0, 'N', 0, 'N', 0, 'N', 0, 'N', 0)").arg(entry));
+    Exec(QStringLiteral("delete from tblStock where ID = 405"));
+    Exec(QStringLiteral("insert into tblStock (ID, PLU, Description, ShortDescription, StockType, DataInputUnitType, SellingUnitType, "
+                        "StockUnitBaseQty, TransferUnitBaseQty, DS_SupplyUnitBaseQty) values (408, 700, 'Cider', 'Cider', 'S', 'T', 'B', 1, 12, 1)"));
+    Received().clear();
+    post({{100, 4}, {100, 5}, {200, 1.5}, {700, 3}, {700, 4}, {301, 7}, {302, 1}});
+    post({{600, 3.25}, {700, 9}, {200, 0}});
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblStockTake")), 1);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblStockTakeLocation where LocationID = 103")), 1);
+
+    // Each line of the entry: its stock, then its figures in column order,
+    // a missing one as "null"; on SQLite a number not stored as a real says so.
+    const bool lite = backend() == framework::db::TBackend::SQLite;
+    static const char* const columns[] = {
+        "BaseUnitQuantity", "BaseUnitAverageCost", "BaseUnitPurchaseCost", "CountBaseUnitQuantity", "CountBaseUnitQuantityPosted",
+        "CountTransferUnitQuantity", "CountTransferUnitQuantityPosted", "CountStockUnitQuantity", "CountStockUnitQuantityPosted",
+        "CountPurchaseUnitQuantity", "CountPurchaseUnitQuantityPosted", "CountTotalBaseUnitQuantity"};
+    QStringList lines;
+    const qint64 count = Number(QStringLiteral("select count(*) from tblStockTakeLocationItem where StockTakeLocationID = %1").arg(entry));
+    for (qint64 n = 0; n < count; ++n) {
+        const QString row = QStringLiteral("from tblStockTakeLocationItem where StockTakeLocationID = %1 order by ID limit 1 offset %2")
+                                .arg(entry)
+                                .arg(n);
+        QStringList l{QString::number(Number(QStringLiteral("select StockID ") + row))};
+        for (const char* c : columns) {
+            const QVariant v = Raw(QStringLiteral("select %1 ").arg(QLatin1String(c)) + row);
+            const bool flag = QByteArray(c).endsWith("Posted");
+            QString t = v.isNull() ? QStringLiteral("null") : flag ? v.toString() : QString::number(v.toDouble(), 'g', 17);
+            if (lite && !flag && !v.isNull()) {
+                const QString kind = Text(QStringLiteral("select typeof(%1) ").arg(QLatin1String(c)) + row);
+                if (kind != QLatin1String("real"))
+                    t += QLatin1Char('!') + kind;
+            }
+            l << t;
+        }
+        lines << l.join(QLatin1Char(' '));
+    }
+    std::sort(lines.begin(), lines.end());
+    const QStringList expected{
+        // Lager in six-packs: the later count of the document stands.
+        QStringLiteral("401 1 0 0 0 N 0 N 5 Y 0 N 30"),
+        // Its second line is not counted.
+        QStringLiteral("401 8 1.5 1.25 0 N 0 N 0 N 0 N 0"),
+        // Cola in supply units of 24, counted 0 by the last document.
+        QStringLiteral("402 0 0 2.5 0 N 0 N 0 N 0 Y 0"),
+        QStringLiteral("404 0 0 0 7 Y 0 N 0 N 0 N 7"),
+        // Fries' stock row is gone: its line is as it was.
+        QStringLiteral("405 1.00000000000004 null 0 0 N 0 N 0 N 0 N 0"),
+        // The keg in kegs of 50.
+        QStringLiteral("407 0 0 0 0 N 3.25 Y 0 N 0 N 162.5"),
+        // Cider had no line: the first count made one, the later ones recount it.
+        QStringLiteral("408 0 0 0 0 N 9 Y 0 N 0 N 108"),
+    };
+    EXPECT_EQ(lines, expected);
+    // The refused line says so; each counted line has its receipt.
+    const QStringList out = AllOutput();
+    EXPECT_TRUE(out.contains(QStringLiteral("** INVALID PLU 302 **"))) << out.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Received().size(), size_t(10)) << out.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_P(Closes, StocktakeRequestsSwitchedOffPostNothingAndAreNoFailure) {
