@@ -21,6 +21,7 @@
 #include <memory>
 #include <unordered_map>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "bench/fixtures.h"
@@ -280,13 +281,19 @@ void BM_SetupDialog_Open(benchmark::State& state) {
         rss = residentKb() - before;
     }
     // The open's parts (made; shown; the first paint and what afterShow
-    // loads), medians, to say where its time goes.
-    std::vector<double> made, shownAt, painted;
+    // loads) and its page faults, medians, to say where its time goes.
+    std::vector<double> made, shownAt, painted, faults;
+    const auto minorFaults = [] {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        return double(u.ru_minflt);
+    };
     const auto now = [] { return std::chrono::steady_clock::now(); };
     const auto ms = [](auto a, auto b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
     for (auto _ : state) {
         std::unique_ptr<components::TfrmDialog> dlg;
         paired.ours(bench::Paired::seconds([&] {
+            const double faultsBefore = minorFaults();
             const auto t0 = now();
             dlg.reset(c.make(site.data.get()));
             const auto t1 = now();
@@ -298,6 +305,7 @@ void BM_SetupDialog_Open(benchmark::State& state) {
             made.push_back(ms(t0, t1));
             shownAt.push_back(ms(t1, t2));
             painted.push_back(ms(t2, t3));
+            faults.push_back(minorFaults() - faultsBefore);
         }));
         if (c.shownRows) shown = c.shownRows(dlg.get());
         dlg.reset();
@@ -323,6 +331,7 @@ void BM_SetupDialog_Open(benchmark::State& state) {
     state.counters["make_ms"] = median(made);
     state.counters["show_ms"] = median(shownAt);
     state.counters["paint_ms"] = median(painted);
+    state.counters["page_faults"] = median(faults);
     state.counters["rss_kb"] = double(rss);
     if (!c.rawReads.empty()) state.counters["raw_rows"] = double(rawRows) / double(state.iterations());
     if (c.shownRows) state.counters["rows_shown"] = double(shown);
