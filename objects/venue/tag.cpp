@@ -178,20 +178,32 @@ void TTag::ResolveOwned() {
 }
 
 namespace {
+// The objects of a list's tags read so far, by ID; the last one asked first,
+// since neighbouring tags mostly name the same.
+template <class T>
+struct TSharedReads {
+    std::unordered_map<qint32, const TSharedOnUse<T>*> byID;
+    const TSharedOnUse<T>* last = nullptr;
+};
+
 // The object of this ID read for an earlier tag of the list, shared; else
 // read now and kept for the later tags.
 template <class T>
-void resolveShared(TSharedOnUse<T>& owned, std::unordered_map<qint32, const TSharedOnUse<T>*>& read) {
+void resolveShared(TSharedOnUse<T>& owned, TSharedReads<T>& read) {
     const qint32 id = owned.ID();
     if (id == 0)
         return;
-    const auto found = read.find(id);
-    if (found != read.end()) {
-        owned.Assign(*found->second);
-    } else {
-        owned.Get();
-        read.emplace(id, &owned);
+    if (!read.last || read.last->ID() != id) {
+        const auto found = read.byID.find(id);
+        if (found == read.byID.end()) {
+            owned.Get();
+            read.byID.emplace(id, &owned);
+            read.last = &owned;
+            return;
+        }
+        read.last = found->second;
     }
+    owned.Assign(*read.last);
 }
 } // namespace
 
@@ -201,8 +213,8 @@ void TTagDB::ObjectsLoaded() {
     TBASEObjectManager* m = OwnerManager();
     if (!m)
         return;
-    std::unordered_map<qint32, const TSharedOnUse<TTagType>*> types;
-    std::unordered_map<qint32, const TSharedOnUse<TTagStatus>*> statuses;
+    TSharedReads<TTagType> types;
+    TSharedReads<TTagStatus> statuses;
     auto g = m->LockList();
     for (const auto& o : m->GetList()) {
         TBASEObject* object = o.get();
