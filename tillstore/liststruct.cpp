@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
-#include <mutex>
 #include <new>
-#include <unordered_map>
 #include <stdexcept>
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -26,81 +24,6 @@ uint32_t readLE(const uint8_t* p, int len) {
     return v;
 }
 uint16_t readU16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-
-// The blocks of whole copies of large stores, kept once freed for the next
-// copy. A setup dialog copies its stores at every open (a PLU store is
-// twelve megabytes) and drops the copies at close; memory fresh from the
-// system costs a page fault and a cleared page per 4 KiB, about as much as
-// the copy itself, while a block kept from the last copy is written over.
-// At most KeptBytes are kept; a block is taken for a copy that fills at
-// least half of it. Any thread.
-class KeptBlocks {
-public:
-    static constexpr size_t LargeBytes = size_t(1) << 20;
-    static constexpr size_t KeptBytes = size_t(32) << 20;
-
-    // Never destroyed: lists of static stores are freed after it would be.
-    static KeptBlocks& instance() {
-        static KeptBlocks* kept = new KeptBlocks;
-        return *kept;
-    }
-    // A block of at least `bytes` for a whole copy (null when out of memory).
-    std::unique_ptr<uint8_t[]> take(size_t bytes) {
-        if (bytes < LargeBytes) return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[bytes]);
-        std::unique_ptr<uint8_t[]> block;
-        size_t size = bytes;
-        {
-            std::lock_guard lock(mu_);
-            auto best = kept_.end();
-            for (auto it = kept_.begin(); it != kept_.end(); ++it)
-                if (it->size >= bytes && it->size / 2 <= bytes && (best == kept_.end() || it->size < best->size))
-                    best = it;
-            if (best != kept_.end()) {
-                block = std::move(best->block);
-                size = best->size;
-                keptBytes_ -= size;
-                kept_.erase(best);
-            }
-        }
-        if (!block) block.reset(new (std::nothrow) uint8_t[bytes]);
-        if (!block) return block;
-        std::lock_guard lock(mu_);
-        out_[block.get()] = size;
-        return block;
-    }
-    // A list's block freed: kept when it was a large copy's and there is room.
-    void give(std::unique_ptr<uint8_t[]> block) {
-        if (!block) return;
-        std::lock_guard lock(mu_);
-        const auto it = out_.find(block.get());
-        if (it == out_.end()) return;
-        const size_t size = it->second;
-        out_.erase(it);
-        if (size > KeptBytes) return;
-        // The oldest go first to make room.
-        while (keptBytes_ + size > KeptBytes && !kept_.empty()) {
-            keptBytes_ -= kept_.front().size;
-            kept_.erase(kept_.begin());
-        }
-        kept_.push_back({std::move(block), size});
-        keptBytes_ += size;
-    }
-
-private:
-    struct Kept {
-        std::unique_ptr<uint8_t[]> block;
-        size_t size;
-    };
-    std::mutex mu_;
-    std::unordered_map<const uint8_t*, size_t> out_;   // large copies' blocks in use, by size
-    std::vector<Kept> kept_;
-    size_t keptBytes_ = 0;
-};
-
-void giveBlocks(std::vector<std::unique_ptr<uint8_t[]>>& blocks) {
-    for (auto& b : blocks) KeptBlocks::instance().give(std::move(b));
-    blocks.clear();
-}
 } // namespace
 
 struct ListStruct::Gathered {
@@ -490,17 +413,14 @@ bool ListStruct::CopyRecordsFrom(const ListStruct& other) {
             if (const Record* theirs = i < other.capacity_ ? other.slotOrNull(i) : nullptr)
                 total += rounded(theirs->size);
     std::unique_ptr<uint8_t[]> block;
-    if (total) {
-        block = KeptBlocks::instance().take(size_t(total));
-        if (!block) return false;
+    try {
+        if (total) block.reset(new uint8_t[size_t(total)]);
+    } catch (const std::bad_alloc&) {
+        return false;
     }
     // The blocks of an earlier copy go once no record points into them.
     std::vector<std::unique_ptr<uint8_t[]>> earlier = std::move(blocks_);
     blocks_.clear();
-    struct GiveEarlier {
-        std::vector<std::unique_ptr<uint8_t[]>>& blocks;
-        ~GiveEarlier() { giveBlocks(blocks); }
-    } giveEarlier{earlier};
     uint64_t at = 0;
     for (uint32_t i = 0; i < capacity_; ++i) {
         Record* mine = slot(i);
@@ -552,7 +472,7 @@ uint8_t* ListStruct::cutRecord(uint32_t size) {
 void ListStruct::FreeRecords() {
     for (auto& page : pages_)
         for (auto& r : page) r = Record{};
-    giveBlocks(blocks_);
+    blocks_.clear();
     spare_ = nullptr;
     spareBytes_ = 0;
 }

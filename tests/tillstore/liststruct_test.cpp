@@ -529,50 +529,6 @@ TEST(ListAccess, CopyMadeAgainHoldsOnlyTheNewRecordsEachInBytesOfItsOwn) {
     EXPECT_EQ(copy.RecordSize(11), uint32_t(again.size()));
 }
 
-// Copies of a store of megabytes, made and dropped in turn as a dialog
-// makes them at each open, and two alive at once: each holds the store's
-// bytes as they were at its making and nothing of another copy.
-TEST(ListAccess, LargeCopiesMadeInTurnEachHoldTheirOwnStoresBytes) {
-    constexpr uint32_t Size = 4096, Records = 400;
-    ListStruct live(Records + 1, Size, 3, true, 0, 2, 2, 2, 0, 0);
-    const auto rec = [](uint16_t key, char fill) {
-        QByteArray r(int(Size), fill);
-        std::memcpy(r.data(), &key, 2);
-        std::memset(r.data() + 2, 0, 2);
-        return r;
-    };
-    for (uint16_t k = 1; k <= Records; ++k) {
-        const QByteArray r = rec(k, char('a' + k % 26));
-        ASSERT_TRUE(live.PutRecord(k, r.constData(), 0, Size));
-    }
-    const auto same = [&](const ListStruct& copy) {
-        for (uint32_t k = 1; k <= Records; ++k) {
-            uint8_t *a = nullptr, *b = nullptr;
-            live.GetRecordPointer(k, a);
-            copy.GetRecordPointer(k, b);
-            if (!a || !b || a == b || std::memcmp(a, b, Size) != 0) return false;
-        }
-        return true;
-    };
-    for (char round : {'X', 'Y', 'Z'}) {
-        const QByteArray changed = rec(7, round);
-        ASSERT_TRUE(live.PutRecord(7, changed.constData(), 0, Size));
-        { ListStruct dropped(live); EXPECT_TRUE(same(dropped)) << round; }
-        auto b = std::make_unique<ListStruct>(live);
-        ListStruct c(live);
-        EXPECT_TRUE(same(*b)) << round;
-        EXPECT_TRUE(same(c)) << round;
-        const QByteArray other = rec(3, '#');
-        ASSERT_TRUE(c.PutRecord(3, other.constData(), 0, Size));
-        EXPECT_NE(b->FindRecord(3)[100], '#') << round;
-        EXPECT_NE(live.FindRecord(3)[100], '#') << round;
-        b.reset();
-        // A copy made again over a dropped one's memory holds the new bytes.
-        ASSERT_TRUE(c.CopyRecordsFrom(live));
-        EXPECT_TRUE(same(c)) << round;
-    }
-}
-
 TEST(ListAccess, MemoryOnlyRecordsShareBlocksYetKeepTheirOwnBytes) {
     // Variable parts (count word at 6, 4-byte elements): records of many
     // sizes, more than one block holds.
