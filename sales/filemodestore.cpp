@@ -95,8 +95,12 @@ QString unfitMemberValue(const ScanResult& w) {
 void ensurePostingTables(platform::LocalDatabase& db) {
     db.exec(QStringLiteral("create table if not exists tblSalePostings (ID integer primary key, TillID integer, "
                            "SaleNumber integer, DailyFile text, Digest text, Clerk integer)"));
-    db.exec(QStringLiteral("create index if not exists tblSalePostings_Sale on tblSalePostings "
-                           "(TillID, SaleNumber, DailyFile)"));
+    // The sale's key is unique, so the posting row a sale's transaction
+    // begins with is refused for a sale already posted: no look-up of its own
+    // per sale. The key's first columns serve what the former index served.
+    db.exec(QStringLiteral("create unique index if not exists tblSalePostings_Key on tblSalePostings "
+                           "(TillID, SaleNumber, DailyFile, Digest)"));
+    db.exec(QStringLiteral("drop index if exists tblSalePostings_Sale"));
     db.exec(QStringLiteral("create table if not exists tblSalePostingWork (ID integer primary key, PostingID integer, "
                            "Kind integer, FileName text, Offset integer, Bytes blob, Header blob)"));
 }
@@ -227,6 +231,36 @@ bool applyStep(const Step& s) {
     if (tillstore::AddMemberPoints(s.area, tillView, s.member, s.a, s.op == AccountStep ? 0 : 1)) return true;
     journalMain(QStringLiteral("Fail write to disk - Account"));
     return false;
+}
+
+// The posting row of a sale, clerk 0; its ID, or -1 when the sale's key is
+// stored already (the sale was posted).
+qint64 claimPosting(platform::LocalDatabase& db, uint16_t tillId, uint16_t saleNumber, const QString& dailyFile,
+                    const QString& digest) {
+    platform::LocalStatement& st = db.statement(
+        QStringLiteral("insert into tblSalePostings (TillID, SaleNumber, DailyFile, Digest, Clerk) values (?, ?, ?, ?, 0)"));
+    st.bind(1, int(tillId));
+    st.bind(2, int(saleNumber));
+    st.bind(3, dailyFile);
+    st.bind(4, digest);
+    if (st.run(platform::LocalStatement::KeyConflict::Answer) < 0) return -1;
+    return st.lastInsertId().toLongLong();
+}
+
+// The clerk a posted sale was stored with.
+uint16_t postedClerk(platform::LocalQuery& q, uint16_t tillId, uint16_t saleNumber, const QString& dailyFile,
+                     const QString& digest) {
+    q.clear();
+    q.add(QStringLiteral("select Clerk from tblSalePostings where TillID = :till and SaleNumber = :sale and "
+                         "DailyFile = :file and Digest = :digest"));
+    q.bind(QStringLiteral("till"), tillId);
+    q.bind(QStringLiteral("sale"), saleNumber);
+    q.bind(QStringLiteral("file"), dailyFile);
+    q.bind(QStringLiteral("digest"), digest);
+    q.Open();
+    const uint16_t clerk = q.eof() ? 0 : uint16_t(q.field(0).toUInt());
+    q.Close();
+    return clerk;
 }
 
 // Inserts one row; answers its ID.
@@ -695,8 +729,6 @@ bool FileModeSaleStore::StoreFileModeSale(const SaleToStore& s) {
     uint8_t* tillRecord = nullptr;
     tillstore::FindTillRecord(tillRecord, tillId);
 
-    // A sale already posted (the run ended before its buffer moved on) is
-    // answered from its posting; nothing of it is done again.
     const QString dailyName =
         SalesFileNameForRecord(reinterpret_cast<const uint8_t*>(buffered.constData()) + bufferedblock::BlockOffset +
                                saleblock::RecordsOffset);
@@ -704,23 +736,6 @@ bool FileModeSaleStore::StoreFileModeSale(const SaleToStore& s) {
     try {
         HoldSyncedCommits(*db);
         if (!CompletePendingWork(*db)) return false;
-        platform::LocalQuery& q = queries(*db).lookup;
-        q.clear();
-        q.add(QStringLiteral("select Clerk from tblSalePostings where TillID = :till and SaleNumber = :sale and "
-                             "DailyFile = :file and Digest = :digest"));
-        q.bind(QStringLiteral("till"), tillId);
-        q.bind(QStringLiteral("sale"), sale.saleNumber);
-        q.bind(QStringLiteral("file"), dailyName);
-        q.bind(QStringLiteral("digest"), digest);
-        q.Open();
-        if (!q.eof()) {
-            *s.clerk = uint16_t(q.field(0).toUInt());
-            q.Close();
-            if (sale.nameBuffer) *sale.nameBuffer = dailyName;
-            journalMain(QStringLiteral("Sale already posted, Till ID %1, Sale ID %2").arg(tillId).arg(sale.saleNumber));
-            return true;
-        }
-        q.Close();
     } catch (const std::exception& e) {
         journal(QStringLiteral("FW_Sale, local tables: %1").arg(QString::fromLocal8Bit(e.what())));
         return false;
@@ -747,6 +762,17 @@ bool FileModeSaleStore::StoreFileModeSale(const SaleToStore& s) {
         // From the walk to the commit one transaction: the clerk clock
         // entries the walk makes are kept only with the sale.
         platform::LocalTransaction tx(*db);
+        // The posting row first (its clerk is set once the walk has found
+        // it): a sale already posted (the run ended before its buffer moved
+        // on) is refused by its key and answered from its posting; nothing
+        // of it is done again.
+        const qint64 posting = claimPosting(*db, tillId, sale.saleNumber, dailyName, digest);
+        if (posting < 0) {
+            *s.clerk = postedClerk(queries(*db).lookup, tillId, sale.saleNumber, dailyName, digest);
+            if (sale.nameBuffer) *sale.nameBuffer = dailyName;
+            journalMain(QStringLiteral("Sale already posted, Till ID %1, Sale ID %2").arg(tillId).arg(sale.saleNumber));
+            return true;
+        }
         if (!ScanSaleInfo(in, w)) {
             journal(QStringLiteral("FW_Sale, ScanSaleInfo"));
             return false;
@@ -877,10 +903,8 @@ bool FileModeSaleStore::StoreFileModeSale(const SaleToStore& s) {
         if (!unfitBalance.isEmpty()) return refuse(unfitBalance);
         StoreSaleInLocalTables(*db, queries(*db).general, queries(*db).general2, w, area, tillId);
 
-        const qint64 posting =
-            insertRow(*db, QStringLiteral("insert into tblSalePostings (TillID, SaleNumber, DailyFile, Digest, Clerk) "
-                                          "values (?, ?, ?, ?, ?)"),
-                      {tillId, sale.saleNumber, dailyName, digest, w.clerk});
+        if (w.clerk != 0)
+            db->exec(QStringLiteral("update tblSalePostings set Clerk = ? where ID = ?"), {w.clerk, posting});
         auto addWork = [&](Work& work) {
             work.id = insertRow(*db,
                                 QStringLiteral("insert into tblSalePostingWork (PostingID, Kind, FileName, Offset, "

@@ -28,10 +28,11 @@
 // rows of a batch are forgotten by the first commit after its files are
 // synced.
 //
-// Order of the work: the disk-space check, the posting look-up, then in one
-// transaction the walk (the clerk clock entries join it), the daily-file
-// records and journal text assembled in memory, the files opened and the
-// appends placed, the local rows and stock, the posting and its work; the
+// Order of the work: the disk-space check, then in one transaction the
+// posting row (its key is unique: a sale already posted is refused there),
+// the walk (the clerk clock entries join it), the daily-file records and
+// journal text assembled in memory, the files opened and the appends
+// placed, the local rows and stock, the posting's clerk and its work; the
 // commit; the appends; the walk's queued actions; the balance steps; the
 // room posting and the summary line. A failure before the commit leaves
 // nothing of the sale anywhere, and the sale stays in the buffer.

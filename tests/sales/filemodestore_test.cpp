@@ -129,16 +129,23 @@ TEST(FileModeStore, ABufferShorterThanItsHeaderSaysPostsNothingAndKeepsTheSale) 
     EXPECT_EQ(s.in->queue.messages.back().payload.toHex(), QByteArray("415b000100")) << "sale 91, one record";
 }
 
+// A sale offered again is caught by its posting row, whose key is unique;
+// the posting holds the clerk the walk found. Postings made under the
+// former three-column index get the key at the next run.
 TEST(FileModeStore, ASaleOfferedAgainAfterItWasPostedIsStoredOnce) {
     Store s;
     const QByteArray stamp = stampRecord(9, 30, 0, 2, 3, 2024);
-    ASSERT_TRUE(s.in->send(7, block(90, 0, {stamp, rec(12, 20150, 200)})));
+    ASSERT_TRUE(s.in->send(7, block(90, 0, {stamp, rec(sales::salerecord::ClerkMember, 3, 0), rec(12, 20150, 200)})));
     const QByteArray buffered = s.in->buffer();
     ASSERT_TRUE(s.in->send(7, block(91, 0, {rec(1, 1, 1)})));
+    EXPECT_EQ(s.texts("select TillID || ' ' || SaleNumber || ' ' || Clerk from tblSalePostings"), QStringList{"7 90 3"});
     const QString name = tillstore::FormatDailySalesFileName({2, 3, 2024});
     const QByteArray daily = s.in->folder.read(name);
     ASSERT_FALSE(daily.isEmpty());
     // The run ended after the commit, before the buffer moved on.
+    s.db().exec("drop index tblSalePostings_Key");
+    s.db().exec("create index tblSalePostings_Sale on tblSalePostings (TillID, SaleNumber, DailyFile)");
+    s.restart();
     s.in->folder.write("7.sls", buffered);
     s.in->journal();
     ASSERT_TRUE(s.in->send(7, block(91, 0, {rec(1, 1, 1)})));
@@ -146,6 +153,15 @@ TEST(FileModeStore, ASaleOfferedAgainAfterItWasPostedIsStoredOnce) {
     EXPECT_EQ(s.in->folder.read(name), daily);
     EXPECT_EQ(s.count("tblSaleHeader"), 1);
     EXPECT_EQ(s.count("tblSaleItems"), 1);
+    EXPECT_EQ(s.texts("select Clerk from tblSalePostings"), QStringList{"3"});
+    EXPECT_EQ(s.texts("select name from sqlite_master where type = 'index' and tbl_name = 'tblSalePostings'"),
+              QStringList{"tblSalePostings_Key"});
+    EXPECT_THROW(s.db().exec("insert into tblSalePostings (TillID, SaleNumber, DailyFile, Digest, Clerk) "
+                             "select TillID, SaleNumber, DailyFile, Digest, 0 from tblSalePostings"),
+                 std::exception);
+    ASSERT_TRUE(s.in->send(7, block(92, 0, {rec(1, 1, 1)})));
+    EXPECT_EQ(s.count("tblSaleHeader"), 2) << "the till's next sale posts as usual";
+    EXPECT_EQ(s.count("tblSalePostings"), 2);
 }
 
 TEST(FileModeStore, AnAppendCutShortByTheEndOfARunIsCompletedByTheNextRun) {
