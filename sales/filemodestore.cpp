@@ -681,6 +681,14 @@ bool FileModeSaleStore::CompletePendingWork(platform::LocalDatabase& db) {
     return ok;
 }
 
+double FileModeSaleStore::FreeBytes() {
+    if (freeKnown_ > FreeSpaceSureBytes && platform::ticksSince(freeAskedAt_) < uint32_t(FreeSpaceKeptMs))
+        return freeKnown_;
+    freeKnown_ = freeBytes_();
+    freeAskedAt_ = platform::tickCount();
+    return freeKnown_;
+}
+
 bool FileModeSaleStore::ExportSqlModeSale(const SaleToStore& sale) {
     journalMain(QStringLiteral("FW_Sale, no back-office sale export: Till ID %1, Sale ID %2")
                     .arg(sale.sale.tillId)
@@ -694,7 +702,7 @@ bool FileModeSaleStore::StoreFileModeSale(const SaleToStore& s) {
     // once for the sale.
     const tillstore::SaleCurrencySymbol symbolOfTheSale;
     *s.clerk = 0;
-    const double free = freeBytes_();
+    const double free = FreeBytes();
     if (free < 0) {
         journal(QStringLiteral("FW_Sale, Unable to check drive size"));
         return false;

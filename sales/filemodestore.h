@@ -61,6 +61,13 @@ namespace sales {
 
 // Disk room a sale needs per buffered block before anything is written.
 constexpr double DiskBytesPerBlock = 1275.0;
+// The free space asked for at a sale serves the sales of the next
+// FreeSpaceKeptMs while it exceeds FreeSpaceSureBytes: no sale needs a
+// fraction of that, so only something else filling the disk that fast could
+// change a check's outcome. Below it, and after a failed query, every sale
+// asks.
+constexpr int FreeSpaceKeptMs = 1000;
+constexpr double FreeSpaceSureBytes = 256.0 * 1024 * 1024;
 // Done appends synced and forgotten together.
 constexpr size_t DoneAppendBatch = 32;
 // How long a smaller batch waits for more before it is synced and forgotten
@@ -140,6 +147,8 @@ public:
 
 private:
     bool CompletePendingWork(platform::LocalDatabase& db);
+    // The free bytes a sale's check compares with (see FreeSpaceKeptMs).
+    double FreeBytes();
     // Opens path for an append (read-write, created, others kept from
     // writing) with its size; through `keep` when given, and always through
     // the kept sales files when they hold it.
@@ -172,6 +181,8 @@ private:
 
     std::function<platform::LocalDatabase*()> database_;
     std::function<double()> freeBytes_;
+    double freeKnown_ = -1;
+    uint32_t freeAskedAt_ = 0;  // platform::tickCount()
     std::unique_ptr<Queries> queries_;
     // Whose connection holds the sale setting: the database and the
     // connection generation it was made in (a connection opened since has

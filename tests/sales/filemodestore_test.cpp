@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "localdb/localtablemaint.h"
+#include "platform/clock.h"
 #include "sales/filemodestore.h"
 #include "tests/localdb/fixture.h"
 #include "tests/sales/salefixture.h"
@@ -35,18 +36,25 @@ QByteArray stampRecord(int h, int m, int s, int day, int month, int year) {
 struct Store : localdbtest::Db {
     localdbtest::FakeSources src;
     double free = 1e9;
+    int freeAsked = 0;
     std::unique_ptr<Intake> in;
     std::unique_ptr<sales::FileModeSaleStore> store;
     Store() {
         EXPECT_TRUE(localdb::UpgradeLocalTables(*data, src));
         in = std::make_unique<Intake>();
-        store = std::make_unique<sales::FileModeSaleStore>([this] { return &db(); }, [this] { return free; });
+        store = std::make_unique<sales::FileModeSaleStore>([this] { return &db(); }, [this] {
+            ++freeAsked;
+            return free;
+        });
         sales::InstallSaleStores(store.get());
     }
     ~Store() { sales::InstallSaleStores(nullptr); }
     // A new run of the program: a new store over the same tables and files.
     void restart() {
-        store = std::make_unique<sales::FileModeSaleStore>([this] { return &db(); }, [this] { return free; });
+        store = std::make_unique<sales::FileModeSaleStore>([this] { return &db(); }, [this] {
+            ++freeAsked;
+            return free;
+        });
         sales::InstallSaleStores(store.get());
     }
 };
@@ -82,6 +90,40 @@ TEST(FileModeStore, NotEnoughDiskRoomStoresNothingAndKeepsTheSale) {
     EXPECT_TRUE(s.in->journal().contains("DISK FULL ERROR"));
     EXPECT_EQ(s.count("tblSaleHeader"), 0);
     EXPECT_EQ(s.in->header(), QByteArray("\x03\x00\x00\x00\x01", 5));
+}
+
+// Plenty of room found at one sale serves the sales of the next second;
+// little room, or a query that failed, is asked again at every sale.
+TEST(FileModeStore, TheFreeSpaceIsAskedAgainWhenItIsLowFailedOrOld) {
+    struct StillClock : platform::Clock {
+        uint32_t tick = 1000;
+        uint32_t ticks() const override { return tick; }
+    } clock;
+    platform::ScopedClock scoped(&clock);
+    struct Case {
+        double free;
+        int askedForThreeSales;
+    };
+    for (const Case c : {Case{1e9, 1}, Case{100.0 * 1024 * 1024, 3}, Case{-1, 3}}) {
+        Store s;
+        s.free = c.free;
+        ASSERT_TRUE(s.in->send(7, block(60, 0, {rec(1, 1, 1)})));
+        for (uint16_t n = 61; n <= 63; ++n) EXPECT_EQ(s.in->send(7, block(n, 0, {rec(1, 1, 1)})), c.free > 0);
+        EXPECT_EQ(s.freeAsked, c.askedForThreeSales) << c.free;
+        EXPECT_EQ(s.count("tblSaleHeader"), c.free > 0 ? 3 : 0) << c.free;
+        if (c.free < 0) EXPECT_TRUE(s.in->journal().contains("FW_Sale, Unable to check drive size"));
+    }
+    Store s;
+    ASSERT_TRUE(s.in->send(7, block(60, 0, {rec(1, 1, 1)})));
+    ASSERT_TRUE(s.in->send(7, block(61, 0, {rec(1, 1, 1)})));
+    s.free = 1000;
+    clock.tick += sales::FreeSpaceKeptMs - 1;
+    ASSERT_TRUE(s.in->send(7, block(62, 0, {rec(1, 1, 1)}))) << "the answer of a moment ago serves";
+    clock.tick += 1;
+    s.in->journal();
+    EXPECT_FALSE(s.in->send(7, block(63, 0, {rec(1, 1, 1)})));
+    EXPECT_TRUE(s.in->journal().contains("DISK FULL ERROR"));
+    EXPECT_EQ(s.freeAsked, 2);
 }
 
 TEST(FileModeStore, AFailingTableWriteLeavesNoRecordInTheDailyFile) {
