@@ -238,18 +238,15 @@ void TfrmDialog::keyReleaseEvent(QKeyEvent* e) {
 
 void TranslateControlCaptions(QWidget* control, bool includePageControls) {
     if (!control) return;
-    const auto tr = [](const QString& s) { return s.isEmpty() ? s : platform::TranslateText(s); };
     for (QObject* o : control->children()) {
         auto* w = qobject_cast<QWidget*>(o);
         if (!w) continue;
-        if (auto* l = qobject_cast<QLabel*>(w)) l->setText(tr(l->text()));
-        else if (auto* g = qobject_cast<QGroupBox*>(w)) g->setTitle(tr(g->title()));
-        else if (auto* c = qobject_cast<QCheckBox*>(w)) c->setText(tr(c->text()));
-        else if (auto* r = qobject_cast<QRadioButton*>(w)) r->setText(tr(r->text()));
-        else if (auto* b = qobject_cast<QPushButton*>(w)) b->setText(tr(b->text()));
+        if (qobject_cast<QLabel*>(w) || qobject_cast<QGroupBox*>(w) || qobject_cast<QCheckBox*>(w) ||
+            qobject_cast<QRadioButton*>(w) || qobject_cast<QPushButton*>(w))
+            TranslateCaptionOnce(w);
         if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
             if (!includePageControls) continue;
-            for (int i = 0; i < tabs->count(); ++i) tabs->setTabText(i, tr(tabs->tabText(i)));
+            for (int i = 0; i < tabs->count(); ++i) TranslateTabCaptionOnce(tabs, i);
         }
         if (!w->children().isEmpty()) TranslateControlCaptions(w, includePageControls);
     }

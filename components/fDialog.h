@@ -23,6 +23,8 @@
 #include <QDialog>
 #include <QString>
 
+#include "components/captions.h"
+
 class QFrame;
 class QPushButton;
 class QTabWidget;
@@ -98,7 +100,9 @@ inline constexpr const char* FormsKey = "Software\\Kelvo POS\\Corvix\\Forms";
 // Translates the captions of a control's children: labels, group boxes,
 // check boxes, radio buttons and push buttons, and the pages of tab
 // controls (whose children are walked too) unless page controls are left
-// out. Other controls keep their texts.
+// out. Other controls keep their texts. Each caption translated is
+// remembered with its English text: a caption the walk (or SetCaption) has
+// already translated is left as it is when the walk meets it again.
 void TranslateControlCaptions(QWidget* control, bool includePageControls);
 
 // Frees the data object (TAttachedData) of every item of every list

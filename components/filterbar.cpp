@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "components/captions.h"
+
 namespace components {
 
 FilterBar MakeFilterBar(QWidget* parent, const QString& caption) {
@@ -20,7 +22,8 @@ FilterBar MakeFilterBar(QWidget* parent, const QString& caption) {
     auto* lay = new QVBoxLayout(bar.panel);
     lay->setContentsMargins(1, 1, 1, 1);
     lay->setSpacing(1);
-    bar.caption = new QLabel(caption, bar.panel);
+    bar.caption = new QLabel(bar.panel);
+    SetCaption(bar.caption, caption);
     bar.caption->setObjectName(QStringLiteral("FilterCaption"));
     lay->addWidget(bar.caption);
     bar.area = new QFrame(bar.panel);

@@ -20,6 +20,7 @@ struct FilterBar {
     QWidget* strip = nullptr;
 };
 
+// The caption is English; the bar shows it translated (SetCaption).
 FilterBar MakeFilterBar(QWidget* parent, const QString& caption);
 // Colours the bar as filtering (rows hidden: the inactive-caption colour)
 // or not (the button-face colour).

@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include "components/captions.h"
 #include "components/filterbar.h"
 #include "components/recordgridview.h"
 #include "platform/bytes.h"
@@ -264,7 +265,7 @@ void TOvcCustomTable1::Loaded() {
     InitData();
 
     auto* lay = static_cast<QVBoxLayout*>(layout());
-    const FilterBar bar = MakeFilterBar(this, platform::TranslateText(FilterLabel));
+    const FilterBar bar = MakeFilterBar(this, FilterLabel);
     FilterPanel = bar.panel;
     FilterCaption = bar.caption;
     FilterStrip = bar.strip;
@@ -291,7 +292,8 @@ void TOvcCustomTable1::Loaded() {
         item->setObjectName(QString::fromLatin1("mnu") + QString::fromLatin1(name));
         connect(item, &QAction::triggered, this, [this, run] { (this->*run)(); });
         ButtonPanel->show();
-        button = new QPushButton(platform::TranslateText(caption), ButtonPanel);
+        button = new QPushButton(ButtonPanel);
+        SetCaption(button, caption);
         button->setObjectName(QString::fromLatin1("btn") + QString::fromLatin1(name));
         button->setFocusPolicy(Qt::StrongFocus);
         bl->insertWidget(1, button);   // each new button to the left of the earlier ones
@@ -1661,7 +1663,7 @@ void TOvcCustomTable1::RemoveFilteredItems() {
             removed = true;
         }
     }
-    FilterCaption->setText(platform::TranslateText(removed ? FilterLabel + QStringLiteral(" (Active)") : FilterLabel));
+    SetCaption(FilterCaption, removed ? FilterLabel + QStringLiteral(" (Active)") : FilterLabel);
     ShowFilterActive(FilterPanel, removed);
 }
 

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include "components/captions.h"
 #include "components/filterbar.h"
 #include "platform/settings.h"
 #include "platform/translate.h"
@@ -194,7 +195,7 @@ void TreeListWrapper::Setup(PopulateRowEvent populate, std::unique_ptr<TreeObjec
         delete FilterPanel;
         FilterPanel = nullptr;
     }
-    const FilterBar bar = MakeFilterBar(HostPanel, platform::TranslateText(QStringLiteral("Filter")));
+    const FilterBar bar = MakeFilterBar(HostPanel, QStringLiteral("Filter"));
     FilterPanel = bar.panel;
     FilterLabel = bar.caption;
     EditorArea = bar.area;
@@ -285,7 +286,7 @@ void TreeListWrapper::Populate() {
     }
     const bool all = TreeList->topLevelItemCount() == count;
     if (FilterLabel) {
-        FilterLabel->setText(platform::TranslateText(all ? QStringLiteral("Filter") : QStringLiteral("Filter (Active)")));
+        SetCaption(FilterLabel, all ? QStringLiteral("Filter") : QStringLiteral("Filter (Active)"));
         ShowFilterActive(FilterPanel, !all);
     }
     TreeList->setUpdatesEnabled(true);

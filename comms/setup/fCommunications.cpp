@@ -155,7 +155,7 @@ TfrmCommunications* TfrmCommunications::Instance() { return instance().data(); }
 
 TfrmCommunications::TfrmCommunications(QWidget* owner) : components::TfrmDialog(owner) {
     setObjectName(QStringLiteral("frmCommunications"));
-    setWindowTitle(TranslateText(QStringLiteral("Communications")));
+    setWindowTitle(QStringLiteral("Communications"));
     instance() = this;
     settings_ = tillstore::SystemSettings();
 
@@ -223,19 +223,19 @@ void TfrmCommunications::pgeCommsChange(int index) {
 void TfrmCommunications::buildPorts() {
     tabPorts = new QWidget();
     tabPorts->setObjectName(QStringLiteral("tabPorts"));
-    pgeComms->addTab(tabPorts, TranslateText(QStringLiteral("Ports")));
+    pgeComms->addTab(tabPorts, QStringLiteral("Ports"));
     auto* lay = new QVBoxLayout(tabPorts);
-    auto* label = new QLabel(TranslateText(QStringLiteral("&Communication ports")), tabPorts);
+    auto* label = new QLabel(QStringLiteral("&Communication ports"), tabPorts);
     lay->addWidget(label);
     ggPorts = new TOvcCustomTable1(tabPorts);
     ggPorts->setObjectName(QStringLiteral("ggPorts"));
     ggPorts->SupressSort = true;
-    ggPorts->AddLabel = TranslateText(QStringLiteral("Add"));
-    ggPorts->DeleteLabel = TranslateText(QStringLiteral("Delete"));
-    ggPorts->DefaultLabel = TranslateText(QStringLiteral("Default"));
+    ggPorts->AddLabel = QStringLiteral("Add");
+    ggPorts->DeleteLabel = QStringLiteral("Delete");
+    ggPorts->DefaultLabel = QStringLiteral("Default");
     label->setBuddy(ggPorts);
     lay->addWidget(ggPorts, 1);
-    btnDefault = new QPushButton(TranslateText(QStringLiteral("Default")), tabPorts);
+    btnDefault = new QPushButton(QStringLiteral("Default"), tabPorts);
     btnDefault->setObjectName(QStringLiteral("btnDefault"));
     auto* row = new QHBoxLayout();
     row->addStretch(1);
@@ -314,14 +314,14 @@ void TfrmCommunications::defaultPortRow() {
 void TfrmCommunications::buildModem() {
     tabModem = new QWidget();
     tabModem->setObjectName(QStringLiteral("tabModem"));
-    pgeComms->addTab(tabModem, TranslateText(QStringLiteral("Modem dialup times")));
+    pgeComms->addTab(tabModem, QStringLiteral("Modem dialup times"));
     auto* lay = new QVBoxLayout(tabModem);
     auto* buttons = new QHBoxLayout();
-    btnModem = new QPushButton(TranslateText(QStringLiteral("&Dial")), tabModem);
+    btnModem = new QPushButton(QStringLiteral("&Dial"), tabModem);
     btnModem->setObjectName(QStringLiteral("btnModem"));
-    btnRedialAll = new QPushButton(TranslateText(QStringLiteral("Redial All")), tabModem);
+    btnRedialAll = new QPushButton(QStringLiteral("Redial All"), tabModem);
     btnRedialAll->setObjectName(QStringLiteral("btnRedialAll"));
-    btnCancelRedial = new QPushButton(TranslateText(QStringLiteral("Cancel Redial")), tabModem);
+    btnCancelRedial = new QPushButton(QStringLiteral("Cancel Redial"), tabModem);
     btnCancelRedial->setObjectName(QStringLiteral("btnCancelRedial"));
     for (QPushButton* b : {btnModem, btnRedialAll, btnCancelRedial}) buttons->addWidget(b);
     buttons->addStretch(1);
@@ -329,9 +329,9 @@ void TfrmCommunications::buildModem() {
     ggModemList = new TOvcCustomTable1(tabModem);
     ggModemList->setObjectName(QStringLiteral("ggModemList"));
     ggModemList->SupressSort = true;
-    ggModemList->AddLabel = TranslateText(QStringLiteral("Add"));
-    ggModemList->DeleteLabel = TranslateText(QStringLiteral("Delete"));
-    ggModemList->DefaultLabel = TranslateText(QStringLiteral("Default"));
+    ggModemList->AddLabel = QStringLiteral("Add");
+    ggModemList->DeleteLabel = QStringLiteral("Delete");
+    ggModemList->DefaultLabel = QStringLiteral("Default");
     lay->addWidget(ggModemList, 1);
 
     ggModemList->OnDefineColumns = [](TOvcCustomTable1* g) {
@@ -415,7 +415,7 @@ links::TBKelvoNet2* portServing(uint32_t entry) {
 void TfrmCommunications::modemRowChange() {
     const uint8_t* item = static_cast<uint8_t*>(ggModemList->GetCurrentItem());
     const uint32_t number = item ? DialupStruct(platform::ByteView(const_cast<uint8_t*>(item), DialupStruct::Size)).number() : 0;
-    btnModem->setText(TranslateText(portServing(number) ? QStringLiteral("&HangUp") : QStringLiteral("&Dial")));
+    components::SetCaption(btnModem, portServing(number) ? QStringLiteral("&HangUp") : QStringLiteral("&Dial"));
 }
 
 void TfrmCommunications::btnModemClick() {
@@ -426,7 +426,7 @@ void TfrmCommunications::btnModemClick() {
     uint8_t* record = live ? live->FindRecord(number) : nullptr;
     if (links::TBKelvoNet2* port = portServing(number)) {
         port->HangUp();
-        btnModem->setText(TranslateText(QStringLiteral("&Dial")));
+        components::SetCaption(btnModem, QStringLiteral("&Dial"));
         return;
     }
     if (!record) return;
@@ -435,7 +435,7 @@ void TfrmCommunications::btnModemClick() {
     d.setErrorCount(0);
     d.setAvoidPort(0);
     const bool dialling = links::DialUp(record, true);
-    btnModem->setText(TranslateText(dialling ? QStringLiteral("&HangUp") : QStringLiteral("&Dial")));
+    components::SetCaption(btnModem, dialling ? QStringLiteral("&HangUp") : QStringLiteral("&Dial"));
 }
 
 // ---------------------------------------------------------------- FTP page
@@ -443,18 +443,18 @@ void TfrmCommunications::btnModemClick() {
 void TfrmCommunications::buildFtp() {
     tabFTP = new QWidget();
     tabFTP->setObjectName(QStringLiteral("tabFTP"));
-    pgeComms->addTab(tabFTP, TranslateText(QStringLiteral("FTP dialup times")));
+    pgeComms->addTab(tabFTP, QStringLiteral("FTP dialup times"));
     auto* lay = new QVBoxLayout(tabFTP);
     auto* buttons = new QHBoxLayout();
-    btnFTPConnect = new QPushButton(TranslateText(QStringLiteral("Connect")), tabFTP);
+    btnFTPConnect = new QPushButton(QStringLiteral("Connect"), tabFTP);
     btnFTPConnect->setObjectName(QStringLiteral("btnFTPConnect"));
-    btnConnectAll = new QPushButton(TranslateText(QStringLiteral("Connect All")), tabFTP);
+    btnConnectAll = new QPushButton(QStringLiteral("Connect All"), tabFTP);
     btnConnectAll->setObjectName(QStringLiteral("btnConnectAll"));
-    btnCancelConnections = new QPushButton(TranslateText(QStringLiteral("Cancel Connections")), tabFTP);
+    btnCancelConnections = new QPushButton(QStringLiteral("Cancel Connections"), tabFTP);
     btnCancelConnections->setObjectName(QStringLiteral("btnCancelConnections"));
-    btnUpdates = new QPushButton(TranslateText(QStringLiteral("Updates")), tabFTP);
+    btnUpdates = new QPushButton(QStringLiteral("Updates"), tabFTP);
     btnUpdates->setObjectName(QStringLiteral("btnUpdates"));
-    btnSales = new QPushButton(TranslateText(QStringLiteral("Sales")), tabFTP);
+    btnSales = new QPushButton(QStringLiteral("Sales"), tabFTP);
     btnSales->setObjectName(QStringLiteral("btnSales"));
     for (QPushButton* b : {btnFTPConnect, btnConnectAll, btnCancelConnections, btnUpdates, btnSales}) buttons->addWidget(b);
     buttons->addStretch(1);
@@ -464,9 +464,9 @@ void TfrmCommunications::buildFtp() {
     ggFTP = new TOvcCustomTable1(tabFTP);
     ggFTP->setObjectName(QStringLiteral("ggFTP"));
     ggFTP->SupressSort = true;
-    ggFTP->AddLabel = TranslateText(QStringLiteral("Add"));
-    ggFTP->DeleteLabel = TranslateText(QStringLiteral("Delete"));
-    ggFTP->DefaultLabel = TranslateText(QStringLiteral("Default"));
+    ggFTP->AddLabel = QStringLiteral("Add");
+    ggFTP->DeleteLabel = QStringLiteral("Delete");
+    ggFTP->DefaultLabel = QStringLiteral("Default");
     lay->addWidget(ggFTP, 1);
 
     auto permanent = [](void* item) {
@@ -590,12 +590,12 @@ void TfrmCommunications::ftpRowChange() {
     const FtpSiteLink& link = FtpSite();
     const bool served = site && link.connected && link.servedSite && link.connected() && link.servedSite() == number;
     if (served) {
-        btnFTPConnect->setText(TranslateText(QStringLiteral("Disconnect")));
+        components::SetCaption(btnFTPConnect, QStringLiteral("Disconnect"));
         const bool perm = FTPStruct(platform::ByteView(const_cast<uint8_t*>(site), FTPStruct::Size)).startDay() == 9;
         btnUpdates->setVisible(perm);
         btnSales->setVisible(perm);
     } else {
-        btnFTPConnect->setText(TranslateText(QStringLiteral("Connect")));
+        components::SetCaption(btnFTPConnect, QStringLiteral("Connect"));
         btnUpdates->hide();
         btnSales->hide();
     }
@@ -628,21 +628,21 @@ void TfrmCommunications::btnFTPConnectClick() {
 void TfrmCommunications::buildEcms() {
     tabECMs = new QWidget();
     tabECMs->setObjectName(QStringLiteral("tabECMs"));
-    pgeComms->addTab(tabECMs, TranslateText(QStringLiteral("ECMs")));
+    pgeComms->addTab(tabECMs, QStringLiteral("ECMs"));
     auto* lay = new QVBoxLayout(tabECMs);
     auto* top = new QGridLayout();
-    top->addWidget(new QLabel(TranslateText(QStringLiteral("Maximum ECMs")), tabECMs), 0, 0);
+    top->addWidget(new QLabel(QStringLiteral("Maximum ECMs"), tabECMs), 0, 0);
     numMaxECMs = new QSpinBox(tabECMs);
     numMaxECMs->setObjectName(QStringLiteral("numMaxECMs"));
     numMaxECMs->setRange(0, 9999);
     top->addWidget(numMaxECMs, 0, 1);
-    chkSupportECMs = new QCheckBox(TranslateText(QStringLiteral("Support ECMs")), tabECMs);
+    chkSupportECMs = new QCheckBox(QStringLiteral("Support ECMs"), tabECMs);
     chkSupportECMs->setObjectName(QStringLiteral("chkSupportECMs"));
-    chkAllowNewECMs = new QCheckBox(TranslateText(QStringLiteral("Allow new ECMs")), tabECMs);
+    chkAllowNewECMs = new QCheckBox(QStringLiteral("Allow new ECMs"), tabECMs);
     chkAllowNewECMs->setObjectName(QStringLiteral("chkAllowNewECMs"));
     top->addWidget(chkSupportECMs, 0, 2);
     top->addWidget(chkAllowNewECMs, 0, 3);
-    top->addWidget(new QLabel(TranslateText(QStringLiteral("RAM file")), tabECMs), 1, 0);
+    top->addWidget(new QLabel(QStringLiteral("RAM file"), tabECMs), 1, 0);
     txtVCodeVers = new QComboBox(tabECMs);
     txtVCodeVers->setObjectName(QStringLiteral("txtVCodeVers"));
     txtVCodeVers->setEditable(true);
@@ -670,7 +670,7 @@ void TfrmCommunications::buildEcms() {
 
     auto* buttons = new QHBoxLayout();
     auto make = [&](QPushButton*& b, const char* name, const char* text) {
-        b = new QPushButton(TranslateText(QLatin1String(text)), tabECMs);
+        b = new QPushButton(QLatin1String(text), tabECMs);
         b->setObjectName(QLatin1String(name));
         buttons->addWidget(b);
     };

@@ -91,7 +91,7 @@ TfrmCredit* TfrmCredit::Instance() { return instance().data(); }
 
 TfrmCredit::TfrmCredit(QWidget* owner) : components::TfrmDialog(owner) {
     setObjectName(QStringLiteral("frmCredit"));
-    setWindowTitle(TranslateText(QStringLiteral("Credit setup")));
+    setWindowTitle(QStringLiteral("Credit setup"));
     Tag = 310;
     instance() = this;
     tillstore::SystemSettingsStruct& s = tillstore::SystemSettings();
@@ -112,7 +112,7 @@ TfrmCredit::TfrmCredit(QWidget* owner) : components::TfrmDialog(owner) {
     lay->addWidget(pgeCredit);
     auto* page = new QWidget();
     page->setObjectName(QStringLiteral("ttsSettings"));
-    pgeCredit->addTab(page, TranslateText(QStringLiteral("&Settings")));
+    pgeCredit->addTab(page, QStringLiteral("&Settings"));
     auto* form = new QFormLayout(page);
     auto combo = [page](const char* name) {
         auto* c = new QComboBox(page);
@@ -123,24 +123,24 @@ TfrmCredit::TfrmCredit(QWidget* owner) : components::TfrmDialog(owner) {
     cbxAuth = combo("cbxAuth");
     cbxExpiry = combo("cbxExpiry");
     cbxTips = combo("cbxTips");
-    form->addRow(TranslateText(QStringLiteral("&Card #")), cbxCard);
-    form->addRow(TranslateText(QStringLiteral("A&uth #")), cbxAuth);
-    form->addRow(TranslateText(QStringLiteral("&Expiry #")), cbxExpiry);
-    form->addRow(TranslateText(QStringLiteral("Tips #")), cbxTips);
+    form->addRow(QStringLiteral("&Card #"), cbxCard);
+    form->addRow(QStringLiteral("A&uth #"), cbxAuth);
+    form->addRow(QStringLiteral("&Expiry #"), cbxExpiry);
+    form->addRow(QStringLiteral("Tips #"), cbxTips);
     txtADelay = new QLineEdit(page);
     txtADelay->setObjectName(QStringLiteral("txtADelay"));
     txtADelay->setMaxLength(3);
-    form->addRow(TranslateText(QStringLiteral("App&roval delay")), txtADelay);
+    form->addRow(QStringLiteral("App&roval delay"), txtADelay);
     smpMask = new QLineEdit(page);
     smpMask->setObjectName(QStringLiteral("smpMask"));
     smpMask->setMaxLength(16);
-    form->addRow(TranslateText(QStringLiteral("Card &mask")), smpMask);
+    form->addRow(QStringLiteral("Card &mask"), smpMask);
 
-    auto* group = new QGroupBox(TranslateText(QStringLiteral("Verrification S/W")), page);
+    auto* group = new QGroupBox(QStringLiteral("Verrification S/W"), page);
     auto* gl = new QFormLayout(group);
     cbxCreditSW = new QComboBox(group);
     cbxCreditSW->setObjectName(QStringLiteral("cbxCreditSW"));
-    gl->addRow(TranslateText(QStringLiteral("S/W")), cbxCreditSW);
+    gl->addRow(QStringLiteral("S/W"), cbxCreditSW);
     pgCreditType = new QStackedWidget(group);
     pgCreditType->setObjectName(QStringLiteral("pgCreditType"));
     gl->addRow(pgCreditType);
@@ -150,19 +150,19 @@ TfrmCredit::TfrmCredit(QWidget* owner) : components::TfrmDialog(owner) {
     auto* pl = new QFormLayout(protobase);
     txtCodeVers = readOnlyEdit(protobase, "txtCodeVers");
     btnFWUpdate = pickButton(protobase, "btnFWUpdate");
-    pl->addRow(TranslateText(QStringLiteral("&Protobase")), withButton(protobase, txtCodeVers, btnFWUpdate));
+    pl->addRow(QStringLiteral("&Protobase"), withButton(protobase, txtCodeVers, btnFWUpdate));
     txtBatch = readOnlyEdit(protobase, "txtBatch");
     btnBatch = pickButton(protobase, "btnBatch");
-    pl->addRow(TranslateText(QStringLiteral("Protobase &batch")), withButton(protobase, txtBatch, btnBatch));
+    pl->addRow(QStringLiteral("Protobase &batch"), withButton(protobase, txtBatch, btnBatch));
     nedItemCode = new QLineEdit(protobase);
     nedItemCode->setObjectName(QStringLiteral("nedItemCode"));
     nedItemCode->setMaxLength(4);
-    pl->addRow(TranslateText(QStringLiteral("Item Code")), nedItemCode);
+    pl->addRow(QStringLiteral("Item Code"), nedItemCode);
     txtItemText = new QLineEdit(protobase);
     txtItemText->setObjectName(QStringLiteral("txtItemText"));
     txtItemText->setMaxLength(40);
-    pl->addRow(TranslateText(QStringLiteral("Item Text")), txtItemText);
-    Button1 = new QPushButton(TranslateText(QStringLiteral("Configure C&FG")), protobase);
+    pl->addRow(QStringLiteral("Item Text"), txtItemText);
+    Button1 = new QPushButton(QStringLiteral("Configure C&FG"), protobase);
     Button1->setObjectName(QStringLiteral("Button1"));
     pl->addRow(Button1);
     pgCreditType->addWidget(protobase);
@@ -172,10 +172,10 @@ TfrmCredit::TfrmCredit(QWidget* owner) : components::TfrmDialog(owner) {
     numMerchant = new QLineEdit(folderSw);
     numMerchant->setObjectName(QStringLiteral("numMerchant"));
     numMerchant->setMaxLength(10);
-    fl->addRow(TranslateText(QStringLiteral("Merc&hant index")), numMerchant);
+    fl->addRow(QStringLiteral("Merc&hant index"), numMerchant);
     txtTPInput = readOnlyEdit(folderSw, "txtTPInput");
     Button2 = pickButton(folderSw, "Button2");
-    fl->addRow(TranslateText(QStringLiteral("&Input directory")), withButton(folderSw, txtTPInput, Button2));
+    fl->addRow(QStringLiteral("&Input directory"), withButton(folderSw, txtTPInput, Button2));
     pgCreditType->addWidget(folderSw);
 
     // 2, 3. The four item lists: every product with a number, sorted by

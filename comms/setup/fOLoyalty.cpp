@@ -53,7 +53,7 @@ TfrmOLoyalty* TfrmOLoyalty::Instance() { return instance().data(); }
 
 TfrmOLoyalty::TfrmOLoyalty(QWidget* owner) : components::TfrmDialog(owner) {
     setObjectName(QStringLiteral("frmOLoyalty"));
-    setWindowTitle(TranslateText(QStringLiteral("Member Data")));
+    setWindowTitle(QStringLiteral("Member Data"));
     instance() = this;
     const tillstore::SystemSettingsStruct& s = tillstore::SystemSettings();
 
@@ -86,27 +86,27 @@ TfrmOLoyalty::TfrmOLoyalty(QWidget* owner) : components::TfrmDialog(owner) {
     // "Loyalty".
     auto* loyalty = new QWidget();
     loyalty->setObjectName(QStringLiteral("tabLoyalty"));
-    pgeLoyalty->addTab(loyalty, TranslateText(QStringLiteral("Loyalty")));
+    pgeLoyalty->addTab(loyalty, QStringLiteral("Loyalty"));
     auto* ll = new QVBoxLayout(loyalty);
-    chkLoyaltyEnabled = new QCheckBox(TranslateText(QStringLiteral("&Use third party loyalty engine")), loyalty);
+    chkLoyaltyEnabled = new QCheckBox(QStringLiteral("&Use third party loyalty engine"), loyalty);
     chkLoyaltyEnabled->setObjectName(QStringLiteral("chkLoyaltyEnabled"));
     ll->addWidget(chkLoyaltyEnabled);
     auto* lf = new QFormLayout();
     cbxMode = new QComboBox(loyalty);
     cbxMode->setObjectName(QStringLiteral("cbxMode"));
-    lf->addRow(TranslateText(QStringLiteral("Mode")), cbxMode);
+    lf->addRow(QStringLiteral("Mode"), cbxMode);
     ll->addLayout(lf);
     pgeMode = new QStackedWidget(loyalty);
     pgeMode->setObjectName(QStringLiteral("pgeMode"));
     ll->addWidget(pgeMode);
     auto* exe = new QWidget();
     auto* ef = new QFormLayout(exe);
-    ef->addRow(TranslateText(QStringLiteral("&Approval S/W")),
+    ef->addRow(QStringLiteral("&Approval S/W"),
                programRow(exe, txtLoyaltyProgram, btnLoyaltyProgram, "txtLoyaltyProgram", "btnLoyaltyProgram"));
     cbxLineFormat = new QComboBox(exe);
     cbxLineFormat->setObjectName(QStringLiteral("cbxLineFormat"));
-    ef->addRow(TranslateText(QStringLiteral("Line format")), cbxLineFormat);
-    chkLoyaltyAdjust = new QCheckBox(TranslateText(QStringLiteral("&Send account balance adjustments")), exe);
+    ef->addRow(QStringLiteral("Line format"), cbxLineFormat);
+    chkLoyaltyAdjust = new QCheckBox(QStringLiteral("&Send account balance adjustments"), exe);
     chkLoyaltyAdjust->setObjectName(QStringLiteral("chkLoyaltyAdjust"));
     ef->addRow(chkLoyaltyAdjust);
     auto* info = new QLabel(TranslateText(QString::fromLatin1(kInstructions).arg(QStringLiteral("L"), QStringLiteral("loyalty"))) +
@@ -114,6 +114,7 @@ TfrmOLoyalty::TfrmOLoyalty(QWidget* owner) : components::TfrmDialog(owner) {
                                     " The redemption ratio is the same as the one entered in the system dialog "
                                     "(1000/RR points per currency unit).")),
                             exe);
+    components::SetCaptionAsShown(info, info->text());
     info->setWordWrap(true);
     ef->addRow(info);
     pgeMode->addWidget(exe);
@@ -121,31 +122,32 @@ TfrmOLoyalty::TfrmOLoyalty(QWidget* owner) : components::TfrmDialog(owner) {
     auto* pf = new QFormLayout(port);
     cbxComPort = new QComboBox(port);
     cbxComPort->setObjectName(QStringLiteral("cbxComPort"));
-    pf->addRow(TranslateText(QStringLiteral("Com port")), cbxComPort);
+    pf->addRow(QStringLiteral("Com port"), cbxComPort);
     cbxBaud = new QComboBox(port);
     cbxBaud->setObjectName(QStringLiteral("cbxBaud"));
-    pf->addRow(TranslateText(QStringLiteral("Baud")), cbxBaud);
+    pf->addRow(QStringLiteral("Baud"), cbxBaud);
     txtMaxRoom = new QLineEdit(port);
     txtMaxRoom->setObjectName(QStringLiteral("txtMaxRoom"));
     txtMaxRoom->setMaxLength(9);
-    pf->addRow(TranslateText(QStringLiteral("Max Room #")), txtMaxRoom);
+    pf->addRow(QStringLiteral("Max Room #"), txtMaxRoom);
     pgeMode->addWidget(port);
 
     // "Account".
     auto* account = new QWidget();
     account->setObjectName(QStringLiteral("tabAccount"));
-    pgeLoyalty->addTab(account, TranslateText(QStringLiteral("Account")));
+    pgeLoyalty->addTab(account, QStringLiteral("Account"));
     auto* af = new QFormLayout(account);
-    chkAccountEnabled = new QCheckBox(TranslateText(QStringLiteral("&Use third party account engine")), account);
+    chkAccountEnabled = new QCheckBox(QStringLiteral("&Use third party account engine"), account);
     chkAccountEnabled->setObjectName(QStringLiteral("chkAccountEnabled"));
     af->addRow(chkAccountEnabled);
-    af->addRow(TranslateText(QStringLiteral("&Approval S/W")),
+    af->addRow(QStringLiteral("&Approval S/W"),
                programRow(account, txtAccountProgram, btnAccountProgram, "txtAccountProgram", "btnAccountProgram"));
-    chkAccountAdjust = new QCheckBox(TranslateText(QStringLiteral("&Send account balance adjustments")), account);
+    chkAccountAdjust = new QCheckBox(QStringLiteral("&Send account balance adjustments"), account);
     chkAccountAdjust->setObjectName(QStringLiteral("chkAccountAdjust"));
     af->addRow(chkAccountAdjust);
     auto* ainfo = new QLabel(TranslateText(QString::fromLatin1(kInstructions).arg(QStringLiteral("A"), QStringLiteral("account"))),
                              account);
+    components::SetCaptionAsShown(ainfo, ainfo->text());
     ainfo->setWordWrap(true);
     af->addRow(ainfo);
 
@@ -154,12 +156,12 @@ TfrmOLoyalty::TfrmOLoyalty(QWidget* owner) : components::TfrmDialog(owner) {
     txtTimeout = new QLineEdit(body());
     txtTimeout->setObjectName(QStringLiteral("txtTimeout"));
     txtTimeout->setMaxLength(3);
-    common->addRow(TranslateText(QStringLiteral("&Timeout (secs)")), txtTimeout);
-    auto* data = new QGroupBox(TranslateText(QStringLiteral("Data")), body());
+    common->addRow(QStringLiteral("&Timeout (secs)"), txtTimeout);
+    auto* data = new QGroupBox(QStringLiteral("Data"), body());
     auto* dl = new QHBoxLayout(data);
-    rbAtTill = new QRadioButton(TranslateText(QStringLiteral("stored at till")), data);
+    rbAtTill = new QRadioButton(QStringLiteral("stored at till"), data);
     rbAtTill->setObjectName(QStringLiteral("rbAtTill"));
-    rbFromHost = new QRadioButton(TranslateText(QStringLiteral("retrieved from host")), data);
+    rbFromHost = new QRadioButton(QStringLiteral("retrieved from host"), data);
     rbFromHost->setObjectName(QStringLiteral("rbFromHost"));
     dl->addWidget(rbAtTill);
     dl->addWidget(rbFromHost);

@@ -14,6 +14,8 @@
 #include "platform/settings.h"
 #include "platform/translate.h"
 
+using platform::TranslateText;
+
 namespace objects::venue {
 
 namespace {
@@ -21,37 +23,35 @@ namespace {
 // An entry as a whole number of 1-11 digits; none for anything else.
 std::optional<qint64> entryNumber(const QString& text) { return PasswordNumber(text); }
 
-QString tr(const char* text) { return platform::TranslateText(QString::fromLatin1(text)); }
-
 } // namespace
 
 TfrmLogon::TfrmLogon(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("frmLogon"));
-    setWindowTitle(tr("Logon"));
+    setWindowTitle(TranslateText("Logon"));
     auto* digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,11}")), this);
-    lblID = new QLabel(tr("Clerk ID"), this);
+    lblID = new QLabel(TranslateText("Clerk ID"), this);
     lblID->setObjectName(QStringLiteral("lblID"));
     nedID = new QLineEdit(this);
     nedID->setObjectName(QStringLiteral("nedID"));
     nedID->setValidator(digits);
     nedID->setMaxLength(11);
-    lblName = new QLabel(tr("Clerk Name"), this);
+    lblName = new QLabel(TranslateText("Clerk Name"), this);
     lblName->setObjectName(QStringLiteral("lblName"));
     txtName = new QLineEdit(this);
     txtName->setObjectName(QStringLiteral("txtName"));
-    lblPassword = new QLabel(tr("Password"), this);
+    lblPassword = new QLabel(TranslateText("Password"), this);
     lblPassword->setObjectName(QStringLiteral("lblPassword"));
     nedPassword = new QLineEdit(this);
     nedPassword->setObjectName(QStringLiteral("nedPassword"));
     nedPassword->setValidator(digits);
     nedPassword->setMaxLength(11);
     nedPassword->setEchoMode(QLineEdit::Password);
-    chkName = new QCheckBox(tr("Logon using clerk name"), this);
+    chkName = new QCheckBox(TranslateText("Logon using clerk name"), this);
     chkName->setObjectName(QStringLiteral("chkName"));
-    btnLogon = new QPushButton(tr("Logon"), this);
+    btnLogon = new QPushButton(TranslateText("Logon"), this);
     btnLogon->setObjectName(QStringLiteral("btnLogon"));
     btnLogon->setDefault(true);
-    btnShutdown = new QPushButton(tr("Shut down"), this);
+    btnShutdown = new QPushButton(TranslateText("Shut down"), this);
     btnShutdown->setObjectName(QStringLiteral("btnShutdown"));
 
     auto* form = new QFormLayout;
@@ -121,13 +121,13 @@ bool TfrmLogon::ClerkLogon() {
         found = Clerks->ObjectByLogicalID(qint32(*number));
     }
     if (!found) {
-        framework::prompter().show(framework::BoxKind::Plain, tr("Incorrect Clerk"), 0);
+        framework::prompter().show(framework::BoxKind::Plain, TranslateText("Incorrect Clerk"), 0);
         return false;
     }
     Clerk->Assign(found);
     const std::optional<qint64> stored = PasswordNumber(found->Password);
     if (!stored || !entered || *stored != *entered) {
-        framework::prompter().show(framework::BoxKind::Plain, tr("Incorrect password"), 0);
+        framework::prompter().show(framework::BoxKind::Plain, TranslateText("Incorrect password"), 0);
         return false;
     }
     return true;

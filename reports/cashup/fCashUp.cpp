@@ -38,6 +38,8 @@
 #include "tillstore/tilllookup.h"
 #include "tillstore/tillrecords.h"
 
+using platform::TranslateText;
+
 namespace reports::cashup {
 
 using components::TOvcCustomTable1;
@@ -52,7 +54,6 @@ CardRequestStarter& starter() {
     static CardRequestStarter s;
     return s;
 }
-QString tx(const char* text) { return platform::TranslateText(QString::fromLatin1(text)); }
 TipsStruct* tipOf(void* p) { return static_cast<TipsStruct*>(p); }
 TakingsStruct* takingsOf(void* p) { return static_cast<TakingsStruct*>(p); }
 
@@ -330,9 +331,9 @@ void TfrmCashUp::wireTips() {
                     t->changed = 1;
                 }
             };
-        grid->AddLabel = tx("Add");
-        grid->DeleteLabel = tx("Delete");
-        grid->DefaultLabel = tx("Default");
+        grid->AddLabel = QStringLiteral("Add");
+        grid->DeleteLabel = QStringLiteral("Delete");
+        grid->DefaultLabel = QStringLiteral("Default");
     };
     // A cell's text through the dialog's one buffer (the grid copies it).
     auto showText = [this](uint8_t** field, const QString& text) {
@@ -346,25 +347,24 @@ void TfrmCashUp::wireTips() {
     g->OnDefineColumns = [this, showText, sentTip](TOvcCustomTable1* grid) {
         TipsStruct probe;
         auto text = [&](const char* heading, int width, std::function<QString(const TipsStruct&)> fn) {
-            grid->AddCellComponent(tx(heading), components::wpString, 0, width, {},
+            grid->AddCellComponent(TranslateText(heading), components::wpString, 0, width, {},
                                    [showText, fn](components::TGridData&, uint32_t, uint8_t** field, void* item, int) {
                                        showText(field, item ? fn(*tipOf(item)) : QString());
                                    });
         };
         text("Type", 40, [](const TipsStruct& t) { return t.TipType != 0 ? QStringLiteral("Cash") : QStringLiteral("CC"); });
         const int clerk = grid->AddCellComponent(
-            tx("Clerk Name"), components::wpIntCombobox, uint32_t(components::FieldOffset(&probe, &probe.ClerkID)), 120,
-            {}, {}, {}, {}, {}, true, [sentTip](uint32_t key, void* item) {
-                return !item || tipOf(item)->TipType == 0 || sentTip(key, item);
-            });
-        addClerkChoices(grid, clerk, tx(" <None>"));
+            TranslateText("Clerk Name"), components::wpIntCombobox,
+            uint32_t(components::FieldOffset(&probe, &probe.ClerkID)), 120, {}, {}, {}, {}, {}, true,
+            [sentTip](uint32_t key, void* item) { return !item || tipOf(item)->TipType == 0 || sentTip(key, item); });
+        addClerkChoices(grid, clerk, TranslateText(" <None>"));
         text("Auth#", 60, [](const TipsStruct& t) { return QString::number(t.Authorisation); });
         text("Till id", 40, [](const TipsStruct& t) { return QString::number(t.TillID); });
         text("Ref #", 40, [](const TipsStruct& t) { return QString::number(t.RefID); });
         text("Sale Total", 60, [](const TipsStruct& t) { return QString::asprintf("$%.2f", t.SaleTotal / 100.0); });
         // The tip takes any text: what reads as no amount is stored as none.
         grid->AddCellComponent(
-            tx("Tip"), components::wpString, 0, 60, {},
+            TranslateText("Tip"), components::wpString, 0, 60, {},
             [showText](components::TGridData&, uint32_t, uint8_t** field, void* item, int) {
                 const TipsStruct* t = tipOf(item);
                 showText(field, !t || t->TipAmount <= NoTipAmount ? QString()
@@ -479,7 +479,7 @@ bool TfrmCashUp::Committing() const { return commitTimer_->isActive() || cursorS
 void TfrmCashUp::Button3Click() {
     ggTips->CommitChanges();
     SaveTips();
-    const QString question = tx("Are you sure you want to commit all entered CC tips?");
+    const QString question = TranslateText("Are you sure you want to commit all entered CC tips?");
     const bool yes = Confirm ? Confirm(question)
                              : QMessageBox::question(this, windowTitle(), question, QMessageBox::Yes | QMessageBox::No) ==
                                    QMessageBox::Yes;

@@ -38,11 +38,11 @@
 #include "tillstore/attacheddata.h"
 #include "tillstore/systemsettings.h"
 
+using platform::TranslateText;
+
 namespace setup::keypad {
 
 namespace {
-
-QString tr(const char* t) { return platform::TranslateText(QString::fromLatin1(t)); }
 
 int idAt(QListWidget* l, int row) {
     const tillstore::TAttachedData* d = row >= 0 ? tillstore::AttachedDataOf(l, row) : nullptr;
@@ -94,8 +94,10 @@ const RecordPlace RecordPlaces[] = {
     {tbsMultiKey, "spbCreateMulti", "ltbMultiKeyKeys", TKeypadEditor::Recording::MultiKey},
 };
 
+// In English: the button shows it translated (SetCaption).
 QString recordCaption(TKeypadEditor::Recording m) {
-    return m == TKeypadEditor::Recording::MultiKey ? tr("Record &multi key") : tr("Record ne&xt key");
+    return m == TKeypadEditor::Recording::MultiKey ? QStringLiteral("Record &multi key")
+                                                   : QStringLiteral("Record ne&xt key");
 }
 
 // A number edit that starts with digits beyond 65535 is refused in place.
@@ -391,7 +393,7 @@ void TfrmKeypad::buildDataEditors(std::vector<QVBoxLayout*>& layouts) {
             k->setKeyType(type);
             const QString text = PageKeyText(type);
             if (!text.isEmpty()) {
-                k->setPrintLabel(platform::TranslateText(text));
+                k->setPrintLabel(TranslateText(text));
             }
             k->setDisplayPrompt(QString());
             {
@@ -418,11 +420,12 @@ void TfrmKeypad::buildDataEditors(std::vector<QVBoxLayout*>& layouts) {
     // ---- recording
     ppmMKKeys = new QMenu(this);
     ppmMKKeys->setObjectName(QStringLiteral("ppmMKKeys"));
-    QAction* pmiDelete = ppmMKKeys->addAction(tr("Delete"));
+    QAction* pmiDelete = ppmMKKeys->addAction(TranslateText("Delete"));
     pmiDelete->setObjectName(QStringLiteral("pmiDelete"));
     for (const RecordPlace& r : RecordPlaces) {
         QListWidget* l = list(r.page, r.list);
-        auto* b = new QPushButton(recordCaption(r.mode), page(r.page));
+        auto* b = new QPushButton(page(r.page));
+        components::SetCaption(b, recordCaption(r.mode));
         b->setObjectName(QString::fromLatin1(r.button));
         b->setCheckable(true);
         add(r.page, b);
@@ -439,7 +442,7 @@ void TfrmKeypad::buildDataEditors(std::vector<QVBoxLayout*>& layouts) {
             });
             connect(pmiDelete, &QAction::triggered, this, [this, l] {
                 if (!editor_->DeleteRecordedEntry(l->currentRow())) {
-                    message(tr("Please ensure item is highlighted!"), tr("Warning"));
+                    message(TranslateText("Please ensure item is highlighted!"), TranslateText("Warning"));
                     return;
                 }
                 ShowRecordedList();
@@ -511,7 +514,7 @@ void TfrmKeypad::buildDataEditors(std::vector<QVBoxLayout*>& layouts) {
                 // A job-code table that cannot be read lists only the default.
             }
         }
-        items.push_back({QStringLiteral("<") + tr("Default") + QStringLiteral(">"), 0});
+        items.push_back({QStringLiteral("<") + TranslateText("Default") + QStringLiteral(">"), 0});
         {
             const QSignalBlocker b(jobs);
             for (const ChoiceItem& i : items) tillstore::AddComboBoxItem(jobs, i.text, i.id);
@@ -593,8 +596,8 @@ void TfrmKeypad::buildDataEditors(std::vector<QVBoxLayout*>& layouts) {
             if (syncing_ || !k || i < 0) return;
             const bool op = operatorEdit(options);
             if (currentId(options) < 1) {
-                e->setText(tr("Table number"));
-                edtDescription->setText(tr("Table"));
+                e->setText(TranslateText("Table number"));
+                edtDescription->setText(TranslateText("Table"));
             } else {
                 e->setText(options->currentText());
                 edtDescription->setText(options->currentText());
@@ -666,7 +669,7 @@ void TfrmKeypad::buildDataEditors(std::vector<QVBoxLayout*>& layouts) {
                 return;
             }
             k->setKeyData(CategoryPair(ticked));
-            const QString text = ticked.empty() ? tr("Category") : texts.front();
+            const QString text = ticked.empty() ? TranslateText("Category") : texts.front();
             if (auto* e = findChild<QLineEdit*>(QStringLiteral("edtCategory"))) {
                 const QSignalBlocker b(e);
                 e->setText(text.left(40));
@@ -815,7 +818,7 @@ void TfrmKeypad::ShowRecordedList() {
             const QSignalBlocker bl(b);
             b->setChecked(on);
         }
-        b->setText(on ? tr("Stop recording") : recordCaption(r.mode));
+        components::SetCaption(b, on ? QStringLiteral("Stop recording") : recordCaption(r.mode));
         auto* l = findChild<QListWidget*>(QString::fromLatin1(r.list));
         if (on || (!recording && k && pgcKeyType->currentIndex() == r.page)) setList(l, editor_->recordedList());
     }
@@ -886,7 +889,7 @@ void TfrmKeypad::ShowPageData() {
             entries = {{"Clerk hours", 11}, {"Clerk media", 12}, {"Location hours", 13},
                        {"Location media", 14}, {"System hours", 15}, {"System media", 16}};
         if (type == 260) entries = {{"Clock in/Clock out", 21}, {"Labour %", 22}, {"Overtime", 23}, {"Clocked in", 24}};
-        for (auto [t, id] : entries) tillstore::AddComboBoxItem(combo, tr(t), id);
+        for (auto [t, id] : entries) tillstore::AddComboBoxItem(combo, TranslateText(t), id);
         if (reports) {
             const ReportChoice c = ReportOfCode(type, data);
             combo->setCurrentIndex(tillstore::ComboBoxIndexOfID(combo, c.entryId));
@@ -1022,7 +1025,7 @@ bool TfrmKeypad::ConfirmTableIndexing(int form) {
                   : QStringLiteral("Table Indexing has been disabled since this key was created.\n"
                                    "Do you want to turn it back on now? It can be disabled at any time via the System "
                                    "Settings.");
-    const QString caption = tr("Warning");
+    const QString caption = TranslateText("Warning");
     const bool yes = Confirm ? Confirm(text, caption)
                              : QMessageBox::question(this, caption, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     if (!yes) return false;
@@ -1030,7 +1033,7 @@ bool TfrmKeypad::ConfirmTableIndexing(int form) {
     if (!tillstore::SaveSystemSettings(settings))
         message(QStringLiteral("Table Indexing is on until the program ends, but it could not be saved to the "
                                "system settings file."),
-                tr("Warning"));
+                TranslateText("Warning"));
     return true;
 }
 
@@ -1051,7 +1054,7 @@ void TfrmKeypad::Print1Click() {
     if (platformName != QLatin1String("offscreen") && platformName != QLatin1String("minimal") &&
         QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
         return;
-    message(QStringLiteral("The keypad layout was written to %1").arg(path), tr("Print"));
+    message(QStringLiteral("The keypad layout was written to %1").arg(path), TranslateText("Print"));
 }
 
 } // namespace setup::keypad

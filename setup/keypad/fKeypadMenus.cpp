@@ -24,11 +24,11 @@
 #include "setup/keypad/fKeypad.h"
 #include "tillstore/keypadrecord.h"
 
+using platform::TranslateText;
+
 namespace setup::keypad {
 
 namespace {
-
-QString tr(const char* t) { return platform::TranslateText(QString::fromLatin1(t)); }
 
 constexpr int NumberRole = Qt::UserRole + 7;   // the source tree's PLU or category number
 constexpr int ImageRole = Qt::UserRole + 8;    // the node's icon in the builder's image list
@@ -96,7 +96,7 @@ void TfrmKeypad::buildMenuDesign() {
     cl->addWidget(trvCategoryStock);
     auto* treeOptions = new QMenu(this);
     treeOptions->setObjectName(QStringLiteral("ppmCatPLUTreeOptions"));
-    QAction* sort2 = treeOptions->addAction(tr("Sort Alphabetical"));
+    QAction* sort2 = treeOptions->addAction(TranslateText("Sort Alphabetical"));
     sort2->setObjectName(QStringLiteral("Sort2"));
     sort2->setCheckable(true);
     connect(sort2, &QAction::toggled, this, [this](bool on) {
@@ -171,13 +171,13 @@ void TfrmKeypad::buildMenuDesign() {
     // ---- the menu options popup
     ppmMenuOptions = new QMenu(this);
     ppmMenuOptions->setObjectName(QStringLiteral("ppmMenuOptions"));
-    QMenu* sort = ppmMenuOptions->addMenu(tr("Sort"));
+    QMenu* sort = ppmMenuOptions->addMenu(TranslateText("Sort"));
     sort->menuAction()->setObjectName(QStringLiteral("Sort1"));
     auto* sortModes = new QActionGroup(sort);
     std::vector<std::pair<QAction*, int>> sortEntries;
     for (auto [name, text, mode] : {std::tuple{"None1", "None", 0}, std::tuple{"BestSellers1", "Best Sellers", 0},
                                     std::tuple{"Alphabetical1", "Alphabetical", 1}, std::tuple{"PLU1", "PLU", 2}}) {
-        QAction* a = sort->addAction(tr(text));
+        QAction* a = sort->addAction(TranslateText(text));
         a->setObjectName(QString::fromLatin1(name));
         a->setCheckable(true);
         sortModes->addAction(a);
@@ -190,7 +190,7 @@ void TfrmKeypad::buildMenuDesign() {
             editor_->MarkChanged();
         });
     }
-    QAction* sticky = ppmMenuOptions->addAction(tr("Sticky"));
+    QAction* sticky = ppmMenuOptions->addAction(TranslateText("Sticky"));
     sticky->setObjectName(QStringLiteral("Sticky1"));
     sticky->setCheckable(true);
     connect(sticky, &QAction::triggered, this, [this](bool on) {
@@ -199,7 +199,7 @@ void TfrmKeypad::buildMenuDesign() {
         editor_->menuDesign().SetSticky(n, on);
         editor_->MarkChanged();
     });
-    QAction* rename = ppmMenuOptions->addAction(tr("Rename"));
+    QAction* rename = ppmMenuOptions->addAction(TranslateText("Rename"));
     rename->setObjectName(QStringLiteral("Rename1"));
     connect(rename, &QAction::triggered, this, [this] {
         QTreeWidgetItem* it = trvMenus->currentItem();
@@ -210,17 +210,17 @@ void TfrmKeypad::buildMenuDesign() {
         }
     });
     ppmMenuOptions->addSeparator();
-    QMenu* link = ppmMenuOptions->addMenu(tr("Link"));
+    QMenu* link = ppmMenuOptions->addMenu(TranslateText("Link"));
     link->menuAction()->setObjectName(QStringLiteral("Link1"));
-    QMenu* categories = link->addMenu(tr("Category"));
+    QMenu* categories = link->addMenu(TranslateText("Category"));
     categories->menuAction()->setObjectName(QStringLiteral("Category1"));
-    QMenu* menuLinks = link->addMenu(tr("Menu"));
+    QMenu* menuLinks = link->addMenu(TranslateText("Menu"));
     menuLinks->menuAction()->setObjectName(QStringLiteral("Menu1"));
-    QAction* none = link->addAction(tr("None"));
+    QAction* none = link->addAction(TranslateText("None"));
     none->setObjectName(QStringLiteral("None2"));
     none->setCheckable(true);
     connect(none, &QAction::triggered, this, [this] { SetMenuLink(0); });
-    QAction* del = ppmMenuOptions->addAction(tr("Delete"));
+    QAction* del = ppmMenuOptions->addAction(TranslateText("Delete"));
     del->setObjectName(QStringLiteral("Delete1"));
     connect(del, &QAction::triggered, this, &TfrmKeypad::Delete1Click);
     connect(ppmMenuOptions, &QMenu::aboutToShow, this,
@@ -259,7 +259,7 @@ void TfrmKeypad::buildMenuDesign() {
         sticky->setEnabled(menu);
         rename->setEnabled(menu);
         sticky->setChecked(menu && d.item(n).sticky);
-        link->setTitle(menu ? tr("Assign links to items") : tr("Link"));
+        link->setTitle(menu ? TranslateText("Assign links to items") : TranslateText("Link"));
         del->setEnabled(!menu || d.item(n).kind == SubMenu);
     });
     connect(trvMenus, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -282,7 +282,7 @@ void TfrmKeypad::FillCategoryTree() {
             it->setData(0, NumberRole, int(c.number));
             byCategory[c.number] = it;
         }
-        auto* none = new QTreeWidgetItem(trvCategoryStock, QStringList{tr(" <None>")});
+        auto* none = new QTreeWidgetItem(trvCategoryStock, QStringList{TranslateText(" <None>")});
         none->setData(0, NumberRole, 0);
         for (const MenuSources::Plu& p : d.sources().plus) {
             auto found = byCategory.find(p.category);

@@ -16,6 +16,8 @@
 #include "tillstore/tillrecords.h"
 #include "tillstore/updateflags.h"
 
+using platform::TranslateText;
+
 namespace setup::keypad {
 
 using tillstore::KeypadKey;
@@ -23,8 +25,6 @@ using tillstore::KeypadStruct;
 using tillstore::ListStruct;
 
 namespace {
-
-QString tr(const QString& t) { return platform::TranslateText(t); }
 
 tillstore::RecordStores& storesOr(tillstore::RecordStores* s) { return s ? *s : *tillstore::RecordStores::instance(); }
 
@@ -45,7 +45,7 @@ TKeypadEditor::TKeypadEditor(tillstore::RecordStores* stores) : stores_(&storesO
     record_.setNumber(0);
     image_ = QImage(1, 1, QImage::Format_RGB32);
     image_.fill(colours::Face);
-    design_.translate = [](const QString& t) { return tr(t); };
+    design_.translate = [](const QString& t) { return TranslateText(t); };
     // The menu design is the editor's own; the form listens to it.
     seams.saveMenuDesign = [this] {
         if (designLoaded_ && designFor_ == record_.number()) design_.Save(record_);
@@ -59,7 +59,7 @@ TKeypadEditor::TKeypadEditor(tillstore::RecordStores* stores) : stores_(&storesO
         if (notify.menuDesignChanged) notify.menuDesignChanged();
     };
     seams.startMenuDesign = [this] {
-        TMenuDesign::InitMenuKeypad(record_, tr(QStringLiteral("Main menu")));
+        TMenuDesign::InitMenuKeypad(record_, TranslateText(QStringLiteral("Main menu")));
         seams.openMenuDesign();
     };
 }
@@ -95,7 +95,7 @@ void TKeypadEditor::insertSorted(std::vector<KeypadListItem>& list, const Keypad
 void TKeypadEditor::LoadKeypadList() {
     list_.clear();
     changeList_.clear();
-    changeList_.push_back({tr(QStringLiteral(" <None>")), 0});
+    changeList_.push_back({TranslateText(QStringLiteral(" <None>")), 0});
     int32_t cursor;
     keypads_->First(cursor);
     while (uint8_t* p = keypads_->Next(cursor)) {
@@ -106,7 +106,7 @@ void TKeypadEditor::LoadKeypadList() {
     }
     noKeypads_ = list_.empty();
     if (noKeypads_) {
-        list_.push_back({tr(QStringLiteral(" <None>")), 0});
+        list_.push_back({TranslateText(QStringLiteral(" <None>")), 0});
     }
 }
 
@@ -315,7 +315,7 @@ void TKeypadEditor::DeleteKeypad() {
     list_.erase(list_.begin() + selected_);
     tillstore::DeleteKeypadRecord(record_, keypads_.get());
     if (list_.empty()) {
-        list_.push_back({tr(QStringLiteral(" <None>")), 0});
+        list_.push_back({TranslateText(QStringLiteral(" <None>")), 0});
         noKeypads_ = true;
         grid_.DeselectAll();
         relayoutPending_ = true;
@@ -405,7 +405,7 @@ KeyTypeContext TKeypadEditor::Context() const { return ContextFromLists(lists_, 
 
 std::vector<ChoiceItem> TKeypadEditor::KeyTypeList() const {
     std::vector<ChoiceItem> items = KeyTypeListItems(record_.layoutType());
-    for (ChoiceItem& i : items) i.text = tr(i.text);
+    for (ChoiceItem& i : items) i.text = TranslateText(i.text);
     SortChoiceItems(items);
     return items;
 }
@@ -417,7 +417,7 @@ bool TKeypadEditor::ChooseKeyType(uint16_t code, bool listFocused) {
     if (code == 248 && !(seams.confirmTableIndexing && seams.confirmTableIndexing(0))) {
         // Table indexing stays off: the key becomes a key without a type
         // and is selected anew.
-        ChooseKeyTypeDefaults(*key, *FindKeyType(0), Context(), tr);
+        ChooseKeyTypeDefaults(*key, *FindKeyType(0), Context(), TranslateText);
         // The declined choice is no choice to repeat on the next empty key.
         lastChosen_.reset();
         RepaintKey(currentKeyIndex_);
@@ -435,7 +435,7 @@ bool TKeypadEditor::ChooseKeyType(uint16_t code, bool listFocused) {
     // "Shift" on their first items (Yesterday, Current).
     if (code == 257 || code == 258 || code == 260)
         context.firstReport = ReportCode(code == 257 ? 1 : code == 258 ? 11 : 21, false, false).value_or(0);
-    ChooseKeyTypeDefaults(*key, *entry, context, tr);
+    ChooseKeyTypeDefaults(*key, *entry, context, TranslateText);
     if (code == 257) Changed();
     RepaintKey(currentKeyIndex_);
     if (listFocused) Changed();
@@ -951,7 +951,7 @@ void TKeypadEditor::StartRecording(Recording mode) {
 }
 
 void TKeypadEditor::RecordReference(int reference, const QString& description, uint16_t clickedType) {
-    const QString text = description.isEmpty() ? tr(QStringLiteral("<No Description>")) : description;
+    const QString text = description.isEmpty() ? TranslateText(QStringLiteral("<No Description>")) : description;
     const std::optional<KeypadKey>& target = recordingKey_;
     switch (mode_) {
     case Recording::MultiKey: {
@@ -1045,7 +1045,7 @@ void TKeypadEditor::ShowRecordedKeys() {
     recordedList_.clear();
     const std::optional<KeypadKey> key = currentKey();
     if (!key) return;
-    const QString none = tr(QStringLiteral(" <None>"));
+    const QString none = TranslateText(QStringLiteral(" <None>"));
     auto nextKey = [&](int ref, bool recorded) {
         if (!recorded || ref == 255) {
             recordedList_.push_back({none, 255});
@@ -1064,7 +1064,7 @@ void TKeypadEditor::ShowRecordedKeys() {
             const uint16_t ref = MultiKeySlot(*key, s);
             if (ref == 255) continue;
             QString text = ReferenceText(ref);
-            if (text.isEmpty()) text = tr(QStringLiteral("<No Description>"));
+            if (text.isEmpty()) text = TranslateText(QStringLiteral("<No Description>"));
             recordedList_.push_back({text, ref});
         }
         break;
@@ -1100,7 +1100,7 @@ void TKeypadEditor::SelectMenuNode(MenuNode* node) {
 // ---------------------------------------------------------------- printing
 
 bool TKeypadEditor::PrintLayout(const QString& path, QString* error) const {
-    return WriteKeypadWorkbook(record_.view(), path, [](const QString& t) { return tr(t); }, error);
+    return WriteKeypadWorkbook(record_.view(), path, [](const QString& t) { return TranslateText(t); }, error);
 }
 
 } // namespace setup::keypad

@@ -23,6 +23,8 @@
 #include "tillstore/filehelpers.h"
 #include "tillstore/liststruct.h"
 
+using platform::TranslateText;
+
 namespace setup::system {
 
 namespace {
@@ -34,8 +36,6 @@ QPointer<TfrmSystem>& instance() {
 
 constexpr int ItemRole = Qt::UserRole + 1;
 constexpr int StyleRole = Qt::UserRole + 2;
-
-QString tr(const char* text) { return platform::TranslateText(QString::fromLatin1(text)); }
 
 QString splitterKey() { return QString::fromLatin1(components::FormsKey) + QStringLiteral("\\TfrmSystem"); }
 
@@ -273,7 +273,7 @@ bool TfrmSystem::Save() {
         for (auto& p : pages_) p->Save(SaveStep(s), save);
     if (!commit.Run()) {
         platform::postActivity(QStringLiteral("System Setup not saved: ") + commit.failure());
-        Warn(tr(components::SaveFailedText), tr("Error"));
+        Warn(TranslateText(components::SaveFailedText), TranslateText("Error"));
         return false;
     }
     for (const auto& step : save.afterCommit) step();

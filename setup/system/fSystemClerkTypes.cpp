@@ -85,9 +85,9 @@ public:
         lay->addLayout(right, 1);
 
         const auto labels = [](TOvcCustomTable1* grid) {
-            grid->AddLabel = Tr("Add");
-            grid->DeleteLabel = Tr("Delete");
-            grid->DefaultLabel = Tr("Default");
+            grid->AddLabel = QStringLiteral("Add");
+            grid->DeleteLabel = QStringLiteral("Delete");
+            grid->DefaultLabel = QStringLiteral("Default");
         };
         buildTypeGrid(labels);
         buildAccessGrid(labels);

@@ -176,9 +176,9 @@ private:
     void wire() {
         TOvcCustomTable1* g = ggTFList;
         g->OnInitData = [](TOvcCustomTable1* grid) {
-            grid->AddLabel = Tr("Add");
-            grid->DeleteLabel = Tr("Delete");
-            grid->DefaultLabel = Tr("Default");
+            grid->AddLabel = QStringLiteral("Add");
+            grid->DeleteLabel = QStringLiteral("Delete");
+            grid->DefaultLabel = QStringLiteral("Default");
         };
         g->OnDefineColumns = [this](TOvcCustomTable1* grid) {
             grid->AddCellComponent(Tr("ID"), components::wpPrimary, 0, 50, {}, {}, {}, {},

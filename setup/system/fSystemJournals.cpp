@@ -112,9 +112,9 @@ public:
 protected:
     void Wire(TOvcCustomTable1* g) override {
         g->OnInitData = [](TOvcCustomTable1* grid) {
-            grid->AddLabel = Tr("Add");
-            grid->DeleteLabel = Tr("Delete");
-            grid->DefaultLabel = Tr("Default");
+            grid->AddLabel = QStringLiteral("Add");
+            grid->DeleteLabel = QStringLiteral("Delete");
+            grid->DefaultLabel = QStringLiteral("Default");
         };
         // The journals reach no till: a change flags nothing.
         g->OnFlagUpdate = [](uint32_t, void* item, int) {

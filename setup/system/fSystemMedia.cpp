@@ -47,9 +47,9 @@ public:
         lay->addWidget(ggMediaList);
         TOvcCustomTable1* g = ggMediaList;
         g->OnInitData = [](TOvcCustomTable1* grid) {
-            grid->AddLabel = Tr("Add");
-            grid->DeleteLabel = Tr("Delete");
-            grid->DefaultLabel = Tr("Default");
+            grid->AddLabel = QStringLiteral("Add");
+            grid->DeleteLabel = QStringLiteral("Delete");
+            grid->DefaultLabel = QStringLiteral("Default");
         };
         const auto systemRow = [](uint32_t key, void*) { return isSystemNumber(key); };
         g->OnDefineColumns = [this, systemRow](TOvcCustomTable1* grid) {

@@ -54,8 +54,8 @@ public:
         lay->addWidget(ggMTList);
         TOvcCustomTable1* g = ggMTList;
         g->OnInitData = [](TOvcCustomTable1* grid) {
-            grid->AddLabel = Tr("Add");
-            grid->DeleteLabel = Tr("Delete");
+            grid->AddLabel = QStringLiteral("Add");
+            grid->DeleteLabel = QStringLiteral("Delete");
         };
         g->OnDefineColumns = [this](TOvcCustomTable1* grid) {
             grid->AddCellComponent(Tr("ID"), components::wpPrimary, 0, 50, {}, {}, {}, {},
@@ -163,8 +163,8 @@ public:
 
         TOvcCustomTable1* g = ggPPList;
         g->OnInitData = [](TOvcCustomTable1* grid) {
-            grid->AddLabel = Tr("Add");
-            grid->DeleteLabel = Tr("Delete");
+            grid->AddLabel = QStringLiteral("Add");
+            grid->DeleteLabel = QStringLiteral("Delete");
         };
         g->OnDefineColumns = [this](TOvcCustomTable1* grid) {
             grid->AddCellComponent(Tr("ID"), components::wpPrimary, 0, 50, {}, {}, {}, {},

@@ -187,7 +187,7 @@ public:
     void FillAtCreation() override {
         const int count = int(std::size(Actions)) - (s_.settings.pagerActions() != 0 ? 0 : PagerActions);
         for (int i = 0; i < count; ++i) {
-            auto* r = new QRadioButton(Tr(Actions[i].text), rdgUDMAction);
+            auto* r = new QRadioButton(QString::fromLatin1(Actions[i].text), rdgUDMAction);
             r->setObjectName(QStringLiteral("rdgUDMAction%1").arg(Actions[i].code));
             rdgUDMAction->layout()->addWidget(r);
             actions_.push_back({r, Actions[i].code, Actions[i].page});
@@ -299,9 +299,9 @@ private:
     void wire() {
         TOvcCustomTable1* g = ggUDMList;
         g->OnInitData = [](TOvcCustomTable1* grid) {
-            grid->AddLabel = Tr("Add");
-            grid->DeleteLabel = Tr("Delete");
-            grid->DefaultLabel = Tr("Default");
+            grid->AddLabel = QStringLiteral("Add");
+            grid->DeleteLabel = QStringLiteral("Delete");
+            grid->DefaultLabel = QStringLiteral("Default");
         };
         g->OnDefineColumns = [this](TOvcCustomTable1* grid) {
             grid->AddCellComponent(Tr("ID"), components::wpPrimary, 0, 40, {}, {}, {}, {},

@@ -31,13 +31,13 @@
 #include "tillstore/liststruct.h"
 #include "tillstore/tillrecords.h"
 
+using platform::TranslateText;
+
 namespace setup::system {
 
 using tillstore::StoreKind;
 
 namespace {
-
-QString tr(const char* text) { return platform::TranslateText(QString::fromLatin1(text)); }
 
 // The check boxes of one page, in the order of the section flags.
 struct SectionBoxes {
@@ -106,14 +106,14 @@ public:
             const tillstore::AreaStruct a(platform::ByteView(p, tillstore::AreaStruct::Size));
             if (a.number() != 0) tillstore::AddComboBoxItem(cbxSExArea, a.name(), a.number());
         }
-        tillstore::AddComboBoxItem(cbxSExArea, tr(" <None>"), 0);
+        tillstore::AddComboBoxItem(cbxSExArea, TranslateText(" <None>"), 0);
         const tillstore::ListStruct& keypads = s_.live(StoreKind::Keypad);
         keypads.First(cursor);
         while (uint8_t* p = keypads.Next(cursor)) {
             const platform::ByteView k(p, 34);
             if (k.u16(0) != 0) tillstore::AddComboBoxItem(cbxSExKeypad, k.text(3, 20), k.u16(0));
         }
-        tillstore::AddComboBoxItem(cbxSExKeypad, tr(" <None>"), 0);
+        tillstore::AddComboBoxItem(cbxSExKeypad, TranslateText(" <None>"), 0);
         cbxSExArea->setCurrentIndex(0);
         cbxSExKeypad->setCurrentIndex(0);
         viewerReady_ = true;

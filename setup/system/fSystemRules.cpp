@@ -281,9 +281,9 @@ private:
     }
 
     static void labels(TOvcCustomTable1* grid) {
-        grid->AddLabel = Tr("Add");
-        grid->DeleteLabel = Tr("Delete");
-        grid->DefaultLabel = Tr("Default");
+        grid->AddLabel = QStringLiteral("Add");
+        grid->DeleteLabel = QStringLiteral("Delete");
+        grid->DefaultLabel = QStringLiteral("Default");
     }
 
     void buildPairGrids() {

@@ -108,9 +108,9 @@ Row* rowOf(void* p) {
 }
 
 void labels(TOvcCustomTable1* grid) {
-    grid->AddLabel = Tr("Add");
-    grid->DeleteLabel = Tr("Delete");
-    grid->DefaultLabel = Tr("Default");
+    grid->AddLabel = QStringLiteral("Add");
+    grid->DeleteLabel = QStringLiteral("Delete");
+    grid->DefaultLabel = QStringLiteral("Default");
 }
 
 class SeatPage : public SystemPage {
@@ -389,11 +389,11 @@ private:
                     rowOf<RangeRow>(item)->view().setRawText(offset, TextField - 1, cell.text.left(TextField - 1));
                 };
             };
-            grid->AddCellComponent(QStringLiteral("Start"), components::wpString, RangeStart, 65, {}, shown(RangeStart),
+            grid->AddCellComponent(Tr("Start"), components::wpString, RangeStart, 65, {}, shown(RangeStart),
                                    stored(RangeStart), {}, {}, true, {}, TextField);
-            grid->AddCellComponent(QStringLiteral("Finish"), components::wpString, RangeFinish, 65, {},
+            grid->AddCellComponent(Tr("Finish"), components::wpString, RangeFinish, 65, {},
                                    shown(RangeFinish), stored(RangeFinish), {}, {}, true, {}, TextField);
-            const int kind = grid->AddCellComponent(QStringLiteral("Type"), components::wpIntCombobox, RangeKind, 90,
+            const int kind = grid->AddCellComponent(Tr("Type"), components::wpIntCombobox, RangeKind, 90,
                                                     {}, {}, {}, [this](TOvcCustomTable1*, uint32_t, void* item, bool&) {
                                                         SeatRangeTypeChanged(rowOf<RangeRow>(item));
                                                     });

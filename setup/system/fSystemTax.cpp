@@ -179,8 +179,8 @@ private:
             tillstore::AddComboBoxItem(cbxTaxStyle, Tr("USA"), 0);
             tillstore::AddComboBoxItem(cbxTaxStyle, Tr("VAT (conventional)"), 1);
             tillstore::AddComboBoxItem(cbxTaxStyle, Tr("VAT (alternative)"), 2);
-            rdbGross->setText(Tr("&Gross"));
-            rdbNet->setText(Tr("&Net"));
+            components::SetCaption(rdbGross, QStringLiteral("&Gross"));
+            components::SetCaption(rdbNet, QStringLiteral("&Net"));
         };
         g->OnDefineColumns = [](TOvcCustomTable1* grid) {
             grid->AddCellComponent(Tr("Active"), components::wpCheckbox, 66, 50);

@@ -24,6 +24,8 @@
 #include "tillstore/updateflags.h"
 #include "components/workingstores.h"
 
+using platform::TranslateText;
+
 namespace setup::system {
 
 using tillstore::AreaStruct;
@@ -32,8 +34,6 @@ using tillstore::StoreKind;
 using tillstore::TillStruct;
 
 namespace {
-
-QString tr(const char* text) { return platform::TranslateText(QString::fromLatin1(text)); }
 
 enum class Effect { None, Settings, TillSettings, PriceLevelAreas };
 
@@ -174,7 +174,7 @@ public:
         nedRounding->setValue(s_.settings.view().i16(100) / 100.0);
         for (int day = 0; day < 7; ++day) {
             static const char* names[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-            tillstore::AddComboBoxItem(cboTradingWeek, tr(names[day]), day);
+            tillstore::AddComboBoxItem(cboTradingWeek, TranslateText(names[day]), day);
         }
         const tillstore::TradingDateStruct& t = s_.tradingDate;
         cboTradingWeek->setCurrentIndex(tillstore::ComboBoxIndexOfID(cboTradingWeek, t.firstWeekDay()));
@@ -186,12 +186,16 @@ public:
 
     void Show(const ListItem& node) override {
         if (node.Kind == 48)
-            d_.Warn(tr("Note: enabling this option can cause the corruption of sales that are downloaded if media keys "
-                       "on the keypads have changed position or type."),
-                    tr("Warning"));
+            d_.Warn(
+                TranslateText(
+                    "Note: enabling this option can cause the corruption of sales that are downloaded if media keys "
+                    "on the keypads have changed position or type."),
+                TranslateText("Warning"));
         else if (node.Kind == 59)
-            d_.Warn(tr("Note: this is an advanced option & should only be modified if you understand the implications"),
-                    tr("Warning"));
+            d_.Warn(
+                TranslateText(
+                    "Note: this is an advanced option & should only be modified if you understand the implications"),
+                TranslateText("Warning"));
     }
 
     void NodeClicked(QTreeWidgetItem* node) override {
@@ -235,7 +239,7 @@ public:
 private:
     QTreeWidgetItem* add(QTreeWidgetItem* parent, const char* label, uint16_t kind, uint16_t page,
                          NodeStyle style = NodeStyle::Plain, bool translate = true) {
-        const QString text = translate ? tr(label) : QString::fromLatin1(label);
+        const QString text = translate ? TranslateText(label) : QString::fromLatin1(label);
         bool checked = false;
         if (const ValueNode* v = valueNodeOf(kind)) checked = shownChecked(*v, readValue(s_.settings, *v));
         return d_.AddNode(parent, text, ListItem{page, kind, 0, 0}, style, checked);
@@ -325,7 +329,8 @@ private:
     // "All locations", each location under it and each till under its
     // location; a till whose location has no node is left out.
     void locationSubtree(QTreeWidgetItem* parent, uint16_t kind, uint16_t page) {
-        QTreeWidgetItem* all = d_.AddNode(parent, tr("All locations"), ListItem{page, kind, 0, 1}, NodeStyle::Plain);
+        QTreeWidgetItem* all =
+            d_.AddNode(parent, TranslateText("All locations"), ListItem{page, kind, 0, 1}, NodeStyle::Plain);
         allLocationNodes_.push_back(all);
         std::map<uint32_t, QTreeWidgetItem*> byLocation;
         forEachArea(s_.live(StoreKind::Area), [&](uint8_t* p) {
@@ -344,9 +349,10 @@ private:
     }
 
     void sleepSubtree(QTreeWidgetItem* sleep) {
-        QTreeWidgetItem* all = d_.AddNode(sleep, tr("All locations"), ListItem{0, SleepAll, 0, 0}, NodeStyle::Check);
-        d_.AddNode(all, tr("On"), ListItem{0, SleepOn, 0, 0}, NodeStyle::Radio, true);
-        d_.AddNode(all, tr("Off"), ListItem{0, SleepOff, 0, 0}, NodeStyle::Radio, false);
+        QTreeWidgetItem* all =
+            d_.AddNode(sleep, TranslateText("All locations"), ListItem{0, SleepAll, 0, 0}, NodeStyle::Check);
+        d_.AddNode(all, TranslateText("On"), ListItem{0, SleepOn, 0, 0}, NodeStyle::Radio, true);
+        d_.AddNode(all, TranslateText("Off"), ListItem{0, SleepOff, 0, 0}, NodeStyle::Radio, false);
         forEachArea(s_.live(StoreKind::Area), [&](uint8_t* p) {
             const AreaStruct a = areaOf(p);
             d_.AddNode(sleep, a.name(), ListItem{0, uint16_t(LocationNodeBase + a.number()), 0, 0}, NodeStyle::Check,

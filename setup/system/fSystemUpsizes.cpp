@@ -36,9 +36,9 @@ public:
         lay->addWidget(ggUS);
         TOvcCustomTable1* g = ggUS;
         g->OnInitData = [](TOvcCustomTable1* grid) {
-            grid->AddLabel = Tr("Add");
-            grid->DeleteLabel = Tr("Delete");
-            grid->DefaultLabel = Tr("Default");
+            grid->AddLabel = QStringLiteral("Add");
+            grid->DeleteLabel = QStringLiteral("Delete");
+            grid->DefaultLabel = QStringLiteral("Default");
         };
         g->OnDefineColumns = [this](TOvcCustomTable1* grid) {
             grid->AddCellComponent(Tr("Description"), components::wpString, 4, 170, {}, {}, {}, {}, {}, true, {}, 17);

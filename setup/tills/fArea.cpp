@@ -42,6 +42,8 @@
 #include "tillstore/tillrecords.h"
 #include "tillstore/updateflags.h"
 
+using platform::TranslateText;
+
 namespace setup::tills {
 
 using components::TOvcCustomTable1;
@@ -55,7 +57,6 @@ QPointer<TfrmArea>& instance() {
     return p;
 }
 
-QString tr(const char* text) { return platform::TranslateText(QString::fromLatin1(text)); }
 AreaStruct area(uint8_t* p) { return AreaStruct(platform::ByteView(p, AreaStruct::Size)); }
 TillStruct till(uint8_t* p) { return TillStruct(platform::ByteView(p, TillStruct::Size)); }
 
@@ -337,7 +338,7 @@ void TfrmArea::buildDisplayPage() {
     lay->addWidget(grpIdleMessage);
     auto* form = new QFormLayout;
     cbxCashWarn = combo(tabDisplay, "cbxCashWarn", true);
-    tillstore::AddComboBoxItem(cbxCashWarn, tr(" <None>"), 200000000);
+    tillstore::AddComboBoxItem(cbxCashWarn, TranslateText(" <None>"), 200000000);
     form->addRow(QStringLiteral("Cash &warning:"), cbxCashWarn);
     lay->addLayout(form);
     chkItemOverride = named(new QCheckBox(QStringLiteral("&Item override"), tabDisplay), "chkItemOverride");
@@ -527,17 +528,17 @@ void TfrmArea::fillFixedLists() {
     AddComboBoxItem(cbxTips, QStringLiteral("Tips at the till"), 1);
     AddComboBoxItem(cbxTips, QStringLiteral("Tips at the host"), 2);
     AddComboBoxItem(cbxTips, QStringLiteral(" <None>"), 0);
-    AddComboBoxItem(cbxMemLookUp, tr("Must exist"), 1);
-    AddComboBoxItem(cbxMemLookUp, tr("All are valid"), 2);
-    AddComboBoxItem(cbxDataInMode, tr("Member"), 2);
-    AddComboBoxItem(cbxDataInMode, tr("Account"), 1);
-    AddComboBoxItem(cbxDataInMode, tr("Clerk"), 3);
-    AddComboBoxItem(cbxDataInMode, tr(" <None>"), 4);
-    AddComboBoxItem(cbxDataInMode, tr("Creditcard transaction"), 5);
-    AddComboBoxItem(cbxDrinkMode, tr("Swipe first"), 2);
-    AddComboBoxItem(cbxDrinkMode, tr("Swipe anytime"), 1);
-    AddComboBoxItem(cbxDrinkMode, tr("Prompt state"), 3);
-    AddComboBoxItem(cbxDrinkMode, tr(" <None>"), 0);
+    AddComboBoxItem(cbxMemLookUp, TranslateText("Must exist"), 1);
+    AddComboBoxItem(cbxMemLookUp, TranslateText("All are valid"), 2);
+    AddComboBoxItem(cbxDataInMode, TranslateText("Member"), 2);
+    AddComboBoxItem(cbxDataInMode, TranslateText("Account"), 1);
+    AddComboBoxItem(cbxDataInMode, TranslateText("Clerk"), 3);
+    AddComboBoxItem(cbxDataInMode, TranslateText(" <None>"), 4);
+    AddComboBoxItem(cbxDataInMode, TranslateText("Creditcard transaction"), 5);
+    AddComboBoxItem(cbxDrinkMode, TranslateText("Swipe first"), 2);
+    AddComboBoxItem(cbxDrinkMode, TranslateText("Swipe anytime"), 1);
+    AddComboBoxItem(cbxDrinkMode, TranslateText("Prompt state"), 3);
+    AddComboBoxItem(cbxDrinkMode, TranslateText(" <None>"), 0);
 
     // Families from their table; a table that cannot be read lists none.
     if (data_) {
@@ -556,15 +557,15 @@ void TfrmArea::fillFixedLists() {
         } catch (const std::exception&) {
         }
     }
-    AddComboBoxItem(cbxFamily, tr(" <None>"), 0);
-    AddComboBoxItem(cbxSeatConfig, tr(" <None>"), 0);
+    AddComboBoxItem(cbxFamily, TranslateText(" <None>"), 0);
+    AddComboBoxItem(cbxSeatConfig, TranslateText(" <None>"), 0);
     walkNamedRecords(stores_, tillstore::StoreKind::PLUPromo, tillstore::PLUPromoStruct::Size,
                      [](platform::ByteView v) { return tillstore::PLUPromoStruct(v).name(); },
                      [this](const QString& n, int32_t id) { AddComboBoxItem(cbxPP, n, id); });
-    AddComboBoxItem(cbxPP, tr(" <None>"), 0);
+    AddComboBoxItem(cbxPP, TranslateText(" <None>"), 0);
 
     const char* clerk[] = {"O&ff", "Si&ngle", "M&ulti", "F&ast"};
-    for (int i = 0; i < 4; ++i) clerkModes[i]->setText(tr(clerk[i]));
+    for (int i = 0; i < 4; ++i) components::SetCaption(clerkModes[i], QString::fromLatin1(clerk[i]));
 
     for (QComboBox* b : {cbxTips, cbxMemLookUp, cbxDataInMode, cbxDrinkMode, cbxFamily, cbxPP, cbxSeatConfig})
         sortItems(b);
@@ -632,16 +633,16 @@ void TfrmArea::wireAreaList() {
             kpcs_ = components::WorkingCopy(stores_->store(tillstore::StoreKind::KeypadChange));
         }
         // 4. the buttons
-        grid->AddLabel = tr("Add");
-        grid->DeleteLabel = tr("Delete");
-        grid->DefaultLabel = tr("Copy");
+        grid->AddLabel = QStringLiteral("Add");
+        grid->DeleteLabel = QStringLiteral("Delete");
+        grid->DefaultLabel = QStringLiteral("Copy");
     };
     g->OnDefineColumns = [this](TOvcCustomTable1* grid) {
-        grid->AddCellComponent(tr("ID"), components::wpPrimary, 0, 40, {}, {}, {}, {},
-                               [this](uint32_t oldKey, uint32_t newKey, int&) -> int {
-                                   return changePrimary(oldKey, newKey) ? 1 : 0;
-                               });
-        grid->AddCellComponent(tr("Description"), components::wpString, 3, 130, {}, {}, {}, {}, {}, true, {}, 17);
+        grid->AddCellComponent(
+            TranslateText("ID"), components::wpPrimary, 0, 40, {}, {}, {}, {},
+            [this](uint32_t oldKey, uint32_t newKey, int&) -> int { return changePrimary(oldKey, newKey) ? 1 : 0; });
+        grid->AddCellComponent(TranslateText("Description"), components::wpString, 3, 130, {}, {}, {}, {}, {}, true, {},
+                               17);
     };
     g->OnLoadData = [this](TOvcCustomTable1* grid) {
         if (!areas_) return;
@@ -820,7 +821,7 @@ bool TfrmArea::Save() {
     if (!commit.Run()) {
         services::PostActivityLine(QStringLiteral("Locations not saved: ") + commit.failure(), false, false, true,
                                    false);
-        const QString text = tr(components::SaveFailedText);
+        const QString text = TranslateText(components::SaveFailedText);
         if (ShowMessage) ShowMessage(windowTitle(), text);
         else QMessageBox::critical(this, windowTitle(), text);
         if (uint8_t* a = CurrentArea()) ShowArea(a);

@@ -19,6 +19,8 @@
 #include "tillstore/tillrecords.h"
 #include "tillstore/updateflags.h"
 
+using platform::TranslateText;
+
 namespace setup::tills {
 
 using components::TOvcCustomTable1;
@@ -27,7 +29,6 @@ using tillstore::TillStruct;
 
 namespace {
 
-QString tr(const char* text) { return platform::TranslateText(QString::fromLatin1(text)); }
 AreaStruct area(uint8_t* p) { return AreaStruct(platform::ByteView(p, AreaStruct::Size)); }
 
 int32_t selectedId(const QComboBox* box) {
@@ -64,7 +65,7 @@ void TfrmArea::clbActivePLClickCheck(bool byOperator) {
         if (clbActivePL->item(i)->checkState() == Qt::Checked) ++ticked;
     if (byOperator && ticked > 4 && clbActivePL->currentItem()) {
         clbActivePL->currentItem()->setCheckState(Qt::Unchecked);
-        message(tr("Error"), tr("A maximum of 4 active price levels can only be selected"));
+        message(TranslateText("Error"), TranslateText("A maximum of 4 active price levels can only be selected"));
     }
     // 2. at most four, in level order
     uint16_t word = 0;
@@ -86,14 +87,16 @@ void TfrmArea::clbActivePLClickCheck(bool byOperator) {
         flag(5);
         if (plWarning_ && byOperator) {
             plWarning_ = 0;
-            message(tr("Warning"),
+            message(TranslateText("Warning"),
                     services::MainState().noTillResets
-                        ? tr("Changing the number of active price levels requires the \"PLU resets\" option to be "
-                             "enabled in the till manager dialog. You are now required to enable the \"PLU Reset\" "
-                             "option before the required full updates can be sent to all the tills in this location.")
-                        : tr("Changing the number of active price levels will flag all the tills in this location "
-                             "for a full update. This will result in the tills being temporarily inoperable while "
-                             "the updates take place."));
+                        ? TranslateText(
+                              "Changing the number of active price levels requires the \"PLU resets\" option to be "
+                              "enabled in the till manager dialog. You are now required to enable the \"PLU Reset\" "
+                              "option before the required full updates can be sent to all the tills in this location.")
+                        : TranslateText(
+                              "Changing the number of active price levels will flag all the tills in this location "
+                              "for a full update. This will result in the tills being temporarily inoperable while "
+                              "the updates take place."));
         }
     }
     rebuildDefaultLists();
@@ -212,8 +215,8 @@ void scheduleRows(TOvcCustomTable1* g, ListStruct* store, size_t size, uint16_t 
 }
 
 void dayChoices(components::TWideComboBox& combo, bool date) {
-    for (int d = 0; d < 7; ++d) components::AddComboItem(combo, tr(Days[d]), d, 0, 0);
-    if (date) components::AddComboItem(combo, tr("Date"), 8, 0, 0);
+    for (int d = 0; d < 7; ++d) components::AddComboItem(combo, TranslateText(Days[d]), d, 0, 0);
+    if (date) components::AddComboItem(combo, TranslateText("Date"), 8, 0, 0);
 }
 
 // The level choices of the schedule and member pricing grids: every level
@@ -290,21 +293,21 @@ void TfrmArea::fillScheduleRows() {
 
 void TfrmArea::wirePLCGrid() {
     ggPLC->OnInitData = [](TOvcCustomTable1* grid) {
-        grid->AddLabel = tr("Add");
-        grid->DeleteLabel = tr("Delete");
-        grid->DefaultLabel = tr("Default");
+        grid->AddLabel = QStringLiteral("Add");
+        grid->DeleteLabel = QStringLiteral("Delete");
+        grid->DefaultLabel = QStringLiteral("Default");
     };
     ggPLC->OnDefineColumns = [this](TOvcCustomTable1* grid) {
         auto day = [](components::TWideComboBox& c, uint32_t, void*, int) { dayChoices(c, false); };
-        grid->AddCellComponent(tr("Start time"), components::wpTime, 13, 60);
-        grid->AddCellComponent(tr("Day start"), components::wpIntCombobox, 5, 60, day);
-        grid->AddCellComponent(tr("End time"), components::wpTime, 17, 60);
-        grid->AddCellComponent(tr("Day end"), components::wpIntCombobox, 9, 60, day);
-        grid->AddCellComponent(tr("Price levels"), components::wpIntCombobox, 25, 65,
+        grid->AddCellComponent(TranslateText("Start time"), components::wpTime, 13, 60);
+        grid->AddCellComponent(TranslateText("Day start"), components::wpIntCombobox, 5, 60, day);
+        grid->AddCellComponent(TranslateText("End time"), components::wpTime, 17, 60);
+        grid->AddCellComponent(TranslateText("Day end"), components::wpIntCombobox, 9, 60, day);
+        grid->AddCellComponent(TranslateText("Price levels"), components::wpIntCombobox, 25, 65,
                                [this](components::TWideComboBox& c, uint32_t, void*, int loading) {
                                    levelChoices(clbActivePL, stores_, c, loading != 0);
                                });
-        grid->AddCellComponent(tr("Permanent"), components::wpCheckbox, 23, 60);
+        grid->AddCellComponent(TranslateText("Permanent"), components::wpCheckbox, 23, 60);
     };
     ggPLC->OnAdd = [this](TOvcCustomTable1*, uint32_t& id, void*& item) {
         std::tie(id, item) = addScheduleEntry(plcs_.get(), false);
@@ -326,13 +329,13 @@ void TfrmArea::wireMember() {
     wireBrowse(btnAccountBSW, txtAccountApprovalSW, 2442);
     ggMTList->SupressSort = true;
     ggMTList->OnInitData = [](TOvcCustomTable1* grid) {
-        grid->AddLabel = tr("Add");
-        grid->DeleteLabel = tr("Delete");
-        grid->DefaultLabel = tr("Default");
+        grid->AddLabel = QStringLiteral("Add");
+        grid->DeleteLabel = QStringLiteral("Delete");
+        grid->DefaultLabel = QStringLiteral("Default");
     };
     ggMTList->OnDefineColumns = [this](TOvcCustomTable1* grid) {
         grid->AddCellComponent(
-            tr("Member type"), components::wpString, 0, 120, {},
+            TranslateText("Member type"), components::wpString, 0, 120, {},
             [this](components::TGridData&, uint32_t key, uint8_t** field, void*, int) {
                 QString name;
                 if (stores_)
@@ -343,7 +346,7 @@ void TfrmArea::wireMember() {
                 *field = reinterpret_cast<uint8_t*>(cellText_.data());
             },
             {}, {}, {}, false, [](uint32_t, void*) { return true; }, 41);
-        grid->AddCellComponent(tr("Price levels"), components::wpIntCombobox, 0, 110,
+        grid->AddCellComponent(TranslateText("Price levels"), components::wpIntCombobox, 0, 110,
                                [this](components::TWideComboBox& c, uint32_t, void*, int loading) {
                                    if (!CurrentArea() && loading == 0) return;
                                    levelChoices(clbActivePL, stores_, c, loading != 0);
@@ -386,19 +389,19 @@ std::pair<uint32_t, void*> TfrmArea::addScheduleEntry(ListStruct* store, bool ke
 
 void TfrmArea::wireKeypad() {
     ggKPC->OnInitData = [](TOvcCustomTable1* grid) {
-        grid->AddLabel = tr("Add");
-        grid->DeleteLabel = tr("Delete");
-        grid->DefaultLabel = tr("Default");
+        grid->AddLabel = QStringLiteral("Add");
+        grid->DeleteLabel = QStringLiteral("Delete");
+        grid->DefaultLabel = QStringLiteral("Default");
     };
     ggKPC->OnDefineColumns = [this](TOvcCustomTable1* grid) {
         auto day = [](components::TWideComboBox& c, uint32_t, void*, int) { dayChoices(c, true); };
-        grid->AddCellComponent(tr("Start time"), components::wpTime, 13, 60);
-        grid->AddCellComponent(tr("Day start"), components::wpIntCombobox, 5, 60, day);
-        grid->AddCellComponent(tr("Start Date"), components::wpDate, 33, 60);
-        grid->AddCellComponent(tr("End time"), components::wpTime, 17, 60);
-        grid->AddCellComponent(tr("Day end"), components::wpIntCombobox, 9, 60, day);
-        grid->AddCellComponent(tr("End date"), components::wpDate, 37, 60);
-        grid->AddCellComponent(tr("Keypad"), components::wpIntCombobox, 25, 65,
+        grid->AddCellComponent(TranslateText("Start time"), components::wpTime, 13, 60);
+        grid->AddCellComponent(TranslateText("Day start"), components::wpIntCombobox, 5, 60, day);
+        grid->AddCellComponent(TranslateText("Start Date"), components::wpDate, 33, 60);
+        grid->AddCellComponent(TranslateText("End time"), components::wpTime, 17, 60);
+        grid->AddCellComponent(TranslateText("Day end"), components::wpIntCombobox, 9, 60, day);
+        grid->AddCellComponent(TranslateText("End date"), components::wpDate, 37, 60);
+        grid->AddCellComponent(TranslateText("Keypad"), components::wpIntCombobox, 25, 65,
                                [this](components::TWideComboBox& c, uint32_t, void*, int) {
                                    if (!stores_) return;
                                    const ListStruct& s = stores_->store(tillstore::StoreKind::Keypad);
@@ -409,7 +412,7 @@ void TfrmArea::wireKeypad() {
                                        if (kp.number() != 0) components::AddComboItem(c, kp.name(), kp.number(), 0, 0);
                                    }
                                });
-        grid->AddCellComponent(tr("Permanent"), components::wpCheckbox, 23, 60);
+        grid->AddCellComponent(TranslateText("Permanent"), components::wpCheckbox, 23, 60);
     };
     ggKPC->OnAdd = [this](TOvcCustomTable1*, uint32_t& id, void*& item) {
         std::tie(id, item) = addScheduleEntry(kpcs_.get(), true);

@@ -28,6 +28,8 @@
 #include "tillstore/recordstores.h"
 #include "tillstore/tillrecords.h"
 
+using platform::TranslateText;
+
 namespace setup::tills {
 
 using components::TOvcCustomTable1;
@@ -35,7 +37,6 @@ using tillstore::AreaStruct;
 
 namespace {
 
-QString tr(const char* text) { return platform::TranslateText(QString::fromLatin1(text)); }
 AreaStruct area(uint8_t* p) { return AreaStruct(platform::ByteView(p, AreaStruct::Size)); }
 
 int32_t selectedId(const QComboBox* box) {
@@ -104,9 +105,9 @@ void TfrmArea::buildTransfersPage() {
     ggTransfers->setObjectName(QStringLiteral("ggTransfers"));
     lay->addWidget(ggTransfers, 1);
     auto* menu = new QMenu(QStringLiteral("Default State"), this);
-    mniTransPending = menu->addAction(QStringLiteral("Pending"));
+    mniTransPending = menu->addAction(TranslateText("Pending"));
     mniTransPending->setObjectName(QStringLiteral("mniTransPending"));
-    mniTransComplete = menu->addAction(QStringLiteral("Complete"));
+    mniTransComplete = menu->addAction(TranslateText("Complete"));
     mniTransComplete->setObjectName(QStringLiteral("mniTransComplete"));
     for (QAction* a : {mniTransPending.get(), mniTransComplete.get()}) a->setCheckable(true);
     mniTransPending->setChecked(true);
@@ -163,8 +164,8 @@ void TfrmArea::wireTransfers() {
     TOvcCustomTable1* t = ggTransfers;
     t->Access = components::otxReadOnly;
     t->OnInitData = [](TOvcCustomTable1* grid) {
-        grid->AddLabel = tr("Add");
-        grid->DeleteLabel = tr("Delete");
+        grid->AddLabel = QStringLiteral("Add");
+        grid->DeleteLabel = QStringLiteral("Delete");
         grid->DefaultLabel = QStringLiteral("Modify");
     };
     auto transfer = [](void* item) { return static_cast<const TransferStruct*>(item); };
@@ -175,13 +176,14 @@ void TfrmArea::wireTransfers() {
         return QStringLiteral(" <None>");
     };
     t->OnDefineColumns = [this, text, transfer, locationName](TOvcCustomTable1* grid) {
-        grid->AddCellComponent(tr("ID"), components::wpPrimary, 0, 0);
+        grid->AddCellComponent(TranslateText("ID"), components::wpPrimary, 0, 0);
         auto col = [&](const char* heading, std::function<QString(const TransferStruct*)> f) {
-            grid->AddCellComponent(tr(heading), components::wpString, 0, 100, {},
-                                   [text, f, transfer](components::TGridData&, uint32_t, uint8_t** field, void* item, int) {
-                                       *field = text(item ? f(transfer(item)) : QString());
-                                   },
-                                   {}, {}, {}, false, [](uint32_t, void*) { return true; }, 52);
+            grid->AddCellComponent(
+                TranslateText(heading), components::wpString, 0, 100, {},
+                [text, f, transfer](components::TGridData&, uint32_t, uint8_t** field, void* item, int) {
+                    *field = text(item ? f(transfer(item)) : QString());
+                },
+                {}, {}, {}, false, [](uint32_t, void*) { return true; }, 52);
         };
         col("Code", [](const TransferStruct* r) { return r->Code; });
         col("To location", [locationName](const TransferStruct* r) { return locationName(r->ToLocationID); });
@@ -466,7 +468,7 @@ void TfrmArea::ggTransfersDelete(TransferStruct* t) {
     t->Key = 0;
     if (localdb::SaveTransferToDB(data_->qryGeneral2, t->Data()) == 0) {
         services::PostActivityLine(QStringLiteral("Stock movement not deleted: ") + t->Code, false, false, true, false);
-        message(windowTitle(), tr(components::SaveFailedText));
+        message(windowTitle(), TranslateText(components::SaveFailedText));
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
+#include "platform/translate.h"
 #include "setup/tills/fArea.h"
 #include "tillstore/receipttext.h"
 #include "tillstore/tillrecords.h"
@@ -86,7 +87,7 @@ QMenu* TfrmArea::tokenMenu(const char* name, bool idle, bool trailer, bool print
     auto* menu = new QMenu(this);
     menu->setObjectName(QString::fromLatin1(name));
     auto add = [&](QMenu* m, const Token& t, const char* caption = nullptr) {
-        QAction* a = m->addAction(QString::fromLatin1(caption ? caption : t.caption));
+        QAction* a = m->addAction(platform::TranslateText(QString::fromLatin1(caption ? caption : t.caption)));
         const QString text = QString::fromLatin1(t.text);
         connect(a, &QAction::triggered, this, [this, target, text] { insertToken(target, text); });
     };
@@ -99,7 +100,7 @@ QMenu* TfrmArea::tokenMenu(const char* name, bool idle, bool trailer, bool print
             for (const Token& t : LineControls) add(menu, t);
     }
     if (printer) {
-        QMenu* sub = menu->addMenu(QStringLiteral("EPSON printer options"));
+        QMenu* sub = menu->addMenu(platform::TranslateText(QStringLiteral("EPSON printer options")));
         for (const Token& t : PrinterCodes) add(sub, t);
     }
     return menu;

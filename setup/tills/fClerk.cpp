@@ -32,6 +32,8 @@
 #include "tillstore/tillrecords.h"
 #include "tillstore/updateflags.h"
 
+using platform::TranslateText;
+
 namespace setup::tills {
 
 using components::TOvcCustomTable1;
@@ -46,7 +48,6 @@ QPointer<TfrmClerk>& instance() {
     return p;
 }
 
-QString tx(const char* text) { return platform::TranslateText(QString::fromLatin1(text)); }
 ClerkStruct clerk(uint8_t* p) { return ClerkStruct(platform::ByteView(p, ClerkStruct::Size)); }
 
 template <class F>
@@ -71,9 +72,9 @@ TOvcCustomTable1* newGrid(QWidget* parent, const char* name) {
 }
 
 void setLabels(TOvcCustomTable1* g) {
-    g->AddLabel = tx("Add");
-    g->DeleteLabel = tx("Delete");
-    g->DefaultLabel = tx("Default");
+    g->AddLabel = QStringLiteral("Add");
+    g->DeleteLabel = QStringLiteral("Delete");
+    g->DefaultLabel = QStringLiteral("Default");
 }
 
 } // namespace
@@ -141,7 +142,7 @@ ListStruct* TfrmClerk::ClockDayStore(const QDate& day) const {
 
 void TfrmClerk::refuse(const QString& text) {
     if (ShowWarning) ShowWarning(text);
-    else QMessageBox::warning(this, tx("Error"), text);
+    else QMessageBox::warning(this, TranslateText("Error"), text);
 }
 
 uint8_t* TfrmClerk::currentClerk() const { return static_cast<uint8_t*>(ggClerkList->GetCurrentItem()); }
@@ -235,29 +236,30 @@ void TfrmClerk::wireClerkList() {
         setLabels(grid);
     };
     g->OnDefineColumns = [this](TOvcCustomTable1* grid) {
-        grid->AddCellComponent(tx("ID"), components::wpPrimary, 0, 40, {}, {}, {}, {},
+        grid->AddCellComponent(TranslateText("ID"), components::wpPrimary, 0, 40, {}, {}, {}, {},
                                [this](uint32_t oldKey, uint32_t newKey, int& resetV) -> int {
                                    return ClerkNumberChange(oldKey, newKey, resetV) ? 1 : 0;
                                });
-        grid->AddCellComponent(tx("Name"), components::wpString, 6, 120, {}, {}, {}, {}, {}, true, {}, 17);
-        grid->AddCellComponent(
-            tx("Clerk type"), components::wpCombobox, 168, 100,
-            [](components::TWideComboBox& combo, uint32_t, void*, int) {
-                if (tillstore::RecordStores* st = tillstore::RecordStores::instance()) {
-                    const ListStruct& types = st->store(tillstore::StoreKind::ClerkType);
-                    int32_t cursor;
-                    types.First(cursor);
-                    while (uint8_t* p = types.Next(cursor)) {
-                        const tillstore::ClerkTypeStruct t(platform::ByteView(p, tillstore::ClerkTypeStruct::Size));
-                        if (t.number() != 0) components::AddComboItem(combo, t.name(), t.number(), 0, 0);
-                    }
-                }
-                components::AddComboItem(combo, tx(" <None>"), 0, 0, 0);
-            });
+        grid->AddCellComponent(TranslateText("Name"), components::wpString, 6, 120, {}, {}, {}, {}, {}, true, {}, 17);
+        grid->AddCellComponent(TranslateText("Clerk type"), components::wpCombobox, 168, 100,
+                               [](components::TWideComboBox& combo, uint32_t, void*, int) {
+                                   if (tillstore::RecordStores* st = tillstore::RecordStores::instance()) {
+                                       const ListStruct& types = st->store(tillstore::StoreKind::ClerkType);
+                                       int32_t cursor;
+                                       types.First(cursor);
+                                       while (uint8_t* p = types.Next(cursor)) {
+                                           const tillstore::ClerkTypeStruct t(
+                                               platform::ByteView(p, tillstore::ClerkTypeStruct::Size));
+                                           if (t.number() != 0)
+                                               components::AddComboItem(combo, t.name(), t.number(), 0, 0);
+                                       }
+                                   }
+                                   components::AddComboItem(combo, TranslateText(" <None>"), 0, 0, 0);
+                               });
         // The password is never shown: the cell holds one mask character per
         // digit, and a typed number replaces the stored one.
         grid->AddCellComponent(
-            tx("Password"), components::wpPassword, 0, 65, {},
+            TranslateText("Password"), components::wpPassword, 0, 65, {},
             [this](components::TGridData&, uint32_t, uint8_t** field, void* item, int) {
                 passwordMask_.fill('\0');
                 if (item) {
@@ -277,7 +279,7 @@ void TfrmClerk::wireClerkList() {
             },
             {}, {}, true, {}, 11);
         grid->AddCellComponent(
-            tx("Clocked in at"), components::wpString, 0, 100, {},
+            TranslateText("Clocked in at"), components::wpString, 0, 100, {},
             [this](components::TGridData&, uint32_t key, uint8_t** field, void* item, int) {
                 const QString text = GetClockedInText(key, static_cast<const uint8_t*>(item));
                 textBuffer_.fill('\0');
@@ -318,7 +320,7 @@ void TfrmClerk::wireClerkList() {
         tillstore::Record<ClerkStruct> r;
         r.InitNew(*clerks_);
         if (r.ID() == 0 || r.ID() >= kClerkCapacity || clerks_->FindRecord(r.ID())) {
-            refuse(tx("No more clerks can be added"));
+            refuse(TranslateText("No more clerks can be added"));
             return;
         }
         r.setChanged(1);
@@ -347,7 +349,7 @@ void TfrmClerk::wireClerkList() {
 }
 
 QString TfrmClerk::GetClockedInText(uint32_t key, const uint8_t* record) {
-    QString text = tx("Not clocked in");
+    QString text = TranslateText("Not clocked in");
     if (key != 0 && record) {
         const ClerkStruct c(platform::ByteView(const_cast<uint8_t*>(record), ClerkStruct::Size));
         if (c.ClockOnLocation() != 0) {
@@ -503,9 +505,9 @@ bool TfrmClerk::Save() {
     if (!commit.Run()) {
         services::PostActivityLine(QStringLiteral("Clerk Setup not saved: ") + commit.failure(), false, false, true,
                                    false);
-        const QString text = tx(components::SaveFailedText);
+        const QString text = TranslateText(components::SaveFailedText);
         if (ShowSaveError) ShowSaveError(text);
-        else QMessageBox::warning(this, tx("Error"), text);
+        else QMessageBox::warning(this, TranslateText("Error"), text);
         return false;
     }
     return true;

@@ -33,6 +33,8 @@
 #include "tillstore/staffrecords.h"
 #include "tillstore/tillrecords.h"
 
+using platform::TranslateText;
+
 namespace setup::tills {
 
 using components::TOvcCustomTable1;
@@ -41,7 +43,6 @@ namespace ci = clockitem;
 
 namespace {
 
-QString tx(const char* text) { return platform::TranslateText(QString::fromLatin1(text)); }
 const QString& TA() { return services::regsection::TimeAttendance; }
 constexpr auto Machine = services::HKEY_LOCAL_MACHINE;
 
@@ -143,8 +144,8 @@ void TfrmClerk::buildPreferencesPage() {
     auto schema = [p](const char* name) {
         auto* b = new QComboBox(p);
         b->setObjectName(QString::fromLatin1(name));
-        tillstore::AddComboBoxItem(b, tx("Daily"), 0);
-        tillstore::AddComboBoxItem(b, tx("Weekly"), 1);
+        tillstore::AddComboBoxItem(b, TranslateText("Daily"), 0);
+        tillstore::AddComboBoxItem(b, TranslateText("Weekly"), 1);
         return b;
     };
     auto* overtime = new QGroupBox(QStringLiteral("Overtime"), p);
@@ -215,8 +216,8 @@ void TfrmClerk::buildPreferencesPage() {
         sl->addWidget(b);
     }
     // FormCreate's two items, translated.
-    rdgSalesItems->button(0)->setText(tx("Gross = Sales - Taxes - Tips"));
-    rdgSalesItems->button(1)->setText(tx("Net = Gross - Discount"));
+    components::SetCaption(rdgSalesItems->button(0), QStringLiteral("Gross = Sales - Taxes - Tips"));
+    components::SetCaption(rdgSalesItems->button(1), QStringLiteral("Net = Gross - Discount"));
 
     grid->addWidget(overtime, 0, 0);
     grid->addWidget(minors, 0, 1, 2, 1);
@@ -321,12 +322,13 @@ void TfrmClerk::SetLoadedDate(const QDate& day) {
 void TfrmClerk::wireClockGrid() {
     TOvcCustomTable1* g = ggClockIn;
     g->OnDefineColumns = [this](TOvcCustomTable1* grid) {
-        grid->AddCellComponent(tx("Time"), components::wpTime, ci::Time, 90);
-        const int op = grid->AddCellComponent(tx("Operation"), components::wpCombobox, ci::Entry + ci::Type, 90);
-        grid->AddOnToCellComponent(op, 0, tx("Clock in"));
-        grid->AddOnToCellComponent(op, 1, tx("Clock out"));
+        grid->AddCellComponent(TranslateText("Time"), components::wpTime, ci::Time, 90);
+        const int op =
+            grid->AddCellComponent(TranslateText("Operation"), components::wpCombobox, ci::Entry + ci::Type, 90);
+        grid->AddOnToCellComponent(op, 0, TranslateText("Clock in"));
+        grid->AddOnToCellComponent(op, 1, TranslateText("Clock out"));
         grid->AddCellComponent(
-            tx("Location"), components::wpCombobox, ci::Entry + ci::LocationID, 90,
+            TranslateText("Location"), components::wpCombobox, ci::Entry + ci::LocationID, 90,
             [](components::TWideComboBox& combo, uint32_t, void*, int mode) {
                 if (mode != 0 && combo.count()) return;
                 combo.sorted = true;
@@ -339,11 +341,11 @@ void TfrmClerk::wireClockGrid() {
                         if (a.number() != 0) components::AddComboItem(combo, a.name(), a.number(), 0, 0);
                     }
                 }
-                components::AddComboItem(combo, tx(" <None>"), 0, 0, 0);
+                components::AddComboItem(combo, TranslateText(" <None>"), 0, 0, 0);
             },
             {}, {}, {}, {}, true, {}, 17, true);
         grid->AddCellComponent(
-            tx("Clerk"), components::wpCombobox, ci::Entry + ci::ClerkID, 160,
+            TranslateText("Clerk"), components::wpCombobox, ci::Entry + ci::ClerkID, 160,
             [this](components::TWideComboBox& combo, uint32_t, void*, int mode) {
                 if (mode != 0 && combo.count()) return;
                 combo.sorted = true;
@@ -353,11 +355,11 @@ void TfrmClerk::wireClockGrid() {
                     while (uint8_t* p = clerks_->Next(cursor))
                         if (clerk(p).ID() != 0) components::AddComboItem(combo, clerk(p).Name(), clerk(p).ID(), 0, 0);
                 }
-                components::AddComboItem(combo, tx(" <None>"), 0, 0, 0);
+                components::AddComboItem(combo, TranslateText(" <None>"), 0, 0, 0);
             },
             {}, {}, {}, {}, true, {}, 17, true);
         grid->AddCellComponent(
-            tx("Job code"), components::wpCombobox, ci::Entry + ci::JobTypeID, 160,
+            TranslateText("Job code"), components::wpCombobox, ci::Entry + ci::JobTypeID, 160,
             [this](components::TWideComboBox& combo, uint32_t, void*, int mode) {
                 if (mode != 0 && combo.count()) return;
                 combo.sorted = true;
@@ -368,7 +370,7 @@ void TfrmClerk::wireClockGrid() {
                     const tillstore::JobCodeStruct c(platform::ByteView(p, tillstore::JobCodeStruct::Size));
                     if (c.ID() != 0) components::AddComboItem(combo, c.Name(), c.ID(), 0, 0);
                 }
-                components::AddComboItem(combo, tx(" <None>"), 0, 0, 0);
+                components::AddComboItem(combo, TranslateText(" <None>"), 0, 0, 0);
             },
             {}, {},
             [this](TOvcCustomTable1*, uint32_t key, void* row, bool& update) {
@@ -391,7 +393,7 @@ void TfrmClerk::wireClockGrid() {
                 ggClockIn->Refresh_Col(5);
             },
             {}, true, {}, 17, true);
-        grid->AddCellComponent(tx("Rate"), components::wpDoubleCurrency, ci::Entry + ci::Rate, 90);
+        grid->AddCellComponent(TranslateText("Rate"), components::wpDoubleCurrency, ci::Entry + ci::Rate, 90);
     };
     g->OnAdd = [this](TOvcCustomTable1*, uint32_t& id, void*& added) {
         id = 0;
@@ -405,7 +407,7 @@ void TfrmClerk::wireClockGrid() {
         store->First(cursor);
         while (store->Next(cursor)) key = uint32_t(cursor) + 1;
         if (key >= store->Capacity()) {
-            refuse(tx("No more clock records can be added"));
+            refuse(TranslateText("No more clock records can be added"));
             return;
         }
         QByteArray rec(236, '\0');

@@ -19,6 +19,8 @@
 #include "tillstore/recordstores.h"
 #include "tillstore/staffrecords.h"
 
+using platform::TranslateText;
+
 namespace setup::tills {
 
 using components::TOvcCustomTable1;
@@ -31,7 +33,6 @@ using tillstore::ListStruct;
 
 namespace {
 
-QString tx(const char* text) { return platform::TranslateText(QString::fromLatin1(text)); }
 JobCodeStruct code(uint8_t* p) { return JobCodeStruct(platform::ByteView(p, JobCodeStruct::Size)); }
 JobGroupStruct group(uint8_t* p) { return JobGroupStruct(platform::ByteView(p, JobGroupStruct::Size)); }
 JobGroupDataStruct link(uint8_t* p) { return JobGroupDataStruct(platform::ByteView(p, JobGroupDataStruct::Size)); }
@@ -122,9 +123,9 @@ bool flagRow(uint32_t, void* item, int) {
 }
 
 void setLabels(TOvcCustomTable1* g) {
-    g->AddLabel = tx("Add");
-    g->DeleteLabel = tx("Delete");
-    g->DefaultLabel = tx("Default");
+    g->AddLabel = QStringLiteral("Add");
+    g->DeleteLabel = QStringLiteral("Delete");
+    g->DefaultLabel = QStringLiteral("Default");
 }
 
 } // namespace
@@ -204,12 +205,12 @@ void TfrmClerk::wireAssignmentGrid() {
     ggJobCodeDataList->OnDefineColumns = [this, codeChoices](TOvcCustomTable1* grid) {
         LoadJobCodes();
         grid->AddCellComponent(
-            tx("Job code"), components::wpCombobox, 4, 160,
+            TranslateText("Job code"), components::wpCombobox, 4, 160,
             [this, codeChoices](components::TWideComboBox& combo, uint32_t, void* item, int mode) {
                 if (mode != 0) {
                     if (combo.count()) return;
                     codeChoices(combo, [](int32_t) { return true; });
-                    components::AddComboItem(combo, tx(" <None>"), 0, 0, 0);
+                    components::AddComboItem(combo, TranslateText(" <None>"), 0, 0, 0);
                     return;
                 }
                 // The codes the clerk has in no other row.
@@ -222,9 +223,9 @@ void TfrmClerk::wireAssignmentGrid() {
                 // is: the grid would otherwise take the first code offered
                 // for it, and OK would write an assignment nobody chose.
                 if (!combo.count() || (item && assignment(static_cast<uint8_t*>(item)).JobCodeID() == 0))
-                    components::AddComboItem(combo, tx(" <None>"), 0, 0, 0);
+                    components::AddComboItem(combo, TranslateText(" <None>"), 0, 0, 0);
             });
-        grid->AddCellComponent(tx("Rate"), components::wpDoubleCurrency, 12, 90);
+        grid->AddCellComponent(TranslateText("Rate"), components::wpDoubleCurrency, 12, 90);
     };
     ggJobCodeDataList->OnAdd = [this](TOvcCustomTable1*, uint32_t& id, void*& item) {
         id = 0;
@@ -245,9 +246,9 @@ void TfrmClerk::wireAssignmentGrid() {
 
 void TfrmClerk::wireScheduleGrid() {
     grdJobSchedule->OnDefineColumns = [this](TOvcCustomTable1* grid) {
-        grid->AddCellComponent(tx("Date"), components::wpDate, 48, 90);
+        grid->AddCellComponent(TranslateText("Date"), components::wpDate, 48, 90);
         grid->AddCellComponent(
-            tx("Job code"), components::wpCombobox, 52, 160,
+            TranslateText("Job code"), components::wpCombobox, 52, 160,
             [this](components::TWideComboBox& combo, uint32_t, void* item, int mode) {
                 uint8_t* c = currentClerk();
                 if ((mode != 0 && combo.count()) || !c) return;
@@ -262,7 +263,7 @@ void TfrmClerk::wireScheduleGrid() {
                 // keeps " <None>" rather than taking the first code.
                 const bool unchosen = item && entry(static_cast<uint8_t*>(item)).JobCodeID() == 0;
                 if (mode == 0 && combo.count() && !unchosen) return;
-                components::AddComboItem(combo, tx(" <None>"), 0, 0, 0);
+                components::AddComboItem(combo, TranslateText(" <None>"), 0, 0, 0);
             });
     };
     grdJobSchedule->OnAdd = [this](TOvcCustomTable1*, uint32_t& id, void*& item) {
@@ -286,7 +287,8 @@ void TfrmClerk::wireJobSetupGrids() {
     grdJobGroup->OnInitData = [](TOvcCustomTable1* grid) { setLabels(grid); };
     grpCodeSelection->OnInitData = [](TOvcCustomTable1* grid) { setLabels(grid); };
     grdJobGroup->OnDefineColumns = [](TOvcCustomTable1* grid) {
-        grid->AddCellComponent(tx("Job group"), components::wpString, 4, 220, {}, {}, {}, {}, {}, true, {}, 17);
+        grid->AddCellComponent(TranslateText("Job group"), components::wpString, 4, 220, {}, {}, {}, {}, {}, true, {},
+                               17);
     };
     grpCodeSelection->OnDefineColumns = [this](TOvcCustomTable1* grid) {
         LoadJobCodes();
@@ -313,7 +315,8 @@ void TfrmClerk::wireJobSetupGrids() {
                 link(l).setJobCodeID(want);
                 link(l).setChanged(1);
             });
-        grid->AddCellComponent(tx("Job code"), components::wpString, 4, 220, {}, {}, {}, {}, {}, true, {}, 17);
+        grid->AddCellComponent(TranslateText("Job code"), components::wpString, 4, 220, {}, {}, {}, {}, {}, true, {},
+                               17);
     };
     grdJobGroup->OnAdd = [this](TOvcCustomTable1*, uint32_t& id, void*& item) {
         grpCodeSelection->CommitChanges();

@@ -26,6 +26,8 @@
 #include "tillstore/tenderrecords.h"
 #include "tillstore/updateflags.h"
 
+using platform::TranslateText;
+
 namespace setup::tills {
 
 using components::TOvcCustomTable1;
@@ -37,7 +39,6 @@ QPointer<TfrmComboWizard>& instance() {
     static QPointer<TfrmComboWizard> p;
     return p;
 }
-QString tx(const QString& text) { return platform::TranslateText(text); }
 ComboWData* rowOf(void* p) { return static_cast<ComboWData*>(p); }
 
 // Numbers from 253 on are never stored: they are the tills' own categories.
@@ -366,7 +367,7 @@ void TfrmComboWizard::wireItems(TOvcCustomTable1* grid, std::vector<std::unique_
         item = nullptr;
         // A size's number indexes the items' size prices: rows 1 to 49.
         if (isSizes && list.size() >= size_t(ComboWData::MaxSizes)) {
-            status(tx(QStringLiteral("No more than 49 sizes can be created")));
+            status(TranslateText(QStringLiteral("No more than 49 sizes can be created")));
             return;
         }
         ComboWData* row = create();
@@ -396,7 +397,9 @@ void TfrmComboWizard::wireItems(TOvcCustomTable1* grid, std::vector<std::unique_
     grid->OnDefineColumns = [translate, grid](TOvcCustomTable1* g) {
         ComboWData p;
         auto at = [&](const void* f) { return uint32_t(components::FieldOffset(&p, f)); };
-        auto heading = [translate](const char* h) { return translate ? tx(QLatin1String(h)) : QString::fromLatin1(h); };
+        auto heading = [translate](const char* h) {
+            return translate ? TranslateText(QLatin1String(h)) : QString::fromLatin1(h);
+        };
         const bool combo = !translate;
         g->AddCellComponent(heading(combo ? "Combo prefix" : "Combo name"), components::wpString, at(p.Prefix), 70);
         g->AddCellComponent(heading(combo ? "PLU name" : "Name"), components::wpString, at(p.Name), 100);
@@ -414,7 +417,7 @@ void TfrmComboWizard::wireSizes(TOvcCustomTable1* grid, std::vector<std::unique_
                                 TOvcCustomTable1* owner) {
     grid->OnDefineColumns = [owner](TOvcCustomTable1* g) {
         ComboWData p;
-        g->AddCellComponent(tx(QStringLiteral("Name")), components::wpString,
+        g->AddCellComponent(TranslateText(QStringLiteral("Name")), components::wpString,
                             uint32_t(components::FieldOffset(&p, p.Name)), 100);
         for (int level = 0; level < 10; ++level) {
             // Every price cell of a size row is that size's price in the item
@@ -462,7 +465,7 @@ bool TfrmComboWizard::CheckPage() {
     status(QString());
     QWidget* page = pgeComboWizard->currentWidget();
     auto fail = [this](const char* text) {
-        status(tx(QLatin1String(text)));
+        status(TranslateText(QLatin1String(text)));
         return false;
     };
     if (page == tabPrimary) {
@@ -480,18 +483,18 @@ bool TfrmComboWizard::CheckPage() {
     }
     if (page == tabOption2) {
         if (txtOption2Category->text().isEmpty()) {
-            status(tx(QStringLiteral("Enter category name...")));
+            status(TranslateText(QStringLiteral("Enter category name...")));
             return ggOption2->RowList.empty();
         }
         if (ggOption2->RowList.empty()) {
-            status(tx(QStringLiteral("Add items...")));
+            status(TranslateText(QStringLiteral("Add items...")));
             return true;
         }
         if (ggOption2Size->RowList.empty()) return fail("Add sizes...");
         return true;
     }
     if (page == tabPLUOptions) {
-        status(tx(QStringLiteral("Modify PLU options...")));
+        status(TranslateText(QStringLiteral("Modify PLU options...")));
         const int n = int(ggPLUSize->RowList.size()) + 1;
         lblOffsetLimit->setText(QStringLiteral("(must be greater than ") + QString::number(n) + QStringLiteral(")"));
         if (edtPLUOffset->value() < n) edtPLUOffset->setValue(n);
@@ -499,7 +502,7 @@ bool TfrmComboWizard::CheckPage() {
         return true;
     }
     btnNext->setText(QStringLiteral("Finish"));
-    status(tx(QStringLiteral("Review data to be created, then press Finish button.")));
+    status(TranslateText(QStringLiteral("Review data to be created, then press Finish button.")));
     return true;
 }
 
@@ -695,18 +698,19 @@ bool TfrmComboWizard::finish() {
         for (const auto& d : ruleList_) ok = ok && fits(d->Category1) && fits(d->Category2) && fits(d->Category3);
         for (const auto& d : upsizeList_) ok = ok && fits(d->Category);
         if (!ok) {
-            const QString text = tx(QStringLiteral(
-                "There are not enough free category numbers for this combo: categories end at 252. Nothing was created."));
+            const QString text = TranslateText(QStringLiteral("There are not enough free category numbers for this "
+                                                              "combo: categories end at 252. Nothing was created."));
             if (ShowMessage) ShowMessage(text);
-            else QMessageBox::warning(this, tx(QStringLiteral("Error")), text);
+            else QMessageBox::warning(this, TranslateText(QStringLiteral("Error")), text);
             return false;
         }
     }
     if (foundExisting_) {
-        const QString q = tx(QStringLiteral("All items highlighted in red already exist, continuing will overwrite the "
-                                            "existing data. Do you wish to continue ?"));
+        const QString q =
+            TranslateText(QStringLiteral("All items highlighted in red already exist, continuing will overwrite the "
+                                         "existing data. Do you wish to continue ?"));
         const bool yes = Confirm ? Confirm(q)
-                                 : QMessageBox::warning(this, tx(QStringLiteral("Error")), q,
+                                 : QMessageBox::warning(this, TranslateText(QStringLiteral("Error")), q,
                                                         QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
         if (!yes) return false;
     }

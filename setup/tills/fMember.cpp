@@ -36,6 +36,8 @@
 #include "tillstore/tillrecords.h"
 #include "tillstore/updateflags.h"
 
+using platform::TranslateText;
+
 namespace setup::tills {
 
 using components::TOvcCustomTable1;
@@ -49,7 +51,6 @@ QPointer<TfrmMember>& instance() {
     static QPointer<TfrmMember> p;
     return p;
 }
-QString tx(const char* text) { return platform::TranslateText(QString::fromLatin1(text)); }
 CustomerStruct cust(uint8_t* p) { return CustomerStruct(platform::ByteView(p, CustomerStruct::Size)); }
 platform::ByteView raw(uint8_t* p) { return platform::ByteView(p, CustomerStruct::Size); }
 constexpr size_t kPrevious = 4, kResend = 204;
@@ -131,7 +132,7 @@ uint8_t* TfrmMember::current() const { return static_cast<uint8_t*>(tblMember->G
 
 void TfrmMember::refuse(const QString& text) {
     if (ShowWarning) ShowWarning(text);
-    else QMessageBox::warning(this, tx("Error"), text);
+    else QMessageBox::warning(this, TranslateText("Error"), text);
 }
 
 void TfrmMember::buildForm() {
@@ -258,17 +259,18 @@ void TfrmMember::wireGrid() {
             }
         }
         tillstore::AddComboBoxItem(cbxMemberType, QStringLiteral(" <None>"), 0);
-        grid->AddLabel = tx("Add");
-        grid->DeleteLabel = tx("Delete");
-        grid->DefaultLabel = tx("Default");
+        grid->AddLabel = QStringLiteral("Add");
+        grid->DeleteLabel = QStringLiteral("Delete");
+        grid->DefaultLabel = QStringLiteral("Default");
     };
     g->OnDefineColumns = [this](TOvcCustomTable1* grid) {
-        grid->AddCellComponent(tx("ID"), components::wpPrimary, 0, 40, {}, {}, {}, {},
+        grid->AddCellComponent(TranslateText("ID"), components::wpPrimary, 0, 40, {}, {}, {}, {},
                                [this](uint32_t oldKey, uint32_t newKey, int& resetV) -> int {
                                    resetV = 0;
                                    // Record numbers start at 1.
                                    if (!members_ || newKey == 0 || newKey >= members_->Capacity()) return 0;
-                                   if (uint8_t* at = members_->FindRecord(newKey); at && cust(at).number() != 0) return 0;
+                                   if (uint8_t* at = members_->FindRecord(newKey); at && cust(at).number() != 0)
+                                       return 0;
                                    uint8_t* p = members_->FindRecord(oldKey);
                                    if (!p) return 0;
                                    if (raw(p).u16(kPrevious) == 0) raw(p).setU16(kPrevious, uint16_t(oldKey));
@@ -280,9 +282,9 @@ void TfrmMember::wireGrid() {
                                    members_->PutRecord(oldKey, placeholder.data(), 0, CustomerStruct::Size);
                                    return 1;
                                });
-        grid->AddCellComponent(tx("Name"), components::wpString, 6, 120, {}, {}, {}, {}, {}, true, {}, 17);
+        grid->AddCellComponent(TranslateText("Name"), components::wpString, 6, 120, {}, {}, {}, {}, {}, true, {}, 17);
         grid->AddCellComponent(
-            tx("Member Number"), components::wpNumString, 0, 100, {},
+            TranslateText("Member Number"), components::wpNumString, 0, 100, {},
             [this](components::TGridData&, uint32_t, uint8_t** field, void* item, int) {
                 numberText_.fill('\0');
                 if (item && cust(static_cast<uint8_t*>(item)).indexed())
@@ -318,7 +320,7 @@ void TfrmMember::wireGrid() {
         r.InitNew(*members_);
         if (r.number() == 0 || r.number() >= members_->Capacity() ||
             (members_->FindRecord(r.number()) && cust(members_->FindRecord(r.number())).number() != 0)) {
-            refuse(tx("No more members can be added"));
+            refuse(TranslateText("No more members can be added"));
             return;
         }
         r.setChanged(1);
@@ -412,12 +414,13 @@ void TfrmMember::activeClick(QCheckBox* box, bool loyalty) {
 }
 
 QString TfrmMember::IDValid(int64_t number, uint8_t* record) const {
-    if (number < 0 || number > 999999999) return tx("Invalid ID (Range:1 - 999999999)");
+    if (number < 0 || number > 999999999) return TranslateText("Invalid ID (Range:1 - 999999999)");
     if (!record || number == 0 || uint32_t(number) == cust(record).MemberID()) return {};
     int32_t cursor;
     members_->First(cursor);
     while (uint8_t* p = members_->Next(cursor))
-        if (p != record && cust(p).number() != 0 && cust(p).MemberID() == uint32_t(number)) return tx("ID already exists");
+        if (p != record && cust(p).number() != 0 && cust(p).MemberID() == uint32_t(number))
+            return TranslateText("ID already exists");
     return {};
 }
 
@@ -427,7 +430,8 @@ void TfrmMember::txtLoyNoExit() {
     if (!p) return;
     bool ok = false;
     const double typed = QLocale::c().toDouble(txtLoyNo->text().trimmed(), &ok);
-    const QString refusal = !ok ? tx("Invalid ID (Range:1 - 999999999)") : IDValid(int64_t(std::trunc(typed)), p);
+    const QString refusal =
+        !ok ? TranslateText("Invalid ID (Range:1 - 999999999)") : IDValid(int64_t(std::trunc(typed)), p);
     if (!refusal.isEmpty()) {
         refuse(refusal);
         txtLoyNo->setText(QString::number(cust(p).MemberID()));

@@ -21,6 +21,8 @@
 #include "tillstore/recordstores.h"
 #include "tillstore/staffrecords.h"
 
+using platform::TranslateText;
+
 namespace setup::tills {
 
 using tillstore::CustomerStruct;
@@ -31,7 +33,6 @@ QPointer<TfrmMemberWizard>& instance() {
     static QPointer<TfrmMemberWizard> p;
     return p;
 }
-QString tx(const char* text) { return platform::TranslateText(QString::fromLatin1(text)); }
 CustomerStruct cust(uint8_t* p) { return CustomerStruct(platform::ByteView(p, CustomerStruct::Size)); }
 
 // A whole number typed into an ID edit, cut toward zero; an empty or
@@ -100,7 +101,7 @@ TfrmMemberWizard::TfrmMemberWizard(QWidget* owner) : components::TfrmDialog(owne
     lay->addLayout(form);
 
     // FormCreate: the default name and the member types, " <None>" chosen.
-    edtName->setText(tx("Customer"));
+    edtName->setText(TranslateText("Customer"));
     if (tillstore::RecordStores* st = tillstore::RecordStores::instance()) {
         const tillstore::ListStruct& types = st->store(tillstore::StoreKind::MemberType);
         int32_t cursor;
@@ -129,14 +130,14 @@ TfrmMemberWizard::~TfrmMemberWizard() {
 
 void TfrmMemberWizard::warn(const QString& text) {
     if (ShowWarning) ShowWarning(text);
-    else QMessageBox::warning(this, tx("Error"), text);
+    else QMessageBox::warning(this, TranslateText("Error"), text);
 }
 
 bool TfrmMemberWizard::CheckMemberID(int64_t memberId) {
     // An empty edit gives no bound: nothing to check yet.
     if (memberId == 0) return true;
     if (memberId < 1 || memberId > MemberWizardMaxID) {
-        warn(tx("Invalid ID (Range:1 - 999999999)"));
+        warn(TranslateText("Invalid ID (Range:1 - 999999999)"));
         return false;
     }
     if (customers_) {
@@ -144,7 +145,7 @@ bool TfrmMemberWizard::CheckMemberID(int64_t memberId) {
         customers_->First(cursor);
         while (uint8_t* p = customers_->Next(cursor))
             if (cust(p).number() != 0 && cust(p).MemberID() == uint32_t(memberId)) {
-                warn(tx("Member ID already exists"));
+                warn(TranslateText("Member ID already exists"));
                 return false;
             }
     }
@@ -158,11 +159,11 @@ bool TfrmMemberWizard::Generate() {
     if (first != 0 && last < first) last = first;
     if (last != 0 && first == 0) first = last;
     if (first < 1 || last < 1 || first > MemberWizardMaxID || last > MemberWizardMaxID) {
-        warn(tx("Invalid ID (Range:1 - 999999999)"));
+        warn(TranslateText("Invalid ID (Range:1 - 999999999)"));
         return false;
     }
     if (last - first > int64_t(MemberWizardMaxRange)) {
-        warn(tx("A range holds at most 20001 member IDs"));
+        warn(TranslateText("A range holds at most 20001 member IDs"));
         return false;
     }
     if (!customers_) return true;

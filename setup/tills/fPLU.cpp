@@ -27,6 +27,8 @@
 #include "tillstore/updateflags.h"
 #include "updates/plusources.h"
 
+using platform::TranslateText;
+
 namespace setup::tills {
 
 using components::TOvcCustomTable1;
@@ -44,8 +46,6 @@ ComboWizard& comboWizard() {
     static ComboWizard w;
     return w;
 }
-
-QString tr(const char* text) { return platform::TranslateText(QString::fromLatin1(text)); }
 
 ProdStruct prod(uint8_t* p) { return ProdStruct(platform::ByteView(p, ProdStruct::Size)); }
 TillStruct till(uint8_t* p) { return TillStruct(platform::ByteView(p, TillStruct::Size)); }
@@ -72,9 +72,9 @@ TOvcCustomTable1* newGrid(QWidget* parent, const char* name) {
 }
 
 void setLabels(TOvcCustomTable1* g) {
-    g->AddLabel = tr("Add");
-    g->DeleteLabel = tr("Delete");
-    g->DefaultLabel = tr("Default");
+    g->AddLabel = QStringLiteral("Add");
+    g->DeleteLabel = QStringLiteral("Delete");
+    g->DefaultLabel = QStringLiteral("Default");
 }
 
 QPushButton* smallButton(QWidget* parent, const char* name, const char* caption) {
@@ -327,7 +327,7 @@ void TfrmPLU::wirePLUList() {
     TOvcCustomTable1* g = ggPLUList;
     g->OnInitData = [](TOvcCustomTable1* grid) { setLabels(grid); };
     g->OnDefineColumns = [this](TOvcCustomTable1* grid) {
-        grid->AddCellComponent(tr("ID"), components::wpPrimary, 0, 40, {}, {}, {}, {},
+        grid->AddCellComponent(TranslateText("ID"), components::wpPrimary, 0, 40, {}, {}, {}, {},
                                [this](uint32_t oldKey, uint32_t newKey, int& resetV) -> int {
                                    if (!plus_ || newKey == 0 || newKey >= plus_->Capacity()) return 0;
                                    if (uint8_t* at = plus_->FindRecord(newKey); at && prod(at).number() != 0)
@@ -346,9 +346,10 @@ void TfrmPLU::wirePLUList() {
                                    resetV = was && prod(was).number() != 0 ? 1 : 0;
                                    return 1;
                                });
-        grid->AddCellComponent(tr("Description"), components::wpString, 6, 120, {}, {}, {}, {}, {}, true, {}, 17);
+        grid->AddCellComponent(TranslateText("Description"), components::wpString, 6, 120, {}, {}, {}, {}, {}, true, {},
+                               17);
         grid->AddCellComponent(
-            tr("Category"), components::wpWordCombobox, 26, 120,
+            TranslateText("Category"), components::wpWordCombobox, 26, 120,
             [this](components::TWideComboBox& combo, uint32_t, void*, int) {
                 int32_t cursor;
                 cats_->First(cursor);
@@ -356,15 +357,16 @@ void TfrmPLU::wirePLUList() {
                     const tillstore::CategoryStruct c(platform::ByteView(p, tillstore::CategoryStruct::Size));
                     if (c.number() != 0) components::AddComboItem(combo, c.name(), c.number(), 0, 0);
                 }
-                components::AddComboItem(combo, tr(" <None>"), 0, 0, 0);
+                components::AddComboItem(combo, TranslateText(" <None>"), 0, 0, 0);
             },
             {}, {},
             [this](TOvcCustomTable1*, uint32_t, void*, bool& update) {
                 update = true;
                 ggCatList->FlagActiveUpdate(0, false);
             });
-        grid->AddCellComponent(tr("Barcode"), components::wpString, 268, 120, {}, {}, {}, {}, {}, true, {}, 300);
-        grid->AddCellComponent(tr("Base modifier"), components::wpCheckbox, 62, 80);
+        grid->AddCellComponent(TranslateText("Barcode"), components::wpString, 268, 120, {}, {}, {}, {}, {}, true, {},
+                               300);
+        grid->AddCellComponent(TranslateText("Base modifier"), components::wpCheckbox, 62, 80);
     };
     g->OnLoadData = [this](TOvcCustomTable1* grid) {
         if (!plus_) return;
@@ -463,24 +465,26 @@ void TfrmPLU::wirePrices() {
     };
     g->OnDefineColumns = [this](TOvcCustomTable1* grid) {
         grid->AddCellComponent(
-            tr("Level"), components::wpString, 0, 100, {},
+            TranslateText("Level"), components::wpString, 0, 100, {},
             [this](components::TGridData&, uint32_t level, uint8_t** field, void*, int) {
                 QString name;
-                if (level >= 1 && level <= 10) name = tillstore::SystemSettings().priceLevelName(int(level));
-                else name = tr("Price Level ") + QString::number(level);
+                if (level >= 1 && level <= 10)
+                    name = tillstore::SystemSettings().priceLevelName(int(level));
+                else
+                    name = TranslateText("Price Level ") + QString::number(level);
                 levelText_.fill('\0');
                 platform::ByteView(levelText_).setText(0, 41, name.left(40));
                 *field = reinterpret_cast<uint8_t*>(levelText_.data());
             },
             {}, {}, {}, false, [](uint32_t, void*) { return true; }, 41);
         const int price = grid->AddCellComponent(
-            tr("Price"), components::wpCurrCombobox, 0, 70, {}, {}, {}, {}, {}, true, {}, 17, false,
+            TranslateText("Price"), components::wpCurrCombobox, 0, 70, {}, {}, {}, {}, {}, true, {}, 17, false,
             [this](TOvcCustomTable1*, uint32_t, void*, uint32_t, uint32_t) { ggPLVs->Refresh_Col(2); });
-        grid->AddOnToCellComponent(price, uint32_t(ProdStruct::PriceNotSet), tr("Disabled"));
-        grid->AddOnToCellComponent(price, 100000100u, tr("Open"));
-        grid->AddOnToCellComponent(price, uint32_t(-100000100), tr("String"));
+        grid->AddOnToCellComponent(price, uint32_t(ProdStruct::PriceNotSet), TranslateText("Disabled"));
+        grid->AddOnToCellComponent(price, 100000100u, TranslateText("Open"));
+        grid->AddOnToCellComponent(price, uint32_t(-100000100), TranslateText("String"));
         grid->AddCellComponent(
-            tr("GM%"), components::wpDoublePerc, 0, 30, {},
+            TranslateText("GM%"), components::wpDoublePerc, 0, 30, {},
             [this](components::TGridData&, uint32_t, uint8_t** field, void* item, int) {
                 gmValue_ = 0;
                 if (item) {
@@ -490,8 +494,10 @@ void TfrmPLU::wirePrices() {
                         if (r->Item == item && ggPLVs->ColCount() > 2) {
                             const components::GridCell& cell = r->Cells[1];
                             const components::TGridData& col = *ggPLVs->ColumnList[1];
-                            if (cell.index >= 0) p = components::TCComboGetDataDef(col.Combo, uint32_t(cell.index));
-                            else p = components::TextToHundredths(platform::fromCp1252(cell.text), p);
+                            if (cell.index >= 0)
+                                p = components::TCComboGetDataDef(col.Combo, uint32_t(cell.index));
+                            else
+                                p = components::TextToHundredths(platform::fromCp1252(cell.text), p);
                         }
                     bool ok = false;
                     const double cost = QLocale::c().toDouble(CostText().trimmed(), &ok) * 100.0;
@@ -742,7 +748,7 @@ bool TfrmPLU::Save() {
     if (!commit.Run()) {
         services::PostActivityLine(QStringLiteral("Product Setup not saved: ") + commit.failure(), false, false, true,
                                    false);
-        const QString text = tr(components::SaveFailedText);
+        const QString text = TranslateText(components::SaveFailedText);
         if (ShowSaveError) ShowSaveError(text);
         else QMessageBox::critical(this, windowTitle(), text);
         return false;

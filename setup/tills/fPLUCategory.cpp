@@ -21,6 +21,8 @@
 #include "tillstore/tillrecords.h"
 #include "tillstore/updateflags.h"
 
+using platform::TranslateText;
+
 namespace setup::tills {
 
 using components::TOvcCustomTable1;
@@ -29,8 +31,6 @@ using tillstore::ProdStruct;
 using tillstore::TillStruct;
 
 namespace {
-
-QString tr(const char* text) { return platform::TranslateText(QString::fromLatin1(text)); }
 
 CategoryStruct cat(uint8_t* p) { return CategoryStruct(platform::ByteView(p, CategoryStruct::Size)); }
 
@@ -158,8 +158,8 @@ void TfrmPLU::wireCategoryList() {
     g->OnInitData = [this](TOvcCustomTable1* grid) {
         modifiers_.clear();
         clearCombo(cbxRules);
-        tillstore::AddComboBoxItem(cbxRules, tr(" <None>"), 0);
-        tillstore::AddComboBoxItem(cbxRules, tr("Alcohol"), 20);
+        tillstore::AddComboBoxItem(cbxRules, TranslateText(" <None>"), 0);
+        tillstore::AddComboBoxItem(cbxRules, TranslateText("Alcohol"), 20);
         if (stores_) {
             const ListStruct& rules = stores_->store(tillstore::StoreKind::Rule);
             int32_t cursor;
@@ -170,12 +170,12 @@ void TfrmPLU::wireCategoryList() {
             }
         }
         selectId(cbxRules, 0);
-        grid->AddLabel = tr("Add");
-        grid->DeleteLabel = tr("Delete");
-        grid->DefaultLabel = tr("Default");
+        grid->AddLabel = QStringLiteral("Add");
+        grid->DeleteLabel = QStringLiteral("Delete");
+        grid->DefaultLabel = QStringLiteral("Default");
     };
     g->OnDefineColumns = [this](TOvcCustomTable1* grid) {
-        grid->AddCellComponent(tr("ID"), components::wpPrimary, 0, 40, {}, {}, {}, {},
+        grid->AddCellComponent(TranslateText("ID"), components::wpPrimary, 0, 40, {}, {}, {}, {},
                                [this](uint32_t oldKey, uint32_t newKey, int&) -> int {
                                    if (!cats_ || newKey == 0 || newKey >= cats_->Capacity()) return 0;
                                    if (uint8_t* at = cats_->FindRecord(newKey); at && cat(at).number() != 0) return 0;
@@ -190,7 +190,8 @@ void TfrmPLU::wireCategoryList() {
                                    cats_->PutRecord(oldKey, empty.data(), 0, CategoryStruct::Size);
                                    return 1;
                                });
-        grid->AddCellComponent(tr("Description"), components::wpString, 3, 120, {}, {}, {}, {}, {}, true, {}, 17);
+        grid->AddCellComponent(TranslateText("Description"), components::wpString, 3, 120, {}, {}, {}, {}, {}, true, {},
+                               17);
     };
     g->OnLoadData = [this](TOvcCustomTable1* grid) {
         if (!cats_) return;
@@ -321,7 +322,7 @@ void TfrmPLU::fillLink1(int32_t keep) {
     auto* m = static_cast<ChoiceModel*>(cbxLink1->model());
     const QSignalBlocker block(cbxLink1);
     std::vector<ChoiceModel::Choice> choices;
-    choices.push_back({0, nullptr, tr(" <None>"), false});
+    choices.push_back({0, nullptr, TranslateText(" <None>"), false});
     const uint8_t* shown = shownCategory_;
     const uint16_t current = shown ? cat(const_cast<uint8_t*>(shown)).number() : 0;
     int32_t cursor;
@@ -342,7 +343,7 @@ void TfrmPLU::fillLink2(int32_t keep) {
     const QSignalBlocker block(cbxLink2);
     const int32_t first = selectedId(cbxLink1);
     std::vector<ChoiceModel::Choice> choices;
-    choices.push_back({0, nullptr, tr(" <None>"), false});
+    choices.push_back({0, nullptr, TranslateText(" <None>"), false});
     int32_t cursor;
     cats_->First(cursor);
     while (uint8_t* p = cats_->Next(cursor))
@@ -371,7 +372,7 @@ void TfrmPLU::LoadGroupCombo() {
         const tillstore::GroupStruct gr{platform::ByteView(*row)};
         tillstore::AddComboBoxItem(cbxGroup, gr.name(), gr.number());
     }
-    tillstore::AddComboBoxItem(cbxGroup, QStringLiteral(" ") + tr(" <None>"), 0);
+    tillstore::AddComboBoxItem(cbxGroup, QStringLiteral(" ") + TranslateText(" <None>"), 0);
     selectId(cbxGroup, keep);
 }
 
@@ -418,14 +419,15 @@ void TfrmPLU::wireModifiers() {
     TOvcCustomTable1* g = ggModList;
     g->SupressSort = true;
     g->OnInitData = [](TOvcCustomTable1* grid) {
-        grid->AddLabel = tr("Add");
-        grid->DeleteLabel = tr("Delete");
-        grid->DefaultLabel = tr("Default");
+        grid->AddLabel = QStringLiteral("Add");
+        grid->DeleteLabel = QStringLiteral("Delete");
+        grid->DefaultLabel = QStringLiteral("Default");
     };
     g->OnDefineColumns = [this](TOvcCustomTable1* grid) {
-        grid->AddCellComponent(tr("Modifier"), components::wpString, 0, 130, {}, {}, {}, {}, {}, true, {}, 17);
+        grid->AddCellComponent(TranslateText("Modifier"), components::wpString, 0, 130, {}, {}, {}, {}, {}, true, {},
+                               17);
         const int mark = grid->AddCellComponent(
-            tr("Default"), components::wpBitmap, 0, 50, {},
+            TranslateText("Default"), components::wpBitmap, 0, 50, {},
             [this](components::TGridData&, uint32_t key, uint8_t** field, void*, int) {
                 *field = nullptr;
                 const int at = defaultModifierRow();
@@ -518,12 +520,12 @@ void TfrmPLU::wireGroups() {
     TOvcCustomTable1* g = ggGrpList;
     g->SupressSort = true;
     g->OnInitData = [](TOvcCustomTable1* grid) {
-        grid->AddLabel = tr("Add");
-        grid->DeleteLabel = tr("Delete");
-        grid->DefaultLabel = tr("Default");
+        grid->AddLabel = QStringLiteral("Add");
+        grid->DeleteLabel = QStringLiteral("Delete");
+        grid->DefaultLabel = QStringLiteral("Default");
     };
     g->OnDefineColumns = [](TOvcCustomTable1* grid) {
-        grid->AddCellComponent(tr("Name"), components::wpString, 3, 120, {}, {}, {}, {}, {}, true, {}, 17);
+        grid->AddCellComponent(TranslateText("Name"), components::wpString, 3, 120, {}, {}, {}, {}, {}, true, {}, 17);
     };
     // The rows as the dialog holds them: read at open, edited since by
     // nothing but this grid.

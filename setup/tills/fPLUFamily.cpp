@@ -23,6 +23,8 @@
 #include "tillstore/recordstores.h"
 #include "tillstore/updateflags.h"
 
+using platform::TranslateText;
+
 namespace setup::tills {
 
 using components::TOvcCustomTable1;
@@ -31,7 +33,6 @@ using tillstore::PLUFamilyStruct;
 using tillstore::ProdStruct;
 
 namespace {
-QString tr(const char* text) { return platform::TranslateText(QString::fromLatin1(text)); }
 FamilyStruct fam(uint8_t* p) { return FamilyStruct(platform::ByteView(p, FamilyStruct::Size)); }
 ProdStruct prod(uint8_t* p) { return ProdStruct(platform::ByteView(p, ProdStruct::Size)); }
 constexpr uint32_t kHeldFamilies = 256;   // IDs 1 to 255 take part in holders and member lists
@@ -63,9 +64,9 @@ void TfrmPLU::buildFamilyPage() {
     pl->addLayout(lists, 1);
     auto name = [](void* e) { return prod(static_cast<uint8_t*>(e)).description(); };
     ggUnSelFamily = new PickList(Panel5, QStringLiteral("ggUnSelFamily"), name);
-    ggUnSelFamily->list()->setHeadings(QStringLiteral("Unselected"), {});
+    ggUnSelFamily->list()->setHeadings(TranslateText("Unselected"), {});
     ggSelFamily = new PickList(Panel5, QStringLiteral("ggSelFamily"), name);
-    ggSelFamily->list()->setHeadings(QStringLiteral("Selected"), {});
+    ggSelFamily->list()->setHeadings(TranslateText("Selected"), {});
     auto* buttons = new QVBoxLayout;
     BitBtn1 = smallButton(Panel5, "BitBtn1", ">");
     BitBtn3 = smallButton(Panel5, "BitBtn3", ">>");
@@ -243,9 +244,9 @@ void TfrmPLU::wirePLUFamily() {
     TOvcCustomTable1* g = ggPLUFamily;
     g->SupressSort = true;
     g->OnInitData = [](TOvcCustomTable1* grid) {
-        grid->AddLabel = tr("Add");
-        grid->DeleteLabel = tr("Delete");
-        grid->DefaultLabel = tr("Default");
+        grid->AddLabel = QStringLiteral("Add");
+        grid->DeleteLabel = QStringLiteral("Delete");
+        grid->DefaultLabel = QStringLiteral("Default");
     };
     g->OnDefineColumns = [this](TOvcCustomTable1* grid) {
         grid->AddCellComponent(
@@ -261,8 +262,9 @@ void TfrmPLU::wirePLUFamily() {
                 if (uint8_t* p = currentPLU())
                     GetPLUFamilyLink(prod(p).number(), family, (cell.i & 0xFF) ? 1 : 0, true);
             });
-        grid->AddCellComponent(tr("Family"), components::wpString, 4, 120, {}, {}, {}, {}, {}, false,
-                               [](uint32_t, void*) { return true; }, 33);
+        grid->AddCellComponent(
+            TranslateText("Family"), components::wpString, 4, 120, {}, {}, {}, {}, {}, false,
+            [](uint32_t, void*) { return true; }, 33);
     };
     g->OnFlagUpdate = [](uint32_t, void*, int) { return true; };
 }
@@ -284,12 +286,13 @@ void TfrmPLU::wireFamilies() {
     TOvcCustomTable1* g = ggFamily;
     g->OnInitData = [this](TOvcCustomTable1* grid) {
         LoadFamilies();
-        grid->AddLabel = tr("Add");
-        grid->DeleteLabel = tr("Delete");
-        grid->DefaultLabel = tr("Default");
+        grid->AddLabel = QStringLiteral("Add");
+        grid->DeleteLabel = QStringLiteral("Delete");
+        grid->DefaultLabel = QStringLiteral("Default");
     };
     g->OnDefineColumns = [](TOvcCustomTable1* grid) {
-        grid->AddCellComponent(tr("Description"), components::wpString, 4, 170, {}, {}, {}, {}, {}, true, {}, 33);
+        grid->AddCellComponent(TranslateText("Description"), components::wpString, 4, 170, {}, {}, {}, {}, {}, true, {},
+                               33);
     };
     g->OnAdd = [this](TOvcCustomTable1*, uint32_t& id, void*& item) {
         id = 0;
@@ -338,7 +341,7 @@ void TfrmPLU::refillFamilyFilter() {
                                                          QLatin1Char('}'),
                                        c.number());
     }
-    tillstore::AddComboBoxItem(cbxFamilyCat, QStringLiteral(" ") + tr(" <None>"), 0);
+    tillstore::AddComboBoxItem(cbxFamilyCat, QStringLiteral(" ") + TranslateText(" <None>"), 0);
     cbxFamilyCat->setCurrentIndex(tillstore::ComboBoxIndexOfID(cbxFamilyCat, keep));
 }
 

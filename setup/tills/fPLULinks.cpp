@@ -21,6 +21,8 @@
 #include "platform/translate.h"
 #include "tillstore/liststruct.h"
 
+using platform::TranslateText;
+
 namespace setup::tills {
 
 using tillstore::CategoryStruct;
@@ -28,7 +30,6 @@ using tillstore::ProdStruct;
 
 namespace {
 
-QString tr(const char* text) { return platform::TranslateText(QString::fromLatin1(text)); }
 CategoryStruct cat(uint8_t* p) { return CategoryStruct(platform::ByteView(p, CategoryStruct::Size)); }
 ProdStruct prod(uint8_t* p) { return ProdStruct(platform::ByteView(p, ProdStruct::Size)); }
 
@@ -105,7 +106,7 @@ void TfrmPLU::buildLinkingPage() {
     lay->addWidget(trvCatLink);
     pmuCatLink = new QMenu(this);
     pmuCatLink->setObjectName(QStringLiteral("pmuCatLink"));
-    QAction* del = pmuCatLink->addAction(tr("Delete"));
+    QAction* del = pmuCatLink->addAction(TranslateText("Delete"));
     del->setObjectName(QStringLiteral("Delete1"));
     connect(del, &QAction::triggered, this, [this] { DeleteSelectedLink(); });
     trvCatLink->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -166,7 +167,7 @@ void TfrmPLU::BuildLinkTrees() {
             linkRoots_[c.number()] = newLinkNode(nullptr, c.name(), nodeData_.back().get(), 3);
     }
     auto* none = new QTreeWidgetItem(trvCatProd);
-    none->setText(0, tr(" <None>"));
+    none->setText(0, TranslateText(" <None>"));
     none->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     setProductPicture(none, -1);
     catNodes_[0] = none;
@@ -322,8 +323,8 @@ void TfrmPLU::expandLinkNode(QTreeWidgetItem* node) {
 }
 
 void TfrmPLU::refuse(const QString& text) {
-    const QString title = tr("Warning");
-    const QString t = platform::TranslateText(text);
+    const QString title = TranslateText("Warning");
+    const QString t = TranslateText(text);
     if (ShowWarning) ShowWarning(title, t);
     else QMessageBox::warning(this, title, t, QMessageBox::Ok);
 }

@@ -25,13 +25,14 @@
 #include "tillstore/liststruct.h"
 #include "tillstore/recordstores.h"
 
+using platform::TranslateText;
+
 namespace setup::tills {
 
 using components::TOvcCustomTable1;
 using tillstore::ProdStruct;
 
 namespace {
-QString tr(const char* text) { return platform::TranslateText(QString::fromLatin1(text)); }
 ProdStruct prod(uint8_t* p) { return ProdStruct(platform::ByteView(p, ProdStruct::Size)); }
 IngredientStruct ing(uint8_t* p) { return IngredientStruct(platform::ByteView(p, IngredientStruct::Size)); }
 
@@ -94,7 +95,7 @@ void TfrmPLU::buildIngredientsPage() {
     right->addWidget(lblInIngredients);
     ggSelRecipe = new PickList(tabIngredients, QStringLiteral("ggSelRecipe"), pluName, qty,
                                [this](void* e, double q) { SetUseQuantity(e, q); });
-    ggSelRecipe->list()->setHeadings(QStringLiteral("PLU's"), QStringLiteral("Quantity"));
+    ggSelRecipe->list()->setHeadings(TranslateText("PLU's"), TranslateText("Quantity"));
     right->addWidget(ggSelRecipe, 1);
     auto* buttons = new QHBoxLayout;
     BitBtn5 = smallButton(tabIngredients, "BitBtn5", "^");
@@ -105,7 +106,7 @@ void TfrmPLU::buildIngredientsPage() {
     right->addLayout(buttons);
     right->addWidget(lblNotInIngredients);
     ggUnSelRecipe = new PickList(tabIngredients, QStringLiteral("ggUnSelRecipe"), pluName);
-    ggUnSelRecipe->list()->setHeadings(QStringLiteral("PLU's"), {});
+    ggUnSelRecipe->list()->setHeadings(TranslateText("PLU's"), {});
     right->addWidget(ggUnSelRecipe, 1);
     BitBtn5->setVisible(false);
     BitBtn6->setVisible(false);
@@ -201,20 +202,23 @@ void TfrmPLU::LoadIngredients() {
 void TfrmPLU::wireIngredients() {
     TOvcCustomTable1* g = ggIngredients;
     g->OnInitData = [](TOvcCustomTable1* grid) {
-        grid->AddLabel = tr("Add");
-        grid->DeleteLabel = tr("Delete");
-        grid->DefaultLabel = tr("Default");
+        grid->AddLabel = QStringLiteral("Add");
+        grid->DeleteLabel = QStringLiteral("Delete");
+        grid->DefaultLabel = QStringLiteral("Default");
     };
     g->OnDefineColumns = [this](TOvcCustomTable1* grid) {
-        grid->AddCellComponent(tr("Description"), components::wpString, 4, 85, {}, {}, {}, {}, {}, true, {}, 17);
-        grid->AddCellComponent(tr("Cost"), components::wpDoubleExCurrency, 56, 60, {}, {},
+        grid->AddCellComponent(TranslateText("Description"), components::wpString, 4, 85, {}, {}, {}, {}, {}, true, {},
+                               17);
+        grid->AddCellComponent(TranslateText("Cost"), components::wpDoubleExCurrency, 56, 60, {}, {},
                                [this](TOvcCustomTable1*, uint32_t, const components::GridCell& cell, void* item) {
                                    setIngredientCost(static_cast<uint8_t*>(item), cell.d);
                                });
-        grid->AddCellComponent(tr("Units Label"), components::wpString, 64, 60, {}, {}, {}, {}, {}, true, {}, 17);
-        grid->AddCellComponent(tr("Transfer Units (Base units)"), components::wpDWORD, 116, 70, {}, {}, {}, {}, {},
-                               true, {}, 17, false, {}, components::otaCenterLeft, 0, INT32_MAX);
-        grid->AddCellComponent(tr("Transfer Label"), components::wpString, 120, 80, {}, {}, {}, {}, {}, true, {}, 17);
+        grid->AddCellComponent(TranslateText("Units Label"), components::wpString, 64, 60, {}, {}, {}, {}, {}, true, {},
+                               17);
+        grid->AddCellComponent(TranslateText("Transfer Units (Base units)"), components::wpDWORD, 116, 70, {}, {}, {},
+                               {}, {}, true, {}, 17, false, {}, components::otaCenterLeft, 0, INT32_MAX);
+        grid->AddCellComponent(TranslateText("Transfer Label"), components::wpString, 120, 80, {}, {}, {}, {}, {}, true,
+                               {}, 17);
     };
     g->OnAdd = [this](TOvcCustomTable1*, uint32_t& id, void*& item) {
         id = 0;
@@ -280,7 +284,7 @@ void TfrmPLU::refillIngredientFilter() {
                                        c.name() + QStringLiteral(" {") + QString::number(c.number()) + QLatin1Char('}'),
                                        c.number());
     }
-    tillstore::AddComboBoxItem(cbxIngredientCat, QStringLiteral(" ") + tr(" <None>"), 0);
+    tillstore::AddComboBoxItem(cbxIngredientCat, QStringLiteral(" ") + TranslateText(" <None>"), 0);
     cbxIngredientCat->setCurrentIndex(tillstore::ComboBoxIndexOfID(cbxIngredientCat, keep));
 }
 
@@ -294,8 +298,8 @@ void TfrmPLU::LoadIngredientUse() {
     if (!record || ing(record).ID() == 0 || !plus_) return;
     const IngredientStruct g = ing(record);
     const QString name = QLatin1Char('"') + g.Name() + QLatin1Char('"');
-    lblNotInIngredients->setText(name + tr(" is not an ingredient of"));
-    lblInIngredients->setText(name + tr(" is an ingredient of"));
+    components::SetCaptionAsShown(lblNotInIngredients, name + TranslateText(" is not an ingredient of"));
+    components::SetCaptionAsShown(lblInIngredients, name + TranslateText(" is an ingredient of"));
     int32_t cursor;
     plus_->First(cursor);
     while (uint8_t* p = plus_->Next(cursor)) {

@@ -16,6 +16,8 @@
 #include "tillstore/prodrecords.h"
 #include "tillstore/recordstores.h"
 
+using platform::TranslateText;
+
 namespace setup::tills {
 
 using components::TOvcCustomTable1;
@@ -24,7 +26,6 @@ using tillstore::TillStruct;
 
 namespace {
 
-QString tr(const char* text) { return platform::TranslateText(QString::fromLatin1(text)); }
 TillStruct viewTill(uint8_t* p) { return TillStruct(platform::ByteView(p, TillStruct::Size)); }
 TillPortStruct viewPort(uint8_t* p) { return TillPortStruct(platform::ByteView(p, TillPortStruct::Size)); }
 
@@ -79,7 +80,7 @@ QString TfrmTills::PortReferenceText(uint32_t reference, bool translateWord) con
     const uint8_t portId = uint8_t(reference >> 24);
     const char* word = deviceClass == 1 ? "Receipt" : deviceClass == 9 ? "Journal" : deviceClass == 30 ? "Monitor"
                                                                                                      : "EFTPOS - PT21";
-    const QString w = translateWord ? tr(word) : QString::fromLatin1(word);
+    const QString w = translateWord ? TranslateText(word) : QString::fromLatin1(word);
     QString name;
     QString description;
     if (tills_)
@@ -90,7 +91,8 @@ QString TfrmTills::PortReferenceText(uint32_t reference, bool translateWord) con
             for (int k = 0; k < TillStruct::PortCount; ++k)
                 if (t.port(k).inUse() != 0 && uint32_t(t.port(k).port()) == portId) description = t.port(k).description();
         });
-    if (!description.isEmpty() && deviceClass != cPT21) return description + QStringLiteral(", (") + tr(word) + QLatin1Char(')');
+    if (!description.isEmpty() && deviceClass != cPT21)
+        return description + QStringLiteral(", (") + TranslateText(word) + QLatin1Char(')');
     const QString portText = portId == 10 ? QStringLiteral("Display") : QString::number(portId);
     return name + QLatin1Char('(') + portText + QStringLiteral(", ") + w + QLatin1Char(')');
 }
@@ -256,9 +258,9 @@ void TfrmTills::wirePorts() {
             // (The location copy is made by the first change to a location.)
             tills_ = components::WorkingTillCopy(stores_->tills());
         }
-        grid->AddLabel = tr("Add");
-        grid->DeleteLabel = tr("Delete");
-        grid->DefaultLabel = tr("Default");
+        grid->AddLabel = QStringLiteral("Add");
+        grid->DeleteLabel = QStringLiteral("Delete");
+        grid->DefaultLabel = QStringLiteral("Default");
     };
     // Full lists show every stored value; the per-row lists (loading 0) are
     // what the row may take.
@@ -285,17 +287,19 @@ void TfrmTills::wirePorts() {
     };
     g->OnDefineColumns = [this, printerReferences](TOvcCustomTable1* grid) {
         grid->AddCellComponent(
-            tr("Port"), components::wpCombobox, 2, 60,
+            TranslateText("Port"), components::wpCombobox, 2, 60,
             [this](components::TWideComboBox& combo, uint32_t, void* item, int loading) {
                 if (loading == 0) return fill(combo, PortIDChoices(static_cast<uint8_t*>(item)));
                 const int N = LocalPortCount();
                 uint8_t* t = CurrentTill();
-                if (t && viewTill(t).deviceType() == 15) components::AddComboItem(combo, tr("Local Port"), 1, 0, 0);
+                if (t && viewTill(t).deviceType() == 15)
+                    components::AddComboItem(combo, TranslateText("Local Port"), 1, 0, 0);
                 else
-                    for (int i = 1; i <= N; ++i) components::AddComboItem(combo, tr("Port ") + QString::number(i), i, 0, 0);
-                components::AddComboItem(combo, tr("Remote"), N + 1, 0, 0);
-                components::AddComboItem(combo, tr("Windows printer"), N + 2, 0, 0);
-                components::AddComboItem(combo, tr("Display"), 10, 0, 0);
+                    for (int i = 1; i <= N; ++i)
+                        components::AddComboItem(combo, TranslateText("Port ") + QString::number(i), i, 0, 0);
+                components::AddComboItem(combo, TranslateText("Remote"), N + 1, 0, 0);
+                components::AddComboItem(combo, TranslateText("Windows printer"), N + 2, 0, 0);
+                components::AddComboItem(combo, TranslateText("Display"), 10, 0, 0);
             },
             {}, {},
             [this](TOvcCustomTable1* grid, uint32_t, void* item, bool&) {
@@ -313,10 +317,11 @@ void TfrmTills::wirePorts() {
                 PortRowChange(static_cast<uint8_t*>(item), false);
             });
         grid->AddCellComponent(
-            tr("Type"), components::wpCombobox, 6, 200,
+            TranslateText("Type"), components::wpCombobox, 6, 200,
             [this, printerReferences](components::TWideComboBox& combo, uint32_t, void* item, int loading) {
                 if (loading == 0) return fill(combo, PortTypeChoices(static_cast<uint8_t*>(item)));
-                for (const PortKind& k : kPortKinds) components::AddComboItem(combo, tr(k.text), int32_t(k.code), 0, 0);
+                for (const PortKind& k : kPortKinds)
+                    components::AddComboItem(combo, TranslateText(k.text), int32_t(k.code), 0, 0);
                 TfrmTills::Choices refs;
                 printerReferences(refs, true);
                 // Remote ports may name a display port's journal too.
@@ -340,7 +345,7 @@ void TfrmTills::wirePorts() {
                 PortRowChange(static_cast<uint8_t*>(item), true);
             });
         grid->AddCellComponent(
-            tr("Printers"), components::wpStringCombobox, 85, 200,
+            TranslateText("Printers"), components::wpStringCombobox, 85, 200,
             [](components::TWideComboBox& combo, uint32_t, void*, int) {
                 components::AddComboItem(combo, QString(), 0, 0, 0);
                 int n = 1;
@@ -348,17 +353,17 @@ void TfrmTills::wirePorts() {
                     components::AddComboItem(combo, name, n++, 0, 0);
             },
             {}, {}, {}, {}, true, {}, 256);
-        grid->AddCellComponent(tr("Description"), components::wpString, 68, 200, {}, {}, {}, {}, {}, true, {}, 16);
+        grid->AddCellComponent(TranslateText("Description"), components::wpString, 68, 200, {}, {}, {}, {}, {}, true,
+                               {}, 16);
+        grid->AddCellComponent(TranslateText("Baud"), components::wpCombobox, 10, 60,
+                               [this](components::TWideComboBox& combo, uint32_t, void* item, int loading) {
+                                   fill(combo, BaudChoices(loading == 0 ? static_cast<uint8_t*>(item) : nullptr));
+                               });
+        const int pds = grid->AddCellComponent(TranslateText("P/D/S"), components::wpWordCombobox, 14, 60);
+        grid->AddOnToCellComponent(pds, 0, TranslateText("None/8/1"));
+        grid->AddOnToCellComponent(pds, 1, TranslateText("Even/7/1"));
         grid->AddCellComponent(
-            tr("Baud"), components::wpCombobox, 10, 60,
-            [this](components::TWideComboBox& combo, uint32_t, void* item, int loading) {
-                fill(combo, BaudChoices(loading == 0 ? static_cast<uint8_t*>(item) : nullptr));
-            });
-        const int pds = grid->AddCellComponent(tr("P/D/S"), components::wpWordCombobox, 14, 60);
-        grid->AddOnToCellComponent(pds, 0, tr("None/8/1"));
-        grid->AddOnToCellComponent(pds, 1, tr("Even/7/1"));
-        grid->AddCellComponent(
-            tr("CTS"), components::wpCheckbox, 22, 30, {},
+            TranslateText("CTS"), components::wpCheckbox, 22, 30, {},
             [this](components::TGridData&, uint32_t, uint8_t** field, void* item, int) {
                 uint8_t* t = CurrentTill();
                 if (!item || !t) return;
@@ -379,7 +384,7 @@ void TfrmTills::wirePorts() {
                 return !((port.port() == 3 || viewTill(t).deviceType() == 2) && local);
             });
         grid->AddCellComponent(
-            tr("RTS"), components::wpCheckbox, 23, 30, {},
+            TranslateText("RTS"), components::wpCheckbox, 23, 30, {},
             [this](components::TGridData&, uint32_t, uint8_t** field, void* item, int) {
                 if (!item) return;
                 const TillPortStruct port = viewPort(static_cast<uint8_t*>(item));
@@ -387,24 +392,24 @@ void TfrmTills::wirePorts() {
                 *field = static_cast<uint8_t*>(item) + 23;
             },
             {}, {}, {}, false, [](uint32_t, void*) { return true; });
-        grid->AddCellComponent(tr("Delay"), components::wpNumerical, 18, 40);
-        grid->AddCellComponent(tr("Timeout"), components::wpNumerical, 20, 55);
+        grid->AddCellComponent(TranslateText("Delay"), components::wpNumerical, 18, 40);
+        grid->AddCellComponent(TranslateText("Timeout"), components::wpNumerical, 20, 55);
         grid->AddCellComponent(
-            tr("Secondary printer"), components::wpCombobox, 60, 200,
+            TranslateText("Secondary printer"), components::wpCombobox, 60, 200,
             [this, printerReferences](components::TWideComboBox& combo, uint32_t, void* item, int loading) {
                 if (loading == 0) return fill(combo, SecondaryPrinterChoices(static_cast<uint8_t*>(item)));
                 TfrmTills::Choices refs;
-                add(refs, 0, tr(" <None>"));
+                add(refs, 0, TranslateText(" <None>"));
                 printerReferences(refs, true);
                 fill(combo, refs);
             });
-        grid->AddCellComponent(tr("Error detection"), components::wpCheckboxWORD, 16, 80);
+        grid->AddCellComponent(TranslateText("Error detection"), components::wpCheckboxWORD, 16, 80);
         grid->AddCellComponent(
-            tr("EFTPOS - PT21"), components::wpCombobox, 64, 200,
+            TranslateText("EFTPOS - PT21"), components::wpCombobox, 64, 200,
             [this](components::TWideComboBox& combo, uint32_t, void* item, int loading) {
                 if (loading == 0) return fill(combo, EftposMasterChoices(static_cast<uint8_t*>(item)));
                 TfrmTills::Choices refs;
-                add(refs, 0, tr(" <None>"));
+                add(refs, 0, TranslateText(" <None>"));
                 const int N = LocalPortCount();
                 if (tills_)
                     forEachTill(*tills_, [&](uint8_t* p) {
@@ -474,13 +479,15 @@ void TfrmTills::PortRowChange(uint8_t* record, bool changeMark) {
         ggTillList->Refresh_All();
     }
     if (changeMark && id == 1 && (type == 2 || type == 5 || type == 261 || type == 15)) {
-        const QString text = tr(
-            "WARNING: Input devices can only be used with port 1 for firmware\r\nversions 5.83N or later.\r\nIf an input "
+        const QString text = TranslateText(
+            "WARNING: Input devices can only be used with port 1 for firmware\r\nversions 5.83N or later.\r\nIf an "
+            "input "
             "device is assigned, port 1 can still be used as a host port\r\nproviding connection is made within 10 "
             "seconds of power up.\r\nPort 1 contains no power on pin-9 and no hardware handshaking, as a\r\nresult "
-            "networks using an ICM32 or ICM32+ should use large inter-\n\rcharacter delay for self powered scanners and "
+            "networks using an ICM32 or ICM32+ should use large inter-\n\rcharacter delay for self powered scanners "
+            "and "
             "a large port time-out.\r\n\r\nAre you sure you wish to continue?");
-        if (!ask(tr("Warning"), text)) {
+        if (!ask(TranslateText("Warning"), text)) {
             port.setDeviceKind(0);
             ggPorts->Refresh_All();
         }
@@ -512,12 +519,12 @@ void TfrmTills::PortRowChange(uint8_t* record, bool changeMark) {
     } else if (id == 10 || (typeNow >> 24) == 10) {
         for (int v : {0, 255, 254}) remove(v);
         if (id == 10) remove(253);
-        else insertTop(253, tr("<Category from remote>"));
+        else insertTop(253, TranslateText("<Category from remote>"));
     } else if (id == uint32_t(N + 1)) {
-        insertTop(254, tr("<Voided Items>"));
-        insertTop(255, tr("<Totals>"));
-        insertTop(0, QStringLiteral(" ") + tr(" <All>"));
-        insertTop(253, tr("<Category from remote>"));
+        insertTop(254, TranslateText("<Voided Items>"));
+        insertTop(255, TranslateText("<Totals>"));
+        insertTop(0, QStringLiteral(" ") + TranslateText(" <All>"));
+        insertTop(253, TranslateText("<Category from remote>"));
         if (changeMark && ((typeNow >> 16) & 0xFF) == cMonitor && record) {
             portsChanged();
             for (unsigned n = 0; n < 256; ++n) port.setOption(n, n == 253);
@@ -525,9 +532,9 @@ void TfrmTills::PortRowChange(uint8_t* record, bool changeMark) {
     } else {
         if (changeMark && typeNow == cMonitor && record) portsChanged();
         remove(253);
-        insertTop(254, tr("<Voided Items>"));
-        insertTop(255, tr("<Totals>"));
-        insertTop(0, QStringLiteral(" ") + tr(" <All>"));
+        insertTop(254, TranslateText("<Voided Items>"));
+        insertTop(255, TranslateText("<Totals>"));
+        insertTop(0, QStringLiteral(" ") + TranslateText(" <All>"));
     }
     LoadCategoryChecks();
     // Columns that only some ports use.
@@ -553,9 +560,9 @@ void TfrmTills::LoadCategoryList() {
         item->setCheckState(Qt::Unchecked);
         clbCategory->addItem(item);
     };
-    addItem(QStringLiteral(" ") + tr(" <All>"), 0);
-    addItem(tr("<Totals>"), 255);
-    addItem(tr("<Voided Items>"), 254);
+    addItem(QStringLiteral(" ") + TranslateText(" <All>"), 0);
+    addItem(TranslateText("<Totals>"), 255);
+    addItem(TranslateText("<Voided Items>"), 254);
     if (!stores_) return;
     ListStruct& cats = stores_->store(tillstore::StoreKind::Category);
     int32_t cursor;
@@ -600,7 +607,7 @@ void TfrmTills::selectAllClicked() {
             viewPort(record).setOption(unsigned(item->data(Qt::UserRole).toInt()), selectAll_);
         }
     }
-    btnSelectAll->setText(selectAll_ ? tr("Un&select all") : tr("&Select all"));
+    components::SetCaption(btnSelectAll, selectAll_ ? QStringLiteral("Un&select all") : QStringLiteral("&Select all"));
     selectAll_ = !selectAll_;
     categoriesChanged_ = true;
     ggTillListFlagUpdate(viewTill(CurrentTill()).tillId(), CurrentTill(), 0);

@@ -46,6 +46,8 @@
 #include "updates/fSRDisp.h"
 #include "updates/sqldataaccesscore.h"
 
+using platform::TranslateText;
+
 namespace setup::tills {
 
 using components::TOvcCustomTable1;
@@ -58,8 +60,6 @@ QPointer<TfrmTills>& instance() {
     static QPointer<TfrmTills> p;
     return p;
 }
-
-QString tr(const char* text) { return platform::TranslateText(QString::fromLatin1(text)); }
 
 TillStruct viewTill(uint8_t* p) { return TillStruct(platform::ByteView(p, TillStruct::Size)); }
 AreaStruct viewArea(uint8_t* p) { return AreaStruct(platform::ByteView(p, AreaStruct::Size)); }
@@ -265,10 +265,10 @@ void TfrmTills::buildForm() {
         lg->addWidget(new QLabel(QString::fromLatin1(text), legend), lr++, 1);
     }
     lg->addWidget(new QLabel(QStringLiteral("p"), legend), lr, 0);
-    auto* pText = new QLabel(
-        tr("=") + QLatin1Char(' ') +
-            tr("Active price levels pending. Ensure PLU Resets is enabled in the till manager dialog."),
-        legend);
+    auto* pText = new QLabel(legend);
+    components::SetCaptionAsShown(
+        pText, TranslateText("=") + QLatin1Char(' ') +
+                   TranslateText("Active price levels pending. Ensure PLU Resets is enabled in the till manager dialog."));
     pText->setWordWrap(true);
     lg->addWidget(pText, lr, 1);
     side->addWidget(legend);
@@ -297,10 +297,10 @@ void TfrmTills::buildForm() {
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    mitSnoop = PopupMenu1->addAction(QStringLiteral("&Snoop"));
+    mitSnoop = PopupMenu1->addAction(TranslateText("&Snoop"));
     mitSnoop->setObjectName(QStringLiteral("mitSnoop"));
     mitSnoop->setCheckable(true);
-    Snapshot1 = PopupMenu1->addAction(QStringLiteral("Snapshot"));
+    Snapshot1 = PopupMenu1->addAction(TranslateText("Snapshot"));
     Snapshot1->setObjectName(QStringLiteral("Snapshot1"));
     ggTillList->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ggTillList->view(), &QWidget::customContextMenuRequested, this,
@@ -308,7 +308,7 @@ void TfrmTills::buildForm() {
 
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    mniLocalPrinters = PopupMenu2->addAction(QStringLiteral("&Show printers within location only"));
+    mniLocalPrinters = PopupMenu2->addAction(TranslateText("&Show printers within location only"));
     mniLocalPrinters->setObjectName(QStringLiteral("mniLocalPrinters"));
     mniLocalPrinters->setCheckable(true);
     ggPorts->view()->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -341,13 +341,13 @@ void TfrmTills::wireTillList() {
         wideCodeUp_ = wideForce_ = wideReset_ = wideUnsuspend_ = false;
         if (tills_) tillstore::ClearTillStoreUpdateFlags(*tills_);
         LoadCategoryList();
-        grid->AddLabel = tr("Add");
-        grid->DeleteLabel = tr("Delete");
-        grid->DefaultLabel = tr("Default");
+        grid->AddLabel = QStringLiteral("Add");
+        grid->DeleteLabel = QStringLiteral("Delete");
+        grid->DefaultLabel = QStringLiteral("Default");
     };
     g->OnDefineColumns = [this](TOvcCustomTable1* grid) {
         const int active = grid->AddCellComponent(
-            tr("Active"), components::wpBitmap, 0, 40, {},
+            TranslateText("Active"), components::wpBitmap, 0, 40, {},
             [this](components::TGridData&, uint32_t key, uint8_t** field, void*, int) {
                 *field = nullptr;
                 tillstore::SRMStruct e;
@@ -361,26 +361,28 @@ void TfrmTills::wireTillList() {
             grid->ColumnList[size_t(active)]->OnPicture = [this](const uint8_t* field) {
                 return field == ActiveEthernet.constBits() ? ActiveEthernet : ActiveSerial;
             };
-        grid->AddCellComponent(tr("ID"), components::wpPrimary, 0, 40, {}, {}, {}, {}, {}, false,
+        grid->AddCellComponent(TranslateText("ID"), components::wpPrimary, 0, 40, {}, {}, {}, {}, {}, false,
                                [](uint32_t, void*) { return true; });
         grid->AddCellComponent(
-            tr("Update"), components::wpString, 0, 45, {},
+            TranslateText("Update"), components::wpString, 0, 45, {},
             [this](components::TGridData&, uint32_t, uint8_t** field, void* item, int) {
                 legend_.fill('\0');
                 if (item) platform::ByteView(legend_).setText(0, 256, LegendLetter(static_cast<uint8_t*>(item)));
                 *field = reinterpret_cast<uint8_t*>(legend_.data());
             },
             {}, {}, {}, false, [](uint32_t, void*) { return true; }, 256);
-        grid->AddCellComponent(tr("Name"), components::wpString, 2, 120, {}, {}, {}, {}, {}, true, {}, 17);
+        grid->AddCellComponent(TranslateText("Name"), components::wpString, 2, 120, {}, {}, {}, {}, {}, true, {}, 17);
         grid->AddCellComponent(
-            tr("Location"), components::wpCombobox, 2124, 90,
+            TranslateText("Location"), components::wpCombobox, 2124, 90,
             [this](components::TWideComboBox& combo, uint32_t, void*, int) {
-                if (stores_) forEachArea(stores_->store(tillstore::StoreKind::Area), [&](uint8_t* p) {
-                    components::AddComboItem(combo, viewArea(p).name() + QStringLiteral(" {") +
-                                                        QString::number(viewArea(p).number()) + QLatin1Char('}'),
-                                             viewArea(p).number(), 0, 0);
-                });
-                components::AddComboItem(combo, tr(" <None>"), 0, 0, 0);
+                if (stores_)
+                    forEachArea(stores_->store(tillstore::StoreKind::Area), [&](uint8_t* p) {
+                        components::AddComboItem(combo,
+                                                 viewArea(p).name() + QStringLiteral(" {") +
+                                                     QString::number(viewArea(p).number()) + QLatin1Char('}'),
+                                                 viewArea(p).number(), 0, 0);
+                    });
+                components::AddComboItem(combo, TranslateText(" <None>"), 0, 0, 0);
             },
             {}, {},
             [this](TOvcCustomTable1*, uint32_t key, void* item, bool& update) {
@@ -390,7 +392,7 @@ void TfrmTills::wireTillList() {
                 ggTillListFlagUpdate(key, item, 1);
             });
         grid->AddCellComponent(
-            tr("Keypad"), components::wpCombobox, 2128, 90,
+            TranslateText("Keypad"), components::wpCombobox, 2128, 90,
             [this](components::TWideComboBox& combo, uint32_t, void* item, int loading) {
                 if (!stores_) return;
                 const uint8_t family = item ? KeypadFamilyOfTerminal(viewTill(static_cast<uint8_t*>(item)).deviceType()) : 0;
@@ -405,7 +407,7 @@ void TfrmTills::wireTillList() {
                                                         QLatin1Char('}'),
                                              k.number(), 0, 0);
                 }
-                components::AddComboItem(combo, tr(" <None>"), 0, 0, 0);
+                components::AddComboItem(combo, TranslateText(" <None>"), 0, 0, 0);
             },
             {}, {},
             [this](TOvcCustomTable1*, uint32_t key, void* item, bool& update) {
@@ -415,12 +417,12 @@ void TfrmTills::wireTillList() {
                 ggTillListFlagUpdate(key, item, 0);
             });
         for (auto [heading, offset] : {std::pair{"Journal", 2137}, {"Receipt", 2133}}) {
-            const int c = grid->AddCellComponent(tr(heading), components::wpCombobox, uint32_t(offset), 50);
-            grid->AddOnToCellComponent(c, 1, tr("On"));
-            grid->AddOnToCellComponent(c, 0, tr("Off"));
-            grid->AddOnToCellComponent(c, 2, tr("Auto"));
+            const int c = grid->AddCellComponent(TranslateText(heading), components::wpCombobox, uint32_t(offset), 50);
+            grid->AddOnToCellComponent(c, 1, TranslateText("On"));
+            grid->AddOnToCellComponent(c, 0, TranslateText("Off"));
+            grid->AddOnToCellComponent(c, 2, TranslateText("Auto"));
         }
-        grid->AddCellComponent(tr("Magstripe"), components::wpCheckbox, 2132, 60);
+        grid->AddCellComponent(TranslateText("Magstripe"), components::wpCheckbox, 2132, 60);
     };
     g->OnLoadData = [this](TOvcCustomTable1* grid) {
         if (!tills_) return;
@@ -568,7 +570,7 @@ void TfrmTills::ShowTillDetails() {
     chkLoadBarcodes->setVisible(kind.loadBarcodes);
     for (QWidget* w : std::initializer_list<QWidget*>{chkCodeUp, chkReset, lblCodeFile, txtCodeVers, btnFWUpdate})
         w->setEnabled(kind.upgradeControls);
-    txtType->setText(t.tillId() == 0 ? QString() : components::DeviceTypeText(t.deviceType()));
+    components::SetCaptionAsShown(txtType, t.tillId() == 0 ? QString() : components::DeviceTypeText(t.deviceType()));
     if (t.totalMemory() != 0) {
         const QLocale l;
         txtTotMem->setText(l.toString(int(t.totalMemory())));
@@ -688,7 +690,7 @@ void TfrmTills::SwapWithActive(uint32_t targetKey) {
     for (components::GridRow* r : ggTillList->AllRowList)
         if (r->Key == targetKey) b = r->Item;
     if (!a || !b || a == b) return;
-    if (!ask(tr("Confirm"), tr("Are you sure to swap these tills ?"))) return;
+    if (!ask(TranslateText("Confirm"), TranslateText("Are you sure to swap these tills ?"))) return;
     const TillStruct ta = viewTill(a), tb = viewTill(b);
     SwapTillReferences(ta.tillId(), tb.tillId());
     const uint16_t idA = ta.tillId();
@@ -872,10 +874,11 @@ void TfrmTills::mitSnoopClick() {
 void TfrmTills::Snapshot1Click() {
     uint8_t* r = CurrentTill();
     if (!r) return;
-    const QString text = tr("Requesting a snapshot will generate heavy network traffic & may adversly affect "
-                            "Kelvonet performance. It is recommended that this functionality only be utilised "
-                            "when the site is not trading. \r\n\r\nDo you wish to continue?");
-    if (!ask(tr("Warning"), text)) return;
+    const QString text =
+        TranslateText("Requesting a snapshot will generate heavy network traffic & may adversly affect "
+                      "Kelvonet performance. It is recommended that this functionality only be utilised "
+                      "when the site is not trading. \r\n\r\nDo you wish to continue?");
+    if (!ask(TranslateText("Warning"), text)) return;
     const uint16_t tillId = viewTill(r).tillId();
     tillstore::SRMStruct endpoint;
     if (!tillstore::OnlineTills() || !tillstore::OnlineTills()->FindTill(tillId, endpoint)) return;
@@ -949,9 +952,9 @@ bool TfrmTills::Save() {
     if (!commit.Run()) {
         services::PostActivityLine(QStringLiteral("Till Setup not saved: ") + commit.failure(), false, false, true,
                                    false);
-        const QString text = tr(components::SaveFailedText);
+        const QString text = TranslateText(components::SaveFailedText);
         if (ShowSaveError) ShowSaveError(text);
-        else QMessageBox::warning(this, tr("Error"), text);
+        else QMessageBox::warning(this, TranslateText("Error"), text);
         return false;
     }
     ggPorts->ClearList();

@@ -34,6 +34,8 @@
 #include "tillstore/saleamounts.h"
 #include "tillstore/tillrecords.h"
 
+using platform::TranslateText;
+
 namespace setup::tills {
 
 using components::TOvcCustomTable1;
@@ -44,7 +46,6 @@ QPointer<TfrmTransfer>& instance() {
     static QPointer<TfrmTransfer> p;
     return p;
 }
-QString tr(const char* text) { return platform::TranslateText(QString::fromLatin1(text)); }
 TransferItemStruct* itemOf(void* p) { return static_cast<TransferItemStruct*>(p); }
 void report(const QString& what, const std::exception& e) {
     services::PostActivityLine(what + QString::fromUtf8(e.what()), false, false, false, false);
@@ -444,14 +445,14 @@ void TfrmTransfer::cbxUnitsChange() {
 
 void TfrmTransfer::message(const QString& text) {
     if (ShowMessage) ShowMessage(text);
-    else QMessageBox::warning(this, tr("Error"), text);
+    else QMessageBox::warning(this, TranslateText("Error"), text);
 }
 
 bool TfrmTransfer::Store() {
     if (!transfer_ || !data_) return false;
     const QString code = edtTransCode->text();
     if (code.isEmpty()) {
-        message(tr("Please, enter a transfer code"));
+        message(TranslateText("Please, enter a transfer code"));
         edtTransCode->setFocus();
         return false;
     }
@@ -465,7 +466,7 @@ bool TfrmTransfer::Store() {
         report(QStringLiteral("Stock movement: codes not read: "), e);
     }
     if (taken) {
-        message(tr("Transfer code already exists."));
+        message(TranslateText("Transfer code already exists."));
         edtTransCode->setFocus();
         return false;
     }
@@ -528,7 +529,7 @@ bool TfrmTransfer::Store() {
     }
     if (!ok) {
         services::PostActivityLine(QStringLiteral("Stock movement not saved: ") + t.Code, false, false, true, false);
-        message(tr(components::SaveFailedText));
+        message(TranslateText(components::SaveFailedText));
         return false;
     }
     *transfer_ = t;

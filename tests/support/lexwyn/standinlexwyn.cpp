@@ -1,7 +1,8 @@
 // A stand-in for the language library: the answer to a text is the
 // language name, ":" and the text, except for a few texts that provoke the
 // answers a faulty library gives. Built with STANDIN_NO_NEXT it lacks
-// GetLanguageNext. The answers are the library's own copies (kept in a
+// GetLanguageNext; built with STANDIN_PREFIX the answer is that prefix and
+// the text, whatever the language. The answers are the library's own copies (kept in a
 // ring, as a library that never frees would keep them).
 
 #include <cstring>
@@ -26,7 +27,12 @@ __attribute__((visibility("default"))) const char* GetLanguageString(void*, cons
     if (std::strcmp(text, "answer-null") == 0) return nullptr;
     if (std::strcmp(text, "answer-empty") == 0) return keep("");
     if (std::strcmp(text, "answer-long") == 0) return keep(std::string(300, 'x'));
+#ifdef STANDIN_PREFIX
+    (void)language;
+    return keep(std::string(STANDIN_PREFIX) + text);
+#else
     return keep(std::string(language ? language : "?") + ":" + text);
+#endif
 }
 
 __attribute__((visibility("default"))) const char* GetLanguageFirst() {
