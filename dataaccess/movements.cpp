@@ -106,9 +106,11 @@ void TDataAccessModuleInterface::MovementOpen(int32_t tillID, int32_t movementTy
 void TDataAccessModuleInterface::MovementOpen3(int32_t tillID, int32_t movementTypeID, int32_t locationID,
                                                int32_t accountID, int32_t memberID, int32_t saleNumber, double time,
                                                bool replaceQuantities) {
-    Log(QString::asprintf("MovementOpen3( TillID:%d MovementTypeID:%d LocationID:%d AccountID:%d MemberID:%d "
-                          "SaleNumber:%d Time:%f )",
-                          tillID, movementTypeID, locationID, accountID, memberID, saleNumber, time));
+    Log(QStringLiteral("MovementOpen3( TillID:") + QString::number(tillID) + QStringLiteral(" MovementTypeID:") +
+        QString::number(movementTypeID) + QStringLiteral(" LocationID:") + QString::number(locationID) +
+        QStringLiteral(" AccountID:") + QString::number(accountID) + QStringLiteral(" MemberID:") + QString::number(memberID) +
+        QStringLiteral(" SaleNumber:") + QString::number(saleNumber) + QStringLiteral(" Time:") + LogFixed(time) +
+        QStringLiteral(" )"));
     SetResult(QStringLiteral("MovementOpen3 OK."), rSuccess);
     MovementItems.clear();
     Movement.Clear();
@@ -220,8 +222,9 @@ void TDataAccessModuleInterface::MovementAddStock2(int32_t stockID, int32_t pric
     // A document of many lines calls this once a line: the log text is
     // formatted only when the log would write it.
     if (logWritten())
-        Log(QString::asprintf("MovementAddStock2( StockID:%d PriceLevelID:%d TotalPrice:%f Quantity:%f )", stockID,
-                              priceLevelID, totalPrice, quantity));
+        Log(QStringLiteral("MovementAddStock2( StockID:") + QString::number(stockID) + QStringLiteral(" PriceLevelID:") +
+            QString::number(priceLevelID) + QStringLiteral(" TotalPrice:") + LogFixed(totalPrice) +
+            QStringLiteral(" Quantity:") + LogFixed(quantity) + QStringLiteral(" )"));
     SetResult(QStringLiteral("MovementAddStock2 OK."), rSuccess);
     if (!MovementOpened) {
         SetResult(QStringLiteral("MovementAddStock2 Failed - No movement open."), rNothingOpen);

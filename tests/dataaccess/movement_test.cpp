@@ -198,6 +198,8 @@ TEST_P(Movements, CallLogLinesWriteTheirNumbersAsPrintfDoes) {
         q().MovementAddClerk(id + 3);
         q().CashCountOpen(id + 4, v);
         q().CashCountAddMedia(id + 5, v);
+        q().MovementOpen3(id + 6, -7, id + 8, -9, id + 10, -11, v, 1);
+        q().MovementAddStock2(id + 12, -13, v, -v);
         const QString f = QString::asprintf("%f", v);
         const QStringList expected = {
             QString::asprintf("MovementOpen( TillID:%d MovementTypeID:1 Time:", id) + f + QStringLiteral(" )"),
@@ -206,6 +208,9 @@ TEST_P(Movements, CallLogLinesWriteTheirNumbersAsPrintfDoes) {
             QString::asprintf("MovementAddClerk( ClerkID:%d )", id + 3),
             QString::asprintf("CashCountOpen( TillID:%d Time:", id + 4) + f + QStringLiteral(" )"),
             QString::asprintf("CashCountAddMedia( MediaID:%d Quantity:", id + 5) + f + QStringLiteral(" )"),
+            QString::asprintf("MovementOpen3( TillID:%d MovementTypeID:-7 LocationID:%d AccountID:-9 MemberID:%d SaleNumber:-11 Time:%f )",
+                              id + 6, id + 8, id + 10, v),
+            QString::asprintf("MovementAddStock2( StockID:%d PriceLevelID:-13 TotalPrice:%f Quantity:%f )", id + 12, v, -v),
         };
         const QStringList logged = trace.Until(QStringLiteral("m%1").arg(++marker));
         for (const QString& line : expected)
