@@ -59,7 +59,8 @@ public:
 struct TMovementLine {
     TLocationStockMovement row;
     TStock stock;
-    TMedia media;
+    // A payment line's media; a stock line has none.
+    std::unique_ptr<TMedia> media;
     bool stockLine = true;
     QString description; // set for a rejected line's receipt
 };

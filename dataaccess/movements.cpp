@@ -70,7 +70,7 @@ QStringList TDataAccessModuleInterface::lineReceipt(const TMovementLine& line) c
     } else {
         // A payment has no stock: its line names the media and its amount.
         m.IsStockLine = false;
-        m.Stock.ShortDescription = line.media.Description();
+        m.Stock.ShortDescription = line.media ? line.media->Description() : QString();
         m.Quantity = line.row.Float(QStringLiteral("TotalPrice"));
     }
     m.WriteReceipt(&l);
@@ -290,11 +290,12 @@ void TDataAccessModuleInterface::MovementAddTransaction(int32_t mediaID, double 
     }
     TMovementLine& line = appendLine();
     line.stockLine = false;
-    line.media.LoadByLogicalID(mediaID);
-    line.row.Set(QStringLiteral("MediaID"), line.media.ID);
+    line.media = std::make_unique<TMedia>();
+    line.media->LoadByLogicalID(mediaID);
+    line.row.Set(QStringLiteral("MediaID"), line.media->ID);
     line.row.Set(QStringLiteral("MoveTypeID"), Movement.type.ID);
     line.row.Set(QStringLiteral("TotalPrice"), amount);
-    if (!line.media.Exists()) {
+    if (!line.media->Exists()) {
         SetResult(QStringLiteral("MovementAddTransaction Failed - Invalid Media ID") + RepInt(mediaID), rInvalidStock);
         if (OutputProcedure) {
             line.description = QStringLiteral("** INVALID MEDIAQ %1 **").arg(mediaID);
