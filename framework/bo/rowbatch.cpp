@@ -1,6 +1,7 @@
 #include "framework/bo/rowbatch.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "framework/db/director.h"
@@ -32,7 +33,7 @@ QString insertText(const QString& table, const QStringList& columns, size_t coun
     QString text = QStringLiteral("insert into ") + table + QStringLiteral(" (") + names + QStringLiteral(") VALUES ");
     for (size_t r = 0; r < count; ++r)
         text += (r ? QStringLiteral(", (") : QStringLiteral("(")) + marks + QLatin1Char(')');
-    return text + ReturningIDs(dialect);
+    return text + InsertRowsKeys(dialect).suffix;
 }
 
 // The statement texts of the inserts written, by table, columns and count,
@@ -77,11 +78,16 @@ bool insertRows(std::vector<TNewRow>& run, size_t from, size_t count, const QStr
         for (TSqlValue& v : run[r].values.Values)
             lines.Values.push_back(std::move(v));
     auto q = first.ExecuteSQL(lines);
-    std::vector<qint32> keys;
+    std::vector<qint64> keys;
     if (q->IsSuccessful()) {
         keys.reserve(count);
-        for (q->First(); !q->GetEOF(); q->Next())
-            keys.push_back(q->Field(0).AsInteger());
+        if (InsertRowsKeys(dialect).answer == TInsertRowsKeys::Rows) {
+            for (q->First(); !q->GetEOF(); q->Next())
+                keys.push_back(q->Field(0).AsInt64());
+        } else if (const QVariant last = q->GetLastInsertID(); last.isValid() && q->GetRowsAffected() == int(count)) {
+            for (size_t r = 0; r < count; ++r)
+                keys.push_back(last.toLongLong() - qint64(count - 1 - r));
+        }
     } else if (q->Status == TQueryState::qsErrorUniqueID) {
         return false;
     }
@@ -89,12 +95,13 @@ bool insertRows(std::vector<TNewRow>& run, size_t from, size_t count, const QStr
     // An answer of other keys than rows (no engine gives one) fails the rows
     // as a refusal does.
     std::sort(keys.begin(), keys.end());
-    const bool stored = keys.size() == count && !keys.empty() && keys.front() > 0;
+    const bool stored = keys.size() == count && !keys.empty() && keys.front() > 0 &&
+                        keys.back() <= std::numeric_limits<qint32>::max();
     for (size_t r = 0; r < count; ++r) {
         TBASEObject& o = *run[from + r].row;
         o.DB->IncludeID = false;
         o.DB->ManipulationState = msInsert;
-        o.ID = stored ? keys[r] : 0;
+        o.ID = stored ? qint32(keys[r]) : 0;
         o.DB->State = stored ? psLoaded : psSaveErr;
     }
     return true;
@@ -144,7 +151,7 @@ void SaveRowsTogether(TBASEObjectManager& manager, const std::function<bool(cons
         if (ofTheKind(*o) && o->ID == 0 && o->DB->State != psDeleted && o->DB->State != psLogicallyDeleted &&
             o->DB->DBDIDGenType() == TIDGenerationType::itAutoNumberIdentity) {
             d = o->DB->DatabaseDirector();
-            if (d && !ReturningIDs(d->Dialect()).isEmpty()) {
+            if (d && InsertRowsKeys(d->Dialect()).answer != TInsertRowsKeys::None) {
                 o->DB->SetFieldStrings(columns);
                 o->DB->SetObjectStrings(values);
                 joins = !values.IsRefused() && !columns.IsRefused() && columns.Count() == values.Count();

@@ -5,13 +5,14 @@
 // answering its rows' keys, instead of by one insert a row: fewer round
 // trips, and on PostgreSQL inside a transaction one statement savepoint for
 // each insert instead of one for each row. Where the dialect has no such
-// insert (ReturningIDs, insertrows.h), every row saves by its own save.
+// insert (InsertRowsKeys, insertrows.h), every row saves by its own save.
 //
 // What is stored is what the rows' own saves store: each row's columns and
 // values as its kind gives them (SetFieldStrings, SetObjectStrings, taken
 // for the rows of a run before its first insert), and keys in list order
-// (an engine numbers the rows of one insert in the order they are listed;
-// the keys it answers, in no set order, are taken in ascending order).
+// (an engine numbers the rows of one insert in the order they are listed:
+// the keys it answers, in no set order, are taken in ascending order, or
+// counted back from the last row's).
 // Rows that are not new, rows whose values are refused, a run of one, and
 // rows of any other class save by their own save, in their place in the
 // list. Inserts take 32 rows at most, then 16, 8, 4, 2 and 1

@@ -146,10 +146,10 @@ public:
     }
     QString ReturningID() const override { return {}; }
     QString LastInsertID() const override { return QStringLiteral("select last_insert_rowid()"); }
-    // None: rows a statement answers are bound and read through the
-    // driver, which costs more than each row's own insert run on the
-    // engine's statement (TWriteAnswer), and there is no round trip to save.
-    QString ReturningIDs() const { return {}; }
+    // A rowid table numbers each row of an insert one above the highest
+    // there before it. Rows a statement answers would be bound and read
+    // through the driver, which costs more than the inserts themselves.
+    TInsertRowsKeys InsertRowsKeys() const { return {TInsertRowsKeys::Consecutive, {}}; }
     QString ColumnType(TColumnKind kind, int width) const override {
         switch (kind) {
         case TColumnKind::Integer:
@@ -276,7 +276,7 @@ public:
     QString LikeNoCase(const QString& column) const override { return column + QStringLiteral(" ILIKE ?"); }
     QString ReturningID() const override { return QStringLiteral(" RETURNING ID"); }
     QString LastInsertID() const override { return {}; }
-    QString ReturningIDs() const { return ReturningID(); }
+    TInsertRowsKeys InsertRowsKeys() const { return {TInsertRowsKeys::Rows, ReturningID()}; }
     QString ColumnType(TColumnKind kind, int width) const override {
         switch (kind) {
         case TColumnKind::Integer: return QStringLiteral("integer");
@@ -434,11 +434,11 @@ const TSqlDialect& DialectOf(TBackend backend) {
     return backend == TBackend::PostgreSQL ? static_cast<const TSqlDialect&>(postgres) : sqlite;
 }
 
-QString ReturningIDs(const TSqlDialect& dialect) {
+TInsertRowsKeys InsertRowsKeys(const TSqlDialect& dialect) {
     if (auto* sqlite = dynamic_cast<const SqliteDialect*>(&dialect))
-        return sqlite->ReturningIDs();
+        return sqlite->InsertRowsKeys();
     if (auto* postgres = dynamic_cast<const PostgresDialect*>(&dialect))
-        return postgres->ReturningIDs();
+        return postgres->InsertRowsKeys();
     return {};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The dialects' part in an insert of several rows that answers their keys,
-// apart from dialect.h (which nearly every unit includes). Any thread.
+// The dialects' part in an insert of several rows whose keys the engine
+// makes (the identity column), apart from dialect.h, which nearly every
+// unit includes. Any thread.
 
 #include <QString>
 
@@ -8,8 +9,17 @@ namespace framework::db {
 
 class TSqlDialect;
 
-// Suffix that makes an insert of several rows answer each new row's ID, one
-// row each, in no order the engine promises (empty: the engine cannot).
-QString ReturningIDs(const TSqlDialect& dialect);
+// How the engine tells the keys it gave the rows of one such insert.
+struct TInsertRowsKeys {
+    enum TAnswer {
+        None,        // it cannot: each row goes by an insert of its own
+        Rows,        // the insert with `suffix` answers a row per key, in no set order
+        Consecutive, // one key above the table's highest for each row in the
+                     // order listed; the connection's last insert ID is the last row's
+    };
+    TAnswer answer = None;
+    QString suffix;
+};
+TInsertRowsKeys InsertRowsKeys(const TSqlDialect& dialect);
 
 } // namespace framework::db
