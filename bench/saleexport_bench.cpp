@@ -120,7 +120,12 @@
 // 1.61-1.94), XMLSaleAdd PostgreSQL 3.83 / 2.57 (1.47x, 1.40-1.55), SQLite
 // 0.62 / 0.60 (1.04x). Under strace (each system call slowed alike) the
 // PostgreSQL sale runs at 0.93x of its anchor: what is left is our own CPU
-// in the object layer, not round trips.
+// in the object layer, not round trips. SQLite then writes its lines
+// several to an insert as well, without RETURNING, on the engine's own
+// statement (the rows take the keys up to the last row's): five runs, sale
+// SQLite 0.95 / 0.59 (1.63x, 1.60-1.84), PostgreSQL 3.98 / 2.32 (1.67x,
+// 1.52-2.26), XMLSaleAdd SQLite 0.57 / 0.55 (1.04x), PostgreSQL 3.72 /
+// 2.53 (1.46x, 1.44-1.56).
 //   bin/corvix_bench --benchmark_filter='SaleExport|XMLSaleAdd|OrvaneImport'
 #include <algorithm>
 #include <chrono>
