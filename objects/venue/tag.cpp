@@ -356,7 +356,8 @@ void TTagDB::SetObjectStrings(TSQLStrings& lines) {
 }
 
 void TTagDB::GetSelectSQL(TSQLStrings& lines) {
-    columnsOf_ = nullptr;
+    if (places_)
+        places_->of = nullptr;
     selecting_ = true;
     GetSelectSQLFromFields(lines);
     selecting_ = false;
@@ -403,17 +404,20 @@ void TTagDB::LoadObject(TBASEQuery& q) {
 
 void TTagDB::NextObject(TBASEQuery& q) {
     TTag* t = static_cast<TmgrTag*>(OwnerManager())->Add();
-    if (columnsOf_ != &q || columnCount_ != q.FieldCount()) {
+    if (!places_)
+        places_ = std::make_unique<TColumnPlaces>();
+    TColumnPlaces& p = *places_;
+    if (p.of != &q || p.count != q.FieldCount()) {
         // Each column's place, found once per result.
-        columnsOf_ = &q;
-        columnCount_ = q.FieldCount();
-        columnsFound_ = FindColumnPlaces(q, kTagColumns, kLoadedColumns, columns_);
+        p.of = &q;
+        p.count = q.FieldCount();
+        p.found = FindColumnPlaces(q, kTagColumns, kLoadedColumns, p.at);
     }
-    if (!columnsFound_) {
+    if (!p.found) {
         t->DB->LoadObject(q);
         return;
     }
-    fillTag(*t, [&](int k) { return q.Field(columns_[k]); });
+    fillTag(*t, [&](int k) { return q.Field(p.at[k]); });
     t->DB->SetLoaded();
 }
 

@@ -132,10 +132,14 @@ public:
 private:
     bool selecting_ = false;
     // A list load's column places (NextObject), found once per result.
-    const TBASEQuery* columnsOf_ = nullptr;
-    int columnCount_ = 0;
-    bool columnsFound_ = false;
-    int columns_[kLoadedColumns] = {};
+    struct TColumnPlaces {
+        const TBASEQuery* of = nullptr;
+        int count = 0;
+        bool found = false;
+        int at[kLoadedColumns] = {};
+    };
+    // Made at a list's first row: every tag has a DB, only lists use it.
+    std::unique_ptr<TColumnPlaces> places_;
 };
 
 class TTagGUI : public TBASEObjectGUI {
