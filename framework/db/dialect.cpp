@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include "framework/db/insertrows.h"
+#include "framework/db/pgread.h"
 #include "framework/db/schema.h"
 
 namespace framework::db {
@@ -298,6 +299,11 @@ public:
         QDateTime dt = platform::fromDateTimeValue(value);
         return dt;
     }
+    // The driver would run a select with values as an EXECUTE, whose rows
+    // the server sends only once it has made them all.
+    std::unique_ptr<TRowCursor> OpenRows(QSqlDatabase& db, const QString& sql, const TSqlValues& values) const override {
+        return OpenPostgresRows(db, *this, sql, values);
+    }
     QVariant BindText(const QString& value) const override { return escapeZero(value); }
     QString ReadText(const QVariant& value) const override { return unescapeZero(value.toString()); }
 
@@ -353,6 +359,8 @@ QString TSqlDialect::Identifier(const QString& name) const {
         return name;
     return QLatin1Char('"') + (Backend() == TBackend::PostgreSQL ? name.toLower() : name) + QLatin1Char('"');
 }
+
+std::unique_ptr<TRowCursor> TSqlDialect::OpenRows(QSqlDatabase&, const QString&, const TSqlValues&) const { return nullptr; }
 
 QVariant TSqlDialect::BindText(const QString& value) const { return value; }
 

@@ -14,9 +14,12 @@
 #include <QVariant>
 
 #include "framework/db/dbtypes.h"
+#include "framework/db/sqlvalue.h"
 #include "platform/datetime.h"
 
 namespace framework::db {
+
+class TRowCursor;
 
 // Column kinds a table declaration uses.
 enum class TColumnKind { Integer, BigInt, Float, Text, DateTime, Flag, Blob };
@@ -88,6 +91,11 @@ public:
     // The statement that keeps a declared function in the database (empty
     // when the engine holds it per connection instead).
     virtual QString FunctionStatement(const TFunctionDecl& function) const = 0;
+
+    // Runs a select on the engine's own client library and answers its rows
+    // as they come; null when the driver runs it instead (the default). A
+    // refused statement throws TDbException.
+    virtual std::unique_ptr<TRowCursor> OpenRows(QSqlDatabase& db, const QString& sql, const TSqlValues& values) const;
 
     // A transaction of the procedure host; SQLite takes the write lock at once.
     virtual QString BeginStatement() const { return QStringLiteral("BEGIN"); }

@@ -17,6 +17,7 @@
 #include <QtNumeric>
 
 #include "framework/db/dbservices.h"
+#include "framework/db/pgread.h"
 #include "framework/db/procedures.h"
 #include "framework/db/sqliteread.h"
 #include "framework/db/statementguard.h"
@@ -98,27 +99,6 @@ struct TGuardedWrites {
 QHash<QString, TGuardedWrites>& guardedWrites() {
     thread_local QHash<QString, TGuardedWrites> writes; // by connection name
     return writes;
-}
-
-// The "?" markers outside quotes numbered as the server's "$1", "$2" ….
-QString numberedMarkers(const QString& sql) {
-    QString out;
-    out.reserve(sql.size() + 16);
-    int n = 0;
-    QChar quote;
-    for (QChar c : sql) {
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            quote = c;
-        } else if (c == QLatin1Char('?')) {
-            out += QLatin1Char('$') + QString::number(++n);
-            continue;
-        }
-        out += c;
-    }
-    return out;
 }
 
 bool variantIsNull(const QVariant& v) {
@@ -290,7 +270,7 @@ std::unique_ptr<QSqlQuery> runGuardedWrite(QSqlDatabase& db, const TSqlDialect& 
         }
         if (it == writes.names.end()) {
             const QString name = QStringLiteral("corvix_w%1").arg(++writes.next);
-            ExecStatement(db, dialect, QStringLiteral("PREPARE ") + name + QStringLiteral(" AS ") + numberedMarkers(text), {});
+            ExecStatement(db, dialect, QStringLiteral("PREPARE ") + name + QStringLiteral(" AS ") + NumberedMarkers(text), {});
             it = writes.names.insert(text, name);
         }
         const QString name = *it;
@@ -907,6 +887,15 @@ void TQtDatabaseDirector::attempt(TBASEQuery& query) {
                 return;
             }
         }
+        // Any other select on PostgreSQL is read as its rows come (pgread.h);
+        // every statement the driver runs there reads its results whole, so
+        // that the connection is idle after it.
+        if (postgres && !guarded && StartsWithSelect(text))
+            if (std::unique_ptr<TRowCursor> cursor = dialect.OpenRows(db, sent, query.Values())) {
+                query.AttachCursor(std::move(cursor), &dialect);
+                logRun(Name, query);
+                return;
+            }
         // A table lock without values goes as a guarded write does, the
         // savepoint renewal after it, so the write after it needs no renewal
         // of its own.
@@ -919,8 +908,8 @@ void TQtDatabaseDirector::attempt(TBASEQuery& query) {
             if (prepared)
                 q = runGuardedWrite(db, dialect, connection, text, query.Values(), &columns);
             else
-                q = statements ? ExecCachedStatement(db, dialect, sent, query.Values(), *statements, &columns, false, &write)
-                               : ExecStatement(db, dialect, sent, query.Values());
+                q = statements ? ExecCachedStatement(db, dialect, sent, query.Values(), *statements, &columns, postgres, &write)
+                               : ExecStatement(db, dialect, sent, query.Values(), postgres);
         } catch (const TDbException&) {
             if (guarded) {
                 try {

@@ -387,6 +387,21 @@ TRows TProcContext::Select(const QString& sql, const TSqlValues& values) {
             cache && RunSqliteRead(db_, dialect_, sql, values, *cache, rows))
             return rows;
     }
+    // PostgreSQL: read as the rows come (pgread.h).
+    if (std::unique_ptr<TRowCursor> cursor = dialect_.OpenRows(db_, sql, values)) {
+        TRows rows;
+        if (!cursor->HasRows())
+            return rows;
+        rows.columns = cursor->Columns().names;
+        const int n = int(rows.columns.size());
+        while (cursor->Next()) {
+            QVector<QVariant> row(n);
+            for (int i = 0; i < n; ++i)
+                row[i] = cursor->Value(i);
+            rows.rows.push_back(std::move(row));
+        }
+        return rows;
+    }
     TProcStatement s(db_, dialect_, director_, sql, values, true);
     QSqlQuery* q = s.q.get();
     TRows rows;
@@ -420,6 +435,8 @@ int TProcContext::Exec(const QString& sql, const TSqlValues& values) {
 }
 
 QVariant TProcContext::Scalar(const QString& sql, const TSqlValues& values) {
+    if (std::unique_ptr<TRowCursor> cursor = dialect_.OpenRows(db_, sql, values))
+        return cursor->HasRows() && cursor->Next() ? cursor->Value(0) : QVariant();
     TProcStatement s(db_, dialect_, director_, sql, values, true);
     return s.q->next() ? s.q->value(0) : QVariant();
 }

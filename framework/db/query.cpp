@@ -2,6 +2,7 @@
 
 #include <QSqlDriver>
 
+#include <limits>
 #include <stdexcept>
 #include <QSqlRecord>
 
@@ -30,6 +31,20 @@ qint32 TFieldValue::AsInteger() const { return qint32(AsInt64()); }
 qint64 TFieldValue::AsInt64() const {
     if (value_.isNull())
         return 0;
+    // The engines' own whole-number kinds without the general conversion.
+    switch (value_.typeId()) {
+    case QMetaType::LongLong:
+        return *static_cast<const qlonglong*>(value_.constData());
+    case QMetaType::Int:
+        return *static_cast<const int*>(value_.constData());
+    case QMetaType::ULongLong:
+        if (const qulonglong u = *static_cast<const qulonglong*>(value_.constData());
+            u <= qulonglong(std::numeric_limits<qint64>::max()))
+            return qint64(u);
+        break;
+    default:
+        break;
+    }
     bool ok = false;
     const qint64 v = value_.toLongLong(&ok);
     if (ok)
@@ -47,6 +62,8 @@ double TFieldValue::AsFloat() const {
         return double(*static_cast<const qlonglong*>(value_.constData()));
     case QMetaType::Int:
         return double(*static_cast<const int*>(value_.constData()));
+    case QMetaType::ULongLong:
+        return double(*static_cast<const qulonglong*>(value_.constData()));
     default:
         break;
     }
@@ -60,6 +77,16 @@ platform::TDateTime TFieldValue::AsDateTime() const {
 }
 
 bool TFieldValue::AsBoolean() const {
+    // A text's first character as it stands, unless it is the mark of an
+    // escaped character (ReadText), which only the whole reading resolves.
+    if (value_.typeId() == QMetaType::QString) {
+        const QString& text = *static_cast<const QString*>(value_.constData());
+        if (text.isEmpty())
+            return false;
+        const char16_t c = text.front().unicode();
+        if (c != 0xE000)
+            return c == u'1' || c == u'T' || c == u'Y' || c == u't' || c == u'y';
+    }
     const QString s = AsString();
     if (s.isEmpty())
         return false;
@@ -248,6 +275,23 @@ void TBASEQuery::AttachReadRows(TRows rows, const TSqlDialect* dialect, const TC
     lastInsertID_ = QVariant();
 }
 
+void TBASEQuery::AttachCursor(std::unique_ptr<TRowCursor> cursor, const TSqlDialect* dialect) {
+    SetActive(false);
+    dialect_ = dialect;
+    rowsAffected_ = 0;
+    lastInsertID_ = QVariant();
+    if (!cursor->HasRows()) {
+        rowsAffected_ = cursor->RowsAffected();
+        return;
+    }
+    cursor_ = std::move(cursor);
+    active_ = true;
+    indexColumns(&cursor_->Columns());
+    eof_ = !cursor_->Next();
+    empty_ = eof_;
+    pos_ = 0;
+}
+
 void TBASEQuery::indexColumns(const TColumnIndex* known) {
     if (known && known->valid && !rows_) {
         names_ = known->names;
@@ -301,6 +345,7 @@ void TBASEQuery::SetActive(bool active) {
     if (active)
         return;
     release(std::move(live_));
+    cursor_.reset();
     rows_.reset();
     again_ = nullptr;
     names_.clear();
@@ -341,6 +386,11 @@ void TBASEQuery::First() {
     if (atFirst)
         return;
     // A forward-only result starts again by running again.
+    if (cursor_) {
+        pos_ = 0;
+        eof_ = !cursor_->Rerun() || !cursor_->Next();
+        return;
+    }
     live_->finish();
     if (!live_->exec()) {
         eof_ = true;
@@ -357,6 +407,8 @@ void TBASEQuery::Next() {
     ++pos_;
     if (rows_)
         eof_ = pos_ >= rows_->rows.size();
+    else if (cursor_)
+        eof_ = !cursor_->Next();
     else
         eof_ = !live_->next();
 }
@@ -380,9 +432,9 @@ void TBASEQuery::Last() {
     while (!eof_) {
         row.resize(names_.size());
         for (int i = 0; i < names_.size(); ++i)
-            row[i] = live_->value(i);
+            row[i] = cursor_ ? cursor_->Value(i) : live_->value(i);
         ++pos_;
-        eof_ = !live_->next();
+        eof_ = cursor_ ? !cursor_->Next() : !live_->next();
     }
     --pos_;
     cached_ = row;
@@ -395,6 +447,8 @@ QVariant TBASEQuery::valueAt(int column) const {
         return cached_.value(column);
     if (rows_)
         return rows_->rows[pos_].value(column);
+    if (cursor_)
+        return cursor_->Value(column);
     return live_->value(column);
 }
 

@@ -62,6 +62,24 @@ struct TProcedureCall {
     QString text;
 };
 
+// The rows of a select read on an engine's own client library as they
+// come (a dialect's), one row at a time.
+class TRowCursor {
+public:
+    virtual ~TRowCursor() = default;
+    // False when the statement answered no rows (a command); then RowsAffected.
+    virtual bool HasRows() const = 0;
+    virtual int RowsAffected() const = 0;
+    virtual const TColumnIndex& Columns() const = 0;
+    // Moves to the next row (the first, at the first call): false past the
+    // last, or when the read failed, as a driver's forward-only read ends.
+    virtual bool Next() = 0;
+    virtual QVariant Value(int column) const = 0;
+    // Runs the statement again with its values, before its first row:
+    // false when it cannot run.
+    virtual bool Rerun() = 0;
+};
+
 // One column of the current row.
 class TFieldValue {
 public:
@@ -158,6 +176,8 @@ public:
     // going back to the first row after moving past it reads them again, as
     // a live result runs its statement again.
     void AttachReadRows(TRows rows, const TSqlDialect* dialect, const TColumnIndex& columns, TReadAgain again);
+    // The rows of a select as a cursor reads them.
+    void AttachCursor(std::unique_ptr<TRowCursor> cursor, const TSqlDialect* dialect);
 
 private:
     void shape() const;
@@ -176,6 +196,7 @@ private:
 
     const TSqlDialect* dialect_ = nullptr;
     std::unique_ptr<QSqlQuery> live_;
+    std::unique_ptr<TRowCursor> cursor_;
     std::shared_ptr<TStatementHome> home_;
     QString homeKey_;
     std::optional<TRows> rows_;

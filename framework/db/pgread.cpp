@@ -1,0 +1,539 @@
+#include "framework/db/pgread.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QLocale>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QTime>
+#include <QVarLengthArray>
+#include <QtNumeric>
+#include <libpq-fe.h>
+
+#include "framework/db/dialect.h"
+
+namespace framework::db {
+
+QString NumberedMarkers(const QString& sql) {
+    QString out;
+    out.reserve(sql.size() + 16);
+    int n = 0;
+    QChar quote;
+    for (QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('?')) {
+            out += QLatin1Char('$') + QString::number(++n);
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+namespace {
+
+// Type numbers of the server's built-in types.
+enum : Oid {
+    kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kRegproc = 24, kText = 25, kOid = 26, kXid = 28,
+    kCid = 29, kFloat4 = 700, kFloat8 = 701, kAbstime = 702, kReltime = 703, kUnknown = 705, kBpchar = 1042,
+    kVarchar = 1043, kDate = 1082, kTime = 1083, kTimestamp = 1114, kTimestamptz = 1184, kTimetz = 1266,
+    kNumeric = 1700, kVoid = 2278
+};
+
+// The kind the driver gives a column of the type.
+int valueKind(Oid type) {
+    switch (type) {
+    case kBool: return QMetaType::Bool;
+    case kInt8: return QMetaType::LongLong;
+    case kInt2:
+    case kInt4:
+    case kVoid:
+    case kRegproc:
+    case kXid:
+    case kCid: return QMetaType::Int;
+    case kNumeric:
+    case kFloat4:
+    case kFloat8: return QMetaType::Double;
+    case kAbstime:
+    case kReltime:
+    case kDate: return QMetaType::QDate;
+    case kTime:
+    case kTimetz: return QMetaType::QTime;
+    case kTimestamp:
+    case kTimestamptz: return QMetaType::QDateTime;
+    case kBytea: return QMetaType::QByteArray;
+    default: return QMetaType::QString;
+    }
+}
+
+// A value as the driver reads it from its text (numbers of any precision
+// as doubles, as the director asks of the driver).
+QVariant readValue(const PGresult* r, int column) {
+    const int kind = valueKind(PQftype(r, column));
+    if (PQgetisnull(r, 0, column))
+        return QVariant(QMetaType(kind), nullptr);
+    const char* val = PQgetvalue(r, 0, column);
+    const int length = PQgetlength(r, 0, column);
+    switch (kind) {
+    case QMetaType::Bool: return QVariant(bool(val[0] == 't'));
+    case QMetaType::QString: return QString::fromUtf8(val, length);
+    case QMetaType::LongLong:
+        if (val[0] == '-')
+            return QByteArray::fromRawData(val, length).toLongLong();
+        return QByteArray::fromRawData(val, length).toULongLong();
+    case QMetaType::Int: return std::atoi(val);
+    case QMetaType::Double: {
+        bool ok = false;
+        double d = QByteArray::fromRawData(val, length).toDouble(&ok);
+        if (!ok) {
+            if (qstricmp(val, "NaN") == 0)
+                d = qQNaN();
+            else if (qstricmp(val, "Infinity") == 0)
+                d = qInf();
+            else if (qstricmp(val, "-Infinity") == 0)
+                d = -qInf();
+            else
+                return QVariant();
+        }
+        return d;
+    }
+    case QMetaType::QDate: return QVariant(QDate::fromString(QString::fromLatin1(val, length), Qt::ISODate));
+    case QMetaType::QTime: return QVariant(QTime::fromString(QString::fromLatin1(val, length), Qt::ISODate));
+    case QMetaType::QDateTime: {
+        QString text = QString::fromLatin1(val, length);
+        if (text.size() < 10)
+            return QVariant(QDateTime());
+        const QChar sign = text[text.size() - 3];
+        if (sign == QLatin1Char('-') || sign == QLatin1Char('+'))
+            text += QLatin1String(":00");
+        return QVariant(QDateTime::fromString(text, Qt::ISODate).toLocalTime());
+    }
+    case QMetaType::QByteArray: {
+        size_t size = 0;
+        unsigned char* data = PQunescapeBytea(reinterpret_cast<const unsigned char*>(val), &size);
+        QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+        PQfreemem(data);
+        return bytes;
+    }
+    default: return QVariant();
+    }
+}
+
+// The error of a refused statement as the driver reports it.
+QSqlError statementError(PGconn* conn, const PGresult* r, const char* what) {
+    QString message = QString::fromUtf8(PQerrorMessage(conn));
+    QString code;
+    if (r) {
+        if (const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE))
+            code = QString::fromLatin1(state);
+        message = QString::fromUtf8(PQresultErrorMessage(r));
+        message += QStringLiteral("(%1)").arg(code);
+    }
+    return QSqlError(QStringLiteral("QPSQL: ") + QLatin1String(what), message, QSqlError::StatementError, code);
+}
+
+// A statement prepared at the protocol level: its name, the types the
+// server gave its parameters and the columns of its rows (fixed while it is
+// kept; a change of its tables makes the server refuse it, and it is made
+// again).
+struct TPrepared {
+    QByteArray name;
+    QVector<Oid> parameters;
+    TColumnIndex columns;
+};
+
+// The statements prepared on one connection of this thread, by text.
+struct TConnectionStatements {
+    PGconn* conn = nullptr;
+    int backend = 0;
+    QHash<QString, std::shared_ptr<TPrepared>> byText;
+    int next = 0;
+};
+constexpr qsizetype kPreparedLimit = 256;
+// libpq takes the server's description of a statement's parameters as lost
+// synchronisation beyond 30,000 bytes (four a parameter): a statement with
+// more values than this is the driver's.
+constexpr size_t kDescribedValues = 7000;
+
+TConnectionStatements& statementsOf(const QString& connection, PGconn* conn) {
+    thread_local QHash<QString, TConnectionStatements> all;
+    TConnectionStatements& s = all[connection];
+    // A connection opened again under the same name knows none of them.
+    if (s.conn != conn || s.backend != PQbackendPID(conn)) {
+        s.byText.clear();
+        s.conn = conn;
+        s.backend = PQbackendPID(conn);
+    }
+    return s;
+}
+
+// Reads what an earlier statement left unread, as the driver does before
+// it sends one.
+void clearPending(PGconn* conn) {
+    while (PGresult* r = PQgetResult(conn))
+        PQclear(r);
+}
+
+PGconn* connectionOf(const QSqlDatabase& db) {
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    // The driver names the handle by the structure's own name.
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(h.constData());
+}
+
+// True when the session's time zone is UTC, so that a time written in UTC
+// is the wall-clock time the server makes of the driver's value.
+bool sessionInUtc(PGconn* conn) {
+    const char* zone = PQparameterStatus(conn, "TimeZone");
+    if (!zone)
+        return false;
+    for (const char* utc : {"UTC", "Etc/UTC", "GMT", "Etc/GMT", "UCT", "Etc/UCT", "Zulu", "Etc/Zulu", "Universal",
+                            "Etc/Universal", "GMT0", "Etc/GMT0", "Etc/GMT+0", "Etc/GMT-0", "Greenwich", "Etc/Greenwich"})
+        if (qstricmp(zone, utc) == 0)
+            return true;
+    return false;
+}
+
+void appendTwo(QByteArray& out, int v) {
+    out += char('0' + v / 10);
+    out += char('0' + v % 10);
+}
+
+// The values as the statement's parameters, in the text the server takes
+// from the driver's literal alike (the driver writes a value into its
+// EXECUTE, where the server turns it into the parameter's type): texts and
+// NULL for any type, whole numbers for number and text parameters, other
+// numbers for floating and exact-number parameters, date-times for a time
+// stamp with zone (and without, when the session runs in UTC), bytes for a
+// byte parameter. False for any other pair: the driver binds it then.
+struct TBound {
+    QVarLengthArray<QByteArray, 16> texts;
+    QVarLengthArray<const char*, 16> values;
+    QVarLengthArray<int, 16> lengths;
+    QVarLengthArray<int, 16> formats;
+};
+
+bool bindValues(PGconn* conn, const TSqlDialect& dialect, const TSqlValues& values, const QVector<Oid>& types,
+                TBound& bound) {
+    const qsizetype n = qsizetype(values.size());
+    if (types.size() != n)
+        return false;
+    bound.texts.resize(n);
+    bound.values.resize(n);
+    bound.lengths.resize(n);
+    bound.formats.resize(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        const TSqlValue& v = values[size_t(i)];
+        const Oid type = types[i];
+        bound.formats[i] = 0;
+        bound.values[i] = nullptr;
+        bound.lengths[i] = 0;
+        if (v.form == TArgForm::Null)
+            continue;
+        const QVariant value = BindValue(dialect, v);
+        if (value.isNull())
+            continue;
+        QByteArray& text = bound.texts[i];
+        switch (value.typeId()) {
+        case QMetaType::UnknownType:
+            continue;
+        case QMetaType::QString: {
+            const QString s = value.toString();
+            if (s.isNull())
+                continue;
+            text = s.toUtf8();
+            break;
+        }
+        case QMetaType::LongLong:
+            if (type != kInt8 && type != kInt4 && type != kInt2 && type != kNumeric && type != kFloat8 &&
+                type != kFloat4 && type != kText && type != kVarchar && type != kBpchar)
+                return false;
+            text = QByteArray::number(value.toLongLong());
+            break;
+        case QMetaType::Double: {
+            if (type != kFloat8 && type != kFloat4 && type != kNumeric)
+                return false;
+            const double d = value.toDouble();
+            if (qIsNaN(d))
+                text = "NaN";
+            else if (qIsInf(d))
+                text = d < 0 ? "-Infinity" : "Infinity";
+            else
+                text = QString::number(d, 'g', QLocale::FloatingPointShortest).toLatin1();
+            break;
+        }
+        case QMetaType::QDateTime: {
+            const QDateTime dt = value.toDateTime();
+            if (dt.isNull())
+                continue;
+            if (type != kTimestamptz && !(type == kTimestamp && sessionInUtc(conn)))
+                return false;
+            // In UTC with milliseconds, as the driver writes it.
+            const QDateTime utc = dt.toUTC();
+            const QDate date = utc.date();
+            const QTime time = utc.time();
+            if (!date.isValid() || !time.isValid() || date.year() < 1000 || date.year() > 9999)
+                return false;
+            text = QByteArray::number(date.year());
+            text += '-';
+            appendTwo(text, date.month());
+            text += '-';
+            appendTwo(text, date.day());
+            text += 'T';
+            appendTwo(text, time.hour());
+            text += ':';
+            appendTwo(text, time.minute());
+            text += ':';
+            appendTwo(text, time.second());
+            text += '.';
+            text += char('0' + time.msec() / 100);
+            appendTwo(text, time.msec() % 100);
+            if (type == kTimestamptz)
+                text += 'Z';
+            break;
+        }
+        case QMetaType::QByteArray:
+            if (type != kBytea)
+                return false;
+            text = value.toByteArray();
+            if (text.isNull())
+                continue;
+            bound.formats[i] = 1;
+            break;
+        default:
+            return false;
+        }
+        bound.values[i] = text.constData();
+        bound.lengths[i] = int(text.size());
+    }
+    return true;
+}
+
+// Prepares the statement and learns its parameters' types in one round trip.
+std::shared_ptr<TPrepared> prepare(PGconn* conn, const TSqlDialect& dialect, TConnectionStatements& statements,
+                                   const QString& sql) {
+    if (statements.byText.size() >= kPreparedLimit) {
+        QByteArray drop;
+        for (const auto& p : std::as_const(statements.byText))
+            drop += "DEALLOCATE " + p->name + "; ";
+        statements.byText.clear();
+        PQclear(PQexec(conn, drop.constData()));
+    }
+    auto p = std::make_shared<TPrepared>();
+    p->name = "corvix_r" + QByteArray::number(++statements.next);
+    const QByteArray text = NumberedMarkers(sql).toUtf8();
+    if (!PQenterPipelineMode(conn))
+        throw TDbException(dialect.Classify(statementError(conn, nullptr, "Unable to prepare statement")));
+    const bool sent = PQsendPrepare(conn, p->name.constData(), text.constData(), 0, nullptr) &&
+                      PQsendDescribePrepared(conn, p->name.constData()) && PQpipelineSync(conn);
+    QSqlError error;
+    bool failed = !sent;
+    if (!sent)
+        error = statementError(conn, nullptr, "Unable to prepare statement");
+    // The prepare's result, the describe's, and the end of the pipeline;
+    // each statement's results end with a null (two in a row: the
+    // connection is gone).
+    int nulls = 0;
+    for (;;) {
+        PGresult* r = PQgetResult(conn);
+        if (!r) {
+            if (!sent || ++nulls > 1) {
+                if (!failed)
+                    error = statementError(conn, nullptr, "Unable to prepare statement");
+                failed = true;
+                break;
+            }
+            continue;
+        }
+        nulls = 0;
+        const ExecStatusType status = PQresultStatus(r);
+        if (status == PGRES_PIPELINE_SYNC) {
+            PQclear(r);
+            break;
+        }
+        if (status == PGRES_FATAL_ERROR && !failed) {
+            failed = true;
+            error = statementError(conn, r, "Unable to prepare statement");
+        } else if (status == PGRES_COMMAND_OK && PQnparams(r) > 0) {
+            for (int i = 0; i < PQnparams(r); ++i)
+                p->parameters.push_back(PQparamtype(r, i));
+        }
+        PQclear(r);
+    }
+    PQexitPipelineMode(conn);
+    if (failed)
+        throw TDbException(dialect.Classify(error));
+    statements.byText.insert(sql, p);
+    return p;
+}
+
+class PostgresCursor final : public TRowCursor {
+public:
+    PostgresCursor(QSqlDatabase db, PGconn* conn, const TSqlDialect& dialect, QString sql, TSqlValues values)
+        : db_(std::move(db)), driver_(db_.driver()), conn_(conn), dialect_(dialect), sql_(std::move(sql)),
+          values_(std::move(values)) {}
+    ~PostgresCursor() override { PQclear(row_); }
+
+    // Runs the statement: false when its values are left to the driver.
+    bool Open() {
+        for (int attempt = 0;; ++attempt) {
+            clearPending(conn_);
+            PQclear(row_);
+            row_ = nullptr;
+            std::shared_ptr<TPrepared> prepared;
+            int sent = 0;
+            if (values_.empty()) {
+                sent = PQsendQuery(conn_, sql_.toUtf8().constData());
+            } else {
+                TConnectionStatements& statements = statementsOf(db_.connectionName(), conn_);
+                prepared = statements.byText.value(sql_);
+                if (!prepared)
+                    prepared = prepare(conn_, dialect_, statements, sql_);
+                TBound bound;
+                if (!bindValues(conn_, dialect_, values_, prepared->parameters, bound))
+                    return false;
+                sent = PQsendQueryPrepared(conn_, prepared->name.constData(), int(values_.size()),
+                                           bound.values.constData(), bound.lengths.constData(),
+                                           bound.formats.constData(), 0);
+            }
+            if (!sent)
+                throw TDbException(dialect_.Classify(statementError(conn_, nullptr, "Unable to send query")));
+            PQsetSingleRowMode(conn_);
+            row_ = PQgetResult(conn_);
+            const ExecStatusType status = row_ ? PQresultStatus(row_) : PGRES_FATAL_ERROR;
+            if (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK) {
+                hasRows_ = true;
+                unread_ = status == PGRES_SINGLE_TUPLE;
+                more_ = unread_;
+                fields_ = PQnfields(row_);
+                if (prepared) {
+                    if (!prepared->columns.valid)
+                        prepared->columns = columnsOf(row_);
+                    columns_ = prepared->columns;
+                } else {
+                    columns_ = columnsOf(row_);
+                }
+                return true;
+            }
+            if (status == PGRES_COMMAND_OK) {
+                hasRows_ = false;
+                const char* tuples = PQcmdTuples(row_);
+                affected_ = QByteArray::fromRawData(tuples, qsizetype(std::strlen(tuples))).toInt();
+                return true;
+            }
+            const QSqlError error = statementError(conn_, row_, "Unable to create query");
+            PQclear(row_);
+            row_ = nullptr;
+            clearPending(conn_);
+            // A statement the server no longer holds, or whose tables
+            // changed under it, is prepared again once.
+            const QString code = error.nativeErrorCode();
+            const bool stale = prepared && (code == QLatin1String("26000") ||
+                                            error.databaseText().contains(QLatin1String("cached plan"), Qt::CaseInsensitive));
+            if (!stale || attempt > 0)
+                throw TDbException(dialect_.Classify(error));
+            TConnectionStatements& statements = statementsOf(db_.connectionName(), conn_);
+            statements.byText.remove(sql_);
+            if (code != QLatin1String("26000"))
+                PQclear(PQexec(conn_, ("DEALLOCATE " + prepared->name).constData()));
+        }
+    }
+
+    bool HasRows() const override { return hasRows_; }
+    int RowsAffected() const override { return affected_; }
+    const TColumnIndex& Columns() const override { return columns_; }
+
+    bool Next() override {
+        if (unread_) {
+            unread_ = false;
+            return true;
+        }
+        if (!more_)
+            return false;
+        if (!connected()) {
+            more_ = false;
+            return false;
+        }
+        PQclear(row_);
+        row_ = PQgetResult(conn_);
+        // A result of another shape, or none, is not this statement's: its
+        // rows went to a statement run on the connection since.
+        if (row_ && PQresultStatus(row_) == PGRES_SINGLE_TUPLE && PQnfields(row_) == fields_)
+            return true;
+        more_ = false;
+        if (row_ && PQresultStatus(row_) != PGRES_TUPLES_OK) {
+            PQclear(row_);
+            row_ = nullptr;
+        }
+        return false;
+    }
+
+    QVariant Value(int column) const override {
+        if (!row_ || column < 0 || column >= fields_ || PQntuples(row_) < 1)
+            return QVariant();
+        return readValue(row_, column);
+    }
+
+    bool Rerun() override {
+        if (!connected() || connectionOf(db_) != conn_)
+            return false;
+        try {
+            return Open() && hasRows_;
+        } catch (const TDbException&) {
+            return false;
+        }
+    }
+
+private:
+    // The connection is still the one the statement ran on: a connection
+    // closed under a live query takes its driver (and libpq's connection)
+    // with it.
+    bool connected() const { return db_.driver() == driver_ && driver_->isOpen(); }
+
+    static TColumnIndex columnsOf(const PGresult* r) {
+        QStringList names;
+        for (int i = 0; i < PQnfields(r); ++i)
+            names << QString::fromUtf8(PQfname(r, i));
+        return IndexColumnNames(names);
+    }
+
+    QSqlDatabase db_;
+    const QSqlDriver* driver_;
+    PGconn* conn_;
+    const TSqlDialect& dialect_;
+    QString sql_;
+    TSqlValues values_;
+    PGresult* row_ = nullptr;
+    bool unread_ = false; // row_ holds a row Next has not moved to yet
+    bool more_ = false;   // rows may follow row_
+    bool hasRows_ = false;
+    int affected_ = 0;
+    int fields_ = 0;
+    TColumnIndex columns_;
+};
+
+} // namespace
+
+std::unique_ptr<TRowCursor> OpenPostgresRows(QSqlDatabase& db, const TSqlDialect& dialect, const QString& sql,
+                                             const TSqlValues& values) {
+    PGconn* conn = connectionOf(db);
+    if (!conn)
+        return nullptr;
+    if (values.size() > kDescribedValues)
+        return nullptr;
+    auto cursor = std::make_unique<PostgresCursor>(db, conn, dialect, sql, values);
+    if (!cursor->Open())
+        return nullptr;
+    return cursor;
+}
+
+} // namespace framework::db

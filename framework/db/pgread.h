@@ -1,0 +1,42 @@
+#pragma once
+// PostgreSQL selects read on libpq under the driver's connection. The
+// driver runs a statement with values as "EXECUTE name (values)" in the
+// simple protocol, and the server answers such an EXECUTE only after it has
+// run the whole statement into a store of its own (spilled to disk past the
+// session's work memory): the first row of a long result waits for the
+// last. Here the statement is prepared at the protocol level and run with
+// its values bound there, so its rows come as the server makes them, one
+// at a time, as the driver reads a plain select. Values are those the
+// driver would bind (a value the server would take otherwise than from the
+// driver's literal leaves the statement to the driver); rows read as the
+// driver reads them.
+//
+// The driver is told nothing of these runs. So that a run never reads the
+// rows of a statement of the driver's, or the driver one of ours, every
+// other statement the director runs on PostgreSQL reads its results whole
+// (the connection is idle after it), and a run first clears what an
+// earlier one left unread, as the driver does before each statement.
+
+#include <memory>
+#include <QSqlDatabase>
+#include <QString>
+
+#include "framework/db/query.h"
+#include "framework/db/sqlvalue.h"
+
+namespace framework::db {
+
+class TSqlDialect;
+
+// The "?" markers outside quotes numbered as the server's "$1", "$2" ….
+QString NumberedMarkers(const QString& sql);
+
+// Runs the select sql with its values on the connection and answers its
+// rows as they come; null when the statement is left to the driver (a
+// value of a kind bound otherwise, or not a PostgreSQL connection). A
+// statement the server refuses throws TDbException as the driver's run
+// would.
+std::unique_ptr<TRowCursor> OpenPostgresRows(QSqlDatabase& db, const TSqlDialect& dialect, const QString& sql,
+                                             const TSqlValues& values);
+
+} // namespace framework::db
