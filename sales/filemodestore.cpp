@@ -303,10 +303,9 @@ void StoreSaleInLocalTables(platform::LocalDatabase& db, platform::LocalQuery& q
     } else {
         for (const TQOHUpdateStruct& u : w.stockUpdates)
             if (!localdb::DeductRecipeFromQOH(qryGeneral, u.Quantity, u.LocationID, u.PLUID))
-                journal(QStringLiteral("Unable to adjust QOH, LocationID %1, PLUID %2, Quantity %3")
-                            .arg(u.LocationID)
-                            .arg(u.PLUID)
-                            .arg(tillstore::FormatFixed(double(u.Quantity), 2)));
+                journal(QLatin1String("Unable to adjust QOH, LocationID ") + QString::number(u.LocationID) +
+                        QLatin1String(", PLUID ") + QString::number(u.PLUID) + QLatin1String(", Quantity ") +
+                        tillstore::FormatFixed(double(u.Quantity), 2));
     }
     for (SaleStatement st : w.mediaStatements) {
         st.values[SaleStatement::SaleIdSlot] = saleId;
@@ -963,7 +962,9 @@ bool FileModeSaleStore::StoreFileModeSale(const SaleToStore& s) {
         return false;
     }
     const SaleBlock last = BufferedSaleBlock(platform::ByteView(w.blocks.back())).block();
-    journalMain(QStringLiteral("W_Sales %1 %2 | %3 %4").arg(tillId).arg(last.saleNumber()).arg(area).arg(areaName));
+    journalMain(QLatin1String("W_Sales ") + QString::number(tillId) + QLatin1Char(' ') +
+                QString::number(last.saleNumber()) + QLatin1String(" | ") + QString::number(area) + QLatin1Char(' ') +
+                areaName);
 
     w.afterCommit.run();
     for (Work& b : balance) {

@@ -98,20 +98,29 @@ bool startWith(BufferFile& f, const QByteArray& slot, const Header& h) {
     return f.writeHeader(Header{}) && f.writeSlot(0, slot) && f.writeHeader(h) && f.sync();
 }
 
-void startLine(uint32_t msgTill, uint16_t n, const Header& h) {
-    journal(QStringLiteral("W_SBuffer %1 | 0 0 0 | %2 %3 %4").arg(uint16_t(msgTill)).arg(n).arg(h.count).arg(h.complete));
+// "W_SBuffer <till> | <stored sale> <count> <complete> | <sale> <count>
+// <complete>", one line a block: built in one pass, where a chain of arg()
+// would copy the text again at each value.
+void changeLine(uint32_t msgTill, uint16_t b, const Header& old, uint16_t n, const Header& h) {
+    QString line;
+    line.reserve(48);
+    const auto part = [&line](uint16_t sale, const Header& header) {
+        line += QString::number(sale);
+        line += QLatin1Char(' ');
+        line += QString::number(header.count);
+        line += QLatin1Char(' ');
+        line += QString::number(header.complete);
+    };
+    line += QLatin1String("W_SBuffer ");
+    line += QString::number(uint16_t(msgTill));
+    line += QLatin1String(" | ");
+    part(b, old);
+    line += QLatin1String(" | ");
+    part(n, h);
+    journal(line);
 }
 
-void changeLine(uint32_t msgTill, uint16_t b, const Header& old, uint16_t n, const Header& h) {
-    journal(QStringLiteral("W_SBuffer %1 | %2 %3 %4 | %5 %6 %7")
-                .arg(uint16_t(msgTill))
-                .arg(b)
-                .arg(old.count)
-                .arg(old.complete)
-                .arg(n)
-                .arg(h.count)
-                .arg(h.complete));
-}
+void startLine(uint32_t msgTill, uint16_t n, const Header& h) { changeLine(msgTill, 0, Header{}, n, h); }
 
 // The buffer as it stands, header and the slots its header counts (as many
 // as the file holds).

@@ -116,17 +116,18 @@ TEST(SaleBuffer, EveryCaseLeavesTheHeaderItsRowSays) {
         QByteArray header;
         size_t posted;
         bool copied;
+        const char* line;  // the buffer's journal line
     } cases[] = {
-        {"1 new part 1 over collecting", false, 300, 1, true, bytes({1, 0, 0, 0, 0}), 0, true},
-        {"1 new part 2 over collecting", false, 300, 2, false, bytes({0, 0, 0, 0, 0}), 0, true},
-        {"2 new part 1 over complete", true, 300, 1, true, bytes({1, 0, 0, 0, 0}), 1, false},
-        {"3 next block", false, 200, 3, true, bytes({3, 0, 0, 0, 0}), 0, false},
-        {"3 block sent again", false, 200, 2, true, bytes({2, 0, 0, 0, 0}), 0, false},
-        {"4 block of complete sale again", true, 200, 1, true, bytes({3, 0, 0, 0, 1}), 0, false},
-        {"5 last block again", true, 200, 0, true, bytes({3, 0, 0, 0, 1}), 0, false},
-        {"6 last block", false, 200, 0, true, bytes({3, 0, 0, 0, 1}), 0, false},
-        {"7 new single block over complete", true, 300, 0, true, bytes({1, 0, 0, 0, 1}), 1, false},
-        {"8 new single block over collecting", false, 300, 0, true, bytes({1, 0, 0, 0, 1}), 0, true},
+        {"1 new part 1 over collecting", false, 300, 1, true, bytes({1, 0, 0, 0, 0}), 0, true, "7 | 0 0 0 | 300 1 0"},
+        {"1 new part 2 over collecting", false, 300, 2, false, bytes({0, 0, 0, 0, 0}), 0, true, "7 | 0 0 0 | 300 0 0"},
+        {"2 new part 1 over complete", true, 300, 1, true, bytes({1, 0, 0, 0, 0}), 1, false, "7 | 200 3 1 | 300 1 0"},
+        {"3 next block", false, 200, 3, true, bytes({3, 0, 0, 0, 0}), 0, false, "7 | 200 2 0 | 200 3 0"},
+        {"3 block sent again", false, 200, 2, true, bytes({2, 0, 0, 0, 0}), 0, false, "7 | 200 2 0 | 200 2 0"},
+        {"4 block of complete sale again", true, 200, 1, true, bytes({3, 0, 0, 0, 1}), 0, false, "7 | 200 3 1 | 200 3 1"},
+        {"5 last block again", true, 200, 0, true, bytes({3, 0, 0, 0, 1}), 0, false, "7 | 200 3 1 | 200 3 1"},
+        {"6 last block", false, 200, 0, true, bytes({3, 0, 0, 0, 1}), 0, false, "7 | 200 2 0 | 200 3 1"},
+        {"7 new single block over complete", true, 300, 0, true, bytes({1, 0, 0, 0, 1}), 1, false, "7 | 200 3 1 | 300 1 1"},
+        {"8 new single block over collecting", false, 300, 0, true, bytes({1, 0, 0, 0, 1}), 0, true, "7 | 0 0 0 | 300 1 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -135,7 +136,9 @@ TEST(SaleBuffer, EveryCaseLeavesTheHeaderItsRowSays) {
         ASSERT_TRUE(sales::BufferSalePart(7, itemsBlock(200, 2, 2), in.till));
         if (c.complete) ASSERT_TRUE(sales::BufferSalePart(7, itemsBlock(200, 0, 2), in.till));
         const QByteArray incoming = itemsBlock(c.sale, c.part, 1);
+        in.journal();
         EXPECT_EQ(sales::BufferSalePart(7, incoming, in.till), c.result);
+        EXPECT_TRUE(in.journal().contains(QStringLiteral("W_SBuffer ") + c.line)) << c.line;
         EXPECT_EQ(in.header(), c.header);
         EXPECT_EQ(in.stores.posted.size(), c.posted);
         EXPECT_EQ(in.folder.exists("7_200.cps"), c.copied);
