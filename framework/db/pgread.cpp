@@ -76,8 +76,7 @@ int valueKind(Oid type) {
 
 // A value as the driver reads it from its text (numbers of any precision
 // as doubles, as the director asks of the driver).
-QVariant readValue(const PGresult* r, int column) {
-    const int kind = valueKind(PQftype(r, column));
+QVariant readValue(const PGresult* r, int column, int kind) {
     if (PQgetisnull(r, 0, column))
         return QVariant(QMetaType(kind), nullptr);
     const char* val = PQgetvalue(r, 0, column);
@@ -415,6 +414,11 @@ public:
                 unread_ = status == PGRES_SINGLE_TUPLE;
                 more_ = unread_;
                 fields_ = PQnfields(row_);
+                kinds_.resize(fields_);
+                for (int i = 0; i < fields_; ++i)
+                    kinds_[i] = valueKind(PQftype(row_, i));
+                firstType_ = fields_ ? PQftype(row_, 0) : 0;
+                lastType_ = fields_ ? PQftype(row_, fields_ - 1) : 0;
                 if (prepared) {
                     if (!prepared->columns.valid)
                         prepared->columns = columnsOf(row_);
@@ -467,7 +471,8 @@ public:
         row_ = PQgetResult(conn_);
         // A result of another shape, or none, is not this statement's: its
         // rows went to a statement run on the connection since.
-        if (row_ && PQresultStatus(row_) == PGRES_SINGLE_TUPLE && PQnfields(row_) == fields_)
+        if (row_ && PQresultStatus(row_) == PGRES_SINGLE_TUPLE && PQnfields(row_) == fields_ &&
+            (fields_ == 0 || (PQftype(row_, 0) == firstType_ && PQftype(row_, fields_ - 1) == lastType_)))
             return true;
         more_ = false;
         if (row_ && PQresultStatus(row_) != PGRES_TUPLES_OK) {
@@ -480,7 +485,7 @@ public:
     QVariant Value(int column) const override {
         if (!row_ || column < 0 || column >= fields_ || PQntuples(row_) < 1)
             return QVariant();
-        return readValue(row_, column);
+        return readValue(row_, column, kinds_[column]);
     }
 
     bool Rerun() override {
@@ -518,6 +523,8 @@ private:
     bool hasRows_ = false;
     int affected_ = 0;
     int fields_ = 0;
+    QVarLengthArray<int, 64> kinds_; // each column's kind, by the driver's reading of its type
+    Oid firstType_ = 0, lastType_ = 0;
     TColumnIndex columns_;
 };
 
