@@ -154,7 +154,6 @@ struct TConnectionStatements {
     PGconn* conn = nullptr;
     int backend = 0;
     QHash<QString, std::shared_ptr<TPrepared>> byText;
-    int next = 0;
 };
 constexpr qsizetype kPreparedLimit = 256;
 // libpq takes the server's description of a statement's parameters as lost
@@ -164,6 +163,12 @@ constexpr size_t kDescribedValues = 7000;
 
 TConnectionStatements& statementsOf(const QString& connection, PGconn* conn) {
     thread_local QHash<QString, TConnectionStatements> all;
+    // A thread's connections of closed directors and settings leave their
+    // entries behind; past a few, the others are forgotten (a connection
+    // still open among them prepares its statements again under new names).
+    constexpr qsizetype kConnectionsKept = 8;
+    if (all.size() >= kConnectionsKept && !all.contains(connection))
+        all.clear();
     TConnectionStatements& s = all[connection];
     // A connection opened again under the same name knows none of them.
     if (s.conn != conn || s.backend != PQbackendPID(conn)) {
@@ -328,7 +333,10 @@ std::shared_ptr<TPrepared> prepare(PGconn* conn, const TSqlDialect& dialect, TCo
         PQclear(PQexec(conn, drop.constData()));
     }
     auto p = std::make_shared<TPrepared>();
-    p->name = "corvix_r" + QByteArray::number(++statements.next);
+    // Numbered for the thread, whose connections are its own: a name is
+    // never used twice on a connection, even when its entry was forgotten.
+    thread_local quint64 next = 0;
+    p->name = "corvix_r" + QByteArray::number(++next);
     const QByteArray text = NumberedMarkers(sql).toUtf8();
     if (!PQenterPipelineMode(conn))
         throw TDbException(dialect.Classify(statementError(conn, nullptr, "Unable to prepare statement")));

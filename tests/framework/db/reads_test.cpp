@@ -261,6 +261,35 @@ TEST_P(ReadsTest, KeptSelectsFollowTheirTablesAndAreBoundedInNumber) {
     EXPECT_TRUE(db_->Run(QStringLiteral("select A from tblShape where ID = ?"), {SqlInt(1)})->IsSuccessful());
 }
 
+// One thread's selects on more connections than their kept statements are
+// remembered for: each connection keeps answering, its forgotten
+// statements made again.
+TEST_P(ReadsTest, SelectsOnManyConnectionsOfOneThreadEachRun) {
+    ASSERT_TRUE(db_->Run(QStringLiteral("create table tblMany ( ID integer primary key, A integer )"))->IsSuccessful());
+    ASSERT_TRUE(db_->Run(QStringLiteral("insert into tblMany ( ID, A ) values ( 1, 5 )"))->IsSuccessful());
+    std::vector<std::unique_ptr<TADODatabaseDirector>> others;
+    for (int n = 0; n < 12; ++n) {
+        others.push_back(MakeDirector(QStringLiteral("OTHER%1").arg(n)));
+        ASSERT_TRUE(others.back()->Connect());
+    }
+    for (int round = 0; round < 2; ++round)
+        for (auto* d : {db_.get(), others[0].get(), others[5].get(), others[11].get()})
+            for (int shape = 0; shape < 3; ++shape) {
+                auto q = d->Run(QStringLiteral("select A + %1 from tblMany where ID = ?").arg(shape), {SqlInt(1)});
+                ASSERT_TRUE(q->IsSuccessful()) << d->Name.toStdString() << " " << round;
+                ASSERT_FALSE(q->GetEOF());
+                EXPECT_EQ(q->Field(0).AsInteger(), 5 + shape);
+            }
+    for (auto& d : others) {
+        auto q = d->Run(QStringLiteral("select A from tblMany where ID = ?"), {SqlInt(1)});
+        ASSERT_TRUE(q->IsSuccessful()) << d->Name.toStdString();
+        EXPECT_EQ(q->Field(0).AsInteger(), 5);
+    }
+    for (int shape = 0; shape < 3; ++shape)
+        EXPECT_EQ(db_->Run(QStringLiteral("select A + %1 from tblMany where ID = ?").arg(shape), {SqlInt(1)})->Field(0).AsInteger(),
+                  5 + shape);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ReadsTest, DB_ENGINES);
 
 } // namespace
