@@ -245,6 +245,39 @@ TEST_P(Closes, StocktakeDocumentsOfADayLeaveEachLineWholeAsTheLinesSavesWould) {
     EXPECT_EQ(Received().size(), size_t(10)) << out.join(QLatin1Char('\n')).toStdString();
 }
 
+// A document of more counted lines than one write takes, in all four
+// units: every line holds its count, its flag and its total.
+TEST_P(Closes, AStocktakeDocumentOfMoreLinesThanOneWriteTakesCountsEveryLine) {
+    constexpr int kItems = 1203;
+    Exec(QStringLiteral("with recursive n(k) as (select 1 union all select k + 1 from n where k < %1) "
+                        "insert into tblStock (ID, PLU, Description, ShortDescription, StockType, DataInputUnitType, SellingUnitType, "
+                        "TransferUnitBaseQty, StockUnitBaseQty, DS_SupplyUnitBaseQty) select 1000 + k, 1000 + k, 'Many', 'Many', 'S', "
+                        "case k % 4 when 0 then 'B' when 1 then 'T' when 2 then 'S' else 'P' end, 'B', 2, 3, 4 from n").arg(kItems));
+    const double noon = platform::toDateTimeValue(QDateTime(QDate::currentDate(), QTime(12, 0)));
+    PostKioskCount(noon, {{600, 2}});
+    std::vector<std::pair<int, double>> lines;
+    for (int k = 1; k <= kItems; ++k)
+        lines.emplace_back(1000 + k, (1000 + k) % 7 + 0.5);
+    PostKioskCount(noon, lines);
+    const QString counted = QStringLiteral("(S.PLU % 7 + 0.5)");
+    const QString in = QStringLiteral("case S.DataInputUnitType when '%1' then %2 else 0 end");
+    const QString posted = QStringLiteral("case S.DataInputUnitType when '%1' then 'Y' else 'N' end");
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblStockTakeLocationItem I join tblStock S on S.ID = I.StockID "
+                                    "where S.Description = 'Many' and I.CountBaseUnitQuantity = %1 and I.CountBaseUnitQuantityPosted = %2 "
+                                    "and I.CountTransferUnitQuantity = %3 and I.CountTransferUnitQuantityPosted = %4 "
+                                    "and I.CountStockUnitQuantity = %5 and I.CountStockUnitQuantityPosted = %6 "
+                                    "and I.CountPurchaseUnitQuantity = %7 and I.CountPurchaseUnitQuantityPosted = %8 "
+                                    "and I.CountTotalBaseUnitQuantity = %9 * case S.DataInputUnitType when 'T' then 2 when 'S' then 3 "
+                                    "when 'P' then 4 else 1 end")
+                         .arg(in.arg(QLatin1String("B"), counted), posted.arg(QLatin1String("B")), in.arg(QLatin1String("T"), counted),
+                              posted.arg(QLatin1String("T")), in.arg(QLatin1String("S"), counted), posted.arg(QLatin1String("S")),
+                              in.arg(QLatin1String("P"), counted), posted.arg(QLatin1String("P")), counted)),
+              kItems);
+    EXPECT_EQ(Number(QStringLiteral("select count(*) from tblStockTakeLocationItem I join tblStock S on S.ID = I.StockID "
+                                    "where S.Description = 'Many'")),
+              kItems);
+}
+
 TEST_P(Closes, StocktakeRequestsSwitchedOffPostNothingAndAreNoFailure) {
     Exec(QStringLiteral("update tblSystemOption set Value = 'Y' where ID = 94"));
     q().MovementOpen(3, 8, Day(0.5));
