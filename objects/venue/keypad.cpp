@@ -1,6 +1,9 @@
 #include "objects/venue/keypad.h"
 
 #include <cmath>
+#include <utility>
+
+#include <QScopeGuard>
 
 #include "framework/bo/directors.h"
 #include "framework/db/appservices.h"
@@ -149,12 +152,18 @@ void TKeypadKeyDB::SetObjectStrings(TSQLStrings& lines) {
     lines.AddValue(SqlInt(k->KeySize));
 }
 
+namespace {
+// The columns by their places in the result, found once for the rows of a
+// result (a list's load reads thousands of keys).
+thread_local TColumnsInOrder keyColumns;
+// Set while a list's load reads its next key (NextObject).
+thread_local bool keyListRow = false;
+} // namespace
+
 void TKeypadKeyDB::LoadObject(TBASEQuery& query) {
+    const bool nextOfList = std::exchange(keyListRow, false);
     auto* k = static_cast<TKeypadKey*>(OwnerObject());
-    // The columns by their places in the result, found once for the rows of
-    // a result (a list's load reads thousands of keys).
-    thread_local TColumnsInOrder columns;
-    TColumnsInOrder::TRow f(columns, query);
+    TColumnsInOrder::TRow f(keyColumns, query, nextOfList);
     k->ID = f("ID").AsInteger();
     SetLoaded();
     k->LogicalID = f("LogicalID").AsInteger();
@@ -183,11 +192,14 @@ void TKeypadKeyDB::NextObject(TBASEQuery& query) {
     TKeypadKey* k = m->Add();
     k->Keypad = m->Keypad;
     static_cast<TKeypadKeyDB*>(k->DB.get())->graphics_ = graphics_;
+    keyListRow = true;
+    const auto reset = qScopeGuard([] { keyListRow = false; });
     k->DB->LoadObject(query);
     static_cast<TKeypadKeyDB*>(k->DB.get())->graphics_.reset();
 }
 
 void TKeypadKeyDB::GetSelectSQL(TSQLStrings& lines) {
+    keyColumns.NewStatement();
     if (KeyTypeRef)
         KeyTypeRef->Load();
     // The pictures once per load (at most a hundred rows), not once per key.
@@ -197,6 +209,7 @@ void TKeypadKeyDB::GetSelectSQL(TSQLStrings& lines) {
 }
 
 void TKeypadKeyDB::GetWhereFilterSQL(TSQLStrings& lines) {
+    keyColumns.NewStatement();
     lines.Clear();
     auto* m = dynamic_cast<TmgrKeypadKey*>(OwnerManager());
     if (!m)

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -387,6 +388,8 @@ TEST_P(KeypadTest, AKeypadWithARefusedKeyStoresNothingAndSavesWholeOnceMended) {
     EXPECT_EQ(queued, QList<qint64>{k.ID});
 }
 
+using TBackwardKeyDB = TBackwardColumnsDB<TKeypadKeyDB>;
+
 // A key holds its type and picture by their IDs: a list's load makes no key
 // type, and a picture only for a key whose row names one that exists; the
 // type is made at first use from the key types, copies copy what the source
@@ -444,9 +447,17 @@ TEST_P(KeypadTest, KeysHoldTheirTypeAndPictureByIDAndMakeThemAtFirstUse) {
     const QString mixed = QStringLiteral("keysize, KEYPADGRAPHICID, Security, fontcolourid, FontBold, FONTSIZE, "
                                          "passwordtext, HasPassword, data, Spare, discountamount, KeyTypeID, "
                                          "tilldescription, DESCRIPTION, KeypadID, logicalid, id");
-    for (int round = 0; round < 2; ++round) {
+    // Lists whose statements name the columns forwards or backwards, loaded
+    // one after another (a list's rows after the first are taken for rows of
+    // the same result without comparing the names again) and between single
+    // loads of other orders, each read their own columns.
+    int round = 0;
+    for (bool backwardList : {false, true, true, false, true}) {
+        SCOPED_TRACE("round " + std::to_string(round++));
         TmgrKeypadKey keys;
         keys.LoadFromReferenceFlag = false;
+        if (backwardList)
+            keys.DB = std::make_unique<TBackwardKeyDB>(&keys);
         keys.Load();
         ASSERT_EQ(keys.GetCount(), 4);
         for (int i = 0; i < 4; ++i) {

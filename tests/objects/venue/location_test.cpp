@@ -268,16 +268,7 @@ TEST_P(LocationTest, ChangedMasterCarriesItsBodyAndLinksIntoEveryCopy) {
 }
 
 // A location list whose select names the columns backwards, in lower case.
-class TBackwardLocationDB : public TLocationDB {
-public:
-    using TLocationDB::TLocationDB;
-    void SetFieldStrings(framework::bo::TSQLStrings& lines) override {
-        framework::bo::TSQLStrings forward;
-        TLocationDB::SetFieldStrings(forward);
-        for (auto it = forward.Lines.rbegin(); it != forward.Lines.rend(); ++it)
-            lines.Add(it->toLower());
-    }
-};
+using TBackwardLocationDB = TBackwardColumnsDB<TLocationDB>;
 
 // A list's load takes each row after the first for a row of the same result
 // without comparing its column names again. Lists whose statements name the

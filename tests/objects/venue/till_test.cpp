@@ -227,16 +227,7 @@ TEST_P(TillTest, RowsOfResultsInOtherColumnOrdersEachReadTheirOwnColumns) {
 }
 
 // A till list whose select names the columns backwards, in lower case.
-class TBackwardTillDB : public TTillDB {
-public:
-    using TTillDB::TTillDB;
-    void SetFieldStrings(framework::bo::TSQLStrings& lines) override {
-        framework::bo::TSQLStrings forward;
-        TTillDB::SetFieldStrings(forward);
-        for (auto it = forward.Lines.rbegin(); it != forward.Lines.rend(); ++it)
-            lines.Add(it->toLower());
-    }
-};
+using TBackwardTillDB = TBackwardColumnsDB<TTillDB>;
 
 // A list's load takes each row after the first for a row of the same result
 // without comparing its column names again. Lists whose statements name the

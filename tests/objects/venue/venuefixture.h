@@ -68,4 +68,18 @@ private:
     framework::TApplicationType before_;
 };
 
+// A list's companion of kind DB that names its columns backwards, in small
+// letters (a loader must read each result's own column order).
+template <class DB>
+class TBackwardColumnsDB : public DB {
+public:
+    using DB::DB;
+    void SetFieldStrings(framework::bo::TSQLStrings& lines) override {
+        framework::bo::TSQLStrings forward;
+        DB::SetFieldStrings(forward);
+        for (auto it = forward.Lines.rbegin(); it != forward.Lines.rend(); ++it)
+            lines.Add(it->toLower());
+    }
+};
+
 } // namespace venuetest
