@@ -282,14 +282,22 @@ QString ActivityJournalPath() {
 
 QByteArray ActivityJournalLine(const QString& text) {
     const QTime t = platform::clock().now().time();
-    const QString prefix = QStringLiteral("[%1:%2:%3] ")
-                               .arg(t.hour(), 2, 10, QLatin1Char('0'))
-                               .arg(t.minute(), 2, 10, QLatin1Char('0'))
-                               .arg(t.second(), 2, 10, QLatin1Char('0'));
+    // "[hh:mm:ss] " by hand: a sale journals several lines.
+    char prefix[] = "[00:00:00] ";
+    const auto two = [&prefix](int at, int v) {
+        prefix[at] = char('0' + v / 10);
+        prefix[at + 1] = char('0' + v % 10);
+    };
+    two(1, t.hour());
+    two(4, t.minute());
+    two(7, t.second());
+    QByteArray out(prefix, int(sizeof prefix) - 1);
+    out += platform::toCp1252(text);
     // The journal was written in text mode: every line feed is CR LF on disk.
-    QByteArray out = platform::toCp1252(prefix + text);
-    out.replace("\r\n", "\n");
-    out.replace("\n", "\r\n");
+    if (out.contains('\n')) {
+        out.replace("\r\n", "\n");
+        out.replace("\n", "\r\n");
+    }
     out += "\r\n";
     return out;
 }

@@ -78,6 +78,11 @@ TEST_F(ActivityQueueTest, LineFromAWorkerReachesTheJournalAfterTheDrain) {
     services::FlushActivityWindowQueue(false);
     EXPECT_EQ(journal(), QByteArray("[07:08:09] Till 3 online\r\n[12:08:10] Caf\xe9\r\n"));
     EXPECT_EQ(w.main.topLevelItemCount(), 1);  // show false: journal only
+    // Every line feed of a line is CR LF on disk, one already CR LF too.
+    clock.t = clock.t.addSecs(-3600 * 12 + 50);
+    platform::postActivity("two\nlines\r\nend", {});
+    services::FlushActivityWindowQueue(false);
+    EXPECT_TRUE(journal().endsWith(QByteArray("\r\n[00:09:00] two\r\nlines\r\nend\r\n")));
 }
 
 TEST_F(ActivityQueueTest, YearFirstJournalName) {
