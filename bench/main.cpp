@@ -11,13 +11,13 @@
 
 int main(int argc, char** argv) {
     platform::settleLocalTimeZone();
-    platform::settleRasterFills();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    platform::settleRasterFills();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

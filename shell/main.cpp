@@ -63,10 +63,10 @@ void unblockCloseRequests() {
 
 int main(int argc, char** argv) {
     platform::settleLocalTimeZone();
-    platform::settleRasterFills();
     chooseDisplay();
     takeCloseRequests();
     QApplication app(argc, argv);
+    platform::settleRasterFills();
     platform::setProgramFolder(platform::defaultProgramFolder());
     platform::SettingsStore::reset();
     if (app.arguments().contains(QLatin1String(shell::kSetMasterPasswordOption)))

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QGroupBox>
 #include <QImage>
 #include <QListWidget>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTabWidget>
 #include <QThreadPool>
 #include <QVBoxLayout>
@@ -35,12 +38,15 @@ QImage paintedForm() {
 TEST(RasterFills, SettledFillsPaintTheSamePixelsAsQtsOwn) {
     QThreadPool* pool = QThreadPool::globalInstance();
     const int before = pool->maxThreadCount();
+    const QString style = QApplication::style()->name();
     pool->setMaxThreadCount(QThread::idealThreadCount());
     const QImage own = paintedForm();
     platform::settleRasterFills();
     EXPECT_EQ(pool->maxThreadCount(), 1);
     const QImage settled = paintedForm();
     pool->setMaxThreadCount(before);
+    QApplication::setStyle(QStyleFactory::create(style));
     ASSERT_FALSE(own.isNull());
-    EXPECT_EQ(settled, own);
+    EXPECT_EQ(settled.size(), own.size());
+    EXPECT_TRUE(settled == own);
 }
