@@ -12,6 +12,7 @@
 #include "framework/common/common.h"
 #include "framework/db/appservices.h"
 #include "framework/db/dialect.h"
+#include "framework/db/insertrows.h"
 #include "framework/db/director.h"
 #include "framework/db/procedures.h"
 #include "framework/db/zavaruviager.h"
@@ -513,15 +514,10 @@ void writeRows(TQtDatabaseDirector& d, const QString& head, const QString& row, 
     size_t done = 0;
     while (done < count) {
         const size_t n = framework::bo::RowsInNextInsert(count - done);
-        QString sql = head;
         TSqlValues v;
-        for (size_t k = 0; k < n; ++k) {
-            if (k)
-                sql += QStringLiteral(", ");
-            sql += row;
+        for (size_t k = 0; k < n; ++k)
             values(done + k, v);
-        }
-        write(d, sql, v, bit, what);
+        write(d, framework::db::RowsText(head, row, n), v, bit, what);
         done += n;
     }
 }

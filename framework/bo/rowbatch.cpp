@@ -30,10 +30,9 @@ QString insertText(const QString& table, const QStringList& columns, size_t coun
             names += QStringLiteral(", ");
         names += dialect.Identifier(columns[i]);
     }
-    QString text = QStringLiteral("insert into ") + table + QStringLiteral(" (") + names + QStringLiteral(") VALUES ");
-    for (size_t r = 0; r < count; ++r)
-        text += (r ? QStringLiteral(", (") : QStringLiteral("(")) + marks + QLatin1Char(')');
-    return text + InsertRowsKeys(dialect).suffix;
+    return RowsText(QStringLiteral("insert into ") + table + QStringLiteral(" (") + names + QStringLiteral(") VALUES "),
+                    QLatin1Char('(') + marks + QLatin1Char(')'), count) +
+           InsertRowsKeys(dialect).suffix;
 }
 
 // The statement texts of the inserts written, by table, columns and count,

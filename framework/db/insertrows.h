@@ -3,6 +3,8 @@
 // makes (the identity column), apart from dialect.h, which nearly every
 // unit includes. Any thread.
 
+#include <cstddef>
+
 #include <QString>
 
 namespace framework::db {
@@ -21,5 +23,18 @@ struct TInsertRowsKeys {
     QString suffix;
 };
 TInsertRowsKeys InsertRowsKeys(const TSqlDialect& dialect);
+
+// The text of a statement of several rows: `head`, then `row` (its markers)
+// `count` times, joined by commas; the caller adds what follows.
+inline QString RowsText(const QString& head, const QString& row, size_t count) {
+    QString text = head;
+    text.reserve(head.size() + qsizetype(count) * (row.size() + 2));
+    for (size_t i = 0; i < count; ++i) {
+        if (i)
+            text += QStringLiteral(", ");
+        text += row;
+    }
+    return text;
+}
 
 } // namespace framework::db

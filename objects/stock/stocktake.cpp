@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/common/common.h"
+#include "framework/db/insertrows.h"
 #include "framework/db/schema.h"
 #include "objects/stock/purchasingsql.h"
 #include "objects/stock/stock.h"
@@ -45,16 +46,10 @@ void writeInRows(size_t count, const QString& head, const QString& rowMarks, con
     constexpr size_t kRows = 500;
     for (size_t from = 0; from < count; from += kRows) {
         const size_t n = std::min(kRows, count - from);
-        QString sql = head;
-        sql.reserve(head.size() + qsizetype(n) * (rowMarks.size() + 2) + tail.size());
         TSqlValues args;
-        for (size_t i = 0; i < n; ++i) {
-            if (i)
-                sql += QStringLiteral(", ");
-            sql += rowMarks;
+        for (size_t i = 0; i < n; ++i)
             values(from + i, args);
-        }
-        exec(sql + tail, args, n);
+        exec(framework::db::RowsText(head, rowMarks, n) + tail, args, n);
     }
 }
 
