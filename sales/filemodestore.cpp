@@ -339,6 +339,39 @@ constexpr int DefaultLogPages = 1000;  // the engine's own
 constexpr int SaleLogPages = 4000;
 constexpr int SyncedIdleMs = 100;
 
+// The sale's transaction: a savepoint, as the shared local transaction makes
+// one, whose three statements stay compiled on the connection, since every
+// sale runs them (compiling a savepoint of a new name at each sale cost about
+// as much as one of its row inserts). A transaction that ends without its
+// commit takes nothing with it, even when its rows already failed.
+class SaleTransaction {
+public:
+    explicit SaleTransaction(platform::LocalDatabase& db) : db_(db) {
+        db_.statement(QStringLiteral("SAVEPOINT sale")).run();
+    }
+    ~SaleTransaction() {
+        if (done_) return;
+        // A statement that failed may have ended the transaction already;
+        // then there is nothing left to take back.
+        for (const char* sql : {"ROLLBACK TO sale", "RELEASE sale"}) {
+            try {
+                db_.statement(QLatin1String(sql)).run();
+            } catch (const std::exception&) {
+            }
+        }
+    }
+    void commit() {
+        db_.statement(QStringLiteral("RELEASE sale")).run();
+        done_ = true;
+    }
+    SaleTransaction(const SaleTransaction&) = delete;
+    SaleTransaction& operator=(const SaleTransaction&) = delete;
+
+private:
+    platform::LocalDatabase& db_;
+    bool done_ = false;
+};
+
 // An append placed in a file held open from its placement to its write.
 struct Placed {
     FileModeSaleStore::Work work;
@@ -768,7 +801,7 @@ bool FileModeSaleStore::StoreFileModeSale(const SaleToStore& s) {
     try {
         // From the walk to the commit one transaction: the clerk clock
         // entries the walk makes are kept only with the sale.
-        platform::LocalTransaction tx(*db);
+        SaleTransaction tx(*db);
         // The posting row first (its clerk is set once the walk has found
         // it): a sale already posted (the run ended before its buffer moved
         // on) is refused by its key and answered from its posting; nothing

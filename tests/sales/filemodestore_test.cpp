@@ -126,18 +126,32 @@ TEST(FileModeStore, TheFreeSpaceIsAskedAgainWhenItIsLowFailedOrOld) {
     EXPECT_EQ(s.freeAsked, 2);
 }
 
+// A sale that fails at one of its rows, or at its commit, leaves nothing of
+// itself (rows, posting, daily file) and no transaction open on the
+// connection; sent again it is stored once.
 TEST(FileModeStore, AFailingTableWriteLeavesNoRecordInTheDailyFile) {
-    Store s;
-    ASSERT_TRUE(s.in->send(7, block(80, 0, {rec(1, 1, 1)})));
-    s.db().setFaultHook([](const QString& sql) { return sql.contains("tblsalemedia") ? QString("disk I/O") : QString(); });
-    EXPECT_FALSE(s.in->send(7, block(81, 0, {rec(1, 1, 1)})));
-    s.db().setFaultHook({});
-    EXPECT_EQ(s.count("tblSaleHeader"), 0);
-    tillstore::DateRecord today;
-    tillstore::GetCurrentDateRecord(today);
-    EXPECT_TRUE(s.in->folder.read(tillstore::FormatDailySalesFileName(today)).isEmpty());
-    EXPECT_TRUE(s.in->send(7, block(81, 0, {rec(1, 1, 1)})));
-    EXPECT_EQ(s.count("tblSaleHeader"), 1);
+    for (const QString failing : {QStringLiteral("tblsalemedia"), QStringLiteral("RELEASE sale")}) {
+        SCOPED_TRACE(failing.toStdString());
+        Store s;
+        ASSERT_TRUE(s.in->send(7, block(80, 0, {rec(1, 1, 1)})));
+        int failed = 0;
+        s.db().setFaultHook([&](const QString& sql) {
+            return sql.contains(failing) && failed++ == 0 ? QString("disk I/O") : QString();
+        });
+        EXPECT_FALSE(s.in->send(7, block(81, 0, {rec(1, 1, 1)})));
+        s.db().setFaultHook({});
+        EXPECT_EQ(failed, failing.startsWith("RELEASE") ? 2 : 1) << "the commit, then the end of the undo";
+        EXPECT_EQ(s.count("tblSaleHeader"), 0);
+        EXPECT_EQ(s.count("tblSalePostings"), 0);
+        tillstore::DateRecord today;
+        tillstore::GetCurrentDateRecord(today);
+        EXPECT_TRUE(s.in->folder.read(tillstore::FormatDailySalesFileName(today)).isEmpty());
+        QSqlQuery q(s.db().connection());
+        EXPECT_TRUE(q.exec("BEGIN") && q.exec("COMMIT")) << "no transaction left open";
+        EXPECT_TRUE(s.in->send(7, block(81, 0, {rec(1, 1, 1)})));
+        EXPECT_EQ(s.count("tblSaleHeader"), 1);
+        EXPECT_EQ(s.count("tblSalePostings"), 1);
+    }
 }
 
 // A buffer cut short under its header (its last slot gone) is no sale to
