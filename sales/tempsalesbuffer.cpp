@@ -66,6 +66,16 @@ public:
         v.setU8(SaleCompleteOffset, h.complete);
         return ok(platform::writeExactAt(fd(), b, HeaderSize, 0));
     }
+    // The header and the first slot, which follows it, in one write.
+    bool writeHeaderAndFirstSlot(const Header& h, const QByteArray& slot) {
+        static_assert(FirstSlotOffset == HeaderSize);
+        QByteArray b(int(HeaderSize), '\0');
+        const platform::ByteView v(b);
+        v.setU32(BlockCountOffset, h.count);
+        v.setU8(SaleCompleteOffset, h.complete);
+        b += slot;
+        return ok(platform::writeExactAt(fd(), b.constData(), b.size(), 0));
+    }
     bool readSlot(uint32_t k, QByteArray& slot) {
         slot = QByteArray(int(bufferedblock::Size), '\0');
         return ok(platform::readExactAt(fd(), slot.data(), slot.size(), slotOffset(k)));
@@ -90,12 +100,14 @@ private:
     bool failed_ = false;
 };
 
-// The stored sale is replaced by the new block: first emptied, then the
-// block goes to slot 0, then the header counts it. A crash between the steps
-// leaves an empty buffer (the till sends the unacknowledged block again),
-// never the old header over the new slot.
+// The stored sale is replaced by the new block: the header that counts it
+// and the block in slot 0 go in one write at the file's start, so a crash
+// leaves the buffer as it was (the till sends the unacknowledged block again)
+// or as the new block made it, never the old header over the new slot. Both
+// lie in the file's first sector, which the disk writes whole. The slots
+// after the first are left as they were.
 bool startWith(BufferFile& f, const QByteArray& slot, const Header& h) {
-    return f.writeHeader(Header{}) && f.writeSlot(0, slot) && f.writeHeader(h) && f.sync();
+    return f.writeHeaderAndFirstSlot(h, slot) && f.sync();
 }
 
 // "W_SBuffer <till> | <stored sale> <count> <complete> | <sale> <count>

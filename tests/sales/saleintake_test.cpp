@@ -136,6 +136,7 @@ TEST(SaleBuffer, EveryCaseLeavesTheHeaderItsRowSays) {
         ASSERT_TRUE(sales::BufferSalePart(7, itemsBlock(200, 2, 2), in.till));
         if (c.complete) ASSERT_TRUE(sales::BufferSalePart(7, itemsBlock(200, 0, 2), in.till));
         const QByteArray incoming = itemsBlock(c.sale, c.part, 1);
+        const QByteArray before = in.buffer();
         in.journal();
         EXPECT_EQ(sales::BufferSalePart(7, incoming, in.till), c.result);
         EXPECT_TRUE(in.journal().contains(QStringLiteral("W_SBuffer ") + c.line)) << c.line;
@@ -144,6 +145,11 @@ TEST(SaleBuffer, EveryCaseLeavesTheHeaderItsRowSays) {
         EXPECT_EQ(in.folder.exists("7_200.cps"), c.copied);
         const int slot = c.sale != 200 ? 0 : c.part ? c.part - 1 : (c.complete ? 2 : 2);
         EXPECT_EQ(in.buffer().mid(5 + 255 * slot, 255), MakeBufferedSaleBlock(7, incoming));
+        // Byte for byte: only the header and the slot the block went to change.
+        QByteArray want = before;
+        want.replace(0, 5, c.header);
+        want.replace(5 + 255 * slot, 255, MakeBufferedSaleBlock(7, incoming));
+        EXPECT_EQ(in.buffer().toHex(), want.toHex());
     }
 }
 
