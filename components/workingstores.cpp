@@ -1,8 +1,10 @@
 #include "components/workingstores.h"
 
+#include <condition_variable>
 #include <cstring>
 #include <exception>
 #include <fcntl.h>
+#include <QThreadPool>
 
 #include "platform/files.h"
 #include "platform/localtables.h"
@@ -22,6 +24,71 @@ std::unique_ptr<ListStruct> WorkingTillCopy(const ListStruct& live) {
     auto copy = std::make_unique<ListStruct>(live);
     tillstore::ClearTillStoreUpdateFlags(*copy);
     return copy;
+}
+
+// What the worker and the dialog share: the worker fills the copy (or the
+// error) and says it is done.
+struct CopyAhead::Job {
+    const ListStruct* live = nullptr;
+    bool tills = false;
+    std::mutex mutex;
+    std::condition_variable doneSignal;
+    bool done = false;
+    std::unique_ptr<ListStruct> copy;
+    std::exception_ptr error;
+
+    void run() {
+        std::unique_ptr<ListStruct> made;
+        std::exception_ptr failed;
+        try {
+            made = tills ? WorkingTillCopy(*live) : WorkingCopy(*live);
+        } catch (...) {
+            failed = std::current_exception();
+        }
+        std::lock_guard<std::mutex> hold(mutex);
+        copy = std::move(made);
+        error = failed;
+        done = true;
+        doneSignal.notify_all();
+    }
+    void wait() {
+        std::unique_lock<std::mutex> hold(mutex);
+        doneSignal.wait(hold, [this] { return done; });
+    }
+};
+
+namespace {
+// The workers are kept for the life of the process: a copy is then cut
+// from the same memory arena open after open, with no thread to start.
+QThreadPool& copyWorkers() {
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(2);
+        p->setExpiryTimeout(-1);
+        return p;
+    }();
+    return *pool;
+}
+} // namespace
+
+CopyAhead::~CopyAhead() {
+    if (job_) job_->wait();
+}
+
+void CopyAhead::start(const ListStruct& live) {
+    if (job_) job_->wait();
+    job_ = std::make_shared<Job>();
+    job_->live = &live;
+    job_->tills = tills_;
+    copyWorkers().start([job = job_] { job->run(); });
+}
+
+std::unique_ptr<ListStruct> CopyAhead::take(const ListStruct& live) {
+    std::shared_ptr<Job> job = std::move(job_);
+    if (job) job->wait();
+    if (!job || job->live != &live) return tills_ ? WorkingTillCopy(live) : WorkingCopy(live);
+    if (job->error) std::rethrow_exception(job->error);
+    return std::move(job->copy);
 }
 
 DialogCommit::DialogCommit(platform::LocalDatabase* db) : db_(db) {}

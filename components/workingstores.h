@@ -67,6 +67,34 @@ std::unique_ptr<tillstore::ListStruct> WorkingCopy(const tillstore::ListStruct& 
 // The same for the till store, every pending-update flag of the copy cleared.
 std::unique_ptr<tillstore::ListStruct> WorkingTillCopy(const tillstore::ListStruct& live);
 
+// A working copy made on a worker thread while the dialog builds its form,
+// for a store big enough that copying it is a good part of an open. Start
+// it where the dialog would copy, as early as it can, and take it where the
+// dialog first needs it: nothing between the two may change the live store
+// (its writers all run on the main thread, which is busy making the dialog
+// meanwhile and handles no events; a dialog that changes that store itself
+// before its take may not start one). A take of a store other than the one
+// started, or a second take, copies there and then, as WorkingCopy does.
+// Main thread only; the copy is waited for before the object goes.
+class CopyAhead {
+public:
+    // `tills`: the copies are WorkingTillCopy's.
+    explicit CopyAhead(bool tills = false) : tills_(tills) {}
+    CopyAhead(const CopyAhead&) = delete;
+    CopyAhead& operator=(const CopyAhead&) = delete;
+    ~CopyAhead();
+
+    void start(const tillstore::ListStruct& live);
+    // The copy of `live` (waited for, or made now); a copy that failed
+    // throws here what it threw.
+    std::unique_ptr<tillstore::ListStruct> take(const tillstore::ListStruct& live);
+
+private:
+    struct Job;
+    bool tills_;
+    std::shared_ptr<Job> job_;
+};
+
 class DialogCommit {
 public:
     // Null database: the commit has no table writes.

@@ -131,6 +131,9 @@ TfrmArea::TfrmArea(QWidget* owner, localdb::LocalData* data)
     instance() = this;
     RunTransfer = [](TfrmTransfer& d) { return d.exec(); };
 
+    // The location copy is made while the form is built (nothing before the
+    // list's load changes the live location store).
+    if (stores_) areasAhead_.start(stores_->store(tillstore::StoreKind::Area));
     buildForm();
     gpbAlco->setVisible(tillstore::SystemSettings().drinkingAgeLimit() != 0);
     lblTips->setVisible(true);
@@ -623,7 +626,7 @@ void TfrmArea::wireAreaList() {
         // 1. the copies; the till copy with nothing pending
         if (stores_) {
             // (The till copy is made by the first edit that flags a till.)
-            areas_ = components::WorkingCopy(stores_->store(tillstore::StoreKind::Area));
+            areas_ = areasAhead_.take(stores_->store(tillstore::StoreKind::Area));
         }
         // 2. the choice lists
         fillFixedLists();

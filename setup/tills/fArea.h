@@ -28,6 +28,7 @@
 #include <QPointer>
 
 #include "components/fDialog.h"
+#include "components/workingstores.h"
 #include "components/ondemand.h"
 #include "setup/tills/fTransfer.h"
 
@@ -251,6 +252,8 @@ private:
     tillstore::RecordStores* stores_ = nullptr;
     mutable std::unique_ptr<ListStruct> tills_;
     std::unique_ptr<ListStruct> areas_, plcs_, kpcs_;
+    // The location copy, made while the form is built.
+    components::CopyAhead areasAhead_;
     uint8_t plWarning_ = 0;
     bool loading_ = false;
     QByteArray cellText_;

@@ -75,7 +75,10 @@ TfrmMember::TfrmMember(QWidget* owner, localdb::LocalData* data)
     Tag = 216;
     instance() = this;
     numberText_ = QByteArray(16, '\0');
-    // (The till copy is made by the first edit that flags a till.)
+    // The member copy is made while the form is built (nothing before the
+    // list's load changes the live customer store). (The till copy is made
+    // by the first edit that flags a till.)
+    if (tillstore::RecordStores* st = tillstore::RecordStores::instance()) membersAhead_.start(st->customers());
     buildForm();
     wireGrid();
     tblMember->Loaded();
@@ -249,7 +252,7 @@ void TfrmMember::wireGrid() {
     TOvcCustomTable1* g = tblMember;
     g->OnInitData = [this](TOvcCustomTable1* grid) {
         if (tillstore::RecordStores* st = tillstore::RecordStores::instance()) {
-            members_ = components::WorkingCopy(st->customers());
+            members_ = membersAhead_.take(st->customers());
             const ListStruct& types = st->store(tillstore::StoreKind::MemberType);
             int32_t cursor;
             types.First(cursor);

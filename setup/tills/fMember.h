@@ -13,6 +13,7 @@
 #include <QByteArray>
 
 #include "components/fDialog.h"
+#include "components/workingstores.h"
 #include "components/ondemand.h"
 
 class QCheckBox;
@@ -95,6 +96,8 @@ private:
     localdb::LocalData* data_ = nullptr;
     mutable std::unique_ptr<tillstore::ListStruct> tills_;
     std::unique_ptr<tillstore::ListStruct> members_, committed_;
+    // The member copy, made while the form is built.
+    components::CopyAhead membersAhead_;
     QByteArray numberText_;
 };
 

@@ -109,11 +109,12 @@ TfrmPLU::TfrmPLU(QWidget* owner, localdb::LocalData* data)
     Tag = 519;
     instance() = this;
 
-    // The working copies, before any grid loads. The till copy (with nothing
-    // pending, so that every flag it carries at OK is one this dialog set)
-    // is made by the first edit that flags a till.
+    // The working copies, before any grid loads; the PLU copy is made while
+    // the form is built (nothing here changes the live PLU store). The till
+    // copy (with nothing pending, so that every flag it carries at OK is one
+    // this dialog set) is made by the first edit that flags a till.
     if (stores_) {
-        plus_ = components::WorkingCopy(stores_->store(tillstore::StoreKind::PLU));
+        plusAhead_.start(stores_->store(tillstore::StoreKind::PLU));
         cats_ = components::WorkingCopy(stores_->store(tillstore::StoreKind::Category));
         // Nothing is edited yet. (Cleared here, not by the category list's
         // load: the list may be made after edits have flagged categories.)
@@ -131,6 +132,7 @@ TfrmPLU::TfrmPLU(QWidget* owner, localdb::LocalData* data)
     loadGroupRows();
     buildForm();
     LoadFamilies();
+    if (stores_) plus_ = plusAhead_.take(stores_->store(tillstore::StoreKind::PLU));
 
     // The grids load in the form's order: the PLU list first. Those of the
     // pages built on demand load with their page.

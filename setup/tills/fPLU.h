@@ -32,6 +32,7 @@
 
 #include "components/fDialog.h"
 #include "components/ondemand.h"
+#include "components/workingstores.h"
 #include "setup/tills/picklist.h"
 #include "tillstore/prodrecords.h"
 
@@ -311,6 +312,8 @@ private:
 
     mutable std::unique_ptr<ListStruct> tills_;
     std::unique_ptr<ListStruct> plus_, cats_, rules_, upsizes_, groups_;
+    // The PLU copy, made while the form is built.
+    components::CopyAhead plusAhead_;
     uint8_t autoInsert_ = 0, autoSort_ = 0;
     bool corporate_ = false;
 

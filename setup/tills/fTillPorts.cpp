@@ -256,7 +256,7 @@ void TfrmTills::wirePorts() {
     g->OnInitData = [this](TOvcCustomTable1* grid) {
         if (stores_) {
             // (The location copy is made by the first change to a location.)
-            tills_ = components::WorkingTillCopy(stores_->tills());
+            tills_ = tillsAhead_.take(stores_->tills());
         }
         grid->AddLabel = QStringLiteral("Add");
         grid->DeleteLabel = QStringLiteral("Delete");

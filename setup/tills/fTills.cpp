@@ -151,6 +151,9 @@ TfrmTills::TfrmTills(QWidget* owner, localdb::LocalData* data)
     ActiveSerial = ActivePicture(0);
     ActiveEthernet = ActivePicture(1);
 
+    // The till copy is made while the form is built (nothing before the
+    // ports' load changes the live till store).
+    if (stores_) tillsAhead_.start(stores_->tills());
     buildForm();
     wireTillList();
     wirePorts();

@@ -24,6 +24,7 @@
 #include <QString>
 
 #include "components/fDialog.h"
+#include "components/workingstores.h"
 #include "components/gridcells.h"
 #include "tillstore/tillrecords.h"
 
@@ -176,6 +177,8 @@ private:
     localdb::LocalData* data_ = nullptr;
     tillstore::RecordStores* stores_ = nullptr;
     std::unique_ptr<ListStruct> tills_;
+    // The till copy, made while the form is built.
+    components::CopyAhead tillsAhead_{true};
     mutable std::unique_ptr<ListStruct> areas_;
     QByteArray legend_;
     QByteArray printerName_;
