@@ -1,8 +1,10 @@
 #include "platform/painting.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QPainter>
 #include <QPaintEngine>
+#include <QRegion>
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QStyleOption>
@@ -12,48 +14,77 @@ namespace platform {
 
 namespace {
 
-// Rows a band: the painter fills on the calling thread what makes fewer
-// than 96 spans, and a band of a pane makes up to three a row (its two
-// edges, and a clip that leaves out the children painted over it).
-constexpr int BandRows = 12;
+// Rows a band of a frame. Drawn through a clip of one rectangle, a band
+// hands the painter's span code one span a row of a fill (an opaque fill of
+// a rectangle skips it), and lines go straight to the pixels of the
+// window's 32-bit surface: fewer than the 96 spans it hands to the pool.
+constexpr int BandRows = 64;
 
-// The style paints what covers many rows band by band. Each band is
-// clipped across the whole width and the first and last reach a little
-// beyond the control, so every pixel the control paints falls in exactly
-// one band.
+// What the painter may touch of a control's rows (and a little above and
+// below), in the painter's coordinates, as rectangles that do not overlap:
+// the part of the widget the paint covers (which leaves out the opaque
+// children painted over it) within the painter's own clip. Empty when that
+// part is not known in the painter's coordinates (a scaled screen).
+QRegion roomOf(QPainter* p, const QRect& r) {
+    constexpr int Margin = 8, Wide = 1 << 20;
+    QRegion room(QRect(-Wide, r.top() - Margin, 2 * Wide, r.height() + 2 * Margin));
+    const QRegion system = p->paintEngine()->systemClip();
+    if (!system.isEmpty()) {
+        if (p->deviceTransform().type() > QTransform::TxTranslate) return {};
+        const QPointF at = p->deviceTransform().map(QPointF(0, 0));
+        room &= system.translated(-qRound(at.x()), -qRound(at.y()));
+    }
+    if (p->hasClipping()) room &= p->clipRegion();
+    return room;
+}
+
+bool rasterUntransformed(QPainter* p) {
+    return p && p->paintEngine() && p->paintEngine()->type() == QPaintEngine::Raster && p->transform().isIdentity();
+}
+
+// Draws through a clip of one rectangle.
+template <typename Draw>
+void clippedTo(QPainter* p, const QRect& clip, Draw draw) {
+    p->save();
+    p->setClipRect(clip, Qt::IntersectClip);
+    draw();
+    p->restore();
+}
+
+// The style draws tab panes and group box frames band by band, each band
+// through a clip of one rectangle of the room, so that each pixel is
+// painted once, as without bands. Through a clip of several rectangles
+// (the room of a pane whose opaque children are left out) the painter
+// would trace every line in full for each band and hand each row's pieces
+// to its span code; through one rectangle it stops at the edges.
+//
+// A scroll bar is drawn once, through a clip of its one rectangle: the
+// painter then writes its lines straight to the pixels, where without a
+// clip of its own it hands a line of more than 95 pixels (a horizontal
+// bar's edge, a vertical one's side) to the pool a pixel a span. It is not
+// cut in bands: the style clips the groove's inner edge to the groove
+// itself, replacing the band's clip, so each band would draw that
+// translucent edge again.
 class BandedFillsStyle : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
 
     void drawPrimitive(PrimitiveElement pe, const QStyleOption* opt, QPainter* p, const QWidget* w) const override {
-        if ((pe == PE_FrameTabWidget || pe == PE_FrameGroupBox) && opt)
-            banded(p, opt->rect, [&] { QProxyStyle::drawPrimitive(pe, opt, p, w); });
-        else
-            QProxyStyle::drawPrimitive(pe, opt, p, w);
+        const auto draw = [&] { QProxyStyle::drawPrimitive(pe, opt, p, w); };
+        if ((pe != PE_FrameTabWidget && pe != PE_FrameGroupBox) || !opt || !rasterUntransformed(p)) return draw();
+        const QRegion room = roomOf(p, opt->rect);
+        if (room.isEmpty()) return draw();
+        for (const QRect& part : room)
+            for (int y = part.top(); y <= part.bottom(); y += BandRows)
+                clippedTo(p, QRect(part.left(), y, part.width(), std::min(BandRows, part.bottom() + 1 - y)), draw);
     }
     void drawComplexControl(ComplexControl cc, const QStyleOptionComplex* opt, QPainter* p,
                             const QWidget* w) const override {
-        if (cc == CC_ScrollBar && opt)
-            banded(p, opt->rect, [&] { QProxyStyle::drawComplexControl(cc, opt, p, w); });
-        else
-            QProxyStyle::drawComplexControl(cc, opt, p, w);
-    }
-
-private:
-    template <typename Draw>
-    static void banded(QPainter* p, const QRect& r, Draw draw) {
-        constexpr int Margin = 8, Wide = 1 << 20;
-        const bool raster = p && p->paintEngine() && p->paintEngine()->type() == QPaintEngine::Raster;
-        if (!raster || !p->transform().isIdentity() || r.height() + 2 * Margin <= BandRows) {
-            draw();
-            return;
-        }
-        for (int y = r.top() - Margin; y <= r.bottom() + Margin; y += BandRows) {
-            p->save();
-            p->setClipRect(QRect(-Wide, y, 2 * Wide, BandRows), Qt::IntersectClip);
-            draw();
-            p->restore();
-        }
+        const auto draw = [&] { QProxyStyle::drawComplexControl(cc, opt, p, w); };
+        if (cc != CC_ScrollBar || !opt || !rasterUntransformed(p)) return draw();
+        const QRegion room = roomOf(p, opt->rect);
+        if (room.rectCount() != 1) return draw();
+        clippedTo(p, room.boundingRect(), draw);
     }
 };
 

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QListWidget>
+#include <QScreen>
+#include <QSplitter>
+#include <QTableWidget>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTabWidget>
@@ -33,20 +37,77 @@ QImage paintedForm() {
     return form.grab().toImage();
 }
 
-} // namespace
+// A window as the setup dialogs are built, painted on screen (the
+// offscreen screen's own surface, not a grab): tab panes and a group box
+// whose opaque children (the tables' and the list's viewports) the window
+// leaves out of their paint, so each pane is painted through a clip of many
+// rectangles; a nested pane; tables with both scroll bars. The window sits
+// at an odd place and every pane away from its window's corner, so a band
+// put in the wrong place would show.
+QImage paintedWindow() {
+    QWidget window;
+    window.setGeometry(37, 23, 760, 540);
+    auto* outer = new QVBoxLayout(&window);
+    outer->setContentsMargins(7, 5, 9, 11);
+    auto* tabs = new QTabWidget;
+    auto* page = new QWidget;
+    auto* inPage = new QHBoxLayout(page);
+    auto* split = new QSplitter;
+    auto* inner = new QTabWidget;
+    auto* prices = new QTableWidget(40, 3);
+    inner->addTab(prices, QStringLiteral("Prices"));
+    inner->addTab(new QWidget, QStringLiteral("Stock"));
+    split->addWidget(inner);
+    auto* list = new QTableWidget(3000, 9);
+    for (int r = 0; r < 40; ++r)
+        for (int c = 0; c < 9; ++c) list->setItem(r, c, new QTableWidgetItem(QStringLiteral("Item %1.%2").arg(r).arg(c)));
+    split->addWidget(list);
+    inPage->addWidget(split);
+    auto* box = new QGroupBox(QStringLiteral("Groups"));
+    auto* inBox = new QVBoxLayout(box);
+    auto* groups = new QListWidget;
+    for (int i = 0; i < 300; ++i) groups->addItem(QStringLiteral("Group %1").arg(i));
+    inBox->addWidget(groups);
+    inPage->addWidget(box);
+    tabs->addTab(page, QStringLiteral("Products"));
+    tabs->addTab(new QWidget, QStringLiteral("Categories"));
+    outer->addWidget(tabs);
+    window.show();
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    return QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage();
+}
 
-TEST(RasterFills, SettledFillsPaintTheSamePixelsAsQtsOwn) {
+// Paints `paint` through Qt's own style and through the settled one.
+template <typename Paint>
+std::pair<QImage, QImage> ownAndSettled(Paint paint) {
     QThreadPool* pool = QThreadPool::globalInstance();
     const int before = pool->maxThreadCount();
     const QString style = QApplication::style()->name();
     pool->setMaxThreadCount(QThread::idealThreadCount());
-    const QImage own = paintedForm();
+    const QImage own = paint();
     platform::settleRasterFills();
     EXPECT_EQ(pool->maxThreadCount(), 1);
-    const QImage settled = paintedForm();
+    const QImage settled = paint();
     pool->setMaxThreadCount(before);
     QApplication::setStyle(QStyleFactory::create(style));
+    return {own, settled};
+}
+
+} // namespace
+
+TEST(RasterFills, SettledFillsPaintTheSamePixelsAsQtsOwn) {
+    const auto [own, settled] = ownAndSettled(paintedForm);
     ASSERT_FALSE(own.isNull());
     EXPECT_EQ(settled.size(), own.size());
     EXPECT_TRUE(settled == own);
+}
+
+TEST(RasterFills, AWindowOnScreenPaintsTheSamePixelsAsThroughQtsOwn) {
+    const auto [own, settled] = ownAndSettled(paintedWindow);
+    ASSERT_FALSE(own.isNull());
+    ASSERT_EQ(settled.size(), own.size());
+    int differ = 0;
+    for (int y = 0; y < own.height(); ++y)
+        for (int x = 0; x < own.width(); ++x) differ += own.pixel(x, y) != settled.pixel(x, y);
+    EXPECT_EQ(differ, 0);
 }
