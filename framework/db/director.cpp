@@ -54,21 +54,6 @@ bool StartsWithSelect(const QString& sql) {
     return QStringView(sql).mid(b, 6).compare(u"select", Qt::CaseInsensitive) == 0;
 }
 
-// Whether this thread ran this select without values before. Such a read
-// (a table's highest ID, say) is kept prepared from its second run on; a
-// text made once with its values written into it is not kept, so it never
-// pushes the statements used again out of the connection's cache.
-bool RepeatedPlainRead(const QString& sql) {
-    constexpr qsizetype kSeenKept = 256;
-    thread_local QSet<QString> seen;
-    if (seen.contains(sql))
-        return true;
-    if (seen.size() >= kSeenKept)
-        seen.clear();
-    seen.insert(sql);
-    return false;
-}
-
 // SAVEPOINT, RELEASE and ROLLBACK steer the transaction themselves: run
 // inside a statement savepoint, a caller's savepoint would end with it.
 bool IsTransactionControl(const QString& sql) {

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QLocale>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QTime>
@@ -15,6 +16,7 @@
 #include <libpq-fe.h>
 
 #include "framework/db/dialect.h"
+#include "framework/db/statementguard.h"
 
 namespace framework::db {
 
@@ -36,6 +38,17 @@ QString NumberedMarkers(const QString& sql) {
         out += c;
     }
     return out;
+}
+
+bool RepeatedPlainRead(const QString& sql) {
+    constexpr qsizetype kSeenKept = 256;
+    thread_local QSet<QString> seen;
+    if (seen.contains(sql))
+        return true;
+    if (seen.size() >= kSeenKept)
+        seen.clear();
+    seen.insert(sql);
+    return false;
 }
 
 namespace {
@@ -398,7 +411,14 @@ public:
             row_ = nullptr;
             std::shared_ptr<TPrepared> prepared;
             int sent = 0;
-            if (values_.empty()) {
+            // Inside a transaction a select without values is kept prepared
+            // from its second run on, so its plan is made once (a sale's
+            // highest-ID reads). Outside one it goes as its text, as the
+            // driver sent it, so that its statement time stays its implicit
+            // transaction's; so does one holding a "?" or a ";", which a
+            // prepared statement would read otherwise.
+            if (values_.empty() && (PQtransactionStatus(conn_) != PQTRANS_INTRANS || sql_.contains(QLatin1Char('?')) ||
+                                    sql_.contains(QLatin1Char(';')) || !RepeatedPlainRead(sql_))) {
                 sent = PQsendQuery(conn_, sql_.toUtf8().constData());
             } else {
                 TConnectionStatements& statements = statementsOf(db_.connectionName(), conn_);
@@ -453,6 +473,22 @@ public:
                                             error.databaseText().contains(QLatin1String("cached plan"), Qt::CaseInsensitive));
             if (!stale || attempt > 0)
                 throw TDbException(dialect_.Classify(error));
+            if (PQtransactionStatus(conn_) == PQTRANS_INERROR) {
+                // The refusal ended the caller's transaction; the statement
+                // savepoint, set since its last write, takes it back to just
+                // before this select (which wrote nothing), so that the
+                // select can run again in it.
+                const QString connection = db_.connectionName();
+                if (!InTransactionOn(connection) || !StatementGuardFresh(connection))
+                    throw TDbException(dialect_.Classify(error));
+                PGresult* back = PQexec(conn_, StatementGuardRollback(connection).toUtf8().constData());
+                const bool taken = PQresultStatus(back) == PGRES_COMMAND_OK;
+                PQclear(back);
+                if (!taken) {
+                    StatementGuardGone(connection);
+                    throw TDbException(dialect_.Classify(error));
+                }
+            }
             TConnectionStatements& statements = statementsOf(db_.connectionName(), conn_);
             statements.byText.remove(sql_);
             if (code != QLatin1String("26000"))

@@ -31,6 +31,12 @@ class TSqlDialect;
 // The "?" markers outside quotes numbered as the server's "$1", "$2" ….
 QString NumberedMarkers(const QString& sql);
 
+// Whether this thread ran this select without values before. Such a read
+// (a table's highest ID, say) is kept prepared from its second run on; a
+// text made once with its values written into it is not kept, so it never
+// pushes the statements used again out of the connection's cache.
+bool RepeatedPlainRead(const QString& sql);
+
 // Runs the select sql with its values on the connection and answers its
 // rows as they come; null when the statement is left to the driver (a
 // value of a kind bound otherwise, or not a PostgreSQL connection). A

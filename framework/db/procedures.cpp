@@ -537,6 +537,12 @@ QString StatementGuardBefore(const QString& connection) {
            kStatementSavepoint;
 }
 
+bool StatementGuardFresh(const QString& connection) {
+    const QHash<QString, bool>& guards = statementGuards();
+    const auto it = guards.constFind(connection);
+    return it != guards.constEnd() && *it;
+}
+
 void StatementGuardSpent(const QString& connection) {
     QHash<QString, bool>& guards = statementGuards();
     if (auto it = guards.find(connection); it != guards.end())

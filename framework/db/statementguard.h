@@ -40,6 +40,8 @@ bool InTransactionOn(const QString& connection);
 // savepoint is fresh, else the savepoint (after letting the spent one go).
 // The savepoint counts as fresh from then on.
 QString StatementGuardBefore(const QString& connection);
+// True while the savepoint is set and no write ran under it since.
+bool StatementGuardFresh(const QString& connection);
 // A write (or a procedure's work) ran under the savepoint: it is spent.
 void StatementGuardSpent(const QString& connection);
 // The text that takes a failed write back; the savepoint stays, fresh.

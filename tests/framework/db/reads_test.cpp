@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include "framework/db/procedures.h"
 #include "tests/framework/db/dbfixture.h"
 
 using namespace framework::db;
@@ -259,6 +260,40 @@ TEST_P(ReadsTest, KeptSelectsFollowTheirTablesAndAreBoundedInNumber) {
     auto refused = db_->Run(QStringLiteral("select Nothing from tblShape where ID = ?"), {SqlInt(1)});
     EXPECT_FALSE(refused->IsSuccessful());
     EXPECT_TRUE(db_->Run(QStringLiteral("select A from tblShape where ID = ?"), {SqlInt(1)})->IsSuccessful());
+}
+
+// Inside a transaction a select without values is kept prepared from its
+// second run on: run again and again it reads its table as it is now (rows
+// added, a column added), and a text the server would read otherwise as a
+// prepared statement ("?" in a literal) reads as the driver reads it.
+TEST_P(ReadsTest, SelectsWithoutValuesRunAgainReadTheirTablesAsTheyAre) {
+    ASSERT_TRUE(db_->Run(QStringLiteral("create table tblPlain ( ID integer primary key, A integer )"))->IsSuccessful());
+    TDbTransaction tx(*db_);
+    const QString all = QStringLiteral("select * from tblPlain order by ID");
+    const QString highest = QStringLiteral("select max( ID ) as LastID from tblPlain");
+    for (int n = 1; n <= 3; ++n) {
+        ASSERT_TRUE(db_->Run(QStringLiteral("insert into tblPlain ( ID, A ) values ( ?, ? )"), {SqlInt(n), SqlInt(10 * n)})
+                        ->IsSuccessful());
+        const QStringList rows = ours(all);
+        EXPECT_EQ(rows.size(), n);
+        EXPECT_EQ(rows, driver(all)) << n;
+        EXPECT_EQ(db_->Run(highest)->FieldByName(QStringLiteral("LastID")).AsInteger(), n);
+    }
+    ASSERT_TRUE(db_->Run(QStringLiteral("alter table tblPlain add column Bee integer"))->IsSuccessful());
+    ASSERT_TRUE(db_->Run(QStringLiteral("update tblPlain set Bee = ID + 100"))->IsSuccessful());
+    for (int run = 0; run < 2; ++run) {
+        const QStringList rows = ours(all);
+        ASSERT_EQ(rows.size(), 3);
+        EXPECT_TRUE(rows[2].contains(QStringLiteral("=int:103")) || rows[2].contains(QStringLiteral("=qlonglong:103")))
+            << rows[2].toStdString();
+        EXPECT_EQ(rows, driver(all));
+    }
+    const QString marked = QStringLiteral("select '?' as Q, ID from tblPlain where ID = 2");
+    for (int run = 0; run < 2; ++run)
+        EXPECT_EQ(ours(marked), driver(marked));
+    tx.Commit();
+    EXPECT_EQ(ours(all), driver(all));
+    EXPECT_EQ(db_->Run(highest)->FieldByName(QStringLiteral("LastID")).AsInteger(), 3);
 }
 
 // One thread's selects on more connections than their kept statements are
