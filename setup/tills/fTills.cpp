@@ -66,14 +66,25 @@ AreaStruct viewArea(uint8_t* p) { return AreaStruct(platform::ByteView(p, AreaSt
 int32_t word(const TillStruct& t, int offset) { return t.bytes().i32(size_t(offset)); }
 void setWord(const TillStruct& t, int offset, int32_t v) { t.bytes().setI32(size_t(offset), v); }
 
+// The records of the list up to the first of till 0, in order, until `f`
+// answers true: that record, or null.
 template <class F>
-void forEachTill(ListStruct& tills, F&& f) {
+uint8_t* findTill(ListStruct& tills, F&& f) {
     int32_t cursor;
     tills.First(cursor);
     while (uint8_t* p = tills.Next(cursor)) {
         if (viewTill(p).tillId() == 0) break;
-        f(p);
+        if (f(p)) return p;
     }
+    return nullptr;
+}
+
+template <class F>
+void forEachTill(ListStruct& tills, F&& f) {
+    findTill(tills, [&](uint8_t* p) {
+        f(p);
+        return false;
+    });
 }
 
 template <class F>
@@ -331,11 +342,8 @@ uint8_t* TfrmTills::CurrentTill() const { return static_cast<uint8_t*>(ggTillLis
 
 uint8_t* TfrmTills::LiveTill(uint16_t tillId) const {
     if (!stores_ || tillId == 0) return nullptr;
-    uint8_t* found = nullptr;
-    forEachTill(stores_->tills(), [&](uint8_t* p) {
-        if (!found && viewTill(p).tillId() == tillId) found = p;
-    });
-    return found;
+    // Asked for every cell of the list it paints: the walk stops at the till.
+    return findTill(stores_->tills(), [&](uint8_t* p) { return viewTill(p).tillId() == tillId; });
 }
 
 void TfrmTills::wireTillList() {

@@ -526,6 +526,20 @@ TEST(TillDialog, ApplyToAllTillsShowsUpdateEverywhereAndWritesTheWordsOnOK) {
     }
 }
 
+TEST(TillDialog, EachTillsLiveRecordIsItsOwn) {
+    TillSite site;
+    Dialog d(site);
+    ASSERT_GE(site.tillRecords().size(), 3u);
+    uint16_t highest = 0;
+    for (const tillstore::TillStruct& t : site.tillRecords()) {
+        SCOPED_TRACE(t.tillId());
+        EXPECT_EQ(d.dlg.LiveTill(t.tillId()), site.till(t.tillId()));
+        highest = std::max(highest, t.tillId());
+    }
+    EXPECT_EQ(d.dlg.LiveTill(uint16_t(highest + 1)), nullptr);
+    EXPECT_EQ(d.dlg.LiveTill(0), nullptr);
+}
+
 TEST(TillDialog, SnoopGoesToTheOnlineTillOnlyWhenQueued) {
     TillSite site;
     site.putOnline(1);
