@@ -196,21 +196,22 @@ bool QueueEthernetTillMessage(uint32_t type, uint32_t count, uint32_t dbTag, uin
 
 bool EthernetRouter::QueueTillMessage(int type, int count, int dbTag, uint16_t tillId, int length,
                                       const uint8_t* data, const SRMStruct* endpoint, int priority, int) {
-    const QString tags = tagsText(tillId, type, count, dbTag);
+    // Made only for a line that names the message: most messages need none.
+    const auto tags = [&] { return tagsText(tillId, type, count, dbTag); };
     if (!endpoint || !endpoint->portInRange()) {
-        postLine(QStringLiteral("Invalid PortNum, Error pushing Msg to queue, ") + tags);
+        postLine(QStringLiteral("Invalid PortNum, Error pushing Msg to queue, ") + tags());
         return false;
     }
     TBKelvoNet2* port = PortSlots().at(endpoint->Port);
     if (!port) {
-        postLine(QStringLiteral("Invalid port, Error pushing Msg to queue, ") + tags);
+        postLine(QStringLiteral("Invalid port, Error pushing Msg to queue, ") + tags());
         return false;
     }
     bool result = false;
     bool alreadySaid = false;
     try {
         if (length < 1 || !data) {
-            postLine(QStringLiteral("Error pushing Msg to queue, ") + tags);
+            postLine(QStringLiteral("Error pushing Msg to queue, ") + tags());
             return false;
         }
         if (length > services::kMaxTillMessage) {
@@ -251,11 +252,11 @@ bool EthernetRouter::QueueTillMessage(int type, int count, int dbTag, uint16_t t
         if (port->PortKind == 0 && !tillstore::SqlModeActive())
             if (const auto& show = portServices().showPortStatus) show(endpoint->Port);
     } catch (...) {
-        postLine(QStringLiteral("Exception pushing Msg to queue, ") + tags);
+        postLine(QStringLiteral("Exception pushing Msg to queue, ") + tags());
         return result;
     }
     if (!result) {
-        const QString line = QStringLiteral("Error pushing Msg to queue, ") + tags;
+        const QString line = QStringLiteral("Error pushing Msg to queue, ") + tags();
         if (alreadySaid)
             platform::postActivity(line, {false, false, false, false});
         else
