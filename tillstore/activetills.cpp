@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 #include <atomic>
+#include <optional>
 
 #include "platform/clock.h"
 #include "tillstore/liststruct.h"
@@ -160,12 +161,15 @@ bool TActiveTills::TillOnline(SRMStruct& out, uint16_t tillId, int16_t port, boo
     if (tillId == 0) return false;
 
     ListStruct* tills = store();
-    Record<TillStruct> defaults;
+    // A till record of the defaults, made only for a till the store does not
+    // hold (every message of a till comes through here).
+    std::optional<Record<TillStruct>> defaults;
     const bool missing = !tills || !tills->FindRecord(tillId);
     if (missing) {
-        defaults.setTillId(tillId);
-        defaults.SetDefaults();
-        if (createRecord && tills && tills->AddRecord(defaults.data(), defaults.data(), true) && services_)
+        defaults.emplace();
+        defaults->setTillId(tillId);
+        defaults->SetDefaults();
+        if (createRecord && tills && tills->AddRecord(defaults->data(), defaults->data(), true) && services_)
             services_->TillRecordAdded(tillId);
     }
     const bool askInformation = missing && !createRecord;
@@ -185,7 +189,7 @@ bool TActiveTills::TillOnline(SRMStruct& out, uint16_t tillId, int16_t port, boo
             e.Socket.Server = route.Server;
             e.Socket.Connection = route.Connection;
             if (moved) copyToSeen(e);
-            if (askInformation && services_) services_->SendGetInformation(e, defaults.deviceType());
+            if (askInformation && services_) services_->SendGetInformation(e, defaults->deviceType());
             entry = e;
         } else {
             auto e = std::make_unique<SRMStruct>();
@@ -199,7 +203,7 @@ bool TActiveTills::TillOnline(SRMStruct& out, uint16_t tillId, int16_t port, boo
             entry = *e;
             entries_.push_back(std::move(e));
             added = true;
-            if (askInformation && services_) services_->SendGetInformation(entry, defaults.deviceType());
+            if (askInformation && services_) services_->SendGetInformation(entry, defaults->deviceType());
             if (uint8_t* rec = tills ? tills->FindRecord(tillId) : nullptr) {
                 const TillStruct till(platform::ByteView(rec, TillStruct::Size));
                 till.setUpdate(ukDelayedSaleReminder, 1);
@@ -221,8 +225,9 @@ bool TActiveTills::TillOnline(SRMStruct& out, uint16_t tillId, int16_t port, boo
         postDetailed(QStringLiteral("%1 After Call to XMLTillOnline").arg(platform::ticksSince(started)));
     } else if (services_) {
         const uint8_t* rec = tills ? tills->FindRecord(tillId) : nullptr;
+        if (!rec && !defaults) defaults.emplace();
         const TillStruct till = rec ? TillStruct(platform::ByteView(const_cast<uint8_t*>(rec), TillStruct::Size))
-                                    : defaults.view();
+                                    : defaults->view();
         if (till.deviceType() == BanquetDeviceType) services_->BanquetNotifyTill(tillId, true);
         services_->KMNotifyTill(tillId, true, till.deviceType(), till.name());
     }
