@@ -50,14 +50,22 @@ bool discountLevel(uint16_t value, uint16_t& field) {
 } // namespace
 
 QByteArray FormatLine(const char* format, ...) {
+    // A journal line fits the buffer on the stack, so it is formatted once;
+    // only a longer one is formatted again at its length.
+    char line[256];
     va_list ap;
     va_start(ap, format);
     va_list again;
     va_copy(again, ap);
-    const int n = std::vsnprintf(nullptr, 0, format, ap);
+    const int n = std::vsnprintf(line, sizeof line, format, ap);
     va_end(ap);
-    QByteArray out(std::max(n, 0), '\0');
-    if (n > 0) std::vsnprintf(out.data(), size_t(n) + 1, format, again);
+    QByteArray out;
+    if (n > 0 && size_t(n) < sizeof line) {
+        out = QByteArray(line, n);
+    } else if (n > 0) {
+        out = QByteArray(n, '\0');
+        std::vsnprintf(out.data(), size_t(n) + 1, format, again);
+    }
     va_end(again);
     return out;
 }

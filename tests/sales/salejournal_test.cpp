@@ -171,6 +171,18 @@ TEST(SaleJournal, ARefusedWriteStopsTheCallAndNamesTheWrite) {
     }
 }
 
+// Lines up to and past the length formatted in one pass come out whole,
+// numbers and all.
+TEST(SaleJournal, AFormattedLineIsWholeAtAnyLength) {
+    for (const int width : {0, 1, 200, 240, 241, 242, 243, 300, 2000}) {
+        const QByteArray name(width, 'n');
+        const QByteArray line = sales::FormatLine("%s, %s, %.2f, %li\n", "I", name.constData(), 12.5, 42L);
+        EXPECT_EQ(line, "I, " + name + ", 12.50, 42\n") << width;
+        EXPECT_EQ(line.size(), width + 15) << width;
+    }
+    EXPECT_EQ(sales::FormatLine("%s", ""), QByteArray());
+}
+
 TEST(AccountCharge, TheLineHoldsThirteenFieldsSixteenWide) {
     Intake in;
     sales::AccountCharge c{{9, 5, 14}, {7, 3, 2024}, 2, 3, 117, 5005, platform::Money::fromCents(2500)};
