@@ -712,6 +712,17 @@ struct RawStocktake {
 // reads it and posts it through the movement calls: the location's current
 // stocktake (made with its items by the first document), each line's item
 // with its counts. ours_ms and raw_ms are medians of one document.
+//
+// Figures (release, 3 alternating runs of two build trees, each 5 repeats,
+// medians; machine loaded, load 6-9, so the anchor reads 0.50-0.56 ms
+// where it reads 0.27-0.29 quiet):
+//   stock rows read lean for a stocktake document (the columns its counts
+//   and receipts read), instead of whole row objects and a whole movement
+//   line per document line:
+//     SQLite      3.78x 3.60x 3.67x -> 2.48x 2.25x 2.19x
+//                 (ours 1.87-2.13 ms -> 1.15-1.40 ms)
+//     PostgreSQL  0.31x 0.30x 0.41x -> 0.20x 0.20x 0.22x
+//                 (ours 5.8-7.0 ms -> 4.7-6.4 ms)
 void BM_SaleExportStocktakeHundredLines(benchmark::State& state) {
     Site* s = site(TBackend(state.range(0)));
     if (!s) return state.SkipWithError("no back office");

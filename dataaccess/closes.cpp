@@ -143,6 +143,7 @@ void TDataAccessModuleInterface::closeEventLocationStock(bool isStart) {
 void TDataAccessModuleInterface::closeStockTakeRequest() {
     try {
         if (IsInOpenEvent(Movement.location.ID)) {
+            wholeCountedLines();
             closeEventLocationStock(false);
             return;
         }
@@ -182,26 +183,40 @@ void TDataAccessModuleInterface::closeStockTakeRequest() {
         // already read; the lines no document counts are not written.
         using TCount = objects::TStockTakeLocation::TCount;
         std::vector<TCount> counts;
-        for (auto& line : MovementItems) {
-            if (!line->stockLine)
-                continue;
+        const auto count = [&counts](qint32 stockID, double counted, qint32 unitType, double transfer, double stock,
+                                     double supply) {
             TCount c;
-            c.stockID = line->stock.ID;
-            c.counted = line->row.Float(QStringLiteral("Quantity"));
-            c.transferUnitBaseQty = line->stock.Float(QStringLiteral("TransferUnitBaseQty"));
-            c.stockUnitBaseQty = line->stock.Float(QStringLiteral("StockUnitBaseQty"));
-            c.supplyUnitBaseQty = line->stock.Float(QStringLiteral("DS_SupplyUnitBaseQty"));
+            c.stockID = stockID;
+            c.counted = counted;
+            c.transferUnitBaseQty = transfer;
+            c.stockUnitBaseQty = stock;
+            c.supplyUnitBaseQty = supply;
             // None, base, default and selling count in base units.
-            switch (line->stock.DataInputUnitType()) {
+            switch (unitType) {
             case utTransfer: c.unit = TCount::Transfer; break;
             case utStockUnit: c.unit = TCount::Stock; break;
             case utPurchase: c.unit = TCount::Purchase; break;
             default: c.unit = TCount::Base; break;
             }
             counts.push_back(c);
+        };
+        for (auto& line : MovementItems) {
+            if (!line->stockLine)
+                continue;
+            count(line->stock.ID, line->row.Float(QStringLiteral("Quantity")), line->stock.DataInputUnitType(),
+                  line->stock.Float(QStringLiteral("TransferUnitBaseQty")), line->stock.Float(QStringLiteral("StockUnitBaseQty")),
+                  line->stock.Float(QStringLiteral("DS_SupplyUnitBaseQty")));
             // Receipts only go to an output procedure: without one none is written.
             if (OutputProcedure)
                 receipts.push_back(lineReceipt(*line));
+        }
+        // A document's counted lines read lean hold what their counts and
+        // receipts read; a movement holds them or whole lines, not both.
+        for (const TCountedLine& c : documentCounts_) {
+            count(c.stock.id, c.quantity, c.stock.dataInputUnitType, c.stock.transferUnitBaseQty, c.stock.stockUnitBaseQty,
+                  c.stock.supplyUnitBaseQty);
+            if (OutputProcedure)
+                receipts.push_back(stockLineReceipt(c.stock.shortDescription, c.quantity));
         }
         entry->PostCounts(counts);
         tx.Commit();

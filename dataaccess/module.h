@@ -194,11 +194,28 @@ private:
     // The stock rows of the document being posted, by PLU (the lowest ID of
     // a PLU), read in one go; empty outside MovementXMLAdd.
     std::map<qint32, std::unique_ptr<TStock>> documentStock_;
+    // A stocktake document's counted lines, in its order, when its stock
+    // rows were read lean (no recipe, every PLU found): the close reads no
+    // more of them. Empty outside MovementXMLAdd.
+    struct TCountedLine {
+        TStockCountRow stock;
+        int32_t priceLevelID = 0;
+        double totalPrice = 0, quantity = 0;
+    };
+    std::vector<TCountedLine> documentCounts_;
+    // MovementAddStock2's log, result and open check; false when nothing is open.
+    bool beginAddStock2(int32_t stockID, int32_t priceLevelID, double totalPrice, double quantity);
+    void addCountedLine(const TStockCountRow& stock, int32_t priceLevelID, double totalPrice, double quantity);
+    // The counted lines as whole movement lines, ahead of the others, for
+    // a close that reads whole stock rows.
+    void wholeCountedLines();
+    void fillStockLine(TMovementLine& line, const TStock& stock, int32_t priceLevelID, double totalPrice, double quantity);
     void expandRecipe(const TStock& stock, double amount, bool chargeable, bool employeeFilter, int32_t priceLevelID,
                       double totalPrice, int depth);
     // A line's receipt and the movement's header, as the movement object
     // writes them (locationstockmovement.h).
     QStringList lineReceipt(const TMovementLine& line) const;
+    QStringList stockLineReceipt(const QString& shortDescription, double quantity) const;
     QStringList receiptHeader() const;
 
     void closeNormal();

@@ -28,15 +28,36 @@ int32_t TDataAccessModuleInterface::MovementXMLAdd(const QString& datapacket) {
     };
     framework::db::TDbTransaction tx(*Datasource().Global());
     // The document's PLUs are read in one statement, not one for each line.
+    // A stocktake's counts read a few columns of each row: its rows are
+    // read whole only when a line needs more (a recipe, a PLU not found, a
+    // line by stock ID).
     struct Forget {
         std::map<qint32, std::unique_ptr<TStock>>& stock;
-        ~Forget() { stock.clear(); }
-    } forget{documentStock_};
+        std::vector<TCountedLine>& counts;
+        ~Forget() {
+            stock.clear();
+            counts.clear();
+        }
+    } forget{documentStock_, documentCounts_};
+    std::map<qint32, TStockCountRow> countRows;
     {
         framework::db::TSqlValues plus;
-        for (const TMovementDocument::Stock& s : doc->stock)
-            if (!s.stockLine) plus.push_back(framework::db::SqlInt(s.id));
-        if (!plus.empty())
+        bool byPLU = true;
+        for (const TMovementDocument::Stock& s : doc->stock) {
+            if (s.stockLine) byPLU = false;
+            else plus.push_back(framework::db::SqlInt(s.id));
+        }
+        if (doc->type == 8 && byPLU && !plus.empty()) {
+            countRows = LoadStockCountRows(plus, OutputProcedure != nullptr);
+            for (const TMovementDocument::Stock& s : doc->stock) {
+                const auto found = countRows.find(s.id);
+                if (found == countRows.end() || found->second.stockType == stRecipe || found->second.stockType == stCoupon) {
+                    countRows.clear();
+                    break;
+                }
+            }
+        }
+        if (countRows.empty() && !plus.empty())
             for (auto& row : LoadRowsIn<TStock>(QStringLiteral("PLU"), plus)) {
                 const qint32 plu = row->Int(QStringLiteral("PLU"));
                 documentStock_.try_emplace(plu, std::move(row));
@@ -50,6 +71,8 @@ int32_t TDataAccessModuleInterface::MovementXMLAdd(const QString& datapacket) {
         if (!ok) break;
         if (s.stockLine)
             MovementAddStock(s.id, s.quantity);
+        else if (!countRows.empty())
+            addCountedLine(countRows.find(s.id)->second, s.priceLevel, s.totalPrice / 100.0, s.quantity);
         else
             MovementAddStock2(s.id, s.priceLevel, s.totalPrice / 100.0, s.quantity);
         ok = ResultID() == rSuccess;

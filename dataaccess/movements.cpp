@@ -1,4 +1,5 @@
 // Movement posting: open, add lines, close by movement type.
+#include <algorithm>
 #include <cmath>
 
 #include "dataaccess/logtext.h"
@@ -64,15 +65,22 @@ QStringList TDataAccessModuleInterface::lineReceipt(const TMovementLine& line) c
         l << line.description << QString();
         return l;
     }
-    if (line.stockLine) {
-        m.Stock.ShortDescription = line.stock.Text(QStringLiteral("ShortDescription"));
-        m.Quantity = line.row.Float(kQuantity);
-    } else {
-        // A payment has no stock: its line names the media and its amount.
-        m.IsStockLine = false;
-        m.Stock.ShortDescription = line.media ? line.media->Description() : QString();
-        m.Quantity = line.row.Float(QStringLiteral("TotalPrice"));
-    }
+    if (line.stockLine)
+        return stockLineReceipt(line.stock.Text(QStringLiteral("ShortDescription")), line.row.Float(kQuantity));
+    // A payment has no stock: its line names the media and its amount.
+    m.IsStockLine = false;
+    m.Stock.ShortDescription = line.media ? line.media->Description() : QString();
+    m.Quantity = line.row.Float(QStringLiteral("TotalPrice"));
+    m.WriteReceipt(&l);
+    return l;
+}
+
+QStringList TDataAccessModuleInterface::stockLineReceipt(const QString& shortDescription, double quantity) const {
+    objects::TLocationStockMovement m;
+    holdHeader(m, Movement);
+    QStringList l;
+    m.Stock.ShortDescription = shortDescription;
+    m.Quantity = quantity;
     m.WriteReceipt(&l);
     return l;
 }
@@ -209,16 +217,10 @@ void TDataAccessModuleInterface::expandRecipe(const TStock& stock, double amount
     }
     if (employeeFilter && !chargeable)
         return;
-    TMovementLine& line = appendLine();
-    line.stock.Assign(&stock);
-    copyHeaderInto(line);
-    line.row.Set(QStringLiteral("PriceLevelID"), priceLevelID);
-    line.row.Set(QStringLiteral("TotalPrice"), totalPrice);
-    line.row.Set(kQuantity, amount);
+    fillStockLine(appendLine(), stock, priceLevelID, totalPrice, amount);
 }
 
-void TDataAccessModuleInterface::MovementAddStock2(int32_t stockID, int32_t priceLevelID, double totalPrice,
-                                                   double quantity) {
+bool TDataAccessModuleInterface::beginAddStock2(int32_t stockID, int32_t priceLevelID, double totalPrice, double quantity) {
     // A document of many lines calls this once a line: the log text is
     // formatted only when the log would write it.
     if (logWritten())
@@ -228,8 +230,53 @@ void TDataAccessModuleInterface::MovementAddStock2(int32_t stockID, int32_t pric
     SetResult(QStringLiteral("MovementAddStock2 OK."), rSuccess);
     if (!MovementOpened) {
         SetResult(QStringLiteral("MovementAddStock2 Failed - No movement open."), rNothingOpen);
-        return;
+        return false;
     }
+    return true;
+}
+
+void TDataAccessModuleInterface::fillStockLine(TMovementLine& line, const TStock& stock, int32_t priceLevelID,
+                                               double totalPrice, double quantity) {
+    line.stock.Assign(&stock);
+    copyHeaderInto(line);
+    line.row.Set(QStringLiteral("PriceLevelID"), priceLevelID);
+    line.row.Set(QStringLiteral("TotalPrice"), totalPrice);
+    line.row.Set(kQuantity, quantity);
+}
+
+void TDataAccessModuleInterface::addCountedLine(const TStockCountRow& stock, int32_t priceLevelID, double totalPrice,
+                                                double quantity) {
+    if (!beginAddStock2(stock.plu, priceLevelID, totalPrice, quantity))
+        return;
+    documentCounts_.push_back({stock, priceLevelID, totalPrice, quantity});
+    MovementAdded = true;
+}
+
+void TDataAccessModuleInterface::wholeCountedLines() {
+    if (documentCounts_.empty())
+        return;
+    TSqlValues plus;
+    for (const TCountedLine& c : documentCounts_)
+        plus.push_back(framework::db::SqlInt(c.stock.plu));
+    std::map<qint32, std::unique_ptr<TStock>> rows;
+    for (auto& row : LoadRowsIn<TStock>(QStringLiteral("PLU"), plus))
+        rows.try_emplace(row->Int(QStringLiteral("PLU")), std::move(row));
+    const auto others = MovementItems.size();
+    for (const TCountedLine& c : documentCounts_) {
+        const auto found = rows.find(c.stock.plu);
+        if (found == rows.end())
+            throw TRowLoadError(QStringLiteral("a counted stock row is gone"));
+        fillStockLine(appendLine(), *found->second, c.priceLevelID, c.totalPrice, c.quantity);
+    }
+    documentCounts_.clear();
+    // A document's stock lines come before its payments.
+    std::rotate(MovementItems.begin(), MovementItems.begin() + qsizetype(others), MovementItems.end());
+}
+
+void TDataAccessModuleInterface::MovementAddStock2(int32_t stockID, int32_t priceLevelID, double totalPrice,
+                                                   double quantity) {
+    if (!beginAddStock2(stockID, priceLevelID, totalPrice, quantity))
+        return;
     // The document's row already read is only read here; the line takes the
     // one copy of it it keeps.
     TStock loaded;
@@ -243,12 +290,8 @@ void TDataAccessModuleInterface::MovementAddStock2(int32_t stockID, int32_t pric
         MovementAdded = true;
         return;
     }
-    TMovementLine& line = appendLine();
-    line.stock.Assign(work);
-    copyHeaderInto(line);
-    line.row.Set(QStringLiteral("PriceLevelID"), priceLevelID);
-    line.row.Set(QStringLiteral("TotalPrice"), totalPrice);
-    line.row.Set(kQuantity, Movement.type.ID == 18 ? quantity * work->SellingUnitQuantity() : quantity);
+    fillStockLine(appendLine(), *work, priceLevelID, totalPrice,
+                  Movement.type.ID == 18 ? quantity * work->SellingUnitQuantity() : quantity);
     if (!work->Exists())
         rejectLine(QStringLiteral("MovementAddStock2"), stockID);
     else

@@ -1,6 +1,9 @@
 #include "objects/stock/stockkinds.h"
 
+#include <algorithm>
+
 #include "framework/bo/bobjectdb.h"
+#include "framework/db/director.h"
 #include "objects/stock/stock.h"
 
 using namespace framework::db;
@@ -139,6 +142,46 @@ bool TStock::InFamily(qint32 familyID) const {
               {SqlInt(familyID), SqlInt(ID)});
     auto q = DB->ExecuteSQL(lines);
     return q && q->IsSuccessful() && !q->GetEOF() && q->FieldByName(QStringLiteral("N")).AsInteger() > 0;
+}
+
+std::map<qint32, TStockCountRow> LoadStockCountRows(const TSqlValues& plus, bool withDescription) {
+    constexpr size_t chunk = 500;
+    std::map<qint32, TStockCountRow> out;
+    TStock probe;
+    for (size_t at = 0; at < plus.size(); at += chunk) {
+        const size_t n = std::min(plus.size(), at + chunk) - at;
+        QString sql = QStringLiteral("select ID, PLU, StockType, DataInputUnitType, TransferUnitBaseQty, StockUnitBaseQty, "
+                                     "DS_SupplyUnitBaseQty%1 from tblStock where PLU in (")
+                          .arg(withDescription ? QStringLiteral(", ShortDescription") : QString());
+        for (size_t i = 0; i < n; ++i)
+            sql += i ? QStringLiteral(", ?") : QStringLiteral("?");
+        sql += QLatin1Char(')');
+        TSQLStrings lines;
+        lines.Add(sql, TSqlValues(plus.begin() + qsizetype(at), plus.begin() + qsizetype(at + n)));
+        auto q = probe.DB->ExecuteSQL(lines);
+        if (!q || !q->IsSuccessful()) {
+            TDatabaseDirector* d = probe.DB->DatabaseDirector();
+            throw TRowLoadError(QStringLiteral("tblStock could not be read: %1").arg(d ? d->LastError : QStringLiteral("no connection")));
+        }
+        for (q->First(); !q->GetEOF(); q->Next()) {
+            TStockCountRow r;
+            r.id = q->Field(0).AsInteger();
+            r.plu = q->Field(1).AsInteger();
+            r.stockType = ReturnCharAsStockType(q->Field(2).AsString());
+            r.dataInputUnitType = storedUnitType(q->Field(3).AsString());
+            r.transferUnitBaseQty = q->Field(4).AsFloat();
+            r.stockUnitBaseQty = q->Field(5).AsFloat();
+            r.supplyUnitBaseQty = q->Field(6).AsFloat();
+            if (withDescription)
+                r.shortDescription = q->Field(7).AsString();
+            // Of a PLU's rows the lowest ID is kept, in whatever order they
+            // come (no sort in the statement).
+            auto [found, made] = out.try_emplace(r.plu, r);
+            if (!made && r.id < found->second.id)
+                found->second = std::move(r);
+        }
+    }
+    return out;
 }
 
 bool AdjustmentGroupByMovementTypeID(qint32 movementTypeID, TAdjustmentGroup& group) {

@@ -10,6 +10,8 @@
 // (tblStockRecipe) names the recipe in ParentStockID, the ingredient in
 // StockID and the ingredient's base units per recipe unit in Amount.
 
+#include <map>
+
 #include "objects/stock/stockunits.h"
 #include "objects/venue/tillkinds.h"
 
@@ -58,6 +60,20 @@ public:
 private:
     TUnitQuantities Quantities() const;
 };
+
+// A stock row in the columns a stocktake's count and its receipt read, as
+// TStock reads them: the type and data-input unit type decoded, the base
+// units of the transfer, stock and supply unit as stored (0 when missing).
+struct TStockCountRow {
+    qint32 id = 0, plu = 0;
+    qint32 stockType = stSupplied, dataInputUnitType = utBase;
+    double transferUnitBaseQty = 0, stockUnitBaseQty = 0, supplyUnitBaseQty = 0;
+    QString shortDescription;
+};
+// Of each of these PLUs the row of the lowest ID, as LoadRowsIn<TStock>
+// and TStock::LoadByLogicalID find it, one statement for each 500 PLUs;
+// the short description only when asked. Throws TRowLoadError.
+std::map<qint32, TStockCountRow> LoadStockCountRows(const TSqlValues& plus, bool withDescription);
 
 using TUnit = TRow<UnitSpec>;
 using TStockRecipe = TRow<StockRecipeSpec>;

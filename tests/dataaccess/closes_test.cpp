@@ -32,6 +32,41 @@ protected:
         ASSERT_EQ(q().MovementClose(), 0) << Message().toStdString();
     }
     qint64 StandLines() { return Number(QStringLiteral("select count(*) from tblEventLocationStock")); }
+    // Each row of the table that meets the condition: its first column,
+    // then the others in their order, a missing one as "null"; on SQLite a
+    // number not stored as a real says so. Sorted.
+    QStringList RowTexts(const QString& table, const QString& condition, const char* first,
+                         const std::vector<const char*>& columns) {
+        const bool lite = backend() == framework::db::TBackend::SQLite;
+        QStringList rows;
+        const qint64 count = Number(QStringLiteral("select count(*) from %1 where %2").arg(table, condition));
+        for (qint64 n = 0; n < count; ++n) {
+            const QString row = QStringLiteral("from %1 where %2 order by ID limit 1 offset %3").arg(table, condition).arg(n);
+            QStringList l{QString::number(Number(QStringLiteral("select %1 ").arg(QLatin1String(first)) + row))};
+            for (const char* c : columns) {
+                const QVariant v = Raw(QStringLiteral("select %1 ").arg(QLatin1String(c)) + row);
+                const bool flag = QByteArray(c).endsWith("Posted");
+                QString t = v.isNull() ? QStringLiteral("null") : flag ? v.toString() : QString::number(v.toDouble(), 'g', 17);
+                if (lite && !flag && !v.isNull()) {
+                    const QString kind = Text(QStringLiteral("select typeof(%1) ").arg(QLatin1String(c)) + row);
+                    if (kind != QLatin1String("real"))
+                        t += QLatin1Char('!') + kind;
+                }
+                l << t;
+            }
+            rows << l.join(QLatin1Char(' '));
+        }
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+    // The lines of a stocktake entry, each with its stock and every figure.
+    QStringList EntryLines(qint64 entry) {
+        return RowTexts(QStringLiteral("tblStockTakeLocationItem"), QStringLiteral("StockTakeLocationID = %1").arg(entry), "StockID",
+                        {"BaseUnitQuantity", "BaseUnitAverageCost", "BaseUnitPurchaseCost", "CountBaseUnitQuantity",
+                         "CountBaseUnitQuantityPosted", "CountTransferUnitQuantity", "CountTransferUnitQuantityPosted",
+                         "CountStockUnitQuantity", "CountStockUnitQuantityPosted", "CountPurchaseUnitQuantity",
+                         "CountPurchaseUnitQuantityPosted", "CountTotalBaseUnitQuantity"});
+    }
     QStringList Printed() {
         QStringList l;
         const QVariant v = Raw(QStringLiteral("select count(*) from tblTillUpdate where UpdateTypeID = 26"));
@@ -195,34 +230,7 @@ TEST_P(Closes, StocktakeDocumentsOfADayLeaveEachLineWholeAsTheLinesSavesWould) {
     EXPECT_EQ(Number(QStringLiteral("select count(*) from tblStockTake")), 1);
     EXPECT_EQ(Number(QStringLiteral("select count(*) from tblStockTakeLocation where LocationID = 103")), 1);
 
-    // Each line of the entry: its stock, then its figures in column order,
-    // a missing one as "null"; on SQLite a number not stored as a real says so.
-    const bool lite = backend() == framework::db::TBackend::SQLite;
-    static const char* const columns[] = {
-        "BaseUnitQuantity", "BaseUnitAverageCost", "BaseUnitPurchaseCost", "CountBaseUnitQuantity", "CountBaseUnitQuantityPosted",
-        "CountTransferUnitQuantity", "CountTransferUnitQuantityPosted", "CountStockUnitQuantity", "CountStockUnitQuantityPosted",
-        "CountPurchaseUnitQuantity", "CountPurchaseUnitQuantityPosted", "CountTotalBaseUnitQuantity"};
-    QStringList lines;
-    const qint64 count = Number(QStringLiteral("select count(*) from tblStockTakeLocationItem where StockTakeLocationID = %1").arg(entry));
-    for (qint64 n = 0; n < count; ++n) {
-        const QString row = QStringLiteral("from tblStockTakeLocationItem where StockTakeLocationID = %1 order by ID limit 1 offset %2")
-                                .arg(entry)
-                                .arg(n);
-        QStringList l{QString::number(Number(QStringLiteral("select StockID ") + row))};
-        for (const char* c : columns) {
-            const QVariant v = Raw(QStringLiteral("select %1 ").arg(QLatin1String(c)) + row);
-            const bool flag = QByteArray(c).endsWith("Posted");
-            QString t = v.isNull() ? QStringLiteral("null") : flag ? v.toString() : QString::number(v.toDouble(), 'g', 17);
-            if (lite && !flag && !v.isNull()) {
-                const QString kind = Text(QStringLiteral("select typeof(%1) ").arg(QLatin1String(c)) + row);
-                if (kind != QLatin1String("real"))
-                    t += QLatin1Char('!') + kind;
-            }
-            l << t;
-        }
-        lines << l.join(QLatin1Char(' '));
-    }
-    std::sort(lines.begin(), lines.end());
+    const QStringList lines = EntryLines(entry);
     const QStringList expected{
         // Lager in six-packs: the later count of the document stands.
         QStringLiteral("401 1 0 0 0 N 0 N 5 Y 0 N 30"),
@@ -243,6 +251,130 @@ TEST_P(Closes, StocktakeDocumentsOfADayLeaveEachLineWholeAsTheLinesSavesWould) {
     const QStringList out = AllOutput();
     EXPECT_TRUE(out.contains(QStringLiteral("** INVALID PLU 302 **"))) << out.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(Received().size(), size_t(10)) << out.join(QLatin1Char('\n')).toStdString();
+}
+
+// A stocktake document as a till sends it: its lines by PLU (or by stock
+// ID, MovementAddStock's form) and its payments (media, cents).
+struct CountLine {
+    int plu;
+    double quantity;
+    bool byStockID = false;
+};
+struct CountDocument {
+    int till, location;
+    bool overwrite;
+    std::vector<CountLine> lines;
+    std::vector<std::pair<int, int>> media;
+};
+
+QString MovementText(const CountDocument& d, const QString& time) {
+    QString stock, media;
+    for (const CountLine& l : d.lines)
+        stock += (l.byStockID ? QStringLiteral("<STOCK><STOCKID>%1</STOCKID><QTY>%2</QTY><CLERKID>5</CLERKID></STOCK>")
+                              : QStringLiteral("<STOCK><PLU>%1</PLU><PLID>1</PLID><TOTPRICE>150</TOTPRICE><QTY>%2</QTY>"
+                                               "<CLERKID>5</CLERKID></STOCK>"))
+                     .arg(l.plu)
+                     .arg(l.quantity, 0, 'g', 17);
+    for (const auto& [id, cents] : d.media)
+        media += QStringLiteral("<MEDIA><LOGID>%1</LOGID><AMOUNT>%2</AMOUNT></MEDIA>").arg(id).arg(cents);
+    return QStringLiteral("<MOVEMENT><HEADER><TYPE>8</TYPE><SALENUMBER>12</SALENUMBER><TILLID>%1</TILLID><LOCATIONID>%2"
+                          "</LOCATIONID><DATETIME>%3</DATETIME><OVERWRITE>%4</OVERWRITE><CLERKID>5</CLERKID>"
+                          "<MEMBERID>0</MEMBERID></HEADER><STOCKITEMS>%5</STOCKITEMS><MEDIAITEMS>%6</MEDIAITEMS></MOVEMENT>")
+        .arg(d.till)
+        .arg(d.location)
+        .arg(time)
+        .arg(d.overwrite ? 1 : 0)
+        .arg(stock, media);
+}
+
+// The same stocktake documents posted whole by MovementXMLAdd and line by
+// line through the movement calls (whose lines the test above holds to the
+// lines' own saves) leave the same entry lines, stand counts and receipts:
+// the four units and figures not stored, recounts within and across
+// documents, an item the entry lacks, a second line of an item, a PLU of
+// two stock rows, unrounded or missing figures, a recipe, a line by stock
+// ID, payments, and counts at a location in an open event, replaced and
+// added to.
+TEST_P(Closes, AStocktakeDocumentLeavesWhatItsMovementCallsLeave) {
+    Exec(QStringLiteral("update tblStock set SellingUnitType = 'B'"));
+    Exec(QStringLiteral("update tblStock set DataInputUnitType = 'S' where ID = 401"));
+    Exec(QStringLiteral("update tblStock set DataInputUnitType = 'P', DS_SupplyUnitBaseQty = 24 where ID = 402"));
+    Exec(QStringLiteral("insert into tblStock (ID, PLU, Description, ShortDescription, StockType, DataInputUnitType, SellingUnitType) "
+                        "values (409, 800, 'Water', null, 'S', 'T', 'B')"));
+    // A second row of Cola's PLU, of a later ID: the first row stands.
+    Exec(QStringLiteral("insert into tblStock (ID, PLU, Description, ShortDescription, StockType, DataInputUnitType, SellingUnitType, "
+                        "TransferUnitBaseQty, IsDeleted) values (410, 200, 'Cola too', 'Cola too', 'S', 'T', 'B', 12, 'Y')"));
+    const QString time =
+        QString::number(platform::toDateTimeValue(QDateTime(QDate::currentDate(), QTime(12, 0))), 'f', 6);
+    const CountDocument first{3, 3, true, {{600, 2}}, {}};
+    const std::vector<CountDocument> later{
+        {3, 3, true, {{100, 4}, {100, 5}, {200, 1.5}, {700, 3}, {700, 4}, {301, 7}, {800, 2}}, {{1, 250}}},
+        {3, 3, true, {{300, 2}, {600, 3.25}}, {}},
+        {3, 3, true, {{600, 1}, {700, 9}, {200, 0}, {100, 2, true}}, {}},
+        {3, 3, false, {{100, 6}, {302, 2.5}, {800, 1}}, {}},
+        {1, 1, true, {{100, 3}, {200, 2}}, {{1, 500}}},
+        {1, 1, false, {{100, 1.5}, {600, 2}}, {}},
+        {1, 1, true, {{300, 1}}, {}},
+    };
+    struct Left {
+        QStringList lines, stands;
+        std::vector<QStringList> receipts;
+    };
+    auto post = [&](const CountDocument& d, bool whole) {
+        if (whole) {
+            ASSERT_EQ(q().MovementXMLAdd(MovementText(d, time).toLatin1().constData()), 0) << Message().toStdString();
+            return;
+        }
+        q().MovementOpen3(d.till, 8, d.location, 0, 0, 12, time.toDouble(), d.overwrite ? 1 : 0);
+        q().MovementAddClerk(5);
+        for (const CountLine& l : d.lines)
+            l.byStockID ? q().MovementAddStock(l.plu, l.quantity) : q().MovementAddStock2(l.plu, 1, 1.5, l.quantity);
+        for (const auto& [id, cents] : d.media)
+            q().MovementAddTransaction(id, cents / 100.0);
+        ASSERT_EQ(q().MovementClose(), 0) << Message().toStdString();
+    };
+    auto run = [&](bool whole) {
+        for (const char* table : {"tblStockTakeLocationItem", "tblStockTakeLocation", "tblStockTake", "tblEventLocationStock"})
+            Exec(QStringLiteral("delete from %1").arg(QLatin1String(table)));
+        Exec(QStringLiteral("delete from tblStock where ID = 408"));
+        Received().clear();
+        post(first, whole);
+        const qint64 entry = Number(QStringLiteral("select ID from tblStockTakeLocation where LocationID = 103"));
+        const QString line =
+            QStringLiteral("(select min(ID) from tblStockTakeLocationItem where StockTakeLocationID = %1 and StockID = %2)").arg(entry);
+        Exec(QStringLiteral("update tblStockTakeLocationItem set BaseUnitQuantity = 1.00000000000004, BaseUnitAverageCost = null "
+                            "where ID = %1").arg(line.arg(401)));
+        Exec(QStringLiteral("update tblStockTakeLocationItem set BaseUnitPurchaseCost = 2.5 where ID = %1").arg(line.arg(402)));
+        Exec(QStringLiteral("insert into tblStockTakeLocationItem (StockTakeLocationID, StockID, BaseUnitQuantity, BaseUnitAverageCost, "
+                            "BaseUnitPurchaseCost, CountBaseUnitQuantity, CountBaseUnitQuantityPosted, CountTransferUnitQuantity, "
+                            "CountTransferUnitQuantityPosted, CountStockUnitQuantity, CountStockUnitQuantityPosted, "
+                            "CountPurchaseUnitQuantity, CountPurchaseUnitQuantityPosted, CountTotalBaseUnitQuantity) "
+                            "values (%1, 401, 8, 1.5, 1.25, 0, 'N', 0, 'N', 0, 'N', 0, 'N', 0)").arg(entry));
+        // Cider comes after the entry was made: it has no line.
+        Exec(QStringLiteral("insert into tblStock (ID, PLU, Description, ShortDescription, StockType, DataInputUnitType, "
+                            "SellingUnitType, StockUnitBaseQty, TransferUnitBaseQty, DS_SupplyUnitBaseQty) "
+                            "values (408, 700, 'Cider', 'Cider', 'S', 'T', 'B', 1, 12, 1)"));
+        for (const CountDocument& d : later)
+            post(d, whole);
+        Left left{EntryLines(entry),
+                  RowTexts(QStringLiteral("tblEventLocationStock"), QStringLiteral("EventID = 701 and LocationID = 101"), "StockID",
+                           {"PhysicalStartQty", "PhysicalStartQtyPosted", "PhysicalEndQty", "PhysicalEndQtyPosted"}),
+                  Received()};
+        // A document with a PLU of no stock row is refused whole.
+        CountDocument refused = later[0];
+        refused.lines.push_back({999, 1});
+        EXPECT_EQ(q().MovementXMLAdd(MovementText(refused, time).toLatin1().constData()), 1010);
+        EXPECT_EQ(EntryLines(entry), left.lines);
+        return left;
+    };
+    const Left calls = run(false);
+    const Left documents = run(true);
+    ASSERT_EQ(calls.lines.size(), 8) << calls.lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(documents.lines, calls.lines);
+    ASSERT_EQ(calls.stands.size(), 5) << calls.stands.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(documents.stands, calls.stands);
+    ASSERT_EQ(calls.receipts.size(), size_t(24));
+    EXPECT_EQ(documents.receipts, calls.receipts);
 }
 
 // A document of more counted lines than one write takes, in all four
