@@ -132,6 +132,17 @@ int ListStruct::PageSize(int page) const {
     return int(pages_[size_t(page)].size());
 }
 
+namespace {
+// Number n lies at slot s of page p; the slots after s hold the numbers
+// after n up to the end this answers (s or less: n's slot is beyond the
+// page). A page after the first ends where the next page's numbers start.
+size_t pageRunEnd(bool paged, int p, int s, size_t pageSize, uint32_t n, uint32_t capacity) {
+    size_t end = pageSize;
+    if (paged && p > 0) end = std::min<size_t>(end, 10000);
+    return std::min<size_t>(end, size_t(s) + (capacity - n));
+}
+} // namespace
+
 ListStruct::Record* ListStruct::slot(uint32_t index) const {
     if (index >= capacity_ || !hasPages_) return nullptr;
     int p, s;
@@ -342,12 +353,32 @@ bool ListStruct::ReadNext(int32_t& cursor, void* buffer, uint32_t offset, uint32
 uint8_t* ListStruct::Next(int32_t& cursor) const {
     ++cursor;
     if (cursor < 0) return nullptr;
-    if (keyed_) {
-        while (uint32_t(cursor) < capacity_ && !slotOrNull(uint32_t(cursor))) ++cursor;
-        if (uint32_t(cursor) >= capacity_) return nullptr;
+    if (!keyed_) {
+        const Record* r = slotOrNull(uint32_t(cursor));
+        return r ? r->data.get() : nullptr;
     }
-    const Record* r = slotOrNull(uint32_t(cursor));
-    return r ? r->data.get() : nullptr;
+    // The empty slots are passed over a page at a time: a walk of a store
+    // of tens of thousands of slots looks each one up only once.
+    uint32_t n = uint32_t(cursor);
+    while (hasPages_ && n < capacity_) {
+        int p, s;
+        PageSlot(paged_, n, p, s);
+        const std::vector<Record>& page = pages_[size_t(p)];
+        const size_t end = pageRunEnd(paged_, p, s, page.size(), n, capacity_);
+        if (size_t(s) >= end) {
+            ++n;
+            continue;
+        }
+        size_t i = size_t(s);
+        while (i < end && !page[i].data) ++i;
+        n += uint32_t(i - size_t(s));
+        if (i < end) {
+            cursor = int32_t(n);
+            return page[i].data.get();
+        }
+    }
+    cursor = int32_t(std::max<uint32_t>(n, capacity_));
+    return nullptr;
 }
 
 // ---------------------------------------------------------------- changing by key
@@ -407,11 +438,34 @@ bool ListStruct::CopyRecordsFrom(const ListStruct& other) {
     // keep the alignment of an allocation of their own.
     constexpr uint32_t Align = alignof(std::max_align_t);
     auto rounded = [](uint64_t n) { return (n + Align - 1) / Align * Align; };
+    // Lists of one layout hold each number in the same page and slot: both
+    // are walked a page at a time, each page and slot found once.
+    bool sameLayout = other.hasPages_ && other.capacity_ == capacity_ && other.paged_ == paged_;
+    for (int p = 0; p < MaxPages && sameLayout; ++p)
+        sameLayout = pages_[size_t(p)].size() == other.pages_[size_t(p)].size();
+    const auto eachSlot = [&](auto&& f) {
+        if (!sameLayout) {
+            for (uint32_t i = 0; i < capacity_; ++i)
+                if (Record* mine = slot(i)) f(*mine, i < other.capacity_ ? other.slotOrNull(i) : nullptr);
+            return;
+        }
+        for (uint32_t n = 0; n < capacity_;) {
+            int p, s;
+            PageSlot(paged_, n, p, s);
+            std::vector<Record>& page = pages_[size_t(p)];
+            const std::vector<Record>& theirs = other.pages_[size_t(p)];
+            const size_t end = pageRunEnd(paged_, p, s, page.size(), n, capacity_);
+            if (size_t(s) >= end) {
+                ++n;
+                continue;
+            }
+            for (size_t i = size_t(s); i < end; ++i, ++n) f(page[i], theirs[i].data ? &theirs[i] : nullptr);
+        }
+    };
     uint64_t total = 0;
-    for (uint32_t i = 0; i < capacity_; ++i)
-        if (slot(i))
-            if (const Record* theirs = i < other.capacity_ ? other.slotOrNull(i) : nullptr)
-                total += rounded(theirs->size);
+    eachSlot([&](Record&, const Record* theirs) {
+        if (theirs) total += rounded(theirs->size);
+    });
     std::unique_ptr<uint8_t[]> block;
     try {
         if (total) block.reset(new uint8_t[size_t(total)]);
@@ -422,13 +476,10 @@ bool ListStruct::CopyRecordsFrom(const ListStruct& other) {
     std::vector<std::unique_ptr<uint8_t[]>> earlier = std::move(blocks_);
     blocks_.clear();
     uint64_t at = 0;
-    for (uint32_t i = 0; i < capacity_; ++i) {
-        Record* mine = slot(i);
-        if (!mine) continue;
-        const Record* theirs = i < other.capacity_ ? other.slotOrNull(i) : nullptr;
+    eachSlot([&](Record& mine, const Record* theirs) {
         if (!theirs) {
-            *mine = Record{};
-            continue;
+            mine = Record{};
+            return;
         }
         uint8_t* place = block.get() + at;
         at += rounded(theirs->size);
@@ -436,8 +487,8 @@ bool ListStruct::CopyRecordsFrom(const ListStruct& other) {
         Record copy;
         copy.data = Record::Bytes(place, RecordBytes(true));
         copy.size = theirs->size;
-        *mine = std::move(copy);
-    }
+        mine = std::move(copy);
+    });
     if (block) blocks_.push_back(std::move(block));
     spare_ = nullptr;
     spareBytes_ = 0;

@@ -326,9 +326,68 @@ TEST(ListAccess, FindRecordAndKeyDiffers) {
     EXPECT_FALSE(empty.KeyDiffers(key(0).constData(), 0));
 }
 
+// A keyed walk (Next) visits exactly the records the slots hold, in number
+// order, across the page edges of paged lists of several sizes, with the
+// cursor on each record's number; it ends with the cursor at the capacity,
+// and a step past that end leaves it one further.
+TEST(ListAccess, AKeyedWalkVisitsEveryRecordOverThePageEdges) {
+    for (uint16_t capacity : {uint16_t(51), uint16_t(10000), uint16_t(15000), uint16_t(20000), uint16_t(60000)}) {
+        SCOPED_TRACE(capacity);
+        ListStruct l(capacity, 8, 3, true, 0, 2, 2, 2, 0, 0);
+        std::vector<uint32_t> put;
+        for (uint32_t n : {1u, 2u, 49u, 50u, 9999u, 10000u, 10001u, 14999u, 19999u, 20000u, 20001u, 29999u, 30000u,
+                           50000u, 59999u})
+            if (n < capacity && l.PutRecord(n, record(uint16_t(n), uint16_t(n)).constData())) put.push_back(n);
+        ASSERT_FALSE(put.empty());
+        std::vector<uint32_t> filled;
+        for (uint32_t n = 0; n < capacity; ++n) {
+            uint8_t* p = nullptr;
+            l.GetRecordPointer(n, p);
+            if (p) filled.push_back(n);
+        }
+        EXPECT_EQ(filled, put);
+        std::vector<uint32_t> walked;
+        int32_t c;
+        l.First(c);
+        while (uint8_t* p = l.Next(c)) {
+            uint8_t* at = nullptr;
+            l.GetRecordPointer(uint32_t(c), at);
+            EXPECT_EQ(p, at) << c;
+            walked.push_back(uint32_t(c));
+        }
+        EXPECT_EQ(walked, put);
+        EXPECT_EQ(c, int32_t(capacity));
+        // A whole copy holds the same records at the same numbers, and a
+        // copy into a list of another capacity those that fit it.
+        ListStruct copy(l);
+        ListStruct narrower(10001, 8, 3, true, 0, 2, 2, 2, 0, 0);
+        ASSERT_TRUE(narrower.CopyRecordsFrom(l));
+        for (uint32_t n : put) {
+            EXPECT_EQ(payloadAt(copy, n), uint16_t(n)) << n;
+            EXPECT_NE(copy.FindRecord(n), l.FindRecord(n)) << n;
+            if (n < 10001) EXPECT_EQ(payloadAt(narrower, n), uint16_t(n)) << n;
+        }
+        std::vector<uint32_t> copied;
+        for (copy.First(c); copy.Next(c);) copied.push_back(uint32_t(c));
+        EXPECT_EQ(copied, put);
+        EXPECT_EQ(l.Next(c), nullptr);
+        EXPECT_EQ(c, int32_t(capacity) + 1);
+        // From a cursor set on a record, the walk goes on with the next one.
+        l.SetCursor(c, int32_t(put.front()));
+        walked.clear();
+        while (l.Next(c)) walked.push_back(uint32_t(c));
+        EXPECT_EQ(walked, std::vector<uint32_t>(put.begin() + 1, put.end()));
+        // A list with no records walks to its end at once.
+        l.FreeRecords();
+        l.First(c);
+        EXPECT_EQ(l.Next(c), nullptr);
+        EXPECT_EQ(c, int32_t(capacity));
+    }
+}
+
 // A sequential list's look-up answers the first record, in slot order, whose
 // key bytes match, and stops at the first empty slot: over the pages of a
-// paged list (slots up to 10000 in the first page, then 10001 onwards in the
+// paged list (filled up to 10000 in the first page, then 10001 onwards in the
 // next), for keys of other places and lengths, and records too short to hold
 // the key.
 TEST(ListAccess, FindRecordAnswersTheFirstMatchInSlotOrder) {
