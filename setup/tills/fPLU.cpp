@@ -110,7 +110,8 @@ TfrmPLU::TfrmPLU(QWidget* owner, localdb::LocalData* data)
     instance() = this;
 
     // The working copies, before any grid loads; the PLU copy is made while
-    // the form is built (nothing here changes the live PLU store). The till
+    // the form and the PLU list's columns are built, and taken as the list
+    // loads its rows (nothing before changes the live PLU store). The till
     // copy (with nothing pending, so that every flag it carries at OK is one
     // this dialog set) is made by the first edit that flags a till.
     if (stores_) {
@@ -132,7 +133,6 @@ TfrmPLU::TfrmPLU(QWidget* owner, localdb::LocalData* data)
     loadGroupRows();
     buildForm();
     LoadFamilies();
-    if (stores_) plus_ = plusAhead_.take(stores_->store(tillstore::StoreKind::PLU));
 
     // The grids load in the form's order: the PLU list first. Those of the
     // pages built on demand load with their page.
@@ -371,6 +371,7 @@ void TfrmPLU::wirePLUList() {
         grid->AddCellComponent(TranslateText("Base modifier"), components::wpCheckbox, 62, 80);
     };
     g->OnLoadData = [this](TOvcCustomTable1* grid) {
+        if (!plus_ && stores_) plus_ = plusAhead_.take(stores_->store(tillstore::StoreKind::PLU));
         if (!plus_) return;
         int32_t cursor;
         plus_->First(cursor);
