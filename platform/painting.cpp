@@ -23,8 +23,9 @@ constexpr int BandRows = 64;
 // What the painter may touch of a control's rows (and a little above and
 // below), in the painter's coordinates, as rectangles that do not overlap:
 // the part of the widget the paint covers (which leaves out the opaque
-// children painted over it) within the painter's own clip. Empty when that
-// part is not known in the painter's coordinates (a scaled screen).
+// children painted over it) within the bounds of the painter's own clip.
+// Empty when that part is not known in the painter's coordinates (a scaled
+// screen).
 QRegion roomOf(QPainter* p, const QRect& r) {
     constexpr int Margin = 8, Wide = 1 << 20;
     QRegion room(QRect(-Wide, r.top() - Margin, 2 * Wide, r.height() + 2 * Margin));
@@ -34,7 +35,9 @@ QRegion roomOf(QPainter* p, const QRect& r) {
         const QPointF at = p->deviceTransform().map(QPointF(0, 0));
         room &= system.translated(-qRound(at.x()), -qRound(at.y()));
     }
-    if (p->hasClipping()) room &= p->clipRegion();
+    // The painter's own clip by its bounds: a clip path made a region would
+    // lose the pixels it covers in part. The band's clip is taken with it.
+    if (p->hasClipping()) room &= p->clipBoundingRect().toAlignedRect();
     return room;
 }
 

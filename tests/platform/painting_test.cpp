@@ -4,6 +4,9 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QListWidget>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyleOption>
 #include <QScreen>
 #include <QSplitter>
 #include <QTableWidget>
@@ -77,6 +80,29 @@ QImage paintedWindow() {
     return QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage();
 }
 
+// A tab pane and a group box frame drawn by the application's style into an
+// image, through a clip path of the caller's own (an ellipse, whose edge
+// cuts the frames' lines and fills at odd places).
+QImage framesThroughAClipPath() {
+    QImage img(420, 520, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    QPainterPath oval;
+    oval.addEllipse(QRectF(13.3, 7.7, 391.4, 497.1));
+    p.setClipPath(oval);
+    QStyleOptionTabWidgetFrame pane;
+    pane.rect = QRect(4, 6, 400, 480);
+    pane.palette = QApplication::palette();
+    QApplication::style()->drawPrimitive(QStyle::PE_FrameTabWidget, &pane, &p, nullptr);
+    QStyleOptionFrame box;
+    box.rect = QRect(30, 40, 300, 420);
+    box.palette = QApplication::palette();
+    box.fontMetrics = QFontMetrics(QApplication::font());
+    QApplication::style()->drawPrimitive(QStyle::PE_FrameGroupBox, &box, &p, nullptr);
+    p.end();
+    return img;
+}
+
 // Paints `paint` through Qt's own style and through the settled one.
 template <typename Paint>
 std::pair<QImage, QImage> ownAndSettled(Paint paint) {
@@ -99,6 +125,11 @@ TEST(RasterFills, SettledFillsPaintTheSamePixelsAsQtsOwn) {
     const auto [own, settled] = ownAndSettled(paintedForm);
     ASSERT_FALSE(own.isNull());
     EXPECT_EQ(settled.size(), own.size());
+    EXPECT_TRUE(settled == own);
+}
+
+TEST(RasterFills, FramesThroughACallersClipPathPaintTheSamePixelsAsQtsOwn) {
+    const auto [own, settled] = ownAndSettled(framesThroughAClipPath);
     EXPECT_TRUE(settled == own);
 }
 
