@@ -44,9 +44,13 @@ QString fromCp1252(const QByteArray& bytes) { return fromCp1252(bytes.constData(
 QByteArray toCp1252(const QString& text) {
     QByteArray out;
     out.reserve(text.size());
+    if (text.isEmpty()) return out;
+    // Every character is one byte: the bytes are written in place at their size.
+    out.resize(text.size());
+    char* to = out.data();
     for (QChar ch : text) {
-        int b = unicodeToCp1252(ch.unicode());
-        out.append(b < 0 ? '?' : char(b));
+        const int b = unicodeToCp1252(ch.unicode());
+        *to++ = b < 0 ? '?' : char(b);
     }
     return out;
 }

@@ -72,6 +72,8 @@ TEST(Cp1252, AllBytesRoundTrip) {
     EXPECT_EQ(s[0x81], QChar(0x0081));
     EXPECT_EQ(platform::toCp1252(s), all);
     EXPECT_EQ(platform::toCp1252(QString::fromUtf8("a\u4e2db")), QByteArray("a?b"));
+    EXPECT_EQ(platform::toCp1252(QString::fromUtf8("\u4e2d")), QByteArray("?"));
+    EXPECT_TRUE(platform::toCp1252(QString()).isEmpty());
     // A part of a buffer is read to its length, zero bytes included.
     const QString part = platform::fromCp1252(all.constData() + 0x7F, 3);
     const QChar expected[] = {QChar(0x7F), QChar(0x20AC), QChar(0x0081)};
