@@ -508,11 +508,12 @@ void TfrmPLU::loadGroupRows() {
     for (uint32_t slot = 0; slot < live.Capacity(); ++slot) {
         uint8_t* p = nullptr;
         if (!live.GetRecordPointer(slot, p) || !p) break;
-        const tillstore::GroupStruct gr(platform::ByteView(p, tillstore::GroupStruct::Size));
-        if (gr.number() == 0) break;
-        gr.setChanged(0);
-        groupRows_.push_back(
-            std::make_unique<QByteArray>(reinterpret_cast<const char*>(p), int(tillstore::GroupStruct::Size)));
+        if (tillstore::GroupStruct(platform::ByteView(p, tillstore::GroupStruct::Size)).number() == 0) break;
+        // The dialog's own row starts unchanged; the live record is left as
+        // it is until OK swaps the rows in.
+        auto row = std::make_unique<QByteArray>(reinterpret_cast<const char*>(p), int(tillstore::GroupStruct::Size));
+        tillstore::GroupStruct(platform::ByteView(*row)).setChanged(0);
+        groupRows_.push_back(std::move(row));
     }
 }
 

@@ -234,10 +234,29 @@ TEST(ProductDialog, CancelAfterEditsOnEveryPageChangesNoFileAndNoRow) {
             all << QString::fromLatin1(t) << site.rows(QStringLiteral("select * from %1 order by 1").arg(t), 3);
         return all;
     };
+    // The live groups' records in memory, one marked changed as a till
+    // update leaves it: the dialog reads them and must not write them.
+    ListStruct& groups = site.stores().store(tillstore::StoreKind::Group);
+    const auto groupBytes = [&] {
+        QByteArray all;
+        for (uint32_t slot = 0; slot < groups.Capacity(); ++slot) {
+            uint8_t* p = nullptr;
+            if (!groups.GetRecordPointer(slot, p) || !p) break;
+            all.append(reinterpret_cast<const char*>(p), int(tillstore::GroupStruct::Size));
+        }
+        return all;
+    };
+    {
+        uint8_t* p = nullptr;
+        ASSERT_TRUE(groups.GetRecordPointer(0, p) && p);
+        tillstore::GroupStruct(platform::ByteView(p, tillstore::GroupStruct::Size)).setChanged(1);
+    }
+    const QByteArray groupsBefore = groupBytes();
     const auto filesBefore = site.files();
     const QStringList rowsBefore = tables();
     {
         Dialog d(site);
+        EXPECT_EQ(groupBytes(), groupsBefore) << "the open wrote the live groups";
         selectRow(d.dlg.ggPLUList, 12);
         ASSERT_TRUE(editCell(d.dlg.ggPLVs, 1, 1, QStringLiteral("9.99")));
         d.dlg.pgePLU->setCurrentWidget(d.dlg.tabPLUFamily);
@@ -263,6 +282,7 @@ TEST(ProductDialog, CancelAfterEditsOnEveryPageChangesNoFileAndNoRow) {
     }
     EXPECT_EQ(site.files(), filesBefore);
     EXPECT_EQ(tables(), rowsBefore);
+    EXPECT_EQ(groupBytes(), groupsBefore);
     for (const tillstore::TillStruct& t : site.tillRecords())
         for (int k = 0; k < 24; ++k) EXPECT_EQ(t.update(k), 0) << "till " << t.tillId() << " kind " << k;
 }
