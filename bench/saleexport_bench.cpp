@@ -126,6 +126,31 @@
 // SQLite 0.95 / 0.59 (1.63x, 1.60-1.84), PostgreSQL 3.98 / 2.32 (1.67x,
 // 1.52-2.26), XMLSaleAdd SQLite 0.57 / 0.55 (1.04x), PostgreSQL 3.72 /
 // 2.53 (1.46x, 1.44-1.56).
+// Each side's CPU a sale is given beside its wall clock: ours_cpu_ms and
+// raw_cpu_ms (the bench thread, XMLSaleAdd), server_cpu_ms and
+// raw_server_cpu_ms (their server sessions, PostgreSQL). The server's
+// statement log of the PostgreSQL XMLSaleAdd (load about 7) gave ours
+// 1.77 ms of statement time a sale against the anchor's 1.32, in 28
+// round trips against 39; 0.51 ms of ours were the two highest-ID reads
+// (the captured tables' three in one statement, the sale table's), sent as
+// text and planned at every sale, and stepping over the index entries of
+// the rows each bench deletes at its start, which autovacuum cannot clear
+// while the sales hold their tables' locks. Such a read is now kept
+// prepared inside a transaction (0.10 and 0.06 ms down to 0.04 and 0.035
+// on their own). Release, load 6-12 (other benches writing 120 MB/s),
+// the tree before and after built side by side and run in turns, five
+// runs each, medians of the runs' medians, ms ours / raw (ratio, range):
+// XMLSaleAdd PostgreSQL before 9.43 / 4.18 (1.77x, 0.72-2.76), after
+// 6.76 / 10.03 (0.74x, 0.59-0.97); the sale PostgreSQL before 8.03 / 3.65
+// (2.48x, 1.27-2.77), after 7.35 / 7.14 (1.03x, 0.91-1.36); SQLite (path
+// unchanged) XMLSaleAdd 1.00x and 1.00x, the sale 1.63x and 1.66x. Server
+// CPU a sale, ours / raw: XMLSaleAdd 4.34 / 3.03 before, 3.85 / 4.22
+// after; the sale 4.24 / 2.96 before, 3.55 / 3.55 after. The anchor ran
+// slower beside the new tree in nearly every run (raw 2.9-4.2 ms against
+// 5-10, its own thread's and server session's CPU up alike; two more runs
+// each gave the same), a cause not found: most of the ratio's fall is the
+// anchor's, ours itself fell 8-28 %. At this load single PostgreSQL runs
+// swing from 0.5x to 2.8x, and only a quiet machine's figures decide.
 //   bin/corvix_bench --benchmark_filter='SaleExport|XMLSaleAdd|OrvaneImport'
 #include <algorithm>
 #include <chrono>
@@ -134,6 +159,7 @@
 #include <map>
 #include <memory>
 #include <unistd.h>
+#include <ctime>
 #include <benchmark/benchmark.h>
 #include <QByteArray>
 #include <QDir>
@@ -523,6 +549,56 @@ struct RawXMLSale {
     }
 };
 
+
+// This thread's CPU time, seconds.
+double threadCpu() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The CPU time the PostgreSQL server spent for ours and for the anchor
+// (their sessions' processes on this machine, read from /proc in clock
+// ticks), which the machine's load does not change as it changes the wall
+// clock. The anchor's session is the raw connection's; ours are the
+// database's other client sessions (the library's and the site's idle
+// one), found once ours has connected.
+struct ServerCpu {
+    std::vector<int> ours, raw;
+    double oursStart = 0, rawStart = 0;
+    int64_t startIteration = -1;
+    static double seconds(const std::vector<int>& pids) {
+        double ticks = 0;
+        for (int pid : pids) {
+            QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+            if (!f.open(QIODevice::ReadOnly)) continue;
+            const QByteArray line = f.readAll();
+            const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+            // utime and stime: the stat line's 14th and 15th fields.
+            if (fields.size() > 12) ticks += fields[11].toDouble() + fields[12].toDouble();
+        }
+        return ticks / double(sysconf(_SC_CLK_TCK));
+    }
+    // At the end of an iteration: the first one finds the sessions.
+    void mark(QSqlDatabase& db, int64_t iteration) {
+        if (startIteration >= 0 || db.driverName() != QLatin1String("QPSQL")) return;
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("select pg_backend_pid()")) && q.next()) raw.push_back(q.value(0).toInt());
+        if (q.exec(QStringLiteral("select pid from pg_stat_activity where datname = current_database() and "
+                                  "backend_type = 'client backend' and pid <> pg_backend_pid()")))
+            while (q.next()) ours.push_back(q.value(0).toInt());
+        oursStart = seconds(ours);
+        rawStart = seconds(raw);
+        startIteration = iteration;
+    }
+    void report(benchmark::State& state) const {
+        const int64_t n = int64_t(state.iterations()) - startIteration;
+        if (startIteration < 0 || n <= 0) return;
+        state.counters["server_cpu_ms"] = (seconds(ours) - oursStart) * 1e3 / double(n);
+        state.counters["raw_server_cpu_ms"] = (seconds(raw) - rawStart) * 1e3 / double(n);
+    }
+};
+
 // A till's 10-item sale datapacket (till 7 at the bar) with one payment.
 QByteArray tenItemPacket(int number) {
     QByteArray items;
@@ -551,18 +627,23 @@ void BM_XMLSaleAddTenItemSale(benchmark::State& state) {
     static int number = 0, rawNumber = 200000;
     bench::Paired paired;
     Latencies l;
-    double oursSeconds = 0;
+    double oursSeconds = 0, oursCpu = 0, rawCpu = 0;
+    ServerCpu server;
+    int64_t done = 0;
     for (auto _ : state) {
         const QByteArray packet = tenItemPacket(++number);
         int32_t result = 0;
         l.start();
+        const double c0 = threadCpu();
         const double t = bench::Paired::seconds([&] { result = lib.xmlSale(packet.constData()); });
+        oursCpu += threadCpu() - c0;
         l.stop();
         if (result != 0) return state.SkipWithError("sale refused");
         paired.ours(t);
         oursSeconds += t;
         const QByteArray rawPacket = tenItemPacket(++rawNumber);
         bool read = true, posted = true;
+        const double a0 = threadCpu();
         paired.anchor(bench::Paired::seconds([&] {
             QXmlStreamReader x(rawPacket);
             RawXMLSale::Sale sale;
@@ -588,12 +669,17 @@ void BM_XMLSaleAddTenItemSale(benchmark::State& state) {
             read = !x.hasError() && sale.items.size() == 10;
             posted = read && raw.post(sale);
         }));
+        rawCpu += threadCpu() - a0;
         if (!read) return state.SkipWithError("packet misread");
         if (!posted) return state.SkipWithError(raw.lastError().toStdString().c_str());
+        server.mark(s->raw, ++done);
     }
     l.report(state);
     paired.report(state, "raw_ms");
+    server.report(state);
     if (oursSeconds > 0) state.counters["sales/s"] = double(state.iterations()) / oursSeconds;
+    state.counters["ours_cpu_ms"] = oursCpu * 1e3 / double(state.iterations());
+    state.counters["raw_cpu_ms"] = rawCpu * 1e3 / double(state.iterations());
 }
 
 // A till's ordinary sale of 10 items (PLUs 1 to 10 at 1.00 to 10.00) paid
@@ -618,6 +704,8 @@ void BM_SaleExportTenItemSale(benchmark::State& state) {
     bench::Paired paired;
     Latencies l;
     double oursSeconds = 0;
+    ServerCpu server;
+    int64_t done = 0;
     for (auto _ : state) {
         state.PauseTiming();
         if (++number == 0) ++number;
@@ -643,9 +731,11 @@ void BM_SaleExportTenItemSale(benchmark::State& state) {
         bool stored = false;
         paired.anchor(bench::Paired::seconds([&] { stored = raw.store(sale); }));
         if (!stored) return state.SkipWithError(raw.lastError().toStdString().c_str());
+        server.mark(s->raw, ++done);
     }
     l.report(state);
     paired.report(state, "raw_ms");
+    server.report(state);
     if (oursSeconds > 0) state.counters["sales/s"] = double(state.iterations()) / oursSeconds;
 }
 
