@@ -2,8 +2,12 @@
 """A small TFTP server (RFC 1350, write requests only) for the ECM code
 upgrade tests: binds the given loopback address on a free UDP port, prints
 the port on its first line, stores each file put to it in the given folder
-and prints "stored <name> <size>" when a transfer completes. With
---refuse it answers every write request with an access error."""
+and prints "stored <name> <size>" when a transfer completes. As a real
+server does, it acknowledges the last block only once the whole file is in
+place under its name (written aside and renamed), so a client that has its
+last acknowledgement finds the file whole, and a file seen in the folder is
+never a part. With --refuse it answers every write request with an access
+error."""
 import os
 import socket
 import struct
@@ -38,13 +42,18 @@ while True:
             op, number = struct.unpack('!HH', block[:4])
             if op != 3:
                 break
+            last = False
             if number == expected:
                 data += block[4:]
                 expected = (expected + 1) & 0xFFFF
-            link.sendto(struct.pack('!HH', 4, number), sender)
-            if number == (expected - 1) & 0xFFFF and len(block) - 4 < 512:
-                with open(os.path.join(folder, os.path.basename(name)), 'wb') as f:
+                last = len(block) - 4 < 512
+            if last:
+                target = os.path.join(folder, os.path.basename(name))
+                with open(target + '.part', 'wb') as f:
                     f.write(data)
+                os.replace(target + '.part', target)
+            link.sendto(struct.pack('!HH', 4, number), sender)
+            if last:
                 print('stored', os.path.basename(name), len(data), flush=True)
                 break
     except socket.timeout:
