@@ -147,10 +147,13 @@
 // CPU a sale, ours / raw: XMLSaleAdd 4.34 / 3.03 before, 3.85 / 4.22
 // after; the sale 4.24 / 2.96 before, 3.55 / 3.55 after. The anchor ran
 // slower beside the new tree in nearly every run (raw 2.9-4.2 ms against
-// 5-10, its own thread's and server session's CPU up alike; two more runs
-// each gave the same), a cause not found: most of the ratio's fall is the
-// anchor's, ours itself fell 8-28 %. At this load single PostgreSQL runs
-// swing from 0.5x to 2.8x, and only a quiet machine's figures decide.
+// 5-10, its own thread's and server session's CPU up alike), a cause not
+// found: most of the ratio's fall is the anchor's. Ours itself fell 28 %
+// (XMLSaleAdd) and 8 % (the sale) in these runs, and in four more of the
+// tree before against three after it stayed 6.52 / 6.60 ms (XMLSaleAdd)
+// and fell 25 % (the sale, 6.99 / 5.23), ratios 2.02x / 0.92x and 2.54x /
+// 1.30x. At this load single PostgreSQL runs swing from 0.5x to 2.8x, and
+// only a quiet machine's figures decide.
 //   bin/corvix_bench --benchmark_filter='SaleExport|XMLSaleAdd|OrvaneImport'
 #include <algorithm>
 #include <chrono>
