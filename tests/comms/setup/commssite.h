@@ -13,6 +13,7 @@
 #include "platform/serialport.h"
 #include "platform/settings.h"
 #include "links/atmodem.h"
+#include "links/mainlinks.h"
 #include "tests/support/tempfolder.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/prodrecords.h"
@@ -27,8 +28,14 @@ struct CommsSite {
 
     CommsSite() {
         platform::SettingsStore::reset();
+        // The links' settings as a start reads them, not as a dialog's OK in
+        // an earlier test left them.
+        links::ReadLinkSettings();
         platform::takeUnsunkActivity();
+        // A blank block, as a fresh start reads none: the defaults leave
+        // many fields as an earlier test in this process set them.
         tillstore::SystemSettingsStruct& s = tillstore::SystemSettings();
+        s = tillstore::SystemSettingsStruct();
         s.SetDefaults();
         EXPECT_TRUE(tillstore::SaveSystemSettings(s));
         tillstore::RecordStores::install(tillstore::RecordStores::Create());
