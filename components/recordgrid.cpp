@@ -88,6 +88,21 @@ int32_t amountOf(MyCell_Type t, const GridCell& c) {
     return PlainHundredths(s, v) ? v : 0;
 }
 
+// The value a whole-number cell of this kind reads from its field (its
+// `i`, as ReadCell reads it; a DWORD unsigned): what a sort compares, read
+// without making a cell. No field reads as 0, as a new cell holds.
+int64_t wholeFieldValue(MyCell_Type t, uint8_t* field) {
+    if (!field) return 0;
+    switch (t) {
+    case wpPrimary:
+    case wpNumerical:
+    case wpCurrency: return platform::ByteView(field, 2).u16(0);
+    case wpByte: return field[0];
+    case wpDWORD: return platform::ByteView(field, 4).u32(0);
+    default: return platform::ByteView(field, 4).i32(0);
+    }
+}
+
 // Runs the handler with the hourglass cursor, restoring it however it ends.
 struct WaitCursor {
     WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -993,21 +1008,23 @@ void TOvcCustomTable1::SetRows() {
         Access = otxNormal;
         SetActiveRowHighlight(true);
         RowLimit = int(RowList.size()) + LockedRows;
-        model_->reset();
         int first = 0;
         for (size_t c = 0; c < ColumnList.size(); ++c)
             if (ColumnList[c]->Type == wpPrimary) {
                 first = int(c);
                 break;
             }
-        HeadingClick(first);
+        // The table is told of the rows once, in their sorted order (each
+        // telling lays out every row again).
+        if (sortBy(first)) ActiveRowChange(activeRow_);
+        else model_->reset();
         SetActiveRow();
     } else {
         Access = otxInvisible;
         SetActiveRowHighlight(false);
         RowLimit = LockedRows + 1;
+        model_->reset();
     }
-    model_->reset();
     SetColumnWidths();
     setActiveSilently(activeRow_, LockedCols);
     MyStopEditingState(false);
@@ -1447,9 +1464,13 @@ void TOvcCustomTable1::focusOutEvent(QFocusEvent* e) { QWidget::focusOutEvent(e)
 // ---- sorting ----------------------------------------------------------------------------------------
 
 void TOvcCustomTable1::HeadingClick(int c) {
-    if (SupressSort || c < LockedCols || c + 1 >= ColCount() || RowList.empty()) return;
+    if (sortBy(c)) ActiveRowChange(activeRow_);
+}
+
+bool TOvcCustomTable1::sortBy(int c) {
+    if (SupressSort || c < LockedCols || c + 1 >= ColCount() || RowList.empty()) return false;
     const MyCell_Type t = ColumnList[size_t(c)]->Type;
-    if (t == wpLockedCol || t == wpNone) return;
+    if (t == wpLockedCol || t == wpNone) return false;
     LeavingRowChange(activeRow_);
     MyStopEditingState(false);
     QSortData(c);
@@ -1457,7 +1478,7 @@ void TOvcCustomTable1::HeadingClick(int c) {
     view_->horizontalHeader()->setSortIndicator(
         c, ColumnList[size_t(c)]->SortDown ? Qt::DescendingOrder : Qt::AscendingOrder);
     repaint();
-    ActiveRowChange(activeRow_);
+    return true;
 }
 
 void TOvcCustomTable1::QSortData(int c) {
@@ -1493,7 +1514,6 @@ void TOvcCustomTable1::QSortData(int c) {
     std::vector<Entry> e(RowList.size());
     std::vector<GridCell> aside;
     if (!whole) aside.reserve(RowList.size());
-    GridCell scratch;
     for (size_t i = 0; i < RowList.size(); ++i) {
         GridRow* r = RowList[i];
         e[i].row = r;
@@ -1503,9 +1523,7 @@ void TOvcCustomTable1::QSortData(int c) {
             e[i].cell = &r->Cells[size_t(c)];
             if (whole) e[i].value = valueOf(*e[i].cell);
         } else if (whole) {
-            scratch = GridCell{};
-            readFirstTime(*r, c, scratch, false);
-            e[i].value = valueOf(scratch);
+            e[i].value = wholeFieldValue(col.Type, fieldAddress(col, *r));
         } else {
             aside.emplace_back();
             readFirstTime(*r, c, aside.back(), false);

@@ -300,6 +300,9 @@ private:
     // A row dragged onto another (OnDragDrop); true when the event was taken.
     bool dropOnRow(QMouseEvent* me, QEvent::Type type);
     void runDefault(bool wholeGrid, const RowEvent& handler);
+    // HeadingClick's sort, without the row event after it; false when the
+    // column does not sort (nothing done).
+    bool sortBy(int column);
     QString gridsKey() const;
     QString filterKey() const;
     QString widthKey() const;

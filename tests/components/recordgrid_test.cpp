@@ -508,6 +508,71 @@ TEST(RecordGridSort, KeyColumnSortsByValueWhetherItsCellsAreReadOrNot) {
     EXPECT_EQ(p.keysShown(), (QStringList{"10", "20", "25", "30"}));
 }
 
+// Each whole-number kind sorts by its field read as its cell reads it: a
+// key or number by its 16 bits, a byte by its low byte, a long or date
+// signed, a DWORD unsigned; a field its column finds elsewhere (or nowhere,
+// as zero) by that.
+TEST(RecordGridSort, WholeNumberKindsSortByTheirFieldsValue) {
+    testsupport::TempProgramFolder folder;
+    platform::SettingsStore::reset();
+    // Key, then one 4-byte field per column at 8, 12, ... (the elsewhere
+    // column's field: the 4 bytes at 40, absent for key 3).
+    struct Row { uint32_t key; std::array<uint32_t, 6> fields; uint32_t elsewhere; };
+    const std::vector<Row> rows = {
+        {1, {0x10005u, 0x1FFu, 0xFFFFFFFFu, 7u, 0x80000000u, 3u}, 9},
+        {2, {0x00007u, 0x002u, 5u, 0xFFFFFFF0u, 1u, 0xFFFFFFFFu}, 2},
+        {3, {0x20001u, 0x103u, 0x80000000u, 2u, 0x7FFFFFFFu, 1u}, 0},
+        {4, {0x00003u, 0x0FEu, 0u, 0x70000000u, 2u, 0u}, 5}};
+    std::vector<QByteArray> records;
+    for (const Row& r : rows) {
+        QByteArray b(64, '\0');
+        for (size_t i = 0; i < r.fields.size(); ++i) b.replace(int(8 + 4 * i), 4, i32(int32_t(r.fields[i])));
+        b.replace(40, 4, i32(int32_t(r.elsewhere)));
+        records.push_back(b);
+    }
+    const MyCell_Type kinds[] = {wpNumerical, wpByte, wpLong, wpDWORD, wpDate, wpLong};
+    TOvcCustomTable1 g;
+    g.setObjectName(QStringLiteral("ggWhole"));
+    g.OnDefineColumns = [&](TOvcCustomTable1* t) {
+        for (size_t i = 0; i < std::size(kinds); ++i) {
+            TGridData::UpdateString elsewhere;
+            if (i == 5)
+                elsewhere = [](TGridData&, uint32_t key, uint8_t** field, void* item, int) {
+                    *field = key == 3 ? nullptr : static_cast<uint8_t*>(item) + 40;
+                };
+            t->AddCellComponent(QStringLiteral("C%1").arg(i), kinds[i], uint32_t(8 + 4 * i), 0, {}, elsewhere);
+        }
+    };
+    g.OnLoadData = [&](TOvcCustomTable1* t) {
+        for (size_t i = 0; i < records.size(); ++i)
+            t->AddTList(rows[i].key, reinterpret_cast<uint8_t*>(records[i].data()));
+    };
+    g.Loaded();
+    const auto keys = [&] {
+        QStringList k;
+        for (GridRow* r : g.RowList) k << QString::number(r->Key);
+        return k;
+    };
+    const QStringList ascending[] = {{"3", "4", "1", "2"},   // 1, 3, 5, 7 (the low 16 bits)
+                                     {"2", "3", "4", "1"},   // 2, 3, 254, 255
+                                     {"3", "1", "4", "2"},   // INT32_MIN, -1, 0, 5
+                                     {"3", "1", "4", "2"},   // 2, 7, 0x70000000, 0xFFFFFFF0
+                                     {"1", "2", "4", "3"},   // INT32_MIN, 1, 2, INT32_MAX
+                                     {"3", "2", "4", "1"}};  // none (0), 2, 5, 9
+    for (int c = 0; c < int(std::size(kinds)); ++c) {
+        SCOPED_TRACE(c);
+        // A cell already read sorts with the fields never read. (The load
+        // sorted by the first column.)
+        g.Cell(*g.RowList[1], c);
+        if (c > 0) g.HeadingClick(c);
+        EXPECT_EQ(keys(), ascending[c]);
+        g.HeadingClick(c);
+        QStringList down = ascending[c];
+        std::reverse(down.begin(), down.end());
+        EXPECT_EQ(keys(), down);
+    }
+}
+
 TEST(RecordGridSort, HeadingClicksAlternateAndFiltersShowLoadOrder) {
     PluGrid p;
     TOvcCustomTable1& g = p.make(false);
