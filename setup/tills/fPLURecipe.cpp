@@ -154,8 +154,10 @@ void TfrmPLU::ensureRecipeTable() {
     recipeTableChecked_ = true;
     recipeRows_.clear();
     if (!data_) return;
+    // A database without the table fails the select, which leaves the
+    // dialog without recipes, as it leaves one whose read fails: no lookup
+    // of the table beforehand (a scan of the whole schema).
     try {
-        if (!data_->Database1.tableExists(QStringLiteral("tblRecipeItems"))) return;
         components::ForEachBoundRow(data_->qryGeneral,
                                     {QStringLiteral("select ID, PLUID, IngredientID, Quantity from tblRecipeItems")},
                                     {}, [this](platform::LocalQuery& r) {

@@ -503,6 +503,28 @@ TEST(ProductDialog, MarginAndCostWithoutTheRecipeTab) {
     EXPECT_FALSE(d.dlg.ggPSelRecipe->isVisible());
 }
 
+// A database without the recipe table: the dialog opens without recipes
+// (its tab offers no lines) and OK saves the rest without an error.
+TEST(ProductDialog, WithoutTheRecipeTableOpensAndSavesWithoutRecipes) {
+    ProductSite site;
+    site.exec("drop table tblRecipeItems");
+    prodView(site.plus().FindRecord(12)).setCost(500);
+    {
+        Dialog d(site);
+        EXPECT_FALSE(d.dlg.HasRecipeTable());
+        selectRow(d.dlg.ggPLUList, 12);
+        d.dlg.pgePLU->setCurrentWidget(d.dlg.tabStockIngredients);
+        EXPECT_EQ(d.dlg.ggPSelRecipe->count(), 0);
+        EXPECT_EQ(d.dlg.ggPUnSelRecipe->count(), 0);
+        ASSERT_TRUE(editCell(d.dlg.ggPLVs, 1, 1, QStringLiteral("3.50")));
+        d.ok();
+        EXPECT_FALSE(d.dlg.isVisible());
+        EXPECT_TRUE(d.errors.isEmpty()) << d.errors.join(';').toStdString();
+    }
+    EXPECT_EQ(site.rows("select PLV1 from tblPLU where ID = 12"), QStringList{"350"});
+    EXPECT_EQ(prodView(site.plus().FindRecord(12)).Cost(), 500);
+}
+
 TEST(ProductDialog, TheDefaultModifierRowShowsTheMark) {
     ProductSite site;
     Dialog d(site);
