@@ -73,6 +73,9 @@ bool paintPlainText(QPainter* painter, const QStyleOptionViewItem& opt, const QC
     how.setAlignment(QStyle::visualAlignment(opt.direction, opt.displayAlignment));
     QTextLayout layout(opt.text, opt.font);
     layout.setTextOption(how);
+    // Without the cache the layout drops its glyphs at endLayout and shapes
+    // the text again to draw it.
+    layout.setCacheEnabled(true);
     layout.beginLayout();
     QTextLine line = layout.createLine();
     if (!line.isValid()) {
