@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,6 +17,35 @@
 #include "platform/datetime.h"
 
 namespace components {
+
+QSize GridHeader::sectionSizeFromContents(int logicalIndex) const {
+    ensurePolished();   // the font and style the size is for
+    const QAbstractItemModel* m = model();
+    // Only a heading of text alone in the header's font is kept; a size,
+    // font or picture of the model's own is the model's to change.
+    if (!m || m->headerData(logicalIndex, orientation(), Qt::SizeHintRole).isValid() ||
+        m->headerData(logicalIndex, orientation(), Qt::FontRole).isValid() ||
+        m->headerData(logicalIndex, orientation(), Qt::DecorationRole).isValid())
+        return QHeaderView::sectionSizeFromContents(logicalIndex);
+    static QHash<QString, QSize> sizes;   // main thread only
+    const QString text = m->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
+    const QString key = text + QChar(0x1F) + font().key() + QChar(0x1F) + QString::number(int(orientation())) +
+                        QString::number(int(isSortIndicatorShown())) + QChar(0x1F) +
+                        QString::number(quintptr(style()), 16);
+    if (const auto it = sizes.constFind(key); it != sizes.cend()) return *it;
+    const QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+    if (sizes.size() >= 4096) sizes.clear();
+    sizes.insert(key, size);
+    return size;
+}
+
+GridView::GridView(QWidget* parent) : QTableView(parent) {
+    // As the view's own header is made.
+    auto* header = new GridHeader(Qt::Horizontal, this);
+    header->setSectionsClickable(true);
+    header->setHighlightSections(true);
+    setHorizontalHeader(header);
+}
 
 void GridView::endEdit(bool keep) {
     QWidget* ed = editor_;

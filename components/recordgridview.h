@@ -4,6 +4,7 @@
 // check boxes are the model's checkable cells and need no editor. Internal
 // to the grid (recordgrid.cpp); main thread only.
 
+#include <QHeaderView>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -13,10 +14,23 @@ namespace components {
 
 class TOvcCustomTable1;
 
+// The column headings. A heading's size is the style's size for its text
+// in the header's bold font; the header asks for it for every heading each
+// time its own size is asked and every dialog shows the same headings, so
+// each size is measured once per text, font, sort arrow and style.
+class GridHeader : public QHeaderView {
+    Q_OBJECT
+public:
+    GridHeader(Qt::Orientation o, QWidget* parent) : QHeaderView(o, parent) {}
+
+protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override;
+};
+
 class GridView : public QTableView {
     Q_OBJECT
 public:
-    explicit GridView(QWidget* parent) : QTableView(parent) {}
+    explicit GridView(QWidget* parent);
     // Ends the open cell editor, keeping (true) or dropping its value.
     void endEdit(bool keep);
     void editorOpened(QWidget* editor) { editor_ = editor; }

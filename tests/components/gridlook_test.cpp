@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QPixmap>
 #include <QProxyStyle>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
 #include <QToolTip>
@@ -213,6 +215,55 @@ TEST(RecordGridLook, HeadingsAreLowerCasedAndCutToTheirColumn) {
     EXPECT_TRUE(fits(heading(1), 1, 10));
     g.grid.SortColumn = -1;
     EXPECT_EQ(heading(1), full);
+}
+
+// The grid's header keeps each heading's size; every size it gives is the
+// one Qt's own header measures for the same heading, also after the font,
+// the sort arrow or the heading changes, and for headings with a font or
+// picture of the model's own.
+TEST(RecordGridLook, HeadingSizesAreThoseQtMeasures) {
+    struct Kept : GridHeader {
+        using GridHeader::GridHeader;
+        using GridHeader::sectionSizeFromContents;
+    };
+    struct Own : QHeaderView {
+        using QHeaderView::QHeaderView;
+        using QHeaderView::sectionSizeFromContents;
+    };
+    QStandardItemModel model(1, 5);
+    const QStringList texts{QStringLiteral("name"), QStringLiteral("a much longer heading"), QString(),
+                            QStringLiteral("W"), QStringLiteral("qty")};
+    for (int i = 0; i < texts.size(); ++i) model.setHeaderData(i, Qt::Horizontal, texts[i]);
+    QWidget host;
+    Kept kept(Qt::Horizontal, &host);
+    Own own(Qt::Horizontal, &host);
+    kept.setModel(&model);
+    own.setModel(&model);
+    const auto same = [&](const char* what) {
+        for (int i = 0; i < model.columnCount(); ++i)
+            EXPECT_EQ(kept.sectionSizeFromContents(i), own.sectionSizeFromContents(i)) << what << " " << i;
+    };
+    same("as made");
+    same("asked again");
+    const QSize before = kept.sectionSizeFromContents(1);
+    QFont big = kept.font();
+    big.setPointSize(big.pointSize() + 9);
+    kept.setFont(big);
+    own.setFont(big);
+    same("a larger font");
+    EXPECT_NE(kept.sectionSizeFromContents(1), before);
+    kept.setSortIndicatorShown(true);
+    own.setSortIndicatorShown(true);
+    same("with the sort arrow");
+    model.setHeaderData(3, Qt::Horizontal, QStringLiteral("WWWW WWWW"));
+    same("a heading changed");
+    QFont odd(QStringLiteral("Monospace"), 30);
+    model.setHeaderData(0, Qt::Horizontal, odd, Qt::FontRole);
+    QPixmap picture(40, 40);
+    picture.fill(Qt::red);
+    model.setHeaderData(4, Qt::Horizontal, picture, Qt::DecorationRole);
+    same("a heading's own font and picture");
+    EXPECT_EQ(kept.sizeHint(), own.sizeHint());
 }
 
 TEST(RecordGridLook, CheckCellsDrawTheirGlyphsAndToggleOnAnyClick) {
