@@ -156,8 +156,14 @@ void TDataAccessModuleInterface::closeStockTakeRequest() {
         };
         std::vector<QStringList> receipts;
         TDbTransaction tx(*Datasource().Global());
+        // The counts need only the entry's ID: the stocktake is loaded whole
+        // only when it is to be made or its entry's lines are.
         objects::TStockTake take;
-        if (!take.LoadCurrentStockTakeWithLocation(Movement.location.ID)) {
+        objects::TStockTakeLocation lean;
+        lean.ID = objects::TStockTake::CurrentEntryWithItems(Movement.location.ID);
+        lean.ItemsCreated = lean.ID != 0;
+        objects::TStockTakeLocation* entry = &lean;
+        if (lean.ID == 0 && !take.LoadCurrentStockTakeWithLocation(Movement.location.ID)) {
             take.DateDue = Movement.moveDate;
             take.ActualDate = Movement.moveDate;
             take.DateStarted = Movement.moveDate;
@@ -166,7 +172,8 @@ void TDataAccessModuleInterface::closeStockTakeRequest() {
             take.GenerateItems();
         }
         // A stocktake found keeps the location entries its search read.
-        objects::TStockTakeLocation* entry = take.GetLocations().ObjectByLocation(Movement.location.ID);
+        if (lean.ID == 0)
+            entry = take.GetLocations().ObjectByLocation(Movement.location.ID);
         if (!entry) {
             SetResult(QStringLiteral("MovementCloseStockTakeRequest Failed - stock take save operation failed."), rSaveFailed);
             return;

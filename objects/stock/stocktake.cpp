@@ -1055,6 +1055,43 @@ bool TStockTake::LoadCurrentStockTakeWithLocation(qint32 locationID) {
     return loadFirstWithLocation(locationID, start, start + 1);
 }
 
+qint32 TStockTake::CurrentEntryWithItems(qint32 locationID) {
+    const double start = StockTakeDayStart(SystemOptionValueByID(kStockTakeDayStartOption), purchasing::TodayValue());
+    // The stocktakes in the order and under the filter of the load's
+    // manager, each with its entries of the location in ID order (the
+    // list's order); the window and the flags are read as the objects read
+    // them.
+    TStockTakeLocation probe;
+    TSQLStrings lines;
+    lines.Add(QStringLiteral("select T.ID, T.ActualDate, L.ID, L.Available, L.ItemsCreated from tblStockTake T "
+                             "join tblStockTakeLocation L on L.StockTakeID = T.ID where L.LocationID = ? and "
+                             "T.StockTakeState <> 'C' and COALESCE(T.IsDeleted, 'N') = 'N' "
+                             "order by T.DateDue desc, T.ID desc, L.ID"),
+              {SqlInt(locationID)});
+    auto q = probe.DB->ExecuteSQL(lines);
+    if (!q || !q->IsSuccessful())
+        return 0;
+    qint32 take = 0, entry = 0;
+    bool inWindow = false, available = false, items = false;
+    for (q->First();; q->Next()) {
+        const bool end = q->GetEOF();
+        if (!end && take != 0 && q->Field(0).AsInteger() == take) {
+            available = available || q->Field(3).AsBoolean();
+            continue;
+        }
+        if (take != 0 && inWindow && available)
+            return items ? entry : 0;
+        if (end)
+            return 0;
+        take = q->Field(0).AsInteger();
+        const double actual = q->Field(1).AsDateTime();
+        inWindow = actual >= start && actual <= start + 1;
+        entry = q->Field(2).AsInteger();
+        available = q->Field(3).AsBoolean();
+        items = q->Field(4).AsBoolean();
+    }
+}
+
 int TStockTake::LocationIndex(qint32 locationID) {
     TmgrStockTakeLocation& locations = Locations && SubjectState == sbActivated ? *Locations : GetLocations(true);
     auto g = locations.LockList();

@@ -287,6 +287,12 @@ public:
     // its loaded locations (GetLocations() answers them unread).
     bool LoadLastPendingStockTakeWithLocation(qint32 locationID);
     bool LoadCurrentStockTakeWithLocation(qint32 locationID);
+    // The ID of the entry of the location that the stocktake
+    // LoadCurrentStockTakeWithLocation finds answers to ObjectByLocation,
+    // read in one select instead of loading the day's stocktakes, their
+    // entries and each entry's location; 0 when there is none, its lines
+    // are not made yet or the select fails (a full load answers then).
+    static qint32 CurrentEntryWithItems(qint32 locationID);
     int LocationIndex(qint32 locationID);
     // Each movement: its location and stock item.
     struct TMovement {

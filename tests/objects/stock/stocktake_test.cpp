@@ -1,4 +1,5 @@
 #include <cmath>
+#include <functional>
 
 #include "objects/stock/purchasingsql.h"
 #include "objects/stock/stocktake.h"
@@ -211,6 +212,80 @@ TEST_P(StockTakeTest, TheCurrentStocktakeIsTodaysNewestWithAnAvailableEntry) {
     EXPECT_TRUE(found.LoadLastPendingStockTakeWithLocation(cellar));
     EXPECT_EQ(found.ID, newest->ID);
     EXPECT_FALSE(found.LoadLastPendingStockTakeWithLocation(9999));
+}
+
+// The entry the one-select search answers is the one the whole load and
+// its look-up by location give, or none when the entry's lines are not made.
+TEST_P(StockTakeTest, TheCurrentEntryReadInOneSelectIsTheOneTheWholeLoadFinds) {
+    const double today = std::floor(purchasing::NowValue());
+    auto wholeLoad = [](qint32 location) -> qint32 {
+        TStockTake t;
+        if (!t.LoadCurrentStockTakeWithLocation(location))
+            return 0;
+        TStockTakeLocation* e = t.GetLocations().ObjectByLocation(location);
+        return e && e->ItemsCreated ? e->ID : 0;
+    };
+    auto entryOf = [&](qint32 take, qint32 location) {
+        return qint32(Number(QStringLiteral("select min(ID) from tblStockTakeLocation where StockTakeID = %1 and LocationID = %2")
+                                 .arg(take)
+                                 .arg(location)));
+    };
+    EXPECT_EQ(TStockTake::CurrentEntryWithItems(bar), 0); // no stocktake
+    auto yesterday = storeTake(today - 0.5);
+    auto older = storeTake(today + 0.1);
+    auto newest = storeTake(today + 0.2);
+    auto committed = storeTake(today + 0.3, "C");
+    auto deleted = storeTake(today + 0.4);
+    Exec(QStringLiteral("update tblStockTake set IsDeleted = 'Y' where ID = %1").arg(deleted->ID));
+    Exec(QStringLiteral("update tblStockTakeLocation set ItemsCreated = 'Y'"));
+    auto sql = [&](const char* text) {
+        return [&, text] {
+            Exec(QString::fromLatin1(text)
+                     .replace(QStringLiteral("%1"), QString::number(newest->ID))
+                     .replace(QStringLiteral("%2"), QString::number(older->ID))
+                     .replace(QStringLiteral("%3"), QString::number(bar)));
+        };
+    };
+    auto dates = [](TStockTake& t, double due, double actual) {
+        return [&t, due, actual] {
+            t.DateDue = due;
+            t.ActualDate = actual;
+            t.SetChanged();
+            t.Save();
+        };
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        qint32 bar, cellar; // 1 the newest's entry, 2 the older's, 0 none
+    } cases[] = {
+        {"as stored", [] {}, 1, 1},
+        {"lines not made at the bar", sql("update tblStockTakeLocation set ItemsCreated = 'N' where StockTakeID = %1 and LocationID = %3"), 0, 1},
+        {"no lines made", sql("update tblStockTakeLocation set ItemsCreated = NULL where StockTakeID = %1"), 0, 0},
+        {"lines made", sql("update tblStockTakeLocation set ItemsCreated = 'Y'"), 1, 1},
+        {"bar not available", sql("update tblStockTakeLocation set Available = 'N' where StockTakeID = %1 and LocationID = %3"), 2, 1},
+        // A second entry that is available makes the stocktake current; the
+        // first entry is the one answered.
+        {"a second bar entry",
+         sql("insert into tblStockTakeLocation (StockTakeID, LocationID, Available, SnapShotTaken, ItemsCreated, DataEntered) "
+             "values (%1, %3, 'Y', 'N', 'Y', 'N')"),
+         1, 1},
+        {"older due later", dates(*older, today + 0.9, today + 0.1), 2, 2},
+        {"due together: the higher ID", dates(*older, today + 0.2, today + 0.1), 1, 1},
+        {"newest out of the day", dates(*newest, today + 0.2, today + 2.2), 2, 2},
+        {"older's state missing", sql("update tblStockTake set StockTakeState = NULL where ID = %2"), 0, 0},
+        {"older reopened, deleted flag missing", sql("update tblStockTake set StockTakeState = 'R', IsDeleted = NULL where ID = %2"), 2, 2},
+        {"none available", sql("update tblStockTakeLocation set Available = 'N'"), 0, 0},
+    };
+    for (const auto& c : cases) {
+        c.change();
+        for (const auto& [location, expected] : {std::pair{bar, c.bar}, std::pair{cellar, c.cellar}}) {
+            const qint32 entry = expected == 1 ? entryOf(newest->ID, location) : expected == 2 ? entryOf(older->ID, location) : 0;
+            EXPECT_EQ(TStockTake::CurrentEntryWithItems(location), entry) << c.what << " at " << location;
+            EXPECT_EQ(wholeLoad(location), entry) << c.what << " at " << location;
+        }
+    }
+    EXPECT_EQ(TStockTake::CurrentEntryWithItems(9999), 0);
 }
 
 TEST_P(StockTakeTest, MovementsAreSatisfiedOnlyByCoveredLocationsAndItems) {
