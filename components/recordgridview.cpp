@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -82,9 +83,9 @@ GridTextPaint textPaint = GridTextPaint::Quick;
 // margin, aligned as the cell asks, in the text colour, clipped to the cell
 // (the style fills the background once more, in the same colour). The style
 // lays the text out three times (its size, its elision, the drawing); here
-// it is laid out once, and the cell is left to the style (false) when that
-// one layout is not the whole picture: text of more than one line or wider
-// than the room, which the style wraps or elides.
+// it is laid out once, and a second time, cut, when it is wider than the
+// room. The cell is left to the style (false) when the text takes more
+// than one line, which the style wraps and elides line by line.
 bool paintPlainText(QPainter* painter, const QStyleOptionViewItem& opt, const QColor& back, const QColor& text,
                     const QStyle* style) {
     constexpr auto extras = QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasCheckIndicator;
@@ -116,17 +117,38 @@ bool paintPlainText(QPainter* painter, const QStyleOptionViewItem& opt, const QC
     line.setPosition(QPointF(0, 0));
     const bool moreLines = layout.createLine().isValid();
     layout.endLayout();
-    if (moreLines || line.naturalTextWidth() > room.width()) return false;
-    // The style's start: the room's left, and the top of the text's box
-    // aligned in the room.
+    if (moreLines) return false;
+    // The style's start: the room's left, and the top of the whole text's
+    // box aligned in the room.
     const QRect box =
         QStyle::alignedRect(Qt::LeftToRight, opt.displayAlignment, layout.boundingRect().size().toSize(), room);
-    painter->save();
-    painter->setClipRect(opt.rect);
-    painter->setPen(text);
-    layout.draw(painter, QPointF(room.x(), box.top()));
-    painter->restore();
-    return true;
+    const QPointF at(room.x(), box.top());
+    const auto drawn = [&](QTextLayout& shown) {
+        painter->save();
+        painter->setClipRect(opt.rect);
+        painter->setPen(text);
+        shown.draw(painter, at);
+        painter->restore();
+        return true;
+    };
+    if (line.naturalTextWidth() <= room.width()) return drawn(layout);
+    // A line wider than the room is drawn as the style draws it: the text
+    // cut to the room by the font's elision, laid out again in the room. A
+    // text of several variants is left to the style, which elides it whole.
+    if (opt.text.contains(QChar(0x9C))) return false;
+    const QString cut = QFontMetrics(opt.font).elidedText(opt.text, opt.textElideMode, room.width());
+    QTextLayout elided(cut, opt.font);
+    elided.setTextOption(how);
+    elided.setCacheEnabled(true);
+    elided.beginLayout();
+    qreal y = 0;
+    for (QTextLine l = elided.createLine(); l.isValid(); l = elided.createLine()) {
+        l.setLineWidth(room.width());
+        l.setPosition(QPointF(0, y));
+        y += l.height();
+    }
+    elided.endLayout();
+    return drawn(elided);
 }
 
 } // namespace

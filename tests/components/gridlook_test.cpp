@@ -129,7 +129,11 @@ public:
 TEST(RecordGridLook, PlainTextCellsPaintTheSamePixelsAsTheStyle) {
     testsupport::TempProgramFolder folder;
     platform::SettingsStore::reset();
-    std::vector<Item> items{{10, "Ale", false}, {20, "Cider", true}, {300, "", false}, {4000, "Ginger ale", true}};
+    std::vector<Item> items{{10, "Ale", false},
+                            {20, "Cider", true},
+                            {300, "", false},
+                            {4000, "Ginger ale", true},
+                            {5000, "Lemonades", false}};
     CountingStyle style;
     TOvcCustomTable1 grid;
     grid.setObjectName(QStringLiteral("ggLook"));
@@ -137,10 +141,12 @@ TEST(RecordGridLook, PlainTextCellsPaintTheSamePixelsAsTheStyle) {
     grid.SupressSort = true;
     grid.OnDefineColumns = [](TOvcCustomTable1* t) {
         t->AddCellComponent(QStringLiteral("ID"), wpPrimary, 0);
-        // The same name left, right and centred, wide and narrow (elided or
+        // The same name left, right and centred, wide and narrow (elided, or
         // wrapped by the style), a check cell and a drop-down.
-        for (auto [width, justify] : {std::pair{90, otaCenterLeft}, {90, otaCenterRight}, {90, otaCenter},
-                                      {90, otaTopLeft}, {90, otaBottomRight}, {34, otaCenterLeft}, {22, otaCenter}})
+        for (auto [width, justify] :
+             {std::pair{90, otaCenterLeft}, {90, otaCenterRight}, {90, otaCenter}, {90, otaTopLeft},
+              {90, otaBottomRight}, {34, otaCenterLeft}, {22, otaCenter}, {30, otaCenterRight}, {26, otaTopLeft},
+              {12, otaCenterLeft}})
             t->AddCellComponent(QStringLiteral("Name"), wpString, 2, width, {}, {}, {}, {}, {}, true, {}, 10, false,
                                 {}, justify);
         t->AddCellComponent(QStringLiteral("Stock"), wpCheckbox, 12);
@@ -164,19 +170,23 @@ TEST(RecordGridLook, PlainTextCellsPaintTheSamePixelsAsTheStyle) {
         SetGridTextPaint(GridTextPaint::Quick);
         return img;
     };
-    const QImage quick = picture(GridTextPaint::Quick);
-    const int styled = style.itemCells;
-    const QImage full = picture(GridTextPaint::Style);
-    const int cells = style.itemCells;
-    ASSERT_EQ(quick.size(), full.size());
-    EXPECT_TRUE(quick == full) << "the quick cells differ from the style's";
-    // Every cell went through the style in the second picture; in the first
-    // only those the style wraps or elides (the narrow names, the long
-    // choice) did. The pictures hold the active cell, the rest of its row,
-    // the locked column and plain cells.
-    EXPECT_EQ(cells, int(items.size()) * grid.ColCount());
-    EXPECT_GT(styled, 0);
-    EXPECT_LT(styled, cells / 2);
+    // Cut texts as the view cuts them, in each of its elision modes.
+    for (Qt::TextElideMode mode : {Qt::ElideRight, Qt::ElideLeft, Qt::ElideMiddle, Qt::ElideNone}) {
+        grid.view()->setTextElideMode(mode);
+        const QImage quick = picture(GridTextPaint::Quick);
+        const int styled = style.itemCells;
+        const QImage full = picture(GridTextPaint::Style);
+        const int cells = style.itemCells;
+        ASSERT_EQ(quick.size(), full.size());
+        EXPECT_TRUE(quick == full) << "the quick cells differ from the style's, elision " << int(mode);
+        // Every cell went through the style in the second picture; in the
+        // first only those the style wraps (the narrow "Ginger ale", the
+        // long choice) did. The pictures hold the active cell, the rest of
+        // its row, the locked column, plain cells and cut ones.
+        EXPECT_EQ(cells, int(items.size()) * grid.ColCount());
+        EXPECT_GT(styled, 0);
+        EXPECT_LT(styled, cells / 4);
+    }
     grid.view()->setStyle(nullptr);
 }
 
