@@ -225,6 +225,18 @@ TEST(RecordGridLook, HeadingsAreLowerCasedAndCutToTheirColumn) {
     EXPECT_TRUE(fits(heading(1), 1, 10));
     g.grid.SortColumn = -1;
     EXPECT_EQ(heading(1), full);
+    // The header's font changed, the same room cuts the heading for the new
+    // font, and again for the old one when it comes back.
+    const QFont normal = g.view()->horizontalHeader()->font();
+    QFont big = normal;
+    if (big.pointSize() > 0) big.setPointSize(big.pointSize() * 3);
+    else big.setPixelSize(big.pixelSize() * 3);
+    g.view()->horizontalHeader()->setFont(big);
+    const QString cut = heading(1);
+    EXPECT_TRUE(cut.endsWith(QStringLiteral("..."))) << cut.toStdString();
+    EXPECT_LE(QFontMetrics(big).horizontalAdvance(cut) + 8, g.grid.ColWidth(1));
+    g.view()->horizontalHeader()->setFont(normal);
+    EXPECT_EQ(heading(1), full);
 }
 
 // The grid's header keeps each heading's size; every size it gives is the
