@@ -18,6 +18,7 @@
 #include "platform/files.h"
 #include "platform/localtables.h"
 #include "platform/programfolder.h"
+#include "platform/rowstext.h"
 #include "services/workers.h"
 #include "sales/accountcharge.h"
 #include "sales/saledates.h"
@@ -233,16 +234,34 @@ bool applyStep(const Step& s) {
     return false;
 }
 
-// The posting row of a sale, clerk 0; its ID, or -1 when the sale's key is
-// stored already (the sale was posted).
+// The clerk of the sale's first clerk record that names one: the clerk the
+// walk takes, unless it reads that record otherwise. The posting row is
+// written with it before the walk, so that the row needs no second
+// statement for its clerk when the walk agrees.
+uint16_t firstClerkOf(QByteArray& buffered) {
+    for (qsizetype at = 0; at + qsizetype(bufferedblock::Size) <= buffered.size(); at += bufferedblock::Size) {
+        const SaleBlock block =
+            BufferedSaleBlock(platform::ByteView(reinterpret_cast<uint8_t*>(buffered.data()) + at, bufferedblock::Size))
+                .block();
+        for (int i = 0; i < block.recordCount(); ++i) {
+            const SaleRecord r = block.record(i);
+            if (r.code() == salerecord::ClerkMember && r.value() != 0) return r.value();
+        }
+    }
+    return 0;
+}
+
+// The posting row of a sale; its ID, or -1 when the sale's key is stored
+// already (the sale was posted).
 qint64 claimPosting(platform::LocalDatabase& db, uint16_t tillId, uint16_t saleNumber, const QString& dailyFile,
-                    const QString& digest) {
+                    const QString& digest, uint16_t clerk) {
     platform::LocalStatement& st = db.statement(
-        QStringLiteral("insert into tblSalePostings (TillID, SaleNumber, DailyFile, Digest, Clerk) values (?, ?, ?, ?, 0)"));
+        QStringLiteral("insert into tblSalePostings (TillID, SaleNumber, DailyFile, Digest, Clerk) values (?, ?, ?, ?, ?)"));
     st.bind(1, int(tillId));
     st.bind(2, int(saleNumber));
     st.bind(3, dailyFile);
     st.bind(4, digest);
+    st.bind(5, int(clerk));
     if (st.run(platform::LocalStatement::KeyConflict::Answer) < 0) return -1;
     return st.lastInsertId().toLongLong();
 }
@@ -269,16 +288,67 @@ qint64 insertRow(platform::LocalDatabase& db, const QString& sql, const QVariant
     return db.statement(sql).lastInsertId().toLongLong();
 }
 
+// Rows of one insert text go several to a statement, up to this many: a
+// sale's items, and its media, cost one statement between them, not one a
+// row. Each count is a text of its own, kept compiled on the connection.
+constexpr size_t RowsPerInsert = 16;
+
+// The rows in their order, the sale's ID bound in each row's SaleIdSlot;
+// each run of rows of one text goes by inserts of several rows.
+void insertSaleRows(platform::LocalDatabase& db, const std::vector<SaleStatement>& rows, const QVariant& saleId) {
+    for (size_t i = 0; i < rows.size();) {
+        const QString& sql = rows[i].sql;
+        size_t n = 1;
+        while (i + n < rows.size() && n < RowsPerInsert && rows[i + n].sql == sql) ++n;
+        const qsizetype values = sql.lastIndexOf(QLatin1String("values"), -1, Qt::CaseInsensitive);
+        if (values < 0) n = 1;
+        const qsizetype head = values + qsizetype(std::char_traits<char>::length("values"));
+        platform::LocalStatement& st =
+            db.statement(n == 1 ? sql : platform::RowsText(sql.left(head), sql.mid(head), n));
+        qsizetype count = 0;
+        for (size_t k = i; k < i + n; ++k) count += rows[k].values.size();
+        if (count != st.parameterCount()) throw platform::LocalTableError(QStringLiteral("Parameter count mismatch"));
+        int position = 0;
+        for (size_t k = i; k < i + n; ++k)
+            for (int v = 0; v < int(rows[k].values.size()); ++v)
+                st.bind(++position, v == SaleStatement::SaleIdSlot ? saleId : rows[k].values[v]);
+        st.run();
+        i += n;
+    }
+}
+
+// The sale's work rows, in their order, several to an insert; each row
+// gets its ID. The table's key gives the rows of one insert consecutive
+// numbers above its highest, so each ID is counted back from the last.
+void addWork(platform::LocalDatabase& db, qint64 posting, const std::vector<FileModeSaleStore::Work*>& work) {
+    static const QString head = QStringLiteral(
+        "insert into tblSalePostingWork (PostingID, Kind, FileName, Offset, Bytes, Header) values ");
+    static const QString row = QStringLiteral("(?, ?, ?, ?, ?, ?)");
+    for (size_t i = 0; i < work.size();) {
+        const size_t n = std::min(work.size() - i, RowsPerInsert);
+        platform::LocalStatement& st = db.statement(platform::RowsText(head, row, n));
+        int position = 0;
+        for (size_t k = i; k < i + n; ++k) {
+            const FileModeSaleStore::Work& w = *work[k];
+            for (const QVariant& v : {QVariant(posting), QVariant(w.kind), QVariant(w.path),
+                                      w.offset < 0 ? QVariant() : QVariant(w.offset), QVariant(w.bytes),
+                                      QVariant(w.header)})
+                st.bind(++position, v);
+        }
+        st.run();
+        const qint64 last = st.lastInsertId().toLongLong();
+        for (size_t k = i; k < i + n; ++k) work[k]->id = last - qint64(i + n - 1 - k);
+        i += n;
+    }
+}
+
 // The local sale tables and the stock: the header row, the item rows, the
 // stock movement or the recipe deduction, the media rows. Throws on a
 // failed statement; the caller's transaction then takes nothing.
 void StoreSaleInLocalTables(platform::LocalDatabase& db, platform::LocalQuery& qryGeneral,
                             platform::LocalQuery& qryGeneral2, const ScanResult& w, uint16_t area, uint16_t tillId) {
     const QVariant saleId = insertRow(db, w.header.sql, w.header.values);
-    for (SaleStatement st : w.itemStatements) {
-        st.values[SaleStatement::SaleIdSlot] = saleId;
-        db.exec(st.sql, st.values);
-    }
+    insertSaleRows(db, w.itemStatements, saleId);
     if (w.saleType >= 1 && w.saleType <= 3) {
         // A stocktake or a transfer made at the till.
         localdb::TransferData t;
@@ -307,10 +377,7 @@ void StoreSaleInLocalTables(platform::LocalDatabase& db, platform::LocalQuery& q
                         QLatin1String(", PLUID ") + QString::number(u.PLUID) + QLatin1String(", Quantity ") +
                         tillstore::FormatFixed(double(u.Quantity), 2));
     }
-    for (SaleStatement st : w.mediaStatements) {
-        st.values[SaleStatement::SaleIdSlot] = saleId;
-        db.exec(st.sql, st.values);
-    }
+    insertSaleRows(db, w.mediaStatements, saleId);
     if (w.drinkLog) {
         try {
             if (db.exec(w.drinkLog->sql, w.drinkLog->values) == 0)
@@ -802,11 +869,12 @@ bool FileModeSaleStore::StoreFileModeSale(const SaleToStore& s) {
         // From the walk to the commit one transaction: the clerk clock
         // entries the walk makes are kept only with the sale.
         SaleTransaction tx(*db);
-        // The posting row first (its clerk is set once the walk has found
-        // it): a sale already posted (the run ended before its buffer moved
-        // on) is refused by its key and answered from its posting; nothing
-        // of it is done again.
-        const qint64 posting = claimPosting(*db, tillId, sale.saleNumber, dailyName, digest);
+        // The posting row first (its clerk is mended once the walk has
+        // found another): a sale already posted (the run ended before its
+        // buffer moved on) is refused by its key and answered from its
+        // posting; nothing of it is done again.
+        const uint16_t clerkClaimed = firstClerkOf(buffered);
+        const qint64 posting = claimPosting(*db, tillId, sale.saleNumber, dailyName, digest, clerkClaimed);
         if (posting < 0) {
             *s.clerk = postedClerk(queries(*db).lookup, tillId, sale.saleNumber, dailyName, digest);
             if (sale.nameBuffer) *sale.nameBuffer = dailyName;
@@ -943,22 +1011,13 @@ bool FileModeSaleStore::StoreFileModeSale(const SaleToStore& s) {
         if (!unfitBalance.isEmpty()) return refuse(unfitBalance);
         StoreSaleInLocalTables(*db, queries(*db).general, queries(*db).general2, w, area, tillId);
 
-        if (w.clerk != 0)
+        if (w.clerk != clerkClaimed)
             db->exec(QStringLiteral("update tblSalePostings set Clerk = ? where ID = ?"), {w.clerk, posting});
-        auto addWork = [&](Work& work) {
-            work.id = insertRow(*db,
-                                QStringLiteral("insert into tblSalePostingWork (PostingID, Kind, FileName, Offset, "
-                                               "Bytes, Header) values (?, ?, ?, ?, ?, ?)"),
-                                {posting, work.kind, work.path, work.offset < 0 ? QVariant() : QVariant(work.offset),
-                                 work.bytes, work.header});
-        };
-        for (Placed& p : placed) addWork(p.work);
-        for (Work& d : deferred) addWork(d);
-        for (const Step& step : steps) {
-            Work work{0, BalanceStep, QString(), -1, encodeStep(step), {}};
-            addWork(work);
-            deferred.push_back(work);
-        }
+        for (const Step& step : steps) deferred.push_back({0, BalanceStep, QString(), -1, encodeStep(step), {}});
+        std::vector<Work*> work;
+        for (Placed& p : placed) work.push_back(&p.work);
+        for (Work& d : deferred) work.push_back(&d);
+        addWork(*db, posting, work);
         // Work already done is forgotten: balance steps at once, appends in
         // batches once the sync worker has synced their files.
         for (qint64 id : TakeSyncedAppends()) forgetAppends_.push_back(id);

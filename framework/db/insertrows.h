@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include "platform/rowstext.h"
+
 namespace framework::db {
 
 class TSqlDialect;
@@ -24,17 +26,8 @@ struct TInsertRowsKeys {
 };
 TInsertRowsKeys InsertRowsKeys(const TSqlDialect& dialect);
 
-// The text of a statement of several rows: `head`, then `row` (its markers)
-// `count` times, joined by commas; the caller adds what follows.
-inline QString RowsText(const QString& head, const QString& row, size_t count) {
-    QString text = head;
-    text.reserve(head.size() + qsizetype(count) * (row.size() + 2));
-    for (size_t i = 0; i < count; ++i) {
-        if (i)
-            text += QStringLiteral(", ");
-        text += row;
-    }
-    return text;
-}
+// The text of a statement of several rows (the platform layer's, which
+// the till side uses too).
+using platform::RowsText;
 
 } // namespace framework::db

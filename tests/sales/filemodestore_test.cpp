@@ -79,6 +79,61 @@ TEST(FileModeStore, ATwoBlockSaleReachesTheDailyFileAndTheLocalTables) {
     EXPECT_EQ(Intake::tillRecord(7).lastSaleId(), 60);
 }
 
+// The item and media rows go several to an insert: every row is stored, in
+// the sale's order, under its own header, across runs longer than one
+// insert takes and across blocks. The posting row keeps the clerk the walk
+// found, also where the first clerk record is not the one it takes (the
+// pair of a button levy is not a clerk record).
+TEST(FileModeStore, EveryRowOfASaleIsStoredInOrderAndItsPostingKeepsTheWalksClerk) {
+    using sales::salerecord::ButtonLevy;
+    using sales::salerecord::ClerkMember;
+    const auto items = [](int first, int n) {
+        std::vector<QByteArray> r;
+        for (int i = first; i < first + n; ++i) r.push_back(rec(uint16_t(100 + i), 1, 10 + i));
+        return r;
+    };
+    const auto join = [](std::vector<QByteArray> a, const std::vector<QByteArray>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::vector<QByteArray>> blocks;
+        int items;  // PLU 100 on, in order; -1: not looked at
+        QStringList media;
+        int clerk;
+    };
+    const std::vector<Case> cases{
+        {"one item", {{rec(100, 1, 10), media(1, 10)}}, 1, {"1 10", "9996 0"}, 0},
+        {"a run across inserts and blocks",
+         {join({rec(ClerkMember, 0, 0), rec(ClerkMember, 4, 0)}, items(0, 29)),
+          join(items(29, 6), {media(1, 500), media(2, 300), media(3, 200)})},
+         35,
+         {"1 500", "2 300", "3 200", "9996 -55"},
+         4},
+        {"a clerk after a levy's pair", {{rec(ButtonLevy, 1, 0), rec(ClerkMember, 5, 0), rec(ClerkMember, 9, 0)}}, -1, {}, 9},
+        {"no clerk but a levy's pair", {{rec(ButtonLevy, 1, 0), rec(ClerkMember, 5, 0)}}, -1, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Store s;
+        for (size_t b = 0; b < c.blocks.size(); ++b)
+            ASSERT_TRUE(s.in->send(7, block(60, uint8_t(b + 1 < c.blocks.size() ? b + 1 : 0), c.blocks[b])));
+        ASSERT_TRUE(s.in->send(7, block(61, 0, {rec(1, 1, 1)})));
+        EXPECT_EQ(s.texts("select Clerk from tblSalePostings"), QStringList{QString::number(c.clerk)});
+        EXPECT_EQ(s.texts("select ClerkID from tblSaleHeader"), QStringList{QString::number(c.clerk)});
+        if (c.items < 0) continue;
+        QStringList want;
+        for (int i = 0; i < c.items; ++i) want << QStringLiteral("60 %1 1.0 %2").arg(100 + i).arg(10 + i);
+        EXPECT_EQ(s.texts("select h.SaleID || ' ' || i.PLU || ' ' || i.Quantity || ' ' || i.LinePrice from "
+                          "tblSaleItems i join tblSaleHeader h on h.ID = i.SaleID order by i.ID"),
+                  want);
+        EXPECT_EQ(s.texts("select m.MediaID || ' ' || m.Amount from tblSaleMedia m join tblSaleHeader h on "
+                          "h.ID = m.SaleID order by m.ID"),
+                  c.media);
+    }
+}
+
 TEST(FileModeStore, NotEnoughDiskRoomStoresNothingAndKeepsTheSale) {
     Store s;
     s.free = 3000;
