@@ -154,6 +154,28 @@
 // and fell 25 % (the sale, 6.99 / 5.23), ratios 2.02x / 0.92x and 2.54x /
 // 1.30x. At this load single PostgreSQL runs swing from 0.5x to 2.8x, and
 // only a quiet machine's figures decide.
+// The anchor's slower turns beside that tree were not the tables' state
+// ours leaves: with the server's per-statement counts (shared buffers hit
+// a statement), the anchor's sale took the same buffers beside the trees
+// before and after (about 157 and 160 a sale) and 153 on its own; no lock
+// is held and no transaction left open between the turns, and its time
+// over a run does not grow with the tables. Beside ours (one run each,
+// load 15-19) its statements ran a fifth to a third slower for the same
+// buffers, its client thread 6-18 % slower: the two sessions and the bench
+// thread take turns in the same caches. The state both sides did meet is the bench's own: each run
+// deleted the earlier runs' rows, which a vacuum could not clear while the
+// sales held their tables' locks (the server logs "lock not available",
+// and cancels the vacuum's truncation when a sale waits on it a second),
+// so the anchor stepped over dead entries of the keys it takes again and
+// ours' highest-ID reads over the dead rows above its IDs (16-56 buffers,
+// 0.10-0.26 ms a sale, against 8-9 and 0.07-0.10 ms on new tables). The
+// tables are now truncated on PostgreSQL. Buffers a sale, anchor / ours,
+// three runs of each (load 6-14): before, XMLSaleAdd 155-171 / 175-238,
+// the sale 141-152 / 170-178; after, 137-138 / 156-159 and 130 / 154.
+// Server statement time a sale, ms anchor / ours: before 0.69-1.06 /
+// 0.91-1.27 and 0.67-0.94 / 0.95-1.31; after 0.59-1.14 / 0.77-1.24 and
+// 0.67-0.74 / 0.93-1.09. The wall clock gave 0.66x to 1.61x either way at
+// this load (the anchor 5-21 ms), which decides nothing.
 //   bin/corvix_bench --benchmark_filter='SaleExport|XMLSaleAdd|OrvaneImport'
 #include <algorithm>
 #include <chrono>
@@ -288,10 +310,22 @@ struct Site {
         objects::suites::InstallSuiteKinds();
         TQtDatabaseDirector& d = *ApplicationDatasource()->Global();
         if (!d.Connect() || !SetupBackOfficeSchema(d).ok) return;
-        for (const char* t : {"tblLocation", "tblTill", "tblMovementType", "tblStock", "tblLocationStockMovement",
-                              "tblCapturedSaleNew", "tblCapturedSaleNewItem", "tblCapturedSaleNewTransaction", "tblSaleItem",
-                              "tblSaleTransaction", "tblSale"})
-            d.Run(QStringLiteral("delete from %1").arg(QLatin1String(t)));
+        // The tables start empty and new. On PostgreSQL a delete leaves the
+        // earlier runs' rows in the tables and their indexes until a vacuum,
+        // which the sales' table locks keep turning away ("lock not
+        // available"), and every sale then steps over them: the anchor where
+        // it takes the same keys again, ours also in its highest-ID reads,
+        // which walk down the dead entries above the IDs it takes again. A
+        // site whose IDs only grow meets neither. Truncated, both sides meet
+        // the same new tables.
+        const QStringList emptied{QStringLiteral("tblLocation"), QStringLiteral("tblTill"), QStringLiteral("tblMovementType"),
+                                  QStringLiteral("tblStock"), QStringLiteral("tblLocationStockMovement"),
+                                  QStringLiteral("tblCapturedSaleNew"), QStringLiteral("tblCapturedSaleNewItem"),
+                                  QStringLiteral("tblCapturedSaleNewTransaction"), QStringLiteral("tblSaleItem"),
+                                  QStringLiteral("tblSaleTransaction"), QStringLiteral("tblSale")};
+        if (b != TBackend::PostgreSQL || !d.Run(QStringLiteral("truncate table ") + emptied.join(QStringLiteral(", ")))->IsSuccessful())
+            for (const QString& t : emptied)
+                d.Run(QStringLiteral("delete from ") + t);
         d.Run(QStringLiteral("insert into tblLocation (ID, LogicalID, Description, TransferFromLocationID, "
                              "TransferFromLocationID2, StockFamilyID, TrailerText) values (101, 1, 'Bar', 0, 0, 0, '')"));
         d.Run(QStringLiteral("insert into tblTill (ID, LogicalID, Description, LocationID, KeypadID, Version, TerminalTypeID, "
