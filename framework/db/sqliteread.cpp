@@ -1,5 +1,7 @@
 #include "framework/db/sqliteread.h"
 
+#include <algorithm>
+
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -28,6 +30,14 @@ QVariant columnValue(sqlite3_stmt* s, int i) {
     case SQLITE_FLOAT: return sqlite3_column_double(s, i);
     case SQLITE_NULL: return QVariant(QMetaType::fromType<QString>());
     default: {
+        // A text of ASCII alone, as most stored texts are, is taken from
+        // the engine's own bytes: the UTF-16 copy the engine would make for
+        // it is the same characters. Any other text, and an empty one (whose
+        // emptiness the UTF-16 read gives), is read as UTF-16.
+        const auto* bytes = sqlite3_column_text(s, i);
+        const int n = sqlite3_column_bytes(s, i);
+        if (bytes && n > 0 && std::all_of(bytes, bytes + n, [](unsigned char c) { return c < 0x80; }))
+            return QString::fromLatin1(reinterpret_cast<const char*>(bytes), n);
         const void* text = sqlite3_column_text16(s, i);
         return engineText(text, sqlite3_column_bytes16(s, i));
     }

@@ -104,6 +104,47 @@ TEST_P(ReadsTest, EveryColumnKindReadsAsTheDriverReadsIt) {
     EXPECT_TRUE(ours(QStringLiteral("select ID from tblKinds where ID = ?"), {SqlInt(99)}).isEmpty());
 }
 
+// Texts read as the driver reads them whatever their characters: ASCII
+// alone (the control characters and DEL among them, an embedded NUL), empty
+// beside NULL, beyond ASCII, and on SQLite bytes that are no UTF-8.
+TEST_P(ReadsTest, TextsOfEveryKindOfCharacterReadAsTheDriverReadsThem) {
+    const bool pg = backend() == TBackend::PostgreSQL;
+    ASSERT_TRUE(db_->Run(QStringLiteral("create table tblTexts ( ID integer primary key, T text, V varchar(40) )"))->IsSuccessful());
+    const QString texts[] = {QStringLiteral("a"),
+                             QStringLiteral("Bar 12"),
+                             QString(),
+                             QStringLiteral(""),
+                             QStringLiteral("\t\r\n\x01\x1f\x7f ~"),
+                             QStringLiteral("caf\u00e9"),
+                             QStringLiteral("\u20ac 5"),
+                             QStringLiteral("x\U0001F600y"),
+                             QString(300, QLatin1Char('z')) + QStringLiteral("\u00ff")};
+    int id = 0;
+    for (const QString& t : texts) {
+        ++id;
+        ASSERT_TRUE(db_->Run(QStringLiteral("insert into tblTexts values ( ?, ?, ? )"), {SqlInt(id), SqlText(t), SqlText(t.left(40))})
+                        ->IsSuccessful());
+    }
+    if (!pg) {
+        // An embedded NUL, bytes that are no UTF-8, and their ASCII neighbours.
+        ASSERT_TRUE(db_->Run(QStringLiteral("insert into tblTexts values ( 20, 'A' || char(0) || 'B', cast(x'41ff42' as text) )"))
+                        ->IsSuccessful());
+        ASSERT_TRUE(db_->Run(QStringLiteral("insert into tblTexts values ( 21, cast(x'c3' as text), cast(x'7f80' as text) )"))
+                        ->IsSuccessful());
+    }
+    const QString all = QStringLiteral("select ID, T, V, T as Again from tblTexts order by ID");
+    const QStringList read = ours(all);
+    EXPECT_EQ(read.size(), pg ? 9 : 11);
+    EXPECT_EQ(read, driver(all));
+    auto text = [&](int row) {
+        auto q = db_->Run(QStringLiteral("select T from tblTexts where ID = ?"), {SqlInt(row)});
+        return q->GetEOF() ? QVariant() : q->Field(0).Value();
+    };
+    EXPECT_TRUE(text(4).toString().isEmpty() && !text(4).isNull());
+    EXPECT_TRUE(text(3).isNull());
+    EXPECT_EQ(text(6).toString(), QStringLiteral("caf\u00e9"));
+}
+
 // Each kind of value bound against each kind of column finds the rows the
 // driver's own prepared select finds (values the server would take from
 // the driver's literal otherwise than from their text among them).
