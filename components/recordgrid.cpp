@@ -1514,7 +1514,14 @@ void TOvcCustomTable1::QSortData(int c) {
     std::vector<Entry> e(RowList.size());
     std::vector<GridCell> aside;
     if (!whole) aside.reserve(RowList.size());
+    // The records lie far apart (a field in each of twenty thousand): each
+    // field is asked for a few rows ahead of its read, so that the reads do
+    // not wait for memory one after another.
+    constexpr size_t Ahead = 16;
+    const bool direct = whole && !col.OnUpdateString;
     for (size_t i = 0; i < RowList.size(); ++i) {
+        if (direct && i + Ahead < RowList.size() && RowList[i + Ahead]->Item)
+            __builtin_prefetch(RowList[i + Ahead]->Item + col.Offset);
         GridRow* r = RowList[i];
         e[i].row = r;
         e[i].cell = nullptr;
