@@ -9,7 +9,17 @@ namespace localdb {
 
 using namespace mirror;
 
-double Fixed(double v, int decimals) { return QString::number(v, 'f', decimals).toDouble(); }
+double Fixed(double v, int decimals) {
+    // A value with no more binary fraction digits than `decimals` has no more
+    // decimal ones either: its literal holds it exactly and reads back as the
+    // value itself, so no literal is made (a sale's whole and half quantities,
+    // three to a sale). Zero keeps the literal's path for its sign.
+    if (v != 0 && decimals >= 0 && decimals <= 30 && std::fabs(v) < 0x1p40) {
+        const double scaled = std::ldexp(v, decimals);
+        if (scaled == std::trunc(scaled)) return v;
+    }
+    return QString::number(v, 'f', decimals).toDouble();
+}
 
 void FinishQuery(LocalQuery& q) {
     try {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <limits>
+
 #include "localdb/localtablemaint.h"
 #include "localdb/mirrorsync.h"
 #include "localdb/seatrows.h"
@@ -28,6 +32,33 @@ QByteArray plu(uint16_t number, const QByteArray& description, int32_t level1) {
 }
 
 } // namespace
+
+// A value is stored as its literal reads back, bit for bit, whether or not
+// the literal is made: whole, half and 1/64 steps (which skip it), tenths,
+// thirds, float quantities, both signs, zeros, the edges of the skip and
+// values that are not finite.
+TEST(RecordWriters, AFixedValueIsTheValueItsLiteralReadsBack) {
+    const auto literal = [](double v, int d) { return QString::number(v, 'f', d).toDouble(); };
+    std::vector<double> values{0.0, -0.0, 0x1p40, -0x1p40, 0x1p40 - 1, 0x1p52, 1e300, -1e-300, 0.1, 1.0 / 3, 2.675,
+                               std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                               std::numeric_limits<double>::quiet_NaN(), double(0.3f), double(1.15f)};
+    for (int n = -5000; n <= 5000; ++n) {
+        values.push_back(n / 64.0);
+        values.push_back(n / 100.0);
+        values.push_back(double(float(n) / 7.0f));
+        values.push_back(n * 1234.5678);
+    }
+    for (int d : {0, 1, 2, 6, 7}) {
+        for (double v : values) {
+            const double want = literal(v, d), got = Fixed(v, d);
+            if (std::isnan(want)) {
+                EXPECT_TRUE(std::isnan(got)) << v << " at " << d;
+                continue;
+            }
+            EXPECT_EQ(std::memcmp(&want, &got, sizeof want), 0) << v << " at " << d << ": " << got << " != " << want;
+        }
+    }
+}
 
 TEST(RecordWriters, PluIsInsertedThenChangedInPlaceThenDeleted) {
     Tables t;
