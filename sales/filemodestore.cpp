@@ -899,10 +899,16 @@ bool FileModeSaleStore::StoreFileModeSale(const SaleToStore& s) {
         if (const QString what = unfitMemberValue(w); !what.isEmpty()) return refuse(what);
 
         const QByteArray firstRecord = w.blocks[0].mid(int(bufferedblock::BlockOffset + saleblock::RecordsOffset), 8);
-        fileName = SalesFileNameForRecord(reinterpret_cast<const uint8_t*>(firstRecord.constData()));
-        if (sale.nameBuffer) *sale.nameBuffer = fileName;
         const bool stamped = BufferedSaleBlock(platform::ByteView(w.blocks[0])).block().record(0).code() ==
                              salerecord::TimeStamp;
+        // A time stamp the walk left as the buffer held it names the file the
+        // posting's key names (any other record names today's, asked again).
+        const QByteArrayView bufferedFirst(buffered.constData() + bufferedblock::BlockOffset + saleblock::RecordsOffset,
+                                           firstRecord.size());
+        fileName = stamped && firstRecord == bufferedFirst
+                       ? dailyName
+                       : SalesFileNameForRecord(reinterpret_cast<const uint8_t*>(firstRecord.constData()));
+        if (sale.nameBuffer) *sale.nameBuffer = fileName;
         QByteArray madeStamp(int(salerecord::Size), '\0');
         if (!stamped) {
             // The store's own stamp: the current minute, seconds 0.
