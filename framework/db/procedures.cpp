@@ -564,6 +564,30 @@ QString StatementGuardBeforeOther(const QString& connection) {
 
 void StatementGuardSet(const QString& connection) { statementGuards().insert(connection, true); }
 
+namespace {
+// A transaction's own statement (its begin, savepoint, release or commit).
+// On SQLite the same few texts run at every transaction: each is kept
+// prepared on the thread's connection instead of being parsed again. Other
+// engines run it as its text, which on PostgreSQL may hold two statements.
+void runTransactionStatement(TQtDatabaseDirector& director, QSqlDatabase& db, const QString& sql) {
+    const TSqlDialect& dialect = director.Dialect();
+    const std::shared_ptr<TStatementCache> cache = dialect.Backend() == TBackend::SQLite ? director.ThreadStatements() : nullptr;
+    if (!cache) {
+        ExecStatement(db, dialect, sql, {});
+        return;
+    }
+    std::unique_ptr<QSqlQuery> q = cache->Take(sql);
+    if (!q) {
+        q = std::make_unique<QSqlQuery>(db);
+        if (!q->prepare(sql))
+            throw TDbException(dialect.Classify(q->lastError()));
+    }
+    if (!q->exec())
+        throw TDbException(dialect.Classify(q->lastError()));
+    cache->Return(sql, std::move(q), {});
+}
+} // namespace
+
 TDbTransaction::TDbTransaction(TQtDatabaseDirector& director) : director_(director) {
     QSqlDatabase db = director_.ThreadConnection();
     connection_ = db.connectionName();
@@ -576,10 +600,10 @@ TDbTransaction::TDbTransaction(TQtDatabaseDirector& director) : director_(direct
     if (openTransactions().contains(connection_)) {
         savepoint_ = QStringLiteral("corvix_tx%1").arg(depth + 1);
         const QString before = StatementGuardBeforeOther(connection_);
-        ExecStatement(db, dialect, before + QStringLiteral("SAVEPOINT ") + savepoint_ + guard, {});
+        runTransactionStatement(director_, db, before + QStringLiteral("SAVEPOINT ") + savepoint_ + guard);
     } else {
         StatementGuardGone(connection_);
-        ExecStatement(db, dialect, dialect.BeginStatement() + guard, {});
+        runTransactionStatement(director_, db, dialect.BeginStatement() + guard);
         openTransactions().insert(connection_);
     }
     if (guarded)
@@ -620,8 +644,8 @@ TDbTransaction::~TDbTransaction() {
 
 void TDbTransaction::Commit() {
     QSqlDatabase db = director_.ThreadConnection();
-    ExecStatement(db, director_.Dialect(),
-                  savepoint_.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE SAVEPOINT ") + savepoint_, {});
+    runTransactionStatement(director_, db,
+                            savepoint_.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE SAVEPOINT ") + savepoint_);
     close();
 }
 

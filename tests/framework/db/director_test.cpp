@@ -47,6 +47,55 @@ protected:
     bool result_ = false;
 };
 
+// A connection's transactions one after another, nested, committed and
+// dropped, with a table made among them and a begin refused by another
+// connection's lock: each commits or takes back its own work alone, as
+// another connection reads it.
+TEST_P(DirectorTest, TransactionsAgainAndAgainOnOneConnectionEachKeepOrDropTheirOwnWork) {
+    auto stored = [&](int id) { return Raw(QStringLiteral("select count(*) from tblSample where ID = %1").arg(id)).toInt() == 1; };
+    for (int round = 0; round < 3; ++round) {
+        const int base = 10 * round;
+        {
+            TDbTransaction tx(*db_);
+            insert(base + 1, QStringLiteral("kept"));
+            {
+                TDbTransaction inner(*db_);
+                insert(base + 2, QStringLiteral("inner"));
+                inner.Commit();
+            }
+            {
+                TDbTransaction dropped(*db_);
+                insert(base + 3, QStringLiteral("dropped"));
+            }
+            if (round == 1)
+                ASSERT_TRUE(db_->Run(QStringLiteral("create table tblMadeBetween ( ID integer primary key )"))->IsSuccessful());
+            EXPECT_FALSE(stored(base + 1)) << round; // not yet committed
+            tx.Commit();
+        }
+        {
+            TDbTransaction lost(*db_);
+            insert(base + 4, QStringLiteral("lost"));
+        }
+        EXPECT_TRUE(stored(base + 1) && stored(base + 2)) << round;
+        EXPECT_FALSE(stored(base + 3) || stored(base + 4)) << round;
+        EXPECT_FALSE(InTransaction(*db_)) << round;
+    }
+    EXPECT_EQ(Raw(QStringLiteral("select count(*) from tblMadeBetween")).toInt(), 0);
+    if (backend() == TBackend::SQLite) {
+        dbtest::LockHolder other(backend(), sqliteFile(), QStringLiteral("tblSample"));
+        other.Hold();
+        EXPECT_THROW(TDbTransaction refused(*db_), TDbException);
+        EXPECT_FALSE(InTransaction(*db_));
+        other.Release();
+    }
+    {
+        TDbTransaction after(*db_);
+        insert(99, QStringLiteral("after"));
+        after.Commit();
+    }
+    EXPECT_TRUE(stored(99));
+}
+
 TEST_P(DirectorTest, LockedTwiceThenRunsAfterTwoWaits) {
     dbtest::LockHolder other(backend(), sqliteFile(), QStringLiteral("tblSample"));
     other.Hold();
