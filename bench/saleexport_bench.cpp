@@ -176,6 +176,18 @@
 // 0.91-1.27 and 0.67-0.94 / 0.95-1.31; after 0.59-1.14 / 0.77-1.24 and
 // 0.67-0.74 / 0.93-1.09. The wall clock gave 0.66x to 1.61x either way at
 // this load (the anchor 5-21 ms), which decides nothing.
+// Then, load 2-6, the trees with the delete and with the truncate in
+// turns, three runs each, PostgreSQL ratios (ours / raw ms): the sale,
+// delete 2.27x (5.82 / 2.49), 1.29x (2.59 / 2.01), 2.24x (4.70 / 2.03),
+// truncate 1.96x (2.76 / 1.40), 1.32x (4.10 / 3.10), 1.25x (2.25 / 1.61);
+// XMLSaleAdd, delete 2.17x (5.33 / 2.40), 1.59x (3.10 / 2.12), 0.80x
+// (3.58 / 4.47), truncate 0.48x (1.66 / 3.17), 1.98x (5.01 / 2.53), 1.95x
+// (2.98 / 1.50). One binary's client CPU a sale swung from run to run
+// (XMLSaleAdd ours 0.69-1.72 ms, raw 0.66-1.37), so these decide nothing
+// either; the server's counts above do. What ours does beyond the anchor
+// on the server, on new tables at load 4: the captured tables' lock and
+// highest IDs and the sale table's (0.07 of 0.36 ms of statement time a
+// sale, the anchor's 0.27); its inserts take the anchor's time.
 //   bin/corvix_bench --benchmark_filter='SaleExport|XMLSaleAdd|OrvaneImport'
 #include <algorithm>
 #include <chrono>
