@@ -90,15 +90,21 @@ QString PgTestDatabase() {
     QSqlQuery q(admin);
     // Databases of earlier runs go. Those of test processes still alive
     // stay: one that has just made its database has no session on it yet,
-    // so the server alone would not keep it from a drop.
+    // so the server alone would not keep it from a drop. Only names of this
+    // fixture's own form are looked at ("_" matches any character in LIKE,
+    // so the pattern alone also finds other tests' databases, such as
+    // corvix_tillreq_<pid>, which must not be dropped under them).
     QStringList stale;
-    q.exec(QStringLiteral("SELECT datname FROM pg_database WHERE datname LIKE 'corvix_t_%'"));
+    q.exec(QStringLiteral("SELECT datname FROM pg_database WHERE datname LIKE 'corvix\\_t\\_%'"));
     while (q.next()) {
         const QString datname = q.value(0).toString();
+        if (!datname.startsWith(QLatin1String("corvix_t_")))
+            continue;
         bool isNumber = false;
         const qint64 pid = datname.mid(int(qstrlen("corvix_t_"))).toLongLong(&isNumber);
-        const bool alive = isNumber && pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
-        if (!alive)
+        if (!isNumber || pid <= 0)
+            continue;
+        if (::kill(pid_t(pid), 0) != 0 && errno != EPERM)
             stale << datname;
     }
     for (const QString& s : stale)
