@@ -419,9 +419,15 @@ struct Latencies {
     std::chrono::steady_clock::time_point t0;
     void start() { t0 = std::chrono::steady_clock::now(); }
     void stop() { ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count()); }
-    void report(benchmark::State& state) {
+    void report(benchmark::State& state, const char* name = "p99_ms") {
         std::sort(ms.begin(), ms.end());
-        if (!ms.empty()) state.counters["p99_ms"] = ms[std::min(ms.size() - 1, size_t(double(ms.size()) * 0.99))];
+        if (!ms.empty()) state.counters[name] = ms[std::min(ms.size() - 1, size_t(double(ms.size()) * 0.99))];
+    }
+    // Sales a second over the iterations' whole time.
+    double perSecond() const {
+        double total = 0;
+        for (double m : ms) total += m;
+        return total > 0 ? double(ms.size()) * 1e3 / total : 0;
     }
 };
 
@@ -668,14 +674,15 @@ QByteArray tenItemPacket(int number) {
 // XMLSaleAdd of a 10-item sale and its anchor (QXmlStreamReader and the same
 // look-ups and inserts in one raw transaction, RawXMLSale) take turns in each
 // iteration, so a change of the machine's load meets both alike: ours_ms and
-// raw_ms are medians of one sale, p99_ms ours, sales/s ours.
+// raw_ms are medians of one sale, p99_ms and sales/s ours, raw_p99_ms and
+// raw_sales/s the anchor's.
 void BM_XMLSaleAddTenItemSale(benchmark::State& state) {
     Site* s = site(TBackend(state.range(0)));
     if (!s) return state.SkipWithError("no back office");
     RawXMLSale raw(s->raw);
     static int number = 0, rawNumber = 200000;
     bench::Paired paired;
-    Latencies l;
+    Latencies l, rawL;
     double oursSeconds = 0, oursCpu = 0, rawCpu = 0;
     ServerCpu server;
     int64_t done = 0;
@@ -693,6 +700,7 @@ void BM_XMLSaleAddTenItemSale(benchmark::State& state) {
         const QByteArray rawPacket = tenItemPacket(++rawNumber);
         bool read = true, posted = true;
         const double a0 = threadCpu();
+        rawL.start();
         paired.anchor(bench::Paired::seconds([&] {
             QXmlStreamReader x(rawPacket);
             RawXMLSale::Sale sale;
@@ -718,15 +726,18 @@ void BM_XMLSaleAddTenItemSale(benchmark::State& state) {
             read = !x.hasError() && sale.items.size() == 10;
             posted = read && raw.post(sale);
         }));
+        rawL.stop();
         rawCpu += threadCpu() - a0;
         if (!read) return state.SkipWithError("packet misread");
         if (!posted) return state.SkipWithError(raw.lastError().toStdString().c_str());
         server.mark(s->raw, ++done);
     }
     l.report(state);
+    rawL.report(state, "raw_p99_ms");
     paired.report(state, "raw_ms");
     server.report(state);
     if (oursSeconds > 0) state.counters["sales/s"] = double(state.iterations()) / oursSeconds;
+    state.counters["raw_sales/s"] = rawL.perSecond();
     state.counters["ours_cpu_ms"] = oursCpu * 1e3 / double(state.iterations());
     state.counters["raw_cpu_ms"] = rawCpu * 1e3 / double(state.iterations());
 }
@@ -740,8 +751,8 @@ void BM_XMLSaleAddTenItemSale(benchmark::State& state) {
 // (RawXMLSale::store, the datapacket's price-level reads left out): the
 // check for the same sale stored before, then in one transaction the till's
 // row ID, the captured rows, the look-ups of the back office's sale and its
-// rows. ours_ms and raw_ms are medians of one sale, p99_ms ours, sales/s
-// ours.
+// rows. ours_ms and raw_ms are medians of one sale, p99_ms and sales/s
+// ours, raw_p99_ms and raw_sales/s the anchor's.
 void BM_SaleExportTenItemSale(benchmark::State& state) {
     Site* s = site(TBackend(state.range(0)));
     if (!s) return state.SkipWithError("no back office");
@@ -751,7 +762,7 @@ void BM_SaleExportTenItemSale(benchmark::State& state) {
     static uint16_t number = 0;
     static int rawNumber = 300000;
     bench::Paired paired;
-    Latencies l;
+    Latencies l, rawL;
     double oursSeconds = 0;
     ServerCpu server;
     int64_t done = 0;
@@ -778,14 +789,18 @@ void BM_SaleExportTenItemSale(benchmark::State& state) {
         for (int i = 1; i <= 10; ++i) sale.items.push_back({i, 1, 1.0, double(i), QString()});
         sale.tenders.push_back({1, 55.0, 0, 0});
         bool stored = false;
+        rawL.start();
         paired.anchor(bench::Paired::seconds([&] { stored = raw.store(sale); }));
+        rawL.stop();
         if (!stored) return state.SkipWithError(raw.lastError().toStdString().c_str());
         server.mark(s->raw, ++done);
     }
     l.report(state);
+    rawL.report(state, "raw_p99_ms");
     paired.report(state, "raw_ms");
     server.report(state);
     if (oursSeconds > 0) state.counters["sales/s"] = double(state.iterations()) / oursSeconds;
+    state.counters["raw_sales/s"] = rawL.perSecond();
 }
 
 // The stocktake anchor: what posting a counted stocktake document writes,
