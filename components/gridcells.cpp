@@ -175,6 +175,20 @@ void WriteComboCode(MyCell_Type t, uint8_t* field, int32_t code) {
     }
 }
 
+int32_t ReadWholeField(MyCell_Type t, uint8_t* field) {
+    switch (t) {
+    case wpPrimary:
+    case wpNumerical:
+    case wpCurrency: return ByteView(field, 2).u16(0);
+    case wpByte: return field[0];
+    case wpDate:
+    case wpTime:
+    case wpLong: return ByteView(field, 4).i32(0);
+    case wpDWORD: return int32_t(ByteView(field, 4).u32(0));
+    default: return 0;
+    }
+}
+
 void ReadCell(TGridData& col, GridCell& cell, uint8_t* field, bool create) {
     const MyCell_Type t = col.Type;
     if (t == wpLockedCol || t == wpNone) {
@@ -211,8 +225,8 @@ void ReadCell(TGridData& col, GridCell& cell, uint8_t* field, bool create) {
     case wpDoublePerc: cell.d = ByteView(field, 8).f64(0); break;
     case wpPrimary:
     case wpNumerical:
-    case wpCurrency: cell.i = ByteView(field, 2).u16(0); break;
-    case wpByte: cell.i = field[0]; break;
+    case wpCurrency:
+    case wpByte: cell.i = ReadWholeField(t, field); break;
     case wpCheckbox: cell.i = create ? field[0] : int32_t((uint32_t(cell.i) & ~0xFFu) | field[0]); break;
     case wpCheckboxNum:
         if (create) cell.i = f4.i32(0);
@@ -247,8 +261,8 @@ void ReadCell(TGridData& col, GridCell& cell, uint8_t* field, bool create) {
         break;
     case wpDate:
     case wpTime:
-    case wpLong: cell.i = f4.i32(0); break;
-    case wpDWORD: cell.i = int32_t(f4.u32(0)); break;
+    case wpLong:
+    case wpDWORD: cell.i = ReadWholeField(t, field); break;
     default: break;
     }
 }

@@ -213,6 +213,9 @@ struct GridRow {
 // Reads one field into its cell (row creation when `create`, else refresh),
 // and writes one cell back into its field. `field` is the field's address.
 void ReadCell(TGridData& col, GridCell& cell, uint8_t* field, bool create);
+// The `i` ReadCell reads from the field of a whole-number kind (key,
+// number, currency, byte, long, date, time, DWORD); 0 for any other kind.
+int32_t ReadWholeField(MyCell_Type t, uint8_t* field);
 void WriteCell(const TGridData& col, const GridCell& cell, uint8_t* field);
 // The field (in its width) of a code combo.
 void WriteComboCode(MyCell_Type t, uint8_t* field, int32_t code);

@@ -88,21 +88,6 @@ int32_t amountOf(MyCell_Type t, const GridCell& c) {
     return PlainHundredths(s, v) ? v : 0;
 }
 
-// The value a whole-number cell of this kind reads from its field (its
-// `i`, as ReadCell reads it; a DWORD unsigned): what a sort compares, read
-// without making a cell. No field reads as 0, as a new cell holds.
-int64_t wholeFieldValue(MyCell_Type t, uint8_t* field) {
-    if (!field) return 0;
-    switch (t) {
-    case wpPrimary:
-    case wpNumerical:
-    case wpCurrency: return platform::ByteView(field, 2).u16(0);
-    case wpByte: return field[0];
-    case wpDWORD: return platform::ByteView(field, 4).u32(0);
-    default: return platform::ByteView(field, 4).i32(0);
-    }
-}
-
 // Runs the handler with the hourglass cursor, restoring it however it ends.
 struct WaitCursor {
     WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -1508,9 +1493,8 @@ void TOvcCustomTable1::QSortData(int c) {
         const GridCell* cell;
         int64_t value;
     };
-    const auto valueOf = [&col](const GridCell& cell) {
-        return col.Type == wpDWORD ? int64_t(uint32_t(cell.i)) : int64_t(cell.i);
-    };
+    // A DWORD compares unsigned.
+    const auto valueOf = [&col](int32_t i) { return col.Type == wpDWORD ? int64_t(uint32_t(i)) : int64_t(i); };
     std::vector<Entry> e(RowList.size());
     std::vector<GridCell> aside;
     if (!whole) aside.reserve(RowList.size());
@@ -1528,9 +1512,12 @@ void TOvcCustomTable1::QSortData(int c) {
         e[i].value = 0;
         if (size_t(c) < r->Cells.size() && r->Cells[size_t(c)].present) {
             e[i].cell = &r->Cells[size_t(c)];
-            if (whole) e[i].value = valueOf(*e[i].cell);
+            if (whole) e[i].value = valueOf(e[i].cell->i);
         } else if (whole) {
-            e[i].value = wholeFieldValue(col.Type, fieldAddress(col, *r));
+            // Read straight from the field, as the cell would read it,
+            // without making a cell; no field reads as 0, as a new cell holds.
+            uint8_t* field = fieldAddress(col, *r);
+            e[i].value = field ? valueOf(ReadWholeField(col.Type, field)) : 0;
         } else {
             aside.emplace_back();
             readFirstTime(*r, c, aside.back(), false);
