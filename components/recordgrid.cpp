@@ -1912,19 +1912,7 @@ namespace {
 // so each cut is measured once per text, font and room. Main thread only.
 QString cutHeading(const QString& full, const QFont& font, int room) {
     static QHash<QString, QString> cuts;
-    // A font's key is spelt out afresh by each call (most of a look-up's
-    // cost); equal fonts have the same key, and the headings of a process
-    // are drawn in one or two.
-    // (Kept to the process's end, never freed: a font freed after the
-    // application has gone would reach for its font cache.)
-    static QFont* lastFont = nullptr;
-    static QString* lastKey = new QString;
-    if (!lastFont || !(font == *lastFont)) {
-        delete lastFont;
-        lastFont = new QFont(font);
-        *lastKey = font.key();
-    }
-    const QString key = full + QChar(0x1F) + QString::number(room) + QChar(0x1F) + *lastKey;
+    const QString key = full + QChar(0x1F) + QString::number(room) + QChar(0x1F) + GridFontKey(font);
     if (const auto it = cuts.constFind(key); it != cuts.cend()) return *it;
     const QFontMetrics fm(font);
     QString text = full;

@@ -19,6 +19,19 @@
 
 namespace components {
 
+const QString& GridFontKey(const QFont& font) {
+    // Kept to the process's end, never freed: a font freed after the
+    // application has gone would reach for its font cache.
+    static QFont* lastFont = nullptr;
+    static QString* lastKey = new QString;
+    if (!lastFont || !(font == *lastFont)) {
+        delete lastFont;
+        lastFont = new QFont(font);
+        *lastKey = font.key();
+    }
+    return *lastKey;
+}
+
 QSize GridHeader::sectionSizeFromContents(int logicalIndex) const {
     ensurePolished();   // the font and style the size is for
     const QAbstractItemModel* m = model();
@@ -30,7 +43,7 @@ QSize GridHeader::sectionSizeFromContents(int logicalIndex) const {
         return QHeaderView::sectionSizeFromContents(logicalIndex);
     static QHash<QString, QSize> sizes;   // main thread only
     const QString text = m->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
-    const QString key = text + QChar(0x1F) + font().key() + QChar(0x1F) + QString::number(int(orientation())) +
+    const QString key = text + QChar(0x1F) + GridFontKey(font()) + QChar(0x1F) + QString::number(int(orientation())) +
                         QString::number(int(isSortIndicatorShown())) + QChar(0x1F) +
                         QString::number(quintptr(style()), 16);
     if (const auto it = sizes.constFind(key); it != sizes.cend()) return *it;

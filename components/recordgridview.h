@@ -4,6 +4,7 @@
 // check boxes are the model's checkable cells and need no editor. Internal
 // to the grid (recordgrid.cpp); main thread only.
 
+#include <QFont>
 #include <QHeaderView>
 #include <QPointer>
 #include <QStyledItemDelegate>
@@ -13,6 +14,12 @@
 namespace components {
 
 class TOvcCustomTable1;
+
+// The font's key, for the grid's caches of measured headings. QFont spells
+// its key out afresh at each call, most of a cache look-up's cost, while a
+// process draws its headings in one or two fonts: the last font's key is
+// kept. Main thread only.
+const QString& GridFontKey(const QFont& font);
 
 // The column headings. A heading's size is the style's size for its text
 // in the header's bold font; the header asks for it for every heading each
