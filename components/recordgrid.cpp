@@ -1495,33 +1495,52 @@ void TOvcCustomTable1::QSortData(int c) {
     };
     // A DWORD compares unsigned.
     const auto valueOf = [&col](int32_t i) { return col.Type == wpDWORD ? int64_t(uint32_t(i)) : int64_t(i); };
-    std::vector<Entry> e(RowList.size());
+    std::vector<Entry> e;
     std::vector<GridCell> aside;
-    if (!whole) aside.reserve(RowList.size());
-    // The records lie far apart (a field in each of twenty thousand): each
-    // field is asked for a few rows ahead of its read, so that the reads do
-    // not wait for memory one after another.
-    constexpr size_t Ahead = 16;
-    const bool direct = whole && !col.OnUpdateString;
-    for (size_t i = 0; i < RowList.size(); ++i) {
-        if (direct && i + Ahead < RowList.size() && RowList[i + Ahead]->Item)
-            __builtin_prefetch(RowList[i + Ahead]->Item + col.Offset);
-        GridRow* r = RowList[i];
-        e[i].row = r;
-        e[i].cell = nullptr;
-        e[i].value = 0;
-        if (size_t(c) < r->Cells.size() && r->Cells[size_t(c)].present) {
-            e[i].cell = &r->Cells[size_t(c)];
-            if (whole) e[i].value = valueOf(e[i].cell->i);
-        } else if (whole) {
-            // Read straight from the field, as the cell would read it,
-            // without making a cell; no field reads as 0, as a new cell holds.
-            uint8_t* field = fieldAddress(col, *r);
-            e[i].value = field ? valueOf(ReadWholeField(col.Type, field)) : 0;
-        } else {
-            aside.emplace_back();
-            readFirstTime(*r, c, aside.back(), false);
-            e[i].cell = &aside.back();
+    if (whole) {
+        // The values alone first: rows already in strict order of the column
+        // (keys loaded in key order, a day's clock rows in time order) are
+        // the sort's result as they stand, since each differs from the next
+        // and no other order is sorted, so most loads end here.
+        std::vector<int64_t> values(RowList.size());
+        // The records lie far apart (a field in each of twenty thousand):
+        // each field is asked for a few rows ahead of its read, so that the
+        // reads do not wait for memory one after another.
+        constexpr size_t Ahead = 16;
+        const bool direct = !col.OnUpdateString;
+        for (size_t i = 0; i < RowList.size(); ++i) {
+            if (direct && i + Ahead < RowList.size() && RowList[i + Ahead]->Item)
+                __builtin_prefetch(RowList[i + Ahead]->Item + col.Offset);
+            GridRow* r = RowList[i];
+            if (size_t(c) < r->Cells.size() && r->Cells[size_t(c)].present) {
+                values[i] = valueOf(r->Cells[size_t(c)].i);
+            } else {
+                // Read straight from the field, as the cell would read it,
+                // without making a cell; no field reads as 0, as a new cell
+                // holds.
+                uint8_t* field = direct ? (r->Item ? r->Item + col.Offset : nullptr) : fieldAddress(col, *r);
+                values[i] = field ? valueOf(ReadWholeField(col.Type, field)) : 0;
+            }
+        }
+        bool ordered = true;
+        for (size_t i = 1; i < values.size() && ordered; ++i)
+            ordered = col.SortDown ? values[i - 1] > values[i] : values[i] > values[i - 1];
+        if (ordered) return;
+        e.resize(RowList.size());
+        for (size_t i = 0; i < RowList.size(); ++i) e[i] = Entry{RowList[i], nullptr, values[i]};
+    } else {
+        e.resize(RowList.size());
+        aside.reserve(RowList.size());
+        for (size_t i = 0; i < RowList.size(); ++i) {
+            GridRow* r = RowList[i];
+            e[i] = Entry{r, nullptr, 0};
+            if (size_t(c) < r->Cells.size() && r->Cells[size_t(c)].present) {
+                e[i].cell = &r->Cells[size_t(c)];
+            } else {
+                aside.emplace_back();
+                readFirstTime(*r, c, aside.back(), false);
+                e[i].cell = &aside.back();
+            }
         }
     }
     auto after = [&](const Entry& a, const Entry& b) {
@@ -1572,12 +1591,7 @@ void TOvcCustomTable1::QSortData(int c) {
             }
         }
     };
-    // Rows already in strict order of a whole-number column (keys loaded in
-    // key order, a day's clock rows in time order) are the sort's result as
-    // they stand: each differs from the next, so no other order is sorted.
-    bool ordered = whole;
-    for (size_t i = 1; i < e.size() && ordered; ++i) ordered = after(e[i], e[i - 1]);
-    if (!ordered) quickSort(0, int(e.size()) - 1);
+    quickSort(0, int(e.size()) - 1);
     for (size_t i = 0; i < e.size(); ++i) RowList[i] = e[i].row;
 }
 
