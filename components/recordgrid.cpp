@@ -1752,11 +1752,14 @@ void TOvcCustomTable1::SaveColumnWidths() {
 void TOvcCustomTable1::SetColumnWidths() {
     if (ResetColWidth) return;
     auto& store = platform::SettingsStore::user();
-    for (int c = 0; c < ColCount(); ++c) {
-        if (!store.keyExists(widthKey())) break;
-        // A width missing for a column added since keeps its defined width.
-        const int32_t w = store.readInteger(widthKey(), QString::number(c)).value_or(0);
-        if (w != 0 && ColumnList[size_t(c)]->Type != wpNone) SetColWidth(c, w);
+    // Nothing below writes the settings: the key is spelt and looked for once.
+    const QString key = widthKey();
+    if (store.keyExists(key)) {
+        for (int c = 0; c < ColCount(); ++c) {
+            // A width missing for a column added since keeps its defined width.
+            const int32_t w = store.readInteger(key, QString::number(c)).value_or(0);
+            if (w != 0 && ColumnList[size_t(c)]->Type != wpNone) SetColWidth(c, w);
+        }
     }
     GenericResize(true);
 }
