@@ -752,7 +752,8 @@ void BM_XMLSaleAddTenItemSale(benchmark::State& state) {
 // check for the same sale stored before, then in one transaction the till's
 // row ID, the captured rows, the look-ups of the back office's sale and its
 // rows. ours_ms and raw_ms are medians of one sale, p99_ms and sales/s
-// ours, raw_p99_ms and raw_sales/s the anchor's.
+// ours, raw_p99_ms and raw_sales/s the anchor's; ours_cpu_ms and raw_cpu_ms
+// each side's CPU a sale on the bench thread.
 void BM_SaleExportTenItemSale(benchmark::State& state) {
     Site* s = site(TBackend(state.range(0)));
     if (!s) return state.SkipWithError("no back office");
@@ -763,7 +764,7 @@ void BM_SaleExportTenItemSale(benchmark::State& state) {
     static int rawNumber = 300000;
     bench::Paired paired;
     Latencies l, rawL;
-    double oursSeconds = 0;
+    double oursSeconds = 0, oursCpu = 0, rawCpu = 0;
     ServerCpu server;
     int64_t done = 0;
     for (auto _ : state) {
@@ -775,9 +776,11 @@ void BM_SaleExportTenItemSale(benchmark::State& state) {
         Buffer buffer(saleSlots(number, records));
         state.ResumeTiming();
         bool posted = false;
+        const double c0 = threadCpu();
         l.start();
         const double t = bench::Paired::seconds([&] { posted = buffer.post(); });
         l.stop();
+        oursCpu += threadCpu() - c0;
         if (!posted) return state.SkipWithError("sale refused");
         paired.ours(t);
         oursSeconds += t;
@@ -789,9 +792,11 @@ void BM_SaleExportTenItemSale(benchmark::State& state) {
         for (int i = 1; i <= 10; ++i) sale.items.push_back({i, 1, 1.0, double(i), QString()});
         sale.tenders.push_back({1, 55.0, 0, 0});
         bool stored = false;
+        const double a0 = threadCpu();
         rawL.start();
         paired.anchor(bench::Paired::seconds([&] { stored = raw.store(sale); }));
         rawL.stop();
+        rawCpu += threadCpu() - a0;
         if (!stored) return state.SkipWithError(raw.lastError().toStdString().c_str());
         server.mark(s->raw, ++done);
     }
@@ -801,6 +806,8 @@ void BM_SaleExportTenItemSale(benchmark::State& state) {
     server.report(state);
     if (oursSeconds > 0) state.counters["sales/s"] = double(state.iterations()) / oursSeconds;
     state.counters["raw_sales/s"] = rawL.perSecond();
+    state.counters["ours_cpu_ms"] = oursCpu * 1e3 / double(state.iterations());
+    state.counters["raw_cpu_ms"] = rawCpu * 1e3 / double(state.iterations());
 }
 
 // The stocktake anchor: what posting a counted stocktake document writes,
