@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <map>
+#include <optional>
 #include <utility>
 #include <QDate>
 #include <QDateTime>
@@ -64,9 +65,11 @@ bool IsTransactionControl(const QString& sql) {
     return false;
 }
 
-// A write with values inside a transaction on PostgreSQL runs as a statement
-// the connection prepared itself, so that the write and the renewal of the
-// statement savepoint after it go in one round trip:
+// A write with values inside a transaction on PostgreSQL goes with the
+// renewal of the statement savepoint after it in one round trip: on libpq
+// at the protocol level, the write and the savepoint's two statements kept
+// prepared (pgread.h). A write whose values the driver binds otherwise runs
+// as a statement the connection prepared itself:
 //   EXECUTE corvix_wN (values); RELEASE SAVEPOINT s; SAVEPOINT s
 // (a write without values goes as its text, the renewal after it). The
 // driver writes the values as it writes those of its own prepared
@@ -221,13 +224,18 @@ bool PreparableWrite(const QString& sql) {
     return false;
 }
 
+// A guarded write's answer: its result read on libpq, or the driver's query.
+struct TGuardedAnswer {
+    std::unique_ptr<TRowCursor> result;
+    std::unique_ptr<QSqlQuery> q;
+};
+
 // Runs a guarded write under a fresh statement savepoint and leaves the
 // savepoint fresh again. Rows it returns are fetched whole: the savepoint's
 // statements follow them. A statement the server no longer knows, or whose
 // plan went stale, is taken back, prepared again and run once more.
-std::unique_ptr<QSqlQuery> runGuardedWrite(QSqlDatabase& db, const TSqlDialect& dialect, const QString& connection,
-                                           const QString& text, const TSqlValues& values,
-                                           TColumnIndex* columns = nullptr) {
+TGuardedAnswer runGuardedWrite(QSqlDatabase& db, const TSqlDialect& dialect, const QString& connection,
+                               const QString& text, const TSqlValues& values, TColumnIndex* columns = nullptr) {
     // On a line of its own, so that a comment ending the statement cannot hide it.
     const QString renewal = QStringLiteral("\n; RELEASE SAVEPOINT ") + kStatementSavepoint +
                             QStringLiteral("; SAVEPOINT ") + kStatementSavepoint;
@@ -238,8 +246,10 @@ std::unique_ptr<QSqlQuery> runGuardedWrite(QSqlDatabase& db, const TSqlDialect& 
         q->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
         if (!q->exec(text + renewal))
             throw TDbException(dialect.Classify(q->lastError()));
-        return q;
+        return {nullptr, std::move(q)};
     }
+    if (std::unique_ptr<TRowCursor> result = RunPostgresGuardedWrite(db, dialect, text, values))
+        return {std::move(result), nullptr};
     for (int attempt = 0;; ++attempt) {
         TGuardedWrites& writes = guardedWrites()[connection];
         auto it = writes.names.find(text);
@@ -277,7 +287,7 @@ std::unique_ptr<QSqlQuery> runGuardedWrite(QSqlDatabase& db, const TSqlDialect& 
                 }
                 *columns = *known;
             }
-            return q;
+            return {nullptr, std::move(q)};
         }
         const QSqlError error = q->lastError();
         const QString code = error.nativeErrorCode();
@@ -343,13 +353,14 @@ void renewStatementGuard(QSqlDatabase& db, const TSqlDialect& dialect, const QSt
 }
 } // namespace
 
-std::unique_ptr<QSqlQuery> RunGuardedWrite(QSqlDatabase& db, const TSqlDialect& dialect, const QString& connection,
-                                           const QString& text, const TSqlValues& values) {
+std::optional<int> RunGuardedWrite(QSqlDatabase& db, const TSqlDialect& dialect, const QString& connection,
+                                   const QString& text, const TSqlValues& values) {
     if (!PreparableWrite(text))
-        return nullptr;
+        return std::nullopt;
     renewStatementGuard(db, dialect, connection);
     try {
-        return runGuardedWrite(db, dialect, connection, text, values);
+        const TGuardedAnswer answer = runGuardedWrite(db, dialect, connection, text, values);
+        return answer.result ? answer.result->RowsAffected() : answer.q->numRowsAffected();
     } catch (const TDbException&) {
         try {
             ExecStatement(db, dialect, StatementGuardRollback(connection), {});
@@ -890,9 +901,15 @@ void TQtDatabaseDirector::attempt(TBASEQuery& query) {
         std::unique_ptr<QSqlQuery> q;
         TWriteAnswer write;
         try {
-            if (prepared)
-                q = runGuardedWrite(db, dialect, connection, text, query.Values(), &columns);
-            else
+            if (prepared) {
+                TGuardedAnswer answer = runGuardedWrite(db, dialect, connection, text, query.Values(), &columns);
+                if (answer.result) {
+                    query.AttachCursor(std::move(answer.result), &dialect);
+                    logRun(Name, query);
+                    return;
+                }
+                q = std::move(answer.q);
+            } else
                 q = statements ? ExecCachedStatement(db, dialect, sent, query.Values(), *statements, &columns, postgres, &write)
                                : ExecStatement(db, dialect, sent, query.Values(), postgres);
         } catch (const TDbException&) {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
@@ -89,11 +90,11 @@ int valueKind(Oid type) {
 
 // A value as the driver reads it from its text (numbers of any precision
 // as doubles, as the director asks of the driver).
-QVariant readValue(const PGresult* r, int column, int kind) {
-    if (PQgetisnull(r, 0, column))
+QVariant readValue(const PGresult* r, int row, int column, int kind) {
+    if (PQgetisnull(r, row, column))
         return QVariant(QMetaType(kind), nullptr);
-    const char* val = PQgetvalue(r, 0, column);
-    const int length = PQgetlength(r, 0, column);
+    const char* val = PQgetvalue(r, row, column);
+    const int length = PQgetlength(r, row, column);
     switch (kind) {
     case QMetaType::Bool: return QVariant(bool(val[0] == 't'));
     case QMetaType::QString: return QString::fromUtf8(val, length);
@@ -335,40 +336,39 @@ bool bindValues(PGconn* conn, const TSqlDialect& dialect, const TSqlValues& valu
     return true;
 }
 
-// Prepares the statement and learns its parameters' types in one round trip.
-std::shared_ptr<TPrepared> prepare(PGconn* conn, const TSqlDialect& dialect, TConnectionStatements& statements,
-                                   const QString& sql) {
-    if (statements.byText.size() >= kPreparedLimit) {
-        QByteArray drop;
-        for (const auto& p : std::as_const(statements.byText))
-            drop += "DEALLOCATE " + p->name + "; ";
-        statements.byText.clear();
-        PQclear(PQexec(conn, drop.constData()));
+// Lets the connection's statements go when fewer than room more would fit.
+void makeRoom(PGconn* conn, TConnectionStatements& statements, qsizetype room) {
+    if (statements.byText.size() + room <= kPreparedLimit)
+        return;
+    QByteArray drop;
+    for (const auto& p : std::as_const(statements.byText))
+        drop += "DEALLOCATE " + p->name + "; ";
+    statements.byText.clear();
+    PQclear(PQexec(conn, drop.constData()));
+}
+
+// Sends a pipeline's statements (send) and reads their results up to its
+// end; each statement's results end with a null (two in a row: the
+// connection is gone). Each result before any refusal goes to take, which
+// keeps it by answering true. False, with the error, when a statement was
+// refused, the statements could not be sent or the connection went.
+template <typename Send, typename Take>
+bool runPipeline(PGconn* conn, const char* what, QSqlError& error, Send send, Take take) {
+    if (!PQenterPipelineMode(conn)) {
+        error = statementError(conn, nullptr, what);
+        return false;
     }
-    auto p = std::make_shared<TPrepared>();
-    // Numbered for the thread, whose connections are its own: a name is
-    // never used twice on a connection, even when its entry was forgotten.
-    thread_local quint64 next = 0;
-    p->name = "corvix_r" + QByteArray::number(++next);
-    const QByteArray text = NumberedMarkers(sql).toUtf8();
-    if (!PQenterPipelineMode(conn))
-        throw TDbException(dialect.Classify(statementError(conn, nullptr, "Unable to prepare statement")));
-    const bool sent = PQsendPrepare(conn, p->name.constData(), text.constData(), 0, nullptr) &&
-                      PQsendDescribePrepared(conn, p->name.constData()) && PQpipelineSync(conn);
-    QSqlError error;
+    const bool sent = send() && PQpipelineSync(conn);
     bool failed = !sent;
     if (!sent)
-        error = statementError(conn, nullptr, "Unable to prepare statement");
-    // The prepare's result, the describe's, and the end of the pipeline;
-    // each statement's results end with a null (two in a row: the
-    // connection is gone).
+        error = statementError(conn, nullptr, what);
     int nulls = 0;
     for (;;) {
         PGresult* r = PQgetResult(conn);
         if (!r) {
             if (!sent || ++nulls > 1) {
                 if (!failed)
-                    error = statementError(conn, nullptr, "Unable to prepare statement");
+                    error = statementError(conn, nullptr, what);
                 failed = true;
                 break;
             }
@@ -380,20 +380,71 @@ std::shared_ptr<TPrepared> prepare(PGconn* conn, const TSqlDialect& dialect, TCo
             PQclear(r);
             break;
         }
-        if (status == PGRES_FATAL_ERROR && !failed) {
+        if (status == PGRES_FATAL_ERROR) {
+            if (!failed)
+                error = statementError(conn, r, what);
             failed = true;
-            error = statementError(conn, r, "Unable to prepare statement");
-        } else if (status == PGRES_COMMAND_OK && PQnparams(r) > 0) {
-            for (int i = 0; i < PQnparams(r); ++i)
-                p->parameters.push_back(PQparamtype(r, i));
+        } else if (!failed && take(r)) {
+            continue;
         }
         PQclear(r);
     }
     PQexitPipelineMode(conn);
-    if (failed)
+    return !failed;
+}
+
+// Prepares the statement and learns its parameters' types in one round trip.
+std::shared_ptr<TPrepared> prepare(PGconn* conn, const TSqlDialect& dialect, TConnectionStatements& statements,
+                                   const QString& sql) {
+    makeRoom(conn, statements, 1);
+    auto p = std::make_shared<TPrepared>();
+    // Numbered for the thread, whose connections are its own: a name is
+    // never used twice on a connection, even when its entry was forgotten.
+    thread_local quint64 next = 0;
+    p->name = "corvix_r" + QByteArray::number(++next);
+    const QByteArray text = NumberedMarkers(sql).toUtf8();
+    QSqlError error;
+    // The prepare's result, then the describe's with the parameters' types.
+    const bool made = runPipeline(
+        conn, "Unable to prepare statement", error,
+        [&] {
+            return PQsendPrepare(conn, p->name.constData(), text.constData(), 0, nullptr) &&
+                   PQsendDescribePrepared(conn, p->name.constData());
+        },
+        [&](PGresult* r) {
+            if (PQresultStatus(r) == PGRES_COMMAND_OK)
+                for (int i = 0; i < PQnparams(r); ++i)
+                    p->parameters.push_back(PQparamtype(r, i));
+            return false;
+        });
+    if (!made)
         throw TDbException(dialect.Classify(error));
     statements.byText.insert(sql, p);
     return p;
+}
+
+// A kept statement the server no longer holds, or whose tables changed under it.
+bool staleStatement(const QSqlError& error) {
+    return error.nativeErrorCode() == QLatin1String("26000") ||
+           error.databaseText().contains(QLatin1String("cached plan"), Qt::CaseInsensitive);
+}
+
+// Takes the caller's transaction back to the statement savepoint, which
+// stays, fresh; false, with the savepoint gone, when the server refuses.
+bool backToStatementGuard(PGconn* conn, const QString& connection) {
+    PGresult* back = PQexec(conn, StatementGuardRollback(connection).toUtf8().constData());
+    const bool taken = PQresultStatus(back) == PGRES_COMMAND_OK;
+    PQclear(back);
+    if (!taken)
+        StatementGuardGone(connection);
+    return taken;
+}
+
+TColumnIndex columnsOf(const PGresult* r) {
+    QStringList names;
+    for (int i = 0; i < PQnfields(r); ++i)
+        names << QString::fromUtf8(PQfname(r, i));
+    return IndexColumnNames(names);
 }
 
 class PostgresCursor final : public TRowCursor {
@@ -469,8 +520,7 @@ public:
             // A statement the server no longer holds, or whose tables
             // changed under it, is prepared again once.
             const QString code = error.nativeErrorCode();
-            const bool stale = prepared && (code == QLatin1String("26000") ||
-                                            error.databaseText().contains(QLatin1String("cached plan"), Qt::CaseInsensitive));
+            const bool stale = prepared && staleStatement(error);
             if (!stale || attempt > 0)
                 throw TDbException(dialect_.Classify(error));
             if (PQtransactionStatus(conn_) == PQTRANS_INERROR) {
@@ -481,13 +531,8 @@ public:
                 const QString connection = db_.connectionName();
                 if (!InTransactionOn(connection) || !StatementGuardFresh(connection))
                     throw TDbException(dialect_.Classify(error));
-                PGresult* back = PQexec(conn_, StatementGuardRollback(connection).toUtf8().constData());
-                const bool taken = PQresultStatus(back) == PGRES_COMMAND_OK;
-                PQclear(back);
-                if (!taken) {
-                    StatementGuardGone(connection);
+                if (!backToStatementGuard(conn_, connection))
                     throw TDbException(dialect_.Classify(error));
-                }
             }
             TConnectionStatements& statements = statementsOf(db_.connectionName(), conn_);
             statements.byText.remove(sql_);
@@ -529,7 +574,7 @@ public:
     QVariant Value(int column) const override {
         if (!row_ || column < 0 || column >= fields_ || PQntuples(row_) < 1)
             return QVariant();
-        return readValue(row_, column, kinds_[column]);
+        return readValue(row_, 0, column, kinds_[column]);
     }
 
     bool Rerun() override {
@@ -548,13 +593,6 @@ private:
     // with it.
     bool connected() const { return db_.driver() == driver_ && driver_->isOpen(); }
 
-    static TColumnIndex columnsOf(const PGresult* r) {
-        QStringList names;
-        for (int i = 0; i < PQnfields(r); ++i)
-            names << QString::fromUtf8(PQfname(r, i));
-        return IndexColumnNames(names);
-    }
-
     QSqlDatabase db_;
     const QSqlDriver* driver_;
     PGconn* conn_;
@@ -572,6 +610,73 @@ private:
     TColumnIndex columns_;
 };
 
+// The whole result of a guarded write: the rows it returned (its keys),
+// read as the driver reads a result it fetched whole, or its count. Its
+// rows may come one result each (libpq keeps the last select's one-row
+// reading for the first statement of a pipeline), the write's own result
+// last. Going back to the first row reads the same rows again: the write
+// never runs twice.
+class PostgresWriteResult final : public TRowCursor {
+public:
+    PostgresWriteResult(std::vector<PGresult*> results, TColumnIndex columns)
+        : results_(std::move(results)), columns_(std::move(columns)) {
+        PGresult* last = results_.back();
+        hasRows_ = PQresultStatus(last) == PGRES_TUPLES_OK;
+        for (int i = 0; i < int(results_.size()); ++i)
+            for (int row = 0; row < PQntuples(results_[size_t(i)]); ++row)
+                rows_.push_back({i, row});
+        if (hasRows_) {
+            const PGresult* first = results_.front();
+            kinds_.resize(PQnfields(first));
+            for (int i = 0; i < kinds_.size(); ++i)
+                kinds_[i] = valueKind(PQftype(first, i));
+        }
+        // The rows written, also beside the keys returned (as the driver counts them).
+        const char* tuples = PQcmdTuples(last);
+        affected_ = QByteArray::fromRawData(tuples, qsizetype(std::strlen(tuples))).toInt();
+    }
+    ~PostgresWriteResult() override {
+        for (PGresult* r : results_)
+            PQclear(r);
+    }
+
+    bool HasRows() const override { return hasRows_; }
+    int RowsAffected() const override { return affected_; }
+    const TColumnIndex& Columns() const override { return columns_; }
+    bool Next() override {
+        if (!hasRows_ || at_ >= qsizetype(rows_.size()))
+            return false;
+        return ++at_ < qsizetype(rows_.size());
+    }
+    QVariant Value(int column) const override {
+        if (!hasRows_ || at_ < 0 || at_ >= qsizetype(rows_.size()) || column < 0 || column >= kinds_.size())
+            return QVariant();
+        const auto [result, row] = rows_[size_t(at_)];
+        return readValue(results_[size_t(result)], row, column, kinds_[column]);
+    }
+    bool Rerun() override {
+        at_ = -1;
+        return hasRows_;
+    }
+
+private:
+    std::vector<PGresult*> results_;
+    std::vector<std::pair<int, int>> rows_; // each row's result and its place there
+    TColumnIndex columns_;
+    bool hasRows_ = false;
+    int affected_ = 0;
+    qsizetype at_ = -1;
+    QVarLengthArray<int, 8> kinds_;
+};
+
+// The statement kept prepared on the connection, prepared first when it is not.
+std::shared_ptr<TPrepared> keptStatement(PGconn* conn, const TSqlDialect& dialect, TConnectionStatements& statements,
+                                         const QString& sql) {
+    if (std::shared_ptr<TPrepared> p = statements.byText.value(sql))
+        return p;
+    return prepare(conn, dialect, statements, sql);
+}
+
 } // namespace
 
 std::unique_ptr<TRowCursor> OpenPostgresRows(QSqlDatabase& db, const TSqlDialect& dialect, const QString& sql,
@@ -585,6 +690,77 @@ std::unique_ptr<TRowCursor> OpenPostgresRows(QSqlDatabase& db, const TSqlDialect
     if (!cursor->Open())
         return nullptr;
     return cursor;
+}
+
+} // namespace framework::db
+
+namespace framework::db {
+
+std::unique_ptr<TRowCursor> RunPostgresGuardedWrite(QSqlDatabase& db, const TSqlDialect& dialect, const QString& sql,
+                                                    const TSqlValues& values) {
+    PGconn* conn = connectionOf(db);
+    if (!conn || values.size() > kDescribedValues)
+        return nullptr;
+    static const QString release = QStringLiteral("RELEASE SAVEPOINT ") + kStatementSavepoint;
+    static const QString set = QStringLiteral("SAVEPOINT ") + kStatementSavepoint;
+    const QString connection = db.connectionName();
+    for (int attempt = 0;; ++attempt) {
+        clearPending(conn);
+        TConnectionStatements& statements = statementsOf(connection, conn);
+        // Room for those of the three still to be prepared first, so that
+        // preparing one never lets another of them go.
+        makeRoom(conn, statements,
+                 qsizetype(!statements.byText.contains(sql)) + qsizetype(!statements.byText.contains(release)) +
+                     qsizetype(!statements.byText.contains(set)));
+        const std::shared_ptr<TPrepared> write = keptStatement(conn, dialect, statements, sql);
+        TBound bound;
+        if (!bindValues(conn, dialect, values, write->parameters, bound))
+            return nullptr;
+        // A text parameter ends at a NUL: such a text is the driver's.
+        for (qsizetype i = 0; i < bound.texts.size(); ++i)
+            if (bound.formats[i] == 0 && bound.values[i] && bound.texts[i].contains('\0'))
+                return nullptr;
+        const std::shared_ptr<TPrepared> letGo = keptStatement(conn, dialect, statements, release);
+        const std::shared_ptr<TPrepared> setAgain = keptStatement(conn, dialect, statements, set);
+        std::vector<PGresult*> answer;
+        bool answered = false;
+        QSqlError error;
+        // One round trip: a refused write skips the two after it, and the
+        // transaction waits for the caller's rollback to the savepoint.
+        const bool ran = runPipeline(
+            conn, "Unable to create query", error,
+            [&] {
+                return PQsendQueryPrepared(conn, write->name.constData(), int(values.size()), bound.values.constData(),
+                                           bound.lengths.constData(), bound.formats.constData(), 0) &&
+                       PQsendQueryPrepared(conn, letGo->name.constData(), 0, nullptr, nullptr, nullptr, 0) &&
+                       PQsendQueryPrepared(conn, setAgain->name.constData(), 0, nullptr, nullptr, nullptr, 0);
+            },
+            [&](PGresult* r) {
+                if (answered)
+                    return false;
+                answer.push_back(r);
+                answered = PQresultStatus(r) != PGRES_SINGLE_TUPLE;
+                return true;
+            });
+        if (ran && answered) {
+            if (PQresultStatus(answer.back()) == PGRES_TUPLES_OK && !write->columns.valid)
+                write->columns = columnsOf(answer.back());
+            return std::make_unique<PostgresWriteResult>(std::move(answer), write->columns);
+        }
+        for (PGresult* r : answer)
+            PQclear(r);
+        // A statement the server no longer holds, or whose tables changed
+        // under it, is prepared again once, from the savepoint.
+        if (!staleStatement(error) || attempt > 0 || !backToStatementGuard(conn, connection))
+            throw TDbException(dialect.Classify(error));
+        // Which statement went is not told: all are prepared again.
+        if (error.nativeErrorCode() == QLatin1String("26000")) {
+            statements.byText.clear();
+        } else {
+            statements.byText.remove(sql);
+            PQclear(PQexec(conn, ("DEALLOCATE " + write->name).constData()));
+        }
+    }
 }
 
 } // namespace framework::db

@@ -45,4 +45,16 @@ bool RepeatedPlainRead(const QString& sql);
 std::unique_ptr<TRowCursor> OpenPostgresRows(QSqlDatabase& db, const TSqlDialect& dialect, const QString& sql,
                                              const TSqlValues& values);
 
+// Runs a write of rows inside the caller's transaction as the director's
+// guarded write (statementguard.h), at the protocol level: the statement
+// kept prepared on the connection with its values bound as a select's
+// are, then the statement savepoint let go and set again, in one round
+// trip, and its result read whole. Null, with nothing run, when its values
+// are left to the driver (as for a select, and a text holding a NUL). A
+// refused write throws TDbException and leaves the transaction for the
+// caller's rollback to the savepoint; a statement the server no longer
+// holds, or whose tables changed, is prepared again and run once more.
+std::unique_ptr<TRowCursor> RunPostgresGuardedWrite(QSqlDatabase& db, const TSqlDialect& dialect, const QString& sql,
+                                                    const TSqlValues& values);
+
 } // namespace framework::db

@@ -425,8 +425,8 @@ thread_local const TProcContext* guardedWriteContext = nullptr;
 
 int TProcContext::Exec(const QString& sql, const TSqlValues& values) {
     if (guardedWriteContext == this) {
-        if (std::unique_ptr<QSqlQuery> q = RunGuardedWrite(db_, dialect_, db_.connectionName(), sql, values))
-            return q->numRowsAffected();
+        if (const std::optional<int> rows = RunGuardedWrite(db_, dialect_, db_.connectionName(), sql, values))
+            return *rows;
         // Not a write of rows: it runs past the savepoint and spends it.
         StatementGuardSpent(db_.connectionName());
     }

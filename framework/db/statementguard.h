@@ -5,7 +5,7 @@
 // transaction stays usable for the write to be tried again.
 //
 // A write renews the savepoint in its own round trip: the write, then the
-// savepoint let go and set again (the director's prepared-write text), so
+// savepoint let go and set again (the director's prepared write), so
 // the next write finds it fresh. A transaction sets its first one with its
 // BEGIN, a commit or rollback lets it go with everything else, and a
 // rolled-back write leaves it fresh for its next try. Work that runs past
@@ -18,14 +18,13 @@
 // Internal to the database layer (the director and the transaction code);
 // kept per thread and per connection name, as the open transactions are.
 
-#include <memory>
+#include <optional>
 #include <QString>
 
 #include "framework/db/sqlvalue.h"
 
 class QSqlDatabase;
 class QSqlDriver;
-class QSqlQuery;
 
 namespace framework::db {
 
@@ -58,11 +57,12 @@ void StatementGuardSet(const QString& connection);
 
 // Runs a write inside the transaction as the director runs its own: under a
 // fresh savepoint (set first when spent), prepared on the server, the
-// savepoint renewed in the write's round trip. A failed write rolls back to
-// the savepoint and throws TDbException. Null, with nothing run, for a
-// statement the server does not prepare (not a write of rows).
-std::unique_ptr<QSqlQuery> RunGuardedWrite(QSqlDatabase& db, const TSqlDialect& dialect, const QString& connection,
-                                           const QString& text, const TSqlValues& values);
+// savepoint renewed in the write's round trip; answers the rows it wrote.
+// A failed write rolls back to the savepoint and throws TDbException. None,
+// with nothing run, for a statement the server does not prepare (not a
+// write of rows).
+std::optional<int> RunGuardedWrite(QSqlDatabase& db, const TSqlDialect& dialect, const QString& connection,
+                                   const QString& text, const TSqlValues& values);
 
 // The values of a prepared write as the driver writes them into an EXECUTE's
 // text, separated by ", " (null for no values).

@@ -389,19 +389,21 @@ TEST_P(DirectorTest, WriteProceduresAndTheWritesAfterAProcedureTakeBackOnlyThems
 }
 
 // One transaction with more shapes of write than a connection keeps
-// prepared: every write runs once, a failed one (also the one that finds the
-// kept statements full) takes back only itself, and the server never holds
-// more than the limit of the connection's own statements.
+// prepared: every write runs once, a failed one (each shape's first run, the
+// one that finds the kept statements full among them) takes back only
+// itself, and the server never holds more than the limit of the
+// connection's own statements (its writes', its reads' and the statement
+// savepoint's).
 TEST_P(DirectorTest, MoreShapesOfWriteThanAreKeptEachRunOnceInOneTransaction) {
     const bool server = backend() == TBackend::PostgreSQL;
-    constexpr int kShapes = 200, kKept = 128;
+    constexpr int kShapes = 300, kKept = 256;
     // The statement's text differs by its literal: a shape of its own each.
     const auto put = [&](int id, int shape) {
         return db_->Run(QStringLiteral("insert into tblSample ( ID, Name ) values ( ?, 'shape %1' )").arg(shape), {SqlInt(id)})
             ->Status;
     };
     const auto kept = [&] {
-        auto q = db_->Run(QStringLiteral("select count(*) as n from pg_prepared_statements where name like 'corvix_w%'"));
+        auto q = db_->Run(QStringLiteral("select count(*) as n from pg_prepared_statements where name like 'corvix%'"));
         return q && q->IsSuccessful() ? q->FieldByName(QStringLiteral("n")).AsInteger() : -1;
     };
     int most = 0, afterMost = 0;
@@ -409,8 +411,7 @@ TEST_P(DirectorTest, MoreShapesOfWriteThanAreKeptEachRunOnceInOneTransaction) {
         TDbTransaction tx(*db_);
         for (int shape = 0; shape < kShapes; ++shape) {
             SCOPED_TRACE(shape);
-            if (shape % 64 == 0 || shape == kKept)
-                EXPECT_EQ(put(1, shape), shape == 0 ? TQueryState::qsSuccessExecute : TQueryState::qsErrorUniqueID);
+            EXPECT_EQ(put(1, shape), shape == 0 ? TQueryState::qsSuccessExecute : TQueryState::qsErrorUniqueID);
             if (shape != 0)
                 ASSERT_EQ(put(shape + 1, shape), TQueryState::qsSuccessExecute);
             if (server) {
@@ -706,9 +707,12 @@ TEST_P(SqliteDirectorTest, WritesStoreEachValueKindAsTheDriverBindsIt) {
     QSqlDatabase::removeDatabase(QStringLiteral("dbtest.driver"));
 }
 
-// PostgreSQL writes inside a transaction go as the text of an EXECUTE: each
-// value is written exactly as the driver writes it (the text the driver's
-// own statements send), and stored as the driver's prepared insert stores it.
+// PostgreSQL writes inside a transaction go with their values bound at the
+// protocol level, or, for a value the server would take otherwise than from
+// the driver's literal (a fraction for a whole-number column, a text with a
+// NUL), as the text of an EXECUTE, each value written exactly as the driver
+// writes it (the text the driver's own statements send). Either way each
+// is stored as the driver's prepared insert stores it.
 class PostgresDirectorTest : public DirectorTest {};
 
 TEST_P(PostgresDirectorTest, WritesInATransactionWriteEachValueAsTheDriverDoes) {
@@ -722,7 +726,9 @@ TEST_P(PostgresDirectorTest, WritesInATransactionWriteEachValueAsTheDriverDoes) 
     } cases[] = {
         {"I", SqlInt(-5)}, {"I", SqlInt(qint64(1) << 40)}, {"I", SqlInt(0)}, {"I", SqlInt(9)}, {"I", SqlInt(-10)},
         {"I", SqlInt(std::numeric_limits<qint64>::max())}, {"I", SqlInt(std::numeric_limits<qint64>::min())},
-        {"I", SqlFlag(true)}, {"I", SqlFlag(false)},
+        {"I", SqlFlag(true)}, {"I", SqlFlag(false)}, {"I", SqlFloat(2.5)}, {"I", SqlFloat2(-7.75)},
+        {"I", SqlText(QStringLiteral("12"))}, {"F", SqlInt(7)}, {"F", SqlText(QStringLiteral("1.5"))},
+        {"T", SqlInt(-3)}, {"T", SqlFloat(0.5)}, {"T", SqlDate(45000.5)},
         {"F", SqlFloat(2.5)}, {"F", SqlFloat(0.1)}, {"F", SqlFloat(1.0 / 3)}, {"F", SqlFloat(1e20)}, {"F", SqlFloat(1e-7)},
         {"F", SqlFloat(-0.0)}, {"F", SqlFloat(123456789.125)}, {"F", SqlFloat2(3.25)}, {"F", SqlFloat(inf)},
         {"F", SqlFloat(-inf)}, {"F", SqlFloat(std::numeric_limits<double>::quiet_NaN())},
@@ -800,11 +806,20 @@ TEST_P(PostgresDirectorTest, WritesInATransactionWriteEachValueAsTheDriverDoes) 
 }
 
 // A kept write that answers rows gives its columns by name on every run, and
-// each kept statement its own columns.
+// each kept statement its own columns, also right after a select read row
+// by row.
 TEST_P(PostgresDirectorTest, KeptWritesAnswerTheirOwnReturnedColumnsRunAfterRun) {
     TDbTransaction tx(*db_);
     for (int id = 1; id <= 6; ++id) {
         SCOPED_TRACE(id);
+        if (id > 3) {
+            auto before = db_->Run(QStringLiteral("select ID from tblSample where ID < ? order by ID"), {SqlInt(id)});
+            ASSERT_TRUE(before->IsSuccessful());
+            int rows = 0;
+            for (; !before->GetEOF(); before->Next())
+                ++rows;
+            EXPECT_EQ(rows, id - 1);
+        }
         const bool both = id % 2 == 1;
         auto q = db_->Run(QStringLiteral("insert into tblSample ( ID, Name ) values ( ?, ? ) returning ") +
                               (both ? QStringLiteral("Name, ID") : QStringLiteral("ID")),
@@ -815,7 +830,20 @@ TEST_P(PostgresDirectorTest, KeptWritesAnswerTheirOwnReturnedColumnsRunAfterRun)
         if (both)
             EXPECT_EQ(q->FieldByName(QStringLiteral("name")).AsString(), QStringLiteral("n%1").arg(id));
     }
+    // Going back over the keys a write returned reads them again without
+    // writing again.
+    auto keys = db_->Run(QStringLiteral("insert into tblSample ( ID, Name ) values ( ?, 'a' ), ( ?, 'b' ) returning ID"),
+                         {SqlInt(7), SqlInt(8)});
+    ASSERT_TRUE(keys->IsSuccessful());
+    QStringList read;
+    for (int pass = 0; pass < 2; ++pass, keys->First())
+        for (; !keys->GetEOF(); keys->Next())
+            read << keys->Field(0).AsString();
+    EXPECT_EQ(read, (QStringList{QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("7"), QStringLiteral("8")}));
+    keys->Last();
+    EXPECT_EQ(keys->Field(0).AsInteger(), 8);
     tx.Commit();
+    EXPECT_EQ(Raw(QStringLiteral("select count(*) from tblSample")).toInt(), 8);
 }
 
 TEST_P(DirectorTest, ProcedureWithoutBodyFailsAsAnApplicationError) {
