@@ -36,4 +36,68 @@ int ChoiceModel::indexOfId(int32_t id) const {
     return none >= 0 ? none : 0;
 }
 
+QVariant CheckListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || size_t(index.row()) >= entries_.size()) return {};
+    const Entry& e = entries_[size_t(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole: return e.text;
+    case Qt::UserRole: return e.id;
+    case Qt::CheckStateRole: return int(e.checked ? Qt::Checked : Qt::Unchecked);
+    default: return {};
+    }
+}
+
+Qt::ItemFlags CheckListModel::flags(const QModelIndex& index) const {
+    if (!index.isValid() || size_t(index.row()) >= entries_.size()) return Qt::ItemIsDropEnabled;
+    return Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled;
+}
+
+bool CheckListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::CheckStateRole || !index.isValid() || size_t(index.row()) >= entries_.size()) return false;
+    const bool on = value.toInt() == Qt::Checked;
+    Entry& e = entries_[size_t(index.row())];
+    if (e.checked == on) return true;
+    e.checked = on;
+    emit dataChanged(index, index, {Qt::CheckStateRole});
+    if (OnUserCheck) OnUserCheck(index.row());
+    return true;
+}
+
+void CheckListModel::setEntries(std::vector<Entry> entries) {
+    beginResetModel();
+    entries_ = std::move(entries);
+    endResetModel();
+}
+
+void CheckListModel::insertEntry(int row, Entry entry) {
+    beginInsertRows({}, row, row);
+    entries_.insert(entries_.begin() + row, std::move(entry));
+    endInsertRows();
+}
+
+void CheckListModel::removeEntry(int row) {
+    beginRemoveRows({}, row, row);
+    entries_.erase(entries_.begin() + row);
+    endRemoveRows();
+}
+
+void CheckListModel::setChecks(const std::function<bool(int id)>& on) {
+    int first = -1, last = -1;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        const bool now = on(entries_[i].id);
+        if (entries_[i].checked == now) continue;
+        entries_[i].checked = now;
+        if (first < 0) first = int(i);
+        last = int(i);
+    }
+    if (first >= 0) emit dataChanged(index(first), index(last), {Qt::CheckStateRole});
+}
+
+int CheckListModel::rowOfId(int id) const {
+    for (size_t i = 0; i < entries_.size(); ++i)
+        if (entries_[i].id == id) return int(i);
+    return -1;
+}
+
 } // namespace setup::tills

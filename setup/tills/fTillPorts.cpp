@@ -1,7 +1,7 @@
 // The till setup dialog's ports grid and category print list.
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QListWidget>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
@@ -11,6 +11,7 @@
 #include "components/workingstores.h"
 #include "platform/printing.h"
 #include "platform/translate.h"
+#include "setup/tills/choicemodel.h"
 #include "setup/tills/fTills.h"
 #include "tillstore/liststruct.h"
 #include "tillstore/prodrecords.h"
@@ -496,23 +497,12 @@ void TfrmTills::PortRowChange(uint8_t* record, bool changeMark) {
     const uint32_t typeNow = uint32_t(port.deviceKind());
     const bool shown = id == 10 || id == uint32_t(N + 1) || id == uint32_t(N + 2) || (typeNow >> 24) == 10 ||
                        (typeNow & 0xFF) == 1 || (typeNow & 0xFF) == 9 || typeNow == cMonitor;
-    auto find = [this](int value) {
-        for (int i = 0; i < clbCategory->count(); ++i)
-            if (clbCategory->item(i)->data(Qt::UserRole).toInt() == value) return i;
-        return -1;
-    };
     auto remove = [&](int value) {
-        if (int i = find(value); i >= 0) delete clbCategory->takeItem(i);
+        if (int i = categoryChecks_->rowOfId(value); i >= 0) categoryChecks_->removeEntry(i);
     };
     auto insertTop = [&](int value, const QString& text) {
-        if (find(value) >= 0) return;
-        auto* item = new QListWidgetItem(text);
-        item->setData(Qt::UserRole, value);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
-        clbCategory->insertItem(0, item);
+        if (categoryChecks_->rowOfId(value) < 0) categoryChecks_->insertEntry(0, {text, value, false});
     };
-    const QSignalBlocker block(clbCategory);
     grpCategory->setVisible(shown);
     if (!shown) {
         remove(253);
@@ -549,47 +539,33 @@ void TfrmTills::PortRowChange(uint8_t* record, bool changeMark) {
 }
 
 void TfrmTills::LoadCategoryList() {
-    const QSignalBlocker block(clbCategory);
-    clbCategory->clear();
-    // Each item is made whole before it joins the list, so the list's model
-    // tells its view of one new row instead of each setting.
-    auto addItem = [this](const QString& text, int id) {
-        auto* item = new QListWidgetItem(text);
-        item->setData(Qt::UserRole, id);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
-        clbCategory->addItem(item);
-    };
-    addItem(QStringLiteral(" ") + TranslateText(" <All>"), 0);
-    addItem(TranslateText("<Totals>"), 255);
-    addItem(TranslateText("<Voided Items>"), 254);
-    if (!stores_) return;
-    ListStruct& cats = stores_->store(tillstore::StoreKind::Category);
-    int32_t cursor;
-    cats.First(cursor);
-    while (uint8_t* p = cats.Next(cursor)) {
-        const tillstore::CategoryStruct c(platform::ByteView(p, tillstore::CategoryStruct::Size));
-        if (c.number() != 0 && c.number() < 253)
-            addItem(c.name() + QStringLiteral(" {") + QString::number(c.number()) + QLatin1Char('}'), c.number());
+    std::vector<CheckListModel::Entry> entries{{QStringLiteral(" ") + TranslateText(" <All>"), 0},
+                                               {TranslateText("<Totals>"), 255},
+                                               {TranslateText("<Voided Items>"), 254}};
+    if (stores_) {
+        ListStruct& cats = stores_->store(tillstore::StoreKind::Category);
+        int32_t cursor;
+        cats.First(cursor);
+        while (uint8_t* p = cats.Next(cursor)) {
+            const tillstore::CategoryStruct c(platform::ByteView(p, tillstore::CategoryStruct::Size));
+            if (c.number() != 0 && c.number() < 253)
+                entries.push_back({c.name() + QStringLiteral(" {") + QString::number(c.number()) + QLatin1Char('}'),
+                                   c.number()});
+        }
     }
+    categoryChecks_->setEntries(std::move(entries));
 }
 
 void TfrmTills::LoadCategoryChecks() {
-    const QSignalBlocker block(clbCategory);
     uint8_t* record = CurrentPort();
-    for (int i = 0; i < clbCategory->count(); ++i) {
-        QListWidgetItem* item = clbCategory->item(i);
-        const bool on = record && viewPort(record).option(unsigned(item->data(Qt::UserRole).toInt()));
-        item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
-    }
+    categoryChecks_->setChecks([&](int id) { return record && viewPort(record).option(unsigned(id)); });
 }
 
 void TfrmTills::categoryClicked(int row) {
     uint8_t* record = CurrentPort();
     if (!record || !CurrentTill() || row < 0) return;
-    QListWidgetItem* item = clbCategory->item(row);
-    const unsigned bit = unsigned(item->data(Qt::UserRole).toInt());
-    const bool on = item->checkState() == Qt::Checked;
+    const unsigned bit = unsigned(categoryChecks_->idAt(row));
+    const bool on = categoryChecks_->checkedAt(row);
     if (viewPort(record).option(bit) == on) return;
     viewPort(record).setOption(bit, on);
     categoriesChanged_ = true;
@@ -599,14 +575,10 @@ void TfrmTills::categoryClicked(int row) {
 void TfrmTills::selectAllClicked() {
     uint8_t* record = CurrentPort();
     if (!record || !CurrentTill()) return;
-    {
-        const QSignalBlocker block(clbCategory);
-        for (int i = 0; i < clbCategory->count(); ++i) {
-            QListWidgetItem* item = clbCategory->item(i);
-            item->setCheckState(selectAll_ ? Qt::Checked : Qt::Unchecked);
-            viewPort(record).setOption(unsigned(item->data(Qt::UserRole).toInt()), selectAll_);
-        }
-    }
+    categoryChecks_->setChecks([&](int id) {
+        viewPort(record).setOption(unsigned(id), selectAll_);
+        return selectAll_;
+    });
     components::SetCaption(btnSelectAll, selectAll_ ? QStringLiteral("Un&select all") : QStringLiteral("&Select all"));
     selectAll_ = !selectAll_;
     categoriesChanged_ = true;

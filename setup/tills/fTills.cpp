@@ -11,7 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
@@ -34,6 +34,7 @@
 #include "platform/activity.h"
 #include "platform/translate.h"
 #include "services/activityqueue.h"
+#include "setup/tills/choicemodel.h"
 #include "setup/tills/fTillFlags.h"
 #include "tillstore/activetills.h"
 #include "tillstore/firmware.h"
@@ -298,8 +299,10 @@ void TfrmTills::buildForm() {
     grpCategory = new QGroupBox(QStringLiteral(" &Category Print"), bottom);
     grpCategory->setObjectName(QStringLiteral("grpCategory"));
     auto* cl = new QVBoxLayout(grpCategory);
-    clbCategory = new QListWidget(grpCategory);
+    clbCategory = new QListView(grpCategory);
     clbCategory->setObjectName(QStringLiteral("clbCategory"));
+    categoryChecks_ = new CheckListModel(clbCategory);
+    clbCategory->setModel(categoryChecks_);
     cl->addWidget(clbCategory);
     btnSelectAll = new QPushButton(QStringLiteral("Select All"), grpCategory);
     btnSelectAll->setObjectName(QStringLiteral("btnSelectAll"));
@@ -680,9 +683,9 @@ void TfrmTills::wireChecks() {
         RefreshUpdateColumn();
     });
     connect(btnSelectAll, &QPushButton::clicked, this, &TfrmTills::selectAllClicked);
-    connect(clbCategory, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
-        if (clbCategory->hasFocus()) categoryClicked(clbCategory->row(item));
-    });
+    categoryChecks_->OnUserCheck = [this](int row) {
+        if (clbCategory->hasFocus()) categoryClicked(row);
+    };
 }
 
 // ---------------------------------------------------------------- swap, delete

@@ -33,7 +33,7 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QMenu;
 class QPushButton;
 class QSpinBox;
@@ -51,6 +51,7 @@ class RecordStores;
 
 namespace setup::tills {
 
+class CheckListModel;
 using tillstore::ListStruct;
 
 // The keypad layout a keypad of a till of that device kind must have.
@@ -105,7 +106,9 @@ public:
     QCheckBox *chkCodeUp = nullptr, *chkFUpdate = nullptr, *chkReset = nullptr, *chkUnsuspend = nullptr,
               *chkAllTills = nullptr, *chkLoadBarcodes = nullptr;
     QSpinBox* numOpenDelay = nullptr;
-    QListWidget* clbCategory = nullptr;
+    // The category print list: its entries are categoryChecks' (text, ID as
+    // Qt::UserRole, check box).
+    QListView* clbCategory = nullptr;
     QGroupBox* grpCategory = nullptr;
 
     // ---- working state
@@ -190,6 +193,7 @@ private:
     uint8_t* till65535_ = nullptr;
     bool till65535Looked_ = false;
     uint8_t* shownTill_ = nullptr;
+    CheckListModel* categoryChecks_ = nullptr;
     tillstore::Record<tillstore::TillPortStruct> clearedPort_;
 };
 

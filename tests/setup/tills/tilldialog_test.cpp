@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QListView>
 #include <QListWidget>
 #include <QTableView>
 #include <QTest>
@@ -420,11 +421,79 @@ TEST(TillDialog, PortChoicesFollowTheRowsDeviceKindAndPort) {
         EXPECT_EQ(!d.dlg.grpCategory->isHidden(), c.categories.has_value());
         if (c.categories) {
             std::vector<int> shown;
-            for (int i = 0; i < d.dlg.clbCategory->count(); ++i)
-                shown.push_back(d.dlg.clbCategory->item(i)->data(Qt::UserRole).toInt());
+            const QAbstractItemModel* list = d.dlg.clbCategory->model();
+            for (int i = 0; i < list->rowCount(); ++i) shown.push_back(list->index(i, 0).data(Qt::UserRole).toInt());
             EXPECT_EQ(shown, *c.categories);
         }
     }
+}
+
+// The category print list shows the active port's categories; a check
+// box changed in the list (its key, a click) sets or clears that category
+// of the port and flags the till; "Select All" sets every one, and again
+// clears them. Another port shows its own.
+TEST(TillDialog, CategoryPrintChecksShowAndSetTheActivePortsCategories) {
+    TillSite site;
+    usePort(site.till(1), 0, 1, 0x1);
+    usePort(site.till(1), 1, 2, 0x1);
+    tillView(site.till(1)).port(0).setOption(2, true);
+    tillView(site.till(1)).port(1).setOption(3, true);
+    tillView(site.till(1)).port(1).setOption(255, true);
+    Dialog d(site);
+    d.dlg.show();
+    d.dlg.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d.dlg));
+    selectRow(d.dlg.ggTillList, 1);
+    QListView* view = d.dlg.clbCategory;
+    const QAbstractItemModel* list = view->model();
+    const auto checked = [&] {
+        std::vector<int> ids;
+        for (int i = 0; i < list->rowCount(); ++i)
+            if (list->index(i, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked)
+                ids.push_back(list->index(i, 0).data(Qt::UserRole).toInt());
+        return ids;
+    };
+    const auto rowOf = [&](int id) {
+        for (int i = 0; i < list->rowCount(); ++i)
+            if (list->index(i, 0).data(Qt::UserRole).toInt() == id) return i;
+        return -1;
+    };
+    const auto port = [&](int slot) {
+        uint8_t* p = nullptr;
+        for (components::GridRow* r : d.dlg.ggPorts->AllRowList)
+            if (r->Key == uint32_t(slot + 1)) p = static_cast<uint8_t*>(r->Item);
+        return tillstore::TillPortStruct(platform::ByteView(p, tillstore::TillPortStruct::Size));
+    };
+    d.dlg.ggPorts->MoveActiveCell(rowOfKey(d.dlg.ggPorts, 1), 1);
+    EXPECT_EQ(checked(), (std::vector<int>{0, 2}));   // a cleared port prints every category
+    EXPECT_EQ(list->index(0, 0).data().toString(), QStringLiteral("  <All>"));
+    EXPECT_TRUE(list->index(rowOf(3), 0).data().toString().endsWith(QStringLiteral(" {3}")));
+    EXPECT_EQ(wordAt(tillView(d.copyOf(1)), 52), 0);
+
+    // The key on category 3, then a click on the check box of category 2.
+    view->setFocus();
+    view->setCurrentIndex(list->index(rowOf(3), 0));
+    QTest::keyClick(view, Qt::Key_Space);
+    EXPECT_TRUE(port(0).option(3));
+    EXPECT_EQ(wordAt(tillView(d.copyOf(1)), 52), 1);
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.rect = view->visualRect(list->index(rowOf(2), 0));
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QRect box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center());
+    EXPECT_FALSE(port(0).option(2));
+    EXPECT_EQ(checked(), (std::vector<int>{0, 3}));
+
+    QTest::mouseClick(d.dlg.btnSelectAll, Qt::LeftButton);
+    EXPECT_EQ(int(checked().size()), list->rowCount());
+    for (int id : {0, 1, 2, 254, 255}) EXPECT_TRUE(port(0).option(unsigned(id))) << id;
+    QTest::mouseClick(d.dlg.btnSelectAll, Qt::LeftButton);
+    EXPECT_TRUE(checked().empty());
+    for (int id : {0, 3, 255}) EXPECT_FALSE(port(0).option(unsigned(id))) << id;
+
+    d.dlg.ggPorts->MoveActiveCell(rowOfKey(d.dlg.ggPorts, 2), 1);
+    EXPECT_EQ(checked(), (std::vector<int>{0, 255, 3}));
 }
 
 TEST(TillDialog, MovingOntoAMonitorPortRowSetsTheAreaWordWithoutAnEdit) {
