@@ -802,9 +802,10 @@ void TfrmTills::FirmwareCheck() {
         uint8_t kind = 1;
     };
     std::array<FirmwareCheckEntry, 256> entries{};
-    // The tills by ID, once, instead of a walk of the store per location.
+    // The tills by ID, made once at the first location with a master till,
+    // instead of a walk of the store per location.
     std::unordered_map<uint16_t, uint8_t*> byId;
-    forEachTill(*tills_, [&](uint8_t* t) { byId[viewTill(t).tillId()] = t; });
+    bool indexed = false;
     forEachArea(*areas, [&](uint8_t* p) {
         const AreaStruct area = viewArea(p);
         if (area.number() > 255) return;
@@ -812,6 +813,10 @@ void TfrmTills::FirmwareCheck() {
         if (area.masterTill() == 0) {
             e = FirmwareCheckEntry();
             return;
+        }
+        if (!indexed) {
+            indexed = true;
+            forEachTill(*tills_, [&](uint8_t* t) { byId[viewTill(t).tillId()] = t; });
         }
         // The last till of that ID, as a walk of the store would find it.
         const auto found = byId.find(uint16_t(area.masterTill()));
