@@ -402,13 +402,17 @@ void TOvcCustomTable1::createCellComponent(int index, TGridData& col) {
         if (col.Data)
             for (const ComboData& o : *col.Data) AddComboItem(col.Combo, o.Text, o.Value, 0, 0);
     }
+    // One delegate per family of kinds serves every column of that family:
+    // the delegates keep nothing of a column (they ask the grid), and the
+    // view ties itself to each delegate once, not once per column.
     auto* gv = static_cast<GridView*>(view_);
-    QAbstractItemDelegate* d = nullptr;
+    enum { Text, Numeric, DateTime, Combo, Check, None };
+    int family = None;
     switch (col.Type) {
     case wpPassword:
     case wpNumString:
     case wpString:
-    case wpStringCurrency: d = new TextCellDelegate(this, gv); break;
+    case wpStringCurrency: family = Text; break;
     case wpDouble:
     case wpExDouble:
     case wpDoublePerc:
@@ -416,13 +420,27 @@ void TOvcCustomTable1::createCellComponent(int index, TGridData& col) {
     case wpNumerical:
     case wpLong:
     case wpDWORD:
-    case wpByte: d = new NumericCellDelegate(this, gv); break;
+    case wpByte: family = Numeric; break;
     case wpDate:
-    case wpTime: d = new DateTimeCellDelegate(this, gv); break;
+    case wpTime: family = DateTime; break;
     default:
-        if (IsAnyCombo(col.Type)) d = new ComboCellDelegate(this, gv);
-        else if (IsCheckKind(col.Type)) d = new CheckCellDelegate(this, gv);
+        if (IsAnyCombo(col.Type)) family = Combo;
+        else if (IsCheckKind(col.Type)) family = Check;
         break;
+    }
+    QAbstractItemDelegate* d = nullptr;
+    if (family != None) {
+        QAbstractItemDelegate*& shared = kindDelegates_[size_t(family)];
+        if (!shared) {
+            switch (family) {
+            case Text: shared = new TextCellDelegate(this, gv); break;
+            case Numeric: shared = new NumericCellDelegate(this, gv); break;
+            case DateTime: shared = new DateTimeCellDelegate(this, gv); break;
+            case Combo: shared = new ComboCellDelegate(this, gv); break;
+            default: shared = new CheckCellDelegate(this, gv); break;
+            }
+        }
+        d = shared;
     }
     if (d) view_->setItemDelegateForColumn(index, d);
     view_->setColumnWidth(index, col.Width > 0 ? col.Width : defaultWidth(col.DefinedType));

@@ -21,6 +21,7 @@
 // defines the columns, creates the cells, loads the rows and shows them.
 // Main thread only. The grid never owns or frees the records.
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -33,6 +34,7 @@
 #include <QWidget>
 #include "components/gridcells.h"
 
+class QAbstractItemDelegate;
 class QAction;
 class QComboBox;
 class QFrame;
@@ -309,6 +311,9 @@ private:
 
     QTableView* view_ = nullptr;
     GridModel* model_ = nullptr;
+    // The cell delegates, one per family of kinds, made for the first column
+    // of the family.
+    std::array<QAbstractItemDelegate*, 5> kindDelegates_{};
     std::vector<std::unique_ptr<GridRow[]>> rowBlocks_;
     size_t lastBlockSize_ = 0, lastBlockUsed_ = 0;
     std::vector<GridRow*> spareRows_;

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include "components/fDialog.h"
 #include "components/recordgrid.h"
 #include "platform/files.h"
@@ -385,6 +386,54 @@ TEST(RecordGridEvents, LoadEditRowChangeAndCommitInOrder) {
     EXPECT_EQ(p.plus[1].bytes.mid(2, 7), QByteArray("Bitter\0", 7));
     g.CommitChanges();   // committing twice writes the same rows again
     EXPECT_EQ(p.plus[1].bytes.mid(2, 7), QByteArray("Bitter\0", 7));
+}
+
+// Columns of one kind share their cell delegate: an edit typed into the
+// editor of either column reaches that column's cell once, and no other.
+TEST(RecordGridEvents, TypedEditsOfTwoColumnsOfOneKindEachReachTheirOwnCellOnce) {
+    testsupport::TempProgramFolder folder;
+    platform::SettingsStore::reset();
+    QByteArray record(24, '\0');
+    platform::ByteView(record).setU16(0, 10);
+    platform::ByteView(record).setRawText(2, 10, "Alpha");
+    platform::ByteView(record).setRawText(12, 10, "Beta");
+    QStringList edits;
+    TOvcCustomTable1 g;
+    g.setObjectName(QStringLiteral("ggTwoTexts"));
+    g.OnDefineColumns = [&](TOvcCustomTable1* t) {
+        t->AddCellComponent(QStringLiteral("ID"), wpPrimary, 0);
+        for (const char* name : {"A", "B"}) {
+            t->AddCellComponent(QString::fromLatin1(name), wpString, name[0] == 'A' ? 2 : 12, 80, {}, {}, {}, {}, {},
+                                true, {}, 10, false,
+                                [&edits, name](TOvcCustomTable1*, uint32_t id, void*, uint32_t, uint32_t) {
+                                    edits << QStringLiteral("%1 %2").arg(QLatin1String(name)).arg(id);
+                                });
+        }
+    };
+    g.OnLoadData = [&](TOvcCustomTable1* t) { t->AddTList(10, record.data()); };
+    g.Loaded();
+    g.resize(400, 200);
+    g.show();
+    QCoreApplication::processEvents();
+    const auto type = [&](int column, const QString& text) {
+        const QModelIndex at = g.model()->index(0, column);
+        g.view()->setCurrentIndex(at);
+        g.view()->edit(at);
+        auto* editor = qobject_cast<QLineEdit*>(g.view()->indexWidget(at));
+        ASSERT_TRUE(editor) << "column " << column;
+        editor->setText(text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    };
+    type(2, QStringLiteral("Bravo"));
+    EXPECT_EQ(edits, (QStringList{"B 10"}));
+    type(1, QStringLiteral("Apple"));
+    EXPECT_EQ(edits, (QStringList{"B 10", "A 10"}));
+    EXPECT_EQ(g.model()->data(g.model()->index(0, 1), Qt::DisplayRole).toString(), QStringLiteral("Apple"));
+    EXPECT_EQ(g.model()->data(g.model()->index(0, 2), Qt::DisplayRole).toString(), QStringLiteral("Bravo"));
+    g.CommitChanges();
+    EXPECT_EQ(record.mid(2, 6), QByteArray("Apple\0", 6));
+    EXPECT_EQ(record.mid(12, 6), QByteArray("Bravo\0", 6));
 }
 
 TEST(RecordGridEvents, CheckBoxWithoutFlagUpdateStillMarksTheRowChanged) {
