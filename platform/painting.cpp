@@ -14,10 +14,9 @@ namespace platform {
 
 namespace {
 
-// Rows a band of a frame. Drawn through a clip of one rectangle, a band
-// hands the painter's span code one span a row of a fill (an opaque fill of
-// a rectangle skips it), and lines go straight to the pixels of the
-// window's 32-bit surface: fewer than the 96 spans it hands to the pool.
+// Rows a band of a group box frame. Drawn through a clip of one rectangle,
+// a band hands the painter's span code one span a row of the frame's
+// stretched picture: fewer than the 96 spans it hands to the pool.
 constexpr int BandRows = 64;
 
 // What the painter may touch of a control's rows (and a little above and
@@ -54,12 +53,15 @@ void clippedTo(QPainter* p, const QRect& clip, Draw draw) {
     p->restore();
 }
 
-// The style draws tab panes and group box frames band by band, each band
-// through a clip of one rectangle of the room, so that each pixel is
-// painted once, as without bands. Through a clip of several rectangles
-// (the room of a pane whose opaque children are left out) the painter
-// would trace every line in full for each band and hand each row's pieces
-// to its span code; through one rectangle it stops at the edges.
+// The style draws tab panes and group box frames through a clip of one
+// rectangle of the room at a time, so that each pixel is painted once, as
+// without the clip. Through a clip of several rectangles (the room of a
+// pane whose opaque children are left out) the painter would trace every
+// line in full and hand each row's pieces to its span code; through one
+// rectangle it stops at the edges. A tab pane, an opaque fill and lines,
+// goes straight to the pixels through a rectangle of any height, so it is
+// drawn once a rectangle: each band more draws the whole pane again, lines
+// and all. A group box frame is drawn in bands of its rectangles.
 //
 // A scroll bar is drawn once, through a clip of its one rectangle: the
 // painter then writes its lines straight to the pixels, where without a
@@ -77,9 +79,14 @@ public:
         if ((pe != PE_FrameTabWidget && pe != PE_FrameGroupBox) || !opt || !rasterUntransformed(p)) return draw();
         const QRegion room = roomOf(p, opt->rect);
         if (room.isEmpty()) return draw();
-        for (const QRect& part : room)
+        for (const QRect& part : room) {
+            if (pe == PE_FrameTabWidget) {
+                clippedTo(p, part, draw);
+                continue;
+            }
             for (int y = part.top(); y <= part.bottom(); y += BandRows)
                 clippedTo(p, QRect(part.left(), y, part.width(), std::min(BandRows, part.bottom() + 1 - y)), draw);
+        }
     }
     void drawComplexControl(ComplexControl cc, const QStyleOptionComplex* opt, QPainter* p,
                             const QWidget* w) const override {

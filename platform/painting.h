@@ -11,8 +11,8 @@ namespace platform {
 // costs far more than the fill (on a busy server 100 to 250 us a fill
 // against 5 us for the same fill done at once), and a dialog's first paint
 // makes dozens of such fills. So the pool gets one worker (one wake a
-// fill), and the application's style paints tab panes and group box frames
-// in bands of fewer rows and scroll bars through a clip of one rectangle,
+// fill), and the application's style paints tab panes, group box frames
+// (in bands of fewer rows) and scroll bars through clips of one rectangle,
 // which the painter draws at once: the pixels are the same. Nothing of the
 // program's own runs on that pool; whatever Qt runs there (large image
 // conversions) runs one piece at a time.

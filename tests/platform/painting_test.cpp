@@ -3,6 +3,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QLabel>
+#include <QSemaphore>
 #include <QListWidget>
 #include <QPainter>
 #include <QPainterPath>
@@ -103,6 +105,33 @@ QImage framesThroughAClipPath() {
     return img;
 }
 
+// A window of tall frames alone, on screen: a tab pane with an opaque
+// child (so the pane is painted through a clip of several rectangles) and a titled group box, each far taller than the 96 rows
+// the painter hands to the pool, and no scroll bar.
+void paintTallFrames() {
+    QWidget window;
+    window.setGeometry(41, 29, 520, 600);
+    auto* outer = new QHBoxLayout(&window);
+    auto* tabs = new QTabWidget;
+    auto* page = new QWidget;
+    auto* inPage = new QVBoxLayout(page);
+    auto* opaque = new QWidget;
+    opaque->setAutoFillBackground(true);
+    opaque->setMinimumHeight(120);
+    inPage->addWidget(opaque);
+    inPage->addStretch(1);
+    tabs->addTab(page, QStringLiteral("Products"));
+    outer->addWidget(tabs);
+    auto* box = new QGroupBox(QStringLiteral("Details"));
+    auto* inBox = new QVBoxLayout(box);
+    inBox->addWidget(new QLabel(QStringLiteral("Type")));
+    inBox->addStretch(1);
+    outer->addWidget(box);
+    window.show();
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    window.repaint();
+}
+
 // Paints `paint` through Qt's own style and through the settled one.
 template <typename Paint>
 std::pair<QImage, QImage> ownAndSettled(Paint paint) {
@@ -141,4 +170,28 @@ TEST(RasterFills, AWindowOnScreenPaintsTheSamePixelsAsThroughQtsOwn) {
     for (int y = 0; y < own.height(); ++y)
         for (int x = 0; x < own.width(); ++x) differ += own.pixel(x, y) != settled.pixel(x, y);
     EXPECT_EQ(differ, 0);
+}
+
+TEST(RasterFills, TallFramesArePaintedWithoutThePool) {
+    // The pool's one worker is kept busy until the paint ends: a paint that
+    // handed a fill to the pool would wait for it, and the worker would end
+    // on its own timeout first.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int before = pool->maxThreadCount();
+    const QString style = QApplication::style()->name();
+    platform::settleRasterFills();
+    QSemaphore started, release, ended;
+    pool->start([&] {
+        started.release();
+        release.tryAcquire(1, 3000);
+        ended.release();
+    });
+    started.acquire();
+    paintTallFrames();
+    const bool waitedForThePool = ended.available() > 0;
+    release.release();
+    pool->waitForDone();
+    pool->setMaxThreadCount(before);
+    QApplication::setStyle(QStyleFactory::create(style));
+    EXPECT_FALSE(waitedForThePool);
 }
